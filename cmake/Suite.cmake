@@ -1,0 +1,77 @@
+# Helpers shared by every deliverable of the suite.
+#
+# suite_library(<target> [SOURCES_FROM <dir>] [LINKS <targets...>])
+#   A shared library built from every .cpp in the calling folder (tests and fuzz targets excluded).
+# suite_tests(<library target> [LINKS <targets...>])
+#   One GoogleTest program from tests/*.cpp of the calling folder; its tests are registered with CTest
+#   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
+# suite_fuzzer(<name> <source> LINKS <targets...>)
+#   A libFuzzer target, built only in fuzz builds.
+
+set(SUITE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror)
+
+function(suite_compile_options target)
+  target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
+  # The suite's text is Windows-1252 bytes; literals are compiled to that code page.
+  # clang cannot, so fuzz builds keep UTF-8 literals (the code under fuzzing holds none).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fexec-charset=CP1252)
+  endif()
+  if(SUITE_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address)
+  endif()
+endfunction()
+
+function(suite_folder_prefix out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "." dotted "${rel}")
+  set(${out} "${dotted}" PARENT_SCOPE)
+endfunction()
+
+function(suite_library target)
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND srcs ${ARG_SOURCES})
+  add_library(${target} SHARED ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  suite_compile_options(${target})
+  set_property(GLOBAL APPEND PROPERTY SUITE_LIBRARIES ${target})
+endfunction()
+
+function(suite_tests library)
+  if(SUITE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LINKS;HELPERS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "_fuzzer\\.cpp$|_helper\\.cpp$")
+  if(NOT srcs)
+    return()
+  endif()
+  suite_folder_prefix(prefix)
+  string(REPLACE "." "_" exe "${prefix}_tests")
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  suite_compile_options(${exe})
+  # Helper programs that tests start as second processes live beside the test program.
+  foreach(helper ${ARG_HELPERS})
+    add_dependencies(${exe} ${helper})
+  endforeach()
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+function(suite_fuzzer name source)
+  if(NOT SUITE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

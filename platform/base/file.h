@@ -1,0 +1,183 @@
+// CFile, CStdioFile and CMemFile.
+//
+// Share modes and range locks are kept between the suite's processes (and between handles of one process)
+// with open-file-description locks on the file: a write open refused by another handle's deny-write fails
+// with a sharing violation (cause 11, last error 32). They bind only programs that take the same locks, that
+// is the suite itself; other programs are not kept out. Range locks likewise bind LockRange against
+// LockRange; reads and writes of a locked range by another handle are not refused.
+//
+// File names may be Windows-shaped (see paths.h); they are resolved to the local file system on opening.
+// Errors are reported as CFileException (cause as the framework numbers them, m_lOsError the Win32 code),
+// and the thread's last error is set to the Win32 code.
+#pragma once
+
+#include <vector>
+
+#include "platform/base/cstring.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/object.h"
+#include "platform/base/systime.h"
+
+struct CFileStatus {
+  CTime m_ctime;       // creation (here: the last status change)
+  CTime m_mtime;       // last modification
+  CTime m_atime;       // last access
+  ULONGLONG m_size;
+  BYTE m_attribute;    // CFile::Attribute
+  char m_szFullName[MAX_PATH];
+};
+
+class CFile : public CObject {
+  DECLARE_DYNAMIC(CFile)
+ public:
+  enum OpenFlags : UINT {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
+    shareCompat = 0x0000,
+    shareExclusive = 0x0010,
+    shareDenyWrite = 0x0020,
+    shareDenyRead = 0x0030,
+    shareDenyNone = 0x0040,
+    modeNoInherit = 0x0080,
+    modeCreate = 0x1000,
+    modeNoTruncate = 0x2000,
+    typeText = 0x4000,
+    typeBinary = 0x8000,
+    osNoBuffer = 0x10000,
+    osWriteThrough = 0x20000,
+    osRandomAccess = 0x40000,
+    osSequentialScan = 0x80000,
+  };
+  enum Attribute : BYTE {
+    normal = 0x00,
+    readOnly = 0x01,
+    hidden = 0x02,
+    system = 0x04,
+    volume = 0x08,
+    directory = 0x10,
+    archive = 0x20,
+  };
+  enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+  static const int hFileNull = -1;
+
+  CFile();
+  // Opens or throws CFileException.
+  CFile(LPCSTR fileName, UINT openFlags);
+  ~CFile() override;
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // FALSE on failure; the exception (when given) receives cause, Win32 code and file name.
+  virtual BOOL Open(LPCSTR fileName, UINT openFlags, CFileException* error = nullptr);
+  virtual void Close();
+  // Closes without throwing, whatever state the file is in.
+  virtual void Abort();
+
+  virtual UINT Read(void* buffer, UINT count);
+  virtual void Write(const void* buffer, UINT count);
+  virtual ULONGLONG Seek(LONGLONG offset, UINT from);
+  void SeekToBegin() { Seek(0, begin); }
+  ULONGLONG SeekToEnd() { return Seek(0, end); }
+  virtual ULONGLONG GetPosition() const;
+  virtual ULONGLONG GetLength() const;
+  virtual void SetLength(ULONGLONG newLength);
+  virtual void Flush();
+  // Exclusive lock of a byte range against LockRange by other handles; fails with a lock violation.
+  virtual void LockRange(ULONGLONG position, ULONGLONG count);
+  virtual void UnlockRange(ULONGLONG position, ULONGLONG count);
+
+  virtual CString GetFileName() const;
+  virtual CString GetFileTitle() const;
+  virtual CString GetFilePath() const { return m_strFileName; }
+  virtual void SetFilePath(LPCSTR newName) { m_strFileName = newName; }
+  BOOL GetStatus(CFileStatus& status) const;
+  static BOOL GetStatus(LPCSTR fileName, CFileStatus& status);
+  static void Rename(LPCSTR oldName, LPCSTR newName);
+  static void Remove(LPCSTR fileName);
+
+  BOOL IsOpen() const { return m_hFile != hFileNull; }
+  UINT GetOpenFlags() const { return m_openFlags; }
+  // The descriptor of the open file (hFileNull when closed); for the platform's own services.
+  int m_hFile;
+
+ protected:
+  CString m_strFileName;
+  UINT m_openFlags = 0;
+  bool m_shareLocked = false;
+};
+
+// A file read and written as text: "\n" is written as CR LF, and CR LF is read as "\n", as the Windows
+// run-time library did. In binary mode (typeBinary) bytes pass unchanged.
+class CStdioFile : public CFile {
+  DECLARE_DYNAMIC(CStdioFile)
+ public:
+  CStdioFile();
+  CStdioFile(LPCSTR fileName, UINT openFlags);
+  ~CStdioFile() override;
+
+  BOOL Open(LPCSTR fileName, UINT openFlags, CFileException* error = nullptr) override;
+  void Close() override;
+  void Abort() override;
+
+  // Writes the text (without adding a line break).
+  virtual void WriteString(LPCSTR text);
+  // Reads one line without its line break; FALSE at the end of the file with nothing read.
+  virtual BOOL ReadString(CString& text);
+  // Reads up to max-1 characters or through the line break, which is kept ("\n"); null at the end.
+  virtual LPSTR ReadString(LPSTR buffer, UINT max);
+
+  UINT Read(void* buffer, UINT count) override;
+  void Write(const void* buffer, UINT count) override;
+  ULONGLONG Seek(LONGLONG offset, UINT from) override;
+  ULONGLONG GetPosition() const override;
+  ULONGLONG GetLength() const override;
+  void Flush() override;
+
+ private:
+  bool IsText() const { return !(m_openFlags & typeBinary); }
+  void FlushWrite();
+  bool FillRead();
+
+  std::vector<char> m_readBuffer;   // bytes read from the file not yet handed out
+  size_t m_readPos = 0;
+  std::vector<char> m_writeBuffer;  // translated bytes not yet written
+};
+
+// A file in memory. It grows by `growBytes` steps; a CMemFile attached to a caller's buffer with
+// growBytes 0 cannot grow (a write past its end fails with diskFull).
+class CMemFile : public CFile {
+  DECLARE_DYNAMIC(CMemFile)
+ public:
+  explicit CMemFile(UINT growBytes = 1024);
+  CMemFile(BYTE* buffer, UINT size, UINT growBytes = 0);
+  ~CMemFile() override;
+
+  void Attach(BYTE* buffer, UINT size, UINT growBytes = 0);
+  // Gives up the memory (the caller owns it from then on) and empties the file.
+  BYTE* Detach();
+
+  BOOL Open(LPCSTR, UINT, CFileException* error = nullptr) override;
+  void Close() override;
+  void Abort() override;
+  UINT Read(void* buffer, UINT count) override;
+  void Write(const void* buffer, UINT count) override;
+  ULONGLONG Seek(LONGLONG offset, UINT from) override;
+  ULONGLONG GetPosition() const override { return m_position; }
+  ULONGLONG GetLength() const override { return m_fileSize; }
+  void SetLength(ULONGLONG newLength) override;
+  void Flush() override {}
+  void LockRange(ULONGLONG, ULONGLONG) override;
+  void UnlockRange(ULONGLONG, ULONGLONG) override;
+
+ private:
+  void GrowFile(size_t newLength);
+
+  BYTE* m_buffer = nullptr;
+  size_t m_bufferSize = 0;
+  size_t m_fileSize = 0;
+  size_t m_position = 0;
+  UINT m_growBytes;
+  bool m_autoDelete = true;
+};
