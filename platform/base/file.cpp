@@ -285,8 +285,8 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
   LONGLONG base;
   switch (from) {
     case begin: base = 0; break;
-    case current: base = static_cast<LONGLONG>(GetPosition()); break;
-    case end: base = static_cast<LONGLONG>(GetLength()); break;
+    case current: base = static_cast<LONGLONG>(CFile::GetPosition()); break;
+    case end: base = static_cast<LONGLONG>(CFile::GetLength()); break;
     default: ThrowCode(ERROR_INVALID_PARAMETER, m_strFileName);
   }
   LONGLONG target;

@@ -151,6 +151,8 @@ class CStdioFile : public CFile {
   bool FillRead();
   // The next character as the caller sees it (CR LF joined in text mode), or -1 at the end.
   int NextChar();
+  // Throws as CFile::Read does for a closed or write-only file.
+  void CheckReadable() const;
 
   std::vector<char> m_readBuffer;   // bytes read from the file not yet handed out
   size_t m_readPos = 0;
