@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -19,7 +20,7 @@ class StdioFileTest : public testing::Test {
     m_dir = pattern;
     m_path = m_dir + "/text.txt";
   }
-  void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
 
   std::string Bytes() const {
     std::string out;
