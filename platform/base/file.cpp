@@ -259,14 +259,15 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
   }
 
   ShareWish wish = WishOf(openFlags);
-  bool shareLocked = false;
+  bool shareLocked = false, conflict;
   {
     Gate gate(fd);
-    if (ShareConflict(fd, wish)) {
-      ::close(fd);
-      return fail(ERROR_SHARING_VIOLATION);
-    }
-    if (lockable) shareLocked = HoldMarkers(fd, wish);
+    conflict = ShareConflict(fd, wish);
+    if (!conflict && lockable) shareLocked = HoldMarkers(fd, wish);
+  }
+  if (conflict) {
+    ::close(fd);
+    return fail(ERROR_SHARING_VIOLATION);
   }
   // Truncation waits for the share check so that a refused open leaves the other handle's data alone.
   if (create && !(openFlags & modeNoTruncate) && ::ftruncate(fd, 0) == -1) {
