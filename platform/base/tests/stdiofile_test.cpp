@@ -112,4 +112,18 @@ TEST_F(StdioFileTest, PositionsAreFileOffsetsThroughTheBuffers) {
   EXPECT_EQ(Bytes(), "ab\r\nXd");
 }
 
+TEST(StdioFileClose, PendingTextThatCannotBeWrittenFailsTheClose) {
+  CStdioFile file("/dev/full", CFile::modeWrite | CFile::shareDenyNone);
+  file.WriteString("buffered\n");  // nothing reaches the device yet
+  int cause = -1;
+  try {
+    file.Close();
+  } catch (CFileException* e) {
+    cause = e->m_cause;
+    e->Delete();
+  }
+  EXPECT_EQ(cause, CFileException::diskFull);
+  EXPECT_FALSE(file.IsOpen());  // closed all the same
+}
+
 }  // namespace
