@@ -39,7 +39,9 @@
 // run path, which is what LOAD_WITH_ALTERED_SEARCH_PATH asked for; other flags are not supported.
 #define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008
 
-typedef INT_PTR (*FARPROC)();
+// Callers cast the result to the function's real type. void (*)() is the one function pointer type that
+// converts to every other without a cast-function-type warning, which the suite's builds treat as an error.
+typedef void (*FARPROC)();
 
 // Loads the library (a Windows-shaped or local path; see paths.h) or adds a reference to it when it is
 // loaded already. Null with ERROR_MOD_NOT_FOUND when the file is missing, ERROR_BAD_EXE_FORMAT when it is not
