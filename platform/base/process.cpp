@@ -65,6 +65,9 @@ BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCST
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // Nothing but the standard streams is inherited: a lock held through an inherited descriptor would
+  // otherwise outlive this process in the child.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
   int err = withFolder ? posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
                        : posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
