@@ -135,6 +135,18 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd)) native = std::string(cwd) + "/" + native;
     }
+    // A library named the Windows way ("...\\driver.dll") is the shared library of that name in the folder.
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 && EndsWithNoCase(native, ".dll")) {
+      size_t slash = native.rfind('/');
+      std::string folder = native.substr(0, slash + 1);
+      std::string stem = native.substr(slash + 1, native.size() - slash - 1 - 4);
+      for (const std::string& candidate : {folder + "lib" + stem + ".so", folder + stem + ".so"})
+        if (stat(candidate.c_str(), &st) == 0) {
+          native = candidate;
+          break;
+        }
+    }
   } else {
     native = platform::Cp1252ToUtf8(fileName);
   }
@@ -147,7 +159,7 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
   t_pendingEntries = outer;
   if (!handle) {
     struct stat st {};
-    SetLastError(withFolder && stat(native.c_str(), &st) != 0 ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+    SetLastError(!withFolder || stat(native.c_str(), &st) != 0 ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
   for (platform::LibraryEntryRegistration* entry : pending) {
