@@ -45,9 +45,9 @@ typedef void (*FARPROC)();
 
 // Loads the library (a Windows-shaped or local path; see paths.h) or adds a reference to it when it is
 // loaded already. A path ending in ".dll" that does not exist names the shared library "lib<name>.so" or
-// "<name>.so" in the same folder. Null with ERROR_MOD_NOT_FOUND when the file is missing, ERROR_BAD_EXE_FORMAT when it is not
-// a loadable library (or a library it needs is missing), ERROR_DLL_INIT_FAILED when its entry refused. A name
-// without a folder that the loader cannot find gives ERROR_MOD_NOT_FOUND.
+// "<name>.so" in the same folder. Null with ERROR_MOD_NOT_FOUND when the file is missing (or a name without
+// a folder is not found), ERROR_BAD_EXE_FORMAT when it is not a loadable library (or a library it needs is
+// missing), ERROR_DLL_INIT_FAILED when its entry refused.
 HMODULE LoadLibrary(LPCSTR fileName);
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE reserved, DWORD flags);
 inline HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibrary(fileName); }

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -127,13 +129,16 @@ BOOL Process::Wait(DWORD milliseconds) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  using Clock = std::chrono::steady_clock;
+  using SteadyClock = std::chrono::steady_clock;
   const bool forever = milliseconds == INFINITE;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
   while (!m_ended) {
-    int left = forever ? -1
-                       : static_cast<int>(std::max<long long>(
-                             0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    int left = -1;  // poll's "no limit"
+    if (!forever) {
+      long long rest =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+      left = static_cast<int>(std::clamp<long long>(rest, 0, INT_MAX));
+    }
     bool gone;
     if (m_pidfd >= 0) {
       pollfd p{m_pidfd, POLLIN, 0};
