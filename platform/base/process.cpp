@@ -144,19 +144,22 @@ BOOL Process::Wait(DWORD milliseconds) {
       pollfd p{m_pidfd, POLLIN, 0};
       int ready = poll(&p, 1, left);
       if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) {
+        // The descriptor cannot be waited on: go on by looking.
+        close(m_pidfd);
+        m_pidfd = -1;
+        continue;
+      }
       gone = ready > 0;
     } else {
       // Without process descriptors: look every few milliseconds.
       gone = m_child ? Reap(false) : (kill(m_pid, 0) != 0 && errno == ESRCH);
-      if (!gone && left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(left < 0 || left > 5 ? 5 : left));
+      if (!gone && left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(left < 0 ? 5 : std::min(left, 5)));
     }
     if (gone) {
-      if (m_ended)
-        break;
-      if (m_child)
+      if (!m_ended && m_child)
         Reap(true);
-      else
-        m_ended = true;
+      m_ended = true;
       break;
     }
     if (left == 0) break;
