@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -30,6 +32,15 @@ int OpenPidFd(pid_t pid) {
   errno = ENOSYS;
   return -1;
 #endif
+}
+
+// Whether a process that is not our child has ended: it is gone, or it is a zombie its parent has not reaped.
+bool HasEnded(pid_t pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }
 
 }  // namespace
@@ -153,7 +164,7 @@ BOOL Process::Wait(DWORD milliseconds) {
       gone = ready > 0;
     } else {
       // Without process descriptors: look every few milliseconds.
-      gone = m_child ? Reap(false) : (kill(m_pid, 0) != 0 && errno == ESRCH);
+      gone = m_child ? Reap(false) : HasEnded(m_pid);
       if (!gone && left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(left < 0 ? 5 : std::min(left, 5)));
     }
     if (gone) {
