@@ -10,10 +10,11 @@
 // the library is loaded and DLL_PROCESS_DETACH when it is unloaded or the process ends normally. Thread
 // attach and detach are never sent. For a library loaded with LoadLibrary the entry runs after the library's
 // static objects are all constructed; a FALSE answer makes LoadLibrary unload the library again (after the
-// detach call) and fail with ERROR_DLL_INIT_FAILED. A library loaded with the program runs its entry during
-// its static initialisation, in the order of its object files, so such an entry must not rely on statics of
-// the library's other source files; refusing there ends the process at once with exit code 1, as the system
-// refused to start a program whose library would not initialise.
+// detach call) and fail with ERROR_DLL_INIT_FAILED. A library loaded otherwise (with the program, or by a
+// plain dlopen elsewhere) runs its entry during its static initialisation, in the order of its object files,
+// so such an entry must not rely on statics of the library's other source files; refusing there ends the
+// process at once with exit code 1, as the system refused to start a program whose library would not
+// initialise.
 //
 // The executable's file name for the registry and path helpers lives here too: GetModuleFileName with a null
 // module is the program's path.
