@@ -101,7 +101,9 @@ class CArray : public CObject {
       if (wanted > m_data.capacity()) {
         INT_PTR step = m_nGrowBy;
         if (step == 0) step = std::min<INT_PTR>(1024, std::max<INT_PTR>(4, GetSize() / 8));
-        m_data.reserve(std::max(wanted, m_data.size() + static_cast<size_t>(step)));
+        // At least half the capacity again, so that growing element by element stays linear in time
+        // (the framework's step alone made it quadratic for large arrays).
+        m_data.reserve(std::max({wanted, m_data.size() + static_cast<size_t>(step), m_data.capacity() + m_data.capacity() / 2}));
       }
       m_data.resize(wanted);
     } catch (const std::bad_alloc&) {
