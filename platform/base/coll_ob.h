@@ -11,39 +11,53 @@
 // Arrays.
 
 class CObArray : public CArray<CObject*, CObject*> {
-  DECLARE_DYNCREATE(CObArray)
+  DECLARE_SERIAL(CObArray)
+
+ public:
+  // Elements as object references.
+  void Serialize(CArchive& ar) override;
 };
 
 class CPtrArray : public CArray<void*, void*> {
   DECLARE_DYNAMIC(CPtrArray)
+
+ public:
+  // Not storable (raises CNotSupportedException): pointers mean nothing in a file.
+  void Serialize(CArchive& ar) override;
 };
 
 class CStringArray : public CArray<CString, const CString&> {
-  DECLARE_DYNCREATE(CStringArray)
+  DECLARE_SERIAL(CStringArray)
 };
 
 class CByteArray : public CArray<BYTE, BYTE> {
-  DECLARE_DYNCREATE(CByteArray)
+  DECLARE_SERIAL(CByteArray)
 };
 
 class CWordArray : public CArray<WORD, WORD> {
-  DECLARE_DYNCREATE(CWordArray)
+  DECLARE_SERIAL(CWordArray)
 };
 
 class CDWordArray : public CArray<DWORD, DWORD> {
-  DECLARE_DYNCREATE(CDWordArray)
+  DECLARE_SERIAL(CDWordArray)
 };
 
 class CUIntArray : public CArray<UINT, UINT> {
   DECLARE_DYNAMIC(CUIntArray)
+
+ public:
+  // Not storable (raises CNotSupportedException): UINT has no fixed width in a file.
+  void Serialize(CArchive& ar) override;
 };
 
 // Lists.
 
 class CObList : public CList<CObject*, CObject*> {
-  DECLARE_DYNCREATE(CObList)
+  DECLARE_SERIAL(CObList)
 
  public:
+  // Elements as object references.
+  void Serialize(CArchive& ar) override;
   explicit CObList(INT_PTR blockSize = 10) : CList(blockSize) {}
 };
 
@@ -51,11 +65,13 @@ class CPtrList : public CList<void*, void*> {
   DECLARE_DYNAMIC(CPtrList)
 
  public:
+  // Not storable (raises CNotSupportedException): pointers mean nothing in a file.
+  void Serialize(CArchive& ar) override;
   explicit CPtrList(INT_PTR blockSize = 10) : CList(blockSize) {}
 };
 
 class CStringList : public CList<CString, const CString&> {
-  DECLARE_DYNCREATE(CStringList)
+  DECLARE_SERIAL(CStringList)
 
  public:
   explicit CStringList(INT_PTR blockSize = 10) : CList(blockSize) {}
@@ -64,14 +80,16 @@ class CStringList : public CList<CString, const CString&> {
 // Maps. Text keys are compared byte for byte (case matters) and hashed with HashKeyText.
 
 class CMapStringToOb : public CMap<CString, LPCSTR, CObject*, CObject*> {
-  DECLARE_DYNCREATE(CMapStringToOb)
+  DECLARE_SERIAL(CMapStringToOb)
 
  public:
+  // Elements as object references.
+  void Serialize(CArchive& ar) override;
   explicit CMapStringToOb(INT_PTR blockSize = 10) : CMap(blockSize) {}
 };
 
 class CMapStringToString : public CMap<CString, LPCSTR, CString, LPCSTR> {
-  DECLARE_DYNCREATE(CMapStringToString)
+  DECLARE_SERIAL(CMapStringToString)
 
  public:
   explicit CMapStringToString(INT_PTR blockSize = 10) : CMap(blockSize) {}
@@ -81,6 +99,8 @@ class CMapStringToPtr : public CMap<CString, LPCSTR, void*, void*> {
   DECLARE_DYNAMIC(CMapStringToPtr)
 
  public:
+  // Not storable (raises CNotSupportedException): pointers mean nothing in a file.
+  void Serialize(CArchive& ar) override;
   explicit CMapStringToPtr(INT_PTR blockSize = 10) : CMap(blockSize) {}
 };
 
@@ -88,6 +108,8 @@ class CMapPtrToPtr : public CMap<void*, void*, void*, void*> {
   DECLARE_DYNAMIC(CMapPtrToPtr)
 
  public:
+  // Not storable (raises CNotSupportedException): pointers mean nothing in a file.
+  void Serialize(CArchive& ar) override;
   explicit CMapPtrToPtr(INT_PTR blockSize = 10) : CMap(blockSize) {}
 };
 
@@ -95,6 +117,8 @@ class CMapPtrToWord : public CMap<void*, void*, WORD, WORD> {
   DECLARE_DYNAMIC(CMapPtrToWord)
 
  public:
+  // Not storable (raises CNotSupportedException): pointers mean nothing in a file.
+  void Serialize(CArchive& ar) override;
   explicit CMapPtrToWord(INT_PTR blockSize = 10) : CMap(blockSize) {}
 };
 
@@ -102,13 +126,17 @@ class CMapWordToPtr : public CMap<WORD, WORD, void*, void*> {
   DECLARE_DYNAMIC(CMapWordToPtr)
 
  public:
+  // Not storable (raises CNotSupportedException): pointers mean nothing in a file.
+  void Serialize(CArchive& ar) override;
   explicit CMapWordToPtr(INT_PTR blockSize = 10) : CMap(blockSize) {}
 };
 
 class CMapWordToOb : public CMap<WORD, WORD, CObject*, CObject*> {
-  DECLARE_DYNCREATE(CMapWordToOb)
+  DECLARE_SERIAL(CMapWordToOb)
 
  public:
+  // Elements as object references.
+  void Serialize(CArchive& ar) override;
   explicit CMapWordToOb(INT_PTR blockSize = 10) : CMap(blockSize) {}
 };
 

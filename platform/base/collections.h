@@ -184,6 +184,20 @@ class CArray : public CObject {
     m_data.erase(m_data.begin() + index, m_data.begin() + index + count);
   }
 
+  // Count, then the elements through SerializeElements (plain elements as one raw block). Loading replaces
+  // the contents.
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
+    } else {
+      DWORD_PTR count = ar.ReadCount();
+      ar.EnsureAvailable(count * platform::detail::MinStoredBytes<TYPE>());
+      RemoveAll();
+      SetSize(static_cast<INT_PTR>(count));
+    }
+    SerializeElements<TYPE>(ar, GetData(), static_cast<DWORD_PTR>(GetSize()));
+  }
+
  protected:
   size_t Checked(INT_PTR index) const {
     if (index < 0 || index >= GetSize()) AfxThrowInvalidArgException();
@@ -311,6 +325,23 @@ class CList : public CObject {
     const CNode* node = m_pNodeHead;
     while (index-- > 0) node = node->pNext;
     return ToPosition(node);
+  }
+
+  // Count, then each element from the head through SerializeElements. Loading replaces the contents.
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
+      for (CNode* node = m_pNodeHead; node; node = node->pNext) SerializeElements<TYPE>(ar, &node->data, 1);
+      return;
+    }
+    DWORD_PTR count = ar.ReadCount();
+    ar.EnsureAvailable(count * platform::detail::MinStoredBytes<TYPE>());
+    RemoveAll();
+    while (count-- > 0) {
+      TYPE element{};
+      SerializeElements<TYPE>(ar, &element, 1);
+      AddTail(element);
+    }
   }
 
  protected:
@@ -464,6 +495,31 @@ class CMap : public CObject {
     nextPosition = reinterpret_cast<POSITION>(const_cast<CAssoc*>(next));
     key = assoc->key;
     value = assoc->value;
+  }
+
+  // Count, then each key and its value through SerializeElements, in table order. Loading replaces the
+  // contents; the pairs go into this map's table as they are read, so a chain comes back reversed.
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
+      for (CAssoc* head : m_table) {
+        for (CAssoc* assoc = head; assoc; assoc = assoc->pNext) {
+          SerializeElements<KEY>(ar, const_cast<KEY*>(&assoc->key), 1);
+          SerializeElements<VALUE>(ar, &assoc->value, 1);
+        }
+      }
+      return;
+    }
+    DWORD_PTR count = ar.ReadCount();
+    ar.EnsureAvailable(count * (platform::detail::MinStoredBytes<KEY>() + platform::detail::MinStoredBytes<VALUE>()));
+    RemoveAll();
+    while (count-- > 0) {
+      KEY key{};
+      VALUE value{};
+      SerializeElements<KEY>(ar, &key, 1);
+      SerializeElements<VALUE>(ar, &value, 1);
+      SetAt(key, value);
+    }
   }
 
  protected:
