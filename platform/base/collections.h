@@ -28,8 +28,8 @@
 #include "platform/base/types.h"
 
 // An opaque place in a list or map.
-struct __POSITION {};
-typedef __POSITION* POSITION;
+struct QmPosition {};
+typedef QmPosition* POSITION;
 #define BEFORE_START_POSITION (reinterpret_cast<POSITION>(static_cast<INT_PTR>(-1)))
 
 #ifndef AFXAPI
@@ -101,9 +101,10 @@ class CArray : public CObject {
       if (wanted > m_data.capacity()) {
         INT_PTR step = m_nGrowBy;
         if (step == 0) step = std::min<INT_PTR>(1024, std::max<INT_PTR>(4, GetSize() / 8));
-        // At least half the capacity again, so that growing element by element stays linear in time
-        // (the framework's step alone made it quadratic for large arrays).
-        m_data.reserve(std::max({wanted, m_data.size() + static_cast<size_t>(step), m_data.capacity() + m_data.capacity() / 2}));
+        // At least half the capacity again: a fixed step alone would make growing element by element
+        // quadratic in time for large arrays.
+        size_t geometric = m_data.capacity() + m_data.capacity() / 2;
+        m_data.reserve(std::max({wanted, m_data.size() + static_cast<size_t>(step), geometric}));
       }
       m_data.resize(wanted);
     } catch (const std::bad_alloc&) {
