@@ -476,6 +476,26 @@ TEST_F(ArchiveTest, FailedObjectIsDeletedAndForgotten) {
   });
 }
 
+// Each node's peer is a new node: a chain of n nodes nests n reads. Deep nesting fails before the stack
+// runs out, and the nodes being read are deleted on the way out.
+TEST_F(ArchiveTest, NestingIsBounded) {
+  for (int depth : {1000, 1001}) {
+    std::vector<std::unique_ptr<CTestNode>> chain;
+    for (int i = 0; i < depth; ++i) chain.push_back(std::make_unique<CTestNode>());
+    for (int i = 0; i + 1 < depth; ++i) chain[i]->peer = chain[i + 1].get();
+    Bytes bytes = Stored([&](CArchive& ar) { ar << chain[0].get(); });
+    chain.clear();
+    int cause = FailureCause(bytes, [](CArchive& ar) {
+      for (CObject* p = ar.ReadObject(RUNTIME_CLASS(CTestNode)); p;) {
+        auto* node = static_cast<CTestNode*>(p);
+        p = node->peer;
+        delete node;
+      }
+    });
+    EXPECT_EQ(cause, depth <= 1000 ? 0 : CArchiveException::genericException) << "depth " << depth;
+  }
+}
+
 TEST_F(ArchiveTest, ModeAndClosing) {
   CMemFile file;
   {
