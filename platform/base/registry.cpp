@@ -446,7 +446,7 @@ class Hive {
   }
 
   // Loads the hive under the writers' lock, lets `change` work on it and writes it back when `change`
-  // succeeded and set `changed`. A failed write leaves the file as it was and the hive to be loaded again.
+  // succeeded and set `changed`. A failure leaves the file as it was.
   LONG Modify(const std::function<LONG(Key& root, bool& changed)>& change) {
     size_t slash = m_file.find_last_of('/');
     std::string folder = slash == std::string::npos ? std::string() : m_file.substr(0, slash);
@@ -458,10 +458,9 @@ class Hive {
     LONG rc = Load();
     bool changed = false;
     if (rc == ERROR_SUCCESS) rc = change(m_root, changed);
-    if (rc == ERROR_SUCCESS && changed) {
-      rc = Save(folder);
-      if (rc != ERROR_SUCCESS) m_loaded = false;
-    }
+    if (rc == ERROR_SUCCESS && changed) rc = Save(folder);
+    // A change refused half-way, or not written, must not stay in memory as if it were on disk.
+    if (rc != ERROR_SUCCESS && changed) m_loaded = false;
     ::close(lock);
     return rc;
   }
