@@ -309,22 +309,35 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
   std::string path;
   bool created = false;
-  LONG rc = handle.hive->Modify([&](Key& root, bool& changed) -> LONG {
-    Key* key = KeyForChange(root, handle, changed);
-    if (!key) return ERROR_KEY_DELETED;
-    path = handle.path;
-    for (std::string_view part : SplitPath(subKey ? subKey : "")) {
-      Key* sub = key->Sub(part);
-      if (!sub) {
-        if (!(handle.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
-        sub = key->AddSub(part);
-        created = changed = true;
+  // Opening an existing key (the common case: settings are read through "create") needs neither the
+  // writers' lock nor a write.
+  Key* existing = nullptr;
+  LONG rc = KeyForRead(handle, &existing);
+  if (rc != ERROR_SUCCESS) return rc;
+  path = handle.path;
+  for (std::string_view part : SplitPath(subKey ? subKey : "")) {
+    existing = existing->Sub(part);
+    if (!existing) break;
+    path = Join(path, existing->name);
+  }
+  if (!existing) {
+    rc = handle.hive->Modify([&](Key& root, bool& changed) -> LONG {
+      Key* key = KeyForChange(root, handle, changed);
+      if (!key) return ERROR_KEY_DELETED;
+      path = handle.path;
+      for (std::string_view part : SplitPath(subKey ? subKey : "")) {
+        Key* sub = key->Sub(part);
+        if (!sub) {
+          if (!(handle.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+          sub = key->AddSub(part);
+          created = changed = true;
+        }
+        key = sub;
+        path = Join(path, key->name);
       }
-      key = sub;
-      path = Join(path, key->name);
-    }
-    return ERROR_SUCCESS;
-  });
+      return ERROR_SUCCESS;
+    });
+  }
   if (rc != ERROR_SUCCESS) return rc;
   bool self = SplitPath(subKey ? subKey : "").empty();
   OpenKey* opened = new OpenKey{handle.hive, path, access, handle.predefined && self};
