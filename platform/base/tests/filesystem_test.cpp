@@ -9,16 +9,16 @@
 
 #include <vector>
 
-#include "fs_scratch.h"
+#include "path_scratch.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
 
 namespace {
 
-class FileSystemTest : public ScratchFolder {
+class FileSystemTest : public PathScratch {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
+    PathScratch::SetUp();
     MakeFile("c/rec/recinfo00000001.rep", "first");
     MakeFile("c/rec/RECINFO00000002.REP", "second!");
     MakeFile("c/rec/readme");

@@ -7,14 +7,14 @@
 
 #include <vector>
 
-#include "fs_scratch.h"
+#include "path_scratch.h"
 
 namespace {
 
 // A literal's bytes, embedded NULs included.
 #define BYTES(literal) std::string(literal, sizeof(literal) - 1)
 
-using RegistryTest = ScratchFolder;
+using RegistryTest = PathScratch;
 
 HKEY Create(HKEY parent, const char* path, DWORD* disposition = nullptr, REGSAM access = KEY_ALL_ACCESS) {
   HKEY key = nullptr;
