@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -24,8 +25,8 @@ class NamedMutex : public ::testing::Test {
     ::setenv("XDG_RUNTIME_DIR", s_folder.c_str(), 1);
   }
   static void TearDownTestSuite() {
-    std::string command = "rm -rf '" + s_folder + "'";
-    (void)!std::system(command.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(s_folder, ignored);
   }
 
   static std::string Name(const char* what) { return std::string("Named ") + what + " " + std::to_string(getpid()); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +21,8 @@ class SharedMemory : public ::testing::Test {
     ::setenv("XDG_RUNTIME_DIR", s_folder.c_str(), 1);
   }
   static void TearDownTestSuite() {
-    std::string command = "rm -rf '" + s_folder + "'";
-    (void)!std::system(command.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(s_folder, ignored);
   }
   static std::string s_folder;
 };
