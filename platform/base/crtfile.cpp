@@ -122,7 +122,7 @@ int TextClose(void* cookie) {
 
 }  // namespace
 
-FILE* OpenCrtFile(LPCSTR path, LPCSTR mode) {
+FILE* OpenCrtFile(LPCSTR path, LPCSTR mode, CrtAccess access) {
   if (!path || !mode || !strchr("rwa", mode[0])) {
     errno = EINVAL;
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -142,7 +142,7 @@ FILE* OpenCrtFile(LPCSTR path, LPCSTR mode) {
     errno = ENOENT;
     return nullptr;
   }
-  int fd = ::open(native.c_str(), flags, 0666);
+  int fd = ::open(native.c_str(), flags, access == CrtAccess::OwnerOnly ? 0600 : 0666);
   if (fd < 0) {
     SetLastErrorFromErrno(errno, native.c_str());
     return nullptr;

@@ -17,6 +17,10 @@
 
 namespace platform {
 
-FILE* OpenCrtFile(LPCSTR path, LPCSTR mode);
+// Who may read a file the call creates: everybody the user's umask allows, or its owner alone (for files
+// that hold patient data). An existing file keeps its permissions.
+enum class CrtAccess { Shared, OwnerOnly };
+
+FILE* OpenCrtFile(LPCSTR path, LPCSTR mode, CrtAccess access = CrtAccess::Shared);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +85,19 @@ TEST_F(CrtFileTest, TellCountsFileBytes) {
   EXPECT_STREQ(line, "ab\n");
   EXPECT_EQ(std::ftell(f), 4);
   std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CrtFileTest, OwnerOnlyFilesAreCreatedPrivate) {
+  FILE* f = platform::OpenCrtFile(path_.c_str(), "wb", platform::CrtAccess::OwnerOnly);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct stat st;
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
