@@ -6,11 +6,16 @@
 // and objects sharing one sequence of indices starting at 1 (0 is the null object).
 //
 // Every failure raises CArchiveException (generic 1, read-only 2, end of file 3, write-only 4, bad index 5,
-// bad class 6, bad schema 7, buffer full 8); failures of the file underneath raise its CFileException.
+// bad class 6, bad schema 7); failures of the file underneath raise its CFileException.
 // Lengths and counts read from a stream are checked against what the file can still hold, so a damaged
 // file fails with end of file instead of asking for memory it never stored.
+//
+// An archive is used by one thread at a time. After a failure the stream position is undefined: the
+// archive should only be closed or aborted.
 #pragma once
 
+#include <bit>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -20,78 +25,94 @@
 
 class CFile;
 
+// The operators below rely on these identities: `int` goes out as LONG and `unsigned` as DWORD (4 bytes),
+// with no second overload that could make `ar << 5` ambiguous; 64-bit values need LONGLONG/ULONGLONG.
+static_assert(std::is_same_v<LONG, int> && std::is_same_v<DWORD, UINT>, "LONG must be int, DWORD unsigned int");
+static_assert(std::endian::native == std::endian::little, "the stream is little-endian and copied as it lies");
+
 class CArchive {
  public:
   enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
-  // The file must stay open for the archive's lifetime. Every archive of the suite uses 4096 bytes.
+  // The file must stay open for the archive's lifetime. Every archive of the suite uses 4096 bytes; sizes
+  // below 128 are raised to 128 (a caller's buffer smaller than that is then not used).
   CArchive(CFile* file, UINT mode, int bufferSize = 4096, void* buffer = nullptr);
+  // Closes the archive unless it was closed, aborted, or opened with bNoFlushOnDelete. A failure to write
+  // out the buffer here is lost: call Close() to see it.
   ~CArchive();
   CArchive(const CArchive&) = delete;
   CArchive& operator=(const CArchive&) = delete;
 
-  // A storing archive writes out its buffer; a loading one gives back what it read ahead (the file is
-  // positioned after the last byte consumed).
+  // A storing archive writes out its buffer; a loading one seeks the file back over what it read ahead (the
+  // file is positioned after the last byte consumed). The file stays open.
   void Close();
-  // Closes without writing or throwing.
+  // Detaches from the file without writing or throwing.
   void Abort();
+  // As Close(), but the archive stays usable.
   void Flush();
 
   BOOL IsLoading() const { return (m_nMode & load) != 0; }
   BOOL IsStoring() const { return (m_nMode & load) == 0; }
-  BOOL IsBufferEmpty() const;
+  BOOL IsBufferEmpty() const { return m_lpBufCur == (IsLoading() ? m_lpBufMax : m_lpBufStart); }
+  // Null once the archive is closed or aborted.
   CFile* GetFile() const { return m_pFile; }
 
   // Raw blocks. Read returns the number of bytes obtained (short only at the end of the file).
   UINT Read(void* buffer, UINT count);
   void Write(const void* buffer, UINT count);
 
-  // Primitive items.
+  // Throws end of file (3) when fewer than `bytes` bytes are left to read (buffered plus the rest of the
+  // file). Readers call it with the size a count or length announces, before allocating for it.
+  void EnsureAvailable(ULONGLONG bytes);
+
+  // Primitive items. int and UINT are LONG and DWORD (4 bytes), short is a WORD, char a BYTE.
   CArchive& operator<<(BYTE value);
   CArchive& operator<<(WORD value);
   CArchive& operator<<(LONG value);
   CArchive& operator<<(DWORD value);
   CArchive& operator<<(float value);
   CArchive& operator<<(double value);
+  CArchive& operator<<(LONGLONG value);
+  CArchive& operator<<(ULONGLONG value);
   CArchive& operator<<(char value) { return *this << static_cast<BYTE>(value); }
   CArchive& operator<<(signed char value) { return *this << static_cast<BYTE>(value); }
   CArchive& operator<<(short value) { return *this << static_cast<WORD>(value); }
   CArchive& operator<<(bool value) { return *this << static_cast<BYTE>(value ? 1 : 0); }
-  CArchive& operator<<(LONGLONG value);
-  CArchive& operator<<(ULONGLONG value);
+  // A C string goes out as a text; without this it would silently convert to bool.
+  CArchive& operator<<(LPCSTR text);
   CArchive& operator>>(BYTE& value);
   CArchive& operator>>(WORD& value);
   CArchive& operator>>(LONG& value);
   CArchive& operator>>(DWORD& value);
   CArchive& operator>>(float& value);
   CArchive& operator>>(double& value);
+  CArchive& operator>>(LONGLONG& value);
+  CArchive& operator>>(ULONGLONG& value);
   CArchive& operator>>(char& value);
   CArchive& operator>>(signed char& value);
   CArchive& operator>>(short& value);
   CArchive& operator>>(bool& value);
-  CArchive& operator>>(LONGLONG& value);
-  CArchive& operator>>(ULONGLONG& value);
 
-  // Counts of the collections.
+  // Counts of the collections. ReadCount fails with end of file when the count exceeds the bytes left,
+  // since every element takes at least one byte; a collection still checks count * element size.
   void WriteCount(DWORD_PTR count);
   DWORD_PTR ReadCount();
 
-  // Texts.
+  // Texts. A 16-bit text in the stream is converted to Windows-1252 (characters it lacks become '?').
   friend CArchive& operator<<(CArchive& ar, const CString& text);
   friend CArchive& operator>>(CArchive& ar, CString& text);
+  // Lengths up to 0xFFFFFFFF; a longer one fails with generic (1).
   static void WriteStringLength(CArchive& ar, DWORD_PTR length);
-  // The length of the text that follows; *unicode tells whether it counts 16-bit units.
+  // The length of the text that follows; *unicode (may be null) tells whether it counts 16-bit units.
   static DWORD_PTR ReadStringLength(CArchive& ar, bool* unicode);
 
-  // Text lines (no length prefix): WriteString writes the bytes as they are; ReadString reads up to and
-  // without the line break ("\r\n" or "\n"), FALSE at the end of the file with nothing read.
-  void WriteString(LPCSTR text);
-  BOOL ReadString(CString& text);
-
-  // Object references.
+  // Object references. Writing a class that cannot be stored (no schema, or a name of 64 or more
+  // characters) fails with bad class (6).
   void WriteObject(const CObject* object);
-  // Reads a reference; with an expected class, an object of another class fails with bad class.
-  // A new object belongs to the caller.
+  // Reads a reference; with an expected class, an object of another class fails with bad class. A new
+  // object belongs to the caller; a back-reference returns the object read earlier (owned as before).
+  // When a new object's data fails to read, the object is deleted and forgotten by the archive, together
+  // with the objects read while reading it (they belonged to it).
   CObject* ReadObject(const CRuntimeClass* expected);
   friend CArchive& operator<<(CArchive& ar, const CObject* object) {
     ar.WriteObject(object);
@@ -102,13 +123,15 @@ class CArchive {
     return ar;
   }
 
-  // Class descriptions alone.
+  // Class tags alone. ReadClass returns null for an object tag when objectTag is given (the tag is stored
+  // there) and fails with bad index otherwise; *schema receives the stored class schema.
   void WriteClass(const CRuntimeClass* runtimeClass);
-  CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, UINT* schema = nullptr, DWORD* objectTag = nullptr);
+  CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, UINT* schema = nullptr,
+                           DWORD* objectTag = nullptr);
   void SerializeClass(const CRuntimeClass* runtimeClass);
 
-  // The schema of the object being read when its class is VERSIONABLE_SCHEMA; (UINT)-1 otherwise or once
-  // asked.
+  // The stored schema of the object being read when its class is VERSIONABLE_SCHEMA; (UINT)-1 otherwise
+  // or once asked.
   UINT GetObjectSchema();
   void SetObjectSchema(UINT schema) { m_nObjectSchema = schema; }
   // Enters an object in the map without writing or reading it, so that later references to it are
@@ -119,35 +142,43 @@ class CArchive {
   void* m_pDocument = nullptr;
 
  private:
+  struct Loaded {
+    CObject* object;              // null for a class, or for an object forgotten after a failed read
+    CRuntimeClass* runtimeClass;  // null for an object
+    UINT schema;                  // stored class schema of a class entry
+  };
+
+  void CheckLoading();
+  void CheckStoring();
   void FillBuffer(UINT needed);
-  void CheckRemaining(ULONGLONG bytes);  // throws end of file when fewer bytes are left
+  void WriteBuffer();
   template <typename T>
   void Put(T value);
   template <typename T>
   T Get();
-  void ThrowArchive(int cause);
+  [[noreturn]] void ThrowArchive(int cause);
+  DWORD NextStoreIndex();
+  void AddLoaded(const Loaded& entry);
 
   CFile* m_pFile;
   UINT m_nMode;
-  std::vector<BYTE> m_buffer;
+  std::vector<BYTE> m_ownBuffer;
   UINT m_nBufSize;
+  BYTE* m_lpBufStart;
   BYTE* m_lpBufCur;
-  BYTE* m_lpBufMax;
-  bool m_closed = false;
+  BYTE* m_lpBufMax;  // loading: end of the bytes read ahead; storing: end of the buffer
   UINT m_nObjectSchema = static_cast<UINT>(-1);
+  UINT m_nDepth = 0;  // objects being read inside one another
 
-  // Storing: identity of an object or class -> index. Loading: index -> object or class.
+  // Storing: identity of an object or class -> index. Loading: index -> object or class (index 0 is the
+  // null object).
   std::unordered_map<const void*, DWORD> m_storeMap;
-  struct Loaded {
-    CObject* object;
-    CRuntimeClass* runtimeClass;
-  };
-  std::vector<Loaded> m_loadArray;  // index 0 is the null object
   DWORD m_nMapCount = 1;
+  std::vector<Loaded> m_loadArray;
 };
 
 // Elements of the typed collections: plain elements as raw bytes, elements with their own writer
-// (texts, objects) one by one.
+// (texts) one by one.
 template <class TYPE>
 void SerializeElements(CArchive& ar, TYPE* elements, DWORD_PTR count);
 template <>

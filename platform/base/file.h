@@ -11,6 +11,7 @@
 // and the thread's last error is set to the Win32 code.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/base/cstring.h"
@@ -84,7 +85,9 @@ class CFile : public CObject {
   virtual ULONGLONG GetLength() const;
   virtual void SetLength(ULONGLONG newLength);
   virtual void Flush();
-  // Exclusive lock of a byte range against LockRange by other handles; fails with a lock violation.
+  // Exclusive lock of a byte range against LockRange by other handles, and by this handle for a range
+  // overlapping one it holds; fails with a lock violation. Ranges end below 2^62 (above lie the share-mode
+  // markers). UnlockRange takes exactly a range that was locked (otherwise error 158, not locked).
   virtual void LockRange(ULONGLONG position, ULONGLONG count);
   virtual void UnlockRange(ULONGLONG position, ULONGLONG count);
 
@@ -106,6 +109,9 @@ class CFile : public CObject {
   CString m_strFileName;
   UINT m_openFlags = 0;
   bool m_shareLocked = false;
+
+ private:
+  std::vector<std::pair<ULONGLONG, ULONGLONG>> m_lockedRanges;  // (position, count) held by LockRange
 };
 
 // A file read and written as text: "\n" is written as CR LF, and CR LF is read as "\n", as the Windows
@@ -133,12 +139,18 @@ class CStdioFile : public CFile {
   ULONGLONG Seek(LONGLONG offset, UINT from) override;
   ULONGLONG GetPosition() const override;
   ULONGLONG GetLength() const override;
+  void SetLength(ULONGLONG newLength) override;
   void Flush() override;
 
  private:
   bool IsText() const { return !(m_openFlags & typeBinary); }
   void FlushWrite();
+  // Gives back the read-ahead: moves the descriptor to the caller's position and empties the buffer.
+  void DropReadAhead();
+  // Appends more of the file to the read buffer (keeping unread bytes); false at the end of the file.
   bool FillRead();
+  // The next character as the caller sees it (CR LF joined in text mode), or -1 at the end.
+  int NextChar();
 
   std::vector<char> m_readBuffer;   // bytes read from the file not yet handed out
   size_t m_readPos = 0;

@@ -1,0 +1,417 @@
+#include "platform/base/file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/lasterror.h"
+#include "platform/base/paths.h"
+
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
+// Share modes.
+//
+// Every open handle holds shared open-file-description read locks on marker bytes far beyond any data:
+// R when it may read, W when it may write, DR when it denies reading to others, DW when it denies writing.
+// A new open asks (F_OFD_GETLK, which works whatever the descriptor's access) whether another description
+// holds the markers it must not meet: reading meets DR, writing meets DW, denying read meets R, denying
+// write meets W. Check and acquisition happen under flock(LOCK_EX) on the new descriptor, so two openers
+// cannot both pass the check before either holds its markers. Closing the descriptor (or the death of the
+// process) drops the markers.
+//
+// Read locks need a readable descriptor, so a write-only open opens read-write and refuses reads itself.
+// When the file may be written but not read by this user, the write-only descriptor is checked but holds no
+// markers: that handle denies nothing to others.
+//
+// All of this binds only programs that take the same locks, i.e. the suite's own processes; any other
+// program reads, writes and deletes the file as it likes. File systems without byte-range locks open files
+// without share checks.
+namespace {
+
+constexpr off_t kMarkerBase = off_t(1) << 62;
+enum Marker { kMayRead = 0, kMayWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
+constexpr DWORD kErrorNotLocked = 158;
+
+// Does another open file description hold a lock on [start, start+length) that an exclusive lock would meet?
+// Errors (no lock support) count as "no".
+bool OtherHolds(int fd, off_t start, off_t length) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) == -1) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+bool SetLock(int fd, short type, off_t start, off_t length) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = length;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Serialises check-and-acquire between openers of the same file; released on every path by the destructor.
+class Gate {
+ public:
+  explicit Gate(int fd) : m_fd(fd) {
+    while (::flock(m_fd, LOCK_EX) == -1 && errno == EINTR) {
+    }
+  }
+  ~Gate() { ::flock(m_fd, LOCK_UN); }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+
+ private:
+  int m_fd;
+};
+
+struct ShareWish {
+  bool read, write, denyRead, denyWrite;
+};
+
+ShareWish WishOf(UINT flags) {
+  ShareWish w{};
+  UINT access = flags & 3;
+  w.read = access == CFile::modeRead || access == CFile::modeReadWrite;
+  w.write = access == CFile::modeWrite || access == CFile::modeReadWrite;
+  switch (flags & 0x70) {
+    case CFile::shareDenyNone: break;
+    case CFile::shareDenyRead: w.denyRead = true; break;
+    case CFile::shareDenyWrite: w.denyWrite = true; break;
+    // Compatibility mode is documented to map to exclusive in the framework's 32-bit Open.
+    default: w.denyRead = w.denyWrite = true; break;
+  }
+  return w;
+}
+
+bool ShareConflict(int fd, const ShareWish& w) {
+  return (w.read && OtherHolds(fd, kMarkerBase + kDeniesRead, 1)) ||
+         (w.write && OtherHolds(fd, kMarkerBase + kDeniesWrite, 1)) ||
+         (w.denyRead && OtherHolds(fd, kMarkerBase + kMayRead, 1)) ||
+         (w.denyWrite && OtherHolds(fd, kMarkerBase + kMayWrite, 1));
+}
+
+bool HoldMarkers(int fd, const ShareWish& w) {
+  const std::pair<bool, Marker> marks[] = {
+      {w.read, kMayRead}, {w.write, kMayWrite}, {w.denyRead, kDeniesRead}, {w.denyWrite, kDeniesWrite}};
+  for (const auto& [wanted, marker] : marks)
+    if (wanted && !SetLock(fd, F_RDLCK, kMarkerBase + marker, 1)) return false;
+  return true;
+}
+
+// Another handle has the file open (any marker held): the file may not be removed or renamed, as a
+// file opened without delete sharing could not be. Missing files and files we cannot open pass.
+bool OpenElsewhere(const std::string& native) {
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd == -1) return false;
+  bool held;
+  {
+    Gate gate(fd);
+    held = OtherHolds(fd, kMarkerBase, 4);
+  }
+  ::close(fd);
+  return held;
+}
+
+[[noreturn]] void ThrowCode(DWORD code, LPCSTR fileName) {
+  SetLastError(code);
+  AfxThrowFileException(CFileException::OsErrorToException(static_cast<LONG>(code)), static_cast<LONG>(code),
+                        fileName);
+}
+
+[[noreturn]] void ThrowErrno(int err, LPCSTR fileName, const char* nativePath = nullptr) {
+  ThrowCode(platform::SetLastErrorFromErrno(err, nativePath), fileName);
+}
+
+// The part after the last separator of a suite path.
+CString LastComponent(const CString& path) {
+  const std::string& s = path.str();
+  size_t cut = s.find_last_of("\\/:");
+  return CString(cut == std::string::npos ? s : s.substr(cut + 1));
+}
+
+void FillStatus(const struct stat& st, LPCSTR fullName, CFileStatus& status) {
+  status.m_ctime = CTime(st.st_ctim.tv_sec);
+  status.m_mtime = CTime(st.st_mtim.tv_sec);
+  status.m_atime = CTime(st.st_atim.tv_sec);
+  status.m_size = static_cast<ULONGLONG>(st.st_size);
+  BYTE attribute = CFile::normal;
+  if (S_ISDIR(st.st_mode)) attribute |= CFile::directory;
+  if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) attribute |= CFile::readOnly;
+  CString name = LastComponent(fullName ? fullName : "");
+  if (name.GetLength() > 1 && name[0] == '.' && name != "..") attribute |= CFile::hidden;
+  status.m_attribute = attribute;
+  std::snprintf(status.m_szFullName, sizeof status.m_szFullName, "%s", fullName ? fullName : "");
+}
+
+}  // namespace
+
+CFile::CFile() : m_hFile(hFileNull) {}
+
+CFile::CFile(LPCSTR fileName, UINT openFlags) : m_hFile(hFileNull) {
+  CFileException e;
+  if (!Open(fileName, openFlags, &e)) AfxThrowFileException(e.m_cause, e.m_lOsError, e.m_strFileName);
+}
+
+CFile::~CFile() {
+  if (IsOpen()) Abort();
+}
+
+BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
+  auto fail = [&](DWORD code) {
+    SetLastError(code);
+    if (error) {
+      error->m_cause = CFileException::OsErrorToException(static_cast<LONG>(code));
+      error->m_lOsError = static_cast<LONG>(code);
+      error->m_strFileName = fileName;
+    }
+    return FALSE;
+  };
+  // A handle is opened once; reopening an open CFile would lose track of the first descriptor.
+  if (IsOpen()) return fail(ERROR_INVALID_HANDLE);
+  UINT access = openFlags & 3;
+  if (access == 3 || (openFlags & 0x70) > shareDenyNone) return fail(ERROR_INVALID_PARAMETER);
+
+  const bool create = openFlags & modeCreate;
+  std::string native;
+  if (!platform::NativePath(fileName, &native, create)) return fail(GetLastError());
+
+  // The descriptor is never inherited by programs this one starts.
+  int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  bool lockable = true;
+  int fd = ::open(native.c_str(), flags | (access == modeRead ? O_RDONLY : O_RDWR), 0666);
+  if (fd == -1 && errno == EACCES && access == modeWrite) {
+    fd = ::open(native.c_str(), flags | O_WRONLY, 0666);
+    lockable = false;
+  }
+  if (fd == -1) return fail(platform::Win32ErrorFromErrno(errno, native.c_str()));
+
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(ERROR_ACCESS_DENIED);
+  }
+
+  ShareWish wish = WishOf(openFlags);
+  bool shareLocked = false;
+  {
+    Gate gate(fd);
+    if (ShareConflict(fd, wish)) {
+      ::close(fd);
+      return fail(ERROR_SHARING_VIOLATION);
+    }
+    if (lockable) shareLocked = HoldMarkers(fd, wish);
+  }
+  // Truncation waits for the share check so that a refused open leaves the other handle's data alone.
+  if (create && !(openFlags & modeNoTruncate) && ::ftruncate(fd, 0) == -1) {
+    int err = errno;
+    ::close(fd);
+    return fail(platform::Win32ErrorFromErrno(err, native.c_str()));
+  }
+
+  m_hFile = fd;
+  m_openFlags = openFlags;
+  m_shareLocked = shareLocked;
+  m_strFileName = fileName;
+  m_lockedRanges.clear();
+  return TRUE;
+}
+
+void CFile::Close() {
+  CString name = m_strFileName;
+  bool failed = false;
+  int err = 0;
+  if (m_hFile != hFileNull && ::close(m_hFile) == -1) {
+    failed = true;
+    err = errno;
+  }
+  m_hFile = hFileNull;
+  m_shareLocked = false;
+  m_lockedRanges.clear();
+  m_strFileName.Empty();
+  if (failed) ThrowErrno(err, name);
+}
+
+void CFile::Abort() {
+  if (m_hFile != hFileNull) ::close(m_hFile);
+  m_hFile = hFileNull;
+  m_shareLocked = false;
+  m_lockedRanges.clear();
+  m_strFileName.Empty();
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if ((m_openFlags & 3) == modeWrite) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  char* out = static_cast<char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    ssize_t n = ::read(m_hFile, out + done, count - done);
+    if (n == -1) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, m_strFileName);
+    }
+    if (n == 0) break;
+    done += static_cast<UINT>(n);
+  }
+  return done;
+}
+
+void CFile::Write(const void* buffer, UINT count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if ((m_openFlags & 3) == modeRead) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  const char* in = static_cast<const char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    ssize_t n = ::write(m_hFile, in + done, count - done);
+    if (n == -1) {
+      if (errno == EINTR) continue;
+      // What was written before the failure stays in the file; the position is after it.
+      ThrowErrno(errno, m_strFileName);
+    }
+    done += static_cast<UINT>(n);
+  }
+}
+
+ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  LONGLONG base;
+  switch (from) {
+    case begin: base = 0; break;
+    case current: base = static_cast<LONGLONG>(GetPosition()); break;
+    case end: base = static_cast<LONGLONG>(GetLength()); break;
+    default: ThrowCode(ERROR_INVALID_PARAMETER, m_strFileName);
+  }
+  LONGLONG target;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0) ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
+  off_t at = ::lseek(m_hFile, static_cast<off_t>(target), SEEK_SET);
+  if (at == -1) ThrowErrno(errno, m_strFileName);
+  return static_cast<ULONGLONG>(at);
+}
+
+ULONGLONG CFile::GetPosition() const {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  off_t at = ::lseek(m_hFile, 0, SEEK_CUR);
+  if (at == -1) ThrowErrno(errno, m_strFileName);
+  return static_cast<ULONGLONG>(at);
+}
+
+ULONGLONG CFile::GetLength() const {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  struct stat st;
+  if (::fstat(m_hFile, &st) == -1) ThrowErrno(errno, m_strFileName);
+  return static_cast<ULONGLONG>(st.st_size);
+}
+
+void CFile::SetLength(ULONGLONG newLength) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if ((m_openFlags & 3) == modeRead) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  if (newLength > static_cast<ULONGLONG>(kMarkerBase)) ThrowCode(ERROR_INVALID_PARAMETER, m_strFileName);
+  int rc;
+  while ((rc = ::ftruncate(m_hFile, static_cast<off_t>(newLength))) == -1 && errno == EINTR) {
+  }
+  if (rc == -1) ThrowErrno(errno, m_strFileName);
+}
+
+// CFile keeps no buffer of its own: every Write has reached the kernel when it returns, so the data
+// survives a crash of this process but not of the system (there is no fsync).
+void CFile::Flush() {
+  if (!IsOpen()) return;
+}
+
+void CFile::LockRange(ULONGLONG position, ULONGLONG count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if (count == 0) return;
+  if (position >= static_cast<ULONGLONG>(kMarkerBase) || count > static_cast<ULONGLONG>(kMarkerBase) - position)
+    ThrowCode(ERROR_INVALID_PARAMETER, m_strFileName);
+  for (const auto& [p, c] : m_lockedRanges)
+    if (position < p + c && p < position + count) ThrowCode(ERROR_LOCK_VIOLATION, m_strFileName);
+  off_t start = static_cast<off_t>(position), length = static_cast<off_t>(count);
+  {
+    Gate gate(m_hFile);
+    if (OtherHolds(m_hFile, start, length)) ThrowCode(ERROR_LOCK_VIOLATION, m_strFileName);
+    // A shared lock, made exclusive by the check above under the gate; a write-only descriptor can only
+    // take the exclusive kind.
+    if (!SetLock(m_hFile, F_RDLCK, start, length) && !SetLock(m_hFile, F_WRLCK, start, length))
+      ThrowErrno(errno, m_strFileName);
+  }
+  m_lockedRanges.emplace_back(position, count);
+}
+
+void CFile::UnlockRange(ULONGLONG position, ULONGLONG count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if (count == 0) return;
+  for (auto it = m_lockedRanges.begin(); it != m_lockedRanges.end(); ++it) {
+    if (it->first != position || it->second != count) continue;
+    if (!SetLock(m_hFile, F_UNLCK, static_cast<off_t>(position), static_cast<off_t>(count)))
+      ThrowErrno(errno, m_strFileName);
+    m_lockedRanges.erase(it);
+    return;
+  }
+  ThrowCode(kErrorNotLocked, m_strFileName);
+}
+
+CString CFile::GetFileName() const { return LastComponent(m_strFileName); }
+
+CString CFile::GetFileTitle() const {
+  CString name = GetFileName();
+  int dot = name.ReverseFind('.');
+  return dot > 0 ? name.Left(dot) : name;
+}
+
+BOOL CFile::GetStatus(CFileStatus& status) const {
+  struct stat st;
+  if (!IsOpen() || ::fstat(m_hFile, &st) == -1) {
+    SetLastError(IsOpen() ? platform::Win32ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  FillStatus(st, m_strFileName, status);
+  return TRUE;
+}
+
+BOOL CFile::GetStatus(LPCSTR fileName, CFileStatus& status) {
+  std::string native;
+  if (!platform::NativePath(fileName, &native)) return FALSE;
+  struct stat st;
+  if (::stat(native.c_str(), &st) == -1) {
+    platform::SetLastErrorFromErrno(errno, native.c_str());
+    return FALSE;
+  }
+  FillStatus(st, fileName, status);
+  return TRUE;
+}
+
+void CFile::Rename(LPCSTR oldName, LPCSTR newName) {
+  std::string from, to;
+  if (!platform::NativePath(oldName, &from)) ThrowCode(GetLastError(), oldName);
+  if (!platform::NativePath(newName, &to, true)) ThrowCode(GetLastError(), oldName);
+  if (OpenElsewhere(from)) ThrowCode(ERROR_SHARING_VIOLATION, oldName);
+  // A file is never renamed over an existing one.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  int err = errno;
+  if (err == EINVAL) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) ThrowCode(ERROR_ALREADY_EXISTS, oldName);
+    if (::rename(from.c_str(), to.c_str()) == 0) return;
+    err = errno;
+  }
+  if (err == EEXIST) ThrowCode(ERROR_ALREADY_EXISTS, oldName);
+  // A missing source names the source; a missing target folder is a bad path.
+  struct stat st;
+  if (err == ENOENT && ::lstat(from.c_str(), &st) == 0) ThrowErrno(err, oldName, to.c_str());
+  ThrowErrno(err, oldName, from.c_str());
+}
+
+void CFile::Remove(LPCSTR fileName) {
+  std::string native;
+  if (!platform::NativePath(fileName, &native)) ThrowCode(GetLastError(), fileName);
+  if (OpenElsewhere(native)) ThrowCode(ERROR_SHARING_VIOLATION, fileName);
+  if (::unlink(native.c_str()) == -1) ThrowErrno(errno, fileName, native.c_str());
+}

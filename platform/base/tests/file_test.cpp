@@ -1,0 +1,336 @@
+#include "platform/base/file.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/base/lasterror.h"
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/filetest.XXXXXX";
+    m_path = ::mkdtemp(pattern);
+  }
+  ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+std::string ReadBytes(const std::string& path) {
+  std::string out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "<missing>";
+  int c;
+  while ((c = std::fgetc(f)) != EOF) out += static_cast<char>(c);
+  std::fclose(f);
+  return out;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// Runs `body` in a CFile operation expected to throw; returns cause and Win32 code (-1/-1 when nothing
+// was thrown) and checks that the last error matches the exception.
+std::pair<int, LONG> Failure(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (CFileException* e) {
+    std::pair<int, LONG> r(e->m_cause, e->m_lOsError);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(e->m_lOsError));
+    e->Delete();
+    return r;
+  }
+  return {-1, -1};
+}
+
+// A second process that holds something on a file until the parent lets it go. The child ends by itself
+// after a few seconds if the parent never does.
+class Holder {
+ public:
+  // `hold` runs in the child and returns false when it could not take what it should hold.
+  explicit Holder(const std::function<bool()>& hold) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) std::abort();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::alarm(5);
+      ::close(ready[0]);
+      ::close(release[1]);
+      char ok = hold() ? 'y' : 'n';
+      (void)!::write(ready[1], &ok, 1);
+      char c;
+      (void)!::read(release[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    m_release = release[1];
+    char ok = 'n';
+    (void)!::read(ready[0], &ok, 1);
+    ::close(ready[0]);
+    m_held = ok == 'y';
+  }
+  ~Holder() {
+    ::close(m_release);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holding process did not end cleanly";
+  }
+  bool held() const { return m_held; }
+
+ private:
+  pid_t m_pid;
+  int m_release;
+  bool m_held = false;
+};
+
+TEST(CFileOpen, FailuresCarryTheFrameworkCauseAndTheWin32Code) {
+  TempDir dir;
+  ::mkdir((dir / "folder").c_str(), 0755);
+  struct Case {
+    const char* name;
+    UINT flags;
+    int cause;
+    LONG osError;
+  } cases[] = {
+      {"missing.dat", CFile::modeRead, CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+      {"missing.dat", CFile::modeReadWrite, CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+      {"nofolder/x.dat", CFile::modeRead, CFileException::badPath, ERROR_PATH_NOT_FOUND},
+      {"nofolder/x.dat", CFile::modeCreate | CFile::modeWrite, CFileException::badPath, ERROR_PATH_NOT_FOUND},
+      {"folder", CFile::modeRead, CFileException::accessDenied, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / c.name;
+    CFile file;
+    CFileException e;
+    SetLastError(0);
+    EXPECT_FALSE(file.Open(path.c_str(), c.flags, &e));
+    EXPECT_EQ(e.m_cause, c.cause);
+    EXPECT_EQ(e.m_lOsError, c.osError);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.osError));
+    EXPECT_STREQ(e.m_strFileName, path.c_str());
+    EXPECT_FALSE(file.IsOpen());
+    // The throwing constructor reports the same.
+    EXPECT_EQ(Failure([&] { CFile thrown(path.c_str(), c.flags); }), std::make_pair(c.cause, c.osError));
+  }
+}
+
+TEST(CFileIo, ReadWriteSeekAndLength) {
+  TempDir dir;
+  std::string path = dir / "data.bin";
+  CFile file(path.c_str(), CFile::modeCreate | CFile::modeReadWrite);
+  file.Write("0123456789", 10);
+  EXPECT_EQ(file.GetPosition(), 10u);
+  EXPECT_EQ(file.Seek(-4, CFile::end), 6u);
+  char buf[8] = {};
+  EXPECT_EQ(file.Read(buf, 8), 4u);  // a short read at the end is not an error
+  EXPECT_EQ(std::string(buf, 4), "6789");
+  EXPECT_EQ(file.Read(buf, 8), 0u);
+  EXPECT_EQ(file.Seek(-8, CFile::current), 2u);
+  file.Write("ab", 2);
+  file.SetLength(6);
+  EXPECT_EQ(file.GetLength(), 6u);
+  EXPECT_EQ(Failure([&] { file.Seek(-1, CFile::begin); }),
+            std::make_pair(int(CFileException::badSeek), LONG(ERROR_NEGATIVE_SEEK)));
+  EXPECT_EQ(file.GetPosition(), 4u);  // a refused seek leaves the position alone
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), "01ab45");
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_STREQ(file.GetFilePath(), "");
+
+  CFile reader(path.c_str(), CFile::modeRead | CFile::shareDenyNone);
+  EXPECT_EQ(Failure([&] { reader.Write("x", 1); }),
+            std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ACCESS_DENIED)));
+  CFile writer(path.c_str(), CFile::modeWrite | CFile::modeNoTruncate | CFile::shareDenyNone);
+  EXPECT_EQ(Failure([&] { writer.Read(buf, 1); }),
+            std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ACCESS_DENIED)));
+}
+
+TEST(CFileIo, CreateTruncatesUnlessNoTruncate) {
+  TempDir dir;
+  std::string path = dir / "keep.bin";
+  WriteBytes(path, "old data");
+  { CFile f(path.c_str(), CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite); }
+  EXPECT_EQ(ReadBytes(path), "old data");
+  { CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite); }
+  EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST(CFileNames, NameTitleAndPath) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* title;
+  } cases[] = {
+      {"C:\\Studies\\Night 1\\PAT001.EEG", "PAT001.EEG", "PAT001"},
+      {"/tmp/archive.tar.gz", "archive.tar.gz", "archive.tar"},
+      {"D:noext", "noext", "noext"},
+      {"\\\\server\\share\\.profile", ".profile", ".profile"},
+  };
+  for (const Case& c : cases) {
+    CFile file;
+    file.SetFilePath(c.path);
+    EXPECT_STREQ(file.GetFileName(), c.name) << c.path;
+    EXPECT_STREQ(file.GetFileTitle(), c.title) << c.path;
+    EXPECT_STREQ(file.GetFilePath(), c.path);
+  }
+}
+
+constexpr UINT R = CFile::modeRead, W = CFile::modeWrite, RW = CFile::modeReadWrite;
+constexpr UINT kNone = CFile::shareDenyNone, kDenyW = CFile::shareDenyWrite, kDenyR = CFile::shareDenyRead,
+               kExcl = CFile::shareExclusive, kCompat = CFile::shareCompat;
+
+// Windows' rule: the second open must not ask for an access the first denies, nor deny an access the first
+// holds. Handles of one process are as separate as handles of two.
+TEST(CFileShare, SecondOpenBetweenHandles) {
+  struct Case {
+    UINT first, second;
+    bool allowed;
+  } cases[] = {
+      {R | kNone, R | kNone, true},     {R | kNone, RW | kNone, true},   {RW | kNone, W | kNone, true},
+      {R | kDenyW, R | kNone, true},    {R | kDenyW, W | kNone, false},  {R | kDenyW, R | kDenyW, true},
+      {W | kNone, R | kDenyW, false},   {R | kNone, R | kDenyR, false},  {W | kNone, R | kDenyR, true},
+      {W | kDenyR, R | kNone, false},   {W | kDenyR, W | kNone, true},   {R | kExcl, R | kNone, false},
+      {R | kNone, W | kExcl, false},    {W | kExcl, W | kNone, false},   {R | kCompat, R | kNone, false},
+  };
+  TempDir dir;
+  std::string path = dir / "shared.dat";
+  WriteBytes(path, "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "first 0x" << c.first << " second 0x" << c.second);
+    CFile first(path.c_str(), c.first);
+    CFile second;
+    CFileException e;
+    EXPECT_EQ(second.Open(path.c_str(), c.second, &e), c.allowed ? TRUE : FALSE);
+    if (!c.allowed) {
+      EXPECT_EQ(e.m_cause, CFileException::sharingViolation);
+      EXPECT_EQ(e.m_lOsError, ERROR_SHARING_VIOLATION);
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    }
+  }
+  // Closing the refusing handle lifts the refusal.
+  { CFile exclusive(path.c_str(), R | kExcl); }
+  CFile again(path.c_str(), RW | kExcl);
+  EXPECT_TRUE(again.IsOpen());
+}
+
+TEST(CFileShare, DenyWriteHeldByAnotherProcess) {
+  TempDir dir;
+  std::string path = dir / "recording.dat";
+  WriteBytes(path, "signal");
+  Holder holder([&] {
+    CFile* held = new CFile;  // kept open until the child exits
+    return held->Open(path.c_str(), R | kDenyW) == TRUE;
+  });
+  ASSERT_TRUE(holder.held());
+  EXPECT_EQ(Failure([&] { CFile f(path.c_str(), RW | kNone); }),
+            std::make_pair(int(CFileException::sharingViolation), LONG(ERROR_SHARING_VIOLATION)));
+  // A refused create must not have truncated the other process's file.
+  EXPECT_EQ(Failure([&] { CFile f(path.c_str(), CFile::modeCreate | W | kNone); }).first,
+            CFileException::sharingViolation);
+  EXPECT_EQ(ReadBytes(path), "signal");
+  CFile reader(path.c_str(), R | kNone);
+  EXPECT_TRUE(reader.IsOpen());
+}
+
+TEST(CFileShare, OpenFileCannotBeRemovedOrRenamed) {
+  TempDir dir;
+  std::string path = dir / "busy.dat", other = dir / "other.dat";
+  WriteBytes(path, "x");
+  WriteBytes(other, "y");
+  {
+    CFile open(path.c_str(), R | kNone);
+    EXPECT_EQ(Failure([&] { CFile::Remove(path.c_str()); }).first, CFileException::sharingViolation);
+    EXPECT_EQ(Failure([&] { CFile::Rename(path.c_str(), (dir / "new.dat").c_str()); }).first,
+              CFileException::sharingViolation);
+  }
+  EXPECT_EQ(Failure([&] { CFile::Rename(path.c_str(), other.c_str()); }),
+            std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ALREADY_EXISTS)));
+  CFile::Rename(path.c_str(), (dir / "new.dat").c_str());
+  EXPECT_EQ(ReadBytes(dir / "new.dat"), "x");
+  CFile::Remove((dir / "new.dat").c_str());
+  EXPECT_EQ(Failure([&] { CFile::Remove((dir / "new.dat").c_str()); }),
+            std::make_pair(int(CFileException::fileNotFound), LONG(ERROR_FILE_NOT_FOUND)));
+  EXPECT_EQ(Failure([&] { CFile::Rename(other.c_str(), (dir / "no/where.dat").c_str()); }),
+            std::make_pair(int(CFileException::badPath), LONG(ERROR_PATH_NOT_FOUND)));
+}
+
+TEST(CFileLock, RangeHeldByAnotherProcessIsRefused) {
+  TempDir dir;
+  std::string path = dir / "index.dat";
+  WriteBytes(path, std::string(100, 'i'));
+  Holder holder([&] {
+    CFile* held = new CFile(path.c_str(), R | kNone);
+    held->LockRange(10, 10);
+    return true;
+  });
+  ASSERT_TRUE(holder.held());
+  CFile file(path.c_str(), RW | kNone);
+  const std::pair<int, LONG> violation(CFileException::lockViolation, ERROR_LOCK_VIOLATION);
+  EXPECT_EQ(Failure([&] { file.LockRange(15, 10); }), violation);
+  EXPECT_EQ(Failure([&] { file.LockRange(0, 11); }), violation);
+  file.LockRange(20, 5);  // touching, not overlapping
+  EXPECT_EQ(Failure([&] { file.LockRange(24, 1); }), violation) << "a handle's own range is exclusive too";
+  EXPECT_EQ(Failure([&] { file.UnlockRange(20, 4); }).second, 158) << "only the exact range unlocks";
+  file.UnlockRange(20, 5);
+  file.LockRange(24, 1);
+}
+
+TEST(CFileIo, WriteToFullDiskIsDiskFull) {
+  CFile full("/dev/full", W | kNone);
+  EXPECT_EQ(Failure([&] { full.Write("data", 4); }),
+            std::make_pair(int(CFileException::diskFull), LONG(ERROR_DISK_FULL)));
+
+  // A file-size limit stands in for a full disk on an ordinary file (in a child, so the limit stays there).
+  TempDir dir;
+  std::string path = dir / "big.dat";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(5);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    CFile file(path.c_str(), CFile::modeCreate | W);
+    std::string block(1500, 'b');
+    int cause = Failure([&] { file.Write(block.data(), 1500); }).first;
+    ::_exit(cause == CFileException::diskFull && file.GetLength() == 1000 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(CFileStatusTest, StaticAndMemberAgree) {
+  TempDir dir;
+  std::string path = dir / "status.dat";
+  WriteBytes(path, "12345");
+  ::chmod(path.c_str(), 0444);
+  CFileStatus byName{}, byHandle{};
+  ASSERT_TRUE(CFile::GetStatus(path.c_str(), byName));
+  EXPECT_EQ(byName.m_size, 5u);
+  EXPECT_EQ(byName.m_attribute, CFile::readOnly);
+  EXPECT_STREQ(byName.m_szFullName, path.c_str());
+  CFile file(path.c_str(), R);
+  ASSERT_TRUE(file.GetStatus(byHandle));
+  EXPECT_EQ(byHandle.m_mtime, byName.m_mtime);
+  EXPECT_FALSE(CFile::GetStatus((dir / "none").c_str(), byName));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace
