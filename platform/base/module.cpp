@@ -1,0 +1,242 @@
+#include "platform/base/module.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/encoding.h"
+#include "platform/base/lasterror.h"
+#include "platform/base/paths.h"
+
+// Handles are the loader's link maps: glibc's dlopen returns the link map of the object it loaded, dladdr1
+// gives the link map of an address, and dlopen(nullptr) that of the program, so one value serves all three.
+
+namespace {
+
+// Entries registered while this thread's LoadLibrary is inside dlopen; they run once dlopen has returned.
+thread_local std::vector<platform::LibraryEntryRegistration*>* t_pendingEntries = nullptr;
+
+// One LoadLibrary at a time, so that a second thread never gets a library whose entry has not run yet.
+// Recursive: an entry may load further libraries.
+std::recursive_mutex& LoadMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+
+link_map* ProgramMap() {
+  static link_map* const program = [] {
+    link_map* map = nullptr;
+    if (void* self = dlopen(nullptr, RTLD_LAZY)) dlinfo(self, RTLD_DI_LINKMAP, &map);
+    return map;
+  }();
+  return program;
+}
+
+// Whether the handle is one of the loaded objects (a bad handle must not be dereferenced by dlinfo/dlsym).
+bool IsLoaded(HMODULE module) {
+  link_map* map = ProgramMap();
+  while (map && map->l_prev) map = map->l_prev;
+  for (; map; map = map->l_next)
+    if (reinterpret_cast<HMODULE>(map) == module) return true;
+  return false;
+}
+
+std::string PathOfMap(const link_map* map) {
+  if (!map || !map->l_name || !*map->l_name) return platform::ExecutablePath();
+  return map->l_name;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         platform::CompareNoCase1252(text.substr(text.size() - suffix.size()), suffix) == 0;
+}
+
+// Whether a loaded object's path answers to a module name without a folder.
+bool NameMatches(std::string_view path, std::string_view wanted) {
+  std::string_view base = path.substr(path.rfind('/') + 1);
+  auto same = [&](std::string_view candidate) { return platform::CompareNoCase1252(candidate, wanted) == 0; };
+  if (same(base)) return true;
+  size_t so = base.find(".so");
+  if (so != std::string_view::npos) base = base.substr(0, so);
+  if (same(base)) return true;
+  return base.size() > 3 && base.substr(0, 3) == "lib" && same(base.substr(3));
+}
+
+HMODULE FindLoaded(LPCSTR moduleName) {
+  std::string name = platform::Cp1252ToUtf8(moduleName);
+  bool withFolder = name.find_first_of("/\\") != std::string::npos;
+  std::string wanted;
+  if (withFolder) {
+    if (!platform::NativePath(moduleName, &wanted)) return nullptr;
+  } else {
+    wanted = name;
+    for (std::string_view ext : {".dll", ".exe", "."})
+      if (EndsWithNoCase(wanted, ext)) {
+        wanted.resize(wanted.size() - ext.size());
+        break;
+      }
+  }
+  link_map* map = ProgramMap();
+  while (map && map->l_prev) map = map->l_prev;
+  for (; map; map = map->l_next) {
+    std::string path = PathOfMap(map);
+    if (withFolder ? path == wanted : NameMatches(path, wanted)) return reinterpret_cast<HMODULE>(map);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
+  if (!fileName || !*fileName || (flags & ~DWORD{LOAD_WITH_ALTERED_SEARCH_PATH})) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string native;
+  bool withFolder = std::strpbrk(fileName, "/\\") != nullptr;
+  if (withFolder) {
+    if (!platform::NativePath(fileName, &native)) return nullptr;
+    // The loader keeps the path as given; make it absolute so that the module's path stays right after the
+    // current folder changes.
+    if (native[0] != '/') {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd)) native = std::string(cwd) + "/" + native;
+    }
+  } else {
+    native = platform::Cp1252ToUtf8(fileName);
+  }
+
+  std::lock_guard<std::recursive_mutex> lock(LoadMutex());
+  std::vector<platform::LibraryEntryRegistration*> pending;
+  auto* outer = t_pendingEntries;
+  t_pendingEntries = &pending;
+  void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+  t_pendingEntries = outer;
+  if (!handle) {
+    struct stat st {};
+    SetLastError(withFolder && stat(native.c_str(), &st) != 0 ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  for (platform::LibraryEntryRegistration* entry : pending) {
+    if (!entry->Attach()) {
+      dlclose(handle);
+      SetLastError(ERROR_DLL_INIT_FAILED);
+      return nullptr;
+    }
+  }
+  return static_cast<HMODULE>(handle);
+}
+
+HMODULE LoadLibrary(LPCSTR fileName) { return LoadLibraryEx(fileName, nullptr, 0); }
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  if (!module || !procName || !IsLoaded(module)) {
+    SetLastError(module ? ERROR_MOD_NOT_FOUND : ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  void* symbol = dlsym(module, procName);
+  if (!symbol) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (!module || !IsLoaded(module)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::recursive_mutex> lock(LoadMutex());
+  if (dlclose(module) != 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HMODULE GetModuleHandle(LPCSTR moduleName) {
+  HMODULE module = moduleName ? FindLoaded(moduleName) : reinterpret_cast<HMODULE>(ProgramMap());
+  if (!module) SetLastError(ERROR_MOD_NOT_FOUND);
+  return module;
+}
+
+DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size) {
+  if (module && !IsLoaded(module)) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  if (!fileName || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::string path = platform::Utf8ToCp1252(PathOfMap(reinterpret_cast<const link_map*>(module)));
+  if (path.size() >= size) {
+    std::memcpy(fileName, path.data(), size - 1);
+    fileName[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(fileName, path.c_str(), path.size() + 1);
+  return static_cast<DWORD>(path.size());
+}
+
+namespace platform {
+
+std::string ExecutablePath() {
+  std::string path(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  path.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return path;
+}
+
+std::string ExecutableName() {
+  std::string path = ExecutablePath();
+  return path.substr(path.rfind('/') + 1);
+}
+
+HMODULE ModuleOf(const void* address) {
+  Dl_info info;
+  link_map* map = nullptr;
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return nullptr;
+  return reinterpret_cast<HMODULE>(map);
+}
+
+std::string ModulePath(const void* address) {
+  HMODULE module = ModuleOf(address);
+  return module ? PathOfMap(reinterpret_cast<const link_map*>(module)) : std::string();
+}
+
+bool IsLibraryLoaded(LPCSTR moduleName) { return moduleName && FindLoaded(moduleName) != nullptr; }
+
+LibraryEntryRegistration::LibraryEntryRegistration(LibraryEntry entry)
+    : m_entry(entry), m_instance(ModuleOf(this)) {
+  if (t_pendingEntries) {
+    t_pendingEntries->push_back(this);
+    return;
+  }
+  if (!Attach()) {
+    std::fprintf(stderr, "%s: the library %s failed to initialise\n", ExecutableName().c_str(),
+                 ModulePath(this).c_str());
+    _exit(1);
+  }
+}
+
+LibraryEntryRegistration::~LibraryEntryRegistration() {
+  if (m_attached) m_entry(m_instance, DLL_PROCESS_DETACH, nullptr);
+}
+
+bool LibraryEntryRegistration::Attach() {
+  m_attached = m_entry(m_instance, DLL_PROCESS_ATTACH, nullptr) != FALSE;
+  if (!m_attached) m_entry(m_instance, DLL_PROCESS_DETACH, nullptr);
+  return m_attached;
+}
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+#include "platform/base/process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/base/encoding.h"
+#include "platform/base/lasterror.h"
+#include "platform/base/module.h"
+#include "platform/base/paths.h"
+
+extern char** environ;
+
+namespace {
+
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+namespace platform {
+
+Process::~Process() {
+  // A program that has ended is reaped now, so it does not linger as a zombie; one that runs is left alone.
+  if (m_child && !m_ended) Reap(false);
+  if (m_pidfd >= 0) close(m_pidfd);
+}
+
+BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCSTR workingFolder) {
+  if (IsValid() || !program || !*program) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string path;
+  bool withFolder = std::strpbrk(program, "/\\") != nullptr;
+  if (withFolder) {
+    if (!NativePath(program, &path)) return FALSE;
+  } else {
+    path = Cp1252ToUtf8(program);
+  }
+  std::string folder;
+  if (workingFolder && !NativePath(workingFolder, &folder)) return FALSE;
+
+  std::vector<std::string> texts;
+  texts.push_back(path);
+  for (const CString& argument : arguments) texts.push_back(Cp1252ToUtf8(static_cast<LPCSTR>(argument)));
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = -1;
+  int err = withFolder ? posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
+                       : posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) {
+    SetLastError(err == ENOEXEC ? ERROR_BAD_EXE_FORMAT : Win32ErrorFromErrno(err, withFolder ? path.c_str() : nullptr));
+    return FALSE;
+  }
+  m_pid = pid;
+  m_child = true;
+  m_ended = false;
+  m_exitCode = STILL_ACTIVE;
+  m_pidfd = OpenPidFd(pid);
+  return TRUE;
+}
+
+BOOL Process::Open(DWORD processId) {
+  pid_t pid = static_cast<pid_t>(processId);
+  if (IsValid() || pid <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  int fd = OpenPidFd(pid);
+  if (fd < 0 && !(errno == ENOSYS && (kill(pid, 0) == 0 || errno == EPERM))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  m_pid = pid;
+  m_pidfd = fd;
+  m_child = false;
+  m_ended = false;
+  return TRUE;
+}
+
+bool Process::Reap(bool block) {
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(m_pid, &status, block ? 0 : WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return false;
+  m_ended = true;
+  if (got < 0) {
+    // Someone else reaped it (SIGCHLD ignored, or a wait for any child): ended, code unknown.
+    m_child = false;
+    return true;
+  }
+  if (WIFEXITED(status))
+    m_exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    m_exitCode = 128u + static_cast<DWORD>(WTERMSIG(status));
+  return true;
+}
+
+BOOL Process::Wait(DWORD milliseconds) {
+  if (!IsValid()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  using Clock = std::chrono::steady_clock;
+  const bool forever = milliseconds == INFINITE;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+  while (!m_ended) {
+    int left = forever ? -1
+                       : static_cast<int>(std::max<long long>(
+                             0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    bool gone;
+    if (m_pidfd >= 0) {
+      pollfd p{m_pidfd, POLLIN, 0};
+      int ready = poll(&p, 1, left);
+      if (ready < 0 && errno == EINTR) continue;
+      gone = ready > 0;
+    } else {
+      // Without process descriptors: look every few milliseconds.
+      gone = m_child ? Reap(false) : (kill(m_pid, 0) != 0 && errno == ESRCH);
+      if (!gone && left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(left < 0 || left > 5 ? 5 : left));
+    }
+    if (gone) {
+      if (m_ended)
+        break;
+      if (m_child)
+        Reap(true);
+      else
+        m_ended = true;
+      break;
+    }
+    if (left == 0) break;
+  }
+  if (!m_ended) SetLastError(WAIT_TIMEOUT);
+  return m_ended ? TRUE : FALSE;
+}
+
+BOOL Process::GetExitCode(DWORD* exitCode) {
+  if (!IsValid() || !exitCode) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!m_ended) Wait(0);
+  if (!m_ended) {
+    *exitCode = STILL_ACTIVE;
+    return TRUE;
+  }
+  if (!m_child) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *exitCode = m_exitCode;
+  return TRUE;
+}
+
+BOOL RunProgram(LPCSTR program, const std::vector<CString>& arguments, DWORD* exitCode, DWORD milliseconds,
+                LPCSTR workingFolder) {
+  Process process;
+  if (!process.Start(program, arguments, workingFolder)) return FALSE;
+  if (!process.Wait(milliseconds)) return FALSE;
+  return process.GetExitCode(exitCode);
+}
+
+}  // namespace platform

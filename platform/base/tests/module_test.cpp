@@ -1,0 +1,125 @@
+#include "platform/base/module.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "platform/base/lasterror.h"
+#include "platform/base/paths.h"
+
+namespace {
+
+const char kLibrary[] = MODULE_HELPER_LIBRARY;
+
+template <typename Function>
+Function Lookup(HMODULE module, LPCSTR name) {
+  return reinterpret_cast<Function>(GetProcAddress(module, name));
+}
+
+std::string FileNameOf(HMODULE module) {
+  char buffer[4096];
+  DWORD n = GetModuleFileName(module, buffer, sizeof buffer);
+  return std::string(buffer, n);
+}
+
+class Modules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/modules-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(m_folder); }
+  std::string m_folder;
+};
+
+TEST_F(Modules, LibraryLoadedByPathRunsItsEntryAndExposesItsFunctions) {
+  ASSERT_FALSE(platform::IsLibraryLoaded("platform_base_modulelib_helper"));
+  HMODULE module = LoadLibrary(kLibrary);
+  ASSERT_NE(module, nullptr);
+  auto add = Lookup<int (*)(int, int)>(module, "HelperAdd");
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add(2, 3), 5);
+  // The entry ran once, with the same handle that LoadLibrary returned.
+  EXPECT_EQ(Lookup<HINSTANCE (*)()>(module, "HelperInstance")(), module);
+  EXPECT_EQ(LoadLibrary(kLibrary), module);
+  EXPECT_EQ(Lookup<int (*)()>(module, "HelperAttachCalls")(), 1);
+
+  EXPECT_EQ(GetProcAddress(module, "NoSuchFunction"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+
+  // Unloaded (and detached) only when the last reference goes.
+  std::string marker = m_folder + "/detached";
+  Lookup<void (*)(const char*)>(module, "HelperSetDetachMarker")(marker.c_str());
+  ASSERT_TRUE(FreeLibrary(module));
+  EXPECT_TRUE(platform::IsLibraryLoaded("platform_base_modulelib_helper"));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  ASSERT_TRUE(FreeLibrary(module));
+  EXPECT_FALSE(platform::IsLibraryLoaded("platform_base_modulelib_helper"));
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_FALSE(FreeLibrary(module));
+}
+
+TEST_F(Modules, PathsAndHandlesOfLoadedModules) {
+  HMODULE module = LoadLibrary(kLibrary);
+  ASSERT_NE(module, nullptr);
+  char own[4096];
+  Lookup<void (*)(char*, size_t)>(module, "HelperOwnPath")(own, sizeof own);
+  EXPECT_EQ(std::string(own), kLibrary);
+  EXPECT_EQ(FileNameOf(module), kLibrary);
+  for (LPCSTR name : {"platform_base_modulelib_helper", "PLATFORM_BASE_MODULELIB_HELPER.DLL",
+                      "libplatform_base_modulelib_helper.so", kLibrary})
+    EXPECT_EQ(GetModuleHandle(name), module) << name;
+
+  std::string platformPath = platform::ModulePath(reinterpret_cast<const void*>(&platform::NativePath));
+  EXPECT_EQ(std::filesystem::path(platformPath).filename(), "libplatform_base.so");
+  EXPECT_EQ(GetModuleHandle("platform_base"), platform::ModuleOf(reinterpret_cast<const void*>(&platform::NativePath)));
+
+  // The program itself.
+  HMODULE program = GetModuleHandle(nullptr);
+  EXPECT_EQ(platform::ModuleOf(reinterpret_cast<const void*>(&FileNameOf)), program);
+  EXPECT_EQ(GetModuleHandle("platform_base_tests.exe"), program);
+  EXPECT_EQ(FileNameOf(nullptr), platform::ExecutablePath());
+  EXPECT_EQ(platform::ExecutableName(), "platform_base_tests");
+  EXPECT_TRUE(std::filesystem::equivalent(platform::ExecutablePath(), "/proc/self/exe"));
+
+  // A name that does not fit is cut; the result is the buffer's size.
+  char small[5] = "####";
+  EXPECT_EQ(GetModuleFileName(module, small, sizeof small), 5u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::string(small), std::string(kLibrary).substr(0, 4));
+
+  int notAModule = 0;
+  EXPECT_EQ(GetModuleFileName(reinterpret_cast<HMODULE>(&notAModule), small, sizeof small), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(GetModuleHandle("no_such_library"), nullptr);
+  FreeLibrary(module);
+}
+
+TEST_F(Modules, LoadFailures) {
+  std::string text = m_folder + "/notalibrary.so";
+  std::ofstream(text) << "plain text";
+  struct Case {
+    std::string path;
+    const char* refuse;
+    DWORD error;
+  } cases[] = {
+      {m_folder + "/missing.so", nullptr, ERROR_MOD_NOT_FOUND},
+      {text, nullptr, ERROR_BAD_EXE_FORMAT},
+      {kLibrary, "1", ERROR_DLL_INIT_FAILED},  // the entry refuses: the library is unloaded again
+  };
+  for (const Case& c : cases) {
+    if (c.refuse) setenv("MODULE_HELPER_REFUSE", c.refuse, 1);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary(c.path.c_str()), nullptr) << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+    unsetenv("MODULE_HELPER_REFUSE");
+  }
+  EXPECT_FALSE(platform::IsLibraryLoaded("platform_base_modulelib_helper"));
+}
+
+}  // namespace

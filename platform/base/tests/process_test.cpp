@@ -1,0 +1,99 @@
+#include "platform/base/process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+#include "platform/base/lasterror.h"
+
+namespace {
+
+const char kChild[] = CHILD_HELPER_PROGRAM;
+
+class Processes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/processes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(m_folder); }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string m_folder;
+};
+
+TEST_F(Processes, ArgumentsArriveUnchangedAndTheExitCodeComesBack) {
+  std::string out = m_folder + "/args.txt";
+  // Blanks, quotes, shell characters and a Windows-1252 letter, each one argument; no shell sees them.
+  std::vector<CString> arguments = {out.c_str(), "7", "two words", "\"quoted\"", "$HOME;ls|*", "M\xFCller", ""};
+  DWORD code = 0;
+  ASSERT_TRUE(platform::RunProgram(kChild, arguments, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(Read(out), "two words\n\"quoted\"\n$HOME;ls|*\nM\xC3\xBCller\n\n");
+}
+
+TEST_F(Processes, WaitWithTimeOutThenExitCode) {
+  platform::Process process;
+  ASSERT_TRUE(process.Start(kChild, {"--sleep", "300"}));
+  EXPECT_GT(process.GetId(), 0u);
+  DWORD code = 0;
+  ASSERT_TRUE(process.GetExitCode(&code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_FALSE(process.Wait(0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(WAIT_TIMEOUT));
+  ASSERT_TRUE(process.Wait(10000));
+  ASSERT_TRUE(process.GetExitCode(&code));
+  EXPECT_EQ(code, 0u);
+}
+
+TEST_F(Processes, WorkingFolderAndStartFailures) {
+  // A relative output path lands in the working folder given.
+  DWORD code = 99;
+  ASSERT_TRUE(platform::RunProgram(kChild, {"here.txt", "0", "x"}, &code, INFINITE, m_folder.c_str()));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(Read(m_folder + "/here.txt"), "x\n");
+
+  std::string plain = m_folder + "/plain.txt";
+  std::ofstream(plain) << "not a program";
+  struct Case {
+    std::string program;
+    DWORD error;
+  } cases[] = {
+      {m_folder + "/missing", ERROR_FILE_NOT_FOUND},
+      {m_folder + "/no/such/folder/program", ERROR_PATH_NOT_FOUND},
+      {plain, ERROR_ACCESS_DENIED},  // not executable
+  };
+  for (const Case& c : cases) {
+    platform::Process process;
+    EXPECT_FALSE(process.Start(c.program.c_str(), {}));
+    EXPECT_EQ(GetLastError(), c.error) << c.program;
+    EXPECT_FALSE(process.IsValid());
+  }
+}
+
+TEST_F(Processes, WaitsForTheEndOfAProcessItDidNotStart) {
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    usleep(200 * 1000);
+    _exit(3);
+  }
+  platform::Process process;
+  ASSERT_TRUE(process.Open(static_cast<DWORD>(other)));
+  EXPECT_FALSE(process.Wait(0));
+  EXPECT_TRUE(process.Wait(10000));
+  int status = 0;
+  EXPECT_EQ(waitpid(other, &status, 0), other);
+  platform::Process none;
+  EXPECT_FALSE(none.Open(0x7FFFFFF0));
+}
+
+}  // namespace
