@@ -171,7 +171,7 @@ void CTempRecReposit::ReadFolder() {
     if (record->recordingInProgress) {
       m_recording = 1;
       // An unfinished recording written since the workstation started: the recorder asks for a restart.
-      double bootTime = platform::BootTimeSeconds();
+      double bootTime = static_cast<double>(platform::CurrentSystemInfo().BootTime());
       if (platform::FileTimeToUnixSeconds(found.ftLastWriteTime) > bootTime) m_needReboot = 1;
     }
     if (!m_records.insert(record).second) delete record;
