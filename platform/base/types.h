@@ -89,6 +89,14 @@ QM_DECLARE_HANDLE(HKEY);
 typedef HKEY* PHKEY;
 QM_DECLARE_HANDLE(HWND);
 
+// Accepted where the Win32 calls take it; the platform keeps no security descriptors, callers pass null.
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
 // Accepted wherever the framework takes one; the platform applies no access control from it.
