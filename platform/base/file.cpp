@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/base/lasterror.h"
@@ -58,18 +59,31 @@ bool SetLock(int fd, short type, off_t start, off_t length) {
 }
 
 // Serialises check-and-acquire between openers of the same file; released on every path by the destructor.
+// Openers hold it for microseconds. Should someone else keep the file flock()ed (no suite code does), the
+// gate gives up after about a second and the check runs unguarded rather than hanging the caller.
 class Gate {
  public:
   explicit Gate(int fd) : m_fd(fd) {
-    while (::flock(m_fd, LOCK_EX) == -1 && errno == EINTR) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_held = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      // Real time on purpose: this waits for another process, whatever clock the suite runs on.
+      timespec pause{0, 1'000'000};
+      ::nanosleep(&pause, nullptr);
     }
   }
-  ~Gate() { ::flock(m_fd, LOCK_UN); }
+  ~Gate() {
+    if (m_held) ::flock(m_fd, LOCK_UN);
+  }
   Gate(const Gate&) = delete;
   Gate& operator=(const Gate&) = delete;
 
  private:
   int m_fd;
+  bool m_held = false;
 };
 
 struct ShareWish {
@@ -183,8 +197,9 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
   std::string native;
   if (!platform::NativePath(fileName, &native, create)) return fail(GetLastError());
 
-  // The descriptor is never inherited by programs this one starts.
-  int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  // The descriptor is never inherited by programs this one starts (modeNoInherit is always in effect).
+  // Write-through makes every Write reach the disk before it returns; the other os* hints are not needed.
+  int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0) | (openFlags & osWriteThrough ? O_DSYNC : 0);
   bool lockable = true;
   int fd = ::open(native.c_str(), flags | (access == modeRead ? O_RDONLY : O_RDWR), 0666);
   if (fd == -1 && errno == EACCES && access == modeWrite) {
@@ -285,8 +300,8 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
   LONGLONG base;
   switch (from) {
     case begin: base = 0; break;
-    case current: base = static_cast<LONGLONG>(GetPosition()); break;
-    case end: base = static_cast<LONGLONG>(GetLength()); break;
+    case current: base = static_cast<LONGLONG>(CFile::GetPosition()); break;
+    case end: base = static_cast<LONGLONG>(CFile::GetLength()); break;
     default: ThrowCode(ERROR_INVALID_PARAMETER, m_strFileName);
   }
   LONGLONG target;

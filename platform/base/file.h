@@ -84,6 +84,8 @@ class CFile : public CObject {
   virtual ULONGLONG GetPosition() const;
   virtual ULONGLONG GetLength() const;
   virtual void SetLength(ULONGLONG newLength);
+  // Hands buffered data to the system. CFile buffers nothing; data that reached the system survives a
+  // crash of the program, not of the machine (open with osWriteThrough for that).
   virtual void Flush();
   // Exclusive lock of a byte range against LockRange by other handles, and by this handle for a range
   // overlapping one it holds; fails with a lock violation. Ranges end below 2^62 (above lie the share-mode
@@ -151,6 +153,8 @@ class CStdioFile : public CFile {
   bool FillRead();
   // The next character as the caller sees it (CR LF joined in text mode), or -1 at the end.
   int NextChar();
+  // Throws as CFile::Read does for a closed or write-only file.
+  void CheckReadable() const;
 
   std::vector<char> m_readBuffer;   // bytes read from the file not yet handed out
   size_t m_readPos = 0;
