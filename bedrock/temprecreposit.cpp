@@ -18,7 +18,7 @@ const char kLastRec[] = "LAST.REC";
 template <size_t N>
 void SetField(char (&field)[N], const char* text) {
   std::memset(field, 0, N);
-  if (text) std::strncpy(field, text, N - 1);
+  if (text) std::memcpy(field, text, strnlen(text, N - 1));
 }
 
 template <size_t N>
@@ -153,16 +153,14 @@ void CTempRecReposit::Clear() {
 }
 
 void CTempRecReposit::ReadFolder() {
-  char pattern[300];
-  std::snprintf(pattern, sizeof pattern, "%s\\*.REP", m_folder);
+  std::string pattern = std::string(m_folder) + "\\*.REP";
   WIN32_FIND_DATA found;
-  HANDLE find = FindFirstFile(pattern, &found);
+  HANDLE find = FindFirstFile(pattern.c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return;
   m_needRegister = 1;
   do {
-    char path[300];
-    std::snprintf(path, sizeof path, "%s\\%s", m_folder, found.cFileName);
-    FILE* file = platform::OpenCrtFile(path, "rb");
+    std::string path = std::string(m_folder) + "\\" + found.cFileName;
+    FILE* file = platform::OpenCrtFile(path.c_str(), "rb");
     if (!file) continue;
     _TRRepositoryInfo* record = NewRecord();
     SetField(record->repositoryFile, path);
@@ -182,7 +180,11 @@ void CTempRecReposit::ReadFolder() {
 
 void CTempRecReposit::GetTempFileNameA(char* buffer) {
   for (;;) {
-    std::snprintf(buffer, 260, "%s\\%s%08X%s", m_folder, "RECINFO", static_cast<unsigned>(m_nameCounter), ".REP");
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%08X%s", "RECINFO", static_cast<unsigned>(m_nameCounter), ".REP");
+    std::string path = std::string(m_folder) + "\\" + name;
+    std::memset(buffer, 0, 260);
+    std::memcpy(buffer, path.data(), path.size() < 259 ? path.size() : 259);
     ++m_nameCounter;
     FILE* probe = platform::OpenCrtFile(buffer, "rb");
     if (!probe) return;

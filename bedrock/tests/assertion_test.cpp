@@ -81,15 +81,15 @@ TEST_F(AssertLogTest, RotationByTheFirstWordOfTheLog) {
 
 TEST_F(AssertLogTest, EventReportAndSuccessLineBytes) {
   At(2008, 4, 1, 14, 7);
-  KvtReportEvent("Find function selected");
   RunSuccess();
+  KvtReportEvent("Find function selected");
   // Text mode: every "\n" of the records reaches the disk as CR LF, so their "\r\n" becomes CR CR LF.
   EXPECT_EQ(Read(log_),
+            "2008-04-01 at 14:07 | Successful Run\r\r\n"
             "-------------------Event Report Begin-----------------\r\r\n"
             "2008-04-01 at 14:07 \r\r\n"
             "Info: Find function selected\r\r\n"
-            "-------------------Event Report End-------------------\r\r\n\r\r\n"
-            "2008-04-01 at 14:07 | Successful Run\r\r\n");
+            "-------------------Event Report End-------------------\r\r\n\r\r\n");
 }
 
 TEST_F(AssertLogTest, WorkerThreadAssertionLogsAndReturns) {

@@ -121,16 +121,25 @@ TEST_F(RepositoryTest, NamesSkipFilesThatExist) {
 }
 
 TEST_F(RepositoryTest, CursorWrapsAfterTheEnd) {
+  {
+    CTempRecReposit writer(folder_.c_str());
+    ASSERT_NE(Create(writer), nullptr);
+    ASSERT_NE(Create(writer), nullptr);
+  }
   CTempRecReposit repository(folder_.c_str());
-  _TRRepositoryInfo* first = Create(repository);
-  _TRRepositoryInfo* second = Create(repository);
-  CTempRecReposit copy(repository);  // starts at its own first record
-  EXPECT_EQ(repository.GetRecording(), first);
-  EXPECT_EQ(repository.GetRecording(), second);
+  _TRRepositoryInfo* first = repository.GetRecording();
+  _TRRepositoryInfo* second = repository.GetRecording();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::string(first->repositoryFile), folder_ + "\\RECINFO00000000.REP");
+  EXPECT_EQ(std::string(second->repositoryFile), folder_ + "\\RECINFO00000001.REP");
   EXPECT_EQ(repository.GetRecording(), nullptr);
   EXPECT_EQ(repository.GetRecording(), first);
-  ASSERT_NE(copy.GetRecording(), nullptr);
-  EXPECT_EQ(copy.GetRecCount(), 2);
+  CTempRecReposit copy(repository);  // starts at its own first record
+  _TRRepositoryInfo* copied = copy.GetRecording();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, first);
+  EXPECT_STREQ(copied->repositoryFile, first->repositoryFile);
 }
 
 TEST_F(RepositoryTest, CloseClearsTheProgressFlagAndLastRec) {
