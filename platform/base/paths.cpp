@@ -102,7 +102,8 @@ bool Decompose(std::string_view path, std::string* base, std::vector<std::string
     for (int i = 0; i < 2; ++i) {
       while (pos < path.size() && !IsSeparator(path[pos])) ++pos;
       unc.emplace_back(path.substr(start, pos - start));
-      start = ++pos;
+      if (pos < path.size()) ++pos;
+      start = pos;
     }
     if (unc[0].empty() || unc[1].empty()) {
       SetLastError(ERROR_BAD_NETPATH);

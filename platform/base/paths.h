@@ -4,7 +4,8 @@
 // passes them through NativePath before it touches the file system:
 //   - '\' and '/' both separate components; "." is dropped and ".." goes up, never above a drive's root;
 //   - "X:\..." maps through the drive table: the REG_SZ value "X" of HKEY_LOCAL_MACHINE\System\Quilmara\Drives
-//     names the local folder that stands for the drive (no entry: the path cannot be mapped, error 3).
+//     names the local folder (absolute) that stands for the drive (no entry: the path cannot be mapped,
+//     error 3).
 //     "X:name" without a separator is taken from the drive's root, there being no per-drive directory;
 //   - "\\server\share\..." maps through the value "server\share" of ...\Quilmara\Shares, the local folder
 //     where that share is mounted (no entry: error 53);

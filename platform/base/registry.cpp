@@ -429,7 +429,8 @@ bool MakeFolders(const std::string& folder) {
 
 class Hive {
  public:
-  explicit Hive(std::string file) : m_file(std::move(file)) {}
+  // `mode`: permissions of the hive file; the user's hive is for the user's eyes only.
+  Hive(std::string file, mode_t mode) : m_file(std::move(file)), m_mode(mode) {}
   ~Hive() {
     if (m_fd >= 0) ::close(m_fd);
   }
@@ -531,7 +532,7 @@ class Hive {
       }
       done += static_cast<size_t>(n);
     }
-    if (!err && (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)) err = errno;
+    if (!err && (::fchmod(fd, m_mode) != 0 || ::fsync(fd) != 0)) err = errno;
     if (!err && ::rename(temp.c_str(), m_file.c_str()) != 0) err = errno;
     if (err) {
       ::close(fd);
@@ -554,6 +555,7 @@ class Hive {
   }
 
   std::string m_file;
+  mode_t m_mode;
   Key m_root;
   bool m_loaded = false;
   int m_fd = -1;  // the file the hive was loaded from or last written to
@@ -573,19 +575,19 @@ std::mutex g_mutex;
 std::map<std::string, std::unique_ptr<Hive>> g_hives;  // by file; never removed, open keys point in
 std::set<OpenKey*> g_open;
 
-Hive* HiveFor(const std::string& file) {
+Hive* HiveFor(const std::string& file, mode_t mode) {
   auto& hive = g_hives[file];
-  if (!hive) hive = std::make_unique<Hive>(file);
+  if (!hive) hive = std::make_unique<Hive>(file, mode);
   return hive.get();
 }
 
 bool Resolve(HKEY hKey, OpenKey* out) {
   if (hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT) {
-    *out = {HiveFor(MachineHiveFile()), hKey == HKEY_CLASSES_ROOT ? "Software\\Classes" : "", KEY_ALL_ACCESS, true};
+    *out = {HiveFor(MachineHiveFile(), 0644), hKey == HKEY_CLASSES_ROOT ? "Software\\Classes" : "", KEY_ALL_ACCESS, true};
     return true;
   }
   if (hKey == HKEY_CURRENT_USER) {
-    *out = {HiveFor(UserHiveFile()), "", KEY_ALL_ACCESS, true};
+    *out = {HiveFor(UserHiveFile(), 0600), "", KEY_ALL_ACCESS, true};
     return true;
   }
   OpenKey* key = reinterpret_cast<OpenKey*>(hKey);
