@@ -134,6 +134,50 @@ bool OpenElsewhere(const std::string& native) {
   return held;
 }
 
+// Moves a regular file to another file system as a copy followed by removal of the original (folders do
+// not move across). The copy is written and synced before the original goes, so a failure at any point
+// leaves the original in place; a half-written copy is removed. Returns 0 or the errno of the failure.
+int MoveAcrossDevices(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (in == -1) return errno;
+  struct stat st;
+  int statErr = ::fstat(in, &st) == -1 ? errno : S_ISREG(st.st_mode) ? 0 : EXDEV;
+  if (statErr) {
+    ::close(in);
+    return statErr;
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, st.st_mode & 07777);
+  if (out == -1) {
+    int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = 0;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n == -1 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == -1) err = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n && !err;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      if (w == -1 && errno != EINTR) err = errno;
+      if (w > 0) done += w;
+    }
+    if (err) break;
+  }
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  if (!err) ::futimens(out, times);
+  if (!err && ::fsync(out) == -1) err = errno;
+  if (::close(out) == -1 && !err) err = errno;
+  ::close(in);
+  if (!err && ::unlink(from.c_str()) == -1) err = errno;
+  if (err) ::unlink(to.c_str());
+  return err;
+}
+
 [[noreturn]] void ThrowCode(DWORD code, LPCSTR fileName) {
   SetLastError(code);
   AfxThrowFileException(CFileException::OsErrorToException(static_cast<LONG>(code)), static_cast<LONG>(code),
@@ -215,14 +259,15 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
   }
 
   ShareWish wish = WishOf(openFlags);
-  bool shareLocked = false;
+  bool shareLocked = false, conflict;
   {
     Gate gate(fd);
-    if (ShareConflict(fd, wish)) {
-      ::close(fd);
-      return fail(ERROR_SHARING_VIOLATION);
-    }
-    if (lockable) shareLocked = HoldMarkers(fd, wish);
+    conflict = ShareConflict(fd, wish);
+    if (!conflict && lockable) shareLocked = HoldMarkers(fd, wish);
+  }
+  if (conflict) {
+    ::close(fd);
+    return fail(ERROR_SHARING_VIOLATION);
   }
   // Truncation waits for the share check so that a refused open leaves the other handle's data alone.
   if (create && !(openFlags & modeNoTruncate) && ::ftruncate(fd, 0) == -1) {
@@ -264,6 +309,7 @@ void CFile::Abort() {
 
 UINT CFile::Read(void* buffer, UINT count) {
   if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if (count == 0) return 0;
   if ((m_openFlags & 3) == modeWrite) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
   char* out = static_cast<char*>(buffer);
   UINT done = 0;
@@ -281,6 +327,7 @@ UINT CFile::Read(void* buffer, UINT count) {
 
 void CFile::Write(const void* buffer, UINT count) {
   if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if (count == 0) return;
   if ((m_openFlags & 3) == modeRead) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
   const char* in = static_cast<const char*>(buffer);
   UINT done = 0;
@@ -416,6 +463,10 @@ void CFile::Rename(LPCSTR oldName, LPCSTR newName) {
     if (::lstat(to.c_str(), &st) == 0) ThrowCode(ERROR_ALREADY_EXISTS, oldName);
     if (::rename(from.c_str(), to.c_str()) == 0) return;
     err = errno;
+  }
+  if (err == EXDEV) {
+    err = MoveAcrossDevices(from, to);
+    if (err == 0) return;
   }
   if (err == EEXIST) ThrowCode(ERROR_ALREADY_EXISTS, oldName);
   // A missing source names the source; a missing target folder is a bad path.

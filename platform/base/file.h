@@ -35,7 +35,7 @@ class CFile : public CObject {
     modeRead = 0x0000,
     modeWrite = 0x0001,
     modeReadWrite = 0x0002,
-    shareCompat = 0x0000,
+    shareCompat = 0x0000,  // opens as shareExclusive, as the framework's Open does
     shareExclusive = 0x0010,
     shareDenyWrite = 0x0020,
     shareDenyRead = 0x0030,
@@ -117,7 +117,8 @@ class CFile : public CObject {
 };
 
 // A file read and written as text: "\n" is written as CR LF, and CR LF is read as "\n", as the Windows
-// run-time library did. In binary mode (typeBinary) bytes pass unchanged.
+// run-time library did (a CR not followed by LF stays, and CTRL+Z ends the text on reading). In binary mode
+// (typeBinary) bytes pass unchanged. Text is buffered; positions are offsets in the file.
 class CStdioFile : public CFile {
   DECLARE_DYNAMIC(CStdioFile)
  public:

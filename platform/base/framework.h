@@ -11,3 +11,5 @@
 #include "platform/base/systime.h"
 #include "platform/base/file.h"
 #include "platform/base/archive.h"
+#include "platform/base/collections.h"
+#include "platform/base/coll_ob.h"

@@ -39,18 +39,48 @@ link_map* ProgramMap() {
   return program;
 }
 
-// Whether the handle is one of the loaded objects (a bad handle must not be dereferenced by dlinfo/dlsym).
-bool IsLoaded(HMODULE module) {
-  link_map* map = ProgramMap();
-  while (map && map->l_prev) map = map->l_prev;
-  for (; map; map = map->l_next)
-    if (reinterpret_cast<HMODULE>(map) == module) return true;
+struct LoadedObject {
+  std::string path;
+  HMODULE module;
+};
+
+// The loaded objects, the program first. Walking the loader's list directly would race with libraries that
+// other threads (toolkit plug-ins, media plug-ins) load and unload, so the names are taken under the
+// loader's lock and each is then asked for its handle without loading anything; an object unloaded in
+// between is simply left out. The handles carry no reference, as with GetModuleHandle.
+std::vector<LoadedObject> LoadedObjects() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
+        return 0;
+      },
+      &names);
+  std::vector<LoadedObject> objects;
+  objects.push_back({platform::ExecutablePath(), reinterpret_cast<HMODULE>(ProgramMap())});
+  for (const std::string& name : names) {
+    if (name.empty()) continue;
+    if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+      objects.push_back({name, static_cast<HMODULE>(handle)});
+      dlclose(handle);
+    }
+  }
+  return objects;
+}
+
+// The path of a loaded module; false for a handle that is not one (a bad handle is never dereferenced).
+bool PathOfModule(HMODULE module, std::string* path) {
+  for (const LoadedObject& object : LoadedObjects())
+    if (object.module == module) {
+      *path = object.path;
+      return true;
+    }
   return false;
 }
 
-std::string PathOfMap(const link_map* map) {
-  if (!map || !map->l_name || !*map->l_name) return platform::ExecutablePath();
-  return map->l_name;
+bool IsLoaded(HMODULE module) {
+  std::string ignored;
+  return PathOfModule(module, &ignored);
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
@@ -83,12 +113,8 @@ HMODULE FindLoaded(LPCSTR moduleName) {
         break;
       }
   }
-  link_map* map = ProgramMap();
-  while (map && map->l_prev) map = map->l_prev;
-  for (; map; map = map->l_next) {
-    std::string path = PathOfMap(map);
-    if (withFolder ? path == wanted : NameMatches(path, wanted)) return reinterpret_cast<HMODULE>(map);
-  }
+  for (const LoadedObject& object : LoadedObjects())
+    if (withFolder ? object.path == wanted : NameMatches(object.path, wanted)) return object.module;
   return nullptr;
 }
 
@@ -109,6 +135,18 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
       char cwd[4096];
       if (getcwd(cwd, sizeof cwd)) native = std::string(cwd) + "/" + native;
     }
+    // A library named the Windows way ("...\\driver.dll") is the shared library of that name in the folder.
+    struct stat st {};
+    if (stat(native.c_str(), &st) != 0 && EndsWithNoCase(native, ".dll")) {
+      size_t slash = native.rfind('/');
+      std::string folder = native.substr(0, slash + 1);
+      std::string stem = native.substr(slash + 1, native.size() - slash - 1 - 4);
+      for (const std::string& candidate : {folder + "lib" + stem + ".so", folder + stem + ".so"})
+        if (stat(candidate.c_str(), &st) == 0) {
+          native = candidate;
+          break;
+        }
+    }
   } else {
     native = platform::Cp1252ToUtf8(fileName);
   }
@@ -121,7 +159,7 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
   t_pendingEntries = outer;
   if (!handle) {
     struct stat st {};
-    SetLastError(withFolder && stat(native.c_str(), &st) != 0 ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
+    SetLastError(!withFolder || stat(native.c_str(), &st) != 0 ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
   for (platform::LibraryEntryRegistration* entry : pending) {
@@ -169,7 +207,8 @@ HMODULE GetModuleHandle(LPCSTR moduleName) {
 }
 
 DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size) {
-  if (module && !IsLoaded(module)) {
+  std::string native = platform::ExecutablePath();
+  if (module && !PathOfModule(module, &native)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
@@ -177,7 +216,7 @@ DWORD GetModuleFileName(HMODULE module, LPSTR fileName, DWORD size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::string path = platform::Utf8ToCp1252(PathOfMap(reinterpret_cast<const link_map*>(module)));
+  std::string path = platform::Utf8ToCp1252(native);
   if (path.size() >= size) {
     std::memcpy(fileName, path.data(), size - 1);
     fileName[size - 1] = '\0';
@@ -210,8 +249,11 @@ HMODULE ModuleOf(const void* address) {
 }
 
 std::string ModulePath(const void* address) {
-  HMODULE module = ModuleOf(address);
-  return module ? PathOfMap(reinterpret_cast<const link_map*>(module)) : std::string();
+  Dl_info info;
+  link_map* map = nullptr;
+  if (!address || !dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return std::string();
+  if (map == ProgramMap() || !info.dli_fname) return ExecutablePath();
+  return info.dli_fname;
 }
 
 bool IsLibraryLoaded(LPCSTR moduleName) { return moduleName && FindLoaded(moduleName) != nullptr; }

@@ -10,10 +10,11 @@
 // the library is loaded and DLL_PROCESS_DETACH when it is unloaded or the process ends normally. Thread
 // attach and detach are never sent. For a library loaded with LoadLibrary the entry runs after the library's
 // static objects are all constructed; a FALSE answer makes LoadLibrary unload the library again (after the
-// detach call) and fail with ERROR_DLL_INIT_FAILED. A library loaded with the program runs its entry during
-// its static initialisation, in the order of its object files, so such an entry must not rely on statics of
-// the library's other source files; refusing there ends the process at once with exit code 1, as the system
-// refused to start a program whose library would not initialise.
+// detach call) and fail with ERROR_DLL_INIT_FAILED. A library loaded otherwise (with the program, or by a
+// plain dlopen elsewhere) runs its entry during its static initialisation, in the order of its object files,
+// so such an entry must not rely on statics of the library's other source files; refusing there ends the
+// process at once with exit code 1, as the system refused to start a program whose library would not
+// initialise.
 //
 // The executable's file name for the registry and path helpers lives here too: GetModuleFileName with a null
 // module is the program's path.
@@ -44,8 +45,10 @@
 typedef void (*FARPROC)();
 
 // Loads the library (a Windows-shaped or local path; see paths.h) or adds a reference to it when it is
-// loaded already. Null with ERROR_MOD_NOT_FOUND when the file is missing, ERROR_BAD_EXE_FORMAT when it is not
-// a loadable library (or a library it needs is missing), ERROR_DLL_INIT_FAILED when its entry refused.
+// loaded already. A path ending in ".dll" that does not exist names the shared library "lib<name>.so" or
+// "<name>.so" in the same folder. Null with ERROR_MOD_NOT_FOUND when the file is missing (or a name without
+// a folder is not found), ERROR_BAD_EXE_FORMAT when it is not a loadable library (or a library it needs is
+// missing), ERROR_DLL_INIT_FAILED when its entry refused.
 HMODULE LoadLibrary(LPCSTR fileName);
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE reserved, DWORD flags);
 inline HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibrary(fileName); }

@@ -112,6 +112,7 @@ bool LoadProfile(LPCSTR fileName, Lines* lines) {
 
 // Index of the first header of the section, or npos.
 size_t FindSection(const Lines& lines, std::string_view section) {
+  section = Trim(section);
   for (size_t i = 0; i < lines.size(); ++i) {
     LineInfo info = Classify(lines[i]);
     if (info.kind == LineInfo::section && SameName(info.name, section)) return i;
@@ -198,6 +199,7 @@ std::vector<std::string> SectionEntries(const Lines& lines, std::string_view sec
 
 // Finds section/key; false when the section or key is not there.
 bool FindValue(const Lines& lines, std::string_view section, std::string_view key, std::string_view* value) {
+  key = Trim(key);
   size_t header = FindSection(lines, section);
   if (header == std::string::npos) return false;
   size_t end = SectionEnd(lines, header);

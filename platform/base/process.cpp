@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -28,6 +32,15 @@ int OpenPidFd(pid_t pid) {
   errno = ENOSYS;
   return -1;
 #endif
+}
+
+// Whether a process that is not our child has ended: it is gone, or it is a zombie its parent has not reaped.
+bool HasEnded(pid_t pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }
 
 }  // namespace
@@ -65,6 +78,9 @@ BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCST
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // Nothing but the standard streams is inherited: a lock held through an inherited descriptor would
+  // otherwise outlive this process in the child.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
   int err = withFolder ? posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
                        : posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
@@ -124,31 +140,37 @@ BOOL Process::Wait(DWORD milliseconds) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  using Clock = std::chrono::steady_clock;
+  using SteadyClock = std::chrono::steady_clock;
   const bool forever = milliseconds == INFINITE;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
+  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(forever ? 0 : milliseconds);
   while (!m_ended) {
-    int left = forever ? -1
-                       : static_cast<int>(std::max<long long>(
-                             0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    int left = -1;  // poll's "no limit"
+    if (!forever) {
+      long long rest =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+      left = static_cast<int>(std::clamp<long long>(rest, 0, INT_MAX));
+    }
     bool gone;
     if (m_pidfd >= 0) {
       pollfd p{m_pidfd, POLLIN, 0};
       int ready = poll(&p, 1, left);
       if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) {
+        // The descriptor cannot be waited on: go on by looking.
+        close(m_pidfd);
+        m_pidfd = -1;
+        continue;
+      }
       gone = ready > 0;
     } else {
       // Without process descriptors: look every few milliseconds.
-      gone = m_child ? Reap(false) : (kill(m_pid, 0) != 0 && errno == ESRCH);
-      if (!gone && left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(left < 0 || left > 5 ? 5 : left));
+      gone = m_child ? Reap(false) : HasEnded(m_pid);
+      if (!gone && left != 0) std::this_thread::sleep_for(std::chrono::milliseconds(left < 0 ? 5 : std::min(left, 5)));
     }
     if (gone) {
-      if (m_ended)
-        break;
-      if (m_child)
+      if (!m_ended && m_child)
         Reap(true);
-      else
-        m_ended = true;
+      m_ended = true;
       break;
     }
     if (left == 0) break;

@@ -3,8 +3,9 @@
 //
 // Programs are started directly (posix_spawn), never through a shell: each argument reaches the program as
 // one argument, exactly as given, whatever characters it holds. A script with a "#!" line starts like any
-// program. Arguments and paths are Windows-1252 text and reach the program as UTF-8. Window hints of the
-// system's process start (hidden window, start-up feedback) have no meaning here and have no counterpart.
+// program. The program inherits the standard streams and no other descriptor. Arguments and paths are
+// Windows-1252 text and reach the program as UTF-8. Window hints of the system's process start (hidden
+// window, start-up feedback) have no meaning here and have no counterpart.
 //
 // Exit handlers are the C library's (atexit); `_exit` ends the process without running them.
 #pragma once

@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 
 #include "platform/base/lasterror.h"
 
@@ -71,6 +72,7 @@ class SystemClock : public platform::Clock {
     return static_cast<LONG>(local.tm_gmtoff);
   }
   void SleepMilliseconds(DWORD milliseconds) override {
+    while (milliseconds == INFINITE) ::pause();
     timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000L};
     while (::nanosleep(&left, &left) == -1 && errno == EINTR) {
     }

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,8 +22,9 @@ class TempDir {
     char pattern[] = "/tmp/filetest.XXXXXX";
     m_path = ::mkdtemp(pattern);
   }
-  ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+  ~TempDir() { std::filesystem::remove_all(m_path); }
   std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+  const std::string& path() const { return m_path; }
 
  private:
   std::string m_path;
@@ -269,6 +271,24 @@ TEST(CFileShare, OpenFileCannotBeRemovedOrRenamed) {
             std::make_pair(int(CFileException::fileNotFound), LONG(ERROR_FILE_NOT_FOUND)));
   EXPECT_EQ(Failure([&] { CFile::Rename(other.c_str(), (dir / "no/where.dat").c_str()); }),
             std::make_pair(int(CFileException::badPath), LONG(ERROR_PATH_NOT_FOUND)));
+}
+
+TEST(CFileShare, RenameMovesAcrossFileSystems) {
+  TempDir dir;
+  char pattern[] = "/dev/shm/filetest.XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) GTEST_SKIP() << "needs /dev/shm";
+  std::string other(pattern);
+  struct stat here, there;
+  bool apart = ::stat(dir.path().c_str(), &here) == 0 && ::stat(pattern, &there) == 0 && here.st_dev != there.st_dev;
+  if (apart) {
+    std::string from = dir / "moved.dat", to = other + "/moved.dat";
+    WriteBytes(from, std::string(100000, 'm') + "end");
+    CFile::Rename(from.c_str(), to.c_str());
+    EXPECT_EQ(ReadBytes(to), std::string(100000, 'm') + "end");
+    EXPECT_EQ(ReadBytes(from), "<missing>");
+  }
+  std::filesystem::remove_all(other);
+  if (!apart) GTEST_SKIP() << "needs /dev/shm on a file system of its own";
 }
 
 TEST(CFileLock, RangeHeldByAnotherProcessIsRefused) {

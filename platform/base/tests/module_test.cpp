@@ -100,6 +100,20 @@ TEST_F(Modules, PathsAndHandlesOfLoadedModules) {
   FreeLibrary(module);
 }
 
+TEST_F(Modules, WindowsLibraryNamesFindTheSharedLibrary) {
+  struct Case {
+    const char* link;
+    const char* asked;
+  } cases[] = {{"libModHelper.so", "ModHelper.dll"}, {"Other.so", "Other.DLL"}};
+  for (const Case& c : cases) {
+    std::filesystem::create_symlink(kLibrary, m_folder + "/" + c.link);
+    HMODULE module = LoadLibrary((m_folder + "/" + c.asked).c_str());
+    ASSERT_NE(module, nullptr) << c.asked;
+    EXPECT_EQ(Lookup<int (*)(int, int)>(module, "HelperAdd")(1, 1), 2);
+    FreeLibrary(module);
+  }
+}
+
 TEST_F(Modules, LoadFailures) {
   std::string text = m_folder + "/notalibrary.so";
   std::ofstream(text) << "plain text";
@@ -109,6 +123,8 @@ TEST_F(Modules, LoadFailures) {
     DWORD error;
   } cases[] = {
       {m_folder + "/missing.so", nullptr, ERROR_MOD_NOT_FOUND},
+      {m_folder + "/missing.dll", nullptr, ERROR_MOD_NOT_FOUND},
+      {"no_such_library_anywhere.so", nullptr, ERROR_MOD_NOT_FOUND},
       {text, nullptr, ERROR_BAD_EXE_FORMAT},
       {kLibrary, "1", ERROR_DLL_INIT_FAILED},  // the entry refuses: the library is unloaded again
   };

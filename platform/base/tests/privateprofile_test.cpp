@@ -67,6 +67,7 @@ TEST_F(PrivateProfile, ReadsValuesAsTheSystemDid) {
       {"main", "NAME", "", "Value with blanks"},   // case, blanks, first of two same-named sections
       {"MAIN", "quoted", "", "  in quotes  "},     // one pair of quotes removed, blanks inside kept
       {"Main", "Single", "", "x"},
+      {" Main ", " single\t", "", "x"},             // blanks around the names asked for do not count
       {"Main", "Mixed", "", "\"x'"},               // quotes of two kinds are not a pair
       {"Main", "Empty", "dflt", ""},               // an empty value is a value
       {"Main", "Bare", "dflt", ""},

@@ -1,5 +1,6 @@
 #include "platform/base/process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,13 @@ TEST_F(Processes, ArgumentsArriveUnchangedAndTheExitCodeComesBack) {
   ASSERT_TRUE(platform::RunProgram(kChild, arguments, &code));
   EXPECT_EQ(code, 7u);
   EXPECT_EQ(Read(out), "two words\n\"quoted\"\n$HOME;ls|*\nM\xC3\xBCller\n\n");
+
+  // A descriptor of this process (here one without close-on-exec) does not reach the program.
+  int fd = open(out.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 3);
+  ASSERT_TRUE(platform::RunProgram(kChild, {"--fd-open", std::to_string(fd).c_str()}, &code));
+  EXPECT_EQ(code, 0u);
+  close(fd);
 }
 
 TEST_F(Processes, WaitWithTimeOutThenExitCode) {

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -19,7 +20,7 @@ class StdioFileTest : public testing::Test {
     m_dir = pattern;
     m_path = m_dir + "/text.txt";
   }
-  void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+  void TearDown() override { std::filesystem::remove_all(m_dir); }
 
   std::string Bytes() const {
     std::string out;
@@ -109,6 +110,20 @@ TEST_F(StdioFileTest, PositionsAreFileOffsetsThroughTheBuffers) {
   EXPECT_EQ(std::string(buffer, 2), "Xd");
   file.Close();
   EXPECT_EQ(Bytes(), "ab\r\nXd");
+}
+
+TEST(StdioFileClose, PendingTextThatCannotBeWrittenFailsTheClose) {
+  CStdioFile file("/dev/full", CFile::modeWrite | CFile::shareDenyNone);
+  file.WriteString("buffered\n");  // nothing reaches the device yet
+  int cause = -1;
+  try {
+    file.Close();
+  } catch (CFileException* e) {
+    cause = e->m_cause;
+    e->Delete();
+  }
+  EXPECT_EQ(cause, CFileException::diskFull);
+  EXPECT_FALSE(file.IsOpen());  // closed all the same
 }
 
 }  // namespace
