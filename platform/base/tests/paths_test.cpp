@@ -1,3 +1,4 @@
+#include "platform/base/module.h"
 #include "platform/base/paths.h"
 
 #include <unistd.h>
