@@ -3,17 +3,21 @@
 #include <cstdlib>
 
 #include "bedrock/assertion.h"
+#include "bedrock/userroot.h"
 #include "platform/base/module.h"
 #include "platform/ui/resources.h"
 
 namespace {
 
 HINSTANCE g_instance = nullptr;
+std::string g_folderOverride;
 
 BOOL BedrockEntry(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    g_instance = instance;
+    if (!g_instance) g_instance = instance;
     std::atexit(RunSuccess);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    bedrock::ReleaseTemporaryRoot();
   }
   return TRUE;
 }
@@ -37,7 +41,10 @@ std::string ModuleFile(HMODULE module) {
   return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
 }
 
+void SetModuleFolder(const std::string& folder) { g_folderOverride = folder; }
+
 std::string ModuleFolder() {
+  if (!g_folderOverride.empty()) return g_folderOverride;
   std::string path = ModuleFile(g_instance);
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -14,8 +14,12 @@ int BedrockLoadString(UINT id, char* buffer, int size);
 
 namespace bedrock {
 
-// The folder that holds the Bedrock library, with a trailing separator.
+// The folder that holds the Bedrock library, with a trailing separator: the program folder, where the
+// version file and the default templates lie.
 std::string ModuleFolder();
+// Makes Bedrock take another folder as its own (empty: its real folder again), for tests that need a
+// program folder of their own.
+void SetModuleFolder(const std::string& folder);
 
 // The file of a module (null: the program), in the suite's text; empty when unknown.
 std::string ModuleFile(HMODULE module);
