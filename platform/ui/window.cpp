@@ -780,7 +780,8 @@ CWnd* CWnd::SetCapture() {
   if (old == m_hWnd) return this;
   if (old) ReleaseCapture();
   g_capture = m_hWnd;
-  rec->widget->grabMouse();
+  // The offscreen platform cannot grab; the capture is still tracked here.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) rec->widget->grabMouse();
   return FromHandle(old);
 }
 
@@ -1277,7 +1278,7 @@ BOOL ReleaseCapture() {
   if (!old) return TRUE;
   g_capture = nullptr;
   if (WindowRecord* rec = Record(old)) {
-    rec->widget->releaseMouse();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) rec->widget->releaseMouse();
     Dispatch(old, WM_CAPTURECHANGED, 0, 0);
   }
   return TRUE;
