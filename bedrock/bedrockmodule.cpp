@@ -5,7 +5,7 @@
 #include "bedrock/assertion.h"
 #include "bedrock/userroot.h"
 #include "platform/base/module.h"
-#include "platform/ui/resources.h"
+#include "platform/ui/resource.h"
 
 namespace {
 

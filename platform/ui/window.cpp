@@ -2,6 +2,8 @@
 // into messages, message dispatch through the message maps, posting across threads, timers and focus.
 #include "platform/ui/window.h"
 
+#include "platform/base/module.h"
+
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -495,11 +497,9 @@ using namespace platform::ui;
 
 CWnd* qm_sig::WndFromHandle(HWND hWnd) { return CWnd::FromHandle(hWnd); }
 
-HINSTANCE QmModuleOfAddress(const void* address) {
-  Dl_info info{};
-  if (!dladdr(address, &info)) return nullptr;
-  return static_cast<HINSTANCE>(info.dli_fbase);
-}
+// The same handle as the module functions give (LoadLibrary, GetModuleHandle), so resources register and
+// load under one handle whichever way a module was found.
+HINSTANCE QmModuleOfAddress(const void* address) { return platform::ModuleOf(address); }
 
 // ---------------------------------------------------------------------------------------------------------
 // CCmdTarget
