@@ -240,9 +240,12 @@ HANDLE FindFirstFile(LPCSTR fileName, LPWIN32_FIND_DATA findData) {
   for (const auto& [name, local] : names) {
     std::string full = native == "/" ? "/" + local : native + "/" + local;
     struct stat st;
-    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;  // gone meanwhile
+    struct stat link;
+    if (::lstat(full.c_str(), &link) != 0) continue;  // gone meanwhile
+    if (::stat(full.c_str(), &st) != 0) st = link;    // a dangling link
     search->found.emplace_back();
     FillFindData(st, name, &search->found.back());
+    if (S_ISLNK(link.st_mode)) search->found.back().dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   }
   if (search->found.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
