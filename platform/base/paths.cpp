@@ -235,28 +235,3 @@ BOOL SetCurrentDirectory(LPCSTR path) {
   return TRUE;
 }
 
-DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size) {
-  if (module) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return 0;
-  }
-  std::vector<char> link(PATH_MAX + 1);
-  ssize_t n = ::readlink("/proc/self/exe", link.data(), link.size() - 1);
-  if (n < 0) {
-    platform::SetLastErrorFromErrno(errno);
-    return 0;
-  }
-  std::string name = platform::SuitePath(std::string(link.data(), static_cast<size_t>(n)));
-  if (!buffer || size == 0) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  if (name.size() + 1 > size) {
-    std::memcpy(buffer, name.data(), size - 1);
-    buffer[size - 1] = 0;
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return size;
-  }
-  std::memcpy(buffer, name.c_str(), name.size() + 1);
-  return static_cast<DWORD>(name.size());
-}

@@ -51,7 +51,3 @@ DWORD GetTempPath(DWORD bufferLength, LPSTR buffer);
 // The process's current directory (process-wide, as on Windows).
 DWORD GetCurrentDirectory(DWORD bufferLength, LPSTR buffer);
 BOOL SetCurrentDirectory(LPCSTR path);
-// The program file for a null module. When the buffer is too small the name is cut to size-1 characters,
-// terminated, the result is `size` and the last error ERROR_INSUFFICIENT_BUFFER. Other modules: 0 with
-// ERROR_MOD_NOT_FOUND.
-DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size);

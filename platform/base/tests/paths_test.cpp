@@ -4,6 +4,7 @@
 
 #include "fs_scratch.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/module.h"
 
 namespace {
 
