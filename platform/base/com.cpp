@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/comcat.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
@@ -93,6 +94,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, LPVOID, REFIID riid, 
   if (!object) return E_INVALIDARG;
   *object = nullptr;
   if (t_init.count == 0) return CO_E_NOTINITIALIZED;
+  if (clsid == CLSID_StdComponentCategoriesMgr && (clsContext & CLSCTX_INPROC_SERVER))
+    return platform::GetCategoriesManagerClassObject(riid, object);
   std::string path;
   if (!(clsContext & CLSCTX_INPROC_SERVER) || !InprocServerPath(clsid, &path)) return REGDB_E_CLASSNOTREG;
 

@@ -113,12 +113,15 @@ struct InterfaceId;
 
 }  // namespace platform
 
-#define QM_DEFINE_IID(Interface, text)                                  \
-  template <>                                                          \
-  struct platform::InterfaceId<Interface> {                            \
-    static constexpr GUID value = platform::GuidFromText(text);        \
+// Identifiers are values computed where they are used, never shared objects: a library holding a shared
+// (inline or template static) object cannot be unloaded by the system's loader, which would keep every
+// server library loaded for good. For the same reason the IID_ and CLSID_ constants have internal linkage.
+#define QM_DEFINE_IID(Interface, text)                                         \
+  template <>                                                                 \
+  struct platform::InterfaceId<Interface> {                                   \
+    static constexpr GUID Get() { return platform::GuidFromText(text); }     \
   }
-#define __uuidof(Interface) (platform::InterfaceId<std::remove_cv_t<Interface>>::value)
+#define __uuidof(Interface) (platform::InterfaceId<std::remove_cv_t<Interface>>::Get())
 
 struct IUnknown {
   STDMETHOD(QueryInterface)(REFIID riid, void** object) PURE;
@@ -135,8 +138,8 @@ struct IClassFactory : IUnknown {
 typedef IClassFactory* LPCLASSFACTORY;
 QM_DEFINE_IID(IClassFactory, "{00000001-0000-0000-C000-000000000046}");
 
-inline constexpr IID IID_IUnknown = __uuidof(IUnknown);
-inline constexpr IID IID_IClassFactory = __uuidof(IClassFactory);
+constexpr IID IID_IUnknown = __uuidof(IUnknown);
+constexpr IID IID_IClassFactory = __uuidof(IClassFactory);
 
 // Concurrency models of CoInitializeEx. A thread keeps the model of its first successful call.
 #define COINIT_MULTITHREADED 0x0

@@ -23,8 +23,8 @@ struct ICreateErrorInfo : IUnknown {
 };
 QM_DEFINE_IID(ICreateErrorInfo, "{22F03340-547D-101B-8E65-08002B2BD119}");
 
-inline constexpr IID IID_IErrorInfo = __uuidof(IErrorInfo);
-inline constexpr IID IID_ICreateErrorInfo = __uuidof(ICreateErrorInfo);
+constexpr IID IID_IErrorInfo = __uuidof(IErrorInfo);
+constexpr IID IID_ICreateErrorInfo = __uuidof(ICreateErrorInfo);
 
 // A new, empty error object; query it for IErrorInfo to hand it to SetErrorInfo.
 HRESULT CreateErrorInfo(ICreateErrorInfo** errorInfo);

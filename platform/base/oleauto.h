@@ -36,7 +36,7 @@ UINT SysStringByteLen(BSTR bstr);
 struct IDispatch : IUnknown {};
 typedef IDispatch* LPDISPATCH;
 QM_DEFINE_IID(IDispatch, "{00020400-0000-0000-C000-000000000046}");
-inline constexpr IID IID_IDispatch = __uuidof(IDispatch);
+constexpr IID IID_IDispatch = __uuidof(IDispatch);
 
 enum VARENUM : VARTYPE {
   VT_EMPTY = 0,
