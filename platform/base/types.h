@@ -87,6 +87,15 @@ QM_DECLARE_HANDLE(HINSTANCE);
 typedef HINSTANCE HMODULE;
 QM_DECLARE_HANDLE(HKEY);
 typedef HKEY* PHKEY;
+QM_DECLARE_HANDLE(HWND);
+
+// Accepted where the Win32 calls take it; the platform keeps no security descriptors, callers pass null.
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
