@@ -135,6 +135,7 @@ struct Recordset::Impl {
         if (tableColumn[i] && store->columns[i].type != adLongVarBinary && store->columns[i].type != adLongVarWChar)
           keyColumns.push_back(static_cast<int>(i));
     }
+    if (keyColumns.empty()) baseTable.Empty();  // nothing identifies a row: the set stays read-only
   }
 
   void FlushEdit(Recordset& self) {

@@ -75,12 +75,22 @@ CString RewriteSql(const CString& sql, Dialect dialect) {
   out.reserve(s.size() + 16);
   std::string limit;
   bool selectSeen = false, topDone = false;
+  // PostgreSQL reads a backslash in a LIKE pattern as an escape; the catalogue's patterns (paths among them)
+  // mean it literally, so a literal or placeholder pattern gets ESCAPE '' unless it names its own escape.
+  bool likeOperand = false;
+  auto endOperand = [&](size_t next) {
+    if (!likeOperand) return;
+    likeOperand = false;
+    size_t k = SkipBlanks(s, next);
+    if (UpperAscii(s.substr(k, 6)) != "ESCAPE") out += " ESCAPE ''";
+  };
   int placeholder = 0;
   size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
     if (c == '\'') {
       i = CopyLiteral(s, i, out);
+      endOperand(i);
     } else if (c == '[' || c == '"') {
       char close = c == '[' ? ']' : '"';
       size_t end = s.find(close, i + 1);
@@ -90,11 +100,13 @@ CString RewriteSql(const CString& sql, Dialect dialect) {
     } else if (c == '?') {
       out += pg ? "$" + std::to_string(++placeholder) : "?";
       ++i;
+      endOperand(i);
     } else if (IsWordStart(c)) {
       size_t j = i;
       while (j < s.size() && IsWordChar(s[j])) ++j;
       std::string word = s.substr(i, j - i);
       std::string upper = UpperAscii(word);
+      likeOperand = false;
       size_t after = SkipBlanks(s, j);
       bool call = after < s.size() && s[after] == '(';
       if (upper == "N" && j < s.size() && s[j] == '\'') {
@@ -113,7 +125,13 @@ CString RewriteSql(const CString& sql, Dialect dialect) {
       }
       if (upper == "ISNULL" && call) word = "COALESCE";
       else if (upper == "LEN" && call) word = "LENGTH";
-      else if (upper == "LIKE" && pg) word = "ILIKE";
+      else if (upper == "LIKE" && pg) {
+        word = "ILIKE";
+        out += word;
+        i = j;
+        likeOperand = true;
+        continue;
+      }
       else if (upper == "SELECT") selectSeen = true;
       else if (upper == "TOP" && selectSeen && !topDone) {
         size_t k = after;
@@ -160,6 +178,7 @@ CString RewriteSql(const CString& sql, Dialect dialect) {
       size_t end = s.find('\n', i);
       i = end == std::string::npos ? s.size() : end;
     } else {
+      if (c != ' ' && c != '\t' && c != '\r' && c != '\n') likeOperand = false;
       out += c;
       ++i;
     }

@@ -265,10 +265,14 @@ TEST_P(EngineTest, ValuesWithQuotesTravelAsParameters) {
 TEST_P(EngineTest, CatalogueDialectRunsOnTheEngine) {
   Connection c = Open();
   MakeItems(c);
+  c.Execute("INSERT INTO [Items] ([Name], [Score]) VALUES (?, NULL)", nullptr, adExecuteNoRecords,
+            {Value("C:\\Daten\\x")});
   struct Case {
     const char* sql;
     LONG rows;
   } cases[] = {
+      {"SELECT * FROM [Items] WHERE [Name] LIKE 'C:\\Daten\\%'", 1},
+      {"SELECT * FROM [Items] WHERE [Score] IS NULL", 1},
       {"SELECT TOP 2 * FROM [Items] ORDER BY [Score] DESC", 2},
       {"SELECT * FROM Items WHERE Name LIKE 'd%'", 1},
       {"SELECT * FROM [Items] WHERE [Data] IS NULL AND ISNULL([Score], 0) > 15", 4},

@@ -17,7 +17,9 @@ TEST(SqlDialect, RewritesTheCatalogueDialectForEachEngine) {
       {"SELECT TOP 10 Name FROM T ORDER BY Name;", "SELECT Name FROM T ORDER BY Name LIMIT 10",
        "SELECT Name FROM T ORDER BY Name LIMIT 10"},
       {"UPDATE T SET D = GETDATE() WHERE A LIKE 'x%' AND B = ?", "UPDATE T SET D = datetime('now','localtime') WHERE A LIKE 'x%' AND B = ?",
-       "UPDATE T SET D = LOCALTIMESTAMP(0) WHERE A ILIKE 'x%' AND B = $1"},
+       "UPDATE T SET D = LOCALTIMESTAMP(0) WHERE A ILIKE 'x%' ESCAPE '' AND B = $1"},
+      {"SELECT * FROM T WHERE P LIKE ? OR Q LIKE 'a!%' ESCAPE '!' OR R LIKE S", "SELECT * FROM T WHERE P LIKE ? OR Q LIKE 'a!%' ESCAPE '!' OR R LIKE S",
+       "SELECT * FROM T WHERE P ILIKE $1 ESCAPE '' OR Q ILIKE 'a!%' ESCAPE '!' OR R ILIKE S"},
       {"SELECT ISNULL(A, '') FROM dbo.T WHERE LEN(A) > 0", "SELECT COALESCE(A, '') FROM T WHERE LENGTH(A) > 0",
        "SELECT COALESCE(A, '') FROM T WHERE LENGTH(A) > 0"},
       // Literals are left alone, whatever they hold.
