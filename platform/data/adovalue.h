@@ -47,6 +47,7 @@ class Value {
   static Value MakeNull() { Value v; v.m_kind = Null; return v; }
   Value(bool b) : m_kind(Bool), m_int(b ? 1 : 0) {}
   Value(int i) : m_kind(Int), m_int(i) {}
+  Value(unsigned int i) : m_kind(Int), m_int(i) {}
   Value(int64_t i) : m_kind(Int), m_int(i) {}
   Value(double d) : m_kind(Double), m_double(d) {}
   Value(LPCSTR text) : m_kind(Text), m_text(text ? text : "") {}

@@ -236,12 +236,14 @@ void Connection::Open(const CString& connectionString) {
   }
   params.connectTimeout = st.connectionTimeout;
   try {
-    if (Lower(provider) == "postgresql") {
+    CString engine = Lower(provider);
+    // The catalogue names its server provider as it always has; the server here is PostgreSQL.
+    if (engine == "postgresql" || engine == "sqloledb" || engine == "sqloledb.1") {
       params.dialect = detail::Dialect::PostgreSQL;
       if (!hasPassword && !passwordFile.IsEmpty()) params.password = ReadPasswordFile(passwordFile);
       st.engine = detail::OpenPostgres(params);
       provider = "PostgreSQL";
-    } else if (Lower(provider) == "sqlite") {
+    } else if (engine == "sqlite") {
       std::string native;
       CString path(platform::Utf8ToCp1252(params.path));
       if (path.IsEmpty() || !platform::NativePath(path, &native, true))

@@ -3,7 +3,8 @@
 // counted handle: copies refer to the same session, which closes when the last copy goes.
 //
 // Connection description, "Key=Value" pairs separated by ';' (keys without regard to case):
-//   Provider        "SQLite" (default) or "PostgreSQL"
+//   Provider        "SQLite" (default) or "PostgreSQL" ("SQLOLEDB" and "SQLOLEDB.1", the catalogue's
+//                   names for its server, also mean PostgreSQL)
 //   Data Source     SQLite: the catalogue file; PostgreSQL: the host name or the folder of the server's socket
 //   Port            PostgreSQL: the port (default 5432)
 //   Initial Catalog PostgreSQL: the database

@@ -70,7 +70,8 @@ Value ParseValue(const char* text, int length, int type) {
 class PqEngine : public Engine {
  public:
   explicit PqEngine(ConnectParams& params) {
-    std::string timeout = std::to_string(params.connectTimeout > 0 ? params.connectTimeout : 30);
+    // 0 waits without limit, as libpq reads it.
+    std::string timeout = std::to_string(params.connectTimeout > 0 ? params.connectTimeout : 0);
     std::vector<const char*> keys, values;
     auto add = [&](const char* key, const std::string& value) {
       if (!value.empty()) {

@@ -109,6 +109,7 @@ class SqliteEngine : public Engine {
     std::string text = ToUtf8(sql);
     const char* tail = text.c_str();
     ResultData result;
+    m_timedOut = false;
     m_deadline = m_timeoutSeconds > 0 ? Clock::now() + std::chrono::seconds(m_timeoutSeconds) : Clock::time_point::max();
     size_t nextParam = 0;
     while (*tail) {

@@ -56,6 +56,18 @@ TEST_F(ServerTest, LoginIsRefusedWithoutTheRightSecret) {
   for (const Case& c : cases)
     EXPECT_EQ(OpenCode(dbtest::PgConnectionString(m_cluster, "postgres", c.passwordFile)), c.code) << c.passwordFile;
 
+  // The catalogue's own provider names reach the server; an unknown provider reaches nothing.
+  CString described = dbtest::PgConnectionString(m_cluster, "postgres");
+  struct ProviderCase {
+    const char* provider;
+    HRESULT code;
+  } providers[] = {{"SQLOLEDB.1", 0}, {"sqloledb", 0}, {"Oracle", kEFail}};
+  for (const ProviderCase& p : providers) {
+    CString text = described;
+    text.Replace("Provider=PostgreSQL", CString("Provider=") + p.provider);
+    EXPECT_EQ(OpenCode(text), p.code) << p.provider;
+  }
+
   Connection c;
   try {
     c.Open(dbtest::PgConnectionString(m_cluster, "postgres", m_temp + "/wrong"));
