@@ -4,6 +4,7 @@
 // ("<file>.locks"): they belong to this session's descriptor, conflict between sessions of one process as
 // between processes, and the kernel drops them when the holder closes or dies.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -289,7 +290,10 @@ class SqliteEngine : public Engine {
     if (m_path.empty() || m_path == ":memory:")
       ThrowError(kEFail, "An in-memory catalogue has no lock file", Source());
     std::string lockPath = m_path + ".locks";
-    m_lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Whoever may write the catalogue may lock its rows: the lock file takes the catalogue's permissions.
+    struct stat st{};
+    mode_t mode = stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+    m_lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (m_lockFd < 0) ThrowError(kEFail, "Cannot open the catalogue's lock file", Source());
   }
 
