@@ -352,6 +352,14 @@ class SystemProvider : public platform::IdentityProvider {
     *name = gr->gr_name;
     return true;
   }
+  std::string FullName(uint32_t uid) override {
+    std::vector<char> buffer;
+    passwd* pw;
+    if (!PasswdById(uid, &pw, &buffer) || !pw->pw_gecos) return std::string();
+    // The comment field holds the full name first, then office and telephone numbers after commas.
+    std::string gecos = pw->pw_gecos;
+    return gecos.substr(0, gecos.find(','));
+  }
   std::vector<uint32_t> GroupsOfUser(uint32_t uid) override {
     std::vector<char> buffer;
     passwd* pw;
@@ -816,6 +824,34 @@ NET_API_STATUS NetUserGetGroups(LPCWSTR server, LPCWSTR user, DWORD level, LPBYT
                                 LPDWORD entriesRead, LPDWORD totalEntries) {
   static_assert(sizeof(GROUP_USERS_INFO_0) == sizeof(LOCALGROUP_USERS_INFO_0));
   return UserGroups(server, user, level, buffer, entriesRead, totalEntries);
+}
+
+NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE* buffer) {
+  NET_API_STATUS status = CheckNetCall(server, buffer);
+  if (status != NERR_Success) return status;
+  if (level != 10) return ERROR_INVALID_LEVEL;
+  DWORD kind;
+  uint32_t uid;
+  std::string name;
+  if (!FindAccount(Narrow(user), &kind, &uid) || kind != kUserKind || !AccountName(kUserKind, uid, &name))
+    return NERR_UserNotFound;
+  std::u16string fullName =
+      platform::Cp1252ToUtf16(platform::Utf8ToCp1252(platform::CurrentIdentityProvider().FullName(uid)));
+  std::u16string wideName = platform::Cp1252ToUtf16(name);
+  size_t size = Align8(sizeof(USER_INFO_10)) + (wideName.size() + 1 + 1 + fullName.size() + 1) * sizeof(char16_t);
+  BYTE* block = static_cast<BYTE*>(std::calloc(1, size));
+  if (!block) return ERROR_NOT_ENOUGH_MEMORY;
+  auto* info = reinterpret_cast<USER_INFO_10*>(block);
+  auto* text = reinterpret_cast<LPWSTR>(block + Align8(sizeof(USER_INFO_10)));
+  info->usri10_name = text;
+  text = std::copy(wideName.begin(), wideName.end(), text) + 1;
+  info->usri10_comment = text;  // the block is zeroed: an empty text
+  info->usri10_usr_comment = text;
+  ++text;
+  info->usri10_full_name = text;
+  std::copy(fullName.begin(), fullName.end(), text);
+  *buffer = block;
+  return NERR_Success;
 }
 
 NET_API_STATUS NetApiBufferFree(LPVOID buffer) {

@@ -195,6 +195,14 @@ NET_API_STATUS NetUserGetLocalGroups(LPCWSTR server, LPCWSTR user, DWORD level, 
                                      DWORD prefMaxLength, LPDWORD entriesRead, LPDWORD totalEntries);
 NET_API_STATUS NetUserGetGroups(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE* buffer, DWORD prefMaxLength,
                                 LPDWORD entriesRead, LPDWORD totalEntries);
+// Level 10 only: the account's name, its full name and empty comments.
+struct USER_INFO_10 {
+  LPWSTR usri10_name;
+  LPWSTR usri10_comment;
+  LPWSTR usri10_usr_comment;
+  LPWSTR usri10_full_name;
+};
+NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE* buffer);
 NET_API_STATUS NetApiBufferFree(LPVOID buffer);
 #define ERROR_INVALID_LEVEL 124
 
@@ -259,6 +267,8 @@ class IdentityProvider {
   virtual bool UserName(uint32_t uid, std::string* name) = 0;
   virtual bool GroupByName(const std::string& name, uint32_t* gid) = 0;
   virtual bool GroupName(uint32_t gid, std::string* name) = 0;
+  // The user's full name (empty when the account has none).
+  virtual std::string FullName(uint32_t uid) = 0;
   // The user's groups, the primary group first.
   virtual std::vector<uint32_t> GroupsOfUser(uint32_t uid) = 0;
   // The users that belong to the group (primary group or listed member), each once.

@@ -30,6 +30,7 @@ class FakeIdentity : public platform::IdentityProvider {
   bool UserName(uint32_t uid, std::string* name) override { return Name(users, uid, name); }
   bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(groups, name, gid); }
   bool GroupName(uint32_t gid, std::string* name) override { return Name(groups, gid, name); }
+  std::string FullName(uint32_t uid) override { return uid == 1001 ? "Alice M\xC3\xBCller" : ""; }
   std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return groupsOfUser[uid]; }
   std::vector<uint32_t> MembersOfGroup(uint32_t gid) override {
     std::vector<uint32_t> members;
@@ -368,6 +369,25 @@ TEST_F(Identity, LocalGroupsListMembersAndMemberships) {
   NetApiBufferFree(buffer);
   EXPECT_EQ(NetUserGetGroups(nullptr, u"mallory", 0, &buffer, MAX_PREFERRED_LENGTH, &read, &total),
             static_cast<DWORD>(NERR_UserNotFound));
+
+  struct InfoCase {
+    const char16_t* user;
+    NET_API_STATUS status;
+    const char16_t* name;
+    const char16_t* fullName;
+  } infos[] = {{u"ALICE", NERR_Success, u"alice", u"Alice Müller"},
+               {u"bob", NERR_Success, u"bob", u""},
+               {u"staff", NERR_UserNotFound, nullptr, nullptr},
+               {u"mallory", NERR_UserNotFound, nullptr, nullptr}};
+  for (const InfoCase& c : infos) {
+    ASSERT_EQ(NetUserGetInfo(nullptr, c.user, 10, &buffer), c.status);
+    if (c.status != NERR_Success) continue;
+    auto* info = reinterpret_cast<USER_INFO_10*>(buffer);
+    EXPECT_EQ(std::u16string(info->usri10_name), c.name);
+    EXPECT_EQ(std::u16string(info->usri10_full_name), c.fullName);
+    EXPECT_EQ(std::u16string(info->usri10_comment), u"");
+    NetApiBufferFree(buffer);
+  }
 
   ASSERT_EQ(NetLocalGroupEnum(nullptr, 0, &buffer, MAX_PREFERRED_LENGTH, &read, &total, nullptr), NERR_Success);
   EXPECT_EQ(read, 3u);
