@@ -757,8 +757,9 @@ BOOL LogonUser(LPCSTR user, LPCSTR domain, LPCSTR password, DWORD logonType, DWO
   }
   std::string systemName;
   platform::CurrentIdentityProvider().UserName(uid, &systemName);
-  DWORD result = platform::CurrentIdentityProvider().Authenticate(
-      systemName, platform::Cp1252ToUtf8(password ? password : ""));
+  std::string secret = platform::Cp1252ToUtf8(password ? password : "");
+  DWORD result = platform::CurrentIdentityProvider().Authenticate(systemName, secret);
+  explicit_bzero(secret.data(), secret.size());
   if (result != 0) {
     SetLastError(result);
     return FALSE;
