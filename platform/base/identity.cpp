@@ -452,6 +452,8 @@ class SystemProvider : public platform::IdentityProvider {
     return result;
   }
   std::vector<std::string> NetworkDomains() override { return {}; }
+  bool DomainController(const std::string&, std::string*) override { return false; }
+  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
 };
 
 platform::IdentityProvider* g_provider = nullptr;
@@ -858,6 +860,62 @@ NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE*
 NET_API_STATUS NetApiBufferFree(LPVOID buffer) {
   std::free(buffer);
   return NERR_Success;
+}
+
+// ---- Domains ----
+
+DWORD DsGetDcName(LPCSTR computerName, LPCSTR domainName, GUID*, LPCSTR, ULONG, PDOMAIN_CONTROLLER_INFO* info) {
+  if (!info) return ERROR_INVALID_PARAMETER;
+  *info = nullptr;
+  if (!IsThisComputer(computerName)) return RPC_S_SERVER_UNAVAILABLE;
+  std::string controller;
+  std::string domain = domainName ? domainName : "";
+  if (domain.empty() || !platform::CurrentIdentityProvider().DomainController(domain, &controller))
+    return ERROR_NO_SUCH_DOMAIN;
+  std::string name = "\\\\" + controller;
+  size_t size = Align8(sizeof(DOMAIN_CONTROLLER_INFO)) + 2 * (name.size() + 1) + domain.size() + 1;
+  BYTE* block = static_cast<BYTE*>(std::calloc(1, size));
+  if (!block) return ERROR_NOT_ENOUGH_MEMORY;
+  auto* out = reinterpret_cast<DOMAIN_CONTROLLER_INFO*>(block);
+  char* text = reinterpret_cast<char*>(block + Align8(sizeof(DOMAIN_CONTROLLER_INFO)));
+  out->DomainControllerName = text;
+  text = std::copy(name.begin(), name.end(), text) + 1;
+  out->DomainControllerAddress = text;
+  text = std::copy(name.begin(), name.end(), text) + 1;
+  out->DomainControllerAddressType = DS_NETBIOS_ADDRESS;
+  out->DomainName = text;
+  std::copy(domain.begin(), domain.end(), text);
+  *info = out;
+  return NO_ERROR;
+}
+
+NET_API_STATUS NetQueryDisplayInformation(LPCWSTR server, DWORD level, DWORD index, DWORD entriesRequested, DWORD,
+                                          LPDWORD returnedCount, PVOID* buffer) {
+  if (!buffer || !returnedCount) return ERROR_INVALID_PARAMETER;
+  *buffer = nullptr;
+  *returnedCount = 0;
+  if (level != 3) return ERROR_INVALID_LEVEL;
+  std::string controller = Narrow(server);
+  while (!controller.empty() && controller[0] == '\\') controller.erase(0, 1);
+  std::vector<std::string> groups;
+  if (!platform::CurrentIdentityProvider().DomainGroups(controller, &groups)) return ERROR_BAD_NETPATH;
+  size_t first = std::min<size_t>(index, groups.size());
+  size_t count = std::min<size_t>(groups.size() - first, entriesRequested ? entriesRequested : 1);
+  std::vector<NetEntry> page;
+  for (size_t i = first; i < first + count; ++i)
+    page.push_back({false, 0, 0, SidTypeGroup, platform::Cp1252ToUtf16(groups[i])});
+  DWORD position = static_cast<DWORD>(first);
+  LPBYTE block = nullptr;
+  NET_API_STATUS status = BuildNetBuffer<NET_DISPLAY_GROUP>(
+      page, &block, returnedCount, nullptr, [&position](NET_DISPLAY_GROUP& e, PSID, SID_NAME_USE, LPWSTR text) {
+        e.grpi3_name = text;
+        e.grpi3_comment = text + std::char_traits<char16_t>::length(text);  // its terminator: an empty text
+        e.grpi3_group_id = position;
+        e.grpi3_next_index = ++position;
+      });
+  if (status != NERR_Success) return status;
+  *buffer = block;
+  return first + count < groups.size() ? static_cast<NET_API_STATUS>(ERROR_MORE_DATA) : NERR_Success;
 }
 
 // ---- Network connections ----

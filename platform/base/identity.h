@@ -45,6 +45,7 @@
 #define ERROR_BAD_DEVICE 1200
 
 typedef void* PSID;
+typedef void* PVOID;
 // Also declared by other services' headers; repeating a typedef of the same type is harmless.
 typedef HANDLE* PHANDLE;
 typedef BOOL* PBOOL;
@@ -204,6 +205,50 @@ struct USER_INFO_10 {
 };
 NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE* buffer);
 NET_API_STATUS NetApiBufferFree(LPVOID buffer);
+
+// ---- Domains (a plain computer belongs to none; a provider may know some) ----
+
+#define DS_DIRECTORY_SERVICE_PREFERRED 0x00000020
+#define DS_NETBIOS_ADDRESS 2
+
+struct DOMAIN_CONTROLLER_INFO {
+  LPSTR DomainControllerName;  // two backslashes and the controller's computer name
+  LPSTR DomainControllerAddress;
+  ULONG DomainControllerAddressType;
+  GUID DomainGuid;
+  LPSTR DomainName;
+  LPSTR DnsForestName;
+  ULONG Flags;
+  LPSTR DcSiteName;
+  LPSTR ClientSiteName;
+};
+typedef DOMAIN_CONTROLLER_INFO* PDOMAIN_CONTROLLER_INFO;
+typedef DOMAIN_CONTROLLER_INFO DOMAIN_CONTROLLER_INFOA;
+typedef DOMAIN_CONTROLLER_INFO* PDOMAIN_CONTROLLER_INFOA;
+
+// A controller of the domain (computerName must name this computer or be null; the other selectors are
+// accepted and ignored). ERROR_NO_SUCH_DOMAIN when the provider knows no controller for it. Free the
+// information with NetApiBufferFree.
+DWORD DsGetDcName(LPCSTR computerName, LPCSTR domainName, GUID* domainGuid, LPCSTR siteName, ULONG flags,
+                  PDOMAIN_CONTROLLER_INFO* info);
+inline DWORD DsGetDcNameA(LPCSTR c, LPCSTR d, GUID* g, LPCSTR s, ULONG f, PDOMAIN_CONTROLLER_INFO* i) {
+  return DsGetDcName(c, d, g, s, f, i);
+}
+
+struct NET_DISPLAY_GROUP {
+  LPWSTR grpi3_name;
+  LPWSTR grpi3_comment;
+  DWORD grpi3_group_id;
+  DWORD grpi3_attributes;
+  DWORD grpi3_next_index;
+};
+
+// Level 3 only: the global groups of the domain whose controller is `server`, in pages of at most
+// `entriesRequested`, starting after the entry whose grpi3_next_index was given (0: from the start).
+// ERROR_MORE_DATA when more entries follow, NERR_Success with the last page; ERROR_BAD_NETPATH when the
+// server is no controller the provider knows.
+NET_API_STATUS NetQueryDisplayInformation(LPCWSTR server, DWORD level, DWORD index, DWORD entriesRequested,
+                                          DWORD prefMaxLength, LPDWORD returnedCount, PVOID* buffer);
 #define ERROR_INVALID_LEVEL 124
 
 // ---- Network connections and the network neighbourhood ----
@@ -280,6 +325,10 @@ class IdentityProvider {
   virtual DWORD ConnectShare(const std::string& remoteName, const std::string& user, const std::string& password) = 0;
   // Domains and workgroups of the network (Windows-1252).
   virtual std::vector<std::string> NetworkDomains() = 0;
+  // The controller (computer name without backslashes) of a domain, and the global groups a controller
+  // lists; false when there is none (Windows-1252).
+  virtual bool DomainController(const std::string& domain, std::string* controller) = 0;
+  virtual bool DomainGroups(const std::string& controller, std::vector<std::string>* groups) = 0;
 };
 
 // The system's accounts (the password and group databases), PAM for passwords, the share table for

@@ -53,6 +53,16 @@ class FakeIdentity : public platform::IdentityProvider {
     return remote == "\\\\EEGSRV" ? 0 : ERROR_BAD_NET_NAME;
   }
   std::vector<std::string> NetworkDomains() override { return domains; }
+  bool DomainController(const std::string& domain, std::string* controller) override {
+    if (domain != "KLINIK") return false;
+    *controller = "DC01";
+    return true;
+  }
+  bool DomainGroups(const std::string& controller, std::vector<std::string>* list) override {
+    if (controller != "DC01") return false;
+    *list = {"Domain Users", "Quilmara Advanced Users", "Quilmara Administrators", "\xC4rzte", "Schwestern"};
+    return true;
+  }
 
   std::vector<std::string> authenticated;
 
@@ -441,6 +451,43 @@ TEST_F(Identity, ConnectionsGoThroughTheProvider) {
   EXPECT_EQ(WNetAddConnection2(&resource, "pw", "alice", 0), static_cast<DWORD>(ERROR_BAD_NET_NAME));
   resource.lpLocalName = const_cast<LPSTR>("Z:");
   EXPECT_EQ(WNetAddConnection2(&resource, "pw", "alice", 0), static_cast<DWORD>(ERROR_BAD_DEVICE));
+}
+
+TEST_F(Identity, DomainControllersAndTheirGroups) {
+  PDOMAIN_CONTROLLER_INFO dc = nullptr;
+  EXPECT_EQ(DsGetDcName(nullptr, "WORKGROUP", nullptr, nullptr, DS_DIRECTORY_SERVICE_PREFERRED, &dc),
+            static_cast<DWORD>(ERROR_NO_SUCH_DOMAIN));
+  EXPECT_EQ(dc, nullptr);
+  ASSERT_EQ(DsGetDcName(nullptr, "KLINIK", nullptr, nullptr, DS_DIRECTORY_SERVICE_PREFERRED, &dc),
+            static_cast<DWORD>(NO_ERROR));
+  EXPECT_STREQ(dc->DomainControllerName, "\\\\DC01");
+  EXPECT_STREQ(dc->DomainName, "KLINIK");
+  std::u16string server = platform::Cp1252ToUtf16(dc->DomainControllerName);
+  NetApiBufferFree(dc);
+
+  // Paged as a caller does: each page continues after the last entry's next index.
+  std::vector<std::u16string> names;
+  std::vector<DWORD> pageSizes;
+  DWORD index = 0;
+  NET_API_STATUS status;
+  do {
+    PVOID buffer = nullptr;
+    DWORD count = 0;
+    status = NetQueryDisplayInformation(server.c_str(), 3, index, 2, MAX_PREFERRED_LENGTH, &count, &buffer);
+    ASSERT_TRUE(status == NERR_Success || status == ERROR_MORE_DATA) << status;
+    auto* groups = static_cast<NET_DISPLAY_GROUP*>(buffer);
+    for (DWORD i = 0; i < count; ++i) names.push_back(groups[i].grpi3_name);
+    if (count) index = groups[count - 1].grpi3_next_index;
+    pageSizes.push_back(count);
+    NetApiBufferFree(buffer);
+  } while (status == ERROR_MORE_DATA);
+  EXPECT_EQ(pageSizes, (std::vector<DWORD>{2, 2, 1}));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Domain Users", u"Quilmara Advanced Users", u"Quilmara Administrators",
+                                                u"Ärzte", u"Schwestern"}));
+  PVOID buffer = nullptr;
+  DWORD count = 0;
+  EXPECT_EQ(NetQueryDisplayInformation(u"\\\\OTHER", 3, 0, 100, MAX_PREFERRED_LENGTH, &count, &buffer),
+            static_cast<DWORD>(ERROR_BAD_NETPATH));
 }
 
 TEST(PamConversation, AnswersEachKindOfPrompt) {
