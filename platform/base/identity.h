@@ -2,7 +2,8 @@
 // calls, over the computer's own users and groups.
 //
 // Accounts. Every user and group of the computer is an account of the domain named like the computer
-// (GetComputerName); a machine of this platform belongs to no other domain. Users have the SIDs
+// (GetComputerName); account look-ups and log-on know no other domain. Domain controllers and their groups
+// exist only as far as the provider names them; the system's provider names none. Users have the SIDs
 // S-1-22-1-<uid>, groups S-1-22-2-<gid>. Groups are local groups (SID_NAME_USE SidTypeAlias); they have
 // users as members, never other groups. Names are Windows-1252 texts; a name is found as given, else in
 // lower case (account names on this platform are lower case by custom).
