@@ -249,7 +249,7 @@ class NetEnum : public platform::HandleObject {
   size_t m_next = 0;
 };
 
-constexpr char kNetworkName[] = "Microsoft Windows Network";
+constexpr char kNetworkName[] = "Network";
 
 // ---- The system's accounts ----
 
