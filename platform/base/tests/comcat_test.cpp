@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fs_scratch.h"
+#include "path_scratch.h"
 
 namespace {
 
@@ -13,10 +13,10 @@ constexpr CATID kReview = platform::GuidFromText("{22222222-0000-0000-0000-00000
 constexpr CATID kPrint = platform::GuidFromText("{22222222-0000-0000-0000-000000000002}");
 constexpr CATID kNeedsUi = platform::GuidFromText("{22222222-0000-0000-0000-000000000003}");
 
-class Categories : public ScratchFolder {
+class Categories : public PathScratch {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
+    PathScratch::SetUp();
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     ASSERT_EQ(reg_.CoCreateInstance(CLSID_StdComponentCategoriesMgr), S_OK);
     ASSERT_EQ(reg_.QueryInterface(&info_), S_OK);
@@ -35,7 +35,7 @@ class Categories : public ScratchFolder {
     info_.Release();
     reg_.Release();
     CoUninitialize();
-    ScratchFolder::TearDown();
+    PathScratch::TearDown();
   }
 
   std::vector<GUID> Drain(IEnumGUID* walk) {

@@ -1,19 +1,24 @@
 #include "platform/base/filesystem.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
-#include "fs_scratch.h"
+#include "path_scratch.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/paths.h"
 
 namespace {
 
-class FileSystemTest : public ScratchFolder {
+class FileSystemTest : public PathScratch {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
+    PathScratch::SetUp();
     MakeFile("c/rec/recinfo00000001.rep", "first");
     MakeFile("c/rec/RECINFO00000002.REP", "second!");
     MakeFile("c/rec/readme");
@@ -121,6 +126,12 @@ TEST_F(FileSystemTest, FileFindDescribesEachName) {
   EXPECT_FALSE(finder.FindNextFile());
   EXPECT_FALSE(finder.FindFile("C:\\Rec\\*.xyz"));
   EXPECT_EQ(finder.GetFileName(), "");
+
+  // A search relative to the current directory gives local paths.
+  ASSERT_TRUE(SetCurrentDirectory("C:\\REC"));
+  ASSERT_TRUE(finder.FindFile("*1.REP"));
+  EXPECT_FALSE(finder.FindNextFile());
+  EXPECT_EQ(finder.GetFilePath(), (Rec("recinfo00000001.rep")).c_str());
 }
 
 TEST_F(FileSystemTest, AttributesFollowTheLocalFile) {
@@ -196,6 +207,24 @@ TEST_F(FileSystemTest, CopyKeepsContentAndTimeAndRefusesWhatWindowsRefuses) {
   EXPECT_FALSE(CopyFile("C:\\REC\\README", "C:\\REC\\COPY.REP", FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(Read(Rec("Copy.Rep")), "second!");
+}
+
+// The file-size limit stands in for a disk that fills up during the copy.
+TEST_F(FileSystemTest, CopyThatFailsPartWayLeavesNoTarget) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{3, 3};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    BOOL copied = CopyFile("C:\\REC\\RECINFO00000002.REP", "C:\\REC\\Part.rep", FALSE);
+    _exit(!copied && GetLastError() == ERROR_DISK_FULL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(std::filesystem::exists(Rec("Part.rep")));
 }
 
 TEST_F(FileSystemTest, MoveRenamesAndReplacesOnlyWhenAsked) {

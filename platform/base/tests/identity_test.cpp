@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "fs_scratch.h"
+#include "path_scratch.h"
 #include "platform/base/encoding.h"
 #include "platform/base/sync.h"
 #include "platform/base/sysinfo.h"
@@ -511,7 +511,7 @@ TEST(PamConversation, AnswersEachKindOfPrompt) {
   }
 }
 
-using SystemShares = ScratchFolder;
+using SystemShares = PathScratch;
 
 TEST_F(SystemShares, ConnectionNeedsAMappedExistingFolder) {
   MakeFolder("eeg");

@@ -1,17 +1,18 @@
+#include "platform/base/module.h"
 #include "platform/base/paths.h"
 
 #include <unistd.h>
 
-#include "fs_scratch.h"
+#include "path_scratch.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/module.h"
 
 namespace {
 
-class PathsTest : public ScratchFolder {
+class PathsTest : public PathScratch {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
+    PathScratch::SetUp();
     MakeFile("c/rec/test.sig");
     MakeFolder("c/\xC3\x9C" "bung");  // "Übung" in UTF-8, as a Linux tool would name it
     MakeFile("share/Rec/test.sig");

@@ -1,19 +1,20 @@
 #include "platform/base/registry.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include "fs_scratch.h"
+#include "path_scratch.h"
 
 namespace {
 
 // A literal's bytes, embedded NULs included.
 #define BYTES(literal) std::string(literal, sizeof(literal) - 1)
 
-using RegistryTest = ScratchFolder;
+using RegistryTest = PathScratch;
 
 HKEY Create(HKEY parent, const char* path, DWORD* disposition = nullptr, REGSAM access = KEY_ALL_ACCESS) {
   HKEY key = nullptr;
@@ -296,6 +297,34 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
       std::string name = "p" + std::to_string(c) + "_" + std::to_string(i);
       EXPECT_EQ(Query(key, name.c_str()), name + '\0');
     }
+  RegCloseKey(key);
+}
+
+// A hive that cannot be written (the file-size limit stands in for a full disk) keeps its old content, and
+// the failed change is not reported by later reads.
+TEST_F(RegistryTest, FailedWriteLeavesTheHiveAsItWas) {
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Full");
+  ASSERT_EQ(SetText(key, "kept", "old"), ERROR_SUCCESS);
+  std::string before = Read(root_ + "/machine/machine.reg");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{before.size() + 16, before.size() + 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    bool ok = SetBytes(key, "big", REG_BINARY, std::string(100, 'x')) == ERROR_DISK_FULL &&
+              Query(key, "big") == "error 2" && SetText(key, "kept", "new") == ERROR_SUCCESS;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Query(key, "kept"), BYTES("new\0"));
+  EXPECT_EQ(Query(key, "big"), "error 2");
+  for (const auto& entry : std::filesystem::directory_iterator(root_ + "/machine"))
+    EXPECT_TRUE(entry.path().filename() == "machine.reg" || entry.path().filename() == "machine.reg.lock")
+        << entry.path();
   RegCloseKey(key);
 }
 

@@ -7,21 +7,21 @@
 #include "platform/base/comcat.h"
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
-#include "platform/base/tests/fs_scratch.h"
+#include "platform/base/tests/path_scratch.h"
 #include "standins/sampleserver/samplecounter.h"
 
 namespace {
 
-class SampleServer : public ScratchFolder {
+class SampleServer : public PathScratch {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
+    PathScratch::SetUp();
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
   }
   void TearDown() override {
     CoFreeUnusedLibraries();
     CoUninitialize();
-    ScratchFolder::TearDown();
+    PathScratch::TearDown();
   }
 
   // Calls one of the library's registration exports the way an installer does.

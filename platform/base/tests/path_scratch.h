@@ -12,7 +12,7 @@
 
 #include "platform/base/registry.h"
 
-class ScratchFolder : public ::testing::Test {
+class PathScratch : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/qm-fs-XXXXXX";

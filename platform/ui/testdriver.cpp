@@ -1,0 +1,286 @@
+// The UI test driver's input, pumping and pictures (dialog and message-box scripts live in testdriver_dialogs.cpp).
+#include "platform/ui/testdriver.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdlib>
+
+#include "platform/base/encoding.h"
+#include "platform/ui/app.h"
+#include "platform/ui/dialoginternal.h"
+#include "platform/ui/windowinternal.h"
+
+namespace uitest {
+
+namespace {
+
+Qt::MouseButton ButtonOf(UINT button) {
+  if (button & MK_RBUTTON) return Qt::RightButton;
+  if (button & MK_MBUTTON) return Qt::MiddleButton;
+  return Qt::LeftButton;
+}
+
+Qt::MouseButtons ButtonsOf(UINT held) {
+  Qt::MouseButtons buttons;
+  if (held & MK_LBUTTON) buttons |= Qt::LeftButton;
+  if (held & MK_RBUTTON) buttons |= Qt::RightButton;
+  if (held & MK_MBUTTON) buttons |= Qt::MiddleButton;
+  return buttons;
+}
+
+Qt::KeyboardModifiers ModifiersOf(UINT keys) {
+  Qt::KeyboardModifiers modifiers;
+  if (keys & MK_SHIFT) modifiers |= Qt::ShiftModifier;
+  if (keys & MK_CONTROL) modifiers |= Qt::ControlModifier;
+  return modifiers;
+}
+
+void SendMouse(HWND hWnd, QEvent::Type type, POINT point, Qt::MouseButton button, Qt::MouseButtons buttons,
+               UINT keys) {
+  QWidget* widget = platform::ui::WidgetOf(hWnd);
+  if (!widget) return;
+  const QPointF local(point.x, point.y);
+  QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, ModifiersOf(keys));
+  QApplication::sendEvent(widget, &event);
+}
+
+int ToolkitKey(UINT vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
+  if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+  switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    default: return Qt::Key_unknown;
+  }
+}
+
+void SendKey(HWND hWnd, QEvent::Type type, UINT vk, LPCSTR text, UINT keys) {
+  QWidget* widget = platform::ui::WidgetOf(hWnd);
+  if (!widget) return;
+  QString qtext;
+  if (text) {
+    const std::u16string utf16 = platform::Cp1252ToUtf16(text);
+    qtext = QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+  }
+  QKeyEvent event(type, ToolkitKey(vk), ModifiersOf(keys), qtext);
+  QApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+namespace {
+
+struct Script {
+  UINT templateId;  // 0: match by caption
+  CString caption;
+  bool answer;      // a message-box answer
+  int answerId;
+  DialogScript run;
+};
+std::vector<Script> g_scripts;
+std::vector<ShownMessageBox> g_shownBoxes;
+std::vector<CString> g_unexpected;
+
+CString CaptionOf(HWND hDlg) {
+  CString caption;
+  if (CWnd* wnd = CWnd::FromHandle(hDlg)) wnd->GetWindowText(caption);
+  return caption;
+}
+
+bool StillModal(HWND hDlg) {
+  CWnd* wnd = CWnd::FromHandle(hDlg);
+  return wnd && wnd->ContinueModal();
+}
+
+void EndUnhandled(HWND hDlg, const char* why) {
+  g_unexpected.push_back(CaptionOf(hDlg) + why);
+  int result = IDCANCEL;
+  if (const platform::ui::MessageBoxInfo* box = platform::ui::MessageBoxOf(hDlg)) {
+    const UINT kind = box->type & MB_TYPEMASK;
+    if (kind == MB_OK) result = IDOK;
+    if (kind == MB_YESNO) result = IDYES;
+    if (kind == MB_ABORTRETRYIGNORE) result = IDABORT;
+  }
+  EndDialog(hDlg, result);
+}
+
+void ModalLoopStarted(HWND hDlg) {
+  DialogDriver driver(hDlg);
+  if (driver.IsMessageBox()) g_shownBoxes.push_back({driver.Caption(), driver.MessageText(), driver.MessageType()});
+  for (auto it = g_scripts.begin(); it != g_scripts.end(); ++it) {
+    const bool matches = it->answer ? driver.IsMessageBox()
+                         : it->templateId ? driver.TemplateId() == it->templateId
+                                          : driver.Caption() == it->caption;
+    if (!matches) continue;
+    Script script = *it;
+    g_scripts.erase(it);
+    if (script.answer) {
+      driver.Click(script.answerId);
+    } else {
+      script.run(driver);
+    }
+    if (StillModal(hDlg)) PumpMessages();
+    if (StillModal(hDlg)) EndUnhandled(hDlg, " (left open)");
+    return;
+  }
+  EndUnhandled(hDlg, "");
+}
+
+}  // namespace
+
+UINT DialogDriver::TemplateId() const {
+  auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(m_hDlg));
+  return dialog ? dialog->GetTemplateId() : 0;
+}
+CString DialogDriver::Caption() const { return CaptionOf(m_hDlg); }
+bool DialogDriver::IsMessageBox() const { return platform::ui::MessageBoxOf(m_hDlg) != nullptr; }
+CString DialogDriver::MessageText() const {
+  const platform::ui::MessageBoxInfo* box = platform::ui::MessageBoxOf(m_hDlg);
+  return box ? box->text : CString();
+}
+UINT DialogDriver::MessageType() const {
+  const platform::ui::MessageBoxInfo* box = platform::ui::MessageBoxOf(m_hDlg);
+  return box ? box->type : 0;
+}
+CString DialogDriver::Text(int id) const {
+  CString text;
+  if (CWnd* item = CWnd::FromHandle(::GetDlgItem(m_hDlg, id))) item->GetWindowText(text);
+  return text;
+}
+void DialogDriver::SetText(int id, LPCSTR text) { ::SetWindowText(::GetDlgItem(m_hDlg, id), text); }
+int DialogDriver::CheckState(int id) const { return static_cast<int>(::IsDlgButtonChecked(m_hDlg, id)); }
+bool DialogDriver::IsEnabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(m_hDlg, id)) != FALSE; }
+void DialogDriver::Click(int id) {
+  const HWND button = ::GetDlgItem(m_hDlg, id);
+  if (button && ::IsWindowEnabled(button)) ::SendMessage(button, BM_CLICK, 0, 0);
+}
+void DialogDriver::Select(int id, int index) {
+  const HWND control = ::GetDlgItem(m_hDlg, id);
+  platform::ui::WindowRecord* rec = platform::ui::Record(control);
+  if (!rec) return;
+  if (rec->className.CompareNoCase("COMBOBOX") == 0) {
+    ::SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    platform::ui::NotifyParent(control, CBN_SELCHANGE);
+  } else if (rec->className.CompareNoCase("LISTBOX") == 0) {
+    ::SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (rec->style & LBS_NOTIFY) platform::ui::NotifyParent(control, LBN_SELCHANGE);
+  }
+}
+int DialogDriver::Selection(int id) const {
+  const HWND control = ::GetDlgItem(m_hDlg, id);
+  platform::ui::WindowRecord* rec = platform::ui::Record(control);
+  if (!rec) return -1;
+  const UINT message = rec->className.CompareNoCase("COMBOBOX") == 0 ? CB_GETCURSEL : LB_GETCURSEL;
+  return static_cast<int>(::SendMessage(control, message, 0, 0));
+}
+void DialogDriver::PressKey(UINT vk) {
+  const HWND focus = ::GetFocus();
+  const HWND target = focus && (focus == m_hDlg || CWnd::FromHandle(m_hDlg)->IsChild(CWnd::FromHandle(focus))) ? focus : m_hDlg;
+  TypeKey(target, vk);
+}
+void DialogDriver::End(int result) { EndDialog(m_hDlg, result); }
+
+void OnDialog(UINT templateId, DialogScript script) { g_scripts.push_back({templateId, CString(), false, 0, std::move(script)}); }
+void OnDialogCaption(LPCSTR caption, DialogScript script) {
+  g_scripts.push_back({0, CString(caption), false, 0, std::move(script)});
+}
+void AnswerMessageBox(int buttonId) { g_scripts.push_back({0, CString(), true, buttonId, nullptr}); }
+std::vector<ShownMessageBox> TakeMessageBoxes() {
+  std::vector<ShownMessageBox> boxes;
+  boxes.swap(g_shownBoxes);
+  return boxes;
+}
+std::vector<CString> TakeUnexpectedDialogs() {
+  std::vector<CString> dialogs;
+  dialogs.swap(g_unexpected);
+  return dialogs;
+}
+std::vector<UINT> TakeBeeps() { return platform::ui::TakeBeeps(); }
+void ClearScripts() { g_scripts.clear(); }
+
+void StartToolkit() {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static char name[] = "uitest";
+  char* argv[] = {name, nullptr};
+  AfxWinInit(1, argv);
+  platform::ui::g_modalLoopStarted = &ModalLoopStarted;
+}
+
+void PumpMessages() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() >= timeoutMs) return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
+}
+
+void MouseDown(HWND hWnd, POINT point, UINT button, UINT keys) {
+  SendMouse(hWnd, QEvent::MouseButtonPress, point, ButtonOf(button), ButtonsOf(button), keys);
+}
+
+void MouseUp(HWND hWnd, POINT point, UINT button, UINT keys) {
+  SendMouse(hWnd, QEvent::MouseButtonRelease, point, ButtonOf(button), Qt::NoButton, keys);
+}
+
+void MouseMove(HWND hWnd, POINT point, UINT buttonsHeld, UINT keys) {
+  SendMouse(hWnd, QEvent::MouseMove, point, Qt::NoButton, ButtonsOf(buttonsHeld), keys);
+}
+
+void DoubleClick(HWND hWnd, POINT point, UINT button) {
+  Click(hWnd, point, button);
+  SendMouse(hWnd, QEvent::MouseButtonDblClick, point, ButtonOf(button), ButtonsOf(button), 0);
+  MouseUp(hWnd, point, button);
+}
+
+void Click(HWND hWnd, POINT point, UINT button, UINT keys) {
+  MouseDown(hWnd, point, button, keys);
+  MouseUp(hWnd, point, button, keys);
+}
+
+void KeyDown(HWND hWnd, UINT vk, LPCSTR text, UINT keys) { SendKey(hWnd, QEvent::KeyPress, vk, text, keys); }
+
+void KeyUp(HWND hWnd, UINT vk, UINT keys) { SendKey(hWnd, QEvent::KeyRelease, vk, nullptr, keys); }
+
+void TypeKey(HWND hWnd, UINT vk, LPCSTR text, UINT keys) {
+  KeyDown(hWnd, vk, text, keys);
+  KeyUp(hWnd, vk, keys);
+}
+
+BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path) {
+  QWidget* widget = platform::ui::WidgetOf(hWnd);
+  if (!widget || !utf8Path) return FALSE;
+  const QPixmap picture = widget->grab();
+  return picture.save(QString::fromUtf8(utf8Path), "PNG") ? TRUE : FALSE;
+}
+
+}  // namespace uitest
