@@ -34,3 +34,11 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen
   $SUDO locale-gen >/dev/null
 fi
+
+# The suite's log-on checks passwords through the authentication modules under the service "quilmara".
+# An administrator's own configuration of that service is left alone.
+if [ ! -e /etc/pam.d/quilmara ]; then
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  $SUDO install -m 0644 "$(dirname "$0")/../resources/pam/quilmara" /etc/pam.d/quilmara
+fi

@@ -165,10 +165,12 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 void CoUninitialize();
 
 // The class object of an in-process server: reads the server's path from the registry store, loads the
-// library (once per process) and asks its DllGetClassObject. CO_E_NOTINITIALIZED on a thread without
-// CoInitialize; REGDB_E_CLASSNOTREG when the class has no InprocServer32 path (or the context does not
-// include in-process servers); HRESULT_FROM_WIN32 of the loader's error when the library does not load;
-// CO_E_ERRORINDLL when it lacks DllGetClassObject; otherwise what DllGetClassObject returns.
+// library (once per process) and asks its DllGetClassObject. The component categories manager
+// (CLSID_StdComponentCategoriesMgr, comcat.h) is built in and needs no registration.
+// CO_E_NOTINITIALIZED on a thread without CoInitialize; REGDB_E_CLASSNOTREG when the class has no
+// InprocServer32 path (or the context does not include in-process servers); HRESULT_FROM_WIN32 of the
+// loader's error when the library does not load; CO_E_ERRORINDLL when it lacks DllGetClassObject;
+// otherwise what DllGetClassObject returns.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, LPVOID serverInfo, REFIID riid, LPVOID* object);
 // The class object's CreateInstance; *object is null on every failure.
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD clsContext, REFIID riid, LPVOID* object);

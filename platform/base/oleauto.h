@@ -172,7 +172,8 @@ HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* source);
 // VT_R8), VT_BOOL, VT_DATE and VT_BSTR; VT_UNKNOWN and VT_DISPATCH turn into each other by QueryInterface.
 // dest may be source. Numbers are written and read in the "C" locale (the system used the user's): a real
 // number with up to 15 significant digits (7 for VT_R4), a date as "YYYY-MM-DD HH:MM:SS" (only the date
-// part at midnight). Reals become integers by rounding half to even.
+// part at midnight). Reals become integers by rounding half to even. A boolean counts as the number -1 or 0
+// (so true does not fit an unsigned type), and any number other than 0 becomes true.
 // DISP_E_OVERFLOW when the value does not fit the type, DISP_E_TYPEMISMATCH when there is no conversion
 // (null to anything but null or empty, text that is no number or date, arrays to anything else),
 // DISP_E_BADVARTYPE for a type that is not held here. On failure dest is unchanged.
