@@ -340,6 +340,7 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
   const bool monoDest = m_surface->bitsPixel == 1;
   const bool monoSrc = src && src->bitsPixel == 1;
   const uint32_t srcBk = ToPixel(source.bkColor);
+  const bool usesPattern = ((fore >> 4) & 0x0F) != (fore & 0x0F) || ((back >> 4) & 0x0F) != (back & 0x0F);
   for (int y = dest.top; y < dest.bottom; ++y) {
     Span(y, dest.left, dest.right, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
@@ -358,7 +359,9 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
             s = s == srcBk ? 0xFFFFFF : 0;
         }
         uint32_t p = 0;
-        if (!BrushPixel(brush, state, x, y, p)) p = 0;
+        // Where the brush leaves pixels alone (hatch gaps in TRANSPARENT mode, null brushes), operations
+        // that use it leave the destination as it is.
+        if (!BrushPixel(brush, state, x, y, p) && usesPattern) continue;
         if (monoDest) p = Luminance(p) >= 128 ? 0xFFFFFF : 0;
         BYTE code = fore;
         if (mask) {
