@@ -56,7 +56,7 @@ QFont MakeFont(const std::string& family, int pixels, int weight, bool italic) {
   font.setItalic(italic);
   font.setKerning(false);
   font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
-  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
 
@@ -131,11 +131,12 @@ const Metrics& MetricsOf(const FontSpec& font) {
   QFontInfo info(qfont);
   metrics->family = info.family().toStdString();
   metrics->fixedPitch = info.fixedPitch();
-  QFontMetrics qmetrics(qfont);
+  // Design advances rounded to whole pixels, character by character.
+  QFontMetricsF qmetrics(qfont);
   int widest = 0;
   for (int c = 0; c < 256; ++c) {
     const char32_t cp = platform::Cp1252ToCodePoint(static_cast<unsigned char>(c));
-    const int w = c < 0x20 ? 0 : qmetrics.horizontalAdvance(QString::fromUcs4(&cp, 1));
+    const int w = c < 0x20 ? 0 : static_cast<int>(std::lround(qmetrics.horizontalAdvance(QString::fromUcs4(&cp, 1))));
     metrics->widths[c] = w;
     widest = std::max(widest, w);
   }
