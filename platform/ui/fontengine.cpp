@@ -78,6 +78,10 @@ const Design& DesignOf(const std::string& family) {
   return g_designs.emplace(family, design).first->second;
 }
 
+// The scaler rounds the ascent and descent of the em box up to whole pixels; their sum is the cell.
+int AscentOf(const Design& d, int em) { return static_cast<int>(std::ceil(em * d.ascent - 1e-6)); }
+int DescentOf(const Design& d, int em) { return static_cast<int>(std::ceil(em * d.descent - 1e-6)); }
+
 }  // namespace
 
 std::string FamilyFor(const char* faceName, BYTE pitchAndFamily) {
@@ -103,11 +107,15 @@ FontSpec Resolve(const LOGFONT& font, int deviceHeight) {
   const Design& design = DesignOf(spec.family);
   // A negative height asks for the character (em) height, a positive one for the cell height (ascent plus
   // descent); zero asks for the default size, a 16-pixel cell.
-  int cell = deviceHeight > 0 ? deviceHeight : 16;
-  if (deviceHeight < 0)
+  // For a cell height, the largest em whose cell is not taller.
+  const int cell = deviceHeight > 0 ? deviceHeight : 16;
+  if (deviceHeight < 0) {
     spec.emPixels = -deviceHeight;
-  else
-    spec.emPixels = static_cast<int>(std::lround(cell / (design.ascent + design.descent)));
+  } else {
+    int em = static_cast<int>(cell / (design.ascent + design.descent)) + 1;
+    while (em > 1 && AscentOf(design, em) + DescentOf(design, em) > cell) --em;
+    spec.emPixels = em;
+  }
   spec.emPixels = std::max(spec.emPixels, 1);
   return spec;
 }
@@ -121,9 +129,8 @@ const Metrics& MetricsOf(const FontSpec& font) {
   const Design& design = DesignOf(font.family);
   auto metrics = std::make_unique<Metrics>();
   const int em = font.emPixels;
-  // The scaler rounds the ascent and descent of the em box up to whole pixels.
-  metrics->ascent = static_cast<int>(std::ceil(em * design.ascent - 1e-6));
-  metrics->descent = static_cast<int>(std::ceil(em * design.descent - 1e-6));
+  metrics->ascent = AscentOf(design, em);
+  metrics->descent = DescentOf(design, em);
   metrics->height = metrics->ascent + metrics->descent;
   metrics->internalLeading = std::max(metrics->height - em, 0);
   metrics->externalLeading = std::max(static_cast<int>(std::lround(em * design.lineGap)), 0);

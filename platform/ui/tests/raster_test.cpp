@@ -5,6 +5,7 @@
 
 #include "drawtestutil.h"
 #include "platform/ui/rasterbackend.h"
+#include "platform/ui/sysmetrics.h"
 
 using drawtest::MemoryDC;
 using drawtest::RecordingDC;
@@ -388,6 +389,69 @@ TEST(Fills, FocusRectanglesCancelOut) {
   EXPECT_EQ(m.dc.GetPixel(2, 1), reference.dc.GetPixel(2, 1));
   m.dc.DrawFocusRect(&rect);
   EXPECT_TRUE(SamePixels(m.dc, reference.dc, 10, 10));
+}
+
+TEST(Shapes, EllipseStaysInsideItsRectangle) {
+  MemoryDC m(12, 12);
+  m.dc.SelectStockObject(BLACK_BRUSH);
+  m.dc.Ellipse(0, 0, 10, 10);
+  EXPECT_EQ(Row(m.dc, 5, 0, 12), "##########..");
+  EXPECT_EQ(m.dc.GetPixel(0, 0), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(9, 9), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(4, 0), kBlack);
+  EXPECT_EQ(m.dc.GetPixel(5, 9), kBlack);
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(m.dc.GetPixel(10, y), kWhite);
+}
+
+TEST(Shapes, PieTakesTheCounterClockwiseSweep) {
+  // From the right (3 o'clock) to the top (12 o'clock): counter-clockwise the top-right quarter, clockwise
+  // the other three.
+  for (int direction : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE}) {
+    MemoryDC m(22, 22);
+    m.dc.SelectStockObject(BLACK_BRUSH);
+    m.dc.SetArcDirection(direction);
+    m.dc.Pie(0, 0, 21, 21, 20, 10, 10, 0);
+    const bool ccw = direction == AD_COUNTERCLOCKWISE;
+    EXPECT_EQ(m.dc.GetPixel(15, 5), ccw ? kBlack : kWhite) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(15, 15), ccw ? kWhite : kBlack) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(5, 15), ccw ? kWhite : kBlack) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(5, 5), ccw ? kWhite : kBlack) << "direction " << direction;
+  }
+  RecordingDC r;
+  r.dc.Arc(0, 0, 21, 21, 20, 10, 10, 0);
+  ASSERT_EQ(r.Records().size(), 1u);
+  EXPECT_EQ(r.Records()[0].op, "Arc");
+  EXPECT_EQ(CPoint(r.Records()[0].points.front()), CPoint(20, 10));
+  EXPECT_EQ(CPoint(r.Records()[0].points.back()), CPoint(10, 0));
+}
+
+TEST(Shapes, DrawEdgeUsesTheSystemColoursAndAdjusts) {
+  MemoryDC m(8, 8);
+  CRect rect(0, 0, 8, 8);
+  m.dc.DrawEdge(&rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  EXPECT_EQ(rect, CRect(2, 2, 6, 6));
+  EXPECT_EQ(m.dc.GetPixel(0, 3), GetSysColor(COLOR_3DSHADOW));
+  EXPECT_EQ(m.dc.GetPixel(1, 3), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(m.dc.GetPixel(7, 3), GetSysColor(COLOR_3DHILIGHT));
+  EXPECT_EQ(m.dc.GetPixel(6, 3), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(m.dc.GetPixel(3, 3), kWhite);
+}
+
+TEST(Blits, StretchDIBitsReadsBottomUpRows) {
+  // 2 x 2 bottom-up: the first row in memory is the bottom one.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  const uint32_t bits[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x000000};  // blue, green / red, black
+  MemoryDC m(4, 4);
+  ASSERT_EQ(m.dc.StretchDIBits(0, 0, 4, 4, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(m.dc.GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(m.dc.GetPixel(3, 1), kBlack);
+  EXPECT_EQ(m.dc.GetPixel(1, 3), RGB(0, 0, 255));
+  EXPECT_EQ(m.dc.GetPixel(2, 2), RGB(0, 255, 0));
 }
 
 TEST(Clipping, IntersectAndExcludeLimitDrawing) {

@@ -69,6 +69,49 @@ TEST(Fonts, Arial8PointAt96DpiMetrics) {
   EXPECT_EQ(r.dc.GetTextExtent("iii", 3), CSize(3 * 2, 13));
 }
 
+TEST(Fonts, HeightSignChoosesCharacterOrCellHeight) {
+  struct Case {
+    LONG height;
+    int em;
+    int cell;
+  };
+  // Negative: the em is the height; positive: the largest em whose cell fits; zero: a 16-pixel cell.
+  const Case cases[] = {{-11, 11, 13}, {13, 11, 13}, {-16, 16, 19}, {19, 16, 19}, {18, 15, 18}, {0, 14, 16}};
+  for (const Case& c : cases) {
+    RecordingDC r;
+    LOGFONT lf = Font(c.height, "Arial");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    r.dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    r.dc.GetTextMetrics(&tm);
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, c.em) << "lfHeight " << c.height;
+    EXPECT_EQ(tm.tmHeight, c.cell) << "lfHeight " << c.height;
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+  }
+}
+
+TEST(Fonts, HeightsScaleWithTheMapping) {
+  RecordingDC r;
+  r.dc.SetMapMode(MM_ANISOTROPIC);
+  r.dc.SetWindowExt(10, 10);
+  r.dc.SetViewportExt(20, 20);
+  LOGFONT lf = Font(-8, "Arial", FW_BOLD);
+  lf.lfItalic = TRUE;
+  CFont font;
+  font.CreateFontIndirect(&lf);
+  r.dc.SelectObject(&font);
+  r.dc.SetBkMode(TRANSPARENT);
+  r.dc.TextOut(0, 0, "x", 1);
+  ASSERT_EQ(r.Records().size(), 1u);
+  EXPECT_EQ(r.Records()[0].font.emPixels, 16);
+  EXPECT_EQ(r.Records()[0].font.weight, FW_BOLD);
+  EXPECT_TRUE(r.Records()[0].font.italic);
+  TEXTMETRIC tm{};
+  r.dc.GetTextMetrics(&tm);
+  EXPECT_EQ(tm.tmHeight, 10) << "19 device pixels are 9.5 logical units";
+}
+
 // A recording context with Arial 8 pt selected, and the width of texts in it.
 struct ArialDC : RecordingDC {
   CFont font;
@@ -212,6 +255,22 @@ TEST(DrawText, PrefixesAndEllipsis) {
   EXPECT_GT(a.Width((drawn.substr(0, drawn.size() - 3) + "e...").c_str()), avail) << "as many characters as fit";
 }
 
+TEST(ExtTextOut, OpaqueRectangleAndClipping) {
+  ArialDC a;
+  a.dc.SetBkMode(TRANSPARENT);
+  a.dc.SetBkColor(RGB(9, 9, 9));
+  CRect rect(5, 5, 25, 15);
+  INT dx[3] = {10, 10, 10};
+  a.dc.ExtTextOut(6, 6, ETO_OPAQUE | ETO_CLIPPED, &rect, "abc", 3, dx);
+  ASSERT_EQ(a.Records().size(), 2u);
+  EXPECT_EQ(a.Records()[0].kind, DrawRecord::Kind::FillRect);
+  EXPECT_EQ(CRect(a.Records()[0].rect), rect);
+  EXPECT_EQ(a.Records()[0].brush.color, RGB(9, 9, 9));
+  const DrawRecord& text = a.Records()[1];
+  EXPECT_EQ(CRect(text.rect), rect) << "clip box";
+  EXPECT_EQ(text.advances, (std::vector<int>{10, 10, 10}));
+}
+
 TEST(Text, DrawnGlyphsStayInTheirCell) {
   MemoryDC m(60, 20);
   LOGFONT lf = Font(-11, "Arial");
@@ -221,15 +280,18 @@ TEST(Text, DrawnGlyphsStayInTheirCell) {
   m.dc.SetBkMode(TRANSPARENT);
   m.dc.TextOut(2, 3, "HH", 2);
   const CSize extent = m.dc.GetTextExtent("HH", 2);
-  int inside = 0, outside = 0;
+  int inside = 0, outside = 0, grey = 0;
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 60; ++x) {
-      const bool ink = m.dc.GetPixel(x, y) != RGB(255, 255, 255);
+      const COLORREF pixel = m.dc.GetPixel(x, y);
+      grey += pixel != RGB(255, 255, 255) && pixel != RGB(0, 0, 0);
+      const bool ink = pixel != RGB(255, 255, 255);
       const bool inCell = x >= 2 && x < 2 + extent.cx && y >= 3 && y < 3 + extent.cy;
       (inCell ? inside : outside) += ink;
     }
   EXPECT_GT(inside, 16) << "two H's leave ink";
   EXPECT_EQ(outside, 0);
+  EXPECT_EQ(grey, 0) << "text is not anti-aliased";
 }
 
 }  // namespace
