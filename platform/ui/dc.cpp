@@ -68,7 +68,8 @@ HGDIOBJ DefaultBitmap() {
   return bitmap;
 }
 
-LONG Round(double v) { return static_cast<LONG>(std::floor(v + 0.5)); }
+// To the nearest integer, halves up, kept within LONG's range.
+LONG Round(double v) { return static_cast<LONG>(std::clamp(std::floor(v + 0.5), -2147483648.0, 2147483647.0)); }
 
 RECT Normalized(RECT r) {
   if (r.left > r.right) std::swap(r.left, r.right);
@@ -997,7 +998,10 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
 }
 
 void CDC::InvertRect(LPCRECT rect) {
-  if (rect) PatBlt(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
+  DcData* d = Data();
+  if (!Drawable(d) || !rect) return;
+  d->backend->Blt(Mapper{d->s}.ToDevice(rect->left, rect->top, rect->right, rect->bottom), BlitSource{}, DSTINVERT,
+                  BrushOf(d->s), StateOf(d->s, "InvertRect"), nullptr, POINT{0, 0});
 }
 
 static void FillRegion(DcData* d, const Region& region, const BrushSpec& brush, int rop2, const char* op) {

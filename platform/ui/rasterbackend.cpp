@@ -27,7 +27,7 @@ namespace {
 // Sample points of the scan conversion: pixel (x, y) is inside when the point (x, y) is, counting left
 // and top edges in and right and bottom edges out (so a polygon over a rectangle fills what FillRect does).
 template <class Emit>
-void ScanPolygons(const POINT* points, const int* counts, int polygons, bool winding, Emit&& span) {
+void ScanPolygons(const POINT* points, const int* counts, int polygons, bool winding, const RECT& limit, Emit&& span) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -53,6 +53,9 @@ void ScanPolygons(const POINT* points, const int* counts, int polygons, bool win
     int dir;
   };
   std::vector<Crossing> crossings;
+  // Only the rows and columns within limit are produced, so far-away coordinates cost nothing.
+  top = std::max(top, limit.top);
+  bottom = std::min(bottom, limit.bottom);
   for (LONG y = top; y < bottom; ++y) {
     crossings.clear();
     for (const Edge& e : edges) {
@@ -65,9 +68,9 @@ void ScanPolygons(const POINT* points, const int* counts, int polygons, bool win
     for (size_t i = 0; i + 1 < crossings.size(); ++i) {
       inside = winding ? inside + crossings[i].dir : (inside ^ 1);
       if (inside == 0) continue;
-      const int x0 = static_cast<int>(std::ceil(crossings[i].x));
-      const int x1 = static_cast<int>(std::ceil(crossings[i + 1].x));
-      if (x1 > x0) span(static_cast<int>(y), x0, x1);
+      const double a = std::clamp(std::ceil(crossings[i].x), double(limit.left), double(limit.right));
+      const double b = std::clamp(std::ceil(crossings[i + 1].x), double(limit.left), double(limit.right));
+      if (b > a) span(static_cast<int>(y), static_cast<int>(a), static_cast<int>(b));
     }
   }
 }
@@ -99,6 +102,60 @@ bool BrushPixel(const BrushSpec& brush, const DrawState& state, int x, int y, ui
   }
 }
 
+// How far outside the bitmap a line may reach before it is cut: far enough that cut lines keep the
+// pixels of the uncut ones wherever they are visible, near enough that nothing is walked in vain.
+const int kFar = 4096;
+
+// Cuts the segment from `from` to `to` to `limit` (Liang-Barsky); advances the dash pattern state over
+// the pixels cut away at the start. False when nothing of it is inside.
+bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<int>& pattern, size_t& run, int& left) {
+  const auto inside = [&](const POINT& p) {
+    return p.x >= limit.left && p.x < limit.right && p.y >= limit.top && p.y < limit.bottom;
+  };
+  if (inside(from) && inside(to)) return true;
+  const double x0 = from.x, y0 = from.y, dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - limit.left, limit.right - 1 - x0, y0 - limit.top, limit.bottom - 1 - y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const double steps = std::max(std::fabs(dx), std::fabs(dy));
+  if (!pattern.empty() && t0 > 0) {
+    int64_t skip = static_cast<int64_t>(std::llround(steps * t0));
+    int64_t period = 0;
+    for (int r : pattern) period += r;
+    skip %= period;
+    while (skip > 0) {
+      const int n = static_cast<int>(std::min<int64_t>(skip, left));
+      left -= n;
+      skip -= n;
+      if (left == 0) {
+        run = (run + 1) % pattern.size();
+        left = pattern[run];
+      }
+    }
+  }
+  const POINT a{static_cast<LONG>(std::lround(x0 + dx * t0)), static_cast<LONG>(std::lround(y0 + dy * t0))};
+  const POINT b{static_cast<LONG>(std::lround(x0 + dx * t1)), static_cast<LONG>(std::lround(y0 + dy * t1))};
+  // A kept end point is still left out; a cut one lies outside the bitmap, so drawing it is harmless.
+  const bool endCut = t1 < 1;
+  from = a;
+  to = b;
+  if (endCut) {
+    to.x += dx > 0 ? 1 : dx < 0 ? -1 : 0;
+    to.y += dy > 0 ? 1 : dy < 0 ? -1 : 0;
+  }
+  return true;
+}
+
 }  // namespace
 
 RasterBackend::RasterBackend(std::shared_ptr<Surface> surface) : m_surface(std::move(surface)) { UpdateClip(); }
@@ -125,6 +182,10 @@ bool RasterBackend::Visible(int x, int y) const {
   for (const RECT& r : m_clipRects)
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
   return false;
+}
+
+RECT RasterBackend::Bounds() const {
+  return m_surface ? RECT{0, 0, m_surface->width, m_surface->height} : RECT{0, 0, 0, 0};
 }
 
 template <class Paint>
@@ -158,10 +219,14 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
       uint32_t& d = m_surface->Row(y)[x];
       d = Rop2(state.rop2, on ? color : background, d);
     };
+    const RECT near{-kFar, -kFar, m_surface->width + kFar, m_surface->height + kFar};
     for (int i = 0; i + 1 < count; ++i) {
-      // Bresenham from the first point up to, not including, the second.
-      int x = points[i].x, y = points[i].y;
-      const int x1 = points[i + 1].x, y1 = points[i + 1].y;
+      // Bresenham from the first point up to, not including, the second. Segments reaching far outside
+      // the bitmap are first cut to its neighbourhood; the pattern skips the pixels cut away.
+      POINT from = points[i], to = points[i + 1];
+      if (!ClipSegment(near, from, to, pattern, run, left)) continue;
+      int x = from.x, y = from.y;
+      const int x1 = to.x, y1 = to.y;
       const int dx = std::abs(x1 - x), dy = std::abs(y1 - y);
       const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
       if (dx >= dy) {
@@ -234,9 +299,13 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
     box.right = std::max(box.right, p.x + 1);
     box.bottom = std::max(box.bottom, p.y + 1);
   }
+  const RECT bounds = Bounds();
+  box = RECT{std::max(box.left, bounds.left), std::max(box.top, bounds.top), std::min(box.right, bounds.right),
+             std::min(box.bottom, bounds.bottom)};
+  if (box.right <= box.left || box.bottom <= box.top) return;
   const int w = box.right - box.left, h = box.bottom - box.top;
   std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
-  ScanPolygons(shapes.data(), counts.data(), static_cast<int>(counts.size()), true, [&](int y, int x0, int x1) {
+  ScanPolygons(shapes.data(), counts.data(), static_cast<int>(counts.size()), true, box, [&](int y, int x0, int x1) {
     std::fill(mask.begin() + (y - box.top) * w + (x0 - box.left), mask.begin() + (y - box.top) * w + (x1 - box.left), 1);
   });
   for (int y = 0; y < h; ++y) {
@@ -259,7 +328,7 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
 
 void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {
   if (!m_surface || brush.style == BS_NULL) return;
-  for (int y = rect.top; y < rect.bottom; ++y) {
+  for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, m_surface->height); ++y) {
     Span(y, rect.left, rect.right, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
       uint32_t p;
@@ -272,7 +341,7 @@ void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const Dra
 void RasterBackend::FillPolygon(const POINT* points, const int* counts, int polygons, const BrushSpec& brush,
                                 const DrawState& state) {
   if (!m_surface || brush.style == BS_NULL) return;
-  ScanPolygons(points, counts, polygons, state.polyFillMode == WINDING, [&](int y, int x0, int x1) {
+  ScanPolygons(points, counts, polygons, state.polyFillMode == WINDING, Bounds(), [&](int y, int x0, int x1) {
     Span(y, x0, x1, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
       uint32_t p;
@@ -331,7 +400,7 @@ void RasterBackend::Text(int x, int y, const std::string& text, const std::vecto
 void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, const BrushSpec& brush,
                         const DrawState& state, const Surface* mask, POINT maskOrigin) {
   if (!m_surface) return;
-  const int destW = dest.right - dest.left, destH = dest.bottom - dest.top;
+  const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
   if (destW <= 0 || destH <= 0) return;
   const BYTE fore = static_cast<BYTE>((rop >> 16) & 0xFF);
   const BYTE back = mask ? static_cast<BYTE>((rop >> 24) & 0xFF) : fore;
@@ -340,15 +409,16 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
   const bool monoDest = m_surface->bitsPixel == 1;
   const bool monoSrc = src && src->bitsPixel == 1;
   const uint32_t srcBk = ToPixel(source.bkColor);
+  const int firstRow = std::max<int>(dest.top, 0), endRow = std::min<int>(dest.bottom, m_surface->height);
   const bool usesPattern = ((fore >> 4) & 0x0F) != (fore & 0x0F) || ((back >> 4) & 0x0F) != (back & 0x0F);
-  for (int y = dest.top; y < dest.bottom; ++y) {
+  for (int y = firstRow; y < endRow; ++y) {
     Span(y, dest.left, dest.right, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
       for (int x = a; x < b; ++x) {
         uint32_t s = 0;
         if (src) {
-          const int sx = source.rect.left + static_cast<int>(int64_t(x - dest.left) * srcW / destW);
-          const int sy = source.rect.top + static_cast<int>(int64_t(y - dest.top) * srcH / destH);
+          const int sx = source.rect.left + static_cast<int>((int64_t(x) - dest.left) * srcW / destW);
+          const int sy = source.rect.top + static_cast<int>((int64_t(y) - dest.top) * srcH / destH);
           if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
           s = src->Row(sy)[sx] & 0xFFFFFF;
           // Monochrome sources take the destination's text colour for black and background for white;
@@ -365,7 +435,7 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
         if (monoDest) p = Luminance(p) >= 128 ? 0xFFFFFF : 0;
         BYTE code = fore;
         if (mask) {
-          const int mx = maskOrigin.x + (x - dest.left), my = maskOrigin.y + (y - dest.top);
+          const int64_t mx = maskOrigin.x + (int64_t(x) - dest.left), my = maskOrigin.y + (int64_t(y) - dest.top);
           const bool white = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
           code = white ? fore : back;
         }
@@ -379,16 +449,16 @@ void RasterBackend::TransparentBlt(const RECT& dest, const BlitSource& source, C
                                    const DrawState& state) {
   const Surface* src = source.surface;
   if (!m_surface || !src) return;
-  const int destW = dest.right - dest.left, destH = dest.bottom - dest.top;
+  const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
   const int srcW = source.rect.right - source.rect.left, srcH = source.rect.bottom - source.rect.top;
   if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
   const uint32_t key = ToPixel(transparent);
-  for (int y = dest.top; y < dest.bottom; ++y) {
+  for (int y = std::max<int>(dest.top, 0); y < std::min<int>(dest.bottom, m_surface->height); ++y) {
     Span(y, dest.left, dest.right, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
       for (int x = a; x < b; ++x) {
-        const int sx = source.rect.left + static_cast<int>(int64_t(x - dest.left) * srcW / destW);
-        const int sy = source.rect.top + static_cast<int>(int64_t(y - dest.top) * srcH / destH);
+        const int sx = source.rect.left + static_cast<int>((int64_t(x) - dest.left) * srcW / destW);
+        const int sy = source.rect.top + static_cast<int>((int64_t(y) - dest.top) * srcH / destH);
         if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
         const uint32_t s = src->Row(sy)[sx] & 0xFFFFFF;
         if (s != key) d[x] = s;

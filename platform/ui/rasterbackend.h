@@ -41,6 +41,7 @@ class RasterBackend : public DrawingBackend {
  private:
   void UpdateClip();
   bool Visible(int x, int y) const;
+  RECT Bounds() const;
   // Calls paint(x0, x1) for the visible parts of the pixels x0 <= x < x1 of row y.
   template <class Paint>
   void Span(int y, int x0, int x1, Paint&& paint);

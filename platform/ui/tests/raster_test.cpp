@@ -166,6 +166,33 @@ TEST(PenPattern, PatternContinuesAroundPolylineCorners) {
   EXPECT_EQ(column, ".#.#..");
 }
 
+TEST(EdgeRules, FarAwayCoordinatesDrawOnlyWhatIsVisible) {
+  MemoryDC m(16, 16);
+  m.dc.MoveTo(-2000000000, 3);
+  m.dc.LineTo(2000000000, 3);
+  EXPECT_EQ(Row(m.dc, 3, 0, 16), "################");
+  // A dotted line keeps its pattern phase across the cut: pixel x is on when (x - start) mod 6 < 3.
+  CPen dot(PS_DOT, 1, kBlack);
+  m.dc.SelectObject(&dot);
+  m.dc.SetBkMode(TRANSPARENT);
+  m.dc.MoveTo(-600000, 6);
+  m.dc.LineTo(600000, 6);
+  EXPECT_EQ(Row(m.dc, 6, 0, 12), "###...###...");
+  CPen wide(PS_SOLID, 3, kBlack);
+  m.dc.SelectObject(&wide);
+  m.dc.MoveTo(8, -2000000000);
+  m.dc.LineTo(8, 2000000000);
+  EXPECT_EQ(Row(m.dc, 12, 0, 16), ".......###......");
+  m.dc.SelectStockObject(BLACK_BRUSH);
+  m.dc.SelectStockObject(NULL_PEN);
+  const POINT triangle[3] = {{-2000000000, 15}, {2000000000, 15}, {0, -2000000000}};
+  m.dc.Polygon(triangle, 3);
+  EXPECT_EQ(Row(m.dc, 14, 0, 16), "################");
+  CRect huge(-2000000000, -2000000000, 2000000000, 2000000000);
+  m.dc.InvertRect(&huge);
+  EXPECT_EQ(Row(m.dc, 14, 0, 16), "................");
+}
+
 TEST(PenPattern, WidePenIsSolidAndScaledByTheMapping) {
   RecordingDC r;
   CPen pen(PS_DOT, 4, kBlack);
