@@ -21,7 +21,7 @@ typedef HANDLE HGLOBAL;
 #define GMEM_INVALID_HANDLE 0x8000
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-// Resizes, keeping the contents (new bytes are zero with GMEM_ZEROINIT); fails for locked moveable blocks.
+// Resizes, keeping the contents (new bytes are zero); fails for locked moveable blocks.
 HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags);
 LPVOID GlobalLock(HGLOBAL memory);
 // TRUE while the block is still locked; FALSE with last error NO_ERROR when the last lock went, or with

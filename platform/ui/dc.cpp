@@ -366,7 +366,7 @@ int CDC::SetMapMode(int mapMode) {
   if (!d || mapMode < MM_TEXT || mapMode > MM_ANISOTROPIC) return 0;
   DcState& s = d->s;
   const int previous = s.mapMode;
-  if (mapMode == previous && mapMode != MM_ISOTROPIC) return previous;
+  if (mapMode == previous) return previous;  // the extents stay as they were set
   const int horz = HorzSize(d->caps), vert = VertSize(d->caps);
   switch (mapMode) {
     case MM_TEXT:

@@ -464,6 +464,31 @@ TEST(Shapes, DrawEdgeUsesTheSystemColoursAndAdjusts) {
   EXPECT_EQ(m.dc.GetPixel(3, 3), kWhite);
 }
 
+TEST(Shapes, FrameControlsDrawFaceEdgesAndGlyphs) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  MemoryDC push(20, 12);
+  CRect rect(0, 0, 20, 12);
+  ASSERT_TRUE(push.dc.DrawFrameControl(&rect, DFC_BUTTON, DFCS_BUTTONPUSH));
+  EXPECT_EQ(push.dc.GetPixel(10, 6), face);
+  EXPECT_EQ(push.dc.GetPixel(0, 0), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(push.dc.GetPixel(19, 11), GetSysColor(COLOR_3DDKSHADOW));
+  ASSERT_TRUE(push.dc.DrawFrameControl(&rect, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED));
+  EXPECT_EQ(push.dc.GetPixel(0, 0), GetSysColor(COLOR_3DSHADOW));
+
+  for (UINT state : {0u, static_cast<UINT>(DFCS_CHECKED)}) {
+    MemoryDC check(13, 13);
+    CRect box(0, 0, 13, 13);
+    ASSERT_TRUE(check.dc.DrawFrameControl(&box, DFC_BUTTON, DFCS_BUTTONCHECK | state));
+    int ink = 0;
+    for (int y = 2; y < 11; ++y)
+      for (int x = 2; x < 11; ++x) ink += check.dc.GetPixel(x, y) == GetSysColor(COLOR_BTNTEXT);
+    EXPECT_EQ(ink > 0, state != 0) << "state " << state;
+  }
+  MemoryDC other(4, 4);
+  CRect small(0, 0, 4, 4);
+  EXPECT_FALSE(other.dc.DrawFrameControl(&small, DFC_MENU, 0));
+}
+
 TEST(Blits, StretchDIBitsReadsBottomUpRows) {
   // 2 x 2 bottom-up: the first row in memory is the bottom one.
   BITMAPINFO info{};

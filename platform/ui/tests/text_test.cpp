@@ -1,6 +1,7 @@
 // Fonts, text metrics and the text functions' layout, measured through the Liberation families.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "drawtestutil.h"
@@ -292,6 +293,30 @@ TEST(Text, DrawnGlyphsStayInTheirCell) {
   EXPECT_GT(inside, 16) << "two H's leave ink";
   EXPECT_EQ(outside, 0);
   EXPECT_EQ(grey, 0) << "text is not anti-aliased";
+}
+
+TEST(Text, EscapementTurnsTheText) {
+  // 90 degrees counter-clockwise: the run goes up from the reference point.
+  MemoryDC m(40, 80);
+  LOGFONT lf = Font(-11, "Arial");
+  lf.lfEscapement = 900;
+  CFont font;
+  font.CreateFontIndirect(&lf);
+  m.dc.SelectObject(&font);
+  m.dc.SetBkMode(TRANSPARENT);
+  m.dc.TextOut(10, 70, "HHHHH", 5);
+  int minX = 40, maxX = 0, minY = 80, maxY = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (m.dc.GetPixel(x, y) != RGB(255, 255, 255)) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_LE(minX, maxX) << "something was drawn";
+  EXPECT_GT(maxY - minY, 2 * (maxX - minX));
+  EXPECT_LE(maxY, 70);
 }
 
 }  // namespace
