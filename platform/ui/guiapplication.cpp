@@ -1,6 +1,6 @@
 #include "platform/ui/guiapplication.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <clocale>
 #include <cstdlib>
 
@@ -16,7 +16,8 @@ void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "quilmara";
   static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);
+  // A widgets application, so that windows still work when drawing started the toolkit first.
+  new QApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   std::setlocale(LC_TIME, "C");
 }
