@@ -925,9 +925,8 @@ BOOL DrawArc(CDC* dc, DcData* d, ArcKind kind, int x1, int y1, int x2, int y2, i
   // Where the radials through the two points meet the ellipse, as angles of its parametric form.
   double a0 = std::atan2(-(start.y - cy) / ry, (start.x - cx) / rx);
   double a1 = std::atan2(-(end.y - cy) / ry, (end.x - cx) / rx);
-  // Device y grows downwards, so a flipped logical y turns the direction around.
-  bool counterClockwise = d->s.arcDirection == AD_COUNTERCLOCKWISE;
-  if ((d->s.viewportExt.cy < 0) != (d->s.windowExt.cy < 0)) counterClockwise = !counterClockwise;
+  // The direction is as seen on the device, whatever the mapping does to the logical axes.
+  const bool counterClockwise = d->s.arcDirection == AD_COUNTERCLOCKWISE;
   if (counterClockwise) {
     while (a1 <= a0) a1 += 2 * M_PI;
   } else {

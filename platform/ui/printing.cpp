@@ -141,7 +141,9 @@ class PrinterBackend : public PrinterDevice {
 
   void FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) override {
     if (!m_painter.isActive() || brush.style == BS_NULL) return;
-    m_painter.fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), ToQBrush(brush, state));
+    const QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (brush.style == BS_HATCHED && state.bkMode == OPAQUE) m_painter.fillRect(area, ToQColor(state.bkColor));
+    m_painter.fillRect(area, ToQBrush(brush, state));
   }
 
   void FillPolygon(const POINT* points, const int* counts, int polygons, const BrushSpec& brush,
@@ -157,6 +159,8 @@ class PrinterBackend : public PrinterDevice {
       path.closeSubpath();
       start += counts[p];
     }
+    // Hatch gaps take the background colour in OPAQUE mode, as on the screen.
+    if (brush.style == BS_HATCHED && state.bkMode == OPAQUE) m_painter.fillPath(path, ToQColor(state.bkColor));
     m_painter.fillPath(path, ToQBrush(brush, state));
   }
 

@@ -444,6 +444,17 @@ TEST(Shapes, PieTakesTheCounterClockwiseSweep) {
     EXPECT_EQ(m.dc.GetPixel(5, 15), ccw ? kWhite : kBlack) << "direction " << direction;
     EXPECT_EQ(m.dc.GetPixel(5, 5), ccw ? kWhite : kBlack) << "direction " << direction;
   }
+  // With logical y upwards the same quarter, named in logical points, is the same on the device.
+  MemoryDC flipped(22, 22);
+  flipped.dc.SelectStockObject(BLACK_BRUSH);
+  flipped.dc.SetMapMode(MM_ANISOTROPIC);
+  flipped.dc.SetViewportExt(1, -1);
+  flipped.dc.SetViewportOrg(0, 21);
+  flipped.dc.Pie(0, 21, 21, 0, 20, 11, 10, 21);
+  EXPECT_EQ(flipped.dc.GetPixel(15, 16), kBlack) << "logical (15, 5) is the top-right";
+  EXPECT_EQ(flipped.dc.GetPixel(5, 5), kWhite);
+  EXPECT_EQ(flipped.dc.GetPixel(15, 5), kWhite);
+
   RecordingDC r;
   r.dc.Arc(0, 0, 21, 21, 20, 10, 10, 0);
   ASSERT_EQ(r.Records().size(), 1u);
