@@ -297,7 +297,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case VERTRES: return c.height;
     case LOGPIXELSX: return c.dpiX;
     case LOGPIXELSY: return c.dpiY;
-    case BITSPIXEL: return d->memory && d->s.surface ? d->s.surface->bitsPixel : c.bitsPixel;
+    case BITSPIXEL: return c.bitsPixel;  // the device's, also for memory contexts, whatever bitmap they hold
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case NUMBRUSHES: case NUMPENS: return -1;

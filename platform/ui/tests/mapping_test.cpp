@@ -74,6 +74,18 @@ TEST(Mapping, DeviceToLogicalInvertsWithTheSameRounding) {
   EXPECT_EQ(points[2].x, 500);
 }
 
+TEST(Mapping, MulDivRoundsHalvesAwayFromZero) {
+  struct Case {
+    int number, numerator, denominator, result;
+  };
+  const Case cases[] = {{1, 1, 2, 1},   {-1, 1, 2, -1},  {5, 2, 4, 3},  {-5, 2, 4, -3}, {7, 1, -2, -4},
+                        {1, 1, 3, 0},   {2, 1, 3, 1},    {3, 4, 0, -1}, {0x40000000, 8, 2, -1},
+                        {2000000000, 3, 3, 2000000000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
+        << c.number << " * " << c.numerator << " / " << c.denominator;
+}
+
 TEST(Mapping, ExtentsOnlyChangeInScalableModes) {
   RecordingDC r;
   r.dc.SetViewportExt(5, 5);

@@ -406,6 +406,18 @@ TEST(Fills, Draw3dRectColoursItsSides) {
   EXPECT_EQ(m.dc.GetBkColor(), dark);  // FillSolidRect leaves its colour as background
 }
 
+TEST(Fills, FrameRectDrawsTheBorderInside) {
+  MemoryDC m(8, 6);
+  CBrush black(kBlack);
+  CRect rect(1, 1, 6, 5);
+  m.dc.FrameRect(&rect, &black);
+  EXPECT_EQ(Row(m.dc, 0, 0, 8), "........");
+  EXPECT_EQ(Row(m.dc, 1, 0, 8), ".#####..");
+  EXPECT_EQ(Row(m.dc, 2, 0, 8), ".#...#..");
+  EXPECT_EQ(Row(m.dc, 4, 0, 8), ".#####..");
+  EXPECT_EQ(Row(m.dc, 5, 0, 8), "........");
+}
+
 TEST(Fills, FocusRectanglesCancelOut) {
   MemoryDC m(10, 10), reference(10, 10);
   PaintGradient(m.dc, 10, 10);
