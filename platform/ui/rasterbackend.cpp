@@ -328,7 +328,13 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
 
 void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {
   if (!m_surface || brush.style == BS_NULL) return;
+  const bool plain = brush.style == BS_SOLID && state.rop2 == R2_COPYPEN;
+  const uint32_t solid = ToPixel(brush.color);
   for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, m_surface->height); ++y) {
+    if (plain) {
+      Span(y, rect.left, rect.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, solid); });
+      continue;
+    }
     Span(y, rect.left, rect.right, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
       uint32_t p;
@@ -410,6 +416,14 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
   const bool monoSrc = src && src->bitsPixel == 1;
   const uint32_t srcBk = ToPixel(source.bkColor);
   const int firstRow = std::max<int>(dest.top, 0), endRow = std::min<int>(dest.bottom, m_surface->height);
+  // Filling with black, white or a solid brush needs neither source nor destination.
+  if (!src && !mask && (fore == 0x00 || fore == 0xFF || (fore == 0xF0 && brush.style == BS_SOLID))) {
+    uint32_t value = fore == 0x00 ? 0 : fore == 0xFF ? 0xFFFFFF : ToPixel(brush.color);
+    if (monoDest) value = Luminance(value) >= 128 ? 0xFFFFFF : 0;
+    for (int y = firstRow; y < endRow; ++y)
+      Span(y, dest.left, dest.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, value); });
+    return;
+  }
   const bool usesPattern = ((fore >> 4) & 0x0F) != (fore & 0x0F) || ((back >> 4) & 0x0F) != (back & 0x0F);
   for (int y = firstRow; y < endRow; ++y) {
     Span(y, dest.left, dest.right, [&](int a, int b) {

@@ -52,6 +52,9 @@ TEST(Fonts, Arial8PointAt96DpiMetrics) {
   LOGFONT lf{};
   font.GetLogFont(&lf);
   EXPECT_EQ(lf.lfHeight, -11);  // 8 pt at 96 DPI is 10.67 pixels, as a character height
+  // The values below are Liberation Sans's; any other face (a fallback when fonts-liberation is missing)
+  // must fail here rather than further down.
+  ASSERT_EQ(platform::ui::fonts::MetricsOf(platform::ui::fonts::Resolve(lf, -11)).family, "Liberation Sans");
   r.dc.SelectObject(&font);
   TEXTMETRIC tm{};
   ASSERT_TRUE(r.dc.GetTextMetrics(&tm));
