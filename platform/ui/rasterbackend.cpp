@@ -156,6 +156,31 @@ bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<in
   return true;
 }
 
+// A shrinking blit's source pixel for the source block [x0, x1) x [y0, y1): the AND of the block for
+// BLACKONWHITE (black lines survive), the OR for WHITEONBLACK, the average for HALFTONE.
+uint32_t Shrunk(const Surface& src, int x0, int y0, int x1, int y1, int mode, uint32_t nearest) {
+  x1 = std::min(std::max(x1, x0 + 1), src.width);
+  y1 = std::min(std::max(y1, y0 + 1), src.height);
+  uint32_t all = 0xFFFFFF, any = 0;
+  uint64_t r = 0, g = 0, b = 0, n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t v = src.Row(y)[x] & 0xFFFFFF;
+      all &= v;
+      any |= v;
+      r += v >> 16;
+      g += (v >> 8) & 0xFF;
+      b += v & 0xFF;
+      ++n;
+    }
+  switch (mode) {
+    case BLACKONWHITE: return all;
+    case WHITEONBLACK: return any;
+    case HALFTONE: return n ? static_cast<uint32_t>(((r / n) << 16) | ((g / n) << 8) | (b / n)) : nearest;
+    default: return nearest;
+  }
+}
+
 }  // namespace
 
 RasterBackend::RasterBackend(std::shared_ptr<Surface> surface) : m_surface(std::move(surface)) { UpdateClip(); }
@@ -425,6 +450,7 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
     return;
   }
   const bool usesPattern = ((fore >> 4) & 0x0F) != (fore & 0x0F) || ((back >> 4) & 0x0F) != (back & 0x0F);
+  const bool shrinking = src && (srcW > destW || srcH > destH) && state.stretchMode != COLORONCOLOR;
   for (int y = firstRow; y < endRow; ++y) {
     Span(y, dest.left, dest.right, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
@@ -435,6 +461,9 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
           const int sy = source.rect.top + static_cast<int>((int64_t(y) - dest.top) * srcH / destH);
           if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
           s = src->Row(sy)[sx] & 0xFFFFFF;
+          if (shrinking) s = Shrunk(*src, sx, sy, source.rect.left + static_cast<int>((int64_t(x) + 1 - dest.left) * srcW / destW),
+                                    source.rect.top + static_cast<int>((int64_t(y) + 1 - dest.top) * srcH / destH),
+                                    state.stretchMode, s);
           // Monochrome sources take the destination's text colour for black and background for white;
           // colour sources going to monochrome become white where they have the source's background.
           if (monoSrc && !monoDest)

@@ -6,6 +6,9 @@
 //   PS_DASH 18 on, 6 off; PS_DOT 3 on, 3 off; PS_DASHDOT 9 on, 6 off, 3 on, 6 off;
 //   PS_DASHDOTDOT 9 on, 3 off, 3 on, 3 off, 3 on, 3 off; PS_ALTERNATE every other pixel, the first on.
 // The gaps take the background colour when the background mode is OPAQUE. Wide pens draw solid lines.
+// Stretching picks the nearest source pixel; when shrinking, the stretch mode combines the source pixels
+// that fall on one destination pixel (BLACKONWHITE: AND, WHITEONBLACK: OR, HALFTONE: average,
+// COLORONCOLOR: the nearest one alone). Mirroring through negative sizes is not supported.
 #pragma once
 
 #include <memory>

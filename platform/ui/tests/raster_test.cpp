@@ -323,6 +323,23 @@ TEST(Blits, TransparentBlitShowsTheBackgroundThroughTheKey) {
   EXPECT_EQ(dest.dc.GetPixel(0, 1), blue);
 }
 
+TEST(Blits, StretchModeDecidesWhatShrinkingKeeps) {
+  struct Case {
+    int mode;
+    COLORREF pixel;
+  };
+  // Two source pixels, black and white, onto one: AND keeps the black line, OR the white, HALFTONE mixes,
+  // COLORONCOLOR takes the first.
+  const Case cases[] = {{BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}, {HALFTONE, RGB(127, 127, 127)}, {COLORONCOLOR, kWhite}};
+  for (const Case& c : cases) {
+    MemoryDC source(2, 1), dest(1, 1);
+    source.dc.SetPixel(1, 0, kBlack);
+    dest.dc.SetStretchBltMode(c.mode);
+    ASSERT_TRUE(dest.dc.StretchBlt(0, 0, 1, 1, &source.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dest.dc.GetPixel(0, 0), c.pixel) << "mode " << c.mode;
+  }
+}
+
 TEST(Blits, MaskBltCopiesWhereTheMaskIsBlackAndKeepsWhereWhite) {
   const COLORREF green = RGB(0, 200, 0), grey = RGB(90, 90, 90);
   MemoryDC source(4, 1), dest(4, 1);
