@@ -588,6 +588,27 @@ TEST(Regions, CombineModes) {
   }
 }
 
+TEST(Regions, FillAndFrameFollowTheRegion) {
+  CRgn a, b, both;
+  a.CreateRectRgn(0, 0, 6, 4);
+  b.CreateRectRgn(2, 2, 8, 6);
+  both.CreateRectRgn(0, 0, 0, 0);
+  both.CombineRgn(&a, &b, RGN_OR);
+  CBrush black(kBlack);
+  MemoryDC fill(10, 7);
+  EXPECT_TRUE(fill.dc.FillRgn(&both, &black));
+  EXPECT_EQ(Row(fill.dc, 0, 0, 10), "######....");
+  EXPECT_EQ(Row(fill.dc, 3, 0, 10), "########..");
+  EXPECT_EQ(Row(fill.dc, 5, 0, 10), "..######..");
+  MemoryDC frame(10, 7);
+  EXPECT_TRUE(frame.dc.FrameRgn(&both, &black, 1, 1));
+  EXPECT_EQ(Row(frame.dc, 0, 0, 10), "######....");
+  EXPECT_EQ(Row(frame.dc, 1, 0, 10), "#....#....");
+  EXPECT_EQ(Row(frame.dc, 2, 0, 10), "#.....##..");
+  EXPECT_EQ(Row(frame.dc, 3, 0, 10), "##.....#..");
+  EXPECT_EQ(Row(frame.dc, 5, 0, 10), "..######..");
+}
+
 TEST(Dibs, SectionRowsRunBottomUpOrTopDown) {
   for (LONG height : {2, -2}) {
     BITMAPINFO info{};

@@ -156,6 +156,20 @@ TEST(TextOut, AlignmentMovesTheCellAroundTheReferencePoint) {
   }
 }
 
+TEST(TextOut, UpdateCpContinuesWhereTheLastTextEnded) {
+  ArialDC a;
+  a.dc.SetBkMode(TRANSPARENT);
+  a.dc.SetTextAlign(TA_UPDATECP);
+  a.dc.MoveTo(10, 4);
+  a.dc.TextOut(0, 0, "ab", 2);
+  a.dc.TextOut(0, 0, "cd", 2);
+  const std::vector<DrawRecord> texts = a.Texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(CPoint(texts[0].points[0]), CPoint(10, 4));
+  EXPECT_EQ(CPoint(texts[1].points[0]), CPoint(10 + a.Width("ab"), 4));
+  EXPECT_EQ(a.dc.GetCurrentPosition(), CPoint(10 + a.Width("abcd"), 4));
+}
+
 TEST(TextOut, OpaqueModeFillsTheCellWithTheBackgroundColour) {
   ArialDC a;
   a.dc.SetBkColor(RGB(1, 2, 3));
