@@ -246,17 +246,20 @@ TEST(RasterOperations, AllSixteenBinaryOperations) {
 }
 
 TEST(RasterOperations, XorLineTwiceLeavesTheImage) {
-  MemoryDC m(40, 30), reference(40, 30);
-  PaintGradient(m.dc, 40, 30);
-  PaintGradient(reference.dc, 40, 30);
-  CPen pen(PS_SOLID, 3, RGB(200, 100, 50));
-  m.dc.SelectObject(&pen);
-  m.dc.SetROP2(R2_XORPEN);
-  POINT points[4] = {{2, 2}, {37, 5}, {20, 27}, {3, 20}};
-  m.dc.Polyline(points, 4);
-  EXPECT_FALSE(SamePixels(m.dc, reference.dc, 40, 30));
-  m.dc.Polyline(points, 4);
-  EXPECT_TRUE(SamePixels(m.dc, reference.dc, 40, 30));
+  for (int width : {1, 3}) {
+    MemoryDC m(40, 30), reference(40, 30);
+    PaintGradient(m.dc, 40, 30);
+    PaintGradient(reference.dc, 40, 30);
+    CPen pen(PS_SOLID, width, RGB(200, 100, 50));
+    m.dc.SelectObject(&pen);
+    m.dc.SetROP2(R2_XORPEN);
+    // Closed, so the start pixel is the end pixel that the last segment leaves out.
+    POINT points[5] = {{2, 2}, {37, 5}, {20, 27}, {3, 20}, {2, 2}};
+    m.dc.Polyline(points, 5);
+    EXPECT_FALSE(SamePixels(m.dc, reference.dc, 40, 30)) << "width " << width;
+    m.dc.Polyline(points, 5);
+    EXPECT_TRUE(SamePixels(m.dc, reference.dc, 40, 30)) << "width " << width;
+  }
 }
 
 TEST(RasterOperations, DstInvertTwiceLeavesTheImage) {
