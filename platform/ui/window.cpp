@@ -1144,11 +1144,36 @@ BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   return handled;
 }
 
+namespace {
+// Asks the update handlers whether a command is enabled, without touching any user-interface item.
+class EnabledProbe : public CCmdUI {
+ public:
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    enabled = bOn;
+  }
+  void SetCheck(int) override {}
+  void SetText(LPCSTR) override {}
+  BOOL enabled = TRUE;
+};
+}  // namespace
+
+// Commands from menus and accelerators (no control window) run only while their update handler leaves
+// them enabled; the accelerator's code 1 is an ordinary command then.
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT nID = LOWORD(wParam);
-  const int nCode = HIWORD(wParam);
+  int nCode = HIWORD(wParam);
   const HWND control = reinterpret_cast<HWND>(lParam);
-  if (control && ReflectLastMsg(control)) return TRUE;
+  if (control) {
+    if (ReflectLastMsg(control)) return TRUE;
+  } else {
+    if (nID == 0) return FALSE;
+    EnabledProbe probe;
+    probe.m_nID = nID;
+    OnCmdMsg(nID, static_cast<int>(CN_UPDATE_COMMAND_UI), &probe, nullptr);
+    if (!probe.enabled) return FALSE;
+    nCode = CN_COMMAND;
+  }
   return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }
 

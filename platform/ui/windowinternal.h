@@ -83,6 +83,9 @@ QString ToToolkitText(const CString& text);
 // Called inside every modal loop as soon as it runs (the test driver's hook); null normally.
 extern void (*g_modalLoopStarted)(HWND hWnd);
 
+// Chooses the command of a pop-up menu in place of the user (the test driver's hook); null normally.
+extern UINT (*g_popupMenuHook)(HMENU hMenu, HWND hWnd);
+
 // Toolkit text from the suite's Windows-1252 and back.
 CString FromToolkitText(const char16_t* utf16, int length);
 
