@@ -43,9 +43,12 @@ Qt::KeyboardModifiers ModifiersOf(UINT keys) {
 
 void SendMouse(HWND hWnd, QEvent::Type type, POINT point, Qt::MouseButton button, Qt::MouseButtons buttons,
                UINT keys) {
-  QWidget* widget = platform::ui::WidgetOf(hWnd);
-  if (!widget) return;
-  const QPointF local(point.x, point.y);
+  QWidget* window = platform::ui::WidgetOf(hWnd);
+  if (!window) return;
+  // The press goes to the innermost toolkit widget at the point, as a real one would.
+  QWidget* widget = window->childAt(QPoint(point.x, point.y));
+  if (!widget || platform::ui::WindowOfWidget(widget) != hWnd) widget = window;
+  const QPointF local = widget->mapFrom(window, QPointF(point.x, point.y));
   QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, ModifiersOf(keys));
   QApplication::sendEvent(widget, &event);
 }

@@ -270,7 +270,9 @@ class WindowBridge : public QObject {
 };
 
 WindowClassRegistrar::WindowClassRegistrar(const WindowClass* windowClass) {
-  WindowClasses()[CString(windowClass->name)] = windowClass;
+  CString key(windowClass->name);
+  key.MakeUpper();
+  WindowClasses()[key] = windowClass;
 }
 
 WindowRecord* Record(HWND hWnd) {
@@ -320,13 +322,15 @@ LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return 0;
-  if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
-    t_toolkitEvent->passOn = true;
-  }
+  // A class procedure that handles an input message itself keeps it from the toolkit widget.
   if (rec->windowClass && rec->windowClass->proc) {
     bool handled = false;
     const LRESULT result = rec->windowClass->proc(hWnd, message, wParam, lParam, &handled);
     if (handled) return result;
+    if (!Record(hWnd)) return 0;
+  }
+  if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
+    t_toolkitEvent->passOn = true;
   }
   switch (message) {
     case WM_SETTEXT:
