@@ -1115,6 +1115,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       }
     }
   }
+  // Without a handler of its own, the parent passes an owner-drawn control's drawing on to the control.
+  if (message == WM_DRAWITEM && wParam != 0) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item && ReflectLastMsg(item->hwndItem, pResult)) return TRUE;
+  }
   return FALSE;
 }
 
