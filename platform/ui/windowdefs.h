@@ -119,6 +119,7 @@ typedef NMHDR* LPNMHDR;
 // Framework-private messages: reflection of notifications to the control that sent them, idle kick.
 #define WM_REFLECT_BASE 0xBC00
 #define WM_KICKIDLE 0x036A
+#define WM_IDLEUPDATECMDUI 0x0363
 
 // WM_SIZE types.
 #define SIZE_RESTORED 0
