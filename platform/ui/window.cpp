@@ -216,12 +216,17 @@ class WindowBridge : public QObject {
   bool Translate(UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{hWnd, message, wParam, lParam, 0, {0, 0}};
     if (PreTranslate(&msg)) return true;
+    // A plain window's toolkit widget has nothing to add, and must not pass the input on to its parent
+    // widget: the system gives a mouse message to one window only.
+    WindowRecord* rec = Record(hWnd);
+    if (!rec) return true;
+    const bool plain = !rec->windowClass || !rec->windowClass->paintsItself;
     ToolkitEventState state{hWnd, message, false};
     ToolkitEventState* previous = t_toolkitEvent;
     t_toolkitEvent = &state;
     Dispatch(hWnd, message, wParam, lParam);
     t_toolkitEvent = previous;
-    return !state.passOn;
+    return plain || !state.passOn;
   }
 
   bool Mouse(QMouseEvent* e) {
@@ -352,6 +357,16 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return rec->text.GetLength();
     case WM_CLOSE:
       ::DestroyWindow(hWnd);
+      return 0;
+    case WM_RBUTTONUP: {
+      // The right button's release asks for the context menu, at the point on the screen.
+      QPoint screen = rec->widget->mapToGlobal(QPoint(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))));
+      Dispatch(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x(), screen.y()));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // Unhandled, the request goes up to the parent.
+      if (rec->parent) Dispatch(rec->parent, WM_CONTEXTMENU, wParam, lParam);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -1257,6 +1272,7 @@ void CWnd::OnClose() { Default(); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 
