@@ -62,6 +62,8 @@ HINSTANCE AfxGetInstanceHandle();
 // set otherwise.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE hInstResource);
+// The module to search for a resource: the current resource module (modules never search each other).
+HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 void AfxPostQuitMessage(int nExitCode);
 
 // Starts the toolkit on the calling thread (which becomes the UI thread) once per process, with the

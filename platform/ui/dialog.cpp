@@ -563,3 +563,10 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
   lpRect->bottom = lpRect->bottom * state->base.cy / 8;
   return TRUE;
 }
+
+BOOL CWnd::CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HINSTANCE) {
+  if (m_hWnd || !lpDialogTemplate) return FALSE;
+  return CreateDialogFromTemplate(this, lpDialogTemplate, pParentWnd ? pParentWnd->m_hWnd : nullptr, 0) != nullptr;
+}
+
+BOOL CWnd::ExecuteDlgInit(LPCSTR) { return TRUE; }

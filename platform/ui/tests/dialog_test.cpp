@@ -377,6 +377,16 @@ TEST_F(DialogTest, MessageBoxesAnswerWithTheButtonPressed) {
   // A box nobody answers is cancelled and reported.
   EXPECT_EQ(MessageBox(nullptr, "?", "Unerwartet", MB_YESNOCANCEL), IDCANCEL);
   EXPECT_EQ(uitest::TakeUnexpectedDialogs(), std::vector<CString>{CString("Unerwartet")});
+  // A window's message box takes the application's name as its caption.
+  CWinApp app("Schlaflabor");
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "o", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  uitest::TakeMessageBoxes();
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(owner.MessageBox("Fertig."), IDOK);
+  const auto more = uitest::TakeMessageBoxes();
+  ASSERT_EQ(more.size(), 1u);
+  EXPECT_STREQ(more[0].caption, "Schlaflabor");
   MessageBeep(MB_ICONEXCLAMATION);
   EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
 }
