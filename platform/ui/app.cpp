@@ -87,7 +87,14 @@ int CWinThread::Run() {
   return ExitInstance();
 }
 
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+// The first idle call after a message brings the main window's bars and controls up to date.
+BOOL CWinThread::OnIdle(LONG lCount) {
+  if (lCount <= 0 && m_pMainWnd && m_pMainWnd->m_hWnd) {
+    m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+  }
+  return FALSE;
+}
 
 BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
 
@@ -135,6 +142,8 @@ HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : Executabl
 HINSTANCE AfxGetResourceHandle() { return g_resourceHandle ? g_resourceHandle : AfxGetInstanceHandle(); }
 
 void AfxSetResourceHandle(HINSTANCE hInstResource) { g_resourceHandle = hInstResource; }
+
+HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR) { return AfxGetResourceHandle(); }
 
 void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
 

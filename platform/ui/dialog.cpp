@@ -222,9 +222,11 @@ HWND FirstTabStop(HWND hDlg) {
 
 }  // namespace
 
-HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam) {
+HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam, DWORD addStyle,
+                              DWORD removeStyle) {
   DialogTemplate t;
   if (!ParseDialogTemplate(lpTemplate, &t)) return nullptr;
+  t.style = (t.style & ~removeStyle) | addStyle;
   // Without a font of its own, a dialog uses the system font and its base units.
   const QFont font = (t.style & DS_SETFONT) ? DialogFont(t.face, t.pointSize) : DialogFont("System", 10);
   SIZE base{8, 16};
@@ -561,3 +563,10 @@ BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
   lpRect->bottom = lpRect->bottom * state->base.cy / 8;
   return TRUE;
 }
+
+BOOL CWnd::CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HINSTANCE) {
+  if (m_hWnd || !lpDialogTemplate) return FALSE;
+  return CreateDialogFromTemplate(this, lpDialogTemplate, pParentWnd ? pParentWnd->m_hWnd : nullptr, 0) != nullptr;
+}
+
+BOOL CWnd::ExecuteDlgInit(LPCSTR) { return TRUE; }

@@ -181,3 +181,9 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   if (!QmLoadString(AfxGetResourceHandle(), nIDPrompt, text)) return 0;
   return AfxMessageBox(text, nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
 }
+
+int CWnd::MessageBox(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) {
+  CWinApp* app = AfxGetApp();
+  if (!lpszCaption && app) lpszCaption = app->m_pszAppName;
+  return ::MessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}

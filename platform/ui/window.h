@@ -137,6 +137,15 @@ class CWnd : public CCmdTarget {
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
   HWND UnsubclassWindow() { return Detach(); }
 
+  // A message box owned by this window; the caption is the application's name when none is given.
+  int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = 0);
+
+  // A modeless dialog window for this object from a template in memory (the dialog bars' way); FALSE
+  // when the template cannot be used. ExecuteDlgInit accepts initialisation data only when there is none
+  // (the resource compiler keeps no DLGINIT data), and says TRUE then.
+  BOOL CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst = nullptr);
+  BOOL ExecuteDlgInit(LPCSTR lpszResourceName);
+
   // Asks each child control for its command state through CCmdUI, with pTarget answering.
   void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 
@@ -180,6 +189,7 @@ class CWnd : public CCmdTarget {
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/app.h"
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 #include "resources/sample.h"
@@ -48,6 +49,38 @@ class SampleDialog : public CDialog {
 BEGIN_MESSAGE_MAP(SampleDialog, CDialog)
   ON_EN_CHANGE(IDC_NAME, OnNameChange)
   ON_CBN_SELCHANGE(IDC_MONTAGE, OnMontageChange)
+END_MESSAGE_MAP()
+
+// A button class that handles its own click; attached to template controls by SubclassDlgItem/DDX_Control.
+class SelfClickingButton : public CButton {
+ public:
+  int clicks = 0;
+  afx_msg void OnClicked() { ++clicks; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfClickingButton, CButton)
+  ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
+END_MESSAGE_MAP()
+
+class SubclassingDialog : public CDialog {
+ public:
+  SubclassingDialog() : CDialog(IDD_SAMPLE) {}
+  SelfClickingButton toggle, custom;
+  CEdit name;
+  int parentSawToggle = 0;
+  BOOL OnInitDialog() override {
+    toggle.SubclassDlgItem(IDC_TOGGLE, this);
+    return CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Control(pDX, IDC_CUSTOM, custom);
+    DDX_Control(pDX, IDC_NAME, name);
+  }
+  afx_msg void OnToggle() { ++parentSawToggle; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SubclassingDialog, CDialog)
+  ON_BN_CLICKED(IDC_TOGGLE, OnToggle)
 END_MESSAGE_MAP()
 
 class DialogTest : public UiTest {
@@ -235,8 +268,8 @@ TEST_F(DialogTest, MissingTemplatesFailAsTheFrameworkDid) {
   EXPECT_EQ(dialog.DoModal(), -1);
 }
 
-// A template built in memory, as a library builds one at run time.
-std::vector<BYTE> MemoryTemplate() {
+// A template built in memory, as a library builds one at run time, in the classic or the extended layout.
+std::vector<BYTE> MemoryTemplate(bool extended) {
   std::vector<BYTE> t;
   auto word = [&](WORD w) {
     t.push_back(static_cast<BYTE>(w));
@@ -250,31 +283,49 @@ std::vector<BYTE> MemoryTemplate() {
     for (; *s; ++s) word(*s);
     word(0);
   };
-  dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
-  dword(0);
+  const DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+  if (extended) {
+    word(1);
+    word(0xFFFF);
+    dword(0);  // help id
+    dword(0);  // extended style
+    dword(style);
+  } else {
+    dword(style);
+    dword(0);
+  }
   word(2);
   for (WORD v : {0, 0, 120, 50}) word(v);
   word(0);
   word(0);
   text(u"Frage");
-  while (t.size() % 4) t.push_back(0);
-  dword(WS_CHILD | WS_VISIBLE);
-  dword(0);
-  for (WORD v : {5, 5, 100, 10}) word(v);
-  word(100);
-  word(0xFFFF);
-  word(0x0082);
-  text(u"Weiter?");
-  word(0);
-  while (t.size() % 4) t.push_back(0);
-  dword(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
-  dword(0);
-  for (WORD v : {5, 25, 40, 14}) word(v);
-  word(IDYES);
-  word(0xFFFF);
-  word(0x0080);
-  text(u"Ja");
-  word(0);
+  struct Item {
+    DWORD style;
+    WORD x, y, cx, cy, id, cls;
+    const char16_t* text;
+  } items[] = {{WS_CHILD | WS_VISIBLE, 5, 5, 100, 10, 100, 0x0082, u"Weiter?"},
+               {WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 25, 40, 14, IDYES, 0x0080, u"Ja"}};
+  for (const Item& item : items) {
+    while (t.size() % 4) t.push_back(0);
+    if (extended) {
+      dword(0);
+      dword(0);
+      dword(item.style);
+    } else {
+      dword(item.style);
+      dword(0);
+    }
+    for (WORD v : {item.x, item.y, item.cx, item.cy}) word(v);
+    if (extended) {
+      dword(item.id);
+    } else {
+      word(item.id);
+    }
+    word(0xFFFF);
+    word(item.cls);
+    text(item.text);
+    word(0);
+  }
   return t;
 }
 
@@ -291,20 +342,23 @@ INT_PTR QuestionProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(DialogTest, InMemoryTemplatesWithADialogProcedureOrADialogObject) {
-  const std::vector<BYTE> bytes = MemoryTemplate();
-  const auto* tpl = reinterpret_cast<LPCDLGTEMPLATE>(bytes.data());
-  CString shown;
-  uitest::OnDialogCaption("Frage", [&](uitest::DialogDriver& d) {
-    shown = d.Text(100);
-    d.Click(IDYES);
-  });
-  EXPECT_EQ(DialogBoxIndirectParam(nullptr, tpl, nullptr, &QuestionProc, reinterpret_cast<LPARAM>("Löschen?")), 0x1234);
-  EXPECT_STREQ(shown, "Löschen?");
+  for (bool extended : {false, true}) {
+    const std::vector<BYTE> bytes = MemoryTemplate(extended);
+    const auto* tpl = reinterpret_cast<LPCDLGTEMPLATE>(bytes.data());
+    CString shown;
+    uitest::OnDialogCaption("Frage", [&](uitest::DialogDriver& d) {
+      shown = d.Text(100);
+      d.Click(IDYES);
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, tpl, nullptr, &QuestionProc, reinterpret_cast<LPARAM>("Löschen?")),
+              0x1234);
+    EXPECT_STREQ(shown, "Löschen?");
 
-  CDialog object;
-  ASSERT_TRUE(object.InitModalIndirect(tpl));
-  uitest::OnDialogCaption("Frage", [](uitest::DialogDriver& d) { d.PressKey(VK_ESCAPE); });
-  EXPECT_EQ(object.DoModal(), IDCANCEL);
+    CDialog object;
+    ASSERT_TRUE(object.InitModalIndirect(tpl));
+    uitest::OnDialogCaption("Frage", [](uitest::DialogDriver& d) { d.PressKey(VK_ESCAPE); });
+    EXPECT_EQ(object.DoModal(), IDCANCEL);
+  }
 }
 
 TEST_F(DialogTest, MessageBoxesAnswerWithTheButtonPressed) {
@@ -323,8 +377,42 @@ TEST_F(DialogTest, MessageBoxesAnswerWithTheButtonPressed) {
   // A box nobody answers is cancelled and reported.
   EXPECT_EQ(MessageBox(nullptr, "?", "Unerwartet", MB_YESNOCANCEL), IDCANCEL);
   EXPECT_EQ(uitest::TakeUnexpectedDialogs(), std::vector<CString>{CString("Unerwartet")});
+  // A window's message box takes the application's name as its caption.
+  CWinApp app("Schlaflabor");
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "o", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  uitest::TakeMessageBoxes();
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(owner.MessageBox("Fertig."), IDOK);
+  const auto more = uitest::TakeMessageBoxes();
+  ASSERT_EQ(more.size(), 1u);
+  EXPECT_STREQ(more[0].caption, "Schlaflabor");
   MessageBeep(MB_ICONEXCLAMATION);
   EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, SubclassedTemplateControlsHandleTheirOwnNotifications) {
+  SubclassingDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_SAMPLE));
+  EXPECT_EQ(CWnd::FromHandle(GetDlgItem(dialog.m_hWnd, IDC_TOGGLE)), &dialog.toggle);
+  EXPECT_EQ(dialog.GetDlgItem(IDC_CUSTOM), &dialog.custom);
+  uitest::DialogDriver driver(dialog.m_hWnd);
+  driver.Click(IDC_TOGGLE);
+  driver.Click(IDC_CUSTOM);
+  driver.Click(IDC_CUSTOM);
+  // The reflected handler takes the click; the dialog's own handler for the same id does not run.
+  EXPECT_EQ(dialog.toggle.clicks, 1);
+  EXPECT_EQ(dialog.custom.clicks, 2);
+  EXPECT_EQ(dialog.parentSawToggle, 0);
+  dialog.name.SetLimitText(5);
+  EXPECT_EQ(dialog.name.GetLimitText(), 5u);
+  dialog.DestroyWindow();
+  EXPECT_EQ(dialog.toggle.m_hWnd, nullptr);
+  EXPECT_EQ(dialog.custom.m_hWnd, nullptr);
 }
 
 }  // namespace
