@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "mathkit/ffttoolbox.h"
 #include "mathkit/kvcomplex.h"
 
 namespace {
@@ -117,6 +118,35 @@ void CDigiFilter::setCoefs(const double* b, int nb, const double* a, int na) {
     m_a.reset(new float[1]{1.0f});
     m_na = 1;
   }
+}
+
+void CDigiFilter::WindowBCoefs(int kind) {
+  // The tapers divide by nb - 1.
+  if (!m_b || m_nb < 2)
+    return;
+  std::unique_ptr<float[]> w(new float[m_nb]);
+  const unsigned int n = static_cast<unsigned int>(m_nb);
+  switch (kind) {
+    case CFftToolbox::Cosine:
+      CFftToolbox::CosineTaper(w.get(), n);
+      break;
+    case CFftToolbox::Hanning:
+      CFftToolbox::HanningTaper(w.get(), n);
+      break;
+    case CFftToolbox::Hamming:
+      CFftToolbox::HammingTaper(w.get(), n);
+      break;
+    case CFftToolbox::Blackman:
+      CFftToolbox::BlackmanTaper(w.get(), n);
+      break;
+    case CFftToolbox::Kaiser:
+      CFftToolbox::KaiserTaper(w.get(), n, CFftToolbox::kKaiserBeta);
+      break;
+    default:
+      return;
+  }
+  for (int i = 0; i < m_nb; ++i)
+    m_b[i] *= w[i];
 }
 
 void CDigiFilter::ClearPipe() {

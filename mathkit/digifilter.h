@@ -30,6 +30,10 @@ class CDigiFilter {
   const float* getBCoefs() const { return m_b.get(); }
   const float* getACoefs() const { return m_a.get(); }
 
+  // Multiplies b by the taper of that kind (1 cosine, 2 Hanning, 3 Hamming, 4 Blackman, 5 Kaiser with
+  // beta 5.21136) over nb weights; any other kind, and fewer than 2 coefficients, leave b as it is.
+  void WindowBCoefs(int kind);
+
   void ClearPipe();
   // One sample step; returns the output (0 without coefficients or pipe).
   float FilterMe(float x);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "mathkit/ffttoolbox.h"
+
 #include <cmath>
 #include <vector>
 
@@ -140,6 +142,31 @@ TEST(DigiFilterTest, MultirateFilterWeighsThePhaseSelectedTaps) {
   f.ShiftDataPipeValue(1.0f);
   EXPECT_FLOAT_EQ(f.GetPipeData(0), 1.0f);
   EXPECT_FLOAT_EQ(f.GetPipeData(3), 5.0f);
+}
+
+TEST(DigiFilterTest, WindowingMultipliesTheNumeratorByTheTaper) {
+  struct Case {
+    int kind;
+    float (*taper)(float*, unsigned int);
+  };
+  const Case cases[] = {
+      {1, CFftToolbox::CosineTaper}, {2, CFftToolbox::HanningTaper}, {3, CFftToolbox::HammingTaper},
+      {4, CFftToolbox::BlackmanTaper}, {0, CFftToolbox::RectangularTaper}, {6, CFftToolbox::RectangularTaper}};
+  const float b[] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+  for (const Case& c : cases) {
+    CDigiFilter f(b, 11, nullptr, 1);
+    f.WindowBCoefs(c.kind);
+    float w[11];
+    c.taper(w, 11);
+    for (int i = 0; i < 11; ++i)
+      EXPECT_FLOAT_EQ(f.getBCoefs()[i], 2 * w[i]) << "kind " << c.kind << " tap " << i;
+  }
+  CDigiFilter k(b, 11, nullptr, 1);
+  k.WindowBCoefs(5);
+  float w[11];
+  CFftToolbox::KaiserTaper(w, 11, 5.21136f);
+  EXPECT_FLOAT_EQ(k.getBCoefs()[1], 2 * w[1]);
+  EXPECT_LT(k.getBCoefs()[0], k.getBCoefs()[5]);
 }
 
 TEST(DigiFilterTest, FrequencyResponse) {
