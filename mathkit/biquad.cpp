@@ -29,8 +29,7 @@ void StoreRoot(float* re, float* im, int k, const CKvComplex& root) {
 }  // namespace
 
 CBiquad::CBiquad(int kind, int order, float fs, float f1, float f2)
-    : m_order(0), m_sections(0), m_kind(static_cast<WORD>(kind)), m_firstOrder(0), m_numFreqs(0), m_fs(fs),
-      m_f1(f1), m_f2(f2), m_peakGain(1.0f), m_scale(1.0f) {
+    : m_kind(static_cast<WORD>(kind)), m_fs(fs), m_f1(f1), m_f2(f2) {
   if (kind < LowPass || kind > BandStop || order < 1) {
     KvtDumpStack();
     KvtAssert(nullptr, kSource, __LINE__);

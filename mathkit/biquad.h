@@ -24,8 +24,8 @@ class CBiquad {
  public:
   enum { LowPass = 1, HighPass = 2, BandPass = 3, BandStop = 4 };
 
-  // f1 is ignored for a low-pass (taken as 0) and f2 for a high-pass (taken as fs / 2). The section states
-  // are undefined until Init.
+  // f1 is ignored for a low-pass (taken as 0) and f2 for a high-pass (taken as fs / 2). The sections start
+  // at rest; a client starting a stretch of signal calls Init first.
   CBiquad(int kind, int order, float fs, float f1, float f2);
   // Copies are deep: each object owns its coefficients, states and response.
   CBiquad(const CBiquad&) = default;
@@ -70,11 +70,11 @@ class CBiquad {
   float FilterEverySection(float x);
   void WriteResponseToInput(const char* fileName, int lastHighSample, bool everySection);
 
-  WORD m_order;       // N; 2N after a band design
-  WORD m_sections;    // (N + 1) / 2; N after a band design
+  WORD m_order = 0;     // N; 2N after a band design
+  WORD m_sections = 0;  // (N + 1) / 2; N after a band design
   WORD m_kind;
-  WORD m_firstOrder;  // set when section 0 is of first order (odd low-pass and high-pass)
-  WORD m_numFreqs;
+  WORD m_firstOrder = 0;  // set when section 0 is of first order (odd low-pass and high-pass)
+  WORD m_numFreqs = 0;
   float m_fs;
   float m_f1;
   float m_f2;
@@ -91,8 +91,8 @@ class CBiquad {
   // Direct-form II delay values w[n-1] and w[n-2] of each section.
   std::vector<float> m_state1;
   std::vector<float> m_state2;
-  float m_peakGain;  // largest raw response value, at least 1
-  float m_scale;     // 1 / m_peakGain
+  float m_peakGain = 1.0f;  // largest raw response value, at least 1
+  float m_scale = 1.0f;     // 1 / m_peakGain
   std::vector<float> m_response;
 };
 

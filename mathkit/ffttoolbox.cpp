@@ -239,8 +239,8 @@ void CFftToolbox::Fft(float* x, unsigned int n, float scale) {
 PSDout CFftToolbox::Psd(const float* x, float* psd, unsigned int n, unsigned int segLength, ULONG overlapPercent,
                         int taper) {
   const PSDout refused = {0, 0, 0};
-  const unsigned int overlap =
-      static_cast<unsigned int>(std::floor(static_cast<float>(segLength) * (static_cast<float>(overlapPercent) / 100.0f)));
+  const unsigned int overlap = static_cast<unsigned int>(
+      std::floor(static_cast<float>(segLength) * (static_cast<float>(overlapPercent) / 100.0f)));
   if (n < 4 || overlapPercent > 99) return refused;
 
   const unsigned int wanted = std::min(segLength, n);

@@ -139,7 +139,8 @@ TEST_F(BiquadTest, BandStopZerosLieOnTheUnitCircleAtTheCentreFrequency) {
     for (const Section& s : cascade.rows) {
       std::complex<double> roots[2];
       SectionZeros(s, roots);
-      for (const auto& r : roots) onCircle += std::abs(std::abs(r) - 1) < 1e-5 && std::abs(std::abs(std::arg(r)) - centre) < 1e-4;
+      for (const auto& r : roots)
+        onCircle += std::abs(std::abs(r) - 1) < 1e-5 && std::abs(std::abs(std::arg(r)) - centre) < 1e-4;
     }
     EXPECT_EQ(onCircle, 2 * order);
   }
@@ -152,8 +153,10 @@ TEST_F(BiquadTest, OddLowAndHighPassStartWithAFirstOrderSection) {
     double b1;  // section 0's zero: +1 puts it at z = -1, -1 at z = 1
     double laterB1;
   };
-  const Case cases[] = {
-      {CBiquad::LowPass, 1, 1, 0}, {CBiquad::HighPass, 1, -1, 0}, {CBiquad::LowPass, 3, 1, 2}, {CBiquad::HighPass, 3, -1, -2}};
+  const Case cases[] = {{CBiquad::LowPass, 1, 1, 0},
+                        {CBiquad::HighPass, 1, -1, 0},
+                        {CBiquad::LowPass, 3, 1, 2},
+                        {CBiquad::HighPass, 3, -1, -2}};
   const float fs = 500, fc = 40;
   const double t = std::tan(kPi * fc / fs);
   for (const Case& c : cases) {
@@ -200,10 +203,16 @@ double ButterworthMagnitude(const Design& d, double f) {
 
 TEST_F(BiquadTest, ResponseIsTheButterworthMagnitudeWithAPeakOfOne) {
   const Design designs[] = {
-      {CBiquad::LowPass, 4, 256, 0, 30},   {CBiquad::LowPass, 5, 1024, 0, 100}, {CBiquad::HighPass, 3, 256, 10, 128},
-      {CBiquad::HighPass, 2, 1000, 50, 500}, {CBiquad::BandPass, 3, 256, 20, 40}, {CBiquad::BandPass, 4, 512, 50, 70},
+      {CBiquad::LowPass, 4, 256, 0, 30},
+      {CBiquad::LowPass, 5, 1024, 0, 100},
+      {CBiquad::HighPass, 3, 256, 10, 128},
+      {CBiquad::HighPass, 2, 1000, 50, 500},
+      {CBiquad::BandPass, 3, 256, 20, 40},
+      {CBiquad::BandPass, 4, 512, 50, 70},
       // Bandwidth above twice the centre: the prototype's real pole becomes two real poles.
-      {CBiquad::BandPass, 3, 256, 2, 100},  {CBiquad::BandStop, 2, 256, 40, 60},  {CBiquad::BandStop, 3, 200, 20, 30},
+      {CBiquad::BandPass, 3, 256, 2, 100},
+      {CBiquad::BandStop, 2, 256, 40, 60},
+      {CBiquad::BandStop, 3, 200, 20, 30},
       {CBiquad::BandStop, 3, 256, 2, 100},
   };
   for (const Design& d : designs) {
@@ -344,7 +353,9 @@ TEST_F(BiquadTest, PrintOutsListTheRootsAndTheSections) {
   testing::internal::CaptureStdout();
   filter.ViewZplane();
   const std::string roots = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(roots.rfind("***********\n* Z-plane *\n***********\n         Zeros (Real, Imag)          Poles (Real,Imag)\n", 0), 0u);
+  EXPECT_EQ(
+      roots.rfind("***********\n* Z-plane *\n***********\n         Zeros (Real, Imag)          Poles (Real,Imag)\n", 0),
+      0u);
   // Root entries 0 to `sections` inclusive.
   EXPECT_EQ(std::count(roots.begin(), roots.end(), '\n'), 4 + 4);
 

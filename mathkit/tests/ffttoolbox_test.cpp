@@ -26,7 +26,8 @@ std::vector<std::complex<double>> NaiveDft(const std::vector<std::complex<double
   const size_t n = x.size();
   std::vector<std::complex<double>> result(n);
   for (size_t k = 0; k < n; ++k)
-    for (size_t j = 0; j < n; ++j) result[k] += x[j] * std::polar(1.0, sign * 2 * kPi * static_cast<double>((j * k) % n) / n);
+    for (size_t j = 0; j < n; ++j)
+      result[k] += x[j] * std::polar(1.0, sign * 2 * kPi * static_cast<double>((j * k) % n) / n);
   return result;
 }
 
@@ -37,7 +38,9 @@ std::vector<float> FromOne(const std::vector<float>& samples) {
   return data;
 }
 
-double Tolerance(size_t n) { return 2e-6 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n))); }
+double Tolerance(size_t n) {
+  return 2e-6 * std::sqrt(static_cast<double>(n)) * (1 + std::log2(static_cast<double>(n)));
+}
 
 TEST(FftToolboxTest, ComplexFftIsTheDftOfEitherSign) {
   for (unsigned int nn : {1u, 2u, 8u, 64u, 1024u}) {
@@ -114,9 +117,13 @@ TEST(FftToolboxTest, BesselApproximationFollowsTheSeriesOnBothSidesOfItsBreak) {
 TEST(FftToolboxTest, TapersHaveTheirWeightsAndScales) {
   typedef float (*Taper)(float*, unsigned int);
   const float kaiserEnd = static_cast<float>(1 / SeriesI0(CFftToolbox::kKaiserBeta));
-  const float kaiserNext = static_cast<float>(SeriesI0(CFftToolbox::kKaiserBeta * std::sqrt(0.75)) /
-                                              SeriesI0(CFftToolbox::kKaiserBeta));
-  const float c20a = static_cast<float>(0.5 * (1 - std::sqrt(0.5))), c20c = static_cast<float>(0.5 * (1 + std::sqrt(0.5)));
+  const float kaiserNext =
+      static_cast<float>(SeriesI0(CFftToolbox::kKaiserBeta * std::sqrt(0.75)) / SeriesI0(CFftToolbox::kKaiserBeta));
+  // 20 % of 20 samples: a rise over four samples, mirrored at the end.
+  std::vector<float> cosine20(20, 1.0f);
+  cosine20[0] = cosine20[19] = static_cast<float>(0.5 * (1 - std::sqrt(0.5)));
+  cosine20[1] = cosine20[18] = 0.5f;
+  cosine20[2] = cosine20[17] = static_cast<float>(0.5 * (1 + std::sqrt(0.5)));
   const struct {
     const char* name;
     Taper taper;
@@ -126,9 +133,7 @@ TEST(FftToolboxTest, TapersHaveTheirWeightsAndScales) {
       // 20 % of 9 samples is one sample, whose rise is already complete.
       {"cosine 9", CFftToolbox::CosineTaper, {1, 1, 1, 1, 1, 1, 1, 1, 1}},
       {"cosine 10", CFftToolbox::CosineTaper, {0.5f, 1, 1, 1, 1, 1, 1, 1, 1, 0.5f}},
-      {"cosine 20",
-       CFftToolbox::CosineTaper,
-       {c20a, 0.5f, c20c, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, c20c, 0.5f, c20a}},
+      {"cosine 20", CFftToolbox::CosineTaper, cosine20},
       {"Hanning", CFftToolbox::HanningTaper, {0, 0.5f, 1, 0.5f, 0}},
       {"Hamming", CFftToolbox::HammingTaper, {0.08f, 0.54f, 1, 0.54f, 0.08f}},
       {"Blackman", CFftToolbox::BlackmanTaper, {0, 0.34f, 1, 0.34f, 0}},
@@ -197,12 +202,12 @@ TEST_F(PsdTest, ChoosesFftLengthAndSegments) {
     ULONG overlap;
     PSDout expected;
   } cases[] = {
-      {256, 1000, 50, {129, 256, 6}},         // step 128, 872 / 128 = 6, leftover 104 / 256
-      {300, 1000, 50, {257, 512, 2}},         // the next power of two above the segment
-      {300, 400, 50, {129, 256, 2}},          // halved while it exceeds the data
-      {40000, 40000, 0, {16385, 32768, 1}},   // the largest FFT
-      {256, 496, 0, {129, 256, 2}},           // a leftover of 240 / 256 adds a partial segment
-      {256, 486, 0, {129, 256, 1}},           // 230 / 256 does not
+      {256, 1000, 50, {129, 256, 6}},        // step 128, 872 / 128 = 6, leftover 104 / 256
+      {300, 1000, 50, {257, 512, 2}},        // the next power of two above the segment
+      {300, 400, 50, {129, 256, 2}},         // halved while it exceeds the data
+      {40000, 40000, 0, {16385, 32768, 1}},  // the largest FFT
+      {256, 496, 0, {129, 256, 2}},          // a leftover of 240 / 256 adds a partial segment
+      {256, 486, 0, {129, 256, 1}},          // 230 / 256 does not
       {512, 4, 0, {3, 4, 1}},
   };
   for (const auto& c : cases) {
@@ -226,9 +231,9 @@ TEST_F(PsdTest, RefusedRequestsLeaveTheSpectrumAlone) {
     ULONG overlap;
     int assertions;
   } cases[] = {
-      {256, 3, 0, 0},     // too few samples
+      {256, 3, 0, 0},       // too few samples
       {256, 1000, 100, 0},  // overlap above 99 %
-      {1000, 300, 90, 1},  // 900 samples of overlap against an FFT of 256: no forward step
+      {1000, 300, 90, 1},   // 900 samples of overlap against an FFT of 256: no forward step
   };
   const std::vector<float> x = RandomSamples(1000, 4);
   for (const auto& c : cases) {
