@@ -1,6 +1,6 @@
 // The classic formulation of the equiripple design (exchange, grid and coefficient steps) and its
-// frequency-response print-out. Arrays are indexed from 1, as in the formulation they come from, so that the
-// steps read as the published algorithm does.
+// frequency-response print-out. Arrays are indexed from 1, as in the classic formulation, so that the
+// steps read as that formulation does.
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -243,7 +243,7 @@ void CRemez_Filter::remez(Classic& c, double* deviation, const double* edges, in
     }
     devl = dev;
 
-    // Search for the extremal frequencies of the best approximation. The published algorithm is a web of
+    // Search for the extremal frequencies of the best approximation. The classic search is a web of
     // jumps; its labels become the states below.
     int jchnge = 0;
     int k1 = iext[1];
