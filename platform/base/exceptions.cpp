@@ -10,6 +10,7 @@ IMPLEMENT_DYNAMIC(CMemoryException, CSimpleException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CSimpleException)
 IMPLEMENT_DYNAMIC(CInvalidArgException, CSimpleException)
 IMPLEMENT_DYNAMIC(CUserException, CSimpleException)
+IMPLEMENT_DYNAMIC(CResourceException, CSimpleException)
 IMPLEMENT_DYNAMIC(CFileException, CException)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
 
@@ -55,6 +56,11 @@ BOOL CMemoryException::GetErrorMessage(LPSTR error, UINT maxError, PUINT helpCon
 BOOL CNotSupportedException::GetErrorMessage(LPSTR error, UINT maxError, PUINT helpContext) const {
   if (helpContext) *helpContext = 0;
   return CopyText("An unsupported operation was attempted.", error, maxError);
+}
+
+BOOL CResourceException::GetErrorMessage(LPSTR error, UINT maxError, PUINT helpContext) const {
+  if (helpContext) *helpContext = 0;
+  return CopyText("A required resource was unavailable.", error, maxError);
 }
 
 BOOL CInvalidArgException::GetErrorMessage(LPSTR error, UINT maxError, PUINT helpContext) const {
@@ -162,6 +168,7 @@ void AfxThrowMemoryException() { throw new CMemoryException; }
 void AfxThrowNotSupportedException() { throw new CNotSupportedException; }
 void AfxThrowInvalidArgException() { throw new CInvalidArgException; }
 void AfxThrowUserException() { throw new CUserException; }
+void AfxThrowResourceException() { throw new CResourceException; }
 void AfxThrowFileException(int cause, LONG osError, LPCSTR fileName) {
   throw new CFileException(cause, osError, fileName);
 }

@@ -46,6 +46,14 @@ class CInvalidArgException : public CSimpleException {
   BOOL GetErrorMessage(LPSTR error, UINT maxError, PUINT helpContext = nullptr) const override;
 };
 
+// A system resource (a synchronisation object, a handle) could not be had.
+class CResourceException : public CSimpleException {
+  DECLARE_DYNAMIC(CResourceException)
+ public:
+  CResourceException() = default;
+  BOOL GetErrorMessage(LPSTR error, UINT maxError, PUINT helpContext = nullptr) const override;
+};
+
 // Thrown after the user has been told of a failure: catchers stop quietly.
 class CUserException : public CSimpleException {
   DECLARE_DYNAMIC(CUserException)
@@ -121,6 +129,7 @@ class CArchiveException : public CException {
 [[noreturn]] void AfxThrowNotSupportedException();
 [[noreturn]] void AfxThrowInvalidArgException();
 [[noreturn]] void AfxThrowUserException();
+[[noreturn]] void AfxThrowResourceException();
 [[noreturn]] void AfxThrowFileException(int cause, LONG osError = -1, LPCSTR fileName = nullptr);
 [[noreturn]] void AfxThrowArchiveException(int cause, LPCSTR fileName = nullptr);
 
