@@ -986,7 +986,12 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
   {
     std::lock_guard<std::mutex> guard(c.lock);
     auto it = c.convs.find(reinterpret_cast<uintptr_t>(hConv));
-    if (it == c.convs.end() || it->second->server) return nullptr;
+    if (it == c.convs.end() || it->second->server) {
+      // An ended conversation names no instance: the error goes to the calling thread's.
+      for (auto& entry : c.instances)
+        if (entry.second->thread == GetCurrentThreadId()) entry.second->lastError = DMLERR_NO_CONV_ESTABLISHED;
+      return nullptr;
+    }
     conv = it->second;
     idInst = conv->instance;
     Instance* inst = FindInstance(c, idInst);

@@ -169,7 +169,8 @@ BOOL DdeDisconnect(HCONV hConv);
 // DMLERR_ADVACKTIMEOUT, DMLERR_UNADVACKTIMEOUT), DMLERR_NOTPROCESSED or DMLERR_BUSY (the server's
 // answer), DMLERR_SERVER_DIED (the partner went away), DMLERR_REENTRANCY (called from a callback or
 // during another synchronous transaction of the instance). pdwResult (may be null) receives the DDE_F
-// flags of the answer.
+// flags of the answer. A conversation that ended gives DMLERR_NO_CONV_ESTABLISHED, set on every
+// instance of the calling thread (the handle no longer tells which).
 HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszItem, UINT wFmt, UINT wType,
                               DWORD dwTimeout, LPDWORD pdwResult);
 
