@@ -5,6 +5,9 @@
 # suite_tests(<library target> [LINKS <targets...>])
 #   One GoogleTest program from tests/*.cpp of the calling folder; its tests are registered with CTest
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
+# suite_resources(<target> <dir>)
+#   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
+#   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
 # suite_fuzzer(<name> <source> LINKS <targets...>)
 #   A libFuzzer target, built only in fuzz builds.
 
@@ -74,4 +77,19 @@ function(suite_fuzzer name source)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address -fno-omit-frame-pointer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()
+
+function(suite_resources target dir)
+  if(NOT IS_ABSOLUTE "${dir}")
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endif()
+  file(GLOB scripts CONFIGURE_DEPENDS ${dir}/*.rc)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${dir}/*)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND suite_rc -o ${out} ${scripts}
+                     DEPENDS suite_rc ${inputs}
+                     COMMENT "Compiling the resource scripts of ${target}"
+                     VERBATIM)
+  target_sources(${target} PRIVATE ${out})
 endfunction()

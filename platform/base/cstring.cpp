@@ -335,3 +335,16 @@ UINT HashKeyText(LPCSTR key) {
     while (*key) hash = (hash << 5) + hash + static_cast<UINT>(static_cast<int>(static_cast<signed char>(*key++)));
   return hash;
 }
+
+namespace {
+platform::StringLoader g_stringLoader = nullptr;
+}
+
+void platform::SetStringLoader(StringLoader loader) { g_stringLoader = loader; }
+
+BOOL CString::LoadString(UINT nID) {
+  std::string text;
+  if (!g_stringLoader || !g_stringLoader(nID, &text)) return FALSE;
+  m_text = std::move(text);
+  return TRUE;
+}

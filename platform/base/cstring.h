@@ -167,6 +167,10 @@ class CString {
   void AppendFormat(LPCSTR format, ...) __attribute__((format(printf, 2, 3)));
   void AppendFormatV(LPCSTR format, va_list args);
 
+  // Loads the string with this id from the string table of the current resource module; FALSE (and the
+  // text unchanged) when there is none.
+  BOOL LoadString(UINT nID);
+
   // The OEM code page is the ANSI one here; kept so callers read as designed.
   void AnsiToOem() {}
   void OemToAnsi() {}
@@ -181,6 +185,13 @@ class CString {
 };
 
 typedef CString CStringA;
+
+namespace platform {
+// The string-table lookup behind CString::LoadString, installed by the window services when they load
+// (CString itself knows nothing of resources). Without one, LoadString finds nothing.
+using StringLoader = bool (*)(UINT id, std::string* text);
+void SetStringLoader(StringLoader loader);
+}  // namespace platform
 
 // Hash of a text key as the framework's maps compute it, bytes taken as signed chars; the order in which a
 // map walks its pairs, and so the bytes of a stored map, depend on it.

@@ -1,0 +1,22 @@
+# Fails when a toolkit or database header is included where it must not be: anywhere above platform/, or
+# in a public header of platform/. Run as: cmake -DROOT=<source tree> -P NoToolkitHeaders.cmake
+file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/*.h ${ROOT}/*.hpp ${ROOT}/*.cpp ${ROOT}/*.cc)
+set(pattern "#[ \t]*include[ \t]*[<\"](Q[A-Za-z]+|Qt[A-Za-z]+/|qt|sqlite3|libpq|gst/|glib)")
+set(offenders "")
+foreach(src ${sources})
+  if(src MATCHES "^(build|\\.git)")
+    continue()
+  endif()
+  # Implementation files of the platform layer (and their tests) are where the toolkits live.
+  if(src MATCHES "^platform/[^/]+/(.*/)?[^/]+\\.(cpp|cc)$")
+    continue()
+  endif()
+  file(STRINGS ${ROOT}/${src} hits REGEX "${pattern}")
+  if(hits)
+    list(APPEND offenders "${src}: ${hits}")
+  endif()
+endforeach()
+if(offenders)
+  string(REPLACE ";" "\n" text "${offenders}")
+  message(FATAL_ERROR "toolkit headers outside platform implementation files:\n${text}")
+endif()

@@ -1,0 +1,178 @@
+// The application object, toolkit start-up and the UI thread's message loop with idle processing.
+#include "platform/ui/app.h"
+
+#include <link.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QFont>
+#include <QTimer>
+#include <atomic>
+#include <clocale>
+#include <string>
+
+#include "platform/ui/windowinternal.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+HINSTANCE g_resourceHandle = nullptr;
+
+// The executable's module handle: the start of its first mapping, as dladdr reports it for the modules.
+HINSTANCE ExecutableModule() {
+  uintptr_t base = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) -> int {
+        uintptr_t lowest = UINTPTR_MAX;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          if (info->dlpi_phdr[i].p_type == PT_LOAD) lowest = std::min<uintptr_t>(lowest, info->dlpi_phdr[i].p_vaddr);
+        }
+        *static_cast<uintptr_t*>(data) = info->dlpi_addr + (lowest == UINTPTR_MAX ? 0 : lowest);
+        return 1;  // the first object is the program itself
+      },
+      &base);
+  return reinterpret_cast<HINSTANCE>(base);
+}
+
+std::string ExecutableName() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (n <= 0) return "app";
+  std::string name(path, static_cast<size_t>(n));
+  name = name.substr(name.find_last_of('/') + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// Calls OnIdle while the loop has nothing to do: when the dispatcher is about to wait, one step is
+// scheduled; a step calls OnIdle with the running count and schedules the next while OnIdle asks for more.
+// A message handled in between starts the count again at 0; after OnIdle has said "no more", it is not
+// called again before the next message.
+class IdleDriver : public QObject {
+ public:
+  explicit IdleDriver(CWinThread* thread) : m_thread(thread) {
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+      connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &IdleDriver::AboutToBlock);
+    }
+  }
+
+ private:
+  void AboutToBlock() {
+    if (m_stepScheduled || !platform::ui::IdleKickPending()) return;
+    m_stepScheduled = true;
+    QTimer::singleShot(0, this, &IdleDriver::Step);
+  }
+  void Step() {
+    m_stepScheduled = false;
+    if (platform::ui::TakeIdleKick()) m_count = 0;
+    if (m_thread->OnIdle(m_count++)) {
+      m_stepScheduled = true;
+      QTimer::singleShot(0, this, &IdleDriver::Step);
+    }
+  }
+
+  CWinThread* m_thread;
+  LONG m_count = 0;
+  bool m_stepScheduled = false;
+};
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+int CWinThread::ExitInstance() { return m_nExitCode; }
+
+int CWinThread::Run() {
+  if (!QCoreApplication::instance()) return ExitInstance();
+  IdleDriver idle(this);
+  m_nExitCode = QCoreApplication::exec();
+  return ExitInstance();
+}
+
+BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+
+BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+
+CWinApp::CWinApp(LPCSTR lpszAppName) {
+  g_app = this;
+  m_hInstance = QmModuleOfAddress(this);
+  if (!m_hInstance) m_hInstance = ExecutableModule();
+  m_appName = lpszAppName ? CString(lpszAppName) : CString(ExecutableName());
+  m_pszAppName = m_appName.GetString();
+  m_exeName = CString(ExecutableName());
+  m_pszExeName = m_exeName.GetString();
+  m_profileName = m_exeName + ".INI";
+  m_pszProfileName = m_profileName.GetString();
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+void CWinApp::DoWaitCursor(int nCode) {
+  static HCURSOR restore = nullptr;
+  if (nCode > 0) {
+    if (m_nWaitCursorCount++ == 0) {
+      restore = GetCursor();
+      if (QGuiApplication::instance()) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  } else if (nCode < 0) {
+    if (m_nWaitCursorCount == 0) return;
+    if (--m_nWaitCursorCount == 0) {
+      if (QGuiApplication::instance()) QGuiApplication::restoreOverrideCursor();
+      SetCursor(restore ? restore : LoadCursor(nullptr, IDC_ARROW));
+    }
+  } else if (m_nWaitCursorCount > 0) {
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  }
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : ExecutableModule(); }
+
+HINSTANCE AfxGetResourceHandle() { return g_resourceHandle ? g_resourceHandle : AfxGetInstanceHandle(); }
+
+void AfxSetResourceHandle(HINSTANCE hInstResource) { g_resourceHandle = hInstResource; }
+
+void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
+
+BOOL AfxWinInit(int argc, char** argv) {
+  if (QCoreApplication::instance()) return TRUE;
+  // The toolkit keeps references to the argument count and vector for its whole life.
+  static int s_argc = 0;
+  static std::vector<char*> s_argv;
+  static char s_defaultName[] = "app";
+  for (int i = 0; i < argc; ++i) s_argv.push_back(argv[i]);
+  if (s_argv.empty()) s_argv.push_back(s_defaultName);
+  s_argc = static_cast<int>(s_argv.size());
+  s_argv.push_back(nullptr);
+  new QApplication(s_argc, s_argv.data());
+  // The toolkit sets the whole locale from the environment; numbers and times stay in "C".
+  setlocale(LC_NUMERIC, "C");
+  setlocale(LC_TIME, "C");
+  // The suite's dialog fonts, drawn with the metric-compatible free face.
+  for (const char* name : {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Arial"}) {
+    QFont::insertSubstitution(QString::fromLatin1(name), QStringLiteral("Liberation Sans"));
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  return TRUE;
+}
+
+int AfxWinMain(int argc, char** argv) {
+  if (!AfxWinInit(argc, argv)) return -1;
+  CWinApp* app = AfxGetApp();
+  if (!app) return -1;
+  if (!app->InitApplication() || !app->InitInstance()) {
+    if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
+    return app->ExitInstance();
+  }
+  return app->Run();
+}

@@ -1,0 +1,71 @@
+// The application object and the UI thread's message loop.
+//
+// One CWinApp per program, usually a global. The toolkit is started by AfxWinInit (or AfxWinMain, which
+// also runs InitInstance, Run and ExitInstance); the start-up leaves LC_NUMERIC and LC_TIME at "C", so
+// numbers and times are formatted and parsed the same way under every user locale.
+#pragma once
+
+#include "platform/ui/window.h"
+
+class CWinThread : public CCmdTarget {
+  DECLARE_DYNAMIC(CWinThread)
+ public:
+  CWinThread() = default;
+
+  CWnd* m_pMainWnd = nullptr;
+  CWnd* GetMainWnd() { return m_pMainWnd; }
+
+  virtual BOOL InitInstance() { return FALSE; }
+  virtual int ExitInstance();
+  // The message loop: handles messages until PostQuitMessage, calling OnIdle whenever the queue is empty
+  // (lCount 0 after a message, counting up while OnIdle asks for more). Returns ExitInstance's result.
+  virtual int Run();
+  // Idle-time work; TRUE asks for another call before the loop waits. The base returns FALSE.
+  virtual BOOL OnIdle(LONG lCount);
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+
+  int m_nExitCode = 0;
+};
+
+class CWinApp : public CWinThread {
+  DECLARE_DYNAMIC(CWinApp)
+ public:
+  explicit CWinApp(LPCSTR lpszAppName = nullptr);
+  virtual ~CWinApp();
+
+  HINSTANCE m_hInstance = nullptr;
+  LPCSTR m_pszAppName = nullptr;
+  LPCSTR m_pszProfileName = nullptr;
+  LPCSTR m_pszExeName = nullptr;
+  LPSTR m_lpCmdLine = nullptr;
+  int m_nCmdShow = SW_SHOWNORMAL;
+
+  virtual BOOL InitApplication() { return TRUE; }
+  virtual BOOL InitInstance() { return TRUE; }
+
+  // The wait cursor is shown over every window of the program until the matching EndWaitCursor.
+  void DoWaitCursor(int nCode);  // 1 begin, -1 end, 0 restore
+  HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const { return LoadCursor(nullptr, lpszCursorName); }
+
+ private:
+  CString m_appName;
+  CString m_exeName;
+  CString m_profileName;
+  int m_nWaitCursorCount = 0;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+HINSTANCE AfxGetInstanceHandle();
+// The module whose resources (strings, dialogs) the calling code loads by default: the program's, unless
+// set otherwise.
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE hInstResource);
+void AfxPostQuitMessage(int nExitCode);
+
+// Starts the toolkit on the calling thread (which becomes the UI thread) once per process, with the
+// program's arguments; later calls do nothing. Restores LC_NUMERIC and LC_TIME to "C" afterwards.
+BOOL AfxWinInit(int argc, char** argv);
+// A program's whole run: AfxWinInit, InitApplication and InitInstance of the application object, then Run
+// (or ExitInstance when InitInstance fails). Returns the exit code.
+int AfxWinMain(int argc, char** argv);

@@ -1,0 +1,67 @@
+// Resources: each module (the program and every shared library) carries the tables that suite_rc made from
+// its resource scripts and registers them under its own module handle when it is loaded. Lookups name the
+// module explicitly (or use AfxGetResourceHandle) and never fall back to another module's resources.
+//
+// Dialogs, menus, accelerator tables and tool bars are stored in the system's binary layouts; LockResource
+// gives those bytes. Strings are Windows-1252.
+#pragma once
+
+#include "platform/ui/window.h"
+
+struct HRSRC__;
+typedef HRSRC__* HRSRC;
+typedef HANDLE HGLOBAL;
+
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_ACCELERATOR MAKEINTRESOURCE(9)
+#define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
+#define RT_GROUP_ICON MAKEINTRESOURCE(14)
+#define RT_TOOLBAR MAKEINTRESOURCE(241)
+
+// The generated tables. Names and types are ordinals (MAKEINTRESOURCE) or upper-case texts.
+struct QmResourceEntry {
+  LPCSTR type;
+  LPCSTR name;
+  const unsigned char* data;
+  DWORD size;
+};
+struct QmResourceString {
+  UINT id;
+  const char* text;
+  int length;
+};
+struct QmResourceTables {
+  const QmResourceEntry* entries;  // ends with a null data pointer
+  const QmResourceString* strings;  // ends with a null text
+};
+// Registers a module's tables for as long as the module is loaded.
+class QmResourceRegistrar {
+ public:
+  QmResourceRegistrar(const QmResourceTables* tables, HINSTANCE module);
+  ~QmResourceRegistrar();
+  QmResourceRegistrar(const QmResourceRegistrar&) = delete;
+  QmResourceRegistrar& operator=(const QmResourceRegistrar&) = delete;
+
+ private:
+  const QmResourceTables* m_tables;
+  HINSTANCE m_module;
+};
+
+// Null (last error ERROR_RESOURCE_NAME_NOT_FOUND or ERROR_RESOURCE_TYPE_NOT_FOUND) when the module has no
+// such resource. Names and types given as texts compare without regard to case; "#101" means ordinal 101.
+HRSRC FindResource(HMODULE hModule, LPCSTR lpName, LPCSTR lpType);
+HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
+LPVOID LockResource(HGLOBAL hResData);
+DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
+BOOL FreeResource(HGLOBAL hResData);
+
+// Copies the string with this id into the buffer (cut to nBufferMax - 1 bytes, terminated); returns the
+// number of bytes copied, 0 when the module has no such string.
+int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int nBufferMax);
+// The same into a CString; FALSE when there is none.
+BOOL QmLoadString(HINSTANCE hInstance, UINT uID, CString& text);

@@ -1,0 +1,26 @@
+// Symbols of the test program's resources.
+#define IDD_SAMPLE 101
+#define IDD_SMALL 102
+#define IDR_SAMPLE_MENU 110
+#define IDR_SAMPLE_ACCEL 111
+#define IDR_SAMPLE_TOOLBAR 112
+#define IDC_NAME 1001
+#define IDC_AGE 1002
+#define IDC_FACTOR 1003
+#define IDC_ARCHIVE 1004
+#define IDC_MODE_A 1005
+#define IDC_MODE_B 1006
+#define IDC_MODE_C 1007
+#define IDC_MONTAGE 1008
+#define IDC_CHANNELS 1009
+#define IDC_GROUP 1010
+#define IDC_LABEL 1011
+#define IDC_SCROLL 1012
+#define IDC_TOGGLE 1013
+#define IDC_CUSTOM 1014
+#define IDS_GREETING 2001
+#define IDS_ONLY_HERE 2002
+#define IDS_SHARED 2100
+#define ID_FILE_OPEN 0x8100
+#define ID_FILE_SAVE 0x8101
+#define ID_VIEW_ZOOM 0x8102

@@ -1,0 +1,28 @@
+// The fixture of the window tests: one toolkit for the whole program, on the offscreen platform, started
+// under a German locale when the machine has one so that the start-up's locale handling is exercised.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "platform/ui/testdriver.h"
+
+class UiTest : public testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    if (!s_started) {
+      if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+        s_germanLocale = true;
+      }
+      uitest::StartToolkit();
+      s_started = true;
+    }
+  }
+  void TearDown() override { uitest::PumpMessages(); }
+
+  static inline bool s_started = false;
+  static inline bool s_germanLocale = false;
+};

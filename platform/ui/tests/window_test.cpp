@@ -1,0 +1,328 @@
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/app.h"
+#include "platform/ui/window.h"
+#include "uifixture.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+void Log(const std::string& line) { g_log.push_back(line); }
+
+const UINT WM_PROBE = WM_USER + 1;
+UINT g_registeredProbe = 0;
+
+class BaseWnd : public CWnd {
+ public:
+  std::string name = "base";
+  afx_msg void OnSize(UINT nType, int cx, int cy) {
+    Log(name + " size " + std::to_string(nType) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+  }
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point) {
+    Log("base ldown " + std::to_string(nFlags) + " " + std::to_string(point.x) + "," + std::to_string(point.y));
+  }
+  afx_msg LRESULT OnProbe(WPARAM w, LPARAM l) {
+    Log("base probe " + std::to_string(w) + " " + std::to_string(l));
+    return 11;
+  }
+  afx_msg void OnTimer(UINT_PTR id) { Log("timer " + std::to_string(id)); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(BaseWnd, CWnd)
+  ON_WM_SIZE()
+  ON_WM_LBUTTONDOWN()
+  ON_MESSAGE(WM_PROBE, OnProbe)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+class DerivedWnd : public BaseWnd {
+ public:
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point) {
+    Log("derived ldown " + std::to_string(nFlags) + " " + std::to_string(point.x) + "," + std::to_string(point.y));
+  }
+  afx_msg void OnRButtonUp(UINT, CPoint point) { Log("derived rup " + std::to_string(point.x)); }
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point) {
+    Log("move " + std::to_string(nFlags) + " " + std::to_string(point.x) + "," + std::to_string(point.y));
+  }
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT) {
+    Log("keydown " + std::to_string(nChar) + " shift " + std::to_string(GetKeyState(VK_SHIFT) < 0) + " rep " +
+        std::to_string(nRepCnt));
+  }
+  afx_msg void OnChar(UINT nChar, UINT, UINT) { Log("char " + std::to_string(nChar)); }
+  afx_msg LRESULT OnRegistered(WPARAM w, LPARAM) {
+    Log("registered " + std::to_string(w));
+    return 22;
+  }
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    Log(std::string("create ") + cs->lpszName);
+    return failCreate ? -1 : CWnd::OnCreate(cs);
+  }
+  afx_msg void OnDestroy() { Log(name + " destroy"); }
+  afx_msg void OnNcDestroy() {
+    Log(name + " ncdestroy");
+    CWnd::OnNcDestroy();
+  }
+  void PostNcDestroy() override { Log(name + " postncdestroy"); }
+  bool failCreate = false;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_NCDESTROY()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_KEYDOWN()
+  ON_WM_CHAR()
+  ON_REGISTERED_MESSAGE(g_registeredProbe, OnRegistered)
+END_MESSAGE_MAP()
+
+class FocusWnd : public CWnd {
+ public:
+  std::string name;
+  afx_msg void OnSetFocus(CWnd*) { Log(name + " setfocus"); }
+  afx_msg void OnKillFocus(CWnd*) { Log(name + " killfocus"); }
+  afx_msg LRESULT OnCaptureChanged(WPARAM, LPARAM) {
+    Log(name + " capturechanged");
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FocusWnd, CWnd)
+  ON_WM_SETFOCUS()
+  ON_WM_KILLFOCUS()
+  ON_MESSAGE(WM_CAPTURECHANGED, OnCaptureChanged)
+END_MESSAGE_MAP()
+
+class ThreadWnd : public CWnd {
+ public:
+  std::thread::id handledOn;
+  std::atomic<int> handled{0};
+  afx_msg LRESULT OnProbe(WPARAM w, LPARAM) {
+    handledOn = std::this_thread::get_id();
+    handled += static_cast<int>(w);
+    return 5;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ThreadWnd, CWnd)
+  ON_MESSAGE(WM_PROBE, OnProbe)
+END_MESSAGE_MAP()
+
+class WindowTest : public UiTest {
+ protected:
+  void SetUp() override { g_log.clear(); }
+};
+
+TEST_F(WindowTest, MessagesReachTheMostDerivedHandlerWithTheirParameters) {
+  g_registeredProbe = RegisterWindowMessage("QuilmaraProbe");
+  DerivedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, "PlainWindow", "w", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+  g_log.clear();
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result;
+    const char* logged;  // null: nothing handled it
+  } cases[] = {
+      {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(5, -3), 0, "derived ldown 5 5,-3"},
+      {WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(640, 480), 0, "base size 2 640x480"},
+      {WM_PROBE, 3, 4, 11, "base probe 3 4"},
+      {g_registeredProbe, 9, 0, 22, "registered 9"},
+      {WM_RBUTTONUP, 0, MAKELPARAM(17, 1), 0, "derived rup 17"},
+      {WM_USER + 2, 0, 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    EXPECT_EQ(wnd.SendMessage(c.message, c.wParam, c.lParam), c.result) << c.message;
+    if (c.logged) {
+      EXPECT_EQ(g_log, std::vector<std::string>{c.logged});
+    } else {
+      EXPECT_TRUE(g_log.empty());
+    }
+  }
+}
+
+TEST_F(WindowTest, RegisteredMessagesAreProcessWideIdsByName) {
+  const UINT a = RegisterWindowMessage("Kv_Refresh"), b = RegisterWindowMessage("KV_REFRESH");
+  const UINT c = RegisterWindowMessage("Kv_Other");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_LE(a, 0xFFFFu);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+TEST_F(WindowTest, CreationAndDestructionOrder) {
+  auto* parent = new DerivedWnd;
+  parent->name = "parent";
+  ASSERT_TRUE(parent->CreateEx(0, nullptr, "P", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+  EXPECT_EQ(g_log.front(), "create P");
+  DerivedWnd child;
+  child.name = "child";
+  ASSERT_TRUE(child.Create(nullptr, "C", WS_CHILD | WS_VISIBLE, CRect(10, 20, 110, 70), parent, 42));
+  EXPECT_EQ(g_log.back(), "child size 0 100x50");
+  const HWND parentHandle = parent->m_hWnd, childHandle = child.m_hWnd;
+  EXPECT_EQ(child.GetParent(), parent);
+  EXPECT_EQ(parent->GetDlgItem(42), &child);
+  EXPECT_EQ(child.GetDlgCtrlID(), 42);
+  EXPECT_EQ(child.SetDlgCtrlID(43), 42);
+  EXPECT_EQ(parent->GetDlgItem(43), &child);
+  EXPECT_TRUE(parent->IsChild(&child));
+  EXPECT_EQ(CWnd::FromHandle(childHandle), &child);
+
+  g_log.clear();
+  parent->DestroyWindow();
+  // WM_DESTROY goes parent first, WM_NCDESTROY children first; both objects are detached.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"parent destroy", "child destroy", "child ncdestroy",
+                                             "child postncdestroy", "parent ncdestroy", "parent postncdestroy"}));
+  EXPECT_EQ(child.m_hWnd, nullptr);
+  EXPECT_EQ(parent->m_hWnd, nullptr);
+  EXPECT_FALSE(IsWindow(parentHandle));
+  EXPECT_FALSE(IsWindow(childHandle));
+  EXPECT_FALSE(::PostMessage(childHandle, WM_PROBE, 0, 0));
+  delete parent;
+
+  DerivedWnd refused;
+  refused.failCreate = true;
+  EXPECT_FALSE(refused.CreateEx(0, nullptr, "R", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  EXPECT_EQ(refused.m_hWnd, nullptr);
+  EXPECT_FALSE(child.Create(nullptr, "orphan", WS_CHILD, CRect(0, 0, 1, 1), nullptr, 1));
+}
+
+TEST_F(WindowTest, TextIsWindows1252AtTheInterface) {
+  CWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Rücken", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  CString text;
+  wnd.GetWindowText(text);
+  EXPECT_STREQ(text, "Rücken");
+  wnd.SetWindowText("Größe €");
+  EXPECT_EQ(wnd.GetWindowTextLength(), 7);
+  char small[4];
+  EXPECT_EQ(wnd.GetWindowText(small, sizeof small), 3);
+  EXPECT_STREQ(small, "Grö");
+}
+
+TEST_F(WindowTest, GeometryStylesVisibilityAndEnabling) {
+  CWnd parent, child;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, CRect(100, 50, 400, 250), nullptr, 0));
+  ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 20, 110, 70), &parent, 1));
+  CRect client;
+  child.GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 100, 50));
+  CPoint origin(0, 0);
+  child.ClientToScreen(&origin);
+  CPoint parentOrigin(0, 0);
+  parent.ClientToScreen(&parentOrigin);
+  EXPECT_EQ(origin, parentOrigin + CSize(10, 20));
+  CRect windowRect;
+  child.GetWindowRect(&windowRect);
+  parent.ScreenToClient(&windowRect);
+  EXPECT_EQ(windowRect, CRect(10, 20, 110, 70));
+  child.MoveWindow(5, 6, 30, 40);
+  child.GetWindowRect(&windowRect);
+  parent.ScreenToClient(&windowRect);
+  EXPECT_EQ(windowRect, CRect(5, 6, 35, 46));
+
+  EXPECT_EQ(child.GetStyle() & (WS_CHILD | WS_VISIBLE | WS_TABSTOP), DWORD(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+  // A child is visible only while its parent is.
+  EXPECT_FALSE(child.IsWindowVisible());
+  parent.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(child.IsWindowVisible());
+  child.ShowWindow(SW_HIDE);
+  EXPECT_FALSE(child.IsWindowVisible());
+  EXPECT_EQ(child.GetStyle() & WS_VISIBLE, 0u);
+  EXPECT_TRUE(child.ModifyStyle(WS_TABSTOP, WS_GROUP));
+  EXPECT_EQ(child.GetStyle() & (WS_TABSTOP | WS_GROUP), DWORD(WS_GROUP));
+
+  EXPECT_FALSE(child.EnableWindow(FALSE));  // was enabled
+  EXPECT_FALSE(child.IsWindowEnabled());
+  EXPECT_TRUE(child.EnableWindow(TRUE));  // was disabled
+  EXPECT_EQ(child.GetStyle() & WS_DISABLED, 0u);
+}
+
+TEST_F(WindowTest, FocusAndCaptureMoveBetweenWindowsWithMessages) {
+  FocusWnd top, a, b;
+  a.name = "a";
+  b.name = "b";
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(a.Create(nullptr, "a", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+  ASSERT_TRUE(b.Create(nullptr, "b", WS_CHILD | WS_VISIBLE, CRect(20, 0, 30, 10), &top, 2));
+  g_log.clear();
+  a.SetFocus();
+  EXPECT_EQ(CWnd::GetFocus(), &a);
+  EXPECT_EQ(b.SetFocus(), &a);
+  EXPECT_EQ(CWnd::GetFocus(), &b);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a setfocus", "a killfocus", "b setfocus"}));
+  // Hiding or disabling the focus window takes the focus away.
+  b.EnableWindow(FALSE);
+  EXPECT_EQ(CWnd::GetFocus(), nullptr);
+
+  EXPECT_EQ(a.SetCapture(), nullptr);
+  EXPECT_EQ(CWnd::GetCapture(), &a);
+  EXPECT_EQ(b.SetCapture(), &a);
+  EXPECT_EQ(g_log.back(), "a capturechanged");
+  ReleaseCapture();
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  EXPECT_EQ(g_log.back(), "b capturechanged");
+}
+
+TEST_F(WindowTest, InputFromTheToolkitBecomesMouseAndKeyMessages) {
+  DerivedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "in", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  g_log.clear();
+  uitest::MouseDown(wnd, CPoint(12, 34), MK_LBUTTON, MK_CONTROL);
+  uitest::MouseMove(wnd, CPoint(13, 35), MK_LBUTTON);
+  uitest::KeyDown(wnd, 'A', "ä", MK_SHIFT);
+  uitest::KeyUp(wnd, 'A', 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"derived ldown 9 12,34", "move 1 13,35", "keydown 65 shift 1 rep 1",
+                                             "char 228"}));
+  EXPECT_GE(GetKeyState('A'), 0);  // released again
+}
+
+TEST_F(WindowTest, TimersTickUntilKilled) {
+  BaseWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "t", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  g_log.clear();
+  EXPECT_EQ(wnd.SetTimer(7, 1), 7u);
+  EXPECT_EQ(wnd.SetTimer(9, 1), 9u);
+  auto count = [](const char* line) { return std::count(g_log.begin(), g_log.end(), std::string(line)); };
+  ASSERT_TRUE(uitest::PumpUntil([&] { return count("timer 7") >= 2 && count("timer 9") >= 2; }));
+  EXPECT_TRUE(wnd.KillTimer(7));
+  EXPECT_FALSE(wnd.KillTimer(7));
+  uitest::PumpMessages();
+  const auto sevens = count("timer 7");
+  const auto nines = count("timer 9");
+  ASSERT_TRUE(uitest::PumpUntil([&] { return count("timer 9") >= nines + 2; }));
+  EXPECT_EQ(count("timer 7"), sevens);
+}
+
+TEST_F(WindowTest, PostedAndSentMessagesFromAWorkerRunOnTheUiThread) {
+  ThreadWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "thread", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  const HWND h = wnd.m_hWnd;
+  std::atomic<bool> posted{false};
+  std::thread worker([&] {
+    posted = ::PostMessage(h, WM_PROBE, 2, 0) && ::PostMessage(h, WM_PROBE, 3, 0);
+  });
+  worker.join();
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(wnd.handled, 0);  // queued, not handled on the worker
+  ASSERT_TRUE(uitest::PumpUntil([&] { return wnd.handled == 5; }));
+  EXPECT_EQ(wnd.handledOn, std::this_thread::get_id());
+
+  std::atomic<LRESULT> sent{0};
+  std::thread sender([&] { sent = ::SendMessage(h, WM_PROBE, 10, 0); });
+  ASSERT_TRUE(uitest::PumpUntil([&] { return wnd.handled == 15; }));
+  sender.join();
+  EXPECT_EQ(sent, 5);
+  EXPECT_EQ(wnd.handledOn, std::this_thread::get_id());
+}
+
+}  // namespace

@@ -1,0 +1,1509 @@
+// The window core: the table of live windows, creation and destruction, the translation of toolkit events
+// into messages, message dispatch through the message maps, posting across threads, timers and focus.
+#include "platform/ui/window.h"
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/base/encoding.h"
+#include "platform/base/lasterror.h"
+#include "platform/ui/app.h"
+#include "platform/ui/windowinternal.h"
+
+CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
+
+namespace platform::ui {
+
+namespace {
+
+// Handles are the records' addresses. The set answers "is this a live window" from any thread; the
+// widget map is used on the UI thread only.
+std::mutex g_tableMutex;
+std::unordered_set<const HWND__*>& LiveWindows() {
+  static std::unordered_set<const HWND__*> set;
+  return set;
+}
+std::unordered_map<const QWidget*, HWND>& WindowsByWidget() {
+  static std::unordered_map<const QWidget*, HWND> map;
+  return map;
+}
+std::map<CString, const WindowClass*>& WindowClasses() {
+  static std::map<CString, const WindowClass*> classes;
+  return classes;
+}
+
+HWND ToHandle(WindowRecord* record) { return reinterpret_cast<HWND>(record); }
+
+// The message being handled on this thread (for Default and GetCurrentMessage).
+thread_local MSG t_currentMessage{};
+// When a message that came from a toolkit event reaches the default handling, the event goes on to the
+// toolkit widget (a control's own reaction to the click or the key); otherwise it is consumed.
+struct ToolkitEventState {
+  HWND hWnd;
+  UINT message;
+  bool passOn;
+};
+thread_local ToolkitEventState* t_toolkitEvent = nullptr;
+thread_local QWidget* t_paintingWidget = nullptr;
+
+std::atomic<bool> g_idleKick{true};
+HWND g_focus = nullptr;
+HWND g_capture = nullptr;
+HWND g_lastMouseWindow = nullptr;
+std::array<std::atomic<bool>, 256> g_keyDown{};
+
+const int kPostedMessageEvent = QEvent::registerEventType();
+
+class PostedMessage : public QEvent {
+ public:
+  PostedMessage(UINT message, WPARAM wParam, LPARAM lParam)
+      : QEvent(static_cast<QEvent::Type>(kPostedMessageEvent)), msg{nullptr, message, wParam, lParam, 0, {0, 0}} {}
+  MSG msg;
+};
+
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  UINT flags = 0;
+  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) flags |= MK_CONTROL;
+  return flags;
+}
+
+void NoteModifiers(Qt::KeyboardModifiers modifiers) {
+  g_keyDown[VK_SHIFT] = (modifiers & Qt::ShiftModifier) != 0;
+  g_keyDown[VK_CONTROL] = (modifiers & Qt::ControlModifier) != 0;
+  g_keyDown[VK_MENU] = (modifiers & Qt::AltModifier) != 0;
+}
+
+void NoteButtons(Qt::MouseButtons buttons) {
+  g_keyDown[VK_LBUTTON] = (buttons & Qt::LeftButton) != 0;
+  g_keyDown[VK_RBUTTON] = (buttons & Qt::RightButton) != 0;
+  g_keyDown[VK_MBUTTON] = (buttons & Qt::MiddleButton) != 0;
+}
+
+// The virtual key of a toolkit key; 0 for keys the suite never sees.
+UINT VirtualKey(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    default: return 0;
+  }
+}
+
+void ChangeFocus(HWND newFocus) {
+  const HWND old = g_focus;
+  if (old == newFocus) return;
+  g_focus = newFocus;
+  if (old && Record(old)) Dispatch(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(newFocus), 0);
+  if (newFocus && Record(newFocus)) Dispatch(newFocus, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+}
+
+}  // namespace
+
+// Receives the toolkit's events for one window's widget, the messages posted to the window and its timers.
+// Lives on the UI thread; `hWnd` is cleared when the window is destroyed, so late events are dropped.
+class WindowBridge : public QObject {
+ public:
+  explicit WindowBridge(HWND window) : hWnd(window) {}
+  HWND hWnd;
+
+  bool event(QEvent* e) override {
+    if (e->type() == kPostedMessageEvent) {
+      if (!hWnd || !Record(hWnd)) return true;
+      MSG msg = static_cast<PostedMessage*>(e)->msg;
+      msg.hwnd = hWnd;
+      if (!PreTranslate(&msg)) Dispatch(hWnd, msg.message, msg.wParam, msg.lParam);
+      return true;
+    }
+    return QObject::event(e);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (!hWnd || watched != Record(hWnd)->widget) return false;
+    WindowRecord* rec = Record(hWnd);
+    switch (e->type()) {
+      case QEvent::Resize:
+      case QEvent::Show: {
+        const QSize size = rec->widget->size();
+        if (size.width() != rec->lastWidth || size.height() != rec->lastHeight) {
+          rec->lastWidth = size.width();
+          rec->lastHeight = size.height();
+          Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+        }
+        return false;
+      }
+      case QEvent::Move:
+        Dispatch(hWnd, WM_MOVE, 0, MAKELPARAM(rec->widget->x(), rec->widget->y()));
+        return false;
+      case QEvent::Paint: {
+        if (rec->windowClass) return false;  // controls paint themselves
+        QWidget* previous = t_paintingWidget;
+        t_paintingWidget = rec->widget;
+        Dispatch(hWnd, WM_ERASEBKGND, 0, 0);
+        if (Record(hWnd)) Dispatch(hWnd, WM_PAINT, 0, 0);
+        t_paintingWidget = previous;
+        return true;
+      }
+      case QEvent::Close:
+        static_cast<QCloseEvent*>(e)->ignore();
+        Dispatch(hWnd, WM_CLOSE, 0, 0);
+        return true;
+      case QEvent::FocusIn:
+        ChangeFocus(hWnd);
+        return false;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        return Mouse(static_cast<QMouseEvent*>(e));
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return Key(static_cast<QKeyEvent*>(e));
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // Sends one message made from a toolkit event; true when the event is consumed.
+  bool Translate(UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{hWnd, message, wParam, lParam, 0, {0, 0}};
+    if (PreTranslate(&msg)) return true;
+    ToolkitEventState state{hWnd, message, false};
+    ToolkitEventState* previous = t_toolkitEvent;
+    t_toolkitEvent = &state;
+    Dispatch(hWnd, message, wParam, lParam);
+    t_toolkitEvent = previous;
+    return !state.passOn;
+  }
+
+  bool Mouse(QMouseEvent* e) {
+    UINT message = WM_MOUSEMOVE;
+    const Qt::MouseButton button = e->button();
+    const bool left = button == Qt::LeftButton, right = button == Qt::RightButton;
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+        message = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+        break;
+      case QEvent::MouseButtonRelease:
+        message = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP;
+        break;
+      case QEvent::MouseButtonDblClick:
+        message = left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDOWN;
+        break;
+      default:
+        break;
+    }
+    NoteButtons(e->buttons());
+    NoteModifiers(e->modifiers());
+    g_lastMouseWindow = hWnd;
+    const QPoint p = e->position().toPoint();
+    return Translate(message, MouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
+  }
+
+  bool Key(QKeyEvent* e) {
+    const bool down = e->type() == QEvent::KeyPress;
+    NoteModifiers(e->modifiers());
+    const UINT vk = VirtualKey(e->key());
+    if (vk) g_keyDown[vk] = down;
+    // lParam: repeat count 1, bit 30 the previous state, bit 31 set on release.
+    const LPARAM lParam = down ? (e->isAutoRepeat() ? 0x40000001 : 1) : static_cast<LPARAM>(0xC0000001u);
+    bool consumed = true;
+    if (vk) consumed = Translate(down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
+    if (down && Record(hWnd)) {
+      const std::string bytes = Utf16ToCp1252(std::u16string_view(
+          reinterpret_cast<const char16_t*>(e->text().utf16()), static_cast<size_t>(e->text().size())));
+      for (char ch : bytes) {
+        if (!Record(hWnd)) break;
+        consumed = Translate(WM_CHAR, static_cast<unsigned char>(ch), lParam) && consumed;
+      }
+    }
+    return consumed;
+  }
+};
+
+WindowClassRegistrar::WindowClassRegistrar(const WindowClass* windowClass) {
+  WindowClasses()[CString(windowClass->name)] = windowClass;
+}
+
+WindowRecord* Record(HWND hWnd) {
+  if (!hWnd) return nullptr;
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  return LiveWindows().count(hWnd) ? reinterpret_cast<WindowRecord*>(hWnd) : nullptr;
+}
+
+QWidget* WidgetOf(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  return rec ? rec->widget : nullptr;
+}
+
+HWND WindowOfWidget(const QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    auto it = WindowsByWidget().find(widget);
+    if (it != WindowsByWidget().end()) return it->second;
+  }
+  return nullptr;
+}
+
+QWidget* PaintingWidget() { return t_paintingWidget; }
+
+CString FromToolkitText(const char16_t* utf16, int length) {
+  return CString(Utf16ToCp1252(std::u16string_view(utf16, static_cast<size_t>(length))));
+}
+
+bool IdleKickPending() { return g_idleKick.load(); }
+bool TakeIdleKick() { return g_idleKick.exchange(false); }
+
+LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return 0;
+  if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_MOUSEMOVE) g_idleKick = true;
+  const MSG saved = t_currentMessage;
+  t_currentMessage = MSG{hWnd, message, wParam, lParam, 0, {0, 0}};
+  LRESULT result = rec->wnd ? rec->wnd->WindowProc(message, wParam, lParam) : DefProc(hWnd, message, wParam, lParam);
+  t_currentMessage = saved;
+  return result;
+}
+
+LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return 0;
+  if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
+    t_toolkitEvent->passOn = true;
+  }
+  if (rec->windowClass && rec->windowClass->proc) {
+    bool handled = false;
+    const LRESULT result = rec->windowClass->proc(hWnd, message, wParam, lParam, &handled);
+    if (handled) return result;
+  }
+  switch (message) {
+    case WM_SETTEXT:
+      rec->text = reinterpret_cast<LPCSTR>(lParam);
+      if (!rec->parent) {
+        rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
+      }
+      return TRUE;
+    case WM_GETTEXT: {
+      const int max = static_cast<int>(wParam);
+      LPSTR buffer = reinterpret_cast<LPSTR>(lParam);
+      if (max <= 0 || !buffer) return 0;
+      const int n = std::min(max - 1, rec->text.GetLength());
+      std::memcpy(buffer, rec->text.GetString(), static_cast<size_t>(n));
+      buffer[n] = '\0';
+      return n;
+    }
+    case WM_GETTEXTLENGTH:
+      return rec->text.GetLength();
+    case WM_CLOSE:
+      ::DestroyWindow(hWnd);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+BOOL PreTranslate(MSG* msg) {
+  for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
+    WindowRecord* rec = Record(h);
+    if (!rec) break;
+    if (rec->wnd && rec->wnd->PreTranslateMessage(msg)) return TRUE;
+  }
+  CWinApp* app = AfxGetApp();
+  return app && app->PreTranslateMessage(msg);
+}
+
+void NotifyParent(HWND control, UINT code) {
+  WindowRecord* rec = Record(control);
+  if (!rec || !rec->parent) return;
+  Dispatch(rec->parent, WM_COMMAND, MAKEWPARAM(rec->id, code), reinterpret_cast<LPARAM>(control));
+}
+
+HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
+                        HWND parent, UINT id, LPVOID param) {
+  WindowRecord* parentRec = Record(parent);
+  if ((style & WS_CHILD) && !parentRec) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  auto* rec = new WindowRecord;
+  const HWND hWnd = ToHandle(rec);
+  CString upper(className ? className : "");
+  upper.MakeUpper();
+  rec->className = className ? className : "";
+  auto found = WindowClasses().find(upper);
+  rec->windowClass = found == WindowClasses().end() ? nullptr : found->second;
+  rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
+  rec->exStyle = exStyle;
+  rec->text = text ? text : "";
+  const bool child = (style & WS_CHILD) != 0;
+  if (child) {
+    rec->parent = parent;
+    rec->id = id;
+  } else if (parentRec) {
+    rec->owner = parent;
+  }
+  if (wnd) {
+    rec->wnd = wnd;
+  } else {
+    rec->wnd = new CWnd;
+    rec->ownsWnd = true;
+  }
+  rec->wnd->m_hWnd = hWnd;
+
+  QWidget* parentWidget = parentRec ? parentRec->widget : nullptr;
+  if (rec->windowClass) {
+    rec->widget = rec->windowClass->create(hWnd, child ? parentWidget : nullptr);
+  } else {
+    rec->widget = new QWidget(child ? parentWidget : nullptr);
+    rec->widget->setMouseTracking(true);
+    rec->widget->setFocusPolicy(Qt::ClickFocus);
+    rec->widget->setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  if (!child) {
+    Qt::WindowFlags flags = (style & WS_POPUP) ? Qt::Dialog : Qt::Window;
+    if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
+    if (parentWidget) {
+      rec->widget->setParent(parentWidget, flags);
+    } else {
+      rec->widget->setWindowFlags(flags);
+    }
+    rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
+  }
+  if (child) rec->widget->setAttribute(Qt::WA_DontShowOnScreen, false);
+  rec->bridge = new WindowBridge(hWnd);
+  rec->widget->installEventFilter(rec->bridge);
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    LiveWindows().insert(hWnd);
+  }
+  WindowsByWidget()[rec->widget] = hWnd;
+  if (child) parentRec->children.push_back(hWnd);
+  if (!child && parentRec) parentRec->owned.push_back(hWnd);
+
+  int x = rect.left, y = rect.top, w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (rect.left == CW_USEDEFAULT) x = y = 0;
+  if (rect.right == CW_USEDEFAULT || w < 0 || h < 0) {
+    w = 640;
+    h = 480;
+  }
+  rec->widget->setGeometry(x, y, w, h);
+  if (style & WS_DISABLED) rec->widget->setEnabled(false);
+  if (child && !(style & WS_VISIBLE)) rec->widget->hide();
+
+  CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, h, w, y, x,
+                  static_cast<LONG>(style), text, className, exStyle};
+  if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    ::DestroyWindow(hWnd);
+    return nullptr;
+  }
+  if (!Record(hWnd)) return nullptr;
+  rec->lastWidth = w;
+  rec->lastHeight = h;
+  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+  if (!Record(hWnd)) return nullptr;
+  if (style & WS_VISIBLE) rec->widget->show();
+  return hWnd;
+}
+
+namespace {
+
+void DestroyRecord(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || rec->destroying) return;
+  rec->destroying = true;
+  for (auto& timer : rec->timers) delete timer.second;
+  rec->timers.clear();
+  if (g_capture == hWnd) ReleaseCapture();
+  if (g_lastMouseWindow == hWnd) g_lastMouseWindow = nullptr;
+  rec->widget->hide();
+  Dispatch(hWnd, WM_DESTROY, 0, 0);
+  for (HWND owned : std::vector<HWND>(rec->owned)) DestroyRecord(owned);
+  for (HWND child : std::vector<HWND>(rec->children)) DestroyRecord(child);
+  if (g_focus == hWnd) g_focus = nullptr;
+  Dispatch(hWnd, WM_NCDESTROY, 0, 0);
+  // A derived OnNcDestroy that did not call the base leaves the object attached.
+  if (rec->wnd && rec->wnd->m_hWnd == hWnd) rec->wnd->m_hWnd = nullptr;
+  if (rec->ownsWnd) delete rec->wnd;
+  rec->wnd = nullptr;
+  if (WindowRecord* parent = Record(rec->parent)) std::erase(parent->children, hWnd);
+  if (WindowRecord* owner = Record(rec->owner)) std::erase(owner->owned, hWnd);
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    LiveWindows().erase(hWnd);
+  }
+  WindowsByWidget().erase(rec->widget);
+  rec->bridge->hWnd = nullptr;
+  rec->widget->removeEventFilter(rec->bridge);
+  rec->bridge->deleteLater();
+  // The widget may be the one whose event is being handled; the toolkit deletes it when it is done.
+  rec->widget->deleteLater();
+  delete rec;
+}
+
+}  // namespace
+
+}  // namespace platform::ui
+
+using namespace platform::ui;
+
+CWnd* qm_sig::WndFromHandle(HWND hWnd) { return CWnd::FromHandle(hWnd); }
+
+HINSTANCE QmModuleOfAddress(const void* address) {
+  Dl_info info{};
+  if (!dladdr(address, &info)) return nullptr;
+  return static_cast<HINSTANCE>(info.dli_fbase);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CCmdTarget
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, QmSig_end, nullptr, nullptr}};
+  static const AFX_MSGMAP map = {nullptr, &entries[0]};
+  return &map;
+}
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
+      if (e->nSig == QmSig_command && e->nMessage == nMessage && e->nCode == nCode && nID >= e->nID &&
+          nID <= e->nLastID) {
+        return e;
+      }
+    }
+  }
+  return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  UINT message = WM_COMMAND;
+  UINT code = static_cast<UINT>(nCode);
+  if (code != CN_UPDATE_COMMAND_UI) {
+    message = HIWORD(code) ? HIWORD(code) : WM_COMMAND;
+    code = LOWORD(code);
+  }
+  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, code, nID);
+  if (!entry) return FALSE;
+  if (pHandlerInfo) {
+    static_cast<AFX_CMDHANDLERINFO*>(pHandlerInfo)->pTarget = this;
+    return TRUE;
+  }
+  QmMsgCall call{message, 0, 0, nID, pExtra};
+  entry->pfn(this, call);
+  if (code == CN_UPDATE_COMMAND_UI && pExtra) return !static_cast<CCmdUI*>(pExtra)->m_bContinueRouting;
+  return TRUE;
+}
+
+void CCmdTarget::BeginWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(1);
+}
+void CCmdTarget::EndWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(-1);
+}
+void CCmdTarget::RestoreWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CCmdUI
+
+void CCmdUI::Enable(BOOL bOn) {
+  m_bEnableChanged = TRUE;
+  if (m_pOther) m_pOther->EnableWindow(bOn);
+}
+
+void CCmdUI::SetCheck(int nCheck) {
+  if (m_pOther && m_pOther->GetClassName().CompareNoCase("BUTTON") == 0) {
+    m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck));
+  }
+}
+
+void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
+
+void CCmdUI::SetText(LPCSTR lpszText) {
+  if (m_pOther) m_pOther->SetWindowText(lpszText);
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  if (!pTarget) return FALSE;
+  m_bEnableChanged = FALSE;
+  m_bContinueRouting = FALSE;
+  const BOOL handled = pTarget->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
+  if (!handled && bDisableIfNoHndler && !m_bEnableChanged) {
+    AFX_CMDHANDLERINFO info{nullptr};
+    if (!pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info)) Enable(FALSE);
+  }
+  return handled;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CWnd
+
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+
+BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
+  ON_WM_NCDESTROY()
+END_MESSAGE_MAP()
+
+CWnd::~CWnd() {
+  if (m_hWnd && Record(m_hWnd)) DestroyWindow();
+}
+
+HWND CWnd::GetSafeHwnd() const {
+  const CWnd* volatile self = this;
+  return self ? self->m_hWnd : nullptr;
+}
+
+CWnd* CWnd::FromHandle(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  return rec ? rec->wnd : nullptr;
+}
+
+BOOL CWnd::Attach(HWND hWndNew) {
+  WindowRecord* rec = Record(hWndNew);
+  if (!rec || m_hWnd) return FALSE;
+  if (rec->ownsWnd) {
+    rec->wnd->m_hWnd = nullptr;
+    delete rec->wnd;
+    rec->ownsWnd = false;
+  } else if (rec->wnd) {
+    rec->wnd->m_hWnd = nullptr;
+  }
+  rec->wnd = this;
+  m_hWnd = hWndNew;
+  return TRUE;
+}
+
+HWND CWnd::Detach() {
+  const HWND h = m_hWnd;
+  if (WindowRecord* rec = Record(h)) {
+    // The window lives on; a plain object of its own answers for it.
+    rec->wnd = new CWnd;
+    rec->wnd->m_hWnd = h;
+    rec->ownsWnd = true;
+  }
+  m_hWnd = nullptr;
+  return h;
+}
+
+BOOL CWnd::PreCreateWindow(CREATESTRUCT&) { return TRUE; }
+
+BOOL CWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                  UINT nID, void* pContext) {
+  return CreateEx(0, lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd, nID, pContext);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                    CWnd* pParentWnd, UINT nID, LPVOID lpParam) {
+  return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
+                  rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID)), lpParam);
+}
+
+BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                    int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {
+  if (m_hWnd) return FALSE;
+  CREATESTRUCT cs{lpParam, AfxGetInstanceHandle(), nIDorHMenu, hWndParent, nHeight, nWidth, y, x,
+                  static_cast<LONG>(dwStyle), lpszWindowName, lpszClassName, dwExStyle};
+  if (!PreCreateWindow(cs)) {
+    PostNcDestroy();
+    return FALSE;
+  }
+  const RECT rect{cs.x, cs.y, cs.x == CW_USEDEFAULT ? CW_USEDEFAULT : cs.x + cs.cx,
+                  cs.y == CW_USEDEFAULT ? CW_USEDEFAULT : cs.y + cs.cy};
+  const HWND h = CreateWindowRecord(this, cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), rect,
+                                    cs.hwndParent, static_cast<UINT>(reinterpret_cast<UINT_PTR>(cs.hMenu)),
+                                    cs.lpCreateParams);
+  return h != nullptr;
+}
+
+BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
+
+CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+
+CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
+  WindowRecord* rec = Record(m_hWnd);
+  WindowRecord* newParent = pWndNewParent ? Record(pWndNewParent->m_hWnd) : nullptr;
+  if (!rec || !newParent || !rec->parent) return nullptr;
+  CWnd* old = FromHandle(rec->parent);
+  if (WindowRecord* oldRec = Record(rec->parent)) std::erase(oldRec->children, m_hWnd);
+  rec->parent = pWndNewParent->m_hWnd;
+  newParent->children.push_back(m_hWnd);
+  const bool visible = rec->widget->isVisibleTo(rec->widget->parentWidget());
+  rec->widget->setParent(newParent->widget);
+  rec->widget->setVisible(visible);
+  return old;
+}
+
+CWnd* CWnd::GetOwner() const {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return nullptr;
+  return FromHandle(rec->owner ? rec->owner : rec->parent);
+}
+
+void CWnd::SetOwner(CWnd* pOwnerWnd) {
+  if (WindowRecord* rec = Record(m_hWnd)) rec->owner = pOwnerWnd ? pOwnerWnd->m_hWnd : nullptr;
+}
+
+CWnd* CWnd::GetTopLevelParent() const {
+  HWND h = m_hWnd;
+  while (WindowRecord* rec = Record(h)) {
+    if (!rec->parent) break;
+    h = rec->parent;
+  }
+  return FromHandle(h);
+}
+
+CWnd* CWnd::GetWindow(UINT nCmd) const {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return nullptr;
+  if (nCmd == GW_CHILD) return rec->children.empty() ? nullptr : FromHandle(rec->children.front());
+  if (nCmd == GW_OWNER) return FromHandle(rec->owner);
+  WindowRecord* parent = Record(rec->parent);
+  if (!parent) return nullptr;
+  const std::vector<HWND>& siblings = parent->children;
+  auto it = std::find(siblings.begin(), siblings.end(), m_hWnd);
+  switch (nCmd) {
+    case GW_HWNDFIRST: return FromHandle(siblings.front());
+    case GW_HWNDLAST: return FromHandle(siblings.back());
+    case GW_HWNDNEXT: return it + 1 < siblings.end() ? FromHandle(*(it + 1)) : nullptr;
+    case GW_HWNDPREV: return it > siblings.begin() ? FromHandle(*(it - 1)) : nullptr;
+    default: return nullptr;
+  }
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
+
+BOOL CWnd::IsChild(const CWnd* pWnd) const {
+  if (!pWnd) return FALSE;
+  for (HWND h = ::GetParent(pWnd->m_hWnd); h; h = ::GetParent(h)) {
+    if (h == m_hWnd) return TRUE;
+  }
+  return FALSE;
+}
+
+int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+
+int CWnd::SetDlgCtrlID(int nID) {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return 0;
+  const int old = static_cast<int>(rec->id);
+  rec->id = static_cast<UINT>(nID);
+  return old;
+}
+
+DWORD CWnd::GetStyle() const { return static_cast<DWORD>(GetWindowLong(m_hWnd, GWL_STYLE)); }
+DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(GetWindowLong(m_hWnd, GWL_EXSTYLE)); }
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
+  const DWORD old = GetStyle();
+  const DWORD now = (old & ~dwRemove) | dwAdd;
+  if (old == now) return FALSE;
+  SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(now));
+  return TRUE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT) {
+  const DWORD old = GetExStyle();
+  const DWORD now = (old & ~dwRemove) | dwAdd;
+  if (old == now) return FALSE;
+  SetWindowLong(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(now));
+  return TRUE;
+}
+
+CString CWnd::GetClassName() const {
+  WindowRecord* rec = Record(m_hWnd);
+  return rec ? rec->className : CString();
+}
+
+BOOL CWnd::ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+BOOL CWnd::EnableWindow(BOOL bEnable) { return ::EnableWindow(m_hWnd, bEnable); }
+BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
+
+CWnd* CWnd::SetCapture() {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return nullptr;
+  const HWND old = g_capture;
+  if (old == m_hWnd) return this;
+  if (old) ReleaseCapture();
+  g_capture = m_hWnd;
+  // The offscreen platform cannot grab; the capture is still tracked here.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) rec->widget->grabMouse();
+  return FromHandle(old);
+}
+
+CWnd* CWnd::GetCapture() { return FromHandle(g_capture); }
+
+BOOL CWnd::IsIconic() const {
+  QWidget* w = WidgetOf(m_hWnd);
+  return w && w->isMinimized();
+}
+BOOL CWnd::IsZoomed() const {
+  QWidget* w = WidgetOf(m_hWnd);
+  return w && w->isMaximized();
+}
+
+void CWnd::SetWindowText(LPCSTR lpszString) { ::SetWindowText(m_hWnd, lpszString); }
+int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
+  return ::GetWindowText(m_hWnd, lpszStringBuf, nMaxCount);
+}
+void CWnd::GetWindowText(CString& rString) const {
+  const int length = GetWindowTextLength();
+  std::string buffer(static_cast<size_t>(length) + 1, '\0');
+  const int n = ::GetWindowText(m_hWnd, buffer.data(), length + 1);
+  rString = CString(buffer.data(), n);
+}
+int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
+
+void CWnd::GetClientRect(LPRECT lpRect) const {
+  QWidget* w = WidgetOf(m_hWnd);
+  *lpRect = w ? RECT{0, 0, w->width(), w->height()} : RECT{0, 0, 0, 0};
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const {
+  QWidget* w = WidgetOf(m_hWnd);
+  if (!w) {
+    *lpRect = RECT{0, 0, 0, 0};
+    return;
+  }
+  const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
+  *lpRect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + w->width(), topLeft.y() + w->height()};
+}
+
+void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
+  SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+}
+
+void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
+  MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return FALSE;
+  QWidget* w = rec->widget;
+  if (!(nFlags & SWP_NOMOVE)) w->move(x, y);
+  if (!(nFlags & SWP_NOSIZE)) w->resize(std::max(cx, 0), std::max(cy, 0));
+  if (!(nFlags & SWP_NOZORDER)) {
+    const HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : HWND_TOP;
+    if (after == HWND_TOP || after == HWND_TOPMOST) {
+      w->raise();
+    } else if (after == HWND_BOTTOM) {
+      w->lower();
+    } else if (QWidget* other = WidgetOf(after)) {
+      w->stackUnder(other);
+    }
+  }
+  if (nFlags & SWP_SHOWWINDOW) ShowWindow(SW_SHOWNA);
+  if (nFlags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
+  // The toolkit reports a changed size of a hidden window only when it is shown; the window learns it now.
+  if (Record(m_hWnd) && (w->width() != rec->lastWidth || w->height() != rec->lastHeight)) {
+    rec->lastWidth = w->width();
+    rec->lastHeight = w->height();
+    Dispatch(m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rec->lastWidth, rec->lastHeight));
+  }
+  return TRUE;
+}
+
+void CWnd::ClientToScreen(LPPOINT lpPoint) const {
+  QWidget* w = WidgetOf(m_hWnd);
+  if (!w) return;
+  const QPoint p = w->mapToGlobal(QPoint(lpPoint->x, lpPoint->y));
+  *lpPoint = POINT{p.x(), p.y()};
+}
+
+void CWnd::ClientToScreen(LPRECT lpRect) const {
+  ClientToScreen(reinterpret_cast<LPPOINT>(&lpRect->left));
+  ClientToScreen(reinterpret_cast<LPPOINT>(&lpRect->right));
+}
+
+void CWnd::ScreenToClient(LPPOINT lpPoint) const {
+  QWidget* w = WidgetOf(m_hWnd);
+  if (!w) return;
+  const QPoint p = w->mapFromGlobal(QPoint(lpPoint->x, lpPoint->y));
+  *lpPoint = POINT{p.x(), p.y()};
+}
+
+void CWnd::ScreenToClient(LPRECT lpRect) const {
+  ScreenToClient(reinterpret_cast<LPPOINT>(&lpRect->left));
+  ScreenToClient(reinterpret_cast<LPPOINT>(&lpRect->right));
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+  QWidget* w = WidgetOf(m_hWnd);
+  if (!w) return;
+  CWnd* over = pAlternateOwner ? pAlternateOwner : GetOwner();
+  QRect area;
+  if (QWidget* o = over ? WidgetOf(over->m_hWnd) : nullptr) {
+    area = QRect(o->mapToGlobal(QPoint(0, 0)), o->size());
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    area = screen->availableGeometry();
+  }
+  QPoint topLeft = area.center() - QPoint(w->width() / 2, w->height() / 2);
+  if (w->parentWidget() && !w->isWindow()) topLeft = w->parentWidget()->mapFromGlobal(topLeft);
+  SetWindowPos(nullptr, topLeft.x(), topLeft.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void CWnd::Invalidate(BOOL) {
+  if (QWidget* w = WidgetOf(m_hWnd)) w->update();
+}
+
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL) {
+  QWidget* w = WidgetOf(m_hWnd);
+  if (!w) return;
+  if (lpRect) {
+    w->update(QRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top));
+  } else {
+    w->update();
+  }
+}
+
+void CWnd::UpdateWindow() {
+  if (QWidget* w = WidgetOf(m_hWnd)) {
+    if (w->isVisible()) w->repaint();
+  }
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT) {
+  InvalidateRect(lpRectUpdate);
+  UpdateWindow();
+  return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessage(::GetDlgItem(m_hWnd, nID), message, wParam, lParam);
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return;
+  for (HWND child : std::vector<HWND>(rec->children)) {
+    if (!Record(child)) continue;
+    ::SendMessage(child, message, wParam, lParam);
+    if (bDeep) {
+      if (CWnd* c = FromHandle(child)) c->SendMessageToDescendants(message, wParam, lParam, TRUE);
+    }
+  }
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
+  return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+
+void CWnd::SetDlgItemText(int nID, LPCSTR lpszString) { ::SetWindowText(::GetDlgItem(m_hWnd, nID), lpszString); }
+
+int CWnd::GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const {
+  return ::GetWindowText(::GetDlgItem(m_hWnd, nID), lpStr, nMaxCount);
+}
+
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+  rString.Empty();
+  CWnd* item = GetDlgItem(nID);
+  if (!item) return 0;
+  item->GetWindowText(rString);
+  return rString.GetLength();
+}
+
+void CWnd::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned) {
+  CString text;
+  if (bSigned) {
+    text.Format("%d", static_cast<int>(nValue));
+  } else {
+    text.Format("%u", nValue);
+  }
+  SetDlgItemText(nID, text);
+}
+
+UINT CWnd::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const {
+  // The system's reading: blanks around the number are allowed, nothing else; out of range fails.
+  if (lpTrans) *lpTrans = FALSE;
+  CString text;
+  if (!GetDlgItem(nID)) return 0;
+  GetDlgItemText(nID, text);
+  text.Trim();
+  const char* p = text.GetString();
+  bool negative = false;
+  if (bSigned && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  if (*p < '0' || *p > '9') return 0;
+  uint64_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (value > 0xFFFFFFFFull) return 0;
+  }
+  if (*p) return 0;
+  if (bSigned && (negative ? value > 0x80000000ull : value > 0x7FFFFFFFull)) return 0;
+  if (lpTrans) *lpTrans = TRUE;
+  return negative ? static_cast<UINT>(-static_cast<int64_t>(value)) : static_cast<UINT>(value);
+}
+
+void CWnd::CheckDlgButton(int nIDButton, UINT nCheck) { SendDlgItemMessage(nIDButton, BM_SETCHECK, nCheck); }
+
+UINT CWnd::IsDlgButtonChecked(int nIDButton) const {
+  return static_cast<UINT>(::SendMessage(::GetDlgItem(m_hWnd, nIDButton), BM_GETCHECK, 0, 0));
+}
+
+void CWnd::CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton) {
+  for (int id = nIDFirstButton; id <= nIDLastButton; ++id) {
+    if (::GetDlgItem(m_hWnd, id)) CheckDlgButton(id, id == nIDCheckButton ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return;
+  for (HWND child : std::vector<HWND>(rec->children)) {
+    CWnd* wnd = FromHandle(child);
+    if (!wnd) continue;
+    CCmdUI state;
+    state.m_nID = static_cast<UINT>(wnd->GetDlgCtrlID());
+    state.m_pOther = wnd;
+    // A control that handles its own update (reflected) answers first.
+    if (!state.DoUpdate(wnd, FALSE)) state.DoUpdate(pTarget, bDisableIfNoHndler);
+  }
+}
+
+int CWnd::RunModalLoop(DWORD) {
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return -1;
+  m_bContinueModal = TRUE;
+  if (!rec->widget->isVisible()) ShowWindow(SW_SHOW);
+  rec->widget->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  // A window destroyed while its loop runs ends the loop.
+  QObject::connect(rec->bridge, &QObject::destroyed, &loop, &QEventLoop::quit);
+  m_modalLoop = &loop;
+  while (m_bContinueModal) {
+    if (loop.exec() != 0) break;
+  }
+  m_modalLoop = nullptr;
+  return m_nModalResult;
+}
+
+void CWnd::EndModalLoop(int nResult) {
+  m_nModalResult = nResult;
+  if (m_bContinueModal) {
+    m_bContinueModal = FALSE;
+    if (m_modalLoop) static_cast<QEventLoop*>(m_modalLoop)->exit(0);
+  }
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
+  return result;
+}
+
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  LRESULT dummy = 0;
+  if (!pResult) pResult = &dummy;
+  if (message == WM_COMMAND) {
+    if (!OnCommand(wParam, lParam)) return FALSE;
+    *pResult = 1;
+    return TRUE;
+  }
+  if (message == WM_NOTIFY) {
+    NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header || !header->hwndFrom) return FALSE;
+    return OnNotify(wParam, lParam, pResult);
+  }
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
+      const bool match = (e->nSig == QmSig_message && e->nMessage == message) ||
+                         (e->nSig == QmSig_registered && e->pRegistered && *e->pRegistered == message);
+      if (match) {
+        QmMsgCall call{message, wParam, lParam, 0, nullptr};
+        *pResult = e->pfn(this, call);
+        return TRUE;
+      }
+    }
+  }
+  return FALSE;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefProc(m_hWnd, message, wParam, lParam);
+}
+
+namespace {
+// While a command climbs from a window to its parents and the application, the windows on the way do not
+// start a climb of their own.
+thread_local bool t_routing = false;
+bool IsRoutedCommand(UINT nID, int nCode) {
+  const UINT code = static_cast<UINT>(nCode);
+  return (code == CN_COMMAND || code == CN_UPDATE_COMMAND_UI) && nID >= 0x8000 && nID < 0xF000;
+}
+}  // namespace
+
+BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
+  if (t_routing || !IsRoutedCommand(nID, nCode)) return FALSE;
+  t_routing = true;
+  BOOL handled = FALSE;
+  for (CWnd* parent = GetParent(); parent && !handled; parent = parent->GetParent()) {
+    handled = parent->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
+  if (!handled) {
+    CWinApp* app = AfxGetApp();
+    handled = app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+  }
+  t_routing = false;
+  return handled;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT nID = LOWORD(wParam);
+  const int nCode = HIWORD(wParam);
+  const HWND control = reinterpret_cast<HWND>(lParam);
+  if (control && ReflectLastMsg(control)) return TRUE;
+  return OnCmdMsg(nID, nCode, nullptr, nullptr);
+}
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
+  NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+  if (ReflectLastMsg(header->hwndFrom, pResult)) return TRUE;
+  AFX_NOTIFY notify{pResult, header};
+  return OnCmdMsg(static_cast<UINT>(header->idFrom), MAKELONG(header->code, WM_NOTIFY), &notify, nullptr);
+}
+
+BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {
+  CWnd* child = FromHandle(hWndChild);
+  if (!child) return FALSE;
+  const MSG& msg = t_currentMessage;
+  return child->OnChildNotify(msg.message, msg.wParam, msg.lParam, pResult);
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return ReflectChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_COMMAND) {
+    return OnCmdMsg(0, MAKELONG(HIWORD(wParam), WM_REFLECT_BASE + WM_COMMAND), nullptr, nullptr);
+  }
+  if (message == WM_NOTIFY) {
+    NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
+    LRESULT dummy = 0;
+    AFX_NOTIFY notify{pResult ? pResult : &dummy, header};
+    return OnCmdMsg(0, MAKELONG(header->code, WM_REFLECT_BASE + WM_NOTIFY), &notify, nullptr);
+  }
+  return FALSE;
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+LRESULT CWnd::Default() {
+  const MSG& msg = t_currentMessage;
+  return DefWindowProc(msg.message, msg.wParam, msg.lParam);
+}
+
+const MSG* CWnd::GetCurrentMessage() { return &t_currentMessage; }
+
+int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }
+void CWnd::OnDestroy() { Default(); }
+void CWnd::OnNcDestroy() {
+  CWinApp* app = AfxGetApp();
+  if (app && app->m_pMainWnd == this) {
+    app->m_pMainWnd = nullptr;
+    AfxPostQuitMessage(0);
+  }
+  Default();
+  if (WindowRecord* rec = Record(m_hWnd)) {
+    if (rec->wnd == this) rec->wnd = nullptr;
+  }
+  m_hWnd = nullptr;
+  PostNcDestroy();
+}
+void CWnd::OnSize(UINT, int, int) { Default(); }
+void CWnd::OnPaint() { Default(); }
+void CWnd::OnTimer(UINT_PTR) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnClose() { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
+void CWnd::OnSetFocus(CWnd*) { Default(); }
+void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+
+// ---------------------------------------------------------------------------------------------------------
+// The system's functions over handles.
+
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (QThread::currentThread() == rec->bridge->thread()) return Dispatch(hWnd, message, wParam, lParam);
+  LRESULT result = 0;
+  QMetaObject::invokeMethod(
+      rec->bridge, [&] { result = Dispatch(hWnd, message, wParam, lParam); }, Qt::BlockingQueuedConnection);
+  return result;
+}
+
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  if (!hWnd || !LiveWindows().count(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  QCoreApplication::postEvent(reinterpret_cast<WindowRecord*>(hWnd)->bridge,
+                              new PostedMessage(message, wParam, lParam));
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd) { return Record(hWnd) != nullptr; }
+
+HWND GetParent(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return nullptr;
+  return rec->parent ? rec->parent : rec->owner;
+}
+
+HWND GetDlgItem(HWND hDlg, int nID) {
+  WindowRecord* rec = Record(hDlg);
+  if (!rec) return nullptr;
+  for (HWND child : rec->children) {
+    WindowRecord* c = Record(child);
+    if (c && c->id == static_cast<UINT>(nID)) return child;
+  }
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  return rec ? static_cast<int>(rec->id) : 0;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+  if (!Record(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  DestroyRecord(hWnd);
+  return TRUE;
+}
+
+HWND GetFocus() { return g_focus; }
+
+HWND SetFocus(HWND hWnd) {
+  const HWND old = g_focus;
+  WindowRecord* rec = Record(hWnd);
+  if (hWnd && !rec) return nullptr;
+  if (rec) {
+    rec->widget->activateWindow();
+    rec->widget->setFocus(Qt::OtherFocusReason);
+  }
+  ChangeFocus(hWnd);
+  return old;
+}
+
+HWND GetCapture() { return g_capture; }
+
+BOOL ReleaseCapture() {
+  const HWND old = g_capture;
+  if (!old) return TRUE;
+  g_capture = nullptr;
+  if (WindowRecord* rec = Record(old)) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) rec->widget->releaseMouse();
+    Dispatch(old, WM_CAPTURECHANGED, 0, 0);
+  }
+  return TRUE;
+}
+
+BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  const BOOL wasDisabled = !rec->widget->isEnabledTo(rec->widget->parentWidget()) ? TRUE : FALSE;
+  if (wasDisabled == !bEnable) return wasDisabled;
+  rec->widget->setEnabled(bEnable != FALSE);
+  if (!bEnable && g_focus == hWnd) ChangeFocus(nullptr);
+  Dispatch(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  return rec && rec->widget->isEnabledTo(rec->widget->parentWidget());
+}
+
+BOOL IsWindowVisible(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  return rec && rec->widget->isVisible();
+}
+
+BOOL ShowWindow(HWND hWnd, int nCmdShow) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  QWidget* w = rec->widget;
+  const BOOL wasVisible = w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w) && !w->isHidden();
+  switch (nCmdShow) {
+    case SW_HIDE:
+      w->hide();
+      if (g_focus == hWnd) ChangeFocus(nullptr);
+      break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+      w->showMinimized();
+      break;
+    case SW_SHOWMAXIMIZED:
+      w->showMaximized();
+      break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+      if (w->isWindow()) {
+        w->showNormal();
+      } else {
+        w->show();
+      }
+      break;
+    default:
+      w->show();
+      break;
+  }
+  return wasVisible;
+}
+
+BOOL SetWindowText(HWND hWnd, LPCSTR lpString) {
+  if (!Record(hWnd)) return FALSE;
+  return static_cast<BOOL>(SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")));
+}
+
+int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
+  if (!Record(hWnd)) {
+    if (lpString && nMaxCount > 0) *lpString = '\0';
+    return 0;
+  }
+  return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(nMaxCount),
+                                      reinterpret_cast<LPARAM>(lpString)));
+}
+
+int GetWindowTextLength(HWND hWnd) {
+  return Record(hWnd) ? static_cast<int>(SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
+}
+
+LONG GetWindowLong(HWND hWnd, int nIndex) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return 0;
+  switch (nIndex) {
+    case GWL_STYLE: {
+      DWORD style = rec->style;
+      if (!rec->widget->isHidden()) style |= WS_VISIBLE;
+      if (!rec->widget->isEnabledTo(rec->widget->parentWidget())) style |= WS_DISABLED;
+      return static_cast<LONG>(style);
+    }
+    case GWL_EXSTYLE: return static_cast<LONG>(rec->exStyle);
+    case GWL_ID: return static_cast<LONG>(rec->id);
+    default: return 0;
+  }
+}
+
+LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return 0;
+  const LONG old = GetWindowLong(hWnd, nIndex);
+  switch (nIndex) {
+    case GWL_STYLE: {
+      const DWORD style = static_cast<DWORD>(dwNewLong);
+      rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
+      rec->widget->setVisible((style & WS_VISIBLE) != 0);
+      rec->widget->setEnabled((style & WS_DISABLED) == 0);
+      break;
+    }
+    case GWL_EXSTYLE: rec->exStyle = static_cast<DWORD>(dwNewLong); break;
+    case GWL_ID: rec->id = static_cast<UINT>(dwNewLong); break;
+    default: return 0;
+  }
+  return old;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  auto existing = rec->timers.find(nIDEvent);
+  if (existing != rec->timers.end()) {
+    delete existing->second;
+    rec->timers.erase(existing);
+  }
+  auto* timer = new QTimer(rec->bridge);
+  timer->setInterval(static_cast<int>(std::min<UINT>(std::max<UINT>(uElapse, 1), 0x7FFFFFFF)));
+  QObject::connect(timer, &QTimer::timeout, rec->bridge, [hWnd, nIDEvent, lpTimerFunc] {
+    if (!Record(hWnd)) return;
+    if (lpTimerFunc) {
+      lpTimerFunc(hWnd, WM_TIMER, nIDEvent, static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()));
+    } else {
+      MSG msg{hWnd, WM_TIMER, nIDEvent, 0, 0, {0, 0}};
+      if (!PreTranslate(&msg)) Dispatch(hWnd, WM_TIMER, nIDEvent, 0);
+    }
+  });
+  rec->timers[nIDEvent] = timer;
+  timer->start();
+  return nIDEvent ? nIDEvent : 1;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  auto it = rec->timers.find(uIDEvent);
+  if (it == rec->timers.end()) return FALSE;
+  // The timer may be the one whose tick is being handled; stop it now, free it when the tick is over.
+  it->second->stop();
+  it->second->deleteLater();
+  rec->timers.erase(it);
+  return TRUE;
+}
+
+UINT RegisterWindowMessage(LPCSTR lpString) {
+  if (!lpString || !*lpString) return 0;
+  static std::mutex mutex;
+  static std::map<CString, UINT> ids;
+  CString key(lpString);
+  key.MakeUpper();
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = ids.find(key);
+  if (it != ids.end()) return it->second;
+  const UINT id = 0xC000 + static_cast<UINT>(ids.size());
+  if (id > 0xFFFF) return 0;
+  ids[key] = id;
+  return id;
+}
+
+void PostQuitMessage(int nExitCode) { QCoreApplication::exit(nExitCode); }
+
+SHORT GetKeyState(int nVirtKey) {
+  if (nVirtKey < 0 || nVirtKey > 255) return 0;
+  return g_keyDown[static_cast<size_t>(nVirtKey)] ? static_cast<SHORT>(0x8000 - 0x10000) : 0;
+}
+
+SHORT GetAsyncKeyState(int vKey) { return GetKeyState(vKey); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Cursors: each system cursor is one static handle whose value names the toolkit's shape.
+
+namespace {
+struct CursorEntry {
+  WORD id;
+  Qt::CursorShape shape;
+};
+const CursorEntry kCursors[] = {
+    {32512, Qt::ArrowCursor},      {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
+    {32515, Qt::CrossCursor},      {32516, Qt::UpArrowCursor},   {32642, Qt::SizeFDiagCursor},
+    {32643, Qt::SizeBDiagCursor},  {32644, Qt::SizeHorCursor},   {32645, Qt::SizeVerCursor},
+    {32646, Qt::SizeAllCursor},    {32648, Qt::ForbiddenCursor}, {32649, Qt::PointingHandCursor},
+    {32650, Qt::BusyCursor},       {32651, Qt::WhatsThisCursor},
+};
+HCURSOR__ g_cursorHandles[std::size(kCursors)];
+HCURSOR g_currentCursor = nullptr;
+
+Qt::CursorShape ShapeOf(HCURSOR cursor) {
+  for (size_t i = 0; i < std::size(kCursors); ++i) {
+    if (cursor == &g_cursorHandles[i]) return kCursors[i].shape;
+  }
+  return Qt::BlankCursor;
+}
+}  // namespace
+
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
+  if (hInstance == nullptr && IS_INTRESOURCE(lpCursorName)) {
+    const WORD id = LOWORD(reinterpret_cast<ULONG_PTR>(lpCursorName));
+    for (size_t i = 0; i < std::size(kCursors); ++i) {
+      if (kCursors[i].id == id) return &g_cursorHandles[i];
+    }
+  }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR hCursor) {
+  const HCURSOR previous = g_currentCursor;
+  g_currentCursor = hCursor;
+  const HWND target = g_capture ? g_capture : g_lastMouseWindow;
+  if (QWidget* w = WidgetOf(target)) w->setCursor(QCursor(ShapeOf(hCursor)));
+  return previous;
+}
+
+HCURSOR GetCursor() { return g_currentCursor; }
+
+BOOL GetCursorPos(LPPOINT lpPoint) {
+  if (!lpPoint) return FALSE;
+  const QPoint p = QCursor::pos();
+  *lpPoint = POINT{p.x(), p.y()};
+  return TRUE;
+}

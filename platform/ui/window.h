@@ -1,0 +1,238 @@
+// CWnd and the window functions of the system: creation, parent and child, styles, visibility, focus,
+// capture, text, geometry, painting requests, destruction, sending and posting messages, timers,
+// registered messages, keyboard state and cursors.
+//
+// Threading: windows are created, used and destroyed on the UI thread (the thread that started the
+// toolkit). PostMessage and SendMessage may be called from any thread: a posted message is queued to the
+// UI thread; a message sent from another thread waits until the UI thread has handled it.
+//
+// Text crosses this interface as Windows-1252 bytes; the conversion to the toolkit's UTF-16 happens inside.
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "platform/base/geometry.h"
+#include "platform/ui/msgmap.h"
+#include "platform/ui/windowdefs.h"
+
+class CWnd : public CCmdTarget {
+  DECLARE_DYNCREATE(CWnd)
+ public:
+  CWnd() = default;
+  // Destroys the window if it still exists (the derived part of the object is already gone then, so
+  // WM_DESTROY reaches only CWnd's handling).
+  virtual ~CWnd();
+  CWnd(const CWnd&) = delete;
+  CWnd& operator=(const CWnd&) = delete;
+
+  HWND m_hWnd = nullptr;
+  operator HWND() const { return m_hWnd; }
+  // Null when called through a null pointer, as the framework allowed.
+  HWND GetSafeHwnd() const;
+
+  // The CWnd attached to a handle; null for a handle that names no live window.
+  static CWnd* FromHandle(HWND hWnd);
+  static CWnd* FromHandlePermanent(HWND hWnd) { return FromHandle(hWnd); }
+  BOOL Attach(HWND hWndNew);
+  HWND Detach();
+
+  // Creation. The class name picks the kind of window: "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX",
+  // "SCROLLBAR" make the system's controls; any other name (or null) makes a plain window that gets
+  // painting, mouse and keyboard as messages. Child windows (WS_CHILD) need a parent and take nID as
+  // their control id; rect is in the parent's client coordinates, or on the screen for top-level windows.
+  // FALSE when PreCreateWindow refuses, the parent is missing, or OnCreate returns -1.
+  virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                      CWnd* pParentWnd, UINT nID, void* pContext = nullptr);
+  virtual BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle,
+                        const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+  BOOL CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+  virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+  // Sends WM_DESTROY to the window and then its children, destroys them, and ends with WM_NCDESTROY, whose
+  // default handling detaches the object and calls PostNcDestroy.
+  virtual BOOL DestroyWindow();
+
+  // Family.
+  CWnd* GetParent() const;
+  CWnd* SetParent(CWnd* pWndNewParent);
+  CWnd* GetOwner() const;
+  void SetOwner(CWnd* pOwnerWnd);
+  CWnd* GetTopLevelParent() const;
+  CWnd* GetWindow(UINT nCmd) const;
+  CWnd* GetDlgItem(int nID) const;
+  BOOL IsChild(const CWnd* pWnd) const;
+  int GetDlgCtrlID() const;
+  int SetDlgCtrlID(int nID);
+
+  // Styles.
+  DWORD GetStyle() const;
+  DWORD GetExStyle() const;
+  BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  CString GetClassName() const;
+
+  // State.
+  BOOL ShowWindow(int nCmdShow);
+  BOOL IsWindowVisible() const;
+  BOOL EnableWindow(BOOL bEnable = TRUE);
+  BOOL IsWindowEnabled() const;
+  CWnd* SetFocus();
+  static CWnd* GetFocus();
+  CWnd* SetCapture();
+  static CWnd* GetCapture();
+  BOOL IsIconic() const;
+  BOOL IsZoomed() const;
+
+  // Text.
+  void SetWindowText(LPCSTR lpszString);
+  int GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const;
+  void GetWindowText(CString& rString) const;
+  int GetWindowTextLength() const;
+
+  // Geometry. Client coordinates start at the client area's top-left corner; window rectangles are in
+  // screen coordinates.
+  void GetClientRect(LPRECT lpRect) const;
+  void GetWindowRect(LPRECT lpRect) const;
+  void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
+  void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
+  BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+  void ClientToScreen(LPPOINT lpPoint) const;
+  void ClientToScreen(LPRECT lpRect) const;
+  void ScreenToClient(LPPOINT lpPoint) const;
+  void ScreenToClient(LPRECT lpRect) const;
+  void CenterWindow(CWnd* pAlternateOwner = nullptr);
+
+  // Painting requests: WM_PAINT follows from the event loop, or at once with UpdateWindow.
+  void Invalidate(BOOL bErase = TRUE);
+  void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+  void UpdateWindow();
+  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr, UINT flags = 0);
+
+  // Messages.
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE);
+  UINT_PTR SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer = nullptr);
+  BOOL KillTimer(UINT_PTR nIDEvent);
+
+  // Dialog item helpers, on any window with children.
+  void SetDlgItemText(int nID, LPCSTR lpszString);
+  int GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const;
+  int GetDlgItemText(int nID, CString& rString) const;
+  void SetDlgItemInt(int nID, UINT nValue, BOOL bSigned = TRUE);
+  UINT GetDlgItemInt(int nID, BOOL* lpTrans = nullptr, BOOL bSigned = TRUE) const;
+  void CheckDlgButton(int nIDButton, UINT nCheck);
+  UINT IsDlgButtonChecked(int nIDButton) const;
+  void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+
+  // Asks each child control for its command state through CCmdUI, with pTarget answering.
+  void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+
+  // The modal loop used by dialogs: runs until EndModalLoop; returns its result.
+  virtual int RunModalLoop(DWORD dwFlags = 0);
+  virtual void EndModalLoop(int nResult);
+  BOOL ContinueModal() const { return m_bContinueModal; }
+
+  // Message processing. OnCmdMsg tries the window's own map; commands (ids 0x8000 to 0xEFFF, and their
+  // update requests) that it does not handle go on to the parent windows and then to the application.
+  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+  virtual void PostNcDestroy() {}
+  // Hands the message being handled to DefWindowProc and returns its result.
+  LRESULT Default();
+  static const MSG* GetCurrentMessage();
+
+  // Default handlers of the messages, for derived classes to call.
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnDestroy();
+  afx_msg void OnNcDestroy();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnPaint();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnClose();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+
+ protected:
+  // Reflected notifications reach the control's own map with the reflected message in the code's high word.
+  BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
+
+  BOOL m_bContinueModal = FALSE;
+  int m_nModalResult = -1;
+  void* m_modalLoop = nullptr;  // the running modal loop, owned by RunModalLoop
+
+  DECLARE_MESSAGE_MAP()
+};
+
+// The system's window functions over handles.
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues the message to the window's thread; FALSE (last error ERROR_INVALID_WINDOW_HANDLE) when the
+// handle names no window.
+BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL IsWindow(HWND hWnd);
+HWND GetParent(HWND hWnd);
+HWND GetDlgItem(HWND hDlg, int nID);
+int GetDlgCtrlID(HWND hWnd);
+BOOL DestroyWindow(HWND hWnd);
+HWND GetFocus();
+HWND SetFocus(HWND hWnd);
+HWND GetCapture();
+BOOL ReleaseCapture();
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+BOOL IsWindowVisible(HWND hWnd);
+BOOL ShowWindow(HWND hWnd, int nCmdShow);
+BOOL SetWindowText(HWND hWnd, LPCSTR lpString);
+int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
+int GetWindowTextLength(HWND hWnd);
+LONG GetWindowLong(HWND hWnd, int nIndex);
+LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong);
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+// Ids from 0xC000 up, one per name (compared without regard to case) for the life of the process; 0 for
+// an empty or null name.
+UINT RegisterWindowMessage(LPCSTR lpString);
+// Ends the UI thread's message loop (and any modal loop running in it) with the given exit code.
+void PostQuitMessage(int nExitCode);
+
+// Keyboard state as seen through the messages delivered so far: the high bit (the value is negative) while
+// the key is down. GetAsyncKeyState answers the same here; there is no keyboard outside the toolkit's.
+SHORT GetKeyState(int nVirtKey);
+SHORT GetAsyncKeyState(int vKey);
+
+// Cursors. LoadCursor with a null instance gives the system's IDC_* cursors; resource cursors are not
+// available and give null. SetCursor applies to the window under capture, else to the window that last
+// received mouse input; it returns the previous cursor.
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
+HCURSOR SetCursor(HCURSOR hCursor);
+HCURSOR GetCursor();
+BOOL GetCursorPos(LPPOINT lpPoint);
+
+// Module handles: the module (executable or shared library) that contains an address. Each module gets
+// its own handle from QmThisModule(), which is compiled into every module that includes this header.
+HINSTANCE QmModuleOfAddress(const void* address);
+static inline HINSTANCE QmThisModule() { return QmModuleOfAddress(reinterpret_cast<const void*>(&QmThisModule)); }
+
+#define ERROR_INVALID_WINDOW_HANDLE 1400
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814

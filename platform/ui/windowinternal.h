@@ -1,0 +1,82 @@
+// Inside platform/ui only: the window record behind a HWND and the hooks between the window core and the
+// window classes (controls, dialogs) and the drawing services. Plain C++; toolkit classes are only named.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "platform/ui/window.h"
+
+class QWidget;
+class QTimer;
+
+namespace platform::ui {
+
+class WindowBridge;
+
+// The behaviour of a kind of window: its toolkit widget and its default message handling (what the
+// system's window procedure of that class did). proc sets *handled when it took the message; otherwise
+// the generic default runs.
+struct WindowClass {
+  const char* name;  // upper case: "BUTTON", "EDIT", ...
+  QWidget* (*create)(HWND hWnd, QWidget* parent);
+  LRESULT (*proc)(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+};
+// Classes register themselves when the library loads.
+struct WindowClassRegistrar {
+  explicit WindowClassRegistrar(const WindowClass* windowClass);
+};
+
+// Everything the system kept for a window. Owned by the window table; lives from creation until the end of
+// DestroyWindow. Touched on the UI thread only, except through the table's lock.
+struct WindowRecord {
+  CWnd* wnd = nullptr;
+  bool ownsWnd = false;  // a CWnd made for a control created from a template; deleted with the window
+  QWidget* widget = nullptr;
+  WindowBridge* bridge = nullptr;
+  const WindowClass* windowClass = nullptr;  // null for plain windows
+  CString className;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT id = 0;
+  HWND parent = nullptr;
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // creation order
+  std::vector<HWND> owned;
+  std::map<UINT_PTR, QTimer*> timers;
+  CString text;
+  int lastWidth = -1;
+  int lastHeight = -1;
+  bool destroying = false;
+  void* classData = nullptr;  // per-class state, owned by the class
+};
+
+WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
+QWidget* WidgetOf(HWND hWnd);
+HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above the widget
+
+// Sends a message to the window's CWnd (or to the default handling when it has none) on this thread.
+LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The default handling of a message for a window (class procedure, then the generic default).
+LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Runs PreTranslateMessage from the window up through its parents, then the application's. TRUE when
+// someone took the message.
+BOOL PreTranslate(MSG* msg);
+// Sends WM_COMMAND with a notification code to the control's parent, as controls do.
+void NotifyParent(HWND control, UINT code);
+// Creates a window from a class name with an existing CWnd or with an owned plain one (wnd null).
+HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
+                        HWND parent, UINT id, LPVOID param);
+
+// Idle processing starts again after a message other than painting and mouse movement.
+bool IdleKickPending();
+bool TakeIdleKick();
+
+// Toolkit text from the suite's Windows-1252 and back.
+CString FromToolkitText(const char16_t* utf16, int length);
+
+// Set while WM_PAINT of a plain window is dispatched: the widget that is being painted. The drawing
+// services paint on it through CPaintDC.
+QWidget* PaintingWidget();
+
+}  // namespace platform::ui
