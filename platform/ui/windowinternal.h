@@ -91,6 +91,10 @@ BOOL RemotePostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT RemoteSendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // With lpString null: the text's length.
 int RemoteGetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
+// Installs the hooks that join the calling (UI) thread's message queue to the toolkit's event loop
+// (queuehooks.cpp).
+void JoinThreadQueueToToolkit();
+
 // Makes this process's top-level windows reachable by the others (once; later calls do nothing).
 void PublishWindows();
 
