@@ -136,8 +136,8 @@ struct Conv {
   int socket = -1;
   bool dropped = false;  // the I/O thread closes the socket and forgets the conversation
   ConvState state = ConvState::Connecting;
-  bool released = false;       // its string references are given back
-  std::string offered;         // server: the service of the endpoint the client came through
+  bool released = false;  // its string references are given back
+  std::string offered;    // server: the service of the endpoint the client came through
   uintptr_t service = 0;
   uintptr_t topic = 0;
   ipc::FrameReader reader;
@@ -323,6 +323,15 @@ void EndConv(Core& c, Conv& conv) {
   conv.links.clear();
 }
 
+// Sends without the lock (a send may wait up to the socket's time-out); a conversation whose partner
+// cannot take the frame ends. False then.
+bool SendOrEnd(Core& c, Conv& conv, const Writer& w) {
+  if (Send(conv, w)) return true;
+  std::lock_guard<std::mutex> guard(c.lock);
+  EndConv(c, conv);
+  return false;
+}
+
 // Runs the instance's callback on its thread, without the lock.
 HDDEDATA Call(DWORD idInst, UINT type, UINT format, uintptr_t conv, uintptr_t hsz1, uintptr_t hsz2, HDDEDATA data,
               ULONG_PTR data1, ULONG_PTR data2) {
@@ -411,25 +420,27 @@ void ServeHello(std::shared_ptr<Conv> conv, Reader& r) {
   bool accept = !(flags & CBF_FAIL_CONNECTIONS) && (service.empty() || AtomKey(service) == AtomKey(serviceText));
   TempAtom topicAtom(topic);
   TempAtom serviceAtom(serviceText);
-  if (accept)
-    accept = Call(instance, XTYP_CONNECT, 0, 0, topicAtom.id, serviceAtom.id, nullptr, 0, FALSE) != nullptr;
-  std::lock_guard<std::mutex> guard(c.lock);
-  if (conv->dropped) return;
+  if (accept) accept = Call(instance, XTYP_CONNECT, 0, 0, topicAtom.id, serviceAtom.id, nullptr, 0, FALSE) != nullptr;
+  {
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (conv->dropped) return;
+    if (accept) {
+      conv->service = AddAtom(c, serviceText);
+      conv->topic = AddAtom(c, topic);
+      conv->state = ConvState::Connected;
+    }
+  }
   if (!accept) {
     Send(*conv, Writer(kAck).U32(0).Str(serviceText));
+    std::lock_guard<std::mutex> guard(c.lock);
     EndConv(c, *conv);
     return;
   }
-  conv->service = AddAtom(c, serviceText);
-  conv->topic = AddAtom(c, topic);
-  conv->state = ConvState::Connected;
-  if (!Send(*conv, Writer(kAck).U32(1).Str(serviceText))) {
-    EndConv(c, *conv);
-    return;
-  }
+  if (!SendOrEnd(c, *conv, Writer(kAck).U32(1).Str(serviceText))) return;
   if (!(flags & CBF_SKIP_CONNECT_CONFIRMS)) {
     const uintptr_t id = conv->id, t = conv->topic, s = conv->service;
     // After this handler: the confirmation comes once the conversation exists for the application.
+    std::lock_guard<std::mutex> guard(c.lock);
     OnOwner(c, instance, [=] { Call(instance, XTYP_CONNECT_CONFIRM, 0, id, t, s, nullptr, 0, FALSE); });
   }
 }
@@ -512,10 +523,11 @@ void ServeTransaction(std::shared_ptr<Conv> conv, Reader& r) {
     default:
       return;
   }
-  std::lock_guard<std::mutex> guard(c.lock);
-  if (conv->dropped) return;
-  if (!Send(*conv, Writer(kReply).U32(tx).U32(status).U32(hasData).U32(replyFormat).Str(replyData)))
-    Drop(c, *conv);
+  {
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (conv->dropped) return;
+  }
+  SendOrEnd(c, *conv, Writer(kReply).U32(tx).U32(status).U32(hasData).U32(replyFormat).Str(replyData));
 }
 
 // Client side, on the owner thread.
@@ -675,8 +687,7 @@ void Core::IoLoop() {
       if (conv->dropped || conv->socket < 0) continue;
       std::vector<std::string> frames;
       const bool open = conv->reader.Read(conv->socket, &frames);
-      for (std::string& frame : frames)
-        OnOwner(*this, conv->instance, [conv, frame] { HandleFrame(conv, frame); });
+      for (std::string& frame : frames) OnOwner(*this, conv->instance, [conv, frame] { HandleFrame(conv, frame); });
       if (!open) {
         // The partner is gone: the socket leaves the poll set now, the owner thread ends the conversation.
         {
@@ -874,8 +885,8 @@ HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ, UINT afCmd) {
     }
     for (auto& l : c.listeners)
       if (l->instance == idInst && l->service == service && !l->dropped) return reinterpret_cast<HDDEDATA>(1);
-    const std::string name = ServicePrefix(c.atoms[service].text) + "p" + std::to_string(::getpid()) + "." +
-                             std::to_string(idInst);
+    const std::string name =
+        ServicePrefix(c.atoms[service].text) + "p" + std::to_string(::getpid()) + "." + std::to_string(idInst);
     auto l = std::make_unique<Listener>();
     l->socket = platform::ipc::Listen(name, &l->path);
     if (l->socket < 0) {
@@ -1001,8 +1012,8 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
       return nullptr;
     }
     const bool needsItem = type != XTYP_EXECUTE;
-    const bool known = type == XTYP_EXECUTE || type == XTYP_REQUEST || type == XTYP_POKE ||
-                       type == XTYP_ADVSTART || type == XTYP_ADVSTOP;
+    const bool known = type == XTYP_EXECUTE || type == XTYP_REQUEST || type == XTYP_POKE || type == XTYP_ADVSTART ||
+                       type == XTYP_ADVSTOP;
     if (!known || dwTimeout == TIMEOUT_ASYNC || inst->thread != GetCurrentThreadId() ||
         (needsItem && !c.atoms.count(FromHsz(hszItem)))) {
       inst->lastError = DMLERR_INVALIDPARAMETER;
@@ -1065,9 +1076,9 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
         },
         Clock::now() + std::chrono::milliseconds(dwTimeout));
     if (!done) {
-      error = type == XTYP_EXECUTE   ? DMLERR_EXECACKTIMEOUT
-              : type == XTYP_POKE    ? DMLERR_POKEACKTIMEOUT
-              : type == XTYP_REQUEST ? DMLERR_DATAACKTIMEOUT
+      error = type == XTYP_EXECUTE    ? DMLERR_EXECACKTIMEOUT
+              : type == XTYP_POKE     ? DMLERR_POKEACKTIMEOUT
+              : type == XTYP_REQUEST  ? DMLERR_DATAACKTIMEOUT
               : type == XTYP_ADVSTART ? DMLERR_ADVACKTIMEOUT
                                       : DMLERR_UNADVACKTIMEOUT;
     }
@@ -1086,8 +1097,8 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
     return nullptr;
   }
   if (type == XTYP_REQUEST) {
-    return reinterpret_cast<HDDEDATA>(NewData(c, idInst, std::move(pending.data), FromHsz(hszItem),
-                                              pending.format, false));
+    return reinterpret_cast<HDDEDATA>(
+        NewData(c, idInst, std::move(pending.data), FromHsz(hszItem), pending.format, false));
   }
   return reinterpret_cast<HDDEDATA>(1);
 }
@@ -1129,19 +1140,20 @@ BOOL DdePostAdvise(DWORD idInst, HSZ hszTopic, HSZ hszItem) {
       hasData = TakeReturned(out, &bytes, nullptr);
       if (!hasData) continue;
     }
-    std::lock_guard<std::mutex> guard(c.lock);
-    const std::string item = AtomText(c, d.link.item);
-    if (!d.conv->dropped &&
-        !Send(*d.conv, Writer(kAdvData).U32(d.link.format).Str(item).U32(hasData).Str(bytes)))
-      Drop(c, *d.conv);
+    std::string item;
+    {
+      std::lock_guard<std::mutex> guard(c.lock);
+      if (d.conv->dropped) continue;
+      item = AtomText(c, d.link.item);
+    }
+    SendOrEnd(c, *d.conv, Writer(kAdvData).U32(d.link.format).Str(item).U32(hasData).Str(bytes));
   }
   std::lock_guard<std::mutex> guard(c.lock);
   for (Due& d : due) ReleaseAtom(c, d.link.item);
   return TRUE;
 }
 
-HDDEDATA DdeCreateDataHandle(DWORD idInst, LPBYTE pSrc, DWORD cb, DWORD cbOff, HSZ hszItem, UINT wFmt,
-                             UINT afCmd) {
+HDDEDATA DdeCreateDataHandle(DWORD idInst, LPBYTE pSrc, DWORD cb, DWORD cbOff, HSZ hszItem, UINT wFmt, UINT afCmd) {
   Core& c = Core::Get();
   std::lock_guard<std::mutex> guard(c.lock);
   Instance* inst = FindInstance(c, idInst);

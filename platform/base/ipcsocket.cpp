@@ -1,9 +1,5 @@
 #include "platform/base/ipcsocket.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +8,11 @@
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/runtimefolder.h"
@@ -162,8 +163,7 @@ std::vector<std::string> Endpoints(const std::string& prefix) {
   if (!dir) return paths;
   while (dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > 4 &&
-        name.compare(name.size() - 4, 4, ".new") != 0)
+    if (name.compare(0, prefix.size(), prefix) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".new") != 0)
       paths.push_back(folder + "/" + name);
   }
   ::closedir(dir);

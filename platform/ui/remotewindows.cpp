@@ -153,8 +153,10 @@ bool Ask(pid_t pid, const Writer& request, std::string* answer) {
     bool open = true;
     while (open && frames.empty() && Clock::now() < deadline) {
       pollfd p{s, POLLIN, 0};
-      if (::poll(&p, 1, 10) > 0) open = reader.Read(s, &frames);
-      else if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (::poll(&p, 1, 10) > 0)
+        open = reader.Read(s, &frames);
+      else if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     if (!frames.empty() && Reader(frames[0]).Type() == kAnswer) {
       *answer = frames[0];
@@ -299,7 +301,8 @@ class Endpoint {
           std::vector<std::string> frames;
           open = conn->reader.Read(conn->socket, &frames);
           for (std::string& frame : frames)
-            QMetaObject::invokeMethod(app, [conn, frame] { Serve(conn, frame); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [conn, frame] { Serve(conn, frame); }, Qt::QueuedConnection);
         }
         if (open) {
           kept.push_back(conn);
@@ -371,13 +374,25 @@ LRESULT RemoteSendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     asked = Ask(proxy.pid, Writer(kCopyData).U64(proxy.handle).U64(sender).U64(data->dwData).Str(bytes), &answer);
   } else {
     asked = Ask(proxy.pid,
-                Writer(kSend).U64(proxy.handle).U64(message).Str(MessageName(message)).U64(wParam).U64(
-                    static_cast<uint64_t>(lParam)),
+                Writer(kSend)
+                    .U64(proxy.handle)
+                    .U64(message)
+                    .Str(MessageName(message))
+                    .U64(wParam)
+                    .U64(static_cast<uint64_t>(lParam)),
                 &answer);
   }
   if (!asked) return 0;
   Reader r(answer);
   return static_cast<LRESULT>(r.U64());
+}
+
+BOOL RemoteIsWindow(HWND hWnd) {
+  Proxy proxy;
+  if (!ProxyOf(hWnd, &proxy)) return FALSE;
+  for (const RemoteWindow& w : ListOf(proxy.pid))
+    if (w.handle == hWnd) return TRUE;
+  return FALSE;
 }
 
 int RemoteGetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {

@@ -6,7 +6,7 @@
 // removed by the next process that finds it refusing). Only processes of the same user reach it.
 //
 // A window of another process has a handle of this process that no window of its own can have; the
-// window functions (SendMessage, PostMessage, GetWindowText, GetWindowTextLength) accept it. Registered
+// window functions (SendMessage, PostMessage, IsWindow, GetWindowText, GetWindowTextLength) accept it. Registered
 // messages travel by their name, so each process receives its own id for it; other messages keep their
 // number, and their parameters travel as plain numbers (pointers mean nothing in another process), except
 // WM_COPYDATA, whose bytes are copied. A message sent to another process waits at most 5 s for the

@@ -1240,7 +1240,10 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hWnd) { return Record(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd) {
+  if (IsRemoteWindow(hWnd)) return RemoteIsWindow(hWnd);
+  return Record(hWnd) != nullptr;
+}
 
 HWND GetParent(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);

@@ -89,6 +89,7 @@ bool RegisteredMessageName(UINT id, CString* name);
 bool IsRemoteWindow(HWND hWnd);
 BOOL RemotePostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT RemoteSendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL RemoteIsWindow(HWND hWnd);  // FALSE for HWND_BROADCAST
 // With lpString null: the text's length.
 int RemoteGetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
 // Installs the hooks that join the calling (UI) thread's message queue to the toolkit's event loop

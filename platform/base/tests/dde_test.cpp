@@ -1,6 +1,7 @@
 #include "platform/base/dde.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,7 +238,9 @@ TEST_F(Dde, ConversationWithAnotherProcess) {
     DWORD flags;
   } cases[] = {
       {"<REVMOVECURSOR> 12.500000", true, DMLERR_NO_ERROR, DDE_FACK},
-      {"[ReadOnly][open(\"C:\\Daten\\R\xFC" "cken.sig\")]", true, DMLERR_NO_ERROR, DDE_FACK},
+      {"[ReadOnly][open(\"C:\\Daten\\R\xFC"
+       "cken.sig\")]",
+       true, DMLERR_NO_ERROR, DDE_FACK},
       {"<BUSY>", false, DMLERR_BUSY, DDE_FBUSY},
       {"<REJECT>", false, DMLERR_NOTPROCESSED, 0},
   };

@@ -51,15 +51,15 @@ class TimerWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(TimerWnd, CWnd)
-  ON_WM_TIMER()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class DdeOnUiThread : public UiTest {};
 
 HDDEDATA Execute(HCONV conv, const char* text, DWORD timeout) {
   return DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(text)),
-                              static_cast<DWORD>(std::strlen(text) + 1), conv, nullptr, CF_TEXT, XTYP_EXECUTE,
-                              timeout, nullptr);
+                              static_cast<DWORD>(std::strlen(text) + 1), conv, nullptr, CF_TEXT, XTYP_EXECUTE, timeout,
+                              nullptr);
 }
 
 TEST_F(DdeOnUiThread, CallbacksComeThroughTheEventLoopAndWaitsKeepTimersGoing) {

@@ -42,7 +42,7 @@ class ReceiverWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(ReceiverWnd, CWnd)
-  ON_REGISTERED_MESSAGE(g_ping, OnPing)
+ON_REGISTERED_MESSAGE(g_ping, OnPing)
 END_MESSAGE_MAP()
 
 struct Found {
@@ -61,7 +61,8 @@ class RemoteWindows : public UiTest {
  protected:
   void SetUp() override {
     g_ping = RegisterWindowMessage("QM_REMOTE_PING");
-    ASSERT_TRUE(m_local.CreateEx(0, nullptr, "Remote Test Local", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0));
+    ASSERT_TRUE(
+        m_local.CreateEx(0, nullptr, "Remote Test Local", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0));
   }
   void TearDown() override {
     m_local.DestroyWindow();
@@ -133,7 +134,8 @@ TEST_F(RemoteWindows, AnotherProcessWindowIsFoundByTitleAndReceivesCopyData) {
   }
   ASSERT_NE(remote, nullptr);
   EXPECT_TRUE(sawLocal);
-  EXPECT_FALSE(IsWindow(remote));  // not a window of this process
+  EXPECT_TRUE(IsWindow(remote));
+  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(remote) + 1)));
   EXPECT_EQ(GetWindowTextLength(remote), 13);
   EXPECT_EQ(FindWindow(nullptr, "PEER WINDOW \xFC"), remote);
   EXPECT_EQ(FindWindow(nullptr, "Peer Window"), nullptr);
@@ -153,6 +155,7 @@ TEST_F(RemoteWindows, AnotherProcessWindowIsFoundByTitleAndReceivesCopyData) {
   EXPECT_TRUE(HelperEnded());
   // A process that ended normally took its endpoint with it.
   EXPECT_EQ(FindWindow(nullptr, title), nullptr);
+  EXPECT_FALSE(IsWindow(remote));
   EXPECT_FALSE(PostMessage(remote, WM_USER + 5, 0, 0));
 }
 

@@ -46,9 +46,9 @@ class HelperWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(HelperWnd, CWnd)
-  ON_REGISTERED_MESSAGE(g_ping, OnPing)
-  ON_MESSAGE(WM_COPYDATA, OnCopyData)
-  ON_MESSAGE(WM_USER + 5, OnQuit)
+ON_REGISTERED_MESSAGE(g_ping, OnPing)
+ON_MESSAGE(WM_COPYDATA, OnCopyData)
+ON_MESSAGE(WM_USER + 5, OnQuit)
 END_MESSAGE_MAP()
 
 }  // namespace
