@@ -436,13 +436,20 @@ void ServeHello(std::shared_ptr<Conv> conv, Reader& r) {
     EndConv(c, *conv);
     return;
   }
-  if (!SendOrEnd(c, *conv, Writer(kAck).U32(1).Str(serviceText))) return;
   if (!(flags & CBF_SKIP_CONNECT_CONFIRMS)) {
-    const uintptr_t id = conv->id, t = conv->topic, s = conv->service;
-    // After this handler: the confirmation comes once the conversation exists for the application.
+    // Queued before the answer goes out, so that it comes before anything the client does next (its
+    // disconnect among them); it runs after this handler.
     std::lock_guard<std::mutex> guard(c.lock);
-    OnOwner(c, instance, [=] { Call(instance, XTYP_CONNECT_CONFIRM, 0, id, t, s, nullptr, 0, FALSE); });
+    OnOwner(c, instance, [conv, instance] {
+      Core& core = Core::Get();
+      {
+        std::lock_guard<std::mutex> guard(core.lock);
+        if (conv->dropped) return;
+      }
+      Call(instance, XTYP_CONNECT_CONFIRM, 0, conv->id, conv->topic, conv->service, nullptr, 0, FALSE);
+    });
   }
+  SendOrEnd(c, *conv, Writer(kAck).U32(1).Str(serviceText));
 }
 
 // Server side, on the owner thread: one transaction of the client.

@@ -45,25 +45,36 @@ struct LoadedObject {
 };
 
 // The loaded objects, the program first. Walking the loader's list directly would race with libraries that
-// other threads (toolkit plug-ins, media plug-ins) load and unload, so the names are taken under the
-// loader's lock and each is then asked for its handle without loading anything; an object unloaded in
-// between is simply left out. The handles carry no reference, as with GetModuleHandle.
+// other threads (toolkit plug-ins, media plug-ins) load and unload, so the names and an address inside each
+// object are taken under the loader's lock, and each address is then asked for its object's handle (the
+// loader's map of it, which is what dlopen returns). Nothing is opened: opening a library again while the
+// process ends would run its initialisers a second time. An object unloaded in between is simply left out.
+// The handles carry no reference, as with GetModuleHandle.
 std::vector<LoadedObject> LoadedObjects() {
-  std::vector<std::string> names;
+  struct Seen {
+    std::string name;
+    const void* address;
+  };
+  std::vector<Seen> seen;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name ? info->dlpi_name : "");
+        const void* address = nullptr;
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum && !address; ++i)
+          if (info->dlpi_phdr[i].p_type == PT_LOAD)
+            address = reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+        static_cast<std::vector<Seen>*>(data)->push_back({info->dlpi_name ? info->dlpi_name : "", address});
         return 0;
       },
-      &names);
+      &seen);
   std::vector<LoadedObject> objects;
   objects.push_back({platform::ExecutablePath(), reinterpret_cast<HMODULE>(ProgramMap())});
-  for (const std::string& name : names) {
-    if (name.empty()) continue;
-    if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
-      objects.push_back({name, static_cast<HMODULE>(handle)});
-      dlclose(handle);
-    }
+  for (const Seen& object : seen) {
+    if (object.name.empty() || !object.address) continue;
+    Dl_info info;
+    link_map* map = nullptr;
+    if (dladdr1(object.address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map &&
+        map->l_name && object.name == map->l_name)
+      objects.push_back({object.name, reinterpret_cast<HMODULE>(map)});
   }
   return objects;
 }

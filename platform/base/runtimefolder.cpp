@@ -45,9 +45,9 @@ bool UserRuntimeFolder(std::string* folder) {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   std::string path;
   if (xdg && xdg[0] == '/' && IsFolder(xdg))
-    path = std::string(xdg) + "/quilmara";
+    path = std::string(xdg) + "/quilmara-run";
   else
-    path = "/tmp/quilmara-" + std::to_string(::geteuid());
+    path = "/tmp/quilmara-run-" + std::to_string(::geteuid());
   if (!PrivateFolder(path)) return false;
   *folder = path;
   return true;

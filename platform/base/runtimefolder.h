@@ -6,7 +6,9 @@
 
 namespace platform {
 
-// "$XDG_RUNTIME_DIR/quilmara" when that variable names an existing folder, else "/tmp/quilmara-<uid>".
+// "$XDG_RUNTIME_DIR/quilmara-run" when that variable names an existing folder, else
+// "/tmp/quilmara-run-<uid>". The name differs from the suite's own folders under the runtime folder by more
+// than case, since suite paths resolve without regard to case.
 // The folder is created with mode 0700 when missing. A folder that is not a real folder owned by this
 // user with no access for others (someone else's, or a symbolic link put in /tmp) is refused: returns
 // false with the last error set (5, access denied).

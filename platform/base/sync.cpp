@@ -247,7 +247,7 @@ int OpenMutexFile(LPCSTR name, bool create, bool* existed) {
   presence.l_start = kPresenceOffset;
   presence.l_len = 1;
   bool alone = ::fcntl(fd, F_OFD_SETLK, &presence) == 0;
-  if (!alone && !create) {
+  if (alone && !create) {
     ::close(fd);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return -1;

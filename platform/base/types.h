@@ -89,15 +89,15 @@ QM_DECLARE_HANDLE(HKEY);
 typedef HKEY* PHKEY;
 QM_DECLARE_HANDLE(HWND);
 
-#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
-
-// Accepted wherever the framework takes one; the platform applies no access control from it.
+// Accepted where the Win32 calls take it; the platform keeps no security descriptors, callers pass null.
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
   LPVOID lpSecurityDescriptor;
   BOOL bInheritHandle;
 };
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
 #define MAKEWORD(a, b) ((WORD)(((BYTE)((DWORD_PTR)(a) & 0xff)) | ((WORD)((BYTE)((DWORD_PTR)(b) & 0xff))) << 8))
 #define MAKELONG(a, b) ((LONG)(((WORD)((DWORD_PTR)(a) & 0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b) & 0xffff))) << 16))

@@ -88,6 +88,11 @@ int CWinThread::ExitInstance() { return m_nExitCode; }
 
 int CWinThread::Run() {
   if (!QCoreApplication::instance()) return ExitInstance();
+  if (platform::ui::g_pendingQuit >= 0) {
+    m_nExitCode = platform::ui::g_pendingQuit;
+    platform::ui::g_pendingQuit = -1;
+    return ExitInstance();
+  }
   IdleDriver idle(this);
   m_nExitCode = QCoreApplication::exec();
   return ExitInstance();

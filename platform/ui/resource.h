@@ -10,7 +10,7 @@
 
 struct HRSRC__;
 typedef HRSRC__* HRSRC;
-typedef HANDLE HGLOBAL;
+
 
 #define RT_CURSOR MAKEINTRESOURCE(1)
 #define RT_BITMAP MAKEINTRESOURCE(2)

@@ -12,6 +12,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
+#include "platform/ui/dialoginternal.h"
 #include "platform/ui/windowinternal.h"
 
 namespace uitest {
@@ -89,11 +90,142 @@ void SendKey(HWND hWnd, QEvent::Type type, UINT vk, LPCSTR text, UINT keys) {
 
 }  // namespace
 
+namespace {
+
+struct Script {
+  UINT templateId;  // 0: match by caption
+  CString caption;
+  bool answer;      // a message-box answer
+  int answerId;
+  DialogScript run;
+};
+std::vector<Script> g_scripts;
+std::vector<ShownMessageBox> g_shownBoxes;
+std::vector<CString> g_unexpected;
+
+CString CaptionOf(HWND hDlg) {
+  CString caption;
+  if (CWnd* wnd = CWnd::FromHandle(hDlg)) wnd->GetWindowText(caption);
+  return caption;
+}
+
+bool StillModal(HWND hDlg) {
+  CWnd* wnd = CWnd::FromHandle(hDlg);
+  return wnd && wnd->ContinueModal();
+}
+
+void EndUnhandled(HWND hDlg, const char* why) {
+  g_unexpected.push_back(CaptionOf(hDlg) + why);
+  int result = IDCANCEL;
+  if (const platform::ui::MessageBoxInfo* box = platform::ui::MessageBoxOf(hDlg)) {
+    const UINT kind = box->type & MB_TYPEMASK;
+    if (kind == MB_OK) result = IDOK;
+    if (kind == MB_YESNO) result = IDYES;
+    if (kind == MB_ABORTRETRYIGNORE) result = IDABORT;
+  }
+  EndDialog(hDlg, result);
+}
+
+void ModalLoopStarted(HWND hDlg) {
+  DialogDriver driver(hDlg);
+  if (driver.IsMessageBox()) g_shownBoxes.push_back({driver.Caption(), driver.MessageText(), driver.MessageType()});
+  for (auto it = g_scripts.begin(); it != g_scripts.end(); ++it) {
+    const bool matches = it->answer ? driver.IsMessageBox()
+                         : it->templateId ? driver.TemplateId() == it->templateId
+                                          : driver.Caption() == it->caption;
+    if (!matches) continue;
+    Script script = *it;
+    g_scripts.erase(it);
+    if (script.answer) {
+      driver.Click(script.answerId);
+    } else {
+      script.run(driver);
+    }
+    if (StillModal(hDlg)) PumpMessages();
+    if (StillModal(hDlg)) EndUnhandled(hDlg, " (left open)");
+    return;
+  }
+  EndUnhandled(hDlg, "");
+}
+
+}  // namespace
+
+UINT DialogDriver::TemplateId() const {
+  auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(m_hDlg));
+  return dialog ? dialog->GetTemplateId() : 0;
+}
+CString DialogDriver::Caption() const { return CaptionOf(m_hDlg); }
+bool DialogDriver::IsMessageBox() const { return platform::ui::MessageBoxOf(m_hDlg) != nullptr; }
+CString DialogDriver::MessageText() const {
+  const platform::ui::MessageBoxInfo* box = platform::ui::MessageBoxOf(m_hDlg);
+  return box ? box->text : CString();
+}
+UINT DialogDriver::MessageType() const {
+  const platform::ui::MessageBoxInfo* box = platform::ui::MessageBoxOf(m_hDlg);
+  return box ? box->type : 0;
+}
+CString DialogDriver::Text(int id) const {
+  CString text;
+  if (CWnd* item = CWnd::FromHandle(::GetDlgItem(m_hDlg, id))) item->GetWindowText(text);
+  return text;
+}
+void DialogDriver::SetText(int id, LPCSTR text) { ::SetWindowText(::GetDlgItem(m_hDlg, id), text); }
+int DialogDriver::CheckState(int id) const { return static_cast<int>(::IsDlgButtonChecked(m_hDlg, id)); }
+bool DialogDriver::IsEnabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(m_hDlg, id)) != FALSE; }
+void DialogDriver::Click(int id) {
+  const HWND button = ::GetDlgItem(m_hDlg, id);
+  if (button && ::IsWindowEnabled(button)) ::SendMessage(button, BM_CLICK, 0, 0);
+}
+void DialogDriver::Select(int id, int index) {
+  const HWND control = ::GetDlgItem(m_hDlg, id);
+  platform::ui::WindowRecord* rec = platform::ui::Record(control);
+  if (!rec) return;
+  if (rec->className.CompareNoCase("COMBOBOX") == 0) {
+    ::SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    platform::ui::NotifyParent(control, CBN_SELCHANGE);
+  } else if (rec->className.CompareNoCase("LISTBOX") == 0) {
+    ::SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (rec->style & LBS_NOTIFY) platform::ui::NotifyParent(control, LBN_SELCHANGE);
+  }
+}
+int DialogDriver::Selection(int id) const {
+  const HWND control = ::GetDlgItem(m_hDlg, id);
+  platform::ui::WindowRecord* rec = platform::ui::Record(control);
+  if (!rec) return -1;
+  const UINT message = rec->className.CompareNoCase("COMBOBOX") == 0 ? CB_GETCURSEL : LB_GETCURSEL;
+  return static_cast<int>(::SendMessage(control, message, 0, 0));
+}
+void DialogDriver::PressKey(UINT vk) {
+  const HWND focus = ::GetFocus();
+  const HWND target = focus && (focus == m_hDlg || CWnd::FromHandle(m_hDlg)->IsChild(CWnd::FromHandle(focus))) ? focus : m_hDlg;
+  TypeKey(target, vk);
+}
+void DialogDriver::End(int result) { EndDialog(m_hDlg, result); }
+
+void OnDialog(UINT templateId, DialogScript script) { g_scripts.push_back({templateId, CString(), false, 0, std::move(script)}); }
+void OnDialogCaption(LPCSTR caption, DialogScript script) {
+  g_scripts.push_back({0, CString(caption), false, 0, std::move(script)});
+}
+void AnswerMessageBox(int buttonId) { g_scripts.push_back({0, CString(), true, buttonId, nullptr}); }
+std::vector<ShownMessageBox> TakeMessageBoxes() {
+  std::vector<ShownMessageBox> boxes;
+  boxes.swap(g_shownBoxes);
+  return boxes;
+}
+std::vector<CString> TakeUnexpectedDialogs() {
+  std::vector<CString> dialogs;
+  dialogs.swap(g_unexpected);
+  return dialogs;
+}
+std::vector<UINT> TakeBeeps() { return platform::ui::TakeBeeps(); }
+void ClearScripts() { g_scripts.clear(); }
+
 void StartToolkit() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static char name[] = "uitest";
   char* argv[] = {name, nullptr};
   AfxWinInit(1, argv);
+  platform::ui::g_modalLoopStarted = &ModalLoopStarted;
 }
 
 void PumpMessages() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -30,6 +31,67 @@ void Click(HWND hWnd, POINT point, UINT button = MK_LBUTTON, UINT keys = 0);
 void KeyDown(HWND hWnd, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
 void KeyUp(HWND hWnd, UINT vk, UINT keys = 0);
 void TypeKey(HWND hWnd, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
+
+// ---------------------------------------------------------------------------------------------------------
+// Dialogs and message boxes. A test says beforehand what happens when a modal dialog or message box opens;
+// the script runs inside the dialog's modal loop, after OnInitDialog. Each script is used once, in the order
+// registered. A modal dialog or box that no script claims is ended with Cancel (a box without Cancel with
+// its first button) and listed by UnexpectedDialogs(); so is one that a script leaves open.
+
+BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path);
+
+class DialogDriver {
+ public:
+  explicit DialogDriver(HWND hDlg) : m_hDlg(hDlg) {}
+  HWND Handle() const { return m_hDlg; }
+  // The template id the dialog was made from (0 for others).
+  UINT TemplateId() const;
+  CString Caption() const;
+  bool IsMessageBox() const;
+  CString MessageText() const;  // a message box's text
+  UINT MessageType() const;     // a message box's MB_* flags
+
+  CString Text(int id) const;
+  // As the user: the control's text changes (an edit notifies EN_CHANGE).
+  void SetText(int id, LPCSTR text);
+  int CheckState(int id) const;
+  bool IsEnabled(int id) const;
+  // As the user: a click on the button (automatic check boxes and radio buttons change, BN_CLICKED).
+  void Click(int id);
+  // As the user: an item chosen in a combo or list box (CBN_SELCHANGE, or LBN_SELCHANGE for notifying lists).
+  void Select(int id, int index);
+  int Selection(int id) const;
+  // Keys to the control with the focus, or to the dialog (Enter, Escape, Tab).
+  void PressKey(UINT vk);
+  // Ends the dialog with this result, as EndDialog would.
+  void End(int result);
+  BOOL SaveImage(LPCSTR utf8Path) const { return SaveWindowImage(m_hDlg, utf8Path); }
+
+ private:
+  HWND m_hDlg;
+};
+
+using DialogScript = std::function<void(DialogDriver&)>;
+// Runs the script when a modal dialog made from this template id opens.
+void OnDialog(UINT templateId, DialogScript script);
+// Runs the script when a modal dialog or message box with this caption opens.
+void OnDialogCaption(LPCSTR caption, DialogScript script);
+// Answers the next message box (whatever its caption) with the button of this id (IDOK, IDYES, ...).
+void AnswerMessageBox(int buttonId);
+
+struct ShownMessageBox {
+  CString caption;
+  CString text;
+  UINT type;
+};
+// Every message box shown since the last call, oldest first.
+std::vector<ShownMessageBox> TakeMessageBoxes();
+// Captions of the modal dialogs no script handled, since the last call.
+std::vector<CString> TakeUnexpectedDialogs();
+// MessageBeep types since the last call.
+std::vector<UINT> TakeBeeps();
+// Forgets the scripts that have not been used.
+void ClearScripts();
 
 // Saves what the window shows (with its children) as a PNG file; FALSE when the window does not exist or
 // the file cannot be written.

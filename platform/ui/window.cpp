@@ -2,6 +2,8 @@
 // into messages, message dispatch through the message maps, posting across threads, timers and focus.
 #include "platform/ui/window.h"
 
+#include "platform/base/module.h"
+
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -34,6 +36,8 @@
 CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
 
 namespace platform::ui {
+
+void (*g_modalLoopStarted)(HWND hWnd) = nullptr;
 
 namespace {
 
@@ -182,7 +186,7 @@ class WindowBridge : public QObject {
         Dispatch(hWnd, WM_MOVE, 0, MAKELPARAM(rec->widget->x(), rec->widget->y()));
         return false;
       case QEvent::Paint: {
-        if (rec->windowClass) return false;  // controls paint themselves
+        if (rec->windowClass && rec->windowClass->paintsItself) return false;
         QWidget* previous = t_paintingWidget;
         t_paintingWidget = rec->widget;
         Dispatch(hWnd, WM_ERASEBKGND, 0, 0);
@@ -303,6 +307,11 @@ HWND WindowOfWidget(const QWidget* widget) {
 
 QWidget* PaintingWidget() { return t_paintingWidget; }
 
+QString ToToolkitText(const CString& text) {
+  const std::u16string utf16 = text.ToUtf16();
+  return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
 CString FromToolkitText(const char16_t* utf16, int length) {
   return CString(Utf16ToCp1252(std::u16string_view(utf16, static_cast<size_t>(length))));
 }
@@ -376,6 +385,14 @@ void NotifyParent(HWND control, UINT code) {
   Dispatch(rec->parent, WM_COMMAND, MAKEWPARAM(rec->id, code), reinterpret_cast<LPARAM>(control));
 }
 
+// A drop-down combo box's height includes its closed list; the window itself is one line high.
+int ShownHeight(WindowRecord* rec, int height) {
+  if (rec->className.CompareNoCase("COMBOBOX") == 0 && (rec->style & 0x3) != CBS_SIMPLE) {
+    return std::min(height, rec->widget->sizeHint().height());
+  }
+  return height;
+}
+
 HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
                         HWND parent, UINT id, LPVOID param) {
   WindowRecord* parentRec = Record(parent);
@@ -408,6 +425,12 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   }
   rec->wnd->m_hWnd = hWnd;
 
+  // The window is live from here on: the class's widget maker reads its record.
+  rec->bridge = new WindowBridge(hWnd);
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    LiveWindows().insert(hWnd);
+  }
   QWidget* parentWidget = parentRec ? parentRec->widget : nullptr;
   if (rec->windowClass) {
     rec->widget = rec->windowClass->create(hWnd, child ? parentWidget : nullptr);
@@ -428,12 +451,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
   }
   if (child) rec->widget->setAttribute(Qt::WA_DontShowOnScreen, false);
-  rec->bridge = new WindowBridge(hWnd);
   rec->widget->installEventFilter(rec->bridge);
-  {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    LiveWindows().insert(hWnd);
-  }
   WindowsByWidget()[rec->widget] = hWnd;
   if (child) parentRec->children.push_back(hWnd);
   if (!child && parentRec) parentRec->owned.push_back(hWnd);
@@ -444,6 +462,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     w = 640;
     h = 480;
   }
+  h = ShownHeight(rec, h);
   rec->widget->setGeometry(x, y, w, h);
   if (style & WS_DISABLED) rec->widget->setEnabled(false);
   if (child && !(style & WS_VISIBLE)) rec->widget->hide();
@@ -507,11 +526,9 @@ using namespace platform::ui;
 
 CWnd* qm_sig::WndFromHandle(HWND hWnd) { return CWnd::FromHandle(hWnd); }
 
-HINSTANCE QmModuleOfAddress(const void* address) {
-  Dl_info info{};
-  if (!dladdr(address, &info)) return nullptr;
-  return static_cast<HINSTANCE>(info.dli_fbase);
-}
+// The same handle as the module functions give (LoadLibrary, GetModuleHandle), so resources register and
+// load under one handle whichever way a module was found.
+HINSTANCE QmModuleOfAddress(const void* address) { return platform::ModuleOf(address); }
 
 // ---------------------------------------------------------------------------------------------------------
 // CCmdTarget
@@ -848,7 +865,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (!rec) return FALSE;
   QWidget* w = rec->widget;
   if (!(nFlags & SWP_NOMOVE)) w->move(x, y);
-  if (!(nFlags & SWP_NOSIZE)) w->resize(std::max(cx, 0), std::max(cy, 0));
+  if (!(nFlags & SWP_NOSIZE)) w->resize(std::max(cx, 0), ShownHeight(rec, std::max(cy, 0)));
   if (!(nFlags & SWP_NOZORDER)) {
     const HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : HWND_TOP;
     if (after == HWND_TOP || after == HWND_TOPMOST) {
@@ -1040,17 +1057,28 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   }
 }
 
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
+  const HWND item = pParent ? ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID)) : nullptr;
+  return item ? Attach(item) : FALSE;
+}
+
+// The loop runs while m_bContinueModal is set (by the caller, before the window was made, so that an
+// EndModalLoop during creation ends it before it starts).
 int CWnd::RunModalLoop(DWORD) {
   WindowRecord* rec = Record(m_hWnd);
   if (!rec) return -1;
+  if (!m_bContinueModal) return m_nModalResult;
   platform::ModalLoopScope modal;
-  m_bContinueModal = TRUE;
   if (!rec->widget->isVisible()) ShowWindow(SW_SHOW);
   rec->widget->setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;
   // A window destroyed while its loop runs ends the loop.
   QObject::connect(rec->bridge, &QObject::destroyed, &loop, &QEventLoop::quit);
   m_modalLoop = &loop;
+  const HWND self = m_hWnd;
+  QTimer::singleShot(0, &loop, [self] {
+    if (g_modalLoopStarted && Record(self)) g_modalLoopStarted(self);
+  });
   while (m_bContinueModal) {
     if (loop.exec() != 0) break;
   }
@@ -1483,7 +1511,19 @@ bool platform::ui::RegisteredMessageName(UINT id, CString* name) {
   return false;
 }
 
-void PostQuitMessage(int nExitCode) { QCoreApplication::exit(nExitCode); }
+namespace platform::ui {
+int g_pendingQuit = -1;  // a quit asked for while no loop ran, for the next Run
+}
+
+// Ends the running loops (the application's and the modal ones inside it). Asked for while no loop runs,
+// the quit waits for the next message loop, as a posted quit message would.
+void PostQuitMessage(int nExitCode) {
+  if (QThread::currentThread()->loopLevel() > 0) {
+    QCoreApplication::exit(nExitCode);
+  } else {
+    platform::ui::g_pendingQuit = nExitCode;
+  }
+}
 
 SHORT GetKeyState(int nVirtKey) {
   if (nVirtKey < 0 || nVirtKey > 255) return 0;

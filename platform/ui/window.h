@@ -15,6 +15,8 @@
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/windowdefs.h"
 
+class CDataExchange;
+
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
  public:
@@ -125,6 +127,16 @@ class CWnd : public CCmdTarget {
   void CheckDlgButton(int nIDButton, UINT nCheck);
   UINT IsDlgButtonChecked(int nIDButton) const;
   void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+
+  // Data exchange: UpdateData(FALSE) fills the controls, UpdateData(TRUE) reads and validates them; FALSE
+  // when a value failed (the user has been told and the control has the focus).
+  BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+  virtual void DoDataExchange(CDataExchange* pDX) {}
+
+  // Makes this object the window's CWnd, so that its message map handles the window's messages.
+  BOOL SubclassWindow(HWND hWnd) { return Attach(hWnd); }
+  BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  HWND UnsubclassWindow() { return Detach(); }
 
   // Asks each child control for its command state through CCmdUI, with pTarget answering.
   void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);

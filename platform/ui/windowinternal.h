@@ -9,6 +9,7 @@
 
 class QWidget;
 class QTimer;
+class QString;
 
 namespace platform::ui {
 
@@ -21,6 +22,7 @@ struct WindowClass {
   const char* name;  // upper case: "BUTTON", "EDIT", ...
   QWidget* (*create)(HWND hWnd, QWidget* parent);
   LRESULT (*proc)(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+  bool paintsItself = true;  // false: the window gets WM_ERASEBKGND and WM_PAINT like a plain window
 };
 // Classes register themselves when the library loads.
 struct WindowClassRegistrar {
@@ -68,9 +70,18 @@ void NotifyParent(HWND control, UINT code);
 HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
                         HWND parent, UINT id, LPVOID param);
 
+// The exit code of a quit asked for while no message loop ran; -1 when none.
+extern int g_pendingQuit;
+
 // Idle processing starts again after a message other than painting and mouse movement.
 bool IdleKickPending();
 bool TakeIdleKick();
+
+// The toolkit string of Windows-1252 text.
+QString ToToolkitText(const CString& text);
+
+// Called inside every modal loop as soon as it runs (the test driver's hook); null normally.
+extern void (*g_modalLoopStarted)(HWND hWnd);
 
 // Toolkit text from the suite's Windows-1252 and back.
 CString FromToolkitText(const char16_t* utf16, int length);

@@ -296,27 +296,38 @@ TEST_F(ArchiveTest, ObjectIsMappedBeforeItsData) {
 // Indices from 0x7FFF on go out as the large tag with a DWORD; a class index of 0x7FFF is a class tag
 // DWORD 0x80007FFF, never a new class.
 TEST_F(ArchiveTest, LargeIndicesUseTheLargeTag) {
-  std::vector<CTestPoint> mapped(0x7FFE);
-  CTestPoint first(1), second(2);
-  Bytes bytes = Stored([&](CArchive& ar) {
-    for (const CTestPoint& p : mapped) ar.MapObject(&p);
-    ar << &first << &second << &first;
-  });
-  Bytes expected = Bytes{0xFF, 0xFF, 0x01, 0x00, 0x0A, 0x00} + Str("CTestPoint") + Bytes{1, 0, 0, 0, 0, 0} +
+  const Bytes pointClass = Bytes{0xFF, 0xFF, 0x01, 0x00, 0x0A, 0x00} + Str("CTestPoint");
+  struct Case {
+    size_t mapped;  // indices taken before the first class
+    Bytes expected;
+  } cases[] = {
+      {0x7FFD, pointClass + Bytes{1, 0, 0, 0, 0, 0} +                    // class 0x7FFE, first 0x7FFF
+                   Bytes{0xFE, 0xFF, 2, 0, 0, 0, 0, 0} +                 // class tag 0xFFFE, second 0x8000
+                   Bytes{0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x00}},           // first again
+      {0x7FFE, pointClass + Bytes{1, 0, 0, 0, 0, 0} +                    // class 0x7FFF, first 0x8000
                    Bytes{0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x80, 2, 0, 0, 0, 0, 0} +
-                   Bytes{0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00};
-  EXPECT_EQ(bytes, expected);
+                   Bytes{0xFF, 0x7F, 0x00, 0x80, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CTestPoint> mapped(c.mapped);
+    CTestPoint first(1), second(2);
+    Bytes bytes = Stored([&](CArchive& ar) {
+      for (const CTestPoint& p : mapped) ar.MapObject(&p);
+      ar << &first << &second << &first;
+    });
+    EXPECT_EQ(bytes, c.expected) << "after " << c.mapped;
 
-  Load(bytes, [&](CArchive& ar) {
-    for (const CTestPoint& p : mapped) ar.MapObject(&p);
-    CTestPoint *a, *b, *again;
-    ar >> a >> b >> again;
-    EXPECT_EQ(a->x, 1);
-    EXPECT_EQ(b->x, 2);
-    EXPECT_EQ(again, a);
-    delete a;
-    delete b;
-  });
+    Load(bytes, [&](CArchive& ar) {
+      for (const CTestPoint& p : mapped) ar.MapObject(&p);
+      CTestPoint *a, *b, *again;
+      ar >> a >> b >> again;
+      EXPECT_EQ(a->x, 1) << "after " << c.mapped;
+      EXPECT_EQ(b->x, 2) << "after " << c.mapped;
+      EXPECT_EQ(again, a) << "after " << c.mapped;
+      delete a;
+      delete b;
+    });
+  }
 }
 
 TEST_F(ArchiveTest, VersionableClassReportsTheStoredSchemaOnce) {
@@ -463,6 +474,26 @@ TEST_F(ArchiveTest, FailedObjectIsDeletedAndForgotten) {
       }
     }
   });
+}
+
+// Each node's peer is a new node: a chain of n nodes nests n reads. Deep nesting fails before the stack
+// runs out, and the nodes being read are deleted on the way out.
+TEST_F(ArchiveTest, NestingIsBounded) {
+  for (int depth : {1000, 1001}) {
+    std::vector<std::unique_ptr<CTestNode>> chain;
+    for (int i = 0; i < depth; ++i) chain.push_back(std::make_unique<CTestNode>());
+    for (int i = 0; i + 1 < depth; ++i) chain[i]->peer = chain[i + 1].get();
+    Bytes bytes = Stored([&](CArchive& ar) { ar << chain[0].get(); });
+    chain.clear();
+    int cause = FailureCause(bytes, [](CArchive& ar) {
+      for (CObject* p = ar.ReadObject(RUNTIME_CLASS(CTestNode)); p;) {
+        auto* node = static_cast<CTestNode*>(p);
+        p = node->peer;
+        delete node;
+      }
+    });
+    EXPECT_EQ(cause, depth <= 1000 ? 0 : CArchiveException::genericException) << "depth " << depth;
+  }
 }
 
 TEST_F(ArchiveTest, ModeAndClosing) {

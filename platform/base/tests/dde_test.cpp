@@ -289,7 +289,8 @@ TEST_F(Dde, KilledPartnerBringsDisconnectAndItsEndpointIsCleanedUp) {
   EXPECT_EQ(g_seen.disconnected, std::vector<HCONV>{conv});
   EXPECT_EQ(Execute(conv, "<REVMOVECURSOR> 1"), nullptr);
   // The dead process's endpoint file is still there until someone finds it refusing.
-  const std::string folder = s_root + "/quilmara/ipc";
+  std::string folder;
+  ASSERT_TRUE(platform::ipc::EndpointFolder(&folder));
   auto endpoints = [&] {
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
   };
@@ -417,10 +418,12 @@ TEST_F(Dde, ConnectionsFromOtherUsersAreRefused) {
   // through and the socket for connecting, so that only the credential check stands in its way.
   const passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
-  const std::string folder = s_root + "/quilmara/ipc";
+  std::string folder;
+  ASSERT_TRUE(platform::ipc::EndpointFolder(&folder));
+  const std::string runtime = folder.substr(0, folder.rfind('/'));
   const auto endpoints = platform::ipc::Endpoints("dde.");
   ASSERT_EQ(endpoints.size(), 1u);
-  for (const std::string& path : {s_root, s_root + "/quilmara", folder}) chmod(path.c_str(), 0711);
+  for (const std::string& path : {s_root, runtime, folder}) chmod(path.c_str(), 0711);
   chmod(endpoints[0].c_str(), 0777);
   struct Case {
     bool becomeNobody;
@@ -441,7 +444,7 @@ TEST_F(Dde, ConnectionsFromOtherUsersAreRefused) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.answered ? 1 : 0);
   }
-  for (const std::string& path : {s_root, s_root + "/quilmara", folder}) chmod(path.c_str(), 0700);
+  for (const std::string& path : {s_root, runtime, folder}) chmod(path.c_str(), 0700);
   PumpUntil([] { return false; }, 50);
   EXPECT_EQ(g_seen.connects, 2);  // the one from root only
 }

@@ -224,6 +224,34 @@ TEST(Names, SecondCreateOpensTheSameObject) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// An object of another service behind a handle (a process that ends, say).
+class Finishing : public platform::HandleObject {
+ public:
+  explicit Finishing(bool* destroyed) : m_destroyed(destroyed) {}
+  ~Finishing() override { *m_destroyed = true; }
+  void Finish() { MarkSignalled(); }
+
+ private:
+  bool* m_destroyed;
+};
+
+TEST(Handles, ObjectsOfOtherServicesAreWaitableAndClosable) {
+  bool destroyed = false;
+  auto object = std::make_shared<Finishing>(&destroyed);
+  HANDLE handle = platform::NewHandle(object);
+  EXPECT_EQ(platform::ObjectFromHandle(handle), object);
+  EXPECT_EQ(WaitForSingleObject(handle, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  std::thread finisher([&] { object->Finish(); });
+  EXPECT_EQ(WaitForSingleObject(handle, 20000), WAIT_OBJECT_0);
+  finisher.join();
+  EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_OBJECT_0);  // stays signalled
+  object.reset();
+  EXPECT_FALSE(destroyed);
+  EXPECT_TRUE(CloseHandle(handle));
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(platform::ObjectFromHandle(handle), nullptr);
+}
+
 TEST(Interlocked, OperationsReturnWhatTheSystemReturns) {
   LONG volatile value = 5;
   EXPECT_EQ(InterlockedIncrement(&value), 6);

@@ -78,6 +78,8 @@ TEST_F(UiTest, ApplicationNamesAndMainWindow) {
   // Destroying the main window clears it and ends the message loop.
   frame.DestroyWindow();
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
+  app.m_nExitCode = 5;
+  EXPECT_EQ(app.Run(), 0);  // returns at once with the quit's code
 }
 
 TEST_F(UiTest, WaitCursorNestsAndRestores) {

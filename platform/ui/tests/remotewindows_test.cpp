@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ipcsocket.h"
 #include "platform/ui/app.h"
 #include "uifixture.h"
 
@@ -20,14 +21,14 @@ extern char** environ;
 namespace {
 
 // A runtime folder of this test program's own, set before any window publishes itself, so that other
-// programs' windows stay out of the enumeration.
-const std::string g_runtime = [] {
-  char pattern[] = "/tmp/remotewnd-XXXXXX";
-  const char* folder = mkdtemp(pattern);
-  std::string path = folder ? folder : "";
-  setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+// programs' windows stay out of the enumeration. Removed at exit (the path is kept in plain storage,
+// which outlives the exit handlers).
+char g_runtime[64] = "/tmp/remotewnd-XXXXXX";
+const bool g_runtimeSet = [] {
+  if (!mkdtemp(g_runtime)) return false;
+  setenv("XDG_RUNTIME_DIR", g_runtime, 1);
   std::atexit([] { std::filesystem::remove_all(g_runtime); });
-  return path;
+  return true;
 }();
 
 UINT g_ping = 0;
@@ -179,8 +180,10 @@ TEST_F(RemoteWindows, RegisteredMessageBroadcastReachesOtherProcessByName) {
   waitpid(m_helper, nullptr, 0);
   m_helper = 0;
   EXPECT_EQ(FindWindow(nullptr, "Peer Broadcast"), nullptr);
+  std::string folder;
+  ASSERT_TRUE(platform::ipc::EndpointFolder(&folder));
   size_t others = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(g_runtime + "/quilmara/ipc"))
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
     others += entry.path().filename().string() != "win.p" + std::to_string(getpid());
   EXPECT_EQ(others, 0u);
 }

@@ -114,6 +114,21 @@ BEGIN_MESSAGE_MAP(ThreadWnd, CWnd)
   ON_MESSAGE(WM_PROBE, OnProbe)
 END_MESSAGE_MAP()
 
+class PaintWnd : public CWnd {
+ public:
+  int erased = 0, painted = 0;
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC) {
+    ++erased;
+    return TRUE;
+  }
+  afx_msg void OnPaint() { ++painted; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PaintWnd, CWnd)
+  ON_WM_ERASEBKGND()
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 class WindowTest : public UiTest {
  protected:
   void SetUp() override { g_log.clear(); }
@@ -323,6 +338,25 @@ TEST_F(WindowTest, PostedAndSentMessagesFromAWorkerRunOnTheUiThread) {
   sender.join();
   EXPECT_EQ(sent, 5);
   EXPECT_EQ(wnd.handledOn, std::this_thread::get_id());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, PaintingRequestsReachOnEraseBkgndAndOnPaint) {
+  PaintWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "paint", WS_POPUP, CRect(0, 0, 40, 30), nullptr, 0));
+  wnd.UpdateWindow();  // hidden: nothing to paint
+  EXPECT_EQ(wnd.painted, 0);
+  wnd.ShowWindow(SW_SHOW);
+  uitest::PumpUntil([&] { return wnd.painted > 0; });
+  const int before = wnd.painted;
+  EXPECT_GT(before, 0);
+  wnd.Invalidate();
+  wnd.UpdateWindow();  // paints at once
+  EXPECT_EQ(wnd.painted, before + 1);
+  EXPECT_EQ(wnd.erased, wnd.painted);
 }
 
 }  // namespace

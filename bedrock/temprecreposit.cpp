@@ -1,0 +1,320 @@
+#include "bedrock/temprecreposit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/base/crtfile.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/sysinfo.h"
+#include "platform/base/systime.h"
+
+namespace {
+
+const DWORD kFailed = 0x80020001;
+const char kLastRec[] = "LAST.REC";
+
+// Copies a text into a fixed field, cut to the field's width less its terminator.
+template <size_t N>
+void SetField(char (&field)[N], const char* text) {
+  std::memset(field, 0, N);
+  if (text) std::memcpy(field, text, strnlen(text, N - 1));
+}
+
+template <size_t N>
+void SetField(char (&field)[N], const std::string& text) {
+  SetField(field, text.c_str());
+}
+
+// Reads one line whole, without its line feed; false at the end of the file.
+bool ReadLine(FILE* file, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::fgetc(file)) != EOF) {
+    if (c == '\n') return true;
+    *line += static_cast<char>(c);
+  }
+  return !line->empty();
+}
+
+template <size_t N>
+void ReadField(FILE* file, char (&field)[N]) {
+  std::string line;
+  ReadLine(file, &line);
+  SetField(field, line);
+}
+
+template <typename T>
+void ReadValue(FILE* file, T* value) {
+  if (std::fread(value, sizeof *value, 1, file) != 1) std::memset(value, 0, sizeof *value);
+}
+
+void WriteLine(FILE* file, const char* text) {
+  std::fputs(text, file);
+  std::fputc('\n', file);
+}
+
+template <typename T>
+void WriteValue(FILE* file, const T& value) {
+  std::fwrite(&value, sizeof value, 1, file);
+}
+
+bool WriteRecord(FILE* file, const _TRRepositoryInfo& r) {
+  WriteValue(file, r.recordingInProgress);
+  WriteValue(file, r.flags);
+  for (const char* text : {r.recordingPath, r.lastName, r.firstName, r.patientId1, r.patientId2}) WriteLine(file, text);
+  WriteValue(file, r.birthDate);
+  WriteValue(file, r.sex);
+  for (const char* text : {r.address, r.city, r.state, r.zipCode, r.country, r.homePhone, r.workPhone, r.comment})
+    WriteLine(file, text);
+  WriteValue(file, r.height);
+  WriteValue(file, r.weight);
+  for (const char* text : {r.userField1, r.userField2, r.userField3, r.userField4, r.userField5, r.extraText1,
+                           r.extraText2, r.extraText3})
+    WriteLine(file, text);
+  return std::fflush(file) == 0 && !std::ferror(file);
+}
+
+void ReadRecord(FILE* file, _TRRepositoryInfo* r) {
+  ReadValue(file, &r->recordingInProgress);
+  ReadValue(file, &r->flags);
+  ReadField(file, r->recordingPath);
+  ReadField(file, r->lastName);
+  ReadField(file, r->firstName);
+  ReadField(file, r->patientId1);
+  ReadField(file, r->patientId2);
+  ReadValue(file, &r->birthDate);
+  ReadValue(file, &r->sex);
+  ReadField(file, r->address);
+  ReadField(file, r->city);
+  ReadField(file, r->state);
+  ReadField(file, r->zipCode);
+  ReadField(file, r->country);
+  ReadField(file, r->homePhone);
+  ReadField(file, r->workPhone);
+  ReadField(file, r->comment);
+  ReadValue(file, &r->height);
+  ReadValue(file, &r->weight);
+  ReadField(file, r->userField1);
+  ReadField(file, r->userField2);
+  ReadField(file, r->userField3);
+  ReadField(file, r->userField4);
+  ReadField(file, r->userField5);
+  ReadField(file, r->extraText1);
+  ReadField(file, r->extraText2);
+  ReadField(file, r->extraText3);
+  std::string line;
+  while (ReadLine(file, &line))
+    if (!line.empty()) r->dataFiles.push_back(line.substr(0, 259));
+}
+
+// Value-initialised: every field zero, no data files.
+_TRRepositoryInfo* NewRecord() { return new _TRRepositoryInfo(); }
+
+}  // namespace
+
+bool CTempRecReposit::ByPath::operator()(const _TRRepositoryInfo* a, const _TRRepositoryInfo* b) const {
+  return std::strcmp(a->repositoryFile, b->repositoryFile) < 0;
+}
+
+CTempRecReposit::CTempRecReposit(const char* folder) {
+  SetField(m_folder, folder);
+  CreateDirectory(m_folder, nullptr);
+  ReadFolder();
+  m_cursor = m_records.begin();
+}
+
+CTempRecReposit::CTempRecReposit(const CTempRecReposit& other) { CopyFrom(other); }
+
+CTempRecReposit& CTempRecReposit::operator=(const CTempRecReposit& other) {
+  if (this != &other) {
+    Clear();
+    CopyFrom(other);
+  }
+  return *this;
+}
+
+CTempRecReposit::~CTempRecReposit() { Clear(); }
+
+void CTempRecReposit::CopyFrom(const CTempRecReposit& other) {
+  std::memcpy(m_folder, other.m_folder, sizeof m_folder);
+  for (const _TRRepositoryInfo* record : other.m_records) m_records.insert(new _TRRepositoryInfo(*record));
+  m_nameCounter = other.m_nameCounter;
+  m_needRegister = other.m_needRegister;
+  m_needReboot = other.m_needReboot;
+  m_recording = other.m_recording;
+  m_cursor = m_records.begin();
+}
+
+void CTempRecReposit::Clear() {
+  for (_TRRepositoryInfo* record : m_records) delete record;
+  m_records.clear();
+  m_cursor = m_records.end();
+}
+
+void CTempRecReposit::ReadFolder() {
+  std::string pattern = std::string(m_folder) + "\\*.REP";
+  WIN32_FIND_DATA found;
+  HANDLE find = FindFirstFile(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  m_needRegister = 1;
+  do {
+    std::string path = std::string(m_folder) + "\\" + found.cFileName;
+    FILE* file = platform::OpenCrtFile(path.c_str(), "rb");
+    if (!file) continue;
+    _TRRepositoryInfo* record = NewRecord();
+    SetField(record->repositoryFile, path);
+    ReadRecord(file, record);
+    std::fclose(file);
+    if (record->recordingInProgress) {
+      m_recording = 1;
+      // An unfinished recording written since the workstation started: the recorder asks for a restart.
+      double bootTime = static_cast<double>(platform::CurrentSystemInfo().BootTime());
+      if (platform::FileTimeToUnixSeconds(found.ftLastWriteTime) > bootTime) m_needReboot = 1;
+    }
+    if (!m_records.insert(record).second) delete record;
+    ++m_nameCounter;
+  } while (FindNextFile(find, &found));
+  FindClose(find);
+}
+
+void CTempRecReposit::GetTempFileNameA(char* buffer) {
+  for (;;) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%08X%s", "RECINFO", static_cast<unsigned>(m_nameCounter), ".REP");
+    std::string path = std::string(m_folder) + "\\" + name;
+    std::memset(buffer, 0, 260);
+    std::memcpy(buffer, path.data(), path.size() < 259 ? path.size() : 259);
+    ++m_nameCounter;
+    FILE* probe = platform::OpenCrtFile(buffer, "rb");
+    if (!probe) return;
+    std::fclose(probe);
+  }
+}
+
+_TRRepositoryInfo* CTempRecReposit::CreateRecording(
+    _TRRecordingFlags& flags, const char* recordingPath, const char* lastName, const char* firstName,
+    const char* patientId1, const char* patientId2, double birthDate, unsigned int sex, const char* address,
+    const char* city, const char* state, const char* zipCode, const char* country, const char* homePhone,
+    const char* workPhone, const char* comment, double height, double weight, const char* userField1,
+    const char* userField2, const char* userField3, const char* userField4, const char* userField5,
+    const char* extraText1, const char* extraText2, const char* extraText3) {
+  if (flags.resume) {
+    if (FILE* last = platform::OpenCrtFile(kLastRec, "r")) {
+      char held[260] = {};
+      if (std::fgets(held, sizeof held, last)) held[std::strcspn(held, "\n")] = '\0';
+      std::fclose(last);
+      for (_TRRepositoryInfo* record : m_records)
+        if (std::strcmp(record->repositoryFile, held) == 0) return record;
+    }
+  }
+
+  _TRRepositoryInfo* record = NewRecord();
+  GetTempFileNameA(record->repositoryFile);
+  record->recordingInProgress = 1;
+  record->flags = flags;
+  SetField(record->recordingPath, recordingPath);
+  SetField(record->lastName, lastName);
+  SetField(record->firstName, firstName);
+  SetField(record->patientId1, patientId1);
+  SetField(record->patientId2, patientId2);
+  record->birthDate = birthDate;
+  record->sex = sex;
+  SetField(record->address, address);
+  SetField(record->city, city);
+  SetField(record->state, state);
+  SetField(record->zipCode, zipCode);
+  SetField(record->country, country);
+  SetField(record->homePhone, homePhone);
+  SetField(record->workPhone, workPhone);
+  SetField(record->comment, comment);
+  record->height = height;
+  record->weight = weight;
+  SetField(record->userField1, userField1);
+  SetField(record->userField2, userField2);
+  SetField(record->userField3, userField3);
+  SetField(record->userField4, userField4);
+  SetField(record->userField5, userField5);
+  SetField(record->extraText1, extraText1);
+  SetField(record->extraText2, extraText2);
+  SetField(record->extraText3, extraText3);
+
+  FILE* last = platform::OpenCrtFile(kLastRec, "w");
+  if (!last) {
+    delete record;
+    return nullptr;
+  }
+  std::fputs(record->repositoryFile, last);
+  std::fclose(last);
+
+  FILE* file = platform::OpenCrtFile(record->repositoryFile, "wb", platform::CrtAccess::OwnerOnly);
+  if (!file) {
+    delete record;
+    return nullptr;
+  }
+  m_records.insert(record);
+  WriteRecord(file, *record);
+  std::fclose(file);
+  return record;
+}
+
+_SysStatus CTempRecReposit::Report(DWORD status) { return SysStatus::Put(status, nullptr); }
+
+_SysStatus CTempRecReposit::AddFile(_TRRepositoryInfo* record, const char* filePath) {
+  if (!record || !filePath) return Report(kFailed);
+  FILE* file = platform::OpenCrtFile(record->repositoryFile, "ab");
+  if (!file) return Report(kFailed);
+  std::string path = std::string(filePath).substr(0, 259);
+  record->dataFiles.push_back(path);
+  WriteLine(file, path.c_str());
+  std::fclose(file);
+  return Report(0);
+}
+
+_SysStatus CTempRecReposit::CloseRecording(_TRRepositoryInfo* record) {
+  if (!record) return Report(kFailed);
+  FILE* file = platform::OpenCrtFile(record->repositoryFile, "r+b");
+  if (!file) return Report(kFailed);
+  int zero = 0;
+  std::fwrite(&zero, sizeof zero, 1, file);
+  record->recordingInProgress = 0;
+  std::fclose(file);
+  DeleteFile(kLastRec);
+  return Report(0);
+}
+
+_SysStatus CTempRecReposit::DeleteRecording(_TRRepositoryInfo* record) {
+  if (!record) return Report(kFailed);
+  DeleteFile(record->repositoryFile);
+  auto it = m_records.find(record);
+  if (it != m_records.end() && *it == record) {
+    if (m_cursor == it) ++m_cursor;
+    m_records.erase(it);
+    delete record;
+  }
+  return Report(0);
+}
+
+_TRRepositoryInfo* CTempRecReposit::GetRecording() {
+  if (m_cursor == m_records.end()) {
+    m_cursor = m_records.begin();
+    return nullptr;
+  }
+  return *m_cursor++;
+}
+
+void CTempRecReposit::TerminateLastRestart() { DeleteFile(kLastRec); }
+
+int CTempRecReposit::GetRecNoDbCount() const {
+  int count = 0;
+  for (const _TRRepositoryInfo* record : m_records)
+    if (record->flags.notRegistered && record->flags.kind != 20) ++count;
+  return count;
+}
+
+int CTempRecReposit::GetReportCount() const {
+  int count = 0;
+  for (const _TRRepositoryInfo* record : m_records)
+    if (record->flags.kind == 20) ++count;
+  return count;
+}

@@ -1,0 +1,45 @@
+// A program for the assertion and help tests: raises an assertion (or none) and answers the dialog as told,
+// or asks for help (the tests start a copy named as the browse edition).
+//   assert_helper <log folder> end|continue|db|clean|help
+#include <cstdlib>
+#include <string>
+
+#include "bedrock/assertion.h"
+#include "bedrock/versiontext.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/winhelp.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/windowdefs.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 64;
+  bedrock::SetLogFolder(argv[1]);
+  std::string mode = argv[2];
+  uitest::StartToolkit();
+  if (mode == "clean") return 0;
+  if (mode == "help") {
+    static int helpRequests = 0;
+    platform::ui::SetHelpHandler([](HWND, LPCSTR, UINT, ULONG_PTR) -> BOOL { return ++helpRequests > 0; });
+    uitest::AnswerMessageBox(IDOK);
+    HelpFunction(nullptr, "IDD_FILTER_DLG");
+    std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    bool told = boxes.size() == 1 && boxes[0].caption == "Hilfe" &&
+                boxes[0].text.Find("ist keine Online-Hilfe verf") > 0 && boxes[0].type == MB_ICONERROR;
+    return told && helpRequests == 0 ? 20 : 21;
+  }
+
+  UINT dialog = mode == "db" ? 16566 : 16565;
+  uitest::OnDialog(dialog, [mode](uitest::DialogDriver& box) {
+    if (mode == "continue") {
+      uitest::KeyDown(box.Handle(), VK_SHIFT, nullptr, MK_SHIFT);
+      uitest::KeyDown(box.Handle(), VK_CONTROL, nullptr, MK_SHIFT | MK_CONTROL);
+    } else if (mode == "end") {
+      box.SetText(50049, "Kanal 3 gewählt, dann Montage gewechselt");
+    }
+    box.Click(1000);
+  });
+  KvtDumpStack();
+  int result = mode == "db" ? KvtDbAssert(nullptr, "archivist/catalog/database.cpp", 812)
+                            : KvtAssert(nullptr, "wavestore/files/sigfile.cpp", 1234);
+  return result == 0 ? 10 : 11;  // only reached when the user continued
+}

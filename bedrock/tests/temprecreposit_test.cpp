@@ -1,0 +1,195 @@
+#include "bedrock/temprecreposit.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class RepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/repositXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    folder_ = root_ + "/TempRecRepository";
+    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
+    ASSERT_EQ(chdir(root_.c_str()), 0);  // "LAST.REC" lives in the current folder
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(previous_), 0);
+    std::system(("rm -rf " + root_).c_str());
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+  // A record as the review program makes it when it saves without a catalogue.
+  static _TRRepositoryInfo* Create(CTempRecReposit& repository, BYTE kind = 10, BYTE notRegistered = 1,
+                                   const char* path = "/data/EEG0001.SIG", const char* lastName = "Müller") {
+    _TRRecordingFlags flags = {};
+    flags.kind = kind;
+    flags.notRegistered = notRegistered;
+    BYTE* bytes = reinterpret_cast<BYTE*>(&flags);
+    bytes[6] = 1;  // edited
+    bytes[7] = 2;  // copy status
+    return repository.CreateRecording(flags, path, lastName, "Anna", "P-17", "", 1234.5, 2, "Hauptstr. 1", "Freiburg",
+                                      "", "79098", "D", "", "", "", 0, 0, "", "", "", "", "", "", "creator", "assignee");
+  }
+
+  char previous_[4096];
+  std::string root_, folder_;
+};
+
+TEST_F(RepositoryTest, NewFolderHasNoRecordsAndNoFlags) {
+  CTempRecReposit repository(folder_.c_str());
+  EXPECT_EQ(repository.GetRecCount(), 0);
+  EXPECT_EQ(repository.IsNeedRegister(), 0);
+  EXPECT_EQ(repository.IsNeedReboot(), 0);
+  EXPECT_EQ(repository.IsRecording(), 0);
+  EXPECT_EQ(repository.GetRecording(), nullptr);
+}
+
+TEST_F(RepositoryTest, RecordBytesAsTheReviewProgramWritesThem) {
+  CTempRecReposit repository(folder_.c_str());
+  _TRRepositoryInfo* record = Create(repository);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(std::string(record->repositoryFile), folder_ + "\\RECINFO00000000.REP");
+  std::string bytes = Read(folder_ + "/RECINFO00000000.REP");
+  const unsigned char head[] = {0x01, 0, 0, 0, 0x0A, 0x01, 0, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 0};
+  ASSERT_GE(bytes.size(), sizeof head);
+  EXPECT_EQ(bytes.substr(0, sizeof head), std::string(reinterpret_cast<const char*>(head), sizeof head));
+  EXPECT_EQ(bytes.substr(sizeof head, 25), "/data/EEG0001.SIG\nMüller\n");
+  struct stat st;
+  ASSERT_EQ(stat((folder_ + "/RECINFO00000000.REP").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // patient data
+  EXPECT_EQ(Read("LAST.REC"), folder_ + "\\RECINFO00000000.REP");
+}
+
+TEST_F(RepositoryTest, RecordsReadBackWholeWithTheirFiles) {
+  std::string longCity(254, 'c');
+  {
+    CTempRecReposit repository(folder_.c_str());
+    _TRRecordingFlags flags = {20, 1, 7, 0, 11, 22};
+    _TRRepositoryInfo* record = repository.CreateRecording(
+        flags, "rec.sig", "Last", "First", "id1", "id2", 42.25, 1, "addr", longCity.c_str(), "st", "zip", "ctry",
+        "home", "work", "comment", 180.5, 75.25, "u1", "u2", "u3", "u4", "u5", "x1", "x2", "x3");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(repository.AddFile(record, "/data/a.sig"), 0u);
+    EXPECT_EQ(repository.AddFile(record, "/data/a.mpg"), 0u);
+    EXPECT_EQ(repository.AddFile(nullptr, "x"), 0x80020001u);
+  }
+  CTempRecReposit again(folder_.c_str());
+  ASSERT_EQ(again.GetRecCount(), 1);
+  EXPECT_EQ(again.IsNeedRegister(), 1);
+  EXPECT_EQ(again.IsRecording(), 1);
+  EXPECT_EQ(again.GetReportCount(), 1);
+  EXPECT_EQ(again.GetRecNoDbCount(), 0);  // reports never count as unregistered recordings
+  _TRRepositoryInfo* r = again.GetRecording();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->flags.flag2, 7);
+  EXPECT_EQ(r->flags.value1, 11);
+  EXPECT_EQ(r->flags.value2, 22);
+  EXPECT_EQ(std::string(r->city), longCity);
+  EXPECT_STREQ(r->state, "st");  // the long field did not shift the ones after it
+  EXPECT_EQ(r->birthDate, 42.25);
+  EXPECT_EQ(r->sex, 1u);
+  EXPECT_EQ(r->height, 180.5);
+  EXPECT_EQ(r->weight, 75.25);
+  EXPECT_STREQ(r->userField5, "u5");
+  EXPECT_STREQ(r->extraText3, "x3");
+  EXPECT_EQ(r->dataFiles, (std::vector<std::string>{"/data/a.sig", "/data/a.mpg"}));
+}
+
+TEST_F(RepositoryTest, NamesSkipFilesThatExist) {
+  mkdir(folder_.c_str(), 0700);
+  std::ofstream(folder_ + "/RECINFO00000000.REP") << "";
+  std::ofstream(folder_ + "/RECINFO00000002.REP") << "";
+  CTempRecReposit repository(folder_.c_str());
+  EXPECT_EQ(repository.GetRecCount(), 2);
+  _TRRepositoryInfo* record = Create(repository);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(std::string(record->repositoryFile), folder_ + "\\RECINFO00000003.REP");
+}
+
+TEST_F(RepositoryTest, CursorWrapsAfterTheEnd) {
+  {
+    CTempRecReposit writer(folder_.c_str());
+    ASSERT_NE(Create(writer), nullptr);
+    ASSERT_NE(Create(writer), nullptr);
+  }
+  CTempRecReposit repository(folder_.c_str());
+  _TRRepositoryInfo* first = repository.GetRecording();
+  _TRRepositoryInfo* second = repository.GetRecording();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::string(first->repositoryFile), folder_ + "\\RECINFO00000000.REP");
+  EXPECT_EQ(std::string(second->repositoryFile), folder_ + "\\RECINFO00000001.REP");
+  EXPECT_EQ(repository.GetRecording(), nullptr);
+  EXPECT_EQ(repository.GetRecording(), first);
+  CTempRecReposit copy(repository);  // starts at its own first record
+  _TRRepositoryInfo* copied = copy.GetRecording();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, first);
+  EXPECT_STREQ(copied->repositoryFile, first->repositoryFile);
+}
+
+TEST_F(RepositoryTest, CloseClearsTheProgressFlagAndLastRec) {
+  {
+    CTempRecReposit repository(folder_.c_str());
+    _TRRepositoryInfo* record = Create(repository);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(Exists("LAST.REC"));
+    EXPECT_EQ(repository.CloseRecording(record), 0u);
+    EXPECT_EQ(record->recordingInProgress, 0);
+    EXPECT_EQ(repository.CloseRecording(nullptr), 0x80020001u);
+  }
+  EXPECT_FALSE(Exists("LAST.REC"));
+  EXPECT_EQ(Read(folder_ + "/RECINFO00000000.REP").substr(0, 4), std::string(4, '\0'));
+  CTempRecReposit again(folder_.c_str());
+  EXPECT_EQ(again.IsRecording(), 0);
+  EXPECT_EQ(again.IsNeedReboot(), 0);
+}
+
+TEST_F(RepositoryTest, ResumeReturnsTheHeldRecordWithoutWriting) {
+  CTempRecReposit repository(folder_.c_str());
+  _TRRepositoryInfo* record = Create(repository);
+  ASSERT_NE(record, nullptr);
+  CTempRecReposit later(folder_.c_str());  // after a restart, the recording is still in progress
+  EXPECT_EQ(later.IsRecording(), 1);
+  EXPECT_EQ(later.IsNeedReboot(), 1);  // written since the machine started
+  std::string before = Read(folder_ + "/RECINFO00000000.REP");
+  _TRRecordingFlags flags = {};
+  flags.resume = 1;
+  _TRRepositoryInfo* resumed = later.CreateRecording(flags, "other.sig", nullptr, nullptr, nullptr, nullptr, 0, 0,
+                                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr);
+  ASSERT_NE(resumed, nullptr);
+  EXPECT_STREQ(resumed->repositoryFile, record->repositoryFile);
+  EXPECT_STREQ(resumed->recordingPath, "/data/EEG0001.SIG");
+  EXPECT_EQ(later.GetRecCount(), 1);
+  EXPECT_EQ(Read(folder_ + "/RECINFO00000000.REP"), before);
+  later.TerminateLastRestart();
+  EXPECT_FALSE(Exists("LAST.REC"));
+}
+
+TEST_F(RepositoryTest, DeleteRemovesFileAndRecord) {
+  CTempRecReposit repository(folder_.c_str());
+  _TRRepositoryInfo* record = Create(repository);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(repository.DeleteRecording(record), 0u);
+  EXPECT_EQ(repository.GetRecCount(), 0);
+  EXPECT_FALSE(Exists(folder_ + "/RECINFO00000000.REP"));
+  EXPECT_EQ(repository.DeleteRecording(nullptr), 0x80020001u);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// The per-user root folder under which every profile, template and log of the suite lives, and the
+// version check of profiles.
+//
+// The root is normally the folder that holds Bedrock (the program folder). A program whose folder cannot
+// be written switches the process to a temporary root first (UseTemporaryRootPath); a process of a remote
+// session uses the user's data folder. In both cases the root's TEMPLATE folder is seeded from the
+// DEFTEMPLATE folder beside Bedrock. The temporary root is private to the user; the first process that
+// uses it empties it, the last one that leaves deletes it.
+#pragma once
+
+// Makes this process use the temporary root; only once, and before the first GetUserRootPath.
+void UseTemporaryRootPath();
+// Copies the root folder, with its trailing separator, into the buffer: 1, or 0 when Bedrock's own
+// module path cannot be had. Computed and cached on the first call.
+int GetUserRootPath(char* buffer, unsigned short size);
+// 1 when files can be created in the program folder.
+int IsAppRootFolderWritable();
+// Keeps a profile whose section "Version" holds the given major (and minor, when checkMinor is set);
+// otherwise deletes a profile of another version and writes the given version into the file.
+void VerifyIniFileVersion(const char* path, unsigned major, unsigned minor, int checkMinor);
+
+namespace bedrock {
+
+// Called when Bedrock leaves the process: gives back this process's use of the temporary root.
+void ReleaseTemporaryRoot();
+
+}  // namespace bedrock

@@ -1,0 +1,5 @@
+#include "commons/complex/ccomplex.h"
+
+#define QM_COMPLEX CComplex
+#include "commons/complex/complex_impl.inc"
+#undef QM_COMPLEX

@@ -1,0 +1,76 @@
+#include "platform/base/userfolders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/lasterror.h"
+#include "platform/base/paths.h"
+
+namespace platform {
+
+namespace {
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  struct passwd* pw = ::getpwuid(::geteuid());
+  return pw && pw->pw_dir ? pw->pw_dir : "/";
+}
+
+std::string FromEnvironment(const char* variable, const char* fallbackBelowHome) {
+  const char* value = std::getenv(variable);
+  if (value && *value == '/') return value;
+  return HomeFolder() + "/" + fallbackBelowHome;
+}
+
+// Creates every missing folder of the path (new ones private to the user).
+bool MakeFolders(const std::string& path) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      SetLastErrorFromErrno(errno, part.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+}  // namespace
+
+bool CanAccess(LPCSTR path, bool forWriting) {
+  std::string native;
+  if (!NativePath(path, &native)) return false;
+  return ::access(native.c_str(), forWriting ? (R_OK | W_OK) : R_OK) == 0;
+}
+
+bool UserDataFolder(std::string* folder) {
+  std::string path = FromEnvironment("XDG_DATA_HOME", ".local/share");
+  if (!MakeFolders(path)) return false;
+  *folder = WithSlash(path);
+  return true;
+}
+
+bool UserTemporaryFolder(std::string* folder) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string path = runtime && *runtime == '/' ? std::string(runtime) : FromEnvironment("XDG_CACHE_HOME", ".cache");
+  if (!MakeFolders(path)) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & (S_IWGRP | S_IWOTH))) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  *folder = WithSlash(path);
+  return true;
+}
+
+}  // namespace platform

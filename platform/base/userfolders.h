@@ -1,0 +1,24 @@
+// The user's own folders, and whether this user may read or write a path.
+//
+// Folders are local paths with a trailing '/'; they are created (mode 0700) when missing.
+#pragma once
+
+#include <string>
+
+#include "platform/base/types.h"
+
+namespace platform {
+
+// Whether this user may open the file or folder for reading, or for reading and writing. A folder counts as
+// writable when files can be created in it.
+bool CanAccess(LPCSTR path, bool forWriting);
+
+// Where the user's application data lives: $XDG_DATA_HOME, else ~/.local/share.
+bool UserDataFolder(std::string* folder);
+
+// A folder for the user's temporary files that no other user can name in advance: $XDG_RUNTIME_DIR, else
+// $XDG_CACHE_HOME or ~/.cache. Refused (false, last error 5) when it is not a real folder owned by this
+// user, or when others may write to it.
+bool UserTemporaryFolder(std::string* folder);
+
+}  // namespace platform

@@ -1,0 +1,186 @@
+// The control classes over the system's controls: each member sends the control's message, so a control
+// made from a dialog template and attached with DDX_Control or SubclassDlgItem behaves the same as one made
+// with Create.
+#pragma once
+
+#include "platform/ui/window.h"
+
+class CStatic : public CWnd {
+  DECLARE_DYNAMIC(CStatic)
+ public:
+  BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF) {
+    return CWnd::Create("STATIC", lpszText, dwStyle, rect, pParentWnd, nID);
+  }
+};
+
+class CButton : public CWnd {
+  DECLARE_DYNAMIC(CButton)
+ public:
+  BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("BUTTON", lpszCaption, dwStyle, rect, pParentWnd, nID);
+  }
+  int GetCheck() const { return static_cast<int>(Send(BM_GETCHECK)); }
+  void SetCheck(int nCheck) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck)); }
+  UINT GetState() const { return static_cast<UINT>(Send(BM_GETSTATE)); }
+  void SetState(BOOL bHighlight) { SendMessage(BM_SETSTATE, static_cast<WPARAM>(bHighlight)); }
+  UINT GetButtonStyle() const { return GetStyle() & 0xFFFF; }
+  void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) { SendMessage(BM_SETSTYLE, nStyle, bRedraw); }
+  void Click() { SendMessage(BM_CLICK); }
+
+ protected:
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+  }
+};
+
+class CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
+ public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("EDIT", nullptr, dwStyle, rect, pParentWnd, nID);
+  }
+  void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE) {
+    SendMessage(EM_SETSEL, static_cast<WPARAM>(nStartChar), nEndChar);
+  }
+  void GetSel(int& nStartChar, int& nEndChar) const {
+    DWORD start = 0, end = 0;
+    ::SendMessage(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    nStartChar = static_cast<int>(start);
+    nEndChar = static_cast<int>(end);
+  }
+  void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) {
+    SendMessage(EM_REPLACESEL, static_cast<WPARAM>(bCanUndo), reinterpret_cast<LPARAM>(lpszNewText));
+  }
+  void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
+  void SetLimitText(UINT nMax) { SendMessage(EM_LIMITTEXT, nMax); }
+  UINT GetLimitText() const { return static_cast<UINT>(::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0)); }
+  BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly)); }
+  BOOL GetModify() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0)); }
+  void SetModify(BOOL bModified = TRUE) { SendMessage(EM_SETMODIFY, bModified); }
+};
+
+class CListBox : public CWnd {
+  DECLARE_DYNAMIC(CListBox)
+ public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("LISTBOX", nullptr, dwStyle, rect, pParentWnd, nID);
+  }
+  int AddString(LPCSTR lpszItem) { return Int(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszItem)); }
+  int InsertString(int nIndex, LPCSTR lpszItem) {
+    return Int(LB_INSERTSTRING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszItem));
+  }
+  int DeleteString(UINT nIndex) { return Int(LB_DELETESTRING, nIndex); }
+  void ResetContent() { SendMessage(LB_RESETCONTENT); }
+  int GetCount() const { return Int(LB_GETCOUNT); }
+  int GetCurSel() const { return Int(LB_GETCURSEL); }
+  int SetCurSel(int nSelect) { return Int(LB_SETCURSEL, static_cast<WPARAM>(nSelect)); }
+  int GetSel(int nIndex) const { return Int(LB_GETSEL, static_cast<WPARAM>(nIndex)); }
+  int SetSel(int nIndex, BOOL bSelect = TRUE) { return Int(LB_SETSEL, static_cast<WPARAM>(bSelect), nIndex); }
+  int GetSelCount() const { return Int(LB_GETSELCOUNT); }
+  int GetTextLen(int nIndex) const { return Int(LB_GETTEXTLEN, static_cast<WPARAM>(nIndex)); }
+  int GetText(int nIndex, LPSTR lpszBuffer) const {
+    return Int(LB_GETTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszBuffer));
+  }
+  void GetText(int nIndex, CString& rString) const {
+    const int length = GetTextLen(nIndex);
+    if (length < 0) {
+      rString.Empty();
+      return;
+    }
+    GetText(nIndex, rString.GetBuffer(length));
+    rString.ReleaseBuffer(length);
+  }
+  int FindString(int nStartAfter, LPCSTR lpszItem) const {
+    return Int(LB_FINDSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszItem));
+  }
+  int FindStringExact(int nIndexStart, LPCSTR lpszFind) const {
+    return Int(LB_FINDSTRINGEXACT, static_cast<WPARAM>(nIndexStart), reinterpret_cast<LPARAM>(lpszFind));
+  }
+  int SelectString(int nStartAfter, LPCSTR lpszItem) {
+    return Int(LB_SELECTSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszItem));
+  }
+  DWORD_PTR GetItemData(int nIndex) const {
+    return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, LB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
+  }
+  int SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return Int(LB_SETITEMDATA, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(dwItemData));
+  }
+  void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
+  int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
+
+ private:
+  int Int(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return static_cast<int>(::SendMessage(m_hWnd, message, wParam, lParam));
+  }
+};
+
+class CComboBox : public CWnd {
+  DECLARE_DYNAMIC(CComboBox)
+ public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("COMBOBOX", nullptr, dwStyle, rect, pParentWnd, nID);
+  }
+  int AddString(LPCSTR lpszString) { return Int(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(lpszString)); }
+  int InsertString(int nIndex, LPCSTR lpszString) {
+    return Int(CB_INSERTSTRING, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszString));
+  }
+  int DeleteString(UINT nIndex) { return Int(CB_DELETESTRING, nIndex); }
+  void ResetContent() { SendMessage(CB_RESETCONTENT); }
+  int GetCount() const { return Int(CB_GETCOUNT); }
+  int GetCurSel() const { return Int(CB_GETCURSEL); }
+  int SetCurSel(int nSelect) { return Int(CB_SETCURSEL, static_cast<WPARAM>(nSelect)); }
+  int GetLBTextLen(int nIndex) const { return Int(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex)); }
+  int GetLBText(int nIndex, LPSTR lpszText) const {
+    return Int(CB_GETLBTEXT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpszText));
+  }
+  void GetLBText(int nIndex, CString& rString) const {
+    const int length = GetLBTextLen(nIndex);
+    if (length < 0) {
+      rString.Empty();
+      return;
+    }
+    GetLBText(nIndex, rString.GetBuffer(length));
+    rString.ReleaseBuffer(length);
+  }
+  int FindString(int nStartAfter, LPCSTR lpszString) const {
+    return Int(CB_FINDSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszString));
+  }
+  int FindStringExact(int nIndexStart, LPCSTR lpszFind) const {
+    return Int(CB_FINDSTRINGEXACT, static_cast<WPARAM>(nIndexStart), reinterpret_cast<LPARAM>(lpszFind));
+  }
+  int SelectString(int nStartAfter, LPCSTR lpszString) {
+    return Int(CB_SELECTSTRING, static_cast<WPARAM>(nStartAfter), reinterpret_cast<LPARAM>(lpszString));
+  }
+  DWORD_PTR GetItemData(int nIndex) const {
+    return static_cast<DWORD_PTR>(::SendMessage(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(nIndex), 0));
+  }
+  int SetItemData(int nIndex, DWORD_PTR dwItemData) {
+    return Int(CB_SETITEMDATA, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(dwItemData));
+  }
+  void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
+  int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
+  BOOL LimitText(int nMaxChars) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(nMaxChars))); }
+
+ private:
+  int Int(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return static_cast<int>(::SendMessage(m_hWnd, message, wParam, lParam));
+  }
+};
+
+class CScrollBar : public CWnd {
+  DECLARE_DYNAMIC(CScrollBar)
+ public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create("SCROLLBAR", nullptr, dwStyle, rect, pParentWnd, nID);
+  }
+  int GetScrollPos() const { return static_cast<int>(::SendMessage(m_hWnd, SBM_GETPOS, 0, 0)); }
+  int SetScrollPos(int nPos, BOOL bRedraw = TRUE) {
+    return static_cast<int>(SendMessage(SBM_SETPOS, static_cast<WPARAM>(nPos), bRedraw));
+  }
+  void GetScrollRange(LPINT lpMinPos, LPINT lpMaxPos) const {
+    ::SendMessage(m_hWnd, SBM_GETRANGE, reinterpret_cast<WPARAM>(lpMinPos), reinterpret_cast<LPARAM>(lpMaxPos));
+  }
+  void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE) {
+    SendMessage(SBM_SETRANGE, static_cast<WPARAM>(nMinPos), nMaxPos);
+  }
+};

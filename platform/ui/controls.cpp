@@ -1,0 +1,658 @@
+// The system's control classes (BUTTON, EDIT, STATIC, LISTBOX, COMBOBOX, SCROLLBAR) on toolkit widgets:
+// their messages, their styles and the notifications they send to their parent.
+//
+// Notifications follow the system: a button sends BN_CLICKED when clicked by the user or by BM_CLICK; an
+// edit sends EN_CHANGE whenever its text changes, by the user or by WM_SETTEXT; list and combo boxes send
+// their selection change only for the user's selection, not for LB_SETCURSEL/CB_SETCURSEL.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/windowinternal.h"
+
+namespace platform::ui {
+
+namespace {
+
+CString TextArg(LPARAM lParam) { return CString(reinterpret_cast<LPCSTR>(lParam)); }
+
+LRESULT CopyText(const CString& text, WPARAM max, LPARAM buffer) {
+  const int room = static_cast<int>(max);
+  LPSTR out = reinterpret_cast<LPSTR>(buffer);
+  if (room <= 0 || !out) return 0;
+  const int n = std::min(room - 1, text.GetLength());
+  std::memcpy(out, text.GetString(), static_cast<size_t>(n));
+  out[n] = '\0';
+  return n;
+}
+
+CString ToolkitString(const QString& text) {
+  return FromToolkitText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
+}
+
+// "&Name" shows as "Name" with the access key; "&&" is a literal ampersand. Labels show it without the mark.
+QString WithoutAccessMarks(const CString& text) {
+  std::string out;
+  const std::string& in = text.str();
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '&' && i + 1 < in.size()) {
+      ++i;
+    }
+    out += in[i];
+  }
+  return ToToolkitText(CString(out));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// BUTTON
+
+DWORD ButtonType(WindowRecord* rec) { return rec->style & BS_TYPEMASK; }
+
+bool IsCheckKind(DWORD type) {
+  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+         type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+int CheckOf(QAbstractButton* button) {
+  if (auto* box = qobject_cast<QCheckBox*>(button)) {
+    const Qt::CheckState state = box->checkState();
+    return state == Qt::Checked ? BST_CHECKED : state == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+  }
+  return button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void SetCheckOf(QAbstractButton* button, int state) {
+  const QSignalBlocker block(button);
+  if (auto* box = qobject_cast<QCheckBox*>(button)) {
+    box->setCheckState(state == BST_CHECKED ? Qt::Checked : state == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+  } else {
+    button->setChecked(state == BST_CHECKED);
+  }
+}
+
+// An automatic radio button clears the other automatic radio buttons of its group: the siblings from the
+// last WS_GROUP at or before it up to the next WS_GROUP.
+void CheckInGroup(HWND button) {
+  WindowRecord* rec = Record(button);
+  WindowRecord* parent = rec ? Record(rec->parent) : nullptr;
+  if (!parent) return;
+  const auto& siblings = parent->children;
+  auto self = std::find(siblings.begin(), siblings.end(), button);
+  auto first = self;
+  while (first != siblings.begin() && !(Record(*first)->style & WS_GROUP)) --first;
+  for (auto it = first; it != siblings.end(); ++it) {
+    if (it != first && (Record(*it)->style & WS_GROUP)) break;
+    WindowRecord* other = Record(*it);
+    if (other->className.CompareNoCase("BUTTON") != 0 || ButtonType(other) != BS_AUTORADIOBUTTON) continue;
+    SetCheckOf(static_cast<QAbstractButton*>(other->widget), *it == button ? BST_CHECKED : BST_UNCHECKED);
+  }
+}
+
+// The user's click (or BM_CLICK): automatic kinds change their state, then the parent hears BN_CLICKED.
+void ButtonClicked(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  auto* button = static_cast<QAbstractButton*>(rec->widget);
+  switch (ButtonType(rec)) {
+    case BS_AUTOCHECKBOX:
+      SetCheckOf(button, CheckOf(button) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+      break;
+    case BS_AUTO3STATE: {
+      const int next[] = {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED};
+      SetCheckOf(button, next[CheckOf(button)]);
+      break;
+    }
+    case BS_AUTORADIOBUTTON:
+      CheckInGroup(hWnd);
+      break;
+    default:
+      break;
+  }
+  NotifyParent(hWnd, BN_CLICKED);
+}
+
+QWidget* CreateButton(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  const DWORD type = ButtonType(rec);
+  const QString text = ToToolkitText(rec->text);
+  QAbstractButton* button = nullptr;
+  if (type == BS_GROUPBOX) {
+    auto* group = new QGroupBox(WithoutAccessMarks(rec->text), parent);
+    group->setFocusPolicy(Qt::NoFocus);
+    return group;
+  }
+  if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+    button = new QRadioButton(text, parent);
+    button->setAutoExclusive(false);
+  } else if (IsCheckKind(type)) {
+    auto* box = new QCheckBox(text, parent);
+    box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
+    button = box;
+  } else {
+    button = new QPushButton(text, parent);
+  }
+  if (IsCheckKind(type)) button->setCheckable(true);
+  button->setFocusPolicy((rec->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+  // The toolkit's own toggling is undone: the state changes here, by the system's rules for the kind.
+  QObject::connect(button, &QAbstractButton::clicked, button, [hWnd, button](bool) {
+    if (WindowRecord* r = Record(hWnd)) {
+      if (IsCheckKind(ButtonType(r))) {
+        const QSignalBlocker block(button);
+        button->toggle();
+      }
+    }
+    ButtonClicked(hWnd);
+  });
+  return button;
+}
+
+LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* button = qobject_cast<QAbstractButton*>(rec->widget);
+  *handled = true;
+  switch (message) {
+    case WM_SETTEXT:
+      rec->text = TextArg(lParam);
+      if (button) {
+        button->setText(ToToolkitText(rec->text));
+      } else if (auto* group = qobject_cast<QGroupBox*>(rec->widget)) {
+        group->setTitle(WithoutAccessMarks(rec->text));
+      }
+      return TRUE;
+    case BM_GETCHECK:
+      return button && IsCheckKind(ButtonType(rec)) ? CheckOf(button) : BST_UNCHECKED;
+    case BM_SETCHECK:
+      if (button && IsCheckKind(ButtonType(rec))) SetCheckOf(button, static_cast<int>(wParam));
+      return 0;
+    case BM_GETSTATE:
+      return button ? (CheckOf(button) | (button->isDown() ? 0x4 : 0) | (button->hasFocus() ? 0x8 : 0)) : 0;
+    case BM_SETSTATE:
+      if (button) button->setDown(wParam != 0);
+      return 0;
+    case BM_CLICK:
+      if (rec->widget->isEnabled()) ButtonClicked(hWnd);
+      return 0;
+    case BM_SETSTYLE: {
+      const DWORD type = static_cast<DWORD>(wParam) & BS_TYPEMASK;
+      rec->style = (rec->style & ~BS_TYPEMASK) | type;
+      if (auto* push = qobject_cast<QPushButton*>(button)) push->setDefault(type == BS_DEFPUSHBUTTON);
+      return 0;
+    }
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// EDIT
+
+QString EditText(QWidget* w) {
+  if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
+  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->toPlainText();
+  return QString();
+}
+
+// The user's input limits: the text limit (EM_LIMITTEXT) and ES_NUMBER. Text set by the program
+// (WM_SETTEXT) is not limited, as with the system's edit.
+class EditValidator : public QValidator {
+ public:
+  EditValidator(bool digitsOnly, QObject* parent) : QValidator(parent), m_digitsOnly(digitsOnly) {}
+  int limit = 30000;  // the system's default limit of a single-line edit
+  State validate(QString& input, int&) const override {
+    if (input.size() > limit) return Invalid;
+    if (m_digitsOnly) {
+      for (QChar c : input) {
+        if (!c.isDigit()) return Invalid;
+      }
+    }
+    return Acceptable;
+  }
+
+ private:
+  bool m_digitsOnly;
+};
+
+QWidget* CreateEdit(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  const QString text = ToToolkitText(rec->text);
+  if (rec->style & ES_MULTILINE) {
+    auto* area = new QPlainTextEdit(text, parent);
+    area->setReadOnly((rec->style & ES_READONLY) != 0);
+    QObject::connect(area, &QPlainTextEdit::textChanged, area, [hWnd] { NotifyParent(hWnd, EN_CHANGE); });
+    return area;
+  }
+  auto* line = new QLineEdit(text, parent);
+  line->setReadOnly((rec->style & ES_READONLY) != 0);
+  if (rec->style & ES_PASSWORD) line->setEchoMode(QLineEdit::Password);
+  line->setValidator(new EditValidator((rec->style & ES_NUMBER) != 0, line));
+  line->setAlignment((rec->style & ES_RIGHT) ? Qt::AlignRight : (rec->style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
+  QObject::connect(line, &QLineEdit::textChanged, line, [hWnd](const QString&) { NotifyParent(hWnd, EN_CHANGE); });
+  return line;
+}
+
+LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* line = qobject_cast<QLineEdit*>(rec->widget);
+  auto* area = qobject_cast<QPlainTextEdit*>(rec->widget);
+  *handled = true;
+  switch (message) {
+    case WM_SETTEXT: {
+      CString text = TextArg(lParam);
+      if (line) {
+        line->setText(ToToolkitText(text));
+      } else if (area) {
+        area->setPlainText(ToToolkitText(text));
+      }
+      return TRUE;
+    }
+    case WM_GETTEXT:
+      return CopyText(ToolkitString(EditText(rec->widget)), wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return ToolkitString(EditText(rec->widget)).GetLength();
+    case EM_LIMITTEXT:
+      if (line) {
+        if (auto* v = const_cast<EditValidator*>(dynamic_cast<const EditValidator*>(line->validator()))) {
+          v->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam);
+        }
+      }
+      return 0;
+    case EM_GETLIMITTEXT:
+      if (line) {
+        if (auto* v = dynamic_cast<const EditValidator*>(line->validator())) return v->limit;
+      }
+      return 0x7FFFFFFE;
+    case EM_SETREADONLY:
+      if (line) line->setReadOnly(wParam != 0);
+      if (area) area->setReadOnly(wParam != 0);
+      rec->style = wParam ? (rec->style | ES_READONLY) : (rec->style & ~ES_READONLY);
+      return TRUE;
+    case EM_SETSEL:
+      if (line) {
+        const int length = static_cast<int>(line->text().size());
+        int start = static_cast<int>(static_cast<LONG>(wParam)), end = static_cast<int>(lParam);
+        if (start < 0) {
+          line->deselect();
+          return 0;
+        }
+        if (end < 0 || end > length) end = length;
+        line->setSelection(std::min(start, length), std::min(end, length) - std::min(start, length));
+      }
+      return 0;
+    case EM_GETSEL:
+      if (line) {
+        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        const int end = line->hasSelectedText() ? line->selectionEnd() : start;
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+        return MAKELONG(start, end);
+      }
+      return 0;
+    case EM_REPLACESEL:
+      if (line) line->insert(ToToolkitText(TextArg(lParam)));
+      if (area) area->insertPlainText(ToToolkitText(TextArg(lParam)));
+      return 0;
+    case EM_GETMODIFY:
+      return line ? line->isModified() : 0;
+    case EM_SETMODIFY:
+      if (line) line->setModified(wParam != 0);
+      return 0;
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// STATIC
+
+QWidget* CreateStatic(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  auto* label = new QLabel(parent);
+  const DWORD type = rec->style & SS_TYPEMASK;
+  label->setText((rec->style & SS_NOPREFIX) ? ToToolkitText(rec->text) : WithoutAccessMarks(rec->text));
+  label->setAlignment((type == SS_RIGHT ? Qt::AlignRight : type == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+                      Qt::AlignTop);
+  label->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
+  if (type == SS_ICON) label->clear();
+  return label;
+}
+
+LRESULT StaticProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  *handled = false;
+  if (message == WM_SETTEXT) {
+    rec->text = TextArg(lParam);
+    auto* label = static_cast<QLabel*>(rec->widget);
+    label->setText((rec->style & SS_NOPREFIX) ? ToToolkitText(rec->text) : WithoutAccessMarks(rec->text));
+    *handled = true;
+    return TRUE;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// LISTBOX and COMBOBOX share the item handling; combo boxes add their edit field.
+
+constexpr int kItemDataRole = Qt::UserRole + 1;
+
+// Sorted lists insert before the first item that compares greater without regard to case.
+int SortedPosition(const std::vector<CString>& items, const CString& text) {
+  int i = 0;
+  while (i < static_cast<int>(items.size()) && items[static_cast<size_t>(i)].CompareNoCase(text) <= 0) ++i;
+  return i;
+}
+
+// Prefix search without regard to case from after `start`, wrapping; exact when asked.
+int FindItem(const std::vector<CString>& items, int start, const CString& text, bool exact) {
+  const int count = static_cast<int>(items.size());
+  for (int n = 0; n < count; ++n) {
+    const int i = (start + 1 + n + count) % count;
+    const CString& item = items[static_cast<size_t>(i)];
+    if (exact ? item.CompareNoCase(text) == 0 : item.Left(text.GetLength()).CompareNoCase(text) == 0) return i;
+  }
+  return -1;
+}
+
+std::vector<CString> ListItems(QListWidget* list) {
+  std::vector<CString> items;
+  for (int i = 0; i < list->count(); ++i) items.push_back(ToolkitString(list->item(i)->text()));
+  return items;
+}
+
+std::vector<CString> ComboItems(QComboBox* combo) {
+  std::vector<CString> items;
+  for (int i = 0; i < combo->count(); ++i) items.push_back(ToolkitString(combo->itemText(i)));
+  return items;
+}
+
+QWidget* CreateListBox(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  auto* list = new QListWidget(parent);
+  list->setSelectionMode((rec->style & LBS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
+                         : (rec->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                          : QAbstractItemView::SingleSelection);
+  const bool notify = (rec->style & LBS_NOTIFY) != 0;
+  if (notify) {
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hWnd] {
+      WindowRecord* r = Record(hWnd);
+      if (r && !r->classData) NotifyParent(hWnd, LBN_SELCHANGE);
+    });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, list,
+                     [hWnd](QListWidgetItem*) { NotifyParent(hWnd, LBN_DBLCLK); });
+  }
+  return list;
+}
+
+// Programmatic selection changes do not notify: classData marks them while they run.
+struct QuietChange {
+  explicit QuietChange(WindowRecord* rec) : m_rec(rec) { m_rec->classData = this; }
+  ~QuietChange() { m_rec->classData = nullptr; }
+  WindowRecord* m_rec;
+};
+
+LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* list = static_cast<QListWidget*>(rec->widget);
+  const int count = list->count();
+  const int index = static_cast<int>(static_cast<LONG>(wParam));
+  *handled = true;
+  switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+      const CString text = TextArg(lParam);
+      int at = count;
+      if (message == LB_ADDSTRING && (rec->style & LBS_SORT)) at = SortedPosition(ListItems(list), text);
+      if (message == LB_INSERTSTRING && index >= 0) {
+        if (index > count) return LB_ERR;
+        at = index;
+      }
+      QuietChange quiet(rec);
+      list->insertItem(at, ToToolkitText(text));
+      return at;
+    }
+    case LB_DELETESTRING: {
+      if (index < 0 || index >= count) return LB_ERR;
+      QuietChange quiet(rec);
+      delete list->takeItem(index);
+      return list->count();
+    }
+    case LB_RESETCONTENT: {
+      QuietChange quiet(rec);
+      list->clear();
+      return 0;
+    }
+    case LB_GETCOUNT:
+      return count;
+    case LB_SETCURSEL: {
+      QuietChange quiet(rec);
+      if (index < 0 || index >= count) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+        return index == -1 ? 0 : LB_ERR;
+      }
+      list->setCurrentRow(index);
+      return index;
+    }
+    case LB_GETCURSEL: {
+      const QList<QListWidgetItem*> selected = list->selectedItems();
+      return selected.isEmpty() ? LB_ERR : list->row(selected.front());
+    }
+    case LB_SETSEL: {
+      QuietChange quiet(rec);
+      const int item = static_cast<int>(lParam);
+      for (int i = 0; i < count; ++i) {
+        if (item == -1 || i == item) list->item(i)->setSelected(wParam != 0);
+      }
+      return 0;
+    }
+    case LB_GETSEL:
+      return index >= 0 && index < count ? (list->item(index)->isSelected() ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT:
+      return static_cast<LRESULT>(list->selectedItems().size());
+    case LB_GETTEXT:
+      if (index < 0 || index >= count) return LB_ERR;
+      {
+        const CString text = ToolkitString(list->item(index)->text());
+        std::memcpy(reinterpret_cast<LPSTR>(lParam), text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
+        return text.GetLength();
+      }
+    case LB_GETTEXTLEN:
+      return index >= 0 && index < count ? ToolkitString(list->item(index)->text()).GetLength() : LB_ERR;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+      return FindItem(ListItems(list), index, TextArg(lParam), message == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: {
+      const int found = FindItem(ListItems(list), index, TextArg(lParam), false);
+      if (found >= 0) {
+        QuietChange quiet(rec);
+        list->setCurrentRow(found);
+      }
+      return found;
+    }
+    case LB_GETITEMDATA:
+      return index >= 0 && index < count ? static_cast<LRESULT>(list->item(index)->data(kItemDataRole).toLongLong()) : LB_ERR;
+    case LB_SETITEMDATA:
+      if (index < 0 || index >= count) return LB_ERR;
+      list->item(index)->setData(kItemDataRole, QVariant::fromValue<qlonglong>(lParam));
+      return 0;
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+QWidget* CreateComboBox(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  auto* combo = new QComboBox(parent);
+  combo->setEditable((rec->style & 0x3) != CBS_DROPDOWNLIST);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
+                   [hWnd](int) { NotifyParent(hWnd, CBN_SELCHANGE); });
+  if (combo->lineEdit()) {
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
+                     [hWnd](const QString&) { NotifyParent(hWnd, CBN_EDITCHANGE); });
+  }
+  return combo;
+}
+
+LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* combo = static_cast<QComboBox*>(rec->widget);
+  const int count = combo->count();
+  const int index = static_cast<int>(static_cast<LONG>(wParam));
+  const QSignalBlocker block(combo);
+  *handled = true;
+  switch (message) {
+    case WM_SETTEXT:
+      if (!combo->isEditable()) return CB_ERR;
+      combo->setEditText(ToToolkitText(TextArg(lParam)));
+      return TRUE;
+    case WM_GETTEXT:
+      return CopyText(ToolkitString(combo->currentText()), wParam, lParam);
+    case WM_GETTEXTLENGTH:
+      return ToolkitString(combo->currentText()).GetLength();
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+      const CString text = TextArg(lParam);
+      int at = count;
+      if (message == CB_ADDSTRING && (rec->style & CBS_SORT)) at = SortedPosition(ComboItems(combo), text);
+      if (message == CB_INSERTSTRING && index >= 0) {
+        if (index > count) return CB_ERR;
+        at = index;
+      }
+      const QString keep = combo->isEditable() ? combo->currentText() : QString();
+      const int current = combo->currentIndex();
+      combo->insertItem(at, ToToolkitText(text));
+      // Adding items never selects one, as in the system.
+      if (current < 0) combo->setCurrentIndex(-1);
+      if (combo->isEditable() && current < 0) combo->setEditText(keep);
+      return at;
+    }
+    case CB_DELETESTRING:
+      if (index < 0 || index >= count) return CB_ERR;
+      combo->removeItem(index);
+      return combo->count();
+    case CB_RESETCONTENT:
+      combo->clear();
+      return 0;
+    case CB_GETCOUNT:
+      return count;
+    case CB_SETCURSEL:
+      combo->setCurrentIndex(index >= 0 && index < count ? index : -1);
+      return index >= 0 && index < count ? index : CB_ERR;
+    case CB_GETCURSEL:
+      return combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
+    case CB_GETLBTEXT:
+      if (index < 0 || index >= count) return CB_ERR;
+      {
+        const CString text = ToolkitString(combo->itemText(index));
+        std::memcpy(reinterpret_cast<LPSTR>(lParam), text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
+        return text.GetLength();
+      }
+    case CB_GETLBTEXTLEN:
+      return index >= 0 && index < count ? ToolkitString(combo->itemText(index)).GetLength() : CB_ERR;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+      return FindItem(ComboItems(combo), index, TextArg(lParam), message == CB_FINDSTRINGEXACT);
+    case CB_SELECTSTRING: {
+      const int found = FindItem(ComboItems(combo), index, TextArg(lParam), false);
+      if (found >= 0) combo->setCurrentIndex(found);
+      return found;
+    }
+    case CB_GETITEMDATA:
+      return index >= 0 && index < count ? static_cast<LRESULT>(combo->itemData(index, kItemDataRole).toLongLong()) : CB_ERR;
+    case CB_SETITEMDATA:
+      if (index < 0 || index >= count) return CB_ERR;
+      combo->setItemData(index, QVariant::fromValue<qlonglong>(lParam), kItemDataRole);
+      return 0;
+    case CB_LIMITTEXT:
+      if (combo->lineEdit()) combo->lineEdit()->setMaxLength(wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam));
+      return TRUE;
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// SCROLLBAR: reports the user's actions to the parent as WM_HSCROLL/WM_VSCROLL; the position changes only
+// when the owner sets it, as with the system's scroll bars.
+
+QWidget* CreateScrollBar(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  const bool vertical = (rec->style & SBS_VERT) != 0;
+  auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+  bar->setRange(0, 100);
+  QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [hWnd, bar, vertical](int action) {
+    WindowRecord* r = Record(hWnd);
+    if (!r || !r->parent) return;
+    int code = SB_ENDSCROLL;
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+      case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+      case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+      case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+      case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+      case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+      case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+      default: return;
+    }
+    const int position = code == SB_THUMBTRACK ? bar->sliderPosition() : bar->value();
+    bar->setSliderPosition(bar->value());
+    Dispatch(r->parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, position),
+             reinterpret_cast<LPARAM>(hWnd));
+  });
+  return bar;
+}
+
+LRESULT ScrollBarProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  auto* bar = static_cast<QScrollBar*>(Record(hWnd)->widget);
+  const QSignalBlocker block(bar);
+  *handled = true;
+  switch (message) {
+    case SBM_SETPOS: {
+      const int old = bar->value();
+      bar->setValue(static_cast<int>(wParam));
+      return old;
+    }
+    case SBM_GETPOS:
+      return bar->value();
+    case SBM_SETRANGE:
+      bar->setRange(static_cast<int>(wParam), static_cast<int>(lParam));
+      return 0;
+    case SBM_GETRANGE:
+      if (wParam) *reinterpret_cast<LPINT>(wParam) = bar->minimum();
+      if (lParam) *reinterpret_cast<LPINT>(lParam) = bar->maximum();
+      return 0;
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+const WindowClass kButton{"BUTTON", &CreateButton, &ButtonProc};
+const WindowClass kEdit{"EDIT", &CreateEdit, &EditProc};
+const WindowClass kStatic{"STATIC", &CreateStatic, &StaticProc};
+const WindowClass kListBox{"LISTBOX", &CreateListBox, &ListBoxProc};
+const WindowClass kComboBox{"COMBOBOX", &CreateComboBox, &ComboBoxProc};
+const WindowClass kScrollBar{"SCROLLBAR", &CreateScrollBar, &ScrollBarProc};
+const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kButton),  WindowClassRegistrar(&kEdit),
+                                            WindowClassRegistrar(&kStatic),  WindowClassRegistrar(&kListBox),
+                                            WindowClassRegistrar(&kComboBox), WindowClassRegistrar(&kScrollBar)};
+
+}  // namespace
+
+}  // namespace platform::ui

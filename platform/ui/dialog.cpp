@@ -1,0 +1,563 @@
+// Dialog windows from templates, CDialog, the dialog keyboard, and the dialog functions of the system.
+#include "platform/ui/dialog.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/ui/app.h"
+#include "platform/ui/dialoginternal.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/windowinternal.h"
+
+namespace platform::ui {
+
+namespace {
+
+// Reads the parts of a template in the system's layout.
+class TemplateReader {
+ public:
+  explicit TemplateReader(const BYTE* start) : m_start(start), m_p(start) {}
+  WORD Word() {
+    const WORD v = static_cast<WORD>(m_p[0] | (m_p[1] << 8));
+    m_p += 2;
+    return v;
+  }
+  DWORD Dword() {
+    const DWORD low = Word();
+    return low | (static_cast<DWORD>(Word()) << 16);
+  }
+  short Short() { return static_cast<short>(Word()); }
+  BYTE Byte() { return *m_p++; }
+  // A text in UTF-16, an ordinal (0xFFFF then the number) or nothing (0).
+  void TextOrOrdinal(CString* text, WORD* ordinal) {
+    *ordinal = 0;
+    text->Empty();
+    const WORD first = Word();
+    if (first == 0) return;
+    if (first == 0xFFFF) {
+      *ordinal = Word();
+      return;
+    }
+    std::u16string utf16(1, static_cast<char16_t>(first));
+    for (WORD c = Word(); c != 0; c = Word()) utf16 += static_cast<char16_t>(c);
+    *text = CString(utf16.c_str());
+  }
+  void Align4() {
+    while ((m_p - m_start) % 4) ++m_p;
+  }
+  void Skip(size_t n) { m_p += n; }
+
+ private:
+  const BYTE* m_start;
+  const BYTE* m_p;
+};
+
+const char* ClassOfOrdinal(WORD ordinal) {
+  switch (ordinal) {
+    case 0x80: return "BUTTON";
+    case 0x81: return "EDIT";
+    case 0x82: return "STATIC";
+    case 0x83: return "LISTBOX";
+    case 0x84: return "SCROLLBAR";
+    case 0x85: return "COMBOBOX";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+bool ParseDialogTemplate(const void* data, DialogTemplate* out) {
+  if (!data) return false;
+  TemplateReader r(static_cast<const BYTE*>(data));
+  const WORD first = r.Word(), second = r.Word();
+  const bool extended = first == 1 && second == 0xFFFF;
+  WORD ordinal = 0;
+  if (extended) {
+    r.Dword();  // help id
+    out->exStyle = r.Dword();
+    out->style = r.Dword();
+  } else {
+    out->style = first | (static_cast<DWORD>(second) << 16);
+    out->exStyle = r.Dword();
+  }
+  const WORD count = r.Word();
+  out->x = r.Short();
+  out->y = r.Short();
+  out->cx = r.Short();
+  out->cy = r.Short();
+  r.TextOrOrdinal(&out->menu, &ordinal);
+  r.TextOrOrdinal(&out->className, &ordinal);
+  r.TextOrOrdinal(&out->caption, &ordinal);
+  if (out->style & DS_SETFONT) {
+    out->pointSize = r.Word();
+    if (extended) {
+      r.Word();  // weight
+      r.Byte();  // italic
+      r.Byte();  // character set
+    }
+    r.TextOrOrdinal(&out->face, &ordinal);
+  }
+  out->items.clear();
+  for (WORD i = 0; i < count; ++i) {
+    r.Align4();
+    DialogItem item;
+    if (extended) {
+      r.Dword();  // help id
+      item.exStyle = r.Dword();
+      item.style = r.Dword();
+    } else {
+      item.style = r.Dword();
+      item.exStyle = r.Dword();
+    }
+    item.x = r.Short();
+    item.y = r.Short();
+    item.cx = r.Short();
+    item.cy = r.Short();
+    item.id = extended ? r.Dword() : r.Word();
+    WORD classOrdinal = 0, textOrdinal = 0;
+    r.TextOrOrdinal(&item.className, &classOrdinal);
+    if (classOrdinal) item.className = ClassOfOrdinal(classOrdinal);
+    r.TextOrOrdinal(&item.text, &textOrdinal);
+    const WORD extra = r.Word();
+    r.Skip(extra);
+    out->items.push_back(item);
+  }
+  return true;
+}
+
+QFont DialogFont(const CString& face, int pointSize) {
+  static const char* const kMapped[] = {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
+                                        "Arial", "System", ""};
+  QString family = ToToolkitText(face);
+  for (const char* name : kMapped) {
+    if (face.CompareNoCase(name) == 0) family = QStringLiteral("Liberation Sans");
+  }
+  QFont font(family);
+  // Points at the system's 96 pixels per inch, rounded as the system rounds them.
+  font.setPixelSize(std::max(1, (pointSize * 96 + 36) / 72));
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+// The system's base units of a font: the average width of the 52 letters, rounded, and the cell height,
+// whose ascent and descent the system rounds up each.
+SIZE BaseUnitsOf(const QFont& font) {
+  const QFontMetricsF metrics(font);
+  const int alphabet = static_cast<int>(
+      std::lround(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))));
+  const int height = static_cast<int>(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
+  return SIZE{(alphabet / 26 + 1) / 2, height};
+}
+
+DialogState* StateOf(HWND hDlg) {
+  WindowRecord* rec = Record(hDlg);
+  return rec && rec->className.CompareNoCase("#32770") == 0 ? static_cast<DialogState*>(rec->classData) : nullptr;
+}
+
+namespace {
+
+QWidget* CreateDialogWidget(HWND hWnd, QWidget* parent) {
+  Record(hWnd)->classData = new DialogState;
+  return new QWidget(parent);
+}
+
+void SetDefaultButton(HWND hDlg, UINT id) {
+  DialogState* state = StateOf(hDlg);
+  if (!state) return;
+  auto restyle = [&](UINT buttonId, DWORD style) {
+    const HWND button = ::GetDlgItem(hDlg, static_cast<int>(buttonId));
+    WindowRecord* rec = Record(button);
+    if (!rec || rec->className.CompareNoCase("BUTTON") != 0) return;
+    const DWORD type = rec->style & BS_TYPEMASK;
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) ::SendMessage(button, BM_SETSTYLE, style, TRUE);
+  };
+  if (state->defId && state->defId != id) restyle(state->defId, BS_PUSHBUTTON);
+  state->defId = id;
+  restyle(id, BS_DEFPUSHBUTTON);
+}
+
+LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM, bool* handled) {
+  DialogState* state = StateOf(hWnd);
+  *handled = true;
+  switch (message) {
+    case DM_GETDEFID:
+      return state && state->defId ? MAKELONG(state->defId, DC_HASDEFID) : 0;
+    case DM_SETDEFID:
+      SetDefaultButton(hWnd, static_cast<UINT>(wParam));
+      return TRUE;
+    case WM_CLOSE: {
+      // Closing a dialog is its Cancel command; the command's handler decides whether it ends.
+      const HWND cancel = ::GetDlgItem(hWnd, IDCANCEL);
+      ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+      return 0;
+    }
+    case WM_NCDESTROY:
+      delete state;
+      Record(hWnd)->classData = nullptr;
+      return 0;
+    default:
+      *handled = false;
+      return 0;
+  }
+}
+
+const WindowClass kDialogClass{"#32770", &CreateDialogWidget, &DialogProc, false};
+const WindowClassRegistrar kDialogRegistrar(&kDialogClass);
+
+HWND FirstTabStop(HWND hDlg) {
+  WindowRecord* rec = Record(hDlg);
+  if (!rec) return nullptr;
+  for (HWND child : rec->children) {
+    WindowRecord* c = Record(child);
+    if (c && (c->style & WS_TABSTOP) && !c->widget->isHidden() && c->widget->isEnabled()) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam) {
+  DialogTemplate t;
+  if (!ParseDialogTemplate(lpTemplate, &t)) return nullptr;
+  // Without a font of its own, a dialog uses the system font and its base units.
+  const QFont font = (t.style & DS_SETFONT) ? DialogFont(t.face, t.pointSize) : DialogFont("System", 10);
+  SIZE base{8, 16};
+  if (t.style & DS_SETFONT) {
+    base = BaseUnitsOf(font);
+  } else {
+    const LONG units = GetDialogBaseUnits();
+    base = SIZE{LOWORD(units), HIWORD(units)};
+  }
+  auto toPixels = [&](int x, int y, int cx, int cy) {
+    return RECT{x * base.cx / 4, y * base.cy / 8, (x + cx) * base.cx / 4, (y + cy) * base.cy / 8};
+  };
+  const bool child = (t.style & WS_CHILD) != 0;
+  RECT rect = toPixels(t.x, t.y, t.cx, t.cy);
+  if (!child) {
+    // A pop-up dialog's position is relative to its owner's client area.
+    QWidget* owner = WidgetOf(hWndParent);
+    const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
+    OffsetRect(&rect, origin.x(), origin.y());
+  }
+  const DWORD style = t.style & ~WS_VISIBLE;
+  const HWND hDlg = CreateWindowRecord(dialog, t.exStyle, "#32770", t.caption, style, rect, hWndParent, 0, nullptr);
+  if (!hDlg) return nullptr;
+  WindowRecord* rec = Record(hDlg);
+  DialogState* state = StateOf(hDlg);
+  state->base = base;
+  rec->widget->setFont(font);
+  if (!child && (t.style & DS_CENTER || (t.x == 0 && t.y == 0))) {
+    if (CWnd* wnd = CWnd::FromHandle(hDlg)) wnd->CenterWindow();
+  }
+  for (const DialogItem& item : t.items) {
+    const RECT r = toPixels(item.x, item.y, item.cx, item.cy);
+    const HWND control = CreateWindowRecord(nullptr, item.exStyle, item.className, item.text, item.style | WS_CHILD, r,
+                                            hDlg, item.id, nullptr);
+    if (!control) {
+      ::DestroyWindow(hDlg);
+      return nullptr;
+    }
+    if (item.className.CompareNoCase("BUTTON") == 0 && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
+        !state->defId) {
+      SetDefaultButton(hDlg, item.id);
+    }
+  }
+  const HWND first = FirstTabStop(hDlg);
+  const LRESULT focus = Dispatch(hDlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
+  if (!Record(hDlg)) return nullptr;
+  if (t.style & WS_VISIBLE) ::ShowWindow(hDlg, SW_SHOW);
+  if (focus && first && Record(first)) ::SetFocus(first);
+  return hDlg;
+}
+
+}  // namespace platform::ui
+
+using namespace platform::ui;
+
+// ---------------------------------------------------------------------------------------------------------
+// CDialog
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+  ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+  ON_COMMAND(IDOK, OnOK)
+  ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
+    : m_nIDHelp(nIDTemplate), m_lpszTemplateName(MAKEINTRESOURCE(nIDTemplate)), m_pParentWnd(pParentWnd) {}
+
+CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pParentWnd) {
+  if (IS_INTRESOURCE(lpszTemplateName)) {
+    m_lpszTemplateName = lpszTemplateName;
+    m_nIDHelp = LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
+  } else if (lpszTemplateName) {
+    m_templateName = lpszTemplateName;
+    m_lpszTemplateName = m_templateName.GetString();
+  }
+}
+
+namespace {
+const DLGTEMPLATE* FindTemplate(LPCSTR name) {
+  const HINSTANCE module = AfxGetResourceHandle();
+  HRSRC found = FindResource(module, name, RT_DIALOG);
+  return found ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found))) : nullptr;
+}
+}  // namespace
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  m_nIDHelp = nIDTemplate;
+  return Create(MAKEINTRESOURCE(nIDTemplate), pParentWnd);
+}
+
+BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
+  if (!lpszTemplateName) return FALSE;
+  if (IS_INTRESOURCE(lpszTemplateName)) m_nIDHelp = LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
+  const DLGTEMPLATE* t = FindTemplate(lpszTemplateName);
+  return t ? CreateIndirect(t, pParentWnd) : FALSE;
+}
+
+BOOL CDialog::CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
+  if (m_hWnd || !lpDialogTemplate) return FALSE;
+  m_pParentWnd = pParentWnd;
+  m_lpDialogInit = lpDialogInit;
+  m_bContinueModal = FALSE;
+  return CreateDialogFromTemplate(this, lpDialogTemplate, pParentWnd ? pParentWnd->m_hWnd : nullptr, 0) != nullptr;
+}
+
+BOOL CDialog::CreateIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd) {
+  return CreateIndirect(static_cast<LPCDLGTEMPLATE>(hDialogTemplate), pParentWnd);
+}
+
+BOOL CDialog::InitModalIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, void* lpDialogInit) {
+  if (!lpDialogTemplate) return FALSE;
+  m_lpDialogTemplate = lpDialogTemplate;
+  m_lpszTemplateName = nullptr;
+  m_pParentWnd = pParentWnd;
+  m_lpDialogInit = lpDialogInit;
+  return TRUE;
+}
+
+BOOL CDialog::InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd) {
+  if (!hDialogTemplate) return FALSE;
+  m_hDialogTemplate = hDialogTemplate;
+  m_lpszTemplateName = nullptr;
+  m_pParentWnd = pParentWnd;
+  return TRUE;
+}
+
+INT_PTR CDialog::DoModal() {
+  const DLGTEMPLATE* t = m_lpDialogTemplate;
+  if (m_lpszTemplateName) t = FindTemplate(m_lpszTemplateName);
+  if (!t && m_hDialogTemplate) t = static_cast<const DLGTEMPLATE*>(m_hDialogTemplate);
+  if (!t) return -1;
+  CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
+  if (owner == this) owner = nullptr;
+  const HWND ownerHandle = owner ? owner->m_hWnd : nullptr;
+  const bool disableOwner = ownerHandle && ::IsWindowEnabled(ownerHandle);
+  if (disableOwner) ::EnableWindow(ownerHandle, FALSE);
+  m_nModalResult = -1;
+  m_bContinueModal = TRUE;
+  if (CreateDialogFromTemplate(this, t, ownerHandle, reinterpret_cast<LPARAM>(m_lpDialogInit))) {
+    RunModalLoop();
+    if (m_hWnd) ShowWindow(SW_HIDE);
+  }
+  m_bContinueModal = FALSE;
+  if (disableOwner && ::IsWindow(ownerHandle)) ::EnableWindow(ownerHandle, TRUE);
+  if (m_hWnd) DestroyWindow();
+  return m_nModalResult;
+}
+
+void CDialog::EndDialog(int nResult) {
+  if (m_bContinueModal) {
+    EndModalLoop(nResult);
+  } else {
+    m_nModalResult = nResult;
+    if (m_hWnd) ShowWindow(SW_HIDE);
+  }
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessage(m_hWnd, DM_GETDEFID, 0, 0)); }
+
+void CDialog::SetDefID(UINT nID) { ::SendMessage(m_hWnd, DM_SETDEFID, nID, 0); }
+
+namespace {
+// The tab-stop controls of a dialog in tab order (creation order), visible and enabled ones only.
+std::vector<HWND> TabStops(HWND hDlg) {
+  std::vector<HWND> stops;
+  if (WindowRecord* rec = Record(hDlg)) {
+    for (HWND child : rec->children) {
+      WindowRecord* c = Record(child);
+      if (c && (c->style & WS_TABSTOP) && !c->widget->isHidden() && c->widget->isEnabled()) stops.push_back(child);
+    }
+  }
+  return stops;
+}
+
+void MoveFocus(HWND hDlg, int step) {
+  const std::vector<HWND> stops = TabStops(hDlg);
+  if (stops.empty()) return;
+  auto it = std::find(stops.begin(), stops.end(), ::GetFocus());
+  const int n = static_cast<int>(stops.size());
+  const int at = it == stops.end() ? (step > 0 ? -1 : 0) : static_cast<int>(it - stops.begin());
+  ::SetFocus(stops[static_cast<size_t>(((at + step) % n + n) % n)]);
+}
+
+bool IsPushButton(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || rec->className.CompareNoCase("BUTTON") != 0) return false;
+  const DWORD type = rec->style & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+}  // namespace
+
+void CDialog::NextDlgCtrl() const { MoveFocus(m_hWnd, 1); }
+void CDialog::PrevDlgCtrl() const { MoveFocus(m_hWnd, -1); }
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
+  if (!pWndCtrl) return;
+  pWndCtrl->SetFocus();
+  if (pWndCtrl->GetClassName().CompareNoCase("EDIT") == 0) pWndCtrl->SendMessage(EM_SETSEL, 0, -1);
+}
+
+// The dialog keyboard: Enter presses the focused push button or else the default button (IDOK when there
+// is none); Escape is Cancel. Multi-line edits that want Enter keep it.
+BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message != WM_KEYDOWN || !m_hWnd) return FALSE;
+  if (pMsg->hwnd != m_hWnd && !IsChild(CWnd::FromHandle(pMsg->hwnd))) return FALSE;
+  if (pMsg->wParam == VK_RETURN) {
+    WindowRecord* focus = Record(pMsg->hwnd);
+    if (focus && focus->className.CompareNoCase("EDIT") == 0 && (focus->style & ES_WANTRETURN)) return FALSE;
+    if (IsPushButton(pMsg->hwnd)) {
+      ::SendMessage(pMsg->hwnd, BM_CLICK, 0, 0);
+      return TRUE;
+    }
+    const DWORD def = GetDefID();
+    const UINT id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+    const HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(id));
+    if (button && !::IsWindowEnabled(button)) return TRUE;
+    SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return TRUE;
+  }
+  if (pMsg->wParam == VK_ESCAPE) {
+    const HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
+    if (cancel && !::IsWindowEnabled(cancel)) return TRUE;
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Dialogs with a dialog procedure.
+
+namespace {
+class ProcDialog : public CDialog {
+ public:
+  explicit ProcDialog(DLGPROC proc) : m_proc(proc) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const HWND self = m_hWnd;
+    const INT_PTR taken = m_proc ? m_proc(self, message, wParam, lParam) : FALSE;
+    if (message == WM_INITDIALOG) return taken;
+    if (taken) return taken;
+    if (!Record(self)) return 0;
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+  // OK and Cancel end the dialog only through the procedure's EndDialog.
+  void OnOK() override {}
+  void OnCancel() override {}
+  void PostNcDestroy() override {
+    if (m_modeless) delete this;
+  }
+  bool m_modeless = false;
+
+ private:
+  DLGPROC m_proc;
+};
+}  // namespace
+
+INT_PTR DialogBoxIndirectParam(HINSTANCE, LPCDLGTEMPLATE hDialogTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                               LPARAM dwInitParam) {
+  ProcDialog dialog(lpDialogFunc);
+  dialog.InitModalIndirect(hDialogTemplate, CWnd::FromHandle(hWndParent), reinterpret_cast<void*>(dwInitParam));
+  if (!hWndParent) dialog.m_pParentWnd = nullptr;
+  return dialog.DoModal();
+}
+
+INT_PTR DialogBoxIndirect(HINSTANCE hInstance, LPCDLGTEMPLATE hDialogTemplate, HWND hWndParent, DLGPROC lpDialogFunc) {
+  return DialogBoxIndirectParam(hInstance, hDialogTemplate, hWndParent, lpDialogFunc, 0);
+}
+
+HWND CreateDialogIndirect(HINSTANCE, LPCDLGTEMPLATE lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc) {
+  auto* dialog = new ProcDialog(lpDialogFunc);
+  dialog->m_modeless = true;
+  const HWND h = CreateDialogFromTemplate(dialog, lpTemplate, hWndParent, 0);
+  if (!h) delete dialog;
+  return h;
+}
+
+BOOL EndDialog(HWND hDlg, INT_PTR nResult) {
+  auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(hDlg));
+  if (!dialog) return FALSE;
+  dialog->EndDialog(static_cast<int>(nResult));
+  return TRUE;
+}
+
+BOOL SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
+  return ::SetWindowText(::GetDlgItem(hDlg, nIDDlgItem), lpString);
+}
+
+UINT GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int cchMax) {
+  return static_cast<UINT>(::GetWindowText(::GetDlgItem(hDlg, nIDDlgItem), lpString, cchMax));
+}
+
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck) {
+  const HWND button = ::GetDlgItem(hDlg, nIDButton);
+  if (!button) return FALSE;
+  ::SendMessage(button, BM_SETCHECK, uCheck, 0);
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton) {
+  return static_cast<UINT>(::SendMessage(::GetDlgItem(hDlg, nIDButton), BM_GETCHECK, 0, 0));
+}
+
+LRESULT SendDlgItemMessage(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return ::SendMessage(::GetDlgItem(hDlg, nIDDlgItem), Msg, wParam, lParam);
+}
+
+// The system font's base units at 96 pixels per inch, as the system reported them.
+LONG GetDialogBaseUnits() { return MAKELONG(8, 16); }
+
+BOOL MapDialogRect(HWND hDlg, LPRECT lpRect) {
+  DialogState* state = StateOf(hDlg);
+  if (!state || !lpRect) return FALSE;
+  lpRect->left = lpRect->left * state->base.cx / 4;
+  lpRect->right = lpRect->right * state->base.cx / 4;
+  lpRect->top = lpRect->top * state->base.cy / 8;
+  lpRect->bottom = lpRect->bottom * state->base.cy / 8;
+  return TRUE;
+}

@@ -1,0 +1,58 @@
+// Inside platform/ui only: dialog templates read into plain structures, and the dialog window's state.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/dialog.h"
+
+class QFont;
+
+namespace platform::ui {
+
+struct DialogItem {
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  UINT id = 0;
+  CString className;  // ordinals become the class names
+  CString text;
+};
+
+struct DialogTemplate {
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  short x = 0, y = 0, cx = 0, cy = 0;
+  CString menu, className, caption, face;
+  int pointSize = 0;
+  std::vector<DialogItem> items;
+};
+
+// What the dialog class keeps per dialog window (the window record's class data).
+struct DialogState {
+  UINT defId = 0;
+  SIZE base{8, 16};  // base units of the dialog's font
+};
+
+bool ParseDialogTemplate(const void* data, DialogTemplate* out);
+// Creates the dialog window and its controls, sends WM_INITDIALOG; null when the template cannot be used
+// or creation fails.
+HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam);
+QFont DialogFont(const CString& face, int pointSize);
+SIZE BaseUnitsOf(const QFont& font);
+DialogState* StateOf(HWND hDlg);
+
+// Message boxes made by MessageBox, for the test driver.
+struct MessageBoxInfo {
+  CString text;
+  CString caption;
+  UINT type = 0;
+};
+// The message box shown by this dialog window, or null when it is not one.
+const MessageBoxInfo* MessageBoxOf(HWND hDlg);
+
+}  // namespace platform::ui
+
+namespace platform::ui {
+// Every MessageBeep so far, in order (the platform makes no sound).
+std::vector<UINT> TakeBeeps();
+}  // namespace platform::ui

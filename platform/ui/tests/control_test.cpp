@@ -1,0 +1,136 @@
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "uifixture.h"
+
+namespace {
+
+std::vector<std::string> g_notes;
+
+class Host : public CWnd {
+ public:
+  afx_msg void OnButton(UINT nID) { g_notes.push_back("clicked " + std::to_string(nID)); }
+  afx_msg void OnEditChange() { g_notes.push_back("edit changed"); }
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    g_notes.push_back("hscroll " + std::to_string(nSBCode) + " from " + std::to_string(pScrollBar->GetDlgCtrlID()));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Host, CWnd)
+  ON_COMMAND_RANGE(10, 19, OnButton)
+  ON_EN_CHANGE(20, OnEditChange)
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+class ControlTest : public UiTest {
+ protected:
+  void SetUp() override {
+    g_notes.clear();
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  }
+  Host host;
+};
+
+TEST_F(ControlTest, ButtonKindsChangeStateByTheSystemsRules) {
+  struct Case {
+    DWORD style;
+    std::vector<int> states;  // after each of three clicks
+  } cases[] = {
+      {BS_PUSHBUTTON, {0, 0, 0}},
+      {BS_CHECKBOX, {0, 0, 0}},  // not automatic: the owner sets the state
+      {BS_AUTOCHECKBOX, {1, 0, 1}},
+      {BS_AUTO3STATE, {1, 2, 0}},
+      {BS_AUTORADIOBUTTON, {1, 1, 1}},
+  };
+  UINT id = 10;
+  for (const Case& c : cases) {
+    CButton button;
+    ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE | c.style, CRect(0, 0, 50, 20), &host, id));
+    g_notes.clear();
+    std::vector<int> states;
+    for (int i = 0; i < 3; ++i) {
+      button.Click();
+      states.push_back(button.GetCheck());
+    }
+    EXPECT_EQ(states, c.states) << c.style;
+    EXPECT_EQ(g_notes, std::vector<std::string>(3, "clicked " + std::to_string(id)));
+    ++id;
+  }
+  // Automatic radio buttons clear the others of their group, which starts at WS_GROUP.
+  CButton a, b, other;
+  a.Create("a", WS_CHILD | WS_GROUP | BS_AUTORADIOBUTTON, CRect(0, 0, 1, 1), &host, 16);
+  b.Create("b", WS_CHILD | BS_AUTORADIOBUTTON, CRect(0, 0, 1, 1), &host, 17);
+  other.Create("o", WS_CHILD | WS_GROUP | BS_AUTORADIOBUTTON, CRect(0, 0, 1, 1), &host, 18);
+  other.SetCheck(BST_CHECKED);
+  a.Click();
+  b.Click();
+  EXPECT_EQ(a.GetCheck(), BST_UNCHECKED);
+  EXPECT_EQ(b.GetCheck(), BST_CHECKED);
+  EXPECT_EQ(other.GetCheck(), BST_CHECKED);
+}
+
+TEST_F(ControlTest, ListAndComboBoxesSortFindAndKeepItemData) {
+  CListBox list;
+  CComboBox combo;
+  ASSERT_TRUE(list.Create(WS_CHILD | LBS_SORT | LBS_NOTIFY, CRect(0, 0, 100, 100), &host, 30));
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 100), &host, 31));
+  for (const char* item : {"Fp1", "c4", "C3", "Öl", "O2"}) {
+    list.AddString(item);
+    combo.AddString(item);
+  }
+  struct Find {
+    int after;
+    const char* text;
+    bool exact;
+    int expected;
+  } finds[] = {
+      {-1, "c", false, 0}, {0, "c", false, 1}, {1, "c", false, 0},  // wraps around
+      {-1, "C4", true, 1}, {-1, "C", true, LB_ERR}, {-1, "öl", true, 4}, {-1, "x", false, LB_ERR},
+  };
+  for (const Find& f : finds) {
+    EXPECT_EQ(f.exact ? list.FindStringExact(f.after, f.text) : list.FindString(f.after, f.text), f.expected) << f.text;
+    EXPECT_EQ(f.exact ? combo.FindStringExact(f.after, f.text) : combo.FindString(f.after, f.text), f.expected) << f.text;
+  }
+  CString text;
+  list.GetText(2, text);
+  EXPECT_STREQ(text, "Fp1");
+  combo.GetLBText(4, text);
+  EXPECT_STREQ(text, "Öl");
+  EXPECT_EQ(list.GetCurSel(), LB_ERR);
+  EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+  list.SetItemData(3, 0xABCDEF);
+  list.DeleteString(0);
+  EXPECT_EQ(list.GetItemData(2), DWORD_PTR(0xABCDEF));
+  EXPECT_EQ(list.SetCurSel(9), LB_ERR);
+  EXPECT_EQ(combo.SetCurSel(1), 1);
+  combo.GetWindowText(text);
+  EXPECT_STREQ(text, "c4");
+}
+
+TEST_F(ControlTest, EditLimitsTheUserButNotTheProgram) {
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(0, 0, 100, 20), &host, 20));
+  edit.SetLimitText(3);
+  edit.SetWindowText("abcdef");
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_STREQ(text, "abcdef");
+  edit.SetWindowText("");
+  for (const char* key : {"x", "y", "z", "w"}) uitest::TypeKey(edit, 'X', key);
+  edit.GetWindowText(text);
+  EXPECT_STREQ(text, "xyz");
+  EXPECT_EQ(std::count(g_notes.begin(), g_notes.end(), "edit changed"), 5);  // two settings, three keys
+}
+
+TEST_F(ControlTest, ScrollBarReportsToItsParentAndMovesOnlyWhenTold) {
+  CScrollBar bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 200, 16), &host, 40));
+  bar.SetScrollRange(0, 10);
+  bar.SetScrollPos(4);
+  uitest::Click(bar, CPoint(195, 8));  // the right arrow
+  EXPECT_EQ(g_notes, std::vector<std::string>{"hscroll 1 from 40"});
+  EXPECT_EQ(bar.GetScrollPos(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/ui/app.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/resource.h"
+#include "resources/sample.h"
+#include "uifixture.h"
+
+HINSTANCE OtherResourceModule();
+
+namespace {
+
+class SampleDialog : public CDialog {
+ public:
+  SampleDialog() : CDialog(IDD_SAMPLE) {}
+  CString name = "Müller";
+  int age = 42;
+  double factor = 1.5;
+  int archive = 1;
+  int mode = 1;
+  int montage = 0;
+  CString channel;
+  std::vector<std::string> log;
+
+  BOOL OnInitDialog() override {
+    for (const char* m : {"Bipolar", "Referenz", "Laplace"}) SendDlgItemMessage(IDC_MONTAGE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m));
+    for (const char* c : {"C3", "C4", "Fp1"}) SendDlgItemMessage(IDC_CHANNELS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c));
+    return CDialog::OnInitDialog();
+  }
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_Text(pDX, IDC_NAME, name);
+    DDV_MaxChars(pDX, name, 20);
+    DDX_Text(pDX, IDC_AGE, age);
+    DDV_MinMaxInt(pDX, age, 0, 120);
+    DDX_Text(pDX, IDC_FACTOR, factor);
+    DDX_Check(pDX, IDC_ARCHIVE, archive);
+    DDX_Radio(pDX, IDC_MODE_A, mode);
+    DDX_CBIndex(pDX, IDC_MONTAGE, montage);
+    DDX_LBString(pDX, IDC_CHANNELS, channel);
+  }
+  afx_msg void OnNameChange() { log.push_back("name changed"); }
+  afx_msg void OnMontageChange() { log.push_back("montage " + std::to_string(SendDlgItemMessage(IDC_MONTAGE, CB_GETCURSEL))); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SampleDialog, CDialog)
+  ON_EN_CHANGE(IDC_NAME, OnNameChange)
+  ON_CBN_SELCHANGE(IDC_MONTAGE, OnMontageChange)
+END_MESSAGE_MAP()
+
+class DialogTest : public UiTest {
+ protected:
+  void SetUp() override {
+    m_savedResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(QmThisModule());
+    uitest::TakeMessageBoxes();
+    uitest::TakeUnexpectedDialogs();
+  }
+  void TearDown() override {
+    uitest::ClearScripts();
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    AfxSetResourceHandle(m_savedResources);
+    UiTest::TearDown();
+  }
+  HINSTANCE m_savedResources = nullptr;
+};
+
+TEST_F(DialogTest, ModalDialogFilledThroughTheDriverReturnsTheValuesByDataExchange) {
+  SampleDialog dialog;
+  std::vector<std::string> seen;
+  uitest::OnDialog(IDD_SAMPLE, [&](uitest::DialogDriver& d) {
+    // The initial values were filled in by OnInitDialog's data exchange.
+    seen = {d.Text(IDC_NAME).GetString(), d.Text(IDC_AGE).GetString(), d.Text(IDC_FACTOR).GetString(),
+            std::to_string(d.CheckState(IDC_ARCHIVE)), std::to_string(d.CheckState(IDC_MODE_B)),
+            d.Caption().GetString()};
+    d.SetText(IDC_NAME, "Größe");
+    d.SetText(IDC_AGE, " 77 ");
+    d.SetText(IDC_FACTOR, "0.25");
+    d.Click(IDC_ARCHIVE);  // automatic check box: unchecked now
+    d.Click(IDC_MODE_A);   // automatic radio button: B is cleared
+    d.Click(IDC_MODE_C);   // not automatic: only notifies
+    d.Select(IDC_MONTAGE, 2);
+    d.Select(IDC_CHANNELS, 1);
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Müller", "42", "1.5", "1", "1", "Patient übernehmen"}));
+  EXPECT_STREQ(dialog.name, "Größe");
+  EXPECT_EQ(dialog.age, 77);
+  EXPECT_DOUBLE_EQ(dialog.factor, 0.25);
+  EXPECT_EQ(dialog.archive, 0);
+  EXPECT_EQ(dialog.mode, 0);
+  EXPECT_EQ(dialog.montage, 2);
+  EXPECT_STREQ(dialog.channel, "C4");
+  // EN_CHANGE came once from the initial fill and once from the driver; the selection from the driver.
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"name changed", "name changed", "montage 2"}));
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
+}
+
+TEST_F(DialogTest, FailedValidationTellsTheUserAndKeepsTheDialogOpen) {
+  // The exchange stores a value that it could read before the validation after it fails, as the
+  // framework's did; a value it cannot read leaves the member unchanged.
+  struct Case {
+    const char* age;
+    const char* name;
+    const char* message;
+    int ageAfter;
+  } cases[] = {
+      {"abc", "x", "Please enter an integer.", 42},
+      {"121", "x", "Please enter an integer between 0 and 120.", 121},
+      {"5", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "Please enter no more than 20 characters.", 42},
+  };
+  for (const Case& c : cases) {
+    SampleDialog dialog;
+    bool stillOpen = false;
+    HWND focusAfterFailure = nullptr, ageField = nullptr, nameField = nullptr;
+    uitest::OnDialog(IDD_SAMPLE, [&](uitest::DialogDriver& d) {
+      d.SetText(IDC_AGE, c.age);
+      d.SetText(IDC_NAME, c.name);
+      uitest::AnswerMessageBox(IDOK);
+      d.Click(IDOK);
+      stillOpen = IsWindow(d.Handle()) && IsWindowVisible(d.Handle());
+      focusAfterFailure = GetFocus();
+      ageField = GetDlgItem(d.Handle(), IDC_AGE);
+      nameField = GetDlgItem(d.Handle(), IDC_NAME);
+      d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL) << c.message;
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(focusAfterFailure, std::string(c.message).find("characters") != std::string::npos ? nameField : ageField);
+    const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.message;
+    EXPECT_STREQ(boxes[0].text, c.message);
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+    EXPECT_EQ(dialog.age, c.ageAfter);
+  }
+}
+
+TEST_F(DialogTest, KeyboardEnterPressesTheDefaultButtonAndEscapeCancels) {
+  struct Case {
+    UINT key;
+    int result;
+  } cases[] = {{VK_RETURN, IDOK}, {VK_ESCAPE, IDCANCEL}};
+  for (const Case& c : cases) {
+    SampleDialog dialog;
+    DWORD defId = 0;
+    uitest::OnDialog(IDD_SAMPLE, [&](uitest::DialogDriver& d) {
+      defId = static_cast<DWORD>(SendMessage(d.Handle(), DM_GETDEFID, 0, 0));
+      SetFocus(GetDlgItem(d.Handle(), IDC_AGE));
+      d.PressKey(c.key);
+    });
+    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_EQ(defId, DWORD(MAKELONG(IDOK, DC_HASDEFID)));
+  }
+}
+
+TEST_F(DialogTest, ControlRectanglesArePixelsFromDialogUnits) {
+  SampleDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_SAMPLE));
+  RECT units{50, 7, 150, 21};  // the name field
+  ASSERT_TRUE(MapDialogRect(dialog.m_hWnd, &units));
+  CRect field;
+  dialog.GetDlgItem(IDC_NAME)->GetWindowRect(&field);
+  dialog.ScreenToClient(&field);
+  EXPECT_EQ(field, CRect(units));
+  // "MS Sans Serif" 8 maps to Liberation Sans; its base units are those of the original font.
+  RECT one{0, 0, 4, 8};
+  MapDialogRect(dialog.m_hWnd, &one);
+  EXPECT_EQ(one.right, 6);
+  EXPECT_EQ(one.bottom, 13);
+  CRect client;
+  dialog.GetClientRect(&client);
+  EXPECT_EQ(client.Width(), 220 * 6 / 4);
+  EXPECT_EQ(client.Height(), 170 * 13 / 8);
+
+  char dir[] = "/tmp/uitestXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string png = std::string(dir) + "/sample.png";
+  dialog.ShowWindow(SW_SHOW);
+  ASSERT_TRUE(uitest::SaveWindowImage(dialog.m_hWnd, png.c_str()));
+  if (const char* keep = std::getenv("UITEST_KEEP_IMAGES")) {
+    std::system((std::string("cp ") + png + " " + keep).c_str());
+  }
+  FILE* f = fopen(png.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char header[8] = {};
+  EXPECT_EQ(fread(header, 1, 8, f), 8u);
+  fclose(f);
+  EXPECT_EQ(header[1], 'P');
+  EXPECT_EQ(header[2], 'N');
+  unlink(png.c_str());
+  rmdir(dir);
+  dialog.DestroyWindow();
+}
+
+TEST_F(DialogTest, ModelessDialogRunsBesideTheCaller) {
+  SampleDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_SAMPLE));
+  EXPECT_FALSE(dialog.IsWindowVisible());  // the template has no WS_VISIBLE
+  dialog.ShowWindow(SW_SHOW);
+  EXPECT_STREQ(dialog.name, "Müller");
+  CString text;
+  dialog.GetDlgItemText(IDC_NAME, text);
+  EXPECT_STREQ(text, "Müller");
+  dialog.SetDlgItemInt(IDC_AGE, 12);
+  BOOL ok = FALSE;
+  EXPECT_EQ(dialog.GetDlgItemInt(IDC_AGE, &ok), 12u);
+  EXPECT_TRUE(ok);
+  dialog.SetDlgItemText(IDC_AGE, "12a");
+  EXPECT_EQ(dialog.GetDlgItemInt(IDC_AGE, &ok), 0u);
+  EXPECT_FALSE(ok);
+  dialog.CheckRadioButton(IDC_MODE_A, IDC_MODE_C, IDC_MODE_C);
+  EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_MODE_C), UINT(BST_CHECKED));
+  EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_MODE_B), UINT(BST_UNCHECKED));
+  // OK on a modeless dialog hides it and keeps the window.
+  dialog.SetDlgItemText(IDC_AGE, "12");
+  uitest::DialogDriver(dialog.m_hWnd).Click(IDOK);
+  EXPECT_EQ(dialog.age, 12);
+  EXPECT_FALSE(dialog.IsWindowVisible());
+  EXPECT_TRUE(IsWindow(dialog.m_hWnd));
+  dialog.DestroyWindow();
+}
+
+TEST_F(DialogTest, MissingTemplatesFailAsTheFrameworkDid) {
+  CDialog missing(999);
+  EXPECT_EQ(missing.DoModal(), -1);
+  CDialog modeless;
+  EXPECT_FALSE(modeless.Create(999));
+  // A template of another module is not found through this one.
+  AfxSetResourceHandle(OtherResourceModule());
+  SampleDialog dialog;
+  uitest::ClearScripts();
+  EXPECT_EQ(dialog.DoModal(), -1);
+}
+
+// A template built in memory, as a library builds one at run time.
+std::vector<BYTE> MemoryTemplate() {
+  std::vector<BYTE> t;
+  auto word = [&](WORD w) {
+    t.push_back(static_cast<BYTE>(w));
+    t.push_back(static_cast<BYTE>(w >> 8));
+  };
+  auto dword = [&](DWORD d) {
+    word(static_cast<WORD>(d));
+    word(static_cast<WORD>(d >> 16));
+  };
+  auto text = [&](const char16_t* s) {
+    for (; *s; ++s) word(*s);
+    word(0);
+  };
+  dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
+  dword(0);
+  word(2);
+  for (WORD v : {0, 0, 120, 50}) word(v);
+  word(0);
+  word(0);
+  text(u"Frage");
+  while (t.size() % 4) t.push_back(0);
+  dword(WS_CHILD | WS_VISIBLE);
+  dword(0);
+  for (WORD v : {5, 5, 100, 10}) word(v);
+  word(100);
+  word(0xFFFF);
+  word(0x0082);
+  text(u"Weiter?");
+  word(0);
+  while (t.size() % 4) t.push_back(0);
+  dword(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
+  dword(0);
+  for (WORD v : {5, 25, 40, 14}) word(v);
+  word(IDYES);
+  word(0xFFFF);
+  word(0x0080);
+  text(u"Ja");
+  word(0);
+  return t;
+}
+
+INT_PTR QuestionProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowText(GetDlgItem(hDlg, 100), reinterpret_cast<LPCSTR>(lParam));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDYES) {
+    EndDialog(hDlg, 0x1234);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+TEST_F(DialogTest, InMemoryTemplatesWithADialogProcedureOrADialogObject) {
+  const std::vector<BYTE> bytes = MemoryTemplate();
+  const auto* tpl = reinterpret_cast<LPCDLGTEMPLATE>(bytes.data());
+  CString shown;
+  uitest::OnDialogCaption("Frage", [&](uitest::DialogDriver& d) {
+    shown = d.Text(100);
+    d.Click(IDYES);
+  });
+  EXPECT_EQ(DialogBoxIndirectParam(nullptr, tpl, nullptr, &QuestionProc, reinterpret_cast<LPARAM>("Löschen?")), 0x1234);
+  EXPECT_STREQ(shown, "Löschen?");
+
+  CDialog object;
+  ASSERT_TRUE(object.InitModalIndirect(tpl));
+  uitest::OnDialogCaption("Frage", [](uitest::DialogDriver& d) { d.PressKey(VK_ESCAPE); });
+  EXPECT_EQ(object.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogTest, MessageBoxesAnswerWithTheButtonPressed) {
+  struct Case {
+    UINT type;
+    int answer;
+  } cases[] = {{MB_YESNO, IDNO}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDRETRY}, {MB_OK, IDOK}};
+  for (const Case& c : cases) {
+    uitest::AnswerMessageBox(c.answer);
+    EXPECT_EQ(MessageBox(nullptr, "Datei überschreiben?", "Speichern", c.type), c.answer);
+  }
+  const auto boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_STREQ(boxes[0].caption, "Speichern");
+  EXPECT_STREQ(boxes[0].text, "Datei überschreiben?");
+  // A box nobody answers is cancelled and reported.
+  EXPECT_EQ(MessageBox(nullptr, "?", "Unerwartet", MB_YESNOCANCEL), IDCANCEL);
+  EXPECT_EQ(uitest::TakeUnexpectedDialogs(), std::vector<CString>{CString("Unerwartet")});
+  MessageBeep(MB_ICONEXCLAMATION);
+  EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+}
+
+}  // namespace
