@@ -98,7 +98,14 @@ int CWinThread::Run() {
   return ExitInstance();
 }
 
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
+// The first idle call after a message brings the main window's bars and controls up to date.
+BOOL CWinThread::OnIdle(LONG lCount) {
+  if (lCount <= 0 && m_pMainWnd && m_pMainWnd->m_hWnd) {
+    m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+  }
+  return FALSE;
+}
 
 BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
 

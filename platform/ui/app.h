@@ -20,7 +20,8 @@ class CWinThread : public CCmdTarget {
   // The message loop: handles messages until PostQuitMessage, calling OnIdle whenever the queue is empty
   // (lCount 0 after a message, counting up while OnIdle asks for more). Returns ExitInstance's result.
   virtual int Run();
-  // Idle-time work; TRUE asks for another call before the loop waits. The base returns FALSE.
+  // Idle-time work; TRUE asks for another call before the loop waits. The base brings the main window's
+  // bars up to date (WM_IDLEUPDATECMDUI) when lCount is 0 and returns FALSE.
   virtual BOOL OnIdle(LONG lCount);
   virtual BOOL PreTranslateMessage(MSG* pMsg);
 

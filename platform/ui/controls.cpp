@@ -24,6 +24,9 @@
 
 namespace platform::ui {
 
+HDC (*g_beginWidgetPaint)(QWidget* widget) = nullptr;
+void (*g_endWidgetPaint)(QWidget* widget, HDC hDC) = nullptr;
+
 namespace {
 
 CString TextArg(LPARAM lParam) { return CString(reinterpret_cast<LPCSTR>(lParam)); }
@@ -123,6 +126,31 @@ void ButtonClicked(HWND hWnd) {
   NotifyParent(hWnd, BN_CLICKED);
 }
 
+// An owner-drawn button: the toolkit's behaviour (press, click, focus) with the drawing left to the owner.
+class OwnerDrawButton : public QPushButton {
+ public:
+  OwnerDrawButton(HWND hWnd, QWidget* parent) : QPushButton(parent), m_hWnd(hWnd) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    WindowRecord* rec = Record(m_hWnd);
+    if (!rec || !rec->parent) return;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = rec->id;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = (isDown() ? ODS_SELECTED : 0) | (isEnabled() ? 0 : ODS_DISABLED) | (hasFocus() ? ODS_FOCUS : 0);
+    item.hwndItem = m_hWnd;
+    item.hDC = g_beginWidgetPaint ? g_beginWidgetPaint(this) : nullptr;
+    item.rcItem = RECT{0, 0, width(), height()};
+    Dispatch(rec->parent, WM_DRAWITEM, rec->id, reinterpret_cast<LPARAM>(&item));
+    if (g_endWidgetPaint && item.hDC) g_endWidgetPaint(this, item.hDC);
+  }
+
+ private:
+  HWND m_hWnd;
+};
+
 QWidget* CreateButton(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
   const DWORD type = ButtonType(rec);
@@ -140,6 +168,9 @@ QWidget* CreateButton(HWND hWnd, QWidget* parent) {
     auto* box = new QCheckBox(text, parent);
     box->setTristate(type == BS_3STATE || type == BS_AUTO3STATE);
     button = box;
+  } else if (type == BS_OWNERDRAW) {
+    button = new OwnerDrawButton(hWnd, parent);
+    button->setText(text);
   } else {
     button = new QPushButton(text, parent);
   }

@@ -222,9 +222,11 @@ HWND FirstTabStop(HWND hDlg) {
 
 }  // namespace
 
-HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam) {
+HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam, DWORD addStyle,
+                              DWORD removeStyle) {
   DialogTemplate t;
   if (!ParseDialogTemplate(lpTemplate, &t)) return nullptr;
+  t.style = (t.style & ~removeStyle) | addStyle;
   // Without a font of its own, a dialog uses the system font and its base units.
   const QFont font = (t.style & DS_SETFONT) ? DialogFont(t.face, t.pointSize) : DialogFont("System", 10);
   SIZE base{8, 16};

@@ -36,7 +36,8 @@ struct DialogState {
 bool ParseDialogTemplate(const void* data, DialogTemplate* out);
 // Creates the dialog window and its controls, sends WM_INITDIALOG; null when the template cannot be used
 // or creation fails.
-HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam);
+HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam,
+                              DWORD addStyle = 0, DWORD removeStyle = 0);
 QFont DialogFont(const CString& face, int pointSize);
 SIZE BaseUnitsOf(const QFont& font);
 DialogState* StateOf(HWND hDlg);

@@ -184,6 +184,11 @@ LRESULT scroll(CCmdTarget* t, const QmMsgCall& c) {
   return 0;
 }
 template <auto F>
+LRESULT contextMenu(CCmdTarget* t, const QmMsgCall& c) {
+  (QmTargetOf<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)), CPoint(c.lParam));
+  return 0;
+}
+template <auto F>
 LRESULT message(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(c.wParam, c.lParam);
 }
@@ -231,6 +236,8 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
 #define ON_WM_ERASEBKGND() QM_ON_MSG(WM_ERASEBKGND, erase, OnEraseBkgnd)
 #define ON_WM_SETFOCUS() QM_ON_MSG(WM_SETFOCUS, focus, OnSetFocus)
 #define ON_WM_KILLFOCUS() QM_ON_MSG(WM_KILLFOCUS, focus, OnKillFocus)
+// void OnContextMenu(CWnd* pWnd, CPoint pos): pos in screen coordinates.
+#define ON_WM_CONTEXTMENU() QM_ON_MSG(WM_CONTEXTMENU, contextMenu, OnContextMenu)
 #define ON_WM_HSCROLL() QM_ON_MSG(WM_HSCROLL, scroll, OnHScroll)
 #define ON_WM_VSCROLL() QM_ON_MSG(WM_VSCROLL, scroll, OnVScroll)
 

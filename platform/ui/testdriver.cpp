@@ -13,6 +13,7 @@
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialoginternal.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/windowinternal.h"
 
 namespace uitest {
@@ -42,9 +43,12 @@ Qt::KeyboardModifiers ModifiersOf(UINT keys) {
 
 void SendMouse(HWND hWnd, QEvent::Type type, POINT point, Qt::MouseButton button, Qt::MouseButtons buttons,
                UINT keys) {
-  QWidget* widget = platform::ui::WidgetOf(hWnd);
-  if (!widget) return;
-  const QPointF local(point.x, point.y);
+  QWidget* window = platform::ui::WidgetOf(hWnd);
+  if (!window) return;
+  // The press goes to the innermost toolkit widget at the point, as a real one would.
+  QWidget* widget = window->childAt(QPoint(point.x, point.y));
+  if (!widget || platform::ui::WindowOfWidget(widget) != hWnd) widget = window;
+  const QPointF local = widget->mapFrom(window, QPointF(point.x, point.y));
   QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, ModifiersOf(keys));
   QApplication::sendEvent(widget, &event);
 }
@@ -148,7 +152,34 @@ void ModalLoopStarted(HWND hDlg) {
   EndUnhandled(hDlg, "");
 }
 
+std::vector<UINT> g_menuChoices;
+std::vector<std::vector<ShownMenuItem>> g_shownMenus;
+
+UINT PopupMenuShown(HMENU hMenu, HWND) {
+  std::vector<ShownMenuItem> items;
+  for (int i = 0; i < GetMenuItemCount(hMenu); ++i) {
+    char text[256] = "";
+    GetMenuString(hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    items.push_back({GetMenuItemID(hMenu, i), CString(text), GetMenuState(hMenu, static_cast<UINT>(i), MF_BYPOSITION)});
+  }
+  g_shownMenus.push_back(items);
+  if (g_menuChoices.empty()) {
+    g_unexpected.push_back("popup menu");
+    return 0;
+  }
+  const UINT choice = g_menuChoices.front();
+  g_menuChoices.erase(g_menuChoices.begin());
+  return choice;
+}
+
 }  // namespace
+
+void ChooseFromPopupMenu(UINT commandId) { g_menuChoices.push_back(commandId); }
+std::vector<std::vector<ShownMenuItem>> TakePopupMenus() {
+  std::vector<std::vector<ShownMenuItem>> menus;
+  menus.swap(g_shownMenus);
+  return menus;
+}
 
 UINT DialogDriver::TemplateId() const {
   auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandle(m_hDlg));
@@ -218,7 +249,10 @@ std::vector<CString> TakeUnexpectedDialogs() {
   return dialogs;
 }
 std::vector<UINT> TakeBeeps() { return platform::ui::TakeBeeps(); }
-void ClearScripts() { g_scripts.clear(); }
+void ClearScripts() {
+  g_scripts.clear();
+  g_menuChoices.clear();
+}
 
 void StartToolkit() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -226,6 +260,7 @@ void StartToolkit() {
   char* argv[] = {name, nullptr};
   AfxWinInit(1, argv);
   platform::ui::g_modalLoopStarted = &ModalLoopStarted;
+  platform::ui::g_popupMenuHook = &PopupMenuShown;
 }
 
 void PumpMessages() {

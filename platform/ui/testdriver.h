@@ -90,6 +90,17 @@ std::vector<ShownMessageBox> TakeMessageBoxes();
 std::vector<CString> TakeUnexpectedDialogs();
 // MessageBeep types since the last call.
 std::vector<UINT> TakeBeeps();
+// Chooses this command in the next pop-up menu (0: the user dismisses it). A pop-up menu that no choice
+// is queued for is dismissed and listed by TakeUnexpectedDialogs() as "popup menu".
+void ChooseFromPopupMenu(UINT commandId);
+// The items (text and MF_* state; pop-ups as MF_POPUP) of each pop-up menu shown since the last call.
+struct ShownMenuItem {
+  UINT id;
+  CString text;
+  UINT state;
+};
+std::vector<std::vector<ShownMenuItem>> TakePopupMenus();
+
 // Forgets the scripts that have not been used.
 void ClearScripts();
 

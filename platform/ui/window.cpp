@@ -219,12 +219,17 @@ class WindowBridge : public QObject {
   bool Translate(UINT message, WPARAM wParam, LPARAM lParam) {
     MSG msg{hWnd, message, wParam, lParam, 0, {0, 0}};
     if (PreTranslate(&msg)) return true;
+    // A plain window's toolkit widget has nothing to add, and must not pass the input on to its parent
+    // widget: the system gives a mouse message to one window only.
+    WindowRecord* rec = Record(hWnd);
+    if (!rec) return true;
+    const bool plain = !rec->windowClass || !rec->windowClass->paintsItself;
     ToolkitEventState state{hWnd, message, false};
     ToolkitEventState* previous = t_toolkitEvent;
     t_toolkitEvent = &state;
     Dispatch(hWnd, message, wParam, lParam);
     t_toolkitEvent = previous;
-    return !state.passOn;
+    return plain || !state.passOn;
   }
 
   bool Mouse(QMouseEvent* e) {
@@ -273,7 +278,9 @@ class WindowBridge : public QObject {
 };
 
 WindowClassRegistrar::WindowClassRegistrar(const WindowClass* windowClass) {
-  WindowClasses()[CString(windowClass->name)] = windowClass;
+  CString key(windowClass->name);
+  key.MakeUpper();
+  WindowClasses()[key] = windowClass;
 }
 
 WindowRecord* Record(HWND hWnd) {
@@ -333,13 +340,15 @@ LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return 0;
-  if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
-    t_toolkitEvent->passOn = true;
-  }
+  // A class procedure that handles an input message itself keeps it from the toolkit widget.
   if (rec->windowClass && rec->windowClass->proc) {
     bool handled = false;
     const LRESULT result = rec->windowClass->proc(hWnd, message, wParam, lParam, &handled);
     if (handled) return result;
+    if (!Record(hWnd)) return 0;
+  }
+  if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
+    t_toolkitEvent->passOn = true;
   }
   switch (message) {
     case WM_SETTEXT:
@@ -361,6 +370,16 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return rec->text.GetLength();
     case WM_CLOSE:
       ::DestroyWindow(hWnd);
+      return 0;
+    case WM_RBUTTONUP: {
+      // The right button's release asks for the context menu, at the point on the screen.
+      QPoint screen = rec->widget->mapToGlobal(QPoint(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))));
+      Dispatch(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x(), screen.y()));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // Unhandled, the request goes up to the parent.
+      if (rec->parent) Dispatch(rec->parent, WM_CONTEXTMENU, wParam, lParam);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -1124,6 +1143,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       }
     }
   }
+  // Without a handler of its own, the parent passes an owner-drawn control's drawing on to the control.
+  if (message == WM_DRAWITEM && wParam != 0) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item && ReflectLastMsg(item->hwndItem, pResult)) return TRUE;
+  }
   return FALSE;
 }
 
@@ -1157,11 +1181,36 @@ BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   return handled;
 }
 
+namespace {
+// Asks the update handlers whether a command is enabled, without touching any user-interface item.
+class EnabledProbe : public CCmdUI {
+ public:
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    enabled = bOn;
+  }
+  void SetCheck(int) override {}
+  void SetText(LPCSTR) override {}
+  BOOL enabled = TRUE;
+};
+}  // namespace
+
+// Commands from menus and accelerators (no control window) run only while their update handler leaves
+// them enabled; the accelerator's code 1 is an ordinary command then.
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT nID = LOWORD(wParam);
-  const int nCode = HIWORD(wParam);
+  int nCode = HIWORD(wParam);
   const HWND control = reinterpret_cast<HWND>(lParam);
-  if (control && ReflectLastMsg(control)) return TRUE;
+  if (control) {
+    if (ReflectLastMsg(control)) return TRUE;
+  } else {
+    if (nID == 0) return FALSE;
+    EnabledProbe probe;
+    probe.m_nID = nID;
+    OnCmdMsg(nID, static_cast<int>(CN_UPDATE_COMMAND_UI), &probe, nullptr);
+    if (!probe.enabled) return FALSE;
+    nCode = CN_COMMAND;
+  }
   return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }
 
@@ -1236,6 +1285,7 @@ void CWnd::OnClose() { Default(); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 

@@ -74,6 +74,7 @@ typedef NMHDR* LPNMHDR;
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
 #define WM_NOTIFY 0x004E
+#define WM_CONTEXTMENU 0x007B
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
@@ -111,6 +112,7 @@ typedef NMHDR* LPNMHDR;
 // Framework-private messages: reflection of notifications to the control that sent them, idle kick.
 #define WM_REFLECT_BASE 0xBC00
 #define WM_KICKIDLE 0x036A
+#define WM_IDLEUPDATECMDUI 0x0363
 
 // WM_SIZE types.
 #define SIZE_RESTORED 0
@@ -421,3 +423,32 @@ typedef NMHDR* LPNMHDR;
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
 #define DC_HASDEFID 0x534B
+
+// Owner-drawn controls: the parent receives WM_DRAWITEM (wParam the control id) with this record; the
+// framework passes it on to the control's DrawItem.
+#define ODT_MENU 1
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODT_BUTTON 4
+#define ODT_STATIC 5
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+#define ODS_DEFAULT 0x0020
+struct DRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;  // valid during the message only
+  RECT rcItem;
+  ULONG_PTR itemData;
+};
+typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;

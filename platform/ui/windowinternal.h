@@ -83,6 +83,14 @@ QString ToToolkitText(const CString& text);
 // Called inside every modal loop as soon as it runs (the test driver's hook); null normally.
 extern void (*g_modalLoopStarted)(HWND hWnd);
 
+// Chooses the command of a pop-up menu in place of the user (the test driver's hook); null normally.
+extern UINT (*g_popupMenuHook)(HMENU hMenu, HWND hWnd);
+
+// The device context for painting a widget inside its paint event, made by the drawing services (which
+// install these when they load); without them owner-drawn controls get a null DC.
+extern HDC (*g_beginWidgetPaint)(QWidget* widget);
+extern void (*g_endWidgetPaint)(QWidget* widget, HDC hDC);
+
 // Toolkit text from the suite's Windows-1252 and back.
 CString FromToolkitText(const char16_t* utf16, int length);
 

@@ -945,6 +945,10 @@ class Compiler {
     if (!in) Fail(where, "cannot open '" + file + "'");
     m_dependencies.insert(path);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A bitmap resource is the device-independent bitmap without the file's 14-byte header.
+    if (std::string(type) == "2" && data.size() > 14 && data[0] == 'B' && data[1] == 'M') {
+      data.erase(data.begin(), data.begin() + 14);
+    }
     m_entries.push_back(Entry{std::string("#") + type, name, data});
   }
 

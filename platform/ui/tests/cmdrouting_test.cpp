@@ -117,11 +117,14 @@ TEST_F(CommandRoutingTest, CommandsClimbFromTheWindowThroughItsParentsToTheAppli
     EXPECT_EQ(leaf.OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr), c.handled) << c.id;
     EXPECT_EQ(g_log, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{}) << c.id;
   }
-  // Sent as WM_COMMAND from a menu to the leaf, the same routing applies.
+  // Sent as WM_COMMAND from a menu or an accelerator (code 1) to the leaf, the same routing applies; a
+  // command that its update handler disables does not run.
   g_log.clear();
   leaf.SendMessage(WM_COMMAND, MAKEWPARAM(ID_APP_CMD, 0), 0);
+  leaf.SendMessage(WM_COMMAND, MAKEWPARAM(ID_APP_CMD, 1), 0);
   parent.SendMessage(WM_COMMAND, MAKEWPARAM(ID_LOCAL, 0), 0);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"app cmd", "parent local"}));
+  EXPECT_EQ(leaf.SendMessage(WM_COMMAND, MAKEWPARAM(ID_PARENT_CMD, 0), 0), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"app cmd", "app cmd", "parent local"}));
 }
 
 TEST_F(CommandRoutingTest, UpdateHandlersSetTheItemsState) {

@@ -134,3 +134,33 @@ TEST_F(ControlTest, ScrollBarReportsToItsParentAndMovesOnlyWhenTold) {
 }
 
 }  // namespace
+
+namespace {
+
+class DrawnButton : public CButton {
+ public:
+  std::vector<DRAWITEMSTRUCT> drawn;
+  void DrawItem(LPDRAWITEMSTRUCT item) override { drawn.push_back(*item); }
+};
+
+TEST_F(ControlTest, OwnerDrawnButtonsDrawThroughTheParentsDrawItem) {
+  DrawnButton button;
+  ASSERT_TRUE(button.Create("Taste", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 70, 40), &host, 19));
+  ASSERT_TRUE(uitest::PumpUntil([&] { return !button.drawn.empty(); }));
+  const DRAWITEMSTRUCT& item = button.drawn.back();
+  EXPECT_EQ(item.CtlType, UINT(ODT_BUTTON));
+  EXPECT_EQ(item.CtlID, 19u);
+  EXPECT_EQ(item.hwndItem, button.m_hWnd);
+  EXPECT_EQ(CRect(item.rcItem), CRect(0, 0, 60, 30));
+  EXPECT_EQ(item.itemState & ODS_DISABLED, 0u);
+  button.EnableWindow(FALSE);
+  button.UpdateWindow();
+  EXPECT_EQ(button.drawn.back().itemState & ODS_DISABLED, UINT(ODS_DISABLED));
+  // Clicking still notifies the parent like any push button.
+  g_notes.clear();
+  button.EnableWindow(TRUE);
+  button.Click();
+  EXPECT_EQ(g_notes, std::vector<std::string>{"clicked 19"});
+}
+
+}  // namespace

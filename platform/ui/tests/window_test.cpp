@@ -114,6 +114,18 @@ BEGIN_MESSAGE_MAP(ThreadWnd, CWnd)
   ON_MESSAGE(WM_PROBE, OnProbe)
 END_MESSAGE_MAP()
 
+class MenuHost : public CWnd {
+ public:
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos) {
+    Log("context from " + std::to_string(pWnd->GetDlgCtrlID()) + " at " + std::to_string(pos.x) + "," +
+        std::to_string(pos.y));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MenuHost, CWnd)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
 class PaintWnd : public CWnd {
  public:
   int erased = 0, painted = 0;
@@ -357,6 +369,23 @@ TEST_F(WindowTest, PaintingRequestsReachOnEraseBkgndAndOnPaint) {
   wnd.UpdateWindow();  // paints at once
   EXPECT_EQ(wnd.painted, before + 1);
   EXPECT_EQ(wnd.erased, wnd.painted);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, RightClickAsksForTheContextMenuUpThroughTheParents) {
+  MenuHost host;
+  CWnd child;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 20, 60, 60), &host, 9));
+  g_log.clear();
+  uitest::Click(child, CPoint(5, 6), MK_RBUTTON);
+  CPoint expected(15, 26);
+  host.ClientToScreen(&expected);
+  EXPECT_EQ(g_log, std::vector<std::string>{"context from 9 at " + std::to_string(expected.x) + "," +
+                                            std::to_string(expected.y)});
 }
 
 }  // namespace

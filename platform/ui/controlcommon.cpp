@@ -1,0 +1,644 @@
+// The common controls on toolkit widgets: progress bar, slider, spin button, tab control, list view.
+#include "platform/ui/controlcommon.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/windowinternal.h"
+
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+
+namespace platform::ui {
+
+namespace {
+
+CString ToolkitString(const QString& text) {
+  return FromToolkitText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
+}
+
+LRESULT Notify(HWND control, UINT code, NMHDR* header) {
+  WindowRecord* rec = Record(control);
+  if (!rec || !rec->parent) return 0;
+  header->hwndFrom = control;
+  header->idFrom = rec->id;
+  header->code = code;
+  return Dispatch(rec->parent, WM_NOTIFY, rec->id, reinterpret_cast<LPARAM>(header));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Progress bar: range 0..100 and step 10 at first; positions are clamped to the range, and stepping past
+// the end starts again at the beginning.
+
+struct ProgressState {
+  int low = 0, high = 100, pos = 0, step = 10;
+};
+
+QWidget* CreateProgress(HWND hWnd, QWidget* parent) {
+  Record(hWnd)->classData = new ProgressState;
+  auto* bar = new QProgressBar(parent);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  return bar;
+}
+
+LRESULT ProgressProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* state = static_cast<ProgressState*>(rec->classData);
+  auto* bar = static_cast<QProgressBar*>(rec->widget);
+  const int old = state->pos;
+  auto show = [&](int pos) {
+    state->pos = std::clamp(pos, std::min(state->low, state->high), std::max(state->low, state->high));
+    bar->setRange(state->low, state->high);
+    bar->setValue(state->pos);
+  };
+  *handled = true;
+  switch (message) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
+      const LRESULT previous = MAKELONG(state->low, state->high);
+      state->low = message == PBM_SETRANGE ? static_cast<SHORT>(LOWORD(lParam)) : static_cast<int>(wParam);
+      state->high = message == PBM_SETRANGE ? static_cast<SHORT>(HIWORD(lParam)) : static_cast<int>(lParam);
+      show(state->pos);
+      return previous;
+    }
+    case PBM_GETRANGE:
+      if (lParam) *reinterpret_cast<PBRANGE*>(lParam) = PBRANGE{state->low, state->high};
+      return wParam ? state->low : state->high;
+    case PBM_SETPOS: show(static_cast<int>(wParam)); return old;
+    case PBM_DELTAPOS: show(state->pos + static_cast<int>(wParam)); return old;
+    case PBM_SETSTEP: {
+      const int previous = state->step;
+      state->step = static_cast<int>(wParam);
+      return previous;
+    }
+    case PBM_STEPIT: {
+      int next = state->pos + state->step;
+      if (next > state->high) next = state->low + (next - state->high) - 1;
+      show(next);
+      return old;
+    }
+    case PBM_GETPOS: return state->pos;
+    case WM_NCDESTROY:
+      delete state;
+      rec->classData = nullptr;
+      *handled = false;
+      return 0;
+    default: *handled = false; return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Slider: moves with the user's actions and tells the parent with WM_HSCROLL/WM_VSCROLL.
+
+void TellSlider(HWND hWnd, int code, int pos) {
+  WindowRecord* r = Record(hWnd);
+  if (r && r->parent) {
+    Dispatch(r->parent, (r->style & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos),
+             reinterpret_cast<LPARAM>(hWnd));
+  }
+}
+
+// One of the system's slider actions: the thumb moves, then the parent hears the action and the end.
+void SliderAction(HWND hWnd, int code) {
+  auto* slider = static_cast<QSlider*>(Record(hWnd)->widget);
+  const int before = slider->value();
+  int after = before;
+  switch (code) {
+    case TB_LINEUP: after = before - slider->singleStep(); break;
+    case TB_LINEDOWN: after = before + slider->singleStep(); break;
+    case TB_PAGEUP: after = before - slider->pageStep(); break;
+    case TB_PAGEDOWN: after = before + slider->pageStep(); break;
+    case TB_TOP: after = slider->minimum(); break;
+    case TB_BOTTOM: after = slider->maximum(); break;
+    default: break;
+  }
+  after = std::clamp(after, slider->minimum(), slider->maximum());
+  {
+    const QSignalBlocker block(slider);
+    slider->setValue(after);
+    slider->setSliderPosition(after);
+  }
+  TellSlider(hWnd, code, after);
+  TellSlider(hWnd, TB_ENDTRACK, after);
+}
+
+QWidget* CreateSlider(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  const bool vertical = (rec->style & TBS_VERT) != 0;
+  auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+  slider->setRange(0, 100);
+  slider->setSingleStep(1);
+  slider->setPageStep(20);
+  slider->setTickPosition((rec->style & TBS_NOTICKS) ? QSlider::NoTicks : QSlider::TicksBelow);
+  // Mouse actions on the groove and the thumb; the keys are handled by the slider's procedure.
+  QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [hWnd, slider](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderPageStepAdd:
+      case QAbstractSlider::SliderPageStepSub:
+        slider->setSliderPosition(slider->value());
+        SliderAction(hWnd, action == QAbstractSlider::SliderPageStepAdd ? TB_PAGEDOWN : TB_PAGEUP);
+        break;
+      case QAbstractSlider::SliderMove:
+        slider->setValue(slider->sliderPosition());
+        TellSlider(hWnd, TB_THUMBTRACK, slider->sliderPosition());
+        break;
+      default:
+        break;
+    }
+  });
+  QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [hWnd, slider] {
+    TellSlider(hWnd, TB_THUMBPOSITION, slider->value());
+    TellSlider(hWnd, TB_ENDTRACK, slider->value());
+  });
+  return slider;
+}
+
+LRESULT SliderProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  auto* slider = static_cast<QSlider*>(Record(hWnd)->widget);
+  const QSignalBlocker block(slider);
+  *handled = true;
+  switch (message) {
+    case WM_KEYDOWN:
+      switch (wParam) {
+        case VK_LEFT:
+        case VK_UP: SliderAction(hWnd, TB_LINEUP); return 0;
+        case VK_RIGHT:
+        case VK_DOWN: SliderAction(hWnd, TB_LINEDOWN); return 0;
+        case VK_PRIOR: SliderAction(hWnd, TB_PAGEUP); return 0;
+        case VK_NEXT: SliderAction(hWnd, TB_PAGEDOWN); return 0;
+        case VK_HOME: SliderAction(hWnd, TB_TOP); return 0;
+        case VK_END: SliderAction(hWnd, TB_BOTTOM); return 0;
+        default: *handled = false; return 0;
+      }
+    case TBM_GETPOS: return slider->value();
+    case TBM_SETPOS: slider->setValue(static_cast<int>(lParam)); return 0;
+    case TBM_GETRANGEMIN: return slider->minimum();
+    case TBM_GETRANGEMAX: return slider->maximum();
+    case TBM_SETRANGE: slider->setRange(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))); return 0;
+    case TBM_SETRANGEMIN: slider->setMinimum(static_cast<int>(lParam)); return 0;
+    case TBM_SETRANGEMAX: slider->setMaximum(static_cast<int>(lParam)); return 0;
+    case TBM_SETTICFREQ: slider->setTickInterval(static_cast<int>(wParam)); return 0;
+    case TBM_SETPAGESIZE: {
+      const int old = slider->pageStep();
+      slider->setPageStep(static_cast<int>(lParam));
+      return old;
+    }
+    case TBM_GETPAGESIZE: return slider->pageStep();
+    case TBM_SETLINESIZE: {
+      const int old = slider->singleStep();
+      slider->setSingleStep(static_cast<int>(lParam));
+      return old;
+    }
+    case TBM_GETLINESIZE: return slider->singleStep();
+    default: *handled = false; return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Spin button. Its range starts as the system's: 100 at the bottom and 0 at the top (the up arrow moves
+// towards the upper value of the range).
+
+struct SpinState {
+  int lower = 100, upper = 0, pos = 0;
+  HWND buddy = nullptr;
+};
+
+void SpinShowInBuddy(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  auto* state = static_cast<SpinState*>(rec->classData);
+  if ((rec->style & UDS_SETBUDDYINT) && Record(state->buddy)) {
+    CString text;
+    text.Format("%d", state->pos);
+    ::SetWindowText(state->buddy, text);
+  }
+}
+
+void SpinArrow(HWND hWnd, bool up) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  auto* state = static_cast<SpinState*>(rec->classData);
+  const int direction = state->upper >= state->lower ? 1 : -1;
+  const int delta = up ? direction : -direction;
+  const int low = std::min(state->lower, state->upper), high = std::max(state->lower, state->upper);
+  int next = state->pos + delta;
+  if (next < low || next > high) {
+    if (!(rec->style & UDS_WRAP)) return;
+    next = next < low ? high : low;
+  }
+  NMUPDOWN change{{}, state->pos, delta};
+  if (Notify(hWnd, UDN_DELTAPOS, &change.hdr)) return;  // the parent refused the change
+  if (!Record(hWnd)) return;
+  state->pos = next;
+  SpinShowInBuddy(hWnd);
+  const UINT scroll = (rec->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
+  if (rec->parent) {
+    Dispatch(rec->parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, next), reinterpret_cast<LPARAM>(hWnd));
+    Dispatch(rec->parent, scroll, MAKEWPARAM(SB_ENDSCROLL, next), reinterpret_cast<LPARAM>(hWnd));
+  }
+}
+
+QWidget* CreateSpin(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  auto* state = new SpinState;
+  rec->classData = state;
+  // With UDS_AUTOBUDDY the buddy is the window made just before the spin button.
+  if ((rec->style & UDS_AUTOBUDDY) && rec->parent) {
+    WindowRecord* parentRec = Record(rec->parent);
+    if (parentRec && !parentRec->children.empty()) state->buddy = parentRec->children.back();
+  }
+  auto* box = new QWidget(parent);
+  const bool horizontal = (rec->style & UDS_HORZ) != 0;
+  QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(box)) : new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* first = new QToolButton(box);
+  auto* second = new QToolButton(box);
+  first->setArrowType(horizontal ? Qt::LeftArrow : Qt::UpArrow);
+  second->setArrowType(horizontal ? Qt::RightArrow : Qt::DownArrow);
+  for (QToolButton* b : {first, second}) {
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(b);
+  }
+  // Horizontal: the right arrow moves up the range, as the system's.
+  QObject::connect(first, &QToolButton::clicked, box, [hWnd, horizontal] { SpinArrow(hWnd, !horizontal); });
+  QObject::connect(second, &QToolButton::clicked, box, [hWnd, horizontal] { SpinArrow(hWnd, horizontal); });
+  return box;
+}
+
+LRESULT SpinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* state = static_cast<SpinState*>(rec->classData);
+  *handled = true;
+  auto clampPos = [&](int pos) {
+    return std::clamp(pos, std::min(state->lower, state->upper), std::max(state->lower, state->upper));
+  };
+  switch (message) {
+    case UDM_SETRANGE:
+      state->upper = static_cast<SHORT>(LOWORD(lParam));
+      state->lower = static_cast<SHORT>(HIWORD(lParam));
+      return 0;
+    case UDM_GETRANGE: return MAKELONG(state->upper, state->lower);
+    case UDM_SETRANGE32:
+      state->lower = static_cast<int>(wParam);
+      state->upper = static_cast<int>(lParam);
+      return 0;
+    case UDM_GETRANGE32:
+      if (wParam) *reinterpret_cast<int*>(wParam) = state->lower;
+      if (lParam) *reinterpret_cast<int*>(lParam) = state->upper;
+      return 0;
+    case UDM_SETPOS:
+    case UDM_SETPOS32: {
+      const int old = state->pos;
+      state->pos = clampPos(message == UDM_SETPOS ? static_cast<SHORT>(LOWORD(lParam)) : static_cast<int>(lParam));
+      SpinShowInBuddy(hWnd);
+      return old;
+    }
+    case UDM_GETPOS:
+    case UDM_GETPOS32: {
+      // With a buddy showing the number, the number in the buddy is the position.
+      bool error = false;
+      if ((rec->style & UDS_SETBUDDYINT) && Record(state->buddy)) {
+        char text[32] = "";
+        ::GetWindowText(state->buddy, text, sizeof text);
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end == text || *end) {
+          error = true;
+        } else {
+          state->pos = clampPos(static_cast<int>(value));
+        }
+      }
+      if (message == UDM_GETPOS32) {
+        if (lParam) *reinterpret_cast<BOOL*>(lParam) = error;
+        return state->pos;
+      }
+      return MAKELONG(state->pos, error ? 1 : 0);
+    }
+    case UDM_SETBUDDY: {
+      const HWND old = state->buddy;
+      state->buddy = reinterpret_cast<HWND>(wParam);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
+    case WM_NCDESTROY:
+      delete state;
+      rec->classData = nullptr;
+      *handled = false;
+      return 0;
+    default: *handled = false; return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Tab control: the user's choice is announced with TCN_SELCHANGING (a nonzero answer keeps the old tab)
+// and TCN_SELCHANGE; TCM_SETCURSEL announces nothing.
+
+constexpr int kParamRole = Qt::UserRole + 1;
+
+QWidget* CreateTab(HWND hWnd, QWidget* parent) {
+  auto* bar = new QTabBar(parent);
+  bar->setDrawBase(true);
+  auto* previous = new int(-1);
+  QObject::connect(bar, &QObject::destroyed, [previous] { delete previous; });
+  QObject::connect(bar, &QTabBar::currentChanged, bar, [hWnd, bar, previous](int now) {
+    const int before = *previous;
+    *previous = now;
+    if (bar->signalsBlocked()) return;
+    {
+      const QSignalBlocker block(bar);
+      bar->setCurrentIndex(before);
+    }
+    NMHDR header{};
+    if (Notify(hWnd, TCN_SELCHANGING, &header) || !Record(hWnd)) {
+      *previous = before;
+      return;
+    }
+    {
+      const QSignalBlocker block(bar);
+      bar->setCurrentIndex(now);
+    }
+    *previous = now;
+    Notify(hWnd, TCN_SELCHANGE, &header);
+  });
+  Record(hWnd)->classData = previous;
+  return bar;
+}
+
+LRESULT TabProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* bar = static_cast<QTabBar*>(rec->widget);
+  auto* previous = static_cast<int*>(rec->classData);
+  const int index = static_cast<int>(wParam);
+  const QSignalBlocker block(bar);
+  *handled = true;
+  switch (message) {
+    case TCM_GETITEMCOUNT: return bar->count();
+    case TCM_INSERTITEM: {
+      const auto* item = reinterpret_cast<const TCITEM*>(lParam);
+      if (index < 0) return -1;
+      const int at = bar->insertTab(std::min(index, bar->count()),
+                                    (item->mask & TCIF_TEXT) && item->pszText ? ToToolkitText(CString(item->pszText)) : QString());
+      if (item->mask & TCIF_PARAM) bar->setTabData(at, QVariant::fromValue<qlonglong>(item->lParam));
+      *previous = bar->currentIndex();
+      return at;
+    }
+    case TCM_SETITEM:
+    case TCM_GETITEM: {
+      auto* item = reinterpret_cast<TCITEM*>(lParam);
+      if (index < 0 || index >= bar->count()) return FALSE;
+      if (message == TCM_SETITEM) {
+        if (item->mask & TCIF_TEXT) bar->setTabText(index, ToToolkitText(CString(item->pszText)));
+        if (item->mask & TCIF_PARAM) bar->setTabData(index, QVariant::fromValue<qlonglong>(item->lParam));
+        return TRUE;
+      }
+      if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+        const CString text = ToolkitString(bar->tabText(index));
+        const int n = std::min(item->cchTextMax - 1, text.GetLength());
+        std::memcpy(item->pszText, text.GetString(), static_cast<size_t>(n));
+        item->pszText[n] = '\0';
+      }
+      if (item->mask & TCIF_PARAM) item->lParam = static_cast<LPARAM>(bar->tabData(index).toLongLong());
+      return TRUE;
+    }
+    case TCM_DELETEITEM:
+      if (index < 0 || index >= bar->count()) return FALSE;
+      bar->removeTab(index);
+      *previous = bar->currentIndex();
+      return TRUE;
+    case TCM_DELETEALLITEMS:
+      while (bar->count()) bar->removeTab(0);
+      *previous = -1;
+      return TRUE;
+    case TCM_GETCURSEL: return bar->currentIndex();
+    case TCM_SETCURSEL: {
+      const int old = bar->currentIndex();
+      if (index < 0 || index >= bar->count()) return -1;
+      bar->setCurrentIndex(index);
+      *previous = index;
+      return old;
+    }
+    default: *handled = false; return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// List view in report view: columns and rows of texts, item data and selection; a changed item state is
+// announced with LVN_ITEMCHANGED, a double click with NM_DBLCLK.
+
+QWidget* CreateListView(HWND hWnd, QWidget* parent) {
+  WindowRecord* rec = Record(hWnd);
+  auto* tree = new QTreeWidget(parent);
+  tree->setRootIsDecorated(false);
+  tree->setColumnCount(0);
+  tree->setSelectionMode((rec->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                      : QAbstractItemView::ExtendedSelection);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setHeaderHidden((rec->style & 0x3) != LVS_REPORT);
+  QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [hWnd, tree] {
+    // One notification per item whose selection changed.
+    WindowRecord* r = Record(hWnd);
+    if (!r) return;
+    auto* selected = static_cast<std::vector<bool>*>(r->classData);
+    selected->resize(static_cast<size_t>(tree->topLevelItemCount()), false);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      const bool now = tree->topLevelItem(i)->isSelected();
+      if (now == (*selected)[static_cast<size_t>(i)]) continue;
+      (*selected)[static_cast<size_t>(i)] = now;
+      NMLISTVIEW change{};
+      change.iItem = i;
+      change.uNewState = now ? LVIS_SELECTED : 0;
+      change.uOldState = now ? 0 : LVIS_SELECTED;
+      change.uChanged = LVIF_STATE;
+      change.lParam = static_cast<LPARAM>(tree->topLevelItem(i)->data(0, kParamRole).toLongLong());
+      Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
+      if (!Record(hWnd)) return;
+    }
+  });
+  QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
+    NMLISTVIEW click{};
+    click.iItem = tree->indexOfTopLevelItem(item);
+    click.iSubItem = column;
+    Notify(hWnd, NM_DBLCLK, &click.hdr);
+  });
+  rec->classData = new std::vector<bool>;
+  return tree;
+}
+
+LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  WindowRecord* rec = Record(hWnd);
+  auto* tree = static_cast<QTreeWidget*>(rec->widget);
+  const int count = tree->topLevelItemCount();
+  const int index = static_cast<int>(static_cast<LONG>(wParam));
+  *handled = true;
+  auto itemAt = [&](int i) -> QTreeWidgetItem* { return i >= 0 && i < count ? tree->topLevelItem(i) : nullptr; };
+  auto copyText = [](const QString& text, LPSTR out, int room) {
+    if (!out || room <= 0) return 0;
+    const CString bytes = ToolkitString(text);
+    const int n = std::min(room - 1, bytes.GetLength());
+    std::memcpy(out, bytes.GetString(), static_cast<size_t>(n));
+    out[n] = '\0';
+    return n;
+  };
+  switch (message) {
+    case LVM_INSERTCOLUMN: {
+      const auto* column = reinterpret_cast<const LVCOLUMN*>(lParam);
+      const int columns = tree->columnCount();
+      const int at = std::clamp(index, 0, columns);
+      QStringList labels;
+      for (int c = 0; c < columns; ++c) labels << tree->headerItem()->text(c);
+      labels.insert(at, (column->mask & LVCF_TEXT) && column->pszText ? ToToolkitText(CString(column->pszText)) : QString());
+      tree->setColumnCount(columns + 1);
+      tree->setHeaderLabels(labels);
+      if (column->mask & LVCF_WIDTH) tree->setColumnWidth(at, column->cx);
+      return at;
+    }
+    case LVM_DELETECOLUMN:
+      if (index < 0 || index >= tree->columnCount()) return FALSE;
+      {
+        // Changing the columns keeps the selection as it was, without notifications.
+        const QSignalBlocker block(tree);
+        std::vector<bool> selected;
+        for (int i = 0; i < count; ++i) selected.push_back(tree->topLevelItem(i)->isSelected());
+        QStringList labels;
+        for (int c = 0; c < tree->columnCount(); ++c) {
+          if (c != index) labels << tree->headerItem()->text(c);
+        }
+        for (int i = 0; i < count; ++i) {
+          QTreeWidgetItem* item = tree->topLevelItem(i);
+          for (int c = index; c + 1 < tree->columnCount(); ++c) item->setText(c, item->text(c + 1));
+        }
+        tree->setColumnCount(tree->columnCount() - 1);
+        tree->setHeaderLabels(labels);
+        for (int i = 0; i < count; ++i) tree->topLevelItem(i)->setSelected(selected[static_cast<size_t>(i)]);
+      }
+      return TRUE;
+    case LVM_GETCOLUMNWIDTH: return tree->columnWidth(index);
+    case LVM_SETCOLUMNWIDTH: tree->setColumnWidth(index, static_cast<int>(lParam)); return TRUE;
+    case LVM_GETITEMCOUNT: return count;
+    case LVM_INSERTITEM: {
+      const auto* item = reinterpret_cast<const LVITEM*>(lParam);
+      const int at = std::clamp(item->iItem, 0, count);
+      auto* row = new QTreeWidgetItem;
+      if ((item->mask & LVIF_TEXT) && item->pszText) row->setText(0, ToToolkitText(CString(item->pszText)));
+      if (item->mask & LVIF_PARAM) row->setData(0, kParamRole, QVariant::fromValue<qlonglong>(item->lParam));
+      tree->insertTopLevelItem(at, row);
+      auto* selected = static_cast<std::vector<bool>*>(rec->classData);
+      selected->insert(selected->begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(selected->size())), false);
+      return at;
+    }
+    case LVM_DELETEITEM: {
+      QTreeWidgetItem* row = itemAt(index);
+      if (!row) return FALSE;
+      auto* selected = static_cast<std::vector<bool>*>(rec->classData);
+      if (static_cast<size_t>(index) < selected->size()) selected->erase(selected->begin() + index);
+      delete row;
+      return TRUE;
+    }
+    case LVM_DELETEALLITEMS:
+      static_cast<std::vector<bool>*>(rec->classData)->clear();
+      tree->clear();
+      return TRUE;
+    case LVM_SETITEMTEXT:
+    case LVM_GETITEMTEXT: {
+      auto* item = reinterpret_cast<LVITEM*>(lParam);
+      QTreeWidgetItem* row = itemAt(index);
+      if (!row || item->iSubItem < 0) return message == LVM_SETITEMTEXT ? FALSE : 0;
+      if (message == LVM_SETITEMTEXT) {
+        if (item->iSubItem >= tree->columnCount()) return FALSE;
+        row->setText(item->iSubItem, item->pszText ? ToToolkitText(CString(item->pszText)) : QString());
+        return TRUE;
+      }
+      return copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
+    }
+    case LVM_SETITEM:
+    case LVM_GETITEM: {
+      auto* item = reinterpret_cast<LVITEM*>(lParam);
+      QTreeWidgetItem* row = itemAt(item->iItem);
+      if (!row) return FALSE;
+      if (message == LVM_SETITEM) {
+        if ((item->mask & LVIF_TEXT) && item->pszText) row->setText(item->iSubItem, ToToolkitText(CString(item->pszText)));
+        if (item->mask & LVIF_PARAM) row->setData(0, kParamRole, QVariant::fromValue<qlonglong>(item->lParam));
+        if (item->mask & LVIF_STATE) {
+          if (item->stateMask & LVIS_SELECTED) row->setSelected((item->state & LVIS_SELECTED) != 0);
+        }
+        return TRUE;
+      }
+      if (item->mask & LVIF_TEXT) copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
+      if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(row->data(0, kParamRole).toLongLong());
+      if (item->mask & LVIF_STATE) {
+        item->state = ((row->isSelected() ? LVIS_SELECTED : 0) | (tree->currentItem() == row ? LVIS_FOCUSED : 0)) &
+                      item->stateMask;
+      }
+      return TRUE;
+    }
+    case LVM_SETITEMSTATE: {
+      const auto* item = reinterpret_cast<const LVITEM*>(lParam);
+      for (int i = (index == -1 ? 0 : index); i < (index == -1 ? count : index + 1); ++i) {
+        QTreeWidgetItem* row = itemAt(i);
+        if (!row) return FALSE;
+        if (item->stateMask & LVIS_SELECTED) row->setSelected((item->state & LVIS_SELECTED) != 0);
+        if ((item->stateMask & LVIS_FOCUSED) && (item->state & LVIS_FOCUSED)) {
+          tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+        }
+      }
+      return TRUE;
+    }
+    case LVM_GETITEMSTATE: {
+      QTreeWidgetItem* row = itemAt(index);
+      if (!row) return 0;
+      return ((row->isSelected() ? LVIS_SELECTED : 0) | (tree->currentItem() == row ? LVIS_FOCUSED : 0)) &
+             static_cast<UINT>(lParam);
+    }
+    case LVM_GETNEXTITEM: {
+      const UINT flags = static_cast<UINT>(lParam);
+      for (int i = index + 1; i < count; ++i) {
+        QTreeWidgetItem* row = tree->topLevelItem(i);
+        if ((flags & LVNI_SELECTED) && !row->isSelected()) continue;
+        if ((flags & LVNI_FOCUSED) && tree->currentItem() != row) continue;
+        return i;
+      }
+      return -1;
+    }
+    case LVM_GETSELECTEDCOUNT: return static_cast<LRESULT>(tree->selectedItems().size());
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+      const LRESULT old = static_cast<LRESULT>(rec->exStyle);
+      tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+      tree->setAlternatingRowColors(false);
+      return old;
+    }
+    case WM_NCDESTROY:
+      delete static_cast<std::vector<bool>*>(rec->classData);
+      rec->classData = nullptr;
+      *handled = false;
+      return 0;
+    default: *handled = false; return 0;
+  }
+}
+
+const WindowClass kProgress{PROGRESS_CLASS, &CreateProgress, &ProgressProc};
+const WindowClass kSlider{TRACKBAR_CLASS, &CreateSlider, &SliderProc};
+const WindowClass kSpin{UPDOWN_CLASS, &CreateSpin, &SpinProc};
+const WindowClass kTab{WC_TABCONTROL, &CreateTab, &TabProc};
+const WindowClass kListView{WC_LISTVIEW, &CreateListView, &ListViewProc};
+
+const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kProgress), WindowClassRegistrar(&kSlider),
+                                            WindowClassRegistrar(&kSpin), WindowClassRegistrar(&kTab),
+                                            WindowClassRegistrar(&kListView)};
+
+}  // namespace
+
+}  // namespace platform::ui
