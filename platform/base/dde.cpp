@@ -38,7 +38,7 @@ constexpr size_t kMaxString = 255;
 // Frames between the ends of a conversation. Fields are written in host order: both ends run on the
 // same machine.
 enum Frame : uint8_t {
-  kHello = 1,     // client: service (may be empty), topic
+  kHello = 1,     // client: service (may be empty), topic, process id, instance
   kAck = 2,       // server: accepted, service
   kExecute = 3,   // client: tx, data
   kRequest = 4,   // client: tx, format, item
@@ -409,18 +409,22 @@ void ServeHello(std::shared_ptr<Conv> conv, Reader& r) {
   Core& c = Core::Get();
   const std::string service = r.Str();
   const std::string topic = r.Str();
+  const uint32_t clientProcess = r.U32();
+  const uint32_t clientInstance = r.U32();
   if (!r.Ok()) return;
   const DWORD instance = conv->instance;
+  const BOOL self = clientProcess == static_cast<uint32_t>(::getpid()) && clientInstance == instance;
   const std::string serviceText = conv->offered;
   {
     std::lock_guard<std::mutex> guard(c.lock);
     if (conv->dropped || conv->state != ConvState::Connecting || !FindInstance(c, instance)) return;
   }
   const DWORD flags = Flags(instance);
-  bool accept = !(flags & CBF_FAIL_CONNECTIONS) && (service.empty() || AtomKey(service) == AtomKey(serviceText));
+  bool accept = !(flags & CBF_FAIL_CONNECTIONS) && !(self && (flags & CBF_FAIL_SELFCONNECTIONS)) &&
+                (service.empty() || AtomKey(service) == AtomKey(serviceText));
   TempAtom topicAtom(topic);
   TempAtom serviceAtom(serviceText);
-  if (accept) accept = Call(instance, XTYP_CONNECT, 0, 0, topicAtom.id, serviceAtom.id, nullptr, 0, FALSE) != nullptr;
+  if (accept) accept = Call(instance, XTYP_CONNECT, 0, 0, topicAtom.id, serviceAtom.id, nullptr, 0, self) != nullptr;
   {
     std::lock_guard<std::mutex> guard(c.lock);
     if (conv->dropped) return;
@@ -440,13 +444,13 @@ void ServeHello(std::shared_ptr<Conv> conv, Reader& r) {
     // Queued before the answer goes out, so that it comes before anything the client does next (its
     // disconnect among them); it runs after this handler.
     std::lock_guard<std::mutex> guard(c.lock);
-    OnOwner(c, instance, [conv, instance] {
+    OnOwner(c, instance, [conv, instance, self] {
       Core& core = Core::Get();
       {
         std::lock_guard<std::mutex> guard(core.lock);
         if (conv->dropped) return;
       }
-      Call(instance, XTYP_CONNECT_CONFIRM, 0, conv->id, conv->topic, conv->service, nullptr, 0, FALSE);
+      Call(instance, XTYP_CONNECT_CONFIRM, 0, conv->id, conv->topic, conv->service, nullptr, 0, self);
     });
   }
   SendOrEnd(c, *conv, Writer(kAck).U32(1).Str(serviceText));
@@ -938,10 +942,6 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, PCONVCONTEXT) {
       inst->lastError = DMLERR_INVALIDPARAMETER;
       return nullptr;
     }
-    if (inst->inSyncTransaction || inst->callbacksRunning) {
-      inst->lastError = DMLERR_REENTRANCY;
-      return nullptr;
-    }
     topic = AtomText(c, FromHsz(hszTopic));
     if (hszService) service = AtomText(c, FromHsz(hszService));
   }
@@ -961,10 +961,10 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, PCONVCONTEXT) {
       conv->id = c.nextConv++;
       conv->topic = AddAtom(c, topic);
       c.convs[conv->id] = conv;
-      inst->inSyncTransaction = true;
       c.WakeIo();
     }
-    const bool sent = Send(*conv, Writer(kHello).Str(service).Str(topic));
+    const bool sent =
+        Send(*conv, Writer(kHello).Str(service).Str(topic).U32(static_cast<uint32_t>(::getpid())).U32(idInst));
     if (sent) {
       ModalWait(
           [&] {
@@ -974,7 +974,6 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, PCONVCONTEXT) {
           Clock::now() + kConnectWait);
     }
     std::lock_guard<std::mutex> guard(c.lock);
-    if (Instance* inst = FindInstance(c, idInst)) inst->inSyncTransaction = false;
     if (conv->state == ConvState::Connected && !conv->dropped) return ToHconv(conv->id);
     EndConv(c, *conv);
   }

@@ -156,7 +156,8 @@ HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ hsz2, UINT afCmd);
 
 // A conversation with the service (null: any service) on the topic: the first server whose callback
 // accepts XTYP_CONNECT. Null with DMLERR_NO_CONV_ESTABLISHED when none does (a server that does not
-// answer within 5 s counts as refusing).
+// answer within 5 s counts as refusing). Allowed inside callbacks and transactions' waits: it waits in a
+// modal loop of its own.
 HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, PCONVCONTEXT pCC);
 // Ends the conversation; the partner receives XTYP_DISCONNECT, this side does not.
 BOOL DdeDisconnect(HCONV hConv);

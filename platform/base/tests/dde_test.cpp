@@ -40,7 +40,8 @@ struct Seen {
   std::vector<HCONV> disconnected;
   std::vector<std::string> advised;
   int connects = 0;
-  HCONV reenter = nullptr;  // an execute to this one is tried from inside the execute callback
+  ULONG_PTR sameInstance = 0;  // dwData2 of the last XTYP_CONNECT
+  HCONV reenter = nullptr;     // an execute to this one is tried from inside the execute callback
   UINT reentryError = 0;
 };
 Seen g_seen;
@@ -51,10 +52,11 @@ std::string Text(DWORD inst, HSZ hsz) {
   return buffer;
 }
 
-HDDEDATA CALLBACK Record(UINT type, UINT, HCONV conv, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+HDDEDATA CALLBACK Record(UINT type, UINT, HCONV conv, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR data2) {
   g_seen.types.push_back(type);
   if (type == XTYP_CONNECT) {
     ++g_seen.connects;
+    g_seen.sameInstance = data2;
     return reinterpret_cast<HDDEDATA>(1);
   }
   if (type == XTYP_DISCONNECT) g_seen.disconnected.push_back(conv);
@@ -356,6 +358,7 @@ TEST_F(Dde, SelfConversationAndReentrancy) {
   HCONV conv = Connect("Korvanta Observer", "LivePlotting");
   ASSERT_NE(conv, nullptr);
   EXPECT_EQ(g_seen.connects, 1);
+  EXPECT_EQ(g_seen.sameInstance, (ULONG_PTR)TRUE);
   EXPECT_TRUE(PumpUntil([&] { return g_seen.types.size() >= 2; }, 1000));
   EXPECT_EQ(g_seen.types[1], (UINT)XTYP_CONNECT_CONFIRM);
   // Record answers 0 to executes: not processed.
@@ -367,6 +370,11 @@ TEST_F(Dde, SelfConversationAndReentrancy) {
   EXPECT_EQ(Execute(conv, "<REVMOVECURSOR> 2"), nullptr);
   g_seen.reenter = nullptr;
   EXPECT_EQ(g_seen.reentryError, (UINT)DMLERR_REENTRANCY);
+  // An instance may refuse its own connect requests without asking its callback.
+  DWORD same = m_inst;
+  ASSERT_EQ(DdeInitialize(&same, Record, APPCLASS_STANDARD | CBF_FAIL_SELFCONNECTIONS, 0), (UINT)DMLERR_NO_ERROR);
+  EXPECT_EQ(Connect("Korvanta Observer", "LivePlotting"), nullptr);
+  EXPECT_EQ(g_seen.connects, 1);
   EXPECT_TRUE(DdeNameService(m_inst, nullptr, nullptr, DNS_UNREGISTER));
   EXPECT_EQ(Connect("Korvanta Observer", "LivePlotting"), nullptr);
   // The server side of the self conversation sees the client leave.
@@ -389,6 +397,7 @@ bool RawConnectAnswered(const std::string& path, const std::string& service, con
     const uint32_t n = static_cast<uint32_t>(field->size());
     payload.append(reinterpret_cast<const char*>(&n), 4).append(*field);
   }
+  payload.append(8, '\0');  // process id and instance: none of this process
   const uint32_t length = static_cast<uint32_t>(payload.size());
   std::string frame = std::string(reinterpret_cast<const char*>(&length), 4) + payload;
   if (send(s, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) return false;
