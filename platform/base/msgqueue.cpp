@@ -23,6 +23,7 @@ struct Queue {
   std::mutex lock;
   std::condition_variable posted;
   std::deque<MSG> messages;
+  std::deque<std::function<void()>> calls;
   bool quit = false;
   int quitCode = 0;
   ThreadMessageQueueHooks* hooks = nullptr;
@@ -92,6 +93,28 @@ bool Take(Queue& q, LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, bool r
   return false;
 }
 
+// Runs the calls posted to the thread; the lock is released around each, as a call may post or wait.
+// Returns whether any ran.
+bool RunCalls(Queue& q, std::unique_lock<std::mutex>& lock) {
+  bool ran = false;
+  while (!q.calls.empty()) {
+    std::function<void()> call = std::move(q.calls.front());
+    q.calls.pop_front();
+    lock.unlock();
+    call();
+    lock.lock();
+    ran = true;
+  }
+  return ran;
+}
+
+std::shared_ptr<Queue> FindQueue(DWORD threadId) {
+  Registry& r = Queues();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.queues.find(threadId);
+  return it == r.queues.end() ? nullptr : it->second;
+}
+
 }  // namespace
 
 void PrepareThreadMessageQueue(DWORD threadId) {
@@ -116,13 +139,7 @@ void SetThreadMessageQueueHooks(ThreadMessageQueueHooks* hooks) {
 }
 
 BOOL PostQueuedMessage(DWORD threadId, const MSG& msg) {
-  std::shared_ptr<Queue> q;
-  {
-    Registry& r = Queues();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto it = r.queues.find(threadId);
-    if (it != r.queues.end()) q = it->second;
-  }
+  std::shared_ptr<Queue> q = FindQueue(threadId);
   if (!q) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
@@ -137,6 +154,34 @@ BOOL PostQueuedMessage(DWORD threadId, const MSG& msg) {
   q->posted.notify_one();
   if (q->hooks) q->hooks->MessagePosted();
   return TRUE;
+}
+
+BOOL PostThreadCall(DWORD threadId, std::function<void()> call) {
+  std::shared_ptr<Queue> q = FindQueue(threadId);
+  if (!q) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(q->lock);
+  q->calls.push_back(std::move(call));
+  q->posted.notify_one();
+  if (q->hooks) q->hooks->MessagePosted();
+  return TRUE;
+}
+
+void WaitThreadQueue() {
+  Queue& q = OwnQueue();
+  std::unique_lock<std::mutex> lock(q.lock);
+  if (RunCalls(q, lock) || !q.messages.empty() || q.quit) return;
+  if (q.hooks) {
+    ThreadMessageQueueHooks* hooks = q.hooks;
+    lock.unlock();
+    hooks->WaitForMessages();
+    lock.lock();
+  } else {
+    q.posted.wait(lock);
+  }
+  RunCalls(q, lock);
 }
 
 void SetWindowMessageDispatcher(WindowMessageDispatcher* dispatcher) { g_dispatcher.store(dispatcher); }
@@ -159,7 +204,7 @@ BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
   }
   platform::Queue& q = platform::OwnQueue();
   std::unique_lock<std::mutex> lock(q.lock);
-  while (!platform::Take(q, msg, hWnd, filterMin, filterMax, true)) {
+  while (platform::RunCalls(q, lock), !platform::Take(q, msg, hWnd, filterMin, filterMax, true)) {
     if (q.hooks) {
       platform::ThreadMessageQueueHooks* hooks = q.hooks;
       lock.unlock();
@@ -178,7 +223,8 @@ BOOL PeekMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
     return FALSE;
   }
   platform::Queue& q = platform::OwnQueue();
-  std::lock_guard<std::mutex> guard(q.lock);
+  std::unique_lock<std::mutex> lock(q.lock);
+  platform::RunCalls(q, lock);
   return platform::Take(q, msg, hWnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 

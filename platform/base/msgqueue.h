@@ -17,6 +17,8 @@
 // from a queue reach the window's procedure.
 #pragma once
 
+#include <functional>
+
 #include "platform/base/types.h"
 
 #define WM_NULL 0x0000
@@ -93,5 +95,17 @@ void SetWindowMessageDispatcher(WindowMessageDispatcher* dispatcher);
 // Hands a window message to the dispatcher; 0 when none is installed (a message for a window that the
 // window layer does not know).
 LRESULT DispatchWindowMessage(const MSG& msg);
+
+// Runs `call` on the thread inside its next GetMessage or PeekMessage (or WaitThreadQueue), before any
+// posted message is looked at and without returning anything to the caller: the way the system delivered
+// messages sent from other threads. Services that must call back on a thread that owns them (DDE) use it;
+// that thread has to keep taking its messages. Calls run in the order posted. FALSE with 1444 when the
+// thread has no queue.
+BOOL PostThreadCall(DWORD threadId, std::function<void()> call);
+
+// For modal waits of the platform (a synchronous transaction waiting for its answer): runs the calls
+// posted to the calling thread; when there were none and no message is queued, waits until one arrives
+// (on a thread with hooks, through the hooks, so the toolkit's events keep being handled). Callers loop.
+void WaitThreadQueue();
 
 }  // namespace platform

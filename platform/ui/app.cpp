@@ -166,6 +166,7 @@ BOOL AfxWinInit(int argc, char** argv) {
     QFont::insertSubstitution(QString::fromLatin1(name), QStringLiteral("Liberation Sans"));
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  platform::ui::JoinThreadQueueToToolkit();
   return TRUE;
 }
 

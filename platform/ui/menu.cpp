@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/base/modalloop.h"
 #include "platform/ui/app.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/windowinternal.h"
@@ -279,6 +280,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
   if (!MenuOf(hMenu)) return FALSE;
   if (hWnd && !(uFlags & TPM_NONOTIFY)) ::SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
   UINT chosen = 0;
+  platform::ModalLoopScope modal;  // the menu's own loop, as the system ran one while a menu was open
   if (g_popupMenuHook) {
     chosen = g_popupMenuHook(hMenu, hWnd);
   } else {

@@ -30,6 +30,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
+#include "platform/base/modalloop.h"
 #include "platform/ui/windowinternal.h"
 
 CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
@@ -288,6 +289,16 @@ WindowRecord* Record(HWND hWnd) {
   return LiveWindows().count(hWnd) ? reinterpret_cast<WindowRecord*>(hWnd) : nullptr;
 }
 
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  for (const HWND__* h : LiveWindows()) {
+    const auto* rec = reinterpret_cast<const WindowRecord*>(h);
+    if (!(rec->style & WS_CHILD) && !rec->destroying) windows.push_back(const_cast<HWND>(h));
+  }
+  return windows;
+}
+
 QWidget* WidgetOf(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   return rec ? rec->widget : nullptr;
@@ -487,6 +498,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
   if (!Record(hWnd)) return nullptr;
   if (style & WS_VISIBLE) rec->widget->show();
+  if (!child) PublishWindows();
   return hWnd;
 }
 
@@ -1075,6 +1087,7 @@ int CWnd::RunModalLoop(DWORD) {
   WindowRecord* rec = Record(m_hWnd);
   if (!rec) return -1;
   if (!m_bContinueModal) return m_nModalResult;
+  platform::ModalLoopScope modal;
   if (!rec->widget->isVisible()) ShowWindow(SW_SHOW);
   rec->widget->setWindowModality(Qt::ApplicationModal);
   QEventLoop loop;
@@ -1281,6 +1294,7 @@ void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* rec = Record(hWnd);
+  if (!rec && IsRemoteWindow(hWnd)) return RemoteSendMessage(hWnd, message, wParam, lParam);
   if (!rec) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
@@ -1293,6 +1307,7 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsRemoteWindow(hWnd)) return RemotePostMessage(hWnd, message, wParam, lParam);
   std::lock_guard<std::mutex> lock(g_tableMutex);
   if (!hWnd || !LiveWindows().count(hWnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -1303,7 +1318,10 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hWnd) { return Record(hWnd) != nullptr; }
+BOOL IsWindow(HWND hWnd) {
+  if (IsRemoteWindow(hWnd)) return RemoteIsWindow(hWnd);
+  return Record(hWnd) != nullptr;
+}
 
 HWND GetParent(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
@@ -1422,6 +1440,7 @@ BOOL SetWindowText(HWND hWnd, LPCSTR lpString) {
 }
 
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
+  if (IsRemoteWindow(hWnd)) return RemoteGetWindowText(hWnd, lpString, nMaxCount);
   if (!Record(hWnd)) {
     if (lpString && nMaxCount > 0) *lpString = '\0';
     return 0;
@@ -1431,6 +1450,7 @@ int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
 }
 
 int GetWindowTextLength(HWND hWnd) {
+  if (IsRemoteWindow(hWnd)) return RemoteGetWindowText(hWnd, nullptr, 0);
   return Record(hWnd) ? static_cast<int>(SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
 }
 
@@ -1508,19 +1528,37 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
   return TRUE;
 }
 
+namespace {
+std::mutex g_registeredMutex;
+std::map<CString, UINT>& RegisteredIds() {
+  static std::map<CString, UINT> ids;
+  return ids;
+}
+}  // namespace
+
 UINT RegisterWindowMessage(LPCSTR lpString) {
   if (!lpString || !*lpString) return 0;
-  static std::mutex mutex;
-  static std::map<CString, UINT> ids;
+  std::map<CString, UINT>& ids = RegisteredIds();
   CString key(lpString);
   key.MakeUpper();
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(g_registeredMutex);
   auto it = ids.find(key);
   if (it != ids.end()) return it->second;
   const UINT id = 0xC000 + static_cast<UINT>(ids.size());
   if (id > 0xFFFF) return 0;
   ids[key] = id;
   return id;
+}
+
+bool platform::ui::RegisteredMessageName(UINT id, CString* name) {
+  std::lock_guard<std::mutex> lock(g_registeredMutex);
+  for (const auto& entry : RegisteredIds()) {
+    if (entry.second == id) {
+      *name = entry.first;
+      return true;
+    }
+  }
+  return false;
 }
 
 namespace platform::ui {

@@ -12,6 +12,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/geometry.h"
 #include "platform/ui/msgmap.h"
+#include "platform/ui/remotewindows.h"
 #include "platform/ui/windowdefs.h"
 
 class CDataExchange;

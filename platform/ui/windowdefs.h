@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/geometry.h"
+#include "platform/base/msgqueue.h"  // MSG
 #include "platform/base/types.h"
 
 // A window handle names a live window of this process; it stays unique until the window is destroyed.
@@ -26,15 +27,6 @@ typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define MAKEINTRESOURCE(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 
-struct MSG {
-  HWND hwnd;
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-  DWORD time;
-  POINT pt;
-};
-typedef MSG* LPMSG;
 
 struct CREATESTRUCT {
   LPVOID lpCreateParams;

@@ -98,4 +98,24 @@ CString FromToolkitText(const char16_t* utf16, int length);
 // services paint on it through CPaintDC.
 QWidget* PaintingWidget();
 
+// The top-level windows (not WS_CHILD) of this process, in no particular order.
+std::vector<HWND> TopLevelWindows();
+// The name (in upper case) a registered message id was made from; false for other ids.
+bool RegisteredMessageName(UINT id, CString* name);
+
+// Windows of the user's other processes (remotewindows.cpp). A remote window's handle is a value that no
+// window of this process can have; HWND_BROADCAST also counts as remote here.
+bool IsRemoteWindow(HWND hWnd);
+BOOL RemotePostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT RemoteSendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL RemoteIsWindow(HWND hWnd);  // FALSE for HWND_BROADCAST
+// With lpString null: the text's length.
+int RemoteGetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
+// Installs the hooks that join the calling (UI) thread's message queue to the toolkit's event loop
+// (queuehooks.cpp).
+void JoinThreadQueueToToolkit();
+
+// Makes this process's top-level windows reachable by the others (once; later calls do nothing).
+void PublishWindows();
+
 }  // namespace platform::ui
