@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "bedrock/assertion.h"
+#include "commons/commonsmodule.h"
+#include "platform/ui/dialog.h"
 #include "platform/base/archive.h"
 #include "platform/base/systime.h"
 
@@ -366,3 +368,30 @@ CArchive& operator>>(CArchive& ar, CSTimeSpan& span) {
   span = CSTimeSpan(value);
   return ar;
 }
+
+namespace {
+
+const UINT kDateTimeRequired = 1;
+const UINT kSpanRequired = 2;
+
+template <typename T>
+void ExchangeText(CDataExchange* pDX, int nIDC, T& value, UINT form, UINT message) {
+  HWND control = pDX->PrepareEditCtrl(nIDC);
+  if (!pDX->m_bSaveAndValidate) {
+    SetWindowText(control, value.AsString(form));
+    return;
+  }
+  char text[256] = "";
+  GetWindowText(control, text, sizeof text);
+  T parsed = value;
+  if (!parsed.FromString(text)) {
+    AfxMessageBox(CommonsLoadString(message), MB_OK);
+    pDX->Fail();
+  }
+  value = parsed;
+}
+
+}  // namespace
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CSDateTime& value) { ExchangeText(pDX, nIDC, value, 0x12, kDateTimeRequired); }
+void DDX_Text(CDataExchange* pDX, int nIDC, CSTimeSpan& value) { ExchangeText(pDX, nIDC, value, 6, kSpanRequired); }

@@ -134,3 +134,9 @@ class CSTimeSpan {
 
 CArchive& operator<<(CArchive& ar, CSTimeSpan span);
 CArchive& operator>>(CArchive& ar, CSTimeSpan& span);
+
+// Dialog data exchange with an edit control: the control shows form 0x12 of a date-time and form 6 of a
+// span; text that does not parse shows Commons' message ("Bitte Zeit oder Datum angeben", "Bitte geben sie
+// eine Dauer an"), keeps the variable and fails the exchange.
+void DDX_Text(CDataExchange* pDX, int nIDC, CSDateTime& value);
+void DDX_Text(CDataExchange* pDX, int nIDC, CSTimeSpan& value);

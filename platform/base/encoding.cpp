@@ -167,4 +167,16 @@ int CompareNoCase1252(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+int CompareUpper1252(std::string_view a, std::string_view b) {
+  const auto& upper = Tables().upper;
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    int ca = upper[static_cast<unsigned char>(a[i])];
+    int cb = upper[static_cast<unsigned char>(b[i])];
+    if (ca != cb) return ca - cb;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
 }  // namespace platform

@@ -30,5 +30,7 @@ bool IsLower1252(char c);
 
 // Byte-wise comparison after lower-casing both sides by the rules above; <0, 0 or >0 like strcmp.
 int CompareNoCase1252(std::string_view a, std::string_view b);
+// The same after upper-casing: the order in which the system lists names (folder entries, registry keys).
+int CompareUpper1252(std::string_view a, std::string_view b);
 
 }  // namespace platform

@@ -26,17 +26,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The order in which the system lists names: byte order of the upper-cased names.
-int CompareUpper(std::string_view a, std::string_view b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    int ca = static_cast<unsigned char>(platform::ToUpper1252(a[i]));
-    int cb = static_cast<unsigned char>(platform::ToUpper1252(b[i]));
-    if (ca != cb) return ca - cb;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
 
 bool SameChar(char a, char b) { return platform::ToLower1252(a) == platform::ToLower1252(b); }
 
@@ -234,7 +223,7 @@ HANDLE FindFirstFile(LPCSTR fileName, LPWIN32_FIND_DATA findData) {
   auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
   std::sort(names.begin(), names.end(), [&](const auto& a, const auto& b) {
     if (rank(a.first) != rank(b.first)) return rank(a.first) < rank(b.first);
-    int c = CompareUpper(a.first, b.first);
+    int c = platform::CompareUpper1252(a.first, b.first);
     return c != 0 ? c < 0 : a.second < b.second;
   });
   for (const auto& [name, local] : names) {

@@ -11,17 +11,6 @@ namespace {
 
 constexpr char kHeader[] = "QUILMARA REGISTRY 1";
 
-// The order in which the system lists key names: byte order of the upper-cased names.
-int CompareUpper(std::string_view a, std::string_view b) {
-  size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    int ca = static_cast<unsigned char>(platform::ToUpper1252(a[i]));
-    int cb = static_cast<unsigned char>(platform::ToUpper1252(b[i]));
-    if (ca != cb) return ca - cb;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
 
 const char kHex[] = "0123456789abcdef";
 
@@ -262,7 +251,7 @@ Key* Key::Sub(std::string_view n) const {
 
 Key* Key::AddSub(std::string_view n) {
   auto it = subkeys.begin();
-  while (it != subkeys.end() && CompareUpper((*it)->name, n) < 0) ++it;
+  while (it != subkeys.end() && platform::CompareUpper1252((*it)->name, n) < 0) ++it;
   auto key = std::make_unique<Key>();
   key->name = std::string(n);
   return subkeys.insert(it, std::move(key))->get();

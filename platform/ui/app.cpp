@@ -1,6 +1,8 @@
 // The application object, toolkit start-up and the UI thread's message loop with idle processing.
 #include "platform/ui/app.h"
 
+#include "platform/base/module.h"
+
 #include <link.h>
 #include <unistd.h>
 
@@ -20,21 +22,8 @@ namespace {
 CWinApp* g_app = nullptr;
 HINSTANCE g_resourceHandle = nullptr;
 
-// The executable's module handle: the start of its first mapping, as dladdr reports it for the modules.
-HINSTANCE ExecutableModule() {
-  uintptr_t base = 0;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) -> int {
-        uintptr_t lowest = UINTPTR_MAX;
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          if (info->dlpi_phdr[i].p_type == PT_LOAD) lowest = std::min<uintptr_t>(lowest, info->dlpi_phdr[i].p_vaddr);
-        }
-        *static_cast<uintptr_t*>(data) = info->dlpi_addr + (lowest == UINTPTR_MAX ? 0 : lowest);
-        return 1;  // the first object is the program itself
-      },
-      &base);
-  return reinterpret_cast<HINSTANCE>(base);
-}
+// The executable's module handle, as the module functions give it.
+HINSTANCE ExecutableModule() { return GetModuleHandle(nullptr); }
 
 std::string ExecutableName() {
   char path[4096];
