@@ -6,7 +6,7 @@
 #include <new>
 
 #include "commons/commonsassert.h"
-#include "commons/commonstext.h"
+#include "commons/commonsmodule.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/systime.h"
@@ -519,7 +519,7 @@ int CFileProfile::Open(LPCSTR path, int readOnly) {
     }
     CString details = error.GetErrorText();
     CString message;
-    message.Format(commons::LoadText(3), path, details.GetString());
+    message.Format(CommonsLoadString(3), path, details.GetString());
     if (message.GetLength() > 1024) message = message.Left(1024);
     if (AfxMessageBox(message, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY) {
       DiscardFile();
