@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
@@ -44,6 +45,17 @@ TEST(SplitPath, CutsIntoDriveFolderNameAndExtension) {
   EXPECT_EQ(Text(ExtractDriveDir("C:\\x\\a.b.SIG")), "C:\\x\\");
   EXPECT_EQ(Text(ExtractDriveDirFName("C:\\x\\a.b.SIG")), "C:\\x\\a.b");
   EXPECT_EQ(Text(ExtractFNameExt("C:\\x\\a.b.SIG")), "a.b.SIG");
+}
+
+TEST(SplitPath, EachThreadKeepsItsOwnResult) {
+  LPCSTR mine = ExtractFName("C:\\a\\one.x");
+  std::string theirs;
+  std::thread other([&] { theirs = ExtractFName("C:\\b\\two.y"); });
+  other.join();
+  EXPECT_STREQ(mine, "one");
+  EXPECT_EQ(theirs, "two");
+  ExtractFName("C:\\c\\three.z");
+  EXPECT_STREQ(mine, "three");  // the same thread's next call overwrites
 }
 
 TEST(SplitPath, RelativePathsStartAtTheCurrentFolder) {

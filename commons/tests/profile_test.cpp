@@ -214,6 +214,19 @@ TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
     EXPECT_EQ(p.Close(), 1);
   }
   EXPECT_EQ(ReadFileBytes(copy), "outside");
+
+  // Save to the bound path writes through a second handle; the profile stays bound and unmodified.
+  {
+    CFileProfile p;
+    ASSERT_EQ(p.Open(copy.c_str(), 0), 1);
+    p.Write("N", "k", "1");
+    ASSERT_EQ(p.Save(copy.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(copy), "outside\r\n[N]\r\nk=1\r\n");
+    EXPECT_EQ(p.IsModified(), 0);
+    WriteFileBytes(copy, "outside again");
+    EXPECT_EQ(p.Close(), 1);
+  }
+  EXPECT_EQ(ReadFileBytes(copy), "outside again");
 }
 
 TEST(FileProfile, MissingAndReadOnlyFiles) {
