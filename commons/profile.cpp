@@ -160,6 +160,8 @@ size_t CProfile::FindSection(LPCSTR section, bool create) {
 int CProfile::CreateSection(LPCSTR section) {
   COMMONS_ASSERT(m_pText, "PROFILE");
   if (!m_pText || !section) return 0;
+  // Brackets or a line feed in the name would make a header that other lookups misread.
+  if (std::strpbrk(section, "[]\n")) return 0;
   size_t length = Length();
   size_t n = std::strlen(section);
   if (length + n + 3 + 1 > m_nCapacity) return 0;

@@ -40,7 +40,8 @@ class CProfile : public CObject {
   LPCSTR GetContents() const;
   int IsModified() const { return m_nModified; }
 
-  // 1 when the section exists or was appended; 0 when "[name]\n" would not fit (even if it exists).
+  // 1 when the section exists or was appended; 0 when "[name]\n" would not fit (even if it exists), or the
+  // name holds "[", "]" or a line feed.
   int CreateSection(LPCSTR section);
   int DeleteSection(LPCSTR section);
 

@@ -62,6 +62,7 @@ TEST(Profile, WritesInPlace) {
       {"C", "x", "y", 1, "[A]\n  Other=x\nNew=1\n[B]\nAdded=2\nEmpty=\n[C]\nx=y\n"},
       {"C", "x", "a[b", 0, "[A]\n  Other=x\nNew=1\n[B]\nAdded=2\nEmpty=\n[C]\nx=y\n"},
       {"C", "[x", "b", 0, "[A]\n  Other=x\nNew=1\n[B]\nAdded=2\nEmpty=\n[C]\nx=y\n"},
+      {"C]", "x", "y", 0, "[A]\n  Other=x\nNew=1\n[B]\nAdded=2\nEmpty=\n[C]\nx=y\n"},
       {"C", "x", "two\nlines", 0, "[A]\n  Other=x\nNew=1\n[B]\nAdded=2\nEmpty=\n[C]\nx=y\n"},
   };
   std::unique_ptr<CProfile> p(MakeProfile("[A]\n  Key = old\nOther=x\n[B]\nk=v\n"));
