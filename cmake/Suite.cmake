@@ -2,9 +2,10 @@
 #
 # suite_library(<target> [SOURCES_FROM <dir>] [LINKS <targets...>])
 #   A shared library built from every .cpp in the calling folder (tests and fuzz targets excluded).
-# suite_tests(<library target> [LINKS <targets...>])
+# suite_tests(<library target> [LINKS <targets...>] [PROPERTIES <test properties...>])
 #   One GoogleTest program from tests/*.cpp of the calling folder; its tests are registered with CTest
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
+#   PROPERTIES are set on every test (for example a fixture the tests need).
 # suite_resources(<target> <dir>)
 #   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
 #   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
@@ -49,7 +50,7 @@ function(suite_tests library)
   if(SUITE_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS;HELPERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;HELPERS;PROPERTIES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_fuzzer\\.cpp$|_helper\\.cpp$")
   if(NOT srcs)
@@ -66,7 +67,7 @@ function(suite_tests library)
     add_dependencies(${exe} ${helper})
   endforeach()
   gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
 endfunction()
 
 function(suite_fuzzer name source)

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-liberation
-  libsqlite3-dev libpam0g-dev
+  libsqlite3-dev libpq-dev postgresql libpam0g-dev
   poppler-utils locales
 )
 
@@ -33,4 +33,12 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
   $SUDO sed -i 's/^# *de_DE.UTF-8/de_DE.UTF-8/' /etc/locale.gen
   $SUDO locale-gen >/dev/null
+fi
+
+# The suite's log-on checks passwords through the authentication modules under the service "quilmara".
+# An administrator's own configuration of that service is left alone.
+if [ ! -e /etc/pam.d/quilmara ]; then
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  $SUDO install -m 0644 "$(dirname "$0")/../resources/pam/quilmara" /etc/pam.d/quilmara
 fi

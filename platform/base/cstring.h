@@ -34,6 +34,10 @@ class CString {
     return *this;
   }
   CString& operator=(const char16_t* text);
+  // The text as a new BSTR (UTF-16; see oleauto.h), and into an existing one; out of memory throws the
+  // memory exception.
+  char16_t* AllocSysString() const;
+  char16_t* SetSysString(char16_t** bstr) const;
 
   // Access.
   int GetLength() const { return static_cast<int>(m_text.size()); }

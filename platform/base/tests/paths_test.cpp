@@ -5,6 +5,7 @@
 
 #include "path_scratch.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/module.h"
 
 namespace {
 

@@ -1,0 +1,395 @@
+#include "mathkit/biquad.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bedrock/assertion.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+struct Design {
+  int kind;
+  int order;
+  float fs;
+  float f1;
+  float f2;
+};
+
+std::string Describe(const Design& d) {
+  std::ostringstream text;
+  text << "kind " << d.kind << " order " << d.order << " fs " << d.fs << " f1 " << d.f1 << " f2 " << d.f2;
+  return text.str();
+}
+
+// One line of CASCADE.DAT: the section's coefficients as written (feedback coefficients negated).
+struct Section {
+  double minusA1, minusA2, b1, b2;
+};
+
+struct CascadeFile {
+  int sections = 0;
+  double peakGain = 0;
+  std::vector<Section> rows;
+};
+
+int g_assertions = 0;
+int CountAssertion(const char*, LONG, BOOL) {
+  ++g_assertions;
+  return 0;
+}
+
+// Every test runs in a folder of its own, where the diagnostics land.
+class BiquadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/biquadXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previousDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    previousHook_ = KvtSetAssertHook(CountAssertion);
+    g_assertions = 0;
+  }
+  void TearDown() override {
+    KvtSetAssertHook(previousHook_);
+    std::filesystem::current_path(previousDir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static CascadeFile ReadCascade(const CBiquad& filter) {
+    std::remove("CASCADE.DAT");
+    filter.WriteCascade();
+    CascadeFile cascade;
+    std::ifstream in("CASCADE.DAT");
+    in >> cascade.sections >> cascade.peakGain;
+    Section s;
+    double perStage;
+    while (in >> s.minusA1 >> s.minusA2 >> s.b1 >> s.b2 >> perStage) cascade.rows.push_back(s);
+    return cascade;
+  }
+
+  static std::vector<std::string> ReadLines(const char* name) {
+    std::vector<std::string> lines;
+    std::ifstream in(name);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path previousDir_;
+  KvtAssertHook previousHook_ = nullptr;
+};
+
+// Roots of z^2 + b1 z + b2 (the numerator of a section, times z^2).
+void SectionZeros(const Section& s, std::complex<double> roots[2]) {
+  const std::complex<double> root = std::sqrt(std::complex<double>(s.b1 * s.b1 - 4 * s.b2));
+  roots[0] = (-s.b1 + root) / 2.0;
+  roots[1] = (-s.b1 - root) / 2.0;
+}
+
+TEST_F(BiquadTest, BandPassPutsHalfItsZerosAtEachEndOfTheBand) {
+  for (int order : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(order);
+    CBiquad filter(CBiquad::BandPass, order, 256, 8, 30);
+    const CascadeFile cascade = ReadCascade(filter);
+    ASSERT_EQ(cascade.sections, order);
+    ASSERT_EQ(cascade.rows.size(), static_cast<size_t>(order));
+    int atPlusOne = 0, atMinusOne = 0;
+    for (const Section& s : cascade.rows) {
+      std::complex<double> roots[2];
+      SectionZeros(s, roots);
+      for (const auto& r : roots) {
+        atPlusOne += std::abs(r - 1.0) < 1e-4;
+        atMinusOne += std::abs(r + 1.0) < 1e-4;
+      }
+    }
+    EXPECT_EQ(atPlusOne, order);
+    EXPECT_EQ(atMinusOne, order);
+    if (order % 2 == 1) {
+      // The odd one out of each kind shares section 0.
+      EXPECT_EQ(cascade.rows[0].b1, 0.0);
+      EXPECT_EQ(cascade.rows[0].b2, -1.0);
+    }
+  }
+}
+
+TEST_F(BiquadTest, BandStopZerosLieOnTheUnitCircleAtTheCentreFrequency) {
+  const float fs = 256, f1 = 40, f2 = 60;
+  const double centre = 2 * std::atan(std::sqrt(std::tan(kPi * f1 / fs) * std::tan(kPi * f2 / fs)));
+  for (int order : {1, 2, 3, 5}) {
+    SCOPED_TRACE(order);
+    CBiquad filter(CBiquad::BandStop, order, fs, f1, f2);
+    const CascadeFile cascade = ReadCascade(filter);
+    ASSERT_EQ(cascade.rows.size(), static_cast<size_t>(order));
+    int onCircle = 0;
+    for (const Section& s : cascade.rows) {
+      std::complex<double> roots[2];
+      SectionZeros(s, roots);
+      for (const auto& r : roots)
+        onCircle += std::abs(std::abs(r) - 1) < 1e-5 && std::abs(std::abs(std::arg(r)) - centre) < 1e-4;
+    }
+    EXPECT_EQ(onCircle, 2 * order);
+  }
+}
+
+TEST_F(BiquadTest, OddLowAndHighPassStartWithAFirstOrderSection) {
+  struct Case {
+    int kind;
+    int order;
+    double b1;  // section 0's zero: +1 puts it at z = -1, -1 at z = 1
+    double laterB1;
+  };
+  const Case cases[] = {{CBiquad::LowPass, 1, 1, 0},
+                        {CBiquad::HighPass, 1, -1, 0},
+                        {CBiquad::LowPass, 3, 1, 2},
+                        {CBiquad::HighPass, 3, -1, -2}};
+  const float fs = 500, fc = 40;
+  const double t = std::tan(kPi * fc / fs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    CBiquad filter(c.kind, c.order, fs, c.kind == CBiquad::LowPass ? 0 : fc, c.kind == CBiquad::LowPass ? fc : fs / 2);
+    const CascadeFile cascade = ReadCascade(filter);
+    ASSERT_EQ(cascade.rows.size(), static_cast<size_t>((c.order + 1) / 2));
+    EXPECT_EQ(cascade.rows[0].b1, c.b1);
+    EXPECT_EQ(cascade.rows[0].b2, 0.0);
+    EXPECT_EQ(cascade.rows[0].minusA2, 0.0);
+    // The real pole of a first-order Butterworth section at the pre-warped cut-off.
+    EXPECT_NEAR(cascade.rows[0].minusA1, (1 - t) / (1 + t), 1e-6);
+    for (size_t k = 1; k < cascade.rows.size(); ++k) {
+      EXPECT_EQ(cascade.rows[k].b1, c.laterB1);
+      EXPECT_EQ(cascade.rows[k].b2, 1.0);
+    }
+  }
+}
+
+// |H| of the Butterworth design through the bilinear transform with pre-warping, on the tan scale.
+double ButterworthMagnitude(const Design& d, double f) {
+  const double w = std::tan(kPi * f / d.fs);
+  const double w1 = std::tan(kPi * d.f1 / d.fs), w2 = std::tan(kPi * d.f2 / d.fs);
+  double x = 0;
+  switch (d.kind) {
+    case CBiquad::LowPass:
+      x = w / w2;
+      break;
+    case CBiquad::HighPass:
+      if (w == 0) return 0;
+      x = w1 / w;
+      break;
+    case CBiquad::BandPass:
+      if (w == 0) return 0;
+      x = (w * w - w1 * w2) / ((w2 - w1) * w);
+      break;
+    case CBiquad::BandStop:
+      if (w * w == w1 * w2) return 0;
+      x = (w2 - w1) * w / (w * w - w1 * w2);
+      break;
+  }
+  return 1 / std::sqrt(1 + std::pow(x * x, d.order));
+}
+
+TEST_F(BiquadTest, ResponseIsTheButterworthMagnitudeWithAPeakOfOne) {
+  const Design designs[] = {
+      {CBiquad::LowPass, 4, 256, 0, 30},
+      {CBiquad::LowPass, 5, 1024, 0, 100},
+      {CBiquad::HighPass, 3, 256, 10, 128},
+      {CBiquad::HighPass, 2, 1000, 50, 500},
+      {CBiquad::BandPass, 3, 256, 20, 40},
+      {CBiquad::BandPass, 4, 512, 50, 70},
+      // Bandwidth above twice the centre: the prototype's real pole becomes two real poles.
+      {CBiquad::BandPass, 3, 256, 2, 100},
+      {CBiquad::BandStop, 2, 256, 40, 60},
+      {CBiquad::BandStop, 3, 200, 20, 30},
+      {CBiquad::BandStop, 3, 256, 2, 100},
+  };
+  for (const Design& d : designs) {
+    SCOPED_TRACE(Describe(d));
+    CBiquad filter(d.kind, d.order, d.fs, d.f1, d.f2);
+    ASSERT_EQ(filter.GetNumFreqs(), static_cast<unsigned int>(d.fs / 2));
+    // The object normalises to the largest value on its grid.
+    double gridPeak = 0, responsePeak = 0;
+    for (unsigned int i = 0; i < filter.GetNumFreqs(); ++i) {
+      gridPeak = std::max(gridPeak, ButterworthMagnitude(d, i));
+      responsePeak = std::max(responsePeak, static_cast<double>(filter.GetFreqResponseAt(i)));
+    }
+    EXPECT_NEAR(responsePeak, 1.0, 1e-6);
+    for (unsigned int i = 0; i < filter.GetNumFreqs(); ++i)
+      ASSERT_NEAR(filter.GetFreqResponseAt(i), ButterworthMagnitude(d, i) / gridPeak, 1e-4) << "at " << i << " Hz";
+    // The sections carry no gain: the raw peak is well above 1 and set the output scale.
+    EXPECT_GT(ReadCascade(filter).peakGain, 1.0);
+  }
+}
+
+TEST_F(BiquadTest, ResponseGridIsHalfTheSamplingRateInWholeHertz) {
+  const struct {
+    float fs;
+    unsigned int points;
+  } cases[] = {{1.5f, 0}, {1.99f, 0}, {2, 1}, {255, 127}, {256, 128}, {1024, 512}};
+  for (const auto& c : cases) {
+    CBiquad filter(CBiquad::LowPass, 2, c.fs, 0, c.fs / 4);
+    EXPECT_EQ(filter.GetNumFreqs(), c.points) << c.fs;
+    EXPECT_EQ(filter.GetDeltaFreq(), 1.0f) << c.fs;
+  }
+}
+
+// Direct-form II cascade in double precision over the coefficients the filter writes out.
+std::vector<double> ReferenceCascade(const CascadeFile& cascade, const std::vector<float>& x) {
+  std::vector<double> w1(cascade.rows.size()), w2(cascade.rows.size()), y;
+  for (float sample : x) {
+    double v = sample;
+    for (size_t k = 0; k < cascade.rows.size(); ++k) {
+      const Section& s = cascade.rows[k];
+      const double w0 = v + s.minusA1 * w1[k] + s.minusA2 * w2[k];
+      v = w0 + s.b1 * w1[k] + s.b2 * w2[k];
+      w2[k] = w1[k];
+      w1[k] = w0;
+    }
+    y.push_back(v / cascade.peakGain);
+  }
+  return y;
+}
+
+TEST_F(BiquadTest, FilterRunsTheScaledCascadeOfItsSections) {
+  const Design designs[] = {
+      {CBiquad::LowPass, 4, 1024, 0, 70},  {CBiquad::HighPass, 3, 256, 5, 128}, {CBiquad::BandPass, 3, 256, 2, 100},
+      {CBiquad::BandPass, 2, 512, 20, 60}, {CBiquad::BandStop, 2, 256, 40, 60},
+  };
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> uniform(-100, 100);
+  std::vector<float> x(3000);
+  for (float& v : x) v = uniform(random);
+  for (const Design& d : designs) {
+    SCOPED_TRACE(Describe(d));
+    CBiquad filter(d.kind, d.order, d.fs, d.f1, d.f2);
+    const std::vector<double> expected = ReferenceCascade(ReadCascade(filter), x);
+    filter.Init(0);
+    double largest = 0;
+    for (double v : expected) largest = std::max(largest, std::abs(v));
+    // Coefficients are written with 8 decimals and the filter computes in single precision.
+    const double tolerance = 2e-5 * largest;
+    for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(filter.Filter(x[i]), expected[i], tolerance) << "sample " << i;
+  }
+}
+
+TEST_F(BiquadTest, InitStartsInTheSteadyStateOfAConstantInput) {
+  const Design designs[] = {
+      {CBiquad::LowPass, 10, 1024, 0, 30}, {CBiquad::LowPass, 3, 256, 0, 60},   {CBiquad::HighPass, 4, 256, 1, 128},
+      {CBiquad::BandPass, 3, 256, 8, 12},  {CBiquad::BandStop, 4, 256, 40, 60},
+  };
+  const float level = 250;
+  for (const Design& d : designs) {
+    SCOPED_TRACE(Describe(d));
+    CBiquad filter(d.kind, d.order, d.fs, d.f1, d.f2);
+    const float expected = level * filter.GetFreqResponseAt(0);
+    filter.Init(level);
+    for (int i = 0; i < 500; ++i) ASSERT_NEAR(filter.Filter(level), expected, 1e-3 * level) << "sample " << i;
+  }
+}
+
+TEST_F(BiquadTest, UndefinedKindsAndOrdersAreReportedAndFilterToZero) {
+  const Design designs[] = {{0, 2, 256, 0, 30}, {5, 2, 256, 10, 30}, {CBiquad::LowPass, 0, 256, 0, 30}};
+  for (const Design& d : designs) {
+    SCOPED_TRACE(Describe(d));
+    g_assertions = 0;
+    CBiquad filter(d.kind, d.order, d.fs, d.f1, d.f2);
+    EXPECT_EQ(g_assertions, 1);
+    EXPECT_EQ(filter.GetNumFreqs(), 0u);
+    filter.Init(3);
+    EXPECT_EQ(filter.Filter(3), 0.0f);
+  }
+}
+
+TEST_F(BiquadTest, DiagnosticFilesTabulateTheResponseAndTheFilterRunsFromRest) {
+  CBiquad filter(CBiquad::LowPass, 3, 256, 0, 20);
+  // A copy keeps its own states: the file runs below do not disturb it.
+  filter.Init(0);
+  CBiquad copy(filter);
+  filter.WriteFreqResp();
+  filter.WriteImpulseResp();
+  filter.WriteStepResp();
+
+  const std::vector<std::string> response = ReadLines("H(F).TXT");
+  ASSERT_EQ(response.size(), 128u);
+  double f, value;
+  ASSERT_EQ(std::sscanf(response[20].c_str(), "%lf, %lf", &f, &value), 2);
+  EXPECT_NEAR(f, 20.0, 1e-6);
+  EXPECT_NEAR(value, filter.GetFreqResponseAt(20), 1e-7);
+
+  const struct {
+    const char* name;
+    int lastHigh;
+  } runs[] = {{"DIRAC(T).TXT", 0}, {"STEP(T).TXT", 499}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    CBiquad reference(copy);
+    const std::vector<std::string> lines = ReadLines(run.name);
+    ASSERT_EQ(lines.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) {
+      int index;
+      double x, y;
+      ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d, %lf, %lf", &index, &x, &y), 3) << lines[i];
+      EXPECT_EQ(index, i);
+      EXPECT_EQ(x, i <= run.lastHigh ? 100.0 : 0.0);
+      ASSERT_NEAR(y, reference.Filter(static_cast<float>(x)), 1e-6) << "line " << i;
+    }
+  }
+}
+
+TEST_F(BiquadTest, PrintOutsListTheRootsAndTheSections) {
+  CBiquad filter(CBiquad::BandPass, 3, 256, 20, 40);
+  testing::internal::CaptureStdout();
+  filter.ViewZplane();
+  const std::string roots = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(
+      roots.rfind("***********\n* Z-plane *\n***********\n         Zeros (Real, Imag)          Poles (Real,Imag)\n", 0),
+      0u);
+  // Root entries 0 to `sections` inclusive.
+  EXPECT_EQ(std::count(roots.begin(), roots.end(), '\n'), 4 + 4);
+
+  testing::internal::CaptureStdout();
+  filter.ViewCascade();
+  const std::string sections = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sections.find("*  3 Cascade stages * Cascaded Scale  = "), std::string::npos) << sections;
+  EXPECT_NE(sections.find("     F(z) = (z*z + b1*z + b2) / (z*z + a1*z + a2)\n\n"), std::string::npos);
+  EXPECT_NE(sections.find("     0.000000     -1.000000  "), std::string::npos) << sections;
+}
+
+TEST_F(BiquadTest, SeparatelyCreatedFilterComputesEverySection) {
+  CKvBiquad empty;
+  EXPECT_EQ(empty.GetNumFreqs(), 0u);
+  EXPECT_EQ(empty.Filter(5), 0.0f);
+
+  CKvBiquad variant(CBiquad::HighPass, 2, 128, 3, 64);
+  variant.Create(CBiquad::BandPass, 3, 256, 8, 30);
+  CBiquad filter(CBiquad::BandPass, 3, 256, 8, 30);
+  ASSERT_EQ(variant.GetNumFreqs(), filter.GetNumFreqs());
+  EXPECT_EQ(variant.GetFreqResponseAt(10), filter.GetFreqResponseAt(10));
+  variant.Init(0);
+  filter.Init(0);
+  // An impulse, then a long rest: once a section's states fall below the rest bound, the filter passes its
+  // input unchanged and its output becomes exactly 0, while the variant keeps computing the decay.
+  bool shortcutSeen = false;
+  for (int i = 0; i < 2000; ++i) {
+    const float x = i == 0 ? 1.0f : 0.0f;
+    const float expected = filter.Filter(x);
+    const float actual = variant.Filter(x);
+    ASSERT_NEAR(actual, expected, 1e-12) << "sample " << i;
+    shortcutSeen = shortcutSeen || (expected == 0.0f && actual != 0.0f);
+  }
+  EXPECT_TRUE(shortcutSeen);
+}
+
+}  // namespace

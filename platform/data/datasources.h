@@ -1,0 +1,41 @@
+// The catalogue servers this workstation knows, from a data-source profile (an ini file), and the catalogue
+// databases on each. One section per server:
+//   [Ward network]
+//   Provider=PostgreSQL
+//   Host=db.ward.local        (or the folder of the server's socket)
+//   Port=5432
+//   User=catalogue
+//   PasswordFile=/home/eeg/.config/catalogue.pw   (optional; see connection.h for its rules)
+//
+//   [This computer]
+//   Provider=SQLite
+//   Folders=/home/eeg/catalogue;/srv/catalogue   (catalogue files "*.db" in these folders)
+#pragma once
+
+#include <vector>
+
+#include "platform/base/cstring.h"
+
+namespace Ado {
+
+struct DataSource {
+  CString name;          // the section name
+  CString provider;      // "SQLite" or "PostgreSQL"
+  CString host;
+  CString port;
+  CString user;
+  CString passwordFile;
+  std::vector<CString> folders;
+};
+
+// The servers of the profile, in the profile's order; none when the file is missing.
+std::vector<DataSource> QueryDataSources(LPCSTR profilePath);
+
+// The connection description for one database of a server (a file path for SQLite).
+CString DataSourceConnectionString(const DataSource& source, const CString& database);
+
+// PostgreSQL: the databases of the server (connecting to its "postgres" database). SQLite: the catalogue
+// files of the folders, as full paths, sorted. Throws Ado::ComError when the server cannot be reached.
+std::vector<CString> QueryDatabases(const DataSource& source);
+
+}  // namespace Ado

@@ -1,0 +1,133 @@
+// Behaviour that only a server shows: log-in refusals, a server that stops under an open connection, and the
+// discovery of servers and databases.
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "dbtest.h"
+#include "platform/data/datasources.h"
+
+using namespace Ado;
+
+namespace {
+
+HRESULT OpenCode(const CString& description) {
+  try {
+    Connection c;
+    c.Open(description);
+  } catch (const ComError& e) {
+    return e.Error();
+  }
+  return 0;
+}
+
+void WriteFile(const std::string& path, const std::string& text, mode_t mode) {
+  std::ofstream(path) << text;
+  chmod(path.c_str(), mode);
+}
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_cluster = dbtest::ClusterDir();
+    if (m_cluster.empty()) GTEST_SKIP() << "no PostgreSQL test cluster configured (QM_TEST_PGCLUSTER)";
+    m_temp = dbtest::MakeTempDir();
+  }
+  void TearDown() override {
+    if (!m_temp.empty()) std::filesystem::remove_all(m_temp);
+  }
+  std::string m_cluster, m_temp;
+};
+
+}  // namespace
+
+TEST_F(ServerTest, LoginIsRefusedWithoutTheRightSecret) {
+  WriteFile(m_temp + "/wrong", "not-the-password\n", 0600);
+  WriteFile(m_temp + "/open", "whatever\n", 0644);
+  struct Case {
+    std::string passwordFile;
+    HRESULT code;
+  } cases[] = {
+      {m_cluster + "/password", 0},
+      {m_temp + "/wrong", kLoginRefused},
+      {m_temp + "/open", kLoginRefused},  // readable by others: not used at all
+      {m_temp + "/missing", kLoginRefused},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OpenCode(dbtest::PgConnectionString(m_cluster, "postgres", c.passwordFile)), c.code) << c.passwordFile;
+
+  // The catalogue's own provider names reach the server; an unknown provider reaches nothing.
+  CString described = dbtest::PgConnectionString(m_cluster, "postgres");
+  struct ProviderCase {
+    const char* provider;
+    HRESULT code;
+  } providers[] = {{"SQLOLEDB.1", 0}, {"sqloledb", 0}, {"Oracle", kEFail}};
+  for (const ProviderCase& p : providers) {
+    CString text = described;
+    text.Replace("Provider=PostgreSQL", CString("Provider=") + p.provider);
+    EXPECT_EQ(OpenCode(text), p.code) << p.provider;
+  }
+
+  Connection c;
+  try {
+    c.Open(dbtest::PgConnectionString(m_cluster, "postgres", m_temp + "/wrong"));
+  } catch (const ComError&) {
+  }
+  ASSERT_FALSE(c.GetErrors().empty());
+  EXPECT_EQ(c.GetErrors()[0].number, kLoginRefused);
+  EXPECT_EQ(c.GetErrors()[0].description.Find("not-the-password"), -1);
+  c.Open(dbtest::PgConnectionString(m_cluster, "postgres"));
+  EXPECT_EQ(c.GetConnectionString().Find("password\""), -1);
+  EXPECT_NE(c.GetConnectionString().Find("Password File="), -1);
+}
+
+TEST_F(ServerTest, ServerStoppedUnderAConnectionGivesTheBrokenLinkCodeOnce) {
+  // A private cluster, so that stopping it disturbs no other test.
+  std::string cluster = m_temp + "/cluster";
+  chmod(m_temp.c_str(), 0711);  // the server's user must reach its folder
+  std::string start = std::string(PGCLUSTER_SCRIPT) + " start " + cluster;
+  std::string stop = std::string(PGCLUSTER_SCRIPT) + " stop " + cluster;
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  Connection c;
+  c.Open(dbtest::PgConnectionString(cluster, "postgres"));
+  Recordset set;
+  set.Open("SELECT 1 AS one", &c, adOpenStatic, adLockReadOnly, adCmdText);
+  ASSERT_EQ(std::system(stop.c_str()), 0);
+  HRESULT first = 0, second = 0;
+  try {
+    c.Execute("SELECT 1", nullptr, adExecuteNoRecords);
+  } catch (const ComError& e) {
+    first = e.Error();
+  }
+  try {
+    c.Execute("SELECT 1", nullptr, adExecuteNoRecords);
+  } catch (const ComError& e) {
+    second = e.Error();
+  }
+  EXPECT_EQ(first, kConnectionBroken);
+  EXPECT_EQ(second, kEFail);
+  EXPECT_EQ(c.GetState(), adStateClosed);
+  EXPECT_EQ(set.GetCollect("one").AsInt(), 1) << "rows already fetched stay readable";
+}
+
+TEST_F(ServerTest, DataSourcesListServersAndTheirDatabases) {
+  std::string folder = m_temp + "/catalogues";
+  std::filesystem::create_directory(folder);
+  for (const char* name : {"b.db", "a.db", "notes.txt"}) std::ofstream(folder + "/" + name) << "";
+  std::string profile = m_temp + "/sources.ini";
+  std::ofstream(profile) << "[Ward network]\nProvider=PostgreSQL\nHost=" << m_cluster
+                         << "\nUser=catalogue\nPasswordFile=" << m_cluster << "/password\n"
+                         << "[This computer]\nProvider=SQLite\nFolders=" << folder << ";" << m_temp << "/none\n";
+  auto sources = QueryDataSources(profile.c_str());
+  ASSERT_EQ(sources.size(), 2u);
+  EXPECT_EQ(sources[0].name, "Ward network");
+  EXPECT_EQ(sources[1].folders.size(), 2u);
+
+  auto files = QueryDatabases(sources[1]);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], CString((folder + "/a.db").c_str()));
+
+  auto databases = QueryDatabases(sources[0]);
+  EXPECT_NE(std::find(databases.begin(), databases.end(), CString("postgres")), databases.end());
+  EXPECT_TRUE(QueryDataSources((m_temp + "/missing.ini").c_str()).empty());
+}

@@ -1,0 +1,76 @@
+// What an HDC points at: the back end, the device's description and the drawing state. Internal to
+// platform/ui.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/drawbackend.h"
+#include "platform/ui/rasterbackend.h"
+
+namespace platform::ui {
+
+// A printer: draws like any back end and runs the document and page protocol.
+class PrinterDevice : public DrawingBackend {
+ public:
+  virtual DeviceCaps Caps() const = 0;
+  // Starts the document; output names a file to print into, or is null. Returns a job number > 0, or
+  // SP_ERROR.
+  virtual int StartDoc(const char* docName, const char* output) = 0;
+  virtual int StartPage() = 0;
+  virtual int EndPage() = 0;
+  virtual int EndDoc() = 0;
+  virtual int AbortDoc() = 0;
+};
+
+// Opens the named printer (null or empty for the PDF printer); null when there is no such printer.
+std::shared_ptr<PrinterDevice> OpenPrinterDevice(const char* name, const char* output);
+// The device description of the screen, from the system metrics.
+DeviceCaps ScreenCaps();
+
+struct DcState {
+  int mapMode = MM_TEXT;
+  POINT windowOrg{0, 0};
+  POINT viewportOrg{0, 0};
+  SIZE windowExt{1, 1};
+  SIZE viewportExt{1, 1};
+
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ font = nullptr;
+  HGDIOBJ bitmap = nullptr;
+  LOGPEN penDesc{};
+  bool extPen = false;
+  LOGBRUSH brushDesc{};
+  std::shared_ptr<const Surface> brushPattern;
+  LOGFONT fontDesc{};
+  std::shared_ptr<Surface> surface;
+
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int polyFillMode = ALTERNATE;
+  int stretchMode = BLACKONWHITE;
+  UINT textAlign = TA_LEFT | TA_TOP;
+  int charExtra = 0;
+  int arcDirection = AD_COUNTERCLOCKWISE;
+  POINT current{0, 0};  // logical
+
+  bool hasClip = false;
+  Region clip;  // device coordinates
+};
+
+struct DcData {
+  std::shared_ptr<DrawingBackend> backend;
+  std::shared_ptr<RasterBackend> raster;    // memory contexts
+  std::shared_ptr<PrinterDevice> printer;   // printer contexts
+  DeviceCaps caps;
+  bool memory = false;
+  bool printing = false;  // between StartDoc and EndDoc
+  bool inPage = false;
+  DcState s;
+  std::vector<DcState> saved;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,127 @@
+// Regions as disjoint rectangles, and the pixel store of bitmaps.
+//
+// Combining works on the grid that the edges of both operands make: each grid cell is wholly inside or
+// outside each operand, so the result is exact. Cells are merged into horizontal runs per band and equal
+// runs of adjacent bands are merged vertically, which keeps rectangles and their unions small.
+#include <algorithm>
+
+#include "platform/ui/drawbackend.h"
+
+namespace platform::ui {
+
+std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPixel, bool bottomUp) {
+  auto surface = std::make_shared<Surface>();
+  surface->width = std::max(width, 0);
+  surface->height = std::max(height, 0);
+  surface->bitsPixel = bitsPixel;
+  surface->bottomUp = bottomUp;
+  surface->storage.assign(static_cast<size_t>(surface->width) * surface->height + 1, 0);
+  uint8_t* base = reinterpret_cast<uint8_t*>(surface->storage.data());
+  const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(surface->width) * 4;
+  if (bottomUp && surface->height > 0) {
+    surface->top = base + rowBytes * (surface->height - 1);
+    surface->stride = -rowBytes;
+  } else {
+    surface->top = base;
+    surface->stride = rowBytes;
+  }
+  return surface;
+}
+
+static bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+Region::Region(const RECT& rect) {
+  if (!Empty(rect)) m_rects.push_back(rect);
+}
+
+bool Region::Contains(int x, int y) const {
+  for (const RECT& r : m_rects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+RECT Region::Bounds() const {
+  if (m_rects.empty()) return RECT{0, 0, 0, 0};
+  RECT b = m_rects.front();
+  for (const RECT& r : m_rects) {
+    b.left = std::min(b.left, r.left);
+    b.top = std::min(b.top, r.top);
+    b.right = std::max(b.right, r.right);
+    b.bottom = std::max(b.bottom, r.bottom);
+  }
+  return b;
+}
+
+int Region::Complexity() const {
+  if (m_rects.empty()) return NULLREGION;
+  return m_rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+void Region::Offset(int dx, int dy) {
+  for (RECT& r : m_rects) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+  }
+}
+
+Region Region::Combine(const Region& other, int mode) const {
+  std::vector<LONG> xs, ys;
+  for (const auto* set : {&m_rects, &other.m_rects})
+    for (const RECT& r : *set) {
+      xs.push_back(r.left);
+      xs.push_back(r.right);
+      ys.push_back(r.top);
+      ys.push_back(r.bottom);
+    }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+  Region result;
+  std::vector<RECT> previousBand;
+  for (size_t j = 0; j + 1 < ys.size(); ++j) {
+    std::vector<RECT> band;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const bool a = Contains(xs[i], ys[j]);
+      const bool b = other.Contains(xs[i], ys[j]);
+      bool in = false;
+      switch (mode) {
+        case RGN_AND: in = a && b; break;
+        case RGN_OR: in = a || b; break;
+        case RGN_XOR: in = a != b; break;
+        case RGN_DIFF: in = a && !b; break;
+        default: in = a; break;
+      }
+      if (!in) continue;
+      if (!band.empty() && band.back().right == xs[i])
+        band.back().right = xs[i + 1];
+      else
+        band.push_back(RECT{xs[i], ys[j], xs[i + 1], ys[j + 1]});
+    }
+    // Extend the rectangles of the band above when this band has exactly the same runs.
+    bool same = !band.empty() && band.size() == previousBand.size();
+    for (size_t k = 0; same && k < band.size(); ++k)
+      same = band[k].left == previousBand[k].left && band[k].right == previousBand[k].right &&
+             previousBand[k].bottom == band[k].top;
+    if (same) {
+      for (size_t k = 0; k < band.size(); ++k) {
+        RECT& last = result.m_rects[result.m_rects.size() - band.size() + k];
+        last.bottom = band[k].bottom;
+        previousBand[k].bottom = band[k].bottom;
+      }
+    } else {
+      result.m_rects.insert(result.m_rects.end(), band.begin(), band.end());
+      previousBand = band;
+    }
+  }
+  return result;
+}
+
+bool Region::operator==(const Region& other) const {
+  return Combine(other, RGN_XOR).IsEmpty();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,12 @@
+// The toolkit application that fonts, printing and the clipboard need.
+#pragma once
+
+namespace platform::ui {
+
+// Creates the process's GUI application when there is none yet (on the offscreen platform when no
+// display is set), for programs and tests that draw, print or use the clipboard without windows. The
+// numeric and time locale categories are put back to "C" after the toolkit's start-up. Call it from the
+// main thread; the application lives until the process ends.
+void EnsureGuiApplication();
+
+}  // namespace platform::ui

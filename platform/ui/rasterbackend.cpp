@@ -1,0 +1,524 @@
+#include "platform/ui/rasterbackend.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/encoding.h"
+#include "platform/ui/fontengine.h"
+#include "platform/ui/rasterops.h"
+
+namespace platform::ui {
+
+std::vector<int> CosmeticPenPattern(int style) {
+  switch (style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    case PS_ALTERNATE: return {1, 1};
+    default: return {};
+  }
+}
+
+namespace {
+
+// Sample points of the scan conversion: pixel (x, y) is inside when the point (x, y) is, counting left
+// and top edges in and right and bottom edges out (so a polygon over a rectangle fills what FillRect does).
+template <class Emit>
+void ScanPolygons(const POINT* points, const int* counts, int polygons, bool winding, const RECT& limit, Emit&& span) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  LONG top = INT32_MAX, bottom = INT32_MIN;
+  int start = 0;
+  for (int p = 0; p < polygons; ++p) {
+    const int n = counts[p];
+    for (int i = 0; i < n; ++i) {
+      const POINT& a = points[start + i];
+      const POINT& b = points[start + (i + 1) % n];
+      top = std::min(top, a.y);
+      bottom = std::max(bottom, a.y);
+      if (a.y == b.y) continue;
+      edges.push_back(Edge{double(a.x), double(a.y), double(b.x), double(b.y), a.y < b.y ? 1 : -1});
+    }
+    start += n;
+  }
+  if (edges.empty()) return;
+  struct Crossing {
+    double x;
+    int dir;
+  };
+  std::vector<Crossing> crossings;
+  // Only the rows and columns within limit are produced, so far-away coordinates cost nothing.
+  top = std::max(top, limit.top);
+  bottom = std::min(bottom, limit.bottom);
+  for (LONG y = top; y < bottom; ++y) {
+    crossings.clear();
+    for (const Edge& e : edges) {
+      const double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
+      if (y < lo || y >= hi) continue;
+      crossings.push_back(Crossing{e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
+    }
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    int inside = 0;
+    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+      inside = winding ? inside + crossings[i].dir : (inside ^ 1);
+      if (inside == 0) continue;
+      const double a = std::clamp(std::ceil(crossings[i].x), double(limit.left), double(limit.right));
+      const double b = std::clamp(std::ceil(crossings[i + 1].x), double(limit.left), double(limit.right));
+      if (b > a) span(static_cast<int>(y), static_cast<int>(a), static_cast<int>(b));
+    }
+  }
+}
+
+// The brush's colour at a device pixel; false where the brush leaves the pixel alone.
+bool BrushPixel(const BrushSpec& brush, const DrawState& state, int x, int y, uint32_t& pixel) {
+  switch (brush.style) {
+    case BS_SOLID: pixel = ToPixel(brush.color); return true;
+    case BS_HATCHED: {
+      if (HatchBit(brush.hatch, x, y)) {
+        pixel = ToPixel(brush.color);
+        return true;
+      }
+      if (state.bkMode != OPAQUE) return false;
+      pixel = ToPixel(state.bkColor);
+      return true;
+    }
+    case BS_PATTERN: {
+      const Surface* p = brush.pattern.get();
+      if (!p || p->width <= 0 || p->height <= 0) return false;
+      const uint32_t v = p->Row(((y % p->height) + p->height) % p->height)[((x % p->width) + p->width) % p->width];
+      if (p->bitsPixel == 1)
+        pixel = ToPixel((v & 0xFFFFFF) ? state.bkColor : state.textColor);
+      else
+        pixel = v & 0xFFFFFF;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// How far outside the bitmap a line may reach before it is cut: far enough that cut lines keep the
+// pixels of the uncut ones wherever they are visible, near enough that nothing is walked in vain.
+const int kFar = 4096;
+
+// Cuts the segment from `from` to `to` to `limit` (Liang-Barsky); advances the dash pattern state over
+// the pixels cut away at the start. False when nothing of it is inside.
+bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<int>& pattern, size_t& run, int& left) {
+  const auto inside = [&](const POINT& p) {
+    return p.x >= limit.left && p.x < limit.right && p.y >= limit.top && p.y < limit.bottom;
+  };
+  if (inside(from) && inside(to)) return true;
+  const double x0 = from.x, y0 = from.y, dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - limit.left, limit.right - 1 - x0, y0 - limit.top, limit.bottom - 1 - y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return false;
+  const double steps = std::max(std::fabs(dx), std::fabs(dy));
+  if (!pattern.empty() && t0 > 0) {
+    int64_t skip = static_cast<int64_t>(std::llround(steps * t0));
+    int64_t period = 0;
+    for (int r : pattern) period += r;
+    skip %= period;
+    while (skip > 0) {
+      const int n = static_cast<int>(std::min<int64_t>(skip, left));
+      left -= n;
+      skip -= n;
+      if (left == 0) {
+        run = (run + 1) % pattern.size();
+        left = pattern[run];
+      }
+    }
+  }
+  const POINT a{static_cast<LONG>(std::lround(x0 + dx * t0)), static_cast<LONG>(std::lround(y0 + dy * t0))};
+  const POINT b{static_cast<LONG>(std::lround(x0 + dx * t1)), static_cast<LONG>(std::lround(y0 + dy * t1))};
+  // A kept end point is still left out; a cut one lies outside the bitmap, so drawing it is harmless.
+  const bool endCut = t1 < 1;
+  from = a;
+  to = b;
+  if (endCut) {
+    to.x += dx > 0 ? 1 : dx < 0 ? -1 : 0;
+    to.y += dy > 0 ? 1 : dy < 0 ? -1 : 0;
+  }
+  return true;
+}
+
+// A shrinking blit's source pixel for the source block [x0, x1) x [y0, y1): the AND of the block for
+// BLACKONWHITE (black lines survive), the OR for WHITEONBLACK, the average for HALFTONE.
+uint32_t Shrunk(const Surface& src, int x0, int y0, int x1, int y1, int mode, uint32_t nearest) {
+  x1 = std::min(std::max(x1, x0 + 1), src.width);
+  y1 = std::min(std::max(y1, y0 + 1), src.height);
+  uint32_t all = 0xFFFFFF, any = 0;
+  uint64_t r = 0, g = 0, b = 0, n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t v = src.Row(y)[x] & 0xFFFFFF;
+      all &= v;
+      any |= v;
+      r += v >> 16;
+      g += (v >> 8) & 0xFF;
+      b += v & 0xFF;
+      ++n;
+    }
+  switch (mode) {
+    case BLACKONWHITE: return all;
+    case WHITEONBLACK: return any;
+    case HALFTONE: return n ? static_cast<uint32_t>(((r / n) << 16) | ((g / n) << 8) | (b / n)) : nearest;
+    default: return nearest;
+  }
+}
+
+}  // namespace
+
+RasterBackend::RasterBackend(std::shared_ptr<Surface> surface) : m_surface(std::move(surface)) { UpdateClip(); }
+
+void RasterBackend::SetSurface(std::shared_ptr<Surface> surface) {
+  m_surface = std::move(surface);
+  UpdateClip();
+}
+
+void RasterBackend::SetClip(const Region* clip) {
+  m_hasClip = clip != nullptr;
+  m_clip = clip ? *clip : Region();
+  UpdateClip();
+}
+
+void RasterBackend::UpdateClip() {
+  const RECT bounds{0, 0, m_surface ? m_surface->width : 0, m_surface ? m_surface->height : 0};
+  Region visible(bounds);
+  if (m_hasClip) visible = visible.Combine(m_clip, RGN_AND);
+  m_clipRects = visible.Rects();
+}
+
+bool RasterBackend::Visible(int x, int y) const {
+  for (const RECT& r : m_clipRects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  return false;
+}
+
+RECT RasterBackend::Bounds() const {
+  return m_surface ? RECT{0, 0, m_surface->width, m_surface->height} : RECT{0, 0, 0, 0};
+}
+
+template <class Paint>
+void RasterBackend::Span(int y, int x0, int x1, Paint&& paint) {
+  for (const RECT& r : m_clipRects) {
+    if (y < r.top || y >= r.bottom) continue;
+    const int a = std::max<int>(x0, r.left), b = std::min<int>(x1, r.right);
+    if (a < b) paint(a, b);
+  }
+}
+
+void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) {
+  if (!m_surface || count < 2 || pen.style == PS_NULL) return;
+  const uint32_t color = ToPixel(pen.color);
+  const uint32_t background = ToPixel(state.bkColor);
+  if (pen.width <= 1) {
+    const std::vector<int> pattern = CosmeticPenPattern(pen.style);
+    size_t run = 0;
+    int left = pattern.empty() ? 0 : pattern[0];
+    auto plot = [&](int x, int y) {
+      bool on = true;
+      if (!pattern.empty()) {
+        on = run % 2 == 0;
+        if (--left == 0) {
+          run = (run + 1) % pattern.size();
+          left = pattern[run];
+        }
+        if (!on && state.bkMode != OPAQUE) return;
+      }
+      if (!Visible(x, y)) return;
+      uint32_t& d = m_surface->Row(y)[x];
+      d = Rop2(state.rop2, on ? color : background, d);
+    };
+    const RECT near{-kFar, -kFar, m_surface->width + kFar, m_surface->height + kFar};
+    for (int i = 0; i + 1 < count; ++i) {
+      // Bresenham from the first point up to, not including, the second. Segments reaching far outside
+      // the bitmap are first cut to its neighbourhood; the pattern skips the pixels cut away.
+      POINT from = points[i], to = points[i + 1];
+      if (!ClipSegment(near, from, to, pattern, run, left)) continue;
+      int x = from.x, y = from.y;
+      const int x1 = to.x, y1 = to.y;
+      const int dx = std::abs(x1 - x), dy = std::abs(y1 - y);
+      const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+      if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int k = 0; k < dx; ++k) {
+          plot(x, y);
+          if (err > 0) {
+            y += sy;
+            err -= 2 * dx;
+          }
+          err += 2 * dy;
+          x += sx;
+        }
+      } else {
+        int err = 2 * dx - dy;
+        for (int k = 0; k < dy; ++k) {
+          plot(x, y);
+          if (err > 0) {
+            x += sx;
+            err -= 2 * dy;
+          }
+          err += 2 * dx;
+          y += sy;
+        }
+      }
+    }
+    return;
+  }
+  // Wide pens: the union of the segments' bands, joins and ends, painted once so that raster operations
+  // touch every pixel a single time.
+  const double half = pen.width / 2.0;
+  std::vector<POINT> shapes;
+  std::vector<int> counts;
+  auto addDisc = [&](POINT c) {
+    const int n = std::max(12, pen.width * 2);
+    for (int k = 0; k < n; ++k) {
+      const double a = 2 * M_PI * k / n;
+      shapes.push_back(POINT{static_cast<LONG>(std::lround(c.x + half * std::cos(a))),
+                             static_cast<LONG>(std::lround(c.y + half * std::sin(a)))});
+    }
+    counts.push_back(n);
+  };
+  for (int i = 0; i + 1 < count; ++i) {
+    const POINT a = points[i], b = points[i + 1];
+    const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+    if (len == 0) continue;
+    const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    const double nx = -uy * half, ny = ux * half;
+    double ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0;
+    if (pen.endCap == PS_ENDCAP_SQUARE) {
+      if (i == 0) ex0 = -ux * half, ey0 = -uy * half;
+      if (i + 2 == count) ex1 = ux * half, ey1 = uy * half;
+    }
+    auto pt = [](double x, double y) { return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))}; };
+    shapes.push_back(pt(a.x + ex0 + nx, a.y + ey0 + ny));
+    shapes.push_back(pt(b.x + ex1 + nx, b.y + ey1 + ny));
+    shapes.push_back(pt(b.x + ex1 - nx, b.y + ey1 - ny));
+    shapes.push_back(pt(a.x + ex0 - nx, a.y + ey0 - ny));
+    counts.push_back(4);
+  }
+  for (int i = 0; i < count; ++i) {
+    const bool end = i == 0 || i + 1 == count;
+    if (!end || pen.endCap == PS_ENDCAP_ROUND) addDisc(points[i]);
+  }
+  if (counts.empty()) return;
+  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const POINT& p : shapes) {
+    box.left = std::min(box.left, p.x);
+    box.top = std::min(box.top, p.y);
+    box.right = std::max(box.right, p.x + 1);
+    box.bottom = std::max(box.bottom, p.y + 1);
+  }
+  const RECT bounds = Bounds();
+  box = RECT{std::max(box.left, bounds.left), std::max(box.top, bounds.top), std::min(box.right, bounds.right),
+             std::min(box.bottom, bounds.bottom)};
+  if (box.right <= box.left || box.bottom <= box.top) return;
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  std::vector<uint8_t> mask(static_cast<size_t>(w) * h, 0);
+  ScanPolygons(shapes.data(), counts.data(), static_cast<int>(counts.size()), true, box, [&](int y, int x0, int x1) {
+    std::fill(mask.begin() + (y - box.top) * w + (x0 - box.left), mask.begin() + (y - box.top) * w + (x1 - box.left), 1);
+  });
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = &mask[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      int e = x;
+      while (e < w && row[e]) ++e;
+      Span(y + box.top, x + box.left, e + box.left, [&](int a, int b) {
+        uint32_t* d = m_surface->Row(y + box.top);
+        for (int k = a; k < b; ++k) d[k] = Rop2(state.rop2, color, d[k]);
+      });
+      x = e;
+    }
+  }
+}
+
+void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {
+  if (!m_surface || brush.style == BS_NULL) return;
+  const bool plain = brush.style == BS_SOLID && state.rop2 == R2_COPYPEN;
+  const uint32_t solid = ToPixel(brush.color);
+  for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, m_surface->height); ++y) {
+    if (plain) {
+      Span(y, rect.left, rect.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, solid); });
+      continue;
+    }
+    Span(y, rect.left, rect.right, [&](int a, int b) {
+      uint32_t* d = m_surface->Row(y);
+      uint32_t p;
+      for (int x = a; x < b; ++x)
+        if (BrushPixel(brush, state, x, y, p)) d[x] = Rop2(state.rop2, p, d[x]);
+    });
+  }
+}
+
+void RasterBackend::FillPolygon(const POINT* points, const int* counts, int polygons, const BrushSpec& brush,
+                                const DrawState& state) {
+  if (!m_surface || brush.style == BS_NULL) return;
+  ScanPolygons(points, counts, polygons, state.polyFillMode == WINDING, Bounds(), [&](int y, int x0, int x1) {
+    Span(y, x0, x1, [&](int a, int b) {
+      uint32_t* d = m_surface->Row(y);
+      uint32_t p;
+      for (int x = a; x < b; ++x)
+        if (BrushPixel(brush, state, x, y, p)) d[x] = Rop2(state.rop2, p, d[x]);
+    });
+  });
+}
+
+void RasterBackend::Text(int x, int y, const std::string& text, const std::vector<int>& advances,
+                         const FontSpec& font, const DrawState& state, const RECT* clip) {
+  if (!m_surface || text.empty()) return;
+  const fonts::Metrics& metrics = fonts::MetricsOf(font);
+  int total = 0;
+  for (size_t i = 0; i < text.size(); ++i) total += i < advances.size() ? advances[i] : 0;
+  // Glyphs are drawn into a mask around the run, then put on the pixels in the text colour; italic
+  // overhang and rotation get room on every side.
+  const int pad = metrics.height + metrics.maxCharWidth;
+  const int maskW = total + 2 * pad, maskH = metrics.height + 2 * pad;
+  QImage mask(maskW, maskH, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(fonts::ToQFont(font));
+    painter.setPen(QColor(255, 255, 255));
+    if (font.escapement != 0) {
+      painter.translate(pad, pad);
+      painter.rotate(-font.escapement / 10.0);
+      painter.translate(-pad, -pad);
+    }
+    int pen = pad;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char32_t cp = platform::Cp1252ToCodePoint(static_cast<unsigned char>(text[i]));
+      painter.drawText(pen, pad + metrics.ascent, QString::fromUcs4(&cp, 1));
+      pen += i < advances.size() ? advances[i] : 0;
+    }
+  }
+  const uint32_t color = ToPixel(state.textColor);
+  for (int my = 0; my < maskH; ++my) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(my));
+    const int dy = y - pad + my;
+    if (dy < 0 || dy >= m_surface->height) continue;
+    if (clip && (dy < clip->top || dy >= clip->bottom)) continue;
+    for (int mx = 0; mx < maskW; ++mx) {
+      if (qAlpha(row[mx]) < 128) continue;
+      const int dx = x - pad + mx;
+      if (clip && (dx < clip->left || dx >= clip->right)) continue;
+      if (dx < 0 || dx >= m_surface->width || !Visible(dx, dy)) continue;
+      m_surface->Row(dy)[dx] = color;
+    }
+  }
+}
+
+void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, const BrushSpec& brush,
+                        const DrawState& state, const Surface* mask, POINT maskOrigin) {
+  if (!m_surface) return;
+  const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
+  if (destW <= 0 || destH <= 0) return;
+  const BYTE fore = static_cast<BYTE>((rop >> 16) & 0xFF);
+  const BYTE back = mask ? static_cast<BYTE>((rop >> 24) & 0xFF) : fore;
+  const Surface* src = source.surface;
+  const int srcW = source.rect.right - source.rect.left, srcH = source.rect.bottom - source.rect.top;
+  const bool monoDest = m_surface->bitsPixel == 1;
+  const bool monoSrc = src && src->bitsPixel == 1;
+  const uint32_t srcBk = ToPixel(source.bkColor);
+  const int firstRow = std::max<int>(dest.top, 0), endRow = std::min<int>(dest.bottom, m_surface->height);
+  // Filling with black, white or a solid brush needs neither source nor destination.
+  if (!src && !mask && (fore == 0x00 || fore == 0xFF || (fore == 0xF0 && brush.style == BS_SOLID))) {
+    uint32_t value = fore == 0x00 ? 0 : fore == 0xFF ? 0xFFFFFF : ToPixel(brush.color);
+    if (monoDest) value = Luminance(value) >= 128 ? 0xFFFFFF : 0;
+    for (int y = firstRow; y < endRow; ++y)
+      Span(y, dest.left, dest.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, value); });
+    return;
+  }
+  const bool usesPattern = ((fore >> 4) & 0x0F) != (fore & 0x0F) || ((back >> 4) & 0x0F) != (back & 0x0F);
+  const bool shrinking = src && (srcW > destW || srcH > destH) && state.stretchMode != COLORONCOLOR;
+  for (int y = firstRow; y < endRow; ++y) {
+    Span(y, dest.left, dest.right, [&](int a, int b) {
+      uint32_t* d = m_surface->Row(y);
+      for (int x = a; x < b; ++x) {
+        uint32_t s = 0;
+        if (src) {
+          const int sx = source.rect.left + static_cast<int>((int64_t(x) - dest.left) * srcW / destW);
+          const int sy = source.rect.top + static_cast<int>((int64_t(y) - dest.top) * srcH / destH);
+          if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
+          s = src->Row(sy)[sx] & 0xFFFFFF;
+          if (shrinking) s = Shrunk(*src, sx, sy, source.rect.left + static_cast<int>((int64_t(x) + 1 - dest.left) * srcW / destW),
+                                    source.rect.top + static_cast<int>((int64_t(y) + 1 - dest.top) * srcH / destH),
+                                    state.stretchMode, s);
+          // Monochrome sources take the destination's text colour for black and background for white;
+          // colour sources going to monochrome become white where they have the source's background.
+          if (monoSrc && !monoDest)
+            s = s ? ToPixel(state.bkColor) : ToPixel(state.textColor);
+          else if (monoDest && !monoSrc)
+            s = s == srcBk ? 0xFFFFFF : 0;
+        }
+        uint32_t p = 0;
+        // Where the brush leaves pixels alone (hatch gaps in TRANSPARENT mode, null brushes), operations
+        // that use it leave the destination as it is.
+        if (!BrushPixel(brush, state, x, y, p) && usesPattern) continue;
+        if (monoDest) p = Luminance(p) >= 128 ? 0xFFFFFF : 0;
+        BYTE code = fore;
+        if (mask) {
+          const int64_t mx = maskOrigin.x + (int64_t(x) - dest.left), my = maskOrigin.y + (int64_t(y) - dest.top);
+          const bool white = mx >= 0 && my >= 0 && mx < mask->width && my < mask->height && (mask->Row(my)[mx] & 0xFFFFFF);
+          code = white ? fore : back;
+        }
+        d[x] = Rop3(code, p, s, d[x]);
+      }
+    });
+  }
+}
+
+void RasterBackend::TransparentBlt(const RECT& dest, const BlitSource& source, COLORREF transparent,
+                                   const DrawState& state) {
+  const Surface* src = source.surface;
+  if (!m_surface || !src) return;
+  const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
+  const int srcW = source.rect.right - source.rect.left, srcH = source.rect.bottom - source.rect.top;
+  if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
+  const uint32_t key = ToPixel(transparent);
+  for (int y = std::max<int>(dest.top, 0); y < std::min<int>(dest.bottom, m_surface->height); ++y) {
+    Span(y, dest.left, dest.right, [&](int a, int b) {
+      uint32_t* d = m_surface->Row(y);
+      for (int x = a; x < b; ++x) {
+        const int sx = source.rect.left + static_cast<int>((int64_t(x) - dest.left) * srcW / destW);
+        const int sy = source.rect.top + static_cast<int>((int64_t(y) - dest.top) * srcH / destH);
+        if (sx < 0 || sy < 0 || sx >= src->width || sy >= src->height) continue;
+        const uint32_t s = src->Row(sy)[sx] & 0xFFFFFF;
+        if (s != key) d[x] = s;
+      }
+    });
+  }
+}
+
+COLORREF RasterBackend::SetPixel(int x, int y, COLORREF color, const DrawState& state) {
+  if (!m_surface || !Visible(x, y)) return CLR_INVALID;
+  m_surface->Row(y)[x] = ToPixel(color);
+  return color & 0xFFFFFF;
+}
+
+COLORREF RasterBackend::GetPixel(int x, int y) const {
+  if (!m_surface || x < 0 || y < 0 || x >= m_surface->width || y >= m_surface->height) return CLR_INVALID;
+  return ToColorRef(m_surface->Row(y)[x]);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,58 @@
+// The raster back end: draws on the pixels of a Surface (a memory bitmap, a DIB section, a window's
+// image) with GDI's pixel rules and all raster operations applied per pixel, so that drawing twice with
+// R2_XORPEN or SRCINVERT restores the pixels exactly. Nothing is anti-aliased.
+//
+// Cosmetic pen patterns, in pixels along the line, starting afresh with every Polyline call:
+//   PS_DASH 18 on, 6 off; PS_DOT 3 on, 3 off; PS_DASHDOT 9 on, 6 off, 3 on, 6 off;
+//   PS_DASHDOTDOT 9 on, 3 off, 3 on, 3 off, 3 on, 3 off; PS_ALTERNATE every other pixel, the first on.
+// The gaps take the background colour when the background mode is OPAQUE. Wide pens draw solid lines.
+// Stretching picks the nearest source pixel; when shrinking, the stretch mode combines the source pixels
+// that fall on one destination pixel (BLACKONWHITE: AND, WHITEONBLACK: OR, HALFTONE: average,
+// COLORONCOLOR: the nearest one alone). Mirroring through negative sizes is not supported.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/drawbackend.h"
+
+namespace platform::ui {
+
+// The on and off run lengths of a cosmetic pen style; empty for solid lines.
+std::vector<int> CosmeticPenPattern(int style);
+
+class RasterBackend : public DrawingBackend {
+ public:
+  explicit RasterBackend(std::shared_ptr<Surface> surface);
+  void SetSurface(std::shared_ptr<Surface> surface);
+
+  void SetClip(const Region* clip) override;
+  void Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) override;
+  void FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) override;
+  void FillPolygon(const POINT* points, const int* counts, int polygons, const BrushSpec& brush,
+                   const DrawState& state) override;
+  void Text(int x, int y, const std::string& text, const std::vector<int>& advances, const FontSpec& font,
+            const DrawState& state, const RECT* clip) override;
+  void Blt(const RECT& dest, const BlitSource& source, DWORD rop, const BrushSpec& brush,
+           const DrawState& state, const Surface* mask, POINT maskOrigin) override;
+  void TransparentBlt(const RECT& dest, const BlitSource& source, COLORREF transparent,
+                      const DrawState& state) override;
+  COLORREF SetPixel(int x, int y, COLORREF color, const DrawState& state) override;
+  COLORREF GetPixel(int x, int y) const override;
+  Surface* GetSurface() override { return m_surface.get(); }
+
+ private:
+  void UpdateClip();
+  bool Visible(int x, int y) const;
+  RECT Bounds() const;
+  // Calls paint(x0, x1) for the visible parts of the pixels x0 <= x < x1 of row y.
+  template <class Paint>
+  void Span(int y, int x0, int x1, Paint&& paint);
+
+  std::shared_ptr<Surface> m_surface;
+  std::vector<RECT> m_clipRects;  // the clip region within the surface
+  bool m_hasClip = false;
+  Region m_clip;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,78 @@
+// Pixel arithmetic shared by the back ends: colour conversions, raster operations, hatch patterns.
+// Internal to platform/ui.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/gdi.h"
+
+namespace platform::ui {
+
+// COLORREF is 0x00BBGGRR; pixels are 0x00RRGGBB (B, G, R bytes in memory).
+inline uint32_t ToPixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline COLORREF ToColorRef(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+inline int Luminance(uint32_t p) { return (((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100; }
+
+// Binary raster operation: pen (or brush) P onto destination D; rop is R2_BLACK .. R2_WHITE.
+inline uint32_t Rop2(int rop, uint32_t p, uint32_t d) {
+  uint32_t r;
+  switch (rop) {
+    case R2_BLACK: r = 0; break;
+    case R2_NOTMERGEPEN: r = ~(p | d); break;
+    case R2_MASKNOTPEN: r = ~p & d; break;
+    case R2_NOTCOPYPEN: r = ~p; break;
+    case R2_MASKPENNOT: r = p & ~d; break;
+    case R2_NOT: r = ~d; break;
+    case R2_XORPEN: r = p ^ d; break;
+    case R2_NOTMASKPEN: r = ~(p & d); break;
+    case R2_MASKPEN: r = p & d; break;
+    case R2_NOTXORPEN: r = ~(p ^ d); break;
+    case R2_NOP: r = d; break;
+    case R2_MERGENOTPEN: r = ~p | d; break;
+    case R2_MERGEPEN: r = p | d; break;
+    case R2_MERGEPENNOT: r = p | ~d; break;
+    case R2_WHITE: r = 0xFFFFFF; break;
+    default: r = p; break;
+  }
+  return r & 0xFFFFFF;
+}
+
+// Ternary raster operation: code is the truth table indexed by (P << 2) | (S << 1) | D per bit.
+inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFF;
+    case 0xCC: return s;
+    case 0xAA: return d;
+    case 0xF0: return p;
+    case 0x55: return ~d & 0xFFFFFF;
+    case 0x33: return ~s & 0xFFFFFF;
+    case 0x66: return s ^ d;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0x5A: return p ^ d;
+    default: break;
+  }
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!(code & (1 << i))) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r & 0xFFFFFF;
+}
+
+// Whether a hatch brush draws its colour at device pixel (x, y); the pattern repeats every 8 pixels.
+inline bool HatchBit(int hatch, int x, int y) {
+  const int hx = x & 7, hy = y & 7;
+  switch (hatch) {
+    case HS_HORIZONTAL: return hy == 0;
+    case HS_VERTICAL: return hx == 0;
+    case HS_FDIAGONAL: return hx == hy;
+    case HS_BDIAGONAL: return hx == 7 - hy;
+    case HS_CROSS: return hx == 0 || hy == 0;
+    case HS_DIAGCROSS: return hx == hy || hx == 7 - hy;
+    default: return false;
+  }
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,683 @@
+// Pixel rules, pen patterns, raster operations and blits, on memory bitmaps and the recording back end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "drawtestutil.h"
+#include "platform/ui/rasterbackend.h"
+#include "platform/ui/sysmetrics.h"
+
+using drawtest::MemoryDC;
+using drawtest::RecordingDC;
+using platform::ui::DrawRecord;
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBlack = RGB(0, 0, 0);
+
+// The pixels of row y from x0 up to x1 as '#' (black) and '.' (white); other colours as '?'.
+std::string Row(CDC& dc, int y, int x0, int x1) {
+  std::string s;
+  for (int x = x0; x < x1; ++x) {
+    const COLORREF c = dc.GetPixel(x, y);
+    s += c == kBlack ? '#' : c == kWhite ? '.' : '?';
+  }
+  return s;
+}
+
+int CountPixels(CDC& dc, int width, int height, COLORREF color) {
+  int n = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) n += dc.GetPixel(x, y) == color;
+  return n;
+}
+
+// Fills the bitmap with distinct colours so that operations that should cancel out are seen if they do not.
+void PaintGradient(CDC& dc, int width, int height) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) dc.SetPixel(x, y, RGB(x * 13 % 256, y * 29 % 256, (x * y) % 256));
+}
+
+bool SamePixels(CDC& a, CDC& b, int width, int height) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+TEST(EdgeRules, FillRectExcludesRightAndBottom) {
+  MemoryDC m(20, 20);
+  CBrush black(kBlack);
+  CRect rect(0, 0, 10, 10);
+  m.dc.FillRect(&rect, &black);
+  EXPECT_EQ(CountPixels(m.dc, 20, 20, kBlack), 100);
+  EXPECT_EQ(m.dc.GetPixel(9, 9), kBlack);
+  EXPECT_EQ(m.dc.GetPixel(10, 9), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(9, 10), kWhite);
+
+  RecordingDC r;
+  r.dc.FillRect(&rect, &black);
+  ASSERT_EQ(r.Records().size(), 1u);
+  EXPECT_EQ(r.Records()[0].kind, DrawRecord::Kind::FillRect);
+  EXPECT_EQ(CRect(r.Records()[0].rect), rect);
+}
+
+TEST(EdgeRules, LineToLeavesItsEndPixel) {
+  MemoryDC m(16, 3);
+  m.dc.MoveTo(0, 1);
+  m.dc.LineTo(10, 1);
+  EXPECT_EQ(Row(m.dc, 1, 0, 12), "##########..");
+  EXPECT_EQ(m.dc.GetCurrentPosition(), CPoint(10, 1));
+
+  RecordingDC r;
+  r.dc.MoveTo(0, 1);
+  r.dc.LineTo(10, 1);
+  ASSERT_EQ(r.Records().size(), 1u);
+  const DrawRecord& line = r.Records()[0];
+  EXPECT_EQ(line.op, "LineTo");
+  ASSERT_EQ(line.points.size(), 2u);
+  EXPECT_EQ(line.points[1].x, 10);
+  EXPECT_EQ(line.pen.style, PS_SOLID);
+  EXPECT_EQ(line.state.rop2, R2_COPYPEN);
+}
+
+TEST(EdgeRules, RectangleOutlineAndFillStayInside) {
+  RecordingDC r;
+  r.dc.SelectStockObject(GRAY_BRUSH);
+  r.dc.Rectangle(0, 0, 10, 10);
+  r.dc.SelectStockObject(NULL_PEN);
+  r.dc.Rectangle(0, 0, 10, 10);
+  ASSERT_EQ(r.Records().size(), 3u);
+  // With a pen: the inside, then the frame through the last column and row.
+  EXPECT_EQ(CRect(r.Records()[0].rect), CRect(1, 1, 9, 9));
+  const std::vector<POINT>& frame = r.Records()[1].points;
+  ASSERT_EQ(frame.size(), 5u);
+  EXPECT_EQ(CPoint(frame[2]), CPoint(9, 9));
+  // Without a pen GDI fills one pixel less in each direction.
+  EXPECT_EQ(CRect(r.Records()[2].rect), CRect(0, 0, 9, 9));
+  EXPECT_EQ(r.Records()[2].brush.color, RGB(128, 128, 128));
+
+  MemoryDC m(12, 12);
+  m.dc.Rectangle(0, 0, 10, 10);
+  EXPECT_EQ(Row(m.dc, 0, 0, 11), "##########.");
+  EXPECT_EQ(Row(m.dc, 5, 0, 11), "#........#.");
+  EXPECT_EQ(Row(m.dc, 9, 0, 11), "##########.");
+  EXPECT_EQ(Row(m.dc, 10, 0, 11), "...........");
+}
+
+struct PatternCase {
+  const char* name;
+  int style;
+  bool extPen;
+  int bkMode;
+  const char* pixels;  // the first 16 pixels of a line from x = 0 to x = 20, black on white
+};
+
+// Cosmetic pen patterns: PS_DOT is 3 pixels on and 3 off, PS_DASH 18 on and 6 off, PS_ALTERNATE every
+// other pixel; in OPAQUE mode the gaps take the background colour (here black, so the line is solid).
+const PatternCase kPatterns[] = {
+    {"dot", PS_DOT, false, TRANSPARENT, "###...###...###."},
+    {"dash", PS_DASH, false, TRANSPARENT, "################"},
+    {"dashdot", PS_DASHDOT, false, TRANSPARENT, "#########......#"},
+    {"dashdotdot", PS_DASHDOTDOT, false, TRANSPARENT, "#########...###."},
+    {"alternate", PS_ALTERNATE, true, TRANSPARENT, "#.#.#.#.#.#.#.#."},
+    {"dot opaque", PS_DOT, false, OPAQUE, "################"},
+};
+
+class PenPatternTest : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(PenPatternTest, CosmeticPatternAlongTheLine) {
+  const PatternCase& c = GetParam();
+  MemoryDC m(24, 3);
+  CPen pen;
+  if (c.extPen) {
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    ASSERT_TRUE(pen.CreatePen(PS_COSMETIC | c.style, 1, &lb));
+  } else {
+    ASSERT_TRUE(pen.CreatePen(c.style, 1, kBlack));
+  }
+  m.dc.SelectObject(&pen);
+  m.dc.SetBkMode(c.bkMode);
+  m.dc.SetBkColor(kBlack);
+  m.dc.MoveTo(0, 1);
+  m.dc.LineTo(20, 1);
+  EXPECT_EQ(Row(m.dc, 1, 0, 16), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PenPatternTest, ::testing::ValuesIn(kPatterns), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (ch == ' ') ch = '_';
+  return name;
+});
+
+TEST(PenPattern, PatternContinuesAroundPolylineCorners) {
+  MemoryDC m(8, 8);
+  LOGBRUSH lb{BS_SOLID, kBlack, 0};
+  CPen pen(PS_COSMETIC | PS_ALTERNATE, 1, &lb);
+  m.dc.SelectObject(&pen);
+  POINT points[3] = {{0, 0}, {5, 0}, {5, 5}};
+  m.dc.Polyline(points, 3);
+  EXPECT_EQ(Row(m.dc, 0, 0, 6), "#.#.#.");
+  // The corner pixel (5, 0) is the sixth, off; the column goes on with on, off, on, off, and leaves (5, 5).
+  std::string column;
+  for (int y = 0; y < 6; ++y) column += m.dc.GetPixel(5, y) == kBlack ? '#' : '.';
+  EXPECT_EQ(column, ".#.#..");
+}
+
+TEST(EdgeRules, FarAwayCoordinatesDrawOnlyWhatIsVisible) {
+  MemoryDC m(16, 16);
+  m.dc.MoveTo(-2000000000, 3);
+  m.dc.LineTo(2000000000, 3);
+  EXPECT_EQ(Row(m.dc, 3, 0, 16), "################");
+  // A dotted line keeps its pattern phase across the cut: pixel x is on when (x - start) mod 6 < 3.
+  CPen dot(PS_DOT, 1, kBlack);
+  m.dc.SelectObject(&dot);
+  m.dc.SetBkMode(TRANSPARENT);
+  m.dc.MoveTo(-600000, 6);
+  m.dc.LineTo(600000, 6);
+  EXPECT_EQ(Row(m.dc, 6, 0, 12), "###...###...");
+  CPen wide(PS_SOLID, 3, kBlack);
+  m.dc.SelectObject(&wide);
+  m.dc.MoveTo(8, -2000000000);
+  m.dc.LineTo(8, 2000000000);
+  EXPECT_EQ(Row(m.dc, 12, 0, 16), ".......###......");
+  m.dc.SelectStockObject(BLACK_BRUSH);
+  m.dc.SelectStockObject(NULL_PEN);
+  const POINT triangle[3] = {{-2000000000, 15}, {2000000000, 15}, {0, -2000000000}};
+  m.dc.Polygon(triangle, 3);
+  EXPECT_EQ(Row(m.dc, 14, 0, 16), "################");
+  CRect huge(-2000000000, -2000000000, 2000000000, 2000000000);
+  m.dc.InvertRect(&huge);
+  EXPECT_EQ(Row(m.dc, 14, 0, 16), "................");
+}
+
+TEST(PenPattern, WidePenIsSolidAndScaledByTheMapping) {
+  RecordingDC r;
+  CPen pen(PS_DOT, 4, kBlack);
+  r.dc.SelectObject(&pen);
+  r.dc.SetMapMode(MM_ANISOTROPIC);
+  r.dc.SetWindowExt(1, 1);
+  r.dc.SetViewportExt(2, 2);
+  r.dc.MoveTo(0, 0);
+  r.dc.LineTo(10, 0);
+  ASSERT_EQ(r.Records().size(), 1u);
+  EXPECT_EQ(r.Records()[0].pen.width, 8);
+  EXPECT_EQ(r.Records()[0].pen.style, PS_SOLID);
+}
+
+struct Rop2Case {
+  int rop;
+  uint32_t (*expected)(uint32_t pen, uint32_t dest);
+};
+
+const Rop2Case kRop2[] = {
+    {R2_BLACK, [](uint32_t, uint32_t) { return 0u; }},
+    {R2_NOTMERGEPEN, [](uint32_t p, uint32_t d) { return ~(p | d); }},
+    {R2_MASKNOTPEN, [](uint32_t p, uint32_t d) { return ~p & d; }},
+    {R2_NOTCOPYPEN, [](uint32_t p, uint32_t) { return ~p; }},
+    {R2_MASKPENNOT, [](uint32_t p, uint32_t d) { return p & ~d; }},
+    {R2_NOT, [](uint32_t, uint32_t d) { return ~d; }},
+    {R2_XORPEN, [](uint32_t p, uint32_t d) { return p ^ d; }},
+    {R2_NOTMASKPEN, [](uint32_t p, uint32_t d) { return ~(p & d); }},
+    {R2_MASKPEN, [](uint32_t p, uint32_t d) { return p & d; }},
+    {R2_NOTXORPEN, [](uint32_t p, uint32_t d) { return ~(p ^ d); }},
+    {R2_NOP, [](uint32_t, uint32_t d) { return d; }},
+    {R2_MERGENOTPEN, [](uint32_t p, uint32_t d) { return ~p | d; }},
+    {R2_COPYPEN, [](uint32_t p, uint32_t) { return p; }},
+    {R2_MERGEPENNOT, [](uint32_t p, uint32_t d) { return p | ~d; }},
+    {R2_MERGEPEN, [](uint32_t p, uint32_t d) { return p | d; }},
+    {R2_WHITE, [](uint32_t, uint32_t) { return 0xFFFFFFu; }},
+};
+
+TEST(RasterOperations, AllSixteenBinaryOperations) {
+  const COLORREF pen = RGB(0xC3, 0x5A, 0x0F), dest = RGB(0x96, 0x3C, 0xF0);
+  for (const Rop2Case& c : kRop2) {
+    MemoryDC m(4, 1);
+    m.dc.SetPixel(0, 0, dest);
+    CPen p(PS_SOLID, 1, pen);
+    m.dc.SelectObject(&p);
+    m.dc.SetROP2(c.rop);
+    m.dc.MoveTo(0, 0);
+    m.dc.LineTo(1, 0);
+    EXPECT_EQ(m.dc.GetPixel(0, 0), c.expected(pen, dest) & 0xFFFFFF) << "R2 operation " << c.rop;
+  }
+}
+
+TEST(RasterOperations, XorLineTwiceLeavesTheImage) {
+  for (int width : {1, 3}) {
+    MemoryDC m(40, 30), reference(40, 30);
+    PaintGradient(m.dc, 40, 30);
+    PaintGradient(reference.dc, 40, 30);
+    CPen pen(PS_SOLID, width, RGB(200, 100, 50));
+    m.dc.SelectObject(&pen);
+    m.dc.SetROP2(R2_XORPEN);
+    // Closed, so the start pixel is the end pixel that the last segment leaves out.
+    POINT points[5] = {{2, 2}, {37, 5}, {20, 27}, {3, 20}, {2, 2}};
+    m.dc.Polyline(points, 5);
+    EXPECT_FALSE(SamePixels(m.dc, reference.dc, 40, 30)) << "width " << width;
+    m.dc.Polyline(points, 5);
+    EXPECT_TRUE(SamePixels(m.dc, reference.dc, 40, 30)) << "width " << width;
+  }
+}
+
+TEST(RasterOperations, DstInvertTwiceLeavesTheImage) {
+  MemoryDC m(16, 16), reference(16, 16);
+  PaintGradient(m.dc, 16, 16);
+  PaintGradient(reference.dc, 16, 16);
+  CRect rect(2, 3, 12, 14);
+  m.dc.InvertRect(&rect);
+  EXPECT_EQ(m.dc.GetPixel(2, 3), ~reference.dc.GetPixel(2, 3) & 0xFFFFFF);
+  EXPECT_EQ(m.dc.GetPixel(12, 3), reference.dc.GetPixel(12, 3));
+  m.dc.PatBlt(2, 3, 10, 11, DSTINVERT);
+  EXPECT_TRUE(SamePixels(m.dc, reference.dc, 16, 16));
+}
+
+struct Rop3Case {
+  const char* name;
+  DWORD rop;
+  uint32_t (*expected)(uint32_t p, uint32_t s, uint32_t d);
+};
+
+const Rop3Case kRop3[] = {
+    {"SRCCOPY", SRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return s; }},
+    {"SRCPAINT", SRCPAINT, [](uint32_t, uint32_t s, uint32_t d) { return s | d; }},
+    {"SRCAND", SRCAND, [](uint32_t, uint32_t s, uint32_t d) { return s & d; }},
+    {"SRCINVERT", SRCINVERT, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }},
+    {"SRCERASE", SRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return s & ~d; }},
+    {"NOTSRCCOPY", NOTSRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return ~s; }},
+    {"NOTSRCERASE", NOTSRCERASE, [](uint32_t, uint32_t s, uint32_t d) { return ~(s | d); }},
+    {"MERGECOPY", MERGECOPY, [](uint32_t p, uint32_t s, uint32_t) { return p & s; }},
+    {"MERGEPAINT", MERGEPAINT, [](uint32_t, uint32_t s, uint32_t d) { return ~s | d; }},
+    {"PATCOPY", PATCOPY, [](uint32_t p, uint32_t, uint32_t) { return p; }},
+    {"PATPAINT", PATPAINT, [](uint32_t p, uint32_t s, uint32_t d) { return p | ~s | d; }},
+    {"PATINVERT", PATINVERT, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }},
+    {"DSTINVERT", DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
+    {"BLACKNESS", BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; }},
+    {"WHITENESS", WHITENESS, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }},
+};
+
+TEST(RasterOperations, TernaryOperationsOfBitBlt) {
+  const COLORREF p = RGB(0xF0, 0x33, 0x5A), s = RGB(0xCC, 0x0F, 0x96), d = RGB(0xAA, 0x69, 0x3C);
+  for (const Rop3Case& c : kRop3) {
+    MemoryDC source(2, 2), dest(2, 2);
+    source.dc.SetPixel(1, 1, s);
+    dest.dc.SetPixel(0, 0, d);
+    CBrush brush(p);
+    dest.dc.SelectObject(&brush);
+    ASSERT_TRUE(dest.dc.BitBlt(0, 0, 1, 1, &source.dc, 1, 1, c.rop)) << c.name;
+    EXPECT_EQ(dest.dc.GetPixel(0, 0), c.expected(p, s, d) & 0xFFFFFF) << c.name;
+    EXPECT_EQ(dest.dc.GetPixel(1, 0), kWhite) << c.name << " stays inside its rectangle";
+  }
+}
+
+TEST(Blits, TransparentBlitShowsTheBackgroundThroughTheKey) {
+  const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
+  MemoryDC source(4, 1), dest(8, 2);
+  const COLORREF pixels[4] = {red, magenta, kBlack, magenta};
+  for (int x = 0; x < 4; ++x) source.dc.SetPixel(x, 0, pixels[x]);
+  CRect all(0, 0, 8, 2);
+  dest.dc.FillSolidRect(&all, blue);
+  // Stretched twice as wide: each source pixel covers two destination pixels.
+  ASSERT_TRUE(dest.dc.TransparentBlt(0, 0, 8, 1, &source.dc, 0, 0, 4, 1, magenta));
+  const COLORREF expected[8] = {red, red, blue, blue, kBlack, kBlack, blue, blue};
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(dest.dc.GetPixel(x, 0), expected[x]) << "x = " << x;
+  EXPECT_EQ(dest.dc.GetPixel(0, 1), blue);
+}
+
+TEST(Blits, StretchModeDecidesWhatShrinkingKeeps) {
+  struct Case {
+    int mode;
+    COLORREF pixel;
+  };
+  // Two source pixels, black and white, onto one: AND keeps the black line, OR the white, HALFTONE mixes,
+  // COLORONCOLOR takes the first.
+  const Case cases[] = {{BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}, {HALFTONE, RGB(127, 127, 127)}, {COLORONCOLOR, kWhite}};
+  for (const Case& c : cases) {
+    MemoryDC source(2, 1), dest(1, 1);
+    source.dc.SetPixel(1, 0, kBlack);
+    dest.dc.SetStretchBltMode(c.mode);
+    ASSERT_TRUE(dest.dc.StretchBlt(0, 0, 1, 1, &source.dc, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(dest.dc.GetPixel(0, 0), c.pixel) << "mode " << c.mode;
+  }
+}
+
+TEST(Blits, MaskBltCopiesWhereTheMaskIsBlackAndKeepsWhereWhite) {
+  const COLORREF green = RGB(0, 200, 0), grey = RGB(90, 90, 90);
+  MemoryDC source(4, 1), dest(4, 1);
+  CRect row(0, 0, 4, 1);
+  source.dc.FillSolidRect(&row, green);
+  dest.dc.FillSolidRect(&row, grey);
+  // Mask bits 0101 (rows padded to 16 bits): set bits are white.
+  const BYTE bits[2] = {0x50, 0x00};
+  CBitmap mask;
+  ASSERT_TRUE(mask.CreateBitmap(4, 1, 1, 1, bits));
+  ASSERT_TRUE(dest.dc.MaskBlt(0, 0, 4, 1, &source.dc, 0, 0, mask, 0, 0, MAKEROP4(0x00AA0029u, SRCCOPY)));
+  const COLORREF expected[4] = {green, grey, green, grey};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(dest.dc.GetPixel(x, 0), expected[x]) << "x = " << x;
+}
+
+TEST(Blits, MonochromeSourceTakesTextAndBackgroundColours) {
+  const COLORREF text = RGB(10, 20, 30), back = RGB(200, 210, 220);
+  CDC mono;
+  mono.CreateCompatibleDC(nullptr);
+  const BYTE bits[2] = {0x80, 0x00};  // white, black
+  CBitmap bitmap;
+  bitmap.CreateBitmap(2, 1, 1, 1, bits);
+  mono.SelectObject(&bitmap);
+  MemoryDC dest(2, 1);
+  dest.dc.SetTextColor(text);
+  dest.dc.SetBkColor(back);
+  dest.dc.BitBlt(0, 0, 2, 1, &mono, 0, 0, SRCCOPY);
+  EXPECT_EQ(dest.dc.GetPixel(0, 0), back);
+  EXPECT_EQ(dest.dc.GetPixel(1, 0), text);
+}
+
+TEST(Fills, PolygonFillModes) {
+  // Two squares wound the same way, one inside the other: ALTERNATE leaves the inner one empty.
+  const POINT points[8] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3}, {7, 3}, {7, 7}, {3, 7}};
+  const INT counts[2] = {4, 4};
+  for (int mode : {ALTERNATE, WINDING}) {
+    MemoryDC m(12, 12);
+    m.dc.SelectStockObject(NULL_PEN);
+    m.dc.SelectStockObject(BLACK_BRUSH);
+    m.dc.SetPolyFillMode(mode);
+    m.dc.PolyPolygon(points, counts, 2);
+    EXPECT_EQ(Row(m.dc, 5, 0, 11), mode == WINDING ? "##########." : "###....###.") << "mode " << mode;
+    EXPECT_EQ(CountPixels(m.dc, 12, 12, kBlack), mode == WINDING ? 100 : 84);
+  }
+}
+
+TEST(Fills, HatchAndPatternBrushes) {
+  MemoryDC m(8, 8);
+  CBrush hatch(HS_CROSS, kBlack);
+  m.dc.SetBkMode(TRANSPARENT);
+  CRect rect(0, 0, 8, 8);
+  m.dc.SelectObject(&hatch);
+  m.dc.PatBlt(0, 0, 8, 8, PATCOPY);
+  EXPECT_EQ(Row(m.dc, 0, 0, 8), "########");
+  EXPECT_EQ(Row(m.dc, 3, 0, 8), "#.......");
+
+  // A monochrome 2 x 2 checker as pattern: black bits take the text colour, white ones the background.
+  const BYTE bits[4] = {0x40, 0x00, 0x80, 0x00};
+  CBitmap checker;
+  checker.CreateBitmap(2, 2, 1, 1, bits);
+  CBrush pattern(&checker);
+  MemoryDC p(4, 2);
+  p.dc.SetTextColor(kBlack);
+  p.dc.SetBkColor(kWhite);
+  CRect row(0, 0, 4, 2);
+  p.dc.FillRect(&row, &pattern);
+  EXPECT_EQ(Row(p.dc, 0, 0, 4), "#.#.");
+  EXPECT_EQ(Row(p.dc, 1, 0, 4), ".#.#");
+}
+
+TEST(Fills, Draw3dRectColoursItsSides) {
+  const COLORREF light = RGB(250, 250, 250), dark = RGB(60, 60, 60);
+  MemoryDC m(6, 6);
+  m.dc.Draw3dRect(0, 0, 5, 5, light, dark);
+  EXPECT_EQ(m.dc.GetPixel(0, 0), light);
+  EXPECT_EQ(m.dc.GetPixel(3, 0), light);
+  EXPECT_EQ(m.dc.GetPixel(4, 0), dark);  // the right side owns the top-right corner
+  EXPECT_EQ(m.dc.GetPixel(0, 4), dark);  // and the bottom side the bottom-left one
+  EXPECT_EQ(m.dc.GetPixel(2, 2), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(5, 5), kWhite);
+  EXPECT_EQ(m.dc.GetBkColor(), dark);  // FillSolidRect leaves its colour as background
+}
+
+TEST(Fills, FrameRectDrawsTheBorderInside) {
+  MemoryDC m(8, 6);
+  CBrush black(kBlack);
+  CRect rect(1, 1, 6, 5);
+  m.dc.FrameRect(&rect, &black);
+  EXPECT_EQ(Row(m.dc, 0, 0, 8), "........");
+  EXPECT_EQ(Row(m.dc, 1, 0, 8), ".#####..");
+  EXPECT_EQ(Row(m.dc, 2, 0, 8), ".#...#..");
+  EXPECT_EQ(Row(m.dc, 4, 0, 8), ".#####..");
+  EXPECT_EQ(Row(m.dc, 5, 0, 8), "........");
+}
+
+TEST(Fills, FocusRectanglesCancelOut) {
+  MemoryDC m(10, 10), reference(10, 10);
+  PaintGradient(m.dc, 10, 10);
+  PaintGradient(reference.dc, 10, 10);
+  CRect rect(1, 1, 9, 8);
+  m.dc.DrawFocusRect(&rect);
+  EXPECT_NE(m.dc.GetPixel(1, 1), reference.dc.GetPixel(1, 1));
+  EXPECT_EQ(m.dc.GetPixel(2, 1), reference.dc.GetPixel(2, 1));
+  m.dc.DrawFocusRect(&rect);
+  EXPECT_TRUE(SamePixels(m.dc, reference.dc, 10, 10));
+}
+
+TEST(Shapes, EllipseStaysInsideItsRectangle) {
+  MemoryDC m(12, 12);
+  m.dc.SelectStockObject(BLACK_BRUSH);
+  m.dc.Ellipse(0, 0, 10, 10);
+  EXPECT_EQ(Row(m.dc, 5, 0, 12), "##########..");
+  EXPECT_EQ(m.dc.GetPixel(0, 0), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(9, 9), kWhite);
+  EXPECT_EQ(m.dc.GetPixel(4, 0), kBlack);
+  EXPECT_EQ(m.dc.GetPixel(5, 9), kBlack);
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(m.dc.GetPixel(10, y), kWhite);
+}
+
+TEST(Shapes, PieTakesTheCounterClockwiseSweep) {
+  // From the right (3 o'clock) to the top (12 o'clock): counter-clockwise the top-right quarter, clockwise
+  // the other three.
+  for (int direction : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE}) {
+    MemoryDC m(22, 22);
+    m.dc.SelectStockObject(BLACK_BRUSH);
+    m.dc.SetArcDirection(direction);
+    m.dc.Pie(0, 0, 21, 21, 20, 10, 10, 0);
+    const bool ccw = direction == AD_COUNTERCLOCKWISE;
+    EXPECT_EQ(m.dc.GetPixel(15, 5), ccw ? kBlack : kWhite) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(15, 15), ccw ? kWhite : kBlack) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(5, 15), ccw ? kWhite : kBlack) << "direction " << direction;
+    EXPECT_EQ(m.dc.GetPixel(5, 5), ccw ? kWhite : kBlack) << "direction " << direction;
+  }
+  // With logical y upwards the same quarter, named in logical points, is the same on the device.
+  MemoryDC flipped(22, 22);
+  flipped.dc.SelectStockObject(BLACK_BRUSH);
+  flipped.dc.SetMapMode(MM_ANISOTROPIC);
+  flipped.dc.SetViewportExt(1, -1);
+  flipped.dc.SetViewportOrg(0, 21);
+  flipped.dc.Pie(0, 21, 21, 0, 20, 11, 10, 21);
+  EXPECT_EQ(flipped.dc.GetPixel(15, 16), kBlack) << "logical (15, 5) is the top-right";
+  EXPECT_EQ(flipped.dc.GetPixel(5, 5), kWhite);
+  EXPECT_EQ(flipped.dc.GetPixel(15, 5), kWhite);
+
+  RecordingDC r;
+  r.dc.Arc(0, 0, 21, 21, 20, 10, 10, 0);
+  ASSERT_EQ(r.Records().size(), 1u);
+  EXPECT_EQ(r.Records()[0].op, "Arc");
+  EXPECT_EQ(CPoint(r.Records()[0].points.front()), CPoint(20, 10));
+  EXPECT_EQ(CPoint(r.Records()[0].points.back()), CPoint(10, 0));
+}
+
+TEST(Shapes, DrawEdgeUsesTheSystemColoursAndAdjusts) {
+  MemoryDC m(8, 8);
+  CRect rect(0, 0, 8, 8);
+  m.dc.DrawEdge(&rect, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  EXPECT_EQ(rect, CRect(2, 2, 6, 6));
+  EXPECT_EQ(m.dc.GetPixel(0, 3), GetSysColor(COLOR_3DSHADOW));
+  EXPECT_EQ(m.dc.GetPixel(1, 3), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(m.dc.GetPixel(7, 3), GetSysColor(COLOR_3DHILIGHT));
+  EXPECT_EQ(m.dc.GetPixel(6, 3), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(m.dc.GetPixel(3, 3), kWhite);
+}
+
+TEST(Shapes, FrameControlsDrawFaceEdgesAndGlyphs) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  MemoryDC push(20, 12);
+  CRect rect(0, 0, 20, 12);
+  ASSERT_TRUE(push.dc.DrawFrameControl(&rect, DFC_BUTTON, DFCS_BUTTONPUSH));
+  EXPECT_EQ(push.dc.GetPixel(10, 6), face);
+  EXPECT_EQ(push.dc.GetPixel(0, 0), GetSysColor(COLOR_3DLIGHT));
+  EXPECT_EQ(push.dc.GetPixel(19, 11), GetSysColor(COLOR_3DDKSHADOW));
+  ASSERT_TRUE(push.dc.DrawFrameControl(&rect, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED));
+  EXPECT_EQ(push.dc.GetPixel(0, 0), GetSysColor(COLOR_3DSHADOW));
+
+  for (UINT state : {0u, static_cast<UINT>(DFCS_CHECKED)}) {
+    MemoryDC check(13, 13);
+    CRect box(0, 0, 13, 13);
+    ASSERT_TRUE(check.dc.DrawFrameControl(&box, DFC_BUTTON, DFCS_BUTTONCHECK | state));
+    int ink = 0;
+    for (int y = 2; y < 11; ++y)
+      for (int x = 2; x < 11; ++x) ink += check.dc.GetPixel(x, y) == GetSysColor(COLOR_BTNTEXT);
+    EXPECT_EQ(ink > 0, state != 0) << "state " << state;
+  }
+  MemoryDC other(4, 4);
+  CRect small(0, 0, 4, 4);
+  EXPECT_FALSE(other.dc.DrawFrameControl(&small, DFC_MENU, 0));
+}
+
+TEST(Blits, StretchDIBitsReadsBottomUpRows) {
+  // 2 x 2 bottom-up: the first row in memory is the bottom one.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  const uint32_t bits[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x000000};  // blue, green / red, black
+  MemoryDC m(4, 4);
+  ASSERT_EQ(m.dc.StretchDIBits(0, 0, 4, 4, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(m.dc.GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(m.dc.GetPixel(3, 1), kBlack);
+  EXPECT_EQ(m.dc.GetPixel(1, 3), RGB(0, 0, 255));
+  EXPECT_EQ(m.dc.GetPixel(2, 2), RGB(0, 255, 0));
+}
+
+TEST(Clipping, IntersectAndExcludeLimitDrawing) {
+  MemoryDC m(10, 10);
+  m.dc.IntersectClipRect(2, 2, 8, 8);
+  EXPECT_EQ(m.dc.ExcludeClipRect(4, 4, 6, 6), COMPLEXREGION);
+  CRect box;
+  EXPECT_EQ(m.dc.GetClipBox(&box), COMPLEXREGION);
+  EXPECT_EQ(box, CRect(2, 2, 8, 8));
+  m.dc.PatBlt(0, 0, 10, 10, BLACKNESS);
+  EXPECT_EQ(m.dc.GetPixel(1, 1), CLR_INVALID) << "outside the clip region";
+  m.dc.SelectClipRgn(nullptr);
+  EXPECT_EQ(Row(m.dc, 1, 0, 10), "..........");
+  EXPECT_EQ(Row(m.dc, 3, 0, 10), "..######..");
+  EXPECT_EQ(Row(m.dc, 4, 0, 10), "..##..##..");
+  EXPECT_EQ(m.dc.GetClipBox(&box), SIMPLEREGION);
+  EXPECT_EQ(box, CRect(0, 0, 10, 10));
+}
+
+TEST(Regions, CombineModes) {
+  struct Case {
+    int mode;
+    int complexity;
+    bool inA, inBoth, inB;
+  };
+  const Case cases[] = {
+      {RGN_AND, SIMPLEREGION, false, true, false},
+      {RGN_OR, COMPLEXREGION, true, true, true},
+      {RGN_XOR, COMPLEXREGION, true, false, true},
+      {RGN_DIFF, COMPLEXREGION, true, false, false},
+  };
+  for (const Case& c : cases) {
+    CRgn a, b, result;
+    a.CreateRectRgn(0, 0, 10, 10);
+    b.CreateRectRgn(5, 5, 15, 15);
+    result.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(result.CombineRgn(&a, &b, c.mode), c.complexity) << "mode " << c.mode;
+    EXPECT_EQ(!!result.PtInRegion(2, 2), c.inA) << "mode " << c.mode;
+    EXPECT_EQ(!!result.PtInRegion(7, 7), c.inBoth) << "mode " << c.mode;
+    EXPECT_EQ(!!result.PtInRegion(12, 12), c.inB) << "mode " << c.mode;
+    EXPECT_FALSE(result.PtInRegion(10, 2)) << "right edges are outside";
+  }
+}
+
+TEST(Regions, FillAndFrameFollowTheRegion) {
+  CRgn a, b, both;
+  a.CreateRectRgn(0, 0, 6, 4);
+  b.CreateRectRgn(2, 2, 8, 6);
+  both.CreateRectRgn(0, 0, 0, 0);
+  both.CombineRgn(&a, &b, RGN_OR);
+  CBrush black(kBlack);
+  MemoryDC fill(10, 7);
+  EXPECT_TRUE(fill.dc.FillRgn(&both, &black));
+  EXPECT_EQ(Row(fill.dc, 0, 0, 10), "######....");
+  EXPECT_EQ(Row(fill.dc, 3, 0, 10), "########..");
+  EXPECT_EQ(Row(fill.dc, 5, 0, 10), "..######..");
+  MemoryDC frame(10, 7);
+  EXPECT_TRUE(frame.dc.FrameRgn(&both, &black, 1, 1));
+  EXPECT_EQ(Row(frame.dc, 0, 0, 10), "######....");
+  EXPECT_EQ(Row(frame.dc, 1, 0, 10), "#....#....");
+  EXPECT_EQ(Row(frame.dc, 2, 0, 10), "#.....##..");
+  EXPECT_EQ(Row(frame.dc, 3, 0, 10), "##.....#..");
+  EXPECT_EQ(Row(frame.dc, 5, 0, 10), "..######..");
+}
+
+TEST(Dibs, SectionRowsRunBottomUpOrTopDown) {
+  for (LONG height : {2, -2}) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(handle, nullptr);
+    CBitmap bitmap;
+    bitmap.Attach(handle);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SelectObject(&bitmap);
+    dc.SetPixel(1, 0, RGB(0x11, 0x22, 0x33));  // top row
+    const auto* bytes = static_cast<const uint8_t*>(bits);
+    const size_t topRow = height > 0 ? 1 : 0;
+    const uint8_t* pixel = bytes + topRow * 12 + 4;
+    EXPECT_EQ(pixel[0], 0x33) << "blue first, height " << height;
+    EXPECT_EQ(pixel[1], 0x22);
+    EXPECT_EQ(pixel[2], 0x11);
+    // Writing the memory shows through GetPixel.
+    static_cast<uint8_t*>(bits)[(1 - topRow) * 12 + 8 + 2] = 0xFF;
+    EXPECT_EQ(dc.GetPixel(2, 1), RGB(0xFF, 0, 0));
+  }
+}
+
+TEST(Dibs, GetAndSetDIBitsRoundTripBottomUp) {
+  CBitmap bitmap;
+  bitmap.CreateBitmap(2, 2, 1, 32, nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 2;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;  // rows of 6 bytes padded to 8
+  const uint8_t in[16] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+  EXPECT_EQ(SetDIBits(nullptr, bitmap, 0, 2, in, &info, DIB_RGB_COLORS), 2);
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  dc.SelectObject(&bitmap);
+  EXPECT_EQ(dc.GetPixel(0, 1), RGB(3, 2, 1));  // first buffer row is the bottom one
+  EXPECT_EQ(dc.GetPixel(1, 0), RGB(12, 11, 10));
+  uint8_t out[16] = {};
+  EXPECT_EQ(GetDIBits(nullptr, bitmap, 0, 2, out, &info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(0, memcmp(in, out, 6));
+  EXPECT_EQ(0, memcmp(in + 8, out + 8, 6));
+}
+
+TEST(Objects, SelectReturnsThePreviousObjectAndStockObjectsSurviveDelete) {
+  MemoryDC m(2, 2);
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  CPen* old = m.dc.SelectObject(&red);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->m_hObject, GetStockObject(BLACK_PEN));
+  EXPECT_EQ(m.dc.SelectObject(old)->m_hObject, red.m_hObject);
+  EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN)));
+  EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<DWORD>(OBJ_PEN));
+  HGDIOBJ brush = CreateSolidBrush(RGB(1, 2, 3));
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_EQ(GetObjectType(brush), 0u);
+  LOGBRUSH lb{};
+  EXPECT_EQ(GetObject(GetStockObject(LTGRAY_BRUSH), sizeof(lb), &lb), static_cast<int>(sizeof(lb)));
+  EXPECT_EQ(lb.lbColor, RGB(192, 192, 192));
+}
+
+}  // namespace
