@@ -1,0 +1,257 @@
+// The per-user folders, file and volume queries and ini-value helpers of CommonsUtil.
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bedrock/userroot.h"
+#include "commons/commonsassert.h"
+#include "commons/commonsmodule.h"
+#include "commons/commonsutil.h"
+#include "commons/extdirw.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/module.h"
+#include "platform/base/privateprofile.h"
+
+namespace {
+
+constexpr char kUnit[] = "CommonsUtil";
+
+std::string UserRoot() {
+  char root[261] = {};
+  int ok = GetUserRootPath(root, sizeof(root));
+  COMMONS_ASSERT(ok, kUnit);
+  return root;
+}
+
+// Creates the folder unless a folder of that name exists; errors are left to whoever uses the folder.
+void EnsureFolder(const std::string& folder) {
+  DWORD attributes = GetFileAttributes(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    CreateDirectory(folder.c_str(), nullptr);
+}
+
+bool FindFirst(LPCSTR path, WIN32_FIND_DATA* found) {
+  if (!path) return false;
+  HANDLE search = FindFirstFile(path, found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  BOOL closed = FindClose(search);
+  COMMONS_ASSERT(closed, kUnit);
+  return true;
+}
+
+// One letter per four bits: "A" + value.
+char Nibble(unsigned value) { return static_cast<char>('A' + (value & 0x0F)); }
+
+}  // namespace
+
+// The kept texts are built once per process; static initialisation makes that safe from any thread.
+LPCSTR KvtGetUserPath() {
+  static const std::string path = UserRoot() + "TEMPLATE\\";
+  return path.c_str();
+}
+
+LPCSTR KvtGetRptTemplatePath() {
+  static const std::string path = UserRoot() + "ReportTemplates\\";
+  return path.c_str();
+}
+
+LPCSTR KvtGetProcSettingsPath() {
+  static const std::string path = [] {
+    std::string folder = UserRoot() + "Extend";
+    EnsureFolder(folder);
+    folder += "\\Settings";
+    EnsureFolder(folder);
+    return folder + "\\";
+  }();
+  return path.c_str();
+}
+
+LPCSTR KvtGetMfcIniFolderPath() {
+  static const std::string path = [] {
+    std::string folder = UserRoot() + "MfcIni";
+    EnsureFolder(folder);
+    return folder + "\\";
+  }();
+  return path.c_str();
+}
+
+LPCSTR KvtGetModuleDir() {
+  thread_local std::string path;
+  char file[261] = {};
+  GetModuleFileName(CommonsGetLibInstance(), file, sizeof(file));
+  COMMONS_ASSERT(file[0] != '\0', kUnit);
+  path = ExtractDriveDir(file);
+  return path.c_str();
+}
+
+LPCSTR KvtGetAddDrvFolderPath() {
+  static const std::string path = std::string(KvtGetModuleDir()) + "AddDrv\\";
+  return path.c_str();
+}
+
+LPCSTR KvtGetVcrControlFolderPath() {
+  static const std::string path = std::string(KvtGetModuleDir()) + "VcrControl\\";
+  return path.c_str();
+}
+
+LPCSTR KvtGetDvControlFolderPath() {
+  static const std::string path = std::string(KvtGetModuleDir()) + "DvControl\\";
+  return path.c_str();
+}
+
+LPCSTR KvtGetAppIniFileName() {
+  thread_local std::string name;
+  char file[260] = {};
+  GetModuleFileName(nullptr, file, sizeof(file));
+  COMMONS_ASSERT(file[0] != '\0', kUnit);
+  name = std::string(ExtractFName(file)) + ".ini";
+  return name.c_str();
+}
+
+int KvtCheckFileExist(LPCSTR path) {
+  WIN32_FIND_DATA found;
+  if (!FindFirst(path, &found)) return 0;
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+}
+
+ULONGLONG KvtGetFileSize(LPCSTR path) {
+  WIN32_FIND_DATA found;
+  if (!FindFirst(path, &found)) return 0;
+  return (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) + found.nFileSizeLow;
+}
+
+int KvtGetFileAttributes(LPCSTR path, DWORD* attributes) {
+  COMMONS_ASSERT(path && attributes, kUnit);
+  if (!path || !attributes) return 0;
+  WIN32_FIND_DATA found;
+  if (!FindFirst(path, &found)) return 0;
+  *attributes = found.dwFileAttributes;
+  return 1;
+}
+
+ULONGLONG KvtGetFolderSize(LPCSTR folder, int includeVideo) {
+  if (!folder) return 0;
+  std::string base = folder;
+  if (base.empty() || (base.back() != '\\' && base.back() != '/')) base += '\\';
+  ULONGLONG total = 0;
+  WIN32_FIND_DATA found;
+  HANDLE search = FindFirstFile((base + "*.*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+    std::string path = base + found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!includeVideo && CString(found.cFileName).CompareNoCase("DV") == 0) continue;
+      total += KvtGetFolderSize(path.c_str(), 0);
+    } else {
+      total += KvtGetFileSize(path.c_str());
+    }
+  } while (FindNextFile(search, &found));
+  FindClose(search);
+  return total;
+}
+
+CString KvtFormatFileSize(ULONGLONG bytes) {
+  ULONGLONG unit = 1;
+  UINT unitText = 39;
+  if (bytes >= (1ull << 30)) {
+    unit = 1ull << 30;
+    unitText = 36;
+  } else if (bytes >= (1ull << 20)) {
+    unit = 1ull << 20;
+    unitText = 37;
+  } else if (bytes >= 1024) {
+    unit = 1024;
+    unitText = 38;
+  }
+  double value = static_cast<double>(bytes / unit) + static_cast<double>(bytes % unit) / static_cast<double>(unit);
+  CString text;
+  text.Format("%01.*f %s", unit > 1 ? 2 : 0, value, CommonsLoadString(unitText).GetString());
+  return text;
+}
+
+namespace {
+
+bool QueryVolume(LPCSTR path, ULONGLONG* capacity, ULONGLONG* freeBytes) {
+  std::string root;
+  LPCSTR query = nullptr;
+  if (path && *path) {
+    root = path;
+    if (root.back() != '\\') root += '\\';
+    query = root.c_str();
+  }
+  ULARGE_INTEGER total{}, free{};
+  if (!GetDiskFreeSpaceEx(query, nullptr, &total, &free)) return false;
+  if (capacity) *capacity = total.QuadPart;
+  if (freeBytes) *freeBytes = free.QuadPart;
+  return true;
+}
+
+}  // namespace
+
+int KvtGetStorageDeviceSpace(LPCSTR path, ULONGLONG* capacity) {
+  ULONGLONG total = 0;
+  if (!QueryVolume(path, &total, nullptr)) return 0;
+  if (capacity) *capacity = total;
+  return 1;
+}
+
+int KvtGetStorageDeviceFreeSpace(LPCSTR path, ULARGE_INTEGER& freeBytes) {
+  freeBytes.QuadPart = 0;
+  ULONGLONG free = 0;
+  if (!QueryVolume(path, nullptr, &free)) return 0;
+  freeBytes.QuadPart = free;
+  return 1;
+}
+
+int WritePrivateProfileInt(LPCSTR section, LPCSTR key, int value, LPCSTR file) {
+  COMMONS_ASSERT(section && key && file, kUnit);
+  if (!section || !key || !file) return 0;
+  CString text;
+  text.Format("%d", value);
+  return WritePrivateProfileString(section, key, text, file);
+}
+
+int WritePrivateProfileBinary(LPCSTR section, LPCSTR key, const BYTE* bytes, UINT count, LPCSTR file) {
+  COMMONS_ASSERT(section && file && (bytes || count == 0), kUnit);
+  if (!section || !file || (!bytes && count > 0)) return 0;
+  std::string text;
+  text.reserve(2 * static_cast<size_t>(count));
+  for (UINT i = 0; i < count; ++i) {
+    text += Nibble(bytes[i]);
+    text += Nibble(bytes[i] >> 4);
+  }
+  return WritePrivateProfileString(section, key, text.c_str(), file);
+}
+
+int GetPrivateProfileBinary(LPCSTR section, LPCSTR key, BYTE** bytes, UINT* count, LPCSTR file) {
+  COMMONS_ASSERT(section && key && bytes && count, kUnit);
+  if (!section || !key || !bytes || !count) return 0;
+  *bytes = nullptr;
+  *count = 0;
+  COMMONS_ASSERT(file, kUnit);
+  if (!file) return 0;
+  CString text = GetProfileString(section, key, "", file);
+  if (text.IsEmpty()) return 0;
+  COMMONS_ASSERT(text.GetLength() % 2 == 0, kUnit);
+  UINT n = static_cast<UINT>(text.GetLength()) / 2;
+  auto* out = new BYTE[n];
+  for (UINT i = 0; i < n; ++i) {
+    int low = static_cast<unsigned char>(text[static_cast<int>(2 * i)]);
+    int high = static_cast<unsigned char>(text[static_cast<int>(2 * i + 1)]);
+    out[i] = static_cast<BYTE>(low + 16 * high - 81);
+  }
+  *bytes = out;
+  *count = n;
+  return 1;
+}
+
+CString GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPCSTR file) {
+  COMMONS_ASSERT(section && key && file, kUnit);
+  if (!section || !key || !file) return CString();
+  auto buffer = std::make_unique<char[]>(4096);
+  DWORD length = GetPrivateProfileString(section, key, defaultValue ? defaultValue : "", buffer.get(), 4096, file);
+  COMMONS_ASSERT(length <= 4094, kUnit);
+  return CString(buffer.get(), static_cast<int>(length));
+}
