@@ -228,7 +228,14 @@ BOOL PeekMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
   return platform::Take(q, msg, hWnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
+namespace {
+std::atomic<platform::QuitHandler> g_quitHandler{nullptr};
+}
+
+void platform::SetQuitHandler(QuitHandler handler) { g_quitHandler = handler; }
+
 void PostQuitMessage(int exitCode) {
+  if (platform::QuitHandler handler = g_quitHandler.load(); handler && handler(exitCode)) return;
   platform::Queue& q = platform::OwnQueue();
   std::lock_guard<std::mutex> guard(q.lock);
   q.quit = true;

@@ -79,6 +79,12 @@ class ThreadMessageQueueHooks {
 // For the calling thread (creating its queue); null restores plain waiting.
 void SetThreadMessageQueueHooks(ThreadMessageQueueHooks* hooks);
 
+// The window layer's handling of PostQuitMessage on a thread whose loop is the toolkit's: it returns true
+// when it ended (or will end) that loop, and PostQuitMessage then sets no quit mark in the thread's queue.
+// One handler per process; null removes it.
+typedef bool (*QuitHandler)(int exitCode);
+void SetQuitHandler(QuitHandler handler);
+
 // Queues a message as posted (a window message, or one for the thread itself when msg.hwnd is null), for
 // the window layer's PostMessage. msg.time is set here. Fails as PostThreadMessage does.
 BOOL PostQueuedMessage(DWORD threadId, const MSG& msg);

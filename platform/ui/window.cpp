@@ -1565,15 +1565,24 @@ namespace platform::ui {
 int g_pendingQuit = -1;  // a quit asked for while no loop ran, for the next Run
 }
 
-// Ends the running loops (the application's and the modal ones inside it). Asked for while no loop runs,
-// the quit waits for the next message loop, as a posted quit message would.
-void PostQuitMessage(int nExitCode) {
-  if (QThread::currentThread()->loopLevel() > 0) {
-    QCoreApplication::exit(nExitCode);
-  } else {
-    platform::ui::g_pendingQuit = nExitCode;
-  }
+namespace {
+
+// PostQuitMessage on the toolkit's thread ends the running loops (the application's and the modal ones
+// inside it). Asked for while no loop runs, the quit waits for the next message loop, as a posted quit
+// message would. Other threads keep their quit mark in their own message queue.
+bool QuitToolkitLoops(int exitCode) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread()) return false;
+  if (QThread::currentThread()->loopLevel() > 0)
+    QCoreApplication::exit(exitCode);
+  else
+    platform::ui::g_pendingQuit = exitCode;
+  return true;
 }
+
+const bool g_quitHandlerSet = (platform::SetQuitHandler(QuitToolkitLoops), true);
+
+}  // namespace
 
 SHORT GetKeyState(int nVirtKey) {
   if (nVirtKey < 0 || nVirtKey > 255) return 0;

@@ -234,8 +234,7 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 // Ids from 0xC000 up, one per name (compared without regard to case) for the life of the process; 0 for
 // an empty or null name.
 UINT RegisterWindowMessage(LPCSTR lpString);
-// Ends the UI thread's message loop (and any modal loop running in it) with the given exit code.
-void PostQuitMessage(int nExitCode);
+// PostQuitMessage (msgqueue.h) on the UI thread ends its message loop and any modal loop running in it.
 
 // Keyboard state as seen through the messages delivered so far: the high bit (the value is negative) while
 // the key is down. GetAsyncKeyState answers the same here; there is no keyboard outside the toolkit's.
