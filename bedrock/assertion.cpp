@@ -55,15 +55,6 @@ std::string ProgramName() {
 
 bool IsUiThread() { return ::gettid() == ::getpid(); }
 
-// Whole days from the civil date to 1970-01-01 (negative before).
-long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 bool ParseLogDate(const char* word, long* days) {
   int y, m, d, used = 0;
@@ -75,7 +66,7 @@ bool ParseLogDate(const char* word, long* days) {
   bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   int monthDays = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
   if (d < 1 || d > monthDays) return false;
-  *days = DaysFromCivil(y, m, d);
+  *days = static_cast<long>(platform::DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)));
   return true;
 }
 
@@ -170,7 +161,7 @@ bool AppendToLog(const std::string& record) {
   char word[11] = {};
   if (std::fscanf(log, "%10s", word) == 1) {
     long first;
-    long today = DaysFromCivil(now.wYear, now.wMonth, now.wDay);
+    long today = static_cast<long>(platform::DaysFromCivil(now.wYear, now.wMonth, now.wDay));
     long age = ParseLogDate(word, &first) ? today - first : 1L << 30;  // no date: long past
     if (age > 90 || age < 0) {
       std::fclose(log);

@@ -1,5 +1,7 @@
 #include "platform/base/oleauto.h"
 
+#include "platform/base/systime.h"
+
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -289,29 +291,8 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value) {
 
 namespace {
 
-// Days from 1970-01-01 to the civil date (proleptic Gregorian), and back.
-LONGLONG DaysFromCivil(LONGLONG y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const LONGLONG era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + LONGLONG(doe) - 719468;
-}
 
-void CivilFromDays(LONGLONG z, LONGLONG* year, unsigned* month, unsigned* day) {
-  z += 719468;
-  const LONGLONG era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *day = doy - (153 * mp + 2) / 5 + 1;
-  *month = mp < 10 ? mp + 3 : mp - 9;
-  *year = LONGLONG(yoe) + era * 400 + (*month <= 2);
-}
-
-const LONGLONG kOleEpoch = DaysFromCivil(1899, 12, 30);
+const LONGLONG kOleEpoch = platform::DaysFromCivil(1899, 12, 30);
 // 0100-01-01 and the last second of 9999-12-31, in OLE days.
 const double kMinDate = -657434.0;
 const double kMaxDate = 2958465.99999999;
@@ -334,7 +315,7 @@ INT VariantTimeToSystemTime(DOUBLE variantTime, LPSYSTEMTIME systemTime) {
   LONGLONG secondOfDay = seconds - days * 86400;
   LONGLONG year;
   unsigned month, day;
-  CivilFromDays(days + kOleEpoch, &year, &month, &day);
+  platform::CivilFromDays(days + kOleEpoch, &year, &month, &day);
   if (year < 100 || year > 9999) return FALSE;
   systemTime->wYear = static_cast<WORD>(year);
   systemTime->wMonth = static_cast<WORD>(month);
@@ -355,7 +336,7 @@ INT SystemTimeToVariantTime(LPSYSTEMTIME systemTime, DOUBLE* variantTime) {
   if (t.wYear < 100 || t.wYear > 9999 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1 ||
       t.wDay > DaysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 || t.wSecond > 59)
     return FALSE;
-  LONGLONG days = DaysFromCivil(t.wYear, t.wMonth, t.wDay) - kOleEpoch;
+  LONGLONG days = platform::DaysFromCivil(t.wYear, t.wMonth, t.wDay) - kOleEpoch;
   double fraction = (t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond) / 86400.0;
   *variantTime = days >= 0 ? double(days) + fraction : double(days) - fraction;
   return TRUE;

@@ -21,27 +21,6 @@ constexpr ULONGLONG kUnixEpoch = 116'444'736'000'000'000ULL;
 // FILETIME values at and above this are refused, as the system refused them.
 constexpr ULONGLONG kMaxFileTime = 0x8000000000000000ULL;
 
-// Days from 1970-01-01 to a civil date of the proleptic Gregorian calendar, and back.
-LONGLONG DaysFromCivil(LONGLONG y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const LONGLONG era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<LONGLONG>(doe) - 719468;
-}
-
-void CivilFromDays(LONGLONG z, LONGLONG* year, unsigned* month, unsigned* day) {
-  z += 719468;
-  const LONGLONG era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  *day = doy - (153 * mp + 2) / 5 + 1;
-  *month = mp < 10 ? mp + 3 : mp - 9;
-  *year = static_cast<LONGLONG>(yoe) + era * 400 + (*month <= 2);
-}
 
 bool IsLeap(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -50,7 +29,7 @@ unsigned DaysInMonth(unsigned year, unsigned month) {
   return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
 }
 
-const LONGLONG kDays1601To1970 = -DaysFromCivil(1601, 1, 1);
+const LONGLONG kDays1601To1970 = -platform::DaysFromCivil(1601, 1, 1);
 
 class SystemClock : public platform::Clock {
  public:
@@ -96,7 +75,7 @@ void ToSystemTime(ULONGLONG fileTime, SYSTEMTIME* st) {
   ULONGLONG inDay = fileTime % kTicksPerDay;
   LONGLONG year;
   unsigned month, day;
-  CivilFromDays(days - kDays1601To1970, &year, &month, &day);
+  platform::CivilFromDays(days - kDays1601To1970, &year, &month, &day);
   st->wYear = static_cast<WORD>(year);
   st->wMonth = static_cast<WORD>(month);
   st->wDay = static_cast<WORD>(day);
@@ -113,7 +92,7 @@ bool FromSystemTime(const SYSTEMTIME& st, ULONGLONG* fileTime) {
       st.wDay > DaysInMonth(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 ||
       st.wMilliseconds > 999)
     return false;
-  LONGLONG days = DaysFromCivil(st.wYear, st.wMonth, st.wDay) + kDays1601To1970;
+  LONGLONG days = platform::DaysFromCivil(st.wYear, st.wMonth, st.wDay) + kDays1601To1970;
   *fileTime = static_cast<ULONGLONG>(days) * kTicksPerDay +
               ((st.wHour * 60ULL + st.wMinute) * 60ULL + st.wSecond) * kTicksPerSecond +
               st.wMilliseconds * kTicksPerMillisecond;
@@ -133,7 +112,7 @@ time_t UtcFromParts(LONGLONG year, int month, int day, int hour, int minute, int
   LONGLONG m0 = month - 1;
   year += m0 >= 0 ? m0 / 12 : (m0 - 11) / 12;
   m0 = ((m0 % 12) + 12) % 12;
-  LONGLONG days = DaysFromCivil(year, static_cast<unsigned>(m0 + 1), 1) + (day - 1);
+  LONGLONG days = platform::DaysFromCivil(year, static_cast<unsigned>(m0 + 1), 1) + (day - 1);
   return static_cast<time_t>(((days * 24 + hour) * 60 + minute) * 60 + second);
 }
 
@@ -332,3 +311,28 @@ CString CTime::FormatGmt(LPCSTR format) const {
   ::gmtime_r(&t, &tm);
   return FormatTm(tm, format);
 }
+
+namespace platform {
+
+LONGLONG DaysFromCivil(LONGLONG y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const LONGLONG era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<LONGLONG>(doe) - 719468;
+}
+
+void CivilFromDays(LONGLONG z, LONGLONG* year, unsigned* month, unsigned* day) {
+  z += 719468;
+  const LONGLONG era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  *day = doy - (153 * mp + 2) / 5 + 1;
+  *month = mp < 10 ? mp + 3 : mp - 9;
+  *year = static_cast<LONGLONG>(yoe) + era * 400 + (*month <= 2);
+}
+
+}  // namespace platform

@@ -28,6 +28,10 @@ void Sleep(DWORD milliseconds);
 
 namespace platform {
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (month 1-12), and back.
+LONGLONG DaysFromCivil(LONGLONG year, unsigned month, unsigned day);
+void CivilFromDays(LONGLONG days, LONGLONG* year, unsigned* month, unsigned* day);
+
 // FILETIME <-> seconds since 1970-01-01 UTC (with fractions).
 ULONGLONG FileTimeToUint64(const FILETIME& time);
 FILETIME Uint64ToFileTime(ULONGLONG value);
