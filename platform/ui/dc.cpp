@@ -985,14 +985,14 @@ void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
   if (!Drawable(d) || !rect || !brush) return;
   DrawState state = StateOf(d->s, "FrameRect");
   state.rop2 = R2_COPYPEN;
-  const BrushSpec spec = BrushFromHandle(brush->m_hObject);
+  const BrushSpec chosen = BrushFromHandle(brush->m_hObject);
   const RECT r = Mapper{d->s}.ToDevice(rect->left, rect->top, rect->right, rect->bottom);
   if (r.right <= r.left || r.bottom <= r.top) return;
-  d->backend->FillRect(RECT{r.left, r.top, r.right, r.top + 1}, spec, state);
-  if (r.bottom - r.top > 1) d->backend->FillRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, spec, state);
+  d->backend->FillRect(RECT{r.left, r.top, r.right, r.top + 1}, chosen, state);
+  if (r.bottom - r.top > 1) d->backend->FillRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, chosen, state);
   if (r.bottom - r.top > 2) {
-    d->backend->FillRect(RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, spec, state);
-    if (r.right - r.left > 1) d->backend->FillRect(RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, spec, state);
+    d->backend->FillRect(RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, chosen, state);
+    if (r.right - r.left > 1) d->backend->FillRect(RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}, chosen, state);
   }
 }
 
@@ -1344,7 +1344,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
 namespace {
 
 struct CurrentFont {
-  platform::ui::FontSpec spec;
+  platform::ui::FontSpec chosen;
   const platform::ui::fonts::Metrics* metrics;
 };
 
@@ -1354,9 +1354,9 @@ CurrentFont FontOf(const DcState& s) {
   int height = 0;
   if (lf.lfHeight != 0) height = (lf.lfHeight < 0 ? -1 : 1) * std::max(1, m.HeightToDevice(lf.lfHeight));
   CurrentFont font;
-  font.spec = platform::ui::fonts::Resolve(lf, height);
-  if (lf.lfWidth != 0) font.spec.widthPixels = std::max(1, m.WidthToDevice(lf.lfWidth));
-  font.metrics = &platform::ui::fonts::MetricsOf(font.spec);
+  font.chosen = platform::ui::fonts::Resolve(lf, height);
+  if (lf.lfWidth != 0) font.chosen.widthPixels = std::max(1, m.WidthToDevice(lf.lfWidth));
+  font.metrics = &platform::ui::fonts::MetricsOf(font.chosen);
   return font;
 }
 
@@ -1423,7 +1423,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCSTR text, UINT
   const RECT* clip = (rect && (options & ETO_CLIPPED)) ? &box : nullptr;
   if (d->s.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)))
     FillBackground(d, RECT{left, top, left + total, top + font.metrics->height}, "ExtTextOut", clip);
-  d->backend->Text(left, top, str, advances, font.spec, StateOf(d->s, dx || rect || options ? "ExtTextOut" : "TextOut"), clip);
+  d->backend->Text(left, top, str, advances, font.chosen, StateOf(d->s, dx || rect || options ? "ExtTextOut" : "TextOut"), clip);
   if (updateCp) {
     int next = p.x;
     if ((align & TA_CENTER) != TA_CENTER) next = (align & TA_RIGHT) ? p.x - total : p.x + total;
@@ -1462,18 +1462,18 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC metrics) const {
   tm.tmExternalLeading = m.HeightToLogical(fm.externalLeading);
   tm.tmAveCharWidth = m.WidthToLogical(fm.aveCharWidth);
   tm.tmMaxCharWidth = m.WidthToLogical(fm.maxCharWidth);
-  tm.tmWeight = font.spec.weight;
+  tm.tmWeight = font.chosen.weight;
   tm.tmDigitizedAspectX = d->caps.dpiX;
   tm.tmDigitizedAspectY = d->caps.dpiY;
   tm.tmFirstChar = 0x20;
   tm.tmLastChar = 0xFF;
   tm.tmDefaultChar = 0x1F;
   tm.tmBreakChar = 0x20;
-  tm.tmItalic = font.spec.italic ? 0xFF : 0;
-  tm.tmUnderlined = font.spec.underline ? 0xFF : 0;
-  tm.tmStruckOut = font.spec.strikeOut ? 0xFF : 0;
+  tm.tmItalic = font.chosen.italic ? 0xFF : 0;
+  tm.tmUnderlined = font.chosen.underline ? 0xFF : 0;
+  tm.tmStruckOut = font.chosen.strikeOut ? 0xFF : 0;
   // The low bit set means variable pitch (GDI's inverted sense); all three families are TrueType.
-  const BYTE family = fm.fixedPitch ? FF_MODERN : (font.spec.family == "Liberation Serif" ? FF_ROMAN : FF_SWISS);
+  const BYTE family = fm.fixedPitch ? FF_MODERN : (font.chosen.family == "Liberation Serif" ? FF_ROMAN : FF_SWISS);
   tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | (fm.fixedPitch ? 0 : TMPF_FIXED_PITCH));
   tm.tmCharSet = ANSI_CHARSET;
   *metrics = tm;
@@ -1647,7 +1647,7 @@ int CDC::DrawText(LPCSTR text, int count, LPRECT rect, UINT format) {
     else if (format & DT_RIGHT) x = box.right - w;
     if (!(format & DT_PREFIXONLY)) {
       if (d->s.bkMode == OPAQUE) FillBackground(d, RECT{x, y, x + w, y + fm.height}, "DrawText", clip);
-      if (!line.text.empty()) d->backend->Text(x, y, line.text, Advances(font, line.text, 0), font.spec, state, clip);
+      if (!line.text.empty()) d->backend->Text(x, y, line.text, Advances(font, line.text, 0), font.chosen, state, clip);
     }
     if (line.underline >= 0 && !(format & DT_HIDEPREFIX)) {
       int ux = x;

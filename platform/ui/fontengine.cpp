@@ -95,29 +95,29 @@ std::string FamilyFor(const char* faceName, BYTE pitchAndFamily) {
 }
 
 FontSpec Resolve(const LOGFONT& font, int deviceHeight) {
-  FontSpec spec;
-  spec.faceName.assign(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
-  spec.family = FamilyFor(spec.faceName.c_str(), font.lfPitchAndFamily);
-  spec.weight = font.lfWeight == FW_DONTCARE ? FW_NORMAL : font.lfWeight;
-  spec.italic = font.lfItalic != 0;
-  spec.underline = font.lfUnderline != 0;
-  spec.strikeOut = font.lfStrikeOut != 0;
-  spec.escapement = font.lfEscapement;
+  FontSpec chosen;
+  chosen.faceName.assign(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
+  chosen.family = FamilyFor(chosen.faceName.c_str(), font.lfPitchAndFamily);
+  chosen.weight = font.lfWeight == FW_DONTCARE ? FW_NORMAL : font.lfWeight;
+  chosen.italic = font.lfItalic != 0;
+  chosen.underline = font.lfUnderline != 0;
+  chosen.strikeOut = font.lfStrikeOut != 0;
+  chosen.escapement = font.lfEscapement;
   std::lock_guard<std::mutex> lock(g_mutex);
-  const Design& design = DesignOf(spec.family);
+  const Design& design = DesignOf(chosen.family);
   // A negative height asks for the character (em) height, a positive one for the cell height (ascent plus
   // descent); zero asks for the default size, a 16-pixel cell.
   // For a cell height, the largest em whose cell is not taller.
   const int cell = deviceHeight > 0 ? deviceHeight : 16;
   if (deviceHeight < 0) {
-    spec.emPixels = -deviceHeight;
+    chosen.emPixels = -deviceHeight;
   } else {
     int em = static_cast<int>(cell / (design.ascent + design.descent)) + 1;
     while (em > 1 && AscentOf(design, em) + DescentOf(design, em) > cell) --em;
-    spec.emPixels = em;
+    chosen.emPixels = em;
   }
-  spec.emPixels = std::max(spec.emPixels, 1);
-  return spec;
+  chosen.emPixels = std::max(chosen.emPixels, 1);
+  return chosen;
 }
 
 const Metrics& MetricsOf(const FontSpec& font) {

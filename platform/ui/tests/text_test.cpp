@@ -38,10 +38,10 @@ TEST(Fonts, FaceNamesMapToTheLiberationFamiliesActuallyInstalled) {
     const LOGFONT lf = Font(-11, c.face);
     LOGFONT withPitch = lf;
     withPitch.lfPitchAndFamily = c.pitch;
-    const platform::ui::FontSpec spec = platform::ui::fonts::Resolve(withPitch, -11);
-    EXPECT_EQ(spec.family, c.family) << c.face;
+    const platform::ui::FontSpec chosen = platform::ui::fonts::Resolve(withPitch, -11);
+    EXPECT_EQ(chosen.family, c.family) << c.face;
     // The font system must have given that very family, not a fallback.
-    EXPECT_EQ(platform::ui::fonts::MetricsOf(spec).family, c.family) << c.face;
+    EXPECT_EQ(platform::ui::fonts::MetricsOf(chosen).family, c.family) << c.face;
   }
 }
 
