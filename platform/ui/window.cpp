@@ -268,10 +268,14 @@ class WindowBridge : public QObject {
     if (down && Record(hWnd)) {
       const std::string bytes = Utf16ToCp1252(std::u16string_view(
           reinterpret_cast<const char16_t*>(e->text().utf16()), static_cast<size_t>(e->text().size())));
+      bool charsConsumed = true;
       for (char ch : bytes) {
         if (!Record(hWnd)) break;
-        consumed = Translate(WM_CHAR, static_cast<unsigned char>(ch), lParam) && consumed;
+        charsConsumed = Translate(WM_CHAR, static_cast<unsigned char>(ch), lParam) && charsConsumed;
       }
+      // A control types a key's text on its characters: when the window swallowed all of them, the
+      // control must not see the key either (an edit that filters characters).
+      consumed = (consumed && charsConsumed) || (!bytes.empty() && charsConsumed);
     }
     return consumed;
   }
