@@ -31,6 +31,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
 #include "platform/base/modalloop.h"
+#include "platform/ui/fontengine.h"
 #include "platform/ui/windowinternal.h"
 
 CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
@@ -372,6 +373,17 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
       return rec->text.GetLength();
+    case WM_SETFONT: {
+      rec->font = reinterpret_cast<void*>(wParam);
+      LOGFONT lf{};
+      if (wParam && GetObject(reinterpret_cast<HGDIOBJ>(wParam), sizeof lf, &lf) && rec->widget) {
+        // Window fonts are in screen pixels: the logical height is the device height.
+        rec->widget->setFont(fonts::ToQFont(fonts::Resolve(lf, lf.lfHeight)));
+      }
+      return 0;
+    }
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(rec->font);
     case WM_CLOSE:
       ::DestroyWindow(hWnd);
       return 0;

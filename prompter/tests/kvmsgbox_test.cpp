@@ -210,6 +210,9 @@ TEST_F(KvMsgBoxTest, YesWithTheAskAgainBoxChecked) {
     EXPECT_EQ(d.Text(KVID_YES), "Oui");
     EXPECT_EQ(d.Text(KVID_ASKAGAIN), "Ne plus demander");
     EXPECT_EQ(::GetDlgItem(d.Handle(), KVID_NO), ::GetFocus());  // the default button
+    for (int id : {101, KVID_YES, KVID_ASKAGAIN})
+      EXPECT_EQ(::SendMessage(::GetDlgItem(d.Handle(), id), WM_GETFONT, 0, 0),
+                reinterpret_cast<LRESULT>(prompter::Builder().Font()));
     d.Click(KVID_ASKAGAIN);
     d.Click(KVID_YES);
   });
