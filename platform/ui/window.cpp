@@ -31,6 +31,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
 #include "platform/base/modalloop.h"
+#include "platform/ui/fontengine.h"
 #include "platform/ui/windowinternal.h"
 
 CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
@@ -268,10 +269,14 @@ class WindowBridge : public QObject {
     if (down && Record(hWnd)) {
       const std::string bytes = Utf16ToCp1252(std::u16string_view(
           reinterpret_cast<const char16_t*>(e->text().utf16()), static_cast<size_t>(e->text().size())));
+      bool charsConsumed = true;
       for (char ch : bytes) {
         if (!Record(hWnd)) break;
-        consumed = Translate(WM_CHAR, static_cast<unsigned char>(ch), lParam) && consumed;
+        charsConsumed = Translate(WM_CHAR, static_cast<unsigned char>(ch), lParam) && charsConsumed;
       }
+      // A control types a key's text on its characters: when the window swallowed all of them, the
+      // control must not see the key either (an edit that filters characters).
+      consumed = (consumed && charsConsumed) || (!bytes.empty() && charsConsumed);
     }
     return consumed;
   }
@@ -368,6 +373,17 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
       return rec->text.GetLength();
+    case WM_SETFONT: {
+      rec->font = reinterpret_cast<void*>(wParam);
+      LOGFONT lf{};
+      if (wParam && GetObject(reinterpret_cast<HGDIOBJ>(wParam), sizeof lf, &lf) && rec->widget) {
+        // Window fonts are in screen pixels: the logical height is the device height.
+        rec->widget->setFont(fonts::ToQFont(fonts::Resolve(lf, lf.lfHeight)));
+      }
+      return 0;
+    }
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(rec->font);
     case WM_CLOSE:
       ::DestroyWindow(hWnd);
       return 0;

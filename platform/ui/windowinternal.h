@@ -51,6 +51,7 @@ struct WindowRecord {
   int lastHeight = -1;
   bool destroying = false;
   void* classData = nullptr;  // per-class state, owned by the class
+  void* font = nullptr;       // the HFONT of WM_SETFONT, owned by the sender
 };
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
