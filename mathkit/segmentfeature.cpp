@@ -83,18 +83,12 @@ int CSegmentFeature::AppendBlock(const tagBLOCK* block, char* error) {
 
 int CSegmentFeature::AppendSegment(const float* samples, const tagSEGMENT* segment, char* error) {
   if (m_totNumSeg == m_segCapacity) {
-    // Grown copies are made first, so a failure leaves the table as it was.
+    // A failure part-way leaves some arrays longer than the capacity, which stays as it was: the table
+    // remains usable and the next append tries again.
     const size_t capacity = static_cast<size_t>(m_segCapacity) + m_segGrowth;
     try {
-      std::vector<tagSEGMENT> segments(m_segments);
-      segments.resize(capacity, tagSEGMENT{});
-      std::vector<std::vector<double>> values(m_numFeat);
-      for (DWORD f = 0; f < m_numFeat; ++f) {
-        values[f].assign(capacity, 0.0);
-        std::copy(m_values[f].begin(), m_values[f].begin() + m_totNumSeg, values[f].begin());
-      }
-      m_segments.swap(segments);
-      m_values.swap(values);
+      m_segments.resize(capacity, tagSEGMENT{});
+      for (std::vector<double>& values : m_values) values.resize(capacity, 0.0);
     } catch (const std::bad_alloc&) {
       mathkit::WriteMessage(mathkit::kMsgNoMemory, error);
       return 0;

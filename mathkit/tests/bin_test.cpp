@@ -65,7 +65,7 @@ TEST_F(BinTest, AdjacentBinsShareTheirLimit) {
   EXPECT_EQ(right.Inside(p), 1);
 }
 
-TEST_F(BinTest, CountSaturatesAndNeverGoesNegative) {
+TEST_F(BinTest, CountIsUnsignedAndNeverNegative) {
   CBin bin;
   bin.SetCount(-5);
   EXPECT_EQ(bin.GetCount(), 0);
@@ -81,7 +81,7 @@ TEST_F(BinTest, CountSaturatesAndNeverGoesNegative) {
   copy = bin;
   EXPECT_EQ(copy.GetCount(), 0);
 
-  // The counter stops at the largest unsigned 32-bit value (read back through the int as -1).
+  // The count is an unsigned 32-bit counter: it goes on past the largest int.
   bin.SetCount(0x7FFFFFFF);
   for (int i = 0; i < 3; ++i) ++bin;
   EXPECT_EQ(static_cast<DWORD>(bin.GetCount()), 0x80000002u);

@@ -205,6 +205,17 @@ TEST_F(ClusterTest, KmeansFindsSeparatedGroups) {
   EXPECT_EQ(clusters.GetClusMemberAt(24), 0.0);
 }
 
+TEST_F(ClusterTest, KmeansSeedsEndAtTheMeansOfTheirMembers) {
+  // Poor starting seeds: segments change seeds between passes, and each seed must shed the segments that
+  // left it.
+  Use(Line({1, 2, 3, 10, 11, 12, 6, 7}));
+  clusters.Seeds(Line({1, 2}));
+  ASSERT_EQ(clusters.Kmeans(error), 3);
+  const PointList seeds = clusters.SeedPoints();
+  ASSERT_EQ(clusters.Centroid(), 3u);
+  for (DWORD k = 0; k < 2; ++k) EXPECT_NEAR(seeds[k][0], clusters.GetCentroidAt(0, k + 1), 1e-9) << k;
+}
+
 TEST_F(ClusterTest, KmeansRefusesSeedCountsItCannotMark) {
   Use({{1}, {1}});
   clusters.Seeds(PointList(100, std::vector<double>{1.0}));

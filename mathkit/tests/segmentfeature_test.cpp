@@ -77,11 +77,9 @@ TEST_F(SegmentFeatureTest, GrowsAtTheHundredAndFirstSegment) {
   std::vector<DWORD> ends(101);
   for (DWORD i = 0; i < ends.size(); ++i) ends[i] = i;
   ASSERT_EQ(table.AppendBlock(samples.data(), ends.data(), 100, error), 1);
-  const double* before = table.GetAllSegAtFeature(2);
   // 110 blocks also take the block records past their first 100.
   for (int b = 0; b < 110; ++b) ASSERT_EQ(table.AppendBlock(samples.data(), ends.data() + 100, 1, error), 1);
   const double* after = table.GetAllSegAtFeature(2);
-  EXPECT_NE(before, after);
   ASSERT_EQ(table.GetTotNumSeg(), 210u);
   for (DWORD s = 0; s < 210; ++s) ASSERT_EQ(after[s], 3.0 * s + 3) << s;
   EXPECT_EQ(table.GetSegmentEndSampAt(209), 100u);
