@@ -47,6 +47,11 @@ void CSegmentFeature::NewSection(const SYSTEMTIME* startTime, DWORD startNumber)
 }
 
 int CSegmentFeature::AppendBlock(const float* samples, const DWORD* segmentEnds, DWORD numSeg, char* error) {
+  // Before Init there are no arrays to grow.
+  if (!m_initDone) {
+    if (error != nullptr) error[0] = '\0';
+    return 0;
+  }
   tagBLOCK block{};
   block.sectionStartNumber = m_sectionStartNumber;
   block.blockNumInSection = m_blockNumInSection;

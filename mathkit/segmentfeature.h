@@ -46,7 +46,8 @@ class CSegmentFeature {
   // The blocks appended from now on belong to a section with this start time and number.
   void NewSection(const SYSTEMTIME* startTime, DWORD startNumber);
   // Appends a block of the current section and its numSeg segments; segmentEnds holds each segment's last
-  // sample within the block. On failure the block record and the segments appended before stay.
+  // sample within the block. On failure the block record and the segments appended before stay. Refused
+  // (0, empty message) before Init.
   int AppendBlock(const float* samples, const DWORD* segmentEnds, DWORD numSeg, char* error);
 
   DWORD GetBlockNumInSection(DWORD block) const { return m_blocks[block].blockNumInSection; }

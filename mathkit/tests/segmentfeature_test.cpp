@@ -72,6 +72,17 @@ TEST_F(SegmentFeatureTest, BlocksAreCutAtTheSegmentEnds) {
   EXPECT_EQ(table.GetSectionStartNumber(3), 12u);
 }
 
+TEST(SegmentFeature, NothingIsAppendedBeforeInit) {
+  SumTable table;
+  char error[256] = "stale";
+  const float samples[] = {1.0f};
+  const DWORD ends[] = {0};
+  EXPECT_EQ(table.IsInitDone(), 0);
+  EXPECT_EQ(table.AppendBlock(samples, ends, 1, error), 0);
+  EXPECT_EQ(table.GetTotNumSeg(), 0u);
+  EXPECT_EQ(table.calls, 0);
+}
+
 TEST_F(SegmentFeatureTest, GrowsAtTheHundredAndFirstSegment) {
   std::vector<float> samples(1000, 1.0f);
   std::vector<DWORD> ends(101);
