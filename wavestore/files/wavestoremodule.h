@@ -13,3 +13,8 @@ HINSTANCE WavestoreGetLibInstance();
 int _WavestoreInitModule();
 // A text of Wavestore's string table (cut to 2,047 characters); empty when the id has none.
 CString WavestoreLoadString(UINT id);
+
+// Shows the fatal error box (no owner, OK only) and ends the process with exit code 3, as the assertion
+// dialog does. Text: "<message> \n<Um> <file> <line>", or "<file> <line>" without a message; caption
+// "Capturon32 - Interner Fehler". Never returns.
+[[noreturn]] void SetErrorCondition(LPCSTR sourceFile, int line, LPCSTR message);
