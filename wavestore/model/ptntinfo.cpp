@@ -70,7 +70,7 @@ void AsString(double metricValue, double imperialFactor, int parts, UINT metricU
   }
 }
 
-// Copies a text of the exchange record, cut to the limit; false when it reached the limit.
+// Whether a text of the exchange record stays below the field's limit.
 bool Fits(const char* text, int limit) { return static_cast<int>(strlen(text)) < limit; }
 
 }  // namespace
