@@ -481,3 +481,56 @@ void CFile::Remove(LPCSTR fileName) {
   if (OpenElsewhere(native)) ThrowCode(ERROR_SHARING_VIOLATION, fileName);
   if (::unlink(native.c_str()) == -1) ThrowErrno(errno, fileName, native.c_str());
 }
+
+namespace {
+
+// 100-ns units since 1601-01-01 of 1970-01-01.
+constexpr ULONGLONG kUnixEpochUnits = 116444736000000000ULL;
+
+FILETIME ToFileTime(const timespec& t) {
+  LONGLONG units = static_cast<LONGLONG>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
+  return platform::Uint64ToFileTime(kUnixEpochUnits + static_cast<ULONGLONG>(units));
+}
+
+timespec ToTimespec(const FILETIME& time) {
+  // 100-ns units since 1601 to whole seconds and nanoseconds since 1970, exactly.
+  LONGLONG units = static_cast<LONGLONG>(platform::FileTimeToUint64(time) - kUnixEpochUnits);
+  LONGLONG seconds = units / 10000000;
+  LONGLONG rest = units % 10000000;
+  if (rest < 0) {
+    rest += 10000000;
+    --seconds;
+  }
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};
+}
+
+}  // namespace
+
+BOOL GetFileTime(const CFile& file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  struct stat st;
+  if (!file.IsOpen() || ::fstat(file.m_hFile, &st) != 0) {
+    if (file.IsOpen())
+      platform::SetLastErrorFromErrno(errno);
+    else
+      SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (creation) *creation = ToFileTime(st.st_ctim);
+  if (lastAccess) *lastAccess = ToFileTime(st.st_atim);
+  if (lastWrite) *lastWrite = ToFileTime(st.st_mtim);
+  return TRUE;
+}
+
+BOOL SetFileTime(CFile& file, const FILETIME*, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  if (lastAccess) times[0] = ToTimespec(*lastAccess);
+  if (lastWrite) times[1] = ToTimespec(*lastWrite);
+  if (!file.IsOpen() || ::futimens(file.m_hFile, times) != 0) {
+    if (file.IsOpen())
+      platform::SetLastErrorFromErrno(errno);
+    else
+      SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -116,6 +116,13 @@ class CFile : public CObject {
   std::vector<std::pair<ULONGLONG, ULONGLONG>> m_lockedRanges;  // (position, count) held by LockRange
 };
 
+// The times of an open file, as the system's GetFileTime and SetFileTime gave them (FILETIME, UTC). The
+// local file system keeps no creation time: reading it gives the last status change, and a creation time
+// given to SetFileTime is ignored. A null pointer reads or changes nothing. FALSE with the last error set
+// when the file is not open or the system refuses.
+BOOL GetFileTime(const CFile& file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+BOOL SetFileTime(CFile& file, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+
 // A file read and written as text: "\n" is written as CR LF, and CR LF is read as "\n", as the Windows
 // run-time library did (a CR not followed by LF stays, and CTRL+Z ends the text on reading). In binary mode
 // (typeBinary) bytes pass unchanged. Text is buffered; positions are offsets in the file.

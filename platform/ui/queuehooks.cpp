@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "platform/base/msgqueue.h"
+#include "platform/ui/window.h"
 #include "platform/ui/windowinternal.h"
 
 namespace platform::ui {
@@ -46,3 +47,9 @@ void JoinThreadQueueToToolkit() {
 }
 
 }  // namespace platform::ui
+
+void PumpWaitingMessages() {
+  if (!QCoreApplication::instance()) return;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

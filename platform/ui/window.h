@@ -235,6 +235,10 @@ BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 // an empty or null name.
 UINT RegisterWindowMessage(LPCSTR lpString);
 // PostQuitMessage (msgqueue.h) on the UI thread ends its message loop and any modal loop running in it.
+// Handles the window messages and toolkit events that wait for the calling thread, without waiting for more
+// (the loop of PeekMessage, TranslateMessage and DispatchMessage that kept windows alive during long work).
+// Does nothing before the toolkit is started.
+void PumpWaitingMessages();
 
 // Keyboard state as seen through the messages delivered so far: the high bit (the value is negative) while
 // the key is down. GetAsyncKeyState answers the same here; there is no keyboard outside the toolkit's.

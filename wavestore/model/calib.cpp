@@ -1,0 +1,350 @@
+#include "wavestore/model/calib.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/exceptions.h"
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/wavestoreassert.h"
+
+namespace {
+
+// A count going back into a 16-bit sample: clipped, never wrapped.
+short ClipToShort(double value) {
+  return static_cast<short>(std::clamp(value, -32768.0, 32767.0));
+}
+
+template <class T>
+void CopyArray(T& to, const T& from) {
+  to.SetSize(from.GetSize());
+  for (INT_PTR i = 0; i < from.GetSize(); ++i) to.SetAt(i, from.GetAt(i));
+}
+
+}  // namespace
+
+IMPLEMENT_SERIAL(CCalibration, CObject, 1)
+
+CCalibration::CCalibration(UINT channels, short adMin, float voltMin, short adMax, float voltMax,
+                           double trueFrequency) {
+  Create(channels, adMin, voltMin, adMax, voltMax, trueFrequency);
+}
+
+CCalibration& CCalibration::operator=(const CCalibration& other) {
+  if (this == &other) return *this;
+  m_dTrueFrequency = other.m_dTrueFrequency;
+  m_nAdMin = other.m_nAdMin;
+  m_fVoltMin = other.m_fVoltMin;
+  m_nAdMax = other.m_nAdMax;
+  m_fVoltMax = other.m_fVoltMax;
+  m_nChannels = other.m_nChannels;
+  m_nBpos = other.m_nBpos;
+  m_channels = other.m_channels;
+  RecomputeGains();
+  CopyArray(m_bposThresholds, other.m_bposThresholds);
+  CopyArray(m_bposNames, other.m_bposNames);
+  CopyArray(m_bposKeys, other.m_bposKeys);
+  CopyArray(m_bposUids, other.m_bposUids);
+  return *this;
+}
+
+int CCalibration::Create(UINT channels, short adMin, float voltMin, short adMax, float voltMax,
+                         double trueFrequency) {
+  if (channels > kMaxChannels) {
+    WAVESTORE_ASSERT(false, "calib");
+    return 0;
+  }
+  m_nAdMin = adMin;
+  m_fVoltMin = voltMin;
+  m_nAdMax = adMax;
+  m_fVoltMax = voltMax;
+  m_dTrueFrequency = trueFrequency;
+  m_nChannels = channels;
+  m_channels.assign(channels, Channel());
+  std::fill(std::begin(m_fGain), std::end(m_fGain), 0.0f);
+  for (UINT c = 0; c < channels; ++c) SetCalibFromGain(c, 1, 0, 3);
+  SetBposArrSize(0);
+  return 1;
+}
+
+double CCalibration::Eval(double x1, double y1, double x2, double y2, double x) {
+  double slope = (y2 - y1) / (x2 - x1);
+  double intercept = y1 - x1 * slope;
+  return slope * x + intercept;
+}
+
+void CCalibration::CheckChannel(UINT channel) const {
+  if (channel < m_nChannels) return;
+  WAVESTORE_ASSERT(false, "calib");
+  AfxThrowInvalidArgException();
+}
+
+void CCalibration::Derive(UINT channel) {
+  Channel& ch = m_channels[channel];
+  double p1 = Eval(m_fVoltMin, m_nAdMin, m_fVoltMax, m_nAdMax, ch.volts1);
+  double p2 = Eval(m_fVoltMin, m_nAdMin, m_fVoltMax, m_nAdMax, ch.volts2);
+  ch.worldAtMin = static_cast<float>(Eval(p1, ch.world1, p2, ch.world2, m_nAdMin));
+  ch.worldAtMax = static_cast<float>(Eval(p1, ch.world1, p2, ch.world2, m_nAdMax));
+  m_fGain[channel] = static_cast<float>((static_cast<double>(ch.worldAtMax) - ch.worldAtMin) /
+                                        (static_cast<double>(m_nAdMax) - m_nAdMin));
+}
+
+void CCalibration::RecomputeGains() {
+  std::fill(std::begin(m_fGain), std::end(m_fGain), 0.0f);
+  for (UINT c = 0; c < m_nChannels; ++c) {
+    const Channel& ch = m_channels[c];
+    m_fGain[c] = static_cast<float>((static_cast<double>(ch.worldAtMax) - ch.worldAtMin) /
+                                    (static_cast<double>(m_nAdMax) - m_nAdMin));
+  }
+}
+
+void CCalibration::SetCalibFromPoints(UINT channel, LONG ad1, float volts1, float world1, LONG ad2,
+                                      float volts2, float world2) {
+  CheckChannel(channel);
+  Channel& ch = m_channels[channel];
+  ch.ad1 = ad1;
+  ch.volts1 = volts1;
+  ch.world1 = world1;
+  ch.ad2 = ad2;
+  ch.volts2 = volts2;
+  ch.world2 = world2;
+  Derive(channel);
+}
+
+void CCalibration::GetCalibPoints(UINT channel, LONG& ad1, float& volts1, float& world1, LONG& ad2,
+                                  float& volts2, float& world2) const {
+  CheckChannel(channel);
+  const Channel& ch = m_channels[channel];
+  ad1 = ch.ad1;
+  volts1 = ch.volts1;
+  world1 = ch.world1;
+  ad2 = ch.ad2;
+  volts2 = ch.volts2;
+  world2 = ch.world2;
+}
+
+void CCalibration::SetCalibFromGain(UINT channel, double gain, double offset, UINT unit) {
+  double volts2 = offset + gain, world2 = 1;
+  if (unit == 1) {
+    volts2 = offset + gain * 0.0001;
+    world2 = 100;
+  } else if (unit == 2) {
+    volts2 = offset + gain * 0.1;
+    world2 = 100;
+  }
+  SetCalibFromPoints(channel, -1, static_cast<float>(offset), 0, -1, static_cast<float>(volts2),
+                     static_cast<float>(world2));
+}
+
+void CCalibration::GetCalibGain(UINT channel, float& gain, float& offset, UINT unit) const {
+  CheckChannel(channel);
+  const Channel& ch = m_channels[channel];
+  double b = Eval(ch.worldAtMin, m_fVoltMin, ch.worldAtMax, m_fVoltMax, 0);
+  double c = Eval(ch.worldAtMin, m_fVoltMin, ch.worldAtMax, m_fVoltMax, 1);
+  double d = unit == 1 ? 0.000001 : unit == 2 ? 0.001 : 1;
+  offset = static_cast<float>(b);
+  gain = static_cast<float>((c - b) / d);
+}
+
+void CCalibration::SetBaseCalib(short adMin, float voltMin, short adMax, float voltMax) {
+  m_nAdMin = adMin;
+  m_fVoltMin = voltMin;
+  m_nAdMax = adMax;
+  m_fVoltMax = voltMax;
+  for (UINT c = 0; c < m_nChannels; ++c) Derive(c);
+}
+
+void CCalibration::GetBaseCalib(short& adMin, float& voltMin, short& adMax, float& voltMax) const {
+  adMin = m_nAdMin;
+  voltMin = m_fVoltMin;
+  adMax = m_nAdMax;
+  voltMax = m_fVoltMax;
+}
+
+float CCalibration::GetGain(UINT channel) const {
+  CheckChannel(channel);
+  return m_fGain[channel];
+}
+
+int CCalibration::AddChannel(float volts1, float world1, float volts2, float world2) {
+  return InsertChannel(m_nChannels, volts1, world1, volts2, world2);
+}
+
+int CCalibration::InsertChannel(UINT index, float volts1, float world1, float volts2, float world2) {
+  if (index > m_nChannels || m_nChannels >= kMaxChannels) {
+    WAVESTORE_ASSERT(false, "calib");
+    return 0;
+  }
+  m_channels.insert(m_channels.begin() + index, Channel());
+  std::copy_backward(m_fGain + index, m_fGain + m_nChannels, m_fGain + m_nChannels + 1);
+  ++m_nChannels;
+  SetCalibFromPoints(index, -1, volts1, world1, -1, volts2, world2);
+  return 1;
+}
+
+int CCalibration::DeleteChannel(UINT index) {
+  CheckChannel(index);
+  m_channels.erase(m_channels.begin() + index);
+  --m_nChannels;
+  RecomputeGains();
+  return 1;
+}
+
+double CCalibration::AdToWorld(UINT channel, int ad) const {
+  CheckChannel(channel);
+  const Channel& ch = m_channels[channel];
+  double w0 = ch.worldAtMin, wm = ch.worldAtMax;
+  return w0 + (static_cast<double>(ad) - m_nAdMin) * ((wm - w0) / (static_cast<double>(m_nAdMax) - m_nAdMin));
+}
+
+int CCalibration::WorldToAd(UINT channel, double world) const {
+  CheckChannel(channel);
+  const Channel& ch = m_channels[channel];
+  double w0 = ch.worldAtMin, wm = ch.worldAtMax;
+  return static_cast<int>((world - w0) * ((static_cast<double>(m_nAdMax) - m_nAdMin) / (wm - w0)) + 0.5) +
+         m_nAdMin;
+}
+
+double CCalibration::AdToVolt(int ad) const {
+  double v0 = m_fVoltMin, vm = m_fVoltMax;
+  return v0 + (static_cast<double>(ad) - m_nAdMin) * ((vm - v0) / (static_cast<double>(m_nAdMax) - m_nAdMin));
+}
+
+int CCalibration::VoltToAd(double volts) const {
+  double v0 = m_fVoltMin, vm = m_fVoltMax;
+  return static_cast<int>((volts - v0) * ((static_cast<double>(m_nAdMax) - m_nAdMin) / (vm - v0)) + 0.5) +
+         m_nAdMin;
+}
+
+bool CCalibration::CheckLayout(const std::vector<WORD>& in, const std::vector<WORD>& out) const {
+  if (in == out) return true;
+  WAVESTORE_ASSERT(false, "calib");
+  return false;
+}
+
+void CCalibration::Calibrate(const CRawSigRec& raw, CFmtSigRec& fmt) const {
+  if (!CheckLayout(raw.GetStartTable(), fmt.GetStartTable())) return;
+  fmt.SetTime(raw.GetTime());
+  for (UINT c = 0; c < raw.GetNumChannels(); ++c) {
+    CheckChannel(c);
+    double gain = m_fGain[c], w0 = m_channels[c].worldAtMin;
+    const short* in = raw.GetAt(c);
+    float* out = fmt.GetAt(c);
+    for (UINT i = 0, n = raw.GetNumSamples(c); i < n; ++i)
+      out[i] = static_cast<float>((static_cast<double>(in[i]) - m_nAdMin) * gain + w0);
+  }
+}
+
+void CCalibration::Decalibrate(const CFmtSigRec& fmt, CRawSigRec& raw) const {
+  if (!CheckLayout(fmt.GetStartTable(), raw.GetStartTable())) return;
+  raw.SetTime(fmt.GetTime());
+  for (UINT c = 0; c < fmt.GetNumChannels(); ++c) {
+    CheckChannel(c);
+    double w0 = m_channels[c].worldAtMin, wm = m_channels[c].worldAtMax;
+    WAVESTORE_ASSERT(wm != w0, "calib");
+    double k = static_cast<float>((static_cast<double>(m_nAdMax) - m_nAdMin) / (wm - w0));
+    const float* in = fmt.GetAt(c);
+    short* out = raw.GetAt(c);
+    for (UINT i = 0, n = fmt.GetNumSamples(c); i < n; ++i) {
+      double h = (in[i] - w0) * k;
+      double r = h < 0 ? std::ceil(h - 0.5) : std::floor(h + 0.5);
+      out[i] = ClipToShort(r + m_nAdMin);
+    }
+  }
+}
+
+void CCalibration::CalibrateAsVolts(const CRawSigRec& raw, CFmtSigRec& fmt) const {
+  if (!CheckLayout(raw.GetStartTable(), fmt.GetStartTable())) return;
+  fmt.SetTime(raw.GetTime());
+  double f = static_cast<float>((static_cast<double>(m_fVoltMax) - m_fVoltMin) /
+                                (static_cast<double>(m_nAdMax) - m_nAdMin));
+  for (UINT c = 0; c < raw.GetNumChannels(); ++c) {
+    const short* in = raw.GetAt(c);
+    float* out = fmt.GetAt(c);
+    for (UINT i = 0, n = raw.GetNumSamples(c); i < n; ++i)
+      out[i] = static_cast<float>((static_cast<double>(in[i]) - m_nAdMin) * f + m_fVoltMin);
+  }
+}
+
+void CCalibration::DecalibrateAsVolts(const CFmtSigRec& fmt, CRawSigRec& raw) const {
+  if (!CheckLayout(fmt.GetStartTable(), raw.GetStartTable())) return;
+  raw.SetTime(fmt.GetTime());
+  WAVESTORE_ASSERT(m_fVoltMax != m_fVoltMin, "calib");
+  double k = static_cast<float>((static_cast<double>(m_nAdMax) - m_nAdMin) /
+                                (static_cast<double>(m_fVoltMax) - m_fVoltMin));
+  for (UINT c = 0; c < fmt.GetNumChannels(); ++c) {
+    const float* in = fmt.GetAt(c);
+    short* out = raw.GetAt(c);
+    for (UINT i = 0, n = fmt.GetNumSamples(c); i < n; ++i)
+      out[i] = ClipToShort(std::trunc((in[i] - static_cast<double>(m_fVoltMin)) * k) + m_nAdMin);
+  }
+}
+
+void CCalibration::SetBposArrSize(UINT n) {
+  m_nBpos = n;
+  m_bposThresholds.SetSize(n);
+  m_bposNames.SetSize(n);
+  m_bposKeys.SetSize(n);
+  m_bposUids.SetSize(n);
+}
+
+void CCalibration::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << static_cast<WORD>(3);
+    ar << m_dTrueFrequency;
+    ar << m_nAdMin << m_fVoltMin << m_nAdMax << m_fVoltMax;
+    ar << static_cast<WORD>(m_nChannels);
+    for (const Channel& ch : m_channels) ar << ch.ad1;
+    for (const Channel& ch : m_channels) ar << ch.volts1;
+    for (const Channel& ch : m_channels) ar << ch.world1;
+    for (const Channel& ch : m_channels) ar << ch.ad2;
+    for (const Channel& ch : m_channels) ar << ch.volts2;
+    for (const Channel& ch : m_channels) ar << ch.world2;
+    ar << static_cast<WORD>(m_nBpos);
+    m_bposThresholds.Serialize(ar);
+    m_bposNames.Serialize(ar);
+    m_bposKeys.Serialize(ar);
+    m_bposUids.Serialize(ar);
+    return;
+  }
+  WORD schema = 0;
+  ar >> schema;
+  if (schema > 3) AfxThrowArchiveException(CArchiveException::badSchema);
+  double frequency;
+  short adMin, adMax;
+  float voltMin, voltMax;
+  WORD channels;
+  ar >> frequency >> adMin >> voltMin >> adMax >> voltMax >> channels;
+  if (channels > kMaxChannels) AfxThrowArchiveException(CArchiveException::genericException);
+  if (schema == 1) {
+    ar.EnsureAvailable(channels * 2ull);
+    for (WORD c = 0; c < channels; ++c) {
+      WORD ignored;
+      ar >> ignored;
+    }
+  }
+  std::vector<Channel> loaded(channels);
+  for (Channel& ch : loaded) ar >> ch.ad1;
+  for (Channel& ch : loaded) ar >> ch.volts1;
+  for (Channel& ch : loaded) ar >> ch.world1;
+  for (Channel& ch : loaded) ar >> ch.ad2;
+  for (Channel& ch : loaded) ar >> ch.volts2;
+  for (Channel& ch : loaded) ar >> ch.world2;
+  if (schema >= 3) {
+    WORD positions;
+    ar >> positions;
+    m_bposThresholds.Serialize(ar);
+    m_bposNames.Serialize(ar);
+    m_bposKeys.Serialize(ar);
+    m_bposUids.Serialize(ar);
+    m_nBpos = positions;
+  }
+  m_dTrueFrequency = frequency;
+  m_nAdMin = adMin;
+  m_fVoltMin = voltMin;
+  m_nAdMax = adMax;
+  m_fVoltMax = voltMax;
+  m_nChannels = channels;
+  m_channels = std::move(loaded);
+  std::fill(std::begin(m_fGain), std::end(m_fGain), 0.0f);
+  for (UINT c = 0; c < m_nChannels; ++c) Derive(c);
+}

@@ -1,0 +1,139 @@
+#include "wavestore/model/calib.h"
+
+#include <gtest/gtest.h>
+
+#include "archivebytes.h"
+#include "bedrock/assertion.h"
+#include "wavestore/model/sigrec.h"
+
+using namespace wstest;
+
+namespace {
+
+int g_reports = 0;
+int CountReport(const char*, LONG, BOOL) {
+  ++g_reports;
+  return 0;
+}
+
+class Calibration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_reports = 0;
+    previous_ = KvtSetAssertHook(&CountReport);
+  }
+  void TearDown() override { KvtSetAssertHook(previous_); }
+  KvtAssertHook previous_ = nullptr;
+};
+
+TEST_F(Calibration, CreateGivesVolts) {
+  CCalibration cal(2, -2048, -0.5f, 2047, 0.5f, 256);
+  for (UINT c = 0; c < 2; ++c) {
+    EXPECT_NEAR(cal.AdToWorld(c, 2047), 0.5, 1e-7);
+    EXPECT_NEAR(cal.AdToWorld(c, -2048), -0.5, 1e-7);
+    EXPECT_FLOAT_EQ(cal.GetGain(c), 1.0f / 4095);
+  }
+  EXPECT_EQ(cal.WorldToAd(0, 0.5), 2047);
+  EXPECT_EQ(cal.VoltToAd(-0.5), -2048);
+  float gain, offset;
+  cal.SetCalibFromGain(0, 10, 0, 1);
+  cal.GetCalibGain(0, gain, offset, 1);
+  EXPECT_NEAR(gain, 10, 1e-3);
+  EXPECT_NEAR(offset, 0, 1e-9);
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(Calibration, DecalibrateRoundsAndClips) {
+  // One count is one world unit: AD 0..1000 over 0..1000 volts, world = volts.
+  CCalibration cal(1, 0, 0, 1000, 1000, 100);
+  struct Case {
+    float world;
+    short roundedCount;    // Decalibrate: half away from zero, clipped to 16 bits
+    short truncatedCount;  // DecalibrateAsVolts: toward zero, clipped
+  } cases[] = {
+      {2.5f, 3, 2},       {-2.5f, -3, -2},     {2.9f, 3, 2},         {-2.9f, -3, -2},
+      {40000.f, 32767, 32767}, {-40000.f, -32768, -32768},
+  };
+  const UINT n = sizeof cases / sizeof cases[0];
+  CFmtSigRec fmt(1, n);
+  for (UINT i = 0; i < n; ++i) fmt.SetAt(0, i, cases[i].world);
+  CRawSigRec raw(1, n), rawVolts(1, n);
+  cal.Decalibrate(fmt, raw);
+  cal.DecalibrateAsVolts(fmt, rawVolts);
+  for (UINT i = 0; i < n; ++i) {
+    SCOPED_TRACE(cases[i].world);
+    EXPECT_EQ(raw.GetAt(0, i), cases[i].roundedCount);
+    EXPECT_EQ(rawVolts.GetAt(0, i), cases[i].truncatedCount);
+  }
+}
+
+TEST_F(Calibration, InsertChannelMovesGains) {
+  CCalibration cal(2, -2048, -0.5f, 2047, 0.5f, 256);
+  cal.SetCalibFromGain(1, 0.5, 0, 3);  // channel 1: two world units per volt
+  ASSERT_EQ(cal.InsertChannel(0, 0, 0, 0.25f, 100), 1);  // 400 world units per volt
+  ASSERT_EQ(cal.GetNumChannels(), 3u);
+  CRawSigRec raw(3, 1u);
+  raw.SetAll(2047);
+  CFmtSigRec fmt(3, 1u);
+  cal.Calibrate(raw, fmt);
+  EXPECT_NEAR(fmt.GetAt(0, 0), 200, 1e-3);
+  EXPECT_NEAR(fmt.GetAt(1, 0), 0.5, 1e-6);
+  EXPECT_NEAR(fmt.GetAt(2, 0), 1.0, 1e-6);
+  ASSERT_EQ(cal.DeleteChannel(0), 1);
+  cal.Calibrate(CRawSigRec(2, 1u), fmt);  // layout differs: reported, nothing converted
+  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(cal.InsertChannel(5, 0, 0, 1, 1), 0);
+  EXPECT_EQ(g_reports, 2);
+}
+
+// Calibration data of the given schema for one channel (world = volts over -1..1 V and +-1000 counts).
+Bytes CalibBytes(unsigned schema) {
+  Bytes b;
+  Put16(b, schema);
+  PutDouble(b, 512);
+  Put16(b, static_cast<unsigned>(-1000) & 0xFFFF);
+  PutFloat(b, -1);
+  Put16(b, 1000);
+  PutFloat(b, 1);
+  Put16(b, 1);
+  if (schema == 1) Put16(b, 0xBEEF);  // the old per-channel block, skipped
+  Put32(b, 0xFFFFFFFF);
+  PutFloat(b, 0);
+  PutFloat(b, 0);
+  Put32(b, 0xFFFFFFFF);
+  PutFloat(b, 1);
+  PutFloat(b, 1);
+  if (schema >= 3) {
+    Put16(b, 1);
+    Put16(b, 1);  // thresholds: count 1, one WORD
+    Put16(b, 300);
+    Put16(b, 1);
+    PutText(b, "Links");
+    Put16(b, 1);
+    PutText(b, "L");
+    Put16(b, 1);
+    Put16(b, 7);
+  }
+  return b;
+}
+
+TEST_F(Calibration, LoadsEverySchema) {
+  for (unsigned schema : {1u, 2u, 3u}) {
+    SCOPED_TRACE(schema);
+    CCalibration cal;
+    ASSERT_EQ(LoadFailure(cal, CalibBytes(schema)), 0);
+    EXPECT_EQ(cal.GetNumChannels(), 1u);
+    EXPECT_EQ(cal.GetTrueFrequency(), 512);
+    EXPECT_NEAR(cal.AdToWorld(0, 1000), 1.0, 1e-6);  // derived again from the points
+    EXPECT_EQ(cal.GetNumBpos(), schema >= 3 ? 1u : 0u);
+    if (schema >= 3) {
+      EXPECT_STREQ(cal.GetBposNamesAt(0), "Links");
+      EXPECT_EQ(cal.GetBposUidAt(0), 7);
+      EXPECT_EQ(StoreData(cal), CalibBytes(3));
+    }
+  }
+  CCalibration cal;
+  EXPECT_EQ(LoadFailure(cal, CalibBytes(4)), CArchiveException::badSchema);
+}
+
+}  // namespace
