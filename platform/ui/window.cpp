@@ -189,7 +189,8 @@ class WindowBridge : public QObject {
         if (rec->windowClass && rec->windowClass->paintsItself) return false;
         QWidget* previous = t_paintingWidget;
         t_paintingWidget = rec->widget;
-        PaintFromToolkit(hWnd);
+        const QRect area = static_cast<QPaintEvent*>(e)->rect();
+        PaintFromToolkit(hWnd, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
         t_paintingWidget = previous;
         return true;
       }

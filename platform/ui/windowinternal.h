@@ -103,9 +103,9 @@ CString FromToolkitText(const char16_t* utf16, int length);
 // Set while WM_PAINT of a plain window is dispatched: the widget that is being painted. The drawing
 // services paint on it through CPaintDC.
 QWidget* PaintingWidget();
-// Inside the widget's paint event: sends WM_PAINT when part of the window is invalid, then shows the
-// window's image (windowpaint.cpp).
-void PaintFromToolkit(HWND hWnd);
+// Inside the widget's paint event: sends WM_PAINT when part of the window is invalid, then shows the part
+// `area` (client coordinates) of the window's image (windowpaint.cpp).
+void PaintFromToolkit(HWND hWnd, const RECT& area);
 // The default handling of WM_PAINT (validates) and of WM_ERASEBKGND (fills the client area with the
 // window's background through the context in wParam; returns 1, or 0 without a context).
 void DefaultPaint(HWND hWnd);

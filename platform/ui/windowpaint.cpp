@@ -46,19 +46,21 @@ HDC NewWindowDc(WindowRecord* rec, const Region& visible) {
   return hDC;
 }
 
-// Paints the image onto the widget; call it inside the widget's paint event only.
-void ShowImage(WindowRecord* rec, QWidget* widget) {
+// Paints the part `area` of the image onto the widget; call it inside the widget's paint event only.
+void ShowImage(WindowRecord* rec, QWidget* widget, const RECT& area) {
   const Surface& image = *rec->image;
-  if (image.width == 0 || image.height == 0) return;
+  const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+  const int right = std::min<int>(area.right, image.width), bottom = std::min<int>(area.bottom, image.height);
+  if (left >= right || top >= bottom) return;
   // The image's unused top byte is 0; the toolkit wants it opaque.
-  QImage shown(image.width, image.height, QImage::Format_RGB32);
-  for (int y = 0; y < image.height; ++y) {
-    const uint32_t* in = image.Row(y);
-    auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y));
-    for (int x = 0; x < image.width; ++x) out[x] = in[x] | 0xFF000000u;
+  QImage shown(right - left, bottom - top, QImage::Format_RGB32);
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* in = image.Row(y) + left;
+    auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y - top));
+    for (int x = 0; x < right - left; ++x) out[x] = in[x] | 0xFF000000u;
   }
   QPainter painter(widget);
-  painter.drawImage(0, 0, shown);
+  painter.drawImage(left, top, shown);
 }
 
 // The widget shows the image again after drawing outside its paint event.
@@ -85,7 +87,7 @@ HDC BeginWidgetPaint(QWidget* widget) {
 void EndWidgetPaint(QWidget* widget, HDC hDC) {
   ::DeleteDC(hDC);
   WindowRecord* rec = Record(WindowOfWidget(widget));
-  if (rec && rec->widget == widget && rec->image) ShowImage(rec, widget);
+  if (rec && rec->widget == widget && rec->image) ShowImage(rec, widget, ClientBounds(rec));
 }
 
 const bool g_hooksInstalled = [] {
@@ -97,13 +99,23 @@ const bool g_hooksInstalled = [] {
 
 }  // namespace
 
-void PaintFromToolkit(HWND hWnd) {
+void PaintFromToolkit(HWND hWnd, const RECT& area) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return;
   EnsureImage(rec);
-  if (!rec->updateRegion.IsEmpty()) Dispatch(hWnd, WM_PAINT, 0, 0);
+  RECT painted{0, 0, 0, 0};
+  if (!rec->updateRegion.IsEmpty()) {
+    painted = rec->updateRegion.Bounds();
+    Dispatch(hWnd, WM_PAINT, 0, 0);
+  }
   rec = Record(hWnd);
-  if (rec && rec->image) ShowImage(rec, rec->widget);
+  if (!rec || !rec->image) return;
+  ShowImage(rec, rec->widget, area);
+  // What was painted beyond this event's area is shown by the next one (which sends no WM_PAINT for it).
+  if (painted.right <= painted.left) return;
+  if (painted.left < area.left || painted.top < area.top || painted.right > area.right || painted.bottom > area.bottom) {
+    rec->widget->update(QRect(painted.left, painted.top, painted.right - painted.left, painted.bottom - painted.top));
+  }
 }
 
 void DefaultPaint(HWND hWnd) {
