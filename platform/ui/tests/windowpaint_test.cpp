@@ -2,6 +2,7 @@
 // outside WM_PAINT, owner-drawn buttons, and read-back of what the window shows.
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "uifixture.h"
+
+// Failure messages show rectangles as their coordinates.
+void PrintTo(const CRect& r, std::ostream* os) {
+  *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
 
 namespace {
 
