@@ -15,6 +15,7 @@
 #include <clocale>
 #include <string>
 
+#include "platform/ui/guiapplication.h"
 #include "platform/ui/windowinternal.h"
 
 namespace {
@@ -166,6 +167,7 @@ BOOL AfxWinInit(int argc, char** argv) {
     QFont::insertSubstitution(QString::fromLatin1(name), QStringLiteral("Liberation Sans"));
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  platform::ui::TakeScreenFromToolkit();
   platform::ui::JoinThreadQueueToToolkit();
   return TRUE;
 }

@@ -138,7 +138,13 @@ void SelectInto(DcData& d, HGDIOBJ handle) {
 }
 
 void ApplyClip(DcData& d) {
-  if (d.backend) d.backend->SetClip(d.s.hasClip ? &d.s.clip : nullptr);
+  if (!d.backend) return;
+  if (d.hasVisible) {
+    const Region clip = d.s.hasClip ? d.s.clip.Combine(d.visible, RGN_AND) : d.visible;
+    d.backend->SetClip(&clip);
+  } else {
+    d.backend->SetClip(d.s.hasClip ? &d.s.clip : nullptr);
+  }
 }
 
 struct Mapper {
@@ -174,6 +180,15 @@ DeviceCaps ScreenCaps() {
   caps.dpiX = caps.dpiY = GetScreenDpi();
   caps.bitsPixel = 32;
   return caps;
+}
+
+BOOL SetVisibleRegion(HDC dc, const Region* visible) {
+  DcData* d = DcFromHandle(dc);
+  if (!d) return FALSE;
+  d->hasVisible = visible != nullptr;
+  d->visible = visible ? *visible : Region();
+  ApplyClip(*d);
+  return TRUE;
 }
 
 }  // namespace platform::ui
@@ -586,6 +601,7 @@ QM_DC_MODE(SetArcDirection, GetArcDirection, arcDirection, AD_COUNTERCLOCKWISE, 
 // ---- clipping ----
 
 static Region DeviceBounds(const DcData& d) {
+  if (d.hasVisible) return d.visible;
   if (d.memory && d.s.surface) return Region(RECT{0, 0, d.s.surface->width, d.s.surface->height});
   return Region(RECT{0, 0, d.caps.width, d.caps.height});
 }
@@ -1233,6 +1249,7 @@ COLORREF CDC::GetPixel(int x, int y) const {
   if (!d || !d->backend) return CLR_INVALID;
   POINT p = Mapper{d->s}.ToDevice(POINT{x, y});
   if (d->s.hasClip && !d->s.clip.Contains(p.x, p.y)) return CLR_INVALID;
+  if (d->hasVisible && !d->visible.Contains(p.x, p.y)) return CLR_INVALID;
   return d->backend->GetPixel(p.x, p.y);
 }
 

@@ -27,6 +27,9 @@ class PrinterDevice : public DrawingBackend {
 std::shared_ptr<PrinterDevice> OpenPrinterDevice(const char* name, const char* output);
 // The device description of the screen, from the system metrics.
 DeviceCaps ScreenCaps();
+// Limits what a window context may draw on (see DcData::visible); null: the whole device. FALSE for a
+// handle that names no context.
+BOOL SetVisibleRegion(HDC dc, const Region* visible);
 
 struct DcState {
   int mapMode = MM_TEXT;
@@ -69,6 +72,10 @@ struct DcData {
   bool memory = false;
   bool printing = false;  // between StartDoc and EndDoc
   bool inPage = false;
+  // Window contexts: the pixels the window may draw on (its client area, or inside BeginPaint the part to
+  // be painted), in device coordinates. The context's own clip region only narrows it further.
+  bool hasVisible = false;
+  Region visible;
   DcState s;
   std::vector<DcState> saved;
 };

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/ui/sysmetrics.h"
+
 namespace platform::ui {
 
 void EnsureGuiApplication() {
@@ -20,6 +22,13 @@ void EnsureGuiApplication() {
   new QApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   std::setlocale(LC_TIME, "C");
+  TakeScreenFromToolkit();
+}
+
+void TakeScreenFromToolkit() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  UseToolkitScreen();
 }
 
 }  // namespace platform::ui

@@ -9,4 +9,8 @@ namespace platform::ui {
 // main thread; the application lives until the process ends.
 void EnsureGuiApplication();
 
+// The system metrics take the screen's size and resolution from the toolkit when it has a real screen;
+// on the offscreen and minimal platforms (tests) they keep their fixed defaults. Called at start-up.
+void TakeScreenFromToolkit();
+
 }  // namespace platform::ui

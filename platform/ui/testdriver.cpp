@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -316,6 +317,21 @@ BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path) {
   if (!widget || !utf8Path) return FALSE;
   const QPixmap picture = widget->grab();
   return picture.save(QString::fromUtf8(utf8Path), "PNG") ? TRUE : FALSE;
+}
+
+WindowPicture GrabWindow(HWND hWnd) {
+  WindowPicture picture;
+  QWidget* widget = platform::ui::WidgetOf(hWnd);
+  if (!widget) return picture;
+  const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  picture.width = image.width();
+  picture.height = image.height();
+  picture.pixels.reserve(static_cast<size_t>(picture.width) * picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(RGB(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+  }
+  return picture;
 }
 
 }  // namespace uitest

@@ -108,4 +108,14 @@ void ClearScripts();
 // the file cannot be written.
 BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path);
 
+// What the window shows (with its children), row by row from the top-left corner; empty when the window
+// does not exist.
+struct WindowPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+WindowPicture GrabWindow(HWND hWnd);
+
 }  // namespace uitest

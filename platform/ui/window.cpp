@@ -190,8 +190,8 @@ class WindowBridge : public QObject {
         if (rec->windowClass && rec->windowClass->paintsItself) return false;
         QWidget* previous = t_paintingWidget;
         t_paintingWidget = rec->widget;
-        Dispatch(hWnd, WM_ERASEBKGND, 0, 0);
-        if (Record(hWnd)) Dispatch(hWnd, WM_PAINT, 0, 0);
+        const QRect area = static_cast<QPaintEvent*>(e)->rect();
+        PaintFromToolkit(hWnd, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
         t_paintingWidget = previous;
         return true;
       }
@@ -398,7 +398,10 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (rec->parent) Dispatch(rec->parent, WM_CONTEXTMENU, wParam, lParam);
       return 0;
     case WM_ERASEBKGND:
-      return 1;
+      return DefaultErase(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_PAINT:
+      DefaultPaint(hWnd);
+      return 0;
     default:
       return 0;
   }
@@ -959,32 +962,6 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   QPoint topLeft = area.center() - QPoint(w->width() / 2, w->height() / 2);
   if (w->parentWidget() && !w->isWindow()) topLeft = w->parentWidget()->mapFromGlobal(topLeft);
   SetWindowPos(nullptr, topLeft.x(), topLeft.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
-void CWnd::Invalidate(BOOL) {
-  if (QWidget* w = WidgetOf(m_hWnd)) w->update();
-}
-
-void CWnd::InvalidateRect(LPCRECT lpRect, BOOL) {
-  QWidget* w = WidgetOf(m_hWnd);
-  if (!w) return;
-  if (lpRect) {
-    w->update(QRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top));
-  } else {
-    w->update();
-  }
-}
-
-void CWnd::UpdateWindow() {
-  if (QWidget* w = WidgetOf(m_hWnd)) {
-    if (w->isVisible()) w->repaint();
-  }
-}
-
-BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT) {
-  InvalidateRect(lpRectUpdate);
-  UpdateWindow();
-  return TRUE;
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,6 +16,7 @@
 #include "platform/ui/windowdefs.h"
 
 class CDataExchange;
+struct PAINTSTRUCT;
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -104,11 +105,19 @@ class CWnd : public CCmdTarget {
   void ScreenToClient(LPRECT lpRect) const;
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
 
-  // Painting requests: WM_PAINT follows from the event loop, or at once with UpdateWindow.
+  // Painting requests: WM_PAINT follows from the event loop, or at once with UpdateWindow (windowdc.h).
   void Invalidate(BOOL bErase = TRUE);
   void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+  void ValidateRect(LPCRECT lpRect);
   void UpdateWindow();
+  BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
   BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr, UINT flags = 0);
+  // Device contexts on the window's client area (windowdc.h); temporary objects, as CDC::FromHandle's.
+  CDC* GetDC();
+  CDC* GetWindowDC();
+  int ReleaseDC(CDC* pDC);
+  CDC* BeginPaint(PAINTSTRUCT* lpPaint);
+  void EndPaint(const PAINTSTRUCT* lpPaint);
 
   // Messages.
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

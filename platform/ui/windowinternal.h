@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/ui/drawbackend.h"
 #include "platform/ui/window.h"
 
 class QWidget;
@@ -52,6 +53,11 @@ struct WindowRecord {
   bool destroying = false;
   void* classData = nullptr;  // per-class state, owned by the class
   void* font = nullptr;       // the HFONT of WM_SETFONT, owned by the sender
+  // The client area's pixels, made at the first paint or device context and sized with the widget;
+  // device contexts of the window share it. Windows that paint themselves keep it for owner drawing.
+  std::shared_ptr<Surface> image;
+  Region updateRegion;       // client coordinates; what WM_PAINT still has to paint
+  bool eraseNeeded = false;  // an invalidation asked for WM_ERASEBKGND
 };
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
@@ -98,6 +104,13 @@ CString FromToolkitText(const char16_t* utf16, int length);
 // Set while WM_PAINT of a plain window is dispatched: the widget that is being painted. The drawing
 // services paint on it through CPaintDC.
 QWidget* PaintingWidget();
+// Inside the widget's paint event: sends WM_PAINT when part of the window is invalid, then shows the part
+// `area` (client coordinates) of the window's image (windowpaint.cpp).
+void PaintFromToolkit(HWND hWnd, const RECT& area);
+// The default handling of WM_PAINT (validates) and of WM_ERASEBKGND (fills the client area with the
+// window's background through the context in wParam; returns 1, or 0 without a context).
+void DefaultPaint(HWND hWnd);
+LRESULT DefaultErase(HWND hWnd, HDC hDC);
 
 // The top-level windows (not WS_CHILD) of this process, in no particular order.
 std::vector<HWND> TopLevelWindows();

@@ -6,6 +6,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/window.h"
+#include "platform/ui/windowdc.h"
 #include "uifixture.h"
 
 namespace {
@@ -133,7 +134,10 @@ class PaintWnd : public CWnd {
     ++erased;
     return TRUE;
   }
-  afx_msg void OnPaint() { ++painted; }
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    ++painted;
+  }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(PaintWnd, CWnd)

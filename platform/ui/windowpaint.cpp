@@ -1,0 +1,291 @@
+// Painting windows: each window's image of its client area, the update region, the window device
+// contexts, and showing the image in the window's toolkit widget.
+#include "platform/ui/windowdc.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QWidget>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/dcdata.h"
+#include "platform/ui/rasterbackend.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowinternal.h"
+
+namespace platform::ui {
+
+namespace {
+
+RECT ClientBounds(const WindowRecord* rec) { return RECT{0, 0, rec->image->width, rec->image->height}; }
+
+// The window's image, made or resized to the widget's size. A new size keeps the pixels that still fit and
+// makes the whole client area invalid, to be erased.
+void EnsureImage(WindowRecord* rec) {
+  const int width = std::max(rec->widget->width(), 0);
+  const int height = std::max(rec->widget->height(), 0);
+  if (rec->image && rec->image->width == width && rec->image->height == height) return;
+  std::shared_ptr<Surface> image = Surface::Create(width, height, 32, false);
+  if (rec->image) {
+    const int w = std::min(width, rec->image->width);
+    const int h = std::min(height, rec->image->height);
+    for (int y = 0; y < h; ++y) std::memcpy(image->Row(y), rec->image->Row(y), static_cast<size_t>(w) * 4);
+  }
+  rec->image = std::move(image);
+  rec->updateRegion = Region(ClientBounds(rec));
+  rec->eraseNeeded = true;
+}
+
+// A context drawing on the window's image, limited to `visible`; delete it with DeleteDC.
+HDC NewWindowDc(WindowRecord* rec, const Region& visible) {
+  CDC dc;
+  dc.AttachBackend(std::make_shared<RasterBackend>(rec->image), ScreenCaps());
+  const HDC hDC = dc.Detach();
+  SetVisibleRegion(hDC, &visible);
+  return hDC;
+}
+
+// Paints the part `area` of the image onto the widget; call it inside the widget's paint event only.
+void ShowImage(WindowRecord* rec, QWidget* widget, const RECT& area) {
+  const Surface& image = *rec->image;
+  const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+  const int right = std::min<int>(area.right, image.width), bottom = std::min<int>(area.bottom, image.height);
+  if (left >= right || top >= bottom) return;
+  // The image's unused top byte is 0; the toolkit wants it opaque.
+  QImage shown(right - left, bottom - top, QImage::Format_RGB32);
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* in = image.Row(y) + left;
+    auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y - top));
+    for (int x = 0; x < right - left; ++x) out[x] = in[x] | 0xFF000000u;
+  }
+  QPainter painter(widget);
+  painter.drawImage(left, top, shown);
+}
+
+// The widget shows the image again after drawing outside its paint event.
+void ScheduleShow(WindowRecord* rec, const RECT* rect) {
+  if (PaintingWidget() == rec->widget) return;
+  if (rect) {
+    rec->widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+  } else {
+    rec->widget->update();
+  }
+}
+
+bool PaintsItself(const WindowRecord* rec) { return rec->windowClass && rec->windowClass->paintsItself; }
+
+HDC BeginWidgetPaint(QWidget* widget) {
+  WindowRecord* rec = Record(WindowOfWidget(widget));
+  if (!rec || rec->widget != widget) return nullptr;
+  EnsureImage(rec);
+  rec->updateRegion = Region();
+  rec->eraseNeeded = false;
+  return NewWindowDc(rec, Region(ClientBounds(rec)));
+}
+
+void EndWidgetPaint(QWidget* widget, HDC hDC) {
+  ::DeleteDC(hDC);
+  WindowRecord* rec = Record(WindowOfWidget(widget));
+  if (rec && rec->widget == widget && rec->image) ShowImage(rec, widget, ClientBounds(rec));
+}
+
+const bool g_hooksInstalled = [] {
+  g_beginWidgetPaint = &BeginWidgetPaint;
+  g_endWidgetPaint = &EndWidgetPaint;
+  g_qmDcFromHandle = [](HDC hDC) { return CDC::FromHandle(hDC); };
+  return true;
+}();
+
+}  // namespace
+
+void PaintFromToolkit(HWND hWnd, const RECT& area) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  EnsureImage(rec);
+  RECT painted{0, 0, 0, 0};
+  if (!rec->updateRegion.IsEmpty()) {
+    painted = rec->updateRegion.Bounds();
+    Dispatch(hWnd, WM_PAINT, 0, 0);
+  }
+  rec = Record(hWnd);
+  if (!rec || !rec->image) return;
+  ShowImage(rec, rec->widget, area);
+  // What was painted beyond this event's area is shown by the next one (which sends no WM_PAINT for it).
+  if (painted.right <= painted.left) return;
+  if (painted.left < area.left || painted.top < area.top || painted.right > area.right || painted.bottom > area.bottom) {
+    rec->widget->update(QRect(painted.left, painted.top, painted.right - painted.left, painted.bottom - painted.top));
+  }
+}
+
+void DefaultPaint(HWND hWnd) {
+  PAINTSTRUCT ps;
+  if (::BeginPaint(hWnd, &ps)) ::EndPaint(hWnd, &ps);
+}
+
+LRESULT DefaultErase(HWND hWnd, HDC hDC) {
+  WindowRecord* rec = Record(hWnd);
+  CDC* dc = CDC::FromHandle(hDC);
+  if (!rec || !dc || !rec->image) return 0;
+  const bool dialog = rec->className.CompareNoCase("#32770") == 0;
+  const RECT client = ClientBounds(rec);
+  dc->FillRect(&client, GetSysColorBrush(dialog ? COLOR_3DFACE : COLOR_WINDOW));
+  return 1;
+}
+
+}  // namespace platform::ui
+
+using platform::ui::Record;
+using platform::ui::Region;
+using platform::ui::WindowRecord;
+
+HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !lpPaint) return nullptr;
+  platform::ui::EnsureImage(rec);
+  // The region is taken (validated) before the erase, so that invalidations made while painting are kept.
+  const Region region = rec->updateRegion;
+  const bool erase = rec->eraseNeeded;
+  rec->updateRegion = Region();
+  rec->eraseNeeded = false;
+  *lpPaint = PAINTSTRUCT{};
+  lpPaint->rcPaint = region.IsEmpty() ? RECT{0, 0, 0, 0} : region.Bounds();
+  lpPaint->hdc = platform::ui::NewWindowDc(rec, region);
+  if (erase) {
+    lpPaint->fErase = platform::ui::Dispatch(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) == 0;
+  }
+  return lpPaint->hdc;
+}
+
+BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
+  if (!lpPaint) return FALSE;
+  ::DeleteDC(lpPaint->hdc);
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  platform::ui::ScheduleShow(rec, &lpPaint->rcPaint);
+  return TRUE;
+}
+
+HDC GetDC(HWND hWnd) {
+  if (!hWnd) {
+    // The screen: an information context (GetDeviceCaps and text metrics); there is no desktop to draw on.
+    CDC screen;
+    return screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr) ? screen.Detach() : nullptr;
+  }
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return nullptr;
+  platform::ui::EnsureImage(rec);
+  return platform::ui::NewWindowDc(rec, Region(platform::ui::ClientBounds(rec)));
+}
+
+HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+
+int ReleaseDC(HWND hWnd, HDC hDC) {
+  if (!::DeleteDC(hDC)) return 0;
+  if (WindowRecord* rec = Record(hWnd)) platform::ui::ScheduleShow(rec, nullptr);
+  return 1;
+}
+
+BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  if (platform::ui::PaintsItself(rec)) {
+    platform::ui::ScheduleShow(rec, lpRect);
+    return TRUE;
+  }
+  platform::ui::EnsureImage(rec);
+  const Region client(platform::ui::ClientBounds(rec));
+  const Region added = lpRect ? client.Combine(Region(*lpRect), RGN_AND) : client;
+  if (added.IsEmpty()) return TRUE;
+  rec->updateRegion = rec->updateRegion.Combine(added, RGN_OR);
+  if (bErase) rec->eraseNeeded = true;
+  platform::ui::ScheduleShow(rec, lpRect);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  if (!rec->image) return TRUE;
+  rec->updateRegion = lpRect ? rec->updateRegion.Combine(Region(*lpRect), RGN_DIFF) : Region();
+  if (rec->updateRegion.IsEmpty()) rec->eraseNeeded = false;
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  if (!rec->widget->isVisible()) return TRUE;
+  if (platform::ui::PaintsItself(rec)) {
+    rec->widget->repaint();
+    return TRUE;
+  }
+  platform::ui::EnsureImage(rec);
+  if (!rec->updateRegion.IsEmpty()) platform::ui::Dispatch(hWnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  if (platform::ui::PaintsItself(rec)) {
+    if (lpRect) *lpRect = RECT{0, 0, 0, 0};
+    return FALSE;
+  }
+  platform::ui::EnsureImage(rec);
+  const bool empty = rec->updateRegion.IsEmpty();
+  if (lpRect) *lpRect = empty ? RECT{0, 0, 0, 0} : rec->updateRegion.Bounds();
+  if (!empty && bErase && rec->eraseNeeded) {
+    const HDC hDC = platform::ui::NewWindowDc(rec, rec->updateRegion);
+    rec->eraseNeeded = false;
+    platform::ui::Dispatch(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hDC), 0);
+    ::DeleteDC(hDC);
+  }
+  return empty ? FALSE : TRUE;
+}
+
+// ---- the framework's classes ----
+
+void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
+
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
+
+void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
+
+void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+
+BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase) { return ::GetUpdateRect(m_hWnd, lpRect, bErase); }
+
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT) {
+  ::InvalidateRect(m_hWnd, lpRectUpdate, TRUE);
+  ::UpdateWindow(m_hWnd);
+  return TRUE;
+}
+
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+
+int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+
+CDC* CWnd::BeginPaint(LPPAINTSTRUCT lpPaint) { return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint)); }
+
+void CWnd::EndPaint(const PAINTSTRUCT* lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
+
+CPaintDC::~CPaintDC() {
+  if (Detach()) ::EndPaint(m_hWnd, &m_ps);
+}
+
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::GetDC(m_hWnd)); }
+
+CClientDC::~CClientDC() {
+  if (HDC hDC = Detach()) ::ReleaseDC(m_hWnd, hDC);
+}
+
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr) { Attach(::GetWindowDC(m_hWnd)); }
+
+CWindowDC::~CWindowDC() {
+  if (HDC hDC = Detach()) ::ReleaseDC(m_hWnd, hDC);
+}
