@@ -91,6 +91,15 @@ extern UINT (*g_popupMenuHook)(HMENU hMenu, HWND hWnd);
 extern HDC (*g_beginWidgetPaint)(QWidget* widget);
 extern void (*g_endWidgetPaint)(QWidget* widget, HDC hDC);
 
+// Asks the control's parent for its colours (WM_CTLCOLOR*) whenever the widget is shown or painted and
+// applies them to the widget (controlcolors.cpp).
+void WatchControlColors(HWND hWnd, QWidget* widget);
+
+// The own scroll bars of a plain window made with WS_HSCROLL/WS_VSCROLL (windowscroll.cpp), and the room
+// the shown ones take from the client area (width of the vertical bar, height of the horizontal one).
+void CreateOwnScrollBars(HWND hWnd);
+SIZE OwnScrollBarSpace(HWND hWnd);
+
 // Toolkit text from the suite's Windows-1252 and back.
 CString FromToolkitText(const char16_t* utf16, int length);
 
