@@ -159,10 +159,14 @@ class CWnd : public CCmdTarget {
   int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = 0);
 
   // A modeless dialog window for this object from a template in memory (the dialog bars' way); FALSE
-  // when the template cannot be used. ExecuteDlgInit accepts initialisation data only when there is none
-  // (the resource compiler keeps no DLGINIT data), and says TRUE then.
+  // when the template cannot be used.
+  //
+  // ExecuteDlgInit fills the children from the DLGINIT resource of that name (the resource handle's module)
+  // or from such data in memory: list and combo box strings are added in order. TRUE when there is no data
+  // or every string went in; FALSE when a control is missing or refused one.
   BOOL CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst = nullptr);
   BOOL ExecuteDlgInit(LPCSTR lpszResourceName);
+  BOOL ExecuteDlgInit(LPVOID lpResource);
 
   // Asks each child control for its command state through CCmdUI, with pTarget answering.
   void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
