@@ -1,7 +1,8 @@
 // Colours of the system's controls chosen by their parent: before a static, edit, list box or button is
 // drawn, its parent gets the WM_CTLCOLOR* message of the control's kind with a device context; the text
 // colour, background colour and mode set on it and the brush returned become the toolkit widget's palette.
-// A null brush gives the widget back its own palette.
+// A null brush gives the widget back its own palette. A dialog asks itself (WM_CTLCOLORDLG) for its
+// background the same way.
 #include <QApplication>
 #include <QEvent>
 #include <QPalette>
@@ -26,6 +27,7 @@ QColor ColorOf(COLORREF color) { return QColor(GetRValue(color), GetGValue(color
 // The message a control sends, by the system's rules: check boxes, radio buttons, group boxes and
 // read-only or disabled edits ask as statics do.
 UINT CtlColorMessage(const WindowRecord* rec) {
+  if (rec->className.CompareNoCase("#32770") == 0) return WM_CTLCOLORDLG;
   if (rec->className.CompareNoCase("STATIC") == 0) return WM_CTLCOLORSTATIC;
   if (rec->className.CompareNoCase("LISTBOX") == 0) return WM_CTLCOLORLISTBOX;
   if (rec->className.CompareNoCase("EDIT") == 0) {
@@ -49,13 +51,14 @@ class ColorWatcher : public QObject {
   }
   void Apply() {
     WindowRecord* rec = Record(m_hWnd);
-    if (!rec || rec->destroying || !rec->parent || !rec->widget) return;
+    if (!rec || rec->destroying || !rec->widget) return;
     const UINT message = CtlColorMessage(rec);
-    if (!message) return;
+    const HWND asked = message == WM_CTLCOLORDLG ? m_hWnd : rec->parent;
+    if (!message || !asked) return;
     CDC dc;
     if (!dc.CreateCompatibleDC(nullptr)) return;
     const auto brush = reinterpret_cast<HBRUSH>(
-        Dispatch(rec->parent, message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(m_hWnd)));
+        Dispatch(asked, message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(m_hWnd)));
     rec = Record(m_hWnd);
     if (!rec || !rec->widget) return;
     QWidget* widget = rec->widget;

@@ -331,6 +331,51 @@ class CTabCtrl : public CWnd {
   int SetCurSel(int nItem) { return static_cast<int>(SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(nItem))); }
 };
 
+// Combo box with items that carry an image index besides their text. There is no image list here: the
+// indexes are kept and given back, nothing is drawn from them. The CB_* messages work as on a combo box.
+#define WC_COMBOBOXEX "ComboBoxEx32"
+#define CBEM_INSERTITEM (WM_USER + 1)
+#define CBEM_GETITEM (WM_USER + 4)
+#define CBEM_SETITEM (WM_USER + 5)
+#define CBEIF_TEXT 0x00000001
+#define CBEIF_IMAGE 0x00000002
+#define CBEIF_SELECTEDIMAGE 0x00000004
+#define CBEIF_OVERLAY 0x00000008
+#define CBEIF_INDENT 0x00000010
+#define CBEIF_LPARAM 0x00000020
+struct COMBOBOXEXITEM {
+  UINT mask;
+  INT_PTR iItem;  // -1 appends
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  int iSelectedImage;
+  int iOverlay;
+  int iIndent;
+  LPARAM lParam;
+};
+typedef COMBOBOXEXITEM* PCOMBOBOXEXITEM;
+typedef const COMBOBOXEXITEM* PCCOMBOBOXEXITEM;
+
+class CComboBoxEx : public CComboBox {
+  DECLARE_DYNAMIC(CComboBoxEx)
+ public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(WC_COMBOBOXEX, nullptr, dwStyle, rect, pParentWnd, nID);
+  }
+  // The index the item got; -1 when it could not be inserted.
+  int InsertItem(const COMBOBOXEXITEM* pCBItem) {
+    return static_cast<int>(SendMessage(CBEM_INSERTITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
+  }
+  int DeleteItem(int iIndex) { return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(iIndex))); }
+  BOOL GetItem(COMBOBOXEXITEM* pCBItem) {
+    return static_cast<BOOL>(SendMessage(CBEM_GETITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
+  }
+  BOOL SetItem(const COMBOBOXEXITEM* pCBItem) {
+    return static_cast<BOOL>(SendMessage(CBEM_SETITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
+  }
+};
+
 class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
  public:

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/controlcommon.h"
 #include "platform/ui/windowinternal.h"
 
 namespace platform::ui {
@@ -698,6 +699,64 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// ComboBoxEx32: a combo box whose items also keep image indexes (and item data through CBEIF_LPARAM).
+
+constexpr int kImageRole = Qt::UserRole + 3;          // iImage
+constexpr int kSelectedImageRole = Qt::UserRole + 4;  // iSelectedImage
+
+void SetExItem(QComboBox* combo, int index, const COMBOBOXEXITEM& item) {
+  if ((item.mask & CBEIF_TEXT) && item.pszText) combo->setItemText(index, ToToolkitText(CString(item.pszText)));
+  if (item.mask & CBEIF_IMAGE) combo->setItemData(index, item.iImage, kImageRole);
+  if (item.mask & CBEIF_SELECTEDIMAGE) combo->setItemData(index, item.iSelectedImage, kSelectedImageRole);
+  if (item.mask & CBEIF_LPARAM) combo->setItemData(index, QVariant::fromValue<qlonglong>(item.lParam), kItemDataRole);
+}
+
+LRESULT ComboBoxExProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  auto* combo = static_cast<QComboBox*>(Record(hWnd)->widget);
+  auto* item = reinterpret_cast<COMBOBOXEXITEM*>(lParam);
+  switch (message) {
+    case CBEM_INSERTITEM: {
+      *handled = true;
+      if (!item) return -1;
+      const int count = combo->count();
+      const int at = item->iItem < 0 ? count : static_cast<int>(item->iItem);
+      if (at > count) return -1;
+      const QSignalBlocker block(combo);
+      const int current = combo->currentIndex();
+      combo->insertItem(at, QString());
+      if (current < 0) combo->setCurrentIndex(-1);  // inserting selects nothing, as in a combo box
+      SetExItem(combo, at, *item);
+      return at;
+    }
+    case CBEM_SETITEM:
+    case CBEM_GETITEM: {
+      *handled = true;
+      if (!item) return FALSE;
+      // iItem -1 means the edit field, which here shows the selected item.
+      const int index = item->iItem < 0 ? combo->currentIndex() : static_cast<int>(item->iItem);
+      if (index < 0 || index >= combo->count()) return FALSE;
+      if (message == CBEM_SETITEM) {
+        const QSignalBlocker block(combo);
+        SetExItem(combo, index, *item);
+        return TRUE;
+      }
+      if ((item->mask & CBEIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+        const CString text = ToolkitString(combo->itemText(index));
+        const int n = std::min(item->cchTextMax - 1, text.GetLength());
+        std::memcpy(item->pszText, text.GetString(), static_cast<size_t>(n));
+        item->pszText[n] = '\0';
+      }
+      if (item->mask & CBEIF_IMAGE) item->iImage = combo->itemData(index, kImageRole).toInt();
+      if (item->mask & CBEIF_SELECTEDIMAGE) item->iSelectedImage = combo->itemData(index, kSelectedImageRole).toInt();
+      if (item->mask & CBEIF_LPARAM) item->lParam = static_cast<LPARAM>(combo->itemData(index, kItemDataRole).toLongLong());
+      return TRUE;
+    }
+    default:
+      return ComboBoxProc(hWnd, message, wParam, lParam, handled);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // SCROLLBAR: reports the user's actions to the parent as WM_HSCROLL/WM_VSCROLL; the position changes only
 // when the owner sets it, as with the system's scroll bars.
 
@@ -806,9 +865,11 @@ const WindowClass kStatic{"STATIC", &Colored<&CreateStatic>, &StaticProc};
 const WindowClass kListBox{"LISTBOX", &Colored<&CreateListBox>, &ListBoxProc};
 const WindowClass kComboBox{"COMBOBOX", &CreateComboBox, &ComboBoxProc};
 const WindowClass kScrollBar{"SCROLLBAR", &CreateScrollBar, &ScrollBarProc};
+const WindowClass kComboBoxEx{"COMBOBOXEX32", &CreateComboBox, &ComboBoxExProc};
 const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kButton),  WindowClassRegistrar(&kEdit),
                                             WindowClassRegistrar(&kStatic),  WindowClassRegistrar(&kListBox),
-                                            WindowClassRegistrar(&kComboBox), WindowClassRegistrar(&kScrollBar)};
+                                            WindowClassRegistrar(&kComboBox), WindowClassRegistrar(&kScrollBar),
+                                            WindowClassRegistrar(&kComboBoxEx)};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/app.h"
+#include "platform/ui/controlcommon.h"
 #include "platform/ui/dialoginternal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/windowinternal.h"
@@ -164,7 +165,9 @@ namespace {
 
 QWidget* CreateDialogWidget(HWND hWnd, QWidget* parent) {
   Record(hWnd)->classData = new DialogState;
-  return new QWidget(parent);
+  auto* widget = new QWidget(parent);
+  WatchControlColors(hWnd, widget);  // the dialog asks itself for its background (WM_CTLCOLORDLG)
+  return widget;
 }
 
 void SetDefaultButton(HWND hDlg, UINT id) {
@@ -577,8 +580,9 @@ BOOL CWnd::CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HIN
 }
 
 namespace {
-// The list and combo box messages as DLGINIT records name them (their 16-bit values).
-constexpr WORD kDlgInitListAdd = 0x0401, kDlgInitComboAdd = 0x0403;
+// The list and combo box messages as DLGINIT records name them (their 16-bit values; the last one is the
+// extended combo box's insertion).
+constexpr WORD kDlgInitListAdd = 0x0401, kDlgInitComboAdd = 0x0403, kDlgInitComboExInsert = 0x1234;
 
 // Runs the records in [data, data + size); size is unbounded for data handed over in memory, which ends at
 // the zero control id as the resource's does.
@@ -601,6 +605,12 @@ BOOL RunDlgInit(CWnd* wnd, const BYTE* data, size_t size) {
       const HWND control = ::GetDlgItem(wnd->m_hWnd, id);
       const UINT add = message == kDlgInitListAdd ? LB_ADDSTRING : CB_ADDSTRING;
       if (!control || !terminated || ::SendMessage(control, add, 0, reinterpret_cast<LPARAM>(text)) < 0) ok = FALSE;
+    } else if (message == kDlgInitComboExInsert) {
+      const HWND control = ::GetDlgItem(wnd->m_hWnd, id);
+      COMBOBOXEXITEM item{CBEIF_TEXT, -1, const_cast<LPSTR>(text), 0, 0, 0, 0, 0, 0};
+      if (!control || !terminated || ::SendMessage(control, CBEM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)) < 0) {
+        ok = FALSE;
+      }
     }
     at += length;
   }

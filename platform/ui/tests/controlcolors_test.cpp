@@ -1,5 +1,6 @@
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,43 @@ TEST_F(ControlColorTest, ReflectedColoursOfTheControlWinOverTheDefault) {
   const QPalette palette = platform::ui::WidgetOf(self.m_hWnd)->palette();
   EXPECT_EQ(palette.color(QPalette::WindowText), ToQColor(RGB(1, 2, 3)));
   EXPECT_EQ(palette.color(QPalette::Window), ToQColor(RGB(250, 250, 0)));
+}
+
+}  // namespace
+
+#include "platform/ui/dialog.h"
+#include "resources/sample.h"
+
+namespace {
+
+// A dialog colours its own background and its buttons' through the same handler.
+class ColoredDialog : public CDialog {
+ public:
+  ColoredDialog() : CDialog(IDD_SMALL) {}
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    kinds.push_back(nCtlColor);
+    return nCtlColor == CTLCOLOR_DLG ? static_cast<HBRUSH>(m_back) : CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  }
+  std::vector<UINT> kinds;
+  CBrush m_back{RGB(30, 60, 90)};
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ColoredDialog, CDialog)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+TEST_F(ControlColorTest, DialogAsksItselfForItsBackground) {
+  ColoredDialog dialog;
+  QColor background;
+  uitest::OnDialog(IDD_SMALL, [&](uitest::DialogDriver& d) {
+    uitest::PumpMessages();
+    background = platform::ui::WidgetOf(d.Handle())->palette().color(QPalette::Window);
+    d.End(IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(background, ToQColor(RGB(30, 60, 90)));
+  EXPECT_NE(std::find(dialog.kinds.begin(), dialog.kinds.end(), static_cast<UINT>(CTLCOLOR_DLG)), dialog.kinds.end());
+  EXPECT_NE(std::find(dialog.kinds.begin(), dialog.kinds.end(), static_cast<UINT>(CTLCOLOR_BTN)), dialog.kinds.end());
 }
 
 }  // namespace
