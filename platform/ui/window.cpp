@@ -178,7 +178,7 @@ class WindowBridge : public QObject {
         if (size.width() != rec->lastWidth || size.height() != rec->lastHeight) {
           rec->lastWidth = size.width();
           rec->lastHeight = size.height();
-          Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+          Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, size.width(), size.height()));
         }
         return false;
       }
@@ -496,7 +496,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   if (!Record(hWnd)) return nullptr;
   rec->lastWidth = w;
   rec->lastHeight = h;
-  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, w, h));
   if (!Record(hWnd)) return nullptr;
   if (style & WS_VISIBLE) rec->widget->show();
   if (!child) PublishWindows();
@@ -913,7 +913,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (Record(m_hWnd) && (w->width() != rec->lastWidth || w->height() != rec->lastHeight)) {
     rec->lastWidth = w->width();
     rec->lastHeight = w->height();
-    Dispatch(m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rec->lastWidth, rec->lastHeight));
+    Dispatch(m_hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(m_hWnd, rec->lastWidth, rec->lastHeight));
   }
   return TRUE;
 }

@@ -93,12 +93,18 @@ class OwnScrollBars : public QObject {
       bar->setSliderPosition(b.pos);
       bar->setEnabled(b.enabled);
     }
+    const bool changed = bar->isVisibleTo(m_widget) != b.shown;
     bar->setVisible(b.shown);
-    if (WindowRecord* rec = Record(m_hWnd)) {
+    WindowRecord* rec = Record(m_hWnd);
+    if (rec) {
       const DWORD bit = n == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
       rec->style = b.shown ? (rec->style | bit) : (rec->style & ~bit);
     }
     Place();
+    // A bar that comes or goes changes the client area, which the window hears as WM_SIZE.
+    if (changed && rec && rec->lastWidth >= 0) {
+      Dispatch(m_hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(m_hWnd, m_widget->width(), m_widget->height()));
+    }
   }
 
   SIZE Space() const {

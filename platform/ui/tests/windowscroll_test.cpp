@@ -26,9 +26,12 @@ class Scrolled : public CWnd {
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     g_notes.push_back({SB_VERT, nSBCode, nPos, pScrollBar != nullptr});
   }
+  afx_msg void OnSize(UINT, int cx, int cy) { sizes.push_back(CSize(cx, cy)); }
+  std::vector<CSize> sizes;
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(Scrolled, CWnd)
+  ON_WM_SIZE()
   ON_WM_HSCROLL()
   ON_WM_VSCROLL()
 END_MESSAGE_MAP()
@@ -89,6 +92,8 @@ TEST_F(WindowScrollTest, PositionRangeVisibilityAndClientArea) {
   CRect client;
   wnd.GetClientRect(&client);
   EXPECT_EQ(client, CRect(0, 0, 200 - barWidth, 150));
+  ASSERT_FALSE(wnd.sizes.empty());
+  EXPECT_EQ(wnd.sizes.back(), CSize(200 - barWidth, 150));
   int min = -1, max = -1;
   wnd.GetScrollRange(SB_VERT, &min, &max);
   EXPECT_EQ(min, 0);
@@ -107,6 +112,7 @@ TEST_F(WindowScrollTest, PositionRangeVisibilityAndClientArea) {
   EXPECT_EQ(wnd.GetStyle() & (WS_HSCROLL | WS_VSCROLL), static_cast<DWORD>(WS_HSCROLL | WS_VSCROLL));
   wnd.GetClientRect(&client);
   EXPECT_EQ(client, CRect(0, 0, 200 - barWidth, 150 - barHeight));
+  EXPECT_EQ(wnd.sizes.back(), CSize(200 - barWidth, 150 - barHeight));
 
   EXPECT_TRUE(wnd.EnableScrollBar(SB_HORZ, ESB_DISABLE_BOTH));
   EXPECT_FALSE(ToolkitBar(wnd.m_hWnd, Qt::Horizontal)->isEnabled());
