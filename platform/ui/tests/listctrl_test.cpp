@@ -136,6 +136,18 @@ TEST_F(ListCtrlTest, CustomDrawColoursRowsAndSkipsThem) {
   };
   EXPECT_EQ(background(1), QColor(GetRValue(kRowBack), GetGValue(kRowBack), GetBValue(kRowBack)));
   EXPECT_NE(background(0), background(1));
+  // A skipped row shows no text: its first column is one colour, unlike a row drawn by default.
+  auto uniform = [&](int row) {
+    const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
+    for (int x = rect.left(); x < rect.left() + 60; ++x) {
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        if (image.pixel(x, y) != image.pixel(rect.left(), rect.top())) return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_FALSE(uniform(0));
+  EXPECT_TRUE(uniform(2));
 
   // Without CDRF_NOTIFYITEMDRAW the rows are not announced.
   g_stages.clear();
