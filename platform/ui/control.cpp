@@ -14,3 +14,27 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
   if (pResult) *pResult = TRUE;
   return TRUE;
 }
+
+namespace {
+// The owner-draw messages a list or combo box receives back from its parent.
+template <class Box>
+BOOL OwnerDrawNotify(Box* box, UINT message, LPARAM lParam, LRESULT* pResult) {
+  if (message == WM_DRAWITEM) {
+    box->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  } else if (message == WM_MEASUREITEM) {
+    box->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+  } else {
+    return FALSE;
+  }
+  if (pResult) *pResult = TRUE;
+  return TRUE;
+}
+}  // namespace
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return OwnerDrawNotify(this, message, lParam, pResult) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  return OwnerDrawNotify(this, message, lParam, pResult) || CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}

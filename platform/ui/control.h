@@ -112,6 +112,13 @@ class CListBox : public CWnd {
   void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
   int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
 
+  // Owner-drawn boxes (LBS_OWNERDRAWFIXED/VARIABLE) draw and measure their items here; the parent's
+  // WM_DRAWITEM/WM_MEASUREITEM come on to them when the parent does not handle them itself. The DC in the
+  // draw record is null: items are drawn by the toolkit's view, not on a device context of their own.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
  private:
   int Int(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return static_cast<int>(::SendMessage(m_hWnd, message, wParam, lParam));
@@ -163,6 +170,13 @@ class CComboBox : public CWnd {
   }
   void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
   int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
+
+  // Owner-drawn boxes (CBS_OWNERDRAWFIXED/VARIABLE) draw and measure their items here; the parent's
+  // WM_DRAWITEM/WM_MEASUREITEM come on to them when the parent does not handle them itself. The DC in the
+  // draw record is null: items are drawn by the toolkit's view, not on a device context of their own.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL LimitText(int nMaxChars) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(nMaxChars))); }
 
  private:
@@ -187,4 +201,21 @@ class CScrollBar : public CWnd {
   void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE) {
     SendMessage(SBM_SETRANGE, static_cast<WPARAM>(nMinPos), nMaxPos);
   }
+  BOOL SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE) {
+    if (!lpScrollInfo) return FALSE;
+    ::SetScrollInfo(m_hWnd, SB_CTL, lpScrollInfo, bRedraw);
+    return ::IsWindow(m_hWnd);
+  }
+  BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const {
+    if (!lpScrollInfo) return FALSE;
+    lpScrollInfo->fMask = nMask;
+    return ::GetScrollInfo(m_hWnd, SB_CTL, lpScrollInfo);
+  }
+  int GetScrollLimit() const {
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(&info, SIF_RANGE | SIF_PAGE)) return 0;
+    return info.nMax - (info.nPage > 1 ? static_cast<int>(info.nPage) - 1 : 0);
+  }
+  void ShowScrollBar(BOOL bShow = TRUE) { ::ShowScrollBar(m_hWnd, SB_CTL, bShow); }
+  BOOL EnableScrollBar(UINT nArrowFlags = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, SB_CTL, nArrowFlags); }
 };

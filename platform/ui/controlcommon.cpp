@@ -2,7 +2,12 @@
 #include "platform/ui/controlcommon.h"
 
 #include <QHBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -20,6 +25,7 @@ IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CComboBoxEx, CComboBox)
 
 namespace platform::ui {
 
@@ -439,6 +445,142 @@ LRESULT TabProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
 // List view in report view: columns and rows of texts, item data and selection; a changed item state is
 // announced with LVN_ITEMCHANGED, a double click with NM_DBLCLK.
 
+constexpr const char* kExStyleProperty = "qmListExStyle";
+constexpr int kCheckSeenRole = kParamRole + 1;  // the check state last announced
+
+DWORD ListExStyle(const QWidget* tree) { return static_cast<DWORD>(tree->property(kExStyleProperty).toUInt()); }
+
+QColor ColorOf(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
+
+// Custom draw: before each paint the parent is asked (CDDS_PREPAINT); with CDRF_NOTIFYITEMDRAW each row is
+// announced before it is drawn, and the colours the parent sets are used for the row (or each column with
+// CDRF_NOTIFYSUBITEMDRAW); CDRF_SKIPDEFAULT leaves the row (or column) undrawn. The context is null.
+class CustomDrawDelegate : public QStyledItemDelegate {
+ public:
+  CustomDrawDelegate(HWND hWnd, QTreeWidget* tree) : QStyledItemDelegate(tree), m_hWnd(hWnd), m_tree(tree) {}
+
+  // Runs one paint of the view between CDDS_PREPAINT and CDDS_POSTPAINT.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != m_tree->viewport()) return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() != QEvent::Paint || m_inPaint) return false;
+    m_paintAnswer = Ask(CDDS_PREPAINT, -1, 0, nullptr);
+    m_row = -1;
+    m_inPaint = true;
+    QCoreApplication::sendEvent(watched, event);
+    m_inPaint = false;
+    if (m_paintAnswer & CDRF_NOTIFYPOSTPAINT) Ask(CDDS_POSTPAINT, -1, 0, nullptr);
+    return true;
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!m_inPaint || !(m_paintAnswer & CDRF_NOTIFYITEMDRAW)) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    const int row = index.row(), column = index.column();
+    const UINT state = ((option.state & QStyle::State_Selected) ? CDIS_SELECTED : 0) |
+                       ((option.state & QStyle::State_HasFocus) ? CDIS_FOCUS : 0);
+    if (row != m_row) {
+      m_row = row;
+      m_itemColors = {CLR_DEFAULT, CLR_DEFAULT};
+      m_itemAnswer = Ask(CDDS_ITEMPREPAINT, row, state, &m_itemColors, 0, option.rect);
+    }
+    std::pair<COLORREF, COLORREF> colors = m_itemColors;
+    LRESULT answer = m_itemAnswer;
+    if (m_itemAnswer & CDRF_NOTIFYSUBITEMDRAW) {
+      answer = Ask(CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, state, &colors, column, option.rect);
+    }
+    if (!(answer & CDRF_SKIPDEFAULT)) {
+      QStyleOptionViewItem styled(option);
+      if (colors.second != CLR_DEFAULT) painter->fillRect(option.rect, ColorOf(colors.second));
+      if (colors.first != CLR_DEFAULT) {
+        styled.palette.setColor(QPalette::Text, ColorOf(colors.first));
+        styled.palette.setColor(QPalette::HighlightedText, ColorOf(colors.first));
+      }
+      QStyledItemDelegate::paint(painter, styled, index);
+    }
+    if ((m_itemAnswer & CDRF_NOTIFYPOSTPAINT) && column == m_tree->columnCount() - 1) {
+      Ask(CDDS_ITEMPOSTPAINT, row, state, nullptr, 0, option.rect);
+    }
+  }
+
+  // Label editing: the parent may refuse to begin and decides whether the new text is taken.
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != 0) return nullptr;
+    const CString text = ToolkitString(index.data().toString());
+    NMLVDISPINFO info{};
+    info.item.mask = LVIF_TEXT | LVIF_PARAM;
+    info.item.iItem = index.row();
+    info.item.pszText = const_cast<LPSTR>(text.GetString());
+    info.item.lParam = static_cast<LPARAM>(index.data(kParamRole).toLongLong());
+    if (Notify(m_hWnd, LVN_BEGINLABELEDIT, &info.hdr) || !Record(m_hWnd)) return nullptr;
+    m_committed = false;
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    QObject::connect(this, &QAbstractItemDelegate::closeEditor, editor, [this, row = index.row()](QWidget*) {
+      if (!m_committed) EndEdit(row, nullptr);
+    }, Qt::SingleShotConnection);
+    return editor;
+  }
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    m_committed = true;
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) return;
+    const CString text = ToolkitString(line->text());
+    if (EndEdit(index.row(), text.GetString())) model->setData(index, line->text());
+  }
+
+  bool m_inPaint = false;
+
+ private:
+  LRESULT EndEdit(int row, LPCSTR text) const {
+    NMLVDISPINFO info{};
+    info.item.mask = LVIF_TEXT | LVIF_PARAM;
+    info.item.iItem = row;
+    info.item.pszText = const_cast<LPSTR>(text);
+    if (QTreeWidgetItem* item = m_tree->topLevelItem(row)) {
+      info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+    }
+    return Notify(m_hWnd, LVN_ENDLABELEDIT, &info.hdr);
+  }
+
+  LRESULT Ask(DWORD stage, int row, UINT state, std::pair<COLORREF, COLORREF>* colors, int column = 0,
+              const QRect& rect = QRect()) const {
+    NMLVCUSTOMDRAW draw{};
+    draw.nmcd.dwDrawStage = stage;
+    draw.nmcd.rc = rect.isNull() ? RECT{0, 0, m_tree->viewport()->width(), m_tree->viewport()->height()}
+                                 : RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row < 0 ? 0 : row);
+    draw.nmcd.uItemState = state;
+    if (row >= 0) {
+      draw.nmcd.lItemlParam = static_cast<LPARAM>(m_tree->topLevelItem(row)->data(0, kParamRole).toLongLong());
+    }
+    draw.clrText = colors ? colors->first : CLR_DEFAULT;
+    draw.clrTextBk = colors ? colors->second : CLR_DEFAULT;
+    draw.iSubItem = column;
+    const LRESULT answer = Notify(m_hWnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+    if (colors) *colors = {draw.clrText, draw.clrTextBk};
+    return answer;
+  }
+
+  HWND m_hWnd;
+  QTreeWidget* m_tree;
+  LRESULT m_paintAnswer = 0;
+  mutable int m_row = -1;
+  mutable LRESULT m_itemAnswer = 0;
+  mutable std::pair<COLORREF, COLORREF> m_itemColors{CLR_DEFAULT, CLR_DEFAULT};
+  mutable bool m_committed = false;
+};
+
+UINT CheckStateImage(const QTreeWidgetItem* row, const QTreeWidget* tree) {
+  if (!(ListExStyle(tree) & LVS_EX_CHECKBOXES)) return 0;
+  return INDEXTOSTATEIMAGEMASK(row->checkState(0) == Qt::Checked ? 2 : 1);
+}
+
+UINT ItemState(const QTreeWidgetItem* row, const QTreeWidget* tree) {
+  return (row->isSelected() ? LVIS_SELECTED : 0) | (tree->currentItem() == row ? LVIS_FOCUSED : 0) |
+         CheckStateImage(row, tree);
+}
+
 QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
   auto* tree = new QTreeWidget(parent);
@@ -474,6 +616,39 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     click.iSubItem = column;
     Notify(hWnd, NM_DBLCLK, &click.hdr);
   });
+  QObject::connect(tree, &QTreeWidget::itemClicked, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
+    NMLISTVIEW click{};
+    click.iItem = tree->indexOfTopLevelItem(item);
+    click.iSubItem = column;
+    Notify(hWnd, NM_CLICK, &click.hdr);
+  });
+  // The user's check box: LVN_ITEMCHANGED with the state images before and after.
+  QObject::connect(tree, &QTreeWidget::itemChanged, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
+    if (column != 0 || !(ListExStyle(tree) & LVS_EX_CHECKBOXES)) return;
+    // Other changes of the first column (its text) come here too; only a changed check box counts.
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (item->data(0, kCheckSeenRole).toBool() == checked) return;
+    item->setData(0, kCheckSeenRole, checked);
+    NMLISTVIEW change{};
+    change.iItem = tree->indexOfTopLevelItem(item);
+    change.uNewState = CheckStateImage(item, tree);
+    change.uOldState = INDEXTOSTATEIMAGEMASK(change.uNewState == INDEXTOSTATEIMAGEMASK(2) ? 1 : 2);
+    change.uChanged = LVIF_STATE;
+    change.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+    Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
+  });
+  tree->header()->setSectionsClickable(true);
+  QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [hWnd](int section) {
+    NMLISTVIEW click{};
+    click.iItem = -1;
+    click.iSubItem = section;
+    Notify(hWnd, LVN_COLUMNCLICK, &click.hdr);
+  });
+  tree->setEditTriggers((rec->style & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                                        : QAbstractItemView::NoEditTriggers);
+  auto* delegate = new CustomDrawDelegate(hWnd, tree);
+  tree->setItemDelegate(delegate);
+  tree->viewport()->installEventFilter(delegate);
   rec->classData = new std::vector<bool>;
   return tree;
 }
@@ -533,8 +708,14 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       const auto* item = reinterpret_cast<const LVITEM*>(lParam);
       const int at = std::clamp(item->iItem, 0, count);
       auto* row = new QTreeWidgetItem;
+      row->setFlags(row->flags() | Qt::ItemIsEditable);
       if ((item->mask & LVIF_TEXT) && item->pszText) row->setText(0, ToToolkitText(CString(item->pszText)));
       if (item->mask & LVIF_PARAM) row->setData(0, kParamRole, QVariant::fromValue<qlonglong>(item->lParam));
+      if (ListExStyle(tree) & LVS_EX_CHECKBOXES) {
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, Qt::Unchecked);
+      }
+      const QSignalBlocker block(tree);
       tree->insertTopLevelItem(at, row);
       auto* selected = static_cast<std::vector<bool>*>(rec->classData);
       selected->insert(selected->begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(selected->size())), false);
@@ -580,8 +761,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (item->mask & LVIF_TEXT) copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
       if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(row->data(0, kParamRole).toLongLong());
       if (item->mask & LVIF_STATE) {
-        item->state = ((row->isSelected() ? LVIS_SELECTED : 0) | (tree->currentItem() == row ? LVIS_FOCUSED : 0)) &
-                      item->stateMask;
+        item->state = ItemState(row, tree) & item->stateMask;
       }
       return TRUE;
     }
@@ -591,6 +771,12 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
         QTreeWidgetItem* row = itemAt(i);
         if (!row) return FALSE;
         if (item->stateMask & LVIS_SELECTED) row->setSelected((item->state & LVIS_SELECTED) != 0);
+        if ((item->stateMask & LVIS_STATEIMAGEMASK) && (ListExStyle(tree) & LVS_EX_CHECKBOXES)) {
+          // Announced with LVN_ITEMCHANGED like the user's change, as other state changes are.
+          const bool checked = (item->state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+          row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+          if (!Record(hWnd)) return TRUE;
+        }
         if ((item->stateMask & LVIS_FOCUSED) && (item->state & LVIS_FOCUSED)) {
           tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
         }
@@ -600,8 +786,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     case LVM_GETITEMSTATE: {
       QTreeWidgetItem* row = itemAt(index);
       if (!row) return 0;
-      return ((row->isSelected() ? LVIS_SELECTED : 0) | (tree->currentItem() == row ? LVIS_FOCUSED : 0)) &
-             static_cast<UINT>(lParam);
+      return ItemState(row, tree) & static_cast<UINT>(lParam);
     }
     case LVM_GETNEXTITEM: {
       const UINT flags = static_cast<UINT>(lParam);
@@ -615,10 +800,62 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     }
     case LVM_GETSELECTEDCOUNT: return static_cast<LRESULT>(tree->selectedItems().size());
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      const LRESULT old = static_cast<LRESULT>(rec->exStyle);
+      // wParam masks the styles that change; 0 changes them all.
+      const DWORD old = ListExStyle(tree);
+      const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
+      const DWORD now = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+      tree->setProperty(kExStyleProperty, static_cast<uint>(now));
       tree->setSelectionBehavior(QAbstractItemView::SelectRows);
       tree->setAlternatingRowColors(false);
-      return old;
+      if ((now ^ old) & LVS_EX_CHECKBOXES) {
+        const QSignalBlocker block(tree);
+        for (int i = 0; i < count; ++i) {
+          QTreeWidgetItem* row = tree->topLevelItem(i);
+          if (now & LVS_EX_CHECKBOXES) {
+            row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+            row->setCheckState(0, Qt::Unchecked);
+          } else {
+            row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
+            row->setData(0, Qt::CheckStateRole, QVariant());
+          }
+        }
+      }
+      return static_cast<LRESULT>(old);
+    }
+    case LVM_EDITLABEL: {
+      QTreeWidgetItem* row = itemAt(index);
+      if (!row) return 0;
+      tree->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+      tree->editItem(row, 0);
+      return 0;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return static_cast<LRESULT>(ListExStyle(tree));
+    case LVM_SORTITEMS: {
+      auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
+      if (!compare) return FALSE;
+      // Rows are taken out and put back in order; their selection goes with them, without notifications.
+      const QSignalBlocker block(tree);
+      QTreeWidgetItem* current = tree->currentItem();
+      std::vector<std::pair<QTreeWidgetItem*, bool>> rows;
+      while (tree->topLevelItemCount() > 0) {
+        QTreeWidgetItem* row = tree->topLevelItem(0);
+        rows.emplace_back(row, row->isSelected());
+        tree->takeTopLevelItem(0);
+      }
+      auto param = [](QTreeWidgetItem* row) { return static_cast<LPARAM>(row->data(0, kParamRole).toLongLong()); };
+      std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        return compare(param(a.first), param(b.first), static_cast<LPARAM>(wParam)) < 0;
+      });
+      auto* selected = static_cast<std::vector<bool>*>(rec->classData);
+      selected->clear();
+      for (const auto& [row, isSelected] : rows) {
+        tree->addTopLevelItem(row);
+        row->setSelected(isSelected);
+        selected->push_back(isSelected);
+      }
+      if (current) tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+      return TRUE;
     }
     case WM_NCDESTROY:
       delete static_cast<std::vector<bool>*>(rec->classData);

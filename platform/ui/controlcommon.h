@@ -149,7 +149,52 @@ typedef TCITEM* LPTCITEM;
 #define LVCFMT_CENTER 0x0002
 #define LVS_EX_GRIDLINES 0x00000001
 #define LVS_EX_FULLROWSELECT 0x00000020
+#define LVS_EX_CHECKBOXES 0x00000004
+#define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
+#define LVM_SORTITEMS (LVM_FIRST + 48)
+// The state image of an item: with LVS_EX_CHECKBOXES, 1 unchecked and 2 checked.
+#define LVIS_STATEIMAGEMASK 0xF000
+#define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
 #define LVN_ITEMCHANGED (0U - 101U)
+#define LVN_COLUMNCLICK (0U - 108U)
+#define LVN_BEGINLABELEDIT (0U - 105U)
+#define LVN_ENDLABELEDIT (0U - 106U)
+#define LVS_EDITLABELS 0x0200
+#define LVM_EDITLABEL (LVM_FIRST + 23)
+// Custom draw (NM_CUSTOMDRAW): the stages the control asks about and the answers that steer it.
+#define CDDS_PREPAINT 0x00000001
+#define CDDS_POSTPAINT 0x00000002
+#define CDDS_ITEM 0x00010000
+#define CDDS_ITEMPREPAINT (CDDS_ITEM | CDDS_PREPAINT)
+#define CDDS_ITEMPOSTPAINT (CDDS_ITEM | CDDS_POSTPAINT)
+#define CDDS_SUBITEM 0x00020000
+#define CDRF_DODEFAULT 0x00000000
+#define CDRF_NEWFONT 0x00000002
+#define CDRF_SKIPDEFAULT 0x00000004
+#define CDRF_NOTIFYPOSTPAINT 0x00000010
+#define CDRF_NOTIFYITEMDRAW 0x00000020
+#define CDRF_NOTIFYSUBITEMDRAW 0x00000020
+#define CDIS_SELECTED 0x0001
+#define CDIS_FOCUS 0x0010
+#define CLR_DEFAULT 0xFF000000
+struct NMCUSTOMDRAW {
+  NMHDR hdr;
+  DWORD dwDrawStage;
+  HDC hdc;  // null: the toolkit's view draws the rows
+  RECT rc;
+  DWORD_PTR dwItemSpec;
+  UINT uItemState;
+  LPARAM lItemlParam;
+};
+typedef NMCUSTOMDRAW* LPNMCUSTOMDRAW;
+struct NMLVCUSTOMDRAW {
+  NMCUSTOMDRAW nmcd;
+  COLORREF clrText;
+  COLORREF clrTextBk;
+  int iSubItem;
+};
+typedef NMLVCUSTOMDRAW* LPNMLVCUSTOMDRAW;
+typedef int (*PFNLVCOMPARE)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 struct LVITEM {
   UINT mask;
   int iItem;
@@ -183,6 +228,13 @@ struct NMLISTVIEW {
   LPARAM lParam;
 };
 typedef NMLISTVIEW* LPNMLISTVIEW;
+// Label editing: item.iItem, item.lParam and item.pszText (the text when editing begins; the new text when
+// it ends, null when the user cancelled). A nonzero answer to LVN_BEGINLABELEDIT refuses the edit; to
+// LVN_ENDLABELEDIT it accepts the new text.
+struct NMLVDISPINFO {
+  NMHDR hdr;
+  LVITEM item;
+};
 
 class CProgressCtrl : public CWnd {
   DECLARE_DYNAMIC(CProgressCtrl)
@@ -279,6 +331,51 @@ class CTabCtrl : public CWnd {
   int SetCurSel(int nItem) { return static_cast<int>(SendMessage(TCM_SETCURSEL, static_cast<WPARAM>(nItem))); }
 };
 
+// Combo box with items that carry an image index besides their text. There is no image list here: the
+// indexes are kept and given back, nothing is drawn from them. The CB_* messages work as on a combo box.
+#define WC_COMBOBOXEX "ComboBoxEx32"
+#define CBEM_INSERTITEM (WM_USER + 1)
+#define CBEM_GETITEM (WM_USER + 4)
+#define CBEM_SETITEM (WM_USER + 5)
+#define CBEIF_TEXT 0x00000001
+#define CBEIF_IMAGE 0x00000002
+#define CBEIF_SELECTEDIMAGE 0x00000004
+#define CBEIF_OVERLAY 0x00000008
+#define CBEIF_INDENT 0x00000010
+#define CBEIF_LPARAM 0x00000020
+struct COMBOBOXEXITEM {
+  UINT mask;
+  INT_PTR iItem;  // -1 appends
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  int iSelectedImage;
+  int iOverlay;
+  int iIndent;
+  LPARAM lParam;
+};
+typedef COMBOBOXEXITEM* PCOMBOBOXEXITEM;
+typedef const COMBOBOXEXITEM* PCCOMBOBOXEXITEM;
+
+class CComboBoxEx : public CComboBox {
+  DECLARE_DYNAMIC(CComboBoxEx)
+ public:
+  BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
+    return CWnd::Create(WC_COMBOBOXEX, nullptr, dwStyle, rect, pParentWnd, nID);
+  }
+  // The index the item got; -1 when it could not be inserted.
+  int InsertItem(const COMBOBOXEXITEM* pCBItem) {
+    return static_cast<int>(SendMessage(CBEM_INSERTITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
+  }
+  int DeleteItem(int iIndex) { return static_cast<int>(SendMessage(CB_DELETESTRING, static_cast<WPARAM>(iIndex))); }
+  BOOL GetItem(COMBOBOXEXITEM* pCBItem) {
+    return static_cast<BOOL>(SendMessage(CBEM_GETITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
+  }
+  BOOL SetItem(const COMBOBOXEXITEM* pCBItem) {
+    return static_cast<BOOL>(SendMessage(CBEM_SETITEM, 0, reinterpret_cast<LPARAM>(pCBItem)));
+  }
+};
+
 class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
  public:
@@ -332,6 +429,23 @@ class CListCtrl : public CWnd {
   BOOL DeleteAllItems() { return Int(LVM_DELETEALLITEMS); }
   DWORD SetExtendedStyle(DWORD dwNewStyle) {
     return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwNewStyle)));
+  }
+  DWORD GetExtendedStyle() const { return static_cast<DWORD>(Int(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+  // The check box of an item (LVS_EX_CHECKBOXES): its state image 2 is checked, 1 unchecked.
+  BOOL GetCheck(int nItem) const { return ((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }
+  BOOL SetCheck(int nItem, BOOL fCheck = TRUE) {
+    return SetItemState(nItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), LVIS_STATEIMAGEMASK);
+  }
+  // Starts editing the item's label (LVN_BEGINLABELEDIT first). The edit field is the toolkit's own and has
+  // no window handle, so the result is always null.
+  CEdit* EditLabel(int nItem) {
+    ::SendMessage(m_hWnd, LVM_EDITLABEL, static_cast<WPARAM>(nItem), 0);
+    return nullptr;
+  }
+  // Orders the items by the compare function over their item data (negative: the first goes before);
+  // items that compare equal keep their order.
+  BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    return Int(LVM_SORTITEMS, static_cast<WPARAM>(dwData), reinterpret_cast<LPARAM>(pfnCompare));
   }
 
  private:

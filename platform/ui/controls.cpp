@@ -17,9 +17,11 @@
 #include <QValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/controlcommon.h"
 #include "platform/ui/windowinternal.h"
 
 namespace platform::ui {
@@ -409,12 +411,77 @@ std::vector<CString> ComboItems(QComboBox* combo) {
   return items;
 }
 
+// Owner-drawn list and combo boxes: the items' heights come from WM_MEASUREITEM, their drawing from
+// WM_DRAWITEM to the parent. The draw record's DC is null (the toolkit's view paints the rows).
+bool IsOwnerDrawn(const WindowRecord* rec) {
+  return (rec->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;  // same bits as CBS_*
+}
+UINT OwnerDrawType(const WindowRecord* rec) {
+  return rec->className.CompareNoCase("COMBOBOX") == 0 ? ODT_COMBOBOX : ODT_LISTBOX;
+}
+
+// The parent's answer for an item's height; 0 when it gave none.
+int MeasureItem(HWND hWnd, UINT itemID, ULONG_PTR itemData) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !rec->parent) return 0;
+  MEASUREITEMSTRUCT measure{OwnerDrawType(rec), rec->id, itemID, 0, 0, itemData};
+  Dispatch(rec->parent, WM_MEASUREITEM, rec->id, reinterpret_cast<LPARAM>(&measure));
+  return static_cast<int>(measure.itemHeight);
+}
+
+constexpr int kItemHeightRole = Qt::UserRole + 2;
+constexpr const char* kFixedHeightProperty = "qmItemHeight";
+
+class OwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(HWND hWnd, QObject* parent) : QStyledItemDelegate(parent), m_hWnd(hWnd) {}
+  void paint(QPainter*, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    WindowRecord* rec = Record(m_hWnd);
+    if (!rec || !rec->parent) return;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = OwnerDrawType(rec);
+    item.CtlID = rec->id;
+    item.itemID = static_cast<UINT>(index.row());
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = ((option.state & QStyle::State_Selected) ? ODS_SELECTED : 0) |
+                     ((option.state & QStyle::State_HasFocus) ? ODS_FOCUS : 0) |
+                     ((option.state & QStyle::State_Enabled) ? 0 : ODS_DISABLED);
+    item.hwndItem = m_hWnd;
+    item.rcItem = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1, option.rect.bottom() + 1};
+    item.itemData = static_cast<ULONG_PTR>(index.data(kItemDataRole).toLongLong());
+    Dispatch(rec->parent, WM_DRAWITEM, rec->id, reinterpret_cast<LPARAM>(&item));
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QVariant height = index.data(kItemHeightRole);
+    if (height.isValid() && height.toInt() > 0) size.setHeight(height.toInt());
+    return size;
+  }
+
+ private:
+  HWND m_hWnd;
+};
+
+// The height an item added at row `at` gets: the fixed height asked for once, or the item's own.
+int OwnerDrawnHeight(HWND hWnd, QObject* widget, int at, ULONG_PTR itemData) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !IsOwnerDrawn(rec)) return 0;
+  if (rec->style & LBS_OWNERDRAWVARIABLE) return MeasureItem(hWnd, static_cast<UINT>(at), itemData);
+  QVariant fixed = widget->property(kFixedHeightProperty);
+  if (!fixed.isValid()) {
+    fixed = MeasureItem(hWnd, 0, 0);
+    widget->setProperty(kFixedHeightProperty, fixed);
+  }
+  return fixed.toInt();
+}
+
 QWidget* CreateListBox(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
   auto* list = new QListWidget(parent);
   list->setSelectionMode((rec->style & LBS_MULTIPLESEL)   ? QAbstractItemView::MultiSelection
                          : (rec->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
                                                           : QAbstractItemView::SingleSelection);
+  if (IsOwnerDrawn(rec)) list->setItemDelegate(new OwnerDrawDelegate(hWnd, list));
   const bool notify = (rec->style & LBS_NOTIFY) != 0;
   if (notify) {
     QObject::connect(list, &QListWidget::itemSelectionChanged, list, [hWnd] {
@@ -443,7 +510,7 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
   switch (message) {
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
-      const CString text = TextArg(lParam);
+      const CString text = IsOwnerDrawn(rec) && !(rec->style & LBS_HASSTRINGS) ? CString() : TextArg(lParam);
       int at = count;
       if (message == LB_ADDSTRING && (rec->style & LBS_SORT)) at = SortedPosition(ListItems(list), text);
       if (message == LB_INSERTSTRING && index >= 0) {
@@ -452,6 +519,13 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
       }
       QuietChange quiet(rec);
       list->insertItem(at, ToToolkitText(text));
+      // The owner of a box without LBS_HASSTRINGS hands item data instead of text, as the pointer.
+      if (IsOwnerDrawn(rec) && !(rec->style & LBS_HASSTRINGS)) {
+        list->item(at)->setData(kItemDataRole, QVariant::fromValue<qlonglong>(lParam));
+      }
+      if (const int height = OwnerDrawnHeight(hWnd, list, at, static_cast<ULONG_PTR>(lParam))) {
+        list->item(at)->setData(kItemHeightRole, height);
+      }
       return at;
     }
     case LB_DELETESTRING: {
@@ -530,6 +604,7 @@ QWidget* CreateComboBox(HWND hWnd, QWidget* parent) {
   auto* combo = new QComboBox(parent);
   combo->setEditable((rec->style & 0x3) != CBS_DROPDOWNLIST);
   combo->setInsertPolicy(QComboBox::NoInsert);
+  if (IsOwnerDrawn(rec)) combo->setItemDelegate(new OwnerDrawDelegate(hWnd, combo));
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
                    [hWnd](int) { NotifyParent(hWnd, CBN_SELCHANGE); });
   if (combo->lineEdit()) {
@@ -557,7 +632,8 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       return ToolkitString(combo->currentText()).GetLength();
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-      const CString text = TextArg(lParam);
+      const bool dataOnly = IsOwnerDrawn(rec) && !(rec->style & CBS_HASSTRINGS);
+      const CString text = dataOnly ? CString() : TextArg(lParam);
       int at = count;
       if (message == CB_ADDSTRING && (rec->style & CBS_SORT)) at = SortedPosition(ComboItems(combo), text);
       if (message == CB_INSERTSTRING && index >= 0) {
@@ -567,6 +643,10 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       const QString keep = combo->isEditable() ? combo->currentText() : QString();
       const int current = combo->currentIndex();
       combo->insertItem(at, ToToolkitText(text));
+      if (dataOnly) combo->setItemData(at, QVariant::fromValue<qlonglong>(lParam), kItemDataRole);
+      if (const int height = OwnerDrawnHeight(hWnd, combo, at, static_cast<ULONG_PTR>(lParam))) {
+        combo->setItemData(at, height, kItemHeightRole);
+      }
       // Adding items never selects one, as in the system.
       if (current < 0) combo->setCurrentIndex(-1);
       if (combo->isEditable() && current < 0) combo->setEditText(keep);
@@ -619,8 +699,69 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// ComboBoxEx32: a combo box whose items also keep image indexes (and item data through CBEIF_LPARAM).
+
+constexpr int kImageRole = Qt::UserRole + 3;          // iImage
+constexpr int kSelectedImageRole = Qt::UserRole + 4;  // iSelectedImage
+
+void SetExItem(QComboBox* combo, int index, const COMBOBOXEXITEM& item) {
+  if ((item.mask & CBEIF_TEXT) && item.pszText) combo->setItemText(index, ToToolkitText(CString(item.pszText)));
+  if (item.mask & CBEIF_IMAGE) combo->setItemData(index, item.iImage, kImageRole);
+  if (item.mask & CBEIF_SELECTEDIMAGE) combo->setItemData(index, item.iSelectedImage, kSelectedImageRole);
+  if (item.mask & CBEIF_LPARAM) combo->setItemData(index, QVariant::fromValue<qlonglong>(item.lParam), kItemDataRole);
+}
+
+LRESULT ComboBoxExProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  auto* combo = static_cast<QComboBox*>(Record(hWnd)->widget);
+  auto* item = reinterpret_cast<COMBOBOXEXITEM*>(lParam);
+  switch (message) {
+    case CBEM_INSERTITEM: {
+      *handled = true;
+      if (!item) return -1;
+      const int count = combo->count();
+      const int at = item->iItem < 0 ? count : static_cast<int>(item->iItem);
+      if (at > count) return -1;
+      const QSignalBlocker block(combo);
+      const int current = combo->currentIndex();
+      combo->insertItem(at, QString());
+      if (current < 0) combo->setCurrentIndex(-1);  // inserting selects nothing, as in a combo box
+      SetExItem(combo, at, *item);
+      return at;
+    }
+    case CBEM_SETITEM:
+    case CBEM_GETITEM: {
+      *handled = true;
+      if (!item) return FALSE;
+      // iItem -1 means the edit field, which here shows the selected item.
+      const int index = item->iItem < 0 ? combo->currentIndex() : static_cast<int>(item->iItem);
+      if (index < 0 || index >= combo->count()) return FALSE;
+      if (message == CBEM_SETITEM) {
+        const QSignalBlocker block(combo);
+        SetExItem(combo, index, *item);
+        return TRUE;
+      }
+      if ((item->mask & CBEIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+        const CString text = ToolkitString(combo->itemText(index));
+        const int n = std::min(item->cchTextMax - 1, text.GetLength());
+        std::memcpy(item->pszText, text.GetString(), static_cast<size_t>(n));
+        item->pszText[n] = '\0';
+      }
+      if (item->mask & CBEIF_IMAGE) item->iImage = combo->itemData(index, kImageRole).toInt();
+      if (item->mask & CBEIF_SELECTEDIMAGE) item->iSelectedImage = combo->itemData(index, kSelectedImageRole).toInt();
+      if (item->mask & CBEIF_LPARAM) item->lParam = static_cast<LPARAM>(combo->itemData(index, kItemDataRole).toLongLong());
+      return TRUE;
+    }
+    default:
+      return ComboBoxProc(hWnd, message, wParam, lParam, handled);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // SCROLLBAR: reports the user's actions to the parent as WM_HSCROLL/WM_VSCROLL; the position changes only
 // when the owner sets it, as with the system's scroll bars.
+
+// The page (SCROLLINFO's nPage) of a scroll bar control.
+constexpr const char* kPageProperty = "qmPage";
 
 QWidget* CreateScrollBar(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
@@ -666,23 +807,69 @@ LRESULT ScrollBarProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, boo
       return 0;
     case SBM_GETRANGE:
       if (wParam) *reinterpret_cast<LPINT>(wParam) = bar->minimum();
-      if (lParam) *reinterpret_cast<LPINT>(lParam) = bar->maximum();
+      if (lParam) *reinterpret_cast<LPINT>(lParam) = bar->maximum() + std::max(bar->property(kPageProperty).toInt() - 1, 0);
       return 0;
+    case SBM_SETSCROLLINFO: {
+      // The toolkit's maximum is the last position the thumb can take: nMax less the page.
+      const auto* info = reinterpret_cast<LPCSCROLLINFO>(lParam);
+      if (!info) return 0;
+      int page = bar->property(kPageProperty).toInt();
+      int min = bar->minimum(), max = bar->maximum() + std::max(page - 1, 0), pos = bar->value();
+      if (info->fMask & SIF_RANGE) {
+        min = info->nMin;
+        max = std::max(info->nMin, info->nMax);
+      }
+      if (info->fMask & SIF_PAGE) page = static_cast<int>(std::min<UINT>(info->nPage, 0x7FFFFFFF));
+      page = std::min(page, max - min + 1);
+      if (info->fMask & SIF_POS) pos = info->nPos;
+      bar->setProperty(kPageProperty, page);
+      bar->setRange(min, std::max(min, max - std::max(page - 1, 0)));
+      bar->setPageStep(std::max(page, 1));
+      bar->setValue(pos);
+      return bar->value();
+    }
+    case SBM_GETSCROLLINFO: {
+      auto* info = reinterpret_cast<LPSCROLLINFO>(lParam);
+      if (!info) return FALSE;
+      const int page = bar->property(kPageProperty).toInt();
+      if (info->fMask & SIF_RANGE) {
+        info->nMin = bar->minimum();
+        info->nMax = bar->maximum() + std::max(page - 1, 0);
+      }
+      if (info->fMask & SIF_PAGE) info->nPage = static_cast<UINT>(page);
+      if (info->fMask & SIF_POS) info->nPos = bar->value();
+      if (info->fMask & SIF_TRACKPOS) info->nTrackPos = bar->sliderPosition();
+      return TRUE;
+    }
+    case SBM_ENABLE_ARROWS:
+      // The toolkit's bar has no separate arrows to disable: any disabled arrow disables the bar.
+      bar->setEnabled(wParam == ESB_ENABLE_BOTH);
+      return TRUE;
     default:
       *handled = false;
       return 0;
   }
 }
 
-const WindowClass kButton{"BUTTON", &CreateButton, &ButtonProc};
-const WindowClass kEdit{"EDIT", &CreateEdit, &EditProc};
-const WindowClass kStatic{"STATIC", &CreateStatic, &StaticProc};
-const WindowClass kListBox{"LISTBOX", &CreateListBox, &ListBoxProc};
+// Controls whose colours their parent chooses through WM_CTLCOLOR*.
+template <QWidget* (*Create)(HWND, QWidget*)>
+QWidget* Colored(HWND hWnd, QWidget* parent) {
+  QWidget* widget = Create(hWnd, parent);
+  WatchControlColors(hWnd, widget);
+  return widget;
+}
+
+const WindowClass kButton{"BUTTON", &Colored<&CreateButton>, &ButtonProc};
+const WindowClass kEdit{"EDIT", &Colored<&CreateEdit>, &EditProc};
+const WindowClass kStatic{"STATIC", &Colored<&CreateStatic>, &StaticProc};
+const WindowClass kListBox{"LISTBOX", &Colored<&CreateListBox>, &ListBoxProc};
 const WindowClass kComboBox{"COMBOBOX", &CreateComboBox, &ComboBoxProc};
 const WindowClass kScrollBar{"SCROLLBAR", &CreateScrollBar, &ScrollBarProc};
+const WindowClass kComboBoxEx{"COMBOBOXEX32", &CreateComboBox, &ComboBoxExProc};
 const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kButton),  WindowClassRegistrar(&kEdit),
                                             WindowClassRegistrar(&kStatic),  WindowClassRegistrar(&kListBox),
-                                            WindowClassRegistrar(&kComboBox), WindowClassRegistrar(&kScrollBar)};
+                                            WindowClassRegistrar(&kComboBox), WindowClassRegistrar(&kScrollBar),
+                                            WindowClassRegistrar(&kComboBoxEx)};
 
 }  // namespace
 

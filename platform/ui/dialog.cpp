@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ui/app.h"
+#include "platform/ui/controlcommon.h"
 #include "platform/ui/dialoginternal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/windowinternal.h"
@@ -164,7 +165,9 @@ namespace {
 
 QWidget* CreateDialogWidget(HWND hWnd, QWidget* parent) {
   Record(hWnd)->classData = new DialogState;
-  return new QWidget(parent);
+  auto* widget = new QWidget(parent);
+  WatchControlColors(hWnd, widget);  // the dialog asks itself for its background (WM_CTLCOLORDLG)
+  return widget;
 }
 
 void SetDefaultButton(HWND hDlg, UINT id) {
@@ -390,7 +393,14 @@ void CDialog::EndDialog(int nResult) {
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
 
+// The template's DLGINIT data fills the list and combo boxes before the members are exchanged; a dialog
+// whose data cannot be applied ends with -1.
 BOOL CDialog::OnInitDialog() {
+  const BOOL filled = m_lpDialogInit ? ExecuteDlgInit(m_lpDialogInit) : ExecuteDlgInit(m_lpszTemplateName);
+  if (!filled) {
+    EndDialog(-1);
+    return FALSE;
+  }
   UpdateData(FALSE);
   return TRUE;
 }
@@ -569,4 +579,54 @@ BOOL CWnd::CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HIN
   return CreateDialogFromTemplate(this, lpDialogTemplate, pParentWnd ? pParentWnd->m_hWnd : nullptr, 0) != nullptr;
 }
 
-BOOL CWnd::ExecuteDlgInit(LPCSTR) { return TRUE; }
+namespace {
+// The list and combo box messages as DLGINIT records name them (their 16-bit values; the last one is the
+// extended combo box's insertion).
+constexpr WORD kDlgInitListAdd = 0x0401, kDlgInitComboAdd = 0x0403, kDlgInitComboExInsert = 0x1234;
+
+// Runs the records in [data, data + size); size is unbounded for data handed over in memory, which ends at
+// the zero control id as the resource's does.
+BOOL RunDlgInit(CWnd* wnd, const BYTE* data, size_t size) {
+  auto word = [&](size_t at) { return static_cast<WORD>(data[at] | (data[at + 1] << 8)); };
+  BOOL ok = TRUE;
+  size_t at = 0;
+  while (at + 2 <= size) {
+    const WORD id = word(at);
+    if (id == 0) break;
+    if (at + 8 > size) return FALSE;
+    const WORD message = word(at + 2);
+    const DWORD length = static_cast<DWORD>(word(at + 4)) | (static_cast<DWORD>(word(at + 6)) << 16);
+    at += 8;
+    if (length > size - at) return FALSE;
+    const auto* text = reinterpret_cast<LPCSTR>(data + at);
+    // The string must end inside its record.
+    const bool terminated = length > 0 && std::memchr(text, 0, length) != nullptr;
+    if (message == kDlgInitListAdd || message == kDlgInitComboAdd) {
+      const HWND control = ::GetDlgItem(wnd->m_hWnd, id);
+      const UINT add = message == kDlgInitListAdd ? LB_ADDSTRING : CB_ADDSTRING;
+      if (!control || !terminated || ::SendMessage(control, add, 0, reinterpret_cast<LPARAM>(text)) < 0) ok = FALSE;
+    } else if (message == kDlgInitComboExInsert) {
+      const HWND control = ::GetDlgItem(wnd->m_hWnd, id);
+      COMBOBOXEXITEM item{CBEIF_TEXT, -1, const_cast<LPSTR>(text), 0, 0, 0, 0, 0, 0};
+      if (!control || !terminated || ::SendMessage(control, CBEM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)) < 0) {
+        ok = FALSE;
+      }
+    }
+    at += length;
+  }
+  return ok;
+}
+}  // namespace
+
+BOOL CWnd::ExecuteDlgInit(LPCSTR lpszResourceName) {
+  if (!lpszResourceName) return TRUE;
+  const HINSTANCE module = AfxGetResourceHandle();
+  HRSRC found = FindResource(module, lpszResourceName, RT_DLGINIT);
+  if (!found) return TRUE;
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  return data ? RunDlgInit(this, data, SizeofResource(module, found)) : TRUE;
+}
+
+BOOL CWnd::ExecuteDlgInit(LPVOID lpResource) {
+  return lpResource ? RunDlgInit(this, static_cast<const BYTE*>(lpResource), static_cast<size_t>(-1)) : TRUE;
+}

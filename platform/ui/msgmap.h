@@ -105,8 +105,10 @@ class CCmdTarget : public CObject {
   virtual const AFX_MSGMAP* GetMessageMap() const;
 
  protected:
-  // The first entry of this object's maps that matches; null when none does.
-  const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const;
+  // The first entry of this object's maps that matches and comes after `after` (from the start when null);
+  // null when none does.
+  const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT nMessage, UINT nCode, UINT nID,
+                                           const AFX_MSGMAP_ENTRY* after = nullptr) const;
 };
 
 #define DECLARE_MESSAGE_MAP()                        \
@@ -184,6 +186,16 @@ LRESULT scroll(CCmdTarget* t, const QmMsgCall& c) {
   return 0;
 }
 template <auto F>
+LRESULT drawItem(CCmdTarget* t, const QmMsgCall& c) {
+  (QmTargetOf<F>(t)->*F)(static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam));
+  return TRUE;
+}
+template <auto F>
+LRESULT measureItem(CCmdTarget* t, const QmMsgCall& c) {
+  (QmTargetOf<F>(t)->*F)(static_cast<int>(c.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam));
+  return TRUE;
+}
+template <auto F>
 LRESULT contextMenu(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)), CPoint(c.lParam));
   return 0;
@@ -196,6 +208,30 @@ template <auto F>
 LRESULT cmd(CCmdTarget* t, const QmMsgCall&) {
   (QmTargetOf<F>(t)->*F)();
   return 1;
+}
+// BOOL OnCommandEx(UINT nID): FALSE lets the command go on to the next handler, as if this one were absent.
+template <auto F>
+LRESULT cmdEx(CCmdTarget* t, const QmMsgCall& c) {
+  return (QmTargetOf<F>(t)->*F)(c.nID) ? 1 : 0;
+}
+template <auto F>
+LRESULT notifyEx(CCmdTarget* t, const QmMsgCall& c) {
+  AFX_NOTIFY* n = static_cast<AFX_NOTIFY*>(c.pExtra);
+  return (QmTargetOf<F>(t)->*F)(c.nID, n->pNMHDR, n->pResult) ? 1 : 0;
+}
+// HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor): the message is one of WM_CTLCOLORMSGBOX ..
+// WM_CTLCOLORSTATIC, nCtlColor its CTLCOLOR_* kind.
+template <auto F>
+LRESULT ctlColor(CCmdTarget* t, const QmMsgCall& c) {
+  CDC* dc = g_qmDcFromHandle ? g_qmDcFromHandle(reinterpret_cast<HDC>(c.wParam)) : nullptr;
+  return reinterpret_cast<LRESULT>((QmTargetOf<F>(t)->*F)(dc, WndFromHandle(reinterpret_cast<HWND>(c.lParam)),
+                                                          c.message - WM_CTLCOLORMSGBOX));
+}
+// HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) of the control itself; null leaves the answer to the parent.
+template <auto F>
+LRESULT ctlColorReflect(CCmdTarget* t, const QmMsgCall& c) {
+  CDC* dc = g_qmDcFromHandle ? g_qmDcFromHandle(reinterpret_cast<HDC>(c.wParam)) : nullptr;
+  return reinterpret_cast<LRESULT>((QmTargetOf<F>(t)->*F)(dc, c.message - WM_CTLCOLORMSGBOX));
 }
 template <auto F>
 LRESULT cmdRange(CCmdTarget* t, const QmMsgCall& c) {
@@ -240,6 +276,13 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
 #define ON_WM_CONTEXTMENU() QM_ON_MSG(WM_CONTEXTMENU, contextMenu, OnContextMenu)
 #define ON_WM_HSCROLL() QM_ON_MSG(WM_HSCROLL, scroll, OnHScroll)
 #define ON_WM_VSCROLL() QM_ON_MSG(WM_VSCROLL, scroll, OnVScroll)
+// void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT), void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT); the
+// base class's versions pass the message on to the control.
+#define ON_WM_DRAWITEM() QM_ON_MSG(WM_DRAWITEM, drawItem, OnDrawItem)
+#define ON_WM_MEASUREITEM() QM_ON_MSG(WM_MEASUREITEM, measureItem, OnMeasureItem)
+// Every WM_CTLCOLOR* message reaches the one handler, with its kind in nCtlColor.
+#define ON_WM_CTLCOLOR() QM_ON_MSG(WM_CTLCOLOR, ctlColor, OnCtlColor)
+#define ON_WM_CTLCOLOR_REFLECT() QM_ON_MSG(WM_REFLECT_BASE + WM_CTLCOLOR, ctlColorReflect, CtlColor)
 
 // LRESULT OnMyMessage(WPARAM, LPARAM).
 #define ON_MESSAGE(nMessage, memberFxn) QM_ON_MSG(nMessage, message, memberFxn)
@@ -249,6 +292,12 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
 
 #define ON_COMMAND(id, memberFxn) \
   {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), QmSig_command, nullptr, &qm_sig::cmd<&ThisClass::memberFxn>},
+// BOOL OnCommandEx(UINT nID); FALSE passes the command on.
+#define ON_COMMAND_EX(id, memberFxn) \
+  {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(id), QmSig_command, nullptr, &qm_sig::cmdEx<&ThisClass::memberFxn>},
+#define ON_COMMAND_EX_RANGE(id, idLast, memberFxn)                                          \
+  {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), QmSig_command, nullptr,               \
+   &qm_sig::cmdEx<&ThisClass::memberFxn>},
 // void OnRange(UINT nID).
 #define ON_COMMAND_RANGE(id, idLast, memberFxn)                                              \
   {WM_COMMAND, CN_COMMAND, (UINT)(id), (UINT)(idLast), QmSig_command, nullptr,                \
@@ -275,6 +324,10 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
 #define ON_NOTIFY(wNotifyCode, id, memberFxn)                                               \
   {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), QmSig_command, nullptr, \
    &qm_sig::notify<&ThisClass::memberFxn>},
+// BOOL OnNotifyEx(UINT id, NMHDR* pNotifyStruct, LRESULT* pResult); FALSE passes the notification on.
+#define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                            \
+  {WM_NOTIFY, (UINT)(WORD)(int)(wNotifyCode), (UINT)(id), (UINT)(id), QmSig_command, nullptr, \
+   &qm_sig::notifyEx<&ThisClass::memberFxn>},
 // Notifications the parent receives, handled by the control that sent them (the parent's own handler,
 // when it has one, runs only if the control's handler does not take it).
 #define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                          \

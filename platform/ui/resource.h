@@ -21,6 +21,7 @@ typedef HRSRC__* HRSRC;
 #define RT_ACCELERATOR MAKEINTRESOURCE(9)
 #define RT_GROUP_CURSOR MAKEINTRESOURCE(12)
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
+#define RT_DLGINIT MAKEINTRESOURCE(240)
 #define RT_TOOLBAR MAKEINTRESOURCE(241)
 
 // The generated tables. Names and types are ordinals (MAKEINTRESOURCE) or upper-case texts.

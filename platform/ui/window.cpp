@@ -179,7 +179,7 @@ class WindowBridge : public QObject {
         if (size.width() != rec->lastWidth || size.height() != rec->lastHeight) {
           rec->lastWidth = size.width();
           rec->lastHeight = size.height();
-          Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.width(), size.height()));
+          Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, size.width(), size.height()));
         }
         return false;
       }
@@ -478,6 +478,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     rec->widget->setFocusPolicy(Qt::ClickFocus);
     rec->widget->setAttribute(Qt::WA_OpaquePaintEvent);
   }
+  if (!rec->windowClass && (style & (WS_HSCROLL | WS_VSCROLL))) CreateOwnScrollBars(hWnd);
   if (!child) {
     Qt::WindowFlags flags = (style & WS_POPUP) ? Qt::Dialog : Qt::Window;
     if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
@@ -514,7 +515,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   if (!Record(hWnd)) return nullptr;
   rec->lastWidth = w;
   rec->lastHeight = h;
-  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, w, h));
   if (!Record(hWnd)) return nullptr;
   if (style & WS_VISIBLE) rec->widget->show();
   if (!child) PublishWindows();
@@ -580,9 +581,15 @@ const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
 }
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID) const {
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT nMessage, UINT nCode, UINT nID,
+                                                     const AFX_MSGMAP_ENTRY* after) const {
+  bool passed = after == nullptr;
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
+      if (!passed) {
+        passed = e == after;
+        continue;
+      }
       if (e->nSig == QmSig_command && e->nMessage == nMessage && e->nCode == nCode && nID >= e->nID &&
           nID <= e->nLastID) {
         return e;
@@ -599,16 +606,19 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo)
     message = HIWORD(code) ? HIWORD(code) : WM_COMMAND;
     code = LOWORD(code);
   }
-  const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, code, nID);
-  if (!entry) return FALSE;
-  if (pHandlerInfo) {
-    static_cast<AFX_CMDHANDLERINFO*>(pHandlerInfo)->pTarget = this;
+  // Handlers of the _EX kinds answer 0 to pass the command on to the next matching entry.
+  for (const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(message, code, nID); entry;
+       entry = FindMessageEntry(message, code, nID, entry)) {
+    if (pHandlerInfo) {
+      static_cast<AFX_CMDHANDLERINFO*>(pHandlerInfo)->pTarget = this;
+      return TRUE;
+    }
+    QmMsgCall call{message, 0, 0, nID, pExtra};
+    if (entry->pfn(this, call) == 0) continue;
+    if (code == CN_UPDATE_COMMAND_UI && pExtra) return !static_cast<CCmdUI*>(pExtra)->m_bContinueRouting;
     return TRUE;
   }
-  QmMsgCall call{message, 0, 0, nID, pExtra};
-  entry->pfn(this, call);
-  if (code == CN_UPDATE_COMMAND_UI && pExtra) return !static_cast<CCmdUI*>(pExtra)->m_bContinueRouting;
-  return TRUE;
+  return FALSE;
 }
 
 void CCmdTarget::BeginWaitCursor() {
@@ -877,7 +887,9 @@ int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
 
 void CWnd::GetClientRect(LPRECT lpRect) const {
   QWidget* w = WidgetOf(m_hWnd);
-  *lpRect = w ? RECT{0, 0, w->width(), w->height()} : RECT{0, 0, 0, 0};
+  const SIZE bars = OwnScrollBarSpace(m_hWnd);
+  *lpRect = w ? RECT{0, 0, std::max(0, w->width() - static_cast<int>(bars.cx)), std::max(0, w->height() - static_cast<int>(bars.cy))}
+              : RECT{0, 0, 0, 0};
 }
 
 void CWnd::GetWindowRect(LPRECT lpRect) const {
@@ -920,7 +932,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
   if (Record(m_hWnd) && (w->width() != rec->lastWidth || w->height() != rec->lastHeight)) {
     rec->lastWidth = w->width();
     rec->lastHeight = w->height();
-    Dispatch(m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(rec->lastWidth, rec->lastHeight));
+    Dispatch(m_hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(m_hWnd, rec->lastWidth, rec->lastHeight));
   }
   return TRUE;
 }
@@ -1125,6 +1137,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     if (!header || !header->hwndFrom) return FALSE;
     return OnNotify(wParam, lParam, pResult);
   }
+  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+    if (const AFX_MSGMAP_ENTRY* e = FindMessageHandler(WM_CTLCOLOR)) {
+      QmMsgCall call{message, wParam, lParam, 0, nullptr};
+      *pResult = e->pfn(this, call);
+    } else {
+      CDC* dc = g_qmDcFromHandle ? g_qmDcFromHandle(reinterpret_cast<HDC>(wParam)) : nullptr;
+      *pResult = reinterpret_cast<LRESULT>(
+          OnCtlColor(dc, FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX));
+    }
+    return TRUE;
+  }
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
       const bool match = (e->nSig == QmSig_message && e->nMessage == message) ||
@@ -1140,6 +1163,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
   if (message == WM_DRAWITEM && wParam != 0) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     if (item && ReflectLastMsg(item->hwndItem, pResult)) return TRUE;
+  }
+  if (message == WM_MEASUREITEM && wParam != 0) {
+    const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+    if (item && item->CtlType != ODT_MENU && ReflectLastMsg(::GetDlgItem(m_hWnd, static_cast<int>(item->CtlID)), pResult)) {
+      return TRUE;
+    }
   }
   return FALSE;
 }
@@ -1225,7 +1254,48 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
   return ReflectChildNotify(message, wParam, lParam, pResult);
 }
 
+const AFX_MSGMAP_ENTRY* CWnd::FindMessageHandler(UINT message) const {
+  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
+      if (e->nSig == QmSig_message && e->nMessage == message) return e;
+    }
+  }
+  return nullptr;
+}
+
+// The default answer: the control's own colours (ON_WM_CTLCOLOR_REFLECT) when it has them, else the
+// system's (null here: the toolkit's colours stay).
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT) {
+  LRESULT result = 0;
+  if (pWnd && ReflectLastMsg(pWnd->m_hWnd, &result)) return reinterpret_cast<HBRUSH>(result);
+  return reinterpret_cast<HBRUSH>(Default());
+}
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  LRESULT result = 0;
+  if (lpDrawItemStruct && ReflectLastMsg(lpDrawItemStruct->hwndItem, &result)) return;
+  Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  LRESULT result = 0;
+  if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType != ODT_MENU &&
+      ReflectLastMsg(::GetDlgItem(m_hWnd, static_cast<int>(lpMeasureItemStruct->CtlID)), &result)) {
+    return;
+  }
+  Default();
+}
+
 BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+    const AFX_MSGMAP_ENTRY* e = FindMessageHandler(WM_REFLECT_BASE + WM_CTLCOLOR);
+    if (!e) return FALSE;
+    QmMsgCall call{message, wParam, lParam, 0, nullptr};
+    const LRESULT brush = e->pfn(this, call);
+    if (!brush) return FALSE;
+    if (pResult) *pResult = brush;
+    return TRUE;
+  }
   if (message == WM_COMMAND) {
     return OnCmdMsg(0, MAKELONG(HIWORD(wParam), WM_REFLECT_BASE + WM_COMMAND), nullptr, nullptr);
   }

@@ -137,6 +137,23 @@ class CWnd : public CCmdTarget {
   UINT IsDlgButtonChecked(int nIDButton) const;
   void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
 
+  // The window's own scroll bars (nBar SB_HORZ or SB_VERT; SB_BOTH where both may be meant). A bar shows
+  // while its range lets the page scroll (or, with SIF_DISABLENOSCROLL, stays disabled) and the style bit
+  // WS_HSCROLL/WS_VSCROLL follows it; a window created with the style starts with the range 0 to 100.
+  // Positions are kept within nMin .. nMax - max(nPage - 1, 0). The user's actions arrive as WM_HSCROLL/
+  // WM_VSCROLL (SB_* code, position for SB_THUMBTRACK/SB_THUMBPOSITION, no scroll bar window); the position
+  // changes only when the window sets it.
+  int SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw = TRUE);
+  BOOL GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL) const;
+  int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+  int GetScrollPos(int nBar) const;
+  void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+  void GetScrollRange(int nBar, LPINT lpMinPos, LPINT lpMaxPos) const;
+  int GetScrollLimit(int nBar) const;
+  void ShowScrollBar(UINT nBar, BOOL bShow = TRUE);
+  // Arrows cannot be disabled one at a time here: any ESB_DISABLE_* flag disables the whole bar.
+  BOOL EnableScrollBar(int nSBFlags, UINT nArrowFlags = ESB_ENABLE_BOTH);
+
   // Data exchange: UpdateData(FALSE) fills the controls, UpdateData(TRUE) reads and validates them; FALSE
   // when a value failed (the user has been told and the control has the focus).
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -151,10 +168,14 @@ class CWnd : public CCmdTarget {
   int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = 0);
 
   // A modeless dialog window for this object from a template in memory (the dialog bars' way); FALSE
-  // when the template cannot be used. ExecuteDlgInit accepts initialisation data only when there is none
-  // (the resource compiler keeps no DLGINIT data), and says TRUE then.
+  // when the template cannot be used.
+  //
+  // ExecuteDlgInit fills the children from the DLGINIT resource of that name (the resource handle's module)
+  // or from such data in memory: list and combo box strings are added in order. TRUE when there is no data
+  // or every string went in; FALSE when a control is missing or refused one.
   BOOL CreateDlgIndirect(const void* lpDialogTemplate, CWnd* pParentWnd, HINSTANCE hInst = nullptr);
   BOOL ExecuteDlgInit(LPCSTR lpszResourceName);
+  BOOL ExecuteDlgInit(LPVOID lpResource);
 
   // Asks each child control for its command state through CCmdUI, with pTarget answering.
   void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
@@ -202,11 +223,19 @@ class CWnd : public CCmdTarget {
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  // Colours of a child control (or of a dialog, nCtlColor CTLCOLOR_DLG) before it is drawn: set the text
+  // and background colours on pDC and return the brush for the rest of the background; null for the
+  // defaults.
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+  afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
 
  protected:
   // Reflected notifications reach the control's own map with the reflected message in the code's high word.
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
+  // The first QmSig_message entry of the maps for the message; null when there is none.
+  const AFX_MSGMAP_ENTRY* FindMessageHandler(UINT message) const;
 
   BOOL m_bContinueModal = FALSE;
   int m_nModalResult = -1;
@@ -221,6 +250,15 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // handle names no window.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL IsWindow(HWND hWnd);
+// Scroll bars of a window (SB_HORZ, SB_VERT) or of a scroll bar control (SB_CTL), as the CWnd members.
+int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bRedraw);
+BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi);
+int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+int GetScrollPos(HWND hWnd, int nBar);
+BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
+BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
 HWND GetParent(HWND hWnd);
 HWND GetDlgItem(HWND hDlg, int nID);
 int GetDlgCtrlID(HWND hWnd);

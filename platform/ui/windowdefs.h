@@ -88,6 +88,8 @@ typedef NMHDR* LPNMHDR;
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+// The single message the framework's maps use for every WM_CTLCOLOR* message below.
+#define WM_CTLCOLOR 0x0019
 #define WM_CTLCOLORMSGBOX 0x0132
 #define WM_CTLCOLOREDIT 0x0133
 #define WM_CTLCOLORLISTBOX 0x0134
@@ -111,6 +113,15 @@ typedef NMHDR* LPNMHDR;
 
 // Framework-private messages: reflection of notifications to the control that sent them, idle kick.
 #define WM_REFLECT_BASE 0xBC00
+
+// The kinds of WM_CTLCOLOR (the message's distance from WM_CTLCOLORMSGBOX).
+#define CTLCOLOR_MSGBOX 0
+#define CTLCOLOR_EDIT 1
+#define CTLCOLOR_LISTBOX 2
+#define CTLCOLOR_BTN 3
+#define CTLCOLOR_DLG 4
+#define CTLCOLOR_SCROLLBAR 5
+#define CTLCOLOR_STATIC 6
 #define WM_KICKIDLE 0x036A
 #define WM_IDLEUPDATECMDUI 0x0363
 
@@ -350,6 +361,9 @@ typedef NMHDR* LPNMHDR;
 #define LBS_SORT 0x2
 #define LBS_MULTIPLESEL 0x8
 #define LBS_EXTENDEDSEL 0x800
+#define LBS_OWNERDRAWFIXED 0x10
+#define LBS_OWNERDRAWVARIABLE 0x20
+#define LBS_HASSTRINGS 0x40
 #define LB_ERR (-1)
 #define LB_ADDSTRING 0x0180
 #define LB_INSERTSTRING 0x0181
@@ -374,6 +388,9 @@ typedef NMHDR* LPNMHDR;
 #define CBS_DROPDOWN 0x2
 #define CBS_DROPDOWNLIST 0x3
 #define CBS_SORT 0x100
+#define CBS_OWNERDRAWFIXED 0x10
+#define CBS_OWNERDRAWVARIABLE 0x20
+#define CBS_HASSTRINGS 0x200
 #define CB_ERR (-1)
 #define CB_LIMITTEXT 0x0141
 #define CB_ADDSTRING 0x0143
@@ -414,6 +431,35 @@ typedef NMHDR* LPNMHDR;
 #define SBM_GETPOS 0x00E1
 #define SBM_SETRANGE 0x00E2
 #define SBM_GETRANGE 0x00E3
+#define SBM_ENABLE_ARROWS 0x00E4
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
+#define SB_BOTH 3
+
+// SCROLLINFO's fMask.
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+// EnableScrollBar's arrows.
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_LTUP 0x0001
+#define ESB_DISABLE_RTDN 0x0002
+#define ESB_DISABLE_BOTH 0x0003
+
+struct SCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
 
 // Dialogs.
 #define DS_SETFONT 0x40
@@ -452,3 +498,16 @@ struct DRAWITEMSTRUCT {
   ULONG_PTR itemData;
 };
 typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
+
+// Owner-drawn list and combo boxes ask their parent for the height of their items with WM_MEASUREITEM
+// (wParam the control id): once with itemID 0 for fixed heights, for every item added for variable ones.
+#define WM_MEASUREITEM 0x002C
+struct MEASUREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemWidth;
+  UINT itemHeight;
+  ULONG_PTR itemData;
+};
+typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;

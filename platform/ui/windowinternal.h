@@ -2,6 +2,7 @@
 // window classes (controls, dialogs) and the drawing services. Plain C++; toolkit classes are only named.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -97,6 +98,20 @@ extern UINT (*g_popupMenuHook)(HMENU hMenu, HWND hWnd);
 // install these when they load); without them owner-drawn controls get a null DC.
 extern HDC (*g_beginWidgetPaint)(QWidget* widget);
 extern void (*g_endWidgetPaint)(QWidget* widget, HDC hDC);
+
+// Asks the control's parent for its colours (WM_CTLCOLOR*) whenever the widget is shown or painted and
+// applies them to the widget (controlcolors.cpp).
+void WatchControlColors(HWND hWnd, QWidget* widget);
+
+// The own scroll bars of a plain window made with WS_HSCROLL/WS_VSCROLL (windowscroll.cpp), and the room
+// the shown ones take from the client area (width of the vertical bar, height of the horizontal one).
+void CreateOwnScrollBars(HWND hWnd);
+SIZE OwnScrollBarSpace(HWND hWnd);
+// WM_SIZE's lParam for a window of this outer size: the client area, without the shown own scroll bars.
+inline LPARAM ClientSizeParam(HWND hWnd, int width, int height) {
+  const SIZE bars = OwnScrollBarSpace(hWnd);
+  return MAKELPARAM(std::max(0, width - static_cast<int>(bars.cx)), std::max(0, height - static_cast<int>(bars.cy)));
+}
 
 // Toolkit text from the suite's Windows-1252 and back.
 CString FromToolkitText(const char16_t* utf16, int length);

@@ -6,7 +6,7 @@
 // Understood: #include of resource headers (#define NAME value), #define, #ifdef/#ifndef/#if/#else/#endif;
 // DIALOG and DIALOGEX (STYLE, EXSTYLE, CAPTION, FONT, CLASS, MENU; CONTROL and the short control
 // statements), STRINGTABLE, MENU/MENUEX items (POPUP, MENUITEM, SEPARATOR), ACCELERATORS, TOOLBAR, and
-// BITMAP/ICON/CURSOR file references (the file's bytes are embedded). VERSIONINFO, DLGINIT, TEXTINCLUDE,
+// BITMAP/ICON/CURSOR file references (the file's bytes are embedded), DLGINIT. VERSIONINFO, TEXTINCLUDE,
 // DESIGNINFO and other blocks are skipped. Dialogs, menus, accelerator tables and tool bars are stored in
 // the system's binary layouts (dialog templates with UTF-16 texts), so the same readers serve templates
 // built in memory. Errors name the file and line and end the program with status 1.
@@ -266,13 +266,15 @@ class Compiler {
         Accelerators(s, name);
       } else if (t == "TOOLBAR") {
         Toolbar(s, name);
+      } else if (t == "DLGINIT") {
+        DialogInit(s, name);
       } else if (t == "BITMAP" || t == "ICON" || t == "CURSOR") {
         SkipOptions(s);
         const Token file = s.Next();
         if (file.kind != Token::String) Fail(file.where, "expected a file name");
         EmbedFile(type.where, t == "BITMAP" ? "2" : t == "ICON" ? "14" : "12", name, file.text);
       } else {
-        // VERSIONINFO, DLGINIT, TEXTINCLUDE, DESIGNINFO, AFX_DIALOG_LAYOUT and other data blocks.
+        // VERSIONINFO, TEXTINCLUDE, DESIGNINFO, AFX_DIALOG_LAYOUT and other data blocks.
         s.SkipBlock();
       }
     }
@@ -933,6 +935,27 @@ class Compiler {
     Word(d, static_cast<uint32_t>(ids.size()));
     for (uint32_t id : ids) Word(d, id);
     m_entries.push_back(Entry{"#241", name, d});
+  }
+
+  // Initial contents of a dialog's controls: records of control id, message, byte count (two words) and
+  // the data, ending with a zero word. Numbers are written as words, strings as their bytes, so the
+  // block's own layout is the binary one.
+  void DialogInit(Script& s, const std::string& name) {
+    SkipOptions(s);
+    s.ExpectBegin();
+    std::vector<uint8_t> d;
+    while (!s.IsBlockEnd()) {
+      if (s.AtEnd()) Fail(s.Peek().where, "expected END");
+      if (s.Peek().kind == Token::String) {
+        const Token text = s.Next();
+        d.insert(d.end(), text.text.begin(), text.text.end());
+      } else {
+        Word(d, static_cast<uint32_t>(Expression(s)));
+      }
+      s.Accept(",");
+    }
+    s.ExpectEnd();
+    m_entries.push_back(Entry{"#240", name, d});
   }
 
   void EmbedFile(const std::string& where, const char* type, const std::string& name, const std::string& file) {

@@ -198,3 +198,59 @@ TEST_F(CommandRoutingTest, NotificationsAreReflectedToTheControlFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_exLog;
+
+class ExBase : public CWnd {
+ public:
+  afx_msg void OnBase() { g_exLog.push_back("base"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ExBase, CWnd)
+  ON_COMMAND(0x0200, OnBase)
+  ON_COMMAND(0x0201, OnBase)
+END_MESSAGE_MAP()
+
+// Extended handlers pass a command on by answering FALSE: to the next entry, then to the base class.
+class ExDerived : public ExBase {
+ public:
+  afx_msg BOOL OnFirst(UINT nID) {
+    g_exLog.push_back("first " + std::to_string(nID - 0x0200));
+    return nID == 0x0202;
+  }
+  afx_msg BOOL OnSecond(UINT nID) {
+    g_exLog.push_back("second " + std::to_string(nID - 0x0200));
+    return nID == 0x0200;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ExDerived, ExBase)
+  ON_COMMAND_EX_RANGE(0x0200, 0x0202, OnFirst)
+  ON_COMMAND_EX(0x0200, OnSecond)
+  ON_COMMAND_EX(0x0201, OnSecond)
+END_MESSAGE_MAP()
+
+TEST_F(UiTest, CommandExHandlersPassCommandsOnWhenTheyAnswerFalse) {
+  ExDerived wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "ex", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  struct Case {
+    UINT id;
+    std::vector<std::string> log;
+    BOOL handled;
+  } cases[] = {
+      {0x0200, {"first 0", "second 0"}, TRUE},
+      {0x0201, {"first 1", "second 1", "base"}, TRUE},
+      {0x0202, {"first 2"}, TRUE},
+      {0x0203, {}, FALSE},
+  };
+  for (const Case& c : cases) {
+    g_exLog.clear();
+    EXPECT_EQ(wnd.OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr), c.handled) << c.id;
+    EXPECT_EQ(g_exLog, c.log) << c.id;
+  }
+  wnd.DestroyWindow();
+}
+
+}  // namespace

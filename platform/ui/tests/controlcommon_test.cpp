@@ -156,3 +156,50 @@ TEST_F(CommonControlTest, ListViewReportRowsColumnsAndSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommonControlTest, ComboBoxExItemsKeepTextImagesAndData) {
+  CComboBoxEx combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 120, 100), &panel, 30));
+  struct Case {
+    INT_PTR at;
+    LPCSTR text;
+    int image;
+    int got;
+  } cases[] = {{-1, "EEG", 3, 0}, {-1, "EMG", 5, 1}, {0, "EOG", 7, 0}, {9, "ECG", 1, -1}};
+  for (const Case& c : cases) {
+    COMBOBOXEXITEM item{CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_LPARAM, c.at, const_cast<LPSTR>(c.text),
+                        0, c.image, c.image + 1, 0, 0, c.image * 10};
+    EXPECT_EQ(combo.InsertItem(&item), c.got) << c.text;
+  }
+  EXPECT_EQ(combo.GetCount(), 3);
+  EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+  const std::pair<std::string, int> want[] = {{"EOG", 7}, {"EEG", 3}, {"EMG", 5}};
+  for (int i = 0; i < 3; ++i) {
+    char text[16] = "";
+    COMBOBOXEXITEM item{CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE | CBEIF_LPARAM, i, text, sizeof text, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(combo.GetItem(&item));
+    EXPECT_EQ(text, want[i].first);
+    EXPECT_EQ(item.iImage, want[i].second);
+    EXPECT_EQ(item.iSelectedImage, want[i].second + 1);
+    EXPECT_EQ(item.lParam, want[i].second * 10);
+  }
+  COMBOBOXEXITEM change{CBEIF_IMAGE, 2, nullptr, 0, 11, 0, 0, 0, 0};
+  EXPECT_TRUE(combo.SetItem(&change));
+  COMBOBOXEXITEM back{CBEIF_IMAGE, 2, nullptr, 0, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(combo.GetItem(&back));
+  EXPECT_EQ(back.iImage, 11);
+  CString text;
+  combo.GetLBText(2, text);
+  EXPECT_EQ(text, CString("EMG"));
+  EXPECT_EQ(combo.DeleteItem(0), 2);
+
+  // Dialog initialisation data inserts into an extended combo box with its own record kind.
+  BYTE data[] = {30, 0, 0x34, 0x12, 4, 0, 0, 0, 'E', 'K', 'G', 0, 0, 0};
+  EXPECT_TRUE(panel.ExecuteDlgInit(static_cast<LPVOID>(data)));
+  combo.GetLBText(2, text);
+  EXPECT_EQ(text, CString("EKG"));
+}
+
+}  // namespace

@@ -24,3 +24,5 @@
 #define ID_FILE_OPEN 0x8100
 #define ID_FILE_SAVE 0x8101
 #define ID_VIEW_ZOOM 0x8102
+#define IDD_FILLED 103
+#define IDD_BADINIT 104

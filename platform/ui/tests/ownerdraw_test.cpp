@@ -1,0 +1,113 @@
+#include <QComboBox>
+#include <QListWidget>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "platform/ui/windowinternal.h"
+#include "uifixture.h"
+
+namespace {
+
+struct Drawn {
+  UINT type;
+  UINT state;
+  int height;
+  ULONG_PTR data;
+};
+
+// Items 20 + data pixels high (fixed boxes: 17); records what it is asked to draw.
+template <class Box>
+class DrawingBox : public Box {
+ public:
+  void MeasureItem(LPMEASUREITEMSTRUCT m) override {
+    measured.push_back(m->itemID);
+    m->itemHeight = m->itemData ? static_cast<UINT>(20 + m->itemData) : 17;
+  }
+  void DrawItem(LPDRAWITEMSTRUCT d) override {
+    EXPECT_EQ(d->hwndItem, this->m_hWnd);
+    drawn[d->itemID] = {d->CtlType, d->itemState & ODS_SELECTED, d->rcItem.bottom - d->rcItem.top, d->itemData};
+  }
+  std::vector<UINT> measured;
+  std::map<UINT, Drawn> drawn;
+};
+
+class OwnerDrawTest : public UiTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "h", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 300), nullptr, 0));
+  }
+  CWnd host;
+};
+
+TEST_F(OwnerDrawTest, ListBoxItemsAreMeasuredAndDrawnByTheControl) {
+  struct Case {
+    DWORD style;
+    std::vector<UINT> measured;  // itemIDs asked for
+    std::vector<int> heights;
+  } cases[] = {
+      {LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, {0}, {17, 17, 17}},
+      {LBS_OWNERDRAWVARIABLE, {0, 1, 2}, {21, 22, 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    DrawingBox<CListBox> box;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | c.style, CRect(0, 0, 200, 200), &host, 40));
+    for (LPARAM i = 1; i <= 3; ++i) {
+      if (c.style & LBS_HASSTRINGS) {
+        box.AddString("item");
+      } else {
+        ::SendMessage(box.m_hWnd, LB_ADDSTRING, 0, i);  // no strings: the value is the item's data
+      }
+    }
+    box.SetCurSel(1);
+    EXPECT_EQ(box.measured, c.measured);
+    platform::ui::WidgetOf(box.m_hWnd)->grab();
+    ASSERT_EQ(box.drawn.size(), 3u);
+    for (UINT i = 0; i < 3; ++i) {
+      EXPECT_EQ(box.drawn[i].type, static_cast<UINT>(ODT_LISTBOX));
+      EXPECT_EQ(box.drawn[i].height, c.heights[i]) << i;
+      EXPECT_EQ(box.drawn[i].state, i == 1 ? static_cast<UINT>(ODS_SELECTED) : 0u) << i;
+      EXPECT_EQ(box.drawn[i].data, (c.style & LBS_HASSTRINGS) ? 0u : i + 1) << i;
+      EXPECT_EQ(box.GetItemData(static_cast<int>(i)), box.drawn[i].data);
+    }
+    box.DestroyWindow();
+  }
+}
+
+// A parent that handles the owner-draw messages itself keeps them from the control.
+class MeasuringParent : public CWnd {
+ public:
+  afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT m) {
+    ids.push_back(nIDCtl);
+    m->itemHeight = 30;
+  }
+  std::vector<int> ids;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MeasuringParent, CWnd)
+  ON_WM_MEASUREITEM()
+END_MESSAGE_MAP()
+
+TEST_F(OwnerDrawTest, ParentsOwnHandlerAnswersAndComboItemsGetItsHeight) {
+  MeasuringParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 200), nullptr, 0));
+  DrawingBox<CComboBox> combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
+                           CRect(0, 0, 150, 100), &parent, 41));
+  combo.AddString("a");
+  combo.AddString("b");
+  EXPECT_EQ(parent.ids, (std::vector<int>{41, 41}));
+  EXPECT_TRUE(combo.measured.empty());
+  auto* box = static_cast<QComboBox*>(platform::ui::WidgetOf(combo.m_hWnd));
+  box->showPopup();
+  uitest::PumpMessages();
+  box->view()->grab();
+  box->hidePopup();
+  ASSERT_EQ(combo.drawn.size(), 2u);
+  EXPECT_EQ(combo.drawn[0].type, static_cast<UINT>(ODT_COMBOBOX));
+  EXPECT_EQ(combo.drawn[1].height, 30);
+}
+
+}  // namespace
