@@ -1,0 +1,33 @@
+// Bars and menus of Wavestore: their templates, tool bars, images and menus come from Wavestore's own
+// resources, never from the program's or another library's.
+#pragma once
+
+#include "platform/ui/menu.h"
+#include "platform/ui/toolbar.h"
+
+class CWavestoreDialogBar : public CDialogBar {
+  DECLARE_DYNAMIC(CWavestoreDialogBar)
+ public:
+  // FALSE when Wavestore has no such template or the bar cannot be made.
+  BOOL Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID);
+  BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID) {
+    return Create(pParentWnd, MAKEINTRESOURCE(nIDTemplate), nStyle, nID);
+  }
+};
+
+class CWavestoreToolBar : public CToolBar {
+  DECLARE_DYNAMIC(CWavestoreToolBar)
+ public:
+  // Buttons, sizes and the images of the same name from Wavestore's tool bar resource; FALSE when it is
+  // missing. A layout version other than 1 is reported as a failed precondition and gives FALSE.
+  BOOL LoadToolBar(LPCSTR lpszResourceName);
+  BOOL LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCE(nIDResource)); }
+};
+
+class CWavestoreMenu : public CMenu {
+  DECLARE_DYNAMIC(CWavestoreMenu)
+ public:
+  // Attaches the menu loaded from Wavestore; FALSE when it has none of that name.
+  BOOL LoadMenu(LPCSTR lpszResourceName);
+  BOOL LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCE(nIDResource)); }
+};

@@ -1,0 +1,121 @@
+#include "wavestore/files/wavestorebars.h"
+
+#include <gtest/gtest.h>
+
+#include "bedrock/assertion.h"
+#include "platform/ui/app.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+// Resources of the program only, under ids Wavestore does not have: a tool bar (version 1, 16 x 15, one
+// button 30211), a menu with one item 30212 and an empty child dialog template.
+const unsigned char kProgramToolBar[] = {1, 0, 16, 0, 15, 0, 1, 0, 0x03, 0x76};
+const unsigned char kProgramMenu[] = {0, 0, 0, 0, 0x80, 0, 0x04, 0x76, 'A', 0, 0, 0};
+const unsigned char kProgramDialog[] = {
+    0, 0, 0, 0x40,  // WS_CHILD
+    0, 0, 0, 0,     // no extended style
+    0, 0,           // no controls
+    0, 0, 0, 0, 60, 0, 20, 0,
+    0, 0, 0, 0, 0, 0,  // no menu, the standard class, no caption
+};
+const QmResourceEntry kProgramEntries[] = {
+    {RT_TOOLBAR, MAKEINTRESOURCE(30200), kProgramToolBar, sizeof kProgramToolBar},
+    {RT_MENU, MAKEINTRESOURCE(30201), kProgramMenu, sizeof kProgramMenu},
+    {RT_DIALOG, MAKEINTRESOURCE(30202), kProgramDialog, sizeof kProgramDialog},
+    {nullptr, nullptr, nullptr, 0},
+};
+const QmResourceString kNoStrings[] = {{0, nullptr, 0}};
+const QmResourceTables kProgramTables = {kProgramEntries, kNoStrings};
+
+int g_reports = 0;
+int CountReport(const char*, LONG, BOOL) {
+  ++g_reports;
+  return 0;
+}
+
+class WavestoreBars : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::StartToolkit();
+    ASSERT_TRUE(m_parent.CreateEx(0, "STATIC", "Rahmen", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+    m_previousHook = KvtSetAssertHook(&CountReport);
+    g_reports = 0;
+  }
+  void TearDown() override {
+    KvtSetAssertHook(m_previousHook);
+    m_parent.DestroyWindow();
+  }
+  CWnd m_parent;
+  KvtAssertHook m_previousHook = nullptr;
+  QmResourceRegistrar m_program{&kProgramTables, AfxGetResourceHandle()};
+};
+
+TEST_F(WavestoreBars, ToolBarButtonsAndSizesFromWavestore) {
+  const HINSTANCE program = AfxGetResourceHandle();
+  CWavestoreToolBar bar;
+  ASSERT_TRUE(bar.Create(&m_parent));
+  ASSERT_TRUE(bar.LoadToolBar(30100));
+  EXPECT_EQ(AfxGetResourceHandle(), program);
+  ASSERT_EQ(bar.GetCount(), 3);
+  EXPECT_EQ(bar.GetItemID(0), 30111u);
+  EXPECT_TRUE(bar.GetButtonStyle(1) & TBBS_SEPARATOR);
+  EXPECT_EQ(bar.GetItemID(2), 30112u);
+  EXPECT_EQ(bar.CommandToIndex(30112), 2);
+  const SIZE button = bar.GetButtonSize();
+  EXPECT_EQ(button.cx, 27);  // 20 x 12 images
+  EXPECT_EQ(button.cy, 19);
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(WavestoreBars, ProgramResourcesAreNeverUsed) {
+  const HINSTANCE program = AfxGetResourceHandle();
+  {
+    CToolBar plain;
+    ASSERT_TRUE(plain.Create(&m_parent));
+    ASSERT_TRUE(plain.LoadToolBar(30200));  // the program's tool bar is sound
+    CWavestoreToolBar bar;
+    ASSERT_TRUE(bar.Create(&m_parent));
+    EXPECT_FALSE(bar.LoadToolBar(30200));
+    EXPECT_EQ(bar.GetCount(), 0);
+  }
+  {
+    CMenu plain;
+    ASSERT_TRUE(plain.LoadMenu(30201));
+    CWavestoreMenu menu;
+    EXPECT_FALSE(menu.LoadMenu(30201));
+    EXPECT_EQ(menu.GetSafeHmenu(), nullptr);
+  }
+  {
+    CDialogBar plain;
+    ASSERT_TRUE(plain.Create(&m_parent, 30202, CBRS_TOP, 501));
+    CWavestoreDialogBar bar;
+    EXPECT_FALSE(bar.Create(&m_parent, 30202, CBRS_TOP, 502));
+    EXPECT_EQ(bar.GetSafeHwnd(), nullptr);
+  }
+  EXPECT_EQ(AfxGetResourceHandle(), program);
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(WavestoreBars, MenuAndDialogBarFromWavestore) {
+  const HINSTANCE program = AfxGetResourceHandle();
+  CWavestoreMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(30101));
+  CMenu* popup = menu.GetSubMenu(0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetMenuItemID(0), 30113u);
+
+  CWavestoreDialogBar bar;
+  ASSERT_TRUE(bar.Create(&m_parent, 30102, CBRS_TOP, 503));
+  EXPECT_EQ(bar.GetDlgCtrlID(), 503);
+  CString label;
+  bar.GetDlgItemText(30114, label);
+  EXPECT_STREQ(label, "Kanal");
+  EXPECT_GT(bar.m_sizeDefault.cx, 0);
+  EXPECT_EQ(bar.GetParent(), &m_parent);
+  EXPECT_EQ(AfxGetResourceHandle(), program);
+}
+
+}  // namespace
