@@ -7,6 +7,7 @@
 
 #include "platform/base/object.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/windowdefs.h"
 
 class CDC;
 
@@ -101,6 +102,11 @@ class CBitmap : public CGdiObject {
  public:
   static CBitmap* FromHandle(HBITMAP handle);
   operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+  // From the bitmap resource of AfxGetResourceHandle(); FALSE when it is missing.
+  BOOL LoadBitmap(LPCSTR lpszResourceName);
+  BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
+  // The same with colours replaced, as CreateMappedBitmap does.
+  BOOL LoadMappedBitmap(UINT nIDBitmap, UINT nFlags = 0, struct COLORMAP* lpColorMap = nullptr, int nMapSize = 0);
   BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
     return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
   }

@@ -57,13 +57,19 @@ const struct InstallStringLoader {
 QmResourceRegistrar::QmResourceRegistrar(const QmResourceTables* tables, HINSTANCE module)
     : m_tables(tables), m_module(module) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  Modules()[module] = tables;
+  const QmResourceTables*& current = Modules()[module];
+  m_previous = current;
+  current = tables;
 }
 
 QmResourceRegistrar::~QmResourceRegistrar() {
   std::lock_guard<std::mutex> lock(g_mutex);
   auto it = Modules().find(m_module);
-  if (it != Modules().end() && it->second == m_tables) Modules().erase(it);
+  if (it == Modules().end() || it->second != m_tables) return;
+  if (m_previous)
+    it->second = m_previous;
+  else
+    Modules().erase(it);
 }
 
 HRSRC FindResource(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {

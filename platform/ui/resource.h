@@ -6,6 +6,7 @@
 // gives those bytes. Strings are Windows-1252.
 #pragma once
 
+#include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
 
 struct HRSRC__;
@@ -40,7 +41,8 @@ struct QmResourceTables {
   const QmResourceEntry* entries;  // ends with a null data pointer
   const QmResourceString* strings;  // ends with a null text
 };
-// Registers a module's tables for as long as the module is loaded.
+// Registers a module's tables for as long as the module is loaded. A second registration for the same module
+// stands in for the first until it ends, when the first is in force again.
 class QmResourceRegistrar {
  public:
   QmResourceRegistrar(const QmResourceTables* tables, HINSTANCE module);
@@ -51,6 +53,7 @@ class QmResourceRegistrar {
  private:
   const QmResourceTables* m_tables;
   HINSTANCE m_module;
+  const QmResourceTables* m_previous = nullptr;
 };
 
 // Null (last error ERROR_RESOURCE_NAME_NOT_FOUND or ERROR_RESOURCE_TYPE_NOT_FOUND) when the module has no
@@ -60,6 +63,20 @@ HGLOBAL LoadResource(HMODULE hModule, HRSRC hResInfo);
 LPVOID LockResource(HGLOBAL hResData);
 DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 BOOL FreeResource(HGLOBAL hResData);
+
+// The module's bitmap resource (a BI_RGB device-independent bitmap of 1, 4, 8, 24 or 32 bits per pixel) as
+// a new 32-bit bitmap the caller owns; null when it is missing or of another format.
+HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);
+struct COLORMAP {
+  COLORREF from;
+  COLORREF to;
+};
+typedef COLORMAP* LPCOLORMAP;
+#define CMB_MASKED 0x02
+// LoadBitmap with colours replaced: each pixel of a "from" colour gets its "to" colour. Without a map, black,
+// dark grey, light grey and white become the button text, shadow, face and highlight colours. Flags other
+// than 0 are ignored (the bitmap is never masked).
+HBITMAP CreateMappedBitmap(HINSTANCE hInstance, INT_PTR idBitmap, UINT wFlags, LPCOLORMAP lpColorMap, int iNumMaps);
 
 // Copies the string with this id into the buffer (cut to nBufferMax - 1 bytes, terminated); returns the
 // number of bytes copied, 0 when the module has no such string.

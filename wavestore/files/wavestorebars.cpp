@@ -8,6 +8,7 @@
 IMPLEMENT_DYNAMIC(CWavestoreDialogBar, CDialogBar)
 IMPLEMENT_DYNAMIC(CWavestoreToolBar, CToolBar)
 IMPLEMENT_DYNAMIC(CWavestoreMenu, CMenu)
+IMPLEMENT_DYNAMIC(CWavestoreBitmap, CBitmap)
 
 namespace {
 
@@ -49,4 +50,12 @@ BOOL CWavestoreToolBar::LoadToolBar(LPCSTR lpszResourceName) {
 
 BOOL CWavestoreMenu::LoadMenu(LPCSTR lpszResourceName) {
   return Attach(::LoadMenu(WavestoreGetLibInstance(), lpszResourceName));
+}
+
+BOOL CWavestoreBitmap::LoadBitmap(LPCSTR lpszResourceName) {
+  return Attach(::LoadBitmap(WavestoreGetLibInstance(), lpszResourceName));
+}
+
+BOOL CWavestoreBitmap::LoadMappedBitmap(UINT nIDBitmap, UINT nFlags, LPCOLORMAP lpColorMap, int nMapSize) {
+  return Attach(::CreateMappedBitmap(WavestoreGetLibInstance(), nIDBitmap, nFlags, lpColorMap, nMapSize));
 }

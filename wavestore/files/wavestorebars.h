@@ -2,7 +2,9 @@
 // resources, never from the program's or another library's.
 #pragma once
 
+#include "platform/ui/gdiobject.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/resource.h"
 #include "platform/ui/toolbar.h"
 
 class CWavestoreDialogBar : public CDialogBar {
@@ -30,4 +32,14 @@ class CWavestoreMenu : public CMenu {
   // Attaches the menu loaded from Wavestore; FALSE when it has none of that name.
   BOOL LoadMenu(LPCSTR lpszResourceName);
   BOOL LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCE(nIDResource)); }
+};
+
+class CWavestoreBitmap : public CBitmap {
+  DECLARE_DYNAMIC(CWavestoreBitmap)
+ public:
+  // Attach the bitmap loaded from Wavestore; FALSE when it has none of that name.
+  BOOL LoadBitmap(LPCSTR lpszResourceName);
+  BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
+  // With colours replaced; without a map the standard button colours are mapped in.
+  BOOL LoadMappedBitmap(UINT nIDBitmap, UINT nFlags = 0, LPCOLORMAP lpColorMap = nullptr, int nMapSize = 0);
 };

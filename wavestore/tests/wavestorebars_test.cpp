@@ -1,12 +1,15 @@
 #include "wavestore/files/wavestorebars.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
+#include "wavestore/files/wavestoremodule.h"
 
 namespace {
 
@@ -21,7 +24,12 @@ const unsigned char kProgramDialog[] = {
     0, 0, 0, 0, 60, 0, 20, 0,
     0, 0, 0, 0, 0, 0,  // no menu, the standard class, no caption
 };
+// A 1 x 1 24-bit bitmap.
+const unsigned char kProgramBitmap[] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                                        0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0,
+                                        0x11, 0x22, 0x33, 0};
 const QmResourceEntry kProgramEntries[] = {
+    {RT_BITMAP, MAKEINTRESOURCE(30203), kProgramBitmap, sizeof kProgramBitmap},
     {RT_TOOLBAR, MAKEINTRESOURCE(30200), kProgramToolBar, sizeof kProgramToolBar},
     {RT_MENU, MAKEINTRESOURCE(30201), kProgramMenu, sizeof kProgramMenu},
     {RT_DIALOG, MAKEINTRESOURCE(30202), kProgramDialog, sizeof kProgramDialog},
@@ -95,8 +103,42 @@ TEST_F(WavestoreBars, ProgramResourcesAreNeverUsed) {
     EXPECT_FALSE(bar.Create(&m_parent, 30202, CBRS_TOP, 502));
     EXPECT_EQ(bar.GetSafeHwnd(), nullptr);
   }
+  {
+    CBitmap plain;
+    ASSERT_TRUE(plain.LoadBitmap(30203));
+    CWavestoreBitmap bitmap;
+    EXPECT_FALSE(bitmap.LoadBitmap(30203));
+    EXPECT_FALSE(bitmap.LoadMappedBitmap(30203));
+    EXPECT_EQ(bitmap.GetSafeHandle(), nullptr);
+  }
   EXPECT_EQ(AfxGetResourceHandle(), program);
   EXPECT_EQ(g_reports, 0);
+}
+
+// Pixels 0, 20 and 39 of the top row as 0x00RRGGBB.
+std::vector<uint32_t> TopRow(const CBitmap& bitmap) {
+  BITMAP info{};
+  if (!bitmap.GetBitmap(&info) || info.bmWidth != 40 || info.bmHeight != 12) return {};
+  std::vector<uint32_t> pixels(40 * 12);
+  bitmap.GetBitmapBits(static_cast<DWORD>(pixels.size() * 4), pixels.data());
+  return {pixels[0], pixels[20], pixels[39]};
+}
+
+TEST_F(WavestoreBars, BitmapFromWavestoreWithColoursMapped) {
+  CWavestoreBitmap plain;
+  ASSERT_TRUE(plain.LoadBitmap(30100));
+  EXPECT_EQ(TopRow(plain), (std::vector<uint32_t>{0xFF0000, 0xC0C0C0, 0x0000FF}));
+
+  COLORMAP map[] = {{RGB(255, 0, 0), RGB(0, 255, 0)}, {RGB(192, 192, 192), RGB(1, 2, 3)}};
+  CWavestoreBitmap mapped;
+  ASSERT_TRUE(mapped.LoadMappedBitmap(30100, 0, map, 2));
+  EXPECT_EQ(TopRow(mapped), (std::vector<uint32_t>{0x00FF00, 0x010203, 0x0000FF}));
+
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  CWavestoreBitmap standard;
+  ASSERT_TRUE(standard.LoadMappedBitmap(30100));
+  const uint32_t facePixel = (uint32_t{GetRValue(face)} << 16) | (uint32_t{GetGValue(face)} << 8) | GetBValue(face);
+  EXPECT_EQ(TopRow(standard), (std::vector<uint32_t>{0xFF0000, facePixel, 0x0000FF}));
 }
 
 TEST_F(WavestoreBars, MenuAndDialogBarFromWavestore) {
@@ -116,6 +158,27 @@ TEST_F(WavestoreBars, MenuAndDialogBarFromWavestore) {
   EXPECT_GT(bar.m_sizeDefault.cx, 0);
   EXPECT_EQ(bar.GetParent(), &m_parent);
   EXPECT_EQ(AfxGetResourceHandle(), program);
+}
+
+TEST_F(WavestoreBars, ToolBarLayoutVersionOtherThanOneIsReported) {
+  // Wavestore's module briefly carries only a tool bar of layout version 2 under its tool bar's id.
+  static const unsigned char kVersion2[] = {2, 0, 16, 0, 15, 0, 1, 0, 0x03, 0x76};
+  static const QmResourceEntry kEntries[] = {
+      {RT_TOOLBAR, MAKEINTRESOURCE(30100), kVersion2, sizeof kVersion2},
+      {nullptr, nullptr, nullptr, 0},
+  };
+  static const QmResourceTables kTables = {kEntries, kNoStrings};
+  CWavestoreToolBar bar;
+  ASSERT_TRUE(bar.Create(&m_parent));
+  {
+    QmResourceRegistrar replaced(&kTables, WavestoreGetLibInstance());
+    EXPECT_FALSE(bar.LoadToolBar(30100));
+    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(bar.GetCount(), 0);
+  }
+  EXPECT_TRUE(bar.LoadToolBar(30100));
+  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(bar.GetCount(), 3);
 }
 
 }  // namespace
