@@ -335,3 +335,9 @@ WindowPicture GrabWindow(HWND hWnd) {
 }
 
 }  // namespace uitest
+
+namespace uitest {
+
+COLORREF ToolBarImagePixel(HWND bar, int x, int y) { return platform::ui::ToolBarImagePixel(bar, x, y); }
+
+}  // namespace uitest

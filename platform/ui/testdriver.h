@@ -39,6 +39,8 @@ void TypeKey(HWND hWnd, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
 // its first button) and listed by UnexpectedDialogs(); so is one that a script leaves open.
 
 BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path);
+// A pixel of a tool bar's row of button images (CLR_INVALID outside it).
+COLORREF ToolBarImagePixel(HWND bar, int x, int y);
 
 class DialogDriver {
  public:

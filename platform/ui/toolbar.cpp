@@ -5,12 +5,15 @@
 #include <QIcon>
 #include <QImage>
 #include <QToolBar>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/ui/app.h"
 #include "platform/ui/dialoginternal.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowinternal.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -32,6 +35,9 @@ struct ToolButton {
 struct ToolBarState {
   std::vector<ToolButton> buttons;
   QImage images;  // the bitmap of button images, one per button in a row
+  // Where LoadBitmap took the images, so that they can be made again when the system colours change.
+  HINSTANCE bitmapModule = nullptr;
+  std::string bitmapName;  // a text name, or "#<ordinal>"
 };
 
 ToolBarState* StateOfBar(HWND hWnd) {
@@ -54,8 +60,23 @@ QWidget* CreateToolBarWidget(HWND hWnd, QWidget* parent) {
   return bar;
 }
 
+bool MapImagesFrom(ToolBarState* state, HINSTANCE module, LPCSTR name);
+void ShowImages(HWND hWnd, ToolBarState* state, SIZE imageSize);
+
 LRESULT ToolBarProc(HWND hWnd, UINT message, WPARAM, LPARAM, bool* handled) {
   *handled = false;
+  if (message == WM_SYSCOLORCHANGE) {
+    ToolBarState* state = static_cast<ToolBarState*>(Record(hWnd)->classData);
+    if (state && state->bitmapModule) {
+      std::string name = state->bitmapName;
+      LPCSTR asked = name[0] == '#' ? MAKEINTRESOURCE(std::atoi(name.c_str() + 1)) : name.c_str();
+      if (MapImagesFrom(state, state->bitmapModule, asked)) {
+        CToolBar* bar = static_cast<CToolBar*>(CWnd::FromHandle(hWnd));
+        ShowImages(hWnd, state, bar ? bar->GetImageSize() : SIZE{16, 15});
+      }
+    }
+    return 0;
+  }
   if (message == WM_NCDESTROY) {
     WindowRecord* rec = Record(hWnd);
     delete static_cast<ToolBarState*>(rec->classData);
@@ -88,7 +109,59 @@ QImage ImageOfDib(const BYTE* dib, DWORD size) {
   return QImage::fromData(file, "BMP");
 }
 
+// The tool bar's images from a bitmap resource, with the classic button colours replaced by the system's:
+// black, dark grey, light grey and white become button text, shadow, face and highlight.
+bool MapImagesFrom(ToolBarState* state, HINSTANCE module, LPCSTR name) {
+  HRSRC found = FindResource(module, name, RT_BITMAP);
+  if (!found) return false;
+  QImage image = ImageOfDib(static_cast<const BYTE*>(LockResource(LoadResource(module, found))),
+                            SizeofResource(module, found));
+  if (image.isNull()) return false;
+  image = image.convertToFormat(QImage::Format_RGB32);
+  const struct {
+    QRgb from;
+    int colour;
+  } map[] = {{qRgb(0, 0, 0), COLOR_BTNTEXT},
+             {qRgb(128, 128, 128), COLOR_BTNSHADOW},
+             {qRgb(192, 192, 192), COLOR_BTNFACE},
+             {qRgb(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+  for (int y = 0; y < image.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      for (const auto& m : map)
+        if ((row[x] & 0xFFFFFF) == (m.from & 0xFFFFFF)) {
+          const COLORREF c = GetSysColor(m.colour);
+          row[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+          break;
+        }
+  }
+  state->images = image;
+  state->bitmapModule = module;
+  state->bitmapName = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<UINT_PTR>(name)) : std::string(name);
+  return true;
+}
+
+// Gives the buttons their images again, in order, skipping separators.
+void ShowImages(HWND hWnd, ToolBarState* state, SIZE imageSize) {
+  int image = 0;
+  for (ToolButton& button : state->buttons) {
+    if (button.style & TBBS_SEPARATOR) continue;
+    if (button.action)
+      button.action->setIcon(QIcon(QPixmap::fromImage(
+          state->images.copy(image * imageSize.cx, 0, imageSize.cx, imageSize.cy))));
+    ++image;
+  }
+}
+
 }  // namespace
+
+COLORREF ToolBarImagePixel(HWND bar, int x, int y) {
+  ToolBarState* state = StateOfBar(bar);
+  if (!state || state->images.isNull() || !state->images.valid(x, y)) return CLR_INVALID;
+  const QRgb p = state->images.pixel(x, y);
+  return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
 }  // namespace platform::ui
 
 using namespace platform::ui;
@@ -147,6 +220,13 @@ BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) {
     }
   }
   return SetButtons(ids.data(), static_cast<int>(ids.size()));
+}
+
+BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!state || !MapImagesFrom(state, AfxGetResourceHandle(), lpszResourceName)) return FALSE;
+  ShowImages(m_hWnd, state, m_sizeImage);
+  return TRUE;
 }
 
 BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {

@@ -59,6 +59,10 @@ class CToolBar : public CControlBar {
   // (a row of button-sized images, one per button); FALSE when the tool bar resource is missing.
   BOOL LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCE(nIDResource)); }
   BOOL LoadToolBar(LPCSTR lpszResourceName);
+  // The button images from a BITMAP resource of AfxGetResourceHandle(), with the classic button colours
+  // replaced by the system's; made again from the same resource when the system colours change.
+  BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
+  BOOL LoadBitmap(LPCSTR lpszResourceName);
   // Separators are id 0 (ID_SEPARATOR).
   BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
   int CommandToIndex(UINT nIDFind) const;
@@ -69,6 +73,7 @@ class CToolBar : public CControlBar {
   void SetButtonText(int nIndex, LPCSTR lpszText);
   void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
   SIZE GetButtonSize() const { return m_sizeButton; }
+  SIZE GetImageSize() const { return m_sizeImage; }
 
  private:
   SIZE m_sizeButton{23, 22};

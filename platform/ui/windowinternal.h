@@ -143,6 +143,8 @@ int RemoteGetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
 // Installs the hooks that join the calling (UI) thread's message queue to the toolkit's event loop
 // (queuehooks.cpp).
 void JoinThreadQueueToToolkit();
+// A pixel of a tool bar's image row (CLR_INVALID outside it), for the test driver.
+COLORREF ToolBarImagePixel(HWND bar, int x, int y);
 
 // Makes this process's top-level windows reachable by the others (once; later calls do nothing).
 void PublishWindows();

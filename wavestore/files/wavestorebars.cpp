@@ -45,7 +45,14 @@ BOOL CWavestoreToolBar::LoadToolBar(LPCSTR lpszResourceName) {
   WAVESTORE_ASSERT(version == 1, "wavestorebars");
   if (version != 1) return FALSE;
   WavestoreResources scope;
-  return CToolBar::LoadToolBar(lpszResourceName);
+  return CToolBar::LoadToolBar(lpszResourceName) && LoadBitmap(lpszResourceName);
+}
+
+BOOL CWavestoreToolBar::LoadBitmap(LPCSTR lpszResourceName) {
+  WAVESTORE_ASSERT(lpszResourceName != nullptr, "wavestorebars");
+  if (!lpszResourceName || !FindResource(WavestoreGetLibInstance(), lpszResourceName, RT_BITMAP)) return FALSE;
+  WavestoreResources scope;
+  return CToolBar::LoadBitmap(lpszResourceName);
 }
 
 BOOL CWavestoreMenu::LoadMenu(LPCSTR lpszResourceName) {

@@ -24,6 +24,10 @@ class CWavestoreToolBar : public CToolBar {
   // missing. A layout version other than 1 is reported as a failed precondition and gives FALSE.
   BOOL LoadToolBar(LPCSTR lpszResourceName);
   BOOL LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCE(nIDResource)); }
+  // The button images from Wavestore's bitmap of that name, with the system colours mapped in; made again
+  // from it when the system colours change. FALSE when Wavestore has no such bitmap.
+  BOOL LoadBitmap(LPCSTR lpszResourceName);
+  BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
 };
 
 class CWavestoreMenu : public CMenu {

@@ -76,6 +76,19 @@ TEST_F(WavestoreBars, ToolBarButtonsAndSizesFromWavestore) {
   EXPECT_EQ(button.cx, 27);  // 20 x 12 images
   EXPECT_EQ(button.cy, 19);
   EXPECT_EQ(g_reports, 0);
+
+  // The images come with the system colours mapped in: the light grey column is the button face.
+  EXPECT_EQ(uitest::ToolBarImagePixel(bar.m_hWnd, 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(uitest::ToolBarImagePixel(bar.m_hWnd, 20, 5), GetSysColor(COLOR_BTNFACE));
+  // A change of the system colours makes them again from Wavestore's bitmap.
+  const COLORREF previousFace = GetSysColor(COLOR_BTNFACE);
+  const int element = COLOR_BTNFACE;
+  const COLORREF green = RGB(0, 200, 0);
+  SetSysColors(1, &element, &green);
+  bar.SendMessage(WM_SYSCOLORCHANGE);
+  EXPECT_EQ(uitest::ToolBarImagePixel(bar.m_hWnd, 20, 5), green);
+  SetSysColors(1, &element, &previousFace);
+  EXPECT_FALSE(bar.LoadBitmap(30200));  // only the program has a bitmap of that id
 }
 
 TEST_F(WavestoreBars, ProgramResourcesAreNeverUsed) {
