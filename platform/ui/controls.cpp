@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "platform/ui/controlcommon.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowinternal.h"
 
 namespace platform::ui {
@@ -412,7 +413,8 @@ std::vector<CString> ComboItems(QComboBox* combo) {
 }
 
 // Owner-drawn list and combo boxes: the items' heights come from WM_MEASUREITEM, their drawing from
-// WM_DRAWITEM to the parent. The draw record's DC is null (the toolkit's view paints the rows).
+// WM_DRAWITEM to the parent, whose DC draws on an image of the row that is then shown in the view; the
+// row starts with the window colour, as after the list's erase.
 bool IsOwnerDrawn(const WindowRecord* rec) {
   return (rec->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;  // same bits as CBS_*
 }
@@ -435,9 +437,10 @@ constexpr const char* kFixedHeightProperty = "qmItemHeight";
 class OwnerDrawDelegate : public QStyledItemDelegate {
  public:
   OwnerDrawDelegate(HWND hWnd, QObject* parent) : QStyledItemDelegate(parent), m_hWnd(hWnd) {}
-  void paint(QPainter*, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     WindowRecord* rec = Record(m_hWnd);
     if (!rec || !rec->parent) return;
+    const ItemPaint row(option.rect, GetSysColor(COLOR_WINDOW));
     DRAWITEMSTRUCT item{};
     item.CtlType = OwnerDrawType(rec);
     item.CtlID = rec->id;
@@ -449,7 +452,9 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
     item.hwndItem = m_hWnd;
     item.rcItem = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1, option.rect.bottom() + 1};
     item.itemData = static_cast<ULONG_PTR>(index.data(kItemDataRole).toLongLong());
+    item.hDC = row.Dc();
     Dispatch(rec->parent, WM_DRAWITEM, rec->id, reinterpret_cast<LPARAM>(&item));
+    row.Show(painter);
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);

@@ -10,6 +10,8 @@
 #include "platform/ui/window.h"
 
 class QWidget;
+class QPainter;
+class QRect;
 class QTimer;
 class QString;
 
@@ -98,6 +100,26 @@ extern UINT (*g_popupMenuHook)(HMENU hMenu, HWND hWnd);
 // install these when they load); without them owner-drawn controls get a null DC.
 extern HDC (*g_beginWidgetPaint)(QWidget* widget);
 extern void (*g_endWidgetPaint)(QWidget* widget, HDC hDC);
+
+// A device context for the owner's drawing of one row (or cell) of a toolkit item view: it draws on a
+// temporary image of `rect`, given in the view's client coordinates, and the context's viewport is moved
+// so that the owner draws in those same coordinates. The image starts filled with `background`. Show()
+// puts the image on the view through the delegate's painter; the context is deleted with this object.
+// An empty rectangle gives a null context (windowpaint.cpp).
+class ItemPaint {
+ public:
+  ItemPaint(const QRect& rect, COLORREF background);
+  ~ItemPaint();
+  ItemPaint(const ItemPaint&) = delete;
+  ItemPaint& operator=(const ItemPaint&) = delete;
+  HDC Dc() const { return m_dc; }
+  void Show(QPainter* painter) const;
+
+ private:
+  std::shared_ptr<Surface> m_image;
+  HDC m_dc = nullptr;
+  RECT m_rect{0, 0, 0, 0};
+};
 
 // Asks the control's parent for its colours (WM_CTLCOLOR*) whenever the widget is shown or painted and
 // applies them to the widget (controlcolors.cpp).
