@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -114,6 +115,9 @@ class ItemPaint {
   ItemPaint& operator=(const ItemPaint&) = delete;
   HDC Dc() const { return m_dc; }
   void Show(QPainter* painter) const;
+  // Lets the toolkit draw on the image, with a painter in the view's coordinates, so that the owner's
+  // drawing before and after it are kept around it.
+  void PaintWith(const std::function<void(QPainter*)>& paint);
 
  private:
   std::shared_ptr<Surface> m_image;

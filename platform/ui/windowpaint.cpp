@@ -149,6 +149,22 @@ void ItemPaint::Show(QPainter* painter) const {
   painter->drawImage(m_rect.left, m_rect.top, shown);
 }
 
+void ItemPaint::PaintWith(const std::function<void(QPainter*)>& paint) {
+  if (!m_image) return;
+  {
+    QImage image(reinterpret_cast<uchar*>(m_image->Row(0)), m_image->width, m_image->height,
+                 static_cast<qsizetype>(m_image->stride), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.translate(-m_rect.left, -m_rect.top);
+    paint(&painter);
+  }
+  // The toolkit sets the unused top byte; the raster back end keeps it 0.
+  for (int y = 0; y < m_image->height; ++y) {
+    uint32_t* row = m_image->Row(y);
+    for (int x = 0; x < m_image->width; ++x) row[x] &= 0x00FFFFFFu;
+  }
+}
+
 void DefaultPaint(HWND hWnd) {
   PAINTSTRUCT ps;
   if (::BeginPaint(hWnd, &ps)) ::EndPaint(hWnd, &ps);
