@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -363,6 +364,18 @@ QWidget* CreateStatic(HWND hWnd, QWidget* parent) {
   if (type == SS_ICON) label->clear();
   return label;
 }
+
+}  // namespace
+
+void ShowSystemIcon(HWND hWnd, int ordinal) {
+  WindowRecord* rec = Record(hWnd);
+  auto* label = rec ? qobject_cast<QLabel*>(rec->widget) : nullptr;
+  if (!label) return;
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setPixmap(QPixmap::fromImage(SystemIconImage(ordinal)));
+}
+
+namespace {
 
 LRESULT StaticProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);

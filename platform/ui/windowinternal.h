@@ -11,6 +11,7 @@
 #include "platform/ui/window.h"
 
 class QWidget;
+class QImage;
 class QPainter;
 class QRect;
 class QTimer;
@@ -124,6 +125,12 @@ class ItemPaint {
   HDC m_dc = nullptr;
   RECT m_rect{0, 0, 0, 0};
 };
+
+// The system icon of an ordinal from IDI_HAND (32513) to IDI_ASTERISK (32516), 32 x 32 pixels with a
+// transparent surround; a null image for other ordinals (sysicons.cpp).
+QImage SystemIconImage(int ordinal);
+// Makes an SS_ICON static show the system icon of `ordinal`, as a dialog template names it (controls.cpp).
+void ShowSystemIcon(HWND hWnd, int ordinal);
 
 // Asks the control's parent for its colours (WM_CTLCOLOR*) whenever the widget is shown or painted and
 // applies them to the widget (controlcolors.cpp).

@@ -1,3 +1,4 @@
+#include <QWidget>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/windowinternal.h"
 #include "resources/sample.h"
 #include "uifixture.h"
 
@@ -358,6 +360,37 @@ TEST_F(DialogTest, InMemoryTemplatesWithADialogProcedureOrADialogObject) {
     ASSERT_TRUE(object.InitModalIndirect(tpl));
     uitest::OnDialogCaption("Frage", [](uitest::DialogDriver& d) { d.PressKey(VK_ESCAPE); });
     EXPECT_EQ(object.DoModal(), IDCANCEL);
+  }
+}
+
+TEST_F(DialogTest, MessageBoxesShowTheirTypesIcon) {
+  struct Case {
+    UINT type;
+    POINT body, mark;  // in the icon: a point of its main colour, and one of its glyph
+    COLORREF bodyColor, markColor;
+  } cases[] = {
+      {MB_ICONHAND, {16, 4}, {16, 16}, RGB(200, 0, 0), RGB(255, 255, 255)},
+      {MB_ICONQUESTION, {5, 16}, {16, 24}, RGB(0, 70, 200), RGB(255, 255, 255)},
+      {MB_ICONEXCLAMATION, {10, 27}, {16, 15}, RGB(255, 210, 0), RGB(0, 0, 0)},
+      {MB_ICONASTERISK, {5, 16}, {16, 18}, RGB(0, 70, 200), RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    bool seen = false;
+    uitest::OnDialogCaption("Hinweis", [&](uitest::DialogDriver& d) {
+      seen = true;
+      const HWND icon = ::GetDlgItem(d.Handle(), 20);
+      ASSERT_NE(icon, nullptr);
+      const uitest::WindowPicture picture = uitest::GrabWindow(d.Handle());
+      QWidget* dialog = platform::ui::WidgetOf(d.Handle());
+      for (const auto& [point, color] : {std::pair{c.body, c.bodyColor}, std::pair{c.mark, c.markColor}}) {
+        const QPoint at = platform::ui::WidgetOf(icon)->mapTo(dialog, QPoint(point.x, point.y));
+        EXPECT_EQ(picture.At(at.x(), at.y()), color) << point.x << "," << point.y;
+      }
+      d.Click(IDOK);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "Aufnahme beendet.", "Hinweis", MB_OK | c.type), IDOK);
+    EXPECT_TRUE(seen);
   }
 }
 
