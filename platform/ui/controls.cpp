@@ -367,19 +367,35 @@ QWidget* CreateStatic(HWND hWnd, QWidget* parent) {
 
 }  // namespace
 
+constexpr const char* kIconProperty = "qmIcon";  // the HICON an icon static shows
+
 void ShowSystemIcon(HWND hWnd, int ordinal) {
   WindowRecord* rec = Record(hWnd);
   auto* label = rec ? qobject_cast<QLabel*>(rec->widget) : nullptr;
   if (!label) return;
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setPixmap(QPixmap::fromImage(SystemIconImage(ordinal)));
+  label->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(LoadIcon(nullptr, MAKEINTRESOURCE(ordinal)))));
 }
 
 namespace {
 
-LRESULT StaticProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam, bool* handled) {
+LRESULT StaticProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   *handled = false;
+  if ((message == STM_SETICON || message == STM_GETICON) && (rec->style & SS_TYPEMASK) == SS_ICON) {
+    const auto shown = reinterpret_cast<HICON>(rec->widget->property(kIconProperty).value<quintptr>());
+    *handled = true;
+    if (message == STM_GETICON) return reinterpret_cast<LRESULT>(shown);
+    const int ordinal = SystemIconOrdinal(reinterpret_cast<HICON>(wParam));
+    if (ordinal) {
+      ShowSystemIcon(hWnd, ordinal);
+    } else {
+      static_cast<QLabel*>(rec->widget)->clear();
+      rec->widget->setProperty(kIconProperty, QVariant());
+    }
+    return reinterpret_cast<LRESULT>(shown);
+  }
   if (message == WM_SETTEXT) {
     rec->text = TextArg(lParam);
     auto* label = static_cast<QLabel*>(rec->widget);

@@ -68,4 +68,25 @@ QImage SystemIconImage(int ordinal) {
   return image;
 }
 
+namespace {
+// The shared handles of the system icons: the address of the ordinal's entry.
+const int kSystemIcons[] = {32513, 32514, 32515, 32516};
+}  // namespace
+
+int SystemIconOrdinal(HICON icon) {
+  for (const int& ordinal : kSystemIcons) {
+    if (reinterpret_cast<HICON>(const_cast<int*>(&ordinal)) == icon) return ordinal;
+  }
+  return 0;
+}
+
 }  // namespace platform::ui
+
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
+  const auto id = reinterpret_cast<ULONG_PTR>(lpIconName);
+  if (hInstance || id > 0xFFFF) return nullptr;
+  for (const int& ordinal : platform::ui::kSystemIcons) {
+    if (static_cast<ULONG_PTR>(ordinal) == id) return reinterpret_cast<HICON>(const_cast<int*>(&ordinal));
+  }
+  return nullptr;
+}

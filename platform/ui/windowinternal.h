@@ -129,6 +129,8 @@ class ItemPaint {
 // The system icon of an ordinal from IDI_HAND (32513) to IDI_ASTERISK (32516), 32 x 32 pixels with a
 // transparent surround; a null image for other ordinals (sysicons.cpp).
 QImage SystemIconImage(int ordinal);
+// The ordinal of a system icon handle from LoadIcon; 0 for other handles.
+int SystemIconOrdinal(HICON icon);
 // Makes an SS_ICON static show the system icon of `ordinal`, as a dialog template names it (controls.cpp).
 void ShowSystemIcon(HWND hWnd, int ordinal);
 

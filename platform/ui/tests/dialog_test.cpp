@@ -394,6 +394,23 @@ TEST_F(DialogTest, MessageBoxesShowTheirTypesIcon) {
   }
 }
 
+TEST_F(DialogTest, IconStaticsShowLoadedSystemIcons) {
+  EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(1)), nullptr);
+  const HICON hand = LoadIcon(nullptr, IDI_HAND);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(LoadIcon(nullptr, IDI_ERROR), hand);
+  EXPECT_NE(LoadIcon(nullptr, IDI_ASTERISK), hand);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "h", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  CStatic icon;
+  ASSERT_TRUE(icon.Create("", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(0, 0, 40, 40), &host, 5));
+  EXPECT_EQ(::SendMessage(icon.m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(hand), 0), 0);
+  EXPECT_EQ(::SendMessage(icon.m_hWnd, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(hand));
+  const uitest::WindowPicture picture = uitest::GrabWindow(host.m_hWnd);
+  EXPECT_EQ(picture.At(16, 4), RGB(200, 0, 0));
+  EXPECT_EQ(picture.At(16, 16), RGB(255, 255, 255));
+}
+
 TEST_F(DialogTest, MessageBoxesAnswerWithTheButtonPressed) {
   struct Case {
     UINT type;
