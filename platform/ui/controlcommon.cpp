@@ -454,7 +454,10 @@ QColor ColorOf(COLORREF color) { return QColor(GetRValue(color), GetGValue(color
 
 // Custom draw: before each paint the parent is asked (CDDS_PREPAINT); with CDRF_NOTIFYITEMDRAW each row is
 // announced before it is drawn, and the colours the parent sets are used for the row (or each column with
-// CDRF_NOTIFYSUBITEMDRAW); CDRF_SKIPDEFAULT leaves the row (or column) undrawn. The context is null.
+// CDRF_NOTIFYSUBITEMDRAW); CDRF_SKIPDEFAULT leaves the row (or column) undrawn. The item stages get a
+// context on an image of the cell being painted (the row's first cell for CDDS_ITEMPREPAINT, its last for
+// CDDS_ITEMPOSTPAINT), in the view's coordinates; the toolkit's own drawing of the cell goes on the same
+// image between the two. The whole-view stages get a null context.
 class CustomDrawDelegate : public QStyledItemDelegate {
  public:
   CustomDrawDelegate(HWND hWnd, QTreeWidget* tree) : QStyledItemDelegate(tree), m_hWnd(hWnd), m_tree(tree) {}
@@ -480,28 +483,33 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     const int row = index.row(), column = index.column();
     const UINT state = ((option.state & QStyle::State_Selected) ? CDIS_SELECTED : 0) |
                        ((option.state & QStyle::State_HasFocus) ? CDIS_FOCUS : 0);
+    const QColor base = option.palette.color(QPalette::Base);
+    ItemPaint cell(option.rect, RGB(base.red(), base.green(), base.blue()));
     if (row != m_row) {
       m_row = row;
       m_itemColors = {CLR_DEFAULT, CLR_DEFAULT};
-      m_itemAnswer = Ask(CDDS_ITEMPREPAINT, row, state, &m_itemColors, 0, option.rect);
+      m_itemAnswer = Ask(CDDS_ITEMPREPAINT, row, state, &m_itemColors, 0, option.rect, cell.Dc());
     }
     std::pair<COLORREF, COLORREF> colors = m_itemColors;
     LRESULT answer = m_itemAnswer;
     if (m_itemAnswer & CDRF_NOTIFYSUBITEMDRAW) {
-      answer = Ask(CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, state, &colors, column, option.rect);
+      answer = Ask(CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, state, &colors, column, option.rect, cell.Dc());
     }
     if (!(answer & CDRF_SKIPDEFAULT)) {
       QStyleOptionViewItem styled(option);
-      if (colors.second != CLR_DEFAULT) painter->fillRect(option.rect, ColorOf(colors.second));
       if (colors.first != CLR_DEFAULT) {
         styled.palette.setColor(QPalette::Text, ColorOf(colors.first));
         styled.palette.setColor(QPalette::HighlightedText, ColorOf(colors.first));
       }
-      QStyledItemDelegate::paint(painter, styled, index);
+      cell.PaintWith([&](QPainter* on) {
+        if (colors.second != CLR_DEFAULT) on->fillRect(option.rect, ColorOf(colors.second));
+        QStyledItemDelegate::paint(on, styled, index);
+      });
     }
     if ((m_itemAnswer & CDRF_NOTIFYPOSTPAINT) && column == m_tree->columnCount() - 1) {
-      Ask(CDDS_ITEMPOSTPAINT, row, state, nullptr, 0, option.rect);
+      Ask(CDDS_ITEMPOSTPAINT, row, state, nullptr, 0, option.rect, cell.Dc());
     }
+    cell.Show(painter);
   }
 
   // Label editing: the parent may refuse to begin and decides whether the new text is taken.
@@ -544,9 +552,10 @@ class CustomDrawDelegate : public QStyledItemDelegate {
   }
 
   LRESULT Ask(DWORD stage, int row, UINT state, std::pair<COLORREF, COLORREF>* colors, int column = 0,
-              const QRect& rect = QRect()) const {
+              const QRect& rect = QRect(), HDC hdc = nullptr) const {
     NMLVCUSTOMDRAW draw{};
     draw.nmcd.dwDrawStage = stage;
+    draw.nmcd.hdc = hdc;
     draw.nmcd.rc = rect.isNull() ? RECT{0, 0, m_tree->viewport()->width(), m_tree->viewport()->height()}
                                  : RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
     draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row < 0 ? 0 : row);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include <cstring>
 
 #include "platform/ui/controlcommon.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowinternal.h"
 
 namespace platform::ui {
@@ -363,9 +365,37 @@ QWidget* CreateStatic(HWND hWnd, QWidget* parent) {
   return label;
 }
 
-LRESULT StaticProc(HWND hWnd, UINT message, WPARAM, LPARAM lParam, bool* handled) {
+}  // namespace
+
+constexpr const char* kIconProperty = "qmIcon";  // the HICON an icon static shows
+
+void ShowSystemIcon(HWND hWnd, int ordinal) {
+  WindowRecord* rec = Record(hWnd);
+  auto* label = rec ? qobject_cast<QLabel*>(rec->widget) : nullptr;
+  if (!label) return;
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setPixmap(QPixmap::fromImage(SystemIconImage(ordinal)));
+  label->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(LoadIcon(nullptr, MAKEINTRESOURCE(ordinal)))));
+}
+
+namespace {
+
+LRESULT StaticProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   *handled = false;
+  if ((message == STM_SETICON || message == STM_GETICON) && (rec->style & SS_TYPEMASK) == SS_ICON) {
+    const auto shown = reinterpret_cast<HICON>(rec->widget->property(kIconProperty).value<quintptr>());
+    *handled = true;
+    if (message == STM_GETICON) return reinterpret_cast<LRESULT>(shown);
+    const int ordinal = SystemIconOrdinal(reinterpret_cast<HICON>(wParam));
+    if (ordinal) {
+      ShowSystemIcon(hWnd, ordinal);
+    } else {
+      static_cast<QLabel*>(rec->widget)->clear();
+      rec->widget->setProperty(kIconProperty, QVariant());
+    }
+    return reinterpret_cast<LRESULT>(shown);
+  }
   if (message == WM_SETTEXT) {
     rec->text = TextArg(lParam);
     auto* label = static_cast<QLabel*>(rec->widget);
@@ -412,7 +442,8 @@ std::vector<CString> ComboItems(QComboBox* combo) {
 }
 
 // Owner-drawn list and combo boxes: the items' heights come from WM_MEASUREITEM, their drawing from
-// WM_DRAWITEM to the parent. The draw record's DC is null (the toolkit's view paints the rows).
+// WM_DRAWITEM to the parent, whose DC draws on an image of the row that is then shown in the view; the
+// row starts with the window colour, as after the list's erase.
 bool IsOwnerDrawn(const WindowRecord* rec) {
   return (rec->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;  // same bits as CBS_*
 }
@@ -435,9 +466,10 @@ constexpr const char* kFixedHeightProperty = "qmItemHeight";
 class OwnerDrawDelegate : public QStyledItemDelegate {
  public:
   OwnerDrawDelegate(HWND hWnd, QObject* parent) : QStyledItemDelegate(parent), m_hWnd(hWnd) {}
-  void paint(QPainter*, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     WindowRecord* rec = Record(m_hWnd);
     if (!rec || !rec->parent) return;
+    const ItemPaint row(option.rect, GetSysColor(COLOR_WINDOW));
     DRAWITEMSTRUCT item{};
     item.CtlType = OwnerDrawType(rec);
     item.CtlID = rec->id;
@@ -449,7 +481,9 @@ class OwnerDrawDelegate : public QStyledItemDelegate {
     item.hwndItem = m_hWnd;
     item.rcItem = RECT{option.rect.left(), option.rect.top(), option.rect.right() + 1, option.rect.bottom() + 1};
     item.itemData = static_cast<ULONG_PTR>(index.data(kItemDataRole).toLongLong());
+    item.hDC = row.Dc();
     Dispatch(rec->parent, WM_DRAWITEM, rec->id, reinterpret_cast<LPARAM>(&item));
+    row.Show(painter);
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize size = QStyledItemDelegate::sizeHint(option, index);

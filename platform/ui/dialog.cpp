@@ -121,10 +121,10 @@ bool ParseDialogTemplate(const void* data, DialogTemplate* out) {
     item.cx = r.Short();
     item.cy = r.Short();
     item.id = extended ? r.Dword() : r.Word();
-    WORD classOrdinal = 0, textOrdinal = 0;
+    WORD classOrdinal = 0;
     r.TextOrOrdinal(&item.className, &classOrdinal);
     if (classOrdinal) item.className = ClassOfOrdinal(classOrdinal);
-    r.TextOrOrdinal(&item.text, &textOrdinal);
+    r.TextOrOrdinal(&item.text, &item.textOrdinal);
     const WORD extra = r.Word();
     r.Skip(extra);
     out->items.push_back(item);
@@ -267,6 +267,9 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
     if (!control) {
       ::DestroyWindow(hDlg);
       return nullptr;
+    }
+    if (item.textOrdinal && item.className.CompareNoCase("STATIC") == 0 && (item.style & SS_TYPEMASK) == SS_ICON) {
+      ShowSystemIcon(control, item.textOrdinal);
     }
     if (item.className.CompareNoCase("BUTTON") == 0 && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
         !state->defId) {

@@ -16,6 +16,7 @@ struct DialogItem {
   UINT id = 0;
   CString className;  // ordinals become the class names
   CString text;
+  WORD textOrdinal = 0;  // a title given as an ordinal (an SS_ICON static's icon)
 };
 
 struct DialogTemplate {

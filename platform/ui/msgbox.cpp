@@ -68,6 +68,18 @@ struct TemplateWriter {
   }
 };
 
+// The system icon of the box's MB_ICON* type, 0 for none.
+int IconOrdinalOf(UINT type) {
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return 32513;
+    case MB_ICONQUESTION: return 32514;
+    case MB_ICONEXCLAMATION: return 32515;
+    case MB_ICONASTERISK: return 32516;
+    default: return 0;
+  }
+}
+constexpr WORD kIconId = 20;  // the icon static's control ID, as in the system's boxes
+
 std::mutex g_beepMutex;
 std::vector<UINT> g_beeps;
 
@@ -117,8 +129,11 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   const int buttonWidth = 75, buttonHeight = 23, gap = 6, margin = 12;
   const int count = static_cast<int>(buttons.size());
   const int rowWidth = count * buttonWidth + (count - 1) * gap;
-  const int width = std::max(measured.width() + 2 * margin, rowWidth + 2 * margin);
-  const int textBottom = margin + measured.height();
+  // The icon (32 x 32) stands left of the text.
+  const int iconOrdinal = IconOrdinalOf(uType);
+  const int iconSpace = iconOrdinal ? 32 + margin : 0;
+  const int width = std::max(iconSpace + measured.width() + 2 * margin, rowWidth + 2 * margin);
+  const int textBottom = margin + std::max(measured.height(), iconOrdinal ? 32 : 0);
   const int buttonTop = textBottom + margin;
   const int height = buttonTop + buttonHeight + margin;
   auto dx = [&](int px) { return static_cast<WORD>(px * 4 / baseX); };
@@ -128,7 +143,7 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   TemplateWriter t;
   t.Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
   t.Dword(0);
-  t.Word(static_cast<WORD>(count + 1));
+  t.Word(static_cast<WORD>(count + 1 + (iconOrdinal ? 1 : 0)));
   t.Word(0);
   t.Word(0);
   t.Word(dx(width));
@@ -136,7 +151,9 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   t.Word(0);
   t.Word(0);
   t.Text(box.info.caption);
-  auto item = [&](DWORD style, int x, int y, int w, int h, WORD id, WORD classOrdinal, const CString& text) {
+  // A title ordinal other than 0 replaces the text.
+  auto item = [&](DWORD style, int x, int y, int w, int h, WORD id, WORD classOrdinal, const CString& text,
+                  WORD titleOrdinal = 0) {
     t.Align();
     t.Dword(style | WS_CHILD | WS_VISIBLE);
     t.Dword(0);
@@ -147,10 +164,18 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     t.Word(id);
     t.Word(0xFFFF);
     t.Word(classOrdinal);
-    t.Text(text);
+    if (titleOrdinal) {
+      t.Word(0xFFFF);
+      t.Word(titleOrdinal);
+    } else {
+      t.Text(text);
+    }
     t.Word(0);
   };
-  item(SS_LEFT | SS_NOPREFIX, margin, margin, measured.width() + 4, measured.height() + 4, 0xFFFF, 0x82, box.info.text);
+  // Rounding to dialog units can take a pixel off; the icon's static is a little larger than the icon.
+  if (iconOrdinal) item(SS_ICON, margin, margin, 36, 36, kIconId, 0x82, CString(), static_cast<WORD>(iconOrdinal));
+  item(SS_LEFT | SS_NOPREFIX, margin + iconSpace, margin, measured.width() + 4, measured.height() + 4, 0xFFFF, 0x82,
+       box.info.text);
   int x = (width - rowWidth) / 2;
   for (int i = 0; i < count; ++i) {
     const DWORD kind = static_cast<UINT>(i) == defaultIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;

@@ -300,6 +300,10 @@ HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT lpPoint);
 
+// Icons. LoadIcon with a null instance gives the system's IDI_* icons, shared and never destroyed;
+// resource icons are not available and give null.
+HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+
 // Module handles: the module (executable or shared library) that contains an address. Each module gets
 // its own handle from QmThisModule(), which is compiled into every module that includes this header.
 HINSTANCE QmModuleOfAddress(const void* address);

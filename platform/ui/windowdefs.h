@@ -256,6 +256,19 @@ typedef NMHDR* LPNMHDR;
 #define IDCLOSE 8
 #define IDHELP 9
 
+// Standard icons (resource ids of the system's icons).
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
+
+// Icon statics: set (wParam: the HICON, answers the previous one) and get their icon.
+#define STM_SETICON 0x0170
+#define STM_GETICON 0x0171
+
 // Standard cursors (resource ids of the system's cursors).
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)

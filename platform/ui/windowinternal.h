@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "platform/ui/window.h"
 
 class QWidget;
+class QImage;
+class QPainter;
+class QRect;
 class QTimer;
 class QString;
 
@@ -98,6 +102,37 @@ extern UINT (*g_popupMenuHook)(HMENU hMenu, HWND hWnd);
 // install these when they load); without them owner-drawn controls get a null DC.
 extern HDC (*g_beginWidgetPaint)(QWidget* widget);
 extern void (*g_endWidgetPaint)(QWidget* widget, HDC hDC);
+
+// A device context for the owner's drawing of one row (or cell) of a toolkit item view: it draws on a
+// temporary image of `rect`, given in the view's client coordinates, and the context's viewport is moved
+// so that the owner draws in those same coordinates. The image starts filled with `background`. Show()
+// puts the image on the view through the delegate's painter; the context is deleted with this object.
+// An empty rectangle gives a null context (windowpaint.cpp).
+class ItemPaint {
+ public:
+  ItemPaint(const QRect& rect, COLORREF background);
+  ~ItemPaint();
+  ItemPaint(const ItemPaint&) = delete;
+  ItemPaint& operator=(const ItemPaint&) = delete;
+  HDC Dc() const { return m_dc; }
+  void Show(QPainter* painter) const;
+  // Lets the toolkit draw on the image, with a painter in the view's coordinates, so that the owner's
+  // drawing before and after it are kept around it.
+  void PaintWith(const std::function<void(QPainter*)>& paint);
+
+ private:
+  std::shared_ptr<Surface> m_image;
+  HDC m_dc = nullptr;
+  RECT m_rect{0, 0, 0, 0};
+};
+
+// The system icon of an ordinal from IDI_HAND (32513) to IDI_ASTERISK (32516), 32 x 32 pixels with a
+// transparent surround; a null image for other ordinals (sysicons.cpp).
+QImage SystemIconImage(int ordinal);
+// The ordinal of a system icon handle from LoadIcon; 0 for other handles.
+int SystemIconOrdinal(HICON icon);
+// Makes an SS_ICON static show the system icon of `ordinal`, as a dialog template names it (controls.cpp).
+void ShowSystemIcon(HWND hWnd, int ordinal);
 
 // Asks the control's parent for its colours (WM_CTLCOLOR*) whenever the widget is shown or painted and
 // applies them to the widget (controlcolors.cpp).

@@ -118,6 +118,53 @@ void PaintFromToolkit(HWND hWnd, const RECT& area) {
   }
 }
 
+ItemPaint::ItemPaint(const QRect& rect, COLORREF background)
+    : m_rect{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1} {
+  if (rect.width() <= 0 || rect.height() <= 0) return;
+  m_image = Surface::Create(rect.width(), rect.height(), 32, false);
+  // Surface pixels are 0x00RRGGBB; COLORREF is 0x00BBGGRR.
+  const uint32_t fill = (static_cast<uint32_t>(GetRValue(background)) << 16) |
+                        (static_cast<uint32_t>(GetGValue(background)) << 8) | GetBValue(background);
+  for (int y = 0; y < m_image->height; ++y) std::fill_n(m_image->Row(y), m_image->width, fill);
+  CDC dc;
+  dc.AttachBackend(std::make_shared<RasterBackend>(m_image), ScreenCaps());
+  dc.SetViewportOrg(-rect.left(), -rect.top());
+  m_dc = dc.Detach();
+  const Region visible(RECT{0, 0, m_image->width, m_image->height});
+  SetVisibleRegion(m_dc, &visible);
+}
+
+ItemPaint::~ItemPaint() {
+  if (m_dc) ::DeleteDC(m_dc);
+}
+
+void ItemPaint::Show(QPainter* painter) const {
+  if (!m_image || !painter) return;
+  QImage shown(m_image->width, m_image->height, QImage::Format_RGB32);
+  for (int y = 0; y < m_image->height; ++y) {
+    const uint32_t* in = m_image->Row(y);
+    auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y));
+    for (int x = 0; x < m_image->width; ++x) out[x] = in[x] | 0xFF000000u;
+  }
+  painter->drawImage(m_rect.left, m_rect.top, shown);
+}
+
+void ItemPaint::PaintWith(const std::function<void(QPainter*)>& paint) {
+  if (!m_image) return;
+  {
+    QImage image(reinterpret_cast<uchar*>(m_image->Row(0)), m_image->width, m_image->height,
+                 static_cast<qsizetype>(m_image->stride), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.translate(-m_rect.left, -m_rect.top);
+    paint(&painter);
+  }
+  // The toolkit sets the unused top byte; the raster back end keeps it 0.
+  for (int y = 0; y < m_image->height; ++y) {
+    uint32_t* row = m_image->Row(y);
+    for (int x = 0; x < m_image->width; ++x) row[x] &= 0x00FFFFFFu;
+  }
+}
+
 void DefaultPaint(HWND hWnd) {
   PAINTSTRUCT ps;
   if (::BeginPaint(hWnd, &ps)) ::EndPaint(hWnd, &ps);

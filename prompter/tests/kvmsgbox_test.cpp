@@ -314,3 +314,21 @@ TEST_F(KvMsgBoxTest, ACallersFillerAndOwnTexts) {
 }
 
 }  // namespace
+
+TEST_F(KvMsgBoxTest, IconStaticShowsTheTypesSystemIcon) {
+  bool seen = false;
+  uitest::OnDialogCaption("Warnung", [&](uitest::DialogDriver& d) {
+    seen = true;
+    const HWND icon = ::GetDlgItem(d.Handle(), 100);
+    ASSERT_NE(icon, nullptr);
+    const uitest::WindowPicture picture = uitest::GrabWindow(icon);
+    ASSERT_GE(picture.width, 32);
+    ASSERT_GE(picture.height, 32);
+    EXPECT_EQ(picture.At(10, 27), RGB(255, 210, 0));  // the triangle
+    EXPECT_EQ(picture.At(16, 15), RGB(0, 0, 0));      // its mark
+    d.Click(KVID_OK);
+  });
+  EXPECT_EQ(KvMsgBox(nullptr, "Elektrode 4 hat keinen Kontakt.", "Warnung", MB_OK | MB_ICONEXCLAMATION | KVMB_NOBEEP),
+            KVID_OK);
+  EXPECT_TRUE(seen);
+}

@@ -1,3 +1,4 @@
+#include <QWidget>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/windowinternal.h"
 #include "resources/sample.h"
 #include "uifixture.h"
 
@@ -359,6 +361,54 @@ TEST_F(DialogTest, InMemoryTemplatesWithADialogProcedureOrADialogObject) {
     uitest::OnDialogCaption("Frage", [](uitest::DialogDriver& d) { d.PressKey(VK_ESCAPE); });
     EXPECT_EQ(object.DoModal(), IDCANCEL);
   }
+}
+
+TEST_F(DialogTest, MessageBoxesShowTheirTypesIcon) {
+  struct Case {
+    UINT type;
+    POINT body, mark;  // in the icon: a point of its main colour, and one of its glyph
+    COLORREF bodyColor, markColor;
+  } cases[] = {
+      {MB_ICONHAND, {16, 4}, {16, 16}, RGB(200, 0, 0), RGB(255, 255, 255)},
+      {MB_ICONQUESTION, {5, 16}, {16, 24}, RGB(0, 70, 200), RGB(255, 255, 255)},
+      {MB_ICONEXCLAMATION, {10, 27}, {16, 15}, RGB(255, 210, 0), RGB(0, 0, 0)},
+      {MB_ICONASTERISK, {5, 16}, {16, 18}, RGB(0, 70, 200), RGB(255, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    bool seen = false;
+    uitest::OnDialogCaption("Hinweis", [&](uitest::DialogDriver& d) {
+      seen = true;
+      const HWND icon = ::GetDlgItem(d.Handle(), 20);
+      ASSERT_NE(icon, nullptr);
+      const uitest::WindowPicture picture = uitest::GrabWindow(d.Handle());
+      QWidget* dialog = platform::ui::WidgetOf(d.Handle());
+      for (const auto& [point, color] : {std::pair{c.body, c.bodyColor}, std::pair{c.mark, c.markColor}}) {
+        const QPoint at = platform::ui::WidgetOf(icon)->mapTo(dialog, QPoint(point.x, point.y));
+        EXPECT_EQ(picture.At(at.x(), at.y()), color) << point.x << "," << point.y;
+      }
+      d.Click(IDOK);
+    });
+    EXPECT_EQ(MessageBox(nullptr, "Aufnahme beendet.", "Hinweis", MB_OK | c.type), IDOK);
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST_F(DialogTest, IconStaticsShowLoadedSystemIcons) {
+  EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(1)), nullptr);
+  const HICON hand = LoadIcon(nullptr, IDI_HAND);
+  ASSERT_NE(hand, nullptr);
+  EXPECT_EQ(LoadIcon(nullptr, IDI_ERROR), hand);
+  EXPECT_NE(LoadIcon(nullptr, IDI_ASTERISK), hand);
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "h", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  CStatic icon;
+  ASSERT_TRUE(icon.Create("", WS_CHILD | WS_VISIBLE | SS_ICON, CRect(0, 0, 40, 40), &host, 5));
+  EXPECT_EQ(::SendMessage(icon.m_hWnd, STM_SETICON, reinterpret_cast<WPARAM>(hand), 0), 0);
+  EXPECT_EQ(::SendMessage(icon.m_hWnd, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(hand));
+  const uitest::WindowPicture picture = uitest::GrabWindow(host.m_hWnd);
+  EXPECT_EQ(picture.At(16, 4), RGB(200, 0, 0));
+  EXPECT_EQ(picture.At(16, 16), RGB(255, 255, 255));
 }
 
 TEST_F(DialogTest, MessageBoxesAnswerWithTheButtonPressed) {

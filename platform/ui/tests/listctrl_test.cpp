@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/controlcommon.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/windowinternal.h"
 #include "uifixture.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 const UINT kList = 9;
 const COLORREF kRowBack = RGB(0, 90, 200);
+const COLORREF kOwnFill = RGB(0, 160, 0);
+const COLORREF kMark = RGB(255, 0, 0);
 
 std::vector<std::string> g_events;
 std::vector<DWORD> g_stages;
@@ -30,7 +33,8 @@ class ListParent : public CWnd {
   afx_msg void OnColumnClick(NMHDR* hdr, LRESULT*) {
     g_events.push_back("column " + std::to_string(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem));
   }
-  // Row 1 gets a background of its own, row 2 is not drawn at all.
+  // Row 0 gets a mark after its default drawing, row 1 a background of its own, row 2 is filled by the
+  // parent alone.
   afx_msg void OnCustomDraw(NMHDR* hdr, LRESULT* result) {
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
     g_stages.push_back(draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT ? 0x100 + draw->nmcd.dwItemSpec
@@ -42,7 +46,15 @@ class ListParent : public CWnd {
       draw->clrTextBk = kRowBack;
       *result = CDRF_NEWFONT;
     }
-    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.dwItemSpec == 2) *result = CDRF_SKIPDEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.dwItemSpec == 0) *result = CDRF_NOTIFYPOSTPAINT;
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT && draw->nmcd.hdc) {
+      const RECT& rc = draw->nmcd.rc;
+      CDC::FromHandle(draw->nmcd.hdc)->FillSolidRect(rc.right - 6, rc.top, 6, rc.bottom - rc.top, kMark);
+    }
+    if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && draw->nmcd.dwItemSpec == 2) {
+      if (draw->nmcd.hdc) CDC::FromHandle(draw->nmcd.hdc)->FillSolidRect(&draw->nmcd.rc, kOwnFill);
+      *result = CDRF_SKIPDEFAULT;
+    }
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -127,9 +139,11 @@ TEST_F(ListCtrlTest, SortItemsOrdersByTheCallbackStablyAndKeepsSelection) {
 
 TEST_F(ListCtrlTest, CustomDrawColoursRowsAndSkipsThem) {
   AddRows({{"a", 1}, {"b", 2}, {"c", 3}});
+  list.SetItemText(0, 1, "zwei");
   QTreeWidget* tree = Tree();
   const QImage image = tree->viewport()->grab().toImage();
-  EXPECT_EQ(g_stages, (std::vector<DWORD>{CDDS_PREPAINT, 0x100, 0x101, 0x102}));
+  EXPECT_EQ(g_stages, (std::vector<DWORD>{CDDS_PREPAINT, 0x100, CDDS_ITEMPOSTPAINT, 0x101, 0x102}));
+  auto color = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
   auto background = [&](int row) {
     const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
     return image.pixelColor(rect.left() + 100, rect.center().y());
@@ -148,6 +162,17 @@ TEST_F(ListCtrlTest, CustomDrawColoursRowsAndSkipsThem) {
   };
   EXPECT_FALSE(uniform(0));
   EXPECT_TRUE(uniform(2));
+  // What the parent drew through the context shows at the row's place, over the default drawing.
+  const QRect filled = tree->visualItemRect(tree->topLevelItem(2));
+  EXPECT_EQ(image.pixelColor(filled.left(), filled.top()), color(kOwnFill));
+  EXPECT_EQ(image.pixelColor(filled.left() + 119, filled.bottom()), color(kOwnFill));
+  const QRect marked = tree->visualRect(tree->model()->index(0, 1));
+  EXPECT_EQ(image.pixelColor(marked.right(), marked.center().y()), color(kMark));
+  bool textKept = false;  // the second column's text is still there beside the mark
+  for (int x = marked.left(); x < marked.right() - 6; ++x) {
+    for (int y = marked.top(); y <= marked.bottom(); ++y) textKept |= image.pixel(x, y) != image.pixel(marked.left(), marked.top());
+  }
+  EXPECT_TRUE(textKept);
 
   // Without CDRF_NOTIFYITEMDRAW the rows are not announced.
   g_stages.clear();

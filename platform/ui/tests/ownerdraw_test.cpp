@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/ui/control.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowinternal.h"
 #include "uifixture.h"
 
@@ -74,6 +76,42 @@ TEST_F(OwnerDrawTest, ListBoxItemsAreMeasuredAndDrawnByTheControl) {
     }
     box.DestroyWindow();
   }
+}
+
+// Fills its rows through the DC it is given: red when selected, blue otherwise.
+class FillingBox : public CListBox {
+ public:
+  void MeasureItem(LPMEASUREITEMSTRUCT m) override { m->itemHeight = 20; }
+  void DrawItem(LPDRAWITEMSTRUCT d) override {
+    CDC* dc = CDC::FromHandle(d->hDC);
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(&d->rcItem, (d->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    rows[d->itemID] = d->rcItem;
+  }
+  std::map<UINT, CRect> rows;
+};
+
+TEST_F(OwnerDrawTest, RowsDrawnThroughTheDcShowAtTheirPlaceInTheWindow) {
+  FillingBox box;
+  ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(10, 10, 210, 210), &host, 42));
+  for (int i = 0; i < 3; ++i) box.AddString("row");
+  box.SetCurSel(1);
+  const uitest::WindowPicture picture = uitest::GrabWindow(host.m_hWnd);
+  ASSERT_EQ(box.rows.size(), 3u);
+  auto* list = static_cast<QListWidget*>(platform::ui::WidgetOf(box.m_hWnd));
+  QWidget* hostWidget = platform::ui::WidgetOf(host.m_hWnd);
+  for (UINT i = 0; i < 3; ++i) {
+    const CRect& r = box.rows[i];
+    EXPECT_EQ(r.Height(), 20) << i;
+    const COLORREF expected = i == 1 ? RGB(255, 0, 0) : RGB(0, 0, 255);
+    // Both corners: a row drawn off its place, or cut short, misses one of them.
+    for (const QPoint corner : {QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)}) {
+      const QPoint at = list->viewport()->mapTo(hostWidget, corner);
+      EXPECT_EQ(picture.At(at.x(), at.y()), expected) << i << " at " << at.x() << "," << at.y();
+    }
+  }
+  const QPoint below = list->viewport()->mapTo(hostWidget, QPoint(box.rows[2].left, box.rows[2].bottom + 1));
+  EXPECT_EQ(picture.At(below.x(), below.y()), GetSysColor(COLOR_WINDOW));
 }
 
 // A parent that handles the owner-draw messages itself keeps them from the control.
