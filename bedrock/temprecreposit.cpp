@@ -59,50 +59,48 @@ void WriteValue(FILE* file, const T& value) {
   std::fwrite(&value, sizeof value, 1, file);
 }
 
+// The fixed part of a repository file, in file order: binary values and text lines. Reading and writing
+// both walk it, so the order is stated once.
+template <typename Record, typename OnValue, typename OnText>
+void VisitFields(Record& r, OnValue value, OnText text) {
+  value(r.recordingInProgress);
+  value(r.flags);
+  text(r.recordingPath);
+  text(r.lastName);
+  text(r.firstName);
+  text(r.patientId1);
+  text(r.patientId2);
+  value(r.birthDate);
+  value(r.sex);
+  text(r.address);
+  text(r.city);
+  text(r.state);
+  text(r.zipCode);
+  text(r.country);
+  text(r.homePhone);
+  text(r.workPhone);
+  text(r.comment);
+  value(r.height);
+  value(r.weight);
+  text(r.userField1);
+  text(r.userField2);
+  text(r.userField3);
+  text(r.userField4);
+  text(r.userField5);
+  text(r.extraText1);
+  text(r.extraText2);
+  text(r.extraText3);
+}
+
 bool WriteRecord(FILE* file, const _TRRepositoryInfo& r) {
-  WriteValue(file, r.recordingInProgress);
-  WriteValue(file, r.flags);
-  for (const char* text : {r.recordingPath, r.lastName, r.firstName, r.patientId1, r.patientId2}) WriteLine(file, text);
-  WriteValue(file, r.birthDate);
-  WriteValue(file, r.sex);
-  for (const char* text : {r.address, r.city, r.state, r.zipCode, r.country, r.homePhone, r.workPhone, r.comment})
-    WriteLine(file, text);
-  WriteValue(file, r.height);
-  WriteValue(file, r.weight);
-  for (const char* text : {r.userField1, r.userField2, r.userField3, r.userField4, r.userField5, r.extraText1,
-                           r.extraText2, r.extraText3})
-    WriteLine(file, text);
+  VisitFields(
+      r, [file](const auto& v) { WriteValue(file, v); }, [file](const char* t) { WriteLine(file, t); });
   return std::fflush(file) == 0 && !std::ferror(file);
 }
 
 void ReadRecord(FILE* file, _TRRepositoryInfo* r) {
-  ReadValue(file, &r->recordingInProgress);
-  ReadValue(file, &r->flags);
-  ReadField(file, r->recordingPath);
-  ReadField(file, r->lastName);
-  ReadField(file, r->firstName);
-  ReadField(file, r->patientId1);
-  ReadField(file, r->patientId2);
-  ReadValue(file, &r->birthDate);
-  ReadValue(file, &r->sex);
-  ReadField(file, r->address);
-  ReadField(file, r->city);
-  ReadField(file, r->state);
-  ReadField(file, r->zipCode);
-  ReadField(file, r->country);
-  ReadField(file, r->homePhone);
-  ReadField(file, r->workPhone);
-  ReadField(file, r->comment);
-  ReadValue(file, &r->height);
-  ReadValue(file, &r->weight);
-  ReadField(file, r->userField1);
-  ReadField(file, r->userField2);
-  ReadField(file, r->userField3);
-  ReadField(file, r->userField4);
-  ReadField(file, r->userField5);
-  ReadField(file, r->extraText1);
-  ReadField(file, r->extraText2);
-  ReadField(file, r->extraText3);
+  VisitFields(
+      *r, [file](auto& v) { ReadValue(file, &v); }, [file](auto& field) { ReadField(file, field); });
   std::string line;
   while (ReadLine(file, &line))
     if (!line.empty()) r->dataFiles.push_back(line.substr(0, 259));
