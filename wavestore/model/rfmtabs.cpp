@@ -14,13 +14,14 @@ BOOL CCAbsOp::SetArgValue(int index, void* value) {
 }
 
 void CCAbsOp::Init(int frequency, int samplesRec, int first, int last) {
-  InitRange(first, last, "RFMTABS");
+  InitRange(samplesRec, first, last, "RFMTABS");
   if (m_operand) m_operand->Init(frequency, samplesRec, first, last);
 }
 
 float* CCAbsOp::Eval(int full) {
   const float* x = m_operand->Eval(full);
+  const int first = BeginEval(full);
   float* v = Values();
-  for (int i = m_first; i <= m_last; ++i) v[i] = std::fabs(x[i]);
+  for (int i = first; i <= m_last; ++i) v[i] = std::fabs(x[i]);
   return v;
 }

@@ -29,14 +29,15 @@ BOOL CCCmpOp::SetArgValue(int index, void* value) {
 }
 
 void CCCmpOp::Init(int frequency, int samplesRec, int first, int last) {
-  InitRange(first, last, "RFMTCMP");
+  InitRange(samplesRec, first, last, "RFMTCMP");
   if (m_operand) m_operand->Init(frequency, samplesRec, first, last);
 }
 
 float* CCCmpOp::Eval(int full) {
   const float* x = m_operand->Eval(full);
+  const int first = BeginEval(full);
   float* v = Values();
   // Written as a test for inside, so that a NaN (which compares false) lands outside.
-  for (int i = m_first; i <= m_last; ++i) v[i] = (m_low <= x[i] && x[i] <= m_high) ? m_inside : m_outside;
+  for (int i = first; i <= m_last; ++i) v[i] = (m_low <= x[i] && x[i] <= m_high) ? m_inside : m_outside;
   return v;
 }

@@ -63,7 +63,7 @@ void CCFirOp::Init(int frequency, int samplesRec, int first, int last) {
   WAVESTORE_ASSERT(m_halfLength >= 1, "RFMTFIR");
   WAVESTORE_ASSERT(m_type >= 1 && m_type <= 4, "RFMTFIR");
   WAVESTORE_ASSERT(m_operand != nullptr, "RFMTFIR");
-  InitRange(first, last, "RFMTFIR");
+  InitRange(samplesRec, first, last, "RFMTFIR");
 
   const int n = std::max(m_halfLength, 0);
   const float f = static_cast<float>(frequency);
@@ -95,12 +95,12 @@ void CCFirOp::Init(int frequency, int samplesRec, int first, int last) {
 
 float* CCFirOp::Eval(int full) {
   const float* x = m_operand->Eval(full);
-  float* v = Values();
-  const int first = m_first;
+  const int first = BeginEval(full);
   const int last = m_last;
+  float* v = Values();
   const float h0 = m_h.empty() ? 0.0f : m_h[0];
   for (int i = first; i <= last; ++i) v[i] = h0 * x[i];
-  // Tap by tap over the whole range: each value still adds its taps j = 1 to N in order, and the inner loop
+  // Tap by tap over the range: each value still adds its taps j = 1 to N in order, and the inner loop
   // is a plain vector loop.
   for (int j = 1; j <= m_halfLength; ++j) {
     const float h = m_h[static_cast<size_t>(j)];

@@ -17,12 +17,21 @@ IMPLEMENT_DYNAMIC(CCFunction, CObject)
 IMPLEMENT_DYNAMIC(CCInputVar, CCVar)
 IMPLEMENT_DYNAMIC(CCGlobalVar, CCVar)
 
-void CCNode::InitRange(int first, int last, const char* unit) {
+void CCNode::InitRange(int samplesRec, int first, int last, const char* unit) {
   WAVESTORE_ASSERT(!m_initialised, unit);
   m_initialised = true;
+  m_samplesRec = samplesRec;
   m_first = first;
   m_last = last;
   m_buffer.assign(static_cast<size_t>(std::max(last - first + 1, 0)), 0.0f);
+}
+
+int CCNode::BeginEval(int full) {
+  const size_t s = m_samplesRec > 0 ? static_cast<size_t>(m_samplesRec) : 0;
+  const size_t length = m_buffer.size();
+  if (full || s > length) return m_first;
+  std::memmove(m_buffer.data(), m_buffer.data() + s, sizeof(float) * (length - s));
+  return m_last - static_cast<int>(s) + 1;
 }
 
 BOOL CCNode::CheckInitialised(const char* unit) const {
@@ -33,7 +42,7 @@ BOOL CCNode::CheckInitialised(const char* unit) const {
 CCInfixOp::CCInfixOp(int op, CCNode* left, CCNode* right) : m_op(op), m_left(left), m_right(right) {}
 
 void CCInfixOp::Init(int frequency, int samplesRec, int first, int last) {
-  InitRange(first, last, "RFMT");
+  InitRange(samplesRec, first, last, "RFMT");
   m_left->Init(frequency, samplesRec, first, last);
   m_right->Init(frequency, samplesRec, first, last);
 }
@@ -42,9 +51,9 @@ float* CCInfixOp::Eval(int full) {
   CheckInitialised("RFMT");
   const float* l = m_left->Eval(full);
   const float* r = m_right->Eval(full);
-  float* v = Values();
-  const int first = m_first;
+  const int first = BeginEval(full);
   const int last = m_last;
+  float* v = Values();
   // One loop per operator, so that each is a plain vector loop.
   switch (m_op) {
     case Add:
@@ -66,24 +75,25 @@ float* CCInfixOp::Eval(int full) {
 CCPrefixOp::CCPrefixOp(int op, CCNode* operand) : m_op(op), m_operand(operand) {}
 
 void CCPrefixOp::Init(int frequency, int samplesRec, int first, int last) {
-  InitRange(first, last, "RFMT");
+  InitRange(samplesRec, first, last, "RFMT");
   m_operand->Init(frequency, samplesRec, first, last);
 }
 
 float* CCPrefixOp::Eval(int full) {
   CheckInitialised("RFMT");
   const float* x = m_operand->Eval(full);
+  const int first = BeginEval(full);
   float* v = Values();
   if (m_op == Minus) {
-    for (int i = m_first; i <= m_last; ++i) v[i] = -x[i];
+    for (int i = first; i <= m_last; ++i) v[i] = -x[i];
   } else {
-    for (int i = m_first; i <= m_last; ++i) v[i] = x[i];
+    for (int i = first; i <= m_last; ++i) v[i] = x[i];
   }
   return v;
 }
 
-void CCConstant::Init(int, int, int first, int last) {
-  InitRange(first, last, "RFMT");
+void CCConstant::Init(int, int samplesRec, int first, int last) {
+  InitRange(samplesRec, first, last, "RFMT");
   std::fill(m_buffer.begin(), m_buffer.end(), m_value);
 }
 

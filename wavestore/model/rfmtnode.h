@@ -10,6 +10,12 @@
 // All buffers are made by Init (at compile time); Eval allocates nothing. Arithmetic is single precision
 // without range checks: a division by zero gives an infinity or a NaN, which propagates.
 //
+// A continuation (the record after the one evaluated before) moves every index range one record later. A
+// node's values then are its previous values moved one record towards the start, followed by the newest
+// record's: each node moves its buffer and computes only the newest samples-per-record indices, which
+// gives the same values as computing the whole range again (the IIR operator keeps its filter state across
+// the move, as it does anyway).
+//
 // Failed preconditions are reported under the unit RFMT (operators under their own units). One thread at a
 // time.
 #pragma once
@@ -41,8 +47,11 @@ class CCNode : public CObject {
 
  protected:
   CCNode() = default;
-  // Stores the range and sizes the buffer; reports a second call under the given unit.
-  void InitRange(int first, int last, const char* unit);
+  // Stores the range and the record length and sizes the buffer; reports a second call under the unit.
+  void InitRange(int samplesRec, int first, int last, const char* unit);
+  // The first index Eval must compute: first for a full evaluation; for a continuation the buffer moves one
+  // record towards its start and only the newest record's indices are left to compute.
+  int BeginEval(int full);
   // The address v with v[first] the first buffer element.
   float* Values() { return m_buffer.data() - m_first; }
   // Reports an Eval before Init under the given unit; TRUE when the node is initialised.
@@ -50,6 +59,7 @@ class CCNode : public CObject {
 
   int m_first = 0;
   int m_last = -1;
+  int m_samplesRec = 0;
   std::vector<float> m_buffer;
   bool m_initialised = false;
 };

@@ -101,7 +101,6 @@ class CCIirOp : public CCUsrOp {
   BOOL SetArgValue(int index, void* value) override;
 
  private:
-  int m_samplesRec = 0;
   int m_type = 0;
   int m_order = 0;
   float m_cut1 = 0;

@@ -24,17 +24,17 @@ BOOL CCSumOp::SetArgValue(int index, void* value) {
 }
 
 void CCSumOp::Init(int frequency, int samplesRec, int first, int last) {
-  InitRange(first, last, "RFMTSUM");
+  InitRange(samplesRec, first, last, "RFMTSUM");
   if (m_operand) m_operand->Init(frequency, samplesRec, first - m_before, last + m_after);
 }
 
 float* CCSumOp::Eval(int full) {
   const float* x = m_operand->Eval(full);
-  float* v = Values();
-  const int first = m_first;
+  const int first = BeginEval(full);
   const int last = m_last;
+  float* v = Values();
   for (int i = first; i <= last; ++i) v[i] = 0.0f;
-  // Term by term over the whole range: each value still sums its terms from 0 in increasing index order,
+  // Term by term over the range: each value still sums its terms from 0 in increasing index order,
   // and the inner loop is a plain vector loop.
   for (int k = -m_before; k <= m_after; ++k) {
     for (int i = first; i <= last; ++i) v[i] += x[i + k];

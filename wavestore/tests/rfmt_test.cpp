@@ -484,6 +484,24 @@ TEST_F(Formula, IirStartsFromRestAndSettles) {
   }
 }
 
+// Above an IIR, a continued evaluation works on the continued filter output: a moving sum of it equals the
+// sum of the filter output that another output of the same reformatter delivers.
+TEST_F(Formula, OperatorsOverAContinuedIirSeeItsContinuedValues) {
+  Recording rec(6, 2, kSamples, Ramp);
+  CCReformater rf;
+  AddC3C4(rf);
+  rf.AddOutput("A", "IIR(C3,1,2,0,30)");
+  rf.AddOutput("B", "SUM(IIR(C3,1,2,0,30),1,1)");
+  ASSERT_TRUE(rf.Compile());
+  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+  for (int r = 0; r < 6; ++r) {
+    rec.Eval(rf, r, r == 0 ? 1 : 0, out.get());
+    const float* a = out->GetAt(0);
+    const float* b = out->GetAt(1);
+    for (UINT i = 1; i + 1 < kSamples; ++i) ASSERT_EQ(b[i], 0.0f + a[i - 1] + a[i] + a[i + 1]) << r << " " << i;
+  }
+}
+
 TEST_F(Formula, InputUsedWithAndWithoutLookBehindFillsOneBuffer) {
   Recording rec(3, 2, kSamples, Ramp);
   CCReformater rf;

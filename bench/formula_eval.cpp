@@ -1,0 +1,127 @@
+// Montage formulas as the review program runs them: for every page it shows it evaluates the compiled
+// montage record by record, a full evaluation after a jump and continuations while paging forward.
+//
+// The montage: N recorded channels E1..EN against one reference; the first half of the outputs are bipolar
+// derivations (Ek - Ek+1), the second half average references (Ek - AV, AV a global of the mean of all N),
+// each wrapped in 0, 1 or 3 filter operators the way the filter set writes them (the first filter
+// innermost): a 0.5 Hz first-order IIR high-pass; then a 45 to 55 Hz FIR band-stop inside, a 70 Hz
+// second-order IIR low-pass and the high-pass outside. Records hold a quarter second (a record holds at
+// most 65,535 samples, so 128 channels at 1,024 Hz need records shorter than a second).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "wavestore/model/rfmt.h"
+#include "wavestore/model/sigrec.h"
+
+namespace {
+
+std::string Wrap(const std::string& formula, int filters) {
+  char text[256];
+  switch (filters) {
+    case 0:
+      return formula;
+    case 1:
+      std::snprintf(text, sizeof text, "IIR(%s,2,1,%f,%f)", formula.c_str(), 0.5, 0.0);
+      return text;
+    default: {
+      std::snprintf(text, sizeof text, "FIR(%s,4,31,%f,%f)", formula.c_str(), 45.0, 55.0);
+      std::string inner = text;
+      std::snprintf(text, sizeof text, "IIR(%s,1,2,%f,%f)", inner.c_str(), 0.0, 70.0);
+      inner = text;
+      std::snprintf(text, sizeof text, "IIR(%s,2,1,%f,%f)", inner.c_str(), 0.5, 0.0);
+      return text;
+    }
+  }
+}
+
+void FillMontage(CCReformater& rf, int channels, UINT frequency, UINT samplesRec, int filters) {
+  for (int c = 1; c <= channels; ++c)
+    rf.AddInput(("E" + std::to_string(c)).c_str(), "REF", samplesRec, frequency, 1, 1);
+  std::string mean = "(E1";
+  for (int c = 2; c <= channels; ++c) mean += "+E" + std::to_string(c);
+  mean += ")/" + std::to_string(channels);
+  rf.AddGlobal("AV", mean.c_str());
+  for (int c = 1; c <= channels; ++c) {
+    const std::string e = "E" + std::to_string(c);
+    const std::string formula =
+        c <= channels / 2 ? e + "-E" + std::to_string(c % channels + 1) : e + "-AV";
+    rf.AddOutput(("K" + std::to_string(c)).c_str(), Wrap(formula, filters).c_str());
+  }
+}
+
+// channels, frequency, filters, full
+void BM_FormulaEval(benchmark::State& state) {
+  const int channels = static_cast<int>(state.range(0));
+  const UINT frequency = static_cast<UINT>(state.range(1));
+  const int filters = static_cast<int>(state.range(2));
+  const int full = static_cast<int>(state.range(3));
+  const UINT samplesRec = frequency / 4;
+
+  CCReformater rf;
+  FillMontage(rf, channels, frequency, samplesRec, filters);
+  if (!rf.Compile()) {
+    state.SkipWithError(rf.GetCompileError());
+    return;
+  }
+  // A pool of records of noise, used round-robin as the window.
+  const int window = rf.GetLastRecOfs() - rf.GetFirstRecOfs() + 1;
+  std::mt19937 random(1);
+  std::normal_distribution<float> eeg(0.0f, 50.0f);
+  std::vector<std::unique_ptr<CFmtSigRec>> pool;
+  for (int k = 0; k < window + 4; ++k) {
+    auto rec = std::make_unique<CFmtSigRec>(static_cast<UINT>(channels), samplesRec);
+    for (int c = 0; c < channels; ++c)
+      for (UINT i = 0; i < samplesRec; ++i) rec->SetAt(static_cast<UINT>(c), i, eeg(random));
+    pool.push_back(std::move(rec));
+  }
+  std::vector<CFmtSigRec*> records(static_cast<size_t>(window));
+  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+  for (int k = 0; k < window; ++k) records[static_cast<size_t>(k)] = pool[static_cast<size_t>(k)].get();
+  rf.Eval(records.data(), out.get(), 1);
+
+  size_t next = 0;
+  for (auto _ : state) {
+    if (full) {
+      for (int k = 0; k < window; ++k)
+        records[static_cast<size_t>(k)] = pool[(next + static_cast<size_t>(k)) % pool.size()].get();
+    } else {
+      records[0] = pool[next % pool.size()].get();
+    }
+    ++next;
+    rf.Eval(records.data(), out.get(), full);
+    benchmark::DoNotOptimize(out->GetAt(0));
+    benchmark::ClobberMemory();
+  }
+  const double samples = static_cast<double>(channels) * samplesRec;
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["samples/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * samples, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FormulaEval)
+    ->ArgNames({"channels", "hz", "filters", "full"})
+    ->ArgsProduct({{21, 64, 128}, {256, 512, 1024}, {0, 1, 3}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+
+// Compiling a 128-channel montage with three filters, which the montage editors also do for every trial.
+void BM_FormulaCompile(benchmark::State& state) {
+  const UINT frequency = static_cast<UINT>(state.range(0));
+  for (auto _ : state) {
+    CCReformater rf;
+    FillMontage(rf, 128, frequency, frequency / 4, 3);
+    if (!rf.Compile()) {
+      state.SkipWithError(rf.GetCompileError());
+      return;
+    }
+    benchmark::DoNotOptimize(rf.GetLastRecOfs());
+  }
+}
+BENCHMARK(BM_FormulaCompile)->ArgNames({"hz"})->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
