@@ -30,7 +30,9 @@
 #include "platform/base/types.h"
 #include "wavestore/model/rfmtnode.h"
 
+class CFilter;
 class CFmtSigRec;
+class CLogicalMontage;
 
 class CCReformater : public CObject {
   DECLARE_DYNAMIC(CCReformater)
@@ -53,6 +55,11 @@ class CCReformater : public CObject {
   // Compiles everything added. FALSE: the first failing formula's diagnostic is kept (GetCompileError) and
   // everything added is deleted; the formulas after the failing one are not looked at.
   BOOL Compile();
+  // Fills inputs, globals and outputs from a recording or reformatted montage, each output formula wrapped
+  // in the given filters (f1 innermost; null for none), then compiles. FALSE also when a recording montage
+  // needs no computing (no filter with items). Defined beside the montage classes, on top of the Add
+  // operations, AddStandardUsrOps and the plain Compile.
+  BOOL Compile(const CLogicalMontage* montage, const CFilter* f1, const CFilter* f2, const CFilter* f3);
   // Deletes every input, global and output; the operator table and the last diagnostic stay.
   void Destroy();
 

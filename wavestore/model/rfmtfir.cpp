@@ -32,29 +32,9 @@ void Prototype(float c, float frequency, int n, std::vector<float>& p) {
 
 }  // namespace
 
-int CCFirOp::GetArgType(int index) const { return ArgTypeOf(index, "RFMTFIR"); }
-
-BOOL CCFirOp::SetArgValue(int index, void* value) {
-  switch (index) {
-    case 0:
-      SetOperand(value, "RFMTFIR");
-      return TRUE;
-    case 1:
-      m_type = ToInt(value);
-      return m_type >= 1 && m_type <= 4;
-    case 2:
-      m_halfLength = ToInt(value);
-      return m_halfLength >= 1 && m_halfLength <= 63 && m_halfLength % 2 == 1;
-    case 3:
-      m_cut1 = ToFloat(value);
-      return TRUE;
-    case 4:
-      m_cut2 = ToFloat(value);
-      return TRUE;
-    default:
-      WAVESTORE_ASSERT(false, "RFMTFIR");
-      return FALSE;
-  }
+BOOL CCFirOp::SetLength(int length) {
+  m_halfLength = length;
+  return m_halfLength >= 1 && m_halfLength <= 63 && m_halfLength % 2 == 1;
 }
 
 void CCFirOp::Init(int frequency, int samplesRec, int first, int last) {

@@ -9,32 +9,12 @@ namespace {
 const int kWarmUpPerOrder = 128;
 }  // namespace
 
-CCIirOp::CCIirOp() = default;
+CCIirOp::CCIirOp() : CCFilterOp("rfmtiir") {}
 CCIirOp::~CCIirOp() = default;
 
-int CCIirOp::GetArgType(int index) const { return ArgTypeOf(index, "rfmtiir"); }
-
-BOOL CCIirOp::SetArgValue(int index, void* value) {
-  switch (index) {
-    case 0:
-      SetOperand(value, "rfmtiir");
-      return TRUE;
-    case 1:
-      m_type = ToInt(value);
-      return m_type >= 1 && m_type <= 4;
-    case 2:
-      m_order = ToInt(value);
-      return m_order >= 1 && m_order <= 10;
-    case 3:
-      m_cut1 = ToFloat(value);
-      return TRUE;
-    case 4:
-      m_cut2 = ToFloat(value);
-      return TRUE;
-    default:
-      WAVESTORE_ASSERT(false, "rfmtiir");
-      return FALSE;
-  }
+BOOL CCIirOp::SetLength(int length) {
+  m_order = length;
+  return m_order >= 1 && m_order <= 10;
 }
 
 void CCIirOp::Init(int frequency, int samplesRec, int first, int last) {

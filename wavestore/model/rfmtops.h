@@ -65,28 +65,45 @@ class CCSumOp : public CCUsrOp {
   int m_after = 0;
 };
 
-class CCFirOp : public CCUsrOp {
+// The arguments FIR and IIR share: x, type (1 to 4), a length that each checks its own way, cut1 and cut2
+// (Hz).
+class CCFilterOp : public CCUsrOp {
+  DECLARE_DYNAMIC(CCFilterOp)
+ public:
+  int GetNumArgs() const override { return 5; }
+  int GetArgType(int index) const override { return ArgTypeOf(index, m_unit); }
+  BOOL SetArgValue(int index, void* value) override;
+
+ protected:
+  explicit CCFilterOp(const char* unit) : m_unit(unit) {}
+  // Keeps the third argument; FALSE when the operator does not accept it.
+  virtual BOOL SetLength(int length) = 0;
+
+  const char* m_unit;  // source unit named in precondition reports
+  int m_type = 0;
+  float m_cut1 = 0;
+  float m_cut2 = 0;
+};
+
+class CCFirOp : public CCFilterOp {
   DECLARE_DYNCREATE(CCFirOp)
  public:
+  CCFirOp() : CCFilterOp("RFMTFIR") {}
   static LPCSTR GetName() { return "FIR"; }
   void Init(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
-  int GetNumArgs() const override { return 5; }
-  int GetArgType(int index) const override;
-  BOOL SetArgValue(int index, void* value) override;
 
   // Coefficient j (0 to N) as designed by Init.
   float GetCoefficient(int j) const { return m_h[static_cast<size_t>(j)]; }
 
  private:
-  int m_type = 0;
+  BOOL SetLength(int length) override;
+
   int m_halfLength = 0;
-  float m_cut1 = 0;
-  float m_cut2 = 0;
   std::vector<float> m_h;  // 2N + 1 coefficients; h[0] to h[N] are used
 };
 
-class CCIirOp : public CCUsrOp {
+class CCIirOp : public CCFilterOp {
   DECLARE_DYNCREATE(CCIirOp)
  public:
   CCIirOp();
@@ -96,14 +113,10 @@ class CCIirOp : public CCUsrOp {
   // Full: the filter starts from rest 128 n samples before first. Continuation: the stored values move one
   // record back and only the operand's newest record is filtered, continuing the state.
   float* Eval(int full) override;
-  int GetNumArgs() const override { return 5; }
-  int GetArgType(int index) const override;
-  BOOL SetArgValue(int index, void* value) override;
 
  private:
-  int m_type = 0;
+  BOOL SetLength(int length) override;
+
   int m_order = 0;
-  float m_cut1 = 0;
-  float m_cut2 = 0;
   std::unique_ptr<CBiquad> m_filter;
 };

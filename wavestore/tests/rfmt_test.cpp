@@ -5,9 +5,11 @@
 #include <clocale>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bedrock/assertion.h"
@@ -79,13 +81,22 @@ class Formula : public ::testing::Test {
     rf.AddInput("C4", c4Reference, kSamples, 256, 1, 1);
   }
 
+  // Fills the reformatter with C3, C4 and the outputs (label, formula), compiles it and makes its output
+  // record; null when the compile fails.
+  static std::unique_ptr<CFmtSigRec> CompileOutputs(CCReformater& rf,
+                                                    std::initializer_list<std::pair<const char*, const char*>> outputs) {
+    AddC3C4(rf);
+    for (const auto& output : outputs) rf.AddOutput(output.first, output.second);
+    if (!rf.Compile()) return nullptr;
+    return std::unique_ptr<CFmtSigRec>(rf.CreateCompatibleFmtCapturon());
+  }
+
   // Compiles one output over C3 and C4 and gives its values for record r of the recording.
   static std::vector<float> EvalOne(const char* formula, Recording& recording, int r) {
     CCReformater rf;
-    AddC3C4(rf);
-    rf.AddOutput("OUT", formula);
-    EXPECT_TRUE(rf.Compile()) << formula << ": " << rf.GetCompileError();
-    std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+    std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"OUT", formula}});
+    EXPECT_TRUE(out) << formula << ": " << rf.GetCompileError();
+    if (!out) return std::vector<float>(kSamples);
     recording.Eval(rf, r, 1, out.get());
     return std::vector<float>(out->GetAt(0), out->GetAt(0) + rf.GetSamplesRec(0));
   }
@@ -382,27 +393,24 @@ TEST_F(Formula, AbsCmpAndSumValues) {
 }
 
 TEST_F(Formula, OperatorArgumentsAreChecked) {
-  const char* refused[] = {
-      "CMP(C3,-1,1,0,1)",     "CMP(C3,5,4,1,0)",        "SUM(C3,2,1)",           "SUM(C3,3,1)",
-      "FIR(C3,2,32,0.5,0)",   "FIR(C3,2,65,0.5,0)",     "FIR(C3,5,31,0.5,0)",    "FIR(C3,0,31,0.5,0)",
-      "IIR(C3,1,11,0,30)",    "IIR(C3,1,0,0,30)",       "IIR(C3,5,2,0,30)",      "SUM(C3,(2),2)",
+  struct Case {
+    const char* formula;
+    bool accepted;
+  } cases[] = {
+      {"CMP(C3,-1,1,0,1)", false},   {"CMP(C3,5,4,1,0)", false},    {"CMP(C3,4,4,1,0)", true},
+      {"SUM(C3,2,1)", false},        {"SUM(C3,3,1)", false},        {"SUM(C3,(2),2)", false},
+      {"SUM(C3,1,1)", true},         {"FIR(C3,2,32,0.5,0)", false}, {"FIR(C3,2,65,0.5,0)", false},
+      {"FIR(C3,5,31,0.5,0)", false}, {"FIR(C3,0,31,0.5,0)", false}, {"FIR(C3,2,1,0.5,0)", true},
+      {"FIR(C3,4,63,1,2)", true},    {"IIR(C3,1,11,0,30)", false},  {"IIR(C3,1,0,0,30)", false},
+      {"IIR(C3,5,2,0,30)", false},   {"IIR(C3,2,10,0.5,0)", true},  {"IIR(C3,3,1,8,12)", true},
   };
-  for (const char* formula : refused) {
-    SCOPED_TRACE(formula);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
     CCReformater rf;
     AddC3C4(rf);
-    rf.AddOutput("OUT", formula);
-    EXPECT_FALSE(rf.Compile());
-    EXPECT_EQ(rf.GetCompileErrorId(), 23451u);
-  }
-  const char* accepted[] = {"CMP(C3,4,4,1,0)", "SUM(C3,1,1)", "FIR(C3,2,1,0.5,0)", "FIR(C3,4,63,1,2)",
-                            "IIR(C3,2,10,0.5,0)", "IIR(C3,3,1,8,12)"};
-  for (const char* formula : accepted) {
-    SCOPED_TRACE(formula);
-    CCReformater rf;
-    AddC3C4(rf);
-    rf.AddOutput("OUT", formula);
-    EXPECT_TRUE(rf.Compile()) << rf.GetCompileError();
+    rf.AddOutput("OUT", c.formula);
+    EXPECT_EQ(rf.Compile(), c.accepted ? TRUE : FALSE);
+    EXPECT_EQ(rf.GetCompileErrorId(), c.accepted ? 0u : 23451u);
   }
   EXPECT_EQ(g_reports, 0);
 }
@@ -465,14 +473,10 @@ TEST_F(Formula, IirStartsFromRestAndSettles) {
   // Further in, the warm-up has settled it; a continued evaluation agrees with a restarted one.
   CCReformater full;
   CCReformater continued;
-  for (CCReformater* rf : {&full, &continued}) {
-    AddC3C4(*rf);
-    rf->AddOutput("LP", "IIR(C3,1,2,0,30)");
-    rf->AddOutput("HP", "IIR(FIR(C3,2,31,0,0),2,2,1,0)");
-    ASSERT_TRUE(rf->Compile());
-  }
-  std::unique_ptr<CFmtSigRec> a(full.CreateCompatibleFmtCapturon());
-  std::unique_ptr<CFmtSigRec> b(continued.CreateCompatibleFmtCapturon());
+  std::unique_ptr<CFmtSigRec> a = CompileOutputs(full, {{"LP", "IIR(C3,1,2,0,30)"}, {"HP", "IIR(FIR(C3,2,31,0,0),2,2,1,0)"}});
+  std::unique_ptr<CFmtSigRec> b =
+      CompileOutputs(continued, {{"LP", "IIR(C3,1,2,0,30)"}, {"HP", "IIR(FIR(C3,2,31,0,0),2,2,1,0)"}});
+  ASSERT_TRUE(a && b);
   for (int r = 0; r < 8; ++r) {
     dc.Eval(full, r, 1, a.get());
     dc.Eval(continued, r, r == 0 ? 1 : 0, b.get());
@@ -489,11 +493,8 @@ TEST_F(Formula, IirStartsFromRestAndSettles) {
 TEST_F(Formula, OperatorsOverAContinuedIirSeeItsContinuedValues) {
   Recording rec(6, 2, kSamples, Ramp);
   CCReformater rf;
-  AddC3C4(rf);
-  rf.AddOutput("A", "IIR(C3,1,2,0,30)");
-  rf.AddOutput("B", "SUM(IIR(C3,1,2,0,30),1,1)");
-  ASSERT_TRUE(rf.Compile());
-  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+  std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"A", "IIR(C3,1,2,0,30)"}, {"B", "SUM(IIR(C3,1,2,0,30),1,1)"}});
+  ASSERT_TRUE(out);
   for (int r = 0; r < 6; ++r) {
     rec.Eval(rf, r, r == 0 ? 1 : 0, out.get());
     const float* a = out->GetAt(0);
@@ -505,13 +506,10 @@ TEST_F(Formula, OperatorsOverAContinuedIirSeeItsContinuedValues) {
 TEST_F(Formula, InputUsedWithAndWithoutLookBehindFillsOneBuffer) {
   Recording rec(3, 2, kSamples, Ramp);
   CCReformater rf;
-  AddC3C4(rf);
-  rf.AddOutput("A", "SUM(C3,300,300)");
-  rf.AddOutput("B", "C3");
-  ASSERT_TRUE(rf.Compile());
+  std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"A", "SUM(C3,300,300)"}, {"B", "C3"}});
+  ASSERT_TRUE(out);
   EXPECT_EQ(rf.GetFirstRecOfs(), -2);
   EXPECT_EQ(rf.GetLastRecOfs(), 2);
-  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
   rec.Eval(rf, 1, 1, out.get());
   for (UINT i = 0; i < kSamples; ++i) ASSERT_EQ(out->GetAt(1, i), Ramp(0, static_cast<int>(kSamples + i)));
 }
@@ -519,10 +517,7 @@ TEST_F(Formula, InputUsedWithAndWithoutLookBehindFillsOneBuffer) {
 TEST_F(Formula, MismatchedOutputRecordIsReportedAndNotOverrun) {
   Recording rec(1, 2, kSamples, Ramp);
   CCReformater rf;
-  AddC3C4(rf);
-  rf.AddOutput("A", "C3");
-  rf.AddOutput("B", "C4");
-  ASSERT_TRUE(rf.Compile());
+  ASSERT_TRUE(CompileOutputs(rf, {{"A", "C3"}, {"B", "C4"}}));
   const WORD counts[] = {10};
   CFmtSigRec small(1, counts);
   rec.Eval(rf, 0, 1, &small);
