@@ -386,14 +386,25 @@ BOOL CCReformater::Compile() {
   m_usedGlobals.clear();
   m_outputRoots.clear();
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
-    m_inputs.GetAt(i)->ResetRange();
-    m_inputs.GetAt(i)->DropBuffer();
+    CCInputVar* input = m_inputs.GetAt(i);
+    input->ResetRange();
+    input->DropBuffer();
+    // The record window is counted in whole records of every input, so an input needs samples.
+    if (input->GetSamplesRec() == 0) {
+      WAVESTORE_ASSERT(false, "RFMT");
+      m_diagnosticId = IDS_INTERNAL_ERROR;
+      m_diagnostic.Format(WavestoreLoadString(IDS_CANNOT_COMPILE), input->GetName());
+      m_diagnostic += WavestoreLoadString(IDS_INTERNAL_ERROR);
+      return Fail();
+    }
   }
+  for (INT_PTR i = 0; i < m_outputs.GetSize(); ++i) m_outputs.GetAt(i)->Reset();
 
   for (INT_PTR i = 0; i < m_globals.GetSize(); ++i) {
     CCGlobalVar* global = m_globals.GetAt(i);
     global->ResetRange();
     CCFunction& function = global->GetFunction();
+    function.Reset();
     if (!ValidateGlobalName(function.m_name)) {
       m_diagnosticId = IDS_INVALID_MACRO_NAME;
       m_diagnostic.Format(WavestoreLoadString(IDS_INVALID_MACRO_NAME), static_cast<LPCSTR>(function.m_name));

@@ -127,6 +127,15 @@ void CCVar::Widen(int first, int last) {
 
 CCFunction::CCFunction(LPCSTR name, LPCSTR formula) : m_name(name), m_formula(formula) { m_name.MakeUpper(); }
 
+void CCFunction::Reset() {
+  m_samplesRec = 0;
+  m_frequency = 0;
+  m_type = 0xFFFF;
+  m_unit = 0xFFFF;
+  m_reference.Empty();
+  m_root.reset();
+}
+
 CCInputVar::CCInputVar(int channel, LPCSTR name, LPCSTR reference, UINT samplesRec, UINT frequency, WORD type,
                        WORD unit)
     : m_channel(channel),

@@ -183,6 +183,8 @@ class CCFunction : public CObject {
   DECLARE_DYNAMIC(CCFunction)
  public:
   CCFunction(LPCSTR name, LPCSTR formula);
+  // Back to "not compiled": no tree, every property not known.
+  void Reset();
 
   CString m_name;
   CString m_formula;

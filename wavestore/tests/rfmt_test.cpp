@@ -231,6 +231,11 @@ TEST_F(Formula, OutputPropertiesAndGetters) {
   EXPECT_EQ(rf.GetFrequency(1), 128u);
   EXPECT_EQ(rf.GetType(1), 7u);
   EXPECT_EQ(rf.GetUnit(1), 2u);
+  // Compiling again starts from the formulas, not from what the first compile adopted.
+  ASSERT_TRUE(rf.Compile());
+  EXPECT_EQ(rf.GetSamplesRec(0), 1u);
+  EXPECT_EQ(rf.GetUnit(0), 0xFFFFu);
+  EXPECT_EQ(rf.GetSamplesRec(1), 128u);
   std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
   ASSERT_EQ(out->GetNumChannels(), 2u);
   EXPECT_EQ(out->GetNumSamples(0), 1u);
@@ -249,6 +254,16 @@ TEST_F(Formula, OutputPropertiesAndGetters) {
   EXPECT_EQ(g_reports, 0);
   EXPECT_TRUE(raisesInvalidArgument([&] { rf.GetFrequency(2); }));
   EXPECT_EQ(g_reports, 1);
+}
+
+TEST_F(Formula, InputWithoutSamplesIsRefused) {
+  CCReformater rf;
+  rf.AddInput("C3", "A2", 0, 256, 1, 1);
+  rf.AddOutput("OUT", "5");
+  EXPECT_FALSE(rf.Compile());
+  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(rf.GetCompileErrorId(), 23453u);
+  EXPECT_EQ(rf.GetNumChannels(), 0);
 }
 
 TEST_F(Formula, RecordOffsetsFollowLookBehindAndLookAhead) {
