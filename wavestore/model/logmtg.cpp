@@ -1,19 +1,10 @@
 #include "wavestore/model/logmtg.h"
 
-#include <utility>
-
 #include "wavestore/model/wavestoreassert.h"
 
 namespace {
 
 const char kUnit[] = "mtgs";
-
-template <class ARRAY>
-void SwapAt(ARRAY& list, UINT a, UINT b) {
-  auto value = list.GetAt(a);
-  list.SetAt(a, list.GetAt(b));
-  list.SetAt(b, value);
-}
 
 }  // namespace
 
@@ -156,12 +147,12 @@ void CLogicalMontage::RemoveBaseChannel(UINT channel) {
 }
 
 void CLogicalMontage::SwapBaseChannel(UINT a, UINT b) {
-  SwapAt(m_frequencies, a, b);
-  SwapAt(m_types, a, b);
-  SwapAt(m_units, a, b);
-  SwapAt(m_spikeOptions, a, b);
-  SwapAt(m_seizureOptions, a, b);
-  SwapAt(m_colours, a, b);
+  SwapEntries(m_frequencies, a, b);
+  SwapEntries(m_types, a, b);
+  SwapEntries(m_units, a, b);
+  SwapEntries(m_spikeOptions, a, b);
+  SwapEntries(m_seizureOptions, a, b);
+  SwapEntries(m_colours, a, b);
 }
 
 void CLogicalMontage::Serialize(CArchive& ar) {

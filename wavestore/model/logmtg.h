@@ -72,6 +72,13 @@ class CLogicalMontage : public CObject {
   void RemoveBaseChannel(UINT channel);
   // Exchanges every base value of two channels.
   void SwapBaseChannel(UINT a, UINT b);
+  // Exchanges two entries of a per-channel list.
+  template <class ARRAY>
+  static void SwapEntries(ARRAY& list, UINT a, UINT b) {
+    auto value = list.GetAt(a);
+    list.SetAt(a, list.GetAt(b));
+    list.SetAt(b, value);
+  }
   // Reports a channel at or above the count and gives it back: the caller goes on with it, and the list
   // access raises CInvalidArgException when it lies outside the list too.
   UINT ChannelIndex(UINT channel) const;

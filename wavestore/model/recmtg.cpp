@@ -12,13 +12,6 @@ namespace {
 
 const char kUnit[] = "mtgs";
 
-template <class ARRAY>
-void SwapAt(ARRAY& list, UINT a, UINT b) {
-  auto value = list.GetAt(a);
-  list.SetAt(a, list.GetAt(b));
-  list.SetAt(b, value);
-}
-
 bool SameText(const CString& a, LPCSTR b) { return a == (b ? b : ""); }
 
 }  // namespace
@@ -172,10 +165,10 @@ int CRecordingMontage::DeleteChannelConfirmed(UINT channel) {
 int CRecordingMontage::SwapChannel(UINT a, UINT b) {
   WAVESTORE_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
   if (a >= GetNumChannels() || b >= GetNumChannels()) return 0;
-  SwapAt(m_electrodes1, a, b);
-  SwapAt(m_electrodes2, a, b);
-  SwapAt(m_underSampling, a, b);
-  SwapAt(m_preprocessing, a, b);
+  SwapEntries(m_electrodes1, a, b);
+  SwapEntries(m_electrodes2, a, b);
+  SwapEntries(m_underSampling, a, b);
+  SwapEntries(m_preprocessing, a, b);
   SwapBaseChannel(a, b);
   return 1;
 }

@@ -17,13 +17,6 @@ const char kUnit[] = "mtgs";
 constexpr int kMaxLabel = 17;
 
 template <class ARRAY>
-void SwapAt(ARRAY& list, UINT a, UINT b) {
-  auto value = list.GetAt(a);
-  list.SetAt(a, list.GetAt(b));
-  list.SetAt(b, value);
-}
-
-template <class ARRAY>
 void Reorder(ARRAY& list, const std::vector<UINT>& order) {
   ARRAY copy;
   copy.Copy(list);
@@ -137,8 +130,8 @@ int CReformatedMontage::DeleteChannel(UINT channel) {
 int CReformatedMontage::SwapChannel(UINT a, UINT b) {
   WAVESTORE_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
   if (a >= GetNumChannels() || b >= GetNumChannels()) return 0;
-  SwapAt(m_labels, a, b);
-  SwapAt(m_formulas, a, b);
+  SwapEntries(m_labels, a, b);
+  SwapEntries(m_formulas, a, b);
   SwapBaseChannel(a, b);
   return 1;
 }

@@ -25,6 +25,7 @@ TEST_F(PhysicalMontage, InsertElectrodeRefusals) {
   CPhysicalMontage m("Test", 1);
   ASSERT_EQ(m.AddElectrode("Fp1", CPolar3D(1, 90, 108)), 1);
   ASSERT_EQ(m.AddElectrode(Grid("[G]", 2, 2)), 1);
+  ASSERT_EQ(m.AddElectrode("\xC4u", CPolar3D()), 1);  // Äu
   struct Case {
     const char* name;
     int result;
@@ -33,11 +34,12 @@ TEST_F(PhysicalMontage, InsertElectrodeRefusals) {
       {"fp1", 0},  // an entry ignoring case
       {"G3", 0},   // reserved by the 2 x 2 group [G]: G1 ... G4
       {"g4", 0},
+      {"\xE4U", 0},  // äU: Windows-1252 case rules
       {"G5", 1},
       {"Cz", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(m.InsertElectrode(0, c.name, CPolar3D(1, 0, 0)), c.result) << c.name;
-  EXPECT_EQ(m.GetNumElectrodes(), 4u);
+  EXPECT_EQ(m.GetNumElectrodes(), 5u);
   EXPECT_STREQ(m.GetElectrodeName(0), "Cz");
   EXPECT_STREQ(m.GetElectrodeName(1), "G5");
   EXPECT_EQ(m.InsertElectrode(0, static_cast<CElecGroup*>(nullptr)), 0);
