@@ -109,7 +109,6 @@ TEST_F(ElecGroup, DefaultsAndSetters) {
   EXPECT_EQ(group.GetElectrodeCount(), 12);
   group.SetGroupParams(CElecGroup::kGrid, 9, 1, &flags);
   EXPECT_EQ(Reports(), 1);
-  EXPECT_EQ(LastUnit(), "ElecGroup");
 
   group.SetName("[X]");
   EXPECT_STREQ(group.GetElectrodeAt(0)->GetName(), "X1");

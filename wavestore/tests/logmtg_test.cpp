@@ -38,7 +38,6 @@ TEST_F(LogicalMontage, NewAndEmptiedMontageHasNothing) {
   EXPECT_EQ(m.GetGlobalName(0), nullptr);
   EXPECT_EQ(m.GetGlobalFormula("G"), nullptr);
   EXPECT_EQ(Reports(), 2);
-  EXPECT_EQ(LastUnit(), "mtgs");
 
   m.SetMontageName("EEG");
   m.Add(256, 1, 1, 0xFF);

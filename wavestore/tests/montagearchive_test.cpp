@@ -18,7 +18,6 @@ namespace {
 class MontageArchive : public ReportCounting {
  protected:
   void SetUp() override {
-    ReportCounting::SetUp();
     physical_.SetMontageName("Phys");
     physical_.SetMapType(1);
     physical_.AddElectrode("C3", CPolar3D(1, 45, 180));

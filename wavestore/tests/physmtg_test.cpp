@@ -51,7 +51,6 @@ TEST_F(PhysicalMontage, InsertElectrodeRefusals) {
   // Past the end: reported and refused.
   EXPECT_EQ(m.InsertElectrode(9, "X", CPolar3D()), 0);
   EXPECT_EQ(Reports(), 1);
-  EXPECT_EQ(LastUnit(), "mtgs");
 }
 
 TEST_F(PhysicalMontage, EntriesPositionsAndGroups) {

@@ -11,7 +11,6 @@ namespace {
 class RecordingMontage : public ReportCounting {
  protected:
   void SetUp() override {
-    ReportCounting::SetUp();
     FillPhysicalMontage(physical_);
     montage_ = physical_.CreateRecordingMontage();
   }

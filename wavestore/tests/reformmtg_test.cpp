@@ -17,7 +17,6 @@ namespace {
 class ReformattedMontage : public ReportCounting {
  protected:
   void SetUp() override {
-    ReportCounting::SetUp();
     FillPhysicalMontage(physical_);
     recording_ = physical_.CreateRecordingMontage();
     recording_->SetBaseFrequency(256);

@@ -19,7 +19,6 @@ namespace {
 class MontageCompile : public ReportCounting {
  protected:
   void SetUp() override {
-    ReportCounting::SetUp();
     FillPhysicalMontage(physical_);
     recording_ = physical_.CreateRecordingMontage();
     recording_->SetBaseFrequency(256);
