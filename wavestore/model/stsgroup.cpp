@@ -331,6 +331,12 @@ void CStatusGroup::Serialize(CArchive& ar) {
     m_groupPropertyDescriptions.RemoveAll();
     m_groupPropertyValues.RemoveAll();
   }
+  // Every array is stored with its own count; a damaged stream may disagree. The first array of each pair
+  // or triple decides, so that the operations find one entry per name or key.
+  m_defaultColors.SetSize(m_defaultNames.GetSize());
+  m_propertyDescriptions.SetSize(m_propertyKeys.GetSize());
+  m_groupPropertyDescriptions.SetSize(m_groupPropertyKeys.GetSize());
+  m_groupPropertyValues.SetSize(m_groupPropertyKeys.GetSize());
 }
 
 // Schemas before 4: the montage the group belonged to and a channel index in it. -2 and -1 are the

@@ -22,6 +22,8 @@
 //   - before 6 the default event names are one comma-separated text, every name in the group's colour;
 //   - before 5 there is no visibility (1); before 7 the event-name type is derived from the type and names;
 //   - before 2 there are no group properties.
+// Arrays that belong together take the length of the first of them (names, event keys, group keys) when a
+// damaged stream stored them with different counts.
 #pragma once
 
 #include <memory>

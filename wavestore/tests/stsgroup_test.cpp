@@ -188,6 +188,41 @@ TEST_F(StatusGroup, ReadsOlderSchemas) {
   EXPECT_EQ(LoadFailure(g, GroupBytes(8)), CArchiveException::badSchema);
 }
 
+TEST_F(StatusGroup, ArraysThatBelongTogetherKeepOneLength) {
+  // Schema 7 with two names and one colour, one event key and two descriptions, one group key and no
+  // descriptions or values.
+  Bytes b;
+  Put16(b, 7);
+  for (const char* t : {kId, "G", ""}) PutText(b, t);
+  for (unsigned v : {3u, 0u, 0u, 0xFFFFFFFFu}) Put32(b, v);
+  PutText(b, "");
+  Put32(b, 0);
+  Put32(b, 0);
+  PutTexts(b, {"A", "B"});
+  Put16(b, 1);
+  Put32(b, 0x0000FF00);
+  Put32(b, 1);
+  Put32(b, 1);
+  PutTexts(b, {"Amp"});
+  PutTexts(b, {"Amplitude", "zu viel"});
+  PutTexts(b, {"Thr"});
+  PutTexts(b, {});
+  PutTexts(b, {});
+  CStatusGroup g;
+  ASSERT_EQ(LoadFailure(g, b), 0);
+  EXPECT_EQ(g.GetDefaultEventColorAt(0), 0x0000FF00u);
+  EXPECT_EQ(g.GetDefaultEventColorAt(1), 0u);
+  CStatusGroup copy(g);
+  EXPECT_EQ(copy.GetNumDefaultEventNames(), 2);
+  EXPECT_TRUE(copy.DeleteGroupProperty("thr"));
+  EXPECT_TRUE(copy.DeleteProperty("amp"));
+  Bytes tail;
+  for (int i = 0; i < 5; ++i) Put16(tail, 0);
+  Bytes stored = StoreData(copy);
+  EXPECT_EQ(Bytes(stored.end() - 10, stored.end()), tail);
+  EXPECT_EQ(Reports(), 0);
+}
+
 TEST_F(StatusGroup, DerivesNamesFromOldLists) {
   struct Case {
     unsigned schema;
