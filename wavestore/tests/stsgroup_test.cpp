@@ -278,11 +278,9 @@ TEST_F(StatusGroup, ReadsOldChannelIndexInItsMontage) {
     const char* channel;
     int reports;
   } cases[] = {
-      {MontageChannel({"Fp1", "C3"}, 1), 0, "C3", 0},
-      {MontageChannel({"Fp1", "C3"}, 0), 0, "Fp1", 0},
+      {MontageChannel({"Fp1", "C3"}, 1), 0, "C3", 0},         {MontageChannel({"Fp1", "C3"}, 0), 0, "Fp1", 0},
       {MontageChannel({"Fp1", "C3"}, 2), 0xFFFFFFFF, "", 0},  // outside the montage
-      {MontageChannel({"Fp1", "C3"}, -1), 0xFFFFFFFF, "", 0},
-      {MontageChannel({"Fp1", "C3"}, -2), 0xFFFFFFFE, "", 0},
+      {MontageChannel({"Fp1", "C3"}, -1), 0xFFFFFFFF, "", 0}, {MontageChannel({"Fp1", "C3"}, -2), 0xFFFFFFFE, "", 0},
       {MontageChannel({"Fp1", "C3"}, -7), 0xFFFFFFFF, "", 1},
   };
   for (const Case& c : cases) {

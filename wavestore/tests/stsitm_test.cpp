@@ -23,8 +23,8 @@ class StatusItem : public ReportCounting {
     group_.AddProperty("Dur", "Dauer");
   }
 
-  CStatusGroup group_{"0A1B2C3D-0000-4000-8000-00000000ABCD", "Spikes", "", 2, 0, 1, 0xFFFFFFFE, "", 0x00ABCDEF,
-                      7, 1, 0};
+  CStatusGroup group_{
+      "0A1B2C3D-0000-4000-8000-00000000ABCD", "Spikes", "", 2, 0, 1, 0xFFFFFFFE, "", 0x00ABCDEF, 7, 1, 0};
 };
 
 CSDateTime At(double seconds) {
@@ -41,7 +41,10 @@ Bytes ValuesBlock() {
   Put16(b, 1);
   Put32(b, 2);
   Put32(b, 6);
-  for (char c : std::string("5\0" "7.5\0", 6)) b.push_back(static_cast<BYTE>(c));
+  for (char c : std::string("5\0"
+                            "7.5\0",
+                            6))
+    b.push_back(static_cast<BYTE>(c));
   return b;
 }
 
@@ -355,8 +358,22 @@ TEST_F(StatusItem, PropArrayStoredBlock) {
     int failure;
   } cases[] = {
       {"schema 1", ValuesBlock(), {"5", "7.5"}, 0},
-      {"schema 0", [] { Bytes b = ValuesBlock(); b[0] = 0; return b; }(), {"5", "7.5"}, 0},
-      {"schema 2", [] { Bytes b = ValuesBlock(); b[0] = 2; return b; }(), {}, CArchiveException::badSchema},
+      {"schema 0",
+       [] {
+         Bytes b = ValuesBlock();
+         b[0] = 0;
+         return b;
+       }(),
+       {"5", "7.5"},
+       0},
+      {"schema 2",
+       [] {
+         Bytes b = ValuesBlock();
+         b[0] = 2;
+         return b;
+       }(),
+       {},
+       CArchiveException::badSchema},
       {"count 0", Bytes{1, 0, 0, 0, 0, 0}, {}, 0},
       {"negative count", Bytes{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}, {}, 0},
       {"count above the texts", Bytes{1, 0, 3, 0, 0, 0, 2, 0, 0, 0, 'a', 0}, {"a"}, 0},
@@ -401,14 +418,15 @@ TEST_F(StatusItem, ArrayKeepsSampleOrderWithTiesInInsertOrder) {
   array.Insert(make(200, 250, "c3"));
   array.Insert(make(0, 0, "0"));
   std::vector<std::string> order;
-  for (INT_PTR i = 0; i < array.GetSize(); ++i) order.push_back(static_cast<CStatusItem*>(array.GetAt(i))->GetName().GetString());
+  for (INT_PTR i = 0; i < array.GetSize(); ++i)
+    order.push_back(static_cast<CStatusItem*>(array.GetAt(i))->GetName().GetString());
   EXPECT_EQ(order, (std::vector<std::string>{"0", "a", "b", "c1", "c2", "c3", "e"}));
 
   struct Case {
     CStatusItemArray::Key key;
     int index;
-  } cases[] = {{{200, 250}, 3}, {{100, 50}, 1}, {{100, 60}, 2}, {{0, 0}, 0}, {{300, 300}, 6},
-               {{200, 249}, -1}, {{400, 0}, -1}, {{-5, 0}, -1}};
+  } cases[] = {{{200, 250}, 3}, {{100, 50}, 1},   {{100, 60}, 2}, {{0, 0}, 0},
+               {{300, 300}, 6}, {{200, 249}, -1}, {{400, 0}, -1}, {{-5, 0}, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key.beginSample << "," << c.key.endSample);
     EXPECT_EQ(array.Find(&c.key), c.index);
