@@ -1,0 +1,20 @@
+#include "wavestore/model/stsoldchannel.h"
+
+#include "wavestore/model/logmtg.h"
+#include "wavestore/model/wavestoreassert.h"
+
+CString ReadOldMontageChannel(CArchive& ar, short& index, std::unique_ptr<CObject>& created) {
+  // The archive sets the object schema only when it creates an object; a back-reference or a null
+  // reference leaves this mark in place.
+  constexpr UINT kNotCreated = 0xFFFFFFFE;
+  ar.SetObjectSchema(kNotCreated);
+  CObject* object = ar.ReadObject(nullptr);
+  if (object && ar.GetObjectSchema() != kNotCreated) created.reset(object);
+  CLogicalMontage* montage = DYNAMIC_DOWNCAST(CLogicalMontage, object);
+  WAVESTORE_ASSERT(!object || montage, "stsitm");
+  ar >> index;
+  CString label;
+  if (montage && index >= 0 && static_cast<UINT>(index) < montage->GetNumChannels())
+    label = montage->GetLabel(static_cast<UINT>(index));
+  return label;
+}
