@@ -1,0 +1,3 @@
+#include "wavestore/files/sigfile.h"
+
+IMPLEMENT_DYNAMIC(CSigFile, CObject)
