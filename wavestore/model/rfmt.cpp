@@ -1,0 +1,538 @@
+#include "wavestore/model/rfmt.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+
+#include "platform/base/encoding.h"
+#include "wavestore/files/wavestoremodule.h"
+#include "wavestore/model/rfmtops.h"
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/wavestoreassert.h"
+
+IMPLEMENT_DYNAMIC(CCReformater, CObject)
+
+namespace {
+
+// Ids of Wavestore's string table for the compiler's diagnostics.
+enum : UINT {
+  IDS_UNKNOWN_IDENTIFIER = 23442,
+  IDS_EXPECTED = 23443,
+  IDS_UNKNOWN_CHARACTER = 23444,
+  IDS_REFERENCE_DIFFERS = 23446,
+  IDS_SAMPLES_DIFFER = 23447,
+  IDS_FREQUENCY_DIFFERS = 23448,
+  IDS_UNIT_DIFFERS = 23450,
+  IDS_INVALID_ARGUMENT = 23451,
+  IDS_OPERAND_MISSING = 23452,
+  IDS_INTERNAL_ERROR = 23453,
+  IDS_CANNOT_COMPILE = 23455,
+  IDS_INVALID_MACRO_NAME = 23456,
+  IDS_INCOMPLETE_EXPRESSION = 23457,
+};
+
+bool IsLetter(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 128;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// The parse state of one formula: a recursive-descent parser over a one-token look-ahead that builds the
+// function's tree. The first error composes the diagnostic and sets the error flag; the parse then runs to
+// its end without composing another, and the tree is discarded.
+class CCCompiler : public CObject {
+ public:
+  // globals is null while compiling a global: globals see no globals.
+  CCCompiler(CCFunction& function, const CMapStringToPtr& usrOps, const CTypedPtrArray<CObArray, CCInputVar*>& inputs,
+             const CTypedPtrArray<CObArray, CCGlobalVar*>* globals, CString& diagnostic, UINT& diagnosticId)
+      : m_function(function),
+        m_usrOps(usrOps),
+        m_inputs(inputs),
+        m_globals(globals),
+        m_text(function.m_formula),
+        m_diagnostic(diagnostic),
+        m_diagnosticId(diagnosticId) {}
+
+  // Parses the whole formula into the function's root; FALSE after an error (no root then).
+  BOOL Parse() {
+    NextToken();
+    std::unique_ptr<CCNode> root(Expression());
+    if (m_token != End) Error(IDS_INCOMPLETE_EXPRESSION);
+    if (m_error) return FALSE;
+    m_function.m_root = std::move(root);
+    return TRUE;
+  }
+
+ private:
+  enum Token { End, Number, Variable, Operator, Plus, Minus, Times, Slash, Open, Close, Comma };
+
+  void Error(UINT id, LPCSTR argument = nullptr, char character = 0) {
+    if (m_error) return;
+    m_error = true;
+    m_diagnosticId = id;
+    m_diagnostic.Format(WavestoreLoadString(IDS_CANNOT_COMPILE), static_cast<LPCSTR>(m_function.m_name));
+    CString message;
+    if (id == IDS_UNKNOWN_CHARACTER)
+      message.Format(WavestoreLoadString(id), character);
+    else if (argument != nullptr)
+      message.Format(WavestoreLoadString(id), argument);
+    else
+      message = WavestoreLoadString(id);
+    m_diagnostic += message;
+  }
+
+  void NextToken() {
+    const char* text = m_text;
+    while (text[m_pos] == ' ') ++m_pos;
+    const char c = text[m_pos];
+    if (c == '\0') {
+      m_token = End;
+      return;
+    }
+    if (IsLetter(c) || c == '$') {
+      const int start = m_pos;
+      while (IsLetter(text[m_pos]) || IsDigit(text[m_pos]) || text[m_pos] == '~' || text[m_pos] == '_' ||
+             text[m_pos] == '$')
+        ++m_pos;
+      m_name = CString(text + start, m_pos - start);
+      m_name.MakeUpper();
+      LookUpName();
+      return;
+    }
+    if (IsDigit(c)) {
+      const int start = m_pos;
+      while (IsDigit(text[m_pos])) ++m_pos;
+      if (text[m_pos] == '.') {
+        ++m_pos;
+        while (IsDigit(text[m_pos])) ++m_pos;
+      }
+      if (text[m_pos] == 'E' || text[m_pos] == 'e') {
+        ++m_pos;
+        if (text[m_pos] == '+' || text[m_pos] == '-') ++m_pos;
+        while (IsDigit(text[m_pos])) ++m_pos;
+      }
+      // The conversion reads the longest number it can; "1." and "1E" are 1. Independent of the locale.
+      double value = 0;
+      std::from_chars(text + start, text + m_pos, value);
+      m_value = static_cast<float>(value);
+      m_token = Number;
+      return;
+    }
+    ++m_pos;
+    switch (c) {
+      case '+': m_token = Plus; return;
+      case '-': m_token = Minus; return;
+      case '*': m_token = Times; return;
+      case '/': m_token = Slash; return;
+      case '(': m_token = Open; return;
+      case ')': m_token = Close; return;
+      case ',': m_token = Comma; return;
+      default:
+        Error(IDS_UNKNOWN_CHARACTER, nullptr, c);
+        m_token = End;
+        return;
+    }
+  }
+
+  // Inputs first, then globals (outputs only), then operators: an input shadows both, and an input named
+  // twice always means its first occurrence.
+  void LookUpName() {
+    for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
+      if (m_name == m_inputs.GetAt(i)->GetName()) {
+        m_token = Variable;
+        m_var = m_inputs.GetAt(i);
+        return;
+      }
+    }
+    if (m_globals != nullptr) {
+      for (INT_PTR i = 0; i < m_globals->GetSize(); ++i) {
+        if (m_name == m_globals->GetAt(i)->GetName()) {
+          m_token = Variable;
+          m_var = m_globals->GetAt(i);
+          return;
+        }
+      }
+    }
+    void* runtimeClass = nullptr;
+    if (m_usrOps.Lookup(m_name, runtimeClass)) {
+      m_token = Operator;
+      m_opClass = static_cast<CRuntimeClass*>(runtimeClass);
+      return;
+    }
+    Error(IDS_UNKNOWN_IDENTIFIER, m_name);
+    m_token = End;
+  }
+
+  CCNode* Expression() {
+    std::unique_ptr<CCNode> left(Term());
+    while (m_token == Plus || m_token == Minus) {
+      const int op = m_token == Plus ? CCInfixOp::Add : CCInfixOp::Subtract;
+      NextToken();
+      left = Combine(op, std::move(left), Term());
+    }
+    return left.release();
+  }
+
+  CCNode* Term() {
+    std::unique_ptr<CCNode> left(Factor());
+    while (m_token == Times || m_token == Slash) {
+      const int op = m_token == Times ? CCInfixOp::Multiply : CCInfixOp::Divide;
+      NextToken();
+      left = Combine(op, std::move(left), Factor());
+    }
+    return left.release();
+  }
+
+  // After an error a side may be missing; the result is then missing too.
+  static std::unique_ptr<CCNode> Combine(int op, std::unique_ptr<CCNode> left, CCNode* rightNode) {
+    std::unique_ptr<CCNode> right(rightNode);
+    if (!left || !right) return nullptr;
+    return std::make_unique<CCInfixOp>(op, left.release(), right.release());
+  }
+
+  CCNode* Factor() {
+    switch (m_token) {
+      case Plus:
+      case Minus: {
+        const int op = m_token == Plus ? CCPrefixOp::Plus : CCPrefixOp::Minus;
+        NextToken();
+        CCNode* operand = Factor();
+        return operand ? new CCPrefixOp(op, operand) : nullptr;
+      }
+      case Open: {
+        NextToken();
+        std::unique_ptr<CCNode> inner(Expression());
+        if (m_token != Close) {
+          Error(IDS_EXPECTED, ")");
+          return nullptr;
+        }
+        NextToken();
+        return inner.release();
+      }
+      case Number: {
+        const float value = m_value;
+        NextToken();
+        return new CCConstant(value);
+      }
+      case Variable: {
+        CCVar* var = m_var;
+        const bool accepted = CheckOperand(*var);
+        NextToken();
+        return accepted ? new CCVarRef(var) : nullptr;
+      }
+      case Operator:
+        return Call();
+      default:
+        Error(IDS_OPERAND_MISSING);
+        return nullptr;
+    }
+  }
+
+  // An operand must match the function's reference, samples per record, frequency and unit; each property
+  // the function does not know yet is adopted from the operand (its own "not known" values included).
+  bool CheckOperand(const CCVar& var) {
+    CCFunction& f = m_function;
+    if (f.m_reference.IsEmpty()) {
+      f.m_reference = var.GetReference();
+      f.m_reference.MakeUpper();
+    } else if (f.m_reference.CompareNoCase(var.GetReference()) != 0) {
+      Error(IDS_REFERENCE_DIFFERS);
+      return false;
+    }
+    if (var.GetSamplesRec() != f.m_samplesRec) {
+      if (f.m_samplesRec != 0) {
+        Error(IDS_SAMPLES_DIFFER);
+        return false;
+      }
+      f.m_samplesRec = var.GetSamplesRec();
+    }
+    if (var.GetFrequency() != f.m_frequency) {
+      if (f.m_frequency != 0) {
+        Error(IDS_FREQUENCY_DIFFERS);
+        return false;
+      }
+      f.m_frequency = var.GetFrequency();
+    }
+    if (f.m_type == 0xFFFF) f.m_type = static_cast<WORD>(var.GetType());
+    if (var.GetUnit() != f.m_unit) {
+      if (f.m_unit != 0xFFFF) {
+        Error(IDS_UNIT_DIFFERS);
+        return false;
+      }
+      f.m_unit = static_cast<WORD>(var.GetUnit());
+    }
+    return true;
+  }
+
+  CCNode* Call() {
+    const CString name = m_name;
+    CObject* object = m_opClass->CreateObject();
+    const bool isOperator = object != nullptr && object->IsKindOf(RUNTIME_CLASS(CCUsrOp));
+    WAVESTORE_ASSERT(isOperator, "RFMT");
+    if (!isOperator) {
+      delete object;
+      Error(IDS_INTERNAL_ERROR);
+      m_token = End;
+      return nullptr;
+    }
+    std::unique_ptr<CCUsrOp> op(static_cast<CCUsrOp*>(object));
+    NextToken();
+    if (m_token != Open) Error(IDS_EXPECTED, "(");
+    NextToken();
+    const int count = op->GetNumArgs();
+    for (int i = 0; i < count; ++i) {
+      const int kind = op->GetArgType(i);
+      if (kind == CCUsrOp::ArgExpression) {
+        CCNode* argument = Expression();
+        if (argument) op->SetArgValue(i, argument);
+      } else if (kind == CCUsrOp::ArgConstant) {
+        if (m_token == Number) {
+          float value = m_value;
+          if (!op->SetArgValue(i, &value)) Error(IDS_INVALID_ARGUMENT, name);
+          NextToken();
+        } else {
+          Error(IDS_INVALID_ARGUMENT, name);
+        }
+      } else {
+        Error(IDS_INTERNAL_ERROR);
+      }
+      if (m_token == Comma) NextToken();
+    }
+    if (m_token != Close) {
+      Error(IDS_EXPECTED, ")");
+      return nullptr;
+    }
+    NextToken();
+    return m_error ? nullptr : op.release();
+  }
+
+  CCFunction& m_function;
+  const CMapStringToPtr& m_usrOps;
+  const CTypedPtrArray<CObArray, CCInputVar*>& m_inputs;
+  const CTypedPtrArray<CObArray, CCGlobalVar*>* m_globals;
+  LPCSTR m_text;
+  int m_pos = 0;
+  Token m_token = End;
+  CString m_name;
+  float m_value = 0;
+  CCVar* m_var = nullptr;
+  CRuntimeClass* m_opClass = nullptr;
+  bool m_error = false;
+  CString& m_diagnostic;
+  UINT& m_diagnosticId;
+};
+
+CCReformater::CCReformater() : m_usrOps(10) {}
+
+CCReformater::~CCReformater() { Destroy(); }
+
+BOOL CCReformater::AddInput(LPCSTR name, LPCSTR reference, UINT samplesRec, UINT frequency, WORD type, WORD unit) {
+  const int channel = static_cast<int>(m_inputs.GetSize());
+  m_inputs.Add(new CCInputVar(channel, name, reference, samplesRec, frequency, type, unit));
+  return TRUE;
+}
+
+BOOL CCReformater::AddUsrOp(LPCSTR name, CRuntimeClass* runtimeClass) {
+  m_usrOps.SetAt(name, runtimeClass);
+  return TRUE;
+}
+
+BOOL CCReformater::AddGlobal(LPCSTR name, LPCSTR formula) {
+  m_globals.Add(new CCGlobalVar(name, formula));
+  return TRUE;
+}
+
+BOOL CCReformater::AddOutput(LPCSTR label, LPCSTR formula) {
+  m_outputs.Add(new CCFunction(label, formula));
+  return TRUE;
+}
+
+void CCReformater::AddStandardUsrOps() {
+  AddUsrOp(CCFirOp::GetName(), RUNTIME_CLASS(CCFirOp));
+  AddUsrOp(CCIirOp::GetName(), RUNTIME_CLASS(CCIirOp));
+  AddUsrOp(CCAbsOp::GetName(), RUNTIME_CLASS(CCAbsOp));
+  AddUsrOp(CCSumOp::GetName(), RUNTIME_CLASS(CCSumOp));
+  AddUsrOp(CCCmpOp::GetName(), RUNTIME_CLASS(CCCmpOp));
+}
+
+void CCReformater::Destroy() {
+  for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) delete m_inputs.GetAt(i);
+  for (INT_PTR i = 0; i < m_globals.GetSize(); ++i) delete m_globals.GetAt(i);
+  for (INT_PTR i = 0; i < m_outputs.GetSize(); ++i) delete m_outputs.GetAt(i);
+  m_inputs.RemoveAll();
+  m_globals.RemoveAll();
+  m_outputs.RemoveAll();
+  m_usedInputs.clear();
+  m_usedGlobals.clear();
+  m_outputRoots.clear();
+}
+
+BOOL CCReformater::Fail() {
+  Destroy();
+  return FALSE;
+}
+
+BOOL CCReformater::Compile() {
+  m_diagnostic.Empty();
+  m_diagnosticId = 0;
+  AddStandardUsrOps();
+
+  // A compile starts from the formulas alone, whatever an earlier compile left.
+  m_usedInputs.clear();
+  m_usedGlobals.clear();
+  m_outputRoots.clear();
+  for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
+    m_inputs.GetAt(i)->ResetRange();
+    m_inputs.GetAt(i)->DropBuffer();
+  }
+
+  for (INT_PTR i = 0; i < m_globals.GetSize(); ++i) {
+    CCGlobalVar* global = m_globals.GetAt(i);
+    global->ResetRange();
+    CCFunction& function = global->GetFunction();
+    if (!ValidateGlobalName(function.m_name)) {
+      m_diagnosticId = IDS_INVALID_MACRO_NAME;
+      m_diagnostic.Format(WavestoreLoadString(IDS_INVALID_MACRO_NAME), static_cast<LPCSTR>(function.m_name));
+      return Fail();
+    }
+    CCCompiler compiler(function, m_usrOps, m_inputs, nullptr, m_diagnostic, m_diagnosticId);
+    if (!compiler.Parse()) return Fail();
+  }
+  for (INT_PTR i = 0; i < m_outputs.GetSize(); ++i) {
+    CCCompiler compiler(*m_outputs.GetAt(i), m_usrOps, m_inputs, &m_globals, m_diagnostic, m_diagnosticId);
+    if (!compiler.Parse()) return Fail();
+  }
+
+  // Outputs deliver exactly the samples of the output record; then the globals deliver what the outputs
+  // asked of them (globals see no globals, so every range is final when it is passed on).
+  for (INT_PTR i = 0; i < m_outputs.GetSize(); ++i) {
+    CCFunction* output = m_outputs.GetAt(i);
+    if (output->m_samplesRec == 0) output->m_samplesRec = 1;
+    const int s = static_cast<int>(output->m_samplesRec);
+    output->m_root->Init(static_cast<int>(output->m_frequency), s, 0, s - 1);
+    m_outputRoots.push_back(output->m_root.get());
+  }
+  for (INT_PTR i = 0; i < m_globals.GetSize(); ++i) {
+    CCGlobalVar* global = m_globals.GetAt(i);
+    if (!global->IsUsed()) continue;
+    CCFunction& function = global->GetFunction();
+    function.m_root->Init(static_cast<int>(function.m_frequency), static_cast<int>(function.m_samplesRec),
+                          global->GetFirst(), global->GetLast());
+    m_usedGlobals.push_back(global);
+  }
+
+  // The record window: the records holding the earliest and the latest index any input is asked for.
+  m_firstRecOfs = 0;
+  m_lastRecOfs = -1;
+  for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
+    const CCInputVar* input = m_inputs.GetAt(i);
+    const int s = static_cast<int>(input->GetSamplesRec());
+    m_firstRecOfs = std::min(m_firstRecOfs, (input->GetFirst() - s + 1) / s);
+    m_lastRecOfs = std::max(m_lastRecOfs, input->IsUsed() ? input->GetLast() / s : 0);
+  }
+  for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
+    CCInputVar* input = m_inputs.GetAt(i);
+    if (!input->IsUsed()) continue;
+    input->MakeBuffer(m_lastRecOfs);
+    m_usedInputs.push_back(input);
+  }
+  m_recTimes.SetSize(m_lastRecOfs + 1);
+  return TRUE;
+}
+
+UINT CCReformater::GetSamplesRec(int i) const { return m_outputs.GetAt(i)->m_samplesRec; }
+
+UINT CCReformater::GetFrequency(int i) const {
+  WAVESTORE_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
+  return m_outputs.GetAt(i)->m_frequency;
+}
+
+UINT CCReformater::GetType(int i) const {
+  WAVESTORE_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
+  return m_outputs.GetAt(i)->m_type;
+}
+
+UINT CCReformater::GetUnit(int i) const {
+  WAVESTORE_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
+  return m_outputs.GetAt(i)->m_unit;
+}
+
+CFmtSigRec* CCReformater::CreateCompatibleFmtCapturon() const {
+  const int channels = GetNumChannels();
+  std::vector<WORD> counts(static_cast<size_t>(channels));
+  for (int i = 0; i < channels; ++i) counts[static_cast<size_t>(i)] = static_cast<WORD>(GetSamplesRec(i));
+  return new CFmtSigRec(static_cast<UINT>(channels), counts.data());
+}
+
+void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
+  // Record times: entry k is the time of the record at offset k.
+  const int lastRecOfs = m_lastRecOfs;
+  double* times = m_recTimes.GetData();
+  if (full) {
+    for (int k = 0; k <= lastRecOfs; ++k) times[k] = records[k - m_firstRecOfs]->GetTime().GetValue();
+  } else if (lastRecOfs >= 0) {
+    for (int k = 0; k < lastRecOfs; ++k) times[k] = times[k + 1];
+    times[lastRecOfs] = records[0]->GetTime().GetValue();
+  }
+  // Without inputs there is no record in the window and so no time to give.
+  if (lastRecOfs >= 0) {
+    CSDateTime time;
+    time.SetValue(times[0]);
+    output->SetTime(time);
+  }
+
+  if (full) {
+    for (CCInputVar* input : m_usedInputs) input->Load(records, m_firstRecOfs);
+  } else {
+    for (CCInputVar* input : m_usedInputs) input->Continue(records[0]);
+  }
+  for (CCGlobalVar* global : m_usedGlobals) global->Evaluate(full);
+
+  const UINT outputs = static_cast<UINT>(m_outputRoots.size());
+  WAVESTORE_ASSERT(output->GetNumChannels() == outputs, "RFMT");
+  for (UINT i = 0; i < outputs; ++i) {
+    const float* values = m_outputRoots[i]->Eval(full);
+    if (i >= output->GetNumChannels()) continue;
+    const UINT samples = m_outputs.GetAt(i)->m_samplesRec;
+    const UINT have = output->GetNumSamples(i);
+    WAVESTORE_ASSERT(have == samples, "RFMT");
+    std::memcpy(output->GetAt(i), values, sizeof(float) * std::min(have, samples));
+  }
+}
+
+BOOL CCReformater::ValidateGlobalName(LPCSTR name) {
+  if (name == nullptr || !IsLetter(name[0])) return FALSE;
+  for (const char* c = name + 1; *c != '\0'; ++c) {
+    if (!IsLetter(*c) && !IsDigit(*c)) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CCReformater::ValidateElectrodeName(LPCSTR name) {
+  return name != nullptr && std::strlen(name) <= 8 && ValidateGlobalName(name);
+}
+
+void ReplaceNameInFormula(CString& formula, LPCSTR oldName, LPCSTR newName) {
+  std::string text(static_cast<LPCSTR>(formula));
+  const std::string_view oldText(oldName);
+  const size_t newLength = std::strlen(newName);
+  auto isSeparator = [](char c) { return std::strchr(" ()*+,-/", c) != nullptr; };
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && isSeparator(text[pos])) ++pos;
+    size_t end = pos;
+    while (end < text.size() && !isSeparator(text[end])) ++end;
+    if (end == pos) break;
+    if (platform::CompareNoCase1252(std::string_view(text).substr(pos, end - pos), oldText) == 0) {
+      text.replace(pos, end - pos, newName);
+      pos += newLength;
+    } else {
+      pos = end;
+    }
+  }
+  formula = text.c_str();
+}

@@ -1,0 +1,112 @@
+// CCReformater: compiles channel formulas over recorded channels and evaluates them record by record.
+//
+// Formula language (bytes; a letter is A-Z, a-z or any byte from 128 on; the only blank is the space):
+//   formula    = expression end
+//   expression = term { ("+" | "-") term }          left-grouping
+//   term       = factor { ("*" | "/") factor }       left-grouping
+//   factor     = "+" factor | "-" factor | "(" expression ")" | number | variable | call
+//   call       = operator "(" argument { [","] argument } ")"
+//   name       = (letter | "$") { letter | digit | "~" | "_" | "$" }, upper-cased
+//   number     = digit { digit } [ "." { digit } ] [ ("E" | "e") [ "+" | "-" ] { digit } ]
+// A name means, first match winning: an input, a global (only inside output formulas; globals see no
+// globals), an operator of the table. One formula combines only operands of the same reference, samples per
+// record, frequency and unit; the function adopts each property from the first operand that carries it.
+//
+// Use: AddInput for every recorded channel (position = channel index in the input records), AddGlobal,
+// AddOutput, then Compile. A failed Compile empties the reformatter (the operator table stays) and keeps
+// one diagnostic text, GetCompileError. After a successful Compile, evaluate a window of formatted records
+// per output record:
+//   - n = GetLastRecOfs() - GetFirstRecOfs() + 1 input records, one channel per input;
+//   - full evaluation (full = 1): records[k] is record r + GetFirstRecOfs() + k, zero-filled beyond the
+//     recording; needed for the first record and whenever r does not follow the record evaluated before;
+//   - continuation (full = 0) for record r after r - 1: records[0] is record r + GetLastRecOfs() alone.
+// Every buffer is made by Compile; Eval allocates nothing. One thread at a time.
+#pragma once
+
+#include "commons/numarray.h"
+#include "platform/base/coll_ob.h"
+#include "platform/base/cstring.h"
+#include "platform/base/object.h"
+#include "platform/base/types.h"
+#include "wavestore/model/rfmtnode.h"
+
+class CFmtSigRec;
+
+class CCReformater : public CObject {
+  DECLARE_DYNAMIC(CCReformater)
+ public:
+  CCReformater();
+  ~CCReformater() override;
+  CCReformater(const CCReformater&) = delete;
+  CCReformater& operator=(const CCReformater&) = delete;
+
+  // The Add operations always succeed (TRUE); names are stored upper-cased.
+  BOOL AddInput(LPCSTR name, LPCSTR reference, UINT samplesRec, UINT frequency, WORD type, WORD unit);
+  // Enters or replaces an operator; runtimeClass must create a CCUsrOp.
+  BOOL AddUsrOp(LPCSTR name, CRuntimeClass* runtimeClass);
+  BOOL AddGlobal(LPCSTR name, LPCSTR formula);
+  BOOL AddOutput(LPCSTR label, LPCSTR formula);
+  // Enters the five operator functions FIR, IIR, ABS, SUM, CMP (replacing entries of the same names); the
+  // plain Compile does it first, and so must anything that fills and compiles the reformatter otherwise.
+  void AddStandardUsrOps();
+
+  // Compiles everything added. FALSE: the first failing formula's diagnostic is kept (GetCompileError) and
+  // everything added is deleted; the formulas after the failing one are not looked at.
+  BOOL Compile();
+  // Deletes every input, global and output; the operator table and the last diagnostic stay.
+  void Destroy();
+
+  // The diagnostic of the last failed Compile ("Kompilieren nicht möglich [NAME]:" and the message, or the
+  // invalid macro name message), empty after a successful one; and its string id, 0 when none.
+  LPCSTR GetCompileError() const { return m_diagnostic; }
+  UINT GetCompileErrorId() const { return m_diagnosticId; }
+
+  int GetNumChannels() const { return static_cast<int>(m_outputs.GetSize()); }
+  // Output i as compiled; an index beyond the outputs raises the invalid-argument exception (the last three
+  // report a failed precondition first).
+  UINT GetSamplesRec(int i) const;
+  UINT GetFrequency(int i) const;
+  UINT GetType(int i) const;
+  UINT GetUnit(int i) const;
+  // The window that Eval needs around the output record: first 0 or negative, last 0 or positive (-1 when
+  // nothing was compiled from inputs).
+  int GetFirstRecOfs() const { return m_firstRecOfs; }
+  int GetLastRecOfs() const { return m_lastRecOfs; }
+
+  // A new record owned by the caller: one channel per output with GetSamplesRec(i) samples.
+  CFmtSigRec* CreateCompatibleFmtCapturon() const;
+  CFmtSigRec* CreateCompatibleFmtSigRec() const { return CreateCompatibleFmtCapturon(); }
+
+  // Computes one output record from the window (see above). The output must have one channel per output
+  // with GetSamplesRec(i) samples each: a mismatch is reported, and only the channels and samples both
+  // sides have are written. Its time becomes that of record r.
+  void Eval(CFmtSigRec** records, CFmtSigRec* output, int full);
+
+  // TRUE for a letter followed by letters and digits only.
+  static BOOL ValidateGlobalName(LPCSTR name);
+  // TRUE for a valid global name of at most 8 characters.
+  static BOOL ValidateElectrodeName(LPCSTR name);
+
+ private:
+  BOOL Fail();
+
+  int m_firstRecOfs = 0;
+  int m_lastRecOfs = -1;
+  CMapStringToPtr m_usrOps;  // name -> CRuntimeClass*
+  CTypedPtrArray<CObArray, CCGlobalVar*> m_globals;
+  CTypedPtrArray<CObArray, CCInputVar*> m_inputs;
+  CTypedPtrArray<CObArray, CCFunction*> m_outputs;
+  CDoubleArray m_recTimes;  // times of the records at offsets 0 to the last record offset
+
+  // The evaluation plan made by Compile: what Eval visits, in order, without searching.
+  std::vector<CCInputVar*> m_usedInputs;
+  std::vector<CCGlobalVar*> m_usedGlobals;
+  std::vector<CCNode*> m_outputRoots;
+
+  CString m_diagnostic;
+  UINT m_diagnosticId = 0;
+};
+
+// Replaces every whole token of the formula equal to oldName (ignoring case) by newName. Tokens are runs of
+// characters other than the blank and ( ) * + , - / . An empty newName removes the tokens.
+void ReplaceNameInFormula(CString& formula, LPCSTR oldName, LPCSTR newName);

@@ -1,0 +1,26 @@
+#include <cmath>
+
+#include "wavestore/model/rfmtops.h"
+#include "wavestore/model/wavestoreassert.h"
+
+IMPLEMENT_DYNCREATE(CCAbsOp, CCUsrOp)
+
+int CCAbsOp::GetArgType(int index) const { return ArgTypeOf(index, "RFMTABS"); }
+
+BOOL CCAbsOp::SetArgValue(int index, void* value) {
+  WAVESTORE_ASSERT(index == 0, "RFMTABS");
+  if (index == 0) SetOperand(value, "RFMTABS");
+  return TRUE;
+}
+
+void CCAbsOp::Init(int frequency, int samplesRec, int first, int last) {
+  InitRange(first, last, "RFMTABS");
+  if (m_operand) m_operand->Init(frequency, samplesRec, first, last);
+}
+
+float* CCAbsOp::Eval(int full) {
+  const float* x = m_operand->Eval(full);
+  float* v = Values();
+  for (int i = m_first; i <= m_last; ++i) v[i] = std::fabs(x[i]);
+  return v;
+}

@@ -1,0 +1,110 @@
+#include <algorithm>
+#include <cmath>
+
+#include "wavestore/model/rfmtops.h"
+#include "wavestore/model/wavestoreassert.h"
+
+IMPLEMENT_DYNCREATE(CCFirOp, CCUsrOp)
+
+namespace {
+
+// The design works with this value of pi in single precision, as the filters always have.
+const float kPi = 3.14159f;
+
+// The tapered windowed-sinc low-pass prototype of cut-off c over 2N + 1 points, normalised to a sum of 1
+// over p[0] + 2 (p[1] + ... + p[2N]); all zeros for c = 0. The taper falls from 1 at i = 0 to 0.5 at
+// i = N; evaluation uses p[0] to p[N] only, so the gain at 0 Hz as evaluated is close to, not exactly, 1.
+void Prototype(float c, float frequency, int n, std::vector<float>& p) {
+  p.assign(static_cast<size_t>(2 * n + 1), 0.0f);
+  if (c == 0.0f) return;
+  const float w = (c / (frequency / 2.0f)) * kPi;
+  p[0] = w / kPi;
+  for (int i = 1; i <= 2 * n; ++i) {
+    const float fi = static_cast<float>(i);
+    const float taper = 0.5f + 0.5f * std::cos(kPi * fi / static_cast<float>(2 * n));
+    p[static_cast<size_t>(i)] = std::sin(fi * w) / (fi * kPi) * taper;
+  }
+  float tail = 0.0f;
+  for (int i = 1; i <= 2 * n; ++i) tail += p[static_cast<size_t>(i)];
+  const float sum = p[0] + 2.0f * tail;
+  for (float& value : p) value /= sum;
+}
+
+}  // namespace
+
+int CCFirOp::GetArgType(int index) const { return ArgTypeOf(index, "RFMTFIR"); }
+
+BOOL CCFirOp::SetArgValue(int index, void* value) {
+  switch (index) {
+    case 0:
+      SetOperand(value, "RFMTFIR");
+      return TRUE;
+    case 1:
+      m_type = ToInt(value);
+      return m_type >= 1 && m_type <= 4;
+    case 2:
+      m_halfLength = ToInt(value);
+      return m_halfLength >= 1 && m_halfLength <= 63 && m_halfLength % 2 == 1;
+    case 3:
+      m_cut1 = ToFloat(value);
+      return TRUE;
+    case 4:
+      m_cut2 = ToFloat(value);
+      return TRUE;
+    default:
+      WAVESTORE_ASSERT(false, "RFMTFIR");
+      return FALSE;
+  }
+}
+
+void CCFirOp::Init(int frequency, int samplesRec, int first, int last) {
+  WAVESTORE_ASSERT(samplesRec >= 1, "RFMTFIR");
+  WAVESTORE_ASSERT(first < last, "RFMTFIR");
+  WAVESTORE_ASSERT(m_halfLength >= 1, "RFMTFIR");
+  WAVESTORE_ASSERT(m_type >= 1 && m_type <= 4, "RFMTFIR");
+  WAVESTORE_ASSERT(m_operand != nullptr, "RFMTFIR");
+  InitRange(first, last, "RFMTFIR");
+
+  const int n = std::max(m_halfLength, 0);
+  const float f = static_cast<float>(frequency);
+  std::vector<float> p1;
+  std::vector<float> p2;
+  Prototype(m_cut1, f, n, p1);
+  Prototype(m_cut2, f, n, p2);
+  m_h.assign(p1.size(), 0.0f);
+  for (size_t i = 0; i < m_h.size(); ++i) {
+    switch (m_type) {
+      case 1:  // low-pass: the filter items carry its cut-off in cut2
+        m_h[i] = p2[i];
+        break;
+      case 2:  // high-pass at cut1
+        m_h[i] = (i == 0 ? 1.0f : 0.0f) - p1[i];
+        break;
+      case 3:  // band-pass cut1 to cut2
+        m_h[i] = p2[i] - p1[i];
+        break;
+      case 4:  // band-stop cut1 to cut2
+        m_h[i] = i == 0 ? p1[0] + (1.0f - p2[0]) : p1[i] - p2[i];
+        break;
+      default:
+        break;
+    }
+  }
+  if (m_operand) m_operand->Init(frequency, samplesRec, first - n, last + n);
+}
+
+float* CCFirOp::Eval(int full) {
+  const float* x = m_operand->Eval(full);
+  float* v = Values();
+  const int first = m_first;
+  const int last = m_last;
+  const float h0 = m_h.empty() ? 0.0f : m_h[0];
+  for (int i = first; i <= last; ++i) v[i] = h0 * x[i];
+  // Tap by tap over the whole range: each value still adds its taps j = 1 to N in order, and the inner loop
+  // is a plain vector loop.
+  for (int j = 1; j <= m_halfLength; ++j) {
+    const float h = m_h[static_cast<size_t>(j)];
+    for (int i = first; i <= last; ++i) v[i] += h * (x[i - j] + x[i + j]);
+  }
+  return v;
+}

@@ -1,0 +1,166 @@
+#include "wavestore/model/rfmtnode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/wavestoreassert.h"
+
+IMPLEMENT_DYNAMIC(CCNode, CObject)
+IMPLEMENT_DYNAMIC(CCInfixOp, CCNode)
+IMPLEMENT_DYNAMIC(CCPrefixOp, CCNode)
+IMPLEMENT_DYNAMIC(CCConstant, CCNode)
+IMPLEMENT_DYNAMIC(CCVarRef, CCNode)
+IMPLEMENT_DYNAMIC(CCUsrOp, CCNode)
+IMPLEMENT_DYNAMIC(CCVar, CObject)
+IMPLEMENT_DYNAMIC(CCFunction, CObject)
+IMPLEMENT_DYNAMIC(CCInputVar, CCVar)
+IMPLEMENT_DYNAMIC(CCGlobalVar, CCVar)
+
+void CCNode::InitRange(int first, int last, const char* unit) {
+  WAVESTORE_ASSERT(!m_initialised, unit);
+  m_initialised = true;
+  m_first = first;
+  m_last = last;
+  m_buffer.assign(static_cast<size_t>(std::max(last - first + 1, 0)), 0.0f);
+}
+
+BOOL CCNode::CheckInitialised(const char* unit) const {
+  WAVESTORE_ASSERT(m_initialised, unit);
+  return m_initialised;
+}
+
+CCInfixOp::CCInfixOp(int op, CCNode* left, CCNode* right) : m_op(op), m_left(left), m_right(right) {}
+
+void CCInfixOp::Init(int frequency, int samplesRec, int first, int last) {
+  InitRange(first, last, "RFMT");
+  m_left->Init(frequency, samplesRec, first, last);
+  m_right->Init(frequency, samplesRec, first, last);
+}
+
+float* CCInfixOp::Eval(int full) {
+  CheckInitialised("RFMT");
+  const float* l = m_left->Eval(full);
+  const float* r = m_right->Eval(full);
+  float* v = Values();
+  const int first = m_first;
+  const int last = m_last;
+  // One loop per operator, so that each is a plain vector loop.
+  switch (m_op) {
+    case Add:
+      for (int i = first; i <= last; ++i) v[i] = l[i] + r[i];
+      break;
+    case Subtract:
+      for (int i = first; i <= last; ++i) v[i] = l[i] - r[i];
+      break;
+    case Multiply:
+      for (int i = first; i <= last; ++i) v[i] = l[i] * r[i];
+      break;
+    default:
+      for (int i = first; i <= last; ++i) v[i] = l[i] / r[i];
+      break;
+  }
+  return v;
+}
+
+CCPrefixOp::CCPrefixOp(int op, CCNode* operand) : m_op(op), m_operand(operand) {}
+
+void CCPrefixOp::Init(int frequency, int samplesRec, int first, int last) {
+  InitRange(first, last, "RFMT");
+  m_operand->Init(frequency, samplesRec, first, last);
+}
+
+float* CCPrefixOp::Eval(int full) {
+  CheckInitialised("RFMT");
+  const float* x = m_operand->Eval(full);
+  float* v = Values();
+  if (m_op == Minus) {
+    for (int i = m_first; i <= m_last; ++i) v[i] = -x[i];
+  } else {
+    for (int i = m_first; i <= m_last; ++i) v[i] = x[i];
+  }
+  return v;
+}
+
+void CCConstant::Init(int, int, int first, int last) {
+  InitRange(first, last, "RFMT");
+  std::fill(m_buffer.begin(), m_buffer.end(), m_value);
+}
+
+float* CCConstant::Eval(int) {
+  CheckInitialised("RFMT");
+  return Values();
+}
+
+void CCVarRef::Init(int, int, int first, int last) { m_var->Widen(first, last); }
+
+float* CCVarRef::Eval(int) { return m_var->GetValues(); }
+
+void CCUsrOp::SetOperand(void* value, const char* unit) {
+  CObject* object = static_cast<CObject*>(value);
+  const bool isNode = object != nullptr && object->IsKindOf(RUNTIME_CLASS(CCNode));
+  WAVESTORE_ASSERT(isNode, unit);
+  if (isNode) m_operand.reset(static_cast<CCNode*>(object));
+}
+
+int CCUsrOp::ArgTypeOf(int index, const char* unit) const {
+  const bool valid = index >= 0 && index < GetNumArgs();
+  WAVESTORE_ASSERT(valid, unit);
+  if (!valid) return -1;
+  return index == 0 ? ArgExpression : ArgConstant;
+}
+
+void CCVar::Widen(int first, int last) {
+  m_first = std::min(m_first, first);
+  m_last = std::max(m_last, last);
+}
+
+CCFunction::CCFunction(LPCSTR name, LPCSTR formula) : m_name(name), m_formula(formula) { m_name.MakeUpper(); }
+
+CCInputVar::CCInputVar(int channel, LPCSTR name, LPCSTR reference, UINT samplesRec, UINT frequency, WORD type,
+                       WORD unit)
+    : m_channel(channel),
+      m_name(name),
+      m_reference(reference),
+      m_samplesRec(samplesRec),
+      m_frequency(frequency),
+      m_type(type),
+      m_unit(unit) {
+  m_name.MakeUpper();
+}
+
+void CCInputVar::MakeBuffer(int lastRecOfs) {
+  m_last = (lastRecOfs + 1) * static_cast<int>(m_samplesRec) - 1;
+  m_buffer.assign(static_cast<size_t>(m_last - m_first + 1), 0.0f);
+}
+
+void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
+  const int s = static_cast<int>(m_samplesRec);
+  float* out = m_buffer.data();
+  // The record holding index first (floor division for first <= 0) and how many of its samples lie at or
+  // after first.
+  int ofs = (m_first - s + 1) / s;
+  const int partial = (-m_first) % s;
+  if (partial != 0) {
+    const float* channel = records[ofs - firstRecOfs]->GetAt(m_channel);
+    std::memcpy(out, channel + (s - partial), sizeof(float) * static_cast<size_t>(partial));
+    out += partial;
+    ++ofs;
+  }
+  const float* end = m_buffer.data() + m_buffer.size();
+  for (; out < end; ++ofs, out += s) {
+    std::memcpy(out, records[ofs - firstRecOfs]->GetAt(m_channel), sizeof(float) * static_cast<size_t>(s));
+  }
+}
+
+void CCInputVar::Continue(const CFmtSigRec* newest) {
+  const size_t s = m_samplesRec;
+  const size_t length = m_buffer.size();
+  std::memmove(m_buffer.data(), m_buffer.data() + s, sizeof(float) * (length - s));
+  std::memcpy(m_buffer.data() + (length - s), newest->GetAt(m_channel), sizeof(float) * s);
+}
+
+float* CCGlobalVar::GetValues() {
+  WAVESTORE_ASSERT(IsUsed(), "RFMT");
+  return m_values;
+}

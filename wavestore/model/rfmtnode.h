@@ -1,0 +1,244 @@
+// The compiled form of channel formulas: expression nodes, the operands they name, and the functions that
+// own them.
+//
+// Samples are addressed by a signed index relative to the output record being computed: 0 is its first
+// sample, negative indices lie in earlier records, indices from the samples per record on in later ones.
+// Every node produces its values over one contiguous range [first, last] fixed by Init; Eval returns an
+// address v with v[i] the value at index i for i in that range. Ranges only ever grow outwards from the
+// output record, so first <= 0 <= last for every node in use and v points into the node's own buffer.
+//
+// All buffers are made by Init (at compile time); Eval allocates nothing. Arithmetic is single precision
+// without range checks: a division by zero gives an infinity or a NaN, which propagates.
+//
+// Failed preconditions are reported under the unit RFMT (operators under their own units). One thread at a
+// time.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/cstring.h"
+#include "platform/base/object.h"
+#include "platform/base/types.h"
+
+class CFmtSigRec;
+
+// A node of an expression tree; it owns its operand nodes.
+class CCNode : public CObject {
+  DECLARE_DYNAMIC(CCNode)
+ public:
+  ~CCNode() override = default;
+
+  // Fixes the node's range, makes its value buffer and initialises the operands with the ranges they must
+  // deliver. frequency and samplesRec are those of the function the node belongs to.
+  virtual void Init(int frequency, int samplesRec, int first, int last) = 0;
+  // Computes the values over the range; full = 0 continues from the previous call for the record after it
+  // (only inputs and the IIR operator tell the two apart).
+  virtual float* Eval(int full) = 0;
+
+  int GetFirst() const { return m_first; }
+  int GetLast() const { return m_last; }
+
+ protected:
+  CCNode() = default;
+  // Stores the range and sizes the buffer; reports a second call under the given unit.
+  void InitRange(int first, int last, const char* unit);
+  // The address v with v[first] the first buffer element.
+  float* Values() { return m_buffer.data() - m_first; }
+  // Reports an Eval before Init under the given unit; TRUE when the node is initialised.
+  BOOL CheckInitialised(const char* unit) const;
+
+  int m_first = 0;
+  int m_last = -1;
+  std::vector<float> m_buffer;
+  bool m_initialised = false;
+};
+
+// v[i] = left[i] op right[i].
+class CCInfixOp : public CCNode {
+  DECLARE_DYNAMIC(CCInfixOp)
+ public:
+  enum { Add = 0, Subtract = 1, Multiply = 2, Divide = 3 };
+  // Takes ownership of both operands.
+  CCInfixOp(int op, CCNode* left, CCNode* right);
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+
+ private:
+  int m_op;
+  std::unique_ptr<CCNode> m_left;
+  std::unique_ptr<CCNode> m_right;
+};
+
+// v[i] = operand[i] (op 0) or -operand[i] (op 1).
+class CCPrefixOp : public CCNode {
+  DECLARE_DYNAMIC(CCPrefixOp)
+ public:
+  enum { Plus = 0, Minus = 1 };
+  CCPrefixOp(int op, CCNode* operand);
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+
+ private:
+  int m_op;
+  std::unique_ptr<CCNode> m_operand;
+};
+
+// A number of the formula; its buffer is filled once by Init.
+class CCConstant : public CCNode {
+  DECLARE_DYNAMIC(CCConstant)
+ public:
+  explicit CCConstant(float value) : m_value(value) {}
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+
+ private:
+  float m_value;
+};
+
+class CCVar;
+
+// A reference to an input or a global; the variable is not owned. Init widens the variable's range to
+// cover the node's; Eval hands out the variable's values without copying them.
+class CCVarRef : public CCNode {
+  DECLARE_DYNAMIC(CCVarRef)
+ public:
+  explicit CCVarRef(CCVar* var) : m_var(var) {}
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+
+ private:
+  CCVar* m_var;
+};
+
+// An operator function of the formula language: its first argument an expression, the others numeric
+// constants. The compiler asks GetNumArgs, then for each argument GetArgType and hands the value to
+// SetArgValue. Operator classes are made by their run-time class, one object per call in a formula.
+class CCUsrOp : public CCNode {
+  DECLARE_DYNAMIC(CCUsrOp)
+ public:
+  enum { ArgConstant = 0, ArgExpression = 1 };
+  virtual int GetNumArgs() const = 0;
+  virtual int GetArgType(int index) const = 0;
+  // value: a CCNode* (ownership passes to the operator) for an expression argument, a float* for a
+  // constant. FALSE when the value is not acceptable; the value is kept either way.
+  virtual BOOL SetArgValue(int index, void* value) = 0;
+
+ protected:
+  CCUsrOp() = default;
+  // Takes an expression argument; a value that is not a node is reported under the unit.
+  void SetOperand(void* value, const char* unit);
+  // The common argument layout: argument 0 an expression, the others constants; an index beyond the
+  // arguments is reported under the unit and gives -1.
+  int ArgTypeOf(int index, const char* unit) const;
+  // Whole number of a constant: the float truncated towards zero.
+  static int ToInt(void* value) { return static_cast<int>(*static_cast<const float*>(value)); }
+  static float ToFloat(void* value) { return *static_cast<const float*>(value); }
+
+  std::unique_ptr<CCNode> m_operand;
+};
+
+// A named operand of formulas. first and last are the union of all ranges asked of it; last = -1 means that
+// no formula uses it.
+class CCVar : public CObject {
+  DECLARE_DYNAMIC(CCVar)
+ public:
+  virtual LPCSTR GetName() const = 0;
+  virtual LPCSTR GetReference() const = 0;
+  virtual UINT GetSamplesRec() const = 0;
+  virtual UINT GetFrequency() const = 0;
+  virtual UINT GetType() const = 0;
+  virtual UINT GetUnit() const = 0;
+  // v with v[i] the value at index i, for i in [first, last].
+  virtual float* GetValues() = 0;
+
+  int GetFirst() const { return m_first; }
+  int GetLast() const { return m_last; }
+  BOOL IsUsed() const { return m_last != -1; }
+  void Widen(int first, int last);
+  void ResetRange() {
+    m_first = 0;
+    m_last = -1;
+  }
+
+ protected:
+  CCVar() = default;
+  int m_first = 0;
+  int m_last = -1;
+};
+
+// One formula: an output channel or the body of a global. Name and reference are kept upper-cased; the
+// properties start as "not known" and are adopted from the first operand that carries them.
+class CCFunction : public CObject {
+  DECLARE_DYNAMIC(CCFunction)
+ public:
+  CCFunction(LPCSTR name, LPCSTR formula);
+
+  CString m_name;
+  CString m_formula;
+  UINT m_samplesRec = 0;     // 0: not known
+  UINT m_frequency = 0;      // 0: not known
+  WORD m_type = 0xFFFF;      // 0xFFFF: not known
+  WORD m_unit = 0xFFFF;      // 0xFFFF: not known
+  CString m_reference;       // empty: not known
+  std::unique_ptr<CCNode> m_root;
+};
+
+// One recorded channel: channel index = its position in the input records. Its buffer holds the indices
+// [first, last] and is made by the compiler only when some formula uses the input.
+class CCInputVar : public CCVar {
+  DECLARE_DYNAMIC(CCInputVar)
+ public:
+  CCInputVar(int channel, LPCSTR name, LPCSTR reference, UINT samplesRec, UINT frequency, WORD type, WORD unit);
+
+  LPCSTR GetName() const override { return m_name; }
+  LPCSTR GetReference() const override { return m_reference; }
+  UINT GetSamplesRec() const override { return m_samplesRec; }
+  UINT GetFrequency() const override { return m_frequency; }
+  UINT GetType() const override { return m_type; }
+  UINT GetUnit() const override { return m_unit; }
+  float* GetValues() override { return m_buffer.data() - m_first; }
+
+  int GetChannel() const { return m_channel; }
+  // Extends the range to the end of the record at the last record offset and makes the buffer.
+  void MakeBuffer(int lastRecOfs);
+  void DropBuffer() { std::vector<float>().swap(m_buffer); }
+  // Fills the buffer from a whole window (records[k] = the record at offset firstRecOfs + k).
+  void Load(CFmtSigRec** records, int firstRecOfs);
+  // Moves the buffer one record back and appends channel c of the record newly entering the window.
+  void Continue(const CFmtSigRec* newest);
+
+ private:
+  int m_channel;
+  CString m_name;
+  CString m_reference;
+  UINT m_samplesRec;
+  UINT m_frequency;
+  WORD m_type;
+  WORD m_unit;
+  std::vector<float> m_buffer;
+};
+
+// One global formula (macro); its properties are those of its function.
+class CCGlobalVar : public CCVar {
+  DECLARE_DYNAMIC(CCGlobalVar)
+ public:
+  CCGlobalVar(LPCSTR name, LPCSTR formula) : m_function(name, formula) {}
+
+  LPCSTR GetName() const override { return m_function.m_name; }
+  LPCSTR GetReference() const override { return m_function.m_reference; }
+  UINT GetSamplesRec() const override { return m_function.m_samplesRec; }
+  UINT GetFrequency() const override { return m_function.m_frequency; }
+  UINT GetType() const override { return m_function.m_type; }
+  UINT GetUnit() const override { return m_function.m_unit; }
+  // The values of the latest evaluation; asking a global that no formula uses is reported.
+  float* GetValues() override;
+
+  CCFunction& GetFunction() { return m_function; }
+  // Evaluates the body once for this record; every reference then reads the kept values.
+  void Evaluate(int full) { m_values = m_function.m_root->Eval(full); }
+
+ private:
+  float* m_values = nullptr;
+  CCFunction m_function;
+};

@@ -1,0 +1,110 @@
+// The operator functions of the formula language. Each takes its first argument as an expression and the
+// others as numeric constants (whole numbers are the constant truncated towards zero), asks its operand for
+// the range it needs and computes its values over its own range in single precision.
+//
+//   ABS(x)                         |x[i]|
+//   CMP(x, low, high, in, out)     in when low <= x[i] <= high, else out (also for a NaN); needs high >= low
+//   SUM(x, b, a)                   x[i - b] + ... + x[i + a], summed from 0 in increasing index order;
+//                                  needs a >= b
+//   FIR(x, type, N, cut1, cut2)    zero-phase windowed-sinc filter of half-length N (odd, 1 to 63), type 1
+//                                  low-pass at cut2, 2 high-pass at cut1, 3 band-pass and 4 band-stop
+//                                  between cut1 and cut2 (Hz); needs N samples on either side
+//   IIR(x, type, n, cut1, cut2)    Butterworth filter of order n (1 to 10) as a cascade of second-order
+//                                  sections, types as FIR; causal, with 128 n samples of warm-up before
+//                                  the range
+//
+// Failed preconditions are reported under RFMTABS, RFMTCMP, RFMTSUM, RFMTFIR and rfmtiir.
+#pragma once
+
+#include <memory>
+
+#include "wavestore/model/rfmtnode.h"
+
+class CBiquad;
+
+class CCAbsOp : public CCUsrOp {
+  DECLARE_DYNCREATE(CCAbsOp)
+ public:
+  static LPCSTR GetName() { return "ABS"; }
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+  int GetNumArgs() const override { return 1; }
+  int GetArgType(int index) const override;
+  BOOL SetArgValue(int index, void* value) override;
+};
+
+class CCCmpOp : public CCUsrOp {
+  DECLARE_DYNCREATE(CCCmpOp)
+ public:
+  static LPCSTR GetName() { return "CMP"; }
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+  int GetNumArgs() const override { return 5; }
+  int GetArgType(int index) const override;
+  BOOL SetArgValue(int index, void* value) override;
+
+ private:
+  float m_low = 0;
+  float m_high = 0;
+  float m_inside = 0;
+  float m_outside = 0;
+};
+
+class CCSumOp : public CCUsrOp {
+  DECLARE_DYNCREATE(CCSumOp)
+ public:
+  static LPCSTR GetName() { return "SUM"; }
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+  int GetNumArgs() const override { return 3; }
+  int GetArgType(int index) const override;
+  BOOL SetArgValue(int index, void* value) override;
+
+ private:
+  int m_before = 0;
+  int m_after = 0;
+};
+
+class CCFirOp : public CCUsrOp {
+  DECLARE_DYNCREATE(CCFirOp)
+ public:
+  static LPCSTR GetName() { return "FIR"; }
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  float* Eval(int full) override;
+  int GetNumArgs() const override { return 5; }
+  int GetArgType(int index) const override;
+  BOOL SetArgValue(int index, void* value) override;
+
+  // Coefficient j (0 to N) as designed by Init.
+  float GetCoefficient(int j) const { return m_h[static_cast<size_t>(j)]; }
+
+ private:
+  int m_type = 0;
+  int m_halfLength = 0;
+  float m_cut1 = 0;
+  float m_cut2 = 0;
+  std::vector<float> m_h;  // 2N + 1 coefficients; h[0] to h[N] are used
+};
+
+class CCIirOp : public CCUsrOp {
+  DECLARE_DYNCREATE(CCIirOp)
+ public:
+  CCIirOp();
+  ~CCIirOp() override;
+  static LPCSTR GetName() { return "IIR"; }
+  void Init(int frequency, int samplesRec, int first, int last) override;
+  // Full: the filter starts from rest 128 n samples before first. Continuation: the stored values move one
+  // record back and only the operand's newest record is filtered, continuing the state.
+  float* Eval(int full) override;
+  int GetNumArgs() const override { return 5; }
+  int GetArgType(int index) const override;
+  BOOL SetArgValue(int index, void* value) override;
+
+ private:
+  int m_samplesRec = 0;
+  int m_type = 0;
+  int m_order = 0;
+  float m_cut1 = 0;
+  float m_cut2 = 0;
+  std::unique_ptr<CBiquad> m_filter;
+};

@@ -1,0 +1,43 @@
+#include "wavestore/model/rfmtops.h"
+#include "wavestore/model/wavestoreassert.h"
+
+IMPLEMENT_DYNCREATE(CCSumOp, CCUsrOp)
+
+int CCSumOp::GetArgType(int index) const { return ArgTypeOf(index, "RFMTSUM"); }
+
+BOOL CCSumOp::SetArgValue(int index, void* value) {
+  switch (index) {
+    case 0:
+      SetOperand(value, "RFMTSUM");
+      return TRUE;
+    case 1:
+      m_before = ToInt(value);
+      return TRUE;
+    case 2:
+      // The look-ahead is compared with the look-behind as written: SUM(X,3,1) is refused.
+      m_after = ToInt(value);
+      return m_after >= m_before;
+    default:
+      WAVESTORE_ASSERT(false, "RFMTSUM");
+      return FALSE;
+  }
+}
+
+void CCSumOp::Init(int frequency, int samplesRec, int first, int last) {
+  InitRange(first, last, "RFMTSUM");
+  if (m_operand) m_operand->Init(frequency, samplesRec, first - m_before, last + m_after);
+}
+
+float* CCSumOp::Eval(int full) {
+  const float* x = m_operand->Eval(full);
+  float* v = Values();
+  const int first = m_first;
+  const int last = m_last;
+  for (int i = first; i <= last; ++i) v[i] = 0.0f;
+  // Term by term over the whole range: each value still sums its terms from 0 in increasing index order,
+  // and the inner loop is a plain vector loop.
+  for (int k = -m_before; k <= m_after; ++k) {
+    for (int i = first; i <= last; ++i) v[i] += x[i + k];
+  }
+  return v;
+}

@@ -1,0 +1,525 @@
+#include "wavestore/model/rfmt.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "platform/base/exceptions.h"
+#include "wavestore/files/wavestoremodule.h"
+#include "wavestore/model/rfmtops.h"
+#include "wavestore/model/sigrec.h"
+
+namespace {
+
+int g_reports = 0;
+int CountReport(const char*, LONG, BOOL) {
+  ++g_reports;
+  return 0;
+}
+
+const UINT kSamples = 256;
+
+// A recording of formatted records, channel c's sample at overall index n given by a function; records
+// outside the recording are all zeros, as the callers supply them.
+class Recording {
+ public:
+  Recording(int records, UINT channels, UINT samples, std::function<float(UINT, int)> signal)
+      : m_channels(channels), m_samples(samples), m_zero(channels, samples) {
+    m_zero.SetAll(0.0f);
+    for (int r = 0; r < records; ++r) {
+      auto rec = std::make_unique<CFmtSigRec>(channels, samples);
+      for (UINT c = 0; c < channels; ++c)
+        for (UINT i = 0; i < samples; ++i) rec->SetAt(c, i, signal(c, r * static_cast<int>(samples) + i));
+      CSDateTime time;
+      time.SetValue(1000.0 + r);
+      rec->SetTime(time);
+      m_records.push_back(std::move(rec));
+    }
+  }
+  CFmtSigRec* Get(int r) {
+    return r >= 0 && r < static_cast<int>(m_records.size()) ? m_records[static_cast<size_t>(r)].get() : &m_zero;
+  }
+
+  // Evaluates record r the way the callers do: the whole window, or only the record entering it.
+  void Eval(CCReformater& rf, int r, int full, CFmtSigRec* out) {
+    std::vector<CFmtSigRec*> window;
+    if (full) {
+      for (int k = rf.GetFirstRecOfs(); k <= rf.GetLastRecOfs(); ++k) window.push_back(Get(r + k));
+    } else {
+      window.push_back(Get(r + rf.GetLastRecOfs()));
+    }
+    rf.Eval(window.data(), out, full);
+  }
+
+ private:
+  UINT m_channels;
+  UINT m_samples;
+  CFmtSigRec m_zero;
+  std::vector<std::unique_ptr<CFmtSigRec>> m_records;
+};
+
+class Formula : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_reports = 0;
+    m_previous = KvtSetAssertHook(&CountReport);
+  }
+  void TearDown() override { KvtSetAssertHook(m_previous); }
+
+  // C3 and C4 against A2 (C4 against c4Reference), 256 samples per record at 256 Hz, type 1, unit 1.
+  static void AddC3C4(CCReformater& rf, const char* c4Reference = "A2") {
+    rf.AddInput("C3", "A2", kSamples, 256, 1, 1);
+    rf.AddInput("C4", c4Reference, kSamples, 256, 1, 1);
+  }
+
+  // Compiles one output over C3 and C4 and gives its values for record r of the recording.
+  static std::vector<float> EvalOne(const char* formula, Recording& recording, int r) {
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddOutput("OUT", formula);
+    EXPECT_TRUE(rf.Compile()) << formula << ": " << rf.GetCompileError();
+    std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+    recording.Eval(rf, r, 1, out.get());
+    return std::vector<float>(out->GetAt(0), out->GetAt(0) + rf.GetSamplesRec(0));
+  }
+
+  KvtAssertHook m_previous = nullptr;
+};
+
+// The compiler's edge cases: one row per formula set, with the diagnostic (string id and its argument) of
+// a refused one.
+TEST_F(Formula, CompilerEdgeCases) {
+  struct Case {
+    const char* c4Reference;
+    const char* global;  // "NAME=formula" or null
+    const char* formula;
+    UINT id;              // 0: compiles
+    const char* message;  // the specific message after the prefix
+  } cases[] = {
+      {"A2", nullptr, "c3 - c4", 0, ""},
+      {"A1", nullptr, "C3 - C4", 23446, "Alle Eingänge müssen die gleiche Referenz verwenden"},
+      {"A2", nullptr, "C3 + 1.5E-2", 0, ""},
+      {"A2", nullptr, "C3 + .5", 23444, "Unbekanntes Zeichen '.'"},
+      {"A2", nullptr, "C3 +", 23452, "fehlender Operand"},
+      {"A2", nullptr, "", 23452, "fehlender Operand"},
+      {"A2", nullptr, "C3 C4", 23457, "Unvollständiger Ausdruck"},
+      {"A2", nullptr, "(C3", 23443, "')' erwartet"},
+      {"A2", nullptr, "2*-C3", 0, ""},
+      {"A2", nullptr, "C3\t+ C4", 23444, "Unbekanntes Zeichen '\t'"},
+      {"A2", nullptr, "C3 + XYZ", 23442, "Unbekannter Identifier 'XYZ'"},
+      {"A2", nullptr, "FIR(C3,1,31,0,30)", 0, ""},
+      {"A2", nullptr, "FIR(C3 1 31 0 30)", 0, ""},
+      {"A2", nullptr, "FIR(C3,1,31,-30,0)", 23451, "Ungültiges Argument in Funktion 'FIR'"},
+      {"A2", nullptr, "ABS(C3,C4)", 23443, "')' erwartet"},
+      {"A2", nullptr, "ABS C3", 23443, "'(' erwartet"},
+      {"A2", "G=5", "G + C3", 0, ""},
+      {"A2", "G=5", "C3 + G", 23446, "Alle Eingänge müssen die gleiche Referenz verwenden"},
+      {"A2", "A1=C3", "A1 - C4", 0, ""},
+      {"A2", "G=G", "C3", 23442, "Unbekannter Identifier 'G'"},  // a global sees no globals, not even itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    CCReformater rf;
+    AddC3C4(rf, c.c4Reference);
+    if (c.global) {
+      std::string g(c.global);
+      rf.AddGlobal(g.substr(0, g.find('=')).c_str(), g.substr(g.find('=') + 1).c_str());
+    }
+    rf.AddOutput("Out", c.formula);
+    const BOOL ok = rf.Compile();
+    EXPECT_EQ(ok, c.id == 0 ? TRUE : FALSE);
+    EXPECT_EQ(rf.GetCompileErrorId(), c.id);
+    if (c.id != 0) {
+      // The failing formula is named by its upper-cased function name, a global by its own.
+      const char* owner = (c.global && c.id == 23442) ? "G" : "OUT";
+      EXPECT_EQ(std::string(rf.GetCompileError()),
+                std::string("Kompilieren nicht möglich [") + owner + "]:" + c.message);
+      EXPECT_EQ(rf.GetNumChannels(), 0);  // a failure leaves the reformatter empty
+    } else {
+      EXPECT_STREQ(rf.GetCompileError(), "");
+      EXPECT_EQ(rf.GetNumChannels(), 1);
+    }
+  }
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(Formula, InvalidMacroNamesAreRefusedWithoutPrefix) {
+  for (const char* name : {"A_1", "1A", "", "A-1"}) {
+    SCOPED_TRACE(name);
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddGlobal(name, "C3");
+    rf.AddOutput("OUT", "C3");
+    EXPECT_FALSE(rf.Compile());
+    EXPECT_EQ(rf.GetCompileErrorId(), 23456u);
+    EXPECT_EQ(std::string(rf.GetCompileError()), std::string("Ungültiger Makroname '") + name + "'");
+  }
+}
+
+TEST_F(Formula, ShadowingOfOperatorsAndGlobalsByInputs) {
+  Recording rec(1, 3, kSamples, [](UINT c, int n) { return static_cast<float>(c * 1000 + n); });
+  CCReformater rf;
+  rf.AddInput("SUM", "A2", kSamples, 256, 1, 1);
+  rf.AddInput("C3", "A2", kSamples, 256, 1, 1);
+  rf.AddInput("C3", "A2", kSamples, 256, 1, 1);  // a second C3 is never reached
+  rf.AddGlobal("C3", "5");                       // nor is a global of that name
+  rf.AddOutput("A", "SUM * 2");
+  rf.AddOutput("B", "C3");
+  ASSERT_TRUE(rf.Compile()) << rf.GetCompileError();
+  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtSigRec());
+  rec.Eval(rf, 0, 1, out.get());
+  EXPECT_EQ(out->GetAt(0, 10), 20.0f);
+  EXPECT_EQ(out->GetAt(1, 10), 1010.0f);
+}
+
+TEST_F(Formula, ArithmeticGroupsLeftAndSignsBindTight) {
+  Recording rec(1, 2, kSamples, [](UINT c, int n) { return c == 0 ? 3.0f : 0.5f + static_cast<float>(n % 3); });
+  struct Case {
+    const char* formula;
+    float expected;
+  } cases[] = {
+      {"1-2-3", -4.0f}, {"8/2/2", 2.0f}, {"-2*C3", -6.0f}, {"2*-C3", -6.0f}, {"--C3", 3.0f},
+      {"C3 + 1.5E-2", 3.015f}, {"1.", 1.0f}, {"1E", 1.0f}, {"2e+1", 20.0f}, {"+C3-(1+C3)*2", -5.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    std::vector<float> v = EvalOne(c.formula, rec, 0);
+    EXPECT_FLOAT_EQ(v[0], c.expected);
+  }
+  std::vector<float> division = EvalOne("C4/0", rec, 0);
+  EXPECT_TRUE(std::isinf(division[0]));
+}
+
+TEST_F(Formula, NumbersAreReadIndependentlyOfTheLocale) {
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "German locale not generated";
+  Recording rec(1, 2, kSamples, [](UINT, int) { return 4.0f; });
+  std::vector<float> v = EvalOne("C3*0.25", rec, 0);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(v[0], 1.0f);
+}
+
+TEST_F(Formula, OutputPropertiesAndGetters) {
+  CCReformater rf;
+  rf.AddInput("C3", "a2", 128, 128, 7, 2);
+  rf.AddOutput("k", "5");
+  rf.AddOutput("x", "c3*2");
+  ASSERT_TRUE(rf.Compile());
+  EXPECT_EQ(rf.GetSamplesRec(0), 1u);
+  EXPECT_EQ(rf.GetFrequency(0), 0u);
+  EXPECT_EQ(rf.GetType(0), 0xFFFFu);
+  EXPECT_EQ(rf.GetUnit(0), 0xFFFFu);
+  EXPECT_EQ(rf.GetSamplesRec(1), 128u);
+  EXPECT_EQ(rf.GetFrequency(1), 128u);
+  EXPECT_EQ(rf.GetType(1), 7u);
+  EXPECT_EQ(rf.GetUnit(1), 2u);
+  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+  ASSERT_EQ(out->GetNumChannels(), 2u);
+  EXPECT_EQ(out->GetNumSamples(0), 1u);
+  EXPECT_EQ(out->GetNumSamples(1), 128u);
+
+  auto raisesInvalidArgument = [](auto call) {
+    try {
+      call();
+    } catch (CInvalidArgException* e) {
+      e->Delete();
+      return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(raisesInvalidArgument([&] { rf.GetSamplesRec(2); }));
+  EXPECT_EQ(g_reports, 0);
+  EXPECT_TRUE(raisesInvalidArgument([&] { rf.GetFrequency(2); }));
+  EXPECT_EQ(g_reports, 1);
+}
+
+TEST_F(Formula, RecordOffsetsFollowLookBehindAndLookAhead) {
+  struct Case {
+    const char* formula;
+    int first;
+    int last;
+  } cases[] = {
+      {"C3 - C4", 0, 0},
+      {"IIR(C3,1,2,0,30)", -1, 0},   // 256 samples of warm-up
+      {"IIR(C3,1,3,0,30)", -2, 0},   // 384
+      {"FIR(C3,1,31,0,30)", -1, 1},  // indices -31 to 286
+      {"SUM(C3,0,0)", 0, 0},
+      {"SUM(C3,2,2)", -1, 1},
+      {"5", 0, 0},  // no input used: the unused inputs still give offset 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddOutput("OUT", c.formula);
+    ASSERT_TRUE(rf.Compile());
+    EXPECT_EQ(rf.GetFirstRecOfs(), c.first);
+    EXPECT_EQ(rf.GetLastRecOfs(), c.last);
+  }
+  CCReformater none;
+  none.AddOutput("OUT", "5");
+  ASSERT_TRUE(none.Compile());
+  EXPECT_EQ(none.GetFirstRecOfs(), 0);
+  EXPECT_EQ(none.GetLastRecOfs(), -1);
+}
+
+TEST_F(Formula, NameValidation) {
+  struct Case {
+    const char* name;
+    BOOL global;
+    BOOL electrode;
+  } cases[] = {
+      {"Fp1", TRUE, TRUE},        {"A1", TRUE, TRUE},          {"Zaehler12", TRUE, FALSE},
+      {"ABCDEFGHIJ", TRUE, FALSE}, {"C3-A2", FALSE, FALSE},     {"A_1", FALSE, FALSE},
+      {"1A", FALSE, FALSE},       {"", FALSE, FALSE},          {"$A", FALSE, FALSE},
+      {"A B", FALSE, FALSE},      {"\xC4rm", TRUE, TRUE},      {"A~", FALSE, FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CCReformater::ValidateGlobalName(c.name), c.global);
+    EXPECT_EQ(CCReformater::ValidateElectrodeName(c.name), c.electrode);
+  }
+}
+
+TEST_F(Formula, ReplaceNameInFormulaReplacesWholeTokens) {
+  struct Case {
+    const char* formula;
+    const char* oldName;
+    const char* newName;
+    const char* expected;
+  } cases[] = {
+      {"FIR(c3,1,31,0,30)-C4", "C3", "C3x", "FIR(C3x,1,31,0,30)-C4"},
+      {"C3X+C3", "C3", "P3", "C3X+P3"},
+      {"  c3 * (C3/ c3x)", "c3", "Fp1", "  Fp1 * (Fp1/ c3x)"},
+      {"C3+C4-C3", "C3", "", "+C4-"},
+      {"G1+1.5E-2", "E", "X", "G1+1.5E-2"},
+      {"C3", "C3", "C3C3", "C3C3"},  // scanning goes on after the inserted name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    CString formula(c.formula);
+    ReplaceNameInFormula(formula, c.oldName, c.newName);
+    EXPECT_STREQ(formula, c.expected);
+  }
+}
+
+// A signal that tells records and samples apart.
+float Ramp(UINT c, int n) { return static_cast<float>((c + 1) * ((n * 7) % 101)) - 50.0f; }
+
+TEST_F(Formula, ContinuationGivesTheSameOutputAsFullEvaluation) {
+  Recording rec(8, 2, kSamples, Ramp);
+  auto build = [](CCReformater& rf) {
+    AddC3C4(rf);
+    rf.AddGlobal("AV", "(C3+C4)/2");
+    rf.AddOutput("A", "C3 - AV");
+    rf.AddOutput("B", "FIR(C3-C4,3,31,8,12)");
+    rf.AddOutput("C", "SUM(C3,2,300) + ABS(-C4)");  // reaches two records ahead
+    rf.AddOutput("D", "CMP(C3,0,20,1,0) * C3");
+    ASSERT_TRUE(rf.Compile()) << rf.GetCompileError();
+  };
+  CCReformater full;
+  CCReformater continued;
+  build(full);
+  build(continued);
+  ASSERT_EQ(full.GetLastRecOfs(), 2);
+  std::unique_ptr<CFmtSigRec> a(full.CreateCompatibleFmtCapturon());
+  std::unique_ptr<CFmtSigRec> b(continued.CreateCompatibleFmtCapturon());
+  for (int r = 0; r < 9; ++r) {
+    rec.Eval(full, r, 1, a.get());
+    rec.Eval(continued, r, r == 0 ? 1 : 0, b.get());
+    for (UINT c = 0; c < 4; ++c)
+      for (UINT i = 0; i < kSamples; ++i) ASSERT_EQ(a->GetAt(c, i), b->GetAt(c, i)) << r << " " << c << " " << i;
+    if (r < 8) {  // beyond the recording the caller's zero record carries no time
+      EXPECT_DOUBLE_EQ(a->GetTime().GetValue(), 1000.0 + r);
+      EXPECT_DOUBLE_EQ(b->GetTime().GetValue(), 1000.0 + r);
+    }
+  }
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(Formula, RecordsOutsideTheRecordingAreZeros) {
+  Recording rec(2, 2, kSamples, Ramp);
+  auto x = [](int n) { return n >= 0 && n < 2 * static_cast<int>(kSamples) ? Ramp(0, n) : 0.0f; };
+  for (int r : {0, 1}) {
+    std::vector<float> sum = EvalOne("SUM(C3,2,2)", rec, r);
+    std::vector<float> fir = EvalOne("FIR(C3,2,31,0,0)", rec, r);  // the identity, over the same window
+    for (int i = 0; i < static_cast<int>(kSamples); ++i) {
+      const int n = r * static_cast<int>(kSamples) + i;
+      float expected = 0.0f;
+      for (int k = -2; k <= 2; ++k) expected += x(n + k);
+      ASSERT_EQ(sum[static_cast<size_t>(i)], expected) << r << " " << i;
+      ASSERT_EQ(fir[static_cast<size_t>(i)], x(n));
+    }
+  }
+}
+
+TEST_F(Formula, AbsCmpAndSumValues) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float values[] = {-3.5f, 0.0f, 100.0f, 100.5f, nan, 42.0f, -0.0f};
+  Recording rec(1, 2, kSamples, [&](UINT, int n) { return values[n % 7]; });
+  std::vector<float> abs = EvalOne("ABS(-C3)", rec, 0);
+  std::vector<float> cmp = EvalOne("CMP(C3,0,100,1,0)", rec, 0);
+  std::vector<float> sum = EvalOne("SUM(C3,0,0)", rec, 0);
+  const float expectedCmp[] = {0, 1, 1, 0, 0, 1, 1};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    if (std::isnan(values[i])) {
+      EXPECT_TRUE(std::isnan(abs[static_cast<size_t>(i)]));
+      EXPECT_TRUE(std::isnan(sum[static_cast<size_t>(i)]));
+    } else {
+      EXPECT_EQ(abs[static_cast<size_t>(i)], std::fabs(values[i]));
+      EXPECT_EQ(sum[static_cast<size_t>(i)], values[i]);
+    }
+    EXPECT_EQ(cmp[static_cast<size_t>(i)], expectedCmp[i]);
+  }
+}
+
+TEST_F(Formula, OperatorArgumentsAreChecked) {
+  const char* refused[] = {
+      "CMP(C3,-1,1,0,1)",     "CMP(C3,5,4,1,0)",        "SUM(C3,2,1)",           "SUM(C3,3,1)",
+      "FIR(C3,2,32,0.5,0)",   "FIR(C3,2,65,0.5,0)",     "FIR(C3,5,31,0.5,0)",    "FIR(C3,0,31,0.5,0)",
+      "IIR(C3,1,11,0,30)",    "IIR(C3,1,0,0,30)",       "IIR(C3,5,2,0,30)",      "SUM(C3,(2),2)",
+  };
+  for (const char* formula : refused) {
+    SCOPED_TRACE(formula);
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddOutput("OUT", formula);
+    EXPECT_FALSE(rf.Compile());
+    EXPECT_EQ(rf.GetCompileErrorId(), 23451u);
+  }
+  const char* accepted[] = {"CMP(C3,4,4,1,0)", "SUM(C3,1,1)", "FIR(C3,2,1,0.5,0)", "FIR(C3,4,63,1,2)",
+                            "IIR(C3,2,10,0.5,0)", "IIR(C3,3,1,8,12)"};
+  for (const char* formula : accepted) {
+    SCOPED_TRACE(formula);
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddOutput("OUT", formula);
+    EXPECT_TRUE(rf.Compile()) << rf.GetCompileError();
+  }
+  EXPECT_EQ(g_reports, 0);
+}
+
+// Ten records of a signal: DC, or DC plus a sine.
+Recording Sine(float dc, float amplitude, float hz) {
+  return Recording(10, 2, kSamples, [=](UINT, int n) {
+    return dc + amplitude * std::sin(2.0f * 3.14159265f * hz * static_cast<float>(n) / 256.0f);
+  });
+}
+
+float MaxAbs(const std::vector<float>& v) {
+  float m = 0;
+  for (float x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+TEST_F(Formula, FirFiltersPassAndStopTheirBands) {
+  Recording dc = Sine(1.0f, 0.0f, 0.0f);
+  Recording alpha = Sine(0.0f, 1.0f, 10.0f);
+  Recording fast = Sine(0.0f, 1.0f, 60.0f);
+  Recording fastOnDc = Sine(1.0f, 1.0f, 60.0f);
+  // Mid-recording, far from the zero-filled edges. A high-pass removes the DC and keeps 60 Hz.
+  std::vector<float> highPass = EvalOne("FIR(C3,2,31,30,0)", fastOnDc, 5);
+  std::vector<float> sine = EvalOne("C3-1", fastOnDc, 5);
+  for (size_t i = 0; i < highPass.size(); ++i) ASSERT_NEAR(highPass[i], sine[i], 0.02f) << i;
+  // Evaluation uses half of the prototype that the design normalises, so the gain at 0 Hz is not exactly
+  // 1: for a 0.5 Hz cut-off at 256 Hz the evaluated low-pass half sums to 0.831, and the high-pass keeps
+  // that much less than the whole of a DC level.
+  std::vector<float> highPassDc = EvalOne("FIR(C3,2,31,0.5,0)", dc, 5);
+  EXPECT_NEAR(highPassDc[0], 0.169f, 0.002f);
+  EXPECT_NEAR(highPassDc[255], highPassDc[0], 1e-5f);
+  // The low-pass takes its cut-off from cut2, as the filter items carry it: DC passes, 60 Hz does not.
+  std::vector<float> lowPassDc = EvalOne("FIR(C3,1,31,0,30)", dc, 5);
+  EXPECT_NEAR(lowPassDc[100], 1.0f, 0.05f);
+  EXPECT_LT(MaxAbs(EvalOne("FIR(C3,1,31,0,30)", fast, 5)), 0.1f);
+  // The band-pass 8 to 12 Hz keeps alpha and removes DC.
+  EXPECT_GT(MaxAbs(EvalOne("FIR(C3,3,31,8,12)", alpha, 5)), 0.7f);
+  EXPECT_LT(MaxAbs(EvalOne("FIR(C3,3,31,8,12)", dc, 5)), 0.1f);
+
+  CCFirOp fir;
+  float type = 2, half = 31, cut1 = 0, cut2 = 0;
+  EXPECT_TRUE(fir.SetArgValue(1, &type));
+  EXPECT_TRUE(fir.SetArgValue(2, &half));
+  fir.SetArgValue(3, &cut1);
+  fir.SetArgValue(4, &cut2);
+  fir.SetArgValue(0, new CCConstant(0));
+  fir.Init(256, 256, 0, 255);
+  EXPECT_EQ(fir.GetCoefficient(0), 1.0f);
+  for (int j = 1; j <= 31; ++j) EXPECT_EQ(fir.GetCoefficient(j), 0.0f);
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(Formula, IirStartsFromRestAndSettles) {
+  Recording dc = Sine(1.0f, 0.0f, 0.0f);
+  // On the first record the low-pass starts from rest on the zero-filled record before it.
+  std::vector<float> first = EvalOne("IIR(C3,1,2,0,30)", dc, 0);
+  EXPECT_LT(first[0], 0.5f);
+  EXPECT_NEAR(first[255], 1.0f, 0.01f);
+  // Further in, the warm-up has settled it; a continued evaluation agrees with a restarted one.
+  CCReformater full;
+  CCReformater continued;
+  for (CCReformater* rf : {&full, &continued}) {
+    AddC3C4(*rf);
+    rf->AddOutput("LP", "IIR(C3,1,2,0,30)");
+    rf->AddOutput("HP", "IIR(FIR(C3,2,31,0,0),2,2,1,0)");
+    ASSERT_TRUE(rf->Compile());
+  }
+  std::unique_ptr<CFmtSigRec> a(full.CreateCompatibleFmtCapturon());
+  std::unique_ptr<CFmtSigRec> b(continued.CreateCompatibleFmtCapturon());
+  for (int r = 0; r < 8; ++r) {
+    dc.Eval(full, r, 1, a.get());
+    dc.Eval(continued, r, r == 0 ? 1 : 0, b.get());
+  }
+  for (UINT i = 0; i < kSamples; ++i) {
+    EXPECT_NEAR(a->GetAt(0, i), 1.0f, 1e-3f);
+    EXPECT_NEAR(b->GetAt(0, i), a->GetAt(0, i), 1e-3f);
+    EXPECT_NEAR(b->GetAt(1, i), 0.0f, 0.05f);
+  }
+}
+
+TEST_F(Formula, InputUsedWithAndWithoutLookBehindFillsOneBuffer) {
+  Recording rec(3, 2, kSamples, Ramp);
+  CCReformater rf;
+  AddC3C4(rf);
+  rf.AddOutput("A", "SUM(C3,300,300)");
+  rf.AddOutput("B", "C3");
+  ASSERT_TRUE(rf.Compile());
+  EXPECT_EQ(rf.GetFirstRecOfs(), -2);
+  EXPECT_EQ(rf.GetLastRecOfs(), 2);
+  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+  rec.Eval(rf, 1, 1, out.get());
+  for (UINT i = 0; i < kSamples; ++i) ASSERT_EQ(out->GetAt(1, i), Ramp(0, static_cast<int>(kSamples + i)));
+}
+
+TEST_F(Formula, MismatchedOutputRecordIsReportedAndNotOverrun) {
+  Recording rec(1, 2, kSamples, Ramp);
+  CCReformater rf;
+  AddC3C4(rf);
+  rf.AddOutput("A", "C3");
+  rf.AddOutput("B", "C4");
+  ASSERT_TRUE(rf.Compile());
+  const WORD counts[] = {10};
+  CFmtSigRec small(1, counts);
+  rec.Eval(rf, 0, 1, &small);
+  EXPECT_EQ(g_reports, 2);  // channel count, then channel 0's sample count
+  EXPECT_EQ(small.GetAt(0, 9), Ramp(0, 9));
+}
+
+TEST_F(Formula, NodesReportASecondInitAndEvalBeforeInit) {
+  CCConstant constant(2.5f);
+  constant.Eval(1);
+  EXPECT_EQ(g_reports, 1);
+  constant.Init(256, 4, 0, 3);
+  EXPECT_EQ(constant.Eval(1)[3], 2.5f);
+  constant.Init(256, 4, 0, 3);
+  EXPECT_EQ(g_reports, 2);
+}
+
+}  // namespace
