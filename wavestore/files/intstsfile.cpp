@@ -311,8 +311,10 @@ BOOL CIntStsFile::ReadStsFile() {
   try {
     m_file.SeekToBegin();
     CArchive ar(&m_file, CArchive::load, kArchiveBuffer);
-    LoadStsArchive(ar, kStsFileVersion, RUNTIME_CLASS(CStdCoDec), m_pFileHeader, m_pPatientInfo, m_pSigCoDec,
-                   m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups, *m_pStatusItems);
+    WORD version = LoadStsArchive(ar, kStsFileVersion, RUNTIME_CLASS(CStdCoDec), m_pFileHeader, m_pPatientInfo,
+                                  m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups,
+                                  *m_pStatusItems);
+    PatchStsInfo(version);
     ar.Close();
   } catch (CArchiveException* e) {
     e->Delete();
@@ -356,6 +358,11 @@ BOOL CIntStsFile::WriteStsFile() {
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL CIntStsFile::PatchStsInfo(WORD version) {
+  return PatchStsInfo(m_pFileHeader, m_pPatientInfo, m_pPhysicalMontage, m_pCalibration, m_groups,
+                      *m_pStatusItems, version);
 }
 
 // ---- The status archive ---------------------------------------------------------------------------------

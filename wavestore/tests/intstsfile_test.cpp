@@ -270,6 +270,16 @@ TEST_F(StatusFile, ReadRefusesTooNewAndDamagedArchivesWithBadFormat) {
   }
 }
 
+TEST_F(StatusFile, ReadingBringsOlderDataToTheCurrentForm) {
+  FixtureRecording rec;
+  rec.AddGroup("", "Annotation", 3, 0);  // groups of older files carry no identifier
+  rec.WriteStatus(path_, 0);
+  CTestStsFile file(path_, true);
+  ASSERT_TRUE(file.ReadStsFile());
+  ASSERT_GE(file.GetNumGroups(), 1u);
+  EXPECT_EQ(file.GetGroupAt(0)->GetGroupID(), kAnnotation);
+}
+
 TEST_F(StatusFile, FlushWritesOnlyWhenChanged) {
   FixtureRecording rec;
   rec.WriteStatus(path_, 1);
