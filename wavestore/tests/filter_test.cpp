@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "archivebytes.h"
-#include "assertcount.h"
+#include "montagetest.h"
 #include "usertemplates.h"
 
 using namespace wstest;
@@ -33,10 +33,10 @@ bool RaisesInvalidArg(Call call) {
   return true;
 }
 
-class Filters : public AssertCountingTest {
+class Filters : public ReportCounting {
  protected:
   void SetUp() override {
-    AssertCountingTest::SetUp();
+    ReportCounting::SetUp();
     templates_ = TestUserRoot::Get().Templates();
     unlink((templates_ + "default.flt").c_str());
   }

@@ -1,18 +1,41 @@
-// The fixture of the electrode and montage tests: failed-precondition reports are counted instead of shown.
+// The fixture of Wavestore's tests that provoke failed-precondition reports: the reports are counted instead
+// of showing the dialog, and the unit of the last one is kept.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include "assertreports.h"
+#include <string>
+
+#include "bedrock/assertion.h"
 
 namespace wstest {
 
 class ReportCounting : public ::testing::Test {
  protected:
-  int Reports() const { return reports_.Reports(); }
+  // Counting starts with the test object, so fixtures that override SetUp need not call this one.
+  ReportCounting() : previous_(KvtSetAssertHook(&Count)) {
+    Reports() = 0;
+    LastUnit().clear();
+  }
+  ~ReportCounting() override { KvtSetAssertHook(previous_); }
+
+  static int& Reports() {
+    static int reports = 0;
+    return reports;
+  }
+  static void ResetReports() { Reports() = 0; }
+  static std::string& LastUnit() {
+    static std::string unit;
+    return unit;
+  }
 
  private:
-  AssertReports reports_;
+  static int Count(const char* unit, LONG, BOOL) {
+    ++Reports();
+    LastUnit() = unit ? unit : "";
+    return 0;
+  }
+  KvtAssertHook previous_;
 };
 
 }  // namespace wstest

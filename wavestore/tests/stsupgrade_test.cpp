@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archivebytes.h"
-#include "assertcount.h"
+#include "montagetest.h"
 #include "commons/commonsutil.h"
 #include "platform/base/file.h"
 #include "stsfixture.h"
@@ -77,10 +77,10 @@ struct StsData {
   Bytes Stored() { return StoreData(*this); }
 };
 
-class StsUpgrade : public AssertCountingTest {
+class StsUpgrade : public ReportCounting {
  protected:
   void SetUp() override {
-    AssertCountingTest::SetUp();
+    ReportCounting::SetUp();
     TestUserRoot::Get();
   }
 };
