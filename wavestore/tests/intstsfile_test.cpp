@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "assertcount.h"
+#include "montagetest.h"
 #include "platform/base/lasterror.h"
 #include "stsfixture.h"
 #include "wavestore/files/sigfile.h"
@@ -43,10 +43,10 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-class StatusFile : public AssertCountingTest {
+class StatusFile : public ReportCounting {
  protected:
   void SetUp() override {
-    AssertCountingTest::SetUp();
+    ReportCounting::SetUp();
     char pattern[] = "/tmp/wsstsXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
@@ -55,7 +55,7 @@ class StatusFile : public AssertCountingTest {
   void TearDown() override {
     CIntStsFile::SetRewriteHook(nullptr);
     std::system(("rm -rf " + dir_).c_str());
-    AssertCountingTest::TearDown();
+    ReportCounting::TearDown();
   }
 
   // Writes the fixture through a CIntStsFile (version 1) and closes it.
