@@ -311,9 +311,9 @@ BOOL CIntStsFile::ReadStsFile() {
   try {
     m_file.SeekToBegin();
     CArchive ar(&m_file, CArchive::load, kArchiveBuffer);
-    WORD version = LoadStsArchive(ar, kStsFileVersion, RUNTIME_CLASS(CStdCoDec), m_pFileHeader, m_pPatientInfo,
-                                  m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups,
-                                  *m_pStatusItems);
+    WORD version = LoadStsArchive(ar, kStsFileVersion, RUNTIME_CLASS(CStdCoDec), m_pFileHeader,
+                                  m_pPatientInfo, m_pSigCoDec, m_pCalibration, m_pPhysicalMontage,
+                                  m_nNumRecords, m_groups, *m_pStatusItems);
     PatchStsInfo(version);
     ar.Close();
   } catch (CArchiveException* e) {
@@ -427,7 +427,8 @@ void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD 
   {
     CFile out;
     CFileException error;
-    if (!out.Open(newPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive | CFile::osWriteThrough,
+    if (!out.Open(newPath,
+                  CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive | CFile::osWriteThrough,
                   &error))
       AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
     try {

@@ -241,7 +241,8 @@ class CIntStsFile : public CStsFile {
   // PatchStageEventProperties, PatchBookmarkEventProperties, PatchSectionEvents (with the calibration's
   // true frequency); TRUE. The version and the header are not used by these steps.
   static BOOL PatchStsInfo(CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
-                           CCalibration* calibration, CObArray& groups, CStatusItemArray& items, WORD version);
+                           CCalibration* calibration, CObArray& groups, CStatusItemArray& items,
+                           WORD version);
   static BOOL PatchGroupIDs(CObArray& groups);
   static BOOL PatchGroupProperties(CObArray& groups);
   static BOOL PatchGroupQualifiers(CObArray& groups);

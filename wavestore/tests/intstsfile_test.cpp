@@ -79,7 +79,8 @@ class StatusFile : public ReportCounting {
   }
   static std::vector<std::string> GroupNames(const CStsFile& file) {
     std::vector<std::string> out;
-    for (UINT i = 0; i < file.GetNumGroups(); ++i) out.push_back(file.GetGroupAt(i)->GetGroupName().GetString());
+    for (UINT i = 0; i < file.GetNumGroups(); ++i)
+      out.push_back(file.GetGroupAt(i)->GetGroupName().GetString());
     return out;
   }
 
@@ -109,7 +110,8 @@ TEST_F(StatusFile, WritesVersionOneAndReadsBackEveryObject) {
   Bytes bytes = ReadFile(path_);
   EXPECT_EQ(bytes, same.StatusBytes(1));
   ASSERT_GT(bytes.size(), 19u);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), std::string("\x01\x00\xFF\xFF\x01\x00\x0B\x00", 8));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8),
+            std::string("\x01\x00\xFF\xFF\x01\x00\x0B\x00", 8));
   EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 19), "CFileHeader");
 
   CTestStsFile read(path_, true);
@@ -158,7 +160,8 @@ TEST_F(StatusFile, AddGroupKeepsTypeOrderAndPutsANewGroupAfterItsKind) {
     const char* name;
     UINT type;
   } adds[] = {{"a0", 0}, {"b1", 1}, {"c3", 3}, {"new1", 1}, {"new0", 0}, {"new5", 5}, {"new2", 2}};
-  for (const auto& add : adds) file.AddGroup(new CStatusGroup(kUser, add.name, "", add.type, 0, 0, UINT(-1), "", 0, 0, 1, 0));
+  for (const auto& add : adds)
+    file.AddGroup(new CStatusGroup(kUser, add.name, "", add.type, 0, 0, UINT(-1), "", 0, 0, 1, 0));
   EXPECT_EQ(GroupNames(file), (std::vector<std::string>{"a0", "new0", "b1", "new1", "new2", "c3", "new5"}));
   EXPECT_TRUE(file.IsChanged());
 }
@@ -215,16 +218,16 @@ TEST_P(MontageChange, PrunesGroupsAndEventsWhoseChannelsAreGone) {
   EXPECT_EQ(events, c.events) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StatusFile, MontageChange,
-    ::testing::Values(
-        PruneCase{"BoundGroupGoes", "a bound group goes, then events on lost channels", true, false, {"free", "onE1"},
-                  {"10", "30", "40"}},
-        PruneCase{"EventsUnchecked", "nothing bound goes and no per-event group: events stay", false, false, {"free", "onE1"},
-                  {"10", "20", "30", "40", "50"}},
-        PruneCase{"PerEventGroupChecks", "a per-event group makes events checked", false, true,
-                  {"free", "onE1", "perEvent"}, {"10", "30", "40"}}),
-    [](const ::testing::TestParamInfo<PruneCase>& info) { return std::string(info.param.name); });
+const PruneCase kPruneCases[] = {
+    {"BoundGroupGoes", "a bound group goes, then events on lost channels", true, false, {"free", "onE1"},
+     {"10", "30", "40"}},
+    {"EventsUnchecked", "nothing bound goes and no per-event group: events stay", false, false,
+     {"free", "onE1"}, {"10", "20", "30", "40", "50"}},
+    {"PerEventGroupChecks", "a per-event group makes events checked", false, true,
+     {"free", "onE1", "perEvent"}, {"10", "30", "40"}},
+};
+INSTANTIATE_TEST_SUITE_P(StatusFile, MontageChange, ::testing::ValuesIn(kPruneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StatusFile, ReadingAMissingFileNeitherCreatesItNorLatchesAnError) {
   for (bool readOnly : {false, true}) {
@@ -242,13 +245,15 @@ TEST_F(StatusFile, ReadRefusesTooNewAndDamagedArchivesWithBadFormat) {
   FixtureRecording rec;
   rec.AddEvent(rec.AddGroup(kUser, "A", 3, 0), 1, 1);
   Bytes whole = rec.StatusBytes(1);
+  Bytes tailed = whole;
+  tailed.resize(whole.size() + 100, 0xEE);
   struct {
     const char* what;
     Bytes bytes;
     bool ok;
   } cases[] = {
       {"version 0", rec.StatusBytes(0), true},
-      {"version 1 with a stale tail", [&] { Bytes b = whole; b.resize(b.size() + 100, 0xEE); return b; }(), true},
+      {"version 1 with a stale tail", tailed, true},
       {"version 2", rec.StatusBytes(2), false},
       {"cut in the events", Bytes(whole.begin(), whole.end() - 3), false},
       {"only the version", Bytes(whole.begin(), whole.begin() + 2), false},
