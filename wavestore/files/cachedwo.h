@@ -1,0 +1,73 @@
+// CCacheDWordToOb: a small write-back cache of objects by 32-bit key, ordered by last use.
+//
+// A fixed number of objects is created once, at construction, from a run-time class; each holds the data
+// of one key (for signal files: the stored bytes of one record, key = record index). A miss reuses the
+// least recently used object: its data is saved first when it was changed (Save), then the object is
+// filled for the new key (Load), or left to the caller when it looks up for writing. The deriving class
+// supplies Load and Save and records what a failure means; the cache only reports it by a 0 result and
+// stays consistent: an entry never answers for a key whose data it does not hold.
+//
+// After construction the cache allocates nothing: objects are refilled in place (a CByteArray keeps its
+// buffer when it is refilled with a record of the same size). A lookup walks at most GetSize entries.
+//
+// The destructor saves nothing: owners call Flush before they delete the cache. Precondition violations
+// are reported under the unit "CACHEDWO". One thread at a time.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/object.h"
+#include "platform/base/types.h"
+
+class CCacheDWordToOb : public CObject {
+  DECLARE_DYNAMIC(CCacheDWordToOb)
+
+ public:
+  // The key of an empty entry; it can never be looked up.
+  static constexpr DWORD kEmptyKey = 0xFFFFFFFF;
+
+  // size entries, each with a new object of objectClass. A size of 0, a null class or a class that cannot
+  // be created is a precondition violation; the cache then has no entries and every LookUp returns 0.
+  CCacheDWordToOb(UINT size, CRuntimeClass* objectClass);
+  CCacheDWordToOb(const CCacheDWordToOb&) = delete;
+  CCacheDWordToOb& operator=(const CCacheDWordToOb&) = delete;
+  // Deletes the objects without saving them.
+  ~CCacheDWordToOb() override;
+
+  UINT GetSize() const { return m_nSize; }
+
+  // Hands out the object that holds the key's data and makes it the most recently used. forWrite marks it
+  // changed; on a miss for writing nothing is loaded, as the caller fills the whole object. Returns 0, with
+  // object untouched, when saving the reused entry fails (it keeps its key and stays changed) or loading
+  // the new key fails (the entry is then empty). The key kEmptyKey is a precondition violation, result 0.
+  int LookUp(DWORD key, CObject*& object, int forWrite);
+  // Saves every changed entry, from the least to the most recently used. The first failing Save ends the
+  // walk with 0: that entry and the more recently used ones stay changed. Keys and order are kept.
+  int Flush();
+  // As Flush, and every entry passed is emptied; a failure leaves the entries not yet reached as they are.
+  // The objects are kept for reuse.
+  int Empty();
+
+ protected:
+  // Fills the object with the key's data; 0 on failure.
+  virtual int Load(DWORD key, CObject* object) = 0;
+  // Writes the object's data back as the key's; 0 on failure. The base reports a precondition violation
+  // and returns 0: a cache whose objects are ever changed must override it.
+  virtual int Save(DWORD key, CObject* object);
+
+ private:
+  struct Entry {
+    DWORD key = kEmptyKey;
+    CObject* object = nullptr;  // owned
+    BOOL dirty = FALSE;
+    Entry* previous = nullptr;  // used more recently (toward the head)
+    Entry* next = nullptr;      // used less recently (toward the tail)
+  };
+
+  void MakeHead(Entry* entry);
+  int SaveAll(bool empty);
+
+  UINT m_nSize = 0;
+  std::unique_ptr<Entry[]> m_entries;
+  Entry* m_head = nullptr;  // most recently used; m_head->previous is the least recently used (the tail)
+};

@@ -1,0 +1,52 @@
+// CSigCoDec: the shape of the stored records of one recording and the conversion between a raw record in
+// memory and its stored bytes.
+//
+// Every signal file keeps one codec. Its record cache holds stored bytes (GetCompRecSize bytes per
+// record); reading or writing a record runs the codec between those bytes and the caller's CRawSigRec.
+// The samples are AD counts both ways; calibration is applied by the signal file around the codec.
+//
+// The base class holds no data and cannot be stored or created from a stream; the format of a recording
+// derives its own codec (CStdCoDec for the native .SIG file). Compress and DeCompress are on the read and
+// write path of every record: implementations allocate nothing per call once the byte array has the record
+// size.
+#pragma once
+
+#include "platform/base/coll_ob.h"
+#include "platform/base/object.h"
+#include "platform/base/types.h"
+#include "wavestore/model/sigrec.h"
+
+class CSigCoDec : public CObject {
+  DECLARE_DYNAMIC(CSigCoDec)
+
+ public:
+  // Every codec class overrides it. The base reports a precondition violation (unit SIGCODEC) and leaves
+  // the codec unchanged.
+  virtual CSigCoDec& operator=(const CSigCoDec& other);
+
+  // Bytes of one stored record.
+  virtual UINT GetCompRecSize() const = 0;
+  virtual UINT GetNumChannels() const = 0;
+  // Samples of the base rate in one record.
+  virtual UINT GetSamplesRecord() const = 0;
+  // Samples of each channel in one record, GetNumChannels entries (null when there are none). The codec
+  // keeps the table; it stays valid until the codec is assigned, loaded or destroyed.
+  virtual const WORD* GetSamplesChannel() const = 0;
+
+  // Byte offset of record i in a sample file of such records, one record after the other from offset 0.
+  // 64-bit: a long recording passes 4 GiB.
+  ULONGLONG GetRecordOffset(DWORD record) const { return static_cast<ULONGLONG>(record) * GetCompRecSize(); }
+
+  // New records of this shape, owned by the caller.
+  virtual CRawSigRec* CreateCompatibleRawCapturon() const = 0;
+  virtual CFmtSigRec* CreateCompatibleFmtCapturon() const = 0;
+
+  // Record to stored bytes; the byte array is sized to GetCompRecSize first.
+  virtual void Compress(const CRawSigRec* record, CByteArray* bytes) const = 0;
+  // Stored bytes to record; the byte array is sized to GetCompRecSize first (added bytes are 0).
+  virtual void DeCompress(CByteArray* bytes, CRawSigRec* record) const = 0;
+
+ protected:
+  CSigCoDec() = default;
+  CSigCoDec(const CSigCoDec&) = default;
+};

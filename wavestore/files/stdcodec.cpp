@@ -1,0 +1,115 @@
+#include "wavestore/files/stdcodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "platform/base/exceptions.h"
+#include "wavestore/model/wavestoreassert.h"
+
+namespace {
+
+// The time stamp is the CSDateTime exactly as it lies in memory: one IEEE double of seconds.
+static_assert(sizeof(CSDateTime) == 8 && std::is_trivially_copyable_v<CSDateTime>);
+constexpr size_t kTimeBytes = 8;
+
+// Walks the channels of the codec's table over a record and a byte array of byteSize bytes. For each
+// channel that both hold, copy(byte offset, channel, sample count) is called with the count limited to the
+// record's samples of the channel and to the bytes left; the stored layout (offsets) always follows the
+// table. A channel that the record lacks or holds with another count is reported.
+template <class Copy>
+void ForEachStoredChannel(const std::vector<WORD>& table, const CRawSigRec& record, size_t byteSize,
+                          Copy copy) {
+  const std::vector<WORD>& start = record.GetStartTable();
+  const UINT recordChannels = record.GetNumChannels();
+  size_t offset = kTimeBytes;
+  for (UINT c = 0; c < table.size(); ++c) {
+    const size_t wanted = table[c];
+    size_t count = 0;
+    if (c < recordChannels) count = static_cast<size_t>(start[c + 1] - start[c]);
+    WAVESTORE_ASSERT(c < recordChannels && count == wanted, "stdcodec");
+    count = std::min(count, wanted);
+    if (offset < byteSize) count = std::min(count, (byteSize - offset) / sizeof(short));
+    else count = 0;
+    if (count > 0) copy(offset, c, count);
+    offset += wanted * sizeof(short);
+  }
+}
+
+}  // namespace
+
+IMPLEMENT_SERIAL(CStdCoDec, CSigCoDec, 1)
+
+CStdCoDec::CStdCoDec() = default;
+
+CStdCoDec::~CStdCoDec() = default;
+
+CStdCoDec& CStdCoDec::operator=(const CSigCoDec& other) {
+  const CStdCoDec* source =
+      other.IsKindOf(RUNTIME_CLASS(CStdCoDec)) ? static_cast<const CStdCoDec*>(&other) : nullptr;
+  WAVESTORE_ASSERT(source != nullptr, "stdcodec");
+  if (source == nullptr || source == this) return *this;
+  m_table = source->m_table;
+  m_nSamplesRecord = source->m_nSamplesRecord;
+  m_nChannels = source->m_nChannels;
+  m_nRecSize = source->m_nRecSize;
+  return *this;
+}
+
+CRawSigRec* CStdCoDec::CreateCompatibleRawCapturon() const {
+  return new CRawSigRec(m_nChannels, GetSamplesChannel());
+}
+
+CFmtSigRec* CStdCoDec::CreateCompatibleFmtCapturon() const {
+  return new CFmtSigRec(m_nChannels, GetSamplesChannel());
+}
+
+void CStdCoDec::Compress(const CRawSigRec* record, CByteArray* bytes) const {
+  if (bytes->GetSize() != m_nRecSize) bytes->SetSize(m_nRecSize);
+  BYTE* out = bytes->GetData();
+  const size_t size = static_cast<size_t>(bytes->GetSize());
+  const CSDateTime time = record->GetTime();
+  if (size > 0) memcpy(out, &time, std::min(size, kTimeBytes));
+  ForEachStoredChannel(m_table, *record, size, [&](size_t offset, UINT channel, size_t count) {
+    memcpy(out + offset, record->GetAt(channel), count * sizeof(short));
+  });
+}
+
+void CStdCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
+  if (bytes->GetSize() != m_nRecSize) bytes->SetSize(m_nRecSize);
+  const BYTE* in = bytes->GetData();
+  const size_t size = static_cast<size_t>(bytes->GetSize());
+  // A record size below 8 (only from a damaged status file) holds no whole time stamp: the time stays.
+  if (size >= kTimeBytes) {
+    CSDateTime time;
+    memcpy(&time, in, kTimeBytes);
+    record->SetTime(time);
+  }
+  ForEachStoredChannel(m_table, *record, size, [&](size_t offset, UINT channel, size_t count) {
+    memcpy(record->GetAt(channel), in + offset, count * sizeof(short));
+  });
+}
+
+void CStdCoDec::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << static_cast<WORD>(1) << m_nChannels << m_nRecSize << m_nSamplesRecord;
+    if (!m_table.empty()) ar.Write(m_table.data(), static_cast<UINT>(m_table.size() * sizeof(WORD)));
+    return;
+  }
+  m_table.clear();
+  m_nChannels = 0;
+  m_nRecSize = 0;
+  WORD schema = 0;
+  ar >> schema;
+  if (schema > 1) AfxThrowArchiveException(CArchiveException::badSchema);
+  WORD channels = 0, recSize = 0, samplesRecord = 0;
+  ar >> channels >> recSize >> samplesRecord;
+  if (samplesRecord == 0) AfxThrowArchiveException(CArchiveException::genericException);
+  std::vector<WORD> table(channels);
+  ar.EnsureAvailable(table.size() * sizeof(WORD));
+  if (!table.empty()) ar.Read(table.data(), static_cast<UINT>(table.size() * sizeof(WORD)));
+  m_nChannels = channels;
+  m_nRecSize = recSize;
+  m_nSamplesRecord = samplesRecord;
+  m_table = std::move(table);
+}

@@ -1,0 +1,235 @@
+#include "wavestore/files/cachedwo.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "platform/base/coll_ob.h"
+
+namespace {
+
+int g_reports = 0;
+int CountReport(const char*, LONG, BOOL) {
+  ++g_reports;
+  return 0;
+}
+
+// A cache over a store of numbers: each object is a CDWordArray holding one value, the key's. Load and
+// Save are logged ("L5", "S7") and can be made to fail for one key.
+class NumberCache : public CCacheDWordToOb {
+ public:
+  explicit NumberCache(UINT size) : CCacheDWordToOb(size, RUNTIME_CLASS(CDWordArray)) {}
+
+  std::vector<std::string> log;
+  std::vector<DWORD> saved;  // values written back, in order
+  DWORD failLoad = kEmptyKey;
+  DWORD failSave = kEmptyKey;
+
+  // Looks the key up and returns the object's value; kEmptyKey when the lookup fails.
+  DWORD Read(DWORD key) {
+    CObject* object = nullptr;
+    if (!LookUp(key, object, 0)) return kEmptyKey;
+    return static_cast<CDWordArray*>(object)->GetAt(0);
+  }
+  // Looks the key up for writing and stores the value; 0 when the lookup fails.
+  int Write(DWORD key, DWORD value) {
+    CObject* object = nullptr;
+    if (!LookUp(key, object, 1)) return 0;
+    auto* array = static_cast<CDWordArray*>(object);
+    array->SetSize(1);
+    array->SetAt(0, value);
+    return 1;
+  }
+  std::string Log() const {
+    std::string text;
+    for (const std::string& s : log) text += (text.empty() ? "" : " ") + s;
+    return text;
+  }
+
+ protected:
+  int Load(DWORD key, CObject* object) override {
+    log.push_back("L" + std::to_string(key));
+    auto* array = static_cast<CDWordArray*>(object);
+    array->SetSize(1);
+    array->SetAt(0, key * 100);
+    return key == failLoad ? 0 : 1;
+  }
+  int Save(DWORD key, CObject* object) override {
+    log.push_back("S" + std::to_string(key));
+    if (key == failSave) return 0;
+    saved.push_back(static_cast<CDWordArray*>(object)->GetAt(0));
+    return 1;
+  }
+};
+
+class CacheDWordToOb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_reports = 0;
+    previous_ = KvtSetAssertHook(&CountReport);
+  }
+  void TearDown() override { KvtSetAssertHook(previous_); }
+  KvtAssertHook previous_ = nullptr;
+};
+
+TEST_F(CacheDWordToOb, LeastRecentlyUsedEntryIsReused) {
+  NumberCache cache(3);
+  EXPECT_EQ(cache.GetSize(), 3u);
+  CObject* held[4] = {};
+  for (DWORD key : {1u, 2u, 3u}) ASSERT_TRUE(cache.LookUp(key, held[key], 0));
+  EXPECT_TRUE(held[1] != held[2] && held[2] != held[3] && held[1] != held[3]);
+  CObject* again = nullptr;
+  ASSERT_TRUE(cache.LookUp(1, again, 0));  // a hit: the same object, nothing loaded
+  EXPECT_EQ(again, held[1]);
+  EXPECT_EQ(cache.Log(), "L1 L2 L3");
+
+  CObject* four = nullptr;
+  ASSERT_TRUE(cache.LookUp(4, four, 0));
+  EXPECT_EQ(four, held[2]);  // 2 was the least recently used
+  EXPECT_EQ(cache.Read(4), 400u);
+  EXPECT_EQ(cache.Read(1), 100u);
+  EXPECT_EQ(cache.Read(3), 300u);
+  EXPECT_EQ(cache.Log(), "L1 L2 L3 L4");
+  // Order now 3, 1, 4: 2 comes back in the entry of 4.
+  EXPECT_EQ(cache.Read(2), 200u);
+  EXPECT_EQ(cache.Log(), "L1 L2 L3 L4 L2");
+  EXPECT_EQ(cache.Read(1), 100u);
+  EXPECT_EQ(cache.Read(4), 400u);  // evicts 3
+  EXPECT_EQ(cache.Log(), "L1 L2 L3 L4 L2 L4");
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(CacheDWordToOb, SingleEntryHitChangesNothing) {
+  NumberCache cache(1);
+  ASSERT_TRUE(cache.Write(5, 55));
+  ASSERT_TRUE(cache.Write(5, 56));  // a hit: no save, no load
+  EXPECT_EQ(cache.Read(5), 56u);
+  EXPECT_EQ(cache.Log(), "");
+  EXPECT_EQ(cache.Read(6), 600u);  // the changed entry is saved before it is reused
+  EXPECT_EQ(cache.Log(), "S5 L6");
+  EXPECT_EQ(cache.saved, (std::vector<DWORD>{56}));
+  EXPECT_EQ(cache.Read(7), 700u);  // a clean entry is not saved
+  EXPECT_EQ(cache.Log(), "S5 L6 L7");
+}
+
+TEST_F(CacheDWordToOb, WritingANewKeySavesTheTailAndLoadsNothing) {
+  NumberCache cache(2);
+  ASSERT_TRUE(cache.Write(1, 11));
+  ASSERT_TRUE(cache.Write(2, 22));
+  ASSERT_TRUE(cache.Write(3, 33));  // reuses the entry of 1
+  EXPECT_EQ(cache.Log(), "S1");
+  cache.log.clear();
+  ASSERT_TRUE(cache.Flush());  // 2, then 3: from the least to the most recently used
+  EXPECT_EQ(cache.Log(), "S2 S3");
+  EXPECT_EQ(cache.saved, (std::vector<DWORD>{11, 22, 33}));
+  cache.log.clear();
+  ASSERT_TRUE(cache.Flush());  // all clean now
+  EXPECT_EQ(cache.Log(), "");
+  EXPECT_EQ(cache.Read(3), 33u);  // keys and order kept
+  EXPECT_EQ(cache.Read(2), 22u);
+  EXPECT_EQ(cache.Log(), "");
+}
+
+TEST_F(CacheDWordToOb, FailedSaveStopsTheFlush) {
+  NumberCache cache(3);
+  ASSERT_TRUE(cache.Write(5, 50));
+  EXPECT_EQ(cache.Read(6), 600u);
+  ASSERT_TRUE(cache.Write(7, 70));  // order 7, 6, 5
+  cache.failSave = 5;
+  EXPECT_EQ(cache.Flush(), 0);
+  EXPECT_EQ(cache.Log(), "L6 S5");  // 7 was not reached
+  EXPECT_EQ(cache.Empty(), 0);
+  EXPECT_EQ(cache.Log(), "L6 S5 S5");
+  cache.failSave = NumberCache::kEmptyKey;
+  cache.log.clear();
+  ASSERT_TRUE(cache.Flush());  // both kept their changes
+  EXPECT_EQ(cache.Log(), "S5 S7");
+  EXPECT_EQ(cache.saved, (std::vector<DWORD>{50, 70}));
+  EXPECT_EQ(cache.Read(6), 600u);  // nothing was emptied
+  EXPECT_EQ(cache.Log(), "S5 S7");
+}
+
+TEST_F(CacheDWordToOb, FailedSaveOnReuseMovesNothing) {
+  NumberCache cache(2);
+  ASSERT_TRUE(cache.Write(1, 11));
+  EXPECT_EQ(cache.Read(2), 200u);  // order 2, 1
+  cache.failSave = 1;
+  CObject* object = nullptr;
+  EXPECT_EQ(cache.LookUp(3, object, 0), 0);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(cache.Log(), "L2 S1");  // 3 was not loaded
+  cache.failSave = NumberCache::kEmptyKey;
+  EXPECT_EQ(cache.Read(1), 11u);  // 1 still held with its change
+  EXPECT_EQ(cache.Read(2), 200u);
+  EXPECT_EQ(cache.Log(), "L2 S1");
+  ASSERT_TRUE(cache.Flush());
+  EXPECT_EQ(cache.saved, (std::vector<DWORD>{11}));
+}
+
+TEST_F(CacheDWordToOb, FailedLoadLeavesTheEntryEmpty) {
+  NumberCache cache(2);
+  EXPECT_EQ(cache.Read(1), 100u);
+  EXPECT_EQ(cache.Read(2), 200u);
+  cache.failLoad = 3;
+  EXPECT_EQ(cache.Read(3), NumberCache::kEmptyKey);
+  // The entry of 1 holds what the failed load left: it answers for neither key.
+  cache.failLoad = NumberCache::kEmptyKey;
+  EXPECT_EQ(cache.Read(1), 100u);
+  EXPECT_EQ(cache.Read(3), 300u);
+  EXPECT_EQ(cache.Log(), "L1 L2 L3 L1 L3");
+  EXPECT_EQ(g_reports, 0);
+}
+
+TEST_F(CacheDWordToOb, EmptySavesAndForgetsEveryKey) {
+  NumberCache cache(3);
+  ASSERT_TRUE(cache.Write(1, 11));
+  EXPECT_EQ(cache.Read(2), 200u);
+  ASSERT_TRUE(cache.Empty());
+  EXPECT_EQ(cache.saved, (std::vector<DWORD>{11}));
+  cache.log.clear();
+  EXPECT_EQ(cache.Read(1), 100u);  // loaded again: the change went to the store, not the cache
+  EXPECT_EQ(cache.Read(2), 200u);
+  EXPECT_EQ(cache.Log(), "L1 L2");
+
+  // A failure leaves the entries not yet reached with their keys.
+  ASSERT_TRUE(cache.Write(3, 33));
+  EXPECT_EQ(cache.Read(2), 200u);
+  EXPECT_EQ(cache.Read(1), 100u);  // order 1, 2, 3: the changed 3 is passed first
+  cache.failSave = 3;
+  EXPECT_EQ(cache.Empty(), 0);
+  cache.failSave = NumberCache::kEmptyKey;
+  cache.log.clear();
+  EXPECT_EQ(cache.Read(1), 100u);
+  EXPECT_EQ(cache.Read(2), 200u);
+  EXPECT_EQ(cache.Read(3), 33u);
+  EXPECT_EQ(cache.Log(), "");
+}
+
+TEST_F(CacheDWordToOb, CallerErrorsAreReported) {
+  NumberCache cache(2);
+  CObject* object = nullptr;
+  EXPECT_EQ(cache.LookUp(NumberCache::kEmptyKey, object, 0), 0);  // empty entries carry this key
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(cache.Log(), "");
+
+  NumberCache none(0);
+  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(none.GetSize(), 0u);
+  EXPECT_EQ(none.LookUp(1, object, 0), 0);
+  EXPECT_EQ(none.Flush(), 1);
+
+  // A cache that never overrides Save cannot write back a changed entry.
+  struct ReadOnlyCache : CCacheDWordToOb {
+    ReadOnlyCache() : CCacheDWordToOb(1, RUNTIME_CLASS(CDWordArray)) {}
+    int Load(DWORD, CObject*) override { return 1; }
+  } readOnly;
+  ASSERT_TRUE(readOnly.LookUp(1, object, 1));
+  EXPECT_EQ(readOnly.LookUp(2, object, 0), 0);
+  EXPECT_EQ(g_reports, 3);
+}
+
+}  // namespace
