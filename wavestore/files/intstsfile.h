@@ -230,6 +230,27 @@ class CIntStsFile : public CStsFile {
   using RewriteHook = void (*)(LPCSTR newFilePath);
   static void SetRewriteHook(RewriteHook hook);
 
+  // ---- The upgrade of status data written by older versions (run after every read) -------------------
+  // `groups` holds the CStatusGroup pointers in file order, `items` the events; the steps replace, add and
+  // remove elements of both and delete what they replace. Each step leaves data it already upgraded alone.
+
+  // Runs, in order: PatchGroupIDs, PatchGroupProperties, PatchGroupQualifiers, PatchPatientSex,
+  // PatchStageEventProperties, PatchBookmarkEventProperties, PatchSectionEvents (with the calibration's
+  // true frequency); TRUE. The version and the header are not used by these steps.
+  static BOOL PatchStsInfo(CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
+                           CCalibration* calibration, CObArray& groups, CStatusItemArray& items, WORD version);
+  static BOOL PatchGroupIDs(CObArray& groups);
+  static BOOL PatchGroupProperties(CObArray& groups);
+  static BOOL PatchGroupQualifiers(CObArray& groups);
+  static BOOL PatchPatientSex(CPatientInfo* patient);
+  static void PatchStageEventProperties(CObArray& groups, CStatusItemArray& items);
+  static void PatchBookmarkEventProperties(CObArray& groups, CStatusItemArray& items,
+                                           const CPhysicalMontage* montage);
+  static void PatchSectionEvents(CObArray& groups, CStatusItemArray& items, double trueFrequency);
+  // The processing-section group of a detection group ("Spike Detection" -> the first type 1 group named
+  // "Spike Section"), or null.
+  static CStatusGroup* FindCorrespPrcSecGroup(const CObArray& groups, LPCSTR detectionGroupName);
+
  protected:
   // The open mode of the status file for this object's read-only flag.
   UINT GetOpenFlags() const;

@@ -1,13 +1,22 @@
 #include "wavestore/files/sigfile.h"
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
 #include "platform/ui/dialog.h"
+#include "wavestore/files/bitarray.h"
 #include "wavestore/files/filecopy.h"
 #include "wavestore/files/wavestoremodule.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
 
 IMPLEMENT_DYNAMIC(CSigFile, CObject)
 
@@ -18,6 +27,11 @@ constexpr UINT IDS_UNKNOWN_FORMAT = 16;
 constexpr UINT IDS_ERROR_CODE = 17;
 constexpr UINT IDS_FILE_ERROR = 18;
 constexpr UINT IDS_LONGER_THAN_24H = 21;
+
+// Code of a recording longer than a day (the system's "too many open files" number, kept as the factory's).
+constexpr LONG kLongerThan24h = 24;
+// The longest recording that the duration test lets open, in seconds (a full day passes).
+constexpr double kSecondsPerDay = 86400.0;
 
 // The reason texts of the failure box are cut to this many bytes.
 constexpr int kMaxReason = 512;
@@ -82,7 +96,7 @@ void CSigFile::ErrorMessageBox(LPCSTR path, LONG code) {
   CString reason;
   if (code == ERROR_BAD_FORMAT) {
     reason = WavestoreLoadString(IDS_UNKNOWN_FORMAT);
-  } else if (code == 24) {
+  } else if (code == kLongerThan24h) {
     reason = WavestoreLoadString(IDS_LONGER_THAN_24H);
   } else {
     char text[kMaxReason];
@@ -97,4 +111,139 @@ void CSigFile::ErrorMessageBox(LPCSTR path, LONG code) {
   CString message;
   message.Format(WavestoreLoadString(IDS_FILE_ERROR), path, reason.GetString());
   AfxMessageBox(message, MB_OK);
+}
+
+// ---- Duration test ----------------------------------------------------------------------------------------
+
+int CSigFile::IsDurationWithin24hrs(const CSigFile* file) {
+  if (!file) return 0;
+  // The latest end among the events that have a range; the first one found wins on equal ends.
+  const CStatusItem* latest = nullptr;
+  const UINT count = file->GetNumStatusItems();
+  for (UINT i = 0; i < count; ++i) {
+    const CStatusItem* item = file->GetStatusItemAt(i);
+    const CStatusGroup* group = item->GetGroup();
+    if (!group || group->GetGroupExtent() != 1) continue;
+    if (!latest || latest->GetEndTime() < item->GetEndTime()) latest = item;
+  }
+  if (!latest) return 1;
+  const double seconds = latest->GetEndTime() - file->GetFileHeader()->GetCreationDateTime();
+  return seconds < kSecondsPerDay + 1.0 ? 1 : 0;
+}
+
+// ---- Consistency of the events ----------------------------------------------------------------------------
+
+namespace {
+
+// Group types that the checks look at.
+constexpr UINT kStartsAndBreaks = 0;
+constexpr UINT kSections = 1;
+
+bool HasGroupType(const CStatusItem* item, UINT type) {
+  return item->GetGroup() && item->GetGroup()->GetGroupType() == type;
+}
+
+bool Within(LONG sample, LONG begin, LONG end) { return begin <= sample && sample <= end; }
+
+}  // namespace
+
+int ValidateStatusItems(CSigFile* file) {
+  if (!file) return 0;
+  const LONG samplesRecord = static_cast<LONG>(file->GetSamplesRecord());
+  const LONG records = file->GetNumRecords();
+  const LONGLONG samples = static_cast<LONGLONG>(records) * samplesRecord;
+  const double frequency = file->GetTrueFrequency();
+  const double period = 1.0 / frequency;
+  const UINT count = file->GetNumStatusItems();
+  int violations = 0;
+
+  // 1. Each event on its own: ordered ends, within the recording, times that match the samples, and
+  //    recording starts and breaks on record boundaries. The first broken rule counts.
+  std::vector<bool> passed(count, false);
+  for (UINT i = 0; i < count; ++i) {
+    const CStatusItem* e = file->GetStatusItemAt(i);
+    const LONG b = e->GetBeginSample();
+    const LONG x = e->GetEndSample();
+    const double duration = e->GetEndTime() - e->GetBeginTime();
+    if (b > x || x >= samples || std::fabs(duration - (x - b) / frequency) >= period ||
+        (HasGroupType(e, kStartsAndBreaks) && b % samplesRecord != 0)) {
+      ++violations;
+      continue;
+    }
+    passed[i] = true;
+  }
+
+  // 2. Events against each other: no start or break inside a range, sections on whole records, and no
+  //    overlapping sections of one group.
+  for (UINT i = 0; i < count; ++i) {
+    if (!passed[i]) continue;
+    const CStatusItem* e = file->GetStatusItemAt(i);
+    const LONG b = e->GetBeginSample();
+    const LONG x = e->GetEndSample();
+    if (b != x) {
+      for (UINT j = 0; j < count; ++j) {
+        const CStatusItem* other = file->GetStatusItemAt(j);
+        if (HasGroupType(other, kStartsAndBreaks) && other->GetBeginSample() > b && other->GetEndSample() <= x)
+          ++violations;
+      }
+    }
+    if (!HasGroupType(e, kSections)) continue;
+    if (e->GetGroup()->GetGroupID().CompareNoCase(StsGroupId::kDigitalVideoSection) != 0) {
+      if (b % samplesRecord != 0) ++violations;
+      if (x % samplesRecord != samplesRecord - 1) ++violations;
+    }
+    for (UINT j = i + 1; j < count; ++j) {
+      const CStatusItem* other = file->GetStatusItemAt(j);
+      if (other->GetGroup() != e->GetGroup()) continue;
+      const LONG ob = other->GetBeginSample();
+      const LONG ox = other->GetEndSample();
+      if (Within(ob, b, x) || Within(ox, b, x) || Within(b, ob, ox) || Within(x, ob, ox)) ++violations;
+    }
+  }
+
+  // 3. Sections cover the recording: every gap of records without a section before a record with one.
+  if (records > 0) {
+    CBitArray covered(static_cast<DWORD>(records));
+    for (UINT i = 0; i < count; ++i) {
+      const CStatusItem* e = file->GetStatusItemAt(i);
+      if (!HasGroupType(e, kSections)) continue;
+      const LONG first = std::max<LONG>(e->GetBeginSample() / samplesRecord, 0);
+      const LONG last = std::min<LONG>(e->GetEndSample() / samplesRecord, records - 1);
+      for (LONG r = first; r <= last; ++r) covered.SetAt(static_cast<DWORD>(r));
+    }
+    bool inGap = false;
+    for (LONG r = 0; r < records; ++r) {
+      if (!covered[static_cast<DWORD>(r)]) {
+        inGap = true;
+      } else if (inGap) {
+        ++violations;
+        inGap = false;
+      }
+    }
+  }
+
+  // 4. The events' times against the time stamps of their records. A record that cannot be read counts:
+  //    its times cannot be confirmed.
+  std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+  if (!record) return 0;
+  auto timeMatches = [&](LONG sample, CSDateTime time) {
+    const CSDateTime expected = record->GetTime() + CSTimeSpan((sample % samplesRecord) / frequency);
+    return std::fabs(static_cast<double>(expected - time)) < period;
+  };
+  for (UINT i = 0; i < count; ++i) {
+    const CStatusItem* e = file->GetStatusItemAt(i);
+    const LONG b = e->GetBeginSample();
+    const LONG x = e->GetEndSample();
+    file->MoveTo(b / samplesRecord);
+    bool readable = file->Read(record.get()) != 0;
+    if (!readable || !timeMatches(b, e->GetBeginTime())) ++violations;
+    if (e->GetEndTime() != e->GetBeginTime()) {
+      if (x / samplesRecord != b / samplesRecord) {
+        file->MoveTo(x / samplesRecord);
+        readable = file->Read(record.get()) != 0;
+      }
+      if (!readable || !timeMatches(x, e->GetEndTime())) ++violations;
+    }
+  }
+  return violations == 0 ? 1 : 0;
 }

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "bedrock/assertion.h"
+#include "assertcount.h"
 #include "platform/base/coll_ob.h"
 
-namespace {
+using namespace wstest;
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
-  return 0;
-}
+namespace {
 
 // A cache over a store of numbers: each object is a CDWordArray holding one value, the key's. Load and
 // Save are logged ("L5", "S7") and can be made to fail for one key.
@@ -65,15 +61,7 @@ class NumberCache : public CCacheDWordToOb {
   }
 };
 
-class CacheDWordToOb : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_reports = 0;
-    previous_ = KvtSetAssertHook(&CountReport);
-  }
-  void TearDown() override { KvtSetAssertHook(previous_); }
-  KvtAssertHook previous_ = nullptr;
-};
+using CacheDWordToOb = AssertCountingTest;
 
 TEST_F(CacheDWordToOb, LeastRecentlyUsedEntryIsReused) {
   NumberCache cache(3);
@@ -99,7 +87,7 @@ TEST_F(CacheDWordToOb, LeastRecentlyUsedEntryIsReused) {
   EXPECT_EQ(cache.Read(1), 100u);
   EXPECT_EQ(cache.Read(4), 400u);  // evicts 3
   EXPECT_EQ(cache.Log(), "L1 L2 L3 L4 L2 L4");
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(CacheDWordToOb, SingleEntryHitChangesNothing) {
@@ -180,7 +168,7 @@ TEST_F(CacheDWordToOb, FailedLoadLeavesTheEntryEmpty) {
   EXPECT_EQ(cache.Read(1), 100u);
   EXPECT_EQ(cache.Read(3), 300u);
   EXPECT_EQ(cache.Log(), "L1 L2 L3 L1 L3");
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(CacheDWordToOb, EmptySavesAndForgetsEveryKey) {
@@ -213,11 +201,11 @@ TEST_F(CacheDWordToOb, CallerErrorsAreReported) {
   CObject* object = nullptr;
   EXPECT_EQ(cache.LookUp(NumberCache::kEmptyKey, object, 0), 0);  // empty entries carry this key
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
   EXPECT_EQ(cache.Log(), "");
 
   NumberCache none(0);
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(Reports(), 2);
   EXPECT_EQ(none.GetSize(), 0u);
   EXPECT_EQ(none.LookUp(1, object, 0), 0);
   EXPECT_EQ(none.Flush(), 1);
@@ -229,7 +217,7 @@ TEST_F(CacheDWordToOb, CallerErrorsAreReported) {
   } readOnly;
   ASSERT_TRUE(readOnly.LookUp(1, object, 1));
   EXPECT_EQ(readOnly.LookUp(2, object, 0), 0);
-  EXPECT_EQ(g_reports, 3);
+  EXPECT_EQ(Reports(), 3);
 }
 
 }  // namespace

@@ -6,27 +6,13 @@
 #include <memory>
 
 #include "archivebytes.h"
-#include "bedrock/assertion.h"
+#include "assertcount.h"
 
 using namespace wstest;
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
-  return 0;
-}
-
-class StdCoDec : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_reports = 0;
-    previous_ = KvtSetAssertHook(&CountReport);
-  }
-  void TearDown() override { KvtSetAssertHook(previous_); }
-  KvtAssertHook previous_ = nullptr;
-};
+using StdCoDec = AssertCountingTest;
 
 // The stored data of a codec: schema, channels, record size, samples per record, table.
 Bytes CodecData(std::initializer_list<unsigned> table, unsigned recSize, unsigned samplesRecord = 64,
@@ -83,7 +69,7 @@ TEST_F(StdCoDec, StoredRecordLayout) {
   codec.DeCompress(&bytes, back.get());
   EXPECT_EQ(back->GetTime().GetValue(), seconds);
   for (UINT i = 0; i < 160; ++i) ASSERT_EQ(back->GetAt(0)[i], rec->GetAt(0)[i]) << "sample " << i;
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(StdCoDec, DeCompressPadsShortBytesWithZeros) {
@@ -99,7 +85,7 @@ TEST_F(StdCoDec, DeCompressPadsShortBytesWithZeros) {
   // Channel 2 starts at byte 200: its first 50 samples come from the bytes, the last 14 are the padding.
   EXPECT_EQ(rec->GetAt(2, 49), SampleAt(bytes, 298));
   for (UINT i = 50; i < 64; ++i) EXPECT_EQ(rec->GetAt(2, i), 0) << "sample " << i;
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 }
 
 // Records of another shape: each codec channel that the record lacks or holds with another count is
@@ -129,9 +115,9 @@ TEST_F(StdCoDec, OtherShapesCopyOnlyWhatBothHold) {
     bytes.SetSize(328);
     for (INT_PTR i = 0; i < 328; ++i) bytes[i] = 0xAB;
 
-    g_reports = 0;
+    ResetReports();
     codec.Compress(rec.get(), &bytes);
-    EXPECT_EQ(g_reports, t.reports);
+    EXPECT_EQ(Reports(), t.reports);
     ASSERT_EQ(bytes.GetSize(), 328);
     for (UINT c = 0; c < 3; ++c) {
       const UINT table = codec.GetSamplesChannel()[c];
@@ -147,9 +133,9 @@ TEST_F(StdCoDec, OtherShapesCopyOnlyWhatBothHold) {
     // Back again into a record of the same shape whose samples are all 9: the same samples come back.
     auto back = NumberedRecord(t.counts);
     back->SetAll(9);
-    g_reports = 0;
+    ResetReports();
     codec.DeCompress(&bytes, back.get());
-    EXPECT_EQ(g_reports, t.reports);
+    EXPECT_EQ(Reports(), t.reports);
     for (UINT c = 0; c < back->GetNumChannels(); ++c)
       for (UINT i = 0; i < back->GetNumSamples(c); ++i) {
         const bool copied = c < 3 && i < t.copied[c];
@@ -183,7 +169,7 @@ TEST_F(StdCoDec, CopiesStayWithinARecordSizeReadFromAFile) {
   tiny.DeCompress(&bytes, small.get());
   EXPECT_EQ(bytes.GetSize(), 6);
   EXPECT_TRUE(small->GetTime() == before);  // no whole time stamp in 6 bytes
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(StdCoDec, StoredFormRoundTrips) {
@@ -231,7 +217,7 @@ TEST_F(StdCoDec, AssignmentCopiesOnlyAnotherStdCoDec) {
 
   target = target;
   EXPECT_EQ(target.GetSamplesChannel()[2], 64);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 
   // Another codec class is refused and reported; so is any assignment through the base alone.
   struct OtherCoDec : CSigCoDec {
@@ -246,10 +232,10 @@ TEST_F(StdCoDec, AssignmentCopiesOnlyAnotherStdCoDec) {
     WORD one = 1;
   } other;
   asBase = other;
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
   EXPECT_EQ(target.GetCompRecSize(), 328u);
   static_cast<CSigCoDec&>(other) = source;
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(Reports(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,372 @@
+#include "wavestore/model/recmtg.h"
+
+#include "commons/commonsutil.h"
+#include "platform/base/exceptions.h"
+#include "wavestore/model/elecgroup.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/reformmtg.h"
+#include "wavestore/model/rfmt.h"
+#include "wavestore/model/wavestoreassert.h"
+
+namespace {
+
+const char kUnit[] = "mtgs";
+
+template <class ARRAY>
+void SwapAt(ARRAY& list, UINT a, UINT b) {
+  auto value = list.GetAt(a);
+  list.SetAt(a, list.GetAt(b));
+  list.SetAt(b, value);
+}
+
+bool SameText(const CString& a, LPCSTR b) { return a == (b ? b : ""); }
+
+}  // namespace
+
+IMPLEMENT_SERIAL(CRecordingMontage, CLogicalMontage, 1)
+
+CRecordingMontage::CRecordingMontage(CPhysicalMontage* physicalMontage) : m_pPhysicalMontage(physicalMontage) {}
+
+CRecordingMontage::~CRecordingMontage() { CRecordingMontage::Empty(); }
+
+void CRecordingMontage::DeleteAllReformated() {
+  for (INT_PTR r = m_reformated.GetSize() - 1; r >= 0; --r) {
+    delete m_reformated.GetAt(r);
+    m_reformated.RemoveAt(r);
+  }
+}
+
+void CRecordingMontage::Empty() {
+  m_pPhysicalMontage = nullptr;
+  DeleteAllReformated();
+  CLogicalMontage::Empty();
+  m_electrodes1.RemoveAll();
+  m_electrodes2.RemoveAll();
+  m_underSampling.RemoveAll();
+  m_preprocessing.RemoveAll();
+}
+
+UINT CRecordingMontage::GetSamplesChannel(UINT channel) const {
+  return KvtGetSamplesChannel(m_nSamplesRecord, m_nBaseFrequency, GetFrequency(channel));
+}
+
+LPCSTR CRecordingMontage::GetLabel(UINT channel) const {
+  // One buffer for all recording montages (per thread): valid until the next label request.
+  thread_local CString label;
+  const CString& second = m_electrodes2.GetAt(ChannelIndex(channel));
+  if (second.IsEmpty())
+    label = m_electrodes1.GetAt(channel);
+  else
+    label.Format("%-.8s-%-.8s", static_cast<LPCSTR>(m_electrodes1.GetAt(channel)), static_cast<LPCSTR>(second));
+  WAVESTORE_ASSERT(label.GetLength() <= 17, kUnit);
+  return label;
+}
+
+LPCSTR CRecordingMontage::GetFormula(UINT channel) const { return GetElectrodeName1(channel); }
+
+int CRecordingMontage::SetMontageName(LPCSTR name) {
+  if (!m_pPhysicalMontage) return 0;
+  for (UINT m = 0; m < m_pPhysicalMontage->GetNumRecordingMontages(); ++m) {
+    const CRecordingMontage* other = m_pPhysicalMontage->GetRecordingMontageAt(static_cast<int>(m));
+    if (other != this && CString(other->GetMontageName()).CompareNoCase(name ? name : "") == 0) return 0;
+  }
+  return CLogicalMontage::SetMontageName(name);
+}
+
+LPCSTR CRecordingMontage::GetElectrodeName1(UINT channel) const {
+  return m_electrodes1.GetAt(ChannelIndex(channel));
+}
+
+LPCSTR CRecordingMontage::GetElectrodeName2(UINT channel) const {
+  return m_electrodes2.GetAt(ChannelIndex(channel));
+}
+
+UINT CRecordingMontage::GetUnderSamplingMethod(UINT channel) const {
+  return m_underSampling.GetAt(ChannelIndex(channel));
+}
+
+LPCSTR CRecordingMontage::GetPreprocessing(UINT channel) const {
+  return m_preprocessing.GetAt(ChannelIndex(channel));
+}
+
+int CRecordingMontage::SetBaseFrequency(UINT frequency) {
+  for (UINT c = 0; c < GetNumChannels(); ++c) {
+    UINT f = GetFrequency(c);
+    // A channel frequency of 0 cannot divide anything.
+    if (f == 0 || frequency < f || frequency / f > m_nSamplesRecord || frequency % f != 0) return 0;
+  }
+  m_nBaseFrequency = static_cast<WORD>(frequency);
+  return 1;
+}
+
+bool CRecordingMontage::IsMontageElectrode(LPCSTR name) const {
+  const CPhysicalMontage* physical = m_pPhysicalMontage;
+  for (UINT e = 0; e < physical->GetNumElectrodes(); ++e) {
+    CString entry = physical->GetElectrodeName(e);
+    if (CElecGroup::IsElecGroup(entry)) {
+      const CElecGroup* group = physical->GetElecGroup(entry);
+      if (group && group->IsElectrodeExist(name)) return true;
+    } else if (entry.CompareNoCase(name) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int CRecordingMontage::AddChannel(LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit, UINT frequency,
+                                  DWORD colour, UINT underSampling, LPCSTR preprocessing) {
+  return InsertChannel(GetNumChannels(), electrode1, electrode2, type, unit, frequency, colour, underSampling,
+                       preprocessing);
+}
+
+int CRecordingMontage::InsertChannel(UINT position, LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit,
+                                     UINT frequency, DWORD colour, UINT underSampling, LPCSTR preprocessing) {
+  if (!m_pPhysicalMontage) return 0;
+  WAVESTORE_ASSERT(position <= GetNumChannels(), kUnit);
+  // A position past the end would leave a gap in the lists.
+  if (position >= kMaxChannels || position > GetNumChannels()) return 0;
+  CString first = electrode1 ? electrode1 : "", second = electrode2 ? electrode2 : "";
+  if (!IsMontageElectrode(first)) return 0;
+  if (!second.IsEmpty() && !IsMontageElectrode(second)) return 0;
+  for (UINT c = 0; c < GetNumChannels(); ++c)
+    if (m_electrodes1.GetAt(c).CompareNoCase(first) == 0 && m_electrodes2.GetAt(c).CompareNoCase(second) == 0)
+      return 0;
+  // A frequency of 0 would divide by zero: no channel is sampled that way.
+  if (frequency == 0 || frequency > m_nBaseFrequency) return 0;
+  if (m_nBaseFrequency / frequency > m_nSamplesRecord) return 0;
+  if (m_nBaseFrequency % frequency != 0) return 0;
+
+  m_electrodes1.InsertAt(position, first);
+  m_electrodes2.InsertAt(position, second);
+  m_underSampling.InsertAt(position, static_cast<WORD>(underSampling));
+  m_preprocessing.InsertAt(position, CString(preprocessing));
+  InsertBaseChannel(position, frequency, type, unit, colour);
+  return 1;
+}
+
+int CRecordingMontage::ReplaceChannelConfirmed(UINT channel, LPCSTR electrode1, LPCSTR electrode2, UINT type,
+                                               UINT unit, UINT frequency, DWORD colour, UINT underSampling,
+                                               LPCSTR preprocessing) {
+  UINT c = ChannelIndex(channel);
+  if (electrode1 && *electrode1) m_electrodes1.SetAt(c, electrode1);
+  m_electrodes2.SetAt(c, CString(electrode2));
+  m_frequencies.SetAt(c, static_cast<WORD>(frequency));
+  m_types.SetAt(c, static_cast<WORD>(type));
+  m_units.SetAt(c, static_cast<WORD>(unit));
+  m_colours.SetAt(c, colour);
+  m_underSampling.SetAt(c, static_cast<WORD>(underSampling));
+  m_preprocessing.SetAt(c, CString(preprocessing));
+  return 1;
+}
+
+int CRecordingMontage::DeleteChannelConfirmed(UINT channel) {
+  UINT c = ChannelIndex(channel);
+  m_electrodes1.RemoveAt(c);
+  m_electrodes2.RemoveAt(c);
+  m_underSampling.RemoveAt(c);
+  m_preprocessing.RemoveAt(c);
+  RemoveBaseChannel(c);
+  return 1;
+}
+
+int CRecordingMontage::SwapChannel(UINT a, UINT b) {
+  WAVESTORE_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
+  if (a >= GetNumChannels() || b >= GetNumChannels()) return 0;
+  SwapAt(m_electrodes1, a, b);
+  SwapAt(m_electrodes2, a, b);
+  SwapAt(m_underSampling, a, b);
+  SwapAt(m_preprocessing, a, b);
+  SwapBaseChannel(a, b);
+  return 1;
+}
+
+// ---- Reformatted montages ---------------------------------------------------------------------------
+
+CReformatedMontage* CRecordingMontage::CreateReformatedMontage() {
+  CReformatedMontage* montage = new CReformatedMontage(this);
+  m_reformated.Add(montage);
+  return montage;
+}
+
+const CReformatedMontage* CRecordingMontage::GetReformatedMontageAt(int index) const {
+  WAVESTORE_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  return static_cast<const CReformatedMontage*>(m_reformated.GetAt(index));
+}
+
+CReformatedMontage* CRecordingMontage::GetReformatedMontageAt(int index) {
+  WAVESTORE_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  return static_cast<CReformatedMontage*>(m_reformated.GetAt(index));
+}
+
+CReformatedMontage* CRecordingMontage::FindReformated(LPCSTR name) const {
+  for (INT_PTR r = 0; r < m_reformated.GetSize(); ++r) {
+    auto* montage = static_cast<CReformatedMontage*>(m_reformated.GetAt(r));
+    if (!montage) return nullptr;
+    if (SameText(montage->GetMontageName(), name)) return montage;
+  }
+  return nullptr;
+}
+
+int CRecordingMontage::HasReformatedMontage(const CReformatedMontage* montage) const {
+  return montage && FindReformated(montage->GetMontageName()) ? 1 : 0;
+}
+
+int CRecordingMontage::ImportReformatedMontage(const CReformatedMontage* src, LPCSTR name) {
+  WAVESTORE_ASSERT(src != nullptr, kUnit);
+  if (!src) return 0;
+  CString montageName = name ? name : src->GetMontageName();
+  if (FindReformated(montageName)) return 0;
+  CReformatedMontage* montage = CreateReformatedMontage();
+  montage->SetMontageName(montageName);
+  bool done = true;
+  for (UINT g = 0; done && g < src->GetNumGlobals(); ++g)
+    done = montage->AddGlobal(src->GetGlobalName(g), src->GetGlobalFormula(g)) != 0;
+  for (UINT c = 0; done && c < src->GetNumChannels(); ++c)
+    done = montage->AddChannel(src->GetLabel(c), src->GetFormula(c), src->GetColor(c)) != 0;
+  if (!done) DeleteReformatedMontage(montage);
+  return done ? 1 : 0;
+}
+
+int CRecordingMontage::AddReformatedMontage(CReformatedMontage* montage) {
+  return InsertReformatedMontageAt(static_cast<int>(GetNumReformatedMontages()), montage);
+}
+
+int CRecordingMontage::InsertReformatedMontageAt(int position, CReformatedMontage* montage) {
+  WAVESTORE_ASSERT(montage != nullptr, kUnit);
+  WAVESTORE_ASSERT(position >= 0 && position <= m_reformated.GetSize(), kUnit);
+  if (!montage || position < 0 || position > m_reformated.GetSize()) return 0;
+  if (FindReformated(montage->GetMontageName())) return 0;
+  CCReformater compiler;
+  for (UINT c = 0; c < montage->GetNumChannels(); ++c) {
+    compiler.Destroy();
+    AddTrialInputs(compiler);
+    for (UINT g = 0; g < montage->GetNumGlobals(); ++g)
+      compiler.AddGlobal(montage->GetGlobalName(g), montage->GetGlobalFormula(g));
+    compiler.AddOutput(montage->GetLabel(c), montage->GetFormula(c));
+    if (!compiler.Compile()) return 0;
+  }
+  montage->SetRecordingMontage(this);
+  m_reformated.InsertAt(position, montage);
+  return 1;
+}
+
+int CRecordingMontage::DeleteReformatedMontageAt(int index) {
+  WAVESTORE_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  CObject* montage = m_reformated.GetAt(index);
+  m_reformated.RemoveAt(index);
+  delete montage;
+  return 1;
+}
+
+void CRecordingMontage::DeleteReformatedMontage(CReformatedMontage* montage) {
+  for (INT_PTR r = 0; r < m_reformated.GetSize(); ++r) {
+    if (m_reformated.GetAt(r) == montage) {
+      DeleteReformatedMontageAt(static_cast<int>(r));
+      return;
+    }
+  }
+}
+
+// ---- Channel queries --------------------------------------------------------------------------------
+
+int CRecordingMontage::HasDepthChannel() const {
+  for (UINT c = 0; c < GetNumChannels(); ++c)
+    if (IsDepthChannel(c)) return 1;
+  return 0;
+}
+
+int CRecordingMontage::IsDepthChannel(UINT channel) const {
+  if (!m_pPhysicalMontage) return 0;
+  for (LPCSTR electrode : {GetElectrodeName1(channel), GetElectrodeName2(channel)}) {
+    int e = m_pPhysicalMontage->GetElectrodeNumber(electrode);
+    if (e >= 0 && m_pPhysicalMontage->IsDepthElectrode(static_cast<UINT>(e))) return 1;
+  }
+  return 0;
+}
+
+UINT CRecordingMontage::CheckUsageElectrode(LPCSTR electrode) const {
+  UINT uses = 0;
+  for (UINT c = 0; c < GetNumChannels(); ++c)
+    if (SameText(m_electrodes1.GetAt(c), electrode)) ++uses;
+  return uses;
+}
+
+int CRecordingMontage::IsRecChLabelFoundElseInRecMtg(LPCSTR label) const {
+  if (!label) return 0;
+  for (INT_PTR r = 0; r < m_reformated.GetSize(); ++r) {
+    const CReformatedMontage* montage = GetReformatedMontageAt(static_cast<int>(r));
+    for (UINT c = 0; c < montage->GetNumChannels(); ++c)
+      if (CString(montage->GetLabel(c)).CompareNoCase(label) == 0) return 1;
+  }
+  return 0;
+}
+
+void CRecordingMontage::AddTrialInputs(CCReformater& compiler) const {
+  for (UINT c = 0; c < GetNumChannels(); ++c)
+    compiler.AddInput(GetElectrodeName1(c), GetElectrodeName2(c), 1, GetFrequency(c),
+                      static_cast<WORD>(GetType(c)), static_cast<WORD>(GetUnit(c)));
+}
+
+// ---- Copy and comparison ----------------------------------------------------------------------------
+
+int CRecordingMontage::operator==(const CRecordingMontage& other) const {
+  if (m_strName != other.m_strName || m_nSamplesRecord != other.m_nSamplesRecord ||
+      m_nBaseFrequency != other.m_nBaseFrequency || m_nChannels != other.m_nChannels)
+    return 0;
+  for (const CRecordingMontage* m : {this, &other})
+    if (m->m_electrodes1.GetSize() != m_nChannels || m->m_electrodes2.GetSize() != m_nChannels ||
+        m->m_underSampling.GetSize() != m_nChannels || m->m_preprocessing.GetSize() != m_nChannels)
+      return 0;
+  for (UINT c = 0; c < m_nChannels; ++c)
+    if (m_electrodes1.GetAt(c) != other.m_electrodes1.GetAt(c) ||
+        m_electrodes2.GetAt(c) != other.m_electrodes2.GetAt(c) ||
+        m_underSampling.GetAt(c) != other.m_underSampling.GetAt(c) ||
+        m_preprocessing.GetAt(c) != other.m_preprocessing.GetAt(c))
+      return 0;
+  if (m_reformated.GetSize() != other.m_reformated.GetSize()) return 0;
+  for (INT_PTR r = 0; r < m_reformated.GetSize(); ++r)
+    if (*GetReformatedMontageAt(static_cast<int>(r)) != *other.GetReformatedMontageAt(static_cast<int>(r)))
+      return 0;
+  return 1;
+}
+
+CRecordingMontage& CRecordingMontage::operator=(const CRecordingMontage& other) {
+  if (this == &other) return *this;
+  CLogicalMontage::operator=(other);
+  m_nSamplesRecord = other.m_nSamplesRecord;
+  m_nBaseFrequency = other.m_nBaseFrequency;
+  m_electrodes1.Copy(other.m_electrodes1);
+  m_electrodes2.Copy(other.m_electrodes2);
+  m_underSampling.Copy(other.m_underSampling);
+  m_preprocessing.Copy(other.m_preprocessing);
+  DeleteAllReformated();
+  for (UINT r = 0; r < other.GetNumReformatedMontages(); ++r)
+    *CreateReformatedMontage() = *other.GetReformatedMontageAt(static_cast<int>(r));
+  return *this;
+}
+
+// ---- Stored form ------------------------------------------------------------------------------------
+
+void CRecordingMontage::Serialize(CArchive& ar) {
+  CLogicalMontage::Serialize(ar);
+  if (ar.IsStoring()) {
+    ar.WriteObject(m_pPhysicalMontage);
+    ar << m_nSamplesRecord << m_nBaseFrequency;
+  } else {
+    m_pPhysicalMontage = static_cast<CPhysicalMontage*>(ar.ReadObject(RUNTIME_CLASS(CPhysicalMontage)));
+    ar >> m_nSamplesRecord >> m_nBaseFrequency;
+  }
+  m_electrodes1.Serialize(ar);
+  m_electrodes2.Serialize(ar);
+  m_underSampling.Serialize(ar);
+  m_preprocessing.Serialize(ar);
+  if (ar.IsStoring()) {
+    ar.WriteCount(static_cast<DWORD_PTR>(m_reformated.GetSize()));
+    for (INT_PTR r = 0; r < m_reformated.GetSize(); ++r) ar.WriteObject(m_reformated.GetAt(r));
+    return;
+  }
+  DeleteAllReformated();
+  DWORD_PTR count = ar.ReadCount();
+  for (DWORD_PTR r = 0; r < count; ++r)
+    if (CObject* montage = ar.ReadObject(RUNTIME_CLASS(CReformatedMontage))) m_reformated.Add(montage);
+}
