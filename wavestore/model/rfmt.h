@@ -53,6 +53,7 @@ class CCReformater : public CObject {
   // Compiles everything added. FALSE: the first failing formula's diagnostic is kept (GetCompileError) and
   // everything added is deleted; the formulas after the failing one are not looked at.
   BOOL Compile();
+  BOOL Compile(const class CLogicalMontage* montage, const class CFilter* f1, const class CFilter* f2, const class CFilter* f3);
   // Deletes every input, global and output; the operator table and the last diagnostic stay.
   void Destroy();
 

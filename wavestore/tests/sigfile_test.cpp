@@ -5,12 +5,15 @@
 
 #include "commons/tests/testfolder.h"
 #include "memsigfile.h"
+#include "montagefixture.h"
 #include "platform/base/coll_ob.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/windowdefs.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/files/wavestoremodule.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ std::vector<std::string> Listed(const std::string& statusPath) {
 }
 
 using Names = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 // A status file REC.STS with numbered companions, each holding its own name so copies can be told apart.
 class StatusCompanions : public ::testing::Test {
@@ -285,6 +289,72 @@ TEST(SigFileValidate, FindsEachKindOfInconsistency) {
   AddEvent(file.get(), AddGroup(file.get(), StsGroupId::kSampleSection, 1, 1), 0, 39);
   AddEvent(file.get(), AddGroup(file.get(), StsGroupId::kCalibrationSection, 1, 1), 30, 39);
   EXPECT_EQ(ValidateStatusItems(file.get()), 1);
+}
+
+// A new physical montage whose recording montage records C3 and C4 against A2 and whose reformatted montage
+// shows "Sum"; the file's groups and events name those channels and others that the montage lacks.
+class SigFilePruning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wstest::FillPhysicalMontage(montage_);
+    CRecordingMontage* recording = montage_.CreateRecordingMontage();
+    recording->SetBaseFrequency(256);
+    recording->AddChannel("C3", "A2", 1, 1, 256, 0, 0, "");
+    recording->AddChannel("C4", "A2", 1, 1, 256, 0, 0, "");
+    ASSERT_EQ(recording->CreateReformatedMontage()->AddChannel("Sum", "C3+C4", 0), 1);
+    recorded_ = recording->GetLabel(0);
+  }
+  CStatusGroup* Group(CSigFile* file, LPCSTR name, UINT channelType, LPCSTR channel) {
+    auto* group = new CStatusGroup("", name, "", 3, 0, 0, channelType, channel, 0, 0, 1, 0);
+    file->AddGroup(group);
+    return group;
+  }
+  static void Event(CSigFile* file, CStatusGroup* group, LPCSTR name, LPCSTR channel) {
+    file->AddStatusItem(new CStatusItem(group, 0, kCreated, 0, kCreated, channel, name, "", 0, 1));
+  }
+  static std::vector<std::string> Groups(const CSigFile* file) {
+    std::vector<std::string> out;
+    for (UINT i = 0; i < file->GetNumGroups(); ++i) out.emplace_back(file->GetGroupAt(i)->GetGroupName());
+    return out;
+  }
+  static std::vector<std::string> Events(const CSigFile* file) {
+    std::vector<std::string> out;
+    for (UINT i = 0; i < file->GetNumStatusItems(); ++i) out.emplace_back(file->GetStatusItemAt(i)->GetName());
+    return out;
+  }
+
+  CPhysicalMontage montage_;
+  CString recorded_;
+};
+
+TEST_F(SigFilePruning, DropsGroupsAndEventsOfChannelsTheMontageLacks) {
+  SigFilePtr<MemSigFile> file = MakeFile(1);
+  CStatusGroup* kept = Group(file.get(), "recorded", 0, recorded_);
+  CStatusGroup* shown = Group(file.get(), "reformatted", 0, "Sum");
+  CStatusGroup* gone = Group(file.get(), "gone", 0, "Fp1-A1");
+  CStatusGroup* free = Group(file.get(), "no channel", static_cast<UINT>(-1), "");
+  CStatusGroup* own = Group(file.get(), "own channels", static_cast<UINT>(-2), "");
+  Event(file.get(), kept, "e1", recorded_);
+  Event(file.get(), shown, "e2", "Sum");
+  Event(file.get(), gone, "e3", "Fp1-A1");
+  Event(file.get(), free, "e4", "");
+  Event(file.get(), own, "e5", "Fp1-A1");
+  Event(file.get(), own, "e6", "Sum");
+  Event(file.get(), free, "e7", "Old");
+  file->UpdateNewPhyMtgToStsGrpsItms(&montage_);
+  EXPECT_EQ(Groups(file.get()), (Texts{"recorded", "reformatted", "no channel", "own channels"}));
+  EXPECT_EQ(Events(file.get()), (Texts{"e1", "e2", "e4", "e6"}));
+}
+
+TEST_F(SigFilePruning, LeavesEventsAloneWhenNoGroupCallsForIt) {
+  SigFilePtr<MemSigFile> file = MakeFile(1);
+  CStatusGroup* kept = Group(file.get(), "recorded", 0, recorded_);
+  CStatusGroup* free = Group(file.get(), "no channel", static_cast<UINT>(-1), "");
+  Event(file.get(), kept, "e1", recorded_);
+  Event(file.get(), free, "e2", "Old");
+  file->UpdateNewPhyMtgToStsGrpsItms(&montage_);
+  EXPECT_EQ(Groups(file.get()), (Texts{"recorded", "no channel"}));
+  EXPECT_EQ(Events(file.get()), (Texts{"e1", "e2"}));
 }
 
 }  // namespace
