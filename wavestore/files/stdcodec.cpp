@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/base/exceptions.h"
+#include "wavestore/model/recmtg.h"
 #include "wavestore/model/wavestoreassert.h"
 
 namespace {
@@ -12,6 +13,9 @@ namespace {
 // The time stamp is the CSDateTime exactly as it lies in memory: one IEEE double of seconds.
 static_assert(sizeof(CSDateTime) == 8 && std::is_trivially_copyable_v<CSDateTime>);
 constexpr size_t kTimeBytes = 8;
+// The record size 8 + 2 x samples must fit its 16-bit field.
+constexpr ULONGLONG kMaxRecordSamples = (0xFFFF - kTimeBytes) / sizeof(short);
+constexpr UINT kMaxChannels = 0xFFFF;
 
 // Walks the channels of the codec's table over a record and a byte array of byteSize bytes. For each
 // channel that both hold, copy(byte offset, channel, sample count) is called with the count limited to the
@@ -41,6 +45,30 @@ void ForEachStoredChannel(const std::vector<WORD>& table, const CRawSigRec& reco
 IMPLEMENT_SERIAL(CStdCoDec, CSigCoDec, 1)
 
 CStdCoDec::CStdCoDec() = default;
+
+CStdCoDec::CStdCoDec(const CRecordingMontage* montage) : m_nSamplesRecord(64) {
+  WAVESTORE_ASSERT(montage != nullptr, "stdcodec");
+  if (montage == nullptr) return;
+  const UINT channels = montage->GetNumChannels();
+  // Counts that do not fit the 16-bit fields would describe records other than the ones stored: refused.
+  WAVESTORE_ASSERT(channels <= kMaxChannels, "stdcodec");
+  if (channels > kMaxChannels) return;
+  std::vector<WORD> table(channels);
+  ULONGLONG total = 0;
+  bool usable = true;
+  for (UINT c = 0; c < channels; ++c) {
+    const UINT samples = montage->GetSamplesChannel(c);
+    WAVESTORE_ASSERT(samples > 0, "stdcodec");
+    if (samples == 0) usable = false;
+    total += samples;
+    table[c] = static_cast<WORD>(samples);
+  }
+  WAVESTORE_ASSERT(total <= kMaxRecordSamples, "stdcodec");
+  if (!usable || total > kMaxRecordSamples) return;
+  m_table = std::move(table);
+  m_nChannels = static_cast<WORD>(channels);
+  m_nRecSize = static_cast<WORD>(kTimeBytes + 2 * total);
+}
 
 CStdCoDec::~CStdCoDec() = default;
 

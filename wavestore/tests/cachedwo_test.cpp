@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "assertcount.h"
+#include "montagetest.h"
 #include "platform/base/coll_ob.h"
 
 using namespace wstest;
@@ -61,7 +61,7 @@ class NumberCache : public CCacheDWordToOb {
   }
 };
 
-using CacheDWordToOb = AssertCountingTest;
+using CacheDWordToOb = ReportCounting;
 
 TEST_F(CacheDWordToOb, LeastRecentlyUsedEntryIsReused) {
   NumberCache cache(3);

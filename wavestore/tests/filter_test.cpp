@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "archivebytes.h"
-#include "assertreports.h"
+#include "assertcount.h"
 #include "usertemplates.h"
 
 using namespace wstest;
@@ -33,9 +33,10 @@ bool RaisesInvalidArg(Call call) {
   return true;
 }
 
-class Filters : public ::testing::Test {
+class Filters : public AssertCountingTest {
  protected:
   void SetUp() override {
+    AssertCountingTest::SetUp();
     templates_ = TestUserRoot::Get().Templates();
     unlink((templates_ + "default.flt").c_str());
   }
@@ -58,7 +59,6 @@ class Filters : public ::testing::Test {
   const std::set<std::string> kSaved = {"Screen.ini", "default.flt"};
 
   std::string templates_;
-  AssertReports reports_;
 };
 
 // A high-pass as the filter editor makes it: the cut-off in cut1, half the trace frequency in cut2.
@@ -101,13 +101,13 @@ TEST_F(Filters, WrapsTheFormulaWithDecimalPointsInEveryLocale) {
   EXPECT_EQ(filter.GetFilteredFormula("C4-A1", 256, kEeg, "C4"), "FIR(C4-A1,2,31,0.300000,128.000000)");
   EXPECT_EQ(filter.GetFilteredFormula("(C3+C4)/2", 200, kEeg, "C3"), "(C3+C4)/2");
   if (german) std::setlocale(LC_ALL, "C");
-  EXPECT_EQ(reports_.Reports(), 0);
+  EXPECT_EQ(Reports(), 0);
 
   CFilter odd;
   odd.SetFilterType(1);
   ASSERT_TRUE(odd.Add(256, kEeg, "", 3, 2, 0, 30));
   EXPECT_EQ(odd.GetFilteredFormula("C3", 256, kEeg, "C3"), "");
-  EXPECT_EQ(reports_.Reports(), 1);
+  EXPECT_EQ(Reports(), 1);
 }
 
 TEST_F(Filters, DuplicateSelectionsAreRefused) {
@@ -133,7 +133,7 @@ TEST_F(Filters, DuplicateSelectionsAreRefused) {
   EXPECT_EQ(filter.GetTraceFreq(1), 512u);
   EXPECT_TRUE(filter.Insert(filter.GetNumItems(), 128, kEeg, "", 1, 2, 0, 35));
   EXPECT_EQ(filter.GetTraceFreq(4), 128u);
-  EXPECT_EQ(reports_.Reports(), 0);
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(Filters, BadItemIndexes) {
@@ -146,7 +146,7 @@ TEST_F(Filters, BadItemIndexes) {
   EXPECT_EQ(filter.GetNumItems(), 3u);
 
   filter.Delete(3);
-  EXPECT_EQ(reports_.Reports(), 1);
+  EXPECT_EQ(Reports(), 1);
   EXPECT_EQ(filter.GetNumItems(), 3u);
   filter.Delete(0);
   EXPECT_EQ(filter.GetTraceLabel(0), "");
@@ -315,11 +315,11 @@ TEST_F(Filters, SetAssignmentCopiesAndTrims) {
   shorter[0].Delete(0);
   EXPECT_EQ(source[0].GetNumItems(), 3u);
 
-  EXPECT_EQ(reports_.Reports(), 0);
+  EXPECT_EQ(Reports(), 0);
   source.DeleteAt(2);
-  EXPECT_EQ(reports_.Reports(), 1);
+  EXPECT_EQ(Reports(), 1);
   EXPECT_TRUE(RaisesInvalidArg([&] { source[2]; }));
-  EXPECT_EQ(reports_.Reports(), 2);
+  EXPECT_EQ(Reports(), 2);
 }
 
 TEST_F(Filters, InstanceLoadsOnce) {

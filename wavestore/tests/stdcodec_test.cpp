@@ -6,13 +6,15 @@
 #include <memory>
 
 #include "archivebytes.h"
-#include "assertcount.h"
+#include "montagefixture.h"
+#include "montagetest.h"
+#include "wavestore/model/recmtg.h"
 
 using namespace wstest;
 
 namespace {
 
-using StdCoDec = AssertCountingTest;
+using StdCoDec = ReportCounting;
 
 // The stored data of a codec: schema, channels, record size, samples per record, table.
 Bytes CodecData(std::initializer_list<unsigned> table, unsigned recSize, unsigned samplesRecord = 64,
@@ -26,8 +28,32 @@ Bytes CodecData(std::initializer_list<unsigned> table, unsigned recSize, unsigne
   return b;
 }
 
-// The codec of 3 channels with 64, 32 and 64 samples per record, as a status file holds it.
-void LoadThreeChannels(CStdCoDec& codec) { LoadData(codec, CodecData({64, 32, 64}, 328)); }
+// A recording montage at 256 Hz with C3-A1 at 256 Hz, C4-A2 at 128 Hz and Fp1-A1 at 256 Hz: 64, 32 and 64
+// samples per record.
+class ThreeChannelMontage {
+ public:
+  ThreeChannelMontage() {
+    FillPhysicalMontage(physical_);
+    montage_ = physical_.CreateRecordingMontage();
+    EXPECT_EQ(montage_->SetBaseFrequency(256), 1);
+    EXPECT_EQ(montage_->AddChannel("C3", "A1", 1, 1, 256, 0, 0, ""), 1);
+    EXPECT_EQ(montage_->AddChannel("C4", "A2", 1, 1, 128, 0, 0, ""), 1);
+    EXPECT_EQ(montage_->AddChannel("Fp1", "A1", 1, 1, 256, 0, 0, ""), 1);
+  }
+  CRecordingMontage* operator->() { return montage_; }
+  const CRecordingMontage* get() const { return montage_; }
+
+ private:
+  CPhysicalMontage physical_;
+  CRecordingMontage* montage_ = nullptr;
+};
+
+// The codec of 3 channels with 64, 32 and 64 samples per record, as a recording is created with it.
+void LoadThreeChannels(CStdCoDec& codec) {
+  ThreeChannelMontage montage;
+  CStdCoDec built(montage.get());
+  codec = built;
+}
 
 // A record of the shape with distinct samples: channel c sample i = c * 1000 + i - 500.
 std::unique_ptr<CRawSigRec> NumberedRecord(std::initializer_list<WORD> counts) {
@@ -115,7 +141,7 @@ TEST_F(StdCoDec, OtherShapesCopyOnlyWhatBothHold) {
     bytes.SetSize(328);
     for (INT_PTR i = 0; i < 328; ++i) bytes[i] = 0xAB;
 
-    ResetReports();
+    Reports() = 0;
     codec.Compress(rec.get(), &bytes);
     EXPECT_EQ(Reports(), t.reports);
     ASSERT_EQ(bytes.GetSize(), 328);
@@ -133,7 +159,7 @@ TEST_F(StdCoDec, OtherShapesCopyOnlyWhatBothHold) {
     // Back again into a record of the same shape whose samples are all 9: the same samples come back.
     auto back = NumberedRecord(t.counts);
     back->SetAll(9);
-    ResetReports();
+    Reports() = 0;
     codec.DeCompress(&bytes, back.get());
     EXPECT_EQ(Reports(), t.reports);
     for (UINT c = 0; c < back->GetNumChannels(); ++c)
@@ -170,6 +196,59 @@ TEST_F(StdCoDec, CopiesStayWithinARecordSizeReadFromAFile) {
   EXPECT_EQ(bytes.GetSize(), 6);
   EXPECT_TRUE(small->GetTime() == before);  // no whole time stamp in 6 bytes
   EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(StdCoDec, BuiltFromARecordingMontage) {
+  ThreeChannelMontage montage;
+  CStdCoDec codec(montage.get());
+  EXPECT_EQ(codec.GetNumChannels(), 3u);
+  EXPECT_EQ(codec.GetSamplesRecord(), 64u);
+  EXPECT_EQ(codec.GetCompRecSize(), 328u);
+  const WORD* table = codec.GetSamplesChannel();
+  EXPECT_EQ(std::vector<WORD>(table, table + 3), (std::vector<WORD>{64, 32, 64}));
+  EXPECT_EQ(StoreData(codec), (Bytes{0x01, 0x00, 0x03, 0x00, 0x48, 0x01, 0x40, 0x00, 0x40, 0x00, 0x20, 0x00, 0x40, 0x00}));
+  std::unique_ptr<CFmtSigRec> formatted(codec.CreateCompatibleFmtCapturon());
+  EXPECT_EQ(formatted->GetStartTable(), (std::vector<WORD>{0, 64, 96, 160}));
+  EXPECT_EQ(Reports(), 0);
+}
+
+// Montages the codec cannot describe are reported and leave it empty (record size 0). Channel frequencies
+// are stored without a check by ReplaceChannelConfirmed: at 256 Hz base, a channel of f Hz has f / 4
+// samples per record.
+TEST_F(StdCoDec, MontagesThatDoNotFitAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<UINT> frequencies;  // of the first channels; the others are deleted
+    UINT recordSize;                // 0: refused
+  } cases[] = {
+      {"largest record", {65535, 65520}, 65534},  // 16383 + 16380 samples
+      {"one sample too many", {65535, 65524}, 0},
+      {"far too many", {65535, 65535, 65535}, 0},
+      {"channel frequency 0", {256, 0, 256}, 0},
+      {"0 samples per record", {256, 3, 256}, 0},
+  };
+  const char* pairs[3][2] = {{"C3", "A1"}, {"C4", "A2"}, {"Fp1", "A1"}};
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    ThreeChannelMontage montage;
+    for (UINT c = 0; c < t.frequencies.size(); ++c)
+      ASSERT_EQ(montage->ReplaceChannelConfirmed(c, pairs[c][0], pairs[c][1], 1, 1, t.frequencies[c], 0, 0, ""), 1);
+    while (montage->GetNumChannels() > t.frequencies.size())
+      ASSERT_EQ(montage->DeleteChannelConfirmed(montage->GetNumChannels() - 1), 1);
+    Reports() = 0;
+    CStdCoDec codec(montage.get());
+    EXPECT_EQ(codec.GetCompRecSize(), t.recordSize);
+    EXPECT_EQ(Reports(), t.recordSize ? 0 : 1);
+    if (t.recordSize == 0) {
+      EXPECT_EQ(LastUnit(), "stdcodec");
+      EXPECT_EQ(codec.GetNumChannels(), 0u);
+      EXPECT_EQ(codec.GetSamplesChannel(), nullptr);
+    }
+  }
+  Reports() = 0;
+  CStdCoDec none(nullptr);
+  EXPECT_EQ(Reports(), 1);
+  EXPECT_EQ(none.GetCompRecSize(), 0u);
 }
 
 TEST_F(StdCoDec, StoredFormRoundTrips) {
