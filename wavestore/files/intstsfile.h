@@ -169,17 +169,20 @@ class CIntStsFile : public CStsFile {
   // file gives FALSE with the last error 2. An empty file name is a precondition violation (FALSE).
   virtual BOOL OpenStsFile();
   // Replaces the data held by the archive of the file (versions 0 and 1; the codec must be a CStdCoDec)
-  // and brings it to the current form. A read-only status file is opened anew, so that a reader following
-  // a growing recording sees the latest archive. FALSE when the file cannot be opened (the I/O error stays
-  // clear, the last error tells why: 2 for a missing file); FALSE with the I/O error set for a damaged,
-  // truncated or too new archive (last error 11) and for a read error. What was read before a failure
-  // stays held.
+  // and brings it to the current form (PatchStsInfo). A read-only status file is opened anew, so that a
+  // reader following a growing recording sees the latest archive. FALSE when the file cannot be opened
+  // (the I/O error stays clear, the last error tells why: 2 for a missing file); FALSE with the I/O error
+  // set for a damaged, truncated or too new archive (last error 11) and for a read error. What was read
+  // before a failure stays held.
   virtual BOOL ReadStsFile();
   // Writes the data held as a version 1 archive with RewriteStsFile, creating the file when it does not
   // exist. FALSE with the I/O error set when it fails (the old file is then left as it was), and on a
   // read-only status file (last error 5).
   virtual BOOL WriteStsFile();
   virtual BOOL IsStsFileOpen() const { return m_file.IsOpen(); }
+  // Brings the data held to the current form with the upgrade steps below (the version is the file's);
+  // ReadStsFile calls it after every read. Deriving status files may add steps of their own. TRUE.
+  virtual BOOL PatchStsInfo(WORD version);
 
   // Summary of the recording at the path from the header and patient of the status file beside it (the
   // path's drive, folder and name, upper-cased, with ".STS"); the caller deletes it. Null on failure, with

@@ -1,0 +1,538 @@
+#include "wavestore/files/intstsfile.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "commons/commonsutil.h"
+#include "commons/extdirw.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/files/stdcodec.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/ptntinfo.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+#include "wavestore/model/wavestoreassert.h"
+
+IMPLEMENT_DYNAMIC(CStsFile, CObject)
+IMPLEMENT_DYNAMIC(CIntStsFile, CStsFile)
+
+namespace {
+
+const char kUnit[] = "IntStsFile";
+const WORD kStsFileVersion = 1;
+const int kArchiveBuffer = 4096;
+const INT_PTR kGroupGrowth = 16;
+const INT_PTR kItemGrowth = 2048;
+
+CIntStsFile::RewriteHook s_rewriteHook = nullptr;
+
+// The file version at the start of every status archive; a version above `maxVersion` is a bad schema.
+WORD ReadStsVersion(CArchive& ar, WORD maxVersion) {
+  WORD version;
+  ar >> version;
+  if (version > maxVersion) AfxThrowArchiveException(CArchiveException::badSchema);
+  return version;
+}
+
+void StoreObjects(CArchive& ar, const CObArray& objects) {
+  ar.WriteCount(static_cast<DWORD_PTR>(objects.GetSize()));
+  for (INT_PTR i = 0; i < objects.GetSize(); ++i) ar.WriteObject(objects[i]);
+}
+
+// Appends each object as it is read, so that those read before a failure stay in the array.
+void LoadObjects(CArchive& ar, CObArray& objects, const CRuntimeClass* objectClass) {
+  DWORD_PTR count = ar.ReadCount();
+  for (DWORD_PTR i = 0; i < count; ++i) objects.Add(ar.ReadObject(objectClass));
+}
+
+template <class T>
+T* ReadTyped(CArchive& ar) {
+  return static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
+}
+
+// Whether a recording montage of the physical montage, or one of their reformatted montages, shows a
+// channel with this label.
+bool IsLabelUsedByMontage(const CPhysicalMontage* montage, const CString& label) {
+  if (!montage) return false;
+  for (UINT r = 0; r < montage->GetNumRecordingMontages(); ++r) {
+    const CRecordingMontage* recording = montage->GetRecordingMontageAt(static_cast<int>(r));
+    if (recording->IsLabelUsed(label)) return true;
+    for (UINT f = 0; f < recording->GetNumReformatedMontages(); ++f)
+      if (recording->GetReformatedMontageAt(f)->IsLabelUsed(label)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- CStsFile -------------------------------------------------------------------------------------------
+
+void CStsFile::UpdateNewPhyMtgToStsGrpsItms(const CPhysicalMontage* newMontage) {
+  bool checkEvents = false;
+  for (UINT i = GetNumGroups(); i-- > 0;) {
+    const CStatusGroup* group = GetGroupAt(i);
+    UINT channelType = group->GetGroupChannelType();
+    if (channelType == static_cast<UINT>(-2)) {
+      checkEvents = true;
+    } else if (channelType == 0 && !IsLabelUsedByMontage(newMontage, group->GetGroupChannel())) {
+      DeleteGroupAt(i);
+      checkEvents = true;
+    }
+  }
+  if (!checkEvents) return;
+  for (UINT i = GetNumStatusItems(); i-- > 0;) {
+    const CString& channel = GetStatusItemAt(i)->GetChannel();
+    if (!channel.IsEmpty() && !IsLabelUsedByMontage(newMontage, channel)) DeleteStatusItemAt(i);
+  }
+}
+
+// ---- CIntStsFile: life and flags ------------------------------------------------------------------------
+
+CIntStsFile::CIntStsFile() : m_pStatusItems(new CStatusItemArray) {
+  m_pStatusItems->SetSize(0, kItemGrowth);
+  m_groups.SetSize(0, kGroupGrowth);
+}
+
+CIntStsFile::~CIntStsFile() {
+  ResetStatusData();
+  delete m_pStatusItems;
+}
+
+BOOL CIntStsFile::Close() {
+  BOOL ok = Flush();
+  delete this;
+  return ok;
+}
+
+BOOL CIntStsFile::Flush() {
+  if (m_bReadOnly || !m_bChanged) return TRUE;
+  if (!WriteStsFile()) return FALSE;
+  try {
+    m_file.Flush();
+  } catch (CException* e) {
+    e->Delete();
+    SetIOError();
+    return FALSE;
+  }
+  ClearChanged();
+  return TRUE;
+}
+
+LONG CIntStsFile::GetFileSize() {
+  Flush();
+  try {
+    if (m_file.IsOpen()) return static_cast<LONG>(m_file.GetLength());
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
+  }
+  CFileStatus status;
+  return CFile::GetStatus(m_strFileName, status) ? static_cast<LONG>(status.m_size) : 0;
+}
+
+// ---- Recording objects ----------------------------------------------------------------------------------
+
+namespace {
+
+// The setters' common rule: refused on a read-only file; otherwise the old object goes, the new one stays.
+template <class T>
+bool Replace(BOOL readOnly, T*& member, T* object) {
+  WAVESTORE_ASSERT(!readOnly, kUnit);
+  if (readOnly) return false;
+  delete member;
+  member = object;
+  return true;
+}
+
+}  // namespace
+
+void CIntStsFile::SetFileHeader(CFileHeader* header) {
+  if (Replace(m_bReadOnly, m_pFileHeader, header)) SetChanged();
+}
+
+void CIntStsFile::SetPatientInfo(CPatientInfo* patient) {
+  if (Replace(m_bReadOnly, m_pPatientInfo, patient)) SetChanged();
+}
+
+void CIntStsFile::SetPhysicalMontage(CPhysicalMontage* montage) {
+  if (!m_bReadOnly) UpdateNewPhyMtgToStsGrpsItms(montage);
+  if (Replace(m_bReadOnly, m_pPhysicalMontage, montage)) SetChanged();
+}
+
+void CIntStsFile::SetCalibration(CCalibration* calibration) {
+  if (Replace(m_bReadOnly, m_pCalibration, calibration)) SetChanged();
+}
+
+void CIntStsFile::SetSigCoDec(CSigCoDec* codec) {
+  if (Replace(m_bReadOnly, m_pSigCoDec, codec)) SetChanged();
+}
+
+void CIntStsFile::SetNumRecords(LONG numRecords) {
+  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  if (m_bReadOnly) return;
+  m_nNumRecords = numRecords;
+  SetChanged();
+}
+
+// ---- Events and groups ----------------------------------------------------------------------------------
+
+UINT CIntStsFile::GetNumStatusItems() const { return static_cast<UINT>(m_pStatusItems->GetSize()); }
+
+const CStatusItem* CIntStsFile::GetStatusItemAt(UINT index) const {
+  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
+  return static_cast<const CStatusItem*>(m_pStatusItems->GetAt(static_cast<INT_PTR>(index)));
+}
+
+void CIntStsFile::UpdateStatusItemAt(UINT index, const CStatusItem* item) {
+  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  if (m_bReadOnly) return;
+  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
+  CStatusItem* stored = static_cast<CStatusItem*>(m_pStatusItems->GetAt(static_cast<INT_PTR>(index)));
+  // Only what does not move the event in the sorted array may change.
+  WAVESTORE_ASSERT(item->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
+  WAVESTORE_ASSERT(item->GetGroup() == stored->GetGroup(), kUnit);
+  WAVESTORE_ASSERT(item->GetBeginSample() == stored->GetBeginSample(), kUnit);
+  WAVESTORE_ASSERT(item->GetEndSample() == stored->GetEndSample(), kUnit);
+  WAVESTORE_ASSERT(item->GetBeginTime() == stored->GetBeginTime(), kUnit);
+  WAVESTORE_ASSERT(item->GetEndTime() == stored->GetEndTime(), kUnit);
+  WAVESTORE_ASSERT(item->GetChannel().CompareNoCase(stored->GetChannel()) == 0, kUnit);
+  *stored = *item;
+  SetChanged();
+}
+
+void CIntStsFile::AddStatusItem(CStatusItem* item) {
+  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  if (m_bReadOnly) return;
+  m_pStatusItems->Insert(item);
+  SetChanged();
+}
+
+void CIntStsFile::DeleteStatusItemAt(UINT index) {
+  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  if (m_bReadOnly) return;
+  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
+  CObject* item = m_pStatusItems->GetAt(static_cast<INT_PTR>(index));
+  m_pStatusItems->RemoveAt(static_cast<INT_PTR>(index));
+  delete item;
+  SetChanged();
+}
+
+UINT CIntStsFile::GetNumGroups() const { return static_cast<UINT>(m_groups.GetSize()); }
+
+const CStatusGroup* CIntStsFile::GetGroupAt(UINT index) const {
+  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
+  return static_cast<const CStatusGroup*>(m_groups.GetAt(static_cast<INT_PTR>(index)));
+}
+
+void CIntStsFile::AddGroup(CStatusGroup* group) {
+  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  if (m_bReadOnly) return;
+  INT_PTR at = 0;
+  for (INT_PTR i = 0; i < m_groups.GetSize(); ++i)
+    if (static_cast<const CStatusGroup*>(m_groups[i])->GetGroupType() <= group->GetGroupType()) at = i + 1;
+  m_groups.InsertAt(at, group);
+  SetChanged();
+}
+
+void CIntStsFile::UpdateGroupAt(UINT index, const CStatusGroup* group) {
+  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  if (m_bReadOnly) return;
+  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
+  CStatusGroup* stored = static_cast<CStatusGroup*>(m_groups.GetAt(static_cast<INT_PTR>(index)));
+  WAVESTORE_ASSERT(group->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
+  WAVESTORE_ASSERT(group->GetGroupType() == stored->GetGroupType(), kUnit);
+  WAVESTORE_ASSERT(group->GetGroupChannel().CompareNoCase(stored->GetGroupChannel()) == 0, kUnit);
+  *stored = *group;
+  SetChanged();
+}
+
+void CIntStsFile::DeleteGroupAt(UINT index) {
+  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  if (m_bReadOnly) return;
+  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
+  CObject* group = m_groups.GetAt(static_cast<INT_PTR>(index));
+  for (INT_PTR i = m_pStatusItems->GetSize(); i-- > 0;) {
+    CStatusItem* item = static_cast<CStatusItem*>(m_pStatusItems->GetAt(i));
+    if (item->GetGroup() != group) continue;
+    m_pStatusItems->RemoveAt(i);
+    delete item;
+  }
+  m_groups.RemoveAt(static_cast<INT_PTR>(index));
+  delete group;
+  SetChanged();
+}
+
+// ---- The file -------------------------------------------------------------------------------------------
+
+BOOL CIntStsFile::ResetStatusData() {
+  delete m_pFileHeader;
+  delete m_pPatientInfo;
+  delete m_pPhysicalMontage;
+  delete m_pCalibration;
+  delete m_pSigCoDec;
+  m_pFileHeader = nullptr;
+  m_pPatientInfo = nullptr;
+  m_pPhysicalMontage = nullptr;
+  m_pCalibration = nullptr;
+  m_pSigCoDec = nullptr;
+  m_nNumRecords = 0;
+  for (INT_PTR i = 0; i < m_groups.GetSize(); ++i) delete m_groups[i];
+  m_groups.RemoveAll();
+  for (INT_PTR i = 0; i < m_pStatusItems->GetSize(); ++i) delete m_pStatusItems->GetAt(i);
+  m_pStatusItems->RemoveAll();
+  return TRUE;
+}
+
+UINT CIntStsFile::GetOpenFlags() const {
+  return m_bReadOnly ? CFile::modeRead | CFile::shareDenyNone : CFile::modeReadWrite | CFile::shareDenyWrite;
+}
+
+BOOL CIntStsFile::OpenStsFile() {
+  WAVESTORE_ASSERT(!m_strFileName.IsEmpty(), kUnit);
+  if (m_strFileName.IsEmpty()) return FALSE;
+  if (m_file.IsOpen()) return TRUE;
+  return m_file.Open(m_strFileName, GetOpenFlags());
+}
+
+BOOL CIntStsFile::ReadStsFile() {
+  ResetStatusData();
+  // A writer replaces the status file on every rewrite; a reader takes the file that is there now.
+  if (m_bReadOnly && m_file.IsOpen()) m_file.Abort();
+  if (!OpenStsFile()) return FALSE;
+  try {
+    m_file.SeekToBegin();
+    CArchive ar(&m_file, CArchive::load, kArchiveBuffer);
+    WORD version = LoadStsArchive(ar, kStsFileVersion, RUNTIME_CLASS(CStdCoDec), m_pFileHeader, m_pPatientInfo,
+                                  m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups,
+                                  *m_pStatusItems);
+    PatchStsInfo(version);
+    ar.Close();
+  } catch (CArchiveException* e) {
+    e->Delete();
+    SetLastError(ERROR_BAD_FORMAT);
+    SetIOError();
+    return FALSE;
+  } catch (CException* e) {
+    e->Delete();
+    SetIOError();
+    return FALSE;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_OUTOFMEMORY);
+    SetIOError();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CIntStsFile::WriteStsFile() {
+  if (m_bReadOnly) {
+    // The file is open for reading only; replacing it would break that promise to the other readers.
+    SetLastError(ERROR_ACCESS_DENIED);
+    SetIOError();
+    return FALSE;
+  }
+  // Only writing creates a status file: a missing one is made by the rewrite.
+  if (!OpenStsFile() && (m_strFileName.IsEmpty() || GetLastError() != ERROR_FILE_NOT_FOUND)) {
+    SetIOError();
+    return FALSE;
+  }
+  try {
+    RewriteStsFile(m_file, m_strFileName, GetOpenFlags(), kStsFileVersion, m_pFileHeader, m_pPatientInfo,
+                   m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups, *m_pStatusItems);
+  } catch (CException* e) {
+    e->Delete();
+    SetIOError();
+    return FALSE;
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_OUTOFMEMORY);
+    SetIOError();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CIntStsFile::PatchStsInfo(WORD version) {
+  return PatchStsInfo(m_pFileHeader, m_pPatientInfo, m_pPhysicalMontage, m_pCalibration, m_groups,
+                      *m_pStatusItems, version);
+}
+
+// ---- The status archive ---------------------------------------------------------------------------------
+
+void CIntStsFile::StoreStsArchive(CArchive& ar, WORD version, CFileHeader* header, CPatientInfo* patient,
+                                  CSigCoDec* codec, CCalibration* calibration, CPhysicalMontage* montage,
+                                  LONG numRecords, const CObArray& groups, const CStatusItemArray& items) {
+  ar << version;
+  ar.WriteObject(header);
+  ar.WriteObject(patient);
+  ar.WriteObject(codec);
+  ar.WriteObject(calibration);
+  ar.WriteObject(montage);
+  ar << numRecords;
+  StoreObjects(ar, groups);
+  StoreObjects(ar, items);
+}
+
+WORD CIntStsFile::LoadStsArchive(CArchive& ar, WORD maxVersion, const CRuntimeClass* codecClass,
+                                 CFileHeader*& header, CPatientInfo*& patient, CSigCoDec*& codec,
+                                 CCalibration*& calibration, CPhysicalMontage*& montage, LONG& numRecords,
+                                 CObArray& groups, CStatusItemArray& items) {
+  WORD version = ReadStsVersion(ar, maxVersion);
+  header = ReadTyped<CFileHeader>(ar);
+  patient = ReadTyped<CPatientInfo>(ar);
+  codec = static_cast<CSigCoDec*>(ar.ReadObject(codecClass));
+  calibration = ReadTyped<CCalibration>(ar);
+  montage = ReadTyped<CPhysicalMontage>(ar);
+  ar >> numRecords;
+  LoadObjects(ar, groups, RUNTIME_CLASS(CStatusGroup));
+  LoadObjects(ar, items, RUNTIME_CLASS(CStatusItem));
+  return version;
+}
+
+void CIntStsFile::SetRewriteHook(RewriteHook hook) { s_rewriteHook = hook; }
+
+void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD version, CFileHeader* header,
+                                 CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
+                                 CPhysicalMontage* montage, LONG numRecords, const CObArray& groups,
+                                 const CStatusItemArray& items) {
+  // The archive is made in memory first: a failure of an object leaves the disk untouched, and the new
+  // file is written with one call, which returns when the bytes are on the disk.
+  std::vector<BYTE> archive;
+  {
+    CMemFile memory;
+    CArchive ar(&memory, CArchive::store, kArchiveBuffer);
+    StoreStsArchive(ar, version, header, patient, codec, calibration, montage, numRecords, groups, items);
+    ar.Close();
+    archive.resize(static_cast<size_t>(memory.GetLength()));
+    memory.SeekToBegin();
+    memory.Read(archive.data(), static_cast<UINT>(archive.size()));
+  }
+  ULONGLONG oldLength = 0;
+  if (file.IsOpen()) {
+    oldLength = file.GetLength();
+  } else {
+    CFileStatus status;
+    if (CFile::GetStatus(path, status)) oldLength = status.m_size;
+  }
+
+  CString newPath = CString(path) + "~";
+  {
+    CFile out;
+    CFileException error;
+    if (!out.Open(newPath, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive | CFile::osWriteThrough,
+                  &error))
+      AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+    try {
+      out.SetLength(std::max<ULONGLONG>(archive.size(), oldLength));
+      out.Write(archive.data(), static_cast<UINT>(archive.size()));
+      out.Close();
+    } catch (CException*) {
+      out.Abort();
+      DeleteFile(newPath);
+      throw;
+    }
+  }
+  if (s_rewriteHook) s_rewriteHook(newPath);
+  if (!MoveFileEx(newPath, path, MOVEFILE_REPLACE_EXISTING)) {
+    DWORD code = GetLastError();
+    DeleteFile(newPath);
+    CFileException::ThrowOsError(static_cast<LONG>(code), path);
+  }
+
+  // The handle still holds the replaced file; the writer's hold moves to the new one.
+  file.Abort();
+  CFileException error;
+  if (!file.Open(path, openFlags & ~(CFile::modeCreate | CFile::modeNoTruncate), &error))
+    AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+  file.Seek(static_cast<LONGLONG>(archive.size()), CFile::begin);
+}
+
+// ---- Quick information and paths ------------------------------------------------------------------------
+
+CSigQuickInfo* CIntStsFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
+  SetLastError(0);
+  LONG code = 0;
+  CSigQuickInfo* info = nullptr;
+  CFileHeader* header = nullptr;
+  CPatientInfo* patient = nullptr;
+  if (!path || !*path) {
+    code = ERROR_INVALID_PARAMETER;
+  } else {
+    try {
+      info = new CSigQuickInfo;
+      CString stsPath = ExtractDriveDirFName(path);
+      stsPath.MakeUpper();
+      stsPath += ".STS";
+      CFile file;
+      CFileException fileError;
+      if (!file.Open(stsPath, CFile::modeRead | CFile::shareDenyNone, &fileError))
+        AfxThrowFileException(fileError.m_cause, fileError.m_lOsError, fileError.m_strFileName);
+      ULONGLONG stsLength = file.GetLength();
+      {
+        CArchive ar(&file, CArchive::load, kArchiveBuffer);
+        ReadStsVersion(ar, kStsFileVersion);
+        header = ReadTyped<CFileHeader>(ar);
+        patient = ReadTyped<CPatientInfo>(ar);
+        ar.Close();
+      }
+      info->m_strPath = path;
+      if (patient) {
+        info->m_strLastName = patient->GetLastName();
+        info->m_strFirstName = patient->GetFirstName();
+        info->m_strPatientId1 = patient->GetPatientId1();
+        info->m_strPatientId2 = patient->GetPatientId2();
+      }
+      if (header) info->m_dtCreation = header->GetCreationDateTime();
+      info->m_ullVideoSize = 0;
+      info->m_ullTotalSize = stsLength + KvtGetFileSize(path);
+    } catch (CArchiveException* e) {
+      e->Delete();
+      code = ERROR_BAD_FORMAT;
+    } catch (CFileException* e) {
+      code = e->m_cause;
+      e->Delete();
+    } catch (CMemoryException* e) {
+      e->Delete();
+      code = ERROR_OUTOFMEMORY;
+    } catch (CException* e) {
+      e->Delete();
+      code = GetLastError() ? static_cast<LONG>(GetLastError()) : -1;
+    } catch (const std::bad_alloc&) {
+      code = ERROR_OUTOFMEMORY;
+    }
+  }
+  delete header;
+  delete patient;
+  if (code != 0) {
+    delete info;
+    info = nullptr;
+    SetLastError(static_cast<DWORD>(code));
+  }
+  if (error) *error = code;
+  return info;
+}
+
+BOOL CIntStsFile::FileExists(LPCSTR path) { return KvtCheckFileExist(path); }
+
+LPCSTR CIntStsFile::GetFileRoot(LPCSTR path, CString& root) {
+  root = ExtractDriveDirFName(path);
+  return root;
+}
+
+LPCSTR CIntStsFile::GetFileExt(LPCSTR path, CString& ext) {
+  ext = ExtractExt(path);
+  return ext;
+}
+
+LPCSTR CIntStsFile::GetFilePath(LPCSTR path, CString& folder) {
+  folder = ExtractDriveDir(path);
+  return folder;
+}
