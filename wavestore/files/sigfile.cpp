@@ -33,7 +33,7 @@ constexpr UINT IDS_ERROR_CODE = 17;
 constexpr UINT IDS_FILE_ERROR = 18;
 constexpr UINT IDS_LONGER_THAN_24H = 21;
 
-// Code of a recording longer than a day (the system's "too many open files" number, kept as the factory's).
+// Code of a recording longer than a day (a fixed number of the factory's interface).
 constexpr LONG kLongerThan24h = 24;
 // The longest recording that the duration test lets open, in seconds (a full day passes).
 constexpr double kSecondsPerDay = 86400.0;
