@@ -12,6 +12,7 @@
 #include "platform/ui/dialog.h"
 #include "wavestore/files/bitarray.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/stdsigfi.h"
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
@@ -20,6 +21,7 @@
 #include "wavestore/model/sigrec.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNAMIC(CSigFile, CObject)
 
@@ -46,6 +48,135 @@ CString CompanionBase(LPCSTR path) {
 }
 
 }  // namespace
+
+// ---- Format factory ---------------------------------------------------------------------------------------
+//
+// The factory knows the native format. The legacy DOS, Nihon Kohden, BMSI and outside-server formats
+// (numbers 2 to 5) have no reader in this build: their probes find nothing, so their recordings are treated
+// as paths of no known format.
+
+namespace {
+
+// Format numbers of GetSigFileFormat.
+constexpr UINT kNotARecording = 0;
+constexpr UINT kNative = 1;
+constexpr UINT kBmsi = 4;
+
+// The code of a failed create of a format that cannot be created.
+constexpr LONG kCannotCreate = ERROR_INVALID_FUNCTION;
+
+// The code of a factory operation: into the caller's variable, or shown when the caller gave none.
+void ReportCode(LPCSTR path, LONG code, LONG* error) {
+  if (error)
+    *error = code;
+  else if (code != 0 && code != -1)
+    CSigFile::ErrorMessageBox(path, code);
+}
+
+}  // namespace
+
+UINT GetSigFileFormat(LPCSTR path) {
+  if (!path || !*path) return kNotARecording;
+  if (CStdSigFile::IsValidFormat(path)) return kNative;
+  return kNotARecording;
+}
+
+int CSigFile::IsValidFormat(LPCSTR path) { return GetSigFileFormat(path) != kNotARecording ? 1 : 0; }
+
+CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) {
+  LONG code = 0;
+  CSigFile* file = nullptr;
+  int asReadOnly = readOnly;
+  for (;;) {
+    code = 0;
+    if (GetSigFileFormat(path) == kNative)
+      file = CStdSigFile::Open(path, asReadOnly, &code);
+    else
+      code = ERROR_BAD_FORMAT;
+    if (file && code == 0 && within24h && !IsDurationWithin24hrs(file)) {
+      file->Close();
+      file = nullptr;
+      code = kLongerThan24h;
+    }
+    // A recording that cannot be opened for writing (write-protected, or being written by another
+    // program) is opened for reading; the caller sees it by IsReadOnly. One too long is not tried again.
+    if (file || asReadOnly || code == kLongerThan24h) break;
+    asReadOnly = TRUE;
+  }
+  ReportCode(path, code, error);
+  return file;
+}
+
+CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
+                           CCalibration* calibration, UINT format, LONG* error) {
+  LONG code = 0;
+  CSigFile* file = nullptr;
+  switch (format) {
+    case kNative:
+      file = CStdSigFile::Create(path, header, patient, montage, calibration, &code);
+      break;
+    case kBmsi:
+      SetLastError(static_cast<DWORD>(kCannotCreate));
+      code = kCannotCreate;
+      break;
+    default:
+      WAVESTORE_ASSERT(FALSE, "SIGFILE");
+      code = ERROR_BAD_FORMAT;
+      break;
+  }
+  if (error)
+    *error = code;
+  else if (!file)
+    ReportCode(path, code, nullptr);
+  return file;
+}
+
+int CSigFile::Delete(LPCSTR path) {
+  switch (GetSigFileFormat(path)) {
+    case kNative:
+      return CStdSigFile::Delete(path);
+    default:
+      return 0;
+  }
+}
+
+int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
+  if (!source || !destination || CString(source).CompareNoCase(destination) == 0) return 0;
+  switch (GetSigFileFormat(source)) {
+    case kNative:
+      return CStdSigFile::Copy(source, destination, progress);
+    default:
+      return 0;
+  }
+}
+
+int CSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
+  switch (GetSigFileFormat(oldPath)) {
+    case kNative:
+      return CStdSigFile::Rename(oldPath, newPath);
+    default:
+      return 0;
+  }
+}
+
+ULONGLONG CSigFile::GetDVSize(LPCSTR path) {
+  return GetSigFileFormat(path) == kNative ? CStdSigFile::GetDVSize(path) : 0;
+}
+
+ULONGLONG CSigFile::GetDVIdxSize(LPCSTR path) {
+  return GetSigFileFormat(path) == kNative ? CStdSigFile::GetDVIdxSize(path) : 0;
+}
+
+int CSigFile::HasDV(LPCSTR path) { return GetSigFileFormat(path) == kNative ? CStdSigFile::HasDV(path) : 0; }
+
+CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
+  switch (GetSigFileFormat(path)) {
+    case kNative:
+      return CStdSigFile::GetFileQuickInfo(path, error);
+    default:
+      return nullptr;
+  }
+}
 
 // ---- Status-file companions -------------------------------------------------------------------------------
 
