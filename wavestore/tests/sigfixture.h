@@ -1,5 +1,6 @@
-// Native recordings for the tests of the signal files: a temporary folder, a recording created through
-// CStdSigFile::Create from the objects of the status fixture, and records whose samples tell their record,
+// Native recordings for the tests of the signal files: a temporary folder, a montage and a calibration of n
+// channels at one rate, a recording created through CStdSigFile::Create from the objects of the status
+// fixture, and records whose samples tell their record,
 // channel and position (FixtureRecording::Sample).
 #pragma once
 
@@ -11,6 +12,9 @@
 
 #include "stsfixture.h"
 #include "wavestore/files/stdsigfi.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
 #include "wavestore/model/sigrec.h"
 
 namespace wstest {
@@ -45,6 +49,27 @@ inline bool Exists(const std::string& path) { return std::filesystem::exists(pat
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Electrodes E1..En; one recording montage of n channels at the rate (also the base frequency).
+inline CPhysicalMontage* MakeMontage(UINT channels, UINT rate) {
+  auto* physical = new CPhysicalMontage;
+  CRecordingMontage* recording = physical->CreateRecordingMontage();
+  recording->SetBaseFrequency(rate);
+  for (UINT c = 0; c < channels; ++c) {
+    CString name;
+    name.Format("E%u", c + 1);
+    physical->AddElectrode(name, CPhysicalMontage::GetStdElecPosition("Cz"));
+    recording->AddChannel(name, "", 1, 1, rate, 0, 0, "");
+  }
+  return physical;
+}
+
+// AD -32768..32767 over -3.2768..3.2767 mV, world values in microvolts.
+inline CCalibration* MakeCalibration(UINT channels, double rate) {
+  auto* calibration = new CCalibration(channels, -32768, -0.0032768f, 32767, 0.0032767f, rate);
+  for (UINT c = 0; c < channels; ++c) calibration->SetCalibFromGain(c, 1.0, 0.0, 1);
+  return calibration;
 }
 
 // A new native recording of the fixture's objects (channels E1 ... at 256 Hz, 64 samples per record).
