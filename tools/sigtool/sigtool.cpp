@@ -206,7 +206,7 @@ void ShowObjects(CSigFile* file) {
     Out("Beschreibung   %s\n", header->GetFileDesc().GetString());
     Out("Institution    %s\n", header->GetInstitution().GetString());
     Out("Dateityp       %u\n", header->GetFileType());
-    Out("Erstellt       %s\n", header->GetCreationDateTime().AsString(0));
+    Out("Erstellt       %s\n", header->GetCreationDateTime().AsString(0x11));
     Out("Erstellt von   %s\n", header->GetCreatedBy().GetString());
     Out("Geaendert von  %s\n", header->GetLastModifiedBy().GetString());
   }
@@ -265,7 +265,7 @@ int ShowRecords(CSigFile* file, LONG first, LONG count, bool raw) {
       break;
     }
     CSDateTime time = raw ? rawRecord->GetTime() : fmtRecord->GetTime();
-    Out("Satz %d  %s\n", static_cast<int>(r), time.AsString(0));
+    Out("Satz %d  %s\n", static_cast<int>(r), time.AsString(0x11));
     for (UINT c = 0; c < file->GetNumChannels(); ++c) {
       Out("  %3u:", c);
       UINT n = raw ? rawRecord->GetNumSamples(c) : fmtRecord->GetNumSamples(c);
