@@ -133,11 +133,8 @@ int Create(const char* path, const CreateOptions& options) {
   LONG error = 0;
   CSigFile* file = CSigFile::Create(path, header, patient, montage, calibration, 1, &error);
   if (file == nullptr) {
+    // A create that failed late has deleted the objects with its handle; the process ends anyway.
     std::fprintf(stderr, "sigtool: cannot create %s (error %d)\n", path, static_cast<int>(error));
-    delete header;
-    delete patient;
-    delete montage;
-    delete calibration;
     return 1;
   }
 
