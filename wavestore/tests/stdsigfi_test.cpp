@@ -203,6 +203,7 @@ TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   file->MoveTo(6);
   EXPECT_EQ(file->Read(record), 0);
   delete record;
+  record = nullptr;
 
   file->SetChanged();
   EXPECT_EQ(file->Flush(), 1);
@@ -214,6 +215,18 @@ TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   EXPECT_EQ(cut->GetBeginSample(), 400);
   EXPECT_EQ(cut->GetEndSample(), 447);
   EXPECT_NEAR(double(cut->GetEndTime() - cut->GetBeginTime()), 47.0 / 256, 1e-9);
+
+  // Clearing the error opens the sample file again for reading: records read, write-backs fail.
+  file->ClearIOError();
+  EXPECT_FALSE(file->IsIOError());
+  record = file->CreateCompatibleRawCapturon();
+  file->MoveTo(3);
+  EXPECT_EQ(file->Read(record), 1);
+  EXPECT_TRUE(RecordIs(*record, 3));
+  EXPECT_EQ(file->Write(record), 1);
+  EXPECT_EQ(file->Flush(), 1);
+  EXPECT_TRUE(file->IsIOError());
+  delete record;
   EXPECT_EQ(file->Close(), 1);
 
   CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, nullptr);
