@@ -133,11 +133,8 @@ int Create(const char* path, const CreateOptions& options) {
   LONG error = 0;
   CSigFile* file = CSigFile::Create(path, header, patient, montage, calibration, 1, &error);
   if (file == nullptr) {
+    // A create that failed late has deleted the objects with its handle; the process ends anyway.
     std::fprintf(stderr, "sigtool: cannot create %s (error %d)\n", path, static_cast<int>(error));
-    delete header;
-    delete patient;
-    delete montage;
-    delete calibration;
     return 1;
   }
 
@@ -206,7 +203,7 @@ void ShowObjects(CSigFile* file) {
     Out("Beschreibung   %s\n", header->GetFileDesc().GetString());
     Out("Institution    %s\n", header->GetInstitution().GetString());
     Out("Dateityp       %u\n", header->GetFileType());
-    Out("Erstellt       %s\n", header->GetCreationDateTime().AsString(0));
+    Out("Erstellt       %s\n", header->GetCreationDateTime().AsString(0x11));
     Out("Erstellt von   %s\n", header->GetCreatedBy().GetString());
     Out("Geaendert von  %s\n", header->GetLastModifiedBy().GetString());
   }
@@ -265,7 +262,7 @@ int ShowRecords(CSigFile* file, LONG first, LONG count, bool raw) {
       break;
     }
     CSDateTime time = raw ? rawRecord->GetTime() : fmtRecord->GetTime();
-    Out("Satz %d  %s\n", static_cast<int>(r), time.AsString(0));
+    Out("Satz %d  %s\n", static_cast<int>(r), time.AsString(0x11));
     for (UINT c = 0; c < file->GetNumChannels(); ++c) {
       Out("  %3u:", c);
       UINT n = raw ? rawRecord->GetNumSamples(c) : fmtRecord->GetNumSamples(c);

@@ -342,10 +342,22 @@ void CStdSigFile::LatchIOError(LONG code) {
   m_bIOError = TRUE;
 }
 
+template <class Body>
+int CStdSigFile::GuardTransfer(Body body) {
+  try {
+    return body();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (const std::bad_alloc&) {
+  }
+  LatchIOError(static_cast<LONG>(GetLastError()));
+  return 0;
+}
+
 int CStdSigFile::Load(DWORD record, CByteArray* bytes) {
   WAVESTORE_ASSERT(record < static_cast<DWORD>(m_lNumRecords), kUnit);
   if (m_bIOError) return 0;
-  try {
+  return GuardTransfer([&] {
     UINT size = m_pSigCoDec->GetCompRecSize();
     if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
     SeekRecord(record);
@@ -357,21 +369,16 @@ int CStdSigFile::Load(DWORD record, CByteArray* bytes) {
       return 0;
     }
     return 1;
-  } catch (CException* e) {
-    e->Delete();
-  } catch (const std::bad_alloc&) {
-  }
-  LatchIOError(static_cast<LONG>(GetLastError()));
-  return 0;
+  });
 }
 
 int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
-  try {
+  return GuardTransfer([&] {
     UINT size = m_pSigCoDec->GetCompRecSize();
     if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
     SeekRecord(record);
     m_sigFile.Write(bytes->GetData(), size);
-    // The drive of the file; a local path has none, so its folder is asked.
+    // The record is written; now the space left. A local path has no drive, so its folder is asked.
     CString volume = ExtractDrive(m_strFileName);
     if (volume.IsEmpty()) volume = ExtractDriveDir(m_strFileName);
     SetLastError(0);
@@ -383,12 +390,7 @@ int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
       return 0;
     }
     return 1;
-  } catch (CException* e) {
-    e->Delete();
-  } catch (const std::bad_alloc&) {
-  }
-  LatchIOError(static_cast<LONG>(GetLastError()));
-  return 0;
+  });
 }
 
 CByteArray* CStdSigFile::LookUpCurrent(int forWrite) {

@@ -152,6 +152,9 @@ class CStdSigFile : public CSigFile {
   // Record transfer between the sample file and a cache entry (record size bytes).
   int Load(DWORD record, CByteArray* bytes);
   int Save(DWORD record, CByteArray* bytes);
+  // Runs a transfer; an exception it raises latches the I/O error with the system's last error (0).
+  template <class Body>
+  int GuardTransfer(Body body);
 
   // Cuts the record count to the whole records in the sample file and the events to its last sample.
   void ReconcileWithSamples();

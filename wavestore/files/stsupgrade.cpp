@@ -29,9 +29,9 @@ namespace {
 
 // Identifiers the upgrade gives or looks for, beside the well-known ones of StsGroupId.
 namespace Id {
-constexpr char kSpikeDetection[] = "3043C123-5BA0-45AC-BB8A-15508A89B917";
-constexpr char kSpikeDetectionOld[] = "E71D816D-D7AC-44A5-BFD5-839DA8BEC476";
-constexpr char kSpikeSection[] = "7BC1900E-1F1A-493E-9A39-EA6E7A59EC8D";
+constexpr char kDetFreqDetection[] = "3043C123-5BA0-45AC-BB8A-15508A89B917";
+constexpr char kAmepDuepDetection[] = "E71D816D-D7AC-44A5-BFD5-839DA8BEC476";
+constexpr char kDetFreqSection[] = "7BC1900E-1F1A-493E-9A39-EA6E7A59EC8D";
 constexpr char kTriggerDetection[] = "63544DA0-06A1-41FF-83D1-F29FC461A626";
 constexpr char kRhythmicDetection[] = "7964574F-B07A-4C90-9E8C-D67987F2C1CD";
 constexpr char kRhythmicSection[] = "CA3503F6-A310-428B-8EC1-BC9CE237A45C";
@@ -107,12 +107,12 @@ LPCSTR IdentifyGroup(const CStatusGroup* g, int& heartRateGroups, LPCSTR& sectio
     if (NameIs(g, {"Push Button Detection", "PushButton Detection"})) return StsGroupId::kPushButtonDetection;
     if (IsTriggerDetection(g)) return Id::kTriggerDetection;
     if (g->GetGroupNumProperties() > 0 && HasGroupKeys(g, {"DetFreq", "MaxCoVar"})) {
-      sectionId = Id::kSpikeSection;
-      return Id::kSpikeDetection;
+      sectionId = Id::kDetFreqSection;
+      return Id::kDetFreqDetection;
     }
     if (g->GetGroupNumProperties() == 0 && HasEventKeys(g, {"Amep", "Duep"})) {
-      sectionId = Id::kSpikeSection;
-      return Id::kSpikeDetectionOld;
+      sectionId = Id::kDetFreqSection;
+      return Id::kAmepDuepDetection;
     }
     if (HasGroupKeys(g, {"Rhythmic", "MultSpk", "SpkAmpThr"})) {
       sectionId = Id::kRhythmicSection;
@@ -207,7 +207,8 @@ float TimeScaleFactor(const CPhysicalMontage* montage) {
   return recordsPerSecond / KvtGetLogPixelsX() / 2.0f;
 }
 
-// The paper speed for an old time scale t: the even number 2 x ceil(t x F + 0.5); empty when t or F is 0.
+// The time scale of an old bookmark, t, as the current one: the even number 2 x ceil(t x F + 0.5) computed
+// in single precision; empty when t or F is 0.
 CString ConvertTimeScale(LPCSTR oldValue, float factor) {
   float t = LeadingNumber(oldValue);
   if (t == 0 || factor == 0) return CString();
@@ -224,8 +225,8 @@ CString ConvertTimeScale(LPCSTR oldValue, float factor) {
 }  // namespace
 
 BOOL CIntStsFile::PatchStsInfo(CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
-                                   CCalibration* calibration, CObArray& groups, CStatusItemArray& items,
-                                   WORD version) {
+                               CCalibration* calibration, CObArray& groups, CStatusItemArray& items,
+                               WORD version) {
   PatchGroupIDs(groups);
   PatchGroupProperties(groups);
   PatchGroupQualifiers(groups);
@@ -288,7 +289,7 @@ BOOL CIntStsFile::PatchGroupProperties(CObArray& groups) {
   }
   static const LPCSTR kProcessingSections[] = {Id::kProcessingSection1, Id::kProcessingSection2,
                                                Id::kRhythmicSection,     Id::kSeizureSection,
-                                               Id::kSpikeSection,        Id::kHalfWaveSection,
+                                               Id::kDetFreqSection,        Id::kHalfWaveSection,
                                                Id::kHalfWaveEegStateSection};
   auto namesFromList = [](CStatusGroup* group) {
     if (group->GetGroupEventNameType() != 1) group->SetGroupEventNameType(1);
@@ -339,7 +340,7 @@ void CIntStsFile::PatchStageEventProperties(CObArray& groups, CStatusItemArray& 
 }
 
 void CIntStsFile::PatchBookmarkEventProperties(CObArray& groups, CStatusItemArray& items,
-                                                   const CPhysicalMontage* montage) {
+                                               const CPhysicalMontage* montage) {
   INT_PTR index = FindGroup(groups, StsGroupId::kBookmark, false);
   if (index < 0) return;
   const CStatusGroup* old = GroupAt(groups, index);
@@ -404,6 +405,10 @@ void CIntStsFile::PatchSectionEvents(CObArray& groups, CStatusItemArray& items, 
   // Sections end at a sample time that follows from the sampling frequency; without one none are made.
   if (!(trueFrequency > 0)) return;
 
+  // Each recording start begins a stretch that ends before the next start; the last one runs to the end of
+  // the latest section. A stretch gets one hidden sample-section event covering it exactly; the sample
+  // sections (and, in a stretch from sample 0, the calibration sections) lying inside a stretch that had
+  // none give way to it. A section can lie inside one stretch only, so it is deleted once.
   std::set<CStatusItem*> covered;
   for (size_t i = 0; i < starts.size(); ++i) {
     const CStatusItem* start = starts[i];

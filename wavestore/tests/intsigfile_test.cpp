@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "assertcount.h"
+#include "montagetest.h"
 #include "sigfixture.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/stdcodec.h"
@@ -14,21 +14,12 @@ using namespace wstest;
 
 namespace {
 
-// A status file at a path of the test's choosing.
-class TestStsFile : public CIntStsFile {
- public:
-  explicit TestStsFile(const std::string& path) { m_strFileName = path.c_str(); }
-};
-
 // A format whose records live in memory; it counts the transfers and can be told to fail them.
 class MemorySigFile : public CIntSigFile {
  public:
   MemorySigFile(const std::string& stsPath, UINT channels) {
-    auto* sts = new TestStsFile(stsPath);
-    CPhysicalMontage* montage = MakeMontage(channels, 256);
-    sts->SetSigCoDec(new CStdCoDec(montage->GetRecordingMontageAt(0)));
-    sts->SetPhysicalMontage(montage);
-    sts->SetCalibration(MakeCalibration(channels, 256));
+    auto* sts = new CTestStsFile(stsPath);
+    FixtureRecording(channels, 0).MoveInto(*sts);
     SetStsFile(sts);
     m_strFileName = "memory";
   }
@@ -57,18 +48,18 @@ class MemorySigFile : public CIntSigFile {
   bool failLoad = false, failSave = false;
 };
 
-class OverStatusFile : public AssertCountingTest {
+class OverStatusFile : public ReportCounting {
  protected:
   void SetUp() override {
-    AssertCountingTest::SetUp();
+    ReportCounting::SetUp();
     file_ = new MemorySigFile(dir_ / "MEM.STS", 2);
     ASSERT_TRUE(AppendRecords(file_, 10));
     ASSERT_EQ(file_->Flush(), 1);
-    ResetReports();
+    Reports() = 0;
   }
   void TearDown() override {
     if (file_) file_->Close();
-    AssertCountingTest::TearDown();
+    ReportCounting::TearDown();
   }
   TempFolder dir_;
   MemorySigFile* file_ = nullptr;
@@ -111,9 +102,10 @@ TEST_F(OverStatusFile, ReadsGoThroughTheCacheAndCalibration) {
   file_->MoveTo(4);
   int loads = file_->loads;
   EXPECT_EQ(file_->Read(fmt), 1);
-  EXPECT_NEAR(fmt->GetAt(1, 2), SampleOf(4, 1, 2) * 0.1, 0.01);
+  const short count = FixtureRecording::Sample(4, 1, 2);
+  EXPECT_NEAR(fmt->GetAt(1, 2), file_->GetCalibration()->AdToWorld(1, count), 1e-6);
   EXPECT_EQ(file_->ReadAsVolts(fmt), 1);
-  EXPECT_NEAR(fmt->GetAt(1, 2), SampleOf(4, 1, 2) * 1e-7, 1e-9);
+  EXPECT_NEAR(fmt->GetAt(1, 2), file_->GetCalibration()->AdToVolt(count), 1e-6);
   // Record 4 is still in the cache from the writes: nothing was loaded.
   EXPECT_EQ(file_->loads, loads);
   delete fmt;

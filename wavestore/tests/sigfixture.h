@@ -1,5 +1,7 @@
-// Native recordings for the tests of the signal files: a temporary folder, a montage of n channels at one
-// rate, and records whose samples tell their record, channel and position.
+// Native recordings for the tests of the signal files: a temporary folder, a montage and a calibration of n
+// channels at one rate, a recording created through CStdSigFile::Create from the objects of the status
+// fixture, and records whose samples tell their record,
+// channel and position (FixtureRecording::Sample).
 #pragma once
 
 #include <stdlib.h>
@@ -7,15 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
+#include "stsfixture.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/model/calib.h"
-#include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
-#include "wavestore/model/reformmtg.h"
-#include "wavestore/model/ptntinfo.h"
 #include "wavestore/model/sigrec.h"
 
 namespace wstest {
@@ -55,16 +54,12 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 // Electrodes E1..En; one recording montage of n channels at the rate (also the base frequency).
 inline CPhysicalMontage* MakeMontage(UINT channels, UINT rate) {
   auto* physical = new CPhysicalMontage;
-  for (UINT c = 0; c < channels; ++c) {
-    CString name;
-    name.Format("E%u", c + 1);
-    physical->AddElectrode(name, CPolar3D());
-  }
   CRecordingMontage* recording = physical->CreateRecordingMontage();
-  recording->SetBaseFrequency(static_cast<WORD>(rate));
+  recording->SetBaseFrequency(rate);
   for (UINT c = 0; c < channels; ++c) {
     CString name;
     name.Format("E%u", c + 1);
+    physical->AddElectrode(name, CPhysicalMontage::GetStdElecPosition("Cz"));
     recording->AddChannel(name, "", 1, 1, rate, 0, 0, "");
   }
   return physical;
@@ -77,31 +72,27 @@ inline CCalibration* MakeCalibration(UINT channels, double rate) {
   return calibration;
 }
 
-inline CStdSigFile* CreateRecording(const std::string& path, UINT channels = 2, UINT rate = 256,
-                                    LONG* error = nullptr) {
-  return CStdSigFile::Create(path.c_str(), new CFileHeader("Test", "Haus", 1, CSDateTime()), new CPatientInfo,
-                             MakeMontage(channels, rate), MakeCalibration(channels, rate), error);
-}
-
-// The sample that record r holds at (channel, index).
-inline short SampleOf(LONG r, UINT channel, UINT index) {
-  return static_cast<short>((r * 131 + channel * 17 + index) % 30000 - 15000);
+// A new native recording of the fixture's objects (channels E1 ... at 256 Hz, 64 samples per record).
+inline CStdSigFile* CreateRecording(const std::string& path, UINT channels = 2, LONG* error = nullptr) {
+  FixtureRecording objects(channels, 0);
+  return CStdSigFile::Create(path.c_str(), objects.header.release(), objects.patient.release(),
+                             objects.montage.release(), objects.calibration.release(), error);
 }
 
 inline void FillRecord(CRawSigRec& record, LONG r) {
   for (UINT c = 0; c < record.GetNumChannels(); ++c)
-    for (UINT i = 0; i < record.GetNumSamples(c); ++i) record.SetAt(c, i, SampleOf(r, c, i));
+    for (UINT i = 0; i < record.GetNumSamples(c); ++i) record.SetAt(c, i, FixtureRecording::Sample(r, c, i));
   record.SetTime(CSDateTime() + CSTimeSpan(r * 0.25));
 }
 
 inline bool RecordIs(const CRawSigRec& record, LONG r) {
   for (UINT c = 0; c < record.GetNumChannels(); ++c)
     for (UINT i = 0; i < record.GetNumSamples(c); ++i)
-      if (record.GetAt(c, i) != SampleOf(r, c, i)) return false;
+      if (record.GetAt(c, i) != FixtureRecording::Sample(r, c, i)) return false;
   return true;
 }
 
-// Appends records [first, first + count) at the end of the file.
+// Appends that many records at the end of the file, each filled by FillRecord.
 inline bool AppendRecords(CSigFile* file, LONG count) {
   CRawSigRec* record = file->CreateCompatibleRawCapturon();
   bool ok = true;

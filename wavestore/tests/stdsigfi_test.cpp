@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "assertcount.h"
+#include "montagetest.h"
 #include "platform/base/archive.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
@@ -24,14 +24,14 @@ using namespace wstest;
 
 namespace {
 
-class NativeFile : public AssertCountingTest {
+class NativeFile : public ReportCounting {
  protected:
   void SetUp() override {
-    AssertCountingTest::SetUp();
+    ReportCounting::SetUp();
   }
   void TearDown() override {
     platform::SetDiskSpaceQuery({});
-    AssertCountingTest::TearDown();
+    ReportCounting::TearDown();
   }
   std::string Sig() const { return dir_ / "TEST.SIG"; }
   std::string Sts() const { return dir_ / "TEST.STS"; }
@@ -80,7 +80,7 @@ void SetVersion(const std::string& stsPath, WORD version) {
 
 TEST_F(NativeFile, CreatePresizesStatusAndCloseCutsItToTheArchive) {
   LONG error = -5;
-  CStdSigFile* file = CreateRecording(Path(), 3, 256, &error);
+  CStdSigFile* file = CreateRecording(Path(), 3, &error);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(SizeOf(Sig()), 0u);
@@ -126,7 +126,7 @@ TEST_F(NativeFile, OpenTakesStatusVersionsUpToTwo) {
 }
 
 TEST_F(NativeFile, RecordsEventsAndGroupsComeBackAfterReopening) {
-  CStdSigFile* file = CreateRecording(Path(), 2, 128);
+  CStdSigFile* file = CreateRecording(Path(), 2);
   ASSERT_NE(file, nullptr);
   // 40 records run through the 32-entry cache, so most reach the sample file by write-backs.
   ASSERT_TRUE(AppendRecords(file, 40));
@@ -161,10 +161,9 @@ TEST_F(NativeFile, RecordsEventsAndGroupsComeBackAfterReopening) {
     EXPECT_TRUE(RecordIs(*raw, r)) << r;
     EXPECT_EQ(opened->GetCurrentRecord(), r);
   }
-  // Calibrated: 0.1 uV per count.
   opened->MoveTo(5);
   ASSERT_EQ(opened->Read(fmt), 1);
-  EXPECT_NEAR(fmt->GetAt(1, 3), SampleOf(5, 1, 3) * 0.1, 0.01);
+  EXPECT_NEAR(fmt->GetAt(1, 3), opened->GetCalibration()->AdToWorld(1, FixtureRecording::Sample(5, 1, 3)), 1e-6);
   CByteArray bytes;
   ASSERT_EQ(opened->Read(&bytes), 1);
   EXPECT_EQ(bytes.GetSize(), static_cast<INT_PTR>(opened->GetSigCoDec()->GetCompRecSize()));
@@ -175,7 +174,7 @@ TEST_F(NativeFile, RecordsEventsAndGroupsComeBackAfterReopening) {
 }
 
 TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
-  CStdSigFile* file = CreateRecording(Path(), 1, 256);
+  CStdSigFile* file = CreateRecording(Path(), 1);
   ASSERT_NE(file, nullptr);
   auto* group = new CStatusGroup("725824B1-4822-40CA-A017-F4B7E4D06D28", "HV", "", 5, 0, 1,
                                  static_cast<UINT>(-1), "", 0, 7, 1, 0);
@@ -186,19 +185,25 @@ TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   file->AddStatusItem(new CStatusItem(group, 400, timeOf(400), 500, timeOf(500), "", "cut", "", 0, 1));
   file->AddStatusItem(new CStatusItem(group, 450, timeOf(450), 460, timeOf(460), "", "gone", "", 0, 1));
   ASSERT_TRUE(AppendRecords(file, 8));
-  ASSERT_EQ(file->Flush(), 1);
   const UINT recordSize = file->GetSigCoDec()->GetCompRecSize();
+  ASSERT_EQ(file->Close(), 1);
   ASSERT_EQ(SizeOf(Sig()), 8u * recordSize);
 
   // The sample file loses the second half of record 7.
   std::filesystem::resize_file(Sig(), 7 * recordSize + recordSize / 2);
+  file = CStdSigFile::Open(Path().c_str(), 0, nullptr);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->GetNumRecords(), 8);
   // Reading that record stops short: the I/O error latches and nothing is served.
   file->MoveTo(7);
   CRawSigRec* record = file->CreateCompatibleRawCapturon();
   EXPECT_EQ(file->Read(record), 0);
   EXPECT_TRUE(file->IsIOError());
-  EXPECT_EQ(file->GetIOError(), 38);
+  EXPECT_EQ(file->GetIOError(), ERROR_HANDLE_EOF);
+  file->MoveTo(6);
+  EXPECT_EQ(file->Read(record), 0);
   delete record;
+  record = nullptr;
 
   file->SetChanged();
   EXPECT_EQ(file->Flush(), 1);
@@ -210,6 +215,18 @@ TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   EXPECT_EQ(cut->GetBeginSample(), 400);
   EXPECT_EQ(cut->GetEndSample(), 447);
   EXPECT_NEAR(double(cut->GetEndTime() - cut->GetBeginTime()), 47.0 / 256, 1e-9);
+
+  // Clearing the error opens the sample file again for reading: records read, write-backs fail.
+  file->ClearIOError();
+  EXPECT_FALSE(file->IsIOError());
+  record = file->CreateCompatibleRawCapturon();
+  file->MoveTo(3);
+  EXPECT_EQ(file->Read(record), 1);
+  EXPECT_TRUE(RecordIs(*record, 3));
+  EXPECT_EQ(file->Write(record), 1);
+  EXPECT_EQ(file->Flush(), 1);
+  EXPECT_TRUE(file->IsIOError());
+  delete record;
   EXPECT_EQ(file->Close(), 1);
 
   CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, nullptr);
@@ -265,7 +282,7 @@ TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
     alarm(30);
     close(ready[0]);
     close(go[1]);
-    CStdSigFile* file = CreateRecording(Path(), 4, 256);
+    CStdSigFile* file = CreateRecording(Path(), 4);
     char byte = file ? 1 : 0;
     if (write(ready[1], &byte, 1) != 1 || !file) _exit(2);
     if (read(go[0], &byte, 1) != 1) _exit(3);
@@ -343,8 +360,9 @@ TEST_F(NativeFile, CloseReportsAFailedStatusRewriteAndStillEnds) {
 
 TEST_F(NativeFile, CreateRefusesBadArgumentsAndLeavesNothing) {
   LONG error = 0;
-  EXPECT_EQ(CStdSigFile::Create((dir_ / "a|b.sig").c_str(), new CFileHeader, new CPatientInfo, MakeMontage(1, 256),
-                                MakeCalibration(1, 256), &error),
+  FixtureRecording objects(1, 0);
+  EXPECT_EQ(CStdSigFile::Create((dir_ / "a|b.sig").c_str(), objects.header.get(), objects.patient.get(),
+                                objects.montage.get(), objects.calibration.get(), &error),
             nullptr);
   EXPECT_EQ(error, 123);
   CFileHeader header;
@@ -445,14 +463,15 @@ TEST_F(NativeFileOperations, DeleteStopsAtTheFirstFailureAndKeepsWhatWasDone) {
 }
 
 TEST_F(NativeFileOperations, QuickInfoReadsHeaderAndPatientOnly) {
-  CPatientInfo* patient = new CPatientInfo;
+  FixtureRecording objects(2, 0);
+  CPatientInfo* patient = objects.patient.release();
   patient->SetLastName("Müller");
   patient->SetFirstName("Jörg");
   patient->SetPatientId1("ID-1");
   CSDateTime created;
   created.Set(2024, 3, 5, 10, 20, 30, 0);
   CStdSigFile* file = CStdSigFile::Create(Path().c_str(), new CFileHeader("d", "i", 1, created), patient,
-                                          MakeMontage(2, 256), MakeCalibration(2, 256), nullptr);
+                                          objects.montage.release(), objects.calibration.release(), nullptr);
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(AppendRecords(file, 4));
   ASSERT_EQ(file->Close(), 1);
@@ -517,7 +536,7 @@ TEST_F(NativeFile, NavigationAndEditingRules) {
                                  "", 0, 7, 1, 0);
   file->AddGroup(group);
   file->AddStatusItem(new CStatusItem(group, 10, CSDateTime(), 10, CSDateTime(), "", "x", "", 0, 1));
-  CStatusItem moved(group, 11, CSDateTime(), 11, CSDateTime(), "", "y", "", 0, 1);
+  CStatusItem moved(group, 11, CSDateTime(), 10, CSDateTime(), "", "y", "", 0, 1);
   file->UpdateStatusItemAt(0, &moved);  // another begin sample: reported, still assigned
   EXPECT_EQ(Reports(), 2);
   EXPECT_STREQ(file->GetStatusItemAt(0)->GetName(), "y");

@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "assertcount.h"
 #include "commons/commonsutil.h"
 #include "platform/base/file.h"
+#include "stsfixture.h"
 #include "usertemplates.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/physmtg.h"
@@ -551,6 +553,63 @@ TEST_F(StsUpgrade, MissingObjectsAreSkipped) {
   EXPECT_EQ(data.groups.GetSize(), 7);
   EXPECT_EQ(data.Group(6)->GetGroupVisibility(), 0u);
   EXPECT_EQ(Reports(), 0);
+}
+
+// A status file that brings what ReadStsFile has read to the current form, as every reader of status data
+// does.
+class UpgradingStsFile : public CTestStsFile {
+ public:
+  using CTestStsFile::CTestStsFile;
+  BOOL ReadAndUpgrade() {
+    return ReadStsFile() && PatchStsInfo(m_pFileHeader, m_pPatientInfo, m_pPhysicalMontage, m_pCalibration,
+                                         m_groups, *m_pStatusItems, 0);
+  }
+  std::vector<Range> SampleSections() const {
+    std::vector<Range> ranges;
+    for (UINT i = 0; i < GetNumStatusItems(); ++i) {
+      const CStatusItem* item = GetStatusItemAt(i);
+      if (item->GetGroup()->GetGroupID() == "3B105C44-0417-4B59-9B0A-5E6AC9291806")
+        ranges.push_back({item->GetBeginSample(), item->GetEndSample()});
+    }
+    return ranges;
+  }
+};
+
+TEST_F(StsUpgrade, VersionZeroStatusFileOpensAndUpgrades) {
+  char folder[] = "/tmp/stsupgradeXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/OLD.STS";
+  {
+    // 2 channels, 100 records of 64 samples at 256 Hz; groups as the oldest writers stored them.
+    FixtureRecording rec(2, 100);
+    CStatusGroup* starts = rec.AddGroup("", "Discontinuity", 0, 0);
+    CStatusGroup* calibration = rec.AddGroup("", "Calibration Section", 1, 1);
+    CStatusGroup* stages = rec.AddGroup("", "Schlafstadien", 4, 1);
+    stages->AddGroupProperty("EpochLength", "", "30");
+    stages->AddProperty("Stage", "");
+    rec.AddEvent(starts, 0, 0);
+    rec.AddEvent(starts, 3000, 3000);
+    rec.AddEvent(calibration, 0, 200);
+    rec.AddEvent(calibration, 5000, 6399);
+    rec.AddEvent(stages, 0, 7679)->SetPropertyValueAt("Stage", "W");
+    rec.WriteStatus(path, 0);
+  }
+  UpgradingStsFile file(path, true);
+  ASSERT_TRUE(file.ReadAndUpgrade());
+  ASSERT_EQ(file.GetNumGroups(), 4u);
+  EXPECT_STREQ(file.GetGroupAt(0)->GetGroupID(), "6F80B696-F252-4D4E-8B70-CCBBA0AB2374");
+  EXPECT_STREQ(file.GetGroupAt(1)->GetGroupID(), "566C42BA-7D61-4E14-B164-A6C0E292EA63");
+  EXPECT_STREQ(file.GetGroupAt(2)->GetGroupID(), "F4B8F3EE-8AC2-4EFC-BC86-2A55AF130A6C");
+  EXPECT_STREQ(file.GetGroupAt(2)->GetGroupPropertyValueAt("Type"), "Adult");
+  EXPECT_STREQ(file.GetGroupAt(3)->GetGroupID(), "3B105C44-0417-4B59-9B0A-5E6AC9291806");
+  // The calibration at the start lies inside the first stretch and gives way to its sample section.
+  EXPECT_EQ(file.SampleSections(), (std::vector<Range>{{0, 2999}, {3000, 6399}}));
+  ASSERT_EQ(file.GetNumStatusItems(), 6u);
+  const CStatusItem* stage = file.GetStatusItemAt(2);  // after [0, 0] and [0, 2999]
+  ASSERT_EQ(stage->GetGroup(), file.GetGroupAt(2));
+  EXPECT_EQ(Values(stage), (std::vector<std::string>{"W", "9"}));
+  EXPECT_EQ(Reports(), 0);
+  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 }  // namespace
