@@ -1,13 +1,27 @@
 #include "wavestore/files/sigfile.h"
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
 #include "platform/ui/dialog.h"
+#include "wavestore/files/bitarray.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/stdsigfi.h"
 #include "wavestore/files/wavestoremodule.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNAMIC(CSigFile, CObject)
 
@@ -19,6 +33,11 @@ constexpr UINT IDS_ERROR_CODE = 17;
 constexpr UINT IDS_FILE_ERROR = 18;
 constexpr UINT IDS_LONGER_THAN_24H = 21;
 
+// Code of a recording longer than a day (a fixed number of the factory's interface).
+constexpr LONG kLongerThan24h = 24;
+// The longest recording that the duration test lets open, in seconds (a full day passes).
+constexpr double kSecondsPerDay = 86400.0;
+
 // The reason texts of the failure box are cut to this many bytes.
 constexpr int kMaxReason = 512;
 
@@ -29,6 +48,135 @@ CString CompanionBase(LPCSTR path) {
 }
 
 }  // namespace
+
+// ---- Format factory ---------------------------------------------------------------------------------------
+//
+// The factory knows the native format. The legacy DOS, Nihon Kohden, BMSI and outside-server formats
+// (numbers 2 to 5) have no reader in this build: their probes find nothing, so their recordings are treated
+// as paths of no known format.
+
+namespace {
+
+// Format numbers of GetSigFileFormat.
+constexpr UINT kNotARecording = 0;
+constexpr UINT kNative = 1;
+constexpr UINT kBmsi = 4;
+
+// The code of a failed create of a format that cannot be created.
+constexpr LONG kCannotCreate = ERROR_INVALID_FUNCTION;
+
+// The code of a factory operation: into the caller's variable, or shown when the caller gave none.
+void ReportCode(LPCSTR path, LONG code, LONG* error) {
+  if (error)
+    *error = code;
+  else if (code != 0 && code != -1)
+    CSigFile::ErrorMessageBox(path, code);
+}
+
+}  // namespace
+
+UINT GetSigFileFormat(LPCSTR path) {
+  if (!path || !*path) return kNotARecording;
+  if (CStdSigFile::IsValidFormat(path)) return kNative;
+  return kNotARecording;
+}
+
+int CSigFile::IsValidFormat(LPCSTR path) { return GetSigFileFormat(path) != kNotARecording ? 1 : 0; }
+
+CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) {
+  LONG code = 0;
+  CSigFile* file = nullptr;
+  int asReadOnly = readOnly;
+  for (;;) {
+    code = 0;
+    if (GetSigFileFormat(path) == kNative)
+      file = CStdSigFile::Open(path, asReadOnly, &code);
+    else
+      code = ERROR_BAD_FORMAT;
+    if (file && code == 0 && within24h && !IsDurationWithin24hrs(file)) {
+      file->Close();
+      file = nullptr;
+      code = kLongerThan24h;
+    }
+    // A recording that cannot be opened for writing (write-protected, or being written by another
+    // program) is opened for reading; the caller sees it by IsReadOnly. One too long is not tried again.
+    if (file || asReadOnly || code == kLongerThan24h) break;
+    asReadOnly = TRUE;
+  }
+  ReportCode(path, code, error);
+  return file;
+}
+
+CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
+                           CCalibration* calibration, UINT format, LONG* error) {
+  LONG code = 0;
+  CSigFile* file = nullptr;
+  switch (format) {
+    case kNative:
+      file = CStdSigFile::Create(path, header, patient, montage, calibration, &code);
+      break;
+    case kBmsi:
+      SetLastError(static_cast<DWORD>(kCannotCreate));
+      code = kCannotCreate;
+      break;
+    default:
+      WAVESTORE_ASSERT(FALSE, "SIGFILE");
+      code = ERROR_BAD_FORMAT;
+      break;
+  }
+  if (error)
+    *error = code;
+  else if (!file)
+    ReportCode(path, code, nullptr);
+  return file;
+}
+
+int CSigFile::Delete(LPCSTR path) {
+  switch (GetSigFileFormat(path)) {
+    case kNative:
+      return CStdSigFile::Delete(path);
+    default:
+      return 0;
+  }
+}
+
+int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
+  if (!source || !destination || CString(source).CompareNoCase(destination) == 0) return 0;
+  switch (GetSigFileFormat(source)) {
+    case kNative:
+      return CStdSigFile::Copy(source, destination, progress);
+    default:
+      return 0;
+  }
+}
+
+int CSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
+  switch (GetSigFileFormat(oldPath)) {
+    case kNative:
+      return CStdSigFile::Rename(oldPath, newPath);
+    default:
+      return 0;
+  }
+}
+
+ULONGLONG CSigFile::GetDVSize(LPCSTR path) {
+  return GetSigFileFormat(path) == kNative ? CStdSigFile::GetDVSize(path) : 0;
+}
+
+ULONGLONG CSigFile::GetDVIdxSize(LPCSTR path) {
+  return GetSigFileFormat(path) == kNative ? CStdSigFile::GetDVIdxSize(path) : 0;
+}
+
+int CSigFile::HasDV(LPCSTR path) { return GetSigFileFormat(path) == kNative ? CStdSigFile::HasDV(path) : 0; }
+
+CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
+  switch (GetSigFileFormat(path)) {
+    case kNative:
+      return CStdSigFile::GetFileQuickInfo(path, error);
+    default:
+      return nullptr;
+  }
+}
 
 // ---- Status-file companions -------------------------------------------------------------------------------
 
@@ -82,7 +230,7 @@ void CSigFile::ErrorMessageBox(LPCSTR path, LONG code) {
   CString reason;
   if (code == ERROR_BAD_FORMAT) {
     reason = WavestoreLoadString(IDS_UNKNOWN_FORMAT);
-  } else if (code == 24) {
+  } else if (code == kLongerThan24h) {
     reason = WavestoreLoadString(IDS_LONGER_THAN_24H);
   } else {
     char text[kMaxReason];
@@ -97,4 +245,182 @@ void CSigFile::ErrorMessageBox(LPCSTR path, LONG code) {
   CString message;
   message.Format(WavestoreLoadString(IDS_FILE_ERROR), path, reason.GetString());
   AfxMessageBox(message, MB_OK);
+}
+
+// ---- Duration test ----------------------------------------------------------------------------------------
+
+int CSigFile::IsDurationWithin24hrs(const CSigFile* file) {
+  if (!file) return 0;
+  // The latest end among the events that have a range; the first one found wins on equal ends.
+  const CStatusItem* latest = nullptr;
+  const UINT count = file->GetNumStatusItems();
+  for (UINT i = 0; i < count; ++i) {
+    const CStatusItem* item = file->GetStatusItemAt(i);
+    const CStatusGroup* group = item->GetGroup();
+    if (!group || group->GetGroupExtent() != 1) continue;
+    if (!latest || latest->GetEndTime() < item->GetEndTime()) latest = item;
+  }
+  if (!latest) return 1;
+  const double seconds = latest->GetEndTime() - file->GetFileHeader()->GetCreationDateTime();
+  return seconds < kSecondsPerDay + 1.0 ? 1 : 0;
+}
+
+// ---- Pruning by montage ----------------------------------------------------------------------------------
+
+namespace {
+
+// Group channel types: bound to the group's channel, and each event naming its own.
+constexpr UINT kGroupChannel = 0;
+constexpr UINT kEventChannels = static_cast<UINT>(-2);
+
+// Whether a recording montage of the physical montage, or one of its reformatted montages, shows a channel
+// of this label.
+bool IsLabelUsedIn(const CPhysicalMontage* montage, LPCSTR label) {
+  for (UINT r = 0; r < montage->GetNumRecordingMontages(); ++r) {
+    const CRecordingMontage* recording = montage->GetRecordingMontageAt(static_cast<int>(r));
+    if (recording->IsLabelUsed(label)) return true;
+    for (UINT f = 0; f < recording->GetNumReformatedMontages(); ++f)
+      if (recording->GetReformatedMontageAt(static_cast<int>(f))->IsLabelUsed(label)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CSigFile::UpdateNewPhyMtgToStsGrpsItms(CPhysicalMontage* newMontage) {
+  // Events name channels only in groups of their own channel kind or in groups bound to a channel; only
+  // when the file has such a group can an event lose its channel.
+  bool checkEvents = false;
+  for (UINT i = GetNumGroups(); i-- > 0;) {
+    const CStatusGroup* group = GetGroupAt(i);
+    if (group->GetGroupChannelType() == kEventChannels) {
+      checkEvents = true;
+    } else if (group->GetGroupChannelType() == kGroupChannel &&
+               !IsLabelUsedIn(newMontage, group->GetGroupChannel())) {
+      DeleteGroupAt(i);
+      checkEvents = true;
+    }
+  }
+  if (!checkEvents) return;
+  for (UINT i = GetNumStatusItems(); i-- > 0;) {
+    const CString& channel = GetStatusItemAt(i)->GetChannel();
+    if (!channel.IsEmpty() && !IsLabelUsedIn(newMontage, channel)) DeleteStatusItemAt(i);
+  }
+}
+
+// ---- Consistency of the events ----------------------------------------------------------------------------
+
+namespace {
+
+// Group types that the checks look at.
+constexpr UINT kStartsAndBreaks = 0;
+constexpr UINT kSections = 1;
+
+bool HasGroupType(const CStatusItem* item, UINT type) {
+  return item->GetGroup() && item->GetGroup()->GetGroupType() == type;
+}
+
+bool Within(LONG sample, LONG begin, LONG end) { return begin <= sample && sample <= end; }
+
+}  // namespace
+
+int ValidateStatusItems(CSigFile* file) {
+  if (!file) return 0;
+  const LONG samplesRecord = static_cast<LONG>(file->GetSamplesRecord());
+  const LONG records = file->GetNumRecords();
+  const LONGLONG samples = static_cast<LONGLONG>(records) * samplesRecord;
+  const double frequency = file->GetTrueFrequency();
+  const double period = 1.0 / frequency;
+  const UINT count = file->GetNumStatusItems();
+  int violations = 0;
+
+  // 1. Each event on its own: ordered ends, within the recording, times that match the samples, and
+  //    recording starts and breaks on record boundaries. The first broken rule counts.
+  std::vector<bool> passed(count, false);
+  for (UINT i = 0; i < count; ++i) {
+    const CStatusItem* e = file->GetStatusItemAt(i);
+    const LONG b = e->GetBeginSample();
+    const LONG x = e->GetEndSample();
+    const double duration = e->GetEndTime() - e->GetBeginTime();
+    if (b > x || x >= samples || std::fabs(duration - (x - b) / frequency) >= period ||
+        (HasGroupType(e, kStartsAndBreaks) && b % samplesRecord != 0)) {
+      ++violations;
+      continue;
+    }
+    passed[i] = true;
+  }
+
+  // 2. Events against each other: no start or break inside a range, sections on whole records, and no
+  //    overlapping sections of one group.
+  for (UINT i = 0; i < count; ++i) {
+    if (!passed[i]) continue;
+    const CStatusItem* e = file->GetStatusItemAt(i);
+    const LONG b = e->GetBeginSample();
+    const LONG x = e->GetEndSample();
+    if (b != x) {
+      for (UINT j = 0; j < count; ++j) {
+        const CStatusItem* other = file->GetStatusItemAt(j);
+        if (HasGroupType(other, kStartsAndBreaks) && other->GetBeginSample() > b && other->GetEndSample() <= x)
+          ++violations;
+      }
+    }
+    if (!HasGroupType(e, kSections)) continue;
+    if (e->GetGroup()->GetGroupID().CompareNoCase(StsGroupId::kDigitalVideoSection) != 0) {
+      if (b % samplesRecord != 0) ++violations;
+      if (x % samplesRecord != samplesRecord - 1) ++violations;
+    }
+    for (UINT j = i + 1; j < count; ++j) {
+      const CStatusItem* other = file->GetStatusItemAt(j);
+      if (other->GetGroup() != e->GetGroup()) continue;
+      const LONG ob = other->GetBeginSample();
+      const LONG ox = other->GetEndSample();
+      if (Within(ob, b, x) || Within(ox, b, x) || Within(b, ob, ox) || Within(x, ob, ox)) ++violations;
+    }
+  }
+
+  // 3. Sections cover the recording: every gap of records without a section before a record with one.
+  if (records > 0) {
+    CBitArray covered(static_cast<DWORD>(records));
+    for (UINT i = 0; i < count; ++i) {
+      const CStatusItem* e = file->GetStatusItemAt(i);
+      if (!HasGroupType(e, kSections)) continue;
+      const LONG first = std::max<LONG>(e->GetBeginSample() / samplesRecord, 0);
+      const LONG last = std::min<LONG>(e->GetEndSample() / samplesRecord, records - 1);
+      for (LONG r = first; r <= last; ++r) covered.SetAt(static_cast<DWORD>(r));
+    }
+    bool inGap = false;
+    for (LONG r = 0; r < records; ++r) {
+      if (!covered[static_cast<DWORD>(r)]) {
+        inGap = true;
+      } else if (inGap) {
+        ++violations;
+        inGap = false;
+      }
+    }
+  }
+
+  // 4. The events' times against the time stamps of their records. A record that cannot be read counts:
+  //    its times cannot be confirmed.
+  std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+  if (!record) return 0;
+  auto timeMatches = [&](LONG sample, CSDateTime time) {
+    const CSDateTime expected = record->GetTime() + CSTimeSpan((sample % samplesRecord) / frequency);
+    return std::fabs(static_cast<double>(expected - time)) < period;
+  };
+  for (UINT i = 0; i < count; ++i) {
+    const CStatusItem* e = file->GetStatusItemAt(i);
+    const LONG b = e->GetBeginSample();
+    const LONG x = e->GetEndSample();
+    file->MoveTo(b / samplesRecord);
+    bool readable = file->Read(record.get()) != 0;
+    if (!readable || !timeMatches(b, e->GetBeginTime())) ++violations;
+    if (e->GetEndTime() != e->GetBeginTime()) {
+      if (x / samplesRecord != b / samplesRecord) {
+        file->MoveTo(x / samplesRecord);
+        readable = file->Read(record.get()) != 0;
+      }
+      if (!readable || !timeMatches(x, e->GetEndTime())) ++violations;
+    }
+  }
+  return violations == 0 ? 1 : 0;
 }

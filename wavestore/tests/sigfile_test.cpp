@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "commons/tests/testfolder.h"
+#include "memsigfile.h"
+#include "montagefixture.h"
 #include "platform/base/coll_ob.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/windowdefs.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/files/wavestoremodule.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ std::vector<std::string> Listed(const std::string& statusPath) {
 }
 
 using Names = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 // A status file REC.STS with numbered companions, each holding its own name so copies can be told apart.
 class StatusCompanions : public ::testing::Test {
@@ -155,6 +160,201 @@ TEST(SigFileErrorBox, ShowsNothingWithoutAPath) {
   CSigFile::ErrorMessageBox(nullptr, 2);
   CSigFile::ErrorMessageBox("", 11);
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+// ---- Duration test and consistency check, on a handle in memory --------------------------------------------
+
+using wstest::MemSigFile;
+using wstest::SigFilePtr;
+
+const CSDateTime kCreated(2024, 3, 10, 8, 0, 0, 0);
+
+CSDateTime At(double seconds) { return kCreated + CSTimeSpan(seconds); }
+
+// A recording of `records` records of 10 samples at 10 Hz, record r stamped r seconds after creation (the
+// odd record half a second later).
+SigFilePtr<MemSigFile> MakeFile(LONG records, LONG oddRecord = -1) {
+  std::vector<CSDateTime> times;
+  for (LONG r = 0; r < records; ++r) times.push_back(At(r == oddRecord ? r + 0.5 : r));
+  SigFilePtr<MemSigFile> file(new MemSigFile(10, 10.0, times));
+  file->m_header.SetCreationDateTime(kCreated);
+  return file;
+}
+
+CStatusGroup* AddGroup(CSigFile* file, LPCSTR id, UINT type, UINT extent) {
+  auto* group = new CStatusGroup(id, "G", "", type, 0, extent, static_cast<UINT>(-1), "", 0, 0, 1, 0);
+  file->AddGroup(group);
+  return group;
+}
+
+// An event whose times follow from its samples at 10 Hz unless given.
+void AddEvent(CSigFile* file, CStatusGroup* group, LONG begin, LONG end) {
+  file->AddStatusItem(new CStatusItem(group, begin, At(begin / 10.0), end, At(end / 10.0), "", "", "", 0, 1));
+}
+void AddEventAt(CSigFile* file, CStatusGroup* group, LONG begin, double beginTime, LONG end, double endTime) {
+  file->AddStatusItem(new CStatusItem(group, begin, At(beginTime), end, At(endTime), "", "", "", 0, 1));
+}
+
+TEST(SigFileDuration, ADayPassesOneSecondMoreDoesNot) {
+  struct Case {
+    const char* what;
+    double rangeEnd;    // seconds after creation; < 0: no range event
+    double instantAt;   // an instant event, < 0: none
+    int within;
+  } cases[] = {
+      {"no events", -1, -1, 1},
+      {"only instants, however late", -1, 200000, 1},
+      {"range ends 86,400 s after creation", 86400, 300000, 1},
+      {"range ends 86,401 s after creation", 86401, -1, 0},
+      {"range ends 86,400.5 s after creation", 86400.5, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SigFilePtr<MemSigFile> file = MakeFile(1);
+    CStatusGroup* ranges = AddGroup(file.get(), StsGroupId::kAnnotation, 3, 1);
+    CStatusGroup* instants = AddGroup(file.get(), StsGroupId::kBookmark, 3, 0);
+    AddEventAt(file.get(), ranges, 0, 0, 5, 10);  // an early range: the latest end decides
+    if (c.rangeEnd >= 0) AddEventAt(file.get(), ranges, 0, 0, 5, c.rangeEnd);
+    if (c.instantAt >= 0) AddEventAt(file.get(), instants, 0, c.instantAt, 0, c.instantAt);
+    EXPECT_EQ(MemSigFile::IsDurationWithin24hrs(file.get()), c.within) << c.what;
+  }
+  EXPECT_EQ(MemSigFile::IsDurationWithin24hrs(nullptr), 0);
+}
+
+TEST(SigFileValidate, AcceptsAConsistentRecording) {
+  SigFilePtr<MemSigFile> file = MakeFile(6);
+  CStatusGroup* starts = AddGroup(file.get(), StsGroupId::kRecordingStart, 0, 0);
+  CStatusGroup* sections = AddGroup(file.get(), StsGroupId::kSampleSection, 1, 1);
+  CStatusGroup* video = AddGroup(file.get(), StsGroupId::kDigitalVideoSection, 1, 1);
+  CStatusGroup* notes = AddGroup(file.get(), StsGroupId::kAnnotation, 3, 1);
+  AddEvent(file.get(), starts, 0, 0);
+  AddEvent(file.get(), sections, 0, 29);
+  AddEvent(file.get(), notes, 0, 59);  // a start at its own begin is not inside it
+  AddEvent(file.get(), video, 5, 44);  // video sections need not keep to records
+  AddEventAt(file.get(), notes, 12, 1.25, 12, 1.25);  // times off by less than a sample period
+  AddEvent(file.get(), sections, 30, 59);
+  EXPECT_EQ(ValidateStatusItems(file.get()), 1);
+  // The check reads records and leaves the current record at the last one read.
+  EXPECT_EQ(file->GetCurrentRecord(), 5);
+}
+
+TEST(SigFileValidate, FindsEachKindOfInconsistency) {
+  // Six records of 10 samples at 10 Hz; each case breaks one rule and keeps all others.
+  struct Case {
+    const char* what;
+    void (*build)(CSigFile* file);
+    LONG oddRecord = -1;  // a record stamped half a second late
+  } cases[] = {
+      {"begin after end",
+       [](CSigFile* f) { AddEventAt(f, AddGroup(f, StsGroupId::kAnnotation, 3, 1), 20, 2.0, 19, 2.0); }},
+      {"end past the last sample", [](CSigFile* f) { AddEvent(f, AddGroup(f, StsGroupId::kAnnotation, 3, 1), 50, 60); }},
+      {"duration differs from the samples (record stamps agree with the times)",
+       [](CSigFile* f) { AddEventAt(f, AddGroup(f, StsGroupId::kAnnotation, 3, 1), 10, 1.0, 20, 2.5); }, 2},
+      {"recording start inside a record",
+       [](CSigFile* f) { AddEvent(f, AddGroup(f, StsGroupId::kRecordingStart, 0, 0), 15, 15); }},
+      {"recording start inside a range",
+       [](CSigFile* f) {
+         AddEvent(f, AddGroup(f, StsGroupId::kAnnotation, 3, 1), 0, 59);
+         AddEvent(f, AddGroup(f, StsGroupId::kRecordingStart, 0, 0), 20, 20);
+       }},
+      {"section not beginning on a record",
+       [](CSigFile* f) { AddEvent(f, AddGroup(f, StsGroupId::kSampleSection, 1, 1), 5, 59); }},
+      {"section not ending with a record",
+       [](CSigFile* f) { AddEvent(f, AddGroup(f, StsGroupId::kSampleSection, 1, 1), 0, 58); }},
+      {"overlapping sections of one group (records 0-3 and 3-5)",
+       [](CSigFile* f) {
+         CStatusGroup* g = AddGroup(f, StsGroupId::kSampleSection, 1, 1);
+         AddEvent(f, g, 0, 39);
+         AddEvent(f, g, 30, 59);
+       }},
+      {"gap between sections (records 0-1 and 4-5)",
+       [](CSigFile* f) {
+         CStatusGroup* g = AddGroup(f, StsGroupId::kSampleSection, 1, 1);
+         AddEvent(f, g, 0, 19);
+         AddEvent(f, g, 40, 59);
+       }},
+      {"records before the first section",
+       [](CSigFile* f) { AddEvent(f, AddGroup(f, StsGroupId::kSampleSection, 1, 1), 20, 59); }},
+      {"begin time not the record's time stamp",
+       [](CSigFile* f) { AddEventAt(f, AddGroup(f, StsGroupId::kBookmark, 3, 0), 10, 2.0, 10, 2.0); }},
+      {"end time not the end record's time stamp",
+       [](CSigFile* f) { AddEvent(f, AddGroup(f, StsGroupId::kAnnotation, 3, 1), 15, 35); }, 3},
+  };
+  for (const Case& c : cases) {
+    SigFilePtr<MemSigFile> file = MakeFile(6, c.oddRecord);
+    c.build(file.get());
+    EXPECT_EQ(ValidateStatusItems(file.get()), 0) << c.what;
+  }
+  // Sections of different groups may overlap, and a gap at the end of the recording is allowed.
+  SigFilePtr<MemSigFile> file = MakeFile(6);
+  AddEvent(file.get(), AddGroup(file.get(), StsGroupId::kSampleSection, 1, 1), 0, 39);
+  AddEvent(file.get(), AddGroup(file.get(), StsGroupId::kCalibrationSection, 1, 1), 30, 39);
+  EXPECT_EQ(ValidateStatusItems(file.get()), 1);
+}
+
+// A new physical montage whose recording montage records C3 and C4 against A2 and whose reformatted montage
+// shows "Sum"; the file's groups and events name those channels and others that the montage lacks.
+class SigFilePruning : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wstest::FillPhysicalMontage(montage_);
+    CRecordingMontage* recording = montage_.CreateRecordingMontage();
+    recording->SetBaseFrequency(256);
+    recording->AddChannel("C3", "A2", 1, 1, 256, 0, 0, "");
+    recording->AddChannel("C4", "A2", 1, 1, 256, 0, 0, "");
+    ASSERT_EQ(recording->CreateReformatedMontage()->AddChannel("Sum", "C3+C4", 0), 1);
+    recorded_ = recording->GetLabel(0);
+  }
+  CStatusGroup* Group(CSigFile* file, LPCSTR name, UINT channelType, LPCSTR channel) {
+    auto* group = new CStatusGroup("", name, "", 3, 0, 0, channelType, channel, 0, 0, 1, 0);
+    file->AddGroup(group);
+    return group;
+  }
+  static void Event(CSigFile* file, CStatusGroup* group, LPCSTR name, LPCSTR channel) {
+    file->AddStatusItem(new CStatusItem(group, 0, kCreated, 0, kCreated, channel, name, "", 0, 1));
+  }
+  static std::vector<std::string> Groups(const CSigFile* file) {
+    std::vector<std::string> out;
+    for (UINT i = 0; i < file->GetNumGroups(); ++i) out.emplace_back(file->GetGroupAt(i)->GetGroupName());
+    return out;
+  }
+  static std::vector<std::string> Events(const CSigFile* file) {
+    std::vector<std::string> out;
+    for (UINT i = 0; i < file->GetNumStatusItems(); ++i) out.emplace_back(file->GetStatusItemAt(i)->GetName());
+    return out;
+  }
+
+  CPhysicalMontage montage_;
+  CString recorded_;
+};
+
+TEST_F(SigFilePruning, DropsGroupsAndEventsOfChannelsTheMontageLacks) {
+  SigFilePtr<MemSigFile> file = MakeFile(1);
+  CStatusGroup* kept = Group(file.get(), "recorded", 0, recorded_);
+  CStatusGroup* shown = Group(file.get(), "reformatted", 0, "Sum");
+  CStatusGroup* gone = Group(file.get(), "gone", 0, "Fp1-A1");
+  CStatusGroup* free = Group(file.get(), "no channel", static_cast<UINT>(-1), "");
+  CStatusGroup* own = Group(file.get(), "own channels", static_cast<UINT>(-2), "");
+  Event(file.get(), kept, "e1", recorded_);
+  Event(file.get(), shown, "e2", "Sum");
+  Event(file.get(), gone, "e3", "Fp1-A1");
+  Event(file.get(), free, "e4", "");
+  Event(file.get(), own, "e5", "Fp1-A1");
+  Event(file.get(), own, "e6", "Sum");
+  Event(file.get(), free, "e7", "Old");
+  file->UpdateNewPhyMtgToStsGrpsItms(&montage_);
+  EXPECT_EQ(Groups(file.get()), (Texts{"recorded", "reformatted", "no channel", "own channels"}));
+  EXPECT_EQ(Events(file.get()), (Texts{"e1", "e2", "e4", "e6"}));
+}
+
+TEST_F(SigFilePruning, LeavesEventsAloneWhenNoGroupCallsForIt) {
+  SigFilePtr<MemSigFile> file = MakeFile(1);
+  CStatusGroup* kept = Group(file.get(), "recorded", 0, recorded_);
+  CStatusGroup* free = Group(file.get(), "no channel", static_cast<UINT>(-1), "");
+  Event(file.get(), kept, "e1", recorded_);
+  Event(file.get(), free, "e2", "Old");
+  file->UpdateNewPhyMtgToStsGrpsItms(&montage_);
+  EXPECT_EQ(Groups(file.get()), (Texts{"recorded", "no channel"}));
+  EXPECT_EQ(Events(file.get()), (Texts{"e1", "e2"}));
 }
 
 }  // namespace

@@ -1,0 +1,844 @@
+#include "wavestore/files/stdsigfi.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "bedrock/worktools/folders.h"
+#include "commons/commonsutil.h"
+#include "commons/extdirw.h"
+#include "platform/base/archive.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
+#include "wavestore/files/cachedwo.h"
+#include "wavestore/files/filecopy.h"
+#include "wavestore/files/intstsfile.h"
+#include "wavestore/files/stdcodec.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
+#include "wavestore/model/ptntinfo.h"
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/wavestoreassert.h"
+
+IMPLEMENT_DYNAMIC(CStdSigFile, CSigFile)
+
+namespace {
+
+constexpr const char* kUnit = "STDSIGFI";
+constexpr UINT kWriterShare = CFile::modeReadWrite | CFile::shareDenyWrite;
+constexpr UINT kReaderShare = CFile::modeRead | CFile::shareDenyNone;
+
+// Opens the file or raises the file error with the system's code.
+void OpenOrThrow(CFile& file, LPCSTR path, UINT flags) {
+  CFileException error;
+  if (!file.Open(path, flags, &error)) AfxThrowFileException(error.m_cause, error.m_lOsError, path);
+}
+
+// The code that Open, Create and GetFileQuickInfo report for an exception raised on their way.
+LONG CodeOf(CException* e) {
+  LONG code;
+  if (e->IsKindOf(RUNTIME_CLASS(CArchiveException))) {
+    code = ERROR_BAD_FORMAT;
+  } else if (e->IsKindOf(RUNTIME_CLASS(CMemoryException))) {
+    code = ERROR_OUTOFMEMORY;
+  } else if (e->IsKindOf(RUNTIME_CLASS(CFileException))) {
+    code = static_cast<CFileException*>(e)->m_lOsError;
+  } else {
+    code = static_cast<LONG>(GetLastError());
+    if (code == 0) code = -1;
+  }
+  e->Delete();
+  return code;
+}
+
+// Reads the whole status file from its start into memory, as one read of its length plus a tenth (the file
+// may have grown meanwhile); the archive then runs over the bytes read.
+std::vector<BYTE> ReadWholeFile(CFile& file) {
+  ULONGLONG length = file.GetLength();
+  std::vector<BYTE> buffer(static_cast<size_t>(length + length / 10));
+  file.SeekToBegin();
+  UINT got = buffer.empty() ? 0 : file.Read(buffer.data(), static_cast<UINT>(buffer.size()));
+  buffer.resize(got);
+  return buffer;
+}
+
+WORD ReadVersion(CArchive& ar) {
+  WORD version;
+  ar >> version;
+  if (version > CStdSigFile::kStsVersion) AfxThrowArchiveException(CArchiveException::badSchema);
+  return version;
+}
+
+template <class T>
+T* ReadTyped(CArchive& ar) {
+  return static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
+}
+
+void Report(LONG* error, LONG code) {
+  if (error) *error = code;
+  SetLastError(static_cast<DWORD>(code));
+}
+
+}  // namespace
+
+CStdSigFile::CStdSigFile() {
+  m_groups.SetSize(0, 16);
+  m_statusItems.SetSize(0, 2048);
+}
+
+CStdSigFile::~CStdSigFile() {
+  DeleteContents();
+}
+
+void CStdSigFile::DeleteContents() {
+  delete m_pCache;
+  m_pCache = nullptr;
+  delete m_pScratch;
+  m_pScratch = nullptr;
+  for (INT_PTR i = 0; i < m_statusItems.GetSize(); ++i) delete m_statusItems[i];
+  m_statusItems.RemoveAll();
+  for (INT_PTR i = 0; i < m_groups.GetSize(); ++i) delete m_groups[i];
+  m_groups.RemoveAll();
+  delete m_pFileHeader;
+  delete m_pPatientInfo;
+  delete m_pSigCoDec;
+  delete m_pCalibration;
+  delete m_pPhysicalMontage;
+  m_pFileHeader = nullptr;
+  m_pPatientInfo = nullptr;
+  m_pSigCoDec = nullptr;
+  m_pCalibration = nullptr;
+  m_pPhysicalMontage = nullptr;
+  m_stsFile.Abort();
+  m_sigFile.Abort();
+}
+
+int CStdSigFile::GetFileNameExtension(const char* path, CString& base, CString& extension, CString& stsExtension) {
+  base = ExtractDriveDirFName(path);
+  extension = ExtractExt(path);
+  extension.MakeUpper();
+  if (extension == ".SIG") {
+    stsExtension = ".STS";
+    return 1;
+  }
+  stsExtension.Empty();
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Opening and creating
+
+void CStdSigFile::ReadStatusArchive() {
+  std::vector<BYTE> bytes = ReadWholeFile(m_stsFile);
+  CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
+  CArchive ar(&memory, CArchive::load, 4096);
+  LONG count = 0;
+  WORD version =
+      CIntStsFile::LoadStsArchive(ar, kStsVersion, RUNTIME_CLASS(CSigCoDec), m_pFileHeader, m_pPatientInfo,
+                                  m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, count, m_groups, m_statusItems);
+  ar.Close();
+  m_lNumRecords = count;
+  // A status file without a codec or calibration cannot serve records.
+  if (m_pSigCoDec == nullptr || m_pCalibration == nullptr || m_pSigCoDec->GetCompRecSize() == 0)
+    AfxThrowArchiveException(CArchiveException::genericException);
+  CIntStsFile::PatchStsInfo(m_pFileHeader, m_pPatientInfo, m_pPhysicalMontage, m_pCalibration, m_groups,
+                            m_statusItems, version);
+}
+
+CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
+  SetLastError(0);
+  if (path == nullptr || *path == '\0') {
+    Report(error, ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  CStdSigFile* file = nullptr;
+  LONG code = 0;
+  try {
+    CString base = ExtractDriveDirFName(path);
+    base.MakeUpper();
+    file = new CStdSigFile;
+    file->m_strFileName = base + ".SIG";
+    file->m_bReadOnly = readOnly ? TRUE : FALSE;
+    UINT flags = readOnly ? kReaderShare : kWriterShare;
+    OpenOrThrow(file->m_stsFile, base + ".STS", flags);
+    OpenOrThrow(file->m_sigFile, file->m_strFileName, flags);
+    file->ReadStatusArchive();
+    file->m_pCache = new CStdSigFileCache(file, kCacheSize);
+    file->m_lCurrentRecord = 0;
+  } catch (CException* e) {
+    code = CodeOf(e);
+  } catch (const std::bad_alloc&) {
+    code = ERROR_OUTOFMEMORY;
+  }
+  if (code != 0) {
+    delete file;
+    Report(error, code);
+    return nullptr;
+  }
+  if (error) *error = 0;
+  return file;
+}
+
+CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatientInfo* patient,
+                                 CPhysicalMontage* montage, CCalibration* calibration, LONG* error) {
+  SetLastError(0);
+  if (path == nullptr || *path == '\0' || header == nullptr || patient == nullptr || montage == nullptr ||
+      calibration == nullptr) {
+    Report(error, ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!ValidateFName(ExtractFName(path))) {
+    Report(error, ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  char folderName[MAX_PATH] = {};
+  if (IsFolderBasedStorage(path, folderName)) {
+    if (!ValidateFName(ExtractLogicalFName(path))) {
+      Report(error, ERROR_INVALID_NAME);
+      return nullptr;
+    }
+    // The recording's own folder: under the volume folder of a storage tree, or else the folder that the
+    // path names for the file.
+    LPCSTR volume = ExtractDriveVolDir(path);
+    CString folder;
+    if (volume != nullptr) {
+      folder = CString(volume) + folderName;
+    } else {
+      folder = ExtractDriveDir(path);
+      folder.TrimRight("\\");
+    }
+    if (!IsPathExist(folder) && !CreateDirectory(folder, nullptr)) {
+      Report(error, ERROR_INVALID_NAME);
+      return nullptr;
+    }
+  }
+
+  CStdSigFile* file = nullptr;
+  bool filesMade = false;
+  LONG code = 0;
+  try {
+    CString base = ExtractDriveDirFName(path);
+    base.MakeUpper();
+    file = new CStdSigFile;
+    file->m_strFileName = base + ".SIG";
+    file->m_bCreated = TRUE;
+    OpenOrThrow(file->m_stsFile, base + ".STS", CFile::modeCreate | kWriterShare);
+    filesMade = true;
+    OpenOrThrow(file->m_sigFile, file->m_strFileName, CFile::modeCreate | kWriterShare);
+    file->m_stsFile.SetLength(kStsPresize);
+    file->m_pFileHeader = header;
+    file->m_pPatientInfo = patient;
+    file->m_pPhysicalMontage = montage;
+    file->m_pCalibration = calibration;
+    file->m_pSigCoDec = new CStdCoDec(montage->GetRecordingMontageAt(0));
+    file->m_pCache = new CStdSigFileCache(file, kCacheSize);
+    file->m_lNumRecords = 0;
+    file->m_lCurrentRecord = 0;
+    file->m_bChanged = TRUE;
+    file->Flush();
+  } catch (CException* e) {
+    code = CodeOf(e);
+  } catch (const std::bad_alloc&) {
+    code = ERROR_OUTOFMEMORY;
+  }
+  if (code != 0) {
+    CString sigPath = file ? file->m_strFileName : CString();
+    delete file;
+    if (filesMade) Delete(sigPath);
+    Report(error, code);
+    return nullptr;
+  }
+  if (error) *error = 0;
+  return file;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Flush and close
+
+void CStdSigFile::ReconcileWithSamples() {
+  ULONGLONG recordSize = m_pSigCoDec->GetCompRecSize();
+  m_lNumRecords = static_cast<LONG>(m_sigFile.GetLength() / recordSize);
+  LONG lastSample = static_cast<LONG>(m_pSigCoDec->GetSamplesRecord()) * m_lNumRecords - 1;
+  double period = 1.0 / GetTrueFrequency();
+  for (INT_PTR i = m_statusItems.GetSize() - 1; i >= 0; --i) {
+    CStatusItem* item = static_cast<CStatusItem*>(m_statusItems[i]);
+    if (item->GetBeginSample() > lastSample) {
+      DeleteStatusItemAt(static_cast<UINT>(i));
+    } else if (item->GetEndSample() > lastSample) {
+      item->SetSampleRange(item->GetBeginSample(), lastSample);
+      CSDateTime begin = item->GetBeginTime();
+      item->SetTimeRange(begin, begin + CSTimeSpan((lastSample - item->GetBeginSample()) * period));
+    }
+  }
+}
+
+void CStdSigFile::WriteStatusArchive() {
+  CString stsPath = m_strFileName.Left(m_strFileName.GetLength() - 4) + ".STS";
+  CIntStsFile::RewriteStsFile(m_stsFile, stsPath, kWriterShare, kStsVersion, m_pFileHeader, m_pPatientInfo,
+                              m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_lNumRecords, m_groups,
+                              m_statusItems);
+}
+
+int CStdSigFile::Flush() {
+  if (m_bReadOnly || !m_bChanged) return 1;
+  // A failed write-back has latched the I/O error; the reconciliation below covers it.
+  m_pCache->Flush();
+  try {
+    m_sigFile.Flush();
+  } catch (CException* e) {
+    e->Delete();
+    LatchIOError(static_cast<LONG>(GetLastError()));
+    return 0;
+  }
+  if (m_bIOError) ReconcileWithSamples();
+  WriteStatusArchive();
+  m_bChanged = FALSE;
+  return 1;
+}
+
+int CStdSigFile::Close() {
+  int result = 1;
+  if (!m_bReadOnly) {
+    // The handle ends here whatever happens, so a failed status write is told by the result only.
+    try {
+      result = Flush();
+    } catch (CException* e) {
+      e->Delete();
+      result = 0;
+    } catch (const std::bad_alloc&) {
+      result = 0;
+    }
+    if ((m_bCreated || m_bChanged) && m_stsFile.IsOpen()) {
+      try {
+        m_stsFile.SetLength(m_stsFile.GetPosition());
+      } catch (CException* e) {
+        e->Delete();
+      }
+    }
+  }
+  delete this;
+  return result;
+}
+
+LONGLONG CStdSigFile::GetFileSize() {
+  Flush();
+  return static_cast<LONGLONG>(m_stsFile.GetPosition()) +
+         static_cast<LONGLONG>(m_lNumRecords) * m_pSigCoDec->GetCompRecSize();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Record transfer
+
+void CStdSigFile::SeekRecord(DWORD record) {
+  ULONGLONG position = static_cast<ULONGLONG>(record) * m_pSigCoDec->GetCompRecSize();
+  if (m_sigFile.GetPosition() != position) m_sigFile.Seek(static_cast<LONGLONG>(position), CFile::begin);
+}
+
+void CStdSigFile::LatchIOError(LONG code) {
+  m_lIOError = code;
+  m_bIOError = TRUE;
+}
+
+template <class Body>
+int CStdSigFile::GuardTransfer(Body body) {
+  try {
+    return body();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (const std::bad_alloc&) {
+  }
+  LatchIOError(static_cast<LONG>(GetLastError()));
+  return 0;
+}
+
+int CStdSigFile::Load(DWORD record, CByteArray* bytes) {
+  WAVESTORE_ASSERT(record < static_cast<DWORD>(m_lNumRecords), kUnit);
+  if (m_bIOError) return 0;
+  return GuardTransfer([&] {
+    UINT size = m_pSigCoDec->GetCompRecSize();
+    if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
+    SeekRecord(record);
+    UINT got = m_sigFile.Read(bytes->GetData(), size);
+    if (got < size) {
+      // The sample file ends inside the record: the entry must not keep another record's bytes.
+      std::memset(bytes->GetData() + got, 0, size - got);
+      LatchIOError(ERROR_HANDLE_EOF);
+      return 0;
+    }
+    return 1;
+  });
+}
+
+int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
+  return GuardTransfer([&] {
+    UINT size = m_pSigCoDec->GetCompRecSize();
+    if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
+    SeekRecord(record);
+    m_sigFile.Write(bytes->GetData(), size);
+    // The record is written; now the space left. A local path has no drive, so its folder is asked.
+    CString volume = ExtractDrive(m_strFileName);
+    if (volume.IsEmpty()) volume = ExtractDriveDir(m_strFileName);
+    SetLastError(0);
+    ULARGE_INTEGER freeBytes{};
+    if (!KvtGetStorageDeviceFreeSpace(volume, freeBytes)) freeBytes.QuadPart = 0;
+    if (freeBytes.QuadPart < kMinFreeSpace) {
+      LONG code = static_cast<LONG>(GetLastError());
+      LatchIOError(code != 0 ? code : ERROR_DISK_FULL);
+      return 0;
+    }
+    return 1;
+  });
+}
+
+CByteArray* CStdSigFile::LookUpCurrent(int forWrite) {
+  CObject* entry = nullptr;
+  if (!m_pCache->LookUp(static_cast<DWORD>(m_lCurrentRecord), entry, forWrite)) return nullptr;
+  return static_cast<CByteArray*>(entry);
+}
+
+CRawSigRec* CStdSigFile::Scratch() {
+  if (m_pScratch == nullptr) m_pScratch = m_pSigCoDec->CreateCompatibleRawCapturon();
+  return m_pScratch;
+}
+
+CByteArray* CStdSigFile::ReadCurrent() {
+  return m_bIOError ? nullptr : LookUpCurrent(FALSE);
+}
+
+int CStdSigFile::Read(CByteArray* bytes) {
+  CByteArray* entry = ReadCurrent();
+  if (entry) bytes->Copy(*entry);
+  return entry ? 1 : 0;
+}
+
+int CStdSigFile::Read(CRawSigRec* record) {
+  CByteArray* entry = ReadCurrent();
+  if (entry) m_pSigCoDec->DeCompress(entry, record);
+  return entry ? 1 : 0;
+}
+
+int CStdSigFile::ReadFormatted(CFmtSigRec* record, bool asVolts) {
+  if (m_bIOError) return 0;
+  CRawSigRec* scratch = Scratch();
+  CByteArray* entry = ReadCurrent();
+  if (entry == nullptr) return 0;
+  m_pSigCoDec->DeCompress(entry, scratch);
+  if (asVolts)
+    m_pCalibration->CalibrateAsVolts(*scratch, *record);
+  else
+    m_pCalibration->Calibrate(*scratch, *record);
+  return 1;
+}
+
+int CStdSigFile::Read(CFmtSigRec* record) {
+  return ReadFormatted(record, false);
+}
+
+int CStdSigFile::ReadAsVolts(CFmtSigRec* record) {
+  return ReadFormatted(record, true);
+}
+
+int CStdSigFile::Write(CRawSigRec* record) {
+  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
+  if (!m_bIOError) {
+    CByteArray* entry = LookUpCurrent(TRUE);
+    if (entry != nullptr) {
+      m_pSigCoDec->Compress(record, entry);
+      if (m_lCurrentRecord == m_lNumRecords) ++m_lNumRecords;
+    }
+    m_bChanged = TRUE;
+  }
+  return m_bIOError ? 0 : 1;
+}
+
+int CStdSigFile::WriteFormatted(CFmtSigRec* record, bool asVolts) {
+  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
+  if (!m_bIOError) {
+    CByteArray* entry = LookUpCurrent(TRUE);
+    if (entry != nullptr) {
+      CRawSigRec* scratch = Scratch();
+      if (asVolts)
+        m_pCalibration->DecalibrateAsVolts(*record, *scratch);
+      else
+        m_pCalibration->Decalibrate(*record, *scratch);
+      m_pSigCoDec->Compress(scratch, entry);
+      if (m_lCurrentRecord == m_lNumRecords) ++m_lNumRecords;
+    }
+    m_bChanged = TRUE;
+  }
+  return m_bIOError ? 0 : 1;
+}
+
+int CStdSigFile::Write(CFmtSigRec* record) {
+  return WriteFormatted(record, false);
+}
+
+int CStdSigFile::WriteAsVolts(CFmtSigRec* record) {
+  return WriteFormatted(record, true);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Flags and recording objects
+
+void CStdSigFile::ReadOnlyViolation(int line) const {
+  KvtDumpStack();
+  KvtAssert(nullptr, kUnit, line);
+}
+
+const char* CStdSigFile::GetFileName() const { return m_strFileName; }
+int CStdSigFile::IsReadOnly() const { return m_bReadOnly; }
+void CStdSigFile::SetReadOnly() { m_bReadOnly = TRUE; }
+void CStdSigFile::ClearReadOnly() { m_bReadOnly = FALSE; }
+int CStdSigFile::IsChanged() const { return m_bChanged; }
+void CStdSigFile::SetChanged() { m_bChanged = TRUE; }
+void CStdSigFile::ClearChanged() { m_bChanged = FALSE; }
+int CStdSigFile::IsIOError() const { return m_bIOError; }
+void CStdSigFile::SetIOError() { m_bIOError = TRUE; }
+LONG CStdSigFile::GetIOError() const { return m_lIOError; }
+
+void CStdSigFile::ClearIOError() {
+  SetLastError(0);
+  m_sigFile.Abort();
+  // Entries not written back are dropped with the cache.
+  delete m_pCache;
+  m_pCache = nullptr;
+  try {
+    CFileException error;
+    if (m_sigFile.Open(m_strFileName, CFile::modeRead | CFile::shareExclusive, &error)) {
+      m_bIOError = FALSE;
+      m_lIOError = 0;
+    } else {
+      LatchIOError(error.m_lOsError);
+    }
+  } catch (CException* e) {
+    e->Delete();
+  }
+  m_pCache = new CStdSigFileCache(this, kCacheSize);
+}
+
+const CFileHeader* CStdSigFile::GetFileHeader() const { return m_pFileHeader; }
+const CPatientInfo* CStdSigFile::GetPatientInfo() const { return m_pPatientInfo; }
+const CPhysicalMontage* CStdSigFile::GetPhysicalMontage() const { return m_pPhysicalMontage; }
+const CCalibration* CStdSigFile::GetCalibration() const { return m_pCalibration; }
+const CSigCoDec* CStdSigFile::GetSigCoDec() const { return m_pSigCoDec; }
+
+// The handle takes the object (a read-only handle too: the change stays in memory) and deletes the old one.
+template <class T>
+void CStdSigFile::TakeObject(T*& member, T* object, int line) {
+  if (m_bReadOnly) ReadOnlyViolation(line);
+  if (member != object) delete member;
+  member = object;
+  m_bChanged = TRUE;
+}
+
+void CStdSigFile::SetFileHeader(CFileHeader* header) { TakeObject(m_pFileHeader, header, __LINE__); }
+void CStdSigFile::SetPatientInfo(CPatientInfo* patient) { TakeObject(m_pPatientInfo, patient, __LINE__); }
+void CStdSigFile::SetCalibration(CCalibration* calibration) { TakeObject(m_pCalibration, calibration, __LINE__); }
+
+namespace {
+// Channels of the first recording montage; 0 without a montage or without a recording montage.
+UINT RecordedChannels(const CPhysicalMontage* montage) {
+  if (montage == nullptr || montage->GetNumRecordingMontages() == 0) return 0;
+  return montage->GetRecordingMontageAt(0)->GetNumChannels();
+}
+}  // namespace
+
+void CStdSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
+  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
+  // The stored records keep their shape: the new montage must record as many channels.
+  WAVESTORE_ASSERT(RecordedChannels(montage) == RecordedChannels(m_pPhysicalMontage), kUnit);
+  UpdateNewPhyMtgToStsGrpsItms(montage);
+  if (m_pPhysicalMontage != montage) delete m_pPhysicalMontage;
+  m_pPhysicalMontage = montage;
+  m_bChanged = TRUE;
+}
+
+double CStdSigFile::GetTrueFrequency() const { return m_pCalibration->GetTrueFrequency(); }
+CRawSigRec* CStdSigFile::CreateCompatibleRawCapturon() const { return m_pSigCoDec->CreateCompatibleRawCapturon(); }
+CFmtSigRec* CStdSigFile::CreateCompatibleFmtCapturon() const { return m_pSigCoDec->CreateCompatibleFmtCapturon(); }
+UINT CStdSigFile::GetNumChannels() const { return m_pSigCoDec->GetNumChannels(); }
+UINT CStdSigFile::GetSamplesRecord() const { return m_pSigCoDec->GetSamplesRecord(); }
+UINT CStdSigFile::GetSamplesChannel(UINT channel) const { return m_pSigCoDec->GetSamplesChannel()[channel]; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Navigation
+
+LONG CStdSigFile::GetCurrentRecord() const { return m_lCurrentRecord; }
+LONG CStdSigFile::GetNumRecords() const { return m_lNumRecords; }
+int CStdSigFile::IsBOF() const { return m_lCurrentRecord == -1; }
+int CStdSigFile::IsEOF() const { return m_lCurrentRecord == m_lNumRecords; }
+void CStdSigFile::MoveTo(LONG record) { m_lCurrentRecord = record; }
+void CStdSigFile::MoveFirst() { MoveTo(0); }
+void CStdSigFile::MoveLast() { MoveTo(m_lNumRecords - 1); }
+
+void CStdSigFile::MoveNext() {
+  WAVESTORE_ASSERT(m_lCurrentRecord < m_lNumRecords, kUnit);
+  ++m_lCurrentRecord;
+}
+
+void CStdSigFile::MovePrev() {
+  WAVESTORE_ASSERT(m_lCurrentRecord >= 0, kUnit);
+  --m_lCurrentRecord;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Events and groups
+
+UINT CStdSigFile::GetNumStatusItems() const { return static_cast<UINT>(m_statusItems.GetSize()); }
+
+const CStatusItem* CStdSigFile::GetStatusItemAt(UINT index) const {
+  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
+  return static_cast<const CStatusItem*>(m_statusItems.GetAt(static_cast<INT_PTR>(index)));
+}
+
+void CStdSigFile::AddStatusItem(CStatusItem* item) {
+  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
+  m_statusItems.Insert(item);
+  m_bChanged = TRUE;
+}
+
+CObject* CStdSigFile::ElementForChange(CObArray& array, UINT index, int line) {
+  if (m_bReadOnly) ReadOnlyViolation(line);
+  WAVESTORE_ASSERT(index < static_cast<UINT>(array.GetSize()), kUnit);
+  return array.GetAt(static_cast<INT_PTR>(index));
+}
+
+void CStdSigFile::UpdateStatusItemAt(UINT index, const CStatusItem* item) {
+  auto* stored = static_cast<CStatusItem*>(ElementForChange(m_statusItems, index, __LINE__));
+  // Only what keeps the event's place in the order may change.
+  WAVESTORE_ASSERT(item->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
+  WAVESTORE_ASSERT(item->GetGroup() == stored->GetGroup(), kUnit);
+  WAVESTORE_ASSERT(item->GetBeginSample() == stored->GetBeginSample(), kUnit);
+  WAVESTORE_ASSERT(item->GetBeginTime() == stored->GetBeginTime(), kUnit);
+  WAVESTORE_ASSERT(item->GetEndSample() == stored->GetEndSample(), kUnit);
+  WAVESTORE_ASSERT(item->GetEndTime() == stored->GetEndTime(), kUnit);
+  WAVESTORE_ASSERT(CString(item->GetChannel()).CompareNoCase(stored->GetChannel()) == 0, kUnit);
+  if (item != stored) *stored = *item;
+  m_bChanged = TRUE;
+}
+
+void CStdSigFile::DeleteStatusItemAt(UINT index) {
+  CObject* item = ElementForChange(m_statusItems, index, __LINE__);
+  m_statusItems.RemoveAt(static_cast<INT_PTR>(index));
+  delete item;
+  m_bChanged = TRUE;
+}
+
+UINT CStdSigFile::GetNumGroups() const { return static_cast<UINT>(m_groups.GetSize()); }
+
+const CStatusGroup* CStdSigFile::GetGroupAt(UINT index) const {
+  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
+  return static_cast<const CStatusGroup*>(m_groups.GetAt(static_cast<INT_PTR>(index)));
+}
+
+void CStdSigFile::AddGroup(CStatusGroup* group) {
+  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
+  // After every group of lower or equal type: the groups of greater type move up one place.
+  INT_PTR place = m_groups.GetSize();
+  m_groups.SetSize(place + 1, 16);
+  while (place > 0 && static_cast<CStatusGroup*>(m_groups[place - 1])->GetGroupType() > group->GetGroupType()) {
+    m_groups[place] = m_groups[place - 1];
+    --place;
+  }
+  m_groups[place] = group;
+  m_bChanged = TRUE;
+}
+
+void CStdSigFile::UpdateGroupAt(UINT index, const CStatusGroup* group) {
+  auto* stored = static_cast<CStatusGroup*>(ElementForChange(m_groups, index, __LINE__));
+  WAVESTORE_ASSERT(group->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
+  WAVESTORE_ASSERT(group->GetGroupType() == stored->GetGroupType(), kUnit);
+  WAVESTORE_ASSERT(CString(group->GetGroupChannel()).CompareNoCase(stored->GetGroupChannel()) == 0, kUnit);
+  if (group != stored) *stored = *group;
+  m_bChanged = TRUE;
+}
+
+void CStdSigFile::DeleteGroupAt(UINT index) {
+  CObject* group = ElementForChange(m_groups, index, __LINE__);
+  for (INT_PTR i = m_statusItems.GetSize() - 1; i >= 0; --i) {
+    if (static_cast<CStatusItem*>(m_statusItems[i])->GetGroup() == group) DeleteStatusItemAt(static_cast<UINT>(i));
+  }
+  m_groups.RemoveAt(static_cast<INT_PTR>(index));
+  delete group;
+  m_bChanged = TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Operations on the files of a recording
+
+int CStdSigFile::IsValidFormat(const char* path) {
+  if (path == nullptr || *path == '\0') return 0;
+  CString extension = ExtractExt(path);
+  extension.MakeUpper();
+  return extension == ".SIG" ? 1 : 0;
+}
+
+int CStdSigFile::Delete(const char* path) {
+  CString base, extension, stsExtension;
+  if (!GetFileNameExtension(path, base, extension, stsExtension)) return 0;
+  if (!DeleteFile(base + extension)) return 0;
+  return DeleteStsFile(base + stsExtension) ? 1 : 0;
+}
+
+int CStdSigFile::Copy(const char* source, const char* destination, CProgressInfo* progress) {
+  CString sourceBase, destBase, extension, stsExtension;
+  if (!GetFileNameExtension(source, sourceBase, extension, stsExtension)) return 0;
+  if (!GetFileNameExtension(destination, destBase, extension, stsExtension)) return 0;
+  CString destSts = destBase + ".STS";
+  if (!CopyStsFile(sourceBase + ".STS", destSts, progress)) {
+    DeleteStsFile(destSts);
+    return 0;
+  }
+  if (!KvtCopyFile(sourceBase + ".SIG", destBase + ".SIG", progress, TRUE)) {
+    DeleteStsFile(destSts);
+    DeleteFile(destBase + ".SIG");
+    return 0;
+  }
+  return 1;
+}
+
+int CStdSigFile::Rename(const char* oldPath, const char* newPath) {
+  CString oldBase, newBase, extension, stsExtension;
+  if (!GetFileNameExtension(oldPath, oldBase, extension, stsExtension)) return 0;
+  if (!GetFileNameExtension(newPath, newBase, extension, stsExtension)) return 0;
+  if (!RenameStsFile(oldBase + ".STS", newBase + ".STS")) return 0;
+  if (!MoveFile(oldBase + ".SIG", newBase + ".SIG")) {
+    RenameStsFile(newBase + ".STS", oldBase + ".STS");
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// Names of the video companions of a recording.
+struct DVNames {
+  bool folderBased = false;
+  CString index;   // frame index
+  CString stream;  // MPEG stream
+  CString avi;     // pattern of the AVI files of a folder-based recording
+};
+
+DVNames DVNamesOf(const char* path) {
+  DVNames names;
+  names.folderBased = IsFolderBasedStorage(path, nullptr) != 0;
+  if (names.folderBased) {
+    CString folder = ExtractDriveDir(path);
+    names.index.Format("%s%s\\%s%s", (LPCSTR)folder, "DV", "DV", ".MPX");
+    names.stream.Format("%s%s\\%s%s", (LPCSTR)folder, "DV", "DV", ".MPG");
+    names.avi.Format("%s%s\\*%s", (LPCSTR)folder, "DV", ".AVI");
+  } else {
+    CString base = ExtractDriveDirFName(path);
+    names.index.Format("%s%s", (LPCSTR)base, ".MPX");
+    names.stream.Format("%s%s", (LPCSTR)base, ".MPG");
+  }
+  return names;
+}
+
+// The sizes of the files matching the pattern, summed; `any` stops at the first.
+ULONGLONG SumOfMatches(LPCSTR pattern, bool any) {
+  ULONGLONG total = 0;
+  WIN32_FIND_DATA found;
+  HANDLE search = FindFirstFile(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    total += (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    if (any) {
+      total = total ? total : 1;
+      break;
+    }
+  } while (FindNextFile(search, &found));
+  FindClose(search);
+  return total;
+}
+
+}  // namespace
+
+ULONGLONG CStdSigFile::GetDVIdxSize(const char* path) {
+  if (path == nullptr) return 0;
+  return KvtGetFileSize(DVNamesOf(path).index);
+}
+
+ULONGLONG CStdSigFile::GetDVSize(const char* path) {
+  if (path == nullptr) return 0;
+  DVNames names = DVNamesOf(path);
+  if (!KvtCheckFileExist(names.index)) return 0;
+  if (!names.folderBased || KvtCheckFileExist(names.stream)) return KvtGetFileSize(names.stream);
+  return SumOfMatches(names.avi, false);
+}
+
+int CStdSigFile::HasDV(const char* path) {
+  if (path == nullptr) return 0;
+  DVNames names = DVNamesOf(path);
+  if (!KvtCheckFileExist(names.index)) return 0;
+  if (KvtCheckFileExist(names.stream)) return 1;
+  return names.folderBased && SumOfMatches(names.avi, true) != 0 ? 1 : 0;
+}
+
+CSigQuickInfo* CStdSigFile::GetFileQuickInfo(const char* path, LONG* error) {
+  SetLastError(0);
+  if (path == nullptr || *path == '\0') {
+    Report(error, ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  CSigQuickInfo* info = nullptr;
+  CFileHeader* header = nullptr;
+  CPatientInfo* patient = nullptr;
+  LONG code = 0;
+  try {
+    info = new CSigQuickInfo;
+    CString base = ExtractDriveDirFName(path);
+    base.MakeUpper();
+    CFile sts;
+    OpenOrThrow(sts, base + ".STS", kReaderShare);
+    std::vector<BYTE> bytes = ReadWholeFile(sts);
+    ULONGLONG total = sts.GetLength();
+    CMemFile memory(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&memory, CArchive::load, 4096);
+    ReadVersion(ar);
+    header = ReadTyped<CFileHeader>(ar);
+    patient = ReadTyped<CPatientInfo>(ar);
+    ar.Close();
+    if (header == nullptr || patient == nullptr) AfxThrowArchiveException(CArchiveException::genericException);
+    info->m_strPath = path;
+    info->m_strLastName = patient->GetLastName();
+    info->m_strFirstName = patient->GetFirstName();
+    info->m_strPatientId1 = patient->GetPatientId1();
+    info->m_strPatientId2 = patient->GetPatientId2();
+    info->m_dtCreation = header->GetCreationDateTime();
+    info->m_ullVideoSize = GetDVSize(path);
+    info->m_ullTotalSize = total + KvtGetFileSize(path);
+  } catch (CException* e) {
+    code = CodeOf(e);
+  } catch (const std::bad_alloc&) {
+    code = ERROR_OUTOFMEMORY;
+  }
+  delete header;
+  delete patient;
+  if (code != 0) {
+    delete info;
+    Report(error, code);
+    return nullptr;
+  }
+  if (error) *error = 0;
+  return info;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+CStdSigFileCache::CStdSigFileCache(CStdSigFile* file, UINT size)
+    : CCacheDWordToOb(size, RUNTIME_CLASS(CByteArray)), m_pFile(file) {}
+
+CStdSigFileCache::~CStdSigFileCache() = default;
+
+int CStdSigFileCache::Load(DWORD key, CObject* object) {
+  return m_pFile->Load(key, static_cast<CByteArray*>(object));
+}
+
+int CStdSigFileCache::Save(DWORD key, CObject* object) {
+  return m_pFile->Save(key, static_cast<CByteArray*>(object));
+}

@@ -1,0 +1,310 @@
+// The format factory of CSigFile with the native format behind it.
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commons/tests/testfolder.h"
+#include "montagetest.h"
+#include "platform/base/file.h"
+#include "platform/base/lasterror.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/windowdefs.h"
+#include "sigfixture.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+
+namespace {
+
+const CSDateTime kCreated(2024, 3, 10, 8, 0, 0, 0);
+
+// Texts of the failure box, for a path.
+std::string BoxText(const std::string& path, const std::string& reason) {
+  return "Es ist ein Fehler mit  der Datei\n" + path + "\noder der zugeh\xF6rigen Datei\n\n" + reason + " aufgetreten.";
+}
+const std::string kNotFound = "The system cannot find the file specified.\r\n";
+const std::string kUnknownFormat =
+    "Es wurde versucht eine Datei mit ung\xFCltigem\noder unbekanntem Format zu \xF6" "ffnen.";
+
+std::vector<std::string> BoxTexts() {
+  std::vector<std::string> out;
+  for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) out.emplace_back(box.text.GetString());
+  return out;
+}
+
+class SigFactory : public wstest::ReportCounting {
+ protected:
+  void SetUp() override {
+    ReportCounting::SetUp();
+    uitest::StartToolkit();
+    uitest::TakeMessageBoxes();
+  }
+  void TearDown() override {
+    uitest::ClearScripts();
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    ReportCounting::TearDown();
+  }
+  std::string At(const std::string& name) const { return folder_ / name; }
+  // A native recording of 2 records, created now through the factory; its latest range event ends this many
+  // seconds after its creation (none when negative).
+  void MakeRecording(const std::string& name, double rangeEnd = -1) {
+    LONG code = -5;
+    CSigFile* file = CSigFile::Create(At(name).c_str(), new CFileHeader("Test", "Haus", 1, kCreated),
+                                      new CPatientInfo, wstest::MakeMontage(2, 128),
+                                      wstest::MakeCalibration(2, 128), 1, &code);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(wstest::AppendRecords(file, 2));
+    if (rangeEnd >= 0) {
+      auto* notes = new CStatusGroup(StsGroupId::kAnnotation, "Notiz", "", 3, 0, 1, static_cast<UINT>(-1), "", 0,
+                                     7, 1, 0);
+      file->AddGroup(notes);
+      file->AddStatusItem(new CStatusItem(notes, 0, kCreated, 10, kCreated + CSTimeSpan(10), "", "a", "", 0, 1));
+      file->AddStatusItem(new CStatusItem(notes, 5, kCreated, 20, kCreated + CSTimeSpan(rangeEnd), "", "b", "",
+                                          0, 1));
+    }
+    ASSERT_EQ(file->Close(), 1);
+  }
+
+  TestFolder folder_;
+};
+
+TEST_F(SigFactory, FormatOfAPath) {
+  WriteFileBytes(At("server.sig"), "SSTARSIG and more");  // the outside server's mark: no such format here
+  WriteFileBytes(At("OLD.EEG"), "legacy recording");
+  WriteFileBytes(At("notes.txt"), "text");
+  MakeRecording("REC.SIG");
+  struct Case {
+    const char* what;
+    std::string path;
+    UINT format;
+  } cases[] = {
+      {"null", "", 0},
+      {"missing .SIG", At("MISSING.SIG"), 1},
+      {"native recording", At("REC.SIG"), 1},
+      {"native, any case", At("rec.sig"), 1},
+      {".sig with the outside server's mark", At("server.sig"), 1},
+      {"status file", At("REC.STS"), 0},
+      {".EEG of no known format", At("OLD.EEG"), 0},
+      {"text file", At("notes.txt"), 0},
+      {"no extension", At("REC"), 0},
+  };
+  EXPECT_EQ(GetSigFileFormat(nullptr), 0u);
+  EXPECT_EQ(CSigFile::IsValidFormat(nullptr), 0);
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetSigFileFormat(c.path.c_str()), c.format) << c.what;
+    EXPECT_EQ(CSigFile::IsValidFormat(c.path.c_str()), c.format != 0 ? 1 : 0) << c.what;
+  }
+}
+
+TEST_F(SigFactory, OpenOfAMissingRecordingReportsTheSecondAttempt) {
+  LONG code = -5;
+  EXPECT_EQ(CSigFile::Open(At("MISSING.SIG").c_str(), 0, &code, 0), nullptr);
+  EXPECT_EQ(code, ERROR_FILE_NOT_FOUND);
+
+  // The status file exists but another program writes it: the read-write attempt fails with a sharing
+  // violation, the read-only one finds no sample file, and that second code is the one reported.
+  WriteFileBytes(At("HALF.STS"), "status");
+  CFile writer;
+  ASSERT_TRUE(writer.Open(At("HALF.STS").c_str(), CFile::modeReadWrite | CFile::shareDenyWrite));
+  LONG firstAlone = -5;
+  EXPECT_EQ(CStdSigFile::Open(At("HALF.SIG").c_str(), 0, &firstAlone), nullptr);
+  EXPECT_EQ(firstAlone, ERROR_SHARING_VIOLATION);
+  code = -5;
+  EXPECT_EQ(CSigFile::Open(At("HALF.SIG").c_str(), 0, &code, 0), nullptr);
+  EXPECT_EQ(code, ERROR_FILE_NOT_FOUND);
+  // Asked read-only, there is one attempt only; it reports the same.
+  code = -5;
+  EXPECT_EQ(CSigFile::Open(At("HALF.SIG").c_str(), 1, &code, 0), nullptr);
+  EXPECT_EQ(code, ERROR_FILE_NOT_FOUND);
+  writer.Close();
+  // With an error pointer nothing was shown.
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // Without one, the failure is shown once.
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(CSigFile::Open(At("MISSING.SIG").c_str(), 0, nullptr, 0), nullptr);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(At("MISSING.SIG"), kNotFound)});
+}
+
+TEST_F(SigFactory, OpenFallsBackToReadOnlyWhenAnotherProgramWrites) {
+  MakeRecording("REC.SIG");
+  CFile writer;
+  ASSERT_TRUE(writer.Open(At("REC.SIG").c_str(), CFile::modeReadWrite | CFile::shareDenyWrite));
+  LONG code = -5;
+  CSigFile* file = CSigFile::Open(At("REC.SIG").c_str(), 0, &code, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(file->IsReadOnly(), 1);
+  EXPECT_EQ(file->GetNumRecords(), 2);
+  file->Close();
+  writer.Close();
+
+  file = CSigFile::Open(At("REC.SIG").c_str(), 0, &code, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->IsReadOnly(), 0);
+  file->Close();
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SigFactory, OpenOfAPathOfNoKnownFormat) {
+  WriteFileBytes(At("notes.txt"), "text");
+  LONG code = -5;
+  EXPECT_EQ(CSigFile::Open(At("notes.txt").c_str(), 0, &code, 0), nullptr);
+  EXPECT_EQ(code, ERROR_BAD_FORMAT);
+  EXPECT_TRUE(BoxTexts().empty());
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(CSigFile::Open(At("notes.txt").c_str(), 0, nullptr, 0), nullptr);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(At("notes.txt"), kUnknownFormat)});
+}
+
+TEST_F(SigFactory, OpenWithinADay) {
+  MakeRecording("DAY.SIG", 86400);
+  MakeRecording("LONG.SIG", 86401);
+  MakeRecording("NONE.SIG");
+  struct Case {
+    const char* name;
+    int within24h;
+    LONG code;
+  } cases[] = {
+      {"DAY.SIG", 1, 0},
+      {"LONG.SIG", 1, 24},
+      {"LONG.SIG", 0, 0},
+      {"NONE.SIG", 1, 0},
+  };
+  for (const Case& c : cases) {
+    LONG code = -5;
+    CSigFile* file = CSigFile::Open(At(c.name).c_str(), 0, &code, c.within24h);
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(file != nullptr, c.code == 0) << c.name;
+    if (file) {
+      EXPECT_EQ(file->IsReadOnly(), 0) << c.name;
+      file->Close();
+    }
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+  // The handle of the long recording was closed: it opens again read-write.
+  CSigFile* again = CSigFile::Open(At("LONG.SIG").c_str(), 0, nullptr, 0);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->IsReadOnly(), 0);
+  again->Close();
+
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(CSigFile::Open(At("LONG.SIG").c_str(), 0, nullptr, 1), nullptr);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(
+                            At("LONG.SIG"), "Die Dateidauer \xFC" "bersteigt das Limit von 24 Stunden!")});
+}
+
+TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
+  struct Case {
+    UINT format;
+    LONG code;
+    int reports;
+  } cases[] = {
+      {3, ERROR_BAD_FORMAT, 1},  // Nihon Kohden recordings are only read
+      {4, 1, 0},                 // nor BMSI ones, which are refused without a report
+      {2, ERROR_BAD_FORMAT, 1},  // legacy DOS and outside-server recordings: no writer in this build
+      {5, ERROR_BAD_FORMAT, 1},
+      {0, ERROR_BAD_FORMAT, 1},
+      {6, ERROR_BAD_FORMAT, 1},
+  };
+  for (const Case& c : cases) {
+    Reports() = 0;
+    auto header = std::make_unique<CFileHeader>();
+    auto patient = std::make_unique<CPatientInfo>();
+    std::unique_ptr<CPhysicalMontage> montage(wstest::MakeMontage(2, 128));
+    std::unique_ptr<CCalibration> calibration(wstest::MakeCalibration(2, 128));
+    SetLastError(0);
+    LONG code = -5;
+    EXPECT_EQ(CSigFile::Create(At("NEW.SIG").c_str(), header.get(), patient.get(), montage.get(),
+                               calibration.get(), c.format, &code),
+              nullptr);
+    EXPECT_EQ(code, c.code) << c.format;
+    EXPECT_EQ(Reports(), c.reports) << c.format;
+    if (c.format == 4) {
+      EXPECT_EQ(GetLastError(), 1u);
+    }
+    EXPECT_FALSE(PathExists(At("NEW.SIG")) || PathExists(At("NEW.STS"))) << c.format;
+  }
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // The native format is made, and its handle owns the objects.
+  LONG code = -5;
+  CSigFile* file = CSigFile::Create(At("NEW.SIG").c_str(), new CFileHeader, new CPatientInfo,
+                                    wstest::MakeMontage(2, 128), wstest::MakeCalibration(2, 128), 1, &code);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(file->Close(), 1);
+  EXPECT_TRUE(PathExists(At("NEW.SIG")) && PathExists(At("NEW.STS")));
+
+  // Without an error pointer a failed create is shown; a refused format number too.
+  Reports() = 0;
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(CSigFile::Create(At("BAD.SIG").c_str(), nullptr, nullptr, nullptr, nullptr, 3, nullptr), nullptr);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{BoxText(At("BAD.SIG"), kUnknownFormat)});
+  EXPECT_EQ(Reports(), 1);
+}
+
+TEST_F(SigFactory, DeleteCopyAndRenameGoToTheNativeFormat) {
+  MakeRecording("A.SIG");
+  WriteFileBytes(At("A.001"), "companion");
+  const std::string sig = ReadFileBytes(At("A.SIG"));
+  const std::string sts = ReadFileBytes(At("A.STS"));
+
+  // The same path but for case: refused without touching the disk.
+  EXPECT_EQ(CSigFile::Copy(At("A.SIG").c_str(), At("a.sig").c_str(), nullptr), 0);
+  EXPECT_EQ(ReadFileBytes(At("A.SIG")), sig);
+  EXPECT_EQ(ReadFileBytes(At("A.STS")), sts);
+
+  EXPECT_EQ(CSigFile::Copy(At("A.SIG").c_str(), At("B.SIG").c_str(), nullptr), 1);
+  EXPECT_EQ(ReadFileBytes(At("B.SIG")), sig);
+  EXPECT_EQ(ReadFileBytes(At("B.STS")), sts);
+  EXPECT_EQ(ReadFileBytes(At("B.001")), "companion");
+
+  EXPECT_EQ(CSigFile::Rename(At("B.SIG").c_str(), At("C.SIG").c_str()), 1);
+  EXPECT_FALSE(PathExists(At("B.SIG")) || PathExists(At("B.STS")) || PathExists(At("B.001")));
+  EXPECT_EQ(ReadFileBytes(At("C.SIG")), sig);
+  EXPECT_EQ(ReadFileBytes(At("C.001")), "companion");
+
+  EXPECT_EQ(CSigFile::Delete(At("C.SIG").c_str()), 1);
+  EXPECT_FALSE(PathExists(At("C.SIG")) || PathExists(At("C.STS")) || PathExists(At("C.001")));
+
+  // Paths of no known format are not touched.
+  WriteFileBytes(At("notes.txt"), "text");
+  EXPECT_EQ(CSigFile::Copy(At("notes.txt").c_str(), At("copy.txt").c_str(), nullptr), 0);
+  EXPECT_EQ(CSigFile::Rename(At("notes.txt").c_str(), At("moved.txt").c_str()), 0);
+  EXPECT_EQ(CSigFile::Delete(At("notes.txt").c_str()), 0);
+  EXPECT_TRUE(PathExists(At("notes.txt")));
+  EXPECT_FALSE(PathExists(At("copy.txt")) || PathExists(At("moved.txt")));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(SigFactory, QuickInfoAndVideoOfTheNativeFormatOnly) {
+  MakeRecording("A.SIG");
+  WriteFileBytes(At("A.MPX"), "index");
+  WriteFileBytes(At("A.MPG"), "0123456789");
+  LONG code = -5;
+  std::unique_ptr<CSigQuickInfo> info(CSigFile::GetFileQuickInfo(At("A.SIG").c_str(), &code));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_STREQ(info->m_strPath, At("A.SIG").c_str());
+  EXPECT_EQ(info->m_dtCreation, kCreated);
+  EXPECT_EQ(info->m_ullVideoSize, 10u);
+  EXPECT_EQ(CSigFile::GetDVSize(At("A.SIG").c_str()), 10u);
+  EXPECT_EQ(CSigFile::GetDVIdxSize(At("A.SIG").c_str()), 5u);
+  EXPECT_EQ(CSigFile::HasDV(At("A.SIG").c_str()), 1);
+
+  // A path of no known format: no summary, the error untouched, no video.
+  WriteFileBytes(At("notes.txt"), "text");
+  WriteFileBytes(At("notes.MPX"), "index");
+  WriteFileBytes(At("notes.MPG"), "0123456789");
+  code = 12345;
+  EXPECT_EQ(CSigFile::GetFileQuickInfo(At("notes.txt").c_str(), &code), nullptr);
+  EXPECT_EQ(code, 12345);
+  EXPECT_EQ(CSigFile::GetDVSize(At("notes.txt").c_str()), 0u);
+  EXPECT_EQ(CSigFile::GetDVIdxSize(At("notes.txt").c_str()), 0u);
+  EXPECT_EQ(CSigFile::HasDV(At("notes.txt").c_str()), 0);
+}
+
+}  // namespace

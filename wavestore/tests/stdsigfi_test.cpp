@@ -1,0 +1,549 @@
+#include "wavestore/files/stdsigfi.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "montagetest.h"
+#include "platform/base/archive.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/lasterror.h"
+#include "commons/extdirw.h"
+#include "sigfixture.h"
+#include "wavestore/files/intstsfile.h"
+#include "wavestore/files/sigcodec.h"
+#include "wavestore/model/stsitm.h"
+
+using namespace wstest;
+
+namespace {
+
+class NativeFile : public ReportCounting {
+ protected:
+  void SetUp() override {
+    ReportCounting::SetUp();
+  }
+  void TearDown() override {
+    platform::SetDiskSpaceQuery({});
+    ReportCounting::TearDown();
+  }
+  std::string Sig() const { return dir_ / "TEST.SIG"; }
+  std::string Sts() const { return dir_ / "TEST.STS"; }
+  std::string Path() const { return dir_ / "test.sig"; }
+
+  TempFolder dir_;
+};
+
+// Reads the status archive of the file and tells how many bytes it takes and its record count.
+struct ArchiveInfo {
+  ULONGLONG length = 0;
+  LONG records = -1;
+};
+ArchiveInfo ReadArchive(const std::string& stsPath) {
+  std::ifstream in(stsPath, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CMemFile memory(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+  CArchive ar(&memory, CArchive::load);
+  CFileHeader* header = nullptr;
+  CPatientInfo* patient = nullptr;
+  CSigCoDec* codec = nullptr;
+  CCalibration* calibration = nullptr;
+  CPhysicalMontage* montage = nullptr;
+  CObArray groups;
+  CStatusItemArray items;
+  ArchiveInfo info;
+  CIntStsFile::LoadStsArchive(ar, 2, RUNTIME_CLASS(CSigCoDec), header, patient, codec, calibration, montage,
+                              info.records, groups, items);
+  ar.Close();
+  info.length = memory.GetPosition();
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) delete items[i];
+  for (INT_PTR i = 0; i < groups.GetSize(); ++i) delete groups[i];
+  delete header;
+  delete patient;
+  delete codec;
+  delete calibration;
+  delete montage;
+  return info;
+}
+
+void SetVersion(const std::string& stsPath, WORD version) {
+  std::fstream file(stsPath, std::ios::binary | std::ios::in | std::ios::out);
+  char bytes[2] = {static_cast<char>(version & 0xFF), static_cast<char>(version >> 8)};
+  file.write(bytes, 2);
+}
+
+TEST_F(NativeFile, CreatePresizesStatusAndCloseCutsItToTheArchive) {
+  LONG error = -5;
+  CStdSigFile* file = CreateRecording(Path(), 3, &error);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(SizeOf(Sig()), 0u);
+  EXPECT_EQ(SizeOf(Sts()), 524288u);
+  EXPECT_EQ(ReadArchive(Sts()).records, 0);
+  CString expectedName = CString(ExtractDriveDirFName(Path().c_str())).MakeUpper() + ".SIG";
+  EXPECT_STREQ(file->GetFileName(), expectedName);
+
+  const UINT recordSize = file->GetSigCoDec()->GetCompRecSize();
+  EXPECT_EQ(recordSize, 8u + 2 * 3 * 64);
+  ASSERT_TRUE(AppendRecords(file, 10));
+  EXPECT_EQ(file->GetNumRecords(), 10);
+  EXPECT_EQ(file->Close(), 1);
+
+  EXPECT_EQ(SizeOf(Sig()), 10u * recordSize);
+  ArchiveInfo archive = ReadArchive(Sts());
+  EXPECT_EQ(archive.records, 10);
+  EXPECT_EQ(SizeOf(Sts()), archive.length);
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(NativeFile, OpenTakesStatusVersionsUpToTwo) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 2));
+  ASSERT_EQ(file->Close(), 1);
+  for (WORD version : {0, 1, 2, 3}) {
+    SCOPED_TRACE(version);
+    SetVersion(Sts(), version);
+    LONG error = -5;
+    CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, &error);
+    if (version <= 2) {
+      ASSERT_NE(opened, nullptr);
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(opened->GetNumRecords(), 2);
+      opened->Close();
+    } else {
+      EXPECT_EQ(opened, nullptr);
+      EXPECT_EQ(error, 11);
+      EXPECT_EQ(GetLastError(), 11u);
+    }
+  }
+}
+
+TEST_F(NativeFile, RecordsEventsAndGroupsComeBackAfterReopening) {
+  CStdSigFile* file = CreateRecording(Path(), 2);
+  ASSERT_NE(file, nullptr);
+  // 40 records run through the 32-entry cache, so most reach the sample file by write-backs.
+  ASSERT_TRUE(AppendRecords(file, 40));
+  auto* annotations = new CStatusGroup("99E65CBA-9E82-417A-90A7-B398116464A2", "Annotation", "", 3, 0, 0,
+                                       static_cast<UINT>(-1), "", 0, 7, 1, 0);
+  auto* start = new CStatusGroup("6F80B696-F252-4D4E-8B70-CCBBA0AB2374", "Start", "", 0, 0, 0,
+                                 static_cast<UINT>(-1), "", 0, 7, 1, 0);
+  file->AddGroup(annotations);
+  file->AddGroup(start);  // type 0 goes before type 3
+  file->AddStatusItem(new CStatusItem(annotations, 300, CSDateTime(), 300, CSDateTime(), "", "b", "", 0, 1));
+  file->AddStatusItem(new CStatusItem(start, 0, CSDateTime(), 0, CSDateTime(), "", "a", "", 0, 1));
+  ASSERT_EQ(file->Close(), 1);
+
+  LONG error = -5;
+  CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, &error);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_TRUE(opened->IsReadOnly());
+  ASSERT_EQ(opened->GetNumRecords(), 40);
+  // Reading adds the hidden sample-section group behind the others.
+  ASSERT_EQ(opened->GetNumGroups(), 3u);
+  EXPECT_EQ(opened->GetGroupAt(0)->GetGroupType(), 0u);
+  EXPECT_EQ(opened->GetGroupAt(1)->GetGroupType(), 3u);
+  ASSERT_EQ(opened->GetNumStatusItems(), 2u);
+  EXPECT_STREQ(opened->GetStatusItemAt(0)->GetName(), "a");
+  EXPECT_EQ(opened->GetStatusItemAt(1)->GetGroup(), opened->GetGroupAt(1));
+
+  CRawSigRec* raw = opened->CreateCompatibleRawCapturon();
+  CFmtSigRec* fmt = opened->CreateCompatibleFmtCapturon();
+  for (LONG r : {39, 0, 17, 38, 1}) {
+    opened->MoveTo(r);
+    ASSERT_EQ(opened->Read(raw), 1);
+    EXPECT_TRUE(RecordIs(*raw, r)) << r;
+    EXPECT_EQ(opened->GetCurrentRecord(), r);
+  }
+  opened->MoveTo(5);
+  ASSERT_EQ(opened->Read(fmt), 1);
+  EXPECT_NEAR(fmt->GetAt(1, 3), opened->GetCalibration()->AdToWorld(1, FixtureRecording::Sample(5, 1, 3)), 1e-6);
+  CByteArray bytes;
+  ASSERT_EQ(opened->Read(&bytes), 1);
+  EXPECT_EQ(bytes.GetSize(), static_cast<INT_PTR>(opened->GetSigCoDec()->GetCompRecSize()));
+  delete raw;
+  delete fmt;
+  EXPECT_EQ(opened->Close(), 1);
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
+  CStdSigFile* file = CreateRecording(Path(), 1);
+  ASSERT_NE(file, nullptr);
+  auto* group = new CStatusGroup("725824B1-4822-40CA-A017-F4B7E4D06D28", "HV", "", 5, 0, 1,
+                                 static_cast<UINT>(-1), "", 0, 7, 1, 0);
+  file->AddGroup(group);
+  const CSDateTime t0 = CSDateTime() + CSTimeSpan(1000.0);
+  auto timeOf = [&](LONG sample) { return t0 + CSTimeSpan(sample / 256.0); };
+  file->AddStatusItem(new CStatusItem(group, 100, timeOf(100), 200, timeOf(200), "", "inside", "", 0, 1));
+  file->AddStatusItem(new CStatusItem(group, 400, timeOf(400), 500, timeOf(500), "", "cut", "", 0, 1));
+  file->AddStatusItem(new CStatusItem(group, 450, timeOf(450), 460, timeOf(460), "", "gone", "", 0, 1));
+  ASSERT_TRUE(AppendRecords(file, 8));
+  const UINT recordSize = file->GetSigCoDec()->GetCompRecSize();
+  ASSERT_EQ(file->Close(), 1);
+  ASSERT_EQ(SizeOf(Sig()), 8u * recordSize);
+
+  // The sample file loses the second half of record 7.
+  std::filesystem::resize_file(Sig(), 7 * recordSize + recordSize / 2);
+  file = CStdSigFile::Open(Path().c_str(), 0, nullptr);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->GetNumRecords(), 8);
+  // Reading that record stops short: the I/O error latches and nothing is served.
+  file->MoveTo(7);
+  CRawSigRec* record = file->CreateCompatibleRawCapturon();
+  EXPECT_EQ(file->Read(record), 0);
+  EXPECT_TRUE(file->IsIOError());
+  EXPECT_EQ(file->GetIOError(), ERROR_HANDLE_EOF);
+  file->MoveTo(6);
+  EXPECT_EQ(file->Read(record), 0);
+  delete record;
+  record = nullptr;
+
+  file->SetChanged();
+  EXPECT_EQ(file->Flush(), 1);
+  EXPECT_EQ(file->GetNumRecords(), 7);
+  ASSERT_EQ(file->GetNumStatusItems(), 2u);
+  const CStatusItem* inside = file->GetStatusItemAt(0);
+  EXPECT_EQ(inside->GetEndSample(), 200);
+  const CStatusItem* cut = file->GetStatusItemAt(1);
+  EXPECT_EQ(cut->GetBeginSample(), 400);
+  EXPECT_EQ(cut->GetEndSample(), 447);
+  EXPECT_NEAR(double(cut->GetEndTime() - cut->GetBeginTime()), 47.0 / 256, 1e-9);
+
+  // Clearing the error opens the sample file again for reading: records read, write-backs fail.
+  file->ClearIOError();
+  EXPECT_FALSE(file->IsIOError());
+  record = file->CreateCompatibleRawCapturon();
+  file->MoveTo(3);
+  EXPECT_EQ(file->Read(record), 1);
+  EXPECT_TRUE(RecordIs(*record, 3));
+  EXPECT_EQ(file->Write(record), 1);
+  EXPECT_EQ(file->Flush(), 1);
+  EXPECT_TRUE(file->IsIOError());
+  delete record;
+  EXPECT_EQ(file->Close(), 1);
+
+  CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->GetNumRecords(), 7);
+  EXPECT_EQ(opened->GetNumStatusItems(), 2u);
+  opened->Close();
+}
+
+TEST_F(NativeFile, FreeSpaceBelowTwoMegabytesLatchesDiskFull) {
+  struct Case {
+    ULONGLONG free;
+    LONG error;
+  } cases[] = {{1 << 20, 112}, {3 << 20, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.free);
+    ULONGLONG free = c.free;
+    platform::SetDiskSpaceQuery([free](const std::string&, platform::DiskSpace* space) -> DWORD {
+      *space = {free, 1ULL << 40, free};
+      return ERROR_SUCCESS;
+    });
+    SetLastError(ERROR_FILE_NOT_FOUND);  // a stale code must not pass for the cause
+    CStdSigFile* file = CreateRecording(Path());
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(AppendRecords(file, 1));
+    EXPECT_EQ(file->Flush(), 1);
+    EXPECT_EQ(file->GetIOError(), c.error);
+    EXPECT_EQ(file->IsIOError(), c.error != 0);
+    // The record whose write-back tripped the check is on disk and counted.
+    EXPECT_EQ(SizeOf(Sig()), file->GetSigCoDec()->GetCompRecSize());
+    EXPECT_EQ(file->GetNumRecords(), 1);
+    CRawSigRec* record = file->CreateCompatibleRawCapturon();
+    file->MoveTo(0);
+    EXPECT_EQ(file->Read(record), c.error ? 0 : 1);
+    file->MoveTo(1);
+    EXPECT_EQ(file->Write(record), c.error ? 0 : 1);
+    delete record;
+    file->Close();
+    platform::SetDiskSpaceQuery({});
+  }
+}
+
+// A second process follows the recording while this one's child writes it: every open sees a whole
+// status archive and whole records with the right content, and the count never goes back.
+TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const LONG total = 120;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);
+    close(ready[0]);
+    close(go[1]);
+    CStdSigFile* file = CreateRecording(Path(), 4);
+    char byte = file ? 1 : 0;
+    if (write(ready[1], &byte, 1) != 1 || !file) _exit(2);
+    if (read(go[0], &byte, 1) != 1) _exit(3);
+    for (LONG written = 0; written < total; written += 3) {
+      if (!AppendRecords(file, 3) || file->Flush() != 1) _exit(4);
+    }
+    _exit(file->Close() == 1 ? 0 : 5);
+  }
+  close(ready[1]);
+  close(go[0]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 1);
+
+  // While the writer holds the files, a second writer is refused; a reader is let in.
+  LONG error = 0;
+  EXPECT_EQ(CStdSigFile::Open(Path().c_str(), 0, &error), nullptr);
+  EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
+  ASSERT_EQ(write(go[1], &byte, 1), 1);
+
+  LONG lastCount = 0;
+  int opens = 0, status = 0;
+  bool done = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+  CRawSigRec* record = nullptr;
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    done = waitpid(child, &status, WNOHANG) == child;
+    CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 1, &error);
+    ASSERT_NE(reader, nullptr) << "open " << opens << " failed with " << error;
+    ++opens;
+    LONG count = reader->GetNumRecords();
+    EXPECT_GE(count, lastCount);
+    lastCount = count;
+    if (!record) record = reader->CreateCompatibleRawCapturon();
+    for (LONG r = 0; r < count; ++r) {
+      reader->MoveTo(r);
+      ASSERT_EQ(reader->Read(record), 1) << "record " << r << " of " << count;
+      ASSERT_TRUE(RecordIs(*record, r)) << "record " << r << " of " << count;
+    }
+    CSigQuickInfo* info = CStdSigFile::GetFileQuickInfo(Path().c_str(), &error);
+    EXPECT_NE(info, nullptr);
+    delete info;
+    reader->Close();
+  }
+  delete record;
+  if (!done) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the writer did not finish";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(lastCount <= total, true);
+  CStdSigFile* last = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->GetNumRecords(), total);
+  last->Close();
+  EXPECT_GT(opens, 1);
+  close(ready[0]);
+  close(go[1]);
+}
+
+TEST_F(NativeFile, CloseReportsAFailedStatusRewriteAndStillEnds) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 3));
+  // The new status file vanishes before it replaces the old one: the rewrite fails.
+  CIntStsFile::SetRewriteHook([](LPCSTR newFile) { DeleteFile(newFile); });
+  EXPECT_EQ(file->Close(), 0);
+  CIntStsFile::SetRewriteHook(nullptr);
+  // The old archive (record count 0) is whole; the records reached the sample file.
+  EXPECT_EQ(ReadArchive(Sts()).records, 0);
+  EXPECT_EQ(SizeOf(Sig()), 3u * (8 + 2 * 2 * 64));
+}
+
+TEST_F(NativeFile, CreateRefusesBadArgumentsAndLeavesNothing) {
+  LONG error = 0;
+  FixtureRecording objects(1, 0);
+  EXPECT_EQ(CStdSigFile::Create((dir_ / "a|b.sig").c_str(), objects.header.get(), objects.patient.get(),
+                                objects.montage.get(), objects.calibration.get(), &error),
+            nullptr);
+  EXPECT_EQ(error, 123);
+  CFileHeader header;
+  EXPECT_EQ(CStdSigFile::Create(Path().c_str(), &header, nullptr, nullptr, nullptr, &error), nullptr);
+  EXPECT_EQ(error, 87);
+  EXPECT_EQ(CStdSigFile::Open("", 1, &error), nullptr);
+  EXPECT_EQ(error, 87);
+  EXPECT_EQ(CStdSigFile::Open(Path().c_str(), 1, &error), nullptr);
+  EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+TEST_F(NativeFile, CreateMakesTheFolderOfAFolderBasedRecording) {
+  std::string path = dir_ / "REC.SIG/rec.sig";
+  CStdSigFile* file = CreateRecording(path);
+  ASSERT_NE(file, nullptr);
+  file->Close();
+  EXPECT_TRUE(Exists(dir_ / "REC.SIG/REC.SIG"));
+  EXPECT_TRUE(Exists(dir_ / "REC.SIG/REC.STS"));
+}
+
+class NativeFileOperations : public NativeFile {
+ protected:
+  void MakeSource(const std::string& name) {
+    CStdSigFile* file = CreateRecording(dir_ / (name + ".sig"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(AppendRecords(file, 2));
+    ASSERT_EQ(file->Close(), 1);
+    WriteBytes(dir_ / (name + ".000"), "zero");
+    WriteBytes(dir_ / (name + ".001"), "one");
+  }
+  bool AllOf(const std::string& name) {
+    return Exists(dir_ / (name + ".SIG")) && Exists(dir_ / (name + ".STS")) && Exists(dir_ / (name + ".000")) &&
+           Exists(dir_ / (name + ".001"));
+  }
+  bool NoneOf(const std::string& name) {
+    return !Exists(dir_ / (name + ".SIG")) && !Exists(dir_ / (name + ".STS")) && !Exists(dir_ / (name + ".000")) &&
+           !Exists(dir_ / (name + ".001"));
+  }
+  CString Suite(const std::string& name) { return CString((dir_ / name).c_str()); }
+};
+
+TEST_F(NativeFileOperations, CopyTakesStatusCompanionsAndSamples) {
+  MakeSource("SRC");
+  EXPECT_EQ(CStdSigFile::Copy(Suite("SRC.SIG"), Suite("DST.SIG"), nullptr), 1);
+  EXPECT_TRUE(AllOf("DST"));
+  EXPECT_EQ(SizeOf(dir_ / "DST.SIG"), SizeOf(dir_ / "SRC.SIG"));
+  EXPECT_EQ(CStdSigFile::Copy(Suite("SRC.SIG"), Suite("DST.TXT"), nullptr), 0);
+}
+
+TEST_F(NativeFileOperations, CopyRemovesTheDestinationStatusWhenTheSamplesFail) {
+  MakeSource("SRC");
+  // A folder where the destination sample file should go.
+  std::filesystem::create_directory(dir_ / "DST.SIG");
+  EXPECT_EQ(CStdSigFile::Copy(Suite("SRC.SIG"), Suite("DST.SIG"), nullptr), 0);
+  EXPECT_FALSE(Exists(dir_ / "DST.STS"));
+  EXPECT_FALSE(Exists(dir_ / "DST.000"));
+  EXPECT_FALSE(Exists(dir_ / "DST.001"));
+  EXPECT_TRUE(AllOf("SRC"));
+}
+
+TEST_F(NativeFileOperations, RenameMovesEverythingOrPutsTheStatusBack) {
+  MakeSource("OLD");
+  EXPECT_EQ(CStdSigFile::Rename(Suite("OLD.SIG"), Suite("NEW.SIG")), 1);
+  EXPECT_TRUE(AllOf("NEW"));
+  EXPECT_TRUE(NoneOf("OLD"));
+
+  // The sample file cannot take its new name: the status and its companions get their old names again.
+  WriteBytes(dir_ / "BUSY.SIG", "taken");
+  EXPECT_EQ(CStdSigFile::Rename(Suite("NEW.SIG"), Suite("BUSY.SIG")), 0);
+  EXPECT_TRUE(AllOf("NEW"));
+  EXPECT_FALSE(Exists(dir_ / "BUSY.STS"));
+  EXPECT_FALSE(Exists(dir_ / "BUSY.000"));
+}
+
+TEST_F(NativeFileOperations, DeleteStopsAtTheFirstFailureAndKeepsWhatWasDone) {
+  MakeSource("REC");
+  WriteBytes(dir_ / "REC.002", "two");
+  // No sample file: nothing else is touched.
+  std::filesystem::rename(dir_ / "REC.SIG", dir_ / "REC.BAK");
+  EXPECT_EQ(CStdSigFile::Delete(Suite("REC.SIG")), 0);
+  EXPECT_TRUE(Exists(dir_ / "REC.STS"));
+  std::filesystem::rename(dir_ / "REC.BAK", dir_ / "REC.SIG");
+
+  // A read-only companion stops the deletion there.
+  ASSERT_TRUE(SetFileAttributes(Suite("REC.001"), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(CStdSigFile::Delete(Suite("REC.SIG")), 0);
+  EXPECT_FALSE(Exists(dir_ / "REC.SIG"));
+  EXPECT_FALSE(Exists(dir_ / "REC.STS"));
+  EXPECT_FALSE(Exists(dir_ / "REC.000"));
+  EXPECT_TRUE(Exists(dir_ / "REC.001"));
+  EXPECT_TRUE(Exists(dir_ / "REC.002"));
+
+  ASSERT_TRUE(SetFileAttributes(Suite("REC.001"), FILE_ATTRIBUTE_NORMAL));
+  MakeSource("ALL");
+  EXPECT_EQ(CStdSigFile::Delete(Suite("ALL.SIG")), 1);
+  EXPECT_TRUE(NoneOf("ALL"));
+}
+
+TEST_F(NativeFileOperations, QuickInfoReadsHeaderAndPatientOnly) {
+  FixtureRecording objects(2, 0);
+  CPatientInfo* patient = objects.patient.release();
+  patient->SetLastName("Müller");
+  patient->SetFirstName("Jörg");
+  patient->SetPatientId1("ID-1");
+  CSDateTime created;
+  created.Set(2024, 3, 5, 10, 20, 30, 0);
+  CStdSigFile* file = CStdSigFile::Create(Path().c_str(), new CFileHeader("d", "i", 1, created), patient,
+                                          objects.montage.release(), objects.calibration.release(), nullptr);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 4));
+  ASSERT_EQ(file->Close(), 1);
+  WriteBytes(dir_ / "TEST.MPX", "index");
+  WriteBytes(dir_ / "TEST.MPG", "0123456789");
+
+  LONG error = -5;
+  CSigQuickInfo* info = CStdSigFile::GetFileQuickInfo(Path().c_str(), &error);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(error, 0);
+  EXPECT_STREQ(info->m_strLastName, "Müller");
+  EXPECT_STREQ(info->m_strFirstName, "Jörg");
+  EXPECT_STREQ(info->m_strPatientId1, "ID-1");
+  EXPECT_STREQ(info->m_strPath, Path().c_str());
+  EXPECT_TRUE(info->m_dtCreation == created);
+  EXPECT_EQ(info->m_ullVideoSize, 10u);
+  EXPECT_EQ(info->m_ullTotalSize, SizeOf(Sts()) + SizeOf(Sig()));
+  delete info;
+
+  EXPECT_EQ(CStdSigFile::GetFileQuickInfo((dir_ / "none.sig").c_str(), &error), nullptr);
+  EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(NativeFileOperations, VideoCompanionsOfPlainAndFolderBasedRecordings) {
+  CString plain = Suite("X.SIG");
+  WriteBytes(dir_ / "X.MPG", "12345");
+  EXPECT_EQ(CStdSigFile::GetDVSize(plain), 0u);  // no frame index
+  EXPECT_EQ(CStdSigFile::HasDV(plain), 0);
+  WriteBytes(dir_ / "X.MPX", "ab");
+  EXPECT_EQ(CStdSigFile::GetDVSize(plain), 5u);
+  EXPECT_EQ(CStdSigFile::GetDVIdxSize(plain), 2u);
+  EXPECT_EQ(CStdSigFile::HasDV(plain), 1);
+
+  std::filesystem::create_directories(dir_ / "R.SIG/DV");
+  CString folderBased = Suite("R.SIG/R.SIG");
+  WriteBytes(dir_ / "R.SIG/DV/DV.MPX", "abc");
+  EXPECT_EQ(CStdSigFile::HasDV(folderBased), 0);
+  WriteBytes(dir_ / "R.SIG/DV/a.avi", "1234");
+  WriteBytes(dir_ / "R.SIG/DV/B.AVI", "123");
+  EXPECT_EQ(CStdSigFile::GetDVSize(folderBased), 7u);
+  EXPECT_EQ(CStdSigFile::HasDV(folderBased), 1);
+  WriteBytes(dir_ / "R.SIG/DV/DV.MPG", "12");
+  EXPECT_EQ(CStdSigFile::GetDVSize(folderBased), 2u);
+  EXPECT_EQ(CStdSigFile::GetDVIdxSize(folderBased), 3u);
+  EXPECT_EQ(CStdSigFile::GetDVSize(nullptr), 0u);
+}
+
+TEST_F(NativeFile, NavigationAndEditingRules) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 2));
+  file->MoveTo(2);
+  EXPECT_TRUE(file->IsEOF());
+  file->MoveNext();  // past the end
+  EXPECT_EQ(Reports(), 1);
+  file->MoveTo(0);
+  file->MovePrev();
+  EXPECT_TRUE(file->IsBOF());
+  EXPECT_EQ(Reports(), 1);
+
+  auto* group = new CStatusGroup("99E65CBA-9E82-417A-90A7-B398116464A2", "A", "", 3, 0, 0, static_cast<UINT>(-1),
+                                 "", 0, 7, 1, 0);
+  file->AddGroup(group);
+  file->AddStatusItem(new CStatusItem(group, 10, CSDateTime(), 10, CSDateTime(), "", "x", "", 0, 1));
+  CStatusItem moved(group, 11, CSDateTime(), 10, CSDateTime(), "", "y", "", 0, 1);
+  file->UpdateStatusItemAt(0, &moved);  // another begin sample: reported, still assigned
+  EXPECT_EQ(Reports(), 2);
+  EXPECT_STREQ(file->GetStatusItemAt(0)->GetName(), "y");
+  file->DeleteGroupAt(0);
+  EXPECT_EQ(file->GetNumGroups(), 0u);
+  EXPECT_EQ(file->GetNumStatusItems(), 0u);
+  file->Close();
+}
+
+}  // namespace
