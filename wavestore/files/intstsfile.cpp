@@ -10,6 +10,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
+#include "wavestore/files/montageprune.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/files/stdcodec.h"
 #include "wavestore/model/calib.h"
@@ -59,40 +60,12 @@ T* ReadTyped(CArchive& ar) {
   return static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
 }
 
-// Whether a recording montage of the physical montage, or one of their reformatted montages, shows a
-// channel with this label.
-bool IsLabelUsedByMontage(const CPhysicalMontage* montage, const CString& label) {
-  if (!montage) return false;
-  for (UINT r = 0; r < montage->GetNumRecordingMontages(); ++r) {
-    const CRecordingMontage* recording = montage->GetRecordingMontageAt(static_cast<int>(r));
-    if (recording->IsLabelUsed(label)) return true;
-    for (UINT f = 0; f < recording->GetNumReformatedMontages(); ++f)
-      if (recording->GetReformatedMontageAt(f)->IsLabelUsed(label)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // ---- CStsFile -------------------------------------------------------------------------------------------
 
 void CStsFile::UpdateNewPhyMtgToStsGrpsItms(const CPhysicalMontage* newMontage) {
-  bool checkEvents = false;
-  for (UINT i = GetNumGroups(); i-- > 0;) {
-    const CStatusGroup* group = GetGroupAt(i);
-    UINT channelType = group->GetGroupChannelType();
-    if (channelType == static_cast<UINT>(-2)) {
-      checkEvents = true;
-    } else if (channelType == 0 && !IsLabelUsedByMontage(newMontage, group->GetGroupChannel())) {
-      DeleteGroupAt(i);
-      checkEvents = true;
-    }
-  }
-  if (!checkEvents) return;
-  for (UINT i = GetNumStatusItems(); i-- > 0;) {
-    const CString& channel = GetStatusItemAt(i)->GetChannel();
-    if (!channel.IsEmpty() && !IsLabelUsedByMontage(newMontage, channel)) DeleteStatusItemAt(i);
-  }
+  wavestore::PruneForNewMontage(*this, newMontage);
 }
 
 // ---- CIntStsFile: life and flags ------------------------------------------------------------------------

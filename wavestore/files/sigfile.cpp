@@ -12,6 +12,7 @@
 #include "platform/ui/dialog.h"
 #include "wavestore/files/bitarray.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/montageprune.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/fileheader.h"
@@ -267,45 +268,8 @@ int CSigFile::IsDurationWithin24hrs(const CSigFile* file) {
 
 // ---- Pruning by montage ----------------------------------------------------------------------------------
 
-namespace {
-
-// Group channel types: bound to the group's channel, and each event naming its own.
-constexpr UINT kGroupChannel = 0;
-constexpr UINT kEventChannels = static_cast<UINT>(-2);
-
-// Whether a recording montage of the physical montage, or one of its reformatted montages, shows a channel
-// of this label.
-bool IsLabelUsedIn(const CPhysicalMontage* montage, LPCSTR label) {
-  for (UINT r = 0; r < montage->GetNumRecordingMontages(); ++r) {
-    const CRecordingMontage* recording = montage->GetRecordingMontageAt(static_cast<int>(r));
-    if (recording->IsLabelUsed(label)) return true;
-    for (UINT f = 0; f < recording->GetNumReformatedMontages(); ++f)
-      if (recording->GetReformatedMontageAt(static_cast<int>(f))->IsLabelUsed(label)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void CSigFile::UpdateNewPhyMtgToStsGrpsItms(CPhysicalMontage* newMontage) {
-  // Events name channels only in groups of their own channel kind or in groups bound to a channel; only
-  // when the file has such a group can an event lose its channel.
-  bool checkEvents = false;
-  for (UINT i = GetNumGroups(); i-- > 0;) {
-    const CStatusGroup* group = GetGroupAt(i);
-    if (group->GetGroupChannelType() == kEventChannels) {
-      checkEvents = true;
-    } else if (group->GetGroupChannelType() == kGroupChannel &&
-               !IsLabelUsedIn(newMontage, group->GetGroupChannel())) {
-      DeleteGroupAt(i);
-      checkEvents = true;
-    }
-  }
-  if (!checkEvents) return;
-  for (UINT i = GetNumStatusItems(); i-- > 0;) {
-    const CString& channel = GetStatusItemAt(i)->GetChannel();
-    if (!channel.IsEmpty() && !IsLabelUsedIn(newMontage, channel)) DeleteStatusItemAt(i);
-  }
+  wavestore::PruneForNewMontage(*this, newMontage);
 }
 
 // ---- Consistency of the events ----------------------------------------------------------------------------
