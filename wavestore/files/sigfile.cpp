@@ -1,6 +1,8 @@
 #include "wavestore/files/sigfile.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -184,11 +186,27 @@ CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
 void CSigFile::GetStsExtensions(LPCSTR path, CStringArray* extensions) {
   extensions->RemoveAll();
   if (!path || !*path) return;
-  const CString base = CompanionBase(path);
+  // One listing of the folder for every companion instead of a look-up per possible number; the numbers
+  // are then given in ascending order, as the companions were made.
+  bool present[1000] = {};
+  WIN32_FIND_DATA found;
+  HANDLE find = FindFirstFile(CompanionBase(path) + ".*", &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    LPCSTR dot = strrchr(found.cFileName, '.');
+    if (!dot || strlen(dot) != 4) continue;
+    if (!isdigit(static_cast<unsigned char>(dot[1])) || !isdigit(static_cast<unsigned char>(dot[2])) ||
+        !isdigit(static_cast<unsigned char>(dot[3])))
+      continue;
+    present[(dot[1] - '0') * 100 + (dot[2] - '0') * 10 + (dot[3] - '0')] = true;
+  } while (FindNextFile(find, &found));
+  FindClose(find);
   CString extension;
   for (int i = 0; i <= 999; ++i) {
+    if (!present[i]) continue;
     extension.Format(".%.3d", i);
-    if (KvtCheckFileExist(base + extension)) extensions->Add(extension);
+    extensions->Add(extension);
   }
 }
 
