@@ -11,7 +11,7 @@ IMPLEMENT_SERIAL(CStatusGroup, CObject, 1)
 namespace {
 
 constexpr WORD kSchema = 7;
-constexpr UINT kNoChannel = 0xFFFFFFFF;    // channel type -1
+constexpr UINT kNoChannel = 0xFFFFFFFF;     // channel type -1
 constexpr UINT kEventChannel = 0xFFFFFFFE;  // channel type -2
 constexpr int kDefaultTextSize = 255;       // buffers of the base services' group texts
 
@@ -117,9 +117,8 @@ void CStatusGroup::SetGroupTypeAndExtent(UINT type, UINT extent) {
 
 void CStatusGroup::SetGroupChannelAndType(LPCSTR channel, UINT channelType) {
   bool named = HasText(channel);
-  WAVESTORE_ASSERT(((channelType == kNoChannel || channelType == kEventChannel) && !named) ||
-                       (channelType == 0 && named),
-                   "stsitm");
+  WAVESTORE_ASSERT(
+      ((channelType == kNoChannel || channelType == kEventChannel) && !named) || (channelType == 0 && named), "stsitm");
   m_strChannel = channel;
   m_nChannelType = channelType;
 }
@@ -192,9 +191,7 @@ void CStatusGroup::DeleteDefaultEventAt(int i) {
 
 const CString& CStatusGroup::GetGroupPropertyKeyAt(int i) const { return m_groupPropertyKeys.GetAt(i); }
 
-const CString& CStatusGroup::GetGroupPropertyDescriptionAt(int i) const {
-  return m_groupPropertyDescriptions.GetAt(i);
-}
+const CString& CStatusGroup::GetGroupPropertyDescriptionAt(int i) const { return m_groupPropertyDescriptions.GetAt(i); }
 
 const CString& CStatusGroup::GetGroupPropertyValueAt(int i) const { return m_groupPropertyValues.GetAt(i); }
 
@@ -331,6 +328,12 @@ void CStatusGroup::Serialize(CArchive& ar) {
     m_groupPropertyDescriptions.RemoveAll();
     m_groupPropertyValues.RemoveAll();
   }
+  // Every array is stored with its own count; a damaged stream may disagree. The first array of each pair
+  // or triple decides, so that the operations find one entry per name or key.
+  m_defaultColors.SetSize(m_defaultNames.GetSize());
+  m_propertyDescriptions.SetSize(m_propertyKeys.GetSize());
+  m_groupPropertyDescriptions.SetSize(m_groupPropertyKeys.GetSize());
+  m_groupPropertyValues.SetSize(m_groupPropertyKeys.GetSize());
 }
 
 // Schemas before 4: the montage the group belonged to and a channel index in it. -2 and -1 are the

@@ -22,6 +22,8 @@
 //   - before 6 the default event names are one comma-separated text, every name in the group's colour;
 //   - before 5 there is no visibility (1); before 7 the event-name type is derived from the type and names;
 //   - before 2 there are no group properties.
+// Arrays that belong together take the length of the first of them (names, event keys, group keys) when a
+// damaged stream stored them with different counts.
 #pragma once
 
 #include <memory>
@@ -33,10 +35,10 @@
 
 // Identifiers of the groups that the system creates and recognises.
 namespace StsGroupId {
-constexpr const char kRecordingStart[] = "6F80B696-F252-4D4E-8B70-CCBBA0AB2374";      // type 0
-constexpr const char kSampleSection[] = "3B105C44-0417-4B59-9B0A-5E6AC9291806";       // type 1
-constexpr const char kCalibrationSection[] = "566C42BA-7D61-4E14-B164-A6C0E292EA63";  // type 1
-constexpr const char kPushButtonSection[] = "8115D6F8-FD9B-4673-AA6D-59B7369F162F";   // type 1
+constexpr const char kRecordingStart[] = "6F80B696-F252-4D4E-8B70-CCBBA0AB2374";       // type 0
+constexpr const char kSampleSection[] = "3B105C44-0417-4B59-9B0A-5E6AC9291806";        // type 1
+constexpr const char kCalibrationSection[] = "566C42BA-7D61-4E14-B164-A6C0E292EA63";   // type 1
+constexpr const char kPushButtonSection[] = "8115D6F8-FD9B-4673-AA6D-59B7369F162F";    // type 1
 constexpr const char kPushButtonDetection[] = "5417524E-7EDD-4E6F-911A-224C22D744EE";  // type 2
 constexpr const char kAnnotation[] = "99E65CBA-9E82-417A-90A7-B398116464A2";
 constexpr const char kCalibrationLabel[] = "AA5870D6-55DC-41AA-BDDA-3A896B5A18CE";

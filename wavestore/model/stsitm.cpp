@@ -120,8 +120,7 @@ void CItmPropArray::RemoveAll() {
 void CItmPropArray::Copy(const CItmPropArray& other) {
   if (this == &other) return;
   if (m_nCapacity < other.m_nCapacity) Reallocate(other.m_nCapacity);
-  if (other.m_nCapacity > 0)
-    std::memcpy(m_pData.get(), other.m_pData.get(), static_cast<size_t>(other.m_nCapacity));
+  if (other.m_nCapacity > 0) std::memcpy(m_pData.get(), other.m_pData.get(), static_cast<size_t>(other.m_nCapacity));
   m_nCount = other.m_nCount;
 }
 
@@ -326,6 +325,5 @@ int CStatusItemArray::Compare(const CObject* first, const CObject* second) const
   const CStatusItem* item1 = AsItem(first);
   const CStatusItem* item2 = AsItem(second);
   if (!item1 || !item2) return 0;
-  return CompareRanges(item1->GetBeginSample(), item1->GetEndSample(), item2->GetBeginSample(),
-                       item2->GetEndSample());
+  return CompareRanges(item1->GetBeginSample(), item1->GetEndSample(), item2->GetBeginSample(), item2->GetEndSample());
 }

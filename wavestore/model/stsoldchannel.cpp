@@ -1,5 +1,6 @@
 #include "wavestore/model/stsoldchannel.h"
 
+#include "wavestore/model/logmtg.h"
 #include "wavestore/model/wavestoreassert.h"
 
 CString ReadOldMontageChannel(CArchive& ar, short& index, std::unique_ptr<CObject>& created) {
@@ -9,6 +10,11 @@ CString ReadOldMontageChannel(CArchive& ar, short& index, std::unique_ptr<CObjec
   ar.SetObjectSchema(kNotCreated);
   CObject* object = ar.ReadObject(nullptr);
   if (object && ar.GetObjectSchema() != kNotCreated) created.reset(object);
+  CLogicalMontage* montage = DYNAMIC_DOWNCAST(CLogicalMontage, object);
+  WAVESTORE_ASSERT(!object || montage, "stsitm");
   ar >> index;
-  return CString();
+  CString label;
+  if (montage && index >= 0 && static_cast<UINT>(index) < montage->GetNumChannels())
+    label = montage->GetLabel(static_cast<UINT>(index));
+  return label;
 }

@@ -5,29 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "archivebytes.h"
-#include "bedrock/assertion.h"
+#include "montagetest.h"
 #include "platform/base/exceptions.h"
+#include "ststreams.h"
 
 using namespace wstest;
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
-  return 0;
-}
-
-class StatusGroup : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_reports = 0;
-    previous_ = KvtSetAssertHook(&CountReport);
-  }
-  void TearDown() override { KvtSetAssertHook(previous_); }
-  KvtAssertHook previous_ = nullptr;
-};
+class StatusGroup : public ReportCounting {};
 
 constexpr COLORREF kGroupColor = 0x00112233;
 const char kId[] = "0A1B2C3D-0000-4000-8000-00000000ABCD";
@@ -35,14 +21,6 @@ const char kId[] = "0A1B2C3D-0000-4000-8000-00000000ABCD";
 void PutTexts(Bytes& b, const std::vector<const char*>& texts) {
   Put16(b, static_cast<unsigned>(texts.size()));
   for (const char* t : texts) PutText(b, t);
-}
-
-// The channel part of schemas before 4: a null montage reference and the channel index.
-Bytes NoMontage(short index) {
-  Bytes b;
-  Put16(b, 0);
-  Put16(b, static_cast<WORD>(index));
-  return b;
 }
 
 // A group's data of the given schema: a detection-like group of the given type named "Spikes", its default
@@ -153,7 +131,7 @@ TEST_F(StatusGroup, DefaultsAndConstructor) {
 
   // No checks: a channel type 0 without a channel is taken as given.
   CStatusGroup h(kId, "N", "D", 2, 0, 1, 0, "", 7, 3, 0, 1);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
   EXPECT_EQ(h.GetGroupType(), 2u);
   EXPECT_EQ(h.GetGroupExtent(), 1u);
   EXPECT_EQ(h.GetGroupChannelType(), 0u);
@@ -165,7 +143,7 @@ TEST_F(StatusGroup, DefaultsAndConstructor) {
 TEST_F(StatusGroup, WritesSchema7ByteForByteAndReadsItBack) {
   CStatusGroup g;
   BuildSchema7Group(g);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
   Bytes stored = StoreData(g);
   EXPECT_EQ(stored, GroupBytes(7));
 
@@ -210,6 +188,41 @@ TEST_F(StatusGroup, ReadsOlderSchemas) {
   EXPECT_EQ(LoadFailure(g, GroupBytes(8)), CArchiveException::badSchema);
 }
 
+TEST_F(StatusGroup, ArraysThatBelongTogetherKeepOneLength) {
+  // Schema 7 with two names and one colour, one event key and two descriptions, one group key and no
+  // descriptions or values.
+  Bytes b;
+  Put16(b, 7);
+  for (const char* t : {kId, "G", ""}) PutText(b, t);
+  for (unsigned v : {3u, 0u, 0u, 0xFFFFFFFFu}) Put32(b, v);
+  PutText(b, "");
+  Put32(b, 0);
+  Put32(b, 0);
+  PutTexts(b, {"A", "B"});
+  Put16(b, 1);
+  Put32(b, 0x0000FF00);
+  Put32(b, 1);
+  Put32(b, 1);
+  PutTexts(b, {"Amp"});
+  PutTexts(b, {"Amplitude", "zu viel"});
+  PutTexts(b, {"Thr"});
+  PutTexts(b, {});
+  PutTexts(b, {});
+  CStatusGroup g;
+  ASSERT_EQ(LoadFailure(g, b), 0);
+  EXPECT_EQ(g.GetDefaultEventColorAt(0), 0x0000FF00u);
+  EXPECT_EQ(g.GetDefaultEventColorAt(1), 0u);
+  CStatusGroup copy(g);
+  EXPECT_EQ(copy.GetNumDefaultEventNames(), 2);
+  EXPECT_TRUE(copy.DeleteGroupProperty("thr"));
+  EXPECT_TRUE(copy.DeleteProperty("amp"));
+  Bytes tail;
+  for (int i = 0; i < 5; ++i) Put16(tail, 0);
+  Bytes stored = StoreData(copy);
+  EXPECT_EQ(Bytes(stored.end() - 10, stored.end()), tail);
+  EXPECT_EQ(Reports(), 0);
+}
+
 TEST_F(StatusGroup, DerivesNamesFromOldLists) {
   struct Case {
     unsigned schema;
@@ -249,13 +262,78 @@ TEST_F(StatusGroup, ReadsOldChannelIndexWithoutMontage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    g_reports = 0;
+    Reports() = 0;
     CStatusGroup g;
     ASSERT_EQ(LoadFailure(g, GroupBytes(3, 3, "", NoMontage(c.index))), 0);
     EXPECT_EQ(g.GetGroupChannelType(), c.channelType);
     EXPECT_STREQ(g.GetGroupChannel(), "");
-    EXPECT_EQ(g_reports, c.reports);
+    EXPECT_EQ(Reports(), c.reports);
   }
+}
+
+TEST_F(StatusGroup, ReadsOldChannelIndexInItsMontage) {
+  struct Case {
+    Bytes channelPart;
+    UINT channelType;
+    const char* channel;
+    int reports;
+  } cases[] = {
+      {MontageChannel({"Fp1", "C3"}, 1), 0, "C3", 0},         {MontageChannel({"Fp1", "C3"}, 0), 0, "Fp1", 0},
+      {MontageChannel({"Fp1", "C3"}, 2), 0xFFFFFFFF, "", 0},  // outside the montage
+      {MontageChannel({"Fp1", "C3"}, -1), 0xFFFFFFFF, "", 0}, {MontageChannel({"Fp1", "C3"}, -2), 0xFFFFFFFE, "", 0},
+      {MontageChannel({"Fp1", "C3"}, -7), 0xFFFFFFFF, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channel << " " << c.channelType);
+    Reports() = 0;
+    CStatusGroup g;
+    ASSERT_EQ(LoadFailure(g, GroupBytes(3, 3, "", c.channelPart)), 0);
+    EXPECT_EQ(g.GetGroupChannelType(), c.channelType);
+    EXPECT_STREQ(g.GetGroupChannel(), c.channel);
+    EXPECT_EQ(g.GetGroupColor(), kGroupColor);  // the fields behind the montage are read in step
+    EXPECT_EQ(g.GetGroupNumProperties(), 1);
+    EXPECT_EQ(Reports(), c.reports);
+  }
+
+  // An object of another class in place of the montage is reported.
+  CStatusGroup notAMontage;
+  Bytes other = StoreStream([&](CArchive& ar) { ar << &notAMontage << static_cast<short>(0); });
+  CStatusGroup g;
+  Reports() = 0;
+  ASSERT_EQ(LoadFailure(g, GroupBytes(0, 3, "", other)), 0);
+  EXPECT_EQ(g.GetGroupChannelType(), 0xFFFFFFFFu);
+  EXPECT_EQ(Reports(), 1);
+}
+
+TEST_F(StatusGroup, OldMontageSharedInOneStreamStaysWithItsOwner) {
+  // A montage read earlier in the stream (the status file's own) and referred back to: the group names
+  // the channel and leaves the montage to its owner.
+  CStsTestMontage montage({"Fp1", "C3"});
+  Bytes backReference;
+  Put16(backReference, 2);  // the montage object; its class took index 1
+  Put16(backReference, 1);
+  Bytes stream = Concat(StoreStream([&](CArchive& ar) { ar << &montage; }), GroupBytes(3, 3, "", backReference));
+  std::unique_ptr<CObject> owned;
+  CStatusGroup g;
+  LoadStream(stream, [&](CArchive& ar) {
+    owned.reset(ar.ReadObject(RUNTIME_CLASS(CStsTestMontage)));
+    g.Serialize(ar);
+  });
+  EXPECT_STREQ(g.GetGroupChannel(), "C3");
+  EXPECT_STREQ(static_cast<CLogicalMontage*>(owned.get())->GetLabel(1), "C3");
+
+  // The first old group of a stream carries the montage and later ones refer back to it: it stays valid
+  // for them.
+  Bytes twoGroups = Concat(GroupBytes(3, 3, "", MontageChannel({"Fp1", "C3"}, 0)), GroupBytes(3, 3, "", backReference));
+  auto first = std::make_unique<CStatusGroup>();
+  CStatusGroup next;
+  LoadStream(twoGroups, [&](CArchive& ar) {
+    first->Serialize(ar);
+    next.Serialize(ar);
+  });
+  EXPECT_STREQ(first->GetGroupChannel(), "Fp1");
+  EXPECT_STREQ(next.GetGroupChannel(), "C3");
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(StatusGroup, SetterPreconditions) {
@@ -278,10 +356,10 @@ TEST_F(StatusGroup, SetterPreconditions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    g_reports = 0;
+    Reports() = 0;
     CStatusGroup g;
     c.apply(g);
-    EXPECT_EQ(g_reports, c.reports);
+    EXPECT_EQ(Reports(), c.reports);
   }
   // The value is stored even when reported.
   CStatusGroup g;
@@ -296,23 +374,23 @@ TEST_F(StatusGroup, EventNameTypeAndDefaultEvents) {
   CStatusGroup g;
   g.SetGroupTypeAndExtent(1, 1);
   g.SetGroupEventNameType(1);  // a section group cannot take listed names
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
 
-  g_reports = 0;
+  Reports() = 0;
   g.SetGroupTypeAndExtent(2, 0);
   g.SetGroupEventNameType(1);
   for (int i = 0; i < 36; ++i) g.AddDefaultEvent(("N" + std::to_string(i)).c_str(), static_cast<COLORREF>(i));
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
   g.AddDefaultEvent("N36", 36);  // the 37th
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
   EXPECT_EQ(g.GetNumDefaultEventNames(), 37);
 
-  g_reports = 0;
+  Reports() = 0;
   g.InsertDefaultEventAt(0, "Erst", 100);
   g.InsertDefaultEventAt(g.GetNumDefaultEventNames(), "Letzt", 101);
   g.SetDefaultEventAt(1, "Zweit", 102);
   g.DeleteDefaultEventAt(2);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
   EXPECT_STREQ(g.GetDefaultEventNameAt(0), "Erst");
   EXPECT_STREQ(g.GetDefaultEventNameAt(1), "Zweit");
   EXPECT_EQ(g.GetDefaultEventColorAt(1), 102u);
@@ -323,21 +401,21 @@ TEST_F(StatusGroup, EventNameTypeAndDefaultEvents) {
   // An empty name is reported; a wrong index is reported and then fails.
   CStatusGroup h(kId, "N", "", 3, 0, 0, 0xFFFFFFFF, "", 0, 0, 1, 1);
   h.AddDefaultEvent("", 0);
-  EXPECT_EQ(g_reports, 1);
-  g_reports = 0;
+  EXPECT_EQ(Reports(), 1);
+  Reports() = 0;
   EXPECT_THROW(g.SetDefaultEventAt(99, "X", 0), CInvalidArgException*);
-  EXPECT_EQ(g_reports, 1);
-  g_reports = 0;
+  EXPECT_EQ(Reports(), 1);
+  Reports() = 0;
   EXPECT_THROW(g.InsertDefaultEventAt(99, "X", 0), CInvalidArgException*);
   EXPECT_THROW(g.GetDefaultEventNameAt(-1), CInvalidArgException*);
-  EXPECT_EQ(g_reports, 2);
+  EXPECT_EQ(Reports(), 2);
 
-  g_reports = 0;
+  Reports() = 0;
   g.SetGroupEventNameType(0);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
   EXPECT_EQ(g.GetNumDefaultEventNames(), 0);
   g.AddDefaultEvent("Frei", 0);  // free names: no list wanted
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
 }
 
 TEST_F(StatusGroup, GroupProperties) {
@@ -352,9 +430,9 @@ TEST_F(StatusGroup, GroupProperties) {
 
   g.SetGroupPropertyAt("modus", "auto");
   EXPECT_STREQ(g.GetGroupPropertyValueAt(1), "auto");
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
   g.SetGroupPropertyAt("Fehlt", "x");  // reported; nothing added
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
   EXPECT_EQ(g.GetGroupNumProperties(), 2);
 
   g.SetGroupPropertyDescriptionAt("MODUS", "Betriebsart");
@@ -371,9 +449,9 @@ TEST_F(StatusGroup, GroupProperties) {
   EXPECT_STREQ(g.GetGroupPropertyValueAt(0), "auto");
   EXPECT_THROW(g.GetGroupPropertyValueAt(5), CInvalidArgException*);
 
-  g_reports = 0;
+  Reports() = 0;
   g.AddGroupProperty("", "d", "v");
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
 }
 
 TEST_F(StatusGroup, EventProperties) {
@@ -395,13 +473,13 @@ TEST_F(StatusGroup, EventProperties) {
   EXPECT_TRUE(g.DeleteProperty("dur"));
   EXPECT_STREQ(g.GetPropertyKeyAt(1), "Freq");
   EXPECT_STREQ(g.GetPropertyDescriptionAt(1), "Frequenz");
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 
   EXPECT_THROW(g.GetPropertyKeyAt(2), CInvalidArgException*);
-  EXPECT_EQ(g_reports, 1);
-  g_reports = 0;
+  EXPECT_EQ(Reports(), 1);
+  Reports() = 0;
   g.AddProperty("k", nullptr);
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
 }
 
 TEST_F(StatusGroup, CopiesDeeply) {

@@ -2,67 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "archivebytes.h"
-#include "bedrock/assertion.h"
+#include "montagetest.h"
 #include "platform/base/exceptions.h"
+#include "ststreams.h"
 #include "wavestore/model/stsgroup.h"
 
 using namespace wstest;
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
-  return 0;
-}
-
-class StatusItem : public ::testing::Test {
+class StatusItem : public ReportCounting {
  protected:
   void SetUp() override {
-    g_reports = 0;
-    previous_ = KvtSetAssertHook(&CountReport);
+    ReportCounting::SetUp();
     group_.AddProperty("Amp", "Amplitude");
     group_.AddProperty("Dur", "Dauer");
   }
-  void TearDown() override { KvtSetAssertHook(previous_); }
 
-  CStatusGroup group_{"0A1B2C3D-0000-4000-8000-00000000ABCD", "Spikes", "", 2, 0, 1, 0xFFFFFFFE, "", 0x00ABCDEF,
-                      7, 1, 0};
-  KvtAssertHook previous_ = nullptr;
+  CStatusGroup group_{
+      "0A1B2C3D-0000-4000-8000-00000000ABCD", "Spikes", "", 2, 0, 1, 0xFFFFFFFE, "", 0x00ABCDEF, 7, 1, 0};
 };
 
 CSDateTime At(double seconds) {
   CSDateTime t;
   t.SetValue(seconds);
   return t;
-}
-
-Bytes Store(const std::function<void(CArchive&)>& write) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    write(ar);
-    ar.Close();
-  }
-  Bytes bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
-}
-
-void Load(const Bytes& bytes, const std::function<void(CArchive&)>& read) {
-  CMemFile file;
-  file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-  file.SeekToBegin();
-  CArchive ar(&file, CArchive::load);
-  read(ar);
-  ar.Close();
 }
 
 Bytes Tail(const Bytes& b, size_t n) { return Bytes(b.end() - static_cast<std::ptrdiff_t>(n), b.end()); }
@@ -73,7 +41,10 @@ Bytes ValuesBlock() {
   Put16(b, 1);
   Put32(b, 2);
   Put32(b, 6);
-  for (char c : std::string("5\0" "7.5\0", 6)) b.push_back(static_cast<BYTE>(c));
+  for (char c : std::string("5\0"
+                            "7.5\0",
+                            6))
+    b.push_back(static_cast<BYTE>(c));
   return b;
 }
 
@@ -109,24 +80,12 @@ Bytes ItemBytes(unsigned schema, const Bytes& oldChannel = {}) {
   return b;
 }
 
-Bytes NoMontage(short index) {
-  Bytes b;
-  Put16(b, 0);
-  Put16(b, static_cast<WORD>(index));
-  return b;
-}
-
-Bytes Concat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 TEST_F(StatusItem, RoundTripsSchema4WithItsGroup) {
   CStatusItem item(&group_, 100, At(1000.0), 200, At(1001.0), "C3", "Spike", "Kommentar", 0x0000FF00, 0);
   item.SetPropertyValueAt(0, "5");
   item.SetPropertyValueAt("dur", "7.5");
-  Bytes groupObject = Store([&](CArchive& ar) { ar << &group_; });
-  Bytes stream = Store([&](CArchive& ar) {
+  Bytes groupObject = StoreStream([&](CArchive& ar) { ar << &group_; });
+  Bytes stream = StoreStream([&](CArchive& ar) {
     ar << &group_;
     ar << &item;
   });
@@ -142,7 +101,7 @@ TEST_F(StatusItem, RoundTripsSchema4WithItsGroup) {
 
   std::unique_ptr<CObject> group;
   std::unique_ptr<CObject> back;
-  Load(stream, [&](CArchive& ar) {
+  LoadStream(stream, [&](CArchive& ar) {
     group.reset(ar.ReadObject(RUNTIME_CLASS(CStatusGroup)));
     back.reset(ar.ReadObject(RUNTIME_CLASS(CStatusItem)));
   });
@@ -174,12 +133,12 @@ TEST_F(StatusItem, WithoutValuesEndsWithSchemaAndZeroCount) {
 }
 
 TEST_F(StatusItem, ReadsOlderSchemas) {
-  Bytes groupObject = Store([&](CArchive& ar) { ar << &group_; });
+  Bytes groupObject = StoreStream([&](CArchive& ar) { ar << &group_; });
   for (unsigned schema = 0; schema <= 4; ++schema) {
     SCOPED_TRACE(schema);
     std::unique_ptr<CObject> group;
     CStatusItem item;
-    Load(Concat(groupObject, ItemBytes(schema, NoMontage(-1))), [&](CArchive& ar) {
+    LoadStream(Concat(groupObject, ItemBytes(schema, NoMontage(-1))), [&](CArchive& ar) {
       group.reset(ar.ReadObject(nullptr));
       item.Serialize(ar);
     });
@@ -201,20 +160,41 @@ TEST_F(StatusItem, ReadsOlderSchemas) {
 }
 
 TEST_F(StatusItem, OldChannelIndexWithoutMontageGivesNoChannel) {
-  Bytes groupObject = Store([&](CArchive& ar) { ar << &group_; });
+  Bytes groupObject = StoreStream([&](CArchive& ar) { ar << &group_; });
   for (short index : {-2, -1, 0, 3}) {
     SCOPED_TRACE(index);
     std::unique_ptr<CObject> group;
     CStatusItem item;
     item.SetChannel("alt");
-    Load(Concat(groupObject, ItemBytes(1, NoMontage(index))), [&](CArchive& ar) {
+    LoadStream(Concat(groupObject, ItemBytes(1, NoMontage(index))), [&](CArchive& ar) {
       group.reset(ar.ReadObject(nullptr));
       item.Serialize(ar);
     });
     EXPECT_STREQ(item.GetChannel(), "");
     EXPECT_STREQ(item.GetName(), "Spike");
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(StatusItem, OldChannelIndexNamesTheMontageChannel) {
+  Bytes groupObject = StoreStream([&](CArchive& ar) { ar << &group_; });
+  struct Case {
+    short index;
+    const char* channel;
+  } cases[] = {{0, "Fp1"}, {1, "C3"}, {2, ""}, {-1, ""}, {-2, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    std::unique_ptr<CObject> group;
+    CStatusItem item;
+    LoadStream(Concat(groupObject, ItemBytes(1, MontageChannel({"Fp1", "C3"}, c.index))), [&](CArchive& ar) {
+      group.reset(ar.ReadObject(nullptr));
+      item.Serialize(ar);
+    });
+    EXPECT_STREQ(item.GetChannel(), c.channel);
+    EXPECT_EQ(item.GetColor(), 0x00ABCDEFu);
+    EXPECT_STREQ(item.GetPropertyValueAt(1), "7.5");
+  }
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(StatusItem, SetGroupResizesValuesInPlace) {
@@ -253,7 +233,7 @@ TEST_F(StatusItem, SetGroupResizesValuesInPlace) {
   EXPECT_STREQ(item.GetPropertyValueAt(0), "a");
   EXPECT_STREQ(item.GetPropertyValueAt(1), "");
   EXPECT_STREQ(item.GetPropertyValueAt(3), "");
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 
   item.SetGroup(nullptr);
   EXPECT_EQ(item.GetNumProperties(), 0);
@@ -268,7 +248,7 @@ TEST_F(StatusItem, PropertyAccessPreconditions) {
   EXPECT_STREQ(none.GetPropertyValueAt(0), "");
   EXPECT_STREQ(none.GetPropertyValueAt("Amp"), "");
   EXPECT_EQ(none.GetNumProperties(), 0);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 
   CStatusItem item(&group_, 0, At(0), 0, At(0), "", "", "", 0, 1);
   EXPECT_STREQ(item.GetPropertyKeyAt(1), "Dur");
@@ -276,7 +256,7 @@ TEST_F(StatusItem, PropertyAccessPreconditions) {
   EXPECT_STREQ(item.GetPropertyValueAt(2), "");
   item.SetPropertyValueAt(2, "x");
   item.SetPropertyValueAt("Fehlt", "x");
-  EXPECT_EQ(g_reports, 4);
+  EXPECT_EQ(Reports(), 4);
   EXPECT_STREQ(item.GetPropertyValueAt(0), "");
   EXPECT_STREQ(item.GetPropertyValueAt(1), "");
 }
@@ -321,14 +301,14 @@ TEST_F(StatusItem, PropArrayEditsKeepTextsInOrder) {
   a.RemoveAt(2);
   EXPECT_EQ(Texts(a), (std::vector<std::string>{"null", "1", "drei"}));
   EXPECT_EQ(a.GetDataLength(), 12);
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 
   // Indices at or past the count are reported and change nothing.
   EXPECT_STREQ(a.GetAt(3), "");
   a.SetAt(3, "x");
   a.InsertAt(3, "x");
   a.RemoveAt(-1);
-  EXPECT_EQ(g_reports, 4);
+  EXPECT_EQ(Reports(), 4);
   EXPECT_EQ(Texts(a), (std::vector<std::string>{"null", "1", "drei"}));
 
   a.RemoveAll();
@@ -368,16 +348,7 @@ TEST_F(StatusItem, PropArrayStoredBlock) {
   a.Add("7.5");
   a.SetSize(4, 15);
   a.SetSize(2, 15);  // spare bytes and dropped texts are not written
-  Bytes stored;
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    a.Serialize(ar);
-    ar.Close();
-  }
-  stored.resize(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(stored.data(), static_cast<UINT>(stored.size()));
+  Bytes stored = StoreStream([&](CArchive& ar) { a.Serialize(ar); });
   EXPECT_EQ(stored, ValuesBlock());
 
   struct Case {
@@ -387,8 +358,22 @@ TEST_F(StatusItem, PropArrayStoredBlock) {
     int failure;
   } cases[] = {
       {"schema 1", ValuesBlock(), {"5", "7.5"}, 0},
-      {"schema 0", [] { Bytes b = ValuesBlock(); b[0] = 0; return b; }(), {"5", "7.5"}, 0},
-      {"schema 2", [] { Bytes b = ValuesBlock(); b[0] = 2; return b; }(), {}, CArchiveException::badSchema},
+      {"schema 0",
+       [] {
+         Bytes b = ValuesBlock();
+         b[0] = 0;
+         return b;
+       }(),
+       {"5", "7.5"},
+       0},
+      {"schema 2",
+       [] {
+         Bytes b = ValuesBlock();
+         b[0] = 2;
+         return b;
+       }(),
+       {},
+       CArchiveException::badSchema},
       {"count 0", Bytes{1, 0, 0, 0, 0, 0}, {}, 0},
       {"negative count", Bytes{1, 0, 0xFF, 0xFF, 0xFF, 0xFF}, {}, 0},
       {"count above the texts", Bytes{1, 0, 3, 0, 0, 0, 2, 0, 0, 0, 'a', 0}, {"a"}, 0},
@@ -400,14 +385,9 @@ TEST_F(StatusItem, PropArrayStoredBlock) {
     SCOPED_TRACE(c.what);
     CItmPropArray b;
     b.Add("vorher");
-    CMemFile in;
-    in.Write(c.block.data(), static_cast<UINT>(c.block.size()));
-    in.SeekToBegin();
     int failure = 0;
     try {
-      CArchive ar(&in, CArchive::load);
-      b.Serialize(ar);
-      ar.Close();
+      LoadStream(c.block, [&](CArchive& ar) { b.Serialize(ar); });
     } catch (CArchiveException* e) {
       failure = e->m_cause;
       e->Delete();
@@ -438,23 +418,24 @@ TEST_F(StatusItem, ArrayKeepsSampleOrderWithTiesInInsertOrder) {
   array.Insert(make(200, 250, "c3"));
   array.Insert(make(0, 0, "0"));
   std::vector<std::string> order;
-  for (INT_PTR i = 0; i < array.GetSize(); ++i) order.push_back(static_cast<CStatusItem*>(array.GetAt(i))->GetName().GetString());
+  for (INT_PTR i = 0; i < array.GetSize(); ++i)
+    order.push_back(static_cast<CStatusItem*>(array.GetAt(i))->GetName().GetString());
   EXPECT_EQ(order, (std::vector<std::string>{"0", "a", "b", "c1", "c2", "c3", "e"}));
 
   struct Case {
     CStatusItemArray::Key key;
     int index;
-  } cases[] = {{{200, 250}, 3}, {{100, 50}, 1}, {{100, 60}, 2}, {{0, 0}, 0}, {{300, 300}, 6},
-               {{200, 249}, -1}, {{400, 0}, -1}, {{-5, 0}, -1}};
+  } cases[] = {{{200, 250}, 3}, {{100, 50}, 1},   {{100, 60}, 2}, {{0, 0}, 0},
+               {{300, 300}, 6}, {{200, 249}, -1}, {{400, 0}, -1}, {{-5, 0}, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key.beginSample << "," << c.key.endSample);
     EXPECT_EQ(array.Find(&c.key), c.index);
   }
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(Reports(), 0);
 
   CStatusGroup notAnItem;
   EXPECT_EQ(array.Compare(&notAnItem, array.GetAt(0)), 0);
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(Reports(), 1);
   EXPECT_THROW(array.GetAt(7), CInvalidArgException*);
 }
 

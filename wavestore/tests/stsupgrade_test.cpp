@@ -555,25 +555,16 @@ TEST_F(StsUpgrade, MissingObjectsAreSkipped) {
   EXPECT_EQ(Reports(), 0);
 }
 
-// A status file that brings what ReadStsFile has read to the current form, as every reader of status data
-// does.
-class UpgradingStsFile : public CTestStsFile {
- public:
-  using CTestStsFile::CTestStsFile;
-  BOOL ReadAndUpgrade() {
-    return ReadStsFile() && PatchStsInfo(m_pFileHeader, m_pPatientInfo, m_pPhysicalMontage, m_pCalibration,
-                                         m_groups, *m_pStatusItems, 0);
+// The sample sections of a status file.
+std::vector<Range> SampleSections(const CStsFile& file) {
+  std::vector<Range> ranges;
+  for (UINT i = 0; i < file.GetNumStatusItems(); ++i) {
+    const CStatusItem* item = file.GetStatusItemAt(i);
+    if (item->GetGroup()->GetGroupID() == "3B105C44-0417-4B59-9B0A-5E6AC9291806")
+      ranges.push_back({item->GetBeginSample(), item->GetEndSample()});
   }
-  std::vector<Range> SampleSections() const {
-    std::vector<Range> ranges;
-    for (UINT i = 0; i < GetNumStatusItems(); ++i) {
-      const CStatusItem* item = GetStatusItemAt(i);
-      if (item->GetGroup()->GetGroupID() == "3B105C44-0417-4B59-9B0A-5E6AC9291806")
-        ranges.push_back({item->GetBeginSample(), item->GetEndSample()});
-    }
-    return ranges;
-  }
-};
+  return ranges;
+}
 
 TEST_F(StsUpgrade, VersionZeroStatusFileOpensAndUpgrades) {
   char folder[] = "/tmp/stsupgradeXXXXXX";
@@ -594,8 +585,8 @@ TEST_F(StsUpgrade, VersionZeroStatusFileOpensAndUpgrades) {
     rec.AddEvent(stages, 0, 7679)->SetPropertyValueAt("Stage", "W");
     rec.WriteStatus(path, 0);
   }
-  UpgradingStsFile file(path, true);
-  ASSERT_TRUE(file.ReadAndUpgrade());
+  CTestStsFile file(path, true);
+  ASSERT_TRUE(file.ReadStsFile());
   ASSERT_EQ(file.GetNumGroups(), 4u);
   EXPECT_STREQ(file.GetGroupAt(0)->GetGroupID(), "6F80B696-F252-4D4E-8B70-CCBBA0AB2374");
   EXPECT_STREQ(file.GetGroupAt(1)->GetGroupID(), "566C42BA-7D61-4E14-B164-A6C0E292EA63");
@@ -603,7 +594,7 @@ TEST_F(StsUpgrade, VersionZeroStatusFileOpensAndUpgrades) {
   EXPECT_STREQ(file.GetGroupAt(2)->GetGroupPropertyValueAt("Type"), "Adult");
   EXPECT_STREQ(file.GetGroupAt(3)->GetGroupID(), "3B105C44-0417-4B59-9B0A-5E6AC9291806");
   // The calibration at the start lies inside the first stretch and gives way to its sample section.
-  EXPECT_EQ(file.SampleSections(), (std::vector<Range>{{0, 2999}, {3000, 6399}}));
+  EXPECT_EQ(SampleSections(file), (std::vector<Range>{{0, 2999}, {3000, 6399}}));
   ASSERT_EQ(file.GetNumStatusItems(), 6u);
   const CStatusItem* stage = file.GetStatusItemAt(2);  // after [0, 0] and [0, 2999]
   ASSERT_EQ(stage->GetGroup(), file.GetGroupAt(2));
