@@ -16,7 +16,10 @@
 // recording meanwhile gets the old or the new archive, never a part. Records move through a 32-entry
 // write-back cache; a record reaches the sample file when its entry is written back (a later miss, Flush,
 // Close). Flush writes the records first and the status last, so every record that a status archive counts
-// is already in the sample file.
+// is already in the sample file for any process that reads it. The records are handed to the system, not
+// forced to the disk: after a crash of the whole system the sample file may hold fewer records than the
+// status counts, which the short-read rule below covers. Close catches what its flush raises and reports
+// it by its result; the handle ends in every case.
 //
 // Sharing: a writer holds both files denying other writers (a second writer is refused with a sharing
 // violation, 32); readers open for reading and share everything, also while a writer appends.

@@ -93,6 +93,10 @@ TEST_F(NativeFile, CreatePresizesStatusAndCloseCutsItToTheArchive) {
   EXPECT_EQ(recordSize, 8u + 2 * 3 * 64);
   ASSERT_TRUE(AppendRecords(file, 10));
   EXPECT_EQ(file->GetNumRecords(), 10);
+  // Flushes; then the end of the archive plus the records.
+  LONGLONG size = file->GetFileSize();
+  EXPECT_EQ(SizeOf(Sts()), 524288u);
+  EXPECT_EQ(size, static_cast<LONGLONG>(ReadArchive(Sts()).length + 10 * recordSize));
   EXPECT_EQ(file->Close(), 1);
 
   EXPECT_EQ(SizeOf(Sig()), 10u * recordSize);
