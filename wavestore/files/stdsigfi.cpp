@@ -1,6 +1,7 @@
 #include "wavestore/files/stdsigfi.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -216,6 +217,15 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     }
   }
 
+  // The records are shaped by the first recording montage; one that the codec's 16-bit fields cannot
+  // describe leaves the codec empty (record size 0), and such a recording could store no sample.
+  std::unique_ptr<CStdCoDec> codec;
+  if (montage->GetNumRecordingMontages() > 0) codec.reset(new CStdCoDec(montage->GetRecordingMontageAt(0)));
+  if (!codec || codec->GetCompRecSize() == 0) {
+    Report(error, ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+
   CStdSigFile* file = nullptr;
   bool filesMade = false;
   LONG code = 0;
@@ -233,7 +243,7 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     file->m_pPatientInfo = patient;
     file->m_pPhysicalMontage = montage;
     file->m_pCalibration = calibration;
-    file->m_pSigCoDec = new CStdCoDec(montage->GetRecordingMontageAt(0));
+    file->m_pSigCoDec = codec.release();
     file->m_pCache = new CStdSigFileCache(file, kCacheSize);
     file->m_lNumRecords = 0;
     file->m_lCurrentRecord = 0;

@@ -379,6 +379,25 @@ TEST_F(NativeFile, CreateRefusesBadArgumentsAndLeavesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
+// Three channels at 65535 Hz over a base rate of 256 Hz make records of 3 x 16383 samples, more than the
+// 16-bit record size describes: no recording is made, the caller keeps the objects.
+TEST_F(NativeFile, CreateRefusesAMontageWhoseRecordsTheCodecCannotDescribe) {
+  FixtureRecording objects(3, 0);
+  CRecordingMontage* recording = objects.montage->GetRecordingMontageAt(0);
+  for (UINT c = 0; c < 3; ++c) {
+    CString electrode;
+    electrode.Format("E%u", c + 1);
+    ASSERT_EQ(recording->ReplaceChannelConfirmed(c, electrode, "", 1, 1, 65535, 0, 0, ""), 1);
+  }
+  LONG error = 0;
+  EXPECT_EQ(CStdSigFile::Create(Path().c_str(), objects.header.get(), objects.patient.get(),
+                                objects.montage.get(), objects.calibration.get(), &error),
+            nullptr);
+  EXPECT_EQ(error, ERROR_INVALID_PARAMETER);
+  EXPECT_GE(Reports(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
 TEST_F(NativeFile, CreateMakesTheFolderOfAFolderBasedRecording) {
   std::string path = dir_ / "REC.SIG/rec.sig";
   CStdSigFile* file = CreateRecording(path);
