@@ -69,16 +69,18 @@ void CIntSigFile::SetStsFile(CIntStsFile* stsFile) {
 
 int CIntSigFile::Flush() {
   if (IsReadOnly() || !IsChanged()) return 1;
+  int recordsSaved;
   try {
-    // A failing write-back latches the I/O error through Save; the result is not needed here.
-    m_pCache->Flush();
+    // A failing write-back latches the I/O error through Save; its record stays changed in the cache, and
+    // the handle stays changed so that the next Flush (or Close) writes it back or reports it lost.
+    recordsSaved = m_pCache->Flush();
     if (m_file.IsOpen()) m_file.Flush();
   } catch (CException* e) {
     e->Delete();
     SetIOError();
     return 0;
   }
-  if (!m_pStsFile->Flush()) return 0;
+  if (!m_pStsFile->Flush() || !recordsSaved) return 0;
   m_bChanged = FALSE;
   return 1;
 }

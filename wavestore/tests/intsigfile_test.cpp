@@ -132,6 +132,38 @@ TEST_F(OverStatusFile, LatchedErrorRefusesTransfersUntilCleared) {
   delete record;
 }
 
+// A write-back that fails keeps its record changed: the flush reports it, a later flush writes it, and a
+// close that cannot write it says so.
+TEST_F(OverStatusFile, AFailedWriteBackIsReportedAndKeptForTheNextFlush) {
+  CRawSigRec* record = file_->CreateCompatibleRawCapturon();
+  file_->MoveTo(3);
+  FillRecord(*record, 7);
+  ASSERT_EQ(file_->Write(record), 1);
+  file_->failSave = true;
+  EXPECT_EQ(file_->Flush(), 0);
+  EXPECT_TRUE(file_->IsIOError());
+  EXPECT_TRUE(file_->IsChanged());
+
+  file_->failSave = false;
+  file_->ClearIOError();
+  EXPECT_EQ(file_->Flush(), 1);
+  EXPECT_FALSE(file_->IsChanged());
+  CByteArray stored;
+  stored.SetSize(static_cast<INT_PTR>(file_->records[3].size()));
+  std::copy(file_->records[3].begin(), file_->records[3].end(), stored.GetData());
+  file_->GetSigCoDec()->DeCompress(&stored, record);
+  EXPECT_TRUE(RecordIs(*record, 7));
+
+  FillRecord(*record, 8);
+  ASSERT_EQ(file_->Write(record), 1);
+  delete record;
+  file_->failSave = true;
+  EXPECT_EQ(file_->Flush(), 0);
+  MemorySigFile* file = file_;
+  file_ = nullptr;
+  EXPECT_EQ(file->Close(), 0);
+}
+
 TEST_F(OverStatusFile, NavigationChecksTheRange) {
   file_->MoveTo(10);
   EXPECT_EQ(Reports(), 0);
