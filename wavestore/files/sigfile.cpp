@@ -189,11 +189,15 @@ void CSigFile::GetStsExtensions(LPCSTR path, CStringArray* extensions) {
   // One listing of the folder for every companion instead of a look-up per possible number; the numbers
   // are then given in ascending order, as the companions were made.
   bool present[1000] = {};
+  // "NAME.*" also lists the companions of a recording "NAME.OTHER": a companion's name is the base's file
+  // name, the point and the three digits, no more.
+  const size_t nameLength = strlen(ExtractFName(path));
   WIN32_FIND_DATA found;
   HANDLE find = FindFirstFile(CompanionBase(path) + ".*", &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (strlen(found.cFileName) != nameLength + 4) continue;
     LPCSTR dot = strrchr(found.cFileName, '.');
     if (!dot || strlen(dot) != 4) continue;
     if (!isdigit(static_cast<unsigned char>(dot[1])) || !isdigit(static_cast<unsigned char>(dot[2])) ||

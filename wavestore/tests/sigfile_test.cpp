@@ -34,9 +34,11 @@ class StatusCompanions : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"REC.STS", "REC.000", "REC.002", "REC.010", "REC.999"}) Write(name);
-    // Not companions: another base name, a longer number, a folder with a companion's name.
+    // Not companions: another base name, a longer number, a folder with a companion's name, a companion
+    // of the recording "REC.OLD".
     Write("RECX.001");
     Write("REC.1000");
+    Write("REC.OLD.001");
     mkdir((folder_ / "REC.005").c_str(), 0755);
   }
   void Write(const std::string& name) { WriteFileBytes(folder_ / name, name); }
@@ -105,7 +107,8 @@ TEST_F(StatusCompanions, RenameStopsAtTheFirstFailure) {
 TEST_F(StatusCompanions, DeleteRemovesTheStatusFileAndEveryCompanion) {
   EXPECT_EQ(CSigFile::DeleteStsFile(At("REC.STS").c_str()), 1);
   EXPECT_EQ(Present({"REC.STS", "REC.000", "REC.002", "REC.010", "REC.999"}), Names{});
-  EXPECT_EQ(Present({"RECX.001", "REC.1000"}), (Names{"RECX.001=RECX.001", "REC.1000=REC.1000"}));
+  EXPECT_EQ(Present({"RECX.001", "REC.1000", "REC.OLD.001"}),
+            (Names{"RECX.001=RECX.001", "REC.1000=REC.1000", "REC.OLD.001=REC.OLD.001"}));
 }
 
 TEST_F(StatusCompanions, DeleteStopsAtTheFirstFailure) {
