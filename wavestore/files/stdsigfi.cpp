@@ -520,6 +520,13 @@ void CStdSigFile::ClearIOError() {
     if (m_sigFile.Open(m_strFileName, CFile::modeRead | CFile::shareExclusive, &error)) {
       m_bIOError = FALSE;
       m_lIOError = 0;
+      // Records that only the dropped cache held are gone: the status counts only those in the sample
+      // file, as the flush after a latched error would have made it.
+      if (!m_bReadOnly &&
+          m_sigFile.GetLength() / m_pSigCoDec->GetCompRecSize() < static_cast<ULONGLONG>(m_lNumRecords)) {
+        ReconcileWithSamples();
+        m_bChanged = TRUE;
+      }
     } else {
       LatchIOError(error.m_lOsError);
     }

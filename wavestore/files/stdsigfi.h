@@ -27,7 +27,9 @@
 // I/O errors: a failed record transfer, a short read from the sample file, or less than 2 MiB of free space
 // after a write-back latch the I/O error with its system code (112 for a full disk). While it is latched
 // record reads and writes return 0; the next Flush first cuts the record count to the whole records in the
-// sample file and cuts or drops the events that reach past the last stored sample.
+// sample file and cuts or drops the events that reach past the last stored sample. ClearIOError opens the
+// sample file again for reading and drops the cache; the records only the cache held are then gone, and a
+// writer's count and events are cut to the sample file in the same way.
 //
 // Codes of Open, Create and GetFileQuickInfo: 11 bad or too new status archive, 14 out of memory, 87 empty
 // path or missing object, 123 invalid file name, otherwise the system code of the failed file operation

@@ -273,6 +273,41 @@ TEST_F(NativeFile, FreeSpaceBelowTwoMegabytesLatchesDiskFull) {
   }
 }
 
+// Clearing the error drops the records that only the cache held: from then on the status counts only the
+// records that the sample file holds, as the flush after a latched error does.
+TEST_F(NativeFile, ClearingTheErrorCountsOnlyTheRecordsInTheSampleFile) {
+  platform::SetDiskSpaceQuery([](const std::string&, platform::DiskSpace* space) -> DWORD {
+    *space = {1 << 20, 1ULL << 40, 1 << 20};
+    return ERROR_SUCCESS;
+  });
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  // 32 records fill the cache; the 33rd writes record 0 back, and the disk-space check latches.
+  EXPECT_FALSE(AppendRecords(file, 40));
+  ASSERT_TRUE(file->IsIOError());
+  EXPECT_EQ(file->GetNumRecords(), 32);
+  platform::SetDiskSpaceQuery({});
+
+  file->ClearIOError();
+  EXPECT_FALSE(file->IsIOError());
+  const ULONGLONG recordSize = file->GetSigCoDec()->GetCompRecSize();
+  const LONG onDisk = static_cast<LONG>(SizeOf(Sig()) / recordSize);
+  EXPECT_EQ(onDisk, 1);
+  EXPECT_EQ(file->GetNumRecords(), onDisk);
+  EXPECT_EQ(file->Close(), 1);
+
+  CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->GetNumRecords(), onDisk);
+  CRawSigRec* record = opened->CreateCompatibleRawCapturon();
+  for (LONG r = 0; r < opened->GetNumRecords(); ++r) {
+    opened->MoveTo(r);
+    EXPECT_EQ(opened->Read(record), 1) << r;
+  }
+  delete record;
+  opened->Close();
+}
+
 // A second process follows the recording while this one's child writes it: every open sees a whole
 // status archive and whole records with the right content, and the count never goes back.
 TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
