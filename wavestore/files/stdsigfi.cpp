@@ -270,7 +270,17 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
 
 void CStdSigFile::ReconcileWithSamples() {
   ULONGLONG recordSize = m_pSigCoDec->GetCompRecSize();
-  m_lNumRecords = static_cast<LONG>(m_sigFile.GetLength() / recordSize);
+  // After a failed ClearIOError the sample file is closed; its length is then asked by its name.
+  ULONGLONG length;
+  if (m_sigFile.IsOpen()) {
+    length = m_sigFile.GetLength();
+  } else {
+    CFileStatus status;
+    if (!CFile::GetStatus(m_strFileName, status))
+      CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    length = status.m_size;
+  }
+  m_lNumRecords = static_cast<LONG>(length / recordSize);
   LONG lastSample = static_cast<LONG>(m_pSigCoDec->GetSamplesRecord()) * m_lNumRecords - 1;
   double period = 1.0 / GetTrueFrequency();
   for (INT_PTR i = m_statusItems.GetSize() - 1; i >= 0; --i) {

@@ -308,6 +308,34 @@ TEST_F(NativeFile, ClearingTheErrorCountsOnlyTheRecordsInTheSampleFile) {
   opened->Close();
 }
 
+// The sample file cannot be opened again while another handle reads it: the error stays latched, and the
+// status (count and events) is still written at Close.
+TEST_F(NativeFile, AFailedReopenStillLetsTheStatusBeWritten) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 2));
+  ASSERT_EQ(file->Flush(), 1);
+  CFile reader;
+  ASSERT_TRUE(reader.Open(Sig().c_str(), CFile::modeRead | CFile::shareDenyNone));
+  file->SetIOError();
+  file->ClearIOError();
+  EXPECT_TRUE(file->IsIOError());
+  EXPECT_EQ(file->GetIOError(), ERROR_SHARING_VIOLATION);
+  auto* group = new CStatusGroup("99E65CBA-9E82-417A-90A7-B398116464A2", "A", "", 3, 0, 0, static_cast<UINT>(-1),
+                                 "", 0, 7, 1, 0);
+  file->AddGroup(group);
+  file->AddStatusItem(new CStatusItem(group, 10, CSDateTime(), 10, CSDateTime(), "", "x", "", 0, 1));
+  EXPECT_EQ(file->Close(), 1);
+  reader.Close();
+
+  CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->GetNumRecords(), 2);
+  ASSERT_EQ(opened->GetNumStatusItems(), 1u);
+  EXPECT_STREQ(opened->GetStatusItemAt(0)->GetName(), "x");
+  opened->Close();
+}
+
 // A second process follows the recording while this one's child writes it: every open sees a whole
 // status archive and whole records with the right content, and the count never goes back.
 TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
