@@ -376,6 +376,13 @@ void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD 
                                  CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
                                  CPhysicalMontage* montage, LONG numRecords, const CObArray& groups,
                                  const CStatusItemArray& items) {
+  // Only a writer's handle replaces the file. One opened for reading (perhaps while another program
+  // writes the file) is refused, as a write through it would be: the new file would carry none of the
+  // writer's share locks, and the writer would go on writing a file that is no longer at the path.
+  if (file.IsOpen() && (file.GetOpenFlags() & 3) == CFile::modeRead) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    CFileException::ThrowOsError(ERROR_ACCESS_DENIED, path);
+  }
   // The archive is made in memory first: a failure of an object leaves the disk untouched, and the new
   // file is written with one call, which returns when the bytes are on the disk.
   std::vector<BYTE> archive;

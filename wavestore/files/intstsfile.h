@@ -216,7 +216,8 @@ class CIntStsFile : public CStsFile {
 
   // The safe rewrite of a status file, used by CIntStsFile and by the native signal file.
   // `file` is the writer's handle of the status file at `path` (open or closed; a missing file is
-  // created), `openFlags` the writer's open mode for it (access and share mode). The archive is built in
+  // created; a handle open for reading only is refused with access denied, 5), `openFlags` the writer's
+  // open mode for it (access and share mode). The archive is built in
   // memory (StoreStsArchive), written to "<path>~" sized to the larger of the archive and the old file
   // (a file made pre-sized keeps its size; bytes behind the archive are zero), handed to the disk and
   // renamed over `path`; then `file` is opened on it again with `openFlags` and positioned at the end of

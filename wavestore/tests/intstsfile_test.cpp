@@ -441,6 +441,25 @@ TEST_F(StatusFile, AReadOnlyFileRefusesChangesAndWrites) {
   EXPECT_EQ(ReadFile(path_), old);
 }
 
+// A status file opened for reading while another program writes it, then made writable: writing fails as
+// writing into a file opened for reading does, and the other program's file stays as it is.
+TEST_F(StatusFile, AFileOpenedForReadingIsNotReplacedAfterClearReadOnly) {
+  FixtureRecording rec;
+  rec.WriteStatus(path_, 1);
+  Bytes old = ReadFile(path_);
+  CFile writer;
+  ASSERT_TRUE(writer.Open(path_.c_str(), CFile::modeReadWrite | CFile::shareDenyWrite));
+  CTestStsFile file(path_, true);
+  ASSERT_TRUE(file.ReadStsFile());
+  file.ClearReadOnly();
+  file.SetNumRecords(77);
+  EXPECT_FALSE(file.Flush());
+  EXPECT_TRUE(file.IsIOError());
+  EXPECT_TRUE(file.IsChanged());
+  EXPECT_EQ(ReadFile(path_), old);
+  EXPECT_FALSE(Exists(path_ + "~"));
+}
+
 TEST_F(StatusFile, UpdatesCopyOverTheStoredObjectAndReportAChangedRange) {
   FixtureRecording rec;
   rec.AddEvent(rec.AddGroup(kUser, "A", 3, 0, 0, "E1"), 10, 20, "e1");

@@ -336,6 +336,25 @@ TEST_F(NativeFile, AFailedReopenStillLetsTheStatusBeWritten) {
   opened->Close();
 }
 
+// A handle opened for reading while another handle writes the recording, then made writable: its flush
+// fails and the writer's status file stays as the writer wrote it.
+TEST_F(NativeFile, AReaderMadeWritableDoesNotReplaceTheWritersStatus) {
+  CStdSigFile* writer = CreateRecording(Path());
+  ASSERT_NE(writer, nullptr);
+  ASSERT_TRUE(AppendRecords(writer, 3));
+  ASSERT_EQ(writer->Flush(), 1);
+  CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(AppendRecords(writer, 2));
+  ASSERT_EQ(writer->Flush(), 1);
+
+  reader->ClearReadOnly();
+  reader->SetChanged();
+  EXPECT_EQ(reader->Close(), 0);
+  EXPECT_EQ(ReadArchive(Sts()).records, 5);
+  EXPECT_EQ(writer->Close(), 1);
+}
+
 // A second process follows the recording while this one's child writes it: every open sees a whole
 // status archive and whole records with the right content, and the count never goes back.
 TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
