@@ -195,6 +195,21 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     Report(error, ERROR_INVALID_NAME);
     return nullptr;
   }
+  // The records are shaped by the first recording montage; one that the codec's 16-bit fields cannot
+  // describe leaves the codec empty (record size 0), and such a recording could store no sample.
+  std::unique_ptr<CStdCoDec> codec;
+  try {
+    if (montage->GetNumRecordingMontages() > 0)
+      codec = std::make_unique<CStdCoDec>(montage->GetRecordingMontageAt(0));
+  } catch (const std::bad_alloc&) {
+    Report(error, ERROR_OUTOFMEMORY);
+    return nullptr;
+  }
+  if (!codec || codec->GetCompRecSize() == 0) {
+    Report(error, ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+
   char folderName[MAX_PATH] = {};
   if (IsFolderBasedStorage(path, folderName)) {
     if (!ValidateFName(ExtractLogicalFName(path))) {
@@ -215,15 +230,6 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
       Report(error, ERROR_INVALID_NAME);
       return nullptr;
     }
-  }
-
-  // The records are shaped by the first recording montage; one that the codec's 16-bit fields cannot
-  // describe leaves the codec empty (record size 0), and such a recording could store no sample.
-  std::unique_ptr<CStdCoDec> codec;
-  if (montage->GetNumRecordingMontages() > 0) codec.reset(new CStdCoDec(montage->GetRecordingMontageAt(0)));
-  if (!codec || codec->GetCompRecSize() == 0) {
-    Report(error, ERROR_INVALID_PARAMETER);
-    return nullptr;
   }
 
   CStdSigFile* file = nullptr;

@@ -71,7 +71,8 @@ class CStdSigFile : public CSigFile {
 
   static CStdSigFile* Open(const char* path, int readOnly, LONG* error);
   // On success the handle owns the four objects; on failure the caller keeps those not yet taken (the
-  // handle takes them once both files exist and the status file is sized).
+  // handle takes them once both files exist and the status file is sized). A montage without a recording
+  // montage, or whose first one the codec cannot describe (record size 0), is refused with 87 and no file.
   static CStdSigFile* Create(const char* path, CFileHeader* header, CPatientInfo* patient,
                              CPhysicalMontage* montage, CCalibration* calibration, LONG* error);
   // Sample file, then the status file and its companions; stops at the first failure.
