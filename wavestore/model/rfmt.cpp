@@ -39,6 +39,11 @@ bool IsLetter(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The most tokens one formula may have. The parser, and the tree's Init, Eval and destruction, recurse as
+// deep as the formula nests or chains operators, which the token count bounds; montage formulas, filter
+// calls included, stay far below it.
+const int kMaxTokens = 4096;
+
 }  // namespace
 
 // The parse state of one formula: a recursive-descent parser over a one-token look-ahead that builds the
@@ -90,6 +95,11 @@ class CCCompiler : public CObject {
     while (text[m_pos] == ' ') ++m_pos;
     const char c = text[m_pos];
     if (c == '\0') {
+      m_token = End;
+      return;
+    }
+    if (++m_tokens > kMaxTokens) {
+      Error(IDS_INTERNAL_ERROR);
       m_token = End;
       return;
     }
@@ -316,6 +326,7 @@ class CCCompiler : public CObject {
   const CTypedPtrArray<CObArray, CCGlobalVar*>* m_globals;
   LPCSTR m_text;
   int m_pos = 0;
+  int m_tokens = 0;
   Token m_token = End;
   CString m_name;
   float m_value = 0;

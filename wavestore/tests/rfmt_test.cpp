@@ -161,6 +161,26 @@ TEST_F(Formula, CompilerEdgeCases) {
   EXPECT_EQ(g_reports, 0);
 }
 
+// Nesting and chains beyond any montage's formulas are refused: the parser and the tree's Init, Eval and
+// destruction go as deep as the formula and would exhaust the stack. Long plain formulas still compile.
+TEST_F(Formula, FormulasOfTooManyTokensAreRefused) {
+  const size_t deep = 200000;
+  std::string chain;
+  for (size_t i = 0; i < deep; ++i) chain += "C3+";
+  for (const std::string& formula :
+       {std::string(deep, '(') + "C3" + std::string(deep, ')'), std::string(deep, '-') + "C3", chain + "C3"}) {
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddOutput("OUT", formula.c_str());
+    EXPECT_FALSE(rf.Compile());
+    EXPECT_EQ(rf.GetCompileErrorId(), 23453u);
+  }
+  Recording rec(1, 2, kSamples, [](UINT, int) { return 1.0f; });
+  std::string sum;
+  for (int i = 0; i < 1000; ++i) sum += "C3+";
+  EXPECT_EQ(EvalOne((sum + "C4").c_str(), rec, 0)[0], 1001.0f);
+}
+
 TEST_F(Formula, InvalidMacroNamesAreRefusedWithoutPrefix) {
   for (const char* name : {"A_1", "1A", "", "A-1"}) {
     SCOPED_TRACE(name);
