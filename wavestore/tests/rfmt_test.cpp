@@ -438,6 +438,9 @@ TEST_F(Formula, OperatorArgumentsAreChecked) {
       {"FIR(C3,5,31,0.5,0)", false}, {"FIR(C3,0,31,0.5,0)", false}, {"FIR(C3,2,1,0.5,0)", true},
       {"FIR(C3,4,63,1,2)", true},    {"IIR(C3,1,11,0,30)", false},  {"IIR(C3,1,0,0,30)", false},
       {"IIR(C3,5,2,0,30)", false},   {"IIR(C3,2,10,0.5,0)", true},  {"IIR(C3,3,1,8,12)", true},
+      // A reach beyond a million samples, or beyond a whole number, would overflow the index ranges.
+      {"SUM(C3,3E9,3E9)", false},    {"SUM(C3,0,2147483000)", false},{"SUM(C3,1000000,1000000)", true},
+      {"SUM(C3,0,1000001)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
