@@ -1,7 +1,8 @@
 #include "wavestore/model/rfmt.h"
 
 #include <algorithm>
-#include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -125,10 +126,11 @@ class CCCompiler : public CObject {
         if (text[m_pos] == '+' || text[m_pos] == '-') ++m_pos;
         while (IsDigit(text[m_pos])) ++m_pos;
       }
-      // The conversion reads the longest number it can; "1." and "1E" are 1. Independent of the locale.
-      double value = 0;
-      std::from_chars(text + start, text + m_pos, value);
-      m_value = static_cast<float>(value);
+      // The conversion reads the longest number it can; "1." and "1E" are 1. It works in the "C" locale
+      // whatever the user's, and a number beyond the range of a double becomes an infinity or 0.
+      static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+      const std::string number(text + start, static_cast<size_t>(m_pos - start));
+      m_value = static_cast<float>(strtod_l(number.c_str(), nullptr, cLocale));
       m_token = Number;
       return;
     }

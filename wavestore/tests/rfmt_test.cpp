@@ -211,6 +211,7 @@ TEST_F(Formula, ShadowingOfOperatorsAndGlobalsByInputs) {
 }
 
 TEST_F(Formula, ArithmeticGroupsLeftAndSignsBindTight) {
+  const float kInf = std::numeric_limits<float>::infinity();
   Recording rec(1, 2, kSamples, [](UINT c, int n) { return c == 0 ? 3.0f : 0.5f + static_cast<float>(n % 3); });
   struct Case {
     const char* formula;
@@ -218,6 +219,8 @@ TEST_F(Formula, ArithmeticGroupsLeftAndSignsBindTight) {
   } cases[] = {
       {"1-2-3", -4.0f}, {"8/2/2", 2.0f}, {"-2*C3", -6.0f}, {"2*-C3", -6.0f}, {"--C3", 3.0f},
       {"C3 + 1.5E-2", 3.015f}, {"1.", 1.0f}, {"1E", 1.0f}, {"2e+1", 20.0f}, {"+C3-(1+C3)*2", -5.0f},
+      // Beyond the range of a double as of a float: an infinity, or 0.
+      {"1E39", kInf}, {"1E400", kInf}, {"-1E400", -kInf}, {"1E-400", 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
