@@ -1,7 +1,8 @@
 #include "wavestore/model/rfmt.h"
 
 #include <algorithm>
-#include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,11 @@ bool IsLetter(char c) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The most tokens one formula may have. The parser, and the tree's Init, Eval and destruction, recurse as
+// deep as the formula nests or chains operators, which the token count bounds; montage formulas, filter
+// calls included, stay far below it.
+const int kMaxTokens = 4096;
 
 }  // namespace
 
@@ -93,6 +99,11 @@ class CCCompiler : public CObject {
       m_token = End;
       return;
     }
+    if (++m_tokens > kMaxTokens) {
+      Error(IDS_INTERNAL_ERROR);
+      m_token = End;
+      return;
+    }
     if (IsLetter(c) || c == '$') {
       const int start = m_pos;
       while (IsLetter(text[m_pos]) || IsDigit(text[m_pos]) || text[m_pos] == '~' || text[m_pos] == '_' ||
@@ -115,10 +126,11 @@ class CCCompiler : public CObject {
         if (text[m_pos] == '+' || text[m_pos] == '-') ++m_pos;
         while (IsDigit(text[m_pos])) ++m_pos;
       }
-      // The conversion reads the longest number it can; "1." and "1E" are 1. Independent of the locale.
-      double value = 0;
-      std::from_chars(text + start, text + m_pos, value);
-      m_value = static_cast<float>(value);
+      // The conversion reads the longest number it can; "1." and "1E" are 1. It works in the "C" locale
+      // whatever the user's, and a number beyond the range of a double becomes an infinity or 0.
+      static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+      const std::string number(text + start, static_cast<size_t>(m_pos - start));
+      m_value = static_cast<float>(strtod_l(number.c_str(), nullptr, cLocale));
       m_token = Number;
       return;
     }
@@ -316,6 +328,7 @@ class CCCompiler : public CObject {
   const CTypedPtrArray<CObArray, CCGlobalVar*>* m_globals;
   LPCSTR m_text;
   int m_pos = 0;
+  int m_tokens = 0;
   Token m_token = End;
   CString m_name;
   float m_value = 0;

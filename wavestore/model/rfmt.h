@@ -8,6 +8,7 @@
 //   call       = operator "(" argument { [","] argument } ")"
 //   name       = (letter | "$") { letter | digit | "~" | "_" | "$" }, upper-cased
 //   number     = digit { digit } [ "." { digit } ] [ ("E" | "e") [ "+" | "-" ] { digit } ]
+// A formula has at most 4096 tokens (more are refused as an internal compiler error).
 // A name means, first match winning: an input, a global (only inside output formulas; globals see no
 // globals), an operator of the table. One formula combines only operands of the same reference, samples per
 // record, frequency and unit; the function adopts each property from the first operand that carries it.

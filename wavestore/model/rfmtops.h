@@ -5,7 +5,7 @@
 //   ABS(x)                         |x[i]|
 //   CMP(x, low, high, in, out)     in when low <= x[i] <= high, else out (also for a NaN); needs high >= low
 //   SUM(x, b, a)                   x[i - b] + ... + x[i + a], summed from 0 in increasing index order;
-//                                  needs a >= b
+//                                  needs a >= b, both at most 1000000
 //   FIR(x, type, N, cut1, cut2)    zero-phase windowed-sinc filter of half-length N (odd, 1 to 63), type 1
 //                                  low-pass at cut2, 2 high-pass at cut1, 3 band-pass and 4 band-stop
 //                                  between cut1 and cut2 (Hz); needs N samples on either side

@@ -3,6 +3,17 @@
 
 IMPLEMENT_DYNCREATE(CCSumOp, CCUsrOp)
 
+namespace {
+// The farthest a moving sum reaches either way. A formula nests only so many sums (its tokens are limited),
+// so with this reach every index range stays well inside an int.
+const float kMaxReach = 1000000.0f;
+
+bool IsReach(void* value) {
+  const float reach = *static_cast<const float*>(value);
+  return reach >= 0.0f && reach <= kMaxReach;
+}
+}  // namespace
+
 int CCSumOp::GetArgType(int index) const { return ArgTypeOf(index, "RFMTSUM"); }
 
 BOOL CCSumOp::SetArgValue(int index, void* value) {
@@ -11,10 +22,12 @@ BOOL CCSumOp::SetArgValue(int index, void* value) {
       SetOperand(value, "RFMTSUM");
       return TRUE;
     case 1:
+      if (!IsReach(value)) return FALSE;
       m_before = ToInt(value);
       return TRUE;
     case 2:
       // The look-ahead is compared with the look-behind as written: SUM(X,3,1) is refused.
+      if (!IsReach(value)) return FALSE;
       m_after = ToInt(value);
       return m_after >= m_before;
     default:

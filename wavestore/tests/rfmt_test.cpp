@@ -161,6 +161,26 @@ TEST_F(Formula, CompilerEdgeCases) {
   EXPECT_EQ(g_reports, 0);
 }
 
+// Nesting and chains beyond any montage's formulas are refused: the parser and the tree's Init, Eval and
+// destruction go as deep as the formula and would exhaust the stack. Long plain formulas still compile.
+TEST_F(Formula, FormulasOfTooManyTokensAreRefused) {
+  const size_t deep = 200000;
+  std::string chain;
+  for (size_t i = 0; i < deep; ++i) chain += "C3+";
+  for (const std::string& formula :
+       {std::string(deep, '(') + "C3" + std::string(deep, ')'), std::string(deep, '-') + "C3", chain + "C3"}) {
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddOutput("OUT", formula.c_str());
+    EXPECT_FALSE(rf.Compile());
+    EXPECT_EQ(rf.GetCompileErrorId(), 23453u);
+  }
+  Recording rec(1, 2, kSamples, [](UINT, int) { return 1.0f; });
+  std::string sum;
+  for (int i = 0; i < 1000; ++i) sum += "C3+";
+  EXPECT_EQ(EvalOne((sum + "C4").c_str(), rec, 0)[0], 1001.0f);
+}
+
 TEST_F(Formula, InvalidMacroNamesAreRefusedWithoutPrefix) {
   for (const char* name : {"A_1", "1A", "", "A-1"}) {
     SCOPED_TRACE(name);
@@ -191,6 +211,7 @@ TEST_F(Formula, ShadowingOfOperatorsAndGlobalsByInputs) {
 }
 
 TEST_F(Formula, ArithmeticGroupsLeftAndSignsBindTight) {
+  const float kInf = std::numeric_limits<float>::infinity();
   Recording rec(1, 2, kSamples, [](UINT c, int n) { return c == 0 ? 3.0f : 0.5f + static_cast<float>(n % 3); });
   struct Case {
     const char* formula;
@@ -198,6 +219,8 @@ TEST_F(Formula, ArithmeticGroupsLeftAndSignsBindTight) {
   } cases[] = {
       {"1-2-3", -4.0f}, {"8/2/2", 2.0f}, {"-2*C3", -6.0f}, {"2*-C3", -6.0f}, {"--C3", 3.0f},
       {"C3 + 1.5E-2", 3.015f}, {"1.", 1.0f}, {"1E", 1.0f}, {"2e+1", 20.0f}, {"+C3-(1+C3)*2", -5.0f},
+      // Beyond the range of a double as of a float: an infinity, or 0.
+      {"1E39", kInf}, {"1E400", kInf}, {"-1E400", -kInf}, {"1E-400", 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -418,6 +441,9 @@ TEST_F(Formula, OperatorArgumentsAreChecked) {
       {"FIR(C3,5,31,0.5,0)", false}, {"FIR(C3,0,31,0.5,0)", false}, {"FIR(C3,2,1,0.5,0)", true},
       {"FIR(C3,4,63,1,2)", true},    {"IIR(C3,1,11,0,30)", false},  {"IIR(C3,1,0,0,30)", false},
       {"IIR(C3,5,2,0,30)", false},   {"IIR(C3,2,10,0.5,0)", true},  {"IIR(C3,3,1,8,12)", true},
+      // A reach beyond a million samples, or beyond a whole number, would overflow the index ranges.
+      {"SUM(C3,3E9,3E9)", false},    {"SUM(C3,0,2147483000)", false},{"SUM(C3,1000000,1000000)", true},
+      {"SUM(C3,0,1000001)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
