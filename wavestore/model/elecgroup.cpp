@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/exceptions.h"
+#include "wavestore/model/ownedobject.h"
 #include "wavestore/model/wavestoreassert.h"
 
 namespace {
@@ -318,7 +319,7 @@ void CElecGroup::Serialize(CArchive& ar) {
   DWORD_PTR count = ar.ReadCount();
   for (DWORD_PTR i = 0; i < count; ++i) {
     // A null reference of a damaged stream is no contact.
-    if (CObject* electrode = ar.ReadObject(RUNTIME_CLASS(CElectrode))) m_electrodes.Add(electrode);
+    if (CObject* electrode = ReadOwnedObject(ar, RUNTIME_CLASS(CElectrode))) m_electrodes.Add(electrode);
   }
 
   for (int r = 0; r < m_nRows && r < kMaxRows; ++r)
