@@ -15,6 +15,7 @@
 #include "wavestore/files/stdcodec.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
+#include "wavestore/model/ownedobject.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/ptntinfo.h"
 #include "wavestore/model/recmtg.h"
@@ -49,10 +50,12 @@ void StoreObjects(CArchive& ar, const CObArray& objects) {
   for (INT_PTR i = 0; i < objects.GetSize(); ++i) ar.WriteObject(objects[i]);
 }
 
-// Appends each object as it is read, so that those read before a failure stay in the array.
+// Appends each object as it is read, so that those read before a failure stay in the array. A null
+// reference of a damaged stream is no group or event: the arrays hold none.
 void LoadObjects(CArchive& ar, CObArray& objects, const CRuntimeClass* objectClass) {
   DWORD_PTR count = ar.ReadCount();
-  for (DWORD_PTR i = 0; i < count; ++i) objects.Add(ar.ReadObject(objectClass));
+  for (DWORD_PTR i = 0; i < count; ++i)
+    if (CObject* object = ReadOwnedObject(ar, objectClass)) objects.Add(object);
 }
 
 template <class T>

@@ -1,8 +1,10 @@
 #include "wavestore/model/elecgroup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/exceptions.h"
+#include "wavestore/model/ownedobject.h"
 #include "wavestore/model/wavestoreassert.h"
 
 namespace {
@@ -249,9 +251,11 @@ int CElecGroup::BuildElectrodes() {
   DeleteElectrodes();
   m_electrodes.RemoveAll();
 
-  // Positions outside the inclusion array carry no contact, whatever the counts say.
+  // Positions outside the inclusion array carry no contact, whatever the counts say: the walks visit the
+  // rows and columns inside it only (a damaged count read from a file may be in the billions).
   auto included = [this](int r, int c) { return InFlagArray(r, c) && m_flags[r][c] == 1; };
   const int R = m_nRows, C = m_nColumns;
+  const int rowsInside = std::clamp(R, 0, kMaxRows), columnsInside = std::clamp(C, 0, kMaxColumns);
   switch (m_nType) {
     case kGrid: {
       const int origin = m_nOriginPoint;
@@ -261,16 +265,17 @@ int CElecGroup::BuildElectrodes() {
       const bool rowsUp = origin == 1 || origin == 2;
       const bool columnsUp = origin == 1 || origin == 3;
       const bool alongRows = m_nNameSequence == 1;
-      const int outerCount = alongRows ? R : C, innerCount = alongRows ? C : R;
+      const int outerCount = alongRows ? rowsInside : columnsInside;
+      const int innerCount = alongRows ? columnsInside : rowsInside;
       for (int o = 0; o < outerCount; ++o) {
         for (int i = 0; i < innerCount; ++i) {
           int r, c;
           if (alongRows) {
-            r = rowsUp ? o : R - 1 - o;
-            c = columnsUp ? i : C - 1 - i;
+            r = rowsUp ? o : rowsInside - 1 - o;
+            c = columnsUp ? i : columnsInside - 1 - i;
           } else {
-            c = columnsUp ? o : C - 1 - o;
-            r = rowsUp ? i : R - 1 - i;
+            c = columnsUp ? o : columnsInside - 1 - o;
+            r = rowsUp ? i : rowsInside - 1 - i;
           }
           if (!included(r, c)) continue;
           int number = origin == 1 ? (alongRows ? r * C + c + 1 : c * R + r + 1)
@@ -282,11 +287,11 @@ int CElecGroup::BuildElectrodes() {
     }
     case kStrip:
     case kLine:
-      for (int r = 0; r < R; ++r)
+      for (int r = 0; r < rowsInside; ++r)
         if (included(r, 0)) AddBuiltElectrode(prefix, r + 1, r + 1, 1);
       return 1;
     case kEpidural:
-      for (int r = 0; r < R; ++r) AddBuiltElectrode(prefix, r + 1, r + 1, 1);
+      for (int r = 0; r < rowsInside; ++r) AddBuiltElectrode(prefix, r + 1, r + 1, 1);
       return 1;
     default:
       return 0;
@@ -318,7 +323,7 @@ void CElecGroup::Serialize(CArchive& ar) {
   DWORD_PTR count = ar.ReadCount();
   for (DWORD_PTR i = 0; i < count; ++i) {
     // A null reference of a damaged stream is no contact.
-    if (CObject* electrode = ar.ReadObject(RUNTIME_CLASS(CElectrode))) m_electrodes.Add(electrode);
+    if (CObject* electrode = ReadOwnedObject(ar, RUNTIME_CLASS(CElectrode))) m_electrodes.Add(electrode);
   }
 
   for (int r = 0; r < m_nRows && r < kMaxRows; ++r)

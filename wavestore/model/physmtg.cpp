@@ -5,6 +5,7 @@
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/elecgroup.h"
+#include "wavestore/model/ownedobject.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/wavestoreassert.h"
 
@@ -607,12 +608,12 @@ void CPhysicalMontage::Serialize(CArchive& ar) {
   DeleteAllRecordingMontages();
   DWORD_PTR count = ar.ReadCount();
   for (DWORD_PTR m = 0; m < count; ++m)
-    if (CObject* montage = ar.ReadObject(RUNTIME_CLASS(CRecordingMontage))) m_recMontages.Add(montage);
+    if (CObject* montage = ReadOwnedObject(ar, RUNTIME_CLASS(CRecordingMontage))) m_recMontages.Add(montage);
   DeleteAllElecGroups();
   if (schema > 4) {
     count = ar.ReadCount();
     for (DWORD_PTR g = 0; g < count; ++g)
-      if (CObject* group = ar.ReadObject(RUNTIME_CLASS(CElecGroup))) m_groups.Add(group);
+      if (CObject* group = ReadOwnedObject(ar, RUNTIME_CLASS(CElecGroup))) m_groups.Add(group);
   }
 
   // Older writers stored Fz with another azimuth; only the first entry of that name is corrected.

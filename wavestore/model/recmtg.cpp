@@ -3,6 +3,7 @@
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/elecgroup.h"
+#include "wavestore/model/ownedobject.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/rfmt.h"
@@ -361,5 +362,5 @@ void CRecordingMontage::Serialize(CArchive& ar) {
   DeleteAllReformated();
   DWORD_PTR count = ar.ReadCount();
   for (DWORD_PTR r = 0; r < count; ++r)
-    if (CObject* montage = ar.ReadObject(RUNTIME_CLASS(CReformatedMontage))) m_reformated.Add(montage);
+    if (CObject* montage = ReadOwnedObject(ar, RUNTIME_CLASS(CReformatedMontage))) m_reformated.Add(montage);
 }

@@ -9,7 +9,9 @@ CString ReadOldMontageChannel(CArchive& ar, short& index, std::unique_ptr<CObjec
   constexpr UINT kNotCreated = 0xFFFFFFFE;
   ar.SetObjectSchema(kNotCreated);
   CObject* object = ar.ReadObject(nullptr);
-  if (object && ar.GetObjectSchema() != kNotCreated) created.reset(object);
+  // Reading the schema clears the mark, so that no reader further out takes it for its own.
+  const bool isNew = ar.GetObjectSchema() != kNotCreated;
+  if (object && isNew) created.reset(object);
   CLogicalMontage* montage = DYNAMIC_DOWNCAST(CLogicalMontage, object);
   WAVESTORE_ASSERT(!object || montage, "stsitm");
   ar >> index;

@@ -208,6 +208,7 @@ TEST_F(ElecGroup, ReadingKeepsStoredNamesAndIgnoresPositionsOutsideTheArray) {
   PutText(bytes, "Named");
   Put32(bytes, 2);
   Put32(bytes, 1);
+  const size_t firstContactEnd = bytes.size();
   Put16(bytes, 0x8001);
   Put16(bytes, 1);
   PutText(bytes, "Far");
@@ -224,6 +225,13 @@ TEST_F(ElecGroup, ReadingKeepsStoredNamesAndIgnoresPositionsOutsideTheArray) {
   newer[0] = 2;
   CElecGroup other;
   EXPECT_EQ(LoadFailure(other, newer), CArchiveException::badSchema);
+
+  // A damaged stream that names the first contact again (a back-reference, object 2) would give it two
+  // places in the list, and two deletions.
+  Bytes twice(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(firstContactEnd));
+  Put16(twice, 2);
+  CElecGroup damaged;
+  EXPECT_EQ(LoadFailure(damaged, twice), CArchiveException::badIndex);
 }
 
 TEST_F(ElecGroup, ElectrodeStoredFormAndEquality) {

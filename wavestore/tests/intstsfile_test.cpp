@@ -247,6 +247,23 @@ TEST_F(StatusFile, ReadRefusesTooNewAndDamagedArchivesWithBadFormat) {
   Bytes whole = rec.StatusBytes(1);
   Bytes tailed = whole;
   tailed.resize(whole.size() + 100, 0xEE);
+  // Damaged lists: a null reference among the groups, and an event or a group that the lists name twice
+  // (the second time by back-reference), which would have two places to be deleted from.
+  Bytes nullGroup, eventTwice, groupTwice;
+  {
+    FixtureRecording other;
+    CStatusGroup* group = other.AddGroup(kUser, "A", 3, 0);
+    CStatusItem* item = other.AddEvent(group, 1, 1);
+    other.groups.InsertAt(0, static_cast<CObject*>(nullptr));
+    nullGroup = other.StatusBytes(1);
+    other.groups.RemoveAt(0);
+    other.items.Add(item);
+    eventTwice = other.StatusBytes(1);
+    other.items.RemoveAt(1);
+    other.groups.Add(group);
+    groupTwice = other.StatusBytes(1);
+    other.groups.RemoveAt(1);
+  }
   struct {
     const char* what;
     Bytes bytes;
@@ -257,6 +274,9 @@ TEST_F(StatusFile, ReadRefusesTooNewAndDamagedArchivesWithBadFormat) {
       {"version 2", rec.StatusBytes(2), false},
       {"cut in the events", Bytes(whole.begin(), whole.end() - 3), false},
       {"only the version", Bytes(whole.begin(), whole.begin() + 2), false},
+      {"a null group reference", nullGroup, true},
+      {"an event stored twice", eventTwice, false},
+      {"a group stored twice", groupTwice, false},
   };
   for (const auto& c : cases) {
     {
@@ -269,6 +289,7 @@ TEST_F(StatusFile, ReadRefusesTooNewAndDamagedArchivesWithBadFormat) {
     EXPECT_EQ(file.IsIOError(), c.ok ? FALSE : TRUE) << c.what;
     if (c.ok) {
       EXPECT_EQ(file.GetNumStatusItems(), 1u) << c.what;
+      for (UINT g = 0; g < file.GetNumGroups(); ++g) EXPECT_NE(file.GetGroupAt(g), nullptr) << c.what;
     } else {
       EXPECT_EQ(GetLastError(), 11u) << c.what;
     }

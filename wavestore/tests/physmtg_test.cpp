@@ -179,22 +179,24 @@ TEST_F(PhysicalMontage, OlderSchemasLoadAndFzPointsForward) {
   EXPECT_EQ(LoadFailure(refused, newer), CArchiveException::badSchema);
 }
 
-// A schema-6 montage with a 10-contact strip whose flags lay in row 0 (contacts 1 to 8) and row 1 (9, 10).
-Bytes StripMontage(unsigned schema) {
+// A schema-6 montage with a 10-contact strip whose flags lay in row 0 (contacts 1 to 8) and row 1 (9, 10);
+// another type or row count may be stored over the same contacts, and the group list may name the group a
+// second time (by back-reference).
+Bytes StripMontage(unsigned schema, int type = CElecGroup::kStrip, int rows = 10, bool twice = false) {
   Bytes b;
   Put16(b, schema);
   PutText(b, "Strip");
   PutElectrodes(b, {"[S]"}, {0, 0, -1});
   Put16(b, 0);
-  Put16(b, 1);  // groups
+  Put16(b, twice ? 2 : 1);  // groups
   PutClass(b, "CElecGroup");
   Put16(b, 1);
   PutText(b, "[S]");
   PutDouble(b, 1);
   PutDouble(b, 2);
-  Put32(b, 1);   // strip
-  Put32(b, 1);   // columns
-  Put32(b, 10);  // rows
+  Put32(b, type);
+  Put32(b, 1);  // columns
+  Put32(b, rows);
   Put32(b, 1);
   Put32(b, 255);
   Put32(b, 1);
@@ -209,6 +211,7 @@ Bytes StripMontage(unsigned schema) {
     Put32(b, k < 8 ? 1 : 2);
     Put32(b, k < 8 ? k + 1 : k - 7);
   }
+  if (twice) Put16(b, 2);
   return b;
 }
 
@@ -231,6 +234,26 @@ TEST_F(PhysicalMontage, Schemas5And6LayStripFlagsOutAnew) {
     EXPECT_EQ(strip->GetElectrodeAt(9)->GetPosition()->y, 1);
   }
   EXPECT_EQ(Reports(), 0);
+}
+
+TEST_F(PhysicalMontage, OldGroupWithADamagedRowCountBuildsNoContactOutsideTheArray) {
+  // The rebuild of schemas 5 and 6 walks the stored rows: a damaged count must not make it build (or
+  // visit) billions of contacts.
+  for (int type : {CElecGroup::kGrid, CElecGroup::kStrip, CElecGroup::kLine, CElecGroup::kEpidural}) {
+    CPhysicalMontage m;
+    LoadData(m, StripMontage(6, type, 0x7FFFFFFF));
+    const CElecGroup* group = m.GetElecGroup("[S]");
+    ASSERT_NE(group, nullptr);
+    EXPECT_LE(group->GetElectrodeCount(), CElecGroup::kMaxRows) << type;
+    for (int i = 0; i < group->GetElectrodeCount(); ++i)
+      EXPECT_LE(group->GetElectrodeAt(i)->GetPosition()->x, CElecGroup::kMaxRows) << type;
+  }
+}
+
+TEST_F(PhysicalMontage, GroupNamedTwiceInTheStreamIsRefused) {
+  // Taken twice, the group would be deleted twice with the montage.
+  CPhysicalMontage m;
+  EXPECT_EQ(LoadFailure(m, StripMontage(7, CElecGroup::kStrip, 10, true)), CArchiveException::badIndex);
 }
 
 TEST_F(PhysicalMontage, MoreElectrodesThanThe16BitCountHoldsAreNotStored) {
