@@ -85,6 +85,20 @@ bool Split(LPCSTR path, Parts& parts) {
   return true;
 }
 
+enum PartBits : unsigned { kDrive = 1, kDir = 2, kFName = 4, kExt = 8 };
+
+// The chosen parts of the split path, in path order, into the buffer; null when the path cannot be split.
+LPCSTR JoinedParts(LPCSTR path, unsigned which, LPSTR buffer, size_t size) {
+  Parts parts;
+  if (!Split(path, parts)) return NoResult(buffer, size);
+  std::string text;
+  if (which & kDrive) text += parts.drive;
+  if (which & kDir) text += parts.dir;
+  if (which & kFName) text += parts.fname;
+  if (which & kExt) text += parts.ext;
+  return Result(text, buffer, size);
+}
+
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The volume folder of a path (already backslashed), or empty.
@@ -155,16 +169,11 @@ bool MakeFolder(const std::string& folder) {
 
 int SplitPath(LPCSTR path, LPSTR drive, size_t driveSize, LPSTR dir, size_t dirSize, LPSTR fname, size_t fnameSize,
               LPSTR ext, size_t extSize) {
-  NoResult(drive, driveSize);
-  NoResult(dir, dirSize);
-  NoResult(fname, fnameSize);
-  NoResult(ext, extSize);
   Parts parts;
-  if (!Split(path, parts)) return 0;
-  if (Put(parts.drive, drive, driveSize) && Put(parts.dir, dir, dirSize) && Put(parts.fname, fname, fnameSize) &&
-      Put(parts.ext, ext, extSize))
+  if (Split(path, parts) && Put(parts.drive, drive, driveSize) && Put(parts.dir, dir, dirSize) &&
+      Put(parts.fname, fname, fnameSize) && Put(parts.ext, ext, extSize))
     return 1;
-  // No output keeps a part when one does not fit.
+  // No output keeps a part when the path cannot be split or one part does not fit.
   NoResult(drive, driveSize);
   NoResult(dir, dirSize);
   NoResult(fname, fnameSize);
@@ -172,39 +181,21 @@ int SplitPath(LPCSTR path, LPSTR drive, size_t driveSize, LPSTR dir, size_t dirS
   return 0;
 }
 
-LPCSTR ExtractDrive(LPCSTR path, LPSTR buffer, size_t size) {
-  Parts parts;
-  return Split(path, parts) ? Result(parts.drive, buffer, size) : NoResult(buffer, size);
-}
-
-LPCSTR ExtractDir(LPCSTR path, LPSTR buffer, size_t size) {
-  Parts parts;
-  return Split(path, parts) ? Result(parts.dir, buffer, size) : NoResult(buffer, size);
-}
-
-LPCSTR ExtractFName(LPCSTR path, LPSTR buffer, size_t size) {
-  Parts parts;
-  return Split(path, parts) ? Result(parts.fname, buffer, size) : NoResult(buffer, size);
-}
-
-LPCSTR ExtractExt(LPCSTR path, LPSTR buffer, size_t size) {
-  Parts parts;
-  return Split(path, parts) ? Result(parts.ext, buffer, size) : NoResult(buffer, size);
-}
+LPCSTR ExtractDrive(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kDrive, buffer, size); }
+LPCSTR ExtractDir(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kDir, buffer, size); }
+LPCSTR ExtractFName(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kFName, buffer, size); }
+LPCSTR ExtractExt(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kExt, buffer, size); }
 
 LPCSTR ExtractDriveDir(LPCSTR path, LPSTR buffer, size_t size) {
-  Parts parts;
-  return Split(path, parts) ? Result(parts.drive + parts.dir, buffer, size) : NoResult(buffer, size);
+  return JoinedParts(path, kDrive | kDir, buffer, size);
 }
 
 LPCSTR ExtractDriveDirFName(LPCSTR path, LPSTR buffer, size_t size) {
-  Parts parts;
-  return Split(path, parts) ? Result(parts.drive + parts.dir + parts.fname, buffer, size) : NoResult(buffer, size);
+  return JoinedParts(path, kDrive | kDir | kFName, buffer, size);
 }
 
 LPCSTR ExtractFNameExt(LPCSTR path, LPSTR buffer, size_t size) {
-  Parts parts;
-  return Split(path, parts) ? Result(parts.fname + parts.ext, buffer, size) : NoResult(buffer, size);
+  return JoinedParts(path, kFName | kExt, buffer, size);
 }
 
 LPCSTR ExtractVolDir(LPCSTR path, LPSTR buffer, size_t size) {

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include "platform/base/lasterror.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -359,22 +361,16 @@ TEST(CFileReserve, BeyondTheFileSizeLimitFailsAndKeepsTheFile) {
   TempDir dir;
   std::string path = dir / "limited.dat";
   WriteBytes(path, "old text");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(5);
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  testsupport::ChildEnd end = testsupport::RunInChild([&] {
+    testsupport::FileSizeLimit limit(1000);
     CFile file(path.c_str(), RW | kNone);
     auto failure = Failure([&] { file.Reserve(1001); });
     bool refused = failure == std::make_pair(int(CFileException::diskFull), LONG(ERROR_DISK_FULL));
     bool kept = file.GetLength() == 8 && ReadBytes(path) == "old text";
     file.Reserve(1000);
-    ::_exit(refused && kept && file.GetLength() == 1000 ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return limit.Active() && refused && kept && file.GetLength() == 1000 ? 0 : 1;
+  });
+  EXPECT_TRUE(end.Succeeded()) << end.status;
 }
 
 // On a device that is full, writes below the reserved length still succeed and the next byte fails. The
@@ -386,20 +382,18 @@ TEST(CFileReserve, WritesIntoReservedSpaceSucceedOnAFullDevice) {
   TempDir dir;
   std::string device = dir / "device";
   ASSERT_EQ(::mkdir(device.c_str(), 0700), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(10);
+  testsupport::ChildEnd end = testsupport::RunInChild([&] {
     if (::unshare(CLONE_NEWNS) != 0) {
       std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
       std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
-      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(kNoNamespace);
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kNoNamespace;
       WriteBytes("/proc/self/setgroups", "deny");
       WriteBytes("/proc/self/uid_map", uidMap);
       WriteBytes("/proc/self/gid_map", gidMap);
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", device.c_str(), "tmpfs", 0, "size=256k") != 0)
-      ::_exit(kNoNamespace);
+      return kNoNamespace;
     CFile reserved((device + "/reserved.dat").c_str(), CFile::modeCreate | RW | kNone);
     reserved.Reserve(kReserved);
     CFile filler((device + "/filler.dat").c_str(), CFile::modeCreate | RW | kNone);
@@ -409,15 +403,13 @@ TEST(CFileReserve, WritesIntoReservedSpaceSucceedOnAFullDevice) {
     std::string text(kReserved, 't');
     int reservedCause = Failure([&] { reserved.Write(text.data(), kReserved); }).first;
     int beyondCause = Failure([&] { reserved.Write("x", 1); }).first;
-    ::_exit(fillCause == CFileException::diskFull && reservedCause == -1 && beyondCause == CFileException::diskFull
-                ? 0
-                : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mount namespace for a small file system";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return fillCause == CFileException::diskFull && reservedCause == -1 && beyondCause == CFileException::diskFull
+               ? 0
+               : 1;
+  });
+  ASSERT_TRUE(end.exited);
+  if (end.status == kNoNamespace) GTEST_SKIP() << "no mount namespace for a small file system";
+  EXPECT_EQ(end.status, 0);
 }
 
 TEST(CFileStatusTest, StaticAndMemberAgree) {
