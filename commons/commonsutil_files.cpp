@@ -81,7 +81,9 @@ LPCSTR KvtGetModuleDir() {
   char file[261] = {};
   GetModuleFileName(CommonsGetLibInstance(), file, sizeof(file));
   COMMONS_ASSERT(file[0] != '\0', kUnit);
-  path = ExtractDriveDir(file);
+  char folder[MAX_PATH];
+  LPCSTR driveDir = ExtractDriveDir(file, folder, sizeof folder);
+  path = driveDir ? driveDir : "";
   return path.c_str();
 }
 
@@ -105,7 +107,9 @@ LPCSTR KvtGetAppIniFileName() {
   char file[260] = {};
   GetModuleFileName(nullptr, file, sizeof(file));
   COMMONS_ASSERT(file[0] != '\0', kUnit);
-  name = std::string(ExtractFName(file)) + ".ini";
+  char title[MAX_PATH];
+  LPCSTR fname = ExtractFName(file, title, sizeof title);
+  name = std::string(fname ? fname : "") + ".ini";
   return name.c_str();
 }
 

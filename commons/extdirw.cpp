@@ -10,19 +10,26 @@
 
 namespace {
 
-constexpr size_t kResultSize = 264;
 constexpr char kVolumeMarker[] = "\\ZOROVOZ";
 
-// One result buffer per function and thread.
-struct ResultBuffer {
-  char text[kResultSize];
-};
+// Copies the text with its terminator into the caller's buffer; false, leaving the empty text where there is
+// room for it, when it does not fit.
+bool Put(const std::string& text, LPSTR out, size_t size) {
+  if (!out || size == 0) return false;
+  if (text.size() >= size) {
+    out[0] = '\0';
+    return false;
+  }
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return true;
+}
 
-LPCSTR Store(ResultBuffer& buffer, const std::string& text) {
-  size_t n = text.size() < kResultSize - 1 ? text.size() : kResultSize - 1;
-  std::memcpy(buffer.text, text.data(), n);
-  buffer.text[n] = '\0';
-  return buffer.text;
+LPCSTR Result(const std::string& text, LPSTR out, size_t size) { return Put(text, out, size) ? out : nullptr; }
+
+// A null result: the buffer holds the empty text when it can.
+LPCSTR NoResult(LPSTR out, size_t size) {
+  if (out && size > 0) out[0] = '\0';
+  return nullptr;
 }
 
 std::string Backslashed(LPCSTR path) {
@@ -33,17 +40,63 @@ std::string Backslashed(LPCSTR path) {
 }
 
 struct Parts {
-  char drive[MAX_PATH + 4] = {};
-  char dir[MAX_PATH + 4] = {};
-  char fname[MAX_PATH + 4] = {};
-  char ext[MAX_PATH + 4] = {};
-  bool ok = false;
+  std::string drive, dir, fname, ext;
 };
 
-Parts Split(LPCSTR path) {
+// The four parts of the full path; false when the path cannot be made absolute within MAX_PATH.
+bool Split(LPCSTR path, Parts& parts) {
+  char full[MAX_PATH];
+  DWORD length = path ? GetFullPathName(path, MAX_PATH, full, nullptr) : 0;
+  if (length == 0 || length >= MAX_PATH) return false;
+  std::string rest = Backslashed(full);
+
+  if (rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') {
+    size_t backslashes = 0;
+    size_t i = 0;
+    for (; i < rest.size(); ++i) {
+      if (rest[i] == '\\' && ++backslashes == 4) break;
+    }
+    COMMONS_ASSERT(i > 3, "extdirw");
+    parts.drive = rest.substr(0, i);
+    rest.erase(0, i);
+  } else if (!rest.empty() && rest[0] == '\\') {
+    // A local path of this computer: no drive.
+  } else {
+    COMMONS_ASSERT(rest.size() >= 2 && rest[1] == ':', "extdirw");
+    size_t n = rest.size() < 2 ? rest.size() : 2;
+    parts.drive = rest.substr(0, n);
+    rest.erase(0, n);
+  }
+
+  size_t stop = rest.find_last_of(".\\");
+  if (stop != std::string::npos && rest[stop] == '.') {
+    parts.ext = rest.substr(stop);
+    rest.erase(stop);
+  }
+  size_t slash = rest.rfind('\\');
+  if (slash != std::string::npos) {
+    parts.fname = rest.substr(slash + 1);
+    rest.erase(slash + 1);
+  } else {
+    parts.fname = rest;
+    rest.clear();
+  }
+  parts.dir = rest;
+  return true;
+}
+
+enum PartBits : unsigned { kDrive = 1, kDir = 2, kFName = 4, kExt = 8 };
+
+// The chosen parts of the split path, in path order, into the buffer; null when the path cannot be split.
+LPCSTR JoinedParts(LPCSTR path, unsigned which, LPSTR buffer, size_t size) {
   Parts parts;
-  parts.ok = SplitPath(path, parts.drive, parts.dir, parts.fname, parts.ext) != 0;
-  return parts;
+  if (!Split(path, parts)) return NoResult(buffer, size);
+  std::string text;
+  if (which & kDrive) text += parts.drive;
+  if (which & kDir) text += parts.dir;
+  if (which & kFName) text += parts.fname;
+  if (which & kExt) text += parts.ext;
+  return Result(text, buffer, size);
 }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -59,11 +112,52 @@ std::string VolumeFolder(const std::string& path) {
   return path.substr(at, end - at + 1);
 }
 
+// Whether the path (as given, not made absolute) is folder-based; the parent folder's name goes to
+// folderName when asked for, and a path without a parent folder then counts as not folder-based.
+bool FolderBased(LPCSTR path, std::string* folderName) {
+  std::string text = Backslashed(path);
+  size_t last = text.rfind('\\');
+  if (last == std::string::npos || last < 4) return false;
+  std::string tail = text.substr(last - 4, 4);
+  if (tail != ".SIG" && tail != ".SPC" && tail != ".EMG" && tail != ".SXT") return false;
+  if (folderName) {
+    text.erase(last);
+    size_t parent = text.rfind('\\');
+    if (parent == std::string::npos) return false;
+    *folderName = text.substr(parent + 1);
+  }
+  return true;
+}
+
 // The parent folder's name when the path is folder-based, else empty.
 std::string FolderBasedName(LPCSTR path) {
-  char name[MAX_PATH + 4];
-  if (!IsFolderBasedStorage(path, name)) return {};
-  return name;
+  std::string name;
+  return FolderBased(path, &name) ? name : std::string();
+}
+
+// The logical name and extension of a folder-based path, or the file name and extension of any other;
+// false when the path is not folder-based and cannot be split.
+bool LogicalParts(LPCSTR path, std::string& name, std::string& ext) {
+  std::string folder = FolderBasedName(path);
+  if (!folder.empty()) {
+    size_t dot = folder.find('.');
+    name = folder.substr(0, dot);
+    ext = dot == std::string::npos ? std::string() : folder.substr(dot);
+    return true;
+  }
+  Parts parts;
+  if (!Split(path, parts)) return false;
+  name = parts.fname;
+  ext = parts.ext;
+  return true;
+}
+
+// Drive and volume folder, or empty when either is empty or the path cannot be split.
+std::string DriveVolumeFolder(LPCSTR path) {
+  std::string volume = VolumeFolder(Backslashed(path));
+  Parts parts;
+  if (volume.empty() || !Split(path, parts) || parts.drive.empty()) return {};
+  return parts.drive + volume;
 }
 
 bool MakeFolder(const std::string& folder) {
@@ -73,133 +167,68 @@ bool MakeFolder(const std::string& folder) {
 
 }  // namespace
 
-int SplitPath(LPCSTR path, LPSTR drive, LPSTR dir, LPSTR fname, LPSTR ext) {
-  drive[0] = dir[0] = fname[0] = ext[0] = '\0';
-  char full[MAX_PATH];
-  DWORD length = path ? GetFullPathName(path, MAX_PATH, full, nullptr) : 0;
-  if (length == 0 || length >= MAX_PATH) return 0;
-  std::string rest = Backslashed(full);
-
-  if (rest.size() >= 2 && rest[0] == '\\' && rest[1] == '\\') {
-    size_t backslashes = 0;
-    size_t i = 0;
-    for (; i < rest.size(); ++i) {
-      if (rest[i] == '\\' && ++backslashes == 4) break;
-    }
-    COMMONS_ASSERT(i > 3, "extdirw");
-    std::strcpy(drive, rest.substr(0, i).c_str());
-    rest.erase(0, i);
-  } else if (!rest.empty() && rest[0] == '\\') {
-    // A local path of this computer: no drive.
-  } else {
-    COMMONS_ASSERT(rest.size() >= 2 && rest[1] == ':', "extdirw");
-    size_t n = rest.size() < 2 ? rest.size() : 2;
-    std::strcpy(drive, rest.substr(0, n).c_str());
-    rest.erase(0, n);
-  }
-
-  size_t stop = rest.find_last_of(".\\");
-  if (stop != std::string::npos && rest[stop] == '.') {
-    std::strcpy(ext, rest.substr(stop).c_str());
-    rest.erase(stop);
-  }
-  size_t slash = rest.rfind('\\');
-  if (slash != std::string::npos) {
-    std::strcpy(fname, rest.substr(slash + 1).c_str());
-    rest.erase(slash + 1);
-  } else {
-    std::strcpy(fname, rest.c_str());
-    rest.clear();
-  }
-  std::strcpy(dir, rest.c_str());
-  return 1;
+int SplitPath(LPCSTR path, LPSTR drive, size_t driveSize, LPSTR dir, size_t dirSize, LPSTR fname, size_t fnameSize,
+              LPSTR ext, size_t extSize) {
+  Parts parts;
+  if (Split(path, parts) && Put(parts.drive, drive, driveSize) && Put(parts.dir, dir, dirSize) &&
+      Put(parts.fname, fname, fnameSize) && Put(parts.ext, ext, extSize))
+    return 1;
+  // No output keeps a part when the path cannot be split or one part does not fit.
+  NoResult(drive, driveSize);
+  NoResult(dir, dirSize);
+  NoResult(fname, fnameSize);
+  NoResult(ext, extSize);
+  return 0;
 }
 
-LPCSTR ExtractDrive(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  return Store(buffer, Split(path).drive);
+LPCSTR ExtractDrive(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kDrive, buffer, size); }
+LPCSTR ExtractDir(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kDir, buffer, size); }
+LPCSTR ExtractFName(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kFName, buffer, size); }
+LPCSTR ExtractExt(LPCSTR path, LPSTR buffer, size_t size) { return JoinedParts(path, kExt, buffer, size); }
+
+LPCSTR ExtractDriveDir(LPCSTR path, LPSTR buffer, size_t size) {
+  return JoinedParts(path, kDrive | kDir, buffer, size);
 }
 
-LPCSTR ExtractDir(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  return Store(buffer, Split(path).dir);
+LPCSTR ExtractDriveDirFName(LPCSTR path, LPSTR buffer, size_t size) {
+  return JoinedParts(path, kDrive | kDir | kFName, buffer, size);
 }
 
-LPCSTR ExtractFName(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  return Store(buffer, Split(path).fname);
+LPCSTR ExtractFNameExt(LPCSTR path, LPSTR buffer, size_t size) {
+  return JoinedParts(path, kFName | kExt, buffer, size);
 }
 
-LPCSTR ExtractExt(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  return Store(buffer, Split(path).ext);
-}
-
-LPCSTR ExtractDriveDir(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  Parts parts = Split(path);
-  return Store(buffer, std::string(parts.drive) + parts.dir);
-}
-
-LPCSTR ExtractDriveDirFName(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  Parts parts = Split(path);
-  return Store(buffer, std::string(parts.drive) + parts.dir + parts.fname);
-}
-
-LPCSTR ExtractFNameExt(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  Parts parts = Split(path);
-  return Store(buffer, std::string(parts.fname) + parts.ext);
-}
-
-LPCSTR ExtractVolDir(LPCSTR path) {
-  thread_local ResultBuffer buffer;
+LPCSTR ExtractVolDir(LPCSTR path, LPSTR buffer, size_t size) {
   std::string volume = VolumeFolder(Backslashed(path));
-  return volume.empty() ? nullptr : Store(buffer, volume);
+  return volume.empty() ? NoResult(buffer, size) : Result(volume, buffer, size);
 }
 
-LPCSTR ExtractDriveVolDir(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  std::string volume = VolumeFolder(Backslashed(path));
-  std::string drive = Split(path).drive;
-  if (volume.empty() || drive.empty()) return nullptr;
-  return Store(buffer, drive + volume);
+LPCSTR ExtractDriveVolDir(LPCSTR path, LPSTR buffer, size_t size) {
+  std::string driveVolume = DriveVolumeFolder(path);
+  return driveVolume.empty() ? NoResult(buffer, size) : Result(driveVolume, buffer, size);
 }
 
-LPCSTR ExtractLogicalFName(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  std::string folder = FolderBasedName(path);
-  if (folder.empty()) return ExtractFName(path);
-  return Store(buffer, folder.substr(0, folder.find('.')));
+LPCSTR ExtractLogicalFName(LPCSTR path, LPSTR buffer, size_t size) {
+  std::string name, ext;
+  return LogicalParts(path, name, ext) ? Result(name, buffer, size) : NoResult(buffer, size);
 }
 
-LPCSTR ExtractLogicalExt(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  std::string folder = FolderBasedName(path);
-  if (folder.empty()) return ExtractExt(path);
-  size_t dot = folder.find('.');
-  return Store(buffer, dot == std::string::npos ? std::string() : folder.substr(dot));
+LPCSTR ExtractLogicalExt(LPCSTR path, LPSTR buffer, size_t size) {
+  std::string name, ext;
+  return LogicalParts(path, name, ext) ? Result(ext, buffer, size) : NoResult(buffer, size);
 }
 
-LPCSTR ExtractDriveVolDirLogicalFName(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  LPCSTR driveVolume = ExtractDriveVolDir(path);
-  if (!driveVolume || !*driveVolume) return nullptr;
-  std::string head = driveVolume;
-  LPCSTR name = ExtractLogicalFName(path);
-  if (!name || !*name) return nullptr;
-  return Store(buffer, head + name);
+LPCSTR ExtractDriveVolDirLogicalFName(LPCSTR path, LPSTR buffer, size_t size) {
+  std::string driveVolume = DriveVolumeFolder(path);
+  std::string name, ext;
+  if (driveVolume.empty() || !LogicalParts(path, name, ext) || name.empty()) return NoResult(buffer, size);
+  return Result(driveVolume + name, buffer, size);
 }
 
-LPCSTR ExtractLogicalFNameExt(LPCSTR path) {
-  thread_local ResultBuffer buffer;
-  LPCSTR nameResult = ExtractLogicalFName(path);
-  std::string name = nameResult ? nameResult : "";
-  LPCSTR extResult = ExtractLogicalExt(path);
-  std::string ext = extResult ? extResult : "";
-  if (name.empty() && ext.empty()) return nullptr;
-  return Store(buffer, name + ext);
+LPCSTR ExtractLogicalFNameExt(LPCSTR path, LPSTR buffer, size_t size) {
+  std::string name, ext;
+  if (!LogicalParts(path, name, ext) || (name.empty() && ext.empty())) return NoResult(buffer, size);
+  return Result(name + ext, buffer, size);
 }
 
 int ValidateFName(LPCSTR name) {
@@ -207,48 +236,40 @@ int ValidateFName(LPCSTR name) {
   return std::strpbrk(name, "\\/:*\"<>|") ? 0 : 1;
 }
 
-int IsFolderBasedStorage(LPCSTR path, LPSTR folderName) {
-  std::string text = Backslashed(path);
-  size_t last = text.rfind('\\');
-  if (last == std::string::npos || last < 4) return 0;
-  std::string tail = text.substr(last - 4, 4);
-  if (tail != ".SIG" && tail != ".SPC" && tail != ".EMG" && tail != ".SXT") return 0;
-  if (folderName) {
-    text.erase(last);
-    size_t parent = text.rfind('\\');
-    if (parent == std::string::npos) return 0;
-    std::strcpy(folderName, text.substr(parent + 1).c_str());
-  }
-  return 1;
+int IsFolderBasedStorage(LPCSTR path, LPSTR folderName, size_t size) {
+  if (!folderName) return FolderBased(path, nullptr) ? 1 : 0;
+  std::string name;
+  if (!FolderBased(path, &name)) return 0;
+  return Put(name, folderName, size) ? 1 : 0;
 }
 
-int BuildFolderBasedPath(LPCSTR source, LPSTR target) {
+int BuildFolderBasedPath(LPCSTR source, LPSTR target, size_t size) {
   if (!target || !source) return 0;
-  Parts parts = Split(source);
+  NoResult(target, size);
+  Parts parts;
   std::string volume = VolumeFolder(Backslashed(source));
-  if (!parts.ok || !*parts.drive || volume.empty() || !*parts.ext) return 0;
+  if (!Split(source, parts) || parts.drive.empty() || volume.empty() || parts.ext.empty()) return 0;
   std::string ext = parts.ext;
   for (char& c : ext) c = Upper(c);
 
-  std::string base = std::string(parts.drive) + volume;
+  // The result is checked before the folder is made, so that a refused path leaves nothing behind.
+  std::string base = parts.drive + volume;
   std::string folderName = FolderBasedName(source);
+  std::string folder, result;
   if (!folderName.empty()) {
-    if (!MakeFolder(base + folderName)) return 0;
-    std::strcpy(target, source);
-    return 1;
+    folder = base + folderName;
+    result = source;
+  } else {
+    if (parts.fname.empty()) return 0;
+    if (ext == ".SIG" || ext == ".EEG" || ext == ".EDF" || ext == ".REC")
+      folder = base + parts.fname + ".SIG";
+    else if (ext == ".SPC" || ext == ".EMG" || ext == ".SXT")
+      folder = base + parts.fname + ext;
+    else
+      return 0;
+    result = folder + "\\" + parts.fname + parts.ext;
   }
-  if (!*parts.fname) return 0;
-  const char* folderExt = nullptr;
-  if (ext == ".SIG" || ext == ".EEG" || ext == ".EDF" || ext == ".REC")
-    folderExt = ".SIG";
-  else if (ext == ".SPC" || ext == ".EMG" || ext == ".SXT")
-    folderExt = nullptr;
-  else
-    return 0;
-  std::string folder = base + parts.fname + (folderExt ? folderExt : ext.c_str());
+  if (result.size() >= MAX_PATH || result.size() >= size) return 0;
   if (!MakeFolder(folder)) return 0;
-  std::string result = folder + "\\" + parts.fname + parts.ext;
-  if (result.size() >= MAX_PATH) return 0;
-  std::strcpy(target, result.c_str());
-  return 1;
+  return Put(result, target, size) ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "commons/profile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -421,10 +422,11 @@ namespace {
 
 constexpr UINT kShareFlags = CFile::shareDenyNone | CFile::typeText;
 
-// Creates (or truncates) the file for reading and writing: three attempts, 100 ms apart.
-bool CreateWithRetries(CStdioFile& file, LPCSTR path) {
+// Creates the file for reading and writing, or opens it; `extraFlags` modeNoTruncate keeps its bytes. Three
+// attempts, 100 ms apart.
+bool CreateWithRetries(CStdioFile& file, LPCSTR path, UINT extraFlags = 0) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (file.Open(path, CFile::modeCreate | CFile::modeReadWrite | kShareFlags)) return true;
+    if (file.Open(path, CFile::modeCreate | CFile::modeReadWrite | kShareFlags | extraFlags)) return true;
     Sleep(100);
   }
   return false;
@@ -474,11 +476,27 @@ void CFileProfile::SetNewSize(UINT megabytes) {
   if (!AllocateBuffer(m_nRequestedSize)) AfxThrowMemoryException();
 }
 
-void CFileProfile::WriteText(CStdioFile& file) {
-  file.SeekToBegin();
-  file.SetLength(0);
-  file.Write(m_pText, static_cast<UINT>(Length()));
-  file.Flush();
+bool CFileProfile::WriteText(CStdioFile& file) {
+  bool written = true;
+  try {
+    size_t length = Length();
+    // The bytes on disk: each line feed is written as CR LF.
+    ULONGLONG diskLength = length + static_cast<ULONGLONG>(std::count(m_pText, m_pText + length, '\n'));
+    file.Reserve(diskLength);
+    file.SeekToBegin();
+    file.Write(m_pText, static_cast<UINT>(length));
+    file.SetLength(diskLength);
+    file.Flush();
+  } catch (CException* e) {
+    e->Delete();
+    written = false;
+  }
+  try {
+    file.UnlockRange(0, 1);
+  } catch (CException* e) {
+    e->Delete();
+  }
+  return written;
 }
 
 int CFileProfile::Open(LPCSTR path, int readOnly) {
@@ -576,37 +594,25 @@ int CFileProfile::Open(LPCSTR path, int readOnly) {
 int CFileProfile::Close() {
   if (!m_pFile) return 1;
   if (m_nModified && !m_bReadOnly) {
-    if (!LockFirstByte(*m_pFile)) {
+    if (!LockFirstByte(*m_pFile) || !WriteText(*m_pFile)) {
       DiscardFile();
       m_bOpen = 0;
       AllocateBuffer(0);
       return 0;
     }
-    try {
-      m_pFile->SeekToBegin();
-      m_pFile->SetLength(0);
-    } catch (CFileException* e) {
-      e->Delete();
-      try {
-        m_pFile->UnlockRange(0, 1);
-      } catch (CFileException* unlockError) {
-        unlockError->Delete();
-      }
-      DiscardFile();
-      m_bOpen = 0;
-      AllocateBuffer(0);
-      return 0;
-    }
-    m_pFile->Write(m_pText, static_cast<UINT>(Length()));
-    m_pFile->Flush();
-    m_pFile->UnlockRange(0, 1);
     m_nModified = 0;
   }
-  m_pFile->Close();
+  bool closed = true;
+  try {
+    m_pFile->Close();
+  } catch (CException* e) {
+    e->Delete();
+    closed = false;
+  }
   delete m_pFile;
   m_pFile = nullptr;
   m_bOpen = 0;
-  return 1;
+  return closed ? 1 : 0;
 }
 
 int CFileProfile::SaveAs(LPCSTR path) {
@@ -616,17 +622,15 @@ int CFileProfile::SaveAs(LPCSTR path) {
   }
   m_pFile = new CStdioFile;
   m_strPath = path;
-  if (!CreateWithRetries(*m_pFile, path)) {
+  if (!CreateWithRetries(*m_pFile, path, CFile::modeNoTruncate)) {
     DiscardFile();
     return 0;
   }
-  if (!LockFirstByte(*m_pFile)) {
+  if (!LockFirstByte(*m_pFile) || !WriteText(*m_pFile)) {
     DiscardFile();
     m_bOpen = 0;
     return 0;
   }
-  WriteText(*m_pFile);
-  m_pFile->UnlockRange(0, 1);
   m_nModified = 0;
   m_bOpen = 1;
   return 1;
@@ -635,13 +639,17 @@ int CFileProfile::SaveAs(LPCSTR path) {
 int CFileProfile::Save(LPCSTR path) {
   if (m_strPath.Compare(path) != 0) return SaveAs(path);
   CStdioFile file;
-  if (!CreateWithRetries(file, path)) return 0;
-  if (!LockFirstByte(file)) {
+  if (!CreateWithRetries(file, path, CFile::modeNoTruncate)) return 0;
+  if (!LockFirstByte(file) || !WriteText(file)) {
     file.Abort();
     return 0;
   }
-  WriteText(file);
-  file.Close();
+  try {
+    file.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return 0;
+  }
   m_nModified = 0;
   return 1;
 }

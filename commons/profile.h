@@ -11,7 +11,11 @@
 //
 // CFileProfile binds the text to a file opened in text mode (CR LF on disk) that other processes may read
 // and write at any time. Close writes the whole text back, only when it was changed, under a lock of the
-// file's first byte, so two write-backs never interleave; the last one wins.
+// file's first byte, so two write-backs never interleave; the last one wins. Every write-back (Close, Save,
+// SaveAs) first reserves the disk space of the new text and only then overwrites the old text in place:
+// when the space cannot be had (a full disk, a file-size limit) the file keeps its old text whole, the lock
+// is released and the write-back returns 0. The file is never replaced by another, so the lock that a
+// waiting process takes is always on the profile's own file.
 //
 // A profile object is used by one thread at a time.
 #pragma once
@@ -115,18 +119,23 @@ class CFileProfile : public CProfile {
   // asked whether to try again.
   int Open(LPCSTR path, int readOnly);
   // Writes back when changed and not read-only, then unbinds; the text stays readable in memory. 0 when the
-  // file could not be locked for the write-back: the changes are then lost and the buffer freed.
+  // file could not be locked or written (or closing it failed): the file keeps its old text, the changes
+  // are lost and the buffer is freed.
   int Close();
-  // Binds to the path and writes the text there; the file stays open.
+  // Binds to the path and writes the text there; the file stays open. 0 when it cannot be opened, locked
+  // or written: an existing file keeps its old text, the profile is left unbound, modified, its text kept.
   int SaveAs(LPCSTR path);
-  // Writes to the bound file when the path is the bound path (exact comparison), else SaveAs.
+  // Writes to the bound file when the path is the bound path (exact comparison), else SaveAs. 0 when the
+  // file cannot be opened, locked or written: it keeps its old text and the profile stays modified.
   int Save(LPCSTR path);
   int IsOpen() const { return m_bOpen; }
 
  private:
   void DiscardFile();
-  // Truncates and writes the whole text, then flushes.
-  void WriteText(CStdioFile& file);
+  // Under the caller's lock of the first byte: reserves the space of the text on disk, writes it over the
+  // old text from the start, cuts what is left of the old text and flushes; then releases the lock. false
+  // when the space cannot be reserved (the old text is then untouched) or a write fails.
+  bool WriteText(CStdioFile& file);
 
   CString m_strPath;
   CStdioFile* m_pFile = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <string>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
 #include "testfolder.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -296,6 +299,58 @@ TEST(FileProfile, CloseFailsWhileAnotherProcessHoldsTheLock) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=1\r\n");
+}
+
+// Under a file-size limit that the new text exceeds, Save, SaveAs and Close return 0 and the files keep their
+// old text whole; the lock is released, so another process locks the profile while the first one still
+// runs. A shorter text then cuts the old one's tail.
+TEST(FileProfile, WriteBackThatCannotGrowKeepsTheOldText) {
+  TestFolder folder;
+  const std::string path = folder / "limited.ini", other = folder / "other.ini";
+  const std::string old = "[S]\r\nk=1\r\n[Pad]\r\np=" + std::string(100, 'p') + "\r\n";
+  WriteFileBytes(path, old);
+  WriteFileBytes(other, old);
+  int closed[2], release[2];
+  ASSERT_EQ(pipe(closed), 0);
+  ASSERT_EQ(pipe(release), 0);
+  testsupport::ChildProcess child;
+  ASSERT_TRUE(child.Start([&] {
+    testsupport::FileSizeLimit limit(old.size() + 20);
+    if (!limit.Active()) return 10;
+    CFileProfile p;
+    if (p.Open(path.c_str(), 0) != 1) return 11;
+    p.Write("S", "k", std::string(200, 'v').c_str());
+    if (p.Save(path.c_str()) != 0 || ReadFileBytes(path) != old || !p.IsModified() || !p.IsOpen()) return 12;
+    CFileProfile copy;
+    copy.SetNewSize(1);
+    copy.SetContents(p.GetContents());
+    if (copy.SaveAs(other.c_str()) != 0 || ReadFileBytes(other) != old || copy.IsOpen()) return 13;
+    if (p.Close() != 0 || ReadFileBytes(path) != old || p.IsOpen()) return 14;
+    char c = 1;
+    if (write(closed[1], &c, 1) != 1) return 15;
+    if (read(release[0], &c, 1) != 1) return 16;
+    return 0;
+  }));
+  close(closed[1]);
+  close(release[0]);
+  char c = 0;
+  if (read(closed[0], &c, 1) == 1) {
+    CFile file(path.c_str(), CFile::modeReadWrite | CFile::shareDenyNone);
+    EXPECT_NO_THROW(file.LockRange(0, 1));
+    EXPECT_EQ(write(release[1], &c, 1), 1);
+  }
+  close(closed[0]);
+  close(release[1]);
+  testsupport::ChildEnd end = child.Wait(std::chrono::seconds(20));
+  EXPECT_TRUE(end.Succeeded()) << "status " << end.status << ", signal " << end.signal;
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(ReadFileBytes(other), old);
+
+  CFileProfile p;
+  ASSERT_EQ(p.Open(path.c_str(), 0), 1);
+  p.DeleteSection("Pad");
+  EXPECT_EQ(p.Close(), 1);
   EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=1\r\n");
 }
 

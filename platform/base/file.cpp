@@ -382,6 +382,26 @@ void CFile::SetLength(ULONGLONG newLength) {
   if (rc == -1) ThrowErrno(errno, m_strFileName);
 }
 
+void CFile::Reserve(ULONGLONG length) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if ((m_openFlags & 3) == modeRead) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  if (length > static_cast<ULONGLONG>(kMarkerBase)) ThrowCode(ERROR_INVALID_PARAMETER, m_strFileName);
+  if (length == 0) return;
+  struct stat before;
+  if (::fstat(m_hFile, &before) == -1) ThrowErrno(errno, m_strFileName);
+  int err;
+  while ((err = ::posix_fallocate(m_hFile, 0, static_cast<off_t>(length))) == EINTR) {
+  }
+  if (err == 0) return;
+  // A reservation that ran out part way may have grown the file; it is cut back to what it was.
+  struct stat after;
+  if (::fstat(m_hFile, &after) == 0 && after.st_size > before.st_size) {
+    while (::ftruncate(m_hFile, before.st_size) == -1 && errno == EINTR) {
+    }
+  }
+  ThrowErrno(err, m_strFileName);
+}
+
 // CFile keeps no buffer of its own: every Write has reached the kernel when it returns, so the data
 // survives a crash of this process but not of the system (there is no fsync).
 void CFile::Flush() {

@@ -88,6 +88,13 @@ class CFile : public CObject {
   virtual ULONGLONG GetPosition() const;
   virtual ULONGLONG GetLength() const;
   virtual void SetLength(ULONGLONG newLength);
+  // Takes disk space for the file's first `length` bytes, so that writing anywhere below `length` afterwards
+  // cannot fail for lack of space (on file systems that write in place; copy-on-write ones may still
+  // refuse). A shorter file grows to `length` with zero bytes; the bytes it has stay. Throws diskFull (last
+  // error 112) when the space cannot be had, a file-size limit of the process below `length` included; the
+  // file then keeps its length and bytes. Beyond the limit the system also raises SIGXFSZ, as for any write
+  // there: a process that sets such a limit ignores that signal. Lengths count file bytes (CR LF in text).
+  void Reserve(ULONGLONG length);
   // Hands buffered data to the system. CFile buffers nothing; data that reached the system survives a
   // crash of the program, not of the machine (open with osWriteThrough for that).
   virtual void Flush();

@@ -36,8 +36,11 @@ BOOL KvtCopyFile(LPCSTR source, LPCSTR destination, CProgressInfo* progress, BOO
   LONG got = ReadBlock(in, buffer);
   ULONGLONG size = in.GetLength();
 
-  // ExtractLogicalFName and ExtractExt share no buffer, so both results stay valid together.
-  CString name = CString(ExtractLogicalFName(source)) + ExtractExt(source);
+  // The title names the recording and the file's extension; a part that cannot be had is left out.
+  char logicalName[MAX_PATH], extension[MAX_PATH];
+  LPCSTR namePart = ExtractLogicalFName(source, logicalName, sizeof logicalName);
+  LPCSTR extPart = ExtractExt(source, extension, sizeof extension);
+  CString name = CString(namePart ? namePart : "") + (extPart ? extPart : "");
   CString title;
   title.Format(WavestoreLoadString(3).GetString(), name.GetString());
   BOOL canceled = FALSE;

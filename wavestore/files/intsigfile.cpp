@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "commons/commonsutil.h"
-#include "commons/extdirw.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/model/calib.h"
@@ -31,19 +30,12 @@ CSigQuickInfo* CIntSigFile::GetFileQuickInfo(const char* path, LONG* error) {
 
 BOOL CIntSigFile::FileExists(const char* path) { return KvtCheckFileExist(path); }
 
-const char* CIntSigFile::GetFileRoot(const char* path, CString& root) {
-  root = ExtractDriveDirFName(path);
-  return root;
-}
+const char* CIntSigFile::GetFileRoot(const char* path, CString& root) { return CIntStsFile::GetFileRoot(path, root); }
 
-const char* CIntSigFile::GetFileExt(const char* path, CString& ext) {
-  ext = ExtractExt(path);
-  return ext;
-}
+const char* CIntSigFile::GetFileExt(const char* path, CString& ext) { return CIntStsFile::GetFileExt(path, ext); }
 
 const char* CIntSigFile::GetFilePath(const char* path, CString& folder) {
-  folder = ExtractDriveDir(path);
-  return folder;
+  return CIntStsFile::GetFilePath(path, folder);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -447,12 +447,14 @@ CSigQuickInfo* CIntStsFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
   CSigQuickInfo* info = nullptr;
   CFileHeader* header = nullptr;
   CPatientInfo* patient = nullptr;
+  CString stsPath;
   if (!path || !*path) {
     code = ERROR_INVALID_PARAMETER;
+  } else if (!GetFileRoot(path, stsPath)) {
+    code = ERROR_FILENAME_EXCED_RANGE;
   } else {
     try {
       info = new CSigQuickInfo;
-      CString stsPath = ExtractDriveDirFName(path);
       stsPath.MakeUpper();
       stsPath += ".STS";
       CFile file;
@@ -506,17 +508,21 @@ CSigQuickInfo* CIntStsFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
 
 BOOL CIntStsFile::FileExists(LPCSTR path) { return KvtCheckFileExist(path); }
 
-LPCSTR CIntStsFile::GetFileRoot(LPCSTR path, CString& root) {
-  root = ExtractDriveDirFName(path);
-  return root;
+namespace {
+
+// The text filled from one of the split functions, and returned; the empty text and null when the path
+// cannot be split. Every part of a path that can be split is shorter than MAX_PATH.
+LPCSTR FillPathPart(LPCSTR (*extract)(LPCSTR, LPSTR, size_t), LPCSTR path, CString& text) {
+  char buffer[MAX_PATH];
+  LPCSTR part = extract(path, buffer, sizeof buffer);
+  text = part ? part : "";
+  return part ? text.GetString() : nullptr;
 }
 
-LPCSTR CIntStsFile::GetFileExt(LPCSTR path, CString& ext) {
-  ext = ExtractExt(path);
-  return ext;
-}
+}  // namespace
 
-LPCSTR CIntStsFile::GetFilePath(LPCSTR path, CString& folder) {
-  folder = ExtractDriveDir(path);
-  return folder;
-}
+LPCSTR CIntStsFile::GetFileRoot(LPCSTR path, CString& root) { return FillPathPart(ExtractDriveDirFName, path, root); }
+
+LPCSTR CIntStsFile::GetFileExt(LPCSTR path, CString& ext) { return FillPathPart(ExtractExt, path, ext); }
+
+LPCSTR CIntStsFile::GetFilePath(LPCSTR path, CString& folder) { return FillPathPart(ExtractDriveDir, path, folder); }

@@ -186,13 +186,14 @@ class CIntStsFile : public CStsFile {
 
   // Summary of the recording at the path from the header and patient of the status file beside it (the
   // path's drive, folder and name, upper-cased, with ".STS"); the caller deletes it. Null on failure, with
-  // the code in *error (when given) and in the last error: 87 for an empty path, 11 for a damaged or too
-  // new archive (version above 1), 14 out of memory, the file error's cause for a file failure (2 file not
+  // the code in *error (when given) and in the last error: 87 for an empty path, 206 for a path too long
+  // to split, 11 for a damaged or too new archive (version above 1), 14 out of memory, the file error's cause for a file failure (2 file not
   // found, 5 access denied, 11 sharing violation, ...), else the last error or -1. 0 on success.
   static CSigQuickInfo* GetFileQuickInfo(LPCSTR path, LONG* error);
 
   // Path helpers: whether a file (not a folder) exists; drive, folder and name without extension; the
-  // extension with its point; drive and folder. Each fills the text and returns it.
+  // extension with its point; drive and folder. Each fills the text and returns it; a path that cannot be
+  // split (longer than MAX_PATH when made absolute) gives the empty text and null.
   static BOOL FileExists(LPCSTR path);
   static LPCSTR GetFileRoot(LPCSTR path, CString& root);
   static LPCSTR GetFileExt(LPCSTR path, CString& ext);

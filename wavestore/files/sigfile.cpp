@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "wavestore/files/bitarray.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/intstsfile.h"
 #include "wavestore/files/montageprune.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/files/wavestoremodule.h"
@@ -44,10 +45,12 @@ constexpr double kSecondsPerDay = 86400.0;
 // The reason texts of the failure box are cut to this many bytes.
 constexpr int kMaxReason = 512;
 
-// Drive, folder and name of the path without its extension: the base of a status file's companions.
+// Drive, folder and name of the path without its extension: the base of a status file's companions; empty
+// when the path cannot be split.
 CString CompanionBase(LPCSTR path) {
-  LPCSTR base = ExtractDriveDirFName(path);
-  return CString(base ? base : "");
+  CString base;
+  CIntStsFile::GetFileRoot(path, base);
+  return base;
 }
 
 }  // namespace
@@ -191,9 +194,12 @@ void CSigFile::GetStsExtensions(LPCSTR path, CStringArray* extensions) {
   bool present[1000] = {};
   // "NAME.*" also lists the companions of a recording "NAME.OTHER": a companion's name is the base's file
   // name, the point and the three digits, no more.
-  const size_t nameLength = strlen(ExtractFName(path));
+  char name[MAX_PATH];
+  const CString base = CompanionBase(path);
+  if (!ExtractFName(path, name, sizeof name) || base.IsEmpty()) return;
+  const size_t nameLength = strlen(name);
   WIN32_FIND_DATA found;
-  HANDLE find = FindFirstFile(CompanionBase(path) + ".*", &found);
+  HANDLE find = FindFirstFile(base + ".*", &found);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;

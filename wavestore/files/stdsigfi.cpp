@@ -118,10 +118,9 @@ void CStdSigFile::DeleteContents() {
 }
 
 int CStdSigFile::GetFileNameExtension(const char* path, CString& base, CString& extension, CString& stsExtension) {
-  base = ExtractDriveDirFName(path);
-  extension = ExtractExt(path);
+  bool split = CIntStsFile::GetFileRoot(path, base) && CIntStsFile::GetFileExt(path, extension);
   extension.MakeUpper();
-  if (extension == ".SIG") {
+  if (split && extension == ".SIG") {
     stsExtension = ".STS";
     return 1;
   }
@@ -155,10 +154,14 @@ CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
     Report(error, ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  CString base;
+  if (!CIntStsFile::GetFileRoot(path, base)) {
+    Report(error, ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
   CStdSigFile* file = nullptr;
   LONG code = 0;
   try {
-    CString base = ExtractDriveDirFName(path);
     base.MakeUpper();
     file = new CStdSigFile;
     file->m_strFileName = base + ".SIG";
@@ -191,7 +194,13 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     Report(error, ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!ValidateFName(ExtractFName(path))) {
+  CString base;
+  char name[MAX_PATH];
+  if (!CIntStsFile::GetFileRoot(path, base) || !ExtractFName(path, name, sizeof name)) {
+    Report(error, ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  if (!ValidateFName(name)) {
     Report(error, ERROR_INVALID_NAME);
     return nullptr;
   }
@@ -211,19 +220,21 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
   }
 
   char folderName[MAX_PATH] = {};
-  if (IsFolderBasedStorage(path, folderName)) {
-    if (!ValidateFName(ExtractLogicalFName(path))) {
+  if (IsFolderBasedStorage(path, folderName, sizeof folderName)) {
+    char logicalName[MAX_PATH];
+    if (!ValidateFName(ExtractLogicalFName(path, logicalName, sizeof logicalName))) {
       Report(error, ERROR_INVALID_NAME);
       return nullptr;
     }
     // The recording's own folder: under the volume folder of a storage tree, or else the folder that the
     // path names for the file.
-    LPCSTR volume = ExtractDriveVolDir(path);
+    char driveVolume[MAX_PATH];
+    LPCSTR volume = ExtractDriveVolDir(path, driveVolume, sizeof driveVolume);
     CString folder;
     if (volume != nullptr) {
       folder = CString(volume) + folderName;
     } else {
-      folder = ExtractDriveDir(path);
+      CIntStsFile::GetFilePath(path, folder);
       folder.TrimRight("\\");
     }
     if (!IsPathExist(folder) && !CreateDirectory(folder, nullptr)) {
@@ -236,7 +247,6 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
   bool filesMade = false;
   LONG code = 0;
   try {
-    CString base = ExtractDriveDirFName(path);
     base.MakeUpper();
     file = new CStdSigFile;
     file->m_strFileName = base + ".SIG";
@@ -405,8 +415,9 @@ int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
     SeekRecord(record);
     m_sigFile.Write(bytes->GetData(), size);
     // The record is written; now the space left. A local path has no drive, so its folder is asked.
-    CString volume = ExtractDrive(m_strFileName);
-    if (volume.IsEmpty()) volume = ExtractDriveDir(m_strFileName);
+    char drive[MAX_PATH];
+    CString volume = ExtractDrive(m_strFileName, drive, sizeof drive) ? drive : "";
+    if (volume.IsEmpty()) CIntStsFile::GetFilePath(m_strFileName, volume);
     SetLastError(0);
     ULARGE_INTEGER freeBytes{};
     if (!KvtGetStorageDeviceFreeSpace(volume, freeBytes)) freeBytes.QuadPart = 0;
@@ -704,7 +715,8 @@ void CStdSigFile::DeleteGroupAt(UINT index) {
 
 int CStdSigFile::IsValidFormat(const char* path) {
   if (path == nullptr || *path == '\0') return 0;
-  CString extension = ExtractExt(path);
+  CString extension;
+  CIntStsFile::GetFileExt(path, extension);
   extension.MakeUpper();
   return extension == ".SIG" ? 1 : 0;
 }
@@ -747,7 +759,7 @@ int CStdSigFile::Rename(const char* oldPath, const char* newPath) {
 
 namespace {
 
-// Names of the video companions of a recording.
+// Names of the video companions of a recording; all empty when the path cannot be split.
 struct DVNames {
   bool folderBased = false;
   CString index;   // frame index
@@ -757,14 +769,16 @@ struct DVNames {
 
 DVNames DVNamesOf(const char* path) {
   DVNames names;
-  names.folderBased = IsFolderBasedStorage(path, nullptr) != 0;
+  names.folderBased = IsFolderBasedStorage(path, nullptr, 0) != 0;
   if (names.folderBased) {
-    CString folder = ExtractDriveDir(path);
+    CString folder;
+    if (!CIntStsFile::GetFilePath(path, folder)) return names;
     names.index.Format("%s%s\\%s%s", (LPCSTR)folder, "DV", "DV", ".MPX");
     names.stream.Format("%s%s\\%s%s", (LPCSTR)folder, "DV", "DV", ".MPG");
     names.avi.Format("%s%s\\*%s", (LPCSTR)folder, "DV", ".AVI");
   } else {
-    CString base = ExtractDriveDirFName(path);
+    CString base;
+    if (!CIntStsFile::GetFileRoot(path, base)) return names;
     names.index.Format("%s%s", (LPCSTR)base, ".MPX");
     names.stream.Format("%s%s", (LPCSTR)base, ".MPG");
   }
@@ -818,13 +832,17 @@ CSigQuickInfo* CStdSigFile::GetFileQuickInfo(const char* path, LONG* error) {
     Report(error, ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  CString base;
+  if (!CIntStsFile::GetFileRoot(path, base)) {
+    Report(error, ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
   CSigQuickInfo* info = nullptr;
   CFileHeader* header = nullptr;
   CPatientInfo* patient = nullptr;
   LONG code = 0;
   try {
     info = new CSigQuickInfo;
-    CString base = ExtractDriveDirFName(path);
     base.MakeUpper();
     CFile sts;
     OpenOrThrow(sts, base + ".STS", kReaderShare);

@@ -32,8 +32,8 @@
 // writer's count and events are cut to the sample file in the same way.
 //
 // Codes of Open, Create and GetFileQuickInfo: 11 bad or too new status archive, 14 out of memory, 87 empty
-// path or missing object, 123 invalid file name, otherwise the system code of the failed file operation
-// (-1 when unknown). They go to the error pointer and the system's last error.
+// path or missing object, 123 invalid file name, 206 a path too long to split (nothing is made then),
+// otherwise the system code of the failed file operation (-1 when unknown). They go to the error pointer and the system's last error.
 //
 // One thread uses a handle at a time.
 #pragma once

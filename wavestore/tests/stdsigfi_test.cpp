@@ -86,7 +86,9 @@ TEST_F(NativeFile, CreatePresizesStatusAndCloseCutsItToTheArchive) {
   EXPECT_EQ(SizeOf(Sig()), 0u);
   EXPECT_EQ(SizeOf(Sts()), 524288u);
   EXPECT_EQ(ReadArchive(Sts()).records, 0);
-  CString expectedName = CString(ExtractDriveDirFName(Path().c_str())).MakeUpper() + ".SIG";
+  char base[MAX_PATH];
+  ASSERT_NE(ExtractDriveDirFName(Path().c_str(), base, sizeof base), nullptr);
+  CString expectedName = CString(base).MakeUpper() + ".SIG";
   EXPECT_STREQ(file->GetFileName(), expectedName);
 
   const UINT recordSize = file->GetSigCoDec()->GetCompRecSize();
@@ -103,6 +105,24 @@ TEST_F(NativeFile, CreatePresizesStatusAndCloseCutsItToTheArchive) {
   ArchiveInfo archive = ReadArchive(Sts());
   EXPECT_EQ(archive.records, 10);
   EXPECT_EQ(SizeOf(Sts()), archive.length);
+  EXPECT_EQ(Reports(), 0);
+}
+
+// A path too long to split is refused before anything is made, folder-based or not; the folder name of a
+// folder-based one once ran past the buffer it was copied into.
+TEST_F(NativeFile, CreateAndOpenRefuseAFolderNameTooLongForAPath) {
+  const std::string folder = std::string(300, 'F') + ".SIG";
+  for (const std::string& path : {dir_ / (folder + "/REC.SIG"), dir_ / ("ZoroVoz/" + folder + "/REC.SIG"),
+                                  dir_ / (std::string(300, 'N') + ".SIG")}) {
+    SCOPED_TRACE(path.size());
+    LONG error = 0;
+    EXPECT_EQ(CreateRecording(path, 2, &error), nullptr);
+    EXPECT_EQ(error, ERROR_FILENAME_EXCED_RANGE);
+    error = 0;
+    EXPECT_EQ(CStdSigFile::Open(path.c_str(), 1, &error), nullptr);
+    EXPECT_EQ(error, ERROR_FILENAME_EXCED_RANGE);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
   EXPECT_EQ(Reports(), 0);
 }
 

@@ -7,12 +7,16 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/lasterror.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -334,6 +338,78 @@ TEST(CFileIo, WriteToFullDiskIsDiskFull) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(CFileReserve, GrowsWithZerosAndKeepsTheBytes) {
+  TempDir dir;
+  std::string path = dir / "reserve.dat";
+  WriteBytes(path, "old text");
+  CFile file(path.c_str(), RW | kNone);
+  file.Reserve(4);
+  EXPECT_EQ(file.GetLength(), 8u) << "a reservation inside the file changes nothing";
+  file.Reserve(20000);
+  EXPECT_EQ(file.GetLength(), 20000u);
+  EXPECT_EQ(ReadBytes(path), "old text" + std::string(19992, '\0'));
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_GE(st.st_blocks * 512, 20000) << "the space is taken, not a hole";
+  CFile reader(path.c_str(), R | kNone);
+  EXPECT_EQ(Failure([&] { reader.Reserve(30000); }).second, LONG(ERROR_ACCESS_DENIED));
+}
+
+TEST(CFileReserve, BeyondTheFileSizeLimitFailsAndKeepsTheFile) {
+  TempDir dir;
+  std::string path = dir / "limited.dat";
+  WriteBytes(path, "old text");
+  testsupport::ChildEnd end = testsupport::RunInChild([&] {
+    testsupport::FileSizeLimit limit(1000);
+    CFile file(path.c_str(), RW | kNone);
+    auto failure = Failure([&] { file.Reserve(1001); });
+    bool refused = failure == std::make_pair(int(CFileException::diskFull), LONG(ERROR_DISK_FULL));
+    bool kept = file.GetLength() == 8 && ReadBytes(path) == "old text";
+    file.Reserve(1000);
+    return limit.Active() && refused && kept && file.GetLength() == 1000 ? 0 : 1;
+  });
+  EXPECT_TRUE(end.Succeeded()) << end.status;
+}
+
+// On a device that is full, writes below the reserved length still succeed and the next byte fails. The
+// child mounts a small memory file system in a mount namespace of its own (as root, or else in a user
+// namespace); where neither may be had, the test is skipped.
+TEST(CFileReserve, WritesIntoReservedSpaceSucceedOnAFullDevice) {
+  constexpr int kNoNamespace = 77;
+  constexpr UINT kReserved = 64 * 1024;
+  TempDir dir;
+  std::string device = dir / "device";
+  ASSERT_EQ(::mkdir(device.c_str(), 0700), 0);
+  testsupport::ChildEnd end = testsupport::RunInChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0) {
+      std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
+      std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
+      if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return kNoNamespace;
+      WriteBytes("/proc/self/setgroups", "deny");
+      WriteBytes("/proc/self/uid_map", uidMap);
+      WriteBytes("/proc/self/gid_map", gidMap);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", device.c_str(), "tmpfs", 0, "size=256k") != 0)
+      return kNoNamespace;
+    CFile reserved((device + "/reserved.dat").c_str(), CFile::modeCreate | RW | kNone);
+    reserved.Reserve(kReserved);
+    CFile filler((device + "/filler.dat").c_str(), CFile::modeCreate | RW | kNone);
+    std::string block(4096, 'f');
+    int fillCause = -1;
+    for (int i = 0; i < 1000 && fillCause < 0; ++i) fillCause = Failure([&] { filler.Write(block.data(), 4096); }).first;
+    std::string text(kReserved, 't');
+    int reservedCause = Failure([&] { reserved.Write(text.data(), kReserved); }).first;
+    int beyondCause = Failure([&] { reserved.Write("x", 1); }).first;
+    return fillCause == CFileException::diskFull && reservedCause == -1 && beyondCause == CFileException::diskFull
+               ? 0
+               : 1;
+  });
+  ASSERT_TRUE(end.exited);
+  if (end.status == kNoNamespace) GTEST_SKIP() << "no mount namespace for a small file system";
+  EXPECT_EQ(end.status, 0);
 }
 
 TEST(CFileStatusTest, StaticAndMemberAgree) {
