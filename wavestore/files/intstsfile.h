@@ -198,6 +198,27 @@ class CIntStsFile : public CStsFile {
   static LPCSTR GetFileExt(LPCSTR path, CString& ext);
   static LPCSTR GetFilePath(LPCSTR path, CString& folder);
 
+  // ---- Events and groups, for every holder of status data (this class and the native signal file) -----
+  // One set of rules: a change of a read-only holder is reported and refused, and an object handed to a
+  // refused Add is deleted (it passed to the holder with the call); an index at or past the count is
+  // reported and then raises CInvalidArgException; an update that would move an event or change a group's
+  // kind is reported and still made. Each change returns whether it changed the lists: the holder then sets
+  // its changed flag.
+  static const CStatusItem* StatusItemIn(const CStatusItemArray& items, UINT index);
+  // Inserts the event in order of begin sample, then end sample.
+  static bool AddStatusItemTo(CStatusItemArray& items, BOOL readOnly, CStatusItem* item);
+  // Same class, group, samples, times (CSDateTime's equality) and channel (ignoring case); the caller keeps
+  // the given event.
+  static bool UpdateStatusItemIn(CStatusItemArray& items, BOOL readOnly, UINT index, const CStatusItem* item);
+  static bool DeleteStatusItemFrom(CStatusItemArray& items, BOOL readOnly, UINT index);
+  static const CStatusGroup* GroupIn(const CObArray& groups, UINT index);
+  // Inserts the group after the last group whose type is lower or equal.
+  static bool AddGroupTo(CObArray& groups, BOOL readOnly, CStatusGroup* group);
+  // Same class, type and channel (ignoring case); the caller keeps the given group.
+  static bool UpdateGroupIn(CObArray& groups, BOOL readOnly, UINT index, const CStatusGroup* group);
+  // Deletes the group's events, last to first, then the group.
+  static bool DeleteGroupFrom(CObArray& groups, CStatusItemArray& items, BOOL readOnly, UINT index);
+
   // ---- The status archive, for every writer and reader of .STS files ---------------------------------
 
   // Writes the whole archive (layout above). Storing a file header sets its last-modified-by text.
@@ -229,6 +250,10 @@ class CIntStsFile : public CStsFile {
                              CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
                              CPhysicalMontage* montage, LONG numRecords, const CObArray& groups,
                              const CStatusItemArray& items);
+  // Removes what a writer killed during a rewrite may have left beside the status file at the path: the
+  // new file not yet renamed ("<path>~", or "<path>.<anything>~"). 1 when none is left, 0 when one could
+  // not be removed. Deleting and renaming a recording call it; copying never takes such a file.
+  static int DeleteRewriteLeftovers(LPCSTR path);
   // For tests: called by RewriteStsFile with the new file's path once it is on disk, before the rename
   // (null: none).
   using RewriteHook = void (*)(LPCSTR newFilePath);
