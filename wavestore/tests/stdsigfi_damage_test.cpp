@@ -1,7 +1,7 @@
 // Damaged native recordings: parts that disagree are refused when the recording is opened, the recording
 // tool reports every failure with its code, and thousands of damaged variants of a small recording end in
 // a refusal, an error or a full read, never in a crash.
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "recordingmutation.h"
 #include "sigfixture.h"
 #include "stsfixture.h"
+#include "testsupport/childprocess.h"
 #include "wavestore/files/stdsigfi.h"
 
 using namespace wstest;
@@ -68,34 +69,36 @@ const Disagreement kDisagreements[] = {
      }},
 };
 
-// Runs the program with the arguments (no shell); its exit status (-1 when it did not exit) and what it
-// wrote to its output and error streams.
-int RunProgram(const std::vector<std::string>& args, std::string* output) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], 1);
-    dup2(pipeEnds[1], 2);
-    close(pipeEnds[0]);
+#ifdef SIGTOOL_PROGRAM
+// Runs the program with the arguments (no shell) in a child process, its output and error streams going
+// to the file; the program's exit status, or -1 when it did not exit by itself.
+int RunProgram(const std::vector<std::string>& args, const std::string& outputFile, std::string* output) {
+  testsupport::ChildEnd end = testsupport::RunInChild([&] {
+    int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0) return 126;
+    dup2(out, 1);
+    dup2(out, 2);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  char chunk[512];
-  ssize_t n;
-  while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0) output->append(chunk, static_cast<size_t>(n));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return 127;
+  });
+  std::vector<BYTE> bytes = ReadFileBytes(outputFile);
+  output->assign(bytes.begin(), bytes.end());
+  return end.exited ? end.status : -1;
 }
+#endif
 
 class DamagedRecording : public ReportCounting {
  protected:
+#ifdef SIGTOOL_PROGRAM
+  // Runs the recording tool with the arguments; its exit status and output.
+  int Sigtool(std::vector<std::string> args, std::string* output) {
+    args.insert(args.begin(), SIGTOOL_PROGRAM);
+    return RunProgram(args, dir_ / "out.txt", output);
+  }
+#endif
   TempFolder dir_;
 };
 
@@ -126,9 +129,8 @@ TEST_F(DamagedRecording, PartsThatDisagreeAreRefusedAsDamaged) {
 #ifdef SIGTOOL_PROGRAM
 TEST_F(DamagedRecording, TheRecordingToolReportsEveryFailureWithItsCode) {
   std::string output;
-  ASSERT_EQ(RunProgram({SIGTOOL_PROGRAM, "create", dir_ / "made.sig", "--seconds", "1"}, &output), 0) << output;
-  output.clear();
-  ASSERT_EQ(RunProgram({SIGTOOL_PROGRAM, "show", dir_ / "made.sig", "--records", "0:2"}, &output), 0) << output;
+  ASSERT_EQ(Sigtool({"create", dir_ / "made.sig", "--seconds", "1"}, &output), 0) << output;
+  ASSERT_EQ(Sigtool({"show", dir_ / "made.sig", "--records", "0:2"}, &output), 0) << output;
   EXPECT_NE(output.find("Synthetische Aufzeichnung"), std::string::npos) << output;
   EXPECT_NE(output.find("Satz 1"), std::string::npos) << output;
 
@@ -139,14 +141,12 @@ TEST_F(DamagedRecording, TheRecordingToolReportsEveryFailureWithItsCode) {
     ASSERT_TRUE(d.damage(recording, sts));
     WriteFileBytes(dir_ / "BAD.STS", sts);
     recording.WriteSignal(dir_ / "BAD.SIG");
-    output.clear();
-    EXPECT_EQ(RunProgram({SIGTOOL_PROGRAM, "show", dir_ / "BAD.SIG"}, &output), 1);
+    EXPECT_EQ(Sigtool({"show", dir_ / "BAD.SIG"}, &output), 1);
     EXPECT_NE(output.find("(error 11)"), std::string::npos) << output;
   }
   // A sample file cut short: the record that is not there is reported with its code.
   std::filesystem::resize_file(dir_ / "MADE.SIG", 100);
-  output.clear();
-  EXPECT_EQ(RunProgram({SIGTOOL_PROGRAM, "show", dir_ / "made.sig", "--records", "0:2"}, &output), 1);
+  EXPECT_EQ(Sigtool({"show", dir_ / "made.sig", "--records", "0:2"}, &output), 1);
   EXPECT_NE(output.find("reading record 0 failed (error 38)"), std::string::npos) << output;
 }
 #endif

@@ -18,6 +18,7 @@
 #include "platform/base/lasterror.h"
 #include "commons/extdirw.h"
 #include "sigfixture.h"
+#include "testsupport/childprocess.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/model/stsitm.h"
@@ -667,21 +668,15 @@ std::vector<std::string> RewriteLeftovers(const std::string& folder, const std::
 
 // A writer process dies (SIGKILL) after its new status file is on the disk and before it is renamed.
 void KillWriterDuringRewrite(const std::string& path) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(30);
+  testsupport::ChildEnd end = testsupport::RunInChild([&] {
     CStdSigFile* file = CStdSigFile::Open(path.c_str(), 0, nullptr);
-    if (!file) _exit(2);
+    if (!file) return 2;
     CIntStsFile::SetRewriteHook([](LPCSTR) { kill(getpid(), SIGKILL); });
     AppendRecords(file, 1);
     file->Flush();
-    _exit(3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
-  ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    return 3;
+  });
+  ASSERT_EQ(end.signal, SIGKILL) << "exit " << end.status;
 }
 
 TEST_F(NativeFileOperations, NoOperationCarriesTheNewStatusFileOfAKilledWriter) {
