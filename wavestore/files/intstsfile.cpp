@@ -10,6 +10,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/replacefile.h"
 #include "wavestore/files/montageprune.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/files/stdcodec.h"
@@ -36,6 +37,7 @@ const INT_PTR kGroupGrowth = 16;
 const INT_PTR kItemGrowth = 2048;
 
 CIntStsFile::RewriteHook s_rewriteHook = nullptr;
+CIntStsFile::RewriteHook s_renamedHook = nullptr;
 
 // The file version at the start of every status archive; a version above `maxVersion` is a bad schema.
 WORD ReadStsVersion(CArchive& ar, WORD maxVersion) {
@@ -309,7 +311,10 @@ BOOL CIntStsFile::OpenStsFile() {
   WAVESTORE_ASSERT(!m_strFileName.IsEmpty(), kUnit);
   if (m_strFileName.IsEmpty()) return FALSE;
   if (m_file.IsOpen()) return TRUE;
-  return m_file.Open(m_strFileName, GetOpenFlags());
+  if (!m_file.Open(m_strFileName, GetOpenFlags())) return FALSE;
+  // The only writer now: an unfinished new file beside the status file is a killed writer's.
+  if (!m_bReadOnly) DeleteRewriteLeftovers(m_strFileName);
+  return TRUE;
 }
 
 BOOL CIntStsFile::ReadStsFile() {
@@ -407,6 +412,7 @@ WORD CIntStsFile::LoadStsArchive(CArchive& ar, WORD maxVersion, const CRuntimeCl
 }
 
 void CIntStsFile::SetRewriteHook(RewriteHook hook) { s_rewriteHook = hook; }
+void CIntStsFile::SetRenamedHook(RewriteHook hook) { s_renamedHook = hook; }
 
 void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD version, CFileHeader* header,
                                  CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
@@ -439,36 +445,26 @@ void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD 
     if (CFile::GetStatus(path, status)) oldLength = status.m_size;
   }
 
-  CString newPath = CString(path) + "~";
-  {
-    CFile out;
-    CFileException error;
-    if (!out.Open(newPath,
-                  CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive | CFile::osWriteThrough,
-                  &error))
-      AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
-    try {
-      out.SetLength(std::max<ULONGLONG>(archive.size(), oldLength));
-      out.Write(archive.data(), static_cast<UINT>(archive.size()));
-      out.Close();
-    } catch (CException*) {
-      out.Abort();
-      DeleteFile(newPath);
-      throw;
-    }
-  }
-  if (s_rewriteHook) s_rewriteHook(newPath);
-  if (!MoveFileEx(newPath, path, MOVEFILE_REPLACE_EXISTING)) {
-    DWORD code = GetLastError();
-    DeleteFile(newPath);
-    CFileException::ThrowOsError(static_cast<LONG>(code), path);
-  }
-
-  // The handle still holds the replaced file; the writer's hold moves to the new one.
-  file.Abort();
+  // The new file is written through a handle with the writer's own access and share mode, put in place
+  // while that handle stays open, and that handle becomes the writer's: no moment passes in which the file
+  // at the path is open for writing by nobody, so a second writer is refused throughout.
+  platform::FileReplacement replacement;
   CFileException error;
-  if (!file.Open(path, openFlags & ~(CFile::modeCreate | CFile::modeNoTruncate), &error))
+  if (!replacement.Open(path, openFlags & ~(CFile::modeCreate | CFile::modeNoTruncate), &error))
     AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+  try {
+    replacement.File().SetLength(std::max<ULONGLONG>(archive.size(), oldLength));
+    replacement.File().Write(archive.data(), static_cast<UINT>(archive.size()));
+  } catch (CException*) {
+    replacement.Abandon();
+    throw;
+  }
+  if (s_rewriteHook) s_rewriteHook(replacement.File().GetFilePath());
+  if (!replacement.Commit(&file, &error))
+    AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+  if (s_renamedHook) s_renamedHook(path);
+  // What the writer held before: the replaced file, closed only now.
+  replacement.File().Abort();
   file.Seek(static_cast<LONGLONG>(archive.size()), CFile::begin);
 }
 

@@ -182,6 +182,8 @@ CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
     UINT flags = readOnly ? kReaderShare : kWriterShare;
     OpenOrThrow(file->m_stsFile, base + ".STS", flags);
     OpenOrThrow(file->m_sigFile, file->m_strFileName, flags);
+    // The only writer now: an unfinished new status file beside the status file is a killed writer's.
+    if (!readOnly) CIntStsFile::DeleteRewriteLeftovers(base + ".STS");
     file->ReadStatusArchive();
     file->m_pCache = new CStdSigFileCache(file, kCacheSize);
     file->m_lCurrentRecord = 0;

@@ -434,6 +434,66 @@ TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
   close(go[1]);
 }
 
+// What a second process would find at a moment of a rewrite: the code with which a second writer's open
+// of the recording is refused, the code of a plain open of the status file for writing, and the record
+// count a reader sees.
+struct Moment {
+  LONG writerError = 0;
+  LONG fileError = 0;
+  LONG readerRecords = -1;
+};
+std::string g_rewritten;  // the recording being rewritten
+Moment g_beforeRename, g_afterRename;
+
+void LookAt(Moment& moment) {
+  CStdSigFile* second = CStdSigFile::Open(g_rewritten.c_str(), 0, &moment.writerError);
+  if (second) second->Close();
+  CFile plain;
+  CFileException error;
+  const std::string sts = g_rewritten.substr(0, g_rewritten.size() - 4) + ".STS";
+  if (plain.Open(sts.c_str(), CFile::modeReadWrite | CFile::shareDenyNone, &error))
+    plain.Close();
+  else
+    moment.fileError = error.m_lOsError;
+  if (CStdSigFile* reader = CStdSigFile::Open(g_rewritten.c_str(), 1, nullptr)) {
+    moment.readerRecords = reader->GetNumRecords();
+    reader->Close();
+  }
+}
+
+// The status file is held with the writer's share mode at every moment of a rewrite: just before the
+// new file is renamed into place the old one is held, just after it the new one, by the same writer.
+TEST_F(NativeFile, ASecondWriterIsRefusedAtEveryMomentOfARewrite) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 2));
+  ASSERT_EQ(file->Flush(), 1);
+  ASSERT_TRUE(AppendRecords(file, 3));
+  g_rewritten = Path();
+  g_beforeRename = g_afterRename = Moment();
+  CIntStsFile::SetRewriteHook([](LPCSTR) { LookAt(g_beforeRename); });
+  CIntStsFile::SetRenamedHook([](LPCSTR) { LookAt(g_afterRename); });
+  EXPECT_EQ(file->Flush(), 1);
+  CIntStsFile::SetRewriteHook(nullptr);
+  CIntStsFile::SetRenamedHook(nullptr);
+
+  EXPECT_EQ(g_beforeRename.writerError, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(g_beforeRename.fileError, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(g_afterRename.writerError, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(g_afterRename.fileError, ERROR_SHARING_VIOLATION);
+  // Readers see the old archive before the rename and the new one after it.
+  EXPECT_EQ(g_beforeRename.readerRecords, 2);
+  EXPECT_EQ(g_afterRename.readerRecords, 5);
+  // The writer goes on with the new file: it still keeps others out, and its close cuts the new file.
+  LONG error = 0;
+  EXPECT_EQ(CStdSigFile::Open(Path().c_str(), 0, &error), nullptr);
+  EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(file->Close(), 1);
+  ArchiveInfo archive = ReadArchive(Sts());
+  EXPECT_EQ(archive.records, 5);
+  EXPECT_EQ(archive.length, SizeOf(Sts()));
+}
+
 TEST_F(NativeFile, CloseReportsAFailedStatusRewriteAndStillEnds) {
   CStdSigFile* file = CreateRecording(Path());
   ASSERT_NE(file, nullptr);
