@@ -7,11 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "recordingmutation.h"
 
 namespace {
 
+// Precondition reports of the library are expected for damaged input; they go nowhere.
+int Quiet(const char*, LONG, BOOL) { return 0; }
+
 struct Fixture {
+  KvtAssertHook previous = KvtSetAssertHook(&Quiet);
   wstest::TempFolder folder;
   wstest::SampleRecording sample{folder.path()};
 };
