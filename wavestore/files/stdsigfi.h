@@ -31,6 +31,10 @@
 // sample file again for reading and drops the cache; the records only the cache held are then gone, and a
 // writer's count and events are cut to the sample file in the same way.
 //
+// Open refuses (11) a status archive whose parts disagree: the codec's table must be one a built codec
+// could have (CStdCoDec::IsBuildable), and the calibration and the first recording montage must have as
+// many channels as the codec, every per-channel list of that montage whole.
+//
 // Codes of Open, Create and GetFileQuickInfo: 11 bad or too new status archive, 14 out of memory, 87 empty
 // path or missing object, 123 invalid file name, otherwise the system code of the failed file operation
 // (-1 when unknown). They go to the error pointer and the system's last error.
