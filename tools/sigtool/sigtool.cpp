@@ -12,10 +12,14 @@
 //       world values, or AD counts with --raw): one line per channel and record.
 //
 // Paths are ordinary local paths. Exit code 0 on success, 1 on a failure of the recording, 2 on bad usage.
+// Every failure of what is read (a recording that cannot be opened, a record that cannot be read, an
+// exception raised while the recording is shown) is printed with its error code and ends with exit code 1.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +27,10 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/encoding.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/lasterror.h"
+#include "platform/base/archive.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
@@ -131,9 +139,9 @@ int Create(const char* path, const CreateOptions& options) {
   CPhysicalMontage* montage = BuildMontage(options);
   CCalibration* calibration = BuildCalibration(options);
   LONG error = 0;
+  // Create takes the four objects whatever it returns.
   CSigFile* file = CSigFile::Create(path, header, patient, montage, calibration, 1, &error);
   if (file == nullptr) {
-    // A create that failed late has deleted the objects with its handle; the process ends anyway.
     std::fprintf(stderr, "sigtool: cannot create %s (error %d)\n", path, static_cast<int>(error));
     return 1;
   }
@@ -280,6 +288,16 @@ int ShowRecords(CSigFile* file, LONG first, LONG count, bool raw) {
   return result;
 }
 
+// The error code of an exception raised while a recording is read, as the signal files report theirs:
+// 11 a damaged archive, 14 out of memory, 87 an invalid argument, a file error's system code, else -1.
+LONG CodeOf(const CException* e) {
+  if (e->IsKindOf(RUNTIME_CLASS(CArchiveException))) return ERROR_BAD_FORMAT;
+  if (e->IsKindOf(RUNTIME_CLASS(CMemoryException))) return ERROR_OUTOFMEMORY;
+  if (e->IsKindOf(RUNTIME_CLASS(CInvalidArgException))) return ERROR_INVALID_PARAMETER;
+  if (e->IsKindOf(RUNTIME_CLASS(CFileException))) return static_cast<const CFileException*>(e)->m_lOsError;
+  return -1;
+}
+
 int Show(const char* path, LONG first, LONG count, bool raw) {
   LONG error = 0;
   CSigFile* file = CSigFile::Open(path, 1, &error, 0);
@@ -287,8 +305,19 @@ int Show(const char* path, LONG first, LONG count, bool raw) {
     std::fprintf(stderr, "sigtool: cannot open %s (error %d)\n", path, static_cast<int>(error));
     return 1;
   }
-  ShowObjects(file);
-  int result = ShowRecords(file, first, count, raw);
+  int result = 1;
+  try {
+    ShowObjects(file);
+    result = ShowRecords(file, first, count, raw);
+  } catch (CException* e) {
+    CString text = e->GetErrorText();
+    std::fprintf(stderr, "sigtool: cannot show %s: %s (error %d)\n", path,
+                 text.IsEmpty() ? "failure while reading" : platform::Cp1252ToUtf8(text.GetString()).c_str(),
+                 static_cast<int>(CodeOf(e)));
+    e->Delete();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "sigtool: cannot show %s: out of memory (error %d)\n", path, ERROR_OUTOFMEMORY);
+  }
   file->Close();
   return result;
 }
@@ -299,9 +328,7 @@ bool Number(const char* text, double* value) {
   return end != text && *end == '\0';
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 3) return Usage();
   KvtSetAssertHook(&ReportAssertion);
   std::string command = argv[1];
@@ -354,4 +381,19 @@ int main(int argc, char** argv) {
     return Show(path.c_str(), first, count, raw);
   }
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever escapes the commands still ends with a message and exit code 1, never with an abort.
+  try {
+    return Run(argc, argv);
+  } catch (CException* e) {
+    std::fprintf(stderr, "sigtool: unexpected failure (error %d)\n", static_cast<int>(CodeOf(e)));
+    e->Delete();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "sigtool: unexpected failure: %s (error -1)\n", e.what());
+  }
+  return 1;
 }

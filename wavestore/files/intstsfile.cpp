@@ -10,6 +10,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/replacefile.h"
 #include "wavestore/files/montageprune.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/files/stdcodec.h"
@@ -36,6 +37,7 @@ const INT_PTR kGroupGrowth = 16;
 const INT_PTR kItemGrowth = 2048;
 
 CIntStsFile::RewriteHook s_rewriteHook = nullptr;
+CIntStsFile::RewriteHook s_renamedHook = nullptr;
 
 // The file version at the start of every status archive; a version above `maxVersion` is a bad schema.
 WORD ReadStsVersion(CArchive& ar, WORD maxVersion) {
@@ -163,16 +165,58 @@ void CIntStsFile::SetNumRecords(LONG numRecords) {
 
 UINT CIntStsFile::GetNumStatusItems() const { return static_cast<UINT>(m_pStatusItems->GetSize()); }
 
-const CStatusItem* CIntStsFile::GetStatusItemAt(UINT index) const {
-  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
-  return static_cast<const CStatusItem*>(m_pStatusItems->GetAt(static_cast<INT_PTR>(index)));
-}
+const CStatusItem* CIntStsFile::GetStatusItemAt(UINT index) const { return StatusItemIn(*m_pStatusItems, index); }
 
 void CIntStsFile::UpdateStatusItemAt(UINT index, const CStatusItem* item) {
-  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
-  if (m_bReadOnly) return;
-  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
-  CStatusItem* stored = static_cast<CStatusItem*>(m_pStatusItems->GetAt(static_cast<INT_PTR>(index)));
+  if (UpdateStatusItemIn(*m_pStatusItems, m_bReadOnly, index, item)) SetChanged();
+}
+
+void CIntStsFile::AddStatusItem(CStatusItem* item) {
+  if (AddStatusItemTo(*m_pStatusItems, m_bReadOnly, item)) SetChanged();
+}
+
+void CIntStsFile::DeleteStatusItemAt(UINT index) {
+  if (DeleteStatusItemFrom(*m_pStatusItems, m_bReadOnly, index)) SetChanged();
+}
+
+UINT CIntStsFile::GetNumGroups() const { return static_cast<UINT>(m_groups.GetSize()); }
+
+const CStatusGroup* CIntStsFile::GetGroupAt(UINT index) const { return GroupIn(m_groups, index); }
+
+void CIntStsFile::AddGroup(CStatusGroup* group) {
+  if (AddGroupTo(m_groups, m_bReadOnly, group)) SetChanged();
+}
+
+void CIntStsFile::UpdateGroupAt(UINT index, const CStatusGroup* group) {
+  if (UpdateGroupIn(m_groups, m_bReadOnly, index, group)) SetChanged();
+}
+
+void CIntStsFile::DeleteGroupAt(UINT index) {
+  if (DeleteGroupFrom(m_groups, *m_pStatusItems, m_bReadOnly, index)) SetChanged();
+}
+
+// ---- Events and groups of every holder ------------------------------------------------------------------
+
+const CStatusItem* CIntStsFile::StatusItemIn(const CStatusItemArray& items, UINT index) {
+  WAVESTORE_ASSERT(index < static_cast<UINT>(items.GetSize()), kUnit);
+  return static_cast<const CStatusItem*>(items.GetAt(static_cast<INT_PTR>(index)));
+}
+
+bool CIntStsFile::AddStatusItemTo(CStatusItemArray& items, BOOL readOnly, CStatusItem* item) {
+  WAVESTORE_ASSERT(!readOnly, kUnit);
+  if (readOnly) {
+    delete item;
+    return false;
+  }
+  items.Insert(item);
+  return true;
+}
+
+bool CIntStsFile::UpdateStatusItemIn(CStatusItemArray& items, BOOL readOnly, UINT index,
+                                     const CStatusItem* item) {
+  WAVESTORE_ASSERT(!readOnly, kUnit);
+  if (readOnly) return false;
+  CStatusItem* stored = const_cast<CStatusItem*>(StatusItemIn(items, index));
   // Only what does not move the event in the sorted array may change.
   WAVESTORE_ASSERT(item->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
   WAVESTORE_ASSERT(item->GetGroup() == stored->GetGroup(), kUnit);
@@ -181,70 +225,61 @@ void CIntStsFile::UpdateStatusItemAt(UINT index, const CStatusItem* item) {
   WAVESTORE_ASSERT(item->GetBeginTime() == stored->GetBeginTime(), kUnit);
   WAVESTORE_ASSERT(item->GetEndTime() == stored->GetEndTime(), kUnit);
   WAVESTORE_ASSERT(item->GetChannel().CompareNoCase(stored->GetChannel()) == 0, kUnit);
-  *stored = *item;
-  SetChanged();
+  if (item != stored) *stored = *item;
+  return true;
 }
 
-void CIntStsFile::AddStatusItem(CStatusItem* item) {
-  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
-  if (m_bReadOnly) return;
-  m_pStatusItems->Insert(item);
-  SetChanged();
-}
-
-void CIntStsFile::DeleteStatusItemAt(UINT index) {
-  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
-  if (m_bReadOnly) return;
-  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
-  CObject* item = m_pStatusItems->GetAt(static_cast<INT_PTR>(index));
-  m_pStatusItems->RemoveAt(static_cast<INT_PTR>(index));
+bool CIntStsFile::DeleteStatusItemFrom(CStatusItemArray& items, BOOL readOnly, UINT index) {
+  WAVESTORE_ASSERT(!readOnly, kUnit);
+  if (readOnly) return false;
+  CObject* item = const_cast<CStatusItem*>(StatusItemIn(items, index));
+  items.RemoveAt(static_cast<INT_PTR>(index));
   delete item;
-  SetChanged();
+  return true;
 }
 
-UINT CIntStsFile::GetNumGroups() const { return static_cast<UINT>(m_groups.GetSize()); }
-
-const CStatusGroup* CIntStsFile::GetGroupAt(UINT index) const {
-  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
-  return static_cast<const CStatusGroup*>(m_groups.GetAt(static_cast<INT_PTR>(index)));
+const CStatusGroup* CIntStsFile::GroupIn(const CObArray& groups, UINT index) {
+  WAVESTORE_ASSERT(index < static_cast<UINT>(groups.GetSize()), kUnit);
+  return static_cast<const CStatusGroup*>(groups.GetAt(static_cast<INT_PTR>(index)));
 }
 
-void CIntStsFile::AddGroup(CStatusGroup* group) {
-  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
-  if (m_bReadOnly) return;
+bool CIntStsFile::AddGroupTo(CObArray& groups, BOOL readOnly, CStatusGroup* group) {
+  WAVESTORE_ASSERT(!readOnly, kUnit);
+  if (readOnly) {
+    delete group;
+    return false;
+  }
   INT_PTR at = 0;
-  for (INT_PTR i = 0; i < m_groups.GetSize(); ++i)
-    if (static_cast<const CStatusGroup*>(m_groups[i])->GetGroupType() <= group->GetGroupType()) at = i + 1;
-  m_groups.InsertAt(at, group);
-  SetChanged();
+  for (INT_PTR i = 0; i < groups.GetSize(); ++i)
+    if (static_cast<const CStatusGroup*>(groups[i])->GetGroupType() <= group->GetGroupType()) at = i + 1;
+  groups.InsertAt(at, group);
+  return true;
 }
 
-void CIntStsFile::UpdateGroupAt(UINT index, const CStatusGroup* group) {
-  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
-  if (m_bReadOnly) return;
-  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
-  CStatusGroup* stored = static_cast<CStatusGroup*>(m_groups.GetAt(static_cast<INT_PTR>(index)));
+bool CIntStsFile::UpdateGroupIn(CObArray& groups, BOOL readOnly, UINT index, const CStatusGroup* group) {
+  WAVESTORE_ASSERT(!readOnly, kUnit);
+  if (readOnly) return false;
+  CStatusGroup* stored = const_cast<CStatusGroup*>(GroupIn(groups, index));
   WAVESTORE_ASSERT(group->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
   WAVESTORE_ASSERT(group->GetGroupType() == stored->GetGroupType(), kUnit);
   WAVESTORE_ASSERT(group->GetGroupChannel().CompareNoCase(stored->GetGroupChannel()) == 0, kUnit);
-  *stored = *group;
-  SetChanged();
+  if (group != stored) *stored = *group;
+  return true;
 }
 
-void CIntStsFile::DeleteGroupAt(UINT index) {
-  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
-  if (m_bReadOnly) return;
-  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
-  CObject* group = m_groups.GetAt(static_cast<INT_PTR>(index));
-  for (INT_PTR i = m_pStatusItems->GetSize(); i-- > 0;) {
-    CStatusItem* item = static_cast<CStatusItem*>(m_pStatusItems->GetAt(i));
+bool CIntStsFile::DeleteGroupFrom(CObArray& groups, CStatusItemArray& items, BOOL readOnly, UINT index) {
+  WAVESTORE_ASSERT(!readOnly, kUnit);
+  if (readOnly) return false;
+  CObject* group = const_cast<CStatusGroup*>(GroupIn(groups, index));
+  for (INT_PTR i = items.GetSize(); i-- > 0;) {
+    CStatusItem* item = static_cast<CStatusItem*>(items.GetAt(i));
     if (item->GetGroup() != group) continue;
-    m_pStatusItems->RemoveAt(i);
+    items.RemoveAt(i);
     delete item;
   }
-  m_groups.RemoveAt(static_cast<INT_PTR>(index));
+  groups.RemoveAt(static_cast<INT_PTR>(index));
   delete group;
-  SetChanged();
+  return true;
 }
 
 // ---- The file -------------------------------------------------------------------------------------------
@@ -276,7 +311,10 @@ BOOL CIntStsFile::OpenStsFile() {
   WAVESTORE_ASSERT(!m_strFileName.IsEmpty(), kUnit);
   if (m_strFileName.IsEmpty()) return FALSE;
   if (m_file.IsOpen()) return TRUE;
-  return m_file.Open(m_strFileName, GetOpenFlags());
+  if (!m_file.Open(m_strFileName, GetOpenFlags())) return FALSE;
+  // The only writer now: an unfinished new file beside the status file is a killed writer's.
+  if (!m_bReadOnly) DeleteRewriteLeftovers(m_strFileName);
+  return TRUE;
 }
 
 BOOL CIntStsFile::ReadStsFile() {
@@ -374,6 +412,7 @@ WORD CIntStsFile::LoadStsArchive(CArchive& ar, WORD maxVersion, const CRuntimeCl
 }
 
 void CIntStsFile::SetRewriteHook(RewriteHook hook) { s_rewriteHook = hook; }
+void CIntStsFile::SetRenamedHook(RewriteHook hook) { s_renamedHook = hook; }
 
 void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD version, CFileHeader* header,
                                  CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
@@ -406,37 +445,47 @@ void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD 
     if (CFile::GetStatus(path, status)) oldLength = status.m_size;
   }
 
-  CString newPath = CString(path) + "~";
-  {
-    CFile out;
-    CFileException error;
-    if (!out.Open(newPath,
-                  CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive | CFile::osWriteThrough,
-                  &error))
-      AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
-    try {
-      out.SetLength(std::max<ULONGLONG>(archive.size(), oldLength));
-      out.Write(archive.data(), static_cast<UINT>(archive.size()));
-      out.Close();
-    } catch (CException*) {
-      out.Abort();
-      DeleteFile(newPath);
-      throw;
-    }
-  }
-  if (s_rewriteHook) s_rewriteHook(newPath);
-  if (!MoveFileEx(newPath, path, MOVEFILE_REPLACE_EXISTING)) {
-    DWORD code = GetLastError();
-    DeleteFile(newPath);
-    CFileException::ThrowOsError(static_cast<LONG>(code), path);
-  }
-
-  // The handle still holds the replaced file; the writer's hold moves to the new one.
-  file.Abort();
+  // The new file is written through a handle with the writer's own access and share mode, put in place
+  // while that handle stays open, and that handle becomes the writer's: no moment passes in which the file
+  // at the path is open for writing by nobody, so a second writer is refused throughout.
+  platform::FileReplacement replacement;
   CFileException error;
-  if (!file.Open(path, openFlags & ~(CFile::modeCreate | CFile::modeNoTruncate), &error))
+  if (!replacement.Open(path, openFlags & ~(CFile::modeCreate | CFile::modeNoTruncate), &error))
     AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+  try {
+    replacement.File().SetLength(std::max<ULONGLONG>(archive.size(), oldLength));
+    replacement.File().Write(archive.data(), static_cast<UINT>(archive.size()));
+  } catch (CException*) {
+    replacement.Abandon();
+    throw;
+  }
+  if (s_rewriteHook) s_rewriteHook(replacement.File().GetFilePath());
+  if (!replacement.Commit(&file, &error))
+    AfxThrowFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+  if (s_renamedHook) s_renamedHook(path);
+  // What the writer held before: the replaced file, closed only now.
+  replacement.File().Abort();
   file.Seek(static_cast<LONGLONG>(archive.size()), CFile::begin);
+}
+
+int CIntStsFile::DeleteRewriteLeftovers(LPCSTR path) {
+  const CString name = ExtractFNameExt(path);
+  const CString folder = ExtractDriveDir(path);
+  int ok = 1;
+  WIN32_FIND_DATA found;
+  HANDLE search = FindFirstFile(CString(path) + "*~", &found);
+  if (search == INVALID_HANDLE_VALUE) return 1;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    CString leftover = found.cFileName;
+    // Only the status file's own: its name and "~", or its name, a point, anything and "~".
+    bool own = leftover.CompareNoCase(name + "~") == 0 ||
+               (leftover.GetLength() > name.GetLength() + 1 &&
+                leftover.Left(name.GetLength() + 1).CompareNoCase(name + ".") == 0);
+    if (own && !DeleteFile(folder + leftover)) ok = 0;
+  } while (FindNextFile(search, &found));
+  FindClose(search);
+  return ok;
 }
 
 // ---- Quick information and paths ------------------------------------------------------------------------

@@ -14,13 +14,13 @@
 //   count    events, then each CStatusItem (its group as a back-reference)
 // Bytes after the event array are not part of the archive: a status file may be longer than its archive.
 //
-// Rewriting. A status file is never written in place: the new archive goes into a new file beside it
-// ("<name>~"), as long as the old file at least, which is handed to the disk and then renamed over the old
-// file; the writer then opens the file again with its own share mode. A writer that dies during a rewrite
-// leaves the previous file whole (and perhaps a stale "<name>~", which the next rewrite replaces), so a
-// reader always finds a whole archive. The content is on disk when the rename is made; the rename itself
-// reaches the disk when the system writes the folder, so after a crash of the whole system either the
-// old or the new file may be found.
+// Rewriting. A status file is never written in place: the new archive goes into a new file beside it,
+// as long as the old file at least, written through a handle with the writer's own share mode, handed to
+// the disk and renamed over the old file while that handle stays open; that handle then is the writer's.
+// A writer that dies during a rewrite leaves the previous file whole (and perhaps its unfinished new file,
+// "<name>.<process>-<number>~", which the next writer to open the status file removes, as do deleting
+// and renaming a native recording), so a reader always finds a whole archive and a second writer is
+// refused at every moment. The content and the rename are on the disk when the rewrite returns.
 //
 // Results follow the suite's convention: 1 (TRUE) for done, 0 for refused or failed. Precondition
 // violations (an index out of range, a change of a read-only file, an update that changes an event's range
@@ -165,8 +165,9 @@ class CIntStsFile : public CStsFile {
   // Deletes every object, group and event held and sets the record count to 0; TRUE.
   virtual BOOL ResetStatusData();
   // Opens the status file unless it is open: read-only, for reading and letting others read and write;
-  // otherwise for reading and writing, denying others write access. Never creates the file: a missing
-  // file gives FALSE with the last error 2. An empty file name is a precondition violation (FALSE).
+  // otherwise for reading and writing, denying others write access, and then removes what a killed
+  // writer's rewrite left beside it (DeleteRewriteLeftovers). Never creates the file: a missing file gives
+  // FALSE with the last error 2. An empty file name is a precondition violation (FALSE).
   virtual BOOL OpenStsFile();
   // Replaces the data held by the archive of the file (versions 0 and 1; the codec must be a CStdCoDec)
   // and brings it to the current form (PatchStsInfo). A read-only status file is opened anew, so that a
@@ -199,6 +200,27 @@ class CIntStsFile : public CStsFile {
   static LPCSTR GetFileExt(LPCSTR path, CString& ext);
   static LPCSTR GetFilePath(LPCSTR path, CString& folder);
 
+  // ---- Events and groups, for every holder of status data (this class and the native signal file) -----
+  // One set of rules: a change of a read-only holder is reported and refused, and an object handed to a
+  // refused Add is deleted (it passed to the holder with the call); an index at or past the count is
+  // reported and then raises CInvalidArgException; an update that would move an event or change a group's
+  // kind is reported and still made. Each change returns whether it changed the lists: the holder then sets
+  // its changed flag.
+  static const CStatusItem* StatusItemIn(const CStatusItemArray& items, UINT index);
+  // Inserts the event in order of begin sample, then end sample.
+  static bool AddStatusItemTo(CStatusItemArray& items, BOOL readOnly, CStatusItem* item);
+  // Same class, group, samples, times (CSDateTime's equality) and channel (ignoring case); the caller keeps
+  // the given event.
+  static bool UpdateStatusItemIn(CStatusItemArray& items, BOOL readOnly, UINT index, const CStatusItem* item);
+  static bool DeleteStatusItemFrom(CStatusItemArray& items, BOOL readOnly, UINT index);
+  static const CStatusGroup* GroupIn(const CObArray& groups, UINT index);
+  // Inserts the group after the last group whose type is lower or equal.
+  static bool AddGroupTo(CObArray& groups, BOOL readOnly, CStatusGroup* group);
+  // Same class, type and channel (ignoring case); the caller keeps the given group.
+  static bool UpdateGroupIn(CObArray& groups, BOOL readOnly, UINT index, const CStatusGroup* group);
+  // Deletes the group's events, last to first, then the group.
+  static bool DeleteGroupFrom(CObArray& groups, CStatusItemArray& items, BOOL readOnly, UINT index);
+
   // ---- The status archive, for every writer and reader of .STS files ---------------------------------
 
   // Writes the whole archive (layout above). Storing a file header sets its last-modified-by text.
@@ -218,22 +240,31 @@ class CIntStsFile : public CStsFile {
   // The safe rewrite of a status file, used by CIntStsFile and by the native signal file.
   // `file` is the writer's handle of the status file at `path` (open or closed; a missing file is
   // created; a handle open for reading only is refused with access denied, 5), `openFlags` the writer's
-  // open mode for it (access and share mode). The archive is built in
-  // memory (StoreStsArchive), written to "<path>~" sized to the larger of the archive and the old file
-  // (a file made pre-sized keeps its size; bytes behind the archive are zero), handed to the disk and
-  // renamed over `path`; then `file` is opened on it again with `openFlags` and positioned at the end of
-  // the archive, where a writer that cuts the file on closing cuts it. Raises CFileException,
-  // CArchiveException or CMemoryException on failure: when it fails before the rename, the old file is
-  // untouched and `file` still open on it; when the rename succeeded but the file cannot be opened again,
-  // the new file is in place and `file` is closed.
+  // open mode for it (access and share mode). The archive is built in memory (StoreStsArchive) and
+  // written, through a new handle opened with `openFlags`, to a new file beside `path`
+  // (platform::FileReplacement) sized to the larger of the archive and the old file (a file made
+  // pre-sized keeps its size; bytes behind the archive are zero); that file is flushed to the disk and
+  // renamed over `path` while its handle stays open, the handle moves into `file`, and only then is the
+  // handle of the replaced file closed. So the file at the path is held with the writer's share mode at
+  // every moment, and a second writer's open is refused throughout (32). `file` is left at the end of the
+  // archive, where a writer that cuts the file on closing cuts it. Raises CFileException,
+  // CArchiveException or CMemoryException on failure; the old file is then untouched, the new one
+  // removed, and `file` as it was.
   static void RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD version, CFileHeader* header,
                              CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
                              CPhysicalMontage* montage, LONG numRecords, const CObArray& groups,
                              const CStatusItemArray& items);
-  // For tests: called by RewriteStsFile with the new file's path once it is on disk, before the rename
+  // Removes what a writer killed during a rewrite may have left beside the status file at the path: the
+  // new file not yet renamed ("<path>~", or "<path>.<anything>~"). 1 when none is left, 0 when one could
+  // not be removed. Deleting and renaming a recording call it; copying never takes such a file.
+  static int DeleteRewriteLeftovers(LPCSTR path);
+  // For tests: called by RewriteStsFile with the new file's path once it is written, before the rename
   // (null: none).
   using RewriteHook = void (*)(LPCSTR newFilePath);
   static void SetRewriteHook(RewriteHook hook);
+  // For tests: called by RewriteStsFile with the status file's path once the new file is in place and the
+  // writer's handle holds it, before the replaced file's handle is closed (null: none).
+  static void SetRenamedHook(RewriteHook hook);
 
   // ---- The upgrade of status data written by older versions (run after every read) -------------------
   // `groups` holds the CStatusGroup pointers in file order, `items` the events; the steps replace, add and

@@ -18,8 +18,10 @@
 #include "wavestore/files/montageprune.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/files/wavestoremodule.h"
+#include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
+#include "wavestore/model/ptntinfo.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/sigrec.h"
@@ -129,6 +131,13 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
       WAVESTORE_ASSERT(FALSE, "SIGFILE");
       code = ERROR_BAD_FORMAT;
       break;
+  }
+  // A format that creates nothing still took the objects.
+  if (format != kNative) {
+    delete header;
+    delete patient;
+    delete montage;
+    delete calibration;
   }
   if (error)
     *error = code;
@@ -391,28 +400,29 @@ int ValidateStatusItems(CSigFile* file) {
     }
   }
 
-  // 4. The events' times against the time stamps of their records. A record that cannot be read counts:
-  //    its times cannot be confirmed.
+  // 4. The events' times against the time stamps of their records. A record inside the recording that
+  //    cannot be read counts: its times cannot be confirmed. A record at or past the record count is not
+  //    read (on a writer such a read would latch the I/O error and stop the recording): a sample there
+  //    already counted under rule 1a or 1b. A record before the first cannot be read either and counts.
   std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
   if (!record) return 0;
+  LONG current = -1;  // the record last read, -1 for none (or a failed read)
   auto timeMatches = [&](LONG sample, CSDateTime time) {
+    const LONG r = sample / samplesRecord;
+    if (r >= records) return true;
+    if (r < 0) return false;
+    if (r != current) {
+      file->MoveTo(r);
+      current = file->Read(record.get()) != 0 ? r : -1;
+      if (current < 0) return false;
+    }
     const CSDateTime expected = record->GetTime() + CSTimeSpan((sample % samplesRecord) / frequency);
     return std::fabs(static_cast<double>(expected - time)) < period;
   };
   for (UINT i = 0; i < count; ++i) {
     const CStatusItem* e = file->GetStatusItemAt(i);
-    const LONG b = e->GetBeginSample();
-    const LONG x = e->GetEndSample();
-    file->MoveTo(b / samplesRecord);
-    bool readable = file->Read(record.get()) != 0;
-    if (!readable || !timeMatches(b, e->GetBeginTime())) ++violations;
-    if (e->GetEndTime() != e->GetBeginTime()) {
-      if (x / samplesRecord != b / samplesRecord) {
-        file->MoveTo(x / samplesRecord);
-        readable = file->Read(record.get()) != 0;
-      }
-      if (!readable || !timeMatches(x, e->GetEndTime())) ++violations;
-    }
+    if (!timeMatches(e->GetBeginSample(), e->GetBeginTime())) ++violations;
+    if (e->GetEndTime() != e->GetBeginTime() && !timeMatches(e->GetEndSample(), e->GetEndTime())) ++violations;
   }
   return violations == 0 ? 1 : 0;
 }

@@ -166,9 +166,10 @@ class CSigFile : public CObject {
   // last attempt is reported. With within24h, a recording whose latest range event ends more than 86,400 s
   // after its creation is closed again and reported with code 24 (not retried).
   static CSigFile* Open(LPCSTR path, int readOnly, LONG* error, int within24h);
-  // Creates a recording of the given format (1 native, 2 legacy DOS, 5 outside server); on success the
-  // handle owns the four objects. Format 4 cannot be created (code 1); any other number is a failed
-  // precondition with code 11. A message box is shown only when no handle was made.
+  // Creates a recording of the given format (1 native, 2 legacy DOS, 5 outside server). The four objects
+  // pass to Create when it is called: on success the handle owns them, on every failure they have been
+  // deleted, so the caller deletes none of them either way. Format 4 cannot be created (code 1); any other
+  // number is a failed precondition with code 11. A message box is shown only when no handle was made.
   static CSigFile* Create(LPCSTR path, CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
                           CCalibration* calibration, UINT format, LONG* error);
   // Delete, copy and rename by the format of the (source) path: 1 on success, 0 on failure or for a path of

@@ -118,6 +118,18 @@ void CStdCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
   });
 }
 
+int CStdCoDec::IsBuildable(const CSigCoDec& codec) {
+  const UINT channels = codec.GetNumChannels();
+  const WORD* table = codec.GetSamplesChannel();
+  if (channels == 0 || channels > kMaxChannels || table == nullptr) return 0;
+  ULONGLONG total = 0;
+  for (UINT c = 0; c < channels; ++c) {
+    if (table[c] == 0) return 0;
+    total += table[c];
+  }
+  return total <= kMaxRecordSamples && codec.GetCompRecSize() == kTimeBytes + 2 * total ? 1 : 0;
+}
+
 void CStdCoDec::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << static_cast<WORD>(1) << m_nChannels << m_nRecSize << m_nSamplesRecord;

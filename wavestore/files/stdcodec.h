@@ -48,6 +48,11 @@ class CStdCoDec : public CSigCoDec {
   CStdCoDec& operator=(const CSigCoDec& other) override;
   CStdCoDec& operator=(const CStdCoDec& other) { return operator=(static_cast<const CSigCoDec&>(other)); }
 
+  // 1 when the codec (of any class) has a table that a codec built from a montage could have: at least one
+  // channel, each with samples, at most 32,763 samples in all, and the record size that they make. A codec
+  // read from a stream is checked with it before it serves records.
+  static int IsBuildable(const CSigCoDec& codec);
+
   UINT GetCompRecSize() const override { return m_nRecSize; }
   UINT GetNumChannels() const override { return m_nChannels; }
   UINT GetSamplesRecord() const override { return m_nSamplesRecord; }

@@ -78,6 +78,22 @@ T* ReadTyped(CArchive& ar) {
   return static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
 }
 
+// Whether the objects read from a status archive can serve records together: a codec whose table a built
+// codec could have (at least one channel, each with samples, at most 32,763 in all, and the record size
+// that they make), a calibration of as many channels, and a first recording montage (when there is one)
+// of as many channels whose every per-channel list is whole.
+bool PartsAgree(const CSigCoDec* codec, const CCalibration* calibration, const CPhysicalMontage* montage) {
+  if (codec == nullptr || calibration == nullptr) return false;
+  if (!CStdCoDec::IsBuildable(*codec)) return false;
+  const UINT channels = codec->GetNumChannels();
+  if (calibration->GetNumChannels() != channels) return false;
+  if (montage != nullptr && montage->GetNumRecordingMontages() > 0) {
+    const CRecordingMontage* recording = montage->GetRecordingMontageAt(0);
+    if (recording->GetNumChannels() != channels || !recording->HasWholeChannelLists()) return false;
+  }
+  return true;
+}
+
 void Report(LONG* error, LONG code) {
   if (error) *error = code;
   SetLastError(static_cast<DWORD>(code));
@@ -141,8 +157,8 @@ void CStdSigFile::ReadStatusArchive() {
                                   m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, count, m_groups, m_statusItems);
   ar.Close();
   m_lNumRecords = count;
-  // A status file without a codec or calibration cannot serve records.
-  if (m_pSigCoDec == nullptr || m_pCalibration == nullptr || m_pSigCoDec->GetCompRecSize() == 0)
+  // Records are read only through parts that agree; a status file whose parts do not is refused as damaged.
+  if (!PartsAgree(m_pSigCoDec, m_pCalibration, m_pPhysicalMontage))
     AfxThrowArchiveException(CArchiveException::genericException);
   CIntStsFile::PatchStsInfo(m_pFileHeader, m_pPatientInfo, m_pPhysicalMontage, m_pCalibration, m_groups,
                             m_statusItems, version);
@@ -169,6 +185,8 @@ CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
     UINT flags = readOnly ? kReaderShare : kWriterShare;
     OpenOrThrow(file->m_stsFile, base + ".STS", flags);
     OpenOrThrow(file->m_sigFile, file->m_strFileName, flags);
+    // The only writer now: an unfinished new status file beside the status file is a killed writer's.
+    if (!readOnly) CIntStsFile::DeleteRewriteLeftovers(base + ".STS");
     file->ReadStatusArchive();
     file->m_pCache = new CStdSigFileCache(file, kCacheSize);
     file->m_lCurrentRecord = 0;
@@ -188,6 +206,11 @@ CStdSigFile* CStdSigFile::Open(const char* path, int readOnly, LONG* error) {
 
 CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatientInfo* patient,
                                  CPhysicalMontage* montage, CCalibration* calibration, LONG* error) {
+  // The four objects are this function's from here on: a failure frees them (see the header).
+  std::unique_ptr<CFileHeader> ownHeader(header);
+  std::unique_ptr<CPatientInfo> ownPatient(patient);
+  std::unique_ptr<CPhysicalMontage> ownMontage(montage);
+  std::unique_ptr<CCalibration> ownCalibration(calibration);
   SetLastError(0);
   if (path == nullptr || *path == '\0' || header == nullptr || patient == nullptr || montage == nullptr ||
       calibration == nullptr) {
@@ -219,6 +242,9 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     return nullptr;
   }
 
+  // What this call made on the disk, removed by name again when it fails: a file opened with modeCreate
+  // was made or emptied, so what it held is gone either way.
+  CString madeFolder, madeSts, madeSig;
   char folderName[MAX_PATH] = {};
   if (IsFolderBasedStorage(path, folderName, sizeof folderName)) {
     char logicalName[MAX_PATH];
@@ -237,14 +263,16 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
       CIntStsFile::GetFilePath(path, folder);
       folder.TrimRight("\\");
     }
-    if (!IsPathExist(folder) && !CreateDirectory(folder, nullptr)) {
-      Report(error, ERROR_INVALID_NAME);
-      return nullptr;
+    if (!IsPathExist(folder)) {
+      if (!CreateDirectory(folder, nullptr)) {
+        Report(error, ERROR_INVALID_NAME);
+        return nullptr;
+      }
+      madeFolder = folder;
     }
   }
 
   CStdSigFile* file = nullptr;
-  bool filesMade = false;
   LONG code = 0;
   try {
     base.MakeUpper();
@@ -252,13 +280,14 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     file->m_strFileName = base + ".SIG";
     file->m_bCreated = TRUE;
     OpenOrThrow(file->m_stsFile, base + ".STS", CFile::modeCreate | kWriterShare);
-    filesMade = true;
+    madeSts = base + ".STS";
     OpenOrThrow(file->m_sigFile, file->m_strFileName, CFile::modeCreate | kWriterShare);
+    madeSig = file->m_strFileName;
     file->m_stsFile.SetLength(kStsPresize);
-    file->m_pFileHeader = header;
-    file->m_pPatientInfo = patient;
-    file->m_pPhysicalMontage = montage;
-    file->m_pCalibration = calibration;
+    file->m_pFileHeader = ownHeader.release();
+    file->m_pPatientInfo = ownPatient.release();
+    file->m_pPhysicalMontage = ownMontage.release();
+    file->m_pCalibration = ownCalibration.release();
     file->m_pSigCoDec = codec.release();
     file->m_pCache = new CStdSigFileCache(file, kCacheSize);
     file->m_lNumRecords = 0;
@@ -271,9 +300,12 @@ CStdSigFile* CStdSigFile::Create(const char* path, CFileHeader* header, CPatient
     code = ERROR_OUTOFMEMORY;
   }
   if (code != 0) {
-    CString sigPath = file ? file->m_strFileName : CString();
+    // The handle frees the objects it took; the unique pointers those it had not taken yet.
     delete file;
-    if (filesMade) Delete(sigPath);
+    if (!madeSts.IsEmpty()) DeleteFile(madeSts);
+    if (!madeSig.IsEmpty()) DeleteFile(madeSig);
+    // Only when empty: a folder holding anything else is not this call's to remove.
+    if (!madeFolder.IsEmpty()) RemoveDirectory(madeFolder);
     Report(error, code);
     return nullptr;
   }
@@ -594,7 +626,8 @@ void CStdSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
   if (m_bReadOnly) ReadOnlyViolation(__LINE__);
   // The stored records keep their shape: the new montage must record as many channels.
   WAVESTORE_ASSERT(RecordedChannels(montage) == RecordedChannels(m_pPhysicalMontage), kUnit);
-  UpdateNewPhyMtgToStsGrpsItms(montage);
+  // A read-only handle keeps its events and groups (they refuse every change).
+  if (!m_bReadOnly) UpdateNewPhyMtgToStsGrpsItms(montage);
   if (m_pPhysicalMontage != montage) delete m_pPhysicalMontage;
   m_pPhysicalMontage = montage;
   m_bChanged = TRUE;
@@ -631,83 +664,40 @@ void CStdSigFile::MovePrev() {
 // ---------------------------------------------------------------------------------------------------------
 // Events and groups
 
+// The status file's rules serve here too (CIntStsFile): a read-only handle refuses every change.
+
 UINT CStdSigFile::GetNumStatusItems() const { return static_cast<UINT>(m_statusItems.GetSize()); }
 
 const CStatusItem* CStdSigFile::GetStatusItemAt(UINT index) const {
-  WAVESTORE_ASSERT(index < GetNumStatusItems(), kUnit);
-  return static_cast<const CStatusItem*>(m_statusItems.GetAt(static_cast<INT_PTR>(index)));
+  return CIntStsFile::StatusItemIn(m_statusItems, index);
 }
 
 void CStdSigFile::AddStatusItem(CStatusItem* item) {
-  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
-  m_statusItems.Insert(item);
-  m_bChanged = TRUE;
-}
-
-CObject* CStdSigFile::ElementForChange(CObArray& array, UINT index, int line) {
-  if (m_bReadOnly) ReadOnlyViolation(line);
-  WAVESTORE_ASSERT(index < static_cast<UINT>(array.GetSize()), kUnit);
-  return array.GetAt(static_cast<INT_PTR>(index));
+  if (CIntStsFile::AddStatusItemTo(m_statusItems, m_bReadOnly, item)) m_bChanged = TRUE;
 }
 
 void CStdSigFile::UpdateStatusItemAt(UINT index, const CStatusItem* item) {
-  auto* stored = static_cast<CStatusItem*>(ElementForChange(m_statusItems, index, __LINE__));
-  // Only what keeps the event's place in the order may change.
-  WAVESTORE_ASSERT(item->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
-  WAVESTORE_ASSERT(item->GetGroup() == stored->GetGroup(), kUnit);
-  WAVESTORE_ASSERT(item->GetBeginSample() == stored->GetBeginSample(), kUnit);
-  WAVESTORE_ASSERT(item->GetBeginTime() == stored->GetBeginTime(), kUnit);
-  WAVESTORE_ASSERT(item->GetEndSample() == stored->GetEndSample(), kUnit);
-  WAVESTORE_ASSERT(item->GetEndTime() == stored->GetEndTime(), kUnit);
-  WAVESTORE_ASSERT(CString(item->GetChannel()).CompareNoCase(stored->GetChannel()) == 0, kUnit);
-  if (item != stored) *stored = *item;
-  m_bChanged = TRUE;
+  if (CIntStsFile::UpdateStatusItemIn(m_statusItems, m_bReadOnly, index, item)) m_bChanged = TRUE;
 }
 
 void CStdSigFile::DeleteStatusItemAt(UINT index) {
-  CObject* item = ElementForChange(m_statusItems, index, __LINE__);
-  m_statusItems.RemoveAt(static_cast<INT_PTR>(index));
-  delete item;
-  m_bChanged = TRUE;
+  if (CIntStsFile::DeleteStatusItemFrom(m_statusItems, m_bReadOnly, index)) m_bChanged = TRUE;
 }
 
 UINT CStdSigFile::GetNumGroups() const { return static_cast<UINT>(m_groups.GetSize()); }
 
-const CStatusGroup* CStdSigFile::GetGroupAt(UINT index) const {
-  WAVESTORE_ASSERT(index < GetNumGroups(), kUnit);
-  return static_cast<const CStatusGroup*>(m_groups.GetAt(static_cast<INT_PTR>(index)));
-}
+const CStatusGroup* CStdSigFile::GetGroupAt(UINT index) const { return CIntStsFile::GroupIn(m_groups, index); }
 
 void CStdSigFile::AddGroup(CStatusGroup* group) {
-  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
-  // After every group of lower or equal type: the groups of greater type move up one place.
-  INT_PTR place = m_groups.GetSize();
-  m_groups.SetSize(place + 1, 16);
-  while (place > 0 && static_cast<CStatusGroup*>(m_groups[place - 1])->GetGroupType() > group->GetGroupType()) {
-    m_groups[place] = m_groups[place - 1];
-    --place;
-  }
-  m_groups[place] = group;
-  m_bChanged = TRUE;
+  if (CIntStsFile::AddGroupTo(m_groups, m_bReadOnly, group)) m_bChanged = TRUE;
 }
 
 void CStdSigFile::UpdateGroupAt(UINT index, const CStatusGroup* group) {
-  auto* stored = static_cast<CStatusGroup*>(ElementForChange(m_groups, index, __LINE__));
-  WAVESTORE_ASSERT(group->GetRuntimeClass() == stored->GetRuntimeClass(), kUnit);
-  WAVESTORE_ASSERT(group->GetGroupType() == stored->GetGroupType(), kUnit);
-  WAVESTORE_ASSERT(CString(group->GetGroupChannel()).CompareNoCase(stored->GetGroupChannel()) == 0, kUnit);
-  if (group != stored) *stored = *group;
-  m_bChanged = TRUE;
+  if (CIntStsFile::UpdateGroupIn(m_groups, m_bReadOnly, index, group)) m_bChanged = TRUE;
 }
 
 void CStdSigFile::DeleteGroupAt(UINT index) {
-  CObject* group = ElementForChange(m_groups, index, __LINE__);
-  for (INT_PTR i = m_statusItems.GetSize() - 1; i >= 0; --i) {
-    if (static_cast<CStatusItem*>(m_statusItems[i])->GetGroup() == group) DeleteStatusItemAt(static_cast<UINT>(i));
-  }
-  m_groups.RemoveAt(static_cast<INT_PTR>(index));
-  delete group;
-  m_bChanged = TRUE;
+  if (CIntStsFile::DeleteGroupFrom(m_groups, m_statusItems, m_bReadOnly, index)) m_bChanged = TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -725,7 +715,9 @@ int CStdSigFile::Delete(const char* path) {
   CString base, extension, stsExtension;
   if (!GetFileNameExtension(path, base, extension, stsExtension)) return 0;
   if (!DeleteFile(base + extension)) return 0;
-  return DeleteStsFile(base + stsExtension) ? 1 : 0;
+  if (!DeleteStsFile(base + stsExtension)) return 0;
+  // A status file that a killed writer was rewriting may have its new file beside it.
+  return CIntStsFile::DeleteRewriteLeftovers(base + stsExtension);
 }
 
 int CStdSigFile::Copy(const char* source, const char* destination, CProgressInfo* progress) {
@@ -754,7 +746,8 @@ int CStdSigFile::Rename(const char* oldPath, const char* newPath) {
     RenameStsFile(newBase + ".STS", oldBase + ".STS");
     return 0;
   }
-  return 1;
+  // The unfinished new status file of a killed writer does not travel: it is removed under the old name.
+  return CIntStsFile::DeleteRewriteLeftovers(oldBase + ".STS");
 }
 
 namespace {

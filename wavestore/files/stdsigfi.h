@@ -31,9 +31,17 @@
 // sample file again for reading and drops the cache; the records only the cache held are then gone, and a
 // writer's count and events are cut to the sample file in the same way.
 //
+// Open refuses (11) a status archive whose parts disagree: the codec's table must be one a built codec
+// could have (CStdCoDec::IsBuildable), and the calibration and the first recording montage must have as
+// many channels as the codec, every per-channel list of that montage whole.
+//
 // Codes of Open, Create and GetFileQuickInfo: 11 bad or too new status archive, 14 out of memory, 87 empty
 // path or missing object, 123 invalid file name, 206 a path too long to split (nothing is made then),
 // otherwise the system code of the failed file operation (-1 when unknown). They go to the error pointer and the system's last error.
+//
+// Events and groups are changed by the status file's rules (CIntStsFile): a read-only handle reports and
+// refuses every change of them. The recording objects' setters on a read-only handle are reported and
+// change only memory.
 //
 // One thread uses a handle at a time.
 #pragma once
@@ -70,16 +78,21 @@ class CStdSigFile : public CSigFile {
   static constexpr UINT kCacheSize = 32;
 
   static CStdSigFile* Open(const char* path, int readOnly, LONG* error);
-  // On success the handle owns the four objects; on failure the caller keeps those not yet taken (the
-  // handle takes them once both files exist and the status file is sized). A montage without a recording
-  // montage, or whose first one the codec cannot describe (record size 0), is refused with 87 and no file.
+  // Ownership: the four objects pass to Create when it is called, whatever it returns. On success the
+  // handle owns them; on every failure (a null among them included) Create has deleted those given, so the
+  // caller never deletes any of them. A montage without a recording montage, or whose first one the codec
+  // cannot describe (record size 0), is refused with 87. A failure removes by name each file Create made or
+  // emptied (".STS", ".SIG") and the folder of a folder-based recording that it made, when that is empty.
   static CStdSigFile* Create(const char* path, CFileHeader* header, CPatientInfo* patient,
                              CPhysicalMontage* montage, CCalibration* calibration, LONG* error);
-  // Sample file, then the status file and its companions; stops at the first failure.
+  // Sample file, then the status file and its companions, then what a writer killed during a status
+  // rewrite left beside the status file (CIntStsFile::DeleteRewriteLeftovers); stops at the first failure.
   static int Delete(const char* path);
-  // Status file with companions, then the sample file; a failure removes what was copied. Video stays.
+  // Status file with companions, then the sample file; a failure removes what was copied. Video stays, and
+  // so does an unfinished new status file of a killed writer (never copied).
   static int Copy(const char* source, const char* destination, CProgressInfo* progress);
-  // Status file with companions, then the sample file; a failed sample rename renames the status back.
+  // Status file with companions, then the sample file; a failed sample rename renames the status back. An
+  // unfinished new status file of a killed writer is removed, not renamed.
   static int Rename(const char* oldPath, const char* newPath);
   // 1 for a non-empty path whose extension is ".SIG" (any case); the content is not read.
   static int IsValidFormat(const char* path);
@@ -176,9 +189,6 @@ class CStdSigFile : public CSigFile {
   CByteArray* ReadCurrent();
   template <class T>
   void TakeObject(T*& member, T* object, int line);
-  // The element at the index for a change: a read-only handle and an index out of range are reported
-  // (GetAt then raises the invalid-argument failure).
-  CObject* ElementForChange(CObArray& array, UINT index, int line);
   int ReadFormatted(CFmtSigRec* record, bool asVolts);
   int WriteFormatted(CFmtSigRec* record, bool asVolts);
   void LatchIOError(LONG code);

@@ -171,3 +171,11 @@ void CLogicalMontage::Serialize(CArchive& ar) {
   m_seizureOptions.Serialize(ar);
   m_colours.Serialize(ar);
 }
+
+int CLogicalMontage::HasWholeChannelLists() const {
+  const INT_PTR n = m_nChannels;
+  return m_frequencies.GetSize() == n && m_types.GetSize() == n && m_units.GetSize() == n &&
+                 m_spikeOptions.GetSize() == n && m_seizureOptions.GetSize() == n && m_colours.GetSize() == n
+             ? 1
+             : 0;
+}

@@ -59,6 +59,9 @@ class CLogicalMontage : public CObject {
   virtual int SetColor(UINT channel, DWORD colour);
   // Exact comparison with every channel's label; a null label is reported and gives 0.
   virtual int IsLabelUsed(LPCSTR label) const;
+  // 1 when every per-channel list holds exactly one entry per channel; a stream read from outside may
+  // store lists of other lengths, whose getters then raise for a valid channel.
+  virtual int HasWholeChannelLists() const;
 
   void Serialize(CArchive& ar) override;
 

@@ -364,3 +364,11 @@ void CRecordingMontage::Serialize(CArchive& ar) {
   for (DWORD_PTR r = 0; r < count; ++r)
     if (CObject* montage = ReadOwnedObject(ar, RUNTIME_CLASS(CReformatedMontage))) m_reformated.Add(montage);
 }
+
+int CRecordingMontage::HasWholeChannelLists() const {
+  const INT_PTR n = m_nChannels;
+  return CLogicalMontage::HasWholeChannelLists() && m_electrodes1.GetSize() == n && m_electrodes2.GetSize() == n &&
+                 m_underSampling.GetSize() == n && m_preprocessing.GetSize() == n
+             ? 1
+             : 0;
+}

@@ -106,6 +106,8 @@ class CRecordingMontage : public CLogicalMontage {
   // Compares name, samples per record, base frequency and, per channel, the electrodes, the under-sampling
   // method and the preprocessing, then the reformatted montages; not the colours, frequencies, types, units.
   int operator==(const CRecordingMontage& other) const;
+  // The logical montage's lists and the electrode names, under-sampling methods and preprocessing texts.
+  int HasWholeChannelLists() const override;
   int operator!=(const CRecordingMontage& other) const { return !(*this == other); }
   // Copies everything but the physical montage, which stays this montage's own.
   CRecordingMontage& operator=(const CRecordingMontage& other);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "montagetest.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/replacefile.h"
 #include "stsfixture.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/recmtg.h"
@@ -22,6 +24,18 @@
 using namespace wstest;
 
 namespace {
+
+// Whether an unfinished new file of a rewrite lies beside the status file ("<name>.<process>-<n>~").
+bool HasRewriteLeftover(const std::string& stsPath) {
+  const std::string folder = stsPath.substr(0, stsPath.rfind('/'));
+  const std::string name = stsPath.substr(stsPath.rfind('/') + 1);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() > name.size() && file.compare(0, name.size(), name) == 0 && file.back() == '~') return true;
+  }
+  return false;
+}
+
 
 const char kAnnotation[] = "99E65CBA-9E82-417A-90A7-B398116464A2";
 const char kSection[] = "3B105C44-0417-4B59-9B0A-5E6AC9291806";
@@ -340,7 +354,7 @@ TEST_F(StatusFile, ARewriteKeepsTheFileLengthAndLeavesTheHandleAtTheArchiveEnd) 
   Bytes bytes = ReadFile(path_);
   ASSERT_EQ(bytes.size(), 0x80000u);
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(archive.size())), archive);
-  EXPECT_FALSE(Exists(path_ + "~"));
+  EXPECT_FALSE(HasRewriteLeftover(path_));
   // The handle is the writer's hold on the new file: cutting through it cuts the file at the path.
   file.SetLength(file.GetPosition());
   EXPECT_EQ(ReadFile(path_), archive);
@@ -355,7 +369,7 @@ TEST_F(StatusFile, AFailedRewriteLeavesTheOldFileAndKeepsTheChange) {
   Bytes old = ReadFile(path_);
   CTestStsFile file(path_);
   ASSERT_TRUE(file.ReadStsFile());
-  ASSERT_EQ(::mkdir((path_ + "~").c_str(), 0700), 0);  // the new file cannot be made
+  platform::FailNextReplaceForTesting(platform::ReplaceStep::kCreate);  // the new file cannot be made
 
   file.SetNumRecords(50);
   EXPECT_FALSE(file.Flush());
@@ -363,7 +377,6 @@ TEST_F(StatusFile, AFailedRewriteLeavesTheOldFileAndKeepsTheChange) {
   EXPECT_TRUE(file.IsChanged());
   EXPECT_EQ(ReadFile(path_), old);
 
-  ::rmdir((path_ + "~").c_str());
   file.ClearIOError();
   EXPECT_TRUE(file.Flush());
   CTestStsFile read(path_, true);
@@ -372,7 +385,7 @@ TEST_F(StatusFile, AFailedRewriteLeavesTheOldFileAndKeepsTheChange) {
 }
 
 // The writer is killed after it wrote the new file and before it renamed it: the status file at the path
-// is the previous one, whole, and the next writer replaces the stale new file.
+// is the previous one, whole, and the next writer removes the stale new file.
 TEST_F(StatusFile, AWriterKilledDuringARewriteLeavesThePreviousFileReadable) {
   FixtureRecording rec;
   rec.AddEvent(rec.AddGroup(kUser, "A", 3, 0), 1, 1);
@@ -403,7 +416,7 @@ TEST_F(StatusFile, AWriterKilledDuringARewriteLeavesThePreviousFileReadable) {
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1) << "the child did not reach the rename";
   close(ready[0]);
-  ASSERT_TRUE(Exists(path_ + "~"));
+  ASSERT_TRUE(HasRewriteLeftover(path_));
   kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -419,7 +432,7 @@ TEST_F(StatusFile, AWriterKilledDuringARewriteLeavesThePreviousFileReadable) {
   ASSERT_TRUE(writer.ReadStsFile());
   writer.SetNumRecords(11);
   ASSERT_TRUE(writer.Flush());
-  EXPECT_FALSE(Exists(path_ + "~"));
+  EXPECT_FALSE(HasRewriteLeftover(path_));
   ASSERT_TRUE(read.ReadStsFile());
   EXPECT_EQ(read.GetNumRecords(), 11) << "a read-only reader takes the file anew on every read";
 }
@@ -478,7 +491,7 @@ TEST_F(StatusFile, AFileOpenedForReadingIsNotReplacedAfterClearReadOnly) {
   EXPECT_TRUE(file.IsIOError());
   EXPECT_TRUE(file.IsChanged());
   EXPECT_EQ(ReadFile(path_), old);
-  EXPECT_FALSE(Exists(path_ + "~"));
+  EXPECT_FALSE(HasRewriteLeftover(path_));
 }
 
 TEST_F(StatusFile, UpdatesCopyOverTheStoredObjectAndReportAChangedRange) {

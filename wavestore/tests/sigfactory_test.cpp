@@ -211,14 +211,11 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
   };
   for (const Case& c : cases) {
     Reports() = 0;
-    auto header = std::make_unique<CFileHeader>();
-    auto patient = std::make_unique<CPatientInfo>();
-    std::unique_ptr<CPhysicalMontage> montage(wstest::MakeMontage(2, 128));
-    std::unique_ptr<CCalibration> calibration(wstest::MakeCalibration(2, 128));
     SetLastError(0);
     LONG code = -5;
-    EXPECT_EQ(CSigFile::Create(At("NEW.SIG").c_str(), header.get(), patient.get(), montage.get(),
-                               calibration.get(), c.format, &code),
+    // The objects pass to Create also when it makes nothing (LeakSanitizer shows a leak otherwise).
+    EXPECT_EQ(CSigFile::Create(At("NEW.SIG").c_str(), new CFileHeader, new CPatientInfo,
+                               wstest::MakeMontage(2, 128), wstest::MakeCalibration(2, 128), c.format, &code),
               nullptr);
     EXPECT_EQ(code, c.code) << c.format;
     EXPECT_EQ(Reports(), c.reports) << c.format;

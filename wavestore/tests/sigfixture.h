@@ -51,9 +51,11 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Electrodes E1..En; one recording montage of n channels at the rate (also the base frequency).
-inline CPhysicalMontage* MakeMontage(UINT channels, UINT rate) {
-  auto* physical = new CPhysicalMontage;
+// Electrodes E1..En; one recording montage of n channels at the rate (also the base frequency). Physical
+// may be a class derived from CPhysicalMontage (one that counts its destruction, say).
+template <class Physical = CPhysicalMontage>
+inline Physical* MakeMontage(UINT channels, UINT rate) {
+  auto* physical = new Physical;
   CRecordingMontage* recording = physical->CreateRecordingMontage();
   recording->SetBaseFrequency(rate);
   for (UINT c = 0; c < channels; ++c) {
@@ -66,8 +68,9 @@ inline CPhysicalMontage* MakeMontage(UINT channels, UINT rate) {
 }
 
 // AD -32768..32767 over -3.2768..3.2767 mV, world values in microvolts.
-inline CCalibration* MakeCalibration(UINT channels, double rate) {
-  auto* calibration = new CCalibration(channels, -32768, -0.0032768f, 32767, 0.0032767f, rate);
+template <class Calibration = CCalibration>
+inline Calibration* MakeCalibration(UINT channels, double rate) {
+  auto* calibration = new Calibration(channels, -32768, -0.0032768f, 32767, 0.0032767f, rate);
   for (UINT c = 0; c < channels; ++c) calibration->SetCalibFromGain(c, 1.0, 0.0, 1);
   return calibration;
 }

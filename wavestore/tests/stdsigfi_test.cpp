@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "platform/base/lasterror.h"
 #include "commons/extdirw.h"
 #include "sigfixture.h"
+#include "testsupport/childprocess.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/model/stsitm.h"
@@ -451,6 +454,66 @@ TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
   close(go[1]);
 }
 
+// What a second process would find at a moment of a rewrite: the code with which a second writer's open
+// of the recording is refused, the code of a plain open of the status file for writing, and the record
+// count a reader sees.
+struct Moment {
+  LONG writerError = 0;
+  LONG fileError = 0;
+  LONG readerRecords = -1;
+};
+std::string g_rewritten;  // the recording being rewritten
+Moment g_beforeRename, g_afterRename;
+
+void LookAt(Moment& moment) {
+  CStdSigFile* second = CStdSigFile::Open(g_rewritten.c_str(), 0, &moment.writerError);
+  if (second) second->Close();
+  CFile plain;
+  CFileException error;
+  const std::string sts = g_rewritten.substr(0, g_rewritten.size() - 4) + ".STS";
+  if (plain.Open(sts.c_str(), CFile::modeReadWrite | CFile::shareDenyNone, &error))
+    plain.Close();
+  else
+    moment.fileError = error.m_lOsError;
+  if (CStdSigFile* reader = CStdSigFile::Open(g_rewritten.c_str(), 1, nullptr)) {
+    moment.readerRecords = reader->GetNumRecords();
+    reader->Close();
+  }
+}
+
+// The status file is held with the writer's share mode at every moment of a rewrite: just before the
+// new file is renamed into place the old one is held, just after it the new one, by the same writer.
+TEST_F(NativeFile, ASecondWriterIsRefusedAtEveryMomentOfARewrite) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 2));
+  ASSERT_EQ(file->Flush(), 1);
+  ASSERT_TRUE(AppendRecords(file, 3));
+  g_rewritten = Path();
+  g_beforeRename = g_afterRename = Moment();
+  CIntStsFile::SetRewriteHook([](LPCSTR) { LookAt(g_beforeRename); });
+  CIntStsFile::SetRenamedHook([](LPCSTR) { LookAt(g_afterRename); });
+  EXPECT_EQ(file->Flush(), 1);
+  CIntStsFile::SetRewriteHook(nullptr);
+  CIntStsFile::SetRenamedHook(nullptr);
+
+  EXPECT_EQ(g_beforeRename.writerError, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(g_beforeRename.fileError, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(g_afterRename.writerError, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(g_afterRename.fileError, ERROR_SHARING_VIOLATION);
+  // Readers see the old archive before the rename and the new one after it.
+  EXPECT_EQ(g_beforeRename.readerRecords, 2);
+  EXPECT_EQ(g_afterRename.readerRecords, 5);
+  // The writer goes on with the new file: it still keeps others out, and its close cuts the new file.
+  LONG error = 0;
+  EXPECT_EQ(CStdSigFile::Open(Path().c_str(), 0, &error), nullptr);
+  EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(file->Close(), 1);
+  ArchiveInfo archive = ReadArchive(Sts());
+  EXPECT_EQ(archive.records, 5);
+  EXPECT_EQ(archive.length, SizeOf(Sts()));
+}
+
 TEST_F(NativeFile, CloseReportsAFailedStatusRewriteAndStillEnds) {
   CStdSigFile* file = CreateRecording(Path());
   ASSERT_NE(file, nullptr);
@@ -464,40 +527,124 @@ TEST_F(NativeFile, CloseReportsAFailedStatusRewriteAndStillEnds) {
   EXPECT_EQ(SizeOf(Sig()), 3u * (8 + 2 * 2 * 64));
 }
 
-TEST_F(NativeFile, CreateRefusesBadArgumentsAndLeavesNothing) {
-  LONG error = 0;
-  FixtureRecording objects(1, 0);
-  EXPECT_EQ(CStdSigFile::Create((dir_ / "a|b.sig").c_str(), objects.header.get(), objects.patient.get(),
-                                objects.montage.get(), objects.calibration.get(), &error),
-            nullptr);
-  EXPECT_EQ(error, 123);
-  CFileHeader header;
-  EXPECT_EQ(CStdSigFile::Create(Path().c_str(), &header, nullptr, nullptr, nullptr, &error), nullptr);
-  EXPECT_EQ(error, 87);
-  EXPECT_EQ(CStdSigFile::Open("", 1, &error), nullptr);
-  EXPECT_EQ(error, 87);
-  EXPECT_EQ(CStdSigFile::Open(Path().c_str(), 1, &error), nullptr);
-  EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
-  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+// A recording object that counts its destruction: every object given to Create must end exactly once.
+template <class T>
+struct Counted : T {
+  using T::T;
+  ~Counted() override { ++Deaths(); }
+  static int& Deaths() {
+    static int deaths = 0;
+    return deaths;
+  }
+};
+
+// The names in a folder, recursively, relative to it.
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.insert(std::filesystem::relative(entry.path(), folder).string());
+  return names;
 }
 
-// Three channels at 65535 Hz over a base rate of 256 Hz make records of 3 x 16383 samples, more than the
-// 16-bit record size describes: no recording is made, the caller keeps the objects.
-TEST_F(NativeFile, CreateRefusesAMontageWhoseRecordsTheCodecCannotDescribe) {
-  FixtureRecording objects(3, 0);
-  CRecordingMontage* recording = objects.montage->GetRecordingMontageAt(0);
-  for (UINT c = 0; c < 3; ++c) {
-    CString electrode;
-    electrode.Format("E%u", c + 1);
-    ASSERT_EQ(recording->ReplaceChannelConfirmed(c, electrode, "", 1, 1, 65535, 0, 0, ""), 1);
+// Every way Create can fail: the four objects are freed once each (a null one is not there to free), and
+// the folder holds what it held before. LeakSanitizer and AddressSanitizer watch the same cases.
+TEST_F(NativeFile, EveryFailedCreateFreesTheObjectsOnceAndLeavesNothingItMade) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::function<void()> prepare;  // what lies in the folder before
+    bool withPatient = true;
+    bool unrecordable = false;       // a montage whose records the codec cannot describe
+    bool failRewrite = false;        // the first status archive cannot replace the file
+    LONG code = 0;                   // 0: the system's code of a failed file operation
+  };
+  const std::string folderBased = dir_ / "REC.SIG/rec.sig";
+  std::vector<Case> cases = {
+      {"empty path", "", {}, true, false, false, ERROR_INVALID_PARAMETER},
+      {"missing patient", Path(), {}, false, false, false, ERROR_INVALID_PARAMETER},
+      {"invalid name", dir_ / "a|b.sig", {}, true, false, false, ERROR_INVALID_NAME},
+      {"records the codec cannot describe", Path(), {}, true, true, false, ERROR_INVALID_PARAMETER},
+      {"recording folder cannot be made", dir_ / "NONE/REC.SIG/rec.sig", {}, true, false, false,
+       ERROR_INVALID_NAME},
+      {"status file cannot be made", Path(), [&] { std::filesystem::create_directory(Sts()); }},
+      {"sample file cannot be made after an old status file was emptied", Path(),
+       [&] {
+         WriteBytes(Sts(), "an old archive");
+         std::filesystem::create_directory(Sig());
+       }},
+      {"first status archive fails", Path(), {}, true, false, true},
+      {"first status archive fails in a folder Create made", folderBased, {}, true, false, true},
+      // The recording folder exists (and is kept); the sample file's name is taken by a folder.
+      {"sample file cannot be made in an existing recording folder", folderBased,
+       [&] { std::filesystem::create_directories(dir_ / "REC.SIG/REC.SIG"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_ / "REC.SIG");
+    std::filesystem::remove_all(Sts());
+    std::filesystem::remove_all(Sig());
+    if (c.prepare) c.prepare();
+    const std::set<std::string> before = Listing(dir_.path());
+    Counted<CFileHeader>::Deaths() = 0;
+    Counted<CPatientInfo>::Deaths() = 0;
+    Counted<CPhysicalMontage>::Deaths() = 0;
+    Counted<CCalibration>::Deaths() = 0;
+    auto* montage = MakeMontage<Counted<CPhysicalMontage>>(3, 256);
+    if (c.unrecordable) {
+      CRecordingMontage* recording = montage->GetRecordingMontageAt(0);
+      for (UINT channel = 0; channel < 3; ++channel) {
+        CString electrode;
+        electrode.Format("E%u", channel + 1);
+        ASSERT_EQ(recording->ReplaceChannelConfirmed(channel, electrode, "", 1, 1, 65535, 0, 0, ""), 1);
+      }
+    }
+    if (c.failRewrite) CIntStsFile::SetRewriteHook([](LPCSTR newFile) { DeleteFile(newFile); });
+    LONG error = -5;
+    CStdSigFile* file = CStdSigFile::Create(
+        c.path.c_str(), new Counted<CFileHeader>("d", "i", 1, CSDateTime()),
+        c.withPatient ? new Counted<CPatientInfo> : nullptr, montage,
+        MakeCalibration<Counted<CCalibration>>(3, 256), &error);
+    CIntStsFile::SetRewriteHook(nullptr);
+    EXPECT_EQ(file, nullptr);
+    if (file) file->Close();
+    if (c.code != 0)
+      EXPECT_EQ(error, c.code);
+    else
+      EXPECT_GT(error, 0);
+    EXPECT_EQ(static_cast<LONG>(GetLastError()), error);
+    EXPECT_EQ(Counted<CFileHeader>::Deaths(), 1);
+    EXPECT_EQ(Counted<CPatientInfo>::Deaths(), c.withPatient ? 1 : 0);
+    EXPECT_EQ(Counted<CPhysicalMontage>::Deaths(), 1);
+    EXPECT_EQ(Counted<CCalibration>::Deaths(), 1);
+    // An old status file that Create emptied is gone with it; nothing else changed.
+    std::set<std::string> expected = before;
+    if (!std::filesystem::is_directory(Sts())) expected.erase("TEST.STS");
+    EXPECT_EQ(Listing(dir_.path()), expected);
   }
-  LONG error = 0;
-  EXPECT_EQ(CStdSigFile::Create(Path().c_str(), objects.header.get(), objects.patient.get(),
-                                objects.montage.get(), objects.calibration.get(), &error),
-            nullptr);
-  EXPECT_EQ(error, ERROR_INVALID_PARAMETER);
-  EXPECT_GE(Reports(), 1);
-  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+  ResetReports();
+}
+
+// Checking a recording that is being written does not stop it: an event ending past the last record is a
+// violation, and no record past the end is read (such a read would latch the I/O error on a writer).
+TEST_F(NativeFile, ValidatingAWriterReadsNoRecordPastTheEnd) {
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 4));
+  auto* group = new CStatusGroup("99E65CBA-9E82-417A-90A7-B398116464A2", "A", "", 3, 0, 1, static_cast<UINT>(-1),
+                                 "", 0, 7, 1, 0);
+  file->AddGroup(group);
+  // Times as FillRecord stamps the records: sample s lies s / 256 s after the epoch.
+  auto at = [](LONG sample) { return CSDateTime() + CSTimeSpan(sample / 256.0); };
+  file->AddStatusItem(new CStatusItem(group, 10, at(10), 100, at(100), "", "inside", "", 0, 1));
+  EXPECT_EQ(ValidateStatusItems(file), 1);
+  file->AddStatusItem(new CStatusItem(group, 20, at(20), 300, at(300), "", "past the end", "", 0, 1));
+  EXPECT_EQ(ValidateStatusItems(file), 0);
+  EXPECT_FALSE(file->IsIOError());
+  EXPECT_EQ(file->GetIOError(), 0);
+  ASSERT_TRUE(AppendRecords(file, 1));
+  EXPECT_EQ(file->GetNumRecords(), 5);
+  EXPECT_EQ(file->Close(), 1);
+  EXPECT_EQ(SizeOf(Sig()), 5u * (8 + 2 * 2 * 64));
 }
 
 TEST_F(NativeFile, CreateMakesTheFolderOfAFolderBasedRecording) {
@@ -585,6 +732,56 @@ TEST_F(NativeFileOperations, DeleteStopsAtTheFirstFailureAndKeepsWhatWasDone) {
   MakeSource("ALL");
   EXPECT_EQ(CStdSigFile::Delete(Suite("ALL.SIG")), 1);
   EXPECT_TRUE(NoneOf("ALL"));
+}
+
+// The files a writer killed during a status rewrite left beside "<name>.STS": its name followed by "~",
+// or by a point, anything and "~".
+std::vector<std::string> RewriteLeftovers(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string file = entry.path().filename().string();
+    if (file.rfind(name + ".STS", 0) == 0 && file.size() > name.size() + 4 && file.back() == '~')
+      found.push_back(file);
+  }
+  return found;
+}
+
+// A writer process dies (SIGKILL) after its new status file is on the disk and before it is renamed.
+void KillWriterDuringRewrite(const std::string& path) {
+  testsupport::ChildEnd end = testsupport::RunInChild([&] {
+    CStdSigFile* file = CStdSigFile::Open(path.c_str(), 0, nullptr);
+    if (!file) return 2;
+    CIntStsFile::SetRewriteHook([](LPCSTR) { kill(getpid(), SIGKILL); });
+    AppendRecords(file, 1);
+    file->Flush();
+    return 3;
+  });
+  ASSERT_EQ(end.signal, SIGKILL) << "exit " << end.status;
+}
+
+TEST_F(NativeFileOperations, NoOperationCarriesTheNewStatusFileOfAKilledWriter) {
+  MakeSource("REC");
+  KillWriterDuringRewrite(dir_ / "REC.SIG");
+  ASSERT_EQ(RewriteLeftovers(dir_.path(), "REC").size(), 1u);
+
+  // A copy holds the recording and its companions, never the unfinished status file.
+  EXPECT_EQ(CStdSigFile::Copy(Suite("REC.SIG"), Suite("CPY.SIG"), nullptr), 1);
+  EXPECT_TRUE(AllOf("CPY"));
+  EXPECT_TRUE(RewriteLeftovers(dir_.path(), "CPY").empty());
+  // The old archive is whole: the killed writer's record never reached it.
+  EXPECT_EQ(ReadArchive(dir_ / "CPY.STS").records, 2);
+
+  EXPECT_EQ(CStdSigFile::Rename(Suite("REC.SIG"), Suite("NEW.SIG")), 1);
+  EXPECT_TRUE(AllOf("NEW"));
+  EXPECT_TRUE(RewriteLeftovers(dir_.path(), "REC").empty());
+  EXPECT_TRUE(RewriteLeftovers(dir_.path(), "NEW").empty());
+
+  KillWriterDuringRewrite(dir_ / "NEW.SIG");
+  ASSERT_EQ(RewriteLeftovers(dir_.path(), "NEW").size(), 1u);
+  EXPECT_EQ(CStdSigFile::Delete(Suite("NEW.SIG")), 1);
+  EXPECT_TRUE(NoneOf("NEW"));
+  EXPECT_TRUE(RewriteLeftovers(dir_.path(), "NEW").empty());
+  EXPECT_TRUE(AllOf("CPY"));
 }
 
 TEST_F(NativeFileOperations, QuickInfoReadsHeaderAndPatientOnly) {
