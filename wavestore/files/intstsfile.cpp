@@ -469,8 +469,14 @@ void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD 
 }
 
 int CIntStsFile::DeleteRewriteLeftovers(LPCSTR path) {
-  const CString name = ExtractFNameExt(path);
-  const CString folder = ExtractDriveDir(path);
+  char nameBuffer[MAX_PATH];
+  char folderBuffer[MAX_PATH];
+  if (!ExtractFNameExt(path, nameBuffer, sizeof nameBuffer) ||
+      !ExtractDriveDir(path, folderBuffer, sizeof folderBuffer)) {
+    return 0;
+  }
+  const CString name = nameBuffer;
+  const CString folder = folderBuffer;
   int ok = 1;
   WIN32_FIND_DATA found;
   HANDLE search = FindFirstFile(CString(path) + "*~", &found);
