@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/base/ipcframe.h"
 #include "platform/base/ipcsocket.h"
 #include "platform/base/modalloop.h"
 #include "platform/base/msgqueue.h"
@@ -35,8 +36,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kConnectWait = std::chrono::milliseconds(5000);
 constexpr size_t kMaxString = 255;
 
-// Frames between the ends of a conversation. Fields are written in host order: both ends run on the
-// same machine.
+// Frames between the ends of a conversation (their fields as ipcframe.h writes them).
 enum Frame : uint8_t {
   kHello = 1,     // client: service (may be empty), topic, process id, instance
   kAck = 2,       // server: accepted, service
@@ -49,55 +49,8 @@ enum Frame : uint8_t {
   kAdvData = 9,   // server: format, item, has data, data
 };
 
-class Writer {
- public:
-  explicit Writer(Frame type) { m_bytes.push_back(static_cast<char>(type)); }
-  Writer& U32(uint32_t v) {
-    m_bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    return *this;
-  }
-  Writer& Str(const std::string& s) {
-    U32(static_cast<uint32_t>(s.size()));
-    m_bytes += s;
-    return *this;
-  }
-  const std::string& Bytes() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::string& bytes) : m_bytes(bytes), m_pos(1) {}
-  Frame Type() const { return m_bytes.empty() ? Frame(0) : static_cast<Frame>(m_bytes[0]); }
-  uint32_t U32() {
-    uint32_t v = 0;
-    if (m_bytes.size() - std::min(m_pos, m_bytes.size()) < sizeof v) {
-      m_ok = false;
-      return 0;
-    }
-    std::memcpy(&v, m_bytes.data() + m_pos, sizeof v);
-    m_pos += sizeof v;
-    return v;
-  }
-  std::string Str() {
-    const uint32_t n = U32();
-    if (!m_ok || m_bytes.size() - m_pos < n) {
-      m_ok = false;
-      return std::string();
-    }
-    std::string s = m_bytes.substr(m_pos, n);
-    m_pos += n;
-    return s;
-  }
-  bool Ok() const { return m_ok && m_pos == m_bytes.size(); }
-
- private:
-  const std::string& m_bytes;
-  size_t m_pos;
-  bool m_ok = true;
-};
+using Writer = ipc::FrameWriter;
+using Reader = ipc::FrameParser;
 
 struct DataObject {
   std::string bytes;  // std::string keeps a zero byte after the data for DdeAccessData
@@ -411,7 +364,7 @@ void ServeHello(std::shared_ptr<Conv> conv, Reader& r) {
   const std::string topic = r.Str();
   const uint32_t clientProcess = r.U32();
   const uint32_t clientInstance = r.U32();
-  if (!r.Ok()) return;
+  if (!r.Done()) return;
   const DWORD instance = conv->instance;
   const BOOL self = clientProcess == static_cast<uint32_t>(::getpid()) && clientInstance == instance;
   const std::string serviceText = conv->offered;
@@ -459,7 +412,7 @@ void ServeHello(std::shared_ptr<Conv> conv, Reader& r) {
 // Server side, on the owner thread: one transaction of the client.
 void ServeTransaction(std::shared_ptr<Conv> conv, Reader& r) {
   Core& c = Core::Get();
-  const Frame type = r.Type();
+  const Frame type = static_cast<Frame>(r.Type());
   const uint32_t tx = r.U32();
   UINT format = 0;
   std::string item, data;
@@ -468,7 +421,7 @@ void ServeTransaction(std::shared_ptr<Conv> conv, Reader& r) {
   if (type != kExecute) item = r.Str();
   if (type == kExecute || type == kPoke) data = r.Str();
   if (type == kAdvStart) advFlags = r.U32();
-  if (!r.Ok()) return;
+  if (!r.Done()) return;
   const DWORD instance = conv->instance;
   const DWORD flags = Flags(instance);
   TempAtom itemAtom(item);
@@ -549,7 +502,7 @@ void ClientFrame(std::shared_ptr<Conv> conv, Reader& r) {
       const uint32_t ok = r.U32();
       const std::string service = r.Str();
       std::lock_guard<std::mutex> guard(c.lock);
-      if (!r.Ok() || conv->state != ConvState::Connecting) return;
+      if (!r.Done() || conv->state != ConvState::Connecting) return;
       if (ok) {
         conv->service = AddAtom(c, service);
         conv->state = ConvState::Connected;
@@ -567,7 +520,7 @@ void ClientFrame(std::shared_ptr<Conv> conv, Reader& r) {
       answer.data = r.Str();
       std::lock_guard<std::mutex> guard(c.lock);
       auto it = conv->pending.find(tx);
-      if (!r.Ok() || it == conv->pending.end()) return;  // a late answer to a transaction that timed out
+      if (!r.Done() || it == conv->pending.end()) return;  // a late answer to a transaction that timed out
       answer.done = true;
       *it->second = std::move(answer);
       conv->pending.erase(it);
@@ -578,7 +531,7 @@ void ClientFrame(std::shared_ptr<Conv> conv, Reader& r) {
       const std::string item = r.Str();
       const bool hasData = r.U32() != 0;
       const std::string data = r.Str();
-      if (!r.Ok() || conv->state != ConvState::Connected) return;
+      if (!r.Done() || conv->state != ConvState::Connected) return;
       TempAtom itemAtom(item);
       if (hasData) {
         TransientData in(conv->instance, data, itemAtom.id, format);

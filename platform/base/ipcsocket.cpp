@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/ipcframe.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/runtimefolder.h"
 
@@ -21,8 +22,6 @@ namespace platform {
 namespace ipc {
 
 namespace {
-
-constexpr uint32_t kMaxFrame = 16u << 20;
 
 std::atomic<PeerCheck> g_peerCheck{nullptr};
 
@@ -171,7 +170,7 @@ std::vector<std::string> Endpoints(const std::string& prefix) {
 }
 
 bool SendFrame(int socket, const std::string& payload) {
-  if (payload.size() > kMaxFrame) return false;
+  if (payload.size() > kMaxFrameSize) return false;
   const uint32_t length = static_cast<uint32_t>(payload.size());
   std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
   frame += payload;
@@ -202,7 +201,7 @@ bool FrameReader::Read(int socket, std::vector<std::string>* frames) {
   while (m_buffer.size() - pos >= sizeof(uint32_t)) {
     uint32_t length;
     std::memcpy(&length, m_buffer.data() + pos, sizeof length);
-    if (length > kMaxFrame) return false;
+    if (length > kMaxFrameSize) return false;
     if (m_buffer.size() - pos - sizeof length < length) break;
     frames->push_back(m_buffer.substr(pos + sizeof length, length));
     pos += sizeof length + length;

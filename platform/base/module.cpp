@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -252,6 +253,20 @@ std::string ExecutableName() {
   return path.substr(path.rfind('/') + 1);
 }
 
+namespace {
+std::atomic<FaultReportSink> g_faultSink{nullptr};
+}
+
+void ReportFault(const std::string& text) {
+  if (FaultReportSink sink = g_faultSink.load()) {
+    sink(text);
+    return;
+  }
+  std::fprintf(stderr, "%s: %s\n", ExecutableName().c_str(), text.c_str());
+}
+
+void SetFaultReportSinkForTesting(FaultReportSink sink) { g_faultSink = sink; }
+
 HMODULE ModuleOf(const void* address) {
   Dl_info info;
   link_map* map = nullptr;
@@ -276,8 +291,7 @@ LibraryEntryRegistration::LibraryEntryRegistration(LibraryEntry entry)
     return;
   }
   if (!Attach()) {
-    std::fprintf(stderr, "%s: the library %s failed to initialise\n", ExecutableName().c_str(),
-                 ModulePath(this).c_str());
+    ReportFault("the library " + ModulePath(this) + " failed to initialise");
     _exit(1);
   }
 }

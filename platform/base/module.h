@@ -83,6 +83,14 @@ std::string ExecutableName();
 HMODULE ModuleOf(const void* address);
 std::string ModulePath(const void* address);
 
+// Reports a fault in how the program is put together (a library that fails to initialise, two classes under
+// one name) on the standard error stream as "<program>: <text>", in every build: such a fault is the
+// developer's, not the user's, and must not pass unseen. Safe during static initialisation.
+void ReportFault(const std::string& text);
+// Tests only: the reports go to `sink` instead of the stream (null: back to the stream).
+typedef void (*FaultReportSink)(const std::string& text);
+void SetFaultReportSinkForTesting(FaultReportSink sink);
+
 // Whether a library of that name is loaded (the names GetModuleHandle accepts).
 bool IsLibraryLoaded(LPCSTR moduleName);
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/module.h"
+
 namespace {
 
 struct ClassRegistry {
@@ -57,9 +59,19 @@ CObject* CRuntimeClass::CreateObject(LPCSTR className) {
 }
 
 AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* runtimeClass) : m_class(runtimeClass) {
-  ClassRegistry& registry = Registry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  registry.byName.emplace(runtimeClass->m_lpszClassName, runtimeClass);
+  CRuntimeClass* first;
+  {
+    ClassRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    first = registry.byName.emplace(runtimeClass->m_lpszClassName, runtimeClass).first->second;
+  }
+  // Objects stored under the name would be read back as whichever class came first: the second is kept out,
+  // and the clash is reported for the developer to rename one of them.
+  if (first != runtimeClass) {
+    platform::ReportFault(std::string("the run-time class ") + runtimeClass->m_lpszClassName + " of " +
+                          platform::ModulePath(runtimeClass) +
+                          " is not registered: the name is taken by the class of " + platform::ModulePath(first));
+  }
 }
 
 AFX_CLASSINIT::~AFX_CLASSINIT() {

@@ -3,7 +3,8 @@
 //
 // Every class declared with DECLARE_DYNAMIC, DECLARE_DYNCREATE or DECLARE_SERIAL is registered by name when
 // the shared library that implements it is loaded, and unregistered when it is unloaded. One name maps to
-// one class: a second class registered under a name already taken is ignored.
+// one class: a second class registered under a name already taken is reported (platform::ReportFault) and
+// kept out.
 #pragma once
 
 #include "platform/base/types.h"

@@ -16,6 +16,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
+#include "platform/base/replacefile.h"
 
 namespace {
 
@@ -271,40 +272,11 @@ BOOL ModifyProfile(LPCSTR fileName, const std::function<bool(Lines&)>& change) {
     out += line;
     out += "\r\n";
   }
+  // Replaced whole while the lock is held; a writer waiting for the lock then finds a new file at the path
+  // and starts again on it.
   struct stat st {};
   fstat(fd, &st);
-
-  std::string temp = native + ".XXXXXX";
-  int tfd = mkostemp(temp.data(), O_CLOEXEC);
-  if (tfd < 0) {
-    platform::SetLastErrorFromErrno(errno, native.c_str());
-    return FALSE;
-  }
-  bool ok = fchmod(tfd, st.st_mode & 07777) == 0;
-  for (size_t done = 0; ok && done < out.size();) {
-    ssize_t put = write(tfd, out.data() + done, out.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      if (put == 0) errno = ENOSPC;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
-  // The data must be on disk before the rename makes it the profile, or a crash could leave an empty file.
-  ok = ok && fdatasync(tfd) == 0;
-  int err = errno;
-  ok = close(tfd) == 0 && ok;
-  if (ok && rename(temp.c_str(), native.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    platform::SetLastErrorFromErrno(err, native.c_str());
-    return FALSE;
-  }
-  return TRUE;
+  return platform::ReplaceLocalFile(native, out, static_cast<int>(st.st_mode & 07777)) ? TRUE : FALSE;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/registry_hive.h"
+#include "platform/base/replacefile.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ class Hive {
     LONG rc = Load();
     bool changed = false;
     if (rc == ERROR_SUCCESS) rc = change(m_root, changed);
-    if (rc == ERROR_SUCCESS && changed) rc = Save(folder);
+    if (rc == ERROR_SUCCESS && changed) rc = Save();
     // A change refused half-way, or not written, must not stay in memory as if it were on disk.
     if (rc != ERROR_SUCCESS && changed) m_loaded = false;
     ::close(lock);
@@ -150,35 +151,11 @@ class Hive {
     return ERROR_SUCCESS;
   }
 
-  LONG Save(const std::string& folder) {
-    std::string text = FormatHive(m_root);
-    std::string temp = m_file + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return ErrnoCode(errno);
-    size_t done = 0;
-    int err = 0;
-    while (done < text.size()) {
-      ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        err = errno;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (!err && (::fchmod(fd, m_mode) != 0 || ::fsync(fd) != 0)) err = errno;
-    if (!err && ::rename(temp.c_str(), m_file.c_str()) != 0) err = errno;
-    if (err) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return ErrnoCode(err);
-    }
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-    Replace(fd);
+  // Replaces the hive file whole. The writers' lock is held, so the file at the path afterwards is this one.
+  LONG Save() {
+    if (!platform::ReplaceLocalFile(m_file, FormatHive(m_root), static_cast<int>(m_mode)))
+      return static_cast<LONG>(GetLastError());
+    Replace(::open(m_file.c_str(), O_RDONLY | O_CLOEXEC));
     return ERROR_SUCCESS;
   }
 

@@ -64,13 +64,17 @@ bool CommitNew(int fd, const std::string& temporary, const std::string& target, 
   if (!err && (Faulted(ReplaceStep::kFlush) || ::fsync(fd) != 0)) err = errno;
   bool exchanged = false, created = false;
   if (!err && Faulted(ReplaceStep::kRename)) err = errno;
+  // A folder is never replaced (an exchange would move it aside under the new file's name).
+  struct stat st;
+  if (!err && ::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) err = EISDIR;
   if (!err) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    const char* from = temporary.c_str();
+    const char* to = target.c_str();
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0) {
       exchanged = true;
-    } else if (errno == ENOENT && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    } else if (errno == ENOENT && ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
       created = true;
-    } else if ((errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) &&
-               ::rename(temporary.c_str(), target.c_str()) == 0) {
+    } else if ((errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) && ::rename(from, to) == 0) {
       // A file system that cannot exchange names: the old file is gone from here on.
     } else {
       err = errno;

@@ -143,38 +143,6 @@ namespace {
 
 CString Lower(CString s) { return s.MakeLower(); }
 
-// Splits "Key=Value;..." into pairs; keys are compared in lower case.
-std::vector<std::pair<CString, CString>> ParseDescription(const CString& text) {
-  std::vector<std::pair<CString, CString>> pairs;
-  const std::string& s = text.str();
-  size_t i = 0;
-  while (i < s.size()) {
-    size_t eq = s.find('=', i);
-    if (eq == std::string::npos) break;
-    CString key(s.substr(i, eq - i));
-    key.Trim();
-    size_t v = eq + 1;
-    while (v < s.size() && s[v] == ' ') ++v;
-    std::string value;
-    if (v < s.size() && s[v] == '"') {
-      size_t close = s.find('"', v + 1);
-      if (close == std::string::npos) close = s.size();
-      value = s.substr(v + 1, close - v - 1);
-      i = s.find(';', close);
-    } else {
-      size_t semi = s.find(';', v);
-      value = s.substr(v, semi == std::string::npos ? std::string::npos : semi - v);
-      i = semi;
-    }
-    CString val(value);
-    val.TrimRight();
-    pairs.emplace_back(Lower(key), val);
-    if (i == std::string::npos) break;
-    ++i;
-  }
-  return pairs;
-}
-
 // Reads the password from a file that only its owner can read; anything else is refused rather than used.
 std::string ReadPasswordFile(const CString& path) {
   std::string native;
@@ -192,6 +160,60 @@ std::string ReadPasswordFile(const CString& path) {
 }
 
 }  // namespace
+
+CString QuoteConnectionValue(const CString& value) {
+  const std::string& s = value.str();
+  if (s.find_first_of(";\"") == std::string::npos && (s.empty() || (s.front() != ' ' && s.back() != ' ')))
+    return value;
+  std::string quoted = "\"";
+  for (char c : value.str()) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  quoted += '"';
+  return CString(quoted);
+}
+
+std::vector<std::pair<CString, CString>> ParseConnectionString(const CString& text) {
+  std::vector<std::pair<CString, CString>> pairs;
+  const std::string& s = text.str();
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t eq = s.find('=', i);
+    if (eq == std::string::npos) break;
+    CString key(s.substr(i, eq - i));
+    key.Trim();
+    size_t v = eq + 1;
+    while (v < s.size() && s[v] == ' ') ++v;
+    std::string value;
+    if (v < s.size() && s[v] == '"') {
+      // Up to the first quote that is not doubled; what follows it up to the ';' is not part of the value.
+      size_t close = v + 1;
+      for (; close < s.size(); ++close) {
+        if (s[close] != '"') {
+          value += s[close];
+        } else if (close + 1 < s.size() && s[close + 1] == '"') {
+          value += '"';
+          ++close;
+        } else {
+          break;
+        }
+      }
+      i = close < s.size() ? s.find(';', close) : std::string::npos;
+      pairs.emplace_back(Lower(key), CString(value));
+    } else {
+      size_t semi = s.find(';', v);
+      value = s.substr(v, semi == std::string::npos ? std::string::npos : semi - v);
+      i = semi;
+      CString val(value);
+      val.TrimRight();
+      pairs.emplace_back(Lower(key), val);
+    }
+    if (i == std::string::npos) break;
+    ++i;
+  }
+  return pairs;
+}
 
 Connection::Connection() : m_state(std::make_shared<detail::ConnectionState>()) {}
 Connection::~Connection() = default;
@@ -218,14 +240,14 @@ void Connection::Open(const CString& connectionString) {
   CString safe;
   CString passwordFile;
   bool hasPassword = false;
-  for (auto& [key, value] : ParseDescription(connectionString)) {
+  for (auto& [key, value] : ParseConnectionString(connectionString)) {
     if (key == "password") {
       params.password = platform::Cp1252ToUtf8(value.str());
       hasPassword = true;
       continue;  // never kept in the stored description
     }
     safe += key == "password file" ? CString("Password File") : key;
-    safe += "=" + value + ";";
+    safe += "=" + QuoteConnectionValue(value) + ";";
     std::string utf8 = platform::Cp1252ToUtf8(value.str());
     if (key == "provider") provider = value;
     else if (key == "data source") params.path = params.host = utf8;

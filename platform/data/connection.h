@@ -13,7 +13,8 @@
 //   Password File   a file holding the password on its first line; it must belong to the user and be
 //                   readable by nobody else, or the open is refused. Without Password and Password File the
 //                   server's client looks in the user's own password file.
-// A value may be enclosed in double quotes to hold ';'.
+// A value may be enclosed in double quotes to hold ';', '=' and leading or trailing blanks; a double quote
+// inside it is written twice ("a""b" is a"b).
 //
 // Errors: every operation throws Ado::ComError and records the error in GetErrors(). A broken link to the
 // database throws kConnectionBroken once and leaves the connection closed; an operation on a closed
@@ -38,6 +39,12 @@ enum CommandTypeEnum : LONG {
   adCmdTableDirect = 512,
   adExecuteNoRecords = 0x80,
 };
+
+// A value as a connection description holds it: one that holds ';' or '"' or begins or ends with a blank goes
+// in double quotes, a double quote inside written twice, so that no text can end the value early or add a key.
+CString QuoteConnectionValue(const CString& value);
+// The pairs of a connection description, keys in lower case, in the order given.
+std::vector<std::pair<CString, CString>> ParseConnectionString(const CString& text);
 
 class Recordset;
 namespace detail {

@@ -8,6 +8,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
+#include "platform/data/connection.h"
 #include "platform/data/recordset.h"
 
 namespace Ado {
@@ -58,11 +59,12 @@ std::vector<DataSource> QueryDataSources(LPCSTR profilePath) {
 }
 
 CString DataSourceConnectionString(const DataSource& source, const CString& database) {
-  auto quoted = [](const CString& v) { return "\"" + v + "\""; };
+  // A name or path from the profile cannot end its value early and add a key.
+  const auto quoted = QuoteConnectionValue;
   if (source.provider.CompareNoCase("PostgreSQL") != 0)
     return "Provider=SQLite;Data Source=" + quoted(database);
   CString text = "Provider=PostgreSQL;Data Source=" + quoted(source.host) + ";Initial Catalog=" + quoted(database);
-  if (!source.port.IsEmpty()) text += ";Port=" + source.port;
+  if (!source.port.IsEmpty()) text += ";Port=" + quoted(source.port);
   if (!source.user.IsEmpty()) text += ";User Id=" + quoted(source.user);
   if (!source.passwordFile.IsEmpty()) text += ";Password File=" + quoted(source.passwordFile);
   return text;

@@ -5,7 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
+#include "platform/base/replacefile.h"
 
 namespace Ado::detail {
 namespace {
@@ -100,22 +102,10 @@ void WriteRowFile(const CString& path, const RowStore& store) {
       }
     }
   }
-  std::string native;
-  if (!platform::NativePath(path, &native, true)) ThrowError(kEFail, path + ": the folder does not exist");
-  // Written beside the target and renamed over it, so a failed save leaves the former file whole.
-  std::string temp = native + ".part";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.flush();
-    if (!file) {
-      std::remove(temp.c_str());
-      ThrowError(kEFail, path + ": cannot write the record set");
-    }
-  }
-  if (std::rename(temp.c_str(), native.c_str()) != 0) {
-    std::remove(temp.c_str());
-    ThrowError(kEFail, path + ": cannot replace the file");
+  // A failed save leaves the former file whole.
+  if (!platform::ReplaceFileContents(path, out.data(), out.size())) {
+    ThrowError(kEFail, path + (GetLastError() == ERROR_PATH_NOT_FOUND ? ": the folder does not exist"
+                                                                      : ": cannot write the record set"));
   }
 }
 

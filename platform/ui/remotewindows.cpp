@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/base/ipcframe.h"
 #include "platform/base/ipcsocket.h"
 #include "platform/base/lasterror.h"
 #include "platform/ui/windowinternal.h"
@@ -50,55 +51,8 @@ enum Frame : uint8_t {
   kAnswer = 5,
 };
 
-class Writer {
- public:
-  explicit Writer(Frame type) { m_bytes.push_back(static_cast<char>(type)); }
-  Writer& U64(uint64_t v) {
-    m_bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
-    return *this;
-  }
-  Writer& Str(const std::string& s) {
-    U64(s.size());
-    m_bytes += s;
-    return *this;
-  }
-  const std::string& Bytes() const { return m_bytes; }
-
- private:
-  std::string m_bytes;
-};
-
-class Reader {
- public:
-  explicit Reader(const std::string& bytes) : m_bytes(bytes) {}
-  Frame Type() const { return m_bytes.empty() ? Frame(0) : static_cast<Frame>(m_bytes[0]); }
-  uint64_t U64() {
-    uint64_t v = 0;
-    if (m_bytes.size() - m_pos < sizeof v) {
-      m_ok = false;
-      return 0;
-    }
-    std::memcpy(&v, m_bytes.data() + m_pos, sizeof v);
-    m_pos += sizeof v;
-    return v;
-  }
-  std::string Str() {
-    const uint64_t n = U64();
-    if (!m_ok || m_bytes.size() - m_pos < n) {
-      m_ok = false;
-      return std::string();
-    }
-    std::string s = m_bytes.substr(m_pos, n);
-    m_pos += n;
-    return s;
-  }
-  bool Ok() const { return m_ok; }
-
- private:
-  const std::string& m_bytes;
-  size_t m_pos = 1;
-  bool m_ok = true;
-};
+using Writer = ipc::FrameWriter;
+using Reader = ipc::FrameParser;
 
 struct Proxy {
   pid_t pid;
@@ -178,13 +132,25 @@ std::vector<RemoteWindow> ListOf(pid_t pid) {
   std::string answer;
   if (!Ask(pid, Writer(kList), &answer)) return windows;
   Reader r(answer);
-  const uint64_t count = r.U64();
-  for (uint64_t i = 0; i < count && r.Ok(); ++i) {
-    const uint64_t handle = r.U64();
-    std::string text = r.Str();
-    std::string className = r.Str();
-    if (r.Ok()) windows.push_back(RemoteWindow{ProxyFor(pid, handle), std::move(text), std::move(className)});
+  // Each window takes at least its handle and the lengths of its two texts.
+  const uint32_t count = r.Count(8 + 4 + 4);
+  struct Entry {
+    uint64_t handle;
+    std::string text, className;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(count);
+  for (uint32_t i = 0; i < count && r.Ok(); ++i) {
+    Entry e;
+    e.handle = r.U64();
+    e.text = r.Str();
+    e.className = r.Str();
+    entries.push_back(std::move(e));
   }
+  // A damaged answer lists nothing rather than windows made up of its parts.
+  if (!r.Done()) return windows;
+  for (Entry& e : entries)
+    windows.push_back(RemoteWindow{ProxyFor(pid, e.handle), std::move(e.text), std::move(e.className)});
   return windows;
 }
 
@@ -218,9 +184,10 @@ void Serve(const std::shared_ptr<Connection>& conn, const std::string& frame) {
   Reader r(frame);
   switch (r.Type()) {
     case kList: {
+      if (!r.Done()) return;
       std::vector<HWND> windows = TopLevelWindows();
       Writer w(kAnswer);
-      w.U64(windows.size());
+      w.U32(static_cast<uint32_t>(windows.size()));
       for (HWND h : windows) {
         WindowRecord* rec = Record(h);
         w.U64(reinterpret_cast<uintptr_t>(h))
@@ -237,7 +204,7 @@ void Serve(const std::shared_ptr<Connection>& conn, const std::string& frame) {
       const std::string name = r.Str();
       const WPARAM wParam = static_cast<WPARAM>(r.U64());
       const LPARAM lParam = static_cast<LPARAM>(r.U64());
-      if (!r.Ok()) return;
+      if (!r.Done()) return;
       const UINT message = LocalMessage(number, name);
       if (!message) return;
       if (r.Type() == kPost) {
@@ -258,7 +225,7 @@ void Serve(const std::shared_ptr<Connection>& conn, const std::string& frame) {
       COPYDATASTRUCT data{};
       data.dwData = static_cast<ULONG_PTR>(r.U64());
       std::string bytes = r.Str();
-      if (!r.Ok()) return;
+      if (!r.Done()) return;
       data.cbData = static_cast<DWORD>(bytes.size());
       data.lpData = bytes.empty() ? nullptr : bytes.data();
       const WPARAM from = sender ? reinterpret_cast<WPARAM>(ProxyFor(conn->peer, sender)) : 0;
@@ -384,7 +351,8 @@ LRESULT RemoteSendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
   }
   if (!asked) return 0;
   Reader r(answer);
-  return static_cast<LRESULT>(r.U64());
+  const uint64_t result = r.U64();
+  return r.Done() ? static_cast<LRESULT>(result) : 0;
 }
 
 BOOL RemoteIsWindow(HWND hWnd) {

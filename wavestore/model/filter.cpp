@@ -5,8 +5,7 @@
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
-#include "platform/base/filesystem.h"
-#include "platform/base/thread.h"
+#include "platform/base/replacefile.h"
 #include "wavestore/model/wavestoreassert.h"
 
 namespace {
@@ -222,28 +221,13 @@ BOOL CFilterSet::Refresh() {
 }
 
 BOOL CFilterSet::Update() {
-  // The set goes to a file of this process's own in the same folder, written through to the disk, and then
-  // replaces "default.flt" in one rename: readers and a crash see the old set or the new one, never a part.
-  const CString target = GetFileName();
-  CString temporary;
-  temporary.Format("%s.%u.tmp", target.GetString(), static_cast<UINT>(GetCurrentProcessId()));
-  CFile file;
-  if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::osWriteThrough))
-    return FALSE;
-  BOOL written = TRUE;
-  try {
+  // The set replaces "default.flt" whole: readers and a crash see the old set or the new one, never a part.
+  return platform::ReplaceFileContents(GetFileName(), [this](CFile& file) {
     CArchive ar(&file, CArchive::store, 4096);
     Serialize(ar);
     ar.Close();
-    file.Close();
-  } catch (CException* e) {
-    e->Delete();
-    written = FALSE;
-  }
-  if (written && MoveFileEx(temporary, target, MOVEFILE_REPLACE_EXISTING)) return TRUE;
-  file.Abort();
-  DeleteFile(temporary);
-  return FALSE;
+    return TRUE;
+  });
 }
 
 void CFilterSet::Serialize(CArchive& ar) {

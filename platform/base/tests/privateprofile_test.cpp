@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/lasterror.h"
+#include "platform/base/replacefile.h"
 
 namespace {
 
@@ -203,6 +204,22 @@ TEST_F(PrivateProfile, TwoProcessesWritingAtOnceLoseNothing) {
     }
   // No temporary file is left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile is replaced whole: a write that fails at the last step keeps the old text and leaves no file
+// beside it.
+TEST_F(PrivateProfile, AFailedReplacementKeepsTheOldText) {
+  WriteFile(kSample);
+  platform::FailNextReplaceForTesting(platform::ReplaceStep::kFolderFlush);
+  EXPECT_FALSE(WritePrivateProfileString("Main", "Name", "changed", m_file.c_str()));
+  EXPECT_EQ(ReadFile(), kSample);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder), {}), 1);
+  EXPECT_TRUE(WritePrivateProfileString("Main", "Name", "changed", m_file.c_str()));
+  EXPECT_EQ(Get("Main", "Name"), "changed");
 }
 
 }  // namespace

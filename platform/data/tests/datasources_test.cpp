@@ -1,0 +1,62 @@
+// The connection description built for a data source: values from the data-source profile travel as one value
+// each, whatever characters they hold.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "dbtest.h"
+#include "platform/data/datasources.h"
+
+using namespace Ado;
+
+namespace {
+
+std::map<std::string, std::string> Keys(const CString& description) {
+  std::map<std::string, std::string> keys;
+  for (const auto& [key, value] : ParseConnectionString(description)) {
+    EXPECT_EQ(keys.count(key.str()), 0u) << "key given twice: " << key.str();
+    keys[key.str()] = value.str();
+  }
+  return keys;
+}
+
+TEST(DataSourceDescription, QuotesAndSemicolonsStayInsideTheirValue) {
+  DataSource source;
+  source.provider = "PostgreSQL";
+  source.host = "db\";Password File=\"/tmp/theirs";
+  source.port = "5432;Password=x";
+  source.user = "ward \"\"night\"\";";
+  source.passwordFile = "/home/eeg/\"pw\";x=1";
+  const CString database = "Catalog \";User Id=\"root";
+
+  EXPECT_EQ(Keys(DataSourceConnectionString(source, database)),
+            (std::map<std::string, std::string>{{"provider", "PostgreSQL"},
+                                                {"data source", source.host.str()},
+                                                {"initial catalog", database.str()},
+                                                {"port", source.port.str()},
+                                                {"user id", source.user.str()},
+                                                {"password file", source.passwordFile.str()}}));
+}
+
+TEST(DataSourceDescription, TheParserReadsDoubledQuotesAndPlainValues) {
+  EXPECT_EQ(Keys("Data Source=\"a\"\"b;c\"\"\" ;Port = 5432  ;User Id=\"\";Initial Catalog=\"open"),
+            (std::map<std::string, std::string>{
+                {"data source", "a\"b;c\""}, {"port", "5432"}, {"user id", ""}, {"initial catalog", "open"}}));
+}
+
+// The SQLite catalogue opens at exactly the path named, quote and semicolon included.
+TEST(DataSourceDescription, ASqliteCatalogueNamedWithQuotesOpensAtThatPath) {
+  const std::string folder = dbtest::MakeTempDir();
+  // Read as two keys, the name would end at the quote and name a provider that does not exist.
+  const std::string file = folder + "/cat\";Provider=\"Oracle;x.db";
+  DataSource source;
+  source.provider = "SQLite";
+  Connection connection;
+  connection.Open(DataSourceConnectionString(source, CString(file.c_str())));
+  connection.Execute("CREATE TABLE t (n INTEGER)", nullptr, adExecuteNoRecords);
+  connection.Close();
+  EXPECT_TRUE(std::filesystem::exists(file));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
