@@ -5,7 +5,8 @@
 # suite_tests(<library target> [LINKS <targets...>] [PROPERTIES <test properties...>])
 #   One GoogleTest program from tests/*.cpp of the calling folder; its tests are registered with CTest
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
-#   PROPERTIES are set on every test (for example a fixture the tests need).
+#   PROPERTIES are set on every test (for example a fixture the tests need). Every test program links
+#   testsupport (temporary folders, child processes, file-size limits).
 # suite_resources(<target> <dir>)
 #   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
 #   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
@@ -59,7 +60,7 @@ function(suite_tests library)
   suite_folder_prefix(prefix)
   string(REPLACE "." "_" exe "${prefix}_tests")
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   suite_compile_options(${exe})
   # Helper programs that tests start as second processes live beside the test program.

@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev fonts-liberation
   libsqlite3-dev libpq-dev postgresql libpam0g-dev
   poppler-utils locales
+  # Test oracles only: two independent decoders of imploded data; nothing of the suite links them.
+  libdynamite-dev libstorm-dev
 )
 
 missing=()

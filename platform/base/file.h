@@ -19,6 +19,10 @@
 #include "platform/base/object.h"
 #include "platform/base/systime.h"
 
+namespace platform {
+class FileReplacement;
+}
+
 struct CFileStatus {
   CTime m_ctime;       // creation (here: the last status change)
   CTime m_mtime;       // last modification
@@ -113,6 +117,9 @@ class CFile : public CObject {
   bool m_shareLocked = false;
 
  private:
+  // Hands an open file from the handle that wrote it to the caller's own handle.
+  friend class platform::FileReplacement;
+
   std::vector<std::pair<ULONGLONG, ULONGLONG>> m_lockedRanges;  // (position, count) held by LockRange
 };
 

@@ -1,0 +1,47 @@
+#include "testsupport/tempfolder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace testsupport {
+
+bool RemoveTree(const std::string& folder) {
+  struct stat status;
+  if (::lstat(folder.c_str(), &status) != 0) return errno == ENOENT;
+  if (!S_ISDIR(status.st_mode)) return ::unlink(folder.c_str()) == 0 || errno == ENOENT;
+  // A test may have taken the rights away (to provoke a refused change); give them back to list and empty it.
+  ::chmod(folder.c_str(), S_IRWXU);
+  std::vector<std::string> names;
+  if (DIR* listing = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(listing);
+  }
+  bool whole = true;
+  for (const std::string& name : names) whole = RemoveTree(folder + "/" + name) && whole;
+  return ::rmdir(folder.c_str()) == 0 && whole;
+}
+
+TempFolder::TempFolder(const std::string& prefix) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (!::mkdtemp(name.data())) throw std::runtime_error("cannot create a temporary folder from " + pattern);
+  // The canonical form, so tests may compare it with paths the suite resolves.
+  char resolved[PATH_MAX];
+  m_path = ::realpath(name.data(), resolved) ? resolved : name.data();
+}
+
+TempFolder::~TempFolder() { RemoveTree(m_path); }
+
+}  // namespace testsupport

@@ -1,0 +1,32 @@
+// A private temporary folder for one test, removed with everything in it when the object goes.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// Deletes a folder tree: files, subfolders and symbolic links (the link itself, never what it points to).
+// Folders a test made unwritable or unreadable are opened up first, so a test may leave its folder in any
+// state. A missing folder is not an error. true when nothing of the tree is left.
+bool RemoveTree(const std::string& folder);
+
+class TempFolder {
+ public:
+  // Creates a fresh folder, private to the user, under $TMPDIR (or /tmp); its name begins with `prefix`.
+  // A folder that cannot be made throws std::runtime_error, so no test runs without its folder.
+  explicit TempFolder(const std::string& prefix = "qm-test");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The full path without symbolic links and without a trailing separator.
+  const std::string& path() const { return m_path; }
+  const char* c_str() const { return m_path.c_str(); }
+  // A name inside the folder ('/' separates; nothing is created).
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+}  // namespace testsupport
