@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "filesizelimit.h"
 #include "platform/base/systime.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -120,8 +120,8 @@ TEST_F(AssertLogTest, ARecordTheDiskCannotTakeIsReportedLost) {
   Write(log_, first);
   const std::string record = "2008-04-01 at 09:05 | Successful Run\r\n";
   {
-    FileSizeLimit limit(first.size() + 10);
-    ASSERT_TRUE(limit.Ok());
+    testsupport::FileSizeLimit limit(first.size() + 10);
+    ASSERT_TRUE(limit.Active());
     EXPECT_FALSE(bedrock::AppendToLog(record));
   }
   EXPECT_EQ(Read(log_).substr(0, first.size()), first);

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "bedrock/sysstatus.h"
-#include "filesizelimit.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -229,8 +229,8 @@ TEST_F(RepositoryTest, CreateOnAFullDiskGivesNoRecordAndLeavesNoCutFile) {
   // "LAST.REC" (the path alone) fits under the limit, the repository file does not.
   const std::string next = folder_ + "\\RECINFO00000001.REP";
   {
-    FileSizeLimit limit(next.size() + 1);
-    ASSERT_TRUE(limit.Ok());
+    testsupport::FileSizeLimit limit(next.size() + 1);
+    ASSERT_TRUE(limit.Active());
     EXPECT_EQ(Create(repository), nullptr);
   }
   EXPECT_EQ(Read("LAST.REC"), next);
@@ -252,8 +252,8 @@ TEST_F(RepositoryTest, AddAndCloseOnAFullDiskReportFailureAndKeepTheRecord) {
 
   // A line cut after five bytes is taken back off the file.
   {
-    FileSizeLimit limit(bytes.size() + 5);
-    ASSERT_TRUE(limit.Ok());
+    testsupport::FileSizeLimit limit(bytes.size() + 5);
+    ASSERT_TRUE(limit.Active());
     EXPECT_EQ(repository.AddFile(record, "/data/b.sig"), kFailed);
   }
   EXPECT_EQ(LastStatus(), kFailed);
