@@ -4,10 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <execinfo.h>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 #include "bedrock/assertdialog.h"
 #include "bedrock/bedrockmodule.h"
@@ -16,6 +14,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/module.h"
 #include "platform/base/systime.h"
+#include "platform/base/thread.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ std::string ProgramName() {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-bool IsUiThread() { return ::gettid() == ::getpid(); }
+bool IsUiThread() { return platform::IsMainThread() != FALSE; }
 
 
 bool ParseLogDate(const char* word, long* days) {
@@ -117,7 +116,7 @@ int Raise(const char* sourceFile, LONG line, bool database) {
   }
   bedrock::AppendToLog(ErrorEntry(lineText, sourceFile, database ? std::string() : description, dump));
   std::fflush(nullptr);
-  ::_exit(kExitCode);
+  std::_Exit(kExitCode);
 }
 
 }  // namespace
@@ -171,11 +170,10 @@ bool AppendToLog(const std::string& record) {
       if (!log) return false;
     }
   }
-  std::fseek(log, 0, SEEK_END);
-  std::fwrite(record.data(), 1, record.size(), log);
-  std::fflush(log);
-  std::fclose(log);
-  return true;
+  // A record cut short by a full disk is still a failure, and so is one the close could not flush.
+  bool written = std::fseek(log, 0, SEEK_END) == 0 &&
+                 std::fwrite(record.data(), 1, record.size(), log) == record.size() && std::fflush(log) == 0;
+  return std::fclose(log) == 0 && written;
 }
 
 void SetLogFolder(const std::string& folder) {
@@ -187,7 +185,7 @@ void SetLogFolder(const std::string& folder) {
 
 __attribute__((noinline)) int KvtDumpStack() {
   void* frames[kMaxFrames + 1];
-  int n = ::backtrace(frames, kMaxFrames + 1);
+  int n = platform::CaptureCallStack(frames, kMaxFrames + 1);
   // frames[0] lies in this function; the chain starts with the return into our caller.
   t_lastDump = bedrock::FormatStackDump(frames + 1, n > 1 ? n - 1 : 0);
   return 1;

@@ -33,6 +33,17 @@ void RunSuccess();
 // Appends an event report with the text.
 void KvtReportEvent(const char* text);
 
+// A failed precondition reported the suite's way: the stack dump, then the assertion dialog naming the
+// source unit as the libraries' failure reports name it (the file name without extension). The caller goes
+// on afterwards, so the code after the check must cope with the failed condition.
+#define KVT_ASSERT(condition, unit)       \
+  do {                                    \
+    if (!(condition)) {                   \
+      KvtDumpStack();                     \
+      KvtAssert(nullptr, unit, __LINE__); \
+    }                                     \
+  } while (0)
+
 // For tests of the libraries above Bedrock: a handler called instead of the dialog (file, line, database
 // dialog?). Its result is KvtAssert's; nothing is logged and the process goes on. Null restores the dialog.
 typedef int (*KvtAssertHook)(const char* sourceFile, LONG line, BOOL database);
@@ -51,7 +62,7 @@ std::string LogFolder();
 void SetLogFolder(const std::string& folder);
 
 // Appends a record to the program's assert log with the rotation check; false when the log could not be
-// opened (the record is lost).
+// opened or the record could not be written whole (a full disk leaves at most a part of it).
 bool AppendToLog(const std::string& record);
 
 }  // namespace bedrock

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <deque>
-#include <locale.h>
 #include <memory>
 
 #include "platform/base/crtfile.h"
@@ -26,19 +24,6 @@ __int64 NowSeconds() {
   FILETIME ft;
   GetSystemTimeAsFileTime(&ft);
   return static_cast<__int64>(platform::FileTimeToUnixSeconds(ft));
-}
-
-// "%b. %d, %Y %X" of a time in the local zone, in the "C" locale whatever the process locale is.
-std::string LocalTimeText(__int64 seconds) {
-  FILETIME ft = platform::UnixSecondsToFileTime(static_cast<double>(seconds));
-  time_t local = static_cast<time_t>(seconds) +
-                 platform::CurrentClock().LocalOffsetSeconds(platform::FileTimeToUint64(ft));
-  struct tm parts;
-  gmtime_r(&local, &parts);
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  char text[64];
-  size_t n = strftime_l(text, sizeof text, "%b. %d, %Y %X", &parts, c);
-  return std::string(text, n);
 }
 
 void CopyOut(const StatusRecord& record, char* text, int size, __int64* time) {
@@ -111,10 +96,10 @@ class CSysStatus {
     if (!file) return;
     std::fprintf(file, "\n\tSystem Status Dump");
     std::fprintf(file, "\n\t------------------\n\n");
-    std::fprintf(file, "\t%s\n\n", LocalTimeText(NowSeconds()).c_str());
+    std::fprintf(file, "\t%s\n\n", SysStatus::LocalTimeText(NowSeconds()).c_str());
     for (auto it = m_records.rbegin(); it != m_records.rend(); ++it) {
       const StatusRecord& record = **it;
-      std::fprintf(file, "0x%08x : %s - ", record.code, LocalTimeText(record.time).c_str());
+      std::fprintf(file, "0x%08x : %s - ", record.code, SysStatus::LocalTimeText(record.time).c_str());
       if (record.text.empty())
         std::fprintf(file, "\n");
       else
@@ -196,5 +181,9 @@ int GetSpecific(DWORD facility, std::string* text, __int64* time) {
 }
 
 void Dump(const char* path, _SysStatus_File_Dump_Type type) { Stack().Dump(path, type); }
+
+std::string LocalTimeText(__int64 seconds) {
+  return std::string(CTime(static_cast<time_t>(seconds)).Format("%b. %d, %Y %X").GetString());
+}
 
 }  // namespace SysStatus

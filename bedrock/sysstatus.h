@@ -53,4 +53,9 @@ int GetSpecific(DWORD facility, std::string* text, __int64* time = nullptr);
 // be opened) and resets the browse cursor.
 void Dump(const char* path, _SysStatus_File_Dump_Type type);
 
+// A record's time (seconds since 1970 UTC) as the dump and the message box's details show it: "%b. %d, %Y
+// %X" in the local zone of the platform's clock, with the "C" locale's month names and time format
+// whatever the user's locale is ("Mar. 05, 2024 14:03:09").
+std::string LocalTimeText(__int64 seconds);
+
 }  // namespace SysStatus

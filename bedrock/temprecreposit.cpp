@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/base/crtfile.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
@@ -49,6 +51,8 @@ void ReadValue(FILE* file, T* value) {
   if (std::fread(value, sizeof *value, 1, file) != 1) std::memset(value, 0, sizeof *value);
 }
 
+// The writers only fill the stream's buffer; a failure (a full disk) shows at the flush and the close, which
+// the callers check, and in the stream's error flag, which stays set from the first failed write on.
 void WriteLine(FILE* file, const char* text) {
   std::fputs(text, file);
   std::fputc('\n', file);
@@ -57,6 +61,12 @@ void WriteLine(FILE* file, const char* text) {
 template <typename T>
 void WriteValue(FILE* file, const T& value) {
   std::fwrite(&value, sizeof value, 1, file);
+}
+
+// Flushes and closes the stream; false when anything written through it did not reach the file.
+bool Finish(FILE* file) {
+  bool written = std::fflush(file) == 0 && !std::ferror(file);
+  return std::fclose(file) == 0 && written;
 }
 
 // The fixed part of a repository file, in file order: binary values and text lines. Reading and writing
@@ -92,10 +102,9 @@ void VisitFields(Record& r, OnValue value, OnText text) {
   text(r.extraText3);
 }
 
-bool WriteRecord(FILE* file, const _TRRepositoryInfo& r) {
+void WriteRecord(FILE* file, const _TRRepositoryInfo& r) {
   VisitFields(
       r, [file](const auto& v) { WriteValue(file, v); }, [file](const char* t) { WriteLine(file, t); });
-  return std::fflush(file) == 0 && !std::ferror(file);
 }
 
 void ReadRecord(FILE* file, _TRRepositoryInfo* r) {
@@ -104,6 +113,18 @@ void ReadRecord(FILE* file, _TRRepositoryInfo* r) {
   std::string line;
   while (ReadLine(file, &line))
     if (!line.empty()) r->dataFiles.push_back(line.substr(0, 259));
+}
+
+// Takes a line cut short by a failed write back off the end of a repository file, so that the file lists
+// the data files it listed before. Nothing more can be done when that fails too.
+void CutBackTo(const char* path, long length) {
+  CFile file;
+  if (length < 0 || !file.Open(path, CFile::modeReadWrite | CFile::shareDenyNone)) return;
+  try {
+    file.SetLength(static_cast<ULONGLONG>(length));
+  } catch (CException* e) {
+    e->Delete();
+  }
 }
 
 // Value-initialised: every field zero, no data files.
@@ -243,16 +264,28 @@ _TRRepositoryInfo* CTempRecReposit::CreateRecording(
     return nullptr;
   }
   std::fputs(record->repositoryFile, last);
-  std::fclose(last);
+  if (!Finish(last)) {
+    // A cut marker would name no record, or the wrong one.
+    DeleteFile(kLastRec);
+    delete record;
+    return nullptr;
+  }
 
   FILE* file = platform::OpenCrtFile(record->repositoryFile, "wb", platform::CrtAccess::OwnerOnly);
   if (!file) {
     delete record;
     return nullptr;
   }
-  m_records.insert(record);
   WriteRecord(file, *record);
-  std::fclose(file);
+  if (!Finish(file)) {
+    // A cut repository file would be read back at the next start as a record with missing fields (and,
+    // marked in progress, would ask for a restart): it goes. "LAST.REC" is left naming it, as when the file
+    // cannot be created; a resume then finds no such record and makes a new one.
+    DeleteFile(record->repositoryFile);
+    delete record;
+    return nullptr;
+  }
+  m_records.insert(record);
   return record;
 }
 
@@ -263,9 +296,14 @@ _SysStatus CTempRecReposit::AddFile(_TRRepositoryInfo* record, const char* fileP
   FILE* file = platform::OpenCrtFile(record->repositoryFile, "ab");
   if (!file) return Report(kFailed);
   std::string path = std::string(filePath).substr(0, 259);
-  record->dataFiles.push_back(path);
+  long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
   WriteLine(file, path.c_str());
-  std::fclose(file);
+  // The record in memory lists the file only once the file lists it too.
+  if (!Finish(file)) {
+    CutBackTo(record->repositoryFile, before);
+    return Report(kFailed);
+  }
+  record->dataFiles.push_back(path);
   return Report(0);
 }
 
@@ -274,9 +312,11 @@ _SysStatus CTempRecReposit::CloseRecording(_TRRepositoryInfo* record) {
   FILE* file = platform::OpenCrtFile(record->repositoryFile, "r+b");
   if (!file) return Report(kFailed);
   int zero = 0;
-  std::fwrite(&zero, sizeof zero, 1, file);
+  WriteValue(file, zero);
+  // When the mark could not be cleared the recording stays in progress, on disk and here, and "LAST.REC"
+  // stays with it: the caller may close it again, or resume it.
+  if (!Finish(file)) return Report(kFailed);
   record->recordingInProgress = 0;
-  std::fclose(file);
   DeleteFile(kLastRec);
   return Report(0);
 }

@@ -63,8 +63,9 @@ class CTempRecReposit {
   CTempRecReposit& operator=(const CTempRecReposit& other);
   virtual ~CTempRecReposit();
 
-  // A new record (or, with the resume byte set, the held record "LAST.REC" names); null on failure.
-  // Texts may be null (the field stays empty).
+  // A new record (or, with the resume byte set, the held record "LAST.REC" names); null on failure, also
+  // when "LAST.REC" or the repository file could not be written whole (a full disk): the cut file is then
+  // removed. Texts may be null (the field stays empty).
   virtual _TRRepositoryInfo* CreateRecording(
       _TRRecordingFlags& flags, const char* recordingPath, const char* lastName, const char* firstName,
       const char* patientId1, const char* patientId2, double birthDate, unsigned int sex, const char* address,
@@ -72,7 +73,9 @@ class CTempRecReposit {
       const char* workPhone, const char* comment, double height, double weight, const char* userField1,
       const char* userField2, const char* userField3, const char* userField4, const char* userField5,
       const char* extraText1, const char* extraText2, const char* extraText3);
-  // 0, or 0x80020001 on failure; every result is also put on the status stack.
+  // 0, or 0x80020001 on failure; every result is also put on the status stack. A write that fails leaves
+  // the record as it was: AddFile lists no new file (on disk or here), CloseRecording leaves the recording
+  // in progress and "LAST.REC" in place.
   virtual _SysStatus AddFile(_TRRepositoryInfo* record, const char* filePath);
   virtual _SysStatus DeleteRecording(_TRRepositoryInfo* record);
   virtual _SysStatus CloseRecording(_TRRepositoryInfo* record);

@@ -2,13 +2,13 @@
 // transaction. The PostgreSQL cases run against the cluster named by QM_TEST_PGCLUSTER (as the tests start
 // it: tools/pgcluster.sh start DIR) and skip themselves when none is configured.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "platform/base/thread.h"
 #include "platform/data/catalog.h"
 #include "platform/data/recordset.h"
 
@@ -65,7 +65,7 @@ void IndexedLookup(benchmark::State& state, bool pg) {
   }
   Ado::Connection c;
   c.Open(t.description);
-  CString table = "bench_lookup_" + CString(std::to_string(getpid()).c_str());
+  CString table = "bench_lookup_" + CString(std::to_string(GetCurrentProcessId()).c_str());
   MakeTable(c, table);
   Insert(c, table, 10000);
   std::mt19937 random(7);
@@ -86,7 +86,7 @@ void BulkInsert(benchmark::State& state, bool pg) {
   }
   Ado::Connection c;
   c.Open(t.description);
-  CString table = "bench_insert_" + CString(std::to_string(getpid()).c_str());
+  CString table = "bench_insert_" + CString(std::to_string(GetCurrentProcessId()).c_str());
   for (auto _ : state) {
     state.PauseTiming();
     MakeTable(c, table);

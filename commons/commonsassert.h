@@ -1,13 +1,7 @@
-// The failed-precondition report of Commons: the stack dump and the assertion dialog, naming the source
-// unit as the failure reports of the suite name it (file name without extension).
+// Commons' former name of the suite's failed-precondition report, KVT_ASSERT (bedrock/assertion.h), left
+// for the sources that still spell it so; new code uses KVT_ASSERT.
 #pragma once
 
 #include "bedrock/assertion.h"
 
-#define COMMONS_ASSERT(condition, unit)      \
-  do {                                       \
-    if (!(condition)) {                      \
-      KvtDumpStack();                        \
-      KvtAssert(nullptr, unit, __LINE__);    \
-    }                                        \
-  } while (0)
+#define COMMONS_ASSERT(condition, unit) KVT_ASSERT(condition, unit)

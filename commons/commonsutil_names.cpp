@@ -3,8 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "bedrock/assertion.h"
 #include "bedrock/versiontext.h"
-#include "commons/commonsassert.h"
 #include "commons/commonsmodule.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
@@ -230,7 +230,7 @@ UINT GetNumWords(LPCSTR text, char separator) {
 }
 
 CString GetWordAt(LPCSTR text, UINT index, char separator) {
-  COMMONS_ASSERT(text && *text, kUnit);
+  KVT_ASSERT(text && *text, kUnit);
   if (!text || !*text) return CString();
   const char* p = text;
   for (UINT i = 0; i < index; ++i) {

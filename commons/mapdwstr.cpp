@@ -3,19 +3,19 @@
 #include <cstdlib>
 #include <new>
 
-#include "commons/commonsassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_SERIAL(CMapDWordToString, CObject, 0)
 
 CMapDWordToString::CMapDWordToString(int blockSize) : m_nBlockSize(blockSize) {
-  COMMONS_ASSERT(blockSize > 0, "mapdwstr");
+  KVT_ASSERT(blockSize > 0, "mapdwstr");
   if (m_nBlockSize <= 0) m_nBlockSize = 10;
 }
 
 CMapDWordToString::~CMapDWordToString() { RemoveAll(); }
 
 void CMapDWordToString::InitHashTable(UINT hashSize, BOOL allocNow) {
-  COMMONS_ASSERT(m_nCount == 0 && hashSize > 0, "mapdwstr");
+  KVT_ASSERT(m_nCount == 0 && hashSize > 0, "mapdwstr");
   if (m_nCount != 0 || hashSize == 0) return;
   delete[] m_pHashTable;
   m_pHashTable = nullptr;
@@ -115,7 +115,7 @@ BOOL CMapDWordToString::RemoveKey(DWORD key) {
 }
 
 void CMapDWordToString::GetNextAssoc(POSITION& position, DWORD& key, CString& value) const {
-  COMMONS_ASSERT(m_pHashTable && position, "mapdwstr");
+  KVT_ASSERT(m_pHashTable && position, "mapdwstr");
   if (!m_pHashTable || !position) AfxThrowInvalidArgException();
   CAssoc* assoc = reinterpret_cast<CAssoc*>(position);
   UINT bucket = 0;

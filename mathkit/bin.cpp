@@ -35,10 +35,7 @@ CBin& CBin::operator++(int) {
 }
 
 void CBin::SetLimits(float low, float high) {
-  if (!(low <= high)) {
-    KvtDumpStack();
-    KvtAssert(nullptr, kSource, __LINE__);
-  }
+  KVT_ASSERT(low <= high, kSource);
   PlaceLimits(low, high);
 }
 

@@ -6,6 +6,7 @@
 
 #include "bedrock/assertion.h"
 #include "mathkit/kvcomplex.h"
+#include "platform/base/crtfile.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ void CBiquad::ViewCascade() const {
 }
 
 void CBiquad::WriteCascade() const {
-  FILE* file = std::fopen("CASCADE.DAT", "w");
+  FILE* file = platform::OpenCrtFile("CASCADE.DAT", "w");
   if (!file) return;
   std::fprintf(file, "%d %f\n", m_sections, m_peakGain);
   for (int k = 0; k < m_sections; ++k)
@@ -294,7 +295,7 @@ void CBiquad::WriteCascade() const {
 }
 
 void CBiquad::WriteFreqResp() const {
-  FILE* file = std::fopen("H(F).TXT", "w");
+  FILE* file = platform::OpenCrtFile("H(F).TXT", "w");
   if (!file) return;
   for (unsigned int i = 0; i < m_numFreqs; ++i)
     std::fprintf(file, "%15.8f, %15.8e\n", i * (0.5f / m_numFreqs) * m_fs, m_response[i]);
@@ -303,7 +304,7 @@ void CBiquad::WriteFreqResp() const {
 
 // 1000 samples of 100 up to and including lastHighSample, 0 after, through the filter from rest.
 void CBiquad::WriteResponseToInput(const char* fileName, int lastHighSample, bool everySection) {
-  FILE* file = std::fopen(fileName, "w");
+  FILE* file = platform::OpenCrtFile(fileName, "w");
   if (!file) return;
   Init(0.0f);
   for (int i = 0; i < 1000; ++i) {

@@ -47,8 +47,8 @@ class CBiquad {
   // Print the roots in the z-plane or the sections to standard output.
   void ViewZplane() const;
   void ViewCascade() const;
-  // Write "CASCADE.DAT", "H(F).TXT", "DIRAC(T).TXT" and "STEP(T).TXT" to the current folder; a file that
-  // cannot be created is skipped. The impulse and step responses run Init(0) and Filter, so they leave the
+  // Write "CASCADE.DAT", "H(F).TXT", "DIRAC(T).TXT" and "STEP(T).TXT" to the current folder as text files
+  // (CR LF line ends); a file that cannot be created is skipped. The impulse and step responses run Init(0) and Filter, so they leave the
   // states where their run ends.
   void WriteCascade() const;
   void WriteFreqResp() const;

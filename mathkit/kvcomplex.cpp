@@ -1,5 +1,5 @@
 #include "mathkit/kvcomplex.h"
 
 #define QM_COMPLEX CKvComplex
-#include "commons/complex/complex_impl.inc"
+#include "bedrock/complex/complex_impl.inc"
 #undef QM_COMPLEX

@@ -1,7 +1,7 @@
 // CKvComplex: Mathkit's single-precision complex number, the same design as Commons' CComplex
-// (see commons/complex/complex_decl.inc); Mathkit does not link against Commons.
+// (see bedrock/complex/complex_decl.inc); Mathkit does not link against Commons.
 #pragma once
 
 #define QM_COMPLEX CKvComplex
-#include "commons/complex/complex_decl.inc"
+#include "bedrock/complex/complex_decl.inc"
 #undef QM_COMPLEX

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <locale.h>
 
 #include "bedrock/sysstatus.h"
 #include "platform/base/encoding.h"
 #include "platform/base/globalmem.h"
-#include "platform/base/systime.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
@@ -94,18 +91,6 @@ std::vector<ButtonSpec> ButtonsOf(unsigned int flags) {
 void FillWithStatusStack(HWND pane) {
   const std::string text = StatusStackText();
   ::SetWindowText(pane, text.c_str());
-}
-
-// "%b. %d, %Y %X" of a time in the local zone, in the "C" locale whatever the process locale is.
-std::string LocalTimeText(__int64 seconds) {
-  FILETIME ft = platform::UnixSecondsToFileTime(static_cast<double>(seconds));
-  time_t local = static_cast<time_t>(seconds) + platform::CurrentClock().LocalOffsetSeconds(platform::FileTimeToUint64(ft));
-  struct tm parts;
-  gmtime_r(&local, &parts);
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  char text[64];
-  size_t n = strftime_l(text, sizeof text, "%b. %d, %Y %X", &parts, c);
-  return std::string(text, n);
 }
 
 void AppendWord(std::vector<BYTE>& out, WORD value) {
@@ -431,7 +416,7 @@ std::string StatusStackText() {
     std::snprintf(hex, sizeof hex, "0x%08x", static_cast<unsigned>(code));
     out += hex;
     out += ": ";
-    out += LocalTimeText(time);
+    out += SysStatus::LocalTimeText(time);
     out += " - ";
     out += text;
     out += "\r\n";

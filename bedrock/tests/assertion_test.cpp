@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/base/systime.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -111,6 +112,21 @@ TEST_F(AssertLogTest, WorkerThreadAssertionLogsAndReturns) {
   // An assertion was raised: the success line is not written any more.
   RunSuccess();
   EXPECT_EQ(Read(log_), log);
+}
+
+TEST_F(AssertLogTest, ARecordTheDiskCannotTakeIsReportedLost) {
+  At(2008, 4, 1);
+  const std::string first = "2008-04-01 at 09:00 | Successful Run\r\n";
+  Write(log_, first);
+  const std::string record = "2008-04-01 at 09:05 | Successful Run\r\n";
+  {
+    testsupport::FileSizeLimit limit(first.size() + 10);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_FALSE(bedrock::AppendToLog(record));
+  }
+  EXPECT_EQ(Read(log_).substr(0, first.size()), first);
+  EXPECT_EQ(Read(log_).size(), first.size() + 10);  // what fitted; the rest is lost
+  EXPECT_TRUE(bedrock::AppendToLog(record));
 }
 
 TEST(StackDumpFormat, EntriesOneToCountLessTwoEightALine) {

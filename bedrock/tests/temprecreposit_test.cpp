@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -9,7 +10,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bedrock/sysstatus.h"
+#include "testsupport/filesizelimit.h"
+
 namespace {
+
+const DWORD kFailed = 0x80020001;
+
+// Puts a device that takes no byte in place of the file: every write to it fails as on a full disk.
+void PointAtFullDevice(const std::string& path) {
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/full", path);
+}
+
+// The suite's path of a record's file as the test reads it.
+std::string NativeOf(const char* suitePath) {
+  std::string path = suitePath;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+DWORD LastStatus() {
+  DWORD code = 0;
+  SysStatus::GetLast(&code, static_cast<std::string*>(nullptr));
+  return code;
+}
 
 class RepositoryTest : public ::testing::Test {
  protected:
@@ -190,6 +216,67 @@ TEST_F(RepositoryTest, DeleteRemovesFileAndRecord) {
   EXPECT_EQ(repository.GetRecCount(), 0);
   EXPECT_FALSE(Exists(folder_ + "/RECINFO00000000.REP"));
   EXPECT_EQ(repository.DeleteRecording(nullptr), 0x80020001u);
+}
+
+TEST_F(RepositoryTest, CreateOnAFullDiskGivesNoRecordAndLeavesNoCutFile) {
+  CTempRecReposit repository(folder_.c_str());
+  PointAtFullDevice("LAST.REC");
+  EXPECT_EQ(Create(repository), nullptr);
+  // Asserted: the device reads as endless zero bytes, which Read below must never meet.
+  ASSERT_FALSE(Exists("LAST.REC"));
+  EXPECT_EQ(repository.GetRecCount(), 0);
+
+  // "LAST.REC" (the path alone) fits under the limit, the repository file does not.
+  const std::string next = folder_ + "\\RECINFO00000001.REP";
+  {
+    testsupport::FileSizeLimit limit(next.size() + 1);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_EQ(Create(repository), nullptr);
+  }
+  EXPECT_EQ(Read("LAST.REC"), next);
+  EXPECT_FALSE(Exists(NativeOf(next.c_str())));
+  EXPECT_EQ(repository.GetRecCount(), 0);
+  CTempRecReposit after(folder_.c_str());
+  EXPECT_EQ(after.GetRecCount(), 0);
+  EXPECT_EQ(after.IsRecording(), 0);
+  EXPECT_EQ(after.IsNeedReboot(), 0);
+}
+
+TEST_F(RepositoryTest, AddAndCloseOnAFullDiskReportFailureAndKeepTheRecord) {
+  CTempRecReposit repository(folder_.c_str());
+  _TRRepositoryInfo* record = Create(repository);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(repository.AddFile(record, "/data/a.sig"), 0u);
+  const std::string file = NativeOf(record->repositoryFile);
+  const std::string bytes = Read(file);
+
+  // A line cut after five bytes is taken back off the file.
+  {
+    testsupport::FileSizeLimit limit(bytes.size() + 5);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_EQ(repository.AddFile(record, "/data/b.sig"), kFailed);
+  }
+  EXPECT_EQ(LastStatus(), kFailed);
+  EXPECT_EQ(Read(file), bytes);
+  EXPECT_EQ(record->dataFiles, std::vector<std::string>{"/data/a.sig"});
+
+  std::filesystem::rename(file, file + ".kept");
+  PointAtFullDevice(file);
+  EXPECT_EQ(repository.AddFile(record, "/data/b.sig"), kFailed);
+  EXPECT_EQ(record->dataFiles, std::vector<std::string>{"/data/a.sig"});
+  EXPECT_EQ(repository.CloseRecording(record), kFailed);
+  EXPECT_EQ(LastStatus(), kFailed);
+  EXPECT_EQ(record->recordingInProgress, 1);
+  EXPECT_TRUE(Exists("LAST.REC"));  // the recording can still be resumed
+
+  std::filesystem::remove(file);
+  std::filesystem::rename(file + ".kept", file);
+  EXPECT_EQ(repository.CloseRecording(record), 0u);
+  EXPECT_EQ(record->recordingInProgress, 0);
+  CTempRecReposit again(folder_.c_str());
+  ASSERT_EQ(again.GetRecCount(), 1);
+  EXPECT_EQ(again.IsRecording(), 0);
+  EXPECT_EQ(again.GetRecording()->dataFiles, std::vector<std::string>{"/data/a.sig"});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "commons/complex/ccomplex.h"
 
 #define QM_COMPLEX CComplex
-#include "commons/complex/complex_impl.inc"
+#include "bedrock/complex/complex_impl.inc"
 #undef QM_COMPLEX

@@ -323,6 +323,7 @@ TEST_F(BiquadTest, DiagnosticFilesTabulateTheResponseAndTheFilterRunsFromRest) {
 
   const std::vector<std::string> response = ReadLines("H(F).TXT");
   ASSERT_EQ(response.size(), 128u);
+  EXPECT_EQ(response[0].back(), '\r');  // text files: CR LF line ends
   double f, value;
   ASSERT_EQ(std::sscanf(response[20].c_str(), "%lf, %lf", &f, &value), 2);
   EXPECT_NEAR(f, 20.0, 1e-6);

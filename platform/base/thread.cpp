@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <execinfo.h>
 #include <memory>
 #include <mutex>
 #include <pthread.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/base/kernel.h"
 
@@ -118,6 +120,23 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
 DWORD GetCurrentThreadId() { return Kernel::CurrentThreadId(); }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
+namespace platform {
+
+// The kernel gives the first thread of a process the process's own id.
+BOOL IsMainThread() { return ::gettid() == ::getpid() ? TRUE : FALSE; }
+
+__attribute__((noinline)) int CaptureCallStack(void** frames, int max) {
+  if (!frames || max <= 0) return 0;
+  // One entry more than asked: the first lies in this function and is dropped.
+  std::vector<void*> all(static_cast<size_t>(max) + 1);
+  int n = ::backtrace(all.data(), max + 1);
+  if (n <= 1) return 0;
+  std::copy(all.begin() + 1, all.begin() + n, frames);
+  return n - 1;
+}
+
+}  // namespace platform
 
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode) {
   std::lock_guard<std::mutex> guard(Kernel::Lock());

@@ -52,3 +52,14 @@ DWORD ResumeThread(HANDLE thread);
 BOOL SetThreadPriority(HANDLE thread, int priority);
 // THREAD_PRIORITY_ERROR_RETURN for a handle that is not a thread's.
 int GetThreadPriority(HANDLE thread);
+
+namespace platform {
+
+// TRUE on the thread the process started on (the one that runs main), where the suite's windows live.
+BOOL IsMainThread();
+
+// Collects the calling thread's return addresses, innermost first: frames[0] is the return into the caller
+// of this function. At most `max` entries; returns their number (0 when none could be collected).
+int CaptureCallStack(void** frames, int max);
+
+}  // namespace platform

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bedrock/assertion.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/sigrec.h"
-#include "wavestore/model/wavestoreassert.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ CCalibration& CCalibration::operator=(const CCalibration& other) {
 int CCalibration::Create(UINT channels, short adMin, float voltMin, short adMax, float voltMax,
                          double trueFrequency) {
   if (channels > kMaxChannels) {
-    WAVESTORE_ASSERT(false, "calib");
+    KVT_ASSERT(false, "calib");
     return 0;
   }
   m_nAdMin = adMin;
@@ -74,7 +74,7 @@ double CCalibration::Eval(double x1, double y1, double x2, double y2, double x) 
 
 void CCalibration::CheckChannel(UINT channel) const {
   if (channel < m_nChannels) return;
-  WAVESTORE_ASSERT(false, "calib");
+  KVT_ASSERT(false, "calib");
   AfxThrowInvalidArgException();
 }
 
@@ -171,7 +171,7 @@ int CCalibration::AddChannel(float volts1, float world1, float volts2, float wor
 
 int CCalibration::InsertChannel(UINT index, float volts1, float world1, float volts2, float world2) {
   if (index > m_nChannels || m_nChannels >= kMaxChannels) {
-    WAVESTORE_ASSERT(false, "calib");
+    KVT_ASSERT(false, "calib");
     return 0;
   }
   m_channels.insert(m_channels.begin() + index, Channel());
@@ -217,7 +217,7 @@ int CCalibration::VoltToAd(double volts) const {
 
 bool CCalibration::CheckLayout(const std::vector<WORD>& in, const std::vector<WORD>& out) const {
   if (in == out) return true;
-  WAVESTORE_ASSERT(false, "calib");
+  KVT_ASSERT(false, "calib");
   return false;
 }
 
@@ -240,7 +240,7 @@ void CCalibration::Decalibrate(const CFmtSigRec& fmt, CRawSigRec& raw) const {
   for (UINT c = 0; c < fmt.GetNumChannels(); ++c) {
     CheckChannel(c);
     double w0 = m_channels[c].worldAtMin, wm = m_channels[c].worldAtMax;
-    WAVESTORE_ASSERT(wm != w0, "calib");
+    KVT_ASSERT(wm != w0, "calib");
     double k = static_cast<float>((static_cast<double>(m_nAdMax) - m_nAdMin) / (wm - w0));
     const float* in = fmt.GetAt(c);
     short* out = raw.GetAt(c);
@@ -268,7 +268,7 @@ void CCalibration::CalibrateAsVolts(const CRawSigRec& raw, CFmtSigRec& fmt) cons
 void CCalibration::DecalibrateAsVolts(const CFmtSigRec& fmt, CRawSigRec& raw) const {
   if (!CheckLayout(fmt.GetStartTable(), raw.GetStartTable())) return;
   raw.SetTime(fmt.GetTime());
-  WAVESTORE_ASSERT(m_fVoltMax != m_fVoltMin, "calib");
+  KVT_ASSERT(m_fVoltMax != m_fVoltMin, "calib");
   double k = static_cast<float>((static_cast<double>(m_nAdMax) - m_nAdMin) /
                                 (static_cast<double>(m_fVoltMax) - m_fVoltMin));
   for (UINT c = 0; c < fmt.GetNumChannels(); ++c) {

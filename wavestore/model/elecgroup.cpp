@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bedrock/assertion.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/ownedobject.h"
-#include "wavestore/model/wavestoreassert.h"
 
 namespace {
 
@@ -27,13 +27,13 @@ bool InFlagArray(int row, int column) {
 IMPLEMENT_SERIAL(CElectrode, CObject, 1)
 
 CElectrode::CElectrode(const char* name, const CPoint* position) {
-  WAVESTORE_ASSERT(name && *name, kUnit);
+  KVT_ASSERT(name && *name, kUnit);
   m_strName = name ? name : "";
   if (position) m_position = *position;
 }
 
 void CElectrode::SetName(const char* name) {
-  WAVESTORE_ASSERT(name && *name, kUnit);
+  KVT_ASSERT(name && *name, kUnit);
   m_strName = name ? name : "";
 }
 
@@ -74,13 +74,13 @@ CElecGroup::CElecGroup() { BuildElectrodes(); }
 
 CElecGroup::CElecGroup(const char* name, int type, int rows, int columns, const Flags* flags, double distance,
                        double contactSize, DWORD colour, int nameSequence, int origin) {
-  WAVESTORE_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kUnit);
-  WAVESTORE_ASSERT(rows >= 1 && columns >= 1 && columns <= kMaxColumns, kUnit);
-  WAVESTORE_ASSERT(type >= 0 && type <= kEpidural, kUnit);
-  WAVESTORE_ASSERT(distance >= 0, kUnit);
-  WAVESTORE_ASSERT(contactSize >= 0, kUnit);
-  WAVESTORE_ASSERT(nameSequence >= 1 && nameSequence <= 4, kUnit);
-  WAVESTORE_ASSERT(flags != nullptr, kUnit);
+  KVT_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kUnit);
+  KVT_ASSERT(rows >= 1 && columns >= 1 && columns <= kMaxColumns, kUnit);
+  KVT_ASSERT(type >= 0 && type <= kEpidural, kUnit);
+  KVT_ASSERT(distance >= 0, kUnit);
+  KVT_ASSERT(contactSize >= 0, kUnit);
+  KVT_ASSERT(nameSequence >= 1 && nameSequence <= 4, kUnit);
+  KVT_ASSERT(flags != nullptr, kUnit);
   m_strName = name ? name : "";
   m_nType = type;
   m_nRows = rows;
@@ -123,13 +123,13 @@ int CElecGroup::GetRowLimit(int type) {
 }
 
 void CElecGroup::SetName(const char* name) {
-  WAVESTORE_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kUnit);
+  KVT_ASSERT(name && strlen(name) <= 7 && IsBracketed(name), kUnit);
   m_strName = name ? name : "";
   BuildElectrodes();
 }
 
 void CElecGroup::SetNameSequence(int sequence) {
-  WAVESTORE_ASSERT(sequence >= 1 && sequence <= 4, kUnit);
+  KVT_ASSERT(sequence >= 1 && sequence <= 4, kUnit);
   m_nNameSequence = sequence;
   BuildElectrodes();
 }
@@ -140,10 +140,10 @@ void CElecGroup::SetOriginPoint(int origin) {
 }
 
 void CElecGroup::SetGroupParams(int type, int rows, int columns, const Flags* flags) {
-  WAVESTORE_ASSERT(type >= 0 && type <= kEpidural, kUnit);
-  WAVESTORE_ASSERT(columns >= 1 && columns <= kMaxColumns, kUnit);
-  WAVESTORE_ASSERT(flags != nullptr, kUnit);
-  WAVESTORE_ASSERT(rows >= 1 && rows <= GetRowLimit(type), kUnit);
+  KVT_ASSERT(type >= 0 && type <= kEpidural, kUnit);
+  KVT_ASSERT(columns >= 1 && columns <= kMaxColumns, kUnit);
+  KVT_ASSERT(flags != nullptr, kUnit);
+  KVT_ASSERT(rows >= 1 && rows <= GetRowLimit(type), kUnit);
   m_nType = type;
   m_nRows = rows;
   m_nColumns = columns;
@@ -152,17 +152,17 @@ void CElecGroup::SetGroupParams(int type, int rows, int columns, const Flags* fl
 }
 
 void CElecGroup::SetInterDistance(double distance) {
-  WAVESTORE_ASSERT(distance >= 0, kUnit);
+  KVT_ASSERT(distance >= 0, kUnit);
   m_dInterDistance = distance;
 }
 
 void CElecGroup::SetContactSize(double size) {
-  WAVESTORE_ASSERT(size >= 0, kUnit);
+  KVT_ASSERT(size >= 0, kUnit);
   m_dContactSize = size;
 }
 
 int CElecGroup::IsElectrodeIncluded(int row, int column) const {
-  WAVESTORE_ASSERT(row < m_nRows && column < m_nColumns, kUnit);
+  KVT_ASSERT(row < m_nRows && column < m_nColumns, kUnit);
   return InFlagArray(row, column) ? m_flags[row][column] : 0;
 }
 
@@ -239,7 +239,7 @@ int CElecGroup::NameMapping(int row, int column, int sequence, int origin) const
     case 4:
       return alongRows ? (R - row) * C - column : (C - column) * R - row;
     default:
-      WAVESTORE_ASSERT(false, kUnit);
+      KVT_ASSERT(false, kUnit);
       return 0;
   }
 }

@@ -1,6 +1,6 @@
 #include "wavestore/model/logmtg.h"
 
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void CLogicalMontage::Empty() {
 }
 
 UINT CLogicalMontage::ChannelIndex(UINT channel) const {
-  WAVESTORE_ASSERT(channel < m_nChannels, kUnit);
+  KVT_ASSERT(channel < m_nChannels, kUnit);
   return channel;
 }
 
@@ -39,12 +39,12 @@ UINT CLogicalMontage::GetUnit(UINT channel) const {
 }
 
 UINT CLogicalMontage::GetSpikeOptions(UINT channel) const {
-  WAVESTORE_ASSERT(channel < static_cast<UINT>(m_spikeOptions.GetSize()), kUnit);
+  KVT_ASSERT(channel < static_cast<UINT>(m_spikeOptions.GetSize()), kUnit);
   return m_spikeOptions.GetAt(channel);
 }
 
 UINT CLogicalMontage::GetSeizureOptions(UINT channel) const {
-  WAVESTORE_ASSERT(channel < static_cast<UINT>(m_seizureOptions.GetSize()), kUnit);
+  KVT_ASSERT(channel < static_cast<UINT>(m_seizureOptions.GetSize()), kUnit);
   return m_seizureOptions.GetAt(channel);
 }
 
@@ -53,17 +53,17 @@ DWORD CLogicalMontage::GetColor(UINT channel) const {
 }
 
 LPCSTR CLogicalMontage::GetGlobalName(UINT) const {
-  WAVESTORE_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kUnit);
   return nullptr;
 }
 
 LPCSTR CLogicalMontage::GetGlobalFormula(LPCSTR) const {
-  WAVESTORE_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kUnit);
   return nullptr;
 }
 
 LPCSTR CLogicalMontage::GetGlobalFormula(UINT) const {
-  WAVESTORE_ASSERT(false, kUnit);
+  KVT_ASSERT(false, kUnit);
   return nullptr;
 }
 
@@ -97,7 +97,7 @@ int CLogicalMontage::SetColor(UINT channel, DWORD colour) {
 }
 
 int CLogicalMontage::IsLabelUsed(LPCSTR label) const {
-  WAVESTORE_ASSERT(label != nullptr, kUnit);
+  KVT_ASSERT(label != nullptr, kUnit);
   if (!label) return 0;
   for (UINT i = 0; i < GetNumChannels(); ++i)
     if (CString(GetLabel(i)) == label) return 1;

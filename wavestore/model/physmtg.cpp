@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/elecgroup.h"
 #include "wavestore/model/ownedobject.h"
 #include "wavestore/model/recmtg.h"
-#include "wavestore/model/wavestoreassert.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ const StdElectrode* FindStd(const char* name) {
 }
 
 const StdElectrode* StdAt(UINT i) {
-  WAVESTORE_ASSERT(i < kNumStd, kUnit);
+  KVT_ASSERT(i < kNumStd, kUnit);
   return i < kNumStd ? &kStdElectrodes[i] : nullptr;
 }
 
@@ -237,34 +237,34 @@ void CPhysicalMontage::DeleteAllElecGroups() {
 }
 
 void CPhysicalMontage::SetMontageName(const char* name) {
-  WAVESTORE_ASSERT(!name || strlen(name) <= 16, kUnit);
+  KVT_ASSERT(!name || strlen(name) <= 16, kUnit);
   m_strName = name;
 }
 
 void CPhysicalMontage::SetMapType(UINT mapType) {
-  WAVESTORE_ASSERT(mapType <= 2, kUnit);
+  KVT_ASSERT(mapType <= 2, kUnit);
   m_nMapType = static_cast<WORD>(mapType);
 }
 
 // ---- Electrode entries ------------------------------------------------------------------------------
 
 LPCSTR CPhysicalMontage::GetElectrodeName(UINT i) const {
-  WAVESTORE_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kUnit);
   return m_names.GetAt(i);
 }
 
 CPolar3D CPhysicalMontage::GetElectrodePosition(UINT i) const {
-  WAVESTORE_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kUnit);
   return CPolar3D(m_positions.GetAt(3 * i), m_positions.GetAt(3 * i + 1), m_positions.GetAt(3 * i + 2));
 }
 
 void CPhysicalMontage::SetElectrodeName(UINT i, const char* name) {
-  WAVESTORE_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kUnit);
   m_names.SetAt(i, name);
 }
 
 void CPhysicalMontage::SetElectrodePosition(UINT i, CPolar3D position) {
-  WAVESTORE_ASSERT(i < m_nElectrodes, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kUnit);
   m_positions.SetAt(3 * i, position.radius);
   m_positions.SetAt(3 * i + 1, position.theta);
   m_positions.SetAt(3 * i + 2, position.phi);
@@ -277,15 +277,15 @@ int CPhysicalMontage::AddElectrode(const char* name, CPolar3D position) {
 int CPhysicalMontage::AddElectrode(CElecGroup* group) { return InsertElectrode(m_nElectrodes, group); }
 
 int CPhysicalMontage::InsertElectrode(UINT i, const char* name, CPolar3D position) {
-  WAVESTORE_ASSERT(i <= m_nElectrodes, kUnit);
-  WAVESTORE_ASSERT(name != nullptr, kUnit);
+  KVT_ASSERT(i <= m_nElectrodes, kUnit);
+  KVT_ASSERT(name != nullptr, kUnit);
   // An index past the end would leave a gap in the names; the 16-bit count cannot grow past its range.
   if (!name || !*name || i > m_nElectrodes || m_nElectrodes == 0xFFFF) return 0;
   for (UINT e = 0; e < m_nElectrodes; ++e) {
     const CString& entry = m_names.GetAt(e);
     if (CElecGroup::IsElecGroup(entry)) {
       const CElecGroup* group = GetElecGroup(entry);
-      WAVESTORE_ASSERT(group != nullptr, kUnit);
+      KVT_ASSERT(group != nullptr, kUnit);
       if (group && CElecGroup::CheckNameReservedInGroup(WithoutBrackets(entry), name, group->GetNumRow(),
                                                         group->GetNumCol()))
         return 0;
@@ -302,7 +302,7 @@ int CPhysicalMontage::InsertElectrode(UINT i, const char* name, CPolar3D positio
 }
 
 int CPhysicalMontage::InsertElectrode(UINT i, CElecGroup* group) {
-  WAVESTORE_ASSERT(i <= m_nElectrodes, kUnit);
+  KVT_ASSERT(i <= m_nElectrodes, kUnit);
   if (!group || i > m_nElectrodes || m_nElectrodes == 0xFFFF) return 0;
   for (UINT e = 0; e < m_nElectrodes; ++e)
     if (m_names.GetAt(e).CompareNoCase(group->GetName()) == 0) return 0;
@@ -316,7 +316,7 @@ int CPhysicalMontage::InsertElectrode(UINT i, CElecGroup* group) {
 }
 
 int CPhysicalMontage::DeleteElectrodeConfirmed(UINT i) {
-  WAVESTORE_ASSERT(m_nElectrodes > 0, kUnit);
+  KVT_ASSERT(m_nElectrodes > 0, kUnit);
   m_names.RemoveAt(i);
   m_positions.RemoveAt(3 * i, 3);
   --m_nElectrodes;
@@ -374,7 +374,7 @@ const CElecGroup* CPhysicalMontage::GetElecGroupAt(int i) const {
 int CPhysicalMontage::IsElecGroup(UINT i) const { return CElecGroup::IsElecGroup(m_names.GetAt(i)); }
 
 void CPhysicalMontage::AddElecGroup(CElecGroup* group) {
-  WAVESTORE_ASSERT(group != nullptr, kUnit);
+  KVT_ASSERT(group != nullptr, kUnit);
   if (group) m_groups.Add(group);
 }
 
@@ -427,7 +427,7 @@ CRecordingMontage* CPhysicalMontage::CreateRecordingMontage() {
 }
 
 int CPhysicalMontage::ImportRecordingMontage(const CRecordingMontage* src, const char* name, UINT frequency) {
-  WAVESTORE_ASSERT(src != nullptr, kUnit);
+  KVT_ASSERT(src != nullptr, kUnit);
   if (!src) return 0;
   CString montageName = name ? name : src->GetMontageName();
   if (GetRecMtg(montageName)) return 0;
@@ -451,8 +451,8 @@ int CPhysicalMontage::AddRecordingMontage(CRecordingMontage* montage) {
 }
 
 int CPhysicalMontage::InsertRecordingMontageAt(int i, CRecordingMontage* montage) {
-  WAVESTORE_ASSERT(montage != nullptr, kUnit);
-  WAVESTORE_ASSERT(i >= 0 && i <= static_cast<int>(GetNumRecordingMontages()), kUnit);
+  KVT_ASSERT(montage != nullptr, kUnit);
+  KVT_ASSERT(i >= 0 && i <= static_cast<int>(GetNumRecordingMontages()), kUnit);
   if (!montage || i < 0 || i > static_cast<int>(GetNumRecordingMontages())) return 0;
   if (GetRecMtg(montage->GetMontageName())) return 0;
   for (UINT c = 0; c < montage->GetNumChannels(); ++c) {

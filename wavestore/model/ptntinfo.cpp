@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "dossier/lightweightinfo.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/files/wavestoremodule.h"
-#include "wavestore/model/wavestoreassert.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr double kKilogramsPerPound = 0.45359237;
 
 void Store(CString& field, LPCSTR text, int limit) {
   field = text;
-  WAVESTORE_ASSERT(field.GetLength() <= limit, "ptntinfo");
+  KVT_ASSERT(field.GetLength() <= limit, "ptntinfo");
 }
 
 void StoreCut(CString& field, LPCSTR text, int maxLength) {
@@ -32,7 +32,7 @@ void StoreCut(CString& field, LPCSTR text, int maxLength) {
 UINT Resolve(UINT unitCode) {
   if (unitCode == 0) return KvtIsLocaleMetric() ? 1 : 2;
   if (unitCode != 1 && unitCode != 2) {
-    WAVESTORE_ASSERT(false, "ptntinfo");
+    KVT_ASSERT(false, "ptntinfo");
     return 1;
   }
   return unitCode;
@@ -49,7 +49,7 @@ double ParseNumber(const CString& text) {
 CString MetricText(double metric) {
   CString text;
   text.Format("%0.*f", 8, metric);
-  WAVESTORE_ASSERT(text.GetLength() <= kNumberLimit, "ptntinfo");
+  KVT_ASSERT(text.GetLength() <= kNumberLimit, "ptntinfo");
   return text;
 }
 

@@ -1,5 +1,6 @@
 #include "wavestore/model/recmtg.h"
 
+#include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/elecgroup.h"
@@ -7,7 +8,6 @@
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/rfmt.h"
-#include "wavestore/model/wavestoreassert.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ LPCSTR CRecordingMontage::GetLabel(UINT channel) const {
     label = m_electrodes1.GetAt(channel);
   else
     label.Format("%-.8s-%-.8s", static_cast<LPCSTR>(m_electrodes1.GetAt(channel)), static_cast<LPCSTR>(second));
-  WAVESTORE_ASSERT(label.GetLength() <= 17, kUnit);
+  KVT_ASSERT(label.GetLength() <= 17, kUnit);
   return label;
 }
 
@@ -116,7 +116,7 @@ int CRecordingMontage::AddChannel(LPCSTR electrode1, LPCSTR electrode2, UINT typ
 int CRecordingMontage::InsertChannel(UINT position, LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit,
                                      UINT frequency, DWORD colour, UINT underSampling, LPCSTR preprocessing) {
   if (!m_pPhysicalMontage) return 0;
-  WAVESTORE_ASSERT(position <= GetNumChannels(), kUnit);
+  KVT_ASSERT(position <= GetNumChannels(), kUnit);
   // A position past the end would leave a gap in the lists.
   if (position >= kMaxChannels || position > GetNumChannels()) return 0;
   CString first = electrode1 ? electrode1 : "", second = electrode2 ? electrode2 : "";
@@ -164,7 +164,7 @@ int CRecordingMontage::DeleteChannelConfirmed(UINT channel) {
 }
 
 int CRecordingMontage::SwapChannel(UINT a, UINT b) {
-  WAVESTORE_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
+  KVT_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
   if (a >= GetNumChannels() || b >= GetNumChannels()) return 0;
   SwapEntries(m_electrodes1, a, b);
   SwapEntries(m_electrodes2, a, b);
@@ -183,12 +183,12 @@ CReformatedMontage* CRecordingMontage::CreateReformatedMontage() {
 }
 
 const CReformatedMontage* CRecordingMontage::GetReformatedMontageAt(int index) const {
-  WAVESTORE_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
   return static_cast<const CReformatedMontage*>(m_reformated.GetAt(index));
 }
 
 CReformatedMontage* CRecordingMontage::GetReformatedMontageAt(int index) {
-  WAVESTORE_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
   return static_cast<CReformatedMontage*>(m_reformated.GetAt(index));
 }
 
@@ -206,7 +206,7 @@ int CRecordingMontage::HasReformatedMontage(const CReformatedMontage* montage) c
 }
 
 int CRecordingMontage::ImportReformatedMontage(const CReformatedMontage* src, LPCSTR name) {
-  WAVESTORE_ASSERT(src != nullptr, kUnit);
+  KVT_ASSERT(src != nullptr, kUnit);
   if (!src) return 0;
   CString montageName = name ? name : src->GetMontageName();
   if (FindReformated(montageName)) return 0;
@@ -226,8 +226,8 @@ int CRecordingMontage::AddReformatedMontage(CReformatedMontage* montage) {
 }
 
 int CRecordingMontage::InsertReformatedMontageAt(int position, CReformatedMontage* montage) {
-  WAVESTORE_ASSERT(montage != nullptr, kUnit);
-  WAVESTORE_ASSERT(position >= 0 && position <= m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(montage != nullptr, kUnit);
+  KVT_ASSERT(position >= 0 && position <= m_reformated.GetSize(), kUnit);
   if (!montage || position < 0 || position > m_reformated.GetSize()) return 0;
   if (FindReformated(montage->GetMontageName())) return 0;
   CCReformater compiler;
@@ -245,7 +245,7 @@ int CRecordingMontage::InsertReformatedMontageAt(int position, CReformatedMontag
 }
 
 int CRecordingMontage::DeleteReformatedMontageAt(int index) {
-  WAVESTORE_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
+  KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
   CObject* montage = m_reformated.GetAt(index);
   m_reformated.RemoveAt(index);
   delete montage;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/rfmt.h"
-#include "wavestore/model/wavestoreassert.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ LPCSTR CReformatedMontage::GetLabel(UINT channel) const { return m_labels.GetAt(
 LPCSTR CReformatedMontage::GetFormula(UINT channel) const { return m_formulas.GetAt(ChannelIndex(channel)); }
 
 LPCSTR CReformatedMontage::GetGlobalName(UINT global) const {
-  WAVESTORE_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kUnit);
   return m_globalNames.GetAt(global);
 }
 
@@ -111,7 +111,7 @@ int CReformatedMontage::InsertChannel(UINT position, LPCSTR label, LPCSTR formul
 
 int CReformatedMontage::ReplaceChannel(UINT channel, LPCSTR label, LPCSTR formula, DWORD colour) {
   // At the end, the insertion would append a channel and replace none.
-  WAVESTORE_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kUnit);
   if (channel >= GetNumChannels()) return 0;
   if (!InsertChannel(channel, label, formula, colour)) return 0;
   DeleteChannel(channel + 1);
@@ -119,7 +119,7 @@ int CReformatedMontage::ReplaceChannel(UINT channel, LPCSTR label, LPCSTR formul
 }
 
 int CReformatedMontage::DeleteChannel(UINT channel) {
-  WAVESTORE_ASSERT(channel < GetNumChannels(), kUnit);
+  KVT_ASSERT(channel < GetNumChannels(), kUnit);
   if (channel >= GetNumChannels()) return 0;
   m_labels.RemoveAt(channel);
   m_formulas.RemoveAt(channel);
@@ -128,7 +128,7 @@ int CReformatedMontage::DeleteChannel(UINT channel) {
 }
 
 int CReformatedMontage::SwapChannel(UINT a, UINT b) {
-  WAVESTORE_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
+  KVT_ASSERT(a < GetNumChannels() && b < GetNumChannels(), kUnit);
   if (a >= GetNumChannels() || b >= GetNumChannels()) return 0;
   SwapEntries(m_labels, a, b);
   SwapEntries(m_formulas, a, b);
@@ -138,7 +138,7 @@ int CReformatedMontage::SwapChannel(UINT a, UINT b) {
 
 int CReformatedMontage::MoveChannel(const CWordArray& order) {
   const UINT count = GetNumChannels();
-  WAVESTORE_ASSERT(order.GetSize() == count, kUnit);
+  KVT_ASSERT(order.GetSize() == count, kUnit);
   if (static_cast<UINT>(order.GetSize()) < count) AfxThrowInvalidArgException();
   std::vector<UINT> positions(count);
   std::vector<bool> taken(count, false);
@@ -188,7 +188,7 @@ int CReformatedMontage::InsertGlobal(UINT global, LPCSTR name, LPCSTR formula) {
 }
 
 int CReformatedMontage::ReplaceGlobal(UINT global, LPCSTR name, LPCSTR formula) {
-  WAVESTORE_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kUnit);
   if (global >= GetNumGlobals()) return 0;
   for (UINT g = 0; g < GetNumGlobals(); ++g)
     if (g != global && m_globalNames.GetAt(g) == (name ? name : "")) return 0;
@@ -197,20 +197,20 @@ int CReformatedMontage::ReplaceGlobal(UINT global, LPCSTR name, LPCSTR formula) 
 }
 
 int CReformatedMontage::ReplaceGlobalConfirmed(UINT global, LPCSTR name, LPCSTR formula) {
-  WAVESTORE_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kUnit);
   m_globalNames.SetAt(global, CString(name));
   m_globalFormulas.SetAt(global, CString(formula));
   return 1;
 }
 
 int CReformatedMontage::DeleteGlobal(UINT global) {
-  WAVESTORE_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kUnit);
   if (!TrialChannels(global, nullptr, nullptr)) return 0;
   return DeleteGlobalConfirmed(global);
 }
 
 int CReformatedMontage::DeleteGlobalConfirmed(UINT global) {
-  WAVESTORE_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kUnit);
   m_globalNames.RemoveAt(global);
   m_globalFormulas.RemoveAt(global);
   return 1;
@@ -218,7 +218,7 @@ int CReformatedMontage::DeleteGlobalConfirmed(UINT global) {
 
 int CReformatedMontage::CarryChangeGlobal(UINT global, int* rewritten, LPCSTR name, LPCSTR formula,
                                           int labelsToo) {
-  WAVESTORE_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kUnit);
   if (global >= GetNumGlobals()) return 0;
   const CString newName = name ? name : "";
   for (UINT g = 0; g < GetNumGlobals(); ++g)
@@ -250,7 +250,7 @@ int CReformatedMontage::CarryChangeGlobal(UINT global, int* rewritten, LPCSTR na
 }
 
 int CReformatedMontage::CarryDeleteGlobal(UINT global, int* removed) {
-  WAVESTORE_ASSERT(global < GetNumGlobals(), kUnit);
+  KVT_ASSERT(global < GetNumGlobals(), kUnit);
   if (global >= GetNumGlobals()) return 0;
   int result = 1;
   for (UINT c = GetNumChannels(); c-- > 0;) {

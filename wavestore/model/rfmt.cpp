@@ -1,11 +1,11 @@
 #include "wavestore/model/rfmt.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/base/cnumber.h"
 #include "platform/base/encoding.h"
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/rfmtops.h"
@@ -128,9 +128,8 @@ class CCCompiler : public CObject {
       }
       // The conversion reads the longest number it can; "1." and "1E" are 1. It works in the "C" locale
       // whatever the user's, and a number beyond the range of a double becomes an infinity or 0.
-      static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
       const std::string number(text + start, static_cast<size_t>(m_pos - start));
-      m_value = static_cast<float>(strtod_l(number.c_str(), nullptr, cLocale));
+      m_value = static_cast<float>(platform::StrToDoubleC(number.c_str()));
       m_token = Number;
       return;
     }

@@ -1,14 +1,14 @@
 #include <cmath>
 
+#include "bedrock/assertion.h"
 #include "wavestore/model/rfmtops.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNCREATE(CCAbsOp, CCUsrOp)
 
 int CCAbsOp::GetArgType(int index) const { return ArgTypeOf(index, "RFMTABS"); }
 
 BOOL CCAbsOp::SetArgValue(int index, void* value) {
-  WAVESTORE_ASSERT(index == 0, "RFMTABS");
+  KVT_ASSERT(index == 0, "RFMTABS");
   if (index == 0) SetOperand(value, "RFMTABS");
   return TRUE;
 }

@@ -1,5 +1,5 @@
+#include "bedrock/assertion.h"
 #include "wavestore/model/rfmtops.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNCREATE(CCCmpOp, CCUsrOp)
 
@@ -23,7 +23,7 @@ BOOL CCCmpOp::SetArgValue(int index, void* value) {
       m_outside = ToFloat(value);
       return TRUE;
     default:
-      WAVESTORE_ASSERT(false, "RFMTCMP");
+      KVT_ASSERT(false, "RFMTCMP");
       return FALSE;
   }
 }

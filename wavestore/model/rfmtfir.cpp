@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bedrock/assertion.h"
 #include "wavestore/model/rfmtops.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNCREATE(CCFirOp, CCUsrOp)
 
@@ -38,11 +38,11 @@ BOOL CCFirOp::SetLength(int length) {
 }
 
 void CCFirOp::Init(int frequency, int samplesRec, int first, int last) {
-  WAVESTORE_ASSERT(samplesRec >= 1, "RFMTFIR");
-  WAVESTORE_ASSERT(first < last, "RFMTFIR");
-  WAVESTORE_ASSERT(m_halfLength >= 1, "RFMTFIR");
-  WAVESTORE_ASSERT(m_type >= 1 && m_type <= 4, "RFMTFIR");
-  WAVESTORE_ASSERT(m_operand != nullptr, "RFMTFIR");
+  KVT_ASSERT(samplesRec >= 1, "RFMTFIR");
+  KVT_ASSERT(first < last, "RFMTFIR");
+  KVT_ASSERT(m_halfLength >= 1, "RFMTFIR");
+  KVT_ASSERT(m_type >= 1 && m_type <= 4, "RFMTFIR");
+  KVT_ASSERT(m_operand != nullptr, "RFMTFIR");
   InitRange(samplesRec, first, last, "RFMTFIR");
 
   const int n = std::max(m_halfLength, 0);

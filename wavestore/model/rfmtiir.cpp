@@ -1,6 +1,6 @@
+#include "bedrock/assertion.h"
 #include "mathkit/biquad.h"
 #include "wavestore/model/rfmtops.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNCREATE(CCIirOp, CCUsrOp)
 
@@ -18,8 +18,8 @@ BOOL CCIirOp::SetLength(int length) {
 }
 
 void CCIirOp::Init(int frequency, int samplesRec, int first, int last) {
-  WAVESTORE_ASSERT(m_type >= 1 && m_type <= 4, "rfmtiir");
-  WAVESTORE_ASSERT(m_order >= 1 && m_order <= 10, "rfmtiir");
+  KVT_ASSERT(m_type >= 1 && m_type <= 4, "rfmtiir");
+  KVT_ASSERT(m_order >= 1 && m_order <= 10, "rfmtiir");
   // The stored values cover the warm-up too: [first - 128 n, last].
   const int from = first - kWarmUpPerOrder * m_order;
   InitRange(samplesRec, from, last, "rfmtiir");

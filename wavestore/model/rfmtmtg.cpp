@@ -5,14 +5,14 @@
 // and each output is a channel's formula wrapped in the filter calls of f1, f2 and f3, f1 innermost. A
 // recording montage without a filter that has an item needs no computing: the callers read its recorded
 // channels directly, so FALSE is returned and nothing is added.
+#include "bedrock/assertion.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/logmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/rfmt.h"
-#include "wavestore/model/wavestoreassert.h"
 
 BOOL CCReformater::Compile(const CLogicalMontage* montage, const CFilter* f1, const CFilter* f2, const CFilter* f3) {
-  WAVESTORE_ASSERT(montage != nullptr, "RFMT");
+  KVT_ASSERT(montage != nullptr, "RFMT");
   if (!montage) return FALSE;
   const CFilter* const filters[] = {f1, f2, f3};
   bool filtered = false;
@@ -21,7 +21,7 @@ BOOL CCReformater::Compile(const CLogicalMontage* montage, const CFilter* f1, co
 
   AddStandardUsrOps();
   const CRecordingMontage* recording = montage->GetRecordingMontage();
-  WAVESTORE_ASSERT(recording != nullptr, "RFMT");
+  KVT_ASSERT(recording != nullptr, "RFMT");
   if (!recording) return FALSE;
   for (UINT c = 0; c < recording->GetNumChannels(); ++c)
     AddInput(recording->GetElectrodeName1(c), recording->GetElectrodeName2(c), recording->GetSamplesChannel(c),

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bedrock/assertion.h"
 #include "wavestore/model/sigrec.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNAMIC(CCNode, CObject)
 IMPLEMENT_DYNAMIC(CCInfixOp, CCNode)
@@ -18,7 +18,7 @@ IMPLEMENT_DYNAMIC(CCInputVar, CCVar)
 IMPLEMENT_DYNAMIC(CCGlobalVar, CCVar)
 
 void CCNode::InitRange(int samplesRec, int first, int last, const char* unit) {
-  WAVESTORE_ASSERT(!m_initialised, unit);
+  KVT_ASSERT(!m_initialised, unit);
   m_initialised = true;
   m_samplesRec = samplesRec;
   m_first = first;
@@ -35,7 +35,7 @@ int CCNode::BeginEval(int full) {
 }
 
 BOOL CCNode::CheckInitialised(const char* unit) const {
-  WAVESTORE_ASSERT(m_initialised, unit);
+  KVT_ASSERT(m_initialised, unit);
   return m_initialised;
 }
 
@@ -109,13 +109,13 @@ float* CCVarRef::Eval(int) { return m_var->GetValues(); }
 void CCUsrOp::SetOperand(void* value, const char* unit) {
   CObject* object = static_cast<CObject*>(value);
   const bool isNode = object != nullptr && object->IsKindOf(RUNTIME_CLASS(CCNode));
-  WAVESTORE_ASSERT(isNode, unit);
+  KVT_ASSERT(isNode, unit);
   if (isNode) m_operand.reset(static_cast<CCNode*>(object));
 }
 
 int CCUsrOp::ArgTypeOf(int index, const char* unit) const {
   const bool valid = index >= 0 && index < GetNumArgs();
-  WAVESTORE_ASSERT(valid, unit);
+  KVT_ASSERT(valid, unit);
   if (!valid) return -1;
   return index == 0 ? ArgExpression : ArgConstant;
 }
@@ -180,6 +180,6 @@ void CCInputVar::Continue(const CFmtSigRec* newest) {
 }
 
 float* CCGlobalVar::GetValues() {
-  WAVESTORE_ASSERT(IsUsed(), "RFMT");
+  KVT_ASSERT(IsUsed(), "RFMT");
   return m_values;
 }

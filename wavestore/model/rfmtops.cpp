@@ -1,6 +1,6 @@
 #include "wavestore/model/rfmtops.h"
 
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CCFilterOp, CCUsrOp)
 
@@ -21,7 +21,7 @@ BOOL CCFilterOp::SetArgValue(int index, void* value) {
       m_cut2 = ToFloat(value);
       return TRUE;
     default:
-      WAVESTORE_ASSERT(false, m_unit);
+      KVT_ASSERT(false, m_unit);
       return FALSE;
   }
 }

@@ -1,5 +1,5 @@
+#include "bedrock/assertion.h"
 #include "wavestore/model/rfmtops.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_DYNCREATE(CCSumOp, CCUsrOp)
 
@@ -31,7 +31,7 @@ BOOL CCSumOp::SetArgValue(int index, void* value) {
       m_after = ToInt(value);
       return m_after >= m_before;
     default:
-      WAVESTORE_ASSERT(false, "RFMTSUM");
+      KVT_ASSERT(false, "RFMTSUM");
       return FALSE;
   }
 }

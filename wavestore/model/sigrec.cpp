@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "bedrock/assertion.h"
 #include "platform/base/exceptions.h"
-#include "wavestore/model/wavestoreassert.h"
 
 template <class T>
 int CSigRecBase<T>::Create(UINT channels, const WORD* counts) {
@@ -11,7 +11,7 @@ int CSigRecBase<T>::Create(UINT channels, const WORD* counts) {
   DWORD total = 0;
   for (UINT c = 0; c < channels; ++c) total += counts[c];
   if (channels > 0xFFFF || total > 0xFFFF) {
-    WAVESTORE_ASSERT(false, m_unit);
+    KVT_ASSERT(false, m_unit);
     return 0;
   }
   m_start.resize(channels + 1);
@@ -34,7 +34,7 @@ int CSigRecBase<T>::Create(UINT channels, UINT samplesPerChannel) {
   std::vector<WORD> counts(channels, static_cast<WORD>(samplesPerChannel));
   if (samplesPerChannel > 0xFFFF) {
     Destroy();
-    WAVESTORE_ASSERT(false, m_unit);
+    KVT_ASSERT(false, m_unit);
     return 0;
   }
   return Create(channels, counts.data());
@@ -50,7 +50,7 @@ void CSigRecBase<T>::Destroy() {
 
 template <class T>
 UINT CSigRecBase<T>::GetNumSamples(UINT channel) const {
-  WAVESTORE_ASSERT(channel < m_nChannels, m_unit);
+  KVT_ASSERT(channel < m_nChannels, m_unit);
   return static_cast<UINT>(m_start[channel + 1] - m_start[channel]);
 }
 
@@ -61,7 +61,7 @@ void CSigRecBase<T>::SetAll(T value) {
 
 template <class T>
 void CSigRecBase<T>::SetAt(UINT channel, T value) {
-  WAVESTORE_ASSERT(channel < m_nChannels, m_unit);
+  KVT_ASSERT(channel < m_nChannels, m_unit);
   std::fill(m_samples.begin() + m_start[channel], m_samples.begin() + m_start[channel + 1], value);
 }
 

@@ -1,10 +1,10 @@
 #include "wavestore/model/stsgroup.h"
 
+#include "bedrock/assertion.h"
 #include "bedrock/groupnames.h"
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/stsoldchannel.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_SERIAL(CStatusGroup, CObject, 1)
 
@@ -98,26 +98,26 @@ CStatusGroup& CStatusGroup::operator=(const CStatusGroup& other) {
 }
 
 void CStatusGroup::SetGroupID(LPCSTR id) {
-  WAVESTORE_ASSERT(HasText(id), "stsitm");
+  KVT_ASSERT(HasText(id), "stsitm");
   m_strGroupId = id;
 }
 
 void CStatusGroup::SetGroupName(LPCSTR name) {
-  WAVESTORE_ASSERT(HasText(name), "stsitm");
+  KVT_ASSERT(HasText(name), "stsitm");
   m_strName = name;
 }
 
 void CStatusGroup::SetGroupDescription(LPCSTR text) { m_strDescription = text; }
 
 void CStatusGroup::SetGroupTypeAndExtent(UINT type, UINT extent) {
-  WAVESTORE_ASSERT(type <= 5 && extent <= 1, "stsitm");
+  KVT_ASSERT(type <= 5 && extent <= 1, "stsitm");
   m_nType = type;
   m_nExtent = extent;
 }
 
 void CStatusGroup::SetGroupChannelAndType(LPCSTR channel, UINT channelType) {
   bool named = HasText(channel);
-  WAVESTORE_ASSERT(
+  KVT_ASSERT(
       ((channelType == kNoChannel || channelType == kEventChannel) && !named) || (channelType == 0 && named), "stsitm");
   m_strChannel = channel;
   m_nChannelType = channelType;
@@ -126,20 +126,20 @@ void CStatusGroup::SetGroupChannelAndType(LPCSTR channel, UINT channelType) {
 void CStatusGroup::SetGroupColor(COLORREF color) { m_color = color; }
 
 void CStatusGroup::SetGroupAccess(UINT access) {
-  WAVESTORE_ASSERT(access <= 7, "stsitm");
+  KVT_ASSERT(access <= 7, "stsitm");
   m_nAccess = access;
 }
 
 void CStatusGroup::SetGroupVisibility(UINT visibility) { m_nVisibility = visibility; }
 
 void CStatusGroup::SetGroupEventNameType(UINT eventNameType) {
-  WAVESTORE_ASSERT(eventNameType == 0 || (eventNameType == 1 && (m_nType == 2 || m_nType == 3)), "stsitm");
+  KVT_ASSERT(eventNameType == 0 || (eventNameType == 1 && (m_nType == 2 || m_nType == 3)), "stsitm");
   m_nEventNameType = eventNameType;
   if (eventNameType == 0) EmptyDefaultEvents();
 }
 
 void CStatusGroup::SetGroupFlags(UINT flags) {
-  WAVESTORE_ASSERT(flags <= 1, "stsitm");
+  KVT_ASSERT(flags <= 1, "stsitm");
   m_nFlags = flags;
 }
 
@@ -149,41 +149,41 @@ void CStatusGroup::EmptyDefaultEvents() {
 }
 
 const CString& CStatusGroup::GetDefaultEventNameAt(int i) const {
-  WAVESTORE_ASSERT(i >= 0 && i < m_defaultNames.GetSize(), "stsitm");
+  KVT_ASSERT(i >= 0 && i < m_defaultNames.GetSize(), "stsitm");
   return m_defaultNames.GetAt(i);
 }
 
 COLORREF CStatusGroup::GetDefaultEventColorAt(int i) const {
-  WAVESTORE_ASSERT(i >= 0 && i < m_defaultColors.GetSize(), "stsitm");
+  KVT_ASSERT(i >= 0 && i < m_defaultColors.GetSize(), "stsitm");
   return m_defaultColors.GetAt(i);
 }
 
 void CStatusGroup::SetDefaultEventAt(int i, LPCSTR name, COLORREF color) {
-  WAVESTORE_ASSERT(i >= 0 && i < m_defaultNames.GetSize(), "stsitm");
-  WAVESTORE_ASSERT(HasText(name) && m_nEventNameType == 1, "stsitm");
+  KVT_ASSERT(i >= 0 && i < m_defaultNames.GetSize(), "stsitm");
+  KVT_ASSERT(HasText(name) && m_nEventNameType == 1, "stsitm");
   m_defaultNames.SetAt(i, CString(name));
   m_defaultColors.SetAt(i, color);
 }
 
 void CStatusGroup::InsertDefaultEventAt(int i, LPCSTR name, COLORREF color) {
   bool inside = i >= 0 && i <= m_defaultNames.GetSize();
-  WAVESTORE_ASSERT(inside, "stsitm");
-  WAVESTORE_ASSERT(HasText(name) && m_nEventNameType == 1, "stsitm");
+  KVT_ASSERT(inside, "stsitm");
+  KVT_ASSERT(HasText(name) && m_nEventNameType == 1, "stsitm");
   if (!inside) AfxThrowInvalidArgException();
   m_defaultNames.InsertAt(i, CString(name));
   m_defaultColors.InsertAt(i, color);
 }
 
 void CStatusGroup::AddDefaultEvent(LPCSTR name, COLORREF color) {
-  WAVESTORE_ASSERT(m_defaultNames.GetSize() < kMaxDefaultEvents, "stsitm");
-  WAVESTORE_ASSERT(HasText(name) && m_nEventNameType == 1, "stsitm");
+  KVT_ASSERT(m_defaultNames.GetSize() < kMaxDefaultEvents, "stsitm");
+  KVT_ASSERT(HasText(name) && m_nEventNameType == 1, "stsitm");
   m_defaultNames.Add(CString(name));
   m_defaultColors.Add(color);
 }
 
 void CStatusGroup::DeleteDefaultEventAt(int i) {
   bool inside = i >= 0 && i < m_defaultNames.GetSize();
-  WAVESTORE_ASSERT(inside, "stsitm");
+  KVT_ASSERT(inside, "stsitm");
   if (!inside) AfxThrowInvalidArgException();
   m_defaultNames.RemoveAt(i);
   if (i < m_defaultColors.GetSize()) m_defaultColors.RemoveAt(i);
@@ -213,12 +213,12 @@ void CStatusGroup::SetGroupPropertyDescriptionAt(LPCSTR key, LPCSTR description)
 
 void CStatusGroup::SetGroupPropertyAt(LPCSTR key, LPCSTR value) {
   int i = FindKey(m_groupPropertyKeys, key);
-  WAVESTORE_ASSERT(i >= 0, "stsitm");
+  KVT_ASSERT(i >= 0, "stsitm");
   if (i >= 0) m_groupPropertyValues.SetAt(i, CString(value));
 }
 
 BOOL CStatusGroup::AddGroupProperty(LPCSTR key, LPCSTR description, LPCSTR value) {
-  WAVESTORE_ASSERT(HasText(key) && description, "stsitm");
+  KVT_ASSERT(HasText(key) && description, "stsitm");
   if (FindKey(m_groupPropertyKeys, key) >= 0) return FALSE;
   SetGroupPropertyDescriptionAt(key, description);
   SetGroupPropertyAt(key, value ? value : "");
@@ -235,12 +235,12 @@ BOOL CStatusGroup::DeleteGroupProperty(LPCSTR key) {
 }
 
 const CString& CStatusGroup::GetPropertyKeyAt(int i) const {
-  WAVESTORE_ASSERT(i >= 0 && i < GetNumProperties(), "stsitm");
+  KVT_ASSERT(i >= 0 && i < GetNumProperties(), "stsitm");
   return m_propertyKeys.GetAt(i);
 }
 
 const CString& CStatusGroup::GetPropertyDescriptionAt(int i) const {
-  WAVESTORE_ASSERT(i >= 0 && i < GetNumProperties(), "stsitm");
+  KVT_ASSERT(i >= 0 && i < GetNumProperties(), "stsitm");
   return m_propertyDescriptions.GetAt(i);
 }
 
@@ -256,7 +256,7 @@ void CStatusGroup::SetPropertyDescriptionAt(LPCSTR key, LPCSTR description) {
 }
 
 BOOL CStatusGroup::AddProperty(LPCSTR key, LPCSTR description) {
-  WAVESTORE_ASSERT(HasText(key) && description, "stsitm");
+  KVT_ASSERT(HasText(key) && description, "stsitm");
   if (FindKey(m_propertyKeys, key) >= 0) return FALSE;
   SetPropertyDescriptionAt(key, description);
   return TRUE;
@@ -342,7 +342,7 @@ void CStatusGroup::Serialize(CArchive& ar) {
 void CStatusGroup::ReadOldChannel(CArchive& ar) {
   short index = 0;
   CString label = ReadOldMontageChannel(ar, index, m_pStreamMontage);
-  WAVESTORE_ASSERT(index >= -2, "stsitm");
+  KVT_ASSERT(index >= -2, "stsitm");
   m_strChannel.Empty();
   if (index == -2) {
     m_nChannelType = kEventChannel;

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "bedrock/assertion.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsoldchannel.h"
-#include "wavestore/model/wavestoreassert.h"
 
 IMPLEMENT_SERIAL(CStatusItem, CObject, 1)
 IMPLEMENT_DYNAMIC(CStatusItemArray, CSortedObArray)
@@ -37,7 +37,7 @@ void CItmPropArray::Reallocate(int capacity) {
   try {
     data = new char[static_cast<size_t>(capacity)]();
   } catch (const std::bad_alloc&) {
-    WAVESTORE_ASSERT(false, "stsitm");
+    KVT_ASSERT(false, "stsitm");
     AfxThrowMemoryException();
   }
   if (m_pData) std::memcpy(data, m_pData.get(), static_cast<size_t>(std::min(capacity, m_nCapacity)));
@@ -77,13 +77,13 @@ void CItmPropArray::SetSize(int n, int grow) {
 
 LPCSTR CItmPropArray::GetAt(int i) const {
   bool inside = i >= 0 && i < m_nCount;
-  WAVESTORE_ASSERT(inside, "stsitm");
+  KVT_ASSERT(inside, "stsitm");
   return inside ? m_pData.get() + Offset(i) : "";
 }
 
 void CItmPropArray::SetAt(int i, LPCSTR text) {
   bool inside = i >= 0 && i < m_nCount;
-  WAVESTORE_ASSERT(inside, "stsitm");
+  KVT_ASSERT(inside, "stsitm");
   if (!inside) return;
   int offset = Offset(i);
   Splice(offset, static_cast<int>(std::strlen(m_pData.get() + offset)) + 1, text ? text : "");
@@ -96,7 +96,7 @@ void CItmPropArray::Add(LPCSTR text) {
 
 void CItmPropArray::InsertAt(int i, LPCSTR text) {
   bool inside = i >= 0 && i < m_nCount;
-  WAVESTORE_ASSERT(inside, "stsitm");
+  KVT_ASSERT(inside, "stsitm");
   if (!inside) return;
   Splice(Offset(i), 0, text ? text : "");
   ++m_nCount;
@@ -104,7 +104,7 @@ void CItmPropArray::InsertAt(int i, LPCSTR text) {
 
 void CItmPropArray::RemoveAt(int i) {
   bool inside = i >= 0 && i < m_nCount;
-  WAVESTORE_ASSERT(inside, "stsitm");
+  KVT_ASSERT(inside, "stsitm");
   if (!inside) return;
   int offset = Offset(i);
   Splice(offset, static_cast<int>(std::strlen(m_pData.get() + offset)) + 1, nullptr);
@@ -215,7 +215,7 @@ int CStatusItem::GetNumProperties() const { return m_pGroup ? m_pGroup->GetNumPr
 
 bool CStatusItem::CheckIndex(int i) const {
   bool inside = i >= 0 && i < GetNumProperties();
-  WAVESTORE_ASSERT(inside, "stsitm");
+  KVT_ASSERT(inside, "stsitm");
   return inside;
 }
 
@@ -251,7 +251,7 @@ void CStatusItem::SetPropertyValueAt(LPCSTR key, LPCSTR value) {
       return;
     }
   }
-  WAVESTORE_ASSERT(false, "stsitm");
+  KVT_ASSERT(false, "stsitm");
 }
 
 void CStatusItem::Serialize(CArchive& ar) {
@@ -308,7 +308,7 @@ int CompareRanges(LONG begin1, LONG end1, LONG begin2, LONG end2) {
 
 const CStatusItem* AsItem(const CObject* element) {
   bool item = element && element->IsKindOf(RUNTIME_CLASS(CStatusItem));
-  WAVESTORE_ASSERT(item, "stsitm");
+  KVT_ASSERT(item, "stsitm");
   return item ? static_cast<const CStatusItem*>(element) : nullptr;
 }
 

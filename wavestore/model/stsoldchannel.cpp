@@ -1,7 +1,7 @@
 #include "wavestore/model/stsoldchannel.h"
 
+#include "bedrock/assertion.h"
 #include "wavestore/model/logmtg.h"
-#include "wavestore/model/wavestoreassert.h"
 
 CString ReadOldMontageChannel(CArchive& ar, short& index, std::unique_ptr<CObject>& created) {
   // The archive sets the object schema only when it creates an object; a back-reference or a null
@@ -13,7 +13,7 @@ CString ReadOldMontageChannel(CArchive& ar, short& index, std::unique_ptr<CObjec
   const bool isNew = ar.GetObjectSchema() != kNotCreated;
   if (object && isNew) created.reset(object);
   CLogicalMontage* montage = DYNAMIC_DOWNCAST(CLogicalMontage, object);
-  WAVESTORE_ASSERT(!object || montage, "stsitm");
+  KVT_ASSERT(!object || montage, "stsitm");
   ar >> index;
   CString label;
   if (montage && index >= 0 && static_cast<UINT>(index) < montage->GetNumChannels())

@@ -1,13 +1,7 @@
-// The failed-precondition report of Wavestore: the stack dump and the assertion dialog, naming the source
-// unit (file name without extension) as the suite's failure reports do. The caller goes on afterwards.
+// Wavestore's former name of the suite's failed-precondition report, KVT_ASSERT (bedrock/assertion.h), left
+// for the sources that still spell it so; new code uses KVT_ASSERT.
 #pragma once
 
 #include "bedrock/assertion.h"
 
-#define WAVESTORE_ASSERT(condition, unit) \
-  do {                                    \
-    if (!(condition)) {                   \
-      KvtDumpStack();                     \
-      KvtAssert(nullptr, unit, __LINE__); \
-    }                                     \
-  } while (0)
+#define WAVESTORE_ASSERT(condition, unit) KVT_ASSERT(condition, unit)

@@ -152,4 +152,41 @@ TEST(WinThread, FailedInitInstanceExitsAndAutoDeletes) {
   CloseHandle(deleted);
 }
 
+TEST(Thread, OnlyTheThreadThatStartedTheProcessIsTheMainThread) {
+  EXPECT_TRUE(platform::IsMainThread());
+  std::atomic<BOOL> onWorker{TRUE};
+  std::thread([&] { onWorker = platform::IsMainThread(); }).join();
+  EXPECT_FALSE(onWorker.load());
+}
+
+void* g_returnIntoOuter = nullptr;
+
+// The empty statements after the calls keep them from becoming jumps, which would leave no frame.
+__attribute__((noinline)) int Inner(void** frames, int max) {
+  g_returnIntoOuter = __builtin_return_address(0);
+  int n = platform::CaptureCallStack(frames, max);
+  asm volatile("" ::: "memory");
+  return n;
+}
+
+__attribute__((noinline)) int Outer(void** frames, int max) {
+  int n = Inner(frames, max);
+  asm volatile("" ::: "memory");
+  return n;
+}
+
+TEST(CallStack, StartsWithTheReturnIntoTheCallerAndKeepsToTheLimit) {
+  void* frames[16] = {};
+  int n = Outer(frames, 16);
+  ASSERT_GE(n, 3);
+  ASSERT_LE(n, 16);
+  EXPECT_EQ(frames[1], g_returnIntoOuter);  // frames[0] lies in Inner, frames[1] in Outer
+
+  void* two[2] = {};
+  EXPECT_EQ(Outer(two, 2), 2);
+  EXPECT_EQ(two[1], g_returnIntoOuter);
+  EXPECT_EQ(platform::CaptureCallStack(frames, 0), 0);
+  EXPECT_EQ(platform::CaptureCallStack(nullptr, 4), 0);
+}
+
 }  // namespace
