@@ -216,4 +216,6 @@ class CSigFile : public CObject {
 // The format number (0 to 5) of the recording at the path.
 UINT GetSigFileFormat(LPCSTR path);
 // 1 when every event of the file keeps the consistency rules of events, sections and records; else 0.
+// Reads records to compare the events' times with theirs, but none at or past the record count (an event
+// there already breaks a rule), so checking a recording that is being written leaves its I/O error clear.
 int ValidateStatusItems(CSigFile* file);
