@@ -2,21 +2,23 @@
 // transaction. The PostgreSQL cases run against the cluster named by QM_TEST_PGCLUSTER (as the tests start
 // it: tools/pgcluster.sh start DIR) and skip themselves when none is configured.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "platform/data/catalog.h"
+#include "platform/base/thread.h"
 #include "platform/data/recordset.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
 struct Target {
   CString description;
-  std::string folder;  // SQLite: removed at the end
+  std::unique_ptr<testsupport::TempFolder> folder;  // SQLite: removed at the end
   bool ok = true;
 };
 
@@ -32,9 +34,8 @@ Target MakeTarget(bool pg) {
                              ";Initial Catalog=postgres;User Id=catalogue;Password File=" + cluster + "/password")
                                 .c_str());
   } else {
-    char pattern[] = "/tmp/qmbench-XXXXXX";
-    t.folder = mkdtemp(pattern);
-    t.description = CString(("Provider=SQLite;Data Source=" + t.folder + "/catalogue.db").c_str());
+    t.folder = std::make_unique<testsupport::TempFolder>("qmbench");
+    t.description = CString(("Provider=SQLite;Data Source=" + (*t.folder / "catalogue.db")).c_str());
   }
   return t;
 }
@@ -65,7 +66,7 @@ void IndexedLookup(benchmark::State& state, bool pg) {
   }
   Ado::Connection c;
   c.Open(t.description);
-  CString table = "bench_lookup_" + CString(std::to_string(getpid()).c_str());
+  CString table = "bench_lookup_" + CString(std::to_string(GetCurrentProcessId()).c_str());
   MakeTable(c, table);
   Insert(c, table, 10000);
   std::mt19937 random(7);
@@ -75,7 +76,6 @@ void IndexedLookup(benchmark::State& state, bool pg) {
     benchmark::DoNotOptimize(set->GetCollect("Name"));
   }
   c.Execute("DROP TABLE " + table, nullptr, Ado::adExecuteNoRecords);
-  if (!t.folder.empty()) std::filesystem::remove_all(t.folder);
 }
 
 void BulkInsert(benchmark::State& state, bool pg) {
@@ -86,7 +86,7 @@ void BulkInsert(benchmark::State& state, bool pg) {
   }
   Ado::Connection c;
   c.Open(t.description);
-  CString table = "bench_insert_" + CString(std::to_string(getpid()).c_str());
+  CString table = "bench_insert_" + CString(std::to_string(GetCurrentProcessId()).c_str());
   for (auto _ : state) {
     state.PauseTiming();
     MakeTable(c, table);
@@ -95,7 +95,6 @@ void BulkInsert(benchmark::State& state, bool pg) {
   }
   state.SetItemsProcessed(state.iterations() * 100000);
   c.Execute("DROP TABLE " + table, nullptr, Ado::adExecuteNoRecords);
-  if (!t.folder.empty()) std::filesystem::remove_all(t.folder);
 }
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
-#include "testfolder.h"
+#include "testsupport/tempfolder.h"
+
+using testsupport::Exists;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -59,7 +63,7 @@ TEST(SplitPath, EachThreadKeepsItsOwnResult) {
 }
 
 TEST(SplitPath, RelativePathsStartAtTheCurrentFolder) {
-  TestFolder folder;
+  TempFolder folder;
   char saved[MAX_PATH];
   GetCurrentDirectory(MAX_PATH, saved);
   ASSERT_TRUE(SetCurrentDirectory(folder.path().c_str()));
@@ -124,12 +128,12 @@ class FolderBasedPath : public ::testing::Test {
     RegSetValueEx(key, "D", 0, REG_SZ, reinterpret_cast<const BYTE*>(target.c_str()),
                   static_cast<DWORD>(target.size() + 1));
     RegCloseKey(key);
-    ASSERT_EQ(mkdir((drive_ / "ZoroVoz").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(drive_ / "ZoroVoz"));
   }
   void TearDown() override { unsetenv("QUILMARA_MACHINE_DIR"); }
 
-  TestFolder machine_;
-  TestFolder drive_;
+  TempFolder machine_;
+  TempFolder drive_;
 };
 
 TEST_F(FolderBasedPath, BuildsTheRecordingFolderInTheVolumeFolder) {
@@ -155,10 +159,10 @@ TEST_F(FolderBasedPath, BuildsTheRecordingFolderInTheVolumeFolder) {
       EXPECT_STREQ(target, c.target) << c.source;
     }
     if (c.createdFolder) {
-      EXPECT_TRUE(PathExists(drive_ / c.createdFolder)) << c.createdFolder;
+      EXPECT_TRUE(Exists(drive_ / c.createdFolder)) << c.createdFolder;
     }
   }
-  EXPECT_FALSE(PathExists(drive_ / "ZoroVoz/REC1.STS"));
+  EXPECT_FALSE(Exists(drive_ / "ZoroVoz/REC1.STS"));
   EXPECT_EQ(BuildFolderBasedPath("D:\\ZoroVoz\\X.EEG", nullptr), 0);
 }
 

@@ -4,15 +4,19 @@
 
 #include <clocale>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/base/file.h"
 #include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
-#include "testfolder.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/childprocess.h"
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -184,16 +188,16 @@ TEST(Profile, ValueFormsRoundTrip) {
 // ---------------------------------------------------------------------------------------------------------
 
 TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "a.ini";
-  WriteFileBytes(path, "[S]\r\nk=1\n[T]\r\nx=2");
+  WriteBytes(path, "[S]\r\nk=1\n[T]\r\nx=2");
   {
     CFileProfile p;
     ASSERT_EQ(p.Open(path.c_str(), 0), 1);
     EXPECT_STREQ(p.GetContents(), "[S]\nk=1\n[T]\nx=2\n");
     EXPECT_EQ(p.Close(), 1);
   }
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=1\n[T]\r\nx=2");  // untouched
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=1\n[T]\r\nx=2");  // untouched
   {
     CFileProfile p;
     ASSERT_EQ(p.Open(path.c_str(), 0), 1);
@@ -202,7 +206,7 @@ TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
     EXPECT_EQ(p.IsOpen(), 0);
     EXPECT_STREQ(p.GetContents(), "[S]\nk=3\n[T]\nx=2\n");
   }
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=3\r\n[T]\r\nx=2\r\n");
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=3\r\n[T]\r\nx=2\r\n");
 
   // After SaveAs and no further change, Close writes nothing again.
   std::string copy = folder / "b.ini";
@@ -211,10 +215,10 @@ TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
     ASSERT_EQ(p.Open(path.c_str(), 1), 1);
     ASSERT_EQ(p.SaveAs(copy.c_str()), 1);
     EXPECT_EQ(p.IsOpen(), 1);
-    WriteFileBytes(copy, "outside");
+    WriteBytes(copy, "outside");
     EXPECT_EQ(p.Close(), 1);
   }
-  EXPECT_EQ(ReadFileBytes(copy), "outside");
+  EXPECT_EQ(ReadBytes(copy), "outside");
 
   // Save to the bound path writes through a second handle; the profile stays bound and unmodified.
   {
@@ -222,40 +226,40 @@ TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
     ASSERT_EQ(p.Open(copy.c_str(), 0), 1);
     p.Write("N", "k", "1");
     ASSERT_EQ(p.Save(copy.c_str()), 1);
-    EXPECT_EQ(ReadFileBytes(copy), "outside\r\n[N]\r\nk=1\r\n");
+    EXPECT_EQ(ReadBytes(copy), "outside\r\n[N]\r\nk=1\r\n");
     EXPECT_EQ(p.IsModified(), 0);
-    WriteFileBytes(copy, "outside again");
+    WriteBytes(copy, "outside again");
     EXPECT_EQ(p.Close(), 1);
   }
-  EXPECT_EQ(ReadFileBytes(copy), "outside again");
+  EXPECT_EQ(ReadBytes(copy), "outside again");
 }
 
 TEST(FileProfile, MissingAndReadOnlyFiles) {
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "new.ini";
   CFileProfile p;
   EXPECT_EQ(p.Open(path.c_str(), 1), 0);
-  EXPECT_FALSE(PathExists(path));
+  EXPECT_FALSE(Exists(path));
   ASSERT_EQ(p.Open(path.c_str(), 0), 1);
-  EXPECT_TRUE(PathExists(path));
-  EXPECT_EQ(ReadFileBytes(path), "");
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(ReadBytes(path), "");
   p.Write("S", "k", "v");
   EXPECT_EQ(p.Close(), 1);
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=v\r\n");
 
   CFileProfile readOnly;
   ASSERT_EQ(readOnly.Open(path.c_str(), 1), 1);
   EXPECT_EQ(readOnly.Write("S", "k", "longer"), 0);  // the buffer holds just the file
   EXPECT_EQ(readOnly.Write("S", "k", "w"), 1);
   EXPECT_EQ(readOnly.Close(), 1);
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=v\r\n");
 }
 
 TEST(FileProfile, TooLargeFileIsNotOpened) {
-  TestFolder folder;
+  TempFolder folder;
   std::string fits = folder / "fits.ini", large = folder / "large.ini";
-  WriteFileBytes(fits, std::string(1048575, 'x') + "\n");
-  WriteFileBytes(large, std::string(1048576, 'x') + "\n");
+  WriteBytes(fits, std::string(1048575, 'x') + "\n");
+  WriteBytes(large, std::string(1048576, 'x') + "\n");
   CFileProfile a;
   a.SetNewSize(1);
   EXPECT_EQ(a.Open(fits.c_str(), 0), 1);
@@ -267,36 +271,29 @@ TEST(FileProfile, TooLargeFileIsNotOpened) {
 }
 
 TEST(FileProfile, CloseFailsWhileAnotherProcessHoldsTheLock) {
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "locked.ini";
-  WriteFileBytes(path, "[S]\r\nk=1\r\n");
+  WriteBytes(path, "[S]\r\nk=1\r\n");
   CFileProfile p;
   ASSERT_EQ(p.Open(path.c_str(), 0), 1);
   p.Write("S", "k", "2");
 
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(10);
+  testsupport::ChildProcess holder;
+  ASSERT_TRUE(holder.Start([&] {
     CFile file;
-    if (!file.Open(path.c_str(), CFile::modeReadWrite | CFile::shareDenyNone)) _exit(1);
+    if (!file.Open(path.c_str(), CFile::modeReadWrite | CFile::shareDenyNone)) return 1;
     file.LockRange(0, 1);
-    char c = 1;
-    if (write(ready[1], &c, 1) != 1) _exit(2);
-    if (read(release[0], &c, 1) < 0) _exit(3);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+    testsupport::TellParent("locked");
+    testsupport::AwaitParent();
+    return 0;
+  }));
+  std::string message;
+  ASSERT_TRUE(holder.Receive(&message));
   EXPECT_EQ(p.Close(), 0);
   EXPECT_EQ(p.IsOpen(), 0);
-  EXPECT_EQ(write(release[1], &c, 1), 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=1\r\n");
+  EXPECT_TRUE(holder.Send("release"));
+  EXPECT_TRUE(holder.Wait(std::chrono::seconds(10)).Succeeded());
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=1\r\n");
 }
 
 TEST(FileProfile, LockedFileAsksAndCancelGivesUp) {
@@ -307,9 +304,9 @@ TEST(FileProfile, LockedFileAsksAndCancelGivesUp) {
   start.wDay = 1;
   platform::TestClock clock(start);
   platform::SetClock(&clock);
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "busy.ini";
-  WriteFileBytes(path, "[S]\r\n");
+  WriteBytes(path, "[S]\r\n");
   CFile holder(path.c_str(), CFile::modeReadWrite | CFile::shareExclusive);
 
   uitest::AnswerMessageBox(IDRETRY);

@@ -27,7 +27,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/ipcsocket.h"
 #include "platform/base/lasterror.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 
