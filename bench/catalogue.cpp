@@ -5,18 +5,21 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "platform/base/thread.h"
 #include "platform/data/catalog.h"
+#include "platform/base/thread.h"
 #include "platform/data/recordset.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
 struct Target {
   CString description;
-  std::string folder;  // SQLite: removed at the end
+  std::unique_ptr<testsupport::TempFolder> folder;  // SQLite: removed at the end
   bool ok = true;
 };
 
@@ -32,9 +35,8 @@ Target MakeTarget(bool pg) {
                              ";Initial Catalog=postgres;User Id=catalogue;Password File=" + cluster + "/password")
                                 .c_str());
   } else {
-    char pattern[] = "/tmp/qmbench-XXXXXX";
-    t.folder = mkdtemp(pattern);
-    t.description = CString(("Provider=SQLite;Data Source=" + t.folder + "/catalogue.db").c_str());
+    t.folder = std::make_unique<testsupport::TempFolder>("qmbench");
+    t.description = CString(("Provider=SQLite;Data Source=" + (*t.folder / "catalogue.db")).c_str());
   }
   return t;
 }
@@ -75,7 +77,6 @@ void IndexedLookup(benchmark::State& state, bool pg) {
     benchmark::DoNotOptimize(set->GetCollect("Name"));
   }
   c.Execute("DROP TABLE " + table, nullptr, Ado::adExecuteNoRecords);
-  if (!t.folder.empty()) std::filesystem::remove_all(t.folder);
 }
 
 void BulkInsert(benchmark::State& state, bool pg) {
@@ -95,7 +96,6 @@ void BulkInsert(benchmark::State& state, bool pg) {
   }
   state.SetItemsProcessed(state.iterations() * 100000);
   c.Execute("DROP TABLE " + table, nullptr, Ado::adExecuteNoRecords);
-  if (!t.folder.empty()) std::filesystem::remove_all(t.folder);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "wavestore/model/sigrec.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -33,13 +34,8 @@ constexpr LONG kSeconds = 120;
 constexpr LONG kRecordsPerSecond = kRate / 64;
 
 const std::string& Folder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/wsbenchXXXXXX";
-    std::string made = mkdtemp(pattern);
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return made;
-  }();
-  return folder;
+  static testsupport::TempFolder folder("wsbench");
+  return folder.path();
 }
 
 CStdSigFile* NewRecording(const std::string& name, UINT channels) {

@@ -2,8 +2,9 @@
 // record cache lookups in front of the sample file.
 #include <benchmark/benchmark.h>
 
-#include "wavestore/tests/archivebytes.h"
+#include "platform/base/archive.h"
 #include "platform/base/coll_ob.h"
+#include "platform/base/file.h"
 #include "wavestore/files/cachedwo.h"
 #include "wavestore/files/stdcodec.h"
 
@@ -11,13 +12,17 @@ namespace {
 
 // A codec of 32 channels with 256 samples per record each, as a status file holds it.
 void LoadCodec(CStdCoDec& codec) {
-  wstest::Bytes data;
-  wstest::Put16(data, 1);
-  wstest::Put16(data, 32);
-  wstest::Put16(data, 8 + 2 * 32 * 256);
-  wstest::Put16(data, 256);
-  for (int c = 0; c < 32; ++c) wstest::Put16(data, 256);
-  wstest::LoadData(codec, data);
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    out << WORD(1) << WORD(32) << WORD(8 + 2 * 32 * 256) << WORD(256);
+    for (int c = 0; c < 32; ++c) out << WORD(256);
+    out.Close();
+  }
+  file.SeekToBegin();
+  CArchive in(&file, CArchive::load);
+  codec.Serialize(in);
+  in.Close();
 }
 
 // Records filled with a constant, so that loading costs nothing beside the cache itself.

@@ -1,7 +1,13 @@
 # Helpers shared by every deliverable of the suite.
 #
 # suite_library(<target> [SOURCES_FROM <dir>] [LINKS <targets...>])
-#   A shared library built from every .cpp in the calling folder (tests and fuzz targets excluded).
+#   A shared library built from every .cpp in the calling folder (tests and fuzz targets excluded). It
+#   publishes an include root of its own (suite_include_root), so it sees another library's headers only
+#   through a declared link.
+# suite_include_root(<target>)
+#   Gives <target> an include root that holds the calling folder alone, under its path from the top of the
+#   tree (build/include/<target>/bedrock -> bedrock/), so "#include "bedrock/x.h"" resolves in exactly the
+#   targets that link <target>.
 # suite_tests(<library target> [LINKS <targets...>] [PROPERTIES <test properties...>])
 #   One GoogleTest program from tests/*.cpp of the calling folder; its tests are registered with CTest
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
@@ -19,6 +25,10 @@ function(suite_compile_options target)
   target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
   # __FILE__ is the path from the top of the tree, as the assertion log and dialogs show it.
   target_compile_options(${target} PRIVATE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  get_property(roots GLOBAL PROPERTY SUITE_INCLUDE_ROOTS)
+  foreach(root ${roots})
+    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${root}/=)
+  endforeach()
   # The suite's text is Windows-1252 bytes; literals are compiled to that code page.
   # clang cannot, so fuzz builds keep UTF-8 literals (the code under fuzzing holds none).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -36,12 +46,23 @@ function(suite_folder_prefix out)
   set(${out} "${dotted}" PARENT_SCOPE)
 endfunction()
 
+function(suite_include_root target)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${rel} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+  # __FILE__ of a header reached through the link names it from the top of the tree, as for sources.
+  set_property(GLOBAL APPEND PROPERTY SUITE_INCLUDE_ROOTS ${root})
+endfunction()
+
 function(suite_library target)
   cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(APPEND srcs ${ARG_SOURCES})
   add_library(${target} SHARED ${srcs})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  suite_include_root(${target})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   suite_compile_options(${target})
   set_property(GLOBAL APPEND PROPERTY SUITE_LIBRARIES ${target})

@@ -29,4 +29,14 @@ class TempFolder {
   std::string m_path;
 };
 
+// Whole files as bytes, for tests that look at what the suite wrote or lay out what it reads. Reading a
+// missing file gives an empty text; a file that cannot be written throws std::runtime_error.
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+// true when something (a file, folder or link) has that name.
+bool Exists(const std::string& path);
+// The number of the file on its file system (0 when there is none): a file replaced by another under the
+// same name has a new one, a file rewritten in place keeps it.
+unsigned long long FileNumber(const std::string& path);
+
 }  // namespace testsupport

@@ -1,41 +1,35 @@
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "testsupport/childprocess.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
 class AssertDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/assertdlgXXXXXX";
-    dir_ = std::string(mkdtemp(pattern)) + "/";
+    dir_ = temp_.path() + "/";
     log_ = dir_ + "bedrock_assert_helperAsrt.log";
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
 
   // Runs the helper program (or a copy of it); its exit code.
   int Run(const char* mode, const std::string& program = ASSERT_HELPER_PROGRAM) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      alarm(30);
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-      execl(program.c_str(), program.c_str(), dir_.c_str(), mode, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const testsupport::ChildEnd end =
+        testsupport::RunProgram({program, dir_, mode}, nullptr, nullptr, {"QT_QPA_PLATFORM=offscreen"},
+                                std::chrono::seconds(30));
+    return end.exited ? end.status : -1;
   }
   std::string Log() const {
     std::ifstream in(log_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  testsupport::TempFolder temp_{"assertdlg"};
   std::string dir_, log_;
 };
 
@@ -81,7 +75,7 @@ TEST_F(AssertDialogTest, TheBrowseEditionHasNoHelp) {
   // The helper's copy beside its own, so that it finds the libraries; removed again afterwards.
   std::string program = ASSERT_HELPER_PROGRAM;
   std::string glancer = program.substr(0, program.find_last_of('/') + 1) + "Glancer_help_test";
-  ASSERT_EQ(std::system(("cp " + program + " " + glancer).c_str()), 0);
+  std::filesystem::copy_file(program, glancer, std::filesystem::copy_options::overwrite_existing);
   int code = Run("help", glancer);
   std::remove(glancer.c_str());
   EXPECT_EQ(code, 20);  // told so in a message box, and no help engine asked

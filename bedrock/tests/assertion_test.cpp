@@ -9,15 +9,14 @@
 
 #include "platform/base/systime.h"
 #include "testsupport/filesizelimit.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
 class AssertLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/assertlogXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
+    dir_ = temp_.path() + "/";
     bedrock::SetLogFolder(dir_);
     log_ = dir_ + "bedrock_testsAsrt.log";
     backup_ = dir_ + "bedrock_testsAsrt.bak";
@@ -25,7 +24,6 @@ class AssertLogTest : public ::testing::Test {
   void TearDown() override {
     platform::SetClock(nullptr);
     bedrock::SetLogFolder("");
-    std::system(("rm -rf " + dir_).c_str());
   }
 
   void At(WORD year, WORD month, WORD day, WORD hour = 9, WORD minute = 5) {
@@ -43,6 +41,7 @@ class AssertLogTest : public ::testing::Test {
     out << bytes;
   }
 
+  testsupport::TempFolder temp_{"assertlog"};
   std::string dir_, log_, backup_;
   std::unique_ptr<platform::TestClock> clock_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/systime.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -78,9 +79,8 @@ TEST(SysStatusTest, DumpWritesAllRecordsOldestFirst) {
   for (int i = 0; i < 24; ++i) SysStatus::Put(0, "");
   SysStatus::Put(0x80020001u, "Repository-Fehler");
 
-  char dir[] = "/tmp/sysstatusXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/dump.txt";
+  testsupport::TempFolder dir("sysstatus");
+  std::string path = dir / "dump.txt";
   SysStatus::Dump(path.c_str(), SysStatusDumpNew);
   SysStatus::Dump(path.c_str(), SysStatusDumpAppend);
   platform::SetClock(nullptr);
@@ -91,7 +91,6 @@ TEST(SysStatusTest, DumpWritesAllRecordsOldestFirst) {
   for (int i = 0; i < 24; ++i) one += "0x00000000 : Apr. 01, 2008 11:30:05 - \r\n";
   one += "0x80020001 : Apr. 01, 2008 11:30:05 - Repository-Fehler\r\n\r\n\t------------------\r\n\r\n";
   EXPECT_EQ(bytes, one + one);
-  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 }  // namespace

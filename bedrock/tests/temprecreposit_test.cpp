@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "testsupport/tempfolder.h"
 
 #include "bedrock/sysstatus.h"
 #include "testsupport/filesizelimit.h"
@@ -40,23 +42,20 @@ DWORD LastStatus() {
 class RepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/repositXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = temp_.path();
     folder_ = root_ + "/TempRecRepository";
-    ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-    ASSERT_EQ(chdir(root_.c_str()), 0);  // "LAST.REC" lives in the current folder
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(root_);  // "LAST.REC" lives in the current folder
   }
   void TearDown() override {
-    ASSERT_EQ(chdir(previous_), 0);
-    std::system(("rm -rf " + root_).c_str());
+    std::filesystem::current_path(previous_);
   }
 
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+  static bool Exists(const std::string& path) { return testsupport::Exists(path); }
 
   // A record as the review program makes it when it saves without a catalogue.
   static _TRRepositoryInfo* Create(CTempRecReposit& repository, BYTE kind = 10, BYTE notRegistered = 1,
@@ -71,7 +70,8 @@ class RepositoryTest : public ::testing::Test {
                                       "", "79098", "D", "", "", "", 0, 0, "", "", "", "", "", "", "creator", "assignee");
   }
 
-  char previous_[4096];
+  std::filesystem::path previous_;
+  testsupport::TempFolder temp_{"repository"};
   std::string root_, folder_;
 };
 
@@ -94,9 +94,8 @@ TEST_F(RepositoryTest, RecordBytesAsTheReviewProgramWritesThem) {
   ASSERT_GE(bytes.size(), sizeof head);
   EXPECT_EQ(bytes.substr(0, sizeof head), std::string(reinterpret_cast<const char*>(head), sizeof head));
   EXPECT_EQ(bytes.substr(sizeof head, 25), "/data/EEG0001.SIG\nMüller\n");
-  struct stat st;
-  ASSERT_EQ(stat((folder_ + "/RECINFO00000000.REP").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);  // patient data
+  EXPECT_EQ(std::filesystem::status(folder_ + "/RECINFO00000000.REP").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);  // patient data
   EXPECT_EQ(Read("LAST.REC"), folder_ + "\\RECINFO00000000.REP");
 }
 
@@ -136,7 +135,7 @@ TEST_F(RepositoryTest, RecordsReadBackWholeWithTheirFiles) {
 }
 
 TEST_F(RepositoryTest, NamesSkipFilesThatExist) {
-  mkdir(folder_.c_str(), 0700);
+  std::filesystem::create_directory(folder_);
   std::ofstream(folder_ + "/RECINFO00000000.REP") << "";
   std::ofstream(folder_ + "/RECINFO00000002.REP") << "";
   CTempRecReposit repository(folder_.c_str());

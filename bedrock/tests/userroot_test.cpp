@@ -1,18 +1,19 @@
 #include "bedrock/userroot.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "bedrock/bedrockmodule.h"
 #include "bedrock/worktools/folders.h"
 #include "platform/base/sysinfo.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
 
 namespace {
 
@@ -21,39 +22,18 @@ std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+using testsupport::Exists;
+namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/userrootXXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::system(("rm -rf " + path_).c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFolder;
 
 // The root is computed once per process: each case runs in a child of its own and hands back what it saw.
 std::string InChild(const std::function<std::string()>& body) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
-    std::string seen = body();
-    if (write(out[1], seen.data(), seen.size()) < 0) _exit(2);
-    _exit(0);
-  }
-  close(out[1]);
+  testsupport::ChildProcess child;
+  if (!child.Start([&] { return testsupport::TellParent(body()) ? 0 : 2; })) return "no child";
   std::string seen;
-  char buffer[512];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!child.Receive(&seen, std::chrono::seconds(20))) seen = "no answer";
+  child.Wait(std::chrono::seconds(20));
   return seen;
 }
 
@@ -90,30 +70,28 @@ TEST(VerifyIniFileVersion, KeepsStampsOrDiscards) {
 TEST(FolderHelpers, CopySkipsVideoAndDeleteRemovesEverything) {
   TempFolder dir;
   std::string source = dir.path() + "/src", target = dir.path() + "/dst";
-  ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((source + "/dv").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir((source + "/.hidden").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(source));
+  ASSERT_TRUE(fs::create_directory(source + "/dv"));
+  ASSERT_TRUE(fs::create_directory(source + "/.hidden"));
   std::ofstream(source + "/a.ini") << "a";
   std::ofstream(source + "/dv/clip.mpg") << "v";
   std::ofstream(source + "/.hidden/b.ini") << "b";
-  chmod((source + "/a.ini").c_str(), 0444);
+  fs::permissions(source + "/a.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
   EXPECT_EQ(CopyDirTree(source.c_str(), target.c_str(), nullptr, 0, 0, 1, 1), 1);
   EXPECT_EQ(Read(target + "/a.ini"), "a");
   EXPECT_EQ(Read(target + "/.hidden/b.ini"), "b");
   EXPECT_FALSE(Exists(target + "/dv"));
-  struct stat st;
-  ASSERT_EQ(stat((target + "/a.ini").c_str(), &st), 0);
-  EXPECT_TRUE(st.st_mode & S_IWUSR);  // read-only cleared on the copy
+  EXPECT_NE(fs::status(target + "/a.ini").permissions() & fs::perms::owner_write, fs::perms::none);  // read-only cleared on the copy
 
   EXPECT_EQ(CopyDirTree(source.c_str(), target.c_str(), nullptr, 0, 1, 1, 0), 1);
   EXPECT_EQ(Read(target + "/dv/clip.mpg"), "v");
 
   // A link inside the tree is removed, never followed.
   std::string outside = dir.path() + "/outside";
-  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(outside));
   std::ofstream(outside + "/keep.txt") << "k";
-  ASSERT_EQ(symlink(outside.c_str(), (target + "/link").c_str()), 0);
+  fs::create_directory_symlink(outside, target + "/link");
   EXPECT_NE(DeleteDirTree(target.c_str()), 0);
   EXPECT_FALSE(Exists(target));
   EXPECT_EQ(Read(outside + "/keep.txt"), "k");
@@ -122,7 +100,7 @@ TEST(FolderHelpers, CopySkipsVideoAndDeleteRemovesEverything) {
 
 TEST(UserRoot, RemoteSessionUsesTheUserDataFolderAndSeedsTemplates) {
   TempFolder program, data;
-  ASSERT_EQ(mkdir((program.path() + "/DEFTEMPLATE").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(program.path() + "/DEFTEMPLATE"));
   std::ofstream(program.path() + "/DEFTEMPLATE/Screen.ini") << "[Screen info]\r\n";
   std::string seen = InChild([&] {
     bedrock::SetModuleFolder(program.path() + "/");
@@ -134,7 +112,7 @@ TEST(UserRoot, RemoteSessionUsesTheUserDataFolderAndSeedsTemplates) {
     platform::SetSystemInfo(nullptr);
     std::string seeded = Read(std::string(root) + "TEMPLATE/Screen.ini");
     // Cached: the same text, without looking at the disk again.
-    std::system(("rm -rf " + std::string(root) + "TEMPLATE").c_str());
+    testsupport::RemoveTree(std::string(root) + "TEMPLATE");
     int second = GetUserRootPath(again, sizeof again);
     return std::to_string(first) + std::to_string(second) + "|" + root + "|" + again + "|" + seeded + "|" +
            (Exists(std::string(root) + "TEMPLATE") ? "recreated" : "untouched");
@@ -155,12 +133,10 @@ TEST(UserRoot, ProgramFolderIsTheRootOfALocalSession) {
   EXPECT_TRUE(Exists(program.path() + "/TEMPLATE"));
 }
 
-// Runs in a child process: uses the temporary root, reports what it found, then waits for a byte on the
-// pipe before leaving (Bedrock gives the root back as the process ends).
-pid_t StartTemporaryRootUser(const std::string& program, int report[2], int release[2]) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(20);
+// Runs in a child process: uses the temporary root, reports what it found, then waits for the parent's word
+// before leaving (Bedrock gives the root back as the process ends).
+bool StartTemporaryRootUser(testsupport::ChildProcess& child, const std::string& program) {
+  return child.Start([program] {
     bedrock::SetModuleFolder(program + "/");
     UseTemporaryRootPath();
     char root[261];
@@ -168,48 +144,39 @@ pid_t StartTemporaryRootUser(const std::string& program, int report[2], int rele
     std::string seen = std::string(root) + "|" + (Exists(std::string(root) + "TEMPLATE/Screen.ini") ? "seeded" : "-") +
                        "|" + (Exists(std::string(root) + "scratch") ? "kept" : "empty");
     std::ofstream(std::string(root) + "scratch") << "x";
-    if (write(report[1], seen.c_str(), seen.size()) < 0) _exit(2);
-    char byte;
-    if (read(release[0], &byte, 1) < 0) _exit(2);
-    exit(0);  // a normal end, so Bedrock's detach runs
-  }
-  return pid;
+    testsupport::TellParent(seen);
+    testsupport::AwaitParent();
+    std::exit(0);  // a normal end, so Bedrock's detach runs
+    return 0;
+  });
 }
 
 TEST(UserRoot, TemporaryRootIsSharedAndRemovedByTheLastProcess) {
   TempFolder program, runtime;
-  ASSERT_EQ(mkdir((program.path() + "/DEFTEMPLATE").c_str(), 0755), 0);
+  ASSERT_TRUE(fs::create_directory(program.path() + "/DEFTEMPLATE"));
   std::ofstream(program.path() + "/DEFTEMPLATE/Screen.ini") << "s";
-  chmod(runtime.path().c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  testsupport::ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
   std::string root = runtime.path() + "/Quilmara/";
-  ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+  ASSERT_TRUE(fs::create_directory(root));
+  fs::permissions(root, fs::perms::owner_all);
   std::ofstream(root + "stale") << "old";  // left by an earlier generation: the first user empties it
 
-  int report1[2], release1[2], report2[2], release2[2];
-  ASSERT_EQ(pipe(report1), 0);
-  ASSERT_EQ(pipe(release1), 0);
-  ASSERT_EQ(pipe(report2), 0);
-  ASSERT_EQ(pipe(release2), 0);
-  char buffer[512];
-
-  pid_t first = StartTemporaryRootUser(program.path(), report1, release1);
-  ssize_t n = read(report1[0], buffer, sizeof buffer);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buffer, n), root + "|seeded|empty");
+  testsupport::ChildProcess first, second;
+  std::string seen;
+  ASSERT_TRUE(StartTemporaryRootUser(first, program.path()));
+  ASSERT_TRUE(first.Receive(&seen));
+  EXPECT_EQ(seen, root + "|seeded|empty");
   EXPECT_FALSE(Exists(root + "stale"));
 
-  pid_t second = StartTemporaryRootUser(program.path(), report2, release2);
-  n = read(report2[0], buffer, sizeof buffer);
-  ASSERT_GT(n, 0);
-  EXPECT_EQ(std::string(buffer, n), root + "|seeded|kept");  // reused, not emptied
+  ASSERT_TRUE(StartTemporaryRootUser(second, program.path()));
+  ASSERT_TRUE(second.Receive(&seen));
+  EXPECT_EQ(seen, root + "|seeded|kept");  // reused, not emptied
 
-  int status;
-  ASSERT_EQ(write(release1[1], "x", 1), 1);
-  waitpid(first, &status, 0);
+  ASSERT_TRUE(first.Send("leave"));
+  EXPECT_TRUE(first.Wait(std::chrono::seconds(20)).Succeeded());
   EXPECT_TRUE(Exists(root));  // the second still uses it
-  ASSERT_EQ(write(release2[1], "x", 1), 1);
-  waitpid(second, &status, 0);
+  ASSERT_TRUE(second.Send("leave"));
+  EXPECT_TRUE(second.Wait(std::chrono::seconds(20)).Succeeded());
   EXPECT_FALSE(Exists(root));
 }
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ std::string VersionFile(const std::string& p1, const std::string& p2, const std:
 class VersionTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/versionXXXXXX";
-    dir_ = mkdtemp(pattern);
+    dir_ = temp_.path();
     bedrock::SetModuleFolder(dir_ + "/");
     previous_ = KvtSetAssertHook(CountAssertion);
     g_assertions = 0;
@@ -40,10 +39,10 @@ class VersionTextTest : public ::testing::Test {
   void TearDown() override {
     KvtSetAssertHook(previous_);
     bedrock::SetModuleFolder("");
-    std::system(("rm -rf " + dir_).c_str());
   }
   void Write(const std::string& bytes) { std::ofstream(dir_ + "/qv.dll", std::ios::binary) << bytes; }
 
+  testsupport::TempFolder temp_{"version"};
   std::string dir_;
   KvtAssertHook previous_ = nullptr;
 };

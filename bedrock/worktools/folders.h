@@ -1,5 +1,5 @@
 // Folder helpers of the workstation tools: copying and deleting folder trees, and whether a path can be
-// opened. Compiled into every deliverable that uses them.
+// opened. Compiled into Bedrock; the libraries above use them from there.
 #pragma once
 
 // Called for each file instead of copying it: (source path, target path, the caller's argument, 0);

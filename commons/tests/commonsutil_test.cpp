@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "bedrock/assertion.h"
@@ -16,7 +14,12 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/sysinfo.h"
-#include "testfolder.h"
+#include "testsupport/tempfolder.h"
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -49,7 +52,7 @@ class FakeSystem : public platform::SystemInfo {
 // The user root is fixed for the whole process on its first use: one program folder for every test here.
 const std::string& Root() {
   static FakeSystem system;
-  static TestFolder folder;
+  static TempFolder folder;
   static bool ready = [] {
     platform::SetSystemInfo(&system);
     bedrock::SetModuleFolder(folder.path() + "/");
@@ -201,18 +204,18 @@ TEST(MachineHelpers, LocaleAndDelay) {
 
 TEST(MachineHelpers, ScreenAndDistributorFromTheTemplateFolder) {
   std::string templates = Root() + "/TEMPLATE";
-  mkdir(templates.c_str(), 0700);
+  std::filesystem::create_directory(templates);
   EXPECT_EQ(Slashed(KvtGetUserPath()), templates + "/");
-  WriteFileBytes(templates + "/Screen.ini",
+  WriteBytes(templates + "/Screen.ini",
                  "[Version]\r\nMajor=1\r\nMinor=3\r\n[Screen info]\r\nLogical Pixel in X=3.5\r\n");
-  WriteFileBytes(templates + "/KvDBase.Ini", "[Distributor Info]\r\nCompany Name=Acme Medical\r\n");
+  WriteBytes(templates + "/KvDBase.Ini", "[Distributor Info]\r\nCompany Name=Acme Medical\r\n");
   commons::SetScreenPixelsPerInch(127, 254);
   EXPECT_FLOAT_EQ(KvtGetLogPixelsX(), 3.5f);
   EXPECT_FLOAT_EQ(KvtGetLogPixelsY(), 10.0f);
   EXPECT_STREQ(KvtGetDistributorCompanyName(), "Acme Medical");
-  unlink((templates + "/KvDBase.Ini").c_str());
+  std::filesystem::remove(templates + "/KvDBase.Ini");
   EXPECT_STREQ(KvtGetDistributorCompanyName(), "Korvanta");
-  WriteFileBytes(templates + "/KvDBase.Ini", "[Distributor Info]\r\nCompany Name=" + std::string(300, 'n') + "\r\n");
+  WriteBytes(templates + "/KvDBase.Ini", "[Distributor Info]\r\nCompany Name=" + std::string(300, 'n') + "\r\n");
   EXPECT_EQ(std::string(KvtGetDistributorCompanyName()), std::string(255, 'n'));
 }
 
@@ -221,25 +224,23 @@ TEST(UserFolders, SettingsFoldersAreCreatedOnceTemplatesNever) {
   // The root's own set-up makes TEMPLATE; these functions must not make it again.
   char buffer[261];
   ASSERT_EQ(GetUserRootPath(buffer, sizeof buffer), 1);
-  ASSERT_EQ(std::system(("rm -rf '" + root + "/TEMPLATE'").c_str()), 0);
+  ASSERT_TRUE(testsupport::RemoveTree(root + "/TEMPLATE"));
   EXPECT_EQ(Slashed(KvtGetUserPath()), root + "/TEMPLATE/");
   EXPECT_EQ(Slashed(KvtGetProcSettingsPath()), root + "/Extend/Settings/");
   EXPECT_EQ(Slashed(KvtGetMfcIniFolderPath()), root + "/MfcIni/");
   EXPECT_EQ(Slashed(KvtGetRptTemplatePath()), root + "/ReportTemplates/");
-  struct stat info;
-  EXPECT_EQ(stat((root + "/Extend/Settings").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
-  EXPECT_EQ(stat((root + "/MfcIni").c_str(), &info), 0);
-  EXPECT_FALSE(PathExists(root + "/ReportTemplates"));
-  EXPECT_FALSE(PathExists(root + "/TEMPLATE"));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/Extend/Settings"));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/MfcIni"));
+  EXPECT_FALSE(Exists(root + "/ReportTemplates"));
+  EXPECT_FALSE(Exists(root + "/TEMPLATE"));
   // The second call answers from memory.
-  rmdir((root + "/Extend/Settings").c_str());
-  rmdir((root + "/MfcIni").c_str());
+  std::filesystem::remove(root + "/Extend/Settings");
+  std::filesystem::remove(root + "/MfcIni");
   LPCSTR again = KvtGetProcSettingsPath();
   EXPECT_EQ(Slashed(again), root + "/Extend/Settings/");
   KvtGetMfcIniFolderPath();
-  EXPECT_FALSE(PathExists(root + "/Extend/Settings"));
-  EXPECT_FALSE(PathExists(root + "/MfcIni"));
+  EXPECT_FALSE(Exists(root + "/Extend/Settings"));
+  EXPECT_FALSE(Exists(root + "/MfcIni"));
 
   std::string module = Slashed(KvtGetModuleDir());
   EXPECT_EQ(module.back(), '/');
@@ -249,19 +250,17 @@ TEST(UserFolders, SettingsFoldersAreCreatedOnceTemplatesNever) {
 }
 
 TEST(FileQueries, ExistenceSizesAndAttributes) {
-  TestFolder folder;
-  WriteFileBytes(folder / "a.sig", "12345");
-  mkdir((folder / "sub").c_str(), 0700);
+  TempFolder folder;
+  WriteBytes(folder / "a.sig", "12345");
+  std::filesystem::create_directory(folder / "sub");
   EXPECT_EQ(KvtCheckFileExist((folder / "a.sig").c_str()), 1);
   EXPECT_EQ(KvtCheckFileExist((folder / "*.SIG").c_str()), 1);
   EXPECT_EQ(KvtCheckFileExist((folder / "sub").c_str()), 0);
   EXPECT_EQ(KvtCheckFileExist((folder / "none").c_str()), 0);
   EXPECT_EQ(KvtGetFileSize((folder / "a.sig").c_str()), 5u);
   EXPECT_EQ(KvtGetFileSize((folder / "none").c_str()), 0u);
-  int fd = open((folder / "big").c_str(), O_CREAT | O_WRONLY, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, 4294967296LL), 0);
-  close(fd);
+  WriteBytes(folder / "big", "");
+  std::filesystem::resize_file(folder / "big", 4294967296ULL);  // sparse: takes no room
   EXPECT_EQ(KvtGetFileSize((folder / "big").c_str()), 4294967296ULL);
   DWORD attributes = 0x1234;
   EXPECT_EQ(KvtGetFileAttributes((folder / "none").c_str(), &attributes), 0);
@@ -271,14 +270,14 @@ TEST(FileQueries, ExistenceSizesAndAttributes) {
 }
 
 TEST(FileQueries, FolderSizeLeavesOutVideo) {
-  TestFolder folder;
-  WriteFileBytes(folder / "top", std::string(1, 'x'));
-  mkdir((folder / "dv").c_str(), 0700);
-  WriteFileBytes(folder / "dv/clip", std::string(10, 'x'));
-  mkdir((folder / "rec").c_str(), 0700);
-  WriteFileBytes(folder / "rec/data", std::string(100, 'x'));
-  mkdir((folder / "rec/DV").c_str(), 0700);
-  WriteFileBytes(folder / "rec/DV/clip", std::string(1000, 'x'));
+  TempFolder folder;
+  WriteBytes(folder / "top", std::string(1, 'x'));
+  std::filesystem::create_directory(folder / "dv");
+  WriteBytes(folder / "dv/clip", std::string(10, 'x'));
+  std::filesystem::create_directory(folder / "rec");
+  WriteBytes(folder / "rec/data", std::string(100, 'x'));
+  std::filesystem::create_directory(folder / "rec/DV");
+  WriteBytes(folder / "rec/DV/clip", std::string(1000, 'x'));
   EXPECT_EQ(KvtGetFolderSize(folder.path().c_str(), 0), 101u);
   EXPECT_EQ(KvtGetFolderSize((folder.path() + "/").c_str(), 1), 111u);
 }
@@ -305,7 +304,7 @@ TEST(FileQueries, VolumeSpaceFromThePlatform) {
     space->free = 1000;
     return ERROR_SUCCESS;
   });
-  TestFolder folder;
+  TempFolder folder;
   ULONGLONG capacity = 0;
   EXPECT_EQ(KvtGetStorageDeviceSpace(folder.path().c_str(), &capacity), 1);
   EXPECT_EQ(capacity, 4096u);
@@ -320,14 +319,14 @@ TEST(FileQueries, VolumeSpaceFromThePlatform) {
 }
 
 TEST(IniValues, BinaryAsLettersAndIntegers) {
-  TestFolder folder;
+  TempFolder folder;
   std::string ini = folder / "bin.ini";
   const BYTE bytes[] = {0x00, 0xFF};
   EXPECT_TRUE(WritePrivateProfileBinary("S", "b", bytes, 2, ini.c_str()));
   const BYTE mixed[] = {0x3C};
   WritePrivateProfileBinary("S", "m", mixed, 1, ini.c_str());
   EXPECT_TRUE(WritePrivateProfileInt("S", "i", -5, ini.c_str()));
-  EXPECT_EQ(ReadFileBytes(ini), "[S]\r\nb=AAPP\r\nm=MD\r\ni=-5\r\n");
+  EXPECT_EQ(ReadBytes(ini), "[S]\r\nb=AAPP\r\nm=MD\r\ni=-5\r\n");
   BYTE* read = nullptr;
   UINT count = 9;
   ASSERT_EQ(GetPrivateProfileBinary("S", "b", &read, &count, ini.c_str()), 1);

@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
-#include "testfolder.h"
+#include "testsupport/tempfolder.h"
+
+using testsupport::Exists;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -155,7 +159,7 @@ TEST(SplitPath, PathTooLongToSplitIsRefused) {
 }
 
 TEST(SplitPath, RelativePathsStartAtTheCurrentFolder) {
-  TestFolder folder;
+  TempFolder folder;
   char saved[MAX_PATH];
   GetCurrentDirectory(MAX_PATH, saved);
   ASSERT_TRUE(SetCurrentDirectory(folder.path().c_str()));
@@ -217,12 +221,12 @@ class FolderBasedPath : public ::testing::Test {
     RegSetValueEx(key, "D", 0, REG_SZ, reinterpret_cast<const BYTE*>(target.c_str()),
                   static_cast<DWORD>(target.size() + 1));
     RegCloseKey(key);
-    ASSERT_EQ(mkdir((drive_ / "ZoroVoz").c_str(), 0700), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(drive_ / "ZoroVoz"));
   }
   void TearDown() override { unsetenv("QUILMARA_MACHINE_DIR"); }
 
-  TestFolder machine_;
-  TestFolder drive_;
+  TempFolder machine_;
+  TempFolder drive_;
 };
 
 TEST_F(FolderBasedPath, BuildsTheRecordingFolderInTheVolumeFolder) {
@@ -248,10 +252,10 @@ TEST_F(FolderBasedPath, BuildsTheRecordingFolderInTheVolumeFolder) {
       EXPECT_STREQ(target, c.target) << c.source;
     }
     if (c.createdFolder) {
-      EXPECT_TRUE(PathExists(drive_ / c.createdFolder)) << c.createdFolder;
+      EXPECT_TRUE(Exists(drive_ / c.createdFolder)) << c.createdFolder;
     }
   }
-  EXPECT_FALSE(PathExists(drive_ / "ZoroVoz/REC1.STS"));
+  EXPECT_FALSE(Exists(drive_ / "ZoroVoz/REC1.STS"));
   EXPECT_EQ(BuildFolderBasedPath("D:\\ZoroVoz\\X.EEG", nullptr, MAX_PATH), 0);
 }
 
@@ -262,18 +266,18 @@ TEST_F(FolderBasedPath, TargetOneByteTooSmallIsRefusedAndMakesNoFolder) {
   EXPECT_EQ(BuildFolderBasedPath("D:\\ZoroVoz\\Pat\\Y.EEG", small.data(), small.size()), 0);
   EXPECT_EQ(small.text(), "");
   EXPECT_TRUE(small.GuardIntact());
-  EXPECT_FALSE(PathExists(drive_ / "ZoroVoz/Y.SIG"));
+  EXPECT_FALSE(Exists(drive_ / "ZoroVoz/Y.SIG"));
   Guarded exact(expected.size() + 1);
   EXPECT_EQ(BuildFolderBasedPath("D:\\ZoroVoz\\Pat\\Y.EEG", exact.data(), exact.size()), 1);
   EXPECT_EQ(exact.text(), expected);
-  EXPECT_TRUE(PathExists(drive_ / "ZoroVoz/Y.SIG"));
+  EXPECT_TRUE(Exists(drive_ / "ZoroVoz/Y.SIG"));
 
   // An already folder-based source is the result itself.
   const std::string source = "D:\\ZoroVoz\\Z.SIG\\Z.STS";
   Guarded smallSame(source.size());
   EXPECT_EQ(BuildFolderBasedPath(source.c_str(), smallSame.data(), smallSame.size()), 0);
   EXPECT_TRUE(smallSame.GuardIntact());
-  EXPECT_FALSE(PathExists(drive_ / "ZoroVoz/Z.SIG"));
+  EXPECT_FALSE(Exists(drive_ / "ZoroVoz/Z.SIG"));
 }
 
 }  // namespace

@@ -5,17 +5,20 @@
 #include <chrono>
 #include <clocale>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/base/file.h"
 #include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
-#include "testfolder.h"
+#include "testsupport/tempfolder.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -187,16 +190,16 @@ TEST(Profile, ValueFormsRoundTrip) {
 // ---------------------------------------------------------------------------------------------------------
 
 TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "a.ini";
-  WriteFileBytes(path, "[S]\r\nk=1\n[T]\r\nx=2");
+  WriteBytes(path, "[S]\r\nk=1\n[T]\r\nx=2");
   {
     CFileProfile p;
     ASSERT_EQ(p.Open(path.c_str(), 0), 1);
     EXPECT_STREQ(p.GetContents(), "[S]\nk=1\n[T]\nx=2\n");
     EXPECT_EQ(p.Close(), 1);
   }
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=1\n[T]\r\nx=2");  // untouched
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=1\n[T]\r\nx=2");  // untouched
   {
     CFileProfile p;
     ASSERT_EQ(p.Open(path.c_str(), 0), 1);
@@ -205,7 +208,7 @@ TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
     EXPECT_EQ(p.IsOpen(), 0);
     EXPECT_STREQ(p.GetContents(), "[S]\nk=3\n[T]\nx=2\n");
   }
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=3\r\n[T]\r\nx=2\r\n");
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=3\r\n[T]\r\nx=2\r\n");
 
   // After SaveAs and no further change, Close writes nothing again.
   std::string copy = folder / "b.ini";
@@ -214,10 +217,10 @@ TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
     ASSERT_EQ(p.Open(path.c_str(), 1), 1);
     ASSERT_EQ(p.SaveAs(copy.c_str()), 1);
     EXPECT_EQ(p.IsOpen(), 1);
-    WriteFileBytes(copy, "outside");
+    WriteBytes(copy, "outside");
     EXPECT_EQ(p.Close(), 1);
   }
-  EXPECT_EQ(ReadFileBytes(copy), "outside");
+  EXPECT_EQ(ReadBytes(copy), "outside");
 
   // Save to the bound path writes through a second handle; the profile stays bound and unmodified.
   {
@@ -225,40 +228,40 @@ TEST(FileProfile, WritesBackWithCrLfOnlyWhenChanged) {
     ASSERT_EQ(p.Open(copy.c_str(), 0), 1);
     p.Write("N", "k", "1");
     ASSERT_EQ(p.Save(copy.c_str()), 1);
-    EXPECT_EQ(ReadFileBytes(copy), "outside\r\n[N]\r\nk=1\r\n");
+    EXPECT_EQ(ReadBytes(copy), "outside\r\n[N]\r\nk=1\r\n");
     EXPECT_EQ(p.IsModified(), 0);
-    WriteFileBytes(copy, "outside again");
+    WriteBytes(copy, "outside again");
     EXPECT_EQ(p.Close(), 1);
   }
-  EXPECT_EQ(ReadFileBytes(copy), "outside again");
+  EXPECT_EQ(ReadBytes(copy), "outside again");
 }
 
 TEST(FileProfile, MissingAndReadOnlyFiles) {
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "new.ini";
   CFileProfile p;
   EXPECT_EQ(p.Open(path.c_str(), 1), 0);
-  EXPECT_FALSE(PathExists(path));
+  EXPECT_FALSE(Exists(path));
   ASSERT_EQ(p.Open(path.c_str(), 0), 1);
-  EXPECT_TRUE(PathExists(path));
-  EXPECT_EQ(ReadFileBytes(path), "");
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(ReadBytes(path), "");
   p.Write("S", "k", "v");
   EXPECT_EQ(p.Close(), 1);
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=v\r\n");
 
   CFileProfile readOnly;
   ASSERT_EQ(readOnly.Open(path.c_str(), 1), 1);
   EXPECT_EQ(readOnly.Write("S", "k", "longer"), 0);  // the buffer holds just the file
   EXPECT_EQ(readOnly.Write("S", "k", "w"), 1);
   EXPECT_EQ(readOnly.Close(), 1);
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=v\r\n");
 }
 
 TEST(FileProfile, TooLargeFileIsNotOpened) {
-  TestFolder folder;
+  TempFolder folder;
   std::string fits = folder / "fits.ini", large = folder / "large.ini";
-  WriteFileBytes(fits, std::string(1048575, 'x') + "\n");
-  WriteFileBytes(large, std::string(1048576, 'x') + "\n");
+  WriteBytes(fits, std::string(1048575, 'x') + "\n");
+  WriteBytes(large, std::string(1048576, 'x') + "\n");
   CFileProfile a;
   a.SetNewSize(1);
   EXPECT_EQ(a.Open(fits.c_str(), 0), 1);
@@ -270,50 +273,40 @@ TEST(FileProfile, TooLargeFileIsNotOpened) {
 }
 
 TEST(FileProfile, CloseFailsWhileAnotherProcessHoldsTheLock) {
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "locked.ini";
-  WriteFileBytes(path, "[S]\r\nk=1\r\n");
+  WriteBytes(path, "[S]\r\nk=1\r\n");
   CFileProfile p;
   ASSERT_EQ(p.Open(path.c_str(), 0), 1);
   p.Write("S", "k", "2");
 
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(10);
+  testsupport::ChildProcess holder;
+  ASSERT_TRUE(holder.Start([&] {
     CFile file;
-    if (!file.Open(path.c_str(), CFile::modeReadWrite | CFile::shareDenyNone)) _exit(1);
+    if (!file.Open(path.c_str(), CFile::modeReadWrite | CFile::shareDenyNone)) return 1;
     file.LockRange(0, 1);
-    char c = 1;
-    if (write(ready[1], &c, 1) != 1) _exit(2);
-    if (read(release[0], &c, 1) < 0) _exit(3);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+    testsupport::TellParent("locked");
+    testsupport::AwaitParent();
+    return 0;
+  }));
+  std::string message;
+  ASSERT_TRUE(holder.Receive(&message));
   EXPECT_EQ(p.Close(), 0);
   EXPECT_EQ(p.IsOpen(), 0);
-  EXPECT_EQ(write(release[1], &c, 1), 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=1\r\n");
+  EXPECT_TRUE(holder.Send("release"));
+  EXPECT_TRUE(holder.Wait(std::chrono::seconds(10)).Succeeded());
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=1\r\n");
 }
 
 // Under a file-size limit that the new text exceeds, Save, SaveAs and Close return 0 and the files keep their
 // old text whole; the lock is released, so another process locks the profile while the first one still
 // runs. A shorter text then cuts the old one's tail.
 TEST(FileProfile, WriteBackThatCannotGrowKeepsTheOldText) {
-  TestFolder folder;
+  TempFolder folder;
   const std::string path = folder / "limited.ini", other = folder / "other.ini";
   const std::string old = "[S]\r\nk=1\r\n[Pad]\r\np=" + std::string(100, 'p') + "\r\n";
-  WriteFileBytes(path, old);
-  WriteFileBytes(other, old);
-  int closed[2], release[2];
-  ASSERT_EQ(pipe(closed), 0);
-  ASSERT_EQ(pipe(release), 0);
+  WriteBytes(path, old);
+  WriteBytes(other, old);
   testsupport::ChildProcess child;
   ASSERT_TRUE(child.Start([&] {
     testsupport::FileSizeLimit limit(old.size() + 20);
@@ -321,37 +314,33 @@ TEST(FileProfile, WriteBackThatCannotGrowKeepsTheOldText) {
     CFileProfile p;
     if (p.Open(path.c_str(), 0) != 1) return 11;
     p.Write("S", "k", std::string(200, 'v').c_str());
-    if (p.Save(path.c_str()) != 0 || ReadFileBytes(path) != old || !p.IsModified() || !p.IsOpen()) return 12;
+    if (p.Save(path.c_str()) != 0 || ReadBytes(path) != old || !p.IsModified() || !p.IsOpen()) return 12;
     CFileProfile copy;
     copy.SetNewSize(1);
     copy.SetContents(p.GetContents());
-    if (copy.SaveAs(other.c_str()) != 0 || ReadFileBytes(other) != old || copy.IsOpen()) return 13;
-    if (p.Close() != 0 || ReadFileBytes(path) != old || p.IsOpen()) return 14;
-    char c = 1;
-    if (write(closed[1], &c, 1) != 1) return 15;
-    if (read(release[0], &c, 1) != 1) return 16;
+    if (copy.SaveAs(other.c_str()) != 0 || ReadBytes(other) != old || copy.IsOpen()) return 13;
+    if (p.Close() != 0 || ReadBytes(path) != old || p.IsOpen()) return 14;
+    if (!testsupport::TellParent("closed")) return 15;
+    testsupport::AwaitParent();
     return 0;
   }));
-  close(closed[1]);
-  close(release[0]);
-  char c = 0;
-  if (read(closed[0], &c, 1) == 1) {
+  std::string message;
+  if (child.Receive(&message) && message == "closed") {
+    // The child still runs, and its lock on the profile is gone.
     CFile file(path.c_str(), CFile::modeReadWrite | CFile::shareDenyNone);
     EXPECT_NO_THROW(file.LockRange(0, 1));
-    EXPECT_EQ(write(release[1], &c, 1), 1);
+    EXPECT_TRUE(child.Send("release"));
   }
-  close(closed[0]);
-  close(release[1]);
   testsupport::ChildEnd end = child.Wait(std::chrono::seconds(20));
   EXPECT_TRUE(end.Succeeded()) << "status " << end.status << ", signal " << end.signal;
-  EXPECT_EQ(ReadFileBytes(path), old);
-  EXPECT_EQ(ReadFileBytes(other), old);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(ReadBytes(other), old);
 
   CFileProfile p;
   ASSERT_EQ(p.Open(path.c_str(), 0), 1);
   p.DeleteSection("Pad");
   EXPECT_EQ(p.Close(), 1);
-  EXPECT_EQ(ReadFileBytes(path), "[S]\r\nk=1\r\n");
+  EXPECT_EQ(ReadBytes(path), "[S]\r\nk=1\r\n");
 }
 
 TEST(FileProfile, LockedFileAsksAndCancelGivesUp) {
@@ -362,9 +351,9 @@ TEST(FileProfile, LockedFileAsksAndCancelGivesUp) {
   start.wDay = 1;
   platform::TestClock clock(start);
   platform::SetClock(&clock);
-  TestFolder folder;
+  TempFolder folder;
   std::string path = folder / "busy.ini";
-  WriteFileBytes(path, "[S]\r\n");
+  WriteBytes(path, "[S]\r\n");
   CFile holder(path.c_str(), CFile::modeReadWrite | CFile::shareExclusive);
 
   uitest::AnswerMessageBox(IDRETRY);

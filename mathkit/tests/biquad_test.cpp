@@ -1,8 +1,6 @@
 #include "mathkit/biquad.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -56,18 +55,14 @@ int CountAssertion(const char*, LONG, BOOL) {
 class BiquadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/biquadXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     previousDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    std::filesystem::current_path(dir_.path());
     previousHook_ = KvtSetAssertHook(CountAssertion);
     g_assertions = 0;
   }
   void TearDown() override {
     KvtSetAssertHook(previousHook_);
     std::filesystem::current_path(previousDir_);
-    std::filesystem::remove_all(dir_);
   }
 
   static CascadeFile ReadCascade(const CBiquad& filter) {
@@ -89,7 +84,7 @@ class BiquadTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path dir_;
+  testsupport::TempFolder dir_{"biquad"};
   std::filesystem::path previousDir_;
   KvtAssertHook previousHook_ = nullptr;
 };

@@ -84,6 +84,23 @@ TEST(Wavelet1D, SpectrumRoundTrip) {
   }
 }
 
+TEST(Wavelet1D, HaarCoefficientsOfAKnownSignal) {
+  // Two levels of the Haar transform of 16 samples, worked by hand. Level 3 pairs the samples:
+  // approximations (a + b) / sqrt 2 = (6 10 4 6 4 8 6 8) / sqrt 2, details (b - a) / sqrt 2 =
+  // (-2 0 2 6 0 -6 0 -8) / sqrt 2. Level 2 pairs those approximations: (8 5 6 7) and details (2 1 2 1).
+  // The vector holds the level-2 approximation, then the details of levels 2 and 3.
+  const int n = 16;
+  std::vector<float> x = {4, 2, 5, 5, 1, 3, 0, 6, 2, 2, 7, 1, 3, 3, 8, 0};
+  const float r = static_cast<float>(1.0 / std::sqrt(2.0));
+  const std::vector<float> expected = {8, 5, 6, 7, 2, 1, 2, 1, -2 * r, 0, 2 * r, 6 * r, 0, -6 * r, 0, -8 * r};
+  CWavelet_1D w;
+  w.SetSignalLength(n);
+  std::vector<float> x0 = x, spectrum(n, kSentinel);
+  w.CalcuSpec(x0.data(), CWavelet_1D::Haar, 0, 3);  // start level max(4 - 3 + 1, 2) = 2
+  w.GetWavelet(spectrum.data());
+  ExpectNear(expected, spectrum.data(), n, 1e-5f);
+}
+
 TEST(Wavelet1D, StartLevelFollowsLevels) {
   // A constant signal has no details; with the Haar filter every approximation coefficient of level L is
   // sqrt(2)^(J - L).

@@ -2,9 +2,11 @@
 //
 // A worker thread runs a function (AfxBeginThread with an AFX_THREADPROC); a thread class derived from
 // CWinThread runs InitInstance and then, when that returns TRUE, its message loop (Run) until WM_QUIT,
-// and ExitInstance. The window layer derives its application and user-interface threads from here and
-// takes messages for windows through platform::DispatchWindowMessage (msgqueue.h). The class derives
-// from CObject directly: command routing belongs to the window layer above platform/base.
+// and ExitInstance; windows' messages reach such a thread through platform::DispatchWindowMessage
+// (msgqueue.h). The class derives from CObject directly: command routing belongs to the window layer. The
+// window layer does not derive from it: its application and user-interface threads have a CWinThread of
+// their own (platform/ui/app.h, the base of CWinApp), and only platform/base's tests derive from this one.
+// Until the two become one, no new class derives from either.
 //
 // m_bAutoDelete (TRUE by default): the object deletes itself when its thread ends. Turn it off right
 // after the thread starts only when the thread cannot end before (it waits for the caller); otherwise

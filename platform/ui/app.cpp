@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/ui/guiapplication.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace {
 

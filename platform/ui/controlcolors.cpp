@@ -10,7 +10,7 @@
 
 #include "platform/ui/dc.h"
 #include "platform/ui/gdi.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

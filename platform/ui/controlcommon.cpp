@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)

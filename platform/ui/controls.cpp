@@ -24,7 +24,7 @@
 
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

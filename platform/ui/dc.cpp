@@ -9,7 +9,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/ui/dcdata.h"
-#include "platform/ui/fontengine.h"
+#include "platform/ui/internal/fontengine.h"
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/rasterops.h"
 #include "platform/ui/sysmetrics.h"

@@ -12,9 +12,9 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/controlcommon.h"
-#include "platform/ui/dialoginternal.h"
+#include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/resource.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/ui/dialog.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 using namespace platform::ui;
 

@@ -1,4 +1,4 @@
-#include "platform/ui/fontengine.h"
+#include "platform/ui/internal/fontengine.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -12,7 +12,7 @@
 #include "platform/base/modalloop.h"
 #include "platform/ui/app.h"
 #include "platform/ui/resource.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/ui/app.h"
-#include "platform/ui/dialoginternal.h"
+#include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/resource.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 using namespace platform::ui;
 

@@ -16,7 +16,7 @@
 #include "platform/base/encoding.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/dcdata.h"
-#include "platform/ui/fontengine.h"
+#include "platform/ui/internal/fontengine.h"
 #include "platform/ui/guiapplication.h"
 #include "platform/ui/rasterbackend.h"
 #include "platform/ui/rasterops.h"

@@ -9,7 +9,7 @@
 
 #include "platform/base/msgqueue.h"
 #include "platform/ui/window.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/base/encoding.h"
-#include "platform/ui/fontengine.h"
+#include "platform/ui/internal/fontengine.h"
 #include "platform/ui/rasterops.h"
 
 namespace platform::ui {

@@ -28,7 +28,7 @@
 #include "platform/base/ipcframe.h"
 #include "platform/base/ipcsocket.h"
 #include "platform/base/lasterror.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

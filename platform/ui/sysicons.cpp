@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

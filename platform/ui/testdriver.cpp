@@ -13,9 +13,9 @@
 
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
-#include "platform/ui/dialoginternal.h"
+#include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace uitest {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/ui/app.h"
-#include "platform/ui/dialoginternal.h"
+#include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)

@@ -31,8 +31,8 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
 #include "platform/base/modalloop.h"
-#include "platform/ui/fontengine.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/fontengine.h"
+#include "platform/ui/internal/windowinternal.h"
 
 CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
 

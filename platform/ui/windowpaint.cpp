@@ -12,7 +12,7 @@
 #include "platform/ui/dcdata.h"
 #include "platform/ui/rasterbackend.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 
@@ -20,18 +21,12 @@ using testsupport::ChildProcess;
 using testsupport::FileSizeLimit;
 using testsupport::RemoveTree;
 using testsupport::RunInChild;
+using testsupport::RunProgram;
 using testsupport::TempFolder;
 
-namespace {
-
-bool Exists(const std::string& path) {
-  struct stat status;
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
-void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-}  // namespace
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 TEST(TempFolder, IsFreshPrivateAndGoesWithEverythingInIt) {
   std::string kept;
@@ -39,7 +34,7 @@ TEST(TempFolder, IsFreshPrivateAndGoesWithEverythingInIt) {
   {
     TempFolder other("qm-outside");
     outside = other / "target.txt";
-    Write(outside, "stays");
+    WriteBytes(outside, "stays");
     {
       TempFolder folder;
       kept = folder.path();
@@ -51,7 +46,7 @@ TEST(TempFolder, IsFreshPrivateAndGoesWithEverythingInIt) {
       EXPECT_EQ(std::string(::realpath(folder.c_str(), resolved)), folder.path()) << "the path is canonical";
       // A tree a test left locked: a read-only, unlistable subfolder, a file inside, and a link out.
       ASSERT_EQ(::mkdir((folder / "locked").c_str(), 0700), 0);
-      Write(folder / "locked/file.dat", "x");
+      WriteBytes(folder / "locked/file.dat", "x");
       ASSERT_EQ(::symlink(outside.c_str(), (folder / "locked/link").c_str()), 0);
       ASSERT_EQ(::chmod((folder / "locked").c_str(), 0), 0);
       TempFolder second;
@@ -66,9 +61,19 @@ TEST(TempFolder, IsFreshPrivateAndGoesWithEverythingInIt) {
 TEST(TempFolder, RemoveTreeOfMissingOrSingleFile) {
   TempFolder folder;
   EXPECT_TRUE(RemoveTree(folder / "missing"));
-  Write(folder / "single", "x");
+  EXPECT_EQ(ReadBytes(folder / "missing"), "");
+  WriteBytes(folder / "single", "x");
   EXPECT_TRUE(RemoveTree(folder / "single"));
   EXPECT_FALSE(Exists(folder / "single"));
+}
+
+TEST(TempFolder, BytesGoAndComeBackWhole) {
+  TempFolder folder;
+  const std::string bytes("a\0\r\n\xFC", 5);
+  WriteBytes(folder / "f", bytes);
+  WriteBytes(folder / "f", bytes);  // replaced, not appended
+  EXPECT_EQ(ReadBytes(folder / "f"), bytes);
+  EXPECT_THROW(WriteBytes(folder / "no/such/folder", "x"), std::runtime_error);
 }
 
 TEST(ChildProcess, TellsHowTheChildEnded) {
@@ -142,4 +147,78 @@ TEST(FileSizeLimit, WritesBeyondTheLimitFailWithEfbigUntilTheScopeEnds) {
   struct sigaction action;
   ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &action), 0);
   EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+TEST(ChildProcess, RunProgramCollectsOutputAndStatus) {
+  std::string output, errors;
+  ChildEnd end = RunProgram({"/bin/sh", "-c", "echo out; echo err >&2; echo $QM_RUN_PROGRAM; exit 3"}, &output,
+                            &errors, {"QM_RUN_PROGRAM=given"}, 10s);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 3);
+  EXPECT_EQ(output, "out\ngiven\n");
+  EXPECT_EQ(errors, "err\n");
+  EXPECT_EQ(RunProgram({"/nonexistent/program"}, &output).status, 127);
+  end = RunProgram({"/bin/sh", "-c", "exec sleep 30"}, &output, nullptr, {}, 50ms);
+  EXPECT_TRUE(end.timedOut);
+}
+
+TEST(ScopedVariable, GivesTheOldValueBackOrRemovesTheVariable) {
+  ::setenv("QM_SCOPED_SET", "old", 1);
+  ::unsetenv("QM_SCOPED_UNSET");
+  {
+    testsupport::ScopedVariable set("QM_SCOPED_SET", "new");
+    testsupport::ScopedVariable unset("QM_SCOPED_UNSET", "new");
+    EXPECT_STREQ(std::getenv("QM_SCOPED_SET"), "new");
+    EXPECT_STREQ(std::getenv("QM_SCOPED_UNSET"), "new");
+  }
+  EXPECT_STREQ(std::getenv("QM_SCOPED_SET"), "old");
+  EXPECT_EQ(std::getenv("QM_SCOPED_UNSET"), nullptr);
+  ::unsetenv("QM_SCOPED_SET");
+}
+
+TEST(ChildProcess, ParentAndChildPassMessagesBothWays) {
+  ChildProcess child;
+  ASSERT_TRUE(child.Start([] {
+    if (!testsupport::TellParent(std::string("ready\n\0x", 8))) return 1;
+    const std::string answer = testsupport::AwaitParent();
+    testsupport::TellParent("got " + answer);
+    return answer == "go" ? 0 : 2;
+  }));
+  std::string message;
+  ASSERT_TRUE(child.Receive(&message, 10s));
+  EXPECT_EQ(message, std::string("ready\n\0x", 8));
+  EXPECT_FALSE(child.Receive(&message, 20ms)) << "nothing more until the parent answers";
+  ASSERT_TRUE(child.Send("go"));
+  ASSERT_TRUE(child.Receive(&message, 10s));
+  EXPECT_EQ(message, "got go");
+  EXPECT_TRUE(child.Wait(10s).Succeeded());
+  EXPECT_FALSE(child.Receive(&message, 10s)) << "the child ended without another message";
+}
+
+TEST(ChildProcess, KillEndsAChildWaitingForItsParent) {
+  ChildProcess child;
+  ASSERT_TRUE(child.Start([] {
+    testsupport::TellParent("waiting");
+    testsupport::AwaitParent();
+    return 0;
+  }));
+  std::string message;
+  ASSERT_TRUE(child.Receive(&message, 10s));
+  const ChildEnd end = child.Kill();
+  EXPECT_EQ(end.signal, SIGKILL);
+  EXPECT_FALSE(end.timedOut);
+  EXPECT_FALSE(child.Send("late")) << "no child to hear it";
+}
+
+TEST(TempFolder, FileNumberTellsAReplacedFileFromARewrittenOne) {
+  TempFolder folder;
+  EXPECT_EQ(testsupport::FileNumber(folder / "none"), 0u);
+  WriteBytes(folder / "a", "1");
+  const auto first = testsupport::FileNumber(folder / "a");
+  EXPECT_NE(first, 0u);
+  WriteBytes(folder / "a", "2");
+  EXPECT_EQ(testsupport::FileNumber(folder / "a"), first);
+  WriteBytes(folder / "b", "3");
+  ASSERT_EQ(std::rename((folder / "b").c_str(), (folder / "a").c_str()), 0);
+  EXPECT_NE(testsupport::FileNumber(folder / "a"), first);
 }

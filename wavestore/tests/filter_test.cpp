@@ -8,12 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "archivebytes.h"
 #include "montagetest.h"
 #include "usertemplates.h"
+#include "testsupport/filesizelimit.h"
 
 using namespace wstest;
 
@@ -38,7 +37,7 @@ class Filters : public ReportCounting {
   void SetUp() override {
     ReportCounting::SetUp();
     templates_ = TestUserRoot::Get().Templates();
-    unlink((templates_ + "default.flt").c_str());
+    std::filesystem::remove(templates_ + "default.flt");
   }
 
   std::string FilePath() const { return templates_ + "default.flt"; }
@@ -281,15 +280,12 @@ TEST_F(Filters, FailedSaveLeavesThePreviousFile) {
   // A set larger than the process may write.
   for (int i = 0; i < 300; ++i) set.AddNew()->SetName("a filter with a long enough name");
   ASSERT_GT(StoreData(set).size(), 8192u);
-  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit limit = saved;
-  limit.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  BOOL saved_ok = set.Update();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  BOOL saved_ok;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Active());
+    saved_ok = set.Update();
+  }
 
   EXPECT_FALSE(saved_ok);
   EXPECT_EQ(FileBytes(), before);
@@ -329,7 +325,7 @@ TEST_F(Filters, InstanceLoadsOnce) {
   CFilterSet* instance = CFilterSet::GetInstance();
   ASSERT_EQ(instance->GetNumFilters(), 1u);
   EXPECT_EQ((*instance)[0].GetName(), "HP 0.5");
-  unlink(FilePath().c_str());
+  std::filesystem::remove(FilePath());
   EXPECT_EQ(CFilterSet::GetInstance(), instance);
   EXPECT_EQ(instance->GetNumFilters(), 1u);
 }

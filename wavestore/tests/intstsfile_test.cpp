@@ -1,11 +1,7 @@
 #include "wavestore/files/intstsfile.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,9 +13,11 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/replacefile.h"
 #include "stsfixture.h"
+#include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
+#include "testsupport/childprocess.h"
 
 using namespace wstest;
 
@@ -47,28 +45,18 @@ Bytes ReadFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-ino_t InodeOf(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+using testsupport::Exists;
+using testsupport::FileNumber;
 
 class StatusFile : public ReportCounting {
  protected:
   void SetUp() override {
     ReportCounting::SetUp();
-    char pattern[] = "/tmp/wsstsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
     path_ = dir_ + "/TEST.STS";
   }
   void TearDown() override {
     CIntStsFile::SetRewriteHook(nullptr);
-    std::system(("rm -rf " + dir_).c_str());
     ReportCounting::TearDown();
   }
 
@@ -98,6 +86,7 @@ class StatusFile : public ReportCounting {
     return out;
   }
 
+  testsupport::TempFolder temp_{"wssts"};
   std::string dir_;
   std::string path_;
 };
@@ -325,14 +314,14 @@ TEST_F(StatusFile, FlushWritesOnlyWhenChanged) {
   rec.WriteStatus(path_, 1);
   CTestStsFile file(path_);
   ASSERT_TRUE(file.ReadStsFile());
-  ino_t before = InodeOf(path_);
+  auto before = FileNumber(path_);
   EXPECT_TRUE(file.Flush());
-  EXPECT_EQ(InodeOf(path_), before) << "an unchanged status file is not rewritten";
+  EXPECT_EQ(FileNumber(path_), before) << "an unchanged status file is not rewritten";
 
   file.SetNumRecords(99);
   EXPECT_TRUE(file.Flush());
   EXPECT_FALSE(file.IsChanged());
-  EXPECT_NE(InodeOf(path_), before);
+  EXPECT_NE(FileNumber(path_), before);
   CTestStsFile read(path_, true);
   ASSERT_TRUE(read.ReadStsFile());
   EXPECT_EQ(read.GetNumRecords(), 99);
@@ -392,35 +381,24 @@ TEST_F(StatusFile, AWriterKilledDuringARewriteLeavesThePreviousFileReadable) {
   rec.WriteStatus(path_, 1);
   Bytes before = ReadFile(path_);
 
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    static int signalFd;
-    signalFd = ready[1];
-    alarm(20);  // ends by itself should the parent never kill it
+  testsupport::ChildProcess child;
+  ASSERT_TRUE(child.Start([&] {
+    // Stops just before the new file replaces the old one, until the parent kills it.
     CIntStsFile::SetRewriteHook([](LPCSTR) {
-      char c = 'r';
-      if (write(signalFd, &c, 1) != 1) _exit(4);
-      for (;;) pause();
+      testsupport::TellParent("renaming");
+      testsupport::AwaitParent();
     });
     CTestStsFile writer(path_);
-    if (!writer.ReadStsFile()) _exit(2);
+    if (!writer.ReadStsFile()) return 2;
     for (int i = 0; i < 500; ++i) writer.AddStatusItem(new CStatusItem(*writer.GetStatusItemAt(0)));
     writer.SetNumRecords(1000);
     writer.Flush();
-    _exit(3);
-  }
-  close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1) << "the child did not reach the rename";
-  close(ready[0]);
+    return 3;
+  }));
+  std::string message;
+  ASSERT_TRUE(child.Receive(&message)) << "the child did not reach the rename";
   ASSERT_TRUE(HasRewriteLeftover(path_));
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(child.Kill().signal, SIGKILL);
 
   EXPECT_EQ(ReadFile(path_), before);
   CTestStsFile read(path_, true);

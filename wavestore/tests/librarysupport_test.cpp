@@ -2,19 +2,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
-#include <fcntl.h>
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <chrono>
 #include <vector>
 
 #include "platform/ui/testdriver.h"
+#include "testsupport/tempfolder.h"
 #include "platform/ui/windowdefs.h"
 #include "wavestore/files/filecopy.h"
 #include "wavestore/files/progressinfo.h"
 #include "wavestore/files/wavestoremodule.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -82,12 +83,7 @@ class RecordingProgress : public CProgressInfo {
 
 class CopyFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/wscopyXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void SetUp() override { dir_ = temp_.path(); }
 
   std::string MakeSource(size_t bytes) {
     std::string path = dir_ + "/REC01.SIG";
@@ -95,8 +91,8 @@ class CopyFile : public ::testing::Test {
     for (size_t i = 0; i < bytes; ++i) out.put(static_cast<char>(i * 7 + 3));
     out.close();
     // A fixed past modification time, with nanoseconds, that the copy must carry over.
-    timespec times[2] = {{1000000000, 250}, {1200000000, 123456700}};
-    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(
+                                               std::chrono::nanoseconds(1200000000123456700LL))));
     return path;
   }
   static std::string Read(const std::string& path) {
@@ -104,6 +100,7 @@ class CopyFile : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
+  testsupport::TempFolder temp_{"wscopy"};
   std::string dir_;
 };
 
@@ -117,10 +114,9 @@ TEST_F(CopyFile, CopiesInBlocksAndKeepsTheTimes) {
                                        "IsCanceled",  "SetPos 16384", "IsCanceled", "SetPos 32768",
                                        "IsCanceled",  "SetPos 40000", "IsCanceled"};
   EXPECT_EQ(progress.calls, expected);
-  struct stat st;
-  ASSERT_EQ(stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
-  EXPECT_EQ(st.st_mtim.tv_nsec, 123456700);
+  const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(target));
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::nanoseconds>(written.time_since_epoch()).count(),
+            1200000000123456700LL);
 }
 
 TEST_F(CopyFile, EmptyFileAndMissingSource) {
@@ -149,17 +145,16 @@ TEST_F(CopyFile, FullDiskIsToldOnlyWhenAsked) {
   uitest::StartToolkit();
   uitest::TakeMessageBoxes();
   // Files of this process may not grow beyond 8 KiB while the copies run: writes fail as on a full disk.
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit small = {8192, saved.rlim_max};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  BOOL quiet = KvtCopyFile(source.c_str(), target.c_str(), nullptr, FALSE);
-  std::vector<uitest::ShownMessageBox> quietBoxes = uitest::TakeMessageBoxes();
-  uitest::AnswerMessageBox(IDOK);
-  BOOL told = KvtCopyFile(source.c_str(), target.c_str(), nullptr, TRUE);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, SIG_DFL);
+  BOOL quiet, told;
+  std::vector<uitest::ShownMessageBox> quietBoxes;
+  {
+    testsupport::FileSizeLimit limit(8192);
+    ASSERT_TRUE(limit.Active());
+    quiet = KvtCopyFile(source.c_str(), target.c_str(), nullptr, FALSE);
+    quietBoxes = uitest::TakeMessageBoxes();
+    uitest::AnswerMessageBox(IDOK);
+    told = KvtCopyFile(source.c_str(), target.c_str(), nullptr, TRUE);
+  }
 
   EXPECT_FALSE(quiet);
   EXPECT_TRUE(quietBoxes.empty());
@@ -171,23 +166,20 @@ TEST_F(CopyFile, FullDiskIsToldOnlyWhenAsked) {
 
 TEST(ErrorCondition, ShowsTheBoxAndEndsTheProcess) {
   struct Case {
-    std::string args;
+    std::vector<std::string> args;
     std::string text;
   } cases[] = {
-      {"file 85", "file 85"},
-      {"calib.cpp 12 'Kanal fehlt'", "Kanal fehlt \nUm calib.cpp 12"},
+      {{"file", "85"}, "file 85"},
+      {{"calib.cpp", "12", "Kanal fehlt"}, "Kanal fehlt \nUm calib.cpp 12"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    std::string command = std::string(ERROR_HELPER_PROGRAM) + " " + c.args;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> argv = {ERROR_HELPER_PROGRAM};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::string output;
-    char chunk[256];
-    while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
-    int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const testsupport::ChildEnd end = testsupport::RunProgram(argv, &output);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 3);
     EXPECT_EQ(output, "caption=Capturon32 - Interner Fehler\ntext=" + c.text + "\ntype=0\n");
   }
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commons/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 #include "montagetest.h"
 #include "platform/base/file.h"
 #include "platform/base/lasterror.h"
@@ -14,6 +14,11 @@
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -67,13 +72,13 @@ class SigFactory : public wstest::ReportCounting {
     ASSERT_EQ(file->Close(), 1);
   }
 
-  TestFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(SigFactory, FormatOfAPath) {
-  WriteFileBytes(At("server.sig"), "SSTARSIG and more");  // the outside server's mark: no such format here
-  WriteFileBytes(At("OLD.EEG"), "legacy recording");
-  WriteFileBytes(At("notes.txt"), "text");
+  WriteBytes(At("server.sig"), "SSTARSIG and more");  // the outside server's mark: no such format here
+  WriteBytes(At("OLD.EEG"), "legacy recording");
+  WriteBytes(At("notes.txt"), "text");
   MakeRecording("REC.SIG");
   struct Case {
     const char* what;
@@ -105,7 +110,7 @@ TEST_F(SigFactory, OpenOfAMissingRecordingReportsTheSecondAttempt) {
 
   // The status file exists but another program writes it: the read-write attempt fails with a sharing
   // violation, the read-only one finds no sample file, and that second code is the one reported.
-  WriteFileBytes(At("HALF.STS"), "status");
+  WriteBytes(At("HALF.STS"), "status");
   CFile writer;
   ASSERT_TRUE(writer.Open(At("HALF.STS").c_str(), CFile::modeReadWrite | CFile::shareDenyWrite));
   LONG firstAlone = -5;
@@ -149,7 +154,7 @@ TEST_F(SigFactory, OpenFallsBackToReadOnlyWhenAnotherProgramWrites) {
 }
 
 TEST_F(SigFactory, OpenOfAPathOfNoKnownFormat) {
-  WriteFileBytes(At("notes.txt"), "text");
+  WriteBytes(At("notes.txt"), "text");
   LONG code = -5;
   EXPECT_EQ(CSigFile::Open(At("notes.txt").c_str(), 0, &code, 0), nullptr);
   EXPECT_EQ(code, ERROR_BAD_FORMAT);
@@ -222,7 +227,7 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
     if (c.format == 4) {
       EXPECT_EQ(GetLastError(), 1u);
     }
-    EXPECT_FALSE(PathExists(At("NEW.SIG")) || PathExists(At("NEW.STS"))) << c.format;
+    EXPECT_FALSE(Exists(At("NEW.SIG")) || Exists(At("NEW.STS"))) << c.format;
   }
   EXPECT_TRUE(BoxTexts().empty());
 
@@ -233,7 +238,7 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(file->Close(), 1);
-  EXPECT_TRUE(PathExists(At("NEW.SIG")) && PathExists(At("NEW.STS")));
+  EXPECT_TRUE(Exists(At("NEW.SIG")) && Exists(At("NEW.STS")));
 
   // Without an error pointer a failed create is shown; a refused format number too.
   Reports() = 0;
@@ -245,42 +250,42 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
 
 TEST_F(SigFactory, DeleteCopyAndRenameGoToTheNativeFormat) {
   MakeRecording("A.SIG");
-  WriteFileBytes(At("A.001"), "companion");
-  const std::string sig = ReadFileBytes(At("A.SIG"));
-  const std::string sts = ReadFileBytes(At("A.STS"));
+  WriteBytes(At("A.001"), "companion");
+  const std::string sig = ReadBytes(At("A.SIG"));
+  const std::string sts = ReadBytes(At("A.STS"));
 
   // The same path but for case: refused without touching the disk.
   EXPECT_EQ(CSigFile::Copy(At("A.SIG").c_str(), At("a.sig").c_str(), nullptr), 0);
-  EXPECT_EQ(ReadFileBytes(At("A.SIG")), sig);
-  EXPECT_EQ(ReadFileBytes(At("A.STS")), sts);
+  EXPECT_EQ(ReadBytes(At("A.SIG")), sig);
+  EXPECT_EQ(ReadBytes(At("A.STS")), sts);
 
   EXPECT_EQ(CSigFile::Copy(At("A.SIG").c_str(), At("B.SIG").c_str(), nullptr), 1);
-  EXPECT_EQ(ReadFileBytes(At("B.SIG")), sig);
-  EXPECT_EQ(ReadFileBytes(At("B.STS")), sts);
-  EXPECT_EQ(ReadFileBytes(At("B.001")), "companion");
+  EXPECT_EQ(ReadBytes(At("B.SIG")), sig);
+  EXPECT_EQ(ReadBytes(At("B.STS")), sts);
+  EXPECT_EQ(ReadBytes(At("B.001")), "companion");
 
   EXPECT_EQ(CSigFile::Rename(At("B.SIG").c_str(), At("C.SIG").c_str()), 1);
-  EXPECT_FALSE(PathExists(At("B.SIG")) || PathExists(At("B.STS")) || PathExists(At("B.001")));
-  EXPECT_EQ(ReadFileBytes(At("C.SIG")), sig);
-  EXPECT_EQ(ReadFileBytes(At("C.001")), "companion");
+  EXPECT_FALSE(Exists(At("B.SIG")) || Exists(At("B.STS")) || Exists(At("B.001")));
+  EXPECT_EQ(ReadBytes(At("C.SIG")), sig);
+  EXPECT_EQ(ReadBytes(At("C.001")), "companion");
 
   EXPECT_EQ(CSigFile::Delete(At("C.SIG").c_str()), 1);
-  EXPECT_FALSE(PathExists(At("C.SIG")) || PathExists(At("C.STS")) || PathExists(At("C.001")));
+  EXPECT_FALSE(Exists(At("C.SIG")) || Exists(At("C.STS")) || Exists(At("C.001")));
 
   // Paths of no known format are not touched.
-  WriteFileBytes(At("notes.txt"), "text");
+  WriteBytes(At("notes.txt"), "text");
   EXPECT_EQ(CSigFile::Copy(At("notes.txt").c_str(), At("copy.txt").c_str(), nullptr), 0);
   EXPECT_EQ(CSigFile::Rename(At("notes.txt").c_str(), At("moved.txt").c_str()), 0);
   EXPECT_EQ(CSigFile::Delete(At("notes.txt").c_str()), 0);
-  EXPECT_TRUE(PathExists(At("notes.txt")));
-  EXPECT_FALSE(PathExists(At("copy.txt")) || PathExists(At("moved.txt")));
+  EXPECT_TRUE(Exists(At("notes.txt")));
+  EXPECT_FALSE(Exists(At("copy.txt")) || Exists(At("moved.txt")));
   EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(SigFactory, QuickInfoAndVideoOfTheNativeFormatOnly) {
   MakeRecording("A.SIG");
-  WriteFileBytes(At("A.MPX"), "index");
-  WriteFileBytes(At("A.MPG"), "0123456789");
+  WriteBytes(At("A.MPX"), "index");
+  WriteBytes(At("A.MPG"), "0123456789");
   LONG code = -5;
   std::unique_ptr<CSigQuickInfo> info(CSigFile::GetFileQuickInfo(At("A.SIG").c_str(), &code));
   ASSERT_NE(info, nullptr);
@@ -293,9 +298,9 @@ TEST_F(SigFactory, QuickInfoAndVideoOfTheNativeFormatOnly) {
   EXPECT_EQ(CSigFile::HasDV(At("A.SIG").c_str()), 1);
 
   // A path of no known format: no summary, the error untouched, no video.
-  WriteFileBytes(At("notes.txt"), "text");
-  WriteFileBytes(At("notes.MPX"), "index");
-  WriteFileBytes(At("notes.MPG"), "0123456789");
+  WriteBytes(At("notes.txt"), "text");
+  WriteBytes(At("notes.MPX"), "index");
+  WriteBytes(At("notes.MPG"), "0123456789");
   code = 12345;
   EXPECT_EQ(CSigFile::GetFileQuickInfo(At("notes.txt").c_str(), &code), nullptr);
   EXPECT_EQ(code, 12345);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
-#include "commons/tests/testfolder.h"
+#include "testsupport/tempfolder.h"
 #include "memsigfile.h"
 #include "montagefixture.h"
 #include "platform/base/coll_ob.h"
@@ -14,6 +15,11 @@
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -39,19 +45,19 @@ class StatusCompanions : public ::testing::Test {
     Write("RECX.001");
     Write("REC.1000");
     Write("REC.OLD.001");
-    mkdir((folder_ / "REC.005").c_str(), 0755);
+    std::filesystem::create_directory(folder_ / "REC.005");
   }
-  void Write(const std::string& name) { WriteFileBytes(folder_ / name, name); }
+  void Write(const std::string& name) { WriteBytes(folder_ / name, name); }
   std::string At(const std::string& name) const { return folder_ / name; }
   // Which of the names exist, and with the content of which source.
   Names Present(const Names& names) const {
     Names out;
     for (const std::string& n : names)
-      if (PathExists(At(n))) out.push_back(n + "=" + ReadFileBytes(At(n)));
+      if (Exists(At(n))) out.push_back(n + "=" + ReadBytes(At(n)));
     return out;
   }
 
-  TestFolder folder_;
+  TempFolder folder_;
 };
 
 TEST_F(StatusCompanions, ListsExistingFilesFrom000To999InOrder) {
@@ -71,7 +77,7 @@ TEST_F(StatusCompanions, CopyTakesTheStatusFileAndEveryCompanion) {
 
 TEST_F(StatusCompanions, CopyStopsAtTheFirstFailure) {
   // The companion .002 cannot be written at the destination: a folder holds its name.
-  mkdir(At("NEW.002").c_str(), 0755);
+  std::filesystem::create_directory(At("NEW.002"));
   EXPECT_EQ(CSigFile::CopyStsFile(At("REC.STS").c_str(), At("NEW.STS").c_str(), nullptr), 0);
   EXPECT_EQ(Present({"NEW.STS", "NEW.000", "NEW.010", "NEW.999"}), (Names{"NEW.STS=REC.STS", "NEW.000=REC.000"}));
 
@@ -112,7 +118,8 @@ TEST_F(StatusCompanions, DeleteRemovesTheStatusFileAndEveryCompanion) {
 }
 
 TEST_F(StatusCompanions, DeleteStopsAtTheFirstFailure) {
-  chmod(At("REC.010").c_str(), 0444);  // read-only files are not deleted
+  std::filesystem::permissions(At("REC.010"), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);  // read-only files are not deleted
   EXPECT_EQ(CSigFile::DeleteStsFile(At("REC.STS").c_str()), 0);
   EXPECT_EQ(Present({"REC.STS", "REC.000", "REC.002", "REC.010", "REC.999"}),
             (Names{"REC.010=REC.010", "REC.999=REC.999"}));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "stsfixture.h"
+#include "testsupport/tempfolder.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/physmtg.h"
@@ -19,25 +20,7 @@
 
 namespace wstest {
 
-// A folder of its own under /tmp, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/wstsigXXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFolder;
 
 inline ULONGLONG SizeOf(const std::string& path) {
   std::error_code error;
@@ -45,7 +28,7 @@ inline ULONGLONG SizeOf(const std::string& path) {
   return error ? ~0ULL : static_cast<ULONGLONG>(size);
 }
 
-inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+using testsupport::Exists;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

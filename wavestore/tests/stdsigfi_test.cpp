@@ -1,10 +1,5 @@
 #include "wavestore/files/stdsigfi.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -378,58 +373,44 @@ TEST_F(NativeFile, AReaderMadeWritableDoesNotReplaceTheWritersStatus) {
   EXPECT_EQ(writer->Close(), 1);
 }
 
-// A second process follows the recording while this one's child writes it: every open sees a whole
-// status archive and whole records with the right content, and the count never goes back.
+// A second process follows the recording while this one's child writes it: after each of the writer's
+// flushes, an open sees a whole status archive and exactly the records flushed, with the right content.
+// The two go in step (the writer waits for the reader after each flush), so every run sees the same counts.
 TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
-  int ready[2], go[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(go), 0);
-  const LONG total = 120;
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(30);
-    close(ready[0]);
-    close(go[1]);
+  const LONG total = 120, step = 3;
+  testsupport::ChildProcess child;
+  ASSERT_TRUE(child.Start([&] {
     CStdSigFile* file = CreateRecording(Path(), 4);
-    char byte = file ? 1 : 0;
-    if (write(ready[1], &byte, 1) != 1 || !file) _exit(2);
-    if (read(go[0], &byte, 1) != 1) _exit(3);
-    for (LONG written = 0; written < total; written += 3) {
-      if (!AppendRecords(file, 3) || file->Flush() != 1) _exit(4);
+    if (!testsupport::TellParent(file ? "created" : "failed") || !file) return 2;
+    for (LONG written = 0; written < total; written += step) {
+      if (testsupport::AwaitParent() != "go") return 3;
+      if (!AppendRecords(file, step) || file->Flush() != 1) return 4;
+      testsupport::TellParent(std::to_string(written + step));
     }
-    _exit(file->Close() == 1 ? 0 : 5);
-  }
-  close(ready[1]);
-  close(go[0]);
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 1);
+    return file->Close() == 1 ? 0 : 5;
+  }));
+  std::string message;
+  ASSERT_TRUE(child.Receive(&message));
+  ASSERT_EQ(message, "created");
 
   // While the writer holds the files, a second writer is refused; a reader is let in.
   LONG error = 0;
   EXPECT_EQ(CStdSigFile::Open(Path().c_str(), 0, &error), nullptr);
   EXPECT_EQ(error, ERROR_SHARING_VIOLATION);
-  ASSERT_EQ(write(go[1], &byte, 1), 1);
 
-  LONG lastCount = 0;
-  int opens = 0, status = 0;
-  bool done = false;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
   CRawSigRec* record = nullptr;
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    done = waitpid(child, &status, WNOHANG) == child;
+  for (LONG flushed = step; flushed <= total; flushed += step) {
+    ASSERT_TRUE(child.Send("go"));
+    ASSERT_TRUE(child.Receive(&message)) << "the writer stopped before " << flushed << " records";
+    ASSERT_EQ(message, std::to_string(flushed));
     CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 1, &error);
-    ASSERT_NE(reader, nullptr) << "open " << opens << " failed with " << error;
-    ++opens;
-    LONG count = reader->GetNumRecords();
-    EXPECT_GE(count, lastCount);
-    lastCount = count;
+    ASSERT_NE(reader, nullptr) << "open after " << flushed << " records failed with " << error;
+    ASSERT_EQ(reader->GetNumRecords(), flushed);
     if (!record) record = reader->CreateCompatibleRawCapturon();
-    for (LONG r = 0; r < count; ++r) {
+    for (LONG r = 0; r < flushed; ++r) {
       reader->MoveTo(r);
-      ASSERT_EQ(reader->Read(record), 1) << "record " << r << " of " << count;
-      ASSERT_TRUE(RecordIs(*record, r)) << "record " << r << " of " << count;
+      ASSERT_EQ(reader->Read(record), 1) << "record " << r << " of " << flushed;
+      ASSERT_TRUE(RecordIs(*record, r)) << "record " << r << " of " << flushed;
     }
     CSigQuickInfo* info = CStdSigFile::GetFileQuickInfo(Path().c_str(), &error);
     EXPECT_NE(info, nullptr);
@@ -437,21 +418,11 @@ TEST_F(NativeFile, ReaderInAnotherProcessSeesWholeRecordsAndStatus) {
     reader->Close();
   }
   delete record;
-  if (!done) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the writer did not finish";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(lastCount <= total, true);
+  EXPECT_TRUE(child.Wait(std::chrono::seconds(30)).Succeeded());
   CStdSigFile* last = CStdSigFile::Open(Path().c_str(), 1, nullptr);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->GetNumRecords(), total);
   last->Close();
-  EXPECT_GT(opens, 1);
-  close(ready[0]);
-  close(go[1]);
 }
 
 // What a second process would find at a moment of a rewrite: the code with which a second writer's open

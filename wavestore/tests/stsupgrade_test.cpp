@@ -13,6 +13,7 @@
 #include "commons/commonsutil.h"
 #include "platform/base/file.h"
 #include "stsfixture.h"
+#include "testsupport/tempfolder.h"
 #include "usertemplates.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/physmtg.h"
@@ -567,9 +568,8 @@ std::vector<Range> SampleSections(const CStsFile& file) {
 }
 
 TEST_F(StsUpgrade, VersionZeroStatusFileOpensAndUpgrades) {
-  char folder[] = "/tmp/stsupgradeXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/OLD.STS";
+  testsupport::TempFolder folder("stsupgrade");
+  const std::string path = folder / "OLD.STS";
   {
     // 2 channels, 100 records of 64 samples at 256 Hz; groups as the oldest writers stored them.
     FixtureRecording rec(2, 100);
@@ -600,7 +600,6 @@ TEST_F(StsUpgrade, VersionZeroStatusFileOpensAndUpgrades) {
   ASSERT_EQ(stage->GetGroup(), file.GetGroupAt(2));
   EXPECT_EQ(Values(stage), (std::vector<std::string>{"W", "9"}));
   EXPECT_EQ(Reports(), 0);
-  std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 // the screen (time scales of bookmarks, say) gives the same numbers on every machine.
 #pragma once
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "bedrock/bedrockmodule.h"
 #include "platform/base/sysinfo.h"
+#include "testsupport/tempfolder.h"
 
 namespace wstest {
 
@@ -25,11 +25,10 @@ class TestUserRoot {
     return root;
   }
   // The TEMPLATE folder in local form, with a trailing "/".
-  std::string Templates() const { return folder_ + "/TEMPLATE/"; }
+  std::string Templates() const { return folder_.path() + "/TEMPLATE/"; }
   TestUserRoot(const TestUserRoot&) = delete;
   ~TestUserRoot() {
     platform::SetSystemInfo(nullptr);
-    std::system(("rm -rf '" + folder_ + "'").c_str());
   }
 
  private:
@@ -40,18 +39,16 @@ class TestUserRoot {
   };
 
   TestUserRoot() {
-    char pattern[] = "/tmp/wavestoreXXXXXX";
-    folder_ = mkdtemp(pattern);
     platform::SetSystemInfo(&system_);
-    bedrock::SetModuleFolder(folder_ + "/");
-    std::system(("mkdir -p '" + folder_ + "/TEMPLATE'").c_str());
+    bedrock::SetModuleFolder(folder_.path() + "/");
+    std::filesystem::create_directory(folder_ / "TEMPLATE");
     std::ofstream(Templates() + "Screen.ini", std::ios::binary)
         << "[Version]\r\nMajor=1\r\nMinor=0\r\n[Screen info]\r\nLogical Pixel in X=" << kTestPixelsPerMm
         << "\r\n";
   }
 
   LocalSystem system_;
-  std::string folder_;
+  testsupport::TempFolder folder_{"wavestore"};
 };
 
 }  // namespace wstest

@@ -1,4 +1,5 @@
 #include "platform/base/crtfile.h"
+#include "testsupport/tempfolder.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,12 +14,9 @@ namespace {
 class CrtFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/crtfileXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
     path_ = dir_ + "/log.txt";
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
 
   std::string Bytes() {
     std::ifstream in(path_, std::ios::binary);
@@ -29,6 +27,7 @@ class CrtFileTest : public ::testing::Test {
     out << bytes;
   }
 
+  testsupport::TempFolder temp_{"crtfile"};
   std::string dir_;
   std::string path_;
 };

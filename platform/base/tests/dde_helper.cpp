@@ -1,8 +1,9 @@
 // A DDE server the DDE tests start as the partner process: "dde_helper <service>" registers the service,
 // writes "ready" on its standard output and serves until its last partner disconnects (or 20 s pass).
 // Topics "Korvanta Reviewer", "Korvanta Observer" and "system" are accepted (compared exactly).
-// Executes: "<STALL>" answers after 1.5 s without taking messages, "<BUSY>" answers busy, "<REJECT>"
-// answers not processed, anything else is kept as the last command. Requests in CF_TEXT: "LAST" gives the
+// Executes: "<STALL>" answers only once a byte arrives on the standard input (or it closes), without taking
+// messages meanwhile; "<BUSY>" answers busy, "<REJECT>" answers not processed, anything else is kept as the
+// last command. Requests in CF_TEXT: "LAST" gives the
 // last command, "VALUE" the value. A poke of "VALUE" sets the value and posts the advise for it; an
 // advise start is accepted for "VALUE" only.
 #include <unistd.h>
@@ -52,7 +53,8 @@ HDDEDATA CALLBACK Callback(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hsz2, HD
       const std::string text = Bytes(data);
       const std::string command = text.substr(0, text.find('\0'));
       if (command == "<STALL>") {
-        usleep(1500 * 1000);
+        char byte;
+        if (read(0, &byte, 1) < 0) return Flags(DDE_FNOTPROCESSED);
         return Flags(DDE_FACK);
       }
       if (command == "<BUSY>") return Flags(DDE_FBUSY);

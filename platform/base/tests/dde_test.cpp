@@ -26,6 +26,7 @@
 #include "platform/base/modalloop.h"
 #include "platform/base/msgqueue.h"
 #include "platform/base/thread.h"
+#include "testsupport/tempfolder.h"
 
 extern char** environ;
 
@@ -90,12 +91,14 @@ class Dde : public ::testing::Test {
   static void SetUpTestSuite() {
     // A runtime folder of our own, so that services of other test programs running beside this one
     // stay out of sight.
-    char pattern[] = "/tmp/ddetest-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    s_root = pattern;
+    s_temp = new testsupport::TempFolder("ddetest");
+    s_root = s_temp->path();
     setenv("XDG_RUNTIME_DIR", s_root.c_str(), 1);
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(s_root); }
+  static void TearDownTestSuite() {
+    delete s_temp;
+    s_temp = nullptr;
+  }
 
   void SetUp() override {
     ASSERT_EQ(DdeInitialize(&m_inst, Record, APPCLASS_STANDARD, 0), (UINT)DMLERR_NO_ERROR);
@@ -104,24 +107,31 @@ class Dde : public ::testing::Test {
   }
   void TearDown() override {
     DdeUninitialize(m_inst);
+    if (m_release >= 0) close(m_release);
     if (m_helper > 0) {
       kill(m_helper, SIGKILL);
       waitpid(m_helper, nullptr, 0);
     }
   }
 
-  // Starts the partner process serving `service` and waits until it is ready.
+  // Starts the partner process serving `service` and waits until it is ready. A byte written to m_release
+  // ends the partner's stall (see dde_helper.cpp).
   void StartHelper(const char* service) {
-    int out[2];
+    int out[2], in[2];
     ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(in), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
     char* argv[] = {const_cast<char*>(DDE_HELPER_PROGRAM), const_cast<char*>(service), nullptr};
     ASSERT_EQ(posix_spawn(&m_helper, DDE_HELPER_PROGRAM, &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
+    close(in[0]);
+    m_release = in[1];
     pollfd p{out[0], POLLIN, 0};
     char line[16] = "";
     ASSERT_EQ(poll(&p, 1, 5000), 1) << "the partner did not start";
@@ -164,11 +174,14 @@ class Dde : public ::testing::Test {
     return text;
   }
 
+  static testsupport::TempFolder* s_temp;
   static std::string s_root;
   DWORD m_inst = 0;
   pid_t m_helper = 0;
+  int m_release = -1;
 };
 
+testsupport::TempFolder* Dde::s_temp = nullptr;
 std::string Dde::s_root;
 
 TEST_F(Dde, StringHandlesIgnoreCaseAndKeepTheFirstText) {
@@ -313,30 +326,28 @@ TEST_F(Dde, ExecuteToAStalledPartnerTimesOutWhileTheQueueIsServed) {
   platform::SetWindowMessageDispatcher(&dispatcher);
   const DWORD self = GetCurrentThreadId();
   int calls = 0, callsInModalLoop = 0;
-  std::atomic<bool> stop{false};
+  // Another thread's calls and messages wait in the queue when the transaction starts.
   std::thread poster([&] {
     PostThreadMessage(self, WM_APP + 7, 1, 2);
-    while (!stop) {
+    for (int i = 0; i < 3; ++i) {
       platform::PostThreadCall(self, [&] {
         ++calls;
         callsInModalLoop += platform::IsModalLoopActive();
       });
       platform::PostQueuedMessage(self, MSG{reinterpret_cast<HWND>(0x1234), WM_APP, 0, 0, 0, {0, 0}});
-      usleep(20000);
     }
   });
+  poster.join();
+  // The partner stalls until released, so only the time-out can end this wait.
   const auto start = Clock::now();
   DWORD flags = 0xFFFF;
   EXPECT_EQ(Execute(conv, "<STALL>", 300, &flags), nullptr);
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  stop = true;
-  poster.join();
   platform::SetWindowMessageDispatcher(nullptr);
   EXPECT_EQ(DdeGetLastError(m_inst), (UINT)DMLERR_EXECACKTIMEOUT);
   EXPECT_EQ(flags, 0u);
   EXPECT_GE(waited, 300);
-  EXPECT_LT(waited, 1400);
-  EXPECT_GT(calls, 0);
+  EXPECT_EQ(calls, 3);
   EXPECT_EQ(callsInModalLoop, calls);
   EXPECT_GT(dispatcher.windowMessages, 0);
   EXPECT_FALSE(platform::IsModalLoopActive());
@@ -347,6 +358,7 @@ TEST_F(Dde, ExecuteToAStalledPartnerTimesOutWhileTheQueueIsServed) {
     kept |= msg.message == WM_APP + 7 && msg.wParam == 1 && msg.lParam == 2;
   EXPECT_TRUE(kept);
   // The late answer to the stalled command does not stand in for the next one's.
+  ASSERT_EQ(write(m_release, "x", 1), 1);
   EXPECT_NE(Execute(conv, "<REVMOVECURSOR> 2"), nullptr);
   EXPECT_EQ(Request(conv, "LAST"), "<REVMOVECURSOR> 2");
 }

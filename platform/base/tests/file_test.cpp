@@ -15,24 +15,13 @@
 #include <unistd.h>
 
 #include "platform/base/lasterror.h"
+#include "testsupport/tempfolder.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/filetest.XXXXXX";
-    m_path = ::mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(m_path); }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
+using TempDir = testsupport::TempFolder;
 
 std::string ReadBytes(const std::string& path) {
   std::string out;
@@ -324,20 +313,14 @@ TEST(CFileIo, WriteToFullDiskIsDiskFull) {
   // A file-size limit stands in for a full disk on an ordinary file (in a child, so the limit stays there).
   TempDir dir;
   std::string path = dir / "big.dat";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(5);
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {1000, 1000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
+  const testsupport::ChildEnd end = testsupport::RunInChild([&] {
+    testsupport::FileSizeLimit limit(1000);
     CFile file(path.c_str(), CFile::modeCreate | W);
     std::string block(1500, 'b');
     int cause = Failure([&] { file.Write(block.data(), 1500); }).first;
-    ::_exit(cause == CFileException::diskFull && file.GetLength() == 1000 ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return limit.Active() && cause == CFileException::diskFull && file.GetLength() == 1000 ? 0 : 1;
+  });
+  EXPECT_TRUE(end.Succeeded());
 }
 
 TEST(CFileReserve, GrowsWithZerosAndKeepsTheBytes) {

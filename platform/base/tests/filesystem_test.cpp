@@ -12,6 +12,8 @@
 #include "path_scratch.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -211,19 +213,12 @@ TEST_F(FileSystemTest, CopyKeepsContentAndTimeAndRefusesWhatWindowsRefuses) {
 
 // The file-size limit stands in for a disk that fills up during the copy.
 TEST_F(FileSystemTest, CopyThatFailsPartWayLeavesNoTarget) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(10);
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{3, 3};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const testsupport::ChildEnd end = testsupport::RunInChild([] {
+    testsupport::FileSizeLimit limit(3);
     BOOL copied = CopyFile("C:\\REC\\RECINFO00000002.REP", "C:\\REC\\Part.rep", FALSE);
-    _exit(!copied && GetLastError() == ERROR_DISK_FULL ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return limit.Active() && !copied && GetLastError() == ERROR_DISK_FULL ? 0 : 1;
+  });
+  EXPECT_TRUE(end.Succeeded());
   EXPECT_FALSE(std::filesystem::exists(Rec("Part.rep")));
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -28,13 +29,8 @@ std::string FileNameOf(HMODULE module) {
 
 class Modules : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/modules-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
-  std::string m_folder;
+  testsupport::TempFolder m_temp{"modules"};
+  std::string m_folder = m_temp.path();
 };
 
 TEST_F(Modules, LibraryLoadedByPathRunsItsEntryAndExposesItsFunctions) {

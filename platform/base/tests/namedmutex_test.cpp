@@ -12,6 +12,7 @@
 
 #include "platform/base/sync.h"
 #include "platform/base/thread.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -19,14 +20,13 @@ class NamedMutex : public ::testing::Test {
  protected:
   // The lock files go to a folder of this test program's own.
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/namedmutex-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    s_folder = pattern;
+    s_temp = new testsupport::TempFolder("namedmutex");
+    s_folder = s_temp->path();
     ::setenv("XDG_RUNTIME_DIR", s_folder.c_str(), 1);
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
+    delete s_temp;
+    s_temp = nullptr;
   }
 
   static std::string Name(const char* what) { return std::string("Named ") + what + " " + std::to_string(getpid()); }
@@ -48,8 +48,10 @@ class NamedMutex : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  static testsupport::TempFolder* s_temp;
   static std::string s_folder;
 };
+testsupport::TempFolder* NamedMutex::s_temp = nullptr;
 std::string NamedMutex::s_folder;
 
 TEST_F(NamedMutex, KilledOwnerProcessReleasesItToAWaiterAsAbandoned) {

@@ -2,35 +2,32 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/base/registry.h"
+#include "testsupport/environment.h"
+#include "testsupport/tempfolder.h"
 
 class PathScratch : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qm-fs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = std::filesystem::canonical(pattern).string();
-    Keep("QUILMARA_MACHINE_DIR", machine_);
-    Keep("XDG_CONFIG_HOME", config_);
-    setenv("QUILMARA_MACHINE_DIR", (root_ + "/machine").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+    folder_ = std::make_unique<testsupport::TempFolder>("qm-fs");
+    root_ = folder_->path();
+    machine_ = std::make_unique<testsupport::ScopedVariable>("QUILMARA_MACHINE_DIR", root_ + "/machine");
+    config_ = std::make_unique<testsupport::ScopedVariable>("XDG_CONFIG_HOME", root_ + "/config");
     cwd_ = std::filesystem::current_path().string();
   }
   void TearDown() override {
     std::filesystem::current_path(cwd_);
-    Restore("QUILMARA_MACHINE_DIR", machine_);
-    Restore("XDG_CONFIG_HOME", config_);
-    std::error_code ignored;
-    std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(root_, ignored);
+    config_.reset();
+    machine_.reset();
+    folder_.reset();
   }
 
   // Creates a file (and its folders) under the scratch folder; `relative` uses '/'.
@@ -67,16 +64,7 @@ class PathScratch : public ::testing::Test {
               ERROR_SUCCESS);
     RegCloseKey(table);
   }
-  static void Keep(const char* name, std::pair<bool, std::string>& saved) {
-    const char* value = getenv(name);
-    saved = {value != nullptr, value ? value : ""};
-  }
-  static void Restore(const char* name, const std::pair<bool, std::string>& saved) {
-    if (saved.first)
-      setenv(name, saved.second.c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  std::pair<bool, std::string> machine_, config_;
+  std::unique_ptr<testsupport::TempFolder> folder_;
+  std::unique_ptr<testsupport::ScopedVariable> machine_, config_;
   std::string cwd_;
 };

@@ -12,18 +12,16 @@
 
 #include "platform/base/lasterror.h"
 #include "platform/base/replacefile.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
 class PrivateProfile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/privateprofile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
+    m_folder = m_temp.path();
     m_file = m_folder + "/test.ini";
   }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
 
   void WriteFile(const std::string& bytes) { std::ofstream(m_file, std::ios::binary) << bytes; }
   std::string ReadFile() const {
@@ -36,6 +34,7 @@ class PrivateProfile : public ::testing::Test {
     return buffer.substr(0, n);
   }
 
+  testsupport::TempFolder m_temp{"privateprofile"};
   std::string m_folder;
   std::string m_file;
 };

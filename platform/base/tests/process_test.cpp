@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/lasterror.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -18,17 +19,12 @@ const char kChild[] = CHILD_HELPER_PROGRAM;
 
 class Processes : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/processes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
   std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  std::string m_folder;
+  testsupport::TempFolder m_temp{"processes"};
+  std::string m_folder = m_temp.path();
 };
 
 TEST_F(Processes, ArgumentsArriveUnchangedAndTheExitCodeComesBack) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "path_scratch.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filesizelimit.h"
 
 namespace {
 
@@ -306,20 +308,13 @@ TEST_F(RegistryTest, FailedWriteLeavesTheHiveAsItWas) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Full");
   ASSERT_EQ(SetText(key, "kept", "old"), ERROR_SUCCESS);
   std::string before = Read(root_ + "/machine/machine.reg");
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    alarm(10);
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{before.size() + 16, before.size() + 16};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    bool ok = SetBytes(key, "big", REG_BINARY, std::string(100, 'x')) == ERROR_DISK_FULL &&
+  const testsupport::ChildEnd end = testsupport::RunInChild([&] {
+    testsupport::FileSizeLimit limit(before.size() + 16);
+    bool ok = limit.Active() && SetBytes(key, "big", REG_BINARY, std::string(100, 'x')) == ERROR_DISK_FULL &&
               Query(key, "big") == "error 2" && SetText(key, "kept", "new") == ERROR_SUCCESS;
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return ok ? 0 : 1;
+  });
+  EXPECT_TRUE(end.Succeeded());
   EXPECT_EQ(Query(key, "kept"), BYTES("new\0"));
   EXPECT_EQ(Query(key, "big"), "error 2");
   for (const auto& entry : std::filesystem::directory_iterator(root_ + "/machine"))

@@ -9,23 +9,25 @@
 #include <unistd.h>
 
 #include "platform/base/sync.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
 class SharedMemory : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/sharedmemory-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    s_folder = pattern;
+    s_temp = new testsupport::TempFolder("sharedmemory");
+    s_folder = s_temp->path();
     ::setenv("XDG_RUNTIME_DIR", s_folder.c_str(), 1);
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(s_folder, ignored);
+    delete s_temp;
+    s_temp = nullptr;
   }
+  static testsupport::TempFolder* s_temp;
   static std::string s_folder;
 };
+testsupport::TempFolder* SharedMemory::s_temp = nullptr;
 std::string SharedMemory::s_folder;
 
 TEST_F(SharedMemory, CountersAreSharedByEveryProcessThatHasTheBlockOpen) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/file.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -15,12 +16,9 @@ using Lines = std::vector<std::string>;
 class StdioFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/stdiofiletest.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_dir = pattern;
+    m_dir = m_temp.path();
     m_path = m_dir + "/text.txt";
   }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
 
   std::string Bytes() const {
     std::string out;
@@ -44,6 +42,7 @@ class StdioFileTest : public testing::Test {
     return lines;
   }
 
+  testsupport::TempFolder m_temp{"stdiofile"};
   std::string m_dir, m_path;
 };
 

@@ -15,17 +15,6 @@ long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Polls a condition for at most 10 s (a loaded machine may take its time to schedule the threads).
-template <class Condition>
-bool Eventually(Condition condition) {
-  auto start = Clock::now();
-  while (!condition()) {
-    if (MillisecondsSince(start) > 10000) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 struct Handle {
   explicit Handle(HANDLE h) : h(h) {}
   ~Handle() {
@@ -70,18 +59,20 @@ TEST(Wait, FailsForBadHandlesAndCounts) {
 
 TEST(Event, AutoResetLetsExactlyOneWaiterThroughPerSet) {
   Handle event(CreateEvent(nullptr, FALSE, FALSE, nullptr));
-  std::atomic<int> woken{0};
+  std::atomic<int> woken{0}, returned{0};
   std::vector<std::thread> waiters;
   for (int i = 0; i < 3; ++i)
     waiters.emplace_back([&] {
       if (WaitForSingleObject(event, 20000) == WAIT_OBJECT_0) ++woken;
+      ++returned;
+      returned.notify_all();
     });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Waiters that are not waiting yet when the event is set find it set and take it when they come.
   for (int expected = 1; expected <= 3; ++expected) {
     ASSERT_TRUE(SetEvent(event));
-    ASSERT_TRUE(Eventually([&] { return woken.load() >= expected; }));
-    // Give a second, wrongly woken waiter time to show itself.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int seen = returned.load(); seen < expected; seen = returned.load()) returned.wait(seen);
+    // The one waiter let through took the set with it: the event is clear again, nobody else can pass.
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(woken.load(), expected);
   }
   for (auto& t : waiters) t.join();
@@ -113,10 +104,8 @@ TEST(WaitMultiple, AnyTakesTheLowestSignalledObjectOnly) {
   EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 0), WAIT_OBJECT_0 + 2);
   EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 30), static_cast<DWORD>(WAIT_TIMEOUT));
 
-  std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    SetEvent(e2);
-  });
+  // Set by another thread, before or while the wait blocks: either way it takes e2 and nothing else.
+  std::thread setter([&] { SetEvent(e2); });
   EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, 20000), WAIT_OBJECT_0 + 2);
   setter.join();
 }

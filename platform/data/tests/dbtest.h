@@ -12,6 +12,7 @@
 #include "platform/data/catalog.h"
 #include "platform/data/command.h"
 #include "platform/data/recordset.h"
+#include "testsupport/tempfolder.h"
 
 namespace dbtest {
 
@@ -28,17 +29,11 @@ inline CString PgConnectionString(const std::string& cluster, const std::string&
                      .c_str());
 }
 
-inline std::string MakeTempDir() {
-  char pattern[] = "/tmp/qmdata-XXXXXX";
-  return mkdtemp(pattern);
-}
-
 class EngineTest : public ::testing::TestWithParam<std::string> {
  protected:
   bool Pg() const { return GetParam() == "PostgreSQL"; }
 
   void SetUp() override {
-    m_temp = MakeTempDir();
     if (Pg()) {
       m_cluster = ClusterDir();
       if (m_cluster.empty()) GTEST_SKIP() << "no PostgreSQL test cluster configured (QM_TEST_PGCLUSTER)";
@@ -57,7 +52,6 @@ class EngineTest : public ::testing::TestWithParam<std::string> {
       admin.Execute(CString(("DROP DATABASE IF EXISTS " + m_database + " WITH (FORCE)").c_str()), nullptr,
                     Ado::adExecuteNoRecords);
     }
-    std::filesystem::remove_all(m_temp);
   }
 
   CString ConnectionString() const {
@@ -87,7 +81,8 @@ class EngineTest : public ::testing::TestWithParam<std::string> {
                 {Ado::Value(names[i]), Ado::Value(scores[i])});
   }
 
-  std::string m_temp;
+  testsupport::TempFolder m_folder{"qmdata"};
+  std::string m_temp = m_folder.path();
   std::string m_cluster;
   std::string m_database;
 };

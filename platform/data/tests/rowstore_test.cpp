@@ -6,6 +6,7 @@
 
 #include "dbtest.h"
 #include "platform/data/rowstore.h"
+#include "testsupport/tempfolder.h"
 
 using namespace Ado;
 
@@ -22,8 +23,8 @@ std::string ValidFile() {
 }  // namespace
 
 TEST(SavedSet, RefusesDamagedFiles) {
-  std::string dir = dbtest::MakeTempDir();
-  std::string path = dir + "/set";
+  testsupport::TempFolder dir("qmdata");
+  std::string path = dir / "set";
   struct Case {
     std::string bytes;
     const char* complaint;  // null: accepted
@@ -49,5 +50,4 @@ TEST(SavedSet, RefusesDamagedFiles) {
       EXPECT_NE(e.Description().Find("offset"), -1);
     }
   }
-  std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,8 @@
 
 #include "dbtest.h"
 #include "platform/data/datasources.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/childprocess.h"
 
 using namespace Ado;
 
@@ -31,12 +33,9 @@ class ServerTest : public ::testing::Test {
   void SetUp() override {
     m_cluster = dbtest::ClusterDir();
     if (m_cluster.empty()) GTEST_SKIP() << "no PostgreSQL test cluster configured (QM_TEST_PGCLUSTER)";
-    m_temp = dbtest::MakeTempDir();
   }
-  void TearDown() override {
-    if (!m_temp.empty()) std::filesystem::remove_all(m_temp);
-  }
-  std::string m_cluster, m_temp;
+  testsupport::TempFolder m_folder{"qmdata"};
+  std::string m_cluster, m_temp = m_folder.path();
 };
 
 }  // namespace
@@ -85,14 +84,12 @@ TEST_F(ServerTest, ServerStoppedUnderAConnectionGivesTheBrokenLinkCodeOnce) {
   // A private cluster, so that stopping it disturbs no other test.
   std::string cluster = m_temp + "/cluster";
   chmod(m_temp.c_str(), 0711);  // the server's user must reach its folder
-  std::string start = std::string(PGCLUSTER_SCRIPT) + " start " + cluster;
-  std::string stop = std::string(PGCLUSTER_SCRIPT) + " stop " + cluster;
-  ASSERT_EQ(std::system(start.c_str()), 0);
+  ASSERT_TRUE(testsupport::RunProgram({PGCLUSTER_SCRIPT, "start", cluster}).Succeeded());
   Connection c;
   c.Open(dbtest::PgConnectionString(cluster, "postgres"));
   Recordset set;
   set.Open("SELECT 1 AS one", &c, adOpenStatic, adLockReadOnly, adCmdText);
-  ASSERT_EQ(std::system(stop.c_str()), 0);
+  ASSERT_TRUE(testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster}).Succeeded());
   HRESULT first = 0, second = 0;
   try {
     c.Execute("SELECT 1", nullptr, adExecuteNoRecords);

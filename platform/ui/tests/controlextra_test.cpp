@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/ui/controlextra.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "uifixture.h"
 
 namespace {

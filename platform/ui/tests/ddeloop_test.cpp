@@ -74,17 +74,22 @@ TEST_F(DdeOnUiThread, CallbacksComeThroughTheEventLoopAndWaitsKeepTimersGoing) {
   EXPECT_NE(Execute(self, "<REVMOVECURSOR> 5.000000", 5000), nullptr);
   EXPECT_EQ(g_executed, "<REVMOVECURSOR> 5.000000");
 
-  // A partner that takes 1.5 s for a command; the command gives up after 0.3 s.
-  int out[2];
+  // A partner that does not answer the command (until its standard input closes); the command gives up
+  // after 0.3 s.
+  int out[2], in[2];
   ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(in), 0);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
   char* argv[] = {const_cast<char*>(DDE_HELPER_PROGRAM), const_cast<char*>("Live Plotting"), nullptr};
   pid_t helper = 0;
   ASSERT_EQ(posix_spawn(&helper, DDE_HELPER_PROGRAM, &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
+  close(in[0]);
   pollfd p{out[0], POLLIN, 0};
   char ready[16] = "";
   ASSERT_EQ(poll(&p, 1, 5000), 1);
@@ -107,6 +112,7 @@ TEST_F(DdeOnUiThread, CallbacksComeThroughTheEventLoopAndWaitsKeepTimersGoing) {
   // The partner's end arrives while only the event loop runs, no GetMessage involved.
   kill(helper, SIGKILL);
   waitpid(helper, nullptr, 0);
+  close(in[1]);
   EXPECT_TRUE(uitest::PumpUntil([] { return g_disconnects == 1; }));
   DdeUninitialize(g_inst);
 }

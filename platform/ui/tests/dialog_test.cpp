@@ -1,5 +1,6 @@
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -8,9 +9,10 @@
 #include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "resources/sample.h"
 #include "uifixture.h"
+#include "testsupport/tempfolder.h"
 
 HINSTANCE OtherResourceModule();
 
@@ -210,13 +212,12 @@ TEST_F(DialogTest, ControlRectanglesArePixelsFromDialogUnits) {
   EXPECT_EQ(client.Width(), 220 * 6 / 4);
   EXPECT_EQ(client.Height(), 170 * 13 / 8);
 
-  char dir[] = "/tmp/uitestXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string png = std::string(dir) + "/sample.png";
+  testsupport::TempFolder dir("uitest");
+  const std::string png = dir / "sample.png";
   dialog.ShowWindow(SW_SHOW);
   ASSERT_TRUE(uitest::SaveWindowImage(dialog.m_hWnd, png.c_str()));
   if (const char* keep = std::getenv("UITEST_KEEP_IMAGES")) {
-    std::system((std::string("cp ") + png + " " + keep).c_str());
+    std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
   }
   FILE* f = fopen(png.c_str(), "rb");
   ASSERT_NE(f, nullptr);
@@ -225,8 +226,6 @@ TEST_F(DialogTest, ControlRectanglesArePixelsFromDialogUnits) {
   fclose(f);
   EXPECT_EQ(header[1], 'P');
   EXPECT_EQ(header[2], 'N');
-  unlink(png.c_str());
-  rmdir(dir);
   dialog.DestroyWindow();
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/dc.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "uifixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "uifixture.h"
 
 namespace {

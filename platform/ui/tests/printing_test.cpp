@@ -12,6 +12,8 @@
 
 #include "drawtestutil.h"
 #include "platform/ui/printing.h"
+#include "testsupport/tempfolder.h"
+#include "testsupport/childprocess.h"
 
 using drawtest::RecordingDC;
 using platform::ui::DrawRecord;
@@ -19,12 +21,8 @@ using platform::ui::DrawRecord;
 namespace {
 
 struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/printing_test.XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  testsupport::TempFolder folder{"printing_test"};
+  const std::string path = folder.path();
 };
 
 // A binary PPM (P6) image as pdftoppm writes it.
@@ -102,8 +100,10 @@ TEST(Printing, TwoPageJobHasThePrintersPageSizeAndTheMarksWhereRecorded) {
   ASSERT_GT(printer.EndDoc(), 0);
 
   const int resolution = 60;
-  const std::string command = "pdftoppm -r " + std::to_string(resolution) + " '" + pdf + "' '" + dir.path + "/page'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string output;
+  const testsupport::ChildEnd converted =
+      testsupport::RunProgram({"/usr/bin/pdftoppm", "-r", std::to_string(resolution), pdf, dir.path + "/page"}, &output);
+  ASSERT_TRUE(converted.Succeeded()) << output;
   ASSERT_FALSE(std::filesystem::exists(dir.path + "/page-3.ppm"));
   for (int page = 1; page <= 2; ++page) {
     Ppm image;

@@ -7,25 +7,18 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/tempfolder.h"
+#include "testsupport/childprocess.h"
+
 namespace {
 
 // Runs the resource compiler on one script; returns its exit status and what it printed on stderr.
 int Compile(const std::string& script, std::string* errors) {
-  char dir[] = "/tmp/rctestXXXXXX";
-  if (!mkdtemp(dir)) return -1;
-  const std::string base(dir);
-  std::ofstream(base + "/bad.rc", std::ios::binary) << script;
-  const std::string command = std::string(SUITE_RC_PATH) + " -o " + base + "/out.cpp " + base + "/bad.rc 2>" + base + "/err";
-  const int status = std::system(command.c_str());
-  std::ifstream err(base + "/err");
-  std::stringstream text;
-  text << err.rdbuf();
-  *errors = text.str();
-  std::remove((base + "/bad.rc").c_str());
-  std::remove((base + "/out.cpp").c_str());
-  std::remove((base + "/err").c_str());
-  rmdir(dir);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  testsupport::TempFolder dir("rctest");
+  std::ofstream(dir / "bad.rc", std::ios::binary) << script;
+  errors->clear();
+  const testsupport::ChildEnd end = testsupport::RunProgram({SUITE_RC_PATH, "-o", dir / "out.cpp", dir / "bad.rc"}, nullptr, errors);
+  return end.exited ? end.status : -1;
 }
 
 TEST(ResourceCompiler, ErrorsNameTheLineAndWhatWasWrong) {

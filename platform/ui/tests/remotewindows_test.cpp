@@ -15,6 +15,7 @@
 #include "platform/base/ipcsocket.h"
 #include "platform/ui/app.h"
 #include "uifixture.h"
+#include "testsupport/tempfolder.h"
 
 extern char** environ;
 
@@ -27,7 +28,7 @@ char g_runtime[64] = "/tmp/remotewnd-XXXXXX";
 const bool g_runtimeSet = [] {
   if (!mkdtemp(g_runtime)) return false;
   setenv("XDG_RUNTIME_DIR", g_runtime, 1);
-  std::atexit([] { std::filesystem::remove_all(g_runtime); });
+  std::atexit([] { testsupport::RemoveTree(g_runtime); });
   return true;
 }();
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "drawtestutil.h"
-#include "platform/ui/fontengine.h"
+#include "platform/ui/internal/fontengine.h"
 
 using drawtest::MemoryDC;
 using drawtest::RecordingDC;

@@ -5,7 +5,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/toolbar.h"
-#include "platform/ui/windowinternal.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "resources/sample.h"
 #include "uifixture.h"
 

@@ -2,27 +2,30 @@
 // creation by class id, discovery through its category, reference counts and unloading.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "platform/base/comcat.h"
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
-#include "platform/base/tests/path_scratch.h"
 #include "standins/sampleserver/samplecounter.h"
+#include "testsupport/environment.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
-class SampleServer : public PathScratch {
+// Each test registers into registry hives of its own.
+class SampleServer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    PathScratch::SetUp();
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-  }
+  void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
   void TearDown() override {
     CoFreeUnusedLibraries();
     CoUninitialize();
-    PathScratch::TearDown();
   }
+
+  testsupport::TempFolder folder_{"sampleserver"};
+  testsupport::ScopedVariable machine_{"QUILMARA_MACHINE_DIR", folder_ / "machine"};
+  testsupport::ScopedVariable config_{"XDG_CONFIG_HOME", folder_ / "config"};
 
   // Calls one of the library's registration exports the way an installer does.
   static HRESULT CallExport(const char* name) {

@@ -1,0 +1,91 @@
+// The recording tool run as its users run it: a synthetic recording made and shown, and damaged recordings
+// refused with an error and a failing exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/childprocess.h"
+#include "testsupport/tempfolder.h"
+
+namespace {
+
+struct Outcome {
+  testsupport::ChildEnd end;
+  std::string out, err;
+};
+
+Outcome Sigtool(std::vector<std::string> args) {
+  args.insert(args.begin(), SIGTOOL_PROGRAM);
+  Outcome run;
+  run.end = testsupport::RunProgram(args, &run.out, &run.err);
+  return run;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class SigtoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Outcome made = Sigtool({"create", path_, "--channels", "3", "--rate", "256", "--seconds", "2", "--seed", "5",
+                              "--events-every", "1"});
+    ASSERT_TRUE(made.end.Succeeded()) << made.err;
+  }
+  testsupport::TempFolder folder_{"sigtool"};
+  const std::string path_ = folder_ / "SYN.SIG";
+};
+
+TEST_F(SigtoolTest, ShowsWhatCreateWrote) {
+  const Outcome shown = Sigtool({"show", path_, "--records", "1:2"});
+  ASSERT_TRUE(shown.end.Succeeded()) << shown.err;
+  EXPECT_EQ(shown.err, "");
+  // Headings and texts reach the terminal in UTF-8, umlauts included.
+  for (const char* line : {"Beschreibung   Synthetische Aufzeichnung\n", "Patient        Muster, Erika (SYN-0001 / )\n",
+                           "Kan\xC3\xA4le         3, ", " Hz, ", " S\xC3\xA4tze\n", "Ge\xC3\xA4ndert von   "})
+    EXPECT_TRUE(Contains(shown.out, line)) << line << "\n" << shown.out;
+  EXPECT_TRUE(Contains(shown.out, "\nSatz 1  ") && Contains(shown.out, "\nSatz 2  ")) << shown.out;
+  EXPECT_FALSE(Contains(shown.out, "\nSatz 0  ") || Contains(shown.out, "\nSatz 3  ")) << shown.out;
+  // Every channel of a shown record has its line.
+  for (const char* channel : {"\n    0:", "\n    1:", "\n    2:"}) EXPECT_TRUE(Contains(shown.out, channel)) << channel;
+}
+
+TEST_F(SigtoolTest, ShowOfADamagedRecordingFailsWithAnError) {
+  // The status file holds the recording's objects and events, the signal file its records.
+  const std::string sts = folder_ / "SYN.STS";
+  const std::string status = testsupport::ReadBytes(sts), records = testsupport::ReadBytes(path_);
+  ASSERT_GT(status.size(), 64u);
+  ASSERT_GT(records.size(), 64u);
+  struct Case {
+    const char* what;
+    std::string statusBytes, recordBytes;
+  } cases[] = {
+      {"status file cut after its first bytes", status.substr(0, 16), records},
+      {"status file empty", "", records},
+      {"status file overwritten", std::string(status.size(), '\x5A'), records},
+      {"signal file cut before the first record's end", status, records.substr(0, 16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::WriteBytes(sts, c.statusBytes);
+    testsupport::WriteBytes(path_, c.recordBytes);
+    const Outcome shown = Sigtool({"show", path_});
+    EXPECT_TRUE(shown.end.exited) << "ended by signal " << shown.end.signal;
+    EXPECT_NE(shown.end.status, 0);
+    EXPECT_TRUE(Contains(shown.err, "sigtool: ")) << "stderr: " << shown.err;
+  }
+}
+
+TEST(Sigtool, MissingRecordingAndBadArgumentsAreRefused) {
+  testsupport::TempFolder folder("sigtool");
+  const Outcome missing = Sigtool({"show", folder / "NONE.SIG"});
+  EXPECT_TRUE(missing.end.exited);
+  EXPECT_EQ(missing.end.status, 1);
+  EXPECT_TRUE(Contains(missing.err, "sigtool: cannot open ")) << missing.err;
+  const Outcome usage = Sigtool({"create", folder / "X.SIG", "--channels", "0"});
+  EXPECT_EQ(usage.end.status, 2);
+  EXPECT_TRUE(Contains(usage.err, "usage: sigtool")) << usage.err;
+  EXPECT_FALSE(testsupport::Exists(folder / "X.SIG"));
+}
+
+}  // namespace
