@@ -4,8 +4,8 @@
 //
 //   ABS(x)                         |x[i]|
 //   CMP(x, low, high, in, out)     in when low <= x[i] <= high, else out (also for a NaN); needs high >= low
-//   SUM(x, b, a)                   x[i - b] + ... + x[i + a], summed from 0 in increasing index order;
-//                                  needs a >= b, both at most 1000000
+//   SUM(x, b, a)                   x[i - b] + ... + x[i + a] (a running sum in double precision, so equal
+//                                  to the float sum within rounding); needs a >= b, both at most 1000000
 //   FIR(x, type, N, cut1, cut2)    zero-phase windowed-sinc filter of half-length N (odd, 1 to 63), type 1
 //                                  low-pass at cut2, 2 high-pass at cut1, 3 band-pass and 4 band-stop
 //                                  between cut1 and cut2 (Hz); needs N samples on either side
@@ -26,7 +26,7 @@ class CCAbsOp : public CCUsrOp {
   DECLARE_DYNCREATE(CCAbsOp)
  public:
   static LPCSTR GetName() { return "ABS"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
   int GetNumArgs() const override { return 1; }
   int GetArgType(int index) const override;
@@ -37,7 +37,7 @@ class CCCmpOp : public CCUsrOp {
   DECLARE_DYNCREATE(CCCmpOp)
  public:
   static LPCSTR GetName() { return "CMP"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
   int GetNumArgs() const override { return 5; }
   int GetArgType(int index) const override;
@@ -54,7 +54,7 @@ class CCSumOp : public CCUsrOp {
   DECLARE_DYNCREATE(CCSumOp)
  public:
   static LPCSTR GetName() { return "SUM"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
   int GetNumArgs() const override { return 3; }
   int GetArgType(int index) const override;
@@ -90,7 +90,7 @@ class CCFirOp : public CCFilterOp {
  public:
   CCFirOp() : CCFilterOp("RFMTFIR") {}
   static LPCSTR GetName() { return "FIR"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
 
   // Coefficient j (0 to N) as designed by Init.
@@ -109,7 +109,7 @@ class CCIirOp : public CCFilterOp {
   CCIirOp();
   ~CCIirOp() override;
   static LPCSTR GetName() { return "IIR"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   // Full: the filter starts from rest 128 n samples before first. Continuation: the stored values move one
   // record back and only the operand's newest record is filtered, continuing the state.
   float* Eval(int full) override;
