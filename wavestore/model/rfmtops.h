@@ -60,9 +60,22 @@ class CCSumOp : public CCUsrOp {
   int GetArgType(int index) const override;
   BOOL SetArgValue(int index, void* value) override;
 
+  // The running sum of a window: the finite values added up in double precision, the infinities and NaNs
+  // counted, so that a value leaving the window takes its contribution with it.
+  struct Window {
+    double sum = 0.0;
+    int nans = 0;
+    int positive = 0;
+    int negative = 0;
+  };
+
  private:
   int m_before = 0;
   int m_after = 0;
+  // The window of the last index evaluated; a continuation goes on from it, so that the cost of a record
+  // does not grow with the reach. A full evaluation sums the first window afresh.
+  Window m_window;
+  bool m_haveWindow = false;
 };
 
 // The arguments FIR and IIR share: x, type (1 to 4), a length that each checks its own way, cut1 and cut2

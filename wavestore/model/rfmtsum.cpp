@@ -45,37 +45,46 @@ void CCSumOp::Plan(int frequency, int samplesRec, int first, int last) {
 }
 
 namespace {
-// The sum of a window of values as a float sum gives it, kept as a running sum: the finite values add up in
-// double precision, the infinities and NaNs are counted, so a value leaving the window takes its
-// contribution with it.
-class WindowSum {
- public:
-  void Add(float x) { Count(x, 1); }
-  void Remove(float x) { Count(x, -1); }
-  float Value() const {
-    if (m_nans > 0 || (m_positive > 0 && m_negative > 0)) return std::numeric_limits<float>::quiet_NaN();
-    if (m_positive > 0) return std::numeric_limits<float>::infinity();
-    if (m_negative > 0) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(m_sum);
-  }
 
- private:
-  void Count(float x, int sign) {
-    if (std::isfinite(x))
-      m_sum += sign * static_cast<double>(x);
-    else if (std::isnan(x))
-      m_nans += sign;
-    else if (x > 0)
-      m_positive += sign;
-    else
-      m_negative += sign;
-  }
+void Count(CCSumOp::Window& w, float x, int sign) {
+  if (std::isfinite(x))
+    w.sum += sign * static_cast<double>(x);
+  else if (std::isnan(x))
+    w.nans += sign;
+  else if (x > 0)
+    w.positive += sign;
+  else
+    w.negative += sign;
+}
 
-  double m_sum = 0.0;
-  int m_nans = 0;
-  int m_positive = 0;
-  int m_negative = 0;
-};
+// The float sum of the window as IEEE arithmetic gives it, within rounding.
+float Value(const CCSumOp::Window& w) {
+  if (w.nans > 0 || (w.positive > 0 && w.negative > 0)) return std::numeric_limits<float>::quiet_NaN();
+  if (w.positive > 0) return std::numeric_limits<float>::infinity();
+  if (w.negative > 0) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(w.sum);
+}
+
+// The window of x[from] to x[to] afresh: four partial sums, then the careful count only when they are not
+// finite.
+CCSumOp::Window Sum(const float* x, int from, int to) {
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  int k = from;
+  for (; k + 3 <= to; k += 4) {
+    partial[0] += x[k];
+    partial[1] += x[k + 1];
+    partial[2] += x[k + 2];
+    partial[3] += x[k + 3];
+  }
+  for (; k <= to; ++k) partial[0] += x[k];
+  CCSumOp::Window w;
+  w.sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+  if (std::isfinite(w.sum)) return w;
+  w = CCSumOp::Window();
+  for (k = from; k <= to; ++k) Count(w, x[k], 1);
+  return w;
+}
+
 }  // namespace
 
 float* CCSumOp::Eval(int full) {
@@ -83,15 +92,18 @@ float* CCSumOp::Eval(int full) {
   const int first = BeginEval(full);
   const int last = m_last;
   float* v = Values();
-  // The window of the first index is summed whole, each further index moves it by one: the cost per
-  // sample does not grow with the reach.
-  WindowSum sum;
-  for (int k = first - m_before; k <= first + m_after; ++k) sum.Add(x[k]);
-  v[first] = sum.Value();
-  for (int i = first + 1; i <= last; ++i) {
-    sum.Add(x[i + m_after]);
-    sum.Remove(x[i - 1 - m_before]);
-    v[i] = sum.Value();
+  // Each index moves the window of the one before by one: the cost per sample does not grow with the
+  // reach. A continuation goes on from the window of the last index evaluated, now first - 1.
+  int i = first;
+  if (full || !m_haveWindow) {
+    m_window = Sum(x, first - m_before, first + m_after);
+    v[i++] = Value(m_window);
   }
+  for (; i <= last; ++i) {
+    Count(m_window, x[i + m_after], 1);
+    Count(m_window, x[i - 1 - m_before], -1);
+    v[i] = Value(m_window);
+  }
+  m_haveWindow = true;
   return v;
 }
