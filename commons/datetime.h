@@ -23,6 +23,7 @@ class CSDateTime {
   // The current local date and time of the platform's clock, with milliseconds.
   static CSDateTime GetTickCount();
 
+  CSDateTime(const CSDateTime& other) = default;
   CSDateTime& operator=(const CSDateTime& other) = default;
 
   void Set(UINT year, UINT month, UINT day, UINT hour, UINT minute, UINT second, UINT millisecond);

@@ -173,8 +173,9 @@ COwnerReference::COwnerReference(CArchive& ar, CObject* self, const CRuntimeClas
   Push(*held);
   if (mayBeBorrowed) Pop(read);
   if (owner && created && !list) {
-    // A new object that did not take self would be owned by nobody.
-    delete owner;
+    // A new object that did not take self would be owned by nobody. It may itself belong to a new owner
+    // read for it (a recording montage read for a reformatted one): the top one goes, with all it owns.
+    delete RootOf(ar, owner);
     Pop(*held);
     delete held;
     AfxThrowArchiveException(CArchiveException::badIndex);

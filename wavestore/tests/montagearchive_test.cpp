@@ -358,6 +358,22 @@ TEST_F(MontageArchive, OwnerReferencesThatGiveTwoOwnersOrNoneFail) {
   unnamed[count] = 1;
   unnamed.erase(unnamed.begin() + static_cast<std::ptrdiff_t>(count + 2), unnamed.begin() + static_cast<std::ptrdiff_t>(count + 4));
   EXPECT_EQ(ReadFailure(unnamed, RUNTIME_CLASS(CRecordingMontage)), CArchiveException::badIndex);
+  // "Avg" alone, its recording montage "EEG" not naming it (found by fuzzing: "EEG" belongs to the
+  // physical montage read for it, which must go with it).
+  Bytes avgAlone = Write(physical_.GetRecordingMontageAt(0)->GetReformatedMontageAt(1));
+  Bytes diffEntry;
+  Put16(diffEntry, 0x8001);  // a new CReformatedMontage, class 1
+  PutReformatted(diffEntry, "Diff", {256, 1, 1, 1}, 4, "C3-C4", "C3-C4", {}, {});
+  const auto diffAt = std::search(avgAlone.begin(), avgAlone.end(), diffEntry.begin(), diffEntry.end());
+  ASSERT_NE(diffAt, avgAlone.end());
+  const size_t diffPos = static_cast<size_t>(diffAt - avgAlone.begin());
+  ASSERT_EQ(avgAlone[diffPos - 2], 2);                  // two reformatted montages
+  ASSERT_EQ(avgAlone[diffPos + diffEntry.size()], 2);   // the second: "Avg", object 2
+  avgAlone[diffPos - 2] = 1;
+  avgAlone.erase(avgAlone.begin() + static_cast<std::ptrdiff_t>(diffPos + diffEntry.size()),
+                 avgAlone.begin() + static_cast<std::ptrdiff_t>(diffPos + diffEntry.size() + 2));
+  EXPECT_EQ(ReadFailure(avgAlone, RUNTIME_CLASS(CReformatedMontage)), CArchiveException::badIndex);
+
   // Cut anywhere after the owner took it, the read fails and frees the owner again.
   for (size_t cut = count + 4; cut < alone.size(); cut += 7)
     EXPECT_NE(ReadFailure(Bytes(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(cut)),
