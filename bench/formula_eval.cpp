@@ -122,6 +122,32 @@ void BM_FormulaCompile(benchmark::State& state) {
 }
 BENCHMARK(BM_FormulaCompile)->ArgNames({"hz"})->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 
+// SUM at the largest reach (a million samples either way), once or twice nested, over 256-sample records:
+// the cost of one record must not grow with the reach (target: under 1 ms once, under 10 ms nested).
+void BM_SumLargestReach(benchmark::State& state) {
+  const int nested = static_cast<int>(state.range(0));
+  const int full = static_cast<int>(state.range(1));
+  std::string formula = "E1";
+  for (int i = 0; i < nested; ++i) formula = "SUM(" + formula + ",1000000,1000000)";
+  CCReformater rf;
+  rf.AddInput("E1", "REF", 256, 256, 1, 1);
+  rf.AddOutput("S", formula.c_str());
+  if (!rf.Compile()) {
+    state.SkipWithError(rf.GetCompileError());
+    return;
+  }
+  CFmtSigRec rec(1, 256u);
+  rec.SetAll(1.0f);
+  std::vector<CFmtSigRec*> records(static_cast<size_t>(rf.GetLastRecOfs() - rf.GetFirstRecOfs() + 1), &rec);
+  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+  rf.Eval(records.data(), out.get(), 1);
+  for (auto _ : state) {
+    rf.Eval(records.data(), out.get(), full);
+    benchmark::DoNotOptimize(out->GetAt(0));
+  }
+}
+BENCHMARK(BM_SumLargestReach)->ArgNames({"nested", "full"})->ArgsProduct({{1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

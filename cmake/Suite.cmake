@@ -29,8 +29,9 @@ function(suite_compile_options target)
   foreach(root ${roots})
     target_compile_options(${target} PRIVATE -fmacro-prefix-map=${root}/=)
   endforeach()
-  # The suite's text is Windows-1252 bytes; literals are compiled to that code page.
-  # clang cannot, so fuzz builds keep UTF-8 literals (the code under fuzzing holds none).
+  # The suite's text is Windows-1252 bytes; literals are compiled to that code page. clang cannot, so
+  # clang builds go without the option: library sources hold no byte above 0x7F in a literal (the check
+  # tools.LibraryLiteralsAreAscii), so both compilers give the same bytes.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fexec-charset=CP1252)
   endif()

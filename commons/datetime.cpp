@@ -170,6 +170,18 @@ UINT CSDateTime::GetDayOfWeek() const {
 
 const char* CSDateTime::AsString(UINT code) const {
   Check(code != 0, __LINE__);
+  // A value outside the years 1 to 9999 (a damaged file's, say) has no calendar form: its fields show as
+  // '?' at once, where the calendar walk would search years for minutes.
+  static const double kFirst = DayStart(1, 1, 1);
+  static const double kEnd = DayStart(10000, 1, 1);
+  if (!(m_value >= kFirst && m_value < kEnd)) {
+    CSDateTime first;
+    first.m_value = kFirst;
+    first.AsString(code);
+    for (char* c = t_dateText; *c; ++c)
+      if (*c >= '0' && *c <= '9') *c = '?';
+    return t_dateText;
+  }
   char date[16] = "", time[16] = "";
   switch (code & 0xF0) {
     case 0x10: std::snprintf(date, sizeof date, "%04u-%02u-%02u", GetYear(), GetMonth(), GetDay()); break;

@@ -23,6 +23,7 @@ class CSDateTime {
   // The current local date and time of the platform's clock, with milliseconds.
   static CSDateTime GetTickCount();
 
+  CSDateTime(const CSDateTime& other) = default;
   CSDateTime& operator=(const CSDateTime& other) = default;
 
   void Set(UINT year, UINT month, UINT day, UINT hour, UINT minute, UINT second, UINT millisecond);
@@ -46,7 +47,8 @@ class CSDateTime {
 
   // The text form of a code: date part (code & 0xF0: 0x10 Y-M-D, 0x20 Y-M, 0x30 Y, 0x40 M-D, 0x50 M,
   // 0x60 D) and time part (code & 0x0F: 1 h:m:s.ms, 2 h:m:s, 3 h:m, 4 h, 5 m:s.ms, 6 m:s, 7 m, 8 s.ms,
-  // 9 s, 10 .ms), a blank between them. 0x12 is the form of profiles and dialogs.
+  // 9 s, 10 .ms), a blank between them. 0x12 is the form of profiles and dialogs. A value outside the
+  // years 1 to 9999 shows every digit as '?' ("????-??-?? ??:??:??").
   const char* AsString(UINT code) const;
   // Year-first text ("2007-07-06 12:30:15.250", "2007/7/6", "12:30:15"); 1 on success, 0 with the value
   // unchanged.

@@ -42,7 +42,7 @@ class CWinApp : public CWinThread {
   int m_nCmdShow = SW_SHOWNORMAL;
 
   virtual BOOL InitApplication() { return TRUE; }
-  virtual BOOL InitInstance() { return TRUE; }
+  BOOL InitInstance() override { return TRUE; }
 
   // The wait cursor is shown over every window of the program until the matching EndWaitCursor.
   void DoWaitCursor(int nCode);  // 1 begin, -1 end, 0 restore

@@ -5,6 +5,14 @@
 
 #include "platform/ui/window.h"
 
+// The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
+// purpose, as the framework's do; clang's warning about hidden overloaded virtual functions is silenced for
+// these declarations only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CStatic : public CWnd {
   DECLARE_DYNAMIC(CStatic)
  public:
@@ -29,7 +37,7 @@ class CButton : public CWnd {
 
   // Owner-drawn buttons (BS_OWNERDRAW) draw themselves here; the parent's WM_DRAWITEM is passed on to it.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
  protected:
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
@@ -219,3 +227,7 @@ class CScrollBar : public CWnd {
   void ShowScrollBar(BOOL bShow = TRUE) { ::ShowScrollBar(m_hWnd, SB_CTL, bShow); }
   BOOL EnableScrollBar(UINT nArrowFlags = ESB_ENABLE_BOTH) { return ::EnableScrollBar(m_hWnd, SB_CTL, nArrowFlags); }
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -4,6 +4,14 @@
 
 #include "platform/ui/control.h"
 
+// The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
+// purpose, as the framework's do; clang's warning about hidden overloaded virtual functions is silenced for
+// these declarations only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 #define PROGRESS_CLASS "msctls_progress32"
 #define TRACKBAR_CLASS "msctls_trackbar32"
 #define UPDOWN_CLASS "msctls_updown32"
@@ -453,3 +461,7 @@ class CListCtrl : public CWnd {
     return static_cast<int>(::SendMessage(m_hWnd, message, wParam, lParam));
   }
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -3,6 +3,14 @@
 
 #include "platform/ui/control.h"
 
+// The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
+// purpose, as the framework's do; clang's warning about hidden overloaded virtual functions is silenced for
+// these declarations only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 #define DATETIMEPICK_CLASS "SysDateTimePick32"
 #define TOOLTIPS_CLASS "tooltips_class32"
 
@@ -92,3 +100,7 @@ class CToolTipCtrl : public CWnd {
  private:
   TOOLINFO Info(CWnd* pWnd, UINT_PTR nIDTool, LPCSTR text) const;
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -37,6 +37,14 @@ typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 class CDataExchange;
 
+// The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
+// purpose, as the framework's do; clang's warning about hidden overloaded virtual functions is silenced for
+// these declarations only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)
  public:
@@ -66,7 +74,7 @@ class CDialog : public CWnd {
   void NextDlgCtrl() const;
   void PrevDlgCtrl() const;
   void GotoDlgCtrl(CWnd* pWndCtrl);
-  BOOL PreTranslateMessage(MSG* pMsg);
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // The template id the dialog was made from (0 for a named or in-memory template).
   UINT GetTemplateId() const { return m_nIDHelp; }
@@ -188,3 +196,7 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
 // The system beep. Silent; tests read what was asked for through the test driver.
 BOOL MessageBeep(UINT uType);
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

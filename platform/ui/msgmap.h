@@ -114,7 +114,7 @@ class CCmdTarget : public CObject {
 #define DECLARE_MESSAGE_MAP()                        \
  protected:                                          \
   static const AFX_MSGMAP* GetThisMessageMap();      \
-  virtual const AFX_MSGMAP* GetMessageMap() const;   \
+  const AFX_MSGMAP* GetMessageMap() const override;  \
                                                      \
  private:
 

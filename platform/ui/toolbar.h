@@ -40,14 +40,21 @@ class CControlBar : public CWnd {
 
   // Commands and notifications of the bar's buttons and controls that the bar does not handle go to its
   // owner.
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
  protected:
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM);
   DWORD m_dwStyle = 0;
   DECLARE_MESSAGE_MAP()
 };
+
+// The bars' Create and CreateEx take their own arguments and hide CWnd's on purpose, as the framework's
+// do; clang's warning about hidden overloaded virtual functions is silenced for these declarations only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
 
 class CToolBar : public CControlBar {
   DECLARE_DYNAMIC(CToolBar)
@@ -71,7 +78,7 @@ class CToolBar : public CControlBar {
   UINT GetButtonStyle(int nIndex) const;
   void SetButtonStyle(int nIndex, UINT nStyle);
   void SetButtonText(int nIndex, LPCSTR lpszText);
-  void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+  void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
   SIZE GetButtonSize() const { return m_sizeButton; }
   SIZE GetImageSize() const { return m_sizeImage; }
 
@@ -88,8 +95,14 @@ class CDialogBar : public CControlBar {
     return Create(pParentWnd, MAKEINTRESOURCE(nIDTemplate), nStyle, nID);
   }
   BOOL Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID);
-  void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) { UpdateDialogControls(pTarget, bDisableIfNoHndler); }
+  void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override {
+    UpdateDialogControls(pTarget, bDisableIfNoHndler);
+  }
   SIZE m_sizeDefault{0, 0};
 };
 
 #define ID_SEPARATOR 0
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

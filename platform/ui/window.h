@@ -187,7 +187,7 @@ class CWnd : public CCmdTarget {
 
   // Message processing. OnCmdMsg tries the window's own map; commands (ids 0x8000 to 0xEFFF, and their
   // update requests) that it does not handle go on to the parent windows and then to the application.
-  virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

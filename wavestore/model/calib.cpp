@@ -9,9 +9,16 @@
 
 namespace {
 
-// A count going back into a 16-bit sample: clipped, never wrapped.
+// A count going back into a 16-bit sample: clipped, never wrapped; a value that is not finite (an infinite
+// or NaN input, or a calibration loaded with a zero factor) becomes 0.
 short ClipToShort(double value) {
+  if (!std::isfinite(value)) return 0;
   return static_cast<short>(std::clamp(value, -32768.0, 32767.0));
+}
+
+// A base range that maps AD counts onto volts one to one, with finite factors both ways.
+bool UsableBase(short adMin, float voltMin, short adMax, float voltMax) {
+  return adMax != adMin && std::isfinite(voltMin) && std::isfinite(voltMax) && voltMax != voltMin;
 }
 
 template <class T>
@@ -49,7 +56,7 @@ CCalibration& CCalibration::operator=(const CCalibration& other) {
 
 int CCalibration::Create(UINT channels, short adMin, float voltMin, short adMax, float voltMax,
                          double trueFrequency) {
-  if (channels > kMaxChannels) {
+  if (channels > kMaxChannels || !UsableBase(adMin, voltMin, adMax, voltMax)) {
     KVT_ASSERT(false, "calib");
     return 0;
   }
@@ -88,6 +95,12 @@ void CCalibration::Derive(UINT channel) {
                                         (static_cast<double>(m_nAdMax) - m_nAdMin));
 }
 
+bool CCalibration::Usable(UINT channel) const {
+  const Channel& ch = m_channels[channel];
+  return std::isfinite(ch.worldAtMin) && std::isfinite(ch.worldAtMax) && ch.worldAtMax != ch.worldAtMin &&
+         std::isfinite(m_fGain[channel]) && m_fGain[channel] != 0.0f;
+}
+
 void CCalibration::RecomputeGains() {
   std::fill(std::begin(m_fGain), std::end(m_fGain), 0.0f);
   for (UINT c = 0; c < m_nChannels; ++c) {
@@ -100,6 +113,8 @@ void CCalibration::RecomputeGains() {
 void CCalibration::SetCalibFromPoints(UINT channel, LONG ad1, float volts1, float world1, LONG ad2,
                                       float volts2, float world2) {
   CheckChannel(channel);
+  const Channel before = m_channels[channel];
+  const float gainBefore = m_fGain[channel];
   Channel& ch = m_channels[channel];
   ch.ad1 = ad1;
   ch.volts1 = volts1;
@@ -108,6 +123,12 @@ void CCalibration::SetCalibFromPoints(UINT channel, LONG ad1, float volts1, floa
   ch.volts2 = volts2;
   ch.world2 = world2;
   Derive(channel);
+  if (!Usable(channel)) {
+    // Equal world values, or points that give no finite factor, cannot be converted back to counts.
+    WAVESTORE_ASSERT(false, "calib");
+    m_channels[channel] = before;
+    m_fGain[channel] = gainBefore;
+  }
 }
 
 void CCalibration::GetCalibPoints(UINT channel, LONG& ad1, float& volts1, float& world1, LONG& ad2,
@@ -146,11 +167,20 @@ void CCalibration::GetCalibGain(UINT channel, float& gain, float& offset, UINT u
 }
 
 void CCalibration::SetBaseCalib(short adMin, float voltMin, short adMax, float voltMax) {
+  const CCalibration before(*this);
   m_nAdMin = adMin;
   m_fVoltMin = voltMin;
   m_nAdMax = adMax;
   m_fVoltMax = voltMax;
-  for (UINT c = 0; c < m_nChannels; ++c) Derive(c);
+  bool usable = UsableBase(adMin, voltMin, adMax, voltMax);
+  for (UINT c = 0; c < m_nChannels; ++c) {
+    Derive(c);
+    usable = usable && Usable(c);
+  }
+  if (!usable) {
+    WAVESTORE_ASSERT(false, "calib");
+    *this = before;
+  }
 }
 
 void CCalibration::GetBaseCalib(short& adMin, float& voltMin, short& adMax, float& voltMax) const {
@@ -178,6 +208,13 @@ int CCalibration::InsertChannel(UINT index, float volts1, float world1, float vo
   std::copy_backward(m_fGain + index, m_fGain + m_nChannels, m_fGain + m_nChannels + 1);
   ++m_nChannels;
   SetCalibFromPoints(index, -1, volts1, world1, -1, volts2, world2);
+  if (!Usable(index)) {
+    // Refused (and reported) by SetCalibFromPoints: the channel goes again.
+    m_channels.erase(m_channels.begin() + index);
+    --m_nChannels;
+    RecomputeGains();
+    return 0;
+  }
   return 1;
 }
 

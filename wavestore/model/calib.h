@@ -7,7 +7,11 @@
 // is a failed precondition (unit "calib") and the operation is refused; a stream announcing more fails with
 // the archive's generic cause. A bad channel index is reported and then fails with CInvalidArgException.
 //
-// Counts going back to AD are clipped to the 16-bit range (a count beyond it would change sign if wrapped).
+// Counts going back to AD are clipped to the 16-bit range (a count beyond it would change sign if wrapped);
+// a value that is not finite goes back as 0. A calibration that could not be converted back (equal AD or
+// volt ends, equal world values of a channel, a factor that is not finite) is refused where it is set:
+// Create returns 0, SetCalibFromPoints, SetCalibFromGain and SetBaseCalib report it (unit "calib") and
+// change nothing, InsertChannel reports it and returns 0. Loading keeps what is stored.
 //
 // Stored form (data schema 3): WORD 3; double true frequency; WORD AD min, float volt min, WORD AD max, float
 // volt max; WORD channels; six raw blocks of channels x 4 bytes (point 1 AD counts as LONG, volts, world
@@ -105,6 +109,8 @@ class CCalibration : public CObject {
   // Reports a bad index and throws CInvalidArgException.
   void CheckChannel(UINT channel) const;
   void Derive(UINT channel);
+  // The channel's derived values convert both ways (finite, distinct world ends, a non-zero gain).
+  bool Usable(UINT channel) const;
   void RecomputeGains();
   bool CheckLayout(const std::vector<WORD>& in, const std::vector<WORD>& out) const;
 

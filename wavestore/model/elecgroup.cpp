@@ -313,6 +313,10 @@ void CElecGroup::Serialize(CArchive& ar) {
   LONG type, columns, rows, sequence, origin;
   ar >> m_strName >> m_dContactSize >> m_dInterDistance >> type >> columns >> rows >> sequence >> m_colour >>
       origin;
+  // The contact numbering multiplies rows and columns: counts beyond the inclusion array (a damaged
+  // stream's, up to the billions) fail the read before any arithmetic.
+  if (rows < 0 || rows > kMaxRows || columns < 0 || columns > kMaxColumns)
+    AfxThrowArchiveException(CArchiveException::genericException);
   m_nType = type;
   m_nColumns = columns;
   m_nRows = rows;

@@ -12,7 +12,8 @@
 //   CElectrode: WORD 1, name text, x (row) and y (column) as two 32-bit signed values in one 8-byte block.
 //   CElecGroup: WORD 1, name, contact size (double), distance (double), type, columns, rows, name sequence
 //               (LONG each, columns before rows), colour (DWORD), origin (LONG), then the electrode count
-//               and each CElectrode as an object. The inclusion flags are not stored: reading rebuilds them
+//               and each CElectrode as an object. Rows above 18 or columns above 8 (or below 0) fail the
+//               read with the generic cause. The inclusion flags are not stored: reading rebuilds them
 //               from the positions of the electrodes read (a position outside the 18 x 8 array sets no
 //               flag), and keeps the stored electrode names.
 // A newer data schema fails with the archive's bad-schema cause.

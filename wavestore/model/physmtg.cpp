@@ -604,11 +604,27 @@ void CPhysicalMontage::Serialize(CArchive& ar) {
   m_names.Serialize(ar);
   ar >> m_nMapType;
   m_positions.Serialize(ar);
+  // Every entry has a name and a position: lists of another length than the count fail the read, which
+  // would otherwise give a montage whose accessors fail for valid indices.
+  if (static_cast<UINT>(m_names.GetSize()) != m_nElectrodes ||
+      static_cast<ULONGLONG>(m_positions.GetSize()) != 3ULL * m_nElectrodes) {
+    m_nElectrodes = 0;
+    m_names.RemoveAll();
+    m_positions.RemoveAll();
+    AfxThrowArchiveException(CArchiveException::genericException);
+  }
   // Each object joins its list as soon as it is read, so that a failure further on leaves nothing unowned.
+  // A recording montage read alone is borrowed by this montage, its owner, while this montage is read.
+  COwnedListGuard guard(ar);
   DeleteAllRecordingMontages();
   DWORD_PTR count = ar.ReadCount();
-  for (DWORD_PTR m = 0; m < count; ++m)
-    if (CObject* montage = ReadOwnedObject(ar, RUNTIME_CLASS(CRecordingMontage))) m_recMontages.Add(montage);
+  for (DWORD_PTR m = 0; m < count; ++m) {
+    bool borrowed = false;
+    CObject* montage = ReadOwnedObject(ar, RUNTIME_CLASS(CRecordingMontage), m_recMontages, borrowed);
+    // A montage in this list that names another owner would keep pointing there.
+    if (montage && !borrowed && static_cast<CRecordingMontage*>(montage)->GetPhysicalMontage() != this)
+      AfxThrowArchiveException(CArchiveException::badIndex);
+  }
   DeleteAllElecGroups();
   if (schema > 4) {
     count = ar.ReadCount();

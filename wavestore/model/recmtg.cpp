@@ -346,23 +346,33 @@ void CRecordingMontage::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar.WriteObject(m_pPhysicalMontage);
     ar << m_nSamplesRecord << m_nBaseFrequency;
-  } else {
-    m_pPhysicalMontage = static_cast<CPhysicalMontage*>(ar.ReadObject(RUNTIME_CLASS(CPhysicalMontage)));
-    ar >> m_nSamplesRecord >> m_nBaseFrequency;
-  }
-  m_electrodes1.Serialize(ar);
-  m_electrodes2.Serialize(ar);
-  m_underSampling.Serialize(ar);
-  m_preprocessing.Serialize(ar);
-  if (ar.IsStoring()) {
+    m_electrodes1.Serialize(ar);
+    m_electrodes2.Serialize(ar);
+    m_underSampling.Serialize(ar);
+    m_preprocessing.Serialize(ar);
     ar.WriteCount(static_cast<DWORD_PTR>(m_reformated.GetSize()));
     for (INT_PTR r = 0; r < m_reformated.GetSize(); ++r) ar.WriteObject(m_reformated.GetAt(r));
     return;
   }
+  // Read alone, this montage names its physical montage as a new object that takes it into its list; the
+  // reference lives to the end of the read so that a failure further on frees that owner again.
+  COwnerReference owner(ar, this, RUNTIME_CLASS(CPhysicalMontage));
+  m_pPhysicalMontage = static_cast<CPhysicalMontage*>(owner.Get());
+  ar >> m_nSamplesRecord >> m_nBaseFrequency;
+  m_electrodes1.Serialize(ar);
+  m_electrodes2.Serialize(ar);
+  m_underSampling.Serialize(ar);
+  m_preprocessing.Serialize(ar);
+  COwnedListGuard guard(ar);
   DeleteAllReformated();
   DWORD_PTR count = ar.ReadCount();
-  for (DWORD_PTR r = 0; r < count; ++r)
-    if (CObject* montage = ReadOwnedObject(ar, RUNTIME_CLASS(CReformatedMontage))) m_reformated.Add(montage);
+  for (DWORD_PTR r = 0; r < count; ++r) {
+    bool borrowed = false;
+    CObject* montage = ReadOwnedObject(ar, RUNTIME_CLASS(CReformatedMontage), m_reformated, borrowed);
+    // A montage in this list that names another owner (a sibling, say) would keep pointing there.
+    if (montage && !borrowed && static_cast<CReformatedMontage*>(montage)->GetRecordingMontage() != this)
+      AfxThrowArchiveException(CArchiveException::badIndex);
+  }
 }
 
 int CRecordingMontage::HasWholeChannelLists() const {

@@ -13,7 +13,11 @@
 // Stored form: the logical-montage part, then the physical montage as an object reference (a back-reference
 // when written inside it), WORD samples per record, WORD base frequency, the electrode 1 and electrode 2
 // names, the under-sampling methods (WORDs) and the preprocessing texts (each a count and the items), then
-// the reformatted montages (count, then each as an object). No schema word of its own.
+// the reformatted montages (count, then each as an object). No schema word of its own. Written alone, the
+// montage brings its physical montage as a new object whose list names this montage by a back-reference;
+// read back, that physical montage owns the montage (delete it to free both). A reformatted montage of the
+// list must name this montage as its owner, and a physical montage read for this one must take it into its
+// list; otherwise the read fails with the bad-index cause (ownedobject.h).
 //
 // Failed preconditions are reported under the unit "mtgs"; an index outside an indexed list then raises
 // CInvalidArgException. Refusals return 0 and change nothing.

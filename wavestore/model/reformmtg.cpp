@@ -5,6 +5,7 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/exceptions.h"
+#include "wavestore/model/ownedobject.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/rfmt.h"
 
@@ -317,15 +318,23 @@ CReformatedMontage& CReformatedMontage::operator=(const CReformatedMontage& othe
 
 void CReformatedMontage::Serialize(CArchive& ar) {
   CLogicalMontage::Serialize(ar);
-  if (ar.IsStoring())
+  if (ar.IsStoring()) {
     ar.WriteObject(m_pRecordingMontage);
-  else
-    m_pRecordingMontage = static_cast<CRecordingMontage*>(ar.ReadObject(RUNTIME_CLASS(CRecordingMontage)));
+    m_labels.Serialize(ar);
+    m_formulas.Serialize(ar);
+    m_globalNames.Serialize(ar);
+    m_globalFormulas.Serialize(ar);
+    return;
+  }
+  // Read alone, this montage names its recording montage as a new object that takes it into its list; the
+  // reference lives to the end of the read so that a failure further on frees that owner again.
+  COwnerReference owner(ar, this, RUNTIME_CLASS(CRecordingMontage));
+  m_pRecordingMontage = static_cast<CRecordingMontage*>(owner.Get());
   m_labels.Serialize(ar);
   m_formulas.Serialize(ar);
   m_globalNames.Serialize(ar);
   m_globalFormulas.Serialize(ar);
-  if (ar.IsLoading()) RepairLabels();
+  RepairLabels();
 }
 
 void CReformatedMontage::RepairLabels() {

@@ -12,7 +12,10 @@
 // when written inside it), then the labels, formulas, global names and global formulas (each a count and
 // the texts). No schema word of its own. Reading binds the montage to the recording montage read and
 // repairs the labels: an empty label becomes the first free "SEP<n>" (n counting up from 1 over the
-// whole montage), a label equal to its formula and longer than 17 characters loses its spaces.
+// whole montage), a label equal to its formula and longer than 17 characters loses its spaces. Written
+// alone, the montage brings its recording montage (and that its physical montage) as new objects, which
+// take it into their lists when read back; the physical montage at the top then owns them all
+// (ownedobject.h).
 //
 // Failed preconditions are reported under the unit "mtgs"; an index outside an indexed list then raises
 // CInvalidArgException. Refusals return 0 and change nothing.

@@ -40,10 +40,15 @@ bool IsLetter(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The most tokens one formula may have. The parser, and the tree's Init, Eval and destruction, recurse as
+// The most tokens one formula may have. The parser, and the tree's Plan, buffer walks, Eval and destruction, recurse as
 // deep as the formula nests or chains operators, which the token count bounds; montage formulas, filter
 // calls included, stay far below it.
 const int kMaxTokens = 4096;
+
+// The most samples the buffers of one compile's plan may hold together (floats; a record time counts as
+// two): 128 MiB. Within the token limit nested operators can ask for many gigabytes; a montage of 128
+// channels with three filters each needs well under a million.
+const long long kMaxPlanSamples = 32LL * 1024 * 1024;
 
 }  // namespace
 
@@ -349,7 +354,10 @@ BOOL CCReformater::AddInput(LPCSTR name, LPCSTR reference, UINT samplesRec, UINT
 }
 
 BOOL CCReformater::AddUsrOp(LPCSTR name, CRuntimeClass* runtimeClass) {
-  m_usrOps.SetAt(name, runtimeClass);
+  // The scanner looks names up upper-cased, so the table holds them so too.
+  CString key(name);
+  key.MakeUpper();
+  m_usrOps.SetAt(key, runtimeClass);
   return TRUE;
 }
 
@@ -388,6 +396,13 @@ BOOL CCReformater::Fail() {
   return FALSE;
 }
 
+BOOL CCReformater::FailInternal(LPCSTR name) {
+  m_diagnosticId = IDS_INTERNAL_ERROR;
+  m_diagnostic.Format(WavestoreLoadString(IDS_CANNOT_COMPILE), name);
+  m_diagnostic += WavestoreLoadString(IDS_INTERNAL_ERROR);
+  return Fail();
+}
+
 BOOL CCReformater::Compile() {
   m_diagnostic.Empty();
   m_diagnosticId = 0;
@@ -404,10 +419,7 @@ BOOL CCReformater::Compile() {
     // The record window is counted in whole records of every input, so an input needs samples.
     if (input->GetSamplesRec() == 0) {
       WAVESTORE_ASSERT(false, "RFMT");
-      m_diagnosticId = IDS_INTERNAL_ERROR;
-      m_diagnostic.Format(WavestoreLoadString(IDS_CANNOT_COMPILE), input->GetName());
-      m_diagnostic += WavestoreLoadString(IDS_INTERNAL_ERROR);
-      return Fail();
+      return FailInternal(input->GetName());
     }
   }
   for (INT_PTR i = 0; i < m_outputs.GetSize(); ++i) m_outputs.GetAt(i)->Reset();
@@ -431,21 +443,29 @@ BOOL CCReformater::Compile() {
   }
 
   // Outputs deliver exactly the samples of the output record; then the globals deliver what the outputs
-  // asked of them (globals see no globals, so every range is final when it is passed on).
+  // asked of them (globals see no globals, so every range is final when it is passed on). Planning makes
+  // no buffer: what the plan needs is added up first, and a plan above the budget is refused before any
+  // buffer is made.
+  long long planned = 0;
+  LPCSTR overBudget = nullptr;
+  auto count = [&](long long samples, LPCSTR name) {
+    planned += samples;
+    if (overBudget == nullptr && planned > kMaxPlanSamples) overBudget = name;
+  };
   for (INT_PTR i = 0; i < m_outputs.GetSize(); ++i) {
     CCFunction* output = m_outputs.GetAt(i);
     if (output->m_samplesRec == 0) output->m_samplesRec = 1;
     const int s = static_cast<int>(output->m_samplesRec);
-    output->m_root->Init(static_cast<int>(output->m_frequency), s, 0, s - 1);
-    m_outputRoots.push_back(output->m_root.get());
+    output->m_root->Plan(static_cast<int>(output->m_frequency), s, 0, s - 1);
+    count(output->m_root->CountSamples(), output->m_name);
   }
   for (INT_PTR i = 0; i < m_globals.GetSize(); ++i) {
     CCGlobalVar* global = m_globals.GetAt(i);
     if (!global->IsUsed()) continue;
     CCFunction& function = global->GetFunction();
-    function.m_root->Init(static_cast<int>(function.m_frequency), static_cast<int>(function.m_samplesRec),
+    function.m_root->Plan(static_cast<int>(function.m_frequency), static_cast<int>(function.m_samplesRec),
                           global->GetFirst(), global->GetLast());
-    m_usedGlobals.push_back(global);
+    count(function.m_root->CountSamples(), function.m_name);
   }
 
   // The record window: the records holding the earliest and the latest index any input is asked for.
@@ -460,7 +480,27 @@ BOOL CCReformater::Compile() {
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
     if (!input->IsUsed()) continue;
-    input->MakeBuffer(m_lastRecOfs);
+    input->PlanBuffer(m_lastRecOfs);
+    count(input->GetBufferSamples(), input->GetName());
+  }
+  count(2LL * (m_lastRecOfs + 1), overBudget);
+  if (overBudget != nullptr) return FailInternal(overBudget);
+
+  for (INT_PTR i = 0; i < m_outputs.GetSize(); ++i) {
+    CCFunction* output = m_outputs.GetAt(i);
+    output->m_root->MakeBuffers();
+    m_outputRoots.push_back(output->m_root.get());
+  }
+  for (INT_PTR i = 0; i < m_globals.GetSize(); ++i) {
+    CCGlobalVar* global = m_globals.GetAt(i);
+    if (!global->IsUsed()) continue;
+    global->GetFunction().m_root->MakeBuffers();
+    m_usedGlobals.push_back(global);
+  }
+  for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
+    CCInputVar* input = m_inputs.GetAt(i);
+    if (!input->IsUsed()) continue;
+    input->MakeBuffer();
     m_usedInputs.push_back(input);
   }
   m_recTimes.SetSize(m_lastRecOfs + 1);

@@ -8,7 +8,8 @@
 //   call       = operator "(" argument { [","] argument } ")"
 //   name       = (letter | "$") { letter | digit | "~" | "_" | "$" }, upper-cased
 //   number     = digit { digit } [ "." { digit } ] [ ("E" | "e") [ "+" | "-" ] { digit } ]
-// A formula has at most 4096 tokens (more are refused as an internal compiler error).
+// A formula has at most 4096 tokens, and the buffers of one compile at most 32 Mi samples together (more
+// is refused as an internal compiler error before any buffer is made).
 // A name means, first match winning: an input, a global (only inside output formulas; globals see no
 // globals), an operator of the table. One formula combines only operands of the same reference, samples per
 // record, frequency and unit; the function adopts each property from the first operand that carries it.
@@ -45,7 +46,8 @@ class CCReformater : public CObject {
 
   // The Add operations always succeed (TRUE); names are stored upper-cased.
   BOOL AddInput(LPCSTR name, LPCSTR reference, UINT samplesRec, UINT frequency, WORD type, WORD unit);
-  // Enters or replaces an operator; runtimeClass must create a CCUsrOp.
+  // Enters or replaces an operator under its name upper-cased (as formulas name it in any case);
+  // runtimeClass must create a CCUsrOp.
   BOOL AddUsrOp(LPCSTR name, CRuntimeClass* runtimeClass);
   BOOL AddGlobal(LPCSTR name, LPCSTR formula);
   BOOL AddOutput(LPCSTR label, LPCSTR formula);
@@ -97,6 +99,8 @@ class CCReformater : public CObject {
 
  private:
   BOOL Fail();
+  // Fails with the internal compiler error (23453) under the given name.
+  BOOL FailInternal(LPCSTR name);
 
   int m_firstRecOfs = 0;
   int m_lastRecOfs = -1;

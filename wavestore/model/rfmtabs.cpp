@@ -13,9 +13,9 @@ BOOL CCAbsOp::SetArgValue(int index, void* value) {
   return TRUE;
 }
 
-void CCAbsOp::Init(int frequency, int samplesRec, int first, int last) {
+void CCAbsOp::Plan(int frequency, int samplesRec, int first, int last) {
   InitRange(samplesRec, first, last, "RFMTABS");
-  if (m_operand) m_operand->Init(frequency, samplesRec, first, last);
+  if (m_operand) m_operand->Plan(frequency, samplesRec, first, last);
 }
 
 float* CCAbsOp::Eval(int full) {

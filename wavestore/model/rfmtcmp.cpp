@@ -28,9 +28,9 @@ BOOL CCCmpOp::SetArgValue(int index, void* value) {
   }
 }
 
-void CCCmpOp::Init(int frequency, int samplesRec, int first, int last) {
+void CCCmpOp::Plan(int frequency, int samplesRec, int first, int last) {
   InitRange(samplesRec, first, last, "RFMTCMP");
-  if (m_operand) m_operand->Init(frequency, samplesRec, first, last);
+  if (m_operand) m_operand->Plan(frequency, samplesRec, first, last);
 }
 
 float* CCCmpOp::Eval(int full) {

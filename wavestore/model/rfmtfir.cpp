@@ -11,9 +11,10 @@ namespace {
 // The design works with this value of pi in single precision, as the filters always have.
 const float kPi = 3.14159f;
 
-// The tapered windowed-sinc low-pass prototype of cut-off c over 2N + 1 points, normalised to a sum of 1
-// over p[0] + 2 (p[1] + ... + p[2N]); all zeros for c = 0. The taper falls from 1 at i = 0 to 0.5 at
-// i = N; evaluation uses p[0] to p[N] only, so the gain at 0 Hz as evaluated is close to, not exactly, 1.
+// The tapered windowed-sinc low-pass prototype of cut-off c over 2N + 1 points; all zeros for c = 0. The
+// taper falls from 1 at i = 0 to 0.5 at i = N. Evaluation uses p[0] to p[N] only, as a symmetric filter,
+// so the prototype is normalised over exactly those taps, p[0] + 2 (p[1] + ... + p[N]) = 1: the low-pass
+// passes DC at 1 and the high-pass built from it removes DC, whatever the cut-off.
 void Prototype(float c, float frequency, int n, std::vector<float>& p) {
   p.assign(static_cast<size_t>(2 * n + 1), 0.0f);
   if (c == 0.0f) return;
@@ -25,7 +26,7 @@ void Prototype(float c, float frequency, int n, std::vector<float>& p) {
     p[static_cast<size_t>(i)] = std::sin(fi * w) / (fi * kPi) * taper;
   }
   float tail = 0.0f;
-  for (int i = 1; i <= 2 * n; ++i) tail += p[static_cast<size_t>(i)];
+  for (int i = 1; i <= n; ++i) tail += p[static_cast<size_t>(i)];
   const float sum = p[0] + 2.0f * tail;
   for (float& value : p) value /= sum;
 }
@@ -37,7 +38,7 @@ BOOL CCFirOp::SetLength(int length) {
   return m_halfLength >= 1 && m_halfLength <= 63 && m_halfLength % 2 == 1;
 }
 
-void CCFirOp::Init(int frequency, int samplesRec, int first, int last) {
+void CCFirOp::Plan(int frequency, int samplesRec, int first, int last) {
   KVT_ASSERT(samplesRec >= 1, "RFMTFIR");
   KVT_ASSERT(first < last, "RFMTFIR");
   KVT_ASSERT(m_halfLength >= 1, "RFMTFIR");
@@ -70,7 +71,7 @@ void CCFirOp::Init(int frequency, int samplesRec, int first, int last) {
         break;
     }
   }
-  if (m_operand) m_operand->Init(frequency, samplesRec, first - n, last + n);
+  if (m_operand) m_operand->Plan(frequency, samplesRec, first - n, last + n);
 }
 
 float* CCFirOp::Eval(int full) {

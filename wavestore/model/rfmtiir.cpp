@@ -17,14 +17,14 @@ BOOL CCIirOp::SetLength(int length) {
   return m_order >= 1 && m_order <= 10;
 }
 
-void CCIirOp::Init(int frequency, int samplesRec, int first, int last) {
+void CCIirOp::Plan(int frequency, int samplesRec, int first, int last) {
   KVT_ASSERT(m_type >= 1 && m_type <= 4, "rfmtiir");
   KVT_ASSERT(m_order >= 1 && m_order <= 10, "rfmtiir");
   // The stored values cover the warm-up too: [first - 128 n, last].
   const int from = first - kWarmUpPerOrder * m_order;
   InitRange(samplesRec, from, last, "rfmtiir");
   m_filter = std::make_unique<CBiquad>(m_type, m_order, static_cast<float>(frequency), m_cut1, m_cut2);
-  if (m_operand) m_operand->Init(frequency, samplesRec, from, last);
+  if (m_operand) m_operand->Plan(frequency, samplesRec, from, last);
 }
 
 float* CCIirOp::Eval(int full) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "bedrock/assertion.h"
 #include "wavestore/model/sigrec.h"
@@ -23,8 +24,29 @@ void CCNode::InitRange(int samplesRec, int first, int last, const char* unit) {
   m_samplesRec = samplesRec;
   m_first = first;
   m_last = last;
-  m_buffer.assign(static_cast<size_t>(std::max(last - first + 1, 0)), 0.0f);
 }
+
+void CCNode::Init(int frequency, int samplesRec, int first, int last) {
+  Plan(frequency, samplesRec, first, last);
+  MakeBuffers();
+}
+
+long long CCNode::CountSamples() const {
+  long long samples = std::max(GetBufferSamples(), 0LL);
+  for (int i = 0; i < GetNumOperands(); ++i) {
+    if (const CCNode* operand = GetOperand(i)) samples += operand->CountSamples();
+  }
+  return samples;
+}
+
+void CCNode::MakeBuffers() {
+  MakeBuffer();
+  for (int i = 0; i < GetNumOperands(); ++i) {
+    if (CCNode* operand = GetOperand(i)) operand->MakeBuffers();
+  }
+}
+
+void CCNode::MakeBuffer() { m_buffer.assign(static_cast<size_t>(std::max(GetBufferSamples(), 0LL)), 0.0f); }
 
 int CCNode::BeginEval(int full) {
   const size_t s = m_samplesRec > 0 ? static_cast<size_t>(m_samplesRec) : 0;
@@ -41,10 +63,10 @@ BOOL CCNode::CheckInitialised(const char* unit) const {
 
 CCInfixOp::CCInfixOp(int op, CCNode* left, CCNode* right) : m_op(op), m_left(left), m_right(right) {}
 
-void CCInfixOp::Init(int frequency, int samplesRec, int first, int last) {
+void CCInfixOp::Plan(int frequency, int samplesRec, int first, int last) {
   InitRange(samplesRec, first, last, "RFMT");
-  m_left->Init(frequency, samplesRec, first, last);
-  m_right->Init(frequency, samplesRec, first, last);
+  m_left->Plan(frequency, samplesRec, first, last);
+  m_right->Plan(frequency, samplesRec, first, last);
 }
 
 float* CCInfixOp::Eval(int full) {
@@ -74,9 +96,9 @@ float* CCInfixOp::Eval(int full) {
 
 CCPrefixOp::CCPrefixOp(int op, CCNode* operand) : m_op(op), m_operand(operand) {}
 
-void CCPrefixOp::Init(int frequency, int samplesRec, int first, int last) {
+void CCPrefixOp::Plan(int frequency, int samplesRec, int first, int last) {
   InitRange(samplesRec, first, last, "RFMT");
-  m_operand->Init(frequency, samplesRec, first, last);
+  m_operand->Plan(frequency, samplesRec, first, last);
 }
 
 float* CCPrefixOp::Eval(int full) {
@@ -92,8 +114,10 @@ float* CCPrefixOp::Eval(int full) {
   return v;
 }
 
-void CCConstant::Init(int, int samplesRec, int first, int last) {
-  InitRange(samplesRec, first, last, "RFMT");
+void CCConstant::Plan(int, int samplesRec, int first, int last) { InitRange(samplesRec, first, last, "RFMT"); }
+
+void CCConstant::MakeBuffer() {
+  CCNode::MakeBuffer();
   std::fill(m_buffer.begin(), m_buffer.end(), m_value);
 }
 
@@ -102,7 +126,7 @@ float* CCConstant::Eval(int) {
   return Values();
 }
 
-void CCVarRef::Init(int, int, int first, int last) { m_var->Widen(first, last); }
+void CCVarRef::Plan(int, int, int first, int last) { m_var->Widen(first, last); }
 
 float* CCVarRef::Eval(int) { return m_var->GetValues(); }
 
@@ -111,6 +135,13 @@ void CCUsrOp::SetOperand(void* value, const char* unit) {
   const bool isNode = object != nullptr && object->IsKindOf(RUNTIME_CLASS(CCNode));
   KVT_ASSERT(isNode, unit);
   if (isNode) m_operand.reset(static_cast<CCNode*>(object));
+}
+
+int CCUsrOp::ToInt(void* value) {
+  const float f = *static_cast<const float*>(value);
+  // 2^31 is exact in a float; the comparisons are false for a NaN.
+  if (!(f > -2147483649.0f && f < 2147483648.0f)) return std::numeric_limits<int>::min();
+  return static_cast<int>(f);
 }
 
 int CCUsrOp::ArgTypeOf(int index, const char* unit) const {
@@ -148,10 +179,7 @@ CCInputVar::CCInputVar(int channel, LPCSTR name, LPCSTR reference, UINT samplesR
   m_name.MakeUpper();
 }
 
-void CCInputVar::MakeBuffer(int lastRecOfs) {
-  m_last = (lastRecOfs + 1) * static_cast<int>(m_samplesRec) - 1;
-  m_buffer.assign(static_cast<size_t>(m_last - m_first + 1), 0.0f);
-}
+void CCInputVar::PlanBuffer(int lastRecOfs) { m_last = (lastRecOfs + 1) * static_cast<int>(m_samplesRec) - 1; }
 
 void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
   const int s = static_cast<int>(m_samplesRec);

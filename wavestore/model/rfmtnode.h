@@ -3,11 +3,13 @@
 //
 // Samples are addressed by a signed index relative to the output record being computed: 0 is its first
 // sample, negative indices lie in earlier records, indices from the samples per record on in later ones.
-// Every node produces its values over one contiguous range [first, last] fixed by Init; Eval returns an
+// Every node produces its values over one contiguous range [first, last] fixed by Plan; Eval returns an
 // address v with v[i] the value at index i for i in that range. Ranges only ever grow outwards from the
 // output record, so first <= 0 <= last for every node in use and v points into the node's own buffer.
 //
-// All buffers are made by Init (at compile time); Eval allocates nothing. Arithmetic is single precision
+// Plan fixes the ranges of a whole tree without making any buffer, so that the compiler can add up what
+// the buffers need (CountSamples) before MakeBuffers makes them; Init does both for one tree. All buffers
+// are made at compile time; Eval allocates nothing. Arithmetic is single precision
 // without range checks: a division by zero gives an infinity or a NaN, which propagates.
 //
 // A continuation (the record after the one evaluated before) moves every index range one record later. A
@@ -35,9 +37,15 @@ class CCNode : public CObject {
  public:
   ~CCNode() override = default;
 
-  // Fixes the node's range, makes its value buffer and initialises the operands with the ranges they must
-  // deliver. frequency and samplesRec are those of the function the node belongs to.
-  virtual void Init(int frequency, int samplesRec, int first, int last) = 0;
+  // Fixes the node's range and plans the operands with the ranges they must deliver; makes no value
+  // buffer. frequency and samplesRec are those of the function the node belongs to.
+  virtual void Plan(int frequency, int samplesRec, int first, int last) = 0;
+  // Plan, then MakeBuffers.
+  void Init(int frequency, int samplesRec, int first, int last);
+  // The samples of the value buffers of this node and its operands, as planned.
+  long long CountSamples() const;
+  // Makes the value buffers of this node and its operands, as planned.
+  void MakeBuffers();
   // Computes the values over the range; full = 0 continues from the previous call for the record after it
   // (only inputs and the IIR operator tell the two apart).
   virtual float* Eval(int full) = 0;
@@ -56,6 +64,12 @@ class CCNode : public CObject {
   float* Values() { return m_buffer.data() - m_first; }
   // Reports an Eval before Init under the given unit; TRUE when the node is initialised.
   BOOL CheckInitialised(const char* unit) const;
+  // The operand nodes this node owns (index 0 to GetNumOperands() - 1; null where one is missing).
+  virtual int GetNumOperands() const { return 0; }
+  virtual CCNode* GetOperand(int index) const { return nullptr; }
+  // The samples this node's own buffer needs, and making it (zeros unless the node knows its values).
+  virtual long long GetBufferSamples() const { return m_last - m_first + 1LL; }
+  virtual void MakeBuffer();
 
   int m_first = 0;
   int m_last = -1;
@@ -71,8 +85,12 @@ class CCInfixOp : public CCNode {
   enum { Add = 0, Subtract = 1, Multiply = 2, Divide = 3 };
   // Takes ownership of both operands.
   CCInfixOp(int op, CCNode* left, CCNode* right);
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+
+ protected:
+  int GetNumOperands() const override { return 2; }
+  CCNode* GetOperand(int index) const override { return index == 0 ? m_left.get() : m_right.get(); }
 
  private:
   int m_op;
@@ -86,21 +104,28 @@ class CCPrefixOp : public CCNode {
  public:
   enum { Plus = 0, Minus = 1 };
   CCPrefixOp(int op, CCNode* operand);
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+
+ protected:
+  int GetNumOperands() const override { return 1; }
+  CCNode* GetOperand(int) const override { return m_operand.get(); }
 
  private:
   int m_op;
   std::unique_ptr<CCNode> m_operand;
 };
 
-// A number of the formula; its buffer is filled once by Init.
+// A number of the formula; its buffer is filled once when it is made.
 class CCConstant : public CCNode {
   DECLARE_DYNAMIC(CCConstant)
  public:
   explicit CCConstant(float value) : m_value(value) {}
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+
+ protected:
+  void MakeBuffer() override;
 
  private:
   float m_value;
@@ -108,14 +133,18 @@ class CCConstant : public CCNode {
 
 class CCVar;
 
-// A reference to an input or a global; the variable is not owned. Init widens the variable's range to
-// cover the node's; Eval hands out the variable's values without copying them.
+// A reference to an input or a global; the variable is not owned. Plan widens the variable's range to
+// cover the node's; Eval hands out the variable's values without copying them (the node has no buffer).
 class CCVarRef : public CCNode {
   DECLARE_DYNAMIC(CCVarRef)
  public:
   explicit CCVarRef(CCVar* var) : m_var(var) {}
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+
+ protected:
+  long long GetBufferSamples() const override { return 0; }
+  void MakeBuffer() override {}
 
  private:
   CCVar* m_var;
@@ -141,9 +170,12 @@ class CCUsrOp : public CCNode {
   // The common argument layout: argument 0 an expression, the others constants; an index beyond the
   // arguments is reported under the unit and gives -1.
   int ArgTypeOf(int index, const char* unit) const;
-  // Whole number of a constant: the float truncated towards zero.
-  static int ToInt(void* value) { return static_cast<int>(*static_cast<const float*>(value)); }
+  // Whole number of a constant: the float truncated towards zero; a constant outside the range of int (or
+  // a NaN) gives INT_MIN, which no operator accepts.
+  static int ToInt(void* value);
   static float ToFloat(void* value) { return *static_cast<const float*>(value); }
+  int GetNumOperands() const override { return 1; }
+  CCNode* GetOperand(int) const override { return m_operand.get(); }
 
   std::unique_ptr<CCNode> m_operand;
 };
@@ -212,8 +244,10 @@ class CCInputVar : public CCVar {
   float* GetValues() override { return m_buffer.data() - m_first; }
 
   int GetChannel() const { return m_channel; }
-  // Extends the range to the end of the record at the last record offset and makes the buffer.
-  void MakeBuffer(int lastRecOfs);
+  // Extends the range to the end of the record at the last record offset; makes no buffer.
+  void PlanBuffer(int lastRecOfs);
+  long long GetBufferSamples() const { return m_last - m_first + 1LL; }
+  void MakeBuffer() { m_buffer.assign(static_cast<size_t>(GetBufferSamples()), 0.0f); }
   void DropBuffer() { std::vector<float>().swap(m_buffer); }
   // Fills the buffer from a whole window (records[k] = the record at offset firstRecOfs + k).
   void Load(CFmtSigRec** records, int firstRecOfs);

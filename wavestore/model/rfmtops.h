@@ -4,8 +4,8 @@
 //
 //   ABS(x)                         |x[i]|
 //   CMP(x, low, high, in, out)     in when low <= x[i] <= high, else out (also for a NaN); needs high >= low
-//   SUM(x, b, a)                   x[i - b] + ... + x[i + a], summed from 0 in increasing index order;
-//                                  needs a >= b, both at most 1000000
+//   SUM(x, b, a)                   x[i - b] + ... + x[i + a] (a running sum in double precision, so equal
+//                                  to the float sum within rounding); needs a >= b, both at most 1000000
 //   FIR(x, type, N, cut1, cut2)    zero-phase windowed-sinc filter of half-length N (odd, 1 to 63), type 1
 //                                  low-pass at cut2, 2 high-pass at cut1, 3 band-pass and 4 band-stop
 //                                  between cut1 and cut2 (Hz); needs N samples on either side
@@ -26,7 +26,7 @@ class CCAbsOp : public CCUsrOp {
   DECLARE_DYNCREATE(CCAbsOp)
  public:
   static LPCSTR GetName() { return "ABS"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
   int GetNumArgs() const override { return 1; }
   int GetArgType(int index) const override;
@@ -37,7 +37,7 @@ class CCCmpOp : public CCUsrOp {
   DECLARE_DYNCREATE(CCCmpOp)
  public:
   static LPCSTR GetName() { return "CMP"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
   int GetNumArgs() const override { return 5; }
   int GetArgType(int index) const override;
@@ -54,15 +54,28 @@ class CCSumOp : public CCUsrOp {
   DECLARE_DYNCREATE(CCSumOp)
  public:
   static LPCSTR GetName() { return "SUM"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
   int GetNumArgs() const override { return 3; }
   int GetArgType(int index) const override;
   BOOL SetArgValue(int index, void* value) override;
 
+  // The running sum of a window: the finite values added up in double precision, the infinities and NaNs
+  // counted, so that a value leaving the window takes its contribution with it.
+  struct Window {
+    double sum = 0.0;
+    int nans = 0;
+    int positive = 0;
+    int negative = 0;
+  };
+
  private:
   int m_before = 0;
   int m_after = 0;
+  // The window of the last index evaluated; a continuation goes on from it, so that the cost of a record
+  // does not grow with the reach. A full evaluation sums the first window afresh.
+  Window m_window;
+  bool m_haveWindow = false;
 };
 
 // The arguments FIR and IIR share: x, type (1 to 4), a length that each checks its own way, cut1 and cut2
@@ -90,7 +103,7 @@ class CCFirOp : public CCFilterOp {
  public:
   CCFirOp() : CCFilterOp("RFMTFIR") {}
   static LPCSTR GetName() { return "FIR"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
 
   // Coefficient j (0 to N) as designed by Init.
@@ -109,7 +122,7 @@ class CCIirOp : public CCFilterOp {
   CCIirOp();
   ~CCIirOp() override;
   static LPCSTR GetName() { return "IIR"; }
-  void Init(int frequency, int samplesRec, int first, int last) override;
+  void Plan(int frequency, int samplesRec, int first, int last) override;
   // Full: the filter starts from rest 128 n samples before first. Continuation: the stored values move one
   // record back and only the operand's newest record is filtered, continuing the state.
   float* Eval(int full) override;

@@ -1,4 +1,7 @@
 #include "bedrock/assertion.h"
+#include <cmath>
+#include <limits>
+
 #include "wavestore/model/rfmtops.h"
 
 IMPLEMENT_DYNCREATE(CCSumOp, CCUsrOp)
@@ -36,21 +39,71 @@ BOOL CCSumOp::SetArgValue(int index, void* value) {
   }
 }
 
-void CCSumOp::Init(int frequency, int samplesRec, int first, int last) {
+void CCSumOp::Plan(int frequency, int samplesRec, int first, int last) {
   InitRange(samplesRec, first, last, "RFMTSUM");
-  if (m_operand) m_operand->Init(frequency, samplesRec, first - m_before, last + m_after);
+  if (m_operand) m_operand->Plan(frequency, samplesRec, first - m_before, last + m_after);
 }
+
+namespace {
+
+void Count(CCSumOp::Window& w, float x, int sign) {
+  if (std::isfinite(x))
+    w.sum += sign * static_cast<double>(x);
+  else if (std::isnan(x))
+    w.nans += sign;
+  else if (x > 0)
+    w.positive += sign;
+  else
+    w.negative += sign;
+}
+
+// The float sum of the window as IEEE arithmetic gives it, within rounding.
+float Value(const CCSumOp::Window& w) {
+  if (w.nans > 0 || (w.positive > 0 && w.negative > 0)) return std::numeric_limits<float>::quiet_NaN();
+  if (w.positive > 0) return std::numeric_limits<float>::infinity();
+  if (w.negative > 0) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(w.sum);
+}
+
+// The window of x[from] to x[to] afresh: four partial sums, then the careful count only when they are not
+// finite.
+CCSumOp::Window Sum(const float* x, int from, int to) {
+  double partial[4] = {0.0, 0.0, 0.0, 0.0};
+  int k = from;
+  for (; k + 3 <= to; k += 4) {
+    partial[0] += x[k];
+    partial[1] += x[k + 1];
+    partial[2] += x[k + 2];
+    partial[3] += x[k + 3];
+  }
+  for (; k <= to; ++k) partial[0] += x[k];
+  CCSumOp::Window w;
+  w.sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+  if (std::isfinite(w.sum)) return w;
+  w = CCSumOp::Window();
+  for (k = from; k <= to; ++k) Count(w, x[k], 1);
+  return w;
+}
+
+}  // namespace
 
 float* CCSumOp::Eval(int full) {
   const float* x = m_operand->Eval(full);
   const int first = BeginEval(full);
   const int last = m_last;
   float* v = Values();
-  for (int i = first; i <= last; ++i) v[i] = 0.0f;
-  // Term by term over the range: each value still sums its terms from 0 in increasing index order,
-  // and the inner loop is a plain vector loop.
-  for (int k = -m_before; k <= m_after; ++k) {
-    for (int i = first; i <= last; ++i) v[i] += x[i + k];
+  // Each index moves the window of the one before by one: the cost per sample does not grow with the
+  // reach. A continuation goes on from the window of the last index evaluated, now first - 1.
+  int i = first;
+  if (full || !m_haveWindow) {
+    m_window = Sum(x, first - m_before, first + m_after);
+    v[i++] = Value(m_window);
   }
+  for (; i <= last; ++i) {
+    Count(m_window, x[i + m_after], 1);
+    Count(m_window, x[i - 1 - m_before], -1);
+    v[i] = Value(m_window);
+  }
+  m_haveWindow = true;
   return v;
 }

@@ -7,6 +7,7 @@
 #include "bedrock/assertion.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/exceptions.h"
+#include "wavestore/model/ownedobject.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsoldchannel.h"
 
@@ -268,7 +269,9 @@ void CStatusItem::Serialize(CArchive& ar) {
   WORD schema = 0;
   ar >> schema;
   if (schema > kItemSchema) AfxThrowArchiveException(CArchiveException::badSchema);
-  ar >> m_pGroup;
+  // The group is one of the file's groups, written before (a back-reference); a new group would be owned
+  // by nobody, and fails the read.
+  m_pGroup = static_cast<CStatusGroup*>(COwnerReference(ar, this, RUNTIME_CLASS(CStatusGroup)).Get());
   ar >> m_nBeginSample >> m_dtBegin >> m_nEndSample >> m_dtEnd;
   if (schema >= 2) {
     ar >> m_strChannel;

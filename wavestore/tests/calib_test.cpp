@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "archivebytes.h"
 #include "bedrock/assertion.h"
 #include "wavestore/model/sigrec.h"
@@ -86,8 +88,9 @@ TEST_F(Calibration, InsertChannelMovesGains) {
   EXPECT_EQ(g_reports, 2);
 }
 
-// Calibration data of the given schema for one channel (world = volts over -1..1 V and +-1000 counts).
-Bytes CalibBytes(unsigned schema) {
+// Calibration data of the given schema for one channel (world = volts over -1..1 V and +-1000 counts;
+// world2 other than 1 gives another factor, world2 = 0 a channel whose factor back to counts is zero).
+Bytes CalibBytes(unsigned schema, float world2 = 1) {
   Bytes b;
   Put16(b, schema);
   PutDouble(b, 512);
@@ -102,7 +105,7 @@ Bytes CalibBytes(unsigned schema) {
   PutFloat(b, 0);
   Put32(b, 0xFFFFFFFF);
   PutFloat(b, 1);
-  PutFloat(b, 1);
+  PutFloat(b, world2);
   if (schema >= 3) {
     Put16(b, 1);
     Put16(b, 1);  // thresholds: count 1, one WORD
@@ -134,6 +137,38 @@ TEST_F(Calibration, LoadsEverySchema) {
   }
   CCalibration cal;
   EXPECT_EQ(LoadFailure(cal, CalibBytes(4)), CArchiveException::badSchema);
+}
+
+// A calibration that cannot be converted back is refused where it is set; one loaded from a file writes
+// zeros instead of converting NaN or infinities to counts.
+TEST_F(Calibration, DegenerateCalibrationIsRefusedAndWritesZeros) {
+  CCalibration cal(1, -1000, -1, 1000, 1, 512);
+  const double before = cal.AdToWorld(0, 1000);
+  cal.SetCalibFromPoints(0, -1, 0, 5, -1, 1, 5);  // equal world values
+  cal.SetCalibFromGain(0, std::numeric_limits<double>::infinity(), 0, 3);
+  cal.SetBaseCalib(0, -1, 0, 1);                  // equal AD ends
+  cal.SetBaseCalib(-1000, 1, 1000, 1);            // equal volt ends
+  EXPECT_EQ(g_reports, 4);
+  EXPECT_EQ(cal.AdToWorld(0, 1000), before);
+  EXPECT_EQ(cal.GetAdMin(), -1000);
+  EXPECT_EQ(cal.InsertChannel(0, 0, 1, 1, 1), 0);
+  EXPECT_EQ(cal.GetNumChannels(), 1u);
+  CCalibration empty;
+  EXPECT_EQ(empty.Create(1, 0, 0, 0, 0, 256), 0);
+  EXPECT_EQ(g_reports, 6);
+
+  const float inf = std::numeric_limits<float>::infinity();
+  const float worlds[] = {0.5f, -3.0f, inf, std::numeric_limits<float>::quiet_NaN()};
+  for (float world2 : {0.0f, inf}) {
+    CCalibration loaded;
+    ASSERT_EQ(LoadFailure(loaded, CalibBytes(3, world2)), 0);
+    CFmtSigRec fmt(1, 4u);
+    for (UINT i = 0; i < 4; ++i) fmt.SetAt(0, i, worlds[i]);
+    CRawSigRec raw(1, 4u);
+    raw.SetAll(77);
+    loaded.Decalibrate(fmt, raw);
+    for (UINT i = 0; i < 4; ++i) EXPECT_EQ(raw.GetAt(0, i), 0) << world2 << " " << i;
+  }
 }
 
 }  // namespace

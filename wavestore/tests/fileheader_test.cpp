@@ -10,13 +10,13 @@ using namespace wstest;
 namespace {
 
 // The stored data of a header, byte by byte, of the given schema.
-Bytes HeaderBytes(unsigned schema, const char* createdBy, const char* lastModifiedBy) {
+Bytes HeaderBytes(unsigned schema, const char* createdBy, const char* lastModifiedBy, double created = 1.0e9) {
   Bytes b;
   Put16(b, schema);
   PutText(b, "Schlaflabor");
   PutText(b, "Klinik Nord");
   Put16(b, 1);
-  PutDouble(b, 1.0e9);
+  PutDouble(b, created);
   if (schema >= 2) PutText(b, createdBy);
   if (schema >= 3) PutText(b, lastModifiedBy);
   return b;
@@ -44,6 +44,29 @@ TEST(FileHeader, LoadsEverySchema) {
   }
   CFileHeader header;
   EXPECT_EQ(LoadFailure(header, HeaderBytes(4, "a", "b")), CArchiveException::badSchema);
+}
+
+// A damaged creation date is kept as stored and shown as invalid at once (no calendar search).
+TEST(FileHeader, DateOutsideTheYears1To9999IsShownInvalidAndKept) {
+  const char* kInvalid = "\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?.\?\?\?";  // every digit a '?'
+  struct Case {
+    double created;
+    const char* shown;
+  } cases[] = {
+      {1.0e21, kInvalid},
+      {5.0e23, kInvalid},
+      {-1.0, kInvalid},
+      {31622399.0, kInvalid},  // the last second of year 0
+      {31622400.0, "0001-01-01 00:00:00.000"},
+      {315569519999.0, "9999-12-31 23:59:59.000"},
+      {315569520000.0, kInvalid},  // 10000-01-01
+  };
+  for (const Case& c : cases) {
+    CFileHeader header;
+    ASSERT_EQ(LoadFailure(header, HeaderBytes(3, "a", "b", c.created)), 0);
+    EXPECT_EQ(header.GetCreationDateTime().GetValue(), c.created);
+    EXPECT_STREQ(header.GetCreationDateTime().AsString(0x11), c.shown) << c.created;
+  }
 }
 
 TEST(FileHeader, StoringRewritesLastModifiedBy) {

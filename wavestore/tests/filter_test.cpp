@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "archivebytes.h"
+#include "wavestore/model/rfmt.h"
+#include "wavestore/model/sigrec.h"
 #include "montagetest.h"
 #include "usertemplates.h"
 #include "testsupport/filesizelimit.h"
@@ -152,7 +156,8 @@ TEST_F(Filters, BadItemIndexes) {
 }
 
 // The stored set: schema, count, then each filter as an object; the second names its class by index.
-Bytes TwoFilterSet() {
+// A high-pass set "HP 0.5" of one item (IIR of order 2 by default) and an empty set, as stored.
+Bytes TwoFilterSet(unsigned filterClass = 1, unsigned order = 2) {
   Bytes b;
   Put16(b, 3);
   Put16(b, 2);
@@ -166,8 +171,8 @@ Bytes TwoFilterSet() {
   Put16(b, 256);
   Put16(b, kEeg);
   PutText(b, "C3");
-  Put16(b, 1);
-  Put16(b, 2);
+  Put16(b, filterClass);
+  Put16(b, order);
   PutFloat(b, 0.5f);
   PutFloat(b, 128);
   Put16(b, 0x8001);  // class index 1
@@ -249,6 +254,30 @@ TEST_F(Filters, SetFileRoundTrips) {
   ASSERT_TRUE(again.Refresh());
   ASSERT_EQ(again.GetNumFilters(), 1u);
   EXPECT_EQ(again[0].GetName(), "Notch 50");
+}
+
+// Filter sets hold type, order and cut-offs, never coefficients: a set written before the FIR design was
+// normalised over the taps it evaluates loads unchanged, and its high-pass now removes a DC level.
+TEST_F(Filters, StoredFirHighPassLoadsAndRemovesDc) {
+  const Bytes stored = TwoFilterSet(2, 31);
+  WriteFile(stored);
+  CFilterSet set;
+  ASSERT_TRUE(set.Refresh());
+  EXPECT_EQ(StoreData(set), stored);
+  const CString formula = set[0].GetFilteredFormula("C3", 256, kEeg, "C3");
+  EXPECT_EQ(formula, "FIR(C3,2,31,0.500000,128.000000)");
+
+  CCReformater rf;
+  rf.AddInput("C3", "A2", 256, 256, kEeg, 1);
+  rf.AddOutput("C3", formula);
+  ASSERT_TRUE(rf.Compile()) << rf.GetCompileError();
+  CFmtSigRec dc(1, 256u);
+  dc.SetAll(1.0f);
+  std::vector<CFmtSigRec*> window(static_cast<size_t>(rf.GetLastRecOfs() - rf.GetFirstRecOfs() + 1), &dc);
+  std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+  rf.Eval(window.data(), out.get(), 1);
+  for (UINT i = 0; i < 256; ++i) ASSERT_NEAR(out->GetAt(0, i), 0.0f, 1e-5f) << i;
+  EXPECT_EQ(Reports(), 0);
 }
 
 TEST_F(Filters, MissingOrForeignFileLoadsAnEmptySet) {

@@ -1,5 +1,6 @@
 // A physical montage with two recording montages of two reformatted montages each, through the object
 // stream as a status file writes it: every montage refers back to its owner by a back-reference.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,14 +67,27 @@ Bytes Write(const CObject* object) {
   return bytes;
 }
 
-CObject* Read(const Bytes& bytes) {
+CObject* Read(const Bytes& bytes, const CRuntimeClass* expected = RUNTIME_CLASS(CPhysicalMontage)) {
   CMemFile file;
   file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
   file.SeekToBegin();
   CArchive ar(&file, CArchive::load);
-  CObject* object = ar.ReadObject(RUNTIME_CLASS(CPhysicalMontage));
+  CObject* object = ar.ReadObject(expected);
   ar.Close();
   return object;
+}
+
+// The cause with which reading an object of the class from the bytes fails; 0 when it does not (the object
+// read is deleted then, with its owners when it has them).
+int ReadFailure(const Bytes& bytes, const CRuntimeClass* expected) {
+  try {
+    std::unique_ptr<CObject> object(Read(bytes, expected));
+  } catch (CArchiveException* e) {
+    int cause = e->m_cause;
+    e->Delete();
+    return cause;
+  }
+  return 0;
 }
 
 void PutClass(Bytes& b, const char* name) {
@@ -122,7 +136,8 @@ void PutReformatted(Bytes& b, const char* name, const Channel& channel, unsigned
   PutTexts(b, globalFormulas);
 }
 
-Bytes Expected() {
+// The physical montage's stream; gOwner is the object that reformatted montage "G" names as its owner.
+Bytes Expected(unsigned gOwner = 8) {
   Bytes b;
   b.reserve(1024);
   PutClass(b, "CPhysicalMontage");  // class 1, montage 2
@@ -164,7 +179,7 @@ Bytes Expected() {
   PutTexts(b, {""});
   Put16(b, 2);
   Put16(b, 0x8005);  // montage 9
-  PutReformatted(b, "G", {128, 1, 1, 4}, 8, "G1", "G1*2", {}, {});
+  PutReformatted(b, "G", {128, 1, 1, 4}, gOwner, "G1", "G1*2", {}, {});
   Put16(b, 0x8005);  // montage 10
   PutReformatted(b, "H", {128, 1, 1, 5}, 8, "H", "-G1", {}, {});
 
@@ -277,6 +292,94 @@ TEST_F(MontageArchive, RecordingMontagesAreImportedAndInsertedAfterChecks) {
   physical_.DeleteRecordingMontageAt(0);
   EXPECT_EQ(physical_.GetNumRecordingMontages(), 1u);
   EXPECT_THROW(physical_.DeleteRecordingMontageAt(1), CInvalidArgException*);
+}
+
+// A recording or reformatted montage written alone (the montage editors' clipboard) names its owners as new
+// objects; read back, the physical montage at the top owns everything again.
+TEST_F(MontageArchive, MontagesWrittenAloneReadBackWithTheirOwners) {
+  CRecordingMontage* eeg = physical_.GetRecordingMontageAt(0);
+  CReformatedMontage* avg = eeg->GetReformatedMontageAt(1);
+  for (const CObject* alone : {static_cast<const CObject*>(eeg), static_cast<const CObject*>(avg)}) {
+    const bool isRecording = alone == eeg;
+    const Bytes bytes = Write(alone);
+    CObject* object = Read(bytes, isRecording ? RUNTIME_CLASS(CRecordingMontage) : RUNTIME_CLASS(CReformatedMontage));
+    ASSERT_NE(object, nullptr);
+    CRecordingMontage* recording = isRecording ? static_cast<CRecordingMontage*>(object)
+                                               : static_cast<CReformatedMontage*>(object)->GetRecordingMontage();
+    ASSERT_NE(recording, nullptr);
+    std::unique_ptr<CPhysicalMontage> owner(recording->GetPhysicalMontage());
+    ASSERT_TRUE(owner);
+    EXPECT_TRUE(*owner == physical_);
+    EXPECT_EQ(owner->GetRecordingMontageAt(0), recording);
+    EXPECT_TRUE(*recording == *eeg);
+    if (!isRecording) {
+      EXPECT_EQ(recording->GetReformatedMontageAt(1), object);
+      EXPECT_TRUE(*static_cast<CReformatedMontage*>(object) == *avg);
+    }
+    // Written alone again, it gives the same bytes. Deleting the physical montage frees everything.
+    EXPECT_EQ(Write(object), bytes);
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
+// Damaged streams fail with the bad-index cause and leave nothing behind (the sanitizer build checks).
+TEST_F(MontageArchive, OwnerReferencesThatGiveTwoOwnersOrNoneFail) {
+  // A reformatted montage of "Raw" names its sibling "EEG" as its owner: it would keep pointing there.
+  EXPECT_EQ(ReadFailure(Expected(4), RUNTIME_CLASS(CPhysicalMontage)), CArchiveException::badIndex);
+
+  // The physical montage's stream names the first reformatted montage of "EEG" twice (montage 6).
+  Bytes twice = Expected();
+  Bytes reformatted;
+  PutClass(reformatted, "CReformatedMontage");
+  const auto at = std::search(twice.begin(), twice.end(), reformatted.begin(), reformatted.end());
+  ASSERT_NE(at, twice.end());
+  Bytes diff;
+  PutReformatted(diff, "Diff", {256, 1, 1, 1}, 4, "C3-C4", "C3-C4", {}, {});
+  twice.resize(static_cast<size_t>(at - twice.begin()) + reformatted.size() + diff.size());
+  Put16(twice, 6);
+  EXPECT_EQ(ReadFailure(twice, RUNTIME_CLASS(CPhysicalMontage)), CArchiveException::badIndex);
+
+  // "EEG" alone, its physical montage's list naming it twice, or not at all (then nobody would own the
+  // physical montage read for it).
+  const Bytes alone = Write(physical_.GetRecordingMontageAt(0));
+  Bytes physical;
+  PutClass(physical, "CPhysicalMontage");
+  const auto owner = std::search(alone.begin(), alone.end(), physical.begin(), physical.end());
+  ASSERT_NE(owner, alone.end());
+  // Class tag and data of the physical montage before its list count: schema, "Phys", the four names,
+  // the map type and the twelve positions.
+  const size_t count = static_cast<size_t>(owner - alone.begin()) + physical.size() + 2 + 5 + 2 + 15 + 2 + 98;
+  ASSERT_EQ(alone[count], 2);
+  ASSERT_EQ(alone[count + 2], 2);  // back-reference to "EEG", object 2
+  Bytes named = Bytes(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(count + 4));
+  Put16(named, 2);
+  EXPECT_EQ(ReadFailure(named, RUNTIME_CLASS(CRecordingMontage)), CArchiveException::badIndex);
+  Bytes unnamed = alone;
+  unnamed[count] = 1;
+  unnamed.erase(unnamed.begin() + static_cast<std::ptrdiff_t>(count + 2), unnamed.begin() + static_cast<std::ptrdiff_t>(count + 4));
+  EXPECT_EQ(ReadFailure(unnamed, RUNTIME_CLASS(CRecordingMontage)), CArchiveException::badIndex);
+  // "Avg" alone, its recording montage "EEG" not naming it (found by fuzzing: "EEG" belongs to the
+  // physical montage read for it, which must go with it).
+  Bytes avgAlone = Write(physical_.GetRecordingMontageAt(0)->GetReformatedMontageAt(1));
+  Bytes diffEntry;
+  Put16(diffEntry, 0x8001);  // a new CReformatedMontage, class 1
+  PutReformatted(diffEntry, "Diff", {256, 1, 1, 1}, 4, "C3-C4", "C3-C4", {}, {});
+  const auto diffAt = std::search(avgAlone.begin(), avgAlone.end(), diffEntry.begin(), diffEntry.end());
+  ASSERT_NE(diffAt, avgAlone.end());
+  const size_t diffPos = static_cast<size_t>(diffAt - avgAlone.begin());
+  ASSERT_EQ(avgAlone[diffPos - 2], 2);                  // two reformatted montages
+  ASSERT_EQ(avgAlone[diffPos + diffEntry.size()], 2);   // the second: "Avg", object 2
+  avgAlone[diffPos - 2] = 1;
+  avgAlone.erase(avgAlone.begin() + static_cast<std::ptrdiff_t>(diffPos + diffEntry.size()),
+                 avgAlone.begin() + static_cast<std::ptrdiff_t>(diffPos + diffEntry.size() + 2));
+  EXPECT_EQ(ReadFailure(avgAlone, RUNTIME_CLASS(CReformatedMontage)), CArchiveException::badIndex);
+
+  // Cut anywhere after the owner took it, the read fails and frees the owner again.
+  for (size_t cut = count + 4; cut < alone.size(); cut += 7)
+    EXPECT_NE(ReadFailure(Bytes(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(cut)),
+                          RUNTIME_CLASS(CRecordingMontage)),
+              0)
+        << cut;
 }
 
 }  // namespace

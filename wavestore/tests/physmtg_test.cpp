@@ -236,18 +236,19 @@ TEST_F(PhysicalMontage, Schemas5And6LayStripFlagsOutAnew) {
   EXPECT_EQ(Reports(), 0);
 }
 
-TEST_F(PhysicalMontage, OldGroupWithADamagedRowCountBuildsNoContactOutsideTheArray) {
-  // The rebuild of schemas 5 and 6 walks the stored rows: a damaged count must not make it build (or
-  // visit) billions of contacts.
+TEST_F(PhysicalMontage, GroupCountsBeyondTheInclusionArrayFailTheRead) {
+  // The contact numbering multiplies the stored counts: damaged ones must fail before any arithmetic
+  // (the sanitizers see no overflow) instead of building or visiting billions of contacts.
   for (int type : {CElecGroup::kGrid, CElecGroup::kStrip, CElecGroup::kLine, CElecGroup::kEpidural}) {
-    CPhysicalMontage m;
-    LoadData(m, StripMontage(6, type, 0x7FFFFFFF));
-    const CElecGroup* group = m.GetElecGroup("[S]");
-    ASSERT_NE(group, nullptr);
-    EXPECT_LE(group->GetElectrodeCount(), CElecGroup::kMaxRows) << type;
-    for (int i = 0; i < group->GetElectrodeCount(); ++i)
-      EXPECT_LE(group->GetElectrodeAt(i)->GetPosition()->x, CElecGroup::kMaxRows) << type;
+    for (int rows : {0x7FFFFFFF, 19, -1}) {
+      CPhysicalMontage m;
+      EXPECT_EQ(LoadFailure(m, StripMontage(6, type, rows)), CArchiveException::genericException) << type;
+      EXPECT_EQ(LoadFailure(m, StripMontage(7, type, rows)), CArchiveException::genericException) << type;
+    }
   }
+  CPhysicalMontage m;
+  LoadData(m, StripMontage(7, CElecGroup::kLine, 18));
+  EXPECT_NE(m.GetElecGroup("[S]"), nullptr);
 }
 
 TEST_F(PhysicalMontage, GroupNamedTwiceInTheStreamIsRefused) {
@@ -257,6 +258,9 @@ TEST_F(PhysicalMontage, GroupNamedTwiceInTheStreamIsRefused) {
 }
 
 TEST_F(PhysicalMontage, MoreElectrodesThanThe16BitCountHoldsAreNotStored) {
+  // Stored, the 3n positions of 21,846 electrodes would need a count of 65,538: a stream cannot even say
+  // it (positions of another length than the electrodes fail the read), and storing such a montage fails
+  // before anything is written.
   Bytes b;
   Put16(b, 7);
   PutText(b, "Big");
@@ -264,12 +268,31 @@ TEST_F(PhysicalMontage, MoreElectrodesThanThe16BitCountHoldsAreNotStored) {
   Put16(b, CPhysicalMontage::kMaxStoredElectrodes + 1);
   for (UINT i = 0; i <= CPhysicalMontage::kMaxStoredElectrodes; ++i) PutText(b, ("E" + std::to_string(i)).c_str());
   Put16(b, 0);
-  Put16(b, 0);  // positions: a 16-bit count cannot say 65,538
+  Put16(b, 2);  // 65,538 cut to 16 bits
+  PutDouble(b, 0);
+  PutDouble(b, 0);
   Put16(b, 0);
   Put16(b, 0);
+  CPhysicalMontage read;
+  EXPECT_EQ(LoadFailure(read, b), CArchiveException::genericException);
+  EXPECT_EQ(read.GetNumElectrodes(), 0u);
+
+  // The largest montage a stream holds, and one electrode more added in memory.
+  const UINT most = CPhysicalMontage::kMaxStoredElectrodes;
+  Bytes largest;
+  Put16(largest, 7);
+  PutText(largest, "Big");
+  Put16(largest, most);
+  Put16(largest, most);
+  for (UINT i = 0; i < most; ++i) PutText(largest, ("E" + std::to_string(i)).c_str());
+  Put16(largest, 0);
+  Put16(largest, 3 * most);
+  for (UINT i = 0; i < 3 * most; ++i) PutDouble(largest, 0);
+  Put16(largest, 0);
+  Put16(largest, 0);
   CPhysicalMontage m;
-  LoadData(m, b);
-  EXPECT_EQ(m.GetNumElectrodes(), CPhysicalMontage::kMaxStoredElectrodes + 1);
+  LoadData(m, largest);
+  ASSERT_EQ(m.AddElectrode("Extra", CPolar3D()), 1);
   CMemFile file;
   CArchive ar(&file, CArchive::store);
   try {

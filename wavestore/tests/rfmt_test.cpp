@@ -7,7 +7,9 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,24 @@
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/rfmtops.h"
 #include "wavestore/model/sigrec.h"
+
+// Bytes allocated while a probe is armed, to show that a refused plan made none of its buffers. The
+// replacement new and delete pair malloc with free, which the compiler cannot see once it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+bool g_probeArmed = false;
+size_t g_allocatedBytes = 0;
+}  // namespace
+
+void* operator new(size_t size) {
+  if (g_probeArmed) g_allocatedBytes += size;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -444,6 +464,8 @@ TEST_F(Formula, OperatorArgumentsAreChecked) {
       // A reach beyond a million samples, or beyond a whole number, would overflow the index ranges.
       {"SUM(C3,3E9,3E9)", false},    {"SUM(C3,0,2147483000)", false},{"SUM(C3,1000000,1000000)", true},
       {"SUM(C3,0,1000001)", false},
+      // A filter's type or length beyond the range of int is out of range like any other.
+      {"FIR(C3,1E12,31,0,30)", false}, {"IIR(C3,2,1E12,0.5,0)", false}, {"FIR(C3,-1E12,31,0,30)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -453,6 +475,91 @@ TEST_F(Formula, OperatorArgumentsAreChecked) {
     EXPECT_EQ(rf.Compile(), c.accepted ? TRUE : FALSE);
     EXPECT_EQ(rf.GetCompileErrorId(), c.accepted ? 0u : 23451u);
   }
+  EXPECT_EQ(g_reports, 0);
+}
+
+// An operator entered in lower case is found whatever case a formula writes it in (Windows-1252 rules).
+TEST_F(Formula, UserOperatorNamesIgnoreCase) {
+  Recording rec(1, 2, kSamples, Ramp);
+  for (const char* formula : {"MYOP(-C3)", "myop(-C3)", "Größe(-C3)", "GRÖßE(-C3)"}) {
+    SCOPED_TRACE(formula);
+    CCReformater rf;
+    AddC3C4(rf);
+    rf.AddStandardUsrOps();
+    rf.AddUsrOp("myop", RUNTIME_CLASS(CCAbsOp));
+    rf.AddUsrOp("größe", RUNTIME_CLASS(CCAbsOp));
+    rf.AddOutput("OUT", formula);
+    ASSERT_TRUE(rf.Compile()) << rf.GetCompileError();
+    std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());
+    rec.Eval(rf, 0, 1, out.get());
+    EXPECT_EQ(out->GetAt(0, 7), std::fabs(Ramp(0, 7)));
+  }
+  EXPECT_EQ(g_reports, 0);
+}
+
+// The moving sum runs over the window; NaNs and infinities count while they are inside it and no longer.
+TEST_F(Formula, SumFollowsItsWindow) {
+  const float inf = std::numeric_limits<float>::infinity();
+  auto signal = [&](UINT, int n) {
+    if (n == 300) return std::numeric_limits<float>::quiet_NaN();
+    if (n == 600) return inf;
+    if (n == 620 || n == 700) return -inf;
+    return Ramp(0, n) * 1.37f;
+  };
+  Recording rec(4, 2, kSamples, signal);
+  auto x = [&](int n) { return n >= 0 && n < 4 * static_cast<int>(kSamples) ? signal(0, n) : 0.0f; };
+  for (int r = 0; r < 4; ++r) {
+    std::vector<float> sum = EvalOne("SUM(C3,7,40)", rec, r);
+    for (int i = 0; i < static_cast<int>(kSamples); ++i) {
+      const int n = r * static_cast<int>(kSamples) + i;
+      float expected = 0.0f;
+      float scale = 0.0f;
+      for (int k = -7; k <= 40; ++k) {
+        expected += x(n + k);
+        scale += std::fabs(x(n + k));
+      }
+      if (std::isnan(expected)) {
+        ASSERT_TRUE(std::isnan(sum[static_cast<size_t>(i)])) << n;
+      } else if (std::isinf(expected)) {
+        ASSERT_EQ(sum[static_cast<size_t>(i)], expected) << n;
+      } else {
+        ASSERT_NEAR(sum[static_cast<size_t>(i)], expected, 1e-6f * scale) << n;
+      }
+    }
+  }
+  // The largest reach, twice nested, compiles and sums the whole recording.
+  Recording ones(2, 2, kSamples, [](UINT, int) { return 1.0f; });
+  EXPECT_EQ(EvalOne("SUM(C3,1000000,1000000)", ones, 1)[0], 512.0f);
+  // Each of the 512 ones at m is seen from 2000001 - |m - 5| inner windows around index 5.
+  EXPECT_FLOAT_EQ(EvalOne("SUM(SUM(C3,1000000,1000000),1000000,1000000)", ones, 0)[5], 1023872226.0f);
+}
+
+// A plan whose buffers would exceed the budget is refused before any buffer is made; a large montage of
+// filtered channels stays far below it.
+TEST_F(Formula, CompileRefusesAPlanAboveTheBudget) {
+  std::string nested = "C3";
+  for (int i = 0; i < 240; ++i) nested = "IIR(" + nested + ",1,10,0,30)";
+  CCReformater rf;
+  AddC3C4(rf);
+  rf.AddOutput("DEEP", nested.c_str());
+  g_allocatedBytes = 0;
+  g_probeArmed = true;
+  const BOOL compiled = rf.Compile();
+  g_probeArmed = false;
+  EXPECT_FALSE(compiled);
+  EXPECT_EQ(rf.GetCompileErrorId(), 23453u);
+  EXPECT_EQ(rf.GetNumChannels(), 0);
+  // The plan needs about 37 million samples (148 MB); the parse and the filter designs take far less.
+  EXPECT_LT(g_allocatedBytes, 4u << 20);
+
+  CCReformater montage;
+  for (int c = 0; c < 128; ++c) montage.AddInput(("E" + std::to_string(c)).c_str(), "REF", 256, 1024, 1, 1);
+  for (int c = 0; c < 128; ++c) {
+    const std::string e = "E" + std::to_string(c) + "-E" + std::to_string((c + 1) % 128);
+    const std::string formula = "IIR(IIR(FIR(" + e + ",4,31,45,55),1,2,0,70),2,1,0.5,0)";
+    montage.AddOutput(("K" + std::to_string(c)).c_str(), formula.c_str());
+  }
+  EXPECT_TRUE(montage.Compile()) << montage.GetCompileError();
   EXPECT_EQ(g_reports, 0);
 }
 
@@ -478,18 +585,29 @@ TEST_F(Formula, FirFiltersPassAndStopTheirBands) {
   std::vector<float> highPass = EvalOne("FIR(C3,2,31,30,0)", fastOnDc, 5);
   std::vector<float> sine = EvalOne("C3-1", fastOnDc, 5);
   for (size_t i = 0; i < highPass.size(); ++i) ASSERT_NEAR(highPass[i], sine[i], 0.02f) << i;
-  // Evaluation uses half of the prototype that the design normalises, so the gain at 0 Hz is not exactly
-  // 1: for a 0.5 Hz cut-off at 256 Hz the evaluated low-pass half sums to 0.831, and the high-pass keeps
-  // that much less than the whole of a DC level.
-  std::vector<float> highPassDc = EvalOne("FIR(C3,2,31,0.5,0)", dc, 5);
-  EXPECT_NEAR(highPassDc[0], 0.169f, 0.002f);
-  EXPECT_NEAR(highPassDc[255], highPassDc[0], 1e-5f);
+  // The design is normalised over the taps evaluation uses: DC passes a low-pass and a band-stop whole and
+  // is removed by a high-pass and a band-pass, also at a cut-off deep inside the sinc's main lobe.
+  const struct {
+    const char* formula;
+    float gain;
+  } dcCases[] = {
+      {"FIR(C3,2,31,0.5,0)", 0.0f},
+      {"FIR(C3,3,31,8,12)", 0.0f},
+      {"FIR(C3,1,31,0,30)", 1.0f},
+      {"FIR(C3,4,31,45,55)", 1.0f},
+  };
+  for (const auto& c : dcCases) {
+    std::vector<float> out = EvalOne(c.formula, dc, 5);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_NEAR(out[i], c.gain, 1e-5f) << c.formula << " " << i;
+  }
+  // Away from the transition band the high-pass at 0.5 Hz keeps a 10 Hz sine at 0.93 of its amplitude.
+  EXPECT_NEAR(MaxAbs(EvalOne("FIR(C3,2,31,0.5,0)", alpha, 5)), 0.93f, 0.01f);
   // The low-pass takes its cut-off from cut2, as the filter items carry it: DC passes, 60 Hz does not.
   std::vector<float> lowPassDc = EvalOne("FIR(C3,1,31,0,30)", dc, 5);
   EXPECT_NEAR(lowPassDc[100], 1.0f, 0.05f);
   EXPECT_LT(MaxAbs(EvalOne("FIR(C3,1,31,0,30)", fast, 5)), 0.1f);
   // The band-pass 8 to 12 Hz keeps alpha and removes DC.
-  EXPECT_GT(MaxAbs(EvalOne("FIR(C3,3,31,8,12)", alpha, 5)), 0.7f);
+  EXPECT_GT(MaxAbs(EvalOne("FIR(C3,3,31,8,12)", alpha, 5)), 0.65f);
   EXPECT_LT(MaxAbs(EvalOne("FIR(C3,3,31,8,12)", dc, 5)), 0.1f);
 
   CCFirOp fir;
@@ -540,7 +658,11 @@ TEST_F(Formula, OperatorsOverAContinuedIirSeeItsContinuedValues) {
     rec.Eval(rf, r, r == 0 ? 1 : 0, out.get());
     const float* a = out->GetAt(0);
     const float* b = out->GetAt(1);
-    for (UINT i = 1; i + 1 < kSamples; ++i) ASSERT_EQ(b[i], 0.0f + a[i - 1] + a[i] + a[i + 1]) << r << " " << i;
+    // The sum runs in double precision: equal to the float sum within rounding.
+    for (UINT i = 1; i + 1 < kSamples; ++i) {
+      const float scale = std::fabs(a[i - 1]) + std::fabs(a[i]) + std::fabs(a[i + 1]);
+      ASSERT_NEAR(b[i], 0.0f + a[i - 1] + a[i] + a[i + 1], 1e-6f * scale) << r << " " << i;
+    }
   }
 }
 

@@ -439,4 +439,19 @@ TEST_F(StatusItem, ArrayKeepsSampleOrderWithTiesInInsertOrder) {
   EXPECT_THROW(array.GetAt(7), CInvalidArgException*);
 }
 
+// An event's group is one of the groups written before it; an event written alone brings its group as a
+// new object, which nobody would own: the read fails and frees it.
+TEST_F(StatusItem, EventWhoseGroupIsANewObjectFailsTheRead) {
+  CStatusItem item(&group_, 100, At(1000.0), 200, At(1001.0), "C3", "Spike", "", 0, 1);
+  Bytes alone = StoreStream([&](CArchive& ar) { ar << &item; });
+  int cause = 0;
+  try {
+    LoadStream(alone, [&](CArchive& ar) { std::unique_ptr<CObject>(ar.ReadObject(RUNTIME_CLASS(CStatusItem))); });
+  } catch (CArchiveException* e) {
+    cause = e->m_cause;
+    e->Delete();
+  }
+  EXPECT_EQ(cause, CArchiveException::badIndex);
+}
+
 }  // namespace
