@@ -21,4 +21,57 @@ bool UseAvx2() {
 
 void AllowAvx2(bool allowed) { g_allowed.store(allowed, std::memory_order_relaxed); }
 
+namespace {
+
+template <int B>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  typedef float Type __attribute__((vector_size(16)));
+  typedef float Loose __attribute__((vector_size(16), aligned(4), may_alias));
+};
+template <>
+struct Lanes<8> {
+  typedef float Type __attribute__((vector_size(32)));
+  typedef float Loose __attribute__((vector_size(32), aligned(4), may_alias));
+};
+
+// B outputs at a time, four taps in flight; the outputs after the last whole group one by one.
+template <int B>
+__attribute__((always_inline)) inline void Sums(const float* b, int nb, const float* w, float* out, size_t count) {
+  typedef typename Lanes<B>::Type Vec;
+  typedef typename Lanes<B>::Loose Loose;
+  size_t t = 0;
+  for (; t + B <= count; t += B) {
+    Vec acc[4] = {};
+    int i = 0;
+    for (; i + 4 <= nb; i += 4) {
+#pragma GCC unroll 4
+      for (int u = 0; u < 4; ++u) acc[u] += b[i + u] * *reinterpret_cast<const Loose*>(w + t - (i + u));
+    }
+    for (; i < nb; ++i) acc[0] += b[i] * *reinterpret_cast<const Loose*>(w + t - i);
+    *reinterpret_cast<Loose*>(out + t) = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+  }
+  for (; t < count; ++t) {
+    float sum = 0.0f;
+    for (int i = 0; i < nb; ++i) sum += b[i] * w[static_cast<ptrdiff_t>(t) - i];
+    out[t] = sum;
+  }
+}
+
+__attribute__((target("avx2,fma"))) void SumsAvx2(const float* b, int nb, const float* w, float* out, size_t count) {
+  Sums<8>(b, nb, w, out, count);
+}
+
+void SumsSse2(const float* b, int nb, const float* w, float* out, size_t count) { Sums<4>(b, nb, w, out, count); }
+
+}  // namespace
+
+void FirSums(const float* b, int nb, const float* w, float* out, size_t count) {
+  if (UseAvx2())
+    SumsAvx2(b, nb, w, out, count);
+  else
+    SumsSse2(b, nb, w, out, count);
+}
+
 }  // namespace mathkit_simd

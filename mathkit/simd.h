@@ -2,6 +2,8 @@
 // SSE2, which every x86-64 has. Internal to Mathkit.
 #pragma once
 
+#include <cstddef>
+
 namespace mathkit_simd {
 
 // True when the processor has AVX2 and FMA and they have not been turned off.
@@ -9,5 +11,11 @@ bool UseAvx2();
 // Turns the AVX2 kernels off (or back on, where the processor has them), so that tests check the SSE2
 // kernels on any machine. Takes effect at the next block call of each filter.
 void AllowAvx2(bool allowed);
+
+// out[t] = sum over i = 0 .. nb-1 of b[i] w[t - i], for t = 0 .. count-1: a direct-form filter's
+// numerator over its internal values. w[-(nb - 1)] .. w[count - 1] must be readable and must not overlap
+// out. The sums are taken in another order than one by one, so they equal the sequential sums up to
+// rounding.
+void FirSums(const float* b, int nb, const float* w, float* out, size_t count);
 
 }  // namespace mathkit_simd
