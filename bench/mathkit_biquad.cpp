@@ -42,7 +42,8 @@ std::vector<float> Page() {
 
 std::vector<std::unique_ptr<CBiquad>> Filters(const benchmark::State& state) {
   std::vector<std::unique_ptr<CBiquad>> filters;
-  for (int c = 0; c < kChannels; ++c) filters.push_back(MakeFilter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+  const int kind = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
+  for (int c = 0; c < kChannels; ++c) filters.push_back(MakeFilter(kind, order));
   for (auto& filter : filters) filter->Init(0);
   return filters;
 }
@@ -114,7 +115,8 @@ void PlainCascade(std::vector<PlainSection>& sections, float scale, const float*
 
 void BM_PlainLoopPage(benchmark::State& state) {
   float scale = 1;
-  const std::vector<PlainSection> design = SectionsOf(*MakeFilter(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), &scale);
+  const int kind = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
+  const std::vector<PlainSection> design = SectionsOf(*MakeFilter(kind, order), &scale);
   std::vector<std::vector<PlainSection>> channels(kChannels, design);
   const std::vector<float> page = Page();
   std::vector<float> out(kSamplesPerChannel);
@@ -146,6 +148,6 @@ BENCHMARK(BM_BiquadDesignBandPass)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv,
-                              {{"BM_BiquadBlockPage", "BM_PlainLoopPage"}, {"BM_BiquadFilterPage", "BM_PlainLoopPage"}});
+  return bench::RunWithRatios(
+      argc, argv, {{"BM_BiquadBlockPage", "BM_PlainLoopPage"}, {"BM_BiquadFilterPage", "BM_PlainLoopPage"}});
 }

@@ -99,23 +99,9 @@ __attribute__((noinline)) void ExactTail(const Sections& c, const float* x, floa
 }
 
 template <int B>
-struct VectorOf;
-// Type, and Loose for reading a vector from floats of any alignment.
-template <>
-struct VectorOf<4> {
-  typedef float Type __attribute__((vector_size(16)));
-  typedef float Loose __attribute__((vector_size(16), aligned(4), may_alias));
-};
-template <>
-struct VectorOf<8> {
-  typedef float Type __attribute__((vector_size(32)));
-  typedef float Loose __attribute__((vector_size(32), aligned(4), may_alias));
-};
-
-template <int B>
 __attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
-  typedef typename VectorOf<B>::Type Vec;
-  typedef typename VectorOf<B>::Loose Loose;
+  typedef typename mathkit_simd::Lanes<B>::Type Vec;
+  typedef typename mathkit_simd::Lanes<B>::Loose Loose;
   const int perSection = SectionFloats(B);
   alignas(64) float in[B];
   for (size_t block = 0; block < blocks; ++block, x += B, y += B) {

@@ -23,19 +23,6 @@ void AllowAvx2(bool allowed) { g_allowed.store(allowed, std::memory_order_relaxe
 
 namespace {
 
-template <int B>
-struct Lanes;
-template <>
-struct Lanes<4> {
-  typedef float Type __attribute__((vector_size(16)));
-  typedef float Loose __attribute__((vector_size(16), aligned(4), may_alias));
-};
-template <>
-struct Lanes<8> {
-  typedef float Type __attribute__((vector_size(32)));
-  typedef float Loose __attribute__((vector_size(32), aligned(4), may_alias));
-};
-
 // B outputs at a time, four taps in flight; the outputs after the last whole group one by one.
 template <int B>
 __attribute__((always_inline)) inline void Sums(const float* b, int nb, const float* w, float* out, size_t count) {

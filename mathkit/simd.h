@@ -12,6 +12,20 @@ bool UseAvx2();
 // kernels on any machine. Takes effect at the next block call of each filter.
 void AllowAvx2(bool allowed);
 
+// The kernels' vectors of B float lanes; Loose reads and writes floats of any alignment.
+template <int B>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  typedef float Type __attribute__((vector_size(16)));
+  typedef float Loose __attribute__((vector_size(16), aligned(4), may_alias));
+};
+template <>
+struct Lanes<8> {
+  typedef float Type __attribute__((vector_size(32)));
+  typedef float Loose __attribute__((vector_size(32), aligned(4), may_alias));
+};
+
 // out[t] = sum over i = 0 .. nb-1 of b[i] w[t - i], for t = 0 .. count-1: a direct-form filter's
 // numerator over its internal values. w[-(nb - 1)] .. w[count - 1] must be readable and must not overlap
 // out. The sums are taken in another order than one by one, so they equal the sequential sums up to
