@@ -1,6 +1,6 @@
 // For benchmark programs that carry their baseline: after Google Benchmark's table, each operation's time
-// is printed as a multiple of its baseline's time at the same arguments (BM_Op/256 against BM_Base/256), the
-// fastest of the repetitions (--benchmark_repetitions) of each.
+// is printed as a multiple of its baseline's time at the same arguments (BM_Op/256 against BM_Base/256): CPU
+// time, the fastest of the repetitions (--benchmark_repetitions) of each. Single-threaded benchmarks only.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,9 +24,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      // With repetitions the fastest counts: on a shared machine the slower ones measure the other load.
+      // CPU time, and with repetitions the fastest: on a shared machine wall time and the slower runs
+      // measure the other load.
       const std::string name = run.benchmark_name();
-      const double time = run.GetAdjustedRealTime();
+      const double time = run.GetAdjustedCPUTime();
       const auto [it, added] = m_times.emplace(name, time);
       if (added)
         m_order.push_back(name);
@@ -38,7 +39,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void PrintRatios(const std::vector<RatioPair>& pairs) {
     std::ostream& out = GetOutputStream();
-    out << "\nratio to the baseline (time of the operation / time of the baseline)\n";
+    out << "\nratio to the baseline (CPU time of the operation / CPU time of the baseline)\n";
     for (const RatioPair& pair : pairs) {
       for (const std::string& name : m_order) {
         const double time = m_times[name];

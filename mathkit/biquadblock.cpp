@@ -98,46 +98,75 @@ __attribute__((noinline)) void ExactTail(const Sections& c, const float* x, floa
   }
 }
 
+// Section k on one block: in to out.
 template <int B>
-__attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
+__attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k, const float* in, float* out) {
   typedef typename mathkit_simd::Lanes<B>::Type Vec;
   typedef typename mathkit_simd::Lanes<B>::Loose Loose;
-  const int perSection = SectionFloats(B);
-  alignas(64) float in[B];
-  for (size_t block = 0; block < blocks; ++block, x += B, y += B) {
-    std::memcpy(in, x, sizeof in);
-    for (int k = 0; k < c.sections; ++k) {
-      if (AtRest(c.s1[k], c.s2[k])) {
-        ExactSection(c, k, in, B);
-        continue;
-      }
-      const float* m = c.blockCoefs + k * perSection;
-      // The inputs' part in four independent sums, so that the multiply-adds do not wait for each other;
-      // the states' part last, since only it depends on the previous block.
-      const Loose* col = reinterpret_cast<const Loose*>(m);
-      Vec w[4], yv[4];
+  if (AtRest(c.s1[k], c.s2[k])) {
+    std::memcpy(out, in, B * sizeof(float));
+    ExactSection(c, k, out, B);
+    return;
+  }
+  const Loose* col = reinterpret_cast<const Loose*>(c.blockCoefs + k * SectionFloats(B));
+  // The inputs' part in four independent sums, so that the multiply-adds do not wait for each other; the
+  // states' part last, since only it depends on the previous block.
+  Vec w[4], yv[4];
 #pragma GCC unroll 4
-      for (int j = 0; j < 4; ++j) {
-        w[j] = col[j] * in[j];
-        yv[j] = col[B + 2 + j] * in[j];
-      }
+  for (int j = 0; j < 4; ++j) {
+    w[j] = col[j] * in[j];
+    yv[j] = col[B + 2 + j] * in[j];
+  }
 #pragma GCC unroll 8
-      for (int j = 4; j < B; ++j) {
-        w[j % 4] += col[j] * in[j];
-        yv[j % 4] += col[B + 2 + j] * in[j];
-      }
-      const float w1 = c.s1[k];
-      const float w2 = c.s2[k];
-      const Vec wAll = ((w[0] + w[1]) + (w[2] + w[3])) + col[B] * w1 + col[B + 1] * w2;
-      const Vec yAll = ((yv[0] + yv[1]) + (yv[2] + yv[3])) + col[2 * B + 2] * w1 + col[2 * B + 3] * w2;
-      c.s1[k] = wAll[B - 1];
-      c.s2[k] = wAll[B - 2];
-      std::memcpy(in, &yAll, sizeof in);
+  for (int j = 4; j < B; ++j) {
+    w[j % 4] += col[j] * in[j];
+    yv[j % 4] += col[B + 2 + j] * in[j];
+  }
+  const float w1 = c.s1[k];
+  const float w2 = c.s2[k];
+  const Vec wAll = ((w[0] + w[1]) + (w[2] + w[3])) + col[B] * w1 + col[B + 1] * w2;
+  const Vec yAll = ((yv[0] + yv[1]) + (yv[2] + yv[3])) + col[2 * B + 2] * w1 + col[2 * B + 3] * w2;
+  c.s1[k] = wAll[B - 1];
+  c.s2[k] = wAll[B - 2];
+  std::memcpy(out, &yAll, sizeof yAll);
+}
+
+// Sections are taken in groups of up to this many, each group over all blocks.
+const int kGroup = 16;
+
+// The blocks through sections first .. first + count - 1, from x to y (which may be x), times scale. The
+// sections work as a pipeline: at step s section k takes block s - k, so that the sections of one step do
+// not wait for each other and their latencies overlap.
+template <int B>
+__attribute__((always_inline)) inline void Group(const Sections& c, int first, int count, const float* x, float* y,
+                                                 size_t blocks, float scale) {
+  typedef typename mathkit_simd::Lanes<B>::Type Vec;
+  alignas(64) float stage[kGroup + 1][B];
+  const size_t steps = blocks + static_cast<size_t>(count) - 1;
+  for (size_t s = 0; s < steps; ++s) {
+    const int high = s < static_cast<size_t>(count) - 1 ? static_cast<int>(s) : count - 1;
+    const int low = s >= blocks ? static_cast<int>(s - blocks + 1) : 0;
+    // From the last section down: each takes its input before the section below overwrites it.
+    for (int k = high; k >= low; --k) {
+      if (k == 0) std::memcpy(stage[0], x + s * B, sizeof stage[0]);
+      SectionBlock<B>(c, first + k, stage[k], stage[k + 1]);
     }
-    Vec out;
-    std::memcpy(&out, in, sizeof out);
-    out *= c.scale;
-    std::memcpy(y, &out, sizeof out);
+    if (high == count - 1) {
+      Vec out;
+      std::memcpy(&out, stage[count], sizeof out);
+      out *= scale;
+      std::memcpy(y + (s - static_cast<size_t>(count - 1)) * B, &out, sizeof out);
+    }
+  }
+}
+
+template <int B>
+__attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
+  if (blocks == 0) return;
+  for (int first = 0; first < c.sections; first += kGroup) {
+    const int count = c.sections - first < kGroup ? c.sections - first : kGroup;
+    const bool last = first + count == c.sections;
+    Group<B>(c, first, count, first == 0 ? x : y, y, blocks, last ? c.scale : 1.0f);
   }
 }
 

@@ -296,6 +296,8 @@ TEST_F(BiquadTest, BlockFilteringFollowsTheSampleBySampleFilter) {
       {CBiquad::HighPass, 1, 1024, 0.5, 0},  {CBiquad::HighPass, 2, 1024, 0.5, 0}, {CBiquad::HighPass, 5, 256, 5, 0},
       {CBiquad::BandPass, 1, 1024, 8, 12},   {CBiquad::BandPass, 4, 256, 8, 12},   {CBiquad::BandPass, 10, 1024, 8, 30},
       {CBiquad::BandStop, 2, 1024, 45, 55},  {CBiquad::BandStop, 7, 256, 45, 55},
+      // More sections than the block filter pipelines at once.
+      {CBiquad::BandStop, 17, 1024, 45, 55},
   };
   std::mt19937 random(11);
   std::uniform_real_distribution<float> uniform(-100, 100);
