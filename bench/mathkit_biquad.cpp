@@ -1,12 +1,16 @@
 // Biquad filtering as the reformatter runs it: one page of 128 channels of 10 s at 1,024 Hz, each channel
-// through its own filter; and the cost of designing a filter, which the frequency-response window pays for
-// every frequency it evaluates.
+// through its own filter, sample by sample (Filter), by blocks (FilterBlock) and, as the baseline, by a plain
+// scalar loop over the same sections; and the cost of designing a filter, which the frequency-response
+// window pays for every frequency it evaluates. The ratios to the plain loop are printed after the table.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/baseline_ratio.h"
 #include "mathkit/biquad.h"
 
 namespace {
@@ -28,17 +32,25 @@ std::unique_ptr<CBiquad> MakeFilter(int kind, int order) {
   }
 }
 
-void BM_BiquadFilterPage(benchmark::State& state) {
-  const int kind = static_cast<int>(state.range(0));
-  const int order = static_cast<int>(state.range(1));
-  std::vector<std::unique_ptr<CBiquad>> filters;
-  for (int c = 0; c < kChannels; ++c) filters.push_back(MakeFilter(kind, order));
+std::vector<float> Page() {
   std::mt19937 random(1);
   std::normal_distribution<float> eeg(0.0f, 50.0f);
   std::vector<float> page(static_cast<size_t>(kChannels) * kSamplesPerChannel);
   for (float& v : page) v = eeg(random);
-  for (auto& filter : filters) filter->Init(0);
+  return page;
+}
 
+std::vector<std::unique_ptr<CBiquad>> Filters(const benchmark::State& state) {
+  std::vector<std::unique_ptr<CBiquad>> filters;
+  const int kind = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
+  for (int c = 0; c < kChannels; ++c) filters.push_back(MakeFilter(kind, order));
+  for (auto& filter : filters) filter->Init(0);
+  return filters;
+}
+
+void BM_BiquadFilterPage(benchmark::State& state) {
+  auto filters = Filters(state);
+  const std::vector<float> page = Page();
   std::vector<float> out(kSamplesPerChannel);
   for (auto _ : state) {
     for (int c = 0; c < kChannels; ++c) {
@@ -51,10 +63,79 @@ void BM_BiquadFilterPage(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kChannels * kSamplesPerChannel);
 }
-BENCHMARK(BM_BiquadFilterPage)
-    ->ArgNames({"kind", "order"})
-    ->ArgsProduct({{1, 2, 3, 4}, {1, 4, 10}})
-    ->Unit(benchmark::kMillisecond);
+
+void BM_BiquadBlockPage(benchmark::State& state) {
+  auto filters = Filters(state);
+  const std::vector<float> page = Page();
+  std::vector<float> out(kSamplesPerChannel);
+  for (auto _ : state) {
+    for (int c = 0; c < kChannels; ++c) {
+      filters[c]->FilterBlock(page.data() + static_cast<size_t>(c) * kSamplesPerChannel, out.data(), out.size());
+      benchmark::DoNotOptimize(out.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels * kSamplesPerChannel);
+}
+
+// The baseline: the sections as the filter writes them to CASCADE.DAT, run by the loop anyone would write.
+struct PlainSection {
+  float b1, b2, a1, a2, w1, w2;
+};
+
+std::vector<PlainSection> SectionsOf(const CBiquad& filter, float* scale) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  filter.WriteCascade();
+  std::vector<PlainSection> sections;
+  std::ifstream in("CASCADE.DAT");
+  int count = 0;
+  float peak = 1, minusA1, minusA2, b1, b2, perStage;
+  in >> count >> peak;
+  while (in >> minusA1 >> minusA2 >> b1 >> b2 >> perStage) sections.push_back({b1, b2, -minusA1, -minusA2, 0, 0});
+  in.close();
+  std::filesystem::remove("CASCADE.DAT");
+  std::filesystem::current_path(previous);
+  *scale = 1 / peak;
+  return sections;
+}
+
+void PlainCascade(std::vector<PlainSection>& sections, float scale, const float* x, float* y, int n) {
+  for (int i = 0; i < n; ++i) {
+    float v = x[i];
+    for (PlainSection& s : sections) {
+      const float w0 = v - s.a1 * s.w1 - s.a2 * s.w2;
+      v = w0 + s.b1 * s.w1 + s.b2 * s.w2;
+      s.w2 = s.w1;
+      s.w1 = w0;
+    }
+    y[i] = v * scale;
+  }
+}
+
+void BM_PlainLoopPage(benchmark::State& state) {
+  float scale = 1;
+  const int kind = static_cast<int>(state.range(0)), order = static_cast<int>(state.range(1));
+  const std::vector<PlainSection> design = SectionsOf(*MakeFilter(kind, order), &scale);
+  std::vector<std::vector<PlainSection>> channels(kChannels, design);
+  const std::vector<float> page = Page();
+  std::vector<float> out(kSamplesPerChannel);
+  for (auto _ : state) {
+    for (int c = 0; c < kChannels; ++c) {
+      PlainCascade(channels[c], scale, page.data() + static_cast<size_t>(c) * kSamplesPerChannel, out.data(),
+                   kSamplesPerChannel);
+      benchmark::DoNotOptimize(out.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kChannels * kSamplesPerChannel);
+}
+
+#define PAGE_CASES(name) \
+  BENCHMARK(name)->ArgNames({"kind", "order"})->ArgsProduct({{1, 2, 3, 4}, {1, 4, 10}})->Unit(benchmark::kMillisecond)
+PAGE_CASES(BM_BiquadFilterPage);
+PAGE_CASES(BM_BiquadBlockPage);
+PAGE_CASES(BM_PlainLoopPage);
 
 void BM_BiquadDesignBandPass(benchmark::State& state) {
   for (auto _ : state) {
@@ -66,4 +147,7 @@ BENCHMARK(BM_BiquadDesignBandPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(
+      argc, argv, {{"BM_BiquadBlockPage", "BM_PlainLoopPage"}, {"BM_BiquadFilterPage", "BM_PlainLoopPage"}});
+}

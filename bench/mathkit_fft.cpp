@@ -1,10 +1,14 @@
-// The real FFT and the averaged power spectrum over the lengths the spectral displays use.
+// The real FFT and the averaged power spectrum over the lengths the spectral displays use, each beside its
+// baseline: FFTW's single-precision real transform with a plan made by measurement (the fastest FFTW
+// offers), and a plain Welch estimate over that transform. The ratios are printed after the table.
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
+#include "bench/baseline_ratio.h"
 #include "mathkit/ffttoolbox.h"
 
 namespace {
@@ -17,11 +21,38 @@ std::vector<float> Signal(size_t n) {
   return x;
 }
 
+// Mathkit plans a length on its first use, by measurement; that is done before the timing, and before the
+// baseline's plan, so that each makes its own trials.
+void PlanMathkitFirst(unsigned int n) {
+  std::vector<float> data(n + 1, 0.0f);
+  CFftToolbox::RealFft(data.data(), n, 1);
+}
+
+// The input and output of an FFTW plan, aligned as FFTW wants them.
+struct FftwReal {
+  explicit FftwReal(unsigned int n)
+      : in(fftwf_alloc_real(n)), out(fftwf_alloc_complex(n / 2 + 1)) {
+    PlanMathkitFirst(n);
+    plan = fftwf_plan_dft_r2c_1d(static_cast<int>(n), in, out, FFTW_MEASURE);
+  }
+  ~FftwReal() {
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+  }
+  FftwReal(const FftwReal&) = delete;
+  FftwReal& operator=(const FftwReal&) = delete;
+  float* in;
+  fftwf_complex* out;
+  fftwf_plan plan;
+};
+
 void BM_RealFft(benchmark::State& state) {
   const unsigned int n = static_cast<unsigned int>(state.range(0));
   const std::vector<float> signal = Signal(n);
   // One leading element: the transform addresses its array from 1.
   std::vector<float> data(n + 1);
+  PlanMathkitFirst(n);
   for (auto _ : state) {
     std::copy(signal.begin(), signal.end(), data.begin() + 1);
     CFftToolbox::RealFft(data.data(), n, 1);
@@ -31,12 +62,27 @@ void BM_RealFft(benchmark::State& state) {
 }
 BENCHMARK(BM_RealFft)->RangeMultiplier(2)->Range(256, 32768);
 
+// The same copy of the signal into the transform's input, then FFTW's transform alone.
+void BM_FftwReal(benchmark::State& state) {
+  const unsigned int n = static_cast<unsigned int>(state.range(0));
+  const std::vector<float> signal = Signal(n);
+  FftwReal fftw(n);
+  for (auto _ : state) {
+    std::copy(signal.begin(), signal.end(), fftw.in);
+    fftwf_execute(fftw.plan);
+    benchmark::DoNotOptimize(fftw.out);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FftwReal)->RangeMultiplier(2)->Range(256, 32768);
+
 // Four FFT lengths of signal, 50 % overlap and the cosine taper: seven segments per call.
 void BM_Psd(benchmark::State& state) {
   const unsigned int fftLength = static_cast<unsigned int>(state.range(0));
   const unsigned int n = 4 * fftLength;
   const std::vector<float> signal = Signal(n);
   std::vector<float> psd(fftLength / 2 + 1);
+  PlanMathkitFirst(fftLength);
   for (auto _ : state) {
     const PSDout out = CFftToolbox::Psd(signal.data(), psd.data(), n, fftLength, 50, CFftToolbox::Cosine);
     benchmark::DoNotOptimize(out);
@@ -46,6 +92,39 @@ void BM_Psd(benchmark::State& state) {
 }
 BENCHMARK(BM_Psd)->RangeMultiplier(2)->Range(256, 32768);
 
+// Welch's estimate written plainly over FFTW with the same segments, taper and scaling; the taper is made
+// once, outside the measurement.
+void BM_FftwWelch(benchmark::State& state) {
+  const unsigned int fftLength = static_cast<unsigned int>(state.range(0));
+  const unsigned int n = 4 * fftLength;
+  const unsigned int step = fftLength / 2;
+  const unsigned int segments = (n - step) / step;
+  const std::vector<float> signal = Signal(n);
+  std::vector<float> window(fftLength);
+  const float scale = CFftToolbox::CosineTaper(window.data(), fftLength);
+  const float s2 = scale * scale;
+  std::vector<float> psd(fftLength / 2 + 1);
+  FftwReal fftw(fftLength);
+  for (auto _ : state) {
+    std::fill(psd.begin(), psd.end(), 0.0f);
+    for (unsigned int s = 0; s < segments; ++s) {
+      const float* x = signal.data() + s * step;
+      for (unsigned int i = 0; i < fftLength; ++i) fftw.in[i] = x[i] * window[i];
+      fftwf_execute(fftw.plan);
+      for (unsigned int b = 0; b <= fftLength / 2; ++b) {
+        const float power = s2 * (fftw.out[b][0] * fftw.out[b][0] + fftw.out[b][1] * fftw.out[b][1]);
+        psd[b] += b == 0 || b == fftLength / 2 ? power : 2 * power;
+      }
+    }
+    for (float& p : psd) p /= static_cast<float>(segments);
+    benchmark::DoNotOptimize(psd.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FftwWelch)->RangeMultiplier(2)->Range(256, 32768);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv, {{"BM_RealFft", "BM_FftwReal"}, {"BM_Psd", "BM_FftwWelch"}});
+}

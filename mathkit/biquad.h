@@ -13,6 +13,7 @@
 // Not thread-safe: Filter and Init change the section states; use one object per signal.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,10 @@ class CBiquad {
   void Init(float x0);
   // One sample through the cascade; the scaled output, 0 when the filter has no sections.
   float Filter(float x);
+  // x[0 .. n-1] through the cascade into y[0 .. n-1], going on from the states the last call left, as n calls
+  // of Filter would, up to rounding; several times faster. y may be x (in place) but must not overlap it
+  // otherwise. The first call prepares the block coefficients (a few hundred floats per section).
+  void FilterBlock(const float* x, float* y, size_t n);
 
   // Half the sampling rate, truncated: the number of 1 Hz response points (0 below 2 Hz).
   unsigned int GetNumFreqs() const { return m_numFreqs; }
@@ -94,6 +99,9 @@ class CBiquad {
   float m_peakGain = 1.0f;  // largest raw response value, at least 1
   float m_scale = 1.0f;     // 1 / m_peakGain
   std::vector<float> m_response;
+  // FilterBlock's coefficients for blocks of m_blockLanes samples (0 until its first call).
+  std::vector<float> m_blockCoefs;
+  int m_blockLanes = 0;
 };
 
 // The same filter, designed in a separate step, whose Filter always computes every section. An object

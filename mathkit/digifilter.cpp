@@ -3,13 +3,26 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "mathkit/ffttoolbox.h"
 #include "mathkit/kvcomplex.h"
+#include "mathkit/simd.h"
 
 namespace {
 
 constexpr float kCoefficientFloor = 1e-12f;
+
+// Scratch of the block operations, kept per thread between calls: allocating it afresh for every block costs
+// more than filtering a long one.
+thread_local std::vector<float> t_values;
+thread_local std::vector<float> t_feeds;
+
+float* Scratch(std::vector<float>& scratch, size_t size) {
+  if (scratch.size() < size)
+    scratch.resize(size);
+  return scratch.data();
+}
 
 template <typename T>
 float Floored(T value, T floor) {
@@ -185,6 +198,27 @@ float CDigiFilter::MultirateFilter(float x, unsigned int step, unsigned int phas
   return m_outputSum;
 }
 
+void CDigiFilter::RunFeeds(const float* in, size_t count, float* out) {
+  const size_t history = m_pipeLength - 1;
+  // The internal values w, oldest first: the pipe's, then one per feed.
+  float* w = Scratch(t_values, history + count);
+  for (size_t i = 0; i < history; ++i)
+    w[history - 1 - i] = m_pipe[i];
+  // The recursion runs sample by sample with FilterMe's arithmetic; only the numerator is summed in blocks.
+  float* next = w + history;
+  for (size_t t = 0; t < count; ++t) {
+    float feedback = 0.0f;
+    for (int i = 1; i < m_na; ++i)
+      feedback += -m_a[i] * next[static_cast<ptrdiff_t>(t) - i];
+    next[t] = feedback + in[t];
+    m_feedbackSum = feedback;
+  }
+  mathkit_simd::FirSums(m_b.get(), m_nb, next, out, count);
+  for (size_t i = 0; i < m_pipeLength; ++i)
+    m_pipe[i] = next[static_cast<ptrdiff_t>(count) - 1 - static_cast<ptrdiff_t>(i)];
+  m_outputSum = out[count - 1];
+}
+
 void CDigiFilter::FilterMe(const float* x, float* y, int n) {
   if (n < 1)
     return;
@@ -196,14 +230,13 @@ void CDigiFilter::FilterMe(const float* x, float* y, int n) {
   ClearPipe();
   // Feeding the block backwards and then L - 1 copies of x[0] lets the output of the last feed land on y[0]:
   // the pipe's delay of L - 1 samples is taken back by dropping the first L - 1 outputs.
-  const int64_t feeds = n + L - 1;
-  for (int64_t t = 0; t < feeds; ++t) {
-    const float in = t < n ? x[n - 1 - t] : x[0];
-    const float out = FilterMe(in);
-    const int64_t index = n + L - 2 - t;
-    if (index >= 0 && index < n)
-      y[index] = out;
-  }
+  const size_t feeds = static_cast<size_t>(n + L - 1);
+  float* run = Scratch(t_feeds, feeds);
+  for (size_t t = 0; t < feeds; ++t)
+    run[t] = t < static_cast<size_t>(n) ? x[n - 1 - t] : x[0];
+  RunFeeds(run, feeds, run);
+  for (int64_t index = 0; index < n; ++index)
+    y[index] = run[n + L - 2 - index];
 }
 
 void CDigiFilter::ZeroPhaseFilter(const float* x, float* y, int n) {
@@ -238,22 +271,21 @@ void CDigiFilter::ZeroPhaseFilter(const float* x, float* y, int n) {
   for (int64_t i = 0; i < E; ++i)
     work[E + n + i] = 2.0f * x[n - 1] - x[n - 2 - i];
 
+  // Backward: the extended block from its end, then L - 1 more copies of its first value; the output of
+  // feed t belongs at W + L - 2 - t, which drops the first L - 1 outputs and takes the pipe's delay back.
+  const size_t feeds = static_cast<size_t>(W + L - 1);
+  float* run = Scratch(t_feeds, feeds);
+  for (size_t t = 0; t < feeds; ++t)
+    run[t] = t < static_cast<size_t>(W) ? work[W - 1 - t] : work[0];
   ClearPipe();
-  for (int64_t i = W - 1; i >= 0; --i) {
-    const float out = FilterMe(work[i]);
-    if (i <= W - L)
-      work[i + L - 1] = out;
-  }
-  for (int64_t i = L - 1; i >= 1; --i)
-    work[i - 1] = FilterMe(work[0]);
+  RunFeeds(run, feeds, run);
+  for (int64_t i = 0; i < W; ++i)
+    work[i] = run[W + L - 2 - i];
 
+  // Forward over the result; the output of feed i belongs at i - (L - 1).
   ClearPipe();
-  for (int64_t i = 0; i < W; ++i) {
-    const float out = FilterMe(work[i]);
-    if (i >= L - 1)
-      work[i - (L - 1)] = out;
-  }
-  std::memcpy(y, work + E, static_cast<size_t>(n) * sizeof(float));
+  RunFeeds(work, static_cast<size_t>(W), work);
+  std::memcpy(y, work + E + (L - 1), static_cast<size_t>(n) * sizeof(float));
 }
 
 void CDigiFilter::ShiftDataPipe(unsigned int k) {

@@ -9,6 +9,7 @@
 // one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -68,6 +69,10 @@ class CDigiFilter {
   void DelCoefs();
   void DelDataPipe();
   void allocate(int nb, int naGiven);
+  // count samples of in through the filter, from the pipe as it stands, into out (which may be in): what
+  // count calls of FilterMe would return, up to the rounding of the numerator's sums, with the pipe left
+  // as they would leave it. Needs a pipe and both coefficient arrays.
+  void RunFeeds(const float* in, size_t count, float* out);
 
   std::unique_ptr<float[]> m_b;
   std::unique_ptr<float[]> m_a;

@@ -1,11 +1,16 @@
 #include "mathkit/ffttoolbox.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "mathkit/fftengine.h"
 
 namespace {
 
@@ -134,6 +139,56 @@ float PrepareWindow(int taper, float* w, unsigned int n) {
   }
 }
 
+// Psd's taper for a full segment, made once per kind and FFT length and kept for the process.
+struct SegmentWindow {
+  std::vector<float> weights;
+  float scale;
+};
+
+// Taper kinds 0 to 5 have their own slot; every other kind shares the last (weights 1, scale 1).
+const int kWindowKinds = CFftToolbox::Kaiser + 2;
+// Psd's FFT lengths are 2 to 32768.
+const int kWindowLengths = 16;
+
+const SegmentWindow& WindowFor(int taper, unsigned int fftLength) {
+  static std::mutex guard;
+  static std::unique_ptr<const SegmentWindow> windows[kWindowKinds][kWindowLengths];
+  const int kind = taper >= CFftToolbox::Rectangular && taper <= CFftToolbox::Kaiser ? taper : kWindowKinds - 1;
+  const int log2 = std::countr_zero(fftLength);
+  std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<const SegmentWindow>& slot = windows[kind][log2];
+  if (!slot) {
+    auto window = std::make_unique<SegmentWindow>();
+    window->weights.resize(fftLength);
+    window->scale = PrepareWindow(taper, window->weights.data(), fftLength);
+    slot = std::move(window);
+  }
+  return *slot;
+}
+
+// The segment buffer of Psd, aligned for the vector units so that the transform can read it in place.
+struct AlignedDelete {
+  void operator()(float* p) const { ::operator delete[](p, std::align_val_t(64)); }
+};
+using AlignedBuffer = std::unique_ptr<float[], AlignedDelete>;
+AlignedBuffer MakeAlignedBuffer(size_t n) {
+  return AlignedBuffer(new (std::align_val_t(64)) float[n]);
+}
+
+// The n / 2 + 1 values of the negative-exponent transform of buffer[0 .. n-1] as interleaved real and
+// imaginary parts: the library's result, or the own transform's when the library has none for n.
+// buffer is overwritten.
+const float* SegmentSpectrum(float* buffer, unsigned int n, std::vector<float>& own) {
+  if (const float* s = mathkit_fft::RealSpectrum(buffer, n)) return s;
+  RealTransform(buffer, n, 1);
+  own.assign(n + 2, 0.0f);
+  own[0] = buffer[0];
+  own[n] = buffer[1];
+  // The own transform's exponent is positive; the powers taken from the result do not depend on the sign.
+  std::copy(buffer + 2, buffer + n, own.begin() + 2);
+  return own.data();
+}
+
 }  // namespace
 
 void CFftToolbox::RemoveMean(float* x, unsigned int n) {
@@ -215,7 +270,9 @@ int CFftToolbox::TriWin(float* w, int n) {
   return 1;
 }
 
-void CFftToolbox::ComplexFft(float* data, unsigned int nn, int isign) { ComplexTransform(data + 1, nn, isign); }
+void CFftToolbox::ComplexFft(float* data, unsigned int nn, int isign) {
+  if (!mathkit_fft::Complex(data + 1, nn, isign)) ComplexTransform(data + 1, nn, isign);
+}
 
 void CFftToolbox::ComplexFftReorder(float* data, unsigned int n) {
   for (unsigned int k = 1; 2 * k < n; ++k) {
@@ -224,9 +281,15 @@ void CFftToolbox::ComplexFftReorder(float* data, unsigned int n) {
   }
 }
 
-void CFftToolbox::RealFft(float* data, unsigned int n, int isign) { RealTransform(data + 1, n, isign); }
+void CFftToolbox::RealFft(float* data, unsigned int n, int isign) {
+  // Every sign other than +1 is the inverse, as in the own transform.
+  const bool done =
+      isign == 1 ? mathkit_fft::RealPacked(data + 1, n) : mathkit_fft::RealPackedInverse(data + 1, n);
+  if (!done) RealTransform(data + 1, n, isign);
+}
 
 void CFftToolbox::Fft(float* x, unsigned int n, float scale) {
+  if (mathkit_fft::RealScaled(x, n, scale)) return;
   RealTransform(x, n, 1);
   x[0] *= scale;
   x[1] = 0.0f;
@@ -257,10 +320,12 @@ PSDout CFftToolbox::Psd(const float* x, float* psd, unsigned int n, unsigned int
 
   const unsigned int bins = fftLength / 2 + 1;
   std::fill(psd, psd + bins, 0.0f);
-  std::vector<float> window(fftLength);
-  std::vector<float> buffer(fftLength);
-  std::vector<double> power(bins);
-  float scale = PrepareWindow(taper, window.data(), fftLength);
+  const SegmentWindow& full = WindowFor(taper, fftLength);
+  const float* window = full.weights.data();
+  float scale = full.scale;
+  std::vector<float> partialWindow;
+  std::vector<float> own;
+  AlignedBuffer buffer = MakeAlignedBuffer(fftLength);
 
   const unsigned int step = fftLength - overlap;
   unsigned int segments = (n - overlap) / step;
@@ -270,23 +335,27 @@ PSDout CFftToolbox::Psd(const float* x, float* psd, unsigned int n, unsigned int
   for (unsigned int s = 0; s < segments; ++s) {
     const unsigned int start = s * step;
     const unsigned int m = std::min(fftLength, n - start);
-    std::fill(buffer.begin(), buffer.end(), 0.0f);
-    if (m < fftLength) {
+    if (m < fftLength && taper >= Rectangular && taper <= Kaiser) {
       // The last, partial segment is tapered over the samples it has.
-      if (taper >= Rectangular && taper <= Kaiser) scale = PrepareWindow(taper, window.data(), m);
+      partialWindow.resize(m);
+      scale = PrepareWindow(taper, partialWindow.data(), m);
+      window = partialWindow.data();
     }
     for (unsigned int i = 0; i < m; ++i) buffer[i] = x[start + i] * window[i];
-    RealTransform(buffer.data(), fftLength, 1);
+    std::fill(buffer.get() + m, buffer.get() + fftLength, 0.0f);
+    const float* spectrum = SegmentSpectrum(buffer.get(), fftLength, own);
 
+    // Powers in double precision, added to the spectrum in single precision.
     const double s2 = static_cast<double>(scale) * scale;
-    power[0] = s2 * buffer[0] * buffer[0];
+    const double dc = spectrum[0];
+    psd[0] += static_cast<float>(s2 * dc * dc);
     for (unsigned int b = 1; b < fftLength / 2; ++b) {
-      const double re = buffer[2 * b];
-      const double im = buffer[2 * b + 1];
-      power[b] = 2.0 * s2 * (re * re + im * im);
+      const double re = spectrum[2 * b];
+      const double im = spectrum[2 * b + 1];
+      psd[b] += static_cast<float>(2.0 * s2 * (re * re + im * im));
     }
-    power[fftLength / 2] = s2 * buffer[1] * buffer[1];
-    for (unsigned int b = 0; b < bins; ++b) psd[b] += static_cast<float>(power[b]);
+    const double nyquist = spectrum[fftLength];
+    psd[fftLength / 2] += static_cast<float>(s2 * nyquist * nyquist);
   }
   for (unsigned int b = 0; b < bins; ++b) psd[b] /= static_cast<float>(segments);
   return {bins, fftLength, segments};

@@ -1,5 +1,8 @@
-// Spectral functions: mean and trend removal, data windows (tapers), radix-2 FFTs and Welch's averaged
-// power spectrum. All operations are static and hold no data, so they may run on any thread at once.
+// Spectral functions: mean and trend removal, data windows (tapers), FFTs and Welch's averaged power
+// spectrum. All operations are static and hold no caller-visible data, so they may run on any thread at
+// once. The FFTs compute through FFTW (plans made on the first use of a length and kept for the process);
+// a length FFTW cannot plan goes through Mathkit's own radix-2 code, with the same layout and scaling.
+// Psd keeps the taper of each kind and FFT length once made.
 //
 // Samples are floats; the caller owns and sizes every array. FFT lengths must be powers of two (not
 // checked). ComplexFft and RealFft address their array from 1: they use positions 1 to 2 nn (or 1 to n)

@@ -15,6 +15,7 @@
 
 #include "bedrock/assertion.h"
 #include "testsupport/tempfolder.h"
+#include "mathkit/simd.h"
 
 namespace {
 
@@ -277,6 +278,74 @@ TEST_F(BiquadTest, FilterRunsTheScaledCascadeOfItsSections) {
     const double tolerance = 2e-5 * largest;
     for (size_t i = 0; i < x.size(); ++i) ASSERT_NEAR(filter.Filter(x[i]), expected[i], tolerance) << "sample " << i;
   }
+}
+
+// FilterBlock against Filter, the reference, on both vector kernels: a stretch at rest, a signal with an
+// offset, then a long rest again. Calls of varied lengths continue each other. A low high-pass edge makes
+// the direct form's internal values large against its output, and both computations round differently at
+// that scale: each is measured against the cascade in double precision, and the block's error may not
+// exceed the sample-by-sample filter's by more than rounding.
+TEST_F(BiquadTest, BlockFilteringFollowsTheSampleBySampleFilter) {
+  const Design designs[] = {
+      {CBiquad::LowPass, 1, 1024, 0, 30},    {CBiquad::LowPass, 4, 1024, 0, 70},   {CBiquad::LowPass, 10, 256, 0, 30},
+      {CBiquad::HighPass, 1, 1024, 0.5, 0},  {CBiquad::HighPass, 2, 1024, 0.5, 0}, {CBiquad::HighPass, 5, 256, 5, 0},
+      {CBiquad::BandPass, 1, 1024, 8, 12},   {CBiquad::BandPass, 4, 256, 8, 12},   {CBiquad::BandPass, 10, 1024, 8, 30},
+      {CBiquad::BandStop, 2, 1024, 45, 55},  {CBiquad::BandStop, 7, 256, 45, 55},
+      // More sections than the block filter pipelines at once.
+      {CBiquad::BandStop, 17, 1024, 45, 55},
+  };
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> uniform(-100, 100);
+  const size_t quiet = 21, signal = 3000, tail = 30000;
+  std::vector<float> x(quiet + signal + tail, 0.0f);
+  for (size_t i = quiet; i < quiet + signal; ++i) x[i] = 40 + uniform(random);
+  const size_t pieces[] = {1, 7, 64, 333, 1000, 2, 4096};
+
+  for (bool avx2 : {true, false}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (const Design& d : designs) {
+      SCOPED_TRACE(Describe(d) + (avx2 ? " AVX2" : " SSE2"));
+      CBiquad filter(d.kind, d.order, d.fs, d.f1, d.f2);
+      filter.Init(0);
+      CBiquad reference(filter);
+      const std::vector<double> exact = ReferenceCascade(ReadCascade(filter), x);
+      std::vector<float> expected(x.size());
+      for (size_t i = 0; i < x.size(); ++i) expected[i] = reference.Filter(x[i]);
+      std::vector<float> actual(x.size(), -1.0f);
+      for (size_t at = 0, p = 0; at < x.size(); ++p) {
+        const size_t count = std::min(pieces[p % std::size(pieces)], x.size() - at);
+        filter.FilterBlock(x.data() + at, actual.data() + at, count);
+        at += count;
+      }
+      // At rest the input passes unchanged: exact zeros, then the first sample times the output scale.
+      for (size_t i = 0; i <= quiet; ++i) ASSERT_EQ(actual[i], expected[i]) << "sample " << i;
+      double largest = 0, errorOfFilter = 0, errorOfBlocks = 0;
+      for (size_t i = 0; i < x.size(); ++i) {
+        largest = std::max(largest, std::abs(exact[i]));
+        errorOfFilter = std::max(errorOfFilter, std::abs(expected[i] - exact[i]));
+        errorOfBlocks = std::max(errorOfBlocks, std::abs(actual[i] - exact[i]));
+      }
+      EXPECT_LE(errorOfBlocks, 2 * errorOfFilter + 2e-5 * largest) << errorOfFilter;
+      // Both come to rest again, exactly, instead of decaying into denormal values.
+      EXPECT_EQ(expected.back(), 0.0f);
+      EXPECT_EQ(actual.back(), 0.0f);
+      // In place, continuing the same states.
+      std::vector<float> again(x.begin(), x.begin() + 500);
+      filter.FilterBlock(again.data(), again.data(), again.size());
+      for (size_t i = 0; i < again.size(); ++i) {
+        const float e = reference.Filter(x[i]);
+        ASSERT_NEAR(again[i], e, 2 * errorOfFilter + errorOfBlocks + 2e-5 * largest) << "in place, sample " << i;
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+
+  // Without sections the output is 0, as Filter's.
+  CBiquad undefined(0, 2, 256, 1, 10);
+  std::vector<float> y(5, -1.0f);
+  undefined.FilterBlock(x.data() + quiet, y.data(), y.size());
+  EXPECT_EQ(y, std::vector<float>(5, 0.0f));
+  EXPECT_EQ(g_assertions, 1);
 }
 
 TEST_F(BiquadTest, InitStartsInTheSteadyStateOfAConstantInput) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "mathkit/ffttoolbox.h"
+#include "mathkit/simd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -90,6 +93,105 @@ TEST(DigiFilterTest, BlockFilterTakesBackThePipeDelay) {
     f.FilterMe(x.data(), y.data(), static_cast<int>(x.size()));
     EXPECT_EQ(y, c.expected) << "taps " << c.b.size();
   }
+}
+
+// The block operations as they were written over the sample step, kept as the reference of the block
+// filtering: the feeds and the places their outputs go, one FilterMe call at a time.
+void ReferenceBlock(CDigiFilter& f, const float* x, float* y, int64_t n, int64_t L) {
+  f.ClearPipe();
+  for (int64_t t = 0; t < n + L - 1; ++t) {
+    const float out = f.FilterMe(t < n ? x[n - 1 - t] : x[0]);
+    const int64_t index = n + L - 2 - t;
+    if (index >= 0 && index < n)
+      y[index] = out;
+  }
+}
+
+void ReferenceZeroPhase(CDigiFilter& f, const float* x, float* y, int64_t n, int64_t L) {
+  const int64_t E = 3 * (L - 1), W = n + 2 * E;
+  std::vector<float> work(static_cast<size_t>(W));
+  for (int64_t i = 0; i < E; ++i)
+    work[i] = 2.0f * x[0] - x[E - i];
+  std::copy(x, x + n, work.begin() + E);
+  for (int64_t i = 0; i < E; ++i)
+    work[E + n + i] = 2.0f * x[n - 1] - x[n - 2 - i];
+  f.ClearPipe();
+  for (int64_t i = W - 1; i >= 0; --i) {
+    const float out = f.FilterMe(work[i]);
+    if (i <= W - L)
+      work[i + L - 1] = out;
+  }
+  for (int64_t i = L - 1; i >= 1; --i)
+    work[i - 1] = f.FilterMe(work[0]);
+  f.ClearPipe();
+  for (int64_t i = 0; i < W; ++i) {
+    const float out = f.FilterMe(work[i]);
+    if (i >= L - 1)
+      work[i - (L - 1)] = out;
+  }
+  std::copy(work.begin() + E, work.begin() + E + n, y);
+}
+
+// Block filtering and zero-phase filtering on both vector kernels against the sample-step reference, for
+// FIR filters of many lengths and recursive ones (denominator shorter, as long as, longer than the
+// numerator), blocks shorter and longer than the pipe; the pipe is left as the reference leaves it.
+TEST(DigiFilterTest, BlockOperationsFollowTheSampleStep) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  auto randomTaps = [&](int count) {
+    std::vector<float> taps(static_cast<size_t>(count));
+    for (float& v : taps)
+      v = uniform(random) / static_cast<float>(count);
+    return taps;
+  };
+  struct Case {
+    std::vector<float> b, a;
+  };
+  std::vector<Case> cases = {
+      {randomTaps(1), {}},  {randomTaps(3), {}},   {randomTaps(8), {}}, {randomTaps(15), {}},
+      {randomTaps(63), {}}, {randomTaps(255), {}},
+      {{0.0102f, 0.0408f, 0.0613f, 0.0408f, 0.0102f}, {1.0f, -1.9684f, 1.7359f, -0.7245f, 0.1204f}},
+      {randomTaps(9), {1.0f, -0.5f}},
+      {{0.2f, 0.3f}, {1.0f, -0.9f, 0.2f, 0.05f}},
+  };
+  std::vector<float> x(3000);
+  for (float& v : x)
+    v = 100 * uniform(random);
+
+  for (bool avx2 : {true, false}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (const Case& c : cases) {
+      const float* a = c.a.empty() ? nullptr : c.a.data();
+      CDigiFilter f(c.b.data(), static_cast<int>(c.b.size()), a, static_cast<int>(c.a.size()));
+      CDigiFilter reference(f);
+      const int64_t L = static_cast<int64_t>(std::max(c.b.size(), c.a.size()));
+      for (int n : {1, 2, 7, 64, 1000, 2999}) {
+        SCOPED_TRACE(testing::Message() << (avx2 ? "AVX2" : "SSE2") << " taps " << c.b.size() << " poles "
+                                        << c.a.size() << " n " << n);
+        std::vector<float> expected(n, -1.0f), actual(n, -2.0f);
+        ReferenceBlock(reference, x.data(), expected.data(), n, L);
+        f.FilterMe(x.data(), actual.data(), n);
+        float largest = 0;
+        for (float v : expected)
+          largest = std::max(largest, std::fabs(v));
+        const float tolerance = 1e-5f * largest + 1e-30f;
+        for (int i = 0; i < n; ++i)
+          ASSERT_NEAR(actual[i], expected[i], tolerance) << "block, sample " << i;
+        for (unsigned int i = 0; i < L; ++i)
+          ASSERT_NEAR(f.GetPipeData(i), reference.GetPipeData(i), tolerance) << "pipe " << i;
+
+        if (n <= 3 * (L - 1))
+          continue;
+        ReferenceZeroPhase(reference, x.data(), expected.data(), n, L);
+        f.ZeroPhaseFilter(x.data(), actual.data(), n);
+        for (int i = 0; i < n; ++i)
+          ASSERT_NEAR(actual[i], expected[i], tolerance) << "zero phase, sample " << i;
+        for (unsigned int i = 0; i < L; ++i)
+          ASSERT_NEAR(f.GetPipeData(i), reference.GetPipeData(i), tolerance) << "pipe " << i;
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
 }
 
 TEST(DigiFilterTest, ZeroPhaseFilterNeedsMoreThanThreePipeLengths) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "bedrock/assertion.h"
@@ -96,6 +97,32 @@ TEST(FftToolboxTest, RealFftPacksTheSpectrumOfARealSignal) {
       ASSERT_NEAR(data[2 * k + 1], -scale * expected[k].imag(), Tolerance(n)) << "bin " << k;
     }
   }
+}
+
+// A real transform, a complex one over its result and a power spectrum, one after the other.
+std::vector<float> TransformsOf(const std::vector<float>& samples, unsigned int n) {
+  std::vector<float> data = FromOne(std::vector<float>(samples.begin(), samples.begin() + n));
+  CFftToolbox::RealFft(data.data(), n, 1);
+  CFftToolbox::ComplexFft(data.data(), n / 2, -1);
+  std::vector<float> psd(n / 2 + 1);
+  CFftToolbox::Psd(samples.data(), psd.data(), static_cast<unsigned int>(samples.size()), n, 50,
+                   CFftToolbox::Hanning);
+  data.insert(data.end(), psd.begin(), psd.end());
+  return data;
+}
+
+// The first use of a length plans it; threads that meet there, and threads that transform with one plan at
+// once, each get the result one thread alone gets.
+TEST(FftToolboxTest, TransformsRunOnManyThreadsAtOnce) {
+  const unsigned int lengths[] = {128, 512, 2048, 8192};
+  const std::vector<float> samples = RandomSamples(8192, 9);
+  std::vector<std::vector<float>> results(16);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < results.size(); ++t)
+    threads.emplace_back([&, t] { results[t] = TransformsOf(samples, lengths[t % std::size(lengths)]); });
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < results.size(); ++t)
+    EXPECT_EQ(results[t], TransformsOf(samples, lengths[t % std::size(lengths)])) << "thread " << t;
 }
 
 // I0 by its power series, sum of ((x/2)^2k / (k!)^2).

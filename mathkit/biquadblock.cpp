@@ -1,0 +1,208 @@
+// CBiquad::FilterBlock: the cascade over blocks of samples with the processor's vector units.
+//
+// A section is a recursion and cannot be computed for several samples at once as it stands; over a block of
+// B samples, though, it is linear in the block's inputs and in the two states it starts from:
+//   w[t] = sum over j <= t of g[t - j] x[j] + p1[t] w[-1] + p2[t] w[-2]
+//   y[t] = sum over j <= t of h[t - j] x[j] + q1[t] w[-1] + q2[t] w[-2]
+// with g and h the impulse responses of the section's denominator and of the whole section, and p, q the
+// responses to the states. Each is a vector of B lanes: a block costs 2 (B + 2) vector multiply-adds per
+// section, and the only dependence from block to block is the two states, w[B - 1] and w[B - 2]. The
+// results equal the sample-by-sample Filter's up to rounding.
+//
+// Sections whose states are inside Filter's rest bound at the start of a block take that block sample by
+// sample with Filter's own arithmetic, so that a cascade at rest passes its input on exactly as Filter does
+// and never drifts into denormal values. The samples after the last whole block go the same way.
+//
+// The vector width follows the processor: 8 lanes with AVX2 and FMA, else 4 lanes with SSE2 (every x86-64
+// has it).
+#include <cstring>
+
+#include "mathkit/biquad.h"
+#include "mathkit/simd.h"
+
+namespace {
+
+const float kRestBound = 1e-15f;
+
+bool AtRest(float w1, float w2) {
+  return -kRestBound < w1 && w1 < kRestBound && -kRestBound < w2 && w2 < kRestBound;
+}
+
+// The coefficients of one section for blocks of B samples: for the internal values w and for the outputs
+// y, B columns (the response to an impulse at sample j) and the responses to w[-1] and to w[-2].
+// Layout per section: w columns 0 .. B-1, w from w[-1], w from w[-2], then the same for y; B floats each.
+int SectionFloats(int lanes) { return 2 * (lanes + 2) * lanes; }
+
+void PrepareSection(float b1, float b2, float a1, float a2, int lanes, float* out) {
+  // Runs the section in double precision from a given start: an impulse at sample j, or a unit state.
+  auto run = [&](int impulse, double w1, double w2, float* wOut, float* yOut) {
+    for (int t = 0; t < lanes; ++t) {
+      const double x = t == impulse ? 1.0 : 0.0;
+      const double w0 = x - a1 * w1 - a2 * w2;
+      yOut[t] = static_cast<float>(w0 + b1 * w1 + b2 * w2);
+      wOut[t] = static_cast<float>(w0);
+      w2 = w1;
+      w1 = w0;
+    }
+  };
+  float* w = out;
+  float* y = out + (lanes + 2) * lanes;
+  for (int j = 0; j < lanes; ++j) run(j, 0.0, 0.0, w + j * lanes, y + j * lanes);
+  run(-1, 1.0, 0.0, w + lanes * lanes, y + lanes * lanes);
+  run(-1, 0.0, 1.0, w + (lanes + 1) * lanes, y + (lanes + 1) * lanes);
+}
+
+struct Sections {
+  int sections;
+  const float* b1;
+  const float* b2;
+  const float* a1;
+  const float* a2;
+  float* s1;
+  float* s2;
+  float scale;
+  const float* blockCoefs;
+};
+
+// Section k over count samples in place, exactly as CBiquad::Filter computes it. Kept out of line so that it
+// is compiled like Filter, without fused multiply-adds.
+__attribute__((noinline)) void ExactSection(const Sections& c, int k, float* v, int count) {
+  float w1 = c.s1[k];
+  float w2 = c.s2[k];
+  for (int t = 0; t < count; ++t) {
+    float x = v[t];
+    float w0 = x;
+    if (!AtRest(w1, w2)) {
+      w0 = x - c.a1[k] * w1 - c.a2[k] * w2;
+      x = w0 + c.b1[k] * w1 + c.b2[k] * w2;
+    }
+    w2 = w1;
+    w1 = w0;
+    v[t] = x;
+  }
+  c.s1[k] = w1;
+  c.s2[k] = w2;
+}
+
+// The samples after the last whole block: every section, then the scale.
+__attribute__((noinline)) void ExactTail(const Sections& c, const float* x, float* y, int count) {
+  float v[16];
+  while (count > 0) {
+    const int m = count < 16 ? count : 16;
+    std::memcpy(v, x, static_cast<size_t>(m) * sizeof(float));
+    for (int k = 0; k < c.sections; ++k) ExactSection(c, k, v, m);
+    for (int t = 0; t < m; ++t) y[t] = v[t] * c.scale;
+    x += m;
+    y += m;
+    count -= m;
+  }
+}
+
+// Section k on one block: in to out.
+template <int B>
+__attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k, const float* in, float* out) {
+  typedef typename mathkit_simd::Lanes<B>::Type Vec;
+  typedef typename mathkit_simd::Lanes<B>::Loose Loose;
+  if (AtRest(c.s1[k], c.s2[k])) {
+    std::memcpy(out, in, B * sizeof(float));
+    ExactSection(c, k, out, B);
+    return;
+  }
+  const Loose* col = reinterpret_cast<const Loose*>(c.blockCoefs + k * SectionFloats(B));
+  // The inputs' part in four independent sums, so that the multiply-adds do not wait for each other; the
+  // states' part last, since only it depends on the previous block.
+  Vec w[4], yv[4];
+#pragma GCC unroll 4
+  for (int j = 0; j < 4; ++j) {
+    w[j] = col[j] * in[j];
+    yv[j] = col[B + 2 + j] * in[j];
+  }
+#pragma GCC unroll 8
+  for (int j = 4; j < B; ++j) {
+    w[j % 4] += col[j] * in[j];
+    yv[j % 4] += col[B + 2 + j] * in[j];
+  }
+  const float w1 = c.s1[k];
+  const float w2 = c.s2[k];
+  const Vec wAll = ((w[0] + w[1]) + (w[2] + w[3])) + col[B] * w1 + col[B + 1] * w2;
+  const Vec yAll = ((yv[0] + yv[1]) + (yv[2] + yv[3])) + col[2 * B + 2] * w1 + col[2 * B + 3] * w2;
+  c.s1[k] = wAll[B - 1];
+  c.s2[k] = wAll[B - 2];
+  std::memcpy(out, &yAll, sizeof yAll);
+}
+
+// Sections are taken in groups of up to this many, each group over all blocks.
+const int kGroup = 16;
+
+// The blocks through sections first .. first + count - 1, from x to y (which may be x), times scale. The
+// sections work as a pipeline: at step s section k takes block s - k, so that the sections of one step do
+// not wait for each other and their latencies overlap.
+template <int B>
+__attribute__((always_inline)) inline void Group(const Sections& c, int first, int count, const float* x, float* y,
+                                                 size_t blocks, float scale) {
+  typedef typename mathkit_simd::Lanes<B>::Type Vec;
+  alignas(64) float stage[kGroup + 1][B];
+  const size_t steps = blocks + static_cast<size_t>(count) - 1;
+  for (size_t s = 0; s < steps; ++s) {
+    const int high = s < static_cast<size_t>(count) - 1 ? static_cast<int>(s) : count - 1;
+    const int low = s >= blocks ? static_cast<int>(s - blocks + 1) : 0;
+    // From the last section down: each takes its input before the section below overwrites it.
+    for (int k = high; k >= low; --k) {
+      if (k == 0) std::memcpy(stage[0], x + s * B, sizeof stage[0]);
+      SectionBlock<B>(c, first + k, stage[k], stage[k + 1]);
+    }
+    if (high == count - 1) {
+      Vec out;
+      std::memcpy(&out, stage[count], sizeof out);
+      out *= scale;
+      std::memcpy(y + (s - static_cast<size_t>(count - 1)) * B, &out, sizeof out);
+    }
+  }
+}
+
+template <int B>
+__attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
+  if (blocks == 0) return;
+  for (int first = 0; first < c.sections; first += kGroup) {
+    const int count = c.sections - first < kGroup ? c.sections - first : kGroup;
+    const bool last = first + count == c.sections;
+    Group<B>(c, first, count, first == 0 ? x : y, y, blocks, last ? c.scale : 1.0f);
+  }
+}
+
+__attribute__((target("avx2,fma"))) void BlocksAvx2(const Sections& c, const float* x, float* y, size_t blocks) {
+  Blocks<8>(c, x, y, blocks);
+}
+
+void BlocksSse2(const Sections& c, const float* x, float* y, size_t blocks) { Blocks<4>(c, x, y, blocks); }
+
+struct Kernel {
+  int lanes;
+  void (*run)(const Sections&, const float*, float*, size_t);
+};
+
+Kernel ChosenKernel() { return mathkit_simd::UseAvx2() ? Kernel{8, BlocksAvx2} : Kernel{4, BlocksSse2}; }
+
+}  // namespace
+
+void CBiquad::FilterBlock(const float* x, float* y, size_t n) {
+  if (n == 0) return;
+  if (m_sections == 0) {
+    std::memset(y, 0, n * sizeof(float));
+    return;
+  }
+  const Kernel kernel = ChosenKernel();
+  if (m_blockLanes != kernel.lanes) {
+    const int perSection = SectionFloats(kernel.lanes);
+    m_blockCoefs.assign(static_cast<size_t>(perSection) * m_sections, 0.0f);
+    for (int k = 0; k < m_sections; ++k)
+      PrepareSection(m_b1[k], m_b2[k], m_a1[k], m_a2[k], kernel.lanes, m_blockCoefs.data() + k * perSection);
+    m_blockLanes = kernel.lanes;
+  }
+  const Sections c = {m_sections,       m_b1.data(),     m_b2.data(), m_a1.data(), m_a2.data(),
+                     m_state1.data(), m_state2.data(), m_scale,     m_blockCoefs.data()};
+  const size_t blocks = n / static_cast<size_t>(kernel.lanes);
+  kernel.run(c, x, y, blocks);
+  const size_t done = blocks * static_cast<size_t>(kernel.lanes);
+  ExactTail(c, x + done, y + done, static_cast<int>(n - done));
+}

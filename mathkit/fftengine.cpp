@@ -1,0 +1,196 @@
+// The FFT library is FFTW 3 (single precision). This is the only file that knows it.
+#include "mathkit/fftengine.h"
+
+#include <fftw3.h>
+
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+
+namespace mathkit_fft {
+namespace {
+
+enum Kind { kComplexPlus, kComplexMinus, kRealForward, kRealInverse, kKinds };
+
+// Lengths up to 2^30: FFTW counts in int, and the complex transform's array holds twice the length.
+constexpr unsigned int kMaxLog2 = 30;
+
+// Plans are chosen by timing trial runs: at 16,384 points and above FFTW's estimate picks plans up to 1.7
+// times slower. The first use of a length and kind pays for the trials (milliseconds, up to about a second
+// at the largest lengths on a loaded machine). Within a process a length always runs the same plan;
+// another process may pick another, whose results differ in the last bits.
+constexpr unsigned int kRigour = FFTW_MEASURE;
+
+// A slot holds no plan until the length is first asked for; then the plan, or `refused` when FFTW made none.
+struct Slot {
+  std::atomic<fftwf_plan> plan{nullptr};
+  std::atomic<bool> refused{false};
+};
+
+Slot g_slots[kKinds][kMaxLog2 + 1];
+// FFTW's planner is not thread-safe; executing a finished plan is.
+std::mutex g_planner;
+
+fftwf_plan MakePlan(Kind kind, int n) {
+  fftwf_plan plan = nullptr;
+  if (kind == kComplexPlus || kind == kComplexMinus) {
+    fftwf_complex* buffer = fftwf_alloc_complex(static_cast<size_t>(n));
+    if (!buffer) return nullptr;
+    plan = fftwf_plan_dft_1d(n, buffer, buffer, kind == kComplexPlus ? FFTW_BACKWARD : FFTW_FORWARD, kRigour);
+    fftwf_free(buffer);
+    return plan;
+  }
+  float* real = fftwf_alloc_real(static_cast<size_t>(n));
+  fftwf_complex* spectrum = fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1);
+  if (real && spectrum) {
+    // The real transforms always run out of place on data the caller overwrites afterwards.
+    plan = kind == kRealForward ? fftwf_plan_dft_r2c_1d(n, real, spectrum, kRigour | FFTW_DESTROY_INPUT)
+                                : fftwf_plan_dft_c2r_1d(n, spectrum, real, kRigour | FFTW_DESTROY_INPUT);
+  }
+  fftwf_free(real);
+  fftwf_free(spectrum);
+  return plan;
+}
+
+// The plan of a kind for n, made on first use; nullptr when n is not a power of two or FFTW cannot plan it.
+fftwf_plan PlanFor(Kind kind, unsigned int n) {
+  if (n == 0 || !std::has_single_bit(n)) return nullptr;
+  const unsigned int log2 = static_cast<unsigned int>(std::countr_zero(n));
+  if (log2 > kMaxLog2) return nullptr;
+  Slot& slot = g_slots[kind][log2];
+  fftwf_plan plan = slot.plan.load(std::memory_order_acquire);
+  if (plan || slot.refused.load(std::memory_order_acquire)) return plan;
+  std::lock_guard<std::mutex> lock(g_planner);
+  plan = slot.plan.load(std::memory_order_acquire);
+  if (plan || slot.refused.load(std::memory_order_acquire)) return plan;
+  plan = MakePlan(kind, static_cast<int>(n));
+  if (plan)
+    slot.plan.store(plan, std::memory_order_release);
+  else
+    slot.refused.store(true, std::memory_order_release);
+  return plan;
+}
+
+// Two aligned buffers per thread, grown on demand and freed when the thread ends.
+struct Scratch {
+  float* buffer[2] = {nullptr, nullptr};
+  size_t size[2] = {0, 0};
+  Scratch() = default;
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    for (float* p : buffer) fftwf_free(p);
+  }
+  // nullptr when the memory cannot be had.
+  float* Get(int which, size_t floats) {
+    if (size[which] < floats) {
+      fftwf_free(buffer[which]);
+      buffer[which] = fftwf_alloc_real(floats);
+      size[which] = buffer[which] ? floats : 0;
+    }
+    return buffer[which];
+  }
+};
+
+thread_local Scratch t_scratch;
+
+// A plan made on fftwf_malloc'd arrays may be executed on other arrays of the same alignment only.
+bool Aligned(const float* p) { return fftwf_alignment_of(const_cast<float*>(p)) == 0; }
+
+fftwf_complex* AsComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
+
+// The negative-exponent transform of the real in[0 .. n-1] into the thread's spectrum buffer (n + 2
+// floats); nullptr when there is no plan or no memory. in may be overwritten.
+const float* Spectrum(float* in, unsigned int n) {
+  if (n < 2) return nullptr;
+  fftwf_plan plan = PlanFor(kRealForward, n);
+  if (!plan) return nullptr;
+  float* out = t_scratch.Get(1, static_cast<size_t>(n) + 2);
+  if (!out) return nullptr;
+  if (!Aligned(in)) {
+    float* copy = t_scratch.Get(0, n);
+    if (!copy) return nullptr;
+    std::memcpy(copy, in, static_cast<size_t>(n) * sizeof(float));
+    in = copy;
+  }
+  fftwf_execute_dft_r2c(plan, in, AsComplex(out));
+  return out;
+}
+
+}  // namespace
+
+bool Complex(float* a, unsigned int nn, int isign) {
+  if (isign != 1 && isign != -1) return false;
+  fftwf_plan plan = PlanFor(isign == 1 ? kComplexPlus : kComplexMinus, nn);
+  if (!plan) return false;
+  if (Aligned(a)) {
+    fftwf_execute_dft(plan, AsComplex(a), AsComplex(a));
+    return true;
+  }
+  const size_t floats = 2 * static_cast<size_t>(nn);
+  float* copy = t_scratch.Get(0, floats);
+  if (!copy) return false;
+  std::memcpy(copy, a, floats * sizeof(float));
+  fftwf_execute_dft(plan, AsComplex(copy), AsComplex(copy));
+  std::memcpy(a, copy, floats * sizeof(float));
+  return true;
+}
+
+bool RealPacked(float* a, unsigned int n) {
+  const float* s = Spectrum(a, n);
+  if (!s) return false;
+  a[0] = s[0];
+  a[1] = s[n];
+  // FFTW's exponent is negative: the positive one conjugates. Four values at a time from index 4 on (n is a
+  // power of two).
+  unsigned int i = 2;
+  for (; i < n && i < 4; i += 2) {
+    a[i] = s[i];
+    a[i + 1] = -s[i + 1];
+  }
+  typedef float Four __attribute__((vector_size(16)));
+  const Four conjugate = {1.0f, -1.0f, 1.0f, -1.0f};
+  for (; i < n; i += 4) {
+    Four v;
+    std::memcpy(&v, s + i, sizeof v);
+    v *= conjugate;
+    std::memcpy(a + i, &v, sizeof v);
+  }
+  return true;
+}
+
+bool RealPackedInverse(float* a, unsigned int n) {
+  if (n < 2) return false;
+  fftwf_plan plan = PlanFor(kRealInverse, n);
+  if (!plan) return false;
+  float* s = t_scratch.Get(1, static_cast<size_t>(n) + 2);
+  float* out = Aligned(a) ? a : t_scratch.Get(0, n);
+  if (!s || !out) return false;
+  // FFTW's inverse gives the signal times n; halving the spectrum first (exact) gives the n / 2 wanted.
+  s[0] = 0.5f * a[0];
+  s[1] = 0.0f;
+  s[n] = 0.5f * a[1];
+  s[n + 1] = 0.0f;
+  for (unsigned int i = 2; i < n; i += 2) {
+    s[i] = 0.5f * a[i];
+    s[i + 1] = -0.5f * a[i + 1];
+  }
+  fftwf_execute_dft_c2r(plan, AsComplex(s), out);
+  if (out != a) std::memcpy(a, out, static_cast<size_t>(n) * sizeof(float));
+  return true;
+}
+
+bool RealScaled(float* x, unsigned int n, float scale) {
+  const float* s = Spectrum(x, n);
+  if (!s) return false;
+  x[0] = scale * s[0];
+  x[1] = 0.0f;
+  for (unsigned int i = 2; i < n; ++i) x[i] = scale * s[i];
+  return true;
+}
+
+const float* RealSpectrum(float* in, unsigned int n) { return Spectrum(in, n); }
+
+}  // namespace mathkit_fft

@@ -1,0 +1,35 @@
+// Which vector instructions Mathkit's block kernels use: AVX2 with FMA where the processor has them, else
+// SSE2, which every x86-64 has. Internal to Mathkit.
+#pragma once
+
+#include <cstddef>
+
+namespace mathkit_simd {
+
+// True when the processor has AVX2 and FMA and they have not been turned off.
+bool UseAvx2();
+// Turns the AVX2 kernels off (or back on, where the processor has them), so that tests check the SSE2
+// kernels on any machine. Takes effect at the next block call of each filter.
+void AllowAvx2(bool allowed);
+
+// The kernels' vectors of B float lanes; Loose reads and writes floats of any alignment.
+template <int B>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  typedef float Type __attribute__((vector_size(16)));
+  typedef float Loose __attribute__((vector_size(16), aligned(4), may_alias));
+};
+template <>
+struct Lanes<8> {
+  typedef float Type __attribute__((vector_size(32)));
+  typedef float Loose __attribute__((vector_size(32), aligned(4), may_alias));
+};
+
+// out[t] = sum over i = 0 .. nb-1 of b[i] w[t - i], for t = 0 .. count-1: a direct-form filter's
+// numerator over its internal values. w[-(nb - 1)] .. w[count - 1] must be readable and must not overlap
+// out. The sums are taken in another order than one by one, so they equal the sequential sums up to
+// rounding.
+void FirSums(const float* b, int nb, const float* w, float* out, size_t count);
+
+}  // namespace mathkit_simd
