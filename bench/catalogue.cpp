@@ -124,27 +124,32 @@ void BulkInsert(benchmark::State& state, bool pg, bool baseline) {
   if (!t.folder.empty()) std::filesystem::remove_all(t.folder);
 }
 
-// Prints the runs as the console does and keeps their real times, for the ratios at the end.
+// Prints the runs as the console does and keeps their times, for the ratios at the end. Real time is
+// the measure (the server's work is not in this process's CPU time); the CPU time of this process is
+// shown beside it, since real time suffers most when the machine is busy.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+        m_times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
   }
   void PrintRatios() const {
-    std::printf("\nData-access objects against the engine's C interface with prepared statements (real time):\n");
+    std::printf("\nData-access objects against the engine's C interface with prepared statements:\n");
     for (const auto& [name, time] : m_times) {
       size_t slash = name.find("/Baseline");
       if (slash == std::string::npos) continue;
       std::string own = name.substr(0, slash) + name.substr(slash + 9);
       auto it = m_times.find(own);
-      if (it != m_times.end()) std::printf("  %-40s %6.2f x\n", own.c_str(), it->second / time);
+      if (it != m_times.end())
+        std::printf("  %-40s %6.2f x real time, %6.2f x CPU time\n", own.c_str(), it->second.first / time.first,
+                    it->second.second / time.second);
     }
   }
 
  private:
-  std::map<std::string, double> m_times;
+  std::map<std::string, std::pair<double, double>> m_times;  // real, CPU
 };
 
 }  // namespace

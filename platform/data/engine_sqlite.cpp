@@ -110,14 +110,14 @@ class SqliteEngine : public Engine {
   }
 
   ResultData Run(const CString& sql, const std::vector<Value>& params) override {
-    std::string text = ToUtf8(sql);
     m_timedOut = false;
     m_deadline = m_timeoutSeconds > 0 ? Clock::now() + std::chrono::seconds(m_timeoutSeconds) : Clock::time_point::max();
     size_t nextParam = 0;
     ResultData result;
-    if (Prepared* cached = Lookup(text)) {
+    if (Prepared* cached = Lookup(sql.str())) {
       result = Execute(*cached, params, nextParam);
     } else {
+      std::string text = ToUtf8(sql);
       const char* tail = text.c_str();
       while (*tail) {
         sqlite3_stmt* stmt = nullptr;
@@ -129,7 +129,7 @@ class SqliteEngine : public Engine {
         if (!stmt) continue;  // blanks or a comment
         if (whole) {
           // A text of one statement is kept prepared for the next time it comes.
-          result = Execute(Keep(text, stmt), params, nextParam);
+          result = Execute(Keep(sql.str(), stmt), params, nextParam);
         } else {
           Prepared once(stmt);
           Finalizer guard{stmt};
@@ -264,8 +264,8 @@ class SqliteEngine : public Engine {
     }
   };
 
-  // Statements kept prepared, by their text (the engine's dialect, UTF-8), at most this many; the one
-  // used longest ago goes first.
+  // Statements kept prepared, by their text (the engine's dialect, Windows-1252 as given), at most this
+  // many; the one used longest ago goes first.
   static constexpr size_t kCacheSize = 64;
 
   static bool IsBlank(const char* text) {
