@@ -1,6 +1,7 @@
 #include "platform/base/archive.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -25,8 +26,132 @@ constexpr WORD kMaxClassNameLength = 64;
 // object in the previous one must fail before the stack runs out.
 constexpr UINT kMaxReadDepth = 1000;
 constexpr UINT kMinBufferSize = 128;
+// Entries the store map makes room for at its first entry: an event list or a montage with its
+// electrodes. A larger stream doubles the table a few times.
+constexpr size_t kStoreMapReserve = 1024;
+constexpr size_t kBlockKeys = 1024;
+// The most a thread keeps for its next store map: slots and key blocks for 16,384 entries (256 KB).
+constexpr size_t kSpareSlots = 32768;
+constexpr size_t kSpareBlocks = 16;
+
+// The memory of the last store map a thread released, taken by the thread's next storing archive (the
+// slots cleared, the key blocks as they are). A program that writes stream after stream then neither
+// allocates the map again nor has the allocator hand its pages back to the system and fault them in anew,
+// which cost more than the map's work. One spare per thread; an archive opened while another one on the
+// same thread holds the spare allocates its own.
+struct SpareStoreMemory {
+  std::vector<DWORD> slots;  // all 0, or empty
+  std::vector<std::unique_ptr<const void*[]>> blocks;
+  ~SpareStoreMemory() { gone = true; }
+  // Set once the thread's spare is destroyed at thread exit; an archive destroyed after it keeps nothing.
+  static thread_local bool gone;
+};
+thread_local bool SpareStoreMemory::gone = false;
+thread_local SpareStoreMemory t_spare;
 
 }  // namespace
+
+// The objects and classes a storing archive has written, each with its index (1, 2, ... in the order
+// mapped). An open-addressing table of 32-bit slots (linear probing, at most half full) over the keys
+// themselves, which lie in index order in blocks that never move. A slot holds an index (at most
+// kMaxMapCount, 30 bits) and two bits of the key's hash, so that most slots of another key are passed
+// without reading that key. An entry costs no allocation of its own, and the table stays small (10,000
+// objects take 128 KB of slots and 80 KB of keys). The table is reserved at the first entry for the count a
+// stream usually holds and doubles beyond it.
+class CArchive::StoreMap {
+ public:
+  StoreMap() {
+    if (!SpareStoreMemory::gone && !t_spare.slots.empty()) {
+      m_slots.swap(t_spare.slots);
+      m_blocks.swap(t_spare.blocks);
+      SetSize(m_slots.size());
+    } else {
+      Rehash(kFirstSlots);
+    }
+  }
+
+  ~StoreMap() {
+    if (SpareStoreMemory::gone || !t_spare.slots.empty() || m_slots.size() > kSpareSlots) return;
+    std::fill(m_slots.begin(), m_slots.end(), 0);
+    m_blocks.resize(std::min(m_blocks.size(), kSpareBlocks));
+    t_spare.slots.swap(m_slots);
+    t_spare.blocks.swap(m_blocks);
+  }
+  StoreMap(const StoreMap&) = delete;
+  StoreMap& operator=(const StoreMap&) = delete;
+
+  // The index of a mapped object or class; 0 when it is not mapped.
+  DWORD Find(const void* key) {
+    // Objects of one class follow one another: the class found last is asked for again at once.
+    if (key == m_lastKey) return m_lastIndex;
+    uint64_t hash = Hash(key);
+    DWORD tag = Tag(hash);
+    for (size_t i = hash >> m_shift;; i = (i + 1) & m_mask) {
+      DWORD slot = m_slots[i];
+      if (slot == 0) return 0;
+      if ((slot & kTagBits) == tag && Key(slot & kIndexBits) == key) {
+        m_lastKey = key;
+        m_lastIndex = slot & kIndexBits;
+        return m_lastIndex;
+      }
+    }
+  }
+
+  // Maps a key that Find did not find to the next index (at most kMaxMapCount) and returns that index.
+  // A failed allocation leaves the map as it was.
+  DWORD Add(const void* key) {
+    if (m_count == m_blocks.size() * kBlockKeys)
+      m_blocks.push_back(std::make_unique_for_overwrite<const void*[]>(kBlockKeys));
+    if ((m_count + 1) * 2 > m_slots.size()) Rehash(m_slots.size() * 2);
+    DWORD index = static_cast<DWORD>(++m_count);
+    Key(index) = key;
+    Place(key, index);
+    return index;
+  }
+
+  size_t Count() const { return m_count; }
+
+ private:
+  static constexpr DWORD kIndexBits = 0x3FFFFFFF;
+  static constexpr DWORD kTagBits = ~kIndexBits;
+  static_assert(kMaxMapCount <= kIndexBits);
+  // The first table holds the reserved count at most half full.
+  static constexpr size_t kFirstSlots = std::bit_ceil(kStoreMapReserve * 2);
+
+  // Fibonacci hashing: objects lie at multiples of their alignment, and the multiply spreads those low
+  // zero bits over the top bits, which pick the slot.
+  static uint64_t Hash(const void* key) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+  }
+  // Two bits from below the ones that pick the slot in any table of up to 2^32 slots.
+  static DWORD Tag(uint64_t hash) { return static_cast<DWORD>(hash) & kTagBits; }
+  const void*& Key(DWORD index) const { return m_blocks[(index - 1) / kBlockKeys][(index - 1) % kBlockKeys]; }
+  void Place(const void* key, DWORD index) {
+    uint64_t hash = Hash(key);
+    size_t i = hash >> m_shift;
+    while (m_slots[i]) i = (i + 1) & m_mask;
+    m_slots[i] = index | Tag(hash);
+  }
+  void SetSize(size_t slots) {
+    m_shift = 64 - std::countr_zero(slots);
+    m_mask = slots - 1;
+  }
+  // Allocates before it changes anything.
+  void Rehash(size_t slots) {
+    std::vector<DWORD> table(slots, 0);
+    m_slots.swap(table);
+    SetSize(slots);
+    for (DWORD index = 1; index <= m_count; ++index) Place(Key(index), index);
+  }
+
+  std::vector<DWORD> m_slots;  // index | tag, 0 when free; a power of two in size
+  std::vector<std::unique_ptr<const void*[]>> m_blocks;  // key of index i at [(i - 1) / kBlockKeys]
+  size_t m_count = 0;
+  const void* m_lastKey = nullptr;  // the key found last, and its index
+  DWORD m_lastIndex = 0;
+  int m_shift = 64;   // 64 - log2(slots)
+  size_t m_mask = 0;  // slots - 1
+};
 
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void* buffer) : m_pFile(file), m_nMode(mode) {
   if (!file) AfxThrowInvalidArgException();
@@ -79,14 +204,12 @@ void CArchive::ThrowArchive(int cause) {
   AfxThrowArchiveException(cause, name.IsEmpty() ? nullptr : name.GetString());
 }
 
-void CArchive::CheckLoading() {
-  if (!m_pFile) ThrowArchive(CArchiveException::genericException);
-  if (!IsLoading()) ThrowArchive(CArchiveException::writeOnly);
+void CArchive::ThrowNotLoading() {
+  ThrowArchive(m_pFile ? CArchiveException::writeOnly : CArchiveException::genericException);
 }
 
-void CArchive::CheckStoring() {
-  if (!m_pFile) ThrowArchive(CArchiveException::genericException);
-  if (IsLoading()) ThrowArchive(CArchiveException::readOnly);
+void CArchive::ThrowNotStoring() {
+  ThrowArchive(m_pFile ? CArchiveException::readOnly : CArchiveException::genericException);
 }
 
 // Moves what is left to the front of the buffer and reads ahead until at least `needed` bytes are there.
@@ -109,24 +232,6 @@ void CArchive::WriteBuffer() {
     m_lpBufCur = m_lpBufStart;
     m_pFile->Write(m_lpBufStart, n);
   }
-}
-
-template <typename T>
-void CArchive::Put(T value) {
-  CheckStoring();
-  if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(T)) WriteBuffer();
-  std::memcpy(m_lpBufCur, &value, sizeof(T));
-  m_lpBufCur += sizeof(T);
-}
-
-template <typename T>
-T CArchive::Get() {
-  CheckLoading();
-  if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(T)) FillBuffer(sizeof(T));
-  T value;
-  std::memcpy(&value, m_lpBufCur, sizeof(T));
-  m_lpBufCur += sizeof(T);
-  return value;
 }
 
 UINT CArchive::Read(void* buffer, UINT count) {
@@ -156,8 +261,7 @@ UINT CArchive::Read(void* buffer, UINT count) {
   return done;
 }
 
-void CArchive::Write(const void* buffer, UINT count) {
-  CheckStoring();
+void CArchive::WriteThrough(const void* buffer, UINT count) {
   const BYTE* in = static_cast<const BYTE*>(buffer);
   while (count > 0) {
     UINT space = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
@@ -188,28 +292,7 @@ void CArchive::EnsureAvailable(ULONGLONG bytes) {
   if (bytes - buffered > inFile) ThrowArchive(CArchiveException::endOfFile);
 }
 
-CArchive& CArchive::operator<<(BYTE value) { Put(value); return *this; }
-CArchive& CArchive::operator<<(WORD value) { Put(value); return *this; }
-CArchive& CArchive::operator<<(LONG value) { Put(value); return *this; }
-CArchive& CArchive::operator<<(DWORD value) { Put(value); return *this; }
-CArchive& CArchive::operator<<(float value) { Put(value); return *this; }
-CArchive& CArchive::operator<<(double value) { Put(value); return *this; }
-CArchive& CArchive::operator<<(LONGLONG value) { Put(value); return *this; }
-CArchive& CArchive::operator<<(ULONGLONG value) { Put(value); return *this; }
 CArchive& CArchive::operator<<(LPCSTR text) { return *this << CString(text); }
-
-CArchive& CArchive::operator>>(BYTE& value) { value = Get<BYTE>(); return *this; }
-CArchive& CArchive::operator>>(WORD& value) { value = Get<WORD>(); return *this; }
-CArchive& CArchive::operator>>(LONG& value) { value = Get<LONG>(); return *this; }
-CArchive& CArchive::operator>>(DWORD& value) { value = Get<DWORD>(); return *this; }
-CArchive& CArchive::operator>>(float& value) { value = Get<float>(); return *this; }
-CArchive& CArchive::operator>>(double& value) { value = Get<double>(); return *this; }
-CArchive& CArchive::operator>>(LONGLONG& value) { value = Get<LONGLONG>(); return *this; }
-CArchive& CArchive::operator>>(ULONGLONG& value) { value = Get<ULONGLONG>(); return *this; }
-CArchive& CArchive::operator>>(char& value) { value = static_cast<char>(Get<BYTE>()); return *this; }
-CArchive& CArchive::operator>>(signed char& value) { value = static_cast<signed char>(Get<BYTE>()); return *this; }
-CArchive& CArchive::operator>>(short& value) { value = static_cast<short>(Get<WORD>()); return *this; }
-CArchive& CArchive::operator>>(bool& value) { value = Get<BYTE>() != 0; return *this; }
 
 void CArchive::WriteCount(DWORD_PTR count) {
   if (count > 0xFFFFFFFFu) ThrowArchive(CArchiveException::genericException);
@@ -265,12 +348,6 @@ DWORD_PTR CArchive::ReadStringLength(CArchive& ar, bool* unicode) {
   return d;
 }
 
-CArchive& operator<<(CArchive& ar, const CString& text) {
-  CArchive::WriteStringLength(ar, static_cast<DWORD_PTR>(text.GetLength()));
-  ar.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
-  return ar;
-}
-
 CArchive& operator>>(CArchive& ar, CString& text) {
   bool unicode = false;
   DWORD_PTR length = CArchive::ReadStringLength(ar, &unicode);
@@ -289,9 +366,10 @@ CArchive& operator>>(CArchive& ar, CString& text) {
   return ar;
 }
 
-DWORD CArchive::NextStoreIndex() {
-  if (m_nMapCount > kMaxMapCount) ThrowArchive(CArchiveException::badIndex);
-  return m_nMapCount++;
+DWORD CArchive::MapStored(const void* key) {
+  if (!m_storeMap) m_storeMap = std::make_unique<StoreMap>();
+  if (m_storeMap->Count() >= kMaxMapCount) ThrowArchive(CArchiveException::badIndex);
+  return m_storeMap->Add(key);
 }
 
 void CArchive::AddLoaded(const Loaded& entry) {
@@ -302,9 +380,7 @@ void CArchive::AddLoaded(const Loaded& entry) {
 void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
   CheckStoring();
   if (!runtimeClass) AfxThrowInvalidArgException();
-  auto it = m_storeMap.find(runtimeClass);
-  if (it != m_storeMap.end()) {
-    DWORD index = it->second;
+  if (DWORD index = m_storeMap ? m_storeMap->Find(runtimeClass) : 0) {
     if (index < kBigObjectTag)
       *this << static_cast<WORD>(kClassTag | index);
     else
@@ -318,7 +394,7 @@ void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
   *this << kNewClassTag << static_cast<WORD>(runtimeClass->m_wSchema & ~VERSIONABLE_SCHEMA)
         << static_cast<WORD>(nameLength);
   Write(runtimeClass->m_lpszClassName, static_cast<UINT>(nameLength));
-  m_storeMap[runtimeClass] = NextStoreIndex();
+  MapStored(runtimeClass);
 }
 
 void CArchive::WriteObject(const CObject* object) {
@@ -327,9 +403,7 @@ void CArchive::WriteObject(const CObject* object) {
     *this << kNullTag;
     return;
   }
-  auto it = m_storeMap.find(object);
-  if (it != m_storeMap.end()) {
-    DWORD index = it->second;
+  if (DWORD index = m_storeMap ? m_storeMap->Find(object) : 0) {
     if (index < kBigObjectTag)
       *this << static_cast<WORD>(index);
     else
@@ -338,7 +412,7 @@ void CArchive::WriteObject(const CObject* object) {
   }
   WriteClass(object->GetRuntimeClass());
   // Mapped before its data, so that references to it from inside its own data are back-references.
-  m_storeMap[object] = NextStoreIndex();
+  MapStored(object);
   const_cast<CObject*>(object)->Serialize(*this);
 }
 
@@ -436,7 +510,7 @@ UINT CArchive::GetObjectSchema() {
 void CArchive::MapObject(const CObject* object) {
   if (!object) return;
   if (IsStoring()) {
-    if (!m_storeMap.count(object)) m_storeMap[object] = NextStoreIndex();
+    if (!m_storeMap || !m_storeMap->Find(object)) MapStored(object);
   } else {
     AddLoaded({const_cast<CObject*>(object), nullptr, 0});
   }

@@ -15,8 +15,9 @@
 #pragma once
 
 #include <bit>
+#include <cstring>
+#include <memory>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/base/cstring.h"
@@ -59,39 +60,49 @@ class CArchive {
 
   // Raw blocks. Read returns the number of bytes obtained (short only at the end of the file).
   UINT Read(void* buffer, UINT count);
-  void Write(const void* buffer, UINT count);
+  void Write(const void* buffer, UINT count) {
+    CheckStoring();
+    if (count <= static_cast<size_t>(m_lpBufMax - m_lpBufCur)) {
+      std::memcpy(m_lpBufCur, buffer, count);
+      m_lpBufCur += count;
+    } else {
+      WriteThrough(buffer, count);
+    }
+  }
 
   // Throws end of file (3) when fewer than `bytes` bytes are left to read (buffered plus the rest of the
   // file). Readers call it with the size a count or length announces, before allocating for it.
   void EnsureAvailable(ULONGLONG bytes);
 
   // Primitive items. int and UINT are LONG and DWORD (4 bytes), short is a WORD, char a BYTE.
-  CArchive& operator<<(BYTE value);
-  CArchive& operator<<(WORD value);
-  CArchive& operator<<(LONG value);
-  CArchive& operator<<(DWORD value);
-  CArchive& operator<<(float value);
-  CArchive& operator<<(double value);
-  CArchive& operator<<(LONGLONG value);
-  CArchive& operator<<(ULONGLONG value);
+  // They are inline: an event list or a montage writes and reads thousands of them, and a call per value
+  // cost more than the copy.
+  CArchive& operator<<(BYTE value) { Put(value); return *this; }
+  CArchive& operator<<(WORD value) { Put(value); return *this; }
+  CArchive& operator<<(LONG value) { Put(value); return *this; }
+  CArchive& operator<<(DWORD value) { Put(value); return *this; }
+  CArchive& operator<<(float value) { Put(value); return *this; }
+  CArchive& operator<<(double value) { Put(value); return *this; }
+  CArchive& operator<<(LONGLONG value) { Put(value); return *this; }
+  CArchive& operator<<(ULONGLONG value) { Put(value); return *this; }
   CArchive& operator<<(char value) { return *this << static_cast<BYTE>(value); }
   CArchive& operator<<(signed char value) { return *this << static_cast<BYTE>(value); }
   CArchive& operator<<(short value) { return *this << static_cast<WORD>(value); }
   CArchive& operator<<(bool value) { return *this << static_cast<BYTE>(value ? 1 : 0); }
   // A C string goes out as a text; without this it would silently convert to bool.
   CArchive& operator<<(LPCSTR text);
-  CArchive& operator>>(BYTE& value);
-  CArchive& operator>>(WORD& value);
-  CArchive& operator>>(LONG& value);
-  CArchive& operator>>(DWORD& value);
-  CArchive& operator>>(float& value);
-  CArchive& operator>>(double& value);
-  CArchive& operator>>(LONGLONG& value);
-  CArchive& operator>>(ULONGLONG& value);
-  CArchive& operator>>(char& value);
-  CArchive& operator>>(signed char& value);
-  CArchive& operator>>(short& value);
-  CArchive& operator>>(bool& value);
+  CArchive& operator>>(BYTE& value) { value = Get<BYTE>(); return *this; }
+  CArchive& operator>>(WORD& value) { value = Get<WORD>(); return *this; }
+  CArchive& operator>>(LONG& value) { value = Get<LONG>(); return *this; }
+  CArchive& operator>>(DWORD& value) { value = Get<DWORD>(); return *this; }
+  CArchive& operator>>(float& value) { value = Get<float>(); return *this; }
+  CArchive& operator>>(double& value) { value = Get<double>(); return *this; }
+  CArchive& operator>>(LONGLONG& value) { value = Get<LONGLONG>(); return *this; }
+  CArchive& operator>>(ULONGLONG& value) { value = Get<ULONGLONG>(); return *this; }
+  CArchive& operator>>(char& value) { value = static_cast<char>(Get<BYTE>()); return *this; }
+  CArchive& operator>>(signed char& value) { value = static_cast<signed char>(Get<BYTE>()); return *this; }
+  CArchive& operator>>(short& value) { value = static_cast<short>(Get<WORD>()); return *this; }
+  CArchive& operator>>(bool& value) { value = Get<BYTE>() != 0; return *this; }
 
   // Counts of the collections. ReadCount fails with end of file when the count exceeds the bytes left,
   // since every element takes at least one byte; a collection still checks count * element size.
@@ -99,7 +110,15 @@ class CArchive {
   DWORD_PTR ReadCount();
 
   // Texts. A 16-bit text in the stream is converted to Windows-1252 (characters it lacks become '?').
-  friend CArchive& operator<<(CArchive& ar, const CString& text);
+  friend CArchive& operator<<(CArchive& ar, const CString& text) {
+    DWORD_PTR length = static_cast<DWORD_PTR>(text.GetLength());
+    if (length < 0xFF)
+      ar << static_cast<BYTE>(length);
+    else
+      WriteStringLength(ar, length);
+    ar.Write(text.GetString(), static_cast<UINT>(length));
+    return ar;
+  }
   friend CArchive& operator>>(CArchive& ar, CString& text);
   // Lengths up to 0xFFFFFFFF; a longer one fails with generic (1).
   static void WriteStringLength(CArchive& ar, DWORD_PTR length);
@@ -148,16 +167,45 @@ class CArchive {
     UINT schema;                  // stored class schema of a class entry
   };
 
-  void CheckLoading();
-  void CheckStoring();
+  // Storing: the objects and classes written so far, each with its index (archive.cpp).
+  class StoreMap;
+
+  // The mode and state are checked in line for every value; only raising the failure is out of line.
+  void CheckLoading() {
+    if (!m_pFile || !(m_nMode & load)) [[unlikely]]
+      ThrowNotLoading();
+  }
+  void CheckStoring() {
+    if (!m_pFile || (m_nMode & load)) [[unlikely]]
+      ThrowNotStoring();
+  }
+  [[noreturn]] void ThrowNotLoading();
+  [[noreturn]] void ThrowNotStoring();
   void FillBuffer(UINT needed);
   void WriteBuffer();
+  // Write() for a block that does not fit in what is left of the buffer.
+  void WriteThrough(const void* buffer, UINT count);
   template <typename T>
-  void Put(T value);
+  void Put(T value) {
+    CheckStoring();
+    if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(T)) [[unlikely]]
+      WriteBuffer();
+    std::memcpy(m_lpBufCur, &value, sizeof(T));
+    m_lpBufCur += sizeof(T);
+  }
   template <typename T>
-  T Get();
+  T Get() {
+    CheckLoading();
+    if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(T)) [[unlikely]]
+      FillBuffer(sizeof(T));
+    T value;
+    std::memcpy(&value, m_lpBufCur, sizeof(T));
+    m_lpBufCur += sizeof(T);
+    return value;
+  }
   [[noreturn]] void ThrowArchive(int cause);
-  DWORD NextStoreIndex();
+  // Gives an object or class that is not stored yet the next index.
+  DWORD MapStored(const void* key);
   void AddLoaded(const Loaded& entry);
 
   CFile* m_pFile;
@@ -172,8 +220,7 @@ class CArchive {
 
   // Storing: identity of an object or class -> index. Loading: index -> object or class (index 0 is the
   // null object).
-  std::unordered_map<const void*, DWORD> m_storeMap;
-  DWORD m_nMapCount = 1;
+  std::unique_ptr<StoreMap> m_storeMap;  // made at the first object or class stored
   std::vector<Loaded> m_loadArray;
 };
 

@@ -128,6 +128,19 @@ Engine& ConnectionState::Require() {
   return *engine;
 }
 
+CString ConnectionState::Rewrite(const CString& sql, Dialect dialect) {
+  // Texts are few in practice; a program that builds unbounded numbers of them only starts over.
+  constexpr size_t kRemembered = 256;
+  if (dialect != rewrittenFor) {
+    rewritten.clear();
+    rewrittenFor = dialect;
+  }
+  auto it = rewritten.find(sql.str());
+  if (it != rewritten.end()) return it->second;
+  if (rewritten.size() >= kRemembered) rewritten.clear();
+  return rewritten.emplace(sql.str(), RewriteSql(sql, dialect)).first->second;
+}
+
 void ConnectionState::Record(const ComError& error) {
   errors.push_back(error.Detail());
   if (engine && engine->IsBroken()) {
@@ -309,7 +322,7 @@ std::unique_ptr<Recordset> Connection::Execute(const CString& commandText, LONG*
     return set;
   }
   auto data = st.Guard([&](detail::Engine& e) {
-    return e.Run(detail::RewriteSql(commandText, e.GetDialect()), parameters);
+    return e.Run(st.Rewrite(commandText, e.GetDialect()), parameters);
   });
   if (recordsAffected) *recordsAffected = static_cast<LONG>(data.affected);
   return nullptr;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/data/connection.h"
@@ -22,6 +24,12 @@ struct ConnectionState {
   Engine& Require();
   // Records a failure in the error collection and closes the session when the link broke.
   void Record(const ComError& error);
+
+  // The statement in the engine's dialect (RewriteSql), remembered for texts that come again: the
+  // catalogue runs the same few statements with new parameters over and over.
+  CString Rewrite(const CString& sql, Dialect dialect);
+  std::unordered_map<std::string, CString> rewritten;  // catalogue text -> engine text
+  Dialect rewrittenFor = Dialect::SQLite;              // the dialect of rewritten
 
   // Runs fn(engine) with the error handling above; errors are rethrown to the caller.
   template <typename Fn>

@@ -4,9 +4,13 @@
 // name; the server drops them when the session ends, also when the holder's process dies.
 #include <libpq-fe.h>
 
+#include <strings.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 
 #include "platform/base/encoding.h"
 #include "platform/data/engine.h"
@@ -143,18 +147,47 @@ class PqEngine : public Engine {
         lengths[i] = static_cast<int>(storage[i].size());
       }
     }
-    PGresult* res = PQexecParams(m_conn, text.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
-                                 lengths.data(), formats.data(), 0);
+    // Statements are prepared once per session under a name, for their text and the kinds of their
+    // parameters (a byte parameter is declared bytea when prepared).
+    std::string key = text;
+    key += '\0';
+    for (Oid type : types) key += type == 17 ? 'b' : '-';
+    Prepared& prepared = Prepare(key, text, types);
+    PGresult* res = PQexecPrepared(m_conn, prepared.name.c_str(), static_cast<int>(params.size()), values.data(),
+                                   lengths.data(), formats.data(), 0);
+    if (res && PQresultStatus(res) == PGRES_FATAL_ERROR && IsStalePlan(res)) {
+      // Another session changed a table so that this statement's rows changed shape. Outside a
+      // transaction it is prepared anew and run again; inside one, the transaction is already aborted and
+      // the caller sees the failure (the statement is forgotten either way).
+      bool idle = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+      Forget(key);
+      if (idle) {
+        PQclear(res);
+        Prepared& again = Prepare(key, text, types);
+        res = PQexecPrepared(m_conn, again.name.c_str(), static_cast<int>(params.size()), values.data(),
+                             lengths.data(), formats.data(), 0);
+      }
+    }
     Result guard{res};
     ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) Fail(res);
     ResultData result;
-    int columns = PQnfields(res);
-    result.columns.resize(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-      result.columns[static_cast<size_t>(c)].name = FromUtf8(PQfname(res, c));
-      TypeFromOid(PQftype(res, c), PQfmod(res, c), result.columns[static_cast<size_t>(c)]);
+    Prepared* current = Lookup(key);
+    if (current && current->columnsRead) {
+      result.columns = current->columns;
+    } else {
+      int columns = PQnfields(res);
+      result.columns.resize(static_cast<size_t>(columns));
+      for (int c = 0; c < columns; ++c) {
+        result.columns[static_cast<size_t>(c)].name = FromUtf8(PQfname(res, c));
+        TypeFromOid(PQftype(res, c), PQfmod(res, c), result.columns[static_cast<size_t>(c)]);
+      }
+      if (current) {
+        current->columns = result.columns;
+        current->columnsRead = true;
+      }
     }
+    int columns = static_cast<int>(result.columns.size());
     int rows = PQntuples(res);
     result.rows.reserve(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -169,6 +202,9 @@ class PqEngine : public Engine {
     }
     const char* tuples = PQcmdTuples(res);
     if (tuples && *tuples) result.affected = std::atoll(tuples);
+    // Prepared statements are bound to the schema they were prepared against; after a change made here
+    // they are all made anew (the server's names are released too).
+    if (IsSchemaChange(text)) ForgetAll();
     return result;
   }
 
@@ -263,6 +299,72 @@ class PqEngine : public Engine {
     ~Result() { PQclear(res); }
   };
 
+  // A statement prepared on the server, and its result columns once read from a first result.
+  struct Prepared {
+    std::string name;
+    std::vector<ColumnMeta> columns;
+    bool columnsRead = false;
+    std::list<std::string>::iterator age;  // place in m_byAge
+  };
+
+  // Statements kept prepared, by text and parameter kinds, at most this many; the one used longest ago
+  // is released first.
+  static constexpr size_t kCacheSize = 64;
+
+  static bool IsSchemaChange(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
+    auto starts = [&](const char* word) { return strncasecmp(text.c_str() + start, word, std::strlen(word)) == 0; };
+    return starts("CREATE") || starts("DROP") || starts("ALTER");
+  }
+
+  // "cached plan must not change result type"
+  static bool IsStalePlan(const PGresult* res) {
+    const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    const char* function = PQresultErrorField(res, PG_DIAG_SOURCE_FUNCTION);
+    return state && std::strcmp(state, "0A000") == 0 && function && std::strcmp(function, "RevalidateCachedQuery") == 0;
+  }
+
+  Prepared* Lookup(const std::string& key) {
+    auto it = m_cache.find(key);
+    if (it == m_cache.end()) return nullptr;
+    m_byAge.splice(m_byAge.begin(), m_byAge, it->second.age);
+    return &it->second;
+  }
+
+  // The prepared statement for the key, preparing it first when needed. A failure to prepare (a fault in
+  // the statement, a lost link) is reported as the statement's own failure.
+  Prepared& Prepare(const std::string& key, const std::string& text, const std::vector<Oid>& types) {
+    if (Prepared* known = Lookup(key)) return *known;
+    if (m_cache.size() >= kCacheSize) Forget(m_byAge.back());
+    std::string name = "qm_" + std::to_string(++m_prepared);
+    PGresult* res = PQprepare(m_conn, name.c_str(), text.c_str(), static_cast<int>(types.size()), types.data());
+    Result guard{res};
+    if (!res || PQresultStatus(res) != PGRES_COMMAND_OK) Fail(res);
+    m_byAge.push_front(key);
+    Prepared& kept = m_cache[key];
+    kept.name = name;
+    kept.age = m_byAge.begin();
+    return kept;
+  }
+
+  // Releases a statement on the server. In an aborted transaction the server refuses that; the name then
+  // stays taken until the session ends, which costs only its memory there.
+  void Forget(const std::string& key) {
+    auto it = m_cache.find(key);
+    if (it == m_cache.end()) return;
+    PQclear(PQexec(m_conn, ("DEALLOCATE " + it->second.name).c_str()));
+    m_byAge.erase(it->second.age);
+    m_cache.erase(it);
+  }
+
+  void ForgetAll() {
+    if (m_cache.empty()) return;
+    PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+    m_cache.clear();
+    m_byAge.clear();
+  }
+
   [[noreturn]] void Fail(PGresult* res) {
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     CString sqlState(state ? state : "");
@@ -287,6 +389,9 @@ class PqEngine : public Engine {
 
   PGconn* m_conn = nullptr;
   bool m_broken = false;
+  std::unordered_map<std::string, Prepared> m_cache;
+  std::list<std::string> m_byAge;  // keys of m_cache, used last first
+  uint64_t m_prepared = 0;         // statements prepared so far, for their names
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include <cctype>
 #include <chrono>
+#include <list>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/base/encoding.h"
 #include "platform/data/engine.h"
@@ -93,6 +95,7 @@ class SqliteEngine : public Engine {
 
   ~SqliteEngine() override {
     if (m_lockFd >= 0) close(m_lockFd);
+    DropCache();
     sqlite3_close_v2(m_db);
   }
 
@@ -107,60 +110,32 @@ class SqliteEngine : public Engine {
   }
 
   ResultData Run(const CString& sql, const std::vector<Value>& params) override {
-    std::string text = ToUtf8(sql);
-    const char* tail = text.c_str();
-    ResultData result;
     m_timedOut = false;
     m_deadline = m_timeoutSeconds > 0 ? Clock::now() + std::chrono::seconds(m_timeoutSeconds) : Clock::time_point::max();
     size_t nextParam = 0;
-    while (*tail) {
-      sqlite3_stmt* stmt = nullptr;
-      const char* rest = nullptr;
-      int rc = sqlite3_prepare_v2(m_db, tail, -1, &stmt, &rest);
-      if (rc != SQLITE_OK) Fail(rc);
-      tail = rest;
-      if (!stmt) continue;  // blanks or a comment
-      Statement guard{stmt};
-      int count = sqlite3_bind_parameter_count(stmt);
-      for (int i = 1; i <= count; ++i) {
-        if (nextParam >= params.size()) ThrowError(kInvalidArgument, "Fewer parameter values than placeholders", Source());
-        Bind(stmt, i, params[nextParam++]);
-      }
-      result = ResultData{};
-      int columns = sqlite3_column_count(stmt);
-      result.columns.resize(static_cast<size_t>(columns));
-      for (int c = 0; c < columns; ++c) {
-        ColumnMeta& meta = result.columns[static_cast<size_t>(c)];
-        meta.name = FromUtf8(sqlite3_column_name(stmt, c));
-        const char* decl = sqlite3_column_decltype(stmt, c);
-        if (decl) TypeFromDecl(decl, meta);
-        else meta.type = -1;
-        const char* table = sqlite3_column_table_name(stmt, c);
-        const char* origin = sqlite3_column_origin_name(stmt, c);
-        if (table && origin) {
-          int notNull = 0, primaryKey = 0, autoInc = 0;
-          if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(stmt, c), table, origin, nullptr,
-                                            nullptr, &notNull, &primaryKey, &autoInc) == SQLITE_OK) {
-            meta.nullable = !notNull;
-            meta.primaryKey = primaryKey;
-            meta.autoIncrement = autoInc || (primaryKey && meta.type == adInteger);
-          }
+    ResultData result;
+    if (Prepared* cached = Lookup(sql.str())) {
+      result = Execute(*cached, params, nextParam);
+    } else {
+      std::string text = ToUtf8(sql);
+      const char* tail = text.c_str();
+      while (*tail) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* rest = nullptr;
+        int rc = sqlite3_prepare_v3(m_db, tail, -1, SQLITE_PREPARE_PERSISTENT, &stmt, &rest);
+        if (rc != SQLITE_OK) Fail(rc);
+        bool whole = tail == text.c_str() && IsBlank(rest);
+        tail = rest;
+        if (!stmt) continue;  // blanks or a comment
+        if (whole) {
+          // A text of one statement is kept prepared for the next time it comes.
+          result = Execute(Keep(sql.str(), stmt), params, nextParam);
+        } else {
+          Prepared once(stmt);
+          Finalizer guard{stmt};
+          result = Execute(once, params, nextParam);
         }
       }
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::vector<Value> row(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c) {
-          ColumnMeta& meta = result.columns[static_cast<size_t>(c)];
-          int kind = sqlite3_column_type(stmt, c);
-          if (meta.type == -1 && kind != SQLITE_NULL) meta.type = TypeFromValue(kind);
-          row[static_cast<size_t>(c)] = Read(stmt, c, kind, meta.type);
-        }
-        result.rows.push_back(std::move(row));
-      }
-      if (rc != SQLITE_DONE) Fail(rc);
-      for (ColumnMeta& meta : result.columns)
-        if (meta.type == -1) meta.type = adVarWChar;
-      if (!sqlite3_stmt_readonly(stmt) && IsWrite(stmt)) result.affected = sqlite3_changes64(m_db);
     }
     if (nextParam != params.size()) ThrowError(kInvalidArgument, "More parameter values than placeholders", Source());
     return result;
@@ -263,10 +238,135 @@ class SqliteEngine : public Engine {
   }
 
  private:
-  struct Statement {
+  // A prepared statement and what is known of its result columns. The column metadata is read at the
+  // first execution and again only after SQLite prepared the statement anew (the schema changed, also
+  // through another connection).
+  struct Prepared {
+    explicit Prepared(sqlite3_stmt* statement) : stmt(statement) {}
     sqlite3_stmt* stmt;
-    ~Statement() { sqlite3_finalize(stmt); }
+    std::vector<ColumnMeta> columns;
+    int preparedAs = -1;   // SQLite's re-preparation count when the columns were read; -1: not read yet
+    bool write = false;    // INSERT, UPDATE, DELETE or REPLACE
+    bool schema = false;   // CREATE, DROP or ALTER
+    std::list<std::string>::iterator age;  // place in m_byAge (cached statements only)
   };
+  struct Finalizer {
+    sqlite3_stmt* stmt;
+    ~Finalizer() { sqlite3_finalize(stmt); }
+  };
+  // Leaves a statement ready for its next execution, also when this one failed: a statement stopped
+  // between rows would keep its read transaction open.
+  struct Resetter {
+    sqlite3_stmt* stmt;
+    ~Resetter() {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+  };
+
+  // Statements kept prepared, by their text (the engine's dialect, Windows-1252 as given), at most this
+  // many; the one used longest ago goes first.
+  static constexpr size_t kCacheSize = 64;
+
+  static bool IsBlank(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n' || *text == ';') ++text;
+    return *text == '\0';
+  }
+
+  Prepared* Lookup(const std::string& text) {
+    auto it = m_cache.find(text);
+    if (it == m_cache.end()) return nullptr;
+    m_byAge.splice(m_byAge.begin(), m_byAge, it->second.age);
+    return &it->second;
+  }
+
+  Prepared& Keep(const std::string& text, sqlite3_stmt* stmt) {
+    Finalizer guard{stmt};
+    if (m_cache.size() >= kCacheSize) {
+      auto oldest = m_cache.find(m_byAge.back());
+      sqlite3_finalize(oldest->second.stmt);
+      m_cache.erase(oldest);
+      m_byAge.pop_back();
+    }
+    m_byAge.push_front(text);
+    Prepared& kept = m_cache.emplace(text, Prepared(stmt)).first->second;
+    kept.age = m_byAge.begin();
+    guard.stmt = nullptr;
+    return kept;
+  }
+
+  void DropCache() {
+    for (auto& [text, prepared] : m_cache) sqlite3_finalize(prepared.stmt);
+    m_cache.clear();
+    m_byAge.clear();
+  }
+
+  void ReadColumns(Prepared& p) {
+    sqlite3_stmt* stmt = p.stmt;
+    int columns = sqlite3_column_count(stmt);
+    p.columns.assign(static_cast<size_t>(columns), ColumnMeta{});
+    for (int c = 0; c < columns; ++c) {
+      ColumnMeta& meta = p.columns[static_cast<size_t>(c)];
+      meta.name = FromUtf8(sqlite3_column_name(stmt, c));
+      const char* decl = sqlite3_column_decltype(stmt, c);
+      if (decl) TypeFromDecl(decl, meta);
+      else meta.type = -1;
+      const char* table = sqlite3_column_table_name(stmt, c);
+      const char* origin = sqlite3_column_origin_name(stmt, c);
+      if (table && origin) {
+        int notNull = 0, primaryKey = 0, autoInc = 0;
+        if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(stmt, c), table, origin, nullptr,
+                                          nullptr, &notNull, &primaryKey, &autoInc) == SQLITE_OK) {
+          meta.nullable = !notNull;
+          meta.primaryKey = primaryKey;
+          meta.autoIncrement = autoInc || (primaryKey && meta.type == adInteger);
+        }
+      }
+    }
+    p.write = !sqlite3_stmt_readonly(stmt) && IsWrite(stmt);
+    p.schema = IsSchemaChange(stmt);
+    p.preparedAs = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+  }
+
+  // Binds the parameters from params[nextParam] on, runs the statement and collects its rows.
+  ResultData Execute(Prepared& p, const std::vector<Value>& params, size_t& nextParam) {
+    sqlite3_stmt* stmt = p.stmt;
+    bool schema = false;
+    ResultData result;
+    {
+      Resetter reset{stmt};
+      int count = sqlite3_bind_parameter_count(stmt);
+      for (int i = 1; i <= count; ++i) {
+        if (nextParam >= params.size()) ThrowError(kInvalidArgument, "Fewer parameter values than placeholders", Source());
+        Bind(stmt, i, params[nextParam++]);
+      }
+      int rc = sqlite3_step(stmt);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(rc);
+      // The first step prepares the statement anew when the schema changed since it was prepared.
+      if (p.preparedAs != sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0)) ReadColumns(p);
+      result.columns = p.columns;
+      size_t columns = result.columns.size();
+      for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        std::vector<Value> row(columns);
+        for (size_t c = 0; c < columns; ++c) {
+          ColumnMeta& meta = result.columns[c];
+          int kind = sqlite3_column_type(stmt, static_cast<int>(c));
+          if (meta.type == -1 && kind != SQLITE_NULL) meta.type = TypeFromValue(kind);
+          row[c] = Read(stmt, static_cast<int>(c), kind, meta.type);
+        }
+        result.rows.push_back(std::move(row));
+      }
+      if (rc != SQLITE_DONE) Fail(rc);
+      for (ColumnMeta& meta : result.columns)
+        if (meta.type == -1) meta.type = adVarWChar;
+      if (p.write) result.affected = sqlite3_changes64(m_db);
+      schema = p.schema;
+    }
+    // Statements prepared against the former schema are not kept: SQLite would prepare them anew, and
+    // those on a dropped table would only hold memory.
+    if (schema) DropCache();
+    return result;
+  }
 
   static int Progress(void* self) {
     auto* engine = static_cast<SqliteEngine*>(self);
@@ -277,12 +377,20 @@ class SqliteEngine : public Engine {
     return 0;
   }
 
-  static bool IsWrite(sqlite3_stmt* stmt) {
+  // The statement's first word, in upper case.
+  static std::string FirstWord(sqlite3_stmt* stmt) {
     std::string head = Upper(std::string(sqlite3_sql(stmt)).substr(0, 16));
     size_t start = head.find_first_not_of(" \t\r\n");
-    head = start == std::string::npos ? "" : head.substr(start);
+    return start == std::string::npos ? "" : head.substr(start);
+  }
+  static bool IsWrite(sqlite3_stmt* stmt) {
+    std::string head = FirstWord(stmt);
     return head.rfind("INSERT", 0) == 0 || head.rfind("UPDATE", 0) == 0 || head.rfind("DELETE", 0) == 0 ||
            head.rfind("REPLACE", 0) == 0;
+  }
+  static bool IsSchemaChange(sqlite3_stmt* stmt) {
+    std::string head = FirstWord(stmt);
+    return head.rfind("CREATE", 0) == 0 || head.rfind("DROP", 0) == 0 || head.rfind("ALTER", 0) == 0;
   }
 
   void OpenLockFile() {
@@ -363,6 +471,8 @@ class SqliteEngine : public Engine {
   bool m_broken = false;
   int m_lockFd = -1;
   std::map<uint64_t, int> m_locks;  // resource key -> times taken by this session
+  std::unordered_map<std::string, Prepared> m_cache;
+  std::list<std::string> m_byAge;  // texts of m_cache, used last first
 };
 
 }  // namespace

@@ -213,7 +213,7 @@ void Recordset::Open(const CString& source, const Connection* connection, Cursor
   bool table = m.options == adCmdTable || m.options == adCmdTableDirect;
   auto data = m.conn->Guard([&](detail::Engine& e) {
     CString sql = table ? "SELECT * FROM " + detail::QuoteIdentifier(source, e.GetDialect())
-                        : detail::RewriteSql(source, e.GetDialect());
+                        : m.conn->Rewrite(source, e.GetDialect());
     return e.Run(sql, table ? std::vector<Value>{} : parameters);
   });
   m.baseTable = table ? source : detail::SingleTableOf(source);

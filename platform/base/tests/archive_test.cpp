@@ -330,6 +330,33 @@ TEST_F(ArchiveTest, LargeIndicesUseTheLargeTag) {
   }
 }
 
+// Many objects side by side in memory, each written and then referred to again: every reference must
+// name the object's own index through the store map's growth, and a second archive on the same thread
+// (which takes over the first one's map memory) must write the same bytes.
+TEST_F(ArchiveTest, LargeStreamRefersBackToEveryObject) {
+  constexpr size_t kCount = 40000;
+  std::vector<CTestPoint> points(kCount);
+  for (size_t i = 0; i < kCount; ++i) points[i].x = static_cast<LONG>(i);
+  auto write = [&](CArchive& ar) {
+    for (const CTestPoint& p : points) ar << &p;
+    for (size_t i = kCount; i-- > 0;) ar << &points[i];
+  };
+  Bytes first = Stored(write);
+  EXPECT_EQ(Stored(write), first);
+  // The class took index 1, so the first object written is 2.
+  EXPECT_EQ(Bytes(first.end() - 2, first.end()), (Bytes{0x02, 0x00})) << "last back-reference";
+
+  Load(first, [&](CArchive& ar) {
+    std::vector<std::unique_ptr<CObject>> read;
+    for (size_t i = 0; i < kCount; ++i) read.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTestPoint)));
+    for (size_t i = kCount; i-- > 0;) {
+      CObject* again = ar.ReadObject(RUNTIME_CLASS(CTestPoint));
+      ASSERT_EQ(again, read[i].get()) << "object " << i;
+      ASSERT_EQ(static_cast<CTestPoint*>(again)->x, static_cast<LONG>(i));
+    }
+  });
+}
+
 TEST_F(ArchiveTest, VersionableClassReportsTheStoredSchemaOnce) {
   Bytes bytes = Bytes{0xFF, 0xFF, 0x01, 0x00, 0x0E, 0x00} + Str("CTestVersioned") + Bytes{0x01, 0x80};
   Load(bytes, [](CArchive& ar) {

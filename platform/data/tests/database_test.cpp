@@ -355,6 +355,37 @@ TEST_P(EngineTest, CommandTimeOutWhileAnotherSessionHoldsTheRow) {
   second.Execute("UPDATE [Items] SET [Score] = 2 WHERE [Id] = 1", nullptr, adExecuteNoRecords);
 }
 
+// The engines keep statements prepared by their text: a statement run again after a change of the table
+// (through this session or another) must return the rows in their new shape, and a statement that failed
+// must run again cleanly.
+TEST_P(EngineTest, StatementRunAgainFollowsSchemaChangesAndFailures) {
+  Connection c = Open();
+  MakeItems(c);
+  Connection other = Open();
+  const LPCSTR select = "SELECT * FROM [Items] WHERE [Id] = ?";
+  EXPECT_EQ(c.Execute(select, nullptr, adCmdText, {Value(1)})->GetFieldCount(), 4);
+
+  Catalog(other).AddColumn("Items", {"Remark", adVarWChar, 20, true, false, ""});
+  other.Execute("UPDATE [Items] SET [Remark] = ? WHERE [Id] = 1", nullptr, adExecuteNoRecords, {Value("neu")});
+  auto set = c.Execute(select, nullptr, adCmdText, {Value(1)});
+  ASSERT_EQ(set->GetFieldCount(), 5) << "column added by another session";
+  EXPECT_EQ(set->GetCollect("Remark").AsText(), "neu");
+
+  Catalog(c).AddColumn("Items", {"Note", adInteger, 0, true, false, ""});
+  EXPECT_EQ(c.Execute(select, nullptr, adCmdText, {Value(1)})->GetFieldCount(), 6) << "column added here";
+
+  const LPCSTR insert = "INSERT INTO [Items] ([Id], [Name]) VALUES (?, ?)";
+  EXPECT_EQ(CodeOf([&] { c.Execute(insert, nullptr, adExecuteNoRecords, {Value(1), Value("Doppelt")}); }),
+            kIntegrityViolation);
+  LONG affected = 0;
+  c.Execute(insert, &affected, adExecuteNoRecords, {Value(100), Value("Neu")});
+  EXPECT_EQ(affected, 1);
+  EXPECT_EQ(c.Execute("SELECT [Name] FROM [Items] WHERE [Id] = ?", nullptr, adCmdText, {Value(100)})
+                ->GetCollect("Name")
+                .AsText(),
+            "Neu");
+}
+
 TEST_P(EngineTest, SchemaListsAndChangesTables) {
   Connection c = Open();
   MakeItems(c);
