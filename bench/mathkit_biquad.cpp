@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/baseline_ratio.h"
+#include "baseline_ratio.h"
 #include "mathkit/biquad.h"
 
 namespace {

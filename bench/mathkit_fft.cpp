@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/baseline_ratio.h"
+#include "baseline_ratio.h"
 #include "mathkit/ffttoolbox.h"
 
 namespace {

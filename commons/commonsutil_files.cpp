@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bedrock/userroot.h"
-#include "commons/commonsassert.h"
+#include "bedrock/assertion.h"
 #include "commons/commonsmodule.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
@@ -20,7 +20,7 @@ constexpr char kUnit[] = "CommonsUtil";
 std::string UserRoot() {
   char root[261] = {};
   int ok = GetUserRootPath(root, sizeof(root));
-  COMMONS_ASSERT(ok, kUnit);
+  KVT_ASSERT(ok, kUnit);
   return root;
 }
 
@@ -36,7 +36,7 @@ bool FindFirst(LPCSTR path, WIN32_FIND_DATA* found) {
   HANDLE search = FindFirstFile(path, found);
   if (search == INVALID_HANDLE_VALUE) return false;
   BOOL closed = FindClose(search);
-  COMMONS_ASSERT(closed, kUnit);
+  KVT_ASSERT(closed, kUnit);
   return true;
 }
 
@@ -80,7 +80,7 @@ LPCSTR KvtGetModuleDir() {
   thread_local std::string path;
   char file[261] = {};
   GetModuleFileName(CommonsGetLibInstance(), file, sizeof(file));
-  COMMONS_ASSERT(file[0] != '\0', kUnit);
+  KVT_ASSERT(file[0] != '\0', kUnit);
   char folder[MAX_PATH];
   LPCSTR driveDir = ExtractDriveDir(file, folder, sizeof folder);
   path = driveDir ? driveDir : "";
@@ -106,7 +106,7 @@ LPCSTR KvtGetAppIniFileName() {
   thread_local std::string name;
   char file[260] = {};
   GetModuleFileName(nullptr, file, sizeof(file));
-  COMMONS_ASSERT(file[0] != '\0', kUnit);
+  KVT_ASSERT(file[0] != '\0', kUnit);
   char title[MAX_PATH];
   LPCSTR fname = ExtractFName(file, title, sizeof title);
   name = std::string(fname ? fname : "") + ".ini";
@@ -126,7 +126,7 @@ ULONGLONG KvtGetFileSize(LPCSTR path) {
 }
 
 int KvtGetFileAttributes(LPCSTR path, DWORD* attributes) {
-  COMMONS_ASSERT(path && attributes, kUnit);
+  KVT_ASSERT(path && attributes, kUnit);
   if (!path || !attributes) return 0;
   WIN32_FIND_DATA found;
   if (!FindFirst(path, &found)) return 0;
@@ -210,7 +210,7 @@ int KvtGetStorageDeviceFreeSpace(LPCSTR path, ULARGE_INTEGER& freeBytes) {
 }
 
 int WritePrivateProfileInt(LPCSTR section, LPCSTR key, int value, LPCSTR file) {
-  COMMONS_ASSERT(section && key && file, kUnit);
+  KVT_ASSERT(section && key && file, kUnit);
   if (!section || !key || !file) return 0;
   CString text;
   text.Format("%d", value);
@@ -218,7 +218,7 @@ int WritePrivateProfileInt(LPCSTR section, LPCSTR key, int value, LPCSTR file) {
 }
 
 int WritePrivateProfileBinary(LPCSTR section, LPCSTR key, const BYTE* bytes, UINT count, LPCSTR file) {
-  COMMONS_ASSERT(section && file && (bytes || count == 0), kUnit);
+  KVT_ASSERT(section && file && (bytes || count == 0), kUnit);
   if (!section || !file || (!bytes && count > 0)) return 0;
   std::string text;
   text.reserve(2 * static_cast<size_t>(count));
@@ -230,15 +230,15 @@ int WritePrivateProfileBinary(LPCSTR section, LPCSTR key, const BYTE* bytes, UIN
 }
 
 int GetPrivateProfileBinary(LPCSTR section, LPCSTR key, BYTE** bytes, UINT* count, LPCSTR file) {
-  COMMONS_ASSERT(section && key && bytes && count, kUnit);
+  KVT_ASSERT(section && key && bytes && count, kUnit);
   if (!section || !key || !bytes || !count) return 0;
   *bytes = nullptr;
   *count = 0;
-  COMMONS_ASSERT(file, kUnit);
+  KVT_ASSERT(file, kUnit);
   if (!file) return 0;
   CString text = GetProfileString(section, key, "", file);
   if (text.IsEmpty()) return 0;
-  COMMONS_ASSERT(text.GetLength() % 2 == 0, kUnit);
+  KVT_ASSERT(text.GetLength() % 2 == 0, kUnit);
   UINT n = static_cast<UINT>(text.GetLength()) / 2;
   auto* out = new BYTE[n];
   for (UINT i = 0; i < n; ++i) {
@@ -252,10 +252,10 @@ int GetPrivateProfileBinary(LPCSTR section, LPCSTR key, BYTE** bytes, UINT* coun
 }
 
 CString GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPCSTR file) {
-  COMMONS_ASSERT(section && key && file, kUnit);
+  KVT_ASSERT(section && key && file, kUnit);
   if (!section || !key || !file) return CString();
   auto buffer = std::make_unique<char[]>(4096);
   DWORD length = GetPrivateProfileString(section, key, defaultValue ? defaultValue : "", buffer.get(), 4096, file);
-  COMMONS_ASSERT(length <= 4094, kUnit);
+  KVT_ASSERT(length <= 4094, kUnit);
   return CString(buffer.get(), static_cast<int>(length));
 }

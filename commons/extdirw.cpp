@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bedrock/worktools/folders.h"
-#include "commons/commonsassert.h"
+#include "bedrock/assertion.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 
@@ -56,13 +56,13 @@ bool Split(LPCSTR path, Parts& parts) {
     for (; i < rest.size(); ++i) {
       if (rest[i] == '\\' && ++backslashes == 4) break;
     }
-    COMMONS_ASSERT(i > 3, "extdirw");
+    KVT_ASSERT(i > 3, "extdirw");
     parts.drive = rest.substr(0, i);
     rest.erase(0, i);
   } else if (!rest.empty() && rest[0] == '\\') {
     // A local path of this computer: no drive.
   } else {
-    COMMONS_ASSERT(rest.size() >= 2 && rest[1] == ':', "extdirw");
+    KVT_ASSERT(rest.size() >= 2 && rest[1] == ':', "extdirw");
     size_t n = rest.size() < 2 ? rest.size() : 2;
     parts.drive = rest.substr(0, n);
     rest.erase(0, n);

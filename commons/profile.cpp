@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "commons/commonsassert.h"
+#include "bedrock/assertion.h"
 #include "commons/commonsmodule.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
@@ -111,7 +111,7 @@ void CProfile::ClearCursors() { m_section = m_itemSection = m_item = kNone; }
 size_t CProfile::Length() const { return m_pText ? std::strlen(m_pText) : 0; }
 
 void CProfile::SetContents(LPCSTR text) {
-  COMMONS_ASSERT(text, "PROFILE");
+  KVT_ASSERT(text, "PROFILE");
   if (!text) return;
   size_t length = std::strlen(text);
   bool addLineFeed = length > 0 && text[length - 1] != '\n';
@@ -123,7 +123,7 @@ void CProfile::SetContents(LPCSTR text) {
 }
 
 LPCSTR CProfile::GetContents() const {
-  COMMONS_ASSERT(m_pText, "PROFILE");
+  KVT_ASSERT(m_pText, "PROFILE");
   return m_pText;
 }
 
@@ -142,7 +142,7 @@ size_t CProfile::ScanSections(size_t from, LPCSTR section) const {
 }
 
 size_t CProfile::FindSection(LPCSTR section, bool create) {
-  COMMONS_ASSERT(m_pText, "PROFILE");
+  KVT_ASSERT(m_pText, "PROFILE");
   if (!m_pText) return kNone;
   size_t length = Length();
   if (m_section != kNone && (m_section >= length || m_pText[m_section] != '[')) m_section = kNone;
@@ -159,7 +159,7 @@ size_t CProfile::FindSection(LPCSTR section, bool create) {
 }
 
 int CProfile::CreateSection(LPCSTR section) {
-  COMMONS_ASSERT(m_pText, "PROFILE");
+  KVT_ASSERT(m_pText, "PROFILE");
   if (!m_pText || !section) return 0;
   // Brackets or a line feed in the name would make a header that other lookups misread.
   if (std::strpbrk(section, "[]\n")) return 0;
@@ -202,7 +202,7 @@ size_t CProfile::ScanItems(size_t from, LPCSTR key) const {
       if (*r == '=') return static_cast<size_t>(q - m_pText);
     }
     const char* lineFeed = std::strchr(p, '\n');
-    COMMONS_ASSERT(lineFeed, "PROFILE");
+    KVT_ASSERT(lineFeed, "PROFILE");
     if (!lineFeed) break;
     p = lineFeed + 1;
   }
@@ -217,7 +217,7 @@ size_t CProfile::FindItem(size_t sectionPos, LPCSTR key) {
     m_item = kNone;
   }
   const char* headerEnd = std::strchr(m_pText + sectionPos, '\n');
-  COMMONS_ASSERT(headerEnd, "PROFILE");
+  KVT_ASSERT(headerEnd, "PROFILE");
   if (!headerEnd) return kNone;
   size_t firstLine = static_cast<size_t>(headerEnd - m_pText) + 1;
   size_t found = ScanItems(fromCursor ? m_item : firstLine, key);
@@ -242,7 +242,7 @@ bool CProfile::FindValue(LPCSTR section, LPCSTR key, CString& value) {
 }
 
 int CProfile::Write(LPCSTR section, LPCSTR key, LPCSTR value) {
-  COMMONS_ASSERT(section && key && m_pText, "PROFILE");
+  KVT_ASSERT(section && key && m_pText, "PROFILE");
   if (!section || !key || !m_pText) return 0;
   // A "[" would start a section and a line feed a new line: either would corrupt the profile.
   if (std::strpbrk(key, "[\n") || (value && std::strpbrk(value, "[\n"))) return 0;
@@ -470,7 +470,7 @@ void CFileProfile::DiscardFile() {
 }
 
 void CFileProfile::SetNewSize(UINT megabytes) {
-  COMMONS_ASSERT(!m_pFile && megabytes >= 1 && megabytes <= 9, "PROFILE");
+  KVT_ASSERT(!m_pFile && megabytes >= 1 && megabytes <= 9, "PROFILE");
   if (m_pFile || megabytes < 1 || megabytes > 9) return;
   m_nRequestedSize = megabytes * 1048576u + 2;
   if (!AllocateBuffer(m_nRequestedSize)) AfxThrowMemoryException();
@@ -500,7 +500,7 @@ bool CFileProfile::WriteText(CStdioFile& file) {
 }
 
 int CFileProfile::Open(LPCSTR path, int readOnly) {
-  COMMONS_ASSERT(!m_pFile, "PROFILE");
+  KVT_ASSERT(!m_pFile, "PROFILE");
   if (m_pFile) return 0;
   m_bOpen = 0;
   ClearCursors();

@@ -1,12 +1,12 @@
 #include "wavestore/files/bitarray.h"
 
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_SERIAL(CBitArray, CObject, 1)
 
 void CBitArray::SetSize(DWORD bits) {
   if (bits >= 0xFFFFFFE1u) {
-    WAVESTORE_ASSERT(false, "BITARRAY");
+    KVT_ASSERT(false, "BITARRAY");
     return;
   }
   m_nSize = bits;
@@ -15,7 +15,7 @@ void CBitArray::SetSize(DWORD bits) {
 
 bool CBitArray::Check(DWORD index) const {
   if (index < m_nSize) return true;
-  WAVESTORE_ASSERT(false, "bitarray");
+  KVT_ASSERT(false, "bitarray");
   return false;
 }
 

@@ -1,12 +1,12 @@
 #include "wavestore/files/cachedwo.h"
 
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CCacheDWordToOb, CObject)
 
 CCacheDWordToOb::CCacheDWordToOb(UINT size, CRuntimeClass* objectClass) {
   const bool creatable = objectClass != nullptr && objectClass->m_pfnCreateObject != nullptr;
-  WAVESTORE_ASSERT(size != 0 && creatable, "CACHEDWO");
+  KVT_ASSERT(size != 0 && creatable, "CACHEDWO");
   if (size == 0 || !creatable) return;
   m_entries = std::make_unique<Entry[]>(size);
   m_nSize = size;
@@ -25,7 +25,7 @@ CCacheDWordToOb::~CCacheDWordToOb() {
 }
 
 int CCacheDWordToOb::Save(DWORD, CObject*) {
-  WAVESTORE_ASSERT(false, "CACHEDWO");
+  KVT_ASSERT(false, "CACHEDWO");
   return 0;
 }
 
@@ -44,7 +44,7 @@ void CCacheDWordToOb::MakeHead(Entry* entry) {
 
 int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
   // Empty entries carry this key: looking it up would hand out an object that holds nothing.
-  WAVESTORE_ASSERT(key != kEmptyKey, "CACHEDWO");
+  KVT_ASSERT(key != kEmptyKey, "CACHEDWO");
   if (key == kEmptyKey || m_head == nullptr) return 0;
 
   Entry* entry = m_head;

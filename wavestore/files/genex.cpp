@@ -4,14 +4,14 @@
 #include <new>
 
 #include "platform/ui/dialog.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CGenericException, CSimpleException)
 
 CGenericException::CGenericException(int ownText) : m_nOwnText(ownText) { m_szText[0] = '\0'; }
 
 void CGenericException::SetErrorText(LPCSTR text) {
-  WAVESTORE_ASSERT(m_nOwnText == -1, "GenEx");
+  KVT_ASSERT(m_nOwnText == -1, "GenEx");
   if (m_nOwnText != -1) return;
   size_t length = text ? strnlen(text, sizeof m_szText - 1) : 0;
   if (length) memcpy(m_szText, text, length);
@@ -36,7 +36,7 @@ void CGenericException::ThrowSelf(LPCSTR file, int line) {
 
 BOOL CGenericException::GetErrorMessage(LPSTR error, UINT maxError, PUINT helpContext) const {
   if (!error || maxError == 0) {
-    WAVESTORE_ASSERT(false, "GenEx");
+    KVT_ASSERT(false, "GenEx");
     return FALSE;
   }
   if (m_nOwnText != -1) return CSimpleException::GetErrorMessage(error, maxError, helpContext);

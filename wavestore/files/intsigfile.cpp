@@ -7,7 +7,7 @@
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/sigrec.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CIntSigFile, CSigFile)
 
@@ -178,7 +178,7 @@ int CIntSigFile::IsBOF() const { return m_lCurrentRecord == -1; }
 int CIntSigFile::IsEOF() const { return m_lCurrentRecord == GetNumRecords(); }
 
 void CIntSigFile::MoveTo(LONG record) {
-  WAVESTORE_ASSERT(record >= 0 && record <= GetNumRecords(), kUnit);
+  KVT_ASSERT(record >= 0 && record <= GetNumRecords(), kUnit);
   m_lCurrentRecord = record;
 }
 
@@ -227,7 +227,7 @@ int CIntSigFile::Read(CFmtSigRec* record) { return ReadFormatted(record, false);
 int CIntSigFile::ReadAsVolts(CFmtSigRec* record) { return ReadFormatted(record, true); }
 
 int CIntSigFile::Write(CRawSigRec* record) {
-  WAVESTORE_ASSERT(!m_bReadOnly, kUnit);
+  KVT_ASSERT(!m_bReadOnly, kUnit);
   if (m_bReadOnly || m_bIOError) return 0;
   LONG n = m_lCurrentRecord;
   CByteArray* entry = LookUpCurrent(TRUE);
@@ -255,7 +255,7 @@ int CIntSigFile::WriteAsVolts(CFmtSigRec* record) { return WriteFormatted(record
 
 CSigFileCache::CSigFileCache(CIntSigFile* file, UINT size)
     : CCacheDWordToOb(size, RUNTIME_CLASS(CByteArray)), m_pFile(file) {
-  WAVESTORE_ASSERT(file != nullptr, kUnit);
+  KVT_ASSERT(file != nullptr, kUnit);
 }
 
 CSigFileCache::~CSigFileCache() = default;

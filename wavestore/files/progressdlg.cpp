@@ -3,7 +3,7 @@
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowdefs.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ void CProgressInfoSTD::Close() {
 void CProgressInfoSTD::Started() {
   Close();
   m_pDialog = new CProgressDlg(m_strTitle, m_nLower, m_nUpper, TRUE, m_pParent);
-  WAVESTORE_ASSERT(m_pDialog->GetSafeHwnd() != nullptr, "ProgressInfoSTD");
+  KVT_ASSERT(m_pDialog->GetSafeHwnd() != nullptr, "ProgressInfoSTD");
 }
 
 void CProgressInfoSTD::SetRange(LONGLONG lower, LONGLONG upper) {

@@ -1,10 +1,10 @@
 #include "wavestore/files/sigcodec.h"
 
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CSigCoDec, CObject)
 
 CSigCoDec& CSigCoDec::operator=(const CSigCoDec&) {
-  WAVESTORE_ASSERT(false, "SIGCODEC");
+  KVT_ASSERT(false, "SIGCODEC");
   return *this;
 }

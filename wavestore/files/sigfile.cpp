@@ -27,7 +27,7 @@
 #include "wavestore/model/sigrec.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CSigFile, CObject)
 
@@ -128,7 +128,7 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
       code = kCannotCreate;
       break;
     default:
-      WAVESTORE_ASSERT(FALSE, "SIGFILE");
+      KVT_ASSERT(FALSE, "SIGFILE");
       code = ERROR_BAD_FORMAT;
       break;
   }

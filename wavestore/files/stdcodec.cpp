@@ -6,7 +6,7 @@
 
 #include "platform/base/exceptions.h"
 #include "wavestore/model/recmtg.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void ForEachStoredChannel(const std::vector<WORD>& table, const CRawSigRec& reco
     const size_t wanted = table[c];
     size_t count = 0;
     if (c < recordChannels) count = static_cast<size_t>(start[c + 1] - start[c]);
-    WAVESTORE_ASSERT(c < recordChannels && count == wanted, "stdcodec");
+    KVT_ASSERT(c < recordChannels && count == wanted, "stdcodec");
     count = std::min(count, wanted);
     if (offset < byteSize) count = std::min(count, (byteSize - offset) / sizeof(short));
     else count = 0;
@@ -47,23 +47,23 @@ IMPLEMENT_SERIAL(CStdCoDec, CSigCoDec, 1)
 CStdCoDec::CStdCoDec() = default;
 
 CStdCoDec::CStdCoDec(const CRecordingMontage* montage) : m_nSamplesRecord(64) {
-  WAVESTORE_ASSERT(montage != nullptr, "stdcodec");
+  KVT_ASSERT(montage != nullptr, "stdcodec");
   if (montage == nullptr) return;
   const UINT channels = montage->GetNumChannels();
   // Counts that do not fit the 16-bit fields would describe records other than the ones stored: refused.
-  WAVESTORE_ASSERT(channels <= kMaxChannels, "stdcodec");
+  KVT_ASSERT(channels <= kMaxChannels, "stdcodec");
   if (channels > kMaxChannels) return;
   std::vector<WORD> table(channels);
   ULONGLONG total = 0;
   bool usable = true;
   for (UINT c = 0; c < channels; ++c) {
     const UINT samples = montage->GetSamplesChannel(c);
-    WAVESTORE_ASSERT(samples > 0, "stdcodec");
+    KVT_ASSERT(samples > 0, "stdcodec");
     if (samples == 0) usable = false;
     total += samples;
     table[c] = static_cast<WORD>(samples);
   }
-  WAVESTORE_ASSERT(total <= kMaxRecordSamples, "stdcodec");
+  KVT_ASSERT(total <= kMaxRecordSamples, "stdcodec");
   if (!usable || total > kMaxRecordSamples) return;
   m_table = std::move(table);
   m_nChannels = static_cast<WORD>(channels);
@@ -75,7 +75,7 @@ CStdCoDec::~CStdCoDec() = default;
 CStdCoDec& CStdCoDec::operator=(const CSigCoDec& other) {
   const CStdCoDec* source =
       other.IsKindOf(RUNTIME_CLASS(CStdCoDec)) ? static_cast<const CStdCoDec*>(&other) : nullptr;
-  WAVESTORE_ASSERT(source != nullptr, "stdcodec");
+  KVT_ASSERT(source != nullptr, "stdcodec");
   if (source == nullptr || source == this) return *this;
   m_table = source->m_table;
   m_nSamplesRecord = source->m_nSamplesRecord;

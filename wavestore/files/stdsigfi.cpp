@@ -22,7 +22,7 @@
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/ptntinfo.h"
 #include "wavestore/model/sigrec.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CStdSigFile, CSigFile)
 
@@ -423,7 +423,7 @@ int CStdSigFile::GuardTransfer(Body body) {
 }
 
 int CStdSigFile::Load(DWORD record, CByteArray* bytes) {
-  WAVESTORE_ASSERT(record < static_cast<DWORD>(m_lNumRecords), kUnit);
+  KVT_ASSERT(record < static_cast<DWORD>(m_lNumRecords), kUnit);
   if (m_bIOError) return 0;
   return GuardTransfer([&] {
     UINT size = m_pSigCoDec->GetCompRecSize();
@@ -625,7 +625,7 @@ UINT RecordedChannels(const CPhysicalMontage* montage) {
 void CStdSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
   if (m_bReadOnly) ReadOnlyViolation(__LINE__);
   // The stored records keep their shape: the new montage must record as many channels.
-  WAVESTORE_ASSERT(RecordedChannels(montage) == RecordedChannels(m_pPhysicalMontage), kUnit);
+  KVT_ASSERT(RecordedChannels(montage) == RecordedChannels(m_pPhysicalMontage), kUnit);
   // A read-only handle keeps its events and groups (they refuse every change).
   if (!m_bReadOnly) UpdateNewPhyMtgToStsGrpsItms(montage);
   if (m_pPhysicalMontage != montage) delete m_pPhysicalMontage;
@@ -652,12 +652,12 @@ void CStdSigFile::MoveFirst() { MoveTo(0); }
 void CStdSigFile::MoveLast() { MoveTo(m_lNumRecords - 1); }
 
 void CStdSigFile::MoveNext() {
-  WAVESTORE_ASSERT(m_lCurrentRecord < m_lNumRecords, kUnit);
+  KVT_ASSERT(m_lCurrentRecord < m_lNumRecords, kUnit);
   ++m_lCurrentRecord;
 }
 
 void CStdSigFile::MovePrev() {
-  WAVESTORE_ASSERT(m_lCurrentRecord >= 0, kUnit);
+  KVT_ASSERT(m_lCurrentRecord >= 0, kUnit);
   --m_lCurrentRecord;
 }
 

@@ -3,7 +3,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/resource.h"
 #include "wavestore/files/wavestoremodule.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CWavestoreDialogBar, CDialogBar)
 IMPLEMENT_DYNAMIC(CWavestoreToolBar, CToolBar)
@@ -28,28 +28,28 @@ class WavestoreResources {
 }  // namespace
 
 BOOL CWavestoreDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {
-  WAVESTORE_ASSERT(pParentWnd != nullptr && lpszTemplateName != nullptr, "wavestorebars");
+  KVT_ASSERT(pParentWnd != nullptr && lpszTemplateName != nullptr, "wavestorebars");
   if (!pParentWnd || !lpszTemplateName) return FALSE;
   WavestoreResources scope;
   return CDialogBar::Create(pParentWnd, lpszTemplateName, nStyle, nID);
 }
 
 BOOL CWavestoreToolBar::LoadToolBar(LPCSTR lpszResourceName) {
-  WAVESTORE_ASSERT(lpszResourceName != nullptr, "wavestorebars");
+  KVT_ASSERT(lpszResourceName != nullptr, "wavestorebars");
   if (!lpszResourceName) return FALSE;
   const HINSTANCE module = WavestoreGetLibInstance();
   HRSRC found = FindResource(module, lpszResourceName, RT_TOOLBAR);
   if (!found || SizeofResource(module, found) < 2) return FALSE;
   const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
   const WORD version = static_cast<WORD>(data[0] | (data[1] << 8));
-  WAVESTORE_ASSERT(version == 1, "wavestorebars");
+  KVT_ASSERT(version == 1, "wavestorebars");
   if (version != 1) return FALSE;
   WavestoreResources scope;
   return CToolBar::LoadToolBar(lpszResourceName) && LoadBitmap(lpszResourceName);
 }
 
 BOOL CWavestoreToolBar::LoadBitmap(LPCSTR lpszResourceName) {
-  WAVESTORE_ASSERT(lpszResourceName != nullptr, "wavestorebars");
+  KVT_ASSERT(lpszResourceName != nullptr, "wavestorebars");
   if (!lpszResourceName || !FindResource(WavestoreGetLibInstance(), lpszResourceName, RT_BITMAP)) return FALSE;
   WavestoreResources scope;
   return CToolBar::LoadBitmap(lpszResourceName);

@@ -125,7 +125,7 @@ void CCalibration::SetCalibFromPoints(UINT channel, LONG ad1, float volts1, floa
   Derive(channel);
   if (!Usable(channel)) {
     // Equal world values, or points that give no finite factor, cannot be converted back to counts.
-    WAVESTORE_ASSERT(false, "calib");
+    KVT_ASSERT(false, "calib");
     m_channels[channel] = before;
     m_fGain[channel] = gainBefore;
   }
@@ -178,7 +178,7 @@ void CCalibration::SetBaseCalib(short adMin, float voltMin, short adMax, float v
     usable = usable && Usable(c);
   }
   if (!usable) {
-    WAVESTORE_ASSERT(false, "calib");
+    KVT_ASSERT(false, "calib");
     *this = before;
   }
 }

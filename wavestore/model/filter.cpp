@@ -6,7 +6,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/replacefile.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ BOOL CFilter::Replace(UINT index, UINT frequency, UINT traceType, LPCSTR label, 
 
 void CFilter::Delete(UINT index) {
   if (index >= m_items.size()) {
-    WAVESTORE_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kUnit);
     return;
   }
   m_items.erase(m_items.begin() + index);
@@ -116,7 +116,7 @@ CString CFilter::GetFilteredFormula(LPCSTR formula, UINT frequency, UINT traceTy
   } else if (item.filterClass == kClassFir) {
     call = "FIR(%s,%u,%u,%f,%f)";
   } else {
-    WAVESTORE_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kUnit);
     return CString();
   }
   // CString::Format works in the "C" locale: the cut-offs always carry a decimal point, which the formula
@@ -166,7 +166,7 @@ CFilterSet* CFilterSet::GetInstance() {
 
 CFilter& CFilterSet::At(UINT i) const {
   if (i >= m_filters.size()) {
-    WAVESTORE_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kUnit);
     AfxThrowInvalidArgException();
   }
   return *m_filters[i];
@@ -182,7 +182,7 @@ CFilter* CFilterSet::AddNew() {
 
 void CFilterSet::DeleteAt(UINT i) {
   if (i >= m_filters.size()) {
-    WAVESTORE_ASSERT(false, kUnit);
+    KVT_ASSERT(false, kUnit);
     return;
   }
   delete m_filters[i];

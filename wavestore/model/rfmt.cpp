@@ -10,7 +10,7 @@
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/rfmtops.h"
 #include "wavestore/model/sigrec.h"
-#include "wavestore/model/wavestoreassert.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CCReformater, CObject)
 
@@ -288,7 +288,7 @@ class CCCompiler : public CObject {
     const CString name = m_name;
     CObject* object = m_opClass->CreateObject();
     const bool isOperator = object != nullptr && object->IsKindOf(RUNTIME_CLASS(CCUsrOp));
-    WAVESTORE_ASSERT(isOperator, "RFMT");
+    KVT_ASSERT(isOperator, "RFMT");
     if (!isOperator) {
       delete object;
       Error(IDS_INTERNAL_ERROR);
@@ -418,7 +418,7 @@ BOOL CCReformater::Compile() {
     input->DropBuffer();
     // The record window is counted in whole records of every input, so an input needs samples.
     if (input->GetSamplesRec() == 0) {
-      WAVESTORE_ASSERT(false, "RFMT");
+      KVT_ASSERT(false, "RFMT");
       return FailInternal(input->GetName());
     }
   }
@@ -510,17 +510,17 @@ BOOL CCReformater::Compile() {
 UINT CCReformater::GetSamplesRec(int i) const { return m_outputs.GetAt(i)->m_samplesRec; }
 
 UINT CCReformater::GetFrequency(int i) const {
-  WAVESTORE_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
+  KVT_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
   return m_outputs.GetAt(i)->m_frequency;
 }
 
 UINT CCReformater::GetType(int i) const {
-  WAVESTORE_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
+  KVT_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
   return m_outputs.GetAt(i)->m_type;
 }
 
 UINT CCReformater::GetUnit(int i) const {
-  WAVESTORE_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
+  KVT_ASSERT(i >= 0 && i < GetNumChannels(), "RFMT");
   return m_outputs.GetAt(i)->m_unit;
 }
 
@@ -556,13 +556,13 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
   for (CCGlobalVar* global : m_usedGlobals) global->Evaluate(full);
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());
-  WAVESTORE_ASSERT(output->GetNumChannels() == outputs, "RFMT");
+  KVT_ASSERT(output->GetNumChannels() == outputs, "RFMT");
   for (UINT i = 0; i < outputs; ++i) {
     const float* values = m_outputRoots[i]->Eval(full);
     if (i >= output->GetNumChannels()) continue;
     const UINT samples = m_outputs.GetAt(i)->m_samplesRec;
     const UINT have = output->GetNumSamples(i);
-    WAVESTORE_ASSERT(have == samples, "RFMT");
+    KVT_ASSERT(have == samples, "RFMT");
     std::memcpy(output->GetAt(i), values, sizeof(float) * std::min(have, samples));
   }
 }

@@ -46,7 +46,8 @@ TEST(DataSourceDescription, TheParserReadsDoubledQuotesAndPlainValues) {
 
 // The SQLite catalogue opens at exactly the path named, quote and semicolon included.
 TEST(DataSourceDescription, ASqliteCatalogueNamedWithQuotesOpensAtThatPath) {
-  const std::string folder = dbtest::MakeTempDir();
+  testsupport::TempFolder scratch("qmdata");
+  const std::string folder = scratch.path();
   // Read as two keys, the name would end at the quote and name a provider that does not exist.
   const std::string file = folder + "/cat\";Provider=\"Oracle;x.db";
   DataSource source;
@@ -56,7 +57,6 @@ TEST(DataSourceDescription, ASqliteCatalogueNamedWithQuotesOpensAtThatPath) {
   connection.Execute("CREATE TABLE t (n INTEGER)", nullptr, adExecuteNoRecords);
   connection.Close();
   EXPECT_TRUE(std::filesystem::exists(file));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
