@@ -1,8 +1,6 @@
 // Damaged native recordings: parts that disagree are refused when the recording is opened, the recording
 // tool reports every failure with its code, and thousands of damaged variants of a small recording end in
 // a refusal, an error or a full read, never in a crash.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,26 +67,6 @@ const Disagreement kDisagreements[] = {
      }},
 };
 
-#ifdef SIGTOOL_PROGRAM
-// Runs the program with the arguments (no shell) in a child process, its output and error streams going
-// to the file; the program's exit status, or -1 when it did not exit by itself.
-int RunProgram(const std::vector<std::string>& args, const std::string& outputFile, std::string* output) {
-  testsupport::ChildEnd end = testsupport::RunInChild([&] {
-    int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0) return 126;
-    dup2(out, 1);
-    dup2(out, 2);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    return 127;
-  });
-  std::vector<BYTE> bytes = ReadFileBytes(outputFile);
-  output->assign(bytes.begin(), bytes.end());
-  return end.exited ? end.status : -1;
-}
-#endif
 
 class DamagedRecording : public ReportCounting {
  protected:
@@ -96,7 +74,10 @@ class DamagedRecording : public ReportCounting {
   // Runs the recording tool with the arguments; its exit status and output.
   int Sigtool(std::vector<std::string> args, std::string* output) {
     args.insert(args.begin(), SIGTOOL_PROGRAM);
-    return RunProgram(args, dir_ / "out.txt", output);
+    std::string errors;
+    testsupport::ChildEnd end = testsupport::RunProgram(args, output, &errors);
+    *output += errors;
+    return end.exited ? end.status : -1;
   }
 #endif
   TempFolder dir_;
