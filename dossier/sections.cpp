@@ -117,34 +117,34 @@ int CSections::ReadInteger(const char* section, const char* key, long long& valu
   return 1;
 }
 
+namespace {
+
+// The integer reads differ only in how the 64-bit value becomes theirs.
+template <class T, class Convert>
+int ReadConverted(long long found, int present, T& value, T defaultValue, Convert convert) {
+  value = present ? convert(found) : defaultValue;
+  return present;
+}
+
+}  // namespace
+
 int CSections::Read(const char* section, const char* key, UINT& value, UINT defaultValue) {
   long long v = 0;
-  if (!ReadInteger(section, key, v)) {
-    value = defaultValue;
-    return 0;
-  }
-  value = static_cast<UINT>(v);
-  return 1;
+  const int present = ReadInteger(section, key, v);
+  return ReadConverted(v, present, value, defaultValue, [](long long n) { return static_cast<UINT>(n); });
 }
 
 int CSections::Read(const char* section, const char* key, int& value, int defaultValue) {
   long long v = 0;
-  if (!ReadInteger(section, key, v)) {
-    value = defaultValue;
-    return 0;
-  }
-  value = static_cast<int>(v);
-  return 1;
+  const int present = ReadInteger(section, key, v);
+  return ReadConverted(v, present, value, defaultValue, [](long long n) { return static_cast<int>(n); });
 }
 
 int CSections::Read(const char* section, const char* key, WORD& value, WORD defaultValue) {
   long long v = 0;
-  if (!ReadInteger(section, key, v)) {
-    value = defaultValue;
-    return 0;
-  }
-  value = v < 0 || v > 0xFFFF ? WORD{0xFFFF} : static_cast<WORD>(v);
-  return 1;
+  const int present = ReadInteger(section, key, v);
+  return ReadConverted(v, present, value, defaultValue,
+                       [](long long n) { return n < 0 || n > 0xFFFF ? WORD{0xFFFF} : static_cast<WORD>(n); });
 }
 
 int CSections::Read(const char* section, const char* key, double& value, double defaultValue) {

@@ -12,19 +12,25 @@ namespace wstest {
 
 using Bytes = std::vector<BYTE>;
 
-// The bytes that Serialize writes for the object's data (no object tag).
-template <class T>
-Bytes StoreData(T& object) {
+// The bytes an archive holds after `write` stored into it.
+template <class Write>
+Bytes ArchiveBytes(Write write) {
   CMemFile file;
   {
     CArchive ar(&file, CArchive::store);
-    object.Serialize(ar);
+    write(ar);
     ar.Close();
   }
   Bytes bytes(static_cast<size_t>(file.GetLength()));
   file.SeekToBegin();
   file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
   return bytes;
+}
+
+// The bytes that Serialize writes for the object's data (no object tag).
+template <class T>
+Bytes StoreData(T& object) {
+  return ArchiveBytes([&](CArchive& ar) { object.Serialize(ar); });
 }
 
 // Reads the object's data from the bytes (throws what the archive throws).

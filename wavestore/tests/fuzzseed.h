@@ -30,19 +30,5 @@ inline void SeedCorpus(int argc, char** argv, const std::vector<std::pair<std::s
   }
 }
 
-// The bytes an archive writes.
-template <class Write>
-Bytes ArchiveBytes(Write write) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    write(ar);
-    ar.Close();
-  }
-  Bytes bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
-}
 
 }  // namespace wstest

@@ -55,16 +55,7 @@ class MontageArchive : public ReportCounting {
 };
 
 Bytes Write(const CObject* object) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    ar.WriteObject(object);
-    ar.Close();
-  }
-  Bytes bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
+  return ArchiveBytes([&](CArchive& ar) { ar.WriteObject(object); });
 }
 
 CObject* Read(const Bytes& bytes, const CRuntimeClass* expected = RUNTIME_CLASS(CPhysicalMontage)) {

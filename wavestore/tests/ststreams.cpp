@@ -16,18 +16,7 @@ void CStsTestMontage::Serialize(CArchive& ar) {
 
 namespace wstest {
 
-Bytes StoreStream(const std::function<void(CArchive&)>& write) {
-  CMemFile file;
-  {
-    CArchive ar(&file, CArchive::store);
-    write(ar);
-    ar.Close();
-  }
-  Bytes bytes(static_cast<size_t>(file.GetLength()));
-  file.SeekToBegin();
-  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-  return bytes;
-}
+Bytes StoreStream(const std::function<void(CArchive&)>& write) { return ArchiveBytes(write); }
 
 void LoadStream(const Bytes& bytes, const std::function<void(CArchive&)>& read) {
   CMemFile file;
