@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archivebytes.h"
+#include "montagefixture.h"
 #include "montagetest.h"
 #include "wavestore/model/elecgroup.h"
 #include "wavestore/model/physmtg.h"
@@ -28,27 +29,7 @@ class MontageArchive : public ReportCounting {
     flags[0][0] = 1;
     physical_.AddElectrode(new CElecGroup("[G]", CElecGroup::kGrid, 1, 1, &flags, 2.0, 1.0, 255, 1, 1));
 
-    CRecordingMontage* eeg = physical_.CreateRecordingMontage();
-    eeg->SetMontageName("EEG");
-    eeg->SetBaseFrequency(256);
-    eeg->AddChannel("C3", "A2", 1, 1, 256, 0xFF, 0, "");
-    eeg->AddChannel("C4", "A2", 1, 1, 256, 0xFF00, 2, "HP");
-    CReformatedMontage* diff = eeg->CreateReformatedMontage();
-    diff->SetMontageName("Diff");
-    diff->AddChannel("C3-C4", "C3-C4", 1);
-    CReformatedMontage* avg = eeg->CreateReformatedMontage();
-    avg->SetMontageName("Avg");
-    avg->AddGlobal("M", "(C3+C4)/2");
-    avg->AddChannel("C3-M", "C3-M", 2);
-
-    CRecordingMontage* raw = physical_.CreateRecordingMontage();
-    raw->SetMontageName("Raw");
-    raw->SetBaseFrequency(128);
-    raw->AddChannel("G1", "A2", 1, 1, 128, 3, 0, "");
-    raw->CreateReformatedMontage()->SetMontageName("G");
-    raw->GetReformatedMontageAt(0)->AddChannel("G1", "G1*2", 4);
-    raw->CreateReformatedMontage()->SetMontageName("H");
-    raw->GetReformatedMontageAt(1)->AddChannel("H", "-G1", 5);
+    AddRecordingMontages(physical_);
   }
 
   CPhysicalMontage physical_;

@@ -52,22 +52,7 @@ bool Owns(const CRecordingMontage* recording, const CReformatedMontage* reformat
 // montages.
 void FillMontage(CPhysicalMontage& physical) {
   wstest::FillPhysicalMontage(physical);
-  CRecordingMontage* eeg = physical.CreateRecordingMontage();
-  eeg->SetMontageName("EEG");
-  eeg->SetBaseFrequency(256);
-  eeg->AddChannel("C3", "A2", 1, 1, 256, 0xFF, 0, "");
-  eeg->AddChannel("C4", "A2", 1, 1, 256, 0xFF00, 2, "HP");
-  CReformatedMontage* diff = eeg->CreateReformatedMontage();
-  diff->SetMontageName("Diff");
-  diff->AddChannel("C3-C4", "C3-C4", 1);
-  CReformatedMontage* avg = eeg->CreateReformatedMontage();
-  avg->SetMontageName("Avg");
-  avg->AddGlobal("M", "(C3+C4)/2");
-  avg->AddChannel("C3-M", "C3-M", 2);
-  CRecordingMontage* raw = physical.CreateRecordingMontage();
-  raw->SetMontageName("Raw");
-  raw->SetBaseFrequency(128);
-  raw->AddChannel("G1", "A2", 1, 1, 128, 3, 0, "");
+  wstest::AddRecordingMontages(physical);
 }
 
 wstest::Bytes Seed(BYTE kind, const CObject* object) {

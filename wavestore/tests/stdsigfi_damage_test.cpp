@@ -80,6 +80,15 @@ class DamagedRecording : public ReportCounting {
     return end.exited ? end.status : -1;
   }
 #endif
+  // BAD.STS and BAD.SIG: the fixture recording with one disagreement.
+  bool WriteDamaged(const Disagreement& d) {
+    FixtureRecording recording(6, 2);
+    Bytes sts = recording.StatusBytes(2);
+    if (!d.damage(recording, sts)) return false;
+    WriteFileBytes(dir_ / "BAD.STS", sts);
+    recording.WriteSignal(dir_ / "BAD.SIG");
+    return true;
+  }
   TempFolder dir_;
 };
 
@@ -93,11 +102,7 @@ TEST_F(DamagedRecording, PartsThatDisagreeAreRefusedAsDamaged) {
   }
   for (const Disagreement& d : kDisagreements) {
     SCOPED_TRACE(d.name);
-    FixtureRecording recording(6, 2);
-    Bytes sts = recording.StatusBytes(2);
-    ASSERT_TRUE(d.damage(recording, sts));
-    WriteFileBytes(dir_ / "BAD.STS", sts);
-    recording.WriteSignal(dir_ / "BAD.SIG");
+    ASSERT_TRUE(WriteDamaged(d));
     LONG error = 0;
     EXPECT_EQ(CStdSigFile::Open((dir_ / "BAD.SIG").c_str(), 1, &error), nullptr);
     EXPECT_EQ(error, ERROR_BAD_FORMAT);
@@ -117,11 +122,7 @@ TEST_F(DamagedRecording, TheRecordingToolReportsEveryFailureWithItsCode) {
 
   for (const Disagreement& d : kDisagreements) {
     SCOPED_TRACE(d.name);
-    FixtureRecording recording(6, 2);
-    Bytes sts = recording.StatusBytes(2);
-    ASSERT_TRUE(d.damage(recording, sts));
-    WriteFileBytes(dir_ / "BAD.STS", sts);
-    recording.WriteSignal(dir_ / "BAD.SIG");
+    ASSERT_TRUE(WriteDamaged(d));
     EXPECT_EQ(Sigtool({"show", dir_ / "BAD.SIG"}, &output), 1);
     EXPECT_NE(output.find("(error 11)"), std::string::npos) << output;
   }
