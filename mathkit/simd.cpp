@@ -1,5 +1,7 @@
 #include "mathkit/simd.h"
 
+#include "mathkit/symfir.h"
+
 #include <atomic>
 
 namespace mathkit_simd {
@@ -52,6 +54,48 @@ __attribute__((target("avx2,fma"))) void SumsAvx2(const float* b, int nb, const 
 
 void SumsSse2(const float* b, int nb, const float* w, float* out, size_t count) { Sums<4>(b, nb, w, out, count); }
 
+// Four blocks of B outputs at a time, so that four chains of multiply-adds are in flight while each
+// output still adds its taps in order; the outputs after the last whole group one by one.
+template <int B>
+__attribute__((always_inline)) inline void Symmetric(const float* h, int n, const float* x, float* y, size_t count) {
+  typedef typename Lanes<B>::Type Vec;
+  typedef typename Lanes<B>::Loose Loose;
+#define SYMMETRIC_AT(t, j) (*reinterpret_cast<const Loose*>(x + static_cast<ptrdiff_t>(t) + (j)))
+  size_t t = 0;
+  for (; t + 4 * B <= count; t += 4 * B) {
+    Vec acc[4];
+#pragma GCC unroll 4
+    for (int u = 0; u < 4; ++u) acc[u] = h[0] * SYMMETRIC_AT(t + u * B, 0);
+    for (int j = 1; j <= n; ++j) {
+#pragma GCC unroll 4
+      for (int u = 0; u < 4; ++u) acc[u] += h[j] * (SYMMETRIC_AT(t + u * B, -j) + SYMMETRIC_AT(t + u * B, j));
+    }
+#pragma GCC unroll 4
+    for (int u = 0; u < 4; ++u) *reinterpret_cast<Loose*>(y + t + u * B) = acc[u];
+  }
+  for (; t + B <= count; t += B) {
+    Vec acc = h[0] * SYMMETRIC_AT(t, 0);
+    for (int j = 1; j <= n; ++j) acc += h[j] * (SYMMETRIC_AT(t, -j) + SYMMETRIC_AT(t, j));
+    *reinterpret_cast<Loose*>(y + t) = acc;
+  }
+  for (; t < count; ++t) {
+    const ptrdiff_t i = static_cast<ptrdiff_t>(t);
+    float sum = h[0] * x[i];
+    for (int j = 1; j <= n; ++j) sum += h[j] * (x[i - j] + x[i + j]);
+    y[t] = sum;
+  }
+#undef SYMMETRIC_AT
+}
+
+__attribute__((target("avx2,fma"))) void SymmetricAvx2(const float* h, int n, const float* x, float* y,
+                                                       size_t count) {
+  Symmetric<8>(h, n, x, y, count);
+}
+
+void SymmetricSse2(const float* h, int n, const float* x, float* y, size_t count) {
+  Symmetric<4>(h, n, x, y, count);
+}
+
 }  // namespace
 
 void FirSums(const float* b, int nb, const float* w, float* out, size_t count) {
@@ -62,3 +106,10 @@ void FirSums(const float* b, int nb, const float* w, float* out, size_t count) {
 }
 
 }  // namespace mathkit_simd
+
+void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count) {
+  if (mathkit_simd::UseAvx2())
+    mathkit_simd::SymmetricAvx2(h, n, x, y, count);
+  else
+    mathkit_simd::SymmetricSse2(h, n, x, y, count);
+}

@@ -11,6 +11,7 @@
 #include "wavestore/model/rfmtops.h"
 #include "wavestore/model/sigrec.h"
 #include "bedrock/assertion.h"
+#include "platform/base/workpool.h"
 
 IMPLEMENT_DYNAMIC(CCReformater, CObject)
 
@@ -553,18 +554,25 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
   } else {
     for (CCInputVar* input : m_usedInputs) input->Continue(records[0]);
   }
-  for (CCGlobalVar* global : m_usedGlobals) global->Evaluate(full);
+  // Globals see no globals and outputs only read the inputs and globals, so each tree can be evaluated on
+  // a thread of its own.
+  platform::WorkPool& pool = platform::WorkPool::Shared();
+  pool.For(m_usedGlobals.size(), [&](size_t i) { m_usedGlobals[i]->Evaluate(full); }, m_threads);
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());
   KVT_ASSERT(output->GetNumChannels() == outputs, "RFMT");
-  for (UINT i = 0; i < outputs; ++i) {
-    const float* values = m_outputRoots[i]->Eval(full);
-    if (i >= output->GetNumChannels()) continue;
-    const UINT samples = m_outputs.GetAt(i)->m_samplesRec;
-    const UINT have = output->GetNumSamples(i);
-    KVT_ASSERT(have == samples, "RFMT");
-    std::memcpy(output->GetAt(i), values, sizeof(float) * std::min(have, samples));
-  }
+  pool.For(
+      outputs,
+      [&](size_t index) {
+        const UINT i = static_cast<UINT>(index);
+        const float* values = m_outputRoots[i]->Eval(full);
+        if (i >= output->GetNumChannels()) return;
+        const UINT samples = m_outputs.GetAt(i)->m_samplesRec;
+        const UINT have = output->GetNumSamples(i);
+        KVT_ASSERT(have == samples, "RFMT");
+        std::memcpy(output->GetAt(i), values, sizeof(float) * std::min(have, samples));
+      },
+      m_threads);
 }
 
 BOOL CCReformater::ValidateGlobalName(LPCSTR name) {

@@ -22,7 +22,9 @@
 //   - full evaluation (full = 1): records[k] is record r + GetFirstRecOfs() + k, zero-filled beyond the
 //     recording; needed for the first record and whenever r does not follow the record evaluated before;
 //   - continuation (full = 0) for record r after r - 1: records[0] is record r + GetLastRecOfs() alone.
-// Every buffer is made by Compile; Eval allocates nothing. One thread at a time.
+// Every buffer is made by Compile; Eval allocates nothing. Eval computes the globals, and then the outputs,
+// on the process's shared work pool (see SetThreads), each output on one thread; the results do not depend
+// on how many threads there are. Otherwise one thread at a time.
 #pragma once
 
 #include "commons/numarray.h"
@@ -91,6 +93,8 @@ class CCReformater : public CObject {
   // with GetSamplesRec(i) samples each: a mismatch is reported, and only the channels and samples both
   // sides have are written. Its time becomes that of record r.
   void Eval(CFmtSigRec** records, CFmtSigRec* output, int full);
+  // The threads Eval may use: 0 (the default) a thread per processor, 1 the caller's thread alone.
+  void SetThreads(UINT threads) { m_threads = threads; }
 
   // TRUE for a letter followed by letters and digits only.
   static BOOL ValidateGlobalName(LPCSTR name);
@@ -117,6 +121,7 @@ class CCReformater : public CObject {
 
   CString m_diagnostic;
   UINT m_diagnosticId = 0;
+  UINT m_threads = 0;
 };
 
 // Replaces every whole token of the formula equal to oldName (ignoring case) by newName. Tokens are runs of

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "bedrock/assertion.h"
+#include "mathkit/symfir.h"
 #include "wavestore/model/rfmtops.h"
 
 IMPLEMENT_DYNCREATE(CCFirOp, CCUsrOp)
@@ -79,13 +80,8 @@ float* CCFirOp::Eval(int full) {
   const int first = BeginEval(full);
   const int last = m_last;
   float* v = Values();
-  const float h0 = m_h.empty() ? 0.0f : m_h[0];
-  for (int i = first; i <= last; ++i) v[i] = h0 * x[i];
-  // Tap by tap over the range: each value still adds its taps j = 1 to N in order, and the inner loop
-  // is a plain vector loop.
-  for (int j = 1; j <= m_halfLength; ++j) {
-    const float h = m_h[static_cast<size_t>(j)];
-    for (int i = first; i <= last; ++i) v[i] += h * (x[i - j] + x[i + j]);
-  }
+  // Each value adds its taps j = 1 to N in order.
+  if (last >= first && !m_h.empty())
+    SymmetricFir(m_h.data(), m_halfLength, x + first, v + first, static_cast<size_t>(last - first + 1));
   return v;
 }

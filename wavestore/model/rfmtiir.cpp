@@ -34,7 +34,6 @@ float* CCIirOp::Eval(int full) {
   // left.
   const int from = BeginEval(full);
   float* v = Values();
-  CBiquad& filter = *m_filter;
-  for (int i = from; i <= m_last; ++i) v[i] = filter.Filter(x[i]);
+  if (m_last >= from) m_filter->FilterBlock(x + from, v + from, static_cast<size_t>(m_last - from + 1));
   return v;
 }

@@ -18,6 +18,11 @@ IMPLEMENT_DYNAMIC(CCFunction, CObject)
 IMPLEMENT_DYNAMIC(CCInputVar, CCVar)
 IMPLEMENT_DYNAMIC(CCGlobalVar, CCVar)
 
+namespace {
+// The most room a sliding buffer keeps behind its range, in samples.
+const long long kMaxRoom = 65536;
+}  // namespace
+
 void CCNode::InitRange(int samplesRec, int first, int last, const char* unit) {
   KVT_ASSERT(!m_initialised, unit);
   m_initialised = true;
@@ -31,8 +36,37 @@ void CCNode::Init(int frequency, int samplesRec, int first, int last) {
   MakeBuffers();
 }
 
+long long CSlidingValues::Capacity(long long length, long long step) {
+  if (length <= 0) return 0;
+  const long long room = std::max(std::min(length, kMaxRoom), step);
+  return length + room;
+}
+
+void CSlidingValues::Make(long long length, long long step, float fill) {
+  m_length = static_cast<size_t>(std::max(length, 0LL));
+  m_step = static_cast<size_t>(std::max(step, 0LL));
+  m_offset = 0;
+  m_data.assign(static_cast<size_t>(Capacity(length, step)), fill);
+}
+
+void CSlidingValues::Drop() {
+  std::vector<float>().swap(m_data);
+  m_length = 0;
+  m_offset = 0;
+}
+
+void CSlidingValues::Slide() {
+  if (m_step >= m_length) return;
+  if (m_offset + m_step + m_length <= m_data.size()) {
+    m_offset += m_step;
+    return;
+  }
+  std::memmove(m_data.data(), m_data.data() + m_offset + m_step, sizeof(float) * (m_length - m_step));
+  m_offset = 0;
+}
+
 long long CCNode::CountSamples() const {
-  long long samples = std::max(GetBufferSamples(), 0LL);
+  long long samples = CSlidingValues::Capacity(GetBufferSamples(), m_samplesRec);
   for (int i = 0; i < GetNumOperands(); ++i) {
     if (const CCNode* operand = GetOperand(i)) samples += operand->CountSamples();
   }
@@ -46,13 +80,15 @@ void CCNode::MakeBuffers() {
   }
 }
 
-void CCNode::MakeBuffer() { m_buffer.assign(static_cast<size_t>(std::max(GetBufferSamples(), 0LL)), 0.0f); }
+void CCNode::MakeBuffer() { m_values.Make(GetBufferSamples(), m_samplesRec, 0.0f); }
 
 int CCNode::BeginEval(int full) {
   const size_t s = m_samplesRec > 0 ? static_cast<size_t>(m_samplesRec) : 0;
-  const size_t length = m_buffer.size();
-  if (full || s > length) return m_first;
-  std::memmove(m_buffer.data(), m_buffer.data() + s, sizeof(float) * (length - s));
+  if (full || s > m_values.GetLength()) {
+    m_values.Rewind();
+    return m_first;
+  }
+  m_values.Slide();
   return m_last - static_cast<int>(s) + 1;
 }
 
@@ -116,10 +152,7 @@ float* CCPrefixOp::Eval(int full) {
 
 void CCConstant::Plan(int, int samplesRec, int first, int last) { InitRange(samplesRec, first, last, "RFMT"); }
 
-void CCConstant::MakeBuffer() {
-  CCNode::MakeBuffer();
-  std::fill(m_buffer.begin(), m_buffer.end(), m_value);
-}
+void CCConstant::MakeBuffer() { m_values.Make(GetBufferSamples(), m_samplesRec, m_value); }
 
 float* CCConstant::Eval(int) {
   CheckInitialised("RFMT");
@@ -183,7 +216,8 @@ void CCInputVar::PlanBuffer(int lastRecOfs) { m_last = (lastRecOfs + 1) * static
 
 void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
   const int s = static_cast<int>(m_samplesRec);
-  float* out = m_buffer.data();
+  m_values.Rewind();
+  float* out = m_values.Window();
   // The record holding index first (floor division for first <= 0) and how many of its samples lie at or
   // after first.
   int ofs = (m_first - s + 1) / s;
@@ -194,7 +228,7 @@ void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
     out += partial;
     ++ofs;
   }
-  const float* end = m_buffer.data() + m_buffer.size();
+  const float* end = m_values.Window() + m_values.GetLength();
   for (; out < end; ++ofs, out += s) {
     std::memcpy(out, records[ofs - firstRecOfs]->GetAt(m_channel), sizeof(float) * static_cast<size_t>(s));
   }
@@ -202,9 +236,9 @@ void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
 
 void CCInputVar::Continue(const CFmtSigRec* newest) {
   const size_t s = m_samplesRec;
-  const size_t length = m_buffer.size();
-  std::memmove(m_buffer.data(), m_buffer.data() + s, sizeof(float) * (length - s));
-  std::memcpy(m_buffer.data() + (length - s), newest->GetAt(m_channel), sizeof(float) * s);
+  const size_t length = m_values.GetLength();
+  m_values.Slide();
+  std::memcpy(m_values.Window() + (length - s), newest->GetAt(m_channel), sizeof(float) * s);
 }
 
 float* CCGlobalVar::GetValues() {

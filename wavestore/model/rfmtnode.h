@@ -14,9 +14,10 @@
 //
 // A continuation (the record after the one evaluated before) moves every index range one record later. A
 // node's values then are its previous values moved one record towards the start, followed by the newest
-// record's: each node moves its buffer and computes only the newest samples-per-record indices, which
-// gives the same values as computing the whole range again (the IIR operator keeps its filter state across
-// the move, as it does anyway).
+// record's: each node slides its window one record along its buffer and computes only the newest
+// samples-per-record indices, which gives the same values as computing the whole range again (the IIR
+// operator keeps its filter state across the move, as it does anyway). Buffers hold room beyond the range
+// so that sliding moves no values but once every so many records (see CSlidingValues).
 //
 // Failed preconditions are reported under the unit RFMT (operators under their own units). One thread at a
 // time.
@@ -30,6 +31,32 @@
 #include "platform/base/types.h"
 
 class CFmtSigRec;
+
+// The values of an index range of fixed length that moves one record later at a time. The buffer holds the
+// range and room behind it: a slide only moves the window's start, and once the room is used up the kept
+// values are moved back to the buffer's start in one copy. The room is the range's length, at least one
+// record and at most 64 Ki samples, so a continuation copies at most about one record's values on average.
+class CSlidingValues {
+ public:
+  // The samples a range of this length with this step takes (the budget of a compile adds these up).
+  static long long Capacity(long long length, long long step);
+  // Makes the buffer for the range, every value fill, the window at the buffer's start.
+  void Make(long long length, long long step, float fill);
+  void Drop();
+  // The first value of the window.
+  float* Window() { return m_data.data() + m_offset; }
+  size_t GetLength() const { return m_length; }
+  // Moves the window one step later: its first length - step values are the last ones it held before.
+  void Slide();
+  // Puts the window back at the buffer's start (a full evaluation writes every value anew).
+  void Rewind() { m_offset = 0; }
+
+ private:
+  std::vector<float> m_data;
+  size_t m_length = 0;
+  size_t m_step = 0;
+  size_t m_offset = 0;
+};
 
 // A node of an expression tree; it owns its operand nodes.
 class CCNode : public CObject {
@@ -57,24 +84,25 @@ class CCNode : public CObject {
   CCNode() = default;
   // Stores the range and the record length and sizes the buffer; reports a second call under the unit.
   void InitRange(int samplesRec, int first, int last, const char* unit);
-  // The first index Eval must compute: first for a full evaluation; for a continuation the buffer moves one
-  // record towards its start and only the newest record's indices are left to compute.
+  // The first index Eval must compute: first for a full evaluation; for a continuation the values slide one
+  // record towards the start and only the newest record's indices are left to compute.
   int BeginEval(int full);
-  // The address v with v[first] the first buffer element.
-  float* Values() { return m_buffer.data() - m_first; }
+  // The address v with v[first] the value at index first (valid until the next BeginEval).
+  float* Values() { return m_values.Window() - m_first; }
   // Reports an Eval before Init under the given unit; TRUE when the node is initialised.
   BOOL CheckInitialised(const char* unit) const;
   // The operand nodes this node owns (index 0 to GetNumOperands() - 1; null where one is missing).
   virtual int GetNumOperands() const { return 0; }
   virtual CCNode* GetOperand(int index) const { return nullptr; }
-  // The samples this node's own buffer needs, and making it (zeros unless the node knows its values).
+  // The samples of this node's range (0: the node keeps no values), and making its buffer (zeros unless
+  // the node knows its values).
   virtual long long GetBufferSamples() const { return m_last - m_first + 1LL; }
   virtual void MakeBuffer();
 
   int m_first = 0;
   int m_last = -1;
   int m_samplesRec = 0;
-  std::vector<float> m_buffer;
+  CSlidingValues m_values;
   bool m_initialised = false;
 };
 
@@ -241,14 +269,15 @@ class CCInputVar : public CCVar {
   UINT GetFrequency() const override { return m_frequency; }
   UINT GetType() const override { return m_type; }
   UINT GetUnit() const override { return m_unit; }
-  float* GetValues() override { return m_buffer.data() - m_first; }
+  float* GetValues() override { return m_values.Window() - m_first; }
 
   int GetChannel() const { return m_channel; }
   // Extends the range to the end of the record at the last record offset; makes no buffer.
   void PlanBuffer(int lastRecOfs);
-  long long GetBufferSamples() const { return m_last - m_first + 1LL; }
-  void MakeBuffer() { m_buffer.assign(static_cast<size_t>(GetBufferSamples()), 0.0f); }
-  void DropBuffer() { std::vector<float>().swap(m_buffer); }
+  // The samples the buffer takes.
+  long long GetBufferSamples() const { return CSlidingValues::Capacity(m_last - m_first + 1LL, m_samplesRec); }
+  void MakeBuffer() { m_values.Make(m_last - m_first + 1LL, m_samplesRec, 0.0f); }
+  void DropBuffer() { m_values.Drop(); }
   // Fills the buffer from a whole window (records[k] = the record at offset firstRecOfs + k).
   void Load(CFmtSigRec** records, int firstRecOfs);
   // Moves the buffer one record back and appends channel c of the record newly entering the window.
@@ -262,7 +291,7 @@ class CCInputVar : public CCVar {
   UINT m_frequency;
   WORD m_type;
   WORD m_unit;
-  std::vector<float> m_buffer;
+  CSlidingValues m_values;
 };
 
 // One global formula (macro); its properties are those of its function.

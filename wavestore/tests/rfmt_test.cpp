@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "mathkit/biquad.h"
+#include "mathkit/simd.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/rfmtops.h"
@@ -664,6 +667,104 @@ TEST_F(Formula, OperatorsOverAContinuedIirSeeItsContinuedValues) {
       ASSERT_NEAR(b[i], 0.0f + a[i - 1] + a[i] + a[i + 1], 1e-6f * scale) << r << " " << i;
     }
   }
+}
+
+// Noise that does not repeat within a recording, the same for every run.
+float Noise(UINT c, int n) {
+  const unsigned v = static_cast<unsigned>(n) * 2654435761u + (c + 1) * 40503u;
+  return static_cast<float>((v >> 9) % 20001) / 100.0f - 100.0f;
+}
+
+// The outputs do not depend on how many threads compute them: bit for bit after jumps and while continuing,
+// over more records than the buffers' room behind their windows holds, so that their values move back.
+TEST_F(Formula, ThreadsGiveTheSameOutputBitForBit) {
+  Recording rec(30, 2, kSamples, Noise);
+  auto build = [](CCReformater& rf, UINT threads) {
+    AddC3C4(rf);
+    rf.SetThreads(threads);
+    rf.AddGlobal("AV", "(C3+C4)/2");
+    rf.AddGlobal("LP", "IIR(C4,1,4,0,30)");
+    const char* formulas[] = {"C3-AV",
+                              "IIR(IIR(FIR(C3-C4,4,31,45,55),1,2,0,70),2,1,0.5,0)",
+                              "FIR(C3,3,63,8,12)",
+                              "SUM(C4-AV,300,600)",
+                              "IIR(C3,3,3,8,12)*LP",
+                              "ABS(CMP(C3,0,20,1,0)-LP)"};
+    for (int i = 0; i < 24; ++i)
+      rf.AddOutput(("O" + std::to_string(i)).c_str(), formulas[i % std::size(formulas)]);
+    return rf.Compile();
+  };
+  CCReformater one, two, all;
+  ASSERT_TRUE(build(one, 1) && build(two, 2) && build(all, 0)) << one.GetCompileError();
+  std::unique_ptr<CFmtSigRec> a(one.CreateCompatibleFmtCapturon());
+  std::unique_ptr<CFmtSigRec> b(two.CreateCompatibleFmtCapturon());
+  std::unique_ptr<CFmtSigRec> c(all.CreateCompatibleFmtCapturon());
+  for (int r = 0; r < 32; ++r) {
+    const int full = r == 0 || r == 11 ? 1 : 0;
+    const int record = r == 11 ? 20 : (r > 11 ? r + 9 : r);  // a jump to record 20 at step 11
+    rec.Eval(one, record, full, a.get());
+    rec.Eval(two, record, full, b.get());
+    rec.Eval(all, record, full, c.get());
+    for (UINT k = 0; k < 24; ++k) {
+      ASSERT_EQ(0, std::memcmp(a->GetAt(k), b->GetAt(k), kSamples * sizeof(float))) << "record " << record << " output " << k;
+      ASSERT_EQ(0, std::memcmp(a->GetAt(k), c->GetAt(k), kSamples * sizeof(float))) << "record " << record << " output " << k;
+    }
+  }
+  EXPECT_EQ(g_reports, 0);
+}
+
+// The filter operators compute over blocks with vector instructions, on either kernel; they equal the
+// scalar filters: IIR the filter's cascade one sample at a time from rest 128 n samples before the record,
+// continued record by record; FIR the loop over its taps (read off its impulse response), bit for bit on
+// the SSE2 kernel.
+TEST_F(Formula, FilterOperatorsEqualTheScalarFilters) {
+  Recording rec(8, 2, kSamples, Noise);
+  struct Iir {
+    const char* formula;
+    int type, order;
+    float cut1, cut2;
+  };
+  const Iir iirs[] = {{"IIR(C3,2,1,0.5,0)", 2, 1, 0.5f, 0}, {"IIR(C3,1,4,0,30)", 1, 4, 0, 30}, {"IIR(C3,3,3,8,12)", 3, 3, 8, 12}};
+  Recording impulse(8, 2, kSamples, [](UINT, int n) { return n == 2 * static_cast<int>(kSamples) + 100 ? 1.0f : 0.0f; });
+  for (bool avx2 : {false, true}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (const Iir& iir : iirs) {
+      SCOPED_TRACE(std::string(iir.formula) + (avx2 ? " AVX2" : " SSE2"));
+      CCReformater rf;
+      std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"OUT", iir.formula}});
+      ASSERT_TRUE(out);
+      CBiquad filter(iir.type, iir.order, 256.0f, iir.cut1, iir.cut2);
+      filter.Init(0.0f);
+      const int start = 3 * static_cast<int>(kSamples);
+      for (int n = start - 128 * iir.order; n < start; ++n) filter.Filter(n < 0 ? 0.0f : Noise(0, n));
+      for (int r = 3; r < 7; ++r) {
+        rec.Eval(rf, r, r == 3 ? 1 : 0, out.get());
+        for (UINT i = 0; i < kSamples; ++i) {
+          const float expected = filter.Filter(Noise(0, r * static_cast<int>(kSamples) + static_cast<int>(i)));
+          ASSERT_NEAR(out->GetAt(0, i), expected, 2e-3f) << "record " << r << " sample " << i;
+        }
+      }
+    }
+    SCOPED_TRACE(avx2 ? "FIR AVX2" : "FIR SSE2");
+    const std::vector<float> response = EvalOne("FIR(C3,4,31,45,55)", impulse, 2);
+    std::vector<float> h(32);
+    for (int j = 0; j <= 31; ++j) {
+      h[static_cast<size_t>(j)] = response[static_cast<size_t>(100 + j)];
+      ASSERT_EQ(response[static_cast<size_t>(100 - j)], h[static_cast<size_t>(j)]) << "tap " << j;
+    }
+    const std::vector<float> filtered = EvalOne("FIR(C3,4,31,45,55)", rec, 2);
+    for (UINT i = 0; i < kSamples; ++i) {
+      const int n = 2 * static_cast<int>(kSamples) + static_cast<int>(i);
+      float expected = h[0] * Noise(0, n);
+      for (int j = 1; j <= 31; ++j) expected += h[static_cast<size_t>(j)] * (Noise(0, n - j) + Noise(0, n + j));
+      if (avx2)
+        ASSERT_NEAR(filtered[i], expected, 1e-4f * (1.0f + std::fabs(expected))) << "sample " << i;
+      else
+        ASSERT_EQ(filtered[i], expected) << "sample " << i;
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  EXPECT_EQ(g_reports, 0);
 }
 
 TEST_F(Formula, InputUsedWithAndWithoutLookBehindFillsOneBuffer) {

@@ -1,0 +1,11 @@
+// A zero-phase FIR filter of 2n + 1 symmetric taps over a block, with the processor's widest vectors (AVX2
+// with FMA where present, else SSE2; see simd.h).
+#pragma once
+
+#include <cstddef>
+
+// y[t] = h[0] x[t] + (h[1] (x[t - 1] + x[t + 1]) + ... + h[n] (x[t - n] + x[t + n])) for t = 0 .. count-1,
+// each value's terms added in that order, so that the result equals the one-by-one loop up to the rounding
+// of fused multiply-adds (the SSE2 kernel gives it bit for bit). x[-n] .. x[count - 1 + n] must be
+// readable; y must not overlap x. n = 0 scales x by h[0].
+void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count);

@@ -1,0 +1,59 @@
+#include "mathkit/symfir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "mathkit/simd.h"
+
+namespace {
+
+// The one-by-one loop the kernel replaces.
+std::vector<float> Reference(const std::vector<float>& h, int n, const float* x, size_t count) {
+  std::vector<float> y(count);
+  for (size_t t = 0; t < count; ++t) {
+    const ptrdiff_t i = static_cast<ptrdiff_t>(t);
+    float sum = h[0] * x[i];
+    for (int j = 1; j <= n; ++j) sum += h[static_cast<size_t>(j)] * (x[i - j] + x[i + j]);
+    y[t] = sum;
+  }
+  return y;
+}
+
+}  // namespace
+
+// Every length of filter and block, with the block's edges at odd places of the input: the SSE2 kernel
+// gives the loop's values bit for bit, the AVX2 kernel (fused multiply-adds) within rounding. Values
+// outside the block's reach are poisoned, so a read beyond x[-n] .. x[count - 1 + n] shows.
+TEST(SymmetricFir, EqualsTheOneByOneLoop) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> uniform(-100, 100);
+  for (bool avx2 : {false, true}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (int n : {0, 1, 2, 7, 31, 63}) {
+      std::vector<float> h(static_cast<size_t>(n) + 1);
+      for (float& value : h) value = uniform(random) / 100.0f;
+      for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{8}, size_t{31}, size_t{32}, size_t{33},
+                           size_t{100}, size_t{1027}}) {
+        SCOPED_TRACE(testing::Message() << (avx2 ? "AVX2" : "SSE2") << " n " << n << " count " << count);
+        const size_t guard = 64;
+        std::vector<float> input(guard + count + 2 * static_cast<size_t>(n) + guard, std::nanf(""));
+        for (size_t i = guard; i < guard + count + 2 * static_cast<size_t>(n); ++i) input[i] = uniform(random);
+        const float* x = input.data() + guard + n;
+        const std::vector<float> expected = Reference(h, n, x, count);
+        std::vector<float> y(count + 1, -7.0f);
+        SymmetricFir(h.data(), n, x, y.data(), count);
+        EXPECT_EQ(y[count], -7.0f) << "wrote past the block";
+        for (size_t t = 0; t < count; ++t) {
+          if (avx2)
+            ASSERT_NEAR(y[t], expected[t], 1e-4f * (1.0f + std::fabs(expected[t]))) << "t " << t;
+          else
+            ASSERT_EQ(y[t], expected[t]) << "t " << t;
+        }
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+}
