@@ -10,8 +10,11 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "baseline_ratio.h"
 #include "bedrock/assertion.h"
+#include "platform/base/file.h"
 #include "wavestore/files/cachedwo.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/files/stdsigfi.h"
@@ -116,12 +119,32 @@ void SequentialRead(benchmark::State& state, bool calibrated) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * records * file->GetSigCoDec()->GetCompRecSize());
+  state.counters["samples/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * records * kChannels * 64, benchmark::Counter::kIsRate);
   delete raw;
   delete fmt;
   file->Close();
 }
 
 void BM_SequentialReadRaw(benchmark::State& state) { SequentialRead(state, false); }
+
+// The baseline of the raw read: the same bytes read from the page cache record by record into one buffer,
+// with nothing else done.
+void BM_ReadBaseline(benchmark::State& state) {
+  CStdSigFile* file = CStdSigFile::Open(LongRecording().c_str(), 1, nullptr);
+  const UINT size = file->GetSigCoDec()->GetCompRecSize();
+  const LONG records = file->GetNumRecords();
+  file->Close();
+  std::string samples = LongRecording();
+  CFile data(samples.c_str(), CFile::modeRead | CFile::shareDenyNone);
+  std::vector<BYTE> buffer(size);
+  for (auto _ : state) {
+    data.SeekToBegin();
+    for (LONG r = 0; r < records; ++r) data.Read(buffer.data(), size);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * records * size);
+}
 void BM_SequentialReadCalibrated(benchmark::State& state) { SequentialRead(state, true); }
 
 // Counts what an LRU cache of the same size as the record cache would load for the same lookups.
@@ -208,9 +231,12 @@ const bool kSilent = (KvtSetAssertHook(&SilentReport), true);
 }  // namespace
 
 BENCHMARK(BM_SequentialReadRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialReadCalibrated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageJump)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlushWithEvents)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWithEvents)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::RunWithRatios(argc, argv, {{"BM_SequentialReadRaw", "BM_ReadBaseline"}});
+}

@@ -1,8 +1,9 @@
 #include "mathkit/simd.h"
 
-#include "mathkit/symfir.h"
+#include "mathkit/kernels.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace mathkit_simd {
 namespace {
@@ -96,6 +97,46 @@ void SymmetricSse2(const float* h, int n, const float* x, float* y, size_t count
   Symmetric<4>(h, n, x, y, count);
 }
 
+template <int B>
+struct ScaleLanes;
+template <>
+struct ScaleLanes<4> {
+  typedef short Shorts __attribute__((vector_size(8)));
+  typedef double Doubles __attribute__((vector_size(32)));
+};
+template <>
+struct ScaleLanes<8> {
+  typedef short Shorts __attribute__((vector_size(16)));
+  typedef double Doubles __attribute__((vector_size(64)));
+};
+
+// B samples at a time; the rest one by one.
+template <int B>
+__attribute__((always_inline)) inline void Scale(const short* in, float* out, size_t count, double offset, double gain,
+                                                 double base) {
+  typedef typename ScaleLanes<B>::Shorts Shorts;
+  typedef typename ScaleLanes<B>::Doubles Doubles;
+  typedef typename Lanes<B>::Loose Floats;
+  size_t i = 0;
+  for (; i + B <= count; i += B) {
+    Shorts samples;
+    std::memcpy(&samples, in + i, sizeof samples);
+    const Doubles d = __builtin_convertvector(samples, Doubles);
+    *reinterpret_cast<Floats*>(out + i) = __builtin_convertvector((d - offset) * gain + base, Floats);
+  }
+  for (; i < count; ++i) out[i] = static_cast<float>((static_cast<double>(in[i]) - offset) * gain + base);
+}
+
+// AVX2 without FMA: the multiply and the add stay two roundings, as in the scalar expression.
+__attribute__((target("avx2"))) void ScaleAvx2(const short* in, float* out, size_t count, double offset,
+                                               double gain, double base) {
+  Scale<8>(in, out, count, offset, gain, base);
+}
+
+void ScaleSse2(const short* in, float* out, size_t count, double offset, double gain, double base) {
+  Scale<4>(in, out, count, offset, gain, base);
+}
+
 }  // namespace
 
 void FirSums(const float* b, int nb, const float* w, float* out, size_t count) {
@@ -112,4 +153,11 @@ void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count)
     mathkit_simd::SymmetricAvx2(h, n, x, y, count);
   else
     mathkit_simd::SymmetricSse2(h, n, x, y, count);
+}
+
+void ScaleSamples(const short* in, float* out, size_t count, double offset, double gain, double base) {
+  if (mathkit_simd::UseAvx2())
+    mathkit_simd::ScaleAvx2(in, out, count, offset, gain, base);
+  else
+    mathkit_simd::ScaleSse2(in, out, count, offset, gain, base);
 }

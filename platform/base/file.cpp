@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -315,6 +316,26 @@ UINT CFile::Read(void* buffer, UINT count) {
   UINT done = 0;
   while (done < count) {
     ssize_t n = ::read(m_hFile, out + done, count - done);
+    if (n == -1) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, m_strFileName);
+    }
+    if (n == 0) break;
+    done += static_cast<UINT>(n);
+  }
+  return done;
+}
+
+UINT CFile::ReadAt(ULONGLONG position, void* buffer, UINT count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if (count == 0) return 0;
+  if ((m_openFlags & 3) == modeWrite) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  if (position > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) - count)
+    ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
+  char* out = static_cast<char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(m_hFile, out + done, count - done, static_cast<off_t>(position + done));
     if (n == -1) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, m_strFileName);

@@ -81,6 +81,9 @@ class CFile : public CObject {
   virtual void Abort();
 
   virtual UINT Read(void* buffer, UINT count);
+  // Reads up to count bytes from the given position in one call to the system, leaving the file position
+  // where it was; fewer only at the end of the file. Throws as Read does.
+  UINT ReadAt(ULONGLONG position, void* buffer, UINT count);
   virtual void Write(const void* buffer, UINT count);
   virtual ULONGLONG Seek(LONGLONG offset, UINT from);
   void SeekToBegin() { Seek(0, begin); }

@@ -428,8 +428,8 @@ int CStdSigFile::Load(DWORD record, CByteArray* bytes) {
   return GuardTransfer([&] {
     UINT size = m_pSigCoDec->GetCompRecSize();
     if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
-    SeekRecord(record);
-    UINT got = m_sigFile.Read(bytes->GetData(), size);
+    const ULONGLONG position = static_cast<ULONGLONG>(record) * size;
+    UINT got = m_sigFile.ReadAt(position, bytes->GetData(), size);
     if (got < size) {
       // The sample file ends inside the record: the entry must not keep another record's bytes.
       std::memset(bytes->GetData() + got, 0, size - got);

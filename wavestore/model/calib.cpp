@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bedrock/assertion.h"
+#include "mathkit/kernels.h"
 #include "platform/base/exceptions.h"
 #include "wavestore/model/sigrec.h"
 
@@ -264,10 +265,7 @@ void CCalibration::Calibrate(const CRawSigRec& raw, CFmtSigRec& fmt) const {
   for (UINT c = 0; c < raw.GetNumChannels(); ++c) {
     CheckChannel(c);
     double gain = m_fGain[c], w0 = m_channels[c].worldAtMin;
-    const short* in = raw.GetAt(c);
-    float* out = fmt.GetAt(c);
-    for (UINT i = 0, n = raw.GetNumSamples(c); i < n; ++i)
-      out[i] = static_cast<float>((static_cast<double>(in[i]) - m_nAdMin) * gain + w0);
+    ScaleSamples(raw.GetAt(c), fmt.GetAt(c), raw.GetNumSamples(c), m_nAdMin, gain, w0);
   }
 }
 
@@ -295,10 +293,7 @@ void CCalibration::CalibrateAsVolts(const CRawSigRec& raw, CFmtSigRec& fmt) cons
   double f = static_cast<float>((static_cast<double>(m_fVoltMax) - m_fVoltMin) /
                                 (static_cast<double>(m_nAdMax) - m_nAdMin));
   for (UINT c = 0; c < raw.GetNumChannels(); ++c) {
-    const short* in = raw.GetAt(c);
-    float* out = fmt.GetAt(c);
-    for (UINT i = 0, n = raw.GetNumSamples(c); i < n; ++i)
-      out[i] = static_cast<float>((static_cast<double>(in[i]) - m_nAdMin) * f + m_fVoltMin);
+    ScaleSamples(raw.GetAt(c), fmt.GetAt(c), raw.GetNumSamples(c), m_nAdMin, f, m_fVoltMin);
   }
 }
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "bedrock/assertion.h"
-#include "mathkit/symfir.h"
+#include "mathkit/kernels.h"
 #include "wavestore/model/rfmtops.h"
 
 IMPLEMENT_DYNCREATE(CCFirOp, CCUsrOp)

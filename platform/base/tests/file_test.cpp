@@ -155,6 +155,19 @@ TEST(CFileIo, ReadWriteSeekAndLength) {
   CFile writer(path.c_str(), CFile::modeWrite | CFile::modeNoTruncate | CFile::shareDenyNone);
   EXPECT_EQ(Failure([&] { writer.Read(buf, 1); }),
             std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ACCESS_DENIED)));
+  EXPECT_EQ(Failure([&] { writer.ReadAt(0, buf, 1); }),
+            std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ACCESS_DENIED)));
+
+  // Reading at a position leaves the file position alone; short at the end, nothing beyond it.
+  reader.Seek(1, CFile::begin);
+  EXPECT_EQ(reader.ReadAt(2, buf, 3), 3u);
+  EXPECT_EQ(std::string(buf, 3), "ab4");
+  EXPECT_EQ(reader.ReadAt(4, buf, 8), 2u);
+  EXPECT_EQ(std::string(buf, 2), "45");
+  EXPECT_EQ(reader.ReadAt(100, buf, 8), 0u);
+  EXPECT_EQ(reader.GetPosition(), 1u);
+  EXPECT_EQ(Failure([&] { reader.ReadAt(~0ull - 2, buf, 8); }),
+            std::make_pair(int(CFileException::badSeek), LONG(ERROR_NEGATIVE_SEEK)));
 }
 
 TEST(CFileIo, CreateTruncatesUnlessNoTruncate) {

@@ -1,5 +1,5 @@
-// A zero-phase FIR filter of 2n + 1 symmetric taps over a block, with the processor's widest vectors (AVX2
-// with FMA where present, else SSE2; see simd.h).
+// Block kernels for the layers above Mathkit, with the processor's widest vectors (AVX2 where present, else
+// SSE2; see simd.h).
 #pragma once
 
 #include <cstddef>
@@ -9,3 +9,8 @@
 // of fused multiply-adds (the SSE2 kernel gives it bit for bit). x[-n] .. x[count - 1 + n] must be
 // readable; y must not overlap x. n = 0 scales x by h[0].
 void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count);
+
+// out[i] = (float)(((double)in[i] - offset) * gain + base) for i = 0 .. count-1: 16-bit samples to their
+// values, computed in double precision without fused multiply-adds, so that every kernel gives the values
+// of this expression bit for bit.
+void ScaleSamples(const short* in, float* out, size_t count, double offset, double gain, double base);

@@ -1,7 +1,8 @@
-#include "mathkit/symfir.h"
+#include "mathkit/kernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -52,6 +53,33 @@ TEST(SymmetricFir, EqualsTheOneByOneLoop) {
           else
             ASSERT_EQ(y[t], expected[t]) << "t " << t;
         }
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+}
+
+// Every 16-bit value, with gains and offsets of real calibrations and of extreme ones, and block lengths
+// that leave every tail length: both kernels give the scalar expression's values bit for bit.
+TEST(ScaleSamples, EqualsTheScalarExpression) {
+  std::vector<short> in;
+  for (int v = -32768; v <= 32767; ++v) in.push_back(static_cast<short>(v));
+  struct Case {
+    double offset, gain, base;
+  };
+  const Case cases[] = {{-32768, 0.1 / 65535.0, -0.05}, {0, 1.0, 0.0}, {-2048, 3.3e-7, 1e-3}, {100, -1e30, 7.5}};
+  for (bool avx2 : {false, true}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (const Case& c : cases) {
+      for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, in.size()}) {
+        SCOPED_TRACE(testing::Message() << (avx2 ? "AVX2" : "SSE2") << " gain " << c.gain << " count " << count);
+        std::vector<float> out(count + 1, -1.0f);
+        ScaleSamples(in.data() + 3, out.data(), std::min(count, in.size() - 3), c.offset, c.gain, c.base);
+        for (size_t i = 0; i < std::min(count, in.size() - 3); ++i) {
+          const float expected = static_cast<float>((static_cast<double>(in[i + 3]) - c.offset) * c.gain + c.base);
+          ASSERT_EQ(out[i], expected) << "sample " << in[i + 3];
+        }
+        EXPECT_EQ(out[std::min(count, in.size() - 3)], -1.0f) << "wrote past the block";
       }
     }
   }
