@@ -308,34 +308,23 @@ void CFile::Abort() {
   m_strFileName.Empty();
 }
 
-UINT CFile::Read(void* buffer, UINT count) {
-  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
-  if (count == 0) return 0;
-  if ((m_openFlags & 3) == modeWrite) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
-  char* out = static_cast<char*>(buffer);
-  UINT done = 0;
-  while (done < count) {
-    ssize_t n = ::read(m_hFile, out + done, count - done);
-    if (n == -1) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, m_strFileName);
-    }
-    if (n == 0) break;
-    done += static_cast<UINT>(n);
-  }
-  return done;
-}
+UINT CFile::Read(void* buffer, UINT count) { return ReadFrom(-1, buffer, count); }
 
 UINT CFile::ReadAt(ULONGLONG position, void* buffer, UINT count) {
+  if (position > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) - count)
+    ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
+  return ReadFrom(static_cast<LONGLONG>(position), buffer, count);
+}
+
+UINT CFile::ReadFrom(LONGLONG position, void* buffer, UINT count) {
   if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
   if (count == 0) return 0;
   if ((m_openFlags & 3) == modeWrite) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
-  if (position > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) - count)
-    ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
   char* out = static_cast<char*>(buffer);
   UINT done = 0;
   while (done < count) {
-    ssize_t n = ::pread(m_hFile, out + done, count - done, static_cast<off_t>(position + done));
+    ssize_t n = position < 0 ? ::read(m_hFile, out + done, count - done)
+                             : ::pread(m_hFile, out + done, count - done, static_cast<off_t>(position + done));
     if (n == -1) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, m_strFileName);

@@ -130,6 +130,9 @@ class CFile : public CObject {
   // Hands an open file from the handle that wrote it to the caller's own handle.
   friend class platform::FileReplacement;
 
+  // Read from the file position (position < 0) or from the given one.
+  UINT ReadFrom(LONGLONG position, void* buffer, UINT count);
+
   std::vector<std::pair<ULONGLONG, ULONGLONG>> m_lockedRanges;  // (position, count) held by LockRange
 };
 
