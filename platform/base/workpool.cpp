@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -12,6 +13,25 @@
 #include <vector>
 
 namespace platform {
+
+namespace {
+
+// How long a thread looks for what it waits for before it sleeps.
+constexpr std::chrono::microseconds kSpin{50};
+
+// Calls waiting() until it returns false or kSpin has passed.
+template <class Predicate>
+void SpinWhile(Predicate waiting) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned k = 1; waiting(); ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
+  }
+}
+
+}  // namespace
 
 struct WorkPool::State {
   unsigned threads = 1;
@@ -22,10 +42,11 @@ struct WorkPool::State {
   std::mutex mutex;
   std::condition_variable wake;  // workers: a new loop or the end
   std::condition_variable idle;  // caller: every worker of the loop is done
-  unsigned long long generation = 0;
+  // Written under the mutex; read without it while waiting briefly.
+  std::atomic<unsigned long long> generation{0};
   bool stopping = false;
-  unsigned helpers = 0;  // workers taking part in the current loop
-  unsigned busy = 0;     // of those, the ones not done yet
+  unsigned helpers = 0;          // workers taking part in the current loop
+  std::atomic<unsigned> busy{0};  // of those, the ones not done yet
 
   // The current loop.
   void (*call)(void*, size_t) = nullptr;
@@ -57,14 +78,25 @@ struct WorkPool::State {
     unsigned long long seen = 0;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      wake.wait(lock, [&] { return stopping || generation != seen; });
+      if (generation.load(std::memory_order_relaxed) == seen && !stopping) {
+        // Loops often follow each other closely (a montage evaluates record after record): look for the
+        // next one for a moment before sleeping.
+        lock.unlock();
+        SpinWhile([&] { return generation.load(std::memory_order_acquire) == seen; });
+        lock.lock();
+      }
+      wake.wait(lock, [&] { return stopping || generation.load(std::memory_order_relaxed) != seen; });
       if (stopping) return;
-      seen = generation;
+      seen = generation.load(std::memory_order_relaxed);
       if (index >= helpers) continue;
       lock.unlock();
       RunChunks();
+      if (busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // The caller checks busy under the mutex before it sleeps, so it cannot miss this.
+        std::lock_guard<std::mutex> guard(mutex);
+        idle.notify_one();
+      }
       lock.lock();
-      if (--busy == 0) idle.notify_one();
     }
   }
 };
@@ -107,7 +139,7 @@ void WorkPool::Run(size_t count, void (*call)(void*, size_t), void* context, uns
       }
     }
     s.helpers = std::min(threads - 1, static_cast<unsigned>(s.workers.size()));
-    s.busy = s.helpers;
+    s.busy.store(s.helpers, std::memory_order_relaxed);
     s.call = call;
     s.context = context;
     s.count = count;
@@ -116,14 +148,15 @@ void WorkPool::Run(size_t count, void (*call)(void*, size_t), void* context, uns
     s.next.store(0, std::memory_order_relaxed);
     s.failed.store(false, std::memory_order_relaxed);
     s.error = nullptr;
-    ++s.generation;
+    s.generation.fetch_add(1, std::memory_order_release);
   }
   s.wake.notify_all();
   s.RunChunks();
   std::exception_ptr error;
+  SpinWhile([&] { return s.busy.load(std::memory_order_acquire) != 0; });
   {
     std::unique_lock<std::mutex> lock(s.mutex);
-    s.idle.wait(lock, [&] { return s.busy == 0; });
+    s.idle.wait(lock, [&] { return s.busy.load(std::memory_order_acquire) == 0; });
     s.call = nullptr;
     error = s.error;
     s.error = nullptr;

@@ -1,10 +1,10 @@
 // A set of worker threads that runs the iterations of a loop in parallel, for computations that split into
 // independent pieces (the channels of a montage, the blocks of a conversion).
 //
-// The workers start with the first loop that can use them and wait, without spinning, between loops. A
-// pool runs one loop at a time: a loop asked for while another runs (from another thread, or from inside
-// an iteration) runs on its caller's thread alone, so loops never wait for each other and nesting cannot
-// deadlock. In a child forked after the workers started, loops run on the caller's thread alone.
+// The workers start with the first loop that can use them; between loops they look for the next one for
+// 50 microseconds and then sleep. A pool runs one loop at a time: a loop asked for while another runs (from
+// another thread, or from inside an iteration) runs on its caller's thread alone, so loops never wait for
+// each other and nesting cannot deadlock. In a child forked after the workers started, loops run on the caller's thread alone.
 #pragma once
 
 #include <cstddef>
