@@ -389,15 +389,154 @@ void CPhysicalMontage::DeleteElecGroupAt(int g) {
   m_groups.RemoveAt(g);
 }
 
-int CPhysicalMontage::DeleteElecGroupConfirmed(UINT i) {
-  const CElecGroup* group = GetElecGroupAt(static_cast<int>(i));
+bool CPhysicalMontage::DeleteElecGroup(const CElecGroup* group) {
   for (UINT g = 0; g < GetNumElecGroups(); ++g) {
     if (GetGroup(g) == group) {
       DeleteElecGroupAt(static_cast<int>(g));
-      break;
+      return true;
     }
   }
+  return false;
+}
+
+int CPhysicalMontage::DeleteElecGroupConfirmed(UINT i) {
+  DeleteElecGroup(GetElecGroupAt(static_cast<int>(i)));
   return DeleteElectrodeConfirmed(i);
+}
+
+bool CPhysicalMontage::IsLayoutChanged(const CElecGroup& a, const CElecGroup& b) {
+  if (a.GetType() != b.GetType() || a.GetNameSequence() != b.GetNameSequence() || a.GetNumRow() != b.GetNumRow() ||
+      a.GetNumCol() != b.GetNumCol() || a.GetOriginPoint() != b.GetOriginPoint())
+    return true;
+  for (int row = 0; row < a.GetNumRow(); ++row)
+    for (int column = 0; column < a.GetNumCol(); ++column)
+      if (a.IsElectrodeIncluded(row, column) != b.IsElectrodeIncluded(row, column)) return true;
+  return false;
+}
+
+// ---- Changes carried into the montages --------------------------------------------------------------
+
+int CPhysicalMontage::DeleteElectrode(UINT i) {
+  const CString name = GetElectrodeName(i);
+  const CElecGroup* group = GetElecGroupAt(static_cast<int>(i));
+  for (UINT m = 0; m < GetNumRecordingMontages(); ++m) {
+    const CRecordingMontage* montage = GetRecordingMontageAt(static_cast<int>(m));
+    KVT_ASSERT(montage != nullptr, kUnit);
+    if (!montage) continue;
+    for (UINT c = 0; c < montage->GetNumChannels(); ++c) {
+      const CString first = montage->GetElectrodeName1(c), second = montage->GetElectrodeName2(c);
+      if (group) {
+        // Only first electrodes are looked at for the contacts of a group.
+        if (group->IsElectrodeExist(first)) return 0;
+      } else if (first.CompareNoCase(name) == 0 || (!second.IsEmpty() && second.CompareNoCase(name) == 0)) {
+        return 0;
+      }
+    }
+  }
+  return group ? DeleteElecGroupConfirmed(i) : DeleteElectrodeConfirmed(i);
+}
+
+int CPhysicalMontage::CarryChangeElectrode(UINT i, int* nRecChanged, int* nRefChanged, int* nGlobChanged,
+                                           const char* newName, int changeLabels, const char* oldName) {
+  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  if (i >= m_nElectrodes) return 0;
+  const CString name = newName ? newName : "";
+  // Two entries of one name would leave the channels on the old name without an electrode.
+  for (UINT e = 0; e < m_nElectrodes; ++e)
+    if (e != i && m_names.GetAt(e).CompareNoCase(name) == 0) return 0;
+  const CString old = oldName ? CString(oldName) : m_names.GetAt(i);
+  int result = 1;
+  for (UINT m = 0; m < GetNumRecordingMontages(); ++m) {
+    CRecordingMontage* montage = GetRecordingMontageAt(static_cast<int>(m));
+    for (UINT k = 0; k < montage->GetNumChannels(); ++k) {
+      const CString first = montage->GetElectrodeName1(k), second = montage->GetElectrodeName2(k);
+      const bool onFirst = first.CompareNoCase(old) == 0;
+      if (!onFirst && (second.IsEmpty() || second.CompareNoCase(old) != 0)) continue;
+      const CRecordingMontage::TrialChannel changed(k, onFirst ? name : first, onFirst ? second : name,
+                                                    montage->GetFrequency(k), montage->GetType(k),
+                                                    montage->GetUnit(k));
+      if (!montage->CarryNameIntoFormulas(changed, old, name, nRefChanged, nGlobChanged, changeLabels)) result = 0;
+      if (montage->ReplaceChannelConfirmed(k, changed.electrode1, changed.electrode2, changed.type, changed.unit,
+                                           changed.frequency, montage->GetColor(k),
+                                           montage->GetUnderSamplingMethod(k), montage->GetPreprocessing(k))) {
+        if (nRecChanged) ++*nRecChanged;
+      } else {
+        result = 0;
+      }
+    }
+  }
+  if (!oldName) SetElectrodeName(i, name);
+  return result;
+}
+
+int CPhysicalMontage::CarryDeleteElectrode(UINT i, int* nRecDeleted, int* nRefDeleted, int* nGlobDeleted,
+                                           const CElecGroup* group) {
+  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  if (i >= m_nElectrodes) return 0;
+  const CString name = m_names.GetAt(i);
+  bool failed = false;
+  // Last to first: deleting a montage leaves the indices of those still to visit as they were.
+  for (UINT m = GetNumRecordingMontages(); m-- > 0;) {
+    CRecordingMontage* montage = GetRecordingMontageAt(static_cast<int>(m));
+    const UINT before = montage->GetNumChannels();
+    auto remove = [&](UINT c) {
+      if (montage->CarryDeleteRecordingChannel(c, nRefDeleted, nGlobDeleted)) {
+        if (nRecDeleted) ++*nRecDeleted;
+      } else {
+        failed = true;
+      }
+    };
+    if (group) {
+      for (int e = 0; e < group->GetElectrodeCount(); ++e) {
+        const CString contact = group->GetElectrodeAt(e)->GetName();
+        for (UINT c = montage->GetNumChannels(); c-- > 0;)
+          if (contact.CompareNoCase(montage->GetElectrodeName1(c)) == 0) remove(c);
+      }
+    } else {
+      for (UINT c = montage->GetNumChannels(); c-- > 0;) {
+        const CString second = montage->GetElectrodeName2(c);
+        if (name.CompareNoCase(montage->GetElectrodeName1(c)) == 0 ||
+            (!second.IsEmpty() && name.CompareNoCase(second) == 0))
+          remove(c);
+      }
+    }
+    // Only a montage that this deletion emptied goes: one that had no channel yet is left alone.
+    if (before > 0 && montage->GetNumChannels() == 0) DeleteRecordingMontageAt(static_cast<int>(m));
+  }
+  if (failed) return 0;
+  return group ? DeleteElecGroupConfirmed(i) : DeleteElectrodeConfirmed(i);
+}
+
+int CPhysicalMontage::ReplaceElecGroupAt(UINT i, CElecGroup* newGroup) {
+  KVT_ASSERT(newGroup != nullptr, kUnit);
+  KVT_ASSERT(i < m_nElectrodes, kUnit);
+  if (!newGroup || i >= m_nElectrodes) return 0;
+  const CElecGroup* oldGroup = GetElecGroupAt(static_cast<int>(i));
+  KVT_ASSERT(oldGroup != nullptr, kUnit);
+  if (!oldGroup) return 0;
+  // The new name must not be another entry's: the montage would hold two entries of one name.
+  for (UINT e = 0; e < m_nElectrodes; ++e)
+    if (e != i && m_names.GetAt(e).CompareNoCase(newGroup->GetName()) == 0) return 0;
+
+  int recordings = 0, reformatted = 0, globals = 0;
+  if (IsLayoutChanged(*oldGroup, *newGroup)) {
+    // A refused deletion leaves the old entry and its group; the new group stays the caller's.
+    if (!CarryDeleteElectrode(i, &recordings, &reformatted, &globals, oldGroup)) return 0;
+    if (!InsertElectrode(i, newGroup)) return 0;
+  } else {
+    if (CString(oldGroup->GetName()).CompareNoCase(newGroup->GetName()) != 0) {
+      for (int k = 0; k < oldGroup->GetElectrodeCount() && k < newGroup->GetElectrodeCount(); ++k)
+        if (!CarryChangeElectrode(i, &recordings, &reformatted, &globals, newGroup->GetElectrodeAt(k)->GetName(), 1,
+                                  oldGroup->GetElectrodeAt(k)->GetName()))
+          return 0;
+    }
+    const bool found = DeleteElecGroup(oldGroup);
+    KVT_ASSERT(found, kUnit);
+    AddElecGroup(newGroup);
+  }
+  SetElectrodePosition(i, CPolar3D(-1, 0, 0));
+  SetElectrodeName(i, newGroup->GetName());
+  return 1;
 }
 
 // ---- Recording montages -----------------------------------------------------------------------------

@@ -85,6 +85,33 @@ class CPhysicalMontage : public CObject {
   int InsertElectrode(UINT i, CElecGroup* group);
   // Removes entry i whatever uses it.
   int DeleteElectrodeConfirmed(UINT i);
+  // Deletes entry i (1) unless a channel uses it (0): a single electrode as electrode 1 or 2, a group by
+  // one of its contacts as electrode 1 (ignoring case).
+  int DeleteElectrode(UINT i);
+
+  // ---- Changes carried into the recording and reformatted montages ----
+  // The counters are the caller's and only grow. Work is applied as it goes: after a refused step, what
+  // went before stays done and the result is 0.
+  //
+  // Renames entry i to newName and carries the name into every channel that uses the old one (electrode 1
+  // or 2, ignoring case), into the global and display formulas that no longer compile (token by token) and,
+  // with changeLabels, into labels equal to a rewritten formula. With oldName (a contact of group entry i
+  // being renamed) the channels on oldName follow and the entry keeps its name. 0 for an entry outside the
+  // list, a newName that another entry bears (nothing changed), or a refused replacement.
+  virtual int CarryChangeElectrode(UINT i, int* nRecChanged, int* nRefChanged, int* nGlobChanged,
+                                   const char* newName, int changeLabels, const char* oldName);
+  // Deletes every channel that uses entry i (with a group: whose electrode 1 is one of its contacts), the
+  // recording montages that this leaves without channels (last first), then the entry. 0 for an entry
+  // outside the list, or when a channel deletion was refused: the entry then stays.
+  virtual int CarryDeleteElectrode(UINT i, int* nRecDeleted, int* nRefDeleted, int* nGlobDeleted,
+                                   const CElecGroup* group);
+  // Puts newGroup in place of the group of entry i. Same layout: the channels on the old contacts move to
+  // the new contacts of the same number; changed layout: the channels on the old contacts are deleted and
+  // the new group is inserted at i. The entry then reads the new name at (-1, 0, 0), and the montage owns
+  // newGroup (1). 0, the group staying the caller's, when another entry bears the new name, or a contact
+  // rename or the deletion of the old contacts' channels was refused: the entry then keeps its name and
+  // place, and what was done before stays done.
+  int ReplaceElecGroupAt(UINT i, CElecGroup* newGroup);
   int IsDepthElectrode(UINT i) const;
   // Exact comparison; -1 when no entry bears the name.
   int GetElectrodeNumber(const char* name) const;
@@ -149,6 +176,10 @@ class CPhysicalMontage : public CObject {
   CElecGroup* GetGroup(UINT g) const;
   CElecGroup* CreateElecGroup();
   void DeleteElecGroupAt(int g);
+  // Removes and deletes the group object itself (not its entry); false when the list does not hold it.
+  bool DeleteElecGroup(const CElecGroup* group);
+  // Whether two groups differ in type, name sequence, rows, columns, origin or included positions.
+  static bool IsLayoutChanged(const CElecGroup& a, const CElecGroup& b);
   int DeleteElecGroupConfirmed(UINT i);
   void DeleteAllRecordingMontages();
   void DeleteAllElecGroups();

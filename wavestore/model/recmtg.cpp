@@ -15,6 +15,13 @@ const char kUnit[] = "mtgs";
 
 bool SameText(const CString& a, LPCSTR b) { return a == (b ? b : ""); }
 
+bool SameNoCase(const CString& a, LPCSTR b) { return a.CompareNoCase(b ? b : "") == 0; }
+
+// Counters are the caller's; they only grow.
+void Count(int* counter) {
+  if (counter) ++*counter;
+}
+
 }  // namespace
 
 IMPLEMENT_SERIAL(CRecordingMontage, CLogicalMontage, 1)
@@ -174,13 +181,194 @@ int CRecordingMontage::SwapChannel(UINT a, UINT b) {
   return 1;
 }
 
+// ---- Checked and carried channel edits ---------------------------------------------------------------
+
+CString CRecordingMontage::NewElectrode1(UINT channel, LPCSTR electrode1) const {
+  // ReplaceChannelConfirmed keeps electrode 1 for an empty one: the tests must see the pair it stores.
+  return electrode1 && *electrode1 ? CString(electrode1) : m_electrodes1.GetAt(channel);
+}
+
+bool CRecordingMontage::IsPairTaken(UINT channel, const CString& electrode1, LPCSTR electrode2) const {
+  for (UINT c = 0; c < GetNumChannels(); ++c)
+    if (c != channel && SameNoCase(m_electrodes1.GetAt(c), electrode1) &&
+        SameNoCase(m_electrodes2.GetAt(c), electrode2))
+      return true;
+  return false;
+}
+
+bool CRecordingMontage::IsPropertyChange(UINT channel, LPCSTR electrode2, UINT type, UINT unit,
+                                         UINT frequency) const {
+  return !SameNoCase(m_electrodes2.GetAt(channel), electrode2) || type != GetType(channel) ||
+         unit != GetUnit(channel) || frequency != GetFrequency(channel);
+}
+
+bool CRecordingMontage::IsAnyTrialFailing(const TrialChannel& changed) const {
+  for (UINT r = GetNumReformatedMontages(); r-- > 0;) {
+    const CReformatedMontage& montage = *GetReformatedMontageAt(static_cast<int>(r));
+    for (UINT g = montage.GetNumGlobals(); g-- > 0;)
+      if (!TrialGlobal(changed, montage, g)) return true;
+    for (UINT c = montage.GetNumChannels(); c-- > 0;)
+      if (!TrialOutput(changed, montage, c)) return true;
+  }
+  return false;
+}
+
+int CRecordingMontage::RemoveFailing(const TrialChannel& changed, int* nRefDeleted, int* nGlobDeleted) {
+  int result = 1;
+  for (UINT r = GetNumReformatedMontages(); r-- > 0;) {
+    CReformatedMontage& montage = *GetReformatedMontageAt(static_cast<int>(r));
+    for (UINT g = montage.GetNumGlobals(); g-- > 0;) {
+      if (TrialGlobal(changed, montage, g)) continue;
+      if (montage.CarryDeleteGlobal(g, nRefDeleted))
+        Count(nGlobDeleted);
+      else
+        result = 0;
+    }
+    for (UINT c = montage.GetNumChannels(); c-- > 0;) {
+      if (TrialOutput(changed, montage, c)) continue;
+      if (montage.DeleteChannel(c))
+        Count(nRefDeleted);
+      else
+        result = 0;
+    }
+    if (montage.GetNumChannels() == 0 && !DeleteReformatedMontageAt(static_cast<int>(r))) result = 0;
+  }
+  return result;
+}
+
+int CRecordingMontage::CheckChannelInUse(UINT channel) const {
+  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  if (channel >= GetNumChannels()) return 0;
+  return IsAnyTrialFailing(TrialChannel::Without(channel)) ? 1 : 0;
+}
+
+int CRecordingMontage::CheckChannelPropertyInConflict(UINT channel, LPCSTR electrode1, LPCSTR electrode2,
+                                                      UINT type, UINT unit, UINT frequency, DWORD, UINT,
+                                                      LPCSTR) const {
+  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  if (channel >= GetNumChannels()) return 0;
+  if (IsPairTaken(channel, NewElectrode1(channel, electrode1), electrode2)) return 1;
+  if (!IsPropertyChange(channel, electrode2, type, unit, frequency)) return 0;
+  return IsAnyTrialFailing(TrialChannel(channel, GetElectrodeName1(channel), electrode2, frequency, type, unit)) ? 1
+                                                                                                               : 0;
+}
+
+int CRecordingMontage::ReplaceChannel(UINT channel, LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit,
+                                      UINT frequency, DWORD colour, UINT underSampling, LPCSTR preprocessing) {
+  const UINT c = ChannelIndex(channel);
+  if (c >= GetNumChannels()) AfxThrowInvalidArgException();
+  const CString first = NewElectrode1(c, electrode1);
+  if (IsPairTaken(c, first, electrode2)) return 0;
+  if (!SameNoCase(m_electrodes1.GetAt(c), first) || IsPropertyChange(c, electrode2, type, unit, frequency)) {
+    const TrialChannel changed(c, first, electrode2, frequency, type, unit);
+    for (UINT r = 0; r < GetNumReformatedMontages(); ++r)
+      if (!TrialMontage(changed, *GetReformatedMontageAt(static_cast<int>(r)))) return 0;
+  }
+  return ReplaceChannelConfirmed(c, electrode1, electrode2, type, unit, frequency, colour, underSampling,
+                                 preprocessing);
+}
+
+int CRecordingMontage::CarryChangeRecordingChannel(UINT channel, int* nRefChanged, int* nGlobChanged,
+                                                   int* nRefDeleted, int* nGlobDeleted, LPCSTR electrode1,
+                                                   LPCSTR electrode2, UINT type, UINT unit, UINT frequency,
+                                                   DWORD colour, UINT underSampling, LPCSTR preprocessing,
+                                                   int labelsToo) {
+  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  if (channel >= GetNumChannels()) return 0;
+  const CString oldName = GetElectrodeName1(channel);
+  const CString newName = NewElectrode1(channel, electrode1);
+  if (IsPairTaken(channel, newName, electrode2)) return 0;
+  const bool properties = IsPropertyChange(channel, electrode2, type, unit, frequency);
+  const bool renamed = !SameNoCase(oldName, newName);
+  int result = 1;
+
+  if (properties &&
+      !RemoveFailing(TrialChannel(channel, oldName, electrode2, frequency, type, unit), nRefDeleted, nGlobDeleted))
+    result = 0;
+
+  if (properties) {
+    // A reformatted channel uses the recorded channel when removing its name as a word changes the formula
+    // (before any rewrite: the rewrite below keeps that).
+    for (UINT r = 0; r < GetNumReformatedMontages(); ++r) {
+      CReformatedMontage& montage = *GetReformatedMontageAt(static_cast<int>(r));
+      for (UINT c = 0; c < montage.GetNumChannels(); ++c) {
+        const CString former = montage.GetFormula(c);
+        CString without = former;
+        ReplaceNameInFormula(without, oldName, "");
+        if (without.CompareNoCase(former) != 0 &&
+            !(montage.SetType(c, type) && montage.SetUnit(c, unit) && montage.SetFrequency(c, frequency)))
+          result = 0;
+      }
+    }
+  }
+  if (renamed && !CarryNameIntoFormulas(TrialChannel(channel, newName, electrode2, GetFrequency(channel),
+                                                      GetType(channel), GetUnit(channel)),
+                                         oldName, newName, nRefChanged, nGlobChanged, labelsToo))
+    result = 0;
+
+  if (!ReplaceChannelConfirmed(channel, electrode1, electrode2, type, unit, frequency, colour, underSampling,
+                               preprocessing))
+    result = 0;
+  return result;
+}
+
+int CRecordingMontage::CarryNameIntoFormulas(const TrialChannel& changed, LPCSTR oldName, LPCSTR newName,
+                                             int* nRefChanged, int* nGlobChanged, int labelsToo) {
+  int result = 1;
+  for (UINT r = 0; r < GetNumReformatedMontages(); ++r) {
+    CReformatedMontage& montage = *GetReformatedMontageAt(static_cast<int>(r));
+    for (UINT g = 0; g < montage.GetNumGlobals(); ++g) {
+      if (TrialGlobal(changed, montage, g)) continue;
+      CString formula = montage.GetGlobalFormula(g);
+      ReplaceNameInFormula(formula, oldName, newName);
+      const CString name = montage.GetGlobalName(g);
+      if (montage.ReplaceGlobalConfirmed(g, name, formula))
+        Count(nGlobChanged);
+      else
+        result = 0;
+    }
+    for (UINT c = 0; c < montage.GetNumChannels(); ++c) {
+      if (TrialOutput(changed, montage, c)) continue;
+      const CString former = montage.GetFormula(c);
+      CString formula = former;
+      ReplaceNameInFormula(formula, oldName, newName);
+      if (montage.ReplaceFormulaConfirmed(c, formula))
+        Count(nRefChanged);
+      else
+        result = 0;
+      if (labelsToo && SameNoCase(montage.GetLabel(c), former) && !montage.ReplaceLabelConfirmed(c, formula))
+        result = 0;
+    }
+  }
+  return result;
+}
+
+int CRecordingMontage::DeleteChannel(UINT channel) {
+  const UINT c = ChannelIndex(channel);
+  if (c >= GetNumChannels()) AfxThrowInvalidArgException();
+  const TrialChannel changed = TrialChannel::Without(c);
+  for (UINT r = 0; r < GetNumReformatedMontages(); ++r)
+    if (!TrialMontage(changed, *GetReformatedMontageAt(static_cast<int>(r)))) return 0;
+  return DeleteChannelConfirmed(c);
+}
+
+int CRecordingMontage::CarryDeleteRecordingChannel(UINT channel, int* nRefDeleted, int* nGlobDeleted) {
+  KVT_ASSERT(channel < GetNumChannels(), kUnit);
+  if (channel >= GetNumChannels()) return 0;
+  int result = RemoveFailing(TrialChannel::Without(channel), nRefDeleted, nGlobDeleted);
+  if (!DeleteChannelConfirmed(channel)) result = 0;
+  return result;
+}
+
 // ---- Reformatted montages ---------------------------------------------------------------------------
 
 CReformatedMontage* CRecordingMontage::CreateReformatedMontage() {
   CReformatedMontage* montage = new CReformatedMontage(this);
-  m_reformated.Add(montage);
+  AppendReformated(montage);
   return montage;
 }
+
+void CRecordingMontage::AppendReformated(CReformatedMontage* montage) { m_reformated.Add(montage); }
 
 const CReformatedMontage* CRecordingMontage::GetReformatedMontageAt(int index) const {
   KVT_ASSERT(index >= 0 && index < m_reformated.GetSize(), kUnit);
@@ -295,10 +483,44 @@ int CRecordingMontage::IsRecChLabelFoundElseInRecMtg(LPCSTR label) const {
   return 0;
 }
 
-void CRecordingMontage::AddTrialInputs(CCReformater& compiler) const {
-  for (UINT c = 0; c < GetNumChannels(); ++c)
-    compiler.AddInput(GetElectrodeName1(c), GetElectrodeName2(c), 1, GetFrequency(c),
-                      static_cast<WORD>(GetType(c)), static_cast<WORD>(GetUnit(c)));
+void CRecordingMontage::AddTrialInputs(CCReformater& compiler) const { AddTrialInputs(compiler, TrialChannel()); }
+
+void CRecordingMontage::AddTrialInputs(CCReformater& compiler, const TrialChannel& changed) const {
+  for (UINT c = 0; c < GetNumChannels(); ++c) {
+    if (c != changed.channel)
+      compiler.AddInput(GetElectrodeName1(c), GetElectrodeName2(c), 1, GetFrequency(c),
+                        static_cast<WORD>(GetType(c)), static_cast<WORD>(GetUnit(c)));
+    else if (!changed.leftOut)
+      compiler.AddInput(changed.electrode1, changed.electrode2, 1, changed.frequency,
+                        static_cast<WORD>(changed.type), static_cast<WORD>(changed.unit));
+  }
+}
+
+bool CRecordingMontage::TrialGlobal(const TrialChannel& changed, const CReformatedMontage& montage,
+                                    UINT global) const {
+  CCReformater compiler;
+  AddTrialInputs(compiler, changed);
+  compiler.AddGlobal(montage.GetGlobalName(global), montage.GetGlobalFormula(global));
+  return compiler.Compile() != 0;
+}
+
+bool CRecordingMontage::TrialOutput(const TrialChannel& changed, const CReformatedMontage& montage,
+                                    UINT channel) const {
+  CCReformater compiler;
+  AddTrialInputs(compiler, changed);
+  for (UINT g = 0; g < montage.GetNumGlobals(); ++g)
+    compiler.AddGlobal(montage.GetGlobalName(g), montage.GetGlobalFormula(g));
+  compiler.AddOutput(montage.GetLabel(channel), montage.GetFormula(channel));
+  return compiler.Compile() != 0;
+}
+
+bool CRecordingMontage::TrialMontage(const TrialChannel& changed, const CReformatedMontage& montage) const {
+  CCReformater compiler;
+  AddTrialInputs(compiler, changed);
+  for (UINT g = 0; g < montage.GetNumGlobals(); ++g)
+    compiler.AddGlobal(montage.GetGlobalName(g), montage.GetGlobalFormula(g));
+  for (UINT c = 0; c < montage.GetNumChannels(); ++c) compiler.AddOutput(montage.GetLabel(c), montage.GetFormula(c));
+  return compiler.Compile() != 0;
 }
 
 // ---- Copy and comparison ----------------------------------------------------------------------------
@@ -324,8 +546,7 @@ int CRecordingMontage::operator==(const CRecordingMontage& other) const {
   return 1;
 }
 
-CRecordingMontage& CRecordingMontage::operator=(const CRecordingMontage& other) {
-  if (this == &other) return *this;
+void CRecordingMontage::CopyChannels(const CRecordingMontage& other) {
   CLogicalMontage::operator=(other);
   m_nSamplesRecord = other.m_nSamplesRecord;
   m_nBaseFrequency = other.m_nBaseFrequency;
@@ -333,6 +554,11 @@ CRecordingMontage& CRecordingMontage::operator=(const CRecordingMontage& other) 
   m_electrodes2.Copy(other.m_electrodes2);
   m_underSampling.Copy(other.m_underSampling);
   m_preprocessing.Copy(other.m_preprocessing);
+}
+
+CRecordingMontage& CRecordingMontage::operator=(const CRecordingMontage& other) {
+  if (this == &other) return *this;
+  CopyChannels(other);
   DeleteAllReformated();
   for (UINT r = 0; r < other.GetNumReformatedMontages(); ++r)
     *CreateReformatedMontage() = *other.GetReformatedMontageAt(static_cast<int>(r));

@@ -49,6 +49,17 @@ class CRecordingMontage : public CLogicalMontage {
   // 0 without a physical montage, or when another recording montage of it has the name (ignoring case).
   int SetMontageName(LPCSTR name) override;
 
+  // ---- Checked and carried channel edits ----
+  // An empty new electrode 1 means that electrode 1 stays. A new pair that another channel has (ignoring
+  // case) is refused by every tier. A channel at or above the count is reported; the questions and the
+  // carried edits then give 0 with nothing changed.
+  //
+  // 1 when some global or channel of a reformatted montage would not compile without the channel.
+  virtual int CheckChannelInUse(UINT channel) const;
+  // 1 when the change would leave something that does not compile; electrode 1 is not looked at.
+  virtual int CheckChannelPropertyInConflict(UINT channel, LPCSTR electrode1, LPCSTR electrode2, UINT type,
+                                             UINT unit, UINT frequency, DWORD colour, UINT underSampling,
+                                             LPCSTR preprocessing) const;
   virtual int AddChannel(LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit, UINT frequency,
                          DWORD colour, UINT underSampling, LPCSTR preprocessing);
   // 0 without a physical montage, at position 128 or more, for an electrode not in the physical montage, a
@@ -57,10 +68,29 @@ class CRecordingMontage : public CLogicalMontage {
   virtual int InsertChannel(UINT position, LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit,
                             UINT frequency, DWORD colour, UINT underSampling, LPCSTR preprocessing);
   // Stores without a check; electrode 1 only when the new one is not empty; the option words stay.
+  // Replaces the channel only when every reformatted montage still compiles (0: refused, nothing changed);
+  // a change of colour, under-sampling method or preprocessing alone compiles nothing.
+  virtual int ReplaceChannel(UINT channel, LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit,
+                             UINT frequency, DWORD colour, UINT underSampling, LPCSTR preprocessing);
   virtual int ReplaceChannelConfirmed(UINT channel, LPCSTR electrode1, LPCSTR electrode2, UINT type, UINT unit,
                                       UINT frequency, DWORD colour, UINT underSampling, LPCSTR preprocessing);
+  // Replaces the channel and brings the reformatted montages along: with other properties (electrode 2,
+  // type, unit, frequency), the globals and channels that no longer compile are removed (montages left
+  // without channels too) and the channels that use it take its type, unit and frequency; with a new
+  // electrode 1, formulas that no longer compile get the new name for the old one (labels equal to the
+  // former formula too when labelsToo). The counters grow by what was rewritten and removed. 0 for a pair
+  // that exists (nothing changed) or when a step failed (what went before stays done).
+  virtual int CarryChangeRecordingChannel(UINT channel, int* nRefChanged, int* nGlobChanged, int* nRefDeleted,
+                                          int* nGlobDeleted, LPCSTR electrode1, LPCSTR electrode2, UINT type,
+                                          UINT unit, UINT frequency, DWORD colour, UINT underSampling,
+                                          LPCSTR preprocessing, int labelsToo);
+  // Deletes the channel only when every reformatted montage still compiles without it.
+  virtual int DeleteChannel(UINT channel);
   // Removes the channel without looking at the reformatted montages.
   virtual int DeleteChannelConfirmed(UINT channel);
+  // Deletes the channel, and with it the globals and channels of the reformatted montages that no longer
+  // compile and the reformatted montages left without channels; the counters grow by what was removed.
+  virtual int CarryDeleteRecordingChannel(UINT channel, int* nRefDeleted, int* nGlobDeleted);
   virtual int SwapChannel(UINT a, UINT b);
 
   LPCSTR GetElectrodeName1(UINT channel) const;
@@ -107,6 +137,35 @@ class CRecordingMontage : public CLogicalMontage {
   // record, frequency, type, unit).
   void AddTrialInputs(CCReformater& compiler) const;
 
+  // How a trial compilation declares one channel that is being changed: left out, or with these values.
+  struct TrialChannel {
+    UINT channel = UINT(-1);  // UINT(-1): no channel is changed
+    bool leftOut = false;
+    CString electrode1, electrode2;
+    UINT frequency = 0, type = 0, unit = 0;
+
+    TrialChannel() = default;
+    // The channel declared with these values.
+    TrialChannel(UINT c, LPCSTR e1, LPCSTR e2, UINT f, UINT t, UINT u)
+        : channel(c), electrode1(e1), electrode2(e2), frequency(f), type(t), unit(u) {}
+    // The channel left out.
+    static TrialChannel Without(UINT c) {
+      TrialChannel changed;
+      changed.channel = c;
+      changed.leftOut = true;
+      return changed;
+    }
+  };
+  // The inputs as above, the changed channel declared as the trial says.
+  void AddTrialInputs(CCReformater& compiler, const TrialChannel& changed) const;
+  // Carries a new name of a recorded channel into the reformatted montages (first to last), the channel
+  // declared as given: each global that does not compile alone, then each channel that does not compile
+  // with the globals, gets newName for every token equal to oldName (ignoring case); with labelsToo, a
+  // label equal to the former formula becomes the new one. The counters grow by the formulas rewritten;
+  // 0 when a replacement was refused (the others are still made).
+  int CarryNameIntoFormulas(const TrialChannel& changed, LPCSTR oldName, LPCSTR newName, int* nRefChanged,
+                            int* nGlobChanged, int labelsToo);
+
   // Compares name, samples per record, base frequency and, per channel, the electrodes, the under-sampling
   // method and the preprocessing, then the reformatted montages; not the colours, frequencies, types, units.
   int operator==(const CRecordingMontage& other) const;
@@ -118,9 +177,31 @@ class CRecordingMontage : public CLogicalMontage {
 
   void Serialize(CArchive& ar) override;
 
+ protected:
+  // Copies everything but the reformatted montages and the physical montage.
+  void CopyChannels(const CRecordingMontage& other);
+  void DeleteAllReformated();
+  // Appends a new reformatted montage, bound to this one, to the owned list.
+  void AppendReformated(CReformatedMontage* montage);
+
  private:
   CReformatedMontage* FindReformated(LPCSTR name) const;
-  void DeleteAllReformated();
+  // The channel's electrode 1 after a change to electrode1 (empty: it stays).
+  CString NewElectrode1(UINT channel, LPCSTR electrode1) const;
+  // Whether electrode 2 (ignoring case), type, unit or frequency differ from the channel's.
+  bool IsPropertyChange(UINT channel, LPCSTR electrode2, UINT type, UINT unit, UINT frequency) const;
+  // 1 when a channel other than this one has the pair, ignoring case.
+  bool IsPairTaken(UINT channel, const CString& electrode1, LPCSTR electrode2) const;
+  // Whether global g of the montage compiles alone; whether channel c compiles as the only output with all
+  // the montage's globals; whether every channel compiles with the globals.
+  bool TrialGlobal(const TrialChannel& changed, const CReformatedMontage& montage, UINT global) const;
+  bool TrialOutput(const TrialChannel& changed, const CReformatedMontage& montage, UINT channel) const;
+  bool TrialMontage(const TrialChannel& changed, const CReformatedMontage& montage) const;
+  // Whether some global or channel of a reformatted montage fails with the channel declared so.
+  bool IsAnyTrialFailing(const TrialChannel& changed) const;
+  // Removes from every reformatted montage (last first) the globals (with the channels that need them) and
+  // the channels that fail with the channel declared so, and the montages left without channels.
+  int RemoveFailing(const TrialChannel& changed, int* nRefDeleted, int* nGlobDeleted);
   // Whether the name is an electrode of the physical montage (ignoring case), a group entry standing for
   // its group's electrodes.
   bool IsMontageElectrode(LPCSTR name) const;

@@ -2,12 +2,29 @@
 // (radius -1) and a 1 x 2 grid [G] with contacts G1 and G2.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "wavestore/model/elecgroup.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
 
 namespace wstest {
+
+using Texts = std::vector<std::string>;
+
+// The labels and the formulas of a montage's channels, in order.
+inline Texts Labels(const CLogicalMontage* m) {
+  Texts out;
+  for (UINT c = 0; c < m->GetNumChannels(); ++c) out.push_back(m->GetLabel(c));
+  return out;
+}
+inline Texts Formulas(const CLogicalMontage* m) {
+  Texts out;
+  for (UINT c = 0; c < m->GetNumChannels(); ++c) out.push_back(m->GetFormula(c));
+  return out;
+}
 
 inline void FillPhysicalMontage(CPhysicalMontage& m) {
   for (const char* name : {"C3", "C4", "Fp1", "F3", "A1", "A2"}) m.AddElectrode(name, CPolar3D(1, 45, 0));
