@@ -1,5 +1,6 @@
 #include "bedrock/worktools/worktools.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,10 +44,10 @@ class FakeAccounts : public platform::IdentityProvider {
   std::vector<std::string> changes;
 
   uint32_t ProcessUserId() override { return 1001; }
-  bool UserByName(const std::string& name, uint32_t* uid) override { return Find(users, name, uid); }
-  bool UserName(uint32_t uid, std::string* name) override { return Name(users, uid, name); }
-  bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(groups, name, gid); }
-  bool GroupName(uint32_t gid, std::string* name) override { return Name(groups, gid, name); }
+  bool UserByName(const std::string& name, uint32_t* uid) override { return IdOf(users, name, uid); }
+  bool UserName(uint32_t uid, std::string* name) override { return users.count(uid) && (*name = users[uid], true); }
+  bool GroupByName(const std::string& name, uint32_t* gid) override { return IdOf(groups, name, gid); }
+  bool GroupName(uint32_t gid, std::string* name) override { return groups.count(gid) && (*name = groups[gid], true); }
   std::string FullName(uint32_t uid) override { return uid == 1001 ? "Anna Br\xC3\xA4uer" : ""; }
   std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return groupsOfUser[uid]; }
   std::vector<uint32_t> MembersOfGroup(uint32_t gid) override {
@@ -85,19 +86,9 @@ class FakeAccounts : public platform::IdentityProvider {
   }
 
  private:
-  static bool Find(const std::map<uint32_t, std::string>& table, const std::string& name, uint32_t* id) {
-    for (const auto& [key, value] : table)
-      if (value == name) {
-        *id = key;
-        return true;
-      }
-    return false;
-  }
-  static bool Name(const std::map<uint32_t, std::string>& table, uint32_t id, std::string* name) {
-    auto it = table.find(id);
-    if (it == table.end()) return false;
-    *name = it->second;
-    return true;
+  static bool IdOf(const std::map<uint32_t, std::string>& table, const std::string& name, uint32_t* id) {
+    auto it = std::find_if(table.begin(), table.end(), [&](const auto& entry) { return entry.second == name; });
+    return it != table.end() && (*id = it->first, true);
   }
 };
 
