@@ -10,6 +10,7 @@
 // also a failed precondition (reported under the unit CommonsUtil).
 #pragma once
 
+#include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
 
@@ -104,3 +105,22 @@ int WritePrivateProfileBinary(LPCSTR section, LPCSTR key, const BYTE* bytes, UIN
 int GetPrivateProfileBinary(LPCSTR section, LPCSTR key, BYTE** bytes, UINT* count, LPCSTR file);
 // The value (at most 4,094 characters) or the default (null: empty).
 CString GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPCSTR file);
+
+// ---- Mail ------------------------------------------------------------------------------------------------
+// Short text e-mails through an SMTP server (port 25; 10 s for the connection and the greeting). They block
+// while they talk to the server, show the wait cursor and belong to the user-interface thread.
+
+// 1 when the server answers its greeting and HELO.
+int KvtCheckSMTP(CString server);
+// Sends the message to each recipient in turn, each copy naming only its own recipient. Returns the failure
+// lines: "SMTP Verbindung für Server <server> fehlgeschlagen\n" when the server cannot be reached (nothing
+// sent), else one "Versenden der E-Mailnachricht für <address> fehlgeschlagen\n " per recipient that was
+// refused. A sender, recipient or subject with a line end or another control character is never sent (it
+// would add commands or headers): it fails like a refusal. No recipient is a failed precondition.
+CString KvtSendMail(CString server, CString sender, CStringArray& recipients, CString subject, CString body);
+// Plausibility only: an at sign after the first character and before the last three, no second at sign, no
+// "." first and none right after the at sign.
+int KvtIsValidEmail(CString address);
+// Splits a typed list at any run of ";", "," and blanks: the plausible addresses go into `addresses`, the
+// others come back, each followed by "\r\n".
+CString KvtParseEmailAddrs(CString list, CStringArray& addresses);

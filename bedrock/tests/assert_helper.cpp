@@ -1,11 +1,14 @@
 // A program for the assertion and help tests: raises an assertion (or none) and answers the dialog as told,
-// or asks for help (the tests start a copy named as the browse edition).
-//   assert_helper <log folder> end|continue|db|clean|help
+// or asks for help (the tests start a copy named as the browse edition), or writes two lines of the
+// workstation tools' log at 03/05/26 07:08:09 (the tests start a copy in a folder of their own).
+//   assert_helper <log folder> end|continue|db|clean|help|toollog
 #include <cstdlib>
 #include <string>
 
 #include "bedrock/assertion.h"
 #include "bedrock/versiontext.h"
+#include "bedrock/worktools/worktools.h"
+#include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/winhelp.h"
 #include "platform/ui/testdriver.h"
@@ -26,6 +29,20 @@ int main(int argc, char** argv) {
     bool told = boxes.size() == 1 && boxes[0].caption == "Hilfe" &&
                 boxes[0].text.Find("ist keine Online-Hilfe verf") > 0 && boxes[0].type == MB_ICONERROR;
     return told && helpRequests == 0 ? 20 : 21;
+  }
+
+  if (mode == "toollog") {
+    static platform::TestClock clock(SYSTEMTIME{2026, 3, 4, 5, 7, 8, 9, 0});
+    platform::SetClock(&clock);
+    uitest::AnswerMessageBox(IDOK);
+    uitest::AnswerMessageBox(IDOK);
+    int first = WriteToolLog("Anmeldung gepr\xFC" "ft", 1);
+    int second = WriteToolLog("zweite Zeile", 0);
+    std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    if (first && second && boxes.empty()) return 30;
+    bool told = boxes.size() == 2 && boxes[0].caption == "Workstation Tool" &&
+                boxes[0].text == "Cannot create/write log file!" && boxes[0].type == MB_ICONERROR;
+    return !first && !second && told ? 31 : 32;
   }
 
   UINT dialog = mode == "db" ? 16566 : 16565;

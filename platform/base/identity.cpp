@@ -16,6 +16,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
+#include "platform/base/process.h"
 #include "platform/base/registry.h"
 #include "platform/base/sync.h"
 #include "platform/base/sysinfo.h"
@@ -116,6 +117,29 @@ bool Fits(const std::string& text, LPSTR buffer, LPDWORD size) {
 }
 
 std::string Narrow(LPCWSTR text) { return text ? platform::Utf16ToCp1252(text) : std::string(); }
+
+// Whether the system can hold the name as a group name (see the header).
+bool IsSystemGroupName(const std::string& name) {
+  if (name.empty() || name.size() > 32 || name.front() == '-') return false;
+  bool allDigits = true;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    bool ordinary = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '_' || c == '-';
+    if (!ordinary && !(c == '$' && i + 1 == name.size())) return false;
+    allDigits = allDigits && c >= '0' && c <= '9';
+  }
+  return !allDigits;
+}
+
+// The controller a group change goes to: empty for this computer, else the server's name without its
+// leading backslashes.
+std::string ControllerOf(LPCWSTR server) {
+  std::string name = Narrow(server);
+  if (IsThisComputer(name.c_str())) return std::string();
+  size_t start = name.find_first_not_of('\\');
+  return start == std::string::npos ? std::string() : name.substr(start);
+}
 
 // ---- Tokens ----
 
@@ -454,6 +478,31 @@ class SystemProvider : public platform::IdentityProvider {
   std::vector<std::string> NetworkDomains() override { return {}; }
   bool DomainController(const std::string&, std::string*) override { return false; }
   bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
+  DWORD AddGroup(const std::string& controller, const std::string& group) override {
+    if (!controller.empty()) return ERROR_BAD_NETPATH;
+    uint32_t gid;
+    if (GroupByName(group, &gid)) return NERR_GroupExists;
+    return RunGroupTool("/usr/sbin/groupadd", {group.c_str()});
+  }
+  DWORD AddGroupMember(const std::string& controller, const std::string& group, const std::string& member) override {
+    if (!controller.empty()) return ERROR_BAD_NETPATH;
+    uint32_t gid, uid;
+    if (!GroupByName(group, &gid)) return ERROR_NO_SUCH_ALIAS;
+    if (!UserByName(member, &uid)) return ERROR_NO_SUCH_MEMBER;
+    std::vector<uint32_t> members = MembersOfGroup(gid);
+    if (std::find(members.begin(), members.end(), uid) != members.end()) return ERROR_MEMBER_IN_ALIAS;
+    return RunGroupTool("/usr/sbin/usermod", {"-a", "-G", group.c_str(), "--", member.c_str()});
+  }
+
+ private:
+  // Only the administrator may change the group database; anyone else is refused before a tool runs. The
+  // names are ASCII (IsSystemGroupName, or found in the user database), so they pass unchanged.
+  static DWORD RunGroupTool(LPCSTR tool, const std::vector<CString>& arguments) {
+    if (geteuid() != 0) return ERROR_ACCESS_DENIED;
+    DWORD exitCode = 0;
+    if (!platform::RunProgram(tool, arguments, &exitCode, 60000) || exitCode != 0) return ERROR_ACCESS_DENIED;
+    return NERR_Success;
+  }
 };
 
 platform::IdentityProvider* g_provider = nullptr;
@@ -624,7 +673,9 @@ BOOL LookupAccountSid(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameSize,
     SetLastError(ERROR_NONE_MAPPED);
     return FALSE;
   }
-  std::string domain = ComputerName();
+  std::string domain = kind == kGroupKind ? platform::CurrentIdentityProvider().GroupDomain(id) : std::string();
+  bool domainGroup = !domain.empty();
+  if (!domainGroup) domain = ComputerName();
   if (!Fits(account, name, nameSize) || !Fits(domain, domainName, domainSize)) {
     *nameSize = static_cast<DWORD>(account.size() + 1);
     *domainSize = static_cast<DWORD>(domain.size() + 1);
@@ -635,7 +686,7 @@ BOOL LookupAccountSid(LPCSTR systemName, PSID sid, LPSTR name, LPDWORD nameSize,
   std::memcpy(domainName, domain.c_str(), domain.size() + 1);
   *nameSize = static_cast<DWORD>(account.size());
   *domainSize = static_cast<DWORD>(domain.size());
-  if (use) *use = kind == kUserKind ? SidTypeUser : SidTypeAlias;
+  if (use) *use = kind == kUserKind ? SidTypeUser : domainGroup ? SidTypeGroup : SidTypeAlias;
   return TRUE;
 }
 
@@ -800,6 +851,13 @@ NET_API_STATUS NetLocalGroupGetMembers(LPCWSTR server, LPCWSTR groupName, DWORD 
     if (!AccountName(kUserKind, uid, &name)) continue;
     entries.push_back({true, kUserKind, uid, SidTypeUser, platform::Cp1252ToUtf16(domain + "\\" + name)});
   }
+  for (uint32_t member : platform::CurrentIdentityProvider().GroupsInGroup(gid)) {
+    std::string name;
+    if (!AccountName(kGroupKind, member, &name)) continue;
+    std::string memberDomain = platform::CurrentIdentityProvider().GroupDomain(member);
+    if (memberDomain.empty()) memberDomain = domain;
+    entries.push_back({true, kGroupKind, member, SidTypeGroup, platform::Cp1252ToUtf16(memberDomain + "\\" + name)});
+  }
   return BuildNetBuffer<LOCALGROUP_MEMBERS_INFO_2>(
       entries, buffer, entriesRead, totalEntries, [](LOCALGROUP_MEMBERS_INFO_2& e, PSID sid, SID_NAME_USE use, LPWSTR text) {
         e.lgrmi2_sid = sid;
@@ -860,6 +918,81 @@ NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE*
 NET_API_STATUS NetApiBufferFree(LPVOID buffer) {
   std::free(buffer);
   return NERR_Success;
+}
+
+// ---- Changing groups ----
+
+namespace {
+
+NET_API_STATUS AddGroupAt(const std::string& controller, DWORD level, LPCWSTR name, LPDWORD parmErr) {
+  if (parmErr) *parmErr = 0;
+  if (level != 0) return ERROR_INVALID_LEVEL;
+  std::string group = Narrow(name);
+  if (!IsSystemGroupName(group)) return ERROR_INVALID_NAME;
+  return platform::CurrentIdentityProvider().AddGroup(controller, group);
+}
+
+}  // namespace
+
+NET_API_STATUS NetGroupAdd(LPCWSTR server, DWORD level, LPBYTE buffer, LPDWORD parmErr) {
+  if (!buffer) return ERROR_INVALID_PARAMETER;
+  return AddGroupAt(ControllerOf(server), level, reinterpret_cast<GROUP_INFO_0*>(buffer)->grpi0_name, parmErr);
+}
+
+NET_API_STATUS NetLocalGroupAdd(LPCWSTR server, DWORD level, LPBYTE buffer, LPDWORD parmErr) {
+  if (!buffer) return ERROR_INVALID_PARAMETER;
+  if (!IsThisComputer(Narrow(server).c_str())) return ERROR_BAD_NETPATH;
+  return AddGroupAt(std::string(), level, reinterpret_cast<LOCALGROUP_INFO_0*>(buffer)->lgrpi0_name, parmErr);
+}
+
+NET_API_STATUS NetLocalGroupAddMembers(LPCWSTR server, LPCWSTR groupName, DWORD level, LPBYTE buffer,
+                                       DWORD totalEntries) {
+  if (!buffer || !groupName) return ERROR_INVALID_PARAMETER;
+  if (level != 0 && level != 3) return ERROR_INVALID_LEVEL;
+  std::string group = Narrow(groupName);
+  if (!IsSystemGroupName(group)) return ERROR_NO_SUCH_ALIAS;
+  std::string controller = ControllerOf(server);
+  for (DWORD i = 0; i < totalEntries; ++i) {
+    std::string member;
+    if (level == 0) {
+      DWORD kind;
+      uint32_t id;
+      PSID sid = reinterpret_cast<LOCALGROUP_MEMBERS_INFO_0*>(buffer)[i].lgrmi0_sid;
+      if (!AccountOfSid(sid, &kind, &id) || !AccountName(kind, id, &member)) return ERROR_NO_SUCH_MEMBER;
+    } else {
+      member = Narrow(reinterpret_cast<LOCALGROUP_MEMBERS_INFO_3*>(buffer)[i].lgrmi3_domainandname);
+      member = member.substr(member.find('\\') == std::string::npos ? 0 : member.find('\\') + 1);
+      if (member.empty()) return ERROR_NO_SUCH_MEMBER;
+    }
+    NET_API_STATUS status = platform::CurrentIdentityProvider().AddGroupMember(
+        controller, platform::Cp1252ToUtf8(group), platform::Cp1252ToUtf8(member));
+    if (status != NERR_Success) return status;
+  }
+  return NERR_Success;
+}
+
+// ---- Well-known identifiers ----
+
+BOOL CreateWellKnownSid(WELL_KNOWN_SID_TYPE type, PSID, PSID sid, LPDWORD size) {
+  // The group that Debian's administrators belong to: its members may run anything as root.
+  static const char kAdministratorsGroup[] = "sudo";
+  if (!size || type != WinBuiltinAdministratorsSid) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  uint32_t gid;
+  if (!platform::CurrentIdentityProvider().GroupByName(kAdministratorsGroup, &gid)) {
+    SetLastError(ERROR_NONE_MAPPED);
+    return FALSE;
+  }
+  if (!sid || *size < 16) {
+    *size = 16;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  WriteAccountSid(sid, kGroupKind, gid);
+  *size = 16;
+  return TRUE;
 }
 
 // ---- Domains ----
@@ -1018,6 +1151,13 @@ DWORD WNetCloseEnum(HANDLE enumHandle) {
 }
 
 namespace platform {
+
+std::string IdentityProvider::GroupDomain(uint32_t) { return std::string(); }
+std::vector<uint32_t> IdentityProvider::GroupsInGroup(uint32_t) { return {}; }
+DWORD IdentityProvider::AddGroup(const std::string&, const std::string&) { return ERROR_ACCESS_DENIED; }
+DWORD IdentityProvider::AddGroupMember(const std::string&, const std::string&, const std::string&) {
+  return ERROR_ACCESS_DENIED;
+}
 
 IdentityProvider& SystemIdentityProvider() {
   static SystemProvider provider;

@@ -207,6 +207,49 @@ struct USER_INFO_10 {
 NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE* buffer);
 NET_API_STATUS NetApiBufferFree(LPVOID buffer);
 
+// ---- Changing groups ----
+//
+// Group names must be names the system can hold as group names: 1 to 32 letters, digits, ".", "_" or "-",
+// not beginning with "-" and not all digits, and a "$" at the end at most. Another name (one with blanks, for
+// instance) fails with ERROR_INVALID_NAME; the system has no group of such a name either, so look-ups answer
+// it as unknown. The system's provider changes groups with the system's group tools, started directly, and
+// fails with ERROR_ACCESS_DENIED when the process may not change groups.
+
+#define NERR_GroupExists 2223
+#define ERROR_MEMBER_IN_ALIAS 1378
+
+struct GROUP_INFO_0 {
+  LPWSTR grpi0_name;
+};
+struct LOCALGROUP_MEMBERS_INFO_0 {
+  PSID lgrmi0_sid;
+};
+struct LOCALGROUP_MEMBERS_INFO_3 {
+  LPWSTR lgrmi3_domainandname;
+};
+
+// Level 0 only. NetGroupAdd creates a global group on the domain controller `server` (null, empty or this
+// computer: a group of this computer; a controller the provider does not know: ERROR_BAD_NETPATH);
+// NetLocalGroupAdd a group of this computer. NERR_GroupExists when the name is taken.
+NET_API_STATUS NetGroupAdd(LPCWSTR server, DWORD level, LPBYTE buffer, LPDWORD parmErr);
+NET_API_STATUS NetLocalGroupAdd(LPCWSTR server, DWORD level, LPBYTE buffer, LPDWORD parmErr);
+// Adds accounts to a group of `server` (as NetGroupAdd): level 0 by SID, level 3 by "name" or
+// "domain\name". Stops at the first that fails: ERROR_NO_SUCH_ALIAS (group), ERROR_NO_SUCH_MEMBER (account),
+// ERROR_MEMBER_IN_ALIAS (already a member).
+NET_API_STATUS NetLocalGroupAddMembers(LPCWSTR server, LPCWSTR group, DWORD level, LPBYTE buffer, DWORD totalEntries);
+#define ERROR_NO_SUCH_MEMBER 1387
+
+// ---- Well-known identifiers ----
+
+enum WELL_KNOWN_SID_TYPE { WinBuiltinAdministratorsSid = 26 };
+#define SECURITY_MAX_SID_SIZE 68
+
+// The SID of a well-known account as this computer has it. Known here: WinBuiltinAdministratorsSid, the
+// system group whose members may administer the computer ("sudo"). domainSid is not read. *size in: the
+// buffer's size in bytes, out: the SID's; ERROR_INSUFFICIENT_BUFFER when it does not fit,
+// ERROR_INVALID_PARAMETER for another type, ERROR_NONE_MAPPED when the computer lacks that group.
+BOOL CreateWellKnownSid(WELL_KNOWN_SID_TYPE type, PSID domainSid, PSID sid, LPDWORD size);
+
 // ---- Domains (a plain computer belongs to none; a provider may know some) ----
 
 #define DS_DIRECTORY_SERVICE_PREFERRED 0x00000020
@@ -330,10 +373,24 @@ class IdentityProvider {
   // lists; false when there is none (Windows-1252).
   virtual bool DomainController(const std::string& domain, std::string* controller) = 0;
   virtual bool DomainGroups(const std::string& controller, std::vector<std::string>* groups) = 0;
+
+  // What a provider that knows no domains and may change no groups answers:
+  // The domain of a group that belongs to a domain rather than to this computer (Windows-1252); empty for
+  // this computer's own groups.
+  virtual std::string GroupDomain(uint32_t gid);
+  // The groups a local group holds as members (domain groups), each once.
+  virtual std::vector<uint32_t> GroupsInGroup(uint32_t gid);
+  // Creates a group (UTF-8 name): on this computer when `controller` is empty, else a global group of the
+  // domain whose controller that is (Windows-1252). 0 or the Net API's code (see NetGroupAdd); the default
+  // refuses with ERROR_ACCESS_DENIED.
+  virtual DWORD AddGroup(const std::string& controller, const std::string& group);
+  // Adds the account (UTF-8 name) to the group, with the same `controller` rule. 0 or the code of
+  // NetLocalGroupAddMembers; the default refuses with ERROR_ACCESS_DENIED.
+  virtual DWORD AddGroupMember(const std::string& controller, const std::string& group, const std::string& member);
 };
 
 // The system's accounts (the password and group databases), PAM for passwords, the share table for
-// connections, and no network domains.
+// connections, groupadd and usermod for changing groups, and no network domains.
 IdentityProvider& SystemIdentityProvider();
 IdentityProvider& CurrentIdentityProvider();
 // Installs a provider (null: the system's again). Not synchronised with calls in flight: tests set it up

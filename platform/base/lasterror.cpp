@@ -189,3 +189,8 @@ void* LocalFree(void* memory) {
   std::free(memory);
   return nullptr;
 }
+
+void* LocalAlloc(UINT flags, size_t bytes) {
+  if (bytes == 0) bytes = 1;
+  return (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes) : std::malloc(bytes);
+}

@@ -114,3 +114,7 @@ std::string SystemErrorText(DWORD error);
 DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
                     va_list* arguments);
 void* LocalFree(void* memory);
+// A block for LocalFree; LMEM_ZEROINIT zeroes it. Null when there is no memory.
+#define LMEM_FIXED 0x0000
+#define LMEM_ZEROINIT 0x0040
+void* LocalAlloc(UINT flags, size_t bytes);

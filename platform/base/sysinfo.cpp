@@ -75,6 +75,11 @@ std::string SystemInfo::ComputerName() {
   return name;
 }
 
+std::string SystemInfo::DnsHostName() {
+  std::string name = HostName();
+  return Utf8ToCp1252(name.substr(0, name.find('.')));
+}
+
 std::string SystemInfo::UserName() {
   std::vector<char> scratch(16384);
   passwd entry {}, *found = nullptr;
@@ -155,12 +160,13 @@ SystemInfo& CurrentSystemInfo() {
 
 }  // namespace platform
 
-BOOL GetComputerName(LPSTR buffer, LPDWORD size) {
-  if (!size) {
+BOOL GetComputerNameEx(COMPUTER_NAME_FORMAT format, LPSTR buffer, LPDWORD size) {
+  if (!size || (format != ComputerNameNetBIOS && format != ComputerNameDnsHostname)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string name = platform::CurrentSystemInfo().ComputerName();
+  platform::SystemInfo& info = platform::CurrentSystemInfo();
+  std::string name = format == ComputerNameNetBIOS ? info.ComputerName() : info.DnsHostName();
   if (name.empty()) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
@@ -174,6 +180,8 @@ BOOL GetComputerName(LPSTR buffer, LPDWORD size) {
   *size = static_cast<DWORD>(name.size());
   return TRUE;
 }
+
+BOOL GetComputerName(LPSTR buffer, LPDWORD size) { return GetComputerNameEx(ComputerNameNetBIOS, buffer, size); }
 
 BOOL GetUserName(LPSTR buffer, LPDWORD size) {
   if (!size) {

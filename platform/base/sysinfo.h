@@ -17,6 +17,10 @@
 // success it receives the name's length without the NUL. A buffer too small: FALSE, ERROR_BUFFER_OVERFLOW,
 // and `size` receives the size needed with the NUL.
 BOOL GetComputerName(LPSTR buffer, LPDWORD size);
+// The computer's name in one of its forms: ComputerNameNetBIOS as GetComputerName, ComputerNameDnsHostname
+// (see SystemInfo::DnsHostName). Sizes as GetComputerName; ERROR_INVALID_PARAMETER for another form.
+enum COMPUTER_NAME_FORMAT { ComputerNameNetBIOS = 0, ComputerNameDnsHostname = 1 };
+BOOL GetComputerNameEx(COMPUTER_NAME_FORMAT format, LPSTR buffer, LPDWORD size);
 // The user's login name. On success `size` receives the length with the NUL; a buffer too small: FALSE,
 // ERROR_INSUFFICIENT_BUFFER, and `size` receives the size needed.
 BOOL GetUserName(LPSTR buffer, LPDWORD size);
@@ -29,6 +33,8 @@ class SystemInfo {
   // The host name up to its first dot, in upper case and cut to 15 characters, as the system's computer
   // names were (Windows-1252).
   virtual std::string ComputerName();
+  // The host name up to its first dot, in its own case (Windows-1252).
+  virtual std::string DnsHostName();
   // The login name of the process's effective user (Windows-1252).
   virtual std::string UserName();
   // The 6-byte hardware address of the first network adapter. Adapters with a device behind them come before

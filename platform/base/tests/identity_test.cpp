@@ -64,7 +64,20 @@ class FakeIdentity : public platform::IdentityProvider {
     return true;
   }
 
+  // Domain groups, when a test adds "Schwestern" (3001): "KLINIK\Schwestern" is held by the local group staff.
+  std::string GroupDomain(uint32_t gid) override { return gid == 3001 ? "KLINIK" : ""; }
+  std::vector<uint32_t> GroupsInGroup(uint32_t gid) override { return gid == 2002 ? std::vector<uint32_t>{3001} : std::vector<uint32_t>{}; }
+  DWORD AddGroup(const std::string& controller, const std::string& group) override {
+    changes.push_back("group " + controller + ":" + group);
+    return group == "staff" ? NERR_GroupExists : 0;
+  }
+  DWORD AddGroupMember(const std::string& controller, const std::string& group, const std::string& member) override {
+    changes.push_back("member " + controller + ":" + group + "+" + member);
+    return 0;
+  }
+
   std::vector<std::string> authenticated;
+  std::vector<std::string> changes;
 
  private:
   static bool Find(const std::map<uint32_t, std::string>& table, const std::string& name, uint32_t* id) {
@@ -345,9 +358,9 @@ std::vector<std::u16string> MemberNames(LPCWSTR group, NET_API_STATUS* status, s
   EXPECT_EQ(read, total);
   auto* members = reinterpret_cast<LOCALGROUP_MEMBERS_INFO_2*>(buffer);
   for (DWORD i = 0; i < read; ++i) {
-    EXPECT_EQ(members[i].lgrmi2_sidusage, SidTypeUser);
-    names.push_back(members[i].lgrmi2_domainandname);
     sids->push_back(SidText(members[i].lgrmi2_sid));
+    EXPECT_EQ(members[i].lgrmi2_sidusage, sids->back().rfind("S-1-22-2-", 0) == 0 ? SidTypeGroup : SidTypeUser);
+    names.push_back(members[i].lgrmi2_domainandname);
   }
   NetApiBufferFree(buffer);
   return names;
@@ -403,6 +416,75 @@ TEST_F(Identity, LocalGroupsListMembersAndMemberships) {
   EXPECT_EQ(read, 3u);
   EXPECT_EQ(std::u16string(reinterpret_cast<LOCALGROUP_INFO_0*>(buffer)[1].lgrpi0_name), u"Quilmara Administrators");
   NetApiBufferFree(buffer);
+}
+
+TEST_F(Identity, DomainGroupsNestedInLocalGroups) {
+  fake_.groups[3001] = "Schwestern";
+  std::u16string host = platform::Cp1252ToUtf16(ThisComputer());
+  NET_API_STATUS status;
+  std::vector<std::string> sids;
+  EXPECT_EQ(MemberNames(u"staff", &status, &sids), (std::vector<std::u16string>{host + u"\\carol", u"KLINIK\\Schwestern"}));
+  EXPECT_EQ(sids, (std::vector<std::string>{"S-1-22-1-1003", "S-1-22-2-3001"}));
+
+  // The domain group in carol's token names its domain.
+  PSID sid = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSid("S-1-22-2-3001", &sid));
+  char name[64], domain[64];
+  DWORD nameSize = sizeof name, domainSize = sizeof domain;
+  SID_NAME_USE use = SidTypeUnknown;
+  ASSERT_TRUE(LookupAccountSid(nullptr, sid, name, &nameSize, domain, &domainSize, &use));
+  EXPECT_STREQ(name, "Schwestern");
+  EXPECT_STREQ(domain, "KLINIK");
+  EXPECT_EQ(use, SidTypeGroup);
+  LocalFree(sid);
+}
+
+TEST_F(Identity, GroupChangesGoToTheProviderByName) {
+  LOCALGROUP_INFO_0 local{const_cast<LPWSTR>(u"eeg-review")};
+  EXPECT_EQ(NetLocalGroupAdd(nullptr, 0, reinterpret_cast<LPBYTE>(&local), nullptr), NERR_Success);
+  GROUP_INFO_0 global{const_cast<LPWSTR>(u"staff")};
+  EXPECT_EQ(NetGroupAdd(u"\\\\DC01", 0, reinterpret_cast<LPBYTE>(&global), nullptr), static_cast<DWORD>(NERR_GroupExists));
+  // Names the system cannot hold as group names never reach the provider.
+  for (const char16_t* bad : {u"Quilmara Advanced Users", u"-rf", u"1234", u"a\nb", u""}) {
+    LOCALGROUP_INFO_0 refused{const_cast<LPWSTR>(bad)};
+    EXPECT_EQ(NetLocalGroupAdd(nullptr, 0, reinterpret_cast<LPBYTE>(&refused), nullptr),
+              static_cast<DWORD>(ERROR_INVALID_NAME));
+  }
+  EXPECT_EQ(NetLocalGroupAdd(u"\\\\ELSEWHERE", 0, reinterpret_cast<LPBYTE>(&local), nullptr),
+            static_cast<DWORD>(ERROR_BAD_NETPATH));
+  EXPECT_EQ(NetLocalGroupAdd(nullptr, 1, reinterpret_cast<LPBYTE>(&local), nullptr), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+
+  // Members by SID (level 0) and by domain and name (level 3).
+  PSID bob = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSid("S-1-22-1-1002", &bob));
+  LOCALGROUP_MEMBERS_INFO_0 bySid{bob};
+  EXPECT_EQ(NetLocalGroupAddMembers(nullptr, u"staff", 0, reinterpret_cast<LPBYTE>(&bySid), 1), NERR_Success);
+  LocalFree(bob);
+  LOCALGROUP_MEMBERS_INFO_3 byName{const_cast<LPWSTR>(u"KLINIK\\alice")};
+  EXPECT_EQ(NetLocalGroupAddMembers(u"DC01", u"staff", 3, reinterpret_cast<LPBYTE>(&byName), 1), NERR_Success);
+  EXPECT_EQ(fake_.changes, (std::vector<std::string>{"group :eeg-review", "group DC01:staff", "member :staff+bob",
+                                                     "member DC01:staff+alice"}));
+
+  // The system's provider refuses every change unless the process may make it; a controller it does not
+  // know is refused without asking the system.
+  EXPECT_EQ(platform::SystemIdentityProvider().AddGroup("DC01", "eeg-review"), static_cast<DWORD>(ERROR_BAD_NETPATH));
+}
+
+TEST_F(Identity, WellKnownAdministratorsAreTheSudoGroup) {
+  fake_.groups[27] = "sudo";
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD size = 8;
+  EXPECT_FALSE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(size, 16u);
+  size = sizeof sid;
+  ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size));
+  EXPECT_EQ(SidText(sid), "S-1-22-2-27");
+  EXPECT_FALSE(CreateWellKnownSid(static_cast<WELL_KNOWN_SID_TYPE>(27), nullptr, sid, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  fake_.groups.erase(27);
+  EXPECT_FALSE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NONE_MAPPED));
 }
 
 // The remote names of one enumeration level, read with a buffer of `size` bytes.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
 
 namespace {
@@ -39,6 +40,7 @@ class EnvironmentGuard {
 class FakeSystem : public platform::SystemInfo {
  public:
   std::string ComputerName() override { return "STATION7"; }
+  std::string DnsHostName() override { return "Station7-lab"; }
   std::string UserName() override { return "m\xFCller"; }
   bool IsRemoteSession() override { return true; }
   bool LocaleIsMetric() override { return false; }
@@ -61,6 +63,10 @@ TEST(SystemInfo, AnswersComeFromTheReplaceableSource) {
   } cases[] = {
       {GetComputerName, 9, TRUE, 8, 0, "STATION7"},
       {GetComputerName, 8, FALSE, 9, ERROR_BUFFER_OVERFLOW, ""},
+      {[](LPSTR b, LPDWORD s) { return GetComputerNameEx(ComputerNameDnsHostname, b, s); }, 13, TRUE, 12, 0,
+       "Station7-lab"},
+      {[](LPSTR b, LPDWORD s) { return GetComputerNameEx(ComputerNameDnsHostname, b, s); }, 12, FALSE, 13,
+       ERROR_BUFFER_OVERFLOW, ""},
       {GetUserName, 7, TRUE, 7, 0, "m\xFCller"},
       {GetUserName, 6, FALSE, 7, ERROR_INSUFFICIENT_BUFFER, ""},
   };
@@ -91,6 +97,12 @@ TEST(SystemInfo, RealAnswersArePlausible) {
   passwd* user = getpwuid(geteuid());
   ASSERT_NE(user, nullptr);
   EXPECT_EQ(system.UserName(), user->pw_name);
+  // The DNS host name is the computer's name in its own case, not cut to the NetBIOS length.
+  std::string dns = system.DnsHostName();
+  EXPECT_EQ(dns.find('.'), std::string::npos);
+  std::string upper = dns.substr(0, MAX_COMPUTERNAME_LENGTH);
+  for (char& c : upper) c = platform::ToUpper1252(c);
+  EXPECT_EQ(upper, computer);
 
   // The kernel's own record of the boot time, in whole seconds.
   std::ifstream stat("/proc/stat");
