@@ -51,12 +51,6 @@ std::string LayOut(const platform::SystemEvent& event, DWORD number, const std::
   return bytes;
 }
 
-std::string ComputerName() {
-  char name[256] = {};
-  DWORD size = sizeof name;
-  return GetComputerName(name, &size) ? std::string(name) : std::string();
-}
-
 BOOL Fail(DWORD code) {
   SetLastError(code);
   return FALSE;
@@ -95,7 +89,7 @@ void SetLoginAccountingFile(const std::string& path) {
 }  // namespace platform
 
 HANDLE OpenEventLog(LPCSTR serverName, LPCSTR sourceName) {
-  const std::string computer = ComputerName();
+  const std::string computer = platform::CurrentSystemInfo().ComputerName();
   if (serverName && *serverName && platform::CompareUpper1252(serverName, computer) != 0 &&
       platform::CompareUpper1252(serverName, "\\\\" + computer) != 0) {
     SetLastError(ERROR_BAD_NETPATH);

@@ -65,12 +65,9 @@ BOOL Fail(DWORD code) {
 
 bool IsThisComputer(LPCSTR name) {
   if (!name || !*name) return true;
-  char computer[256] = {};
-  DWORD size = sizeof computer;
-  if (!GetComputerName(computer, &size)) return false;
   std::string given(name);
   if (given.rfind("\\\\", 0) == 0) given = given.substr(2);
-  return platform::CompareUpper1252(given, computer) == 0;
+  return platform::CompareUpper1252(given, platform::CurrentSystemInfo().ComputerName()) == 0;
 }
 
 BOOL RequestRestart() {

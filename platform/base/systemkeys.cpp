@@ -66,12 +66,6 @@ LONG GiveText(const std::string& text, LPDWORD type, LPBYTE data, LPDWORD dataSi
   return ERROR_SUCCESS;
 }
 
-std::string ComputerName() {
-  char name[256] = {};
-  DWORD size = sizeof name;
-  return GetComputerName(name, &size) ? std::string(name) : std::string();
-}
-
 // The values a key shows, in order: (name, text).
 LONG Values(SystemKey& key, std::vector<std::pair<std::string, std::string>>* values) {
   AdministrationService& admin = CurrentAdministrationService();
@@ -88,7 +82,7 @@ LONG Values(SystemKey& key, std::vector<std::pair<std::string, std::string>>* va
   values->clear();
   if (!user.empty()) values->emplace_back("DefaultUserName", user);
   values->emplace_back("AutoAdminLogon", enabled ? "1" : "0");
-  values->emplace_back("DefaultDomainName", ComputerName());
+  values->emplace_back("DefaultDomainName", CurrentSystemInfo().ComputerName());
   return ERROR_SUCCESS;
 }
 

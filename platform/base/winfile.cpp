@@ -115,6 +115,16 @@ constexpr Speed kSpeeds[] = {{110, B110},       {300, B300},       {600, B600}, 
                              {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
                              {460800, B460800}, {921600, B921600}};
 
+// The serial port of a handle and its current settings; null with the last error set.
+std::shared_ptr<FileObject> PortSettings(HANDLE file, LPDCB dcb, termios* tio) {
+  auto f = FileFromHandle(file);
+  if (!f) return nullptr;
+  if (!f->port()) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+  if (!dcb) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  if (::tcgetattr(f->fd(), tio) != 0) return platform::SetLastErrorFromErrno(errno), nullptr;
+  return f;
+}
+
 }  // namespace
 
 HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
@@ -212,12 +222,9 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 BOOL GetCommState(HANDLE file, LPDCB dcb) {
-  auto f = FileFromHandle(file);
-  if (!f) return FALSE;
-  if (!f->port()) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
-  if (!dcb) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   termios tio;
-  if (::tcgetattr(f->fd(), &tio) != 0) return platform::SetLastErrorFromErrno(errno), FALSE;
+  auto f = PortSettings(file, dcb, &tio);
+  if (!f) return FALSE;
   DCB d = f->haveKept ? f->kept : DCB{};
   if (!f->haveKept) {
     d.fTXContinueOnXoff = 1;
@@ -264,12 +271,9 @@ BOOL GetCommState(HANDLE file, LPDCB dcb) {
 }
 
 BOOL SetCommState(HANDLE file, LPDCB dcb) {
-  auto f = FileFromHandle(file);
-  if (!f) return FALSE;
-  if (!f->port()) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
-  if (!dcb) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   termios tio;
-  if (::tcgetattr(f->fd(), &tio) != 0) return platform::SetLastErrorFromErrno(errno), FALSE;
+  auto f = PortSettings(file, dcb, &tio);
+  if (!f) return FALSE;
   const Speed* speed = nullptr;
   for (const Speed& s : kSpeeds)
     if (s.baud == dcb->BaudRate) speed = &s;

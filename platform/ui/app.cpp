@@ -111,6 +111,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
   m_pszExeName = m_exeName.GetString();
   m_profileName = m_exeName + ".INI";
   m_pszProfileName = m_profileName.GetString();
+  // The show command that the starting program asked for (CreateProcess), as the system hands it to WinMain.
+  m_nCmdShow = platform::StartupShowCommand(SW_SHOWNORMAL);
 }
 
 CWinApp::~CWinApp() {

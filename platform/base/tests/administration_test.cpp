@@ -5,6 +5,7 @@
 
 #include "path_scratch.h"
 #include "platform/base/sysinfo.h"
+#include "testsupport/childprocess.h"
 
 namespace {
 
@@ -162,3 +163,32 @@ TEST(AdministrationNames, OnlyPlainNamesAndCommandLinesPass) {
 }
 
 }  // namespace
+
+#ifdef ADMIN_PROGRAM
+namespace {
+
+// The privileged program refuses, before it touches anything, what it was not made for.
+TEST(AdministrationProgram, RefusesEverythingButItsThreeRequests) {
+  const std::vector<std::vector<std::string>> refused = {
+      {},
+      {"run-set", "CAPTURON"},
+      {"run-set", "../../etc/passwd", "x"},
+      {"run-set", "CAPTURON", "a\nExec=/bin/evil"},
+      {"run-delete", "a/b"},
+      {"autologon", "1"},
+      {"autologon", "1", "root"},
+      {"autologon", "1", "no-such-user-here"},
+      {"autologon", "yes", "ana"},
+      {"reboot"},
+  };
+  for (const auto& arguments : refused) {
+    std::vector<std::string> argv = {ADMIN_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testsupport::ChildEnd end = testsupport::RunProgram(argv);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, ERROR_INVALID_PARAMETER) << (arguments.empty() ? "" : arguments[0]);
+  }
+}
+
+}  // namespace
+#endif
