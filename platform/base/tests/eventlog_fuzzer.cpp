@@ -1,5 +1,7 @@
-// Login-accounting bytes of any shape: the parser refuses what is not whole records and never reads past
-// the bytes it was given.
+// Login-accounting bytes of any shape: the parser takes exactly the bytes that are whole records, gives at
+// most one event per record and only the two events of the System log, and says why it refuses the rest.
+#include <utmp.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<platform::SystemEvent> events;
   std::string error;
   const bool ok = platform::ParseLoginAccounting(std::string_view(reinterpret_cast<const char*>(data), size), &events, &error);
-  if (ok == error.empty() && events.size() <= size) return 0;
-  __builtin_trap();
+  const size_t record = sizeof(struct utmp);
+  if (ok != (size % record == 0) || ok != error.empty() || events.size() > size / record) __builtin_trap();
+  for (const platform::SystemEvent& event : events)
+    if (event.id != 6006 && event.id != 6009) __builtin_trap();
+  return 0;
 }
