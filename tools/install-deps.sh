@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-liberation
-  libsqlite3-dev libpq-dev postgresql libpam0g-dev libfftw3-dev
+  libsqlite3-dev libpq-dev postgresql libpam0g-dev libfftw3-dev libsystemd-dev
   poppler-utils locales
   # Test oracles only: two independent decoders of imploded data; nothing of the suite links them.
   libdynamite-dev libstorm-dev

@@ -12,87 +12,19 @@
 
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
+#include "platform/base/sharemode.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
-// Share modes.
-//
-// Every open handle holds shared open-file-description read locks on marker bytes far beyond any data:
-// R when it may read, W when it may write, DR when it denies reading to others, DW when it denies writing.
-// A new open asks (F_OFD_GETLK, which works whatever the descriptor's access) whether another description
-// holds the markers it must not meet: reading meets DR, writing meets DW, denying read meets R, denying
-// write meets W. Check and acquisition happen under flock(LOCK_EX) on the new descriptor, so two openers
-// cannot both pass the check before either holds its markers. Closing the descriptor (or the death of the
-// process) drops the markers.
-//
-// Read locks need a readable descriptor, so a write-only open opens read-write and refuses reads itself.
-// When the file may be written but not read by this user, the write-only descriptor is checked but holds no
-// markers: that handle denies nothing to others.
-//
-// All of this binds only programs that take the same locks, i.e. the suite's own processes; any other
-// program reads, writes and deletes the file as it likes. File systems without byte-range locks open files
-// without share checks.
 namespace {
 
-constexpr off_t kMarkerBase = off_t(1) << 62;
-enum Marker { kMayRead = 0, kMayWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
+using platform::share::Gate;
+using platform::share::kMarkerBase;
+using platform::share::Wish;
 constexpr DWORD kErrorNotLocked = 158;
 
-// Does another open file description hold a lock on [start, start+length) that an exclusive lock would meet?
-// Errors (no lock support) count as "no".
-bool OtherHolds(int fd, off_t start, off_t length) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = length;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) == -1) return false;
-  return fl.l_type != F_UNLCK;
-}
-
-bool SetLock(int fd, short type, off_t start, off_t length) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = length;
-  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-// Serialises check-and-acquire between openers of the same file; released on every path by the destructor.
-// Openers hold it for microseconds. Should someone else keep the file flock()ed (no suite code does), the
-// gate gives up after about a second and the check runs unguarded rather than hanging the caller.
-class Gate {
- public:
-  explicit Gate(int fd) : m_fd(fd) {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-      if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-        m_held = true;
-        return;
-      }
-      if (errno != EWOULDBLOCK && errno != EINTR) return;
-      // Real time on purpose: this waits for another process, whatever clock the suite runs on.
-      timespec pause{0, 1'000'000};
-      ::nanosleep(&pause, nullptr);
-    }
-  }
-  ~Gate() {
-    if (m_held) ::flock(m_fd, LOCK_UN);
-  }
-  Gate(const Gate&) = delete;
-  Gate& operator=(const Gate&) = delete;
-
- private:
-  int m_fd;
-  bool m_held = false;
-};
-
-struct ShareWish {
-  bool read, write, denyRead, denyWrite;
-};
-
-ShareWish WishOf(UINT flags) {
-  ShareWish w{};
+Wish WishOf(UINT flags) {
+  Wish w{};
   UINT access = flags & 3;
   w.read = access == CFile::modeRead || access == CFile::modeReadWrite;
   w.write = access == CFile::modeWrite || access == CFile::modeReadWrite;
@@ -103,36 +35,9 @@ ShareWish WishOf(UINT flags) {
     // Compatibility mode is documented to map to exclusive in the framework's 32-bit Open.
     default: w.denyRead = w.denyWrite = true; break;
   }
+  // The framework's files never share deletion.
+  w.denyDelete = true;
   return w;
-}
-
-bool ShareConflict(int fd, const ShareWish& w) {
-  return (w.read && OtherHolds(fd, kMarkerBase + kDeniesRead, 1)) ||
-         (w.write && OtherHolds(fd, kMarkerBase + kDeniesWrite, 1)) ||
-         (w.denyRead && OtherHolds(fd, kMarkerBase + kMayRead, 1)) ||
-         (w.denyWrite && OtherHolds(fd, kMarkerBase + kMayWrite, 1));
-}
-
-bool HoldMarkers(int fd, const ShareWish& w) {
-  const std::pair<bool, Marker> marks[] = {
-      {w.read, kMayRead}, {w.write, kMayWrite}, {w.denyRead, kDeniesRead}, {w.denyWrite, kDeniesWrite}};
-  for (const auto& [wanted, marker] : marks)
-    if (wanted && !SetLock(fd, F_RDLCK, kMarkerBase + marker, 1)) return false;
-  return true;
-}
-
-// Another handle has the file open (any marker held): the file may not be removed or renamed, as a
-// file opened without delete sharing could not be. Missing files and files we cannot open pass.
-bool OpenElsewhere(const std::string& native) {
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd == -1) return false;
-  bool held;
-  {
-    Gate gate(fd);
-    held = OtherHolds(fd, kMarkerBase, 4);
-  }
-  ::close(fd);
-  return held;
 }
 
 // Moves a regular file to another file system as a copy followed by removal of the original (folders do
@@ -259,14 +164,8 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
     return fail(ERROR_ACCESS_DENIED);
   }
 
-  ShareWish wish = WishOf(openFlags);
-  bool shareLocked = false, conflict;
-  {
-    Gate gate(fd);
-    conflict = ShareConflict(fd, wish);
-    if (!conflict && lockable) shareLocked = HoldMarkers(fd, wish);
-  }
-  if (conflict) {
+  bool shareLocked = false;
+  if (!platform::share::Acquire(fd, WishOf(openFlags), lockable, &shareLocked)) {
     ::close(fd);
     return fail(ERROR_SHARING_VIOLATION);
   }
@@ -428,10 +327,10 @@ void CFile::LockRange(ULONGLONG position, ULONGLONG count) {
   off_t start = static_cast<off_t>(position), length = static_cast<off_t>(count);
   {
     Gate gate(m_hFile);
-    if (OtherHolds(m_hFile, start, length)) ThrowCode(ERROR_LOCK_VIOLATION, m_strFileName);
+    if (platform::share::OtherHolds(m_hFile, start, length)) ThrowCode(ERROR_LOCK_VIOLATION, m_strFileName);
     // A shared lock, made exclusive by the check above under the gate; a write-only descriptor can only
     // take the exclusive kind.
-    if (!SetLock(m_hFile, F_RDLCK, start, length) && !SetLock(m_hFile, F_WRLCK, start, length))
+    if (!platform::share::SetLock(m_hFile, F_RDLCK, start, length) && !platform::share::SetLock(m_hFile, F_WRLCK, start, length))
       ThrowErrno(errno, m_strFileName);
   }
   m_lockedRanges.emplace_back(position, count);
@@ -442,7 +341,7 @@ void CFile::UnlockRange(ULONGLONG position, ULONGLONG count) {
   if (count == 0) return;
   for (auto it = m_lockedRanges.begin(); it != m_lockedRanges.end(); ++it) {
     if (it->first != position || it->second != count) continue;
-    if (!SetLock(m_hFile, F_UNLCK, static_cast<off_t>(position), static_cast<off_t>(count)))
+    if (!platform::share::SetLock(m_hFile, F_UNLCK, static_cast<off_t>(position), static_cast<off_t>(count)))
       ThrowErrno(errno, m_strFileName);
     m_lockedRanges.erase(it);
     return;
@@ -484,7 +383,7 @@ void CFile::Rename(LPCSTR oldName, LPCSTR newName) {
   std::string from, to;
   if (!platform::NativePath(oldName, &from)) ThrowCode(GetLastError(), oldName);
   if (!platform::NativePath(newName, &to, true)) ThrowCode(GetLastError(), oldName);
-  if (OpenElsewhere(from)) ThrowCode(ERROR_SHARING_VIOLATION, oldName);
+  if (platform::share::DeleteDenied(from)) ThrowCode(ERROR_SHARING_VIOLATION, oldName);
   // A file is never renamed over an existing one.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   int err = errno;
@@ -508,7 +407,7 @@ void CFile::Rename(LPCSTR oldName, LPCSTR newName) {
 void CFile::Remove(LPCSTR fileName) {
   std::string native;
   if (!platform::NativePath(fileName, &native)) ThrowCode(GetLastError(), fileName);
-  if (OpenElsewhere(native)) ThrowCode(ERROR_SHARING_VIOLATION, fileName);
+  if (platform::share::DeleteDenied(native)) ThrowCode(ERROR_SHARING_VIOLATION, fileName);
   if (::unlink(native.c_str()) == -1) ThrowErrno(errno, fileName, native.c_str());
 }
 

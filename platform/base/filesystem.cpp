@@ -19,6 +19,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
+#include "platform/base/sharemode.h"
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
@@ -304,6 +305,9 @@ BOOL MoveFileEx(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
   if (!platform::NativePath(existingFileName, &from) || !platform::NativePath(newFileName, &to, true)) return FALSE;
   struct stat src, dst;
   if (::lstat(from.c_str(), &src) != 0) return FailErrno(errno, from);
+  // Only the file moved away is checked: a file replaced by MOVEFILE_REPLACE_EXISTING may be held open by
+  // its readers, who go on reading the file they opened (the safe rewrite of a file relies on it).
+  if (S_ISREG(src.st_mode) && platform::share::DeleteDenied(from)) return Fail(ERROR_SHARING_VIOLATION);
   if (::lstat(to.c_str(), &dst) == 0) {
     if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
       // The target resolved to the file itself: a rename that changes only the case of the name.
@@ -338,6 +342,7 @@ BOOL DeleteFile(LPCSTR fileName) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return FailErrno(errno, native);
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && IsReadOnlyMode(st.st_mode))) return Fail(ERROR_ACCESS_DENIED);
+  if (S_ISREG(st.st_mode) && platform::share::DeleteDenied(native)) return Fail(ERROR_SHARING_VIOLATION);
   if (::unlink(native.c_str()) != 0) return FailErrno(errno, native);
   return TRUE;
 }

@@ -68,6 +68,10 @@ BOOL SetFileAttributes(LPCSTR fileName, DWORD attributes);
 // is replaced unless failIfExists (then ERROR_FILE_EXISTS). Copying a file onto itself fails with
 // ERROR_SHARING_VIOLATION. A copy that fails part-way (a full disk, say) deletes the partial target.
 BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists);
+// A file that another handle of a suite process holds open without delete sharing (every CFile, and
+// CreateFile without FILE_SHARE_DELETE) is not deleted, moved or renamed: ERROR_SHARING_VIOLATION. The target
+// of MOVEFILE_REPLACE_EXISTING is not checked.
+//
 // Renames a file or folder; an existing target is ERROR_ALREADY_EXISTS. Files move to another file system
 // by copy and delete; folders cannot (ERROR_NOT_SAME_DEVICE). A rename that changes only the case of the
 // name is done.

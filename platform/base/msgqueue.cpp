@@ -1,4 +1,5 @@
 #include "platform/base/msgqueue.h"
+#include "platform/base/winprocess.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -205,6 +206,11 @@ BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
   platform::Queue& q = platform::OwnQueue();
   std::unique_lock<std::mutex> lock(q.lock);
   while (platform::RunCalls(q, lock), !platform::Take(q, msg, hWnd, filterMin, filterMax, true)) {
+    // The queue is empty: a program started by another one is now ready for input.
+    lock.unlock();
+    platform::ReportReadyForInput();
+    lock.lock();
+    if (platform::RunCalls(q, lock) || platform::Take(q, msg, hWnd, filterMin, filterMax, false)) continue;
     if (q.hooks) {
       platform::ThreadMessageQueueHooks* hooks = q.hooks;
       lock.unlock();
@@ -225,7 +231,10 @@ BOOL PeekMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
   platform::Queue& q = platform::OwnQueue();
   std::unique_lock<std::mutex> lock(q.lock);
   platform::RunCalls(q, lock);
-  return platform::Take(q, msg, hWnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0) ? TRUE : FALSE;
+  if (platform::Take(q, msg, hWnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0)) return TRUE;
+  lock.unlock();
+  platform::ReportReadyForInput();
+  return FALSE;
 }
 
 namespace {

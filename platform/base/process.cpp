@@ -20,6 +20,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/module.h"
 #include "platform/base/paths.h"
+#include "platform/base/startvars.h"
 
 extern char** environ;
 
@@ -53,7 +54,8 @@ Process::~Process() {
   if (m_pidfd >= 0) close(m_pidfd);
 }
 
-BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCSTR workingFolder) {
+BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCSTR workingFolder,
+                    const std::vector<CString>* environment) {
   if (IsValid() || !program || !*program) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -75,6 +77,26 @@ BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCST
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables;
+  auto named = [](const std::string& entry, const std::string& name) {
+    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+  };
+  std::vector<std::string> given;
+  if (environment)
+    for (const CString& entry : *environment) given.push_back(Cp1252ToUtf8(static_cast<LPCSTR>(entry)));
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    if (name == kReadyEndpointVariable || name == kShowCommandVariable) continue;
+    bool replaced = false;
+    for (const std::string& g : given) replaced = replaced || named(entry, g.substr(0, g.find('=')));
+    if (!replaced) variables.push_back(std::move(entry));
+  }
+  for (std::string& g : given) variables.push_back(std::move(g));
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -82,8 +104,8 @@ BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCST
   // otherwise outlive this process in the child.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
-  int err = withFolder ? posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
-                       : posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  int err = withFolder ? posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data())
+                       : posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (err != 0) {
     SetLastError(err == ENOEXEC ? ERROR_BAD_EXE_FORMAT : Win32ErrorFromErrno(err, withFolder ? path.c_str() : nullptr));
@@ -189,7 +211,15 @@ BOOL Process::GetExitCode(DWORD* exitCode) {
     *exitCode = STILL_ACTIVE;
     return TRUE;
   }
-  if (!m_child) {
+  if (!m_child && !m_codeKnown) {
+    // A child of this process started by other means: its code is read and the process left to be reaped.
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid) {
+      m_exitCode = info.si_code == CLD_EXITED ? static_cast<DWORD>(info.si_status) : 128u + static_cast<DWORD>(info.si_status);
+      m_codeKnown = true;
+    }
+  }
+  if (!m_child && !m_codeKnown) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -36,7 +36,11 @@ class Process {
   // the program's own name. With a working folder the program starts there; else in the caller's. FALSE with
   // the last error set (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ...) when it cannot be
   // started; the object must not hold a process yet.
-  BOOL Start(LPCSTR program, const std::vector<CString>& arguments, LPCSTR workingFolder = nullptr);
+  // `environment` entries ("NAME=value", Windows-1252) are set for the program over this process's own.
+  // The platform's start-up variables meant for this process (readiness channel, show command) are never
+  // passed on.
+  BOOL Start(LPCSTR program, const std::vector<CString>& arguments, LPCSTR workingFolder = nullptr,
+             const std::vector<CString>* environment = nullptr);
 
   // Follows a running process that this one did not start, so that its end can be waited for. Its exit code
   // cannot be known. FALSE (ERROR_INVALID_PARAMETER) when no such process runs.
@@ -46,7 +50,9 @@ class Process {
   BOOL Wait(DWORD milliseconds);
 
   // STILL_ACTIVE while the process runs; afterwards its exit code: the value passed to exit, or 128 plus the
-  // signal number for a program ended by a signal. FALSE for an opened process that has ended (unknown).
+  // signal number for a program ended by a signal. An opened process that is a child of this one (started
+  // by other means) gives its code too, and stays for its owner to reap; for any other opened process that
+  // has ended the code is unknown: FALSE.
   BOOL GetExitCode(DWORD* exitCode);
 
   DWORD GetId() const { return static_cast<DWORD>(m_pid); }
@@ -59,6 +65,7 @@ class Process {
   int m_pidfd = -1;   // readable once the process has ended; -1 where the kernel lacks it (then polled)
   bool m_child = false;
   bool m_ended = false;
+  bool m_codeKnown = false;  // an opened process's code, read without reaping it
   DWORD m_exitCode = STILL_ACTIVE;
 };
 

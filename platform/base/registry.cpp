@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/registry_hive.h"
+#include "platform/base/systemkeys.h"
 #include "platform/base/replacefile.h"
 
 namespace {
@@ -253,9 +254,24 @@ LONG GiveData(const Value& value, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
 
 std::string Join(const std::string& path, const std::string& name) { return path.empty() ? name : path + '\\' + name; }
 
+namespace systemkeys = platform::systemkeys;
+
+// The key of the system (systemkeys.h) that a key and subkey name, if any.
+systemkeys::Kind SystemKeyOf(HKEY hKey, LPCSTR subKey) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  OpenKey handle;
+  if (!Resolve(hKey, &handle)) return systemkeys::kNone;
+  auto machine = g_hives.find(MachineHiveFile());
+  if (machine == g_hives.end() || handle.hive != machine->second.get()) return systemkeys::kNone;
+  std::string path = handle.path;
+  for (std::string_view part : SplitPath(subKey ? subKey : "")) path = Join(path, std::string(part));
+  return systemkeys::KindOf(path);
+}
+
 }  // namespace
 
 LONG RegOpenKeyEx(HKEY hKey, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  if (systemkeys::Kind kind = SystemKeyOf(hKey, subKey)) return systemkeys::Open(kind, access, result);
   if (!result) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
@@ -279,6 +295,10 @@ LONG RegOpenKeyEx(HKEY hKey, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
 
 LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, LPSECURITY_ATTRIBUTES,
                     PHKEY result, LPDWORD disposition) {
+  if (systemkeys::Kind kind = SystemKeyOf(hKey, subKey)) {
+    if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+    return systemkeys::Open(kind, access, result);
+  }
   if (!result) return ERROR_INVALID_PARAMETER;
   if (subKey && subKey[0] == '\\') return ERROR_BAD_PATHNAME;
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -325,6 +345,7 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
 }
 
 LONG RegCloseKey(HKEY hKey) {
+  if (systemkeys::Owns(hKey)) return systemkeys::Close(hKey);
   if (hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CURRENT_USER || hKey == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey* key = reinterpret_cast<OpenKey*>(hKey);
@@ -334,6 +355,7 @@ LONG RegCloseKey(HKEY hKey) {
 }
 
 LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+  if (systemkeys::Owns(hKey)) return systemkeys::Query(hKey, valueName, type, data, dataSize);
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
@@ -347,6 +369,7 @@ LONG RegQueryValueEx(HKEY hKey, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 }
 
 LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
+  if (systemkeys::Owns(hKey)) return systemkeys::Set(hKey, valueName, type, data, size);
   if (!data && size) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
@@ -370,6 +393,7 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
 }
 
 LONG RegDeleteValue(HKEY hKey, LPCSTR valueName) {
+  if (systemkeys::Owns(hKey)) return systemkeys::Delete(hKey, valueName);
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;
@@ -390,6 +414,8 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR valueName) {
 }
 
 LONG RegDeleteKey(HKEY hKey, LPCSTR subKey) {
+  // The system's keys are not the registry's to delete.
+  if (systemkeys::Owns(hKey) || SystemKeyOf(hKey, subKey)) return ERROR_ACCESS_DENIED;
   if (!subKey) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
@@ -419,6 +445,7 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR subKey) {
 
 LONG RegEnumKeyEx(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass, LPDWORD classSize,
                   LPFILETIME lastWriteTime) {
+  if (systemkeys::Owns(hKey)) return ERROR_NO_MORE_ITEMS;
   if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
@@ -437,6 +464,7 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
 
 LONG RegEnumValue(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD, LPDWORD type,
                   LPBYTE data, LPDWORD dataSize) {
+  if (systemkeys::Owns(hKey)) return systemkeys::Enumerate(hKey, index, valueName, valueNameSize, type, data, dataSize);
   if (!valueName || !valueNameSize) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
@@ -454,6 +482,13 @@ LONG RegEnumValue(HKEY hKey, DWORD index, LPSTR valueName, LPDWORD valueNameSize
 LONG RegQueryInfoKey(HKEY hKey, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
                      LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                      LPDWORD securityDescriptorSize, LPFILETIME lastWriteTime) {
+  if (systemkeys::Owns(hKey)) {
+    if (keyClass && classSize && *classSize) keyClass[0] = 0;
+    for (LPDWORD zero : {classSize, subKeys, maxSubKeyLength, maxClassLength, securityDescriptorSize})
+      if (zero) *zero = 0;
+    if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+    return systemkeys::Info(hKey, values, maxValueNameLength, maxValueLength);
+  }
   std::lock_guard<std::mutex> lock(g_mutex);
   OpenKey handle;
   if (!Resolve(hKey, &handle)) return ERROR_INVALID_HANDLE;

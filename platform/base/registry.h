@@ -18,6 +18,10 @@
 // upper-cased), values in the order they were first set. A key's last-write time is the time its hive
 // file was last written. Key classes and security descriptors are not kept: class texts are empty.
 //
+// Two keys of the local machine stand for settings of the system, not values in the hive: Run for the
+// start-up entries and Windows NT\CurrentVersion\Winlogon for the automatic log-on (see administration.h and
+// systemkeys.h); opening them for writing needs the right to change the system.
+//
 // All calls are thread-safe. They return a Win32 code (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_MORE_DATA,
 // ERROR_NO_MORE_ITEMS, ERROR_ACCESS_DENIED, ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER, ...) and leave
 // the thread's last error alone, as the Win32 registry calls do.

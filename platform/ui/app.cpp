@@ -2,6 +2,7 @@
 #include "platform/ui/app.h"
 
 #include "platform/base/module.h"
+#include "platform/base/winprocess.h"
 
 #include <link.h>
 #include <unistd.h>
@@ -51,6 +52,7 @@ class IdleDriver : public QObject {
 
  private:
   void AboutToBlock() {
+    platform::ReportReadyForInput();  // the queue is empty: ready for input
     if (m_stepScheduled || !platform::ui::IdleKickPending()) return;
     m_stepScheduled = true;
     QTimer::singleShot(0, this, &IdleDriver::Step);
@@ -109,6 +111,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
   m_pszExeName = m_exeName.GetString();
   m_profileName = m_exeName + ".INI";
   m_pszProfileName = m_profileName.GetString();
+  // The show command that the starting program asked for (CreateProcess), as the system hands it to WinMain.
+  m_nCmdShow = platform::StartupShowCommand(SW_SHOWNORMAL);
 }
 
 CWinApp::~CWinApp() {

@@ -1,6 +1,7 @@
 #include "wavestore/files/stdsigfi.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -11,6 +12,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/paths.h"
 #include "commons/extdirw.h"
 #include "sigfixture.h"
 #include "testsupport/childprocess.h"
@@ -21,6 +23,13 @@
 using namespace wstest;
 
 namespace {
+
+// A rewrite hook: the new status file vanishes while its writer holds it open, as when a program outside the
+// suite removes it (the platform itself refuses to delete a file open without delete sharing).
+void RemoveBehindTheWriter(LPCSTR newFile) {
+  std::string native;
+  if (platform::NativePath(newFile, &native)) std::filesystem::remove(native);
+}
 
 class NativeFile : public ReportCounting {
  protected:
@@ -490,7 +499,7 @@ TEST_F(NativeFile, CloseReportsAFailedStatusRewriteAndStillEnds) {
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(AppendRecords(file, 3));
   // The new status file vanishes before it replaces the old one: the rewrite fails.
-  CIntStsFile::SetRewriteHook([](LPCSTR newFile) { DeleteFile(newFile); });
+  CIntStsFile::SetRewriteHook(RemoveBehindTheWriter);
   EXPECT_EQ(file->Close(), 0);
   CIntStsFile::SetRewriteHook(nullptr);
   // The old archive (record count 0) is whole; the records reached the sample file.
@@ -569,7 +578,7 @@ TEST_F(NativeFile, EveryFailedCreateFreesTheObjectsOnceAndLeavesNothingItMade) {
         ASSERT_EQ(recording->ReplaceChannelConfirmed(channel, electrode, "", 1, 1, 65535, 0, 0, ""), 1);
       }
     }
-    if (c.failRewrite) CIntStsFile::SetRewriteHook([](LPCSTR newFile) { DeleteFile(newFile); });
+    if (c.failRewrite) CIntStsFile::SetRewriteHook(RemoveBehindTheWriter);
     LONG error = -5;
     CStdSigFile* file = CStdSigFile::Create(
         c.path.c_str(), new Counted<CFileHeader>("d", "i", 1, CSDateTime()),

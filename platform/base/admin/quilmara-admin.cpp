@@ -1,0 +1,53 @@
+// quilmara-admin: the privileged program through which the platform changes the two settings of the system
+// that the registry keys Run and Winlogon stand for (administration.h). It runs as root, started by pkexec
+// when the polkit action org.quilmara.administration allows the asking user, and accepts exactly:
+//   quilmara-admin run-set <value name> <command line>    writes the autostart entry of a Run value
+//   quilmara-admin run-delete <value name>                removes it
+//   quilmara-admin autologon 0|1 [<user>]                 switches the display manager's automatic log-on
+// Anything else is refused. Every text is checked before it reaches a file: names and command lines must be
+// plain printable text, the user an existing account other than root. The exit code is the Win32 code of
+// the result (0 done; 87 refused arguments; 5 not permitted; 2 no such entry; 50 no known display manager).
+#include <pwd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/base/administration.h"
+#include "platform/base/encoding.h"
+#include "platform/base/lasterror.h"
+
+namespace {
+
+int Result(DWORD code) { return code <= 255 ? static_cast<int>(code) : ERROR_GEN_FAILURE; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return ERROR_INVALID_PARAMETER;
+  // The system's files, whatever the environment says: pkexec hands over a clean one anyway.
+  platform::FileAdministration system("/");
+  const std::string command = argv[1];
+  auto text = [&](int i) { return platform::Utf8ToCp1252(argv[i]); };
+  if (command == "run-set" && argc == 4) {
+    if (!platform::IsValidStartupName(text(2)) || !platform::IsValidCommandLine(text(3))) return ERROR_INVALID_PARAMETER;
+    return Result(system.SetStartupEntry(text(2), text(3)));
+  }
+  if (command == "run-delete" && argc == 3) {
+    if (!platform::IsValidStartupName(text(2))) return ERROR_INVALID_PARAMETER;
+    return Result(system.DeleteStartupEntry(text(2)));
+  }
+  if (command == "autologon" && (argc == 3 || argc == 4) && (std::strcmp(argv[2], "0") == 0 || std::strcmp(argv[2], "1") == 0)) {
+    const bool enabled = argv[2][0] == '1';
+    const std::string user = argc == 4 ? argv[3] : "";
+    if (!user.empty()) {
+      if (!platform::IsValidUserName(user)) return ERROR_INVALID_PARAMETER;
+      const passwd* account = ::getpwnam(user.c_str());
+      // Nobody logs on as root by himself.
+      if (!account || account->pw_uid == 0) return ERROR_INVALID_PARAMETER;
+    } else if (enabled) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    return Result(system.WriteAutoLogon(enabled, user));
+  }
+  return ERROR_INVALID_PARAMETER;
+}

@@ -1,0 +1,194 @@
+#include "platform/base/administration.h"
+
+#include <filesystem>
+#include <string>
+
+#include "path_scratch.h"
+#include "platform/base/sysinfo.h"
+#include "testsupport/childprocess.h"
+
+namespace {
+
+const char kRun[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char kWinlogon[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+
+// The files of a temporary root, with the right to change them as the test says.
+class TestAdministration : public platform::FileAdministration {
+ public:
+  using FileAdministration::FileAdministration;
+  bool MayAdminister() override { return allowed; }
+  bool allowed = true;
+};
+
+class SystemSettings : public PathScratch {
+ protected:
+  void SetUp() override {
+    PathScratch::SetUp();
+    m_system = root_ + "/system";
+    MakeFolder("system/etc/xdg/autostart");
+    m_admin = std::make_unique<TestAdministration>(m_system);
+    platform::SetAdministrationService(m_admin.get());
+  }
+  void TearDown() override {
+    platform::SetAdministrationService(nullptr);
+    PathScratch::TearDown();
+  }
+  static LONG SetText(HKEY key, const char* name, const std::string& text) {
+    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>(text.size() + 1));
+  }
+  static std::string Text(HKEY key, const char* name) {
+    char data[512] = {};
+    DWORD type = 0, size = sizeof data;
+    LONG rc = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(data), &size);
+    return rc == ERROR_SUCCESS ? std::string(data) : "error " + std::to_string(rc);
+  }
+  static HKEY Open(const char* path) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+  }
+  std::string m_system;
+  std::unique_ptr<TestAdministration> m_admin;
+};
+
+TEST_F(SystemSettings, ARunValueIsAnAutostartEntryWithItsCommandLine) {
+  MakeFolder("c/capturon");
+  MapDrive("C", "c");
+  HKEY run = Open(kRun);
+  const std::string command = "C:\\CAPTURON\\CAPTURON.EXE /R:C:\\REC\\A_3.SIG \"M\xFCller $HOME\"";
+  ASSERT_EQ(SetText(run, "CAPTURON", command), ERROR_SUCCESS);
+
+  const std::string file = m_admin->EntryFile("CAPTURON");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string entry = Read(file);
+  EXPECT_NE(entry.find("Exec=\"" + root_ + "/c/capturon/CAPTURON.EXE\" \"/R:C:\\\\\\\\REC\\\\\\\\A_3.SIG\" "
+                       "\"M\xC3\xBCller \\\\$HOME\"\n"),
+            std::string::npos)
+      << entry;
+  // The value reads back as written, under any case of its name, and is listed.
+  EXPECT_EQ(Text(run, "capturon"), command);
+  char name[32];
+  DWORD nameSize = sizeof name;
+  ASSERT_EQ(RegEnumValue(run, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "CAPTURON");
+
+  ASSERT_EQ(RegDeleteValue(run, "CAPTURON"), ERROR_SUCCESS);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(Text(run, "CAPTURON"), "error 2");
+  EXPECT_EQ(RegDeleteValue(run, "CAPTURON"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(run), ERROR_SUCCESS);
+}
+
+TEST_F(SystemSettings, AutomaticLogOnOfGdmAndLightDm) {
+  struct Case {
+    const char* file;
+    const char* before;
+    const char* on;
+    const char* off;
+  };
+  const Case cases[] = {
+      {"system/etc/gdm3/daemon.conf", "# GDM configuration\n[daemon]\nWaylandEnable=false\n\n[security]\n",
+       "# GDM configuration\n[daemon]\nWaylandEnable=false\nAutomaticLoginEnable=true\nAutomaticLogin=ana\n\n[security]\n",
+       "# GDM configuration\n[daemon]\nWaylandEnable=false\nAutomaticLoginEnable=false\nAutomaticLogin=ana\n\n[security]\n"},
+      {"system/etc/lightdm/lightdm.conf", "[LightDM]\n[Seat:*]\n#autologin-user=\ngreeter-hide-users=false\n",
+       "[LightDM]\n[Seat:*]\n#autologin-user=\ngreeter-hide-users=false\nautologin-user=ana\n",
+       "[LightDM]\n[Seat:*]\n#autologin-user=\ngreeter-hide-users=false\n"},
+  };
+  char computer[256] = {};
+  DWORD computerSize = sizeof computer;
+  ASSERT_TRUE(GetComputerName(computer, &computerSize));
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(m_system + "/etc/gdm3");
+    std::filesystem::remove_all(m_system + "/etc/lightdm");
+    const std::string file = MakeFile(c.file, c.before);
+    HKEY winlogon = Open(kWinlogon);
+    EXPECT_EQ(Text(winlogon, "AutoAdminLogon"), "0") << c.file;
+    // As the recorder sets its recovery state: user, password, switch.
+    ASSERT_EQ(SetText(winlogon, "DefaultUserName", "ana"), ERROR_SUCCESS) << c.file;
+    ASSERT_EQ(SetText(winlogon, "DefaultPassword", "secret"), ERROR_SUCCESS) << c.file;
+    ASSERT_EQ(SetText(winlogon, "AutoAdminLogon", "1"), ERROR_SUCCESS) << c.file;
+    EXPECT_EQ(Read(file), c.on) << c.file;
+    EXPECT_EQ(Read(file).find("secret"), std::string::npos);
+    EXPECT_EQ(Text(winlogon, "DefaultPassword"), "error 2") << c.file;
+    EXPECT_EQ(Text(winlogon, "DefaultUserName"), "ana") << c.file;
+    EXPECT_EQ(Text(winlogon, "AutoAdminLogon"), "1") << c.file;
+    EXPECT_EQ(Text(winlogon, "DefaultDomainName"), computer) << c.file;
+    // And as it returns to the previous state.
+    EXPECT_EQ(RegDeleteValue(winlogon, "DefaultPassword"), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(SetText(winlogon, "AutoAdminLogon", "0"), ERROR_SUCCESS) << c.file;
+    EXPECT_EQ(Read(file), c.off) << c.file;
+    EXPECT_EQ(RegCloseKey(winlogon), ERROR_SUCCESS);
+  }
+
+  // Without a display manager that the platform knows, the log-on cannot be set.
+  std::filesystem::remove_all(m_system + "/etc/lightdm");
+  HKEY winlogon = Open(kWinlogon);
+  EXPECT_EQ(SetText(winlogon, "DefaultUserName", "ana"), ERROR_NOT_SUPPORTED);
+  RegCloseKey(winlogon);
+}
+
+TEST_F(SystemSettings, WritingNeedsTheRightToChangeTheSystem) {
+  m_admin->allowed = false;
+  HKEY key = nullptr;
+  for (const char* path : {kRun, kWinlogon}) {
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED) << path;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_ACCESS_DENIED)
+        << path;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key), ERROR_SUCCESS) << path;
+    EXPECT_EQ(SetText(key, "CAPTURON", "x"), ERROR_ACCESS_DENIED) << path;
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, kRun), ERROR_ACCESS_DENIED);
+  // Keys beside them stay the hive's.
+  HKEY other = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &other, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(SetText(other, "X", "y"), ERROR_SUCCESS);
+  RegCloseKey(other);
+}
+
+TEST(AdministrationNames, OnlyPlainNamesAndCommandLinesPass) {
+  EXPECT_TRUE(platform::IsValidStartupName("CAPTURON"));
+  EXPECT_FALSE(platform::IsValidStartupName("../x"));
+  EXPECT_FALSE(platform::IsValidStartupName(""));
+  EXPECT_FALSE(platform::IsValidStartupName("a\nb"));
+  EXPECT_TRUE(platform::IsValidUserName("ana"));
+  EXPECT_FALSE(platform::IsValidUserName("-ana"));
+  EXPECT_FALSE(platform::IsValidUserName("ana\nAutomaticLogin=root"));
+  EXPECT_FALSE(platform::IsValidCommandLine("a\nExec=evil"));
+}
+
+}  // namespace
+
+#ifdef ADMIN_PROGRAM
+namespace {
+
+// The privileged program refuses, before it touches anything, what it was not made for.
+TEST(AdministrationProgram, RefusesEverythingButItsThreeRequests) {
+  const std::vector<std::vector<std::string>> refused = {
+      {},
+      {"run-set", "CAPTURON"},
+      {"run-set", "../../etc/passwd", "x"},
+      {"run-set", "CAPTURON", "a\nExec=/bin/evil"},
+      {"run-delete", "a/b"},
+      {"autologon", "1"},
+      {"autologon", "1", "root"},
+      {"autologon", "1", "no-such-user-here"},
+      {"autologon", "yes", "ana"},
+      {"reboot"},
+  };
+  for (const auto& arguments : refused) {
+    std::vector<std::string> argv = {ADMIN_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    testsupport::ChildEnd end = testsupport::RunProgram(argv);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, ERROR_INVALID_PARAMETER) << (arguments.empty() ? "" : arguments[0]);
+  }
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,23 @@
+// A program built on the platform that the process tests start:
+//   "ready_helper --ready-after <ms> <exit code>" looks at its empty message queue after <ms> milliseconds
+//   (which reports it ready to its starter), then ends a little later with the exit code;
+//   "ready_helper --show" ends with the show command its starter gave it (99 when none).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/base/msgqueue.h"
+#include "platform/base/winprocess.h"
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return platform::StartupShowCommand(99);
+  if (argc == 4 && std::strcmp(argv[1], "--ready-after") == 0) {
+    usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+    usleep(200 * 1000);
+    return std::atoi(argv[3]);
+  }
+  return 100;
+}

@@ -1,0 +1,187 @@
+#include "platform/base/winprocess.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+#include "platform/base/lasterror.h"
+#include "platform/base/systime.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/tempfolder.h"
+
+namespace {
+
+const char kChild[] = CHILD_HELPER_PROGRAM;
+const char kReady[] = READY_HELPER_PROGRAM;
+
+std::vector<std::string> Texts(const std::vector<CString>& items) {
+  std::vector<std::string> texts;
+  for (const CString& item : items) texts.emplace_back(static_cast<LPCSTR>(item));
+  return texts;
+}
+
+TEST(CommandLine, SplitsByTheSystemsQuotingRules) {
+  using Items = std::vector<std::string>;
+  struct Case {
+    const char* line;
+    Items items;
+  };
+  const Case cases[] = {
+      {"prog a b", {"prog", "a", "b"}},
+      {"  prog\t a  ", {"prog", "a"}},
+      {"\"C:\\Program Files\\spec.exe\" /x", {"C:\\Program Files\\spec.exe", "/x"}},
+      {"C:\\KVT\\a\\ \"x y\"", {"C:\\KVT\\a\\", "x y"}},
+      {"p a\\\\b", {"p", "a\\\\b"}},
+      {"p a\\\"b", {"p", "a\"b"}},
+      {"p \"a\\\\\" b", {"p", "a\\", "b"}},
+      {"p \"a\\\\\\\"b\"", {"p", "a\\\"b"}},
+      {"p \"say \"\"hi\"\"\"", {"p", "say \"hi\""}},
+      {"p \"\"", {"p", ""}},
+      {"p /F:\"C:\\REC\\A B.SIG\" /W:\"\"#", {"p", "/F:C:\\REC\\A B.SIG", "/W:#"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Texts(platform::SplitCommandLine(c.line)), c.items) << c.line;
+}
+
+class StartedPrograms : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetClock(nullptr); }
+  static PROCESS_INFORMATION Start(const std::string& line, STARTUPINFO* startup = nullptr) {
+    std::string text = line;
+    STARTUPINFO none{};
+    none.cb = sizeof none;
+    PROCESS_INFORMATION info{};
+    EXPECT_TRUE(CreateProcess(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              startup ? startup : &none, &info))
+        << line << ": " << GetLastError();
+    return info;
+  }
+  static DWORD ExitCode(const PROCESS_INFORMATION& info) {
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return code;
+  }
+  testsupport::TempFolder m_temp{"winprocess"};
+};
+
+TEST_F(StartedPrograms, ACommandLineStartsTheProgramWithItsItemsAsArguments) {
+  const std::string out = m_temp.path() + "/args.txt";
+  PROCESS_INFORMATION info = Start(std::string(kChild) + " " + out + " 9 \"two words\" a\\\"b $HOME;ls");
+  EXPECT_EQ(info.dwProcessId, GetProcessId(info.hProcess));
+  EXPECT_EQ(ExitCode(info), 9u);
+  std::ifstream in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "two words\na\"b\n$HOME;ls\n");
+
+  std::string missing = "/no/such/program x";
+  PROCESS_INFORMATION none{};
+  STARTUPINFO startup{};
+  EXPECT_FALSE(CreateProcess(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &none));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(StartedPrograms, TheShowCommandReachesAProgramBuiltOnThePlatform) {
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = 3;
+  EXPECT_EQ(ExitCode(Start(std::string(kReady) + " --show", &startup)), 3u);
+  EXPECT_EQ(ExitCode(Start(std::string(kReady) + " --show")), 99u);
+}
+
+TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
+  PROCESS_INFORMATION info = Start(std::string(kReady) + " --ready-after 300 7");
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u);
+  // Once ready, always ready.
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), 0u);
+  EXPECT_EQ(ExitCode(info), 7u);
+
+  // A program that ends without reporting fails the wait as soon as it has ended.
+  PROCESS_INFORMATION quits = Start(std::string(kChild) + " --sleep 0");
+  EXPECT_EQ(WaitForInputIdle(quits.hProcess, 20000), WAIT_FAILED);
+  EXPECT_EQ(ExitCode(quits), 0u);
+}
+
+TEST_F(StartedPrograms, AProgramThatNeverReportsRunsTheWaitToItsTimeOut) {
+  PROCESS_INFORMATION info = Start(std::string(kChild) + " --sleep 300");
+  platform::TestClock clock(SYSTEMTIME{2024, 3, 0, 1, 10, 0, 0, 0});
+  platform::SetClock(&clock);
+  const DWORD before = GetTickCount();
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(GetTickCount() - before, 20000u);
+  platform::SetClock(nullptr);
+  EXPECT_EQ(ExitCode(info), 0u);
+}
+
+TEST_F(StartedPrograms, ScriptedProcessesFollowThePlatformClock) {
+  platform::TestClock clock(SYSTEMTIME{2024, 3, 0, 1, 10, 0, 0, 0});
+  platform::SetClock(&clock);
+  struct Case {
+    DWORD readyAfter, endsAfter, waited, result;
+  };
+  const Case cases[] = {
+      {300, INFINITE, 300, 0},
+      {INFINITE, INFINITE, 20000, WAIT_TIMEOUT},
+      {INFINITE, 5000, 5000, WAIT_FAILED},
+      {0, INFINITE, 0, 0},
+      {30000, INFINITE, 20000, WAIT_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    HANDLE process = platform::CreateScriptedProcessForTesting(c.readyAfter, c.endsAfter, 4);
+    const DWORD before = GetTickCount();
+    EXPECT_EQ(WaitForInputIdle(process, 20000), c.result) << c.readyAfter << " " << c.endsAfter;
+    EXPECT_EQ(GetTickCount() - before, c.waited) << c.readyAfter << " " << c.endsAfter;
+    CloseHandle(process);
+  }
+  EXPECT_EQ(WaitForInputIdle(nullptr, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(StartedPrograms, AnOpenedProcessIsWaitedForAndGivesItsExitCode) {
+  testsupport::ChildProcess child;
+  ASSERT_TRUE(child.Start([] {
+    testsupport::AwaitParent();
+    return 5;
+  }));
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(child.Pid()));
+  ASSERT_NE(process, nullptr);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(process, &code));
+  EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(WaitForSingleObject(process, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(child.Send("end"));
+  const HANDLE both[] = {never, process};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 30000), WAIT_OBJECT_0 + 1);
+  ASSERT_TRUE(GetExitCodeProcess(process, &code));
+  EXPECT_EQ(code, 5u);
+  EXPECT_TRUE(CloseHandle(process));
+  EXPECT_TRUE(CloseHandle(never));
+  EXPECT_EQ(child.Wait(std::chrono::seconds(30)).status, 5);
+
+  EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, 0x7FFFFFFE), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(StartedPrograms, PriorityClassesLowerTheNiceValueAndRaiseAsFarAsAllowed) {
+  PROCESS_INFORMATION info = Start(std::string(kChild) + " --sleep 500");
+  EXPECT_EQ(GetPriorityClass(info.hProcess), NORMAL_PRIORITY_CLASS);
+  EXPECT_TRUE(SetPriorityClass(info.hProcess, BELOW_NORMAL_PRIORITY_CLASS));
+  EXPECT_EQ(GetPriorityClass(info.hProcess), BELOW_NORMAL_PRIORITY_CLASS);
+  EXPECT_TRUE(SetPriorityClass(info.hProcess, IDLE_PRIORITY_CLASS));
+  EXPECT_EQ(GetPriorityClass(info.hProcess), IDLE_PRIORITY_CLASS);
+  // Back up is granted only as far as the user's limit goes, and answers success either way.
+  EXPECT_TRUE(SetPriorityClass(info.hProcess, HIGH_PRIORITY_CLASS));
+  EXPECT_FALSE(SetPriorityClass(info.hProcess, 0x1234));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(ExitCode(info), 0u);
+}
+
+}  // namespace
