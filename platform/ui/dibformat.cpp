@@ -171,6 +171,63 @@ std::vector<uint32_t> DibToPixels(const DibLayout& layout, const uint8_t* bits) 
   return out;
 }
 
+bool ReadIconGroup(const uint8_t* data, size_t size, bool cursor, std::vector<IconGroupEntry>& out) {
+  if (!data || size < 6) return false;
+  auto word = [&](size_t at) { return static_cast<uint32_t>(data[at] | (data[at + 1] << 8)); };
+  const uint32_t count = word(4);
+  if (word(0) != 0 || word(2) != (cursor ? 2u : 1u) || count == 0 || (size - 6) / 14 < count) return false;
+  std::vector<IconGroupEntry> entries;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* e = data + 6 + 14 * static_cast<size_t>(i);
+    IconGroupEntry entry;
+    if (cursor) {
+      entry.width = e[0] | (e[1] << 8);
+      entry.height = (e[2] | (e[3] << 8)) / 2;
+    } else {
+      // A byte each; 0 stands for 256.
+      entry.width = e[0] ? e[0] : 256;
+      entry.height = e[1] ? e[1] : 256;
+    }
+    entry.bitCount = e[6] | (e[7] << 8);
+    entry.bytes = e[8] | (e[9] << 8) | (e[10] << 16) | (static_cast<uint32_t>(e[11]) << 24);
+    entry.id = static_cast<uint16_t>(e[12] | (e[13] << 8));
+    entries.push_back(entry);
+  }
+  out = std::move(entries);
+  return true;
+}
+
+bool ReadIconImage(const uint8_t* data, size_t size, bool cursor, IconPixels& out) {
+  if (!data) return false;
+  POINT hotSpot{0, 0};
+  if (cursor) {
+    if (size < 4) return false;
+    hotSpot = POINT{data[0] | (data[1] << 8), data[2] | (data[3] << 8)};
+    data += 4;
+    size -= 4;
+  }
+  DibLayout layout;
+  if (!ReadDibHeader(data, size, layout, true) || !layout.bottomUp) return false;
+  DibLayout mask;
+  mask.width = layout.width;
+  mask.height = layout.height;
+  mask.bitCount = 1;
+  mask.rowBytes = DibRowBytes(layout.width, 1);
+  mask.colours = {0, 1};
+  const size_t room = size - layout.infoBytes;
+  if (layout.ImageBytes() > room || mask.ImageBytes() > room - layout.ImageBytes()) return false;
+  if (hotSpot.x >= layout.width || hotSpot.y >= layout.height) return false;
+  IconPixels pixels;
+  pixels.width = layout.width;
+  pixels.height = layout.height;
+  pixels.hotSpot = hotSpot;
+  pixels.colour = DibToPixels(layout, data + layout.infoBytes);
+  const std::vector<uint32_t> bits = DibToPixels(mask, data + layout.infoBytes + layout.ImageBytes());
+  pixels.transparent.assign(bits.begin(), bits.end());
+  out = std::move(pixels);
+  return true;
+}
+
 namespace {
 DibLayout LayoutOf(const Surface& s) {
   DibLayout layout;

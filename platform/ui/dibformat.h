@@ -49,4 +49,29 @@ void WriteDibPixel(const DibLayout& layout, uint8_t* row, int x, uint32_t pixel)
 // The rows of `bits` (layout.ImageBytes() long) as 32-bit pixels, top row first.
 std::vector<uint32_t> DibToPixels(const DibLayout& layout, const uint8_t* bits);
 
+// One entry of an RT_GROUP_ICON or RT_GROUP_CURSOR directory.
+struct IconGroupEntry {
+  int width = 0;
+  int height = 0;  // the image's own rows (a cursor entry's count of both masks is halved)
+  int bitCount = 0;
+  uint32_t bytes = 0;
+  uint16_t id = 0;  // the RT_ICON or RT_CURSOR ordinal
+};
+// A directory: a 6-byte header (0, type 1 for icons or 2 for cursors, count) and 14 bytes per image. False
+// when the type is the other one, there is no image, or the entries do not fit the bytes.
+bool ReadIconGroup(const uint8_t* data, size_t size, bool cursor, std::vector<IconGroupEntry>& out);
+
+// An icon or cursor image: colours (XOR) and mask (AND; true where the screen shows through), top row first.
+struct IconPixels {
+  int width = 0;
+  int height = 0;
+  POINT hotSpot{0, 0};
+  std::vector<uint32_t> colour;
+  std::vector<uint8_t> transparent;
+};
+// One RT_ICON or RT_CURSOR resource (a cursor's starts with its hot spot): a header counting the rows of
+// both masks, the colour table, the colour rows and the 1-bit mask rows, bottom-up. False when a count or
+// length does not fit the bytes or the hot spot lies outside the image.
+bool ReadIconImage(const uint8_t* data, size_t size, bool cursor, IconPixels& out);
+
 }  // namespace platform::ui
