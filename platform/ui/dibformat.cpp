@@ -106,14 +106,27 @@ std::vector<uint32_t> DefaultDibColours(int bitCount) {
   return colours;
 }
 
+namespace {
+// Where the index of pixel x lies in a row of 1, 4 or 8 bits: its byte, and its bits within that byte
+// (the leftmost pixel in the high bits).
+struct IndexBits {
+  size_t byte;
+  int shift;
+  uint32_t mask;  // unshifted
+};
+IndexBits IndexBitsOf(int bitCount, int x) {
+  const int perByte = 8 / bitCount;
+  return IndexBits{static_cast<size_t>(x / perByte), (perByte - 1 - x % perByte) * bitCount, (1u << bitCount) - 1};
+}
+}  // namespace
+
 uint32_t ReadDibPixel(const DibLayout& layout, const uint8_t* row, int x) {
   switch (layout.bitCount) {
     case 1:
     case 4:
     case 8: {
-      const int bits = layout.bitCount;
-      const int perByte = 8 / bits;
-      const uint32_t index = (row[x / perByte] >> ((perByte - 1 - x % perByte) * bits)) & ((1u << bits) - 1);
+      const IndexBits at = IndexBitsOf(layout.bitCount, x);
+      const uint32_t index = (row[at.byte] >> at.shift) & at.mask;
       return index < layout.colours.size() ? layout.colours[index] : 0;
     }
     case 16: {
@@ -136,13 +149,11 @@ void WriteDibPixel(const DibLayout& layout, uint8_t* row, int x, uint32_t pixel)
     case 1:
     case 4:
     case 8: {
-      const int bits = layout.bitCount;
-      const int perByte = 8 / bits;
-      const int shift = (perByte - 1 - x % perByte) * bits;
-      const uint8_t mask = static_cast<uint8_t>(((1u << bits) - 1) << shift);
-      const auto index = static_cast<uint8_t>(NearestIndex(layout.colours, pixel));
-      uint8_t& byte = row[x / perByte];
-      byte = static_cast<uint8_t>((byte & ~mask) | ((index << shift) & mask));
+      const IndexBits at = IndexBitsOf(layout.bitCount, x);
+      const auto mask = static_cast<uint8_t>(at.mask << at.shift);
+      const auto index = static_cast<uint32_t>(NearestIndex(layout.colours, pixel));
+      uint8_t& byte = row[at.byte];
+      byte = static_cast<uint8_t>((byte & ~mask) | ((index << at.shift) & mask));
       break;
     }
     case 16: {
