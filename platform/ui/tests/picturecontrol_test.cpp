@@ -72,6 +72,8 @@ TEST_F(PictureControlTest, StaticsAndButtonsGiveBackThePictureTheyWereGiven) {
   ASSERT_TRUE(button.Create("Knopf", WS_CHILD | WS_VISIBLE | BS_ICON, CRect(0, 40, 60, 80), &host, 7));
   EXPECT_EQ(button.SetIcon(icon), nullptr);
   EXPECT_EQ(reinterpret_cast<HICON>(::SendMessage(button.m_hWnd, BM_GETIMAGE, IMAGE_ICON, 0)), icon);
+  // The button draws the icon (red in its middle) in place of its text.
+  EXPECT_EQ(ShownAt(host.m_hWnd, button.m_hWnd, 30, 20), RGB(255, 0, 0));
   EXPECT_EQ(button.GetBitmap(), nullptr);
   EXPECT_EQ(button.SetBitmap(handle), reinterpret_cast<HBITMAP>(icon));
   EXPECT_EQ(button.GetBitmap(), handle);
