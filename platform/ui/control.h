@@ -3,6 +3,7 @@
 // with Create.
 #pragma once
 
+#include "platform/ui/icon.h"
 #include "platform/ui/window.h"
 
 // The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
@@ -19,6 +20,16 @@ class CStatic : public CWnd {
   BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF) {
     return CWnd::Create("STATIC", lpszText, dwStyle, rect, pParentWnd, nID);
   }
+  // The picture of an SS_BITMAP or SS_ICON static (STM_SETIMAGE); the setters answer the previous one. The
+  // static does not own it.
+  HBITMAP SetBitmap(HBITMAP hBitmap) {
+    return reinterpret_cast<HBITMAP>(::SendMessage(m_hWnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+  }
+  HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(::SendMessage(m_hWnd, STM_GETIMAGE, IMAGE_BITMAP, 0)); }
+  HICON SetIcon(HICON hIcon) {
+    return reinterpret_cast<HICON>(::SendMessage(m_hWnd, STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(hIcon)));
+  }
+  HICON GetIcon() const { return reinterpret_cast<HICON>(::SendMessage(m_hWnd, STM_GETIMAGE, IMAGE_ICON, 0)); }
 };
 
 class CButton : public CWnd {
@@ -34,6 +45,14 @@ class CButton : public CWnd {
   UINT GetButtonStyle() const { return GetStyle() & 0xFFFF; }
   void SetButtonStyle(UINT nStyle, BOOL bRedraw = TRUE) { SendMessage(BM_SETSTYLE, nStyle, bRedraw); }
   void Click() { SendMessage(BM_CLICK); }
+  // The picture of a BS_BITMAP or BS_ICON button (BM_SETIMAGE), drawn by the button unless it is
+  // owner-drawn; the setters answer the previous one. The button does not own it.
+  HBITMAP SetBitmap(HBITMAP hBitmap) {
+    return reinterpret_cast<HBITMAP>(SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(hBitmap)));
+  }
+  HBITMAP GetBitmap() const { return reinterpret_cast<HBITMAP>(Send(BM_GETIMAGE, IMAGE_BITMAP)); }
+  HICON SetIcon(HICON hIcon) { return reinterpret_cast<HICON>(SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(hIcon))); }
+  HICON GetIcon() const { return reinterpret_cast<HICON>(Send(BM_GETIMAGE, IMAGE_ICON)); }
 
   // Owner-drawn buttons (BS_OWNERDRAW) draw themselves here; the parent's WM_DRAWITEM is passed on to it.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}

@@ -75,7 +75,9 @@ class ColorWatcher : public QObject {
       palette.setColor(QPalette::Button, back);
       palette.setColor(QPalette::Base, dc.GetBkMode() == OPAQUE ? ColorOf(dc.GetBkColor()) : back);
     }
-    if (widget->autoFillBackground() != custom) widget->setAutoFillBackground(custom);
+    // A see-through control (WS_EX_TRANSPARENT) leaves the parent's pixels where it draws nothing.
+    const bool paint = custom && !(rec->exStyle & WS_EX_TRANSPARENT);
+    if (widget->autoFillBackground() != paint) widget->setAutoFillBackground(paint);
     if (!(palette == widget->palette())) widget->setPalette(palette);
   }
 

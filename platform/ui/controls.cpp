@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,8 +23,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/app.h"
 #include "platform/ui/controlcommon.h"
+#include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/internal/iconinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
@@ -60,6 +64,30 @@ QString WithoutAccessMarks(const CString& text) {
     out += in[i];
   }
   return ToToolkitText(CString(out));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The picture a picture static or button holds: its handle and type (IMAGE_ICON or IMAGE_BITMAP), kept
+// on the widget. The control does not own it, except a bitmap a dialog template named.
+constexpr const char* kImageProperty = "qmImage";
+constexpr const char* kImageTypeProperty = "qmImageType";
+
+HANDLE ImageOf(QWidget* widget, UINT type) {
+  const QVariant held = widget->property(kImageTypeProperty);
+  if (!held.isValid() || held.toUInt() != type) return nullptr;
+  return reinterpret_cast<HANDLE>(widget->property(kImageProperty).value<quintptr>());
+}
+
+// Stores the picture and answers the one held before, whatever its type.
+HANDLE SwapImage(QWidget* widget, UINT type, HANDLE image) {
+  const auto previous = reinterpret_cast<HANDLE>(widget->property(kImageProperty).value<quintptr>());
+  widget->setProperty(kImageProperty, QVariant::fromValue(reinterpret_cast<quintptr>(image)));
+  widget->setProperty(kImageTypeProperty, type);
+  return previous;
+}
+
+QPixmap PictureOf(UINT type, HANDLE image) {
+  return QPixmap::fromImage(type == IMAGE_ICON ? IconImage(static_cast<HICON>(image)) : BitmapImage(static_cast<HBITMAP>(image)));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -193,6 +221,18 @@ QWidget* CreateButton(HWND hWnd, QWidget* parent) {
   return button;
 }
 
+// A push button of style BS_ICON or BS_BITMAP shows its picture in place of its text; owner-drawn buttons
+// only keep theirs for their owner to draw.
+void ShowButtonImage(WindowRecord* rec, QAbstractButton* button) {
+  if (ButtonType(rec) == BS_OWNERDRAW || !(rec->style & (BS_ICON | BS_BITMAP)) || !qobject_cast<QPushButton*>(button)) return;
+  const UINT type = button->property(kImageTypeProperty).toUInt();
+  const HANDLE image = ImageOf(button, type);
+  const QPixmap picture = image ? PictureOf(type, image) : QPixmap();
+  button->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+  button->setIconSize(picture.size());
+  button->setText(picture.isNull() ? ToToolkitText(rec->text) : QString());
+}
+
 LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   auto* button = qobject_cast<QAbstractButton*>(rec->widget);
@@ -201,7 +241,8 @@ LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     case WM_SETTEXT:
       rec->text = TextArg(lParam);
       if (button) {
-        button->setText(ToToolkitText(rec->text));
+        // A picture button keeps showing its picture.
+        if (button->icon().isNull()) button->setText(ToToolkitText(rec->text));
       } else if (auto* group = qobject_cast<QGroupBox*>(rec->widget)) {
         group->setTitle(WithoutAccessMarks(rec->text));
       }
@@ -219,6 +260,15 @@ LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     case BM_CLICK:
       if (rec->widget->isEnabled()) ButtonClicked(hWnd);
       return 0;
+    case BM_SETIMAGE: {
+      const auto type = static_cast<UINT>(wParam);
+      if (!button || (type != IMAGE_BITMAP && type != IMAGE_ICON)) return 0;
+      const HANDLE previous = SwapImage(button, type, reinterpret_cast<HANDLE>(lParam));
+      ShowButtonImage(rec, button);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case BM_GETIMAGE:
+      return button ? reinterpret_cast<LRESULT>(ImageOf(button, static_cast<UINT>(wParam))) : 0;
     case BM_SETSTYLE: {
       const DWORD type = static_cast<DWORD>(wParam) & BS_TYPEMASK;
       rec->style = (rec->style & ~BS_TYPEMASK) | type;
@@ -361,21 +411,49 @@ QWidget* CreateStatic(HWND hWnd, QWidget* parent) {
   label->setAlignment((type == SS_RIGHT ? Qt::AlignRight : type == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
                       Qt::AlignTop);
   label->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
-  if (type == SS_ICON) label->clear();
+  if (type == SS_ICON || type == SS_BITMAP) label->clear();
   return label;
+}
+
+// Whether a static of this style shows pictures of this type: SS_ICON icons, SS_BITMAP bitmaps.
+bool StaticShows(const WindowRecord* rec, UINT type) {
+  const DWORD style = rec->style & SS_TYPEMASK;
+  return (style == SS_ICON && type == IMAGE_ICON) || (style == SS_BITMAP && type == IMAGE_BITMAP);
+}
+
+// Shows the picture at the static's top-left corner; the label paints no background of its own, so the
+// parent's pixels stay where the picture is transparent or absent.
+HANDLE SetStaticImage(HWND hWnd, UINT type, HANDLE image) {
+  WindowRecord* rec = Record(hWnd);
+  auto* label = rec ? qobject_cast<QLabel*>(rec->widget) : nullptr;
+  if (!label || !StaticShows(rec, type)) return nullptr;
+  const HANDLE previous = SwapImage(label, type, image);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (image) {
+    label->setPixmap(PictureOf(type, image));
+  } else {
+    label->clear();
+  }
+  return previous;
 }
 
 }  // namespace
 
-constexpr const char* kIconProperty = "qmIcon";  // the HICON an icon static shows
-
-void ShowSystemIcon(HWND hWnd, int ordinal) {
+void ShowTemplatePicture(HWND hWnd, LPCSTR name) {
   WindowRecord* rec = Record(hWnd);
-  auto* label = rec ? qobject_cast<QLabel*>(rec->widget) : nullptr;
-  if (!label) return;
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setPixmap(QPixmap::fromImage(SystemIconImage(ordinal)));
-  label->setProperty(kIconProperty, QVariant::fromValue(reinterpret_cast<quintptr>(LoadIcon(nullptr, MAKEINTRESOURCE(ordinal)))));
+  if (!rec || !name) return;
+  const HINSTANCE module = AfxGetResourceHandle();
+  if (StaticShows(rec, IMAGE_ICON)) {
+    HICON icon = LoadIcon(module, name);
+    if (!icon && IS_INTRESOURCE(name)) icon = LoadIcon(nullptr, name);
+    if (icon) SetStaticImage(hWnd, IMAGE_ICON, icon);
+  } else if (StaticShows(rec, IMAGE_BITMAP)) {
+    const HBITMAP bitmap = LoadBitmap(module, name);
+    if (!bitmap) return;
+    SetStaticImage(hWnd, IMAGE_BITMAP, bitmap);
+    // A bitmap the template named belongs to the control and goes with it.
+    QObject::connect(rec->widget, &QObject::destroyed, [bitmap] { DeleteObject(bitmap); });
+  }
 }
 
 namespace {
@@ -383,22 +461,19 @@ namespace {
 LRESULT StaticProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   *handled = false;
-  if ((message == STM_SETICON || message == STM_GETICON) && (rec->style & SS_TYPEMASK) == SS_ICON) {
-    const auto shown = reinterpret_cast<HICON>(rec->widget->property(kIconProperty).value<quintptr>());
+  if (message == STM_SETICON || message == STM_GETICON || message == STM_SETIMAGE || message == STM_GETIMAGE) {
     *handled = true;
-    if (message == STM_GETICON) return reinterpret_cast<LRESULT>(shown);
-    const int ordinal = SystemIconOrdinal(reinterpret_cast<HICON>(wParam));
-    if (ordinal) {
-      ShowSystemIcon(hWnd, ordinal);
-    } else {
-      static_cast<QLabel*>(rec->widget)->clear();
-      rec->widget->setProperty(kIconProperty, QVariant());
-    }
-    return reinterpret_cast<LRESULT>(shown);
+    const bool icon = message == STM_SETICON || message == STM_GETICON;
+    const UINT type = icon ? IMAGE_ICON : static_cast<UINT>(wParam) == IMAGE_CURSOR ? IMAGE_ICON : static_cast<UINT>(wParam);
+    if (message == STM_GETICON || message == STM_GETIMAGE) return reinterpret_cast<LRESULT>(ImageOf(rec->widget, type));
+    return reinterpret_cast<LRESULT>(SetStaticImage(hWnd, type, reinterpret_cast<HANDLE>(icon ? wParam : lParam)));
   }
   if (message == WM_SETTEXT) {
     rec->text = TextArg(lParam);
     auto* label = static_cast<QLabel*>(rec->widget);
+    *handled = true;
+    // A picture static keeps its picture; the text is only stored.
+    if (StaticShows(rec, IMAGE_ICON) || StaticShows(rec, IMAGE_BITMAP)) return TRUE;
     label->setText((rec->style & SS_NOPREFIX) ? ToToolkitText(rec->text) : WithoutAccessMarks(rec->text));
     *handled = true;
     return TRUE;

@@ -9,6 +9,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/ui/dcdata.h"
+#include "platform/ui/dibformat.h"
 #include "platform/ui/internal/fontengine.h"
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/rasterops.h"
@@ -1270,7 +1271,10 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
 static bool SourceOf(CDC* source, int x, int y, int width, int height, BlitSource& out) {
   DcData* s = source ? DcFromHandle(source->m_hDC) : nullptr;
   if (!s || !s->backend || !s->backend->GetSurface()) return false;
-  out.surface = s->backend->GetSurface();
+  Surface* surface = s->backend->GetSurface();
+  // A section's pixels as its bytes hold them now; its bytes stay as they are.
+  surface->PullDib();
+  out.surface = surface;
   out.rect = Mapper{s->s}.ToDevice(x, y, x + width, y + height);
   out.bkColor = s->s.bkColor;
   return true;
@@ -1326,26 +1330,48 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, 
                        const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
   DcData* d = Data();
   if (!Drawable(d) || !bits || !info) return 0;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  if ((h.biBitCount != 32 && h.biBitCount != 24) || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0) return 0;
-  const int rows = h.biHeight > 0 ? h.biHeight : -h.biHeight;
-  auto surface = Surface::Create(h.biWidth, rows, 32, false);
-  const size_t rowBytes = ((static_cast<size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  const auto* in = static_cast<const uint8_t*>(bits);
-  for (int row = 0; row < rows; ++row) {
-    const int y0 = h.biHeight > 0 ? rows - 1 - row : row;
-    const uint8_t* p = in + rowBytes * static_cast<size_t>(row);
-    for (int col = 0; col < h.biWidth; ++col, p += h.biBitCount / 8)
-      surface->Row(y0)[col] = p[0] | (p[1] << 8) | (p[2] << 16);
-  }
+  platform::ui::DibLayout layout;
+  if (!platform::ui::ReadCallerDibHeader(info, usage, layout)) return 0;
+  const int rows = layout.height;
+  auto surface = Surface::Create(layout.width, rows, 32, false);
+  surface->storage = platform::ui::DibToPixels(layout, static_cast<const uint8_t*>(bits));
+  surface->storage.push_back(0);
+  surface->top = reinterpret_cast<uint8_t*>(surface->storage.data());
   // Source coordinates count from the DIB's lower-left corner for bottom-up images.
   BlitSource src;
   src.surface = surface.get();
-  const int top = h.biHeight > 0 ? rows - (ySrc + srcHeight) : ySrc;
+  const int top = layout.bottomUp ? rows - (ySrc + srcHeight) : ySrc;
   src.rect = RECT{xSrc, top, xSrc + srcWidth, top + srcHeight};
   d->backend->Blt(Mapper{d->s}.ToDevice(x, y, x + width, y + height), src, rop, BrushOf(d->s), StateOf(d->s, "StretchDIBits"),
                   nullptr, POINT{0, 0});
   return srcHeight;
+}
+
+static Surface* SectionOf(HDC dc) {
+  DcData* d = DcFromHandle(dc);
+  return d && d->memory && d->s.surface && d->s.surface->Converted() ? d->s.surface.get() : nullptr;
+}
+
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours) {
+  Surface* s = SectionOf(dc);
+  if (!s || !colours || start >= s->dibColours.size()) return 0;
+  const UINT n = std::min<UINT>(count, static_cast<UINT>(s->dibColours.size()) - start);
+  for (UINT i = 0; i < n; ++i) {
+    const uint32_t c = s->dibColours[start + i];
+    colours[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
+  }
+  return n;
+}
+
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours) {
+  Surface* s = SectionOf(dc);
+  if (!s || !colours || start >= s->dibColours.size()) return 0;
+  const UINT n = std::min<UINT>(count, static_cast<UINT>(s->dibColours.size()) - start);
+  for (UINT i = 0; i < n; ++i)
+    s->dibColours[start + i] = colours[i].rgbBlue | (colours[i].rgbGreen << 8) | (colours[i].rgbRed << 16);
+  // The indices stay; the pixels they stand for change.
+  s->PullDib();
+  return n;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {

@@ -25,6 +25,10 @@
 #include "platform/ui/drawbackend.h"
 #include "platform/ui/gdiobject.h"
 
+// Icons are declared by the window layer; a forward declaration keeps both headers usable together.
+struct HICON__;
+typedef HICON__* HICON;
+
 struct DOCINFOA {
   int cbSize;
   LPCSTR lpszDocName;
@@ -194,6 +198,9 @@ class CDC : public CObject {
   void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
   void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
   BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
+  // The icon at its own size through its masks (icon.h).
+  BOOL DrawIcon(int x, int y, HICON icon);
+  BOOL DrawIcon(POINT point, HICON icon) { return DrawIcon(point.x, point.y, icon); }
   void DrawFocusRect(LPCRECT rect);
   BOOL DrawFrameControl(LPRECT rect, UINT type, UINT state);
 

@@ -268,8 +268,9 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
       ::DestroyWindow(hDlg);
       return nullptr;
     }
-    if (item.textOrdinal && item.className.CompareNoCase("STATIC") == 0 && (item.style & SS_TYPEMASK) == SS_ICON) {
-      ShowSystemIcon(control, item.textOrdinal);
+    if (item.className.CompareNoCase("STATIC") == 0 &&
+        ((item.style & SS_TYPEMASK) == SS_ICON || (item.style & SS_TYPEMASK) == SS_BITMAP)) {
+      ShowTemplatePicture(control, item.textOrdinal ? MAKEINTRESOURCE(item.textOrdinal) : item.text.GetString());
     }
     if (item.className.CompareNoCase("BUTTON") == 0 && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
         !state->defId) {

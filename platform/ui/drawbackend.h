@@ -28,6 +28,17 @@ struct Surface {
   ptrdiff_t stride = 0;
   uint8_t* dibBits = nullptr;  // what CreateDIBSection handed out, null for other bitmaps
   bool bottomUp = false;
+  // A DIB section of 1, 4, 8, 16 or 24 bits per pixel keeps the caller's bytes in their own layout in
+  // dibStorage (dibBits points there) and the same image as 32-bit pixels in storage for drawing: PullDib
+  // refreshes the pixels from the bytes before anything reads or draws on them, PushDib writes drawn pixels
+  // back (nearest colour-table entry). Both do nothing for other bitmaps and for 32-bit sections, whose
+  // bytes are the pixels themselves.
+  int dibBitCount = 0;  // the section's depth; 0 for bitmaps that are not DIB sections
+  std::vector<uint8_t> dibStorage;
+  std::vector<uint32_t> dibColours;  // 0x00RRGGBB, the colour table of 1, 4 and 8 bits
+  void PullDib();
+  void PushDib();
+  bool Converted() const { return dibBitCount != 0 && dibBitCount != 32; }
 
   static std::shared_ptr<Surface> Create(int width, int height, int bitsPixel, bool bottomUp);
   uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(top + y * stride); }

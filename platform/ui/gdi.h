@@ -491,16 +491,26 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 // given row by row, rows padded to 16 bits, a set bit is white).
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// A bitmap whose pixels the caller reaches through *bits. Only 32-bit BI_RGB is supported (bytes B, G, R,
-// unused per pixel); rows run bottom-up for a positive biHeight and top-down for a negative one, with no
-// padding. Returns null for other formats.
+// A DIB section: a bitmap whose pixels the caller reaches through *bits, laid out as a DIB of the header's
+// format: BI_RGB of 1, 4, 8, 16 (5-5-5), 24 or 32 bits per pixel, rows padded to four bytes, bottom-up for
+// a positive biHeight and top-down for a negative one; 1, 4 and 8 bits with the header's colour table
+// (DIB_RGB_COLORS only). Drawing on the section and blits from it convert through the colour table; what the
+// caller writes through *bits is seen by the next drawing or blit. Null for other formats.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
-// Copies scan lines between a bitmap and a 32- or 24-bit BI_RGB buffer laid out as info describes (rows
-// padded to 4 bytes); start is counted from the bottom row for bottom-up buffers, as in GDI. With null
-// bits, GetDIBits fills in the header (size, 32 bits) and returns the bitmap's height.
+// Copies scan lines between a bitmap and a BI_RGB buffer of 1, 4, 8, 16, 24 or 32 bits laid out as info
+// describes (rows padded to 4 bytes); start is counted from the bottom row for bottom-up buffers, as in
+// GDI. SetDIBits reads indices through info's colour table; GetDIBits of 1, 4 or 8 bits writes the table:
+// a section's own when the depths agree (its bytes then come back unchanged), else black and white, the 16
+// standard colours, or those with a 6 x 6 x 6 cube and greys. With null bits, GetDIBits fills in the header
+// (size, the section's depth or 32 bits) and returns the bitmap's height.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage);
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
               UINT usage);
+// The colour table of the DIB section selected into a memory context: entries from `start` on, at most
+// `count`; the number copied (0 for sections of more than 8 bits). Setting a table changes the colours the
+// section's indices stand for.
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colours);
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);

@@ -109,6 +109,12 @@ DWORD CBitmap::GetBitmapBits(DWORD count, LPVOID bits) const {
   auto* data = platform::ui::detail::Lookup(m_hObject);
   if (!data || data->type != OBJ_BITMAP || !bits) return 0;
   const platform::ui::Surface& s = *data->bitmap;
+  if (s.Converted()) {
+    // A section of another depth gives its bytes in its own layout.
+    const DWORD n = std::min<DWORD>(count, static_cast<DWORD>(s.dibStorage.size()));
+    std::memcpy(bits, s.dibStorage.data(), n);
+    return n;
+  }
   const DWORD total = static_cast<DWORD>(s.width) * s.height * 4;
   const DWORD n = std::min(count, total);
   auto* out = static_cast<uint8_t*>(bits);
@@ -124,6 +130,12 @@ DWORD CBitmap::SetBitmapBits(DWORD count, const void* bits) {
   auto* data = platform::ui::detail::Lookup(m_hObject);
   if (!data || data->type != OBJ_BITMAP || !bits) return 0;
   platform::ui::Surface& s = *data->bitmap;
+  if (s.Converted()) {
+    const DWORD n = std::min<DWORD>(count, static_cast<DWORD>(s.dibStorage.size()));
+    std::memcpy(s.dibStorage.data(), bits, n);
+    s.PullDib();
+    return n;
+  }
   const DWORD total = static_cast<DWORD>(s.width) * s.height * 4;
   const DWORD n = std::min(count, total) & ~3u;
   const auto* in = static_cast<const uint8_t*>(bits);

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/ui/dibformat.h"
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/rasterops.h"
 
@@ -136,20 +137,23 @@ int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
     case OBJ_FONT: return copy(&data->font, sizeof(LOGFONT));
     case OBJ_BITMAP: {
       const Surface& s = *data->bitmap;
+      const int depth = s.dibBitCount ? s.dibBitCount : s.bitsPixel;
       DIBSECTION dib{};
       dib.dsBm.bmWidth = s.width;
       dib.dsBm.bmHeight = s.height;
       dib.dsBm.bmPlanes = 1;
-      dib.dsBm.bmBitsPixel = static_cast<WORD>(s.bitsPixel);
-      dib.dsBm.bmWidthBytes = s.bitsPixel == 1 ? ((s.width + 15) / 16) * 2 : s.width * 4;
+      dib.dsBm.bmBitsPixel = static_cast<WORD>(depth);
+      dib.dsBm.bmWidthBytes = s.dibBitCount ? static_cast<LONG>(platform::ui::DibRowBytes(s.width, depth))
+                              : s.bitsPixel == 1 ? ((s.width + 15) / 16) * 2 : s.width * 4;
       dib.dsBm.bmBits = s.dibBits;
       if (s.dibBits && size >= static_cast<int>(sizeof(DIBSECTION))) {
         dib.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
         dib.dsBmih.biWidth = s.width;
         dib.dsBmih.biHeight = s.bottomUp ? s.height : -s.height;
         dib.dsBmih.biPlanes = 1;
-        dib.dsBmih.biBitCount = 32;
-        dib.dsBmih.biSizeImage = static_cast<DWORD>(s.width * 4 * s.height);
+        dib.dsBmih.biBitCount = static_cast<WORD>(depth);
+        dib.dsBmih.biSizeImage = static_cast<DWORD>(dib.dsBm.bmWidthBytes * s.height);
+        dib.dsBmih.biClrUsed = static_cast<DWORD>(s.dibColours.size());
         return copy(&dib, sizeof(DIBSECTION));
       }
       return copy(&dib.dsBm, sizeof(BITMAP));
@@ -192,9 +196,12 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
     GdiObjectData* bitmap = Lookup(reinterpret_cast<HGDIOBJ>(logBrush->lbHatch));
     if (!bitmap || bitmap->type != OBJ_BITMAP) return nullptr;
     // The brush keeps its own copy: the bitmap may be changed or deleted afterwards.
+    bitmap->bitmap->PullDib();
     data->pattern = std::make_shared<Surface>(*bitmap->bitmap);
     Surface& p = *data->pattern;
     p.dibBits = nullptr;
+    p.dibBitCount = 0;
+    p.dibStorage.clear();
     p.bottomUp = false;
     std::vector<uint32_t> rows(static_cast<size_t>(p.width) * p.height + 1);
     for (int y = 0; y < p.height; ++y)
@@ -278,53 +285,72 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
   if (bits) *bits = nullptr;
-  if (!info || section || info->bmiHeader.biBitCount != 32 || info->bmiHeader.biCompression != BI_RGB ||
-      info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0)
-    return nullptr;
-  const LONG height = info->bmiHeader.biHeight;
+  platform::ui::DibLayout layout;
+  if (section || !platform::ui::ReadCallerDibHeader(info, usage, layout)) return nullptr;
   auto data = std::make_unique<GdiObjectData>();
   data->type = OBJ_BITMAP;
-  data->bitmap = Surface::Create(info->bmiHeader.biWidth, height > 0 ? height : -height, 32, height > 0);
-  data->bitmap->dibBits = reinterpret_cast<uint8_t*>(data->bitmap->storage.data());
-  if (bits) *bits = data->bitmap->dibBits;
+  data->bitmap = Surface::Create(layout.width, layout.height, 32, layout.bottomUp);
+  Surface& s = *data->bitmap;
+  s.dibBitCount = layout.bitCount;
+  if (layout.bitCount == 32) {
+    s.dibBits = reinterpret_cast<uint8_t*>(s.storage.data());
+  } else {
+    s.dibStorage.assign(layout.ImageBytes(), 0);
+    s.dibColours = layout.colours;
+    s.dibBits = s.dibStorage.data();
+    s.PullDib();
+  }
+  if (bits) *bits = s.dibBits;
   return static_cast<HBITMAP>(Register(std::move(data)));
 }
 
-static int CopyDIBits(HBITMAP bitmap, UINT start, UINT lines, uint8_t* out, const uint8_t* in, const BITMAPINFO* info) {
+// Copies scan lines between a bitmap and a caller's buffer (out for GetDIBits, in for SetDIBits). GetDIBits
+// of 1, 4 or 8 bits also writes the colour table the indices refer to.
+static int CopyDIBits(HBITMAP bitmap, UINT start, UINT lines, uint8_t* out, const uint8_t* in, BITMAPINFO* info,
+                      UINT usage) {
+  using platform::ui::DibLayout;
   GdiObjectData* data = Lookup(bitmap);
-  if (!data || data->type != OBJ_BITMAP || !info) return 0;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  if ((h.biBitCount != 32 && h.biBitCount != 24) || h.biCompression != BI_RGB) return 0;
+  DibLayout layout;
+  if (!data || data->type != OBJ_BITMAP || !platform::ui::ReadCallerDibHeader(info, usage, layout)) return 0;
   Surface& s = *data->bitmap;
-  const int bytes = h.biBitCount / 8;
-  const size_t rowBytes = ((static_cast<size_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4;
-  const bool bottomUp = h.biHeight > 0;
-  const int bufferHeight = bottomUp ? h.biHeight : -h.biHeight;
-  const int width = std::min<int>(h.biWidth, s.width);
+  s.PullDib();
+  const bool sameFormat = s.Converted() && s.dibBitCount == layout.bitCount && s.width == layout.width;
+  if (out && layout.bitCount <= 8) {
+    layout.colours = s.dibBitCount == layout.bitCount ? s.dibColours : platform::ui::DefaultDibColours(layout.bitCount);
+    const size_t room = (layout.infoBytes - info->bmiHeader.biSize) / 4;
+    for (size_t i = 0; i < std::min(room, layout.colours.size()); ++i) {
+      const uint32_t c = layout.colours[i];
+      info->bmiColors[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
+    }
+  }
+  const int bufferHeight = layout.height;
+  const int width = std::min(layout.width, s.width);
+  const size_t sectionRowBytes = platform::ui::DibRowBytes(s.width, s.dibBitCount);
   int done = 0;
   for (UINT line = start; line < start + lines && static_cast<int>(line) < bufferHeight; ++line) {
     // Buffer row `line - start` holds image row `line`, counted from the bottom for bottom-up buffers.
-    const int y = bottomUp ? bufferHeight - 1 - static_cast<int>(line) : static_cast<int>(line);
+    const int y = layout.bottomUp ? bufferHeight - 1 - static_cast<int>(line) : static_cast<int>(line);
     if (y < 0 || y >= s.height) continue;
-    const size_t offset = (line - start) * rowBytes;
+    const size_t offset = (line - start) * layout.rowBytes;
     uint32_t* row = s.Row(y);
-    for (int x = 0; x < width; ++x) {
-      if (out) {
-        uint8_t* p = out + offset + static_cast<size_t>(x) * bytes;
-        const uint32_t v = row[x];
-        p[0] = v & 0xFF;
-        p[1] = (v >> 8) & 0xFF;
-        p[2] = (v >> 16) & 0xFF;
-        if (bytes == 4) p[3] = 0;
-      } else {
-        const uint8_t* p = in + offset + static_cast<size_t>(x) * bytes;
-        uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-        if (s.bitsPixel == 1) v = platform::ui::Luminance(v) >= 128 ? 0xFFFFFF : 0;
-        row[x] = v;
+    if (out && sameFormat) {
+      // The section's own bytes, so that indices come back as they were stored.
+      const size_t own = sectionRowBytes * static_cast<size_t>(s.bottomUp ? s.height - 1 - y : y);
+      std::memcpy(out + offset, s.dibStorage.data() + own, layout.rowBytes);
+    } else {
+      for (int x = 0; x < width; ++x) {
+        if (out) {
+          platform::ui::WriteDibPixel(layout, out + offset, x, row[x]);
+        } else {
+          uint32_t v = platform::ui::ReadDibPixel(layout, in + offset, x);
+          if (s.bitsPixel == 1) v = platform::ui::Luminance(v) >= 128 ? 0xFFFFFF : 0;
+          row[x] = v;
+        }
       }
     }
     ++done;
   }
+  if (in) s.PushDib();
   return done;
 }
 
@@ -334,21 +360,23 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
   if (!bits) {
     BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biBitCount == 0) {
-      h.biWidth = data->bitmap->width;
-      h.biHeight = data->bitmap->height;
+      const Surface& s = *data->bitmap;
+      h.biWidth = s.width;
+      h.biHeight = s.height;
       h.biPlanes = 1;
-      h.biBitCount = 32;
+      h.biBitCount = static_cast<WORD>(s.dibBitCount ? s.dibBitCount : 32);
       h.biCompression = BI_RGB;
-      h.biSizeImage = static_cast<DWORD>(data->bitmap->width * 4 * data->bitmap->height);
+      h.biSizeImage = static_cast<DWORD>(platform::ui::DibRowBytes(s.width, h.biBitCount) * s.height);
     }
     return data->bitmap->height;
   }
-  return CopyDIBits(bitmap, start, lines, static_cast<uint8_t*>(bits), nullptr, info);
+  return CopyDIBits(bitmap, start, lines, static_cast<uint8_t*>(bits), nullptr, info, usage);
 }
 
 int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
   if (!bits) return 0;
-  return CopyDIBits(bitmap, start, lines, nullptr, static_cast<const uint8_t*>(bits), info);
+  // Only GetDIBits writes into the header.
+  return CopyDIBits(bitmap, start, lines, nullptr, static_cast<const uint8_t*>(bits), const_cast<BITMAPINFO*>(info), usage);
 }
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {

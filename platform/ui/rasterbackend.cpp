@@ -181,6 +181,22 @@ uint32_t Shrunk(const Surface& src, int x0, int y0, int x1, int y1, int mode, ui
   }
 }
 
+// Keeps a DIB section's own bytes and its 32-bit pixels in step around one primitive.
+class DibSync {
+ public:
+  explicit DibSync(Surface* surface) : m_surface(surface) {
+    if (m_surface) m_surface->PullDib();
+  }
+  ~DibSync() {
+    if (m_surface) m_surface->PushDib();
+  }
+  DibSync(const DibSync&) = delete;
+  DibSync& operator=(const DibSync&) = delete;
+
+ private:
+  Surface* m_surface;
+};
+
 }  // namespace
 
 RasterBackend::RasterBackend(std::shared_ptr<Surface> surface) : m_surface(std::move(surface)) { UpdateClip(); }
@@ -223,6 +239,7 @@ void RasterBackend::Span(int y, int x0, int x1, Paint&& paint) {
 }
 
 void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) {
+  const DibSync sync(m_surface.get());
   if (!m_surface || count < 2 || pen.style == PS_NULL) return;
   const uint32_t color = ToPixel(pen.color);
   const uint32_t background = ToPixel(state.bkColor);
@@ -352,6 +369,7 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
 }
 
 void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {
+  const DibSync sync(m_surface.get());
   if (!m_surface || brush.style == BS_NULL) return;
   const bool plain = brush.style == BS_SOLID && state.rop2 == R2_COPYPEN;
   const uint32_t solid = ToPixel(brush.color);
@@ -371,6 +389,7 @@ void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const Dra
 
 void RasterBackend::FillPolygon(const POINT* points, const int* counts, int polygons, const BrushSpec& brush,
                                 const DrawState& state) {
+  const DibSync sync(m_surface.get());
   if (!m_surface || brush.style == BS_NULL) return;
   ScanPolygons(points, counts, polygons, state.polyFillMode == WINDING, Bounds(), [&](int y, int x0, int x1) {
     Span(y, x0, x1, [&](int a, int b) {
@@ -384,6 +403,7 @@ void RasterBackend::FillPolygon(const POINT* points, const int* counts, int poly
 
 void RasterBackend::Text(int x, int y, const std::string& text, const std::vector<int>& advances,
                          const FontSpec& font, const DrawState& state, const RECT* clip) {
+  const DibSync sync(m_surface.get());
   if (!m_surface || text.empty()) return;
   const fonts::Metrics& metrics = fonts::MetricsOf(font);
   int total = 0;
@@ -430,6 +450,7 @@ void RasterBackend::Text(int x, int y, const std::string& text, const std::vecto
 
 void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, const BrushSpec& brush,
                         const DrawState& state, const Surface* mask, POINT maskOrigin) {
+  const DibSync sync(m_surface.get());
   if (!m_surface) return;
   const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
   if (destW <= 0 || destH <= 0) return;
@@ -490,6 +511,7 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
 
 void RasterBackend::TransparentBlt(const RECT& dest, const BlitSource& source, COLORREF transparent,
                                    const DrawState& state) {
+  const DibSync sync(m_surface.get());
   const Surface* src = source.surface;
   if (!m_surface || !src) return;
   const int64_t destW = int64_t(dest.right) - dest.left, destH = int64_t(dest.bottom) - dest.top;
@@ -511,12 +533,14 @@ void RasterBackend::TransparentBlt(const RECT& dest, const BlitSource& source, C
 }
 
 COLORREF RasterBackend::SetPixel(int x, int y, COLORREF color, const DrawState& state) {
+  const DibSync sync(m_surface.get());
   if (!m_surface || !Visible(x, y)) return CLR_INVALID;
   m_surface->Row(y)[x] = ToPixel(color);
   return color & 0xFFFFFF;
 }
 
 COLORREF RasterBackend::GetPixel(int x, int y) const {
+  if (m_surface) m_surface->PullDib();
   if (!m_surface || x < 0 || y < 0 || x >= m_surface->width || y >= m_surface->height) return CLR_INVALID;
   return ToColorRef(m_surface->Row(y)[x]);
 }

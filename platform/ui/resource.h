@@ -64,7 +64,7 @@ LPVOID LockResource(HGLOBAL hResData);
 DWORD SizeofResource(HMODULE hModule, HRSRC hResInfo);
 BOOL FreeResource(HGLOBAL hResData);
 
-// The module's bitmap resource (a BI_RGB device-independent bitmap of 1, 4, 8, 24 or 32 bits per pixel) as
+// The module's bitmap resource (a BI_RGB device-independent bitmap of 1, 4, 8, 16, 24 or 32 bits per pixel) as
 // a new 32-bit bitmap the caller owns; null when it is missing or of another format.
 HBITMAP LoadBitmap(HINSTANCE hInstance, LPCSTR lpBitmapName);
 struct COLORMAP {

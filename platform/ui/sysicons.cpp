@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "platform/base/lasterror.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
@@ -83,10 +85,11 @@ int SystemIconOrdinal(HICON icon) {
 }  // namespace platform::ui
 
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName) {
+  if (hInstance) return static_cast<HICON>(LoadImage(hInstance, lpIconName, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   const auto id = reinterpret_cast<ULONG_PTR>(lpIconName);
-  if (hInstance || id > 0xFFFF) return nullptr;
   for (const int& ordinal : platform::ui::kSystemIcons) {
     if (static_cast<ULONG_PTR>(ordinal) == id) return reinterpret_cast<HICON>(const_cast<int*>(&ordinal));
   }
+  SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;
 }

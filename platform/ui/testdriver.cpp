@@ -2,6 +2,7 @@
 #include "platform/ui/testdriver.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -339,5 +340,17 @@ WindowPicture GrabWindow(HWND hWnd) {
 namespace uitest {
 
 COLORREF ToolBarImagePixel(HWND bar, int x, int y) { return platform::ui::ToolBarImagePixel(bar, x, y); }
+
+WindowCursor CursorOf(HWND hWnd) {
+  WindowCursor shown;
+  QWidget* widget = platform::ui::WidgetOf(hWnd);
+  if (!widget) return shown;
+  const QCursor cursor = widget->cursor();
+  if (cursor.shape() != Qt::BitmapCursor) return shown;
+  shown.picture = true;
+  shown.hotSpot = POINT{cursor.hotSpot().x(), cursor.hotSpot().y()};
+  shown.size = SIZE{cursor.pixmap().width(), cursor.pixmap().height()};
+  return shown;
+}
 
 }  // namespace uitest

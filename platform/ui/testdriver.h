@@ -120,4 +120,13 @@ struct WindowPicture {
 };
 WindowPicture GrabWindow(HWND hWnd);
 
+// The pointer a window shows: for a cursor made from a picture (a resource cursor) its size and hot spot;
+// `picture` is false for the system's shapes and for windows that do not exist.
+struct WindowCursor {
+  bool picture = false;
+  POINT hotSpot{0, 0};
+  SIZE size{0, 0};
+};
+WindowCursor CursorOf(HWND hWnd);
+
 }  // namespace uitest

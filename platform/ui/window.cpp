@@ -32,6 +32,7 @@
 #include "platform/ui/app.h"
 #include "platform/base/modalloop.h"
 #include "platform/ui/internal/fontengine.h"
+#include "platform/ui/internal/iconinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
 CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
@@ -1687,6 +1688,7 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName) {
       if (kCursors[i].id == id) return &g_cursorHandles[i];
     }
   }
+  if (hInstance) return static_cast<HCURSOR>(LoadImage(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;
 }
@@ -1695,7 +1697,11 @@ HCURSOR SetCursor(HCURSOR hCursor) {
   const HCURSOR previous = g_currentCursor;
   g_currentCursor = hCursor;
   const HWND target = g_capture ? g_capture : g_lastMouseWindow;
-  if (QWidget* w = WidgetOf(target)) w->setCursor(QCursor(ShapeOf(hCursor)));
+  if (QWidget* w = WidgetOf(target)) {
+    QCursor cursor(ShapeOf(hCursor));
+    platform::ui::ResourceCursor(hCursor, &cursor);
+    w->setCursor(cursor);
+  }
   return previous;
 }
 

@@ -292,16 +292,16 @@ void PumpWaitingMessages();
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 
-// Cursors. LoadCursor with a null instance gives the system's IDC_* cursors; resource cursors are not
-// available and give null. SetCursor applies to the window under capture, else to the window that last
+// Cursors. LoadCursor with a null instance gives the system's IDC_* cursors, with a module its CURSOR
+// resources (icon.h). SetCursor applies to the window under capture, else to the window that last
 // received mouse input; it returns the previous cursor.
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT lpPoint);
 
-// Icons. LoadIcon with a null instance gives the system's IDI_* icons, shared and never destroyed;
-// resource icons are not available and give null.
+// Icons. LoadIcon with a null instance gives the system's IDI_* icons, with a module its ICON resources at
+// the system size (icon.h); both shared and never destroyed.
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
 
 // Module handles: the module (executable or shared library) that contains an address. Each module gets

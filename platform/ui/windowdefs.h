@@ -268,6 +268,12 @@ typedef NMHDR* LPNMHDR;
 // Icon statics: set (wParam: the HICON, answers the previous one) and get their icon.
 #define STM_SETICON 0x0170
 #define STM_GETICON 0x0171
+// Picture statics and buttons: set (wParam: IMAGE_BITMAP or IMAGE_ICON, lParam: the handle, answers the
+// previous one of that type) and get their picture.
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define BM_GETIMAGE 0x00F6
+#define BM_SETIMAGE 0x00F7
 
 // Standard cursors (resource ids of the system's cursors).
 #define IDC_ARROW MAKEINTRESOURCE(32512)
@@ -333,6 +339,8 @@ typedef NMHDR* LPNMHDR;
 #define BS_OWNERDRAW 0xB
 #define BS_TYPEMASK 0xF
 #define BS_LEFTTEXT 0x20
+#define BS_ICON 0x40
+#define BS_BITMAP 0x80
 #define BS_PUSHLIKE 0x1000
 #define BS_MULTILINE 0x2000
 #define BS_NOTIFY 0x4000
@@ -366,6 +374,7 @@ typedef NMHDR* LPNMHDR;
 #define SS_CENTER 0x1
 #define SS_RIGHT 0x2
 #define SS_ICON 0x3
+#define SS_BITMAP 0xE
 #define SS_TYPEMASK 0x1F
 #define SS_NOPREFIX 0x80
 #define SS_NOTIFY 0x100

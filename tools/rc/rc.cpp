@@ -6,7 +6,8 @@
 // Understood: #include of resource headers (#define NAME value), #define, #ifdef/#ifndef/#if/#else/#endif;
 // DIALOG and DIALOGEX (STYLE, EXSTYLE, CAPTION, FONT, CLASS, MENU; CONTROL and the short control
 // statements), STRINGTABLE, MENU/MENUEX items (POPUP, MENUITEM, SEPARATOR), ACCELERATORS, TOOLBAR, and
-// BITMAP/ICON/CURSOR file references (the file's bytes are embedded), DLGINIT. VERSIONINFO, TEXTINCLUDE,
+// BITMAP file references (the file's bytes are embedded), ICON and CURSOR files (split into their images and
+// a directory, as the system stores them), DLGINIT. VERSIONINFO, TEXTINCLUDE,
 // DESIGNINFO and other blocks are skipped. Dialogs, menus, accelerator tables and tool bars are stored in
 // the system's binary layouts (dialog templates with UTF-16 texts), so the same readers serve templates
 // built in memory. Errors name the file and line and end the program with status 1.
@@ -272,7 +273,11 @@ class Compiler {
         SkipOptions(s);
         const Token file = s.Next();
         if (file.kind != Token::String) Fail(file.where, "expected a file name");
-        EmbedFile(type.where, t == "BITMAP" ? "2" : t == "ICON" ? "14" : "12", name, file.text);
+        if (t == "BITMAP") {
+          Bitmap(type.where, name, file.text);
+        } else {
+          IconFile(file.where, t == "CURSOR", name, file.text);
+        }
       } else {
         // VERSIONINFO, TEXTINCLUDE, DESIGNINFO, AFX_DIALOG_LAYOUT and other data blocks.
         s.SkipBlock();
@@ -958,7 +963,7 @@ class Compiler {
     m_entries.push_back(Entry{"#240", name, d});
   }
 
-  void EmbedFile(const std::string& where, const char* type, const std::string& name, const std::string& file) {
+  std::vector<uint8_t> ReadInput(const std::string& where, const std::string& file) {
     std::string path = file;
     for (char& c : path) {
       if (c == '\\') c = '/';
@@ -967,12 +972,67 @@ class Compiler {
     std::ifstream in(path, std::ios::binary);
     if (!in) Fail(where, "cannot open '" + file + "'");
     m_dependencies.insert(path);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  void Bitmap(const std::string& where, const std::string& name, const std::string& file) {
+    std::vector<uint8_t> data = ReadInput(where, file);
     // A bitmap resource is the device-independent bitmap without the file's 14-byte header.
-    if (std::string(type) == "2" && data.size() > 14 && data[0] == 'B' && data[1] == 'M') {
+    if (data.size() > 14 && data[0] == 'B' && data[1] == 'M') {
       data.erase(data.begin(), data.begin() + 14);
     }
-    m_entries.push_back(Entry{std::string("#") + type, name, data});
+    m_entries.push_back(Entry{"#2", name, data});
+  }
+
+  // An icon or cursor file: a 6-byte header (reserved, type 1 for icons or 2 for cursors, image count), 16
+  // bytes per image (width, height, colours, reserved, then planes and bits for icons or the hot spot for
+  // cursors, byte count, offset) and the images. Each image becomes an RT_ICON or RT_CURSOR resource under
+  // the next free ordinal (a cursor's starts with its hot spot), and the directory an RT_GROUP_ICON or
+  // RT_GROUP_CURSOR resource that names them with the system's 14-byte entries.
+  void IconFile(const std::string& where, bool cursor, const std::string& name, const std::string& file) {
+    const std::vector<uint8_t> data = ReadInput(where, file);
+    auto word = [&](size_t at) { return static_cast<uint32_t>(data[at] | (data[at + 1] << 8)); };
+    auto dword = [&](size_t at) { return word(at) | (word(at + 2) << 16); };
+    const std::string what = "'" + file + "': ";
+    if (data.size() < 6 || word(0) != 0 || word(2) != (cursor ? 2u : 1u))
+      Fail(where, what + (cursor ? "not a cursor file" : "not an icon file"));
+    const uint32_t count = word(4);
+    if (count == 0 || 6 + 16 * static_cast<size_t>(count) > data.size())
+      Fail(where, what + "the directory of " + std::to_string(count) + " images does not fit the file");
+    std::vector<uint8_t> group;
+    Word(group, 0);
+    Word(group, cursor ? 2 : 1);
+    Word(group, count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t entry = 6 + 16 * static_cast<size_t>(i);
+      const uint32_t bytes = dword(entry + 8), offset = dword(entry + 12);
+      if (bytes < 40 || offset > data.size() || bytes > data.size() - offset)
+        Fail(where, what + "image " + std::to_string(i + 1) + " lies outside the file");
+      const uint8_t* image = data.data() + offset;
+      if (image[0] != 40 || image[1] != 0 || image[2] != 0 || image[3] != 0)
+        Fail(where, what + "image " + std::to_string(i + 1) + " is not a device-independent bitmap");
+      const uint32_t planes = image[12] | (image[13] << 8), bitCount = image[14] | (image[15] << 8);
+      const uint32_t id = m_nextImageId++;
+      std::vector<uint8_t> resource;
+      if (cursor) {
+        Word(resource, word(entry + 4));
+        Word(resource, word(entry + 6));
+      }
+      resource.insert(resource.end(), image, image + bytes);
+      m_entries.push_back(Entry{cursor ? "#1" : "#3", "#" + std::to_string(id), resource});
+      if (cursor) {
+        // Width and height as words; the height counts both masks, as in the image's header.
+        Word(group, data[entry] ? data[entry] : 256);
+        Word(group, 2 * (data[entry + 1] ? data[entry + 1] : 256));
+      } else {
+        group.insert(group.end(), data.begin() + static_cast<ptrdiff_t>(entry), data.begin() + static_cast<ptrdiff_t>(entry) + 4);
+      }
+      Word(group, planes);
+      Word(group, bitCount);
+      Dword(group, static_cast<uint32_t>(resource.size()));
+      Word(group, id);
+    }
+    m_entries.push_back(Entry{cursor ? "#12" : "#14", name, group});
   }
 
  public:
@@ -983,6 +1043,7 @@ class Compiler {
   std::set<std::string> m_flags;
   std::vector<Entry> m_entries;
   std::map<uint32_t, std::string> m_strings;
+  uint32_t m_nextImageId = 1;  // ordinals of the icon and cursor images
 };
 
 }  // namespace

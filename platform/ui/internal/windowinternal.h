@@ -131,8 +131,9 @@ class ItemPaint {
 QImage SystemIconImage(int ordinal);
 // The ordinal of a system icon handle from LoadIcon; 0 for other handles.
 int SystemIconOrdinal(HICON icon);
-// Makes an SS_ICON static show the system icon of `ordinal`, as a dialog template names it (controls.cpp).
-void ShowSystemIcon(HWND hWnd, int ordinal);
+// Makes an SS_ICON or SS_BITMAP static of a dialog show the picture its template names: the resource of
+// the dialog's module, or for icons the system's icon of that ordinal (controls.cpp).
+void ShowTemplatePicture(HWND hWnd, LPCSTR name);
 
 // Asks the control's parent for its colours (WM_CTLCOLOR*) whenever the widget is shown or painted and
 // applies them to the widget (controlcolors.cpp).
