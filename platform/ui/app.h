@@ -17,15 +17,23 @@ class CWinThread : public CCmdTarget {
 
   virtual BOOL InitInstance() { return FALSE; }
   virtual int ExitInstance();
-  // The message loop: handles messages until PostQuitMessage, calling OnIdle whenever the queue is empty
-  // (lCount 0 after a message, counting up while OnIdle asks for more). Returns ExitInstance's result.
+  // The message loop: handles messages until WM_QUIT, calling OnIdle whenever the queue is empty (lCount
+  // 0 after a message that IsIdleMessage accepts, counting up while OnIdle asks for more). Returns
+  // ExitInstance's result; m_nExitCode is WM_QUIT's exit code.
   virtual int Run();
+  // Takes one message from the thread's queue (waiting for it) into m_msgCur and handles it:
+  // PreTranslateMessage from its window up to the application, else TranslateMessage and DispatchMessage.
+  // FALSE on WM_QUIT.
+  virtual BOOL PumpMessage();
+  // Whether the message starts idle processing again (not painting, nor a mouse move that moved nothing).
+  virtual BOOL IsIdleMessage(MSG* pMsg);
   // Idle-time work; TRUE asks for another call before the loop waits. The base brings the main window's
   // bars up to date (WM_IDLEUPDATECMDUI) when lCount is 0 and returns FALSE.
   virtual BOOL OnIdle(LONG lCount);
   virtual BOOL PreTranslateMessage(MSG* pMsg);
 
   int m_nExitCode = 0;
+  MSG m_msgCur = {};
 };
 
 class CWinApp : public CWinThread {

@@ -99,23 +99,28 @@ const bool g_hooksInstalled = [] {
 
 }  // namespace
 
+// The toolkit shows the window's image; the window paints it through WM_PAINT from its thread's queue.
 void PaintFromToolkit(HWND hWnd, const RECT& area) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return;
   EnsureImage(rec);
-  RECT painted{0, 0, 0, 0};
-  if (!rec->updateRegion.IsEmpty()) {
-    painted = rec->updateRegion.Bounds();
-    Dispatch(hWnd, WM_PAINT, 0, 0);
-  }
-  rec = Record(hWnd);
-  if (!rec || !rec->image) return;
   ShowImage(rec, rec->widget, area);
-  // What was painted beyond this event's area is shown by the next one (which sends no WM_PAINT for it).
-  if (painted.right <= painted.left) return;
-  if (painted.left < area.left || painted.top < area.top || painted.right > area.right || painted.bottom > area.bottom) {
-    rec->widget->update(QRect(painted.left, painted.top, painted.right - painted.left, painted.bottom - painted.top));
-  }
+}
+
+bool NeedsPaint(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || PaintsItself(rec) || !rec->widget->isVisible()) return false;
+  EnsureImage(rec);
+  return !rec->updateRegion.IsEmpty();
+}
+
+void UpdateWindowTree(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  if (NeedsPaint(hWnd)) Dispatch(hWnd, WM_PAINT, 0, 0);
+  rec = Record(hWnd);
+  if (!rec) return;
+  for (HWND child : std::vector<HWND>(rec->children)) UpdateWindowTree(child);
 }
 
 ItemPaint::ItemPaint(const QRect& rect, COLORREF background)
