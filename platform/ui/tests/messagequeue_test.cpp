@@ -13,6 +13,7 @@
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/windowdc.h"
 #include "resources/sample.h"
 #include "uifixture.h"
@@ -555,6 +556,101 @@ TEST_F(MessageQueue, SynthesisedBackspaceReachesTheFocusedEdit) {
   edit.GetWindowText(text);
   EXPECT_EQ(text, "ab");
   parent.DestroyWindow();
+}
+
+// The keyboard state a handler sees is the one of the message it handles, not of the input still queued.
+class ShiftWatcher : public Recorder {
+ public:
+  std::vector<bool> shiftAtKey;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN && wParam == 'A') shiftAtKey.push_back(GetKeyState(VK_SHIFT) < 0);
+    return Recorder::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(MessageQueue, KeyStateFollowsTheMessagesTakenAndCursorIsAskedFirst) {
+  ShiftWatcher wnd;
+  wnd.watched = {WM_SETCURSOR, WM_MOUSEMOVE};
+  ASSERT_TRUE(wnd.Make("keys", CRect(0, 0, 40, 40)));
+  {
+    uitest::QueuedInput queued;
+    uitest::KeyDown(wnd, 'A', "A", MK_SHIFT);
+    uitest::KeyUp(wnd, 'A');
+    uitest::KeyDown(wnd, 'A', "a");
+    EXPECT_FALSE(GetAsyncKeyState(VK_SHIFT) < 0);
+  }
+  uitest::PumpMessages();
+  EXPECT_EQ(wnd.shiftAtKey, (std::vector<bool>{true, false}));
+
+  // WM_SETCURSOR (hit test and mouse message in lParam) before each mouse message, not under capture.
+  uitest::MouseMove(wnd, CPoint(4, 4));
+  ASSERT_EQ(wnd.Messages(), (std::vector<UINT>{WM_SETCURSOR, WM_MOUSEMOVE}));
+  EXPECT_EQ(wnd.seen[0].lParam, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  wnd.seen.clear();
+  wnd.SetCapture();
+  uitest::MouseMove(wnd, CPoint(5, 4));
+  EXPECT_EQ(wnd.Messages(), std::vector<UINT>{WM_MOUSEMOVE});
+  ReleaseCapture();
+  wnd.DestroyWindow();
+}
+
+TEST_F(MessageQueue, HoverComesOnceWhenThePointerRests) {
+  Recorder popup;
+  popup.watched = {WM_MOUSEHOVER};
+  ASSERT_TRUE(popup.Make("hover", CRect(0, 0, 40, 40)));
+  uitest::MouseMove(popup, CPoint(7, 8));
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER, popup.m_hWnd, 100};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  clock.Advance(60);
+  uitest::MouseMove(popup, CPoint(9, 8));  // moving starts the hover time again
+  clock.Advance(60);
+  uitest::PumpMessages();
+  EXPECT_TRUE(popup.Messages().empty());
+  clock.Advance(40);
+  uitest::PumpMessages();
+  clock.Advance(500);
+  uitest::PumpMessages();
+  ASSERT_EQ(popup.Messages(), std::vector<UINT>{WM_MOUSEHOVER});
+  EXPECT_EQ(popup.seen[0].lParam, MAKELPARAM(9, 8));
+  popup.DestroyWindow();
+}
+
+TEST_F(MessageQueue, DialogKeyboardMovesInGroupsAndFollowsMnemonics) {
+  CDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_SAMPLE, nullptr));
+  dialog.ShowWindow(SW_SHOW);
+  const HWND modeA = dialog.GetDlgItem(IDC_MODE_A)->m_hWnd, modeB = dialog.GetDlgItem(IDC_MODE_B)->m_hWnd;
+  ::SetFocus(modeA);
+  MSG down{modeA, WM_KEYDOWN, VK_DOWN, 1, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessage(dialog, &down));
+  EXPECT_EQ(GetFocus(), modeB);
+  EXPECT_EQ(dialog.IsDlgButtonChecked(IDC_MODE_B), 1u);
+  // Alt+N: the label "&Name:" hands the focus to the edit after it.
+  MSG alt{modeB, WM_SYSCHAR, 'n', 0x20000001, 0, {0, 0}};
+  EXPECT_TRUE(IsDialogMessage(dialog, &alt));
+  EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_NAME)->m_hWnd);
+  // Messages of other windows are not the dialog's.
+  Recorder other;
+  ASSERT_TRUE(other.Make("other", CRect(0, 0, 10, 10)));
+  MSG foreign{other, WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
+  EXPECT_FALSE(IsDialogMessage(dialog, &foreign));
+  other.DestroyWindow();
+  dialog.DestroyWindow();
+}
+
+TEST_F(MessageQueue, OpeningAMenuCancelsTheCaptureFirst) {
+  Recorder view;
+  view.watched = {WM_CANCELMODE, WM_CAPTURECHANGED};
+  ASSERT_TRUE(view.Make("view", CRect(0, 0, 40, 40)));
+  view.SetCapture();
+  HMENU menu = CreatePopupMenu();
+  AppendMenu(menu, MF_STRING, 100, "Eins");
+  uitest::ChooseFromPopupMenu(100);
+  EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, view, nullptr), 100);
+  EXPECT_EQ(view.Messages(), (std::vector<UINT>{WM_CANCELMODE, WM_CAPTURECHANGED}));
+  EXPECT_EQ(GetCapture(), nullptr);
+  DestroyMenu(menu);
+  view.DestroyWindow();
 }
 
 }  // namespace
