@@ -74,9 +74,11 @@ BOOL CWinThread::PumpMessage() {
 
 BOOL CWinThread::IsIdleMessage(MSG* pMsg) { return pMsg && platform::ui::IsIdleMessage(*pMsg) ? TRUE : FALSE; }
 
-// The first idle call after a message brings the main window's bars and controls up to date.
+// The first idle call after a message brings the main window's bars and controls up to date (the window
+// of another thread is left to that thread).
 BOOL CWinThread::OnIdle(LONG lCount) {
-  if (lCount <= 0 && m_pMainWnd && m_pMainWnd->m_hWnd) {
+  platform::ui::WindowRecord* main = m_pMainWnd ? platform::ui::Record(m_pMainWnd->m_hWnd) : nullptr;
+  if (lCount <= 0 && main && main->thread == GetCurrentThreadId()) {
     m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
   }

@@ -472,8 +472,8 @@ BOOL PreTranslate(MSG* msg) {
     if (!rec) break;
     if (rec->wnd && rec->wnd->PreTranslateMessage(msg)) return TRUE;
   }
-  CWinApp* app = AfxGetApp();
-  return app && app->PreTranslateMessage(msg);
+  CWinThread* thread = AfxGetThread();
+  return thread && thread->PreTranslateMessage(msg);
 }
 
 void NotifyParent(HWND control, UINT code) {

@@ -75,8 +75,8 @@ HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above t
 LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The default handling of a message for a window (class procedure, then the generic default).
 LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Runs PreTranslateMessage from the window up through its parents, then the application's. TRUE when
-// someone took the message.
+// Runs PreTranslateMessage from the window up through its parents, then the calling thread's
+// (AfxGetThread: the application's on the main thread). TRUE when someone took the message.
 BOOL PreTranslate(MSG* msg);
 // Sends WM_COMMAND with a notification code to the control's parent, as controls do.
 void NotifyParent(HWND control, UINT code);
