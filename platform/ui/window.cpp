@@ -335,6 +335,8 @@ WindowClassRegistrar::WindowClassRegistrar(const WindowClass* windowClass) {
   WindowClasses()[key] = windowClass;
 }
 
+bool IsSystemClass(const CString& upperName) { return WindowClasses().count(upperName) != 0; }
+
 WindowRecord* Record(HWND hWnd) {
   if (!hWnd) return nullptr;
   std::lock_guard<std::mutex> lock(g_tableMutex);
@@ -454,8 +456,13 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (g_capture == hWnd) ::ReleaseCapture();
       return 0;
     case WM_SETCURSOR:
-      // The parent may choose the cursor for its children.
-      return rec->parent ? Dispatch(rec->parent, WM_SETCURSOR, wParam, lParam) : FALSE;
+      // The parent may choose the cursor for its children; else the class's cursor is shown.
+      if (rec->parent && Dispatch(rec->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if (rec->registered && rec->registered->cursor && LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(rec->registered->cursor);
+        return TRUE;
+      }
+      return FALSE;
     case WM_ERASEBKGND:
       return DefaultErase(hWnd, reinterpret_cast<HDC>(wParam));
     case WM_PAINT:
@@ -504,6 +511,8 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   rec->className = className ? className : "";
   auto found = WindowClasses().find(upper);
   rec->windowClass = found == WindowClasses().end() ? nullptr : found->second;
+  if (!rec->windowClass) rec->registered = FindRegisteredClass(className);
+  if (rec->registered) ++rec->registered->windows;
   rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
   rec->exStyle = exStyle;
   rec->thread = GetCurrentThreadId();
@@ -601,6 +610,7 @@ void DestroyRecord(HWND hWnd) {
   if (rec->wnd && rec->wnd->m_hWnd == hWnd) rec->wnd->m_hWnd = nullptr;
   if (rec->ownsWnd) delete rec->wnd;
   rec->wnd = nullptr;
+  if (rec->registered) --rec->registered->windows;
   if (WindowRecord* parent = Record(rec->parent)) std::erase(parent->children, hWnd);
   if (WindowRecord* owner = Record(rec->owner)) std::erase(owner->owned, hWnd);
   {
@@ -1190,7 +1200,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
   return FALSE;
 }
 
+// A window of a program's class hands the rest to the class's procedure.
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* rec = Record(m_hWnd);
+  if (rec && rec->registered && rec->registered->proc) return rec->registered->proc(m_hWnd, message, wParam, lParam);
   return DefProc(m_hWnd, message, wParam, lParam);
 }
 

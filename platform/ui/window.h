@@ -18,6 +18,7 @@
 #include "platform/base/geometry.h"
 #include "platform/ui/msgmap.h"
 #include "platform/ui/remotewindows.h"
+#include "platform/ui/windowclass.h"
 #include "platform/ui/windowdefs.h"
 
 class CDataExchange;
@@ -45,8 +46,8 @@ class CWnd : public CCmdTarget {
   HWND Detach();
 
   // Creation. The class name picks the kind of window: "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX",
-  // "SCROLLBAR" make the system's controls; any other name (or null) makes a plain window that gets
-  // painting, mouse and keyboard as messages. Child windows (WS_CHILD) need a parent and take nID as
+  // "SCROLLBAR" make the system's controls; a registered class (windowclass.h) a window of that class;
+  // any other name (or null) makes a plain window that gets painting, mouse and keyboard as messages. Child windows (WS_CHILD) need a parent and take nID as
   // their control id; rect is in the parent's client coordinates, or on the screen for top-level windows.
   // FALSE when PreCreateWindow refuses, the parent is missing, or OnCreate returns -1.
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,

@@ -32,9 +32,20 @@ void EnsureImage(WindowRecord* rec) {
     const int h = std::min(height, rec->image->height);
     for (int y = 0; y < h; ++y) std::memcpy(image->Row(y), rec->image->Row(y), static_cast<size_t>(w) * 4);
   }
+  const int oldWidth = rec->image ? rec->image->width : -1, oldHeight = rec->image ? rec->image->height : -1;
   rec->image = std::move(image);
-  rec->updateRegion = Region(ClientBounds(rec));
   rec->eraseNeeded = true;
+  // A window of a program's class without CS_HREDRAW (CS_VREDRAW) keeps what stays valid when only its
+  // width (height) changes: the uncovered part becomes invalid. Other windows repaint whole.
+  const UINT classStyle = rec->registered ? rec->registered->style : CS_HREDRAW | CS_VREDRAW;
+  const bool whole = oldWidth < 0 || (width != oldWidth && (classStyle & CS_HREDRAW)) ||
+                     (height != oldHeight && (classStyle & CS_VREDRAW));
+  if (whole) {
+    rec->updateRegion = Region(ClientBounds(rec));
+    return;
+  }
+  const Region uncovered = Region(ClientBounds(rec)).Combine(Region(RECT{0, 0, oldWidth, oldHeight}), RGN_DIFF);
+  rec->updateRegion = rec->updateRegion.Combine(uncovered, RGN_OR).Combine(Region(ClientBounds(rec)), RGN_AND);
 }
 
 // A context drawing on the window's image, limited to `visible`; delete it with DeleteDC.
@@ -181,7 +192,15 @@ LRESULT DefaultErase(HWND hWnd, HDC hDC) {
   if (!rec || !dc || !rec->image) return 0;
   const bool dialog = rec->className.CompareNoCase("#32770") == 0;
   const RECT client = ClientBounds(rec);
-  dc->FillRect(&client, GetSysColorBrush(dialog ? COLOR_3DFACE : COLOR_WINDOW));
+  HBRUSH brush = GetSysColorBrush(dialog ? COLOR_3DFACE : COLOR_WINDOW);
+  if (rec->registered) {
+    // The class's brush, or a system colour index plus one; without one nothing is erased.
+    brush = rec->registered->brush;
+    const auto value = reinterpret_cast<UINT_PTR>(brush);
+    if (value > 0 && value <= 64) brush = GetSysColorBrush(static_cast<int>(value - 1));
+    if (!brush) return 0;
+  }
+  dc->FillRect(&client, brush);
   return 1;
 }
 

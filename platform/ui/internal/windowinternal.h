@@ -37,6 +37,22 @@ struct WindowClassRegistrar {
   explicit WindowClassRegistrar(const WindowClass* windowClass);
 };
 
+// A class registered by the program (windowclass.h); lives while windows of it live.
+struct RegisteredClass {
+  CString name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH brush = nullptr;
+  HICON icon = nullptr;
+  ATOM atom = 0;
+  int windows = 0;  // live windows of the class (UI threads only)
+};
+// Null for a name no program class has.
+RegisteredClass* FindRegisteredClass(LPCSTR name);
+// Whether the upper-case name is one of the system's own classes ("BUTTON", "#32770", ...).
+bool IsSystemClass(const CString& upperName);
+
 // Everything the system kept for a window. Owned by the window table; lives from creation until the end of
 // DestroyWindow. Touched on the UI thread only, except through the table's lock.
 struct WindowRecord {
@@ -45,6 +61,7 @@ struct WindowRecord {
   QWidget* widget = nullptr;
   WindowBridge* bridge = nullptr;
   const WindowClass* windowClass = nullptr;  // null for plain windows
+  RegisteredClass* registered = nullptr;     // the program's class of a plain window, if any
   CString className;
   DWORD style = 0;
   DWORD exStyle = 0;
