@@ -6,11 +6,14 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <time.h>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/base/kernel.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/systime.h"
 
 namespace platform {
 
@@ -20,13 +23,29 @@ namespace {
 // posts fail instead of eating the memory.
 constexpr size_t kMaxPosted = 10000;
 
+constexpr UINT kPaint = 0x000F;  // WM_PAINT
+constexpr UINT kTimer = 0x0113;  // WM_TIMER
+constexpr UINT kMinimumPeriod = 10;
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  ULONGLONG period;  // milliseconds
+  ULONGLONG due;     // milliseconds of the platform's monotonic clock
+  LPARAM proc;
+};
+
 struct Queue {
   std::mutex lock;
   std::condition_variable posted;
   std::deque<MSG> messages;
+  std::deque<MSG> input;
   std::deque<std::function<void()>> calls;
+  std::vector<Timer> timers;  // touched on the queue's own thread only
+  UINT_PTR lastThreadTimerId = 0;
   bool quit = false;
   int quitCode = 0;
+  bool polling = false;
   ThreadMessageQueueHooks* hooks = nullptr;
 };
 
@@ -60,11 +79,8 @@ Queue& OwnQueue() {
   return *t_queue.queue;
 }
 
-DWORD NowMilliseconds() {
-  timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<DWORD>(static_cast<ULONGLONG>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
-}
+ULONGLONG ClockMilliseconds() { return CurrentClock().MonotonicNanoseconds() / 1000000; }
+DWORD NowMilliseconds() { return static_cast<DWORD>(ClockMilliseconds()); }
 
 bool PassesWindow(HWND messageWindow, HWND filter) {
   if (!filter) return true;
@@ -77,21 +93,104 @@ bool PassesRange(UINT message, UINT filterMin, UINT filterMax) {
   return filterMin <= message && message <= filterMax;
 }
 
-// Under the queue's lock.
-bool Take(Queue& q, LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, bool remove) {
-  for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+bool TakeFrom(std::deque<MSG>& messages, LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, bool remove) {
+  for (auto it = messages.begin(); it != messages.end(); ++it) {
     if (PassesWindow(it->hwnd, hWnd) && PassesRange(it->message, filterMin, filterMax)) {
       *msg = *it;
-      if (remove) q.messages.erase(it);
+      if (remove) messages.erase(it);
       return true;
     }
   }
+  return false;
+}
+
+bool PassesRangeStrictly(UINT message, UINT filterMin, UINT filterMax) {
+  return (filterMin == 0 && filterMax == 0) || (filterMin <= message && message <= filterMax);
+}
+
+// The due timer that passes the filter and fell due first; null when none.
+Timer* DueTimer(Queue& q, HWND hWnd, ULONGLONG now) {
+  Timer* first = nullptr;
+  for (Timer& t : q.timers) {
+    if (t.due <= now && PassesWindow(t.hwnd, hWnd) && (!first || t.due < first->due)) first = &t;
+  }
+  return first;
+}
+
+// Called with the queue's lock held; releases it around the hooks, which call back into the window
+// layer. Returns what the caller gets, in the order of the header.
+bool Take(Queue& q, std::unique_lock<std::mutex>& lock, LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax,
+          bool remove) {
+  if (TakeFrom(q.messages, msg, hWnd, filterMin, filterMax, remove)) return true;
   if (q.quit && PassesWindow(nullptr, hWnd)) {
     *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, NowMilliseconds(), {0, 0}};
     if (remove) q.quit = false;
     return true;
   }
+  if (TakeFrom(q.input, msg, hWnd, filterMin, filterMax, remove)) {
+    if (remove && q.hooks) {
+      ThreadMessageQueueHooks* hooks = q.hooks;
+      lock.unlock();
+      hooks->InputTaken(*msg);
+      lock.lock();
+    }
+    return true;
+  }
+  if (q.hooks && PassesRangeStrictly(kPaint, filterMin, filterMax)) {
+    ThreadMessageQueueHooks* hooks = q.hooks;
+    lock.unlock();
+    const bool paint = hooks->FindPaint(hWnd, msg);
+    lock.lock();
+    if (paint) {
+      msg->message = kPaint;
+      msg->time = NowMilliseconds();
+      return true;
+    }
+  }
+  if (PassesRangeStrictly(kTimer, filterMin, filterMax)) {
+    const ULONGLONG now = ClockMilliseconds();
+    if (Timer* t = DueTimer(q, hWnd, now)) {
+      *msg = MSG{t->hwnd, kTimer, t->id, t->proc, static_cast<DWORD>(now), {0, 0}};
+      if (remove) t->due = now + t->period;
+      return true;
+    }
+  }
   return false;
+}
+
+// Milliseconds until the first timer of the queue falls due; INFINITE when there is none.
+DWORD TimeToNextTimer(const Queue& q) {
+  if (q.timers.empty()) return INFINITE;
+  const ULONGLONG now = ClockMilliseconds();
+  ULONGLONG first = ~0ULL;
+  for (const Timer& t : q.timers) first = std::min(first, t.due);
+  return first <= now ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(first - now, INFINITE - 1));
+}
+
+// Lets the hooks handle the events that wait, so that they can queue input before the queue is looked at.
+void Poll(Queue& q, std::unique_lock<std::mutex>& lock) {
+  if (!q.hooks || q.polling) return;
+  ThreadMessageQueueHooks* hooks = q.hooks;
+  q.polling = true;
+  lock.unlock();
+  hooks->PollEvents();
+  lock.lock();
+  q.polling = false;
+}
+
+// Waits for a post, the hooks' events or the next timer.
+void Wait(Queue& q, std::unique_lock<std::mutex>& lock) {
+  const DWORD timeout = TimeToNextTimer(q);
+  if (q.hooks) {
+    ThreadMessageQueueHooks* hooks = q.hooks;
+    lock.unlock();
+    hooks->WaitForMessages(timeout);
+    lock.lock();
+  } else if (timeout == INFINITE) {
+    q.posted.wait(lock);
+  } else {
+    q.posted.wait_for(lock, std::chrono::milliseconds(timeout));
+  }
 }
 
 // Runs the calls posted to the thread; the lock is released around each, as a call may post or wait.
@@ -131,6 +230,56 @@ void EndThreadMessageQueue() {
   std::lock_guard<std::mutex> guard(r.lock);
   r.queues.erase(Kernel::CurrentThreadId());
   t_queue.queue.reset();
+}
+
+BOOL QueueInputMessage(DWORD threadId, const MSG& msg) {
+  std::shared_ptr<Queue> q = FindQueue(threadId);
+  if (!q) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> guard(q->lock);
+  if (q->input.size() >= kMaxPosted) {
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return FALSE;
+  }
+  q->input.push_back(msg);
+  q->posted.notify_one();
+  if (q->hooks) q->hooks->MessagePosted();
+  return TRUE;
+}
+
+UINT_PTR SetQueueTimer(HWND hwnd, UINT_PTR id, UINT periodMs, LPARAM proc) {
+  Queue& q = OwnQueue();
+  std::lock_guard<std::mutex> guard(q.lock);
+  if (!hwnd && id == 0) {
+    // Thread timers count up from a value no window timer of the suite uses.
+    id = q.lastThreadTimerId = std::max<UINT_PTR>(q.lastThreadTimerId + 1, 0x7F00);
+  }
+  const ULONGLONG period = std::max(periodMs, kMinimumPeriod);
+  const Timer timer{hwnd, id, period, ClockMilliseconds() + period, proc};
+  for (Timer& t : q.timers) {
+    if (t.hwnd == hwnd && t.id == id) {
+      t = timer;
+      return id;
+    }
+  }
+  q.timers.push_back(timer);
+  q.posted.notify_one();
+  if (q.hooks) q.hooks->MessagePosted();
+  return id;
+}
+
+BOOL KillQueueTimer(HWND hwnd, UINT_PTR id) {
+  Queue& q = OwnQueue();
+  std::lock_guard<std::mutex> guard(q.lock);
+  return std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) ? TRUE : FALSE;
+}
+
+void KillWindowTimers(HWND hwnd) {
+  Queue& q = OwnQueue();
+  std::lock_guard<std::mutex> guard(q.lock);
+  std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == hwnd; });
 }
 
 void SetThreadMessageQueueHooks(ThreadMessageQueueHooks* hooks) {
@@ -173,15 +322,8 @@ BOOL PostThreadCall(DWORD threadId, std::function<void()> call) {
 void WaitThreadQueue() {
   Queue& q = OwnQueue();
   std::unique_lock<std::mutex> lock(q.lock);
-  if (RunCalls(q, lock) || !q.messages.empty() || q.quit) return;
-  if (q.hooks) {
-    ThreadMessageQueueHooks* hooks = q.hooks;
-    lock.unlock();
-    hooks->WaitForMessages();
-    lock.lock();
-  } else {
-    q.posted.wait(lock);
-  }
+  if (RunCalls(q, lock) || !q.messages.empty() || !q.input.empty() || q.quit) return;
+  Wait(q, lock);
   RunCalls(q, lock);
 }
 
@@ -205,20 +347,14 @@ BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax) {
   }
   platform::Queue& q = platform::OwnQueue();
   std::unique_lock<std::mutex> lock(q.lock);
-  while (platform::RunCalls(q, lock), !platform::Take(q, msg, hWnd, filterMin, filterMax, true)) {
+  platform::Poll(q, lock);
+  while (platform::RunCalls(q, lock), !platform::Take(q, lock, msg, hWnd, filterMin, filterMax, true)) {
     // The queue is empty: a program started by another one is now ready for input.
     lock.unlock();
     platform::ReportReadyForInput();
     lock.lock();
-    if (platform::RunCalls(q, lock) || platform::Take(q, msg, hWnd, filterMin, filterMax, false)) continue;
-    if (q.hooks) {
-      platform::ThreadMessageQueueHooks* hooks = q.hooks;
-      lock.unlock();
-      hooks->WaitForMessages();
-      lock.lock();
-    } else {
-      q.posted.wait(lock);
-    }
+    if (platform::RunCalls(q, lock) || platform::Take(q, lock, msg, hWnd, filterMin, filterMax, false)) continue;
+    platform::Wait(q, lock);
   }
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -230,21 +366,15 @@ BOOL PeekMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remo
   }
   platform::Queue& q = platform::OwnQueue();
   std::unique_lock<std::mutex> lock(q.lock);
+  platform::Poll(q, lock);
   platform::RunCalls(q, lock);
-  if (platform::Take(q, msg, hWnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0)) return TRUE;
+  if (platform::Take(q, lock, msg, hWnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0)) return TRUE;
   lock.unlock();
   platform::ReportReadyForInput();
   return FALSE;
 }
 
-namespace {
-std::atomic<platform::QuitHandler> g_quitHandler{nullptr};
-}
-
-void platform::SetQuitHandler(QuitHandler handler) { g_quitHandler = handler; }
-
 void PostQuitMessage(int exitCode) {
-  if (platform::QuitHandler handler = g_quitHandler.load(); handler && handler(exitCode)) return;
   platform::Queue& q = platform::OwnQueue();
   std::lock_guard<std::mutex> guard(q.lock);
   q.quit = true;

@@ -10,7 +10,11 @@
 // (hwnd null); another value only those of that window. A range (min, max) other than (0, 0) takes the
 // messages with min <= message <= max; messages outside the filter stay queued, in order. WM_QUIT is
 // taken whatever the range. PostQuitMessage does not queue a message: it marks the queue, and WM_QUIT
-// (wParam the exit code) is taken once no other message passes the filter.
+// (wParam the exit code) is taken once no posted message passes the filter.
+//
+// Order. GetMessage and PeekMessage first run the calls posted to the thread (messages sent from other
+// threads), then take, of what passes the filter: posted messages, WM_QUIT, input (mouse and keyboard, in
+// arrival order), WM_PAINT of a window with something to paint, then WM_TIMER of a due timer.
 //
 // The window layer plugs in here (see ThreadMessageQueueHooks and WindowMessageDispatcher): a user-
 // interface thread runs its toolkit's event loop while it waits for messages, and window messages taken
@@ -72,18 +76,38 @@ class ThreadMessageQueueHooks {
   virtual void MessagePosted() = 0;
   // Called on the queue's thread when GetMessage finds no message that passes its filter: returns after
   // it has handled events for a while, at the latest soon after the next MessagePosted (also one that
-  // came after the queue was looked at and before this call). GetMessage then looks again.
-  virtual void WaitForMessages() = 0;
+  // came after the queue was looked at and before this call), or after `timeoutMs` milliseconds, when a
+  // timer of the queue becomes due then (INFINITE when none is set). GetMessage then looks again.
+  virtual void WaitForMessages(DWORD timeoutMs) = 0;
+  // Called on the queue's thread by GetMessage and PeekMessage before they look: handles the events that
+  // wait now without waiting for more (they may queue input). Not called again while it runs.
+  virtual void PollEvents() {}
+  // Looked at after posted messages and input when WM_PAINT passes the filter: a window of the thread
+  // that passes the window filter and has something to paint fills `msg` and answers true. WM_PAINT
+  // stays pending until the window has painted, whatever the caller does with the message.
+  virtual bool FindPaint(HWND filter, MSG* msg) { return false; }
+  // An input message (QueueInputMessage) is being taken off the queue by GetMessage or PeekMessage with
+  // PM_REMOVE, before the caller sees it (the thread's keyboard state follows the messages taken).
+  virtual void InputTaken(const MSG& msg) {}
 };
 
 // For the calling thread (creating its queue); null restores plain waiting.
 void SetThreadMessageQueueHooks(ThreadMessageQueueHooks* hooks);
 
-// The window layer's handling of PostQuitMessage on a thread whose loop is the toolkit's: it returns true
-// when it ended (or will end) that loop, and PostQuitMessage then sets no quit mark in the thread's queue.
-// One handler per process; null removes it.
-typedef bool (*QuitHandler)(int exitCode);
-void SetQuitHandler(QuitHandler handler);
+// Queues mouse or keyboard input for a window of the thread: behind the input queued before, taken after
+// the posted messages; msg.time and msg.pt stay as given. Fails as PostThreadMessage does.
+BOOL QueueInputMessage(DWORD threadId, const MSG& msg);
+
+// Timers of the calling thread's queue. A due timer gives WM_TIMER (wParam the id, lParam `proc`, hwnd
+// the window or null) when nothing else passes the filter; there is at most one WM_TIMER pending per
+// timer, and taking it off the queue starts the next period. Periods are measured on the platform's
+// clock (systime.h); periods under 10 ms count as 10 ms. With hwnd null and id 0 the timer gets a new id
+// (a thread timer); otherwise a timer of that window and id is replaced. Returns the id.
+UINT_PTR SetQueueTimer(HWND hwnd, UINT_PTR id, UINT periodMs, LPARAM proc);
+// FALSE when the calling thread has no such timer.
+BOOL KillQueueTimer(HWND hwnd, UINT_PTR id);
+// Removes every timer of the window from the calling thread's queue (the window is being destroyed).
+void KillWindowTimers(HWND hwnd);
 
 // Queues a message as posted (a window message, or one for the thread itself when msg.hwnd is null), for
 // the window layer's PostMessage. msg.time is set here. Fails as PostThreadMessage does.

@@ -7,11 +7,9 @@
 #include <link.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QFont>
-#include <QTimer>
 #include <atomic>
 #include <clocale>
 #include <string>
@@ -38,39 +36,6 @@ std::string ExecutableName() {
   return name;
 }
 
-// Calls OnIdle while the loop has nothing to do: when the dispatcher is about to wait, one step is
-// scheduled; a step calls OnIdle with the running count and schedules the next while OnIdle asks for more.
-// A message handled in between starts the count again at 0; after OnIdle has said "no more", it is not
-// called again before the next message.
-class IdleDriver : public QObject {
- public:
-  explicit IdleDriver(CWinThread* thread) : m_thread(thread) {
-    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-      connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &IdleDriver::AboutToBlock);
-    }
-  }
-
- private:
-  void AboutToBlock() {
-    platform::ReportReadyForInput();  // the queue is empty: ready for input
-    if (m_stepScheduled || !platform::ui::IdleKickPending()) return;
-    m_stepScheduled = true;
-    QTimer::singleShot(0, this, &IdleDriver::Step);
-  }
-  void Step() {
-    m_stepScheduled = false;
-    if (platform::ui::TakeIdleKick()) m_count = 0;
-    if (m_thread->OnIdle(m_count++)) {
-      m_stepScheduled = true;
-      QTimer::singleShot(0, this, &IdleDriver::Step);
-    }
-  }
-
-  CWinThread* m_thread;
-  LONG m_count = 0;
-  bool m_stepScheduled = false;
-};
-
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
@@ -79,20 +44,42 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 int CWinThread::ExitInstance() { return m_nExitCode; }
 
 int CWinThread::Run() {
-  if (!QCoreApplication::instance()) return ExitInstance();
-  if (platform::ui::g_pendingQuit >= 0) {
-    m_nExitCode = platform::ui::g_pendingQuit;
-    platform::ui::g_pendingQuit = -1;
-    return ExitInstance();
+  bool idle = true;
+  LONG idleCount = 0;
+  MSG msg;
+  for (;;) {
+    while (idle && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (!OnIdle(idleCount++)) idle = false;
+    }
+    do {
+      if (!PumpMessage()) return ExitInstance();
+      if (IsIdleMessage(&m_msgCur)) {
+        idle = true;
+        idleCount = 0;
+      }
+    } while (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
   }
-  IdleDriver idle(this);
-  m_nExitCode = QCoreApplication::exec();
-  return ExitInstance();
 }
 
-// The first idle call after a message brings the main window's bars and controls up to date.
+BOOL CWinThread::PumpMessage() {
+  if (!GetMessage(&m_msgCur, nullptr, 0, 0)) {
+    m_nExitCode = static_cast<int>(m_msgCur.wParam);
+    return FALSE;
+  }
+  if (!platform::ui::PreTranslate(&m_msgCur)) {
+    TranslateMessage(&m_msgCur);
+    DispatchMessage(&m_msgCur);
+  }
+  return TRUE;
+}
+
+BOOL CWinThread::IsIdleMessage(MSG* pMsg) { return pMsg && platform::ui::IsIdleMessage(*pMsg) ? TRUE : FALSE; }
+
+// The first idle call after a message brings the main window's bars and controls up to date (the window
+// of another thread is left to that thread).
 BOOL CWinThread::OnIdle(LONG lCount) {
-  if (lCount <= 0 && m_pMainWnd && m_pMainWnd->m_hWnd) {
+  platform::ui::WindowRecord* main = m_pMainWnd ? platform::ui::Record(m_pMainWnd->m_hWnd) : nullptr;
+  if (lCount <= 0 && main && main->thread == GetCurrentThreadId()) {
     m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
     m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
   }

@@ -1,32 +1,89 @@
-// The application object and the UI thread's message loop.
+// The application object, the framework's thread class and the UI thread's message loop.
 //
 // One CWinApp per program, usually a global. The toolkit is started by AfxWinInit (or AfxWinMain, which
 // also runs InitInstance, Run and ExitInstance); the start-up leaves LC_NUMERIC and LC_TIME at "C", so
 // numbers and times are formatted and parsed the same way under every user locale.
 #pragma once
 
+#include "platform/base/thread.h"
 #include "platform/ui/window.h"
 
+typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
+
+// The framework's thread class: the base of the application object and of every user-interface thread.
+// A worker thread runs a function (AfxBeginThread with an AFX_THREADPROC); a thread of a class derived
+// from CWinThread runs InitInstance and then, when that returns TRUE, its message loop (Run) until
+// WM_QUIT, and ExitInstance; when InitInstance returns FALSE, ExitInstance ends the thread. A thread of a
+// class has its message queue from its creation, so PostThreadMessage reaches it even while suspended.
+// A new user-interface thread starts with the application's main window as its m_pMainWnd.
+//
+// m_bAutoDelete (TRUE by default): the object deletes itself when its thread ends. Turn it off right
+// after the thread starts only when the thread cannot end before (it waits for the caller); otherwise
+// create the thread suspended, turn it off, and resume it. The application object runs on the thread
+// that started the toolkit and is never deleted this way.
 class CWinThread : public CCmdTarget {
   DECLARE_DYNAMIC(CWinThread)
  public:
   CWinThread() = default;
+  CWinThread(AFX_THREADPROC proc, LPVOID parameter);
+  // Closes the thread's handle (if still held); does not wait for the thread.
+  ~CWinThread() override;
+
+  // Starts the thread (see ::CreateThread for the stack size). FALSE when it cannot be created.
+  BOOL CreateThread(DWORD createFlags = 0, UINT stackSize = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);
+  operator HANDLE() const { return m_hThread; }
+  int GetThreadPriority();
+  BOOL SetThreadPriority(int priority);
+  DWORD ResumeThread();
+  BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
   CWnd* m_pMainWnd = nullptr;
   CWnd* GetMainWnd() { return m_pMainWnd; }
 
   virtual BOOL InitInstance() { return FALSE; }
+  // Returns m_nExitCode: the wParam of the WM_QUIT that ended Run, or 0.
   virtual int ExitInstance();
-  // The message loop: handles messages until PostQuitMessage, calling OnIdle whenever the queue is empty
-  // (lCount 0 after a message, counting up while OnIdle asks for more). Returns ExitInstance's result.
+  // The message loop: handles messages until WM_QUIT, calling OnIdle whenever the queue is empty (lCount
+  // 0 after a message that IsIdleMessage accepts, counting up while OnIdle asks for more). Returns
+  // ExitInstance's result; m_nExitCode is WM_QUIT's exit code.
   virtual int Run();
+  // Takes one message from the thread's queue (waiting for it) into m_msgCur and handles it:
+  // PreTranslateMessage from its window up to this thread's, else TranslateMessage and DispatchMessage.
+  // FALSE on WM_QUIT.
+  virtual BOOL PumpMessage();
+  // Whether the message starts idle processing again (not painting, nor a mouse move that moved nothing).
+  virtual BOOL IsIdleMessage(MSG* pMsg);
   // Idle-time work; TRUE asks for another call before the loop waits. The base brings the main window's
-  // bars up to date (WM_IDLEUPDATECMDUI) when lCount is 0 and returns FALSE.
+  // bars up to date (WM_IDLEUPDATECMDUI) when lCount is 0 and the window is the thread's own, and returns
+  // FALSE.
   virtual BOOL OnIdle(LONG lCount);
   virtual BOOL PreTranslateMessage(MSG* pMsg);
 
+  // Deletes the object when m_bAutoDelete is set (at the end of its thread).
+  virtual void Delete();
+
+  HANDLE m_hThread = nullptr;
+  DWORD m_nThreadID = 0;
+  BOOL m_bAutoDelete = TRUE;
+  AFX_THREADPROC m_pfnThreadProc = nullptr;
+  LPVOID m_pThreadParams = nullptr;
   int m_nExitCode = 0;
+  MSG m_msgCur = {};
+
+ private:
+  static DWORD ThreadEntry(LPVOID self);
 };
+
+// Starts a worker thread running proc(parameter). Returns the thread object, or null when the thread
+// cannot be created.
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority = THREAD_PRIORITY_NORMAL,
+                           UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);
+// Starts a thread of a class derived from CWinThread and made by its run-time class (DECLARE_DYNCREATE).
+CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority = THREAD_PRIORITY_NORMAL, UINT stackSize = 0,
+                           DWORD createFlags = 0, LPSECURITY_ATTRIBUTES attributes = nullptr);
+// The thread object of the calling thread: its CWinThread, the application on the thread that started
+// the program, else null.
+CWinThread* AfxGetThread();
 
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)

@@ -371,13 +371,18 @@ INT_PTR CDialog::DoModal() {
   if (!t) return -1;
   CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
   if (owner == this) owner = nullptr;
-  const HWND ownerHandle = owner ? owner->m_hWnd : nullptr;
+  // The dialog is owned by, and disables, the top-level window that holds the given one (a child window
+  // given as parent disables its frame).
+  HWND ownerHandle = owner ? owner->m_hWnd : nullptr;
+  while (ownerHandle && (::GetWindowLong(ownerHandle, GWL_STYLE) & WS_CHILD)) ownerHandle = ::GetParent(ownerHandle);
+  // The window holding the capture gives it up before the dialog opens.
+  CancelMode();
   const bool disableOwner = ownerHandle && ::IsWindowEnabled(ownerHandle);
   if (disableOwner) ::EnableWindow(ownerHandle, FALSE);
   m_nModalResult = -1;
   m_bContinueModal = TRUE;
   if (CreateDialogFromTemplate(this, t, ownerHandle, reinterpret_cast<LPARAM>(m_lpDialogInit))) {
-    RunModalLoop();
+    RunModalLoop(MLF_SHOWONIDLE);
     if (m_hWnd) ShowWindow(SW_HIDE);
   }
   m_bContinueModal = FALSE;
@@ -459,32 +464,148 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
   if (pWndCtrl->GetClassName().CompareNoCase("EDIT") == 0) pWndCtrl->SendMessage(EM_SETSEL, 0, -1);
 }
 
-// The dialog keyboard: Enter presses the focused push button or else the default button (IDOK when there
-// is none); Escape is Cancel. Multi-line edits that want Enter keep it.
+// The dialog keyboard for the keys of the dialog and its controls.
 BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message != WM_KEYDOWN || !m_hWnd) return FALSE;
+  if (!m_hWnd || pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST) return FALSE;
   if (pMsg->hwnd != m_hWnd && !IsChild(CWnd::FromHandle(pMsg->hwnd))) return FALSE;
-  if (pMsg->wParam == VK_RETURN) {
-    WindowRecord* focus = Record(pMsg->hwnd);
-    if (focus && focus->className.CompareNoCase("EDIT") == 0 && (focus->style & ES_WANTRETURN)) return FALSE;
-    if (IsPushButton(pMsg->hwnd)) {
-      ::SendMessage(pMsg->hwnd, BM_CLICK, 0, 0);
-      return TRUE;
+  return ::IsDialogMessage(m_hWnd, pMsg);
+}
+
+namespace {
+
+bool IsDescendant(HWND ancestor, HWND hWnd) {
+  for (HWND h = hWnd; h; h = Record(h) ? Record(h)->parent : nullptr) {
+    if (h == ancestor) return true;
+  }
+  return false;
+}
+
+bool IsClass(HWND hWnd, const char* name) {
+  WindowRecord* rec = Record(hWnd);
+  return rec && rec->className.CompareNoCase(name) == 0;
+}
+
+bool IsUsable(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  return rec && !rec->widget->isHidden() && rec->widget->isEnabled();
+}
+
+// Arrows move the focus within the group of a button: from the control with WS_GROUP at or before it to
+// the one before the next WS_GROUP. An automatic radio button that gets the focus so is checked.
+bool MoveInGroup(HWND hDlg, HWND focus, int step) {
+  WindowRecord* rec = Record(hDlg);
+  if (!rec || !IsClass(focus, "BUTTON")) return false;
+  const std::vector<HWND>& children = rec->children;
+  const auto at = std::find(children.begin(), children.end(), focus);
+  if (at == children.end()) return false;
+  size_t first = static_cast<size_t>(at - children.begin());
+  while (first > 0 && !(Record(children[first])->style & WS_GROUP)) --first;
+  size_t last = static_cast<size_t>(at - children.begin());
+  while (last + 1 < children.size() && !(Record(children[last + 1])->style & WS_GROUP)) ++last;
+  const int n = static_cast<int>(last - first + 1);
+  int index = static_cast<int>(at - children.begin()) - static_cast<int>(first);
+  for (int tries = 0; tries < n; ++tries) {
+    index = ((index + step) % n + n) % n;
+    const HWND next = children[first + static_cast<size_t>(index)];
+    if (!IsUsable(next)) continue;
+    ::SetFocus(next);
+    if ((Record(next)->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON) ::SendMessage(next, BM_CLICK, 0, 0);
+    return true;
+  }
+  return true;
+}
+
+// The control whose text marks `ch` with "&" (not "&&"): a button is pressed, a label gives the focus to
+// the next tab stop after it. False when none has it.
+bool DoMnemonic(HWND hDlg, char ch) {
+  WindowRecord* rec = Record(hDlg);
+  if (!rec) return false;
+  const auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); };
+  const std::vector<HWND> children = rec->children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    WindowRecord* c = Record(children[i]);
+    if (!c || !IsUsable(children[i])) continue;
+    const bool label = c->className.CompareNoCase("STATIC") == 0 && !(c->style & SS_NOPREFIX);
+    if (!label && c->className.CompareNoCase("BUTTON") != 0) continue;
+    const CString& text = c->text;
+    bool marked = false;
+    for (int k = 0; k + 1 < text.GetLength(); ++k) {
+      if (text[k] != '&') continue;
+      if (text[k + 1] == '&') {
+        ++k;
+        continue;
+      }
+      marked = lower(text[k + 1]) == lower(ch);
+      break;
     }
-    const DWORD def = GetDefID();
-    const UINT id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-    const HWND button = ::GetDlgItem(m_hWnd, static_cast<int>(id));
-    if (button && !::IsWindowEnabled(button)) return TRUE;
-    SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    return TRUE;
+    if (!marked) continue;
+    if (label) {
+      for (size_t j = i + 1; j < children.size(); ++j) {
+        WindowRecord* next = Record(children[j]);
+        if (next && (next->style & WS_TABSTOP) && IsUsable(children[j])) {
+          ::SetFocus(children[j]);
+          break;
+        }
+      }
+    } else {
+      ::SetFocus(children[i]);
+      ::SendMessage(children[i], BM_CLICK, 0, 0);
+    }
+    return true;
   }
-  if (pMsg->wParam == VK_ESCAPE) {
-    const HWND cancel = ::GetDlgItem(m_hWnd, IDCANCEL);
-    if (cancel && !::IsWindowEnabled(cancel)) return TRUE;
-    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
-    return TRUE;
+  return false;
+}
+
+// Enter presses the focused push button or else the default button (IDOK when there is none); a
+// multi-line edit that wants Enter keeps it. Escape is Cancel.
+bool DialogKey(HWND hDlg, const MSG* msg) {
+  const HWND focus = msg->hwnd;
+  switch (msg->wParam) {
+    case VK_TAB:
+      MoveFocus(hDlg, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+      return true;
+    case VK_LEFT:
+    case VK_UP:
+      return MoveInGroup(hDlg, focus, -1);
+    case VK_RIGHT:
+    case VK_DOWN:
+      return MoveInGroup(hDlg, focus, 1);
+    case VK_RETURN: {
+      WindowRecord* rec = Record(focus);
+      if (rec && rec->className.CompareNoCase("EDIT") == 0 && (rec->style & ES_WANTRETURN)) return false;
+      if (IsPushButton(focus)) {
+        ::SendMessage(focus, BM_CLICK, 0, 0);
+        return true;
+      }
+      const DWORD def = static_cast<DWORD>(::SendMessage(hDlg, DM_GETDEFID, 0, 0));
+      const UINT id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+      const HWND button = ::GetDlgItem(hDlg, static_cast<int>(id));
+      if (button && !::IsWindowEnabled(button)) return true;
+      ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+      return true;
+    }
+    case VK_ESCAPE: {
+      const HWND cancel = ::GetDlgItem(hDlg, IDCANCEL);
+      if (cancel && !::IsWindowEnabled(cancel)) return true;
+      ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+      return true;
+    }
+    default:
+      return false;
   }
-  return FALSE;
+}
+
+}  // namespace
+
+BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
+  if (!lpMsg || !Record(hDlg) || !IsDescendant(hDlg, lpMsg->hwnd)) return FALSE;
+  if (lpMsg->message == WM_KEYDOWN && DialogKey(hDlg, lpMsg)) return TRUE;
+  // Alt with a letter, or a plain letter while a button has the focus, is a mnemonic.
+  const bool mnemonic = lpMsg->message == WM_SYSCHAR || (lpMsg->message == WM_CHAR && IsClass(lpMsg->hwnd, "BUTTON"));
+  if (mnemonic && lpMsg->wParam > ' ' && DoMnemonic(hDlg, static_cast<char>(lpMsg->wParam))) return TRUE;
+  TranslateMessage(lpMsg);
+  DispatchMessage(lpMsg);
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------------------

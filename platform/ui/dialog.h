@@ -187,6 +187,14 @@ void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars);
 #define MB_SETFOREGROUND 0x00010000
 #define MB_TOPMOST 0x00040000
 
+// Handles a message for the dialog or one of its controls as the dialog keyboard does: Tab and Shift+Tab
+// move the focus through the tab stops, arrows within a group of buttons, Enter presses the focused push
+// button or the default one, Escape is IDCANCEL, Alt with a letter (or the letter on a button) the
+// control that marks it with "&". Other messages for the dialog are translated and dispatched. TRUE
+// when the message was for the dialog (it is handled then); FALSE for other windows' messages.
+BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
+#define IsDialogMessageA IsDialogMessage
+
 // A modal box with the text, the caption (the application's name when null) and the buttons of the type;
 // returns the id of the button pressed (IDOK, IDCANCEL, IDYES, ...). Escape answers IDCANCEL when the box
 // has a Cancel button (IDNO for Yes/No is not given by Escape; the box then stays open).

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -137,6 +138,19 @@ void FillToolkitMenu(QMenu* menu, HMENU hMenu) {
     action->setCheckable((item.flags & MF_CHECKED) != 0);
     action->setChecked((item.flags & MF_CHECKED) != 0);
   }
+}
+
+// Keeps right-button releases over the menu from choosing an item.
+void IgnoreRightButton(QMenu* menu) {
+  class Filter : public QObject {
+   public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() != QEvent::MouseButtonRelease && e->type() != QEvent::MouseButtonPress) return false;
+      return static_cast<QMouseEvent*>(e)->button() == Qt::RightButton;
+    }
+  };
+  menu->installEventFilter(new Filter(menu));
 }
 
 }  // namespace
@@ -278,19 +292,43 @@ int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT fl
 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCRECT) {
   if (!MenuOf(hMenu)) return FALSE;
+  // The window holding the capture gives it up before the menu opens.
+  CancelMode();
   if (hWnd && !(uFlags & TPM_NONOTIFY)) ::SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
   UINT chosen = 0;
-  platform::ModalLoopScope modal;  // the menu's own loop, as the system ran one while a menu was open
-  if (g_popupMenuHook) {
-    chosen = g_popupMenuHook(hMenu, hWnd);
-  } else {
-    QMenu menu;
-    FillToolkitMenu(&menu, hMenu);
-    if (QAction* action = menu.exec(QPoint(x, y))) chosen = action->data().toUInt();
+  {
+    platform::ModalLoopScope modal;  // the menu's own loop, as the system ran one while a menu was open
+    if (g_popupMenuHook) {
+      chosen = g_popupMenuHook(hMenu, hWnd);
+    } else {
+      QMenu menu;
+      FillToolkitMenu(&menu, hMenu);
+      // The point is the menu's left, centre or right edge, and its top, middle or bottom.
+      const QSize size = menu.sizeHint();
+      int left = x, top = y;
+      if (uFlags & TPM_RIGHTALIGN) {
+        left = x - size.width();
+      } else if (uFlags & TPM_CENTERALIGN) {
+        left = x - size.width() / 2;
+      }
+      if (uFlags & TPM_BOTTOMALIGN) {
+        top = y - size.height();
+      } else if (uFlags & TPM_VCENTERALIGN) {
+        top = y - size.height() / 2;
+      }
+      // Without TPM_RIGHTBUTTON a right-button release does not choose.
+      if (!(uFlags & TPM_RIGHTBUTTON)) IgnoreRightButton(&menu);
+      if (QAction* action = menu.exec(QPoint(left, top))) chosen = action->data().toUInt();
+    }
   }
   if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-  if (chosen && hWnd) ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+  // The choice arrives after the call has returned, through the owner's queue.
+  if (chosen && hWnd) ::PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return TRUE;
+}
+
+BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, LPTPMPARAMS) {
+  return TrackPopupMenu(hMenu, uFlags, x, y, 0, hWnd, nullptr);
 }
 
 // Accelerator tables are the resource's entries: flags, key, command (and a padding word), the last

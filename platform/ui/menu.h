@@ -58,10 +58,19 @@ DWORD CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck);
 UINT EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 int GetMenuString(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags);
-// Shows the pop-up menu at the screen point and waits for the choice. With TPM_RETURNCMD the chosen
-// command id is returned (0 for none); otherwise the command is sent to the owner as WM_COMMAND and TRUE
-// returned. The owner receives WM_INITMENUPOPUP first (unless TPM_NONOTIFY).
+// Shows the pop-up menu at the screen point (the menu's edges placed there by the TPM_*ALIGN flags) and
+// waits for the choice; the right button chooses too with TPM_RIGHTBUTTON. With TPM_RETURNCMD the chosen
+// command id is returned (0 for none) and nothing is posted; otherwise the command is posted to the owner
+// as WM_COMMAND, so that it arrives after the call has returned, and TRUE returned. The owner receives
+// WM_INITMENUPOPUP first (unless TPM_NONOTIFY); the window holding the capture loses it.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, LPCRECT prcRect);
+// The same; the rectangle to keep clear is not used.
+struct TPMPARAMS {
+  UINT cbSize;
+  RECT rcExclude;
+};
+typedef TPMPARAMS* LPTPMPARAMS;
+BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, LPTPMPARAMS lptpm);
 
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCSTR lpTableName);
 // A key-down message that matches an entry of the table becomes WM_COMMAND (high word 1) to the window.

@@ -43,6 +43,13 @@ Qt::KeyboardModifiers ModifiersOf(UINT keys) {
   return modifiers;
 }
 
+int g_queuingInput = 0;
+
+// Injected input is handled at once, unless a QueuedInput is alive.
+void HandleInput() {
+  if (g_queuingInput == 0) PumpMessages();
+}
+
 void SendMouse(HWND hWnd, QEvent::Type type, POINT point, Qt::MouseButton button, Qt::MouseButtons buttons,
                UINT keys) {
   QWidget* window = platform::ui::WidgetOf(hWnd);
@@ -53,33 +60,7 @@ void SendMouse(HWND hWnd, QEvent::Type type, POINT point, Qt::MouseButton button
   const QPointF local = widget->mapFrom(window, QPointF(point.x, point.y));
   QMouseEvent event(type, local, widget->mapToGlobal(local), button, buttons, ModifiersOf(keys));
   QApplication::sendEvent(widget, &event);
-}
-
-int ToolkitKey(UINT vk) {
-  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
-  if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
-  if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
-  switch (vk) {
-    case VK_RETURN: return Qt::Key_Return;
-    case VK_ESCAPE: return Qt::Key_Escape;
-    case VK_TAB: return Qt::Key_Tab;
-    case VK_BACK: return Qt::Key_Backspace;
-    case VK_SPACE: return Qt::Key_Space;
-    case VK_DELETE: return Qt::Key_Delete;
-    case VK_INSERT: return Qt::Key_Insert;
-    case VK_HOME: return Qt::Key_Home;
-    case VK_END: return Qt::Key_End;
-    case VK_PRIOR: return Qt::Key_PageUp;
-    case VK_NEXT: return Qt::Key_PageDown;
-    case VK_LEFT: return Qt::Key_Left;
-    case VK_RIGHT: return Qt::Key_Right;
-    case VK_UP: return Qt::Key_Up;
-    case VK_DOWN: return Qt::Key_Down;
-    case VK_SHIFT: return Qt::Key_Shift;
-    case VK_CONTROL: return Qt::Key_Control;
-    case VK_MENU: return Qt::Key_Alt;
-    default: return Qt::Key_unknown;
-  }
+  HandleInput();
 }
 
 void SendKey(HWND hWnd, QEvent::Type type, UINT vk, LPCSTR text, UINT keys) {
@@ -90,8 +71,9 @@ void SendKey(HWND hWnd, QEvent::Type type, UINT vk, LPCSTR text, UINT keys) {
     const std::u16string utf16 = platform::Cp1252ToUtf16(text);
     qtext = QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
   }
-  QKeyEvent event(type, ToolkitKey(vk), ModifiersOf(keys), qtext);
+  QKeyEvent event(type, platform::ui::ToolkitKeyOfVirtualKey(vk), ModifiersOf(keys), qtext);
   QApplication::sendEvent(widget, &event);
+  HandleInput();
 }
 
 }  // namespace
@@ -266,8 +248,7 @@ void StartToolkit() {
 }
 
 void PumpMessages() {
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  PumpWaitingMessages();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -277,9 +258,13 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   while (!done()) {
     if (clock.elapsed() >= timeoutMs) return done();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    PumpMessages();
   }
   return true;
 }
+
+QueuedInput::QueuedInput() { ++g_queuingInput; }
+QueuedInput::~QueuedInput() { --g_queuingInput; }
 
 void MouseDown(HWND hWnd, POINT point, UINT button, UINT keys) {
   SendMouse(hWnd, QEvent::MouseButtonPress, point, ButtonOf(button), ButtonsOf(button), keys);
@@ -316,6 +301,7 @@ void TypeKey(HWND hWnd, UINT vk, LPCSTR text, UINT keys) {
 BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path) {
   QWidget* widget = platform::ui::WidgetOf(hWnd);
   if (!widget || !utf8Path) return FALSE;
+  platform::ui::UpdateWindowTree(hWnd);
   const QPixmap picture = widget->grab();
   return picture.save(QString::fromUtf8(utf8Path), "PNG") ? TRUE : FALSE;
 }
@@ -324,6 +310,8 @@ WindowPicture GrabWindow(HWND hWnd) {
   WindowPicture picture;
   QWidget* widget = platform::ui::WidgetOf(hWnd);
   if (!widget) return picture;
+  // The picture shows what the window has painted, its pending painting included.
+  platform::ui::UpdateWindowTree(hWnd);
   const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   picture.width = image.width();
   picture.height = image.height();

@@ -13,10 +13,21 @@ namespace uitest {
 // Starts the toolkit for a test program (offscreen when no platform is chosen); later calls do nothing.
 void StartToolkit();
 
-// Handles every message and event that is queued now, then returns.
+// Handles every message and event that is queued now (painting and due timers included), then returns.
 void PumpMessages();
 // Handles messages until `done` answers true or the time-out (milliseconds) passes; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
+
+// Input goes into the UI thread's queue as the toolkit's input does, and is handled at once (PumpMessages)
+// unless a QueuedInput is alive: then it waits in the queue for the loop the test runs next (a window's
+// drag loop, a modal loop).
+class QueuedInput {
+ public:
+  QueuedInput();
+  ~QueuedInput();
+  QueuedInput(const QueuedInput&) = delete;
+  QueuedInput& operator=(const QueuedInput&) = delete;
+};
 
 // Mouse input at a point in the window's client coordinates. `button` is MK_LBUTTON, MK_RBUTTON or
 // MK_MBUTTON; `keys` adds MK_SHIFT and MK_CONTROL.

@@ -9,16 +9,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDateTime>
-#include <QEventLoop>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -29,6 +27,8 @@
 
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/msgqueue.h"
+#include "platform/base/thread.h"
 #include "platform/ui/app.h"
 #include "platform/base/modalloop.h"
 #include "platform/ui/internal/fontengine.h"
@@ -73,20 +73,9 @@ struct ToolkitEventState {
 thread_local ToolkitEventState* t_toolkitEvent = nullptr;
 thread_local QWidget* t_paintingWidget = nullptr;
 
-std::atomic<bool> g_idleKick{true};
 HWND g_focus = nullptr;
 HWND g_capture = nullptr;
 HWND g_lastMouseWindow = nullptr;
-std::array<std::atomic<bool>, 256> g_keyDown{};
-
-const int kPostedMessageEvent = QEvent::registerEventType();
-
-class PostedMessage : public QEvent {
- public:
-  PostedMessage(UINT message, WPARAM wParam, LPARAM lParam)
-      : QEvent(static_cast<QEvent::Type>(kPostedMessageEvent)), msg{nullptr, message, wParam, lParam, 0, {0, 0}} {}
-  MSG msg;
-};
 
 UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   UINT flags = 0;
@@ -99,19 +88,32 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
 }
 
 void NoteModifiers(Qt::KeyboardModifiers modifiers) {
-  g_keyDown[VK_SHIFT] = (modifiers & Qt::ShiftModifier) != 0;
-  g_keyDown[VK_CONTROL] = (modifiers & Qt::ControlModifier) != 0;
-  g_keyDown[VK_MENU] = (modifiers & Qt::AltModifier) != 0;
+  NoteKeyState(VK_SHIFT, (modifiers & Qt::ShiftModifier) != 0);
+  NoteKeyState(VK_CONTROL, (modifiers & Qt::ControlModifier) != 0);
+  NoteKeyState(VK_MENU, (modifiers & Qt::AltModifier) != 0);
 }
 
 void NoteButtons(Qt::MouseButtons buttons) {
-  g_keyDown[VK_LBUTTON] = (buttons & Qt::LeftButton) != 0;
-  g_keyDown[VK_RBUTTON] = (buttons & Qt::RightButton) != 0;
-  g_keyDown[VK_MBUTTON] = (buttons & Qt::MiddleButton) != 0;
+  NoteKeyState(VK_LBUTTON, (buttons & Qt::LeftButton) != 0);
+  NoteKeyState(VK_RBUTTON, (buttons & Qt::RightButton) != 0);
+  NoteKeyState(VK_MBUTTON, (buttons & Qt::MiddleButton) != 0);
 }
 
+// Keys that the keyboard sends with the extended-key flag (lParam bit 24).
+bool IsExtendedKey(UINT vk) {
+  switch (vk) {
+    case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT:
+    case VK_DOWN: case VK_INSERT: case VK_DELETE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 // The virtual key of a toolkit key; 0 for keys the suite never sees.
-UINT VirtualKey(int key) {
+UINT VirtualKeyOfToolkitKey(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
@@ -142,6 +144,37 @@ UINT VirtualKey(int key) {
   }
 }
 
+int ToolkitKeyOfVirtualKey(UINT vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
+  if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+  switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
+    case VK_ESCAPE: return Qt::Key_Escape;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_SPACE: return Qt::Key_Space;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    case VK_PAUSE: return Qt::Key_Pause;
+    case VK_CAPITAL: return Qt::Key_CapsLock;
+    default: return Qt::Key_unknown;
+  }
+}
+
+namespace {
+
 void ChangeFocus(HWND newFocus) {
   const HWND old = g_focus;
   if (old == newFocus) return;
@@ -158,17 +191,6 @@ class WindowBridge : public QObject {
  public:
   explicit WindowBridge(HWND window) : hWnd(window) {}
   HWND hWnd;
-
-  bool event(QEvent* e) override {
-    if (e->type() == kPostedMessageEvent) {
-      if (!hWnd || !Record(hWnd)) return true;
-      MSG msg = static_cast<PostedMessage*>(e)->msg;
-      msg.hwnd = hWnd;
-      if (!PreTranslate(&msg)) Dispatch(hWnd, msg.message, msg.wParam, msg.lParam);
-      return true;
-    }
-    return QObject::event(e);
-  }
 
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (!hWnd || watched != Record(hWnd)->widget) return false;
@@ -207,33 +229,26 @@ class WindowBridge : public QObject {
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
-        return Mouse(static_cast<QMouseEvent*>(e));
+        return !IsPassedOn(e) && Mouse(static_cast<QMouseEvent*>(e));
+      case QEvent::Wheel:
+        return !IsPassedOn(e) && Wheel(static_cast<QWheelEvent*>(e));
+      case QEvent::Leave:
+        // The pointer left for a place outside the process's windows.
+        NotePointer(nullptr, POINT{0, 0});
+        return false;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        return Key(static_cast<QKeyEvent*>(e));
+        return !IsPassedOn(e) && Key(static_cast<QKeyEvent*>(e));
       default:
         return false;
     }
   }
 
  private:
-  // Sends one message made from a toolkit event; true when the event is consumed.
-  bool Translate(UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG msg{hWnd, message, wParam, lParam, 0, {0, 0}};
-    if (PreTranslate(&msg)) return true;
-    // A plain window's toolkit widget has nothing to add, and must not pass the input on to its parent
-    // widget: the system gives a mouse message to one window only.
-    WindowRecord* rec = Record(hWnd);
-    if (!rec) return true;
-    const bool plain = !rec->windowClass || !rec->windowClass->paintsItself;
-    ToolkitEventState state{hWnd, message, false};
-    ToolkitEventState* previous = t_toolkitEvent;
-    t_toolkitEvent = &state;
-    Dispatch(hWnd, message, wParam, lParam);
-    t_toolkitEvent = previous;
-    return plain || !state.passOn;
-  }
-
+  // The toolkit's input becomes queued messages; the event itself is consumed and handed back to the
+  // widget only when its message reaches the default handling of a control (a click on a button, a key
+  // in an edit). A plain window's widget has nothing to add and must not pass the input on to its parent
+  // widget: the system gives a mouse message to one window only.
   bool Mouse(QMouseEvent* e) {
     UINT message = WM_MOUSEMOVE;
     const Qt::MouseButton button = e->button();
@@ -254,33 +269,65 @@ class WindowBridge : public QObject {
     NoteButtons(e->buttons());
     NoteModifiers(e->modifiers());
     g_lastMouseWindow = hWnd;
+    WindowRecord* rec = Record(hWnd);
     const QPoint p = e->position().toPoint();
-    return Translate(message, MouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
+    const QPoint global = rec->widget->mapToGlobal(p);
+    const POINT screen{global.x(), global.y()};
+    NotePointer(hWnd, POINT{p.x(), p.y()});
+    // Under capture the capturing window gets the mouse wherever the pointer is, in its own coordinates
+    // (also where the toolkit cannot grab the pointer).
+    HWND target = hWnd;
+    QPoint client = p;
+    if (g_capture && g_capture != hWnd) {
+      if (WindowRecord* capture = Record(g_capture)) {
+        target = g_capture;
+        client = capture->widget->mapFromGlobal(global);
+      }
+    }
+    const bool passes = target == hWnd && !IsPlain(rec);
+    QueueInput(target, message, MouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(client.x(), client.y()), screen,
+               passes ? rec->widget : nullptr, passes ? e : nullptr, std::string());
+    return true;
+  }
+
+  // The wheel turns for the window with the focus (or the one under the pointer when none has it); the
+  // message carries the screen position.
+  bool Wheel(QWheelEvent* e) {
+    NoteModifiers(e->modifiers());
+    WindowRecord* rec = Record(hWnd);
+    const QPoint global = rec->widget->mapToGlobal(e->position().toPoint());
+    const HWND target = g_focus && Record(g_focus) ? g_focus : hWnd;
+    const auto delta = static_cast<SHORT>(e->angleDelta().y());
+    const WPARAM wParam = MAKEWPARAM(MouseFlags(e->buttons(), e->modifiers()), static_cast<WORD>(delta));
+    const bool passes = target == hWnd && !IsPlain(rec);
+    QueueInput(target, WM_MOUSEWHEEL, wParam, MAKELPARAM(global.x(), global.y()), POINT{global.x(), global.y()},
+               passes ? rec->widget : nullptr, passes ? e : nullptr, std::string());
+    return true;
   }
 
   bool Key(QKeyEvent* e) {
     const bool down = e->type() == QEvent::KeyPress;
     NoteModifiers(e->modifiers());
-    const UINT vk = VirtualKey(e->key());
-    if (vk) g_keyDown[vk] = down;
-    // lParam: repeat count 1, bit 30 the previous state, bit 31 set on release.
-    const LPARAM lParam = down ? (e->isAutoRepeat() ? 0x40000001 : 1) : static_cast<LPARAM>(0xC0000001u);
-    bool consumed = true;
-    if (vk) consumed = Translate(down ? WM_KEYDOWN : WM_KEYUP, vk, lParam);
-    if (down && Record(hWnd)) {
-      const std::string bytes = Utf16ToCp1252(std::u16string_view(
-          reinterpret_cast<const char16_t*>(e->text().utf16()), static_cast<size_t>(e->text().size())));
-      bool charsConsumed = true;
-      for (char ch : bytes) {
-        if (!Record(hWnd)) break;
-        charsConsumed = Translate(WM_CHAR, static_cast<unsigned char>(ch), lParam) && charsConsumed;
-      }
-      // A control types a key's text on its characters: when the window swallowed all of them, the
-      // control must not see the key either (an edit that filters characters).
-      consumed = (consumed && charsConsumed) || (!bytes.empty() && charsConsumed);
-    }
-    return consumed;
+    const UINT vk = VirtualKeyOfToolkitKey(e->key());
+    if (vk) NoteKeyState(vk, down);
+    const std::string chars = down ? Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(e->text().utf16()),
+                                                                     static_cast<size_t>(e->text().size())))
+                                   : std::string();
+    if (!vk && chars.empty()) return true;
+    // lParam: repeat count 1, bit 24 the extended keys, bit 30 the previous state, bit 31 set on release.
+    LPARAM lParam = down ? (e->isAutoRepeat() ? 0x40000001 : 1) : static_cast<LPARAM>(0xC0000001u);
+    if (IsExtendedKey(vk)) lParam |= 0x01000000;
+    // With Alt (and not Ctrl, which with Alt types the third level) keys are system keys.
+    const bool system = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+    WindowRecord* rec = Record(hWnd);
+    const QPoint cursor = QCursor::pos();
+    QueueInput(hWnd, message, vk, lParam, POINT{cursor.x(), cursor.y()}, IsPlain(rec) ? nullptr : rec->widget,
+               IsPlain(rec) ? nullptr : e, chars);
+    return true;
   }
+
+  static bool IsPlain(const WindowRecord* rec) { return !rec->windowClass || !rec->windowClass->paintsItself; }
 };
 
 WindowClassRegistrar::WindowClassRegistrar(const WindowClass* windowClass) {
@@ -288,6 +335,8 @@ WindowClassRegistrar::WindowClassRegistrar(const WindowClass* windowClass) {
   key.MakeUpper();
   WindowClasses()[key] = windowClass;
 }
+
+bool IsSystemClass(const CString& upperName) { return WindowClasses().count(upperName) != 0; }
 
 WindowRecord* Record(HWND hWnd) {
   if (!hWnd) return nullptr;
@@ -329,13 +378,19 @@ CString FromToolkitText(const char16_t* utf16, int length) {
   return CString(Utf16ToCp1252(std::u16string_view(utf16, static_cast<size_t>(length))));
 }
 
-bool IdleKickPending() { return g_idleKick.load(); }
-bool TakeIdleKick() { return g_idleKick.exchange(false); }
+LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* passOn) {
+  ToolkitEventState state{hWnd, message, false};
+  ToolkitEventState* previous = t_toolkitEvent;
+  t_toolkitEvent = &state;
+  const LRESULT result = Dispatch(hWnd, message, wParam, lParam);
+  t_toolkitEvent = previous;
+  *passOn = state.passOn;
+  return result;
+}
 
 LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return 0;
-  if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_MOUSEMOVE) g_idleKick = true;
   const MSG saved = t_currentMessage;
   t_currentMessage = MSG{hWnd, message, wParam, lParam, 0, {0, 0}};
   LRESULT result = rec->wnd ? rec->wnd->WindowProc(message, wParam, lParam) : DefProc(hWnd, message, wParam, lParam);
@@ -398,6 +453,17 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       // Unhandled, the request goes up to the parent.
       if (rec->parent) Dispatch(rec->parent, WM_CONTEXTMENU, wParam, lParam);
       return 0;
+    case WM_CANCELMODE:
+      if (g_capture == hWnd) ::ReleaseCapture();
+      return 0;
+    case WM_SETCURSOR:
+      // The parent may choose the cursor for its children; else the class's cursor is shown.
+      if (rec->parent && Dispatch(rec->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if (rec->registered && rec->registered->cursor && LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(rec->registered->cursor);
+        return TRUE;
+      }
+      return FALSE;
     case WM_ERASEBKGND:
       return DefaultErase(hWnd, reinterpret_cast<HDC>(wParam));
     case WM_PAINT:
@@ -414,8 +480,8 @@ BOOL PreTranslate(MSG* msg) {
     if (!rec) break;
     if (rec->wnd && rec->wnd->PreTranslateMessage(msg)) return TRUE;
   }
-  CWinApp* app = AfxGetApp();
-  return app && app->PreTranslateMessage(msg);
+  CWinThread* thread = AfxGetThread();
+  return thread && thread->PreTranslateMessage(msg);
 }
 
 void NotifyParent(HWND control, UINT code) {
@@ -446,8 +512,11 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   rec->className = className ? className : "";
   auto found = WindowClasses().find(upper);
   rec->windowClass = found == WindowClasses().end() ? nullptr : found->second;
+  if (!rec->windowClass) rec->registered = FindRegisteredClass(className);
+  if (rec->registered) ++rec->registered->windows;
   rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
   rec->exStyle = exStyle;
+  rec->thread = GetCurrentThreadId();
   rec->text = text ? text : "";
   const bool child = (style & WS_CHILD) != 0;
   if (child) {
@@ -529,8 +598,7 @@ void DestroyRecord(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || rec->destroying) return;
   rec->destroying = true;
-  for (auto& timer : rec->timers) delete timer.second;
-  rec->timers.clear();
+  platform::KillWindowTimers(hWnd);
   if (g_capture == hWnd) ReleaseCapture();
   if (g_lastMouseWindow == hWnd) g_lastMouseWindow = nullptr;
   rec->widget->hide();
@@ -543,6 +611,7 @@ void DestroyRecord(HWND hWnd) {
   if (rec->wnd && rec->wnd->m_hWnd == hWnd) rec->wnd->m_hWnd = nullptr;
   if (rec->ownsWnd) delete rec->wnd;
   rec->wnd = nullptr;
+  if (rec->registered) --rec->registered->windows;
   if (WindowRecord* parent = Record(rec->parent)) std::erase(parent->children, hWnd);
   if (WindowRecord* owner = Record(rec->owner)) std::erase(owner->owned, hWnd);
   {
@@ -851,17 +920,7 @@ BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 CWnd* CWnd::SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 
-CWnd* CWnd::SetCapture() {
-  WindowRecord* rec = Record(m_hWnd);
-  if (!rec) return nullptr;
-  const HWND old = g_capture;
-  if (old == m_hWnd) return this;
-  if (old) ReleaseCapture();
-  g_capture = m_hWnd;
-  // The offscreen platform cannot grab; the capture is still tracked here.
-  if (QGuiApplication::platformName() != QLatin1String("offscreen")) rec->widget->grabMouse();
-  return FromHandle(old);
-}
+CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
 
 CWnd* CWnd::GetCapture() { return FromHandle(g_capture); }
 
@@ -1087,38 +1146,6 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
   return item ? Attach(item) : FALSE;
 }
 
-// The loop runs while m_bContinueModal is set (by the caller, before the window was made, so that an
-// EndModalLoop during creation ends it before it starts).
-int CWnd::RunModalLoop(DWORD) {
-  WindowRecord* rec = Record(m_hWnd);
-  if (!rec) return -1;
-  if (!m_bContinueModal) return m_nModalResult;
-  platform::ModalLoopScope modal;
-  if (!rec->widget->isVisible()) ShowWindow(SW_SHOW);
-  rec->widget->setWindowModality(Qt::ApplicationModal);
-  QEventLoop loop;
-  // A window destroyed while its loop runs ends the loop.
-  QObject::connect(rec->bridge, &QObject::destroyed, &loop, &QEventLoop::quit);
-  m_modalLoop = &loop;
-  const HWND self = m_hWnd;
-  QTimer::singleShot(0, &loop, [self] {
-    if (g_modalLoopStarted && Record(self)) g_modalLoopStarted(self);
-  });
-  while (m_bContinueModal) {
-    if (loop.exec() != 0) break;
-  }
-  m_modalLoop = nullptr;
-  return m_nModalResult;
-}
-
-void CWnd::EndModalLoop(int nResult) {
-  m_nModalResult = nResult;
-  if (m_bContinueModal) {
-    m_bContinueModal = FALSE;
-    if (m_modalLoop) static_cast<QEventLoop*>(m_modalLoop)->exit(0);
-  }
-}
-
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
@@ -1174,7 +1201,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
   return FALSE;
 }
 
+// A window of a program's class hands the rest to the class's procedure.
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* rec = Record(m_hWnd);
+  if (rec && rec->registered && rec->registered->proc) return rec->registered->proc(m_hWnd, message, wParam, lParam);
   return DefProc(m_hWnd, message, wParam, lParam);
 }
 
@@ -1363,23 +1393,42 @@ LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if (QThread::currentThread() == rec->bridge->thread()) return Dispatch(hWnd, message, wParam, lParam);
-  LRESULT result = 0;
-  QMetaObject::invokeMethod(
-      rec->bridge, [&] { result = Dispatch(hWnd, message, wParam, lParam); }, Qt::BlockingQueuedConnection);
-  return result;
+  const DWORD thread = rec->thread;
+  if (thread == GetCurrentThreadId()) return Dispatch(hWnd, message, wParam, lParam);
+  // From another thread the message waits until a loop of the window's thread (whichever runs there)
+  // has handled it, as the calls of that thread's queue run before its messages.
+  struct Reply {
+    std::mutex lock;
+    std::condition_variable done;
+    bool handled = false;
+    LRESULT result = 0;
+  };
+  auto reply = std::make_shared<Reply>();
+  const BOOL queued = platform::PostThreadCall(thread, [reply, hWnd, message, wParam, lParam] {
+    const LRESULT result = Dispatch(hWnd, message, wParam, lParam);
+    std::lock_guard<std::mutex> guard(reply->lock);
+    reply->result = result;
+    reply->handled = true;
+    reply->done.notify_all();
+  });
+  if (!queued) return 0;
+  std::unique_lock<std::mutex> guard(reply->lock);
+  reply->done.wait(guard, [&] { return reply->handled; });
+  return reply->result;
 }
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsRemoteWindow(hWnd)) return RemotePostMessage(hWnd, message, wParam, lParam);
-  std::lock_guard<std::mutex> lock(g_tableMutex);
-  if (!hWnd || !LiveWindows().count(hWnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+  DWORD thread = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    if (!hWnd || !LiveWindows().count(hWnd)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    thread = reinterpret_cast<WindowRecord*>(hWnd)->thread;
   }
-  QCoreApplication::postEvent(reinterpret_cast<WindowRecord*>(hWnd)->bridge,
-                              new PostedMessage(message, wParam, lParam));
-  return TRUE;
+  return platform::PostQueuedMessage(thread, MSG{hWnd, message, wParam, lParam, 0, {0, 0}});
 }
 
 BOOL IsWindow(HWND hWnd) {
@@ -1433,12 +1482,32 @@ HWND SetFocus(HWND hWnd) {
 
 HWND GetCapture() { return g_capture; }
 
+namespace {
+// The offscreen platform cannot grab the pointer; the capture is still kept (and the mouse routed) here.
+bool CanGrab() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+}  // namespace
+
+// The window losing the capture gets WM_CAPTURECHANGED with the window that gains it (null on release).
+HWND SetCapture(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return nullptr;
+  const HWND old = g_capture;
+  if (old == hWnd) return old;
+  g_capture = hWnd;
+  if (WindowRecord* oldRec = Record(old)) {
+    if (CanGrab()) oldRec->widget->releaseMouse();
+  }
+  if (CanGrab()) rec->widget->grabMouse();
+  if (old && Record(old)) Dispatch(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+  return old;
+}
+
 BOOL ReleaseCapture() {
   const HWND old = g_capture;
   if (!old) return TRUE;
   g_capture = nullptr;
   if (WindowRecord* rec = Record(old)) {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) rec->widget->releaseMouse();
+    if (CanGrab()) rec->widget->releaseMouse();
     Dispatch(old, WM_CAPTURECHANGED, 0, 0);
   }
   return TRUE;
@@ -1553,43 +1622,23 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
   return old;
 }
 
+// Timers live in the queue of the thread that set them (a window's timers in its own thread's queue);
+// their ticks are WM_TIMER messages that the thread's loops take (msgqueue.h).
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+  const auto proc = reinterpret_cast<LPARAM>(lpTimerFunc);
+  if (!hWnd) return platform::SetQueueTimer(nullptr, 0, uElapse, proc);
   WindowRecord* rec = Record(hWnd);
-  if (!rec) {
+  if (!rec || rec->thread != GetCurrentThreadId()) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  auto existing = rec->timers.find(nIDEvent);
-  if (existing != rec->timers.end()) {
-    delete existing->second;
-    rec->timers.erase(existing);
-  }
-  auto* timer = new QTimer(rec->bridge);
-  timer->setInterval(static_cast<int>(std::min<UINT>(std::max<UINT>(uElapse, 1), 0x7FFFFFFF)));
-  QObject::connect(timer, &QTimer::timeout, rec->bridge, [hWnd, nIDEvent, lpTimerFunc] {
-    if (!Record(hWnd)) return;
-    if (lpTimerFunc) {
-      lpTimerFunc(hWnd, WM_TIMER, nIDEvent, static_cast<DWORD>(QDateTime::currentMSecsSinceEpoch()));
-    } else {
-      MSG msg{hWnd, WM_TIMER, nIDEvent, 0, 0, {0, 0}};
-      if (!PreTranslate(&msg)) Dispatch(hWnd, WM_TIMER, nIDEvent, 0);
-    }
-  });
-  rec->timers[nIDEvent] = timer;
-  timer->start();
+  platform::SetQueueTimer(hWnd, nIDEvent, uElapse, proc);
   return nIDEvent ? nIDEvent : 1;
 }
 
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
-  WindowRecord* rec = Record(hWnd);
-  if (!rec) return FALSE;
-  auto it = rec->timers.find(uIDEvent);
-  if (it == rec->timers.end()) return FALSE;
-  // The timer may be the one whose tick is being handled; stop it now, free it when the tick is over.
-  it->second->stop();
-  it->second->deleteLater();
-  rec->timers.erase(it);
-  return TRUE;
+  if (hWnd && !Record(hWnd)) return FALSE;
+  return platform::KillQueueTimer(hWnd, uIDEvent);
 }
 
 namespace {
@@ -1624,36 +1673,6 @@ bool platform::ui::RegisteredMessageName(UINT id, CString* name) {
   }
   return false;
 }
-
-namespace platform::ui {
-int g_pendingQuit = -1;  // a quit asked for while no loop ran, for the next Run
-}
-
-namespace {
-
-// PostQuitMessage on the toolkit's thread ends the running loops (the application's and the modal ones
-// inside it). Asked for while no loop runs, the quit waits for the next message loop, as a posted quit
-// message would. Other threads keep their quit mark in their own message queue.
-bool QuitToolkitLoops(int exitCode) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || QThread::currentThread() != app->thread()) return false;
-  if (QThread::currentThread()->loopLevel() > 0)
-    QCoreApplication::exit(exitCode);
-  else
-    platform::ui::g_pendingQuit = exitCode;
-  return true;
-}
-
-const bool g_quitHandlerSet = (platform::SetQuitHandler(QuitToolkitLoops), true);
-
-}  // namespace
-
-SHORT GetKeyState(int nVirtKey) {
-  if (nVirtKey < 0 || nVirtKey > 255) return 0;
-  return g_keyDown[static_cast<size_t>(nVirtKey)] ? static_cast<SHORT>(0x8000 - 0x10000) : 0;
-}
-
-SHORT GetAsyncKeyState(int vKey) { return GetKeyState(vKey); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Cursors: each system cursor is one static handle whose value names the toolkit's shape.

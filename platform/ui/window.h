@@ -4,7 +4,12 @@
 //
 // Threading: windows are created, used and destroyed on the UI thread (the thread that started the
 // toolkit). PostMessage and SendMessage may be called from any thread: a posted message is queued to the
-// UI thread; a message sent from another thread waits until the UI thread has handled it.
+// UI thread; a message sent from another thread waits until a loop of the UI thread has handled it.
+//
+// The queue. The toolkit's input, paint requests and timer ticks become messages in the UI thread's queue
+// (platform/base/msgqueue.h, which gives their order); a window procedure receives them only through the
+// DispatchMessage of whichever loop takes them: CWinThread::Run, a modal loop, or a loop of the suite's
+// own (GetMessage or PeekMessage, TranslateMessage, DispatchMessage).
 //
 // Text crosses this interface as Windows-1252 bytes; the conversion to the toolkit's UTF-16 happens inside.
 #pragma once
@@ -13,6 +18,7 @@
 #include "platform/base/geometry.h"
 #include "platform/ui/msgmap.h"
 #include "platform/ui/remotewindows.h"
+#include "platform/ui/windowclass.h"
 #include "platform/ui/windowdefs.h"
 
 class CDataExchange;
@@ -40,8 +46,8 @@ class CWnd : public CCmdTarget {
   HWND Detach();
 
   // Creation. The class name picks the kind of window: "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX",
-  // "SCROLLBAR" make the system's controls; any other name (or null) makes a plain window that gets
-  // painting, mouse and keyboard as messages. Child windows (WS_CHILD) need a parent and take nID as
+  // "SCROLLBAR" make the system's controls; a registered class (windowclass.h) a window of that class;
+  // any other name (or null) makes a plain window that gets painting, mouse and keyboard as messages. Child windows (WS_CHILD) need a parent and take nID as
   // their control id; rect is in the parent's client coordinates, or on the screen for top-level windows.
   // FALSE when PreCreateWindow refuses, the parent is missing, or OnCreate returns -1.
   virtual BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -180,7 +186,11 @@ class CWnd : public CCmdTarget {
   // Asks each child control for its command state through CCmdUI, with pTarget answering.
   void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 
-  // The modal loop used by dialogs: runs until EndModalLoop; returns its result.
+  // The modal loop used by dialogs: takes and dispatches the thread's messages until EndModalLoop, and
+  // returns its result. While the queue is empty it sends WM_ENTERIDLE to the owner (unless
+  // MLF_NOIDLEMSG) and WM_KICKIDLE to the window until that returns FALSE (unless MLF_NOKICKIDLE); with
+  // MLF_SHOWONIDLE the window is shown then. A WM_QUIT taken here ends the loop with -1 and is posted
+  // again for the loops outside.
   virtual int RunModalLoop(DWORD dwFlags = 0);
   virtual void EndModalLoop(int nResult);
   BOOL ContinueModal() const { return m_bContinueModal; }
@@ -239,7 +249,6 @@ class CWnd : public CCmdTarget {
 
   BOOL m_bContinueModal = FALSE;
   int m_nModalResult = -1;
-  void* m_modalLoop = nullptr;  // the running modal loop, owned by RunModalLoop
 
   DECLARE_MESSAGE_MAP()
 };
@@ -265,6 +274,10 @@ int GetDlgCtrlID(HWND hWnd);
 BOOL DestroyWindow(HWND hWnd);
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
+// Mouse messages go to the capturing window, in its client coordinates, wherever the pointer is. The
+// window losing the capture gets WM_CAPTURECHANGED (lParam the window gaining it); it gets WM_CANCELMODE
+// first when a menu or a modal dialog opens or the application is deactivated.
+HWND SetCapture(HWND hWnd);
 HWND GetCapture();
 BOOL ReleaseCapture();
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
@@ -276,21 +289,54 @@ int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
 int GetWindowTextLength(HWND hWnd);
 LONG GetWindowLong(HWND hWnd, int nIndex);
 LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong);
+// A window's timer (hWnd not null, the id given) or a thread timer (hWnd null: a new id is returned). The
+// ticks are WM_TIMER messages of the calling thread's queue; with a TIMERPROC, DispatchMessage calls it
+// instead of the window's procedure. Periods run on the platform's clock (platform/base/systime.h).
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
+// Makes WM_CHAR (WM_SYSCHAR for system keys) of a key-down message, as Windows-1252 characters, and posts
+// them to its window, so that they are taken next. TRUE for key messages.
+BOOL TranslateMessage(const MSG* lpMsg);
+// Hands a message to its window's procedure (or a WM_TIMER to its TIMERPROC); the result of the procedure.
+LRESULT DispatchMessage(const MSG* lpMsg);
+#define TranslateMessageA TranslateMessage
+#define DispatchMessageA DispatchMessage
 // Ids from 0xC000 up, one per name (compared without regard to case) for the life of the process; 0 for
 // an empty or null name.
 UINT RegisterWindowMessage(LPCSTR lpString);
-// PostQuitMessage (msgqueue.h) on the UI thread ends its message loop and any modal loop running in it.
-// Handles the window messages and toolkit events that wait for the calling thread, without waiting for more
-// (the loop of PeekMessage, TranslateMessage and DispatchMessage that kept windows alive during long work).
-// Does nothing before the toolkit is started.
+// Handles the messages that wait for the calling thread, without waiting for more (the loop of
+// PeekMessage, PreTranslateMessage, TranslateMessage and DispatchMessage that kept windows alive during
+// long work). A WM_QUIT it meets is posted again and ends it.
 void PumpWaitingMessages();
 
-// Keyboard state as seen through the messages delivered so far: the high bit (the value is negative) while
-// the key is down. GetAsyncKeyState answers the same here; there is no keyboard outside the toolkit's.
+// Keyboard state: the high bit (the value is negative) while the key is down. GetKeyState answers as of
+// the last input message the thread took from its queue (so inside nested loops too); GetAsyncKeyState
+// as of the last input that arrived.
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
+
+// A key pressed (or released, KEYEVENTF_KEYUP) as if typed: queued for the window with the focus like a
+// key of the keyboard. The extended-key flag of the message's lParam follows the key itself.
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
+
+// Mouse tracking: with TME_LEAVE the window gets one WM_MOUSELEAVE when the pointer leaves it, with
+// TME_HOVER one WM_MOUSEHOVER (client position in lParam) when the pointer rests on it for dwHoverTime
+// milliseconds (HOVER_DEFAULT: 400); each request gives one message. TME_CANCEL ends the requests named.
+#define TME_HOVER 0x00000001
+#define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
+#define HOVER_DEFAULT 0xFFFFFFFF
+struct TRACKMOUSEEVENT {
+  DWORD cbSize;
+  DWORD dwFlags;
+  HWND hwndTrack;
+  DWORD dwHoverTime;
+};
+typedef TRACKMOUSEEVENT* LPTRACKMOUSEEVENT;
+BOOL TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
+#define _TrackMouseEvent TrackMouseEvent
 
 // Cursors. LoadCursor with a null instance gives the system's IDC_* cursors, with a module its CURSOR
 // resources (icon.h). SetCursor applies to the window under capture, else to the window that last

@@ -70,6 +70,7 @@ typedef NMHDR* LPNMHDR;
 #define WM_ERASEBKGND 0x0014
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_SHOWWINDOW 0x0018
+#define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
 #define WM_DRAWITEM 0x002B
 #define WM_SETFONT 0x0030
@@ -83,10 +84,14 @@ typedef NMHDR* LPNMHDR;
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_SYSTIMER 0x0118  // the system's own timers (caret, mouse hover)
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
 // The single message the framework's maps use for every WM_CTLCOLOR* message below.
@@ -108,7 +113,12 @@ typedef NMHDR* LPNMHDR;
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
 #define WM_MOUSEWHEEL 0x020A
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSELAST 0x020A
 #define WM_CAPTURECHANGED 0x0215
+#define WM_MOUSEHOVER 0x02A1
+#define WM_MOUSELEAVE 0x02A3
+#define WM_ENTERIDLE 0x0121
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 
@@ -124,6 +134,13 @@ typedef NMHDR* LPNMHDR;
 #define CTLCOLOR_SCROLLBAR 5
 #define CTLCOLOR_STATIC 6
 #define WM_KICKIDLE 0x036A
+// RunModalLoop's flags: no WM_ENTERIDLE to the owner, no WM_KICKIDLE to the window, show the window
+// when the queue is first empty.
+#define MLF_NOIDLEMSG 0x0001
+#define MLF_NOKICKIDLE 0x0002
+#define MLF_SHOWONIDLE 0x0004
+#define MSGF_DIALOGBOX 0
+#define HTCLIENT 1
 #define WM_IDLEUPDATECMDUI 0x0363
 
 // WM_SIZE types.

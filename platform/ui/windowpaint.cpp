@@ -32,9 +32,20 @@ void EnsureImage(WindowRecord* rec) {
     const int h = std::min(height, rec->image->height);
     for (int y = 0; y < h; ++y) std::memcpy(image->Row(y), rec->image->Row(y), static_cast<size_t>(w) * 4);
   }
+  const int oldWidth = rec->image ? rec->image->width : -1, oldHeight = rec->image ? rec->image->height : -1;
   rec->image = std::move(image);
-  rec->updateRegion = Region(ClientBounds(rec));
   rec->eraseNeeded = true;
+  // A window of a program's class without CS_HREDRAW (CS_VREDRAW) keeps what stays valid when only its
+  // width (height) changes: the uncovered part becomes invalid. Other windows repaint whole.
+  const UINT classStyle = rec->registered ? rec->registered->style : CS_HREDRAW | CS_VREDRAW;
+  const bool whole = oldWidth < 0 || (width != oldWidth && (classStyle & CS_HREDRAW)) ||
+                     (height != oldHeight && (classStyle & CS_VREDRAW));
+  if (whole) {
+    rec->updateRegion = Region(ClientBounds(rec));
+    return;
+  }
+  const Region uncovered = Region(ClientBounds(rec)).Combine(Region(RECT{0, 0, oldWidth, oldHeight}), RGN_DIFF);
+  rec->updateRegion = rec->updateRegion.Combine(uncovered, RGN_OR).Combine(Region(ClientBounds(rec)), RGN_AND);
 }
 
 // A context drawing on the window's image, limited to `visible`; delete it with DeleteDC.
@@ -99,23 +110,28 @@ const bool g_hooksInstalled = [] {
 
 }  // namespace
 
+// The toolkit shows the window's image; the window paints it through WM_PAINT from its thread's queue.
 void PaintFromToolkit(HWND hWnd, const RECT& area) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return;
   EnsureImage(rec);
-  RECT painted{0, 0, 0, 0};
-  if (!rec->updateRegion.IsEmpty()) {
-    painted = rec->updateRegion.Bounds();
-    Dispatch(hWnd, WM_PAINT, 0, 0);
-  }
-  rec = Record(hWnd);
-  if (!rec || !rec->image) return;
   ShowImage(rec, rec->widget, area);
-  // What was painted beyond this event's area is shown by the next one (which sends no WM_PAINT for it).
-  if (painted.right <= painted.left) return;
-  if (painted.left < area.left || painted.top < area.top || painted.right > area.right || painted.bottom > area.bottom) {
-    rec->widget->update(QRect(painted.left, painted.top, painted.right - painted.left, painted.bottom - painted.top));
-  }
+}
+
+bool NeedsPaint(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || PaintsItself(rec) || !rec->widget->isVisible()) return false;
+  EnsureImage(rec);
+  return !rec->updateRegion.IsEmpty();
+}
+
+void UpdateWindowTree(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  if (NeedsPaint(hWnd)) Dispatch(hWnd, WM_PAINT, 0, 0);
+  rec = Record(hWnd);
+  if (!rec) return;
+  for (HWND child : std::vector<HWND>(rec->children)) UpdateWindowTree(child);
 }
 
 ItemPaint::ItemPaint(const QRect& rect, COLORREF background)
@@ -176,7 +192,15 @@ LRESULT DefaultErase(HWND hWnd, HDC hDC) {
   if (!rec || !dc || !rec->image) return 0;
   const bool dialog = rec->className.CompareNoCase("#32770") == 0;
   const RECT client = ClientBounds(rec);
-  dc->FillRect(&client, GetSysColorBrush(dialog ? COLOR_3DFACE : COLOR_WINDOW));
+  HBRUSH brush = GetSysColorBrush(dialog ? COLOR_3DFACE : COLOR_WINDOW);
+  if (rec->registered) {
+    // The class's brush, or a system colour index plus one; without one nothing is erased.
+    brush = rec->registered->brush;
+    const auto value = reinterpret_cast<UINT_PTR>(brush);
+    if (value > 0 && value <= 64) brush = GetSysColorBrush(static_cast<int>(value - 1));
+    if (!brush) return 0;
+  }
+  dc->FillRect(&client, brush);
   return 1;
 }
 

@@ -144,7 +144,7 @@ class LoopHooks : public platform::ThreadMessageQueueHooks {
     ++posted;
     wake.notify_one();
   }
-  void WaitForMessages() override {
+  void WaitForMessages(DWORD) override {
     std::unique_lock<std::mutex> guard(lock);
     ++waits;
     wake.wait(guard, [this] { return posted > consumed; });

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/ui/drawbackend.h"
 #include "platform/ui/window.h"
 
 class QWidget;
+class QEvent;
 class QImage;
 class QPainter;
 class QRect;
@@ -35,6 +37,22 @@ struct WindowClassRegistrar {
   explicit WindowClassRegistrar(const WindowClass* windowClass);
 };
 
+// A class registered by the program (windowclass.h); lives while windows of it live.
+struct RegisteredClass {
+  CString name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH brush = nullptr;
+  HICON icon = nullptr;
+  ATOM atom = 0;
+  int windows = 0;  // live windows of the class (UI threads only)
+};
+// Null for a name no program class has.
+RegisteredClass* FindRegisteredClass(LPCSTR name);
+// Whether the upper-case name is one of the system's own classes ("BUTTON", "#32770", ...).
+bool IsSystemClass(const CString& upperName);
+
 // Everything the system kept for a window. Owned by the window table; lives from creation until the end of
 // DestroyWindow. Touched on the UI thread only, except through the table's lock.
 struct WindowRecord {
@@ -43,6 +61,7 @@ struct WindowRecord {
   QWidget* widget = nullptr;
   WindowBridge* bridge = nullptr;
   const WindowClass* windowClass = nullptr;  // null for plain windows
+  RegisteredClass* registered = nullptr;     // the program's class of a plain window, if any
   CString className;
   DWORD style = 0;
   DWORD exStyle = 0;
@@ -51,7 +70,7 @@ struct WindowRecord {
   HWND owner = nullptr;
   std::vector<HWND> children;  // creation order
   std::vector<HWND> owned;
-  std::map<UINT_PTR, QTimer*> timers;
+  DWORD thread = 0;  // the thread that made the window: its queue gets the window's messages
   CString text;
   int lastWidth = -1;
   int lastHeight = -1;
@@ -73,8 +92,8 @@ HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above t
 LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The default handling of a message for a window (class procedure, then the generic default).
 LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Runs PreTranslateMessage from the window up through its parents, then the application's. TRUE when
-// someone took the message.
+// Runs PreTranslateMessage from the window up through its parents, then the calling thread's
+// (AfxGetThread: the application's on the main thread). TRUE when someone took the message.
 BOOL PreTranslate(MSG* msg);
 // Sends WM_COMMAND with a notification code to the control's parent, as controls do.
 void NotifyParent(HWND control, UINT code);
@@ -82,17 +101,45 @@ void NotifyParent(HWND control, UINT code);
 HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
                         HWND parent, UINT id, LPVOID param);
 
-// The exit code of a quit asked for while no message loop ran; -1 when none.
-extern int g_pendingQuit;
+// Sends a message taken from the queue to the window as Dispatch does; *passOn tells whether the message
+// reached the window's default handling, so that the toolkit event it came from goes on to the widget.
+LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* passOn);
 
-// Idle processing starts again after a message other than painting and mouse movement.
-bool IdleKickPending();
-bool TakeIdleKick();
+// The toolkit's input, queued as messages (messageloop.cpp). `message` goes to hWnd with the screen
+// position `screen`; `event` (copied; may be null) is what the widget gets when the message reaches the
+// window's default handling, and `chars` the key's text in Windows-1252 (what TranslateMessage makes of
+// a key; empty for keys without text). The keyboard state is the one noted when the input arrived.
+void QueueInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, POINT screen, QWidget* widget,
+                const QEvent* event, const std::string& chars);
+// True for an event that the message loop hands back to its widget: the window layer lets it through.
+bool IsPassedOn(const QEvent* event);
+// The keyboard and mouse-button state as input arrives (GetAsyncKeyState).
+void NoteKeyState(UINT vk, bool down);
+// The pointer was seen at a point of a window's client area (mouse tracking's leave and hover).
+void NotePointer(HWND hWnd, POINT client);
+// The window that has the capture gets WM_CANCELMODE and loses the capture (a menu or modal dialog
+// opens, the application is deactivated).
+void CancelMode();
+// The toolkit's key of a virtual key (Qt::Key_unknown for keys the suite does not type), and back (0 for
+// keys the suite never sees).
+int ToolkitKeyOfVirtualKey(UINT vk);
+UINT VirtualKeyOfToolkitKey(int key);
+// The character a key types without help from the toolkit (keybd_event's keys), in Windows-1252; empty
+// for keys that type none.
+std::string CharsOfVirtualKey(UINT vk, bool shift, bool control);
+// Whether a message taken by a loop starts its idle processing again: not painting, the system's timers
+// or a mouse move to where the pointer already was.
+bool IsIdleMessage(const MSG& msg);
+// Dispatches WM_PAINT to the window and its descendants that have something to paint (UpdateWindow over
+// a tree; the test driver's pictures).
+void UpdateWindowTree(HWND hWnd);
+// Whether a plain window has something to paint; makes its image when it has none yet (windowpaint.cpp).
+bool NeedsPaint(HWND hWnd);
 
 // The toolkit string of Windows-1252 text.
 QString ToToolkitText(const CString& text);
 
-// Called inside every modal loop as soon as it runs (the test driver's hook); null normally.
+// Called inside every modal loop once its queue is first empty (the test driver's hook); null normally.
 extern void (*g_modalLoopStarted)(HWND hWnd);
 
 // Chooses the command of a pop-up menu in place of the user (the test driver's hook); null normally.
@@ -155,8 +202,8 @@ CString FromToolkitText(const char16_t* utf16, int length);
 // Set while WM_PAINT of a plain window is dispatched: the widget that is being painted. The drawing
 // services paint on it through CPaintDC.
 QWidget* PaintingWidget();
-// Inside the widget's paint event: sends WM_PAINT when part of the window is invalid, then shows the part
-// `area` (client coordinates) of the window's image (windowpaint.cpp).
+// Inside the widget's paint event: shows the part `area` (client coordinates) of the window's image; the
+// window paints the image through WM_PAINT from its thread's queue (windowpaint.cpp).
 void PaintFromToolkit(HWND hWnd, const RECT& area);
 // The default handling of WM_PAINT (validates) and of WM_ERASEBKGND (fills the client area with the
 // window's background through the context in wParam; returns 1, or 0 without a context).

@@ -80,10 +80,13 @@ TEST_F(MenuTest, PopupMenuReturnsOrSendsTheChosenCommand) {
 
   uitest::ChooseFromPopupMenu(ID_VIEW_ZOOM);
   EXPECT_EQ(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, 10, 10, &owner), BOOL(ID_VIEW_ZOOM));
-  EXPECT_TRUE(g_commands.empty());  // returned, not sent
+  uitest::PumpMessages();
+  EXPECT_TRUE(g_commands.empty());  // returned, and nothing posted
 
   uitest::ChooseFromPopupMenu(ID_FILE_OPEN);
   EXPECT_TRUE(popup.TrackPopupMenu(TPM_LEFTALIGN, 10, 10, &owner));
+  EXPECT_TRUE(g_commands.empty());  // posted: it arrives after the call has returned
+  uitest::PumpMessages();
   EXPECT_EQ(g_commands, std::vector<std::string>{"open"});
 
   uitest::ChooseFromPopupMenu(0);

@@ -1,10 +1,25 @@
-#include "platform/base/winthread.h"
-
+// The framework's thread class: starting worker and user-interface threads, and which object is the
+// calling thread's.
 #include "platform/base/kernel.h"
+#include "platform/base/msgqueue.h"
+#include "platform/ui/app.h"
 
-IMPLEMENT_DYNAMIC(CWinThread, CObject)
+namespace {
 
-CWinThread::CWinThread() = default;
+thread_local CWinThread* t_thread = nullptr;
+
+CWinThread* Begin(CWinThread* thread, int priority, UINT stackSize, DWORD createFlags,
+                  LPSECURITY_ATTRIBUTES attributes) {
+  if (!thread->CreateThread(createFlags | CREATE_SUSPENDED, stackSize, attributes)) {
+    delete thread;
+    return nullptr;
+  }
+  thread->SetThreadPriority(priority);
+  if (!(createFlags & CREATE_SUSPENDED)) thread->ResumeThread();
+  return thread;
+}
+
+}  // namespace
 
 CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID parameter) : m_pfnThreadProc(proc), m_pThreadParams(parameter) {}
 
@@ -14,14 +29,16 @@ CWinThread::~CWinThread() {
 
 DWORD CWinThread::ThreadEntry(LPVOID self) {
   auto* thread = static_cast<CWinThread*>(self);
+  t_thread = thread;
   DWORD code;
   if (thread->m_pfnThreadProc) {
     code = thread->m_pfnThreadProc(thread->m_pThreadParams);
-  } else if (!thread->InitInstance()) {
-    code = static_cast<DWORD>(thread->ExitInstance());
   } else {
-    code = static_cast<DWORD>(thread->Run());
+    // A user-interface thread starts with the application's main window (which it may clear).
+    if (CWinApp* app = AfxGetApp(); app && !thread->m_pMainWnd) thread->m_pMainWnd = app->m_pMainWnd;
+    code = static_cast<DWORD>(thread->InitInstance() ? thread->Run() : thread->ExitInstance());
   }
+  t_thread = nullptr;
   // The object may be gone after this: its owner may delete it as soon as the handle is signalled.
   thread->Delete();
   return code;
@@ -50,48 +67,9 @@ BOOL CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::PostThreadMessage(m_nThreadID, message, wParam, lParam);
 }
 
-BOOL CWinThread::InitInstance() { return FALSE; }
-
-int CWinThread::Run() {
-  LONG idleCount = 0;
-  for (;;) {
-    while (!::PeekMessage(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE) && OnIdle(idleCount++)) {
-    }
-    if (!PumpMessage()) return ExitInstance();
-    idleCount = 0;
-  }
-}
-
-int CWinThread::ExitInstance() { return m_msgCur.message == WM_QUIT ? static_cast<int>(m_msgCur.wParam) : 0; }
-
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
-
-BOOL CWinThread::PumpMessage() {
-  if (!::GetMessage(&m_msgCur, nullptr, 0, 0)) return FALSE;
-  if (!PreTranslateMessage(&m_msgCur) && m_msgCur.hwnd) platform::DispatchWindowMessage(m_msgCur);
-  return TRUE;
-}
-
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
-
 void CWinThread::Delete() {
   if (m_bAutoDelete) delete this;
 }
-
-namespace {
-
-CWinThread* Begin(CWinThread* thread, int priority, UINT stackSize, DWORD createFlags,
-                  LPSECURITY_ATTRIBUTES attributes) {
-  if (!thread->CreateThread(createFlags | CREATE_SUSPENDED, stackSize, attributes)) {
-    delete thread;
-    return nullptr;
-  }
-  thread->SetThreadPriority(priority);
-  if (!(createFlags & CREATE_SUSPENDED)) thread->ResumeThread();
-  return thread;
-}
-
-}  // namespace
 
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID parameter, int priority, UINT stackSize, DWORD createFlags,
                            LPSECURITY_ATTRIBUTES attributes) {
@@ -105,4 +83,9 @@ CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority, UINT stackS
   auto* thread = static_cast<CWinThread*>(threadClass->CreateObject());
   if (!thread) return nullptr;
   return Begin(thread, priority, stackSize, createFlags, attributes);
+}
+
+CWinThread* AfxGetThread() {
+  if (t_thread) return t_thread;
+  return platform::IsMainThread() ? AfxGetApp() : nullptr;
 }
