@@ -15,8 +15,10 @@
 #include "platform/base/types.h"
 #include "wavestore/formats/dos/doshdr.h"
 
+class CCalibration;
 class CDosCoDec;
 class CFile;
+class CPhysicalMontage;
 class CFileException;
 class CFileHeader;
 class CPatientInfo;
@@ -51,6 +53,19 @@ class CDosFileConverter : public CObject {
   int BreakPatientName(LPCSTR name);
   // A new default codec, owned by the caller. 1.
   int ReadCodec(CDosCoDec** codec);
+
+  // The physical montage "ra" with its recording montage (from the DOS products' montage file for header
+  // type 1 when "doscfg.ini" names its folder and the file holds the header's montage, else the channels
+  // "C01" to "Cnn" against "ref"), the trace types of "doscfg.ini", the reformatted montages of the montage
+  // file and the calibration. Both objects are handed out at once and belong to the caller in every case
+  // (the calibration is null until it is made). 0 when the header cannot be read, no letter is left for
+  // numeric electrode names, or the calibration cannot be read.
+  int ReadMontagesCalibration(CPhysicalMontage** montage, CCalibration** calibration);
+  // The calibration for the montage's first recording montage: from the calibration labels of the ".LBL"
+  // when a channel has valid ones (with their units), else from the header's calibration step and channel
+  // deviations (12-bit storage) or the volt range (8-bit). Handed out at once; 0 when the header cannot be
+  // read.
+  int ReadCalibration(CCalibration** calibration, CPhysicalMontage* montage);
 
   // 8 bits give 1 byte per sample, any other value 2. 1.
   int SetStorage(WORD storageBits);
