@@ -1,5 +1,6 @@
 // Fuzz target of the legacy DOS readers: the first input byte chooses the file (".EEG" header and records,
-// ".STA" index, ".LBL", ".EVT", ".STG" or ".STI"), the rest is that file's content, written into a temporary
+// ".STA" index, ".LBL", ".EVT", ".STG", ".STI" or the montage file ".MTG" of a header type 1 recording),
+// the rest is that file's content, written into a temporary
 // folder and read whole through the format's functions. Refusals are fine; the address sanitizer and the
 // leak checker watch for the rest. The seeds are the tests' fixture files.
 #include <cstddef>
@@ -13,6 +14,9 @@
 #include "fuzzseed.h"
 #include "platform/base/file.h"
 #include "testsupport/tempfolder.h"
+#include "usertemplates.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/physmtg.h"
 #include "wavestore/formats/dos/doscodec.h"
 #include "wavestore/formats/dos/dosconv.h"
 #include "wavestore/formats/dos/dosside.h"
@@ -21,12 +25,35 @@
 
 namespace {
 
-enum Kind : BYTE { kEeg, kSta, kLbl, kEvt, kStg, kSti, kKinds };
-const char* const kExtensions[kKinds] = {".EEG", ".STA", ".LBL", ".EVT", ".STG", ".STI"};
+enum Kind : BYTE { kEeg, kSta, kLbl, kEvt, kStg, kSti, kMtg, kKinds };
+const char* const kExtensions[kKinds] = {".EEG", ".STA", ".LBL", ".EVT", ".STG", ".STI", ".MTG"};
 
 testsupport::TempFolder& Folder() {
   static testsupport::TempFolder* folder = new testsupport::TempFolder("wsdosfuzz");  // lives as long as the process
   return *folder;
+}
+
+// The recording whose montage file is fuzzed: header type 1, montage "AA" of 4 channels in "CVT.MTG" of the
+// folder that "doscfg.ini" names, with two trace entries.
+std::string MontageRecording() {
+  static const std::string path = [] {
+    const std::string templates = wstest::TestUserRoot::Get().Templates();
+    testsupport::WriteBytes(templates + "doscfg.ini", "[Korvanta Initialization]\r\nKvCoPath=" + Folder().path() +
+                                                          "\r\n[Trace Properties]\r\nNUMTRACES=2\r\n"
+                                                          "TRACE1=C3-A1,5\r\nTRACE2=y1-A1,7,1\r\n");
+    wstest::DosHeaderSpec spec;
+    spec.channels = 4;
+    const wstest::Bytes header = wstest::DosHeader(spec);
+    const std::string eeg = Folder() / "M.EEG";
+    testsupport::WriteBytes(eeg, std::string(header.begin(), header.end()));
+    return eeg;
+  }();
+  return path;
+}
+
+std::string MontageLine(const char* e1, const char* e2, const char* rest) {
+  std::string line = std::string(e1) + std::string(3 - strlen(e1), ' ') + "-" + e2 + std::string(3 - strlen(e2), ' ');
+  return line + rest + "\r\n";
 }
 
 short Visit(LBL* label, LONG) { return label->pos != 12345; }
@@ -80,6 +107,16 @@ void ReadEeg(const std::string& path) {
   } catch (CException* e) {
     e->Delete();
   }
+}
+
+void ReadMontages() {
+  CDosFileConverter converter;
+  if (!converter.Create(MontageRecording().c_str(), nullptr)) return;
+  CPhysicalMontage* montage = nullptr;
+  CCalibration* calibration = nullptr;
+  converter.ReadMontagesCalibration(&montage, &calibration);
+  delete montage;
+  delete calibration;
 }
 
 void ReadSta(const std::string& path) {
@@ -182,7 +219,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
               {"evt10", Seed(kEvt, EventFile(10, 3, {{"", 1, 2, 0, 1}, {"AA", 3, 4, 1, 2}}))},
               {"evt20", Seed(kEvt, EventFile(20, 2, {{"", 1, 2, 0, 1}}))},
               {"stg", Seed(kStg, StageFile({{0x0005, 22, 30, 0, 0}, {0x00E8, 22, 30, 30, 0}}))},
-              {"sti", Seed(kSti, StimulusFile({{3, 100}, {-2, 300}}))}});
+              {"sti", Seed(kSti, StimulusFile({{3, 100}, {-2, 300}}))},
+              {"mtg", [] {
+                 const std::string text = "--------------.-------\r\nBB1 ref\r\n" + MontageLine("O1", "A1", "") +
+                                          "AA4 bip\r\n" + MontageLine("1", "A1", "           04") +
+                                          MontageLine("z1", "A1", "           15") +
+                                          MontageLine("C3", "A1", "  i        01") +
+                                          MontageLine("C3", "A1", "") + "       .\x05" "A2\r\n" +
+                                          MontageLine("C3", "z1", "  i        01") + MontageLine("1", "C3", "") +
+                                          "       .XY1\r\n" + MontageLine("C3", "z1", "           03  00");
+                 return Seed(kMtg, Bytes(text.begin(), text.end()));
+               }()}});
   return 0;
 }
 
@@ -190,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Kind kind = static_cast<Kind>(data[0] % kKinds);
   const std::string recording = Folder() / "X.EEG";
-  const std::string path = Folder() / (std::string("X") + kExtensions[kind]);
+  const std::string path = Folder() / (std::string(kind == kMtg ? "CVT" : "X") + kExtensions[kind]);
   testsupport::WriteBytes(path, std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   switch (kind) {
     case kEeg: ReadEeg(path); break;
@@ -199,6 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case kEvt: ReadEvents(recording); break;
     case kStg: ReadStages(recording); break;
     case kSti: ReadStimuli(recording); break;
+    case kMtg: ReadMontages(); break;
     default: break;
   }
   return 0;
