@@ -17,6 +17,8 @@
 #include "usertemplates.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/physmtg.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
 #include "wavestore/formats/dos/doscodec.h"
 #include "wavestore/formats/dos/dosconv.h"
 #include "wavestore/formats/dos/dosside.h"
@@ -119,12 +121,38 @@ void ReadMontages() {
   delete calibration;
 }
 
+// The events of a fixed header type 1 recording (2 channels, 100 records) whose ".STA" is the input, with
+// its sleep stages.
+void ReadStatusEvents(const std::string& sta) {
+  const std::string eeg = Folder() / "S.EEG";
+  static const bool written = [&] {
+    wstest::Bytes b = wstest::DosHeader(wstest::DosHeaderSpec());
+    b.resize(b.size() + 100 * 256, 0);
+    testsupport::WriteBytes(eeg, std::string(b.begin(), b.end()));
+    return true;
+  }();
+  (void)written;
+  testsupport::WriteBytes(Folder() / "S.STA", testsupport::ReadBytes(sta));
+  CDosFileConverter converter;
+  if (!converter.Create(eeg.c_str(), nullptr)) return;
+  CPatientInfo* patient = nullptr;
+  if (!converter.ReadPtntInfo(&patient)) return;
+  delete patient;
+  CStatusItemArray items;
+  CObArray groups;
+  if (converter.ReadStsItems(items, nullptr, groups)) converter.ReadStages(items, groups, 1);
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) delete items[i];
+  for (INT_PTR g = 0; g < groups.GetSize(); ++g) delete groups[g];
+}
+
 void ReadSta(const std::string& path) {
   CFile file;
   if (!file.Open(path.c_str(), CFile::modeRead)) return;
   HDR copy;
   std::vector<DOSSTAREC> records;
   dosfmt::ReadStatusIndex(file, &copy, &records);
+  file.Close();
+  ReadStatusEvents(path);
 }
 
 void ReadLabels(const std::string& recording) {

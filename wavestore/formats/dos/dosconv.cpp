@@ -64,9 +64,9 @@ int CDosFileConverter::ReadHeader() {
   return m_bEegClosed ? 0 : dosfmt::ReadHeader(*m_pEegFile, &m_hdr);
 }
 
-CSDateTime CDosFileConverter::ReadCreationTime() const {
+CSDateTime CDosFileConverter::ReadCreationTime(const HDR& hdr) const {
   CSDateTime time;
-  const char* bytes = reinterpret_cast<const char*>(m_hdr.bytes);
+  const char* bytes = reinterpret_cast<const char*>(hdr.bytes);
   if (dosfmt::ParseDateTime(bytes + dosfmt::kDate, 12, bytes + dosfmt::kTime, 11, &time)) return time;
   CFileStatus status;
   if (m_bEegClosed || !m_pEegFile->GetStatus(status)) return CSDateTime();

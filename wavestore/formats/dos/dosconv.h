@@ -17,6 +17,8 @@
 
 class CCalibration;
 class CDosCoDec;
+class CObArray;
+class CStatusItemArray;
 class CFile;
 class CPhysicalMontage;
 class CFileException;
@@ -67,6 +69,18 @@ class CDosFileConverter : public CObject {
   // read.
   int ReadCalibration(CCalibration** calibration, CPhysicalMontage* montage);
 
+  // The events of a header type 1 recording: sections, detections and annotations of the ".STA" status
+  // index (which also gives the begin and end times), the labels, the event tags and the stimuli. The item
+  // array must be empty; groups are appended in the order they are made. 0 when there is no ".STA" or its
+  // header copy is not a legacy header.
+  int ReadStsItems(CStatusItemArray& items, CPhysicalMontage* montage, CObArray& groups);
+  // The events of header types 0, 2 and 3: one sample section over the whole recording and the stimuli,
+  // timed from the creation time. 0 when the header cannot be read.
+  int CreateStsItems(CStatusItemArray& items, CObArray& groups);
+  // The sleep stages of the ".STG", one event per scoring page that the recording holds whole (none for a
+  // recording of several segments); with `movement` a page marked as movement is stage 6. 1.
+  int ReadStages(CStatusItemArray& items, CObArray& groups, int movement);
+
   // 8 bits give 1 byte per sample, any other value 2. 1.
   int SetStorage(WORD storageBits);
   short GetStorage() const { return m_nStorage; }
@@ -89,9 +103,10 @@ class CDosFileConverter : public CObject {
  private:
   // Reads the legacy header from the ".EEG" file into m_hdr; 0 when there is no file or no legacy header.
   int ReadHeader();
-  // The header's recording date and time when they are valid, else the ".EEG" file's modification time,
-  // else the zero time.
-  CSDateTime ReadCreationTime() const;
+  // The recording date and time of the header when they are valid, else the ".EEG" file's modification
+  // time, else the zero time.
+  CSDateTime ReadCreationTime(const HDR& hdr) const;
+  CSDateTime ReadCreationTime() const { return ReadCreationTime(m_hdr); }
 
   CString m_strBasePath;
   CFile* m_pEegFile = nullptr;

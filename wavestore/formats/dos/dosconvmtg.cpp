@@ -29,8 +29,6 @@ constexpr int kLineLength = 79;
 constexpr int kMaxMontagePath = 39;
 constexpr char kAverageMark = 5;
 
-const DWORD kColours[16] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-                            0x7F7F7F, 0xFF3C3C, 0x3CFF3C, 0xFFFF3C, 0x3C3CFF, 0xFF3CFF, 0x3CFFFF, 0xC0C0C0};
 
 struct Position {
   const char* name;
@@ -66,9 +64,7 @@ LONG IntAt(const CString& line, int from, int count = 32) {
 }
 
 DWORD ColourOf(const CString& line) {
-  if (line.GetLength() < 20) return kColours[0];
-  const LONG index = IntAt(line, 18, 2);
-  return index >= 0 && index < 16 ? kColours[index] : kColours[0];
+  return dosfmt::ColourOfIndex(line.GetLength() < 20 ? 0 : IntAt(line, 18, 2));
 }
 
 // The montage file's lines, each cut at 79 characters.

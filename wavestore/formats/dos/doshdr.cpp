@@ -141,6 +141,13 @@ int ParseDateTime(const char* date, size_t dateWidth, const char* time, size_t t
   return 1;
 }
 
+DWORD ColourOfIndex(LONG index) {
+  static const DWORD kColours[16] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF,
+                                     0x00FFFF, 0xFFFFFF, 0x7F7F7F, 0xFF3C3C, 0x3CFF3C, 0xFFFF3C,
+                                     0x3C3CFF, 0xFF3CFF, 0x3CFFFF, 0xC0C0C0};
+  return index >= 0 && index < 16 ? kColours[index] : kColours[0];
+}
+
 int ReadStatusIndex(CFile& file, HDR* copy, std::vector<DOSSTAREC>* records) {
   constexpr size_t kIndexBlock = 1024, kDataBlock = 1536, kIndexUsed = 255, kDataEntries = 256;
   records->clear();

@@ -100,6 +100,10 @@ LONG RecordCount(ULONGLONG fileLength, const HDR& hdr);
 // date and time, else 0 and the time unchanged. Years 0 to 49 are 2000 to 2049, 50 to 99 1950 to 1999.
 int ParseDateTime(const char* date, size_t dateLength, const char* time, size_t timeLength, CSDateTime* result);
 
+// The colour (a Windows colour reference) of a colour index of the DOS products' montage and event files;
+// black for an index outside 0 to 15.
+DWORD ColourOfIndex(LONG index);
+
 // Reads the status records of an open ".STA" file: the header copy and the records up to the first index
 // entry of -1; blocks count only when the file holds them whole, and a position without its data entry is
 // no record. 0 when the file is shorter than the header
