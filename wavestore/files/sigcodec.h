@@ -11,6 +11,9 @@
 // size.
 #pragma once
 
+#include <vector>
+
+#include "platform/base/archive.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/object.h"
 #include "platform/base/types.h"
@@ -49,4 +52,11 @@ class CSigCoDec : public CObject {
  protected:
   CSigCoDec() = default;
   CSigCoDec(const CSigCoDec&) = default;
+
+  // The stored head of the codecs with a samples-per-channel table: WORD schema 1, WORD channels (the
+  // table's size), WORD record size, WORD samples per record, one WORD per channel. Loading refuses a schema
+  // above 1 (bad schema) and samples per record 0 (the archive's generic failure: the signal files divide
+  // sample positions by it), and checks that the archive holds the table before it is allocated.
+  static void StoreTable(CArchive& ar, WORD recSize, WORD samplesRecord, const std::vector<WORD>& table);
+  static void LoadTable(CArchive& ar, WORD* recSize, WORD* samplesRecord, std::vector<WORD>* table);
 };

@@ -132,23 +132,16 @@ int CStdCoDec::IsBuildable(const CSigCoDec& codec) {
 
 void CStdCoDec::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << static_cast<WORD>(1) << m_nChannels << m_nRecSize << m_nSamplesRecord;
-    if (!m_table.empty()) ar.Write(m_table.data(), static_cast<UINT>(m_table.size() * sizeof(WORD)));
+    StoreTable(ar, m_nRecSize, m_nSamplesRecord, m_table);
     return;
   }
   m_table.clear();
   m_nChannels = 0;
   m_nRecSize = 0;
-  WORD schema = 0;
-  ar >> schema;
-  if (schema > 1) AfxThrowArchiveException(CArchiveException::badSchema);
-  WORD channels = 0, recSize = 0, samplesRecord = 0;
-  ar >> channels >> recSize >> samplesRecord;
-  if (samplesRecord == 0) AfxThrowArchiveException(CArchiveException::genericException);
-  std::vector<WORD> table(channels);
-  ar.EnsureAvailable(table.size() * sizeof(WORD));
-  if (!table.empty()) ar.Read(table.data(), static_cast<UINT>(table.size() * sizeof(WORD)));
-  m_nChannels = channels;
+  WORD recSize = 0, samplesRecord = 0;
+  std::vector<WORD> table;
+  LoadTable(ar, &recSize, &samplesRecord, &table);
+  m_nChannels = static_cast<WORD>(table.size());
   m_nRecSize = recSize;
   m_nSamplesRecord = samplesRecord;
   m_table = std::move(table);
