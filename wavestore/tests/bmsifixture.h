@@ -142,11 +142,13 @@ struct EegSpec {
 };
 
 // The coded sample data of a coding (1: records of 64 samples, the last one padded with the value 0;
-// 2: blocks of frequency / 5 samples, the last one padded by repeating the last sample).
+// 2: blocks of frequency / 5 samples, the last one padded by repeating the last sample). Coding 2 below
+// 5 Hz has no block: the data is then as many zero bytes as 2 bytes per sample and channel.
 inline Bytes CodeSamples(int coding, int bits, int channels, int frequency, const Samples& samples) {
   Bytes b;
   const int zero = 1 << (bits - 1);
   const size_t n = coding == 1 ? 64 : static_cast<size_t>(frequency / 5);
+  if (n == 0) return Bytes(samples.size() * static_cast<size_t>(channels) * 2, 0);
   const size_t units = (samples.size() + n - 1) / n;
   for (size_t u = 0; u < units; ++u) {
     auto value = [&](size_t j, int c) {
