@@ -8,6 +8,7 @@
 
 #include "bmsifixture.h"
 #include "testsupport/tempfolder.h"
+#include "usertemplates.h"
 #include "wavestore/formats/bmsi/bmsieeg.h"
 #include "wavestore/formats/bmsi/bmsiprotocol.h"
 #include "wavestore/formats/bmsi/bmsitag.h"
@@ -353,6 +354,7 @@ TEST(BmsiInstallation, SettingsListFoldersSeparatedBySemicolonOrComma) {
   ASSERT_EQ(settings.installFolders.size(), 1u);
   EXPECT_EQ(settings.installFolders[0], "C:\\BMSI");
   EXPECT_FALSE(bmsi::ReadBmsiSettings((dir / "missing.ini").c_str(), settings));
+  wstest::TestUserRoot::Get();  // the user's folder is fixed on first use: the tests' own
   EXPECT_EQ(bmsi::GetBmsiSettingsPath().Right(12), "bmsifile.ini");
 }
 

@@ -1,0 +1,158 @@
+// The recording handle of BMSI recordings: recognition, records decoded from both codings, their clock
+// times from the physical sections, and the refusal to write.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bmsifixture.h"
+#include "testsupport/tempfolder.h"
+#include "usertemplates.h"
+#include "wavestore/formats/bmsi/bmsisigfile.h"
+#include "wavestore/model/sigrec.h"
+
+using namespace wstest::bmsigen;
+using wstest::Bytes;
+
+namespace {
+
+void Write(const std::string& path, const Bytes& bytes) {
+  testsupport::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
+class BmsiSigFile : public ::testing::Test {
+ protected:
+  void SetUp() override { wstest::TestUserRoot::Get(); }
+  std::string Base() const { return dir_ / "REC"; }
+  std::unique_ptr<CBmsiSigFile> Open(const std::string& path, BOOL readOnly = TRUE) {
+    error_ = -5;
+    std::unique_ptr<CBmsiSigFile> file(CBmsiSigFile::Open(path.c_str(), readOnly, &error_));
+    return file;
+  }
+  // Sample `sample` of channel `channel` of a loaded record, and its time stamp.
+  static short At(const CByteArray& bytes, int channel, int sample) {
+    short value = 0;
+    std::memcpy(&value, bytes.GetData() + 8 + (channel * 64 + sample) * 2, 2);
+    return value;
+  }
+  static CSDateTime Stamp(const CByteArray& bytes) {
+    CSDateTime time;
+    std::memcpy(&time, bytes.GetData(), 8);
+    return time;
+  }
+
+  testsupport::TempFolder dir_{"bmsisig"};
+  LONG error_ = 0;
+};
+
+TEST_F(BmsiSigFile, Type11RecordsSpanTheirBlocks) {
+  EegSpec spec;  // 20 channels at 200 Hz: blocks of 40 samples
+  spec.samples = Ramp(20, 8000);
+  Write(Base() + ".EEG", EegFile(spec));
+  EXPECT_EQ(CBmsiSigFile::GetFileType(Base().c_str()), 11);
+  EXPECT_TRUE(CBmsiSigFile::IsValidFormat((Base() + ".eeg").c_str()));
+  auto file = Open(Base());  // without extension: the base's ".EEG"
+  ASSERT_NE(file, nullptr) << error_;
+  EXPECT_EQ(error_, 0);
+  EXPECT_EQ(file->GetNumRecords(), 125);
+  CByteArray bytes;
+  for (DWORD record : {0u, 1u, 124u}) {
+    ASSERT_EQ(file->Load(record, &bytes), 1) << record;
+    for (int c : {0, 7, 19})
+      for (int j = 0; j < 64; ++j)
+        ASSERT_EQ(At(bytes, c, j), RampValue(static_cast<int>(record) * 64 + j, c)) << record << " " << c << " " << j;
+  }
+  EXPECT_EQ(file->Load(125, &bytes), 0);
+}
+
+TEST_F(BmsiSigFile, Coding1KeepsTwelveBits) {
+  EegSpec spec;
+  spec.type = 3;
+  spec.channels = 2;
+  Bytes file = EegHeader(spec);
+  const unsigned words[] = {0x0800, 0x0FFF, 0x0000, 0xF800};
+  for (int s = 0; s < 128; ++s)
+    for (int c = 0; c < 2; ++c) wstest::Put16(file, words[(s + c) % 4]);
+  Write(Base() + ".EEG", file);
+  auto sig = Open(Base() + ".EEG");
+  ASSERT_NE(sig, nullptr) << error_;
+  CByteArray bytes;
+  ASSERT_EQ(sig->Load(1, &bytes), 1);
+  EXPECT_EQ(At(bytes, 0, 0), 0);      // sample 64: 0x0800
+  EXPECT_EQ(At(bytes, 0, 1), 2047);   // 0x0FFF
+  EXPECT_EQ(At(bytes, 0, 2), -2048);  // 0x0000
+  EXPECT_EQ(At(bytes, 0, 3), 0);      // 0xF800: the bits above bit 11 are not the sample's
+  EXPECT_EQ(At(bytes, 1, 0), 2047);
+}
+
+TEST_F(BmsiSigFile, RecordsAreStampedByTheirSection) {
+  EegSpec spec;
+  spec.samples = Ramp(20, 8000);
+  Write(Base() + ".EEG", EegFile(spec));
+  testsupport::WriteBytes(Base() + ".PTR", PtrText({{36000, 796, 1}, {39600, 796 + 160 * 820, 1}}));
+  auto file = Open(Base() + ".EEG");
+  ASSERT_NE(file, nullptr) << error_;
+  CByteArray bytes;
+  ASSERT_EQ(file->Load(99, &bytes), 1);
+  EXPECT_NEAR(static_cast<double>(Stamp(bytes) - CSDateTime(1998, 1, 7, 10, 0, 31, 680)), 0, 1e-3);
+  ASSERT_EQ(file->Load(100, &bytes), 1);
+  EXPECT_NEAR(static_cast<double>(Stamp(bytes) - CSDateTime(1998, 1, 7, 11, 0, 0, 0)), 0, 1e-3);
+}
+
+TEST_F(BmsiSigFile, TagRecordingsHaveNoHeaderAndNoRecordsBeforeTheirFirstSection) {
+  // 4 channels at 200 Hz: blocks of 40 samples in 164 bytes; the ".EEG" holds samples only, whose first
+  // bytes are no header. The only section mark names sample 100 (block 2, byte 8 + 19 x 4 of it).
+  Write(Base() + ".EEG", CodeSamples(2, 10, 4, 200, Ramp(4, 1280)));
+  Write(Base() + ".TAG", Concat({TagInt16(269, 4), TagInt16(270, 200), SectionMark(884167200, 2 * 164 + 8 + 19 * 4)}));
+  EXPECT_EQ(CBmsiSigFile::GetFileType((Base() + ".EEG").c_str()), 15);
+  auto file = Open(Base() + ".EEG");
+  ASSERT_NE(file, nullptr) << error_;
+  EXPECT_EQ(file->GetNumRecords(), 20);
+  CByteArray bytes;
+  EXPECT_EQ(file->Load(1, &bytes), 0);  // the section begins at sample 128
+  EXPECT_EQ(file->GetFailure(), "No physical section found containing record index");
+  ASSERT_EQ(file->Load(2, &bytes), 1);
+  EXPECT_EQ(At(bytes, 3, 5), RampValue(128 + 5, 3));
+}
+
+TEST_F(BmsiSigFile, WritingChangesNothing) {
+  EegSpec spec;
+  spec.samples = Ramp(20, 640);
+  const Bytes eeg = EegFile(spec);
+  Write(Base() + ".EEG", eeg);
+  CBmsiSigFile* file = CBmsiSigFile::Open(Base().c_str(), TRUE, &error_);
+  ASSERT_NE(file, nullptr) << error_;
+  CRawSigRec* record = file->CreateCompatibleRawCapturon();
+  file->MoveTo(0);
+  EXPECT_EQ(file->Write(record), 1);
+  delete record;
+  CByteArray bytes;
+  EXPECT_EQ(file->Save(0, &bytes), 1);
+  file->Close();
+  EXPECT_EQ(testsupport::ReadBytes(Base() + ".EEG"), std::string(eeg.begin(), eeg.end()));
+}
+
+TEST_F(BmsiSigFile, OtherFilesAreNotRecognised) {
+  Write(dir_ / "ZERO.EEG", Bytes(2000, 0));
+  EegSpec spec;
+  spec.code = "A?";
+  Write(dir_ / "CODE.EEG", EegFile(spec));
+  spec = EegSpec();
+  Bytes mismatch = EegFile(spec);
+  mismatch[256 + 26] = 19;  // the embedded protocol's channel count differs from the header's
+  Write(dir_ / "COUNT.EEG", mismatch);
+  for (const char* name : {"ZERO.EEG", "CODE.EEG", "COUNT.EEG", "MISSING.EEG"}) {
+    EXPECT_EQ(CBmsiSigFile::GetFileType((dir_ / name).c_str()), 0) << name;
+    EXPECT_FALSE(CBmsiSigFile::IsValidFormat((dir_ / name).c_str())) << name;
+  }
+  EXPECT_EQ(Open(dir_ / "ZERO.EEG"), nullptr);
+  EXPECT_NE(error_, 0);
+  EXPECT_EQ(Open(""), nullptr);
+  EXPECT_EQ(error_, 87);
+  LONG error = 0;
+  EXPECT_EQ(CBmsiSigFile::Create((dir_ / "NEW.EEG").c_str(), nullptr, nullptr, nullptr, nullptr, &error), nullptr);
+  EXPECT_EQ(error, 1);
+}
+
+}  // namespace
