@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bmsifixture.h"
+#include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "usertemplates.h"
 #include "wavestore/formats/bmsi/bmsisigfile.h"
@@ -153,6 +155,57 @@ TEST_F(BmsiSigFile, OtherFilesAreNotRecognised) {
   LONG error = 0;
   EXPECT_EQ(CBmsiSigFile::Create((dir_ / "NEW.EEG").c_str(), nullptr, nullptr, nullptr, nullptr, &error), nullptr);
   EXPECT_EQ(error, 1);
+}
+
+// A recording with every companion: ".STS" (its bytes are not read here), ".TAG", ".PRO", ".PTR".
+class BmsiFileSet : public BmsiSigFile {
+ protected:
+  void SetUp() override {
+    BmsiSigFile::SetUp();
+    uitest::StartToolkit();  // a rename shows the copies of the companions in a progress window
+    EegSpec spec;
+    spec.samples = Ramp(20, 640);
+    Write(Base() + ".EEG", EegFile(spec));
+    for (const char* ext : {".STS", ".TAG", ".PRO", ".PTR"}) testsupport::WriteBytes(Base() + ext, ext);
+  }
+  bool Has(const std::string& base, const char* ext) const { return testsupport::Exists(base + ext); }
+};
+
+TEST_F(BmsiFileSet, DeleteRemovesEveryFile) {
+  EXPECT_TRUE(CBmsiSigFile::Delete((Base() + ".EEG").c_str()));
+  for (const char* ext : {".EEG", ".STS", ".TAG", ".PRO", ".PTR"}) EXPECT_FALSE(Has(Base(), ext)) << ext;
+}
+
+TEST_F(BmsiFileSet, CopyTakesEveryFileAndTakesBackTheCompanionsWhenTheSamplesFail) {
+  const std::string copy = dir_ / "COPY";
+  ASSERT_TRUE(CBmsiSigFile::Copy((Base() + ".EEG").c_str(), (copy + ".EEG").c_str(), nullptr));
+  for (const char* ext : {".EEG", ".STS", ".TAG", ".PRO", ".PTR"}) {
+    EXPECT_TRUE(Has(copy, ext)) << ext;
+    EXPECT_TRUE(Has(Base(), ext)) << ext;
+  }
+  // A folder in the way of the sample file's copy.
+  const std::string blocked = dir_ / "BLOCKED";
+  std::filesystem::create_directory(blocked + ".EEG");
+  EXPECT_FALSE(CBmsiSigFile::Copy((Base() + ".EEG").c_str(), (blocked + ".EEG").c_str(), nullptr));
+  for (const char* ext : {".STS", ".TAG", ".PRO", ".PTR"}) EXPECT_FALSE(Has(blocked, ext)) << ext;
+}
+
+TEST_F(BmsiFileSet, RenameMovesTheRecordingAndRenamesBackWhenTheSamplesFail) {
+  const std::string blocked = dir_ / "BLOCKED";
+  std::filesystem::create_directory(blocked + ".EEG");
+  EXPECT_FALSE(CBmsiSigFile::Rename((Base() + ".EEG").c_str(), (blocked + ".EEG").c_str()));
+  EXPECT_TRUE(Has(Base(), ".STS"));
+  EXPECT_FALSE(Has(blocked, ".STS"));
+  EXPECT_TRUE(Has(Base(), ".EEG"));
+
+  const std::string moved = dir_ / "MOVED";
+  ASSERT_TRUE(CBmsiSigFile::Rename((Base() + ".EEG").c_str(), (moved + ".EEG").c_str()));
+  EXPECT_TRUE(Has(moved, ".EEG"));
+  EXPECT_TRUE(Has(moved, ".STS"));
+  EXPECT_FALSE(Has(Base(), ".EEG"));
+  EXPECT_FALSE(Has(Base(), ".STS"));
+  // The companions are copied, not moved.
+  for (const char* ext : {".TAG", ".PRO", ".PTR"}) EXPECT_TRUE(Has(moved, ext) && Has(Base(), ext)) << ext;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "platform/base/encoding.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
+#include "commons/extdirw.h"
+#include "wavestore/files/filecopy.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/formats/bmsi/bmsistsfile.h"
 #include "wavestore/model/calib.h"
@@ -244,4 +246,57 @@ int CBmsiSigFile::Load(DWORD record, CByteArray* bytes) {
     return 0;
   }
   return 1;
+}
+
+// ---- File sets ------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The destination base (path without extension) and its extension, the source's when it has none.
+bool Destination(LPCSTR destination, const CString& sourceExt, CString& base, CString& ext) {
+  if (!destination || !*destination) return false;
+  char buffer[MAX_PATH];
+  base = ExtractDriveDirFName(destination, buffer, sizeof buffer) ? buffer : "";
+  ext = ExtractExt(destination, buffer, sizeof buffer) ? buffer : "";
+  if (ext.IsEmpty()) ext = sourceExt;
+  return !base.IsEmpty();
+}
+
+}  // namespace
+
+BOOL CBmsiSigFile::Delete(LPCSTR path) {
+  CString base, ext;
+  if (!GetFileNameExt(path, base, ext) || !CBmsiStsFile::Delete(base)) return FALSE;
+  try {
+    CFile::Remove(base + ext);
+  } catch (CFileException* e) {
+    e->Delete();
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CBmsiSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
+  CString base, ext, targetBase, targetExt;
+  if (!GetFileNameExt(source, base, ext) || !Destination(destination, ext, targetBase, targetExt)) return FALSE;
+  if (!CBmsiStsFile::Copy(base, targetBase, progress)) return FALSE;
+  if (!KvtCopyFile(base + ext, targetBase + targetExt, progress, TRUE)) {
+    CBmsiStsFile::Delete(targetBase);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CBmsiSigFile::Rename(LPCSTR source, LPCSTR destination) {
+  CString base, ext, targetBase, targetExt;
+  if (!GetFileNameExt(source, base, ext) || !Destination(destination, ext, targetBase, targetExt)) return FALSE;
+  if (!CBmsiStsFile::Rename(base, targetBase)) return FALSE;
+  try {
+    CFile::Rename(base + ext, targetBase + targetExt);
+  } catch (CFileException* e) {
+    e->Delete();
+    CBmsiStsFile::Rename(targetBase, base);
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -17,6 +17,7 @@ class CFileHeader;
 class CPatientInfo;
 class CPhysicalMontage;
 class CCalibration;
+class CProgressInfo;
 
 class CBmsiSigFile : public CIntSigFile {
   DECLARE_DYNAMIC(CBmsiSigFile)
@@ -35,6 +36,12 @@ class CBmsiSigFile : public CIntSigFile {
   // Always null with error 1.
   static CBmsiSigFile* Create(LPCSTR path, const CFileHeader* header, const CPatientInfo* patient,
                               const CPhysicalMontage* montage, const CCalibration* calibration, LONG* error);
+  // The whole file set: the status companions (CBmsiStsFile of the base) and the ".EEG". A Copy whose
+  // ".EEG" copy fails deletes the copied companions again; a Rename whose ".EEG" rename fails renames the
+  // companions back. False on any failure.
+  static BOOL Delete(LPCSTR path);
+  static BOOL Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress);
+  static BOOL Rename(LPCSTR source, LPCSTR destination);
   static BOOL IsValidFormat(LPCSTR path);
   // The ".EEG" file type (3, 5 to 12, 15) of a recording or 0; 15 when the base's ".TAG" exists.
   static int GetFileType(LPCSTR path);

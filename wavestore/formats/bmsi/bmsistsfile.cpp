@@ -9,6 +9,9 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/systime.h"
+#include "commons/extdirw.h"
+#include "wavestore/files/filecopy.h"
+#include "wavestore/files/progressdlg.h"
 #include "wavestore/files/stdcodec.h"
 #include "wavestore/formats/bmsi/bmsieeg.h"
 #include "wavestore/formats/bmsi/bmsimontage.h"
@@ -382,4 +385,78 @@ BOOL CBmsiStsFile::CreateStatusData(SGeneralInfo& general, const SPatientInfo& p
   m_bReadOnly = readOnly;
   if (!done) return Fail(error);
   return TRUE;
+}
+
+// ---- Companion files ----------------------------------------------------------------------------------------
+
+namespace {
+
+enum class ECompanionStep { eDelete, eCopy, eRename };
+
+// The extension of a path, upper case; empty without one.
+CString UpperExt(LPCSTR path) {
+  char buffer[MAX_PATH];
+  CString ext = ExtractExt(path, buffer, sizeof buffer) ? buffer : "";
+  ext.MakeUpper();
+  return ext;
+}
+
+// One file of the set: removed, copied or (the status file itself) renamed; a missing companion passes.
+bool Step(ECompanionStep step, const CString& source, const CString& destination, bool companion,
+          CProgressInfo* progress) {
+  if (companion && !CIntStsFile::FileExists(source)) return true;
+  try {
+    switch (step) {
+      case ECompanionStep::eDelete:
+        CFile::Remove(source);
+        return true;
+      case ECompanionStep::eCopy:
+        return KvtCopyFile(source, destination, progress, TRUE) != FALSE;
+      case ECompanionStep::eRename:
+        if (companion) {
+          CProgressInfoSTD copying;
+          return KvtCopyFile(source, destination, &copying, TRUE) != FALSE;
+        }
+        CFile::Rename(source, destination);
+        return true;
+    }
+  } catch (CFileException* e) {
+    SetLastError(static_cast<DWORD>(e->m_lOsError > 0 ? e->m_lOsError : ERROR_ACCESS_DENIED));
+    e->Delete();
+  }
+  return false;
+}
+
+bool Companions(ECompanionStep step, LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
+  CString base, ext;
+  if (!CBmsiStsFile::GetFileNameExt(source, base, ext)) return false;
+  CString target, targetExt;
+  if (destination && *destination) {
+    char buffer[MAX_PATH];
+    target = ExtractDriveDirFName(destination, buffer, sizeof buffer) ? buffer : "";
+    targetExt = UpperExt(destination);
+    if (targetExt.IsEmpty()) targetExt = ext;
+  }
+  if (step != ECompanionStep::eDelete && target.IsEmpty()) return false;
+  auto eegCompanions = [&] {
+    return Step(step, base + ".PRO", target + ".PRO", true, progress) &&
+           Step(step, base + ".PTR", target + ".PTR", true, progress);
+  };
+  if (ext == ".STS")
+    return Step(step, base + ".TAG", target + ".TAG", true, progress) && eegCompanions() &&
+           Step(step, base + ext, target + targetExt, false, progress);
+  if (ext == ".EEG") return eegCompanions();
+  return Step(step, base + ext, target + targetExt, false, progress);
+}
+
+}  // namespace
+
+BOOL CBmsiStsFile::Delete(LPCSTR path) { return Companions(ECompanionStep::eDelete, path, nullptr, nullptr); }
+
+BOOL CBmsiStsFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
+  return Companions(ECompanionStep::eCopy, source, destination, progress);
+}
+
+BOOL CBmsiStsFile::Rename(LPCSTR source, LPCSTR destination) {
+  return Companions(ECompanionStep::eRename, source, destination, nullptr);
 }

@@ -17,6 +17,7 @@ class CFileHeader;
 class CPatientInfo;
 class CPhysicalMontage;
 class CCalibration;
+class CProgressInfo;
 
 class CBmsiStsFile : public CIntStsFile {
   DECLARE_DYNAMIC(CBmsiStsFile)
@@ -62,6 +63,16 @@ class CBmsiStsFile : public CIntStsFile {
   // The path split into base and extension, both upper case; without extension the first of ".STS",
   // ".TAG", ".EEG" that exists for the base. False when either part is empty.
   static BOOL GetFileNameExt(LPCSTR path, CString& base, CString& ext);
+
+  // The companion files of a status file path (after GetFileNameExt): for ".STS" the base's ".TAG", then the
+  // ".EEG" companions, then the ".STS" itself; for ".EEG" its companions ".PRO" and ".PTR" only (the ".EEG"
+  // is the signal file's); for any other extension the file itself. Missing companions are passed over.
+  // Copy names the destination base + the destination's extension, or the source's when it has none.
+  // Rename moves the status file itself but copies its companions to the new base (the source files stay).
+  // False when a step fails; the steps before it stand.
+  static BOOL Delete(LPCSTR path);
+  static BOOL Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress);
+  static BOOL Rename(LPCSTR source, LPCSTR destination);
 
   static BOOL IsValidFileType(int type) { return type >= eStsFile && type <= eEegFile; }
   static BOOL IsValidProtocolType(int version) { return version == 4 || version == 6 || version == 7; }
