@@ -2,6 +2,7 @@
 // times from the physical sections, and the refusal to write.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "testsupport/tempfolder.h"
 #include "usertemplates.h"
 #include "wavestore/formats/bmsi/bmsisigfile.h"
+#include "wavestore/files/sigfile.h"
 #include "wavestore/model/sigrec.h"
 
 using namespace wstest::bmsigen;
@@ -206,6 +208,39 @@ TEST_F(BmsiFileSet, RenameMovesTheRecordingAndRenamesBackWhenTheSamplesFail) {
   EXPECT_FALSE(Has(Base(), ".STS"));
   // The companions are copied, not moved.
   for (const char* ext : {".TAG", ".PRO", ".PTR"}) EXPECT_TRUE(Has(moved, ext) && Has(Base(), ext)) << ext;
+}
+
+// The factory's format 4.
+TEST_F(BmsiFileSet, TheFactoryReachesTheBmsiClasses) {
+  const std::string eeg = Base() + ".EEG";
+  std::remove((Base() + ".TAG").c_str());  // a ".EEG" with header is BMSI without a ".TAG"
+  std::remove((Base() + ".STS").c_str());
+  std::remove((Base() + ".PRO").c_str());
+  testsupport::WriteBytes(Base() + ".PTR", PtrText({{36000, 796, 1}}));
+  EXPECT_EQ(GetSigFileFormat(eeg.c_str()), 4u);
+  EXPECT_EQ(CSigFile::IsValidFormat(eeg.c_str()), 1);
+  Write(dir_ / "OTHER.EEG", Bytes(1000, 0x20));  // no BMSI header
+  EXPECT_EQ(GetSigFileFormat((dir_ / "OTHER.EEG").c_str()), 0u);
+
+  // Opened read-write and closed, the recording leaves its native status file, which the summary reads.
+  LONG code = -5;
+  CSigFile* file = CSigFile::Open(eeg.c_str(), 0, &code, 0);
+  ASSERT_NE(file, nullptr) << code;
+  EXPECT_TRUE(file->IsKindOf(RUNTIME_CLASS(CBmsiSigFile)));
+  EXPECT_EQ(file->GetNumRecords(), 10);
+  file->Close();
+  ASSERT_TRUE(Has(Base(), ".STS"));
+  std::unique_ptr<CSigQuickInfo> info(CSigFile::GetFileQuickInfo(eeg.c_str(), &code));
+  ASSERT_NE(info, nullptr) << code;
+  EXPECT_EQ(info->m_dtCreation, CSDateTime(1998, 1, 7, 10, 0, 0, 0));
+
+  const std::string copy = dir_ / "COPY.EEG";
+  EXPECT_EQ(CSigFile::Copy(eeg.c_str(), copy.c_str(), nullptr), 1);
+  EXPECT_TRUE(Has(dir_ / "COPY", ".EEG") && Has(dir_ / "COPY", ".STS") && Has(dir_ / "COPY", ".PTR"));
+  EXPECT_EQ(CSigFile::Rename(copy.c_str(), (dir_ / "MOVED.EEG").c_str()), 1);
+  EXPECT_TRUE(Has(dir_ / "MOVED", ".EEG") && !Has(dir_ / "COPY", ".EEG"));
+  EXPECT_EQ(CSigFile::Delete((dir_ / "MOVED.EEG").c_str()), 1);
+  EXPECT_FALSE(Has(dir_ / "MOVED", ".EEG") || Has(dir_ / "MOVED", ".STS"));
 }
 
 }  // namespace
