@@ -7,6 +7,7 @@
 //   Bytes eeg = wstest::bmsigen::EegFile(spec);      // header with embedded protocol, then delta blocks
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,12 @@ inline void AtText(Bytes& b, size_t offset, const std::string& text, size_t widt
   std::string field = text.substr(0, width);
   field.resize(width, '\0');
   At(b, offset, field.data(), width);
+}
+
+// Writes fixture bytes into a file (local path).
+inline void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // ---- Structures ---------------------------------------------------------------------------------------------

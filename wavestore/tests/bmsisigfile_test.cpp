@@ -21,10 +21,6 @@ using wstest::Bytes;
 
 namespace {
 
-void Write(const std::string& path, const Bytes& bytes) {
-  testsupport::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
 class BmsiSigFile : public ::testing::Test {
  protected:
   void SetUp() override { wstest::TestUserRoot::Get(); }
@@ -53,7 +49,7 @@ class BmsiSigFile : public ::testing::Test {
 TEST_F(BmsiSigFile, Type11RecordsSpanTheirBlocks) {
   EegSpec spec;  // 20 channels at 200 Hz: blocks of 40 samples
   spec.samples = Ramp(20, 8000);
-  Write(Base() + ".EEG", EegFile(spec));
+  WriteFile(Base() + ".EEG", EegFile(spec));
   EXPECT_EQ(CBmsiSigFile::GetFileType(Base().c_str()), 11);
   EXPECT_TRUE(CBmsiSigFile::IsValidFormat((Base() + ".eeg").c_str()));
   auto file = Open(Base());  // without extension: the base's ".EEG"
@@ -78,7 +74,7 @@ TEST_F(BmsiSigFile, Coding1KeepsTwelveBits) {
   const unsigned words[] = {0x0800, 0x0FFF, 0x0000, 0xF800};
   for (int s = 0; s < 128; ++s)
     for (int c = 0; c < 2; ++c) wstest::Put16(file, words[(s + c) % 4]);
-  Write(Base() + ".EEG", file);
+  WriteFile(Base() + ".EEG", file);
   auto sig = Open(Base() + ".EEG");
   ASSERT_NE(sig, nullptr) << error_;
   CByteArray bytes;
@@ -93,7 +89,7 @@ TEST_F(BmsiSigFile, Coding1KeepsTwelveBits) {
 TEST_F(BmsiSigFile, RecordsAreStampedByTheirSection) {
   EegSpec spec;
   spec.samples = Ramp(20, 8000);
-  Write(Base() + ".EEG", EegFile(spec));
+  WriteFile(Base() + ".EEG", EegFile(spec));
   testsupport::WriteBytes(Base() + ".PTR", PtrText({{36000, 796, 1}, {39600, 796 + 160 * 820, 1}}));
   auto file = Open(Base() + ".EEG");
   ASSERT_NE(file, nullptr) << error_;
@@ -107,8 +103,8 @@ TEST_F(BmsiSigFile, RecordsAreStampedByTheirSection) {
 TEST_F(BmsiSigFile, TagRecordingsHaveNoHeaderAndNoRecordsBeforeTheirFirstSection) {
   // 4 channels at 200 Hz: blocks of 40 samples in 164 bytes; the ".EEG" holds samples only, whose first
   // bytes are no header. The only section mark names sample 100 (block 2, byte 8 + 19 x 4 of it).
-  Write(Base() + ".EEG", CodeSamples(2, 10, 4, 200, Ramp(4, 1280)));
-  Write(Base() + ".TAG", Concat({TagInt16(269, 4), TagInt16(270, 200), SectionMark(884167200, 2 * 164 + 8 + 19 * 4)}));
+  WriteFile(Base() + ".EEG", CodeSamples(2, 10, 4, 200, Ramp(4, 1280)));
+  WriteFile(Base() + ".TAG", Concat({TagInt16(269, 4), TagInt16(270, 200), SectionMark(884167200, 2 * 164 + 8 + 19 * 4)}));
   EXPECT_EQ(CBmsiSigFile::GetFileType((Base() + ".EEG").c_str()), 15);
   auto file = Open(Base() + ".EEG");
   ASSERT_NE(file, nullptr) << error_;
@@ -124,7 +120,7 @@ TEST_F(BmsiSigFile, WritingChangesNothing) {
   EegSpec spec;
   spec.samples = Ramp(20, 640);
   const Bytes eeg = EegFile(spec);
-  Write(Base() + ".EEG", eeg);
+  WriteFile(Base() + ".EEG", eeg);
   CBmsiSigFile* file = CBmsiSigFile::Open(Base().c_str(), TRUE, &error_);
   ASSERT_NE(file, nullptr) << error_;
   CRawSigRec* record = file->CreateCompatibleRawCapturon();
@@ -138,14 +134,14 @@ TEST_F(BmsiSigFile, WritingChangesNothing) {
 }
 
 TEST_F(BmsiSigFile, OtherFilesAreNotRecognised) {
-  Write(dir_ / "ZERO.EEG", Bytes(2000, 0));
+  WriteFile(dir_ / "ZERO.EEG", Bytes(2000, 0));
   EegSpec spec;
   spec.code = "A?";
-  Write(dir_ / "CODE.EEG", EegFile(spec));
+  WriteFile(dir_ / "CODE.EEG", EegFile(spec));
   spec = EegSpec();
   Bytes mismatch = EegFile(spec);
   mismatch[256 + 26] = 19;  // the embedded protocol's channel count differs from the header's
-  Write(dir_ / "COUNT.EEG", mismatch);
+  WriteFile(dir_ / "COUNT.EEG", mismatch);
   for (const char* name : {"ZERO.EEG", "CODE.EEG", "COUNT.EEG", "MISSING.EEG"}) {
     EXPECT_EQ(CBmsiSigFile::GetFileType((dir_ / name).c_str()), 0) << name;
     EXPECT_FALSE(CBmsiSigFile::IsValidFormat((dir_ / name).c_str())) << name;
@@ -167,7 +163,7 @@ class BmsiFileSet : public BmsiSigFile {
     uitest::StartToolkit();  // a rename shows the copies of the companions in a progress window
     EegSpec spec;
     spec.samples = Ramp(20, 640);
-    Write(Base() + ".EEG", EegFile(spec));
+    WriteFile(Base() + ".EEG", EegFile(spec));
     for (const char* ext : {".STS", ".TAG", ".PRO", ".PTR"}) testsupport::WriteBytes(Base() + ext, ext);
   }
   bool Has(const std::string& base, const char* ext) const { return testsupport::Exists(base + ext); }
@@ -219,7 +215,7 @@ TEST_F(BmsiFileSet, TheFactoryReachesTheBmsiClasses) {
   testsupport::WriteBytes(Base() + ".PTR", PtrText({{36000, 796, 1}}));
   EXPECT_EQ(GetSigFileFormat(eeg.c_str()), 4u);
   EXPECT_EQ(CSigFile::IsValidFormat(eeg.c_str()), 1);
-  Write(dir_ / "OTHER.EEG", Bytes(1000, 0x20));  // no BMSI header
+  WriteFile(dir_ / "OTHER.EEG", Bytes(1000, 0x20));  // no BMSI header
   EXPECT_EQ(GetSigFileFormat((dir_ / "OTHER.EEG").c_str()), 0u);
 
   // Opened read-write and closed, the recording leaves its native status file, which the summary reads.

@@ -38,10 +38,6 @@ class InspectedStsFile : public CBmsiStsFile {
   }
 };
 
-void Write(const std::string& path, const Bytes& bytes) {
-  testsupport::WriteBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
 class BmsiStsFile : public ::testing::Test {
  protected:
   void SetUp() override { wstest::TestUserRoot::Get(); }
@@ -65,7 +61,7 @@ class BmsiStsFile : public ::testing::Test {
 };
 
 TEST_F(BmsiStsFile, EegHeaderWithEmbeddedProtocol) {
-  Write(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Spec()));
   auto sts = Open(Base() + ".EEG");
   ASSERT_NE(sts, nullptr) << error_;
   EXPECT_EQ(sts->GetStatusFileType(), CBmsiStsFile::eEegFile);
@@ -88,10 +84,10 @@ TEST_F(BmsiStsFile, EegHeaderWithEmbeddedProtocol) {
 }
 
 TEST_F(BmsiStsFile, ProtocolFileOfTheRecordingFolderIsPreferred) {
-  Write(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Spec()));
   std::vector<std::string> labels;
   for (int k = 0; k < 20; ++k) labels.push_back("E" + std::to_string(k + 1));
-  Write(dir_ / "AB.PRO", ProFile(6, ProtocolStruct(6, "AB", "FromFile", labels),
+  WriteFile(dir_ / "AB.PRO", ProFile(6, ProtocolStruct(6, "AB", "FromFile", labels),
                                  {MontageStruct(6, "Bipolar", {}, {{0, 1}, {1, 2}})}));
   auto sts = Open(Base());
   ASSERT_NE(sts, nullptr) << error_;
@@ -102,10 +98,10 @@ TEST_F(BmsiStsFile, ProtocolFileOfTheRecordingFolderIsPreferred) {
 }
 
 TEST_F(BmsiStsFile, ProtocolSearchFallsBackToSettingsAndInstallation) {
-  Write(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Spec()));
   testsupport::TempFolder protocols{"bmsipro"}, install{"bmsiinst"};
   std::filesystem::create_directory(install / "PROTO");
-  Write(install / "SYSTEM.DAT", SystemDat(300, "PROTO"));
+  WriteFile(install / "SYSTEM.DAT", SystemDat(300, "PROTO"));
   // The user's folder is a suite path: written through the platform.
   const CString ini = bmsi::GetBmsiSettingsPath();
   const std::string settings = "[Bmsi Installation]\nProtocolFilePath=" + protocols.path() +
@@ -115,12 +111,12 @@ TEST_F(BmsiStsFile, ProtocolSearchFallsBackToSettingsAndInstallation) {
     file.Write(settings.data(), static_cast<UINT>(settings.size()));
   }
   // Installation first: found through "SYSTEM.DAT", by its protocol code under another file name.
-  Write(install.path() + "/PROTO/OTHER.PRO", ProFile(7, ProtocolStruct(7, "AB", "Installed", {}, 20), {}));
+  WriteFile(install.path() + "/PROTO/OTHER.PRO", ProFile(7, ProtocolStruct(7, "AB", "Installed", {}, 20), {}));
   auto sts = Open(Base());
   ASSERT_NE(sts, nullptr) << error_;
   EXPECT_STREQ(sts->GetPhysicalMontage()->GetMontageName(), "Installed-Phy");
   // The settings' protocol folder comes before the installation.
-  Write(protocols / "AB.PRO", ProFile(7, ProtocolStruct(7, "AB", "Configured", {}, 20), {}));
+  WriteFile(protocols / "AB.PRO", ProFile(7, ProtocolStruct(7, "AB", "Configured", {}, 20), {}));
   sts = Open(Base());
   ASSERT_NE(sts, nullptr) << error_;
   EXPECT_STREQ(sts->GetPhysicalMontage()->GetMontageName(), "Configured-Phy");
@@ -131,7 +127,7 @@ TEST_F(BmsiStsFile, RefusedRecordings) {
   EegSpec spec = Spec();
   spec.channels = 129;
   spec.samples = Ramp(129, 64);
-  Write(Base() + ".EEG", EegFile(spec));
+  WriteFile(Base() + ".EEG", EegFile(spec));
   InspectedStsFile many(Base(), CBmsiStsFile::eEegFile);
   EXPECT_FALSE(many.ReadStsFile());
   EXPECT_EQ(many.GetFailure(), "Invalid data processing parameter(s)");
@@ -141,13 +137,13 @@ TEST_F(BmsiStsFile, RefusedRecordings) {
   spec = Spec();
   spec.frequency = 4;  // coding 2 has no block below 5 Hz
   spec.samples = Ramp(20, 64);
-  Write(Base() + ".EEG", EegFile(spec));
+  WriteFile(Base() + ".EEG", EegFile(spec));
   InspectedStsFile slow(Base(), CBmsiStsFile::eEegFile);
   EXPECT_FALSE(slow.ReadStsFile());
   EXPECT_EQ(slow.GetFailure(), "Invalid data processing parameter(s)");
 
-  Write(Base() + ".EEG", EegFile(Spec()));
-  Write(dir_ / "AB.PRO", ProFile(4, ProtocolStruct(6, "AB", "Old", {}), {}));
+  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(dir_ / "AB.PRO", ProFile(4, ProtocolStruct(6, "AB", "Old", {}), {}));
   InspectedStsFile old(Base(), CBmsiStsFile::eEegFile);
   EXPECT_FALSE(old.ReadStsFile());
   EXPECT_EQ(old.GetFailure(), "Unsupported BMSI protocol structure version");
@@ -160,10 +156,10 @@ TEST_F(BmsiStsFile, RefusedRecordings) {
 }
 
 TEST_F(BmsiStsFile, FileTypes) {
-  Write(Base() + ".EEG", EegFile(Spec()));
-  Write(Base() + ".TAG", TagInt16(269, 2));
-  Write(Base() + ".STS", Bytes{1});
-  Write(dir_ / "BAD.EEG", Bytes(256, 0));
+  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".TAG", TagInt16(269, 2));
+  WriteFile(Base() + ".STS", Bytes{1});
+  WriteFile(dir_ / "BAD.EEG", Bytes(256, 0));
   EXPECT_EQ(CBmsiStsFile::GetFileType((Base() + ".STS").c_str()), 1);
   EXPECT_EQ(CBmsiStsFile::GetFileType((Base() + ".tag").c_str()), 2);
   EXPECT_EQ(CBmsiStsFile::GetFileType((Base() + ".EEG").c_str()), 3);
@@ -178,9 +174,9 @@ TEST_F(BmsiStsFile, FileTypes) {
 }
 
 TEST_F(BmsiStsFile, TagRecordingWithMarks) {
-  Write(Base() + ".EEG", CodeSamples(2, 10, 4, 200, Ramp(4, 6400)));  // 160 blocks of 164 bytes
+  WriteFile(Base() + ".EEG", CodeSamples(2, 10, 4, 200, Ramp(4, 6400)));  // 160 blocks of 164 bytes
   const Bytes protocol = ProtocolStruct(7, "XY", "Tagged", {"FP1", "C3", "O1", "T3"});
-  Write(Base() + ".TAG", Concat({TagText(256, "Muster, Erika"), TagText(258, "2-Feb-1970"), TagText(259, "F"),
+  WriteFile(Base() + ".TAG", Concat({TagText(256, "Muster, Erika"), TagText(258, "2-Feb-1970"), TagText(259, "F"),
                                  TagText(262, "7-Jan-1998"), TagText(263, "10:00:00"), TagRecord(264, protocol),
                                  TagRecord(266, MontageStruct(7, "Spikes", {}, {{0, -1}, {2, 3}})),
                                  TagInt16(269, 4), TagInt16(270, 200), SectionMark(884167200, 0, 1),
@@ -210,7 +206,7 @@ TEST_F(BmsiStsFile, TagRecordingWithMarks) {
 }
 
 TEST_F(BmsiStsFile, ReadWriteOpeningLeavesANativeStatusFile) {
-  Write(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Spec()));
   {
     auto sts = Open(Base() + ".EEG");
     ASSERT_NE(sts, nullptr);

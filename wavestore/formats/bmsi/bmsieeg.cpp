@@ -89,32 +89,26 @@ CDataLayout::CDataLayout(int coding, int channels, int frequency) : m_nCoding(co
   m_bValid = true;
 }
 
+LONGLONG CDataLayout::SampleAt(LONGLONG offset) const {
+  const LONGLONG channels = m_nChannels;
+  if (m_nCoding == 1) return offset / (2 * channels);
+  // In a block the first samples take 2 bytes per channel, every later one 1 byte per channel.
+  const LONGLONG block = static_cast<LONGLONG>(m_nUnitBytes);
+  const LONGLONG rest = offset % block;
+  return offset / block * m_nUnitSamples + (rest < 2 * channels ? 0 : (rest - 2 * channels) / channels + 1);
+}
+
 LONG CDataLayout::ComputeOffsetSample(LONGLONG offset) const {
   if (!m_bValid || offset < 0) return -1;
-  const LONGLONG channels = m_nChannels;
-  LONGLONG sample;
-  if (m_nCoding == 1) {
-    sample = offset / (2 * channels);
-  } else {
-    const LONGLONG block = static_cast<LONGLONG>(m_nUnitBytes);
-    const LONGLONG rest = offset % block;
-    sample = offset / block * m_nUnitSamples + (rest < 2 * channels ? 0 : (rest - 2 * channels) / channels + 1);
-  }
+  const LONGLONG sample = SampleAt(offset);
   return sample > std::numeric_limits<LONG>::max() ? -1 : static_cast<LONG>(sample);
 }
 
 LONG CDataLayout::ComputeMaxSample(LONGLONG dataLength) const {
   if (!m_bValid || dataLength <= 0) return -1;
-  // Whole samples only: the sample that holds the last byte may be cut short.
-  const LONGLONG channels = m_nChannels;
-  LONGLONG samples;
-  if (m_nCoding == 1) {
-    samples = dataLength / (2 * channels);
-  } else {
-    const LONGLONG block = static_cast<LONGLONG>(m_nUnitBytes);
-    const LONGLONG rest = dataLength % block;
-    samples = dataLength / block * m_nUnitSamples + (rest < 2 * channels ? 0 : (rest - 2 * channels) / channels + 1);
-  }
+  // Whole samples only: the sample that holds the last byte may be cut short. The sample that would
+  // begin at offset dataLength is the count of those before it.
+  LONGLONG samples = SampleAt(dataLength);
   samples -= samples % kRecordSamples;
   const LONGLONG limit = std::numeric_limits<LONG>::max() / kRecordSamples * kRecordSamples;
   if (samples > limit) samples = limit;

@@ -97,6 +97,9 @@ class CDataLayout {
   bool DecodeUnit(CByteView unit, int bits, short* values, size_t valueCount) const;
 
  private:
+  // The sample that holds the byte at a non-negative offset of a valid layout.
+  LONGLONG SampleAt(LONGLONG offset) const;
+
   bool m_bValid = false;
   int m_nCoding = 0;
   int m_nChannels = 0;

@@ -41,16 +41,7 @@ std::vector<BYTE> ReadHead(LPCSTR path, size_t n) {
 // ---- Recognition ----------------------------------------------------------------------------------------------
 
 BOOL CBmsiSigFile::GetFileNameExt(LPCSTR path, CString& base, CString& ext) {
-  base.Empty();
-  ext.Empty();
-  if (!path || !*path) return FALSE;
-  GetFileExt(path, ext);
-  base = path;
-  base = base.Left(base.GetLength() - ext.GetLength());
-  ext.MakeUpper();
-  if (ext.IsEmpty() && FileExists(base + ".EEG")) ext = ".EEG";
-  base.MakeUpper();
-  return !base.IsEmpty() && !ext.IsEmpty();
+  return CBmsiStsFile::SplitFileName(path, {".EEG"}, base, ext);
 }
 
 int CBmsiSigFile::GetFileType(LPCSTR path) {

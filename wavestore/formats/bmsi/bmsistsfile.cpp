@@ -126,7 +126,8 @@ int CBmsiStsFile::GetFileType(LPCSTR path) {
   }
 }
 
-BOOL CBmsiStsFile::GetFileNameExt(LPCSTR path, CString& base, CString& ext) {
+BOOL CBmsiStsFile::SplitFileName(LPCSTR path, std::initializer_list<LPCSTR> defaults, CString& base,
+                                 CString& ext) {
   base.Empty();
   ext.Empty();
   if (!path || !*path) return FALSE;
@@ -134,16 +135,16 @@ BOOL CBmsiStsFile::GetFileNameExt(LPCSTR path, CString& base, CString& ext) {
   base = path;
   base = base.Left(base.GetLength() - ext.GetLength());
   ext.MakeUpper();
-  if (ext.IsEmpty()) {
-    for (LPCSTR candidate : {".STS", ".TAG", ".EEG"}) {
-      if (FileExists(base + candidate)) {
-        ext = candidate;
-        break;
-      }
-    }
+  for (LPCSTR candidate : defaults) {
+    if (!ext.IsEmpty()) break;
+    if (FileExists(base + candidate)) ext = candidate;
   }
   base.MakeUpper();
   return !base.IsEmpty() && !ext.IsEmpty();
+}
+
+BOOL CBmsiStsFile::GetFileNameExt(LPCSTR path, CString& base, CString& ext) {
+  return SplitFileName(path, {".STS", ".TAG", ".EEG"}, base, ext);
 }
 
 BOOL CBmsiStsFile::Fail(LPCSTR text) {

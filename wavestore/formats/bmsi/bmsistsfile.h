@@ -7,6 +7,8 @@
 // refuses. Failure texts travel in GetFailure and are not shown.
 #pragma once
 
+#include <initializer_list>
+
 #include "commons/datetime.h"
 #include "platform/base/cstring.h"
 #include "wavestore/files/intstsfile.h"
@@ -63,6 +65,8 @@ class CBmsiStsFile : public CIntStsFile {
   // The path split into base and extension, both upper case; without extension the first of ".STS",
   // ".TAG", ".EEG" that exists for the base. False when either part is empty.
   static BOOL GetFileNameExt(LPCSTR path, CString& base, CString& ext);
+  // The same split with the extensions tried, in order, for a path without one (the signal file's rule).
+  static BOOL SplitFileName(LPCSTR path, std::initializer_list<LPCSTR> defaults, CString& base, CString& ext);
 
   // The companion files of a status file path (after GetFileNameExt): for ".STS" the base's ".TAG", then the
   // ".EEG" companions, then the ".STS" itself; for ".EEG" its companions ".PRO" and ".PTR" only (the ".EEG"
