@@ -18,6 +18,7 @@
 #include "wavestore/files/montageprune.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/files/wavestoremodule.h"
+#include "wavestore/formats/bmsi/bmsisigfile.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
@@ -59,9 +60,9 @@ CString CompanionBase(LPCSTR path) {
 
 // ---- Format factory ---------------------------------------------------------------------------------------
 //
-// The factory knows the native format. The legacy DOS, Nihon Kohden, BMSI and outside-server formats
-// (numbers 2 to 5) have no reader in this build: their probes find nothing, so their recordings are treated
-// as paths of no known format.
+// The factory knows the native and the BMSI format. The legacy DOS, Nihon Kohden and outside-server formats
+// (numbers 2, 3 and 5) have no reader in this build: their probes find nothing, so their recordings are
+// treated as paths of no known format.
 
 namespace {
 
@@ -86,6 +87,7 @@ void ReportCode(LPCSTR path, LONG code, LONG* error) {
 UINT GetSigFileFormat(LPCSTR path) {
   if (!path || !*path) return kNotARecording;
   if (CStdSigFile::IsValidFormat(path)) return kNative;
+  if (CBmsiSigFile::IsValidFormat(path)) return kBmsi;
   return kNotARecording;
 }
 
@@ -97,8 +99,11 @@ CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) 
   int asReadOnly = readOnly;
   for (;;) {
     code = 0;
-    if (GetSigFileFormat(path) == kNative)
+    const UINT format = GetSigFileFormat(path);
+    if (format == kNative)
       file = CStdSigFile::Open(path, asReadOnly, &code);
+    else if (format == kBmsi)
+      file = CBmsiSigFile::Open(path, asReadOnly, &code);
     else
       code = ERROR_BAD_FORMAT;
     if (file && code == 0 && within24h && !IsDurationWithin24hrs(file)) {
@@ -150,6 +155,8 @@ int CSigFile::Delete(LPCSTR path) {
   switch (GetSigFileFormat(path)) {
     case kNative:
       return CStdSigFile::Delete(path);
+    case kBmsi:
+      return CBmsiSigFile::Delete(path);
     default:
       return 0;
   }
@@ -160,6 +167,8 @@ int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
   switch (GetSigFileFormat(source)) {
     case kNative:
       return CStdSigFile::Copy(source, destination, progress);
+    case kBmsi:
+      return CBmsiSigFile::Copy(source, destination, progress);
     default:
       return 0;
   }
@@ -169,6 +178,8 @@ int CSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
   switch (GetSigFileFormat(oldPath)) {
     case kNative:
       return CStdSigFile::Rename(oldPath, newPath);
+    case kBmsi:
+      return CBmsiSigFile::Rename(oldPath, newPath);
     default:
       return 0;
   }
@@ -188,6 +199,9 @@ CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
   switch (GetSigFileFormat(path)) {
     case kNative:
       return CStdSigFile::GetFileQuickInfo(path, error);
+    case kBmsi:
+      // The summary of the native status file that the suite keeps beside the BMSI files.
+      return CIntSigFile::GetFileQuickInfo(path, error);
     default:
       return nullptr;
   }
