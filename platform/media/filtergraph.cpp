@@ -550,7 +550,11 @@ class FilterGraph : public IGraphBuilder,
         open = true;
         if (RenderPin(next, depth + 1)) anyRendered = true;
       }
-      if (!open || anyRendered) {
+      // A splitter stays connected even when none of its streams found a renderer: the file is then
+      // known to the graph (its duration above all) and RenderFile tells which kinds were not rendered.
+      MediaFilter* own = AsMediaFilter(filter);
+      bool splitter = own && own->Role() == FilterRole::Splitter;
+      if (!open || anyRendered || splitter) {
         done = true;
       } else {
         input->Disconnect();
