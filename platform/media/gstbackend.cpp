@@ -6,6 +6,8 @@
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
+#include <atomic>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -178,6 +180,7 @@ class GstSession : public PlaybackSession {
 
   HRESULT SetState(FILTER_STATE state) override {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_aborted.exchange(false)) m_target = State_Stopped;
     if (state != State_Stopped && !m_pipeline) {
       HRESULT hr = MakePipeline();
       if (FAILED(hr)) return hr;
@@ -202,8 +205,8 @@ class GstSession : public PlaybackSession {
       Pending pending = m_pending;
       m_pending = Pending();
       REFERENCE_TIME current = pending.hasCurrent ? pending.current : m_position;
-      DoSeek(&current, pending.keyFrame, pending.hasStop ? &pending.stop : (m_stop >= 0 ? &m_stop : nullptr),
-             pending.valid ? pending.rate : m_rate);
+      REFERENCE_TIME stop = pending.hasStop ? pending.stop : m_stop.load();
+      DoSeek(&current, pending.keyFrame, stop >= 0 ? &stop : nullptr, pending.valid ? pending.rate : m_rate);
       m_resume = false;
     }
     GstState target = state == State_Running ? GST_STATE_PLAYING : GST_STATE_PAUSED;
@@ -216,6 +219,7 @@ class GstSession : public PlaybackSession {
     GstElement* pipeline;
     {
       std::lock_guard<std::recursive_mutex> lock(m_mutex);
+      if (m_aborted.exchange(false)) m_target = State_Stopped;
       *state = m_target;
       if (!m_pipeline || m_target == State_Stopped) return S_OK;
       pipeline = GST_ELEMENT(gst_object_ref(m_pipeline));
@@ -248,7 +252,8 @@ class GstSession : public PlaybackSession {
       return S_OK;
     }
     REFERENCE_TIME from = current ? *current : QueryPosition();
-    return DoSeek(&from, current && keyFrame, m_stop >= 0 ? &m_stop : nullptr, rate);
+    REFERENCE_TIME end = m_stop;
+    return DoSeek(&from, current && keyFrame, end >= 0 ? &end : nullptr, rate);
   }
 
   REFERENCE_TIME Position() override {
@@ -274,21 +279,88 @@ class GstSession : public PlaybackSession {
     gint64 position = 0;
     if (m_eos) return m_eosPosition;
     if (m_pipeline && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) && position >= 0)
-      m_position = position / 100;
+      m_position = std::max<REFERENCE_TIME>(0, position / 100 - m_offset);
     return m_position;
   }
 
+  // The stop position is not part of the seek: a program stream's demuxer ends its streams by the system
+  // clock reference, ahead of the pictures, so the renderers' inputs end the streams at the stop instead
+  // (OnRendererData), and the completion comes when every renderer got there.
   HRESULT DoSeek(const REFERENCE_TIME* current, bool keyFrame, const REFERENCE_TIME* stop, double rate) {
     auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH |
                                            (keyFrame ? GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE
                                                      : GST_SEEK_FLAG_ACCURATE));
     m_eos = false;
+    if (stop) m_stop = *stop;
     gboolean ok = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags,
-                                   current ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE, current ? *current * 100 : 0,
-                                   stop ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE, stop ? *stop * 100 : 0);
+                                   current ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                                   current ? (*current + m_offset) * 100 : 0, GST_SEEK_TYPE_NONE, 0);
     if (!ok) return E_FAIL;
     if (current) m_position = *current;
     return S_OK;
+  }
+
+  // One renderer's input: ends its stream at the stop position, and gives the stream's start (the first
+  // picture's time, or the first sound's in a graph without pictures) from the first data after the start.
+  struct RendererInput {
+    GstSession* session;
+    bool video;
+    bool ended = false;
+    GstSegment segment;
+  };
+
+  static GstPadProbeReturn OnRendererData(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* input = static_cast<RendererInput*>(data);
+    GstSession* self = input->session;
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+      GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+      switch (GST_EVENT_TYPE(event)) {
+        case GST_EVENT_SEGMENT:
+          gst_event_copy_segment(event, &input->segment);
+          break;
+        case GST_EVENT_FLUSH_STOP:
+          input->ended = false;
+          break;
+        case GST_EVENT_EOS:
+          if (input->ended) return GST_PAD_PROBE_DROP;  // this input ended the stream already
+          break;
+        default:
+          break;
+      }
+      return GST_PAD_PROBE_OK;
+    }
+    if (input->ended) return GST_PAD_PROBE_DROP;
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || input->segment.format != GST_FORMAT_TIME)
+      return GST_PAD_PROBE_OK;
+    guint64 time = gst_segment_to_stream_time(&input->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    if (!GST_CLOCK_TIME_IS_VALID(time)) return GST_PAD_PROBE_OK;
+    REFERENCE_TIME at = static_cast<REFERENCE_TIME>(time / 100);
+    if (!self->m_offsetKnown && (input->video || !self->m_hasVideo)) {
+      self->m_offset = at;
+      self->m_offsetKnown = true;
+    }
+    REFERENCE_TIME stop = self->m_stop;
+    if (stop >= 0 && at - self->m_offset >= stop && self->m_target != State_Stopped) {
+      input->ended = true;
+      gst_pad_send_event(pad, gst_event_new_eos());
+      return GST_PAD_PROBE_DROP;
+    }
+    return GST_PAD_PROBE_OK;
+  }
+
+  void WatchRenderer(GstElement* bin, bool video) {
+    auto input = std::make_unique<RendererInput>();
+    input->session = this;
+    input->video = video;
+    gst_segment_init(&input->segment, GST_FORMAT_UNDEFINED);
+    GstPad* pad = gst_element_get_static_pad(bin, "sink");
+    gst_pad_add_probe(pad,
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                   GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &GstSession::OnRendererData, input.get(), nullptr);
+    gst_object_unref(pad);
+    m_inputs.push_back(std::move(input));
   }
 
   GstElement* MakeChain(const MediaFilter& filter) {
@@ -354,7 +426,7 @@ class GstSession : public PlaybackSession {
       guint64 time = GST_BUFFER_PTS(buffer);
       if (const GstSegment* segment = gst_sample_get_segment(sample))
         time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time);
-      frame.time = GST_CLOCK_TIME_IS_VALID(time) ? static_cast<REFERENCE_TIME>(time / 100) : 0;
+      frame.time = GST_CLOCK_TIME_IS_VALID(time) ? static_cast<REFERENCE_TIME>(time / 100) - m_offset : 0;
       if (map.size >= static_cast<gsize>(frame.stride) * static_cast<gsize>(frame.height)) m_events->Frame(frame);
       gst_buffer_unmap(buffer, &map);
     }
@@ -364,6 +436,10 @@ class GstSession : public PlaybackSession {
   HRESULT MakePipeline() {
     m_pipeline = gst_pipeline_new(nullptr);
     m_elements.clear();
+    m_offsetKnown = false;
+    m_offset = 0;
+    m_hasVideo = false;
+    for (MediaFilter* filter : m_filters) m_hasVideo = m_hasVideo || filter->Role() == FilterRole::VideoRenderer;
     for (MediaFilter* filter : m_filters) {
       GstElement* element = nullptr;
       if (filter->Role() == FilterRole::FileSource) {
@@ -374,6 +450,10 @@ class GstSession : public PlaybackSession {
         if (element) g_signal_connect(element, "pad-added", G_CALLBACK(&GstSession::OnPadAdded), this);
       } else {
         element = MakeChain(*filter);
+        FilterRole role = filter->Role();
+        if (element && (role == FilterRole::VideoRenderer || role == FilterRole::AudioRenderer ||
+                        role == FilterRole::AudioDiscard))
+          WatchRenderer(element, role == FilterRole::VideoRenderer);
       }
       if (!element) {
         Teardown();
@@ -414,12 +494,16 @@ class GstSession : public PlaybackSession {
     bool video = g_str_has_prefix(name, "video/");
     bool audio = g_str_has_prefix(name, "audio/");
     gst_caps_unref(caps);
-    std::lock_guard<std::recursive_mutex> lock(self->m_mutex);
+    // The filters and their elements do not change while the pipeline streams; the session's lock may be
+    // held by a caller waiting for this very preroll, so it is not taken here.
     GstElement* target = nullptr;
     for (auto& [filter, element] : self->m_elements) {
       if (element != demuxer) continue;
-      int& count = self->m_padCounts[{demuxer, video}];
-      int index = count++;
+      int index;
+      {
+        std::lock_guard<std::mutex> lock(self->m_padMutex);
+        index = self->m_padCounts[{demuxer, video}]++;
+      }
       for (MediaPin* pin : filter->Pins()) {
         const StreamInfo* stream = pin->Direction() == PINDIR_OUTPUT ? pin->Stream() : nullptr;
         if (!stream || (!video && !audio) || stream->video != video || stream->index != index || !pin->Peer()) continue;
@@ -433,8 +517,21 @@ class GstSession : public PlaybackSession {
       gst_bin_add(GST_BIN(self->m_pipeline), target);
       gst_element_sync_state_with_parent(target);
     }
+    // Each stream of a splitter runs on a thread of its own from here on, as a splitter's output pins
+    // deliver on threads of their own: without it one sink waiting for its preroll would hold the
+    // demuxer's only thread and the other sink would never preroll.
     GstPad* sink = gst_element_get_static_pad(target, "sink");
-    if (sink && !gst_pad_is_linked(sink)) gst_pad_link(pad, sink);
+    if (sink && !gst_pad_is_linked(sink)) {
+      GstElement* queue = gst_element_factory_make("queue", nullptr);
+      g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64(3 * GST_SECOND),
+                   nullptr);
+      gst_bin_add(GST_BIN(self->m_pipeline), queue);
+      gst_element_link(queue, target);
+      gst_element_sync_state_with_parent(queue);
+      GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
+      gst_pad_link(pad, queueSink);
+      gst_object_unref(queueSink);
+    }
     if (sink) gst_object_unref(sink);
   }
 
@@ -442,15 +539,14 @@ class GstSession : public PlaybackSession {
     auto* self = static_cast<GstSession*>(data);
     switch (GST_MESSAGE_TYPE(message)) {
       case GST_MESSAGE_EOS: {
-        {
-          std::lock_guard<std::recursive_mutex> lock(self->m_mutex);
-          gint64 position = 0;
-          if (self->m_pipeline && gst_element_query_position(self->m_pipeline, GST_FORMAT_TIME, &position))
-            self->m_eosPosition = position / 100;
-          if (self->m_stop >= 0 && (self->m_eosPosition <= 0 || self->m_eosPosition > self->m_stop))
-            self->m_eosPosition = self->m_stop;
-          self->m_eos = true;
-        }
+        // Posted from a streaming thread while a caller may hold the session's lock: only atomics here.
+        gint64 position = 0;
+        REFERENCE_TIME at = 0;
+        if (gst_element_query_position(self->m_pipeline, GST_FORMAT_TIME, &position)) at = position / 100;
+        REFERENCE_TIME stop = self->m_stop;
+        if (stop >= 0 && (at <= 0 || at > stop)) at = stop;
+        self->m_eosPosition = at;
+        self->m_eos = true;
         self->m_events->Event(EC_COMPLETE, S_OK, 0);
         break;
       }
@@ -460,8 +556,7 @@ class GstSession : public PlaybackSession {
         gst_element_call_async(
             self->m_pipeline, [](GstElement* pipeline, gpointer) { gst_element_set_state(pipeline, GST_STATE_READY); },
             nullptr, nullptr);
-        std::lock_guard<std::recursive_mutex> lock(self->m_mutex);
-        self->m_target = State_Stopped;
+        self->m_aborted = true;
         break;
       }
       default:
@@ -477,6 +572,7 @@ class GstSession : public PlaybackSession {
     m_pipeline = nullptr;
     m_elements.clear();
     m_padCounts.clear();
+    m_inputs.clear();
   }
 
   PlaybackEvents* m_events;
@@ -484,15 +580,23 @@ class GstSession : public PlaybackSession {
   std::vector<MediaFilter*> m_filters;  // held by the graph
   GstElement* m_pipeline = nullptr;
   std::map<MediaFilter*, GstElement*> m_elements;
-  std::map<std::pair<GstElement*, bool>, int> m_padCounts;
-  FILTER_STATE m_target = State_Stopped;
+  std::mutex m_padMutex;
+  std::map<std::pair<GstElement*, bool>, int> m_padCounts;  // streams of each kind a splitter gave so far
+  std::atomic<FILTER_STATE> m_target{State_Stopped};
+  std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
+  std::vector<std::unique_ptr<RendererInput>> m_inputs;
+  // Stream time of the file's first picture (or sound): positions count from there, as the players'
+  // frame arithmetic expects position 0 at frame 0.
+  std::atomic<REFERENCE_TIME> m_offset{0};
+  std::atomic<bool> m_offsetKnown{false};
+  bool m_hasVideo = false;
   Pending m_pending;
   bool m_resume = false;
   REFERENCE_TIME m_position = 0;
-  REFERENCE_TIME m_stop = -1;
+  std::atomic<REFERENCE_TIME> m_stop{-1};
   double m_rate = 1.0;
-  bool m_eos = false;
-  REFERENCE_TIME m_eosPosition = 0;
+  std::atomic<bool> m_eos{false};  // the end was reached: the position stays where it ended
+  std::atomic<REFERENCE_TIME> m_eosPosition{0};
 };
 
 class GstBackend : public PlaybackBackend {
