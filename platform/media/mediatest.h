@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/media/dshow.h"
@@ -78,6 +79,17 @@ class MediaScript {
 // Makes graphs created from now on use the script (null: GStreamer again). Graphs made before keep their
 // backend. The script must outlive the graphs made under it.
 void UseScriptedBackend(MediaScript* script);
+
+// Files for tests and benchmarks, written with GStreamer's own encoders: 25 frames per second of a moving
+// test picture, with a key frame every 12 frames; one second of 48 kHz stereo MPEG-1 layer 2 tone per second
+// of video. Wave files are 44.1 kHz mono 16-bit tone. Returns an empty text when the file was written, else
+// why not ("GStreamer element x is not installed" when an encoder is missing).
+enum class TestMedia {
+  ProgramStream,  // MPEG-2 video and MPEG audio in an MPEG-2 program stream
+  Avi,            // MPEG-4 video and MPEG audio in an AVI file
+  Wave,
+};
+std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width = 320, LONG height = 240);
 
 // The audio renderer plays through the output named by the value "AudioOutput" (REG_SZ) of the key
 // HKEY_CURRENT_USER\Software\Quilmara\Media: empty or missing is the system's automatic choice, otherwise

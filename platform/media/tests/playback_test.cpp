@@ -1,8 +1,6 @@
 // The graphs on GStreamer, over files the tests make with GStreamer's own encoders: the players' MPEG-2 and
 // MPEG-4 graphs play into a test window, seek, stop at a stop position, and a wave file is measured without
 // any audio output.
-#include <gst/gst.h>
-
 #include <atomic>
 
 #include "mediafixture.h"
@@ -10,40 +8,6 @@
 namespace {
 
 using mediatest::kGraphNotify;
-
-
-// Runs an encoding pipeline to its end; the file goes to the element named "out". An empty text when it
-// worked, else what went wrong (a missing element names itself).
-std::string Encode(const char* description, const std::vector<const char*>& elements, const std::string& path) {
-  gst_init(nullptr, nullptr);
-  for (const char* name : elements) {
-    GstElementFactory* factory = gst_element_factory_find(name);
-    if (!factory) return std::string("GStreamer element ") + name + " is not installed";
-    gst_object_unref(factory);
-  }
-  GError* error = nullptr;
-  GstElement* pipeline = gst_parse_launch(description, &error);
-  if (error) {
-    std::string text = error->message;
-    g_error_free(error);
-    if (pipeline) gst_object_unref(pipeline);
-    return text;
-  }
-  GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-  g_object_set(out, "location", path.c_str(), nullptr);
-  gst_object_unref(out);
-  gst_element_set_state(pipeline, GST_STATE_PLAYING);
-  GstBus* bus = gst_element_get_bus(pipeline);
-  GstMessage* message =
-      gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-  std::string result;
-  if (!message || GST_MESSAGE_TYPE(message) != GST_MESSAGE_EOS) result = "encoding did not finish";
-  if (message) gst_message_unref(message);
-  gst_object_unref(bus);
-  gst_element_set_state(pipeline, GST_STATE_NULL);
-  gst_object_unref(pipeline);
-  return result;
-}
 
 class PlaybackTest : public mediatest::MediaTest {
  protected:
@@ -60,28 +24,10 @@ class PlaybackTest : public mediatest::MediaTest {
     MediaTest::TearDown();
   }
 
-  // Three seconds of 320 x 240 at 25 frames per second with MPEG-1 layer 2 audio; a key frame every 12.
-  std::string MakeProgramStream() {
-    std::string path = folder / "DV.MPG";
-    std::string failure = Encode(
-        "videotestsrc num-buffers=75 pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
-        "videoconvert ! video/x-raw,format=I420 ! mpeg2enc format=3 "
-        "sequence-header-every-gop=true closed-gop=true min-gop-size=12 max-gop-size=12 ! mpegvideoparse ! mpegpsmux name=mux ! "
-        "filesink name=out "
-        "audiotestsrc num-buffers=125 samplesperbuffer=1152 ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! "
-        "avenc_mp2 ! mpegaudioparse ! mux.",
-        {"mpeg2enc", "mpegpsmux", "avenc_mp2"}, path);
-    return failure.empty() ? path : "!" + failure;
-  }
-  // The same as MPEG-4 video in an AVI file.
-  std::string MakeAvi() {
-    std::string path = folder / "DV0.AVI";
-    std::string failure = Encode(
-        "videotestsrc num-buffers=75 pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 ! "
-        "videoconvert ! avenc_mpeg4 gop-size=12 ! avimux name=mux ! filesink name=out "
-        "audiotestsrc num-buffers=125 samplesperbuffer=1152 ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! "
-        "avenc_mp2 ! mux.",
-        {"avenc_mpeg4", "avimux", "avenc_mp2"}, path);
+  // Three seconds of 320 x 240 at 25 frames per second.
+  std::string Make(platform::media::TestMedia kind, const char* name) {
+    std::string path = folder / name;
+    std::string failure = platform::media::WriteTestMedia(kind, path, 3);
     return failure.empty() ? path : "!" + failure;
   }
 
@@ -119,7 +65,7 @@ class PlaybackTest : public mediatest::MediaTest {
   if (path[0] == '!') GTEST_SKIP() << path.substr(1)
 
 TEST_F(PlaybackTest, ReviewGraphOfAProgramStreamPlaysSeeksAndStops) {
-  std::string file = MakeProgramStream();
+  std::string file = Make(platform::media::TestMedia::ProgramStream, "DV.MPG");
   FIXTURE_OR_SKIP(file);
   CComPtr<IGraphBuilder> graph;
   Open(graph);
@@ -171,7 +117,7 @@ TEST_F(PlaybackTest, ReviewGraphOfAProgramStreamPlaysSeeksAndStops) {
 }
 
 TEST_F(PlaybackTest, Mpeg4GraphOverAnAviCountsFramesAndShowsTheSoughtPicture) {
-  std::string file = MakeAvi();
+  std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
   FIXTURE_OR_SKIP(file);
   CComPtr<IGraphBuilder> graph;
   Open(graph);
@@ -230,10 +176,7 @@ TEST_F(PlaybackTest, Mpeg4GraphOverAnAviCountsFramesAndShowsTheSoughtPicture) {
 
 TEST_F(PlaybackTest, WaveFileMeasuresWithoutAnAudioOutput) {
   std::string path = folder / "Alarm.wav";
-  std::string failure = Encode(
-      "audiotestsrc num-buffers=20 samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=1,format=S16LE ! wavenc ! "
-      "filesink name=out",
-      {"wavenc"}, path);
+  std::string failure = platform::media::WriteTestMedia(platform::media::TestMedia::Wave, path, 2);
   if (!failure.empty()) GTEST_SKIP() << failure;
   SetAudioOutput("no-such-output");
   CComPtr<IBaseFilter> renderer;
