@@ -202,8 +202,10 @@ class FilterGraph : public IGraphBuilder,
   STDMETHOD(StopWhenReady)() override {
     HRESULT hr = ChangeState(State_Paused);
     if (FAILED(hr)) return hr;
+    // The renderers show their data once paused; a graph that cannot get there in a few seconds stops
+    // all the same.
     FILTER_STATE state;
-    m_session->GetState(INFINITE, &state);
+    m_session->GetState(5000, &state);
     return ChangeState(State_Stopped);
   }
   STDMETHOD(GetState)(LONG timeoutMs, OAFilterState* state) override {

@@ -292,6 +292,47 @@ TEST_F(ScriptedGraphTest, AviSplitterGivesVideoOnPinZeroAndAudioOnPinOne) {
   EXPECT_DOUBLE_EQ(0.04, perFrame);
 }
 
+TEST_F(ScriptedGraphTest, VideoWindowIsAChildOfTheOwnerAndPassesInputToTheDrain) {
+  CComPtr<IVideoWindow> video;
+  ASSERT_EQ(S_OK, graph.QueryInterface(&video));
+  EXPECT_EQ(E_NOINTERFACE, video->put_Owner(reinterpret_cast<OAHWND>(window.m_hWnd)));  // no video renderer yet
+  BuildReviewGraph();
+  ASSERT_EQ(S_OK, video->put_Owner(reinterpret_cast<OAHWND>(window.m_hWnd)));
+  ASSERT_EQ(S_OK, video->put_MessageDrain(reinterpret_cast<OAHWND>(window.m_hWnd)));
+  ASSERT_EQ(S_OK, video->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS));
+  ASSERT_EQ(S_OK, video->put_AutoShow(OAFALSE));
+  ASSERT_EQ(S_OK, video->SetWindowPosition(10, 20, 176, 144));
+  LONG left, top, width, height;
+  ASSERT_EQ(S_OK, video->GetWindowPosition(&left, &top, &width, &height));
+  EXPECT_EQ((std::vector<LONG>{10, 20, 176, 144}), (std::vector<LONG>{left, top, width, height}));
+
+  window.ShowWindow(SW_SHOW);
+  ASSERT_EQ(S_OK, video->put_Visible(OATRUE));  // auto-show would wait for the first picture
+  CWnd* pane = window.GetWindow(GW_CHILD);
+  ASSERT_TRUE(pane);
+  CRect rect;
+  pane->GetClientRect(&rect);
+  EXPECT_EQ(176, rect.Width());
+  EXPECT_TRUE(pane->IsWindowVisible());
+  uitest::Click(pane->m_hWnd, CPoint(5, 6));
+  uitest::KeyDown(pane->m_hWnd, VK_SPACE);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return window.Count(WM_LBUTTONUP) == 1 && window.Count(WM_KEYDOWN) == 1; }));
+  EXPECT_EQ(1, window.Count(WM_LBUTTONDOWN));
+  for (const auto& posted : window.received) {
+    if (posted.message == WM_LBUTTONDOWN) {
+      EXPECT_EQ(MAKELPARAM(5, 6), posted.lParam);
+    }
+  }
+
+  ASSERT_EQ(S_OK, video->put_Visible(OAFALSE));
+  LONG visible = OATRUE;
+  ASSERT_EQ(S_OK, video->get_Visible(&visible));
+  EXPECT_EQ(OAFALSE, visible);
+  EXPECT_FALSE(pane->IsWindowVisible());
+  ASSERT_EQ(S_OK, video->put_Owner(0));
+  EXPECT_FALSE(window.GetWindow(GW_CHILD));
+}
+
 TEST_F(ScriptedGraphTest, NoRunningObjectTable) {
   IRunningObjectTable* table = reinterpret_cast<IRunningObjectTable*>(1);
   EXPECT_TRUE(FAILED(GetRunningObjectTable(0, &table)));
