@@ -5,26 +5,9 @@
 namespace platform::media {
 namespace {
 
-class ClassFactory : public IClassFactory {
+class ClassFactory : public UnknownImpl<IClassFactory> {
  public:
   explicit ClassFactory(const CLSID& clsid) : m_clsid(clsid) {}
-  virtual ~ClassFactory() = default;
-  STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-  STDMETHOD_(ULONG, Release)() override {
-    ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
-  }
   STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
@@ -40,7 +23,6 @@ class ClassFactory : public IClassFactory {
   STDMETHOD(LockServer)(BOOL) override { return S_OK; }
 
  private:
-  std::atomic<ULONG> m_refs{1};
   CLSID m_clsid;
 };
 

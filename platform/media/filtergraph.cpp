@@ -568,22 +568,23 @@ class FilterGraph : public IGraphBuilder,
     return done;
   }
 
-  bool RenderPin(IPin* output, int depth) {
-    if (depth > 6) return false;
-    // The graph's own filters, newest first.
+  // Offers the output's stream to candidate filters until the attempt succeeds with one: the graph's own
+  // filters first, newest first (the filters the players added choose the decoders), then new standard
+  // filters that take the stream, each added for its attempt and taken out again when it leads nowhere.
+  template <class Attempt>
+  bool TryFilters(IPin* output, IBaseFilter* skip, Attempt attempt) {
     std::vector<IBaseFilter*> own;
     for (auto it = m_filters.rbegin(); it != m_filters.rend(); ++it) own.push_back(it->filter);
     IBaseFilter* self = FilterOf(output);
     for (IBaseFilter* filter : own) {
-      if (filter == self || Find(filter) < 0) continue;
-      if (RenderInto(output, filter, depth)) return true;
+      if (filter == self || filter == skip || Find(filter) < 0) continue;
+      if (attempt(filter)) return true;
     }
-    // Then standard filters, added for the purpose and taken out again when they do not lead anywhere.
     for (const CLSID& clsid : AutomaticFilterClasses()) {
       if (!AcceptsAny(clsid, output)) continue;
       MediaFilter* filter = nullptr;
       if (FAILED(CreateStandardFilter(clsid, &filter))) continue;
-      if (SUCCEEDED(AddFilter(filter, nullptr)) && RenderInto(output, filter, depth)) {
+      if (SUCCEEDED(AddFilter(filter, nullptr)) && attempt(filter)) {
         filter->Release();
         return true;
       }
@@ -592,6 +593,11 @@ class FilterGraph : public IGraphBuilder,
       filter->Release();
     }
     return false;
+  }
+
+  bool RenderPin(IPin* output, int depth) {
+    if (depth > 6) return false;
+    return TryFilters(output, nullptr, [&](IBaseFilter* filter) { return RenderInto(output, filter, depth); });
   }
 
   static bool AcceptsAny(const CLSID& clsid, IPin* output) {
@@ -606,27 +612,8 @@ class FilterGraph : public IGraphBuilder,
   bool ConnectThrough(IPin* output, IPin* input, int depth) {
     if (SUCCEEDED(output->Connect(input, nullptr))) return true;
     if (depth > 3) return false;
-    IBaseFilter* target = FilterOf(input);
-    IBaseFilter* self = FilterOf(output);
-    std::vector<IBaseFilter*> own;
-    for (auto it = m_filters.rbegin(); it != m_filters.rend(); ++it) own.push_back(it->filter);
-    for (IBaseFilter* filter : own) {
-      if (filter == target || filter == self) continue;
-      if (ConnectVia(output, filter, input, depth)) return true;
-    }
-    for (const CLSID& clsid : AutomaticFilterClasses()) {
-      if (!AcceptsAny(clsid, output)) continue;
-      MediaFilter* filter = nullptr;
-      if (FAILED(CreateStandardFilter(clsid, &filter))) continue;
-      if (SUCCEEDED(AddFilter(filter, nullptr)) && ConnectVia(output, filter, input, depth)) {
-        filter->Release();
-        return true;
-      }
-      int index = Find(filter);
-      if (index >= 0) RemoveEntry(static_cast<size_t>(index));
-      filter->Release();
-    }
-    return false;
+    return TryFilters(output, FilterOf(input),
+                      [&](IBaseFilter* filter) { return ConnectVia(output, filter, input, depth); });
   }
   bool ConnectVia(IPin* output, IBaseFilter* filter, IPin* input, int depth) {
     std::vector<IPin*> inputs = FreeInputs(filter);

@@ -114,38 +114,27 @@ CMediaType DecodedType(const StreamInfo& stream) {
   return type;
 }
 
-template <class Interface, class Item>
-class Enumerator : public Interface {
+// What an enumerator hands out: a reference of its own to an interface, or a copy of a media type.
+template <class Item>
+Item* HandOut(const CComPtr<Item>& item) {
+  item->AddRef();
+  return item;
+}
+AM_MEDIA_TYPE* HandOut(const CMediaType& type) { return CreateMediaType(&type); }
+
+// An enumerator over a list taken when it was made: pins, filters or media types.
+template <class Interface, class Item, class Stored>
+class Enumerator : public UnknownImpl<Interface> {
  public:
-  explicit Enumerator(std::vector<Item*> items, size_t position = 0) : m_items(std::move(items)), m_position(position) {
-    for (Item* item : m_items) item->AddRef();
-  }
-  virtual ~Enumerator() {
-    for (Item* item : m_items) item->Release();
-  }
-  STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == __uuidof(Interface)) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-  STDMETHOD_(ULONG, Release)() override {
-    ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
-  }
+  explicit Enumerator(std::vector<Stored> items, size_t position = 0) : m_items(std::move(items)), m_position(position) {}
   STDMETHOD(Next)(ULONG count, Item** items, ULONG* fetched) override {
     if (!items) return E_POINTER;
     if (count > 1 && !fetched) return E_INVALIDARG;
     ULONG n = 0;
     while (n < count && m_position < m_items.size()) {
-      items[n] = m_items[m_position++];
-      items[n]->AddRef();
+      items[n] = HandOut(m_items[m_position]);
+      if (!items[n]) break;
+      ++m_position;
       ++n;
     }
     if (fetched) *fetched = n;
@@ -166,64 +155,14 @@ class Enumerator : public Interface {
   }
 
  private:
-  std::atomic<ULONG> m_refs{1};
-  std::vector<Item*> m_items;
+  std::vector<Stored> m_items;
   size_t m_position;
 };
 
-class MediaTypeEnumerator : public IEnumMediaTypes {
- public:
-  explicit MediaTypeEnumerator(std::vector<CMediaType> types, size_t position = 0)
-      : m_types(std::move(types)), m_position(position) {}
-  virtual ~MediaTypeEnumerator() = default;
-  STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == __uuidof(IEnumMediaTypes)) {
-      *object = static_cast<IEnumMediaTypes*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-  STDMETHOD_(ULONG, Release)() override {
-    ULONG refs = --m_refs;
-    if (refs == 0) delete this;
-    return refs;
-  }
-  STDMETHOD(Next)(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
-    if (!types) return E_POINTER;
-    if (count > 1 && !fetched) return E_INVALIDARG;
-    ULONG n = 0;
-    while (n < count && m_position < m_types.size()) {
-      types[n] = CreateMediaType(&m_types[m_position]);
-      if (!types[n]) break;
-      ++m_position;
-      ++n;
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  STDMETHOD(Skip)(ULONG count) override {
-    m_position = std::min(m_types.size(), m_position + count);
-    return m_position < m_types.size() ? S_OK : S_FALSE;
-  }
-  STDMETHOD(Reset)() override {
-    m_position = 0;
-    return S_OK;
-  }
-  STDMETHOD(Clone)(IEnumMediaTypes** clone) override {
-    if (!clone) return E_POINTER;
-    *clone = new MediaTypeEnumerator(m_types, m_position);
-    return S_OK;
-  }
-
- private:
-  std::atomic<ULONG> m_refs{1};
-  std::vector<CMediaType> m_types;
-  size_t m_position;
-};
+template <class Item>
+std::vector<CComPtr<Item>> Held(const std::vector<Item*>& items) {
+  return std::vector<CComPtr<Item>>(items.begin(), items.end());
+}
 
 }  // namespace
 
@@ -364,7 +303,7 @@ STDMETHODIMP MediaPin::EnumMediaTypes(IEnumMediaTypes** types) {
       list.push_back(type);
     }
   }
-  *types = new MediaTypeEnumerator(std::move(list));
+  *types = new Enumerator<IEnumMediaTypes, AM_MEDIA_TYPE, CMediaType>(std::move(list));
   return S_OK;
 }
 
@@ -464,7 +403,7 @@ STDMETHODIMP MediaFilter::EnumPins(IEnumPins** pins) {
   if (!pins) return E_POINTER;
   std::vector<IPin*> list;
   for (const auto& pin : m_pins) list.push_back(pin.get());
-  *pins = new Enumerator<IEnumPins, IPin>(std::move(list));
+  *pins = new Enumerator<IEnumPins, IPin, CComPtr<IPin>>(Held(list));
   return S_OK;
 }
 
@@ -575,7 +514,7 @@ bool ClassAccepts(REFCLSID clsid, const AM_MEDIA_TYPE& type) {
 }
 
 IEnumFilters* MakeFilterEnumerator(std::vector<IBaseFilter*> filters) {
-  return new Enumerator<IEnumFilters, IBaseFilter>(std::move(filters));
+  return new Enumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>(Held(filters));
 }
 
 HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter) {

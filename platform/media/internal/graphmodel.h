@@ -33,6 +33,32 @@ struct SourceInfo {
   LONGLONG bytes = 0;
 };
 
+// A COM object of one interface that counts its own references.
+template <class Interface>
+class UnknownImpl : public Interface {
+ public:
+  virtual ~UnknownImpl() = default;
+  STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == __uuidof(Interface)) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
+  STDMETHOD_(ULONG, Release)() override {
+    ULONG refs = --m_refs;
+    if (refs == 0) delete this;
+    return refs;
+  }
+
+ private:
+  std::atomic<ULONG> m_refs{1};
+};
+
 class MediaFilter;
 
 class MediaPin : public IPin {

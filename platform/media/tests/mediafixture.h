@@ -48,9 +48,35 @@ class MediaTest : public testing::Test {
     ASSERT_TRUE(window.CreateEx(0, nullptr, "Video", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
   }
   void TearDown() override {
+    video.Release();
+    events.Release();
+    seeking.Release();
+    control.Release();
+    graph.Release();
     window.DestroyWindow();
     uitest::PumpMessages();
     CoUninitialize();
+  }
+
+  // A graph and its control, seeking, event and video-window interfaces.
+  void OpenGraph() {
+    ASSERT_EQ(S_OK, graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&control));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&seeking));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&events));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&video));
+  }
+  // The filters of the review player's MPEG-2 graph, added under the player's names.
+  void AddReviewFilters() {
+    const struct {
+      CLSID clsid;
+      const char16_t* name;
+    } filters[] = {
+        {CLSID_MPEG2Splitter, u"Korvanta MPEG Splitter"},     {CLSID_MPEG2VideoDecoder, u"Korvanta MPEG Video Decoder"},
+        {CLSID_MPEG2AudioNull, u"Elecard Audio Null"},         {CLSID_MPEGAudioDecoder, u"Moonlight Odio Dekoda"},
+        {CLSID_DSoundRender, u"Default DirectSound Device"},  {CLSID_VideoRenderer, u"Korvanta Video Renderer"},
+    };
+    for (const auto& f : filters) ASSERT_EQ(S_OK, graph->AddFilter(Create(f.clsid), f.name));
   }
 
   // The n-th pin of the direction, as the players' GetPin finds it; null when there is none.
@@ -89,6 +115,11 @@ class MediaTest : public testing::Test {
   testsupport::ScopedVariable userHive{"XDG_CONFIG_HOME", folder / "user"};
   testsupport::ScopedVariable machineHive{"QUILMARA_MACHINE_DIR", folder / "machine"};
   RecordingWindow window;
+  CComPtr<IGraphBuilder> graph;
+  CComPtr<IMediaControl> control;
+  CComPtr<IMediaSeeking> seeking;
+  CComPtr<IMediaEventEx> events;
+  CComPtr<IVideoWindow> video;
 };
 
 }  // namespace mediatest

@@ -31,13 +31,6 @@ class PlaybackTest : public mediatest::MediaTest {
     return failure.empty() ? path : "!" + failure;
   }
 
-  void Open(CComPtr<IGraphBuilder>& graph) {
-    ASSERT_EQ(S_OK, graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER));
-    ASSERT_EQ(S_OK, graph.QueryInterface(&control));
-    ASSERT_EQ(S_OK, graph.QueryInterface(&seeking));
-    ASSERT_EQ(S_OK, graph.QueryInterface(&events));
-    ASSERT_EQ(S_OK, graph.QueryInterface(&video));
-  }
   void ShowIn(IVideoWindow* videoWindow) {
     ASSERT_EQ(S_OK, videoWindow->put_Owner(reinterpret_cast<OAHWND>(window.m_hWnd)));
     ASSERT_EQ(S_OK, videoWindow->put_MessageDrain(reinterpret_cast<OAHWND>(window.m_hWnd)));
@@ -55,10 +48,6 @@ class PlaybackTest : public mediatest::MediaTest {
 
   std::atomic<int> frames{0};
   std::atomic<REFERENCE_TIME> lastFrameTime{-1};
-  CComPtr<IMediaControl> control;
-  CComPtr<IMediaSeeking> seeking;
-  CComPtr<IMediaEventEx> events;
-  CComPtr<IVideoWindow> video;
 };
 
 #define FIXTURE_OR_SKIP(path) \
@@ -67,17 +56,8 @@ class PlaybackTest : public mediatest::MediaTest {
 TEST_F(PlaybackTest, ReviewGraphOfAProgramStreamPlaysSeeksAndStops) {
   std::string file = Make(platform::media::TestMedia::ProgramStream, "DV.MPG");
   FIXTURE_OR_SKIP(file);
-  CComPtr<IGraphBuilder> graph;
-  Open(graph);
-  const struct {
-    CLSID clsid;
-    const char16_t* name;
-  } filters[] = {
-      {CLSID_MPEG2Splitter, u"Korvanta MPEG Splitter"},     {CLSID_MPEG2VideoDecoder, u"Korvanta MPEG Video Decoder"},
-      {CLSID_MPEG2AudioNull, u"Elecard Audio Null"},         {CLSID_MPEGAudioDecoder, u"Moonlight Odio Dekoda"},
-      {CLSID_DSoundRender, u"Default DirectSound Device"},  {CLSID_VideoRenderer, u"Korvanta Video Renderer"},
-  };
-  for (const auto& f : filters) ASSERT_EQ(S_OK, graph->AddFilter(Create(f.clsid), f.name));
+  OpenGraph();
+  AddReviewFilters();
   std::u16string wide(file.begin(), file.end());
   ASSERT_EQ(S_OK, graph->RenderFile(wide.c_str(), nullptr));
   ShowIn(video);
@@ -119,8 +99,7 @@ TEST_F(PlaybackTest, ReviewGraphOfAProgramStreamPlaysSeeksAndStops) {
 TEST_F(PlaybackTest, Mpeg4GraphOverAnAviCountsFramesAndShowsTheSoughtPicture) {
   std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
   FIXTURE_OR_SKIP(file);
-  CComPtr<IGraphBuilder> graph;
-  Open(graph);
+  OpenGraph();
   CComPtr<IBaseFilter> splitter = Create(CLSID_AviSplitter);
   ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
   ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
@@ -181,8 +160,7 @@ TEST_F(PlaybackTest, WaveFileMeasuresWithoutAnAudioOutput) {
   SetAudioOutput("no-such-output");
   CComPtr<IBaseFilter> renderer;
   EXPECT_EQ(VFW_E_NO_AUDIO_HARDWARE, renderer.CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER));
-  CComPtr<IGraphBuilder> graph;
-  Open(graph);
+  OpenGraph();
   std::u16string wide(path.begin(), path.end());
   EXPECT_EQ(VFW_S_AUDIO_NOT_RENDERED, graph->RenderFile(wide.c_str(), nullptr));
   LONGLONG duration = 0;

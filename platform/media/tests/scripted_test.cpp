@@ -14,32 +14,17 @@ class ScriptedGraphTest : public mediatest::MediaTest {
     MediaTest::SetUp();
     platform::SetClock(&clock);
     platform::media::UseScriptedBackend(&script);
-    ASSERT_EQ(S_OK, graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER));
-    ASSERT_EQ(S_OK, graph.QueryInterface(&control));
-    ASSERT_EQ(S_OK, graph.QueryInterface(&seeking));
-    ASSERT_EQ(S_OK, graph.QueryInterface(&events));
+    OpenGraph();
   }
   void TearDown() override {
-    events.Release();
-    seeking.Release();
-    control.Release();
-    graph.Release();
+    MediaTest::TearDown();
     platform::media::UseScriptedBackend(nullptr);
     platform::SetClock(nullptr);
-    MediaTest::TearDown();
   }
 
   // The MPEG-2 review graph: every filter added under the player's name, then the file rendered.
   void BuildReviewGraph() {
-    const struct {
-      CLSID clsid;
-      const char16_t* name;
-    } filters[] = {
-        {CLSID_MPEG2Splitter, u"Korvanta MPEG Splitter"},     {CLSID_MPEG2VideoDecoder, u"Korvanta MPEG Video Decoder"},
-        {CLSID_MPEG2AudioNull, u"Elecard Audio Null"},         {CLSID_MPEGAudioDecoder, u"Moonlight Odio Dekoda"},
-        {CLSID_DSoundRender, u"Default DirectSound Device"},  {CLSID_VideoRenderer, u"Korvanta Video Renderer"},
-    };
-    for (const auto& f : filters) ASSERT_EQ(S_OK, graph->AddFilter(Create(f.clsid), f.name));
+    AddReviewFilters();
     ASSERT_EQ(S_OK, graph->RenderFile(u"/recordings/DV/DV.MPG", nullptr));
   }
   CComPtr<IBaseFilter> Find(const char16_t* name) {
@@ -55,10 +40,6 @@ class ScriptedGraphTest : public mediatest::MediaTest {
 
   platform::TestClock clock{SYSTEMTIME{2024, 3, 0, 1, 8, 0, 0, 0}};
   MediaScript script;
-  CComPtr<IGraphBuilder> graph;
-  CComPtr<IMediaControl> control;
-  CComPtr<IMediaSeeking> seeking;
-  CComPtr<IMediaEventEx> events;
 };
 
 TEST_F(ScriptedGraphTest, RenderFileGoesThroughTheFiltersTheGraphHolds) {
@@ -293,8 +274,6 @@ TEST_F(ScriptedGraphTest, AviSplitterGivesVideoOnPinZeroAndAudioOnPinOne) {
 }
 
 TEST_F(ScriptedGraphTest, VideoWindowIsAChildOfTheOwnerAndPassesInputToTheDrain) {
-  CComPtr<IVideoWindow> video;
-  ASSERT_EQ(S_OK, graph.QueryInterface(&video));
   EXPECT_EQ(E_NOINTERFACE, video->put_Owner(reinterpret_cast<OAHWND>(window.m_hWnd)));  // no video renderer yet
   BuildReviewGraph();
   ASSERT_EQ(S_OK, video->put_Owner(reinterpret_cast<OAHWND>(window.m_hWnd)));
