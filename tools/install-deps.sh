@@ -10,6 +10,10 @@ packages=(
   qt6-base-dev fonts-liberation
   libsqlite3-dev libpq-dev postgresql libpam0g-dev libfftw3-dev libsystemd-dev
   poppler-utils locales
+  # Playback of the media layer: GStreamer with its demuxers, decoders and sinks (and its encoders, with
+  # which the tests make their fixture files).
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
   # Test oracles only: two independent decoders of imploded data; nothing of the suite links them.
   libdynamite-dev libstorm-dev
 )

@@ -59,6 +59,25 @@ bool InprocServerPath(REFCLSID clsid, std::string* path) {
   return found;
 }
 
+struct BuiltinClass {
+  CLSID clsid;
+  LPFNGETCLASSOBJECT getClassObject;
+};
+std::mutex& BuiltinMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<BuiltinClass>& BuiltinClasses() {
+  static std::vector<BuiltinClass> classes;
+  return classes;
+}
+LPFNGETCLASSOBJECT FindBuiltinClass(REFCLSID clsid) {
+  std::lock_guard<std::mutex> lock(BuiltinMutex());
+  for (const BuiltinClass& entry : BuiltinClasses())
+    if (entry.clsid == clsid) return entry.getClassObject;
+  return nullptr;
+}
+
 bool ParseGuid16(LPCOLESTR text, GUID* guid) {
   char narrow[39];
   for (int i = 0; i < 38; ++i) {
@@ -71,6 +90,17 @@ bool ParseGuid16(LPCOLESTR text, GUID* guid) {
 }
 
 }  // namespace
+
+void platform::RegisterBuiltinClass(REFCLSID clsid, LPFNGETCLASSOBJECT getClassObject) {
+  std::lock_guard<std::mutex> lock(BuiltinMutex());
+  for (BuiltinClass& entry : BuiltinClasses()) {
+    if (entry.clsid == clsid) {
+      entry.getClassObject = getClassObject;
+      return;
+    }
+  }
+  BuiltinClasses().push_back({clsid, getClassObject});
+}
 
 HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
@@ -96,6 +126,9 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsContext, LPVOID, REFIID riid, 
   if (t_init.count == 0) return CO_E_NOTINITIALIZED;
   if (clsid == CLSID_StdComponentCategoriesMgr && (clsContext & CLSCTX_INPROC_SERVER))
     return platform::GetCategoriesManagerClassObject(riid, object);
+  if (clsContext & CLSCTX_INPROC_SERVER) {
+    if (LPFNGETCLASSOBJECT builtin = FindBuiltinClass(clsid)) return builtin(clsid, riid, object);
+  }
   std::string path;
   if (!(clsContext & CLSCTX_INPROC_SERVER) || !InprocServerPath(clsid, &path)) return REGDB_E_CLASSNOTREG;
 

@@ -197,6 +197,14 @@ HRESULT IIDFromString(LPCOLESTR text, LPIID iid);
 typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT (*LPFNCANUNLOADNOW)();
 
+namespace platform {
+// A class built into a platform library (the media graph and its standard filters) rather than served by
+// a registered library: CoGetClassObject finds it before the registry store and asks getClassObject, which
+// answers as a DllGetClassObject would. Registered once by the library's static initialiser; a second
+// registration of the class replaces the first.
+void RegisterBuiltinClass(REFCLSID clsid, LPFNGETCLASSOBJECT getClassObject);
+}  // namespace platform
+
 // A reference-holding interface pointer. Copies add a reference, destruction releases it; `&ptr` releases
 // any reference held and hands out the raw pointer's address for an out parameter.
 template <class T>

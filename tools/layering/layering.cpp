@@ -3,7 +3,8 @@
 //  - a file under a tests/ folder is included only by files of its own library;
 //  - above platform/ (testsupport excepted), no system header that belongs to the platform;
 //  - toolkit headers (Qt, SQLite, libpq, GStreamer, GLib) only in platform/ implementation files and in
-//    platform/*/internal/ folders, and an internal/ header only by its own platform folder.
+//    platform/*/internal/ folders, and an internal/ header only by its own platform folder;
+//  - GStreamer and GLib headers only in platform/media, the one library that plays media.
 //
 //   suite_layering ROOT [--known FILE] [--expect FILE] [--skip DIR]...
 //
@@ -36,7 +37,7 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     t["platform/base"] = {};
     t["platform/ui"] = {"platform/base"};
     t["platform/data"] = {"platform/base"};
-    t["platform/media"] = {"platform/base"};
+    t["platform/media"] = {"platform/base", "platform/ui"};
     t["testsupport"] = {};
     auto above = [&](std::vector<std::string> libraries) {
       libraries.insert(libraries.end(), kPlatform.begin(), kPlatform.end());
@@ -173,11 +174,16 @@ class Checker {
 
   void CheckAngled(const std::string& file, const std::string& name, const std::string& written) {
     static const std::regex toolkit(R"(^(Q[A-Za-z]+|Qt[A-Za-z]+/|qt|sqlite3|libpq|gst/|glib))");
+    static const std::regex media(R"(^(gst/|glib))");
     static const std::regex system(R"(^(pthread\.h|unistd\.h|execinfo\.h|locale\.h|dlfcn\.h|sys/))");
     const Place from = PlaceOf(file);
     const bool implementation = fs::path(file).extension() == ".cpp" || fs::path(file).extension() == ".cc";
     if (std::regex_search(name, toolkit) && !(IsPlatform(from.unit) && (implementation || from.internal))) {
       Report(file, written, "toolkit headers only in platform implementation files and internal/ folders");
+      return;
+    }
+    if (std::regex_search(name, media) && from.unit != "platform/media") {
+      Report(file, written, "GStreamer headers only in platform/media");
       return;
     }
     if (std::regex_search(name, system) && !IsPlatform(from.unit) && from.unit != "testsupport")

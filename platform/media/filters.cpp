@@ -1,0 +1,552 @@
+// The standard filters and their pins, and the class objects that make them through COM-lite.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/base/encoding.h"
+#include "platform/base/paths.h"
+#include "platform/media/internal/graphmodel.h"
+
+namespace platform::media {
+namespace {
+
+// Asked through QueryInterface to tell the library's own pins and filters from others.
+struct IMediaPinInternal;
+struct IMediaFilterInternal;
+constexpr IID kPinInternal = platform::GuidFromText("{5B1E8F3A-6C2D-4E7F-9A10-3C4D5E6F7A81}");
+constexpr IID kFilterInternal = platform::GuidFromText("{5B1E8F3A-6C2D-4E7F-9A10-3C4D5E6F7A82}");
+
+struct TypePair {
+  GUID major;
+  GUID subtype;
+};
+
+struct FilterClass {
+  CLSID clsid;
+  FilterRole role;
+  std::vector<TypePair> inputs;
+  bool automatic;  // the graph builder may insert it by itself
+};
+
+const std::vector<FilterClass>& Classes() {
+  static const std::vector<FilterClass> classes = {
+      {CLSID_MPEG1Splitter, FilterRole::Splitter, {{MEDIATYPE_Stream, MEDIASUBTYPE_MPEG1System}}, true},
+      {CLSID_MPEG2Splitter, FilterRole::Splitter, {{MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_PROGRAM}}, true},
+      {CLSID_MPEG2StreamSplitter, FilterRole::Splitter, {{MEDIATYPE_Stream, MEDIASUBTYPE_MPEG2_PROGRAM}}, false},
+      {CLSID_AviSplitter, FilterRole::Splitter, {{MEDIATYPE_Stream, MEDIASUBTYPE_Avi}}, true},
+      {CLSID_WAVEParser, FilterRole::Splitter, {{MEDIATYPE_Stream, MEDIASUBTYPE_WAVE}}, true},
+      {CLSID_CMpegVideoCodec, FilterRole::VideoDecoder, {{MEDIATYPE_Video, MEDIASUBTYPE_MPEG1Payload}}, true},
+      {CLSID_MPEG2VideoDecoder,
+       FilterRole::VideoDecoder,
+       {{MEDIATYPE_Video, MEDIASUBTYPE_MPEG2_VIDEO}, {MEDIATYPE_Video, MEDIASUBTYPE_MPEG1Payload}},
+       true},
+      {CLSID_MPEG4VideoDecoder,
+       FilterRole::VideoDecoder,
+       {{MEDIATYPE_Video, MEDIASUBTYPE_MP4V}, {MEDIATYPE_Video, MEDIASUBTYPE_XVID}, {MEDIATYPE_Video, MEDIASUBTYPE_FMP4}},
+       true},
+      {CLSID_MPEGAudioDecoder,
+       FilterRole::AudioDecoder,
+       {{MEDIATYPE_Audio, MEDIASUBTYPE_MPEG1AudioPayload},
+        {MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO},
+        {MEDIATYPE_Audio, MEDIASUBTYPE_MP3}},
+       true},
+      // Discards MPEG audio: the sink for the audio stream of a graph that has no audio renderer.
+      {CLSID_MPEG2AudioNull,
+       FilterRole::AudioDiscard,
+       {{MEDIATYPE_Audio, MEDIASUBTYPE_MPEG1AudioPayload}, {MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO}},
+       false},
+      {CLSID_DSoundRender, FilterRole::AudioRenderer, {{MEDIATYPE_Audio, MEDIASUBTYPE_PCM}}, true},
+      {CLSID_VideoRenderer, FilterRole::VideoRenderer, {{MEDIATYPE_Video, MEDIASUBTYPE_RGB32}}, true},
+      {CLSID_AsyncReader, FilterRole::FileSource, {}, false},
+  };
+  return classes;
+}
+
+const FilterClass* FindClass(REFCLSID clsid) {
+  for (const FilterClass& entry : Classes())
+    if (entry.clsid == clsid) return &entry;
+  return nullptr;
+}
+
+MediaPin* AsMediaPin(IPin* pin) {
+  void* inner = nullptr;
+  if (!pin || FAILED(pin->QueryInterface(kPinInternal, &inner))) return nullptr;
+  return static_cast<MediaPin*>(inner);  // the internal answer adds no reference
+}
+
+void CopyName(WCHAR* target, size_t capacity, const std::u16string& name) {
+  size_t length = std::min(name.size(), capacity - 1);
+  std::memcpy(target, name.data(), length * sizeof(WCHAR));
+  target[length] = 0;
+}
+
+// The decoded form of a stream: 32-bit RGB video of the stream's size and frame time, or PCM audio.
+CMediaType DecodedType(const StreamInfo& stream) {
+  CMediaType type;
+  if (stream.video) {
+    type.SetType(&MEDIATYPE_Video);
+    type.SetSubtype(&MEDIASUBTYPE_RGB32);
+    type.SetFormatType(&FORMAT_VideoInfo);
+    VIDEOINFOHEADER info{};
+    if (stream.type.formattype == FORMAT_VideoInfo && stream.type.cbFormat >= sizeof(VIDEOINFOHEADER))
+      std::memcpy(&info, stream.type.pbFormat, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = 0;
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(info.bmiHeader.biWidth * 4 * std::abs(info.bmiHeader.biHeight));
+    type.SetFormat(reinterpret_cast<const BYTE*>(&info), sizeof info);
+    type.SetSampleSize(info.bmiHeader.biSizeImage);
+  } else {
+    type.SetType(&MEDIATYPE_Audio);
+    type.SetSubtype(&MEDIASUBTYPE_PCM);
+    type.SetFormatType(&FORMAT_WaveFormatEx);
+    WAVEFORMATEX format{};
+    if (stream.type.formattype == FORMAT_WaveFormatEx && stream.type.cbFormat >= sizeof(WAVEFORMATEX))
+      std::memcpy(&format, stream.type.pbFormat, sizeof format);
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = static_cast<WORD>(format.nChannels * 2);
+    format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
+    format.cbSize = 0;
+    type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
+    type.SetSampleSize(format.nBlockAlign);
+  }
+  return type;
+}
+
+// What an enumerator hands out: a reference of its own to an interface, or a copy of a media type.
+template <class Item>
+Item* HandOut(const CComPtr<Item>& item) {
+  item->AddRef();
+  return item;
+}
+AM_MEDIA_TYPE* HandOut(const CMediaType& type) { return CreateMediaType(&type); }
+
+// An enumerator over a list taken when it was made: pins, filters or media types.
+template <class Interface, class Item, class Stored>
+class Enumerator : public UnknownImpl<Interface> {
+ public:
+  explicit Enumerator(std::vector<Stored> items, size_t position = 0) : m_items(std::move(items)), m_position(position) {}
+  STDMETHOD(Next)(ULONG count, Item** items, ULONG* fetched) override {
+    if (!items) return E_POINTER;
+    if (count > 1 && !fetched) return E_INVALIDARG;
+    ULONG n = 0;
+    while (n < count && m_position < m_items.size()) {
+      items[n] = HandOut(m_items[m_position]);
+      if (!items[n]) break;
+      ++m_position;
+      ++n;
+    }
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  STDMETHOD(Skip)(ULONG count) override {
+    m_position = std::min(m_items.size(), m_position + count);
+    return m_position < m_items.size() ? S_OK : S_FALSE;
+  }
+  STDMETHOD(Reset)() override {
+    m_position = 0;
+    return S_OK;
+  }
+  STDMETHOD(Clone)(Interface** clone) override {
+    if (!clone) return E_POINTER;
+    *clone = new Enumerator(m_items, m_position);
+    return S_OK;
+  }
+
+ private:
+  std::vector<Stored> m_items;
+  size_t m_position;
+};
+
+template <class Item>
+std::vector<CComPtr<Item>> Held(const std::vector<Item*>& items) {
+  return std::vector<CComPtr<Item>>(items.begin(), items.end());
+}
+
+}  // namespace
+
+// ---- pins ----
+
+MediaPin::MediaPin(MediaFilter* filter, PIN_DIRECTION direction, std::u16string name, int index)
+    : m_filter(filter), m_direction(direction), m_name(std::move(name)), m_index(index) {}
+
+STDMETHODIMP MediaPin::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == kPinInternal) {
+    *object = this;
+    return S_OK;
+  }
+  if (riid == IID_IUnknown || riid == __uuidof(IPin)) {
+    *object = static_cast<IPin*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+STDMETHODIMP_(ULONG) MediaPin::AddRef() { return m_filter->AddRef(); }
+STDMETHODIMP_(ULONG) MediaPin::Release() { return m_filter->Release(); }
+
+std::vector<CMediaType> MediaPin::OfferedTypes() const {
+  if (m_direction != PINDIR_OUTPUT) return {};
+  return m_filter->OutputTypes(*this);
+}
+
+const StreamInfo* MediaPin::Stream() const {
+  if (m_hasStream) return &m_stream;
+  if (m_direction == PINDIR_INPUT) {
+    MediaPin* peer = AsMediaPin(m_peer);
+    return peer ? peer->Stream() : nullptr;
+  }
+  MediaPin* input = m_filter->InputPin();
+  return input ? input->Stream() : nullptr;
+}
+
+STDMETHODIMP MediaPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) {
+  if (!receivePin) return E_POINTER;
+  if (m_direction != PINDIR_OUTPUT) return VFW_E_INVALID_DIRECTION;
+  if (m_peer) return VFW_E_ALREADY_CONNECTED;
+  PIN_DIRECTION other;
+  if (FAILED(receivePin->QueryDirection(&other)) || other != PINDIR_INPUT) return VFW_E_INVALID_DIRECTION;
+  std::vector<CMediaType> offered = OfferedTypes();
+  if (offered.empty()) return VFW_E_NOT_CONNECTED;
+  HRESULT last = VFW_E_NO_ACCEPTABLE_TYPES;
+  for (const CMediaType& candidate : offered) {
+    if (type) {
+      CMediaType partial(*type);
+      if (!candidate.MatchesPartial(&partial)) continue;
+    }
+    HRESULT hr = receivePin->ReceiveConnection(this, &candidate);
+    if (SUCCEEDED(hr)) {
+      m_peer = receivePin;
+      m_peer->AddRef();
+      m_type = candidate;
+      return S_OK;
+    }
+    last = hr == VFW_E_ALREADY_CONNECTED ? hr : last;
+  }
+  return last;
+}
+
+STDMETHODIMP MediaPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* type) {
+  if (!connector || !type) return E_POINTER;
+  if (m_direction != PINDIR_INPUT) return VFW_E_INVALID_DIRECTION;
+  if (m_peer) return VFW_E_ALREADY_CONNECTED;
+  if (QueryAccept(type) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+  m_peer = connector;
+  m_peer->AddRef();
+  m_type = *type;
+  m_filter->InputChanged(*this);
+  return S_OK;
+}
+
+STDMETHODIMP MediaPin::Disconnect() {
+  if (!m_peer) return S_FALSE;
+  IPin* peer = m_peer;
+  m_peer = nullptr;
+  m_type = CMediaType();
+  peer->Release();
+  if (m_direction == PINDIR_INPUT) m_filter->InputChanged(*this);
+  return S_OK;
+}
+
+STDMETHODIMP MediaPin::ConnectedTo(IPin** pin) {
+  if (!pin) return E_POINTER;
+  *pin = m_peer;
+  if (!m_peer) return VFW_E_NOT_CONNECTED;
+  m_peer->AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP MediaPin::ConnectionMediaType(AM_MEDIA_TYPE* type) {
+  if (!type) return E_POINTER;
+  if (!m_peer) {
+    std::memset(type, 0, sizeof *type);
+    return VFW_E_NOT_CONNECTED;
+  }
+  return CopyMediaType(type, &m_type);
+}
+
+STDMETHODIMP MediaPin::QueryPinInfo(PIN_INFO* info) {
+  if (!info) return E_POINTER;
+  info->pFilter = m_filter;
+  m_filter->AddRef();
+  info->dir = m_direction;
+  CopyName(info->achName, MAX_PIN_NAME, m_name);
+  return S_OK;
+}
+
+STDMETHODIMP MediaPin::QueryDirection(PIN_DIRECTION* direction) {
+  if (!direction) return E_POINTER;
+  *direction = m_direction;
+  return S_OK;
+}
+
+STDMETHODIMP MediaPin::QueryAccept(const AM_MEDIA_TYPE* type) {
+  if (!type) return E_POINTER;
+  if (m_direction == PINDIR_INPUT) return m_filter->Accepts(*type) ? S_OK : S_FALSE;
+  for (const CMediaType& offered : OfferedTypes())
+    if (offered.majortype == type->majortype && offered.subtype == type->subtype) return S_OK;
+  return S_FALSE;
+}
+
+STDMETHODIMP MediaPin::EnumMediaTypes(IEnumMediaTypes** types) {
+  if (!types) return E_POINTER;
+  std::vector<CMediaType> list;
+  if (m_direction == PINDIR_OUTPUT) {
+    list = OfferedTypes();
+  } else if (const FilterClass* entry = FindClass(m_filter->ClassId())) {
+    for (const TypePair& pair : entry->inputs) {
+      CMediaType type(&pair.major);
+      type.SetSubtype(&pair.subtype);
+      list.push_back(type);
+    }
+  }
+  *types = new Enumerator<IEnumMediaTypes, AM_MEDIA_TYPE, CMediaType>(std::move(list));
+  return S_OK;
+}
+
+// ---- filters ----
+
+MediaFilter::MediaFilter(const CLSID& clsid, FilterRole role) : m_clsid(clsid), m_role(role) {
+  switch (role) {
+    case FilterRole::FileSource:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_OUTPUT, u"Output", 0));
+      break;
+    case FilterRole::Splitter:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"Input", 0));
+      break;
+    case FilterRole::VideoDecoder:
+    case FilterRole::AudioDecoder:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"XForm In", 0));
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_OUTPUT, u"XForm Out", 0));
+      break;
+    case FilterRole::AudioDiscard:
+    case FilterRole::AudioRenderer:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"Audio Input pin (rendered)", 0));
+      break;
+    case FilterRole::VideoRenderer:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"Input", 0));
+      break;
+  }
+}
+
+MediaFilter::~MediaFilter() {
+  for (auto& pin : m_pins) {
+    // Pins hold their peers; the peers' references to these pins ended with the graph's disconnection.
+    IPin* peer = pin->Peer();
+    if (peer) pin->Disconnect();
+  }
+}
+
+STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == kFilterInternal) {
+    *object = this;
+    return S_OK;
+  }
+  if (riid == IID_IUnknown || riid == __uuidof(IBaseFilter)) {
+    *object = static_cast<IBaseFilter*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+STDMETHODIMP_(ULONG) MediaFilter::AddRef() { return ++m_refs; }
+STDMETHODIMP_(ULONG) MediaFilter::Release() {
+  ULONG refs = --m_refs;
+  if (refs == 0) delete this;
+  return refs;
+}
+
+STDMETHODIMP MediaFilter::GetClassID(CLSID* clsid) {
+  if (!clsid) return E_POINTER;
+  *clsid = m_clsid;
+  return S_OK;
+}
+
+// A standard filter plays as part of its graph's pipeline: the graph changes the state of all of them
+// together, so the filter's own state calls only record what the graph set.
+STDMETHODIMP MediaFilter::Stop() {
+  m_state = State_Stopped;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::Pause() {
+  m_state = State_Paused;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::Run(REFERENCE_TIME) {
+  m_state = State_Running;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::GetState(DWORD, FILTER_STATE* state) {
+  if (!state) return E_POINTER;
+  *state = m_state;
+  return S_OK;
+}
+
+std::vector<MediaPin*> MediaFilter::Pins() const {
+  std::vector<MediaPin*> pins;
+  for (const auto& pin : m_pins) pins.push_back(pin.get());
+  return pins;
+}
+
+MediaPin* MediaFilter::InputPin() const {
+  for (const auto& pin : m_pins)
+    if (pin->Direction() == PINDIR_INPUT) return pin.get();
+  return nullptr;
+}
+
+STDMETHODIMP MediaFilter::EnumPins(IEnumPins** pins) {
+  if (!pins) return E_POINTER;
+  std::vector<IPin*> list;
+  for (const auto& pin : m_pins) list.push_back(pin.get());
+  *pins = new Enumerator<IEnumPins, IPin, CComPtr<IPin>>(Held(list));
+  return S_OK;
+}
+
+STDMETHODIMP MediaFilter::FindPin(LPCWSTR id, IPin** pin) {
+  if (!id || !pin) return E_POINTER;
+  *pin = nullptr;
+  for (const auto& candidate : m_pins) {
+    PIN_INFO info;
+    candidate->QueryPinInfo(&info);
+    info.pFilter->Release();
+    if (std::u16string(info.achName) == id) {
+      *pin = candidate.get();
+      candidate->AddRef();
+      return S_OK;
+    }
+  }
+  return VFW_E_NOT_FOUND;
+}
+
+STDMETHODIMP MediaFilter::QueryFilterInfo(FILTER_INFO* info) {
+  if (!info) return E_POINTER;
+  CopyName(info->achName, MAX_FILTER_NAME, m_name);
+  info->pGraph = m_graph;
+  if (m_graph) m_graph->AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP MediaFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
+  m_graph = graph;
+  m_name = name ? std::u16string(name) : std::u16string();
+  return S_OK;
+}
+
+bool MediaFilter::Accepts(const AM_MEDIA_TYPE& type) const { return ClassAccepts(m_clsid, type); }
+
+std::vector<CMediaType> MediaFilter::OutputTypes(const MediaPin& output) const {
+  switch (m_role) {
+    case FilterRole::FileSource:
+      return {m_source.type};
+    case FilterRole::Splitter: {
+      const StreamInfo* stream = output.Stream();
+      if (!stream) return {};
+      return {stream->type};
+    }
+    case FilterRole::VideoDecoder:
+    case FilterRole::AudioDecoder: {
+      MediaPin* input = InputPin();
+      const StreamInfo* stream = input && input->Peer() ? input->Stream() : nullptr;
+      if (!stream) return {};
+      return {DecodedType(*stream)};
+    }
+    default:
+      return {};
+  }
+}
+
+void MediaFilter::SetSource(std::string path, SourceInfo info) {
+  m_path = std::move(path);
+  m_source = std::move(info);
+}
+
+void MediaFilter::InputChanged(const MediaPin& input) {
+  if (m_role != FilterRole::Splitter) return;
+  // Output pins follow the file: dropped (disconnected first) when the input goes, made from the source's
+  // streams, video first, when it comes. The pin order (video 0, audio 1) is what players rely on.
+  for (size_t i = 1; i < m_pins.size(); ++i) {
+    if (IPin* peer = m_pins[i]->Peer()) {
+      peer->Disconnect();
+      m_pins[i]->Disconnect();
+    }
+  }
+  // Callers may still hold the old pins (their references are the filter's): they stay alive, unconnected,
+  // as long as the filter.
+  for (size_t i = 1; i < m_pins.size(); ++i) m_retired.push_back(std::move(m_pins[i]));
+  m_pins.resize(1);
+  MediaPin* peer = AsMediaPin(input.Peer());
+  if (!peer) return;
+  const SourceInfo& source = peer->Filter()->Source();
+  int outputs = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const StreamInfo& stream : source.streams) {
+      if (stream.video != (pass == 0)) continue;
+      std::u16string name = m_clsid == CLSID_AviSplitter ? std::u16string(u"Stream 0") + char16_t(u'0' + outputs)
+                            : stream.video                ? std::u16string(u"Video")
+                                                          : std::u16string(u"Audio");
+      if (!stream.video && stream.index > 0) name += char16_t(u'0' + stream.index % 10);
+      auto pin = std::make_unique<MediaPin>(this, PINDIR_OUTPUT, name, outputs++);
+      pin->SetStream(stream);
+      m_pins.push_back(std::move(pin));
+    }
+  }
+}
+
+MediaFilter* AsMediaFilter(IBaseFilter* filter) {
+  void* inner = nullptr;
+  if (!filter || FAILED(filter->QueryInterface(kFilterInternal, &inner))) return nullptr;
+  return static_cast<MediaFilter*>(inner);
+}
+
+MediaPin* AsMediaPinOf(IPin* pin) { return AsMediaPin(pin); }
+
+bool ClassAccepts(REFCLSID clsid, const AM_MEDIA_TYPE& type) {
+  const FilterClass* entry = FindClass(clsid);
+  if (!entry) return false;
+  for (const TypePair& pair : entry->inputs)
+    if (pair.major == type.majortype && pair.subtype == type.subtype) return true;
+  return false;
+}
+
+IEnumFilters* MakeFilterEnumerator(std::vector<IBaseFilter*> filters) {
+  return new Enumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>(Held(filters));
+}
+
+HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter) {
+  *filter = nullptr;
+  const FilterClass* entry = FindClass(clsid);
+  if (!entry) return CLASS_E_CLASSNOTAVAILABLE;
+  HRESULT hr = Backend().CanCreate(clsid);
+  if (FAILED(hr)) return hr;
+  *filter = new MediaFilter(clsid, entry->role);
+  return S_OK;
+}
+
+const std::vector<CLSID>& AutomaticFilterClasses() {
+  static const std::vector<CLSID> classes = [] {
+    std::vector<CLSID> list;
+    for (const FilterClass& entry : Classes())
+      if (entry.automatic) list.push_back(entry.clsid);
+    return list;
+  }();
+  return classes;
+}
+
+std::string NativeFilePath(LPCWSTR file) {
+  std::string native;
+  if (!file || !NativePath(Utf16ToCp1252(file).c_str(), &native)) return std::string();
+  return native;
+}
+
+std::u16string WideFromAscii(const char* text) {
+  std::u16string out;
+  for (; *text; ++text) out += static_cast<char16_t>(static_cast<unsigned char>(*text));
+  return out;
+}
+
+}  // namespace platform::media

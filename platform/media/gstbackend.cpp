@@ -1,0 +1,679 @@
+// The GStreamer backend: a graph is one pipeline, each standard filter a bin in it, each pin connection a
+// pad link. Stopped is the pipeline's ready state, paused its prerolled paused state, running playing.
+// Times cross as nanoseconds inside and 100-ns units outside.
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+#include <gst/video/video.h>
+
+#include <atomic>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "platform/base/registry.h"
+#include "platform/media/internal/graphmodel.h"
+
+namespace platform::media {
+namespace {
+
+void EnsureInitialised() {
+  static const bool initialised = [] {
+    GError* error = nullptr;
+    bool ok = gst_init_check(nullptr, nullptr, &error);
+    if (error) g_error_free(error);
+    return ok;
+  }();
+  (void)initialised;
+}
+
+bool HasFactory(const char* name) {
+  GstElementFactory* factory = gst_element_factory_find(name);
+  if (!factory) return false;
+  gst_object_unref(factory);
+  return true;
+}
+
+// The elements of each class's bin, in stream order.
+std::vector<std::string> ChainOf(const MediaFilter& filter) {
+  const CLSID& clsid = filter.ClassId();
+  switch (filter.Role()) {
+    case FilterRole::VideoDecoder:
+      if (clsid == CLSID_MPEG4VideoDecoder) return {"mpeg4videoparse", "avdec_mpeg4"};
+      return {"mpegvideoparse", "mpeg2dec"};
+    case FilterRole::AudioDecoder:
+      return {"mpegaudioparse", "mpg123audiodec"};
+    case FilterRole::AudioDiscard:
+      return {"fakesink"};
+    case FilterRole::VideoRenderer:
+      return {"videoconvert", "appsink"};
+    case FilterRole::AudioRenderer:
+      return {"audioconvert", "audioresample", "audiosink"};
+    case FilterRole::Splitter:
+      if (clsid == CLSID_AviSplitter) return {"avidemux"};
+      if (clsid == CLSID_WAVEParser) return {"wavparse"};
+      return {"mpegpsdemux"};
+    case FilterRole::FileSource:
+      return {"filesrc"};
+  }
+  return {};
+}
+
+// The audio output of the setting; empty when the setting names no audio sink.
+std::string AudioOutputName() {
+  std::string name = "autoaudiosink";
+  HKEY key;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, kMediaSettingsKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+    char buffer[128] = {};
+    DWORD size = sizeof buffer - 1;
+    DWORD type = 0;
+    if (RegQueryValueEx(key, kAudioOutputValue, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ && buffer[0])
+      name = buffer;
+    RegCloseKey(key);
+  }
+  // Only an audio sink may be named: the setting cannot put any other element into a pipeline.
+  GstElementFactory* factory = gst_element_factory_find(name.c_str());
+  if (!factory) return std::string();
+  const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+  bool audioSink = klass && std::strstr(klass, "Sink") && std::strstr(klass, "Audio");
+  gst_object_unref(factory);
+  return audioSink ? name : std::string();
+}
+
+GstElement* MakeAudioSink() {
+  std::string name = AudioOutputName();
+  if (name.empty()) return nullptr;
+  GstElement* sink = gst_element_factory_make(name.c_str(), nullptr);
+  if (!sink) return nullptr;
+  if (gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_object_unref(sink);
+    return nullptr;
+  }
+  gst_element_set_state(sink, GST_STATE_NULL);
+  return sink;
+}
+
+CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo* info) {
+  CMediaType type(video ? &MEDIATYPE_Video : &MEDIATYPE_Audio);
+  const GstStructure* s = gst_caps_get_structure(caps, 0);
+  const char* name = gst_structure_get_name(s);
+  int version = 0, layer = 0;
+  gst_structure_get_int(s, "mpegversion", &version);
+  gst_structure_get_int(s, "layer", &layer);
+  GUID subtype = GUID_NULL;
+  if (video) {
+    if (!std::strcmp(name, "video/mpeg"))
+      subtype = version == 4 ? MEDIASUBTYPE_MP4V : version == 2 ? MEDIASUBTYPE_MPEG2_VIDEO : MEDIASUBTYPE_MPEG1Payload;
+    else if (!std::strcmp(name, "video/x-xvid") || !std::strcmp(name, "video/x-divx"))
+      subtype = MEDIASUBTYPE_XVID;
+    type.SetSubtype(&subtype);
+    type.SetFormatType(&FORMAT_VideoInfo);
+    auto* videoInfo = GST_DISCOVERER_VIDEO_INFO(info);
+    VIDEOINFOHEADER format{};
+    LONG width = static_cast<LONG>(gst_discoverer_video_info_get_width(videoInfo));
+    LONG height = static_cast<LONG>(gst_discoverer_video_info_get_height(videoInfo));
+    guint num = gst_discoverer_video_info_get_framerate_num(videoInfo);
+    guint den = gst_discoverer_video_info_get_framerate_denom(videoInfo);
+    format.rcSource = {0, 0, width, height};
+    format.AvgTimePerFrame = num ? static_cast<REFERENCE_TIME>(10'000'000ULL * den / num) : 0;
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = height;
+    type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
+  } else {
+    if (!std::strcmp(name, "audio/mpeg") && version == 1)
+      subtype = layer == 3 ? MEDIASUBTYPE_MP3 : MEDIASUBTYPE_MPEG1AudioPayload;
+    else if (!std::strcmp(name, "audio/x-raw"))
+      subtype = MEDIASUBTYPE_PCM;
+    type.SetSubtype(&subtype);
+    type.SetFormatType(&FORMAT_WaveFormatEx);
+    auto* audioInfo = GST_DISCOVERER_AUDIO_INFO(info);
+    WAVEFORMATEX format{};
+    format.wFormatTag = subtype == MEDIASUBTYPE_PCM ? WAVE_FORMAT_PCM
+                        : subtype == MEDIASUBTYPE_MP3 ? WAVE_FORMAT_MPEGLAYER3
+                                                      : WAVE_FORMAT_MPEG;
+    format.nChannels = static_cast<WORD>(gst_discoverer_audio_info_get_channels(audioInfo));
+    format.nSamplesPerSec = gst_discoverer_audio_info_get_sample_rate(audioInfo);
+    format.wBitsPerSample = static_cast<WORD>(gst_discoverer_audio_info_get_depth(audioInfo));
+    type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
+  }
+  return type;
+}
+
+GUID ContainerOf(const GstCaps* caps) {
+  if (!caps || gst_caps_is_empty(caps)) return GUID_NULL;
+  const GstStructure* s = gst_caps_get_structure(caps, 0);
+  const char* name = gst_structure_get_name(s);
+  if (!std::strcmp(name, "video/mpeg")) {
+    int version = 0;
+    gboolean system = FALSE;
+    gst_structure_get_int(s, "mpegversion", &version);
+    gst_structure_get_boolean(s, "systemstream", &system);
+    if (system) return version == 2 ? MEDIASUBTYPE_MPEG2_PROGRAM : MEDIASUBTYPE_MPEG1System;
+  }
+  if (!std::strcmp(name, "video/x-msvideo")) return MEDIASUBTYPE_Avi;
+  if (!std::strcmp(name, "audio/x-wav")) return MEDIASUBTYPE_WAVE;
+  return GUID_NULL;
+}
+
+class GstSession : public PlaybackSession {
+ public:
+  explicit GstSession(PlaybackEvents* events) : m_events(events) {}
+  ~GstSession() override { Teardown(); }
+
+  HRESULT Build(const std::vector<MediaFilter*>& filters) override {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Teardown();
+    m_filters.clear();
+    for (MediaFilter* filter : filters) {
+      // Only filters with a connection play; the others sit in the graph unused.
+      bool connected = false;
+      for (MediaPin* pin : filter->Pins()) connected = connected || pin->Peer();
+      if (connected) m_filters.push_back(filter);
+    }
+    return S_OK;
+  }
+
+  HRESULT SetState(FILTER_STATE state) override {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_aborted.exchange(false)) m_target = State_Stopped;
+    if (state != State_Stopped && !m_pipeline) {
+      HRESULT hr = MakePipeline();
+      if (FAILED(hr)) return hr;
+    }
+    if (!m_pipeline) {
+      m_target = state;
+      return S_OK;
+    }
+    if (state == State_Stopped) {
+      m_position = QueryPosition();
+      m_resume = true;
+      gst_element_set_state(m_pipeline, GST_STATE_READY);
+      m_target = state;
+      return S_OK;
+    }
+    if (m_target == State_Stopped && (m_resume || m_pending.valid)) {
+      // Out of the ready state the pipeline must preroll before it can seek: the remembered position
+      // and any seek asked for while stopped are applied then.
+      if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return E_FAIL;
+      if (gst_element_get_state(m_pipeline, nullptr, nullptr, 10 * GST_SECOND) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+      Pending pending = m_pending;
+      m_pending = Pending();
+      REFERENCE_TIME current = pending.hasCurrent ? pending.current : m_position;
+      REFERENCE_TIME stop = pending.hasStop ? pending.stop : m_stop.load();
+      DoSeek(&current, pending.keyFrame, stop >= 0 ? &stop : nullptr, pending.valid ? pending.rate : m_rate);
+      m_resume = false;
+    }
+    GstState target = state == State_Running ? GST_STATE_PLAYING : GST_STATE_PAUSED;
+    if (gst_element_set_state(m_pipeline, target) == GST_STATE_CHANGE_FAILURE) return E_FAIL;
+    m_target = state;
+    return S_OK;
+  }
+
+  HRESULT GetState(DWORD timeoutMs, FILTER_STATE* state) override {
+    GstElement* pipeline;
+    {
+      std::lock_guard<std::recursive_mutex> lock(m_mutex);
+      if (m_aborted.exchange(false)) m_target = State_Stopped;
+      *state = m_target;
+      if (!m_pipeline || m_target == State_Stopped) return S_OK;
+      pipeline = GST_ELEMENT(gst_object_ref(m_pipeline));
+    }
+    GstClockTime timeout = timeoutMs == INFINITE ? GST_CLOCK_TIME_NONE : GstClockTime(timeoutMs) * GST_MSECOND;
+    GstStateChangeReturn result = gst_element_get_state(pipeline, nullptr, nullptr, timeout);
+    gst_object_unref(pipeline);
+    if (result == GST_STATE_CHANGE_ASYNC) return VFW_S_STATE_INTERMEDIATE;
+    if (result == GST_STATE_CHANGE_FAILURE) return E_FAIL;
+    return S_OK;
+  }
+
+  HRESULT Seek(const REFERENCE_TIME* current, bool keyFrame, const REFERENCE_TIME* stop, double rate) override {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (stop) m_stop = *stop;
+    m_rate = rate;
+    if (!m_pipeline || m_target == State_Stopped) {
+      if (current) {
+        m_pending.hasCurrent = true;
+        m_pending.current = *current;
+        m_position = *current;
+      }
+      if (stop) {
+        m_pending.hasStop = true;
+        m_pending.stop = *stop;
+      }
+      m_pending.keyFrame = keyFrame;
+      m_pending.rate = rate;
+      m_pending.valid = true;
+      return S_OK;
+    }
+    REFERENCE_TIME from = current ? *current : QueryPosition();
+    REFERENCE_TIME end = m_stop;
+    return DoSeek(&from, current && keyFrame, end >= 0 ? &end : nullptr, rate);
+  }
+
+  REFERENCE_TIME Position() override {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_pipeline || m_target == State_Stopped) return m_position;
+    return QueryPosition();
+  }
+
+  REFERENCE_TIME Duration() override { return 0; }
+
+ private:
+  struct Pending {
+    bool valid = false;
+    bool hasCurrent = false;
+    bool hasStop = false;
+    bool keyFrame = false;
+    REFERENCE_TIME current = 0;
+    REFERENCE_TIME stop = 0;
+    double rate = 1.0;
+  };
+
+  REFERENCE_TIME QueryPosition() {
+    gint64 position = 0;
+    if (m_eos) return m_eosPosition;
+    if (m_pipeline && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) && position >= 0)
+      m_position = std::max<REFERENCE_TIME>(0, position / 100 - m_offset);
+    return m_position;
+  }
+
+  // The stop position is not part of the seek: a program stream's demuxer ends its streams by the system
+  // clock reference, ahead of the pictures, so the renderers' inputs end the streams at the stop instead
+  // (OnRendererData), and the completion comes when every renderer got there.
+  HRESULT DoSeek(const REFERENCE_TIME* current, bool keyFrame, const REFERENCE_TIME* stop, double rate) {
+    auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH |
+                                           (keyFrame ? GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE
+                                                     : GST_SEEK_FLAG_ACCURATE));
+    m_eos = false;
+    if (stop) m_stop = *stop;
+    gboolean ok = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags,
+                                   current ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                                   current ? (*current + m_offset) * 100 : 0, GST_SEEK_TYPE_NONE, 0);
+    if (!ok) return E_FAIL;
+    if (current) m_position = *current;
+    return S_OK;
+  }
+
+  // One renderer's input: ends its stream at the stop position, and gives the stream's start (the first
+  // picture's time, or the first sound's in a graph without pictures) from the first data after the start.
+  struct RendererInput {
+    GstSession* session;
+    bool video;
+    bool ended = false;
+    GstSegment segment;
+  };
+
+  static GstPadProbeReturn OnRendererData(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* input = static_cast<RendererInput*>(data);
+    GstSession* self = input->session;
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+      GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+      switch (GST_EVENT_TYPE(event)) {
+        case GST_EVENT_SEGMENT:
+          gst_event_copy_segment(event, &input->segment);
+          break;
+        case GST_EVENT_FLUSH_STOP:
+          input->ended = false;
+          break;
+        case GST_EVENT_EOS:
+          if (input->ended) return GST_PAD_PROBE_DROP;  // this input ended the stream already
+          break;
+        default:
+          break;
+      }
+      return GST_PAD_PROBE_OK;
+    }
+    if (input->ended) return GST_PAD_PROBE_DROP;
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || input->segment.format != GST_FORMAT_TIME)
+      return GST_PAD_PROBE_OK;
+    guint64 time = gst_segment_to_stream_time(&input->segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    if (!GST_CLOCK_TIME_IS_VALID(time)) return GST_PAD_PROBE_OK;
+    REFERENCE_TIME at = static_cast<REFERENCE_TIME>(time / 100);
+    if (!self->m_offsetKnown && (input->video || !self->m_hasVideo)) {
+      self->m_offset = at;
+      self->m_offsetKnown = true;
+    }
+    REFERENCE_TIME stop = self->m_stop;
+    if (stop >= 0 && at - self->m_offset >= stop && self->m_target != State_Stopped) {
+      input->ended = true;
+      gst_pad_send_event(pad, gst_event_new_eos());
+      return GST_PAD_PROBE_DROP;
+    }
+    return GST_PAD_PROBE_OK;
+  }
+
+  void WatchRenderer(GstElement* bin, bool video) {
+    auto input = std::make_unique<RendererInput>();
+    input->session = this;
+    input->video = video;
+    gst_segment_init(&input->segment, GST_FORMAT_UNDEFINED);
+    GstPad* pad = gst_element_get_static_pad(bin, "sink");
+    gst_pad_add_probe(pad,
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                   GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &GstSession::OnRendererData, input.get(), nullptr);
+    gst_object_unref(pad);
+    m_inputs.push_back(std::move(input));
+  }
+
+  GstElement* MakeChain(const MediaFilter& filter) {
+    std::vector<std::string> chain = ChainOf(filter);
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* previous = nullptr;
+    GstElement* first = nullptr;
+    for (const std::string& name : chain) {
+      GstElement* element = name == "audiosink" ? MakeAudioSink() : gst_element_factory_make(name.c_str(), nullptr);
+      if (!element) {
+        gst_object_unref(bin);
+        return nullptr;
+      }
+      if (name == "appsink") ConfigureVideoSink(element);
+      if (name == "fakesink") g_object_set(element, "sync", TRUE, nullptr);
+      gst_bin_add(GST_BIN(bin), element);
+      if (previous && !gst_element_link(previous, element)) {
+        gst_object_unref(bin);
+        return nullptr;
+      }
+      if (!first) first = element;
+      previous = element;
+    }
+    GstPad* sink = gst_element_get_static_pad(first, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
+    gst_object_unref(sink);
+    if (GstPad* src = gst_element_get_static_pad(previous, "src")) {
+      gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
+      gst_object_unref(src);
+    }
+    return bin;
+  }
+
+  void ConfigureVideoSink(GstElement* sink) {
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 2, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer self) {
+      GstSample* sample = gst_app_sink_pull_sample(appsink);
+      if (sample) static_cast<GstSession*>(self)->ShowSample(sample);
+      return GST_FLOW_OK;
+    };
+    callbacks.new_preroll = [](GstAppSink* appsink, gpointer self) {
+      GstSample* sample = gst_app_sink_pull_preroll(appsink);
+      if (sample) static_cast<GstSession*>(self)->ShowSample(sample);
+      return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+  }
+
+  void ShowSample(GstSample* sample) {
+    GstVideoInfo info;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) && buffer &&
+        gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+      VideoFrame frame;
+      frame.width = GST_VIDEO_INFO_WIDTH(&info);
+      frame.height = GST_VIDEO_INFO_HEIGHT(&info);
+      frame.stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
+      frame.bits = map.data;
+      guint64 time = GST_BUFFER_PTS(buffer);
+      if (const GstSegment* segment = gst_sample_get_segment(sample))
+        time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time);
+      frame.time = GST_CLOCK_TIME_IS_VALID(time) ? static_cast<REFERENCE_TIME>(time / 100) - m_offset : 0;
+      if (map.size >= static_cast<gsize>(frame.stride) * static_cast<gsize>(frame.height)) m_events->Frame(frame);
+      gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+  }
+
+  HRESULT MakePipeline() {
+    m_pipeline = gst_pipeline_new(nullptr);
+    m_elements.clear();
+    m_offsetKnown = false;
+    m_offset = 0;
+    m_hasVideo = false;
+    for (MediaFilter* filter : m_filters) m_hasVideo = m_hasVideo || filter->Role() == FilterRole::VideoRenderer;
+    for (MediaFilter* filter : m_filters) {
+      GstElement* element = nullptr;
+      if (filter->Role() == FilterRole::FileSource) {
+        element = gst_element_factory_make("filesrc", nullptr);
+        if (element) g_object_set(element, "location", filter->SourcePath().c_str(), nullptr);
+      } else if (filter->Role() == FilterRole::Splitter) {
+        element = gst_element_factory_make(ChainOf(*filter)[0].c_str(), nullptr);
+        if (element) g_signal_connect(element, "pad-added", G_CALLBACK(&GstSession::OnPadAdded), this);
+      } else {
+        element = MakeChain(*filter);
+        FilterRole role = filter->Role();
+        if (element && (role == FilterRole::VideoRenderer || role == FilterRole::AudioRenderer ||
+                        role == FilterRole::AudioDiscard))
+          WatchRenderer(element, role == FilterRole::VideoRenderer);
+      }
+      if (!element) {
+        Teardown();
+        return filter->Role() == FilterRole::AudioRenderer ? VFW_E_NO_AUDIO_HARDWARE : E_FAIL;
+      }
+      gst_bin_add(GST_BIN(m_pipeline), element);
+      m_elements[filter] = element;
+    }
+    // Static links: every connection whose output is not a splitter's (those come with the stream).
+    for (MediaFilter* filter : m_filters) {
+      if (filter->Role() == FilterRole::Splitter) continue;
+      for (MediaPin* pin : filter->Pins()) {
+        if (pin->Direction() != PINDIR_OUTPUT || !pin->Peer()) continue;
+        MediaPin* peer = AsMediaPinOf(pin->Peer());
+        if (!peer || !m_elements.count(peer->Filter())) continue;
+        if (!gst_element_link(m_elements[filter], m_elements[peer->Filter()])) {
+          Teardown();
+          return VFW_E_CANNOT_CONNECT;
+        }
+      }
+    }
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, &GstSession::OnBusMessage, this, nullptr);
+    gst_object_unref(bus);
+    if (gst_element_set_state(m_pipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+      Teardown();
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+
+  // A splitter's stream appeared: it goes to the filter its output pin is connected to, or is discarded.
+  static void OnPadAdded(GstElement* demuxer, GstPad* pad, gpointer data) {
+    auto* self = static_cast<GstSession*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+    const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    bool video = g_str_has_prefix(name, "video/");
+    bool audio = g_str_has_prefix(name, "audio/");
+    gst_caps_unref(caps);
+    // The filters and their elements do not change while the pipeline streams; the session's lock may be
+    // held by a caller waiting for this very preroll, so it is not taken here.
+    GstElement* target = nullptr;
+    for (auto& [filter, element] : self->m_elements) {
+      if (element != demuxer) continue;
+      int index;
+      {
+        std::lock_guard<std::mutex> lock(self->m_padMutex);
+        index = self->m_padCounts[{demuxer, video}]++;
+      }
+      for (MediaPin* pin : filter->Pins()) {
+        const StreamInfo* stream = pin->Direction() == PINDIR_OUTPUT ? pin->Stream() : nullptr;
+        if (!stream || (!video && !audio) || stream->video != video || stream->index != index || !pin->Peer()) continue;
+        MediaPin* peer = AsMediaPinOf(pin->Peer());
+        if (peer && self->m_elements.count(peer->Filter())) target = self->m_elements[peer->Filter()];
+      }
+    }
+    if (!target) {
+      target = gst_element_factory_make("fakesink", nullptr);
+      g_object_set(target, "sync", FALSE, "async", FALSE, nullptr);
+      gst_bin_add(GST_BIN(self->m_pipeline), target);
+      gst_element_sync_state_with_parent(target);
+    }
+    // Each stream of a splitter runs on a thread of its own from here on, as a splitter's output pins
+    // deliver on threads of their own: without it one sink waiting for its preroll would hold the
+    // demuxer's only thread and the other sink would never preroll.
+    GstPad* sink = gst_element_get_static_pad(target, "sink");
+    if (sink && !gst_pad_is_linked(sink)) {
+      GstElement* queue = gst_element_factory_make("queue", nullptr);
+      g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64(3 * GST_SECOND),
+                   nullptr);
+      gst_bin_add(GST_BIN(self->m_pipeline), queue);
+      gst_element_link(queue, target);
+      gst_element_sync_state_with_parent(queue);
+      GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
+      gst_pad_link(pad, queueSink);
+      gst_object_unref(queueSink);
+    }
+    if (sink) gst_object_unref(sink);
+  }
+
+  static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<GstSession*>(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+      case GST_MESSAGE_EOS: {
+        // Posted from a streaming thread while a caller may hold the session's lock: only atomics here.
+        gint64 position = 0;
+        REFERENCE_TIME at = 0;
+        if (gst_element_query_position(self->m_pipeline, GST_FORMAT_TIME, &position)) at = position / 100;
+        REFERENCE_TIME stop = self->m_stop;
+        if (stop >= 0 && (at <= 0 || at > stop)) at = stop;
+        self->m_eosPosition = at;
+        self->m_eos = true;
+        self->m_events->Event(EC_COMPLETE, S_OK, 0);
+        break;
+      }
+      case GST_MESSAGE_ERROR: {
+        self->m_events->Event(EC_ERRORABORT, E_FAIL, 0);
+        // The state cannot change from a streaming thread: the pipeline stops from GStreamer's own.
+        gst_element_call_async(
+            self->m_pipeline, [](GstElement* pipeline, gpointer) { gst_element_set_state(pipeline, GST_STATE_READY); },
+            nullptr, nullptr);
+        self->m_aborted = true;
+        break;
+      }
+      default:
+        break;
+    }
+    return GST_BUS_DROP;
+  }
+
+  void Teardown() {
+    if (!m_pipeline) return;
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+    m_elements.clear();
+    m_padCounts.clear();
+    m_inputs.clear();
+  }
+
+  PlaybackEvents* m_events;
+  std::recursive_mutex m_mutex;
+  std::vector<MediaFilter*> m_filters;  // held by the graph
+  GstElement* m_pipeline = nullptr;
+  std::map<MediaFilter*, GstElement*> m_elements;
+  std::mutex m_padMutex;
+  std::map<std::pair<GstElement*, bool>, int> m_padCounts;  // streams of each kind a splitter gave so far
+  std::atomic<FILTER_STATE> m_target{State_Stopped};
+  std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
+  std::vector<std::unique_ptr<RendererInput>> m_inputs;
+  // Stream time of the file's first picture (or sound): positions count from there, as the players'
+  // frame arithmetic expects position 0 at frame 0.
+  std::atomic<REFERENCE_TIME> m_offset{0};
+  std::atomic<bool> m_offsetKnown{false};
+  bool m_hasVideo = false;
+  Pending m_pending;
+  bool m_resume = false;
+  REFERENCE_TIME m_position = 0;
+  std::atomic<REFERENCE_TIME> m_stop{-1};
+  double m_rate = 1.0;
+  std::atomic<bool> m_eos{false};  // the end was reached: the position stays where it ended
+  std::atomic<REFERENCE_TIME> m_eosPosition{0};
+};
+
+class GstBackend : public PlaybackBackend {
+ public:
+  HRESULT Probe(const std::string& path, SourceInfo* info) override {
+    EnsureInitialised();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return VFW_E_NOT_FOUND;
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    if (!uri) return VFW_E_NOT_FOUND;
+    GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, nullptr);
+    GstDiscovererInfo* found = discoverer ? gst_discoverer_discover_uri(discoverer, uri, nullptr) : nullptr;
+    g_free(uri);
+    HRESULT hr = VFW_E_UNSUPPORTED_STREAM;
+    if (found && gst_discoverer_info_get_result(found) == GST_DISCOVERER_OK) {
+      GstDiscovererStreamInfo* top = gst_discoverer_info_get_stream_info(found);
+      GstCaps* caps = top ? gst_discoverer_stream_info_get_caps(top) : nullptr;
+      GUID container = ContainerOf(caps);
+      if (caps) gst_caps_unref(caps);
+      if (top) gst_discoverer_stream_info_unref(top);
+      if (container != GUID_NULL) {
+        info->type = CMediaType(&MEDIATYPE_Stream);
+        info->type.SetSubtype(&container);
+        info->duration = static_cast<REFERENCE_TIME>(gst_discoverer_info_get_duration(found) / 100);
+        info->bytes = static_cast<LONGLONG>(std::filesystem::file_size(path, error));
+        info->streams.clear();
+        int counts[2] = {0, 0};
+        GList* streams = gst_discoverer_info_get_stream_list(found);
+        for (GList* item = streams; item; item = item->next) {
+          auto* stream = static_cast<GstDiscovererStreamInfo*>(item->data);
+          bool video = GST_IS_DISCOVERER_VIDEO_INFO(stream);
+          if (!video && !GST_IS_DISCOVERER_AUDIO_INFO(stream)) continue;
+          GstCaps* streamCaps = gst_discoverer_stream_info_get_caps(stream);
+          if (!streamCaps) continue;
+          StreamInfo entry;
+          entry.video = video;
+          entry.index = counts[video]++;
+          entry.type = StreamTypeOf(streamCaps, video, stream);
+          gst_caps_unref(streamCaps);
+          info->streams.push_back(std::move(entry));
+        }
+        gst_discoverer_stream_info_list_free(streams);
+        hr = S_OK;
+      }
+    }
+    if (found) gst_discoverer_info_unref(found);
+    if (discoverer) g_object_unref(discoverer);
+    return hr;
+  }
+
+  HRESULT CanCreate(REFCLSID clsid) override {
+    EnsureInitialised();
+    if (clsid == CLSID_DSoundRender) {
+      GstElement* sink = MakeAudioSink();
+      if (!sink) return VFW_E_NO_AUDIO_HARDWARE;
+      gst_object_unref(sink);
+      return S_OK;
+    }
+    // The decoders' elements come with the plugin packages; a class whose elements are missing fails.
+    if (clsid == CLSID_MPEG4VideoDecoder) return HasFactory("avdec_mpeg4") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_MPEG2VideoDecoder || clsid == CLSID_CMpegVideoCodec)
+      return HasFactory("mpeg2dec") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_MPEGAudioDecoder) return HasFactory("mpg123audiodec") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    return S_OK;
+  }
+
+  std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) override {
+    EnsureInitialised();
+    return std::make_unique<GstSession>(events);
+  }
+};
+
+}  // namespace
+
+PlaybackBackend& GStreamerBackend() {
+  static GstBackend backend;
+  return backend;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,210 @@
+// The inside of the filter graphs: the standard filters and their pins as the graph manager builds and
+// connects them, and the playback backend that makes a built graph play (GStreamer, or the scripted one of
+// the tests). Plain C++: the GStreamer backend keeps its toolkit types in its own source file.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/media/dshow.h"
+#include "platform/media/mediatest.h"
+
+namespace platform::media {
+
+// What the filter does in a graph; the backend makes a GStreamer bin for each role.
+enum class FilterRole { FileSource, Splitter, VideoDecoder, AudioDecoder, AudioDiscard, AudioRenderer, VideoRenderer };
+
+// One elementary stream of a file, as a splitter's output pin offers it.
+struct StreamInfo {
+  bool video = false;
+  int index = 0;  // among the file's streams of the same kind, from 0
+  CMediaType type;
+};
+
+// What a file holds, found without opening an audio or video output.
+struct SourceInfo {
+  CMediaType type;  // MEDIATYPE_Stream with the container's subtype
+  std::vector<StreamInfo> streams;
+  REFERENCE_TIME duration = 0;
+  LONGLONG bytes = 0;
+};
+
+// A COM object of one interface that counts its own references.
+template <class Interface>
+class UnknownImpl : public Interface {
+ public:
+  virtual ~UnknownImpl() = default;
+  STDMETHOD(QueryInterface)(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == __uuidof(Interface)) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
+  STDMETHOD_(ULONG, Release)() override {
+    ULONG refs = --m_refs;
+    if (refs == 0) delete this;
+    return refs;
+  }
+
+ private:
+  std::atomic<ULONG> m_refs{1};
+};
+
+class MediaFilter;
+
+class MediaPin : public IPin {
+ public:
+  MediaPin(MediaFilter* filter, PIN_DIRECTION direction, std::u16string name, int index);
+  STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
+  STDMETHOD_(ULONG, AddRef)() override;
+  STDMETHOD_(ULONG, Release)() override;
+  STDMETHOD(Connect)(IPin* receivePin, const AM_MEDIA_TYPE* type) override;
+  STDMETHOD(ReceiveConnection)(IPin* connector, const AM_MEDIA_TYPE* type) override;
+  STDMETHOD(Disconnect)() override;
+  STDMETHOD(ConnectedTo)(IPin** pin) override;
+  STDMETHOD(ConnectionMediaType)(AM_MEDIA_TYPE* type) override;
+  STDMETHOD(QueryPinInfo)(PIN_INFO* info) override;
+  STDMETHOD(QueryDirection)(PIN_DIRECTION* direction) override;
+  STDMETHOD(QueryAccept)(const AM_MEDIA_TYPE* type) override;
+  STDMETHOD(EnumMediaTypes)(IEnumMediaTypes** types) override;
+
+  MediaFilter* Filter() const { return m_filter; }
+  PIN_DIRECTION Direction() const { return m_direction; }
+  int Index() const { return m_index; }
+  IPin* Peer() const { return m_peer; }
+  const CMediaType& Type() const { return m_type; }
+  // The types an output pin offers now (none for an output whose filter's input is not connected).
+  std::vector<CMediaType> OfferedTypes() const;
+  // The file stream that reaches this pin, for the backend's pad links; null before it is connected.
+  const StreamInfo* Stream() const;
+  void SetStream(const StreamInfo& stream) { m_stream = stream; m_hasStream = true; }
+
+ private:
+  MediaFilter* m_filter;  // owns the pin; the pin's references are the filter's
+  PIN_DIRECTION m_direction;
+  std::u16string m_name;
+  int m_index;
+  IPin* m_peer = nullptr;  // held
+  CMediaType m_type;
+  StreamInfo m_stream;
+  bool m_hasStream = false;
+};
+
+// One standard filter: its pins follow what its input is connected to.
+class MediaFilter : public IBaseFilter {
+ public:
+  MediaFilter(const CLSID& clsid, FilterRole role);
+  virtual ~MediaFilter();
+  STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
+  STDMETHOD_(ULONG, AddRef)() override;
+  STDMETHOD_(ULONG, Release)() override;
+  STDMETHOD(GetClassID)(CLSID* clsid) override;
+  STDMETHOD(Stop)() override;
+  STDMETHOD(Pause)() override;
+  STDMETHOD(Run)(REFERENCE_TIME start) override;
+  STDMETHOD(GetState)(DWORD timeoutMs, FILTER_STATE* state) override;
+  STDMETHOD(EnumPins)(IEnumPins** pins) override;
+  STDMETHOD(FindPin)(LPCWSTR id, IPin** pin) override;
+  STDMETHOD(QueryFilterInfo)(FILTER_INFO* info) override;
+  STDMETHOD(JoinFilterGraph)(IFilterGraph* graph, LPCWSTR name) override;
+
+  const CLSID& ClassId() const { return m_clsid; }
+  FilterRole Role() const { return m_role; }
+  const std::u16string& Name() const { return m_name; }
+  std::vector<MediaPin*> Pins() const;
+  MediaPin* InputPin() const;
+  // Whether the input pin takes the type (major type and subtype; the format block is not looked at).
+  bool Accepts(const AM_MEDIA_TYPE& type) const;
+  // The types the output pin offers, from what reached the input.
+  std::vector<CMediaType> OutputTypes(const MediaPin& output) const;
+  // The file a source reads (UTF-8) and what it holds.
+  void SetSource(std::string path, SourceInfo info);
+  const std::string& SourcePath() const { return m_path; }
+  const SourceInfo& Source() const { return m_source; }
+  // Called when the input pin connected or disconnected: splitters grow or drop their output pins.
+  void InputChanged(const MediaPin& input);
+  void SetState(FILTER_STATE state) { m_state = state; }
+
+ private:
+  std::atomic<ULONG> m_refs{1};
+  CLSID m_clsid;
+  FilterRole m_role;
+  std::u16string m_name;
+  IFilterGraph* m_graph = nullptr;  // not held: the graph holds the filter
+  std::vector<std::unique_ptr<MediaPin>> m_pins;
+  std::vector<std::unique_ptr<MediaPin>> m_retired;  // output pins of an earlier input connection
+  std::string m_path;
+  SourceInfo m_source;
+  FILTER_STATE m_state = State_Stopped;
+};
+
+// The standard filter of the class; CLASS_E_CLASSNOTAVAILABLE for other classes, and the backend's
+// refusal (no audio output, a scripted failure) for an available one.
+// The library's own filter or pin behind an interface; null for another implementation.
+MediaFilter* AsMediaFilter(IBaseFilter* filter);
+MediaPin* AsMediaPinOf(IPin* pin);
+// Whether an input pin of the standard class takes the type.
+bool ClassAccepts(REFCLSID clsid, const AM_MEDIA_TYPE& type);
+// An enumerator over the filters, each held by it.
+IEnumFilters* MakeFilterEnumerator(std::vector<IBaseFilter*> filters);
+// The graph manager (CLSID_FilterGraph) as IUnknown.
+HRESULT CreateFilterGraph(REFIID riid, void** object);
+HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter);
+// The classes the graph builder may insert by itself, in the order it tries them.
+const std::vector<CLSID>& AutomaticFilterClasses();
+
+// What a backend tells its graph. Called from any thread.
+class PlaybackEvents {
+ public:
+  virtual ~PlaybackEvents() = default;
+  virtual void Event(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
+  // A decoded frame reached the video renderer: 32-bit BGRX rows, top row first, stride width * 4.
+  virtual void Frame(const VideoFrame& frame) = 0;
+};
+
+// The playback of one graph. Positions are 100-ns units of the stream's own time.
+class PlaybackSession {
+ public:
+  virtual ~PlaybackSession() = default;
+  // Takes the graph's filters (with their connections) as they are now; called while stopped, before the
+  // first state change after a change of the filters.
+  virtual HRESULT Build(const std::vector<MediaFilter*>& filters) = 0;
+  // Starts the change; GetState then tells whether it is done.
+  virtual HRESULT SetState(FILTER_STATE state) = 0;
+  // S_OK with the state, or VFW_S_STATE_INTERMEDIATE with the target when the change is not done within
+  // the time-out.
+  virtual HRESULT GetState(DWORD timeoutMs, FILTER_STATE* state) = 0;
+  // Either position may be null (left alone). The stop position and the rate are one seek.
+  virtual HRESULT Seek(const REFERENCE_TIME* current, bool keyFrame, const REFERENCE_TIME* stop, double rate) = 0;
+  virtual REFERENCE_TIME Position() = 0;
+  virtual REFERENCE_TIME Duration() = 0;
+};
+
+class PlaybackBackend {
+ public:
+  virtual ~PlaybackBackend() = default;
+  virtual HRESULT Probe(const std::string& path, SourceInfo* info) = 0;
+  // S_OK when an object of the class can be made now.
+  virtual HRESULT CanCreate(REFCLSID clsid) = 0;
+  virtual std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) = 0;
+};
+
+// The process's backend: the scripted one when a test chose it, else GStreamer.
+PlaybackBackend& Backend();
+PlaybackBackend& GStreamerBackend();
+std::unique_ptr<PlaybackBackend> MakeScriptedBackend(MediaScript* script);
+
+// The file a graph is asked to render, as the platform's file functions resolve it; empty when none.
+std::string NativeFilePath(LPCWSTR file);
+std::u16string WideFromAscii(const char* text);
+
+}  // namespace platform::media

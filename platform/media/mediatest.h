@@ -1,0 +1,99 @@
+// Test hooks of the filter graphs: the scripted backend, which plays nothing and moves its positions with
+// the platform's clock, and the image callback that sees every frame a video window shows.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/media/dshow.h"
+
+namespace platform::media {
+
+// One frame as a video window shows it: 32-bit BGRX pixels, top row first, `stride` bytes per row.
+struct VideoFrame {
+  LONG width = 0;
+  LONG height = 0;
+  LONG stride = 0;
+  const BYTE* bits = nullptr;  // valid during the call only
+  REFERENCE_TIME time = 0;     // the frame's position in the stream
+};
+
+// Receives each frame a visible video window shows, on the graph's streaming thread (null removes it).
+// For the whole process.
+void SetImageCallback(std::function<void(const VideoFrame&)> callback);
+
+// The script of the scripted backend. Graphs made while it is in use play nothing: RenderFile finds the
+// streams the script describes (whatever the file holds), states change when asked (after the scripted
+// number of intermediate answers), the position moves with the platform's clock at the set rate while
+// running, and the completion event comes when it reaches the stop position (or the duration).
+// The script's members may be changed between graph operations, not during them.
+class MediaScript {
+ public:
+  // What a rendered file holds.
+  GUID container = MEDIASUBTYPE_MPEG2_PROGRAM;  // or MEDIASUBTYPE_MPEG1System, MEDIASUBTYPE_Avi, MEDIASUBTYPE_WAVE
+  bool hasVideo = true;
+  bool hasAudio = true;
+  LONG width = 352;
+  LONG height = 288;
+  REFERENCE_TIME frameTime = 400'000;  // 25 frames per second
+  REFERENCE_TIME duration = 100'000'000;
+  LONGLONG bytes = 10'000'000;
+  // How many times GetState answers VFW_S_STATE_INTERMEDIATE after each state change.
+  int intermediateAnswers = 0;
+  // Whether completion comes by itself at the stop position (else only as a scripted event).
+  bool completeAtStop = true;
+
+  // CoCreateInstance of the class fails (VFW_E_NO_AUDIO_HARDWARE for the audio renderer, else
+  // CLASS_E_CLASSNOTAVAILABLE) until Allow.
+  void FailClass(REFCLSID clsid);
+  void AllowClass(REFCLSID clsid);
+  bool Fails(REFCLSID clsid) const;
+
+  // Queues the event on every graph made under this script, as the graph's own playback would; an
+  // EC_ERRORABORT also stops the graph.
+  void RaiseEvent(LONG code, LONG_PTR param1 = 0, LONG_PTR param2 = 0);
+  // Lets every graph of the script catch up with the clock (completion at the stop position). Graphs also
+  // catch up whenever they are asked for their state, position or events.
+  void Update();
+
+  // Bookkeeping of the backend: the graphs made under this script.
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    virtual void Scripted(LONG code, LONG_PTR param1, LONG_PTR param2) = 0;
+    virtual void CatchUp() = 0;
+  };
+  void Attach(Listener* listener);
+  void Detach(Listener* listener);
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<GUID> m_failing;
+  std::vector<Listener*> m_listeners;
+};
+
+// Makes graphs created from now on use the script (null: GStreamer again). Graphs made before keep their
+// backend. The script must outlive the graphs made under it.
+void UseScriptedBackend(MediaScript* script);
+
+// Files for tests and benchmarks, written with GStreamer's own encoders: 25 frames per second of a moving
+// test picture, with a key frame every 12 frames; one second of 48 kHz stereo MPEG-1 layer 2 tone per second
+// of video. Wave files are 44.1 kHz mono 16-bit tone. Returns an empty text when the file was written, else
+// why not ("GStreamer element x is not installed" when an encoder is missing).
+enum class TestMedia {
+  ProgramStream,  // MPEG-2 video and MPEG audio in an MPEG-2 program stream
+  Avi,            // MPEG-4 video and MPEG audio in an AVI file
+  Wave,
+};
+std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width = 320, LONG height = 240);
+
+// The audio renderer plays through the output named by the value "AudioOutput" (REG_SZ) of the key
+// HKEY_CURRENT_USER\Software\Quilmara\Media: empty or missing is the system's automatic choice, otherwise
+// the name of a GStreamer audio sink ("fakeaudiosink" is a silent one). A name that is no audio sink, or an
+// output that cannot be opened, makes the creation of CLSID_DSoundRender fail.
+constexpr const char* kMediaSettingsKey = "Software\\Quilmara\\Media";
+constexpr const char* kAudioOutputValue = "AudioOutput";
+
+}  // namespace platform::media

@@ -1,0 +1,220 @@
+// The scripted backend of the tests: graphs that play nothing. A state change takes the scripted number of
+// GetState answers; the position moves with the platform's clock at the set rate while running and stops
+// at the stop position, where the completion event comes.
+#include <algorithm>
+
+#include "platform/base/systime.h"
+#include "platform/media/internal/graphmodel.h"
+
+namespace platform::media {
+
+void MediaScript::FailClass(REFCLSID clsid) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (std::find(m_failing.begin(), m_failing.end(), clsid) == m_failing.end()) m_failing.push_back(clsid);
+}
+
+void MediaScript::AllowClass(REFCLSID clsid) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_failing.erase(std::remove(m_failing.begin(), m_failing.end(), clsid), m_failing.end());
+}
+
+bool MediaScript::Fails(REFCLSID clsid) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return std::find(m_failing.begin(), m_failing.end(), clsid) != m_failing.end();
+}
+
+void MediaScript::RaiseEvent(LONG code, LONG_PTR param1, LONG_PTR param2) {
+  std::vector<Listener*> listeners;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    listeners = m_listeners;
+  }
+  for (Listener* listener : listeners) listener->Scripted(code, param1, param2);
+}
+
+void MediaScript::Update() {
+  std::vector<Listener*> listeners;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    listeners = m_listeners;
+  }
+  for (Listener* listener : listeners) listener->CatchUp();
+}
+
+void MediaScript::Attach(Listener* listener) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_listeners.push_back(listener);
+}
+
+void MediaScript::Detach(Listener* listener) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+namespace {
+
+REFERENCE_TIME ClockNow() { return static_cast<REFERENCE_TIME>(CurrentClock().MonotonicNanoseconds() / 100); }
+
+class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
+ public:
+  ScriptedSession(MediaScript* script, PlaybackEvents* events) : m_script(script), m_events(events) {
+    m_script->Attach(this);
+  }
+  ~ScriptedSession() override { m_script->Detach(this); }
+
+  HRESULT Build(const std::vector<MediaFilter*>&) override { return S_OK; }
+
+  HRESULT SetState(FILTER_STATE state) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Advance();
+    if (state == m_target && m_pending == 0) return S_OK;
+    m_target = state;
+    m_pending = m_script->intermediateAnswers;
+    if (state == State_Running) m_runStart = ClockNow();
+    if (state == State_Stopped) m_completed = false;
+    return S_OK;
+  }
+
+  HRESULT GetState(DWORD, FILTER_STATE* state) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Advance();
+    *state = m_target;
+    if (m_pending > 0) {
+      --m_pending;
+      return VFW_S_STATE_INTERMEDIATE;
+    }
+    return S_OK;
+  }
+
+  HRESULT Seek(const REFERENCE_TIME* current, bool, const REFERENCE_TIME* stop, double rate) override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Advance();
+    if (current) m_position = *current;
+    if (stop) m_stop = *stop;
+    m_rate = rate;
+    m_completed = false;
+    m_runStart = ClockNow();
+    return S_OK;
+  }
+
+  REFERENCE_TIME Position() override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Advance();
+    return m_position;
+  }
+
+  REFERENCE_TIME Duration() override { return m_script->duration; }
+
+  void Scripted(LONG code, LONG_PTR param1, LONG_PTR param2) override {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (code == EC_ERRORABORT) {
+        Advance();
+        m_target = State_Stopped;
+        m_pending = 0;
+      }
+    }
+    m_events->Event(code, param1, param2);
+  }
+
+  void CatchUp() override { Position(); }
+
+ private:
+  // Moves the position by the clock time that passed while running, up to the stop position, and queues
+  // the completion when it gets there.
+  void Advance() {
+    REFERENCE_TIME now = ClockNow();
+    if (m_target == State_Running && m_pending == 0 && !m_completed) {
+      REFERENCE_TIME end = m_stop >= 0 ? std::min(m_stop, m_script->duration) : m_script->duration;
+      m_position += static_cast<REFERENCE_TIME>(static_cast<double>(now - m_runStart) * m_rate);
+      if (m_position >= end) {
+        m_position = end;
+        if (m_script->completeAtStop) {
+          m_completed = true;
+          m_events->Event(EC_COMPLETE, S_OK, 0);
+        }
+      }
+    }
+    m_runStart = now;
+  }
+
+  MediaScript* m_script;
+  PlaybackEvents* m_events;
+  std::mutex m_mutex;
+  FILTER_STATE m_target = State_Stopped;
+  int m_pending = 0;
+  REFERENCE_TIME m_position = 0;
+  REFERENCE_TIME m_stop = -1;
+  REFERENCE_TIME m_runStart = 0;
+  double m_rate = 1.0;
+  bool m_completed = false;
+};
+
+class ScriptedBackend : public PlaybackBackend {
+ public:
+  explicit ScriptedBackend(MediaScript* script) : m_script(script) {}
+
+  HRESULT Probe(const std::string&, SourceInfo* info) override {
+    const MediaScript& s = *m_script;
+    info->type = CMediaType(&MEDIATYPE_Stream);
+    info->type.SetSubtype(&s.container);
+    info->duration = s.duration;
+    info->bytes = s.bytes;
+    info->streams.clear();
+    bool avi = s.container == MEDIASUBTYPE_Avi;
+    if (s.hasVideo && s.container != MEDIASUBTYPE_WAVE) {
+      StreamInfo video;
+      video.video = true;
+      video.type = CMediaType(&MEDIATYPE_Video);
+      const GUID& subtype = avi                                             ? MEDIASUBTYPE_MP4V
+                            : s.container == MEDIASUBTYPE_MPEG1System ? MEDIASUBTYPE_MPEG1Payload
+                                                                            : MEDIASUBTYPE_MPEG2_VIDEO;
+      video.type.SetSubtype(&subtype);
+      video.type.SetFormatType(&FORMAT_VideoInfo);
+      VIDEOINFOHEADER format{};
+      format.AvgTimePerFrame = s.frameTime;
+      format.bmiHeader.biSize = sizeof format.bmiHeader;
+      format.bmiHeader.biWidth = s.width;
+      format.bmiHeader.biHeight = s.height;
+      format.rcSource = {0, 0, s.width, s.height};
+      video.type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
+      info->streams.push_back(video);
+    }
+    if (s.hasAudio) {
+      StreamInfo audio;
+      audio.type = CMediaType(&MEDIATYPE_Audio);
+      const GUID& subtype =
+          s.container == MEDIASUBTYPE_WAVE ? MEDIASUBTYPE_PCM : MEDIASUBTYPE_MPEG1AudioPayload;
+      audio.type.SetSubtype(&subtype);
+      audio.type.SetFormatType(&FORMAT_WaveFormatEx);
+      WAVEFORMATEX format{};
+      format.wFormatTag = s.container == MEDIASUBTYPE_WAVE ? WAVE_FORMAT_PCM : WAVE_FORMAT_MPEG;
+      format.nChannels = 2;
+      format.nSamplesPerSec = 48000;
+      format.wBitsPerSample = 16;
+      audio.type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
+      info->streams.push_back(audio);
+    }
+    return S_OK;
+  }
+
+  HRESULT CanCreate(REFCLSID clsid) override {
+    if (!m_script->Fails(clsid)) return S_OK;
+    return clsid == CLSID_DSoundRender ? VFW_E_NO_AUDIO_HARDWARE : CLASS_E_CLASSNOTAVAILABLE;
+  }
+
+  std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) override {
+    return std::make_unique<ScriptedSession>(m_script, events);
+  }
+
+ private:
+  MediaScript* m_script;
+};
+
+}  // namespace
+
+std::unique_ptr<PlaybackBackend> MakeScriptedBackend(MediaScript* script) {
+  return std::make_unique<ScriptedBackend>(script);
+}
+
+}  // namespace platform::media

@@ -1,0 +1,125 @@
+// What the graph tests share: COM and the toolkit started, the registry store in a private folder, a
+// window that records the messages posted to it, and pin helpers written as the players write them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/base/registry.h"
+#include "platform/media/dshow.h"
+#include "platform/media/mediatest.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/window.h"
+#include "testsupport/environment.h"
+#include "testsupport/tempfolder.h"
+
+namespace mediatest {
+
+constexpr UINT kGraphNotify = WM_USER + 224;
+
+class RecordingWindow : public CWnd {
+ public:
+  struct Posted {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  std::vector<Posted> received;
+  int Count(UINT message) const {
+    int n = 0;
+    for (const Posted& p : received) n += p.message == message;
+    return n;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message >= WM_USER || (message >= WM_MOUSEMOVE && message <= 0x020E) || (message >= WM_KEYDOWN && message <= 0x0109))
+      received.push_back({message, wParam, lParam});
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class MediaTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    uitest::StartToolkit();
+    CoInitialize(nullptr);
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "Video", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+  }
+  void TearDown() override {
+    video.Release();
+    events.Release();
+    seeking.Release();
+    control.Release();
+    graph.Release();
+    window.DestroyWindow();
+    uitest::PumpMessages();
+    CoUninitialize();
+  }
+
+  // A graph and its control, seeking, event and video-window interfaces.
+  void OpenGraph() {
+    ASSERT_EQ(S_OK, graph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&control));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&seeking));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&events));
+    ASSERT_EQ(S_OK, graph.QueryInterface(&video));
+  }
+  // The filters of the review player's MPEG-2 graph, added under the player's names.
+  void AddReviewFilters() {
+    const struct {
+      CLSID clsid;
+      const char16_t* name;
+    } filters[] = {
+        {CLSID_MPEG2Splitter, u"Korvanta MPEG Splitter"},     {CLSID_MPEG2VideoDecoder, u"Korvanta MPEG Video Decoder"},
+        {CLSID_MPEG2AudioNull, u"Elecard Audio Null"},         {CLSID_MPEGAudioDecoder, u"Moonlight Odio Dekoda"},
+        {CLSID_DSoundRender, u"Default DirectSound Device"},  {CLSID_VideoRenderer, u"Korvanta Video Renderer"},
+    };
+    for (const auto& f : filters) ASSERT_EQ(S_OK, graph->AddFilter(Create(f.clsid), f.name));
+  }
+
+  // The n-th pin of the direction, as the players' GetPin finds it; null when there is none.
+  static CComPtr<IPin> GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n) {
+    CComPtr<IEnumPins> pins;
+    if (FAILED(filter->EnumPins(&pins))) return nullptr;
+    IPin* pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+      PIN_DIRECTION d;
+      pin->QueryDirection(&d);
+      CComPtr<IPin> held;
+      held.Attach(pin);
+      if (d == direction && n-- == 0) return held;
+    }
+    return nullptr;
+  }
+  static CComPtr<IBaseFilter> Create(REFCLSID clsid) {
+    CComPtr<IBaseFilter> filter;
+    EXPECT_EQ(S_OK, filter.CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER));
+    return filter;
+  }
+  static bool Connected(IPin* pin) {
+    CComPtr<IPin> peer;
+    return pin && SUCCEEDED(pin->ConnectedTo(&peer));
+  }
+  void SetAudioOutput(const char* name) {
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, platform::media::kMediaSettingsKey, 0, nullptr, 0,
+                                            KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    RegSetValueEx(key, platform::media::kAudioOutputValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                  static_cast<DWORD>(strlen(name) + 1));
+    RegCloseKey(key);
+  }
+
+  testsupport::TempFolder folder{"qm-media"};
+  testsupport::ScopedVariable userHive{"XDG_CONFIG_HOME", folder / "user"};
+  testsupport::ScopedVariable machineHive{"QUILMARA_MACHINE_DIR", folder / "machine"};
+  RecordingWindow window;
+  CComPtr<IGraphBuilder> graph;
+  CComPtr<IMediaControl> control;
+  CComPtr<IMediaSeeking> seeking;
+  CComPtr<IMediaEventEx> events;
+  CComPtr<IVideoWindow> video;
+};
+
+}  // namespace mediatest

@@ -1,0 +1,172 @@
+// The graphs on GStreamer, over files the tests make with GStreamer's own encoders: the players' MPEG-2 and
+// MPEG-4 graphs play into a test window, seek, stop at a stop position, and a wave file is measured without
+// any audio output.
+#include <atomic>
+
+#include "mediafixture.h"
+
+namespace {
+
+using mediatest::kGraphNotify;
+
+class PlaybackTest : public mediatest::MediaTest {
+ protected:
+  void SetUp() override {
+    MediaTest::SetUp();
+    SetAudioOutput("fakeaudiosink");  // silent
+    platform::media::SetImageCallback([this](const platform::media::VideoFrame& frame) {
+      ++frames;
+      lastFrameTime = frame.time;
+    });
+  }
+  void TearDown() override {
+    platform::media::SetImageCallback(nullptr);
+    MediaTest::TearDown();
+  }
+
+  // Three seconds of 320 x 240 at 25 frames per second.
+  std::string Make(platform::media::TestMedia kind, const char* name) {
+    std::string path = folder / name;
+    std::string failure = platform::media::WriteTestMedia(kind, path, 3);
+    return failure.empty() ? path : "!" + failure;
+  }
+
+  void ShowIn(IVideoWindow* videoWindow) {
+    ASSERT_EQ(S_OK, videoWindow->put_Owner(reinterpret_cast<OAHWND>(window.m_hWnd)));
+    ASSERT_EQ(S_OK, videoWindow->put_MessageDrain(reinterpret_cast<OAHWND>(window.m_hWnd)));
+    ASSERT_EQ(S_OK, videoWindow->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS));
+    ASSERT_EQ(S_OK, videoWindow->SetWindowPosition(0, 0, 320, 240));
+  }
+  bool FramesArrive(int more) {
+    int target = frames + more;
+    return uitest::PumpUntil([&] { return frames >= target; }, 10'000);
+  }
+  void Settle() {
+    OAFilterState state;
+    ASSERT_TRUE(SUCCEEDED(control->GetState(INFINITE, &state)));
+  }
+
+  std::atomic<int> frames{0};
+  std::atomic<REFERENCE_TIME> lastFrameTime{-1};
+};
+
+#define FIXTURE_OR_SKIP(path) \
+  if (path[0] == '!') GTEST_SKIP() << path.substr(1)
+
+TEST_F(PlaybackTest, ReviewGraphOfAProgramStreamPlaysSeeksAndStops) {
+  std::string file = Make(platform::media::TestMedia::ProgramStream, "DV.MPG");
+  FIXTURE_OR_SKIP(file);
+  OpenGraph();
+  AddReviewFilters();
+  std::u16string wide(file.begin(), file.end());
+  ASSERT_EQ(S_OK, graph->RenderFile(wide.c_str(), nullptr));
+  ShowIn(video);
+  ASSERT_EQ(S_OK, events->SetNotifyWindow(reinterpret_cast<OAHWND>(window.m_hWnd), kGraphNotify, 0));
+
+  ASSERT_EQ(S_OK, control->Run());
+  Settle();
+  ASSERT_TRUE(FramesArrive(5));
+
+  // Out with the audio renderer and back in through the decoder's second pin: it plays again.
+  CComPtr<IBaseFilter> renderer;
+  ASSERT_EQ(S_OK, graph->FindFilterByName(u"Default DirectSound Device", &renderer));
+  ASSERT_EQ(S_OK, control->StopWhenReady());
+  ASSERT_EQ(S_OK, graph->RemoveFilter(renderer));
+  CComPtr<IBaseFilter> fresh = Create(CLSID_DSoundRender);
+  ASSERT_EQ(S_OK, graph->AddFilter(fresh, u"Default DirectSound Device"));
+  CComPtr<IBaseFilter> decoder;
+  ASSERT_EQ(S_OK, graph->FindFilterByName(u"Moonlight Odio Dekoda", &decoder));
+  ASSERT_EQ(S_OK, graph->Connect(GetPin(decoder, PINDIR_OUTPUT, 0), GetPin(fresh, PINDIR_INPUT, 0)));
+
+  // From the key frame before 2 s to the stop at 3 s; the completion reaches the window.
+  LONGLONG current = 20'000'000, stop = 30'000'000;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, &stop,
+                                        AM_SEEKING_AbsolutePositioning));
+  int before = frames;
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(uitest::PumpUntil([&] { return window.Count(kGraphNotify) > 0; }, 10'000));
+  EXPECT_GT(frames, before);
+  LONG code = 0;
+  LONG_PTR p1, p2;
+  ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 1000));
+  EXPECT_EQ(EC_COMPLETE, code);
+  LONGLONG position = 0;
+  ASSERT_EQ(S_OK, seeking->GetCurrentPosition(&position));
+  EXPECT_NEAR(30'000'000, position, 400'000);
+  ASSERT_EQ(S_OK, control->Stop());
+}
+
+TEST_F(PlaybackTest, Mpeg4GraphOverAnAviCountsFramesAndShowsTheSoughtPicture) {
+  std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
+  FIXTURE_OR_SKIP(file);
+  OpenGraph();
+  CComPtr<IBaseFilter> splitter = Create(CLSID_AviSplitter);
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_MPEG4VideoDecoder), u"Korvanta MPEG Video Decoder"));
+  ASSERT_EQ(S_OK, graph->AddFilter(splitter, u"AVI Splitter"));
+  std::u16string wide(file.begin(), file.end());
+  ASSERT_EQ(S_OK, graph->RenderFile(wide.c_str(), nullptr));
+  ShowIn(video);
+
+  GUID frameFormat = TIME_FORMAT_FRAME;
+  ASSERT_EQ(S_OK, seeking->SetTimeFormat(&frameFormat));
+  LONGLONG duration = 0;
+  ASSERT_EQ(S_OK, seeking->GetDuration(&duration));
+  EXPECT_EQ(75, duration);
+
+  CComPtr<IBasicVideo> basic;
+  ASSERT_EQ(S_OK, graph.QueryInterface(&basic));
+  LONG width = 0, height = 0;
+  ASSERT_EQ(S_OK, basic->GetVideoSize(&width, &height));
+  EXPECT_EQ(320, width);
+  EXPECT_EQ(240, height);
+  REFTIME perFrame = 0;
+  ASSERT_EQ(S_OK, basic->get_AvgTimePerFrame(&perFrame));
+  EXPECT_DOUBLE_EQ(0.04, perFrame);
+  AM_MEDIA_TYPE type;
+  ASSERT_EQ(S_OK, GetPin(splitter, PINDIR_OUTPUT, 0)->ConnectionMediaType(&type));
+  ASSERT_GE(type.cbFormat, sizeof(VIDEOINFOHEADER));
+  EXPECT_EQ(400'000, reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame);
+  FreeMediaType(type);
+
+  LONGLONG frame = 50;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&frame, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  ASSERT_EQ(S_OK, control->Pause());
+  Settle();
+  ASSERT_TRUE(uitest::PumpUntil([&] { return lastFrameTime == 20'000'000; }, 10'000)) << lastFrameTime;
+
+  ASSERT_EQ(S_OK, video->put_Visible(OAFALSE));
+  LONG visible = OATRUE;
+  ASSERT_EQ(S_OK, video->get_Visible(&visible));
+  EXPECT_EQ(OAFALSE, visible);
+  int shown = frames;
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(uitest::PumpUntil(
+      [&] {
+        LONGLONG at = 0;
+        seeking->GetCurrentPosition(&at);
+        return at >= 60;
+      },
+      10'000));
+  EXPECT_EQ(shown, frames.load());
+  ASSERT_EQ(S_OK, control->Stop());
+}
+
+TEST_F(PlaybackTest, WaveFileMeasuresWithoutAnAudioOutput) {
+  std::string path = folder / "Alarm.wav";
+  std::string failure = platform::media::WriteTestMedia(platform::media::TestMedia::Wave, path, 2);
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  SetAudioOutput("no-such-output");
+  CComPtr<IBaseFilter> renderer;
+  EXPECT_EQ(VFW_E_NO_AUDIO_HARDWARE, renderer.CoCreateInstance(CLSID_DSoundRender, nullptr, CLSCTX_INPROC_SERVER));
+  OpenGraph();
+  std::u16string wide(path.begin(), path.end());
+  EXPECT_EQ(VFW_S_AUDIO_NOT_RENDERED, graph->RenderFile(wide.c_str(), nullptr));
+  LONGLONG duration = 0;
+  ASSERT_EQ(S_OK, seeking->GetDuration(&duration));
+  EXPECT_EQ(20'000'000, duration);
+  EXPECT_EQ(VFW_E_NOT_FOUND, graph->RenderFile(u"/no/such/file.wav", nullptr));
+}
+
+}  // namespace
