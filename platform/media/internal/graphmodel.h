@@ -61,7 +61,7 @@ class UnknownImpl : public Interface {
 
 class MediaFilter;
 
-class MediaPin : public IPin {
+class MediaPin final : public IPin {
  public:
   MediaPin(MediaFilter* filter, PIN_DIRECTION direction, std::u16string name, int index);
   STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
