@@ -11,6 +11,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/replacefile.h"
 #include "testsupport/tempfolder.h"
+#include "wavestore/files/progressinfo.h"
 
 using namespace wstest;
 
@@ -34,6 +35,23 @@ struct Montage {
     const char* labels[] = {"A", "B", "Fp1", "C", "D", "fp1", "E"};
     for (const char* label : labels) ref->AddChannel(label, "C3", 0);
   }
+};
+
+// Cancels the copy when the file of the given number (from 1) begins.
+struct CancelAtFile : CProgressInfo {
+  explicit CancelAtFile(int file) : cancelAt(file) {}
+  void Started() override {}
+  void Aborted() override {}
+  void Resumed() override {}
+  void Completed() override {}
+  void SetRange(LONGLONG, LONGLONG) override {}
+  void SetPos(LONGLONG) override {}
+  void SetTitle(LPCSTR) override { ++titles; }
+  void SetMessage(LPCSTR) override {}
+  BOOL IsCanceled() override { return titles >= cancelAt; }
+  BOOL IsResumed() override { return FALSE; }
+  int cancelAt;
+  int titles = 0;
 };
 
 class CsaFileTest : public ReportCounting {
@@ -266,15 +284,16 @@ TEST_F(CsaFileTest, FolderBasedCopiesAndWhatAFailedOneLeaves) {
   EXPECT_EQ(testsupport::ReadBytes(PathOf("NEW.SPC/REC.SPC")), testsupport::ReadBytes(PathOf("REC.SPC/REC.SPC")));
   EXPECT_EQ(testsupport::ReadBytes(PathOf("NEW.SPC/NOTE.TXT")), "note");
 
-  // Into an existing recording folder where NOTE.TXT cannot be written (a folder has its name): the files
-  // that were there stay, the copied ones go.
+  // Into an existing recording folder, cancelled at the third of the three files: the recording that was
+  // there stays, the two files copied whole and the third begun go.
   ASSERT_TRUE(CreateDirectory(PathOf("OLD.SPC").c_str(), nullptr));
   testsupport::WriteBytes(PathOf("OLD.SPC/OLD.SIG"), "recording");
-  ASSERT_TRUE(CreateDirectory(PathOf("OLD.SPC/NOTE.TXT").c_str(), nullptr));
-  EXPECT_FALSE(CCsaFile::Copy(PathOf("REC.SPC/REC.SPC").c_str(), PathOf("OLD.SPC/REC.SPC").c_str(), nullptr));
+  CancelAtFile third(3);
+  EXPECT_FALSE(CCsaFile::Copy(PathOf("REC.SPC/REC.SPC").c_str(), PathOf("OLD.SPC/REC.SPC").c_str(), &third));
+  EXPECT_EQ(third.titles, 3);
   EXPECT_EQ(testsupport::ReadBytes(PathOf("OLD.SPC/OLD.SIG")), "recording");
-  EXPECT_FALSE(testsupport::Exists(PathOf("OLD.SPC/REC.SPC")));
-  EXPECT_FALSE(testsupport::Exists(PathOf("OLD.SPC/REC.SPH")));
+  for (const char* name : {"REC.SPC", "REC.SPH", "NOTE.TXT"})
+    EXPECT_FALSE(testsupport::Exists(PathOf("OLD.SPC/") + name)) << name;
 
   // Deleting a folder-based pair removes its storage folder.
   EXPECT_TRUE(CCsaFile::Delete(PathOf("NEW.SPC/REC.SPC").c_str()));
