@@ -555,7 +555,8 @@ BOOL CCsaFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) 
   if (!PairBase(source, sourceBase) || !PairBase(destination, destBase)) return FALSE;
   CString sourceFolder, destFolder;
   if (StorageFolder(source, sourceFolder)) {
-    if (!StorageFolder(destination, destFolder)) return FALSE;
+    // A folder copied into itself would copy each file onto itself, and a failure would then remove them.
+    if (!StorageFolder(destination, destFolder) || destFolder.CompareNoCase(sourceFolder) == 0) return FALSE;
     const bool existed = IsPathExist(destFolder) != 0;
     FolderCopy copy{progress, {}};
     t_folderCopy = &copy;

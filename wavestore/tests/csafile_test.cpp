@@ -295,6 +295,10 @@ TEST_F(CsaFileTest, FolderBasedCopiesAndWhatAFailedOneLeaves) {
   for (const char* name : {"REC.SPC", "REC.SPH", "NOTE.TXT"})
     EXPECT_FALSE(testsupport::Exists(PathOf("OLD.SPC/") + name)) << name;
 
+  // Never into its own folder: the files would be copied onto themselves.
+  EXPECT_FALSE(CCsaFile::Copy(PathOf("REC.SPC/REC.SPC").c_str(), PathOf("REC.SPC/COPY.SPC").c_str(), nullptr));
+  EXPECT_EQ(testsupport::ReadBytes(PathOf("REC.SPC/NOTE.TXT")), "note");
+
   // Deleting a folder-based pair removes its storage folder.
   EXPECT_TRUE(CCsaFile::Delete(PathOf("NEW.SPC/REC.SPC").c_str()));
   EXPECT_FALSE(testsupport::Exists(PathOf("NEW.SPC")));
