@@ -208,11 +208,20 @@ TEST_F(CsaFileTest, HeadersThatAreRefusedOrReadLikeVersionOne) {
     std::string records;
     bool opens;
   };
+  // The FFT epoch (2.0f) is followed by preprocessing 2, taper 1 and overlap 50.
+  const std::string epochAndOptions("\x00\x00\x00\x40\x02\x00\x01\x00\x32\x00", 10);
+  const size_t epochAt = header.find(epochAndOptions);
+  ASSERT_NE(epochAt, std::string::npos);
+  auto withEpoch = [&](const char* bytes) { return std::string(header).replace(epochAt, 4, bytes, 4); };
   const std::vector<Case> cases = {
       {"version 2", std::string("\x02\x00", 2) + header.substr(2), records, true},
       {"version 0", std::string("\x00\x00", 2) + header.substr(2), records, false},
       {"header cut short", header.substr(0, header.size() - 2), records, false},
       {"fewer records than counted", header, records.substr(0, 1544 + 100), false},
+      // 600 s: 76,800 + 38,400 values, beyond what a spectrum record holds.
+      {"FFT epoch of 600 s", withEpoch("\x00\x00\x16\x44"), records, false},
+      {"FFT epoch of 0 s", withEpoch("\x00\x00\x00\x00"), records, false},
+      {"FFT epoch not a number", withEpoch("\x00\x00\xC0\x7F"), records, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
