@@ -9,6 +9,7 @@
 #include "commons/extdirw.h"
 #include "wavestore/files/filecopy.h"
 #include "wavestore/files/sigcodec.h"
+#include "wavestore/formats/bmsi/bmsiopen.h"
 #include "wavestore/formats/bmsi/bmsistsfile.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/stsgroup.h"
@@ -81,34 +82,9 @@ CBmsiSigFile* CBmsiSigFile::Create(LPCSTR, const CFileHeader*, const CPatientInf
 }
 
 CBmsiSigFile* CBmsiSigFile::Open(LPCSTR path, BOOL readOnly, LONG* error) {
-  SetLastError(0);
-  LONG code = 0;
-  CBmsiSigFile* file = nullptr;
-  try {
-    if (!path || !*path) {
-      code = ERROR_INVALID_PARAMETER;  // "Failure due to invalid argument(s)"
-    } else {
-      file = new CBmsiSigFile;
-      if (file->Init(path, readOnly)) {
-        if (error) *error = 0;
-        return file;
-      }
-      code = static_cast<LONG>(GetLastError());
-      if (code == 0) code = -1;
-    }
-  } catch (CMemoryException* e) {
-    e->Delete();
-    code = ERROR_NOT_ENOUGH_MEMORY;
-  } catch (std::bad_alloc&) {
-    code = ERROR_NOT_ENOUGH_MEMORY;
-  } catch (CFileException* e) {
-    code = e->m_lOsError > 0 ? e->m_lOsError : -1;
-    e->Delete();
-  }
-  delete file;
-  SetLastError(static_cast<DWORD>(code));
-  if (error) *error = code;
-  return nullptr;
+  return bmsi::OpenHandle(
+      path, error, [] { return new CBmsiSigFile; },
+      [&](CBmsiSigFile& file) { return file.Init(path, readOnly); });
 }
 
 bool CBmsiSigFile::Init(LPCSTR path, BOOL readOnly) {

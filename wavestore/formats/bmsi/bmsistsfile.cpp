@@ -15,6 +15,7 @@
 #include "wavestore/files/stdcodec.h"
 #include "wavestore/formats/bmsi/bmsieeg.h"
 #include "wavestore/formats/bmsi/bmsimontage.h"
+#include "wavestore/formats/bmsi/bmsiopen.h"
 #include "wavestore/formats/bmsi/bmsitag.h"
 #include "wavestore/formats/bmsi/bmsitext.h"
 #include "wavestore/model/calib.h"
@@ -65,41 +66,22 @@ CString Limited(CString text, int n) {
 // ---- Opening ------------------------------------------------------------------------------------------------
 
 CBmsiStsFile* CBmsiStsFile::Open(LPCSTR path, BOOL readOnly, LONG* error) {
-  LONG code = 0;
-  CBmsiStsFile* file = nullptr;
-  try {
-    if (!path || !*path) {
-      code = ERROR_INVALID_PARAMETER;  // "Failure due to invalid argument(s)"
-    } else {
-      file = new CBmsiStsFile;
-      CString ext;
-      SetLastError(0);
-      if (!GetFileNameExt(path, file->m_strBase, ext)) {
-        file->m_strFailure = "Bad status file extension";
-      } else if ((file->m_eFileType = static_cast<EFileType>(GetFileType(file->m_strBase + ext))) == eNone) {
-        file->m_strFailure = "Unrecognized status file type";
-      } else {
-        file->m_strFileName = file->m_strBase + ".STS";
-        file->m_bReadOnly = readOnly;
-        if (file->ReadStsFile()) {
-          if (error) *error = 0;
-          return file;
-        }
-        if (file->m_strFailure.IsEmpty()) file->m_strFailure = "Failure reading status file information";
-      }
-      code = static_cast<LONG>(GetLastError());
-      if (code == 0) code = -1;
+  return bmsi::OpenHandle(path, error, [] { return new CBmsiStsFile; }, [&](CBmsiStsFile& file) {
+    CString ext;
+    if (!GetFileNameExt(path, file.m_strBase, ext)) {
+      file.m_strFailure = "Bad status file extension";
+      return false;
     }
-  } catch (CMemoryException* e) {
-    e->Delete();
-    code = ERROR_NOT_ENOUGH_MEMORY;
-  } catch (std::bad_alloc&) {
-    code = ERROR_NOT_ENOUGH_MEMORY;
-  }
-  delete file;
-  SetLastError(static_cast<DWORD>(code));
-  if (error) *error = code;
-  return nullptr;
+    if ((file.m_eFileType = static_cast<EFileType>(GetFileType(file.m_strBase + ext))) == eNone) {
+      file.m_strFailure = "Unrecognized status file type";
+      return false;
+    }
+    file.m_strFileName = file.m_strBase + ".STS";
+    file.m_bReadOnly = readOnly;
+    if (file.ReadStsFile()) return true;
+    if (file.m_strFailure.IsEmpty()) file.m_strFailure = "Failure reading status file information";
+    return false;
+  });
 }
 
 CBmsiStsFile* CBmsiStsFile::Create(LPCSTR, const CFileHeader*, const CPatientInfo*, const CPhysicalMontage*,
