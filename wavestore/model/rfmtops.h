@@ -76,6 +76,8 @@ class CCSumOp : public CCUsrOp {
   // does not grow with the reach. A full evaluation sums the first window afresh.
   Window m_window;
   bool m_haveWindow = false;
+  // The operand's value at the last index's look-behind, the first to leave the window at a continuation.
+  float m_leaving = 0;
 };
 
 // The arguments FIR and IIR share: x, type (1 to 4), a length that each checks its own way, cut1 and cut2

@@ -98,12 +98,21 @@ float* CCSumOp::Eval(int full) {
   if (full || !m_haveWindow) {
     m_window = Sum(x, first - m_before, first + m_after);
     v[i++] = Value(m_window);
+  } else if (i <= last) {
+    // The value leaving the window at the first index lies just before the operand's range: it was kept
+    // from the previous call.
+    Count(m_window, x[i + m_after], 1);
+    Count(m_window, m_leaving, -1);
+    v[i] = Value(m_window);
+    ++i;
   }
   for (; i <= last; ++i) {
     Count(m_window, x[i + m_after], 1);
     Count(m_window, x[i - 1 - m_before], -1);
     v[i] = Value(m_window);
   }
+  // A continuation moves the indices one record on: this value is then the one before the operand's range.
+  m_leaving = x[last - m_before];
   m_haveWindow = true;
   return v;
 }
