@@ -94,11 +94,11 @@ const std::vector<std::string> kLabels = {"F3", "P3", "T3", "CZ", "C3", "ECG"};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EegSpec eeg;
+  EegShape eeg;
   eeg.channels = 6;
   eeg.labels = kLabels;
   eeg.samples = Ramp(6, 200);
-  EegSpec words = eeg;
+  EegShape words = eeg;
   words.type = 3;
   const Bytes montage = MontageStruct(7, "Bipolar", {0, 1}, {{0, 1, 2}, {4, -3}, {2, -2}, {5, -1}});
   const Bytes protocol = ProtocolStruct(7, "AB", "Tagged", kLabels);

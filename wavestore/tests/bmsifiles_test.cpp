@@ -98,13 +98,13 @@ TEST(BmsiEeg, Coding1WordsKeepTheAdcBitsOnly) {
 TEST(BmsiEeg, FileTypesReadTheirHeaderAndSamples) {
   for (int type : {3, 5, 6, 7, 8, 9, 10, 11, 12}) {
     SCOPED_TRACE("type " + std::to_string(type));
-    EegSpec spec;
-    spec.type = type;
-    spec.channels = 3;
-    spec.frequency = 50;
-    spec.labels = {"FP1", "C3", "O1"};
-    spec.samples = Ramp(3, 128);
-    const Bytes file = EegFile(spec);
+    EegShape shape;
+    shape.type = type;
+    shape.channels = 3;
+    shape.frequency = 50;
+    shape.labels = {"FP1", "C3", "O1"};
+    shape.samples = Ramp(3, 128);
+    const Bytes file = EegFile(shape);
 
     bmsi::SEegHeader header;
     ASSERT_TRUE(bmsi::ParseEegHeader(View(file), header));
@@ -159,8 +159,8 @@ TEST(BmsiEeg, FileTypesReadTheirHeaderAndSamples) {
 }
 
 TEST(BmsiEeg, HeadersOfOtherTypesOrCutShortAreRefused) {
-  EegSpec spec;
-  const Bytes file = EegFile(spec);
+  EegShape shape;
+  const Bytes file = EegFile(shape);
   bmsi::SEegTypeInfo info;
   CString error;
   for (int type : {0, 1, 2, 4, 13, 14, 15, 255}) {

@@ -2,9 +2,9 @@
 // 5 to 12 and 15 in both codings, ".TAG" records and marks, ".PTR" text, ".PRO" files of versions 5 to 7,
 // protocol and montage structures, and "SYSTEM.DAT".
 //
-//   wstest::bmsigen::EegSpec spec;                   // type 11, 20 channels at 200 Hz
-//   spec.samples = wstest::bmsigen::Ramp(20, 128);   // [sample][channel]
-//   Bytes eeg = wstest::bmsigen::EegFile(spec);      // header with embedded protocol, then delta blocks
+//   wstest::bmsigen::EegShape shape;                   // type 11, 20 channels at 200 Hz
+//   shape.samples = wstest::bmsigen::Ramp(20, 128);   // [sample][channel]
+//   Bytes eeg = wstest::bmsigen::EegFile(shape);      // header with embedded protocol, then delta blocks
 #pragma once
 
 #include <fstream>
@@ -132,7 +132,7 @@ inline int HeaderSize(int type) {
 inline int Coding(int type) { return type == 3 || type == 5 || type == 6 ? 1 : 2; }
 inline int Bits(int type) { return type == 3 || type == 7 || type == 8 || type == 9 || type == 10 ? 12 : 10; }
 
-struct EegSpec {
+struct EegShape {
   int type = 11;
   int channels = 20;
   int frequency = 200;
@@ -176,36 +176,36 @@ inline Bytes CodeSamples(int coding, int bits, int channels, int frequency, cons
 }
 
 // The header of a file type (none for 15).
-inline Bytes EegHeader(const EegSpec& spec) {
+inline Bytes EegHeader(const EegShape& shape) {
   Bytes b;
-  if (spec.type == 15) return b;
-  b.resize(static_cast<size_t>(HeaderSize(spec.type)), 0);
-  AtText(b, 0, spec.name, 18);
-  AtText(b, 18, spec.id, 12);
-  AtText(b, 30, spec.comment, 30);
-  AtText(b, 60, spec.code, 2);
-  AtText(b, 62, spec.date, 12);
-  AtText(b, 74, spec.time, 11);
-  At8(b, 85, spec.type);
-  At16(b, 202, spec.frequency);
-  At16(b, 230, spec.channels);
-  if (spec.type == 3) {
-    At16(b, 494, spec.gain);
-    At16(b, 496, spec.volt);
+  if (shape.type == 15) return b;
+  b.resize(static_cast<size_t>(HeaderSize(shape.type)), 0);
+  AtText(b, 0, shape.name, 18);
+  AtText(b, 18, shape.id, 12);
+  AtText(b, 30, shape.comment, 30);
+  AtText(b, 60, shape.code, 2);
+  AtText(b, 62, shape.date, 12);
+  AtText(b, 74, shape.time, 11);
+  At8(b, 85, shape.type);
+  At16(b, 202, shape.frequency);
+  At16(b, 230, shape.channels);
+  if (shape.type == 3) {
+    At16(b, 494, shape.gain);
+    At16(b, 496, shape.volt);
     return b;
   }
-  std::vector<std::string> labels = spec.labels;
-  for (int k = static_cast<int>(labels.size()); k < spec.channels; ++k) labels.push_back("L" + std::to_string(k + 1));
-  const int version = spec.type <= 8 ? 4 : 6;
-  const Bytes protocol = ProtocolStruct(version, spec.code, "Embedded", labels, spec.channels);
+  std::vector<std::string> labels = shape.labels;
+  for (int k = static_cast<int>(labels.size()); k < shape.channels; ++k) labels.push_back("L" + std::to_string(k + 1));
+  const int version = shape.type <= 8 ? 4 : 6;
+  const Bytes protocol = ProtocolStruct(version, shape.code, "Embedded", labels, shape.channels);
   At(b, 256, protocol.data(), protocol.size());
   return b;
 }
 
-inline Bytes EegFile(const EegSpec& spec) {
-  Bytes b = EegHeader(spec);
-  const int bits = spec.type == 15 ? 10 : Bits(spec.type);
-  const Bytes data = CodeSamples(Coding(spec.type), bits, spec.channels, spec.frequency, spec.samples);
+inline Bytes EegFile(const EegShape& shape) {
+  Bytes b = EegHeader(shape);
+  const int bits = shape.type == 15 ? 10 : Bits(shape.type);
+  const Bytes data = CodeSamples(Coding(shape.type), bits, shape.channels, shape.frequency, shape.samples);
   b.insert(b.end(), data.begin(), data.end());
   return b;
 }

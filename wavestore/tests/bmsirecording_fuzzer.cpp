@@ -34,7 +34,7 @@ const testsupport::TempFolder& Folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EegSpec eeg;
+  EegShape eeg;
   eeg.channels = 4;
   eeg.labels = {"F3", "P3", "C3", "CZ"};
   eeg.samples = Ramp(4, 256);

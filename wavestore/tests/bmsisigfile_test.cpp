@@ -47,9 +47,9 @@ class BmsiSigFile : public ::testing::Test {
 };
 
 TEST_F(BmsiSigFile, Type11RecordsSpanTheirBlocks) {
-  EegSpec spec;  // 20 channels at 200 Hz: blocks of 40 samples
-  spec.samples = Ramp(20, 8000);
-  WriteFile(Base() + ".EEG", EegFile(spec));
+  EegShape shape;  // 20 channels at 200 Hz: blocks of 40 samples
+  shape.samples = Ramp(20, 8000);
+  WriteFile(Base() + ".EEG", EegFile(shape));
   EXPECT_EQ(CBmsiSigFile::GetFileType(Base().c_str()), 11);
   EXPECT_TRUE(CBmsiSigFile::IsValidFormat((Base() + ".eeg").c_str()));
   auto file = Open(Base());  // without extension: the base's ".EEG"
@@ -67,10 +67,10 @@ TEST_F(BmsiSigFile, Type11RecordsSpanTheirBlocks) {
 }
 
 TEST_F(BmsiSigFile, Coding1KeepsTwelveBits) {
-  EegSpec spec;
-  spec.type = 3;
-  spec.channels = 2;
-  Bytes file = EegHeader(spec);
+  EegShape shape;
+  shape.type = 3;
+  shape.channels = 2;
+  Bytes file = EegHeader(shape);
   const unsigned words[] = {0x0800, 0x0FFF, 0x0000, 0xF800};
   for (int s = 0; s < 128; ++s)
     for (int c = 0; c < 2; ++c) wstest::Put16(file, words[(s + c) % 4]);
@@ -87,9 +87,9 @@ TEST_F(BmsiSigFile, Coding1KeepsTwelveBits) {
 }
 
 TEST_F(BmsiSigFile, RecordsAreStampedByTheirSection) {
-  EegSpec spec;
-  spec.samples = Ramp(20, 8000);
-  WriteFile(Base() + ".EEG", EegFile(spec));
+  EegShape shape;
+  shape.samples = Ramp(20, 8000);
+  WriteFile(Base() + ".EEG", EegFile(shape));
   testsupport::WriteBytes(Base() + ".PTR", PtrText({{36000, 796, 1}, {39600, 796 + 160 * 820, 1}}));
   auto file = Open(Base() + ".EEG");
   ASSERT_NE(file, nullptr) << error_;
@@ -117,9 +117,9 @@ TEST_F(BmsiSigFile, TagRecordingsHaveNoHeaderAndNoRecordsBeforeTheirFirstSection
 }
 
 TEST_F(BmsiSigFile, WritingChangesNothing) {
-  EegSpec spec;
-  spec.samples = Ramp(20, 640);
-  const Bytes eeg = EegFile(spec);
+  EegShape shape;
+  shape.samples = Ramp(20, 640);
+  const Bytes eeg = EegFile(shape);
   WriteFile(Base() + ".EEG", eeg);
   CBmsiSigFile* file = CBmsiSigFile::Open(Base().c_str(), TRUE, &error_);
   ASSERT_NE(file, nullptr) << error_;
@@ -135,11 +135,11 @@ TEST_F(BmsiSigFile, WritingChangesNothing) {
 
 TEST_F(BmsiSigFile, OtherFilesAreNotRecognised) {
   WriteFile(dir_ / "ZERO.EEG", Bytes(2000, 0));
-  EegSpec spec;
-  spec.code = "A?";
-  WriteFile(dir_ / "CODE.EEG", EegFile(spec));
-  spec = EegSpec();
-  Bytes mismatch = EegFile(spec);
+  EegShape shape;
+  shape.code = "A?";
+  WriteFile(dir_ / "CODE.EEG", EegFile(shape));
+  shape = EegShape();
+  Bytes mismatch = EegFile(shape);
   mismatch[256 + 26] = 19;  // the embedded protocol's channel count differs from the header's
   WriteFile(dir_ / "COUNT.EEG", mismatch);
   for (const char* name : {"ZERO.EEG", "CODE.EEG", "COUNT.EEG", "MISSING.EEG"}) {
@@ -161,9 +161,9 @@ class BmsiFileSet : public BmsiSigFile {
   void SetUp() override {
     BmsiSigFile::SetUp();
     uitest::StartToolkit();  // a rename shows the copies of the companions in a progress window
-    EegSpec spec;
-    spec.samples = Ramp(20, 640);
-    WriteFile(Base() + ".EEG", EegFile(spec));
+    EegShape shape;
+    shape.samples = Ramp(20, 640);
+    WriteFile(Base() + ".EEG", EegFile(shape));
     for (const char* ext : {".STS", ".TAG", ".PRO", ".PTR"}) testsupport::WriteBytes(Base() + ext, ext);
   }
   bool Has(const std::string& base, const char* ext) const { return testsupport::Exists(base + ext); }

@@ -43,10 +43,10 @@ class BmsiStsFile : public ::testing::Test {
   void SetUp() override { wstest::TestUserRoot::Get(); }
   std::string Base() const { return dir_ / "REC"; }
   // A type-11 recording of 20 channels at 200 Hz with 8,000 samples, protocol code "AB".
-  EegSpec Spec() const {
-    EegSpec spec;
-    spec.samples = Ramp(20, 8000);
-    return spec;
+  EegShape Shape() const {
+    EegShape shape;
+    shape.samples = Ramp(20, 8000);
+    return shape;
   }
   std::unique_ptr<CBmsiStsFile> Open(const std::string& path, BOOL readOnly = TRUE) {
     LONG error = -5;
@@ -61,7 +61,7 @@ class BmsiStsFile : public ::testing::Test {
 };
 
 TEST_F(BmsiStsFile, EegHeaderWithEmbeddedProtocol) {
-  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Shape()));
   auto sts = Open(Base() + ".EEG");
   ASSERT_NE(sts, nullptr) << error_;
   EXPECT_EQ(sts->GetStatusFileType(), CBmsiStsFile::eEegFile);
@@ -84,7 +84,7 @@ TEST_F(BmsiStsFile, EegHeaderWithEmbeddedProtocol) {
 }
 
 TEST_F(BmsiStsFile, ProtocolFileOfTheRecordingFolderIsPreferred) {
-  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Shape()));
   std::vector<std::string> labels;
   for (int k = 0; k < 20; ++k) labels.push_back("E" + std::to_string(k + 1));
   WriteFile(dir_ / "AB.PRO", ProFile(6, ProtocolStruct(6, "AB", "FromFile", labels),
@@ -98,7 +98,7 @@ TEST_F(BmsiStsFile, ProtocolFileOfTheRecordingFolderIsPreferred) {
 }
 
 TEST_F(BmsiStsFile, ProtocolSearchFallsBackToSettingsAndInstallation) {
-  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Shape()));
   testsupport::TempFolder protocols{"bmsipro"}, install{"bmsiinst"};
   std::filesystem::create_directory(install / "PROTO");
   WriteFile(install / "SYSTEM.DAT", SystemDat(300, "PROTO"));
@@ -124,25 +124,25 @@ TEST_F(BmsiStsFile, ProtocolSearchFallsBackToSettingsAndInstallation) {
 }
 
 TEST_F(BmsiStsFile, RefusedRecordings) {
-  EegSpec spec = Spec();
-  spec.channels = 129;
-  spec.samples = Ramp(129, 64);
-  WriteFile(Base() + ".EEG", EegFile(spec));
+  EegShape shape = Shape();
+  shape.channels = 129;
+  shape.samples = Ramp(129, 64);
+  WriteFile(Base() + ".EEG", EegFile(shape));
   InspectedStsFile many(Base(), CBmsiStsFile::eEegFile);
   EXPECT_FALSE(many.ReadStsFile());
   EXPECT_EQ(many.GetFailure(), "Invalid data processing parameter(s)");
   EXPECT_TRUE(many.IsIOError());
   EXPECT_EQ(Open(Base() + ".EEG"), nullptr);
 
-  spec = Spec();
-  spec.frequency = 4;  // coding 2 has no block below 5 Hz
-  spec.samples = Ramp(20, 64);
-  WriteFile(Base() + ".EEG", EegFile(spec));
+  shape = Shape();
+  shape.frequency = 4;  // coding 2 has no block below 5 Hz
+  shape.samples = Ramp(20, 64);
+  WriteFile(Base() + ".EEG", EegFile(shape));
   InspectedStsFile slow(Base(), CBmsiStsFile::eEegFile);
   EXPECT_FALSE(slow.ReadStsFile());
   EXPECT_EQ(slow.GetFailure(), "Invalid data processing parameter(s)");
 
-  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Shape()));
   WriteFile(dir_ / "AB.PRO", ProFile(4, ProtocolStruct(6, "AB", "Old", {}), {}));
   InspectedStsFile old(Base(), CBmsiStsFile::eEegFile);
   EXPECT_FALSE(old.ReadStsFile());
@@ -156,7 +156,7 @@ TEST_F(BmsiStsFile, RefusedRecordings) {
 }
 
 TEST_F(BmsiStsFile, FileTypes) {
-  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Shape()));
   WriteFile(Base() + ".TAG", TagInt16(269, 2));
   WriteFile(Base() + ".STS", Bytes{1});
   WriteFile(dir_ / "BAD.EEG", Bytes(256, 0));
@@ -206,7 +206,7 @@ TEST_F(BmsiStsFile, TagRecordingWithMarks) {
 }
 
 TEST_F(BmsiStsFile, ReadWriteOpeningLeavesANativeStatusFile) {
-  WriteFile(Base() + ".EEG", EegFile(Spec()));
+  WriteFile(Base() + ".EEG", EegFile(Shape()));
   {
     auto sts = Open(Base() + ".EEG");
     ASSERT_NE(sts, nullptr);

@@ -21,9 +21,9 @@ namespace {
 
 class DosConverter : public ReportCounting {
  protected:
-  // Writes REC.EEG: the header of the spec and `dataBytes` bytes of samples.
-  std::string WriteRecording(const DosHeaderSpec& spec, size_t dataBytes, const char* name = "REC.EEG") {
-    Bytes b = DosHeader(spec);
+  // Writes REC.EEG: the header of the shape and `dataBytes` bytes of samples.
+  std::string WriteRecording(const DosHeaderShape& shape, size_t dataBytes, const char* name = "REC.EEG") {
+    Bytes b = DosHeader(shape);
     b.resize(b.size() + dataBytes, 0x11);
     const std::string path = folder_ / name;
     testsupport::WriteBytes(path, std::string(b.begin(), b.end()));
@@ -50,12 +50,12 @@ class DosConverter : public ReportCounting {
   std::unique_ptr<CPatientInfo> patient_;
 };
 
-DosHeaderSpec Spec(const char* tag, const char* version, size_t blocks) {
-  DosHeaderSpec spec;
-  spec.tag = tag;
-  spec.version = version;
-  spec.blocks = blocks;
-  return spec;
+DosHeaderShape Shape(const char* tag, const char* version, size_t blocks) {
+  DosHeaderShape shape;
+  shape.tag = tag;
+  shape.version = version;
+  shape.blocks = blocks;
+  return shape;
 }
 
 TEST_F(DosConverter, HeaderTypesFromTagAndVersion) {
@@ -71,14 +71,14 @@ TEST_F(DosConverter, HeaderTypesFromTagAndVersion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + " " + c.version);
-    EXPECT_EQ(Convert(WriteRecording(Spec(c.tag, c.version, 3), 0)), c.type);
+    EXPECT_EQ(Convert(WriteRecording(Shape(c.tag, c.version, 3), 0)), c.type);
     EXPECT_EQ(converter_->GetHeader().type, c.type);
   }
   // A header of type 1 or 3 needs its three blocks.
   for (const char* tag : {"SVQ", "IMP/EP"}) {
     SCOPED_TRACE(tag);
     const std::string path = folder_ / "REC.EEG";
-    Bytes b = DosHeader(Spec(tag, "", 3));
+    Bytes b = DosHeader(Shape(tag, "", 3));
     b.resize(767);
     testsupport::WriteBytes(path, std::string(b.begin(), b.end()));
     EXPECT_EQ(Convert(path), -1);
@@ -90,10 +90,10 @@ TEST_F(DosConverter, HeaderTypesFromTagAndVersion) {
   }
   // Counts the record arithmetic divides by.
   for (auto [channels, frequency] : {std::pair{0u, 256u}, {65u, 256u}, {2u, 0u}}) {
-    DosHeaderSpec spec;
-    spec.channels = channels;
-    spec.frequency = frequency;
-    EXPECT_EQ(Convert(WriteRecording(spec, 4096)), -1) << channels << " " << frequency;
+    DosHeaderShape shape;
+    shape.channels = channels;
+    shape.frequency = frequency;
+    EXPECT_EQ(Convert(WriteRecording(shape, 4096)), -1) << channels << " " << frequency;
   }
 }
 
@@ -110,18 +110,18 @@ TEST_F(DosConverter, RecordCountsAndStorage) {
       {"IMP", 2, 12, 1000, 3, 2},   {"SVQ", 64, 12, 8192 * 2 + 1, 2, 2}, {"SVQ", 1, 16, 127, 0, 2},
   };
   for (const Case& c : cases) {
-    DosHeaderSpec spec = Spec(c.tag, "VER 7.0", c.tag[0] == 'S' ? 3 : 1);
-    spec.channels = c.channels;
-    spec.storageBits = c.bits;
-    EXPECT_GE(Convert(WriteRecording(spec, c.data)), 0);
+    DosHeaderShape shape = Shape(c.tag, "VER 7.0", c.tag[0] == 'S' ? 3 : 1);
+    shape.channels = c.channels;
+    shape.storageBits = c.bits;
+    EXPECT_GE(Convert(WriteRecording(shape, c.data)), 0);
     EXPECT_EQ(converter_->GetNumRecords(), c.records) << c.tag << " " << c.channels << " " << c.bits;
     EXPECT_EQ(converter_->GetStorage(), c.storage);
   }
   // Header types 1 to 3 store 12-bit words: one that says 8 bits is refused.
   for (const char* tag : {"SVQ", "IMP", "IMP/EP"}) {
-    DosHeaderSpec spec = Spec(tag, "", 3);
-    spec.storageBits = 8;
-    EXPECT_EQ(Convert(WriteRecording(spec, 4096)), -1) << tag;
+    DosHeaderShape shape = Shape(tag, "", 3);
+    shape.storageBits = 8;
+    EXPECT_EQ(Convert(WriteRecording(shape, 4096)), -1) << tag;
     EXPECT_EQ(patient_, nullptr);
   }
 }
@@ -150,10 +150,10 @@ TEST_F(DosConverter, CreationTimeFromTheHeaderTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.date) + "|" + c.time);
-    DosHeaderSpec spec;
-    spec.date = c.date;
-    spec.time = c.time;
-    const std::string path = WriteRecording(spec, 0);
+    DosHeaderShape shape;
+    shape.date = c.date;
+    shape.time = c.time;
+    const std::string path = WriteRecording(shape, 0);
     ASSERT_EQ(Convert(path), 1);
     if (c.expected) {
       EXPECT_STREQ(converter_->GetCreationDateTime().AsString(0x12), c.expected);
@@ -185,11 +185,11 @@ TEST_F(DosConverter, PatientFromTheHeader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DosHeaderSpec spec;
-    spec.name = c.name;
-    spec.id = "123456789012";
-    spec.comment = "Routine EEG after seizure";
-    ASSERT_EQ(Convert(WriteRecording(spec, 0)), 1);
+    DosHeaderShape shape;
+    shape.name = c.name;
+    shape.id = "123456789012";
+    shape.comment = "Routine EEG after seizure";
+    ASSERT_EQ(Convert(WriteRecording(shape, 0)), 1);
     EXPECT_EQ(patient_->GetLastName(), c.last);
     EXPECT_EQ(patient_->GetFirstName(), c.first);
     EXPECT_EQ(patient_->GetPatientId1(), "123456789012");
@@ -200,7 +200,7 @@ TEST_F(DosConverter, PatientFromTheHeader) {
 }
 
 TEST_F(DosConverter, OpensLowerCaseNamesAndNotesTheStatusIndex) {
-  const std::string path = WriteRecording(DosHeaderSpec(), 512, "rec.eeg");
+  const std::string path = WriteRecording(DosHeaderShape(), 512, "rec.eeg");
   CDosFileConverter converter;
   ASSERT_EQ(converter.Create(path.c_str(), nullptr), 1);
   EXPECT_EQ(converter.GetBasePath(), CString(folder_.c_str()).MakeUpper() + "/REC");
@@ -229,7 +229,7 @@ TEST_F(DosConverter, OpensLowerCaseNamesAndNotesTheStatusIndex) {
 }
 
 TEST_F(DosConverter, StatusIndexRecords) {
-  const Bytes header = DosHeader(DosHeaderSpec());
+  const Bytes header = DosHeader(DosHeaderShape());
   const std::string path = folder_ / "REC.STA";
   auto read = [&](const Bytes& bytes, std::vector<DOSSTAREC>* records) {
     testsupport::WriteBytes(path, std::string(bytes.begin(), bytes.end()));

@@ -50,8 +50,8 @@ class DosMontages : public ReportCounting {
   }
   // Writes REC.EEG with the header (changed by `edit`) and converts montages and calibration.
   template <class Edit>
-  int Convert(DosHeaderSpec spec, Edit edit) {
-    Bytes b = DosHeader(spec);
+  int Convert(DosHeaderShape shape, Edit edit) {
+    Bytes b = DosHeader(shape);
     edit(b);
     testsupport::WriteBytes(folder_ / "REC.EEG", std::string(b.begin(), b.end()));
     CDosFileConverter converter;
@@ -63,8 +63,8 @@ class DosMontages : public ReportCounting {
     calibration_.reset(calibration);
     return result;
   }
-  int Convert(DosHeaderSpec spec) {
-    return Convert(spec, [](Bytes&) {});
+  int Convert(DosHeaderShape shape) {
+    return Convert(shape, [](Bytes&) {});
   }
   CRecordingMontage* Recording() { return physical_->GetRecordingMontageAt(0); }
   std::vector<std::string> Channels() {
@@ -87,19 +87,19 @@ class DosMontages : public ReportCounting {
   std::unique_ptr<CCalibration> calibration_;
 };
 
-DosHeaderSpec TypeZero(unsigned channels) {
-  DosHeaderSpec spec;
-  spec.tag = "TBQ";
-  spec.version = "VER 7.0";
-  spec.blocks = 1;
-  spec.channels = channels;
-  return spec;
+DosHeaderShape TypeZero(unsigned channels) {
+  DosHeaderShape shape;
+  shape.tag = "TBQ";
+  shape.version = "VER 7.0";
+  shape.blocks = 1;
+  shape.channels = channels;
+  return shape;
 }
 
-DosHeaderSpec TypeOne(unsigned channels) {
-  DosHeaderSpec spec;
-  spec.channels = channels;
-  return spec;
+DosHeaderShape TypeOne(unsigned channels) {
+  DosHeaderShape shape;
+  shape.channels = channels;
+  return shape;
 }
 
 TEST_F(DosMontages, DefaultMontageWithoutMontageFile) {
@@ -195,7 +195,7 @@ TEST_F(DosMontages, NoLetterLeftForNumericElectrodes) {
 
 TEST_F(DosMontages, CalibrationFromStepAndDeviation) {
   Settings("");
-  DosHeaderSpec spec = TypeOne(3);
+  DosHeaderShape shape = TypeOne(3);
   auto header = [](int step, int range) {
     return [step, range](Bytes& b) {
       Set32(b, 157, static_cast<unsigned>(step));
@@ -204,19 +204,19 @@ TEST_F(DosMontages, CalibrationFromStepAndDeviation) {
       Set16(b, 496, static_cast<unsigned>(range));
     };
   };
-  ASSERT_EQ(Convert(spec, header(10, 200)), 1);
+  ASSERT_EQ(Convert(shape, header(10, 200)), 1);
   EXPECT_FLOAT_EQ(calibration_->GetVoltMin(), -100.0f);
   EXPECT_FLOAT_EQ(calibration_->GetVoltMax(), 100.0f);
   EXPECT_EQ(calibration_->GetAdMin(), -2048);
   EXPECT_EQ(World(0), std::make_pair(-204800.0f, 204700.0f));
   EXPECT_EQ(World(1), std::make_pair(-409600.0f, 409400.0f));
   // A step of 0 gives the plain volt mapping.
-  ASSERT_EQ(Convert(spec, header(0, 200)), 1);
+  ASSERT_EQ(Convert(shape, header(0, 200)), 1);
   EXPECT_EQ(World(0), std::make_pair(-100.0f, 100.0f));
   // Header type 0 takes the volt range -10 to 10 whatever the header's range.
-  spec = TypeZero(3);
-  spec.storageBits = 8;
-  ASSERT_EQ(Convert(spec, header(10, 200)), 1);
+  shape = TypeZero(3);
+  shape.storageBits = 8;
+  ASSERT_EQ(Convert(shape, header(10, 200)), 1);
   EXPECT_FLOAT_EQ(calibration_->GetVoltMin(), -10.0f);
   EXPECT_EQ(calibration_->GetAdMax(), 127);
   EXPECT_EQ(World(2), std::make_pair(-10.0f, 10.0f));

@@ -35,7 +35,7 @@ class DosEvents : public ReportCounting {
   }
   // A header type 1 recording of 2 channels and `records` records, with annotation label 0 "Blink".
   Bytes Header() {
-    Bytes b = DosHeader(DosHeaderSpec());
+    Bytes b = DosHeader(DosHeaderShape());
     PutField(b, 512, "Blink", 9);
     return b;
   }
@@ -139,9 +139,9 @@ TEST_F(DosEvents, WithoutStatusIndexNothingIsRead) {
   ASSERT_EQ(converter_->Create((folder_ / "REC.EEG").c_str(), nullptr), 1);
   EXPECT_EQ(converter_->ReadStsItems(items_, nullptr, groups_), 0);
   // A header copy whose channel count the sample arithmetic cannot divide by is refused too.
-  DosHeaderSpec spec;
-  spec.channels = 0;
-  Write(".STA", StatusIndex(DosHeader(spec), {{Position(0), 1, 0, 0, 0, 0x0080}}));
+  DosHeaderShape shape;
+  shape.channels = 0;
+  Write(".STA", StatusIndex(DosHeader(shape), {{Position(0), 1, 0, 0, 0, 0x0080}}));
   converter_ = std::make_unique<CDosFileConverter>();
   ASSERT_EQ(converter_->Create((folder_ / "REC.EEG").c_str(), nullptr), 1);
   EXPECT_EQ(converter_->ReadStsItems(items_, nullptr, groups_), 0);
@@ -177,11 +177,11 @@ TEST_F(DosEvents, LabelsEventTagsAndStimuli) {
 }
 
 TEST_F(DosEvents, OneSampleSectionForTheOtherHeaderTypes) {
-  DosHeaderSpec spec;
-  spec.tag = "TBQ";
-  spec.version = "VER 7.0";
-  spec.blocks = 1;
-  Bytes b = DosHeader(spec);
+  DosHeaderShape shape;
+  shape.tag = "TBQ";
+  shape.version = "VER 7.0";
+  shape.blocks = 1;
+  Bytes b = DosHeader(shape);
   b.resize(256 + 2560, 0);
   Write(".EEG", b);
   Write(".STI", StimulusFile({{1, 128}}));

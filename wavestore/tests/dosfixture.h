@@ -25,7 +25,7 @@ inline void Set32(Bytes& b, size_t offset, unsigned v) {
 }
 
 // The fields of a legacy header that the readers use.
-struct DosHeaderSpec {
+struct DosHeaderShape {
   std::string tag = "SVQ/DET";
   std::string version = "Ver 8.0--";
   unsigned channels = 2;
@@ -39,7 +39,7 @@ struct DosHeaderSpec {
   size_t blocks = 3;  // 1 or 3 blocks of 256 bytes
 };
 
-inline Bytes DosHeader(const DosHeaderSpec& s) {
+inline Bytes DosHeader(const DosHeaderShape& s) {
   Bytes b(256 * s.blocks, 0);
   PutField(b, 0, s.name.c_str(), 18);
   PutField(b, 18, s.id.c_str(), 12);
@@ -231,10 +231,10 @@ struct Stimulus {
 };
 
 inline Bytes StimulusFile(const std::vector<Stimulus>& stimuli, int declared = -1, unsigned frequency = 256) {
-  DosHeaderSpec spec;
-  spec.blocks = 1;
-  spec.frequency = frequency;
-  Bytes b = DosHeader(spec);
+  DosHeaderShape shape;
+  shape.blocks = 1;
+  shape.frequency = frequency;
+  Bytes b = DosHeader(shape);
   b.resize(260, 0);
   Set16(b, 256, static_cast<unsigned>(declared >= 0 || declared < -1 ? declared : static_cast<int>(stimuli.size())));
   Set16(b, 258, 0xBEEF);

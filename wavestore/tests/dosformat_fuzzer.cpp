@@ -43,9 +43,9 @@ std::string MontageRecording() {
     testsupport::WriteBytes(templates + "doscfg.ini", "[Korvanta Initialization]\r\nKvCoPath=" + Folder().path() +
                                                           "\r\n[Trace Properties]\r\nNUMTRACES=2\r\n"
                                                           "TRACE1=C3-A1,5\r\nTRACE2=y1-A1,7,1\r\n");
-    wstest::DosHeaderSpec spec;
-    spec.channels = 4;
-    const wstest::Bytes header = wstest::DosHeader(spec);
+    wstest::DosHeaderShape shape;
+    shape.channels = 4;
+    const wstest::Bytes header = wstest::DosHeader(shape);
     const std::string eeg = Folder() / "M.EEG";
     testsupport::WriteBytes(eeg, std::string(header.begin(), header.end()));
     return eeg;
@@ -126,7 +126,7 @@ void ReadMontages() {
 void ReadStatusEvents(const std::string& sta) {
   const std::string eeg = Folder() / "S.EEG";
   static const bool written = [&] {
-    wstest::Bytes b = wstest::DosHeader(wstest::DosHeaderSpec());
+    wstest::Bytes b = wstest::DosHeader(wstest::DosHeaderShape());
     b.resize(b.size() + 100 * 256, 0);
     testsupport::WriteBytes(eeg, std::string(b.begin(), b.end()));
     return true;
@@ -207,14 +207,14 @@ wstest::Bytes Seed(Kind kind, const wstest::Bytes& content) {
   return b;
 }
 
-// A recording of the header type the spec gives, with two records of 12 bits (or 8).
+// A recording of the header type the shape gives, with two records of 12 bits (or 8).
 wstest::Bytes Recording(const char* tag, const char* version, size_t blocks, unsigned bits) {
-  wstest::DosHeaderSpec spec;
-  spec.tag = tag;
-  spec.version = version;
-  spec.blocks = blocks;
-  spec.storageBits = bits;
-  wstest::Bytes b = wstest::DosHeader(spec);
+  wstest::DosHeaderShape shape;
+  shape.tag = tag;
+  shape.version = version;
+  shape.blocks = blocks;
+  shape.storageBits = bits;
+  wstest::Bytes b = wstest::DosHeader(shape);
   auto sample = [](unsigned c, unsigned s) { return static_cast<int>(s * 7 + c) - 200; };
   for (int r = 0; r < 2; ++r) {
     const wstest::Bytes rec = bits == 8 ? wstest::DosRecord8(2, sample)
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
               {"eeg1", Seed(kEeg, Recording("SVQ/DET", "Ver 8.0--", 3, 12))},
               {"eeg2", Seed(kEeg, Recording("IMP", "", 1, 12))},
               {"eeg3", Seed(kEeg, Recording("IMP/EP", "", 3, 12))},
-              {"sta", Seed(kSta, StatusIndex(DosHeader(DosHeaderSpec()), {{768, 13, 45, 7, 0, 0x0080},
+              {"sta", Seed(kSta, StatusIndex(DosHeader(DosHeaderShape()), {{768, 13, 45, 7, 0, 0x0080},
                                                                           {1024, 13, 45, 8, 0, 0x0340}}))},
               {"lbl", Seed(kLbl, LabelFile({cal, cal2}))},
               {"evt10", Seed(kEvt, EventFile(10, 3, {{"", 1, 2, 0, 1}, {"AA", 3, 4, 1, 2}}))},

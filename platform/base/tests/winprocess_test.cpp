@@ -30,7 +30,7 @@ TEST(CommandLine, SplitsByTheSystemsQuotingRules) {
   const Case cases[] = {
       {"prog a b", {"prog", "a", "b"}},
       {"  prog\t a  ", {"prog", "a"}},
-      {"\"C:\\Program Files\\spec.exe\" /x", {"C:\\Program Files\\spec.exe", "/x"}},
+      {"\"C:\\Program Files\\tool.exe\" /x", {"C:\\Program Files\\tool.exe", "/x"}},
       {"C:\\KVT\\a\\ \"x y\"", {"C:\\KVT\\a\\", "x y"}},
       {"p a\\\\b", {"p", "a\\\\b"}},
       {"p a\\\"b", {"p", "a\"b"}},

@@ -1,4 +1,4 @@
-#include "wavestore/files/specrec.h"
+#include "wavestore/files/spectrumrec.h"
 
 #include <algorithm>
 #include <cmath>
