@@ -267,6 +267,19 @@ constexpr CLSID CLSID_AviSplitter = platform::GuidFromText("{1B544C20-FD0B-11CE-
 constexpr CLSID CLSID_MPEG4VideoDecoder = platform::GuidFromText("{0E6772C0-DD80-11D4-B58F-A86B66D0611C}");
 constexpr CLSID CLSID_DSoundRender = platform::GuidFromText("{79376820-07D0-11CF-A24D-0020AFD79767}");
 constexpr CLSID CLSID_VideoRenderer = platform::GuidFromText("{70E102B0-5556-11CE-97C0-00AA0055595A}");
+// The private settings interface of the CLSID_MPEG2StreamSplitter class, answered by its objects (a splitter
+// made through CoCreateInstance with this interface is the configuration object the real-time player keeps).
+// Only the fourth own method is served: the stream mode, 0 for a stored file and 1 for a stream that grows
+// while it plays (both play alike here); the others answer E_NOTIMPL.
+struct IMpeg2SplitterSettings : IUnknown {
+  STDMETHOD(Reserved1)() PURE;
+  STDMETHOD(Reserved2)() PURE;
+  STDMETHOD(Reserved3)() PURE;
+  // E_INVALIDARG for a mode other than 0 or 1.
+  STDMETHOD(SetStreamMode)(LONG mode) PURE;
+};
+QM_DEFINE_IID(IMpeg2SplitterSettings, "{82D6E770-5C82-11D4-8E7E-0050040F5390}");
+
 // Made by RenderFile for the file it renders (not created by class id).
 constexpr CLSID CLSID_AsyncReader = platform::GuidFromText("{E436EBB5-524F-11CE-9F53-0020AF0BA770}");
 constexpr CLSID CLSID_WAVEParser = platform::GuidFromText("{D51BD5A1-7548-11CF-A520-0080C77EF58A}");

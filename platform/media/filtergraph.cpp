@@ -225,8 +225,10 @@ class FilterGraph : public IGraphBuilder,
     if (!format) return E_POINTER;
     if (*format == TIME_FORMAT_MEDIA_TIME) return S_OK;
     if (*format == TIME_FORMAT_FRAME) return FrameTime() > 0 ? S_OK : S_FALSE;
-    // Byte positions need a byte-addressed source of the graph's own, which the file reader of this
-    // backend does not offer.
+    if (*format == TIME_FORMAT_BYTE) {
+      std::lock_guard<std::recursive_mutex> lock(m_mutex);
+      return Bytes() > 0 && Duration() > 0 ? S_OK : S_FALSE;
+    }
     return S_FALSE;
   }
   STDMETHOD(GetTimeFormat)(GUID* format) override {
@@ -687,6 +689,18 @@ class FilterGraph : public IGraphBuilder,
     }
     return duration;
   }
+  // The byte length of the file that gives the duration; 0 when the graph reads no file.
+  LONGLONG Bytes() const {
+    REFERENCE_TIME duration = 0;
+    LONGLONG bytes = 0;
+    for (const GraphEntry& entry : m_filters) {
+      MediaFilter* filter = AsMediaFilter(entry.filter);
+      if (!filter || filter->Role() != FilterRole::FileSource || filter->Source().duration < duration) continue;
+      duration = filter->Source().duration;
+      bytes = filter->Source().bytes;
+    }
+    return bytes;
+  }
   REFERENCE_TIME FrameTime() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (const GraphEntry& entry : m_filters) {
@@ -704,11 +718,20 @@ class FilterGraph : public IGraphBuilder,
       REFERENCE_TIME frame = FrameTime();
       return frame > 0 ? (time + frame / 2) / frame : 0;
     }
+    if (m_timeFormat == TIME_FORMAT_BYTE) return Scale(time, Bytes(), Duration());
     return time;
   }
   REFERENCE_TIME FromFormat(LONGLONG value) {
     if (m_timeFormat == TIME_FORMAT_FRAME) return value * FrameTime();
+    if (m_timeFormat == TIME_FORMAT_BYTE) return Scale(value, Duration(), Bytes());
     return value;
+  }
+  // Byte positions map linearly onto the file's time: the file reader reads its whole length in the time
+  // the file lasts. value * to / from, rounded, without overflow for files of any length.
+  static LONGLONG Scale(LONGLONG value, LONGLONG to, LONGLONG from) {
+    if (from <= 0) return 0;
+    __int128 product = static_cast<__int128>(value) * to + from / 2;
+    return static_cast<LONGLONG>(product / from);
   }
 
   // A changed set of filters or connections reaches the backend before it plays.

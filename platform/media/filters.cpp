@@ -351,9 +351,32 @@ STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
     AddRef();
     return S_OK;
   }
+  if (riid == __uuidof(IMpeg2SplitterSettings) && m_clsid == CLSID_MPEG2StreamSplitter) {
+    *object = static_cast<IMpeg2SplitterSettings*>(&m_settings);
+    AddRef();
+    return S_OK;
+  }
   *object = nullptr;
   return E_NOINTERFACE;
 }
+
+STDMETHODIMP MediaFilter::Settings::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == __uuidof(IMpeg2SplitterSettings)) {
+    *object = static_cast<IMpeg2SplitterSettings*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return m_filter->QueryInterface(riid, object);  // one identity with the filter
+}
+
+// The pipeline's demuxer reads a stored file and a stream that grows while it plays alike (the source
+// decides how far it can read), so either mode is taken as it is.
+STDMETHODIMP MediaFilter::Settings::SetStreamMode(LONG value) {
+  if (value != 0 && value != 1) return E_INVALIDARG;
+  return S_OK;
+}
+
 STDMETHODIMP_(ULONG) MediaFilter::AddRef() { return ++m_refs; }
 STDMETHODIMP_(ULONG) MediaFilter::Release() {
   ULONG refs = --m_refs;

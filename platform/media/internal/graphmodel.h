@@ -135,7 +135,24 @@ class MediaFilter : public IBaseFilter {
   void SetState(FILTER_STATE state) { m_state = state; }
 
  private:
+  // IMpeg2SplitterSettings of the splitter class that has it; its references are the filter's.
+  class Settings final : public IMpeg2SplitterSettings {
+   public:
+    explicit Settings(MediaFilter* filter) : m_filter(filter) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
+    STDMETHOD_(ULONG, AddRef)() override { return m_filter->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_filter->Release(); }
+    STDMETHOD(Reserved1)() override { return E_NOTIMPL; }
+    STDMETHOD(Reserved2)() override { return E_NOTIMPL; }
+    STDMETHOD(Reserved3)() override { return E_NOTIMPL; }
+    STDMETHOD(SetStreamMode)(LONG value) override;
+
+   private:
+    MediaFilter* m_filter;
+  };
+
   std::atomic<ULONG> m_refs{1};
+  Settings m_settings{this};
   CLSID m_clsid;
   FilterRole m_role;
   std::u16string m_name;

@@ -2,6 +2,7 @@
 // MPEG-4 graphs play into a test window, seek, stop at a stop position, and a wave file is measured without
 // any audio output.
 #include <atomic>
+#include <chrono>
 
 #include "mediafixture.h"
 
@@ -150,6 +151,39 @@ TEST_F(PlaybackTest, Mpeg4GraphOverAnAviCountsFramesAndShowsTheSoughtPicture) {
       },
       10'000));
   EXPECT_EQ(shown, frames.load());
+  ASSERT_EQ(S_OK, control->Stop());
+}
+
+TEST_F(PlaybackTest, RateTwoAdvancesThePositionTwiceAsFastAsTheClock) {
+  std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
+  FIXTURE_OR_SKIP(file);
+  OpenGraph();
+  std::u16string wide(file.begin(), file.end());
+  ASSERT_EQ(S_OK, graph->RenderFile(wide.c_str(), nullptr));
+  ShowIn(video);
+  ASSERT_EQ(S_OK, seeking->SetRate(2.0));
+  ASSERT_EQ(S_OK, control->Run());
+  Settle();
+  ASSERT_TRUE(FramesArrive(2));
+  // Position and clock are read together at both ends, so a slow loop widens the span, not the ratio.
+  auto sample = [&](LONGLONG* position) {
+    EXPECT_EQ(S_OK, seeking->GetCurrentPosition(position));
+    return std::chrono::steady_clock::now();
+  };
+  LONGLONG from = 0, to = 0;
+  auto start = sample(&from);
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    LONGLONG at = 0;
+    seeking->GetCurrentPosition(&at);
+    return at >= from + 10'000'000 || at >= 25'000'000;
+  }, 10'000));
+  auto end = sample(&to);
+  double elapsed = std::chrono::duration<double>(end - start).count() * 1e7;
+  ASSERT_GT(to - from, 5'000'000);
+  EXPECT_NEAR(2.0, static_cast<double>(to - from) / elapsed, 0.4);
+  double rate = 0;
+  ASSERT_EQ(S_OK, seeking->GetRate(&rate));
+  EXPECT_EQ(2.0, rate);
   ASSERT_EQ(S_OK, control->Stop());
 }
 
