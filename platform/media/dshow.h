@@ -100,6 +100,12 @@ struct IPin : IUnknown {
   STDMETHOD(QueryDirection)(PIN_DIRECTION* direction) PURE;
   STDMETHOD(QueryAccept)(const AM_MEDIA_TYPE* type) PURE;
   STDMETHOD(EnumMediaTypes)(IEnumMediaTypes** types) PURE;
+  // Stream notices an output pin passes to the input pin it is connected to, on its streaming thread
+  // (NewSegment: the start, stop and rate of the samples that follow).
+  STDMETHOD(EndOfStream)() PURE;
+  STDMETHOD(BeginFlush)() PURE;
+  STDMETHOD(EndFlush)() PURE;
+  STDMETHOD(NewSegment)(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) PURE;
 };
 QM_DEFINE_IID(IPin, "{56A86891-0AD4-11CE-B03A-0020AF0BA770}");
 

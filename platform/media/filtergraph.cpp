@@ -41,6 +41,7 @@ class FilterGraph : public IGraphBuilder,
  public:
   FilterGraph() : m_session(Backend().CreateSession(this)) {}
   virtual ~FilterGraph() {
+    if (m_state != State_Stopped) ChangeOwnFilters(State_Stopped);  // their streaming threads end here
     m_session.reset();  // no more events or frames after this
     while (!m_filters.empty()) RemoveEntry(m_filters.size() - 1);
   }
@@ -741,7 +742,15 @@ class FilterGraph : public IGraphBuilder,
     int renderers = 0;
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (!filter) return E_NOTIMPL;  // filters of other implementations do not play in these graphs
+      if (!filter) {
+        // Filters of the base classes play by themselves, among themselves: one connected to a standard
+        // filter would need the pipeline to carry its samples, which it does not.
+        for (IBaseFilter* downstream : Neighbours(entry.filter, PINDIR_OUTPUT))
+          if (AsMediaFilter(downstream)) return E_NOTIMPL;
+        for (IBaseFilter* upstream : Neighbours(entry.filter, PINDIR_INPUT))
+          if (AsMediaFilter(upstream)) return E_NOTIMPL;
+        continue;
+      }
       filters.push_back(filter);
       MediaPin* input = filter->InputPin();
       if ((filter->Role() == FilterRole::AudioRenderer || filter->Role() == FilterRole::VideoRenderer) && input &&
@@ -755,6 +764,74 @@ class FilterGraph : public IGraphBuilder,
     return S_OK;
   }
 
+  // The filters connected to the pins of the direction (not held: the graph holds them).
+  std::vector<IBaseFilter*> Neighbours(IBaseFilter* filter, PIN_DIRECTION direction) const {
+    std::vector<IBaseFilter*> found;
+    std::vector<IPin*> pins = direction == PINDIR_OUTPUT ? Outputs(filter) : FreeOrUsedInputs(filter);
+    for (IPin* pin : pins) {
+      IPin* peer = nullptr;
+      if (SUCCEEDED(pin->ConnectedTo(&peer))) {
+        if (IBaseFilter* other = FilterOf(peer)) found.push_back(other);
+        peer->Release();
+      }
+    }
+    ReleaseAll(pins);
+    return found;
+  }
+  static std::vector<IPin*> FreeOrUsedInputs(IBaseFilter* filter) {
+    std::vector<IPin*> inputs;
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins))) return inputs;
+    IPin* pin = nullptr;
+    while (pins->Next(1, &pin, nullptr) == S_OK) {
+      PIN_DIRECTION direction;
+      if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_INPUT)
+        inputs.push_back(pin);
+      else
+        pin->Release();
+    }
+    pins->Release();
+    return inputs;
+  }
+
+  // The base-class filters of the graph, each after every filter downstream of it: pausing in this order
+  // makes every input ready before the samples come; stopping goes the other way.
+  std::vector<IBaseFilter*> OwnFiltersDownstreamFirst() const {
+    std::vector<IBaseFilter*> pending, ordered;
+    for (const GraphEntry& entry : m_filters)
+      if (!AsMediaFilter(entry.filter)) pending.push_back(entry.filter);
+    while (!pending.empty()) {
+      size_t before = pending.size();
+      for (auto it = pending.begin(); it != pending.end();) {
+        bool ready = true;
+        for (IBaseFilter* downstream : Neighbours(*it, PINDIR_OUTPUT))
+          if (std::find(pending.begin(), pending.end(), downstream) != pending.end()) ready = false;
+        if (ready) {
+          ordered.push_back(*it);
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      if (pending.size() == before) {  // a loop of connections: the rest in the order they were added
+        ordered.insert(ordered.end(), pending.begin(), pending.end());
+        break;
+      }
+    }
+    return ordered;
+  }
+
+  HRESULT ChangeOwnFilters(FILTER_STATE state) {
+    std::vector<IBaseFilter*> filters = OwnFiltersDownstreamFirst();
+    if (state == State_Stopped) std::reverse(filters.begin(), filters.end());
+    HRESULT result = S_OK;
+    for (IBaseFilter* filter : filters) {
+      HRESULT hr = state == State_Stopped ? filter->Stop() : state == State_Paused ? filter->Pause() : filter->Run(0);
+      if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+    }
+    return result;
+  }
+
   HRESULT ChangeState(FILTER_STATE state) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (state != State_Stopped) {
@@ -763,6 +840,12 @@ class FilterGraph : public IGraphBuilder,
     }
     HRESULT hr = m_session->SetState(state);
     if (FAILED(hr)) return hr;
+    HRESULT own = ChangeOwnFilters(state);
+    if (FAILED(own) && state != State_Stopped) {
+      ChangeOwnFilters(State_Stopped);
+      m_session->SetState(State_Stopped);
+      return own;
+    }
     m_state = state;
     for (const GraphEntry& entry : m_filters) {
       if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(state);

@@ -540,6 +540,14 @@ IEnumFilters* MakeFilterEnumerator(std::vector<IBaseFilter*> filters) {
   return new Enumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>(Held(filters));
 }
 
+IEnumPins* MakePinEnumerator(std::vector<IPin*> pins) {
+  return new Enumerator<IEnumPins, IPin, CComPtr<IPin>>(Held(pins));
+}
+
+IEnumMediaTypes* MakeTypeEnumerator(std::vector<CMediaType> types) {
+  return new Enumerator<IEnumMediaTypes, AM_MEDIA_TYPE, CMediaType>(std::move(types));
+}
+
 HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter) {
   *filter = nullptr;
   const FilterClass* entry = FindClass(clsid);

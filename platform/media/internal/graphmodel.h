@@ -76,6 +76,11 @@ class MediaPin final : public IPin {
   STDMETHOD(QueryDirection)(PIN_DIRECTION* direction) override;
   STDMETHOD(QueryAccept)(const AM_MEDIA_TYPE* type) override;
   STDMETHOD(EnumMediaTypes)(IEnumMediaTypes** types) override;
+  // The stream of a standard filter flows inside the pipeline, not through its pins: nothing to pass on.
+  STDMETHOD(EndOfStream)() override { return S_OK; }
+  STDMETHOD(BeginFlush)() override { return S_OK; }
+  STDMETHOD(EndFlush)() override { return S_OK; }
+  STDMETHOD(NewSegment)(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
 
   MediaFilter* Filter() const { return m_filter; }
   PIN_DIRECTION Direction() const { return m_direction; }
@@ -173,6 +178,8 @@ MediaPin* AsMediaPinOf(IPin* pin);
 bool ClassAccepts(REFCLSID clsid, const AM_MEDIA_TYPE& type);
 // An enumerator over the filters, each held by it.
 IEnumFilters* MakeFilterEnumerator(std::vector<IBaseFilter*> filters);
+IEnumPins* MakePinEnumerator(std::vector<IPin*> pins);
+IEnumMediaTypes* MakeTypeEnumerator(std::vector<CMediaType> types);
 // The graph manager (CLSID_FilterGraph) as IUnknown.
 HRESULT CreateFilterGraph(REFIID riid, void** object);
 HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter);
