@@ -743,10 +743,8 @@ class FilterGraph : public IGraphBuilder,
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
       if (!filter) {
-        // Filters of the base classes play by themselves, among themselves: one connected to a standard
-        // filter would need the pipeline to carry its samples, which it does not.
-        for (IBaseFilter* downstream : Neighbours(entry.filter, PINDIR_OUTPUT))
-          if (AsMediaFilter(downstream)) return E_NOTIMPL;
+        // Filters of the base classes play by themselves; the pipeline takes what their output pins give
+        // to standard filters. A standard filter's output into one of their input pins is not carried.
         for (IBaseFilter* upstream : Neighbours(entry.filter, PINDIR_INPUT))
           if (AsMediaFilter(upstream)) return E_NOTIMPL;
         continue;
@@ -840,16 +838,22 @@ class FilterGraph : public IGraphBuilder,
     }
     HRESULT hr = m_session->SetState(state);
     if (FAILED(hr)) return hr;
+    // The standard filters first: their input pins take the samples of the base-class filters only while
+    // they are not stopped.
+    auto setStandard = [&](FILTER_STATE to) {
+      for (const GraphEntry& entry : m_filters)
+        if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(to);
+    };
+    setStandard(state);
     HRESULT own = ChangeOwnFilters(state);
     if (FAILED(own) && state != State_Stopped) {
       ChangeOwnFilters(State_Stopped);
       m_session->SetState(State_Stopped);
+      setStandard(State_Stopped);
+      m_state = State_Stopped;
       return own;
     }
     m_state = state;
-    for (const GraphEntry& entry : m_filters) {
-      if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(state);
-    }
     return hr;
   }
 

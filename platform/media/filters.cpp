@@ -182,8 +182,65 @@ STDMETHODIMP MediaPin::QueryInterface(REFIID riid, void** object) {
     AddRef();
     return S_OK;
   }
+  if (riid == __uuidof(IMemInputPin) && m_direction == PINDIR_INPUT) {
+    *object = static_cast<IMemInputPin*>(&m_memInput);
+    AddRef();
+    return S_OK;
+  }
   *object = nullptr;
   return E_NOINTERFACE;
+}
+
+STDMETHODIMP MediaPin::MemInput::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == __uuidof(IMemInputPin)) {
+    *object = static_cast<IMemInputPin*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return m_pin->QueryInterface(riid, object);
+}
+
+STDMETHODIMP MediaPin::MemInput::GetAllocator(IMemAllocator** allocator) {
+  if (!allocator) return E_POINTER;
+  *allocator = new CMemAllocator();
+  return S_OK;
+}
+
+// The samples are copied into the pipeline's own buffers: any allocator will do.
+STDMETHODIMP MediaPin::MemInput::NotifyAllocator(IMemAllocator* allocator, BOOL) {
+  return allocator ? S_OK : E_POINTER;
+}
+
+STDMETHODIMP MediaPin::MemInput::Receive(IMediaSample* sample) {
+  if (!sample) return E_POINTER;
+  FILTER_STATE state;
+  m_pin->m_filter->GetState(0, &state);
+  if (state == State_Stopped) return VFW_E_WRONG_STATE;
+  std::lock_guard<std::mutex> lock(m_pin->m_receiverMutex);
+  return m_pin->m_receive ? m_pin->m_receive(sample) : S_OK;
+}
+
+STDMETHODIMP MediaPin::MemInput::ReceiveMultiple(IMediaSample** samples, LONG count, LONG* processed) {
+  if (!samples || !processed) return E_POINTER;
+  HRESULT hr = S_OK;
+  for (*processed = 0; *processed < count; ++*processed) {
+    hr = Receive(samples[*processed]);
+    if (hr != S_OK) break;
+  }
+  return hr;
+}
+
+STDMETHODIMP MediaPin::EndOfStream() {
+  std::lock_guard<std::mutex> lock(m_receiverMutex);
+  if (m_end) m_end();
+  return S_OK;
+}
+
+void MediaPin::SetReceiver(std::function<HRESULT(IMediaSample*)> receive, std::function<void()> end) {
+  std::lock_guard<std::mutex> lock(m_receiverMutex);
+  m_receive = std::move(receive);
+  m_end = std::move(end);
 }
 STDMETHODIMP_(ULONG) MediaPin::AddRef() { return m_filter->AddRef(); }
 STDMETHODIMP_(ULONG) MediaPin::Release() { return m_filter->Release(); }
@@ -222,6 +279,7 @@ STDMETHODIMP MediaPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) {
       m_peer = receivePin;
       m_peer->AddRef();
       m_type = candidate;
+      m_peerIsOwn = AsMediaPin(receivePin) != nullptr;
       return S_OK;
     }
     last = hr == VFW_E_ALREADY_CONNECTED ? hr : last;
@@ -237,6 +295,14 @@ STDMETHODIMP MediaPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* t
   m_peer = connector;
   m_peer->AddRef();
   m_type = *type;
+  m_peerIsOwn = AsMediaPin(connector) != nullptr;
+  // A base-class filter's pin: its connection type describes the stream (one of its kind).
+  if (!m_peerIsOwn) {
+    StreamInfo stream;
+    stream.video = type->majortype == MEDIATYPE_Video;
+    stream.type = *type;
+    SetStream(stream);
+  }
   m_filter->InputChanged(*this);
   return S_OK;
 }
@@ -246,6 +312,8 @@ STDMETHODIMP MediaPin::Disconnect() {
   IPin* peer = m_peer;
   m_peer = nullptr;
   m_type = CMediaType();
+  if (m_direction == PINDIR_INPUT && !m_peerIsOwn) m_hasStream = false;
+  m_peerIsOwn = false;
   peer->Release();
   if (m_direction == PINDIR_INPUT) m_filter->InputChanged(*this);
   return S_OK;

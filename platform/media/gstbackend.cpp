@@ -2,6 +2,7 @@
 // pad link. Stopped is the pipeline's ready state, paused its prerolled paused state, running playing.
 // Times cross as nanoseconds inside and 100-ns units outside.
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
@@ -142,6 +143,51 @@ CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo
     type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
   }
   return type;
+}
+
+// The caps of an application source that feeds a connection of the type; null when the type has none.
+GstCaps* CapsOf(const CMediaType& type) {
+  const GUID& subtype = type.subtype;
+  if (type.majortype == MEDIATYPE_Stream) {
+    if (subtype == MEDIASUBTYPE_MPEG2_PROGRAM || subtype == MEDIASUBTYPE_MPEG1System)
+      return gst_caps_new_simple("video/mpeg", "systemstream", G_TYPE_BOOLEAN, TRUE, "mpegversion", G_TYPE_INT,
+                                 subtype == MEDIASUBTYPE_MPEG2_PROGRAM ? 2 : 1, nullptr);
+    if (subtype == MEDIASUBTYPE_Avi) return gst_caps_new_empty_simple("video/x-msvideo");
+    if (subtype == MEDIASUBTYPE_WAVE) return gst_caps_new_empty_simple("audio/x-wav");
+    return nullptr;
+  }
+  if (type.majortype == MEDIATYPE_Video) {
+    int version = subtype == MEDIASUBTYPE_MPEG2_VIDEO ? 2 : subtype == MEDIASUBTYPE_MPEG1Payload ? 1 : 4;
+    GstCaps* caps = gst_caps_new_simple("video/mpeg", "mpegversion", G_TYPE_INT, version, "systemstream",
+                                        G_TYPE_BOOLEAN, FALSE, nullptr);
+    if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+      const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+      if (info->bmiHeader.biWidth > 0 && info->bmiHeader.biHeight != 0)
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, static_cast<int>(info->bmiHeader.biWidth), "height", G_TYPE_INT,
+                            static_cast<int>(std::abs(info->bmiHeader.biHeight)), nullptr);
+      if (info->AvgTimePerFrame > 0 && info->AvgTimePerFrame <= 10'000'000)
+        gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 10'000'000, static_cast<int>(info->AvgTimePerFrame),
+                            nullptr);
+    }
+    return caps;
+  }
+  if (type.majortype == MEDIATYPE_Audio) {
+    const WAVEFORMATEX* format = type.formattype == FORMAT_WaveFormatEx && type.cbFormat >= sizeof(WAVEFORMATEX)
+                                     ? reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)
+                                     : nullptr;
+    GstCaps* caps;
+    if (subtype == MEDIASUBTYPE_PCM) {
+      if (!format || !format->nChannels || !format->nSamplesPerSec) return nullptr;
+      return gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, format->wBitsPerSample == 8 ? "U8" : "S16LE",
+                                 "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT,
+                                 static_cast<int>(format->nSamplesPerSec), "channels", G_TYPE_INT,
+                                 static_cast<int>(format->nChannels), nullptr);
+    }
+    caps = gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, 1, nullptr);
+    if (subtype == MEDIASUBTYPE_MP3) gst_caps_set_simple(caps, "layer", G_TYPE_INT, 3, nullptr);
+    return caps;
+  }
+  return nullptr;
 }
 
 GUID ContainerOf(const GstCaps* caps) {
@@ -475,6 +521,17 @@ class GstSession : public PlaybackSession {
         }
       }
     }
+    // Inputs fed by filters of the base classes: an application source each.
+    for (MediaFilter* filter : m_filters) {
+      for (MediaPin* pin : filter->Pins()) {
+        if (pin->Direction() != PINDIR_INPUT || !pin->ForeignPeer()) continue;
+        HRESULT hr = FeedFromOwnFilter(pin, m_elements[filter]);
+        if (FAILED(hr)) {
+          Teardown();
+          return hr;
+        }
+      }
+    }
     GstBus* bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, &GstSession::OnBusMessage, this, nullptr);
     gst_object_unref(bus);
@@ -483,6 +540,92 @@ class GstSession : public PlaybackSession {
       return E_FAIL;
     }
     return S_OK;
+  }
+
+  // An application source in front of the element of the pin's filter. A pull pin (IAsyncReader) is read
+  // at the offsets the element asks for, on its streaming thread, never past the length the pin reports;
+  // a push pin's samples cross as buffers with their times and flags on the pin's own streaming thread.
+  HRESULT FeedFromOwnFilter(MediaPin* pin, GstElement* target) {
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    if (!source) return E_FAIL;
+    GstCaps* caps = CapsOf(pin->Type());
+    CComPtr<IAsyncReader> reader;
+    pin->Peer()->QueryInterface(__uuidof(IAsyncReader), reinterpret_cast<void**>(&reader));
+    if (reader) {
+      LONGLONG total = 0, available = 0;
+      reader->Length(&total, &available);
+      g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "format", GST_FORMAT_BYTES, "size",
+                   static_cast<gint64>(total), nullptr);
+      auto* pull = new PullFeed{reader, 0};
+      GstAppSrcCallbacks callbacks{};
+      callbacks.need_data = &GstSession::OnNeedData;
+      callbacks.seek_data = [](GstAppSrc*, guint64 offset, gpointer data) {
+        static_cast<PullFeed*>(data)->offset = offset;
+        return gboolean(TRUE);
+      };
+      gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, pull,
+                                [](gpointer data) { delete static_cast<PullFeed*>(data); });
+    } else {
+      g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_STREAM, "format", GST_FORMAT_TIME, "block", TRUE,
+                   "max-bytes", guint64(4 << 20), nullptr);
+      gst_object_ref(source);
+      pin->SetReceiver([source](IMediaSample* sample) { return PushSample(GST_APP_SRC(source), sample); },
+                       [source] { gst_app_src_end_of_stream(GST_APP_SRC(source)); });
+      m_pushInputs.push_back({pin, source});
+    }
+    if (caps) {
+      gst_app_src_set_caps(GST_APP_SRC(source), caps);
+      gst_caps_unref(caps);
+    }
+    gst_bin_add(GST_BIN(m_pipeline), source);
+    return gst_element_link(source, target) ? S_OK : VFW_E_CANNOT_CONNECT;
+  }
+
+  struct PullFeed {
+    CComPtr<IAsyncReader> reader;
+    guint64 offset;
+  };
+
+  static void OnNeedData(GstAppSrc* source, guint length, gpointer data) {
+    auto* pull = static_cast<PullFeed*>(data);
+    LONGLONG total = 0, available = 0;
+    pull->reader->Length(&total, &available);
+    if (static_cast<LONGLONG>(pull->offset) >= total) {
+      gst_app_src_end_of_stream(source);
+      return;
+    }
+    LONG wanted = static_cast<LONG>(std::min<LONGLONG>(std::max<guint>(length, 4096), total - pull->offset));
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(wanted), nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    HRESULT hr = pull->reader->SyncRead(static_cast<LONGLONG>(pull->offset), wanted, map.data);
+    gst_buffer_unmap(buffer, &map);
+    if (FAILED(hr)) {
+      gst_buffer_unref(buffer);
+      gst_app_src_end_of_stream(source);
+      return;
+    }
+    GST_BUFFER_OFFSET(buffer) = pull->offset;
+    pull->offset += static_cast<guint64>(wanted);
+    gst_app_src_push_buffer(source, buffer);
+  }
+
+  static HRESULT PushSample(GstAppSrc* source, IMediaSample* sample) {
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data))) return E_POINTER;
+    LONG length = std::clamp<LONG>(sample->GetActualDataLength(), 0, sample->GetSize());
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(length), nullptr);
+    gst_buffer_fill(buffer, 0, data, static_cast<gsize>(length));
+    REFERENCE_TIME start = 0, stop = 0;
+    HRESULT times = sample->GetTime(&start, &stop);
+    if (SUCCEEDED(times) && start >= 0) {
+      GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(start) * 100;
+      if (times == S_OK && stop > start) GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(stop - start) * 100;
+    }
+    if (sample->IsSyncPoint() != S_OK) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    if (sample->IsDiscontinuity() == S_OK) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+    // Blocks while the pipeline's queue is full; a pipeline that stopped answers at once.
+    return gst_app_src_push_buffer(source, buffer) == GST_FLOW_OK ? S_OK : S_FALSE;
   }
 
   // A splitter's stream appeared: it goes to the filter its output pin is connected to, or is discarded.
@@ -567,7 +710,12 @@ class GstSession : public PlaybackSession {
 
   void Teardown() {
     if (!m_pipeline) return;
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);  // a push waiting in an application source returns
+    for (auto& [pin, source] : m_pushInputs) {
+      pin->SetReceiver(nullptr, nullptr);
+      gst_object_unref(source);
+    }
+    m_pushInputs.clear();
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
     m_elements.clear();
@@ -585,6 +733,7 @@ class GstSession : public PlaybackSession {
   std::atomic<FILTER_STATE> m_target{State_Stopped};
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
+  std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held
   // Stream time of the file's first picture (or sound): positions count from there, as the players'
   // frame arithmetic expects position 0 at frame 0.
   std::atomic<REFERENCE_TIME> m_offset{0};

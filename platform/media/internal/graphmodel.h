@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/baseclasses.h"
 #include "platform/media/dshow.h"
 #include "platform/media/mediatest.h"
 
@@ -77,10 +78,17 @@ class MediaPin final : public IPin {
   STDMETHOD(QueryAccept)(const AM_MEDIA_TYPE* type) override;
   STDMETHOD(EnumMediaTypes)(IEnumMediaTypes** types) override;
   // The stream of a standard filter flows inside the pipeline, not through its pins: nothing to pass on.
-  STDMETHOD(EndOfStream)() override { return S_OK; }
+  // An input pin fed by a push source of the base classes passes the end of its stream to the pipeline.
+  STDMETHOD(EndOfStream)() override;
   STDMETHOD(BeginFlush)() override { return S_OK; }
   STDMETHOD(EndFlush)() override { return S_OK; }
   STDMETHOD(NewSegment)(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
+
+  // Where the samples a base-class output pin delivers to this input go while the graph plays; set by the
+  // backend (cleared with null functions). Without a receiver the samples are dropped.
+  void SetReceiver(std::function<HRESULT(IMediaSample*)> receive, std::function<void()> end);
+  // Whether the pin's peer is an output pin of another implementation (a filter of the base classes).
+  bool ForeignPeer() const { return m_peer && !m_peerIsOwn; }
 
   MediaFilter* Filter() const { return m_filter; }
   PIN_DIRECTION Direction() const { return m_direction; }
@@ -102,6 +110,29 @@ class MediaPin final : public IPin {
   CMediaType m_type;
   StreamInfo m_stream;
   bool m_hasStream = false;
+  bool m_peerIsOwn = false;
+
+  // IMemInputPin for base-class output pins; its references are the filter's.
+  class MemInput final : public IMemInputPin {
+   public:
+    explicit MemInput(MediaPin* pin) : m_pin(pin) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
+    STDMETHOD_(ULONG, AddRef)() override { return m_pin->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_pin->Release(); }
+    STDMETHOD(GetAllocator)(IMemAllocator** allocator) override;
+    STDMETHOD(NotifyAllocator)(IMemAllocator* allocator, BOOL readOnly) override;
+    STDMETHOD(GetAllocatorRequirements)(ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
+    STDMETHOD(Receive)(IMediaSample* sample) override;
+    STDMETHOD(ReceiveMultiple)(IMediaSample** samples, LONG count, LONG* processed) override;
+    STDMETHOD(ReceiveCanBlock)() override { return S_OK; }
+
+   private:
+    MediaPin* m_pin;
+  };
+  MemInput m_memInput{this};
+  std::mutex m_receiverMutex;  // held while a sample crosses, so a receiver is not cleared under it
+  std::function<HRESULT(IMediaSample*)> m_receive;
+  std::function<void()> m_end;
 };
 
 // One standard filter: its pins follow what its input is connected to.
