@@ -686,7 +686,7 @@ class FilterGraph : public IGraphBuilder,
     REFERENCE_TIME duration = 0;
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (filter && filter->Role() == FilterRole::FileSource) duration = std::max(duration, filter->Source().duration);
+      if (filter && filter->ReadsFile()) duration = std::max(duration, filter->Source().duration);
     }
     return duration;
   }
@@ -696,7 +696,7 @@ class FilterGraph : public IGraphBuilder,
     LONGLONG bytes = 0;
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (!filter || filter->Role() != FilterRole::FileSource || filter->Source().duration < duration) continue;
+      if (!filter || !filter->ReadsFile() || filter->Source().duration < duration) continue;
       duration = filter->Source().duration;
       bytes = filter->Source().bytes;
     }
@@ -706,7 +706,7 @@ class FilterGraph : public IGraphBuilder,
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (!filter || filter->Role() != FilterRole::FileSource) continue;
+      if (!filter || !filter->ReadsFile()) continue;
       for (const StreamInfo& stream : filter->Source().streams) {
         if (!stream.video || stream.type.cbFormat < sizeof(VIDEOINFOHEADER)) continue;
         return reinterpret_cast<const VIDEOINFOHEADER*>(stream.type.pbFormat)->AvgTimePerFrame;

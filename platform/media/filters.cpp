@@ -570,9 +570,17 @@ void MediaFilter::InputChanged(const MediaPin& input) {
   // as long as the filter.
   for (size_t i = 1; i < m_pins.size(); ++i) m_retired.push_back(std::move(m_pins[i]));
   m_pins.resize(1);
+  m_source = SourceInfo();  // what a pull source of the base classes gave before
+  if (!input.Peer()) return;
   MediaPin* peer = AsMediaPin(input.Peer());
-  if (!peer) return;
-  const SourceInfo& source = peer->Filter()->Source();
+  if (!peer) {
+    // A pull source of the base classes: what it holds is read through its pin.
+    CComPtr<IAsyncReader> reader;
+    if (FAILED(input.Peer()->QueryInterface(__uuidof(IAsyncReader), reinterpret_cast<void**>(&reader))) ||
+        FAILED(Backend().ProbeReader(reader, *this, &m_source)))
+      return;
+  }
+  const SourceInfo& source = peer ? peer->Filter()->Source() : m_source;
   int outputs = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (const StreamInfo& stream : source.streams) {

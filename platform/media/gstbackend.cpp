@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -113,14 +115,21 @@ CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo
       subtype = MEDIASUBTYPE_XVID;
     type.SetSubtype(&subtype);
     type.SetFormatType(&FORMAT_VideoInfo);
-    auto* videoInfo = GST_DISCOVERER_VIDEO_INFO(info);
     VIDEOINFOHEADER format{};
-    LONG width = static_cast<LONG>(gst_discoverer_video_info_get_width(videoInfo));
-    LONG height = static_cast<LONG>(gst_discoverer_video_info_get_height(videoInfo));
-    guint num = gst_discoverer_video_info_get_framerate_num(videoInfo);
-    guint den = gst_discoverer_video_info_get_framerate_denom(videoInfo);
+    int width = 0, height = 0, num = 0, den = 1;
+    if (info) {
+      auto* videoInfo = GST_DISCOVERER_VIDEO_INFO(info);
+      width = static_cast<int>(gst_discoverer_video_info_get_width(videoInfo));
+      height = static_cast<int>(gst_discoverer_video_info_get_height(videoInfo));
+      num = static_cast<int>(gst_discoverer_video_info_get_framerate_num(videoInfo));
+      den = static_cast<int>(gst_discoverer_video_info_get_framerate_denom(videoInfo));
+    } else {  // a parsed stream's caps say the same
+      gst_structure_get_int(s, "width", &width);
+      gst_structure_get_int(s, "height", &height);
+      gst_structure_get_fraction(s, "framerate", &num, &den);
+    }
     format.rcSource = {0, 0, width, height};
-    format.AvgTimePerFrame = num ? static_cast<REFERENCE_TIME>(10'000'000ULL * den / num) : 0;
+    format.AvgTimePerFrame = num > 0 && den > 0 ? static_cast<REFERENCE_TIME>(10'000'000LL * den / num) : 0;
     format.bmiHeader.biSize = sizeof format.bmiHeader;
     format.bmiHeader.biWidth = width;
     format.bmiHeader.biHeight = height;
@@ -132,14 +141,23 @@ CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo
       subtype = MEDIASUBTYPE_PCM;
     type.SetSubtype(&subtype);
     type.SetFormatType(&FORMAT_WaveFormatEx);
-    auto* audioInfo = GST_DISCOVERER_AUDIO_INFO(info);
     WAVEFORMATEX format{};
     format.wFormatTag = subtype == MEDIASUBTYPE_PCM ? WAVE_FORMAT_PCM
                         : subtype == MEDIASUBTYPE_MP3 ? WAVE_FORMAT_MPEGLAYER3
                                                       : WAVE_FORMAT_MPEG;
-    format.nChannels = static_cast<WORD>(gst_discoverer_audio_info_get_channels(audioInfo));
-    format.nSamplesPerSec = gst_discoverer_audio_info_get_sample_rate(audioInfo);
-    format.wBitsPerSample = static_cast<WORD>(gst_discoverer_audio_info_get_depth(audioInfo));
+    int channels = 0, rate = 0, depth = 16;
+    if (info) {
+      auto* audioInfo = GST_DISCOVERER_AUDIO_INFO(info);
+      channels = static_cast<int>(gst_discoverer_audio_info_get_channels(audioInfo));
+      rate = static_cast<int>(gst_discoverer_audio_info_get_sample_rate(audioInfo));
+      depth = static_cast<int>(gst_discoverer_audio_info_get_depth(audioInfo));
+    } else {
+      gst_structure_get_int(s, "channels", &channels);
+      gst_structure_get_int(s, "rate", &rate);
+    }
+    format.nChannels = static_cast<WORD>(channels);
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
+    format.wBitsPerSample = static_cast<WORD>(depth);
     type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
   }
   return type;
@@ -204,6 +222,54 @@ GUID ContainerOf(const GstCaps* caps) {
   if (!std::strcmp(name, "video/x-msvideo")) return MEDIASUBTYPE_Avi;
   if (!std::strcmp(name, "audio/x-wav")) return MEDIASUBTYPE_WAVE;
   return GUID_NULL;
+}
+
+struct PullFeed {
+  CComPtr<IAsyncReader> reader;
+  guint64 offset;
+};
+
+// Reads the pull pin at the offsets the element downstream asks for, on its streaming thread, never past
+// the length the pin reports.
+void OnNeedData(GstAppSrc* source, guint length, gpointer data) {
+  auto* pull = static_cast<PullFeed*>(data);
+  LONGLONG total = 0, available = 0;
+  pull->reader->Length(&total, &available);
+  if (static_cast<LONGLONG>(pull->offset) >= total) {
+    gst_app_src_end_of_stream(source);
+    return;
+  }
+  LONG wanted = static_cast<LONG>(std::min<LONGLONG>(std::max<guint>(length, 4096), total - pull->offset));
+  GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(wanted), nullptr);
+  GstMapInfo map;
+  gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+  HRESULT hr = pull->reader->SyncRead(static_cast<LONGLONG>(pull->offset), wanted, map.data);
+  gst_buffer_unmap(buffer, &map);
+  if (FAILED(hr)) {
+    gst_buffer_unref(buffer);
+    gst_app_src_end_of_stream(source);
+    return;
+  }
+  GST_BUFFER_OFFSET(buffer) = pull->offset;
+  pull->offset += static_cast<guint64>(wanted);
+  gst_app_src_push_buffer(source, buffer);
+}
+
+// Makes the application source a random-access one over the pull pin.
+void ReadThrough(GstElement* source, IAsyncReader* reader) {
+  LONGLONG total = 0, available = 0;
+  reader->Length(&total, &available);
+  g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "format", GST_FORMAT_BYTES, "size",
+               static_cast<gint64>(total), nullptr);
+  auto* pull = new PullFeed{reader, 0};
+  GstAppSrcCallbacks callbacks{};
+  callbacks.need_data = &OnNeedData;
+  callbacks.seek_data = [](GstAppSrc*, guint64 offset, gpointer data) {
+    static_cast<PullFeed*>(data)->offset = offset;
+    return gboolean(TRUE);
+  };
+  gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, pull,
+                            [](gpointer data) { delete static_cast<PullFeed*>(data); });
 }
 
 class GstSession : public PlaybackSession {
@@ -552,19 +618,7 @@ class GstSession : public PlaybackSession {
     CComPtr<IAsyncReader> reader;
     pin->Peer()->QueryInterface(__uuidof(IAsyncReader), reinterpret_cast<void**>(&reader));
     if (reader) {
-      LONGLONG total = 0, available = 0;
-      reader->Length(&total, &available);
-      g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "format", GST_FORMAT_BYTES, "size",
-                   static_cast<gint64>(total), nullptr);
-      auto* pull = new PullFeed{reader, 0};
-      GstAppSrcCallbacks callbacks{};
-      callbacks.need_data = &GstSession::OnNeedData;
-      callbacks.seek_data = [](GstAppSrc*, guint64 offset, gpointer data) {
-        static_cast<PullFeed*>(data)->offset = offset;
-        return gboolean(TRUE);
-      };
-      gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, pull,
-                                [](gpointer data) { delete static_cast<PullFeed*>(data); });
+      ReadThrough(source, reader);
     } else {
       g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_STREAM, "format", GST_FORMAT_TIME, "block", TRUE,
                    "max-bytes", guint64(4 << 20), nullptr);
@@ -579,35 +633,6 @@ class GstSession : public PlaybackSession {
     }
     gst_bin_add(GST_BIN(m_pipeline), source);
     return gst_element_link(source, target) ? S_OK : VFW_E_CANNOT_CONNECT;
-  }
-
-  struct PullFeed {
-    CComPtr<IAsyncReader> reader;
-    guint64 offset;
-  };
-
-  static void OnNeedData(GstAppSrc* source, guint length, gpointer data) {
-    auto* pull = static_cast<PullFeed*>(data);
-    LONGLONG total = 0, available = 0;
-    pull->reader->Length(&total, &available);
-    if (static_cast<LONGLONG>(pull->offset) >= total) {
-      gst_app_src_end_of_stream(source);
-      return;
-    }
-    LONG wanted = static_cast<LONG>(std::min<LONGLONG>(std::max<guint>(length, 4096), total - pull->offset));
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(wanted), nullptr);
-    GstMapInfo map;
-    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-    HRESULT hr = pull->reader->SyncRead(static_cast<LONGLONG>(pull->offset), wanted, map.data);
-    gst_buffer_unmap(buffer, &map);
-    if (FAILED(hr)) {
-      gst_buffer_unref(buffer);
-      gst_app_src_end_of_stream(source);
-      return;
-    }
-    GST_BUFFER_OFFSET(buffer) = pull->offset;
-    pull->offset += static_cast<guint64>(wanted);
-    gst_app_src_push_buffer(source, buffer);
   }
 
   static HRESULT PushSample(GstAppSrc* source, IMediaSample* sample) {
@@ -793,6 +818,90 @@ class GstBackend : public PlaybackBackend {
     }
     if (found) gst_discoverer_info_unref(found);
     if (discoverer) g_object_unref(discoverer);
+    return hr;
+  }
+
+  // The bytes go through the splitter's own demuxer until it announced all its streams, each with its
+  // caps; streams are counted per kind in the order they appear, as the splitter's pins will give them.
+  HRESULT ProbeReader(IAsyncReader* reader, const MediaFilter& splitter, SourceInfo* info) override {
+    EnsureInitialised();
+    MediaPin* input = splitter.InputPin();
+    if (!input) return E_UNEXPECTED;
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    GstElement* demuxer = gst_element_factory_make(ChainOf(splitter)[0].c_str(), nullptr);
+    if (!source || !demuxer) {
+      if (source) gst_object_unref(source);
+      if (demuxer) gst_object_unref(demuxer);
+      gst_object_unref(pipeline);
+      return VFW_E_UNSUPPORTED_STREAM;
+    }
+    ReadThrough(source, reader);
+    if (GstCaps* caps = CapsOf(input->Type())) {
+      gst_app_src_set_caps(GST_APP_SRC(source), caps);
+      gst_caps_unref(caps);
+    }
+    gst_bin_add_many(GST_BIN(pipeline), source, demuxer, nullptr);
+    gst_element_link(source, demuxer);
+    struct Found {
+      GstElement* pipeline;
+      std::mutex mutex;
+      std::condition_variable done;
+      bool all = false;
+      std::vector<GstCaps*> caps;  // held
+    } found{pipeline, {}, {}, false, {}};
+    g_signal_connect(demuxer, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
+                       auto* state = static_cast<Found*>(data);
+                       GstCaps* caps = gst_pad_get_current_caps(pad);
+                       if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+                       GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+                       g_object_set(sink, "async", FALSE, nullptr);
+                       gst_bin_add(GST_BIN(state->pipeline), sink);
+                       gst_element_sync_state_with_parent(sink);
+                       GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+                       gst_pad_link(pad, sinkPad);
+                       gst_object_unref(sinkPad);
+                       std::lock_guard<std::mutex> lock(state->mutex);
+                       state->caps.push_back(caps);
+                     }),
+                     &found);
+    g_signal_connect(demuxer, "no-more-pads", G_CALLBACK(+[](GstElement*, gpointer data) {
+                       auto* state = static_cast<Found*>(data);
+                       std::lock_guard<std::mutex> lock(state->mutex);
+                       state->all = true;
+                       state->done.notify_all();
+                     }),
+                     &found);
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    HRESULT hr = VFW_E_UNSUPPORTED_STREAM;
+    std::unique_lock<std::mutex> lock(found.mutex);
+    if (found.done.wait_for(lock, std::chrono::seconds(10), [&] { return found.all; })) {
+      info->type = input->Type();
+      info->streams.clear();
+      LONGLONG available = 0;
+      reader->Length(&info->bytes, &available);
+      gint64 duration = 0;
+      info->duration = gst_element_query_duration(demuxer, GST_FORMAT_TIME, &duration) && duration > 0
+                           ? static_cast<REFERENCE_TIME>(duration / 100)
+                           : 0;
+      int counts[2] = {0, 0};
+      for (GstCaps* caps : found.caps) {
+        const char* name = caps && !gst_caps_is_empty(caps) ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
+        bool video = g_str_has_prefix(name, "video/");
+        if (!video && !g_str_has_prefix(name, "audio/")) continue;
+        StreamInfo entry;
+        entry.video = video;
+        entry.index = counts[video]++;
+        entry.type = StreamTypeOf(caps, video, nullptr);
+        info->streams.push_back(std::move(entry));
+      }
+      hr = info->streams.empty() ? VFW_E_UNSUPPORTED_STREAM : S_OK;
+    }
+    lock.unlock();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    for (GstCaps* caps : found.caps)
+      if (caps) gst_caps_unref(caps);
+    gst_object_unref(pipeline);
     return hr;
   }
 

@@ -198,6 +198,8 @@ class ScriptedBackend : public PlaybackBackend {
     return S_OK;
   }
 
+  HRESULT ProbeReader(IAsyncReader*, const MediaFilter&, SourceInfo* info) override { return Probe(std::string(), info); }
+
   HRESULT CanCreate(REFCLSID clsid) override {
     if (!m_script->Fails(clsid)) return S_OK;
     return clsid == CLSID_DSoundRender ? VFW_E_NO_AUDIO_HARDWARE : CLASS_E_CLASSNOTAVAILABLE;

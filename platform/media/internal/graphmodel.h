@@ -166,6 +166,9 @@ class MediaFilter : public IBaseFilter {
   void SetSource(std::string path, SourceInfo info);
   const std::string& SourcePath() const { return m_path; }
   const SourceInfo& Source() const { return m_source; }
+  // Whether the filter knows a file's contents: a file source, or a splitter fed by a pull source of the
+  // base classes.
+  bool ReadsFile() const { return m_role == FilterRole::FileSource || !m_source.streams.empty(); }
   // Called when the input pin connected or disconnected: splitters grow or drop their output pins.
   void InputChanged(const MediaPin& input);
   void SetState(FILTER_STATE state) { m_state = state; }
@@ -248,6 +251,9 @@ class PlaybackBackend {
  public:
   virtual ~PlaybackBackend() = default;
   virtual HRESULT Probe(const std::string& path, SourceInfo* info) = 0;
+  // What the bytes of a pull pin connected to the splitter's input hold, read through the pin (up to its
+  // length).
+  virtual HRESULT ProbeReader(IAsyncReader* reader, const MediaFilter& splitter, SourceInfo* info) = 0;
   // S_OK when an object of the class can be made now.
   virtual HRESULT CanCreate(REFCLSID clsid) = 0;
   virtual std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) = 0;

@@ -357,58 +357,13 @@ TEST_F(BaseClassesGraphTest, PushSourceDeliversToTheSinkOnOneStreamingThreadPerP
 
 // ---- the pull source ----
 
-// A stream of 10,000 bytes of which only the announced part is there; it records the furthest byte any
-// read reached and the thread that read.
-class SteppedStream : public CAsyncStream {
- public:
-  SteppedStream() : m_data(10'000) {
-    for (size_t i = 0; i < m_data.size(); ++i) m_data[i] = static_cast<BYTE>(i * 7);
-  }
-  HRESULT SetPointer(LONGLONG position) override {
-    if (position < 0 || position > announced) return E_INVALIDARG;
-    m_position = position;
-    return S_OK;
-  }
-  HRESULT Read(BYTE* buffer, DWORD bytes, BOOL, LPDWORD read) override {
-    furthest = std::max<LONGLONG>(furthest, m_position + bytes);
-    reader = GetCurrentThreadId();
-    DWORD n = static_cast<DWORD>(std::min<LONGLONG>(bytes, static_cast<LONGLONG>(m_data.size()) - m_position));
-    std::memcpy(buffer, m_data.data() + m_position, n);
-    *read = n;
-    return S_OK;
-  }
-  LONGLONG Size(LONGLONG* available) override {
-    if (available) *available = announced;
-    return announced;
-  }
-  DWORD Alignment() override { return 1; }
-  void Lock() override { m_lock.Lock(); }
-  void Unlock() override { m_lock.Unlock(); }
-  BYTE At(LONGLONG i) const { return m_data[static_cast<size_t>(i)]; }
-
-  std::atomic<LONGLONG> announced{0};
-  std::atomic<LONGLONG> furthest{0};
-  std::atomic<DWORD> reader{0};
-
- private:
-  std::vector<BYTE> m_data;
-  CCritSec m_lock;
-  LONGLONG m_position = 0;
-};
-
-class SteppedReader : public CAsyncReader {
- public:
-  SteppedReader(SteppedStream* stream, HRESULT* result) : CAsyncReader("stepped", nullptr, stream, result) {
-    m_mt.SetType(&MEDIATYPE_Stream);
-    m_mt.SetSubtype(&MEDIASUBTYPE_Avi);
-  }
-};
-
 TEST(AsyncReaderTest, ReadsOnlyUpToTheAnnouncedSizeAsItGrows) {
-  SteppedStream stream;
+  std::vector<BYTE> bytes(10'000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(i * 7);
+  mediatest::MemoryStream stream(bytes);
   HRESULT hr = E_FAIL;
   CComPtr<IBaseFilter> filter;
-  filter.Attach(new SteppedReader(&stream, &hr));
+  filter.Attach(new mediatest::MemoryReader(&stream, MEDIASUBTYPE_Avi, &hr));
   ASSERT_EQ(S_OK, hr);
   CComPtr<IAMovieSetup> setup;
   ASSERT_EQ(S_OK, filter.QueryInterface(&setup));

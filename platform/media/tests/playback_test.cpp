@@ -295,6 +295,38 @@ TEST_F(PlaybackTest, PushSourceOfTwoPinsPlaysThroughTheMpeg4DecoderAndTheAudioRe
   ASSERT_EQ(S_OK, control->Stop());
 }
 
+TEST_F(PlaybackTest, PullSourceFeedsTheAviSplitterAndCountsFramesWithinTheAnnouncedLength) {
+  std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
+  FIXTURE_OR_SKIP(file);
+  std::ifstream in(file, std::ios::binary);
+  mediatest::MemoryStream stream(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+  stream.announced = stream.Length();
+  OpenGraph();
+  HRESULT hr = E_FAIL;
+  CComPtr<IBaseFilter> reader;
+  reader.Attach(new mediatest::MemoryReader(&stream, MEDIASUBTYPE_Avi, &hr));
+  ASSERT_EQ(S_OK, hr);
+  CComPtr<IBaseFilter> splitter = Create(CLSID_AviSplitter);
+  ASSERT_EQ(S_OK, graph->AddFilter(reader, u"File Source"));
+  ASSERT_EQ(S_OK, graph->AddFilter(splitter, u"AVI Splitter"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_MPEG4VideoDecoder), u"Korvanta MPEG Video Decoder"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
+  ASSERT_EQ(S_OK, graph->ConnectDirect(GetPin(reader, PINDIR_OUTPUT, 0), GetPin(splitter, PINDIR_INPUT, 0), nullptr));
+  ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 0)));
+  ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 1)));
+  GUID frames = TIME_FORMAT_FRAME;
+  ASSERT_EQ(S_OK, seeking->SetTimeFormat(&frames));
+  LONGLONG duration = 0;
+  ASSERT_EQ(S_OK, seeking->GetDuration(&duration));
+  EXPECT_EQ(75, duration);
+  ShowIn(video);
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(FramesArrive(5));
+  ASSERT_EQ(S_OK, control->Stop());
+  EXPECT_LE(stream.furthest, stream.announced);
+}
+
 TEST_F(PlaybackTest, WaveFileMeasuresWithoutAnAudioOutput) {
   std::string path = folder / "Alarm.wav";
   std::string failure = platform::media::WriteTestMedia(platform::media::TestMedia::Wave, path, 2);
