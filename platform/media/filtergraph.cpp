@@ -743,10 +743,8 @@ class FilterGraph : public IGraphBuilder,
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
       if (!filter) {
-        // Filters of the base classes play by themselves; the pipeline takes what their output pins give
-        // to standard filters. A standard filter's output into one of their input pins is not carried.
-        for (IBaseFilter* upstream : Neighbours(entry.filter, PINDIR_INPUT))
-          if (AsMediaFilter(upstream)) return E_NOTIMPL;
+        // Filters of the base classes play by themselves; the pipeline carries what passes between them
+        // and the standard filters.
         continue;
       }
       filters.push_back(filter);
@@ -836,15 +834,19 @@ class FilterGraph : public IGraphBuilder,
       HRESULT hr = PrepareSession();
       if (FAILED(hr)) return hr;
     }
-    HRESULT hr = m_session->SetState(state);
-    if (FAILED(hr)) return hr;
-    // The standard filters first: their input pins take the samples of the base-class filters only while
-    // they are not stopped.
+    // The standard filters before the pipeline and the base-class filters: their input pins take samples
+    // only while they are not stopped, and their outputs' allocators toward base-class pins are committed
+    // before the pipeline streams and decommitted (waking a delivery waiting for a buffer) before it stops.
     auto setStandard = [&](FILTER_STATE to) {
       for (const GraphEntry& entry : m_filters)
         if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(to);
     };
     setStandard(state);
+    HRESULT hr = m_session->SetState(state);
+    if (FAILED(hr)) {
+      setStandard(m_state);
+      return hr;
+    }
     HRESULT own = ChangeOwnFilters(state);
     if (FAILED(own) && state != State_Stopped) {
       ChangeOwnFilters(State_Stopped);

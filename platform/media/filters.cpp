@@ -237,6 +237,91 @@ STDMETHODIMP MediaPin::EndOfStream() {
   return S_OK;
 }
 
+// The input's requirements, raised to a buffer that holds a decoded picture or a second of sound of the
+// connection's format, or 256 KiB for a compressed stream of unknown size.
+HRESULT MediaPin::DecideAllocator() {
+  if (FAILED(m_peer->QueryInterface(__uuidof(IMemInputPin), reinterpret_cast<void**>(&m_peerInput))))
+    return E_NOINTERFACE;
+  ALLOCATOR_PROPERTIES request{};
+  m_peerInput->GetAllocatorRequirements(&request);
+  LONG size = 256 * 1024;
+  if (m_type.formattype == FORMAT_VideoInfo && m_type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(m_type.pbFormat);
+    size = std::max<LONG>(size, static_cast<LONG>(info->bmiHeader.biSizeImage));
+  } else if (m_type.formattype == FORMAT_WaveFormatEx && m_type.cbFormat >= sizeof(WAVEFORMATEX)) {
+    const auto* format = reinterpret_cast<const WAVEFORMATEX*>(m_type.pbFormat);
+    size = std::max<LONG>(size, static_cast<LONG>(std::min<DWORD>(format->nAvgBytesPerSec, 16u << 20)));
+  }
+  request.cbBuffer = std::max(request.cbBuffer, size);
+  request.cBuffers = std::max<LONG>(request.cBuffers, 4);
+  if (request.cbAlign <= 0) request.cbAlign = 1;
+  HRESULT hr = m_peerInput->GetAllocator(&m_allocator);
+  ALLOCATOR_PROPERTIES actual{};
+  if (SUCCEEDED(hr)) hr = m_allocator->SetProperties(&request, &actual);
+  if (FAILED(hr)) {
+    if (m_allocator) m_allocator->Release();
+    m_allocator = new CMemAllocator();
+    hr = m_allocator->SetProperties(&request, &actual);
+  }
+  if (SUCCEEDED(hr)) hr = m_peerInput->NotifyAllocator(m_allocator, FALSE);
+  if (FAILED(hr)) DropAllocator();
+  return hr;
+}
+
+void MediaPin::DropAllocator() {
+  if (m_allocator) {
+    m_allocator->Decommit();
+    m_allocator->Release();
+    m_allocator = nullptr;
+  }
+  if (m_peerInput) {
+    m_peerInput->Release();
+    m_peerInput = nullptr;
+  }
+}
+
+void MediaPin::CommitAllocator(bool commit) {
+  if (!m_allocator) return;
+  if (commit)
+    m_allocator->Commit();
+  else
+    m_allocator->Decommit();
+}
+
+HRESULT MediaPin::DeliverToPeer(const BYTE* data, size_t length, REFERENCE_TIME start, REFERENCE_TIME stop, bool sync,
+                                bool discontinuity) {
+  if (!m_allocator || !m_peerInput) return VFW_E_NOT_CONNECTED;
+  bool first = true;
+  do {
+    IMediaSample* sample = nullptr;
+    if (FAILED(m_allocator->GetBuffer(&sample, nullptr, nullptr, 0))) return S_FALSE;  // stopping
+    BYTE* buffer = nullptr;
+    sample->GetPointer(&buffer);
+    size_t piece = std::min(length, static_cast<size_t>(sample->GetSize()));
+    if (piece) std::memcpy(buffer, data, piece);
+    sample->SetActualDataLength(static_cast<LONG>(piece));
+    // The times, the sync point and the discontinuity belong to the first piece of the data.
+    if (first && start >= 0) sample->SetTime(&start, stop >= 0 ? &stop : nullptr);
+    sample->SetSyncPoint(first && sync);
+    sample->SetDiscontinuity(first && discontinuity);
+    HRESULT hr = m_peerInput->Receive(sample);
+    sample->Release();
+    if (hr != S_OK) return S_FALSE;
+    data += piece;
+    length -= piece;
+    first = false;
+  } while (length > 0);
+  return S_OK;
+}
+
+HRESULT MediaPin::PeerEndOfStream() { return m_peer ? m_peer->EndOfStream() : VFW_E_NOT_CONNECTED; }
+
+void MediaFilter::SetState(FILTER_STATE state) {
+  if ((m_state == State_Stopped) != (state == State_Stopped))
+    for (const auto& pin : m_pins) pin->CommitAllocator(state != State_Stopped);
+  m_state = state;
+}
+
 void MediaPin::SetReceiver(std::function<HRESULT(IMediaSample*)> receive, std::function<void()> end) {
   std::lock_guard<std::mutex> lock(m_receiverMutex);
   m_receive = std::move(receive);
@@ -280,7 +365,11 @@ STDMETHODIMP MediaPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) {
       m_peer->AddRef();
       m_type = candidate;
       m_peerIsOwn = AsMediaPin(receivePin) != nullptr;
-      return S_OK;
+      if (m_peerIsOwn) return S_OK;
+      hr = DecideAllocator();
+      if (SUCCEEDED(hr)) return S_OK;
+      receivePin->Disconnect();
+      Disconnect();
     }
     last = hr == VFW_E_ALREADY_CONNECTED ? hr : last;
   }
@@ -314,6 +403,7 @@ STDMETHODIMP MediaPin::Disconnect() {
   m_type = CMediaType();
   if (m_direction == PINDIR_INPUT && !m_peerIsOwn) m_hasStream = false;
   m_peerIsOwn = false;
+  DropAllocator();
   peer->Release();
   if (m_direction == PINDIR_INPUT) m_filter->InputChanged(*this);
   return S_OK;

@@ -574,11 +574,28 @@ class GstSession : public PlaybackSession {
       gst_bin_add(GST_BIN(m_pipeline), element);
       m_elements[filter] = element;
     }
+    // Outputs into base-class input pins: an application sink each.
+    for (MediaFilter* filter : m_filters) {
+      for (MediaPin* pin : filter->Pins()) {
+        if (pin->Direction() != PINDIR_OUTPUT || !pin->ForeignPeer()) continue;
+        GstElement* sink = MakeDeliverySink(pin);
+        if (!sink) {
+          Teardown();
+          return E_FAIL;
+        }
+        gst_bin_add(GST_BIN(m_pipeline), sink);
+        m_foreignSinks[pin] = sink;
+        if (filter->Role() != FilterRole::Splitter && !gst_element_link(m_elements[filter], sink)) {
+          Teardown();
+          return VFW_E_CANNOT_CONNECT;
+        }
+      }
+    }
     // Static links: every connection whose output is not a splitter's (those come with the stream).
     for (MediaFilter* filter : m_filters) {
       if (filter->Role() == FilterRole::Splitter) continue;
       for (MediaPin* pin : filter->Pins()) {
-        if (pin->Direction() != PINDIR_OUTPUT || !pin->Peer()) continue;
+        if (pin->Direction() != PINDIR_OUTPUT || !pin->Peer() || pin->ForeignPeer()) continue;
         MediaPin* peer = AsMediaPinOf(pin->Peer());
         if (!peer || !m_elements.count(peer->Filter())) continue;
         if (!gst_element_link(m_elements[filter], m_elements[peer->Filter()])) {
@@ -653,6 +670,76 @@ class GstSession : public PlaybackSession {
     return gst_app_src_push_buffer(source, buffer) == GST_FLOW_OK ? S_OK : S_FALSE;
   }
 
+  // The sink of a connection into a base-class input pin: decoded pictures and sound are converted to the
+  // connection's format first. Each buffer crosses as samples of the pin's allocator with its stream times,
+  // on the streaming thread, as fast as the input takes them (the input does its own timing).
+  static GstElement* MakeDeliverySink(MediaPin* pin) {
+    const CMediaType& type = pin->Type();
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    GstElement* convert = nullptr;
+    GstCaps* caps = nullptr;
+    if (type.subtype == MEDIASUBTYPE_RGB32) {
+      convert = gst_element_factory_make("videoconvert", nullptr);
+      caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    } else if (type.subtype == MEDIASUBTYPE_PCM) {
+      convert = gst_element_factory_make("audioconvert", nullptr);
+      caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
+                                 "interleaved", nullptr);
+    }
+    if (!sink || (caps && !convert)) {
+      if (sink) gst_object_unref(sink);
+      if (convert) gst_object_unref(convert);
+      if (caps) gst_caps_unref(caps);
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    g_object_set(sink, "sync", FALSE, nullptr);
+    if (caps) {
+      g_object_set(sink, "caps", caps, nullptr);
+      gst_caps_unref(caps);
+    }
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) {
+      GstSample* sample = gst_app_sink_pull_sample(appsink);
+      if (sample) DeliverSample(static_cast<MediaPin*>(data), sample);
+      return GST_FLOW_OK;
+    };
+    callbacks.eos = [](GstAppSink*, gpointer data) { static_cast<MediaPin*>(data)->PeerEndOfStream(); };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, pin, nullptr);
+    GstElement* first = convert ? convert : sink;
+    gst_bin_add(GST_BIN(bin), sink);
+    if (convert) {
+      gst_bin_add(GST_BIN(bin), convert);
+      gst_element_link(convert, sink);
+    }
+    GstPad* pad = gst_element_get_static_pad(first, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return bin;
+  }
+
+  static void DeliverSample(MediaPin* pin, GstSample* sample) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+      REFERENCE_TIME start = -1, stop = -1;
+      // A demuxed stream may carry decoding times only (AVI): they are the samples' times then.
+      guint64 time = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : GST_BUFFER_DTS(buffer);
+      const GstSegment* segment = gst_sample_get_segment(sample);
+      if (GST_CLOCK_TIME_IS_VALID(time) && segment) time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time);
+      if (GST_CLOCK_TIME_IS_VALID(time)) {
+        start = static_cast<REFERENCE_TIME>(time / 100);
+        if (GST_BUFFER_DURATION_IS_VALID(buffer))
+          stop = start + static_cast<REFERENCE_TIME>(GST_BUFFER_DURATION(buffer) / 100);
+      }
+      pin->DeliverToPeer(map.data, map.size, start, stop, !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT),
+                         GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT));
+      gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+  }
+
   // A splitter's stream appeared: it goes to the filter its output pin is connected to, or is discarded.
   static void OnPadAdded(GstElement* demuxer, GstPad* pad, gpointer data) {
     auto* self = static_cast<GstSession*>(data);
@@ -677,6 +764,7 @@ class GstSession : public PlaybackSession {
         if (!stream || (!video && !audio) || stream->video != video || stream->index != index || !pin->Peer()) continue;
         MediaPin* peer = AsMediaPinOf(pin->Peer());
         if (peer && self->m_elements.count(peer->Filter())) target = self->m_elements[peer->Filter()];
+        if (pin->ForeignPeer() && self->m_foreignSinks.count(pin)) target = self->m_foreignSinks[pin];
       }
     }
     if (!target) {
@@ -741,6 +829,7 @@ class GstSession : public PlaybackSession {
       gst_object_unref(source);
     }
     m_pushInputs.clear();
+    m_foreignSinks.clear();
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
     m_elements.clear();
@@ -759,6 +848,7 @@ class GstSession : public PlaybackSession {
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
   std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held
+  std::map<MediaPin*, GstElement*> m_foreignSinks;  // the pipeline's
   // Stream time of the file's first picture (or sound): positions count from there, as the players'
   // frame arithmetic expects position 0 at frame 0.
   std::atomic<REFERENCE_TIME> m_offset{0};

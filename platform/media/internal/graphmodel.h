@@ -87,8 +87,16 @@ class MediaPin final : public IPin {
   // Where the samples a base-class output pin delivers to this input go while the graph plays; set by the
   // backend (cleared with null functions). Without a receiver the samples are dropped.
   void SetReceiver(std::function<HRESULT(IMediaSample*)> receive, std::function<void()> end);
-  // Whether the pin's peer is an output pin of another implementation (a filter of the base classes).
+  // Whether the pin's peer is a pin of another implementation (a filter of the base classes).
   bool ForeignPeer() const { return m_peer && !m_peerIsOwn; }
+  // An output pin connected to a base-class input pin: hands the bytes to it as samples of its allocator
+  // (several when they do not fit one), on the calling streaming thread. start < 0: no times; stop < 0: no
+  // stop time. S_FALSE when the input refused or the allocator was decommitted.
+  HRESULT DeliverToPeer(const BYTE* data, size_t length, REFERENCE_TIME start, REFERENCE_TIME stop, bool sync,
+                        bool discontinuity);
+  HRESULT PeerEndOfStream();
+  // Commits (or decommits) the allocator agreed with a base-class input pin.
+  void CommitAllocator(bool commit);
 
   MediaFilter* Filter() const { return m_filter; }
   PIN_DIRECTION Direction() const { return m_direction; }
@@ -130,6 +138,11 @@ class MediaPin final : public IPin {
     MediaPin* m_pin;
   };
   MemInput m_memInput{this};
+  // Toward a base-class input pin: its IMemInputPin and the allocator agreed with it (both held).
+  IMemInputPin* m_peerInput = nullptr;
+  IMemAllocator* m_allocator = nullptr;
+  HRESULT DecideAllocator();
+  void DropAllocator();
   std::mutex m_receiverMutex;  // held while a sample crosses, so a receiver is not cleared under it
   std::function<HRESULT(IMediaSample*)> m_receive;
   std::function<void()> m_end;
@@ -171,7 +184,9 @@ class MediaFilter : public IBaseFilter {
   bool ReadsFile() const { return m_role == FilterRole::FileSource || !m_source.streams.empty(); }
   // Called when the input pin connected or disconnected: splitters grow or drop their output pins.
   void InputChanged(const MediaPin& input);
-  void SetState(FILTER_STATE state) { m_state = state; }
+  // Output pins that deliver to base-class input pins commit their allocators when the filter leaves the
+  // stopped state and decommit them (waking a delivery that waits for a buffer) when it enters it.
+  void SetState(FILTER_STATE state);
 
  private:
   // IMpeg2SplitterSettings of the splitter class that has it; its references are the filter's.

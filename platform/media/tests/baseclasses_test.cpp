@@ -2,6 +2,8 @@
 // of two pins with allocators of its own in a graph, and the pull source over a stream that grows in steps.
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -352,6 +354,57 @@ TEST_F(BaseClassesGraphTest, PushSourceDeliversToTheSinkOnOneStreamingThreadPerP
     sink->video.held[i]->GetPointer(&data);
     EXPECT_EQ(BYTE(i), data[99]);
   }
+  sink->video.ReleaseHeld();
+}
+
+// The sink of the base classes behind a standard splitter on GStreamer: the pipeline's buffers cross as
+// samples of the sink's allocator on the streaming threads.
+class BaseClassesOnGStreamerTest : public mediatest::MediaTest {};
+
+TEST_F(BaseClassesOnGStreamerTest, SplitterDeliversToTheSinkUntilItsBuffersAreHeld) {
+  std::string file = folder / "DV0.AVI";
+  std::string failure = platform::media::WriteTestMedia(platform::media::TestMedia::Avi, file, 2);
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  std::ifstream in(file, std::ios::binary);
+  mediatest::MemoryStream stream(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+  stream.announced = stream.Length();
+  OpenGraph();
+  HRESULT hr = E_FAIL;
+  CComPtr<IBaseFilter> reader, sinkFilter;
+  reader.Attach(new mediatest::MemoryReader(&stream, MEDIASUBTYPE_Avi, &hr));
+  auto* sink = new TwoPinSink();
+  sinkFilter.Attach(sink);
+  CComPtr<IBaseFilter> splitter = Create(CLSID_AviSplitter);
+  ASSERT_EQ(S_OK, graph->AddFilter(reader, u"File Source"));
+  ASSERT_EQ(S_OK, graph->AddFilter(splitter, u"AVI Splitter"));
+  ASSERT_EQ(S_OK, graph->AddFilter(sinkFilter, u"Stream Controller"));
+  ASSERT_EQ(S_OK, graph->ConnectDirect(GetPin(reader, PINDIR_OUTPUT, 0), GetPin(splitter, PINDIR_INPUT, 0), nullptr));
+  for (int pin = 0; pin < 2; ++pin)
+    ASSERT_EQ(S_OK, graph->ConnectDirect(GetPin(splitter, PINDIR_OUTPUT, pin), GetPin(sinkFilter, PINDIR_INPUT, pin), nullptr));
+  EXPECT_EQ(sink->video.m_own.p_, sink->video.Notified());
+
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(sink->WaitFor([&] { return sink->video.held.size() == 4 && !sink->audio.received.empty(); }));
+  IMediaSample* more = nullptr;
+  EXPECT_EQ(VFW_E_TIMEOUT, sink->video.m_own->GetBuffer(&more, nullptr, nullptr, AM_GBF_NOWAIT));
+  {
+    std::lock_guard<std::mutex> lock(sink->m_mutex);
+    ASSERT_EQ(4u, sink->video.received.size());
+    const std::vector<Received>& pictures = sink->video.received;
+    EXPECT_NE(GetCurrentThreadId(), pictures[0].thread);
+    EXPECT_NE(sink->audio.received[0].thread, pictures[0].thread);
+    // 25 pictures a second from the first, a key frame every twelfth.
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(pictures[0].thread, pictures[i].thread);
+      EXPECT_EQ(REFERENCE_TIME(i) * 400'000, pictures[i].start - pictures[0].start);
+      EXPECT_EQ(i == 0, pictures[i].sync);
+      EXPECT_GT(pictures[i].length, 0);
+    }
+  }
+  // Stopping wakes the delivery that waits for a buffer.
+  ASSERT_EQ(S_OK, control->Stop());
+  std::lock_guard<std::mutex> lock(sink->m_mutex);
   sink->video.ReleaseHeld();
 }
 
