@@ -41,7 +41,12 @@ class FilterGraph : public IGraphBuilder,
  public:
   FilterGraph() : m_session(Backend().CreateSession(this)) {}
   virtual ~FilterGraph() {
-    if (m_state != State_Stopped) ChangeOwnFilters(State_Stopped);  // their streaming threads end here
+    if (m_state != State_Stopped) {
+      // Deliveries waiting for a buffer wake first; then the streaming threads of the filters end.
+      for (const GraphEntry& entry : m_filters)
+        if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(State_Stopped);
+      ChangeOwnFilters(State_Stopped);
+    }
     m_session.reset();  // no more events or frames after this
     while (!m_filters.empty()) RemoveEntry(m_filters.size() - 1);
   }
@@ -636,11 +641,17 @@ class FilterGraph : public IGraphBuilder,
     return done;
   }
 
-  // Whether the stream reaches a renderer (or the discarding filter) through connected pins.
+  // Whether the stream reaches a renderer, the discarding filter or a filter of the base classes through
+  // connected pins.
   bool Rendered(const StreamInfo& stream) const {
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
       if (!filter) continue;
+      // A filter of the base classes takes a stream in as a renderer does.
+      for (MediaPin* pin : filter->Pins()) {
+        const StreamInfo* given = pin->Direction() == PINDIR_OUTPUT && pin->ForeignPeer() ? pin->Stream() : nullptr;
+        if (given && given->video == stream.video && given->index == stream.index) return true;
+      }
       FilterRole role = filter->Role();
       if (role != FilterRole::AudioRenderer && role != FilterRole::VideoRenderer && role != FilterRole::AudioDiscard)
         continue;
@@ -817,11 +828,20 @@ class FilterGraph : public IGraphBuilder,
     return ordered;
   }
 
-  HRESULT ChangeOwnFilters(FILTER_STATE state) {
+  // Which of the base-class filters a change takes: those that deliver into standard filters (feeders),
+  // the others, or all.
+  enum class Own { Feeders, Others, All };
+  bool Feeds(IBaseFilter* filter) const {
+    for (IBaseFilter* downstream : Neighbours(filter, PINDIR_OUTPUT))
+      if (AsMediaFilter(downstream)) return true;
+    return false;
+  }
+  HRESULT ChangeOwnFilters(FILTER_STATE state, Own which = Own::All) {
     std::vector<IBaseFilter*> filters = OwnFiltersDownstreamFirst();
     if (state == State_Stopped) std::reverse(filters.begin(), filters.end());
     HRESULT result = S_OK;
     for (IBaseFilter* filter : filters) {
+      if (which != Own::All && Feeds(filter) != (which == Own::Feeders)) continue;
       HRESULT hr = state == State_Stopped ? filter->Stop() : state == State_Paused ? filter->Pause() : filter->Run(0);
       if (FAILED(hr) && SUCCEEDED(result)) result = hr;
     }
@@ -842,12 +862,16 @@ class FilterGraph : public IGraphBuilder,
         if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(to);
     };
     setStandard(state);
-    HRESULT hr = m_session->SetState(state);
+    // Leaving the stopped state, the base-class filters that take samples from the pipeline get ready
+    // before it streams, and those that feed it start after.
+    HRESULT own = state == State_Stopped ? S_OK : ChangeOwnFilters(state, Own::Others);
+    HRESULT hr = SUCCEEDED(own) ? m_session->SetState(state) : own;
     if (FAILED(hr)) {
+      ChangeOwnFilters(State_Stopped);
       setStandard(m_state);
       return hr;
     }
-    HRESULT own = ChangeOwnFilters(state);
+    own = ChangeOwnFilters(state, state == State_Stopped ? Own::All : Own::Feeders);
     if (FAILED(own) && state != State_Stopped) {
       ChangeOwnFilters(State_Stopped);
       m_session->SetState(State_Stopped);

@@ -359,6 +359,43 @@ TEST_F(BaseClassesGraphTest, PushSourceDeliversToTheSinkOnOneStreamingThreadPerP
 
 // The sink of the base classes behind a standard splitter on GStreamer: the pipeline's buffers cross as
 // samples of the sink's allocator on the streaming threads.
+TEST_F(BaseClassesGraphTest, ScriptedFileReachesTheSinkThroughTheSplitter) {
+  script.container = MEDIASUBTYPE_Avi;
+  CComPtr<IBaseFilter> sinkFilter;
+  auto* sink = new TwoPinSink();
+  sinkFilter.Attach(sink);
+  ASSERT_EQ(S_OK, graph->AddFilter(sinkFilter, u"Stream Controller"));
+  // The file's streams find the sink's inputs as the graph's own filters.
+  ASSERT_EQ(S_OK, graph->RenderFile(u"/recordings/DV/DV0.AVI", nullptr));
+  EXPECT_TRUE(Connected(GetPin(sinkFilter, PINDIR_INPUT, 0)));
+  EXPECT_TRUE(Connected(GetPin(sinkFilter, PINDIR_INPUT, 1)));
+
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(sink->WaitFor([&] { return sink->video.held.size() == 4 && sink->audio.ended; }));
+  IMediaSample* more = nullptr;
+  EXPECT_EQ(VFW_E_TIMEOUT, sink->video.m_own->GetBuffer(&more, nullptr, nullptr, AM_GBF_NOWAIT));
+  {
+    std::lock_guard<std::mutex> lock(sink->m_mutex);
+    ASSERT_EQ(4u, sink->video.received.size());
+    ASSERT_EQ(250u, sink->audio.received.size());  // ten seconds of 40 ms
+    EXPECT_NE(GetCurrentThreadId(), sink->video.received[0].thread);
+    EXPECT_NE(sink->audio.received[0].thread, sink->video.received[0].thread);
+    for (size_t i = 0; i < 4; ++i) {
+      const Received& picture = sink->video.received[i];
+      const Received& sound = sink->audio.received[i];
+      SCOPED_TRACE(i);
+      EXPECT_EQ(REFERENCE_TIME(i) * 400'000, picture.start);
+      EXPECT_EQ(S_OK, picture.timeResult);
+      EXPECT_EQ(i == 0, picture.sync);
+      EXPECT_EQ(REFERENCE_TIME(i) * 400'000, sound.start);
+      EXPECT_EQ(VFW_S_NO_STOP_TIME, sound.timeResult);
+    }
+  }
+  ASSERT_EQ(S_OK, control->Stop());
+  std::lock_guard<std::mutex> lock(sink->m_mutex);
+  sink->video.ReleaseHeld();
+}
+
 class BaseClassesOnGStreamerTest : public mediatest::MediaTest {};
 
 TEST_F(BaseClassesOnGStreamerTest, SplitterDeliversToTheSinkUntilItsBuffersAreHeld) {
