@@ -90,9 +90,7 @@ CMediaSample::~CMediaSample() {
 STDMETHODIMP CMediaSample::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IUnknown || riid == __uuidof(IMediaSample) || riid == __uuidof(IMediaSample2)) {
-    *object = static_cast<IMediaSample2*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IMediaSample2*>(this), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
@@ -239,9 +237,7 @@ CMemAllocator::~CMemAllocator() {
 STDMETHODIMP CMemAllocator::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IUnknown || riid == __uuidof(IMemAllocator)) {
-    *object = static_cast<IMemAllocator*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IMemAllocator*>(this), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
@@ -373,9 +369,7 @@ STDMETHODIMP_(ULONG) CBaseFilter::Release() {
 HRESULT CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IUnknown || riid == __uuidof(IBaseFilter)) {
-    *object = static_cast<IBaseFilter*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IBaseFilter*>(this), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
@@ -489,9 +483,7 @@ CBasePin::~CBasePin() {
 HRESULT CBasePin::NonDelegatingQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == IID_IUnknown || riid == __uuidof(IPin)) {
-    *object = static_cast<IPin*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IPin*>(this), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
@@ -793,9 +785,7 @@ CBaseInputPin::~CBaseInputPin() {
 HRESULT CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == __uuidof(IMemInputPin)) {
-    *object = static_cast<IMemInputPin*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IMemInputPin*>(this), object);
   }
   return CBasePin::NonDelegatingQueryInterface(riid, object);
 }
@@ -1077,9 +1067,7 @@ CAsyncOutputPin::~CAsyncOutputPin() {
 HRESULT CAsyncOutputPin::NonDelegatingQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == __uuidof(IAsyncReader)) {
-    *object = static_cast<IAsyncReader*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IAsyncReader*>(this), object);
   }
   return CBasePin::NonDelegatingQueryInterface(riid, object);
 }
@@ -1282,9 +1270,7 @@ CAsyncReader::~CAsyncReader() = default;
 HRESULT CAsyncReader::NonDelegatingQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == __uuidof(IAMovieSetup)) {
-    *object = static_cast<IAMovieSetup*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IAMovieSetup*>(this), object);
   }
   return CBaseFilter::NonDelegatingQueryInterface(riid, object);
 }

@@ -151,6 +151,13 @@ struct IAMovieSetup : IUnknown {
 };
 QM_DEFINE_IID(IAMovieSetup, "{A3D8CEC0-7E5A-11CF-BBC5-00805F6CEF20}");
 
+// Hands out the interface with a reference of the caller's: the common answer of QueryInterface.
+inline HRESULT GetInterface(IUnknown* unknown, void** object) {
+  *object = unknown;
+  unknown->AddRef();
+  return S_OK;
+}
+
 // ---- locks and threads ----
 
 // A recursive lock of the process.

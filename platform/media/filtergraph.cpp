@@ -514,21 +514,23 @@ class FilterGraph : public IGraphBuilder,
     pins->Release();
     return inputs;
   }
-  static std::vector<IPin*> Outputs(IBaseFilter* filter) {
-    std::vector<IPin*> outputs;
+  // The filter's pins of the direction, each held.
+  static std::vector<IPin*> PinsOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
+    std::vector<IPin*> found;
     IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins))) return outputs;
+    if (FAILED(filter->EnumPins(&pins))) return found;
     IPin* pin = nullptr;
     while (pins->Next(1, &pin, nullptr) == S_OK) {
       PIN_DIRECTION direction;
-      if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT)
-        outputs.push_back(pin);
+      if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted)
+        found.push_back(pin);
       else
         pin->Release();
     }
     pins->Release();
-    return outputs;
+    return found;
   }
+  static std::vector<IPin*> Outputs(IBaseFilter* filter) { return PinsOf(filter, PINDIR_OUTPUT); }
   static void ReleaseAll(std::vector<IPin*>& pins) {
     for (IPin* pin : pins) pin->Release();
     pins.clear();
@@ -774,7 +776,7 @@ class FilterGraph : public IGraphBuilder,
   // The filters connected to the pins of the direction (not held: the graph holds them).
   std::vector<IBaseFilter*> Neighbours(IBaseFilter* filter, PIN_DIRECTION direction) const {
     std::vector<IBaseFilter*> found;
-    std::vector<IPin*> pins = direction == PINDIR_OUTPUT ? Outputs(filter) : FreeOrUsedInputs(filter);
+    std::vector<IPin*> pins = PinsOf(filter, direction);
     for (IPin* pin : pins) {
       IPin* peer = nullptr;
       if (SUCCEEDED(pin->ConnectedTo(&peer))) {
@@ -784,21 +786,6 @@ class FilterGraph : public IGraphBuilder,
     }
     ReleaseAll(pins);
     return found;
-  }
-  static std::vector<IPin*> FreeOrUsedInputs(IBaseFilter* filter) {
-    std::vector<IPin*> inputs;
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins))) return inputs;
-    IPin* pin = nullptr;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-      PIN_DIRECTION direction;
-      if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_INPUT)
-        inputs.push_back(pin);
-      else
-        pin->Release();
-    }
-    pins->Release();
-    return inputs;
   }
 
   // The base-class filters of the graph, each after every filter downstream of it: pausing in this order

@@ -178,14 +178,10 @@ STDMETHODIMP MediaPin::QueryInterface(REFIID riid, void** object) {
     return S_OK;
   }
   if (riid == IID_IUnknown || riid == __uuidof(IPin)) {
-    *object = static_cast<IPin*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IPin*>(this), object);
   }
   if (riid == __uuidof(IMemInputPin) && m_direction == PINDIR_INPUT) {
-    *object = static_cast<IMemInputPin*>(&m_memInput);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IMemInputPin*>(&m_memInput), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
@@ -194,9 +190,7 @@ STDMETHODIMP MediaPin::QueryInterface(REFIID riid, void** object) {
 STDMETHODIMP MediaPin::MemInput::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == __uuidof(IMemInputPin)) {
-    *object = static_cast<IMemInputPin*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IMemInputPin*>(this), object);
   }
   return m_pin->QueryInterface(riid, object);
 }
@@ -505,14 +499,10 @@ STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
     return S_OK;
   }
   if (riid == IID_IUnknown || riid == __uuidof(IBaseFilter)) {
-    *object = static_cast<IBaseFilter*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IBaseFilter*>(this), object);
   }
   if (riid == __uuidof(IMpeg2SplitterSettings) && m_clsid == CLSID_MPEG2StreamSplitter) {
-    *object = static_cast<IMpeg2SplitterSettings*>(&m_settings);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IMpeg2SplitterSettings*>(&m_settings), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
@@ -521,9 +511,7 @@ STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
 STDMETHODIMP MediaFilter::Settings::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   if (riid == __uuidof(IMpeg2SplitterSettings)) {
-    *object = static_cast<IMpeg2SplitterSettings*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IMpeg2SplitterSettings*>(this), object);
   }
   return m_filter->QueryInterface(riid, object);  // one identity with the filter
 }
