@@ -4,7 +4,9 @@
 // Everything is created through COM-lite (CoCreateInstance with CLSCTX_INPROC_SERVER): the graph and the
 // standard filters are classes built into this library, registered with the platform's class table when
 // the library loads. A graph plays through a GStreamer pipeline; tests may switch the whole process to a
-// scripted backend that plays nothing (mediatest.h).
+// scripted backend that plays nothing (mediatest.h). Filters of the suite's own, written on the base
+// classes (baseclasses.h), join the same graphs: their samples cross into and out of the pipeline at the
+// pins where they meet standard filters.
 //
 // Threading: a graph may be called from any thread; it locks itself. Events are queued by the graph's
 // streaming threads and announced by posting the notify message to the notify window's thread.
@@ -193,7 +195,9 @@ QM_DEFINE_IID(IMediaControl, "{56A868B1-0AD4-11CE-B03A-0020AF0BA770}");
 struct IMediaSeeking : IUnknown {
   STDMETHOD(IsFormatSupported)(const GUID* format) PURE;
   STDMETHOD(GetTimeFormat)(GUID* format) PURE;
-  // Positions read afterwards are in the new format; the graph goes on playing.
+  // Positions read afterwards are in the new format; the graph goes on playing. Byte positions map linearly
+  // onto the time of the graph's file (a file source's, or a pull source's behind a splitter), so they need
+  // its length and its duration.
   STDMETHOD(SetTimeFormat)(const GUID* format) PURE;
   STDMETHOD(GetDuration)(LONGLONG* duration) PURE;
   STDMETHOD(GetStopPosition)(LONGLONG* stop) PURE;
