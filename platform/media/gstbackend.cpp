@@ -308,6 +308,12 @@ class GstSession : public PlaybackSession {
       m_target = state;
       return S_OK;
     }
+    // A pipeline fed by push sources of the base classes cannot preroll before they start (after this
+    // call): it plays their samples as they come, and positions asked for while stopped do not apply.
+    if (!m_pushInputs.empty()) {
+      m_pending = Pending();
+      m_resume = false;
+    }
     if (m_target == State_Stopped && (m_resume || m_pending.valid)) {
       // Out of the ready state the pipeline must preroll before it can seek: the remembered position
       // and any seek asked for while stopped are applied then.

@@ -282,8 +282,13 @@ TEST_F(PlaybackTest, PushSourceOfTwoPinsPlaysThroughTheMpeg4DecoderAndTheAudioRe
   EXPECT_EQ(GetPin(decoder, PINDIR_INPUT, 0).p_, peer.p_);
   ShowIn(video);
   ASSERT_EQ(S_OK, events->SetNotifyWindow(reinterpret_cast<OAHWND>(window.m_hWnd), kGraphNotify, 0));
+  // A position set while stopped does not hold the start back: the samples play as they come.
+  LONGLONG zero = 0;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
 
   ASSERT_EQ(S_OK, control->Run());
+  OAFilterState state;
+  EXPECT_EQ(S_OK, control->GetState(5000, &state));
   ASSERT_TRUE(FramesArrive(5));
   // Both streams end where the memory ends, and the graph completes.
   ASSERT_TRUE(uitest::PumpUntil([&] { return window.Count(kGraphNotify) > 0; }, 15'000));
