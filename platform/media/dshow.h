@@ -4,7 +4,9 @@
 // Everything is created through COM-lite (CoCreateInstance with CLSCTX_INPROC_SERVER): the graph and the
 // standard filters are classes built into this library, registered with the platform's class table when
 // the library loads. A graph plays through a GStreamer pipeline; tests may switch the whole process to a
-// scripted backend that plays nothing (mediatest.h).
+// scripted backend that plays nothing (mediatest.h). Filters of the suite's own, written on the base
+// classes (baseclasses.h), join the same graphs: their samples cross into and out of the pipeline at the
+// pins where they meet standard filters.
 //
 // Threading: a graph may be called from any thread; it locks itself. Events are queued by the graph's
 // streaming threads and announced by posting the notify message to the notify window's thread.
@@ -100,6 +102,12 @@ struct IPin : IUnknown {
   STDMETHOD(QueryDirection)(PIN_DIRECTION* direction) PURE;
   STDMETHOD(QueryAccept)(const AM_MEDIA_TYPE* type) PURE;
   STDMETHOD(EnumMediaTypes)(IEnumMediaTypes** types) PURE;
+  // Stream notices an output pin passes to the input pin it is connected to, on its streaming thread
+  // (NewSegment: the start, stop and rate of the samples that follow).
+  STDMETHOD(EndOfStream)() PURE;
+  STDMETHOD(BeginFlush)() PURE;
+  STDMETHOD(EndFlush)() PURE;
+  STDMETHOD(NewSegment)(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) PURE;
 };
 QM_DEFINE_IID(IPin, "{56A86891-0AD4-11CE-B03A-0020AF0BA770}");
 
@@ -187,7 +195,9 @@ QM_DEFINE_IID(IMediaControl, "{56A868B1-0AD4-11CE-B03A-0020AF0BA770}");
 struct IMediaSeeking : IUnknown {
   STDMETHOD(IsFormatSupported)(const GUID* format) PURE;
   STDMETHOD(GetTimeFormat)(GUID* format) PURE;
-  // Positions read afterwards are in the new format; the graph goes on playing.
+  // Positions read afterwards are in the new format; the graph goes on playing. Byte positions map linearly
+  // onto the time of the graph's file (a file source's, or a pull source's behind a splitter), so they need
+  // its length and its duration.
   STDMETHOD(SetTimeFormat)(const GUID* format) PURE;
   STDMETHOD(GetDuration)(LONGLONG* duration) PURE;
   STDMETHOD(GetStopPosition)(LONGLONG* stop) PURE;
@@ -267,6 +277,19 @@ constexpr CLSID CLSID_AviSplitter = platform::GuidFromText("{1B544C20-FD0B-11CE-
 constexpr CLSID CLSID_MPEG4VideoDecoder = platform::GuidFromText("{0E6772C0-DD80-11D4-B58F-A86B66D0611C}");
 constexpr CLSID CLSID_DSoundRender = platform::GuidFromText("{79376820-07D0-11CF-A24D-0020AFD79767}");
 constexpr CLSID CLSID_VideoRenderer = platform::GuidFromText("{70E102B0-5556-11CE-97C0-00AA0055595A}");
+// The private settings interface of the CLSID_MPEG2StreamSplitter class, answered by its objects (a splitter
+// made through CoCreateInstance with this interface is the configuration object the real-time player keeps).
+// Only the fourth own method is served: the stream mode, 0 for a stored file and 1 for a stream that grows
+// while it plays (both play alike here); the others answer E_NOTIMPL.
+struct IMpeg2SplitterSettings : IUnknown {
+  STDMETHOD(Reserved1)() PURE;
+  STDMETHOD(Reserved2)() PURE;
+  STDMETHOD(Reserved3)() PURE;
+  // E_INVALIDARG for a mode other than 0 or 1.
+  STDMETHOD(SetStreamMode)(LONG mode) PURE;
+};
+QM_DEFINE_IID(IMpeg2SplitterSettings, "{82D6E770-5C82-11D4-8E7E-0050040F5390}");
+
 // Made by RenderFile for the file it renders (not created by class id).
 constexpr CLSID CLSID_AsyncReader = platform::GuidFromText("{E436EBB5-524F-11CE-9F53-0020AF0BA770}");
 constexpr CLSID CLSID_WAVEParser = platform::GuidFromText("{D51BD5A1-7548-11CF-A520-0080C77EF58A}");

@@ -41,6 +41,12 @@ class FilterGraph : public IGraphBuilder,
  public:
   FilterGraph() : m_session(Backend().CreateSession(this)) {}
   virtual ~FilterGraph() {
+    if (m_state != State_Stopped) {
+      // Deliveries waiting for a buffer wake first; then the streaming threads of the filters end.
+      for (const GraphEntry& entry : m_filters)
+        if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(State_Stopped);
+      ChangeOwnFilters(State_Stopped);
+    }
     m_session.reset();  // no more events or frames after this
     while (!m_filters.empty()) RemoveEntry(m_filters.size() - 1);
   }
@@ -225,8 +231,10 @@ class FilterGraph : public IGraphBuilder,
     if (!format) return E_POINTER;
     if (*format == TIME_FORMAT_MEDIA_TIME) return S_OK;
     if (*format == TIME_FORMAT_FRAME) return FrameTime() > 0 ? S_OK : S_FALSE;
-    // Byte positions need a byte-addressed source of the graph's own, which the file reader of this
-    // backend does not offer.
+    if (*format == TIME_FORMAT_BYTE) {
+      std::lock_guard<std::recursive_mutex> lock(m_mutex);
+      return Bytes() > 0 && Duration() > 0 ? S_OK : S_FALSE;
+    }
     return S_FALSE;
   }
   STDMETHOD(GetTimeFormat)(GUID* format) override {
@@ -506,21 +514,23 @@ class FilterGraph : public IGraphBuilder,
     pins->Release();
     return inputs;
   }
-  static std::vector<IPin*> Outputs(IBaseFilter* filter) {
-    std::vector<IPin*> outputs;
+  // The filter's pins of the direction, each held.
+  static std::vector<IPin*> PinsOf(IBaseFilter* filter, PIN_DIRECTION wanted) {
+    std::vector<IPin*> found;
     IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins))) return outputs;
+    if (FAILED(filter->EnumPins(&pins))) return found;
     IPin* pin = nullptr;
     while (pins->Next(1, &pin, nullptr) == S_OK) {
       PIN_DIRECTION direction;
-      if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == PINDIR_OUTPUT)
-        outputs.push_back(pin);
+      if (SUCCEEDED(pin->QueryDirection(&direction)) && direction == wanted)
+        found.push_back(pin);
       else
         pin->Release();
     }
     pins->Release();
-    return outputs;
+    return found;
   }
+  static std::vector<IPin*> Outputs(IBaseFilter* filter) { return PinsOf(filter, PINDIR_OUTPUT); }
   static void ReleaseAll(std::vector<IPin*>& pins) {
     for (IPin* pin : pins) pin->Release();
     pins.clear();
@@ -633,11 +643,17 @@ class FilterGraph : public IGraphBuilder,
     return done;
   }
 
-  // Whether the stream reaches a renderer (or the discarding filter) through connected pins.
+  // Whether the stream reaches a renderer, the discarding filter or a filter of the base classes through
+  // connected pins.
   bool Rendered(const StreamInfo& stream) const {
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
       if (!filter) continue;
+      // A filter of the base classes takes a stream in as a renderer does.
+      for (MediaPin* pin : filter->Pins()) {
+        const StreamInfo* given = pin->Direction() == PINDIR_OUTPUT && pin->ForeignPeer() ? pin->Stream() : nullptr;
+        if (given && given->video == stream.video && given->index == stream.index) return true;
+      }
       FilterRole role = filter->Role();
       if (role != FilterRole::AudioRenderer && role != FilterRole::VideoRenderer && role != FilterRole::AudioDiscard)
         continue;
@@ -683,15 +699,27 @@ class FilterGraph : public IGraphBuilder,
     REFERENCE_TIME duration = 0;
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (filter && filter->Role() == FilterRole::FileSource) duration = std::max(duration, filter->Source().duration);
+      if (filter && filter->ReadsFile()) duration = std::max(duration, filter->Source().duration);
     }
     return duration;
+  }
+  // The byte length of the file that gives the duration; 0 when the graph reads no file.
+  LONGLONG Bytes() const {
+    REFERENCE_TIME duration = 0;
+    LONGLONG bytes = 0;
+    for (const GraphEntry& entry : m_filters) {
+      MediaFilter* filter = AsMediaFilter(entry.filter);
+      if (!filter || !filter->ReadsFile() || filter->Source().duration < duration) continue;
+      duration = filter->Source().duration;
+      bytes = filter->Source().bytes;
+    }
+    return bytes;
   }
   REFERENCE_TIME FrameTime() {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (!filter || filter->Role() != FilterRole::FileSource) continue;
+      if (!filter || !filter->ReadsFile()) continue;
       for (const StreamInfo& stream : filter->Source().streams) {
         if (!stream.video || stream.type.cbFormat < sizeof(VIDEOINFOHEADER)) continue;
         return reinterpret_cast<const VIDEOINFOHEADER*>(stream.type.pbFormat)->AvgTimePerFrame;
@@ -704,11 +732,20 @@ class FilterGraph : public IGraphBuilder,
       REFERENCE_TIME frame = FrameTime();
       return frame > 0 ? (time + frame / 2) / frame : 0;
     }
+    if (m_timeFormat == TIME_FORMAT_BYTE) return Scale(time, Bytes(), Duration());
     return time;
   }
   REFERENCE_TIME FromFormat(LONGLONG value) {
     if (m_timeFormat == TIME_FORMAT_FRAME) return value * FrameTime();
+    if (m_timeFormat == TIME_FORMAT_BYTE) return Scale(value, Duration(), Bytes());
     return value;
+  }
+  // Byte positions map linearly onto the file's time: the file reader reads its whole length in the time
+  // the file lasts. value * to / from, rounded, without overflow for files of any length.
+  static LONGLONG Scale(LONGLONG value, LONGLONG to, LONGLONG from) {
+    if (from <= 0) return 0;
+    __int128 product = static_cast<__int128>(value) * to + from / 2;
+    return static_cast<LONGLONG>(product / from);
   }
 
   // A changed set of filters or connections reaches the backend before it plays.
@@ -718,7 +755,11 @@ class FilterGraph : public IGraphBuilder,
     int renderers = 0;
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (!filter) return E_NOTIMPL;  // filters of other implementations do not play in these graphs
+      if (!filter) {
+        // Filters of the base classes play by themselves; the pipeline carries what passes between them
+        // and the standard filters.
+        continue;
+      }
       filters.push_back(filter);
       MediaPin* input = filter->InputPin();
       if ((filter->Role() == FilterRole::AudioRenderer || filter->Role() == FilterRole::VideoRenderer) && input &&
@@ -732,18 +773,100 @@ class FilterGraph : public IGraphBuilder,
     return S_OK;
   }
 
+  // The filters connected to the pins of the direction (not held: the graph holds them).
+  std::vector<IBaseFilter*> Neighbours(IBaseFilter* filter, PIN_DIRECTION direction) const {
+    std::vector<IBaseFilter*> found;
+    std::vector<IPin*> pins = PinsOf(filter, direction);
+    for (IPin* pin : pins) {
+      IPin* peer = nullptr;
+      if (SUCCEEDED(pin->ConnectedTo(&peer))) {
+        if (IBaseFilter* other = FilterOf(peer)) found.push_back(other);
+        peer->Release();
+      }
+    }
+    ReleaseAll(pins);
+    return found;
+  }
+
+  // The base-class filters of the graph, each after every filter downstream of it: pausing in this order
+  // makes every input ready before the samples come; stopping goes the other way.
+  std::vector<IBaseFilter*> OwnFiltersDownstreamFirst() const {
+    std::vector<IBaseFilter*> pending, ordered;
+    for (const GraphEntry& entry : m_filters)
+      if (!AsMediaFilter(entry.filter)) pending.push_back(entry.filter);
+    while (!pending.empty()) {
+      size_t before = pending.size();
+      for (auto it = pending.begin(); it != pending.end();) {
+        bool ready = true;
+        for (IBaseFilter* downstream : Neighbours(*it, PINDIR_OUTPUT))
+          if (std::find(pending.begin(), pending.end(), downstream) != pending.end()) ready = false;
+        if (ready) {
+          ordered.push_back(*it);
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      if (pending.size() == before) {  // a loop of connections: the rest in the order they were added
+        ordered.insert(ordered.end(), pending.begin(), pending.end());
+        break;
+      }
+    }
+    return ordered;
+  }
+
+  // Which of the base-class filters a change takes: those that deliver into standard filters (feeders),
+  // the others, or all.
+  enum class Own { Feeders, Others, All };
+  bool Feeds(IBaseFilter* filter) const {
+    for (IBaseFilter* downstream : Neighbours(filter, PINDIR_OUTPUT))
+      if (AsMediaFilter(downstream)) return true;
+    return false;
+  }
+  HRESULT ChangeOwnFilters(FILTER_STATE state, Own which = Own::All) {
+    std::vector<IBaseFilter*> filters = OwnFiltersDownstreamFirst();
+    if (state == State_Stopped) std::reverse(filters.begin(), filters.end());
+    HRESULT result = S_OK;
+    for (IBaseFilter* filter : filters) {
+      if (which != Own::All && Feeds(filter) != (which == Own::Feeders)) continue;
+      HRESULT hr = state == State_Stopped ? filter->Stop() : state == State_Paused ? filter->Pause() : filter->Run(0);
+      if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+    }
+    return result;
+  }
+
   HRESULT ChangeState(FILTER_STATE state) {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (state != State_Stopped) {
       HRESULT hr = PrepareSession();
       if (FAILED(hr)) return hr;
     }
-    HRESULT hr = m_session->SetState(state);
-    if (FAILED(hr)) return hr;
-    m_state = state;
-    for (const GraphEntry& entry : m_filters) {
-      if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(state);
+    // The standard filters before the pipeline and the base-class filters: their input pins take samples
+    // only while they are not stopped, and their outputs' allocators toward base-class pins are committed
+    // before the pipeline streams and decommitted (waking a delivery waiting for a buffer) before it stops.
+    auto setStandard = [&](FILTER_STATE to) {
+      for (const GraphEntry& entry : m_filters)
+        if (MediaFilter* filter = AsMediaFilter(entry.filter)) filter->SetState(to);
+    };
+    setStandard(state);
+    // Leaving the stopped state, the base-class filters that take samples from the pipeline get ready
+    // before it streams, and those that feed it start after.
+    HRESULT own = state == State_Stopped ? S_OK : ChangeOwnFilters(state, Own::Others);
+    HRESULT hr = SUCCEEDED(own) ? m_session->SetState(state) : own;
+    if (FAILED(hr)) {
+      ChangeOwnFilters(State_Stopped);
+      setStandard(m_state);
+      return hr;
     }
+    own = ChangeOwnFilters(state, state == State_Stopped ? Own::All : Own::Feeders);
+    if (FAILED(own) && state != State_Stopped) {
+      ChangeOwnFilters(State_Stopped);
+      m_session->SetState(State_Stopped);
+      setStandard(State_Stopped);
+      m_state = State_Stopped;
+      return own;
+    }
+    m_state = state;
     return hr;
   }
 

@@ -178,12 +178,148 @@ STDMETHODIMP MediaPin::QueryInterface(REFIID riid, void** object) {
     return S_OK;
   }
   if (riid == IID_IUnknown || riid == __uuidof(IPin)) {
-    *object = static_cast<IPin*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IPin*>(this), object);
+  }
+  if (riid == __uuidof(IMemInputPin) && m_direction == PINDIR_INPUT) {
+    return GetInterface(static_cast<IMemInputPin*>(&m_memInput), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
+}
+
+STDMETHODIMP MediaPin::MemInput::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == __uuidof(IMemInputPin)) {
+    return GetInterface(static_cast<IMemInputPin*>(this), object);
+  }
+  return m_pin->QueryInterface(riid, object);
+}
+
+STDMETHODIMP MediaPin::MemInput::GetAllocator(IMemAllocator** allocator) {
+  if (!allocator) return E_POINTER;
+  *allocator = new CMemAllocator();
+  return S_OK;
+}
+
+// The samples are copied into the pipeline's own buffers: any allocator will do.
+STDMETHODIMP MediaPin::MemInput::NotifyAllocator(IMemAllocator* allocator, BOOL) {
+  return allocator ? S_OK : E_POINTER;
+}
+
+STDMETHODIMP MediaPin::MemInput::Receive(IMediaSample* sample) {
+  if (!sample) return E_POINTER;
+  FILTER_STATE state;
+  m_pin->m_filter->GetState(0, &state);
+  if (state == State_Stopped) return VFW_E_WRONG_STATE;
+  std::lock_guard<std::mutex> lock(m_pin->m_receiverMutex);
+  return m_pin->m_receive ? m_pin->m_receive(sample) : S_OK;
+}
+
+STDMETHODIMP MediaPin::MemInput::ReceiveMultiple(IMediaSample** samples, LONG count, LONG* processed) {
+  if (!samples || !processed) return E_POINTER;
+  HRESULT hr = S_OK;
+  for (*processed = 0; *processed < count; ++*processed) {
+    hr = Receive(samples[*processed]);
+    if (hr != S_OK) break;
+  }
+  return hr;
+}
+
+STDMETHODIMP MediaPin::EndOfStream() {
+  std::lock_guard<std::mutex> lock(m_receiverMutex);
+  if (m_end) m_end();
+  return S_OK;
+}
+
+// The input's requirements, raised to a buffer that holds a decoded picture or a second of sound of the
+// connection's format, or 256 KiB for a compressed stream of unknown size.
+HRESULT MediaPin::DecideAllocator() {
+  if (FAILED(m_peer->QueryInterface(__uuidof(IMemInputPin), reinterpret_cast<void**>(&m_peerInput))))
+    return E_NOINTERFACE;
+  ALLOCATOR_PROPERTIES request{};
+  m_peerInput->GetAllocatorRequirements(&request);
+  LONG size = 256 * 1024;
+  if (m_type.formattype == FORMAT_VideoInfo && m_type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(m_type.pbFormat);
+    size = std::max<LONG>(size, static_cast<LONG>(info->bmiHeader.biSizeImage));
+  } else if (m_type.formattype == FORMAT_WaveFormatEx && m_type.cbFormat >= sizeof(WAVEFORMATEX)) {
+    const auto* format = reinterpret_cast<const WAVEFORMATEX*>(m_type.pbFormat);
+    size = std::max<LONG>(size, static_cast<LONG>(std::min<DWORD>(format->nAvgBytesPerSec, 16u << 20)));
+  }
+  request.cbBuffer = std::max(request.cbBuffer, size);
+  request.cBuffers = std::max<LONG>(request.cBuffers, 4);
+  if (request.cbAlign <= 0) request.cbAlign = 1;
+  HRESULT hr = m_peerInput->GetAllocator(&m_allocator);
+  ALLOCATOR_PROPERTIES actual{};
+  if (SUCCEEDED(hr)) hr = m_allocator->SetProperties(&request, &actual);
+  if (FAILED(hr)) {
+    if (m_allocator) m_allocator->Release();
+    m_allocator = new CMemAllocator();
+    hr = m_allocator->SetProperties(&request, &actual);
+  }
+  if (SUCCEEDED(hr)) hr = m_peerInput->NotifyAllocator(m_allocator, FALSE);
+  if (FAILED(hr)) DropAllocator();
+  return hr;
+}
+
+void MediaPin::DropAllocator() {
+  if (m_allocator) {
+    m_allocator->Decommit();
+    m_allocator->Release();
+    m_allocator = nullptr;
+  }
+  if (m_peerInput) {
+    m_peerInput->Release();
+    m_peerInput = nullptr;
+  }
+}
+
+void MediaPin::CommitAllocator(bool commit) {
+  if (!m_allocator) return;
+  if (commit)
+    m_allocator->Commit();
+  else
+    m_allocator->Decommit();
+}
+
+HRESULT MediaPin::DeliverToPeer(const BYTE* data, size_t length, REFERENCE_TIME start, REFERENCE_TIME stop, bool sync,
+                                bool discontinuity) {
+  if (!m_allocator || !m_peerInput) return VFW_E_NOT_CONNECTED;
+  bool first = true;
+  do {
+    IMediaSample* sample = nullptr;
+    if (FAILED(m_allocator->GetBuffer(&sample, nullptr, nullptr, 0))) return S_FALSE;  // stopping
+    BYTE* buffer = nullptr;
+    sample->GetPointer(&buffer);
+    size_t piece = std::min(length, static_cast<size_t>(sample->GetSize()));
+    if (piece) std::memcpy(buffer, data, piece);
+    sample->SetActualDataLength(static_cast<LONG>(piece));
+    // The times, the sync point and the discontinuity belong to the first piece of the data.
+    if (first && start >= 0) sample->SetTime(&start, stop >= 0 ? &stop : nullptr);
+    sample->SetSyncPoint(first && sync);
+    sample->SetDiscontinuity(first && discontinuity);
+    HRESULT hr = m_peerInput->Receive(sample);
+    sample->Release();
+    if (hr != S_OK) return S_FALSE;
+    data += piece;
+    length -= piece;
+    first = false;
+  } while (length > 0);
+  return S_OK;
+}
+
+HRESULT MediaPin::PeerEndOfStream() { return m_peer ? m_peer->EndOfStream() : VFW_E_NOT_CONNECTED; }
+
+void MediaFilter::SetState(FILTER_STATE state) {
+  if ((m_state == State_Stopped) != (state == State_Stopped))
+    for (const auto& pin : m_pins) pin->CommitAllocator(state != State_Stopped);
+  m_state = state;
+}
+
+void MediaPin::SetReceiver(std::function<HRESULT(IMediaSample*)> receive, std::function<void()> end) {
+  std::lock_guard<std::mutex> lock(m_receiverMutex);
+  m_receive = std::move(receive);
+  m_end = std::move(end);
 }
 STDMETHODIMP_(ULONG) MediaPin::AddRef() { return m_filter->AddRef(); }
 STDMETHODIMP_(ULONG) MediaPin::Release() { return m_filter->Release(); }
@@ -222,7 +358,12 @@ STDMETHODIMP MediaPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) {
       m_peer = receivePin;
       m_peer->AddRef();
       m_type = candidate;
-      return S_OK;
+      m_peerIsOwn = AsMediaPin(receivePin) != nullptr;
+      if (m_peerIsOwn) return S_OK;
+      hr = DecideAllocator();
+      if (SUCCEEDED(hr)) return S_OK;
+      receivePin->Disconnect();
+      Disconnect();
     }
     last = hr == VFW_E_ALREADY_CONNECTED ? hr : last;
   }
@@ -237,6 +378,14 @@ STDMETHODIMP MediaPin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* t
   m_peer = connector;
   m_peer->AddRef();
   m_type = *type;
+  m_peerIsOwn = AsMediaPin(connector) != nullptr;
+  // A base-class filter's pin: its connection type describes the stream (one of its kind).
+  if (!m_peerIsOwn) {
+    StreamInfo stream;
+    stream.video = type->majortype == MEDIATYPE_Video;
+    stream.type = *type;
+    SetStream(stream);
+  }
   m_filter->InputChanged(*this);
   return S_OK;
 }
@@ -246,6 +395,9 @@ STDMETHODIMP MediaPin::Disconnect() {
   IPin* peer = m_peer;
   m_peer = nullptr;
   m_type = CMediaType();
+  if (m_direction == PINDIR_INPUT && !m_peerIsOwn) m_hasStream = false;
+  m_peerIsOwn = false;
+  DropAllocator();
   peer->Release();
   if (m_direction == PINDIR_INPUT) m_filter->InputChanged(*this);
   return S_OK;
@@ -347,13 +499,30 @@ STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
     return S_OK;
   }
   if (riid == IID_IUnknown || riid == __uuidof(IBaseFilter)) {
-    *object = static_cast<IBaseFilter*>(this);
-    AddRef();
-    return S_OK;
+    return GetInterface(static_cast<IBaseFilter*>(this), object);
+  }
+  if (riid == __uuidof(IMpeg2SplitterSettings) && m_clsid == CLSID_MPEG2StreamSplitter) {
+    return GetInterface(static_cast<IMpeg2SplitterSettings*>(&m_settings), object);
   }
   *object = nullptr;
   return E_NOINTERFACE;
 }
+
+STDMETHODIMP MediaFilter::Settings::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == __uuidof(IMpeg2SplitterSettings)) {
+    return GetInterface(static_cast<IMpeg2SplitterSettings*>(this), object);
+  }
+  return m_filter->QueryInterface(riid, object);  // one identity with the filter
+}
+
+// The pipeline's demuxer reads a stored file and a stream that grows while it plays alike (the source
+// decides how far it can read), so either mode is taken as it is.
+STDMETHODIMP MediaFilter::Settings::SetStreamMode(LONG value) {
+  if (value != 0 && value != 1) return E_INVALIDARG;
+  return S_OK;
+}
+
 STDMETHODIMP_(ULONG) MediaFilter::AddRef() { return ++m_refs; }
 STDMETHODIMP_(ULONG) MediaFilter::Release() {
   ULONG refs = --m_refs;
@@ -479,9 +648,17 @@ void MediaFilter::InputChanged(const MediaPin& input) {
   // as long as the filter.
   for (size_t i = 1; i < m_pins.size(); ++i) m_retired.push_back(std::move(m_pins[i]));
   m_pins.resize(1);
+  m_source = SourceInfo();  // what a pull source of the base classes gave before
+  if (!input.Peer()) return;
   MediaPin* peer = AsMediaPin(input.Peer());
-  if (!peer) return;
-  const SourceInfo& source = peer->Filter()->Source();
+  if (!peer) {
+    // A pull source of the base classes: what it holds is read through its pin.
+    CComPtr<IAsyncReader> reader;
+    if (FAILED(input.Peer()->QueryInterface(__uuidof(IAsyncReader), reinterpret_cast<void**>(&reader))) ||
+        FAILED(Backend().ProbeReader(reader, *this, &m_source)))
+      return;
+  }
+  const SourceInfo& source = peer ? peer->Filter()->Source() : m_source;
   int outputs = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (const StreamInfo& stream : source.streams) {
@@ -515,6 +692,14 @@ bool ClassAccepts(REFCLSID clsid, const AM_MEDIA_TYPE& type) {
 
 IEnumFilters* MakeFilterEnumerator(std::vector<IBaseFilter*> filters) {
   return new Enumerator<IEnumFilters, IBaseFilter, CComPtr<IBaseFilter>>(Held(filters));
+}
+
+IEnumPins* MakePinEnumerator(std::vector<IPin*> pins) {
+  return new Enumerator<IEnumPins, IPin, CComPtr<IPin>>(Held(pins));
+}
+
+IEnumMediaTypes* MakeTypeEnumerator(std::vector<CMediaType> types) {
+  return new Enumerator<IEnumMediaTypes, AM_MEDIA_TYPE, CMediaType>(std::move(types));
 }
 
 HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter) {

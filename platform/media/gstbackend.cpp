@@ -2,12 +2,15 @@
 // pad link. Stopped is the pipeline's ready state, paused its prerolled paused state, running playing.
 // Times cross as nanoseconds inside and 100-ns units outside.
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
 #include <atomic>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -112,14 +115,21 @@ CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo
       subtype = MEDIASUBTYPE_XVID;
     type.SetSubtype(&subtype);
     type.SetFormatType(&FORMAT_VideoInfo);
-    auto* videoInfo = GST_DISCOVERER_VIDEO_INFO(info);
     VIDEOINFOHEADER format{};
-    LONG width = static_cast<LONG>(gst_discoverer_video_info_get_width(videoInfo));
-    LONG height = static_cast<LONG>(gst_discoverer_video_info_get_height(videoInfo));
-    guint num = gst_discoverer_video_info_get_framerate_num(videoInfo);
-    guint den = gst_discoverer_video_info_get_framerate_denom(videoInfo);
+    int width = 0, height = 0, num = 0, den = 1;
+    if (info) {
+      auto* videoInfo = GST_DISCOVERER_VIDEO_INFO(info);
+      width = static_cast<int>(gst_discoverer_video_info_get_width(videoInfo));
+      height = static_cast<int>(gst_discoverer_video_info_get_height(videoInfo));
+      num = static_cast<int>(gst_discoverer_video_info_get_framerate_num(videoInfo));
+      den = static_cast<int>(gst_discoverer_video_info_get_framerate_denom(videoInfo));
+    } else {  // a parsed stream's caps say the same
+      gst_structure_get_int(s, "width", &width);
+      gst_structure_get_int(s, "height", &height);
+      gst_structure_get_fraction(s, "framerate", &num, &den);
+    }
     format.rcSource = {0, 0, width, height};
-    format.AvgTimePerFrame = num ? static_cast<REFERENCE_TIME>(10'000'000ULL * den / num) : 0;
+    format.AvgTimePerFrame = num > 0 && den > 0 ? static_cast<REFERENCE_TIME>(10'000'000LL * den / num) : 0;
     format.bmiHeader.biSize = sizeof format.bmiHeader;
     format.bmiHeader.biWidth = width;
     format.bmiHeader.biHeight = height;
@@ -131,17 +141,71 @@ CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo
       subtype = MEDIASUBTYPE_PCM;
     type.SetSubtype(&subtype);
     type.SetFormatType(&FORMAT_WaveFormatEx);
-    auto* audioInfo = GST_DISCOVERER_AUDIO_INFO(info);
     WAVEFORMATEX format{};
     format.wFormatTag = subtype == MEDIASUBTYPE_PCM ? WAVE_FORMAT_PCM
                         : subtype == MEDIASUBTYPE_MP3 ? WAVE_FORMAT_MPEGLAYER3
                                                       : WAVE_FORMAT_MPEG;
-    format.nChannels = static_cast<WORD>(gst_discoverer_audio_info_get_channels(audioInfo));
-    format.nSamplesPerSec = gst_discoverer_audio_info_get_sample_rate(audioInfo);
-    format.wBitsPerSample = static_cast<WORD>(gst_discoverer_audio_info_get_depth(audioInfo));
+    int channels = 0, rate = 0, depth = 16;
+    if (info) {
+      auto* audioInfo = GST_DISCOVERER_AUDIO_INFO(info);
+      channels = static_cast<int>(gst_discoverer_audio_info_get_channels(audioInfo));
+      rate = static_cast<int>(gst_discoverer_audio_info_get_sample_rate(audioInfo));
+      depth = static_cast<int>(gst_discoverer_audio_info_get_depth(audioInfo));
+    } else {
+      gst_structure_get_int(s, "channels", &channels);
+      gst_structure_get_int(s, "rate", &rate);
+    }
+    format.nChannels = static_cast<WORD>(channels);
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
+    format.wBitsPerSample = static_cast<WORD>(depth);
     type.SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
   }
   return type;
+}
+
+// The caps of an application source that feeds a connection of the type; null when the type has none.
+GstCaps* CapsOf(const CMediaType& type) {
+  const GUID& subtype = type.subtype;
+  if (type.majortype == MEDIATYPE_Stream) {
+    if (subtype == MEDIASUBTYPE_MPEG2_PROGRAM || subtype == MEDIASUBTYPE_MPEG1System)
+      return gst_caps_new_simple("video/mpeg", "systemstream", G_TYPE_BOOLEAN, TRUE, "mpegversion", G_TYPE_INT,
+                                 subtype == MEDIASUBTYPE_MPEG2_PROGRAM ? 2 : 1, nullptr);
+    if (subtype == MEDIASUBTYPE_Avi) return gst_caps_new_empty_simple("video/x-msvideo");
+    if (subtype == MEDIASUBTYPE_WAVE) return gst_caps_new_empty_simple("audio/x-wav");
+    return nullptr;
+  }
+  if (type.majortype == MEDIATYPE_Video) {
+    int version = subtype == MEDIASUBTYPE_MPEG2_VIDEO ? 2 : subtype == MEDIASUBTYPE_MPEG1Payload ? 1 : 4;
+    GstCaps* caps = gst_caps_new_simple("video/mpeg", "mpegversion", G_TYPE_INT, version, "systemstream",
+                                        G_TYPE_BOOLEAN, FALSE, nullptr);
+    if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+      const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+      if (info->bmiHeader.biWidth > 0 && info->bmiHeader.biHeight != 0)
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, static_cast<int>(info->bmiHeader.biWidth), "height", G_TYPE_INT,
+                            static_cast<int>(std::abs(info->bmiHeader.biHeight)), nullptr);
+      if (info->AvgTimePerFrame > 0 && info->AvgTimePerFrame <= 10'000'000)
+        gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 10'000'000, static_cast<int>(info->AvgTimePerFrame),
+                            nullptr);
+    }
+    return caps;
+  }
+  if (type.majortype == MEDIATYPE_Audio) {
+    const WAVEFORMATEX* format = type.formattype == FORMAT_WaveFormatEx && type.cbFormat >= sizeof(WAVEFORMATEX)
+                                     ? reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)
+                                     : nullptr;
+    GstCaps* caps;
+    if (subtype == MEDIASUBTYPE_PCM) {
+      if (!format || !format->nChannels || !format->nSamplesPerSec) return nullptr;
+      return gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, format->wBitsPerSample == 8 ? "U8" : "S16LE",
+                                 "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT,
+                                 static_cast<int>(format->nSamplesPerSec), "channels", G_TYPE_INT,
+                                 static_cast<int>(format->nChannels), nullptr);
+    }
+    caps = gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, 1, nullptr);
+    if (subtype == MEDIASUBTYPE_MP3) gst_caps_set_simple(caps, "layer", G_TYPE_INT, 3, nullptr);
+    return caps;
+  }
+  return nullptr;
 }
 
 GUID ContainerOf(const GstCaps* caps) {
@@ -158,6 +222,54 @@ GUID ContainerOf(const GstCaps* caps) {
   if (!std::strcmp(name, "video/x-msvideo")) return MEDIASUBTYPE_Avi;
   if (!std::strcmp(name, "audio/x-wav")) return MEDIASUBTYPE_WAVE;
   return GUID_NULL;
+}
+
+struct PullFeed {
+  CComPtr<IAsyncReader> reader;
+  guint64 offset;
+};
+
+// Reads the pull pin at the offsets the element downstream asks for, on its streaming thread, never past
+// the length the pin reports.
+void OnNeedData(GstAppSrc* source, guint length, gpointer data) {
+  auto* pull = static_cast<PullFeed*>(data);
+  LONGLONG total = 0, available = 0;
+  pull->reader->Length(&total, &available);
+  if (static_cast<LONGLONG>(pull->offset) >= total) {
+    gst_app_src_end_of_stream(source);
+    return;
+  }
+  LONG wanted = static_cast<LONG>(std::min<LONGLONG>(std::max<guint>(length, 4096), total - pull->offset));
+  GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(wanted), nullptr);
+  GstMapInfo map;
+  gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+  HRESULT hr = pull->reader->SyncRead(static_cast<LONGLONG>(pull->offset), wanted, map.data);
+  gst_buffer_unmap(buffer, &map);
+  if (FAILED(hr)) {
+    gst_buffer_unref(buffer);
+    gst_app_src_end_of_stream(source);
+    return;
+  }
+  GST_BUFFER_OFFSET(buffer) = pull->offset;
+  pull->offset += static_cast<guint64>(wanted);
+  gst_app_src_push_buffer(source, buffer);
+}
+
+// Makes the application source a random-access one over the pull pin.
+void ReadThrough(GstElement* source, IAsyncReader* reader) {
+  LONGLONG total = 0, available = 0;
+  reader->Length(&total, &available);
+  g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "format", GST_FORMAT_BYTES, "size",
+               static_cast<gint64>(total), nullptr);
+  auto* pull = new PullFeed{reader, 0};
+  GstAppSrcCallbacks callbacks{};
+  callbacks.need_data = &OnNeedData;
+  callbacks.seek_data = [](GstAppSrc*, guint64 offset, gpointer data) {
+    static_cast<PullFeed*>(data)->offset = offset;
+    return gboolean(TRUE);
+  };
+  gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, pull,
+                            [](gpointer data) { delete static_cast<PullFeed*>(data); });
 }
 
 class GstSession : public PlaybackSession {
@@ -195,6 +307,12 @@ class GstSession : public PlaybackSession {
       gst_element_set_state(m_pipeline, GST_STATE_READY);
       m_target = state;
       return S_OK;
+    }
+    // A pipeline fed by push sources of the base classes cannot preroll before they start (after this
+    // call): it plays their samples as they come, and positions asked for while stopped do not apply.
+    if (!m_pushInputs.empty()) {
+      m_pending = Pending();
+      m_resume = false;
     }
     if (m_target == State_Stopped && (m_resume || m_pending.valid)) {
       // Out of the ready state the pipeline must preroll before it can seek: the remembered position
@@ -462,16 +580,44 @@ class GstSession : public PlaybackSession {
       gst_bin_add(GST_BIN(m_pipeline), element);
       m_elements[filter] = element;
     }
+    // Outputs into base-class input pins: an application sink each.
+    for (MediaFilter* filter : m_filters) {
+      for (MediaPin* pin : filter->Pins()) {
+        if (pin->Direction() != PINDIR_OUTPUT || !pin->ForeignPeer()) continue;
+        GstElement* sink = MakeDeliverySink(pin);
+        if (!sink) {
+          Teardown();
+          return E_FAIL;
+        }
+        gst_bin_add(GST_BIN(m_pipeline), sink);
+        m_foreignSinks[pin] = sink;
+        if (filter->Role() != FilterRole::Splitter && !gst_element_link(m_elements[filter], sink)) {
+          Teardown();
+          return VFW_E_CANNOT_CONNECT;
+        }
+      }
+    }
     // Static links: every connection whose output is not a splitter's (those come with the stream).
     for (MediaFilter* filter : m_filters) {
       if (filter->Role() == FilterRole::Splitter) continue;
       for (MediaPin* pin : filter->Pins()) {
-        if (pin->Direction() != PINDIR_OUTPUT || !pin->Peer()) continue;
+        if (pin->Direction() != PINDIR_OUTPUT || !pin->Peer() || pin->ForeignPeer()) continue;
         MediaPin* peer = AsMediaPinOf(pin->Peer());
         if (!peer || !m_elements.count(peer->Filter())) continue;
         if (!gst_element_link(m_elements[filter], m_elements[peer->Filter()])) {
           Teardown();
           return VFW_E_CANNOT_CONNECT;
+        }
+      }
+    }
+    // Inputs fed by filters of the base classes: an application source each.
+    for (MediaFilter* filter : m_filters) {
+      for (MediaPin* pin : filter->Pins()) {
+        if (pin->Direction() != PINDIR_INPUT || !pin->ForeignPeer()) continue;
+        HRESULT hr = FeedFromOwnFilter(pin, m_elements[filter]);
+        if (FAILED(hr)) {
+          Teardown();
+          return hr;
         }
       }
     }
@@ -483,6 +629,121 @@ class GstSession : public PlaybackSession {
       return E_FAIL;
     }
     return S_OK;
+  }
+
+  // An application source in front of the element of the pin's filter. A pull pin (IAsyncReader) is read
+  // at the offsets the element asks for, on its streaming thread, never past the length the pin reports;
+  // a push pin's samples cross as buffers with their times and flags on the pin's own streaming thread.
+  HRESULT FeedFromOwnFilter(MediaPin* pin, GstElement* target) {
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    if (!source) return E_FAIL;
+    GstCaps* caps = CapsOf(pin->Type());
+    CComPtr<IAsyncReader> reader;
+    pin->Peer()->QueryInterface(__uuidof(IAsyncReader), reinterpret_cast<void**>(&reader));
+    if (reader) {
+      ReadThrough(source, reader);
+    } else {
+      g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_STREAM, "format", GST_FORMAT_TIME, "block", TRUE,
+                   "max-bytes", guint64(4 << 20), nullptr);
+      gst_object_ref(source);
+      pin->SetReceiver([source](IMediaSample* sample) { return PushSample(GST_APP_SRC(source), sample); },
+                       [source] { gst_app_src_end_of_stream(GST_APP_SRC(source)); });
+      m_pushInputs.push_back({pin, source});
+    }
+    if (caps) {
+      gst_app_src_set_caps(GST_APP_SRC(source), caps);
+      gst_caps_unref(caps);
+    }
+    gst_bin_add(GST_BIN(m_pipeline), source);
+    return gst_element_link(source, target) ? S_OK : VFW_E_CANNOT_CONNECT;
+  }
+
+  static HRESULT PushSample(GstAppSrc* source, IMediaSample* sample) {
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data))) return E_POINTER;
+    LONG length = std::clamp<LONG>(sample->GetActualDataLength(), 0, sample->GetSize());
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(length), nullptr);
+    gst_buffer_fill(buffer, 0, data, static_cast<gsize>(length));
+    REFERENCE_TIME start = 0, stop = 0;
+    HRESULT times = sample->GetTime(&start, &stop);
+    if (SUCCEEDED(times) && start >= 0) {
+      GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(start) * 100;
+      if (times == S_OK && stop > start) GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(stop - start) * 100;
+    }
+    if (sample->IsSyncPoint() != S_OK) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    if (sample->IsDiscontinuity() == S_OK) GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+    // Blocks while the pipeline's queue is full; a pipeline that stopped answers at once.
+    return gst_app_src_push_buffer(source, buffer) == GST_FLOW_OK ? S_OK : S_FALSE;
+  }
+
+  // The sink of a connection into a base-class input pin: decoded pictures and sound are converted to the
+  // connection's format first. Each buffer crosses as samples of the pin's allocator with its stream times,
+  // on the streaming thread, as fast as the input takes them (the input does its own timing).
+  static GstElement* MakeDeliverySink(MediaPin* pin) {
+    const CMediaType& type = pin->Type();
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    GstElement* convert = nullptr;
+    GstCaps* caps = nullptr;
+    if (type.subtype == MEDIASUBTYPE_RGB32) {
+      convert = gst_element_factory_make("videoconvert", nullptr);
+      caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    } else if (type.subtype == MEDIASUBTYPE_PCM) {
+      convert = gst_element_factory_make("audioconvert", nullptr);
+      caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
+                                 "interleaved", nullptr);
+    }
+    if (!sink || (caps && !convert)) {
+      if (sink) gst_object_unref(sink);
+      if (convert) gst_object_unref(convert);
+      if (caps) gst_caps_unref(caps);
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    g_object_set(sink, "sync", FALSE, nullptr);
+    if (caps) {
+      g_object_set(sink, "caps", caps, nullptr);
+      gst_caps_unref(caps);
+    }
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = [](GstAppSink* appsink, gpointer data) {
+      GstSample* sample = gst_app_sink_pull_sample(appsink);
+      if (sample) DeliverSample(static_cast<MediaPin*>(data), sample);
+      return GST_FLOW_OK;
+    };
+    callbacks.eos = [](GstAppSink*, gpointer data) { static_cast<MediaPin*>(data)->PeerEndOfStream(); };
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, pin, nullptr);
+    GstElement* first = convert ? convert : sink;
+    gst_bin_add(GST_BIN(bin), sink);
+    if (convert) {
+      gst_bin_add(GST_BIN(bin), convert);
+      gst_element_link(convert, sink);
+    }
+    GstPad* pad = gst_element_get_static_pad(first, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return bin;
+  }
+
+  static void DeliverSample(MediaPin* pin, GstSample* sample) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstMapInfo map;
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+      REFERENCE_TIME start = -1, stop = -1;
+      // A demuxed stream may carry decoding times only (AVI): they are the samples' times then.
+      guint64 time = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : GST_BUFFER_DTS(buffer);
+      const GstSegment* segment = gst_sample_get_segment(sample);
+      if (GST_CLOCK_TIME_IS_VALID(time) && segment) time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time);
+      if (GST_CLOCK_TIME_IS_VALID(time)) {
+        start = static_cast<REFERENCE_TIME>(time / 100);
+        if (GST_BUFFER_DURATION_IS_VALID(buffer))
+          stop = start + static_cast<REFERENCE_TIME>(GST_BUFFER_DURATION(buffer) / 100);
+      }
+      pin->DeliverToPeer(map.data, map.size, start, stop, !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT),
+                         GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT));
+      gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
   }
 
   // A splitter's stream appeared: it goes to the filter its output pin is connected to, or is discarded.
@@ -509,6 +770,7 @@ class GstSession : public PlaybackSession {
         if (!stream || (!video && !audio) || stream->video != video || stream->index != index || !pin->Peer()) continue;
         MediaPin* peer = AsMediaPinOf(pin->Peer());
         if (peer && self->m_elements.count(peer->Filter())) target = self->m_elements[peer->Filter()];
+        if (pin->ForeignPeer() && self->m_foreignSinks.count(pin)) target = self->m_foreignSinks[pin];
       }
     }
     if (!target) {
@@ -567,7 +829,13 @@ class GstSession : public PlaybackSession {
 
   void Teardown() {
     if (!m_pipeline) return;
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);  // a push waiting in an application source returns
+    for (auto& [pin, source] : m_pushInputs) {
+      pin->SetReceiver(nullptr, nullptr);
+      gst_object_unref(source);
+    }
+    m_pushInputs.clear();
+    m_foreignSinks.clear();
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
     m_elements.clear();
@@ -585,6 +853,8 @@ class GstSession : public PlaybackSession {
   std::atomic<FILTER_STATE> m_target{State_Stopped};
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
+  std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held
+  std::map<MediaPin*, GstElement*> m_foreignSinks;  // the pipeline's
   // Stream time of the file's first picture (or sound): positions count from there, as the players'
   // frame arithmetic expects position 0 at frame 0.
   std::atomic<REFERENCE_TIME> m_offset{0};
@@ -644,6 +914,90 @@ class GstBackend : public PlaybackBackend {
     }
     if (found) gst_discoverer_info_unref(found);
     if (discoverer) g_object_unref(discoverer);
+    return hr;
+  }
+
+  // The bytes go through the splitter's own demuxer until it announced all its streams, each with its
+  // caps; streams are counted per kind in the order they appear, as the splitter's pins will give them.
+  HRESULT ProbeReader(IAsyncReader* reader, const MediaFilter& splitter, SourceInfo* info) override {
+    EnsureInitialised();
+    MediaPin* input = splitter.InputPin();
+    if (!input) return E_UNEXPECTED;
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    GstElement* demuxer = gst_element_factory_make(ChainOf(splitter)[0].c_str(), nullptr);
+    if (!source || !demuxer) {
+      if (source) gst_object_unref(source);
+      if (demuxer) gst_object_unref(demuxer);
+      gst_object_unref(pipeline);
+      return VFW_E_UNSUPPORTED_STREAM;
+    }
+    ReadThrough(source, reader);
+    if (GstCaps* caps = CapsOf(input->Type())) {
+      gst_app_src_set_caps(GST_APP_SRC(source), caps);
+      gst_caps_unref(caps);
+    }
+    gst_bin_add_many(GST_BIN(pipeline), source, demuxer, nullptr);
+    gst_element_link(source, demuxer);
+    struct Found {
+      GstElement* pipeline;
+      std::mutex mutex;
+      std::condition_variable done;
+      bool all = false;
+      std::vector<GstCaps*> caps;  // held
+    } found{pipeline, {}, {}, false, {}};
+    g_signal_connect(demuxer, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
+                       auto* state = static_cast<Found*>(data);
+                       GstCaps* caps = gst_pad_get_current_caps(pad);
+                       if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+                       GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+                       g_object_set(sink, "async", FALSE, nullptr);
+                       gst_bin_add(GST_BIN(state->pipeline), sink);
+                       gst_element_sync_state_with_parent(sink);
+                       GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+                       gst_pad_link(pad, sinkPad);
+                       gst_object_unref(sinkPad);
+                       std::lock_guard<std::mutex> lock(state->mutex);
+                       state->caps.push_back(caps);
+                     }),
+                     &found);
+    g_signal_connect(demuxer, "no-more-pads", G_CALLBACK(+[](GstElement*, gpointer data) {
+                       auto* state = static_cast<Found*>(data);
+                       std::lock_guard<std::mutex> lock(state->mutex);
+                       state->all = true;
+                       state->done.notify_all();
+                     }),
+                     &found);
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    HRESULT hr = VFW_E_UNSUPPORTED_STREAM;
+    std::unique_lock<std::mutex> lock(found.mutex);
+    if (found.done.wait_for(lock, std::chrono::seconds(10), [&] { return found.all; })) {
+      info->type = input->Type();
+      info->streams.clear();
+      LONGLONG available = 0;
+      reader->Length(&info->bytes, &available);
+      gint64 duration = 0;
+      info->duration = gst_element_query_duration(demuxer, GST_FORMAT_TIME, &duration) && duration > 0
+                           ? static_cast<REFERENCE_TIME>(duration / 100)
+                           : 0;
+      int counts[2] = {0, 0};
+      for (GstCaps* caps : found.caps) {
+        const char* name = caps && !gst_caps_is_empty(caps) ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
+        bool video = g_str_has_prefix(name, "video/");
+        if (!video && !g_str_has_prefix(name, "audio/")) continue;
+        StreamInfo entry;
+        entry.video = video;
+        entry.index = counts[video]++;
+        entry.type = StreamTypeOf(caps, video, nullptr);
+        info->streams.push_back(std::move(entry));
+      }
+      hr = info->streams.empty() ? VFW_E_UNSUPPORTED_STREAM : S_OK;
+    }
+    lock.unlock();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    for (GstCaps* caps : found.caps)
+      if (caps) gst_caps_unref(caps);
+    gst_object_unref(pipeline);
     return hr;
   }
 

@@ -86,6 +86,8 @@ enum class TestMedia {
   ProgramStream,  // MPEG-2 video and MPEG audio in an MPEG-2 program stream
   Avi,            // MPEG-4 video and MPEG audio in an AVI file
   Wave,
+  Mpeg4Video,  // the MPEG-4 video alone, as an elementary stream
+  MpegAudio,   // the MPEG-1 layer 2 audio alone, as an elementary stream
 };
 std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width = 320, LONG height = 240);
 

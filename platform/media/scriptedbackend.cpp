@@ -2,6 +2,8 @@
 // GetState answers; the position moves with the platform's clock at the set rate while running and stops
 // at the stop position, where the completion event comes.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/base/systime.h"
 #include "platform/media/internal/graphmodel.h"
@@ -60,11 +62,22 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   ScriptedSession(MediaScript* script, PlaybackEvents* events) : m_script(script), m_events(events) {
     m_script->Attach(this);
   }
-  ~ScriptedSession() override { m_script->Detach(this); }
+  ~ScriptedSession() override {
+    EndDeliveries();
+    m_script->Detach(this);
+  }
 
-  HRESULT Build(const std::vector<MediaFilter*>&) override { return S_OK; }
+  HRESULT Build(const std::vector<MediaFilter*>& filters) override {
+    EndDeliveries();
+    m_filters = filters;
+    return S_OK;
+  }
 
   HRESULT SetState(FILTER_STATE state) override {
+    if (state == State_Stopped)
+      EndDeliveries();
+    else if (m_deliveries.empty())
+      StartDeliveries();
     std::lock_guard<std::mutex> lock(m_mutex);
     Advance();
     if (state == m_target && m_pending == 0) return S_OK;
@@ -120,6 +133,36 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   void CatchUp() override { Position(); }
 
  private:
+  // Every output connected to an input pin of the base classes gets the file's stream from a thread of its
+  // own, as fast as the input takes it: a video sample per frame with start and stop, a sync point every
+  // twelfth; a sound sample per frame time with a start only, each a sync point. The bytes are the sample's
+  // number. The stream ends (EndOfStream) at the duration.
+  void StartDeliveries() {
+    m_ending = false;
+    for (MediaFilter* filter : m_filters)
+      for (MediaPin* pin : filter->Pins())
+        if (pin->Direction() == PINDIR_OUTPUT && pin->ForeignPeer() && pin->Stream())
+          m_deliveries.emplace_back([this, pin, video = pin->Stream()->video] { Deliver(pin, video); });
+  }
+  void Deliver(MediaPin* pin, bool video) {
+    REFERENCE_TIME step = m_script->frameTime > 0 ? m_script->frameTime : 400'000;
+    std::vector<BYTE> data(188);
+    for (REFERENCE_TIME i = 0; i * step < m_script->duration; ++i) {
+      if (m_ending) return;
+      std::fill(data.begin(), data.end(), static_cast<BYTE>(i));
+      HRESULT hr = pin->DeliverToPeer(data.data(), data.size(), i * step, video ? (i + 1) * step : -1,
+                                      !video || i % 12 == 0, false);
+      if (hr != S_OK) return;  // stopped or refused
+    }
+    pin->PeerEndOfStream();
+  }
+  // The graph decommits the allocators before it stops the session, which wakes a delivery that waits.
+  void EndDeliveries() {
+    m_ending = true;
+    for (std::thread& delivery : m_deliveries) delivery.join();
+    m_deliveries.clear();
+  }
+
   // Moves the position by the clock time that passed while running, up to the stop position, and queues
   // the completion when it gets there.
   void Advance() {
@@ -148,6 +191,9 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   REFERENCE_TIME m_runStart = 0;
   double m_rate = 1.0;
   bool m_completed = false;
+  std::vector<MediaFilter*> m_filters;  // held by the graph
+  std::vector<std::thread> m_deliveries;
+  std::atomic<bool> m_ending{false};
 };
 
 class ScriptedBackend : public PlaybackBackend {
@@ -197,6 +243,8 @@ class ScriptedBackend : public PlaybackBackend {
     }
     return S_OK;
   }
+
+  HRESULT ProbeReader(IAsyncReader*, const MediaFilter&, SourceInfo* info) override { return Probe(std::string(), info); }
 
   HRESULT CanCreate(REFCLSID clsid) override {
     if (!m_script->Fails(clsid)) return S_OK;

@@ -75,6 +75,10 @@ std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds,
     case TestMedia::Avi:
       return Encode(video + "avenc_mpeg4 gop-size=12 ! avimux name=mux ! filesink name=out " + audio + "mux.",
                     {"avenc_mpeg4", "avimux", "avenc_mp2"}, path);
+    case TestMedia::Mpeg4Video:
+      return Encode(video + "avenc_mpeg4 gop-size=12 ! filesink name=out", {"avenc_mpeg4"}, path);
+    case TestMedia::MpegAudio:
+      return Encode(audio + "filesink name=out", {"avenc_mp2"}, path);
     case TestMedia::Wave:
       return Encode("audiotestsrc num-buffers=" + std::to_string(seconds * 10) +
                         " samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=1,format=S16LE ! wavenc ! "

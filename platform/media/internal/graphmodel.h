@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/baseclasses.h"
 #include "platform/media/dshow.h"
 #include "platform/media/mediatest.h"
 
@@ -76,6 +77,26 @@ class MediaPin final : public IPin {
   STDMETHOD(QueryDirection)(PIN_DIRECTION* direction) override;
   STDMETHOD(QueryAccept)(const AM_MEDIA_TYPE* type) override;
   STDMETHOD(EnumMediaTypes)(IEnumMediaTypes** types) override;
+  // The stream of a standard filter flows inside the pipeline, not through its pins: nothing to pass on.
+  // An input pin fed by a push source of the base classes passes the end of its stream to the pipeline.
+  STDMETHOD(EndOfStream)() override;
+  STDMETHOD(BeginFlush)() override { return S_OK; }
+  STDMETHOD(EndFlush)() override { return S_OK; }
+  STDMETHOD(NewSegment)(REFERENCE_TIME, REFERENCE_TIME, double) override { return S_OK; }
+
+  // Where the samples a base-class output pin delivers to this input go while the graph plays; set by the
+  // backend (cleared with null functions). Without a receiver the samples are dropped.
+  void SetReceiver(std::function<HRESULT(IMediaSample*)> receive, std::function<void()> end);
+  // Whether the pin's peer is a pin of another implementation (a filter of the base classes).
+  bool ForeignPeer() const { return m_peer && !m_peerIsOwn; }
+  // An output pin connected to a base-class input pin: hands the bytes to it as samples of its allocator
+  // (several when they do not fit one), on the calling streaming thread. start < 0: no times; stop < 0: no
+  // stop time. S_FALSE when the input refused or the allocator was decommitted.
+  HRESULT DeliverToPeer(const BYTE* data, size_t length, REFERENCE_TIME start, REFERENCE_TIME stop, bool sync,
+                        bool discontinuity);
+  HRESULT PeerEndOfStream();
+  // Commits (or decommits) the allocator agreed with a base-class input pin.
+  void CommitAllocator(bool commit);
 
   MediaFilter* Filter() const { return m_filter; }
   PIN_DIRECTION Direction() const { return m_direction; }
@@ -97,6 +118,34 @@ class MediaPin final : public IPin {
   CMediaType m_type;
   StreamInfo m_stream;
   bool m_hasStream = false;
+  bool m_peerIsOwn = false;
+
+  // IMemInputPin for base-class output pins; its references are the filter's.
+  class MemInput final : public IMemInputPin {
+   public:
+    explicit MemInput(MediaPin* pin) : m_pin(pin) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
+    STDMETHOD_(ULONG, AddRef)() override { return m_pin->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_pin->Release(); }
+    STDMETHOD(GetAllocator)(IMemAllocator** allocator) override;
+    STDMETHOD(NotifyAllocator)(IMemAllocator* allocator, BOOL readOnly) override;
+    STDMETHOD(GetAllocatorRequirements)(ALLOCATOR_PROPERTIES*) override { return E_NOTIMPL; }
+    STDMETHOD(Receive)(IMediaSample* sample) override;
+    STDMETHOD(ReceiveMultiple)(IMediaSample** samples, LONG count, LONG* processed) override;
+    STDMETHOD(ReceiveCanBlock)() override { return S_OK; }
+
+   private:
+    MediaPin* m_pin;
+  };
+  MemInput m_memInput{this};
+  // Toward a base-class input pin: its IMemInputPin and the allocator agreed with it (both held).
+  IMemInputPin* m_peerInput = nullptr;
+  IMemAllocator* m_allocator = nullptr;
+  HRESULT DecideAllocator();
+  void DropAllocator();
+  std::mutex m_receiverMutex;  // held while a sample crosses, so a receiver is not cleared under it
+  std::function<HRESULT(IMediaSample*)> m_receive;
+  std::function<void()> m_end;
 };
 
 // One standard filter: its pins follow what its input is connected to.
@@ -130,12 +179,34 @@ class MediaFilter : public IBaseFilter {
   void SetSource(std::string path, SourceInfo info);
   const std::string& SourcePath() const { return m_path; }
   const SourceInfo& Source() const { return m_source; }
+  // Whether the filter knows a file's contents: a file source, or a splitter fed by a pull source of the
+  // base classes.
+  bool ReadsFile() const { return m_role == FilterRole::FileSource || !m_source.streams.empty(); }
   // Called when the input pin connected or disconnected: splitters grow or drop their output pins.
   void InputChanged(const MediaPin& input);
-  void SetState(FILTER_STATE state) { m_state = state; }
+  // Output pins that deliver to base-class input pins commit their allocators when the filter leaves the
+  // stopped state and decommit them (waking a delivery that waits for a buffer) when it enters it.
+  void SetState(FILTER_STATE state);
 
  private:
+  // IMpeg2SplitterSettings of the splitter class that has it; its references are the filter's.
+  class Settings final : public IMpeg2SplitterSettings {
+   public:
+    explicit Settings(MediaFilter* filter) : m_filter(filter) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override;
+    STDMETHOD_(ULONG, AddRef)() override { return m_filter->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_filter->Release(); }
+    STDMETHOD(Reserved1)() override { return E_NOTIMPL; }
+    STDMETHOD(Reserved2)() override { return E_NOTIMPL; }
+    STDMETHOD(Reserved3)() override { return E_NOTIMPL; }
+    STDMETHOD(SetStreamMode)(LONG value) override;
+
+   private:
+    MediaFilter* m_filter;
+  };
+
   std::atomic<ULONG> m_refs{1};
+  Settings m_settings{this};
   CLSID m_clsid;
   FilterRole m_role;
   std::u16string m_name;
@@ -156,6 +227,8 @@ MediaPin* AsMediaPinOf(IPin* pin);
 bool ClassAccepts(REFCLSID clsid, const AM_MEDIA_TYPE& type);
 // An enumerator over the filters, each held by it.
 IEnumFilters* MakeFilterEnumerator(std::vector<IBaseFilter*> filters);
+IEnumPins* MakePinEnumerator(std::vector<IPin*> pins);
+IEnumMediaTypes* MakeTypeEnumerator(std::vector<CMediaType> types);
 // The graph manager (CLSID_FilterGraph) as IUnknown.
 HRESULT CreateFilterGraph(REFIID riid, void** object);
 HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter);
@@ -193,6 +266,9 @@ class PlaybackBackend {
  public:
   virtual ~PlaybackBackend() = default;
   virtual HRESULT Probe(const std::string& path, SourceInfo* info) = 0;
+  // What the bytes of a pull pin connected to the splitter's input hold, read through the pin (up to its
+  // length).
+  virtual HRESULT ProbeReader(IAsyncReader* reader, const MediaFilter& splitter, SourceInfo* info) = 0;
   // S_OK when an object of the class can be made now.
   virtual HRESULT CanCreate(REFCLSID clsid) = 0;
   virtual std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) = 0;

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "platform/base/registry.h"
+#include "platform/base/thread.h"
+#include "platform/media/baseclasses.h"
 #include "platform/media/dshow.h"
 #include "platform/media/mediatest.h"
 #include "platform/ui/testdriver.h"
@@ -37,6 +42,55 @@ class RecordingWindow : public CWnd {
     if (message >= WM_USER || (message >= WM_MOUSEMOVE && message <= 0x020E) || (message >= WM_KEYDOWN && message <= 0x0109))
       received.push_back({message, wParam, lParam});
     return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// Bytes in memory of which only the announced part is there, as a growing file's; records the furthest
+// byte any read reached and the thread that read.
+class MemoryStream : public CAsyncStream {
+ public:
+  explicit MemoryStream(std::vector<BYTE> data) : m_data(std::move(data)) {}
+  HRESULT SetPointer(LONGLONG position) override {
+    if (position < 0 || position > announced) return E_INVALIDARG;
+    m_position = position;
+    return S_OK;
+  }
+  HRESULT Read(BYTE* buffer, DWORD bytes, BOOL, LPDWORD read) override {
+    furthest = std::max<LONGLONG>(furthest, m_position + bytes);
+    reader = GetCurrentThreadId();
+    LONGLONG left = std::max<LONGLONG>(0, static_cast<LONGLONG>(m_data.size()) - m_position);
+    DWORD n = static_cast<DWORD>(std::min<LONGLONG>(bytes, left));
+    if (n) std::memcpy(buffer, m_data.data() + m_position, n);
+    *read = n;
+    return S_OK;
+  }
+  LONGLONG Size(LONGLONG* available) override {
+    if (available) *available = announced;
+    return announced;
+  }
+  DWORD Alignment() override { return 1; }
+  void Lock() override { m_lock.Lock(); }
+  void Unlock() override { m_lock.Unlock(); }
+  BYTE At(LONGLONG i) const { return m_data[static_cast<size_t>(i)]; }
+  LONGLONG Length() const { return static_cast<LONGLONG>(m_data.size()); }
+
+  std::atomic<LONGLONG> announced{0};
+  std::atomic<LONGLONG> furthest{0};
+  std::atomic<DWORD> reader{0};
+
+ private:
+  std::vector<BYTE> m_data;
+  CCritSec m_lock;
+  LONGLONG m_position = 0;
+};
+
+// A pull source over such a stream, offering a stream of the container subtype.
+class MemoryReader : public CAsyncReader {
+ public:
+  MemoryReader(MemoryStream* stream, const GUID& container, HRESULT* result)
+      : CAsyncReader("memory reader", nullptr, stream, result) {
+    m_mt.SetType(&MEDIATYPE_Stream);
+    m_mt.SetSubtype(&container);
   }
 };
 

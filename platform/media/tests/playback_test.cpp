@@ -2,8 +2,13 @@
 // MPEG-4 graphs play into a test window, seek, stop at a stop position, and a wave file is measured without
 // any audio output.
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "mediafixture.h"
+#include "platform/media/baseclasses.h"
 
 namespace {
 
@@ -151,6 +156,180 @@ TEST_F(PlaybackTest, Mpeg4GraphOverAnAviCountsFramesAndShowsTheSoughtPicture) {
       10'000));
   EXPECT_EQ(shown, frames.load());
   ASSERT_EQ(S_OK, control->Stop());
+}
+
+TEST_F(PlaybackTest, RateTwoAdvancesThePositionTwiceAsFastAsTheClock) {
+  std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
+  FIXTURE_OR_SKIP(file);
+  OpenGraph();
+  std::u16string wide(file.begin(), file.end());
+  ASSERT_EQ(S_OK, graph->RenderFile(wide.c_str(), nullptr));
+  ShowIn(video);
+  ASSERT_EQ(S_OK, seeking->SetRate(2.0));
+  ASSERT_EQ(S_OK, control->Run());
+  Settle();
+  ASSERT_TRUE(FramesArrive(2));
+  // Position and clock are read together at both ends, so a slow loop widens the span, not the ratio.
+  auto sample = [&](LONGLONG* position) {
+    EXPECT_EQ(S_OK, seeking->GetCurrentPosition(position));
+    return std::chrono::steady_clock::now();
+  };
+  LONGLONG from = 0, to = 0;
+  auto start = sample(&from);
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    LONGLONG at = 0;
+    seeking->GetCurrentPosition(&at);
+    return at >= from + 10'000'000 || at >= 25'000'000;
+  }, 10'000));
+  auto end = sample(&to);
+  double elapsed = std::chrono::duration<double>(end - start).count() * 1e7;
+  ASSERT_GT(to - from, 5'000'000);
+  EXPECT_NEAR(2.0, static_cast<double>(to - from) / elapsed, 0.4);
+  double rate = 0;
+  ASSERT_EQ(S_OK, seeking->GetRate(&rate));
+  EXPECT_EQ(2.0, rate);
+  ASSERT_EQ(S_OK, control->Stop());
+}
+
+// A push source of two pins that feeds an MPEG-4 video and an MPEG audio elementary stream from memory in
+// pieces of 4096 bytes without times, as the stream splitter source passes on live data.
+class MemoryPushSource : public CSource {
+ public:
+  MemoryPushSource(std::vector<BYTE> video, std::vector<BYTE> audio)
+      : CSource("memory push source", nullptr, platform::GuidFromText("{B27CB44B-55F0-40D3-98B3-E5E30A52A42C}")) {
+    HRESULT hr = S_OK;
+    this->video = new Stream(&hr, this, u"VideoOut", std::move(video), true);
+    this->audio = new Stream(&hr, this, u"AudioOut", std::move(audio), false);
+  }
+
+  class Stream : public CSourceStream {
+   public:
+    Stream(HRESULT* hr, MemoryPushSource* filter, LPCWSTR name, std::vector<BYTE> bytes, bool video)
+        : CSourceStream("memory stream", hr, filter, name), m_bytes(std::move(bytes)), m_video(video) {}
+    HRESULT GetMediaType(CMediaType* type) override {
+      if (m_video) {
+        *type = CMediaType(&MEDIATYPE_Video);
+        type->SetSubtype(&MEDIASUBTYPE_MP4V);
+        type->SetFormatType(&FORMAT_VideoInfo);
+        VIDEOINFOHEADER info{};
+        info.AvgTimePerFrame = 400'000;
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = 320;
+        info.bmiHeader.biHeight = 240;
+        info.bmiHeader.biSizeImage = 320 * 240 * 3 / 2;
+        type->SetFormat(reinterpret_cast<const BYTE*>(&info), sizeof info);
+      } else {
+        *type = CMediaType(&MEDIATYPE_Audio);
+        type->SetSubtype(&MEDIASUBTYPE_MPEG1AudioPayload);
+        type->SetFormatType(&FORMAT_WaveFormatEx);
+        WAVEFORMATEX format{WAVE_FORMAT_MPEG, 2, 48000, 24000, 1, 0, 0};
+        type->SetFormat(reinterpret_cast<const BYTE*>(&format), sizeof format);
+      }
+      return S_OK;
+    }
+    using CSourceStream::GetMediaType;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override {
+      request->cbBuffer = 4096;
+      if (request->cBuffers <= 0) request->cBuffers = 8;
+      ALLOCATOR_PROPERTIES actual{};
+      return allocator->SetProperties(request, &actual);
+    }
+    HRESULT FillBuffer(IMediaSample* sample) override {
+      if (m_position >= m_bytes.size()) return S_FALSE;
+      size_t length = std::min<size_t>(4096, m_bytes.size() - m_position);
+      BYTE* data = nullptr;
+      sample->GetPointer(&data);
+      std::memcpy(data, m_bytes.data() + m_position, length);
+      sample->SetActualDataLength(static_cast<LONG>(length));
+      sample->SetSyncPoint(m_position == 0);
+      m_position += length;
+      if (m_position >= m_bytes.size()) done = true;
+      return S_OK;
+    }
+    std::atomic<bool> done{false};
+
+   private:
+    std::vector<BYTE> m_bytes;
+    bool m_video;
+    size_t m_position = 0;  // the streaming thread's
+  };
+  Stream* video;
+  Stream* audio;
+};
+
+TEST_F(PlaybackTest, PushSourceOfTwoPinsPlaysThroughTheMpeg4DecoderAndTheAudioRenderer) {
+  std::string videoFile = folder / "video.m4v", audioFile = folder / "audio.mp2";
+  std::string failure = platform::media::WriteTestMedia(platform::media::TestMedia::Mpeg4Video, videoFile, 2);
+  if (failure.empty()) failure = platform::media::WriteTestMedia(platform::media::TestMedia::MpegAudio, audioFile, 2);
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  auto load = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+  };
+  OpenGraph();
+  auto* push = new MemoryPushSource(load(videoFile), load(audioFile));
+  CComPtr<IBaseFilter> source;
+  source.Attach(push);
+  ASSERT_EQ(S_OK, graph->AddFilter(source, u"Korvanta DVSplitter"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
+  CComPtr<IBaseFilter> decoder = Create(CLSID_MPEG4VideoDecoder);
+  ASSERT_EQ(S_OK, graph->AddFilter(decoder, u"Korvanta MPEG Video Decoder"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
+  ASSERT_EQ(S_OK, graph->Render(GetPin(source, PINDIR_OUTPUT, 0)));
+  ASSERT_EQ(S_OK, graph->Render(GetPin(source, PINDIR_OUTPUT, 1)));
+  CComPtr<IPin> peer;
+  ASSERT_EQ(S_OK, GetPin(source, PINDIR_OUTPUT, 0)->ConnectedTo(&peer));
+  EXPECT_EQ(GetPin(decoder, PINDIR_INPUT, 0).p_, peer.p_);
+  ShowIn(video);
+  ASSERT_EQ(S_OK, events->SetNotifyWindow(reinterpret_cast<OAHWND>(window.m_hWnd), kGraphNotify, 0));
+  // A position set while stopped does not hold the start back: the samples play as they come.
+  LONGLONG zero = 0;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+
+  ASSERT_EQ(S_OK, control->Run());
+  OAFilterState state;
+  EXPECT_EQ(S_OK, control->GetState(5000, &state));
+  ASSERT_TRUE(FramesArrive(5));
+  // Both streams end where the memory ends, and the graph completes.
+  ASSERT_TRUE(uitest::PumpUntil([&] { return window.Count(kGraphNotify) > 0; }, 15'000));
+  LONG code = 0;
+  LONG_PTR p1, p2;
+  ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 1000));
+  EXPECT_EQ(EC_COMPLETE, code);
+  EXPECT_TRUE(push->video->done && push->audio->done);
+  ASSERT_EQ(S_OK, control->Stop());
+}
+
+TEST_F(PlaybackTest, PullSourceFeedsTheAviSplitterAndCountsFramesWithinTheAnnouncedLength) {
+  std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
+  FIXTURE_OR_SKIP(file);
+  std::ifstream in(file, std::ios::binary);
+  mediatest::MemoryStream stream(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+  stream.announced = stream.Length();
+  OpenGraph();
+  HRESULT hr = E_FAIL;
+  CComPtr<IBaseFilter> reader;
+  reader.Attach(new mediatest::MemoryReader(&stream, MEDIASUBTYPE_Avi, &hr));
+  ASSERT_EQ(S_OK, hr);
+  CComPtr<IBaseFilter> splitter = Create(CLSID_AviSplitter);
+  ASSERT_EQ(S_OK, graph->AddFilter(reader, u"File Source"));
+  ASSERT_EQ(S_OK, graph->AddFilter(splitter, u"AVI Splitter"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_MPEG4VideoDecoder), u"Korvanta MPEG Video Decoder"));
+  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
+  ASSERT_EQ(S_OK, graph->ConnectDirect(GetPin(reader, PINDIR_OUTPUT, 0), GetPin(splitter, PINDIR_INPUT, 0), nullptr));
+  ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 0)));
+  ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 1)));
+  GUID frames = TIME_FORMAT_FRAME;
+  ASSERT_EQ(S_OK, seeking->SetTimeFormat(&frames));
+  LONGLONG duration = 0;
+  ASSERT_EQ(S_OK, seeking->GetDuration(&duration));
+  EXPECT_EQ(75, duration);
+  ShowIn(video);
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_TRUE(FramesArrive(5));
+  ASSERT_EQ(S_OK, control->Stop());
+  EXPECT_LE(stream.furthest, stream.announced);
 }
 
 TEST_F(PlaybackTest, WaveFileMeasuresWithoutAnAudioOutput) {

@@ -198,6 +198,70 @@ TEST_F(ScriptedGraphTest, FramesConvertThroughTheFrameRate) {
   EXPECT_EQ(100'000'000, latest);
 }
 
+TEST_F(ScriptedGraphTest, BytePositionsMapOntoTheFilesTime) {
+  GUID bytes = TIME_FORMAT_BYTE;
+  EXPECT_EQ(S_FALSE, seeking->IsFormatSupported(&bytes));  // no file yet
+  EXPECT_EQ(E_INVALIDARG, seeking->SetTimeFormat(&bytes));
+  const struct {
+    LONGLONG fileBytes;
+    REFERENCE_TIME duration;
+    LONGLONG seekTo;  // bytes
+    REFERENCE_TIME atTime;
+  } cases[] = {
+      {10'000'000, 100'000'000, 2'500'000, 25'000'000},
+      {LONGLONG(1) << 40, 360'000'000'000, LONGLONG(1) << 39, 180'000'000'000},  // ten hours, a terabyte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileBytes);
+    script.bytes = c.fileBytes;
+    script.duration = c.duration;
+    CComPtr<IGraphBuilder> fileGraph;
+    ASSERT_EQ(S_OK, fileGraph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER));
+    ASSERT_EQ(S_OK, fileGraph->RenderFile(u"/recordings/DV/DV.MPG", nullptr));
+    CComPtr<IMediaSeeking> fileSeeking;
+    ASSERT_EQ(S_OK, fileGraph.QueryInterface(&fileSeeking));
+    ASSERT_EQ(S_OK, fileSeeking->SetTimeFormat(&bytes));
+    LONGLONG duration = 0, earliest = -1, latest = -1;
+    ASSERT_EQ(S_OK, fileSeeking->GetDuration(&duration));
+    EXPECT_EQ(c.fileBytes, duration);
+    ASSERT_EQ(S_OK, fileSeeking->GetAvailable(&earliest, &latest));
+    EXPECT_EQ(0, earliest);
+    EXPECT_EQ(c.fileBytes, latest);
+    LONGLONG at = c.seekTo;
+    ASSERT_EQ(S_OK, fileSeeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                                              AM_SEEKING_NoPositioning));
+    LONGLONG position = -1;
+    ASSERT_EQ(S_OK, fileSeeking->GetCurrentPosition(&position));
+    EXPECT_EQ(c.seekTo, position);
+    ASSERT_EQ(S_OK, fileSeeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME));
+    ASSERT_EQ(S_OK, fileSeeking->GetCurrentPosition(&position));
+    EXPECT_EQ(c.atTime, position);
+  }
+}
+
+TEST_F(ScriptedGraphTest, StreamSplitterClassServesItsPrivateSettingsInterface) {
+  // The real-time player makes the configuration object from the class and calls the interface's fourth
+  // own method with 1.
+  CComPtr<IMpeg2SplitterSettings> settings;
+  ASSERT_EQ(S_OK, settings.CoCreateInstance(CLSID_MPEG2StreamSplitter, nullptr, CLSCTX_INPROC_SERVER));
+  EXPECT_EQ(S_OK, settings->SetStreamMode(1));
+  EXPECT_EQ(E_INVALIDARG, settings->SetStreamMode(2));
+  EXPECT_EQ(E_NOTIMPL, settings->Reserved1());
+  // One object: the interface and the splitter's filter interface share their identity.
+  CComPtr<IBaseFilter> filter;
+  ASSERT_EQ(S_OK, settings.QueryInterface(&filter));
+  CComPtr<IUnknown> fromSettings, fromFilter;
+  ASSERT_EQ(S_OK, settings.QueryInterface(&fromSettings));
+  ASSERT_EQ(S_OK, filter.QueryInterface(&fromFilter));
+  EXPECT_EQ(fromSettings.p_, fromFilter.p_);
+  CLSID clsid;
+  ASSERT_EQ(S_OK, filter->GetClassID(&clsid));
+  EXPECT_EQ(CLSID_MPEG2StreamSplitter, clsid);
+  // The other splitters do not have it.
+  CComPtr<IMpeg2SplitterSettings> none;
+  EXPECT_EQ(E_NOINTERFACE, Create(CLSID_MPEG2Splitter).QueryInterface(&none));
+}
+
 TEST_F(ScriptedGraphTest, ScriptedErrorAbortReachesTheWindowAndStopsTheGraph) {
   BuildReviewGraph();
   ASSERT_EQ(S_OK, events->SetNotifyWindow(reinterpret_cast<OAHWND>(window.m_hWnd), kGraphNotify, 7));
