@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bmsifixture.h"
 #include "dosfixture.h"
 #include "montagetest.h"
 #include "platform/base/exceptions.h"
@@ -540,6 +541,10 @@ TEST_F(DosSigFile, FactoryServesLegacyRecordings) {
   WriteBytes(At("NK.EEG"), std::string(other.begin(), other.end()));
   EXPECT_EQ(GetSigFileFormat(At("F.EEG").c_str()), 2u);
   EXPECT_EQ(GetSigFileFormat(At("NK.EEG").c_str()), 0u);
+  const Bytes bmsi = bmsigen::EegFile(bmsigen::EegShape());
+  WriteBytes(At("BMSI.EEG"), std::string(bmsi.begin(), bmsi.end()));
+  EXPECT_EQ(CDosSigFile::IsValidFormat(At("BMSI.EEG").c_str()), 0);
+  EXPECT_EQ(GetSigFileFormat(At("BMSI.EEG").c_str()), 4u);
 
   LONG code = -5;
   CSigFile* file = CSigFile::Open(At("F.EEG").c_str(), TRUE, &code, 0);
@@ -550,12 +555,27 @@ TEST_F(DosSigFile, FactoryServesLegacyRecordings) {
   EXPECT_EQ(ValidateStatusItems(file), 1);
   EXPECT_EQ(file->Close(), 1);
 
-  file = CSigFile::Create(At("G.EEG").c_str(), Header(), Patient(), RefMontage(2), Calibration(2), 2, &code);
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(file->IsKindOf(CDosSigFile::GetThisClass()));
-  EXPECT_EQ(file->Close(), 1);
-  EXPECT_EQ(GetSigFileFormat(At("G.EEG").c_str()), 2u);
+  // The same records and an event whose duration does not match its samples: the legacy recording passes,
+  // the native one does not.
+  for (UINT format : {2u, 1u}) {
+    const std::string path = At(format == 2 ? "G.EEG" : "G.SIG");
+    file = CSigFile::Create(path.c_str(), Header(), Patient(), RefMontage(2), Calibration(2), format, &code);
+    ASSERT_NE(file, nullptr) << format;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(file->IsKindOf(CDosSigFile::GetThisClass()) != 0, format == 2);
+    std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+    for (LONG r = 0; r < 2; ++r) {
+      file->MoveTo(r);
+      Fill(*record, r, RecordTime(r));
+      ASSERT_EQ(file->Write(record.get()), 1);
+    }
+    auto* notes = new CStatusGroup(StsGroupId::kAnnotation, "Notiz", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 7, 1, 0);
+    file->AddGroup(notes);
+    file->AddStatusItem(new CStatusItem(notes, 0, kCreated, 10, kCreated + CSTimeSpan(10), "", "a", "", 0, 1));
+    EXPECT_EQ(ValidateStatusItems(file), format == 2 ? 1 : 0) << format;
+    EXPECT_EQ(file->Close(), 1);
+    EXPECT_EQ(GetSigFileFormat(path.c_str()), format);
+  }
 }
 
 }  // namespace
