@@ -253,6 +253,20 @@ TEST_F(DosSigFile, CreatedRecordingKeepsItsRecordsAndTimes) {
   }
   EXPECT_EQ(file->Close(), 1);
   EXPECT_EQ(ReadBytes(At("NEW.EEG")).size(), 768u + 40u * 128u * 4u);
+
+  // Opened again, the recording is read from its header and status index as the DOS products read it.
+  file = CDosSigFile::Open(At("NEW.EEG").c_str(), TRUE, &code);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetNumRecords(), 40);
+  EXPECT_EQ(file->GetNumChannels(), 4u);
+  EXPECT_EQ(file->GetTbqFmt(), 1);
+  for (LONG r : {2, 39}) {
+    file->MoveTo(r);
+    ASSERT_EQ(file->Read(record.get()), 1) << r;
+    EXPECT_TRUE(Holds(*record, r)) << r;
+    EXPECT_EQ(record->GetTime(), RecordTime(r)) << r;
+  }
+  EXPECT_EQ(file->Close(), 1);
 }
 
 TEST_F(DosSigFile, GroupsKeepTheirTypeOrder) {

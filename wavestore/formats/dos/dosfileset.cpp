@@ -80,6 +80,8 @@ int CDosSigFile::Delete(LPCSTR path) {
     e->Delete();
     return 0;
   }
+  // What a writer killed during a rewrite of the ".STS" left beside it goes with the recording.
+  CIntStsFile::DeleteRewriteLeftovers(base + sts);
   return RemoveIfThere(base + sts) && RemoveIfThere(base + sta) ? 1 : 0;
 }
 
@@ -104,6 +106,7 @@ int CDosSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
     return 0;
   // Only what was renamed goes back: a file of the new name that was there before is not ours to move.
   std::vector<std::pair<CString, CString>> done;
+  CIntStsFile::DeleteRewriteLeftovers(base + sts);
   bool ok = true;
   for (const CString& companion : {sts, sta}) {
     if (!ok || !FileExists(base + companion)) continue;

@@ -310,6 +310,16 @@ CDosSigFile* CDosSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo*
 
 void CDosSigFile::MoveTo(LONG record) { m_lCurrentRecord = record; }
 
+void CDosSigFile::SetPhysicalMontage(CPhysicalMontage* montage) {
+  const CPhysicalMontage* current = GetPhysicalMontage();
+  KVT_ASSERT(montage != nullptr && current != nullptr && montage->GetNumRecordingMontages() > 0 &&
+                 current->GetNumRecordingMontages() > 0 &&
+                 montage->GetRecordingMontageAt(0)->GetNumChannels() ==
+                     current->GetRecordingMontageAt(0)->GetNumChannels(),
+             kUnit);
+  CIntSigFile::SetPhysicalMontage(montage);
+}
+
 LONGLONG CDosSigFile::GetFileSize() {
   return static_cast<LONGLONG>(GetNumRecords()) * (GetSigCoDec() ? GetSigCoDec()->GetCompRecSize() : 0);
 }

@@ -80,6 +80,9 @@ class CDosSigFile : public CIntSigFile {
   LONGLONG GetFileSize() override;
   // The current record is set without a check (MoveLast of an empty recording gives -1).
   void MoveTo(LONG record) override;
+  // The new montage's first recording montage must have as many channels as the current one (reported
+  // otherwise): the codec and the ".EEG" keep their channel count.
+  void SetPhysicalMontage(CPhysicalMontage* montage) override;
 
   // ---- The legacy layout -------------------------------------------------------------------------------
   short GetTbqFmt() const { return m_nTbqFmt; }
