@@ -76,13 +76,17 @@ void Rates(benchmark::State& state, double records) {
       benchmark::Counter(records * kRecordBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void SequentialRead(benchmark::State& state) {
+// The long recording, read-only; null (the benchmark skipped) when it does not open.
+CSigFile* OpenRecording(benchmark::State& state) {
   LONG code = 0;
   CSigFile* file = CSigFile::Open(Recording().c_str(), 1, &code, 0);
-  if (!file) {
-    state.SkipWithError("the recording does not open");
-    return;
-  }
+  if (!file) state.SkipWithError("the recording does not open");
+  return file;
+}
+
+void SequentialRead(benchmark::State& state) {
+  CSigFile* file = OpenRecording(state);
+  if (!file) return;
   CRawSigRec* raw = file->CreateCompatibleRawCapturon();
   const LONG records = file->GetNumRecords();
   for (auto _ : state) {
@@ -99,12 +103,8 @@ void SequentialRead(benchmark::State& state) {
 BENCHMARK(SequentialRead)->Unit(benchmark::kMillisecond);
 
 void ScrollBackAndForth(benchmark::State& state) {
-  LONG code = 0;
-  CSigFile* file = CSigFile::Open(Recording().c_str(), 1, &code, 0);
-  if (!file) {
-    state.SkipWithError("the recording does not open");
-    return;
-  }
+  CSigFile* file = OpenRecording(state);
+  if (!file) return;
   CRawSigRec* raw = file->CreateCompatibleRawCapturon();
   for (auto _ : state) {
     for (LONG r = 0; r < kScrollWindow; ++r) {

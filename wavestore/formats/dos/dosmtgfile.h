@@ -6,6 +6,8 @@
 // reformatted block (line count from character 10).
 #pragma once
 
+#include <vector>
+
 #include "platform/base/cstring.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
@@ -56,5 +58,13 @@ class MontageFile {
   CString m_last;
   bool m_pushed = false;
 };
+
+enum class MontageSearch { kAbsent, kSame, kOther, kFull };
+
+// Looks for the montage `name` of pairs.size() channels in the montage file at `path`, whose channel lines
+// must begin with the 7-character pair texts ("E1 -E2  ", compared ignoring case): kAbsent when the file
+// cannot be read or holds no montage of that name and size, kSame or kOther by the pairs of the first one,
+// kFull when the file reaches its 20th head line first.
+MontageSearch SearchMontageFile(const CString& path, const CString& name, const std::vector<CString>& pairs);
 
 }  // namespace dosfmt

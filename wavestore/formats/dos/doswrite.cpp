@@ -30,7 +30,6 @@ constexpr UINT IDS_AD_RANGE = 13;
 constexpr UINT IDS_MONTAGE_FILE_FULL = 14;
 constexpr UINT IDS_FREQUENCY_INCOMPATIBLE = 15;
 
-constexpr int kHeadLinesWhenFull = 20;
 constexpr int kMaxShortNumber = 99;
 constexpr char kMontageFileName[] = "CVT";
 constexpr char kTitleLine[] = "--------------.-------\n";
@@ -56,34 +55,6 @@ CString PairText(const CString& e1, const CString& e2) {
   text.Format("%-3s-%s", e1.GetString(), e2.GetString());
   while (text.GetLength() < 7) text += ' ';
   return text.Left(7);
-}
-
-enum class Search { kAbsent, kSame, kOther, kFull };
-
-// Looks for the montage `name` of pairs.size() channels in the montage file.
-Search SearchMontageFile(const CString& path, const CString& name, const std::vector<CString>& pairs) {
-  dosfmt::MontageFile file;
-  CString line;
-  if (!file.Open(path) || !file.Next(&line)) return Search::kAbsent;
-  int heads = 0;
-  const LONG channels = static_cast<LONG>(pairs.size());
-  while (file.Next(&line)) {
-    LONG count = 0;
-    if (line.GetLength() < 9) {
-      if (++heads >= kHeadLinesWhenFull) return Search::kFull;
-      count = line.GetLength() > 2 ? dosfmt::ParseInt(line.GetString() + 2, line.GetLength() - 2) : 0;
-      if (line.Left(2).CompareNoCase(name) == 0 && count == channels) {
-        for (const CString& pair : pairs)
-          if (!file.Next(&line) || line.Left(7).CompareNoCase(pair) != 0) return Search::kOther;
-        return Search::kSame;
-      }
-    } else if (line[7] == '.') {
-      count = line.GetLength() > 10 ? dosfmt::ParseInt(line.GetString() + 10, line.GetLength() - 10) : 0;
-    }
-    for (LONG i = 0; i < count && file.Next(&line); ++i) {
-    }
-  }
-  return Search::kAbsent;
 }
 
 // Appends the montage block; false when the file cannot be written.
@@ -116,6 +87,33 @@ bool AppendMontage(const CString& path, const CString& name, const std::vector<C
 }
 
 }  // namespace
+
+dosfmt::MontageSearch dosfmt::SearchMontageFile(const CString& path, const CString& name,
+                                                const std::vector<CString>& pairs) {
+  constexpr int kHeadLinesWhenFull = 20;
+  dosfmt::MontageFile file;
+  CString line;
+  if (!file.Open(path) || !file.Next(&line)) return dosfmt::MontageSearch::kAbsent;
+  int heads = 0;
+  const LONG channels = static_cast<LONG>(pairs.size());
+  while (file.Next(&line)) {
+    LONG count = 0;
+    if (line.GetLength() < 9) {
+      if (++heads >= kHeadLinesWhenFull) return dosfmt::MontageSearch::kFull;
+      count = line.GetLength() > 2 ? dosfmt::ParseInt(line.GetString() + 2, line.GetLength() - 2) : 0;
+      if (line.Left(2).CompareNoCase(name) == 0 && count == channels) {
+        for (const CString& pair : pairs)
+          if (!file.Next(&line) || line.Left(7).CompareNoCase(pair) != 0) return dosfmt::MontageSearch::kOther;
+        return dosfmt::MontageSearch::kSame;
+      }
+    } else if (line[7] == '.') {
+      count = line.GetLength() > 10 ? dosfmt::ParseInt(line.GetString() + 10, line.GetLength() - 10) : 0;
+    }
+    for (LONG i = 0; i < count && file.Next(&line); ++i) {
+    }
+  }
+  return dosfmt::MontageSearch::kAbsent;
+}
 
 CString CDosFileConverter::ConverterMontageFilePath(const CString& name) {
   CFileProfile settings;
@@ -290,15 +288,15 @@ int CDosFileConverter::WtoDMontages(const CPhysicalMontage* physical, HDR* hdr) 
   for (;;) {
     dosfmt::PutText(Field(hdr, dosfmt::kMontageName), 2, name, false);
     dosfmt::PutText(Field(hdr, dosfmt::kMontageFile), 4, kMontageFileName, true);
-    switch (SearchMontageFile(path, name, pairs)) {
-      case Search::kAbsent:
+    switch (dosfmt::SearchMontageFile(path, name, pairs)) {
+      case dosfmt::MontageSearch::kAbsent:
         return AppendMontage(path, name, pairs, bipolar) ? 1 : 0;
-      case Search::kSame:
+      case dosfmt::MontageSearch::kSame:
         return 1;
-      case Search::kOther:
+      case dosfmt::MontageSearch::kOther:
         name.SetAt(0, static_cast<char>(name[0] + 1));
         break;
-      case Search::kFull: {
+      case dosfmt::MontageSearch::kFull: {
         CString text;
         text.Format(WavestoreLoadString(IDS_MONTAGE_FILE_FULL), path.GetString());
         ShowError(text);
