@@ -19,6 +19,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdefs.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 #include "usertemplates.h"
 #include "wavestore/files/intstsfile.h"
@@ -267,6 +268,30 @@ TEST_F(DosSigFile, CreatedRecordingKeepsItsRecordsAndTimes) {
     EXPECT_EQ(record->GetTime(), RecordTime(r)) << r;
   }
   EXPECT_EQ(file->Close(), 1);
+}
+
+TEST_F(DosSigFile, ARecordThatCannotBeSavedStopsTheWriting) {
+  CDosSigFile* file = Create("FULL.EEG", 4);
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+  LONG r = 0;
+  {
+    // Room for the header and two records: the third record leaving the cache cannot be saved.
+    testsupport::FileSizeLimit limit(768 + 2 * 512);
+    for (; r < 40; ++r) {
+      file->MoveTo(r);
+      Fill(*record, r, RecordTime(r));
+      if (!file->Write(record.get())) break;
+    }
+    EXPECT_EQ(r, 34);  // 32 records cached, the first two saved, the third refused
+    EXPECT_TRUE(file->IsIOError());
+    EXPECT_EQ(file->GetNumRecords(), 34);
+    EXPECT_EQ(file->Flush(), 0);
+  }
+  // The error stays latched; the records held are saved once there is room again.
+  EXPECT_EQ(file->Write(record.get()), 0);
+  EXPECT_EQ(file->Close(), 1);
+  EXPECT_EQ(ReadBytes(At("FULL.EEG")).size(), 768u + 34u * 512u);
 }
 
 TEST_F(DosSigFile, GroupsKeepTheirTypeOrder) {
