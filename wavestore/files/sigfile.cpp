@@ -19,6 +19,7 @@
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/formats/bmsi/bmsisigfile.h"
+#include "wavestore/formats/dos/dossigfile.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
@@ -60,8 +61,8 @@ CString CompanionBase(LPCSTR path) {
 
 // ---- Format factory ---------------------------------------------------------------------------------------
 //
-// The factory knows the native and the BMSI format. The legacy DOS, Nihon Kohden and outside-server formats
-// (numbers 2, 3 and 5) have no reader in this build: their probes find nothing, so their recordings are
+// The factory knows the native, the legacy DOS and the BMSI format. The Nihon Kohden and outside-server
+// formats (numbers 3 and 5) have no reader in this build: their probes find nothing, so their recordings are
 // treated as paths of no known format.
 
 namespace {
@@ -69,6 +70,7 @@ namespace {
 // Format numbers of GetSigFileFormat.
 constexpr UINT kNotARecording = 0;
 constexpr UINT kNative = 1;
+constexpr UINT kDos = 2;
 constexpr UINT kBmsi = 4;
 
 // The code of a failed create of a format that cannot be created.
@@ -87,6 +89,7 @@ void ReportCode(LPCSTR path, LONG code, LONG* error) {
 UINT GetSigFileFormat(LPCSTR path) {
   if (!path || !*path) return kNotARecording;
   if (CStdSigFile::IsValidFormat(path)) return kNative;
+  if (CDosSigFile::IsValidFormat(path)) return kDos;
   if (CBmsiSigFile::IsValidFormat(path)) return kBmsi;
   return kNotARecording;
 }
@@ -102,6 +105,8 @@ CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) 
     const UINT format = GetSigFileFormat(path);
     if (format == kNative)
       file = CStdSigFile::Open(path, asReadOnly, &code);
+    else if (format == kDos)
+      file = CDosSigFile::Open(path, asReadOnly, &code);
     else if (format == kBmsi)
       file = CBmsiSigFile::Open(path, asReadOnly, &code);
     else
@@ -128,6 +133,9 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
     case kNative:
       file = CStdSigFile::Create(path, header, patient, montage, calibration, &code);
       break;
+    case kDos:
+      file = CDosSigFile::Create(path, header, patient, montage, calibration, &code);
+      break;
     case kBmsi:
       SetLastError(static_cast<DWORD>(kCannotCreate));
       code = kCannotCreate;
@@ -137,8 +145,8 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
       code = ERROR_BAD_FORMAT;
       break;
   }
-  // A format that creates nothing still took the objects.
-  if (format != kNative) {
+  // A format that created nothing still took the objects (the native one deletes them itself).
+  if (format != kNative && file == nullptr) {
     delete header;
     delete patient;
     delete montage;
@@ -155,6 +163,8 @@ int CSigFile::Delete(LPCSTR path) {
   switch (GetSigFileFormat(path)) {
     case kNative:
       return CStdSigFile::Delete(path);
+    case kDos:
+      return CDosSigFile::Delete(path);
     case kBmsi:
       return CBmsiSigFile::Delete(path);
     default:
@@ -167,6 +177,8 @@ int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
   switch (GetSigFileFormat(source)) {
     case kNative:
       return CStdSigFile::Copy(source, destination, progress);
+    case kDos:
+      return CDosSigFile::Copy(source, destination, progress);
     case kBmsi:
       return CBmsiSigFile::Copy(source, destination, progress);
     default:
@@ -178,6 +190,8 @@ int CSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
   switch (GetSigFileFormat(oldPath)) {
     case kNative:
       return CStdSigFile::Rename(oldPath, newPath);
+    case kDos:
+      return CDosSigFile::Rename(oldPath, newPath);
     case kBmsi:
       return CBmsiSigFile::Rename(oldPath, newPath);
     default:
@@ -199,6 +213,8 @@ CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
   switch (GetSigFileFormat(path)) {
     case kNative:
       return CStdSigFile::GetFileQuickInfo(path, error);
+    case kDos:
+      return CDosSigFile::GetFileQuickInfo(path, error);
     case kBmsi:
       // The summary of the native status file that the suite keeps beside the BMSI files.
       return CIntSigFile::GetFileQuickInfo(path, error);
@@ -347,6 +363,8 @@ int ValidateStatusItems(CSigFile* file) {
   const double frequency = file->GetTrueFrequency();
   const double period = 1.0 / frequency;
   const UINT count = file->GetNumStatusItems();
+  // Legacy recordings compute most record times rather than store them: their events are not held to them.
+  const bool compareTimes = !file->IsKindOf(CDosSigFile::GetThisClass());
   int violations = 0;
 
   // 1. Each event on its own: ordered ends, within the recording, times that match the samples, and
@@ -357,7 +375,7 @@ int ValidateStatusItems(CSigFile* file) {
     const LONG b = e->GetBeginSample();
     const LONG x = e->GetEndSample();
     const double duration = e->GetEndTime() - e->GetBeginTime();
-    if (b > x || x >= samples || std::fabs(duration - (x - b) / frequency) >= period ||
+    if (b > x || x >= samples || (compareTimes && std::fabs(duration - (x - b) / frequency) >= period) ||
         (HasGroupType(e, kStartsAndBreaks) && b % samplesRecord != 0)) {
       ++violations;
       continue;
@@ -433,7 +451,7 @@ int ValidateStatusItems(CSigFile* file) {
     const CSDateTime expected = record->GetTime() + CSTimeSpan((sample % samplesRecord) / frequency);
     return std::fabs(static_cast<double>(expected - time)) < period;
   };
-  for (UINT i = 0; i < count; ++i) {
+  for (UINT i = 0; i < count && compareTimes; ++i) {
     const CStatusItem* e = file->GetStatusItemAt(i);
     if (!timeMatches(e->GetBeginSample(), e->GetBeginTime())) ++violations;
     if (e->GetEndTime() != e->GetBeginTime() && !timeMatches(e->GetEndSample(), e->GetEndTime())) ++violations;

@@ -1,5 +1,6 @@
 // Fuzz target of the legacy DOS readers: the first input byte chooses the file (".EEG" header and records,
-// ".STA" index, ".LBL", ".EVT", ".STG", ".STI" or the montage file ".MTG" of a header type 1 recording),
+// ".STA" index, ".LBL", ".EVT", ".STG", ".STI" or the montage file ".MTG" of a header type 1 recording, which
+// the header writer's search then looks through for the montage read),
 // the rest is that file's content, written into a temporary
 // folder and read whole through the format's functions. Refusals are fine; the address sanitizer and the
 // leak checker watch for the rest. The seeds are the tests' fixture files.
@@ -17,10 +18,12 @@
 #include "usertemplates.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "wavestore/formats/dos/doscodec.h"
 #include "wavestore/formats/dos/dosconv.h"
+#include "wavestore/formats/dos/dosmtgfile.h"
 #include "wavestore/formats/dos/dosside.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/ptntinfo.h"
@@ -117,6 +120,15 @@ void ReadMontages() {
   CPhysicalMontage* montage = nullptr;
   CCalibration* calibration = nullptr;
   converter.ReadMontagesCalibration(&montage, &calibration);
+  // The header writer's search of the same file for the montage read.
+  if (montage != nullptr && montage->GetNumRecordingMontages() > 0) {
+    const CRecordingMontage* recording = montage->GetRecordingMontageAt(0);
+    std::vector<CString> pairs;
+    for (UINT c = 0; c < recording->GetNumChannels(); ++c)
+      pairs.push_back((CString(recording->GetElectrodeName1(c)) + "   ").Left(3) + "-" +
+                      (CString(recording->GetElectrodeName2(c)) + "   ").Left(3) + " ");
+    dosfmt::SearchMontageFile(CString(Folder().path().c_str()) + "/CVT.MTG", "AA", pairs);
+  }
   delete montage;
   delete calibration;
 }

@@ -209,8 +209,7 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
   } cases[] = {
       {3, ERROR_BAD_FORMAT, 1},  // Nihon Kohden recordings are only read
       {4, 1, 0},                 // nor BMSI ones, which are refused without a report
-      {2, ERROR_BAD_FORMAT, 1},  // legacy DOS and outside-server recordings: no writer in this build
-      {5, ERROR_BAD_FORMAT, 1},
+      {5, ERROR_BAD_FORMAT, 1},  // outside-server recordings: no writer in this build
       {0, ERROR_BAD_FORMAT, 1},
       {6, ERROR_BAD_FORMAT, 1},
   };

@@ -21,6 +21,7 @@ class CObArray;
 class CStatusItemArray;
 class CFile;
 class CPhysicalMontage;
+class CRecordingMontage;
 class CFileException;
 class CFileHeader;
 class CPatientInfo;
@@ -80,6 +81,26 @@ class CDosFileConverter : public CObject {
   // The sleep stages of the ".STG", one event per scoring page that the recording holds whole (none for a
   // recording of several segments); with `movement` a page marked as movement is stage 6. 1.
   int ReadStages(CStatusItemArray& items, CObArray& groups, int movement);
+
+  // ---- The header of a new legacy recording (written in this order by the legacy signal file's Create) --
+  // Recording date and time of the creation time; header type 1. 1.
+  static int WtoDFileHeader(const CFileHeader* header, HDR* hdr);
+  // "last, first" into the 18-character name field, patient id 1 and comment; a text longer than its field
+  // ends in "~". 1.
+  static int WtoDPtntInfo(const CPatientInfo* patient, HDR* hdr);
+  // Frequency, channels, storage, calibration step, channel deviations and volt range. 0 after an error
+  // message when the AD range is neither 12 nor 8 bits (13), a channel has another frequency than the base
+  // (15), or no common step with deviations below 100 percent exists (12).
+  static int WtoDCalibration(const CCalibration* calibration, HDR* hdr, const CRecordingMontage* montage);
+  // The montage name and montage file name: the first recording montage is entered into the montage file
+  // "CVT.MTG" of the converter's montage folder under the first free or equal name "a." ... 0 after message
+  // 14 when the file is full, or when the short electrode names run out.
+  static int WtoDMontages(const CPhysicalMontage* montage, HDR* hdr);
+  // The fixed fields of the DOS products' header. 1.
+  static int WtoDSetHdrParm(HDR* hdr);
+  // The montage file of the converter's montage folder ("KvCoPath" of "doscfg.ini", else the user's
+  // template folder): `name` + ".MTG".
+  static CString ConverterMontageFilePath(const CString& name);
 
   // 8 bits give 1 byte per sample, any other value 2. 1.
   int SetStorage(WORD storageBits);

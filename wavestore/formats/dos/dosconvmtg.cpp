@@ -16,6 +16,7 @@
 #include "platform/base/file.h"
 #include "wavestore/formats/dos/dosbytes.h"
 #include "wavestore/formats/dos/dosconv.h"
+#include "wavestore/formats/dos/dosmtgfile.h"
 #include "wavestore/formats/dos/dosside.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/physmtg.h"
@@ -25,8 +26,6 @@
 namespace {
 
 constexpr char kUnit[] = "dosconvmtg";
-constexpr int kLineLength = 79;
-constexpr int kMaxMontagePath = 39;
 constexpr char kAverageMark = 5;
 
 
@@ -66,37 +65,6 @@ LONG IntAt(const CString& line, int from, int count = 32) {
 DWORD ColourOf(const CString& line) {
   return dosfmt::ColourOfIndex(line.GetLength() < 20 ? 0 : IntAt(line, 18, 2));
 }
-
-// The montage file's lines, each cut at 79 characters.
-class MontageFile {
- public:
-  bool Open(const CString& path) {
-    return m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeText) != FALSE;
-  }
-  bool Next(CString* line) {
-    if (m_pushed) {
-      m_pushed = false;
-      *line = m_last;
-      return true;
-    }
-    try {
-      if (!m_file.ReadString(m_last)) return false;
-    } catch (CException* e) {
-      e->Delete();
-      return false;
-    }
-    m_last = m_last.Left(kLineLength);
-    *line = m_last;
-    return true;
-  }
-  // The last line is read again by the next call.
-  void PushBack() { m_pushed = true; }
-
- private:
-  CStdioFile m_file;
-  CString m_last;
-  bool m_pushed = false;
-};
 
 struct ChannelLine {
   CString text;
@@ -195,16 +163,13 @@ int CDosFileConverter::ReadMontagesCalibration(CPhysicalMontage** montage, CCali
   const bool haveSettings = settings.Open(CString(KvtGetUserPath()) + "doscfg.ini", 1) != 0;
 
   // The montage in the DOS products' montage file (header type 1 only).
-  MontageFile file;
+  dosfmt::MontageFile file;
   std::vector<ChannelLine> lines;
   bool found = false;
   CString folder;
   if (m_hdr.type == 1 && haveSettings && settings.Read("Korvanta Initialization", "KvCoPath", folder) &&
       !folder.IsEmpty()) {
-    const char last = folder[folder.GetLength() - 1];
-    if (last != '\\' && last != '/') folder += "\\";
-    CString path = (folder + dosfmt::GetText(m_hdr.bytes + dosfmt::kMontageFile, 4)).Left(kMaxMontagePath);
-    path = TrimRight(path) + ".MTG";
+    const CString path = dosfmt::MontageFilePath(folder, dosfmt::GetText(m_hdr.bytes + dosfmt::kMontageFile, 4));
     CString line;
     if (file.Open(path) && file.Next(&line)) {
       while (!found && file.Next(&line)) {

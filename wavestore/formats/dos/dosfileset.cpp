@@ -1,0 +1,120 @@
+// The legacy recording as a set of files: recognising it, its summary, and deleting, copying and renaming
+// its ".EEG" with the companions ".STS" and ".STA" together. The side files (".LBL", ".EVT", ".STG",
+// ".STI") are not part of the set.
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "commons/commonsutil.h"
+#include "commons/extdirw.h"
+#include "platform/base/archive.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/lasterror.h"
+#include "wavestore/files/filecopy.h"
+#include "wavestore/files/intstsfile.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/formats/dos/dossigfile.h"
+
+int CDosSigFile::GetFileNameExtension(LPCSTR path, CString& base, CString& ext, CString& ext2, CString& ext3) {
+  char buffer[MAX_PATH];
+  base = path && ExtractDriveDirFName(path, buffer, sizeof buffer) ? buffer : "";
+  ext = path && ExtractExt(path, buffer, sizeof buffer) ? buffer : "";
+  ext.MakeUpper();
+  if (ext == ".EEG" && !base.IsEmpty()) {
+    ext2 = ".STS";
+    ext3 = ".STA";
+    return 1;
+  }
+  ext2.Empty();
+  ext3.Empty();
+  return 0;
+}
+
+int CDosSigFile::IsValidFormat(LPCSTR path) {
+  CString base, ext, ext2, ext3;
+  if (path == nullptr || *path == 0 || !GetFileNameExtension(path, base, ext, ext2, ext3)) return 0;
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary)) return 0;
+  HDR hdr{};
+  return dosfmt::ReadHeader(file, &hdr) ? 1 : 0;
+}
+
+CSigQuickInfo* CDosSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
+  // The summary of the companion ".STS" (header and patient), whose archive is the native one.
+  return CIntStsFile::GetFileQuickInfo(path, error);
+}
+
+namespace {
+
+// Removes a file; true when it is gone (also when it never was).
+bool RemoveIfThere(const CString& path) {
+  if (!CIntStsFile::FileExists(path)) return true;
+  try {
+    CFile::Remove(path);
+  } catch (CFileException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
+
+bool Rename(const CString& from, const CString& to) {
+  try {
+    CFile::Rename(from, to);
+  } catch (CFileException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CDosSigFile::Delete(LPCSTR path) {
+  CString base, ext, sts, sta;
+  if (!GetFileNameExtension(path, base, ext, sts, sta)) return 0;
+  try {
+    CFile::Remove(base + ext);
+  } catch (CFileException* e) {
+    e->Delete();
+    return 0;
+  }
+  // What a writer killed during a rewrite of the ".STS" left beside it goes with the recording.
+  CIntStsFile::DeleteRewriteLeftovers(base + sts);
+  return RemoveIfThere(base + sts) && RemoveIfThere(base + sta) ? 1 : 0;
+}
+
+int CDosSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
+  CString base, ext, sts, sta, target, targetExt, unused2, unused3;
+  if (!GetFileNameExtension(source, base, ext, sts, sta) ||
+      !GetFileNameExtension(destination, target, targetExt, unused2, unused3))
+    return 0;
+  bool ok = true;
+  for (const CString& companion : {sts, sta})
+    if (ok && FileExists(base + companion)) ok = KvtCopyFile(base + companion, target + companion, progress, TRUE) != 0;
+  if (ok) ok = KvtCopyFile(source, target + targetExt, progress, TRUE) != 0;
+  if (ok) return 1;
+  for (const CString& part : {sts, sta, targetExt}) RemoveIfThere(target + part);
+  return 0;
+}
+
+int CDosSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
+  CString base, ext, sts, sta, target, targetExt, unused2, unused3;
+  if (!GetFileNameExtension(oldPath, base, ext, sts, sta) ||
+      !GetFileNameExtension(newPath, target, targetExt, unused2, unused3))
+    return 0;
+  // Only what was renamed goes back: a file of the new name that was there before is not ours to move.
+  std::vector<std::pair<CString, CString>> done;
+  CIntStsFile::DeleteRewriteLeftovers(base + sts);
+  bool ok = true;
+  for (const CString& companion : {sts, sta}) {
+    if (!ok || !FileExists(base + companion)) continue;
+    ok = ::Rename(base + companion, target + companion);
+    if (ok) done.emplace_back(base + companion, target + companion);
+  }
+  if (ok) ok = ::Rename(base + ext, target + targetExt);
+  if (ok) return 1;
+  for (const auto& [from, to] : done) ::Rename(to, from);
+  return 0;
+}
