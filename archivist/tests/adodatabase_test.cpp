@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "catalogtest.h"
 #include "platform/data/recordset.h"
@@ -163,30 +164,40 @@ TEST_F(AdoDatabase, CatalogueLoginTakesItsPasswordFromTheSettingOrTheDerivation)
 TEST_F(AdoDatabase, StoppedServerMarksTheProcessDisconnected) {
   // A cluster of its own, in a folder the server's user can reach, named after the test's private folder.
   const std::string cluster = "/tmp/qm-pg-" + std::filesystem::path(m_temp.path()).filename().string();
-  ASSERT_TRUE(testsupport::RunProgram({PGCLUSTER_SCRIPT, "start", cluster}).Succeeded());
   WriteProfile("[STOPSRV]\nProvider=PostgreSQL\nHost=" + cluster + "\n");
-  std::ifstream in(cluster + "/password");
-  std::string password;
-  std::getline(in, password);
-  // The flag is the process's for good: the child holds it, not the test program.
-  const testsupport::ChildEnd end = testsupport::RunInChild([&] {
-    CAdoDatabase db;
-    if (!db.Open("postgres", "STOPSRV", "STOPSRV", "sqloledb", "catalogue", password.c_str())) return 10;
-    if (!testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster}).Succeeded()) return 11;
-    HRESULT raised = S_OK;
-    try {
-      db.Execute("SELECT 1");
-    } catch (const _com_error& e) {
-      raised = e.Error();
-    }
-    if (raised != Ado::kConnectionBroken) return 12;
-    if (CAdoDatabase::IsDbDisconncted() != 1 || KvtIsDatabaseAvailable() != 0) return 13;
-    CAdoDatabase again;
-    again.Open("postgres", "STOPSRV", "STOPSRV", "sqloledb", "catalogue", password.c_str());
-    return KvtIsDatabaseAvailable() == 0 ? 0 : 14;
-  });
-  testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster});
-  EXPECT_TRUE(end.Succeeded()) << "child status " << end.status;
+  // The statement runs on the connection, or opens a record set on it.
+  for (bool throughSet : {false, true}) {
+    SCOPED_TRACE(throughSet ? "record set" : "statement");
+    ASSERT_TRUE(testsupport::RunProgram({PGCLUSTER_SCRIPT, "start", cluster}).Succeeded());
+    std::ifstream in(cluster + "/password");
+    std::string password;
+    std::getline(in, password);
+    // The flag is the process's for good: the child holds it, not the test program.
+    const testsupport::ChildEnd end = testsupport::RunInChild([&] {
+      CAdoDatabase db;
+      if (!db.Open("postgres", "STOPSRV", "STOPSRV", "sqloledb", "catalogue", password.c_str())) return 10;
+      if (!testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster}).Succeeded()) return 11;
+      if (throughSet) {
+        CAdoRecordSet set(&db);
+        int timedOut = 7;
+        if (set.OpenSet("SELECT 1 AS One", &timedOut) != 0 || timedOut != 0) return 12;
+      } else {
+        HRESULT raised = S_OK;
+        try {
+          db.Execute("SELECT 1");
+        } catch (const _com_error& e) {
+          raised = e.Error();
+        }
+        if (raised != Ado::kConnectionBroken) return 12;
+      }
+      if (CAdoDatabase::IsDbDisconncted() != 1 || KvtIsDatabaseAvailable() != 0) return 13;
+      CAdoDatabase again;
+      again.Open("postgres", "STOPSRV", "STOPSRV", "sqloledb", "catalogue", password.c_str());
+      return KvtIsDatabaseAvailable() == 0 ? 0 : 14;
+    });
+    testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster});
+    EXPECT_TRUE(end.Succeeded()) << "child status " << end.status;
+  }
 }
 
 }  // namespace
