@@ -21,7 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/encoding.h"
 #include "platform/base/registry_hive.h"
+#include "platform/base/userfolders.h"
 #include "platform/base/systemkeys.h"
 #include "platform/base/replacefile.h"
 
@@ -31,27 +33,9 @@ using namespace platform::hive;
 
 // ---- Hive files ----
 
-std::string UserHiveFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (xdg && xdg[0] == '/') {
-    folder = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-      folder = home;
-    } else if (const passwd* pw = getpwuid(getuid())) {
-      folder = pw->pw_dir;
-    }
-    folder += "/.config";
-  }
-  return folder + "/quilmara/user.reg";
-}
+std::string UserHiveFile() { return platform::Cp1252ToUtf8(platform::UserSettingsFolder()) + "user.reg"; }
 
-std::string MachineHiveFile() {
-  const char* dir = std::getenv("QUILMARA_MACHINE_DIR");
-  return std::string(dir && *dir ? dir : "/etc/quilmara") + "/machine.reg";
-}
+std::string MachineHiveFile() { return platform::Cp1252ToUtf8(platform::MachineSettingsFolder()) + "machine.reg"; }
 
 LONG ErrnoCode(int err) { return static_cast<LONG>(platform::Win32ErrorFromErrno(err)); }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
 
@@ -71,6 +72,24 @@ bool UserTemporaryFolder(std::string* folder) {
   }
   *folder = WithSlash(path);
   return true;
+}
+
+std::string UserSettingsFolder() {
+  return Utf8ToCp1252(WithSlash(FromEnvironment("XDG_CONFIG_HOME", ".config")) + "quilmara/");
+}
+
+std::string MachineSettingsFolder() {
+  const char* dir = std::getenv("QUILMARA_MACHINE_DIR");
+  return Utf8ToCp1252(WithSlash(dir && *dir ? dir : "/etc/quilmara"));
+}
+
+FilePrivacy CheckPrivateFile(LPCSTR path) {
+  std::string native;
+  struct stat st {};
+  if (!NativePath(path, &native) || ::stat(native.c_str(), &st) != 0) return FilePrivacy::kMissing;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    return FilePrivacy::kExposed;
+  return FilePrivacy::kPrivate;
 }
 
 }  // namespace platform

@@ -21,4 +21,16 @@ bool UserDataFolder(std::string* folder);
 // user, or when others may write to it.
 bool UserTemporaryFolder(std::string* folder);
 
+// The folders of the suite's settings, with a trailing '/', not created: the user's beside the registry's
+// user hive ($XDG_CONFIG_HOME/quilmara/, else ~/.config/quilmara/) and the computer's beside its machine hive
+// ($QUILMARA_MACHINE_DIR/, else /etc/quilmara/). Read from the environment at every call. Suite paths
+// (Windows-1252).
+std::string UserSettingsFolder();
+std::string MachineSettingsFolder();
+
+// Whether a file holding secrets may be used: it must be a regular file of this user that no one else may
+// read or write. A missing file is kMissing; a file of another user or one open to others is kExposed.
+enum class FilePrivacy { kMissing, kPrivate, kExposed };
+FilePrivacy CheckPrivateFile(LPCSTR path);
+
 }  // namespace platform

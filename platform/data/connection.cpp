@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
+#include "platform/base/userfolders.h"
 #include "platform/data/connstate.h"
 #include "platform/data/recordset.h"
 #include "platform/data/sqldialect.h"
@@ -158,13 +160,16 @@ CString Lower(CString s) { return s.MakeLower(); }
 
 // Reads the password from a file that only its owner can read; anything else is refused rather than used.
 std::string ReadPasswordFile(const CString& path) {
+  switch (platform::CheckPrivateFile(path)) {
+    case platform::FilePrivacy::kMissing:
+      ThrowError(kLoginRefused, "The password file does not exist");
+    case platform::FilePrivacy::kExposed:
+      ThrowError(kLoginRefused, "The password file may be read by others; it is not used");
+    case platform::FilePrivacy::kPrivate:
+      break;
+  }
   std::string native;
-  if (!platform::NativePath(path, &native)) ThrowError(kLoginRefused, "The password file does not exist");
-  struct stat st{};
-  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    ThrowError(kLoginRefused, "The password file does not exist");
-  if (st.st_uid != geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    ThrowError(kLoginRefused, "The password file may be read by others; it is not used");
+  platform::NativePath(path, &native);
   std::ifstream in(native);
   std::string line;
   std::getline(in, line);
@@ -240,7 +245,18 @@ void Connection::PutCommandTimeout(LONG seconds) {
 }
 LONG Connection::GetCommandTimeout() const { return m_state->commandTimeout; }
 
-void Connection::Open(const CString& connectionString) {
+void Connection::Open(const CString& connectionString) { OpenWith(connectionString, nullptr); }
+
+void Connection::Open(const CString& connectionString, const CString& password) {
+  // The converted copy is wiped however the open ends.
+  struct Wiped {
+    std::string text;
+    ~Wiped() { std::fill(text.begin(), text.end(), '\0'); }
+  } utf8{platform::Cp1252ToUtf8(password.str())};
+  OpenWith(connectionString, &utf8.text);
+}
+
+void Connection::OpenWith(const CString& connectionString, const std::string* password) {
   auto& st = *m_state;
   st.errors.clear();
   if (st.engine) {
@@ -268,6 +284,10 @@ void Connection::Open(const CString& connectionString) {
     else if (key == "initial catalog") params.database = utf8;
     else if (key == "user id") params.user = utf8;
     else if (key == "password file") passwordFile = value;
+  }
+  if (password) {
+    params.password = *password;
+    hasPassword = true;
   }
   params.connectTimeout = st.connectionTimeout;
   try {

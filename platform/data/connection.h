@@ -22,6 +22,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/data/adoerror.h"
@@ -67,6 +68,10 @@ class Connection {
   LONG GetCommandTimeout() const;
 
   void Open(const CString& connectionString);
+  // The same with the password given apart from the description, in place of its Password or Password File
+  // (SQLite ignores it). It is used for the log-in only: never kept, never part of GetConnectionString() or
+  // of an error text. The caller wipes its own copy.
+  void Open(const CString& connectionString, const CString& password);
   void Close();
   LONG GetState() const;
   // The description without Password, as it was given otherwise.
@@ -90,6 +95,8 @@ class Connection {
   const std::shared_ptr<detail::ConnectionState>& State() const { return m_state; }
 
  private:
+  void OpenWith(const CString& connectionString, const std::string* password);
+
   std::shared_ptr<detail::ConnectionState> m_state;
 };
 

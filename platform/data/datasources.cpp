@@ -70,11 +70,14 @@ CString DataSourceConnectionString(const DataSource& source, const CString& data
   return text;
 }
 
-std::vector<CString> QueryDatabases(const DataSource& source) {
+std::vector<CString> QueryDatabases(const DataSource& source, const CString& password) {
   std::vector<CString> names;
   if (source.provider.CompareNoCase("PostgreSQL") == 0) {
     Connection connection;
-    connection.Open(DataSourceConnectionString(source, "postgres"));
+    if (password.IsEmpty())
+      connection.Open(DataSourceConnectionString(source, "postgres"));
+    else
+      connection.Open(DataSourceConnectionString(source, "postgres"), password);
     auto set = connection.Execute("SELECT datname FROM pg_database WHERE NOT datistemplate ORDER BY datname");
     for (set->MoveFirst(); !set->IsEOF(); set->MoveNext()) names.push_back(set->GetField(0).GetValue().AsText());
     return names;

@@ -34,8 +34,9 @@ std::vector<DataSource> QueryDataSources(LPCSTR profilePath);
 // The connection description for one database of a server (a file path for SQLite).
 CString DataSourceConnectionString(const DataSource& source, const CString& database);
 
-// PostgreSQL: the databases of the server (connecting to its "postgres" database). SQLite: the catalogue
-// files of the folders, as full paths, sorted. Throws Ado::ComError when the server cannot be reached.
-std::vector<CString> QueryDatabases(const DataSource& source);
+// PostgreSQL: the databases of the server (connecting to its "postgres" database, with the password when one
+// is given; see Connection::Open). SQLite: the catalogue files of the folders, as full paths, sorted. Throws
+// Ado::ComError when the server cannot be reached.
+std::vector<CString> QueryDatabases(const DataSource& source, const CString& password = CString());
 
 }  // namespace Ado

@@ -199,8 +199,9 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID)
   return CWnd::Create("ToolbarWindow32", nullptr, (dwStyle & 0xFFFF0000) | WS_CHILD, rect, pParentWnd, nID);
 }
 
-BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) {
-  const HINSTANCE module = AfxGetResourceHandle();
+BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) { return LoadToolBar(AfxGetResourceHandle(), lpszResourceName); }
+
+BOOL CToolBar::LoadToolBar(HINSTANCE module, LPCSTR lpszResourceName) {
   HRSRC found = FindResource(module, lpszResourceName, RT_TOOLBAR);
   if (!found || !m_hWnd) return FALSE;
   const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
@@ -222,9 +223,11 @@ BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) {
   return SetButtons(ids.data(), static_cast<int>(ids.size()));
 }
 
-BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) {
+BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) { return LoadBitmap(AfxGetResourceHandle(), lpszResourceName); }
+
+BOOL CToolBar::LoadBitmap(HINSTANCE module, LPCSTR lpszResourceName) {
   ToolBarState* state = StateOfBar(m_hWnd);
-  if (!state || !MapImagesFrom(state, AfxGetResourceHandle(), lpszResourceName)) return FALSE;
+  if (!state || !MapImagesFrom(state, module, lpszResourceName)) return FALSE;
   ShowImages(m_hWnd, state, m_sizeImage);
   return TRUE;
 }
@@ -344,8 +347,11 @@ void CToolBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
 }
 
 BOOL CDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {
+  return Create(AfxGetResourceHandle(), pParentWnd, lpszTemplateName, nStyle, nID);
+}
+
+BOOL CDialogBar::Create(HINSTANCE module, CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {
   if (!pParentWnd || !lpszTemplateName || m_hWnd) return FALSE;
-  const HINSTANCE module = AfxGetResourceHandle();
   HRSRC found = FindResource(module, lpszTemplateName, RT_DIALOG);
   if (!found) return FALSE;
   const void* tpl = LockResource(LoadResource(module, found));

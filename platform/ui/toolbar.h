@@ -66,10 +66,13 @@ class CToolBar : public CControlBar {
   // (a row of button-sized images, one per button); FALSE when the tool bar resource is missing.
   BOOL LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCE(nIDResource)); }
   BOOL LoadToolBar(LPCSTR lpszResourceName);
+  // The same from the resources of the given module, for libraries that load only their own.
+  BOOL LoadToolBar(HINSTANCE module, LPCSTR lpszResourceName);
   // The button images from a BITMAP resource of AfxGetResourceHandle(), with the classic button colours
   // replaced by the system's; made again from the same resource when the system colours change.
   BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
   BOOL LoadBitmap(LPCSTR lpszResourceName);
+  BOOL LoadBitmap(HINSTANCE module, LPCSTR lpszResourceName);
   // Separators are id 0 (ID_SEPARATOR).
   BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
   int CommandToIndex(UINT nIDFind) const;
@@ -95,6 +98,8 @@ class CDialogBar : public CControlBar {
     return Create(pParentWnd, MAKEINTRESOURCE(nIDTemplate), nStyle, nID);
   }
   BOOL Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID);
+  // The same from the template of the given module, for libraries that load only their own.
+  BOOL Create(HINSTANCE module, CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID);
   void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override {
     UpdateDialogControls(pTarget, bDisableIfNoHndler);
   }

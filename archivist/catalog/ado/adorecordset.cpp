@@ -1,0 +1,367 @@
+#include "archivist/catalog/ado/adorecordset.h"
+
+#include <utility>
+
+#include "archivist/catalog/ado/jetsql.h"
+#include "bedrock/assertion.h"
+#include "platform/data/variant.h"
+#include "platform/ui/dialog.h"
+
+IMPLEMENT_DYNAMIC(CAdoRecordSet, CObject)
+
+namespace {
+
+bool IsBroken(HRESULT code) { return code == 3043 || code == 3566; }
+bool IsTimeout(HRESULT code) {
+  return code == static_cast<HRESULT>(0x80040E31) || code == static_cast<HRESULT>(0x0012F3D8);
+}
+
+// Runs a data-layer call whose errors reach the caller, as the catalogue's COM errors.
+template <typename Call>
+auto Raising(Call call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const Ado::ComError& error) {
+    KvtDbThrowAdoError(error);
+  }
+}
+
+// Runs a data-layer call whose errors become the result 0.
+template <typename Call>
+int Quiet(Call call) {
+  try {
+    call();
+    return 1;
+  } catch (const Ado::ComError&) {
+    return 0;
+  }
+}
+
+CString Upper(CString text) { return text.MakeUpper(); }
+
+}  // namespace
+
+CAdoRecordSet::CAdoRecordSet(CAdoDatabase* database, CAdoRecordSet* parent) : m_bClone(parent ? 1 : 0) {
+  if (database) m_connection = std::make_unique<Ado::Connection>(database->GetDbConnection());
+  if (!parent) {
+    m_set = std::make_unique<Ado::Recordset>();
+    return;
+  }
+  m_strSort = parent->m_strSort;
+  m_strFilter = parent->m_strFilter;
+  m_filterParameters = parent->m_filterParameters;
+  parent->Clone(m_set);
+}
+
+CAdoRecordSet::~CAdoRecordSet() {
+  if (m_set && m_set->GetState() == Ado::adStateOpen) Quiet([&] { m_set->Close(); });
+}
+
+void CAdoRecordSet::SetFilter(LPCSTR filter, const std::vector<Ado::Value>& parameters) {
+  m_strFilter = filter ? filter : "";
+  m_filterParameters = parameters;
+}
+
+CString CAdoRecordSet::BuildStatement(const CString& sql, CString& filter, CString& sort) {
+  CString statement = sql;
+  const CString keyword = Upper(filter).Left(7);
+  const int order = Upper(filter).Find(" ORDER BY ");
+  if (order > 0) {
+    sort = filter.Mid(order + 10);
+    filter = filter.Left(order);
+  }
+  CString where = jetsql::DoubleApostrophes(filter);
+  for (LPCSTR equalsNull : {"= NULL", "=NULL"}) {
+    statement.Replace(equalsNull, " IS NULL");
+    where.Replace(equalsNull, " IS NULL");
+  }
+  statement.Replace('"', '\'');
+  statement.Replace("DISTINCTROW", "DISTINCT");
+  where.Replace('"', '\'');
+  // A part that brings its own keyword still needs a blank before it.
+  auto append = [&statement](const CString& part, bool hasKeyword, LPCSTR keywordText) {
+    if (!hasKeyword)
+      statement += keywordText;
+    else if (part[0] != ' ' && statement.Right(1) != " ")
+      statement += " ";
+    statement += part;
+  };
+  if (!where.IsEmpty()) append(where, keyword.Find("WHERE ") >= 0, " WHERE ");
+  if (!sort.IsEmpty()) append(sort, Upper(sort).Left(10).Find("ORDER BY ") >= 0, " ORDER BY ");
+  return jetsql::RewriteLike(statement);
+}
+
+int CAdoRecordSet::OpenBuilt(LPCSTR sql, Ado::CursorTypeEnum cursor, Ado::LockTypeEnum lock, LONG options,
+                             const std::vector<Ado::Value>& parameters, int* timedOut, bool latchBroken) {
+  if (timedOut) *timedOut = 0;
+  if (!m_set || !m_connection) return 0;
+  std::vector<Ado::Value> values = parameters;
+  values.insert(values.end(), m_filterParameters.begin(), m_filterParameters.end());
+  try {
+    m_set->Open(BuildStatement(sql ? sql : "", m_strFilter, m_strSort), m_connection.get(), cursor, lock, options,
+                values);
+    return 1;
+  } catch (const Ado::ComError& error) {
+    if (latchBroken && IsBroken(error.Error())) CAdoDatabase::SetDbDisconncted(1);
+    if (timedOut && IsTimeout(error.Error())) *timedOut = 1;
+    return 0;
+  }
+}
+
+int CAdoRecordSet::Open(int openType, LPCSTR sql, int options) {
+  if (m_bClone) return 0;
+  m_strSql = sql ? sql : "";
+  m_sqlParameters.clear();
+  return OpenBuilt(m_strSql, openType == 1 ? Ado::adOpenKeyset : Ado::adOpenDynamic,
+                   options == 4 ? Ado::adLockReadOnly : Ado::adLockOptimistic,
+                   openType == 1 ? Ado::adCmdTableDirect : Ado::adCmdText, {}, nullptr, false);
+}
+
+int CAdoRecordSet::OpenSet(int* timedOut, const std::vector<Ado::Value>& parameters) {
+  return OpenSet(GetDefaultSQL(), timedOut, parameters);
+}
+
+int CAdoRecordSet::OpenSet(LPCSTR sql, int* timedOut, const std::vector<Ado::Value>& parameters) {
+  if (timedOut) *timedOut = 0;
+  if (m_bClone) return 0;
+  m_strSql = sql ? sql : "";
+  m_sqlParameters = parameters;
+  return OpenBuilt(m_strSql, Ado::adOpenDynamic, Ado::adLockOptimistic, Ado::adCmdText, m_sqlParameters, timedOut,
+                   true);
+}
+
+int CAdoRecordSet::Requery(int* timedOut) {
+  if (timedOut) *timedOut = 0;
+  if (m_bClone || !m_set || m_set->GetState() != Ado::adStateOpen) return 0;
+  if (!Quiet([&] { m_set->Close(); })) return 0;
+  return OpenBuilt(m_strSql, Ado::adOpenDynamic, Ado::adLockOptimistic, Ado::adCmdText, m_sqlParameters, timedOut,
+                   false);
+}
+
+int CAdoRecordSet::Open(LPCSTR path) {
+  if (m_bClone || !m_set || !path) return 0;
+  return Quiet([&] {
+    m_set->Open(path, nullptr, Ado::adOpenForwardOnly, Ado::adLockBatchOptimistic, Ado::adCmdFile);
+    if (!m_strSort.IsEmpty()) m_set->PutSort(m_strSort);
+  });
+}
+
+int CAdoRecordSet::Save(LPCSTR path) {
+  // The data layer replaces an existing file whole, so a failed save leaves the old one.
+  if (!m_set || !path) return 0;
+  return Quiet([&] { m_set->Save(path); });
+}
+
+int CAdoRecordSet::IsOpen() const {
+  return m_set && Raising([&] { return m_set->GetState(); }) == Ado::adStateOpen ? 1 : 0;
+}
+
+int CAdoRecordSet::Close() const {
+  if (!m_set) return 0;
+  return m_set->GetState() == Ado::adStateOpen ? Quiet([&] { m_set->Close(); }) : 1;
+}
+
+int CAdoRecordSet::MoveNext() const { return m_set ? Quiet([&] { m_set->MoveNext(); }) : 0; }
+int CAdoRecordSet::MovePrev() const { return m_set ? Quiet([&] { m_set->MovePrevious(); }) : 0; }
+int CAdoRecordSet::MoveFirst() const { return m_set ? Quiet([&] { m_set->MoveFirst(); }) : 0; }
+int CAdoRecordSet::MoveLast() const { return m_set ? Quiet([&] { m_set->MoveLast(); }) : 0; }
+
+int CAdoRecordSet::Move(LONG rows) const {
+  if (!m_set || !IsOpen() || (IsBOF() && IsEOF())) return 0;
+  return Quiet([&] { m_set->Move(rows); });
+}
+
+int CAdoRecordSet::DbMoveTo(LONG index) {
+  if (!m_set || !IsOpen() || (IsBOF() && IsEOF())) return 0;
+  try {
+    MoveFirst();
+    if (!IsEOF()) Move(index);
+    return 1;
+  } catch (const _com_error& error) {
+    if (IsBroken(error.Error())) CAdoDatabase::SetDbDisconncted(1);
+    return 0;
+  }
+}
+
+int CAdoRecordSet::IsEOF() const { return !m_set || Raising([&] { return m_set->IsEOF(); }) ? 1 : 0; }
+int CAdoRecordSet::IsBOF() const { return !m_set || Raising([&] { return m_set->IsBOF(); }) ? 1 : 0; }
+
+LONG CAdoRecordSet::GetAbsolutePosition() const {
+  if (!m_set) return -1;
+  const LONG position = Raising([&] { return m_set->GetAbsolutePosition(); });
+  return position > 0 ? position - 1 : -1;
+}
+
+LONG CAdoRecordSet::GetRecordCount() { return m_set ? Raising([&] { return m_set->GetRecordCount(); }) : 0; }
+
+int CAdoRecordSet::AddNew() { return m_bClone || !m_set ? 0 : Quiet([&] { m_set->AddNew(); }); }
+
+int CAdoRecordSet::Edit() { return m_bClone || !m_set ? 0 : 1; }
+
+int CAdoRecordSet::Update() { return m_bClone || !m_set ? 0 : Quiet([&] { m_set->Update(); }); }
+
+int CAdoRecordSet::UpdateSet() {
+  if (m_bClone || !m_set) return 0;
+  try {
+    m_set->Update();
+    return 1;
+  } catch (const Ado::ComError& error) {
+    if (IsBroken(error.Error()))
+      CAdoDatabase::SetDbDisconncted(1);
+    else if (!error.Description().IsEmpty())
+      MessageBox(nullptr, error.Description(), nullptr, MB_OK);
+    return 0;
+  }
+}
+
+int CAdoRecordSet::CancelUpdate() { return m_set ? Quiet([&] { m_set->CancelUpdate(); }) : 0; }
+
+int CAdoRecordSet::DeleteSet() {
+  if (m_bClone || !m_set) return 0;
+  try {
+    m_set->Delete();
+    return 1;
+  } catch (const Ado::ComError& error) {
+    if (IsBroken(error.Error())) CAdoDatabase::SetDbDisconncted(1);
+    Quiet([&] { m_set->CancelUpdate(); });
+    return 0;
+  }
+}
+
+short CAdoRecordSet::GetEditMode() {
+  if (m_bClone || !m_set) return 0;
+  const Ado::EditModeEnum mode = Raising([&] { return m_set->GetEditMode(); });
+  return static_cast<short>(mode == Ado::adEditDelete ? 8 : mode);
+}
+
+short CAdoRecordSet::GetFieldCount() {
+  return m_set ? static_cast<short>(Raising([&] { return m_set->GetFieldCount(); })) : 0;
+}
+
+LPCSTR CAdoRecordSet::GetFieldName(int index) {
+  if (!m_set) return nullptr;
+  if (index < 0 || index >= GetFieldCount()) {
+    KvtDumpStack();
+    KvtDbAssert(nullptr, "AdoRecordSet", __LINE__);
+  }
+  thread_local CString name;
+  name = Raising([&] { return m_set->GetField(index).GetName(); });
+  return name;
+}
+
+short CAdoRecordSet::GetFieldType(int index) {
+  if (!m_set) return 10;
+  if (index < 0 || index >= GetFieldCount()) {
+    KvtDumpStack();
+    KvtDbAssert(nullptr, "AdoRecordSet", __LINE__);
+  }
+  switch (Raising([&] { return m_set->GetField(index).GetType(); })) {
+    case Ado::adBoolean: return 1;
+    case Ado::adUnsignedTinyInt: return 2;
+    case Ado::adSmallInt: return 3;
+    case Ado::adInteger: return 4;
+    case Ado::adCurrency: return 5;
+    case Ado::adSingle: return 6;
+    case Ado::adDouble: return 7;
+    case Ado::adDate: return 8;
+    case Ado::adBinary: return 9;
+    case Ado::adLongVarBinary: return 11;
+    case Ado::adLongVarWChar: return 12;
+    case Ado::adGUID: return 15;
+    case Ado::adDecimal:
+    case Ado::adNumeric: return 20;
+    default: return 10;
+  }
+}
+
+CString CAdoRecordSet::GetFieldAt(LPCSTR column) {
+  if (!m_set || !column) return CString();
+  try {
+    CString text = m_set->GetCollect(column).AsText();
+    return text.TrimRight(" \t\r\n");
+  } catch (const Ado::ComError&) {
+    return CString();
+  }
+}
+
+int CAdoRecordSet::SetFieldAt(LPCSTR column, LPCSTR text) {
+  if (m_bClone || !m_set || !column) return 0;
+  CString value = text ? text : "";
+  value.Trim();
+  try {
+    m_set->PutCollect(column, value.IsEmpty() ? Ado::Value::MakeNull() : Ado::Value(value));
+    return 1;
+  } catch (const Ado::ComError& error) {
+    if (IsBroken(error.Error())) CAdoDatabase::SetDbDisconncted(1);
+    return 0;
+  }
+}
+
+COleVariant CAdoRecordSet::GetFieldValue(LPCSTR column) {
+  if (!m_set || !column) return COleVariant();
+  try {
+    return Ado::ToVariant(m_set->GetCollect(column));
+  } catch (const Ado::ComError&) {
+    return COleVariant();
+  }
+}
+
+int CAdoRecordSet::SetFieldValue(LPCSTR column, const COleVariant& value) {
+  if (m_bClone || !m_set || !column) return 0;
+  Raising([&] { m_set->PutCollect(column, Ado::FromVariant(value)); });
+  return 1;
+}
+
+HRESULT CAdoRecordSet::SetFieldValueNull(const COleVariant& column) {
+  if (m_bClone || !m_set) return E_FAIL;
+  Raising([&] {
+    if (column.vt == VT_BSTR) {
+      m_set->GetField(CString(column.bstrVal)).PutValue(Ado::Value::MakeNull());
+    } else {
+      COleVariant index(column);
+      index.ChangeType(VT_I4);
+      m_set->GetField(static_cast<int>(index.lVal)).PutValue(Ado::Value::MakeNull());
+    }
+  });
+  return S_OK;
+}
+
+HRESULT CAdoRecordSet::get_FieldSize(const COleVariant& column, LONG* size) {
+  if (!m_set || column.vt != VT_BSTR || !size) return E_FAIL;
+  *size = Raising([&] { return m_set->GetField(CString(column.bstrVal)).GetActualSize(); });
+  return S_OK;
+}
+
+HRESULT CAdoRecordSet::GetChunk(LPCSTR column, LONG length, COleVariant& destination) {
+  if (!m_set || !column || length < 0) return E_FAIL;
+  if (destination.vt != (VT_ARRAY | VT_UI1) || !destination.parray) return E_INVALIDARG;
+  std::vector<BYTE> bytes = Raising([&] { return m_set->GetField(column).GetChunk(length); });
+  HRESULT result = S_OK;
+  for (LONG i = 0; i < static_cast<LONG>(bytes.size()) && SUCCEEDED(result); ++i)
+    result = SafeArrayPutElement(destination.parray, &i, &bytes[static_cast<size_t>(i)]);
+  return result;
+}
+
+int CAdoRecordSet::CopyCurrentRecord(CAdoRecordSet* target) {
+  // A target on a row being added stands on that row, even where the data layer reports its end.
+  if (!target || !IsOpen() || !target->IsOpen() || IsBOF() || IsEOF() ||
+      (target->GetEditMode() != 2 && (target->IsBOF() || target->IsEOF())))
+    return 0;
+  bool failed = false;
+  for (int i = 0; i < GetFieldCount(); ++i) {
+    const CString name = GetFieldName(i);
+    try {
+      if (!target->SetFieldValue(name, GetFieldValue(name))) failed = true;
+    } catch (const _com_error& error) {
+      KvtDbDeleteException(error);
+      failed = true;
+    }
+  }
+  return failed ? 0 : 1;
+}
+
+int CAdoRecordSet::Clone(std::unique_ptr<Ado::Recordset>& clone) const {
+  if (m_bClone || !m_set || !IsOpen()) return 0;
+  clone = Raising([&] { return m_set->Clone(Ado::adLockReadOnly); });
+  return 1;
+}

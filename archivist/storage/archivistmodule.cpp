@@ -1,0 +1,34 @@
+#include "archivist/storage/archivistmodule.h"
+
+#include "platform/base/module.h"
+#include "platform/ui/resource.h"
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+
+BOOL ArchivistEntry(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    if (!g_instance) g_instance = instance;
+    return ArchivistInitModule() ? TRUE : FALSE;
+  }
+  return TRUE;
+}
+
+DECLARE_LIBRARY_ENTRY(ArchivistEntry);
+
+}  // namespace
+
+HINSTANCE ArchivistGetLibInstance() { return g_instance; }
+
+int ArchivistInitModule() {
+  // The run-time classes register themselves by name as the library loads, and a resource search never
+  // leaves the module it is given, so the library is ready once its instance handle is known.
+  return g_instance != nullptr ? 1 : 0;
+}
+
+CString ArchivistLoadString(UINT id) {
+  char buffer[2048] = {};
+  if (!g_instance || LoadString(g_instance, id, buffer, sizeof buffer) <= 0) return CString();
+  return CString(buffer);
+}

@@ -1,0 +1,115 @@
+// The surroundings of a catalogue test: private settings folders (the computer's data-source profile and
+// the user's "CatalogueLogins"), an empty "KvDBase.Ini", a computer named PC7, and the PostgreSQL test
+// cluster with the catalogue's logins when the test command started one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archivist/catalog/ado/kvdbaseini.h"
+#include "commons/commonsutil.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/paths.h"
+#include "platform/base/privateprofile.h"
+#include "platform/base/sysinfo.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
+#include "testsupport/tempfolder.h"
+
+namespace cattest {
+
+// The server login's built-in password, as the servers that hold catalogues are prepared with it.
+constexpr char kBuiltInServerPassword[] = "QvKtrmPalXswNeBo7rUd";
+
+class NamedComputer : public platform::SystemInfo {
+ public:
+  std::string ComputerName() override { return "PC7"; }
+};
+
+inline std::string ClusterDir() {
+  const char* dir = std::getenv("QM_TEST_PGCLUSTER");
+  if (!dir || !*dir || !std::filesystem::exists(std::string(dir) + "/password")) return {};
+  return dir;
+}
+
+// Runs statements on the cluster as its administrator through the server's own client, which keeps the
+// case of quoted names (the data layer folds them).
+inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::string& sql) {
+  std::ifstream in(cluster + "/password");
+  std::string password;
+  std::getline(in, password);
+  std::string output, errors;
+  const testsupport::ChildEnd end = testsupport::RunProgram(
+      {"/usr/lib/postgresql/15/bin/psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", cluster, "-U", "catalogue",
+       "-d", database, "-c", sql},
+      &output, &errors, {"PGPASSWORD=" + password});
+  EXPECT_TRUE(end.Succeeded()) << sql << "\n" << errors;
+  return end.Succeeded();
+}
+
+class CatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetSystemInfo(&m_computer);
+    std::filesystem::create_directories(m_temp / "machine");
+    std::filesystem::create_directories(m_temp / "config/quilmara");
+    CreateDirectory(KvtGetUserPath(), nullptr);
+    DeleteFile(KvDBaseIniPath());
+  }
+  void TearDown() override {
+    DeleteFile(KvDBaseIniPath());
+    platform::SetSystemInfo(nullptr);
+  }
+
+  std::string Profile() const { return m_temp / "machine/DataSources.ini"; }
+  std::string Logins() const { return m_temp / "config/quilmara/CatalogueLogins"; }
+  void WriteProfile(const std::string& text) const { testsupport::WriteBytes(Profile(), text); }
+  // "CatalogueLogins" with the given lines under [Logins] and the file's mode.
+  void WriteLogins(const std::string& lines, std::filesystem::perms mode = std::filesystem::perms::owner_read |
+                                                                          std::filesystem::perms::owner_write) const {
+    testsupport::WriteBytes(Logins(), "[Logins]\n" + lines);
+    std::filesystem::permissions(Logins(), mode);
+  }
+  static void WriteKvDBase(LPCSTR section, LPCSTR key, LPCSTR value) {
+    WritePrivateProfileString(section, key, value, KvDBaseIniPath());
+  }
+  static CString ReadKvDBase(LPCSTR section, LPCSTR key) { return ReadKvDBaseIni(section, key); }
+  static std::string KvDBaseText() {
+    std::string native;
+    platform::NativePath(KvDBaseIniPath(), &native);
+    return testsupport::ReadBytes(native);
+  }
+
+  // The cluster as the profile's section "EEGSRV"; false (the test is skipped) without a cluster.
+  bool UseCluster() {
+    m_cluster = ClusterDir();
+    if (m_cluster.empty()) return false;
+    WriteProfile("[EEGSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n");
+    return true;
+  }
+  // A login role with a password (and the server's roles to grant it), made when missing.
+  void MakeLogin(const std::string& role, const std::string& password, const std::string& grants = "") {
+    RunAsAdmin(m_cluster, "postgres",
+               "DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role + "') THEN CREATE ROLE \"" +
+                   role + "\"; END IF; END$$; ALTER ROLE \"" + role + "\" LOGIN PASSWORD '" + password + "'" +
+                   (grants.empty() ? "" : "; GRANT " + grants + " TO \"" + role + "\""));
+  }
+  // A database made anew (its connections ended), owned by the owner role when one is given.
+  void MakeDatabase(const std::string& name, const std::string& owner = "") {
+    RunAsAdmin(m_cluster, "postgres", "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+    RunAsAdmin(m_cluster, "postgres",
+               "CREATE DATABASE \"" + name + "\"" + (owner.empty() ? "" : " OWNER \"" + owner + "\""));
+  }
+
+  testsupport::TempFolder m_temp{"archivist"};
+  testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_temp / "machine"};
+  testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_temp / "config"};
+  NamedComputer m_computer;
+  std::string m_cluster;
+};
+
+}  // namespace cattest

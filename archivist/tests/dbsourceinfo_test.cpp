@@ -1,0 +1,202 @@
+#include "archivist/catalog/ado/dbsourceinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archivist/catalog/ado/adodatabase.h"
+#include "archivist/storage/archivistmodule.h"
+#include "catalogtest.h"
+#include "platform/base/registry.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/testdriver.h"
+
+namespace {
+
+using cattest::CatalogueTest;
+
+std::vector<CString> List(const CStringArray& array) {
+  std::vector<CString> list;
+  for (INT_PTR i = 0; i < array.GetSize(); ++i) list.push_back(array[i]);
+  return list;
+}
+
+const char* const kEightTables[] = {"DatabaseInfo", "PatientInfo",  "StaffInfo",     "PhyMontage",
+                                    "FileInfo",     "FileReport",   "FileStatistic", "VolumeInfo"};
+
+// Statements that make the catalogue tables, all eight or all but VolumeInfo.
+std::string CatalogueTables(bool withVolumes) {
+  std::string sql;
+  for (const char* table : kEightTables)
+    if (withVolumes || std::string(table) != "VolumeInfo") sql += "CREATE TABLE " + std::string(table) + " (DbObjId CHAR(29));";
+  return sql;
+}
+
+TEST(DbSourceNames, ConnectTextSplitsAtTheFirstDollar) {
+  struct Case {
+    const char* text;
+    const char* server;
+    const char* database;
+  } cases[] = {
+      {"EEGSRV$Catalog", "EEGSRV", "Catalog"},
+      {"EEGSRV", "", ""},
+      {"SRV01\\SQLEXPRESS$A$B", "SRV01\\SQLEXPRESS", "A$B"},
+      {"$Catalog", "", "Catalog"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(CDbSourceInfo::GetServerName(c.text), c.server) << c.text;
+    EXPECT_STREQ(CDbSourceInfo::GetDatabaseName(c.text), c.database) << c.text;
+  }
+}
+
+class DbSourceInfo : public CatalogueTest {};
+
+TEST_F(DbSourceInfo, SettingsOfTheCatalogueName) {
+  EXPECT_STREQ(CDbSourceInfo::GetDefaultConnectStr(), "");
+  WriteKvDBase("Database", "DbConnectStr", "EEGSRV$Catalog");
+  EXPECT_STREQ(CDbSourceInfo::GetTrueServerName(), "EEGSRV");
+  WriteKvDBase("Database", "DbTrueServerName", "SRV-7");
+  EXPECT_STREQ(CDbSourceInfo::GetTrueServerName(), "SRV-7");
+
+  CDbSourceInfo info;
+  EXPECT_EQ(info.IsLocalSQLServer(), 0);
+  WriteKvDBase("Database", "DbTrueServerName", "pc7\\SQLEXPRESS");
+  EXPECT_EQ(info.IsLocalSQLServer(), 1);
+  WriteKvDBase("Database", "DbConnectStr", "(local)$Catalog");
+  WriteKvDBase("Database", "DbTrueServerName", "SRV-7");
+  EXPECT_EQ(info.IsLocalSQLServer(), 1);
+}
+
+TEST_F(DbSourceInfo, LoginTimeoutIsWrittenOnceAndReadAtTheNextStart) {
+  auto run = [] {
+    std::string output;
+    EXPECT_TRUE(testsupport::RunProgram({LOGINTIMEOUT_HELPER}, &output).Succeeded());
+    return output;
+  };
+  EXPECT_EQ(run(), "-1\n");
+  EXPECT_STREQ(ReadKvDBase("Database", "LoginTimeout"), "5");
+  EXPECT_EQ(run(), "5\n");
+  WriteKvDBase("Database", "LoginTimeout", "0");
+  EXPECT_EQ(run(), "-1\n");
+  EXPECT_STREQ(ReadKvDBase("Database", "LoginTimeout"), "0");
+}
+
+TEST_F(DbSourceInfo, ServerListFromTheProfileOrTheInstalledInstances) {
+  struct Case {
+    const char* profile;
+    std::vector<CString> servers;
+  } cases[] = {
+      {"[(local)]\n", {"PC7"}},
+      {"[EEGSRV]\nProvider=PostgreSQL\n[(LOCAL)]\n", {"EEGSRV", "PC7"}},
+      {"[(local)]\n[PC7\\SQLEXPRESS]\nProvider=PostgreSQL\n", {"PC7\\SQLEXPRESS"}},
+      {"", {"PC7", "PC7\\SQLEXPRESS", "SQLPC7"}},
+  };
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Microsoft SQL Server", 0, nullptr, 0,
+                           KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  // The last name holds the computer's name after its first character, so it stands for itself.
+  const char instances[] = "MSSQLSERVER\0SQLEXPRESS\0 SQLPC7 \0";
+  ASSERT_EQ(RegSetValueEx(key, "InstalledInstances", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(instances),
+                          sizeof instances),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  CDbSourceInfo info;
+  for (const Case& c : cases) {
+    WriteProfile(c.profile);
+    CStringArray servers;
+    servers.Add("old");
+    EXPECT_EQ(info.QuerySQLServer(servers), 1);
+    EXPECT_EQ(List(servers), c.servers) << c.profile;
+  }
+}
+
+TEST_F(DbSourceInfo, EmbeddedCatalogueDatabasesAndFolder) {
+  const std::string folder = m_temp / "cat";
+  std::filesystem::create_directories(folder);
+  WriteProfile("[(local)]\nFolders=" + folder + "\n");
+  for (const char* name : {"Full", "Part"}) {
+    CAdoDatabase db;
+    ASSERT_EQ(db.Open(name, "(local)", "PC7", "sqloledb", "", ""), 1);
+    std::string sql = CatalogueTables(std::string(name) == "Full");
+    for (size_t at = 0, end; (end = sql.find(';', at)) != std::string::npos; at = end + 1)
+      db.Execute(sql.substr(at, end - at).c_str());
+  }
+  testsupport::WriteBytes(folder + "/Broken.db", "no catalogue");
+  CDbSourceInfo info;
+  CString server = "(local)";
+  CStringArray databases;
+  EXPECT_EQ(info.QueryDatabases(server, databases, 0), 1);
+  EXPECT_STREQ(server, "PC7");
+  EXPECT_EQ(List(databases), (std::vector<CString>{"Full"}));
+
+  char path[260] = {};
+  EXPECT_EQ(info.GetLocalDatabasePhyPath("(local)$Full", path), 1);
+  EXPECT_EQ(std::string(path), folder);
+  EXPECT_EQ(info.GetLocalDatabasePhyPath("(local)$Missing", path), 0);
+}
+
+TEST_F(DbSourceInfo, RemoteServerHasNoLocalFolder) {
+  uitest::StartToolkit();
+  uitest::TakeMessageBoxes();
+  WriteProfile("[EEGSRV]\nProvider=PostgreSQL\nHost=/nonexistent\n");
+  WriteKvDBase("Database", "DbConnectStr", "EEGSRV$Catalog");
+  CDbSourceInfo info;
+  char path[260] = "unchanged";
+  EXPECT_EQ(info.GetLocalDatabasePhyPath("EEGSRV$Catalog", path), 0);
+  EXPECT_STREQ(path, "unchanged");
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty()) << "no connection was tried";
+}
+
+TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
+  if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
+  uitest::StartToolkit();
+  uitest::TakeMessageBoxes();
+  MakeLogin("Quilmara", cattest::kBuiltInServerPassword, "pg_read_all_data, pg_read_all_settings");
+  CDbSourceInfo info;
+  char name[128] = "eegsrv";
+  EXPECT_EQ(info.ConnectToServer(name, 1), 1);
+  EXPECT_STREQ(name, "EEGSRV");
+
+  MakeLogin("Quilmara", "Server8", "pg_read_all_data, pg_read_all_settings");
+  std::strcpy(name, "EEGSRV");
+  EXPECT_EQ(info.ConnectToServer(name, 0), 0) << "the built-in password no longer fits";
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  WriteLogins("ServerLogin=Server8\n");
+  EXPECT_EQ(info.ConnectToServer(name, 1), 1);
+
+  WriteLogins("ServerLogin=Falsch\n");
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(info.ConnectToServer(name, 1), 0);
+  std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_STREQ(boxes[0].text, ArchivistLoadString(22435));
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+}
+
+TEST_F(DbSourceInfo, ServerCatalogueDatabasesAndDataFolder) {
+  if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
+  MakeLogin("Quilmara", cattest::kBuiltInServerPassword, "pg_read_all_data, pg_read_all_settings");
+  MakeDatabase("qm_cat_full");
+  MakeDatabase("qm_cat_part");
+  cattest::RunAsAdmin(m_cluster, "qm_cat_full", CatalogueTables(true));
+  cattest::RunAsAdmin(m_cluster, "qm_cat_part", CatalogueTables(false));
+  CDbSourceInfo info;
+  CString server = "EEGSRV";
+  CStringArray databases;
+  ASSERT_EQ(info.QueryDatabases(server, databases, 0), 1);
+  const std::vector<CString> listed = List(databases);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), CString("qm_cat_full")), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), CString("qm_cat_part")), listed.end());
+
+  // The same server as this computer's: its data folder is the catalogue's.
+  WriteProfile("[PC7]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n");
+  WriteKvDBase("Database", "DbTrueServerName", "PC7");
+  char path[260] = {};
+  EXPECT_EQ(info.GetLocalDatabasePhyPath("PC7$qm_cat_full", path), 1);
+  EXPECT_EQ(std::filesystem::canonical(path), std::filesystem::canonical(m_cluster + "/data"));
+  EXPECT_EQ(info.GetLocalDatabasePhyPath("PC7$qm_no_such", path), 0);
+}
+
+}  // namespace
