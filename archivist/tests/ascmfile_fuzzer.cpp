@@ -29,8 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     piece = piece % 63 + 1;
   }
   if (file.GetPosition() * 2 > size) __builtin_trap();
-  file.Seek(-1, CFile::end);
-  file.Read(bytes.data(), 4);
+  if (size >= 2) {
+    file.Seek(-1, CFile::end);
+    file.Read(bytes.data(), 4);
+  }
   const CString whole = file.AsString();
   if (static_cast<size_t>(whole.GetLength()) != size) __builtin_trap();
   const std::string terminated(reinterpret_cast<const char*>(data), size);
