@@ -22,7 +22,9 @@
 #include "platform/ui/windowdefs.h"
 
 class CDataExchange;
+class CMenu;
 struct PAINTSTRUCT;
+struct WINDOWPLACEMENT;
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -76,6 +78,7 @@ class CWnd : public CCmdTarget {
   // Styles.
   DWORD GetStyle() const;
   DWORD GetExStyle() const;
+  // With nFlags, SetWindowPos follows with those flags (SWP_FRAMECHANGED recalculates the frame).
   BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
   BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
   CString GetClassName() const;
@@ -110,6 +113,21 @@ class CWnd : public CCmdTarget {
   void ScreenToClient(LPPOINT lpPoint) const;
   void ScreenToClient(LPRECT lpRect) const;
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  // Placement, stacking, activation, menu bar and opacity (windowplace.h).
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+  void BringWindowToTop();
+  BOOL SetForegroundWindow();
+  static CWnd* GetForegroundWindow();
+  static CWnd* GetActiveWindow();
+  CWnd* SetActiveWindow();
+  static CWnd* WindowFromPoint(POINT point);
+  CWnd* ChildWindowFromPoint(POINT point) const;
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* pMenu);
+  void DrawMenuBar();
+  BOOL SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
+  BOOL GetLayeredWindowAttributes(COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags) const;
 
   // Painting requests: WM_PAINT follows from the event loop, or at once with UpdateWindow (windowdc.h).
   void Invalidate(BOOL bErase = TRUE);

@@ -34,8 +34,9 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 // Null (and no painting) for a handle that names no window.
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
-// A context on the client area; GetWindowDC gives the same (windows have no frame of their own here).
-// Give it back with ReleaseDC, which shows what was drawn.
+// A context on the client area; GetWindowDC one whose origin is the window's top-left corner (for a
+// top-level window the frame around the client area belongs to the window manager). Give it back with
+// ReleaseDC, which shows what was drawn.
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);

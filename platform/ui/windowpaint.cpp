@@ -249,7 +249,16 @@ HDC GetDC(HWND hWnd) {
   return platform::ui::NewWindowDc(rec, Region(platform::ui::ClientBounds(rec)));
 }
 
-HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+HDC GetWindowDC(HWND hWnd) {
+  const HDC hDC = GetDC(hWnd);
+  WindowRecord* rec = Record(hWnd);
+  if (hDC && rec && (rec->frame.left || rec->frame.top)) {
+    // The context's origin is the window's top-left corner; the client area lies past the frame, which
+    // the window manager draws (nothing drawn there shows).
+    CDC::FromHandle(hDC)->SetViewportOrg(-rec->frame.left, -rec->frame.top);
+  }
+  return hDC;
+}
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
   if (!::DeleteDC(hDC)) return 0;

@@ -82,11 +82,53 @@ struct WindowRecord {
   std::shared_ptr<Surface> image;
   Region updateRegion;       // client coordinates; what WM_PAINT still has to paint
   bool eraseNeeded = false;  // an invalidation asked for WM_ERASEBKGND
+
+  // Placement (windowplace.cpp). The widget's geometry is the client area; `frame` is the non-client
+  // frame's thickness on each side, so the window rectangle is the widget's geometry grown by it.
+  RECT frame{0, 0, 0, 0};
+  int showState = 1;          // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+  RECT normalRect{0, 0, 0, 0};  // the restored window rectangle while maximised or minimised
+  POINT minPosition{-1, -1};
+  POINT maxPosition{-1, -1};
+  bool restoreToMaximized = false;
+  bool stateChanged = false;  // the next WM_SIZE goes out even when the size stayed
+  int positioning = 0;        // the platform is moving the widget: its toolkit events are no news
+  int lastX = -32768;         // the client area's place last reported with WM_MOVE
+  int lastY = -32768;
+  BYTE alpha = 255;
+  COLORREF colorKey = 0;
+  DWORD layeredFlags = 0;
+  HMENU menu = nullptr;
 };
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
 QWidget* WidgetOf(HWND hWnd);
 HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above the widget
+
+// WM_SIZE's wParam for the window's show state.
+inline WPARAM SizeType(const WindowRecord* rec) {
+  return rec->showState == 3 ? SIZE_MAXIMIZED : rec->showState == 2 ? SIZE_MINIMIZED : SIZE_RESTORED;
+}
+// A drop-down combo box's shown height for a window height (window.cpp).
+int ShownHeight(WindowRecord* rec, int height);
+// The non-client frame a window's styles ask for (top-level windows; child windows have none), as the
+// thickness on each side; and its recalculation through WM_NCCALCSIZE (windowplace.cpp).
+RECT FrameOfStyles(HWND hWnd);
+// The default handling of the placement messages (WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
+// WM_NCCALCSIZE, WM_SYSCOMMAND, WM_GETMINMAXINFO); false for other messages.
+bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Forgets a window that is being destroyed: its place in the stacking order and its activation (the
+// next window of the process is activated).
+void ForgetPlacement(HWND hWnd);
+// The toolkit moved, sized, activated or changed the state of a top-level window by itself (the window
+// manager); the window learns it as the system would tell it.
+void ToolkitStateChanged(HWND hWnd);
+void ToolkitActivated(HWND hWnd, bool active);
+// The pointer's screen position as input arrives, confined while ClipCursor holds; true when it moved it.
+bool ConfinePointer(POINT* screen);
+void NotePointerPosition(POINT screen);
+// Ends a confinement of the pointer (the capture ended).
+void EndPointerConfinement();
 
 // Sends a message to the window's CWnd (or to the default handling when it has none) on this thread.
 LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

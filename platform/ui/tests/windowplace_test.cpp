@@ -1,0 +1,401 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ui/menu.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
+#include "platform/ui/windowplace.h"
+#include "uifixture.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// A window that notes the placement messages it gets and can change or swallow some of them.
+class PlacedWnd : public CWnd {
+ public:
+  std::string name = "w";
+  bool logging = true;
+  bool swallowSysCommand = false;
+  POINT forcedPosition{-1, -1};  // WM_WINDOWPOSCHANGING moves the window here instead
+  POINT minTrack{-1, -1};        // WM_GETMINMAXINFO's smallest tracking size
+  afx_msg void OnSize(UINT nType, int cx, int cy) {
+    Note("size " + std::to_string(nType) + " " + std::to_string(cx) + "x" + std::to_string(cy));
+  }
+  afx_msg void OnMove(int x, int y) { Note("move " + std::to_string(x) + "," + std::to_string(y)); }
+  afx_msg void OnWindowPosChanging(WINDOWPOS* wp) {
+    Note("changing");
+    if (forcedPosition.x != -1) {
+      wp->x = forcedPosition.x;
+      wp->y = forcedPosition.y;
+    }
+    Default();
+  }
+  afx_msg void OnWindowPosChanged(WINDOWPOS*) {
+    Note("changed");
+    Default();
+  }
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* mmi) {
+    if (minTrack.x != -1) mmi->ptMinTrackSize = minTrack;
+  }
+  afx_msg void OnShowWindow(BOOL bShow, UINT) { Note(bShow ? "show" : "hide"); }
+  afx_msg void OnActivate(UINT nState, CWnd*, BOOL) { Note("activate " + std::to_string(nState)); }
+  afx_msg void OnActivateApp(BOOL bActive, DWORD) { Note("app " + std::to_string(bActive)); }
+  afx_msg void OnSysCommand(UINT nID, LPARAM) {
+    Note("syscommand " + std::to_string(nID));
+    if (!swallowSysCommand) Default();
+  }
+  void Note(const std::string& line) {
+    if (logging) g_log.push_back(name + " " + line);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PlacedWnd, CWnd)
+  ON_WM_SIZE()
+  ON_WM_MOVE()
+  ON_WM_WINDOWPOSCHANGING()
+  ON_WM_WINDOWPOSCHANGED()
+  ON_WM_GETMINMAXINFO()
+  ON_WM_SHOWWINDOW()
+  ON_WM_ACTIVATE()
+  ON_WM_ACTIVATEAPP()
+  ON_WM_SYSCOMMAND()
+END_MESSAGE_MAP()
+
+class WindowPlaceTest : public UiTest {
+ protected:
+  void SetUp() override {
+    platform::ui::ResetSystemMetrics();
+    g_log.clear();
+  }
+  void TearDown() override {
+    platform::ui::ResetSystemMetrics();
+    UiTest::TearDown();
+  }
+  static WINDOWPLACEMENT Placement(CWnd& wnd) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    EXPECT_TRUE(wnd.GetWindowPlacement(&wp));
+    return wp;
+  }
+  static CRect WindowRect(CWnd& wnd) {
+    CRect r;
+    wnd.GetWindowRect(&r);
+    return r;
+  }
+  static CRect ClientRect(CWnd& wnd) {
+    CRect r;
+    wnd.GetClientRect(&r);
+    return r;
+  }
+};
+
+TEST_F(WindowPlaceTest, ShowCommandsKeepTheNormalRectangleAndRestoreThePreviousState) {
+  PlacedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Trend", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 500, 380), nullptr, 0));
+  const CRect normal(100, 80, 500, 380);
+  const RECT work = platform::ui::GetWorkArea();
+  const int frame = GetSystemMetrics(SM_CXFRAME);
+  const CRect maximized(work.left - frame, work.top - frame, work.right + frame, work.bottom + frame);
+  struct Step {
+    int command;
+    UINT showCmd;     // GetWindowPlacement's show command afterwards
+    bool restoredToMax;
+  };
+  // From normal: maximise, minimise, restore (back to maximised), restore (normal), minimise, restore.
+  const Step steps[] = {{SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED, false}, {SW_SHOWMINIMIZED, SW_SHOWMINIMIZED, true},
+                        {SW_RESTORE, SW_SHOWMAXIMIZED, false},      {SW_RESTORE, SW_SHOWNORMAL, false},
+                        {SW_MINIMIZE, SW_SHOWMINIMIZED, false},     {SW_RESTORE, SW_SHOWNORMAL, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    wnd.ShowWindow(step.command);
+    const WINDOWPLACEMENT wp = Placement(wnd);
+    EXPECT_EQ(wp.length, 44u);
+    EXPECT_EQ(wp.showCmd, step.showCmd);
+    EXPECT_EQ((wp.flags & WPF_RESTORETOMAXIMIZED) != 0, step.restoredToMax);
+    EXPECT_EQ(CRect(wp.rcNormalPosition), normal);
+    EXPECT_EQ(wnd.IsZoomed() != FALSE, step.showCmd == SW_SHOWMAXIMIZED);
+    EXPECT_EQ(wnd.IsIconic() != FALSE, step.showCmd == SW_SHOWMINIMIZED);
+    if (step.showCmd == SW_SHOWMAXIMIZED) {
+      EXPECT_EQ(WindowRect(wnd), maximized);
+    } else if (step.showCmd == SW_SHOWNORMAL) {
+      EXPECT_EQ(WindowRect(wnd), normal);
+    }
+    EXPECT_EQ((wnd.GetStyle() & WS_MAXIMIZE) != 0, step.showCmd == SW_SHOWMAXIMIZED);
+  }
+  wnd.DestroyWindow();
+}
+
+TEST_F(WindowPlaceTest, PlacementRecordsApplyAndTravelAsTheir44Bytes) {
+  PlacedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Review", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  wp.showCmd = SW_SHOWMAXIMIZED;
+  wp.ptMinPosition = POINT{-1, -1};
+  wp.ptMaxPosition = POINT{-1, -1};
+  wp.rcNormalPosition = RECT{40, 50, 440, 350};
+  ASSERT_TRUE(wnd.SetWindowPlacement(&wp));
+  EXPECT_TRUE(wnd.IsZoomed());
+  EXPECT_EQ(CRect(Placement(wnd).rcNormalPosition), CRect(40, 50, 440, 350));
+  const CRect maximized = WindowRect(wnd);
+
+  // A new normal rectangle while maximised leaves the window where it is; SW_RESTORE then uses it.
+  wp.rcNormalPosition = RECT{60, 70, 360, 270};
+  ASSERT_TRUE(wnd.SetWindowPlacement(&wp));
+  EXPECT_EQ(WindowRect(wnd), maximized);
+  wnd.ShowWindow(SW_RESTORE);
+  EXPECT_EQ(WindowRect(wnd), CRect(60, 70, 360, 270));
+
+  // The record as stored (bytes) restores another window the same way; a wrong length is refused.
+  wnd.ShowWindow(SW_SHOWMINIMIZED);
+  unsigned char stored[44];
+  const WINDOWPLACEMENT out = Placement(wnd);
+  std::memcpy(stored, &out, sizeof stored);
+  wnd.DestroyWindow();
+
+  PlacedWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "Review", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(5, 5, 105, 105), nullptr, 0));
+  WINDOWPLACEMENT in{};
+  std::memcpy(&in, stored, sizeof in);
+  ASSERT_TRUE(other.SetWindowPlacement(&in));
+  EXPECT_TRUE(other.IsIconic());
+  other.ShowWindow(SW_RESTORE);
+  EXPECT_EQ(WindowRect(other), CRect(60, 70, 360, 270));
+  in.length = 40;
+  EXPECT_FALSE(other.SetWindowPlacement(&in));
+  WINDOWPLACEMENT shortRecord{};
+  shortRecord.length = 43;
+  EXPECT_FALSE(other.GetWindowPlacement(&shortRecord));
+  other.DestroyWindow();
+}
+
+TEST_F(WindowPlaceTest, SetWindowPosSendsItsMessagesAndTheHandlersChangesApply) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  PlacedWnd child;
+  child.name = "c";
+  ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE | WS_THICKFRAME, CRect(10, 10, 210, 110), &parent, 1));
+  child.minTrack = POINT{150, 60};
+  g_log.clear();
+  child.SetWindowPos(nullptr, 20, 30, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"c changing", "c changed", "c move 20,30"}));
+
+  struct Case {
+    const char* what;
+    int x, y, cx, cy;
+    UINT flags;
+    CRect expected;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"size only", 0, 0, 180, 90, SWP_NOMOVE, CRect(20, 30, 200, 120), {"c changing", "c changed", "c size 0 180x90"}},
+      {"kept to the tracking size", 0, 0, 20, 20, SWP_NOMOVE, CRect(20, 30, 170, 90),
+       {"c changing", "c changed", "c size 0 150x60"}},
+      {"nothing changes", 1, 1, 1, 1, SWP_NOMOVE | SWP_NOSIZE, CRect(20, 30, 170, 90), {"c changing", "c changed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_log.clear();
+    child.SetWindowPos(nullptr, c.x, c.y, c.cx, c.cy, c.flags | SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect r = WindowRect(child);
+    parent.ScreenToClient(&r);
+    EXPECT_EQ(r, c.expected);
+    EXPECT_EQ(g_log, c.log);
+  }
+  // The handler of WM_WINDOWPOSCHANGING moves the window elsewhere.
+  child.forcedPosition = POINT{5, 6};
+  child.MoveWindow(50, 50, 150, 60);
+  CRect r = WindowRect(child);
+  parent.ScreenToClient(&r);
+  EXPECT_EQ(r.TopLeft(), CPoint(5, 6));
+  parent.DestroyWindow();
+}
+
+TEST_F(WindowPlaceTest, StackingAndActivationOfTopLevelWindows) {
+  PlacedWnd a, b;
+  a.name = "a";
+  b.name = "b";
+  ASSERT_TRUE(a.CreateEx(0, nullptr, "a", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  ASSERT_TRUE(b.CreateEx(0, nullptr, "b", WS_POPUP, CRect(50, 50, 150, 150), nullptr, 0));
+  g_log.clear();
+  a.ShowWindow(SW_SHOW);
+  b.ShowWindow(SW_SHOW);
+  EXPECT_EQ(::GetActiveWindow(), b.m_hWnd);
+  // Every window of the process learns that it became active.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a changing", "a show", "b app 1", "a app 1", "a activate 1", "a changed",
+                                             "b changing", "b show", "a activate 0", "b activate 1", "b changed"}));
+  EXPECT_EQ(::GetWindow(b, GW_HWNDNEXT), a.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(POINT{60, 60}), b.m_hWnd);
+
+  // Raised without activation: a stands above b, b stays active.
+  g_log.clear();
+  EXPECT_TRUE(::SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE));
+  EXPECT_EQ(::GetWindow(a, GW_HWNDNEXT), b.m_hWnd);
+  EXPECT_EQ(::GetActiveWindow(), b.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(POINT{60, 60}), a.m_hWnd);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a changing", "a changed"}));
+
+  // A topmost window stays above a normal one that is raised, until it is made normal again.
+  ::SetWindowPos(b, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_TRUE(b.GetExStyle() & WS_EX_TOPMOST);
+  a.BringWindowToTop();
+  EXPECT_EQ(::GetActiveWindow(), a.m_hWnd);
+  EXPECT_EQ(::GetWindow(b, GW_HWNDNEXT), a.m_hWnd);
+  ::SetWindowPos(b, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_FALSE(b.GetExStyle() & WS_EX_TOPMOST);
+  ::SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_EQ(::GetWindow(a, GW_HWNDNEXT), b.m_hWnd);
+
+  // Hidden by a zero-sized move with only SWP_HIDEWINDOW: the other window becomes active.
+  g_log.clear();
+  EXPECT_TRUE(::SetWindowPos(a, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW));
+  EXPECT_FALSE(a.IsWindowVisible());
+  EXPECT_EQ(::GetActiveWindow(), b.m_hWnd);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a changing", "a hide", "a activate 0", "b activate 1", "a changed",
+                                             "a size 0 0x0"}));
+  a.DestroyWindow();
+  g_log.clear();
+  b.DestroyWindow();
+  EXPECT_EQ(::GetActiveWindow(), nullptr);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"b activate 0", "b app 0"}));
+}
+
+TEST_F(WindowPlaceTest, FramesFollowTheStylesAndTheMetrics) {
+  const int caption = GetSystemMetrics(SM_CYCAPTION), frame = GetSystemMetrics(SM_CXFRAME);
+  PlacedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "f", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 500, 400), nullptr, 0));
+  CRect adjusted(0, 0, 400, 300);
+  ::AdjustWindowRectEx(&adjusted, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  const CRect client = ClientRect(wnd);
+  EXPECT_EQ(WindowRect(wnd), CRect(100, 100, 500, 400));
+  EXPECT_EQ(client.Width() + adjusted.Width() - 400, 400);
+  EXPECT_EQ(client.Height() + adjusted.Height() - 300, 300);
+  EXPECT_EQ(client, CRect(0, 0, 400 - 2 * frame, 300 - 2 * frame - caption));
+
+  // Without caption and sizing border the client area takes the whole window, and back.
+  wnd.ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0, SWP_FRAMECHANGED);
+  EXPECT_EQ(WindowRect(wnd), CRect(100, 100, 500, 400));
+  EXPECT_EQ(ClientRect(wnd), CRect(0, 0, 400, 300));
+  wnd.ModifyStyle(0, WS_CAPTION | WS_THICKFRAME, SWP_FRAMECHANGED);
+  EXPECT_EQ(ClientRect(wnd), client);
+  // A menu bar takes its height from the client area as well.
+  HMENU menu = CreateMenu();
+  ASSERT_TRUE(::SetMenu(wnd, menu));
+  EXPECT_EQ(::GetMenu(wnd), menu);
+  EXPECT_EQ(ClientRect(wnd).Height(), client.Height() - GetSystemMetrics(SM_CYMENU));
+  ASSERT_TRUE(::SetMenu(wnd, nullptr));
+  EXPECT_EQ(ClientRect(wnd), client);
+  DestroyMenu(menu);
+
+  // A window context starts at the window's top-left corner: its client origin is past the frame.
+  {
+    CWindowDC dc(&wnd);
+    dc.SetPixel(frame, frame + caption, RGB(255, 0, 0));
+  }
+  {
+    CClientDC dc(&wnd);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(255, 0, 0));
+  }
+  // Tool windows have the small caption.
+  CRect tool(0, 0, 100, 100);
+  ::AdjustWindowRectEx(&tool, WS_POPUP | WS_CAPTION, FALSE, WS_EX_TOOLWINDOW | WS_EX_CLIENTEDGE);
+  EXPECT_EQ(tool, CRect(-3 - 2, -3 - 2 - GetSystemMetrics(SM_CYSMCAPTION), 105, 105));
+  wnd.DestroyWindow();
+}
+
+TEST_F(WindowPlaceTest, ScreensWorkAreaAndWindowsUnderPoints) {
+  platform::ui::SetScreen(1280, 1024, 96);
+  platform::ui::SetWorkArea(RECT{0, 0, 1280, 984});
+  struct Case {
+    RECT rect;
+    DWORD flags;
+    bool found;
+  };
+  const Case cases[] = {{{1300, 0, 1400, 100}, MONITOR_DEFAULTTONULL, false},
+                        {{1200, 0, 1400, 100}, MONITOR_DEFAULTTONULL, true},
+                        {{-50, -50, 0, 0}, MONITOR_DEFAULTTONULL, false},
+                        {{1300, 0, 1400, 100}, MONITOR_DEFAULTTONEAREST, true},
+                        {{1300, 0, 1400, 100}, MONITOR_DEFAULTTOPRIMARY, true}};
+  for (const Case& c : cases) EXPECT_EQ(::MonitorFromRect(&c.rect, c.flags) != nullptr, c.found) << c.rect.left;
+  const HMONITOR monitor = ::MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONULL);
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_EQ(::MonitorFromPoint(POINT{1280, 10}, MONITOR_DEFAULTTONULL), nullptr);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(::GetMonitorInfo(monitor, &mi));
+  EXPECT_EQ(CRect(mi.rcMonitor), CRect(0, 0, 1280, 1024));
+  EXPECT_EQ(CRect(mi.rcWork), CRect(0, 0, 1280, 984));
+  mi.cbSize = 8;
+  EXPECT_FALSE(::GetMonitorInfo(monitor, &mi));
+  RECT work{};
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(CRect(work), CRect(0, 0, 1280, 984));
+  RECT desktop{};
+  ::GetClientRect(::GetDesktopWindow(), &desktop);
+  EXPECT_EQ(CRect(desktop), CRect(0, 0, 1280, 1024));
+
+  CWnd parent, child;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(1300, 10, 1400, 110), nullptr, 0));
+  EXPECT_EQ(::MonitorFromWindow(parent, MONITOR_DEFAULTTONULL), nullptr);
+  ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(10, 10, 40, 40), &parent, 1));
+  parent.MoveWindow(100, 100, 100, 100);
+  EXPECT_EQ(::MonitorFromWindow(parent, MONITOR_DEFAULTTONULL), monitor);
+  EXPECT_EQ(::WindowFromPoint(POINT{120, 120}), child.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(POINT{105, 105}), parent.m_hWnd);
+  EXPECT_EQ(::ChildWindowFromPoint(parent, POINT{20, 20}), child.m_hWnd);
+  child.ShowWindow(SW_HIDE);
+  EXPECT_EQ(::WindowFromPoint(POINT{120, 120}), parent.m_hWnd);
+  EXPECT_EQ(::ChildWindowFromPoint(parent, POINT{20, 20}), child.m_hWnd);  // hidden children count
+  EXPECT_EQ(::ChildWindowFromPoint(parent, POINT{5, 5}), parent.m_hWnd);
+  EXPECT_EQ(::ChildWindowFromPoint(parent, POINT{500, 5}), nullptr);
+  parent.DestroyWindow();
+}
+
+class Tracker : public CWnd {
+ public:
+  std::vector<CPoint> moves;
+  afx_msg void OnMouseMove(UINT, CPoint point) { moves.push_back(point); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Tracker, CWnd)
+  ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+TEST_F(WindowPlaceTest, PointerConfinementLastsWhileTheCaptureDoes) {
+  Tracker wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "t", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, 0));
+  // Without a capture nothing is confined.
+  const CRect clip(150, 150, 200, 200);
+  ::ClipCursor(&clip);
+  CRect now;
+  ::GetClipCursor(&now);
+  EXPECT_EQ(now, CRect(0, 0, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+
+  wnd.SetCapture();
+  ::ClipCursor(&clip);
+  ::GetClipCursor(&now);
+  EXPECT_EQ(now, clip);
+  uitest::MouseMove(wnd, POINT{250, 10});
+  ASSERT_FALSE(wnd.moves.empty());
+  EXPECT_EQ(wnd.moves.back(), CPoint(99, 50));  // screen (199, 150)
+  POINT cursor{};
+  ::GetCursorPos(&cursor);
+  EXPECT_EQ(CPoint(cursor), CPoint(199, 150));
+  ::SetCursorPos(0, 0);
+  ::GetCursorPos(&cursor);
+  EXPECT_EQ(CPoint(cursor), CPoint(150, 150));
+
+  ::ReleaseCapture();
+  ::GetClipCursor(&now);
+  EXPECT_NE(now, clip);
+  uitest::MouseMove(wnd, POINT{250, 10});
+  EXPECT_EQ(wnd.moves.back(), CPoint(250, 10));
+  ::SetCursorPos(5, 6);
+  ::GetCursorPos(&cursor);
+  EXPECT_EQ(CPoint(cursor), CPoint(5, 6));
+  wnd.DestroyWindow();
+}
+
+}  // namespace
