@@ -31,6 +31,7 @@
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
 #include "platform/base/modalloop.h"
 #include "platform/ui/internal/fontengine.h"
@@ -487,6 +488,11 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_ERASEBKGND:
       return DefaultErase(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_SETREDRAW:
+      // Painting stops (what becomes invalid is kept) and starts again.
+      rec->redrawOff = !wParam;
+      rec->widget->setUpdatesEnabled(wParam != 0);
+      return 0;
     case WM_PAINT:
       DefaultPaint(hWnd);
       return 0;

@@ -23,6 +23,7 @@
 
 class CDataExchange;
 class CMenu;
+class CRgn;
 struct PAINTSTRUCT;
 struct WINDOWPLACEMENT;
 
@@ -135,7 +136,15 @@ class CWnd : public CCmdTarget {
   void ValidateRect(LPCRECT lpRect);
   void UpdateWindow();
   BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
-  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr, UINT flags = 0);
+  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                    UINT flags = 0x0001 | 0x0100 | 0x0004);  // RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE
+  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE);
+  void ValidateRgn(CRgn* pRgn);
+  int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
+  void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+  int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate, LPRECT lpRectUpdate,
+                     UINT flags);
+  void SetRedraw(BOOL bRedraw = TRUE);
   // Device contexts on the window's client area (windowdc.h); temporary objects, as CDC::FromHandle's.
   CDC* GetDC();
   CDC* GetWindowDC();

@@ -99,6 +99,8 @@ struct WindowRecord {
   COLORREF colorKey = 0;
   DWORD layeredFlags = 0;
   HMENU menu = nullptr;
+  bool frameInvalid = false;  // RDW_FRAME: WM_NCPAINT comes with the next paint
+  bool redrawOff = false;     // WM_SETREDRAW FALSE
 };
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window

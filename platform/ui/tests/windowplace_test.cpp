@@ -398,4 +398,153 @@ TEST_F(WindowPlaceTest, PointerConfinementLastsWhileTheCaptureDoes) {
   wnd.DestroyWindow();
 }
 
+TEST_F(WindowPlaceTest, SystemCommandsReachTheWindowBeforeTheyAreCarriedOut) {
+  PlacedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "s", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(10, 10, 310, 210), nullptr, 0));
+  struct Case {
+    UINT command;
+    bool swallowed;
+    bool zoomed;
+    bool iconic;
+  };
+  // The caption's double-click forms first, then the plain codes.
+  const Case cases[] = {{0xF032, true, false, false}, {0xF032, false, true, false}, {0xF122, true, true, false},
+                        {0xF122, false, false, false}, {SC_MINIMIZE, false, false, true}, {SC_RESTORE, false, false, false},
+                        {SC_MAXIMIZE, false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    wnd.swallowSysCommand = c.swallowed;
+    g_log.clear();
+    wnd.SendMessage(WM_SYSCOMMAND, c.command, 0);
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(g_log.front(), "w syscommand " + std::to_string(c.command));
+    EXPECT_EQ(wnd.IsZoomed() != FALSE, c.zoomed);
+    EXPECT_EQ(wnd.IsIconic() != FALSE, c.iconic);
+  }
+  // Closing goes through WM_CLOSE.
+  wnd.swallowSysCommand = false;
+  wnd.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(wnd.m_hWnd, nullptr);
+}
+
+// A window that notes its painting.
+class PaintedWnd : public CWnd {
+ public:
+  std::string name = "p";
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    g_log.push_back(name + " paint");
+  }
+  afx_msg LRESULT OnNcPaint(WPARAM, LPARAM) {
+    g_log.push_back(name + " ncpaint");
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PaintedWnd, CWnd)
+  ON_WM_PAINT()
+  ON_MESSAGE(WM_NCPAINT, OnNcPaint)
+END_MESSAGE_MAP()
+
+TEST_F(WindowPlaceTest, ScrollingMovesPixelsAndInvalidatesWhatItUncovers) {
+  PaintedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "s", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 60), nullptr, 0));
+  wnd.UpdateWindow();
+  {
+    CClientDC dc(&wnd);
+    dc.FillSolidRect(0, 5, 100, 1, RGB(255, 0, 0));
+    dc.FillSolidRect(0, 55, 100, 1, RGB(0, 0, 255));
+  }
+  wnd.ValidateRect(nullptr);
+  const CRect stillInvalid(0, 20, 10, 30);
+  wnd.InvalidateRect(&stillInvalid, FALSE);
+  wnd.ScrollWindow(0, 10);
+  {
+    CClientDC dc(&wnd);
+    EXPECT_EQ(dc.GetPixel(3, 15), RGB(255, 0, 0));
+    EXPECT_NE(dc.GetPixel(3, 55), RGB(0, 0, 255));  // scrolled over by the rows above it
+  }
+  // The uncovered strip and the invalid part, moved along, are what is left to paint.
+  CRgn update, expected, moved;
+  update.CreateRectRgn(0, 0, 0, 0);
+  expected.CreateRectRgn(0, 0, 100, 10);
+  moved.CreateRectRgn(0, 30, 10, 40);
+  expected.CombineRgn(&expected, &moved, RGN_OR);
+  EXPECT_EQ(wnd.GetUpdateRgn(&update), COMPLEXREGION);
+  EXPECT_TRUE(update.EqualRgn(&expected));
+
+  // Upwards inside a clip rectangle: only the clip changes, and ScrollWindowEx hands the strip back.
+  wnd.ValidateRect(nullptr);
+  const CRect clip(0, 0, 50, 60);
+  CRect strip;
+  EXPECT_EQ(wnd.ScrollWindowEx(0, -10, nullptr, &clip, nullptr, &strip, 0), SIMPLEREGION);
+  EXPECT_EQ(strip, CRect(0, 50, 50, 60));
+  CRect nothing;
+  EXPECT_FALSE(wnd.GetUpdateRect(&nothing));  // without SW_INVALIDATE
+  {
+    CClientDC dc(&wnd);
+    EXPECT_EQ(dc.GetPixel(3, 5), RGB(255, 0, 0));    // moved up from row 15
+    EXPECT_NE(dc.GetPixel(3, 15), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(60, 15), RGB(255, 0, 0));  // outside the clip nothing moved
+  }
+  wnd.DestroyWindow();
+}
+
+TEST_F(WindowPlaceTest, RedrawingRegionsFramesChildrenAndSwitchedOffDrawing) {
+  PaintedWnd parent, child;
+  child.name = "c";
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  ASSERT_TRUE(child.Create(nullptr, "c", WS_CHILD | WS_VISIBLE, CRect(100, 0, 150, 50), &parent, 1));
+  parent.UpdateWindow();
+  parent.ValidateRect(nullptr);
+  child.ValidateRect(nullptr);
+  g_log.clear();
+
+  // An L-shaped region: exactly it is left to paint, and the frame is painted before it.
+  CRgn shape, leg, update;
+  shape.CreateRectRgn(0, 0, 40, 10);
+  leg.CreateRectRgn(0, 10, 10, 40);
+  shape.CombineRgn(&shape, &leg, RGN_OR);
+  update.CreateRectRgn(0, 0, 0, 0);
+  parent.RedrawWindow(nullptr, &shape, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  EXPECT_EQ(parent.GetUpdateRgn(&update), COMPLEXREGION);
+  EXPECT_TRUE(update.EqualRgn(&shape));
+  EXPECT_TRUE(g_log.empty());
+  parent.UpdateWindow();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"p ncpaint", "p paint"}));
+
+  // With the children: the part of the region over the child is the child's, painted by UpdateNow.
+  g_log.clear();
+  const CRect across(90, 10, 120, 20);
+  parent.RedrawWindow(&across, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  CRect childUpdate;
+  EXPECT_TRUE(child.GetUpdateRect(&childUpdate));
+  EXPECT_EQ(childUpdate, CRect(0, 10, 20, 20));
+  // UpdateWindow of the parent paints the child too.
+  parent.UpdateWindow();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"p paint", "c paint"}));
+
+  // Validating takes a region away again.
+  CRgn part;
+  part.CreateRectRgn(0, 0, 10, 10);
+  parent.InvalidateRgn(&shape);
+  parent.ValidateRgn(&part);
+  CRgn rest;
+  rest.CreateRectRgn(0, 0, 0, 0);
+  rest.CombineRgn(&shape, &part, RGN_DIFF);
+  parent.GetUpdateRgn(&update);
+  EXPECT_TRUE(update.EqualRgn(&rest));
+
+  // Switched-off drawing keeps what became invalid and paints it when switched on.
+  g_log.clear();
+  parent.SetRedraw(FALSE);
+  parent.Invalidate();
+  parent.UpdateWindow();
+  EXPECT_TRUE(g_log.empty());
+  parent.SetRedraw(TRUE);
+  parent.UpdateWindow();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"p paint"}));
+  parent.DestroyWindow();
+}
+
 }  // namespace
