@@ -306,8 +306,15 @@ class WindowBridge : public QObject {
       }
     }
     const bool passes = target == hWnd && !IsPlain(rec);
-    QueueInput(target, message, MouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(client.x(), client.y()), screen,
-               passes ? rec->widget : nullptr, passes ? e : nullptr, std::string());
+    WPARAM wParam = MouseFlags(e->buttons(), e->modifiers());
+    LPARAM lParam = MAKELPARAM(client.x(), client.y());
+    // A plain window's buttons are hit-tested: a window may make a part of itself its caption or border.
+    if (target == hWnd && IsPlain(rec) && message != WM_MOUSEMOVE) {
+      message = HitTestInput(hWnd, message, screen, &wParam, &lParam);
+      if (!Record(hWnd)) return true;
+    }
+    QueueInput(target, message, wParam, lParam, screen, passes ? rec->widget : nullptr, passes ? e : nullptr,
+               std::string());
     return true;
   }
 
@@ -380,6 +387,14 @@ QWidget* WidgetOf(HWND hWnd) {
   return rec ? rec->widget : nullptr;
 }
 
+void MapWidget(const QWidget* widget, HWND hWnd) {
+  if (hWnd) {
+    WindowsByWidget()[widget] = hWnd;
+  } else {
+    WindowsByWidget().erase(widget);
+  }
+}
+
 HWND WindowOfWidget(const QWidget* widget) {
   for (; widget; widget = widget->parentWidget()) {
     auto it = WindowsByWidget().find(widget);
@@ -439,6 +454,8 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!rec->parent) {
         rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
       }
+      // A caption of the window's own shows the new title.
+      if (rec->frameWidget) Dispatch(hWnd, WM_NCPAINT, 1, 0);
       return TRUE;
     case WM_GETTEXT: {
       const int max = static_cast<int>(wParam);
@@ -598,16 +615,16 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     w = 640;
     h = 480;
   }
-  // The rectangle is the window's; a top-level window's client area lies inside its frame.
-  if (!child) rec->frame = FrameOfStyles(hWnd);
+  // The rectangle is the window's; the client area lies inside its frame (WM_NCCALCSIZE).
   const int windowWidth = w, windowHeight = h;
-  w = std::max(0, w - rec->frame.left - rec->frame.right);
-  h = ShownHeight(rec, std::max(0, h - rec->frame.top - rec->frame.bottom));
-  rec->widget->setGeometry(x + rec->frame.left, y + rec->frame.top, w, h);
-  rec->lastX = x + rec->frame.left;
-  rec->lastY = y + rec->frame.top;
-  if (style & WS_DISABLED) rec->widget->setEnabled(false);
   if (child && !(style & WS_VISIBLE)) rec->widget->hide();
+  PlaceNewWindow(hWnd, RECT{x, y, x + w, y + h});
+  if (!Record(hWnd)) return nullptr;
+  w = rec->widget->width();
+  h = rec->widget->height();
+  rec->lastX = rec->widget->x();
+  rec->lastY = rec->widget->y();
+  if (style & WS_DISABLED) rec->widget->setEnabled(false);
 
   CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, windowHeight, windowWidth, y, x,
                   static_cast<LONG>(style), text, className, exStyle};
@@ -620,7 +637,13 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   rec->lastHeight = h;
   Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, w, h));
   if (!Record(hWnd)) return nullptr;
-  if (style & WS_VISIBLE) rec->widget->show();
+  // A top-level window made visible is shown as ShowWindow would: on top, and active.
+  if ((style & WS_VISIBLE) && !child) {
+    ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    if (!Record(hWnd)) return nullptr;
+  } else if (style & WS_VISIBLE) {
+    SetWindowVisible(rec, true);
+  }
   if (!child) PublishWindows();
   return hWnd;
 }
@@ -860,9 +883,10 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
   if (WindowRecord* oldRec = Record(rec->parent)) std::erase(oldRec->children, m_hWnd);
   rec->parent = pWndNewParent->m_hWnd;
   newParent->children.push_back(m_hWnd);
-  const bool visible = rec->widget->isVisibleTo(rec->widget->parentWidget());
-  rec->widget->setParent(newParent->widget);
-  rec->widget->setVisible(visible);
+  QWidget* outer = OuterWidget(rec);
+  const bool visible = outer->isVisibleTo(outer->parentWidget());
+  outer->setParent(newParent->widget);
+  outer->setVisible(visible);
   return old;
 }
 
@@ -1573,7 +1597,7 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
     case GWL_STYLE: {
       const DWORD style = static_cast<DWORD>(dwNewLong);
       rec->style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
-      rec->widget->setVisible((style & WS_VISIBLE) != 0);
+      SetWindowVisible(rec, (style & WS_VISIBLE) != 0);
       rec->widget->setEnabled((style & WS_DISABLED) == 0);
       break;
     }

@@ -26,6 +26,9 @@ class CMenu;
 class CRgn;
 struct PAINTSTRUCT;
 struct WINDOWPLACEMENT;
+struct WINDOWPOS;
+struct MINMAXINFO;
+struct NCCALCSIZE_PARAMS;
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -127,6 +130,7 @@ class CWnd : public CCmdTarget {
   CMenu* GetMenu() const;
   BOOL SetMenu(CMenu* pMenu);
   void DrawMenuBar();
+  CMenu* GetSystemMenu(BOOL bRevert) const;
   BOOL SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
   BOOL GetLayeredWindowAttributes(COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags) const;
 
@@ -266,6 +270,22 @@ class CWnd : public CCmdTarget {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  // Placement and non-client messages (windowplace.h).
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
+  afx_msg void OnMoving(UINT fwSide, LPRECT pRect);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  afx_msg void OnNcPaint();
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
 
  protected:
   // Reflected notifications reach the control's own map with the reflected message in the code's high word.

@@ -87,7 +87,6 @@ int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT*
 // WM_SETREDRAW with FALSE stops a window's painting (its invalid parts are kept), with TRUE lets it paint
 // again.
 #define WM_SETREDRAW 0x000B
-#define WM_NCPAINT 0x0085
 
 class CPaintDC : public CDC {
  public:

@@ -113,6 +113,17 @@ const bool g_hooksInstalled = [] {
 
 }  // namespace
 
+HDC FrameDc(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !rec->frameWidget || !rec->frameImage) return nullptr;
+  CDC dc;
+  dc.AttachBackend(std::make_shared<RasterBackend>(rec->frameImage), ScreenCaps());
+  const HDC hDC = dc.Detach();
+  const Region visible(RECT{0, 0, rec->frameImage->width, rec->frameImage->height});
+  SetVisibleRegion(hDC, &visible);
+  return hDC;
+}
+
 // The toolkit shows the window's image; the window paints it through WM_PAINT from its thread's queue.
 void PaintFromToolkit(HWND hWnd, const RECT& area) {
   WindowRecord* rec = Record(hWnd);
@@ -259,6 +270,8 @@ HDC GetDC(HWND hWnd) {
 }
 
 HDC GetWindowDC(HWND hWnd) {
+  // A child window with a frame of its own: a context on the frame's pixels.
+  if (const HDC frame = platform::ui::FrameDc(hWnd)) return frame;
   const HDC hDC = GetDC(hWnd);
   WindowRecord* rec = Record(hWnd);
   if (hDC && rec && (rec->frame.left || rec->frame.top)) {
@@ -271,7 +284,10 @@ HDC GetWindowDC(HWND hWnd) {
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
   if (!::DeleteDC(hDC)) return 0;
-  if (WindowRecord* rec = Record(hWnd)) platform::ui::ScheduleShow(rec, nullptr);
+  if (WindowRecord* rec = Record(hWnd)) {
+    platform::ui::ScheduleShow(rec, nullptr);
+    if (rec->frameWidget) rec->frameWidget->update();
+  }
   return 1;
 }
 
@@ -364,9 +380,11 @@ void Redraw(HWND hWnd, const Region* region, UINT flags, bool top) {
     }
     // The part of the region over the child, in the child's coordinates.
     Region over = *region;
-    const QRect g = c->widget->geometry();
-    over.Offset(-g.x(), -g.y());
-    if (!over.Combine(Region(RECT{0, 0, g.width(), g.height()}), RGN_AND).IsEmpty()) Redraw(child, &over, flags, false);
+    const QPoint origin = c->widget->mapTo(rec->widget, QPoint(0, 0));
+    over.Offset(-origin.x(), -origin.y());
+    if (!over.Combine(Region(RECT{0, 0, c->widget->width(), c->widget->height()}), RGN_AND).IsEmpty()) {
+      Redraw(child, &over, flags, false);
+    }
   }
   (void)top;
 }

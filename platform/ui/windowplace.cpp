@@ -3,12 +3,16 @@
 #include "platform/ui/windowplace.h"
 
 #include <QCursor>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
 
 #include "platform/base/lasterror.h"
+#include "platform/ui/gdiobject.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
@@ -24,6 +28,7 @@ char g_desktopTag;
 char g_monitorTag;
 // The pointer on the screen as input and SetCursorPos left it (the offscreen platform has no pointer).
 POINT g_pointer{0, 0};
+thread_local POINT t_messagePosition{0, 0};
 bool g_clipSet = false;
 RECT g_clip{0, 0, 0, 0};
 std::vector<HDWP> g_deferred;
@@ -42,9 +47,19 @@ RECT ScreenRect() { return RECT{0, 0, GetScreenWidth(), GetScreenHeight()}; }
 
 // The window rectangle in the parent's client coordinates (child windows) or on the screen.
 RECT WindowRectOf(const WindowRecord* rec) {
+  if (rec->frameWidget) {
+    const QRect f = rec->frameWidget->geometry();
+    return RECT{f.x(), f.y(), f.x() + f.width(), f.y() + f.height()};
+  }
   const QRect g = rec->widget->geometry();
   return RECT{g.x() - rec->frame.left, g.y() - rec->frame.top, g.x() + g.width() + rec->frame.right,
               g.y() + g.height() + rec->frame.bottom};
+}
+
+// The client area in the parent's client coordinates (child windows) or on the screen.
+QRect ClientGeometry(const WindowRecord* rec) {
+  const QRect g = rec->widget->geometry();
+  return rec->frameWidget ? g.translated(rec->frameWidget->pos()) : g;
 }
 
 // Puts the widget (the client area) where a window rectangle leaves it.
@@ -52,7 +67,16 @@ void PlaceWidget(WindowRecord* rec, const RECT& window) {
   const int width = std::max(0, Width(window) - rec->frame.left - rec->frame.right);
   const int height = std::max(0, Height(window) - rec->frame.top - rec->frame.bottom);
   ++rec->positioning;
-  rec->widget->setGeometry(window.left + rec->frame.left, window.top + rec->frame.top, width, ShownHeight(rec, height));
+  if (rec->frameWidget) {
+    rec->frameWidget->setGeometry(window.left, window.top, Width(window), Height(window));
+    rec->widget->setGeometry(rec->frame.left, rec->frame.top, width, ShownHeight(rec, height));
+    if (!rec->frameImage || rec->frameImage->width != Width(window) || rec->frameImage->height != Height(window)) {
+      rec->frameImage = Surface::Create(std::max(Width(window), 0), std::max(Height(window), 0), 32, false);
+      rec->frameInvalid = true;
+    }
+  } else {
+    rec->widget->setGeometry(window.left + rec->frame.left, window.top + rec->frame.top, width, ShownHeight(rec, height));
+  }
   --rec->positioning;
 }
 
@@ -99,7 +123,7 @@ void SetTopmost(WindowRecord* rec, bool on) {
 void Restack(HWND hWnd, HWND after, bool ownerOrder) {
   WindowRecord* rec = Record(hWnd);
   if (!IsTopLevel(rec)) {
-    QWidget* w = rec->widget;
+    QWidget* w = OuterWidget(rec);
     if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
       w->raise();
     } else if (after == HWND_BOTTOM) {
@@ -216,7 +240,7 @@ void ShowWidget(HWND hWnd, bool show) {
   rec = Record(hWnd);
   if (!rec) return;
   ++rec->positioning;
-  rec->widget->setVisible(show);
+  SetWindowVisible(rec, show);
   --rec->positioning;
   for (HWND f = GetFocus(); !show && f; f = GetParent(f)) {
     if (f == hWnd) {
@@ -289,27 +313,337 @@ struct DeferredSet {
   std::vector<DeferredMove> moves;
 };
 
+// The frame the styles ask for, as the thickness on each side. The system's controls draw their own
+// borders: their frame is only what their window asks for in WM_NCCALCSIZE.
+RECT DefaultFrame(const WindowRecord* rec) {
+  if (!IsTopLevel(rec) && rec->windowClass) return RECT{0, 0, 0, 0};
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, rec->style, IsTopLevel(rec) && rec->menu != nullptr, rec->exStyle);
+  return RECT{-r.left, -r.top, r.right, r.bottom};
+}
+
+// The parts of a caption in window coordinates (a window `width` wide).
+struct CaptionParts {
+  bool present = false;
+  RECT bar{0, 0, 0, 0};
+  RECT menu{0, 0, 0, 0};   // the system-menu button
+  RECT close{0, 0, 0, 0};  // the close box
+};
+
+int BorderOf(const WindowRecord* rec) {
+  if (rec->style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
+  if ((rec->style & WS_DLGFRAME) || (rec->exStyle & WS_EX_DLGMODALFRAME)) return GetSystemMetrics(SM_CXDLGFRAME);
+  return (rec->style & WS_BORDER) ? GetSystemMetrics(SM_CXBORDER) : 0;
+}
+
+CaptionParts CaptionOf(const WindowRecord* rec, int width) {
+  CaptionParts c;
+  if ((rec->style & WS_CAPTION) != WS_CAPTION) return c;
+  c.present = true;
+  const int b = BorderOf(rec);
+  const int height = GetSystemMetrics((rec->exStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+  c.bar = RECT{b, b, width - b, b + height};
+  const int button = std::max(height - 2, 0);
+  if (rec->style & WS_SYSMENU) {
+    c.menu = RECT{c.bar.left + 1, c.bar.top + 1, c.bar.left + 1 + button, c.bar.bottom - 1};
+    c.close = RECT{c.bar.right - 1 - button, c.bar.top + 1, c.bar.right - 1, c.bar.bottom - 1};
+  }
+  return c;
+}
+
+LRESULT HitTest(const WindowRecord* rec, POINT screen) {
+  RECT w{0, 0, 0, 0};
+  GetWindowRect(rec->wnd ? rec->wnd->m_hWnd : nullptr, &w);
+  if (!PtInRect(&w, screen)) return HTNOWHERE;
+  const int width = Width(w), height = Height(w);
+  const POINT p{screen.x - w.left, screen.y - w.top};
+  const RECT client{rec->frame.left, rec->frame.top, width - rec->frame.right, height - rec->frame.bottom};
+  if (PtInRect(&client, p)) return HTCLIENT;
+  const CaptionParts c = CaptionOf(rec, width);
+  if (c.present && PtInRect(&c.bar, p)) {
+    if (PtInRect(&c.menu, p)) return HTSYSMENU;
+    if (PtInRect(&c.close, p)) return HTCLOSE;
+    return HTCAPTION;
+  }
+  if (rec->style & WS_THICKFRAME) {
+    const int b = GetSystemMetrics(SM_CXFRAME);
+    const int corner = b + GetSystemMetrics(SM_CYCAPTION);
+    const bool nearLeft = p.x < corner, nearRight = p.x >= width - corner;
+    const bool nearTop = p.y < corner, nearBottom = p.y >= height - corner;
+    if (p.y < b) return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
+    if (p.y >= height - b) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
+    if (p.x < b) return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
+    if (p.x >= width - b) return nearTop ? HTTOPRIGHT : nearBottom ? HTBOTTOMRIGHT : HTRIGHT;
+  }
+  return HTBORDER;
+}
+
+// The default non-client painting of a child window with a frame: border, client edge, and the caption
+// with the system-menu button, the title and the close box. Top-level windows' frames are the window
+// manager's.
+void DefaultNcPaint(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !rec->frameImage) return;
+  const HDC hDC = FrameDc(hWnd);
+  CDC* dc = CDC::FromHandle(hDC);
+  if (!dc) return;
+  const int width = rec->frameImage->width, height = rec->frameImage->height;
+  dc->FillSolidRect(0, 0, width, height, GetSysColor(COLOR_3DFACE));
+  if (BorderOf(rec) > 0) {
+    dc->Draw3dRect(0, 0, width, height, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+    if (BorderOf(rec) > 1) {
+      dc->Draw3dRect(1, 1, width - 2, height - 2, GetSysColor(COLOR_3DHIGHLIGHT), GetSysColor(COLOR_3DSHADOW));
+    }
+  }
+  if (rec->exStyle & WS_EX_CLIENTEDGE) {
+    const int edge = GetSystemMetrics(SM_CXEDGE);
+    dc->Draw3dRect(rec->frame.left - edge, rec->frame.top - edge, width - rec->frame.left - rec->frame.right + 2 * edge,
+                   height - rec->frame.top - rec->frame.bottom + 2 * edge, GetSysColor(COLOR_3DSHADOW),
+                   GetSysColor(COLOR_3DHIGHLIGHT));
+  }
+  const CaptionParts c = CaptionOf(rec, width);
+  if (c.present) {
+    // The caption shows active while the top-level window around it is the active one.
+    HWND top = hWnd;
+    while (GetParent(top)) top = GetParent(top);
+    const bool active = GetActiveWindow() == top;
+    dc->FillSolidRect(&c.bar, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    CPen pen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+    CPen* oldPen = dc->SelectObject(&pen);
+    if (rec->style & WS_SYSMENU) {
+      // The system-menu button shows a bar, the close box a cross.
+      dc->FillSolidRect(&c.menu, GetSysColor(COLOR_3DFACE));
+      dc->Draw3dRect(&c.menu, GetSysColor(COLOR_3DHIGHLIGHT), GetSysColor(COLOR_3DSHADOW));
+      const int mid = (c.menu.top + c.menu.bottom) / 2;
+      dc->FillSolidRect(c.menu.left + 3, mid - 1, Width(c.menu) - 6, 2, GetSysColor(COLOR_BTNTEXT));
+      dc->FillSolidRect(&c.close, GetSysColor(COLOR_3DFACE));
+      dc->Draw3dRect(&c.close, GetSysColor(COLOR_3DHIGHLIGHT), GetSysColor(COLOR_3DSHADOW));
+      dc->MoveTo(c.close.left + 4, c.close.top + 4);
+      dc->LineTo(c.close.right - 4, c.close.bottom - 4);
+      dc->MoveTo(c.close.right - 5, c.close.top + 4);
+      dc->LineTo(c.close.left + 3, c.close.bottom - 4);
+    }
+    dc->SelectObject(oldPen);
+    RECT text{std::max(c.bar.left, c.menu.right) + 4, c.bar.top, (c.close.left > 0 ? c.close.left : c.bar.right) - 4,
+              c.bar.bottom};
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColor =
+        dc->SetTextColor(GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    CGdiObject* oldFont = dc->SelectStockObject(DEFAULT_GUI_FONT);
+    dc->DrawText(rec->text, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
+    if (oldFont) dc->SelectObject(oldFont);
+    dc->SetTextColor(oldColor);
+    dc->SetBkMode(oldMode);
+  }
+  ReleaseDC(hWnd, hDC);
+}
+
+void ShowSystemMenu(HWND hWnd) {
+  const HMENU menu = GetSystemMenu(hWnd, FALSE);
+  WindowRecord* rec = Record(hWnd);
+  if (!menu || !rec) return;
+  const int state = rec->showState;
+  EnableMenuItem(menu, SC_RESTORE, MF_BYCOMMAND | (state == SW_SHOWNORMAL ? MF_GRAYED : MF_ENABLED));
+  EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | (state == SW_SHOWMAXIMIZED ? MF_GRAYED : MF_ENABLED));
+  EnableMenuItem(menu, SC_SIZE, MF_BYCOMMAND | (state != SW_SHOWNORMAL ? MF_GRAYED : MF_ENABLED));
+  EnableMenuItem(menu, SC_MINIMIZE, MF_BYCOMMAND | (state == SW_SHOWMINIMIZED ? MF_GRAYED : MF_ENABLED));
+  EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | (state == SW_SHOWMAXIMIZED ? MF_GRAYED : MF_ENABLED));
+  RECT w{0, 0, 0, 0};
+  GetWindowRect(hWnd, &w);
+  const CaptionParts c = CaptionOf(rec, Width(w));
+  const UINT command = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                       w.left + c.menu.left, w.top + c.menu.bottom, 0, hWnd, nullptr));
+  // The choice, the suite's own items too, arrives as a system command.
+  if (command && Record(hWnd)) Dispatch(hWnd, WM_SYSCOMMAND, command, 0);
+}
+
+// The move and size loop of SC_MOVE and SC_SIZE (the edge in the low bits, WMSZ_*): the window follows the
+// pointer from where it is now until the left button goes up (Escape puts it back). WM_MOVING and
+// WM_SIZING carry the proposed rectangle on the screen; what the handler leaves there is used.
+void MoveSizeLoop(HWND hWnd, UINT command) {
+  const bool sizing = (command & 0xFFF0) == SC_SIZE;
+  const UINT edge = command & 0x000F;
+  if (sizing && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT)) return;  // keyboard sizing is not offered
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || rec->showState == SW_SHOWMAXIMIZED) return;
+  const POINT start = t_messagePosition;
+  RECT startRect{0, 0, 0, 0};
+  GetWindowRect(hWnd, &startRect);
+  POINT origin{0, 0};  // the parent's client origin on the screen
+  if (WindowRecord* parent = Record(rec->parent)) {
+    const QPoint o = parent->widget->mapToGlobal(QPoint(0, 0));
+    origin = POINT{o.x(), o.y()};
+  }
+  auto place = [&](RECT r, bool size) {
+    OffsetRect(&r, -origin.x, -origin.y);
+    ::SetWindowPos(hWnd, nullptr, r.left, r.top, Width(r), Height(r),
+                   SWP_NOZORDER | SWP_NOACTIVATE | (size ? 0 : SWP_NOSIZE));
+  };
+  SetCapture(hWnd);
+  Dispatch(hWnd, WM_ENTERSIZEMOVE, 0, 0);
+  bool cancelled = false;
+  MSG msg;
+  while (Record(hWnd) && GetCapture() == hWnd) {
+    if (!GetMessage(&msg, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
+      const int dx = msg.pt.x - start.x, dy = msg.pt.y - start.y;
+      RECT r = startRect;
+      if (!sizing) {
+        OffsetRect(&r, dx, dy);
+      } else {
+        if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) r.left += dx;
+        if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) r.right += dx;
+        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.top += dy;
+        if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT) r.bottom += dy;
+      }
+      Dispatch(hWnd, sizing ? WM_SIZING : WM_MOVING, sizing ? edge : 0, reinterpret_cast<LPARAM>(&r));
+      if (Record(hWnd)) place(r, sizing);
+      continue;
+    }
+    if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) break;
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      cancelled = true;
+      break;
+    }
+    // Other input is the loop's; everything else (painting, timers, posted messages) goes on.
+    const bool input = (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
+                       (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+                       (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK);
+    if (!input) DispatchMessage(&msg);
+  }
+  if (GetCapture() == hWnd) ReleaseCapture();
+  if (!Record(hWnd)) return;
+  if (cancelled) place(startRect, true);
+  Dispatch(hWnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
 }  // namespace
 
 RECT FrameOfStyles(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
-  if (!rec || !IsTopLevel(rec)) return RECT{0, 0, 0, 0};
-  RECT r{0, 0, 0, 0};
-  AdjustWindowRectEx(&r, rec->style, rec->menu != nullptr, rec->exStyle);
-  return RECT{-r.left, -r.top, r.right, r.bottom};
+  return rec ? DefaultFrame(rec) : RECT{0, 0, 0, 0};
 }
 
 namespace {
 
-// Asks the window for its client area within the window rectangle (WM_NCCALCSIZE) and keeps the frame.
-void RecalculateFrame(HWND hWnd) {
+// Shows a child window's frame pixels and turns the mouse on the frame into non-client messages.
+class FrameFilter : public QObject {
+ public:
+  explicit FrameFilter(HWND window) : hWnd(window) {}
+  HWND hWnd;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    WindowRecord* rec = Record(hWnd);
+    if (!rec || watched != rec->frameWidget) return false;
+    switch (e->type()) {
+      case QEvent::Paint: {
+        if (rec->frameInvalid) {
+          rec->frameInvalid = false;
+          Dispatch(hWnd, WM_NCPAINT, 1, 0);
+          if (!(rec = Record(hWnd)) || !rec->frameImage) return true;
+        }
+        ShowFrame(rec);
+        return true;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        Mouse(rec, static_cast<QMouseEvent*>(e));
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void ShowFrame(WindowRecord* rec) {
+    const Surface& image = *rec->frameImage;
+    QImage shown(image.width, image.height, QImage::Format_RGB32);
+    for (int y = 0; y < image.height; ++y) {
+      const uint32_t* in = image.Row(y);
+      auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y));
+      for (int x = 0; x < image.width; ++x) out[x] = in[x] | 0xFF000000u;
+    }
+    QPainter painter(rec->frameWidget);
+    painter.drawImage(0, 0, shown);
+  }
+
+  void Mouse(WindowRecord* rec, QMouseEvent* e) {
+    const QPoint global = rec->frameWidget->mapToGlobal(e->position().toPoint());
+    POINT screen{global.x(), global.y()};
+    ConfinePointer(&screen);
+    NotePointerPosition(screen);
+    const bool left = e->button() == Qt::LeftButton;
+    UINT message = WM_MOUSEMOVE;
+    if (e->type() == QEvent::MouseButtonPress) message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    if (e->type() == QEvent::MouseButtonRelease) message = left ? WM_LBUTTONUP : WM_RBUTTONUP;
+    if (e->type() == QEvent::MouseButtonDblClick) message = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDOWN;
+    // Under capture the capturing window gets the mouse in its client coordinates.
+    if (const HWND capture = GetCapture()) {
+      if (WindowRecord* c = Record(capture)) {
+        const QPoint client = c->widget->mapFromGlobal(QPoint(screen.x, screen.y));
+        QueueInput(capture, message, 0, MAKELPARAM(client.x(), client.y()), screen, nullptr, nullptr, std::string());
+      }
+      return;
+    }
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    message = HitTestInput(hWnd, message, screen, &wParam, &lParam);
+    if (Record(hWnd)) QueueInput(hWnd, message, wParam, lParam, screen, nullptr, nullptr, std::string());
+  }
+};
+
+// A child window whose frame is not empty stands in a frame widget that holds its client widget; one
+// whose frame is empty has none.
+void FitFrameWidget(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
+  const bool needed = !IsTopLevel(rec) && (rec->frame.left || rec->frame.top || rec->frame.right || rec->frame.bottom);
+  if (needed == (rec->frameWidget != nullptr)) return;
   const RECT window = WindowRectOf(rec);
+  const bool hidden = rec->widget->isHidden();
+  ++rec->positioning;
+  if (needed) {
+    auto* frame = new QWidget(rec->widget->parentWidget());
+    frame->setAttribute(Qt::WA_OpaquePaintEvent);
+    frame->setMouseTracking(true);
+    frame->installEventFilter(new FrameFilter(hWnd));
+    frame->stackUnder(rec->widget);
+    rec->frameWidget = frame;
+    rec->widget->setParent(frame);
+    MapWidget(frame, hWnd);
+  } else {
+    QWidget* frame = rec->frameWidget;
+    rec->widget->setParent(frame->parentWidget());
+    rec->widget->stackUnder(frame);
+    rec->frameWidget = nullptr;
+    rec->frameImage.reset();
+    MapWidget(frame, nullptr);
+    frame->hide();
+    frame->deleteLater();
+  }
+  --rec->positioning;
+  PlaceWidget(rec, window);
+  SetWindowVisible(rec, !hidden);
+}
+
+// Asks the window for its client area within the window rectangle (WM_NCCALCSIZE; the window's present
+// one when null) and keeps the frame.
+void RecalculateFrame(HWND hWnd, const RECT* proposed = nullptr) {
+  WindowRecord* rec = Record(hWnd);
+  const RECT window = proposed ? *proposed : WindowRectOf(rec);
   RECT calc = window;
   Dispatch(hWnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&calc));
   if (!(rec = Record(hWnd))) return;
-  // Child windows have no frame of their own yet: their widget is the whole window.
-  if (!IsTopLevel(rec)) return;
+  rec->frame = RECT{std::max(0, static_cast<int>(calc.left - window.left)), std::max(0, static_cast<int>(calc.top - window.top)),
+                    std::max(0, static_cast<int>(window.right - calc.right)), std::max(0, static_cast<int>(window.bottom - calc.bottom))};
+  if (!IsTopLevel(rec)) {
+    FitFrameWidget(hWnd);
+    return;
+  }
   // The window manager draws a caption only for windows that have one.
   const bool frameless = (rec->style & WS_CAPTION) != WS_CAPTION;
   if (!Offscreen() && frameless != rec->widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
@@ -319,8 +653,6 @@ void RecalculateFrame(HWND hWnd) {
     if (visible) rec->widget->show();
     --rec->positioning;
   }
-  rec->frame = RECT{std::max(0, static_cast<int>(calc.left - window.left)), std::max(0, static_cast<int>(calc.top - window.top)),
-                    std::max(0, static_cast<int>(window.right - calc.right)), std::max(0, static_cast<int>(window.bottom - calc.bottom))};
 }
 
 }  // namespace
@@ -343,7 +675,7 @@ bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
     case WM_WINDOWPOSCHANGED: {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
       if (!wp) return true;
-      const QRect g = rec->widget->geometry();
+      const QRect g = ClientGeometry(rec);
       if (!(wp->flags & SWP_NOCLIENTMOVE)) {
         rec->lastX = g.x();
         rec->lastY = g.y();
@@ -363,15 +695,49 @@ bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
     case WM_NCCALCSIZE: {
       auto* r = reinterpret_cast<RECT*>(lParam);
       if (!r) return true;
-      const RECT frame = FrameOfStyles(hWnd);
+      const RECT frame = DefaultFrame(rec);
       r->left += frame.left;
       r->top += frame.top;
       r->right = std::max(r->left, r->right - frame.right);
       r->bottom = std::max(r->top, r->bottom - frame.bottom);
       return true;
     }
+    case WM_NCHITTEST:
+      *result = HitTest(rec, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+      return true;
+    case WM_NCPAINT:
+      DefaultNcPaint(hWnd);
+      return true;
+    case WM_NCLBUTTONDOWN:
+      rec->closePressed = false;
+      if (wParam == HTCAPTION) {
+        Dispatch(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      } else if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT) {
+        Dispatch(hWnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
+      } else if (wParam == HTSYSMENU && (rec->style & WS_SYSMENU)) {
+        ShowSystemMenu(hWnd);
+      } else if (wParam == HTCLOSE) {
+        rec->closePressed = true;
+      }
+      return true;
+    case WM_NCLBUTTONUP: {
+      const bool close = rec->closePressed && wParam == HTCLOSE;
+      rec->closePressed = false;
+      if (close) Dispatch(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      return true;
+    }
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION && (rec->style & WS_MAXIMIZEBOX)) {
+        // The caption's double-click forms of the codes.
+        Dispatch(hWnd, WM_SYSCOMMAND, (rec->showState == SW_SHOWNORMAL ? SC_MAXIMIZE : SC_RESTORE) | HTCAPTION, lParam);
+      } else if (wParam == HTSYSMENU && (rec->style & WS_SYSMENU)) {
+        Dispatch(hWnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      }
+      return true;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
+        case SC_MOVE:
+        case SC_SIZE: MoveSizeLoop(hWnd, static_cast<UINT>(wParam)); return true;
         case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); return true;
         case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); return true;
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return true;
@@ -384,6 +750,16 @@ bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
 }
 
 void ForgetPlacement(HWND hWnd) {
+  if (WindowRecord* rec = Record(hWnd)) {
+    if (rec->systemMenu) DestroyMenu(rec->systemMenu);
+    rec->systemMenu = nullptr;
+    if (rec->frameWidget) {
+      MapWidget(rec->frameWidget, nullptr);
+      rec->frameWidget->hide();
+      // The client widget goes with its frame; both are deleted once the toolkit is done with them.
+      rec->frameWidget->deleteLater();
+    }
+  }
   std::erase(g_stack, hWnd);
   ActivateNext(hWnd);
 }
@@ -433,6 +809,40 @@ bool ConfinePointer(POINT* screen) {
 
 void NotePointerPosition(POINT screen) { g_pointer = screen; }
 
+void NoteMessagePosition(POINT screen) { t_messagePosition = screen; }
+
+void SetWindowVisible(WindowRecord* rec, bool visible) {
+  rec->widget->setVisible(visible);
+  if (rec->frameWidget) rec->frameWidget->setVisible(visible);
+}
+
+void PlaceNewWindow(HWND hWnd, const RECT& window) {
+  RecalculateFrame(hWnd, &window);
+  if (WindowRecord* rec = Record(hWnd)) PlaceWidget(rec, window);
+}
+
+UINT HitTestInput(HWND hWnd, UINT message, POINT screen, WPARAM* wParam, LPARAM* lParam) {
+  const LRESULT hit = Dispatch(hWnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return message;
+  if (hit <= HTCLIENT) {
+    const QPoint client = rec->widget->mapFromGlobal(QPoint(screen.x, screen.y));
+    *lParam = MAKELPARAM(client.x(), client.y());
+    return message;
+  }
+  *wParam = static_cast<WPARAM>(hit);
+  *lParam = MAKELPARAM(screen.x, screen.y);
+  switch (message) {
+    case WM_MOUSEMOVE: return WM_NCMOUSEMOVE;
+    case WM_LBUTTONDOWN: return WM_NCLBUTTONDOWN;
+    case WM_LBUTTONUP: return WM_NCLBUTTONUP;
+    case WM_LBUTTONDBLCLK: return WM_NCLBUTTONDBLCLK;
+    case WM_RBUTTONDOWN: return WM_NCRBUTTONDOWN;
+    case WM_RBUTTONUP: return WM_NCRBUTTONUP;
+    default: return message;
+  }
+}
+
 void EndPointerConfinement() { g_clipSet = false; }
 
 }  // namespace platform::ui
@@ -448,7 +858,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     return FALSE;
   }
   const RECT before = WindowRectOf(rec);
-  const QRect clientBefore = rec->widget->geometry();
+  const QRect clientBefore = ClientGeometry(rec);
   const bool wasVisible = !rec->widget->isHidden();
   WINDOWPOS wp{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
   if (uFlags & SWP_NOMOVE) {
@@ -467,6 +877,11 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
   if (flags & SWP_FRAMECHANGED) {
     RecalculateFrame(hWnd);
     if (!(rec = Record(hWnd))) return FALSE;
+    // The frame is painted anew.
+    if (rec->frameWidget) {
+      rec->frameInvalid = true;
+      rec->frameWidget->update();
+    }
   }
   RECT target = before;
   if (!(flags & SWP_NOMOVE)) target = RECT{wp.x, wp.y, wp.x + Width(before), wp.y + Height(before)};
@@ -489,7 +904,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (!(rec = Record(hWnd))) return FALSE;
   }
-  const QRect clientAfter = rec->widget->geometry();
+  const QRect clientAfter = ClientGeometry(rec);
   const RECT after = WindowRectOf(rec);
   WINDOWPOS changed{hWnd, wp.hwndInsertAfter, after.left, after.top, Width(after), Height(after), flags};
   if (clientAfter.size() == clientBefore.size() && !rec->stateChanged) changed.flags |= SWP_NOCLIENTSIZE;
@@ -790,7 +1205,10 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dw
   rec->colorKey = crKey;
   rec->alpha = bAlpha;
   rec->layeredFlags = dwFlags & (LWA_ALPHA | LWA_COLORKEY);
-  if (!(rec->style & WS_CHILD)) rec->widget->setWindowOpacity((dwFlags & LWA_ALPHA) ? bAlpha / 255.0 : 1.0);
+  // The offscreen platform has no opacity; a compositing manager shows it, without one the window is opaque.
+  if (!(rec->style & WS_CHILD) && !platform::ui::Offscreen()) {
+    rec->widget->setWindowOpacity((dwFlags & LWA_ALPHA) ? bAlpha / 255.0 : 1.0);
+  }
   return TRUE;
 }
 
@@ -981,3 +1399,43 @@ BOOL CWnd::SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags
 BOOL CWnd::GetLayeredWindowAttributes(COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags) const {
   return ::GetLayeredWindowAttributes(m_hWnd, pcrKey, pbAlpha, pdwFlags);
 }
+
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return nullptr;
+  if (bRevert) {
+    if (rec->systemMenu) DestroyMenu(rec->systemMenu);
+    rec->systemMenu = nullptr;
+    return nullptr;
+  }
+  if (!(rec->style & WS_SYSMENU)) return nullptr;
+  if (!rec->systemMenu) {
+    const HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, SC_RESTORE, "&Wiederherstellen");
+    AppendMenu(menu, MF_STRING, SC_MOVE, "&Verschieben");
+    if (rec->style & WS_THICKFRAME) AppendMenu(menu, MF_STRING, SC_SIZE, "&Gr\xF6\xDF" "e \xE4ndern");
+    if (rec->style & WS_MINIMIZEBOX) AppendMenu(menu, MF_STRING, SC_MINIMIZE, "Mi&nimieren");
+    if (rec->style & WS_MAXIMIZEBOX) AppendMenu(menu, MF_STRING, SC_MAXIMIZE, "Ma&ximieren");
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING, SC_CLOSE, "&Schlie\xDF" "en");
+    rec->systemMenu = menu;
+  }
+  return rec->systemMenu;
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert)); }
+void CWnd::OnMove(int, int) { Default(); }
+void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
+void CWnd::OnWindowPosChanging(WINDOWPOS*) { Default(); }
+void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+void CWnd::OnActivate(UINT, CWnd*, BOOL) { Default(); }
+void CWnd::OnActivateApp(BOOL, DWORD) { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+void CWnd::OnSizing(UINT, LPRECT) { Default(); }
+void CWnd::OnMoving(UINT, LPRECT) { Default(); }
+void CWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
+void CWnd::OnNcPaint() { Default(); }
+LRESULT CWnd::OnNcHitTest(CPoint) { return Default(); }
+void CWnd::OnNcLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnNcLButtonDblClk(UINT, CPoint) { Default(); }

@@ -106,6 +106,54 @@ typedef MINMAXINFO* LPMINMAXINFO;
 #define LWA_COLORKEY 0x00000001
 #define LWA_ALPHA 0x00000002
 
+// Non-client areas. WM_NCCALCSIZE (wParam FALSE) gives the window rectangle in lParam, as a RECT that is
+// the first of NCCALCSIZE_PARAMS's rectangles; the handler moves it in to the client area. It is asked at
+// creation and again on SWP_FRAMECHANGED. Child windows with a frame (border, caption, client edge, or
+// what their handler takes) show it around the client area; WM_NCPAINT paints it through GetWindowDC after
+// the default painting (border, caption with title, system-menu button and close box). WM_NCHITTEST tells
+// what part of the window lies under a screen point: a window that answers HTCAPTION for client points is
+// dragged by them. A press on the caption (WM_NCLBUTTONDOWN with HTCAPTION, also when the window sends it
+// to itself) starts the move loop, on a sizing border the size loop.
+#define WM_NCHITTEST 0x0084
+#define WM_NCPAINT 0x0085
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
+#define WM_NCMBUTTONDOWN 0x00A7
+#define WM_NCMBUTTONUP 0x00A8
+#define WM_NCMBUTTONDBLCLK 0x00A9
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTMENU 5
+#define HTHSCROLL 6
+#define HTVSCROLL 7
+#define HTMINBUTTON 8
+#define HTMAXBUTTON 9
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
+#define HTBORDER 18
+#define HTCLOSE 20
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  WINDOWPOS* lppos;
+};
+typedef NCCALCSIZE_PARAMS* LPNCCALCSIZE_PARAMS;
+// The window's system menu (windows with WS_SYSMENU): the system's items, to which the program may add
+// its own; a choice arrives as WM_SYSCOMMAND with the item's id. bRevert drops the window's copy.
+HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
+
 // Screens.
 QM_DECLARE_HANDLE(HMONITOR);
 #define MONITOR_DEFAULTTONULL 0x00000000
@@ -235,6 +283,20 @@ LRESULT sysCommand(CCmdTarget* t, const QmMsgCall& c) {
   return 0;
 }
 template <auto F>
+LRESULT ncCalcSize(CCmdTarget* t, const QmMsgCall& c) {
+  (QmTargetOf<F>(t)->*F)(static_cast<BOOL>(c.wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(c.lParam));
+  return 0;
+}
+template <auto F>
+LRESULT ncHitTest(CCmdTarget* t, const QmMsgCall& c) {
+  return (QmTargetOf<F>(t)->*F)(CPoint(c.lParam));
+}
+template <auto F>
+LRESULT ncMouse(CCmdTarget* t, const QmMsgCall& c) {
+  (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), CPoint(c.lParam));
+  return 0;
+}
+template <auto F>
 LRESULT sizing(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), reinterpret_cast<LPRECT>(c.lParam));
   return TRUE;
@@ -250,5 +312,10 @@ LRESULT sizing(CCmdTarget* t, const QmMsgCall& c) {
 #define ON_WM_SYSCOMMAND() QM_ON_MSG(WM_SYSCOMMAND, sysCommand, OnSysCommand)
 #define ON_WM_SIZING() QM_ON_MSG(WM_SIZING, sizing, OnSizing)
 #define ON_WM_MOVING() QM_ON_MSG(WM_MOVING, sizing, OnMoving)
+#define ON_WM_NCCALCSIZE() QM_ON_MSG(WM_NCCALCSIZE, ncCalcSize, OnNcCalcSize)
+#define ON_WM_NCPAINT() QM_ON_MSG(WM_NCPAINT, v, OnNcPaint)
+#define ON_WM_NCHITTEST() QM_ON_MSG(WM_NCHITTEST, ncHitTest, OnNcHitTest)
+#define ON_WM_NCLBUTTONDOWN() QM_ON_MSG(WM_NCLBUTTONDOWN, ncMouse, OnNcLButtonDown)
+#define ON_WM_NCLBUTTONDBLCLK() QM_ON_MSG(WM_NCLBUTTONDBLCLK, ncMouse, OnNcLButtonDblClk)
 #define ON_WM_ENTERSIZEMOVE() QM_ON_MSG(WM_ENTERSIZEMOVE, v, OnEnterSizeMove)
 #define ON_WM_EXITSIZEMOVE() QM_ON_MSG(WM_EXITSIZEMOVE, v, OnExitSizeMove)

@@ -101,12 +101,33 @@ struct WindowRecord {
   HMENU menu = nullptr;
   bool frameInvalid = false;  // RDW_FRAME: WM_NCPAINT comes with the next paint
   bool redrawOff = false;     // WM_SETREDRAW FALSE
+  // A child window with a frame: a widget of the window's size holds the client widget and shows
+  // frameImage, the frame's pixels (windowplace.cpp).
+  QWidget* frameWidget = nullptr;
+  std::shared_ptr<Surface> frameImage;
+  bool closePressed = false;   // the close box was pressed and waits for the release
+  HMENU systemMenu = nullptr;  // GetSystemMenu's copy, owned by the window
 };
+
+// The widget that stands for the whole window among its siblings.
+inline QWidget* OuterWidget(const WindowRecord* rec) { return rec->frameWidget ? rec->frameWidget : rec->widget; }
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
 QWidget* WidgetOf(HWND hWnd);
 HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above the widget
 
+// Shows or hides the window's widgets (the frame's too).
+void SetWindowVisible(WindowRecord* rec, bool visible);
+// Asks the window for its frame (WM_NCCALCSIZE) for a window rectangle and puts the widgets there (a
+// frame widget is made or removed for a child window as its frame needs one).
+void PlaceNewWindow(HWND hWnd, const RECT& window);
+// The message a mouse button message of a plain window's client widget becomes after the hit test
+// (WM_NCHITTEST) at the screen point: itself for HTCLIENT, else the WM_NC* form with the hit in *wParam.
+UINT HitTestInput(HWND hWnd, UINT message, POINT screen, WPARAM* wParam, LPARAM* lParam);
+// Another widget that stands for the window (a frame widget); null hWnd forgets it (window.cpp).
+void MapWidget(const QWidget* widget, HWND hWnd);
+// A device context on the frame's pixels of a child window with a frame; null for other windows.
+HDC FrameDc(HWND hWnd);
 // WM_SIZE's wParam for the window's show state.
 inline WPARAM SizeType(const WindowRecord* rec) {
   return rec->showState == 3 ? SIZE_MAXIMIZED : rec->showState == 2 ? SIZE_MINIMIZED : SIZE_RESTORED;
@@ -129,6 +150,8 @@ void ToolkitActivated(HWND hWnd, bool active);
 // The pointer's screen position as input arrives, confined while ClipCursor holds; true when it moved it.
 bool ConfinePointer(POINT* screen);
 void NotePointerPosition(POINT screen);
+// The pointer's screen position with the last input message the thread took (where a drag starts).
+void NoteMessagePosition(POINT screen);
 // Ends a confinement of the pointer (the capture ended).
 void EndPointerConfinement();
 

@@ -6,6 +6,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
+#include "testsupport/tempfolder.h"
 #include "uifixture.h"
 
 namespace {
@@ -180,7 +181,10 @@ TEST_F(WindowPlaceTest, SetWindowPosSendsItsMessagesAndTheHandlersChangesApply) 
   child.minTrack = POINT{150, 60};
   g_log.clear();
   child.SetWindowPos(nullptr, 20, 30, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"c changing", "c changed", "c move 20,30"}));
+  // The client area lies inside the sizing border.
+  const int b = GetSystemMetrics(SM_CXFRAME);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"c changing", "c changed", "c move " + std::to_string(20 + b) + "," +
+                                                                            std::to_string(30 + b)}));
 
   struct Case {
     const char* what;
@@ -190,9 +194,9 @@ TEST_F(WindowPlaceTest, SetWindowPosSendsItsMessagesAndTheHandlersChangesApply) 
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {"size only", 0, 0, 180, 90, SWP_NOMOVE, CRect(20, 30, 200, 120), {"c changing", "c changed", "c size 0 180x90"}},
+      {"size only", 0, 0, 180, 90, SWP_NOMOVE, CRect(20, 30, 200, 120), {"c changing", "c changed", "c size 0 " + std::to_string(180 - 2 * b) + "x" + std::to_string(90 - 2 * b)}},
       {"kept to the tracking size", 0, 0, 20, 20, SWP_NOMOVE, CRect(20, 30, 170, 90),
-       {"c changing", "c changed", "c size 0 150x60"}},
+       {"c changing", "c changed", "c size 0 " + std::to_string(150 - 2 * b) + "x" + std::to_string(60 - 2 * b)}},
       {"nothing changes", 1, 1, 1, 1, SWP_NOMOVE | SWP_NOSIZE, CRect(20, 30, 170, 90), {"c changing", "c changed"}},
   };
   for (const Case& c : cases) {
@@ -545,6 +549,208 @@ TEST_F(WindowPlaceTest, RedrawingRegionsFramesChildrenAndSwitchedOffDrawing) {
   parent.UpdateWindow();
   EXPECT_EQ(g_log, (std::vector<std::string>{"p paint"}));
   parent.DestroyWindow();
+}
+
+// A list box that keeps a header band above its rows in its non-client area.
+class HeaderList : public CWnd {
+ public:
+  int header = 20;
+  afx_msg void OnNcCalcSize(BOOL calcValid, NCCALCSIZE_PARAMS* params) {
+    params->rgrc[0].top += header;
+    CWnd::OnNcCalcSize(calcValid, params);
+  }
+  afx_msg void OnNcPaint() {
+    CWnd::OnNcPaint();
+    CWindowDC dc(this);
+    CRect window;
+    GetWindowRect(&window);
+    dc.FillSolidRect(0, 0, window.Width(), header, RGB(0, 128, 0));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HeaderList, CWnd)
+  ON_WM_NCCALCSIZE()
+  ON_WM_NCPAINT()
+END_MESSAGE_MAP()
+
+TEST_F(WindowPlaceTest, ControlsTakeANonClientAreaAndPaintIt) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  HeaderList list;
+  ASSERT_TRUE(list.Create("LISTBOX", nullptr, WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(10, 10, 210, 150), &parent, 7));
+  EXPECT_EQ(ClientRect(list), CRect(0, 0, 200, 120));
+  CRect window = WindowRect(list);
+  parent.ScreenToClient(&window);
+  EXPECT_EQ(window, CRect(10, 10, 210, 150));
+  // The header shows above the rows, painted through the window's context.
+  uitest::PumpMessages();
+  const uitest::WindowPicture picture = uitest::GrabWindow(parent);
+  ASSERT_GT(picture.width, 100);
+  EXPECT_EQ(picture.At(100, 20), RGB(0, 128, 0));
+  EXPECT_NE(picture.At(100, 40), RGB(0, 128, 0));
+
+  // A new header height counts once the frame is recalculated.
+  list.header = 30;
+  EXPECT_EQ(ClientRect(list).Height(), 120);
+  list.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  EXPECT_EQ(ClientRect(list), CRect(0, 0, 200, 110));
+  uitest::PumpMessages();
+  EXPECT_EQ(uitest::GrabWindow(parent).At(100, 38), RGB(0, 128, 0));
+  parent.DestroyWindow();
+}
+
+// A captioned child frame that notes its system commands and its end.
+class ChildFrame : public PlacedWnd {
+ public:
+  ChildFrame() { name = "f"; }
+  afx_msg void OnClose() {
+    Note("close");
+    Default();
+  }
+  afx_msg void OnDestroy() { Note("destroy"); }
+  afx_msg void OnNcDestroy() {
+    Note("ncdestroy");
+    CWnd::OnNcDestroy();
+  }
+  afx_msg void OnEnterSizeMove() { Note("enter"); }
+  afx_msg void OnExitSizeMove() { Note("exit"); }
+  afx_msg void OnMoving(UINT, LPRECT rect) {
+    // Moves keep to whole steps of 10 pixels across.
+    const LONG width = rect->right - rect->left;
+    rect->left -= rect->left % 10;
+    rect->right = rect->left + width;
+  }
+  void PostNcDestroy() override { Note("postncdestroy"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ChildFrame, PlacedWnd)
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_NCDESTROY()
+  ON_WM_ENTERSIZEMOVE()
+  ON_WM_EXITSIZEMOVE()
+  ON_WM_MOVING()
+END_MESSAGE_MAP()
+
+TEST_F(WindowPlaceTest, ChildFramesHaveACaptionSystemMenuSizingBorderAndCloseBox) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  ChildFrame frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "Spannungskarte", 0x54CF0000, CRect(20, 20, 220, 170), &parent, 0));
+  const int b = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+  EXPECT_EQ(ClientRect(frame), CRect(0, 0, 200 - 2 * b, 150 - 2 * b - caption));
+  // Window coordinates of the frame as client coordinates, for the injected input.
+  auto at = [&](int x, int y) { return POINT{x - b, y - b - caption}; };
+
+  CMenu* menu = frame.GetSystemMenu(FALSE);
+  ASSERT_NE(menu, nullptr);
+  menu->AppendMenu(MF_SEPARATOR);
+  menu->AppendMenu(MF_STRING, 2325, "Vergr\xF6\xDF" "ern");
+  menu->AppendMenu(MF_STRING, 2326, "Verkleinern");
+  uitest::PumpMessages();
+  const uitest::WindowPicture picture = uitest::GrabWindow(parent);
+  ASSERT_GT(picture.width, 200);
+  EXPECT_EQ(picture.At(20 + 100, 20 + b + 1), GetSysColor(COLOR_ACTIVECAPTION));
+  testsupport::TempFolder folder("windowplace");
+  EXPECT_TRUE(uitest::SaveWindowImage(parent, (folder / "childframe.png").c_str()));
+
+  // The system-menu button offers the system's items and the two added; a choice is a system command.
+  uitest::TakePopupMenus();
+  uitest::ChooseFromPopupMenu(2326);
+  g_log.clear();
+  uitest::Click(frame, at(b + 5, b + 5));
+  const auto menus = uitest::TakePopupMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  std::vector<UINT> ids;
+  for (const auto& item : menus[0]) ids.push_back(item.id);
+  EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE, 0, 2325, 2326}));
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f syscommand 2326"), g_log.end());
+
+  // A drag on the caption moves the frame inside its parent (WM_MOVING's change applies).
+  g_log.clear();
+  frame.logging = true;
+  {
+    uitest::QueuedInput queued;
+    uitest::MouseDown(frame, at(100, b + 5));
+    uitest::MouseMove(frame, at(133, b + 25), MK_LBUTTON);
+    uitest::MouseUp(frame, at(133, b + 25));
+  }
+  uitest::PumpMessages();
+  CRect window = WindowRect(frame);
+  parent.ScreenToClient(&window);
+  EXPECT_EQ(window, CRect(50, 40, 250, 190));
+  EXPECT_EQ(g_log.front(), "f syscommand " + std::to_string(SC_MOVE | HTCAPTION));
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f enter"), g_log.end());
+  EXPECT_EQ(g_log.back(), "f exit");
+  EXPECT_EQ(::GetCapture(), nullptr);
+
+  // The bottom-right corner sizes it.
+  {
+    uitest::QueuedInput queued;
+    uitest::MouseDown(frame, at(198, 148));
+    uitest::MouseMove(frame, at(218, 158), MK_LBUTTON);
+    uitest::MouseUp(frame, at(218, 158));
+  }
+  uitest::PumpMessages();
+  window = WindowRect(frame);
+  parent.ScreenToClient(&window);
+  EXPECT_EQ(window, CRect(50, 40, 270, 200));
+
+  // The close box closes it.
+  g_log.clear();
+  uitest::Click(frame, at(220 - b - 8, b + 5));
+  EXPECT_EQ(frame.m_hWnd, nullptr);
+  std::vector<std::string> end;
+  for (const std::string& line : g_log) {
+    if (line.find("syscommand") == std::string::npos && line.find("activate") == std::string::npos) end.push_back(line);
+  }
+  EXPECT_EQ(end, (std::vector<std::string>{"f close", "f destroy", "f ncdestroy", "f postncdestroy"}));
+  parent.DestroyWindow();
+}
+
+// A window dragged by its client area: it answers HTCAPTION there, or passes a press on as one.
+class DraggedWnd : public CWnd {
+ public:
+  bool byHitTest = true;
+  afx_msg LRESULT OnNcHitTest(CPoint point) {
+    const LRESULT hit = CWnd::OnNcHitTest(point);
+    return byHitTest && hit == HTCLIENT ? HTCAPTION : hit;
+  }
+  afx_msg void OnLButtonDown(UINT, CPoint point) {
+    ClientToScreen(&point);
+    SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DraggedWnd, CWnd)
+  ON_WM_NCHITTEST()
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(WindowPlaceTest, WindowsAnsweringHTCaptionMoveWithADragOnTheirClientArea) {
+  for (const bool byHitTest : {true, false}) {
+    SCOPED_TRACE(byHitTest);
+    DraggedWnd wnd;
+    wnd.byHitTest = byHitTest;
+    ASSERT_TRUE(wnd.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_LAYERED, nullptr, "Alarm", WS_POPUP | WS_VISIBLE,
+                             CRect(300, 200, 500, 300), nullptr, 0));
+    ASSERT_TRUE(wnd.SetLayeredWindowAttributes(0, 220, LWA_ALPHA));
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(wnd.GetLayeredWindowAttributes(nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 220);
+    EXPECT_EQ(flags, DWORD(LWA_ALPHA));
+    {
+      uitest::QueuedInput queued;
+      uitest::MouseDown(wnd, POINT{10, 10});
+      uitest::MouseMove(wnd, POINT{50, 5}, MK_LBUTTON);
+      uitest::MouseMove(wnd, POINT{40, 30}, MK_LBUTTON);
+      uitest::MouseUp(wnd, POINT{40, 30});
+    }
+    uitest::PumpMessages();
+    EXPECT_EQ(WindowRect(wnd), CRect(330, 220, 530, 320));
+    wnd.DestroyWindow();
+  }
 }
 
 }  // namespace
