@@ -1,4 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -6,6 +12,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 #include "uifixture.h"
 
@@ -751,6 +758,33 @@ TEST_F(WindowPlaceTest, WindowsAnsweringHTCaptionMoveWithADragOnTheirClientArea)
     EXPECT_EQ(WindowRect(wnd), CRect(330, 220, 530, 320));
     wnd.DestroyWindow();
   }
+}
+
+// On a real X server (without a window manager) the placement reaches the server as the platform keeps it.
+TEST(WindowPlaceX11, PlacementReachesTheXServer) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xwininfo", X_OK) != 0) {
+    GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
+  }
+  const int display = 100 + static_cast<int>(getpid() % 800);
+  const std::string name = ":" + std::to_string(display);
+  testsupport::ChildProcess server;
+  ASSERT_TRUE(server.Start([&] {
+    execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
+    return 127;
+  }));
+  // The server is up once its socket exists (it is an outside program: there is no event to wait for).
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+  struct stat info {};
+  for (int i = 0; i < 100 && stat(socket.c_str(), &info) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(stat(socket.c_str(), &info), 0) << "no X server on " << name;
+  std::string out, errors;
+  const testsupport::ChildEnd end = testsupport::RunProgram({X11PLACE_HELPER_PROGRAM}, &out, &errors,
+                                                            {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"});
+  server.Kill(SIGTERM);
+  EXPECT_TRUE(end.exited && end.status == 0) << out << errors;
+  EXPECT_NE(out.find("ok restored to the normal rectangle"), std::string::npos) << out;
 }
 
 }  // namespace
