@@ -1099,18 +1099,30 @@ BOOL IsZoomed(HWND hWnd) {
   return rec && rec->showState == SW_SHOWMAXIMIZED;
 }
 
-BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
-  if (!lpRect) return FALSE;
+namespace {
+// The window whose rectangle is asked for. The desktop's rectangles are the screen, a handle that names no
+// window has an empty one (last error ERROR_INVALID_WINDOW_HANDLE): null then, with the answer in *result.
+WindowRecord* RectangleOf(HWND hWnd, LPRECT lpRect, BOOL* result) {
+  *result = FALSE;
+  if (!lpRect) return nullptr;
   if (hWnd == platform::ui::DesktopHandle()) {
     *lpRect = platform::ui::ScreenRect();
-    return TRUE;
+    *result = TRUE;
+    return nullptr;
   }
   WindowRecord* rec = Record(hWnd);
   if (!rec) {
     *lpRect = RECT{0, 0, 0, 0};
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
   }
+  return rec;
+}
+}  // namespace
+
+BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  BOOL result = FALSE;
+  WindowRecord* rec = RectangleOf(hWnd, lpRect, &result);
+  if (!rec) return result;
   RECT r = platform::ui::WindowRectOf(rec);
   if (WindowRecord* parent = Record(rec->parent)) {
     const QPoint origin = parent->widget->mapToGlobal(QPoint(0, 0));
@@ -1121,17 +1133,9 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
 }
 
 BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
-  if (!lpRect) return FALSE;
-  if (hWnd == platform::ui::DesktopHandle()) {
-    *lpRect = platform::ui::ScreenRect();
-    return TRUE;
-  }
-  WindowRecord* rec = Record(hWnd);
-  if (!rec) {
-    *lpRect = RECT{0, 0, 0, 0};
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  BOOL result = FALSE;
+  WindowRecord* rec = RectangleOf(hWnd, lpRect, &result);
+  if (!rec) return result;
   const SIZE bars = platform::ui::OwnScrollBarSpace(hWnd);
   *lpRect = RECT{0, 0, std::max(0, rec->widget->width() - static_cast<int>(bars.cx)),
                  std::max(0, rec->widget->height() - static_cast<int>(bars.cy))};
