@@ -309,7 +309,8 @@ class WindowBridge : public QObject {
     WPARAM wParam = MouseFlags(e->buttons(), e->modifiers());
     LPARAM lParam = MAKELPARAM(client.x(), client.y());
     // A plain window's buttons are hit-tested: a window may make a part of itself its caption or border.
-    if (target == hWnd && IsPlain(rec) && message != WM_MOUSEMOVE) {
+    // Under capture the window gets its button messages as they are.
+    if (target == hWnd && !g_capture && IsPlain(rec) && message != WM_MOUSEMOVE) {
       message = HitTestInput(hWnd, message, screen, &wParam, &lParam);
       if (!Record(hWnd)) return true;
     }
