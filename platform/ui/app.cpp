@@ -149,6 +149,7 @@ BOOL AfxWinInit(int argc, char** argv) {
   if (s_argv.empty()) s_argv.push_back(s_defaultName);
   s_argc = static_cast<int>(s_argv.size());
   s_argv.push_back(nullptr);
+  platform::ui::ChooseToolkitPlatform();
   new QApplication(s_argc, s_argv.data());
   // The toolkit sets the whole locale from the environment; numbers and times stay in "C".
   setlocale(LC_NUMERIC, "C");

@@ -1,5 +1,6 @@
 // Dialog windows from templates, CDialog, the dialog keyboard, and the dialog functions of the system.
 #include "platform/ui/dialog.h"
+#include "platform/ui/windowplace.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -245,6 +246,8 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
   const bool child = (t.style & WS_CHILD) != 0;
   RECT rect = toPixels(t.x, t.y, t.cx, t.cy);
   if (!child) {
+    // The template gives the client area; the window's frame comes around it.
+    AdjustWindowRectEx(&rect, t.style, FALSE, t.exStyle);
     // A pop-up dialog's position is relative to its owner's client area.
     QWidget* owner = WidgetOf(hWndParent);
     const QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);

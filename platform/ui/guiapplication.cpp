@@ -8,12 +8,23 @@
 
 namespace platform::ui {
 
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
+void ChooseToolkitPlatform() {
+  if (std::getenv("QT_QPA_PLATFORM")) return;  // the user's choice
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!std::getenv("QT_QPA_PLATFORM") && (!display || !*display) && (!wayland || !*wayland))
+  const bool x11 = display && *display, hasWayland = wayland && *wayland;
+  // Windows are placed and stacked by the programs themselves, which Wayland does not let a client do:
+  // on a Wayland desktop they run through its X server.
+  if (x11) {
+    if (hasWayland) setenv("QT_QPA_PLATFORM", "xcb", 0);
+  } else if (!hasWayland) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+}
+
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  ChooseToolkitPlatform();
   // The application keeps references to argc and argv for its whole life.
   static int argc = 1;
   static char name[] = "quilmara";

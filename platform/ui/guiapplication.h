@@ -9,6 +9,11 @@ namespace platform::ui {
 // main thread; the application lives until the process ends.
 void EnsureGuiApplication();
 
+// The toolkit's platform when the user chose none (QT_QPA_PLATFORM): the X server where there is one
+// (also on a Wayland desktop, whose clients cannot place or stack their windows), the offscreen platform
+// without any display.
+void ChooseToolkitPlatform();
+
 // The system metrics take the screen's size and resolution from the toolkit when it has a real screen;
 // on the offscreen and minimal platforms (tests) they keep their fixed defaults. Called at start-up.
 void TakeScreenFromToolkit();

@@ -159,6 +159,7 @@ class ToolkitQueueHooks : public ThreadMessageQueueHooks {
       p->taken = true;
       t_keys = p->input->keys;
     }
+    NoteMessagePosition(msg.pt);
     // The window under the pointer may choose the cursor, unless one holds the capture.
     if (IsMouseMessage(msg.message) && !::GetCapture() && Record(msg.hwnd)) {
       Dispatch(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELPARAM(HTCLIENT, msg.message));

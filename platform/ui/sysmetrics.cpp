@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -18,6 +19,7 @@ struct Source {
   std::array<bool, SM_CMETRICS> isFixed{};
   std::array<COLORREF, COLOR_COUNT> colors{};
   std::array<HBRUSH, COLOR_COUNT> brushes{};
+  RECT work{0, 0, 0, 0};  // empty: the default work area
 };
 
 // The classic desktop's colours, by COLOR_ index.
@@ -170,6 +172,18 @@ void UseToolkitScreen() {
   SetScreen(size.width(), size.height(), static_cast<int>(std::lround(screen->logicalDotsPerInchY())));
 }
 
+void SetWorkArea(const RECT& area) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  State().work = area;
+}
+
+RECT GetWorkArea() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const Source& s = State();
+  if (s.work.right > s.work.left && s.work.bottom > s.work.top) return s.work;
+  return RECT{0, 0, s.width, std::max(0, s.height - Scaled(30, s.dpi))};
+}
+
 void ResetSystemMetrics() {
   std::lock_guard<std::mutex> lock(g_mutex);
   Source& s = State();
@@ -177,6 +191,7 @@ void ResetSystemMetrics() {
   s.height = 1080;
   s.dpi = 96;
   s.isFixed.fill(false);
+  s.work = RECT{0, 0, 0, 0};
   for (int i = 0; i < COLOR_COUNT; ++i) SetColorLocked(s, i, kDefaultColors[i]);
 }
 

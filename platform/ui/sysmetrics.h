@@ -131,6 +131,10 @@ int GetScreenDpi();
 void SetSystemMetric(int index, int value);
 // Takes size and resolution from the toolkit's primary screen (needs the GUI application).
 void UseToolkitScreen();
+// The work area of the screen (default: the screen less a task bar of 30 pixels at 96 DPI at the
+// bottom); an empty rectangle puts the default back.
+void SetWorkArea(const RECT& area);
+RECT GetWorkArea();
 // Back to the defaults, metrics and colours.
 void ResetSystemMetrics();
 

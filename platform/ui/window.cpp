@@ -30,6 +30,9 @@
 #include "platform/base/msgqueue.h"
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
+#include "platform/ui/windowplace.h"
 #include "platform/base/modalloop.h"
 #include "platform/ui/internal/fontengine.h"
 #include "platform/ui/internal/iconinternal.h"
@@ -198,16 +201,28 @@ class WindowBridge : public QObject {
     switch (e->type()) {
       case QEvent::Resize:
       case QEvent::Show: {
+        // What the platform places itself it reports through WM_WINDOWPOSCHANGED.
+        if (rec->positioning) return false;
         const QSize size = rec->widget->size();
         if (size.width() != rec->lastWidth || size.height() != rec->lastHeight) {
           rec->lastWidth = size.width();
           rec->lastHeight = size.height();
-          Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, size.width(), size.height()));
+          Dispatch(hWnd, WM_SIZE, SizeType(rec), ClientSizeParam(hWnd, size.width(), size.height()));
         }
         return false;
       }
       case QEvent::Move:
-        Dispatch(hWnd, WM_MOVE, 0, MAKELPARAM(rec->widget->x(), rec->widget->y()));
+        if (rec->positioning || (rec->widget->x() == rec->lastX && rec->widget->y() == rec->lastY)) return false;
+        rec->lastX = rec->widget->x();
+        rec->lastY = rec->widget->y();
+        Dispatch(hWnd, WM_MOVE, 0, MAKELPARAM(rec->lastX, rec->lastY));
+        return false;
+      case QEvent::WindowStateChange:
+        ToolkitStateChanged(hWnd);
+        return false;
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+        ToolkitActivated(hWnd, e->type() == QEvent::WindowActivate);
         return false;
       case QEvent::Paint: {
         if (rec->windowClass && rec->windowClass->paintsItself) return false;
@@ -270,9 +285,15 @@ class WindowBridge : public QObject {
     NoteModifiers(e->modifiers());
     g_lastMouseWindow = hWnd;
     WindowRecord* rec = Record(hWnd);
-    const QPoint p = e->position().toPoint();
-    const QPoint global = rec->widget->mapToGlobal(p);
-    const POINT screen{global.x(), global.y()};
+    QPoint p = e->position().toPoint();
+    QPoint global = rec->widget->mapToGlobal(p);
+    POINT screen{global.x(), global.y()};
+    // A confined pointer stops at the confinement's edge.
+    if (ConfinePointer(&screen)) {
+      global = QPoint(screen.x, screen.y);
+      p = rec->widget->mapFromGlobal(global);
+    }
+    NotePointerPosition(screen);
     NotePointer(hWnd, POINT{p.x(), p.y()});
     // Under capture the capturing window gets the mouse wherever the pointer is, in its own coordinates
     // (also where the toolkit cannot grab the pointer).
@@ -285,8 +306,16 @@ class WindowBridge : public QObject {
       }
     }
     const bool passes = target == hWnd && !IsPlain(rec);
-    QueueInput(target, message, MouseFlags(e->buttons(), e->modifiers()), MAKELPARAM(client.x(), client.y()), screen,
-               passes ? rec->widget : nullptr, passes ? e : nullptr, std::string());
+    WPARAM wParam = MouseFlags(e->buttons(), e->modifiers());
+    LPARAM lParam = MAKELPARAM(client.x(), client.y());
+    // A plain window's buttons are hit-tested: a window may make a part of itself its caption or border.
+    // Under capture the window gets its button messages as they are.
+    if (target == hWnd && !g_capture && IsPlain(rec) && message != WM_MOUSEMOVE) {
+      message = HitTestInput(hWnd, message, screen, &wParam, &lParam);
+      if (!Record(hWnd)) return true;
+    }
+    QueueInput(target, message, wParam, lParam, screen, passes ? rec->widget : nullptr, passes ? e : nullptr,
+               std::string());
     return true;
   }
 
@@ -359,6 +388,14 @@ QWidget* WidgetOf(HWND hWnd) {
   return rec ? rec->widget : nullptr;
 }
 
+void MapWidget(const QWidget* widget, HWND hWnd) {
+  if (hWnd) {
+    WindowsByWidget()[widget] = hWnd;
+  } else {
+    WindowsByWidget().erase(widget);
+  }
+}
+
 HWND WindowOfWidget(const QWidget* widget) {
   for (; widget; widget = widget->parentWidget()) {
     auto it = WindowsByWidget().find(widget);
@@ -411,12 +448,15 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
     t_toolkitEvent->passOn = true;
   }
+  if (LRESULT placed = 0; DefaultPlacement(hWnd, message, wParam, lParam, &placed)) return placed;
   switch (message) {
     case WM_SETTEXT:
       rec->text = reinterpret_cast<LPCSTR>(lParam);
       if (!rec->parent) {
         rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
       }
+      // A caption of the window's own shows the new title.
+      if (rec->frameWidget) Dispatch(hWnd, WM_NCPAINT, 1, 0);
       return TRUE;
     case WM_GETTEXT: {
       const int max = static_cast<int>(wParam);
@@ -466,6 +506,11 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_ERASEBKGND:
       return DefaultErase(hWnd, reinterpret_cast<HDC>(wParam));
+    case WM_SETREDRAW:
+      // Painting stops (what becomes invalid is kept) and starts again.
+      rec->redrawOff = !wParam;
+      rec->widget->setUpdatesEnabled(wParam != 0);
+      return 0;
     case WM_PAINT:
       DefaultPaint(hWnd);
       return 0;
@@ -571,12 +616,18 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     w = 640;
     h = 480;
   }
-  h = ShownHeight(rec, h);
-  rec->widget->setGeometry(x, y, w, h);
-  if (style & WS_DISABLED) rec->widget->setEnabled(false);
+  // The rectangle is the window's; the client area lies inside its frame (WM_NCCALCSIZE).
+  const int windowWidth = w, windowHeight = h;
   if (child && !(style & WS_VISIBLE)) rec->widget->hide();
+  PlaceNewWindow(hWnd, RECT{x, y, x + w, y + h});
+  if (!Record(hWnd)) return nullptr;
+  w = rec->widget->width();
+  h = rec->widget->height();
+  rec->lastX = rec->widget->x();
+  rec->lastY = rec->widget->y();
+  if (style & WS_DISABLED) rec->widget->setEnabled(false);
 
-  CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, h, w, y, x,
+  CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, windowHeight, windowWidth, y, x,
                   static_cast<LONG>(style), text, className, exStyle};
   if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     ::DestroyWindow(hWnd);
@@ -587,7 +638,13 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   rec->lastHeight = h;
   Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, w, h));
   if (!Record(hWnd)) return nullptr;
-  if (style & WS_VISIBLE) rec->widget->show();
+  // A top-level window made visible is shown as ShowWindow would: on top, and active.
+  if ((style & WS_VISIBLE) && !child) {
+    ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    if (!Record(hWnd)) return nullptr;
+  } else if (style & WS_VISIBLE) {
+    SetWindowVisible(rec, true);
+  }
   if (!child) PublishWindows();
   return hWnd;
 }
@@ -598,6 +655,7 @@ void DestroyRecord(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || rec->destroying) return;
   rec->destroying = true;
+  ForgetPlacement(hWnd);
   platform::KillWindowTimers(hWnd);
   if (g_capture == hWnd) ReleaseCapture();
   if (g_lastMouseWindow == hWnd) g_lastMouseWindow = nullptr;
@@ -826,9 +884,10 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent) {
   if (WindowRecord* oldRec = Record(rec->parent)) std::erase(oldRec->children, m_hWnd);
   rec->parent = pWndNewParent->m_hWnd;
   newParent->children.push_back(m_hWnd);
-  const bool visible = rec->widget->isVisibleTo(rec->widget->parentWidget());
-  rec->widget->setParent(newParent->widget);
-  rec->widget->setVisible(visible);
+  QWidget* outer = OuterWidget(rec);
+  const bool visible = outer->isVisibleTo(outer->parentWidget());
+  outer->setParent(newParent->widget);
+  outer->setVisible(visible);
   return old;
 }
 
@@ -851,23 +910,7 @@ CWnd* CWnd::GetTopLevelParent() const {
   return FromHandle(h);
 }
 
-CWnd* CWnd::GetWindow(UINT nCmd) const {
-  WindowRecord* rec = Record(m_hWnd);
-  if (!rec) return nullptr;
-  if (nCmd == GW_CHILD) return rec->children.empty() ? nullptr : FromHandle(rec->children.front());
-  if (nCmd == GW_OWNER) return FromHandle(rec->owner);
-  WindowRecord* parent = Record(rec->parent);
-  if (!parent) return nullptr;
-  const std::vector<HWND>& siblings = parent->children;
-  auto it = std::find(siblings.begin(), siblings.end(), m_hWnd);
-  switch (nCmd) {
-    case GW_HWNDFIRST: return FromHandle(siblings.front());
-    case GW_HWNDLAST: return FromHandle(siblings.back());
-    case GW_HWNDNEXT: return it + 1 < siblings.end() ? FromHandle(*(it + 1)) : nullptr;
-    case GW_HWNDPREV: return it > siblings.begin() ? FromHandle(*(it - 1)) : nullptr;
-    default: return nullptr;
-  }
-}
+CWnd* CWnd::GetWindow(UINT nCmd) const { return FromHandle(::GetWindow(m_hWnd, nCmd)); }
 
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 
@@ -892,20 +935,23 @@ int CWnd::SetDlgCtrlID(int nID) {
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(GetWindowLong(m_hWnd, GWL_STYLE)); }
 DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(GetWindowLong(m_hWnd, GWL_EXSTYLE)); }
 
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT) {
-  const DWORD old = GetStyle();
+namespace {
+BOOL ModifyStyleOf(HWND hWnd, int index, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  const DWORD old = static_cast<DWORD>(GetWindowLong(hWnd, index));
   const DWORD now = (old & ~dwRemove) | dwAdd;
   if (old == now) return FALSE;
-  SetWindowLong(m_hWnd, GWL_STYLE, static_cast<LONG>(now));
+  SetWindowLong(hWnd, index, static_cast<LONG>(now));
+  if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
   return TRUE;
 }
+}  // namespace
 
-BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT) {
-  const DWORD old = GetExStyle();
-  const DWORD now = (old & ~dwRemove) | dwAdd;
-  if (old == now) return FALSE;
-  SetWindowLong(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(now));
-  return TRUE;
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return ModifyStyleOf(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return ModifyStyleOf(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
 CString CWnd::GetClassName() const {
@@ -924,14 +970,8 @@ CWnd* CWnd::SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
 
 CWnd* CWnd::GetCapture() { return FromHandle(g_capture); }
 
-BOOL CWnd::IsIconic() const {
-  QWidget* w = WidgetOf(m_hWnd);
-  return w && w->isMinimized();
-}
-BOOL CWnd::IsZoomed() const {
-  QWidget* w = WidgetOf(m_hWnd);
-  return w && w->isMaximized();
-}
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
 
 void CWnd::SetWindowText(LPCSTR lpszString) { ::SetWindowText(m_hWnd, lpszString); }
 int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
@@ -945,25 +985,12 @@ void CWnd::GetWindowText(CString& rString) const {
 }
 int CWnd::GetWindowTextLength() const { return ::GetWindowTextLength(m_hWnd); }
 
-void CWnd::GetClientRect(LPRECT lpRect) const {
-  QWidget* w = WidgetOf(m_hWnd);
-  const SIZE bars = OwnScrollBarSpace(m_hWnd);
-  *lpRect = w ? RECT{0, 0, std::max(0, w->width() - static_cast<int>(bars.cx)), std::max(0, w->height() - static_cast<int>(bars.cy))}
-              : RECT{0, 0, 0, 0};
-}
+void CWnd::GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
 
-void CWnd::GetWindowRect(LPRECT lpRect) const {
-  QWidget* w = WidgetOf(m_hWnd);
-  if (!w) {
-    *lpRect = RECT{0, 0, 0, 0};
-    return;
-  }
-  const QPoint topLeft = w->mapToGlobal(QPoint(0, 0));
-  *lpRect = RECT{topLeft.x(), topLeft.y(), topLeft.x() + w->width(), topLeft.y() + w->height()};
-}
+void CWnd::GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
-  SetWindowPos(nullptr, x, y, nWidth, nHeight, SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+  ::MoveWindow(m_hWnd, x, y, nWidth, nHeight, bRepaint);
 }
 
 void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
@@ -971,30 +998,13 @@ void CWnd::MoveWindow(LPCRECT lpRect, BOOL bRepaint) {
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-  WindowRecord* rec = Record(m_hWnd);
-  if (!rec) return FALSE;
-  QWidget* w = rec->widget;
-  if (!(nFlags & SWP_NOMOVE)) w->move(x, y);
-  if (!(nFlags & SWP_NOSIZE)) w->resize(std::max(cx, 0), ShownHeight(rec, std::max(cy, 0)));
-  if (!(nFlags & SWP_NOZORDER)) {
-    const HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : HWND_TOP;
-    if (after == HWND_TOP || after == HWND_TOPMOST) {
-      w->raise();
-    } else if (after == HWND_BOTTOM) {
-      w->lower();
-    } else if (QWidget* other = WidgetOf(after)) {
-      w->stackUnder(other);
-    }
-  }
-  if (nFlags & SWP_SHOWWINDOW) ShowWindow(SW_SHOWNA);
-  if (nFlags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
-  // The toolkit reports a changed size of a hidden window only when it is shown; the window learns it now.
-  if (Record(m_hWnd) && (w->width() != rec->lastWidth || w->height() != rec->lastHeight)) {
-    rec->lastWidth = w->width();
-    rec->lastHeight = w->height();
-    Dispatch(m_hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(m_hWnd, rec->lastWidth, rec->lastHeight));
-  }
-  return TRUE;
+  // The special places (HWND_TOPMOST, ...) come as CWnd pointers of those values, as in the framework.
+  const HWND after = reinterpret_cast<const CWnd*>(HWND_TOPMOST) == pWndInsertAfter ||
+                             reinterpret_cast<const CWnd*>(HWND_NOTOPMOST) == pWndInsertAfter ||
+                             reinterpret_cast<const CWnd*>(HWND_BOTTOM) == pWndInsertAfter || !pWndInsertAfter
+                         ? reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter))
+                         : pWndInsertAfter->m_hWnd;
+  return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
 }
 
 void CWnd::ClientToScreen(LPPOINT lpPoint) const {
@@ -1022,18 +1032,25 @@ void CWnd::ScreenToClient(LPRECT lpRect) const {
 }
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
-  QWidget* w = WidgetOf(m_hWnd);
-  if (!w) return;
+  WindowRecord* rec = Record(m_hWnd);
+  if (!rec) return;
   CWnd* over = pAlternateOwner ? pAlternateOwner : GetOwner();
-  QRect area;
+  RECT area{0, 0, 0, 0};
   if (QWidget* o = over ? WidgetOf(over->m_hWnd) : nullptr) {
-    area = QRect(o->mapToGlobal(QPoint(0, 0)), o->size());
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    area = screen->availableGeometry();
+    const QPoint origin = o->mapToGlobal(QPoint(0, 0));
+    area = RECT{origin.x(), origin.y(), origin.x() + o->width(), origin.y() + o->height()};
+  } else if (rec->parent) {
+    ::GetClientRect(rec->parent, &area);
+    ::CWnd::FromHandle(rec->parent)->ClientToScreen(&area);
+  } else {
+    area = GetWorkArea();
   }
-  QPoint topLeft = area.center() - QPoint(w->width() / 2, w->height() / 2);
-  if (w->parentWidget() && !w->isWindow()) topLeft = w->parentWidget()->mapFromGlobal(topLeft);
-  SetWindowPos(nullptr, topLeft.x(), topLeft.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT mine{0, 0, 0, 0};
+  ::GetWindowRect(m_hWnd, &mine);
+  POINT topLeft{(area.left + area.right) / 2 - (mine.right - mine.left) / 2,
+                (area.top + area.bottom) / 2 - (mine.bottom - mine.top) / 2};
+  if (rec->parent) ::CWnd::FromHandle(rec->parent)->ScreenToClient(&topLeft);
+  SetWindowPos(nullptr, topLeft.x, topLeft.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1506,6 +1523,7 @@ BOOL ReleaseCapture() {
   const HWND old = g_capture;
   if (!old) return TRUE;
   g_capture = nullptr;
+  EndPointerConfinement();
   if (WindowRecord* rec = Record(old)) {
     if (CanGrab()) rec->widget->releaseMouse();
     Dispatch(old, WM_CAPTURECHANGED, 0, 0);
@@ -1534,39 +1552,6 @@ BOOL IsWindowVisible(HWND hWnd) {
   return rec && rec->widget->isVisible();
 }
 
-BOOL ShowWindow(HWND hWnd, int nCmdShow) {
-  WindowRecord* rec = Record(hWnd);
-  if (!rec) return FALSE;
-  QWidget* w = rec->widget;
-  const BOOL wasVisible = w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w) && !w->isHidden();
-  switch (nCmdShow) {
-    case SW_HIDE:
-      w->hide();
-      if (g_focus == hWnd) ChangeFocus(nullptr);
-      break;
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-    case SW_SHOWMINNOACTIVE:
-      w->showMinimized();
-      break;
-    case SW_SHOWMAXIMIZED:
-      w->showMaximized();
-      break;
-    case SW_RESTORE:
-    case SW_SHOWNORMAL:
-      if (w->isWindow()) {
-        w->showNormal();
-      } else {
-        w->show();
-      }
-      break;
-    default:
-      w->show();
-      break;
-  }
-  return wasVisible;
-}
-
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString) {
   if (!Record(hWnd)) return FALSE;
   return static_cast<BOOL>(SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString ? lpString : "")));
@@ -1592,7 +1577,9 @@ LONG GetWindowLong(HWND hWnd, int nIndex) {
   if (!rec) return 0;
   switch (nIndex) {
     case GWL_STYLE: {
-      DWORD style = rec->style;
+      DWORD style = rec->style & ~(WS_MINIMIZE | WS_MAXIMIZE);
+      if (rec->showState == SW_SHOWMINIMIZED) style |= WS_MINIMIZE;
+      if (rec->showState == SW_SHOWMAXIMIZED) style |= WS_MAXIMIZE;
       if (!rec->widget->isHidden()) style |= WS_VISIBLE;
       if (!rec->widget->isEnabledTo(rec->widget->parentWidget())) style |= WS_DISABLED;
       return static_cast<LONG>(style);
@@ -1610,8 +1597,8 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
   switch (nIndex) {
     case GWL_STYLE: {
       const DWORD style = static_cast<DWORD>(dwNewLong);
-      rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
-      rec->widget->setVisible((style & WS_VISIBLE) != 0);
+      rec->style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
+      SetWindowVisible(rec, (style & WS_VISIBLE) != 0);
       rec->widget->setEnabled((style & WS_DISABLED) == 0);
       break;
     }
@@ -1726,9 +1713,3 @@ HCURSOR SetCursor(HCURSOR hCursor) {
 
 HCURSOR GetCursor() { return g_currentCursor; }
 
-BOOL GetCursorPos(LPPOINT lpPoint) {
-  if (!lpPoint) return FALSE;
-  const QPoint p = QCursor::pos();
-  *lpPoint = POINT{p.x(), p.y()};
-  return TRUE;
-}

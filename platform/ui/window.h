@@ -22,7 +22,13 @@
 #include "platform/ui/windowdefs.h"
 
 class CDataExchange;
+class CMenu;
+class CRgn;
 struct PAINTSTRUCT;
+struct WINDOWPLACEMENT;
+struct WINDOWPOS;
+struct MINMAXINFO;
+struct NCCALCSIZE_PARAMS;
 
 class CWnd : public CCmdTarget {
   DECLARE_DYNCREATE(CWnd)
@@ -76,6 +82,7 @@ class CWnd : public CCmdTarget {
   // Styles.
   DWORD GetStyle() const;
   DWORD GetExStyle() const;
+  // With nFlags, SetWindowPos follows with those flags (SWP_FRAMECHANGED recalculates the frame).
   BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
   BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
   CString GetClassName() const;
@@ -110,6 +117,22 @@ class CWnd : public CCmdTarget {
   void ScreenToClient(LPPOINT lpPoint) const;
   void ScreenToClient(LPRECT lpRect) const;
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  // Placement, stacking, activation, menu bar and opacity (windowplace.h).
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+  void BringWindowToTop();
+  BOOL SetForegroundWindow();
+  static CWnd* GetForegroundWindow();
+  static CWnd* GetActiveWindow();
+  CWnd* SetActiveWindow();
+  static CWnd* WindowFromPoint(POINT point);
+  CWnd* ChildWindowFromPoint(POINT point) const;
+  CMenu* GetMenu() const;
+  BOOL SetMenu(CMenu* pMenu);
+  void DrawMenuBar();
+  CMenu* GetSystemMenu(BOOL bRevert) const;
+  BOOL SetLayeredWindowAttributes(COLORREF crKey, BYTE bAlpha, DWORD dwFlags);
+  BOOL GetLayeredWindowAttributes(COLORREF* pcrKey, BYTE* pbAlpha, DWORD* pdwFlags) const;
 
   // Painting requests: WM_PAINT follows from the event loop, or at once with UpdateWindow (windowdc.h).
   void Invalidate(BOOL bErase = TRUE);
@@ -117,7 +140,15 @@ class CWnd : public CCmdTarget {
   void ValidateRect(LPCRECT lpRect);
   void UpdateWindow();
   BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
-  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr, UINT flags = 0);
+  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                    UINT flags = 0x0001 | 0x0100 | 0x0004);  // RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE
+  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE);
+  void ValidateRgn(CRgn* pRgn);
+  int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
+  void ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect = nullptr, LPCRECT lpClipRect = nullptr);
+  int ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate, LPRECT lpRectUpdate,
+                     UINT flags);
+  void SetRedraw(BOOL bRedraw = TRUE);
   // Device contexts on the window's client area (windowdc.h); temporary objects, as CDC::FromHandle's.
   CDC* GetDC();
   CDC* GetWindowDC();
@@ -239,6 +270,22 @@ class CWnd : public CCmdTarget {
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct);
   afx_msg void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+  // Placement and non-client messages (windowplace.h).
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+  afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+  afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+  afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+  afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
+  afx_msg void OnMoving(UINT fwSide, LPRECT pRect);
+  afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+  afx_msg void OnNcPaint();
+  afx_msg LRESULT OnNcHitTest(CPoint point);
+  afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
+  afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
 
  protected:
   // Reflected notifications reach the control's own map with the reflected message in the code's high word.

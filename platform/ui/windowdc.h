@@ -34,8 +34,9 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 // Null (and no painting) for a handle that names no window.
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
-// A context on the client area; GetWindowDC gives the same (windows have no frame of their own here).
-// Give it back with ReleaseDC, which shows what was drawn.
+// A context on the client area; GetWindowDC one whose origin is the window's top-left corner (for a
+// top-level window the frame around the client area belongs to the window manager). Give it back with
+// ReleaseDC, which shows what was drawn.
 HDC GetDC(HWND hWnd);
 HDC GetWindowDC(HWND hWnd);
 int ReleaseDC(HWND hWnd, HDC hDC);
@@ -47,6 +48,45 @@ BOOL UpdateWindow(HWND hWnd);
 // The update region's bounding rectangle (empty when there is nothing to paint); TRUE when it is not
 // empty. With bErase the background is erased first, as BeginPaint would.
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase);
+
+// Update regions as regions (client coordinates). GetUpdateRgn copies the window's into hRgn and answers
+// its kind (NULLREGION, SIMPLEREGION, COMPLEXREGION; ERROR for a bad handle).
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn);
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase);
+
+// RedrawWindow: the update rectangle or region (null both: the client area) is invalidated or validated;
+// RDW_FRAME has the non-client area painted (WM_NCPAINT) with the next paint; RDW_ALLCHILDREN takes the
+// child windows along (RDW_NOCHILDREN none); RDW_UPDATENOW paints at once, RDW_ERASENOW erases at once.
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags);
+
+// Scrolling the client area's pixels by (dx, dy): the part lpRect (null: the whole client area, and the
+// child windows move along) moves, only pixels inside the clip rectangle change, the update region moves
+// with them, and the strip the move uncovers becomes invalid (erased first). ScrollWindowEx returns the
+// uncovered region's kind and gives it in hrgnUpdate and prcUpdate; it invalidates only with SW_INVALIDATE
+// and moves children only with SW_SCROLLCHILDREN.
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect);
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags);
+
+// WM_SETREDRAW with FALSE stops a window's painting (its invalid parts are kept), with TRUE lets it paint
+// again.
+#define WM_SETREDRAW 0x000B
 
 class CPaintDC : public CDC {
  public:

@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "platform/ui/dcdata.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/gdiobjectdata.h"
+#include "platform/ui/windowplace.h"
 #include "platform/ui/rasterbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -110,6 +113,17 @@ const bool g_hooksInstalled = [] {
 
 }  // namespace
 
+HDC FrameDc(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !rec->frameWidget || !rec->frameImage) return nullptr;
+  CDC dc;
+  dc.AttachBackend(std::make_shared<RasterBackend>(rec->frameImage), ScreenCaps());
+  const HDC hDC = dc.Detach();
+  const Region visible(RECT{0, 0, rec->frameImage->width, rec->frameImage->height});
+  SetVisibleRegion(hDC, &visible);
+  return hDC;
+}
+
 // The toolkit shows the window's image; the window paints it through WM_PAINT from its thread's queue.
 void PaintFromToolkit(HWND hWnd, const RECT& area) {
   WindowRecord* rec = Record(hWnd);
@@ -120,9 +134,9 @@ void PaintFromToolkit(HWND hWnd, const RECT& area) {
 
 bool NeedsPaint(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
-  if (!rec || PaintsItself(rec) || !rec->widget->isVisible()) return false;
+  if (!rec || PaintsItself(rec) || !rec->widget->isVisible() || rec->redrawOff) return false;
   EnsureImage(rec);
-  return !rec->updateRegion.IsEmpty();
+  return !rec->updateRegion.IsEmpty() || rec->frameInvalid;
 }
 
 void UpdateWindowTree(HWND hWnd) {
@@ -214,6 +228,12 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || !lpPaint) return nullptr;
   platform::ui::EnsureImage(rec);
+  // The frame is painted first when it was asked for.
+  if (rec->frameInvalid) {
+    rec->frameInvalid = false;
+    platform::ui::Dispatch(hWnd, WM_NCPAINT, 1, 0);
+    if (!(rec = Record(hWnd))) return nullptr;
+  }
   // The region is taken (validated) before the erase, so that invalidations made while painting are kept.
   const Region region = rec->updateRegion;
   const bool erase = rec->eraseNeeded;
@@ -249,11 +269,25 @@ HDC GetDC(HWND hWnd) {
   return platform::ui::NewWindowDc(rec, Region(platform::ui::ClientBounds(rec)));
 }
 
-HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+HDC GetWindowDC(HWND hWnd) {
+  // A child window with a frame of its own: a context on the frame's pixels.
+  if (const HDC frame = platform::ui::FrameDc(hWnd)) return frame;
+  const HDC hDC = GetDC(hWnd);
+  WindowRecord* rec = Record(hWnd);
+  if (hDC && rec && (rec->frame.left || rec->frame.top)) {
+    // The context's origin is the window's top-left corner; the client area lies past the frame, which
+    // the window manager draws (nothing drawn there shows).
+    CDC::FromHandle(hDC)->SetViewportOrg(-rec->frame.left, -rec->frame.top);
+  }
+  return hDC;
+}
 
 int ReleaseDC(HWND hWnd, HDC hDC) {
   if (!::DeleteDC(hDC)) return 0;
-  if (WindowRecord* rec = Record(hWnd)) platform::ui::ScheduleShow(rec, nullptr);
+  if (WindowRecord* rec = Record(hWnd)) {
+    platform::ui::ScheduleShow(rec, nullptr);
+    if (rec->frameWidget) rec->frameWidget->update();
+  }
   return 1;
 }
 
@@ -283,17 +317,213 @@ BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
   return TRUE;
 }
 
+// The window and its child windows that have something to paint get WM_PAINT now.
 BOOL UpdateWindow(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return FALSE;
-  if (!rec->widget->isVisible()) return TRUE;
+  if (!rec->widget->isVisible() || rec->redrawOff) return TRUE;
+  if (platform::ui::PaintsItself(rec)) rec->widget->repaint();
+  platform::ui::UpdateWindowTree(hWnd);
+  return TRUE;
+}
+
+namespace {
+
+using platform::ui::detail::GdiObjectData;
+
+GdiObjectData* RegionOf(HRGN hRgn) {
+  GdiObjectData* data = platform::ui::detail::Lookup(hRgn);
+  return data && data->type == OBJ_REGION ? data : nullptr;
+}
+
+// Adds or takes away a region (client coordinates) of the update region; plain windows only.
+void ChangeUpdate(WindowRecord* rec, const Region& region, bool invalidate, bool erase) {
+  platform::ui::EnsureImage(rec);
+  const Region client(platform::ui::ClientBounds(rec));
+  if (invalidate) {
+    const Region added = client.Combine(region, RGN_AND);
+    if (added.IsEmpty()) return;
+    rec->updateRegion = rec->updateRegion.Combine(added, RGN_OR);
+    if (erase) rec->eraseNeeded = true;
+    const RECT bounds = added.Bounds();
+    platform::ui::ScheduleShow(rec, &bounds);
+  } else {
+    rec->updateRegion = rec->updateRegion.Combine(region, RGN_DIFF);
+    if (rec->updateRegion.IsEmpty()) rec->eraseNeeded = false;
+  }
+}
+
+void Redraw(HWND hWnd, const Region* region, UINT flags, bool top) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  if (!platform::ui::PaintsItself(rec)) {
+    const Region whole(platform::ui::ClientBounds((platform::ui::EnsureImage(rec), rec)));
+    const Region& area = region ? *region : whole;
+    if (flags & RDW_INVALIDATE) {
+      ChangeUpdate(rec, area, true, (flags & RDW_ERASE) != 0);
+      if (flags & RDW_FRAME) rec->frameInvalid = true;
+    } else if (flags & RDW_VALIDATE) {
+      ChangeUpdate(rec, area, false, false);
+      if (flags & RDW_NOERASE) rec->eraseNeeded = false;
+      if (flags & RDW_NOFRAME) rec->frameInvalid = false;
+    }
+  } else if (flags & RDW_INVALIDATE) {
+    platform::ui::ScheduleShow(rec, nullptr);
+  }
+  if (!(flags & RDW_ALLCHILDREN) || (flags & RDW_NOCHILDREN)) return;
+  for (HWND child : std::vector<HWND>(rec->children)) {
+    WindowRecord* c = Record(child);
+    if (!c || !Record(hWnd)) continue;
+    if (!region) {
+      Redraw(child, nullptr, flags, false);
+      continue;
+    }
+    // The part of the region over the child, in the child's coordinates.
+    Region over = *region;
+    const QPoint origin = c->widget->mapTo(rec->widget, QPoint(0, 0));
+    over.Offset(-origin.x(), -origin.y());
+    if (!over.Combine(Region(RECT{0, 0, c->widget->width(), c->widget->height()}), RGN_AND).IsEmpty()) {
+      Redraw(child, &over, flags, false);
+    }
+  }
+  (void)top;
+}
+
+}  // namespace
+
+BOOL InvalidateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  if (!hRgn) return InvalidateRect(hWnd, nullptr, bErase);
+  GdiObjectData* data = RegionOf(hRgn);
+  if (!data) return FALSE;
   if (platform::ui::PaintsItself(rec)) {
-    rec->widget->repaint();
+    platform::ui::ScheduleShow(rec, nullptr);
     return TRUE;
   }
-  platform::ui::EnsureImage(rec);
-  if (!rec->updateRegion.IsEmpty()) platform::ui::Dispatch(hWnd, WM_PAINT, 0, 0);
+  ChangeUpdate(rec, data->region, true, bErase != FALSE);
   return TRUE;
+}
+
+BOOL ValidateRgn(HWND hWnd, HRGN hRgn) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  if (!hRgn) return ValidateRect(hWnd, nullptr);
+  GdiObjectData* data = RegionOf(hRgn);
+  if (!data) return FALSE;
+  if (!rec->image) return TRUE;
+  ChangeUpdate(rec, data->region, false, false);
+  return TRUE;
+}
+
+int GetUpdateRgn(HWND hWnd, HRGN hRgn, BOOL bErase) {
+  WindowRecord* rec = Record(hWnd);
+  GdiObjectData* data = RegionOf(hRgn);
+  if (!rec || !data) return ERROR;
+  if (platform::ui::PaintsItself(rec)) {
+    data->region = Region();
+    return NULLREGION;
+  }
+  RECT ignored;
+  GetUpdateRect(hWnd, &ignored, bErase);  // erases when asked
+  if (!(rec = Record(hWnd))) return ERROR;
+  data->region = rec->updateRegion;
+  return data->region.Complexity();
+}
+
+BOOL RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN hrgnUpdate, UINT flags) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return FALSE;
+  Region area;
+  const Region* region = nullptr;
+  if (hrgnUpdate) {
+    GdiObjectData* data = RegionOf(hrgnUpdate);
+    if (!data) return FALSE;
+    area = data->region;
+    region = &area;
+  } else if (lprcUpdate) {
+    area = Region(*lprcUpdate);
+    region = &area;
+  }
+  Redraw(hWnd, region, flags, true);
+  if (!Record(hWnd)) return TRUE;
+  if (flags & RDW_UPDATENOW) {
+    if (flags & RDW_ALLCHILDREN) {
+      UpdateWindow(hWnd);
+    } else if (platform::ui::NeedsPaint(hWnd)) {
+      platform::ui::Dispatch(hWnd, WM_PAINT, 0, 0);
+    }
+  } else if (flags & RDW_ERASENOW) {
+    RECT ignored;
+    GetUpdateRect(hWnd, &ignored, TRUE);
+  }
+  return TRUE;
+}
+
+int ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, const RECT* prcClip, HRGN hrgnUpdate,
+                   LPRECT prcUpdate, UINT flags) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return ERROR;
+  platform::ui::EnsureImage(rec);
+  const RECT client = platform::ui::ClientBounds(rec);
+  RECT area = client, clip = client;
+  if (prcScroll) IntersectRect(&area, prcScroll, &client);
+  if (prcClip) IntersectRect(&clip, prcClip, &client);
+  // Where moved pixels land: the scrolled part moved, within the part itself and the clip.
+  RECT moved = area;
+  OffsetRect(&moved, dx, dy);
+  RECT target{0, 0, 0, 0};
+  IntersectRect(&target, &moved, &area);
+  IntersectRect(&target, &target, &clip);
+  platform::ui::Surface& image = *rec->image;
+  if (!platform::ui::PaintsItself(rec) && !IsRectEmpty(&target)) {
+    // The source is copied first, so that overlapping moves come out right.
+    const int width = static_cast<int>(target.right - target.left);
+    const int height = static_cast<int>(target.bottom - target.top);
+    std::vector<uint32_t> source(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(&source[static_cast<size_t>(y) * width], image.Row(target.top + y - dy) + (target.left - dx),
+                  static_cast<size_t>(width) * 4);
+    }
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(image.Row(target.top + y) + target.left, &source[static_cast<size_t>(y) * width],
+                  static_cast<size_t>(width) * 4);
+    }
+  }
+  // The update region moves along inside the clip; the uncovered strip is what the move left.
+  const Region clipRegion(clip);
+  Region shifted = rec->updateRegion.Combine(Region(area), RGN_AND);
+  shifted.Offset(dx, dy);
+  rec->updateRegion = rec->updateRegion.Combine(Region(area).Combine(clipRegion, RGN_AND), RGN_DIFF)
+                          .Combine(shifted.Combine(clipRegion, RGN_AND).Combine(Region(area), RGN_AND), RGN_OR);
+  const Region uncovered = Region(area).Combine(clipRegion, RGN_AND).Combine(Region(target), RGN_DIFF);
+  if (hrgnUpdate) {
+    if (GdiObjectData* data = RegionOf(hrgnUpdate)) data->region = uncovered;
+  }
+  if (prcUpdate) *prcUpdate = uncovered.IsEmpty() ? RECT{0, 0, 0, 0} : uncovered.Bounds();
+  if (flags & SW_SCROLLCHILDREN) {
+    for (HWND child : std::vector<HWND>(rec->children)) {
+      WindowRecord* c = Record(child);
+      if (!c) continue;
+      RECT r{0, 0, 0, 0};
+      GetWindowRect(child, &r);
+      POINT at{r.left, r.top};
+      const QPoint local = rec->widget->mapFromGlobal(QPoint(at.x, at.y));
+      // Only the children in the scrolled part move.
+      if (prcScroll && !PtInRect(&area, POINT{local.x(), local.y()})) continue;
+      SetWindowPos(child, nullptr, local.x() + dx, local.y() + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (!(rec = Record(hWnd))) return ERROR;
+  if ((flags & SW_INVALIDATE) && !uncovered.IsEmpty()) ChangeUpdate(rec, uncovered, true, (flags & SW_ERASE) != 0);
+  platform::ui::ScheduleShow(rec, nullptr);
+  return uncovered.Complexity();
+}
+
+BOOL ScrollWindow(HWND hWnd, int XAmount, int YAmount, const RECT* lpRect, const RECT* lpClipRect) {
+  const UINT children = lpRect ? 0 : SW_SCROLLCHILDREN;
+  return ScrollWindowEx(hWnd, XAmount, YAmount, lpRect, lpClipRect, nullptr, nullptr,
+                        SW_INVALIDATE | SW_ERASE | children) != ERROR;
 }
 
 BOOL GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
@@ -327,11 +557,31 @@ void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
 
 BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase) { return ::GetUpdateRect(m_hWnd, lpRect, bErase); }
 
-BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT) {
-  ::InvalidateRect(m_hWnd, lpRectUpdate, TRUE);
-  ::UpdateWindow(m_hWnd);
-  return TRUE;
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags) {
+  return ::RedrawWindow(m_hWnd, lpRectUpdate, prgnUpdate ? static_cast<HRGN>(prgnUpdate->m_hObject) : nullptr, flags);
 }
+
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase) {
+  ::InvalidateRgn(m_hWnd, pRgn ? static_cast<HRGN>(pRgn->m_hObject) : nullptr, bErase);
+}
+
+void CWnd::ValidateRgn(CRgn* pRgn) { ::ValidateRgn(m_hWnd, pRgn ? static_cast<HRGN>(pRgn->m_hObject) : nullptr); }
+
+int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase) {
+  return pRgn ? ::GetUpdateRgn(m_hWnd, static_cast<HRGN>(pRgn->m_hObject), bErase) : ERROR;
+}
+
+void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect) {
+  ::ScrollWindow(m_hWnd, xAmount, yAmount, lpRect, lpClipRect);
+}
+
+int CWnd::ScrollWindowEx(int dx, int dy, LPCRECT lpRectScroll, LPCRECT lpRectClip, CRgn* prgnUpdate,
+                         LPRECT lpRectUpdate, UINT flags) {
+  return ::ScrollWindowEx(m_hWnd, dx, dy, lpRectScroll, lpRectClip,
+                          prgnUpdate ? static_cast<HRGN>(prgnUpdate->m_hObject) : nullptr, lpRectUpdate, flags);
+}
+
+void CWnd::SetRedraw(BOOL bRedraw) { ::SendMessage(m_hWnd, WM_SETREDRAW, bRedraw, 0); }
 
 CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
 

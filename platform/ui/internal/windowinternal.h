@@ -82,11 +82,78 @@ struct WindowRecord {
   std::shared_ptr<Surface> image;
   Region updateRegion;       // client coordinates; what WM_PAINT still has to paint
   bool eraseNeeded = false;  // an invalidation asked for WM_ERASEBKGND
+
+  // Placement (windowplace.cpp). The widget's geometry is the client area; `frame` is the non-client
+  // frame's thickness on each side, so the window rectangle is the widget's geometry grown by it.
+  RECT frame{0, 0, 0, 0};
+  int showState = 1;          // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+  RECT normalRect{0, 0, 0, 0};  // the restored window rectangle while maximised or minimised
+  POINT minPosition{-1, -1};
+  POINT maxPosition{-1, -1};
+  bool restoreToMaximized = false;
+  bool stateChanged = false;  // the next WM_SIZE goes out even when the size stayed
+  int positioning = 0;        // the platform is moving the widget: its toolkit events are no news
+  int lastX = -32768;         // the client area's place last reported with WM_MOVE
+  int lastY = -32768;
+  BYTE alpha = 255;
+  COLORREF colorKey = 0;
+  DWORD layeredFlags = 0;
+  HMENU menu = nullptr;
+  bool frameInvalid = false;  // RDW_FRAME: WM_NCPAINT comes with the next paint
+  bool redrawOff = false;     // WM_SETREDRAW FALSE
+  // A child window with a frame: a widget of the window's size holds the client widget and shows
+  // frameImage, the frame's pixels (windowplace.cpp).
+  QWidget* frameWidget = nullptr;
+  std::shared_ptr<Surface> frameImage;
+  bool closePressed = false;   // the close box was pressed and waits for the release
+  HMENU systemMenu = nullptr;  // GetSystemMenu's copy, owned by the window
 };
+
+// The widget that stands for the whole window among its siblings.
+inline QWidget* OuterWidget(const WindowRecord* rec) { return rec->frameWidget ? rec->frameWidget : rec->widget; }
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
 QWidget* WidgetOf(HWND hWnd);
 HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above the widget
+
+// Shows or hides the window's widgets (the frame's too).
+void SetWindowVisible(WindowRecord* rec, bool visible);
+// Asks the window for its frame (WM_NCCALCSIZE) for a window rectangle and puts the widgets there (a
+// frame widget is made or removed for a child window as its frame needs one).
+void PlaceNewWindow(HWND hWnd, const RECT& window);
+// The message a mouse button message of a plain window's client widget becomes after the hit test
+// (WM_NCHITTEST) at the screen point: itself for HTCLIENT, else the WM_NC* form with the hit in *wParam.
+UINT HitTestInput(HWND hWnd, UINT message, POINT screen, WPARAM* wParam, LPARAM* lParam);
+// Another widget that stands for the window (a frame widget); null hWnd forgets it (window.cpp).
+void MapWidget(const QWidget* widget, HWND hWnd);
+// A device context on the frame's pixels of a child window with a frame; null for other windows.
+HDC FrameDc(HWND hWnd);
+// WM_SIZE's wParam for the window's show state.
+inline WPARAM SizeType(const WindowRecord* rec) {
+  return rec->showState == 3 ? SIZE_MAXIMIZED : rec->showState == 2 ? SIZE_MINIMIZED : SIZE_RESTORED;
+}
+// A drop-down combo box's shown height for a window height (window.cpp).
+int ShownHeight(WindowRecord* rec, int height);
+// The non-client frame a window's styles ask for (top-level windows; child windows have none), as the
+// thickness on each side; and its recalculation through WM_NCCALCSIZE (windowplace.cpp).
+RECT FrameOfStyles(HWND hWnd);
+// The default handling of the placement messages (WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
+// WM_NCCALCSIZE, WM_SYSCOMMAND, WM_GETMINMAXINFO); false for other messages.
+bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Forgets a window that is being destroyed: its place in the stacking order and its activation (the
+// next window of the process is activated).
+void ForgetPlacement(HWND hWnd);
+// The toolkit moved, sized, activated or changed the state of a top-level window by itself (the window
+// manager); the window learns it as the system would tell it.
+void ToolkitStateChanged(HWND hWnd);
+void ToolkitActivated(HWND hWnd, bool active);
+// The pointer's screen position as input arrives, confined while ClipCursor holds; true when it moved it.
+bool ConfinePointer(POINT* screen);
+void NotePointerPosition(POINT screen);
+// The pointer's screen position with the last input message the thread took (where a drag starts).
+void NoteMessagePosition(POINT screen);
+// Ends a confinement of the pointer (the capture ended).
+void EndPointerConfinement();
 
 // Sends a message to the window's CWnd (or to the default handling when it has none) on this thread.
 LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,8 +6,14 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <ostream>
 
 #include "platform/ui/testdriver.h"
+
+// Failure messages show rectangles as their coordinates.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+  *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
 
 class UiTest : public testing::Test {
  public:

@@ -12,11 +12,6 @@
 #include "platform/ui/windowdc.h"
 #include "uifixture.h"
 
-// Failure messages show rectangles as their coordinates.
-void PrintTo(const CRect& r, std::ostream* os) {
-  *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
-}
-
 namespace {
 
 const COLORREF kRed = RGB(255, 0, 0);
