@@ -49,13 +49,14 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     t["mathkit"] = above({"bedrock"});
     t["dossier"] = above({});
     t["wavestore"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier"});
+    t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
     return t;
   }();
   return table;
 }
 
-const std::set<std::string> kTopUnits = {"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore",
-                                         "testsupport", "standins", "tools", "bench"};
+const std::set<std::string> kTopUnits = {"bedrock",     "prompter", "commons", "mathkit", "dossier", "wavestore",
+                                         "auxio",       "testsupport", "standins", "tools", "bench"};
 
 struct Place {
   std::string unit;  // "platform/ui", "wavestore", ...; empty outside every unit
