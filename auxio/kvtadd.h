@@ -121,6 +121,8 @@ enum : uint32_t {
 };
 
 #define KVDRV_MAX_CHANNELS 128
+// A driver keeps a record's samples within this many bytes after the record's head.
+#define KVDRV_MAX_SAMPLE_OFFSET 65536u
 #define KVDRV_MAX_SAMPLES 64
 #define KVDRV_NAME_SIZE 9
 

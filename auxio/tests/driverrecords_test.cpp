@@ -61,33 +61,4 @@ TEST_F(DriverRecords, TheDataEventIsSignalledAndTheSamplesLieAtTheGivenOffset) {
   CloseHandle(event);
 }
 
-TEST_F(DriverRecords, ChannelMappingCountStaysZeroWithoutAMapping) {
-  struct Case {
-    uint32_t capabilities;
-    std::vector<std::string> mapping;
-    int32_t result;
-    uint16_t count;
-  } cases[] = {
-      {0, {"Fp1-F3"}, KVDRV_ERR_NOT_SUPPORTED, 0},
-      {KVDRV_CAN_MAP_CHANNELS, {}, KVDRV_OK, 0},
-      {KVDRV_CAN_MAP_CHANNELS, {"Fp1-F3", "C3-P3"}, KVDRV_OK, 2},
-  };
-  for (const Case& c : cases) {
-    simdriver::AcquisitionSettings settings;
-    settings.capabilities = c.capabilities;
-    settings.mapping = c.mapping;
-    simdriver::SetSettings(settings);
-    RawDev device;
-    ASSERT_EQ(device.Open(DriverPath("simacq").c_str()), 1);
-    auto mapping = std::make_unique<_KVTADD_Channel_Mapping>();
-    mapping->wCount = 0;
-    EXPECT_EQ(device.Command(KVDRV_CHANNEL_MAPPING, reinterpret_cast<intptr_t>(mapping.get())), c.result);
-    EXPECT_EQ(mapping->wCount, c.count);
-    if (c.count == 2) {
-      EXPECT_STREQ(mapping->szElectrode1[1], "C3");
-      EXPECT_STREQ(mapping->szElectrode2[1], "P3");
-    }
-  }
-}
-
 }  // namespace

@@ -99,7 +99,8 @@ int32_t Amplifier::Proc(int32_t command, intptr_t parameter) {
     if (command == KVDRV_CLOSE) StopThread();
     return common;
   }
-  if (!m_opened) return KVDRV_ERR_NOT_CONFIGURED;
+  // The channel mapping may be asked of a library loaded for that one call.
+  if (command != KVDRV_CHANNEL_MAPPING && !m_opened) return KVDRV_ERR_NOT_CONFIGURED;
   switch (command) {
     case KVDRV_ACQ_INIT:
       return Setup(reinterpret_cast<_KVTADD_Acquisition_Setup*>(parameter));
@@ -251,6 +252,7 @@ void Amplifier::Produce() {
 
 void Amplifier::ProduceOne(uint32_t index) {
   const simdriver::AcquisitionSettings settings = simdriver::Settings();
+  if (settings.paused) return;
   const uint32_t tick = index * m_samples;
   std::vector<uint8_t> block(kSampleOffset + size_t{m_samples} * m_channels * 2, 0x7F);
   _KVTADD_Record head{tick, m_samples, m_channels, kSampleOffset};

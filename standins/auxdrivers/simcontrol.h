@@ -33,6 +33,7 @@ struct AcquisitionSettings {
   uint32_t reportedTick = 0;       // non-zero: command 40 answers this while acquiring normally
   uint32_t annotationEvery = 0;    // non-zero: an annotation after every this many records
   bool signalEvent = true;         // false: data is pending without the event being signalled
+  bool paused = false;             // true: the amplifier produces nothing while it runs
   uint16_t inputWord = 0;          // what the digital input reads
 };
 
