@@ -150,11 +150,17 @@ int CAddDev::GetDeviceInfo(LPCSTR path, _KVADD_Device_Info* info) {
 
 int CAddDev::Configure(HWND window) { return Send(KVDRV_CONFIGURE, reinterpret_cast<intptr_t>(window)); }
 
-int CAddDev::GetDeviceInfo(_KVADD_Device_Info* info) { return Send(KVDRV_DEVICE_INFO, reinterpret_cast<intptr_t>(info)); }
+int CAddDev::GetDeviceInfo(_KVADD_Device_Info* info) {
+  return Send(KVDRV_DEVICE_INFO, reinterpret_cast<intptr_t>(info));
+}
 
-int CAddDev::GetApiVersion(_KVTADD_Version_Info* info) { return Send(KVDRV_API_VERSION, reinterpret_cast<intptr_t>(info)); }
+int CAddDev::GetApiVersion(_KVTADD_Version_Info* info) {
+  return Send(KVDRV_API_VERSION, reinterpret_cast<intptr_t>(info));
+}
 
-int CAddDev::GetDriverVersion(_KVTADD_Version_Info* info) { return Send(KVDRV_DRIVER_VERSION, reinterpret_cast<intptr_t>(info)); }
+int CAddDev::GetDriverVersion(_KVTADD_Version_Info* info) {
+  return Send(KVDRV_DRIVER_VERSION, reinterpret_cast<intptr_t>(info));
+}
 
 DWORD CAddDev::GetShowLastError(int show, CString* text) {
   DWORD code;

@@ -82,7 +82,12 @@ enum : uint16_t {
 };
 
 // Operating modes (commands 37 and 38).
-enum : uint16_t { KVDRV_MODE_ACQUISITION = 1, KVDRV_MODE_CALIBRATION = 2, KVDRV_MODE_IMPEDANCE = 3, KVDRV_MODE_DEBLOCK = 4 };
+enum : uint16_t {
+  KVDRV_MODE_ACQUISITION = 1,
+  KVDRV_MODE_CALIBRATION = 2,
+  KVDRV_MODE_IMPEDANCE = 3,
+  KVDRV_MODE_DEBLOCK = 4,
+};
 
 // Capability flags of _KVADD_Device_Info.
 #define KVDRV_CAN_MAP_CHANNELS 0x2000u

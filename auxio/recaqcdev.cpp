@@ -134,7 +134,8 @@ void CRecAqcDev::LogQueueFill(float fill) {
   line += entry;
   try {
     CStdioFile file;
-    const UINT mode = CFile::modeWrite | CFile::modeCreate | CFile::typeText | (fresh ? 0u : static_cast<UINT>(CFile::modeNoTruncate));
+    const UINT append = fresh ? 0u : static_cast<UINT>(CFile::modeNoTruncate);
+    const UINT mode = CFile::modeWrite | CFile::modeCreate | CFile::typeText | append;
     if (!file.Open(path, mode)) return;  // no log, no harm
     if (!fresh) file.SeekToEnd();
     file.WriteString(line);
@@ -291,7 +292,8 @@ int CRecAqcDev::VerifyAdcDevice(HWND window, CPhysicalMontage* montage) {
   }
   const CRecordingMontage* recording = montage ? montage->GetRecordingMontageAt(0) : nullptr;
   if (!recording) return 0;
-  const UINT channels = recording->GetNumChannels() < KVDRV_MAX_CHANNELS ? recording->GetNumChannels() : KVDRV_MAX_CHANNELS;
+  const UINT channels =
+      recording->GetNumChannels() < KVDRV_MAX_CHANNELS ? recording->GetNumChannels() : KVDRV_MAX_CHANNELS;
   std::vector<_KVTADD_Channel_Properties> properties(channels ? channels : 1);
   for (UINT c = 0; c < channels; ++c) {
     _KVTADD_Channel_Properties& p = properties[c];

@@ -77,7 +77,8 @@ int32_t Amplifier::Proc(int32_t command, intptr_t parameter) {
   switch (command) {
     case KVDRV_PENDING_KIND: {
       std::lock_guard<std::mutex> guard(m_lock);
-      *reinterpret_cast<uint16_t*>(parameter) = m_pending.empty() ? uint16_t{KVDRV_PENDING_NONE} : m_pending.front().kind;
+      const uint16_t kind = m_pending.empty() ? uint16_t{KVDRV_PENDING_NONE} : m_pending.front().kind;
+      *reinterpret_cast<uint16_t*>(parameter) = kind;
       if (!m_pending.empty() && m_pending.front().kind >= KVDRV_PENDING_ETEST_ON) m_pending.pop_front();
       return KVDRV_OK;
     }
