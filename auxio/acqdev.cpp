@@ -85,8 +85,10 @@ int CAqcDev::Release() {
     m_bInitialized = 0;
     return 1;
   }
-  m_bInitialized = 0;
+  // Stopped while still initialised: a device that is no longer initialised does not count as running,
+  // and its Stop would leave the acquisition thread running on a device about to be released.
   Stop();
+  m_bInitialized = 0;
   if (!Send(KVDRV_ACQ_RELEASE, 0)) return 0;  // the data event stays open
   CloseHandle(m_hDataEvent);
   m_hDataEvent = nullptr;

@@ -210,6 +210,23 @@ TEST_F(Acquisition, DeviceTimeFollowsTheDriversTicks) {
   platform::SetClock(nullptr);
 }
 
+TEST_F(Acquisition, ReleaseAndCloseStopARunningAcquisition) {
+  for (bool close : {false, true}) {
+    auto device = std::make_unique<ProbeDev>();
+    ASSERT_EQ(device->Open(DriverPath("simacq").c_str()), 1);
+    ASSERT_EQ(device->InitChannels(2), 1);
+    ASSERT_EQ(device->Start(), 1);
+    simdriver::TakeCalls();
+    EXPECT_EQ(close ? device->Close() : device->Release(), 1);
+    EXPECT_EQ(device->Thread(), nullptr);
+    const Commands commands = simdriver::TakeCommands("simacq");
+    EXPECT_EQ(CountOf(commands, KVDRV_ACQ_STOP), 1);
+    EXPECT_EQ(CountOf(commands, KVDRV_ACQ_RELEASE), 1);
+    device.reset();  // a thread left running would now use a destroyed device
+  }
+  EXPECT_EQ(s_reports, 0);
+}
+
 TEST_F(Acquisition, ARunningAcquisitionKeepsItsDevice) {
   ProbeDev device;
   device.wanted = 3;

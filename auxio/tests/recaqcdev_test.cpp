@@ -30,6 +30,7 @@ class QueueDev : public CRecAqcDev {
   using CRecAqcDev::OnAnnotation;
   using CRecAqcDev::OnImpedance;
   using CRecAqcDev::OnRecord;
+  using CRecAqcDev::OnStatus;
 };
 
 // A driver record of `channels` channels whose sample (s, c) is tick * 100 + s * 10 + c (fits 16 bits for
@@ -126,6 +127,17 @@ TEST_F(Recording, QueueWarnsAtFourFifthsAndStopsAtNineteenTwentieths) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 381);
   ASSERT_EQ(device.Stop(), 1);
   EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(device.GetNumRecordsInQueue(), 0);
+  device.Close();
+
+  // A new session starts the log afresh.
+  QueueDev next;
+  StartDevice(next);
+  ASSERT_EQ(next.OnRecord(DriverBlock(0, 64, 2).Record()), 1);
+  const std::string fresh = QueueLog();
+  EXPECT_EQ(fresh.rfind("Queue size: 100 [sec]\r\n[", 0), 0u);
+  EXPECT_NE(fresh.find("] Queue fill state: 0.25%\r\n"), std::string::npos);
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), '\n'), 2);
 }
 
 TEST_F(Recording, WarningAgainAfterTheFillDroppedBelowFourFifths) {
@@ -208,7 +220,14 @@ TEST_F(Recording, AnnotationsImpedancesAndStatusPassThrough) {
   EXPECT_EQ(out.dwValue1, 42u);
   EXPECT_STREQ(out.szText, "Augen auf");
   EXPECT_EQ(device.ReadAnnotation(&out), 0);
-  EXPECT_EQ(TakeMessages(), (std::vector<UINT>{WM_AUXIO_IMPEDANCE, WM_AUXIO_ANNOTATION}));
+  _KVTADD_Status_Values status{};
+  EXPECT_EQ(device.GetCurrentStatus(&status), 0);
+  status.Block[19] = 0x5A;
+  ASSERT_EQ(device.OnStatus(&status), 1);
+  _KVTADD_Status_Values latest{};
+  ASSERT_EQ(device.GetCurrentStatus(&latest), 1);
+  EXPECT_EQ(latest.Block[19], 0x5A);
+  EXPECT_EQ(TakeMessages(), (std::vector<UINT>{WM_AUXIO_IMPEDANCE, WM_AUXIO_ANNOTATION, WM_AUXIO_STATUS}));
 }
 
 TEST_F(Recording, AStoppedDevicesClockKeepsRunning) {
