@@ -21,7 +21,6 @@ namespace {
 
 const float kWarningFill = 0.8f;
 const float kFullFill = 0.95f;
-const int kAnnotationCapacity = 2048;
 const UINT kFirstMessage = WM_AUXIO_RECORD;
 const UINT kLastMessage = WM_AUXIO_DEBLOCK_OFF;
 // The queue log's highest fill: one for the process, reset when a session starts.
