@@ -214,6 +214,7 @@ HANDLE CreateNamed(LPCSTR name, Make make) {
           return nullptr;
         }
         HANDLE h = Kernel::Insert(existing);
+        if (!h) return nullptr;
         SetLastError(ERROR_ALREADY_EXISTS);
         return h;
       }
@@ -225,6 +226,7 @@ HANDLE CreateNamed(LPCSTR name, Make make) {
   if (!object) return nullptr;
   if (name && *name) k.names[name] = object;
   HANDLE h = Kernel::Insert(object);
+  if (!h) return nullptr;
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
 }
@@ -275,7 +277,14 @@ std::mutex& Kernel::Lock() { return State().lock; }
 
 HANDLE Kernel::Insert(std::shared_ptr<HandleObject> object) {
   KernelState& k = State();
+  // Handle values stay below 2^32, so that records of 32-bit fields can carry them (a device driver's data
+  // event). Past that the table refuses: a billion handles later, some eighteen minutes of doing nothing
+  // else at a million handles a second.
   uintptr_t value = k.nextHandle;
+  if (value > 0xFFFFFFFCu) {
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return nullptr;
+  }
   k.nextHandle += 4;
   k.handles.emplace(value, std::move(object));
   return reinterpret_cast<HANDLE>(value);

@@ -4,7 +4,9 @@
 // Handles. A HANDLE names one reference to an object; CloseHandle drops it, and the object lives on while
 // other handles, a waiting thread, a running thread or mutex ownership still need it. Handle values are
 // never reused within a process, so a closed or made-up handle fails with 6 (invalid handle) instead of
-// reaching another object.
+// reaching another object. Values are small numbers counted up from 0x1000 and stay below 2^32, so a
+// handle's value fits a 32-bit field (HandleToULong); the table refuses to go past that (null, last error
+// 4, too many open handles).
 //
 // Names. Events, mutexes and semaphores may be named; a second Create with the name of a live object of
 // the same kind returns a new handle to it and sets the last error to 183 (already exists), another
@@ -29,6 +31,10 @@
 #define MAXIMUM_WAIT_OBJECTS 64
 
 BOOL CloseHandle(HANDLE object);
+
+// A kernel handle's value as 32 bits and back, for records with 32-bit handle fields.
+inline ULONG HandleToULong(HANDLE handle) { return static_cast<ULONG>(reinterpret_cast<uintptr_t>(handle)); }
+inline HANDLE ULongToHandle(ULONG value) { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)); }
 
 // Returns WAIT_OBJECT_0 when the object was signalled (and taken: an auto-reset event is reset, a
 // semaphore's count lowered, a mutex owned), WAIT_ABANDONED when a mutex was taken whose owner thread
@@ -138,7 +144,7 @@ class HandleObject {
   std::vector<void*> m_waiters;  // the waits that sleep on this object; guarded by the kernel's lock
 };
 
-// A new handle to the object (never null). CloseHandle drops it; the object is destroyed with its last
+// A new handle to the object (null only when the handle values are used up, see above). CloseHandle drops it; the object is destroyed with its last
 // handle unless a wait or an owner still holds it.
 HANDLE NewHandle(std::shared_ptr<HandleObject> object);
 // The object of a handle, or null with the last error set to 6 (invalid handle).

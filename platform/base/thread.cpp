@@ -104,6 +104,10 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUT
     std::lock_guard<std::mutex> guard(Kernel::Lock());
     handle = Kernel::Insert(thread);
   }
+  if (!handle) {
+    ::pthread_attr_destroy(&attributes);
+    return nullptr;
+  }
   pthread_t posixThread;
   int error = ::pthread_create(&posixThread, &attributes, platform::ThreadMain, block.get());
   ::pthread_attr_destroy(&attributes);

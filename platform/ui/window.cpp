@@ -37,6 +37,7 @@
 #include "platform/ui/internal/fontengine.h"
 #include "platform/ui/internal/iconinternal.h"
 #include "platform/ui/internal/windowinternal.h"
+#include "platform/ui/windownumber.h"
 
 CDC* (*g_qmDcFromHandle)(HDC) = nullptr;
 
@@ -53,6 +54,18 @@ std::unordered_set<const HWND__*>& LiveWindows() {
   static std::unordered_set<const HWND__*> set;
   return set;
 }
+// The 32-bit numbers of the windows that were asked for one (HandleToULong), both ways; guarded by
+// g_tableMutex. Numbers count up and are never given twice.
+std::unordered_map<const HWND__*, ULONG>& NumbersByWindow() {
+  static std::unordered_map<const HWND__*, ULONG> map;
+  return map;
+}
+std::unordered_map<ULONG, HWND>& WindowsByNumber() {
+  static std::unordered_map<ULONG, HWND> map;
+  return map;
+}
+ULONG g_nextWindowNumber = 0x10000;
+
 std::unordered_map<const QWidget*, HWND>& WindowsByWidget() {
   static std::unordered_map<const QWidget*, HWND> map;
   return map;
@@ -675,6 +688,11 @@ void DestroyRecord(HWND hWnd) {
   {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     LiveWindows().erase(hWnd);
+    auto numbered = NumbersByWindow().find(hWnd);
+    if (numbered != NumbersByWindow().end()) {
+      WindowsByNumber().erase(numbered->second);
+      NumbersByWindow().erase(numbered);
+    }
   }
   WindowsByWidget().erase(rec->widget);
   rec->bridge->hWnd = nullptr;
@@ -1451,6 +1469,28 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL IsWindow(HWND hWnd) {
   if (IsRemoteWindow(hWnd)) return RemoteIsWindow(hWnd);
   return Record(hWnd) != nullptr;
+}
+
+ULONG HandleToULong(HWND hWnd) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  if (!hWnd || !LiveWindows().count(hWnd)) return 0;
+  auto [it, added] = NumbersByWindow().emplace(hWnd, g_nextWindowNumber);
+  if (added) {
+    // Four billion windows in one process do not happen; the numbers would stop at the top rather than
+    // wrap onto a live window's.
+    if (g_nextWindowNumber == 0xFFFFFFFFu) {
+      NumbersByWindow().erase(it);
+      return 0;
+    }
+    WindowsByNumber().emplace(g_nextWindowNumber++, hWnd);
+  }
+  return it->second;
+}
+
+HWND ULongToHwnd(ULONG number) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  auto it = WindowsByNumber().find(number);
+  return it == WindowsByNumber().end() ? nullptr : it->second;
 }
 
 HWND GetParent(HWND hWnd) {

@@ -50,13 +50,14 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     t["dossier"] = above({});
     t["wavestore"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier"});
     t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
+    t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
     return t;
   }();
   return table;
 }
 
-const std::set<std::string> kTopUnits = {"bedrock", "prompter", "commons",     "mathkit",  "dossier", "wavestore",
-                                         "archivist", "testsupport", "standins", "tools", "bench"};
+const std::set<std::string> kTopUnits = {"bedrock",   "prompter", "commons",     "mathkit",  "dossier", "wavestore",
+                                         "archivist", "auxio",    "testsupport", "standins", "tools",   "bench"};
 
 struct Place {
   std::string unit;  // "platform/ui", "wavestore", ...; empty outside every unit

@@ -6,6 +6,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/window.h"
+#include "platform/ui/windownumber.h"
 #include "platform/ui/windowdc.h"
 #include "uifixture.h"
 
@@ -188,6 +189,32 @@ TEST_F(WindowTest, RegisteredMessagesAreProcessWideIdsByName) {
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
   EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+TEST_F(WindowTest, ThirtyTwoBitNumbersNameTheirWindowForItsLifeOnly) {
+  CWnd first, second;
+  ASSERT_TRUE(first.CreateEx(0, "STATIC", "eins", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  ASSERT_TRUE(second.CreateEx(0, "STATIC", "zwei", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  const ULONG one = HandleToULong(first.m_hWnd);
+  const ULONG two = HandleToULong(second.m_hWnd);
+  EXPECT_NE(one, 0u);
+  EXPECT_NE(one, two);
+  EXPECT_EQ(HandleToULong(first.m_hWnd), one);  // asked again: the same number
+  EXPECT_EQ(ULongToHwnd(one), first.m_hWnd);
+  EXPECT_EQ(ULongToHwnd(two), second.m_hWnd);
+  const HWND gone = first.m_hWnd;
+  first.DestroyWindow();
+  EXPECT_EQ(ULongToHwnd(one), nullptr);
+  EXPECT_EQ(HandleToULong(gone), 0u);
+  EXPECT_EQ(ULongToHwnd(two), second.m_hWnd);
+  // A window made later, even at the same address, never takes the old number.
+  CWnd third;
+  ASSERT_TRUE(third.CreateEx(0, "STATIC", "drei", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  const ULONG three = HandleToULong(third.m_hWnd);
+  EXPECT_NE(three, one);
+  EXPECT_EQ(ULongToHwnd(one), nullptr);
+  EXPECT_EQ(HandleToULong(HWND{}), 0u);
+  EXPECT_EQ(ULongToHwnd(0), nullptr);
 }
 
 TEST_F(WindowTest, CreationAndDestructionOrder) {
