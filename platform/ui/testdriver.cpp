@@ -233,6 +233,11 @@ std::vector<CString> TakeUnexpectedDialogs() {
   return dialogs;
 }
 std::vector<UINT> TakeBeeps() { return platform::ui::TakeBeeps(); }
+std::vector<Tone> TakeTones() {
+  std::vector<Tone> tones;
+  for (const auto& [frequency, duration] : platform::ui::TakeTones()) tones.push_back({frequency, duration});
+  return tones;
+}
 void ClearScripts() {
   g_scripts.clear();
   g_menuChoices.clear();

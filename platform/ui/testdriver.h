@@ -103,6 +103,13 @@ std::vector<ShownMessageBox> TakeMessageBoxes();
 std::vector<CString> TakeUnexpectedDialogs();
 // MessageBeep types since the last call.
 std::vector<UINT> TakeBeeps();
+// Beep tones since the last call: frequency in Hz and duration in ms.
+struct Tone {
+  DWORD frequency;
+  DWORD duration;
+  bool operator==(const Tone&) const = default;
+};
+std::vector<Tone> TakeTones();
 // Chooses this command in the next pop-up menu (0: the user dismisses it). A pop-up menu that no choice
 // is queued for is dismissed and listed by TakeUnexpectedDialogs() as "popup menu".
 void ChooseFromPopupMenu(UINT commandId);
