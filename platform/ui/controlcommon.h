@@ -79,6 +79,13 @@ struct PBRANGE {
 #define UDM_GETRANGE32 (WM_USER + 112)
 #define UDM_SETPOS32 (WM_USER + 113)
 #define UDM_GETPOS32 (WM_USER + 114)
+#define UDM_SETACCEL (WM_USER + 107)
+#define UDM_GETACCEL (WM_USER + 108)
+// The step of an arrow held down: from nSec seconds on, each step is nInc.
+struct UDACCEL {
+  UINT nSec;
+  UINT nInc;
+};
 #define UDN_DELTAPOS (0U - 722U)
 struct NMUPDOWN {
   NMHDR hdr;
@@ -311,6 +318,13 @@ class CSpinButtonCtrl : public CWnd {
     return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(pWndBuddy->GetSafeHwnd()))));
   }
   CWnd* GetBuddy() const { return CWnd::FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, UDM_GETBUDDY, 0, 0))); }
+  // The steps of a held arrow, in ascending seconds (the system's are 1, after 2 s 5, after 5 s 20).
+  BOOL SetAccel(int nAccel, UDACCEL* pAccel) {
+    return static_cast<BOOL>(SendMessage(UDM_SETACCEL, static_cast<WPARAM>(nAccel), reinterpret_cast<LPARAM>(pAccel)));
+  }
+  UINT GetAccel(int nAccel, UDACCEL* pAccel) const {
+    return static_cast<UINT>(::SendMessage(m_hWnd, UDM_GETACCEL, static_cast<WPARAM>(nAccel), reinterpret_cast<LPARAM>(pAccel)));
+  }
 };
 
 class CTabCtrl : public CWnd {
