@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/base/systime.h"
+#include "platform/ui/internal/listviewinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
@@ -569,6 +570,8 @@ class CustomDrawDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!m_inPaint || !(m_paintAnswer & CDRF_NOTIFYITEMDRAW)) {
+      const COLORREF textBk = ListViewTextBkColor(m_tree);
+      if (textBk != CLR_NONE) painter->fillRect(option.rect, ColorOf(textBk));
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
@@ -739,6 +742,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
   });
   tree->header()->setSectionsClickable(true);
+  ApplyListViewExStyle(tree, 0);  // headers move only with LVS_EX_HEADERDRAGDROP
   QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [hWnd](int section) {
     NMLISTVIEW click{};
     click.iItem = -1;
@@ -906,6 +910,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
       const DWORD now = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
       tree->setProperty(kExStyleProperty, static_cast<uint>(now));
+      ApplyListViewExStyle(tree, now);
       tree->setSelectionBehavior(QAbstractItemView::SelectRows);
       tree->setAlternatingRowColors(false);
       if ((now ^ old) & LVS_EX_CHECKBOXES) {
@@ -963,7 +968,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       rec->classData = nullptr;
       *handled = false;
       return 0;
-    default: *handled = false; return 0;
+    default: return ListViewMoreProc(hWnd, tree, message, wParam, lParam, handled);
   }
 }
 
