@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/systime.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/controlextra.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -46,18 +45,10 @@ BEGIN_MESSAGE_MAP(TimingPanel, CWnd)
   ON_NOTIFY(UDN_DELTAPOS, 2, OnTimedDelta)
 END_MESSAGE_MAP()
 
-SYSTEMTIME Start() {
-  SYSTEMTIME t{};
-  t.wYear = 2026;
-  t.wMonth = 5;
-  t.wDay = 4;
-  return t;
-}
-
-class ControlTiming : public UiTest {
+class ControlTiming : public ClockedUiTest {
  protected:
   void SetUp() override {
-    platform::SetClock(&clock);
+    ClockedUiTest::SetUp();
     g_events.clear();
     g_refuse = false;
     g_answer = Answer::narrow;
@@ -66,14 +57,12 @@ class ControlTiming : public UiTest {
   }
   void TearDown() override {
     panel.DestroyWindow();
-    UiTest::TearDown();
-    platform::SetClock(nullptr);
+    ClockedUiTest::TearDown();
   }
   void Advance(int ms) {
     clock.Advance(ms);
     uitest::PumpMessages();
   }
-  platform::TestClock clock{Start()};
   TimingPanel panel;
 };
 
