@@ -138,6 +138,38 @@ class CListBox : public CWnd {
   }
   void* GetItemDataPtr(int nIndex) const { return reinterpret_cast<void*>(GetItemData(nIndex)); }
   int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
+  // Boxes with several selected rows: the selected rows in row order (at most nMaxItems), and a range
+  // (first and last included) selected or cleared.
+  int GetSelItems(int nMaxItems, LPINT rgIndex) const {
+    return Int(LB_GETSELITEMS, static_cast<WPARAM>(nMaxItems), reinterpret_cast<LPARAM>(rgIndex));
+  }
+  int SelItemRange(BOOL bSelect, int nFirstItem, int nLastItem) {
+    return Int(LB_SELITEMRANGE, static_cast<WPARAM>(bSelect), MAKELPARAM(nFirstItem, nLastItem));
+  }
+  // Pixels: the width of each column of an LBS_MULTICOLUMN box, the width a single-column box scrolls over.
+  void SetColumnWidth(int cxWidth) { SendMessage(LB_SETCOLUMNWIDTH, static_cast<WPARAM>(cxWidth)); }
+  void SetHorizontalExtent(int cxExtent) { SendMessage(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(cxExtent)); }
+  int GetHorizontalExtent() const { return Int(LB_GETHORIZONTALEXTENT); }
+  // Tab stops of an LBS_USETABSTOPS box in dialog units: none gives every 32, one every that many.
+  BOOL SetTabStops(int nTabStops, LPINT rgTabStops) {
+    return Int(LB_SETTABSTOPS, static_cast<WPARAM>(nTabStops), reinterpret_cast<LPARAM>(rgTabStops));
+  }
+  void SetTabStops() { SetTabStops(0, nullptr); }
+  BOOL SetTabStops(const int& cxEachStop) { return SetTabStops(1, const_cast<LPINT>(&cxEachStop)); }
+  int GetTopIndex() const { return Int(LB_GETTOPINDEX); }
+  int SetTopIndex(int nIndex) { return Int(LB_SETTOPINDEX, static_cast<WPARAM>(nIndex)); }
+  int GetCaretIndex() const { return Int(LB_GETCARETINDEX); }
+  int GetItemHeight(int nIndex) const { return Int(LB_GETITEMHEIGHT, static_cast<WPARAM>(nIndex)); }
+  // The row's rectangle in client coordinates; LB_ERR for a row that does not exist.
+  int GetItemRect(int nIndex, LPRECT lpRect) const {
+    return Int(LB_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpRect));
+  }
+  // The row nearest to the client point; bOutside tells that the point is on no row.
+  UINT ItemFromPoint(CPoint pt, BOOL& bOutside) const {
+    const DWORD answer = static_cast<DWORD>(::SendMessage(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(pt.x, pt.y)));
+    bOutside = HIWORD(answer) != 0;
+    return LOWORD(answer);
+  }
 
   // Owner-drawn boxes (LBS_OWNERDRAWFIXED/VARIABLE) draw and measure their items here; the parent's
   // WM_DRAWITEM/WM_MEASUREITEM come on to them when the parent does not handle them itself. The DC in the

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -17,7 +18,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "platform/base/systime.h"
+#include "platform/ui/internal/listviewinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
@@ -221,6 +225,10 @@ LRESULT SliderProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
 struct SpinState {
   int lower = 100, upper = 0, pos = 0;
   HWND buddy = nullptr;
+  std::vector<UDACCEL> accel{{0, 1}, {2, 5}, {5, 20}};
+  UINT heldKey = 0;          // the arrow key held down (repeated key-downs without a key-up)
+  ULONGLONG heldSince = 0;   // GetTickCount64 at its first key-down
+  bool watchingBuddy = false;
 };
 
 void SpinShowInBuddy(HWND hWnd) {
@@ -233,17 +241,24 @@ void SpinShowInBuddy(HWND hWnd) {
   }
 }
 
-void SpinArrow(HWND hWnd, bool up) {
+void SpinArrow(HWND hWnd, bool up, int step = 1) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return;
   auto* state = static_cast<SpinState*>(rec->classData);
   const int direction = state->upper >= state->lower ? 1 : -1;
-  const int delta = up ? direction : -direction;
+  const int delta = up ? direction * step : -direction * step;
   const int low = std::min(state->lower, state->upper), high = std::max(state->lower, state->upper);
   int next = state->pos + delta;
   if (next < low || next > high) {
-    if (!(rec->style & UDS_WRAP)) return;
-    next = next < low ? high : low;
+    // A larger step stops at the end of the range; from the end the position wraps or stays.
+    const int end = next < low ? low : high;
+    if (state->pos != end) {
+      next = end;
+    } else if (rec->style & UDS_WRAP) {
+      next = next < low ? high : low;
+    } else {
+      return;
+    }
   }
   NMUPDOWN change{{}, state->pos, delta};
   if (Notify(hWnd, UDN_DELTAPOS, &change.hdr)) return;  // the parent refused the change
@@ -254,6 +269,63 @@ void SpinArrow(HWND hWnd, bool up) {
   if (rec->parent) {
     Dispatch(rec->parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, next), reinterpret_cast<LPARAM>(hWnd));
     Dispatch(rec->parent, scroll, MAKEWPARAM(SB_ENDSCROLL, next), reinterpret_cast<LPARAM>(hWnd));
+  }
+}
+
+// An arrow key on the spin button or (with UDS_ARROWKEYS) its buddy: one step, which grows by the
+// acceleration table while the key stays down. False for other keys.
+bool SpinKey(HWND hWnd, UINT vk) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return false;
+  const bool horizontal = (rec->style & UDS_HORZ) != 0;
+  const UINT upKey = horizontal ? VK_RIGHT : VK_UP, downKey = horizontal ? VK_LEFT : VK_DOWN;
+  if (vk != upKey && vk != downKey) return false;
+  auto* state = static_cast<SpinState*>(rec->classData);
+  const ULONGLONG now = GetTickCount64();
+  if (state->heldKey != vk) {
+    state->heldKey = vk;
+    state->heldSince = now;
+  }
+  const ULONGLONG seconds = (now - state->heldSince) / 1000;
+  int step = 1;
+  for (const UDACCEL& a : state->accel) {
+    if (a.nSec <= seconds) step = static_cast<int>(std::min<UINT>(a.nInc, 0x7FFFFFFF));
+  }
+  SpinArrow(hWnd, vk == upKey, std::max(step, 1));
+  return true;
+}
+
+void SpinKeyUp(HWND hWnd) {
+  if (WindowRecord* rec = Record(hWnd)) static_cast<SpinState*>(rec->classData)->heldKey = 0;
+}
+
+// Catches the arrow keys on the buddy before the buddy sees them.
+class SpinBuddyKeys : public QObject {
+ public:
+  SpinBuddyKeys(HWND spin, QObject* parent) : QObject(parent), m_spin(spin) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const UINT vk = VirtualKeyOfToolkitKey(static_cast<QKeyEvent*>(event)->key());
+    if (vk != VK_UP && vk != VK_DOWN && vk != VK_LEFT && vk != VK_RIGHT) return false;
+    if (event->type() == QEvent::KeyRelease) {
+      SpinKeyUp(m_spin);
+      return true;
+    }
+    return SpinKey(m_spin, vk);
+  }
+
+ private:
+  HWND m_spin;
+};
+
+void WatchBuddyKeys(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  auto* state = static_cast<SpinState*>(rec->classData);
+  if (!(rec->style & UDS_ARROWKEYS) || state->watchingBuddy) return;
+  if (QWidget* buddy = WidgetOf(state->buddy)) {
+    // Owned by the spin button's widget, so that it ends with the spin button.
+    buddy->installEventFilter(new SpinBuddyKeys(hWnd, rec->widget));
+    state->watchingBuddy = true;
   }
 }
 
@@ -337,8 +409,29 @@ LRESULT SpinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
     case UDM_SETBUDDY: {
       const HWND old = state->buddy;
       state->buddy = reinterpret_cast<HWND>(wParam);
+      state->watchingBuddy = old == state->buddy && state->watchingBuddy;
+      WatchBuddyKeys(hWnd);
       return reinterpret_cast<LRESULT>(old);
     }
+    case UDM_SETACCEL: {
+      const auto* table = reinterpret_cast<const UDACCEL*>(lParam);
+      if (wParam == 0 || !table) return FALSE;
+      state->accel.assign(table, table + wParam);
+      return TRUE;
+    }
+    case UDM_GETACCEL: {
+      auto* out = reinterpret_cast<UDACCEL*>(lParam);
+      const size_t n = out ? std::min<size_t>(wParam, state->accel.size()) : 0;
+      std::copy_n(state->accel.begin(), n, out);
+      return static_cast<LRESULT>(state->accel.size());
+    }
+    case WM_KEYDOWN:
+      if (!SpinKey(hWnd, static_cast<UINT>(wParam))) *handled = false;
+      return 0;
+    case WM_KEYUP:
+      SpinKeyUp(hWnd);
+      *handled = false;
+      return 0;
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
     case WM_NCDESTROY:
       delete state;
@@ -477,6 +570,8 @@ class CustomDrawDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!m_inPaint || !(m_paintAnswer & CDRF_NOTIFYITEMDRAW)) {
+      const COLORREF textBk = ListViewTextBkColor(m_tree);
+      if (textBk != CLR_NONE) painter->fillRect(option.rect, ColorOf(textBk));
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
@@ -647,6 +742,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
   });
   tree->header()->setSectionsClickable(true);
+  ApplyListViewExStyle(tree, 0);  // headers move only with LVS_EX_HEADERDRAGDROP
   QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [hWnd](int section) {
     NMLISTVIEW click{};
     click.iItem = -1;
@@ -814,6 +910,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
       const DWORD now = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
       tree->setProperty(kExStyleProperty, static_cast<uint>(now));
+      ApplyListViewExStyle(tree, now);
       tree->setSelectionBehavior(QAbstractItemView::SelectRows);
       tree->setAlternatingRowColors(false);
       if ((now ^ old) & LVS_EX_CHECKBOXES) {
@@ -871,7 +968,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       rec->classData = nullptr;
       *handled = false;
       return 0;
-    default: *handled = false; return 0;
+    default: return ListViewMoreProc(hWnd, tree, message, wParam, lParam, handled);
   }
 }
 

@@ -79,6 +79,13 @@ struct PBRANGE {
 #define UDM_GETRANGE32 (WM_USER + 112)
 #define UDM_SETPOS32 (WM_USER + 113)
 #define UDM_GETPOS32 (WM_USER + 114)
+#define UDM_SETACCEL (WM_USER + 107)
+#define UDM_GETACCEL (WM_USER + 108)
+// The step of an arrow held down: from nSec seconds on, each step is nInc.
+struct UDACCEL {
+  UINT nSec;
+  UINT nInc;
+};
 #define UDN_DELTAPOS (0U - 722U)
 struct NMUPDOWN {
   NMHDR hdr;
@@ -158,6 +165,28 @@ typedef TCITEM* LPTCITEM;
 #define LVS_EX_GRIDLINES 0x00000001
 #define LVS_EX_FULLROWSELECT 0x00000020
 #define LVS_EX_CHECKBOXES 0x00000004
+#define LVS_EX_HEADERDRAGDROP 0x00000010
+#define LVS_EX_TWOCLICKACTIVATE 0x00000080
+#define LVS_EX_REGIONAL 0x00000200
+#define LVCF_IMAGE 0x0010
+#define LVCF_ORDER 0x0020
+#define LVCFMT_IMAGE 0x0800
+#define LVCFMT_BITMAP_ON_RIGHT 0x1000
+#define LVM_GETCOLUMN (LVM_FIRST + 25)
+#define LVM_SETCOLUMN (LVM_FIRST + 26)
+#define LVM_GETCOLUMNORDERARRAY (LVM_FIRST + 59)
+#define LVM_SETCOLUMNORDERARRAY (LVM_FIRST + 58)
+// Colours of the control (CLR_NONE for the text background: none drawn behind the texts).
+#define LVM_GETBKCOLOR (LVM_FIRST + 0)
+#define LVM_SETBKCOLOR (LVM_FIRST + 1)
+#define LVM_GETTEXTCOLOR (LVM_FIRST + 35)
+#define LVM_SETTEXTCOLOR (LVM_FIRST + 36)
+#define LVM_GETTEXTBKCOLOR (LVM_FIRST + 37)
+#define LVM_SETTEXTBKCOLOR (LVM_FIRST + 38)
+// The width in pixels of a text in the control's font.
+#define LVM_GETSTRINGWIDTH (LVM_FIRST + 17)
+// Redraws an item.
+#define LVM_UPDATE (LVM_FIRST + 42)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
 #define LVM_SORTITEMS (LVM_FIRST + 48)
 // The state image of an item: with LVS_EX_CHECKBOXES, 1 unchecked and 2 checked.
@@ -184,7 +213,8 @@ typedef TCITEM* LPTCITEM;
 #define CDRF_NOTIFYSUBITEMDRAW 0x00000020
 #define CDIS_SELECTED 0x0001
 #define CDIS_FOCUS 0x0010
-#define CLR_DEFAULT 0xFF000000
+#define CLR_DEFAULT 0xFF000000u
+#define CLR_NONE 0xFFFFFFFFu
 struct NMCUSTOMDRAW {
   NMHDR hdr;
   DWORD dwDrawStage;
@@ -223,6 +253,8 @@ struct LVCOLUMN {
   LPSTR pszText;
   int cchTextMax;
   int iSubItem;
+  int iImage;
+  int iOrder;  // the column's place from the left, 0 first
 };
 typedef LVCOLUMN* LPLVCOLUMN;
 struct NMLISTVIEW {
@@ -311,6 +343,13 @@ class CSpinButtonCtrl : public CWnd {
     return CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(pWndBuddy->GetSafeHwnd()))));
   }
   CWnd* GetBuddy() const { return CWnd::FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, UDM_GETBUDDY, 0, 0))); }
+  // The steps of a held arrow, in ascending seconds (the system's are 1, after 2 s 5, after 5 s 20).
+  BOOL SetAccel(int nAccel, UDACCEL* pAccel) {
+    return static_cast<BOOL>(SendMessage(UDM_SETACCEL, static_cast<WPARAM>(nAccel), reinterpret_cast<LPARAM>(pAccel)));
+  }
+  UINT GetAccel(int nAccel, UDACCEL* pAccel) const {
+    return static_cast<UINT>(::SendMessage(m_hWnd, UDM_GETACCEL, static_cast<WPARAM>(nAccel), reinterpret_cast<LPARAM>(pAccel)));
+  }
 };
 
 class CTabCtrl : public CWnd {
@@ -391,7 +430,7 @@ class CListCtrl : public CWnd {
     return CWnd::Create(WC_LISTVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
   }
   int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1) {
-    LVCOLUMN column{LVCF_TEXT | LVCF_FMT, nFormat, nWidth, const_cast<LPSTR>(lpszColumnHeading), 0, nSubItem};
+    LVCOLUMN column{LVCF_TEXT | LVCF_FMT, nFormat, nWidth, const_cast<LPSTR>(lpszColumnHeading), 0, nSubItem, 0, 0};
     if (nWidth != -1) column.mask |= LVCF_WIDTH;
     if (nSubItem != -1) column.mask |= LVCF_SUBITEM;
     return Int(LVM_INSERTCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(&column));
@@ -439,6 +478,28 @@ class CListCtrl : public CWnd {
     return static_cast<DWORD>(SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwNewStyle)));
   }
   DWORD GetExtendedStyle() const { return static_cast<DWORD>(Int(LVM_GETEXTENDEDLISTVIEWSTYLE)); }
+  BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const {
+    return Int(LVM_GETCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn));
+  }
+  BOOL SetColumn(int nCol, const LVCOLUMN* pColumn) {
+    return Int(LVM_SETCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn));
+  }
+  // The columns in the order they show from the left, as column indexes.
+  BOOL GetColumnOrderArray(LPINT piArray, int iCount = -1) const {
+    if (iCount < 0) iCount = Int(LVM_GETCOLUMNORDERARRAY, 0, 0);
+    return Int(LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(iCount), reinterpret_cast<LPARAM>(piArray));
+  }
+  BOOL SetColumnOrderArray(int iCount, LPINT piArray) {
+    return Int(LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(iCount), reinterpret_cast<LPARAM>(piArray));
+  }
+  COLORREF GetBkColor() const { return static_cast<COLORREF>(::SendMessage(m_hWnd, LVM_GETBKCOLOR, 0, 0)); }
+  BOOL SetBkColor(COLORREF cr) { return Int(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(cr)); }
+  COLORREF GetTextColor() const { return static_cast<COLORREF>(::SendMessage(m_hWnd, LVM_GETTEXTCOLOR, 0, 0)); }
+  BOOL SetTextColor(COLORREF cr) { return Int(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(cr)); }
+  COLORREF GetTextBkColor() const { return static_cast<COLORREF>(::SendMessage(m_hWnd, LVM_GETTEXTBKCOLOR, 0, 0)); }
+  BOOL SetTextBkColor(COLORREF cr) { return Int(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(cr)); }
+  int GetStringWidth(LPCSTR lpsz) const { return Int(LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(lpsz)); }
+  BOOL Update(int nItem) { return Int(LVM_UPDATE, static_cast<WPARAM>(nItem)); }
   // The check box of an item (LVS_EX_CHECKBOXES): its state image 2 is checked, 1 unchecked.
   BOOL GetCheck(int nItem) const { return ((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }
   BOOL SetCheck(int nItem, BOOL fCheck = TRUE) {

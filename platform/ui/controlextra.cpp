@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <string_view>
 
+#include "platform/base/encoding.h"
 #include "platform/ui/app.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -87,22 +90,132 @@ LRESULT DateTimeProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
   }
 }
 
-// Tool tips keep their tools here and show the texts through the tools' own widgets.
+// Tool tips keep their tools here. Tools with a fixed text show it through the tool's own widget, timed by
+// the toolkit; tools whose text the owner gives on request (LPSTR_TEXTCALLBACK) are shown by the tip window
+// itself from the mouse moves relayed to it, timed by its own timers (so on the test clock too).
+using ToolKey = std::pair<HWND, UINT_PTR>;  // the tool's owner window and id
+struct Tool {
+  CString text;
+  bool asks = false;  // LPSTR_TEXTCALLBACK
+  UINT flags = 0;
+};
 struct ToolTipState {
   bool active = true;
-  std::map<std::pair<HWND, UINT_PTR>, CString> tools;
+  std::map<ToolKey, Tool> tools;
+  int initial = 500, autopop = 5000, reshow = 100;  // milliseconds, the system's defaults
+  int maxWidth = -1;                                // pixels; -1: one line of any length
+  std::optional<ToolKey> hovered;                   // the asking tool under the pointer
+  bool shown = false;
+  bool done = false;  // the hovered tool's tip has been up and went: it waits for the pointer to leave
 };
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT_PTR kPopTimer = 2;
 
 HWND ToolWindow(const TOOLINFO& info) {
   return (info.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(info.uId) : info.hwnd;
 }
 
+HWND ToolWindowOf(const ToolKey& key) {
+  return (key.second && Record(reinterpret_cast<HWND>(key.second))) ? reinterpret_cast<HWND>(key.second) : key.first;
+}
+
 void ShowTips(ToolTipState* state) {
-  for (const auto& [key, text] : state->tools) {
-    const HWND tool = (key.second && Record(reinterpret_cast<HWND>(key.second))) ? reinterpret_cast<HWND>(key.second)
-                                                                                   : key.first;
-    if (QWidget* w = WidgetOf(tool)) w->setToolTip(state->active ? ToToolkitText(text) : QString());
+  for (const auto& [key, tool] : state->tools) {
+    if (QWidget* w = WidgetOf(ToolWindowOf(key))) {
+      w->setToolTip(state->active && !tool.asks ? ToToolkitText(tool.text) : QString());
+    }
   }
+}
+
+// One window's answer to TTN_NEEDTEXTA, or else to TTN_NEEDTEXTW; empty when it gives none.
+CString AskForText(HWND hWnd, HWND asked, const ToolKey& key, UINT flags) {
+  NMTTDISPINFOA narrow{};
+  narrow.hdr = NMHDR{hWnd, key.second, TTN_NEEDTEXTA};
+  narrow.uFlags = flags;
+  Dispatch(asked, WM_NOTIFY, key.second, reinterpret_cast<LPARAM>(&narrow));
+  narrow.szText[sizeof narrow.szText - 1] = '\0';
+  CString text;
+  if (narrow.lpszText && IS_INTRESOURCE(narrow.lpszText)) {
+    QmLoadString(narrow.hinst, LOWORD(reinterpret_cast<ULONG_PTR>(narrow.lpszText)), text);
+  } else {
+    text = narrow.lpszText ? narrow.lpszText : narrow.szText;
+  }
+  if (!text.IsEmpty() || !Record(asked)) return text;
+  NMTTDISPINFOW wide{};
+  wide.hdr = NMHDR{hWnd, key.second, TTN_NEEDTEXTW};
+  wide.uFlags = flags;
+  Dispatch(asked, WM_NOTIFY, key.second, reinterpret_cast<LPARAM>(&wide));
+  wide.szText[79] = u'\0';
+  const char16_t* answer = wide.lpszText && !IS_INTRESOURCE(wide.lpszText) ? wide.lpszText : wide.szText;
+  return CString(Utf16ToCp1252(std::u16string_view(answer)));
+}
+
+// The text of an asking tool: the tool's window is asked first, then the top-level window the tip belongs
+// to (a dialog answering for each of its buttons).
+CString AskOwner(HWND hWnd, const ToolKey& key, UINT flags) {
+  CString text = AskForText(hWnd, key.first, key, flags);
+  HWND top = ::GetParent(hWnd);
+  while (top && ::GetParent(top)) top = ::GetParent(top);
+  if (text.IsEmpty() && top && top != key.first && Record(hWnd)) text = AskForText(hWnd, top, key, flags);
+  return text;
+}
+
+void PopTip(HWND hWnd, ToolTipState* state) {
+  ::KillTimer(hWnd, kShowTimer);
+  ::KillTimer(hWnd, kPopTimer);
+  state->shown = false;
+  if (QWidget* label = WidgetOf(hWnd)) label->hide();
+}
+
+// Shows the hovered tool's tip at the pointer, its text asked anew, and starts the time it stays up.
+void ShowTip(HWND hWnd, ToolTipState* state) {
+  ::KillTimer(hWnd, kShowTimer);
+  if (!state->active || !state->hovered) return;
+  auto it = state->tools.find(*state->hovered);
+  if (it == state->tools.end()) return;
+  const CString text = it->second.asks ? AskOwner(hWnd, it->first, it->second.flags) : it->second.text;
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  auto* label = static_cast<QLabel*>(rec->widget);
+  if (text.IsEmpty()) {
+    PopTip(hWnd, state);
+    return;
+  }
+  label->setText(ToToolkitText(text));
+  label->setWordWrap(state->maxWidth >= 0);
+  label->setMaximumWidth(state->maxWidth >= 0 ? state->maxWidth : QWIDGETSIZE_MAX);
+  label->adjustSize();
+  POINT cursor{0, 0};
+  ::GetCursorPos(&cursor);
+  const QPoint at(cursor.x, cursor.y + 20);  // below the pointer
+  label->move(label->parentWidget() && !label->isWindow() ? label->parentWidget()->mapFromGlobal(at) : at);
+  label->show();
+  label->raise();
+  state->shown = true;
+  state->done = true;
+  ::SetTimer(hWnd, kPopTimer, static_cast<UINT>(state->autopop), nullptr);
+}
+
+// A relayed mouse message: over an asking tool its tip shows after the initial delay (the re-show delay
+// when another tip is up); over nothing, or with a button pressed, the tip goes.
+void Relayed(HWND hWnd, ToolTipState* state, const MSG& msg) {
+  if (msg.message != WM_MOUSEMOVE) {
+    if (msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MBUTTONUP) PopTip(hWnd, state);
+    return;
+  }
+  std::optional<ToolKey> under;
+  for (const auto& [key, tool] : state->tools) {
+    if (tool.asks && ToolWindowOf(key) == msg.hwnd) under = key;
+  }
+  if (under == state->hovered) {
+    if (under && !state->shown && !state->done) ::SetTimer(hWnd, kShowTimer, static_cast<UINT>(state->initial), nullptr);
+    return;
+  }
+  const bool wasShown = state->shown;
+  PopTip(hWnd, state);
+  state->hovered = under;
+  state->done = false;
+  if (under) ::SetTimer(hWnd, kShowTimer, static_cast<UINT>(wasShown ? state->reshow : state->initial), nullptr);
 }
 
 QWidget* CreateToolTip(HWND hWnd, QWidget* parent) {
@@ -121,29 +234,36 @@ LRESULT ToolTipProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
     case TTM_ADDTOOL:
     case TTM_UPDATETIPTEXT: {
       if (!info) return FALSE;
-      const std::pair<HWND, UINT_PTR> key{info->hwnd, info->uId};
+      const ToolKey key{info->hwnd, info->uId};
       if (message == TTM_UPDATETIPTEXT && !state->tools.count(key)) return 0;
-      CString text;
-      if (info->lpszText && IS_INTRESOURCE(info->lpszText)) {
-        QmLoadString(info->hinst, LOWORD(reinterpret_cast<ULONG_PTR>(info->lpszText)), text);
+      Tool tool;
+      tool.flags = message == TTM_ADDTOOL ? info->uFlags : state->tools[key].flags;
+      if (info->lpszText == LPSTR_TEXTCALLBACK) {
+        tool.asks = true;
+      } else if (info->lpszText && IS_INTRESOURCE(info->lpszText)) {
+        QmLoadString(info->hinst, LOWORD(reinterpret_cast<ULONG_PTR>(info->lpszText)), tool.text);
       } else if (info->lpszText) {
-        text = info->lpszText;
+        tool.text = info->lpszText;
       }
-      state->tools[key] = text;
+      state->tools[key] = tool;
       ShowTips(state);
       return TRUE;
     }
     case TTM_DELTOOL:
       if (info) {
-        const HWND tool = ToolWindow(*info);
-        if (QWidget* w = WidgetOf(tool)) w->setToolTip(QString());
-        state->tools.erase({info->hwnd, info->uId});
+        if (QWidget* w = WidgetOf(ToolWindow(*info))) w->setToolTip(QString());
+        const ToolKey key{info->hwnd, info->uId};
+        if (state->hovered == key) {
+          PopTip(hWnd, state);
+          state->hovered.reset();
+        }
+        state->tools.erase(key);
       }
       return 0;
     case TTM_GETTEXT: {
       if (!info || !info->lpszText) return 0;
       auto it = state->tools.find({info->hwnd, info->uId});
-      const CString text = it == state->tools.end() ? CString() : it->second;
+      const CString text = it == state->tools.end() ? CString() : it->second.text;
       const int room = wParam ? static_cast<int>(wParam) : 80;  // the classic buffer size when none is given
       const int n = std::min(room - 1, text.GetLength());
       std::memcpy(info->lpszText, text.GetString(), static_cast<size_t>(n));
@@ -152,13 +272,51 @@ LRESULT ToolTipProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
     }
     case TTM_ACTIVATE:
       state->active = wParam != 0;
+      if (!state->active) PopTip(hWnd, state);
       ShowTips(state);
       return 0;
     case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(state->tools.size());
     case TTM_RELAYEVENT:
-    case TTM_SETDELAYTIME:
-      return 0;  // the toolkit shows and times the tips itself
-    case TTM_SETMAXTIPWIDTH: return -1;
+      if (const auto* msg = reinterpret_cast<const MSG*>(lParam)) Relayed(hWnd, state, *msg);
+      return 0;
+    case TTM_SETDELAYTIME: {
+      // A negative time restores the default.
+      const int time = static_cast<SHORT>(LOWORD(lParam));
+      switch (wParam) {
+        case TTDT_INITIAL: state->initial = time < 0 ? 500 : time; break;
+        case TTDT_AUTOPOP: state->autopop = time < 0 ? 5000 : time; break;
+        case TTDT_RESHOW: state->reshow = time < 0 ? 100 : time; break;
+        default: {
+          const int base = time < 0 ? 500 : time;
+          state->initial = base;
+          state->autopop = base * 10;
+          state->reshow = base / 5;
+        }
+      }
+      return 0;
+    }
+    case TTM_GETDELAYTIME:
+      return wParam == TTDT_AUTOPOP ? state->autopop : wParam == TTDT_RESHOW ? state->reshow : state->initial;
+    case TTM_SETMAXTIPWIDTH: {
+      const int previous = state->maxWidth;
+      state->maxWidth = static_cast<int>(lParam) < 0 ? -1 : static_cast<int>(lParam);
+      return previous;
+    }
+    case TTM_UPDATE:
+      if (state->shown) ShowTip(hWnd, state);
+      return 0;
+    case TTM_POP:
+      PopTip(hWnd, state);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kShowTimer) {
+        ShowTip(hWnd, state);
+      } else if (wParam == kPopTimer) {
+        PopTip(hWnd, state);
+      } else {
+        *handled = false;
+      }
+      return 0;
     case WM_NCDESTROY:
       delete state;
       rec->classData = nullptr;

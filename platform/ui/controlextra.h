@@ -52,6 +52,50 @@ typedef NMDATETIMECHANGE* LPNMDATETIMECHANGE;
 #define TTM_UPDATETIPTEXT (WM_USER + 12)
 #define TTM_GETTOOLCOUNT (WM_USER + 13)
 #define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_POP (WM_USER + 28)
+#define TTM_UPDATE (WM_USER + 29)
+// Shows its tip also while the owner's window is not the active one.
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+// The delays of SetDelayTime, in milliseconds: before a tip shows, how long it stays, before the next
+// tool's tip shows while one is up. TTDT_AUTOMATIC sets all three from the initial delay.
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+// A tool with this text asks its owner (the tool's window) for the text each time the tip shows: the owner
+// hears TTN_NEEDTEXTA with the tool's id and answers in the record's lpszText (a text or a string
+// resource of hinst) or szText. An owner that leaves it empty is asked once more with TTN_NEEDTEXTW.
+#define LPSTR_TEXTCALLBACK (reinterpret_cast<LPSTR>(static_cast<INT_PTR>(-1)))
+#define TTN_FIRST (0U - 520U)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0)
+#define TTN_GETDISPINFOW (TTN_FIRST - 10)
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
+#define TTN_NEEDTEXTW TTN_GETDISPINFOW
+#define TTN_NEEDTEXT TTN_NEEDTEXTA
+struct NMTTDISPINFOA {
+  NMHDR hdr;
+  LPSTR lpszText;
+  char szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+struct NMTTDISPINFOW {
+  NMHDR hdr;
+  LPWSTR lpszText;
+  WCHAR szText[80];
+  HINSTANCE hinst;
+  UINT uFlags;
+  LPARAM lParam;
+};
+typedef NMTTDISPINFOA NMTTDISPINFO;
+typedef NMTTDISPINFOA* LPNMTTDISPINFOA;
+typedef NMTTDISPINFOW* LPNMTTDISPINFOW;
+typedef NMTTDISPINFOA TOOLTIPTEXTA;
+typedef NMTTDISPINFOW TOOLTIPTEXTW;
+typedef NMTTDISPINFOA TOOLTIPTEXT;
 struct TOOLINFO {
   UINT cbSize;
   UINT uFlags;
@@ -94,7 +138,14 @@ class CToolTipCtrl : public CWnd {
   void Activate(BOOL bActivate) { SendMessage(TTM_ACTIVATE, static_cast<WPARAM>(bActivate)); }
   int GetToolCount() const { return static_cast<int>(::SendMessage(m_hWnd, TTM_GETTOOLCOUNT, 0, 0)); }
   void RelayEvent(LPMSG lpMsg) { SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(lpMsg)); }
-  void SetDelayTime(UINT nDelay) { SendMessage(TTM_SETDELAYTIME, 0, static_cast<LPARAM>(nDelay)); }
+  void SetDelayTime(UINT nDelay) { SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, static_cast<LPARAM>(nDelay)); }
+  void SetDelayTime(DWORD dwDuration, int iTime) { SendMessage(TTM_SETDELAYTIME, dwDuration, iTime); }
+  int GetDelayTime(DWORD dwDuration) const {
+    return static_cast<int>(::SendMessage(m_hWnd, TTM_GETDELAYTIME, dwDuration, 0));
+  }
+  // Shows the current tool's tip again, with its text asked anew.
+  void Update() { SendMessage(TTM_UPDATE); }
+  void Pop() { SendMessage(TTM_POP); }
   int SetMaxTipWidth(int iWidth) { return static_cast<int>(SendMessage(TTM_SETMAXTIPWIDTH, 0, iWidth)); }
 
  private:

@@ -28,6 +28,7 @@
 #include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/iconinternal.h"
+#include "platform/ui/internal/listboxinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
@@ -600,15 +601,9 @@ QWidget* CreateListBox(HWND hWnd, QWidget* parent) {
     QObject::connect(list, &QListWidget::itemDoubleClicked, list,
                      [hWnd](QListWidgetItem*) { NotifyParent(hWnd, LBN_DBLCLK); });
   }
+  SetUpListBox(hWnd, list);
   return list;
 }
-
-// Programmatic selection changes do not notify: classData marks them while they run.
-struct QuietChange {
-  explicit QuietChange(WindowRecord* rec) : m_rec(rec) { m_rec->classData = this; }
-  ~QuietChange() { m_rec->classData = nullptr; }
-  WindowRecord* m_rec;
-};
 
 LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
@@ -703,8 +698,7 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
       list->item(index)->setData(kItemDataRole, QVariant::fromValue<qlonglong>(lParam));
       return 0;
     default:
-      *handled = false;
-      return 0;
+      return ListBoxMoreProc(hWnd, list, message, wParam, lParam, handled);
   }
 }
 

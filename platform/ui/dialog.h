@@ -204,6 +204,8 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
 // The system beep. Silent; tests read what was asked for through the test driver.
 BOOL MessageBeep(UINT uType);
+// A tone of this frequency (Hz) and duration (ms); silent and recorded like MessageBeep.
+BOOL Beep(DWORD dwFreq, DWORD dwDuration);
 
 #if defined(__clang__)
 #pragma clang diagnostic pop

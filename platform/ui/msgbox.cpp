@@ -82,6 +82,7 @@ constexpr WORD kIconId = 20;  // the icon static's control ID, as in the system'
 
 std::mutex g_beepMutex;
 std::vector<UINT> g_beeps;
+std::vector<std::pair<DWORD, DWORD>> g_tones;  // frequency (Hz), duration (ms)
 
 }  // namespace
 
@@ -99,11 +100,24 @@ std::vector<UINT> TakeBeeps() {
   return beeps;
 }
 
+std::vector<std::pair<DWORD, DWORD>> TakeTones() {
+  std::lock_guard<std::mutex> lock(g_beepMutex);
+  std::vector<std::pair<DWORD, DWORD>> tones;
+  tones.swap(g_tones);
+  return tones;
+}
+
 }  // namespace platform::ui
 
 BOOL MessageBeep(UINT uType) {
   std::lock_guard<std::mutex> lock(g_beepMutex);
   g_beeps.push_back(uType);
+  return TRUE;
+}
+
+BOOL Beep(DWORD dwFreq, DWORD dwDuration) {
+  std::lock_guard<std::mutex> lock(g_beepMutex);
+  g_tones.emplace_back(dwFreq, dwDuration);
   return TRUE;
 }
 

@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -77,6 +79,25 @@ void SendKey(HWND hWnd, QEvent::Type type, UINT vk, LPCSTR text, UINT keys) {
 }
 
 }  // namespace
+
+void DragHeader(HWND listView, int column, int beforeColumn) {
+  auto* view = qobject_cast<QTreeView*>(platform::ui::WidgetOf(listView));
+  if (!view) return;
+  QHeaderView* header = view->header();
+  QWidget* target = header->viewport();
+  const int y = header->height() / 2;
+  const QPoint from(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, y);
+  const QPoint to(header->sectionViewportPosition(beforeColumn) + 2, y);
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  const int steps = 8;
+  for (int i = 1; i <= steps; ++i) send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  HandleInput();
+}
 
 namespace {
 
@@ -233,6 +254,11 @@ std::vector<CString> TakeUnexpectedDialogs() {
   return dialogs;
 }
 std::vector<UINT> TakeBeeps() { return platform::ui::TakeBeeps(); }
+std::vector<Tone> TakeTones() {
+  std::vector<Tone> tones;
+  for (const auto& [frequency, duration] : platform::ui::TakeTones()) tones.push_back({frequency, duration});
+  return tones;
+}
 void ClearScripts() {
   g_scripts.clear();
   g_menuChoices.clear();

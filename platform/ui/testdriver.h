@@ -37,6 +37,10 @@ void MouseMove(HWND hWnd, POINT point, UINT buttonsHeld = 0, UINT keys = 0);
 void DoubleClick(HWND hWnd, POINT point, UINT button = MK_LBUTTON);
 void Click(HWND hWnd, POINT point, UINT button = MK_LBUTTON, UINT keys = 0);
 
+// As the user: drags the header of a list view's column (by its index) with the mouse and drops it on the
+// left half of another column's header, so that it lands before that column.
+void DragHeader(HWND listView, int column, int beforeColumn);
+
 // Keyboard input to the window: a virtual key (VK_*, 'A'..'Z', '0'..'9') with its text in Windows-1252
 // (null for none), and MK_SHIFT/MK_CONTROL held.
 void KeyDown(HWND hWnd, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
@@ -103,6 +107,13 @@ std::vector<ShownMessageBox> TakeMessageBoxes();
 std::vector<CString> TakeUnexpectedDialogs();
 // MessageBeep types since the last call.
 std::vector<UINT> TakeBeeps();
+// Beep tones since the last call: frequency in Hz and duration in ms.
+struct Tone {
+  DWORD frequency;
+  DWORD duration;
+  bool operator==(const Tone&) const = default;
+};
+std::vector<Tone> TakeTones();
 // Chooses this command in the next pop-up menu (0: the user dismisses it). A pop-up menu that no choice
 // is queued for is dismissed and listed by TakeUnexpectedDialogs() as "popup menu".
 void ChooseFromPopupMenu(UINT commandId);

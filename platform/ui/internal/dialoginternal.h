@@ -1,6 +1,7 @@
 // Inside platform/ui only: dialog templates read into plain structures, and the dialog window's state.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -57,4 +58,5 @@ const MessageBoxInfo* MessageBoxOf(HWND hDlg);
 namespace platform::ui {
 // Every MessageBeep so far, in order (the platform makes no sound).
 std::vector<UINT> TakeBeeps();
+std::vector<std::pair<DWORD, DWORD>> TakeTones();
 }  // namespace platform::ui

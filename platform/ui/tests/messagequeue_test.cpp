@@ -20,27 +20,13 @@
 
 namespace {
 
-SYSTEMTIME Start() {
-  SYSTEMTIME t{};
-  t.wYear = 2025;
-  t.wMonth = 3;
-  t.wDay = 14;
-  return t;
-}
-
 // Every test here runs on the test clock, so that timers fire when the test says.
-class MessageQueue : public UiTest {
+class MessageQueue : public ClockedUiTest {
  protected:
-  void SetUp() override {
-    platform::SetClock(&clock);
-    uitest::PumpMessages();
-  }
   void TearDown() override {
     uitest::ClearScripts();
-    UiTest::TearDown();
-    platform::SetClock(nullptr);
+    ClockedUiTest::TearDown();
   }
-  platform::TestClock clock{Start()};
 };
 
 // Notes the messages its procedure receives; paints when asked to.

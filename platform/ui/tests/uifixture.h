@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "platform/base/systime.h"
 #include "platform/ui/testdriver.h"
 
 // Failure messages show rectangles as their coordinates.
@@ -31,4 +32,25 @@ class UiTest : public testing::Test {
 
   static inline bool s_started = false;
   static inline bool s_germanLocale = false;
+};
+
+// Window tests on the test clock: timers fire when the test advances it.
+class ClockedUiTest : public UiTest {
+ protected:
+  static SYSTEMTIME ClockStart() {
+    SYSTEMTIME t{};
+    t.wYear = 2025;
+    t.wMonth = 3;
+    t.wDay = 14;
+    return t;
+  }
+  void SetUp() override {
+    platform::SetClock(&clock);
+    uitest::PumpMessages();
+  }
+  void TearDown() override {
+    UiTest::TearDown();
+    platform::SetClock(nullptr);
+  }
+  platform::TestClock clock{ClockStart()};
 };
