@@ -193,8 +193,13 @@ NKPNTFILE* nk_pnt_open(LPCSTR path) {
   std::unique_ptr<NKPNTFILE> image(new (std::nothrow) NKPNTFILE());
   if (!image || !nkfmt::ReadBytesAt(file, length, 0, image->device, sizeof image->device)) return nullptr;
   const int blocks = std::min<int>(image->device[145], NKPNTFILE::kBlocks);
+  try {
+    image->blocks.assign(static_cast<size_t>(blocks), {});
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   for (int k = 0; k < blocks; ++k) {
-    BYTE* slot = image->blocks[k];
+    BYTE* slot = image->blocks[k].data();
     const ULONGLONG address = dosfmt::GetU32(image->device + 146 + 20 * k);
     if (!nkfmt::ReadBytesAt(file, length, address, slot, 18)) return nullptr;
     const int items = std::min<int>(slot[17], NKPNTFILE::kItems);
@@ -223,9 +228,10 @@ int nk_pnt_close(NKPNTFILE* image) {
 }
 
 const char* nk_pnt_param(const NKPNTFILE* image, short block, short item) {
-  if (image == nullptr || block < 0 || block >= NKPNTFILE::kBlocks || item < 0 || item >= NKPNTFILE::kItems)
+  if (image == nullptr || block < 0 || static_cast<size_t>(block) >= image->blocks.size() || item < 0 ||
+      item >= NKPNTFILE::kItems)
     return "";
-  return reinterpret_cast<const char*>(image->blocks[block] + NKPNTFILE::kItemsOffset +
+  return reinterpret_cast<const char*>(image->blocks[block].data() + NKPNTFILE::kItemsOffset +
                                        NKPNTFILE::kItemBytes * item + NKPNTFILE::kNameBytes);
 }
 

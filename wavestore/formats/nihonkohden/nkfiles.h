@@ -118,10 +118,11 @@ bool ReadLogEvents(CFile& file, std::vector<NKLOGEVENT>* events);
 
 }  // namespace nkfmt
 
-// The in-memory image of a ".PNT" file: its first 1024 bytes and, for up to 43 patient blocks, a slot of
-// 26832 bytes (the 18-byte head, 123 four-byte item descriptors, 123 item slots of 32 bytes of name and 182
-// bytes of value). Zero-filled, so a name or value shorter than its slot is terminated; one that fills its
-// slot is not. Later blocks and items are left out, longer names and values cut to their slots.
+// The in-memory image of a ".PNT" file: its first 1024 bytes and, for each of its first 43 patient blocks, a
+// slot of 26832 bytes (the 18-byte head, 123 four-byte item descriptors, 123 item slots of 32 bytes of name
+// and 182 bytes of value). Zero-filled, so a name or value shorter than its slot is terminated; one that
+// fills its slot is not. Later blocks and items are left out, longer names and values cut to their slots.
+// Only the slots of the blocks the file has are allocated.
 struct NKPNTFILE {
   static constexpr int kBlocks = 43;
   static constexpr int kItems = 123;
@@ -132,7 +133,7 @@ struct NKPNTFILE {
   static constexpr size_t kValueBytes = 182;
 
   BYTE device[1024];
-  BYTE blocks[kBlocks][kSlotBytes];
+  std::vector<std::array<BYTE, kSlotBytes>> blocks;
 };
 
 // Reads the ".PNT" file of the set that `path` names (its extension replaced by ".PNT") into a new image,
