@@ -1,0 +1,171 @@
+#include "wavestore/formats/nihonkohden/nknames.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "commons/profile.h"
+#include "platform/base/file.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/registry.h"
+#include "platform/base/thread.h"
+#include "platform/base/userfolders.h"
+#include "wavestore/files/filecopy.h"
+
+namespace nkfmt {
+
+namespace {
+
+constexpr char kOptionKey[] = "Software\\NFX\\EEG-1100\\SET1\\OPTSET";
+constexpr char kOptionKeyText[] = "HKEY_CURRENT_USER\\Software\\NFX\\EEG-1100\\SET1\\OPTSET";
+constexpr DWORD kValueBytes = 256;
+
+using NameTable = std::array<std::array<char, kElectrodeNameChars + 1>, kNames1100>;
+
+NameTable& ThreadTable() {
+  thread_local NameTable table{};
+  return table;
+}
+
+void SetName(UINT code, const CString& name) {
+  std::array<char, kElectrodeNameChars + 1>& slot = ThreadTable()[code];
+  slot.fill(0);
+  const int n = name.GetLength() < kElectrodeNameChars ? name.GetLength() : kElectrodeNameChars;
+  memcpy(slot.data(), name.GetString(), static_cast<size_t>(n));
+}
+
+void Note(CString* log, const CString& message) {
+  if (log != nullptr) *log += "\n" + message;
+}
+
+CString Numbered(const char* prefix, UINT number) {
+  CString text;
+  text.Format("%s%u", prefix, number);
+  return text;
+}
+
+// Names 0 to 36, shared by both tables.
+CString CommonName(UINT code) {
+  static const char* const kNames[] = {"FP1", "FP2", "F3", "F4", "C3", "C4", "P3", "P4",  "O1",
+                                       "O2",  "F7",  "F8", "T3", "T4", "T5", "T6", "FZ",  "CZ",
+                                       "PZ",  "E",   "PG1", "PG2", "A1", "A2", "T1", "T2"};
+  return code <= 25 ? CString(kNames[code]) : Numbered("X", code - 25);
+}
+
+// Registry user names; false when any is missing.
+bool ReadRegistryNames(CString* log) {
+  bool complete = true;
+  HKEY key = nullptr;
+  const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, kOptionKey, 0, KEY_READ, &key);
+  if (opened != ERROR_SUCCESS) {
+    complete = false;
+    Note(log, CString("Cannot open the NK registry key ") + kOptionKeyText);
+  } else {
+    for (UINT code = 0; code < kNames1100; ++code) {
+      CString value;
+      value.Format("ELECTRODE_NAME_USER%03u", code);
+      BYTE data[kValueBytes];
+      DWORD size = sizeof data;
+      if (RegQueryValueEx(key, value, nullptr, nullptr, data, &size) == ERROR_SUCCESS) {
+        SetName(code, CString(reinterpret_cast<const char*>(data), static_cast<int>(strnlen(
+                                                                       reinterpret_cast<const char*>(data), size))));
+      } else {
+        complete = false;
+        Note(log, "Cannot read the registry value " + value);
+      }
+    }
+  }
+  if (opened != ERROR_SUCCESS || RegCloseKey(key) != ERROR_SUCCESS)
+    Note(log, CString("Cannot close the NK registry key ") + kOptionKeyText);
+  return complete;
+}
+
+// The names of the ".21E" profile at `path`; false when it cannot be opened or a key is missing.
+bool ReadFileNames(const CString& path, CString* log) {
+  CFileProfile profile;
+  if (!profile.Open(path, 1)) {
+    Note(log, "Cannot open the file " + path + " !");
+    return false;
+  }
+  bool complete = true;
+  for (UINT code = 0; code < kNames1100; ++code) {
+    CString key, name;
+    key.Format("%04u", code);
+    if (!profile.Read("ELECTRODE", key, name, "Unknow")) {
+      complete = false;
+      Note(log, "Cannot read the electrode name " + key + " from the 21E file !");
+      continue;
+    }
+    // Formula identifiers begin with a letter or "$".
+    if (name.IsEmpty() || (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '$')) name = "C~" + name;
+    SetName(code, name);
+  }
+  return complete;
+}
+
+}  // namespace
+
+CString BuiltInName1100(UINT code) {
+  static const char* const kNames37[] = {"BN", "AV", "SD", "Aav", "OV"};
+  static const char* const kNames74[] = {"BN1",  "BN2",  "$A1",  "$A2",  "$A1P", "$A2P", "$CZ1", "$CZ2",
+                                         "$AV1", "$AV2", "$BN1", "$BN2", "Aav1", "Aav2", "$SD1", "$SD2"};
+  static const char* const kNames90[] = {"ZZZZ", "ORG1", "ORG2"};
+  if (code <= 36) return CommonName(code);
+  if (code <= 41) return kNames37[code - 37];
+  if (code <= 73) return Numbered(code - 41 < 10 ? "DC0" : "DC", code - 41);
+  if (code <= 89) return kNames74[code - 74];
+  if (code <= 92) return kNames90[code - 90];
+  if (code <= 99) return Numbered("RFU", code - 92);
+  if (code <= 106) return Numbered("BP", code - 99);
+  if (code <= 253) return Numbered("X", code - 88);
+  if (code == 254) return "YYYY";
+  if (code == 255) return "Z";
+  return CString();
+}
+
+CString Name2100(UINT code) {
+  static const char* const kNames74[] = {"BN1", "BN2", "MK1", "MK2"};
+  if (code <= 36) return CommonName(code);
+  if (code <= 41) {
+    CString text;
+    text.Format("?%u?", code);
+    return text;
+  }
+  if (code <= 73) return Numbered(code - 41 < 10 ? "D0" : "D", code - 41);
+  if (code < kNames2100) return kNames74[code - 74];
+  return CString();
+}
+
+LPCSTR GetElectrodeName1100(UINT code) { return code < kNames1100 ? ThreadTable()[code].data() : nullptr; }
+
+int QueryElectrodeNames1100(LPCSTR basePath, CString* log) {
+  for (UINT code = 0; code < kNames1100; ++code) SetName(code, BuiltInName1100(code));
+  bool complete = ReadRegistryNames(log);
+
+  const CString names = CString(basePath != nullptr ? basePath : "") + ".21E";
+  // The copy is read so that the Nihon Kohden software can go on writing its file meanwhile; it lies in the
+  // user's private folder under a name of this process and thread, where nobody else can plant or race it.
+  std::string folder;
+  CString copy;
+  if (platform::UserTemporaryFolder(&folder)) {
+    copy.Format("%s/nkopen-%lu-%lu.21E", folder.c_str(), static_cast<unsigned long>(GetCurrentProcessId()),
+                static_cast<unsigned long>(GetCurrentThreadId()));
+  }
+  const bool copied = !copy.IsEmpty() && KvtCopyFile(names, copy, nullptr, FALSE);
+  if (!copied) Note(log, "Cannot copy the 21E file !");
+  else if (!SetFileAttributes(copy, FILE_ATTRIBUTE_ARCHIVE)) Note(log, "Cannot change attributes of the file 'Temp.21E'");
+  complete = ReadFileNames(copied ? copy : names, log) && complete;
+  if (!copy.IsEmpty()) {
+    // A failed copy may have left part of a file.
+    try {
+      CFile::Remove(copy);
+    } catch (CException* e) {
+      e->Delete();
+      if (copied) Note(log, "Cannot delete the file 'Temp.21E'");
+    }
+  }
+  return complete ? 1 : 0;
+}
+
+}  // namespace nkfmt
