@@ -13,6 +13,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/dialog.h"
 #include "wavestore/files/bitarray.h"
+#include "wavestore/files/comsigfile.h"
 #include "wavestore/files/filecopy.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/montageprune.h"
@@ -60,8 +61,8 @@ CString CompanionBase(LPCSTR path) {
 
 // ---- Format factory ---------------------------------------------------------------------------------------
 //
-// The factory knows the native and the BMSI format. The legacy DOS, Nihon Kohden and outside-server formats
-// (numbers 2, 3 and 5) have no reader in this build: their probes find nothing, so their recordings are
+// The factory knows the native, the BMSI and the outside-server format. The legacy DOS and Nihon Kohden
+// formats (numbers 2 and 3) have no reader in this build: their probes find nothing, so their recordings are
 // treated as paths of no known format.
 
 namespace {
@@ -70,6 +71,7 @@ namespace {
 constexpr UINT kNotARecording = 0;
 constexpr UINT kNative = 1;
 constexpr UINT kBmsi = 4;
+constexpr UINT kServed = 5;
 
 // The code of a failed create of a format that cannot be created.
 constexpr LONG kCannotCreate = ERROR_INVALID_FUNCTION;
@@ -82,12 +84,30 @@ void ReportCode(LPCSTR path, LONG code, LONG* error) {
     CSigFile::ErrorMessageBox(path, code);
 }
 
+// A ".SIG" file whose first 8 bytes are the outside server's mark.
+bool HasServedMark(LPCSTR path) {
+  CString ext;
+  CIntStsFile::GetFileExt(path, ext);
+  if (ext.CompareNoCase(".SIG") != 0) return false;
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  char mark[8] = {};
+  try {
+    return file.Read(mark, sizeof mark) == sizeof mark && std::memcmp(mark, "SSTARSIG", sizeof mark) == 0;
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+}
+
 }  // namespace
 
 UINT GetSigFileFormat(LPCSTR path) {
   if (!path || !*path) return kNotARecording;
+  if (HasServedMark(path)) return kServed;
   if (CStdSigFile::IsValidFormat(path)) return kNative;
   if (CBmsiSigFile::IsValidFormat(path)) return kBmsi;
+  if (CComSigFile::IsValidFormat(path)) return kServed;
   return kNotARecording;
 }
 
@@ -104,6 +124,8 @@ CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) 
       file = CStdSigFile::Open(path, asReadOnly, &code);
     else if (format == kBmsi)
       file = CBmsiSigFile::Open(path, asReadOnly, &code);
+    else if (format == kServed)
+      file = CComSigFile::Open(path, asReadOnly, &code);
     else
       code = ERROR_BAD_FORMAT;
     if (file && code == 0 && within24h && !IsDurationWithin24hrs(file)) {
@@ -128,6 +150,9 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
     case kNative:
       file = CStdSigFile::Create(path, header, patient, montage, calibration, &code);
       break;
+    case kServed:
+      file = CComSigFile::Create(path, header, patient, montage, calibration, &code);
+      break;
     case kBmsi:
       SetLastError(static_cast<DWORD>(kCannotCreate));
       code = kCannotCreate;
@@ -138,7 +163,7 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
       break;
   }
   // A format that creates nothing still took the objects.
-  if (format != kNative) {
+  if (format != kNative && format != kServed) {
     delete header;
     delete patient;
     delete montage;
@@ -157,6 +182,8 @@ int CSigFile::Delete(LPCSTR path) {
       return CStdSigFile::Delete(path);
     case kBmsi:
       return CBmsiSigFile::Delete(path);
+    case kServed:
+      return CComSigFile::Delete(path);
     default:
       return 0;
   }
@@ -169,6 +196,8 @@ int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
       return CStdSigFile::Copy(source, destination, progress);
     case kBmsi:
       return CBmsiSigFile::Copy(source, destination, progress);
+    case kServed:
+      return CComSigFile::Copy(source, destination, progress);
     default:
       return 0;
   }
@@ -180,6 +209,8 @@ int CSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
       return CStdSigFile::Rename(oldPath, newPath);
     case kBmsi:
       return CBmsiSigFile::Rename(oldPath, newPath);
+    case kServed:
+      return CComSigFile::Rename(oldPath, newPath);
     default:
       return 0;
   }
@@ -200,7 +231,8 @@ CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
     case kNative:
       return CStdSigFile::GetFileQuickInfo(path, error);
     case kBmsi:
-      // The summary of the native status file that the suite keeps beside the BMSI files.
+    case kServed:
+      // The summary of the status file that the suite keeps beside the BMSI and served recordings.
       return CIntSigFile::GetFileQuickInfo(path, error);
     default:
       return nullptr;

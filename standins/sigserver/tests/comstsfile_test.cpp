@@ -17,6 +17,8 @@
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/comsigfile.h"
 #include "wavestore/files/comstsfile.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/model/sigrec.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/elecgroup.h"
 #include "wavestore/model/fileheader.h"
@@ -669,6 +671,215 @@ TEST_F(ComStsFileTest, DeleteCopyAndRenameActOnTheCompanionOnly) {
   EXPECT_TRUE(KvtCheckFileExist((folder_ / "MOVED.STS").c_str()));
   EXPECT_EQ(CComStsFile::Delete((folder_ / "moved").c_str()), 1);
   EXPECT_FALSE(KvtCheckFileExist((folder_ / "MOVED.STS").c_str()));
+}
+
+// ---- Served recordings through the signal-file handle ---------------------------------------------
+
+const char kServedBreakId[] = "6B1F1A10-0001-4C3B-9E0D-111111111111";
+
+class ComSigFileTest : public ComStsFileTest {
+ protected:
+  // Breaks at the given samples (each at its own time, 10 s apart) and records of known values.
+  void MakeRecording(const std::string& path, std::initializer_list<LONG> breaks, LONG records,
+                     double (*value)(LONG record, UINT index)) {
+    Model m(false);
+    CStatusGroup* group = m.AddGroup(kServedBreakId, "Start", 0, 0);
+    CStatusGroup* sections = m.AddGroup(kSectionId, "Abschnitt", 1, 1);
+    m.AddEvent(sections, 0, 1 << 20);
+    int n = 0;
+    for (LONG b : breaks) {
+      CStatusItem* item = m.AddEvent(group, b, b);
+      item->SetTimeRange(BreakTime(n), BreakTime(n));
+      ++n;
+    }
+    CComPtr<ISignalInfo> info = NewInfo();
+    ASSERT_EQ(m.To(info), 1);
+    CComPtr<IIESignalFile> server = NewRecording(path, info);
+    CComPtr<ISignalRecord> record;
+    ASSERT_EQ(server->CreateRecord(kSamplesPerRecord, &record), S_OK);
+    record->AddChannel(kSamplesPerRecord);
+    record->AddChannel(kSamplesPerRecord);
+    for (LONG r = 0; r < records; ++r) {
+      double* values = nullptr;
+      LONG count = 0;
+      ASSERT_EQ(record->GetBuffer(&values, &count), S_OK);
+      for (LONG i = 0; i < count; ++i) values[i] = value(r, static_cast<UINT>(i));
+      record->SetStartSample(r * kSamplesPerRecord);
+      ASSERT_EQ(server->ExportRecord(record, 0), S_OK);
+    }
+    ASSERT_EQ(server->Close(), S_OK);
+  }
+  static CSDateTime BreakTime(int n) { return CSDateTime(2026, 3, 4, 22, 0, 10 * n, 0); }
+  static constexpr LONG kSamplesPerRecord = 64;
+};
+
+TEST_F(ComSigFileTest, RecordsWrittenThroughTheCacheAreReadBackAfterReopening) {
+  const std::string path = folder_ / "made.sig";
+  Model m(false);
+  LONG error = -5;
+  CSigFile* file = CSigFile::Create(path.c_str(), m.header.release(), m.patient.release(), m.montage.release(),
+                                    m.calibration.release(), 5, &error);
+  ASSERT_NE(file, nullptr) << error;
+  ASSERT_EQ(file->GetSamplesRecord(), UINT(kSamplesPerRecord));
+  auto* group = new CStatusGroup(kServedBreakId, "Start", "", 0, 0, 0, UINT(-1), "", 0, 0, 1, 0);
+  file->AddGroup(group);
+  file->AddStatusItem(new CStatusItem(group, 0, BreakTime(0), 0, BreakTime(0), "", "", "", 0, 1));
+  std::unique_ptr<CRawSigRec> raw(file->CreateCompatibleRawCapturon());
+  for (LONG r = 0; r < 3; ++r) {
+    for (UINT c = 0; c < raw->GetNumChannels(); ++c)
+      for (UINT i = 0; i < raw->GetNumSamples(c); ++i) raw->SetAt(c, i, static_cast<short>(r * 1000 + c * 100 + i - 50));
+    file->MoveTo(r);
+    ASSERT_EQ(file->Write(raw.get()), 1);
+  }
+  // Under creation the terminal entry stays at 0: the records come from the cache only.
+  EXPECT_EQ(file->GetNumRecords(), 3);
+  ASSERT_EQ(file->Flush(), 1);
+  EXPECT_EQ(Calls(u"ExportRecord"), 3);
+  EXPECT_EQ(Calls(u"ExportSignalInfo"), 1);
+  EXPECT_EQ(Calls(u"Commit"), 1);
+  EXPECT_TRUE(KvtCheckFileExist((folder_ / "MADE.STS").c_str()));
+  EXPECT_EQ(file->Close(), 1);
+
+  script_->SetLocatorFlags(4);
+  file = CSigFile::Open(path.c_str(), TRUE, &error, FALSE);
+  ASSERT_NE(file, nullptr) << error;
+  LONG mode = 0;
+  script_->GetLastMode(&mode);
+  EXPECT_EQ(mode, 5) << "a read-only open passes the locator's flags with bit 0";
+  ASSERT_EQ(file->GetNumRecords(), 3);
+  for (LONG r = 2; r >= 0; --r) {
+    file->MoveTo(r);
+    ASSERT_EQ(file->Read(raw.get()), 1) << r;
+    EXPECT_EQ(raw->GetAt(1, 7), static_cast<short>(r * 1000 + 100 + 7 - 50));
+    EXPECT_EQ(raw->GetTime(), BreakTime(0) + CSTimeSpan(r * kSamplesPerRecord / 256.0));
+  }
+  // Record writes of a read-only open reach no server.
+  const LONG exported = Calls(u"ExportRecord");
+  file->MoveTo(0);
+  EXPECT_EQ(file->Write(raw.get()), 0);
+  EXPECT_EQ(Calls(u"ExportRecord"), exported);
+  EXPECT_EQ(file->Close(), 1);
+
+  // A read-write open passes mode 0 whatever the locator answers; the factory routes the path operations.
+  file = CSigFile::Open(path.c_str(), FALSE, &error, FALSE);
+  ASSERT_NE(file, nullptr) << error;
+  script_->GetLastMode(&mode);
+  EXPECT_EQ(mode, 0);
+  EXPECT_EQ(file->Close(), 1);
+  std::unique_ptr<CSigQuickInfo> quick(CSigFile::GetFileQuickInfo(path.c_str(), &error));
+  ASSERT_NE(quick, nullptr) << error;
+  EXPECT_EQ(quick->m_strLastName, "M\xFCller");
+  EXPECT_EQ(CSigFile::Copy(path.c_str(), (folder_ / "copy.sig").c_str(), nullptr), 1);
+  EXPECT_TRUE(KvtCheckFileExist((folder_ / "COPY.STS").c_str()));
+  EXPECT_EQ(CSigFile::Rename((folder_ / "copy.sig").c_str(), (folder_ / "moved.sig").c_str()), 1);
+  EXPECT_TRUE(KvtCheckFileExist((folder_ / "MOVED.STS").c_str()));
+  EXPECT_EQ(CSigFile::Delete((folder_ / "moved.sig").c_str()), 1);
+  EXPECT_FALSE(KvtCheckFileExist((folder_ / "moved.sig").c_str()));
+  EXPECT_FALSE(KvtCheckFileExist((folder_ / "MOVED.STS").c_str()));
+}
+
+TEST_F(ComSigFileTest, FactoryKnowsServedRecordingsByTheirMark) {
+  testsupport::WriteBytes(folder_ / "x.sig", "SSTARSIG and more");
+  testsupport::WriteBytes(folder_ / "y.sig", "XSTARSIG and more");
+  testsupport::WriteBytes(folder_ / "z.txt", "SSTARSIG");
+  testsupport::WriteBytes(folder_ / "w.txt", "nothing");
+  EXPECT_EQ(GetSigFileFormat((folder_ / "x.sig").c_str()), 5u);
+  EXPECT_EQ(GetSigFileFormat((folder_ / "y.sig").c_str()), 1u);
+  EXPECT_EQ(GetSigFileFormat((folder_ / "z.txt").c_str()), 5u) << "the server accepts what no built-in format takes";
+  EXPECT_EQ(GetSigFileFormat((folder_ / "w.txt").c_str()), 0u);
+  EXPECT_EQ(CComSigFile::IsValidFormat((folder_ / "none.txt").c_str()), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  for (const char* p : {"", "/nonexistent/x.sig"}) {
+    EXPECT_EQ(CComSigFile::GetDVSize(p), 0u);
+    EXPECT_EQ(CComSigFile::GetDVIdxSize(p), 0u);
+    EXPECT_EQ(CComSigFile::HasDV(p), 0);
+  }
+}
+
+TEST_F(ComSigFileTest, ServerValuesAreClippedAndSectionsTimeTheRecords) {
+  const std::string path = folder_ / "clip.sig";
+  // Breaks at 0 and twice at 128 (the second of those is the one that counts), 4 records of 64 samples.
+  MakeRecording(path, {0, 128, 128}, 4, [](LONG r, UINT i) {
+    return i == 0 ? 40000.7 : i == 1 ? -40000.7 : i == 2 ? -2.9 : double(r * 10 + i);
+  });
+  LONG error = 0;
+  CComSigFile* file = CComSigFile::Open(path.c_str(), TRUE, &error);
+  ASSERT_NE(file, nullptr) << error;
+  const auto& index = file->GetSectionIndex();
+  ASSERT_EQ(index.GetSize(), 4);
+  EXPECT_EQ(index.GetAt(1).m_lStartSample, 128);
+  EXPECT_EQ(index.GetAt(1).m_dtStartTime, BreakTime(1));
+  EXPECT_EQ(index.GetAt(2).m_dtStartTime, BreakTime(2));
+  EXPECT_EQ(index.GetAt(3).m_lStartSample, 4 * kSamplesPerRecord);
+  CRawSigRec raw(2, UINT(kSamplesPerRecord));
+  const CSDateTime expected[] = {BreakTime(0), BreakTime(0) + CSTimeSpan(0.25), BreakTime(2),
+                                 BreakTime(2) + CSTimeSpan(0.25)};
+  for (LONG r = 0; r < 4; ++r) {
+    file->MoveTo(r);
+    ASSERT_EQ(file->Read(&raw), 1) << r;
+    EXPECT_EQ(raw.GetTime(), expected[r]) << r;
+    EXPECT_EQ(raw.GetAt(0, 0), 32767);
+    EXPECT_EQ(raw.GetAt(0, 1), -32768);
+    EXPECT_EQ(raw.GetAt(0, 2), -2);
+    EXPECT_EQ(raw.GetAt(1, 5), static_cast<short>(r * 10 + 64 + 5));
+  }
+  // Past the terminal entry nothing loads, and the failure is latched.
+  file->ClearIOError();
+  EXPECT_EQ(file->Close(), 1);
+
+  // Without any break the recording cannot be opened; a failing server close fails Close.
+  MakeRecording(folder_ / "nobreak.sig", {}, 1, [](LONG, UINT) { return 0.0; });
+  EXPECT_EQ(CComSigFile::Open((folder_ / "nobreak.sig").c_str(), TRUE, &error), nullptr);
+  EXPECT_NE(error, 0);
+  file = CComSigFile::Open(path.c_str(), TRUE, &error);
+  ASSERT_NE(file, nullptr);
+  Fail(u"Close", E_FAIL);
+  EXPECT_EQ(file->Close(), 0);
+  Fail(u"Close", S_OK);
+}
+
+TEST_F(ComSigFileTest, FailuresGiveTheCodesOfTheServer) {
+  const std::string path = folder_ / "fail.sig";
+  MakeRecording(path, {0}, 2, [](LONG, UINT) { return 1.0; });
+  LONG error = 0;
+  // A failing record export latches the I/O error.
+  CComSigFile* file = CComSigFile::Open(path.c_str(), FALSE, &error);
+  ASSERT_NE(file, nullptr) << error;
+  CRawSigRec raw(2, UINT(kSamplesPerRecord));
+  file->MoveTo(0);
+  ASSERT_EQ(file->Read(&raw), 1);
+  ASSERT_EQ(file->Write(&raw), 1);
+  Fail(u"ExportRecord", E_FAIL);
+  EXPECT_EQ(file->Flush(), 0);
+  EXPECT_TRUE(file->IsIOError());
+  Fail(u"ExportRecord", S_OK);
+  file->ClearIOError();
+  EXPECT_EQ(file->Close(), 1);
+
+  // S_FALSE from the locator: E_FAIL carries no code, so 110.
+  script_->SetLocatorAnswer(TRUE, S_FALSE);
+  EXPECT_EQ(CComSigFile::Open(path.c_str(), TRUE, &error), nullptr);
+  EXPECT_EQ(error, 110);
+  script_->SetLocatorAnswer(FALSE, S_OK);
+
+  // Locator flags with bit 0 on a creation request.
+  script_->SetLocatorFlags(1);
+  Model m(false);
+  EXPECT_EQ(CComSigFile::Create((folder_ / "new.sig").c_str(), m.header.release(), m.patient.release(),
+                                m.montage.release(), m.calibration.release(), &error),
+            nullptr);
+  EXPECT_EQ(error, 87);
+  script_->SetLocatorFlags(0);
+
+  // The locator not registered: no format, and the codes left by the failed creation.
+  ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+  EXPECT_EQ(CComSigFile::IsValidFormat(path.c_str()), 0);
+  EXPECT_EQ(CComSigFile::Open(path.c_str(), TRUE, &error), nullptr);
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(GetLastError(), DWORD(error));
+  EXPECT_EQ(CComSigFile::Delete(path.c_str()), 0);
+  EXPECT_NE(GetLastError(), 0u);
+  EXPECT_TRUE(KvtCheckFileExist(path.c_str()));
 }
 
 }  // namespace
