@@ -823,7 +823,10 @@ TEST_F(ComSigFileTest, ServerValuesAreClippedAndSectionsTimeTheRecords) {
     EXPECT_EQ(raw.GetAt(0, 2), -2);
     EXPECT_EQ(raw.GetAt(1, 5), static_cast<short>(r * 10 + 64 + 5));
   }
-  // Past the terminal entry nothing loads, and the failure is latched.
+  // At the terminal entry nothing loads, and the failure is latched.
+  file->MoveTo(4);
+  EXPECT_EQ(file->Read(&raw), 0);
+  EXPECT_TRUE(file->IsIOError());
   file->ClearIOError();
   EXPECT_EQ(file->Close(), 1);
 
