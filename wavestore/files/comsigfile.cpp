@@ -89,6 +89,10 @@ int VariantTimeToCSDateTime(CSDateTime* time, double date) {
   return 1;
 }
 
+CSigServerText::CSigServerText(LPCSTR text) : m_text(CString(text).AllocSysString()) {}
+
+CSigServerText::~CSigServerText() { SysFreeString(m_text); }
+
 LONG SigServerErrorCode(HRESULT hr) {
   return hr < 0 && HRESULT_FACILITY(hr) == FACILITY_WIN32 ? static_cast<LONG>(hr & 0xFFFF) : 0;
 }
@@ -109,18 +113,6 @@ constexpr LONG kOpenFailed = 110;
   ThrowGenericException(text);
 }
 
-// The path as a BSTR, freed when it goes.
-class PathText {
- public:
-  explicit PathText(LPCSTR path) : m_text(CString(path).AllocSysString()) {}
-  PathText(const PathText&) = delete;
-  PathText& operator=(const PathText&) = delete;
-  ~PathText() { SysFreeString(m_text); }
-  operator BSTR() const { return m_text; }
-
- private:
-  BSTR m_text;
-};
 
 // The code left by a failed operation when no exception set one.
 LONG CodeOrDefault(LONG code, LONG fallback) {
@@ -151,6 +143,16 @@ LONG Attempt(LONG& code, LONG fallback, Work work) {
 void Report(LONG code, LONG* error) {
   SetLastError(static_cast<DWORD>(code));
   if (error) *error = code;
+}
+
+// The end of a static create or open: the code into the last error and *error, the handle when it is 0.
+CComSigFile* Finish(CComSigFile* file, LONG code, LONG* error) {
+  if (code != 0) {
+    Report(code, error);
+    return nullptr;
+  }
+  if (error) *error = 0;
+  return file;
 }
 
 void FreeModel(CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage, CCalibration* calibration) {
@@ -205,7 +207,7 @@ HRESULT CComSigFile::FindServer(LPCSTR path, IIESignalFile** server, LONG* flags
   if (FAILED(hr)) return hr;
   KVT_ASSERT(locator, kUnit);
   if (!locator) return E_POINTER;
-  PathText text(path);
+  CSigServerText text(path);
   hr = locator->FindSignalFileServer(text, &asked, server);
   if (hr == S_OK) {
     KVT_ASSERT(*server, kUnit);
@@ -265,7 +267,7 @@ CComSigFile* CComSigFile::InternalCreate(LPCSTR path, CFileHeader* header, CPati
     if (!CComStsFile::StsToCom(info, header, patient, montage, calibration, &noGroups, &noItems))
       ThrowGenericException("Failure initializing signal information object");
     file->m_strFileName = path;
-    hr = server->Create(PathText(path), mode, info);
+    hr = server->Create(CSigServerText(path), mode, info);
     if (FAILED(hr)) ThrowServer(hr, *error, "Failure creating signal file");
     CComStsFile* sts = CComStsFile::Create(path, header, patient, montage, calibration, server, mode, error);
     if (!sts) ThrowGenericException("Failure creating status file object");
@@ -302,7 +304,7 @@ CComSigFile* CComSigFile::InternalOpen(LPCSTR path, IIESignalFile* server, LONG 
   Attempt(*error, -1, [&] {
     file = new CComSigFile;
     file->m_strFileName = path;
-    HRESULT hr = server->Open(PathText(path), mode);
+    HRESULT hr = server->Open(CSigServerText(path), mode);
     if (FAILED(hr)) ThrowServer(hr, *error, "Failure opening signal file");
     file->m_pServer = server;
     server->AddRef();
@@ -351,12 +353,7 @@ CComSigFile* CComSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo*
     } else if (!(file = InternalCreate(path, header, patient, montage, calibration, server, flags, &code)))
       code = CodeOrDefault(code, -1);
   }
-  if (code != 0) {
-    Report(code, error);
-    return nullptr;
-  }
-  if (error) *error = 0;
-  return file;
+  return Finish(file, code, error);
 }
 
 CComSigFile* CComSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
@@ -376,12 +373,7 @@ CComSigFile* CComSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo*
     } else if (!(file = InternalCreate(path, header, patient, montage, calibration, server, mode, &code)))
       code = CodeOrDefault(code, -1);
   }
-  if (code != 0) {
-    Report(code, error);
-    return nullptr;
-  }
-  if (error) *error = 0;
-  return file;
+  return Finish(file, code, error);
 }
 
 CComSigFile* CComSigFile::Open(LPCSTR path, int readOnly, LONG* error) {
@@ -402,12 +394,7 @@ CComSigFile* CComSigFile::Open(LPCSTR path, int readOnly, LONG* error) {
       if (!file) code = CodeOrDefault(code, kOpenFailed);
     }
   }
-  if (code != 0) {
-    Report(code, error);
-    return nullptr;
-  }
-  if (error) *error = 0;
-  return file;
+  return Finish(file, code, error);
 }
 
 CComSigFile* CComSigFile::Open(LPCSTR path, const GUID& serverClass, LONG mode, int readOnly, LONG* error) {
@@ -424,12 +411,7 @@ CComSigFile* CComSigFile::Open(LPCSTR path, const GUID& serverClass, LONG mode, 
     else if (!(file = InternalOpen(path, server, mode, readOnly, &code)))
       code = CodeOrDefault(code, -1);
   }
-  if (code != 0) {
-    Report(code, error);
-    return nullptr;
-  }
-  if (error) *error = 0;
-  return file;
+  return Finish(file, code, error);
 }
 
 int CComSigFile::Delete(LPCSTR path) {
@@ -440,7 +422,7 @@ int CComSigFile::Delete(LPCSTR path) {
   }
   CComPtr<IIESignalFile> server;
   HRESULT hr = FindServer(path, &server, nullptr);
-  if (SUCCEEDED(hr)) hr = server->Delete(PathText(path));
+  if (SUCCEEDED(hr)) hr = server->Delete(CSigServerText(path));
   if (SUCCEEDED(hr)) {
     if (CComStsFile::Delete(RootOf(path))) return 1;
     return FailPathOperation(S_OK);
@@ -456,7 +438,7 @@ int CComSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress
   }
   CComPtr<IIESignalFile> server;
   HRESULT hr = FindServer(source, &server, nullptr);
-  if (SUCCEEDED(hr)) hr = server->Copy(PathText(source), PathText(destination));
+  if (SUCCEEDED(hr)) hr = server->Copy(CSigServerText(source), CSigServerText(destination));
   if (SUCCEEDED(hr)) {
     if (CComStsFile::Copy(RootOf(source), RootOf(destination), progress)) return 1;
     return FailPathOperation(S_OK);
@@ -472,7 +454,7 @@ int CComSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
   }
   CComPtr<IIESignalFile> server;
   HRESULT hr = FindServer(oldPath, &server, nullptr);
-  if (SUCCEEDED(hr)) hr = server->Rename(PathText(oldPath), PathText(newPath));
+  if (SUCCEEDED(hr)) hr = server->Rename(CSigServerText(oldPath), CSigServerText(newPath));
   if (SUCCEEDED(hr)) {
     if (CComStsFile::Rename(RootOf(oldPath), RootOf(newPath))) return 1;
     return FailPathOperation(S_OK);

@@ -30,6 +30,20 @@ int VariantTimeToSystemTimeMs(SYSTEMTIME* time, double date);
 // Always 1.
 int VariantTimeToCSDateTime(CSDateTime* time, double date);
 
+// A Windows-1252 text handed to the server as a BSTR (raises CMemoryException when memory runs out); the
+// BSTR is freed when the object goes.
+class CSigServerText {
+ public:
+  explicit CSigServerText(LPCSTR text);
+  CSigServerText(const CSigServerText&) = delete;
+  CSigServerText& operator=(const CSigServerText&) = delete;
+  ~CSigServerText();
+  operator BSTR() const { return m_text; }
+
+ private:
+  BSTR m_text;
+};
+
 // The error code a server's HRESULT carries: its low 16 bits when it is a failure of the Win32 facility,
 // otherwise 0 (no code).
 LONG SigServerErrorCode(HRESULT hr);

@@ -64,18 +64,6 @@ class ReceivedText {
   BSTR m_text = nullptr;
 };
 
-// A BSTR handed to the server, converted from Windows-1252 and freed when it goes.
-class SentText {
- public:
-  explicit SentText(LPCSTR text) : m_text(CString(text).AllocSysString()) {}
-  SentText(const SentText&) = delete;
-  SentText& operator=(const SentText&) = delete;
-  ~SentText() { SysFreeString(m_text); }
-  operator BSTR() const { return m_text; }
-
- private:
-  BSTR m_text;
-};
 
 template <class Object>
 CString GetText(Object* object, HRESULT (Object::*get)(BSTR*)) {
@@ -91,7 +79,7 @@ CString GetTextAt(Object* object, HRESULT (Object::*get)(LONG, BSTR*), LONG inde
 }
 template <class Object>
 CString GetTextOf(Object* object, HRESULT (Object::*get)(BSTR, BSTR*), LPCSTR key) {
-  SentText sent(key);
+  CSigServerText sent(key);
   ReceivedText text;
   Check((object->*get)(sent, text.Out()));
   return text.Text();
@@ -532,30 +520,30 @@ void DropStrayInstants(CStatusItemArray* items) {
 // ---- Model to server --------------------------------------------------------------------------------
 
 void ExportHeader(IHeaderInfo* h, const CFileHeader* header) {
-  Check(h->PutFileDescription(SentText(header->GetFileDesc())));
-  Check(h->PutInstitution(SentText(header->GetInstitution())));
+  Check(h->PutFileDescription(CSigServerText(header->GetFileDesc())));
+  Check(h->PutInstitution(CSigServerText(header->GetInstitution())));
   Check(h->PutCreationDate(DateOf(header->GetCreationDateTime())));
 }
 
 void ExportPatient(IPatientInfo* p, const CPatientInfo* patient) {
-  Check(p->PutPatientId1(SentText(patient->GetPatientId1())));
-  Check(p->PutPatientId2(SentText(patient->GetPatientId2())));
-  Check(p->PutLastName(SentText(patient->GetLastName())));
-  Check(p->PutFirstName(SentText(patient->GetFirstName())));
+  Check(p->PutPatientId1(CSigServerText(patient->GetPatientId1())));
+  Check(p->PutPatientId2(CSigServerText(patient->GetPatientId2())));
+  Check(p->PutLastName(CSigServerText(patient->GetLastName())));
+  Check(p->PutFirstName(CSigServerText(patient->GetFirstName())));
   Check(p->PutBirthDate(DateOf(patient->GetBirthDate())));
   Check(p->PutSex(static_cast<LONG>(patient->GetSex())));
-  Check(p->PutAddress(SentText(patient->GetAddress())));
-  Check(p->PutCity(SentText(patient->GetCity())));
-  Check(p->PutState(SentText(patient->GetState())));
-  Check(p->PutZip(SentText(patient->GetZip())));
-  Check(p->PutCountry(SentText(patient->GetCountry())));
-  Check(p->PutPhoneHome(SentText(patient->GetPhoneHome())));
-  Check(p->PutPhoneWork(SentText(patient->GetPhoneWork())));
-  Check(p->PutComment(SentText(patient->GetComment())));
+  Check(p->PutAddress(CSigServerText(patient->GetAddress())));
+  Check(p->PutCity(CSigServerText(patient->GetCity())));
+  Check(p->PutState(CSigServerText(patient->GetState())));
+  Check(p->PutZip(CSigServerText(patient->GetZip())));
+  Check(p->PutCountry(CSigServerText(patient->GetCountry())));
+  Check(p->PutPhoneHome(CSigServerText(patient->GetPhoneHome())));
+  Check(p->PutPhoneWork(CSigServerText(patient->GetPhoneWork())));
+  Check(p->PutComment(CSigServerText(patient->GetComment())));
 }
 
 void ExportMontages(IPhysicalMontageInfo* m, const CPhysicalMontage* montage) {
-  Check(m->PutName(SentText(montage->GetMontageName())));
+  Check(m->PutName(CSigServerText(montage->GetMontageName())));
   Check(m->PutMapType(static_cast<LONG>(montage->GetMapType())));
   for (UINT i = 0; i < montage->GetNumElectrodes(); ++i) {
     if (montage->IsElecGroup(i)) {
@@ -565,7 +553,7 @@ void ExportMontages(IPhysicalMontageInfo* m, const CPhysicalMontage* montage) {
       CComPtr<IElectrodeGroup> g;
       Check(g.CoCreateInstance(CLSID_ElectrodeGroup, nullptr, CLSCTX_INPROC_SERVER));
       RequireObject(g);
-      Check(g->PutName(SentText(group->GetName())));
+      Check(g->PutName(CSigServerText(group->GetName())));
       Check(g->PutOriginPoint(group->GetOriginPoint()));
       Check(g->PutDistance(group->GetInterDistance()));
       Check(g->PutContactSize(group->GetContactSize()));
@@ -581,36 +569,36 @@ void ExportMontages(IPhysicalMontageInfo* m, const CPhysicalMontage* montage) {
       Check(m->AddElectrodeGroup(g));
     } else {
       const CPolar3D position = montage->GetElectrodePosition(i);
-      Check(m->AddElectrode(SentText(montage->GetElectrodeName(i)), position.radius, position.theta, position.phi));
+      Check(m->AddElectrode(CSigServerText(montage->GetElectrodeName(i)), position.radius, position.theta, position.phi));
     }
   }
   for (UINT i = 0; i < montage->GetNumRecordingMontages(); ++i) {
     const CRecordingMontage* recording = montage->GetRecordingMontageAt(static_cast<int>(i));
     KVT_ASSERT(recording, kUnit);
     Require(recording);
-    Check(m->AddRecordingMontage(SentText(recording->GetMontageName())));
+    Check(m->AddRecordingMontage(CSigServerText(recording->GetMontageName())));
     CComPtr<ILogicalMontage> object;
     Check(m->GetRecordingMontage(static_cast<LONG>(i), &object));
     RequireObject(object);
     auto* r = static_cast<IRecordingMontageInfo*>(object.p_);
     Check(r->PutBaseFrequency(recording->GetBaseFrequency()));
     for (UINT c = 0; c < recording->GetNumChannels(); ++c)
-      Check(r->AddChannel(SentText(recording->GetElectrodeName1(c)), SentText(recording->GetElectrodeName2(c)),
+      Check(r->AddChannel(CSigServerText(recording->GetElectrodeName1(c)), CSigServerText(recording->GetElectrodeName2(c)),
                           static_cast<LONG>(recording->GetType(c)), static_cast<LONG>(recording->GetUnit(c)),
                           recording->GetFrequency(c), recording->GetColor(c)));
     for (UINT j = 0; j < recording->GetNumReformatedMontages(); ++j) {
       const CReformatedMontage* reformatted = recording->GetReformatedMontageAt(static_cast<int>(j));
       KVT_ASSERT(reformatted, kUnit);
       Require(reformatted);
-      Check(r->AddReformattedMontage(SentText(reformatted->GetMontageName())));
+      Check(r->AddReformattedMontage(CSigServerText(reformatted->GetMontageName())));
       CComPtr<ILogicalMontage> refObject;
       Check(r->GetReformattedMontage(static_cast<LONG>(j), &refObject));
       RequireObject(refObject);
       auto* f = static_cast<IReformattedMontageInfo*>(refObject.p_);
       for (UINT g = 0; g < reformatted->GetNumGlobals(); ++g)
-        Check(f->AddGlobal(SentText(reformatted->GetGlobalName(g)), SentText(reformatted->GetGlobalFormula(g))));
+        Check(f->AddGlobal(CSigServerText(reformatted->GetGlobalName(g)), CSigServerText(reformatted->GetGlobalFormula(g))));
       for (UINT c = 0; c < reformatted->GetNumChannels(); ++c)
-        Check(f->AddChannel(SentText(reformatted->GetLabel(c)), SentText(reformatted->GetFormula(c)),
+        Check(f->AddChannel(CSigServerText(reformatted->GetLabel(c)), CSigServerText(reformatted->GetFormula(c)),
                             reformatted->GetColor(c)));
     }
   }
@@ -645,23 +633,23 @@ void ExportGroups(ISignalInfo* info, const CObArray* groups) {
     const auto* group = static_cast<const CStatusGroup*>(groups->GetAt(i));
     KVT_ASSERT(group, kUnit);
     Require(group);
-    Check(info->AddEventGroup(SentText(group->GetGroupID()), SentText(group->GetGroupName()),
-                              SentText(group->GetGroupDescription()), static_cast<LONG>(group->GetGroupType()),
+    Check(info->AddEventGroup(CSigServerText(group->GetGroupID()), CSigServerText(group->GetGroupName()),
+                              CSigServerText(group->GetGroupDescription()), static_cast<LONG>(group->GetGroupType()),
                               static_cast<LONG>(group->GetGroupFlags()), static_cast<LONG>(group->GetGroupExtent()),
                               static_cast<LONG>(group->GetGroupAccess()), group->GetGroupColor(),
-                              SentText(group->GetGroupChannel()), static_cast<LONG>(group->GetGroupChannelType()),
+                              CSigServerText(group->GetGroupChannel()), static_cast<LONG>(group->GetGroupChannelType()),
                               static_cast<LONG>(group->GetGroupVisibility())));
     CComPtr<IEventGroup> g;
     Check(info->GetEventGroup(static_cast<LONG>(i), &g));
     RequireObject(g);
     for (int d = 0; d < group->GetNumDefaultEventNames(); ++d)
-      Check(g->AddDefaultEvent(SentText(group->GetDefaultEventNameAt(d)), group->GetDefaultEventColorAt(d)));
+      Check(g->AddDefaultEvent(CSigServerText(group->GetDefaultEventNameAt(d)), group->GetDefaultEventColorAt(d)));
     for (int p = 0; p < group->GetGroupNumProperties(); ++p)
-      Check(g->AddGroupProperty(SentText(group->GetGroupPropertyKeyAt(p)),
-                                SentText(group->GetGroupPropertyDescriptionAt(p)),
-                                SentText(group->GetGroupPropertyValueAt(p))));
+      Check(g->AddGroupProperty(CSigServerText(group->GetGroupPropertyKeyAt(p)),
+                                CSigServerText(group->GetGroupPropertyDescriptionAt(p)),
+                                CSigServerText(group->GetGroupPropertyValueAt(p))));
     for (int p = 0; p < group->GetNumProperties(); ++p)
-      Check(g->AddEventProperty(SentText(group->GetPropertyKeyAt(p)), SentText(group->GetPropertyDescriptionAt(p))));
+      Check(g->AddEventProperty(CSigServerText(group->GetPropertyKeyAt(p)), CSigServerText(group->GetPropertyDescriptionAt(p))));
   }
 }
 
@@ -924,15 +912,15 @@ int CComStsFile::StsToCom(ISignalInfo* info, const CFileHeader* header, const CP
       CComPtr<IEventGroup> serverGroup;
       serverGroup.Attach(ResolveEventGroup(info, group, groups));
       Require(serverGroup);
-      Check(info->AddEvent(SentText(item->GetName()), SentText(item->GetComments()), DateOf(item->GetBeginTime()),
+      Check(info->AddEvent(CSigServerText(item->GetName()), CSigServerText(item->GetComments()), DateOf(item->GetBeginTime()),
                            item->GetBeginSample(), duration, static_cast<LONG>(count), serverGroup,
-                           SentText(item->GetChannel()), item->GetColor(),
+                           CSigServerText(item->GetChannel()), item->GetColor(),
                            static_cast<LONG>(group->GetGroupVisibility())));
       CComPtr<IEvent> event;
       Check(info->GetEvent(static_cast<LONG>(i), &event));
       RequireObject(event);
       for (int k = 0; k < group->GetNumProperties(); ++k)
-        Check(event->PutPropertyValue(SentText(group->GetPropertyKeyAt(k)), SentText(item->GetPropertyValueAt(k))));
+        Check(event->PutPropertyValue(CSigServerText(group->GetPropertyKeyAt(k)), CSigServerText(item->GetPropertyValueAt(k))));
     }
   });
 }
