@@ -119,6 +119,19 @@ HBRUSH GetSysColorBrush(int index) {
   return s.brushes[index];
 }
 
+HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette, COLORREF* rgb) {
+  if (!rgb || palette) return E_INVALIDARG;
+  const DWORD form = color & 0xFF000000u;
+  if (form == 0) {
+    *rgb = color;
+    return S_OK;
+  }
+  const DWORD index = color & 0x00FFFFFFu;
+  if (form != 0x80000000u || index >= COLOR_COUNT) return E_INVALIDARG;
+  *rgb = GetSysColor(static_cast<int>(index));
+  return S_OK;
+}
+
 static void SetColorLocked(Source& s, int index, COLORREF color) {
   s.colors[index] = color & 0xFFFFFF;
   if (auto* data = platform::ui::detail::Lookup(s.brushes[index])) data->brush.lbColor = color & 0xFFFFFF;

@@ -120,6 +120,13 @@ DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 BOOL SetSysColors(int count, const int* elements, const COLORREF* values);
 
+// An OLE colour: an RGB value (high byte 0), or 0x80000000 plus a system colour index.
+typedef DWORD OLE_COLOR;
+// The RGB value of an OLE colour: an RGB value passes unchanged, a system colour gives that colour's
+// current value. Any other form (another high byte, an index past the system colours) is E_INVALIDARG
+// with *rgb untouched. The palette is not used (only null is accepted, as no palettes are kept).
+HRESULT OleTranslateColor(OLE_COLOR color, HPALETTE palette, COLORREF* rgb);
+
 namespace platform::ui {
 
 // The screen's size in pixels and its resolution in dots per inch (both axes).

@@ -13,6 +13,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/dialog.h"
 #include "wavestore/files/bitarray.h"
+#include "wavestore/files/comsigfile.h"
 #include "wavestore/files/filecopy.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/montageprune.h"
@@ -61,8 +62,8 @@ CString CompanionBase(LPCSTR path) {
 
 // ---- Format factory ---------------------------------------------------------------------------------------
 //
-// The factory knows the native, the legacy DOS and the BMSI format. The Nihon Kohden and outside-server
-// formats (numbers 3 and 5) have no reader in this build: their probes find nothing, so their recordings are
+// The factory knows the native, the legacy DOS, the BMSI and the outside-server format. The Nihon Kohden
+// format (number 3) has no reader in this build: its probe finds nothing, so its recordings are
 // treated as paths of no known format.
 
 namespace {
@@ -72,6 +73,7 @@ constexpr UINT kNotARecording = 0;
 constexpr UINT kNative = 1;
 constexpr UINT kDos = 2;
 constexpr UINT kBmsi = 4;
+constexpr UINT kServed = 5;
 
 // The code of a failed create of a format that cannot be created.
 constexpr LONG kCannotCreate = ERROR_INVALID_FUNCTION;
@@ -84,13 +86,31 @@ void ReportCode(LPCSTR path, LONG code, LONG* error) {
     CSigFile::ErrorMessageBox(path, code);
 }
 
+// A ".SIG" file whose first 8 bytes are the outside server's mark.
+bool HasServedMark(LPCSTR path) {
+  CString ext;
+  CIntStsFile::GetFileExt(path, ext);
+  if (ext.CompareNoCase(".SIG") != 0) return false;
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  char mark[8] = {};
+  try {
+    return file.Read(mark, sizeof mark) == sizeof mark && std::memcmp(mark, "SSTARSIG", sizeof mark) == 0;
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+}
+
 }  // namespace
 
 UINT GetSigFileFormat(LPCSTR path) {
   if (!path || !*path) return kNotARecording;
+  if (HasServedMark(path)) return kServed;
   if (CStdSigFile::IsValidFormat(path)) return kNative;
   if (CDosSigFile::IsValidFormat(path)) return kDos;
   if (CBmsiSigFile::IsValidFormat(path)) return kBmsi;
+  if (CComSigFile::IsValidFormat(path)) return kServed;
   return kNotARecording;
 }
 
@@ -109,6 +129,8 @@ CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) 
       file = CDosSigFile::Open(path, asReadOnly, &code);
     else if (format == kBmsi)
       file = CBmsiSigFile::Open(path, asReadOnly, &code);
+    else if (format == kServed)
+      file = CComSigFile::Open(path, asReadOnly, &code);
     else
       code = ERROR_BAD_FORMAT;
     if (file && code == 0 && within24h && !IsDurationWithin24hrs(file)) {
@@ -136,6 +158,9 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
     case kDos:
       file = CDosSigFile::Create(path, header, patient, montage, calibration, &code);
       break;
+    case kServed:
+      file = CComSigFile::Create(path, header, patient, montage, calibration, &code);
+      break;
     case kBmsi:
       SetLastError(static_cast<DWORD>(kCannotCreate));
       code = kCannotCreate;
@@ -145,8 +170,9 @@ CSigFile* CSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patie
       code = ERROR_BAD_FORMAT;
       break;
   }
-  // A format that created nothing still took the objects (the native one deletes them itself).
-  if (format != kNative && file == nullptr) {
+  // A format that created nothing still took the objects (the native and the served ones delete or keep
+  // them themselves).
+  if (format != kNative && format != kServed && file == nullptr) {
     delete header;
     delete patient;
     delete montage;
@@ -167,6 +193,8 @@ int CSigFile::Delete(LPCSTR path) {
       return CDosSigFile::Delete(path);
     case kBmsi:
       return CBmsiSigFile::Delete(path);
+    case kServed:
+      return CComSigFile::Delete(path);
     default:
       return 0;
   }
@@ -181,6 +209,8 @@ int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
       return CDosSigFile::Copy(source, destination, progress);
     case kBmsi:
       return CBmsiSigFile::Copy(source, destination, progress);
+    case kServed:
+      return CComSigFile::Copy(source, destination, progress);
     default:
       return 0;
   }
@@ -194,6 +224,8 @@ int CSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
       return CDosSigFile::Rename(oldPath, newPath);
     case kBmsi:
       return CBmsiSigFile::Rename(oldPath, newPath);
+    case kServed:
+      return CComSigFile::Rename(oldPath, newPath);
     default:
       return 0;
   }
@@ -216,7 +248,8 @@ CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
     case kDos:
       return CDosSigFile::GetFileQuickInfo(path, error);
     case kBmsi:
-      // The summary of the native status file that the suite keeps beside the BMSI files.
+    case kServed:
+      // The summary of the status file that the suite keeps beside the BMSI and served recordings.
       return CIntSigFile::GetFileQuickInfo(path, error);
     default:
       return nullptr;

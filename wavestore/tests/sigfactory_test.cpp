@@ -76,7 +76,7 @@ class SigFactory : public wstest::ReportCounting {
 };
 
 TEST_F(SigFactory, FormatOfAPath) {
-  WriteBytes(At("server.sig"), "SSTARSIG and more");  // the outside server's mark: no such format here
+  WriteBytes(At("server.sig"), "SSTARSIG and more");  // the outside server's mark
   WriteBytes(At("OLD.EEG"), "legacy recording");
   WriteBytes(At("notes.txt"), "text");
   MakeRecording("REC.SIG");
@@ -89,7 +89,7 @@ TEST_F(SigFactory, FormatOfAPath) {
       {"missing .SIG", At("MISSING.SIG"), 1},
       {"native recording", At("REC.SIG"), 1},
       {"native, any case", At("rec.sig"), 1},
-      {".sig with the outside server's mark", At("server.sig"), 1},
+      {".sig with the outside server's mark", At("server.sig"), 5},
       {"status file", At("REC.STS"), 0},
       {".EEG of no known format", At("OLD.EEG"), 0},
       {"text file", At("notes.txt"), 0},
@@ -209,7 +209,7 @@ TEST_F(SigFactory, CreateOnlyWhatCanBeCreated) {
   } cases[] = {
       {3, ERROR_BAD_FORMAT, 1},  // Nihon Kohden recordings are only read
       {4, 1, 0},                 // nor BMSI ones, which are refused without a report
-      {5, ERROR_BAD_FORMAT, 1},  // outside-server recordings: no writer in this build
+      {5, -1, 0},                // outside-server recordings: no server here, a failure without a code
       {0, ERROR_BAD_FORMAT, 1},
       {6, ERROR_BAD_FORMAT, 1},
   };

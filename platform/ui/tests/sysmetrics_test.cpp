@@ -51,6 +51,30 @@ TEST(SystemMetrics, SysColorBrushFollowsTheColour) {
   EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH)) << "system brushes are never deleted";
 }
 
+TEST(SystemMetrics, OleColoursTranslateToRgb) {
+  ResetMetrics reset;
+  const int element = COLOR_WINDOW;
+  const COLORREF sand = RGB(200, 180, 120);
+  ASSERT_TRUE(SetSysColors(1, &element, &sand));
+  struct Case {
+    OLE_COLOR colour;
+    HRESULT result;
+    COLORREF rgb;
+  } cases[] = {
+      {RGB(1, 2, 3), S_OK, RGB(1, 2, 3)},
+      {0, S_OK, 0},
+      {0x80000000u | COLOR_WINDOW, S_OK, sand},
+      {0x80000000u | COLOR_COUNT, E_INVALIDARG, 0x12345678},
+      {0x01000000u | 5, E_INVALIDARG, 0x12345678},
+      {0x81000000u, E_INVALIDARG, 0x12345678},
+  };
+  for (const Case& c : cases) {
+    COLORREF rgb = 0x12345678;
+    EXPECT_EQ(OleTranslateColor(c.colour, nullptr, &rgb), c.result) << std::hex << c.colour;
+    EXPECT_EQ(rgb, c.rgb) << std::hex << c.colour;
+  }
+}
+
 TEST(GuiApplication, NumbersStayInTheCLocale) {
   // The application is made once per process, so the check runs in a fresh one.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
