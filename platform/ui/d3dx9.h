@@ -61,3 +61,47 @@ D3DXQUATERNION* D3DXQuaternionRotationYawPitchRoll(D3DXQUATERNION* out, float ya
 D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
 D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
 D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m);
+
+// ---- Files ------------------------------------------------------------------------------------------------
+
+#define D3DXERR_INVALIDDATA ((HRESULT)0x88760B59)
+#define D3DX_DEFAULT ((UINT)-1)
+#define D3DXSHADER_DEBUG 0x1
+#define D3DX_FILTER_TRIANGLE 0x4
+#define D3DX_FILTER_MIRROR 0x70000
+
+// A block of bytes the library hands back (an assembled program, the text of its errors).
+struct ID3DXBuffer : IUnknown {
+  STDMETHOD_(void*, GetBufferPointer)() PURE;
+  STDMETHOD_(DWORD, GetBufferSize)() PURE;
+};
+typedef ID3DXBuffer* LPD3DXBUFFER;
+struct D3DXMACRO {
+  LPCSTR Name;
+  LPCSTR Definition;
+};
+struct ID3DXInclude;
+typedef ID3DXInclude* LPD3DXINCLUDE;
+
+enum D3DXIMAGE_FILEFORMAT { D3DXIFF_BMP = 0 };
+
+// Assembles a version 1.1 vertex program from a text file into *shader. A missing file gives 0x80070002;
+// a program the device cannot run gives D3DXERR_INVALIDDATA with "line N: reason" in *errors (when
+// asked for). Macros and include handlers are not supported (E_NOTIMPL); the debug flag is accepted.
+HRESULT D3DXAssembleShaderFromFileA(LPCSTR file, const D3DXMACRO* defines, LPD3DXINCLUDE include, DWORD flags,
+                                    LPD3DXBUFFER* shader, LPD3DXBUFFER* errors);
+#define D3DXAssembleShaderFromFile D3DXAssembleShaderFromFileA
+
+// A managed X8R8G8B8 texture of the BMP file's size with a full chain of levels, each a box-filtered half of
+// the one before. Only the default size, mip levels, format and pool are accepted.
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, LPCSTR file, UINT width, UINT height, UINT mipLevels,
+                                     DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                     D3DCOLOR colourKey, void* info, void* palette, IDirect3DTexture9** texture);
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR file, IDirect3DTexture9** texture);
+#define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
+#define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
+
+// Writes an X8R8G8B8 surface as a 24-bit BMP file, replacing the file safely.
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR file, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
+                               const void* palette, const RECT* rect);
+#define D3DXSaveSurfaceToFile D3DXSaveSurfaceToFileA

@@ -9,6 +9,8 @@
 #include "platform/ui/d3d9.h"
 #include "platform/ui/d3dx9.h"
 #include "platform/ui/window.h"
+#include "platform/ui/windowdc.h"
+#include "testsupport/tempfolder.h"
 #include "uifixture.h"
 
 namespace {
@@ -474,4 +476,153 @@ TEST_F(D3DDeviceTest, AdapterAndCapsSatisfyTheHeadModelsConfirmation) {
   EXPECT_EQ(m_device->Reset(&params), D3DERR_INVALIDCALL);
 }
 
+
+// The bytes of a file, and the pixels of a 24-bit bottom-up BMP file read here without the library.
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  const std::string bytes = testsupport::ReadBytes(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+std::vector<uint32_t> ReadBmp24(const std::vector<uint8_t>& b, int& width, int& height) {
+  auto u32 = [&](size_t at) { return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24); };
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || (b[28] | b[29] << 8) != 24) return {};
+  width = static_cast<int>(u32(18));
+  height = static_cast<int>(u32(22));
+  const size_t row = (static_cast<size_t>(width) * 3 + 3) / 4 * 4, offset = u32(10);
+  if (offset + row * height > b.size()) return {};
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &b[offset + (height - 1 - y) * row + 3 * x];
+      pixels.push_back(0xFF000000u | p[2] << 16 | p[1] << 8 | p[0]);
+    }
+  return pixels;
+}
+
+TEST_F(D3DDeviceTest, PresentShowsTheBackBufferUnderTheWindowsOwnDrawingAndSavesIt) {
+  m_window.UpdateWindow();  // the first paint's erasing is over before the picture comes
+  uitest::PumpMessages();
+  ClearAll();
+  ASSERT_EQ(Draw({AtPixel(2, 2, 0.5f, 0xFFFF0000), AtPixel(50, 8, 0.5f, 0xFF00FF00), AtPixel(8, 38, 0.5f, 0xFF0000FF)},
+                 D3DPT_TRIANGLELIST, 1),
+            D3D_OK);
+  ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  const auto pixels = BackBuffer();
+  uitest::WindowPicture shown = uitest::GrabWindow(m_window.m_hWnd);
+  ASSERT_EQ(shown.width, kWidth);
+  ASSERT_EQ(shown.height, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = At(pixels, x, y);
+      ASSERT_EQ(shown.At(x, y), RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) << x << "," << y;
+    }
+  {
+    CClientDC dc(&m_window);
+    dc.FillSolidRect(CRect(0, 0, 10, 10), RGB(1, 2, 3));
+  }
+  shown = uitest::GrabWindow(m_window.m_hWnd);
+  EXPECT_EQ(shown.At(5, 5), RGB(1, 2, 3));
+  EXPECT_EQ(shown.At(20, 16), RGB((At(pixels, 20, 16) >> 16) & 0xFF, (At(pixels, 20, 16) >> 8) & 0xFF, At(pixels, 20, 16) & 0xFF));
+
+  testsupport::TempFolder folder;
+  const std::string path = folder.path() + "/head.bmp";
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface), D3D_OK);
+  EXPECT_EQ(D3DXSaveSurfaceToFile(path.c_str(), D3DXIFF_BMP, surface, nullptr, nullptr), D3D_OK);
+  surface->Release();
+  int width = 0, height = 0;
+  EXPECT_EQ(ReadBmp24(ReadFile(path), width, height), pixels);
+  EXPECT_EQ(width, kWidth);
+  EXPECT_EQ(height, kHeight);
+}
+
+TEST_F(D3DDeviceTest, HeadModelFilesLoadAndMissingOnesAreNotFound) {
+  const std::string files = HEADMODEL_FILES;
+  ID3DXBuffer* code = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  ASSERT_EQ(D3DXAssembleShaderFromFile((files + "/brain.vsh").c_str(), nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors),
+            D3D_OK);
+  IDirect3DVertexShader9* shader = nullptr;
+  EXPECT_EQ(m_device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader), D3D_OK);
+  code->Release();
+  shader->Release();
+  IDirect3DTexture9* floor = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFile(m_device, (files + "/floor.bmp").c_str(), &floor), D3D_OK);
+  EXPECT_EQ(floor->GetLevelCount(), 4u);  // 8, 4, 2 and 1 texels a side
+  D3DLOCKED_RECT locked{};
+  ASSERT_EQ(floor->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  // Top row of the checkered 8 x 8 picture: 2 x 2 squares starting dark.
+  EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[0], 0xFF606060u);
+  EXPECT_EQ(static_cast<const uint32_t*>(locked.pBits)[2], 0xFF909090u);
+  floor->UnlockRect(0);
+  floor->Release();
+
+  testsupport::TempFolder folder;
+  EXPECT_EQ(D3DXAssembleShaderFromFile((folder / "brain.vsh").c_str(), nullptr, nullptr, 0, &code, nullptr),
+            static_cast<HRESULT>(0x80070002));
+  EXPECT_EQ(D3DXCreateTextureFromFile(m_device, (folder / "floor.bmp").c_str(), &floor), static_cast<HRESULT>(0x80070002));
+  // A program the device cannot run names its line; a picture cut short is refused.
+  const std::string bad = (folder / "bad.vsh");
+  testsupport::WriteBytes(bad, "vs.1.1\nmov oPos, v0\nnrm r0, v1\n");
+  ASSERT_EQ(D3DXAssembleShaderFromFile(bad.c_str(), nullptr, nullptr, 0, &code, &errors), D3DXERR_INVALIDDATA);
+  ASSERT_NE(errors, nullptr);
+  EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("line 3: unknown instruction 'nrm'"),
+            std::string::npos);
+  errors->Release();
+  std::vector<uint8_t> cut = ReadFile(files + "/floor.bmp");
+  cut.resize(cut.size() - 1);
+  const std::string shortBmp = (folder / "short.bmp");
+  testsupport::WriteBytes(shortBmp, std::string(cut.begin(), cut.end()));
+  EXPECT_EQ(D3DXCreateTextureFromFile(m_device, shortBmp.c_str(), &floor), D3DXERR_INVALIDDATA);
+}
+
+TEST_F(D3DDeviceTest, StandInProgramLightsTheHeadBrighterTowardTheLight) {
+  const std::string files = HEADMODEL_FILES;
+  ID3DXBuffer* code = nullptr;
+  ASSERT_EQ(D3DXAssembleShaderFromFile((files + "/brain.vsh").c_str(), nullptr, nullptr, D3DXSHADER_DEBUG, &code, nullptr),
+            D3D_OK);
+  IDirect3DVertexShader9* shader = nullptr;
+  ASSERT_EQ(m_device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader), D3D_OK);
+  code->Release();
+  const D3DVERTEXELEMENT9 layout[] = {{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+                                      {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                      {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+                                      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(m_device->CreateVertexDeclaration(layout, &declaration), D3D_OK);
+
+  // A sphere of radius 100 model units, the light to its right, the constants as the head model sets them.
+  std::vector<Vertex> sphere = Sphere(100, 0, 0, 0);
+  for (Vertex& v : sphere) v.colour = 0xB2808080;
+  const float c7[4] = {0.4f, 0.4f, 0.4f, 0.7f}, c8[4] = {0.2f, 0.2f, 0.2f, 0.7f}, c10[4] = {0.55f, 1, 0, 0};
+  const float light[4] = {2600, 0, -200, 1};
+  D3DXMATRIX world, view, projection, worldView, all;
+  D3DXMatrixScaling(&world, 1 / 256.0f, 1 / 256.0f, 1 / 256.0f);
+  D3DXMatrixTranslation(&view, 0, 0, 3);
+  D3DXMatrixPerspectiveFovLH(&projection, 0.39269909f, 4.0f / 3, 1, 50);
+  worldView = world * view;
+  all = worldView * projection;
+  D3DXMatrixTranspose(&all, &all);
+  m_device->SetVertexShaderConstantF(7, c7, 1);
+  m_device->SetVertexShaderConstantF(8, c8, 1);
+  m_device->SetVertexShaderConstantF(9, light, 1);
+  m_device->SetVertexShaderConstantF(10, c10, 1);
+  m_device->SetVertexShaderConstantF(16, &all._11, 4);
+  m_device->SetVertexShaderConstantF(20, &worldView._11, 4);
+  m_device->SetVertexDeclaration(declaration);
+  m_device->SetVertexShader(shader);
+  ClearAll();
+  ASSERT_EQ(Draw(sphere, D3DPT_TRIANGLESTRIP, 928), D3D_OK);
+  m_device->SetVertexShader(nullptr);
+  m_device->SetVertexDeclaration(nullptr);
+  declaration->Release();
+  shader->Release();
+  const auto pixels = BackBuffer();
+  // The sphere is about 25 pixels across around the centre (32, 24).
+  const uint32_t lit = At(pixels, 40, 24) & 0xFF, shaded = At(pixels, 24, 24) & 0xFF;
+  EXPECT_NE(At(pixels, 24, 24), kGrey);
+  EXPECT_GT(lit, shaded + 40) << lit << " " << shaded;
+  EXPECT_NEAR(static_cast<int>(shaded), 0x80 * 0.4, 3);  // ambient only, doubled
+}
+
 }  // namespace
+
