@@ -198,6 +198,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
     Assign<IDirect3DIndexBuffer9>(m_indices, nullptr);
     Assign<IDirect3DVertexDeclaration9>(m_declaration, nullptr);
     Assign<IDirect3DVertexShader9>(m_shader, nullptr);
+    ReleaseSection();
     m_owner->Release();
   }
 
@@ -537,24 +538,38 @@ class Device final : public ComObject<IDirect3DDevice9> {
     CWnd* wnd = CWnd::FromHandle(window);
     if (!wnd || !::IsWindow(window)) return D3DERR_INVALIDCALL;
     CClientDC dc(wnd);
+    // The section is kept from one presentation to the next while the back buffer keeps its size: making
+    // one per frame costs more than the copy.
+    if (!m_section || m_sectionWidth != Width() || m_sectionHeight != Height()) {
+      ReleaseSection();
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      info.bmiHeader.biWidth = Width();
+      info.bmiHeader.biHeight = -Height();  // top-down, as the back buffer
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      m_section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &m_sectionBits, nullptr, 0);
+      if (!m_section || !m_sectionBits) {
+        ReleaseSection();
+        return E_OUTOFMEMORY;
+      }
+      m_sectionWidth = Width();
+      m_sectionHeight = Height();
+    }
     CDC memory;
     if (!memory.CreateCompatibleDC(&dc)) return E_FAIL;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = Width();
-    info.bmiHeader.biHeight = -Height();  // top-down, as the back buffer
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section || !bits) return E_OUTOFMEMORY;
-    std::memcpy(bits, m_colour.data(), m_colour.size() * sizeof(uint32_t));
-    HGDIOBJ old = memory.SelectObject(static_cast<HGDIOBJ>(section));
+    std::memcpy(m_sectionBits, m_colour.data(), m_colour.size() * sizeof(uint32_t));
+    HGDIOBJ old = memory.SelectObject(static_cast<HGDIOBJ>(m_section));
     BOOL done = dc.BitBlt(0, 0, Width(), Height(), &memory, 0, 0, SRCCOPY);
     memory.SelectObject(old);
-    ::DeleteObject(section);
     return done ? D3D_OK : E_FAIL;
+  }
+
+  void ReleaseSection() {
+    if (m_section) ::DeleteObject(m_section);
+    m_section = nullptr;
+    m_sectionBits = nullptr;
   }
 
   friend class BackBufferSurface;
@@ -580,6 +595,9 @@ class Device final : public ComObject<IDirect3DDevice9> {
   VertexLayout m_fvfLayout;
   IDirect3DVertexShader9* m_shader = nullptr;
   Vec4 m_constants[kConstantRegisters] = {};
+  HBITMAP m_section = nullptr;  // what Present copies the back buffer into
+  void* m_sectionBits = nullptr;
+  int m_sectionWidth = 0, m_sectionHeight = 0;
 };
 
 unsigned Device::g_threadsForDraw() { return platform::ui::g_threads.load(); }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/ui/d3d9.h"
 
@@ -44,5 +46,9 @@ bool AcceptParameters(const D3DPRESENT_PARAMETERS& params);
 // Points locked at rect (the whole surface when null) of a surface whose rows are width pixels long.
 HRESULT LockSurfaceRect(uint8_t* bits, int width, int height, int bytesPerPixel, const RECT* rect,
                         D3DLOCKED_RECT* locked);
+
+// The pixels of a BMP file (file header, then a DIB) as 0x00RRGGBB, top row first; false when a count or
+// length does not fit the `size` bytes.
+bool ReadBmpFile(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint32_t>& pixels);
 
 }  // namespace platform::ui::d3d

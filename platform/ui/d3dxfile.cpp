@@ -70,8 +70,6 @@ HRESULT D3DXAssembleShaderFromFileA(LPCSTR file, const D3DXMACRO* defines, LPD3D
 
 namespace platform::ui::d3d {
 
-// The pixels of a BMP file (file header, then a DIB), top row first; false when a count or length does not
-// fit the bytes.
 bool ReadBmpFile(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint32_t>& pixels) {
   BITMAPFILEHEADER file;
   if (size < sizeof file) return false;
