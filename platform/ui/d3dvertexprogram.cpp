@@ -317,6 +317,7 @@ std::shared_ptr<const VertexProgram> VertexProgram::Decode(const uint32_t* token
     if (!op) return error = "unknown instruction " + std::to_string(opcode), nullptr;
     Instruction instruction;
     instruction.opcode = opcode;
+    instruction.sources = op->sources;
     if (!take(token)) return error = "the program has no end", nullptr;
     instruction.dest = DecodeOperand(token, true);
     if (!valid(instruction.dest, true)) return error = "bad destination", nullptr;
@@ -336,13 +337,16 @@ std::shared_ptr<const VertexProgram> VertexProgram::Decode(const uint32_t* token
 void VertexProgram::Run(const Vec4* inputs, const Vec4* constants, ProgramOutputs& out) const {
   Vec4 temps[kTempRegisters] = {};
   Vec4 outputs[4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}};  // oPos, oD0, oD1, oPts
-  auto constant = [&](int index) -> Vec4 {
-    for (const auto& [reg, value] : m_defs)
-      if (reg == index) return value;
-    return constants[index];
-  };
+  // The program's own def values take the place of the device's registers they name.
+  Vec4 merged[kConstantRegisters];
+  const Vec4* table = constants;
+  if (!m_defs.empty()) {
+    std::copy(constants, constants + kConstantRegisters, merged);
+    for (const auto& [reg, value] : m_defs) merged[reg] = value;
+    table = merged;
+  }
   auto read = [&](const Operand& o, int offset = 0) {
-    const Vec4 raw = o.file == kTemp ? temps[o.index] : o.file == kInput ? inputs[o.index] : constant(o.index + offset);
+    const Vec4& raw = o.file == kTemp ? temps[o.index] : o.file == kInput ? inputs[o.index] : table[o.index + offset];
     Vec4 r;
     for (int i = 0; i < 4; ++i) {
       r[i] = raw[(o.swizzle >> (2 * i)) & 3];
@@ -354,7 +358,7 @@ void VertexProgram::Run(const Vec4* inputs, const Vec4* constants, ProgramOutput
   auto dp4 = [](const Vec4& a, const Vec4& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; };
   for (const Instruction& in : m_code) {
     const Vec4 a = read(in.src[0]);
-    const Vec4 b = FindOp(in.opcode)->sources > 1 ? read(in.src[1]) : Vec4{};
+    const Vec4 b = in.sources > 1 ? read(in.src[1]) : Vec4{};
     Vec4 r{};
     switch (in.opcode) {
       case kMov: r = a; break;

@@ -54,6 +54,7 @@ class VertexProgram {
   };
   struct Instruction {
     uint32_t opcode = 0;
+    int sources = 0;
     Operand dest;
     Operand src[3];
   };
