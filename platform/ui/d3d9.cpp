@@ -35,17 +35,21 @@ int TexelBytes(D3DFORMAT format) {
   }
 }
 
-// A byte buffer behind the vertex and index buffers: Lock hands out a pointer into it.
-class Buffer {
+// The vertex and index buffers: bytes that Lock hands out a pointer into.
+template <class Interface>
+class BufferObject final : public ComObject<Interface> {
  public:
-  explicit Buffer(UINT length) : m_bytes(length) {}
-  HRESULT Lock(UINT offset, UINT size, void** data) {
-    if (!data || offset > m_bytes.size() || size > m_bytes.size() - offset) return D3DERR_INVALIDCALL;
+  explicit BufferObject(UINT length) : m_bytes(length) {}
+  STDMETHOD(Lock)(UINT offset, UINT size, void** data, DWORD) override {
+    // A size of 0 locks everything from offset on.
+    if (!data || offset > m_bytes.size()) return D3DERR_INVALIDCALL;
+    if (size == 0) size = static_cast<UINT>(m_bytes.size() - offset);
+    if (size > m_bytes.size() - offset) return D3DERR_INVALIDCALL;
     *data = m_bytes.data() + offset;
     ++m_locks;
     return D3D_OK;
   }
-  HRESULT Unlock() {
+  STDMETHOD(Unlock)() override {
     if (m_locks == 0) return D3DERR_INVALIDCALL;
     --m_locks;
     return D3D_OK;
@@ -56,33 +60,8 @@ class Buffer {
   std::vector<uint8_t> m_bytes;
   int m_locks = 0;
 };
-
-class VertexBuffer final : public ComObject<IDirect3DVertexBuffer9> {
- public:
-  explicit VertexBuffer(UINT length) : m_buffer(length) {}
-  STDMETHOD(Lock)(UINT offset, UINT size, void** data, DWORD) override {
-    // A size of 0 locks everything from offset on.
-    return m_buffer.Lock(offset, size ? size : static_cast<UINT>(m_buffer.Bytes().size()) - std::min<UINT>(offset, static_cast<UINT>(m_buffer.Bytes().size())), data);
-  }
-  STDMETHOD(Unlock)() override { return m_buffer.Unlock(); }
-  const std::vector<uint8_t>& Bytes() const { return m_buffer.Bytes(); }
-
- private:
-  Buffer m_buffer;
-};
-
-class IndexBuffer final : public ComObject<IDirect3DIndexBuffer9> {
- public:
-  explicit IndexBuffer(UINT length) : m_buffer(length) {}
-  STDMETHOD(Lock)(UINT offset, UINT size, void** data, DWORD) override {
-    return m_buffer.Lock(offset, size ? size : static_cast<UINT>(m_buffer.Bytes().size()) - std::min<UINT>(offset, static_cast<UINT>(m_buffer.Bytes().size())), data);
-  }
-  STDMETHOD(Unlock)() override { return m_buffer.Unlock(); }
-  const std::vector<uint8_t>& Bytes() const { return m_buffer.Bytes(); }
-
- private:
-  Buffer m_buffer;
-};
+using VertexBuffer = BufferObject<IDirect3DVertexBuffer9>;
+using IndexBuffer = BufferObject<IDirect3DIndexBuffer9>;
 
 class Texture final : public ComObject<IDirect3DTexture9> {
  public:
