@@ -20,6 +20,11 @@
 #   A libFuzzer target, built only in fuzz builds.
 
 set(SUITE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror)
+if(SUITE_SANITIZE)
+  # gcc's flow analysis sees the sanitizers' instrumentation and warns falsely (uninitialised members of the
+  # standard library, overflows of checked copies); the plain build holds the code to its warnings.
+  list(APPEND SUITE_WARNINGS -Wno-error)
+endif()
 
 function(suite_compile_options target)
   target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
@@ -36,7 +41,7 @@ function(suite_compile_options target)
     target_compile_options(${target} PRIVATE -fexec-charset=CP1252)
   endif()
   if(SUITE_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -O1 -g1)
     target_link_options(${target} PRIVATE -fsanitize=address)
   endif()
 endfunction()
@@ -100,7 +105,7 @@ function(suite_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address -fno-omit-frame-pointer)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address -fno-omit-frame-pointer -O1 -g1)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()

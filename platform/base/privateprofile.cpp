@@ -137,7 +137,8 @@ std::string_view Unquote(std::string_view value) {
 DWORD CopyText(std::string_view text, LPSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   size_t n = std::min<size_t>(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), n);
+  // An empty view may hold no pointer at all.
+  if (n != 0) std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return static_cast<DWORD>(n);
 }

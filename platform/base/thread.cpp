@@ -132,12 +132,24 @@ BOOL IsMainThread() { return ::gettid() == ::getpid() ? TRUE : FALSE; }
 
 __attribute__((noinline)) int CaptureCallStack(void** frames, int max) {
   if (!frames || max <= 0) return 0;
-  // One entry more than asked: the first lies in this function and is dropped.
-  std::vector<void*> all(static_cast<size_t>(max) + 1);
-  int n = ::backtrace(all.data(), max + 1);
-  if (n <= 1) return 0;
-  std::copy(all.begin() + 1, all.begin() + n, frames);
-  return n - 1;
+  // The stack starts with the return into this function's caller; the entries before it lie in this
+  // function and, under a sanitizer, in the sanitizer's interception of the unwinder: a few more are asked
+  // for and those are dropped.
+  constexpr int kOwnFrames = 4;
+  std::vector<void*> all(static_cast<size_t>(max) + kOwnFrames);
+  const int n = ::backtrace(all.data(), max + kOwnFrames);
+  void* const caller = __builtin_return_address(0);
+  int first = 1;
+  for (int i = 0; i < n && i < kOwnFrames; ++i) {
+    if (all[static_cast<size_t>(i)] == caller) {
+      first = i;
+      break;
+    }
+  }
+  if (n <= first) return 0;
+  const int count = std::min(n - first, max);
+  std::copy(all.begin() + first, all.begin() + first + count, frames);
+  return count;
 }
 
 }  // namespace platform

@@ -76,6 +76,8 @@ class PqEngine : public Engine {
   explicit PqEngine(ConnectParams& params) {
     // 0 waits without limit, as libpq reads it.
     std::string timeout = std::to_string(params.connectTimeout > 0 ? params.connectTimeout : 0);
+    // Every value text outlives the connect call, which reads them all at once.
+    const std::string encoding = "UTF8";
     std::vector<const char*> keys, values;
     auto add = [&](const char* key, const std::string& value) {
       if (!value.empty()) {
@@ -89,7 +91,7 @@ class PqEngine : public Engine {
     add("user", params.user);
     add("password", params.password);
     add("connect_timeout", timeout);
-    add("client_encoding", "UTF8");
+    add("client_encoding", encoding);
     keys.push_back(nullptr);
     values.push_back(nullptr);
     m_conn = PQconnectdbParams(keys.data(), values.data(), 0);

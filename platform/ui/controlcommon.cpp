@@ -553,11 +553,14 @@ QColor ColorOf(COLORREF color) { return QColor(GetRValue(color), GetGValue(color
 // image between the two. The whole-view stages get a null context.
 class CustomDrawDelegate : public QStyledItemDelegate {
  public:
-  CustomDrawDelegate(HWND hWnd, QTreeWidget* tree) : QStyledItemDelegate(tree), m_hWnd(hWnd), m_tree(tree) {}
+  CustomDrawDelegate(HWND hWnd, QTreeWidget* tree)
+      : QStyledItemDelegate(tree), m_hWnd(hWnd), m_tree(tree), m_viewport(tree->viewport()) {}
 
-  // Runs one paint of the view between CDDS_PREPAINT and CDDS_POSTPAINT.
+  // Runs one paint of the view between CDDS_PREPAINT and CDDS_POSTPAINT. The viewport is compared by the
+  // pointer kept from the start: while the tree is being destroyed its viewport still sends events here, and
+  // the tree is no longer a tree to ask.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != m_tree->viewport()) return QStyledItemDelegate::eventFilter(watched, event);
+    if (watched != m_viewport) return QStyledItemDelegate::eventFilter(watched, event);
     if (event->type() != QEvent::Paint || m_inPaint) return false;
     m_paintAnswer = Ask(CDDS_PREPAINT, -1, 0, nullptr);
     m_row = -1;
@@ -668,6 +671,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
 
   HWND m_hWnd;
   QTreeWidget* m_tree;
+  QWidget* m_viewport;
   LRESULT m_paintAnswer = 0;
   mutable int m_row = -1;
   mutable LRESULT m_itemAnswer = 0;

@@ -313,9 +313,11 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
   };
   for (int i = 0; i + 1 < count; ++i) {
     const POINT a = points[i], b = points[i + 1];
-    const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+    // In double precision: the difference of two extreme coordinates does not fit a LONG.
+    const double dx = double(b.x) - double(a.x), dy = double(b.y) - double(a.y);
+    const double len = std::hypot(dx, dy);
     if (len == 0) continue;
-    const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    const double ux = dx / len, uy = dy / len;
     const double nx = -uy * half, ny = ux * half;
     double ex0 = 0, ey0 = 0, ex1 = 0, ey1 = 0;
     if (pen.endCap == PS_ENDCAP_SQUARE) {

@@ -677,10 +677,13 @@ void DestroyRecord(HWND hWnd) {
   for (HWND owned : std::vector<HWND>(rec->owned)) DestroyRecord(owned);
   for (HWND child : std::vector<HWND>(rec->children)) DestroyRecord(child);
   if (g_focus == hWnd) g_focus = nullptr;
+  // The plain object the record made is deleted with the window, even though CWnd::OnNcDestroy detaches it
+  // from the record first.
+  CWnd* const ownWnd = rec->ownsWnd ? rec->wnd : nullptr;
   Dispatch(hWnd, WM_NCDESTROY, 0, 0);
   // A derived OnNcDestroy that did not call the base leaves the object attached.
   if (rec->wnd && rec->wnd->m_hWnd == hWnd) rec->wnd->m_hWnd = nullptr;
-  if (rec->ownsWnd) delete rec->wnd;
+  if (rec->ownsWnd) delete (rec->wnd ? rec->wnd : ownWnd);
   rec->wnd = nullptr;
   if (rec->registered) --rec->registered->windows;
   if (WindowRecord* parent = Record(rec->parent)) std::erase(parent->children, hWnd);

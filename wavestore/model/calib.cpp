@@ -238,8 +238,10 @@ int CCalibration::WorldToAd(UINT channel, double world) const {
   CheckChannel(channel);
   const Channel& ch = m_channels[channel];
   double w0 = ch.worldAtMin, wm = ch.worldAtMax;
-  return static_cast<int>((world - w0) * ((static_cast<double>(m_nAdMax) - m_nAdMin) / (wm - w0)) + 0.5) +
-         m_nAdMin;
+  // A degenerate calibration (equal world ends, factors out of range) or a value beyond the counts gives
+  // the clipped count, as Decalibrate writes it, never an integer conversion out of range.
+  const double k = (static_cast<double>(m_nAdMax) - m_nAdMin) / (wm - w0);
+  return ClipToShort(std::trunc((world - w0) * k + 0.5) + m_nAdMin);
 }
 
 double CCalibration::AdToVolt(int ad) const {

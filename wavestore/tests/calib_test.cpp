@@ -167,8 +167,14 @@ TEST_F(Calibration, DegenerateCalibrationIsRefusedAndWritesZeros) {
     CRawSigRec raw(1, 4u);
     raw.SetAll(77);
     loaded.Decalibrate(fmt, raw);
-    for (UINT i = 0; i < 4; ++i) EXPECT_EQ(raw.GetAt(0, i), 0) << world2 << " " << i;
+    for (UINT i = 0; i < 4; ++i) {
+      EXPECT_EQ(raw.GetAt(0, i), 0) << world2 << " " << i;
+      EXPECT_EQ(loaded.WorldToAd(0, worlds[i]), 0) << world2 << " " << i;
+    }
   }
+  // Values beyond the counts clip to them.
+  EXPECT_EQ(cal.WorldToAd(0, 1e12), 32767);
+  EXPECT_EQ(cal.WorldToAd(0, -1e12), -32768);
 }
 
 }  // namespace

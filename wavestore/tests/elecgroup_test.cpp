@@ -100,7 +100,7 @@ TEST_F(ElecGroup, DefaultsAndSetters) {
   EXPECT_STREQ(group.GetName(), "[DefGp]");
   EXPECT_EQ(group.GetElectrodeCount(), 0);
   EXPECT_EQ(group.GetColor(), 255u);
-  EXPECT_THROW(group.GetElectrodeAt(0), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { group.GetElectrodeAt(0); }));
 
   const AllIncluded all;
   const CElecGroup::Flags& flags = all.flags;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/raises.h"
+
 #include <clocale>
 #include <csignal>
 #include <filesystem>
@@ -25,17 +27,6 @@ namespace {
 constexpr UINT kEeg = 1, kEog = 7, kPhotic = 17, kDigitalInput = 28;
 
 // Runs the call and tells whether it raised the framework's invalid-argument error.
-template <class Call>
-bool RaisesInvalidArg(Call call) {
-  try {
-    call();
-    return false;
-  } catch (CInvalidArgException* e) {
-    e->Delete();
-  }
-  return true;
-}
-
 class Filters : public ReportCounting {
  protected:
   void SetUp() override {
@@ -142,10 +133,10 @@ TEST_F(Filters, DuplicateSelectionsAreRefused) {
 TEST_F(Filters, BadItemIndexes) {
   CFilter filter;
   FillHighPass(filter);
-  EXPECT_TRUE(RaisesInvalidArg([&] { filter.GetTraceType(3); }));
-  EXPECT_TRUE(RaisesInvalidArg([&] { filter.GetFilterCut2(7); }));
-  EXPECT_TRUE(RaisesInvalidArg([&] { filter.Replace(3, 100, 0, "", 1, 1, 0, 1); }));
-  EXPECT_TRUE(RaisesInvalidArg([&] { filter.Insert(4, 100, 0, "", 1, 1, 0, 1); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { filter.GetTraceType(3); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { filter.GetFilterCut2(7); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { filter.Replace(3, 100, 0, "", 1, 1, 0, 1); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { filter.Insert(4, 100, 0, "", 1, 1, 0, 1); }));
   EXPECT_EQ(filter.GetNumItems(), 3u);
 
   filter.Delete(3);
@@ -343,7 +334,7 @@ TEST_F(Filters, SetAssignmentCopiesAndTrims) {
   EXPECT_EQ(Reports(), 0);
   source.DeleteAt(2);
   EXPECT_EQ(Reports(), 1);
-  EXPECT_TRUE(RaisesInvalidArg([&] { source[2]; }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { source[2]; }));
   EXPECT_EQ(Reports(), 2);
 }
 

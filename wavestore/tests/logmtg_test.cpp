@@ -54,9 +54,9 @@ TEST_F(LogicalMontage, AccessorsAndSettersAtTheEdges) {
   EXPECT_EQ(m.SetFrequency(0, 0x10080), 1);  // cut to 16 bits
   EXPECT_EQ(m.GetFrequency(0), 0x80u);
   EXPECT_EQ(Reports(), 0);
-  EXPECT_THROW(m.GetType(1), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { m.GetType(1); }));
   EXPECT_EQ(Reports(), 1);
-  EXPECT_THROW(m.GetSpikeOptions(1), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { m.GetSpikeOptions(1); }));
   EXPECT_EQ(Reports(), 2);
 
   EXPECT_EQ(m.IsLabelUsed("L0"), 1);

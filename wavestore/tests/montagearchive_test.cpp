@@ -263,7 +263,7 @@ TEST_F(MontageArchive, RecordingMontagesAreImportedAndInsertedAfterChecks) {
   physical_.DeleteRecordingMontage(made);
   physical_.DeleteRecordingMontageAt(0);
   EXPECT_EQ(physical_.GetNumRecordingMontages(), 1u);
-  EXPECT_THROW(physical_.DeleteRecordingMontageAt(1), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { physical_.DeleteRecordingMontageAt(1); }));
 }
 
 // A recording or reformatted montage written alone (the montage editors' clipboard) names its owners as new

@@ -81,7 +81,7 @@ TEST_F(PhysicalMontage, EntriesPositionsAndGroups) {
   EXPECT_EQ(m.GetNumElectrodes(), 2u);
   EXPECT_STREQ(m.GetElectrodeName(0), "[G]");
   EXPECT_EQ(m.GetElectrodePosition(1).radius, -1);
-  EXPECT_THROW(m.GetElectrodeName(5), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { m.GetElectrodeName(5); }));
   EXPECT_EQ(Reports(), 1);
 
   m.SetMontageName("Seventeen chars!!");

@@ -65,7 +65,7 @@ TEST_F(RecordedChannelChange, DeletingAUsedChannelIsRefusedOrCarried) {
 
   EXPECT_EQ(rec_->CheckChannelInUse(9), 0);
   EXPECT_EQ(rec_->CarryDeleteRecordingChannel(9, &removedChannels, &removedGlobals), 0);
-  EXPECT_THROW(rec_->DeleteChannel(9), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { rec_->DeleteChannel(9); }));
   EXPECT_EQ(Reports(), 3);
   EXPECT_EQ(rec_->GetNumChannels(), 2u);
 }

@@ -84,7 +84,7 @@ TEST_F(RecordingMontage, LabelsFormulasAndSamples) {
   EXPECT_EQ(physical_.CheckElectrode("A1"), 1);
   EXPECT_EQ(physical_.CheckElectrode("a1"), 0);
   EXPECT_EQ(Reports(), 0);
-  EXPECT_THROW(montage_->GetLabel(3), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { montage_->GetLabel(3); }));
   EXPECT_EQ(Reports(), 1);
 }
 

@@ -86,9 +86,9 @@ TEST_F(ReformattedMontage, ReplaceDeleteSwapAndMove) {
   EXPECT_EQ(montage_->MoveChannel(order), 0);
   EXPECT_EQ(Labels(), (Texts{"C3-C4", "C3", "Fp1"}));
   order.SetAt(1, 3);
-  EXPECT_THROW(montage_->MoveChannel(order), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { montage_->MoveChannel(order); }));
   order.RemoveAt(2);
-  EXPECT_THROW(montage_->MoveChannel(order), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { montage_->MoveChannel(order); }));
   EXPECT_EQ(Reports(), 2);  // the replacement past the end and the short order
 
   EXPECT_EQ(montage_->SwapChannel(0, 3), 0);
@@ -110,7 +110,7 @@ TEST_F(ReformattedMontage, GlobalsInsertReplaceAndDelete) {
   EXPECT_STREQ(montage_->GetGlobalName(1), "Avg");
   EXPECT_STREQ(montage_->GetGlobalFormula("avg"), "(C3+C4)/2");
   EXPECT_EQ(montage_->GetGlobalFormula("Nope"), nullptr);
-  EXPECT_THROW(montage_->GetGlobalFormula(2u), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { montage_->GetGlobalFormula(2u); }));
 
   ASSERT_EQ(montage_->AddChannel("C3-Avg", "C3-AVG", 0), 1);
   EXPECT_EQ(montage_->ReplaceGlobal(1, "Front", "C3"), 0);    // another global's name

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/raises.h"
+
 #include "memorysigfile.h"
 #include "montagetest.h"
 #include "platform/base/exceptions.h"
@@ -41,16 +43,6 @@ std::string Contents(const CSigFile* file) {
   for (UINT i = 0; i < file->GetNumStatusItems(); ++i)
     text += " " + std::string(file->GetStatusItemAt(i)->GetName());
   return text;
-}
-
-bool RaisesInvalidArgument(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (CInvalidArgException* e) {
-    e->Delete();
-    return true;
-  }
-  return false;
 }
 
 class EventsAndGroups : public ReportCounting, public ::testing::WithParamInterface<Format> {
@@ -191,8 +183,8 @@ TEST_P(EventsAndGroups, AnIndexPastTheEndIsReportedAndRaised) {
   CSigFile* file = Writable();
   ASSERT_NE(file, nullptr);
   ResetReports();
-  EXPECT_TRUE(RaisesInvalidArgument([&] { file->GetStatusItemAt(3); }));
-  EXPECT_TRUE(RaisesInvalidArgument([&] { file->DeleteGroupAt(3); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { file->GetStatusItemAt(3); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { file->DeleteGroupAt(3); }));
   EXPECT_EQ(Reports(), 2);
   EXPECT_EQ(Contents(file), kBefore);
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <cmath>
 #include <functional>
+#include <fstream>
+#include <limits>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -220,17 +222,15 @@ TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   ASSERT_EQ(file->Close(), 1);
   ASSERT_EQ(SizeOf(Sig()), 8u * recordSize);
 
-  // The sample file loses the second half of record 7.
+  // The sample file loses the second half of record 7: the writer counts the 7 whole records and latches
+  // the end of the file; nothing is served until the error is cleared.
   std::filesystem::resize_file(Sig(), 7 * recordSize + recordSize / 2);
   file = CStdSigFile::Open(Path().c_str(), 0, nullptr);
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(file->GetNumRecords(), 8);
-  // Reading that record stops short: the I/O error latches and nothing is served.
-  file->MoveTo(7);
-  CRawSigRec* record = file->CreateCompatibleRawCapturon();
-  EXPECT_EQ(file->Read(record), 0);
+  ASSERT_EQ(file->GetNumRecords(), 7);
   EXPECT_TRUE(file->IsIOError());
   EXPECT_EQ(file->GetIOError(), ERROR_HANDLE_EOF);
+  CRawSigRec* record = file->CreateCompatibleRawCapturon();
   file->MoveTo(6);
   EXPECT_EQ(file->Read(record), 0);
   delete record;
@@ -265,6 +265,74 @@ TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   EXPECT_EQ(opened->GetNumRecords(), 7);
   EXPECT_EQ(opened->GetNumStatusItems(), 2u);
   opened->Close();
+}
+
+// Rewrites the status file with another record count, everything else as it was.
+void SetStatusCount(const std::string& stsPath, LONG count) {
+  std::ifstream in(stsPath, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  CMemFile source(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+  CArchive load(&source, CArchive::load);
+  CFileHeader* header = nullptr;
+  CPatientInfo* patient = nullptr;
+  CSigCoDec* codec = nullptr;
+  CCalibration* calibration = nullptr;
+  CPhysicalMontage* montage = nullptr;
+  CObArray groups;
+  CStatusItemArray items;
+  LONG stored = 0;
+  const WORD version = CIntStsFile::LoadStsArchive(load, 2, RUNTIME_CLASS(CSigCoDec), header, patient, codec,
+                                                   calibration, montage, stored, groups, items);
+  load.Close();
+  CMemFile target;
+  CArchive store(&target, CArchive::store);
+  CIntStsFile::StoreStsArchive(store, version, header, patient, codec, calibration, montage, count, groups, items);
+  store.Close();
+  const ULONGLONG length = target.GetLength();
+  BYTE* data = target.Detach();
+  std::ofstream(stsPath, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                   static_cast<std::streamsize>(length));
+  free(data);
+  for (INT_PTR i = 0; i < items.GetSize(); ++i) delete items[i];
+  for (INT_PTR i = 0; i < groups.GetSize(); ++i) delete groups[i];
+  delete header;
+  delete patient;
+  delete codec;
+  delete calibration;
+  delete montage;
+}
+
+TEST_F(NativeFile, AStatusCountBelowZeroOrBeyondTheSamplesServesTheRecordsThatExist) {
+  for (LONG stored : {-1L, std::numeric_limits<LONG>::min(), 6L, 1000L, std::numeric_limits<LONG>::max()}) {
+    SCOPED_TRACE(stored);
+    CStdSigFile* file = CreateRecording(Path(), 1);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(AppendRecords(file, 6));
+    ASSERT_EQ(file->Close(), 1);
+    SetStatusCount(Sts(), stored);
+
+    // A reader sees the six records and reads the last one.
+    CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->GetNumRecords(), 6);
+    EXPECT_FALSE(reader->IsIOError());
+    reader->MoveLast();
+    CRawSigRec* record = reader->CreateCompatibleRawCapturon();
+    EXPECT_EQ(reader->Read(record), 1);
+    EXPECT_TRUE(RecordIs(*record, 5));
+    delete record;
+    reader->Close();
+
+    // A writer latches the end of the file unless the count was right, and its close writes the right one.
+    CStdSigFile* writer = CStdSigFile::Open(Path().c_str(), 0, nullptr);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->GetNumRecords(), 6);
+    EXPECT_EQ(writer->IsIOError() != 0, stored != 6);
+    writer->SetChanged();
+    ASSERT_EQ(writer->Close(), 1);
+    EXPECT_EQ(ReadArchive(Sts()).records, 6);
+  }
 }
 
 TEST_F(NativeFile, FreeSpaceBelowTwoMegabytesLatchesDiskFull) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/raises.h"
+
 #include <string>
 #include <vector>
 
@@ -403,11 +405,11 @@ TEST_F(StatusGroup, EventNameTypeAndDefaultEvents) {
   h.AddDefaultEvent("", 0);
   EXPECT_EQ(Reports(), 1);
   Reports() = 0;
-  EXPECT_THROW(g.SetDefaultEventAt(99, "X", 0), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { g.SetDefaultEventAt(99, "X", 0); }));
   EXPECT_EQ(Reports(), 1);
   Reports() = 0;
-  EXPECT_THROW(g.InsertDefaultEventAt(99, "X", 0), CInvalidArgException*);
-  EXPECT_THROW(g.GetDefaultEventNameAt(-1), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { g.InsertDefaultEventAt(99, "X", 0); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { g.GetDefaultEventNameAt(-1); }));
   EXPECT_EQ(Reports(), 2);
 
   Reports() = 0;
@@ -447,7 +449,7 @@ TEST_F(StatusGroup, GroupProperties) {
   EXPECT_FALSE(g.DeleteGroupProperty("EpochLength"));
   EXPECT_STREQ(g.GetGroupPropertyKeyAt(0), "Modus");
   EXPECT_STREQ(g.GetGroupPropertyValueAt(0), "auto");
-  EXPECT_THROW(g.GetGroupPropertyValueAt(5), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { g.GetGroupPropertyValueAt(5); }));
 
   Reports() = 0;
   g.AddGroupProperty("", "d", "v");
@@ -475,7 +477,7 @@ TEST_F(StatusGroup, EventProperties) {
   EXPECT_STREQ(g.GetPropertyDescriptionAt(1), "Frequenz");
   EXPECT_EQ(Reports(), 0);
 
-  EXPECT_THROW(g.GetPropertyKeyAt(2), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { g.GetPropertyKeyAt(2); }));
   EXPECT_EQ(Reports(), 1);
   Reports() = 0;
   g.AddProperty("k", nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/raises.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -436,7 +438,7 @@ TEST_F(StatusItem, ArrayKeepsSampleOrderWithTiesInInsertOrder) {
   CStatusGroup notAnItem;
   EXPECT_EQ(array.Compare(&notAnItem, array.GetAt(0)), 0);
   EXPECT_EQ(Reports(), 1);
-  EXPECT_THROW(array.GetAt(7), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { array.GetAt(7); }));
 }
 
 // An event's group is one of the groups written before it; an event written alone brings its group as a

@@ -86,7 +86,7 @@ TEST_F(ReviewMontage, TheCrossWalkFollowsEveryChannelEdit) {
   EXPECT_EQ(ref->ReplaceChannel(9, "Bad", "C3", 0), 0);
   order.Add(1);
   order.SetAt(0, 7);
-  EXPECT_THROW(ref->MoveChannel(order), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { ref->MoveChannel(order); }));
   EXPECT_EQ(NewToOrg(ref), (Walk{0, 1, 2, kGone}));
   EXPECT_EQ(ref->GetChanCrsWlkNewToOrg(4), kGone);
   EXPECT_EQ(Reports(), 2);  // the replacement and the look-up beyond the channels

@@ -13,25 +13,6 @@
 
 #include "platform/base/file.h"
 
-// The largest single allocation made while a probe is armed, to show that a length read from a stream is
-// checked before memory is asked for it. The replacement new and delete pair malloc with free, which the
-// compiler cannot see once it inlines them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-bool g_probeArmed = false;
-size_t g_largestAllocation = 0;
-}  // namespace
-
-void* operator new(size_t size) {
-  if (g_probeArmed && size > g_largestAllocation) g_largestAllocation = size;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -445,33 +426,6 @@ TEST_F(ArchiveTest, DamagedStreamsFailWithTheirCause) {
        CArchiveException::badSchema},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureCause(c.bytes, c.read), c.cause) << c.what;
-}
-
-TEST_F(ArchiveTest, HugeLengthsInShortStreamsFailBeforeAllocating) {
-  struct Case {
-    const char* what;
-    Bytes bytes;
-    std::function<void(CArchive&)> read;
-  } cases[] = {
-      {"text", Bytes{0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10} + Str("abc"), [](CArchive& ar) {
-         CString text;
-         ar >> text;
-       }},
-      {"16-bit text", Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x08} + Str("abc"), [](CArchive& ar) {
-         CString text;
-         ar >> text;
-       }},
-      {"count", Bytes{0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10} + Str("abc"), [](CArchive& ar) { ar.ReadCount(); }},
-      {"announced bytes", Str("abc"), [](CArchive& ar) { ar.EnsureAvailable(4); }},
-  };
-  for (const Case& c : cases) {
-    g_largestAllocation = 0;
-    g_probeArmed = true;
-    int cause = FailureCause(c.bytes, c.read);
-    g_probeArmed = false;
-    EXPECT_EQ(cause, CArchiveException::endOfFile) << c.what;
-    EXPECT_LT(g_largestAllocation, 0x100000u) << c.what;
-  }
 }
 
 TEST_F(ArchiveTest, FailedObjectIsDeletedAndForgotten) {

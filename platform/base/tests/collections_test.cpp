@@ -6,21 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/raises.h"
+
 #include "platform/base/coll_ob.h"
 #include "platform/base/exceptions.h"
 
 namespace {
-
-// True when the call raised the invalid-argument exception (and nothing else).
-bool ThrowsInvalidArg(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (CInvalidArgException* e) {
-    e->Delete();
-    return true;
-  }
-  return false;
-}
 
 template <class ARRAY>
 std::vector<int> Contents(const ARRAY& a) {
@@ -67,10 +58,10 @@ TEST(CArrayTest, BadIndexOrArgumentThrowsAndLeavesArrayUnchanged) {
       {"Append itself", [&] { a.Append(a); }},
   };
   for (const auto& [name, call] : cases) {
-    EXPECT_TRUE(ThrowsInvalidArg(call)) << name;
+    EXPECT_TRUE(testsupport::Raises<CInvalidArgException>(call)) << name;
     EXPECT_EQ(Contents(a), (std::vector<int>{10, 20, 30})) << name;
   }
-  EXPECT_TRUE(ThrowsInvalidArg([] { CArray<int, int>().GetAt(0); })) << "empty array";
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([] { CArray<int, int>().GetAt(0); })) << "empty array";
 }
 
 TEST(CArrayTest, EditsKeepOrderAndZeroFillGaps) {
@@ -189,7 +180,7 @@ TEST(CListTest, EmptyListAndNullPositionThrow) {
       {"RemoveAt(null)", [&] { list.RemoveAt(nullptr); }},
       {"AddTail(null list)", [&] { list.AddTail(static_cast<CStringList*>(nullptr)); }},
   };
-  for (const auto& [name, call] : cases) EXPECT_TRUE(ThrowsInvalidArg(call)) << name;
+  for (const auto& [name, call] : cases) EXPECT_TRUE(testsupport::Raises<CInvalidArgException>(call)) << name;
   EXPECT_TRUE(list.IsEmpty());
 }
 
@@ -281,7 +272,7 @@ TEST(CMapTest, LookupInsertAndReset) {
   CMap<int, int, double, double> numbers;
   EXPECT_EQ(numbers[42], 0.0);  // value-initialised
 
-  EXPECT_TRUE(ThrowsInvalidArg([&] { map.InitHashTable(31); })) << "table change with pairs in it";
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { map.InitHashTable(31); })) << "table change with pairs in it";
   map.RemoveAll();
   EXPECT_TRUE(map.IsEmpty());
   EXPECT_EQ(map.GetHashTableSize(), 17u);
@@ -290,13 +281,13 @@ TEST(CMapTest, LookupInsertAndReset) {
   EXPECT_EQ(map.GetHashTableSize(), 31u);
   EXPECT_TRUE(map.Lookup("x", value));
 
-  EXPECT_TRUE(ThrowsInvalidArg([&] { map.InitHashTable(0); }));
-  EXPECT_TRUE(ThrowsInvalidArg([&] {
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { map.InitHashTable(0); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] {
     POSITION p = nullptr;
     CString k, v;
     map.GetNextAssoc(p, k, v);
   }));
-  EXPECT_TRUE(ThrowsInvalidArg([] {
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([] {
     CMapPtrToPtr empty;
     POSITION p = BEFORE_START_POSITION;
     void* k;
@@ -320,7 +311,7 @@ TEST(TypedPtrCollectionsTest, HandOutTheElementType) {
   array.ElementAt(1) = &three;  // writes through to the base array
   EXPECT_EQ(array.GetAt(0)->m_id, 2);
   EXPECT_EQ(array[1]->m_id, 3);
-  EXPECT_TRUE(ThrowsInvalidArg([&] { array.GetAt(2); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { array.GetAt(2); }));
 
   CTypedPtrList<CPtrList, CItem*> list;
   list.AddTail(&one);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/raises.h"
+
 #include "platform/base/comerror.h"
 #include "platform/base/lasterror.h"
 
@@ -23,7 +25,7 @@ TEST(COleVariant, ConstructorsGiveTypeAndValue) {
   COleVariant date(36526.5, VT_DATE);
   EXPECT_EQ(date.vt, VT_DATE);
   EXPECT_EQ(date.date, 36526.5);
-  EXPECT_THROW(COleVariant(1.0, VT_I4), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { COleVariant(1.0, VT_I4); }));
 
   CByteArray bytes;
   bytes.Add(1);
