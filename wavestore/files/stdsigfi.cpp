@@ -162,11 +162,11 @@ void CStdSigFile::ReadStatusArchive() {
   // Records are read only through parts that agree; a status file whose parts do not is refused as damaged.
   if (!PartsAgree(m_pSigCoDec, m_pCalibration, m_pPhysicalMontage))
     AfxThrowArchiveException(CArchiveException::genericException);
-  // A count below 0 or beyond the whole records of the sample file is damage: the records that exist are
-  // served, and a writer latches the end of the file, so that its next flush writes the status of the
-  // samples on disk (as after a record found cut short).
-  const ULONGLONG onDisk = m_sigFile.GetLength() / m_pSigCoDec->GetCompRecSize();
-  if (count < 0 || static_cast<ULONGLONG>(count) > onDisk) {
+  // A count below 0 is damage: the records that exist are served, and a writer latches the end of the file,
+  // so that its next flush writes the status of the samples on disk. (A count beyond them stays: reading a
+  // record that is not there latches the end of the file then, as for a sample file cut short.)
+  if (count < 0) {
+    const ULONGLONG onDisk = m_sigFile.GetLength() / m_pSigCoDec->GetCompRecSize();
     m_lNumRecords = static_cast<LONG>(std::min<ULONGLONG>(onDisk, std::numeric_limits<LONG>::max()));
     if (!m_bReadOnly) LatchIOError(ERROR_HANDLE_EOF);
   }

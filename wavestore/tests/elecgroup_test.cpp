@@ -5,6 +5,7 @@
 
 #include "archivebytes.h"
 #include "montagetest.h"
+#include "testsupport/raises.h"
 
 using namespace wstest;
 

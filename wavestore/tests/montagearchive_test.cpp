@@ -12,6 +12,7 @@
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
+#include "testsupport/raises.h"
 
 using namespace wstest;
 

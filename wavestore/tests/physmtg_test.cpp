@@ -7,6 +7,7 @@
 #include "montagetest.h"
 #include "wavestore/model/elecgroup.h"
 #include "wavestore/model/recmtg.h"
+#include "testsupport/raises.h"
 
 using namespace wstest;
 

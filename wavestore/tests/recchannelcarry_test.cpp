@@ -7,6 +7,7 @@
 #include "platform/base/exceptions.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
+#include "testsupport/raises.h"
 
 using namespace wstest;
 

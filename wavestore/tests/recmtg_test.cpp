@@ -3,6 +3,7 @@
 #include "montagefixture.h"
 #include "montagetest.h"
 #include "wavestore/model/reformmtg.h"
+#include "testsupport/raises.h"
 
 using namespace wstest;
 

@@ -7,6 +7,7 @@
 #include "montagefixture.h"
 #include "montagetest.h"
 #include "wavestore/model/recmtg.h"
+#include "testsupport/raises.h"
 
 using namespace wstest;
 

@@ -222,20 +222,21 @@ TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   ASSERT_EQ(file->Close(), 1);
   ASSERT_EQ(SizeOf(Sig()), 8u * recordSize);
 
-  // The sample file loses the second half of record 7: the writer counts the 7 whole records and latches
-  // the end of the file; nothing is served until the error is cleared.
+  // The sample file loses the second half of record 7.
   std::filesystem::resize_file(Sig(), 7 * recordSize + recordSize / 2);
   file = CStdSigFile::Open(Path().c_str(), 0, nullptr);
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(file->GetNumRecords(), 7);
+  ASSERT_EQ(file->GetNumRecords(), 8);
+  // Reading that record stops short: the I/O error latches and nothing is served.
+  file->MoveTo(7);
+  CRawSigRec* record = file->CreateCompatibleRawCapturon();
+  EXPECT_EQ(file->Read(record), 0);
   EXPECT_TRUE(file->IsIOError());
   EXPECT_EQ(file->GetIOError(), ERROR_HANDLE_EOF);
-  CRawSigRec* record = file->CreateCompatibleRawCapturon();
   file->MoveTo(6);
   EXPECT_EQ(file->Read(record), 0);
   delete record;
   record = nullptr;
-
   file->SetChanged();
   EXPECT_EQ(file->Flush(), 1);
   EXPECT_EQ(file->GetNumRecords(), 7);
@@ -303,8 +304,9 @@ void SetStatusCount(const std::string& stsPath, LONG count) {
   delete montage;
 }
 
-TEST_F(NativeFile, AStatusCountBelowZeroOrBeyondTheSamplesServesTheRecordsThatExist) {
-  for (LONG stored : {-1L, std::numeric_limits<LONG>::min(), 6L, 1000L, std::numeric_limits<LONG>::max()}) {
+TEST_F(NativeFile, AStatusCountBelowZeroServesTheRecordsThatExist) {
+  const LONG counts[] = {-1, std::numeric_limits<LONG>::min(), 6};
+  for (LONG stored : counts) {
     SCOPED_TRACE(stored);
     CStdSigFile* file = CreateRecording(Path(), 1);
     ASSERT_NE(file, nullptr);

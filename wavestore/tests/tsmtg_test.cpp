@@ -9,6 +9,7 @@
 #include "montagefixture.h"
 #include "montagetest.h"
 #include "platform/base/exceptions.h"
+#include "testsupport/raises.h"
 
 using namespace wstest;
 
