@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kBkColorProperty = "qmListBkColor";
 constexpr const char* kTextColorProperty = "qmListTextColor";
 constexpr const char* kTextBkColorProperty = "qmListTextBkColor";
-constexpr const char* kColumnFormatsProperty = "qmColumnFormats";  // per column: fmt, image
 constexpr int kImageRole = Qt::UserRole + 20;                      // on the header item: the column's image
 
 COLORREF ColorProperty(const QWidget* tree, const char* name, COLORREF fallback) {
