@@ -286,7 +286,10 @@ void Amplifier::ProduceOne(uint32_t index) {
       Push(KVDRV_PENDING_DEBLOCK_OFF, {});
     }
   }
-  if (settings.signalEvent) SetEvent(ULongToHandle(m_event));
+  if (settings.signalEvent) {
+    simdriver::NoteSignal();
+    SetEvent(ULongToHandle(m_event));
+  }
 }
 
 void Amplifier::Push(uint16_t kind, std::vector<uint8_t> block) {

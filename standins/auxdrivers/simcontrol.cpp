@@ -1,5 +1,7 @@
 #include "simcontrol.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -72,6 +74,18 @@ void FailCommand(const char* driver, int32_t command, int32_t code) {
   else
     s.failures.erase({driver, command});
 }
+
+namespace {
+std::atomic<int64_t> g_lastSignal{0};
+}  // namespace
+
+void NoteSignal() {
+  g_lastSignal = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+}
+
+int64_t LastSignalNanoseconds() { return g_lastSignal.load(); }
 
 void SetSettings(const AcquisitionSettings& settings) {
   State& s = Shared();

@@ -38,12 +38,16 @@ struct AcquisitionSettings {
 };
 
 // Driver side.
+// The moment the amplifier last signalled the data event (steady clock, nanoseconds since its epoch).
+void NoteSignal();
 void Note(const char* driver, int32_t command, intptr_t parameter, const void* bytes = nullptr, size_t size = 0);
 // The code to fail the command with; 0 for none.
 int32_t FailureOf(const char* driver, int32_t command);
 AcquisitionSettings Settings();
 
 // Test side.
+// What NoteSignal last kept; 0 before the first signal.
+int64_t LastSignalNanoseconds();
 // Every call since the last Take, oldest first.
 std::vector<Call> TakeCalls();
 // The commands (and load and unload marks) of one driver since the last Take of the calls; the calls are
