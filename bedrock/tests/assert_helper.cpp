@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
   }
 
   if (mode == "toollog") {
-    static platform::TestClock clock(SYSTEMTIME{2026, 3, 4, 5, 7, 8, 9, 0});
-    platform::SetClock(&clock);
+    // The clock outlives the program's static objects: the success line read it while the libraries end.
+    static platform::TestClock* const clock = new platform::TestClock(SYSTEMTIME{2026, 3, 4, 5, 7, 8, 9, 0});
+    platform::SetClock(clock);
     uitest::AnswerMessageBox(IDOK);
     uitest::AnswerMessageBox(IDOK);
     int first = WriteToolLog("Anmeldung gepr\xFC" "ft", 1);

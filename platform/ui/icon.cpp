@@ -56,10 +56,11 @@ const IconObject* Lookup(const void* handle) {
   }
   const int ordinal = SystemIconOrdinal(static_cast<HICON>(const_cast<void*>(handle)));
   if (!ordinal) return nullptr;
-  static std::map<int, IconObject*> system;
+  // The system icons live as long as the process; the map owns them, so they go with it at exit.
+  static std::map<int, std::unique_ptr<IconObject>> system;
   static std::mutex systemMutex;
   std::lock_guard<std::mutex> lock(systemMutex);
-  IconObject*& entry = system[ordinal];
+  std::unique_ptr<IconObject>& entry = system[ordinal];
   if (!entry) {
     const QImage image = SystemIconImage(ordinal).convertToFormat(QImage::Format_ARGB32);
     auto object = std::make_unique<IconObject>();
@@ -76,9 +77,9 @@ const IconObject* Lookup(const void* handle) {
         p.transparent.push_back(clear ? 1 : 0);
       }
     }
-    entry = object.release();
+    entry = std::move(object);
   }
-  return entry;
+  return entry.get();
 }
 
 // Nearest-neighbour scaling of both masks.
