@@ -1,5 +1,6 @@
 #include "archivist/catalog/ado/dbsourceinfo.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,7 +161,7 @@ TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
   EXPECT_STREQ(name, "EEGSRV");
 
   MakeLogin("Quilmara", "Server8", "pg_read_all_data, pg_read_all_settings");
-  std::strcpy(name, "EEGSRV");
+  std::snprintf(name, sizeof name, "%s", "EEGSRV");
   EXPECT_EQ(info.ConnectToServer(name, 0), 0) << "the built-in password no longer fits";
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
   WriteLogins("ServerLogin=Server8\n");

@@ -1,5 +1,6 @@
 #include "auxio/recaqcdev.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -213,7 +214,7 @@ TEST_F(Recording, AnnotationsImpedancesAndStatusPassThrough) {
   EXPECT_FLOAT_EQ(values.fValues[3], 7.5f);
   _KVTADD_Annotation annotation{};
   annotation.dwValue1 = 42;
-  std::strcpy(annotation.szText, "Augen auf");
+  std::snprintf(annotation.szText, sizeof annotation.szText, "%s", "Augen auf");
   ASSERT_EQ(device.OnAnnotation(&annotation), 1);
   _KVTADD_Annotation out{};
   ASSERT_EQ(device.ReadAnnotation(&out), 1);

@@ -414,52 +414,42 @@ CComSigFile* CComSigFile::Open(LPCSTR path, const GUID& serverClass, LONG mode, 
   return Finish(file, code, error);
 }
 
-int CComSigFile::Delete(LPCSTR path) {
+template <class ServerPart, class CompanionPart>
+int CComSigFile::PathOperation(LPCSTR path, bool argumentsGiven, ServerPart serverPart, CompanionPart companion) {
   SetLastError(0);
-  if (!path || !*path) {
+  if (!argumentsGiven) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   CComPtr<IIESignalFile> server;
   HRESULT hr = FindServer(path, &server, nullptr);
-  if (SUCCEEDED(hr)) hr = server->Delete(CSigServerText(path));
-  if (SUCCEEDED(hr)) {
-    if (CComStsFile::Delete(RootOf(path))) return 1;
-    return FailPathOperation(S_OK);
-  }
-  return FailPathOperation(hr);
+  if (SUCCEEDED(hr)) hr = serverPart(server);
+  if (FAILED(hr)) return FailPathOperation(hr);
+  return companion() ? 1 : FailPathOperation(S_OK);
+}
+
+namespace {
+bool Given(LPCSTR path) { return path && *path; }
+}  // namespace
+
+int CComSigFile::Delete(LPCSTR path) {
+  return PathOperation(
+      path, Given(path), [&](IIESignalFile* server) { return server->Delete(CSigServerText(path)); },
+      [&] { return CComStsFile::Delete(RootOf(path)) != 0; });
 }
 
 int CComSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
-  SetLastError(0);
-  if (!source || !*source || !destination || !*destination) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  CComPtr<IIESignalFile> server;
-  HRESULT hr = FindServer(source, &server, nullptr);
-  if (SUCCEEDED(hr)) hr = server->Copy(CSigServerText(source), CSigServerText(destination));
-  if (SUCCEEDED(hr)) {
-    if (CComStsFile::Copy(RootOf(source), RootOf(destination), progress)) return 1;
-    return FailPathOperation(S_OK);
-  }
-  return FailPathOperation(hr);
+  return PathOperation(
+      source, Given(source) && Given(destination),
+      [&](IIESignalFile* server) { return server->Copy(CSigServerText(source), CSigServerText(destination)); },
+      [&] { return CComStsFile::Copy(RootOf(source), RootOf(destination), progress) != 0; });
 }
 
 int CComSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
-  SetLastError(0);
-  if (!oldPath || !*oldPath || !newPath || !*newPath) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  CComPtr<IIESignalFile> server;
-  HRESULT hr = FindServer(oldPath, &server, nullptr);
-  if (SUCCEEDED(hr)) hr = server->Rename(CSigServerText(oldPath), CSigServerText(newPath));
-  if (SUCCEEDED(hr)) {
-    if (CComStsFile::Rename(RootOf(oldPath), RootOf(newPath))) return 1;
-    return FailPathOperation(S_OK);
-  }
-  return FailPathOperation(hr);
+  return PathOperation(
+      oldPath, Given(oldPath) && Given(newPath),
+      [&](IIESignalFile* server) { return server->Rename(CSigServerText(oldPath), CSigServerText(newPath)); },
+      [&] { return CComStsFile::Rename(RootOf(oldPath), RootOf(newPath)) != 0; });
 }
 
 int CComSigFile::IsValidFormat(LPCSTR path) {

@@ -121,6 +121,10 @@ class CComSigFile : public CIntSigFile {
   ~CComSigFile() override;
 
   static HRESULT FindServer(LPCSTR path, IIESignalFile** server, LONG* flags);
+  // The frame of Delete, Copy and Rename: the server that knows the recording at `path` does its part, then
+  // the companion status file follows; a server's failure leaves the companion alone.
+  template <class ServerPart, class CompanionPart>
+  static int PathOperation(LPCSTR path, bool argumentsGiven, ServerPart serverPart, CompanionPart companion);
   static CComSigFile* InternalCreate(LPCSTR path, CFileHeader* header, CPatientInfo* patient,
                                      CPhysicalMontage* montage, CCalibration* calibration, IIESignalFile* server,
                                      LONG mode, LONG* error);

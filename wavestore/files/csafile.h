@@ -32,7 +32,7 @@
 #include "platform/base/object.h"
 #include "platform/base/types.h"
 #include "wavestore/files/cachedwo.h"
-#include "wavestore/files/spectrumrec.h"
+#include "wavestore/files/powerrec.h"
 #include "wavestore/model/ptntinfo.h"
 
 class CCsaFile;

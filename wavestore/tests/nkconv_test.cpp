@@ -70,12 +70,12 @@ class NkConv : public ReportCounting {
 };
 
 TEST_F(NkConv, FileSetPaths) {
-  Write("abc.eeg", NkEeg(NkRecordingSpec()));
+  Write("abc.eeg", NkEeg(NkRecordingLayout()));
   CNkFileConverter lower;
   ASSERT_EQ(lower.Create((folder_ / "abc.eeg").c_str()), 1);
   EXPECT_EQ(std::string(lower.GetBasePath()), Upper(folder_ / "abc"));
   // Without ".EEG" the path is the base path and ".EEG" is appended to it as given.
-  Write("rec.EEG", NkEeg(NkRecordingSpec()));
+  Write("rec.EEG", NkEeg(NkRecordingLayout()));
   CNkFileConverter bare;
   ASSERT_EQ(bare.Create((folder_ / "rec").c_str()), 1);
   EXPECT_EQ(std::string(bare.GetBasePath()), Upper(folder_ / "rec"));
@@ -88,10 +88,10 @@ TEST_F(NkConv, FileSetPaths) {
 }
 
 TEST_F(NkConv, HeaderRecordAndFileHeader) {
-  NkRecordingSpec spec;
-  spec.signature = "EEG-1100C";
-  spec.codes = {0, 42, 100};
-  Write("R.EEG", NkEeg(spec));
+  NkRecordingLayout recording;
+  recording.signature = "EEG-1100C";
+  recording.codes = {0, 42, 100};
+  Write("R.EEG", NkEeg(recording));
   CNkFileConverter converter;
   ASSERT_EQ(converter.Create((folder_ / "R.EEG").c_str()), 1);
   CFileHeader* made = nullptr;
@@ -116,8 +116,8 @@ TEST_F(NkConv, HeaderRecordAndFileHeader) {
   EXPECT_EQ(Reports(), 0);
 
   // Month digits outside 01 to 12 name no month: the date is 8 April 1963, the time stays.
-  spec.date = "19981305";
-  Write("R.EEG", NkEeg(spec));
+  recording.date = "19981305";
+  Write("R.EEG", NkEeg(recording));
   CNkFileConverter unknown;
   ASSERT_EQ(unknown.Create((folder_ / "R.EEG").c_str()), 1);
   ASSERT_EQ(unknown.ReadFileHeader(&made), 1);
@@ -127,8 +127,8 @@ TEST_F(NkConv, HeaderRecordAndFileHeader) {
   EXPECT_EQ(Reports(), 0);
 
   // 29 February of a year that is no leap year fails the day assertion.
-  spec.date = "19990229";
-  Write("R.EEG", NkEeg(spec));
+  recording.date = "19990229";
+  Write("R.EEG", NkEeg(recording));
   CNkFileConverter leap;
   ASSERT_EQ(leap.Create((folder_ / "R.EEG").c_str()), 1);
   ASSERT_EQ(leap.ReadFileHeader(&made), 1);
@@ -138,7 +138,7 @@ TEST_F(NkConv, HeaderRecordAndFileHeader) {
 }
 
 TEST_F(NkConv, PatientFromThePatientFile) {
-  Write("R.EEG", NkEeg(NkRecordingSpec()));
+  Write("R.EEG", NkEeg(NkRecordingLayout()));
   const struct {
     const char* sex;
     UINT expected;
@@ -179,9 +179,9 @@ TEST_F(NkConv, PatientFromThePatientFile) {
 }
 
 TEST_F(NkConv, PatientFromTheDeviceBlock) {
-  NkRecordingSpec spec;
-  spec.name = "Doe Jane Mary Ann X";  // 19 characters: the field keeps 18
-  Write("R.EEG", NkEeg(spec));
+  NkRecordingLayout recording;
+  recording.name = "Doe Jane Mary Ann X";  // 19 characters: the field keeps 18
+  Write("R.EEG", NkEeg(recording));
   const auto patient = Patient();
   EXPECT_EQ(std::string(patient->GetLastName()), "Doe Jane Mary Ann ");
   EXPECT_EQ(patient->GetPatientId1(), "");
@@ -189,23 +189,23 @@ TEST_F(NkConv, PatientFromTheDeviceBlock) {
 }
 
 TEST_F(NkConv, BlockEventsAndSections) {
-  NkRecordingSpec spec;
-  spec.date = "20031231";
-  spec.time = "235955";
-  spec.blocks.assign(2, NkBlockSpec());
-  spec.blocks[0].date[1] = 12;
-  spec.blocks[0].date[2] = 31;
-  spec.blocks[0].time[0] = 23;
-  spec.blocks[0].time[1] = 59;
-  spec.blocks[0].time[2] = 55;
-  spec.blocks[0].duration = 100;  // 31 records at 200 Hz
-  spec.blocks[1].date[1] = 1;
-  spec.blocks[1].date[2] = 1;
-  spec.blocks[1].time[0] = 0;
-  spec.blocks[1].time[1] = 10;
-  spec.blocks[1].time[2] = 0;
-  spec.blocks[1].duration = 20;  // 6 records
-  Write("R.EEG", NkEeg(spec));
+  NkRecordingLayout recording;
+  recording.date = "20031231";
+  recording.time = "235955";
+  recording.blocks.assign(2, NkBlockLayout());
+  recording.blocks[0].date[1] = 12;
+  recording.blocks[0].date[2] = 31;
+  recording.blocks[0].time[0] = 23;
+  recording.blocks[0].time[1] = 59;
+  recording.blocks[0].time[2] = 55;
+  recording.blocks[0].duration = 100;  // 31 records at 200 Hz
+  recording.blocks[1].date[1] = 1;
+  recording.blocks[1].date[2] = 1;
+  recording.blocks[1].time[0] = 0;
+  recording.blocks[1].time[1] = 10;
+  recording.blocks[1].time[2] = 0;
+  recording.blocks[1].duration = 20;  // 6 records
+  Write("R.EEG", NkEeg(recording));
   CNkFileConverter converter;
   ASSERT_EQ(ReadEvents(converter), 1);
   EXPECT_EQ(converter.GetNumRecords(), 37);
@@ -245,9 +245,9 @@ TEST_F(NkConv, BlockEventsAndSections) {
 }
 
 TEST_F(NkConv, LogAnnotations) {
-  NkRecordingSpec spec;
-  spec.date = "20030305";
-  Write("R.EEG", NkEeg(spec));
+  NkRecordingLayout recording;
+  recording.date = "20030305";
+  Write("R.EEG", NkEeg(recording));
   Write("R.LOG", NkLog({{"midnight", "000000", "030305000000"},
                         {"first", "000105", "030305100000"},
                         {"second", "000106", "030305100000"},
@@ -282,7 +282,7 @@ TEST_F(NkConv, LogAnnotations) {
 }
 
 TEST_F(NkConv, DamagedRecordingsFailTheConversion) {
-  const NkRecordingSpec good;
+  const NkRecordingLayout good;
   const Bytes whole = NkEeg(good);
   const struct {
     const char* what;
@@ -292,10 +292,10 @@ TEST_F(NkConv, DamagedRecordingsFailTheConversion) {
   } cases[] = {
       {"cut inside a data block", Bytes(whole.begin(), whole.end() - 100), {}, true},
       {"control block past the end", [&] { Bytes b = whole; Set32(b, 146, 900000); return b; }(), {}, false},
-      {"80 stored channels", [] { NkRecordingSpec s; s.codes.assign(80, 1); return NkEeg(s); }(), {}, false},
-      {"44 data blocks", [] { NkRecordingSpec s; s.blocks.assign(44, NkBlockSpec()); return NkEeg(s); }(), {}, false},
-      {"block month 13", [] { NkRecordingSpec s; s.blocks[0].date[1] = 13; return NkEeg(s); }(), {}, true},
-      {"block hour 24", [] { NkRecordingSpec s; s.blocks[0].time[0] = 24; return NkEeg(s); }(), {}, true},
+      {"80 stored channels", [] { NkRecordingLayout s; s.codes.assign(80, 1); return NkEeg(s); }(), {}, false},
+      {"44 data blocks", [] { NkRecordingLayout s; s.blocks.assign(44, NkBlockLayout()); return NkEeg(s); }(), {}, false},
+      {"block month 13", [] { NkRecordingLayout s; s.blocks[0].date[1] = 13; return NkEeg(s); }(), {}, true},
+      {"block hour 24", [] { NkRecordingLayout s; s.blocks[0].time[0] = 24; return NkEeg(s); }(), {}, true},
       {"log event cut", whole, [] { Bytes b = NkLog({{"a", "000001", "980305134508"}}); b.pop_back(); return b; }(),
        true},
       {"log stamp on 30 February", whole, NkLog({{"a", "000001", "980230134508"}}), true},
@@ -323,7 +323,7 @@ TEST_F(NkConv, DamagedRecordingsFailTheConversion) {
 }
 
 TEST_F(NkConv, CodecAndFixedFields) {
-  Write("R.EEG", NkEeg(NkRecordingSpec()));
+  Write("R.EEG", NkEeg(NkRecordingLayout()));
   CNkFileConverter converter(0);
   ASSERT_EQ(converter.Create((folder_ / "R.EEG").c_str()), 1);
   EXPECT_EQ(converter.GetSettingsFlag(), 0);

@@ -100,12 +100,12 @@ wstest::Bytes Seed(Kind kind, const wstest::Bytes& content) {
 }
 
 wstest::Bytes SmallRecording(unsigned rateCode, std::vector<int> codes, size_t blocks) {
-  wstest::NkRecordingSpec spec;
-  spec.rateCode = rateCode;
-  spec.codes = std::move(codes);
-  spec.blocks.assign(blocks, wstest::NkBlockSpec());
-  for (auto& block : spec.blocks) block.duration = 4;
-  return wstest::NkEeg(spec);
+  wstest::NkRecordingLayout recording;
+  recording.rateCode = rateCode;
+  recording.codes = std::move(codes);
+  recording.blocks.assign(blocks, wstest::NkBlockLayout());
+  for (auto& block : recording.blocks) block.duration = 4;
+  return wstest::NkEeg(recording);
 }
 
 }  // namespace

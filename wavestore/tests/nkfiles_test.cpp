@@ -68,15 +68,15 @@ TEST_F(NkFiles, BlockSamplesAreRoundedPerFrequency) {
 }
 
 TEST_F(NkFiles, LayoutAndBlockTable) {
-  NkRecordingSpec spec;
-  spec.codes = {0, 42, 255, -3};
-  spec.blocks.resize(2);
-  spec.blocks[1].date[2] = 6;
-  spec.blocks[1].time[0] = 9;
+  NkRecordingLayout recording;
+  recording.codes = {0, 42, 255, -3};
+  recording.blocks.resize(2);
+  recording.blocks[1].date[2] = 6;
+  recording.blocks[1].time[0] = 9;
   // Durations of 30 and 40 records at 200 Hz.
-  spec.blocks[0].duration = 30 * 64 * 10 / 200;
-  spec.blocks[1].duration = 40 * 64 * 10 / 200;
-  const Bytes bytes = NkEeg(spec);
+  recording.blocks[0].duration = 30 * 64 * 10 / 200;
+  recording.blocks[1].duration = 40 * 64 * 10 / 200;
+  const Bytes bytes = NkEeg(recording);
   nkfmt::NKLAYOUT layout;
   std::vector<nkfmt::NKBLOCK> blocks;
   LONG records = 0;
@@ -98,26 +98,26 @@ TEST_F(NkFiles, LayoutAndBlockTable) {
   // Record 30, the first of the second block, lies right after that block's channel entries.
   const ULONGLONG second = nkfmt::FirstRecordOffset(blocks[1].address, 4);
   EXPECT_EQ(second, blocks[0].address + 39 + 40 + 30ull * nkfmt::RecordBytes(4) + 39 + 40);
-  EXPECT_EQ(dosfmt::GetU16(bytes.data() + second), spec.word(1, 0, 0, 0));
+  EXPECT_EQ(dosfmt::GetU16(bytes.data() + second), recording.word(1, 0, 0, 0));
 }
 
 // Two 500 Hz blocks of 4960 samples: 77 records each, the 32 samples left over in each block are no
 // record, so the recording has 154 records and not 4960 x 2 / 64 = 155.
 TEST_F(NkFiles, RecordsAreTheSumOfTheBlocks) {
-  NkRecordingSpec spec;
-  spec.rateCode = 0xC1F4;
-  spec.blocks.assign(2, NkBlockSpec());
-  spec.blocks[0].duration = spec.blocks[1].duration = 100;
+  NkRecordingLayout recording;
+  recording.rateCode = 0xC1F4;
+  recording.blocks.assign(2, NkBlockLayout());
+  recording.blocks[0].duration = recording.blocks[1].duration = 100;
   nkfmt::NKLAYOUT layout;
   std::vector<nkfmt::NKBLOCK> blocks;
   LONG records = 0;
-  ASSERT_EQ(Read(NkEeg(spec), &layout, &blocks, &records), nkfmt::kLayoutOk);
+  ASSERT_EQ(Read(NkEeg(recording), &layout, &blocks, &records), nkfmt::kLayoutOk);
   EXPECT_EQ(blocks[1].firstRecord, 77);
   EXPECT_EQ(records, 154);
 }
 
 TEST_F(NkFiles, RefusedLayouts) {
-  const NkRecordingSpec good;
+  const NkRecordingLayout good;
   const Bytes whole = NkEeg(good);
   const struct {
     const char* what;
@@ -135,15 +135,15 @@ TEST_F(NkFiles, RefusedLayouts) {
        nkfmt::kLayoutShort},
       {"no data block", [&] { Bytes b = whole; b[1024 + 17] = 0; return b; }, nkfmt::kLayoutNoBlocks},
       {"80 stored channels",
-       [] { NkRecordingSpec s; s.codes.assign(80, 3); return NkEeg(s); }, nkfmt::kLayoutTooManyChannels},
+       [] { NkRecordingLayout s; s.codes.assign(80, 3); return NkEeg(s); }, nkfmt::kLayoutTooManyChannels},
       {"44 data blocks",
-       [] { NkRecordingSpec s; s.blocks.assign(44, NkBlockSpec()); return NkEeg(s); }, nkfmt::kLayoutTooManyBlocks},
-      {"duration 0", [] { NkRecordingSpec s; s.blocks[0].duration = 0; return NkEeg(s); },
+       [] { NkRecordingLayout s; s.blocks.assign(44, NkBlockLayout()); return NkEeg(s); }, nkfmt::kLayoutTooManyBlocks},
+      {"duration 0", [] { NkRecordingLayout s; s.blocks[0].duration = 0; return NkEeg(s); },
        nkfmt::kLayoutBadDuration},
-      {"unknown rate code", [] { NkRecordingSpec s; s.rateCode = 0xC0C9; s.blocks[0].records = 2; return NkEeg(s); },
+      {"unknown rate code", [] { NkRecordingLayout s; s.rateCode = 0xC0C9; s.blocks[0].records = 2; return NkEeg(s); },
        nkfmt::kLayoutBadFrequency},
       {"a year of records past the file",
-       [] { NkRecordingSpec s; s.blocks[0].duration = 0x7FFFFFFF; s.blocks[0].records = 1; return NkEeg(s); },
+       [] { NkRecordingLayout s; s.blocks[0].duration = 0x7FFFFFFF; s.blocks[0].records = 1; return NkEeg(s); },
        nkfmt::kLayoutShort},
   };
   for (const auto& c : cases) {
@@ -155,9 +155,9 @@ TEST_F(NkFiles, RefusedLayouts) {
   nkfmt::NKLAYOUT layout;
   std::vector<nkfmt::NKBLOCK> blocks;
   LONG records = 0;
-  NkRecordingSpec most;
+  NkRecordingLayout most;
   most.codes.assign(79, 3);
-  most.blocks.assign(43, NkBlockSpec());
+  most.blocks.assign(43, NkBlockLayout());
   EXPECT_EQ(Read(NkEeg(most), &layout, &blocks, &records), nkfmt::kLayoutOk);
   EXPECT_EQ(records, 43 * 3);
 }
@@ -166,7 +166,7 @@ TEST_F(NkFiles, PatientBlocksAreReadIntoTheirSlots) {
   // Descriptors (4, 6), (2, 0), (1, 5): 12 bytes of descriptors, then 18 bytes of names and values.
   const Bytes pnt = NkPnt({{{"NAME", "VALUE1"}, {"ID", ""}, {"S", "Femal"}}, {{"X", "second"}}});
   ASSERT_EQ(pnt.size(), 1024u + 18 + 12 + 18 + 18 + 4 + 7);
-  Write("P.EEG", NkEeg(NkRecordingSpec()));
+  Write("P.EEG", NkEeg(NkRecordingLayout()));
   Write("P.PNT", pnt);
   std::unique_ptr<NKPNTFILE, int (*)(NKPNTFILE*)> image(nk_pnt_open((folder_ / "P.EEG").c_str()), &nk_pnt_close);
   ASSERT_NE(image, nullptr);

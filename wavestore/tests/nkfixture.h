@@ -20,14 +20,14 @@ inline BYTE ToBcd(unsigned v) { return static_cast<BYTE>((v / 10) << 4 | (v % 10
 
 // One data block: its start (year of two digits, month, day; hour, minute, second), its duration in
 // tenths of a second, and the records written after its head (by default as many as the duration gives).
-struct NkBlockSpec {
+struct NkBlockLayout {
   unsigned date[3] = {98, 3, 5};
   unsigned time[3] = {13, 45, 7};
   long duration = 10;  // tenths of a second
   long records = -1;   // records written; -1: those the duration gives at the recording's frequency
 };
 
-struct NkRecordingSpec {
+struct NkRecordingLayout {
   std::string signature = "EEG-2100";
   std::string date = "19980305";  // YYYYMMDD
   std::string time = "134507";    // hhmmss
@@ -35,7 +35,7 @@ struct NkRecordingSpec {
   std::string id = "ID-4711";
   unsigned rateCode = 0xC0C8;     // 200 Hz
   std::vector<int> codes = {0, 1};
-  std::vector<NkBlockSpec> blocks = {NkBlockSpec()};
+  std::vector<NkBlockLayout> blocks = {NkBlockLayout()};
   int declaredBlocks = -1;        // the control block's count; -1: the number of blocks
   // Stored word of (block, record, sample, channel); the extra word of each sample is 0xABCD.
   std::function<unsigned(size_t, long, unsigned, unsigned)> word = [](size_t b, long r, unsigned s, unsigned c) {
@@ -60,7 +60,7 @@ inline long NkRecords(long duration, unsigned frequency) {
 }
 
 // Device block of 1024 bytes, control block at 1024, the data blocks one after the other behind it.
-inline Bytes NkEeg(const NkRecordingSpec& s) {
+inline Bytes NkEeg(const NkRecordingLayout& s) {
   Bytes b(1024, 0);
   PutField(b, 0, s.signature.c_str(), 16);
   PutField(b, 48, s.id.c_str(), 12);
@@ -74,7 +74,7 @@ inline Bytes NkEeg(const NkRecordingSpec& s) {
   b[1024 + 17] = static_cast<BYTE>(s.declaredBlocks >= 0 ? s.declaredBlocks : static_cast<int>(blocks));
   const unsigned n = static_cast<unsigned>(s.codes.size());
   for (size_t k = 0; k < blocks; ++k) {
-    const NkBlockSpec& block = s.blocks[k];
+    const NkBlockLayout& block = s.blocks[k];
     const size_t at = b.size();
     Set32(b, 1024 + 18 + 20 * k, static_cast<unsigned>(at));
     b.resize(at + 39 + 10 * n, 0);

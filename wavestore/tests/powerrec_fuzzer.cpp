@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "fuzzseed.h"
-#include "wavestore/files/spectrumrec.h"
+#include "wavestore/files/powerrec.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   const WORD counts[] = {4, 8, 64};

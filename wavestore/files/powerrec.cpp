@@ -1,4 +1,4 @@
-#include "wavestore/files/spectrumrec.h"
+#include "wavestore/files/powerrec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Spectrum records: layouts, power from an FFT record, averaging, smoothing and the stored form.
-#include "wavestore/files/spectrumrec.h"
+#include "wavestore/files/powerrec.h"
 
 #include <cmath>
 #include <vector>
