@@ -461,10 +461,22 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
     t_toolkitEvent->passOn = true;
   }
-  if (LRESULT placed = 0; DefaultPlacement(hWnd, message, wParam, lParam, &placed)) return placed;
+  if (IsHeadless(rec)) {
+    // Nothing is drawn or placed by the toolkit for it: only the text and the closing have a default.
+    if (message != WM_SETTEXT && message != WM_GETTEXT && message != WM_GETTEXTLENGTH && message != WM_CLOSE &&
+        message != WM_SETFONT && message != WM_GETFONT) {
+      return 0;
+    }
+  } else if (LRESULT placed = 0; DefaultPlacement(hWnd, message, wParam, lParam, &placed)) {
+    return placed;
+  }
   switch (message) {
     case WM_SETTEXT:
       rec->text = reinterpret_cast<LPCSTR>(lParam);
+      if (IsHeadless(rec)) {
+        HeadlessTextChanged(hWnd);
+        return TRUE;
+      }
       if (!rec->parent) {
         rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
       }
@@ -497,6 +509,7 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ::DestroyWindow(hWnd);
       return 0;
     case WM_RBUTTONUP: {
+      if (IsHeadless(rec)) return 0;
       // The right button's release asks for the context menu, at the point on the screen.
       QPoint screen = rec->widget->mapToGlobal(QPoint(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))));
       Dispatch(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x(), screen.y()));
@@ -522,7 +535,7 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
       // Painting stops (what becomes invalid is kept) and starts again.
       rec->redrawOff = !wParam;
-      rec->widget->setUpdatesEnabled(wParam != 0);
+      if (rec->widget) rec->widget->setUpdatesEnabled(wParam != 0);
       return 0;
     case WM_PAINT:
       DefaultPaint(hWnd);
@@ -556,6 +569,63 @@ int ShownHeight(WindowRecord* rec, int height) {
   return height;
 }
 
+namespace {
+
+// A window of a thread other than the main one: no widget and no system class behind it (the system's
+// classes are toolkit widgets); it is placed where it was asked to be and stays hidden.
+HWND CreateHeadlessRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
+                          HWND parent, UINT id, LPVOID param) {
+  WindowRecord* parentRec = Record(parent);
+  if (!MayMakeHeadlessWindow(style, parentRec)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  auto* rec = new WindowRecord;
+  const HWND hWnd = ToHandle(rec);
+  rec->className = className ? className : "";
+  rec->registered = FindRegisteredClass(className);
+  if (rec->registered) ++rec->registered->windows;
+  rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
+  rec->exStyle = exStyle;
+  rec->thread = GetCurrentThreadId();
+  rec->text = text ? text : "";
+  rec->disabled = (style & WS_DISABLED) != 0;
+  const bool child = (style & WS_CHILD) != 0;
+  if (child) {
+    rec->parent = parent;
+    rec->id = id;
+  } else if (parentRec) {
+    rec->owner = parent;
+  }
+  rec->wnd = wnd ? wnd : new CWnd;
+  rec->ownsWnd = wnd == nullptr;
+  rec->wnd->m_hWnd = hWnd;
+  const int w = rect.right == CW_USEDEFAULT ? 0 : std::max(0, static_cast<int>(rect.right - rect.left));
+  const int h = rect.right == CW_USEDEFAULT ? 0 : std::max(0, static_cast<int>(rect.bottom - rect.top));
+  const int x = rect.left == CW_USEDEFAULT ? 0 : rect.left;
+  const int y = rect.left == CW_USEDEFAULT ? 0 : rect.top;
+  rec->placed = RECT{x, y, x + w, y + h};
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    LiveWindows().insert(hWnd);
+  }
+  if (child) parentRec->children.push_back(hWnd);
+  if (!child && parentRec) parentRec->owned.push_back(hWnd);
+  CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, h, w, y, x,
+                  static_cast<LONG>(style), text, className, exStyle};
+  if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    ::DestroyWindow(hWnd);
+    return nullptr;
+  }
+  if (!Record(hWnd)) return nullptr;
+  rec->lastWidth = w;
+  rec->lastHeight = h;
+  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+  return Record(hWnd) ? hWnd : nullptr;
+}
+
+}  // namespace
+
 HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
                         HWND parent, UINT id, LPVOID param) {
   WindowRecord* parentRec = Record(parent);
@@ -563,6 +633,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
+  if (MakesHeadlessWindows()) return CreateHeadlessRecord(wnd, exStyle, className, text, style, rect, parent, id, param);
   auto* rec = new WindowRecord;
   const HWND hWnd = ToHandle(rec);
   CString upper(className ? className : "");
@@ -668,11 +739,12 @@ void DestroyRecord(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || rec->destroying) return;
   rec->destroying = true;
+  if (IsHeadless(rec)) ForgetHeadlessWindow(hWnd);
   ForgetPlacement(hWnd);
   platform::KillWindowTimers(hWnd);
   if (g_capture == hWnd) ReleaseCapture();
   if (g_lastMouseWindow == hWnd) g_lastMouseWindow = nullptr;
-  rec->widget->hide();
+  if (rec->widget) rec->widget->hide();
   Dispatch(hWnd, WM_DESTROY, 0, 0);
   for (HWND owned : std::vector<HWND>(rec->owned)) DestroyRecord(owned);
   for (HWND child : std::vector<HWND>(rec->children)) DestroyRecord(child);
@@ -696,6 +768,10 @@ void DestroyRecord(HWND hWnd) {
       WindowsByNumber().erase(numbered->second);
       NumbersByWindow().erase(numbered);
     }
+  }
+  if (IsHeadless(rec)) {
+    delete rec;
+    return;
   }
   WindowsByWidget().erase(rec->widget);
   rec->bridge->hWnd = nullptr;
@@ -1532,6 +1608,7 @@ HWND SetFocus(HWND hWnd) {
   const HWND old = g_focus;
   WindowRecord* rec = Record(hWnd);
   if (hWnd && !rec) return nullptr;
+  if (IsHeadless(rec)) return nullptr;
   if (rec) {
     rec->widget->activateWindow();
     rec->widget->setFocus(Qt::OtherFocusReason);
@@ -1550,7 +1627,7 @@ bool CanGrab() { return QGuiApplication::platformName() != QLatin1String("offscr
 // The window losing the capture gets WM_CAPTURECHANGED with the window that gains it (null on release).
 HWND SetCapture(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
-  if (!rec) return nullptr;
+  if (!rec || IsHeadless(rec)) return nullptr;
   const HWND old = g_capture;
   if (old == hWnd) return old;
   g_capture = hWnd;
@@ -1577,9 +1654,13 @@ BOOL ReleaseCapture() {
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return FALSE;
-  const BOOL wasDisabled = !rec->widget->isEnabledTo(rec->widget->parentWidget()) ? TRUE : FALSE;
+  const BOOL wasDisabled = IsHeadless(rec) ? rec->disabled : !rec->widget->isEnabledTo(rec->widget->parentWidget());
   if (wasDisabled == !bEnable) return wasDisabled;
-  rec->widget->setEnabled(bEnable != FALSE);
+  if (IsHeadless(rec)) {
+    rec->disabled = !bEnable;
+  } else {
+    rec->widget->setEnabled(bEnable != FALSE);
+  }
   if (!bEnable && g_focus == hWnd) ChangeFocus(nullptr);
   Dispatch(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
@@ -1587,11 +1668,13 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 
 BOOL IsWindowEnabled(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
+  if (IsHeadless(rec)) return !rec->disabled;
   return rec && rec->widget->isEnabledTo(rec->widget->parentWidget());
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
+  if (IsHeadless(rec)) return rec->noteShown;
   return rec && rec->widget->isVisible();
 }
 
@@ -1623,6 +1706,11 @@ LONG GetWindowLong(HWND hWnd, int nIndex) {
       DWORD style = rec->style & ~(WS_MINIMIZE | WS_MAXIMIZE);
       if (rec->showState == SW_SHOWMINIMIZED) style |= WS_MINIMIZE;
       if (rec->showState == SW_SHOWMAXIMIZED) style |= WS_MAXIMIZE;
+      if (IsHeadless(rec)) {
+        if (rec->noteShown) style |= WS_VISIBLE;
+        if (rec->disabled) style |= WS_DISABLED;
+        return static_cast<LONG>(style);
+      }
       if (!rec->widget->isHidden()) style |= WS_VISIBLE;
       if (!rec->widget->isEnabledTo(rec->widget->parentWidget())) style |= WS_DISABLED;
       return static_cast<LONG>(style);
@@ -1641,6 +1729,11 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
     case GWL_STYLE: {
       const DWORD style = static_cast<DWORD>(dwNewLong);
       rec->style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
+      if (IsHeadless(rec)) {
+        rec->disabled = (style & WS_DISABLED) != 0;
+        if ((style & WS_VISIBLE) && !rec->noteShown) ShowHeadlessWindow(hWnd, SW_SHOW);
+        break;
+      }
       SetWindowVisible(rec, (style & WS_VISIBLE) != 0);
       rec->widget->setEnabled((style & WS_DISABLED) == 0);
       break;

@@ -3,6 +3,7 @@
 #include "platform/base/kernel.h"
 #include "platform/base/msgqueue.h"
 #include "platform/ui/app.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ DWORD CWinThread::ThreadEntry(LPVOID self) {
   } else {
     // A user-interface thread starts with the application's main window (which it may clear).
     if (CWinApp* app = AfxGetApp(); app && !thread->m_pMainWnd) thread->m_pMainWnd = app->m_pMainWnd;
+    // The note program starts before the thread makes any window, so showing a note costs a message.
+    if (thread->m_startsNotes) platform::ui::StartThreadNotes();
     code = static_cast<DWORD>(thread->InitInstance() ? thread->Run() : thread->ExitInstance());
+    if (thread->m_startsNotes) platform::ui::EndThreadNotes();
   }
   t_thread = nullptr;
   // The object may be gone after this: its owner may delete it as soon as the handle is signalled.
@@ -82,6 +86,7 @@ CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority, UINT stackS
   if (!threadClass || !threadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread))) return nullptr;
   auto* thread = static_cast<CWinThread*>(threadClass->CreateObject());
   if (!thread) return nullptr;
+  thread->m_startsNotes = true;
   return Begin(thread, priority, stackSize, createFlags, attributes);
 }
 
