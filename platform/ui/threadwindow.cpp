@@ -75,11 +75,20 @@ CString Describe(const WindowRecord* rec) {
   return "\"" + rec->className + "\" window \"" + rec->text + "\"";
 }
 
+// The windows a thread made go with it (a thread of CWinThread forgets them itself before its handle is
+// signalled; this covers threads made otherwise). The program's objects of them may already be gone, so the
+// thread's end does not ask them (nor could the thread take their messages any more).
+struct ThreadWindowsGuard {
+  ~ThreadWindowsGuard() { ForgetThreadWindows(GetCurrentThreadId()); }
+};
+
 }  // namespace
 
 bool MakesHeadlessWindows() { return !platform::IsMainThread(); }
 
 bool MayMakeHeadlessWindow(DWORD style, const WindowRecord* parent) {
+  static thread_local ThreadWindowsGuard s_guard;
+  (void)s_guard;
   if (style & WS_CHILD) {
     if (IsHeadless(parent)) return true;
     platform::ReportFault("a child window of a window of the main thread cannot be made on another thread");

@@ -31,6 +31,7 @@
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowclass.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
 #include "platform/base/modalloop.h"
@@ -298,6 +299,11 @@ class WindowBridge : public QObject {
     NoteModifiers(e->modifiers());
     g_lastMouseWindow = hWnd;
     WindowRecord* rec = Record(hWnd);
+    // Only a class with CS_DBLCLKS gets double clicks; in a window of another the second press is a press.
+    if (rec->registered && !(rec->registered->style & CS_DBLCLKS)) {
+      if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+      if (message == WM_RBUTTONDBLCLK) message = WM_RBUTTONDOWN;
+    }
     QPoint p = e->position().toPoint();
     QPoint global = rec->widget->mapToGlobal(p);
     POINT screen{global.x(), global.y()};
@@ -783,6 +789,35 @@ void DestroyRecord(HWND hWnd) {
 }
 
 }  // namespace
+
+void ForgetThreadWindows(DWORD thread) {
+  std::vector<WindowRecord*> gone;
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    for (const HWND__* h : LiveWindows()) {
+      auto* rec = reinterpret_cast<WindowRecord*>(const_cast<HWND>(h));
+      if (rec->thread == thread && IsHeadless(rec)) gone.push_back(rec);
+    }
+    for (WindowRecord* rec : gone) {
+      const HWND hWnd = ToHandle(rec);
+      LiveWindows().erase(hWnd);
+      auto numbered = NumbersByWindow().find(hWnd);
+      if (numbered != NumbersByWindow().end()) {
+        WindowsByNumber().erase(numbered->second);
+        NumbersByWindow().erase(numbered);
+      }
+    }
+  }
+  for (WindowRecord* rec : gone) {
+    const HWND hWnd = ToHandle(rec);
+    // A window of a main-thread owner (the only kind of relative outside the thread) leaves its list.
+    if (WindowRecord* owner = Record(rec->owner)) std::erase(owner->owned, hWnd);
+    if (rec->registered) --rec->registered->windows;
+    // The program's own object may be gone already; a plain one the record made goes with it.
+    if (rec->ownsWnd) delete rec->wnd;
+    delete rec;
+  }
+}
 
 }  // namespace platform::ui
 
@@ -1594,8 +1629,15 @@ int GetDlgCtrlID(HWND hWnd) {
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-  if (!Record(hWnd)) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  // A window of another thread than the main one is destroyed by its own thread, which handles its
+  // messages.
+  if (IsHeadless(rec) && rec->thread != GetCurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   DestroyRecord(hWnd);

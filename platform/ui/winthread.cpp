@@ -43,6 +43,8 @@ DWORD CWinThread::ThreadEntry(LPVOID self) {
     if (thread->m_startsNotes) platform::ui::EndThreadNotes();
   }
   t_thread = nullptr;
+  // Its windows go with it before anyone waiting for its end can look.
+  platform::ui::ForgetThreadWindows(GetCurrentThreadId());
   // The object may be gone after this: its owner may delete it as soon as the handle is signalled.
   thread->Delete();
   return code;

@@ -323,6 +323,8 @@ BOOL ShowHeadlessWindow(HWND hWnd, int nCmdShow);
 void HeadlessTextChanged(HWND hWnd);
 // A window without widget is being destroyed: its note is removed.
 void ForgetHeadlessWindow(HWND hWnd);
+// Takes away, without messages, the windows a thread left when it ended (the system does the same).
+void ForgetThreadWindows(DWORD thread);
 // The note program of a user-interface thread: started when the thread starts (before it makes any window),
 // ended when it ends. Both are called on that thread.
 void StartThreadNotes();

@@ -147,6 +147,9 @@ TEST_F(ThreadWindows, HiddenWindowOfAWorkerIsServedByTheWorkersLoop) {
   clock.Advance(50);
   EXPECT_EQ(WaitForSingleObject(receiver.ticked, 20000), WAIT_OBJECT_0);
 
+  // Only its own thread destroys it.
+  EXPECT_FALSE(DestroyWindow(hWnd));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   ASSERT_TRUE(PostMessage(hWnd, kDestroy, 0, 0));
   ASSERT_EQ(WaitForSingleObject(owner->m_hThread, 20000), WAIT_OBJECT_0);
   DWORD code = 99;
@@ -229,6 +232,21 @@ TEST_F(ThreadWindows, WindowsThatWouldBeSeenCannotBeMadeOnAnotherThread) {
   }
   platform::SetFaultReportSinkForTesting(nullptr);
   mainWindow.DestroyWindow();
+}
+
+TEST_F(ThreadWindows, WindowsLeftByAThreadGoWithIt) {
+  const LPCSTR cls = AfxRegisterWndClass(0);
+  HWND left = nullptr, child = nullptr;
+  OnWorker([&] {
+    left = CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    child = CreateWindowEx(0, cls, "", WS_CHILD, 0, 0, 0, 0, left, nullptr, nullptr, nullptr);
+  });
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(child, nullptr);
+  EXPECT_FALSE(IsWindow(left));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_FALSE(PostMessage(left, WM_APP, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 // ---- the note program ----
