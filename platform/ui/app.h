@@ -17,11 +17,6 @@ typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
 // class has its message queue from its creation, so PostThreadMessage reaches it even while suspended.
 // A new user-interface thread starts with the application's main window as its m_pMainWnd.
 //
-// Windows made on a thread other than the main one have no widget: they are hidden and get their messages
-// through that thread's loop. A visible one cannot be made there (null, reported through
-// platform::ReportFault), except a dialog of a user-interface thread started with AfxBeginThread from a
-// run-time class: the thread's note program shows it, disabled, without owner, centred on the screen.
-//
 // m_bAutoDelete (TRUE by default): the object deletes itself when its thread ends. Turn it off right
 // after the thread starts only when the thread cannot end before (it waits for the caller); otherwise
 // create the thread suspended, turn it off, and resume it. The application object runs on the thread
@@ -77,10 +72,6 @@ class CWinThread : public CCmdTarget {
 
  private:
   static DWORD ThreadEntry(LPVOID self);
-  // A user-interface thread (started with AfxBeginThread from a run-time class) on another thread than the
-  // main one gets a note program for the dialogs it shows (see platform/ui/threadwindow.cpp).
-  bool m_startsNotes = false;
-  friend CWinThread* AfxBeginThread(CRuntimeClass*, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
 };
 
 // Starts a worker thread running proc(parameter). Returns the thread object, or null when the thread

@@ -577,57 +577,42 @@ int ShownHeight(WindowRecord* rec, int height) {
 
 namespace {
 
-// A window of a thread other than the main one: no widget and no system class behind it (the system's
-// classes are toolkit widgets); it is placed where it was asked to be and stays hidden.
-HWND CreateHeadlessRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
-                          HWND parent, UINT id, LPVOID param) {
-  WindowRecord* parentRec = Record(parent);
-  if (!MayMakeHeadlessWindow(style, parentRec)) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return nullptr;
+// WM_CREATE (a window that refuses it is destroyed), then the first WM_SIZE with the client area of w x h
+// pixels. False when the window is gone.
+bool SendCreation(HWND hWnd, CREATESTRUCT cs, int w, int h) {
+  if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    ::DestroyWindow(hWnd);
+    return false;
   }
-  auto* rec = new WindowRecord;
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return false;
+  rec->lastWidth = w;
+  rec->lastHeight = h;
+  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, IsHeadless(rec) ? MAKELPARAM(w, h) : ClientSizeParam(hWnd, w, h));
+  return Record(hWnd) != nullptr;
+}
+
+// The rest of the creation of a window without widget: its place, its relatives' lists and its first
+// messages.
+HWND CreateHeadless(WindowRecord* rec, DWORD style, LPCSTR className, LPCSTR text, const RECT& rect,
+                    WindowRecord* parentRec, LPVOID param) {
   const HWND hWnd = ToHandle(rec);
-  rec->className = className ? className : "";
-  rec->registered = FindRegisteredClass(className);
-  if (rec->registered) ++rec->registered->windows;
-  rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
-  rec->exStyle = exStyle;
-  rec->thread = GetCurrentThreadId();
-  rec->text = text ? text : "";
-  rec->disabled = (style & WS_DISABLED) != 0;
-  const bool child = (style & WS_CHILD) != 0;
-  if (child) {
-    rec->parent = parent;
-    rec->id = id;
-  } else if (parentRec) {
-    rec->owner = parent;
-  }
-  rec->wnd = wnd ? wnd : new CWnd;
-  rec->ownsWnd = wnd == nullptr;
-  rec->wnd->m_hWnd = hWnd;
-  const int w = rect.right == CW_USEDEFAULT ? 0 : std::max(0, static_cast<int>(rect.right - rect.left));
-  const int h = rect.right == CW_USEDEFAULT ? 0 : std::max(0, static_cast<int>(rect.bottom - rect.top));
-  const int x = rect.left == CW_USEDEFAULT ? 0 : rect.left;
-  const int y = rect.left == CW_USEDEFAULT ? 0 : rect.top;
+  const bool useDefault = rect.left == CW_USEDEFAULT || rect.right == CW_USEDEFAULT;
+  const int x = useDefault ? 0 : rect.left, y = useDefault ? 0 : rect.top;
+  const int w = useDefault ? 0 : std::max(0, static_cast<int>(rect.right - rect.left));
+  const int h = useDefault ? 0 : std::max(0, static_cast<int>(rect.bottom - rect.top));
   rec->placed = RECT{x, y, x + w, y + h};
+  rec->disabled = (style & WS_DISABLED) != 0;
   {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     LiveWindows().insert(hWnd);
   }
-  if (child) parentRec->children.push_back(hWnd);
-  if (!child && parentRec) parentRec->owned.push_back(hWnd);
-  CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, h, w, y, x,
-                  static_cast<LONG>(style), text, className, exStyle};
-  if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-    ::DestroyWindow(hWnd);
-    return nullptr;
-  }
-  if (!Record(hWnd)) return nullptr;
-  rec->lastWidth = w;
-  rec->lastHeight = h;
-  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
-  return Record(hWnd) ? hWnd : nullptr;
+  if (rec->parent) parentRec->children.push_back(hWnd);
+  if (rec->owner) parentRec->owned.push_back(hWnd);
+  CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(rec->id)),
+                  rec->parent ? rec->parent : rec->owner, h, w, y, x, static_cast<LONG>(style), text, className,
+                  rec->exStyle};
+  return SendCreation(hWnd, cs, w, h) ? hWnd : nullptr;
 }
 
 }  // namespace
@@ -639,14 +624,20 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  if (MakesHeadlessWindows()) return CreateHeadlessRecord(wnd, exStyle, className, text, style, rect, parent, id, param);
+  // A window of a thread other than the main one has no widget, and so no system class behind it (the
+  // system's classes are toolkit widgets); it stays where it was asked to be, hidden.
+  const bool headless = MakesHeadlessWindows();
+  if (headless && !MayMakeHeadlessWindow(style, parentRec)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
   auto* rec = new WindowRecord;
   const HWND hWnd = ToHandle(rec);
   CString upper(className ? className : "");
   upper.MakeUpper();
   rec->className = className ? className : "";
   auto found = WindowClasses().find(upper);
-  rec->windowClass = found == WindowClasses().end() ? nullptr : found->second;
+  rec->windowClass = found == WindowClasses().end() || headless ? nullptr : found->second;
   if (!rec->windowClass) rec->registered = FindRegisteredClass(className);
   if (rec->registered) ++rec->registered->windows;
   rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
@@ -667,6 +658,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     rec->ownsWnd = true;
   }
   rec->wnd->m_hWnd = hWnd;
+  if (headless) return CreateHeadless(rec, style, className, text, rect, parentRec, param);
 
   // The window is live from here on: the class's widget maker reads its record.
   rec->bridge = new WindowBridge(hWnd);
@@ -719,15 +711,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
 
   CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, windowHeight, windowWidth, y, x,
                   static_cast<LONG>(style), text, className, exStyle};
-  if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-    ::DestroyWindow(hWnd);
-    return nullptr;
-  }
-  if (!Record(hWnd)) return nullptr;
-  rec->lastWidth = w;
-  rec->lastHeight = h;
-  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, w, h));
-  if (!Record(hWnd)) return nullptr;
+  if (!SendCreation(hWnd, cs, w, h)) return nullptr;
   // A top-level window made visible is shown as ShowWindow would: on top, and active.
   if ((style & WS_VISIBLE) && !child) {
     ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);

@@ -19,6 +19,7 @@
 #include "platform/ui/windowclass.h"
 #include "platform/ui/windowplace.h"
 #include "testsupport/environment.h"
+#include "templatebytes.h"
 #include "testsupport/tempfolder.h"
 #include "uifixture.h"
 
@@ -253,38 +254,15 @@ TEST_F(ThreadWindows, WindowsLeftByAThreadGoWithIt) {
 
 // The wait note's template: a disabled, visible pop-up with a caption and one centred text (id 2).
 std::vector<BYTE> WaitNoteTemplate() {
-  std::vector<BYTE> t;
-  auto word = [&](WORD w) {
-    t.push_back(static_cast<BYTE>(w));
-    t.push_back(static_cast<BYTE>(w >> 8));
-  };
-  auto dword = [&](DWORD d) {
-    word(static_cast<WORD>(d));
-    word(static_cast<WORD>(d >> 16));
-  };
-  auto text = [&](const char16_t* s) {
-    for (; *s; ++s) word(*s);
-    word(0);
-  };
-  dword(WS_POPUP | WS_VISIBLE | WS_DISABLED | WS_CAPTION | DS_MODALFRAME | DS_SETFONT);
-  dword(0);
-  word(1);
-  for (WORD v : {0, 0, 223, 34}) word(v);
-  word(0);  // no menu
-  word(0);  // the dialog class
-  text(u"Bitte warten...");
-  word(8);
-  text(u"Arial");
-  while (t.size() % 4) t.push_back(0);
-  dword(WS_CHILD | WS_VISIBLE | SS_CENTER);
-  dword(0);
-  for (WORD v : {2, 2, 219, 30}) word(v);
-  word(2);  // id
-  word(0xFFFF);
-  word(0x0082);  // static
-  text(u"Vorgang l\u00e4uft");
-  word(0);
-  return t;
+  TemplateBytes t;
+  t.Dword(WS_POPUP | WS_VISIBLE | WS_DISABLED | WS_CAPTION | DS_MODALFRAME | DS_SETFONT).Dword(0).Word(1);
+  for (WORD v : {0, 0, 223, 34}) t.Word(v);
+  t.Word(0).Word(0).Text(u"Bitte warten...");  // no menu, the dialog class, the caption
+  t.Word(8).Text(u"Arial");
+  t.Align().Dword(WS_CHILD | WS_VISIBLE | SS_CENTER).Dword(0);
+  for (WORD v : {2, 2, 219, 30}) t.Word(v);
+  t.Word(2).Word(0xFFFF).Word(0x0082).Text(u"Vorgang l\u00e4uft").Word(0);  // id 2, a static
+  return t.Bytes();
 }
 
 class WaitNoteThread : public CWinThread {
