@@ -397,7 +397,7 @@ std::vector<HWND> TopLevelWindows() {
   std::lock_guard<std::mutex> lock(g_tableMutex);
   for (const HWND__* h : LiveWindows()) {
     const auto* rec = reinterpret_cast<const WindowRecord*>(h);
-    if (!(rec->style & WS_CHILD) && !rec->destroying) windows.push_back(const_cast<HWND>(h));
+    if (!(rec->style & WS_CHILD) && !rec->destroying && !IsHeadless(rec)) windows.push_back(const_cast<HWND>(h));
   }
   return windows;
 }

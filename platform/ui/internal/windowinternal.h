@@ -285,7 +285,8 @@ void PaintFromToolkit(HWND hWnd, const RECT& area);
 void DefaultPaint(HWND hWnd);
 LRESULT DefaultErase(HWND hWnd, HDC hDC);
 
-// The top-level windows (not WS_CHILD) of this process, in no particular order.
+// The top-level windows (not WS_CHILD) of this process, in no particular order; not those of other threads
+// than the main one (they have no widget, are never shown, and only their own thread may touch them).
 std::vector<HWND> TopLevelWindows();
 // The name (in upper case) a registered message id was made from; false for other ids.
 bool RegisteredMessageName(UINT id, CString* name);

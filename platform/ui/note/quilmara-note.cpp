@@ -22,6 +22,7 @@
 #include "platform/base/ipcsocket.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/internal/noteframe.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
@@ -63,8 +64,8 @@ class Notes {
     std::vector<DWORD> aligned((c.dialogTemplate.size() + 3) / 4);
     std::memcpy(aligned.data(), c.dialogTemplate.data(), c.dialogTemplate.size());
     auto dialog = std::make_unique<CDialog>();
-    if (!dialog->CreateIndirect(reinterpret_cast<LPCDLGTEMPLATE>(aligned.data()), nullptr)) return;
-    dialog->ModifyStyle(WS_VISIBLE, 0);
+    // Made hidden, so that it appears once, with its texts, where it belongs.
+    if (!platform::ui::CreateDialogFromTemplate(dialog.get(), aligned.data(), nullptr, 0, 0, WS_VISIBLE)) return;
     dialog->SetWindowText(c.title);
     for (const auto& t : c.texts) dialog->SetDlgItemText(static_cast<int>(t.id), t.text);
     dialog->EnableWindow(FALSE);
