@@ -90,8 +90,8 @@ bool MayMakeHeadlessWindow(DWORD style, const WindowRecord* parent) {
   static thread_local ThreadWindowsGuard s_guard;
   (void)s_guard;
   if (style & WS_CHILD) {
-    if (IsHeadless(parent)) return true;
-    platform::ReportFault("a child window of a window of the main thread cannot be made on another thread");
+    if (IsHeadless(parent) && parent->thread == GetCurrentThreadId()) return true;
+    platform::ReportFault("a child window can be made only in a window of the same thread");
     return false;
   }
   if (!(style & WS_VISIBLE)) return true;

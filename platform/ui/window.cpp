@@ -608,7 +608,8 @@ HWND CreateHeadless(WindowRecord* rec, DWORD style, LPCSTR className, LPCSTR tex
     LiveWindows().insert(hWnd);
   }
   if (rec->parent) parentRec->children.push_back(hWnd);
-  if (rec->owner) parentRec->owned.push_back(hWnd);
+  // An owner of another thread keeps no list of it: only each window's own thread touches its record.
+  if (rec->owner && parentRec->thread == rec->thread) parentRec->owned.push_back(hWnd);
   CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(rec->id)),
                   rec->parent ? rec->parent : rec->owner, h, w, y, x, static_cast<LONG>(style), text, className,
                   rec->exStyle};
@@ -630,6 +631,15 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   if (headless && !MayMakeHeadlessWindow(style, parentRec)) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return nullptr;
+  }
+  // A window with a widget cannot sit in one without; nor can it keep a list in one of another thread.
+  if (!headless && IsHeadless(parentRec)) {
+    if (style & WS_CHILD) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    parentRec = nullptr;
+    parent = nullptr;
   }
   auto* rec = new WindowRecord;
   const HWND hWnd = ToHandle(rec);
@@ -749,7 +759,7 @@ void DestroyRecord(HWND hWnd) {
   rec->wnd = nullptr;
   if (rec->registered) --rec->registered->windows;
   if (WindowRecord* parent = Record(rec->parent)) std::erase(parent->children, hWnd);
-  if (WindowRecord* owner = Record(rec->owner)) std::erase(owner->owned, hWnd);
+  if (WindowRecord* owner = Record(rec->owner); owner && owner->thread == rec->thread) std::erase(owner->owned, hWnd);
   {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     LiveWindows().erase(hWnd);
@@ -792,10 +802,8 @@ void ForgetThreadWindows(DWORD thread) {
       }
     }
   }
+  // Their relatives are of the same thread (see CreateWindowRecord) and go with them.
   for (WindowRecord* rec : gone) {
-    const HWND hWnd = ToHandle(rec);
-    // A window of a main-thread owner (the only kind of relative outside the thread) leaves its list.
-    if (WindowRecord* owner = Record(rec->owner)) std::erase(owner->owned, hWnd);
     if (rec->registered) --rec->registered->windows;
     // The program's own object may be gone already; a plain one the record made goes with it.
     if (rec->ownsWnd) delete rec->wnd;
