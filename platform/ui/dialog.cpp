@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/ui/app.h"
@@ -21,13 +22,15 @@ namespace platform::ui {
 
 namespace {
 
-// Reads the parts of a template in the system's layout.
+// Reads the parts of a template in the system's layout. A template of the program's resources is
+// trusted; one that came from elsewhere is read with the limit of its bytes: a read past it fails the
+// reader, and every later read gives 0.
 class TemplateReader {
  public:
-  explicit TemplateReader(const BYTE* start) : m_start(start), m_p(start) {}
+  TemplateReader(const BYTE* start, size_t limit) : m_start(start), m_limit(limit) {}
   WORD Word() {
-    const WORD v = static_cast<WORD>(m_p[0] | (m_p[1] << 8));
-    m_p += 2;
+    if (!Take(2)) return 0;
+    const WORD v = static_cast<WORD>(m_start[m_pos - 2] | (m_start[m_pos - 1] << 8));
     return v;
   }
   DWORD Dword() {
@@ -35,7 +38,7 @@ class TemplateReader {
     return low | (static_cast<DWORD>(Word()) << 16);
   }
   short Short() { return static_cast<short>(Word()); }
-  BYTE Byte() { return *m_p++; }
+  BYTE Byte() { return Take(1) ? m_start[m_pos - 1] : 0; }
   // A text in UTF-16, an ordinal (0xFFFF then the number) or nothing (0).
   void TextOrOrdinal(CString* text, WORD* ordinal) {
     *ordinal = 0;
@@ -51,13 +54,26 @@ class TemplateReader {
     *text = CString(utf16.c_str());
   }
   void Align4() {
-    while ((m_p - m_start) % 4) ++m_p;
+    if (m_pos % 4) Take(4 - m_pos % 4);
   }
-  void Skip(size_t n) { m_p += n; }
+  void Skip(size_t n) { Take(n); }
+  bool Failed() const { return m_failed; }
+  size_t Used() const { return m_pos; }
 
  private:
+  bool Take(size_t n) {
+    if (m_failed || n > m_limit - m_pos) {
+      m_failed = true;
+      return false;
+    }
+    m_pos += n;
+    return true;
+  }
+
   const BYTE* m_start;
-  const BYTE* m_p;
+  size_t m_limit;
+  size_t m_pos = 0;
+  bool m_failed = false;
 };
 
 const char* ClassOfOrdinal(WORD ordinal) {
@@ -74,9 +90,9 @@ const char* ClassOfOrdinal(WORD ordinal) {
 
 }  // namespace
 
-bool ParseDialogTemplate(const void* data, DialogTemplate* out) {
+bool ParseDialogTemplate(const void* data, DialogTemplate* out, size_t size, size_t* used) {
   if (!data) return false;
-  TemplateReader r(static_cast<const BYTE*>(data));
+  TemplateReader r(static_cast<const BYTE*>(data), size);
   const WORD first = r.Word(), second = r.Word();
   const bool extended = first == 1 && second == 0xFFFF;
   WORD ordinal = 0;
@@ -128,8 +144,11 @@ bool ParseDialogTemplate(const void* data, DialogTemplate* out) {
     r.TextOrOrdinal(&item.text, &item.textOrdinal);
     const WORD extra = r.Word();
     r.Skip(extra);
+    if (r.Failed()) return false;
     out->items.push_back(item);
   }
+  if (r.Failed()) return false;
+  if (used) *used = r.Used();
   return true;
 }
 
@@ -226,11 +245,46 @@ HWND FirstTabStop(HWND hDlg) {
 
 }  // namespace
 
+namespace {
+
+// A dialog of a thread other than the main one: the window and its controls without widgets, initialised
+// as any dialog; shown (by the note program) when its template or the dialog asks for it. Positions are
+// kept in the system font's base units, since no font is measured here.
+HWND CreateHeadlessDialog(CWnd* dialog, const DialogTemplate& t, std::string bytes, HWND hWndParent,
+                          LPARAM initParam) {
+  auto toPixels = [](int x, int y, int cx, int cy) { return RECT{x * 2, y * 2, (x + cx) * 2, (y + cy) * 2}; };
+  const HWND hDlg = CreateWindowRecord(dialog, t.exStyle, "#32770", t.caption, t.style & ~WS_VISIBLE,
+                                       toPixels(t.x, t.y, t.cx, t.cy), hWndParent, 0, nullptr);
+  if (!hDlg) return nullptr;
+  Record(hDlg)->noteTemplate = std::move(bytes);
+  for (const DialogItem& item : t.items) {
+    if (!CreateWindowRecord(nullptr, item.exStyle, item.className, item.text, item.style | WS_CHILD,
+                            toPixels(item.x, item.y, item.cx, item.cy), hDlg, item.id, nullptr)) {
+      ::DestroyWindow(hDlg);
+      return nullptr;
+    }
+  }
+  Dispatch(hDlg, WM_INITDIALOG, 0, initParam);
+  if (!Record(hDlg)) return nullptr;
+  if ((t.style & WS_VISIBLE) && !::ShowWindow(hDlg, SW_SHOW) && !Record(hDlg)->noteShown) {
+    ::DestroyWindow(hDlg);
+    return nullptr;
+  }
+  return hDlg;
+}
+
+}  // namespace
+
 HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam, DWORD addStyle,
                               DWORD removeStyle) {
   DialogTemplate t;
-  if (!ParseDialogTemplate(lpTemplate, &t)) return nullptr;
+  size_t used = 0;
+  if (!ParseDialogTemplate(lpTemplate, &t, SIZE_MAX, &used)) return nullptr;
   t.style = (t.style & ~removeStyle) | addStyle;
+  if (MakesHeadlessWindows()) {
+    return CreateHeadlessDialog(dialog, t, std::string(static_cast<const char*>(lpTemplate), used), hWndParent,
+                                initParam);
+  }
   // Without a font of its own, a dialog uses the system font and its base units.
   const QFont font = (t.style & DS_SETFONT) ? DialogFont(t.face, t.pointSize) : DialogFont("System", 10);
   SIZE base{8, 16};

@@ -31,6 +31,7 @@
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowclass.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
 #include "platform/base/modalloop.h"
@@ -298,6 +299,11 @@ class WindowBridge : public QObject {
     NoteModifiers(e->modifiers());
     g_lastMouseWindow = hWnd;
     WindowRecord* rec = Record(hWnd);
+    // Only a class with CS_DBLCLKS gets double clicks; in a window of another the second press is a press.
+    if (rec->registered && !(rec->registered->style & CS_DBLCLKS)) {
+      if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
+      if (message == WM_RBUTTONDBLCLK) message = WM_RBUTTONDOWN;
+    }
     QPoint p = e->position().toPoint();
     QPoint global = rec->widget->mapToGlobal(p);
     POINT screen{global.x(), global.y()};
@@ -391,7 +397,7 @@ std::vector<HWND> TopLevelWindows() {
   std::lock_guard<std::mutex> lock(g_tableMutex);
   for (const HWND__* h : LiveWindows()) {
     const auto* rec = reinterpret_cast<const WindowRecord*>(h);
-    if (!(rec->style & WS_CHILD) && !rec->destroying) windows.push_back(const_cast<HWND>(h));
+    if (!(rec->style & WS_CHILD) && !rec->destroying && !IsHeadless(rec)) windows.push_back(const_cast<HWND>(h));
   }
   return windows;
 }
@@ -461,10 +467,22 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
     t_toolkitEvent->passOn = true;
   }
-  if (LRESULT placed = 0; DefaultPlacement(hWnd, message, wParam, lParam, &placed)) return placed;
+  if (IsHeadless(rec)) {
+    // Nothing is drawn or placed by the toolkit for it: only the text and the closing have a default.
+    if (message != WM_SETTEXT && message != WM_GETTEXT && message != WM_GETTEXTLENGTH && message != WM_CLOSE &&
+        message != WM_SETFONT && message != WM_GETFONT) {
+      return 0;
+    }
+  } else if (LRESULT placed = 0; DefaultPlacement(hWnd, message, wParam, lParam, &placed)) {
+    return placed;
+  }
   switch (message) {
     case WM_SETTEXT:
       rec->text = reinterpret_cast<LPCSTR>(lParam);
+      if (IsHeadless(rec)) {
+        HeadlessTextChanged(hWnd);
+        return TRUE;
+      }
       if (!rec->parent) {
         rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
       }
@@ -497,6 +515,7 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ::DestroyWindow(hWnd);
       return 0;
     case WM_RBUTTONUP: {
+      if (IsHeadless(rec)) return 0;
       // The right button's release asks for the context menu, at the point on the screen.
       QPoint screen = rec->widget->mapToGlobal(QPoint(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))));
       Dispatch(hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd), MAKELPARAM(screen.x(), screen.y()));
@@ -522,7 +541,7 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
       // Painting stops (what becomes invalid is kept) and starts again.
       rec->redrawOff = !wParam;
-      rec->widget->setUpdatesEnabled(wParam != 0);
+      if (rec->widget) rec->widget->setUpdatesEnabled(wParam != 0);
       return 0;
     case WM_PAINT:
       DefaultPaint(hWnd);
@@ -556,6 +575,49 @@ int ShownHeight(WindowRecord* rec, int height) {
   return height;
 }
 
+namespace {
+
+// WM_CREATE (a window that refuses it is destroyed), then the first WM_SIZE with the client area of w x h
+// pixels. False when the window is gone.
+bool SendCreation(HWND hWnd, CREATESTRUCT cs, int w, int h) {
+  if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    ::DestroyWindow(hWnd);
+    return false;
+  }
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return false;
+  rec->lastWidth = w;
+  rec->lastHeight = h;
+  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, IsHeadless(rec) ? MAKELPARAM(w, h) : ClientSizeParam(hWnd, w, h));
+  return Record(hWnd) != nullptr;
+}
+
+// The rest of the creation of a window without widget: its place, its relatives' lists and its first
+// messages.
+HWND CreateHeadless(WindowRecord* rec, DWORD style, LPCSTR className, LPCSTR text, const RECT& rect,
+                    WindowRecord* parentRec, LPVOID param) {
+  const HWND hWnd = ToHandle(rec);
+  const bool useDefault = rect.left == CW_USEDEFAULT || rect.right == CW_USEDEFAULT;
+  const int x = useDefault ? 0 : rect.left, y = useDefault ? 0 : rect.top;
+  const int w = useDefault ? 0 : std::max(0, static_cast<int>(rect.right - rect.left));
+  const int h = useDefault ? 0 : std::max(0, static_cast<int>(rect.bottom - rect.top));
+  rec->placed = RECT{x, y, x + w, y + h};
+  rec->disabled = (style & WS_DISABLED) != 0;
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    LiveWindows().insert(hWnd);
+  }
+  if (rec->parent) parentRec->children.push_back(hWnd);
+  // An owner of another thread keeps no list of it: only each window's own thread touches its record.
+  if (rec->owner && parentRec->thread == rec->thread) parentRec->owned.push_back(hWnd);
+  CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(rec->id)),
+                  rec->parent ? rec->parent : rec->owner, h, w, y, x, static_cast<LONG>(style), text, className,
+                  rec->exStyle};
+  return SendCreation(hWnd, cs, w, h) ? hWnd : nullptr;
+}
+
+}  // namespace
+
 HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
                         HWND parent, UINT id, LPVOID param) {
   WindowRecord* parentRec = Record(parent);
@@ -563,13 +625,29 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
+  // A window of a thread other than the main one has no widget, and so no system class behind it (the
+  // system's classes are toolkit widgets); it stays where it was asked to be, hidden.
+  const bool headless = MakesHeadlessWindows();
+  if (headless && !MayMakeHeadlessWindow(style, parentRec)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return nullptr;
+  }
+  // A window with a widget cannot sit in one without; nor can it keep a list in one of another thread.
+  if (!headless && IsHeadless(parentRec)) {
+    if (style & WS_CHILD) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    parentRec = nullptr;
+    parent = nullptr;
+  }
   auto* rec = new WindowRecord;
   const HWND hWnd = ToHandle(rec);
   CString upper(className ? className : "");
   upper.MakeUpper();
   rec->className = className ? className : "";
   auto found = WindowClasses().find(upper);
-  rec->windowClass = found == WindowClasses().end() ? nullptr : found->second;
+  rec->windowClass = found == WindowClasses().end() || headless ? nullptr : found->second;
   if (!rec->windowClass) rec->registered = FindRegisteredClass(className);
   if (rec->registered) ++rec->registered->windows;
   rec->style = style & ~(WS_VISIBLE | WS_DISABLED);
@@ -590,6 +668,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
     rec->ownsWnd = true;
   }
   rec->wnd->m_hWnd = hWnd;
+  if (headless) return CreateHeadless(rec, style, className, text, rect, parentRec, param);
 
   // The window is live from here on: the class's widget maker reads its record.
   rec->bridge = new WindowBridge(hWnd);
@@ -642,15 +721,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
 
   CREATESTRUCT cs{param, nullptr, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), parent, windowHeight, windowWidth, y, x,
                   static_cast<LONG>(style), text, className, exStyle};
-  if (Dispatch(hWnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-    ::DestroyWindow(hWnd);
-    return nullptr;
-  }
-  if (!Record(hWnd)) return nullptr;
-  rec->lastWidth = w;
-  rec->lastHeight = h;
-  Dispatch(hWnd, WM_SIZE, SIZE_RESTORED, ClientSizeParam(hWnd, w, h));
-  if (!Record(hWnd)) return nullptr;
+  if (!SendCreation(hWnd, cs, w, h)) return nullptr;
   // A top-level window made visible is shown as ShowWindow would: on top, and active.
   if ((style & WS_VISIBLE) && !child) {
     ::SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -668,11 +739,12 @@ void DestroyRecord(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || rec->destroying) return;
   rec->destroying = true;
+  if (IsHeadless(rec)) ForgetHeadlessWindow(hWnd);
   ForgetPlacement(hWnd);
   platform::KillWindowTimers(hWnd);
   if (g_capture == hWnd) ReleaseCapture();
   if (g_lastMouseWindow == hWnd) g_lastMouseWindow = nullptr;
-  rec->widget->hide();
+  if (rec->widget) rec->widget->hide();
   Dispatch(hWnd, WM_DESTROY, 0, 0);
   for (HWND owned : std::vector<HWND>(rec->owned)) DestroyRecord(owned);
   for (HWND child : std::vector<HWND>(rec->children)) DestroyRecord(child);
@@ -687,7 +759,7 @@ void DestroyRecord(HWND hWnd) {
   rec->wnd = nullptr;
   if (rec->registered) --rec->registered->windows;
   if (WindowRecord* parent = Record(rec->parent)) std::erase(parent->children, hWnd);
-  if (WindowRecord* owner = Record(rec->owner)) std::erase(owner->owned, hWnd);
+  if (WindowRecord* owner = Record(rec->owner); owner && owner->thread == rec->thread) std::erase(owner->owned, hWnd);
   {
     std::lock_guard<std::mutex> lock(g_tableMutex);
     LiveWindows().erase(hWnd);
@@ -696,6 +768,10 @@ void DestroyRecord(HWND hWnd) {
       WindowsByNumber().erase(numbered->second);
       NumbersByWindow().erase(numbered);
     }
+  }
+  if (IsHeadless(rec)) {
+    delete rec;
+    return;
   }
   WindowsByWidget().erase(rec->widget);
   rec->bridge->hWnd = nullptr;
@@ -707,6 +783,33 @@ void DestroyRecord(HWND hWnd) {
 }
 
 }  // namespace
+
+void ForgetThreadWindows(DWORD thread) {
+  std::vector<WindowRecord*> gone;
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    for (const HWND__* h : LiveWindows()) {
+      auto* rec = reinterpret_cast<WindowRecord*>(const_cast<HWND>(h));
+      if (rec->thread == thread && IsHeadless(rec)) gone.push_back(rec);
+    }
+    for (WindowRecord* rec : gone) {
+      const HWND hWnd = ToHandle(rec);
+      LiveWindows().erase(hWnd);
+      auto numbered = NumbersByWindow().find(hWnd);
+      if (numbered != NumbersByWindow().end()) {
+        WindowsByNumber().erase(numbered->second);
+        NumbersByWindow().erase(numbered);
+      }
+    }
+  }
+  // Their relatives are of the same thread (see CreateWindowRecord) and go with them.
+  for (WindowRecord* rec : gone) {
+    if (rec->registered) --rec->registered->windows;
+    // The program's own object may be gone already; a plain one the record made goes with it.
+    if (rec->ownsWnd) delete rec->wnd;
+    delete rec;
+  }
+}
 
 }  // namespace platform::ui
 
@@ -1518,8 +1621,15 @@ int GetDlgCtrlID(HWND hWnd) {
 }
 
 BOOL DestroyWindow(HWND hWnd) {
-  if (!Record(hWnd)) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  // A window of another thread than the main one is destroyed by its own thread, which handles its
+  // messages.
+  if (IsHeadless(rec) && rec->thread != GetCurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   DestroyRecord(hWnd);
@@ -1532,6 +1642,7 @@ HWND SetFocus(HWND hWnd) {
   const HWND old = g_focus;
   WindowRecord* rec = Record(hWnd);
   if (hWnd && !rec) return nullptr;
+  if (IsHeadless(rec)) return nullptr;
   if (rec) {
     rec->widget->activateWindow();
     rec->widget->setFocus(Qt::OtherFocusReason);
@@ -1550,7 +1661,7 @@ bool CanGrab() { return QGuiApplication::platformName() != QLatin1String("offscr
 // The window losing the capture gets WM_CAPTURECHANGED with the window that gains it (null on release).
 HWND SetCapture(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
-  if (!rec) return nullptr;
+  if (!rec || IsHeadless(rec)) return nullptr;
   const HWND old = g_capture;
   if (old == hWnd) return old;
   g_capture = hWnd;
@@ -1577,9 +1688,13 @@ BOOL ReleaseCapture() {
 BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return FALSE;
-  const BOOL wasDisabled = !rec->widget->isEnabledTo(rec->widget->parentWidget()) ? TRUE : FALSE;
+  const BOOL wasDisabled = IsHeadless(rec) ? rec->disabled : !rec->widget->isEnabledTo(rec->widget->parentWidget());
   if (wasDisabled == !bEnable) return wasDisabled;
-  rec->widget->setEnabled(bEnable != FALSE);
+  if (IsHeadless(rec)) {
+    rec->disabled = !bEnable;
+  } else {
+    rec->widget->setEnabled(bEnable != FALSE);
+  }
   if (!bEnable && g_focus == hWnd) ChangeFocus(nullptr);
   Dispatch(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
@@ -1587,11 +1702,13 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
 
 BOOL IsWindowEnabled(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
+  if (IsHeadless(rec)) return !rec->disabled;
   return rec && rec->widget->isEnabledTo(rec->widget->parentWidget());
 }
 
 BOOL IsWindowVisible(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
+  if (IsHeadless(rec)) return rec->noteShown;
   return rec && rec->widget->isVisible();
 }
 
@@ -1623,6 +1740,11 @@ LONG GetWindowLong(HWND hWnd, int nIndex) {
       DWORD style = rec->style & ~(WS_MINIMIZE | WS_MAXIMIZE);
       if (rec->showState == SW_SHOWMINIMIZED) style |= WS_MINIMIZE;
       if (rec->showState == SW_SHOWMAXIMIZED) style |= WS_MAXIMIZE;
+      if (IsHeadless(rec)) {
+        if (rec->noteShown) style |= WS_VISIBLE;
+        if (rec->disabled) style |= WS_DISABLED;
+        return static_cast<LONG>(style);
+      }
       if (!rec->widget->isHidden()) style |= WS_VISIBLE;
       if (!rec->widget->isEnabledTo(rec->widget->parentWidget())) style |= WS_DISABLED;
       return static_cast<LONG>(style);
@@ -1641,6 +1763,11 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
     case GWL_STYLE: {
       const DWORD style = static_cast<DWORD>(dwNewLong);
       rec->style = style & ~(WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
+      if (IsHeadless(rec)) {
+        rec->disabled = (style & WS_DISABLED) != 0;
+        if ((style & WS_VISIBLE) && !rec->noteShown) ShowHeadlessWindow(hWnd, SW_SHOW);
+        break;
+      }
       SetWindowVisible(rec, (style & WS_VISIBLE) != 0);
       rec->widget->setEnabled((style & WS_DISABLED) == 0);
       break;

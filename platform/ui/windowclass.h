@@ -8,7 +8,15 @@
 // the class cursor is set over the window when WM_SETCURSOR reaches the default handling; the class
 // brush erases the background in WM_ERASEBKGND's default (none: nothing is erased). Names are compared
 // without regard to case and are the process's, whatever module registers them; the system's own
-// classes ("BUTTON", "EDIT", ...) count as registered.
+// classes ("BUTTON", "EDIT", ...) count as registered. Only a class with CS_DBLCLKS gets double clicks.
+//
+// Windows made on a thread other than the main one have no widget: they are hidden, belong to that thread
+// (only it destroys them; they go when it ends) and get their posted and sent messages and their timers
+// through its loop. A visible one, or a child of a main-thread window, cannot be made there (null with
+// ERROR_NOT_SUPPORTED, reported through platform::ReportFault), nor can such a window be shown later;
+// except a dialog of a user-interface thread started with AfxBeginThread from a run-time class: the
+// thread's note program (quilmara-note, beside the programs) shows it from its template, title and control
+// texts, disabled, without owner, centred on the screen, until it is destroyed or the thread ends.
 #pragma once
 
 #include "platform/ui/windowdefs.h"

@@ -294,6 +294,7 @@ int ReleaseDC(HWND hWnd, HDC hDC) {
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return FALSE;
+  if (platform::ui::IsHeadless(rec)) return TRUE;  // nothing of it is ever painted
   if (platform::ui::PaintsItself(rec)) {
     platform::ui::ScheduleShow(rec, lpRect);
     return TRUE;
@@ -321,6 +322,7 @@ BOOL ValidateRect(HWND hWnd, const RECT* lpRect) {
 BOOL UpdateWindow(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return FALSE;
+  if (platform::ui::IsHeadless(rec)) return TRUE;
   if (!rec->widget->isVisible() || rec->redrawOff) return TRUE;
   if (platform::ui::PaintsItself(rec)) rec->widget->repaint();
   platform::ui::UpdateWindowTree(hWnd);

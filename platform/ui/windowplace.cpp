@@ -750,7 +750,7 @@ bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
 }
 
 void ForgetPlacement(HWND hWnd) {
-  if (WindowRecord* rec = Record(hWnd)) {
+  if (WindowRecord* rec = Record(hWnd); rec && !IsHeadless(rec)) {
     if (rec->systemMenu) DestroyMenu(rec->systemMenu);
     rec->systemMenu = nullptr;
     if (rec->frameWidget) {
@@ -857,6 +857,17 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
+  if (IsHeadless(rec)) {
+    // Kept for the window's own questions; nothing is shown (see ShowHeadlessWindow).
+    if (!(uFlags & SWP_NOMOVE)) OffsetRect(&rec->placed, X - rec->placed.left, Y - rec->placed.top);
+    if (!(uFlags & SWP_NOSIZE)) {
+      rec->placed.right = rec->placed.left + std::max(0, cx);
+      rec->placed.bottom = rec->placed.top + std::max(0, cy);
+    }
+    if (uFlags & SWP_SHOWWINDOW) ShowHeadlessWindow(hWnd, SW_SHOW);
+    if (uFlags & SWP_HIDEWINDOW) ShowHeadlessWindow(hWnd, SW_HIDE);
+    return TRUE;
+  }
   const RECT before = WindowRectOf(rec);
   const QRect clientBefore = ClientGeometry(rec);
   const bool wasVisible = !rec->widget->isHidden();
@@ -922,6 +933,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   using namespace platform::ui;
   WindowRecord* rec = Record(hWnd);
   if (!rec) return FALSE;
+  if (IsHeadless(rec)) return ShowHeadlessWindow(hWnd, nCmdShow);
   const BOOL wasVisible = !rec->widget->isHidden();
   bool activate = true;
   switch (nCmdShow) {
@@ -1123,6 +1135,10 @@ BOOL GetWindowRect(HWND hWnd, LPRECT lpRect) {
   BOOL result = FALSE;
   WindowRecord* rec = RectangleOf(hWnd, lpRect, &result);
   if (!rec) return result;
+  if (platform::ui::IsHeadless(rec)) {
+    *lpRect = rec->placed;
+    return TRUE;
+  }
   RECT r = platform::ui::WindowRectOf(rec);
   if (WindowRecord* parent = Record(rec->parent)) {
     const QPoint origin = parent->widget->mapToGlobal(QPoint(0, 0));
@@ -1136,6 +1152,10 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
   BOOL result = FALSE;
   WindowRecord* rec = RectangleOf(hWnd, lpRect, &result);
   if (!rec) return result;
+  if (platform::ui::IsHeadless(rec)) {
+    *lpRect = RECT{0, 0, rec->placed.right - rec->placed.left, rec->placed.bottom - rec->placed.top};
+    return TRUE;
+  }
   const SIZE bars = platform::ui::OwnScrollBarSpace(hWnd);
   *lpRect = RECT{0, 0, std::max(0, rec->widget->width() - static_cast<int>(bars.cx)),
                  std::max(0, rec->widget->height() - static_cast<int>(bars.cy))};

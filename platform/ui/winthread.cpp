@@ -1,12 +1,26 @@
 // The framework's thread class: starting worker and user-interface threads, and which object is the
 // calling thread's.
+#include <mutex>
+#include <set>
+
 #include "platform/base/kernel.h"
 #include "platform/base/msgqueue.h"
 #include "platform/ui/app.h"
+#include "platform/ui/internal/windowinternal.h"
 
 namespace {
 
 thread_local CWinThread* t_thread = nullptr;
+
+// The thread objects started with AfxBeginThread from a run-time class: user-interface threads, which get
+// a note program for the dialogs they show (see threadwindow.cpp). An entry goes when its thread starts.
+std::mutex g_noteThreadsLock;
+std::set<const CWinThread*> g_noteThreads;
+
+bool TakeNoteThread(const CWinThread* thread) {
+  std::lock_guard<std::mutex> lock(g_noteThreadsLock);
+  return g_noteThreads.erase(thread) != 0;
+}
 
 CWinThread* Begin(CWinThread* thread, int priority, UINT stackSize, DWORD createFlags,
                   LPSECURITY_ATTRIBUTES attributes) {
@@ -36,9 +50,15 @@ DWORD CWinThread::ThreadEntry(LPVOID self) {
   } else {
     // A user-interface thread starts with the application's main window (which it may clear).
     if (CWinApp* app = AfxGetApp(); app && !thread->m_pMainWnd) thread->m_pMainWnd = app->m_pMainWnd;
+    // The note program starts before the thread makes any window, so showing a note costs a message.
+    const bool notes = TakeNoteThread(thread);
+    if (notes) platform::ui::StartThreadNotes();
     code = static_cast<DWORD>(thread->InitInstance() ? thread->Run() : thread->ExitInstance());
+    if (notes) platform::ui::EndThreadNotes();
   }
   t_thread = nullptr;
+  // Its windows go with it before anyone waiting for its end can look.
+  platform::ui::ForgetThreadWindows(GetCurrentThreadId());
   // The object may be gone after this: its owner may delete it as soon as the handle is signalled.
   thread->Delete();
   return code;
@@ -82,7 +102,13 @@ CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority, UINT stackS
   if (!threadClass || !threadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread))) return nullptr;
   auto* thread = static_cast<CWinThread*>(threadClass->CreateObject());
   if (!thread) return nullptr;
-  return Begin(thread, priority, stackSize, createFlags, attributes);
+  {
+    std::lock_guard<std::mutex> lock(g_noteThreadsLock);
+    g_noteThreads.insert(thread);
+  }
+  CWinThread* started = Begin(thread, priority, stackSize, createFlags, attributes);
+  if (!started) TakeNoteThread(thread);  // deleted without running
+  return started;
 }
 
 CWinThread* AfxGetThread() {

@@ -1,6 +1,7 @@
 // Inside platform/ui only: dialog templates read into plain structures, and the dialog window's state.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,9 @@ struct DialogState {
   SIZE base{8, 16};  // base units of the dialog's font
 };
 
-bool ParseDialogTemplate(const void* data, DialogTemplate* out);
+// Reads a template in the system's layout (DLGTEMPLATE or DLGTEMPLATEEX). `size` limits the bytes read (a
+// template from outside the program: false when it runs past them); `used` receives the template's length.
+bool ParseDialogTemplate(const void* data, DialogTemplate* out, size_t size = SIZE_MAX, size_t* used = nullptr);
 // Creates the dialog window and its controls, sends WM_INITDIALOG; null when the template cannot be used
 // or creation fails.
 HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam,

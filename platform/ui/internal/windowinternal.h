@@ -107,6 +107,14 @@ struct WindowRecord {
   std::shared_ptr<Surface> frameImage;
   bool closePressed = false;   // the close box was pressed and waits for the release
   HMENU systemMenu = nullptr;  // GetSystemMenu's copy, owned by the window
+
+  // A window of a thread other than the main one has no widget (threadwindow.cpp): it keeps its place,
+  // visibility and state here. A dialog of such a thread keeps its template, so that the note program can
+  // show it (noteShown once it does).
+  RECT placed{0, 0, 0, 0};
+  bool disabled = false;
+  std::string noteTemplate;
+  bool noteShown = false;
 };
 
 // The widget that stands for the whole window among its siblings.
@@ -277,7 +285,8 @@ void PaintFromToolkit(HWND hWnd, const RECT& area);
 void DefaultPaint(HWND hWnd);
 LRESULT DefaultErase(HWND hWnd, HDC hDC);
 
-// The top-level windows (not WS_CHILD) of this process, in no particular order.
+// The top-level windows (not WS_CHILD) of this process, in no particular order; not those of other threads
+// than the main one (they have no widget, are never shown, and only their own thread may touch them).
 std::vector<HWND> TopLevelWindows();
 // The name (in upper case) a registered message id was made from; false for other ids.
 bool RegisteredMessageName(UINT id, CString* name);
@@ -298,5 +307,28 @@ COLORREF ToolBarImagePixel(HWND bar, int x, int y);
 
 // Makes this process's top-level windows reachable by the others (once; later calls do nothing).
 void PublishWindows();
+
+// ---- windows of threads other than the main one (threadwindow.cpp) ----
+// The toolkit shows windows from the main thread only. Elsewhere a window has no widget: it is hidden, and
+// its messages go through its thread's queue like any other window's.
+inline bool IsHeadless(const WindowRecord* rec) { return rec && !rec->widget; }
+// Whether the calling thread makes windows without widgets (any thread but the main one).
+bool MakesHeadlessWindows();
+// Whether a window of this style (with this parent) may be made on the calling thread: a hidden window or a
+// child of a window without widget. Otherwise the attempt is reported (platform::ReportFault) and false.
+bool MayMakeHeadlessWindow(DWORD style, const WindowRecord* parent);
+// ShowWindow of a window without widget: a dialog is shown by the note program; any other window cannot be
+// shown (reported). Returns whether it was visible before.
+BOOL ShowHeadlessWindow(HWND hWnd, int nCmdShow);
+// The text of a window without widget (or of one of its controls) changed: a shown note follows it.
+void HeadlessTextChanged(HWND hWnd);
+// A window without widget is being destroyed: its note is removed.
+void ForgetHeadlessWindow(HWND hWnd);
+// Takes away, without messages, the windows a thread left when it ended (the system does the same).
+void ForgetThreadWindows(DWORD thread);
+// The note program of a user-interface thread: started when the thread starts (before it makes any window),
+// ended when it ends. Both are called on that thread.
+void StartThreadNotes();
+void EndThreadNotes();
 
 }  // namespace platform::ui

@@ -11,6 +11,7 @@
 #include "platform/ui/resource.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "resources/sample.h"
+#include "templatebytes.h"
 #include "uifixture.h"
 #include "testsupport/tempfolder.h"
 
@@ -271,35 +272,16 @@ TEST_F(DialogTest, MissingTemplatesFailAsTheFrameworkDid) {
 
 // A template built in memory, as a library builds one at run time, in the classic or the extended layout.
 std::vector<BYTE> MemoryTemplate(bool extended) {
-  std::vector<BYTE> t;
-  auto word = [&](WORD w) {
-    t.push_back(static_cast<BYTE>(w));
-    t.push_back(static_cast<BYTE>(w >> 8));
-  };
-  auto dword = [&](DWORD d) {
-    word(static_cast<WORD>(d));
-    word(static_cast<WORD>(d >> 16));
-  };
-  auto text = [&](const char16_t* s) {
-    for (; *s; ++s) word(*s);
-    word(0);
-  };
+  TemplateBytes t;
   const DWORD style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
   if (extended) {
-    word(1);
-    word(0xFFFF);
-    dword(0);  // help id
-    dword(0);  // extended style
-    dword(style);
+    t.Word(1).Word(0xFFFF).Dword(0).Dword(0).Dword(style);  // version, signature, help id, extended style
   } else {
-    dword(style);
-    dword(0);
+    t.Dword(style).Dword(0);
   }
-  word(2);
-  for (WORD v : {0, 0, 120, 50}) word(v);
-  word(0);
-  word(0);
-  text(u"Frage");
+  t.Word(2);
+  for (WORD v : {0, 0, 120, 50}) t.Word(v);
+  t.Word(0).Word(0).Text(u"Frage");
   struct Item {
     DWORD style;
     WORD x, y, cx, cy, id, cls;
@@ -307,27 +289,21 @@ std::vector<BYTE> MemoryTemplate(bool extended) {
   } items[] = {{WS_CHILD | WS_VISIBLE, 5, 5, 100, 10, 100, 0x0082, u"Weiter?"},
                {WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 25, 40, 14, IDYES, 0x0080, u"Ja"}};
   for (const Item& item : items) {
-    while (t.size() % 4) t.push_back(0);
+    t.Align();
     if (extended) {
-      dword(0);
-      dword(0);
-      dword(item.style);
+      t.Dword(0).Dword(0).Dword(item.style);
     } else {
-      dword(item.style);
-      dword(0);
+      t.Dword(item.style).Dword(0);
     }
-    for (WORD v : {item.x, item.y, item.cx, item.cy}) word(v);
+    for (WORD v : {item.x, item.y, item.cx, item.cy}) t.Word(v);
     if (extended) {
-      dword(item.id);
+      t.Dword(item.id);
     } else {
-      word(item.id);
+      t.Word(item.id);
     }
-    word(0xFFFF);
-    word(item.cls);
-    text(item.text);
-    word(0);
+    t.Word(0xFFFF).Word(item.cls).Text(item.text).Word(0);
   }
-  return t;
+  return t.Bytes();
 }
 
 INT_PTR QuestionProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -106,4 +106,44 @@ TEST_F(WindowClasses, RedrawStylesDecideWhatAResizeInvalidatesAndNoBrushErasesNo
   }
 }
 
+std::vector<UINT> g_buttons;
+
+LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK) g_buttons.push_back(message);
+  return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+TEST_F(WindowClasses, OnlyClassesWithDoubleClicksGetThem) {
+  struct Case {
+    const char* name;
+    UINT style;
+    std::vector<UINT> left, right;
+  } cases[] = {
+      {"Mit Doppelklick", CS_DBLCLKS,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_RBUTTONUP}},
+      {"Ohne Doppelklick", CS_HREDRAW | CS_VREDRAW,
+       {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP},
+       {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}},
+  };
+  for (const Case& c : cases) {
+    WNDCLASS wc{};
+    wc.style = c.style;
+    wc.lpfnWndProc = &ButtonProc;
+    wc.lpszClassName = c.name;
+    ASSERT_NE(RegisterClass(&wc), 0);
+    const HWND hWnd = CreateWindow(c.name, "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    uitest::PumpMessages();
+    g_buttons.clear();
+    uitest::DoubleClick(hWnd, POINT{5, 5});
+    EXPECT_EQ(g_buttons, c.left) << c.name;
+    g_buttons.clear();
+    uitest::DoubleClick(hWnd, POINT{5, 5}, MK_RBUTTON);
+    EXPECT_EQ(g_buttons, c.right) << c.name;
+    DestroyWindow(hWnd);
+    EXPECT_TRUE(UnregisterClass(c.name, nullptr));
+  }
+}
+
 }  // namespace
