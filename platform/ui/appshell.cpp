@@ -1,4 +1,5 @@
 // The application's document manager, shell commands (command line and DDE), profile values and help.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +24,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-CString FullPath(LPCSTR path) {
-  char buffer[4096];
-  const DWORD n = GetFullPathName(path, sizeof buffer, buffer, nullptr);
-  return n > 0 && n < sizeof buffer ? CString(buffer) : CString(path);
-}
 
 // The shell's DDE conversations reach the application on the thread that enabled them.
 HDDEDATA CALLBACK ShellDdeCallback(UINT type, UINT, HCONV, HSZ hsz1, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
@@ -76,6 +72,12 @@ DWORD g_shellDdeInstance = 0;
 
 DWORD ShellDdeInstance() { return g_shellDdeInstance; }
 
+CString FullPath(LPCSTR path) {
+  char buffer[4096];
+  const DWORD n = GetFullPathName(path, sizeof buffer, buffer, nullptr);
+  return n > 0 && n < sizeof buffer ? CString(buffer) : CString(path);
+}
+
 bool DecodeProfileBinary(std::string_view text, std::vector<BYTE>* bytes) {
   bytes->clear();
   if (text.size() % 2 != 0) return false;
@@ -116,7 +118,7 @@ int CWinApp::GetOpenDocumentCount() const {
 
 CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName) {
   if (!lpszFileName || !*lpszFileName) return nullptr;
-  const CString path = FullPath(lpszFileName);
+  const CString path = platform::ui::FullPath(lpszFileName);
   CDocTemplate* best = nullptr;
   CDocTemplate::Confidence bestMatch = CDocTemplate::noAttempt;
   CDocument* open = nullptr;
@@ -247,7 +249,7 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
 
 BOOL CWinApp::PrintDocumentFile(LPCSTR lpszFileName, CCommandLineInfo* pInfo) {
   bool wasOpen = false;
-  const CString path = FullPath(lpszFileName);
+  const CString path = platform::ui::FullPath(lpszFileName);
   for (POSITION pos = GetFirstDocTemplatePosition(); pos && !wasOpen;) {
     CDocument* match = nullptr;
     wasOpen = GetNextDocTemplate(pos)->MatchDocType(path.GetString(), match) == CDocTemplate::yesAlreadyOpen;

@@ -7,15 +7,11 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/resource.h"
 
 namespace {
 
-CString FullPath(LPCSTR path) {
-  char buffer[4096];
-  const DWORD n = GetFullPathName(path, sizeof buffer, buffer, nullptr);
-  return n > 0 && n < sizeof buffer ? CString(buffer) : CString(path);
-}
 
 CString FileNameOf(const CString& path) {
   int at = path.GetLength();
@@ -54,7 +50,7 @@ void CDocument::SetTitle(LPCSTR lpszTitle) {
 }
 
 void CDocument::SetPathName(LPCSTR lpszPathName, BOOL bAddToMRU) {
-  m_strPathName = FullPath(lpszPathName);
+  m_strPathName = platform::ui::FullPath(lpszPathName);
   SetTitle(FileNameOf(m_strPathName).GetString());
   if (bAddToMRU) {
     if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName.GetString());

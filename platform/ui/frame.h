@@ -27,6 +27,13 @@ struct AFX_SIZEPARENTPARAMS {
   BOOL bStretch;
 };
 
+// The frame's Create takes its own arguments and hides CWnd's on purpose, as the framework's does; clang's
+// warning about hidden overloaded virtual functions is silenced for this declaration only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CFrameWnd : public CWnd {
   DECLARE_DYNCREATE(CFrameWnd)
  public:
@@ -120,6 +127,10 @@ class CFrameWnd : public CWnd {
 
   DECLARE_MESSAGE_MAP()
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // The drop handle of WM_DROPFILES: DragQueryFile with 0xFFFFFFFF gives the number of files, else copies
 // file iFile (at most cch - 1 bytes and a zero; null buffer: its length). DragFinish frees it.

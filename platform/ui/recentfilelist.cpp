@@ -4,6 +4,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/paths.h"
 #include "platform/ui/app.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/menu.h"
 
 namespace {
@@ -24,12 +25,6 @@ CString EntryName(const CString& format, int number) {
   return name;
 }
 
-// A full path for the list, so that the same file opened by two spellings shows once.
-CString FullPath(LPCSTR path) {
-  char buffer[4096];
-  const DWORD n = GetFullPathName(path, sizeof buffer, buffer, nullptr);
-  return n > 0 && n < sizeof buffer ? CString(buffer) : CString(path);
-}
 
 // Shortens a path to at most maxLength bytes by leaving out folders after its root: "C:\...\x\name".
 // The file name itself is kept whole even when it alone is longer (bAtLeastName).
@@ -88,7 +83,8 @@ void CRecentFileList::Remove(int nIndex) {
 
 void CRecentFileList::Add(LPCSTR lpszPathName) {
   if (m_nSize == 0 || !lpszPathName || !*lpszPathName) return;
-  const CString path = FullPath(lpszPathName);
+  // A full path, so that the same file opened by two spellings shows once.
+  const CString path = platform::ui::FullPath(lpszPathName);
   int at = 0;
   while (at < m_nSize - 1 && m_arrNames[at].CompareNoCase(path.GetString()) != 0) ++at;
   for (; at > 0; --at) m_arrNames[at] = m_arrNames[at - 1];

@@ -114,6 +114,9 @@ inline QWidget* OuterWidget(const WindowRecord* rec) { return rec->frameWidget ?
 
 // The program's arguments as AfxWinInit received them (argv[0] first; empty before it ran).
 const std::vector<char*>& ProgramArguments();
+// The full path of a document's file (GetFullPathName; the path itself when that fails), as documents and
+// the recent-file list keep it.
+CString FullPath(LPCSTR path);
 // The DDE instance of the application's shell service (EnableShellOpen), 0 when there is none.
 DWORD ShellDdeInstance();
 // While a frame hands a command to its active view, the view does not pass it on to its parents: the

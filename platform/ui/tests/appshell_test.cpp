@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/file.h"
 #include "platform/base/paths.h"
+#include "platform/base/registry.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/recentfilelist.h"
 #include "platform/ui/shellcommand.h"
+#include "platform/ui/winhelp.h"
 #include "resources/frames.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
@@ -288,6 +291,35 @@ TEST_F(AppShellTest, ProfileValuesInTheIniFileAndInTheRegistryStore) {
     EXPECT_EQ(data, nullptr);
     EXPECT_EQ(size, 0u);
   }
+}
+
+TEST_F(AppShellTest, WithoutAHandlerHelpGoesToTheViewerOfTheRegistryStore) {
+  testsupport::ScopedVariable config("XDG_CONFIG_HOME", folder.path());
+  const std::string out = folder / "viewer.txt";
+  testsupport::ScopedVariable viewerOut("QM_HELPVIEWER_OUT", out);
+  platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(nullptr);
+  // No viewer named: nothing is shown.
+  EXPECT_FALSE(WinHelp(nullptr, "/opt/quilmara/QUILMARA.HLP", HELP_CONTEXT, 4711));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Quilmara\\Help", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::string viewer = HELPVIEWER_HELPER_PROGRAM;
+  RegSetValueEx(key, "Viewer", 0, REG_SZ, reinterpret_cast<const BYTE*>(viewer.c_str()),
+                static_cast<DWORD>(viewer.size() + 1));
+  RegCloseKey(key);
+  EXPECT_FALSE(WinHelp(nullptr, "/opt/\"x\".HLP", HELP_CONTEXT, 1));
+  EXPECT_TRUE(WinHelp(nullptr, "/opt/quilmara/QUILMARA.HLP", HELP_CONTEXT, 4711));
+  platform::ui::SetHelpHandler(previous);
+  std::string text;
+  ASSERT_TRUE(uitest::PumpUntil([&] {
+    CFile file;
+    if (!file.Open(out.c_str(), CFile::modeRead)) return false;
+    text.resize(static_cast<size_t>(file.GetLength()));
+    file.Read(text.data(), static_cast<UINT>(text.size()));
+    return text.find("4711\n") != std::string::npos;
+  }, 10000));
+  EXPECT_EQ(text, "/opt/quilmara/QUILMARA.HLP\n1\n4711\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/winhelp.h"
 #include "resources/frames.h"
 #include "testsupport/tempfolder.h"
@@ -420,6 +421,48 @@ TEST_F(DocViewTest, ClickingAViewMakesItTheActiveView) {
   // A view destroyed while active leaves the frame without an active view.
   second->DestroyWindow();
   EXPECT_EQ(frame->GetActiveView(), nullptr);
+}
+
+TEST_F(DocViewTest, BarsTakeTheirSideAndTheViewGetsTheRestAlsoInAFrameInsideAView) {
+  TextDoc* doc = NewSingleDocument();
+  ASSERT_NE(doc, nullptr);
+  TextView* view = FirstView(doc);
+  CFrameWnd* frame = view->GetParentFrame();
+  frame->MoveWindow(0, 0, 400, 300);
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+  frame->RecalcLayout();
+  CRect client, barRect, viewRect;
+  frame->GetClientRect(&client);
+  bar.GetWindowRect(&barRect);
+  view->GetWindowRect(&viewRect);
+  frame->ScreenToClient(&barRect);
+  frame->ScreenToClient(&viewRect);
+  EXPECT_EQ(barRect, CRect(0, 0, client.right, barRect.Height()));
+  EXPECT_EQ(viewRect, CRect(0, barRect.bottom, client.right, client.bottom));
+  CRect rest;
+  frame->RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST, CWnd::reposQuery, &rest);
+  EXPECT_EQ(rest, viewRect);
+
+  // A frame as a child window of the view, with a view of its own: commands climb from the inner frame
+  // through the outer view and frame to the application.
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(TextView);
+  context.m_pCurrentDoc = doc;
+  auto* inner = new TextFrame;
+  ASSERT_TRUE(inner->Create(nullptr, "Zoom", WS_CHILD | WS_VISIBLE | WS_CAPTION, CRect(10, 10, 110, 90), view, nullptr,
+                            0, &context));
+  inner->InitialUpdateFrame(doc, TRUE);
+  auto* innerView = static_cast<TextView*>(inner->GetActiveView());
+  ASSERT_NE(innerView, nullptr);
+  EXPECT_EQ(innerView->GetParentFrame(), inner);
+  EXPECT_EQ(inner->GetParentFrame(), frame);
+  g_log.clear();
+  inner->SendMessage(WM_COMMAND, ID_ROUTE_APP);
+  inner->SendMessage(WM_COMMAND, ID_ROUTE_VIEW);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"app", "view"}));
+  inner->DestroyWindow();
+  EXPECT_EQ(frame->GetActiveView(), view);
 }
 
 }  // namespace
