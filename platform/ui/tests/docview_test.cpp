@@ -465,4 +465,23 @@ TEST_F(DocViewTest, BarsTakeTheirSideAndTheViewGetsTheRestAlsoInAFrameInsideAVie
   EXPECT_EQ(frame->GetActiveView(), view);
 }
 
+TEST_F(DocViewTest, PromptsGoToTheMessageBar) {
+  TextDoc* doc = NewSingleDocument();
+  ASSERT_NE(doc, nullptr);
+  CFrameWnd* frame = FirstView(doc)->GetParentFrame();
+  EXPECT_EQ(frame->GetMessageBar(), nullptr);
+  frame->SetMessageText("ohne Leiste");
+  CWnd bar;
+  ASSERT_TRUE(bar.Create("STATIC", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), frame, AFX_IDW_STATUS_BAR));
+  EXPECT_EQ(frame->GetMessageBar(), &bar);
+  frame->SetMessageText("Bereit");
+  CString text;
+  bar.GetWindowText(text);
+  EXPECT_EQ(text, "Bereit");
+  // A string id shows the first part of its string.
+  frame->SetMessageText(IDR_REVIEW);
+  bar.GetWindowText(text);
+  EXPECT_EQ(text, "Befundung");
+}
+
 }  // namespace
