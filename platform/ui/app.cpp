@@ -20,6 +20,8 @@
 namespace {
 
 CWinApp* g_app = nullptr;
+// The program's arguments as AfxWinInit received them (argv[0] first).
+std::vector<char*> g_arguments;
 HINSTANCE g_resourceHandle = nullptr;
 
 // The executable's module handle, as the module functions give it.
@@ -98,11 +100,19 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
   m_pszExeName = m_exeName.GetString();
   m_profileName = m_exeName + ".INI";
   m_pszProfileName = m_profileName.GetString();
+  char module[4096];
+  const DWORD n = GetModuleFileName(nullptr, module, sizeof module);
+  m_helpPath = n > 0 && n < sizeof module ? CString(module) : m_exeName;
+  const int dot = m_helpPath.ReverseFind('.');
+  if (dot > m_helpPath.ReverseFind('/') && dot > m_helpPath.ReverseFind('\\')) m_helpPath = m_helpPath.Left(dot);
+  m_helpPath += ".HLP";
+  m_pszHelpFilePath = m_helpPath.GetString();
   // The show command that the starting program asked for (CreateProcess), as the system hands it to WinMain.
   m_nCmdShow = platform::StartupShowCommand(SW_SHOWNORMAL);
 }
 
 CWinApp::~CWinApp() {
+  EndShellServices();
   if (g_app == this) g_app = nullptr;
 }
 
@@ -146,6 +156,7 @@ BOOL AfxWinInit(int argc, char** argv) {
   static std::vector<char*> s_argv;
   static char s_defaultName[] = "app";
   for (int i = 0; i < argc; ++i) s_argv.push_back(argv[i]);
+  g_arguments.assign(s_argv.begin(), s_argv.end());
   if (s_argv.empty()) s_argv.push_back(s_defaultName);
   s_argc = static_cast<int>(s_argv.size());
   s_argv.push_back(nullptr);
@@ -163,6 +174,10 @@ BOOL AfxWinInit(int argc, char** argv) {
   platform::ui::JoinThreadQueueToToolkit();
   return TRUE;
 }
+
+namespace platform::ui {
+const std::vector<char*>& ProgramArguments() { return g_arguments; }
+}  // namespace platform::ui
 
 int AfxWinMain(int argc, char** argv) {
   if (!AfxWinInit(argc, argv)) return -1;

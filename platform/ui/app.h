@@ -5,8 +5,17 @@
 // numbers and times are formatted and parsed the same way under every user locale.
 #pragma once
 
+#include <string_view>
+#include <vector>
+
+#include "platform/base/collections.h"
 #include "platform/base/thread.h"
 #include "platform/ui/window.h"
+#include "platform/ui/winhelp.h"
+
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
 
@@ -85,34 +94,175 @@ CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority = THREAD_PRI
 // the program, else null.
 CWinThread* AfxGetThread();
 
+// What the program's command line asks for. ParseCommandLine hands each argument to ParseParam; the
+// base turns switches and plain arguments into a shell command and its file, printer, driver and port.
+class CCommandLineInfo : public CObject {
+ public:
+  CCommandLineInfo() = default;
+  ~CCommandLineInfo() override = default;
+
+  // pszParam without its leading "-" or "/" when bFlag; bLast for the last argument.
+  virtual void ParseParam(const char* pszParam, BOOL bFlag, BOOL bLast);
+
+  enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppRegister, AppUnregister, FileNothing = -1 };
+  BOOL m_bShowSplash = TRUE;
+  BOOL m_bRunEmbedded = FALSE;
+  BOOL m_bRunAutomated = FALSE;
+  int m_nShellCommand = FileNew;
+  CString m_strFileName;
+  CString m_strPrinterName;
+  CString m_strDriverName;
+  CString m_strPortName;
+
+ protected:
+  // Switches, compared without regard to case: "p" print, "pt" print to (file, printer, driver and port
+  // follow), "dde", "Embedding", "Automation", "Register"/"Regserver", "Unregister"/"Unregserver".
+  // Others are ignored.
+  void ParseParamFlag(const char* pszParam);
+  // The file name first, then (for print-to) the printer, the driver and the port.
+  void ParseParamNotFlag(const char* pszParam);
+  // After the last argument: a file name without another command opens that file.
+  void ParseLast(BOOL bLast);
+};
+
+// Splits a command line into ParseParam calls, as CWinApp::ParseCommandLine does with the program's
+// arguments (argv[0], the program, is skipped). An argument beginning with "-" is a switch; one beginning
+// with "/" is a switch only when it names no existing file or folder and holds no second "/", so that
+// "/ReadOnly" and "/p" stay switches while "/home/ana/x.sig" is a file. Arguments are UTF-8 and reach the
+// parser as Windows-1252.
+void AfxParseCommandLine(CCommandLineInfo& rCmdInfo, int argc, const char* const* argv);
+
 class CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
  public:
   explicit CWinApp(LPCSTR lpszAppName = nullptr);
+  // Deletes the document templates and the recent-file list; ends the shell's DDE service.
   virtual ~CWinApp();
 
   HINSTANCE m_hInstance = nullptr;
   LPCSTR m_pszAppName = nullptr;
+  // The profile: "<executable>.INI" (relative to the current folder) until the program names another or
+  // SetRegistryKey chooses the registry store.
   LPCSTR m_pszProfileName = nullptr;
+  LPCSTR m_pszRegistryKey = nullptr;
   LPCSTR m_pszExeName = nullptr;
+  // The help file handed to ::WinHelp: the executable's path with the extension ".HLP".
+  LPCSTR m_pszHelpFilePath = nullptr;
   LPSTR m_lpCmdLine = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
+  // While a shell print command runs, the command line (or the DDE command's printer, driver and port).
+  CCommandLineInfo* m_pCmdInfo = nullptr;
+  // Null until LoadStdProfileSettings makes one (or the program installs its own).
+  CRecentFileList* m_pRecentFileList = nullptr;
+  UINT m_nNumPreviewPages = 0;
 
   virtual BOOL InitApplication() { return TRUE; }
   BOOL InitInstance() override { return TRUE; }
+  // Writes the standard profile settings (unless the program was unregistering itself), then the base's.
+  int ExitInstance() override;
+  // The base's idle work, then the idle work of every open document.
+  BOOL OnIdle(LONG lCount) override;
 
   // The wait cursor is shown over every window of the program until the matching EndWaitCursor.
   void DoWaitCursor(int nCode);  // 1 begin, -1 end, 0 restore
   HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const { return LoadCursor(nullptr, lpszCursorName); }
 
+  // Documents. The application owns the templates it is given.
+  void AddDocTemplate(CDocTemplate* pTemplate);
+  POSITION GetFirstDocTemplatePosition() const;
+  CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+  int GetOpenDocumentCount() const;
+  // Opens the file with the template that matches it best; a document already open on the same path is
+  // activated instead of opened twice. Null when it cannot be opened.
+  virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+  // Asks every modified document whether to save it; FALSE when the user cancelled.
+  virtual BOOL SaveAllModified();
+  void CloseAllDocuments(BOOL bEndSession);
+  // The file dialog of File Open and Save As. The base has none to show and answers FALSE; the program
+  // (or a test) overrides it. nIDSTitle is a string id of the caption.
+  virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                                CDocTemplate* pTemplate);
+  // Adds the path to the recent-file list, when there is one.
+  virtual void AddToRecentFileList(LPCSTR lpszPathName);
+
+  // The command line and the shell's commands.
+  void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+  // Carries out the command: FileNew makes a new document (through ID_FILE_NEW when a handler exists),
+  // FileOpen opens the file, FilePrint and FilePrintTo open it hidden and send its view
+  // ID_FILE_PRINT_DIRECT, FileDDE hides the program until the shell's DDE command comes. FALSE when the
+  // program is to end: a failure, a print command, registering or unregistering.
+  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+  // Serves the shell's DDE commands: the service named by the executable, topic "System".
+  void EnableShellOpen();
+  // "[open("path")]", "[print("path")]" and "[printto("path","printer","driver","port")]"; TRUE when the
+  // command was understood and carried out.
+  virtual BOOL OnDDECommand(LPSTR lpszCommand);
+
+  // Profile values: the registry store under HKEY_CURRENT_USER\Software\<key>\<application>\<section>
+  // after SetRegistryKey, else the ini file named by m_pszProfileName.
+  void SetRegistryKey(LPCSTR lpszRegistryKey);
+  UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+  CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+  BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+  // A null entry removes the section, a null value the entry.
+  BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+  // *ppData is allocated with new[] for the caller; FALSE (and null, 0) when the value is missing or
+  // damaged. In an ini file the bytes are stored as two letters "A" to "P" each, low half first.
+  BOOL GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE* ppData, UINT* pBytes);
+  BOOL WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pData, UINT nBytes);
+
+  // Help through ::WinHelp with the help file of the application.
+  virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg BOOL OnOpenRecentFile(UINT nID);
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+  afx_msg void OnAppExit();
+  afx_msg void OnHelpFinder();
+  afx_msg void OnHelp();
+
+ protected:
+  // The recent-file list of nMaxMRU entries ("Recent File List", "File%d"; none for 0) and "PreviewPages"
+  // of "Settings".
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  void SaveStdProfileSettings();
+
+  DECLARE_MESSAGE_MAP()
+
  private:
+  // Ends the DDE service and deletes the templates (with their documents) and the recent-file list.
+  void EndShellServices();
+  BOOL PrintDocumentFile(LPCSTR lpszFileName, CCommandLineInfo* pInfo);
+
   CString m_appName;
   CString m_exeName;
   CString m_profileName;
+  CString m_registryKey;
+  CString m_helpPath;
   int m_nWaitCursorCount = 0;
+  CList<CDocTemplate*, CDocTemplate*> m_templateList;
+  DWORD m_ddeInstance = 0;
+  int m_nShellCmdShow = SW_SHOWNORMAL;  // the show command to use when a FileDDE start gets its command
 };
 
 CWinApp* AfxGetApp();
+
+// The wait cursor for the life of the object.
+class CWaitCursor {
+ public:
+  CWaitCursor() { Call(1); }
+  ~CWaitCursor() { Call(-1); }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+  void Restore() { Call(0); }
+
+ private:
+  static void Call(int code) {
+    if (CWinApp* app = AfxGetApp()) app->DoWaitCursor(code);
+  }
+};
+
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 // The module whose resources (strings, dialogs) the calling code loads by default: the program's, unless
@@ -129,3 +279,9 @@ BOOL AfxWinInit(int argc, char** argv);
 // A program's whole run: AfxWinInit, InitApplication and InitInstance of the application object, then Run
 // (or ExitInstance when InitInstance fails). Returns the exit code.
 int AfxWinMain(int argc, char** argv);
+
+namespace platform::ui {
+// The bytes of a binary profile value kept in an ini file (two letters 'A'..'P' per byte, the low half
+// first). False, with nothing kept, for a text of odd length or with another character.
+bool DecodeProfileBinary(std::string_view text, std::vector<BYTE>* bytes);
+}  // namespace platform::ui

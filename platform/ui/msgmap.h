@@ -17,6 +17,8 @@
 
 class CCmdTarget;
 class CCmdUI;
+class CMenu;
+struct HELPINFO;
 class CWnd;
 class CDC;
 class CScrollBar;
@@ -233,6 +235,16 @@ LRESULT ctlColorReflect(CCmdTarget* t, const QmMsgCall& c) {
   CDC* dc = g_qmDcFromHandle ? g_qmDcFromHandle(reinterpret_cast<HDC>(c.wParam)) : nullptr;
   return reinterpret_cast<LRESULT>((QmTargetOf<F>(t)->*F)(dc, c.message - WM_CTLCOLORMSGBOX));
 }
+// BOOL OnHelpInfo(HELPINFO*): TRUE when the help was given.
+template <auto F>
+LRESULT helpInfo(CCmdTarget* t, const QmMsgCall& c) {
+  return (QmTargetOf<F>(t)->*F)(reinterpret_cast<HELPINFO*>(c.lParam));
+}
+// int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message): an MA_* answer.
+template <auto F>
+LRESULT mouseActivate(CCmdTarget* t, const QmMsgCall& c) {
+  return (QmTargetOf<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam));
+}
 template <auto F>
 LRESULT cmdRange(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(c.nID);
@@ -274,6 +286,8 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
 #define ON_WM_KILLFOCUS() QM_ON_MSG(WM_KILLFOCUS, focus, OnKillFocus)
 // void OnContextMenu(CWnd* pWnd, CPoint pos): pos in screen coordinates.
 #define ON_WM_CONTEXTMENU() QM_ON_MSG(WM_CONTEXTMENU, contextMenu, OnContextMenu)
+#define ON_WM_HELPINFO() QM_ON_MSG(WM_HELP, helpInfo, OnHelpInfo)
+#define ON_WM_MOUSEACTIVATE() QM_ON_MSG(WM_MOUSEACTIVATE, mouseActivate, OnMouseActivate)
 #define ON_WM_HSCROLL() QM_ON_MSG(WM_HSCROLL, scroll, OnHScroll)
 #define ON_WM_VSCROLL() QM_ON_MSG(WM_VSCROLL, scroll, OnVScroll)
 // void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT), void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT); the
@@ -338,7 +352,8 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
    &qm_sig::cmd<&ThisClass::memberFxn>},
 
 // The state of one user-interface item (menu item, tool-bar button, dialog control) that a command's
-// update handler sets. The base class applies it to m_pOther, a window; menus and bars derive their own.
+// update handler sets. The base class applies it to the item m_nIndex of m_pMenu when there is a menu,
+// else to m_pOther, a window; bars derive their own.
 class CCmdUI {
  public:
   CCmdUI() = default;
@@ -357,8 +372,8 @@ class CCmdUI {
   UINT m_nID = 0;
   UINT m_nIndex = 0;
   UINT m_nIndexMax = 0;
-  void* m_pMenu = nullptr;
-  void* m_pSubMenu = nullptr;
+  CMenu* m_pMenu = nullptr;
+  CMenu* m_pSubMenu = nullptr;  // the item's pop-up menu, when it opens one
   CWnd* m_pOther = nullptr;
   BOOL m_bEnableChanged = FALSE;
   BOOL m_bContinueRouting = FALSE;

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -79,6 +82,22 @@ void SendKey(HWND hWnd, QEvent::Type type, UINT vk, LPCSTR text, UINT keys) {
 }
 
 }  // namespace
+
+void DropFiles(HWND hWnd, const std::vector<std::string>& utf8Paths, POINT point) {
+  QWidget* widget = platform::ui::WidgetOf(hWnd);
+  if (!widget) return;
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const std::string& path : utf8Paths) urls.push_back(QUrl::fromLocalFile(QString::fromUtf8(path.c_str())));
+  data.setUrls(urls);
+  const QPointF at(point.x, point.y);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &enter);
+  if (!enter.isAccepted()) return;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &drop);
+  PumpMessages();
+}
 
 void DragHeader(HWND listView, int column, int beforeColumn) {
   auto* view = qobject_cast<QTreeView*>(platform::ui::WidgetOf(listView));

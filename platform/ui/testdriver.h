@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/window.h"
@@ -40,6 +41,9 @@ void Click(HWND hWnd, POINT point, UINT button = MK_LBUTTON, UINT keys = 0);
 // As the user: drags the header of a list view's column (by its index) with the mouse and drops it on the
 // left half of another column's header, so that it lands before that column.
 void DragHeader(HWND listView, int column, int beforeColumn);
+// As the desktop: drops files (UTF-8 paths) on the window at the client point. A window that does not
+// take dropped files refuses them, as the desktop's drop would.
+void DropFiles(HWND hWnd, const std::vector<std::string>& utf8Paths, POINT point = POINT{10, 10});
 
 // Keyboard input to the window: a virtual key (VK_*, 'A'..'Z', '0'..'9') with its text in Windows-1252
 // (null for none), and MK_SHIFT/MK_CONTROL held.

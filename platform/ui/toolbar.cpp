@@ -1,6 +1,8 @@
 // Tool bars and dialog bars.
 #include "platform/ui/toolbar.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QIcon>
 #include <QImage>
@@ -12,6 +14,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/internal/dialoginternal.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -22,7 +25,38 @@ IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 END_MESSAGE_MAP()
+
+LRESULT CControlBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
+  auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+  if (!layout || !(GetStyle() & WS_VISIBLE)) return 0;
+  CRect own;
+  GetWindowRect(&own);
+  RECT& free = layout->rect;
+  RECT place = free;
+  if (m_dwStyle & CBRS_ALIGN_TOP) {
+    place.bottom = std::min(free.bottom, free.top + own.Height());
+    free.top = place.bottom;
+    layout->sizeTotal.cy += place.bottom - place.top;
+  } else if (m_dwStyle & CBRS_ALIGN_BOTTOM) {
+    place.top = std::max(free.top, free.bottom - own.Height());
+    free.bottom = place.top;
+    layout->sizeTotal.cy += place.bottom - place.top;
+  } else if (m_dwStyle & CBRS_ALIGN_LEFT) {
+    place.right = std::min(free.right, free.left + own.Width());
+    free.left = place.right;
+    layout->sizeTotal.cx += place.right - place.left;
+  } else if (m_dwStyle & CBRS_ALIGN_RIGHT) {
+    place.left = std::max(free.left, free.right - own.Width());
+    free.right = place.left;
+    layout->sizeTotal.cx += place.right - place.left;
+  } else {
+    return 0;
+  }
+  if (!wParam) MoveWindow(&place);
+  return 0;
+}
 
 namespace platform::ui {
 namespace {

@@ -45,6 +45,9 @@ class CControlBar : public CWnd {
 
  protected:
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM);
+  // The frame's layout (WM_SIZEPARENT, frame.h): a bar with WS_VISIBLE takes its height (or width) off the
+  // side it is aligned to and moves there, unless the frame only asks for the space.
+  afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
   DWORD m_dwStyle = 0;
   DECLARE_MESSAGE_MAP()
 };

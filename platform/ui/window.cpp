@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -30,6 +33,8 @@
 #include "platform/base/msgqueue.h"
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowclass.h"
 #include "platform/ui/windowdc.h"
@@ -202,6 +207,12 @@ void ChangeFocus(HWND newFocus) {
 
 }  // namespace
 
+// What an HDROP stands for: the dropped files' names and the drop point in the window's client area.
+struct DropFiles {
+  std::vector<CString> files;
+  POINT point{0, 0};
+};
+
 // Receives the toolkit's events for one window's widget, the messages posted to the window and its timers.
 // Lives on the UI thread; `hWnd` is cleared when the window is destroyed, so late events are dropped.
 class WindowBridge : public QObject {
@@ -268,6 +279,15 @@ class WindowBridge : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         return !IsPassedOn(e) && Key(static_cast<QKeyEvent*>(e));
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(e);
+        if (!(rec->exStyle & WS_EX_ACCEPTFILES) || !drag->mimeData() || !drag->mimeData()->hasUrls()) return false;
+        drag->acceptProposedAction();
+        return true;
+      }
+      case QEvent::Drop:
+        return Drop(static_cast<QDropEvent*>(e));
       default:
         return false;
     }
@@ -278,6 +298,23 @@ class WindowBridge : public QObject {
   // widget only when its message reaches the default handling of a control (a click on a button, a key
   // in an edit). A plain window's widget has nothing to add and must not pass the input on to its parent
   // widget: the system gives a mouse message to one window only.
+  // Local files dropped on a window that takes them: WM_DROPFILES, queued like input, with the names.
+  bool Drop(QDropEvent* e) {
+    WindowRecord* rec = Record(hWnd);
+    if (!(rec->exStyle & WS_EX_ACCEPTFILES) || !e->mimeData()) return false;
+    auto* drop = new DropFiles;
+    for (const QUrl& url : e->mimeData()->urls()) {
+      if (!url.isLocalFile()) continue;
+      const QByteArray utf8 = url.toLocalFile().toUtf8();
+      drop->files.emplace_back(platform::Utf8ToCp1252(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
+    }
+    const QPoint p = e->position().toPoint();
+    drop->point = POINT{p.x(), p.y()};
+    e->acceptProposedAction();
+    if (drop->files.empty() || !::PostMessage(hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) delete drop;
+    return true;
+  }
+
   bool Mouse(QMouseEvent* e) {
     UINT message = WM_MOUSEMOVE;
     const Qt::MouseButton button = e->button();
@@ -327,6 +364,15 @@ class WindowBridge : public QObject {
     const bool passes = target == hWnd && !IsPlain(rec);
     WPARAM wParam = MouseFlags(e->buttons(), e->modifiers());
     LPARAM lParam = MAKELPARAM(client.x(), client.y());
+    // A button going down asks the window (and through its default handling its parents) whether the
+    // click activates: views make themselves their frame's active view there.
+    if (target == hWnd && (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN)) {
+      HWND top = hWnd;
+      while (Record(top) && Record(top)->parent) top = Record(top)->parent;
+      Dispatch(hWnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(HTCLIENT, message));
+      if (!Record(hWnd)) return true;
+      rec = Record(hWnd);
+    }
     // A plain window's buttons are hit-tested: a window may make a part of itself its caption or border.
     // Under capture the window gets its button messages as they are.
     if (target == hWnd && !g_capture && IsPlain(rec) && message != WM_MOUSEMOVE) {
@@ -457,6 +503,19 @@ LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return 0;
+  // F1 asks for help on the window with the focus, before any control handles the key itself.
+  if (message == WM_KEYDOWN && wParam == VK_F1) {
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, static_cast<int>(rec->id), hWnd, 0, {0, 0}};
+    GetCursorPos(&info.MousePos);
+    Dispatch(hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return 0;
+  }
+  // Help and mouse activation that a window leaves alone are its parent's to answer.
+  if (message == WM_HELP) return rec->parent ? Dispatch(rec->parent, WM_HELP, wParam, lParam) : 0;
+  if (message == WM_MOUSEACTIVATE) {
+    const LRESULT parent = rec->parent ? Dispatch(rec->parent, WM_MOUSEACTIVATE, wParam, lParam) : 0;
+    return parent ? parent : MA_ACTIVATE;
+  }
   // A class procedure that handles an input message itself keeps it from the toolkit widget.
   if (rec->windowClass && rec->windowClass->proc) {
     bool handled = false;
@@ -888,10 +947,18 @@ void CCmdTarget::RestoreWaitCursor() {
 
 void CCmdUI::Enable(BOOL bOn) {
   m_bEnableChanged = TRUE;
+  if (m_pMenu) {
+    if (!m_pSubMenu) m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    return;
+  }
   if (m_pOther) m_pOther->EnableWindow(bOn);
 }
 
 void CCmdUI::SetCheck(int nCheck) {
+  if (m_pMenu) {
+    if (!m_pSubMenu) m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    return;
+  }
   if (m_pOther && m_pOther->GetClassName().CompareNoCase("BUTTON") == 0) {
     m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(nCheck));
   }
@@ -900,6 +967,13 @@ void CCmdUI::SetCheck(int nCheck) {
 void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
 
 void CCmdUI::SetText(LPCSTR lpszText) {
+  if (m_pMenu) {
+    if (m_pSubMenu) return;
+    // The item keeps its id and its enabled and checked state.
+    const UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, lpszText);
+    return;
+  }
   if (m_pOther) m_pOther->SetWindowText(lpszText);
 }
 
@@ -910,7 +984,13 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   const BOOL handled = pTarget->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
   if (!handled && bDisableIfNoHndler && !m_bEnableChanged) {
     AFX_CMDHANDLERINFO info{nullptr};
-    if (!pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info)) Enable(FALSE);
+    const BOOL hasHandler = pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info);
+    // A menu item follows its handler both ways, as the menu's state outlives one opening.
+    if (m_pMenu) {
+      Enable(hasHandler);
+    } else if (!hasHandler) {
+      Enable(FALSE);
+    }
   }
   return handled;
 }
@@ -1352,17 +1432,28 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 namespace {
 // While a command climbs from a window to its parents and the application, the windows on the way do not
 // start a climb of their own.
-thread_local bool t_routing = false;
 bool IsRoutedCommand(UINT nID, int nCode) {
   const UINT code = static_cast<UINT>(nCode);
   return (code == CN_COMMAND || code == CN_UPDATE_COMMAND_UI) && nID >= 0x8000 && nID < 0xF000;
 }
 }  // namespace
 
+namespace platform::ui {
+bool& CommandRoutingActive() {
+  thread_local bool routing = false;
+  return routing;
+}
+}  // namespace platform::ui
+
 BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
-  if (t_routing || !IsRoutedCommand(nID, nCode)) return FALSE;
-  t_routing = true;
+  return RouteCmdToParents(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CWnd::RouteCmdToParents(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
+  bool& routing = platform::ui::CommandRoutingActive();
+  if (routing || !IsRoutedCommand(nID, nCode)) return FALSE;
+  routing = true;
   BOOL handled = FALSE;
   for (CWnd* parent = GetParent(); parent && !handled; parent = parent->GetParent()) {
     handled = parent->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -1371,7 +1462,7 @@ BOOL CWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
     CWinApp* app = AfxGetApp();
     handled = app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
   }
-  t_routing = false;
+  routing = false;
   return handled;
 }
 
@@ -1883,3 +1974,32 @@ HCURSOR SetCursor(HCURSOR hCursor) {
 
 HCURSOR GetCursor() { return g_currentCursor; }
 
+// ---------------------------------------------------------------------------------------------------------
+// Dropped files
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch) {
+  const auto* drop = reinterpret_cast<const platform::ui::DropFiles*>(hDrop);
+  if (!drop) return 0;
+  if (iFile == 0xFFFFFFFF) return static_cast<UINT>(drop->files.size());
+  if (iFile >= drop->files.size()) return 0;
+  const CString& name = drop->files[iFile];
+  if (!lpszFile) return static_cast<UINT>(name.GetLength());
+  if (cch == 0) return 0;
+  const UINT n = std::min(cch - 1, static_cast<UINT>(name.GetLength()));
+  std::memcpy(lpszFile, name.GetString(), n);
+  lpszFile[n] = '\0';
+  return n;
+}
+
+void DragFinish(HDROP hDrop) { delete reinterpret_cast<platform::ui::DropFiles*>(hDrop); }
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
+  platform::ui::WindowRecord* rec = platform::ui::Record(hWnd);
+  if (!rec) return;
+  if (fAccept) {
+    rec->exStyle |= WS_EX_ACCEPTFILES;
+  } else {
+    rec->exStyle &= ~static_cast<DWORD>(WS_EX_ACCEPTFILES);
+  }
+  rec->widget->setAcceptDrops(fAccept != FALSE);
+}

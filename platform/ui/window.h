@@ -214,6 +214,15 @@ class CWnd : public CCmdTarget {
   BOOL ExecuteDlgInit(LPCSTR lpszResourceName);
   BOOL ExecuteDlgInit(LPVOID lpResource);
 
+  // Lays out control bars: the children with ids nIDFirst..nIDLast take their part of the client area
+  // (WM_SIZEPARENT, frame.h) and the child nIDLeftOver gets the rest. reposQuery only computes the rest
+  // into lpRectParam; reposExtra lays out inside lpRectParam's borders.
+  enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+  void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                      LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+  // The nearest frame window above this one (frame.h), or null.
+  class CFrameWnd* GetParentFrame() const;
+
   // Asks each child control for its command state through CCmdUI, with pTarget answering.
   void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 
@@ -288,6 +297,9 @@ class CWnd : public CCmdTarget {
   afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
 
  protected:
+  // The climb of OnCmdMsg: the parents (each with its own OnCmdMsg) and then the application, for commands
+  // and their update requests; not while a climb or a frame's routing is already under way.
+  BOOL RouteCmdToParents(UINT nID, int nCode, void* pExtra, void* pHandlerInfo);
   // Reflected notifications reach the control's own map with the reflected message in the code's high word.
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);

@@ -142,6 +142,34 @@ typedef NMHDR* LPNMHDR;
 #define MSGF_DIALOGBOX 0
 #define HTCLIENT 1
 #define WM_IDLEUPDATECMDUI 0x0363
+// Sent by a frame to its views once their document is ready (CView::OnInitialUpdate).
+#define WM_INITIALUPDATE 0x0364
+
+// A mouse button went down on an inactive window or a child of one: the window (and through
+// DefWindowProc its parents) say whether the click activates, as MA_* (lParam: hit code, mouse message).
+#define WM_MOUSEACTIVATE 0x0021
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+
+// F1: the window with the focus gets WM_HELP (lParam a HELPINFO); unhandled, it goes to the parent.
+#define WM_HELP 0x0053
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+typedef HELPINFO* LPHELPINFO;
+
+// Files dropped on a window that accepts them (wParam an HDROP, frame.h).
+#define WM_DROPFILES 0x0233
+#define WS_EX_ACCEPTFILES 0x00000010
 
 // WM_SIZE types.
 #define SIZE_RESTORED 0

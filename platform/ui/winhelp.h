@@ -1,5 +1,7 @@
-// Context help. There is no help viewer on this platform: WinHelp hands its request to a replaceable
-// handler (tests record it), and without one nothing is shown.
+// Context help. Help files of the Windows help format cannot be shown here: WinHelp hands its request to
+// a replaceable handler (tests record it). Without one, it starts the viewer program named by the value
+// "Viewer" of HKEY_CURRENT_USER\Software\Quilmara\Help with three arguments: the help file, the command
+// and its data (decimal); HELP_QUIT starts nothing. Without a viewer nothing is shown and FALSE returned.
 #pragma once
 
 #include "platform/ui/windowdefs.h"

@@ -120,6 +120,17 @@ struct WindowRecord {
 // The widget that stands for the whole window among its siblings.
 inline QWidget* OuterWidget(const WindowRecord* rec) { return rec->frameWidget ? rec->frameWidget : rec->widget; }
 
+// The program's arguments as AfxWinInit received them (argv[0] first; empty before it ran).
+const std::vector<char*>& ProgramArguments();
+// The full path of a document's file (GetFullPathName; the path itself when that fails), as documents and
+// the recent-file list keep it.
+CString FullPath(LPCSTR path);
+// The DDE instance of the application's shell service (EnableShellOpen), 0 when there is none.
+DWORD ShellDdeInstance();
+// While a frame hands a command to its active view, the view does not pass it on to its parents: the
+// frame goes on itself. Set by the frame, read by CWnd::OnCmdMsg.
+bool& CommandRoutingActive();
+
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
 QWidget* WidgetOf(HWND hWnd);
 HWND WindowOfWidget(const QWidget* widget);  // the nearest window at or above the widget

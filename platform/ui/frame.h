@@ -1,0 +1,142 @@
+// Frame windows: the window around one or more views, with its menu, accelerators, title, control bars
+// and the active view that commands go to first.
+//
+// A frame is usually a top-level window (the main window, a document's window, a player or zoom
+// window); it can also be a child window inside another window. It deletes itself when its window is
+// destroyed (PostNcDestroy), and its views with it.
+#pragma once
+
+#include "platform/ui/docview.h"
+#include "platform/ui/menu.h"
+
+// Frame styles in the window style's low word: the title shows the active document's title
+// ("<document> - <application>", or the other way round with FWS_PREFIXTITLE).
+#define FWS_ADDTOTITLE 0x00008000L
+#define FWS_PREFIXTITLE 0x00004000L
+#define FWS_SNAPTOBARS 0x00002000L
+
+// Sent to a frame with a string id (wParam) or a text (lParam) for its message bar.
+#define WM_SETMESSAGESTRING 0x0362
+// Asked of a frame's children while the frame lays them out (wParam true when only the space is asked).
+#define WM_SIZEPARENT 0x0361
+
+// The layout request of WM_SIZEPARENT: a bar takes its part off rect (client coordinates of the parent).
+struct AFX_SIZEPARENTPARAMS {
+  RECT rect;
+  SIZE sizeTotal;
+  BOOL bStretch;
+};
+
+// The frame's Create takes its own arguments and hides CWnd's on purpose, as the framework's does; clang's
+// warning about hidden overloaded virtual functions is silenced for this declaration only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
+class CFrameWnd : public CWnd {
+  DECLARE_DYNCREATE(CFrameWnd)
+ public:
+  CFrameWnd() = default;
+  ~CFrameWnd() override;
+
+  // The frame with the title, style and placement given (top-level without a parent; with WS_CHILD a
+  // child of pParentWnd); lpszMenuName names a menu resource of the resource module. The context, when
+  // given, makes the view (OnCreateClient).
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+              const RECT& rect = rectDefault, CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
+              DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+  // Create with the resources of nIDResource: the menu, the accelerator table and the title (the first
+  // part of the string nIDResource). FALSE when the window cannot be made.
+  virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                         CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+  BOOL LoadAccelTable(LPCSTR lpszResourceName);
+
+  // The view that commands go to first, and its document.
+  CView* GetActiveView() const { return m_pViewActive; }
+  // Makes the view active: the old one and the new one hear of it (OnActivateView), and with bNotify the
+  // view gets the focus.
+  void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+  virtual CDocument* GetActiveDocument();
+  // The frame itself; an MDI frame answers with its active child.
+  virtual CFrameWnd* GetActiveFrame() { return this; }
+
+  // Shows the frame (nCmdShow -1: as the application asked) and brings it to the front.
+  virtual void ActivateFrame(int nCmdShow = -1);
+  // Sends WM_INITIALUPDATE to the views (OnInitialUpdate), makes the first view active when none is, and
+  // shows the frame with bMakeVisible.
+  void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+  // With FWS_ADDTOTITLE: "<document> - <title>" from the active document.
+  virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+  // Puts the menu for the active document in place (the template's shared menu when it has one, else
+  // hMenuAlt or the frame's own).
+  virtual void OnUpdateFrameMenu(HMENU hMenuAlt);
+  // The accelerators the frame translates with: the active document template's table, else its own.
+  virtual HACCEL GetDefaultAccelerator();
+
+  // Lays out the control bars and gives the rest to the view (AFX_IDW_PANE_FIRST).
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
+  // The bar that shows prompts (the status bar, AFX_IDW_STATUS_BAR), or null.
+  virtual CWnd* GetMessageBar();
+  void SetMessageText(LPCSTR lpszText);
+  void SetMessageText(UINT nID);
+
+  // Accepts files dropped from the desktop; WM_DROPFILES opens each as a document.
+  void DragAcceptFiles(BOOL bAccept = TRUE);
+
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  void PostNcDestroy() override;
+
+  static const CRect rectDefault;
+  // Menu items without an update handler or a command handler are disabled when a menu opens.
+  BOOL m_bAutoMenuEnable = TRUE;
+  // The numbering of the frame among its document's frames (0 for none).
+  int m_nWindow = 0;
+  HMENU m_hMenuDefault = nullptr;
+  HACCEL m_hAccelTable = nullptr;
+
+  afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnHelpFinder();
+
+  // Work left for the next idle time: the title, the layout.
+  enum { idleTitle = 1, idleLayout = 2 };
+  void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }
+  void DelayRecalcLayout(BOOL = TRUE) { m_nIdleFlags |= idleLayout; }
+
+ protected:
+  // Makes the view of the context (a view of its class with AFX_IDW_PANE_FIRST); TRUE without one.
+  virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+  CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  void UpdateFrameTitleForDocument(LPCSTR lpszDocName);
+
+  CView* m_pViewActive = nullptr;
+  CString m_strTitle;
+  UINT m_nIDHelp = 0;
+  UINT m_nIDLastMessage = 0;
+  UINT m_nIdleFlags = 0;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+// The drop handle of WM_DROPFILES: DragQueryFile with 0xFFFFFFFF gives the number of files, else copies
+// file iFile (at most cch - 1 bytes and a zero; null buffer: its length). DragFinish frees it.
+QM_DECLARE_HANDLE(HDROP);
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+void DragFinish(HDROP hDrop);
+// Marks the window as taking dropped files (WS_EX_ACCEPTFILES): a drop of file names on it sends it
+// WM_DROPFILES.
+void DragAcceptFiles(HWND hWnd, BOOL fAccept);

@@ -1,0 +1,15 @@
+// Symbols of the frame and document tests' resources.
+#define IDR_REVIEW 178
+#define IDR_BROWSE 4
+#define IDD_HELPDLG 180
+#define IDC_HELPEDIT 1801
+#define ID_FAST_BACKWARD 32893
+#define ID_FAST_FORWARD 32892
+#define ID_PREVIOUS_RECORD 32816
+#define ID_OPTIONS 32941
+#define ID_NO_HANDLER 32999
+#define ID_ROUTE_VIEW 33301
+#define ID_ROUTE_DOC 33302
+#define ID_ROUTE_TEMPLATE 33303
+#define ID_ROUTE_FRAME 33304
+#define ID_ROUTE_APP 33305
