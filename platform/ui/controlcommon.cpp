@@ -31,6 +31,15 @@ IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CComboBoxEx, CComboBox)
 
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM || !(GetStyle() & LVS_OWNERDRAWFIXED)) {
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  }
+  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  if (pResult) *pResult = TRUE;
+  return TRUE;
+}
+
 namespace platform::ui {
 
 namespace {
@@ -446,8 +455,6 @@ LRESULT SpinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
 // Tab control: the user's choice is announced with TCN_SELCHANGING (a nonzero answer keeps the old tab)
 // and TCN_SELCHANGE; TCM_SETCURSEL announces nothing.
 
-constexpr int kParamRole = Qt::UserRole + 1;
-
 QWidget* CreateTab(HWND hWnd, QWidget* parent) {
   auto* bar = new QTabBar(parent);
   bar->setDrawBase(true);
@@ -564,14 +571,27 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     if (event->type() != QEvent::Paint || m_inPaint) return false;
     m_paintAnswer = Ask(CDDS_PREPAINT, -1, 0, nullptr);
     m_row = -1;
+    m_ownerRows.Reset();
     m_inPaint = true;
     QCoreApplication::sendEvent(watched, event);
     m_inPaint = false;
+    m_ownerRows.Reset();
     if (m_paintAnswer & CDRF_NOTIFYPOSTPAINT) Ask(CDDS_POSTPAINT, -1, 0, nullptr);
     return true;
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const WindowRecord* rec = Record(m_hWnd);
+    if (rec && (rec->style & LVS_OWNERDRAWFIXED)) {
+      m_ownerRows.PaintCell(m_hWnd, m_tree, painter, option, index);
+      return;
+    }
+    // A virtual list's texts are asked for the cells being painted, and only for them.
+    m_askTexts = rec && (rec->style & LVS_OWNERDATA);
+    struct EndAsking {
+      bool& flag;
+      ~EndAsking() { flag = false; }
+    } endAsking{m_askTexts};
     if (!m_inPaint || !(m_paintAnswer & CDRF_NOTIFYITEMDRAW)) {
       const COLORREF textBk = ListViewTextBkColor(m_tree);
       if (textBk != CLR_NONE) painter->fillRect(option.rect, ColorOf(textBk));
@@ -637,6 +657,12 @@ class CustomDrawDelegate : public QStyledItemDelegate {
 
   bool m_inPaint = false;
 
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_askTexts) option->text = ToToolkitText(AskDisplayText(m_hWnd, index.row(), index.column()));
+  }
+
  private:
   LRESULT EndEdit(int row, LPCSTR text) const {
     NMLVDISPINFO info{};
@@ -677,6 +703,8 @@ class CustomDrawDelegate : public QStyledItemDelegate {
   mutable LRESULT m_itemAnswer = 0;
   mutable std::pair<COLORREF, COLORREF> m_itemColors{CLR_DEFAULT, CLR_DEFAULT};
   mutable bool m_committed = false;
+  mutable bool m_askTexts = false;
+  mutable OwnerDrawnRows m_ownerRows;
 };
 
 UINT CheckStateImage(const QTreeWidgetItem* row, const QTreeWidget* tree) {
@@ -697,6 +725,12 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   tree->setSelectionMode((rec->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                       : QAbstractItemView::ExtendedSelection);
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Rows are all as high as the first and scroll whole (the top index is the scroll position); columns
+  // scroll by pixels.
+  tree->setUniformRowHeights(true);
+  tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  tree->header()->setStretchLastSection(false);  // columns keep the widths they were given
   tree->setHeaderHidden((rec->style & 0x3) != LVS_REPORT);
   QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [hWnd, tree] {
     // One notification per item whose selection changed.
@@ -788,6 +822,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       tree->setColumnCount(columns + 1);
       tree->setHeaderLabels(labels);
       if (column->mask & LVCF_WIDTH) tree->setColumnWidth(at, column->cx);
+      InsertColumnRecord(tree, at, column);
       return at;
     }
     case LVM_DELETECOLUMN:
@@ -852,6 +887,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
         row->setText(item->iSubItem, item->pszText ? ToToolkitText(CString(item->pszText)) : QString());
         return TRUE;
       }
+      if (IsVirtualList(hWnd)) return CopyDisplayText(hWnd, index, item->iSubItem, item->pszText, item->cchTextMax);
       return copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
     }
     case LVM_SETITEM:
@@ -867,7 +903,11 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
         }
         return TRUE;
       }
-      if (item->mask & LVIF_TEXT) copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
+      if ((item->mask & LVIF_TEXT) && IsVirtualList(hWnd)) {
+        CopyDisplayText(hWnd, item->iItem, item->iSubItem, item->pszText, item->cchTextMax);
+      } else if (item->mask & LVIF_TEXT) {
+        copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
+      }
       if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(row->data(0, kParamRole).toLongLong());
       if (item->mask & LVIF_STATE) {
         item->state = ItemState(row, tree) & item->stateMask;
@@ -966,6 +1006,14 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       }
       if (current) tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
       return TRUE;
+    }
+    case WM_KEYDOWN: {
+      // The parent hears of the key first; the view then moves its selection as usual.
+      NMLVKEYDOWN key{};
+      key.wVKey = static_cast<WORD>(wParam);
+      Notify(hWnd, LVN_KEYDOWN, &key.hdr);
+      *handled = false;
+      return 0;
     }
     case WM_NCDESTROY:
       delete static_cast<std::vector<bool>*>(rec->classData);

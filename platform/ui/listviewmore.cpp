@@ -97,6 +97,18 @@ BOOL SetColumn(QTreeWidget* tree, int column, const LVCOLUMN* in) {
 
 }  // namespace
 
+void InsertColumnRecord(QTreeWidget* tree, int at, const LVCOLUMN* column) {
+  QTreeWidgetItem* header = tree->headerItem();
+  for (int c = tree->columnCount() - 1; c > at; --c) {
+    header->setData(c, Qt::UserRole, header->data(c - 1, Qt::UserRole));
+    header->setData(c, kImageRole, header->data(c - 1, kImageRole));
+    header->setData(c, Qt::TextAlignmentRole, header->data(c - 1, Qt::TextAlignmentRole));
+  }
+  header->setData(at, Qt::UserRole, (column->mask & LVCF_FMT) ? column->fmt : LVCFMT_LEFT);
+  header->setData(at, kImageRole, (column->mask & LVCF_IMAGE) ? column->iImage : 0);
+  header->setTextAlignment(at, Alignment((column->mask & LVCF_FMT) ? column->fmt : LVCFMT_LEFT));
+}
+
 COLORREF ListViewTextBkColor(const QTreeWidget* tree) { return ColorProperty(tree, kTextBkColorProperty, CLR_NONE); }
 
 void ApplyListViewExStyle(QTreeWidget* tree, DWORD exStyle) {
@@ -161,9 +173,7 @@ LRESULT ListViewMoreProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPar
       }
       return TRUE;
     }
-    default:
-      *handled = false;
-      return 0;
+    default: return ListViewPageProc(hWnd, tree, message, wParam, lParam, handled);
   }
 }
 

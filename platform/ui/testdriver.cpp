@@ -99,6 +99,20 @@ void DragHeader(HWND listView, int column, int beforeColumn) {
   HandleInput();
 }
 
+void ClickHeader(HWND listView, int column) {
+  auto* view = qobject_cast<QTreeView*>(platform::ui::WidgetOf(listView));
+  if (!view) return;
+  QHeaderView* header = view->header();
+  QWidget* target = header->viewport();
+  const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+  HandleInput();
+}
+
 namespace {
 
 struct Script {

@@ -40,6 +40,8 @@ void Click(HWND hWnd, POINT point, UINT button = MK_LBUTTON, UINT keys = 0);
 // As the user: drags the header of a list view's column (by its index) with the mouse and drops it on the
 // left half of another column's header, so that it lands before that column.
 void DragHeader(HWND listView, int column, int beforeColumn);
+// As the user: clicks the middle of a list view's column header (LVN_COLUMNCLICK).
+void ClickHeader(HWND listView, int column);
 
 // Keyboard input to the window: a virtual key (VK_*, 'A'..'Z', '0'..'9') with its text in Windows-1252
 // (null for none), and MK_SHIFT/MK_CONTROL held.
