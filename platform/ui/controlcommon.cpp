@@ -720,6 +720,7 @@ UINT ItemState(const QTreeWidgetItem* row, const QTreeWidget* tree) {
 QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
   auto* tree = new QTreeWidget(parent);
+  tree->setHeader(NewListHeader(hWnd, tree));
   tree->setRootIsDecorated(false);
   tree->setColumnCount(0);
   tree->setSelectionMode((rec->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
@@ -855,6 +856,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       row->setFlags(row->flags() | Qt::ItemIsEditable);
       if ((item->mask & LVIF_TEXT) && item->pszText) row->setText(0, ToToolkitText(CString(item->pszText)));
       if (item->mask & LVIF_PARAM) row->setData(0, kParamRole, QVariant::fromValue<qlonglong>(item->lParam));
+      if (item->mask & LVIF_IMAGE) SetItemImage(tree, row, item->iImage);
       if (ListExStyle(tree) & LVS_EX_CHECKBOXES) {
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
@@ -898,6 +900,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (message == LVM_SETITEM) {
         if ((item->mask & LVIF_TEXT) && item->pszText) row->setText(item->iSubItem, ToToolkitText(CString(item->pszText)));
         if (item->mask & LVIF_PARAM) row->setData(0, kParamRole, QVariant::fromValue<qlonglong>(item->lParam));
+        if (item->mask & LVIF_IMAGE) SetItemImage(tree, row, item->iImage);
         if (item->mask & LVIF_STATE) {
           if (item->stateMask & LVIS_SELECTED) row->setSelected((item->state & LVIS_SELECTED) != 0);
         }
@@ -909,6 +912,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
         copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
       }
       if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(row->data(0, kParamRole).toLongLong());
+      if (item->mask & LVIF_IMAGE) item->iImage = row->data(0, kItemImageRole).toInt();
       if (item->mask & LVIF_STATE) {
         item->state = ItemState(row, tree) & item->stateMask;
       }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/control.h"
+#include "platform/ui/imagelist.h"
 
 // The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
 // purpose, as the framework's do; clang's warning about hidden overloaded virtual functions is silenced for
@@ -133,6 +134,38 @@ typedef TCITEM* LPTCITEM;
 // Virtual list: the control holds only a count and asks LVN_GETDISPINFO for every text it needs.
 #define LVS_OWNERDATA 0x1000
 #define ODT_LISTVIEW 102
+// The list's image lists belong to the caller either way: the control never destroys them.
+#define LVS_SHAREIMAGELISTS 0x0040
+#define LVM_GETIMAGELIST (LVM_FIRST + 2)
+#define LVM_SETIMAGELIST (LVM_FIRST + 3)
+#define LVSIL_NORMAL 0  // icon view's images
+#define LVSIL_SMALL 1   // images of the other views and of the header's columns
+// The header's notifications to the list's parent, with idFrom 0 and hwndFrom the list: the user ended a
+// divider drag (the column's new width in pitem->cxy) or double-clicked a divider (the column left of it).
+#define HDN_FIRST (0U - 300U)
+#define HDN_ENDTRACKA (HDN_FIRST - 1)
+#define HDN_ENDTRACK HDN_ENDTRACKA
+#define HDN_DIVIDERDBLCLICKA (HDN_FIRST - 5)
+#define HDN_DIVIDERDBLCLICK HDN_DIVIDERDBLCLICKA
+#define HDI_WIDTH 0x0001
+struct HDITEM {
+  UINT mask;
+  int cxy;
+  LPSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+};
+struct NMHEADER {
+  NMHDR hdr;
+  int iItem;
+  int iButton;
+  HDITEM* pitem;
+};
+typedef NMHEADER* LPNMHEADER;
 #define LVM_FIRST 0x1000
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4)
 #define LVM_GETITEM (LVM_FIRST + 5)
@@ -557,6 +590,18 @@ class CListCtrl : public CWnd {
   int GetTopIndex() const { return Int(LVM_GETTOPINDEX); }
   // The number of whole rows the view shows.
   int GetCountPerPage() const { return Int(LVM_GETCOUNTPERPAGE); }
+  // The previous list of that kind (null when there was none).
+  CImageList* SetImageList(CImageList* pImageList, int nImageListType) {
+    if (nImageListType != LVSIL_NORMAL && nImageListType != LVSIL_SMALL) return nullptr;
+    SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                reinterpret_cast<LPARAM>(pImageList ? pImageList->GetSafeHandle() : nullptr));
+    CImageList* previous = m_imageLists[nImageListType];
+    m_imageLists[nImageListType] = pImageList;
+    return previous;
+  }
+  CImageList* GetImageList(int nImageListType) const {
+    return nImageListType == LVSIL_NORMAL || nImageListType == LVSIL_SMALL ? m_imageLists[nImageListType] : nullptr;
+  }
   // Virtual lists: the number of rows, with LVSICF_NOINVALIDATEALL and LVSICF_NOSCROLL.
   void SetItemCount(int nItems) { SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(nItems)); }
   BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL) {
@@ -585,6 +630,7 @@ class CListCtrl : public CWnd {
   }
 
  private:
+  CImageList* m_imageLists[2] = {nullptr, nullptr};
   int Int(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return static_cast<int>(::SendMessage(m_hWnd, message, wParam, lParam));
   }

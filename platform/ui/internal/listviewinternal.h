@@ -2,6 +2,7 @@
 // page, owner-drawn rows and virtual mode (listviewpage.cpp), hooked into the list view of controlcommon.cpp.
 #pragma once
 
+#include <QHeaderView>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <memory>
@@ -13,6 +14,9 @@ namespace platform::ui {
 
 // The item data (LPARAM) of a row, on its first column; of a tab, on the tab.
 constexpr int kParamRole = Qt::UserRole + 1;
+// The image index of a row, on its first column; of a column, on the header item.
+constexpr int kItemImageRole = Qt::UserRole + 21;
+constexpr int kColumnImageRole = Qt::UserRole + 20;
 
 // The messages controlcommon.cpp's list view does not handle; sets *handled when it answers one.
 LRESULT ListViewMoreProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
@@ -23,6 +27,15 @@ COLORREF ListViewTextBkColor(const QTreeWidget* tree);
 // Stores an inserted column's format and image (LVCF_FMT, LVCF_IMAGE) at `at`, moving those of the columns
 // after it along; called after the column was added to the toolkit's header.
 void InsertColumnRecord(QTreeWidget* tree, int at, const LVCOLUMN* column);
+
+// The header of a list view, which draws column images and tells of divider drags (listviewimages.cpp).
+QHeaderView* NewListHeader(HWND hWnd, QTreeWidget* tree);
+// The list's image list of a kind (LVSIL_NORMAL, LVSIL_SMALL); null when none was set.
+HIMAGELIST ListViewImageList(const QTreeWidget* tree, int kind);
+// Gives a row the image of that index (LVIF_IMAGE).
+void SetItemImage(QTreeWidget* tree, QTreeWidgetItem* item, int image);
+// Messages of the image lists; sets *handled when it answers one.
+LRESULT ListViewImageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 
 // Messages of the visible page and of virtual lists (listviewpage.cpp); sets *handled when it answers one.
 LRESULT ListViewPageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);

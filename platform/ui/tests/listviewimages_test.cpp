@@ -1,0 +1,109 @@
+#include <vector>
+
+#include "platform/ui/controlcommon.h"
+#include "platform/ui/gdiobject.h"
+#include "uifixture.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kStripColours[] = {RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 160, 0)};
+
+// A strip of three 16 x 16 images side by side: each a square of its colour inside a white surround,
+// which is the strip's mask colour.
+void MakeStrip(CImageList& images) {
+  std::vector<uint32_t> pixels(48 * 16, 0x00FFFFFF);
+  for (int image = 0; image < 3; ++image) {
+    const COLORREF c = kStripColours[image];
+    const uint32_t pixel = (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    for (int y = 4; y < 12; ++y) {
+      for (int x = 4; x < 12; ++x) pixels[static_cast<size_t>(y * 48 + image * 16 + x)] = pixel;
+    }
+  }
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(48, 16, 1, 32, pixels.data()));
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 1));
+  ASSERT_EQ(images.Add(&strip, kWhite), 0);
+}
+
+// Counts the pixels of a colour in a band of the picture.
+int CountColour(const uitest::WindowPicture& picture, COLORREF colour, int left, int right, int top, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) n += picture.At(x, y) == colour;
+  }
+  return n;
+}
+
+// Records the header's notifications as the list's parent hears them.
+class HeaderNoteParent : public CWnd {
+ public:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    const auto* header = reinterpret_cast<const NMHEADER*>(lParam);
+    if (header->hdr.code == HDN_ENDTRACK || header->hdr.code == HDN_DIVIDERDBLCLICK) {
+      notes.push_back({header->hdr.code, header->iItem, header->pitem ? header->pitem->cxy : -1});
+    }
+    return CWnd::OnNotify(wParam, lParam, pResult);
+  }
+  struct Note {
+    UINT code;
+    int column;
+    int width;
+    bool operator==(const Note&) const = default;
+  };
+  std::vector<Note> notes;
+};
+
+class ListViewImagesTest : public UiTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 420, 240), nullptr, 0));
+  }
+  HeaderNoteParent host;
+};
+
+TEST_F(ListViewImagesTest, SortArrowShowsRightOfTheTitleFromTheSmallImageList) {
+  CImageList arrows;
+  MakeStrip(arrows);
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS, CRect(0, 0, 400, 200), &host, 91));
+  EXPECT_EQ(list.SetImageList(&arrows, LVSIL_SMALL), nullptr);
+  EXPECT_EQ(list.GetImageList(LVSIL_SMALL), &arrows);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)), arrows.GetSafeHandle());
+  list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+  LVCOLUMN sorted{LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM | LVCF_IMAGE,
+                  LVCFMT_LEFT | LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT, 150, const_cast<LPSTR>("Datum"), 0, 1, 1, 0};
+  ASSERT_EQ(list.SendMessage(LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&sorted)), 1);
+  LVCOLUMN back{LVCF_FMT | LVCF_IMAGE, 0, 0, nullptr, 0, 0, 0, 0};
+  ASSERT_TRUE(list.GetColumn(1, &back));
+  EXPECT_EQ(back.fmt, LVCFMT_LEFT | LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT);
+  EXPECT_EQ(back.iImage, 1);
+
+  const uitest::WindowPicture picture = uitest::GrabWindow(list.m_hWnd);
+  ASSERT_GT(picture.width, 0);
+  // Image 1's red square, through its mask, in the second column's header, right of where its title starts;
+  // nothing of the other images, nothing in the first column, no white surround.
+  const int red = CountColour(picture, kStripColours[1], 120, 270, 0, 30);
+  EXPECT_EQ(red, 64);
+  EXPECT_EQ(CountColour(picture, kStripColours[1], 120, 150, 0, 30), 0);
+  EXPECT_EQ(CountColour(picture, kStripColours[0], 0, 400, 0, 30) + CountColour(picture, kStripColours[2], 0, 400, 0, 30), 0);
+  EXPECT_EQ(CountColour(picture, kStripColours[1], 0, 120, 0, 30), 0);
+}
+
+TEST_F(ListViewImagesTest, DividerDragAndDoubleClickAreTold) {
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 200), &host, 92));
+  list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+  list.InsertColumn(1, "Typ", LVCFMT_LEFT, 80);
+  list.InsertItem(0, "Ereignis mit langem Namen");
+  uitest::DragColumnDivider(list.m_hWnd, 1, 30);
+  EXPECT_EQ(list.GetColumnWidth(1), 110);
+  ASSERT_EQ(host.notes.size(), 1u);
+  EXPECT_EQ(host.notes[0], (HeaderNoteParent::Note{HDN_ENDTRACK, 1, 110}));
+  uitest::DoubleClickColumnDivider(list.m_hWnd, 0);
+  ASSERT_EQ(host.notes.size(), 2u);
+  EXPECT_EQ(host.notes[1].code, HDN_DIVIDERDBLCLICK);
+  EXPECT_EQ(host.notes[1].column, 0);
+}
+
+}  // namespace
