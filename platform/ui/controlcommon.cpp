@@ -42,19 +42,19 @@ BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 
 namespace platform::ui {
 
-namespace {
-
-CString ToolkitString(const QString& text) {
-  return FromToolkitText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
-}
-
-LRESULT Notify(HWND control, UINT code, NMHDR* header) {
+LRESULT ControlNotify(HWND control, UINT code, NMHDR* header) {
   WindowRecord* rec = Record(control);
   if (!rec || !rec->parent) return 0;
   header->hwndFrom = control;
   header->idFrom = rec->id;
   header->code = code;
   return Dispatch(rec->parent, WM_NOTIFY, rec->id, reinterpret_cast<LPARAM>(header));
+}
+
+namespace {
+
+CString ToolkitString(const QString& text) {
+  return FromToolkitText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -270,7 +270,7 @@ void SpinArrow(HWND hWnd, bool up, int step = 1) {
     }
   }
   NMUPDOWN change{{}, state->pos, delta};
-  if (Notify(hWnd, UDN_DELTAPOS, &change.hdr)) return;  // the parent refused the change
+  if (ControlNotify(hWnd, UDN_DELTAPOS, &change.hdr)) return;  // the parent refused the change
   if (!Record(hWnd)) return;
   state->pos = next;
   SpinShowInBuddy(hWnd);
@@ -469,7 +469,7 @@ QWidget* CreateTab(HWND hWnd, QWidget* parent) {
       bar->setCurrentIndex(before);
     }
     NMHDR header{};
-    if (Notify(hWnd, TCN_SELCHANGING, &header) || !Record(hWnd)) {
+    if (ControlNotify(hWnd, TCN_SELCHANGING, &header) || !Record(hWnd)) {
       *previous = before;
       return;
     }
@@ -478,7 +478,7 @@ QWidget* CreateTab(HWND hWnd, QWidget* parent) {
       bar->setCurrentIndex(now);
     }
     *previous = now;
-    Notify(hWnd, TCN_SELCHANGE, &header);
+    ControlNotify(hWnd, TCN_SELCHANGE, &header);
   });
   Record(hWnd)->classData = previous;
   return bar;
@@ -639,7 +639,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     info.item.iItem = index.row();
     info.item.pszText = const_cast<LPSTR>(text.GetString());
     info.item.lParam = static_cast<LPARAM>(index.data(kParamRole).toLongLong());
-    if (Notify(m_hWnd, LVN_BEGINLABELEDIT, &info.hdr) || !Record(m_hWnd)) return nullptr;
+    if (ControlNotify(m_hWnd, LVN_BEGINLABELEDIT, &info.hdr) || !Record(m_hWnd)) return nullptr;
     m_committed = false;
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     QObject::connect(this, &QAbstractItemDelegate::closeEditor, editor, [this, row = index.row()](QWidget*) {
@@ -672,7 +672,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     if (QTreeWidgetItem* item = m_tree->topLevelItem(row)) {
       info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
     }
-    return Notify(m_hWnd, LVN_ENDLABELEDIT, &info.hdr);
+    return ControlNotify(m_hWnd, LVN_ENDLABELEDIT, &info.hdr);
   }
 
   LRESULT Ask(DWORD stage, int row, UINT state, std::pair<COLORREF, COLORREF>* colors, int column = 0,
@@ -690,7 +690,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     draw.clrText = colors ? colors->first : CLR_DEFAULT;
     draw.clrTextBk = colors ? colors->second : CLR_DEFAULT;
     draw.iSubItem = column;
-    const LRESULT answer = Notify(m_hWnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+    const LRESULT answer = ControlNotify(m_hWnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     if (colors) *colors = {draw.clrText, draw.clrTextBk};
     return answer;
   }
@@ -749,7 +749,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
       change.uOldState = now ? 0 : LVIS_SELECTED;
       change.uChanged = LVIF_STATE;
       change.lParam = static_cast<LPARAM>(tree->topLevelItem(i)->data(0, kParamRole).toLongLong());
-      Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
+      ControlNotify(hWnd, LVN_ITEMCHANGED, &change.hdr);
       if (!Record(hWnd)) return;
     }
   });
@@ -757,13 +757,13 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     NMLISTVIEW click{};
     click.iItem = tree->indexOfTopLevelItem(item);
     click.iSubItem = column;
-    Notify(hWnd, NM_DBLCLK, &click.hdr);
+    ControlNotify(hWnd, NM_DBLCLK, &click.hdr);
   });
   QObject::connect(tree, &QTreeWidget::itemClicked, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
     NMLISTVIEW click{};
     click.iItem = tree->indexOfTopLevelItem(item);
     click.iSubItem = column;
-    Notify(hWnd, NM_CLICK, &click.hdr);
+    ControlNotify(hWnd, NM_CLICK, &click.hdr);
   });
   // The user's check box: LVN_ITEMCHANGED with the state images before and after.
   QObject::connect(tree, &QTreeWidget::itemChanged, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
@@ -778,7 +778,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     change.uOldState = INDEXTOSTATEIMAGEMASK(change.uNewState == INDEXTOSTATEIMAGEMASK(2) ? 1 : 2);
     change.uChanged = LVIF_STATE;
     change.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
-    Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
+    ControlNotify(hWnd, LVN_ITEMCHANGED, &change.hdr);
   });
   tree->header()->setSectionsClickable(true);
   ApplyListViewExStyle(tree, 0);  // headers move only with LVS_EX_HEADERDRAGDROP
@@ -786,7 +786,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     NMLISTVIEW click{};
     click.iItem = -1;
     click.iSubItem = section;
-    Notify(hWnd, LVN_COLUMNCLICK, &click.hdr);
+    ControlNotify(hWnd, LVN_COLUMNCLICK, &click.hdr);
   });
   tree->setEditTriggers((rec->style & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                                                         : QAbstractItemView::NoEditTriggers);
@@ -794,6 +794,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   tree->setItemDelegate(delegate);
   tree->viewport()->installEventFilter(delegate);
   rec->classData = new std::vector<bool>;
+  if ((rec->style & 0x3) == LVS_ICON) SetUpIconView(hWnd, tree);
   return tree;
 }
 
@@ -1015,7 +1016,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       // The parent hears of the key first; the view then moves its selection as usual.
       NMLVKEYDOWN key{};
       key.wVKey = static_cast<WORD>(wParam);
-      Notify(hWnd, LVN_KEYDOWN, &key.hdr);
+      ControlNotify(hWnd, LVN_KEYDOWN, &key.hdr);
       *handled = false;
       return 0;
     }

@@ -3,8 +3,10 @@
 // double click.
 #include <QApplication>
 #include <QHeaderView>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/internal/iconinternal.h"
@@ -81,7 +83,75 @@ class ListHeader : public QHeaderView {
   int m_tracked = -1;
 };
 
+// Icon view: each item shows its image of the normal image list above its text.
+class IconDelegate : public QStyledItemDelegate {
+ public:
+  IconDelegate(QTreeWidget* tree, QObject* parent) : QStyledItemDelegate(parent), m_tree(tree) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant image = index.siblingAtColumn(0).data(kItemImageRole);
+    const QImage picture =
+        image.isValid() ? ImageListImage(ListViewImageList(m_tree, LVSIL_NORMAL), image.toInt()) : QImage();
+    option->icon = picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+    if (picture.isNull()) {
+      option->features &= ~QStyleOptionViewItem::HasDecoration;
+    } else {
+      option->features |= QStyleOptionViewItem::HasDecoration;
+      option->decorationSize = picture.size();
+    }
+  }
+
+ private:
+  QTreeWidget* m_tree;
+};
+
+// The icon view over the list's own rows and selection. A press on empty space clears the selection (the
+// list then announces each row that lost it with LVN_ITEMCHANGED), in single selection too.
+class IconPane : public QListView {
+ public:
+  IconPane(HWND hWnd, QTreeWidget* tree) : QListView(tree) {
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setWrapping(true);
+    setModel(tree->model());
+    setSelectionModel(tree->selectionModel());
+    setSelectionMode(tree->selectionMode());
+    setItemDelegate(new IconDelegate(tree, this));
+    tree->installEventFilter(this);
+    setGeometry(tree->rect());
+    auto tell = [hWnd](UINT code) {
+      return [hWnd, code](const QModelIndex& index) {
+        NMLISTVIEW click{};
+        click.iItem = index.row();
+        ControlNotify(hWnd, code, &click.hdr);
+      };
+    };
+    connect(this, &QAbstractItemView::clicked, this, tell(NM_CLICK));
+    connect(this, &QAbstractItemView::doubleClicked, this, tell(NM_DBLCLK));
+  }
+
+ protected:
+  // Covers the list whatever its size.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QListView::eventFilter(watched, event);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!indexAt(event->position().toPoint()).isValid()) selectionModel()->clearSelection();
+    QListView::mousePressEvent(event);
+  }
+};
+
 }  // namespace
+
+void SetUpIconView(HWND hWnd, QTreeWidget* tree) {
+  // The rows need a column to show and select in, which an icon view's owner never inserts.
+  if (tree->columnCount() == 0) tree->setColumnCount(1);
+  new IconPane(hWnd, tree);
+}
 
 QHeaderView* NewListHeader(HWND hWnd, QTreeWidget* tree) { return new ListHeader(hWnd, tree); }
 
@@ -113,6 +183,7 @@ LRESULT ListViewImageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPa
       }
       tree->header()->viewport()->update();
       tree->viewport()->update();
+      for (QListView* icons : tree->findChildren<QListView*>(Qt::FindDirectChildrenOnly)) icons->viewport()->update();
       return reinterpret_cast<LRESULT>(previous);
     }
     default: return ListViewPageProc(hWnd, tree, message, wParam, lParam, handled);

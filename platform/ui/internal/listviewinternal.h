@@ -18,6 +18,10 @@ constexpr int kParamRole = Qt::UserRole + 1;
 constexpr int kItemImageRole = Qt::UserRole + 21;
 constexpr int kColumnImageRole = Qt::UserRole + 20;
 
+// Sends WM_NOTIFY with this code to the control's parent, the header's hwndFrom and idFrom filled in;
+// the parent's answer.
+LRESULT ControlNotify(HWND control, UINT code, NMHDR* header);
+
 // The messages controlcommon.cpp's list view does not handle; sets *handled when it answers one.
 LRESULT ListViewMoreProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 // Applies the extended styles handled here (LVS_EX_HEADERDRAGDROP) after a change.
@@ -34,6 +38,8 @@ QHeaderView* NewListHeader(HWND hWnd, QTreeWidget* tree);
 HIMAGELIST ListViewImageList(const QTreeWidget* tree, int kind);
 // Gives a row the image of that index (LVIF_IMAGE).
 void SetItemImage(QTreeWidget* tree, QTreeWidgetItem* item, int image);
+// Icon view (LVS_ICON): set up once the list's toolkit widget exists.
+void SetUpIconView(HWND hWnd, QTreeWidget* tree);
 // Messages of the image lists; sets *handled when it answers one.
 LRESULT ListViewImageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 

@@ -90,6 +90,62 @@ TEST_F(ListViewImagesTest, SortArrowShowsRightOfTheTitleFromTheSmallImageList) {
   EXPECT_EQ(CountColour(picture, kStripColours[1], 0, 120, 0, 30), 0);
 }
 
+// Records the selection changes of an icon view as its parent hears them.
+class SelectionNoteParent : public CWnd {
+ public:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+    if (change->hdr.code == LVN_ITEMCHANGED) changes.push_back({change->iItem, change->uNewState & LVIS_SELECTED});
+    return CWnd::OnNotify(wParam, lParam, pResult);
+  }
+  std::vector<std::pair<int, UINT>> changes;
+};
+
+TEST_F(ListViewImagesTest, IconViewShowsNormalImagesAndEmptySpaceClearsTheSelection) {
+  // A strip of three 32-pixel images, growth 8, white as the transparent colour.
+  std::vector<uint32_t> pixels(96 * 32, 0x00FFFFFF);
+  for (int y = 8; y < 24; ++y) {
+    for (int x = 8; x < 24; ++x) {
+      pixels[static_cast<size_t>(y * 96 + x)] = 0x000000FF;
+      pixels[static_cast<size_t>(y * 96 + 32 + x)] = 0x00FF0000;
+      pixels[static_cast<size_t>(y * 96 + 64 + x)] = 0x0000A000;
+    }
+  }
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateBitmap(96, 32, 1, 32, pixels.data()));
+  CImageList images;
+  ASSERT_TRUE(images.Create(32, 32, ILC_COLOR24 | ILC_MASK, 3, 8));
+  ASSERT_EQ(images.Add(&strip, kWhite), 0);
+
+  SelectionNoteParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "graphs", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+                          CRect(0, 0, 380, 280), &parent, 93));
+  list.SetImageList(&images, LVSIL_NORMAL);
+  for (int i = 0; i < 3; ++i) {
+    LVITEM item{LVIF_TEXT | LVIF_IMAGE, i, 0, 0, 0, const_cast<LPSTR>("Graph"), 0, 1, 0, 0};
+    ASSERT_EQ(list.InsertItem(&item), i);
+  }
+  LVITEM back{LVIF_IMAGE, 2, 0, 0, 0, nullptr, 0, -1, 0, 0};
+  ASSERT_TRUE(list.SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&back)));
+  EXPECT_EQ(back.iImage, 1);
+  uitest::PumpMessages();  // the view lays its items out when the loop runs
+  const uitest::WindowPicture picture = uitest::GrabWindow(list.m_hWnd);
+  ASSERT_GT(picture.width, 0);
+  EXPECT_EQ(CountColour(picture, RGB(255, 0, 0), 0, picture.width, 0, picture.height), 3 * 16 * 16);
+  EXPECT_EQ(CountColour(picture, RGB(0, 0, 255), 0, picture.width, 0, picture.height), 0);
+
+  ASSERT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+  parent.changes.clear();
+  uitest::Click(list.m_hWnd, POINT{370, 270});
+  EXPECT_EQ(list.GetSelectedCount(), 0u);
+  EXPECT_EQ(parent.changes, (std::vector<std::pair<int, UINT>>{{1, 0u}}));
+  // The dialog selects the item again.
+  ASSERT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+}
+
 TEST_F(ListViewImagesTest, DividerDragAndDoubleClickAreTold) {
   CListCtrl list;
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 400, 200), &host, 92));
