@@ -236,7 +236,8 @@ struct SpinState {
   HWND buddy = nullptr;
   std::vector<UDACCEL> accel{{0, 1}, {2, 5}, {5, 20}};
   UINT heldKey = 0;          // the arrow key held down (repeated key-downs without a key-up)
-  ULONGLONG heldSince = 0;   // GetTickCount64 at its first key-down
+  int heldArrow = 0;         // the arrow held down with the mouse: 1 up, -1 down, 0 none
+  ULONGLONG heldSince = 0;   // GetTickCount64 at its first key-down or at the press
   bool watchingBuddy = false;
 };
 
@@ -281,6 +282,41 @@ void SpinArrow(HWND hWnd, bool up, int step = 1) {
   }
 }
 
+// The step of an arrow held since `since`: the increment of the last acceleration entry whose time has
+// passed, 1 before the first.
+int HeldStep(const SpinState* state, ULONGLONG since) {
+  const ULONGLONG seconds = (GetTickCount64() - since) / 1000;
+  int step = 1;
+  for (const UDACCEL& a : state->accel) {
+    if (a.nSec <= seconds) step = static_cast<int>(std::min<UINT>(a.nInc, 0x7FFFFFFF));
+  }
+  return std::max(step, 1);
+}
+
+// An arrow pressed with the mouse steps at once, then again after kSpinFirstRepeatMs and every
+// kSpinRepeatMs while it stays down, by the acceleration table's step (window timers, so on the
+// platform's clock).
+constexpr UINT_PTR kSpinRepeatTimer = 1;
+constexpr UINT kSpinFirstRepeatMs = 500;
+constexpr UINT kSpinRepeatMs = 100;
+
+void SpinPress(HWND hWnd, bool up) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  auto* state = static_cast<SpinState*>(rec->classData);
+  state->heldArrow = up ? 1 : -1;
+  state->heldSince = GetTickCount64();
+  SpinArrow(hWnd, up);
+  if (Record(hWnd)) ::SetTimer(hWnd, kSpinRepeatTimer, kSpinFirstRepeatMs, nullptr);
+}
+
+void SpinRelease(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  static_cast<SpinState*>(rec->classData)->heldArrow = 0;
+  ::KillTimer(hWnd, kSpinRepeatTimer);
+}
+
 // An arrow key on the spin button or (with UDS_ARROWKEYS) its buddy: one step, which grows by the
 // acceleration table while the key stays down. False for other keys.
 bool SpinKey(HWND hWnd, UINT vk) {
@@ -290,17 +326,11 @@ bool SpinKey(HWND hWnd, UINT vk) {
   const UINT upKey = horizontal ? VK_RIGHT : VK_UP, downKey = horizontal ? VK_LEFT : VK_DOWN;
   if (vk != upKey && vk != downKey) return false;
   auto* state = static_cast<SpinState*>(rec->classData);
-  const ULONGLONG now = GetTickCount64();
   if (state->heldKey != vk) {
     state->heldKey = vk;
-    state->heldSince = now;
+    state->heldSince = GetTickCount64();
   }
-  const ULONGLONG seconds = (now - state->heldSince) / 1000;
-  int step = 1;
-  for (const UDACCEL& a : state->accel) {
-    if (a.nSec <= seconds) step = static_cast<int>(std::min<UINT>(a.nInc, 0x7FFFFFFF));
-  }
-  SpinArrow(hWnd, vk == upKey, std::max(step, 1));
+  SpinArrow(hWnd, vk == upKey, HeldStep(state, state->heldSince));
   return true;
 }
 
@@ -361,8 +391,9 @@ QWidget* CreateSpin(HWND hWnd, QWidget* parent) {
     layout->addWidget(b);
   }
   // Horizontal: the right arrow moves up the range, as the system's.
-  QObject::connect(first, &QToolButton::clicked, box, [hWnd, horizontal] { SpinArrow(hWnd, !horizontal); });
-  QObject::connect(second, &QToolButton::clicked, box, [hWnd, horizontal] { SpinArrow(hWnd, horizontal); });
+  QObject::connect(first, &QToolButton::pressed, box, [hWnd, horizontal] { SpinPress(hWnd, !horizontal); });
+  QObject::connect(second, &QToolButton::pressed, box, [hWnd, horizontal] { SpinPress(hWnd, horizontal); });
+  for (QToolButton* b : {first, second}) QObject::connect(b, &QToolButton::released, box, [hWnd] { SpinRelease(hWnd); });
   return box;
 }
 
@@ -440,6 +471,14 @@ LRESULT SpinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
     case WM_KEYUP:
       SpinKeyUp(hWnd);
       *handled = false;
+      return 0;
+    case WM_TIMER:
+      if (wParam != kSpinRepeatTimer) {
+        *handled = false;
+      } else if (state->heldArrow != 0) {
+        ::SetTimer(hWnd, kSpinRepeatTimer, kSpinRepeatMs, nullptr);
+        SpinArrow(hWnd, state->heldArrow > 0, HeldStep(state, state->heldSince));
+      }
       return 0;
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
     case WM_NCDESTROY:
