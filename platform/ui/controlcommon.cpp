@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/systime.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/listviewinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
@@ -586,6 +588,17 @@ LRESULT TabProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
 
 constexpr const char* kExStyleProperty = "qmListExStyle";
 constexpr int kCheckSeenRole = kParamRole + 1;  // the check state last announced
+constexpr const char* kPressedSelectedProperty = "qmListPressedSelected";
+
+// LVN_ITEMACTIVATE for a row: on a double click, and with LVS_EX_TWOCLICKACTIVATE on a click on a row that
+// was selected already.
+void Activate(HWND hWnd, QTreeWidget* tree, QTreeWidgetItem* item, int column) {
+  NMITEMACTIVATE activate{};
+  activate.iItem = tree->indexOfTopLevelItem(item);
+  activate.iSubItem = column;
+  activate.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+  ControlNotify(hWnd, LVN_ITEMACTIVATE, &activate.hdr);
+}
 
 DWORD ListExStyle(const QWidget* tree) { return static_cast<DWORD>(tree->property(kExStyleProperty).toUInt()); }
 
@@ -607,6 +620,12 @@ class CustomDrawDelegate : public QStyledItemDelegate {
   // the tree is no longer a tree to ask.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != m_viewport) return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+      // Two-click activation needs to know whether the row was selected before this press selects it.
+      const QTreeWidgetItem* row = m_tree->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      m_tree->setProperty(kPressedSelectedProperty, row && row->isSelected());
+      return false;
+    }
     if (event->type() != QEvent::Paint || m_inPaint) return false;
     m_paintAnswer = Ask(CDDS_PREPAINT, -1, 0, nullptr);
     m_row = -1;
@@ -619,7 +638,18 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     return true;
   }
 
+  // With LVS_EX_GRIDLINES each cell gets a line along its right and bottom edges.
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    PaintCell(painter, option, index);
+    if (!(ListExStyle(m_tree) & LVS_EX_GRIDLINES) || !Record(m_hWnd)) return;
+    painter->save();
+    painter->setPen(ColorOf(GetSysColor(COLOR_BTNFACE)));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+  }
+
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const WindowRecord* rec = Record(m_hWnd);
     if (rec && (rec->style & LVS_OWNERDRAWFIXED)) {
       m_ownerRows.PaintCell(m_hWnd, m_tree, painter, option, index);
@@ -797,12 +827,16 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     click.iItem = tree->indexOfTopLevelItem(item);
     click.iSubItem = column;
     ControlNotify(hWnd, NM_DBLCLK, &click.hdr);
+    if (Record(hWnd)) Activate(hWnd, tree, item, column);
   });
   QObject::connect(tree, &QTreeWidget::itemClicked, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
     NMLISTVIEW click{};
     click.iItem = tree->indexOfTopLevelItem(item);
     click.iSubItem = column;
     ControlNotify(hWnd, NM_CLICK, &click.hdr);
+    if (Record(hWnd) && (ListExStyle(tree) & LVS_EX_TWOCLICKACTIVATE) && tree->property(kPressedSelectedProperty).toBool()) {
+      Activate(hWnd, tree, item, column);
+    }
   });
   // The user's check box: LVN_ITEMCHANGED with the state images before and after.
   QObject::connect(tree, &QTreeWidget::itemChanged, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {

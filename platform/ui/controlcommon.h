@@ -244,6 +244,20 @@ typedef NMHEADER* LPNMHEADER;
 #define LVN_ITEMCHANGED (0U - 101U)
 #define LVN_COLUMNCLICK (0U - 108U)
 #define LVN_KEYDOWN (0U - 155U)
+// An item was activated: double-clicked, or with LVS_EX_TWOCLICKACTIVATE clicked while selected.
+#define LVN_ITEMACTIVATE (0U - 114U)
+struct NMITEMACTIVATE {
+  NMHDR hdr;
+  int iItem;
+  int iSubItem;
+  UINT uNewState;
+  UINT uOldState;
+  UINT uChanged;
+  POINT ptAction;
+  LPARAM lParam;
+  UINT uKeyFlags;
+};
+typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
 // A virtual list's request for a text: item.iItem and item.iSubItem name the cell; the owner copies the
 // text into item.pszText (room item.cchTextMax) or points item.pszText at its own text. An owner that
 // leaves it empty is asked once more with LVN_GETDISPINFOW.

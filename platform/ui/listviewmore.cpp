@@ -111,7 +111,7 @@ void InsertColumnRecord(QTreeWidget* tree, int at, const LVCOLUMN* column) {
 COLORREF ListViewTextBkColor(const QTreeWidget* tree) { return ColorProperty(tree, kTextBkColorProperty, CLR_NONE); }
 
 void ApplyListViewExStyle(QTreeWidget* tree, DWORD exStyle) {
-  // LVS_EX_REGIONAL, LVS_EX_GRIDLINES and LVS_EX_TWOCLICKACTIVATE are kept and change nothing here.
+  // LVS_EX_REGIONAL is kept and changes nothing; grid lines and two-click activation are the delegate's.
   tree->header()->setSectionsMovable((exStyle & LVS_EX_HEADERDRAGDROP) != 0);
   tree->header()->setFirstSectionMovable(true);  // a tree view keeps its first column in place; a list does not
 }

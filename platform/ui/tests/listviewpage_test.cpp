@@ -5,6 +5,7 @@
 
 #include "platform/base/encoding.h"
 #include "platform/ui/controlcommon.h"
+#include "platform/ui/sysmetrics.h"
 #include "uifixture.h"
 
 namespace {
@@ -189,6 +190,50 @@ TEST_F(ListViewPageTest, VirtualListAsksNarrowThenWideTextsForVisibleCells) {
   list.SetItemCount(3);
   EXPECT_EQ(list.GetItemCount(), 3);
   EXPECT_EQ(list.GetTopIndex(), 0);
+}
+
+// Records activations as the list's parent hears them.
+class ActivationParent : public CWnd {
+ public:
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->code == LVN_ITEMACTIVATE) activated.push_back(reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem);
+    return CWnd::OnNotify(wParam, lParam, pResult);
+  }
+  std::vector<int> activated;
+};
+
+TEST_F(ListViewPageTest, GridLinesAndTwoClickActivation) {
+  ActivationParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 280, 180), &parent, 74));
+  list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+  list.InsertColumn(1, "Typ", LVCFMT_LEFT, 100);
+  for (int i = 0; i < 3; ++i) list.InsertItem(i, "x");
+  const COLORREF grid = GetSysColor(COLOR_BTNFACE);
+  auto gridPixels = [&] {
+    const uitest::WindowPicture picture = uitest::GrabWindow(list.m_hWnd);
+    return static_cast<int>(std::count(picture.pixels.begin(), picture.pixels.end(), grid));
+  };
+  // A line under each of the three rows across both columns, and one right of each cell.
+  const int plain = gridPixels();
+  list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_TWOCLICKACTIVATE);
+  EXPECT_GE(gridPixels(), plain + 3 * 200);
+
+  // The first click selects a row, the second on the selected row activates it; a double click activates.
+  const POINT inRow{50, 60};
+  uitest::Click(list.m_hWnd, inRow);
+  const int selected = list.GetNextItem(-1, LVNI_SELECTED);
+  ASSERT_GE(selected, 0);
+  EXPECT_TRUE(parent.activated.empty());
+  uitest::Click(list.m_hWnd, inRow);
+  EXPECT_EQ(parent.activated, std::vector<int>{selected});
+  list.SetExtendedStyle(LVS_EX_GRIDLINES);
+  uitest::Click(list.m_hWnd, inRow);
+  EXPECT_EQ(parent.activated.size(), 1u);
+  uitest::DoubleClick(list.m_hWnd, inRow);
+  EXPECT_EQ(parent.activated.back(), selected);
 }
 
 TEST_F(ListViewPageTest, InsertedColumnsKeepTheirFormat) {
