@@ -244,20 +244,9 @@ typedef NMHEADER* LPNMHEADER;
 #define LVN_ITEMCHANGED (0U - 101U)
 #define LVN_COLUMNCLICK (0U - 108U)
 #define LVN_KEYDOWN (0U - 155U)
-// An item was activated: double-clicked, or with LVS_EX_TWOCLICKACTIVATE clicked while selected.
+// An item was activated: double-clicked, or with LVS_EX_TWOCLICKACTIVATE clicked while selected
+// (NMITEMACTIVATE).
 #define LVN_ITEMACTIVATE (0U - 114U)
-struct NMITEMACTIVATE {
-  NMHDR hdr;
-  int iItem;
-  int iSubItem;
-  UINT uNewState;
-  UINT uOldState;
-  UINT uChanged;
-  POINT ptAction;
-  LPARAM lParam;
-  UINT uKeyFlags;
-};
-typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
 // A virtual list's request for a text: item.iItem and item.iSubItem name the cell; the owner copies the
 // text into item.pszText (room item.cchTextMax) or points item.pszText at its own text. An owner that
 // leaves it empty is asked once more with LVN_GETDISPINFOW.
@@ -350,6 +339,11 @@ struct NMLISTVIEW {
   LPARAM lParam;
 };
 typedef NMLISTVIEW* LPNMLISTVIEW;
+// LVN_ITEMACTIVATE's record: the row, the column and the item data.
+struct NMITEMACTIVATE : NMLISTVIEW {
+  UINT uKeyFlags;
+};
+typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
 // Label editing: item.iItem, item.lParam and item.pszText (the text when editing begins; the new text when
 // it ends, null when the user cancelled). A nonzero answer to LVN_BEGINLABELEDIT refuses the edit; to
 // LVN_ENDLABELEDIT it accepts the new text.

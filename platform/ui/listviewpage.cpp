@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "platform/base/encoding.h"
@@ -90,34 +91,30 @@ bool IsVirtualList(HWND hWnd) {
 }
 
 CString AskDisplayText(HWND hWnd, int row, int column) {
-  WindowRecord* rec = Record(hWnd);
-  if (!rec || !rec->parent) return CString();
-  char buffer[260] = "";
+  // One request in either width: the owner fills the buffer or points pszText at a text of its own; the
+  // text it gave, or the buffer's (empty) when it gave none.
+  auto ask = [hWnd, row, column](auto& info, UINT code, auto* buffer, int room) {
+    using Char = std::remove_pointer_t<decltype(buffer)>;
+    WindowRecord* rec = Record(hWnd);
+    if (!rec || !rec->parent) return static_cast<const Char*>(buffer);
+    info.hdr = NMHDR{hWnd, rec->id, code};
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = row;
+    info.item.iSubItem = column;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = room;
+    Dispatch(rec->parent, WM_NOTIFY, rec->id, reinterpret_cast<LPARAM>(&info));
+    buffer[room - 1] = 0;
+    const auto* given = info.item.pszText;
+    return given && reinterpret_cast<LPCSTR>(given) != LPSTR_TEXTCALLBACK ? static_cast<const Char*>(given) : buffer;
+  };
+  char narrowText[260] = "";
   NMLVDISPINFO narrow{};
-  narrow.hdr = NMHDR{hWnd, rec->id, LVN_GETDISPINFOA};
-  narrow.item.mask = LVIF_TEXT;
-  narrow.item.iItem = row;
-  narrow.item.iSubItem = column;
-  narrow.item.pszText = buffer;
-  narrow.item.cchTextMax = sizeof buffer;
-  Dispatch(rec->parent, WM_NOTIFY, rec->id, reinterpret_cast<LPARAM>(&narrow));
-  buffer[sizeof buffer - 1] = '\0';
-  // The owner may point pszText at a text of its own instead of filling the buffer.
-  CString text = narrow.item.pszText && narrow.item.pszText != LPSTR_TEXTCALLBACK ? narrow.item.pszText : buffer;
-  if (!text.IsEmpty() || !(rec = Record(hWnd)) || !rec->parent) return text;
-  char16_t wide[260] = u"";
-  NMLVDISPINFOW unicode{};
-  unicode.hdr = NMHDR{hWnd, rec->id, LVN_GETDISPINFOW};
-  unicode.item.mask = LVIF_TEXT;
-  unicode.item.iItem = row;
-  unicode.item.iSubItem = column;
-  unicode.item.pszText = wide;
-  unicode.item.cchTextMax = static_cast<int>(std::size(wide));
-  Dispatch(rec->parent, WM_NOTIFY, rec->id, reinterpret_cast<LPARAM>(&unicode));
-  wide[std::size(wide) - 1] = u'\0';
-  const char16_t* answer = unicode.item.pszText && unicode.item.pszText != reinterpret_cast<LPWSTR>(LPSTR_TEXTCALLBACK)
-                               ? unicode.item.pszText
-                               : wide;
+  CString text = ask(narrow, LVN_GETDISPINFOA, narrowText, static_cast<int>(sizeof narrowText));
+  if (!text.IsEmpty() || !Record(hWnd)) return text;
+  char16_t wideText[260] = u"";
+  NMLVDISPINFOW wide{};
+  const char16_t* answer = ask(wide, LVN_GETDISPINFOW, wideText, static_cast<int>(std::size(wideText)));
   return CString(Utf16ToCp1252(std::u16string_view(answer)).c_str());
 }
 
