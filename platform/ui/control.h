@@ -231,12 +231,26 @@ class CComboBox : public CWnd {
   int SetItemDataPtr(int nIndex, void* pData) { return SetItemData(nIndex, reinterpret_cast<DWORD_PTR>(pData)); }
 
   // Owner-drawn boxes (CBS_OWNERDRAWFIXED/VARIABLE) draw and measure their items here; the parent's
-  // WM_DRAWITEM/WM_MEASUREITEM come on to them when the parent does not handle them itself. The DC in the
-  // draw record is null: items are drawn by the toolkit's view, not on a device context of their own.
+  // WM_DRAWITEM/WM_MEASUREITEM come on to them when the parent does not handle them itself. The closed
+  // selection field of a drop-down list is drawn here too, with ODS_COMBOBOXEDIT in the item state.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
   virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL LimitText(int nMaxChars) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(nMaxChars))); }
+  // Item heights in pixels; index -1 is the selection field (the window is that high plus its frame of
+  // 3 pixels above and below), other indexes all items of a box without CBS_OWNERDRAWVARIABLE.
+  int SetItemHeight(int nIndex, UINT cyItemHeight) {
+    return Int(CB_SETITEMHEIGHT, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(cyItemHeight));
+  }
+  int GetItemHeight(int nIndex) const { return Int(CB_GETITEMHEIGHT, static_cast<WPARAM>(nIndex)); }
+  // The width the list's items can be scrolled over, in pixels.
+  void SetHorizontalExtent(UINT nExtent) { SendMessage(CB_SETHORIZONTALEXTENT, nExtent); }
+  UINT GetHorizontalExtent() const { return static_cast<UINT>(Int(CB_GETHORIZONTALEXTENT)); }
+  // The dropped list's least width; it is never narrower than the box.
+  int SetDroppedWidth(UINT nWidth) { return Int(CB_SETDROPPEDWIDTH, nWidth); }
+  int GetDroppedWidth() const { return Int(CB_GETDROPPEDWIDTH); }
+  void ShowDropDown(BOOL bShowIt = TRUE) { SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(bShowIt)); }
+  BOOL GetDroppedState() const { return static_cast<BOOL>(Int(CB_GETDROPPEDSTATE)); }
 
  private:
   int Int(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/systime.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/listviewinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
@@ -31,21 +33,30 @@ IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CComboBoxEx, CComboBox)
 
-namespace platform::ui {
-
-namespace {
-
-CString ToolkitString(const QString& text) {
-  return FromToolkitText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
+BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM || !(GetStyle() & LVS_OWNERDRAWFIXED)) {
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+  }
+  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  if (pResult) *pResult = TRUE;
+  return TRUE;
 }
 
-LRESULT Notify(HWND control, UINT code, NMHDR* header) {
+namespace platform::ui {
+
+LRESULT ControlNotify(HWND control, UINT code, NMHDR* header) {
   WindowRecord* rec = Record(control);
   if (!rec || !rec->parent) return 0;
   header->hwndFrom = control;
   header->idFrom = rec->id;
   header->code = code;
   return Dispatch(rec->parent, WM_NOTIFY, rec->id, reinterpret_cast<LPARAM>(header));
+}
+
+namespace {
+
+CString ToolkitString(const QString& text) {
+  return FromToolkitText(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -227,7 +238,8 @@ struct SpinState {
   HWND buddy = nullptr;
   std::vector<UDACCEL> accel{{0, 1}, {2, 5}, {5, 20}};
   UINT heldKey = 0;          // the arrow key held down (repeated key-downs without a key-up)
-  ULONGLONG heldSince = 0;   // GetTickCount64 at its first key-down
+  int heldArrow = 0;         // the arrow held down with the mouse: 1 up, -1 down, 0 none
+  ULONGLONG heldSince = 0;   // GetTickCount64 at its first key-down or at the press
   bool watchingBuddy = false;
 };
 
@@ -261,7 +273,7 @@ void SpinArrow(HWND hWnd, bool up, int step = 1) {
     }
   }
   NMUPDOWN change{{}, state->pos, delta};
-  if (Notify(hWnd, UDN_DELTAPOS, &change.hdr)) return;  // the parent refused the change
+  if (ControlNotify(hWnd, UDN_DELTAPOS, &change.hdr)) return;  // the parent refused the change
   if (!Record(hWnd)) return;
   state->pos = next;
   SpinShowInBuddy(hWnd);
@@ -270,6 +282,41 @@ void SpinArrow(HWND hWnd, bool up, int step = 1) {
     Dispatch(rec->parent, scroll, MAKEWPARAM(SB_THUMBPOSITION, next), reinterpret_cast<LPARAM>(hWnd));
     Dispatch(rec->parent, scroll, MAKEWPARAM(SB_ENDSCROLL, next), reinterpret_cast<LPARAM>(hWnd));
   }
+}
+
+// The step of an arrow held since `since`: the increment of the last acceleration entry whose time has
+// passed, 1 before the first.
+int HeldStep(const SpinState* state, ULONGLONG since) {
+  const ULONGLONG seconds = (GetTickCount64() - since) / 1000;
+  int step = 1;
+  for (const UDACCEL& a : state->accel) {
+    if (a.nSec <= seconds) step = static_cast<int>(std::min<UINT>(a.nInc, 0x7FFFFFFF));
+  }
+  return std::max(step, 1);
+}
+
+// An arrow pressed with the mouse steps at once, then again after kSpinFirstRepeatMs and every
+// kSpinRepeatMs while it stays down, by the acceleration table's step (window timers, so on the
+// platform's clock).
+constexpr UINT_PTR kSpinRepeatTimer = 1;
+constexpr UINT kSpinFirstRepeatMs = 500;
+constexpr UINT kSpinRepeatMs = 100;
+
+void SpinPress(HWND hWnd, bool up) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  auto* state = static_cast<SpinState*>(rec->classData);
+  state->heldArrow = up ? 1 : -1;
+  state->heldSince = GetTickCount64();
+  SpinArrow(hWnd, up);
+  if (Record(hWnd)) ::SetTimer(hWnd, kSpinRepeatTimer, kSpinFirstRepeatMs, nullptr);
+}
+
+void SpinRelease(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec) return;
+  static_cast<SpinState*>(rec->classData)->heldArrow = 0;
+  ::KillTimer(hWnd, kSpinRepeatTimer);
 }
 
 // An arrow key on the spin button or (with UDS_ARROWKEYS) its buddy: one step, which grows by the
@@ -281,17 +328,11 @@ bool SpinKey(HWND hWnd, UINT vk) {
   const UINT upKey = horizontal ? VK_RIGHT : VK_UP, downKey = horizontal ? VK_LEFT : VK_DOWN;
   if (vk != upKey && vk != downKey) return false;
   auto* state = static_cast<SpinState*>(rec->classData);
-  const ULONGLONG now = GetTickCount64();
   if (state->heldKey != vk) {
     state->heldKey = vk;
-    state->heldSince = now;
+    state->heldSince = GetTickCount64();
   }
-  const ULONGLONG seconds = (now - state->heldSince) / 1000;
-  int step = 1;
-  for (const UDACCEL& a : state->accel) {
-    if (a.nSec <= seconds) step = static_cast<int>(std::min<UINT>(a.nInc, 0x7FFFFFFF));
-  }
-  SpinArrow(hWnd, vk == upKey, std::max(step, 1));
+  SpinArrow(hWnd, vk == upKey, HeldStep(state, state->heldSince));
   return true;
 }
 
@@ -352,8 +393,9 @@ QWidget* CreateSpin(HWND hWnd, QWidget* parent) {
     layout->addWidget(b);
   }
   // Horizontal: the right arrow moves up the range, as the system's.
-  QObject::connect(first, &QToolButton::clicked, box, [hWnd, horizontal] { SpinArrow(hWnd, !horizontal); });
-  QObject::connect(second, &QToolButton::clicked, box, [hWnd, horizontal] { SpinArrow(hWnd, horizontal); });
+  QObject::connect(first, &QToolButton::pressed, box, [hWnd, horizontal] { SpinPress(hWnd, !horizontal); });
+  QObject::connect(second, &QToolButton::pressed, box, [hWnd, horizontal] { SpinPress(hWnd, horizontal); });
+  for (QToolButton* b : {first, second}) QObject::connect(b, &QToolButton::released, box, [hWnd] { SpinRelease(hWnd); });
   return box;
 }
 
@@ -432,6 +474,14 @@ LRESULT SpinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       SpinKeyUp(hWnd);
       *handled = false;
       return 0;
+    case WM_TIMER:
+      if (wParam != kSpinRepeatTimer) {
+        *handled = false;
+      } else if (state->heldArrow != 0) {
+        ::SetTimer(hWnd, kSpinRepeatTimer, kSpinRepeatMs, nullptr);
+        SpinArrow(hWnd, state->heldArrow > 0, HeldStep(state, state->heldSince));
+      }
+      return 0;
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(state->buddy);
     case WM_NCDESTROY:
       delete state;
@@ -445,8 +495,6 @@ LRESULT SpinProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
 // ---------------------------------------------------------------------------------------------------------
 // Tab control: the user's choice is announced with TCN_SELCHANGING (a nonzero answer keeps the old tab)
 // and TCN_SELCHANGE; TCM_SETCURSEL announces nothing.
-
-constexpr int kParamRole = Qt::UserRole + 1;
 
 QWidget* CreateTab(HWND hWnd, QWidget* parent) {
   auto* bar = new QTabBar(parent);
@@ -462,7 +510,7 @@ QWidget* CreateTab(HWND hWnd, QWidget* parent) {
       bar->setCurrentIndex(before);
     }
     NMHDR header{};
-    if (Notify(hWnd, TCN_SELCHANGING, &header) || !Record(hWnd)) {
+    if (ControlNotify(hWnd, TCN_SELCHANGING, &header) || !Record(hWnd)) {
       *previous = before;
       return;
     }
@@ -471,7 +519,7 @@ QWidget* CreateTab(HWND hWnd, QWidget* parent) {
       bar->setCurrentIndex(now);
     }
     *previous = now;
-    Notify(hWnd, TCN_SELCHANGE, &header);
+    ControlNotify(hWnd, TCN_SELCHANGE, &header);
   });
   Record(hWnd)->classData = previous;
   return bar;
@@ -540,6 +588,17 @@ LRESULT TabProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
 
 constexpr const char* kExStyleProperty = "qmListExStyle";
 constexpr int kCheckSeenRole = kParamRole + 1;  // the check state last announced
+constexpr const char* kPressedSelectedProperty = "qmListPressedSelected";
+
+// LVN_ITEMACTIVATE for a row: on a double click, and with LVS_EX_TWOCLICKACTIVATE on a click on a row that
+// was selected already.
+void Activate(HWND hWnd, QTreeWidget* tree, QTreeWidgetItem* item, int column) {
+  NMITEMACTIVATE activate{};
+  activate.iItem = tree->indexOfTopLevelItem(item);
+  activate.iSubItem = column;
+  activate.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
+  ControlNotify(hWnd, LVN_ITEMACTIVATE, &activate.hdr);
+}
 
 DWORD ListExStyle(const QWidget* tree) { return static_cast<DWORD>(tree->property(kExStyleProperty).toUInt()); }
 
@@ -561,17 +620,47 @@ class CustomDrawDelegate : public QStyledItemDelegate {
   // the tree is no longer a tree to ask.
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != m_viewport) return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+      // Two-click activation needs to know whether the row was selected before this press selects it.
+      const QTreeWidgetItem* row = m_tree->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      m_tree->setProperty(kPressedSelectedProperty, row && row->isSelected());
+      return false;
+    }
     if (event->type() != QEvent::Paint || m_inPaint) return false;
     m_paintAnswer = Ask(CDDS_PREPAINT, -1, 0, nullptr);
     m_row = -1;
+    m_ownerRows.Reset();
     m_inPaint = true;
     QCoreApplication::sendEvent(watched, event);
     m_inPaint = false;
+    m_ownerRows.Reset();
     if (m_paintAnswer & CDRF_NOTIFYPOSTPAINT) Ask(CDDS_POSTPAINT, -1, 0, nullptr);
     return true;
   }
 
+  // With LVS_EX_GRIDLINES each cell gets a line along its right and bottom edges.
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    PaintCell(painter, option, index);
+    if (!(ListExStyle(m_tree) & LVS_EX_GRIDLINES) || !Record(m_hWnd)) return;
+    painter->save();
+    painter->setPen(ColorOf(GetSysColor(COLOR_BTNFACE)));
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->restore();
+  }
+
+  void PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const WindowRecord* rec = Record(m_hWnd);
+    if (rec && (rec->style & LVS_OWNERDRAWFIXED)) {
+      m_ownerRows.PaintCell(m_hWnd, m_tree, painter, option, index);
+      return;
+    }
+    // A virtual list's texts are asked for the cells being painted, and only for them.
+    m_askTexts = rec && (rec->style & LVS_OWNERDATA);
+    struct EndAsking {
+      bool& flag;
+      ~EndAsking() { flag = false; }
+    } endAsking{m_askTexts};
     if (!m_inPaint || !(m_paintAnswer & CDRF_NOTIFYITEMDRAW)) {
       const COLORREF textBk = ListViewTextBkColor(m_tree);
       if (textBk != CLR_NONE) painter->fillRect(option.rect, ColorOf(textBk));
@@ -619,7 +708,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     info.item.iItem = index.row();
     info.item.pszText = const_cast<LPSTR>(text.GetString());
     info.item.lParam = static_cast<LPARAM>(index.data(kParamRole).toLongLong());
-    if (Notify(m_hWnd, LVN_BEGINLABELEDIT, &info.hdr) || !Record(m_hWnd)) return nullptr;
+    if (ControlNotify(m_hWnd, LVN_BEGINLABELEDIT, &info.hdr) || !Record(m_hWnd)) return nullptr;
     m_committed = false;
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     QObject::connect(this, &QAbstractItemDelegate::closeEditor, editor, [this, row = index.row()](QWidget*) {
@@ -637,6 +726,12 @@ class CustomDrawDelegate : public QStyledItemDelegate {
 
   bool m_inPaint = false;
 
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_askTexts) option->text = ToToolkitText(AskDisplayText(m_hWnd, index.row(), index.column()));
+  }
+
  private:
   LRESULT EndEdit(int row, LPCSTR text) const {
     NMLVDISPINFO info{};
@@ -646,7 +741,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     if (QTreeWidgetItem* item = m_tree->topLevelItem(row)) {
       info.item.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
     }
-    return Notify(m_hWnd, LVN_ENDLABELEDIT, &info.hdr);
+    return ControlNotify(m_hWnd, LVN_ENDLABELEDIT, &info.hdr);
   }
 
   LRESULT Ask(DWORD stage, int row, UINT state, std::pair<COLORREF, COLORREF>* colors, int column = 0,
@@ -664,7 +759,7 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     draw.clrText = colors ? colors->first : CLR_DEFAULT;
     draw.clrTextBk = colors ? colors->second : CLR_DEFAULT;
     draw.iSubItem = column;
-    const LRESULT answer = Notify(m_hWnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
+    const LRESULT answer = ControlNotify(m_hWnd, NM_CUSTOMDRAW, &draw.nmcd.hdr);
     if (colors) *colors = {draw.clrText, draw.clrTextBk};
     return answer;
   }
@@ -677,6 +772,8 @@ class CustomDrawDelegate : public QStyledItemDelegate {
   mutable LRESULT m_itemAnswer = 0;
   mutable std::pair<COLORREF, COLORREF> m_itemColors{CLR_DEFAULT, CLR_DEFAULT};
   mutable bool m_committed = false;
+  mutable bool m_askTexts = false;
+  mutable OwnerDrawnRows m_ownerRows;
 };
 
 UINT CheckStateImage(const QTreeWidgetItem* row, const QTreeWidget* tree) {
@@ -692,11 +789,18 @@ UINT ItemState(const QTreeWidgetItem* row, const QTreeWidget* tree) {
 QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
   auto* tree = new QTreeWidget(parent);
+  tree->setHeader(NewListHeader(hWnd, tree));
   tree->setRootIsDecorated(false);
   tree->setColumnCount(0);
   tree->setSelectionMode((rec->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                       : QAbstractItemView::ExtendedSelection);
   tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Rows are all as high as the first and scroll whole (the top index is the scroll position); columns
+  // scroll by pixels.
+  tree->setUniformRowHeights(true);
+  tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  tree->header()->setStretchLastSection(false);  // columns keep the widths they were given
   tree->setHeaderHidden((rec->style & 0x3) != LVS_REPORT);
   QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [hWnd, tree] {
     // One notification per item whose selection changed.
@@ -714,7 +818,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
       change.uOldState = now ? 0 : LVIS_SELECTED;
       change.uChanged = LVIF_STATE;
       change.lParam = static_cast<LPARAM>(tree->topLevelItem(i)->data(0, kParamRole).toLongLong());
-      Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
+      ControlNotify(hWnd, LVN_ITEMCHANGED, &change.hdr);
       if (!Record(hWnd)) return;
     }
   });
@@ -722,13 +826,17 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     NMLISTVIEW click{};
     click.iItem = tree->indexOfTopLevelItem(item);
     click.iSubItem = column;
-    Notify(hWnd, NM_DBLCLK, &click.hdr);
+    ControlNotify(hWnd, NM_DBLCLK, &click.hdr);
+    if (Record(hWnd)) Activate(hWnd, tree, item, column);
   });
   QObject::connect(tree, &QTreeWidget::itemClicked, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
     NMLISTVIEW click{};
     click.iItem = tree->indexOfTopLevelItem(item);
     click.iSubItem = column;
-    Notify(hWnd, NM_CLICK, &click.hdr);
+    ControlNotify(hWnd, NM_CLICK, &click.hdr);
+    if (Record(hWnd) && (ListExStyle(tree) & LVS_EX_TWOCLICKACTIVATE) && tree->property(kPressedSelectedProperty).toBool()) {
+      Activate(hWnd, tree, item, column);
+    }
   });
   // The user's check box: LVN_ITEMCHANGED with the state images before and after.
   QObject::connect(tree, &QTreeWidget::itemChanged, tree, [hWnd, tree](QTreeWidgetItem* item, int column) {
@@ -743,7 +851,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     change.uOldState = INDEXTOSTATEIMAGEMASK(change.uNewState == INDEXTOSTATEIMAGEMASK(2) ? 1 : 2);
     change.uChanged = LVIF_STATE;
     change.lParam = static_cast<LPARAM>(item->data(0, kParamRole).toLongLong());
-    Notify(hWnd, LVN_ITEMCHANGED, &change.hdr);
+    ControlNotify(hWnd, LVN_ITEMCHANGED, &change.hdr);
   });
   tree->header()->setSectionsClickable(true);
   ApplyListViewExStyle(tree, 0);  // headers move only with LVS_EX_HEADERDRAGDROP
@@ -751,7 +859,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
     NMLISTVIEW click{};
     click.iItem = -1;
     click.iSubItem = section;
-    Notify(hWnd, LVN_COLUMNCLICK, &click.hdr);
+    ControlNotify(hWnd, LVN_COLUMNCLICK, &click.hdr);
   });
   tree->setEditTriggers((rec->style & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                                                         : QAbstractItemView::NoEditTriggers);
@@ -759,6 +867,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   tree->setItemDelegate(delegate);
   tree->viewport()->installEventFilter(delegate);
   rec->classData = new std::vector<bool>;
+  if ((rec->style & 0x3) == LVS_ICON) SetUpIconView(hWnd, tree);
   return tree;
 }
 
@@ -788,6 +897,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       tree->setColumnCount(columns + 1);
       tree->setHeaderLabels(labels);
       if (column->mask & LVCF_WIDTH) tree->setColumnWidth(at, column->cx);
+      InsertColumnRecord(tree, at, column);
       return at;
     }
     case LVM_DELETECOLUMN:
@@ -820,6 +930,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       row->setFlags(row->flags() | Qt::ItemIsEditable);
       if ((item->mask & LVIF_TEXT) && item->pszText) row->setText(0, ToToolkitText(CString(item->pszText)));
       if (item->mask & LVIF_PARAM) row->setData(0, kParamRole, QVariant::fromValue<qlonglong>(item->lParam));
+      if (item->mask & LVIF_IMAGE) SetItemImage(tree, row, item->iImage);
       if (ListExStyle(tree) & LVS_EX_CHECKBOXES) {
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, Qt::Unchecked);
@@ -852,6 +963,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
         row->setText(item->iSubItem, item->pszText ? ToToolkitText(CString(item->pszText)) : QString());
         return TRUE;
       }
+      if (IsVirtualList(hWnd)) return CopyDisplayText(hWnd, index, item->iSubItem, item->pszText, item->cchTextMax);
       return copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
     }
     case LVM_SETITEM:
@@ -862,13 +974,19 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (message == LVM_SETITEM) {
         if ((item->mask & LVIF_TEXT) && item->pszText) row->setText(item->iSubItem, ToToolkitText(CString(item->pszText)));
         if (item->mask & LVIF_PARAM) row->setData(0, kParamRole, QVariant::fromValue<qlonglong>(item->lParam));
+        if (item->mask & LVIF_IMAGE) SetItemImage(tree, row, item->iImage);
         if (item->mask & LVIF_STATE) {
           if (item->stateMask & LVIS_SELECTED) row->setSelected((item->state & LVIS_SELECTED) != 0);
         }
         return TRUE;
       }
-      if (item->mask & LVIF_TEXT) copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
+      if ((item->mask & LVIF_TEXT) && IsVirtualList(hWnd)) {
+        CopyDisplayText(hWnd, item->iItem, item->iSubItem, item->pszText, item->cchTextMax);
+      } else if (item->mask & LVIF_TEXT) {
+        copyText(row->text(item->iSubItem), item->pszText, item->cchTextMax);
+      }
       if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(row->data(0, kParamRole).toLongLong());
+      if (item->mask & LVIF_IMAGE) item->iImage = row->data(0, kItemImageRole).toInt();
       if (item->mask & LVIF_STATE) {
         item->state = ItemState(row, tree) & item->stateMask;
       }
@@ -966,6 +1084,14 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       }
       if (current) tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
       return TRUE;
+    }
+    case WM_KEYDOWN: {
+      // The parent hears of the key first; the view then moves its selection as usual.
+      NMLVKEYDOWN key{};
+      key.wVKey = static_cast<WORD>(wParam);
+      ControlNotify(hWnd, LVN_KEYDOWN, &key.hdr);
+      *handled = false;
+      return 0;
     }
     case WM_NCDESTROY:
       delete static_cast<std::vector<bool>*>(rec->classData);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/control.h"
+#include "platform/ui/imagelist.h"
 
 // The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
 // purpose, as the framework's do; clang's warning about hidden overloaded virtual functions is silenced for
@@ -128,6 +129,43 @@ typedef TCITEM* LPTCITEM;
 #define LVS_SINGLESEL 0x0004
 #define LVS_SHOWSELALWAYS 0x0008
 #define LVS_NOSORTHEADER 0x8000
+// The owner draws each row (WM_DRAWITEM with ODT_LISTVIEW, passed on to the control's DrawItem).
+#define LVS_OWNERDRAWFIXED 0x0400
+// Virtual list: the control holds only a count and asks LVN_GETDISPINFO for every text it needs.
+#define LVS_OWNERDATA 0x1000
+#define ODT_LISTVIEW 102
+// The list's image lists belong to the caller either way: the control never destroys them.
+#define LVS_SHAREIMAGELISTS 0x0040
+#define LVM_GETIMAGELIST (LVM_FIRST + 2)
+#define LVM_SETIMAGELIST (LVM_FIRST + 3)
+#define LVSIL_NORMAL 0  // icon view's images
+#define LVSIL_SMALL 1   // images of the other views and of the header's columns
+// The header's notifications to the list's parent, with idFrom 0 and hwndFrom the list: the user ended a
+// divider drag (the column's new width in pitem->cxy) or double-clicked a divider (the column left of it).
+#define HDN_FIRST (0U - 300U)
+#define HDN_ENDTRACKA (HDN_FIRST - 1)
+#define HDN_ENDTRACK HDN_ENDTRACKA
+#define HDN_DIVIDERDBLCLICKA (HDN_FIRST - 5)
+#define HDN_DIVIDERDBLCLICK HDN_DIVIDERDBLCLICKA
+#define HDI_WIDTH 0x0001
+struct HDITEM {
+  UINT mask;
+  int cxy;
+  LPSTR pszText;
+  HBITMAP hbm;
+  int cchTextMax;
+  int fmt;
+  LPARAM lParam;
+  int iImage;
+  int iOrder;
+};
+struct NMHEADER {
+  NMHDR hdr;
+  int iItem;
+  int iButton;
+  HDITEM* pitem;
+};
+typedef NMHEADER* LPNMHEADER;
 #define LVM_FIRST 0x1000
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4)
 #define LVM_GETITEM (LVM_FIRST + 5)
@@ -188,12 +226,33 @@ typedef TCITEM* LPTCITEM;
 // Redraws an item.
 #define LVM_UPDATE (LVM_FIRST + 42)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
+// Scrolling and the visible page of a report view: rows scroll whole, so LVM_SCROLL's dy (pixels) moves by
+// dy / row height rows, rounded towards zero.
+#define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+#define LVM_SCROLL (LVM_FIRST + 20)
+#define LVM_REDRAWITEMS (LVM_FIRST + 21)
+#define LVM_GETTOPINDEX (LVM_FIRST + 39)
+#define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
+// The row count of a virtual list (LVS_OWNERDATA); lParam holds LVSICF_* flags.
+#define LVM_SETITEMCOUNT (LVM_FIRST + 47)
+#define LVSICF_NOINVALIDATEALL 0x00000001
+#define LVSICF_NOSCROLL 0x00000002
 #define LVM_SORTITEMS (LVM_FIRST + 48)
 // The state image of an item: with LVS_EX_CHECKBOXES, 1 unchecked and 2 checked.
 #define LVIS_STATEIMAGEMASK 0xF000
 #define INDEXTOSTATEIMAGEMASK(i) ((UINT)(i) << 12)
 #define LVN_ITEMCHANGED (0U - 101U)
 #define LVN_COLUMNCLICK (0U - 108U)
+#define LVN_KEYDOWN (0U - 155U)
+// An item was activated: double-clicked, or with LVS_EX_TWOCLICKACTIVATE clicked while selected
+// (NMITEMACTIVATE).
+#define LVN_ITEMACTIVATE (0U - 114U)
+// A virtual list's request for a text: item.iItem and item.iSubItem name the cell; the owner copies the
+// text into item.pszText (room item.cchTextMax) or points item.pszText at its own text. An owner that
+// leaves it empty is asked once more with LVN_GETDISPINFOW.
+#define LVN_GETDISPINFOA (0U - 150U)
+#define LVN_GETDISPINFOW (0U - 177U)
+#define LVN_GETDISPINFO LVN_GETDISPINFOA
 #define LVN_BEGINLABELEDIT (0U - 105U)
 #define LVN_ENDLABELEDIT (0U - 106U)
 #define LVS_EDITLABELS 0x0200
@@ -246,6 +305,18 @@ struct LVITEM {
   int iIndent;
 };
 typedef LVITEM* LPLVITEM;
+struct LVITEMW {
+  UINT mask;
+  int iItem;
+  int iSubItem;
+  UINT state;
+  UINT stateMask;
+  LPWSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+  int iIndent;
+};
 struct LVCOLUMN {
   UINT mask;
   int fmt;
@@ -268,6 +339,11 @@ struct NMLISTVIEW {
   LPARAM lParam;
 };
 typedef NMLISTVIEW* LPNMLISTVIEW;
+// LVN_ITEMACTIVATE's record: the row, the column and the item data.
+struct NMITEMACTIVATE : NMLISTVIEW {
+  UINT uKeyFlags;
+};
+typedef NMITEMACTIVATE* LPNMITEMACTIVATE;
 // Label editing: item.iItem, item.lParam and item.pszText (the text when editing begins; the new text when
 // it ends, null when the user cancelled). A nonzero answer to LVN_BEGINLABELEDIT refuses the edit; to
 // LVN_ENDLABELEDIT it accepts the new text.
@@ -275,6 +351,17 @@ struct NMLVDISPINFO {
   NMHDR hdr;
   LVITEM item;
 };
+struct NMLVDISPINFOW {
+  NMHDR hdr;
+  LVITEMW item;
+};
+// LVN_KEYDOWN: a key pressed in the list.
+struct NMLVKEYDOWN {
+  NMHDR hdr;
+  WORD wVKey;
+  UINT flags;
+};
+typedef NMLVKEYDOWN* LPNMLVKEYDOWN;
 
 class CProgressCtrl : public CWnd {
   DECLARE_DYNAMIC(CProgressCtrl)
@@ -500,6 +587,39 @@ class CListCtrl : public CWnd {
   BOOL SetTextBkColor(COLORREF cr) { return Int(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(cr)); }
   int GetStringWidth(LPCSTR lpsz) const { return Int(LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(lpsz)); }
   BOOL Update(int nItem) { return Int(LVM_UPDATE, static_cast<WPARAM>(nItem)); }
+  BOOL EnsureVisible(int nItem, BOOL bPartialOK) {
+    return Int(LVM_ENSUREVISIBLE, static_cast<WPARAM>(nItem), static_cast<LPARAM>(bPartialOK));
+  }
+  BOOL Scroll(CSize size) { return Int(LVM_SCROLL, static_cast<WPARAM>(size.cx), static_cast<LPARAM>(size.cy)); }
+  // Redraws the rows nFirst to nLast where they are shown; rows outside the visible page cost nothing.
+  BOOL RedrawItems(int nFirst, int nLast) {
+    return Int(LVM_REDRAWITEMS, static_cast<WPARAM>(nFirst), static_cast<LPARAM>(nLast));
+  }
+  int GetTopIndex() const { return Int(LVM_GETTOPINDEX); }
+  // The number of whole rows the view shows.
+  int GetCountPerPage() const { return Int(LVM_GETCOUNTPERPAGE); }
+  // The previous list of that kind (null when there was none).
+  CImageList* SetImageList(CImageList* pImageList, int nImageListType) {
+    if (nImageListType != LVSIL_NORMAL && nImageListType != LVSIL_SMALL) return nullptr;
+    SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                reinterpret_cast<LPARAM>(pImageList ? pImageList->GetSafeHandle() : nullptr));
+    CImageList* previous = m_imageLists[nImageListType];
+    m_imageLists[nImageListType] = pImageList;
+    return previous;
+  }
+  CImageList* GetImageList(int nImageListType) const {
+    return nImageListType == LVSIL_NORMAL || nImageListType == LVSIL_SMALL ? m_imageLists[nImageListType] : nullptr;
+  }
+  // Virtual lists: the number of rows, with LVSICF_NOINVALIDATEALL and LVSICF_NOSCROLL.
+  void SetItemCount(int nItems) { SendMessage(LVM_SETITEMCOUNT, static_cast<WPARAM>(nItems)); }
+  BOOL SetItemCountEx(int iCount, DWORD dwFlags = LVSICF_NOINVALIDATEALL) {
+    return Int(LVM_SETITEMCOUNT, static_cast<WPARAM>(iCount), static_cast<LPARAM>(dwFlags));
+  }
+  // Owner-drawn rows (LVS_OWNERDRAWFIXED) are drawn here when the parent passes WM_DRAWITEM on: the record
+  // holds the row (itemID), its state (ODS_SELECTED, ODS_FOCUS), its rectangle across all columns and its
+  // item data, and a DC that draws on the row.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // The check box of an item (LVS_EX_CHECKBOXES): its state image 2 is checked, 1 unchecked.
   BOOL GetCheck(int nItem) const { return ((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }
   BOOL SetCheck(int nItem, BOOL fCheck = TRUE) {
@@ -518,6 +638,7 @@ class CListCtrl : public CWnd {
   }
 
  private:
+  CImageList* m_imageLists[2] = {nullptr, nullptr};
   int Int(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return static_cast<int>(::SendMessage(m_hWnd, message, wParam, lParam));
   }

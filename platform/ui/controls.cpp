@@ -485,7 +485,6 @@ LRESULT StaticProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
 // ---------------------------------------------------------------------------------------------------------
 // LISTBOX and COMBOBOX share the item handling; combo boxes add their edit field.
 
-constexpr int kItemDataRole = Qt::UserRole + 1;
 
 // Sorted lists insert before the first item that compares greater without regard to case.
 int SortedPosition(const std::vector<CString>& items, const CString& text) {
@@ -536,8 +535,6 @@ int MeasureItem(HWND hWnd, UINT itemID, ULONG_PTR itemData) {
   return static_cast<int>(measure.itemHeight);
 }
 
-constexpr int kItemHeightRole = Qt::UserRole + 2;
-constexpr const char* kFixedHeightProperty = "qmItemHeight";
 
 class OwnerDrawDelegate : public QStyledItemDelegate {
  public:
@@ -704,16 +701,13 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
 
 QWidget* CreateComboBox(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
-  auto* combo = new QComboBox(parent);
+  QComboBox* combo = NewComboBox(hWnd, parent);
   combo->setEditable((rec->style & 0x3) != CBS_DROPDOWNLIST);
   combo->setInsertPolicy(QComboBox::NoInsert);
   if (IsOwnerDrawn(rec)) combo->setItemDelegate(new OwnerDrawDelegate(hWnd, combo));
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
                    [hWnd](int) { NotifyParent(hWnd, CBN_SELCHANGE); });
-  if (combo->lineEdit()) {
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                     [hWnd](const QString&) { NotifyParent(hWnd, CBN_EDITCHANGE); });
-  }
+  SetUpComboBox(hWnd, combo);
   return combo;
 }
 
@@ -727,7 +721,7 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
   switch (message) {
     case WM_SETTEXT:
       if (!combo->isEditable()) return CB_ERR;
-      combo->setEditText(ToToolkitText(TextArg(lParam)));
+      combo->setEditText(ToToolkitText(ComboText(rec, TextArg(lParam))));
       return TRUE;
     case WM_GETTEXT:
       return CopyText(ToolkitString(combo->currentText()), wParam, lParam);
@@ -736,7 +730,7 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
       const bool dataOnly = IsOwnerDrawn(rec) && !(rec->style & CBS_HASSTRINGS);
-      const CString text = dataOnly ? CString() : TextArg(lParam);
+      const CString text = dataOnly ? CString() : ComboText(rec, TextArg(lParam));
       int at = count;
       if (message == CB_ADDSTRING && (rec->style & CBS_SORT)) at = SortedPosition(ComboItems(combo), text);
       if (message == CB_INSERTSTRING && index >= 0) {
@@ -796,8 +790,7 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (combo->lineEdit()) combo->lineEdit()->setMaxLength(wParam == 0 ? 0x7FFFFFFE : static_cast<int>(wParam));
       return TRUE;
     default:
-      *handled = false;
-      return 0;
+      return ComboBoxMoreProc(hWnd, combo, message, wParam, lParam, handled);
   }
 }
 

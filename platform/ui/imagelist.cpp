@@ -1,6 +1,7 @@
 // Image lists: a strip of images in a 32-bit bitmap and a monochrome mask strip of the same layout.
 #include "platform/ui/imagelist.h"
 
+#include <QImage>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/internal/iconinternal.h"
 
 struct QmImageList {
   int cx = 0;
@@ -56,6 +58,27 @@ void Reserve(QmImageList& list, int needed) {
 }
 
 }  // namespace
+
+namespace platform::ui {
+
+QImage ImageListImage(HIMAGELIST list, int index) {
+  if (!list || index < 0 || index >= list->count || !list->image) return QImage();
+  const Surface* image = SurfaceOf(list->image);
+  const Surface* mask = list->mask ? SurfaceOf(list->mask) : nullptr;
+  if (!image) return QImage();
+  QImage out(list->cx, list->cy, QImage::Format_ARGB32);
+  for (int y = 0; y < list->cy; ++y) {
+    const uint32_t* colours = image->Row(y) + index * list->cx;
+    const uint32_t* background = mask ? mask->Row(y) + index * list->cx : nullptr;
+    for (int x = 0; x < list->cx; ++x) {
+      const bool through = background && (background[x] & 0xFFFFFF) != 0;
+      out.setPixel(x, y, through ? 0u : 0xFF000000u | (colours[x] & 0xFFFFFF));
+    }
+  }
+  return out;
+}
+
+}  // namespace platform::ui
 
 CImageList::~CImageList() { DeleteImageList(); }
 

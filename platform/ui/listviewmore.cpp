@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kBkColorProperty = "qmListBkColor";
 constexpr const char* kTextColorProperty = "qmListTextColor";
 constexpr const char* kTextBkColorProperty = "qmListTextBkColor";
-constexpr int kImageRole = Qt::UserRole + 20;                      // on the header item: the column's image
 
 COLORREF ColorProperty(const QWidget* tree, const char* name, COLORREF fallback) {
   const QVariant value = tree->property(name);
@@ -74,7 +73,7 @@ BOOL GetColumn(QTreeWidget* tree, int column, LVCOLUMN* out) {
     out->pszText[n] = '\0';
   }
   if (out->mask & LVCF_SUBITEM) out->iSubItem = column;
-  if (out->mask & LVCF_IMAGE) out->iImage = header->data(column, kImageRole).toInt();
+  if (out->mask & LVCF_IMAGE) out->iImage = header->data(column, kColumnImageRole).toInt();
   if (out->mask & LVCF_ORDER) out->iOrder = tree->header()->visualIndex(column);
   return TRUE;
 }
@@ -88,7 +87,7 @@ BOOL SetColumn(QTreeWidget* tree, int column, const LVCOLUMN* in) {
   }
   if (in->mask & LVCF_WIDTH) tree->setColumnWidth(column, in->cx);
   if ((in->mask & LVCF_TEXT) && in->pszText) header->setText(column, ToToolkitText(CString(in->pszText)));
-  if (in->mask & LVCF_IMAGE) header->setData(column, kImageRole, in->iImage);
+  if (in->mask & LVCF_IMAGE) header->setData(column, kColumnImageRole, in->iImage);
   if ((in->mask & LVCF_ORDER) && in->iOrder >= 0 && in->iOrder < tree->columnCount()) {
     tree->header()->moveSection(tree->header()->visualIndex(column), in->iOrder);
   }
@@ -97,10 +96,22 @@ BOOL SetColumn(QTreeWidget* tree, int column, const LVCOLUMN* in) {
 
 }  // namespace
 
+void InsertColumnRecord(QTreeWidget* tree, int at, const LVCOLUMN* column) {
+  QTreeWidgetItem* header = tree->headerItem();
+  for (int c = tree->columnCount() - 1; c > at; --c) {
+    header->setData(c, Qt::UserRole, header->data(c - 1, Qt::UserRole));
+    header->setData(c, kColumnImageRole, header->data(c - 1, kColumnImageRole));
+    header->setData(c, Qt::TextAlignmentRole, header->data(c - 1, Qt::TextAlignmentRole));
+  }
+  header->setData(at, Qt::UserRole, (column->mask & LVCF_FMT) ? column->fmt : LVCFMT_LEFT);
+  header->setData(at, kColumnImageRole, (column->mask & LVCF_IMAGE) ? column->iImage : 0);
+  header->setTextAlignment(at, Alignment((column->mask & LVCF_FMT) ? column->fmt : LVCFMT_LEFT));
+}
+
 COLORREF ListViewTextBkColor(const QTreeWidget* tree) { return ColorProperty(tree, kTextBkColorProperty, CLR_NONE); }
 
 void ApplyListViewExStyle(QTreeWidget* tree, DWORD exStyle) {
-  // LVS_EX_REGIONAL, LVS_EX_GRIDLINES and LVS_EX_TWOCLICKACTIVATE are kept and change nothing here.
+  // LVS_EX_REGIONAL is kept and changes nothing; grid lines and two-click activation are the delegate's.
   tree->header()->setSectionsMovable((exStyle & LVS_EX_HEADERDRAGDROP) != 0);
   tree->header()->setFirstSectionMovable(true);  // a tree view keeps its first column in place; a list does not
 }
@@ -161,9 +172,7 @@ LRESULT ListViewMoreProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPar
       }
       return TRUE;
     }
-    default:
-      *handled = false;
-      return 0;
+    default: return ListViewImageProc(hWnd, tree, message, wParam, lParam, handled);
   }
 }
 

@@ -118,6 +118,57 @@ void DragHeader(HWND listView, int column, int beforeColumn) {
   HandleInput();
 }
 
+void ClickHeader(HWND listView, int column) {
+  auto* view = qobject_cast<QTreeView*>(platform::ui::WidgetOf(listView));
+  if (!view) return;
+  QHeaderView* header = view->header();
+  QWidget* target = header->viewport();
+  const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+  HandleInput();
+}
+
+namespace {
+
+// Mouse events on a list view's header, at the divider right of a column; false without a header.
+bool OnDivider(HWND listView, int column, const std::function<void(QWidget*, QPoint)>& act) {
+  auto* view = qobject_cast<QTreeView*>(platform::ui::WidgetOf(listView));
+  if (!view) return false;
+  QHeaderView* header = view->header();
+  act(header->viewport(), QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) - 1,
+                                 header->height() / 2));
+  HandleInput();
+  return true;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+void DragColumnDivider(HWND listView, int column, int dx) {
+  OnDivider(listView, column, [dx](QWidget* target, QPoint at) {
+    SendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) SendMouse(target, QEvent::MouseMove, at + QPoint(dx * i / 4, 0), Qt::LeftButton);
+    SendMouse(target, QEvent::MouseButtonRelease, at + QPoint(dx, 0), Qt::NoButton);
+  });
+}
+
+void DoubleClickColumnDivider(HWND listView, int column) {
+  OnDivider(listView, column, [](QWidget* target, QPoint at) {
+    SendMouse(target, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    SendMouse(target, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    SendMouse(target, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  });
+}
+
 namespace {
 
 struct Script {

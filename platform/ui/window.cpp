@@ -42,6 +42,7 @@
 #include "platform/base/modalloop.h"
 #include "platform/ui/internal/fontengine.h"
 #include "platform/ui/internal/iconinternal.h"
+#include "platform/ui/internal/listboxinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/windownumber.h"
 
@@ -629,7 +630,10 @@ void NotifyParent(HWND control, UINT code) {
 // A drop-down combo box's height includes its closed list; the window itself is one line high.
 int ShownHeight(WindowRecord* rec, int height) {
   if (rec->className.CompareNoCase("COMBOBOX") == 0 && (rec->style & 0x3) != CBS_SIMPLE) {
-    return std::min(height, rec->widget->sizeHint().height());
+    const int shown = std::min(height, rec->widget->sizeHint().height());
+    // A height of the field alone (a window moved by its own rectangle) keeps the list as it was.
+    if (height > shown) NoteDroppedListHeight(rec->widget, height - shown);
+    return shown;
   }
   return height;
 }

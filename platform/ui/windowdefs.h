@@ -348,6 +348,11 @@ typedef HELPINFO* LPHELPINFO;
 #define CBN_SELCHANGE 1
 #define CBN_DBLCLK 2
 #define CBN_EDITCHANGE 5
+// The edit field's text was changed by the user and is about to show (before CBN_EDITCHANGE).
+#define CBN_EDITUPDATE 6
+// The list drops down (before it shows) and closes up (after it went).
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
 #define STN_CLICKED 0
 
 // Common WM_NOTIFY codes.
@@ -476,6 +481,18 @@ typedef HELPINFO* LPHELPINFO;
 #define CBS_OWNERDRAWFIXED 0x10
 #define CBS_OWNERDRAWVARIABLE 0x20
 #define CBS_HASSTRINGS 0x200
+#define CBS_AUTOHSCROLL 0x40
+#define CBS_NOINTEGRALHEIGHT 0x400
+// Texts of the list and the edit field are kept in upper case (Windows-1252 letters).
+#define CBS_UPPERCASE 0x2000
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_SETITEMHEIGHT 0x0153
+#define CB_GETITEMHEIGHT 0x0154
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_GETHORIZONTALEXTENT 0x015D
+#define CB_SETHORIZONTALEXTENT 0x015E
+#define CB_GETDROPPEDWIDTH 0x015F
+#define CB_SETDROPPEDWIDTH 0x0160
 #define CB_ERR (-1)
 #define CB_LIMITTEXT 0x0141
 #define CB_ADDSTRING 0x0143
@@ -571,6 +588,7 @@ typedef const SCROLLINFO* LPCSCROLLINFO;
 #define ODS_CHECKED 0x0008
 #define ODS_FOCUS 0x0010
 #define ODS_DEFAULT 0x0020
+#define ODS_COMBOBOXEDIT 0x1000  // the closed selection field of a combo box
 struct DRAWITEMSTRUCT {
   UINT CtlType;
   UINT CtlID;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui/icon.h"
+#include "platform/ui/imagelist.h"
 
 class QCursor;
 class QImage;
@@ -16,5 +17,8 @@ QImage IconImage(HICON icon);
 bool ResourceCursor(HCURSOR cursor, QCursor* out);
 // The bitmap's pixels (RGB32); a null image for an unknown handle.
 QImage BitmapImage(HBITMAP bitmap);
+// One image of an image list, transparent (alpha 0) where its mask lets the background through; a null
+// image for an unknown list or index (imagelist.cpp).
+QImage ImageListImage(HIMAGELIST list, int index);
 
 }  // namespace platform::ui

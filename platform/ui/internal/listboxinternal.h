@@ -3,6 +3,7 @@
 // list box.
 #pragma once
 
+#include <QComboBox>
 #include <QListWidget>
 
 #include "platform/ui/internal/windowinternal.h"
@@ -19,6 +20,12 @@ constexpr UINT kLbIsRowEnabled = 0x01F5;
 // The width in pixels of the check box in front of each row, margins included.
 constexpr int kCheckBoxWidth = 15;
 
+// What list and combo box items keep besides their text: the owner's item data, and the height of an
+// owner-drawn item; a box with fixed owner-drawn items keeps their height in a property.
+constexpr int kItemDataRole = Qt::UserRole + 1;
+constexpr int kItemHeightRole = Qt::UserRole + 2;
+constexpr const char* kFixedHeightProperty = "qmItemHeight";
+
 // Programmatic selection changes do not notify: the list box's classData marks them while they run.
 struct QuietChange {
   explicit QuietChange(WindowRecord* rec) : m_rec(rec) { m_rec->classData = this; }
@@ -32,5 +39,16 @@ struct QuietChange {
 void SetUpListBox(HWND hWnd, QListWidget* list);
 // The messages controls.cpp's list box does not handle; sets *handled when it answers one.
 LRESULT ListBoxMoreProc(HWND hWnd, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+
+// The combo box's further features (comboboxmore.cpp), hooked into the COMBOBOX class of controls.cpp:
+// drop-down notifications, the dropped list's size, item heights, upper-case texts and the owner-drawn
+// selection field. NewComboBox makes the toolkit widget, SetUpComboBox wires it once it is the window's.
+QComboBox* NewComboBox(HWND hWnd, QWidget* parent);
+void SetUpComboBox(HWND hWnd, QComboBox* combo);
+LRESULT ComboBoxMoreProc(HWND hWnd, QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
+// A text as the combo box keeps it (upper case with CBS_UPPERCASE).
+CString ComboText(const WindowRecord* rec, CString text);
+// The height a drop-down combo box was given beyond its selection field: its dropped list's height.
+void NoteDroppedListHeight(QWidget* combo, int height);
 
 }  // namespace platform::ui

@@ -187,4 +187,43 @@ TEST_F(ControlTiming, UpDownArrowKeysStepAndAccelerateWhileHeld) {
   EXPECT_EQ(spin.GetPos32(), 9999);
 }
 
+TEST_F(ControlTiming, UpDownArrowHeldWithTheMouseRepeatsAndAccelerates) {
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 40), &panel, 1));
+  CSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT, CRect(60, 0, 76, 40), &panel, 2));
+  spin.SetBuddy(&edit);
+  spin.SetRange32(-100, 9999);
+  spin.SetPos32(0);
+  UDACCEL steps[] = {{0, 1}, {2, 5}};
+  ASSERT_TRUE(spin.SetAccel(2, steps));
+  uitest::PumpMessages();
+
+  // A press steps at once; held, it repeats after half a second, then every 100 ms, by 5 from 2 s on.
+  const POINT up{8, 5};
+  uitest::MouseDown(spin.m_hWnd, up);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"delta 0 1"}));
+  Advance(499);
+  EXPECT_EQ(g_events.size(), 1u);
+  Advance(1);
+  EXPECT_EQ(g_events.back(), "delta 1 1");
+  Advance(1500);  // 2 s held
+  const size_t before = g_events.size();
+  Advance(100);
+  ASSERT_EQ(g_events.size(), before + 1);
+  EXPECT_EQ(g_events.back().substr(g_events.back().rfind(' ')), " 5");
+  uitest::MouseUp(spin.m_hWnd, up);
+  const int released = spin.GetPos32();
+  Advance(1000);
+  EXPECT_EQ(spin.GetPos32(), released);
+
+  // A parent that refuses keeps the position while the arrow is held.
+  g_refuse = true;
+  uitest::MouseDown(spin.m_hWnd, POINT{8, 35});
+  Advance(600);
+  uitest::MouseUp(spin.m_hWnd, POINT{8, 35});
+  g_refuse = false;
+  EXPECT_EQ(spin.GetPos32(), released);
+}
+
 }  // namespace

@@ -29,6 +29,7 @@ class DrawingBox : public Box {
   }
   void DrawItem(LPDRAWITEMSTRUCT d) override {
     EXPECT_EQ(d->hwndItem, this->m_hWnd);
+    if (d->itemState & ODS_COMBOBOXEDIT) return;  // a closed combo box's field, not one of the list's items
     drawn[d->itemID] = {d->CtlType, d->itemState & ODS_SELECTED, d->rcItem.bottom - d->rcItem.top, d->itemData};
   }
   std::vector<UINT> measured;

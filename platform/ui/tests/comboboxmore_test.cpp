@@ -1,0 +1,151 @@
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <vector>
+
+#include "platform/ui/control.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/internal/windowinternal.h"
+#include "uifixture.h"
+
+namespace {
+
+// Records the combo boxes' notifications in the order they come.
+class ComboNoteParent : public CWnd {
+ public:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (lParam) codes.push_back(HIWORD(wParam));
+    return CWnd::OnCommand(wParam, lParam);
+  }
+  std::vector<UINT> codes;
+};
+
+// An owner-drawn drop-down list that paints each item, and its closed field, in one colour.
+class FieldDrawingCombo : public CComboBox {
+ public:
+  void DrawItem(LPDRAWITEMSTRUCT draw) override {
+    if (draw->itemState & ODS_COMBOBOXEDIT) fields.push_back(*draw);
+    CDC::FromHandle(draw->hDC)->FillSolidRect(&draw->rcItem, RGB(200, 0, 0));
+  }
+  void MeasureItem(LPMEASUREITEMSTRUCT measure) override { measure->itemHeight = 20; }
+  std::vector<DRAWITEMSTRUCT> fields;
+};
+
+class ComboBoxMoreTest : public UiTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  }
+  static QComboBox* Toolkit(const CComboBox& combo) {
+    return qobject_cast<QComboBox*>(platform::ui::WidgetOf(combo.m_hWnd));
+  }
+  ComboNoteParent host;
+};
+
+TEST_F(ComboBoxMoreTest, DroppedListTakesTheCreationHeightAndNotifies) {
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 160, 130), &host, 81));
+  for (int i = 0; i < 20; ++i) {
+    CString text;
+    text.Format("Kanal %02d", i);
+    combo.AddString(text);
+  }
+  CRect window;
+  combo.GetWindowRect(&window);
+  const int listHeight = 120 - window.Height();
+  ASSERT_GT(listHeight, 40);
+  EXPECT_FALSE(combo.GetDroppedState());
+
+  combo.ShowDropDown(TRUE);
+  EXPECT_TRUE(combo.GetDroppedState());
+  QAbstractItemView* view = Toolkit(combo)->view();
+  const int rows = view->height() / combo.GetItemHeight(0);
+  EXPECT_LE(rows, listHeight / combo.GetItemHeight(0));
+  EXPECT_GE(rows, listHeight / combo.GetItemHeight(0) - 1);
+  EXPECT_EQ(view->window()->y(), window.bottom);  // below the field
+  combo.ShowDropDown(FALSE);
+  EXPECT_FALSE(combo.GetDroppedState());
+  EXPECT_EQ(host.codes, (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP}));
+
+  // The dropped width widens the list, never below the box's own width.
+  EXPECT_EQ(combo.GetDroppedWidth(), 150);
+  combo.SetDroppedWidth(300);
+  EXPECT_EQ(combo.GetDroppedWidth(), 300);
+  combo.ShowDropDown(TRUE);
+  EXPECT_GE(view->window()->width(), 300);
+  combo.ShowDropDown(FALSE);
+  combo.SetDroppedWidth(40);
+  EXPECT_EQ(combo.GetDroppedWidth(), 150);
+}
+
+TEST_F(ComboBoxMoreTest, EditFieldKeepsUpperCaseWithinItsLimitAndNotifiesEachChange) {
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT | CBS_UPPERCASE | CBS_AUTOHSCROLL,
+                           CRect(10, 10, 160, 130), &host, 82));
+  for (const char* text : {"fp2", "cz", "a1", "\xE4rger"}) combo.AddString(text);
+  const char* sorted[] = {"A1", "CZ", "FP2", "\xC4RGER"};
+  ASSERT_EQ(combo.GetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    CString text;
+    combo.GetLBText(i, text);
+    EXPECT_EQ(text, sorted[i]) << "item " << i;
+  }
+  combo.SetWindowText("t3");
+  CString text;
+  combo.GetWindowText(text);
+  EXPECT_EQ(text, "T3");
+
+  combo.SetWindowText("");
+  combo.LimitText(3);
+  combo.SetFocus();
+  host.codes.clear();
+  for (const char* key : {"f", "p", "1", "x"}) uitest::TypeKey(combo.m_hWnd, static_cast<UINT>(::toupper(key[0])), key);
+  combo.GetWindowText(text);
+  EXPECT_EQ(text, "FP1");
+  EXPECT_EQ(host.codes, (std::vector<UINT>{CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE,
+                                           CBN_EDITUPDATE, CBN_EDITCHANGE}));
+}
+
+TEST_F(ComboBoxMoreTest, ItemHeightsFieldHeightAndExtent) {
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 160, 130), &host, 83));
+  for (const char* text : {"a", "b", "c"}) combo.AddString(text);
+  EXPECT_EQ(combo.SetItemHeight(-1, 30), 0);
+  EXPECT_EQ(combo.GetItemHeight(-1), 30);
+  CRect window;
+  combo.GetWindowRect(&window);
+  EXPECT_EQ(window.Height(), 36);
+
+  EXPECT_EQ(combo.SetItemHeight(0, 25), 0);
+  EXPECT_EQ(combo.GetItemHeight(0), 25);
+  EXPECT_EQ(combo.GetItemHeight(2), 25);
+  combo.AddString("d");
+  combo.ShowDropDown(TRUE);
+  QAbstractItemView* view = Toolkit(combo)->view();
+  EXPECT_EQ(view->visualRect(view->model()->index(3, 0)).height(), 25);
+  combo.ShowDropDown(FALSE);
+  EXPECT_EQ(combo.SetItemHeight(0, 0), CB_ERR);
+
+  combo.SetHorizontalExtent(400);
+  EXPECT_EQ(combo.GetHorizontalExtent(), 400u);
+  EXPECT_EQ(view->model()->index(1, 0).data(Qt::SizeHintRole).toSize().width(), 400);
+}
+
+TEST_F(ComboBoxMoreTest, OwnerDrawsTheClosedSelectionField) {
+  FieldDrawingCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                           CRect(10, 10, 160, 130), &host, 84));
+  for (const char* text : {"rot", "gr\xFCn", "blau"}) combo.AddString(text);
+  combo.SetCurSel(1);
+  const uitest::WindowPicture picture = uitest::GrabWindow(combo.m_hWnd);
+  ASSERT_FALSE(combo.fields.empty());
+  const DRAWITEMSTRUCT& field = combo.fields.back();
+  EXPECT_EQ(field.itemID, 1u);
+  EXPECT_EQ(field.CtlType, static_cast<UINT>(ODT_COMBOBOX));
+  EXPECT_EQ(field.hwndItem, combo.m_hWnd);
+  const CRect rect(field.rcItem);
+  ASSERT_FALSE(rect.IsRectEmpty());
+  EXPECT_EQ(picture.At(rect.CenterPoint().x, rect.CenterPoint().y), RGB(200, 0, 0));
+  EXPECT_EQ(combo.GetItemHeight(0), 20);
+}
+
+}  // namespace
