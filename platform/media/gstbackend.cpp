@@ -19,7 +19,6 @@
 #include "platform/media/internal/graphmodel.h"
 
 namespace platform::media {
-namespace {
 
 void EnsureInitialised() {
   static const bool initialised = [] {
@@ -30,6 +29,8 @@ void EnsureInitialised() {
   }();
   (void)initialised;
 }
+
+namespace {
 
 bool HasFactory(const char* name) {
   GstElementFactory* factory = gst_element_factory_find(name);
@@ -63,8 +64,10 @@ std::vector<std::string> ChainOf(const MediaFilter& filter) {
   return {};
 }
 
+}  // namespace
+
 // The audio output of the setting; empty when the setting names no audio sink.
-std::string AudioOutputName() {
+static std::string AudioOutputName() {
   std::string name = "autoaudiosink";
   HKEY key;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, kMediaSettingsKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
@@ -99,6 +102,8 @@ GstElement* MakeAudioSink() {
   gst_element_set_state(sink, GST_STATE_NULL);
   return sink;
 }
+
+namespace {
 
 CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo* info) {
   CMediaType type(video ? &MEDIATYPE_Video : &MEDIATYPE_Audio);

@@ -14,6 +14,8 @@
 #include "platform/media/dshow.h"
 #include "platform/media/mediatest.h"
 
+struct _GstElement;
+
 namespace platform::media {
 
 // What the filter does in a graph; the backend makes a GStreamer bin for each role.
@@ -278,6 +280,12 @@ class PlaybackBackend {
 PlaybackBackend& Backend();
 PlaybackBackend& GStreamerBackend();
 std::unique_ptr<PlaybackBackend> MakeScriptedBackend(MediaScript* script);
+
+// GStreamer started once for the process (any later call returns at once).
+void EnsureInitialised();
+// The audio sink element of the media settings (mediatest.h), or null when it names none or the output
+// cannot be opened. A floating reference.
+::_GstElement* MakeAudioSink();
 
 // The file a graph is asked to render, as the platform's file functions resolve it; empty when none.
 std::string NativeFilePath(LPCWSTR file);
