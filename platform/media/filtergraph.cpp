@@ -762,8 +762,9 @@ class FilterGraph : public IGraphBuilder,
       }
       filters.push_back(filter);
       MediaPin* input = filter->InputPin();
-      if ((filter->Role() == FilterRole::AudioRenderer || filter->Role() == FilterRole::VideoRenderer) && input &&
-          input->Peer())
+      if ((filter->Role() == FilterRole::AudioRenderer || filter->Role() == FilterRole::VideoRenderer ||
+           filter->Role() == FilterRole::FileWriter) &&
+          input && input->Peer())
         ++renderers;
     }
     HRESULT hr = m_session->Build(filters);
