@@ -527,6 +527,8 @@ STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
     if (riid == __uuidof(IConfigInterleaving))
       return GetInterface(static_cast<IConfigInterleaving*>(&m_aviSettings), object);
   }
+  if (m_role == FilterRole::VideoRenderer && riid == __uuidof(IVMRAspectRatioControl))
+    return GetInterface(static_cast<IVMRAspectRatioControl*>(&m_aspect), object);
   if (m_role == FilterRole::FileWriter) {
     if (riid == __uuidof(IFileSinkFilter)) return GetInterface(static_cast<IFileSinkFilter*>(&m_fileSink), object);
     if (riid == __uuidof(IFileSinkFilter2)) return GetInterface(static_cast<IFileSinkFilter2*>(&m_fileSink), object);
@@ -573,6 +575,17 @@ STDMETHODIMP MediaFilter::AviSettings::get_Interleaving(REFERENCE_TIME* leaving,
   if (!leaving || !preroll) return E_POINTER;
   *leaving = m_leaving;
   *preroll = m_preroll;
+  return S_OK;
+}
+
+STDMETHODIMP MediaFilter::AspectControl::GetAspectRatioMode(LPDWORD mode) {
+  if (!mode) return E_POINTER;
+  *mode = m_filter->m_letterBox ? VMR_ARMODE_LETTER_BOX : VMR_ARMODE_NONE;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AspectControl::SetAspectRatioMode(DWORD mode) {
+  if (mode != VMR_ARMODE_NONE && mode != VMR_ARMODE_LETTER_BOX) return E_INVALIDARG;
+  m_filter->m_letterBox = mode == VMR_ARMODE_LETTER_BOX;
   return S_OK;
 }
 

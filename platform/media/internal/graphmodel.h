@@ -203,6 +203,8 @@ class MediaFilter : public IBaseFilter {
   // The file writer's file as set (a suite path, UTF-16), and its native path for writing (empty when it
   // has none).
   const std::u16string& FileName() const { return m_fileName; }
+  // Whether the video renderer keeps the picture's proportions (IVMRAspectRatioControl).
+  bool LetterBox() const { return m_letterBox.load(); }
   std::string NativeFileName() const;
 
  private:
@@ -229,6 +231,19 @@ class MediaFilter : public IBaseFilter {
     InterleavingMode m_mode = INTERLEAVE_CAPTURE;
     REFERENCE_TIME m_leaving = 10'000'000;
     REFERENCE_TIME m_preroll = 0;
+  };
+  // The video renderer's picture mode; its references are the filter's.
+  class AspectControl final : public IVMRAspectRatioControl {
+   public:
+    explicit AspectControl(MediaFilter* filter) : m_filter(filter) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override { return m_filter->QueryInterface(riid, object); }
+    STDMETHOD_(ULONG, AddRef)() override { return m_filter->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_filter->Release(); }
+    STDMETHOD(GetAspectRatioMode)(LPDWORD mode) override;
+    STDMETHOD(SetAspectRatioMode)(DWORD mode) override;
+
+   private:
+    MediaFilter* m_filter;
   };
   // The file writer's file; its references are the filter's.
   class FileSink final : public IFileSinkFilter2 {
@@ -267,7 +282,9 @@ class MediaFilter : public IBaseFilter {
   Settings m_settings{this};
   AviSettings m_aviSettings{this};
   FileSink m_fileSink{this};
+  AspectControl m_aspect{this};
   std::u16string m_fileName;
+  std::atomic<bool> m_letterBox{false};
   CLSID m_clsid;
   FilterRole m_role;
   std::u16string m_name;
