@@ -11,6 +11,7 @@
 #include "platform/media/internal/soundoutput.h"
 #include "platform/media/mediatest.h"
 #include "platform/media/mmsystem.h"
+#include "platform/ui/beepoutput.h"
 #include "platform/ui/dialog.h"
 
 namespace platform::media {

@@ -202,26 +202,10 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
-// The alert sound of the type (MB_OK, MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONASTERISK, or
-// 0xFFFFFFFF for the simple beep); returns at once while the sound plays. Recorded for the test driver and
-// sounded through the platform's sound output when one is installed.
+// The system beep. Silent; tests read what was asked for through the test driver.
 BOOL MessageBeep(UINT uType);
-// A tone of this frequency (Hz) and duration (ms); recorded like MessageBeep, sounded through the sound
-// output, and returns when the tone has ended (after the duration on the platform's clock).
+// A tone of this frequency (Hz) and duration (ms); silent and recorded like MessageBeep.
 BOOL Beep(DWORD dwFreq, DWORD dwDuration);
-
-namespace platform::ui {
-// Where MessageBeep and Beep sound. The media library installs its output when it loads; without one the
-// beeps are only recorded. Calls come from any thread; Tone starts the tone and returns at once.
-class BeepOutput {
- public:
-  virtual ~BeepOutput() = default;
-  virtual void Alert(UINT type) = 0;
-  virtual void Tone(DWORD frequency, DWORD milliseconds) = 0;
-};
-// Not owned; null removes it.
-void SetBeepOutput(BeepOutput* output);
-}  // namespace platform::ui
 
 #if defined(__clang__)
 #pragma clang diagnostic pop

@@ -8,6 +8,7 @@
 
 #include "platform/base/systime.h"
 #include "platform/ui/app.h"
+#include "platform/ui/beepoutput.h"
 #include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/internal/windowinternal.h"

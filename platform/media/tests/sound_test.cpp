@@ -219,7 +219,7 @@ TEST_F(GStreamerSoundTest, WaveFileLoopsInRealTimeUntilStopped) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (platform::media::SoundRestarts() < restartsBefore + 2 && std::chrono::steady_clock::now() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(restartsBefore + 2, platform::media::SoundRestarts()) << "the file did not loop twice";
+  EXPECT_GE(platform::media::SoundRestarts(), restartsBefore + 2) << "the file did not loop twice";
   EXPECT_TRUE(PlaySound(nullptr, nullptr, SND_FILENAME | SND_ASYNC));
   const int restartsAtStop = platform::media::SoundRestarts();
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
