@@ -15,9 +15,15 @@ namespace {
 
 ULONGLONG NowNanoseconds() { return platform::CurrentClock().MonotonicNanoseconds(); }
 
-// A replaced clock (a test's) may jump at any moment without telling the thread, so the thread looks at it
-// again after this much real time at the latest.
+// A test clock jumps when the test advances it, without telling the thread, so under one the thread looks
+// at it again after this much real time at the latest.
 constexpr auto kLongestNap = std::chrono::milliseconds(20);
+
+std::chrono::nanoseconds Nap(ULONGLONG nanoseconds) {
+  const std::chrono::nanoseconds wait(nanoseconds);
+  if (dynamic_cast<platform::TestClock*>(&platform::CurrentClock())) return std::min<std::chrono::nanoseconds>(wait, kLongestNap);
+  return wait;
+}
 
 class TimerThread {
  public:
@@ -72,12 +78,11 @@ class TimerThread {
       for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
         if (next == m_timers.end() || it->second.due < next->second.due) next = it;
       if (next == m_timers.end()) {
-        m_changed.wait_for(lock, kLongestNap);
+        m_changed.wait(lock);  // Add wakes it
         continue;
       }
       if (next->second.due > now) {
-        const auto wait = std::chrono::nanoseconds(next->second.due - now);
-        m_changed.wait_for(lock, std::min<std::chrono::nanoseconds>(wait, kLongestNap));
+        m_changed.wait_for(lock, Nap(next->second.due - now));
         continue;
       }
       const UINT id = next->first;
