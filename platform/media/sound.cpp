@@ -400,43 +400,46 @@ MMRESULT CheckDetails(LPMIXERCONTROLDETAILS details, const LineSpec** line, bool
   return details->cbDetails < needed ? MMSYSERR_INVALPARAM : MMSYSERR_NOERROR;
 }
 
+// Runs the work on the mixer and the control that a details call names; the work answers whether the
+// element took it.
+template <class Work>
+MMRESULT OnControl(HMIXEROBJ object, LPMIXERCONTROLDETAILS details, DWORD flags, Work work) {
+  const LineSpec* line = nullptr;
+  bool volume = false;
+  if (MMRESULT result = CheckDetails(details, &line, &volume)) return result;
+  MixerOf mixer(object, flags);
+  if (!mixer.get()) return MMSYSERR_INVALHANDLE;
+  return work(*mixer.get(), *line, volume) ? MMSYSERR_NOERROR : MIXERR_INVALCONTROL;
+}
+
 }  // namespace
 
 MMRESULT mixerGetControlDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails) {
-  const LineSpec* line = nullptr;
-  bool volume = false;
-  if (MMRESULT result = CheckDetails(pmxcd, &line, &volume)) return result;
-  MixerOf mixer(hmxobj, fdwDetails);
-  if (!mixer.get()) return MMSYSERR_INVALHANDLE;
-  if (volume) {
-    double fraction = 0;
-    if (!mixer.get()->GetVolume(line->element, &fraction)) return MIXERR_INVALCONTROL;
-    static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(pmxcd->paDetails)->dwValue =
-        static_cast<DWORD>(std::lround(std::clamp(fraction, 0.0, 1.0) * 65535.0));
-  } else {
+  return OnControl(hmxobj, pmxcd, fdwDetails, [&](SoundMixer& mixer, const LineSpec& line, bool volume) {
+    if (volume) {
+      double fraction = 0;
+      if (!mixer.GetVolume(line.element, &fraction)) return false;
+      static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(pmxcd->paDetails)->dwValue =
+          static_cast<DWORD>(std::lround(std::clamp(fraction, 0.0, 1.0) * 65535.0));
+      return true;
+    }
     bool on = true;
-    if (!mixer.get()->GetSwitch(line->element, &on)) return MIXERR_INVALCONTROL;
+    if (!mixer.GetSwitch(line.element, &on)) return false;
     static_cast<MIXERCONTROLDETAILS_BOOLEAN*>(pmxcd->paDetails)->fValue = on ? 0 : 1;
-  }
-  return MMSYSERR_NOERROR;
+    return true;
+  });
 }
 MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails) {
   return mixerGetControlDetails(hmxobj, pmxcd, fdwDetails);
 }
 
 MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails) {
-  const LineSpec* line = nullptr;
-  bool volume = false;
-  if (MMRESULT result = CheckDetails(pmxcd, &line, &volume)) return result;
-  MixerOf mixer(hmxobj, fdwDetails);
-  if (!mixer.get()) return MMSYSERR_INVALHANDLE;
-  bool done;
-  if (volume) {
-    const DWORD value = std::min<DWORD>(static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(pmxcd->paDetails)->dwValue, 0xFFFF);
-    done = mixer.get()->SetVolume(line->element, value / 65535.0);
-  } else {
+  return OnControl(hmxobj, pmxcd, fdwDetails, [&](SoundMixer& mixer, const LineSpec& line, bool volume) {
+    if (volume) {
+      const DWORD value = std::min<DWORD>(static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(pmxcd->paDetails)->dwValue, 0xFFFF);
+      return mixer.SetVolume(line.element, value / 65535.0);
+    }
     // A mute control set means the element's playback switch off.
-    done = mixer.get()->SetSwitch(line->element, static_cast<MIXERCONTROLDETAILS_BOOLEAN*>(pmxcd->paDetails)->fValue == 0);
-  }
-  return done ? MMSYSERR_NOERROR : MIXERR_INVALCONTROL;
+    return mixer.SetSwitch(line.element, static_cast<MIXERCONTROLDETAILS_BOOLEAN*>(pmxcd->paDetails)->fValue == 0);
+  });
 }
