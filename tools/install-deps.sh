@@ -16,6 +16,8 @@ packages=(
   # which the tests make their fixture files).
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
+  # The mixer of the sound card (volume and mute of the alarm sounds).
+  libasound2-dev
   # Test oracles only: two independent decoders of imploded data; nothing of the suite links them.
   libdynamite-dev libstorm-dev
 )

@@ -13,6 +13,7 @@ class ClassFactory : public UnknownImpl<IClassFactory> {
     *object = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     if (m_clsid == CLSID_FilterGraph) return CreateFilterGraph(riid, object);
+    if (m_clsid == CLSID_CaptureGraphBuilder2) return CreateCaptureGraphBuilder(riid, object);
     MediaFilter* filter = nullptr;
     HRESULT hr = CreateStandardFilter(m_clsid, &filter);
     if (FAILED(hr)) return hr;
@@ -39,7 +40,8 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
   for (const CLSID& clsid :
        {CLSID_FilterGraph, CLSID_MPEG1Splitter, CLSID_MPEG2Splitter, CLSID_MPEG2StreamSplitter, CLSID_CMpegVideoCodec,
         CLSID_MPEG2VideoDecoder, CLSID_MPEGAudioDecoder, CLSID_MPEG2AudioNull, CLSID_AviSplitter,
-        CLSID_MPEG4VideoDecoder, CLSID_DSoundRender, CLSID_VideoRenderer})
+        CLSID_MPEG4VideoDecoder, CLSID_DSoundRender, CLSID_VideoRenderer, CLSID_AviDest, CLSID_FileWriter,
+        CLSID_CaptureGraphBuilder2})
     platform::RegisterBuiltinClass(clsid, &GetClassObject);
   return true;
 }();

@@ -50,7 +50,8 @@ enum PIN_DIRECTION { PINDIR_INPUT = 0, PINDIR_OUTPUT = 1 };
 #define VFW_E_INVALID_DIRECTION ((HRESULT)0x80040208)
 #define VFW_E_NOT_COMMITTED ((HRESULT)0x80040211)
 
-// Event codes and the default handling a graph applies (IMediaEvent::CancelDefaultHandling).
+// Event codes and the default handling a graph applies (IMediaEvent::CancelDefaultHandling). The graph
+// raises no EC_DISPLAY_CHANGED of its own: the picture follows the display by itself.
 #define EC_COMPLETE 0x01                 // every renderer reached the stop position or the end
 #define EC_USERABORT 0x02
 #define EC_ERRORABORT 0x03               // param1: the failure; the graph stopped
@@ -258,6 +259,16 @@ struct IBasicVideo : IUnknown {
   STDMETHOD(GetVideoSize)(LONG* width, LONG* height) PURE;
 };
 QM_DEFINE_IID(IBasicVideo, "{56A868B5-0AD4-11CE-B03A-0020AF0BA770}");
+
+// The video renderer's picture: VMR_ARMODE_NONE stretches it over the whole window, VMR_ARMODE_LETTER_BOX
+// keeps its proportions, centred, with black bars where it does not fill the window.
+enum VMR_ASPECT_RATIO_MODE { VMR_ARMODE_NONE = 0, VMR_ARMODE_LETTER_BOX = 1 };
+struct IVMRAspectRatioControl : IUnknown {
+  STDMETHOD(GetAspectRatioMode)(LPDWORD mode) PURE;
+  // E_INVALIDARG for another mode.
+  STDMETHOD(SetAspectRatioMode)(DWORD mode) PURE;
+};
+QM_DEFINE_IID(IVMRAspectRatioControl, "{EDE80B5C-BAD6-4623-B537-65586C9F8DFD}");
 
 // The running object table is not offered: there is no process that could attach to a graph.
 struct IRunningObjectTable;

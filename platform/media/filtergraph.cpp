@@ -343,6 +343,8 @@ class FilterGraph : public IGraphBuilder,
   }
   STDMETHOD(CancelDefaultHandling)(LONG code) override {
     std::lock_guard<std::mutex> lock(m_eventMutex);
+    // Display changes need no handling here (dshow.h), so there is nothing to cancel for them.
+    if (code == EC_DISPLAY_CHANGED) return S_OK;
     if (code != EC_COMPLETE) return S_FALSE;
     m_completePerRenderer = true;
     return S_OK;
@@ -441,7 +443,10 @@ class FilterGraph : public IGraphBuilder,
     m_eventReady.notify_all();
     if (code == EC_ERRORABORT) m_abortPending = true;
   }
-  void Frame(const VideoFrame& frame) override { m_video.Frame(frame); }
+  void Frame(const VideoFrame& frame) override {
+    MediaFilter* renderer = m_renderer.load();
+    m_video.Frame(frame, renderer && renderer->LetterBox());
+  }
 
  private:
 
@@ -762,12 +767,14 @@ class FilterGraph : public IGraphBuilder,
       }
       filters.push_back(filter);
       MediaPin* input = filter->InputPin();
-      if ((filter->Role() == FilterRole::AudioRenderer || filter->Role() == FilterRole::VideoRenderer) && input &&
-          input->Peer())
+      if ((filter->Role() == FilterRole::AudioRenderer || filter->Role() == FilterRole::VideoRenderer ||
+           filter->Role() == FilterRole::FileWriter) &&
+          input && input->Peer())
         ++renderers;
     }
     HRESULT hr = m_session->Build(filters);
     if (FAILED(hr)) return hr;
+    m_renderer = VideoRenderer();
     m_renderers = renderers;
     m_dirty = false;
     return S_OK;
@@ -879,6 +886,8 @@ class FilterGraph : public IGraphBuilder,
   REFERENCE_TIME m_stop = -1;  // none set: the end
   double m_rate = 1.0;
   std::atomic<int> m_renderers{0};
+  // The video renderer of the built graph, whose picture mode the frames follow; the graph holds it.
+  std::atomic<MediaFilter*> m_renderer{nullptr};
 
   std::mutex m_eventMutex;
   std::condition_variable m_eventReady;

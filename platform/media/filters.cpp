@@ -57,6 +57,17 @@ const std::vector<FilterClass>& Classes() {
       {CLSID_DSoundRender, FilterRole::AudioRenderer, {{MEDIATYPE_Audio, MEDIASUBTYPE_PCM}}, true},
       {CLSID_VideoRenderer, FilterRole::VideoRenderer, {{MEDIATYPE_Video, MEDIASUBTYPE_RGB32}}, true},
       {CLSID_AsyncReader, FilterRole::FileSource, {}, false},
+      // MPEG-4 video and MPEG audio streams in; the AVI file's bytes out to the writer.
+      {CLSID_AviDest,
+       FilterRole::AviMux,
+       {{MEDIATYPE_Video, MEDIASUBTYPE_MP4V},
+        {MEDIATYPE_Video, MEDIASUBTYPE_XVID},
+        {MEDIATYPE_Video, MEDIASUBTYPE_FMP4},
+        {MEDIATYPE_Audio, MEDIASUBTYPE_MPEG1AudioPayload},
+        {MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO},
+        {MEDIATYPE_Audio, MEDIASUBTYPE_MP3}},
+       false},
+      {CLSID_FileWriter, FilterRole::FileWriter, {{MEDIATYPE_Stream, MEDIASUBTYPE_Avi}}, false},
   };
   return classes;
 }
@@ -481,6 +492,13 @@ MediaFilter::MediaFilter(const CLSID& clsid, FilterRole role) : m_clsid(clsid), 
     case FilterRole::VideoRenderer:
       m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"Input", 0));
       break;
+    case FilterRole::AviMux:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_OUTPUT, u"AVI Out", 0));
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"Input 01", 0));
+      break;
+    case FilterRole::FileWriter:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"in", 0));
+      break;
   }
 }
 
@@ -504,8 +522,109 @@ STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
   if (riid == __uuidof(IMpeg2SplitterSettings) && m_clsid == CLSID_MPEG2StreamSplitter) {
     return GetInterface(static_cast<IMpeg2SplitterSettings*>(&m_settings), object);
   }
+  if (m_role == FilterRole::AviMux) {
+    if (riid == __uuidof(IConfigAviMux)) return GetInterface(static_cast<IConfigAviMux*>(&m_aviSettings), object);
+    if (riid == __uuidof(IConfigInterleaving))
+      return GetInterface(static_cast<IConfigInterleaving*>(&m_aviSettings), object);
+  }
+  if (m_role == FilterRole::VideoRenderer && riid == __uuidof(IVMRAspectRatioControl))
+    return GetInterface(static_cast<IVMRAspectRatioControl*>(&m_aspect), object);
+  if (m_role == FilterRole::FileWriter) {
+    if (riid == __uuidof(IFileSinkFilter)) return GetInterface(static_cast<IFileSinkFilter*>(&m_fileSink), object);
+    if (riid == __uuidof(IFileSinkFilter2)) return GetInterface(static_cast<IFileSinkFilter2*>(&m_fileSink), object);
+  }
   *object = nullptr;
   return E_NOINTERFACE;
+}
+
+STDMETHODIMP MediaFilter::AviSettings::SetMasterStream(LONG stream) {
+  if (stream < -1) return E_INVALIDARG;
+  m_master = stream;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AviSettings::GetMasterStream(LONG* stream) {
+  if (!stream) return E_POINTER;
+  *stream = m_master;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AviSettings::SetOutputCompatibilityIndex(BOOL oldIndex) {
+  m_oldIndex = oldIndex;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AviSettings::GetOutputCompatibilityIndex(BOOL* oldIndex) {
+  if (!oldIndex) return E_POINTER;
+  *oldIndex = m_oldIndex;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AviSettings::put_Mode(InterleavingMode mode) {
+  if (mode < INTERLEAVE_NONE || mode > INTERLEAVE_NONE_BUFFERED) return E_INVALIDARG;
+  m_mode = mode;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AviSettings::get_Mode(InterleavingMode* mode) {
+  if (!mode) return E_POINTER;
+  *mode = m_mode;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AviSettings::put_Interleaving(const REFERENCE_TIME* leaving, const REFERENCE_TIME* preroll) {
+  if (leaving) m_leaving = *leaving;
+  if (preroll) m_preroll = *preroll;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AviSettings::get_Interleaving(REFERENCE_TIME* leaving, REFERENCE_TIME* preroll) {
+  if (!leaving || !preroll) return E_POINTER;
+  *leaving = m_leaving;
+  *preroll = m_preroll;
+  return S_OK;
+}
+
+STDMETHODIMP MediaFilter::AspectControl::GetAspectRatioMode(LPDWORD mode) {
+  if (!mode) return E_POINTER;
+  *mode = m_filter->m_letterBox ? VMR_ARMODE_LETTER_BOX : VMR_ARMODE_NONE;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::AspectControl::SetAspectRatioMode(DWORD mode) {
+  if (mode != VMR_ARMODE_NONE && mode != VMR_ARMODE_LETTER_BOX) return E_INVALIDARG;
+  m_filter->m_letterBox = mode == VMR_ARMODE_LETTER_BOX;
+  return S_OK;
+}
+
+STDMETHODIMP MediaFilter::FileSink::SetFileName(LPCWSTR fileName, const AM_MEDIA_TYPE*) {
+  if (!fileName) return E_POINTER;
+  if (m_filter->m_state != State_Stopped) return VFW_E_NOT_STOPPED;
+  m_filter->m_fileName = fileName;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::FileSink::GetCurFile(LPWSTR* fileName, AM_MEDIA_TYPE* type) {
+  if (!fileName) return E_POINTER;
+  *fileName = nullptr;
+  if (m_filter->m_fileName.empty()) return E_FAIL;
+  const size_t bytes = (m_filter->m_fileName.size() + 1) * sizeof(WCHAR);
+  *fileName = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+  if (!*fileName) return E_OUTOFMEMORY;
+  std::memcpy(*fileName, m_filter->m_fileName.c_str(), bytes);
+  if (type) {
+    CMediaType stream(&MEDIATYPE_Stream);
+    stream.SetSubtype(&MEDIASUBTYPE_Avi);
+    return CopyMediaType(type, &stream);
+  }
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::FileSink::SetMode(DWORD flags) {
+  if (flags & ~static_cast<DWORD>(AM_FILE_OVERWRITE)) return E_INVALIDARG;
+  m_mode = flags;
+  return S_OK;
+}
+STDMETHODIMP MediaFilter::FileSink::GetMode(DWORD* flags) {
+  if (!flags) return E_POINTER;
+  *flags = m_mode;
+  return S_OK;
+}
+
+std::string MediaFilter::NativeFileName() const {
+  std::string native;
+  if (m_fileName.empty() || !NativePath(Utf16ToCp1252(m_fileName.c_str()).c_str(), &native, true)) return std::string();
+  return native;
 }
 
 STDMETHODIMP MediaFilter::Settings::QueryInterface(REFIID riid, void** object) {
@@ -624,6 +743,11 @@ std::vector<CMediaType> MediaFilter::OutputTypes(const MediaPin& output) const {
       if (!stream) return {};
       return {DecodedType(*stream)};
     }
+    case FilterRole::AviMux: {
+      CMediaType file(&MEDIATYPE_Stream);
+      file.SetSubtype(&MEDIASUBTYPE_Avi);
+      return {file};
+    }
     default:
       return {};
   }
@@ -635,6 +759,23 @@ void MediaFilter::SetSource(std::string path, SourceInfo info) {
 }
 
 void MediaFilter::InputChanged(const MediaPin& input) {
+  if (m_role == FilterRole::AviMux) {
+    // One stream per input: a free input is always there for the next one.
+    int inputs = 0;
+    bool free = false;
+    for (const auto& pin : m_pins) {
+      if (pin->Direction() != PINDIR_INPUT) continue;
+      ++inputs;
+      free = free || !pin->Peer();
+    }
+    if (!free) {
+      char16_t name[] = u"Input 00";
+      name[6] = static_cast<char16_t>(u'0' + (inputs + 1) / 10 % 10);
+      name[7] = static_cast<char16_t>(u'0' + (inputs + 1) % 10);
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, name, inputs));
+    }
+    return;
+  }
   if (m_role != FilterRole::Splitter) return;
   // Output pins follow the file: dropped (disconnected first) when the input goes, made from the source's
   // streams, video first, when it comes. The pin order (video 0, audio 1) is what players rely on.

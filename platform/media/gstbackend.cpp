@@ -19,7 +19,6 @@
 #include "platform/media/internal/graphmodel.h"
 
 namespace platform::media {
-namespace {
 
 void EnsureInitialised() {
   static const bool initialised = [] {
@@ -30,6 +29,8 @@ void EnsureInitialised() {
   }();
   (void)initialised;
 }
+
+namespace {
 
 bool HasFactory(const char* name) {
   GstElementFactory* factory = gst_element_factory_find(name);
@@ -59,12 +60,18 @@ std::vector<std::string> ChainOf(const MediaFilter& filter) {
       return {"mpegpsdemux"};
     case FilterRole::FileSource:
       return {"filesrc"};
+    case FilterRole::AviMux:
+      return {"avimux"};
+    case FilterRole::FileWriter:
+      return {"filesink"};
   }
   return {};
 }
 
+}  // namespace
+
 // The audio output of the setting; empty when the setting names no audio sink.
-std::string AudioOutputName() {
+static std::string AudioOutputName() {
   std::string name = "autoaudiosink";
   HKEY key;
   if (RegOpenKeyEx(HKEY_CURRENT_USER, kMediaSettingsKey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
@@ -99,6 +106,8 @@ GstElement* MakeAudioSink() {
   gst_element_set_state(sink, GST_STATE_NULL);
   return sink;
 }
+
+namespace {
 
 CMediaType StreamTypeOf(const GstCaps* caps, bool video, GstDiscovererStreamInfo* info) {
   CMediaType type(video ? &MEDIATYPE_Video : &MEDIATYPE_Audio);
@@ -300,6 +309,10 @@ class GstSession : public PlaybackSession {
     if (!m_pipeline) {
       m_target = state;
       return S_OK;
+    }
+    if (m_target == State_Stopped && state != State_Stopped) {
+      for (MediaFilter* filter : m_filters)
+        if (filter->Role() == FilterRole::FileWriter && !SetOutputFile(m_elements[filter], *filter)) return E_FAIL;
     }
     if (state == State_Stopped) {
       m_position = QueryPosition();
@@ -566,6 +579,14 @@ class GstSession : public PlaybackSession {
       } else if (filter->Role() == FilterRole::Splitter) {
         element = gst_element_factory_make(ChainOf(*filter)[0].c_str(), nullptr);
         if (element) g_signal_connect(element, "pad-added", G_CALLBACK(&GstSession::OnPadAdded), this);
+      } else if (filter->Role() == FilterRole::AviMux || filter->Role() == FilterRole::FileWriter) {
+        // The multiplexer takes its streams on request pads, one per input; the writer's file is set each
+        // time the graph starts, as a new name may have come while it was stopped.
+        element = gst_element_factory_make(ChainOf(*filter)[0].c_str(), nullptr);
+        if (element && filter->Role() == FilterRole::FileWriter && !SetOutputFile(element, *filter)) {
+          gst_object_unref(element);
+          element = nullptr;
+        }
       } else {
         element = MakeChain(*filter);
         FilterRole role = filter->Role();
@@ -614,7 +635,30 @@ class GstSession : public PlaybackSession {
     for (MediaFilter* filter : m_filters) {
       for (MediaPin* pin : filter->Pins()) {
         if (pin->Direction() != PINDIR_INPUT || !pin->ForeignPeer()) continue;
-        HRESULT hr = FeedFromOwnFilter(pin, m_elements[filter]);
+        GstElement* target = m_elements[filter];
+        // The multiplexer wants a sound stream's rate and channels in its caps before the first buffer: a
+        // parser in front finds them in the frames' headers. A picture stream's size and rate come with its
+        // type, and its samples go into the file as they are.
+        // Each stream has its own kind of pad on the multiplexer, asked for by name.
+        const char* targetPad = nullptr;
+        if (filter->Role() == FilterRole::AviMux) {
+          targetPad = pin->Type().majortype == MEDIATYPE_Audio ? "audio_%u" : "video_%u";
+          if (pin->Type().majortype == MEDIATYPE_Audio) {
+            GstElement* parser = gst_element_factory_make("mpegaudioparse", nullptr);
+            if (!parser) {
+              Teardown();
+              return E_FAIL;
+            }
+            gst_bin_add(GST_BIN(m_pipeline), parser);
+            if (!gst_element_link_pads(parser, "src", target, targetPad)) {
+              Teardown();
+              return VFW_E_CANNOT_CONNECT;
+            }
+            target = parser;
+            targetPad = nullptr;
+          }
+        }
+        HRESULT hr = FeedFromOwnFilter(pin, target, targetPad);
         if (FAILED(hr)) {
           Teardown();
           return hr;
@@ -631,10 +675,27 @@ class GstSession : public PlaybackSession {
     return S_OK;
   }
 
+  // The writer opens its file as it leaves the null state, so a new name takes it back there first.
+  static bool SetOutputFile(GstElement* sink, const MediaFilter& writer) {
+    const std::string path = writer.NativeFileName();
+    if (path.empty()) return false;
+    GstState state = GST_STATE_NULL;
+    gst_element_get_state(sink, &state, nullptr, 0);
+    gchar* current = nullptr;
+    g_object_get(sink, "location", &current, nullptr);
+    const bool same = current && path == current;
+    g_free(current);
+    if (same) return true;
+    if (state != GST_STATE_NULL) gst_element_set_state(sink, GST_STATE_NULL);
+    g_object_set(sink, "location", path.c_str(), nullptr);
+    if (state != GST_STATE_NULL) return gst_element_set_state(sink, state) != GST_STATE_CHANGE_FAILURE;
+    return true;
+  }
+
   // An application source in front of the element of the pin's filter. A pull pin (IAsyncReader) is read
   // at the offsets the element asks for, on its streaming thread, never past the length the pin reports;
   // a push pin's samples cross as buffers with their times and flags on the pin's own streaming thread.
-  HRESULT FeedFromOwnFilter(MediaPin* pin, GstElement* target) {
+  HRESULT FeedFromOwnFilter(MediaPin* pin, GstElement* target, const char* targetPad = nullptr) {
     GstElement* source = gst_element_factory_make("appsrc", nullptr);
     if (!source) return E_FAIL;
     GstCaps* caps = CapsOf(pin->Type());
@@ -655,7 +716,8 @@ class GstSession : public PlaybackSession {
       gst_caps_unref(caps);
     }
     gst_bin_add(GST_BIN(m_pipeline), source);
-    return gst_element_link(source, target) ? S_OK : VFW_E_CANNOT_CONNECT;
+    const bool linked = targetPad ? gst_element_link_pads(source, "src", target, targetPad) : gst_element_link(source, target);
+    return linked ? S_OK : VFW_E_CANNOT_CONNECT;
   }
 
   static HRESULT PushSample(GstAppSrc* source, IMediaSample* sample) {

@@ -98,4 +98,55 @@ std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds,
 constexpr const char* kMediaSettingsKey = "Software\\Quilmara\\Media";
 constexpr const char* kAudioOutputValue = "AudioOutput";
 
+// The recording backend of the sounds (mmsystem.h and the beeps of dialog.h): plays nothing and lists every
+// sound, tone, volume and mute, and stands in for the sound card's mixer with its own elements.
+struct SoundEvent {
+  enum Kind { File, DefaultSound, Stop, Tone, Alert, OutputVolume, MixerVolume, MixerSwitch };
+  Kind kind;
+  std::string name;   // File: the native path; MixerVolume, MixerSwitch: the element
+  bool loop = false;  // File, DefaultSound: repeated until stopped
+  bool wait = false;  // File, DefaultSound: played synchronously
+  DWORD value = 0;    // Tone: Hz; Alert: the MessageBeep type; OutputVolume: both channels; MixerVolume: the
+                      // element's value; MixerSwitch: 1 on, 0 muted
+  DWORD duration = 0;  // Tone: ms
+  bool operator==(const SoundEvent&) const = default;
+};
+
+class SoundRecorder {
+ public:
+  struct Element {
+    LONG minimum = 0;
+    LONG maximum = 0;
+    LONG value = 0;
+    bool on = true;  // the element's playback switch
+  };
+  // The mixer starts with "Master" (0 to 64) and "PCM" (0 to 255), both at their maximum and on.
+  SoundRecorder();
+  // Everything since the last call, oldest first.
+  std::vector<SoundEvent> Take();
+  // The asynchronous sound that plays now: its path, "(default)" for the default sound, empty for none.
+  std::string Playing() const;
+  // Files that exist but cannot be played (a broken wave file).
+  void RefuseFile(const std::string& nativePath);
+  // A machine without a sound card: mixerOpen fails.
+  void RemoveMixer();
+  Element MixerElement(const std::string& name) const;
+
+ private:
+  friend class RecordingSoundOutput;
+  mutable std::mutex m_mutex;
+  std::vector<SoundEvent> m_events;
+  std::string m_playing;
+  std::vector<std::string> m_refused;
+  bool m_hasMixer = true;
+  std::vector<std::pair<std::string, Element>> m_elements;
+};
+
+// Sounds from now on go to the recorder (null: GStreamer and the sound card again). Not owned; it must
+// stay until it is replaced, and is replaced only while no sound call runs and no mixer is open.
+void UseSoundRecorder(SoundRecorder* recorder);
+
+// Of the GStreamer sound output: how often a looping file has started again since the process began.
+int SoundRestarts();
+
 }  // namespace platform::media

@@ -34,8 +34,9 @@ class VideoOutput::Pane : public CWnd {
  public:
   explicit Pane(VideoOutput* owner) : m_output(owner) {}
 
-  void Keep(const VideoFrame& frame) {
+  void Keep(const VideoFrame& frame, bool letterBox) {
     std::lock_guard<std::mutex> lock(m_frameMutex);
+    m_letterBox = letterBox;
     m_width = frame.width;
     m_height = frame.height;
     m_bits.resize(static_cast<size_t>(frame.width) * 4 * static_cast<size_t>(frame.height));
@@ -83,8 +84,23 @@ class VideoOutput::Pane : public CWnd {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    dc.StretchDIBits(0, 0, client.Width(), client.Height(), 0, 0, m_width, m_height, m_bits.data(), &info,
-                     DIB_RGB_COLORS, SRCCOPY);
+    CRect target = client;
+    if (m_letterBox && m_width > 0 && m_height > 0) {
+      // The largest rectangle of the picture's proportions, centred; black around it.
+      const LONGLONG width = client.Width(), height = client.Height();
+      if (width * m_height > height * m_width) {
+        const LONG fitted = static_cast<LONG>(height * m_width / m_height);
+        target.left = client.left + static_cast<LONG>((width - fitted) / 2);
+        target.right = target.left + fitted;
+      } else {
+        const LONG fitted = static_cast<LONG>(width * m_height / m_width);
+        target.top = client.top + static_cast<LONG>((height - fitted) / 2);
+        target.bottom = target.top + fitted;
+      }
+      dc.FillSolidRect(&client, RGB(0, 0, 0));
+    }
+    dc.StretchDIBits(target.left, target.top, target.Width(), target.Height(), 0, 0, m_width, m_height, m_bits.data(),
+                     &info, DIB_RGB_COLORS, SRCCOPY);
   }
 
   VideoOutput* m_output;
@@ -92,6 +108,7 @@ class VideoOutput::Pane : public CWnd {
   std::vector<BYTE> m_bits;
   LONG m_width = 0;
   LONG m_height = 0;
+  bool m_letterBox = false;
 };
 
 VideoOutput::VideoOutput() = default;
@@ -199,14 +216,14 @@ OAHWND VideoOutput::Window() const {
   return m_pane ? reinterpret_cast<OAHWND>(m_pane->m_hWnd) : 0;
 }
 
-void VideoOutput::Frame(const VideoFrame& frame) {
+void VideoOutput::Frame(const VideoFrame& frame, bool letterBox) {
   HWND window = nullptr;
   bool showNow = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     // A hidden window shows nothing: the owner paints beneath it.
     if (!m_pane || !m_visible) return;
-    m_pane->Keep(frame);
+    m_pane->Keep(frame, letterBox);
     window = m_pane->m_hWnd;
     showNow = m_autoShow && !m_shown;
     m_shown = true;

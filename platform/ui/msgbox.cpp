@@ -1,11 +1,14 @@
 // The system's message box: a modal dialog built in memory from the text, the caption and the buttons of
-// the type, laid out in the system font's units; and the beeps, which are recorded instead of sounded.
+// the type, laid out in the system font's units; and the beeps, recorded and handed to the sound output.
 #include <QFont>
 #include <QFontMetrics>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "platform/base/systime.h"
 #include "platform/ui/app.h"
+#include "platform/ui/beepoutput.h"
 #include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -83,6 +86,7 @@ constexpr WORD kIconId = 20;  // the icon static's control ID, as in the system'
 std::mutex g_beepMutex;
 std::vector<UINT> g_beeps;
 std::vector<std::pair<DWORD, DWORD>> g_tones;  // frequency (Hz), duration (ms)
+std::atomic<platform::ui::BeepOutput*> g_beepOutput{nullptr};
 
 }  // namespace
 
@@ -109,15 +113,25 @@ std::vector<std::pair<DWORD, DWORD>> TakeTones() {
 
 }  // namespace platform::ui
 
+void platform::ui::SetBeepOutput(BeepOutput* output) { g_beepOutput.store(output); }
+
 BOOL MessageBeep(UINT uType) {
-  std::lock_guard<std::mutex> lock(g_beepMutex);
-  g_beeps.push_back(uType);
+  {
+    std::lock_guard<std::mutex> lock(g_beepMutex);
+    g_beeps.push_back(uType);
+  }
+  if (BeepOutput* output = g_beepOutput.load()) output->Alert(uType);
   return TRUE;
 }
 
 BOOL Beep(DWORD dwFreq, DWORD dwDuration) {
-  std::lock_guard<std::mutex> lock(g_beepMutex);
-  g_tones.emplace_back(dwFreq, dwDuration);
+  {
+    std::lock_guard<std::mutex> lock(g_beepMutex);
+    g_tones.emplace_back(dwFreq, dwDuration);
+  }
+  if (BeepOutput* output = g_beepOutput.load()) output->Tone(dwFreq, dwDuration);
+  // The caller goes on when the tone has ended, as with the system's Beep.
+  ::Sleep(dwDuration);
   return TRUE;
 }
 

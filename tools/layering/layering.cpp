@@ -175,8 +175,8 @@ class Checker {
   }
 
   void CheckAngled(const std::string& file, const std::string& name, const std::string& written) {
-    static const std::regex toolkit(R"(^(Q[A-Za-z]+|Qt[A-Za-z]+/|qt|sqlite3|libpq|gst/|glib))");
-    static const std::regex media(R"(^(gst/|glib))");
+    static const std::regex toolkit(R"(^(Q[A-Za-z]+|Qt[A-Za-z]+/|qt|sqlite3|libpq|gst/|glib|alsa/))");
+    static const std::regex media(R"(^(gst/|glib|alsa/))");
     static const std::regex system(R"(^(pthread\.h|unistd\.h|execinfo\.h|locale\.h|dlfcn\.h|sys/))");
     const Place from = PlaceOf(file);
     const bool implementation = fs::path(file).extension() == ".cpp" || fs::path(file).extension() == ".cc";
@@ -185,7 +185,7 @@ class Checker {
       return;
     }
     if (std::regex_search(name, media) && from.unit != "platform/media") {
-      Report(file, written, "GStreamer headers only in platform/media");
+      Report(file, written, "GStreamer and ALSA headers only in platform/media");
       return;
     }
     if (std::regex_search(name, system) && !IsPlatform(from.unit) && from.unit != "testsupport")

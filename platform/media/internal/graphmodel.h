@@ -11,13 +11,26 @@
 #include <vector>
 
 #include "platform/media/baseclasses.h"
+#include "platform/media/capture.h"
 #include "platform/media/dshow.h"
 #include "platform/media/mediatest.h"
+
+struct _GstElement;
 
 namespace platform::media {
 
 // What the filter does in a graph; the backend makes a GStreamer bin for each role.
-enum class FilterRole { FileSource, Splitter, VideoDecoder, AudioDecoder, AudioDiscard, AudioRenderer, VideoRenderer };
+enum class FilterRole {
+  FileSource,
+  Splitter,
+  VideoDecoder,
+  AudioDecoder,
+  AudioDiscard,
+  AudioRenderer,
+  VideoRenderer,
+  AviMux,
+  FileWriter
+};
 
 // One elementary stream of a file, as a splitter's output pin offers it.
 struct StreamInfo {
@@ -187,8 +200,68 @@ class MediaFilter : public IBaseFilter {
   // Output pins that deliver to base-class input pins commit their allocators when the filter leaves the
   // stopped state and decommit them (waking a delivery that waits for a buffer) when it enters it.
   void SetState(FILTER_STATE state);
+  // The file writer's file as set (a suite path, UTF-16), and its native path for writing (empty when it
+  // has none).
+  const std::u16string& FileName() const { return m_fileName; }
+  // Whether the video renderer keeps the picture's proportions (IVMRAspectRatioControl).
+  bool LetterBox() const { return m_letterBox.load(); }
+  std::string NativeFileName() const;
 
  private:
+  // The multiplexer's settings; their references are the filter's.
+  class AviSettings final : public IConfigAviMux, public IConfigInterleaving {
+   public:
+    explicit AviSettings(MediaFilter* filter) : m_filter(filter) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override { return m_filter->QueryInterface(riid, object); }
+    STDMETHOD_(ULONG, AddRef)() override { return m_filter->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_filter->Release(); }
+    STDMETHOD(SetMasterStream)(LONG stream) override;
+    STDMETHOD(GetMasterStream)(LONG* stream) override;
+    STDMETHOD(SetOutputCompatibilityIndex)(BOOL oldIndex) override;
+    STDMETHOD(GetOutputCompatibilityIndex)(BOOL* oldIndex) override;
+    STDMETHOD(put_Mode)(InterleavingMode mode) override;
+    STDMETHOD(get_Mode)(InterleavingMode* mode) override;
+    STDMETHOD(put_Interleaving)(const REFERENCE_TIME* leaving, const REFERENCE_TIME* preroll) override;
+    STDMETHOD(get_Interleaving)(REFERENCE_TIME* leaving, REFERENCE_TIME* preroll) override;
+
+   private:
+    MediaFilter* m_filter;
+    LONG m_master = -1;
+    BOOL m_oldIndex = TRUE;
+    InterleavingMode m_mode = INTERLEAVE_CAPTURE;
+    REFERENCE_TIME m_leaving = 10'000'000;
+    REFERENCE_TIME m_preroll = 0;
+  };
+  // The video renderer's picture mode; its references are the filter's.
+  class AspectControl final : public IVMRAspectRatioControl {
+   public:
+    explicit AspectControl(MediaFilter* filter) : m_filter(filter) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override { return m_filter->QueryInterface(riid, object); }
+    STDMETHOD_(ULONG, AddRef)() override { return m_filter->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_filter->Release(); }
+    STDMETHOD(GetAspectRatioMode)(LPDWORD mode) override;
+    STDMETHOD(SetAspectRatioMode)(DWORD mode) override;
+
+   private:
+    MediaFilter* m_filter;
+  };
+  // The file writer's file; its references are the filter's.
+  class FileSink final : public IFileSinkFilter2 {
+   public:
+    explicit FileSink(MediaFilter* filter) : m_filter(filter) {}
+    STDMETHOD(QueryInterface)(REFIID riid, void** object) override { return m_filter->QueryInterface(riid, object); }
+    STDMETHOD_(ULONG, AddRef)() override { return m_filter->AddRef(); }
+    STDMETHOD_(ULONG, Release)() override { return m_filter->Release(); }
+    STDMETHOD(SetFileName)(LPCWSTR fileName, const AM_MEDIA_TYPE* type) override;
+    STDMETHOD(GetCurFile)(LPWSTR* fileName, AM_MEDIA_TYPE* type) override;
+    STDMETHOD(SetMode)(DWORD flags) override;
+    STDMETHOD(GetMode)(DWORD* flags) override;
+
+   private:
+    MediaFilter* m_filter;
+    DWORD m_mode = 0;
+  };
+
   // IMpeg2SplitterSettings of the splitter class that has it; its references are the filter's.
   class Settings final : public IMpeg2SplitterSettings {
    public:
@@ -207,6 +280,11 @@ class MediaFilter : public IBaseFilter {
 
   std::atomic<ULONG> m_refs{1};
   Settings m_settings{this};
+  AviSettings m_aviSettings{this};
+  FileSink m_fileSink{this};
+  AspectControl m_aspect{this};
+  std::u16string m_fileName;
+  std::atomic<bool> m_letterBox{false};
   CLSID m_clsid;
   FilterRole m_role;
   std::u16string m_name;
@@ -231,6 +309,8 @@ IEnumPins* MakePinEnumerator(std::vector<IPin*> pins);
 IEnumMediaTypes* MakeTypeEnumerator(std::vector<CMediaType> types);
 // The graph manager (CLSID_FilterGraph) as IUnknown.
 HRESULT CreateFilterGraph(REFIID riid, void** object);
+// The capture graph builder (CLSID_CaptureGraphBuilder2) as the interface asked for.
+HRESULT CreateCaptureGraphBuilder(REFIID riid, void** object);
 HRESULT CreateStandardFilter(REFCLSID clsid, MediaFilter** filter);
 // The classes the graph builder may insert by itself, in the order it tries them.
 const std::vector<CLSID>& AutomaticFilterClasses();
@@ -278,6 +358,12 @@ class PlaybackBackend {
 PlaybackBackend& Backend();
 PlaybackBackend& GStreamerBackend();
 std::unique_ptr<PlaybackBackend> MakeScriptedBackend(MediaScript* script);
+
+// GStreamer started once for the process (any later call returns at once).
+void EnsureInitialised();
+// The audio sink element of the media settings (mediatest.h), or null when it names none or the output
+// cannot be opened. A floating reference.
+::_GstElement* MakeAudioSink();
 
 // The file a graph is asked to render, as the platform's file functions resolve it; empty when none.
 std::string NativeFilePath(LPCWSTR file);

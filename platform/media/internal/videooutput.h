@@ -1,5 +1,5 @@
 // The video renderer's window: a child window of the owner that paints the latest frame scaled to its
-// rectangle and posts its mouse and key messages to the message drain. Made on the owner's (UI) thread
+// rectangle (or letter-boxed in it) and posts its mouse and key messages to the message drain. Made on the owner's (UI) thread
 // when the owner is set; frames arrive from the streaming thread.
 #pragma once
 
@@ -31,8 +31,9 @@ class VideoOutput {
   // The window that shows the frames (0 before the owner is set).
   OAHWND Window() const;
 
-  // A decoded frame: kept for painting, handed to the image callback while the window is shown.
-  void Frame(const VideoFrame& frame);
+  // A decoded frame: kept for painting (stretched over the window, or letter-boxed: its proportions kept,
+  // centred between black bars), handed to the image callback while the window is shown.
+  void Frame(const VideoFrame& frame, bool letterBox = false);
 
  private:
   class Pane;

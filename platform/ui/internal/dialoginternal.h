@@ -59,7 +59,7 @@ const MessageBoxInfo* MessageBoxOf(HWND hDlg);
 }  // namespace platform::ui
 
 namespace platform::ui {
-// Every MessageBeep so far, in order (the platform makes no sound).
+// Every MessageBeep so far, in order (also sounded when a sound output is installed).
 std::vector<UINT> TakeBeeps();
 std::vector<std::pair<DWORD, DWORD>> TakeTones();
 }  // namespace platform::ui
