@@ -113,6 +113,19 @@ class CWinApp : public CWinThread {
 };
 
 CWinApp* AfxGetApp();
+
+// The wait cursor for the life of a scope: the application's BeginWaitCursor when made, EndWaitCursor when
+// destroyed. Without an application object it does nothing.
+class CWaitCursor {
+ public:
+  CWaitCursor();
+  ~CWaitCursor();
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+  // Shows the wait cursor again after something (a message box) changed the cursor.
+  void Restore();
+};
+
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 // The module whose resources (strings, dialogs) the calling code loads by default: the program's, unless
