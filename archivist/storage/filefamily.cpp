@@ -1,5 +1,6 @@
 // The operations of CTools on the file family of one recording: delete, copy and the video's index.
 #include <cstring>
+#include <optional>
 
 #include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
@@ -98,6 +99,9 @@ int CopyIntoFolder(const char* source, const char* destination, const CString& f
   if (targetFile.GetLength() >= MAX_PATH) return 0;
   if (!EnsureFolder(targetFolder)) return 0;
 
+  // Without a reporter the user sees the wait cursor while the files move.
+  std::optional<CWaitCursor> wait;
+  if (!progress) wait.emplace();
   bool ok;
   const CString sourceFolder = RecordingFolder(source);
   if (!sourceFolder.IsEmpty()) {

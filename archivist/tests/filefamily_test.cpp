@@ -100,9 +100,11 @@ TEST_F(FileFamily, CopyIntoTheSourcesOwnVolumeFolderIsRefusedWhateverTheSpelling
   MakeRecording("D:\\ZoroVoz\\A.SIG", "D:\\ZoroVoz\\A");
   Folder("d/ZoroVoz/B.SIG");
   MakeRecording("D:\\ZoroVoz\\B.SIG\\B.SIG");
+  Folder("d/ZoroVoz/Sub");
+  MakeRecording("D:\\ZoroVoz\\Sub\\S.SIG");
   const std::vector<std::string> before = Tree(D(""));
   const std::string sample = ReadBytes(D("ZoroVoz/B.SIG/B.SIG"));
-  const char* sources[] = {"D:\\ZoroVoz\\A.SIG", "D:\\ZoroVoz\\B.SIG\\B.SIG"};
+  const char* sources[] = {"D:\\ZoroVoz\\A.SIG", "D:\\ZoroVoz\\B.SIG\\B.SIG", "D:\\ZoroVoz\\Sub\\S.SIG"};
   const char* destinations[] = {"D:\\ZoroVoz\\", "D:\\ZoroVoz", "d:\\zorovoz\\", "F:\\ZoroVoz\\", "F:\\zorovoz"};
   for (const char* source : sources) {
     for (const char* destination : destinations) {
