@@ -1,7 +1,9 @@
 #include "archivist/storage/storagedevices.h"
 
+#include <filesystem>
 #include <string>
 
+#include "bedrock/assertion.h"
 #include "commons/profile.h"
 #include "storagetest.h"
 
@@ -133,9 +135,14 @@ TEST_F(StorageDevices, DamagedListsAreNotFollowed) {
       "3=\\\\srv\\..\n4=\\\\srv\\vol1\nJukebox4=1\n");
   EXPECT_EQ(List(CStorageDevices()), ";;;\\\\srv\\vol1*;;");
 
-  // A count beyond any workstation is refused whole.
+  // A count beyond any workstation is refused whole, and said in the event report.
+  bedrock::SetLogFolder(Folder("log") + "/");
   WriteIni("[Version]\nMajor=1\nMinor=1\n[Quilmara Paths]\nUpdated=1\nTotal Number=4294967295\n1=E:\n");
   EXPECT_EQ(CStorageDevices().GetNumStorageDevices(), 0u);
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(m_temp / "log")) log += ReadBytes(entry.path());
+  bedrock::SetLogFolder("");
+  EXPECT_NE(log.find("\"Total Number\" is 4294967295"), std::string::npos) << log;
 }
 
 TEST(StorageDevicePaths, DrivesAndSharesOnly) {

@@ -2,6 +2,7 @@
 // the storage device list ("Storage.Ini"), read as the volume scan and the device list read them.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "archivist/storage/diskvolume.h"
@@ -11,6 +12,10 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+  // A damaged list is told in the event report: into a log of the fuzzer's own, not the program folder's.
+  const std::filesystem::path log = std::filesystem::temp_directory_path() / "storageprofiles_fuzzer_log";
+  std::filesystem::create_directories(log);
+  bedrock::SetLogFolder(log.string() + "/");
   return 0;
 }
 
