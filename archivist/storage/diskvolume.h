@@ -44,8 +44,7 @@ class CDiskVolume {
   // the first call (or after a waiting constructor) it does nothing.
   void StopThread();
 
-  // The drive of the path, and the path of its volume file.
-  const CString& GetDrive() const { return m_strDrive; }
+  // The path of the volume file; empty for a path on no volume.
   const CString& GetVolumeFilePath() const { return m_strVolumeFilePath; }
   // The scan thread's handle, signalled when the scan ends; null when no scan runs for this object any more.
   HANDLE GetThreadHandle() const { return m_hThread; }
