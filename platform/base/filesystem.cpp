@@ -290,6 +290,16 @@ BOOL SetFileAttributes(LPCSTR fileName, DWORD attributes) {
   return TRUE;
 }
 
+BOOL platform::IsSameFileObject(LPCSTR path1, LPCSTR path2) {
+  std::string first, second;
+  if (!path1 || !path2) return Fail(ERROR_INVALID_PARAMETER);
+  if (!platform::NativePath(path1, &first) || !platform::NativePath(path2, &second)) return FALSE;
+  struct stat a, b;
+  if (::stat(first.c_str(), &a) != 0) return FailErrno(errno, first);
+  if (::stat(second.c_str(), &b) != 0) return FailErrno(errno, second);
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 BOOL CopyFile(LPCSTR existingFileName, LPCSTR newFileName, BOOL failIfExists) {
   std::string from, to;
   if (!platform::NativePath(existingFileName, &from) || !platform::NativePath(newFileName, &to, true)) return FALSE;

@@ -93,6 +93,12 @@ BOOL GetDiskFreeSpaceEx(LPCSTR directoryName, ULARGE_INTEGER* freeBytesAvailable
 
 namespace platform {
 
+// TRUE when both suite paths name one existing file or folder (the same device and file number), whatever
+// the spelling: another letter case, with or without a trailing separator, through a second drive letter or
+// share mapped to the same folder, or through a symbolic link. FALSE when they name two objects, or when
+// either does not exist or has no local path (the last error then says why).
+BOOL IsSameFileObject(LPCSTR path1, LPCSTR path2);
+
 struct DiskSpace {
   ULONGLONG freeToCaller;
   ULONGLONG total;

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
+#include "testsupport/fifo.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 
@@ -221,4 +223,20 @@ TEST(TempFolder, FileNumberTellsAReplacedFileFromARewrittenOne) {
   WriteBytes(folder / "b", "3");
   ASSERT_EQ(std::rename((folder / "b").c_str(), (folder / "a").c_str()), 0);
   EXPECT_NE(testsupport::FileNumber(folder / "a"), first);
+}
+
+TEST(Fifo, ReaderWaitsUntilFedAndIsSeenToLeave) {
+  testsupport::TempFolder folder;
+  const std::string pipe = folder / "device";
+  ASSERT_TRUE(testsupport::MakeFifo(pipe));
+  EXPECT_FALSE(testsupport::FeedFifo(pipe, "none", std::chrono::milliseconds(20)));  // nobody reads
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);  // waits here for a writer
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  EXPECT_TRUE(testsupport::FeedFifo(pipe, "volume"));
+  EXPECT_TRUE(testsupport::AwaitFifoUnread(pipe));
+  reader.join();
+  EXPECT_EQ(got, "volume");
 }

@@ -241,6 +241,28 @@ TEST_F(FileSystemTest, MoveRenamesAndReplacesOnlyWhenAsked) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(FileSystemTest, SameObjectWhateverTheSpelling) {
+  MapDrive("E", "c/rec");
+  MapShare("srv\\vol", "c");
+  struct Case {
+    const char* first;
+    const char* second;
+    BOOL same;
+  } cases[] = {
+      {"C:\\REC\\SUB", "c:\\rec\\sub\\", TRUE},
+      {"C:\\REC\\", "E:", TRUE},
+      {"C:\\REC\\README", "\\\\srv\\vol\\Rec\\readme", TRUE},
+      {"C:\\REC", "C:\\REC\\SUB", FALSE},
+      {"C:\\REC\\README", "C:\\REC\\A.B.C", FALSE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::IsSameFileObject(c.first, c.second), c.same) << c.first << " " << c.second;
+  EXPECT_FALSE(platform::IsSameFileObject("C:\\REC\\MISSING", "C:\\REC\\MISSING"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(platform::IsSameFileObject("Q:\\REC", "C:\\REC"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(FileSystemTest, FoldersAreCreatedAndRemovedWithWindowsCodes) {
   struct Case {
     BOOL (*call)(LPCSTR);

@@ -96,6 +96,15 @@ TEST_F(UiTest, WaitCursorNestsAndRestores) {
   EXPECT_EQ(GetCursor(), wait);
   app.EndWaitCursor();
   EXPECT_EQ(GetCursor(), arrow);
+
+  {
+    CWaitCursor scope;
+    EXPECT_EQ(GetCursor(), wait);
+    SetCursor(arrow);
+    scope.Restore();
+    EXPECT_EQ(GetCursor(), wait);
+  }
+  EXPECT_EQ(GetCursor(), arrow);
 }
 
 }  // namespace

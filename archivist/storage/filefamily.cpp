@@ -1,0 +1,230 @@
+// The operations of CTools on the file family of one recording: delete, copy and the video's index.
+#include <cstring>
+#include <optional>
+
+#include "archivist/storage/tools.h"
+#include "bedrock/assertion.h"
+#include "bedrock/worktools/folders.h"
+#include "commons/extdirw.h"
+#include "platform/base/exceptions.h"
+#include "platform/base/file.h"
+#include "platform/base/filesystem.h"
+#include "platform/ui/app.h"
+#include "wavestore/files/csafile.h"
+#include "wavestore/files/filecopy.h"
+#include "wavestore/files/sigfile.h"
+
+namespace {
+
+constexpr char kUnit[] = "filefamily";
+constexpr UINT kNativeFormat = 1;
+
+bool IsEmpty(const char* text) { return !text || !*text; }
+
+// The folder that holds the path's file, without its closing backslash; empty when the path cannot be split.
+CString FolderOf(const char* path) {
+  char folder[MAX_PATH];
+  CString result = ExtractDriveDir(path, folder, sizeof folder) ? folder : "";
+  result.TrimRight('\\');
+  return result;
+}
+
+// The recording's own folder when the path is folder-based; empty otherwise. It is the folder that holds
+// the file, whatever lies above it, so a clean-up never reaches another folder of the same name.
+CString RecordingFolder(const char* path) {
+  char name[MAX_PATH];
+  if (!IsFolderBasedStorage(path, name, sizeof name)) return CString();
+  return FolderOf(path);
+}
+
+CString BasePath(const char* path) {
+  char base[MAX_PATH];
+  return ExtractDriveDirFName(path, base, sizeof base) ? CString(base) : CString();
+}
+
+CString WithBackslash(const char* folder) {
+  CString result = folder;
+  if (!result.IsEmpty() && result[result.GetLength() - 1] != '\\' && result[result.GetLength() - 1] != '/')
+    result += '\\';
+  return result;
+}
+
+bool FolderExists(const CString& folder) {
+  const DWORD attributes = GetFileAttributes(folder);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EnsureFolder(const CString& folder) { return FolderExists(folder) || CreateDirectory(folder, nullptr); }
+
+// The copy of each file of a folder tree; CopyDirTree passes only an int, so the reporter of the copy under
+// way is kept per thread.
+thread_local CProgressInfo* t_progress = nullptr;
+
+int CopyTreeFile(const char* source, const char* target, int, int) {
+  return KvtCopyFile(source, target, t_progress, FALSE);
+}
+
+// 1 when the destination directory is where the source lies: its volume directory, or, for a folder-based
+// recording, the folder that holds its own folder (the target folder would be the source's folder). The
+// folders are compared as they resolve on disk, so no other spelling of them starts a copy onto the source,
+// which the clean-up of a failed copy would delete.
+bool IsSourcePlace(const char* source, const char* destination, const CString& sourceFolder) {
+  char volumeDir[MAX_PATH];
+  if (ExtractDriveVolDir(source, volumeDir, sizeof volumeDir)) {
+    if (CString(destination).CompareNoCase(volumeDir) == 0) return true;
+    if (platform::IsSameFileObject(destination, volumeDir)) return true;
+  }
+  if (sourceFolder.IsEmpty()) return false;
+  const CString holder = FolderOf(sourceFolder);
+  return !holder.IsEmpty() && platform::IsSameFileObject(destination, holder);
+}
+
+// Copies a folder-based recording's folder into the target folder; the caller cleans up on failure.
+int CopyRecordingFolder(const CString& sourceFolder, const CString& targetFolder, CProgressInfo* progress,
+                        int withVideo) {
+  t_progress = progress;
+  const int copied = CopyDirTree(sourceFolder, targetFolder, CopyTreeFile, 0, withVideo, TRUE, FALSE);
+  t_progress = nullptr;
+  return copied;
+}
+
+// The folder-based copy shared by SIG and EMG recordings, from the target folder's name on.
+int CopyIntoFolder(const char* source, const char* destination, const CString& folderName, char* outPath,
+                   CProgressInfo* progress, int withVideo) {
+  char nameExt[MAX_PATH];
+  if (!ExtractFNameExt(source, nameExt, sizeof nameExt) || !*nameExt) return 0;
+  const CString targetFolder = WithBackslash(destination) + folderName;
+  const CString targetFile = targetFolder + "\\" + nameExt;
+  // The out path is a MAX_PATH buffer: a longer path could not be handed back.
+  if (targetFile.GetLength() >= MAX_PATH) return 0;
+  if (!EnsureFolder(targetFolder)) return 0;
+
+  // Without a reporter the user sees the wait cursor while the files move.
+  std::optional<CWaitCursor> wait;
+  if (!progress) wait.emplace();
+  bool ok;
+  const CString sourceFolder = RecordingFolder(source);
+  if (!sourceFolder.IsEmpty()) {
+    ok = CopyRecordingFolder(sourceFolder, targetFolder, progress, withVideo) != 0;
+  } else {
+    ok = CSigFile::Copy(source, targetFile, progress) != 0;
+    if (ok && withVideo && GetSigFileFormat(source) == kNativeFormat) {
+      const CString base = BasePath(source);
+      const CString videoFolder = targetFolder + "\\DV";
+      ok = EnsureFolder(videoFolder);
+      const char* extensions[] = {".MPG", ".MPX"};
+      for (const char* extension : extensions) {
+        const CString file = base + extension;
+        if (ok && IsPathExist(file)) ok = KvtCopyFile(file, videoFolder + "\\DV" + extension, progress, TRUE) != 0;
+      }
+    }
+  }
+  if (!ok) {
+    DeleteDirTree(targetFolder);
+    return 0;
+  }
+  if (outPath) std::memcpy(outPath, targetFile.GetString(), static_cast<size_t>(targetFile.GetLength()) + 1);
+  return 1;
+}
+
+}  // namespace
+
+int CTools::DeleteFileA(const char* path, unsigned fileType, int withVideo) {
+  switch (fileType) {
+    case 1:
+    case 4:
+    case 5:
+      return SigFileDelete(path, withVideo);
+    case 2:
+      return CCsaFile::Delete(path) ? 1 : 0;
+    case 3: {
+      if (IsEmpty(path)) return 0;
+      const CString folder = RecordingFolder(path);
+      if (!folder.IsEmpty()) return DeleteDirTree(folder);
+      try {
+        CFile::Remove(path);
+      } catch (CFileException* error) {
+        error->Delete();
+        return 0;
+      }
+      return 1;
+    }
+    default:
+      KVT_ASSERT(false, kUnit);
+      return 0;
+  }
+}
+
+int CTools::SigFileDelete(const char* path, int withVideo) {
+  if (IsEmpty(path)) return 0;
+  const CString folder = RecordingFolder(path);
+  if (!folder.IsEmpty()) return DeleteDirTree(folder);
+  if (!CSigFile::Delete(path)) return 0;
+  if (withVideo && GetSigFileFormat(path) == kNativeFormat) SigFileDeleteDV(path);
+  return 1;
+}
+
+int CTools::SigFileDeleteDV(const char* path) {
+  if (IsEmpty(path)) return 0;
+  char extension[MAX_PATH];
+  const bool split = ExtractExt(path, extension, sizeof extension) != nullptr;
+  KVT_ASSERT(!split || (CString(extension).CompareNoCase(".MPG") != 0 && CString(extension).CompareNoCase(".MPX") != 0),
+             kUnit);
+  CWaitCursor wait;
+  const CString folder = RecordingFolder(path);
+  if (!folder.IsEmpty()) return DeleteDirTree(folder + "\\DV");
+  const CString base = BasePath(path);
+  if (base.IsEmpty()) return 0;
+  int result = 1;
+  const char* extensions[] = {".MPG", ".MPX"};
+  for (const char* videoExtension : extensions) {
+    const CString file = base + videoExtension;
+    if (IsPathExist(file) && !DeleteFile(file)) result = 0;
+  }
+  return result;
+}
+
+int CTools::SigFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
+                        int withVideo) {
+  if (IsEmpty(source) || IsEmpty(destination)) return 0;
+  CString folderName;
+  const CString sourceFolder = RecordingFolder(source);
+  if (!sourceFolder.IsEmpty()) {
+    char name[MAX_PATH];
+    IsFolderBasedStorage(source, name, sizeof name);
+    folderName = name;
+  } else {
+    char name[MAX_PATH];
+    if (!ExtractFName(source, name, sizeof name) || !*name) return 0;
+    folderName = CString(name) + ".SIG";
+  }
+  if (IsSourcePlace(source, destination, sourceFolder)) return 0;
+  return CopyIntoFolder(source, destination, folderName, outPath, progress, withVideo);
+}
+
+int CTools::EMGFileCopy(const char* source, const char* destination, char* outPath, CProgressInfo* progress,
+                        int withVideo) {
+  if (IsEmpty(source) || IsEmpty(destination)) return 0;
+  // Only a recording's own folder is copied: the directory of any other path may be a volume directory
+  // that the clean-up of a failed copy would delete at the destination.
+  const CString sourceFolder = RecordingFolder(source);
+  if (sourceFolder.IsEmpty()) return 0;
+  const int slash = sourceFolder.ReverseFind('\\');
+  const CString folderName = sourceFolder.Mid(slash + 1);
+  if (IsSourcePlace(source, destination, sourceFolder)) return 0;
+  return CopyIntoFolder(source, destination, folderName, outPath, progress, withVideo);
+}
+
+CString CTools::GetDVIndexPathName(const char* path) {
+  CString result;
+  if (IsEmpty(path)) return result;
+  char folderName[MAX_PATH];
+  if (IsFolderBasedStorage(path, folderName, sizeof folderName)) {
+    char driveDir[MAX_PATH];
+    if (ExtractDriveDir(path, driveDir, sizeof driveDir)) result.Format("%s%s\\%s%s", driveDir, "DV", "DV", ".MPX");
+  } else {
+    const CString base = BasePath(path);
+    if (!base.IsEmpty()) result.Format("%s%s", base.GetString(), ".MPX");
+  }
+  return result;
+}
