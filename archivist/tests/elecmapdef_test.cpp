@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "archivist/montage/elecmapdef.h"
+#include "archivist/storage/archivistbars.h"
+#include "archivist/storage/archivistmodule.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/resource.h"
+#include "platform/ui/testdriver.h"
 
 namespace {
 
@@ -127,6 +133,48 @@ TEST(ElectrodeMapDefinitions, StandardPositionsFollowTheTables) {
     EXPECT_EQ(k1020ElectrodePositions[i].radius, p->radius) << name;
     EXPECT_EQ(k1020ElectrodePositions[i].theta, p->theta) << name;
     EXPECT_EQ(k1020ElectrodePositions[i].phi, p->phi) << name;
+  }
+}
+
+// The pictures in Archivist's resources: their sizes and colour depths, and the fill of the head or the
+// white ground at a place where no line is drawn.
+TEST(ElectrodeMapDefinitions, PicturesOfTheResources) {
+  uitest::StartToolkit();
+  const struct {
+    UINT id;
+    LONG width, height;
+    WORD bitCount;
+    POINT place;
+    COLORREF colour;
+  } kPictures[] = {
+      {16527, 450, 449, 8, {300, 300}, RGB(128, 128, 0)},
+      {16522, 450, 449, 8, {300, 300}, RGB(0, 128, 0)},
+      {16534, 675, 673, 24, {450, 450}, RGB(128, 128, 0)},
+      {16524, 450, 450, 8, {440, 10}, RGB(255, 255, 255)},
+  };
+  const HINSTANCE module = ArchivistGetLibInstance();
+  for (const auto& p : kPictures) {
+    SCOPED_TRACE(p.id);
+    HRSRC found = FindResource(module, MAKEINTRESOURCE(p.id), RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    ASSERT_GE(SizeofResource(module, found), sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, LockResource(LoadResource(module, found)), sizeof header);
+    EXPECT_EQ(header.biWidth, p.width);
+    EXPECT_EQ(header.biHeight, p.height);
+    EXPECT_EQ(header.biBitCount, p.bitCount);
+
+    CArchivistBitmap picture;
+    ASSERT_TRUE(picture.LoadBitmap(p.id));
+    BITMAP size{};
+    picture.GetBitmap(&size);
+    EXPECT_EQ(size.bmWidth, p.width);
+    EXPECT_EQ(size.bmHeight, p.height);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap* old = dc.SelectObject(&picture);
+    EXPECT_EQ(dc.GetPixel(p.place), p.colour);
+    dc.SelectObject(old);
   }
 }
 
