@@ -28,6 +28,13 @@
 // so that a release whose press went elsewhere is no click.
 extern BOOL g_bElectrodeMapButtonDown;
 
+// Create takes the map window's own arguments and hides CWnd's general Create on purpose, as the
+// framework's controls do; clang's warning about that is silenced for this class only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CElectrodeMapWnd : public CWnd {
  public:
   // Entry kinds.
@@ -91,3 +98,7 @@ class CElectrodeMapWnd : public CWnd {
   int m_nCurrentMapElectrode = 0;
   CListBox* m_pListBox;
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -2,7 +2,7 @@
 // send to the parent, and the list of a montage's electrodes with its gap item.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
