@@ -215,13 +215,21 @@ class CMemFile : public CFile {
   void LockRange(ULONGLONG, ULONGLONG) override;
   void UnlockRange(ULONGLONG, ULONGLONG) override;
 
- private:
-  void GrowFile(size_t newLength);
+ protected:
+  // Where the file's own memory comes from (malloc here). A file over memory of another kind replaces all
+  // three; its destructor must release that memory itself, since the base destructor calls no override.
+  // Alloc and Realloc throw CMemoryException when there is no memory.
+  virtual BYTE* Alloc(SIZE_T bytes);
+  virtual BYTE* Realloc(BYTE* block, SIZE_T bytes);
+  virtual void Free(BYTE* block);
 
   BYTE* m_buffer = nullptr;
   size_t m_bufferSize = 0;
   size_t m_fileSize = 0;
   size_t m_position = 0;
   UINT m_growBytes;
-  bool m_autoDelete = true;
+  bool m_autoDelete = true;  // the file owns m_buffer
+
+ private:
+  void GrowFile(size_t newLength);
 };

@@ -19,7 +19,7 @@ CMemFile::~CMemFile() {
 }
 
 void CMemFile::Attach(BYTE* buffer, UINT size, UINT growBytes) {
-  if (m_autoDelete) std::free(m_buffer);
+  if (m_autoDelete && m_buffer) Free(m_buffer);
   m_buffer = buffer;
   m_bufferSize = buffer ? size : 0;
   // A fixed block is the file's content; a growable one is room to write into from the start.
@@ -40,7 +40,7 @@ BYTE* CMemFile::Detach() {
 BOOL CMemFile::Open(LPCSTR, UINT, CFileException*) { AfxThrowNotSupportedException(); }
 
 void CMemFile::Close() {
-  if (m_autoDelete) std::free(m_buffer);
+  if (m_autoDelete && m_buffer) Free(m_buffer);
   m_buffer = nullptr;
   m_bufferSize = m_fileSize = m_position = 0;
   m_autoDelete = true;
@@ -103,16 +103,28 @@ void CMemFile::GrowFile(size_t newLength) {
   size_t size = m_bufferSize * 2 > newLength ? m_bufferSize * 2 : newLength;
   size = (size + m_growBytes - 1) / m_growBytes * m_growBytes;
   BYTE* grown;
-  if (m_autoDelete) {
-    grown = static_cast<BYTE*>(std::realloc(m_buffer, size));
-    if (!grown) AfxThrowMemoryException();
+  if (m_autoDelete && m_buffer) {
+    grown = Realloc(m_buffer, size);
   } else {
     // The caller's block stays the caller's; the file moves to memory of its own.
-    grown = static_cast<BYTE*>(std::malloc(size));
-    if (!grown) AfxThrowMemoryException();
+    grown = Alloc(size);
     if (m_fileSize) std::memcpy(grown, m_buffer, m_fileSize);
     m_autoDelete = true;
   }
   m_buffer = grown;
   m_bufferSize = size;
 }
+
+BYTE* CMemFile::Alloc(SIZE_T bytes) {
+  BYTE* block = static_cast<BYTE*>(std::malloc(bytes));
+  if (!block) AfxThrowMemoryException();
+  return block;
+}
+
+BYTE* CMemFile::Realloc(BYTE* block, SIZE_T bytes) {
+  BYTE* grown = static_cast<BYTE*>(std::realloc(block, bytes));
+  if (!grown) AfxThrowMemoryException();
+  return grown;
+}
+
+void CMemFile::Free(BYTE* block) { std::free(block); }

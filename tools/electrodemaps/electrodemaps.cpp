@@ -1,0 +1,281 @@
+// electrodemaps: draws the pictures of Archivist's electrode maps and writes them as the bitmap files of
+// Archivist's resources.
+//
+//   electrodemaps <folder>            writes the pictures as the resources hold them
+//   electrodemaps --labels <folder>   draws each definition's label boxes with their names over them, to see
+//                                     that every box falls on its electrode
+//
+// The heads are drawn around the centre that the label boxes of the definitions surround: the inner circle
+// passes through Fpz, T3, T4 and Oz (the 10-20 circumference) and the outer circle through Nz, T9, T10 and
+// Iz; the ears carry A1 and A2.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archivist/montage/elecmapdef.h"
+#include "platform/base/file.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/gdiobject.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kOlive = RGB(128, 128, 0);
+constexpr COLORREF kGreen = RGB(0, 128, 0);
+constexpr COLORREF kGrey = RGB(192, 192, 192);
+
+struct Picture {
+  UINT id;
+  int width;
+  int height;
+  int bitCount;  // 8: the 256 colours of the standard palette; 24: true colour
+};
+
+// Scales the head's coordinates (drawn for the 450-pixel pictures) for the larger picture.
+struct Scale {
+  double factor;
+  int operator()(double v) const { return static_cast<int>(std::lround(v * factor)); }
+};
+
+void DrawHead(CDC& dc, COLORREF fill, double factor) {
+  const Scale s{factor};
+  const double cx = 225.5, cy = 226.5, outer = 190, inner = 160;
+  CPen pen(PS_SOLID, s(2), kBlack);
+  CPen* oldPen = dc.SelectObject(&pen);
+  CBrush white(kWhite);
+  CBrush* oldBrush = dc.SelectObject(&white);
+  // Nose and ears first: the head's fill covers their inner halves.
+  const POINT nose[3] = {{s(cx - 22), s(cy - outer + 8)}, {s(cx), s(cy - outer - 20)}, {s(cx + 22), s(cy - outer + 8)}};
+  dc.Polygon(nose, 3);
+  dc.Ellipse(s(cx - outer - 26), s(cy - 34), s(cx - outer + 14), s(cy + 34));
+  dc.Ellipse(s(cx + outer - 14), s(cy - 34), s(cx + outer + 26), s(cy + 34));
+  CBrush head(fill);
+  dc.SelectObject(&head);
+  dc.Ellipse(s(cx - outer), s(cy - outer), s(cx + outer), s(cy + outer));
+  dc.SelectStockObject(NULL_BRUSH);
+  dc.Ellipse(s(cx - inner), s(cy - inner), s(cx + inner), s(cy + inner));
+  dc.MoveTo(s(cx), s(cy - outer));
+  dc.LineTo(s(cx), s(cy + outer));
+  dc.MoveTo(s(cx - outer), s(cy));
+  dc.LineTo(s(cx + outer), s(cy));
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(oldPen);
+}
+
+// A leader line from a label box's edge (the side facing the body) to a place on the figure.
+void Leader(CDC& dc, const CElectrodeMapDef& def, UINT electrode, int x, int y) {
+  const CRect box = def.GetElectrodeRectAt(electrode);
+  const int fromX = x < box.left ? box.left : x > box.right ? box.right : box.CenterPoint().x;
+  const int fromY = fromX == box.CenterPoint().x ? (y < box.top ? box.top : box.bottom) : box.CenterPoint().y;
+  dc.MoveTo(fromX, fromY);
+  dc.LineTo(x, y);
+}
+
+void DrawBody(CDC& dc) {
+  CBodyElectrodeMapDef def;
+  CPen pen(PS_SOLID, 2, kBlack);
+  CPen* oldPen = dc.SelectObject(&pen);
+  CBrush skin(RGB(255, 255, 204));
+  CBrush* oldBrush = dc.SelectObject(&skin);
+  // The figure, seen from the front: head, neck, trunk, arms and legs.
+  dc.Ellipse(133, 30, 189, 92);
+  dc.Rectangle(152, 91, 171, 104);
+  const POINT trunk[6] = {{112, 104}, {210, 104}, {205, 150}, {198, 232}, {124, 232}, {117, 150}};
+  dc.Polygon(trunk, 6);
+  const POINT rightArm[4] = {{112, 106}, {96, 180}, {84, 252}, {98, 254}};
+  const POINT leftArm[4] = {{210, 106}, {226, 180}, {238, 252}, {224, 254}};
+  dc.Polyline(rightArm, 4);
+  dc.Polyline(leftArm, 4);
+  dc.MoveTo(108, 124);
+  dc.LineTo(99, 250);
+  dc.MoveTo(214, 124);
+  dc.LineTo(223, 250);
+  const POINT rightLeg[5] = {{124, 232}, {126, 330}, {128, 400}, {158, 400}, {158, 232}};
+  const POINT leftLeg[5] = {{198, 232}, {196, 330}, {194, 400}, {164, 400}, {164, 232}};
+  dc.Polygon(rightLeg, 5);
+  dc.Polygon(leftLeg, 5);
+  // Face: eyes, nose and mouth.
+  dc.SelectStockObject(NULL_BRUSH);
+  dc.Ellipse(146, 50, 156, 57);
+  dc.Ellipse(166, 50, 176, 57);
+  dc.MoveTo(161, 58);
+  dc.LineTo(158, 68);
+  dc.LineTo(163, 68);
+  dc.MoveTo(152, 76);
+  dc.LineTo(170, 76);
+
+  CPen thin(PS_SOLID, 1, kBlack);
+  dc.SelectObject(&thin);
+  Leader(dc, def, 0, 147, 54);   // Roc: the right eye
+  Leader(dc, def, 1, 175, 53);   // Loc: the left eye
+  Leader(dc, def, 2, 159, 66);   // Nasl: the nostrils
+  Leader(dc, def, 3, 153, 77);   // Oral: the mouth
+  Leader(dc, def, 4, 167, 88);   // Chin
+  Leader(dc, def, 5, 182, 128);  // Ecg: the heart
+  Leader(dc, def, 6, 130, 150);  // Thor: the chest belt
+  Leader(dc, def, 7, 128, 190);  // Abdo: the abdominal belt
+  Leader(dc, def, 8, 135, 300);  // Rleg
+  Leader(dc, def, 9, 188, 300);  // Lleg
+  Leader(dc, def, 10, 143, 400);  // Legs: both feet
+  Leader(dc, def, 10, 179, 400);
+  CPen belt(PS_DOT, 1, kBlack);
+  dc.SelectObject(&belt);
+  dc.MoveTo(116, 150);
+  dc.LineTo(206, 150);
+  dc.MoveTo(120, 190);
+  dc.LineTo(202, 190);
+
+  // The column of sensors at the right: a framed box each, its pictogram left of the label.
+  dc.SelectObject(&thin);
+  for (UINT i = 11; i < def.GetNumElectrodes(); ++i) {
+    const CRect label = def.GetElectrodeRectAt(i);
+    dc.Rectangle(label.left - 38, label.top - 8, label.right + 8, label.bottom + 8);
+    const int x = label.left - 32, y = label.top - 3, m = label.CenterPoint().y;
+    switch (i) {
+      case 11:  // position: a lying figure
+        dc.Ellipse(x, m - 4, x + 8, m + 4);
+        dc.Rectangle(x + 8, m - 3, x + 26, m + 3);
+        break;
+      case 12:  // microphone: head and stand
+        dc.Ellipse(x + 8, y, x + 18, y + 14);
+        dc.MoveTo(x + 13, y + 14);
+        dc.LineTo(x + 13, y + 22);
+        dc.MoveTo(x + 7, y + 22);
+        dc.LineTo(x + 20, y + 22);
+        break;
+      case 13:  // temperature: a thermometer
+        dc.Rectangle(x + 10, y - 2, x + 16, y + 15);
+        dc.Ellipse(x + 7, y + 14, x + 19, y + 24);
+        break;
+      case 14: {  // oxygen saturation: a finger clip
+        dc.RoundRect(x, m - 6, x + 26, m + 6, 6, 6);
+        dc.MoveTo(x + 18, m - 6);
+        dc.LineTo(x + 18, m + 6);
+        break;
+      }
+      case 15: {  // heart rate: a beat
+        const POINT beat[6] = {{x, m}, {x + 8, m}, {x + 11, m - 9}, {x + 15, m + 9}, {x + 18, m}, {x + 26, m}};
+        dc.Polyline(beat, 6);
+        break;
+      }
+      case 16:  // pressure: a gauge
+        dc.Ellipse(x + 3, m - 10, x + 23, m + 10);
+        dc.MoveTo(x + 13, m);
+        dc.LineTo(x + 19, m - 6);
+        break;
+      default: {  // body position: a bed seen from the side
+        dc.MoveTo(x, m - 6);
+        dc.LineTo(x, m + 7);
+        dc.MoveTo(x, m + 3);
+        dc.LineTo(x + 26, m + 3);
+        dc.LineTo(x + 26, m + 7);
+        dc.Ellipse(x + 3, m - 5, x + 10, m + 2);
+        break;
+      }
+    }
+  }
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(oldPen);
+}
+
+// The label boxes of a definition, as the map windows draw them (for the eye, not for the resources).
+void DrawLabels(CDC& dc, const CElectrodeMapDef& def, int fontHeight) {
+  CFont font;
+  font.CreateFont(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+  CFont* oldFont = dc.SelectObject(&font);
+  dc.SetBkMode(TRANSPARENT);
+  for (UINT i = 0; i < def.GetNumElectrodes(); ++i) {
+    CRect box = def.GetElectrodeRectAt(i);
+    dc.FillSolidRect(&box, kGrey);
+    dc.DrawText(def.GetElectrodeNameAt(i), -1, &box, DT_CENTER | DT_SINGLELINE);
+  }
+  dc.SelectObject(oldFont);
+}
+
+bool WriteBitmapFile(const std::string& path, HDC dc, HBITMAP bitmap, const Picture& picture) {
+  const int colours = picture.bitCount == 8 ? 256 : 0;
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD));
+  auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+  header->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  header->bmiHeader.biWidth = picture.width;
+  header->bmiHeader.biHeight = picture.height;
+  header->bmiHeader.biPlanes = 1;
+  header->bmiHeader.biBitCount = static_cast<WORD>(picture.bitCount);
+  header->bmiHeader.biCompression = BI_RGB;
+  header->bmiHeader.biClrUsed = static_cast<DWORD>(colours);
+  const size_t rowBytes = (static_cast<size_t>(picture.width) * picture.bitCount + 31) / 32 * 4;
+  std::vector<BYTE> bits(rowBytes * static_cast<size_t>(picture.height));
+  if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(picture.height), bits.data(), header, DIB_RGB_COLORS) !=
+      picture.height)
+    return false;
+  header->bmiHeader.biSizeImage = static_cast<DWORD>(bits.size());
+
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;  // "BM"
+  file.bfOffBits = static_cast<DWORD>(14 + info.size());
+  file.bfSize = static_cast<DWORD>(file.bfOffBits + bits.size());
+  // The file header is 14 bytes without padding.
+  BYTE fileHeader[14] = {'B', 'M'};
+  std::memcpy(fileHeader + 2, &file.bfSize, 4);
+  std::memcpy(fileHeader + 10, &file.bfOffBits, 4);
+  CFile out;
+  if (!out.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
+  out.Write(fileHeader, sizeof fileHeader);
+  out.Write(info.data(), static_cast<UINT>(info.size()));
+  out.Write(bits.data(), static_cast<UINT>(bits.size()));
+  out.Close();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool labels = argc == 3 && std::strcmp(argv[1], "--labels") == 0;
+  if (argc != 2 && !labels) {
+    std::fprintf(stderr, "usage: electrodemaps [--labels] <folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[argc - 1];
+  const Picture pictures[] = {{16527, 450, 449, 8}, {16522, 450, 449, 8}, {16534, 675, 673, 24}, {16524, 450, 450, 8}};
+  for (const Picture& picture : pictures) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(picture.width, picture.height, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    CRect all(0, 0, picture.width, picture.height);
+    dc.FillSolidRect(&all, kWhite);
+    std::unique_ptr<CElectrodeMapDef> def;
+    switch (picture.id) {
+      case 16527:
+        DrawHead(dc, kOlive, 1.0);
+        def = std::make_unique<C1020ElectrodeMapDefA>();
+        break;
+      case 16522:
+        DrawHead(dc, kGreen, 1.0);
+        def = std::make_unique<C1010ElectrodeMapDefA>();
+        break;
+      case 16534:
+        DrawHead(dc, kOlive, 1.5);
+        def = std::make_unique<C1020ElectrodeMapDefAICU>();
+        break;
+      default:
+        DrawBody(dc);
+        def = std::make_unique<CBodyElectrodeMapDef>();
+        break;
+    }
+    if (labels) DrawLabels(dc, *def, picture.id == 16534 ? 21 : 14);
+    dc.SelectObject(old);
+    const std::string path = folder + "/elecmap" + std::to_string(picture.id) + ".bmp";
+    if (!WriteBitmapFile(path, dc.GetSafeHdc(), static_cast<HBITMAP>(bitmap.GetSafeHandle()), picture)) {
+      std::fprintf(stderr, "electrodemaps: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
