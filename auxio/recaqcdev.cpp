@@ -44,7 +44,9 @@ CRecAqcDev::~CRecAqcDev() {
 
 void CRecAqcDev::InitImpedance(_KVTADD_Impedance_Values* values) {
   std::memset(values, 0, sizeof *values);
-  for (float& value : values->fValues) value = -1.0f;
+  // The driver's layout is packed: the values lie unaligned, so they are written by index, never through a
+  // reference.
+  for (size_t i = 0; i < sizeof values->fValues / sizeof(float); ++i) values->fValues[i] = -1.0f;
 }
 
 void CRecAqcDev::InitStatus(_KVTADD_Status_Values* values) { std::memset(values, 0, sizeof *values); }

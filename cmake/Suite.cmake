@@ -26,6 +26,10 @@ if(SUITE_SANITIZE)
   list(APPEND SUITE_WARNINGS -Wno-error)
 endif()
 
+# Fuzz builds check for the same faults as the sanitizer build: memory errors and undefined behaviour, which
+# ends the run at its first report.
+set(SUITE_FUZZ_SANITIZERS address,undefined)
+
 function(suite_compile_options target)
   target_compile_options(${target} PRIVATE ${SUITE_WARNINGS})
   # __FILE__ is the path from the top of the tree, as the assertion log and dialogs show it.
@@ -41,8 +45,9 @@ function(suite_compile_options target)
     target_compile_options(${target} PRIVATE -fexec-charset=CP1252)
   endif()
   if(SUITE_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -O1 -g1)
-    target_link_options(${target} PRIVATE -fsanitize=address)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,${SUITE_FUZZ_SANITIZERS}
+                           -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g1)
+    target_link_options(${target} PRIVATE -fsanitize=${SUITE_FUZZ_SANITIZERS})
   endif()
 endfunction()
 
@@ -105,8 +110,9 @@ function(suite_fuzzer name source)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address -fno-omit-frame-pointer -O1 -g1)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,${SUITE_FUZZ_SANITIZERS} -fno-sanitize-recover=undefined
+                         -fno-omit-frame-pointer -O1 -g1)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,${SUITE_FUZZ_SANITIZERS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 

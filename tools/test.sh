@@ -12,6 +12,9 @@ root=$PWD
 tools/install-deps.sh
 
 jobs=$(nproc)
+# The compiler cache serves every clone of the tree alike: paths are hashed relative to the tree and not with
+# the folder the build runs in, so a fresh clone compiles only what changed.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 build=${SUITE_BUILD_DIR:-$root/build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -90,7 +90,15 @@ class SqliteEngine : public Engine {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_progress_handler(m_db, 1000, &SqliteEngine::Progress, this);
     SetCommandTimeout(params.connectTimeout > 0 ? params.connectTimeout : 30);
-    Run("PRAGMA journal_mode=WAL", {});
+    // A file that is no catalogue fails here; the destructor does not run for a constructor that throws.
+    try {
+      Run("PRAGMA journal_mode=WAL", {});
+    } catch (...) {
+      DropCache();
+      sqlite3_close_v2(m_db);
+      m_db = nullptr;
+      throw;
+    }
   }
 
   ~SqliteEngine() override {

@@ -532,7 +532,8 @@ namespace {
 // Shows a child window's frame pixels and turns the mouse on the frame into non-client messages.
 class FrameFilter : public QObject {
  public:
-  explicit FrameFilter(HWND window) : hWnd(window) {}
+  // Owned by the frame widget it watches, and deleted with it.
+  FrameFilter(HWND window, QObject* frame) : QObject(frame), hWnd(window) {}
   HWND hWnd;
 
   bool eventFilter(QObject* watched, QEvent* e) override {
@@ -610,7 +611,7 @@ void FitFrameWidget(HWND hWnd) {
     auto* frame = new QWidget(rec->widget->parentWidget());
     frame->setAttribute(Qt::WA_OpaquePaintEvent);
     frame->setMouseTracking(true);
-    frame->installEventFilter(new FrameFilter(hWnd));
+    frame->installEventFilter(new FrameFilter(hWnd, frame));
     frame->stackUnder(rec->widget);
     rec->frameWidget = frame;
     rec->widget->setParent(frame);

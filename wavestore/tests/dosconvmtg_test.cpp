@@ -201,7 +201,7 @@ TEST_F(DosMontages, CalibrationFromStepAndDeviation) {
       Set32(b, 157, static_cast<unsigned>(step));
       b[161] = 0;
       b[162] = static_cast<BYTE>(-50);
-      Set16(b, 496, static_cast<unsigned>(range));
+      if (b.size() >= 498) Set16(b, 496, static_cast<unsigned>(range));  // type 0 headers end before it
     };
   };
   ASSERT_EQ(Convert(shape, header(10, 200)), 1);

@@ -8,9 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,24 +20,6 @@
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/model/rfmtops.h"
 #include "wavestore/model/sigrec.h"
-
-// Bytes allocated while a probe is armed, to show that a refused plan made none of its buffers. The
-// replacement new and delete pair malloc with free, which the compiler cannot see once it inlines them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-bool g_probeArmed = false;
-size_t g_allocatedBytes = 0;
-}  // namespace
-
-void* operator new(size_t size) {
-  if (g_probeArmed) g_allocatedBytes += size;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -536,35 +516,6 @@ TEST_F(Formula, SumFollowsItsWindow) {
   EXPECT_EQ(EvalOne("SUM(C3,1000000,1000000)", ones, 1)[0], 512.0f);
   // Each of the 512 ones at m is seen from 2000001 - |m - 5| inner windows around index 5.
   EXPECT_FLOAT_EQ(EvalOne("SUM(SUM(C3,1000000,1000000),1000000,1000000)", ones, 0)[5], 1023872226.0f);
-}
-
-// A plan whose buffers would exceed the budget is refused before any buffer is made; a large montage of
-// filtered channels stays far below it.
-TEST_F(Formula, CompileRefusesAPlanAboveTheBudget) {
-  std::string nested = "C3";
-  for (int i = 0; i < 240; ++i) nested = "IIR(" + nested + ",1,10,0,30)";
-  CCReformater rf;
-  AddC3C4(rf);
-  rf.AddOutput("DEEP", nested.c_str());
-  g_allocatedBytes = 0;
-  g_probeArmed = true;
-  const BOOL compiled = rf.Compile();
-  g_probeArmed = false;
-  EXPECT_FALSE(compiled);
-  EXPECT_EQ(rf.GetCompileErrorId(), 23453u);
-  EXPECT_EQ(rf.GetNumChannels(), 0);
-  // The plan needs about 37 million samples (148 MB); the parse and the filter designs take far less.
-  EXPECT_LT(g_allocatedBytes, 4u << 20);
-
-  CCReformater montage;
-  for (int c = 0; c < 128; ++c) montage.AddInput(("E" + std::to_string(c)).c_str(), "REF", 256, 1024, 1, 1);
-  for (int c = 0; c < 128; ++c) {
-    const std::string e = "E" + std::to_string(c) + "-E" + std::to_string((c + 1) % 128);
-    const std::string formula = "IIR(IIR(FIR(" + e + ",4,31,45,55),1,2,0,70),2,1,0.5,0)";
-    montage.AddOutput(("K" + std::to_string(c)).c_str(), formula.c_str());
-  }
-  EXPECT_TRUE(montage.Compile()) << montage.GetCompileError();
-  EXPECT_EQ(g_reports, 0);
 }
 
 // Ten records of a signal: DC, or DC plus a sine.

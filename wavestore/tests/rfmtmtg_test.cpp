@@ -45,8 +45,9 @@ class MontageCompile : public ReportCounting {
     std::unique_ptr<CFmtSigRec> output(compiled.CreateCompatibleFmtCapturon());
     compiled.Eval(records.data(), output.get(), 1);
     std::vector<float> values;
+    // Each output channel holds its own count of samples per record (a constant needs one).
     for (UINT c = 0; c < output->GetNumChannels(); ++c)
-      for (UINT i = 0; i < 64; ++i) values.push_back(output->GetAt(c, i));
+      for (UINT i = 0; i < compiled.GetSamplesRec(static_cast<int>(c)); ++i) values.push_back(output->GetAt(c, i));
     return values;
   }
 

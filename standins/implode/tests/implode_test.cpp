@@ -30,7 +30,7 @@ unsigned int Read(char* buffer, unsigned int* size, void* param) {
   auto* p = static_cast<Pipe*>(param);
   std::size_t n = std::min<std::size_t>(*size, p->in->size() - p->at);
   if (p->piece) n = std::min<std::size_t>(n, p->piece);
-  std::memcpy(buffer, p->in->data() + p->at, n);
+  if (n) std::memcpy(buffer, p->in->data() + p->at, n);  // an empty input has no data pointer
   p->at += n;
   ++p->reads;
   return static_cast<unsigned int>(n);
