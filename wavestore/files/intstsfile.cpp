@@ -347,7 +347,9 @@ BOOL CIntStsFile::ReadStsFile() {
   return TRUE;
 }
 
-BOOL CIntStsFile::WriteStsFile() {
+BOOL CIntStsFile::WriteStsFile() { return WriteStsArchive(nullptr); }
+
+BOOL CIntStsFile::WriteStsArchive(const StsExtraFields& extra) {
   if (m_bReadOnly) {
     // The file is open for reading only; replacing it would break that promise to the other readers.
     SetLastError(ERROR_ACCESS_DENIED);
@@ -360,8 +362,9 @@ BOOL CIntStsFile::WriteStsFile() {
     return FALSE;
   }
   try {
-    RewriteStsFile(m_file, m_strFileName, GetOpenFlags(), kStsFileVersion, m_pFileHeader, m_pPatientInfo,
-                   m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups, *m_pStatusItems);
+    RewriteStsFile(m_file, m_strFileName, GetOpenFlags(),
+                   MakeStsArchive(kStsFileVersion, m_pFileHeader, m_pPatientInfo, m_pSigCoDec, m_pCalibration,
+                                  m_pPhysicalMontage, m_nNumRecords, m_groups, *m_pStatusItems, extra));
   } catch (CException* e) {
     e->Delete();
     SetIOError();

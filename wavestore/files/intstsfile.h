@@ -305,6 +305,8 @@ class CIntStsFile : public CStsFile {
  protected:
   // The open mode of the status file for this object's read-only flag.
   UINT GetOpenFlags() const;
+  // WriteStsFile with the format's own fields between the record count and the groups.
+  BOOL WriteStsArchive(const StsExtraFields& extra);
 
   CFile m_file;
   CString m_strFileName;  // full path of the .STS file

@@ -6,37 +6,17 @@
 
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
-#include "platform/base/exceptions.h"
-#include "platform/base/file.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/foreignfile.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/formats/nihonkohden/nksigfile.h"
 
 namespace {
 
+using wavestore::RemoveIfThere;
+using wavestore::RenameFile;
+
 constexpr const char* kCompanionExtensions[CNkSigFile::kCompanions] = {".STS", ".STA", ".PNT", ".LOG", ".CND"};
-
-// Removes a file; true when it is gone (also when it never was).
-bool RemoveIfThere(const CString& path) {
-  if (!KvtCheckFileExist(path)) return true;
-  try {
-    CFile::Remove(path);
-  } catch (CFileException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
-}
-
-bool RenameFile(const CString& from, const CString& to) {
-  try {
-    CFile::Rename(from, to);
-  } catch (CFileException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
+#include "wavestore/files/foreignfile.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/formats/nihonkohden/nkcodec.h"
 #include "wavestore/formats/nihonkohden/nkconv.h"
@@ -34,63 +35,14 @@ constexpr size_t kTimeBytes = sizeof(CSDateTime);  // the record time behind a s
 
 CNkSigFile::DecodeHook s_decodeHook = nullptr;
 
-// The base path of a recording path: upper case, up to ".EEG" when that stands after the first character.
-CString BasePath(LPCSTR path) {
-  CString upper(path);
-  upper.MakeUpper();
-  const int at = upper.Find(".EEG");
-  return at > 0 ? upper.Left(at) : upper;
-}
-
-LONG LastErrorOr(LONG fallback) {
-  const LONG code = static_cast<LONG>(GetLastError());
-  return code != 0 ? code : fallback;
-}
+using wavestore::EegBasePath;
+using wavestore::LastErrorOr;
+using wavestore::OpenFrame;
 
 // A failure that the files themselves explain: the recording cannot be read as described.
 bool Unreadable() {
   SetLastError(ERROR_BAD_FORMAT);
   return false;
-}
-
-// Makes a handle and opens it with init(handle). On success *error is 0; on failure the handle is deleted,
-// null returned and the code stored and set as last error: 87 for an empty path, 14 when memory ran out,
-// 11 for a damaged archive, a file exception's system code, else what init left as last error or -1.
-template <class Init>
-CNkSigFile* OpenFrame(LPCSTR path, LONG* error, CNkSigFile* (*make)(), Init init) {
-  SetLastError(0);
-  LONG code = 0;
-  CNkSigFile* file = nullptr;
-  try {
-    if (path == nullptr || *path == 0) {
-      code = ERROR_INVALID_PARAMETER;  // "Failure due to invalid argument(s)"
-    } else {
-      file = make();
-      if (init(*file)) {
-        if (error) *error = 0;
-        return file;
-      }
-      code = LastErrorOr(-1);
-    }
-  } catch (CMemoryException* e) {
-    e->Delete();
-    code = ERROR_OUTOFMEMORY;
-  } catch (const std::bad_alloc&) {
-    code = ERROR_OUTOFMEMORY;
-  } catch (CArchiveException* e) {
-    e->Delete();
-    code = ERROR_BAD_FORMAT;
-  } catch (CFileException* e) {
-    code = e->m_lOsError > 0 ? e->m_lOsError : LastErrorOr(-1);
-    e->Delete();
-  } catch (CException* e) {
-    e->Delete();
-    code = LastErrorOr(-1);
-  }
-  delete file;
-  SetLastError(static_cast<DWORD>(code));
-  if (error) *error = code;
-  return nullptr;
 }
 
 // The low-cut filter value of "nkfile.ini"; 0 when the key or the file is missing.
@@ -151,24 +103,7 @@ class CNkStsFile : public CIntStsFile {
 
   // Writes the archive safely (the previous one stays whole until the new one is on the disk).
   BOOL Write() {
-    if (!OpenStsFile() && (m_strFileName.IsEmpty() || GetLastError() != ERROR_FILE_NOT_FOUND)) {
-      SetIOError();
-      return FALSE;
-    }
-    try {
-      RewriteStsFile(m_file, m_strFileName, GetOpenFlags(),
-                     MakeStsArchive(kStsVersion, m_pFileHeader, m_pPatientInfo, m_pSigCoDec, m_pCalibration,
-                                    m_pPhysicalMontage, m_nNumRecords, m_groups, *m_pStatusItems,
-                                    [this](CArchive& a) { ExtraFields(a); }));
-    } catch (CException* e) {
-      e->Delete();
-      SetIOError();
-      return FALSE;
-    } catch (const std::bad_alloc&) {
-      SetLastError(ERROR_OUTOFMEMORY);
-      SetIOError();
-      return FALSE;
-    }
+    if (!WriteStsArchive([this](CArchive& a) { ExtraFields(a); })) return FALSE;
     ClearChanged();
     return TRUE;
   }
@@ -231,17 +166,17 @@ CNkSigFile* CNkSigFile::Open(LPCSTR path, BOOL readOnly, LONG* error, int archiv
     const int filter = settings ? SettingsLowFilter() : lowFilter;
     CString upper(path);
     upper.MakeUpper();
-    if (archive && upper.Find(".EEG") >= 0 && KvtCheckFileExist(BasePath(path) + ".STS"))
+    if (archive && upper.Find(".EEG") >= 0 && KvtCheckFileExist(EegBasePath(path) + ".STS"))
       return OpenEegWithSts(path, readOnly, filter, error);
     lowFilter = filter;
   }
-  return OpenFrame(path, error, [] { return new CNkSigFile; }, [&](CNkSigFile& f) {
+  return OpenFrame<CNkSigFile>(path, error, [] { return new CNkSigFile; }, [&](CNkSigFile& f) {
     return f.InitFromConversion(path, readOnly, settings, lowFilter, queryNames);
   });
 }
 
 CNkSigFile* CNkSigFile::OpenEegWithSts(LPCSTR path, BOOL readOnly, int lowFilter, LONG* error) {
-  return OpenFrame(path, error, [] { return new CNkSigFile; },
+  return OpenFrame<CNkSigFile>(path, error, [] { return new CNkSigFile; },
                    [&](CNkSigFile& f) { return f.InitFromSts(path, readOnly, lowFilter); });
 }
 
@@ -289,7 +224,7 @@ bool CNkSigFile::InitFromConversion(LPCSTR path, BOOL readOnly, int settings, in
 bool CNkSigFile::InitFromSts(LPCSTR path, BOOL readOnly, int lowFilter) {
   m_bReadOnly = readOnly;
   m_bFromArchive = TRUE;
-  m_strBasePath = BasePath(path);
+  m_strBasePath = EegBasePath(path);
   m_strFileName = m_strBasePath + ".EEG";
   CNkStsFile* sts = new CNkStsFile(m_strBasePath + ".STS", readOnly);
   m_pStsFile = sts;
