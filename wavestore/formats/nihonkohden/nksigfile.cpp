@@ -161,23 +161,19 @@ CNkCoDec* CNkSigFile::Codec() const {
 
 CNkSigFile* CNkSigFile::Open(LPCSTR path, BOOL readOnly, LONG* error, int archive, int settings, int lowFilter,
                              int queryNames) {
-  SetLastError(0);
-  if (path != nullptr && *path != 0) {
-    const int filter = settings ? SettingsLowFilter() : lowFilter;
-    CString upper(path);
-    upper.MakeUpper();
-    if (archive && upper.Find(".EEG") >= 0 && KvtCheckFileExist(EegBasePath(path) + ".STS"))
-      return OpenEegWithSts(path, readOnly, filter, error);
-    lowFilter = filter;
-  }
+  // With the settings the file's value (0 when missing) stands in place of the caller's.
+  const int filter = settings ? SettingsLowFilter() : lowFilter;
+  if (archive && path != nullptr && CString(path).MakeUpper().Find(".EEG") >= 0 &&
+      KvtCheckFileExist(EegBasePath(path) + ".STS"))
+    return OpenEegWithSts(path, readOnly, filter, error);
   return OpenFrame<CNkSigFile>(path, error, [] { return new CNkSigFile; }, [&](CNkSigFile& f) {
-    return f.InitFromConversion(path, readOnly, settings, lowFilter, queryNames);
+    return f.InitFromConversion(path, readOnly, settings, filter, queryNames);
   });
 }
 
 CNkSigFile* CNkSigFile::OpenEegWithSts(LPCSTR path, BOOL readOnly, int lowFilter, LONG* error) {
   return OpenFrame<CNkSigFile>(path, error, [] { return new CNkSigFile; },
-                   [&](CNkSigFile& f) { return f.InitFromSts(path, readOnly, lowFilter); });
+                               [&](CNkSigFile& f) { return f.InitFromSts(path, readOnly, lowFilter); });
 }
 
 CNkSigFile* CNkSigFile::Create(LPCSTR, CFileHeader*, CPatientInfo*, CPhysicalMontage*, CCalibration*, LONG* error) {
