@@ -4,6 +4,17 @@
 
 namespace wavestore {
 
+bool OpenSampleFile(CFile& file, const CString& path, BOOL readOnly) {
+  CFileException openError;
+  if (file.Open(path,
+                readOnly ? CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary
+                         : CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
+                &openError))
+    return true;
+  SetLastError(static_cast<DWORD>(openError.m_lOsError > 0 ? openError.m_lOsError : ERROR_OPEN_FAILED));
+  return false;
+}
+
 bool RemoveIfThere(const CString& path) {
   if (!KvtCheckFileExist(path)) return true;
   try {

@@ -1,6 +1,6 @@
-// What the signal files of foreign ".EEG" recordings (legacy DOS, Nihon Kohden) share: the path of the set,
-// the frame of their static open operations with its error codes, and the file operations of their
-// delete, copy and rename that report instead of raising.
+// What the signal files of foreign recordings share: the path of the set, the frame of their static open
+// operations with its error codes, the opening of the sample file, the status data they keep beside it, and
+// the file operations of their delete, copy and rename that report instead of raising.
 #pragma once
 
 #include <new>
@@ -10,6 +10,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/lasterror.h"
+#include "wavestore/files/intstsfile.h"
 
 namespace wavestore {
 
@@ -68,6 +69,21 @@ T* OpenFrame(LPCSTR path, LONG* error, Make make, Init init) {
   if (error) *error = code;
   return nullptr;
 }
+
+// Opens a recording's sample file: a reader's shared with everyone, a writer's readable but not writable by
+// others. false with the system code of the failure as last error.
+bool OpenSampleFile(CFile& file, const CString& path, BOOL readOnly);
+
+// Status data in memory whose signal file decides when its companion ".STS" is written (Flush writes
+// nothing) and how it is read.
+class CForeignStsFile : public CIntStsFile {
+ public:
+  CForeignStsFile(const CString& path, BOOL readOnly) {
+    m_strFileName = path;
+    m_bReadOnly = readOnly;
+  }
+  BOOL Flush() override { return TRUE; }
+};
 
 // Removes a file; true when it is gone (also when it never was).
 bool RemoveIfThere(const CString& path);

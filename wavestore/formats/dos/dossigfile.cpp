@@ -36,13 +36,9 @@ using wavestore::OpenFrame;
 
 // The status data of a legacy recording in memory, and its companion ".STS". The signal file decides when
 // the archive is written (Flush here writes nothing), and reads it with the legacy codec.
-class CDosStsFile : public CIntStsFile {
+class CDosStsFile : public wavestore::CForeignStsFile {
  public:
-  CDosStsFile(const CString& path, BOOL readOnly) {
-    m_strFileName = path;
-    m_bReadOnly = readOnly;
-  }
-  BOOL Flush() override { return TRUE; }
+  using CForeignStsFile::CForeignStsFile;
 
   // Reads the open ".STS"; raises what the archive raises. False when the content does not describe a
   // legacy recording this handle can serve (the last error is then 11).
@@ -178,14 +174,7 @@ bool CDosSigFile::InitFromSts(LPCSTR path, BOOL readOnly) {
 }
 
 bool CDosSigFile::OpenEeg(BOOL readOnly) {
-  CFileException openError;
-  if (!m_file.Open(m_strFileName,
-                   readOnly ? CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary
-                            : CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
-                   &openError)) {
-    SetLastError(static_cast<DWORD>(openError.m_lOsError > 0 ? openError.m_lOsError : ERROR_OPEN_FAILED));
-    return false;
-  }
+  if (!wavestore::OpenSampleFile(m_file, m_strFileName, readOnly)) return false;
   return true;
 }
 

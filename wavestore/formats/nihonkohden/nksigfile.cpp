@@ -63,13 +63,9 @@ bool ValidBlockStart(UINT year, const nkfmt::NKBLOCK& b) {
 
 // The status data of a Nihon Kohden recording in memory, and its companion ".STS". The signal file decides
 // when the archive is written (Flush here writes nothing).
-class CNkStsFile : public CIntStsFile {
+class CNkStsFile : public wavestore::CForeignStsFile {
  public:
-  CNkStsFile(const CString& path, BOOL readOnly) {
-    m_strFileName = path;
-    m_bReadOnly = readOnly;
-  }
-  BOOL Flush() override { return TRUE; }
+  using CForeignStsFile::CForeignStsFile;
 
   // The block table and start times written with the archive, and the counts read back from it.
   std::array<std::array<LONG, 3>, nkfmt::kBlockTableEntries> m_table{};
@@ -259,14 +255,7 @@ bool CNkSigFile::InitFromSts(LPCSTR path, BOOL readOnly, int lowFilter) {
 }
 
 bool CNkSigFile::OpenEeg(BOOL readOnly) {
-  CFileException openError;
-  if (!m_file.Open(m_strFileName,
-                   readOnly ? CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary
-                            : CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
-                   &openError)) {
-    SetLastError(static_cast<DWORD>(openError.m_lOsError > 0 ? openError.m_lOsError : ERROR_OPEN_FAILED));
-    return false;
-  }
+  if (!wavestore::OpenSampleFile(m_file, m_strFileName, readOnly)) return false;
   LONG records = 0;
   if (nkfmt::ReadLayout(m_file, &m_layout) != nkfmt::kLayoutOk ||
       nkfmt::ReadBlocks(m_file, m_layout, &m_blocks, &records) != nkfmt::kLayoutOk)
