@@ -347,7 +347,9 @@ BOOL CIntStsFile::ReadStsFile() {
   return TRUE;
 }
 
-BOOL CIntStsFile::WriteStsFile() {
+BOOL CIntStsFile::WriteStsFile() { return WriteStsArchive(nullptr); }
+
+BOOL CIntStsFile::WriteStsArchive(const StsExtraFields& extra) {
   if (m_bReadOnly) {
     // The file is open for reading only; replacing it would break that promise to the other readers.
     SetLastError(ERROR_ACCESS_DENIED);
@@ -360,8 +362,9 @@ BOOL CIntStsFile::WriteStsFile() {
     return FALSE;
   }
   try {
-    RewriteStsFile(m_file, m_strFileName, GetOpenFlags(), kStsFileVersion, m_pFileHeader, m_pPatientInfo,
-                   m_pSigCoDec, m_pCalibration, m_pPhysicalMontage, m_nNumRecords, m_groups, *m_pStatusItems);
+    RewriteStsFile(m_file, m_strFileName, GetOpenFlags(),
+                   MakeStsArchive(kStsFileVersion, m_pFileHeader, m_pPatientInfo, m_pSigCoDec, m_pCalibration,
+                                  m_pPhysicalMontage, m_nNumRecords, m_groups, *m_pStatusItems, extra));
   } catch (CException* e) {
     e->Delete();
     SetIOError();
@@ -383,7 +386,8 @@ BOOL CIntStsFile::PatchStsInfo(WORD version) {
 
 void CIntStsFile::StoreStsArchive(CArchive& ar, WORD version, CFileHeader* header, CPatientInfo* patient,
                                   CSigCoDec* codec, CCalibration* calibration, CPhysicalMontage* montage,
-                                  LONG numRecords, const CObArray& groups, const CStatusItemArray& items) {
+                                  LONG numRecords, const CObArray& groups, const CStatusItemArray& items,
+                                  const StsExtraFields& extra) {
   ar << version;
   ar.WriteObject(header);
   ar.WriteObject(patient);
@@ -391,6 +395,7 @@ void CIntStsFile::StoreStsArchive(CArchive& ar, WORD version, CFileHeader* heade
   ar.WriteObject(calibration);
   ar.WriteObject(montage);
   ar << numRecords;
+  if (extra) extra(ar);
   StoreObjects(ar, groups);
   StoreObjects(ar, items);
 }
@@ -398,7 +403,7 @@ void CIntStsFile::StoreStsArchive(CArchive& ar, WORD version, CFileHeader* heade
 WORD CIntStsFile::LoadStsArchive(CArchive& ar, WORD maxVersion, const CRuntimeClass* codecClass,
                                  CFileHeader*& header, CPatientInfo*& patient, CSigCoDec*& codec,
                                  CCalibration*& calibration, CPhysicalMontage*& montage, LONG& numRecords,
-                                 CObArray& groups, CStatusItemArray& items) {
+                                 CObArray& groups, CStatusItemArray& items, const StsExtraFields& extra) {
   WORD version = ReadStsVersion(ar, maxVersion);
   header = ReadTyped<CFileHeader>(ar);
   patient = ReadTyped<CPatientInfo>(ar);
@@ -406,6 +411,7 @@ WORD CIntStsFile::LoadStsArchive(CArchive& ar, WORD maxVersion, const CRuntimeCl
   calibration = ReadTyped<CCalibration>(ar);
   montage = ReadTyped<CPhysicalMontage>(ar);
   ar >> numRecords;
+  if (extra) extra(ar);
   LoadObjects(ar, groups, RUNTIME_CLASS(CStatusGroup));
   LoadObjects(ar, items, RUNTIME_CLASS(CStatusItem));
   return version;
@@ -418,24 +424,33 @@ void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, WORD 
                                  CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
                                  CPhysicalMontage* montage, LONG numRecords, const CObArray& groups,
                                  const CStatusItemArray& items) {
+  // The archive is made in memory first: a failure of an object leaves the disk untouched, and the new
+  // file is written with one call, which returns when the bytes are on the disk.
+  RewriteStsFile(file, path, openFlags,
+                 MakeStsArchive(version, header, patient, codec, calibration, montage, numRecords, groups, items));
+}
+
+std::vector<BYTE> CIntStsFile::MakeStsArchive(WORD version, CFileHeader* header, CPatientInfo* patient,
+                                              CSigCoDec* codec, CCalibration* calibration,
+                                              CPhysicalMontage* montage, LONG numRecords, const CObArray& groups,
+                                              const CStatusItemArray& items, const StsExtraFields& extra) {
+  CMemFile memory;
+  CArchive ar(&memory, CArchive::store, kArchiveBuffer);
+  StoreStsArchive(ar, version, header, patient, codec, calibration, montage, numRecords, groups, items, extra);
+  ar.Close();
+  std::vector<BYTE> archive(static_cast<size_t>(memory.GetLength()));
+  memory.SeekToBegin();
+  if (!archive.empty()) memory.Read(archive.data(), static_cast<UINT>(archive.size()));
+  return archive;
+}
+
+void CIntStsFile::RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, const std::vector<BYTE>& archive) {
   // Only a writer's handle replaces the file. One opened for reading (perhaps while another program
   // writes the file) is refused, as a write through it would be: the new file would carry none of the
   // writer's share locks, and the writer would go on writing a file that is no longer at the path.
   if (file.IsOpen() && (file.GetOpenFlags() & 3) == CFile::modeRead) {
     SetLastError(ERROR_ACCESS_DENIED);
     CFileException::ThrowOsError(ERROR_ACCESS_DENIED, path);
-  }
-  // The archive is made in memory first: a failure of an object leaves the disk untouched, and the new
-  // file is written with one call, which returns when the bytes are on the disk.
-  std::vector<BYTE> archive;
-  {
-    CMemFile memory;
-    CArchive ar(&memory, CArchive::store, kArchiveBuffer);
-    StoreStsArchive(ar, version, header, patient, codec, calibration, montage, numRecords, groups, items);
-    ar.Close();
-    archive.resize(static_cast<size_t>(memory.GetLength()));
-    memory.SeekToBegin();
-    memory.Read(archive.data(), static_cast<UINT>(archive.size()));
   }
   ULONGLONG oldLength = 0;
   if (file.IsOpen()) {

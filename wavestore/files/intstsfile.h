@@ -27,6 +27,9 @@
 // or a group's kind) are reported under the unit "IntStsFile".
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/base/file.h"
@@ -223,10 +226,19 @@ class CIntStsFile : public CStsFile {
 
   // ---- The status archive, for every writer and reader of .STS files ---------------------------------
 
+  // A format's own fields between the record count and the groups (formats whose archive carries more than
+  // the layout above); empty for the native layout.
+  using StsExtraFields = std::function<void(CArchive&)>;
   // Writes the whole archive (layout above). Storing a file header sets its last-modified-by text.
   static void StoreStsArchive(CArchive& ar, WORD version, CFileHeader* header, CPatientInfo* patient,
                               CSigCoDec* codec, CCalibration* calibration, CPhysicalMontage* montage,
-                              LONG numRecords, const CObArray& groups, const CStatusItemArray& items);
+                              LONG numRecords, const CObArray& groups, const CStatusItemArray& items,
+                              const StsExtraFields& extra = nullptr);
+  // The archive of StoreStsArchive as bytes in memory. Raises what the objects' storing raises.
+  static std::vector<BYTE> MakeStsArchive(WORD version, CFileHeader* header, CPatientInfo* patient,
+                                          CSigCoDec* codec, CCalibration* calibration, CPhysicalMontage* montage,
+                                          LONG numRecords, const CObArray& groups, const CStatusItemArray& items,
+                                          const StsExtraFields& extra = nullptr);
   // Reads an archive into the given places, which must be empty (null pointers, empty arrays); each object
   // is placed as soon as it is read, so what was read before a failure is there for the caller, who owns
   // it. A version above maxVersion fails with bad schema; a codec that is not of codecClass (or derived
@@ -235,7 +247,7 @@ class CIntStsFile : public CStsFile {
   static WORD LoadStsArchive(CArchive& ar, WORD maxVersion, const CRuntimeClass* codecClass,
                              CFileHeader*& header, CPatientInfo*& patient, CSigCoDec*& codec,
                              CCalibration*& calibration, CPhysicalMontage*& montage, LONG& numRecords,
-                             CObArray& groups, CStatusItemArray& items);
+                             CObArray& groups, CStatusItemArray& items, const StsExtraFields& extra = nullptr);
 
   // The safe rewrite of a status file, used by CIntStsFile and by the native signal file.
   // `file` is the writer's handle of the status file at `path` (open or closed; a missing file is
@@ -254,6 +266,8 @@ class CIntStsFile : public CStsFile {
                              CPatientInfo* patient, CSigCoDec* codec, CCalibration* calibration,
                              CPhysicalMontage* montage, LONG numRecords, const CObArray& groups,
                              const CStatusItemArray& items);
+  // The same rewrite with an archive already made (MakeStsArchive), for formats with fields of their own.
+  static void RewriteStsFile(CFile& file, LPCSTR path, UINT openFlags, const std::vector<BYTE>& archive);
   // Removes what a writer killed during a rewrite may have left beside the status file at the path: the
   // new file not yet renamed ("<path>~", or "<path>.<anything>~"). 1 when none is left, 0 when one could
   // not be removed. Deleting and renaming a recording call it; copying never takes such a file.
@@ -291,6 +305,8 @@ class CIntStsFile : public CStsFile {
  protected:
   // The open mode of the status file for this object's read-only flag.
   UINT GetOpenFlags() const;
+  // WriteStsFile with the format's own fields between the record count and the groups.
+  BOOL WriteStsArchive(const StsExtraFields& extra);
 
   CFile m_file;
   CString m_strFileName;  // full path of the .STS file

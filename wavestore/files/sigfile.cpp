@@ -21,6 +21,7 @@
 #include "wavestore/files/wavestoremodule.h"
 #include "wavestore/formats/bmsi/bmsisigfile.h"
 #include "wavestore/formats/dos/dossigfile.h"
+#include "wavestore/formats/nihonkohden/nksigfile.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
@@ -62,9 +63,8 @@ CString CompanionBase(LPCSTR path) {
 
 // ---- Format factory ---------------------------------------------------------------------------------------
 //
-// The factory knows the native, the legacy DOS, the BMSI and the outside-server format. The Nihon Kohden
-// format (number 3) has no reader in this build: its probe finds nothing, so its recordings are
-// treated as paths of no known format.
+// The factory knows the native, the legacy DOS, the Nihon Kohden, the BMSI and the outside-server format,
+// and asks them in that order.
 
 namespace {
 
@@ -72,6 +72,7 @@ namespace {
 constexpr UINT kNotARecording = 0;
 constexpr UINT kNative = 1;
 constexpr UINT kDos = 2;
+constexpr UINT kNihonKohden = 3;
 constexpr UINT kBmsi = 4;
 constexpr UINT kServed = 5;
 
@@ -109,6 +110,7 @@ UINT GetSigFileFormat(LPCSTR path) {
   if (HasServedMark(path)) return kServed;
   if (CStdSigFile::IsValidFormat(path)) return kNative;
   if (CDosSigFile::IsValidFormat(path)) return kDos;
+  if (CNkSigFile::IsValidFormat(path)) return kNihonKohden;
   if (CBmsiSigFile::IsValidFormat(path)) return kBmsi;
   if (CComSigFile::IsValidFormat(path)) return kServed;
   return kNotARecording;
@@ -127,6 +129,8 @@ CSigFile* CSigFile::Open(LPCSTR path, int readOnly, LONG* error, int within24h) 
       file = CStdSigFile::Open(path, asReadOnly, &code);
     else if (format == kDos)
       file = CDosSigFile::Open(path, asReadOnly, &code);
+    else if (format == kNihonKohden)
+      file = CNkSigFile::Open(path, asReadOnly, &code, 1, 1, 0, 1);
     else if (format == kBmsi)
       file = CBmsiSigFile::Open(path, asReadOnly, &code);
     else if (format == kServed)
@@ -191,6 +195,8 @@ int CSigFile::Delete(LPCSTR path) {
       return CStdSigFile::Delete(path);
     case kDos:
       return CDosSigFile::Delete(path);
+    case kNihonKohden:
+      return CNkSigFile::Delete(path);
     case kBmsi:
       return CBmsiSigFile::Delete(path);
     case kServed:
@@ -207,6 +213,8 @@ int CSigFile::Copy(LPCSTR source, LPCSTR destination, CProgressInfo* progress) {
       return CStdSigFile::Copy(source, destination, progress);
     case kDos:
       return CDosSigFile::Copy(source, destination, progress);
+    case kNihonKohden:
+      return CNkSigFile::Copy(source, destination, progress);
     case kBmsi:
       return CBmsiSigFile::Copy(source, destination, progress);
     case kServed:
@@ -222,6 +230,8 @@ int CSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
       return CStdSigFile::Rename(oldPath, newPath);
     case kDos:
       return CDosSigFile::Rename(oldPath, newPath);
+    case kNihonKohden:
+      return CNkSigFile::Rename(oldPath, newPath);
     case kBmsi:
       return CBmsiSigFile::Rename(oldPath, newPath);
     case kServed:
@@ -247,6 +257,8 @@ CSigQuickInfo* CSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
       return CStdSigFile::GetFileQuickInfo(path, error);
     case kDos:
       return CDosSigFile::GetFileQuickInfo(path, error);
+    case kNihonKohden:
+      return CNkSigFile::GetFileQuickInfo(path, error);
     case kBmsi:
     case kServed:
       // The summary of the status file that the suite keeps beside the BMSI and served recordings.

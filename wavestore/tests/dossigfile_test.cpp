@@ -576,10 +576,10 @@ TEST_F(DosSigFile, QuickInfoComesFromTheStsFile) {
 TEST_F(DosSigFile, FactoryServesLegacyRecordings) {
   WriteLegacy(4, true, "F");
   Bytes other(1024, 0);
-  memcpy(other.data(), "EEG-1100C V01.00", 16);  // a recording of another maker's ".EEG" family
+  memcpy(other.data(), "EEG-1100C V01.00", 16);  // a Nihon Kohden recording, of the same ".EEG" family
   WriteBytes(At("NK.EEG"), std::string(other.begin(), other.end()));
   EXPECT_EQ(GetSigFileFormat(At("F.EEG").c_str()), 2u);
-  EXPECT_EQ(GetSigFileFormat(At("NK.EEG").c_str()), 0u);
+  EXPECT_EQ(GetSigFileFormat(At("NK.EEG").c_str()), 3u);
   const Bytes bmsi = bmsigen::EegFile(bmsigen::EegShape());
   WriteBytes(At("BMSI.EEG"), std::string(bmsi.begin(), bmsi.end()));
   EXPECT_EQ(CDosSigFile::IsValidFormat(At("BMSI.EEG").c_str()), 0);

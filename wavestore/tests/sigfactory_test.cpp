@@ -78,6 +78,7 @@ class SigFactory : public wstest::ReportCounting {
 TEST_F(SigFactory, FormatOfAPath) {
   WriteBytes(At("server.sig"), "SSTARSIG and more");  // the outside server's mark
   WriteBytes(At("OLD.EEG"), "legacy recording");
+  WriteBytes(At("NK.EEG"), "EEG-2100 device block");  // the Nihon Kohden signature is all the probe reads
   WriteBytes(At("notes.txt"), "text");
   MakeRecording("REC.SIG");
   struct Case {
@@ -92,6 +93,7 @@ TEST_F(SigFactory, FormatOfAPath) {
       {".sig with the outside server's mark", At("server.sig"), 5},
       {"status file", At("REC.STS"), 0},
       {".EEG of no known format", At("OLD.EEG"), 0},
+      {"Nihon Kohden recording", At("NK.EEG"), 3},
       {"text file", At("notes.txt"), 0},
       {"no extension", At("REC"), 0},
   };

@@ -8,6 +8,7 @@
 #include "platform/base/lasterror.h"
 #include "commons/extdirw.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/foreignfile.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/formats/bmsi/bmsiopen.h"
 #include "wavestore/formats/bmsi/bmsistsfile.h"
@@ -101,12 +102,7 @@ bool CBmsiSigFile::Init(LPCSTR path, BOOL readOnly) {
     return false;
   }
   // The sample file: shared for reading, or kept from other writers.
-  CFileException openError;
-  if (!m_file.Open(m_strFileName,
-                   readOnly ? CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary
-                            : CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
-                   &openError)) {
-    SetLastError(static_cast<DWORD>(openError.m_lOsError > 0 ? openError.m_lOsError : ERROR_OPEN_FAILED));
+  if (!wavestore::OpenSampleFile(m_file, m_strFileName, readOnly)) {
     m_strFailure = "Failure opening the sample file";
     return false;
   }

@@ -17,6 +17,7 @@
 #include "wavestore/formats/dos/dosbytes.h"
 #include "wavestore/formats/dos/dosconv.h"
 #include "wavestore/formats/dos/dosmtgfile.h"
+#include "wavestore/formats/dos/dospositions.h"
 #include "wavestore/formats/dos/dosside.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/physmtg.h"
@@ -147,6 +148,22 @@ CString ReformattedText(const CString& line, char letter) {
 }
 
 }  // namespace
+
+bool dosfmt::PlaceStandardElectrodes(CPhysicalMontage& montage) {
+  bool positioned = false;
+  for (UINT i = 0; i < montage.GetNumElectrodes(); ++i) {
+    CString upper = montage.GetElectrodeName(i);
+    upper.MakeUpper();
+    CPolar3D position = kNoPosition;
+    for (const Position& p : kPositions)
+      if (upper == p.name) {
+        position = CPolar3D(p.a, p.b, p.c);
+        positioned = true;
+      }
+    montage.SetElectrodePosition(i, position);
+  }
+  return positioned;
+}
 
 int CDosFileConverter::ReadMontagesCalibration(CPhysicalMontage** montage, CCalibration** calibration) {
   *calibration = nullptr;
@@ -281,18 +298,7 @@ int CDosFileConverter::ReadMontagesCalibration(CPhysicalMontage** montage, CCali
   }
 
   // Electrode positions: map type 1 when an electrode has one.
-  bool positioned = false;
-  for (UINT i = 0; i < physical->GetNumElectrodes(); ++i) {
-    CString upper = physical->GetElectrodeName(i);
-    upper.MakeUpper();
-    CPolar3D position = kNoPosition;
-    for (const Position& p : kPositions)
-      if (upper == p.name) {
-        position = CPolar3D(p.a, p.b, p.c);
-        positioned = true;
-      }
-    physical->SetElectrodePosition(i, position);
-  }
+  const bool positioned = dosfmt::PlaceStandardElectrodes(*physical);
   physical->SetMapType(positioned ? 1 : 0);
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "platform/base/file.h"
 #include "platform/base/lasterror.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/files/foreignfile.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/formats/dos/dossigfile.h"
@@ -45,31 +46,8 @@ CSigQuickInfo* CDosSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
   return CIntStsFile::GetFileQuickInfo(path, error);
 }
 
-namespace {
-
-// Removes a file; true when it is gone (also when it never was).
-bool RemoveIfThere(const CString& path) {
-  if (!CIntStsFile::FileExists(path)) return true;
-  try {
-    CFile::Remove(path);
-  } catch (CFileException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
-}
-
-bool Rename(const CString& from, const CString& to) {
-  try {
-    CFile::Rename(from, to);
-  } catch (CFileException* e) {
-    e->Delete();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
+using wavestore::RemoveIfThere;
+using wavestore::RenameFile;
 
 int CDosSigFile::Delete(LPCSTR path) {
   CString base, ext, sts, sta;
@@ -110,11 +88,11 @@ int CDosSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
   bool ok = true;
   for (const CString& companion : {sts, sta}) {
     if (!ok || !FileExists(base + companion)) continue;
-    ok = ::Rename(base + companion, target + companion);
+    ok = RenameFile(base + companion, target + companion);
     if (ok) done.emplace_back(base + companion, target + companion);
   }
-  if (ok) ok = ::Rename(base + ext, target + targetExt);
+  if (ok) ok = RenameFile(base + ext, target + targetExt);
   if (ok) return 1;
-  for (const auto& [from, to] : done) ::Rename(to, from);
+  for (const auto& [from, to] : done) RenameFile(to, from);
   return 0;
 }

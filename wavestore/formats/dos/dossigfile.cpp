@@ -7,6 +7,7 @@
 #include "platform/base/archive.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/lasterror.h"
+#include "wavestore/files/foreignfile.h"
 #include "wavestore/files/intstsfile.h"
 #include "wavestore/files/sigcodec.h"
 #include "wavestore/formats/dos/dosbytes.h"
@@ -28,71 +29,16 @@ constexpr WORD kStsVersion = 1;
 constexpr int kArchiveBuffer = 4096;
 constexpr size_t kTimeBytes = sizeof(CSDateTime);  // the computed record time beside a stored record
 
-// The base path of a recording path: upper case, up to ".EEG" when that stands after the first character.
-CString BasePath(LPCSTR path) {
-  CString upper(path);
-  upper.MakeUpper();
-  const int at = upper.Find(".EEG");
-  return at > 0 ? upper.Left(at) : upper;
-}
-
-// The code of a failure that left none: the last error, or -1.
-LONG LastErrorOr(LONG fallback) {
-  const LONG code = static_cast<LONG>(GetLastError());
-  return code != 0 ? code : fallback;
-}
-
-// Makes a handle with make() and opens it with init(handle). On success *error is 0; on failure the handle
-// is deleted, null returned and the code stored and set as last error: 87 for an empty path, 14 when memory
-// ran out, 11 for a damaged archive, a file exception's system code, else what init left as last error.
-template <class Make, class Init>
-CDosSigFile* OpenFrame(LPCSTR path, LONG* error, Make make, Init init) {
-  SetLastError(0);
-  LONG code = 0;
-  CDosSigFile* file = nullptr;
-  try {
-    if (path == nullptr || *path == 0) {
-      code = ERROR_INVALID_PARAMETER;  // "Failure due to invalid argument(s)"
-    } else {
-      file = make();
-      if (init(*file)) {
-        if (error) *error = 0;
-        return file;
-      }
-      code = LastErrorOr(-1);
-    }
-  } catch (CMemoryException* e) {
-    e->Delete();
-    code = ERROR_OUTOFMEMORY;
-  } catch (const std::bad_alloc&) {
-    code = ERROR_OUTOFMEMORY;
-  } catch (CArchiveException* e) {
-    e->Delete();
-    code = ERROR_BAD_FORMAT;
-  } catch (CFileException* e) {
-    code = e->m_lOsError > 0 ? e->m_lOsError : LastErrorOr(-1);
-    e->Delete();
-  } catch (CException* e) {
-    e->Delete();
-    code = LastErrorOr(-1);
-  }
-  delete file;
-  SetLastError(static_cast<DWORD>(code));
-  if (error) *error = code;
-  return nullptr;
-}
+using wavestore::EegBasePath;
+using wavestore::OpenFrame;
 
 }  // namespace
 
 // The status data of a legacy recording in memory, and its companion ".STS". The signal file decides when
 // the archive is written (Flush here writes nothing), and reads it with the legacy codec.
-class CDosStsFile : public CIntStsFile {
+class CDosStsFile : public wavestore::CForeignStsFile {
  public:
-  CDosStsFile(const CString& path, BOOL readOnly) {
-    m_strFileName = path;
-    m_bReadOnly = readOnly;
-  }
-  BOOL Flush() override { return TRUE; }
+  using CForeignStsFile::CForeignStsFile;
 
   // Reads the open ".STS"; raises what the archive raises. False when the content does not describe a
   // legacy recording this handle can serve (the last error is then 11).
@@ -156,10 +102,10 @@ void CDosSigFile::SetHour(int hour) {
 // ---- Opening ----------------------------------------------------------------------------------------------
 
 CDosSigFile* CDosSigFile::Open(LPCSTR path, BOOL readOnly, LONG* error) {
-  if (path != nullptr && *path != 0 && BasePath(path) != CString(path).MakeUpper() &&
-      FileExists(BasePath(path) + ".STS"))
+  if (path != nullptr && *path != 0 && EegBasePath(path) != CString(path).MakeUpper() &&
+      FileExists(EegBasePath(path) + ".STS"))
     return OpenEegWithSts(path, readOnly, error);
-  CDosSigFile* file = OpenFrame(path, error, [] { return new CDosSigFile; },
+  CDosSigFile* file = OpenFrame<CDosSigFile>(path, error, [] { return new CDosSigFile; },
                                 [&](CDosSigFile& f) { return f.InitFromConversion(path, readOnly); });
   // A writer's ".STS" is made at once, so that the next opening reads it. Its failure leaves the handle
   // usable; the next flush tries again.
@@ -168,7 +114,7 @@ CDosSigFile* CDosSigFile::Open(LPCSTR path, BOOL readOnly, LONG* error) {
 }
 
 CDosSigFile* CDosSigFile::OpenEegWithSts(LPCSTR path, BOOL readOnly, LONG* error) {
-  return OpenFrame(path, error, [] { return new CDosSigFile; },
+  return OpenFrame<CDosSigFile>(path, error, [] { return new CDosSigFile; },
                    [&](CDosSigFile& f) { return f.InitFromSts(path, readOnly); });
 }
 
@@ -213,7 +159,7 @@ bool CDosSigFile::InitFromConversion(LPCSTR path, BOOL readOnly) {
 bool CDosSigFile::InitFromSts(LPCSTR path, BOOL readOnly) {
   m_bReadOnly = readOnly;
   m_nWriteMode = 0;
-  m_strBasePath = BasePath(path);
+  m_strBasePath = EegBasePath(path);
   m_strFileName = m_strBasePath + ".EEG";
   CDosStsFile* sts = new CDosStsFile(m_strBasePath + ".STS", readOnly);
   m_pStsFile = sts;
@@ -228,14 +174,7 @@ bool CDosSigFile::InitFromSts(LPCSTR path, BOOL readOnly) {
 }
 
 bool CDosSigFile::OpenEeg(BOOL readOnly) {
-  CFileException openError;
-  if (!m_file.Open(m_strFileName,
-                   readOnly ? CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary
-                            : CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary,
-                   &openError)) {
-    SetLastError(static_cast<DWORD>(openError.m_lOsError > 0 ? openError.m_lOsError : ERROR_OPEN_FAILED));
-    return false;
-  }
+  if (!wavestore::OpenSampleFile(m_file, m_strFileName, readOnly)) return false;
   return true;
 }
 
@@ -260,7 +199,8 @@ void CDosSigFile::SetDosCoDec() {
 CDosSigFile* CDosSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo* patient, CPhysicalMontage* montage,
                                  CCalibration* calibration, LONG* error) {
   const bool complete = header && patient && montage && calibration && montage->GetNumRecordingMontages() > 0;
-  return OpenFrame(complete ? path : nullptr, error, [] { return new CDosSigFile; }, [&](CDosSigFile& f) {
+  const LPCSTR checked = complete ? path : nullptr;
+  return OpenFrame<CDosSigFile>(checked, error, [] { return new CDosSigFile; }, [&](CDosSigFile& f) {
     HDR hdr{};
     hdr.type = -1;
     const CRecordingMontage* recording = montage->GetRecordingMontageAt(0);
@@ -268,7 +208,7 @@ CDosSigFile* CDosSigFile::Create(LPCSTR path, CFileHeader* header, CPatientInfo*
         !CDosFileConverter::WtoDCalibration(calibration, &hdr, recording) ||
         !CDosFileConverter::WtoDMontages(montage, &hdr) || !CDosFileConverter::WtoDSetHdrParm(&hdr))
       return false;
-    f.m_strBasePath = BasePath(path);
+    f.m_strBasePath = EegBasePath(path);
     f.m_strFileName = f.m_strBasePath + ".EEG";
     f.m_nWriteMode = 1;
     CFileException openError;

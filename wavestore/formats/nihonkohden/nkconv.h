@@ -27,6 +27,7 @@
 #include "wavestore/formats/nihonkohden/nkfiles.h"
 
 class CFile;
+class CCalibration;
 class CFileHeader;
 class CNkCoDec;
 class CObArray;
@@ -60,6 +61,16 @@ class CNkFileConverter : public CObject {
   // block's name without one; sets the creation time, the storage and the header type. 0 and null when the
   // layout cannot be read.
   int ReadPtntInfo(CPatientInfo** patient);
+  // The physical montage "EEG-2100" (map type 1 unless no electrode has a known position) with the electrode
+  // "ref" and one electrode per name, its recording montage "Referential" with one channel per stored
+  // channel, perhaps a reformatted montage "Sleep", and the calibration (see nkmontage.cpp for the names,
+  // "nkfile.ini" and the electrode name file). `eeg2100` chooses the EEG-2100 name table (1) or the calling
+  // thread's EEG-1100 table (0) when no name file is given. Both objects are handed out before anything can
+  // fail, so the caller owns and deletes them in every case. 0 when the layout cannot be read, a repeated
+  // name of 4 to 8 characters cannot be made unique, or the recording montage refuses a stored channel
+  // (an unnamed code, the same electrode pair twice): channel i must be stored channel i, as the codec fills
+  // it and the calibration looks it up by index.
+  int ReadMontagesCalibration(CPhysicalMontage** montage, CCalibration** calibration, int eeg2100);
   // Appends the event groups and inserts the events (the array must be empty); sets the creation and begin
   // time, the number of records (the sum of the data blocks' record counts) and the block table. 0, with
   // nothing appended, when the layout, the block table or the ".LOG" file cannot be read or a time is
@@ -114,6 +125,9 @@ class CNkFileConverter : public CObject {
   static bool InTable(int block) { return block >= 0 && block < nkfmt::kBlockTableEntries; }
   // Reads the layout into m_hdr, m_layout and the tables; 0 on failure (m_nLayoutError tells why).
   int ReadHeader();
+  // The calibration of the stored channels against the recording montage of `montage` (see nkmontage.cpp);
+  // handed out first. 0 when the layout cannot be read.
+  int ReadCalibration(CCalibration** calibration, CPhysicalMontage* montage);
   // The recording start from the header's date and time texts.
   CSDateTime ReadStartTime() const;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commons/commonsutil.h"
 #include "commons/profile.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
@@ -12,6 +13,8 @@
 #include "platform/base/thread.h"
 #include "platform/base/userfolders.h"
 #include "wavestore/files/filecopy.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 
 namespace nkfmt {
 
@@ -19,7 +22,10 @@ namespace {
 
 constexpr char kOptionKey[] = "Software\\NFX\\EEG-1100\\SET1\\OPTSET";
 constexpr char kOptionKeyText[] = "HKEY_CURRENT_USER\\Software\\NFX\\EEG-1100\\SET1\\OPTSET";
+constexpr char kPatternKey[] = "Software\\NFX\\EEG-1100\\SET1";
+constexpr char kPatternKeyText[] = "HKEY_CURRENT_USER\\Software\\NFX\\EEG-1100\\SET1";
 constexpr DWORD kValueBytes = 256;
+constexpr int kPatterns = 36;
 
 using NameTable = std::array<std::array<char, kElectrodeNameChars + 1>, kNames1100>;
 
@@ -166,6 +172,102 @@ int QueryElectrodeNames1100(LPCSTR basePath, CString* log) {
     }
   }
   return complete ? 1 : 0;
+}
+
+namespace {
+
+// One 256-byte value of a pattern; shorter values read as zeros behind their end. false when it cannot be
+// read (missing, or longer than 256 bytes).
+bool ReadPatternValue(HKEY key, const CString& name, std::array<BYTE, kValueBytes>* bytes) {
+  bytes->fill(0);
+  DWORD size = kValueBytes;
+  return RegQueryValueEx(key, name, nullptr, nullptr, bytes->data(), &size) == ERROR_SUCCESS;
+}
+
+// The first channel of the montage whose first electrode has the name (ignoring case).
+bool IsFirstElectrode(const CRecordingMontage& montage, const CString& name) {
+  for (UINT c = 0; c < montage.GetNumChannels(); ++c)
+    if (name.CompareNoCase(montage.GetElectrodeName1(c)) == 0) return true;
+  return false;
+}
+
+// One pattern as a reformatted montage; false when it is not compatible with the montage.
+bool ImportPattern(HKEY key, int pattern, CRecordingMontage& montage, CString* log) {
+  static const char* const kParts[] = {"NAME", "DISP", "G1", "G2"};
+  std::array<std::array<BYTE, kValueBytes>, 4> values;
+  for (int part = 0; part < 4; ++part) {
+    CString value;
+    value.Format("PATTERN_TABLE%02d.%s", pattern, kParts[part]);
+    if (!ReadPatternValue(key, value, &values[part])) {
+      Note(log, "Cannot read the registry value " + value);
+      return true;
+    }
+  }
+  const char* text = reinterpret_cast<const char*>(values[0].data());
+  const CString name(text, static_cast<int>(strnlen(text, kValueBytes)));
+  CReformatedMontage* made = montage.CreateReformatedMontage();
+  if (made == nullptr) {
+    Note(log, "Cannot create new montage " + name);
+    return true;
+  }
+  if (!made->SetMontageName(name)) {
+    montage.DeleteReformatedMontageAt(static_cast<int>(montage.GetNumReformatedMontages()) - 1);
+    Note(log, "Cannot set the new montage name " + name);
+    return true;
+  }
+  bool compatible = true;
+  for (UINT q = 0; q < kValueBytes; ++q) {
+    if (values[1][q] == 0) continue;
+    const CString first = GetElectrodeName1100(values[2][q]), second = GetElectrodeName1100(values[3][q]);
+    const bool haveFirst = IsFirstElectrode(montage, first), haveSecond = IsFirstElectrode(montage, second);
+    if (haveFirst && haveSecond) {
+      CString label;
+      label.Format("%s - %s", first.GetString(), second.GetString());
+      if (made->AddChannel(label, label, 0x000000)) continue;
+      Note(log, "Cannot add the channel " + label + " to " + name);
+      return false;
+    }
+    compatible = false;
+    for (const CString* missing : {&first, &second})
+      if (!IsFirstElectrode(montage, *missing)) Note(log, "Cannot find the channel " + *missing + " in the recording montage");
+  }
+  return compatible;
+}
+
+}  // namespace
+
+int ImportReformatMontages1100(LPCSTR basePath, CRecordingMontage* montage, int queryNames) {
+  int result = 1;
+  CString log = "NK Importing Reformatting Montages LOG:\n";
+  if (queryNames) QueryElectrodeNames1100(basePath, &log);
+  HKEY key = nullptr;
+  const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, kPatternKey, 0, KEY_READ, &key);
+  if (opened != ERROR_SUCCESS) {
+    result = 0;
+    Note(&log, CString("Cannot open the NK registry key ") + kPatternKeyText);
+  } else {
+    bool compatible = true;
+    for (int pattern = 1; pattern <= kPatterns && montage != nullptr; ++pattern)
+      compatible = ImportPattern(key, pattern, *montage, &log) && compatible;
+    if (RegCloseKey(key) != ERROR_SUCCESS) Note(&log, CString("Cannot close the NK registry key ") + kPatternKeyText);
+    if (!compatible)
+      Note(&log,
+           "Some patterns are not compatible to the KORVANTA reformatting montage definitionand can not be applied to "
+           "the KORVANTA detectors.");
+  }
+  // The log lies beside "nkfile.ini" in the user's own folder: a shared current folder would let two
+  // processes overwrite each other's log, or a link planted there redirect the write.
+  CStdioFile file;
+  if (file.Open(CString(KvtGetUserPath()) + "NKOpen.LOG", CFile::modeCreate | CFile::modeWrite | CFile::typeText)) {
+    try {
+      file.WriteString(log);
+      file.Close();
+    } catch (CException* e) {
+      e->Delete();
+      file.Abort();
+    }
+  }
+  return result;
 }
 
 }  // namespace nkfmt

@@ -11,6 +11,8 @@
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
 
+class CRecordingMontage;
+
 namespace nkfmt {
 
 constexpr UINT kNames1100 = 256;
@@ -34,5 +36,14 @@ LPCSTR GetElectrodeName1100(UINT code);
 // when it cannot be copied; nothing is written elsewhere. Each failure appends a line feed and its message
 // to `log` (when given). 1 when every source was read completely, else 0.
 int QueryElectrodeNames1100(LPCSTR basePath, CString* log);
+
+// Turns the montage patterns 1 to 36 of the registry key "Software\NFX\EEG-1100\SET1" (values
+// "PATTERN_TABLEpp.NAME", ".DISP", ".G1" and ".G2": name, shown traces and the electrode codes of each
+// trace's two electrodes) into reformatted montages of `montage`, one channel "first - second" per shown
+// trace whose two electrodes are first electrodes of the montage's channels (compared without regard to
+// case). A pattern whose values cannot all be read is skipped; one with a trace that cannot be added keeps
+// the channels added so far. With `queryNames` the name table is filled first. The log of every step goes
+// to "NKOpen.LOG" in the user's template folder, replaced each time. 0 when the key cannot be opened.
+int ImportReformatMontages1100(LPCSTR basePath, CRecordingMontage* montage, int queryNames);
 
 }  // namespace nkfmt
