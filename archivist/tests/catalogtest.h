@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archivist/catalog/ado/kvdbaseini.h"
+#include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
@@ -24,6 +25,24 @@ namespace cattest {
 
 // The server login's built-in password, as the servers that hold catalogues are prepared with it.
 constexpr char kBuiltInServerPassword[] = "QvKtrmPalXswNeBo7rUd";
+
+// Counts failed preconditions, in place of the assertion dialog, while it lives.
+class ReportCounter {
+ public:
+  ReportCounter() : m_previous(KvtSetAssertHook(&CountReport)) { s_reports = 0; }
+  ~ReportCounter() { KvtSetAssertHook(m_previous); }
+  ReportCounter(const ReportCounter&) = delete;
+  ReportCounter& operator=(const ReportCounter&) = delete;
+  int Reports() const { return s_reports; }
+
+ private:
+  static int CountReport(const char*, LONG, BOOL) {
+    ++s_reports;
+    return 0;
+  }
+  static inline int s_reports = 0;
+  KvtAssertHook m_previous;
+};
 
 class NamedComputer : public platform::SystemInfo {
  public:

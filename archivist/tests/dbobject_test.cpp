@@ -12,7 +12,7 @@
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/database/lastdbobjid.h"
-#include "bedrock/assertion.h"
+#include "catalogtest.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
 #include "testsupport/childprocess.h"
@@ -20,12 +20,6 @@
 #include "testsupport/tempfolder.h"
 
 namespace {
-
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
-  return 0;
-}
 
 // A computer with a given adapter (or none) and machine identity.
 class Workstation : public platform::SystemInfo {
@@ -48,11 +42,8 @@ class DbObjId : public ::testing::Test {
     std::filesystem::create_directories(Shared());
     std::filesystem::permissions(Shared(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
     platform::SetSystemInfo(&m_workstation);
-    m_previousHook = KvtSetAssertHook(&CountReport);
-    g_reports = 0;
   }
   void TearDown() override {
-    KvtSetAssertHook(m_previousHook);
     platform::SetClock(nullptr);
     platform::SetSystemInfo(nullptr);
   }
@@ -62,7 +53,7 @@ class DbObjId : public ::testing::Test {
   testsupport::TempFolder m_temp{"dbobjid"};
   testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
   Workstation m_workstation;
-  KvtAssertHook m_previousHook = nullptr;
+  cattest::ReportCounter m_reports;
 };
 
 TEST_F(DbObjId, AdapterAndLocalTimeMakeTheIdAndEveryIdIsLaterThanTheLast) {
@@ -86,7 +77,7 @@ TEST_F(DbObjId, AdapterAndLocalTimeMakeTheIdAndEveryIdIsLaterThanTheLast) {
                 std::filesystem::perms::group_read | std::filesystem::perms::group_write |
                 std::filesystem::perms::others_read | std::filesystem::perms::others_write);
   EXPECT_EQ(testsupport::ReadBytes(LastIdFile()), "000C29ABCDEF20070401000000000");
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(m_reports.Reports(), 0);
 }
 
 TEST_F(DbObjId, DamagedLastIdLeavesTheClockToDecide) {
@@ -123,7 +114,7 @@ TEST_F(DbObjId, WithoutTheSharedFolderIdsStillIncreaseAndTheFaultIsReportedOnce)
   const CString first = CKorvantaDatabase::GetNewDbObjId();
   const CString second = CKorvantaDatabase::GetNewDbObjId();
   EXPECT_LT(std::string(first.GetString()), std::string(second.GetString()));
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(m_reports.Reports(), 1);
 }
 
 TEST_F(DbObjId, ProcessesCallingAtOnceGetDifferentIncreasingIds) {
@@ -210,12 +201,12 @@ TEST_F(DbObjId, RecordBaseStampsTheModificationTime) {
   clock.Advance(1000);
   const std::string longest(32, '7');
   record.SetDbObjId(longest.c_str());
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(m_reports.Reports(), 0);
   EXPECT_EQ(record.HasDbObjId(), 1);
   EXPECT_EQ(record.GetDbObjModified(), CSDateTime(2007, 3, 5, 14, 7, 10, 42));
   const std::string tooLong(33, '7');
   record.SetDbObjId(tooLong.c_str());
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(m_reports.Reports(), 1);
   EXPECT_STREQ(record.GetDbObjId(), tooLong.c_str()) << "kept after the report";
 
   clock.Advance(1000);

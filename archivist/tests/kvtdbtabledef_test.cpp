@@ -7,22 +7,14 @@
 
 #include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/catalog/database/korvantadatabase.h"
-#include "bedrock/assertion.h"
 #include "catalogtest.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
 
 namespace {
 
-int g_reports = 0;
-int CountReport(const char*, LONG, BOOL) {
-  ++g_reports;
-  return 0;
-}
-
 TEST(KvtDbTableDefTypes, FieldTypeCodesMapToDataTypes) {
-  KvtAssertHook previous = KvtSetAssertHook(&CountReport);
-  g_reports = 0;
+  cattest::ReportCounter reports;
   const struct {
     short code;
     int type;
@@ -32,10 +24,9 @@ TEST(KvtDbTableDefTypes, FieldTypeCodesMapToDataTypes) {
                {10, Ado::adVarWChar},    {11, Ado::adLongVarBinary},  {12, Ado::adLongVarWChar},
                {15, Ado::adGUID},        {20, Ado::adDecimal}};
   for (const auto& c : cases) EXPECT_EQ(CKvtDbTableDef::ConvertFldTypeToAdo(c.code), c.type) << c.code;
-  EXPECT_EQ(g_reports, 0);
+  EXPECT_EQ(reports.Reports(), 0);
   for (short unknown : {0, 13, 14, 16, -1}) EXPECT_EQ(CKvtDbTableDef::ConvertFldTypeToAdo(unknown), Ado::adVarWChar);
-  EXPECT_EQ(g_reports, 5);
-  KvtSetAssertHook(previous);
+  EXPECT_EQ(reports.Reports(), 5);
 }
 
 class KvtDbTableDef : public cattest::CatalogueTest, public ::testing::WithParamInterface<const char*> {
@@ -44,17 +35,10 @@ class KvtDbTableDef : public cattest::CatalogueTest, public ::testing::WithParam
     CatalogueTest::SetUp();
     uitest::StartToolkit();
     uitest::TakeMessageBoxes();
-    m_previousHook = KvtSetAssertHook(&CountReport);
-    g_reports = 0;
     if (!PrepareEngineCatalogue(GetParam(), "qm_tabledef")) GTEST_SKIP() << "no PostgreSQL test cluster";
     ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
     m_db.Execute("CREATE TABLE Staff (DbObjId NVARCHAR(32) PRIMARY KEY, Name NVARCHAR(50), Code CHAR(8))");
   }
-  void TearDown() override {
-    KvtSetAssertHook(m_previousHook);
-    CatalogueTest::TearDown();
-  }
-
   // The column as the schema reports it.
   Ado::ColumnInfo Column(const char* name) {
     for (const auto& column : Ado::Catalog(m_db.GetDbConnection()).GetColumns("Staff"))
@@ -64,7 +48,7 @@ class KvtDbTableDef : public cattest::CatalogueTest, public ::testing::WithParam
   }
 
   CKorvantaDatabase m_db;
-  KvtAssertHook m_previousHook = nullptr;
+  cattest::ReportCounter m_reports;
 };
 
 TEST_P(KvtDbTableDef, WithoutTableNothingIsReported) {
@@ -107,7 +91,7 @@ TEST_P(KvtDbTableDef, AddedColumnsTakeTheirAttributes) {
   def.Open("Staff");
   // An unknown type code makes a text column after the report.
   def.CreateField("Unknown", 13, 40, 2);
-  EXPECT_EQ(g_reports, 1);
+  EXPECT_EQ(m_reports.Reports(), 1);
   EXPECT_EQ(Column("Unknown").type, Ado::adVarWChar);
   EXPECT_FALSE(Column("Unknown").fixedLength);
   EXPECT_EQ(Column("Unknown").definedSize, 40);

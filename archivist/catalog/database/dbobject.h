@@ -34,6 +34,8 @@ class CDbObject {
   void SetDbObjCreated(const char* text);
   void SetDbObjModified(CSDateTime time) { m_dtModified = time; }
   void SetDbObjModified(const char* text);
+  // Empties the id, so that storing the record gives it a new one.
+  void ResetDbObjId() { m_strDbObjId.Empty(); }
 
  private:
   CString m_strDbObjId;

@@ -237,6 +237,13 @@ int CInfoSet::CanEdit() { return !m_bClone && DatabaseOpen(0) && CheckOpen() ? 1
 
 CString CInfoSet::GetNewRecId() { return m_bClone ? CString() : CKorvantaDatabase::GetNewDbObjId(); }
 
+int CInfoSet::UpdateCurrent(LPCSTR objectWord) {
+  if (m_bClone) return 0;
+  if (UpdateSet()) return 1;
+  DBErrorMessageBox("aktualisieren", objectWord);
+  return 0;
+}
+
 int CInfoSet::DeleteCurrent(LPCSTR objectWord) {
   if (m_bClone) return 0;
   if (DeleteSet()) return 1;

@@ -66,6 +66,9 @@ class CInfoSet : public CAdoRecordSet {
   CString GetNewRecId();
 
  protected:
+  // The last step of the table sets' Update, after the record was stored into the current row: writes the
+  // row; a refused row shows the database error with the table's object word and gives 0.
+  int UpdateCurrent(LPCSTR objectWord);
   // The table sets' Delete: deletes the current row; a refused deletion shows the database error with the
   // table's object word and gives 0, so that callers do not go on as if the row were gone.
   int DeleteCurrent(LPCSTR objectWord);
