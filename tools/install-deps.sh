@@ -52,3 +52,11 @@ if [ ! -e /etc/pam.d/quilmara ]; then
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
   $SUDO install -m 0644 "$(dirname "$0")/../resources/pam/quilmara" /etc/pam.d/quilmara
 fi
+
+# Machine-wide named mutexes (names beginning "Global\") and the state kept beside them live in a folder that
+# every user of the computer shares: writable by all, sticky so that no one removes another's files.
+if [ ! -d /var/lib/quilmara/global ]; then
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  $SUDO install -d -m 1777 /var/lib/quilmara/global
+fi

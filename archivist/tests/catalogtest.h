@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archivist/catalog/ado/kvdbaseini.h"
+#include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
@@ -24,6 +25,24 @@ namespace cattest {
 
 // The server login's built-in password, as the servers that hold catalogues are prepared with it.
 constexpr char kBuiltInServerPassword[] = "QvKtrmPalXswNeBo7rUd";
+
+// Counts failed preconditions, in place of the assertion dialog, while it lives.
+class ReportCounter {
+ public:
+  ReportCounter() : m_previous(KvtSetAssertHook(&CountReport)) { s_reports = 0; }
+  ~ReportCounter() { KvtSetAssertHook(m_previous); }
+  ReportCounter(const ReportCounter&) = delete;
+  ReportCounter& operator=(const ReportCounter&) = delete;
+  int Reports() const { return s_reports; }
+
+ private:
+  static int CountReport(const char*, LONG, BOOL) {
+    ++s_reports;
+    return 0;
+  }
+  static inline int s_reports = 0;
+  KvtAssertHook m_previous;
+};
 
 class NamedComputer : public platform::SystemInfo {
  public:
@@ -105,7 +124,32 @@ class CatalogueTest : public ::testing::Test {
                "CREATE DATABASE \"" + name + "\"" + (owner.empty() ? "" : " OWNER \"" + owner + "\""));
   }
 
+  // A catalogue for a test that runs on either engine: on "PostgreSQL" a fresh database of that name on the
+  // cluster (false without a cluster: the test is skipped), else the embedded catalogue in a folder of the
+  // test. OpenEngineCatalogue then opens a connection (a session of its own) to it.
+  bool PrepareEngineCatalogue(const std::string& engine, const std::string& database) {
+    m_engineDatabase.clear();
+    if (engine != "PostgreSQL") {
+      std::filesystem::create_directories(m_temp / "cat");
+      WriteProfile("[(local)]\nFolders=" + (m_temp / "cat") + "\n");
+      return true;
+    }
+    if (!UseCluster()) return false;
+    MakeDatabase(database);
+    std::ifstream in(m_cluster + "/password");
+    std::getline(in, m_enginePassword);
+    m_engineDatabase = database;
+    return true;
+  }
+  template <class Database>
+  int OpenEngineCatalogue(Database& db) const {
+    if (m_engineDatabase.empty()) return db.Open("Catalog", "(local)", "PC7", "sqloledb", "", "");
+    return db.Open(m_engineDatabase.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", m_enginePassword.c_str());
+  }
+
   testsupport::TempFolder m_temp{"archivist"};
+  std::string m_engineDatabase;
+  std::string m_enginePassword;
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_temp / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_temp / "config"};
   NamedComputer m_computer;

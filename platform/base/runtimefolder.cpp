@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
 
 namespace platform {
@@ -82,6 +84,70 @@ std::string RuntimeObjectFileName(const char* kind, const char* name) {
     encoded = encoded.substr(0, kMaxEncoded - 20) + suffix;
   }
   return std::string(kind) + "-" + encoded;
+}
+
+bool MachineRuntimeFolder(std::string* folder) {
+  const char* configured = std::getenv("QUILMARA_GLOBAL_DIR");
+  std::string path = configured && *configured ? configured : "/var/lib/quilmara/global";
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT)
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    else
+      SetLastErrorFromErrno(errno, path.c_str());
+    return false;
+  }
+  // Without the sticky bit any user could replace another's lock file and so break the mutual exclusion.
+  if (!S_ISDIR(st.st_mode) || !(st.st_mode & S_ISVTX) || (st.st_uid != 0 && st.st_uid != ::geteuid())) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  *folder = path;
+  return true;
+}
+
+int OpenMachineRuntimeFile(const std::string& fileName) {
+  std::string folder;
+  if (!MachineRuntimeFolder(&folder)) return -1;
+  const std::string path = folder + "/" + fileName;
+  // An existing file is opened without O_CREAT: the kernel refuses O_CREAT on another user's file in a
+  // sticky folder (protected_regular). O_NONBLOCK keeps a planted FIFO from blocking the open.
+  const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+    fd = ::open(path.c_str(), flags);
+    if (fd >= 0 || errno != ENOENT) break;
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0 && ::fchmod(fd, 0666) != 0) {
+      SetLastErrorFromErrno(errno, path.c_str());
+      ::close(fd);
+      return -1;
+    }
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    SetLastErrorFromErrno(errno == ELOOP ? EACCES : errno, path.c_str());
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool MachineRuntimeFile(const char* name, std::string* path) {
+  const std::string fileName = RuntimeObjectFileName("file", name);
+  const int fd = OpenMachineRuntimeFile(fileName);
+  if (fd < 0) return false;
+  ::close(fd);
+  std::string folder;
+  if (!MachineRuntimeFolder(&folder)) return false;
+  *path = Utf8ToCp1252(folder + "/" + fileName);
+  return true;
 }
 
 }  // namespace platform

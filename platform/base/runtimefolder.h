@@ -1,5 +1,6 @@
 // The user's runtime folder: where the platform keeps what processes of the suite share while they run
-// (lock files of named mutexes, shared-memory blocks).
+// (lock files of named mutexes, shared-memory blocks); and the computer's, shared by all its users, for the
+// machine-wide named mutexes (names beginning "Global\\") and the state kept beside them.
 #pragma once
 
 #include <string>
@@ -18,5 +19,23 @@ bool UserRuntimeFolder(std::string* folder);
 // are case-sensitive and may hold any byte: bytes other than letters, digits, '.', '_' and '-' are
 // written as %XX, and a name too long for the file system is shortened and given a hash of the whole.
 std::string RuntimeObjectFileName(const char* kind, const char* name);
+
+// The folder shared by the computer's users: $QUILMARA_GLOBAL_DIR when set, else /var/lib/quilmara/global,
+// which the dependency script creates world-writable with the sticky bit (mode 1777), so that each user can
+// make files there and none can remove another's. It is not created here. Refused (false, last error 5) when
+// it is not a real folder with the sticky bit, or belongs to someone other than root or this user; false
+// with last error 3 (path not found) when missing.
+bool MachineRuntimeFolder(std::string* folder);
+
+// Opens a file of that folder for reading and writing, creating it readable and writable by every user
+// (mode 0666, whatever the umask) when missing. Symbolic links and anything but a regular file are refused
+// (last error 5), so another user cannot point the file elsewhere. Returns the descriptor (close-on-exec), or
+// -1 with the last error set. For the platform's own services; the suite's code uses MachineRuntimeFile.
+int OpenMachineRuntimeFile(const std::string& fileName);
+
+// The same for the suite's code: makes sure the file of that name (encoded as RuntimeObjectFileName("file",
+// name)) exists with those rights and gives its suite path (Windows-1252), to be opened with CFile without
+// modeCreate. false with the last error set.
+bool MachineRuntimeFile(const char* name, std::string* path);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
@@ -235,13 +236,23 @@ HANDLE CreateNamed(LPCSTR name, Make make) {
 // tells whether another process had it open already. -1 with the last error set on failure; with
 // `create` false a mutex that no other process has open fails with 2.
 int OpenMutexFile(LPCSTR name, bool create, bool* existed) {
-  std::string folder;
-  if (!UserRuntimeFolder(&folder)) return -1;
-  std::string path = folder + "/" + RuntimeObjectFileName("mutex", name);
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
-  if (fd < 0) {
-    SetLastErrorFromErrno(errno, path.c_str());
-    return -1;
+  int fd = -1;
+  std::string path;
+  constexpr char kGlobal[] = "Global\\";
+  if (std::strncmp(name, kGlobal, sizeof kGlobal - 1) == 0) {
+    // Machine-wide: the lock file is shared by every user of the computer. It is made even when only opening,
+    // since another user's process may hold the mutex without its file being ours to see first.
+    fd = OpenMachineRuntimeFile(RuntimeObjectFileName("mutex", name + sizeof kGlobal - 1));
+    if (fd < 0) return -1;
+  } else {
+    std::string folder;
+    if (!UserRuntimeFolder(&folder)) return -1;
+    path = folder + "/" + RuntimeObjectFileName("mutex", name);
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0) {
+      SetLastErrorFromErrno(errno, path.c_str());
+      return -1;
+    }
   }
   struct flock presence = {};
   presence.l_type = F_WRLCK;

@@ -114,6 +114,14 @@ bool SystemInfo::AdapterAddress(BYTE address[6]) {
   return false;
 }
 
+std::string SystemInfo::MachineIdentity() {
+  for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+    std::string id = ReadFirstLine(file);
+    if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
+  }
+  return std::string();
+}
+
 LONGLONG SystemInfo::BootTime() {
   timespec now {}, up {};
   clock_gettime(CLOCK_REALTIME, &now);

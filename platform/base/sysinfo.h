@@ -42,6 +42,10 @@ class SystemInfo {
   // same while containers and tunnels come and go; the loopback and adapters without an address are skipped.
   // False when there is none.
   virtual bool AdapterAddress(BYTE address[6]);
+  // The system's identity of this computer: the 32 lower-case hexadecimal digits of its machine id
+  // (/etc/machine-id, else /var/lib/dbus/machine-id), which differs between installations and survives
+  // reboots and renames. Empty when neither file holds one.
+  virtual std::string MachineIdentity();
   // When the computer started, in seconds since 1970-01-01 UTC: the wall clock less the time since boot
   // (suspended time included), so it does not wrap as a 32-bit tick count does.
   virtual LONGLONG BootTime();

@@ -15,9 +15,12 @@ struct ColumnInfo {
   int type = adVarWChar;    // DataTypeEnum
   LONG definedSize = 0;     // characters for texts (0: 255); ignored for other types
   bool nullable = true;
+  // Numbered by the engine. SQLite numbers only a table's whole key; PostgreSQL also a column added later.
   bool autoIncrement = false;
   // A literal: a number, a text in apostrophes (inner ones doubled), NULL or GETDATE(). Empty: none.
   CString defaultValue;
+  // A text of fixed length (padded by the engine that pads).
+  bool fixedLength = false;
 };
 
 struct IndexInfo {

@@ -22,6 +22,7 @@ struct ColumnMeta {
   LONG definedSize = 0;     // characters for texts, bytes otherwise; 0 when unbounded
   bool nullable = true;
   bool autoIncrement = false;
+  bool fixedLength = false; // a text of fixed length (CHAR, NCHAR)
   CString defaultValue;     // the default as the engine states it; empty when none
   bool primaryKey = false;
 };

@@ -24,6 +24,7 @@ std::string ToUtf8(const CString& text) { return platform::Cp1252ToUtf8(text.str
 // Column type by the server's type id.
 void TypeFromOid(Oid oid, int typmod, ColumnMeta& meta) {
   meta.definedSize = 0;
+  meta.fixedLength = oid == 1042;
   switch (oid) {
     case 16: meta.type = adBoolean; meta.definedSize = 2; break;
     case 20: meta.type = adBigInt; meta.definedSize = 8; break;

@@ -55,6 +55,7 @@ void TypeFromDecl(const char* decl, ColumnMeta& meta) {
   };
   meta.type = adVarWChar;
   meta.definedSize = size;
+  meta.fixedLength = d == "CHAR" || d == "NCHAR";
   for (const Map& m : kMap) {
     if (d == m.name) {
       meta.type = m.type;

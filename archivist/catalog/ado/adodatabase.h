@@ -86,6 +86,15 @@ void KvtDbDeleteException(const _com_error& error);
 [[noreturn]] void KvtDbThrowException(LONG code);
 // The data layer's error as a COM error with its description and source.
 [[noreturn]] void KvtDbThrowAdoError(const Ado::ComError& error);
+// Runs a data-layer call whose errors reach the caller as the catalogue's COM errors.
+template <typename Call>
+auto KvtDbRaising(Call call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const Ado::ComError& error) {
+    KvtDbThrowAdoError(error);
+  }
+}
 // The variant's text; empty for an empty or null variant.
 CString KvtVarToBSTR(const VARIANT& value);
 // Shows string 23092 filled with the action and the subject, with the error icon.

@@ -1,9 +1,12 @@
 #include "archivist/catalog/ado/adorecordset.h"
 
+#include <cstring>
 #include <utility>
 
 #include "archivist/catalog/ado/jetsql.h"
+#include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
+#include "platform/data/command.h"
 #include "platform/data/variant.h"
 #include "platform/ui/dialog.h"
 
@@ -16,15 +19,6 @@ bool IsTimeout(HRESULT code) {
   return code == static_cast<HRESULT>(0x80040E31) || code == static_cast<HRESULT>(0x0012F3D8);
 }
 
-// Runs a data-layer call whose errors reach the caller, as the catalogue's COM errors.
-template <typename Call>
-auto Raising(Call call) -> decltype(call()) {
-  try {
-    return call();
-  } catch (const Ado::ComError& error) {
-    KvtDbThrowAdoError(error);
-  }
-}
 
 // Runs a data-layer call whose errors become the result 0.
 template <typename Call>
@@ -153,7 +147,7 @@ int CAdoRecordSet::Save(LPCSTR path) {
 }
 
 int CAdoRecordSet::IsOpen() const {
-  return m_set && Raising([&] { return m_set->GetState(); }) == Ado::adStateOpen ? 1 : 0;
+  return m_set && KvtDbRaising([&] { return m_set->GetState(); }) == Ado::adStateOpen ? 1 : 0;
 }
 
 int CAdoRecordSet::Close() const {
@@ -183,16 +177,16 @@ int CAdoRecordSet::DbMoveTo(LONG index) {
   }
 }
 
-int CAdoRecordSet::IsEOF() const { return !m_set || Raising([&] { return m_set->IsEOF(); }) ? 1 : 0; }
-int CAdoRecordSet::IsBOF() const { return !m_set || Raising([&] { return m_set->IsBOF(); }) ? 1 : 0; }
+int CAdoRecordSet::IsEOF() const { return !m_set || KvtDbRaising([&] { return m_set->IsEOF(); }) ? 1 : 0; }
+int CAdoRecordSet::IsBOF() const { return !m_set || KvtDbRaising([&] { return m_set->IsBOF(); }) ? 1 : 0; }
 
 LONG CAdoRecordSet::GetAbsolutePosition() const {
   if (!m_set) return -1;
-  const LONG position = Raising([&] { return m_set->GetAbsolutePosition(); });
+  const LONG position = KvtDbRaising([&] { return m_set->GetAbsolutePosition(); });
   return position > 0 ? position - 1 : -1;
 }
 
-LONG CAdoRecordSet::GetRecordCount() { return m_set ? Raising([&] { return m_set->GetRecordCount(); }) : 0; }
+LONG CAdoRecordSet::GetRecordCount() { return m_set ? KvtDbRaising([&] { return m_set->GetRecordCount(); }) : 0; }
 
 int CAdoRecordSet::AddNew() { return m_bClone || !m_set ? 0 : Quiet([&] { m_set->AddNew(); }); }
 
@@ -230,12 +224,12 @@ int CAdoRecordSet::DeleteSet() {
 
 short CAdoRecordSet::GetEditMode() {
   if (m_bClone || !m_set) return 0;
-  const Ado::EditModeEnum mode = Raising([&] { return m_set->GetEditMode(); });
+  const Ado::EditModeEnum mode = KvtDbRaising([&] { return m_set->GetEditMode(); });
   return static_cast<short>(mode == Ado::adEditDelete ? 8 : mode);
 }
 
 short CAdoRecordSet::GetFieldCount() {
-  return m_set ? static_cast<short>(Raising([&] { return m_set->GetFieldCount(); })) : 0;
+  return m_set ? static_cast<short>(KvtDbRaising([&] { return m_set->GetFieldCount(); })) : 0;
 }
 
 LPCSTR CAdoRecordSet::GetFieldName(int index) {
@@ -245,7 +239,7 @@ LPCSTR CAdoRecordSet::GetFieldName(int index) {
     KvtDbAssert(nullptr, "AdoRecordSet", __LINE__);
   }
   thread_local CString name;
-  name = Raising([&] { return m_set->GetField(index).GetName(); });
+  name = KvtDbRaising([&] { return m_set->GetField(index).GetName(); });
   return name;
 }
 
@@ -255,7 +249,7 @@ short CAdoRecordSet::GetFieldType(int index) {
     KvtDumpStack();
     KvtDbAssert(nullptr, "AdoRecordSet", __LINE__);
   }
-  switch (Raising([&] { return m_set->GetField(index).GetType(); })) {
+  switch (KvtDbRaising([&] { return m_set->GetField(index).GetType(); })) {
     case Ado::adBoolean: return 1;
     case Ado::adUnsignedTinyInt: return 2;
     case Ado::adSmallInt: return 3;
@@ -308,13 +302,13 @@ COleVariant CAdoRecordSet::GetFieldValue(LPCSTR column) {
 
 int CAdoRecordSet::SetFieldValue(LPCSTR column, const COleVariant& value) {
   if (m_bClone || !m_set || !column) return 0;
-  Raising([&] { m_set->PutCollect(column, Ado::FromVariant(value)); });
+  KvtDbRaising([&] { m_set->PutCollect(column, Ado::FromVariant(value)); });
   return 1;
 }
 
 HRESULT CAdoRecordSet::SetFieldValueNull(const COleVariant& column) {
   if (m_bClone || !m_set) return E_FAIL;
-  Raising([&] {
+  KvtDbRaising([&] {
     if (column.vt == VT_BSTR) {
       m_set->GetField(CString(column.bstrVal)).PutValue(Ado::Value::MakeNull());
     } else {
@@ -328,14 +322,14 @@ HRESULT CAdoRecordSet::SetFieldValueNull(const COleVariant& column) {
 
 HRESULT CAdoRecordSet::get_FieldSize(const COleVariant& column, LONG* size) {
   if (!m_set || column.vt != VT_BSTR || !size) return E_FAIL;
-  *size = Raising([&] { return m_set->GetField(CString(column.bstrVal)).GetActualSize(); });
+  *size = KvtDbRaising([&] { return m_set->GetField(CString(column.bstrVal)).GetActualSize(); });
   return S_OK;
 }
 
 HRESULT CAdoRecordSet::GetChunk(LPCSTR column, LONG length, COleVariant& destination) {
   if (!m_set || !column || length < 0) return E_FAIL;
   if (destination.vt != (VT_ARRAY | VT_UI1) || !destination.parray) return E_INVALIDARG;
-  std::vector<BYTE> bytes = Raising([&] { return m_set->GetField(column).GetChunk(length); });
+  std::vector<BYTE> bytes = KvtDbRaising([&] { return m_set->GetField(column).GetChunk(length); });
   HRESULT result = S_OK;
   for (LONG i = 0; i < static_cast<LONG>(bytes.size()) && SUCCEEDED(result); ++i)
     result = SafeArrayPutElement(destination.parray, &i, &bytes[static_cast<size_t>(i)]);
@@ -362,6 +356,198 @@ int CAdoRecordSet::CopyCurrentRecord(CAdoRecordSet* target) {
 
 int CAdoRecordSet::Clone(std::unique_ptr<Ado::Recordset>& clone) const {
   if (m_bClone || !m_set || !IsOpen()) return 0;
-  clone = Raising([&] { return m_set->Clone(Ado::adLockReadOnly); });
+  clone = KvtDbRaising([&] { return m_set->Clone(Ado::adLockReadOnly); });
   return 1;
+}
+
+// ---- Search ----------------------------------------------------------------------------------------------
+
+int CAdoRecordSet::FindFirst(LPCSTR criterion) {
+  if (!m_set || !criterion) return 0;
+  CString text = criterion;
+  text.Replace('"', '\'');
+  try {
+    if (m_set->IsEOF() || m_set->IsBOF()) return 0;
+    m_set->MoveFirst();
+    m_set->Find(text, 0, Ado::adSearchForward);
+    return m_set->IsEOF() ? 0 : 1;
+  } catch (const Ado::ComError&) {
+    return 0;
+  }
+}
+
+int CAdoRecordSet::BinSearch(LPCSTR column, LPCSTR key, int& position, int ascending, int prefix) {
+  position = -1;
+  if (!m_set || !column || !key) return 0;
+  if (!IsOpen()) {
+    KvtDumpStack();
+    KvtDbAssert(nullptr, "AdoRecordSet", __LINE__);
+  }
+  const CString wanted = key;
+  // <0 when the value lies before the key in the set's order, >0 after it.
+  auto order = [&](const CString& value) {
+    const int c = value.CompareNoCase(wanted);
+    return ascending ? c : -c;
+  };
+  try {
+    const LONG saved = GetAbsolutePosition();
+    const bool savedAtEnd = m_set->IsEOF();
+    auto restore = [&] {
+      if (saved >= 0) {
+        DbMoveTo(saved);
+      } else if (savedAtEnd && m_set->GetRecordCount() > 0) {
+        m_set->MoveLast();
+        m_set->MoveNext();
+      }
+    };
+    LONG lo = 0;
+    LONG hi = GetRecordCount() - 1;
+    if (hi < 0) return 0;
+    const int type = m_set->GetField(column).GetType();
+    if (type != Ado::adVarWChar && type != Ado::adLongVarWChar && type != Ado::adVarChar &&
+        type != Ado::adLongVarChar && type != Ado::adChar) {
+      KvtDumpStack();
+      KvtAssert(nullptr, "AdoRecordSet", __LINE__);
+    }
+    CString value;
+    LONG stop = -1;
+    auto readAt = [&](LONG index) {
+      if (!DbMoveTo(index) || m_set->IsEOF() || m_set->IsBOF()) return false;
+      value = GetFieldAt(column);
+      stop = index;
+      return true;
+    };
+    while (lo <= hi) {
+      if (m_set->IsBOF() || m_set->IsEOF()) break;
+      if (!readAt(lo)) {
+        restore();
+        return 0;
+      }
+      if (order(value) >= 0) break;
+      if (!readAt(hi)) {
+        restore();
+        return 0;
+      }
+      if (order(value) <= 0) break;
+      const LONG mid = (lo + hi) / 2;
+      // Where the bisection can go no further, the result describes the row at mid, the one reported.
+      if (!readAt(mid)) {
+        restore();
+        return 0;
+      }
+      if (mid == lo || mid == hi) break;
+      if (order(value) < 0)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    position = static_cast<int>(stop);
+    restore();
+    if (stop < 0) return 0;
+    if (value.CompareNoCase(wanted) == 0) return 1;
+    return prefix && value.Left(wanted.GetLength()).CompareNoCase(wanted) == 0 ? 1 : 0;
+  } catch (const Ado::ComError&) {
+    return 0;
+  } catch (const _com_error&) {
+    return 0;
+  }
+}
+
+int CAdoRecordSet::Seek(LPCSTR comparison, const COleVariant* keys, unsigned short count) {
+  if (!m_set || !comparison || !keys || count == 0) return 0;
+  static const struct {
+    const char* text;
+    Ado::SeekEnum option;
+  } kOptions[] = {{"<", Ado::adSeekBefore},       {"<=", Ado::adSeekBeforeEQ}, {"=", Ado::adSeekFirstEQ},
+                  {">=", Ado::adSeekAfterEQ}, {">", Ado::adSeekAfter}};
+  try {
+    if (!m_set->Supports(Ado::adIndex) || !m_set->Supports(Ado::adSeek)) return 0;
+    for (const auto& o : kOptions) {
+      if (std::strcmp(comparison, o.text) != 0) continue;
+      std::vector<Ado::Value> values;
+      for (unsigned short i = 0; i < count; ++i) values.push_back(Ado::FromVariant(keys[i]));
+      m_set->Seek(values, o.option);
+      return m_set->IsEOF() || m_set->IsBOF() ? 0 : 1;
+    }
+    return 0;
+  } catch (const Ado::ComError&) {
+    return 0;
+  }
+}
+
+int CAdoRecordSet::Seek(LPCSTR comparison, const COleVariant* key1, const COleVariant* key2,
+                        const COleVariant* key3) {
+  if (!key1) return 0;
+  COleVariant keys[3];
+  unsigned short count = 0;
+  for (const COleVariant* key : {key1, key2, key3}) {
+    if (!key) break;
+    keys[count++] = *key;
+  }
+  return Seek(comparison, keys, count);
+}
+
+void CAdoRecordSet::SetCurrentIndex(LPCSTR index) {
+  if (!m_set) return;
+  KvtDbRaising([&] {
+    if (m_set->Supports(Ado::adIndex)) m_set->PutIndex(index ? index : "");
+  });
+}
+
+// ---- Row locks ---------------------------------------------------------------------------------------------
+
+bool CAdoRecordSet::RunAppLock(bool get, int* returnValue) {
+  if (m_bClone || !m_set || !m_connection || m_set->GetState() != Ado::adStateOpen || m_set->IsBOF() ||
+      m_set->IsEOF())
+    return false;
+  const CString resource = GetFieldAt(kDbObjIdColumn);
+  if (resource.IsEmpty()) return false;
+  Ado::Command command;
+  command.PutActiveConnection(*m_connection);
+  command.PutCommandText(get ? "sp_getapplock" : "sp_releaseapplock");
+  command.PutCommandType(Ado::adCmdStoredProc);
+  struct Input {
+    const char* name;
+    int type;
+    LONG size;
+    Ado::Value value;
+  };
+  std::vector<Input> inputs = {{"@Resource", Ado::adVarChar, 255, Ado::Value(resource)}};
+  if (get) inputs.push_back({"@LockMode", Ado::adVarChar, 32, Ado::Value("Exclusive")});
+  inputs.push_back({"@LockOwner", Ado::adVarChar, 32, Ado::Value("Session")});
+  if (get) inputs.push_back({"@LockTimeout", Ado::adInteger, 4, Ado::Value(2000)});
+  command.AppendParameter(
+      command.CreateParameter("@RETURN_VALUE", Ado::adInteger, Ado::adParamReturnValue, 4, Ado::Value(0)));
+  for (const Input& input : inputs)
+    command.AppendParameter(command.CreateParameter(input.name, input.type, Ado::adParamInput, input.size, input.value));
+  command.Execute(nullptr, Ado::adCmdStoredProc);
+  const Ado::Value result = command.GetParameter("@RETURN_VALUE").value;
+  *returnValue = result.GetKind() == Ado::Value::Int ? static_cast<int>(result.AsInt()) : 0;
+  return true;
+}
+
+int CAdoRecordSet::LockEdit(int showMessage) {
+  auto refused = [showMessage] {
+    if (showMessage) MessageBox(nullptr, ArchivistLoadString(22432), nullptr, MB_OK);
+    return 0;
+  };
+  try {
+    int result = 0;
+    if (!RunAppLock(true, &result)) return 0;
+    return result < 0 ? refused() : 1;
+  } catch (const Ado::ComError& error) {
+    if (IsBroken(error.Error())) CAdoDatabase::SetDbDisconncted(1);
+    if (error.Error() == Ado::kTimeout) return refused();
+    return 0;
+  }
+}
+
+int CAdoRecordSet::UnlockEdit() {
+  try {
+    int result = 0;
+    return RunAppLock(false, &result) ? 1 : 0;
+  } catch (const Ado::ComError& error) {
+    if (IsBroken(error.Error())) CAdoDatabase::SetDbDisconncted(1);
+    return 0;
+  }
 }

@@ -107,10 +107,45 @@ class CAdoRecordSet : public CObject {
   // A read-only clone of the open rows.
   virtual int Clone(std::unique_ptr<Ado::Recordset>& clone) const;
 
+  // ---- Search ----
+  // Moves to the first row that matches one criterion ("[Name] = \"Anna\"": double quotes become
+  // apostrophes) and gives 1 there; 0 when none matches (the set then stands past its end), when the set
+  // stands at either end before the search (callers search right after opening), or on an error.
+  virtual int FindFirst(LPCSTR criterion);
+  // Bisects a set sorted on a text column (ascending when `ascending` is non-zero), comparing without regard
+  // to case. `position` receives the index of the row where the search stopped (-1 when it never read a
+  // row); the result is 1 when that row's value equals the key, or with `prefix` begins with it. The set
+  // returns to the row it stood on. 0 on an empty set and on every error.
+  virtual int BinSearch(LPCSTR column, LPCSTR key, int& position, int ascending, int prefix);
+  // Seeks the current index (SetCurrentIndex) for the keys, in the index's column order. The comparison is
+  // one of "<", "<=", "=", ">=", ">"; any other seeks nothing. 1 when the set stands on a found row; 0 when
+  // none was found, the set offers no index (only sets opened on a table do), or on an error.
+  virtual int Seek(LPCSTR comparison, const COleVariant* keys, unsigned short count);
+  // The same with one to three keys; the later ones may be null.
+  virtual int Seek(LPCSTR comparison, const COleVariant* key1, const COleVariant* key2 = nullptr,
+                   const COleVariant* key3 = nullptr);
+  // Chooses the index Seek uses; nothing on a set without index support. Errors reach the caller.
+  virtual void SetCurrentIndex(LPCSTR index);
+
+  // ---- Row locks ----
+  // The application lock named by the current row's object id ("DbObjId"), taken for the session of the
+  // set's connection, so that no other session (another workstation, or another connection) edits the row
+  // meanwhile. Waits up to 2 s for another holder. 1 when locked; 0 for a clone, a closed set, a set at
+  // either end, a row without id, or a lock not granted, after string 22432 when showMessage is non-zero.
+  int LockEdit(int showMessage);
+  // Gives the current row's lock back; 1 once the server was asked, even when the session held no lock.
+  // 0 where LockEdit gives 0 before asking, and on an error. Shows nothing.
+  int UnlockEdit();
+  // The object id column that names every catalogue row.
+  static constexpr const char* kDbObjIdColumn = "DbObjId";
+
  protected:
   Ado::Recordset* RecordSet() const { return m_set.get(); }
 
  private:
+  // Runs "sp_getapplock" (get) or "sp_releaseapplock" on the current row's id; the procedure's return value,
+  // or no value when nothing was asked (see LockEdit). Raises the data layer's errors.
+  bool RunAppLock(bool get, int* returnValue);
   int OpenBuilt(LPCSTR sql, Ado::CursorTypeEnum cursor, Ado::LockTypeEnum lock, LONG options,
                 const std::vector<Ado::Value>& parameters, int* timedOut, bool latchBroken);
 

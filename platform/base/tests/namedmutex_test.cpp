@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -136,6 +137,49 @@ TEST_F(NamedMutex, AbandonmentIsForgottenWhenNoProcessKeptItOpen) {
   EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_OBJECT_0);
   EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
+}
+
+TEST_F(NamedMutex, GlobalNamesAreSharedBeyondTheUsersRuntimeFolder) {
+  const std::string shared = s_folder + "/global";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ::setenv("QUILMARA_GLOBAL_DIR", shared.c_str(), 1);
+  std::string name = "Global\\" + Name("machine");
+  HANDLE mutex = CreateMutex(nullptr, TRUE, name.c_str());
+  ASSERT_TRUE(mutex);
+  // Another user's process has a runtime folder of its own but sees the same mutex.
+  const std::string otherRuntime = s_folder + "/other-user";
+  ASSERT_EQ(::mkdir(otherRuntime.c_str(), 0700), 0);
+  pid_t child = Fork([&] {
+    ::setenv("XDG_RUNTIME_DIR", otherRuntime.c_str(), 1);
+    HANDLE h = CreateMutex(nullptr, FALSE, name.c_str());
+    if (!h || GetLastError() != ERROR_ALREADY_EXISTS) return 1;
+    return WaitForSingleObject(h, 0) == WAIT_TIMEOUT ? 0 : 2;
+  });
+  EXPECT_EQ(ExitStatus(child), 0);
+  struct stat st {};
+  std::string fileName;
+  for (char c : Name("machine")) fileName += c == ' ' ? std::string("%20") : std::string(1, c);
+  ASSERT_EQ(::stat((shared + "/mutex-" + fileName).c_str(), &st), 0)
+      << "lock file beside the others";
+  EXPECT_EQ(st.st_mode & 0777, 0666u) << "every user may open it";
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+
+  // A lock file planted as a link elsewhere is refused.
+  ASSERT_EQ(::symlink((s_folder + "/elsewhere").c_str(), (shared + "/mutex-planted").c_str()), 0);
+  EXPECT_EQ(CreateMutex(nullptr, FALSE, "Global\\planted"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(std::filesystem::exists(s_folder + "/elsewhere"));
+
+  // A folder anyone could empty is not used, nor a missing one.
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  EXPECT_EQ(CreateMutex(nullptr, FALSE, "Global\\unsafe"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ::setenv("QUILMARA_GLOBAL_DIR", (s_folder + "/missing").c_str(), 1);
+  EXPECT_EQ(CreateMutex(nullptr, FALSE, "Global\\missing"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  ::unsetenv("QUILMARA_GLOBAL_DIR");
 }
 
 }  // namespace
