@@ -202,9 +202,9 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
-// The system beep. Silent; tests read what was asked for through the test driver.
+// The system beep, played through the sound output; tests read what was asked for through the test driver.
 BOOL MessageBeep(UINT uType);
-// A tone of this frequency (Hz) and duration (ms); silent and recorded like MessageBeep.
+// A tone of this frequency (Hz) and duration (ms), played and recorded like MessageBeep; returns after it.
 BOOL Beep(DWORD dwFreq, DWORD dwDuration);
 
 #if defined(__clang__)
