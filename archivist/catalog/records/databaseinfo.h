@@ -82,4 +82,5 @@ class CDatabaseInfoSet : public CInfoSet {
   // The record into the current row: a row added with AddNew gets a new id, an edited row keeps its
   // modification stamp. 0, after the database error message, when the server refuses the row.
   int Update(CDatabaseInfo* info);
+  using CInfoSet::Update;
 };

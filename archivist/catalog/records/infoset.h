@@ -37,6 +37,8 @@ class CInfoSet : public CAdoRecordSet {
   // Closes without raising; a set closed so never reports a lost connection.
   virtual void Close();
   virtual int IsOpen(int bSkipDbCheck) const;
+  using CAdoRecordSet::Close;  // the record set's forms stay callable on a const set
+  using CAdoRecordSet::IsOpen;
 
   int IsEmpty(int bSkipDbCheck);
   int IsCurSelValid(int bSkipDbCheck);

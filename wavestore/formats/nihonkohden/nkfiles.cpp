@@ -214,7 +214,10 @@ NKPNTFILE* nk_pnt_open(LPCSTR path) {
       const size_t slots[2] = {NKPNTFILE::kNameBytes, NKPNTFILE::kValueBytes};
       for (int part = 0; part < 2; ++part) {
         if (!nkfmt::ReadBytesAt(file, length, at, field.data(), lengths[part])) return nullptr;
-        memcpy(item + (part == 0 ? 0 : NKPNTFILE::kNameBytes), field.data(), std::min(lengths[part], slots[part]));
+        // An empty name or value leaves its slot as it is (the field has no bytes then).
+        if (const size_t n = std::min(lengths[part], slots[part])) {
+          memcpy(item + (part == 0 ? 0 : NKPNTFILE::kNameBytes), field.data(), n);
+        }
         at += lengths[part];
       }
     }
