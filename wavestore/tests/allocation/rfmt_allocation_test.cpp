@@ -2,42 +2,11 @@
 // allocates, which would take the place of the sanitizers' allocator in every other test of the library.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "bedrock/assertion.h"
+#include "testsupport/allocationprobe.h"
 #include "wavestore/model/rfmt.h"
-
-// Every form of the replaceable allocation functions pairs malloc with free, so that no form left to the
-// library (or to a sanitizer's allocator) meets one of these. The compiler cannot see that once it inlines
-// them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-bool g_probeArmed = false;
-size_t g_allocatedBytes = 0;
-
-void* Allocate(size_t size) {
-  if (g_probeArmed) g_allocatedBytes += size;
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -57,15 +26,14 @@ TEST(FormulaBudget, CompileRefusesAPlanAboveTheBudget) {
   rf.AddInput("C3", "A2", 256, 256, 1, 1);
   rf.AddInput("C4", "A2", 256, 256, 1, 1);
   rf.AddOutput("DEEP", nested.c_str());
-  g_allocatedBytes = 0;
-  g_probeArmed = true;
+  testsupport::AllocationProbe probe;
   const BOOL compiled = rf.Compile();
-  g_probeArmed = false;
+  probe.Disarm();
   EXPECT_FALSE(compiled);
   EXPECT_EQ(rf.GetCompileErrorId(), 23453u);
   EXPECT_EQ(rf.GetNumChannels(), 0);
   // The plan needs about 37 million samples (148 MB); the parse and the filter designs take far less.
-  EXPECT_LT(g_allocatedBytes, 4u << 20);
+  EXPECT_LT(probe.Tally().totalBytes, 4u << 20);
 
   CCReformater montage;
   for (int c = 0; c < 128; ++c) montage.AddInput(("E" + std::to_string(c)).c_str(), "REF", 256, 1024, 1, 1);

@@ -2,44 +2,13 @@
 // which would take the place of the sanitizers' allocator in every other test of the library.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
-
-// Every form of the replaceable allocation functions pairs malloc with free, so that no form left to the
-// library (or to a sanitizer's allocator) meets one of these. The compiler cannot see that once it inlines
-// them.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-bool g_probeArmed = false;
-size_t g_largestAllocation = 0;
-
-void* Allocate(size_t size) {
-  if (g_probeArmed && size > g_largestAllocation) g_largestAllocation = size;
-  return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "testsupport/allocationprobe.h"
 
 namespace {
 
@@ -82,12 +51,11 @@ TEST(ArchiveAllocation, HugeLengthsInShortStreamsFailBeforeAllocating) {
       {"announced bytes", Bytes{} + "abc", [](CArchive& ar) { ar.EnsureAvailable(4); }},
   };
   for (const Case& c : cases) {
-    g_largestAllocation = 0;
-    g_probeArmed = true;
+    testsupport::AllocationProbe probe;
     const int cause = FailureCause(c.bytes, c.read);
-    g_probeArmed = false;
+    probe.Disarm();
     EXPECT_EQ(cause, CArchiveException::endOfFile) << c.what;
-    EXPECT_LT(g_largestAllocation, 0x100000u) << c.what;
+    EXPECT_LT(probe.Tally().largestBytes, 0x100000u) << c.what;
   }
 }
 
