@@ -36,4 +36,20 @@ bool RenameFile(const CString& from, const CString& to) {
   return true;
 }
 
+bool RenameFileSet(const CString& base, const CString& ext, const CString& target, const CString& targetExt,
+                   const std::vector<CString>& companions) {
+  std::vector<std::pair<CString, CString>> done;
+  if (!companions.empty()) CIntStsFile::DeleteRewriteLeftovers(base + companions.front());
+  bool ok = true;
+  for (const CString& companion : companions) {
+    if (!ok || !KvtCheckFileExist(base + companion)) continue;
+    ok = RenameFile(base + companion, target + companion);
+    if (ok) done.emplace_back(base + companion, target + companion);
+  }
+  if (ok) ok = RenameFile(base + ext, target + targetExt);
+  if (ok) return true;
+  for (const auto& [from, to] : done) RenameFile(to, from);
+  return false;
+}
+
 }  // namespace wavestore

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/base/archive.h"
 #include "platform/base/cstring.h"
@@ -89,5 +91,11 @@ class CForeignStsFile : public CIntStsFile {
 bool RemoveIfThere(const CString& path);
 // Renames a file; false when that fails.
 bool RenameFile(const CString& from, const CString& to);
+// Renames a recording's set: each companion (base + companion, those that exist) to target + companion, then
+// base + ext to target + targetExt. Leftovers of an interrupted rewrite of the first companion (the status
+// file) are removed first. When a step fails, what was renamed goes back (a file of the new name that was
+// there before is not ours to move) and the result is false.
+bool RenameFileSet(const CString& base, const CString& ext, const CString& target, const CString& targetExt,
+                   const std::vector<CString>& companions);
 
 }  // namespace wavestore

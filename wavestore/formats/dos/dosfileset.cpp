@@ -47,7 +47,7 @@ CSigQuickInfo* CDosSigFile::GetFileQuickInfo(LPCSTR path, LONG* error) {
 }
 
 using wavestore::RemoveIfThere;
-using wavestore::RenameFile;
+using wavestore::RenameFileSet;
 
 int CDosSigFile::Delete(LPCSTR path) {
   CString base, ext, sts, sta;
@@ -82,17 +82,5 @@ int CDosSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
   if (!GetFileNameExtension(oldPath, base, ext, sts, sta) ||
       !GetFileNameExtension(newPath, target, targetExt, unused2, unused3))
     return 0;
-  // Only what was renamed goes back: a file of the new name that was there before is not ours to move.
-  std::vector<std::pair<CString, CString>> done;
-  CIntStsFile::DeleteRewriteLeftovers(base + sts);
-  bool ok = true;
-  for (const CString& companion : {sts, sta}) {
-    if (!ok || !FileExists(base + companion)) continue;
-    ok = RenameFile(base + companion, target + companion);
-    if (ok) done.emplace_back(base + companion, target + companion);
-  }
-  if (ok) ok = RenameFile(base + ext, target + targetExt);
-  if (ok) return 1;
-  for (const auto& [from, to] : done) RenameFile(to, from);
-  return 0;
+  return RenameFileSet(base, ext, target, targetExt, {sts, sta}) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The Nihon Kohden recording as a set of files: its summary, and deleting, copying and renaming the ".EEG"
 // with its companions ".STS", ".STA", ".PNT", ".LOG" and ".CND" together. The ".21E" electrode names are
 // not part of the set.
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@
 namespace {
 
 using wavestore::RemoveIfThere;
-using wavestore::RenameFile;
+using wavestore::RenameFileSet;
 
 constexpr const char* kCompanionExtensions[CNkSigFile::kCompanions] = {".STS", ".STA", ".PNT", ".LOG", ".CND"};
 
@@ -73,17 +74,7 @@ int CNkSigFile::Rename(LPCSTR oldPath, LPCSTR newPath) {
   if (!GetFileNameExtension(oldPath, base, ext, companions) ||
       !GetFileNameExtension(newPath, target, targetExt, unused))
     return 0;
-  // Only what was renamed goes back: a file of the new name that was there before is not ours to move.
-  std::vector<std::pair<CString, CString>> done;
-  CIntStsFile::DeleteRewriteLeftovers(base + companions[0]);
-  bool ok = true;
-  for (const CString& companion : companions) {
-    if (!ok || !KvtCheckFileExist(base + companion)) continue;
-    ok = RenameFile(base + companion, target + companion);
-    if (ok) done.emplace_back(base + companion, target + companion);
-  }
-  if (ok) ok = RenameFile(base + ext, target + targetExt);
-  if (ok) return 1;
-  for (const auto& [from, to] : done) RenameFile(to, from);
-  return 0;
+  return RenameFileSet(base, ext, target, targetExt, std::vector<CString>(std::begin(companions), std::end(companions)))
+             ? 1
+             : 0;
 }
