@@ -119,8 +119,11 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
     }
   }
   m_strTitle = lpszWindowName ? lpszWindowName : "";
-  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, rect.right - rect.left,
-                rect.bottom - rect.top, pParentWnd ? pParentWnd->m_hWnd : nullptr,
+  // rectDefault's corner is CW_USEDEFAULT: its size is then the default as well, not a difference to it.
+  const int width = rect.left == CW_USEDEFAULT ? CW_USEDEFAULT : rect.right - rect.left;
+  const int height = rect.top == CW_USEDEFAULT ? CW_USEDEFAULT : rect.bottom - rect.top;
+  if (!CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, rect.left, rect.top, width, height,
+                pParentWnd ? pParentWnd->m_hWnd : nullptr,
                 (dwStyle & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)) : nullptr,
                 pContext)) {
     if (menu) ::DestroyMenu(menu);
