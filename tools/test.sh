@@ -53,7 +53,8 @@ if [ "$fuzz_seconds" != 0 ]; then
     name=$(basename "$target")
     mkdir -p "$fuzz_build/corpus/$name"
     echo "fuzzing $name for ${fuzz_seconds}s"
-    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 "$fuzz_build/corpus/$name" \
+    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+      -artifact_prefix="$fuzz_build/" "$fuzz_build/corpus/$name" \
       2>"$fuzz_build/$name.log" || { echo "$name failed:"; tail -50 "$fuzz_build/$name.log"; return 1; }
   }
   failed=0

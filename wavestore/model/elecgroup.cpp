@@ -334,6 +334,7 @@ void CElecGroup::Serialize(CArchive& ar) {
     for (int c = 0; c < m_nColumns && c < kMaxColumns; ++c) m_flags[r][c] = 0;
   for (int i = 0; i < GetElectrodeCount(); ++i) {
     const CPoint* p = GetElectrodeAt(i)->GetPosition();
-    if (InFlagArray(p->x - 1, p->y - 1)) m_flags[p->x - 1][p->y - 1] = 1;
+    // Positions are 1-based; a stored one below 1 (down to INT_MIN in a damaged stream) has no flag.
+    if (p->x > 0 && p->y > 0 && InFlagArray(p->x - 1, p->y - 1)) m_flags[p->x - 1][p->y - 1] = 1;
   }
 }
