@@ -1,5 +1,6 @@
 #include "wavestore/model/elecgroup.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,14 @@ TEST_F(ElecGroup, ReadingKeepsStoredNamesAndIgnoresPositionsOutsideTheArray) {
   EXPECT_STREQ(group.GetElectrodeAt(0)->GetName(), "Named");
   EXPECT_EQ(group.IsElectrodeIncluded(1, 0), 1);
   EXPECT_EQ(group.IsElectrodeIncluded(0, 0), 0);
+  // A row of INT_MIN has no cell either (its 1-based index is not taken below it).
+  Bytes lowest = bytes;
+  for (size_t i = 0; i < 4; ++i) lowest[lowest.size() - 8 + i] = i == 3 ? 0x80 : 0;
+  CElecGroup lowGroup;
+  LoadData(lowGroup, lowest);
+  ASSERT_EQ(lowGroup.GetElectrodeCount(), 2);
+  EXPECT_EQ(lowGroup.GetElectrodeAt(1)->GetPosition()->x, INT_MIN);
+  EXPECT_EQ(lowGroup.IsElectrodeIncluded(1, 0), 1);
 
   Bytes newer = bytes;
   newer[0] = 2;
