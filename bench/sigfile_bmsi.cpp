@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sigfilebench.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/sigrec.h"
@@ -61,12 +62,8 @@ const std::string& Recording() {
 }
 
 void SequentialRead(benchmark::State& state) {
-  LONG code = 0;
-  CSigFile* file = CSigFile::Open(Recording().c_str(), 1, &code, 0);
-  if (!file) {
-    state.SkipWithError("the recording does not open");
-    return;
-  }
+  CSigFile* file = bench::OpenForReading(state, Recording());
+  if (!file) return;
   CRawSigRec* raw = file->CreateCompatibleRawCapturon();
   const LONG records = file->GetNumRecords();
   for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bedrock/bedrockmodule.h"
+#include "sigfilebench.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
@@ -70,19 +71,10 @@ const std::string& Recording() {
   return path;
 }
 
-void Rates(benchmark::State& state, double records) {
-  state.counters["records/s"] = benchmark::Counter(records, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["MB/s"] =
-      benchmark::Counter(records * kRecordBytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-}
+void Rates(benchmark::State& state, double records) { bench::ReportRecordRates(state, records, kRecordBytes); }
 
 // The long recording, read-only; null (the benchmark skipped) when it does not open.
-CSigFile* OpenRecording(benchmark::State& state) {
-  LONG code = 0;
-  CSigFile* file = CSigFile::Open(Recording().c_str(), 1, &code, 0);
-  if (!file) state.SkipWithError("the recording does not open");
-  return file;
-}
+CSigFile* OpenRecording(benchmark::State& state) { return bench::OpenForReading(state, Recording()); }
 
 void SequentialRead(benchmark::State& state) {
   CSigFile* file = OpenRecording(state);

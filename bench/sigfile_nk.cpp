@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bedrock/bedrockmodule.h"
+#include "sigfilebench.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/sigrec.h"
@@ -84,12 +85,7 @@ const std::string& Recording() {
   return path;
 }
 
-CSigFile* OpenRecording(benchmark::State& state) {
-  LONG code = 0;
-  CSigFile* file = CSigFile::Open(Recording().c_str(), 1, &code, 0);
-  if (!file) state.SkipWithError("the recording does not open");
-  return file;
-}
+CSigFile* OpenRecording(benchmark::State& state) { return bench::OpenForReading(state, Recording()); }
 
 void SequentialRead(benchmark::State& state) {
   CSigFile* file = OpenRecording(state);
@@ -103,9 +99,7 @@ void SequentialRead(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.counters["records/s"] = benchmark::Counter(records, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["MB/s"] =
-      benchmark::Counter(records * static_cast<double>(kRecordBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  bench::ReportRecordRates(state, records, static_cast<double>(kRecordBytes));
   delete record;
   file->Close();
 }
