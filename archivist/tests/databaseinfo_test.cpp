@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/schema/catalogschema.h"
 #include "catalogtest.h"
 #include "platform/ui/testdriver.h"
 
@@ -22,10 +23,7 @@ class DatabaseInfo : public cattest::CatalogueTest, public ::testing::WithParamI
     std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
     if (!PrepareEngineCatalogue(GetParam(), "qm_databaseinfo")) GTEST_SKIP() << "no PostgreSQL test cluster";
     ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
-    m_db.Execute("CREATE TABLE DatabaseInfo (DbObjId NVARCHAR(32) PRIMARY KEY, DbObjCreated NVARCHAR(20), "
-                 "DbObjModified NVARCHAR(20), Version NVARCHAR(12), Institute NVARCHAR(48), Attribute NVARCHAR(12), "
-                 "DbReplicated NVARCHAR(20), SecurityMode NVARCHAR(12), DomainName NVARCHAR(255), "
-                 "ClosingRptReqPw NVARCHAR(12), CanOpenClosedRpt NVARCHAR(12), Signature NVARCHAR(255))");
+    catalogue::CreateCatalogueTables(m_db.GetDbConnection());
   }
   testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
   CKorvantaDatabase m_db;

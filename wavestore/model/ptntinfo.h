@@ -88,6 +88,9 @@ class CPatientInfo : public CObject {
   // 1 male and 2 female are kept, any other code stores 0 (unknown).
   void SetSex(UINT sex) { m_wSex = static_cast<WORD>(sex == 1 || sex == 2 ? sex : 0); }
 
+  // The stored texts as they are given (metres, kilograms), as a catalogue row holds them.
+  void SetHeightText(LPCSTR text) { m_strHeight = text ? text : ""; }
+  void SetWeightText(LPCSTR text) { m_strWeight = text ? text : ""; }
   void SetHeight(double value, UINT unitCode);
   void SetWeight(double value, UINT unitCode);
   double GetHeight(UINT unitCode) const;

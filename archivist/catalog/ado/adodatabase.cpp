@@ -9,7 +9,6 @@
 #include "archivist/catalog/ado/catalogsource.h"
 #include "archivist/catalog/ado/jetsql.h"
 #include "archivist/catalog/ado/kvdbaseini.h"
-#include "archivist/catalog/rights/permissions.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
 #include "commons/datetime.h"
@@ -64,19 +63,8 @@ CString Description(const CString& database, const CString& server, const CStrin
     source.user = userId;
   } else {
     source.user = "Korvanta _ " + database;
-    switch (catalogue::ReadLoginPassword(server + "$" + database, &password)) {
-      case catalogue::LoginSetting::kFound:
-        break;
-      case catalogue::LoginSetting::kMissing: {
-        CString connect = trueServer + "$" + database;
-        char* derived = const_cast<char*>(CPermissions::GetDbPassword(connect));
-        password = derived;
-        std::fill(derived, derived + std::strlen(derived), '\0');
-        break;
-      }
-      case catalogue::LoginSetting::kRefused:
-        Ado::ThrowError(Ado::kLoginRefused, "The file CatalogueLogins may be read by others; it is not used");
-    }
+    if (!catalogue::CatalogueLoginPassword(server, trueServer, database, &password))
+      Ado::ThrowError(Ado::kLoginRefused, "The file CatalogueLogins may be read by others; it is not used");
   }
   return Ado::DataSourceConnectionString(source, database);
 }

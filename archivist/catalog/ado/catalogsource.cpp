@@ -1,7 +1,9 @@
 #include "archivist/catalog/ado/catalogsource.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "archivist/catalog/rights/permissions.h"
 #include "bedrock/userroot.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/privateprofile.h"
@@ -111,6 +113,24 @@ bool ServerLoginPassword(CString* password) {
     case LoginSetting::kMissing:
       *password = kBuiltInServerPassword;
       return true;
+    case LoginSetting::kRefused:
+      break;
+  }
+  return false;
+}
+
+bool CatalogueLoginPassword(const CString& server, const CString& trueServer, const CString& database,
+                            CString* password) {
+  switch (ReadLoginPassword(server + "$" + database, password)) {
+    case LoginSetting::kFound:
+      return true;
+    case LoginSetting::kMissing: {
+      const CString connect = trueServer + "$" + database;
+      char* derived = const_cast<char*>(CPermissions::GetDbPassword(connect));
+      *password = derived;
+      std::fill(derived, derived + std::strlen(derived), '\0');
+      return true;
+    }
     case LoginSetting::kRefused:
       break;
   }

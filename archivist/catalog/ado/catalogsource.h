@@ -43,6 +43,11 @@ LoginSetting ReadLoginPassword(LPCSTR key, CString* password);
 // The server login's password: the setting "ServerLogin", or the built-in text every installation shares.
 // false when "CatalogueLogins" is refused.
 bool ServerLoginPassword(CString* password);
+// The password of the catalogue login "Korvanta _ <database>" on a server: the setting of the connect text
+// "<server>$<database>", else the default derived from "<true server>$<database>" (CPermissions). false,
+// with the password emptied, when "CatalogueLogins" is refused.
+bool CatalogueLoginPassword(const CString& server, const CString& trueServer, const CString& database,
+                            CString* password);
 // Overwrites the text's characters before emptying it, so that a password does not linger in freed memory.
 void WipeText(CString& text);
 

@@ -1,0 +1,152 @@
+#include "archivist/catalog/records/patient.h"
+
+#include <cstring>
+
+#include "archivist/storage/archivistmodule.h"
+#include "bedrock/assertion.h"
+
+IMPLEMENT_DYNAMIC(CPatientSet, CInfoSet)
+
+namespace {
+
+constexpr char kSource[] = "Patient";
+
+void Failed() {
+  KvtDbTerminate();
+  KvtDumpStack();
+  KvtDbAssert(nullptr, kSource, __LINE__);
+}
+
+// The record's set must be there and open.
+bool UsableSet(CInfoSet* set) {
+  if (set && set->IsOpen(0)) return true;
+  Failed();
+  return false;
+}
+
+// "Male" and "Female" are recognised by their first four and six letters, in any case.
+UINT SexOf(const CString& text) {
+  if (text.Left(4).CompareNoCase("Male") == 0) return 1;
+  if (text.Left(6).CompareNoCase("Female") == 0) return 2;
+  return 0;
+}
+
+LPCSTR SexText(UINT sex) { return sex == 1 ? "Male" : sex == 2 ? "Female" : "Unknown"; }
+
+}  // namespace
+
+CPatient& CPatient::operator=(const CPatient& other) {
+  m_strDoctor1Id = other.m_strDoctor1Id;
+  m_strDoctor2Id = other.m_strDoctor2Id;
+  return *this;
+}
+
+void CPatient::SetDbDoctor1Id(LPCSTR id) {
+  m_strDoctor1Id = id ? id : "";
+  if (m_strDoctor1Id.GetLength() > kMaxDoctorIdLength) {
+    KvtDumpStack();
+    KvtAssert(nullptr, kSource, __LINE__);
+  }
+}
+
+void CPatient::SetDbDoctor2Id(LPCSTR id) {
+  m_strDoctor2Id = id ? id : "";
+  if (m_strDoctor2Id.GetLength() > kMaxDoctorIdLength) {
+    KvtDumpStack();
+    KvtAssert(nullptr, kSource, __LINE__);
+  }
+}
+
+int CPatient::Retrieve(CPatientSet* set) {
+  if (!UsableSet(set)) return 1;
+  if (set->IsEOF()) Failed();
+  // The id and the creation time stamp the modification time; the stored stamp goes back last.
+  SetDbObjId(set->GetFieldAt(CInfoSet::GetFieldNameDbObjId()));
+  SetDbObjCreated(set->GetFieldAt(CInfoSet::GetFieldNameDbObjCreated()));
+  SetDbObjModified(set->GetFieldAt(CInfoSet::GetFieldNameDbObjModified()));
+  SetPatientId1(set->GetFieldAt(CPatientSet::GetFieldNamePatientId1()));
+  SetPatientId2(set->GetFieldAt(CPatientSet::GetFieldNamePatientId2()));
+  SetLastName(set->GetFieldAt(CPatientSet::GetFieldNameLastName()));
+  SetFirstName(set->GetFieldAt(CPatientSet::GetFieldNameFirstName()));
+  CSDateTime birth;
+  birth.FromString(set->GetFieldAt(CPatientSet::GetFieldNameBirthDate()));
+  SetBirthDate(birth);
+  SetSex(SexOf(set->GetFieldAt(CPatientSet::GetFieldNameSex())));
+  SetHeightText(set->GetFieldAt(CPatientSet::GetFieldNameHeight()));
+  SetWeightText(set->GetFieldAt(CPatientSet::GetFieldNameWeight()));
+  SetAddress(set->GetFieldAt(CPatientSet::GetFieldNameAddress()));
+  SetCity(set->GetFieldAt(CPatientSet::GetFieldNameCity()));
+  SetState(set->GetFieldAt(CPatientSet::GetFieldNameState()));
+  SetCountry(set->GetFieldAt(CPatientSet::GetFieldNameCountry()));
+  SetZip(set->GetFieldAt(CPatientSet::GetFieldNameZip()));
+  SetPhoneHome(set->GetFieldAt(CPatientSet::GetFieldNamePhoneHome()));
+  SetPhoneWork(set->GetFieldAt(CPatientSet::GetFieldNamePhoneWork()));
+  SetComment(set->GetFieldAt(CPatientSet::GetFieldNameComment()));
+  SetDbDoctor1Id(set->GetFieldAt(CPatientSet::GetFieldNameDbDoctor1Id()));
+  SetDbDoctor2Id(set->GetFieldAt(CPatientSet::GetFieldNameDbDoctor2Id()));
+  SetUserFieldP1(set->GetFieldAt(CPatientSet::GetFieldNameUserFieldP1()));
+  SetUserFieldP2(set->GetFieldAt(CPatientSet::GetFieldNameUserFieldP2()));
+  SetUserFieldP3(set->GetFieldAt(CPatientSet::GetFieldNameUserFieldP3()));
+  SetUserFieldP4(set->GetFieldAt(CPatientSet::GetFieldNameUserFieldP4()));
+  SetUserFieldP5(set->GetFieldAt(CPatientSet::GetFieldNameUserFieldP5()));
+  return 1;
+}
+
+int CPatient::Store(CPatientSet* set) {
+  if (!UsableSet(set)) return 1;
+  if (!HasDbObjId()) SetDbObjId(set->GetNewRecId());
+  set->SetFieldAt(CInfoSet::GetFieldNameDbObjId(), GetDbObjId());
+  set->SetFieldAt(CInfoSet::GetFieldNameDbObjCreated(), GetDbObjCreated().AsString(18));
+  set->SetFieldAt(CInfoSet::GetFieldNameDbObjModified(), GetDbObjModified().AsString(18));
+  set->SetFieldAt(CPatientSet::GetFieldNamePatientId1(), GetPatientId1());
+  set->SetFieldAt(CPatientSet::GetFieldNamePatientId2(), GetPatientId2());
+  set->SetFieldAt(CPatientSet::GetFieldNameLastName(), GetLastName());
+  set->SetFieldAt(CPatientSet::GetFieldNameFirstName(), GetFirstName());
+  set->SetFieldAt(CPatientSet::GetFieldNameBirthDate(), GetBirthDate().AsString(16));
+  set->SetFieldAt(CPatientSet::GetFieldNameSex(), SexText(GetSex()));
+  set->SetFieldAt(CPatientSet::GetFieldNameHeight(), GetHeightText());
+  set->SetFieldAt(CPatientSet::GetFieldNameWeight(), GetWeightText());
+  set->SetFieldAt(CPatientSet::GetFieldNameAddress(), GetAddress());
+  set->SetFieldAt(CPatientSet::GetFieldNameCity(), GetCity());
+  set->SetFieldAt(CPatientSet::GetFieldNameState(), GetState());
+  set->SetFieldAt(CPatientSet::GetFieldNameCountry(), GetCountry());
+  set->SetFieldAt(CPatientSet::GetFieldNameZip(), GetZip());
+  set->SetFieldAt(CPatientSet::GetFieldNamePhoneHome(), GetPhoneHome());
+  set->SetFieldAt(CPatientSet::GetFieldNamePhoneWork(), GetPhoneWork());
+  set->SetFieldAt(CPatientSet::GetFieldNameComment(), GetComment());
+  set->SetFieldAt(CPatientSet::GetFieldNameDbDoctor1Id(), m_strDoctor1Id);
+  set->SetFieldAt(CPatientSet::GetFieldNameDbDoctor2Id(), m_strDoctor2Id);
+  set->SetFieldAt(CPatientSet::GetFieldNameUserFieldP1(), GetUserFieldP1());
+  set->SetFieldAt(CPatientSet::GetFieldNameUserFieldP2(), GetUserFieldP2());
+  set->SetFieldAt(CPatientSet::GetFieldNameUserFieldP3(), GetUserFieldP3());
+  set->SetFieldAt(CPatientSet::GetFieldNameUserFieldP4(), GetUserFieldP4());
+  set->SetFieldAt(CPatientSet::GetFieldNameUserFieldP5(), GetUserFieldP5());
+  return 1;
+}
+
+LPCSTR CPatientSet::GetTableNamePatientInfoAlias() {
+  thread_local CString alias;
+  alias = ArchivistLoadString(22430);
+  return alias;
+}
+
+CString CPatientSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNamePatientInfo(); }
+
+CString CPatientSet::ObjectWord() { return ArchivistLoadString(23591); }
+
+int CPatientSet::Retrieve(CPatient* patient) {
+  if (!IsCurSelValid(0)) {
+    KvtDumpStack();
+    KvtDbAssert(nullptr, "KvDBSet", __LINE__);
+  }
+  if (patient) patient->Retrieve(this);
+  return 1;
+}
+
+int CPatientSet::Update(CPatient* patient) {
+  if (!patient || IsClone()) return 0;
+  if (GetEditMode() == 2) patient->ResetDbObjId();
+  patient->SetDbObjModified(GetFieldAt(GetFieldNameDbObjModified()));
+  patient->Store(this);
+  return UpdateCurrent(ObjectWord());
+}

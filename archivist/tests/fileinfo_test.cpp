@@ -1,0 +1,245 @@
+// The catalogue record of a recording file through its table set, on the embedded catalogue and on the
+// PostgreSQL test cluster.
+#include "archivist/catalog/records/fileinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/schema/catalogschema.h"
+#include "catalogtest.h"
+#include "commons/commonsutil.h"
+#include "platform/ui/testdriver.h"
+
+namespace {
+
+class FileInfo : public cattest::CatalogueTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    uitest::StartToolkit();
+    uitest::TakeMessageBoxes();
+    std::filesystem::create_directories(m_temp / "global");
+    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    if (!PrepareEngineCatalogue(GetParam(), "qm_fileinfo")) GTEST_SKIP() << "no PostgreSQL test cluster";
+    ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
+    ASSERT_EQ(catalogue::CreateEmptyCatalogue(m_db), 1);
+  }
+  // A row as another program wrote it: the id, then column and text pairs.
+  void Insert(const char* id, const std::vector<std::pair<const char*, const char*>>& values) {
+    CString columns = "DbObjId", marks = "?";
+    std::vector<Ado::Value> parameters{Ado::Value(id)};
+    for (const auto& [column, text] : values) {
+      columns += CString(", ") + column;
+      marks += ", ?";
+      parameters.push_back(Ado::Value(text));
+    }
+    m_db.Execute("INSERT INTO FileInfo (" + columns + ") VALUES (" + marks + ")", 0, parameters);
+  }
+  // The record of the row with the id.
+  void Read(const char* id, CFileInfo& info) {
+    CFileInfoSet set(&m_db);
+    set.SetFilter("DbObjId = ?", {Ado::Value(id)});
+    EXPECT_EQ(set.OpenSet(), 1);
+    EXPECT_EQ(set.Retrieve(&info), 1);
+  }
+  // Stores the record as a new row; its column's text as the server holds it ("<NULL>" for NULL).
+  CString StoreAndRead(CFileInfo& info, const char* column) {
+    CFileInfoSet set(&m_db);
+    EXPECT_EQ(set.OpenSet(), 1);
+    EXPECT_EQ(set.AddNew(), 1);
+    EXPECT_EQ(set.Update(&info), 1);
+    auto rows = m_db.GetDbConnection().Execute(CString("SELECT ") + column + " FROM FileInfo WHERE DbObjId = ?",
+                                               nullptr, Ado::adCmdText, {Ado::Value(info.GetDbObjId())});
+    const Ado::Value value = rows->GetField(0).GetValue();
+    return value.IsNull() ? CString("<NULL>") : value.AsText();
+  }
+
+  testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
+  CKorvantaDatabase m_db;
+  cattest::ReportCounter m_reports;
+};
+
+TEST_P(FileInfo, DescriptionIsCutToTheCataloguesWidth) {
+  const std::string seventy(70, 'D');
+  for (const auto& [version, width] : {std::pair{"22", 64}, std::pair{"21", 48}}) {
+    m_db.Execute("UPDATE DatabaseInfo SET Version = ?", 0, {Ado::Value(version)});
+    CFileInfo info;
+    info.SetFileDescription(seventy.c_str());
+    EXPECT_EQ(std::string(info.GetFileDescription()), std::string(64, 'D')) << "the setter keeps 64";
+    EXPECT_EQ(std::string(StoreAndRead(info, "FileDescription")), std::string(width, 'D')) << version;
+    EXPECT_EQ(std::string(info.GetFileDescription()), std::string(width, 'D')) << version;
+  }
+  EXPECT_EQ(m_reports.Reports(), 2) << "70 characters are too many for the setter";
+}
+
+TEST_P(FileInfo, TypesAndStatusesReadAndWriteTheirTexts) {
+  struct Column {
+    const char* type;
+    const char* storage;
+    const char* read;
+    UINT typeNumber, storageCode, readCode;
+  };
+  const Column reads[] = {
+      {"sig", "bACKUP OF mASTER", "unread", 1, 2, 2},
+      {"XYZ", "Master", "Read", 0, 0, 1},
+      {"Emg", "edited", "Gelesen", 5, 5, 0},
+      {"", "", "", 0, 0, 0},
+  };
+  int n = 0;
+  for (const Column& r : reads) {
+    const CString id = "ID-" + CString(std::to_string(++n).c_str());
+    Insert(id, {{"FileType", r.type}, {"StorageStatus", r.storage}, {"ReadStatus", r.read}});
+    CFileInfo info;
+    Read(id, info);
+    EXPECT_EQ(info.GetFileTypeEnum(), r.typeNumber) << r.type;
+    EXPECT_EQ(info.GetStorageStatus(), r.storageCode) << r.storage;
+    EXPECT_EQ(info.GetReadStatus(), r.readCode) << r.read;
+  }
+  struct Write {
+    UINT typeNumber, storageCode, readCode;
+    const char* type;
+    const char* storage;
+    const char* read;
+  } writes[] = {
+      {0, 0, 0, "NONE", "NONE", "NONE"},
+      {9, 7, 3, "???", "NONE", "NONE"},
+      {4, 6, 2, "REC", "Backup of Edited", "Unread"},
+  };
+  for (const Write& w : writes) {
+    CFileInfo info;
+    info.CFileHeader::SetFileType(w.typeNumber);
+    info.SetStorageStatus(w.storageCode);
+    info.SetReadStatus(w.readCode);
+    EXPECT_STREQ(StoreAndRead(info, "FileType"), w.type);
+    EXPECT_STREQ(StoreAndRead(info, "StorageStatus"), w.storage);
+    EXPECT_STREQ(StoreAndRead(info, "ReadStatus"), w.read);
+  }
+  EXPECT_STREQ(CFileInfo::Raw_StorageStatus(3), "Archive File");
+  EXPECT_STREQ(CFileInfo::Raw_ReadStatus(1), "Read");
+}
+
+TEST_P(FileInfo, SizesAndVideoSize) {
+  struct Case {
+    __int64 video;
+    const char* stored;
+  } cases[] = {{-1, "<NULL>"}, {0, "0"}, {7000000000LL, "7000000000"}};
+  for (const Case& c : cases) {
+    CFileInfo info;
+    info.SetFileSize(5000000000LL);
+    info.SetVideoSize(c.video);
+    EXPECT_STREQ(StoreAndRead(info, "VideoSize"), c.stored);
+    CFileInfo back;
+    Read(info.GetDbObjId(), back);
+    EXPECT_EQ(back.GetVideoSize(), c.video);
+    EXPECT_EQ(back.GetFileSize(), 5000000000LL);
+    EXPECT_STREQ(back.GetFormatedVideoSize(), c.video == -1 ? CString() : KvtFormatFileSize(c.video));
+  }
+  EXPECT_STREQ(CFileInfo().GetFormatedVideoSize(), "");
+  EXPECT_STREQ(CFileInfo().GetFormatedFileSize(), KvtFormatFileSize(0));
+}
+
+TEST_P(FileInfo, EveryFieldRoundTrips) {
+  CFileInfo info;
+  info.SetFileInstance("INST-1");
+  info.SetFileDescription("Schlaf 1");
+  info.SetFileType("spc");
+  info.SetDateTimeCreated(CSDateTime(2024, 2, 29, 23, 59, 58, 0));
+  info.SetPath("\\ZoroVoz\\Old.SIG\\Old.sig");
+  info.SetStorageStatus(3);
+  info.SetReadStatus(1);
+  info.SetDbOwnerId("OWNER");
+  info.SetDbTechnicianId("TECH");
+  info.SetDbPhysicianId("PHYS");
+  info.SetDbVolumeId("VOL");
+  info.SetDbFolderId("FOLDER");
+  info.SetDbStudyType("Routine");
+  const char* fields[] = {"F1", "F2", "F3", "F4", "F5"};
+  info.SetUserFieldF1(fields[0]);
+  info.SetUserFieldF2(fields[1]);
+  info.SetUserFieldF3(fields[2]);
+  info.SetUserFieldF4(fields[3]);
+  info.SetUserFieldF5(fields[4]);
+  EXPECT_STREQ(StoreAndRead(info, "DateCreated"), "2024-02-29");
+  CFileInfo back;
+  Read(info.GetDbObjId(), back);
+  EXPECT_STREQ(back.GetFileInstance(), "INST-1");
+  EXPECT_STREQ(back.GetFileDescription(), "Schlaf 1");
+  EXPECT_STREQ(back.GetFileType(), "SPC");
+  EXPECT_EQ(back.GetDateTimeCreated(), CSDateTime(2024, 2, 29, 23, 59, 58, 0));
+  EXPECT_STREQ(back.GetPath(), "\\ZoroVoz\\Old.SIG\\Old.sig");
+  EXPECT_EQ(back.GetStorageStatus(), 3u);
+  EXPECT_EQ(back.GetReadStatus(), 1u);
+  EXPECT_STREQ(back.GetDbOwnerId(), "OWNER");
+  EXPECT_STREQ(back.GetDbTechnicianId(), "TECH");
+  EXPECT_STREQ(back.GetDbPhysicianId(), "PHYS");
+  EXPECT_STREQ(back.GetDbVolumeId(), "VOL");
+  EXPECT_STREQ(back.GetDbFolderId(), "FOLDER");
+  EXPECT_STREQ(back.GetDbStudyType(), "Routine");
+  EXPECT_STREQ(back.GetUserFieldF1(), "F1");
+  EXPECT_STREQ(back.GetUserFieldF5(), "F5");
+  const std::string created = info.GetDbObjCreated().AsString(18);
+  EXPECT_EQ(back.GetDbObjCreated().AsString(18), created) << "to the second";
+  EXPECT_EQ(back.IsFileInstanceDeleted(), 0);
+
+  // A creation time the catalogue cannot read gives the default time.
+  Insert("ID-BAD", {{"DateCreated", "gestern"}, {"TimeCreated", "12:00:00"}});
+  CFileInfo bad;
+  Read("ID-BAD", bad);
+  EXPECT_EQ(bad.GetDateTimeCreated(), CSDateTime());
+  EXPECT_EQ(m_reports.Reports(), 0);
+}
+
+TEST_P(FileInfo, DeletedInstanceAndAssignment) {
+  CFileInfo info;
+  info.SetDbVolumeId("VOL");
+  info.SetPath("\\a.sig");
+  info.SetFileSize(10);
+  info.SetVideoSize(20);
+  info.DeleteFileInstance();
+  EXPECT_EQ(info.IsFileInstanceDeleted(), 1);
+  EXPECT_STREQ(info.GetPath(), "");
+  EXPECT_EQ(info.GetFileSize(), 0);
+  EXPECT_EQ(info.GetVideoSize(), -1);
+
+  CFileInfo source;
+  source.SetFileInstance("I2");
+  source.SetDbOwnerId("O2");
+  source.SetFileType("REC");
+  source.SetDateTimeCreated(CSDateTime(2001, 1, 1, 0, 0, 0, 0));
+  CFileInfo target;
+  target.SetFileType("SIG");
+  target.SetDateTimeCreated(CSDateTime(2010, 5, 5, 5, 5, 5, 0));
+  StoreAndRead(target, "FileType");
+  const CString id = target.GetDbObjId();
+  target = source;
+  EXPECT_STREQ(target.GetFileInstance(), "I2");
+  EXPECT_STREQ(target.GetDbOwnerId(), "O2");
+  EXPECT_STREQ(target.GetDbObjId(), id);
+  EXPECT_EQ(target.GetFileTypeEnum(), 1u);
+  EXPECT_EQ(target.GetDateTimeCreated(), CSDateTime(2010, 5, 5, 5, 5, 5, 0));
+}
+
+TEST_P(FileInfo, SetterLimitsAndSetPreconditions) {
+  CFileInfo info;
+  info.SetDbOwnerId(std::string(32, 'O').c_str());
+  info.SetPath(std::string(255, 'P').c_str());
+  EXPECT_EQ(m_reports.Reports(), 0);
+  info.SetDbOwnerId(std::string(33, 'O').c_str());
+  info.SetPath(std::string(256, 'P').c_str());
+  info.SetDbStudyType(std::string(81, 'S').c_str());
+  EXPECT_EQ(m_reports.Reports(), 3);
+  EXPECT_EQ(std::string(info.GetDbOwnerId()), std::string(33, 'O')) << "kept all the same";
+
+  CFileInfoSet set(&m_db);
+  ASSERT_EQ(set.OpenSet(), 1);
+  set.Retrieve(&info);
+  EXPECT_EQ(m_reports.Reports(), 4) << "an empty set has no current row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FileInfo, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
