@@ -16,7 +16,6 @@
 #include "catalogtest.h"
 #include "platform/data/catalog.h"
 #include "platform/data/recordset.h"
-#include "platform/ui/testdriver.h"
 
 namespace {
 
@@ -29,17 +28,10 @@ bool Has(const std::vector<CString>& names, const CString& name) {
   return std::any_of(names.begin(), names.end(), [&](const CString& n) { return n.CompareNoCase(name) == 0; });
 }
 
-class CatalogueSchema : public cattest::CatalogueTest, public ::testing::WithParamInterface<const char*> {
+class CatalogueSchema : public cattest::EngineTest {
  protected:
-  void SetUp() override {
-    CatalogueTest::SetUp();
-    uitest::StartToolkit();
-    uitest::TakeMessageBoxes();
-    std::filesystem::create_directories(m_temp / "global");
-    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-    if (!PrepareEngineCatalogue(GetParam(), "qm_schema")) GTEST_SKIP() << "no PostgreSQL test cluster";
-    ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
-  }
+  CatalogueSchema() : EngineTest("qm_schema") {}
+
   std::vector<CString> Columns(const char* table) {
     std::vector<CString> names;
     for (const Ado::ColumnInfo& column : Ado::Catalog(m_db.GetDbConnection()).GetColumns(table))
@@ -57,9 +49,6 @@ class CatalogueSchema : public cattest::CatalogueTest, public ::testing::WithPar
     return rows->IsEOF() ? -1 : static_cast<long>(rows->GetField(0).GetValue().AsInt());
   }
 
-  testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
-  CKorvantaDatabase m_db;
-  cattest::ReportCounter m_reports;
 };
 
 TEST_P(CatalogueSchema, EmptyCatalogueHasEveryTableAndItsInformation) {
@@ -209,7 +198,6 @@ TEST_P(CatalogueSchema, TableSetsNameTheirTablesAndColumns) {
   EXPECT_STREQ(CFileInfoSet::GetTableNameFileInfoAlias(), "Dateiliste");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, CatalogueSchema, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, CatalogueSchema, ::testing::Values("SQLite", "PostgreSQL"), cattest::EngineName);
 
 }  // namespace

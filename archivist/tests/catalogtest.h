@@ -7,16 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "archivist/catalog/ado/kvdbaseini.h"
+#include "archivist/catalog/database/korvantadatabase.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/sysinfo.h"
+#include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
@@ -147,7 +150,17 @@ class CatalogueTest : public ::testing::Test {
     return db.Open(m_engineDatabase.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", m_enginePassword.c_str());
   }
 
+  // Message boxes answered by the test driver, and the machine's shared folder in which object ids are made.
+  void UseMessagesAndObjectIds() {
+    uitest::StartToolkit();
+    uitest::TakeMessageBoxes();
+    std::filesystem::create_directories(m_temp / "global");
+    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    m_global = std::make_unique<testsupport::ScopedVariable>("QUILMARA_GLOBAL_DIR", m_temp / "global");
+  }
+
   testsupport::TempFolder m_temp{"archivist"};
+  std::unique_ptr<testsupport::ScopedVariable> m_global;
   std::string m_engineDatabase;
   std::string m_enginePassword;
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_temp / "machine"};
@@ -155,5 +168,29 @@ class CatalogueTest : public ::testing::Test {
   NamedComputer m_computer;
   std::string m_cluster;
 };
+
+// A test run on each engine ("SQLite", "PostgreSQL") over m_db, open on a fresh catalogue database of the
+// given name, with messages and object ids (skipped on PostgreSQL without a cluster). Failed preconditions
+// are counted.
+class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  explicit EngineTest(const char* database) : m_database(database) {}
+  void SetUp() override {
+    CatalogueTest::SetUp();
+    UseMessagesAndObjectIds();
+    if (!PrepareEngineCatalogue(GetParam(), m_database)) GTEST_SKIP() << "no PostgreSQL test cluster";
+    ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
+  }
+  // Whether a derived SetUp may go on.
+  bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+  CKorvantaDatabase m_db;
+  ReportCounter m_reports;
+
+ private:
+  std::string m_database;
+};
+
+inline std::string EngineName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
 }  // namespace cattest

@@ -11,7 +11,6 @@
 #include "archivist/catalog/records/databaseinfo.h"
 #include "archivist/catalog/records/patient.h"
 #include "catalogtest.h"
-#include "platform/ui/testdriver.h"
 
 namespace {
 
@@ -19,10 +18,7 @@ class CatalogueTool : public cattest::CatalogueTest {
  protected:
   void SetUp() override {
     CatalogueTest::SetUp();
-    uitest::StartToolkit();
-    uitest::TakeMessageBoxes();
-    std::filesystem::create_directories(m_temp / "global");
-    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    UseMessagesAndObjectIds();
   }
   int Run(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{CATALOGUE_PROGRAM};
@@ -59,7 +55,6 @@ class CatalogueTool : public cattest::CatalogueTest {
     EXPECT_EQ(patients.Update(&patient), 1);
   }
 
-  testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
   std::string m_errors;
 };
 

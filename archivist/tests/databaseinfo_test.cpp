@@ -9,25 +9,17 @@
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/schema/catalogschema.h"
 #include "catalogtest.h"
-#include "platform/ui/testdriver.h"
 
 namespace {
 
-class DatabaseInfo : public cattest::CatalogueTest, public ::testing::WithParamInterface<const char*> {
+class DatabaseInfo : public cattest::EngineTest {
  protected:
+  DatabaseInfo() : EngineTest("qm_databaseinfo") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
-    uitest::StartToolkit();
-    uitest::TakeMessageBoxes();
-    std::filesystem::create_directories(m_temp / "global");
-    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-    if (!PrepareEngineCatalogue(GetParam(), "qm_databaseinfo")) GTEST_SKIP() << "no PostgreSQL test cluster";
-    ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
-    catalogue::CreateCatalogueTables(m_db.GetDbConnection());
+    EngineTest::SetUp();
+    if (Ready()) catalogue::CreateCatalogueTables(m_db.GetDbConnection());
   }
-  testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
-  CKorvantaDatabase m_db;
-  cattest::ReportCounter m_reports;
+
 };
 
 TEST_P(DatabaseInfo, RowReadsAsTheCatalogueWroteIt) {
@@ -137,7 +129,6 @@ TEST_P(DatabaseInfo, RefusedRowIsShownAndReported) {
   EXPECT_NE(std::string(boxes.back().text.GetString()).find("Datenbank"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DatabaseInfo, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseInfo, ::testing::Values("SQLite", "PostgreSQL"), cattest::EngineName);
 
 }  // namespace

@@ -11,22 +11,18 @@
 #include "archivist/catalog/schema/catalogschema.h"
 #include "catalogtest.h"
 #include "commons/commonsutil.h"
-#include "platform/ui/testdriver.h"
 
 namespace {
 
-class FileInfo : public cattest::CatalogueTest, public ::testing::WithParamInterface<const char*> {
+class FileInfo : public cattest::EngineTest {
  protected:
+  FileInfo() : EngineTest("qm_fileinfo") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
-    uitest::StartToolkit();
-    uitest::TakeMessageBoxes();
-    std::filesystem::create_directories(m_temp / "global");
-    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-    if (!PrepareEngineCatalogue(GetParam(), "qm_fileinfo")) GTEST_SKIP() << "no PostgreSQL test cluster";
-    ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
+    EngineTest::SetUp();
+    if (!Ready()) return;
     ASSERT_EQ(catalogue::CreateEmptyCatalogue(m_db), 1);
   }
+
   // A row as another program wrote it: the id, then column and text pairs.
   void Insert(const char* id, const std::vector<std::pair<const char*, const char*>>& values) {
     CString columns = "DbObjId", marks = "?";
@@ -57,9 +53,6 @@ class FileInfo : public cattest::CatalogueTest, public ::testing::WithParamInter
     return value.IsNull() ? CString("<NULL>") : value.AsText();
   }
 
-  testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
-  CKorvantaDatabase m_db;
-  cattest::ReportCounter m_reports;
 };
 
 TEST_P(FileInfo, DescriptionIsCutToTheCataloguesWidth) {
@@ -239,7 +232,6 @@ TEST_P(FileInfo, SetterLimitsAndSetPreconditions) {
   EXPECT_EQ(m_reports.Reports(), 4) << "an empty set has no current row";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FileInfo, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, FileInfo, ::testing::Values("SQLite", "PostgreSQL"), cattest::EngineName);
 
 }  // namespace

@@ -12,22 +12,18 @@
 #include "catalogtest.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
-#include "platform/ui/testdriver.h"
 
 namespace {
 
-class Patient : public cattest::CatalogueTest, public ::testing::WithParamInterface<const char*> {
+class Patient : public cattest::EngineTest {
  protected:
+  Patient() : EngineTest("qm_patient") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
-    uitest::StartToolkit();
-    uitest::TakeMessageBoxes();
-    std::filesystem::create_directories(m_temp / "global");
-    std::filesystem::permissions(m_temp / "global", std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-    if (!PrepareEngineCatalogue(GetParam(), "qm_patient")) GTEST_SKIP() << "no PostgreSQL test cluster";
-    ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
+    EngineTest::SetUp();
+    if (!Ready()) return;
     ASSERT_EQ(catalogue::CreateEmptyCatalogue(m_db), 1);
   }
+
   // Stores the record as a new row and reads the row back into another.
   void StoreAndRead(CPatient& patient, CPatient& back) {
     CPatientSet set(&m_db);
@@ -44,9 +40,6 @@ class Patient : public cattest::CatalogueTest, public ::testing::WithParamInterf
     return rows->GetField(0).GetValue().AsText();
   }
 
-  testsupport::ScopedVariable m_global{"QUILMARA_GLOBAL_DIR", m_temp / "global"};
-  CKorvantaDatabase m_db;
-  cattest::ReportCounter m_reports;
 };
 
 TEST_P(Patient, SexTexts) {
@@ -197,7 +190,6 @@ TEST_P(Patient, WrittenToAnObjectStreamItIsAPatientInfo) {
   delete object;
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Patient, ::testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, Patient, ::testing::Values("SQLite", "PostgreSQL"), cattest::EngineName);
 
 }  // namespace

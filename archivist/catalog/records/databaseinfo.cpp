@@ -19,14 +19,6 @@ CString DecimalText(UINT value) {
   return text;
 }
 
-// A record's set must be there and open.
-bool UsableSet(CInfoSet* set) {
-  if (set && set->IsOpen(0)) return true;
-  KvtDbTerminate();
-  KvtDumpStack();
-  KvtDbAssert(nullptr, "DbInfo", __LINE__);
-  return false;
-}
 
 }  // namespace
 
@@ -60,7 +52,7 @@ void CDatabaseInfo::SetAttribute(UINT value) {
 }
 
 int CDatabaseInfo::Retrieve(CDatabaseInfoSet* set) {
-  if (!UsableSet(set)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, "DbInfo")) return 1;
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
   SetDbObjId(set->GetFieldAt(CInfoSet::GetFieldNameDbObjId()));
   SetDbObjCreated(set->GetFieldAt(CInfoSet::GetFieldNameDbObjCreated()));
@@ -78,7 +70,7 @@ int CDatabaseInfo::Retrieve(CDatabaseInfoSet* set) {
 }
 
 int CDatabaseInfo::Store(CDatabaseInfoSet* set) {
-  if (!UsableSet(set)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, "DbInfo")) return 1;
   if (!HasDbObjId()) SetDbObjId(set->GetNewRecId());
   set->SetFieldAt(CInfoSet::GetFieldNameDbObjId(), GetDbObjId());
   set->SetFieldAt(CInfoSet::GetFieldNameDbObjCreated(), GetDbObjCreated().AsString(18));
@@ -98,10 +90,7 @@ int CDatabaseInfo::Store(CDatabaseInfoSet* set) {
 CString CDatabaseInfoSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameDatabaseInfo(); }
 
 int CDatabaseInfoSet::Retrieve(CDatabaseInfo* info) {
-  if (!IsCurSelValid(0)) {
-    KvtDumpStack();
-    KvtDbAssert(nullptr, "KvDBSet", __LINE__);
-  }
+  CheckCurrentRow();
   if (info) info->Retrieve(this);
   return 1;
 }

@@ -43,14 +43,6 @@ CString Decimal(__int64 value) {
   return text;
 }
 
-// A record's set must be there and open.
-bool UsableSet(CInfoSet* set) {
-  if (set && set->IsOpen(0)) return true;
-  KvtDbTerminate();
-  KvtDumpStack();
-  KvtDbAssert(nullptr, kSource, __LINE__);
-  return false;
-}
 
 }  // namespace
 
@@ -129,7 +121,7 @@ CString CFileInfo::GetFormatedVideoSize() const {
 }
 
 int CFileInfo::Retrieve(CFileInfoSet* set) {
-  if (!UsableSet(set)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
   SetDbObjId(set->GetFieldAt(CInfoSet::GetFieldNameDbObjId()));
   SetDbObjCreated(set->GetFieldAt(CInfoSet::GetFieldNameDbObjCreated()));
@@ -163,7 +155,7 @@ int CFileInfo::Retrieve(CFileInfoSet* set) {
 }
 
 int CFileInfo::Store(CFileInfoSet* set) {
-  if (!UsableSet(set)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   const int width = set->GetCatalogueVersion() > 21 ? kMaxDescriptionLength : kMaxOldDescriptionLength;
   m_strFileDescription = m_strFileDescription.Left(width);
   if (!HasDbObjId()) SetDbObjId(set->GetNewRecId());
@@ -206,10 +198,7 @@ CString CFileInfoSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTa
 CString CFileInfoSet::ObjectWord() { return ArchivistLoadString(23590); }
 
 int CFileInfoSet::Retrieve(CFileInfo* info) {
-  if (!IsCurSelValid(0)) {
-    KvtDumpStack();
-    KvtDbAssert(nullptr, "KvDBSet", __LINE__);
-  }
+  CheckCurrentRow();
   if (info) info->Retrieve(this);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
+#include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CInfoSet, CAdoRecordSet)
 
@@ -236,6 +237,20 @@ int CInfoSet::DbIsSetChanged() {
 int CInfoSet::CanEdit() { return !m_bClone && DatabaseOpen(0) && CheckOpen() ? 1 : 0; }
 
 CString CInfoSet::GetNewRecId() { return m_bClone ? CString() : CKorvantaDatabase::GetNewDbObjId(); }
+
+bool CInfoSet::IsUsableForRecord(CInfoSet* set, LPCSTR source) {
+  if (set && set->IsOpen(0)) return true;
+  KvtDbTerminate();
+  KvtDumpStack();
+  KvtDbAssert(nullptr, source, __LINE__);
+  return false;
+}
+
+void CInfoSet::CheckCurrentRow() {
+  if (IsCurSelValid(0)) return;
+  KvtDumpStack();
+  KvtDbAssert(nullptr, "KvDBSet", __LINE__);
+}
 
 int CInfoSet::UpdateCurrent(LPCSTR objectWord) {
   if (m_bClone) return 0;

@@ -67,7 +67,14 @@ class CInfoSet : public CAdoRecordSet {
   // Empty for a clone.
   CString GetNewRecId();
 
+  // The precondition of every record's Retrieve and Store: the set is given and open (with the catalogue
+  // open). Otherwise a failed precondition under the record's source name, and false.
+  static bool IsUsableForRecord(CInfoSet* set, LPCSTR source);
+
  protected:
+  // The precondition of the table sets' Retrieve: a set without a current row is a failed precondition; the
+  // caller goes on.
+  void CheckCurrentRow();
   // The last step of the table sets' Update, after the record was stored into the current row: writes the
   // row; a refused row shows the database error with the table's object word and gives 0.
   int UpdateCurrent(LPCSTR objectWord);

@@ -17,12 +17,6 @@ void Failed() {
   KvtDbAssert(nullptr, kSource, __LINE__);
 }
 
-// The record's set must be there and open.
-bool UsableSet(CInfoSet* set) {
-  if (set && set->IsOpen(0)) return true;
-  Failed();
-  return false;
-}
 
 // "Male" and "Female" are recognised by their first four and six letters, in any case.
 UINT SexOf(const CString& text) {
@@ -58,7 +52,7 @@ void CPatient::SetDbDoctor2Id(LPCSTR id) {
 }
 
 int CPatient::Retrieve(CPatientSet* set) {
-  if (!UsableSet(set)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   if (set->IsEOF()) Failed();
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
   SetDbObjId(set->GetFieldAt(CInfoSet::GetFieldNameDbObjId()));
@@ -93,7 +87,7 @@ int CPatient::Retrieve(CPatientSet* set) {
 }
 
 int CPatient::Store(CPatientSet* set) {
-  if (!UsableSet(set)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   if (!HasDbObjId()) SetDbObjId(set->GetNewRecId());
   set->SetFieldAt(CInfoSet::GetFieldNameDbObjId(), GetDbObjId());
   set->SetFieldAt(CInfoSet::GetFieldNameDbObjCreated(), GetDbObjCreated().AsString(18));
@@ -135,10 +129,7 @@ CString CPatientSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTab
 CString CPatientSet::ObjectWord() { return ArchivistLoadString(23591); }
 
 int CPatientSet::Retrieve(CPatient* patient) {
-  if (!IsCurSelValid(0)) {
-    KvtDumpStack();
-    KvtDbAssert(nullptr, "KvDBSet", __LINE__);
-  }
+  CheckCurrentRow();
   if (patient) patient->Retrieve(this);
   return 1;
 }
