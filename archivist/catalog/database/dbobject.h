@@ -10,7 +10,12 @@
 #include "commons/datetime.h"
 #include "platform/base/cstring.h"
 
+class CRecordRows;
+
 class CDbObject {
+  // Reads and writes the three columns for the records and their table sets.
+  friend class CRecordRows;
+
  public:
   LPCSTR GetDbObjId() const { return m_strDbObjId; }
   CSDateTime GetDbObjCreated() const { return m_dtCreated; }

@@ -1,0 +1,59 @@
+#include "archivist/catalog/records/folderinfo.h"
+
+#include "archivist/catalog/records/recordrows.h"
+#include "archivist/storage/archivistmodule.h"
+
+IMPLEMENT_DYNAMIC(CFolderInfo, CObject)
+IMPLEMENT_DYNAMIC(CFolderInfoSet, CInfoSet)
+
+namespace {
+constexpr char kSource[] = "FolderInfo";
+}  // namespace
+
+CFolderInfo& CFolderInfo::operator=(const CFolderInfo& other) {
+  m_strFolderName = other.m_strFolderName;
+  m_strFolderOwner = other.m_strFolderOwner;
+  return *this;
+}
+
+void CFolderInfo::SetFolderName(const char* name) {
+  CRecordRows::CheckLength(name, kMaxFolderNameLength, kSource);
+  m_strFolderName = name ? name : "";
+}
+
+void CFolderInfo::SetFolderOwner(const char* ownerId) {
+  CRecordRows::CheckLength(ownerId, kMaxDbObjIdLength, kSource);
+  m_strFolderOwner = ownerId ? ownerId : "";
+}
+
+int CFolderInfo::Retrieve(CFolderInfoSet* set) {
+  if (!CRecordRows::UsableSet(set, kSource)) return 1;
+  CRecordRows::RetrieveDbObject(*this, set);
+  m_strFolderName = set->GetFieldAt(CFolderInfoSet::GetFieldNameFolderName());
+  m_strFolderOwner = set->GetFieldAt(CFolderInfoSet::GetFieldNameFolderOwner());
+  return 1;
+}
+
+int CFolderInfo::Store(CFolderInfoSet* set) {
+  if (!CRecordRows::UsableSet(set, kSource)) return 1;
+  CRecordRows::StoreDbObject(*this, set);
+  set->SetFieldAt(CFolderInfoSet::GetFieldNameFolderName(), m_strFolderName);
+  set->SetFieldAt(CFolderInfoSet::GetFieldNameFolderOwner(), m_strFolderOwner);
+  return 1;
+}
+
+CString CFolderInfoSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameFolderInfo(); }
+
+int CFolderInfoSet::Retrieve(CFolderInfo* folder) {
+  if (folder) folder->Retrieve(this);
+  return 1;
+}
+
+int CFolderInfoSet::Update(CFolderInfo* folder) {
+  if (!folder || IsClone()) return 0;
+  CRecordRows::BeginUpdate(this, *folder);
+  folder->Store(this);
+  return UpdateCurrent(ArchivistLoadString(61234));
+}
+
+int CFolderInfoSet::Delete() { return DeleteCurrent(ArchivistLoadString(61234)); }

@@ -1,0 +1,50 @@
+#include "archivist/catalog/records/studytype.h"
+
+#include "archivist/catalog/records/recordrows.h"
+#include "archivist/storage/archivistmodule.h"
+
+IMPLEMENT_DYNAMIC(CStudyTypeInfoSet, CInfoSet)
+
+namespace {
+constexpr char kSource[] = "StudyTypeInfo";
+}  // namespace
+
+CStudyTypeInfo& CStudyTypeInfo::operator=(const CStudyTypeInfo& other) {
+  m_strStudyType = other.m_strStudyType;
+  return *this;
+}
+
+void CStudyTypeInfo::SetStudyType(const char* studyType) {
+  CRecordRows::CheckLength(studyType, kMaxStudyTypeLength, kSource);
+  m_strStudyType = studyType ? studyType : "";
+}
+
+int CStudyTypeInfo::Retrieve(CStudyTypeInfoSet* set) {
+  if (!CRecordRows::UsableSet(set, kSource)) return 1;
+  CRecordRows::RetrieveDbObject(*this, set);
+  m_strStudyType = set->GetFieldAt(CStudyTypeInfoSet::GetFieldNameStudyType());
+  return 1;
+}
+
+int CStudyTypeInfo::Store(CStudyTypeInfoSet* set) {
+  if (!CRecordRows::UsableSet(set, kSource)) return 1;
+  CRecordRows::StoreDbObject(*this, set);
+  set->SetFieldAt(CStudyTypeInfoSet::GetFieldNameStudyType(), m_strStudyType);
+  return 1;
+}
+
+CString CStudyTypeInfoSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameStudyType(); }
+
+int CStudyTypeInfoSet::Retrieve(CStudyTypeInfo* studyType) {
+  if (studyType) studyType->Retrieve(this);
+  return 1;
+}
+
+int CStudyTypeInfoSet::Update(CStudyTypeInfo* studyType) {
+  if (!studyType || IsClone()) return 0;
+  CRecordRows::BeginUpdate(this, *studyType);
+  studyType->Store(this);
+  return UpdateCurrent(ArchivistLoadString(61233));
+}
+
+int CStudyTypeInfoSet::Delete() { return DeleteCurrent(ArchivistLoadString(61233)); }
