@@ -50,8 +50,8 @@ QM_DEFINE_IID(IFileSinkFilter2, "{00855B90-CE1B-11D0-BD4F-00A0C911CE86}");
 
 struct IAMCopyCaptureFileProgress;
 
-// The capture graph builder. Of its services this one offers the output file and the search for pins and
-// interfaces; streams are rendered with the graph's own Connect.
+// The capture graph builder: the output file, the search for pins and interfaces of capture filters
+// (devices.h), and the rendering of their streams with the graph's own Connect.
 struct ICaptureGraphBuilder2 : IUnknown {
   STDMETHOD(SetFiltergraph)(IGraphBuilder* graph) PURE;
   STDMETHOD(GetFiltergraph)(IGraphBuilder** graph) PURE;
@@ -59,9 +59,13 @@ struct ICaptureGraphBuilder2 : IUnknown {
   // writer (named after the file) to the graph, connects them and returns both with a reference each
   // (either pointer may be null). A graph is made when none was set.
   STDMETHOD(SetOutputFileName)(const GUID* type, LPCWSTR file, IBaseFilter** multiplexer, IFileSinkFilter** sink) PURE;
-  // The interface on the filter, else on its pins (the category and the type are not looked at).
+  // With a category (PIN_CATEGORY_CAPTURE, PIN_CATEGORY_PREVIEW): the interface on the filter's output pin
+  // of that category (and major type, when given), else on the filter or a filter upstream of it; E_FAIL
+  // when the filter has no such pin. Without one: on the filter, its pins, or upstream. The first call
+  // on a video capture device whose device has inputs puts its crossbar into the graph.
   STDMETHOD(FindInterface)(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID riid, void** object) PURE;
-  // Connects the source filter's first free output pin (of the major type, when given) through the
+  // Connects the source filter's first free output pin (of the category and the major type, when given;
+  // VFW_E_NOT_FOUND when there is none) through the
   // intermediate filter (when given) to the sink with the graph's Connect.
   STDMETHOD(RenderStream)(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* intermediate,
                           IBaseFilter* sink) PURE;

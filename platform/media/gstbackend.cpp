@@ -16,7 +16,7 @@
 #include <map>
 
 #include "platform/base/registry.h"
-#include "platform/media/internal/graphmodel.h"
+#include "platform/media/internal/capturedevices.h"
 
 namespace platform::media {
 
@@ -64,6 +64,17 @@ std::vector<std::string> ChainOf(const MediaFilter& filter) {
       return {"avimux"};
     case FilterRole::FileWriter:
       return {"filesink"};
+    case FilterRole::SmartTee:
+      return {"tee"};
+    case FilterRole::VideoEncoder:
+      return {"videoconvert", "avenc_mpeg4"};
+    case FilterRole::AudioEncoder:
+      if (clsid == CLSID_MpegLayer3Encoder) return {"audioconvert", "audioresample", "lamemp3enc"};
+      return {"audioconvert", "audioresample", "avenc_mp2"};
+    case FilterRole::VideoCapture:  // built from the device (MakeCapture)
+    case FilterRole::AudioCapture:
+    case FilterRole::Crossbar:  // routes inside the device: nothing in the pipeline
+      break;
   }
   return {};
 }
@@ -294,7 +305,7 @@ class GstSession : public PlaybackSession {
       // Only filters with a connection play; the others sit in the graph unused.
       bool connected = false;
       for (MediaPin* pin : filter->Pins()) connected = connected || pin->Peer();
-      if (connected) m_filters.push_back(filter);
+      if (connected && filter->Role() != FilterRole::Crossbar) m_filters.push_back(filter);
     }
     return S_OK;
   }
@@ -579,6 +590,11 @@ class GstSession : public PlaybackSession {
       } else if (filter->Role() == FilterRole::Splitter) {
         element = gst_element_factory_make(ChainOf(*filter)[0].c_str(), nullptr);
         if (element) g_signal_connect(element, "pad-added", G_CALLBACK(&GstSession::OnPadAdded), this);
+      } else if (filter->Role() == FilterRole::VideoCapture || filter->Role() == FilterRole::AudioCapture) {
+        element = MakeCapture(*filter);
+      } else if (filter->Role() == FilterRole::SmartTee) {
+        // A bare tee: each link to it asks for a new output pad.
+        element = gst_element_factory_make("tee", nullptr);
       } else if (filter->Role() == FilterRole::AviMux || filter->Role() == FilterRole::FileWriter) {
         // The multiplexer takes its streams on request pads, one per input; the writer's file is set each
         // time the graph starts, as a new name may have come while it was stopped.
@@ -612,7 +628,7 @@ class GstSession : public PlaybackSession {
         }
         gst_bin_add(GST_BIN(m_pipeline), sink);
         m_foreignSinks[pin] = sink;
-        if (filter->Role() != FilterRole::Splitter && !gst_element_link(m_elements[filter], sink)) {
+        if (filter->Role() != FilterRole::Splitter && !LinkOutput(*pin, m_elements[filter], sink)) {
           Teardown();
           return VFW_E_CANNOT_CONNECT;
         }
@@ -625,7 +641,7 @@ class GstSession : public PlaybackSession {
         if (pin->Direction() != PINDIR_OUTPUT || !pin->Peer() || pin->ForeignPeer()) continue;
         MediaPin* peer = AsMediaPinOf(pin->Peer());
         if (!peer || !m_elements.count(peer->Filter())) continue;
-        if (!gst_element_link(m_elements[filter], m_elements[peer->Filter()])) {
+        if (!LinkOutput(*pin, m_elements[filter], m_elements[peer->Filter()])) {
           Teardown();
           return VFW_E_CANNOT_CONNECT;
         }
@@ -673,6 +689,102 @@ class GstSession : public PlaybackSession {
       return E_FAIL;
     }
     return S_OK;
+  }
+
+  // A capture device's bin: its source, converted and scaled to the capture pins' format, then one queue
+  // per output pin (ghost pads "src_0", "src_1") so that a slow preview does not hold the capture back.
+  // The video source's buffers carry the driver's frame sequence numbers (their offsets), which count the
+  // frames and the drops.
+  GstElement* MakeCapture(const MediaFilter& filter) {
+    CaptureState* capture = filter.Capture();
+    const bool video = filter.Role() == FilterRole::VideoCapture;
+    GstElement* source = video ? capture->video->MakeSource() : capture->audio->MakeSource();
+    if (!source) return nullptr;
+    GstElement* bin = gst_bin_new(nullptr);
+    gst_bin_add(GST_BIN(bin), source);
+    std::vector<const char*> names = video ? std::vector<const char*>{"videoconvert", "videoscale", "videorate"}
+                                           : std::vector<const char*>{"audioconvert", "audioresample"};
+    GstElement* previous = source;
+    bool ok = true;
+    for (const char* name : names) {
+      GstElement* element = gst_element_factory_make(name, nullptr);
+      if (!element) {
+        ok = false;
+        break;
+      }
+      gst_bin_add(GST_BIN(bin), element);
+      ok = gst_element_link(previous, element);
+      previous = element;
+      if (!ok) break;
+    }
+    GstCaps* caps = nullptr;
+    const CMediaType& format = capture->format;
+    if (video) {
+      const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat);
+      const int frameTime = static_cast<int>(info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 333'667);
+      caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                                 static_cast<int>(info->bmiHeader.biWidth), "height", G_TYPE_INT,
+                                 static_cast<int>(std::abs(info->bmiHeader.biHeight)), "framerate", GST_TYPE_FRACTION,
+                                 10'000'000, frameTime, nullptr);
+    } else {
+      const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(format.pbFormat);
+      caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, wave->wBitsPerSample == 8 ? "U8" : "S16LE",
+                                 "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT,
+                                 static_cast<int>(wave->nSamplesPerSec), "channels", G_TYPE_INT,
+                                 static_cast<int>(wave->nChannels), nullptr);
+    }
+    GstElement* filterCaps = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* tee = gst_element_factory_make("tee", nullptr);
+    if (ok && filterCaps && tee) {
+      g_object_set(filterCaps, "caps", caps, nullptr);
+      gst_bin_add_many(GST_BIN(bin), filterCaps, tee, nullptr);
+      ok = gst_element_link_many(previous, filterCaps, tee, nullptr);
+    } else {
+      ok = false;
+      if (filterCaps) gst_object_unref(filterCaps);
+      if (tee) gst_object_unref(tee);
+    }
+    gst_caps_unref(caps);
+    int outputs = 0;
+    for (MediaPin* pin : filter.Pins()) {
+      if (!ok || pin->Direction() != PINDIR_OUTPUT) continue;
+      GstElement* queue = gst_element_factory_make("queue", nullptr);
+      g_object_set(queue, "leaky", 2 /* downstream: drop the oldest */, "max-size-buffers", 30u, nullptr);
+      gst_bin_add(GST_BIN(bin), queue);
+      ok = gst_element_link(tee, queue);
+      GstPad* src = gst_element_get_static_pad(queue, "src");
+      std::string name = "src_" + std::to_string(pin->Index());
+      gst_element_add_pad(bin, gst_ghost_pad_new(name.c_str(), src));
+      gst_object_unref(src);
+      ++outputs;
+    }
+    if (!ok || !outputs) {
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    if (video) {
+      GstPad* pad = gst_element_get_static_pad(source, "src");
+      gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
+                        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                          GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                          if (buffer && GST_BUFFER_OFFSET_IS_VALID(buffer))
+                            static_cast<FrameCounter*>(data)->Frame(GST_BUFFER_OFFSET(buffer));
+                          return GST_PAD_PROBE_OK;
+                        },
+                        &capture->frames, nullptr);
+      gst_object_unref(pad);
+    }
+    return bin;
+  }
+
+  // A capture filter's output pin leaves its bin by the pad of the pin's number; other filters have one.
+  static bool LinkOutput(const MediaPin& pin, GstElement* from, GstElement* to) {
+    FilterRole role = pin.Filter()->Role();
+    if (role == FilterRole::VideoCapture || role == FilterRole::AudioCapture) {
+      std::string name = "src_" + std::to_string(pin.Index());
+      return gst_element_link_pads(from, name.c_str(), to, nullptr);
+    }
+    return gst_element_link(from, to);
   }
 
   // The writer opens its file as it leaves the null state, so a new name takes it back there first.
@@ -1076,6 +1188,9 @@ class GstBackend : public PlaybackBackend {
     if (clsid == CLSID_MPEG2VideoDecoder || clsid == CLSID_CMpegVideoCodec)
       return HasFactory("mpeg2dec") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
     if (clsid == CLSID_MPEGAudioDecoder) return HasFactory("mpg123audiodec") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_Mpeg4VideoEncoder) return HasFactory("avenc_mpeg4") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_MpegLayer2Encoder) return HasFactory("avenc_mp2") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_MpegLayer3Encoder) return HasFactory("lamemp3enc") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
     return S_OK;
   }
 
@@ -1083,6 +1198,8 @@ class GstBackend : public PlaybackBackend {
     EnsureInitialised();
     return std::make_unique<GstSession>(events);
   }
+  std::vector<std::shared_ptr<VideoDevice>> VideoDevices() override { return SystemVideoDevices(); }
+  std::vector<std::shared_ptr<AudioDevice>> AudioDevices() override { return SystemAudioDevices(); }
 };
 
 }  // namespace

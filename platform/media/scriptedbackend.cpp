@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/base/systime.h"
-#include "platform/media/internal/graphmodel.h"
+#include "platform/media/internal/capturedevices.h"
 
 namespace platform::media {
 
@@ -139,6 +139,10 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   // number. The stream ends (EndOfStream) at the duration.
   void StartDeliveries() {
     m_ending = false;
+    // A capture device's frames of the run reach its capture pin at once, counted by their numbers.
+    for (MediaFilter* filter : m_filters)
+      if (CaptureState* capture = filter->Capture(); capture && capture->video && filter->Role() == FilterRole::VideoCapture)
+        for (int frame : capture->video->ScriptedFrames()) capture->frames.Frame(static_cast<std::uint64_t>(frame));
     for (MediaFilter* filter : m_filters)
       for (MediaPin* pin : filter->Pins())
         if (pin->Direction() == PINDIR_OUTPUT && pin->ForeignPeer() && pin->Stream())
@@ -254,6 +258,8 @@ class ScriptedBackend : public PlaybackBackend {
   std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) override {
     return std::make_unique<ScriptedSession>(m_script, events);
   }
+  std::vector<std::shared_ptr<VideoDevice>> VideoDevices() override { return ScriptedVideoDevices(m_script); }
+  std::vector<std::shared_ptr<AudioDevice>> AudioDevices() override { return ScriptedAudioDevices(m_script); }
 
  private:
   MediaScript* m_script;
