@@ -10,6 +10,7 @@
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -606,6 +607,7 @@ class GstSession : public PlaybackSession {
       } else {
         element = MakeChain(*filter);
         FilterRole role = filter->Role();
+        if (element && role == FilterRole::VideoEncoder) KeepPictureTimes(element);
         if (element && (role == FilterRole::VideoRenderer || role == FilterRole::AudioRenderer ||
                         role == FilterRole::AudioDiscard))
           WatchRenderer(element, role == FilterRole::VideoRenderer);
@@ -691,6 +693,73 @@ class GstSession : public PlaybackSession {
     return S_OK;
   }
 
+  // The MPEG-4 encoder stamps the pictures it gives with no valid time. It gives them in the order they
+  // came (no B-pictures), so each picture leaving it takes the time of the oldest one that entered it,
+  // in the segment they came in (the encoder's own is shifted to leave room for decoding times).
+  struct PictureTimes {
+    std::mutex mutex;
+    std::deque<std::pair<GstClockTime, GstClockTime>> times;  // start, duration
+    GstSegment segment;
+    bool hasSegment = false;
+  };
+  void KeepPictureTimes(GstElement* bin) {
+    GstPad* ghost = gst_element_get_static_pad(bin, "src");
+    GstPad* target = ghost ? gst_ghost_pad_get_target(GST_GHOST_PAD(ghost)) : nullptr;
+    GstElement* encoder = target ? gst_pad_get_parent_element(target) : nullptr;
+    if (encoder) {
+      g_object_set(encoder, "max-bframes", 0, nullptr);
+      auto times = std::make_unique<PictureTimes>();
+      GstPad* in = gst_element_get_static_pad(encoder, "sink");
+      gst_pad_add_probe(in,
+                        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                     GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                          auto* kept = static_cast<PictureTimes*>(data);
+                          std::lock_guard<std::mutex> lock(kept->mutex);
+                          if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+                            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                            if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) kept->times.clear();
+                            if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+                              gst_event_copy_segment(event, &kept->segment);
+                              kept->hasSegment = true;
+                            }
+                          } else if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
+                            kept->times.emplace_back(GST_BUFFER_PTS(buffer), GST_BUFFER_DURATION(buffer));
+                            if (kept->times.size() > 256) kept->times.pop_front();  // a picture the encoder skipped
+                          }
+                          return GST_PAD_PROBE_OK;
+                        },
+                        times.get(), nullptr);
+      gst_object_unref(in);
+      gst_pad_add_probe(target,
+                        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                          auto* kept = static_cast<PictureTimes*>(data);
+                          std::lock_guard<std::mutex> lock(kept->mutex);
+                          if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+                            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                            if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && kept->hasSegment) {
+                              gst_event_unref(event);
+                              GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_segment(&kept->segment);
+                            }
+                            return GST_PAD_PROBE_OK;
+                          }
+                          if (kept->times.empty()) return GST_PAD_PROBE_OK;
+                          GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+                          GST_BUFFER_PTS(buffer) = GST_BUFFER_DTS(buffer) = kept->times.front().first;
+                          GST_BUFFER_DURATION(buffer) = kept->times.front().second;
+                          kept->times.pop_front();
+                          GST_PAD_PROBE_INFO_DATA(info) = buffer;
+                          return GST_PAD_PROBE_OK;
+                        },
+                        times.get(), nullptr);
+      m_pictureTimes.push_back(std::move(times));
+      gst_object_unref(encoder);
+    }
+    if (target) gst_object_unref(target);
+    if (ghost) gst_object_unref(ghost);
+  }
+
   // A capture device's bin: its source, converted and scaled to the capture pins' format, then one queue
   // per output pin (ghost pads "src_0", "src_1") so that a slow preview does not hold the capture back.
   // The video source's buffers carry the driver's frame sequence numbers (their offsets), which count the
@@ -721,11 +790,15 @@ class GstSession : public PlaybackSession {
     const CMediaType& format = capture->format;
     if (video) {
       const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat);
-      const int frameTime = static_cast<int>(info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 333'667);
+      // The rate as the nearest small fraction (333,667 per frame is 30000/1001): an encoder's time base
+      // must fit its stream's fields.
+      const double frameTime = static_cast<double>(info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 333'667);
+      gint num = 30000, den = 1001;
+      gst_util_double_to_fraction(10'000'000.0 / frameTime, &num, &den);
       caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
                                  static_cast<int>(info->bmiHeader.biWidth), "height", G_TYPE_INT,
                                  static_cast<int>(std::abs(info->bmiHeader.biHeight)), "framerate", GST_TYPE_FRACTION,
-                                 10'000'000, frameTime, nullptr);
+                                 num, den, nullptr);
     } else {
       const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(format.pbFormat);
       caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, wave->wBitsPerSample == 8 ? "U8" : "S16LE",
@@ -1015,6 +1088,7 @@ class GstSession : public PlaybackSession {
     m_elements.clear();
     m_padCounts.clear();
     m_inputs.clear();
+    m_pictureTimes.clear();
   }
 
   PlaybackEvents* m_events;
@@ -1027,6 +1101,7 @@ class GstSession : public PlaybackSession {
   std::atomic<FILTER_STATE> m_target{State_Stopped};
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
+  std::vector<std::unique_ptr<PictureTimes>> m_pictureTimes;
   std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held
   std::map<MediaPin*, GstElement*> m_foreignSinks;  // the pipeline's
   // Stream time of the file's first picture (or sound): positions count from there, as the players'

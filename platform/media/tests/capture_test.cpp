@@ -24,8 +24,22 @@ std::string Cp1252(BSTR text) {
 
 class CaptureTest : public mediatest::MediaTest {
  protected:
+  // Whether the devices are the script's (else the system's, with the test sources enabled).
+  virtual bool Scripted() const { return true; }
   void SetUp() override {
     MediaTest::SetUp();
+    if (!Scripted()) {
+      HKEY key;
+      ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, platform::media::kMediaSettingsKey, 0, nullptr, 0,
+                                              KEY_ALL_ACCESS, nullptr, &key, nullptr));
+      const DWORD on = 1;
+      RegSetValueEx(key, platform::media::kTestSourcesValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+      RegCloseKey(key);
+      OpenGraph();
+      ASSERT_EQ(S_OK, builder.CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER));
+      ASSERT_EQ(S_OK, builder->SetFiltergraph(graph));
+      return;
+    }
     platform::SetClock(&clock);
     ScriptedVideoDevice card;
     card.name = "Osprey-210 Video Device";
@@ -368,7 +382,8 @@ TEST_F(CaptureTest, ACaptureGraphDeliversCompressedStreamsAndCountsDroppedFrames
   CComPtr<IBaseFilter> renderer = Create(CLSID_VideoRenderer);
   ASSERT_EQ(S_OK, graph->AddFilter(renderer, u"VidRenderer"));
   auto* sink = new TwoPinSink();
-  CComPtr<IBaseFilter> sinkFilter(sink);
+  CComPtr<IBaseFilter> sinkFilter;
+  sinkFilter.Attach(sink);
   ASSERT_EQ(S_OK, graph->AddFilter(sinkFilter, u"Stream Controller"));
 
   ASSERT_TRUE(Find<IAMStreamConfig>(&PIN_CATEGORY_CAPTURE, card));
@@ -408,6 +423,96 @@ TEST_F(CaptureTest, ACaptureGraphDeliversCompressedStreamsAndCountsDroppedFrames
   for (size_t i = 1; i < sink->video.received.size(); ++i)
     EXPECT_GT(sink->video.received[i].start, sink->video.received[i - 1].start);
   sink->video.ReleaseHeld();
+}
+
+// The same graph on GStreamer with the test sources: the first device and compressor of each category,
+// 320 x 240 at 29.97 frames per second, the preview shown in the test window.
+class GStreamerCaptureTest : public CaptureTest {
+ protected:
+  bool Scripted() const override { return false; }
+};
+
+TEST_F(GStreamerCaptureTest, TestSourcesDeliverCompressedPicturesAndSoundWhileRunning) {
+  CComPtr<IBaseFilter> card = Choose(CLSID_VideoInputDeviceCategory, "");
+  CComPtr<IBaseFilter> videoCodec = Choose(CLSID_VideoCompressorCategory, "");
+  CComPtr<IBaseFilter> sound = Choose(CLSID_AudioInputDeviceCategory, "");
+  CComPtr<IBaseFilter> audioCodec = Choose(CLSID_AudioCompressorCategory, "");
+  if (!videoCodec || !audioCodec) GTEST_SKIP() << "GStreamer's encoders are not installed";
+  ASSERT_TRUE(card && sound);
+  CComPtr<IBaseFilter> renderer = Create(CLSID_VideoRenderer);
+  ASSERT_EQ(S_OK, graph->AddFilter(renderer, u"VidRenderer"));
+  auto* sink = new TwoPinSink();
+  CComPtr<IBaseFilter> sinkFilter;
+  sinkFilter.Attach(sink);
+  ASSERT_EQ(S_OK, graph->AddFilter(sinkFilter, u"Stream Controller"));
+
+  CComPtr<IAMStreamConfig> config = Find<IAMStreamConfig>(&PIN_CATEGORY_CAPTURE, card);
+  ASSERT_TRUE(config);
+  AM_MEDIA_TYPE* type = nullptr;
+  ASSERT_EQ(S_OK, config->GetFormat(&type));
+  auto* info = reinterpret_cast<VIDEOINFOHEADER*>(type->pbFormat);
+  info->rcTarget = {0, 0, 320, 240};
+  info->bmiHeader.biWidth = 320;
+  info->bmiHeader.biHeight = 240;
+  info->AvgTimePerFrame = static_cast<REFERENCE_TIME>(10'000'000 / 29.97f);
+  EXPECT_EQ(333'667, info->AvgTimePerFrame);
+  ASSERT_EQ(S_OK, config->SetFormat(type));
+  DeleteMediaType(type);
+
+  ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, card, videoCodec, sinkFilter));
+  ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, card, nullptr, renderer));
+  ASSERT_EQ(S_OK, graph->Connect(GetPin(sound, PINDIR_OUTPUT, 0), GetPin(audioCodec, PINDIR_INPUT, 0)));
+  ASSERT_EQ(S_OK, graph->Connect(GetPin(audioCodec, PINDIR_OUTPUT, 0), GetPin(sinkFilter, PINDIR_INPUT, 1)));
+  ASSERT_EQ(S_OK, video->put_Owner(reinterpret_cast<OAHWND>(window.GetSafeHwnd())));
+
+  std::atomic<int> shown{0};
+  platform::media::SetImageCallback([&](const platform::media::VideoFrame& frame) {
+    if (frame.width == 320 && frame.height == 240) ++shown;
+  });
+  ASSERT_EQ(S_OK, control->Run());
+  // Enough pictures for two key frames; the sink lets its samples go as it checks.
+  const bool enough = sink->WaitFor([&] {
+    sink->video.ReleaseHeld();
+    int keys = 0;
+    for (const auto& r : sink->video.received) keys += r.sync;
+    return keys >= 2 && sink->video.received.size() >= 30 && !sink->audio.received.empty();
+  });
+  ASSERT_EQ(S_OK, control->Stop());
+  platform::media::SetImageCallback(nullptr);
+  ASSERT_TRUE(enough) << sink->video.received.size() << " pictures, " << sink->audio.received.size() << " sounds";
+  EXPECT_GT(shown.load(), 0);
+  const auto& pictures = sink->video.received;
+  EXPECT_TRUE(pictures[0].sync);
+  for (size_t i = 1; i < pictures.size(); ++i) {
+    ASSERT_EQ(S_OK, pictures[i].timeResult);
+    EXPECT_GT(pictures[i].start, pictures[i - 1].start);
+  }
+  CComPtr<IAMDroppedFrames> dropped = Find<IAMDroppedFrames>(&PIN_CATEGORY_CAPTURE, card);
+  // The test source numbers every picture it makes: none is missing.
+  long kept = 0, lost = -1;
+  ASSERT_EQ(S_OK, dropped->GetNumNotDropped(&kept));
+  ASSERT_EQ(S_OK, dropped->GetNumDropped(&lost));
+  EXPECT_GT(kept, 0);
+  EXPECT_EQ(0, lost);
+
+  // Releasing every reference frees the graph and its filters: the sink's last reference is the test's.
+  sink->video.ReleaseHeld();
+  sink->AddRef();
+  dropped.Release();
+  config.Release();
+  card.Release();
+  videoCodec.Release();
+  sound.Release();
+  audioCodec.Release();
+  renderer.Release();
+  sinkFilter.Release();
+  video.Release();
+  events.Release();
+  seeking.Release();
+  control.Release();
+  builder.Release();
+  graph.Release();
+  EXPECT_EQ(0u, sink->Release());
 }
 
 TEST(FrameCounter, DropsAreTheGapsInTheSequenceNumbers) {
