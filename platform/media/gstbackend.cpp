@@ -65,8 +65,6 @@ std::vector<std::string> ChainOf(const MediaFilter& filter) {
       return {"avimux"};
     case FilterRole::FileWriter:
       return {"filesink"};
-    case FilterRole::SmartTee:
-      return {"tee"};
     case FilterRole::VideoEncoder:
       return {"videoconvert", "avenc_mpeg4"};
     case FilterRole::AudioEncoder:
@@ -74,6 +72,7 @@ std::vector<std::string> ChainOf(const MediaFilter& filter) {
       return {"audioconvert", "audioresample", "avenc_mp2"};
     case FilterRole::VideoCapture:  // built from the device (MakeCapture)
     case FilterRole::AudioCapture:
+    case FilterRole::SmartTee:  // MakeTee
     case FilterRole::Crossbar:  // routes inside the device: nothing in the pipeline
       break;
   }
@@ -594,8 +593,7 @@ class GstSession : public PlaybackSession {
       } else if (filter->Role() == FilterRole::VideoCapture || filter->Role() == FilterRole::AudioCapture) {
         element = MakeCapture(*filter);
       } else if (filter->Role() == FilterRole::SmartTee) {
-        // A bare tee: each link to it asks for a new output pad.
-        element = gst_element_factory_make("tee", nullptr);
+        element = MakeTee(*filter);
       } else if (filter->Role() == FilterRole::AviMux || filter->Role() == FilterRole::FileWriter) {
         // The multiplexer takes its streams on request pads, one per input; the writer's file is set each
         // time the graph starts, as a new name may have come while it was stopped.
@@ -807,31 +805,16 @@ class GstSession : public PlaybackSession {
                                  static_cast<int>(wave->nChannels), nullptr);
     }
     GstElement* filterCaps = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* tee = gst_element_factory_make("tee", nullptr);
-    if (ok && filterCaps && tee) {
+    if (ok && filterCaps) {
       g_object_set(filterCaps, "caps", caps, nullptr);
-      gst_bin_add_many(GST_BIN(bin), filterCaps, tee, nullptr);
-      ok = gst_element_link_many(previous, filterCaps, tee, nullptr);
+      gst_bin_add(GST_BIN(bin), filterCaps);
+      ok = gst_element_link(previous, filterCaps);
     } else {
       ok = false;
       if (filterCaps) gst_object_unref(filterCaps);
-      if (tee) gst_object_unref(tee);
     }
     gst_caps_unref(caps);
-    int outputs = 0;
-    for (MediaPin* pin : filter.Pins()) {
-      if (!ok || pin->Direction() != PINDIR_OUTPUT) continue;
-      GstElement* queue = gst_element_factory_make("queue", nullptr);
-      g_object_set(queue, "leaky", 2 /* downstream: drop the oldest */, "max-size-buffers", 30u, nullptr);
-      gst_bin_add(GST_BIN(bin), queue);
-      ok = gst_element_link(tee, queue);
-      GstPad* src = gst_element_get_static_pad(queue, "src");
-      std::string name = "src_" + std::to_string(pin->Index());
-      gst_element_add_pad(bin, gst_ghost_pad_new(name.c_str(), src));
-      gst_object_unref(src);
-      ++outputs;
-    }
-    if (!ok || !outputs) {
+    if (!ok || !AddBranches(bin, filterCaps, filter)) {
       gst_object_unref(bin);
       return nullptr;
     }
@@ -850,10 +833,55 @@ class GstSession : public PlaybackSession {
     return bin;
   }
 
-  // A capture filter's output pin leaves its bin by the pad of the pin's number; other filters have one.
+  // A tee behind `from` in the bin with a branch of its own (a queue, on its own thread) for each connected
+  // output pin of the filter, leaving the bin by the ghost pad "src_<pin number>": one branch waiting for
+  // its sink cannot hold the others back. An unconnected branch would stop the stream, so there is none.
+  static bool AddBranches(GstElement* bin, GstElement* from, const MediaFilter& filter) {
+    GstElement* tee = gst_element_factory_make("tee", nullptr);
+    if (!tee) return false;
+    gst_bin_add(GST_BIN(bin), tee);
+    bool ok = gst_element_link(from, tee);
+    int branches = 0;
+    for (MediaPin* pin : filter.Pins()) {
+      if (!ok || pin->Direction() != PINDIR_OUTPUT || !pin->Peer()) continue;
+      GstElement* queue = gst_element_factory_make("queue", nullptr);
+      if (!queue) return false;
+      g_object_set(queue, "leaky", 2 /* downstream: drop the oldest */, "max-size-buffers", 30u, nullptr);
+      gst_bin_add(GST_BIN(bin), queue);
+      ok = gst_element_link(tee, queue);
+      GstPad* src = gst_element_get_static_pad(queue, "src");
+      std::string name = "src_" + std::to_string(pin->Index());
+      gst_element_add_pad(bin, gst_ghost_pad_new(name.c_str(), src));
+      gst_object_unref(src);
+      ++branches;
+    }
+    return ok && branches > 0;
+  }
+
+  // The smart tee: an identity at the input, then the branches.
+  static GstElement* MakeTee(const MediaFilter& filter) {
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* input = gst_element_factory_make("identity", nullptr);
+    if (!input) {
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    gst_bin_add(GST_BIN(bin), input);
+    GstPad* sink = gst_element_get_static_pad(input, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
+    gst_object_unref(sink);
+    if (!AddBranches(bin, input, filter)) {
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    return bin;
+  }
+
+  // The output pins of capture filters and tees leave their bins by the pad of the pin's number; other
+  // filters have one.
   static bool LinkOutput(const MediaPin& pin, GstElement* from, GstElement* to) {
     FilterRole role = pin.Filter()->Role();
-    if (role == FilterRole::VideoCapture || role == FilterRole::AudioCapture) {
+    if (role == FilterRole::VideoCapture || role == FilterRole::AudioCapture || role == FilterRole::SmartTee) {
       std::string name = "src_" + std::to_string(pin.Index());
       return gst_element_link_pads(from, name.c_str(), to, nullptr);
     }

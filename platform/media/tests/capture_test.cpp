@@ -427,12 +427,14 @@ TEST_F(CaptureTest, ACaptureGraphDeliversCompressedStreamsAndCountsDroppedFrames
 
 // The same graph on GStreamer with the test sources: the first device and compressor of each category,
 // 320 x 240 at 29.97 frames per second, the preview shown in the test window.
-class GStreamerCaptureTest : public CaptureTest {
+// With the parameter the preview comes from the smart tee's second output, as for devices without a
+// preview pin.
+class GStreamerCaptureTest : public CaptureTest, public testing::WithParamInterface<bool> {
  protected:
   bool Scripted() const override { return false; }
 };
 
-TEST_F(GStreamerCaptureTest, TestSourcesDeliverCompressedPicturesAndSoundWhileRunning) {
+TEST_P(GStreamerCaptureTest, TestSourcesDeliverCompressedPicturesAndSoundWhileRunning) {
   CComPtr<IBaseFilter> card = Choose(CLSID_VideoInputDeviceCategory, "");
   CComPtr<IBaseFilter> videoCodec = Choose(CLSID_VideoCompressorCategory, "");
   CComPtr<IBaseFilter> sound = Choose(CLSID_AudioInputDeviceCategory, "");
@@ -459,8 +461,18 @@ TEST_F(GStreamerCaptureTest, TestSourcesDeliverCompressedPicturesAndSoundWhileRu
   ASSERT_EQ(S_OK, config->SetFormat(type));
   DeleteMediaType(type);
 
-  ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, card, videoCodec, sinkFilter));
-  ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, card, nullptr, renderer));
+  CComPtr<IBaseFilter> tee;
+  if (GetParam()) {
+    tee = Create(CLSID_SmartTee);
+    ASSERT_EQ(S_OK, graph->AddFilter(tee, u"Tee Filter"));
+    ASSERT_EQ(S_OK, graph->Connect(GetPin(card, PINDIR_OUTPUT, 0), GetPin(tee, PINDIR_INPUT, 0)));
+    ASSERT_EQ(S_OK, graph->Connect(GetPin(tee, PINDIR_OUTPUT, 0), GetPin(videoCodec, PINDIR_INPUT, 0)));
+    ASSERT_EQ(S_OK, graph->Connect(GetPin(videoCodec, PINDIR_OUTPUT, 0), GetPin(sinkFilter, PINDIR_INPUT, 0)));
+    ASSERT_EQ(S_OK, graph->Render(GetPin(tee, PINDIR_OUTPUT, 1)));
+  } else {
+    ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, card, videoCodec, sinkFilter));
+    ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, card, nullptr, renderer));
+  }
   ASSERT_EQ(S_OK, graph->Connect(GetPin(sound, PINDIR_OUTPUT, 0), GetPin(audioCodec, PINDIR_INPUT, 0)));
   ASSERT_EQ(S_OK, graph->Connect(GetPin(audioCodec, PINDIR_OUTPUT, 0), GetPin(sinkFilter, PINDIR_INPUT, 1)));
   ASSERT_EQ(S_OK, video->put_Owner(reinterpret_cast<OAHWND>(window.GetSafeHwnd())));
@@ -501,6 +513,7 @@ TEST_F(GStreamerCaptureTest, TestSourcesDeliverCompressedPicturesAndSoundWhileRu
   dropped.Release();
   config.Release();
   card.Release();
+  tee.Release();
   videoCodec.Release();
   sound.Release();
   audioCodec.Release();
@@ -514,6 +527,9 @@ TEST_F(GStreamerCaptureTest, TestSourcesDeliverCompressedPicturesAndSoundWhileRu
   graph.Release();
   EXPECT_EQ(0u, sink->Release());
 }
+
+INSTANTIATE_TEST_SUITE_P(Preview, GStreamerCaptureTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "SmartTee" : "PreviewPin"; });
 
 TEST(FrameCounter, DropsAreTheGapsInTheSequenceNumbers) {
   const struct {
