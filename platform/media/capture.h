@@ -4,8 +4,9 @@
 // The multiplexer takes one MPEG-4 video or MPEG audio stream per input pin (a new input pin appears
 // whenever the last free one is connected); its output is the AVI file's bytes, which the file writer writes to its file. The file is
 // written in place while the graph runs and finished when both streams ended (end of stream on every
-// input), which the graph announces with EC_COMPLETE; a graph stopped then can be given a new file name and
-// run again, which writes a new file.
+// input), which the graph announces with EC_COMPLETE, or when the graph stops: a stop ends the streams
+// first, so the file is whole. A stopped graph (after EC_COMPLETE, or after a pause and its EC_PAUSED)
+// can be given a new file name and run again, which writes a new file.
 #pragma once
 
 #include "platform/media/dshow.h"
@@ -39,8 +40,9 @@ struct IFileSinkFilter : IUnknown {
 };
 QM_DEFINE_IID(IFileSinkFilter, "{A2104830-7C70-11CF-8BCE-00AA00A3F1A6}");
 
-// AM_FILE_OVERWRITE: a file of the name is replaced. The writer always starts a file afresh, so both modes
-// leave the file with only what the run wrote.
+// AM_FILE_OVERWRITE: a file of the name is replaced. Without it a graph whose writer's file exists does
+// not start (HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)) and the file stays as it is: the writer never writes
+// into an older file's bytes.
 #define AM_FILE_OVERWRITE 0x00000001
 struct IFileSinkFilter2 : IFileSinkFilter {
   STDMETHOD(SetMode)(DWORD flags) PURE;

@@ -1,6 +1,7 @@
 // The standard filters and their pins, and the class objects that make them through COM-lite.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
@@ -646,6 +647,16 @@ STDMETHODIMP MediaFilter::FileSink::SetMode(DWORD flags) {
 STDMETHODIMP MediaFilter::FileSink::GetMode(DWORD* flags) {
   if (!flags) return E_POINTER;
   *flags = m_mode;
+  return S_OK;
+}
+
+HRESULT MediaFilter::CheckOutputFile() const {
+  if (m_role != FilterRole::FileWriter) return S_OK;
+  const std::string path = NativeFileName();
+  if (path.empty()) return E_FAIL;
+  std::error_code error;
+  if (!(m_fileSink.Mode() & AM_FILE_OVERWRITE) && std::filesystem::exists(path, error))
+    return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
   return S_OK;
 }
 

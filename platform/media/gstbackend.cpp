@@ -322,12 +322,14 @@ class GstSession : public PlaybackSession {
       return S_OK;
     }
     if (m_target == State_Stopped && state != State_Stopped) {
+      m_eos = false;  // a new run: the last one's end is behind it
       for (MediaFilter* filter : m_filters)
         if (filter->Role() == FilterRole::FileWriter && !SetOutputFile(m_elements[filter], *filter)) return E_FAIL;
     }
     if (state == State_Stopped) {
       m_position = QueryPosition();
       m_resume = true;
+      FinishFiles();
       gst_element_set_state(m_pipeline, GST_STATE_READY);
       m_target = state;
       return S_OK;
@@ -352,8 +354,18 @@ class GstSession : public PlaybackSession {
       m_resume = false;
     }
     GstState target = state == State_Running ? GST_STATE_PLAYING : GST_STATE_PAUSED;
-    if (gst_element_set_state(m_pipeline, target) == GST_STATE_CHANGE_FAILURE) return E_FAIL;
+    // A pause is announced once every element got there: now, or when the pipeline's preroll is done
+    // (which may come before the call returns).
+    const FILTER_STATE previous = m_target;
     m_target = state;
+    m_pauseAwaited = state == State_Paused;
+    const GstStateChangeReturn result = gst_element_set_state(m_pipeline, target);
+    if (result == GST_STATE_CHANGE_FAILURE) {
+      m_pauseAwaited = false;
+      m_target = previous;
+      return E_FAIL;
+    }
+    if (result != GST_STATE_CHANGE_ASYNC && m_pauseAwaited.exchange(false)) m_events->Event(EC_PAUSED, S_OK, 0);
     return S_OK;
   }
 
@@ -602,6 +614,8 @@ class GstSession : public PlaybackSession {
           gst_object_unref(element);
           element = nullptr;
         }
+        // A file takes what comes when it comes: the writer does not wait for a first sample to pause.
+        if (element && filter->Role() == FilterRole::FileWriter) g_object_set(element, "async", FALSE, nullptr);
       } else {
         element = MakeChain(*filter);
         FilterRole role = filter->Role();
@@ -888,6 +902,25 @@ class GstSession : public PlaybackSession {
     return gst_element_link(from, to);
   }
 
+  // The multiplexer writes its header and index when its streams end: a graph stopped before its sources
+  // ended ends them first (playing, so that a paused writer takes the rest), and each file is closed
+  // whole. Waits a bounded time for a writer that cannot finish.
+  void FinishFiles() {
+    bool writes = false;
+    for (MediaFilter* filter : m_filters) writes = writes || filter->Role() == FilterRole::AviMux;
+    if (!writes || m_eos || m_target == State_Stopped) return;
+    {
+      std::lock_guard<std::mutex> lock(m_finishMutex);
+      m_finishing = true;
+      m_finished = false;
+    }
+    gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    gst_element_send_event(m_pipeline, gst_event_new_eos());
+    std::unique_lock<std::mutex> lock(m_finishMutex);
+    m_finishDone.wait_for(lock, std::chrono::seconds(10), [&] { return m_finished; });
+    m_finishing = false;
+  }
+
   // The writer opens its file as it leaves the null state, so a new name takes it back there first.
   static bool SetOutputFile(GstElement* sink, const MediaFilter& writer) {
     const std::string path = writer.NativeFileName();
@@ -1082,12 +1115,33 @@ class GstSession : public PlaybackSession {
         if (gst_element_query_position(self->m_pipeline, GST_FORMAT_TIME, &position)) at = position / 100;
         REFERENCE_TIME stop = self->m_stop;
         if (stop >= 0 && (at <= 0 || at > stop)) at = stop;
+        {
+          // The end a stop asked for (FinishFiles) completes nothing.
+          std::lock_guard<std::mutex> lock(self->m_finishMutex);
+          if (self->m_finishing) {
+            self->m_finished = true;
+            self->m_finishDone.notify_all();
+            break;
+          }
+        }
         self->m_eosPosition = at;
         self->m_eos = true;
         self->m_events->Event(EC_COMPLETE, S_OK, 0);
         break;
       }
+      case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(self->m_pipeline) && self->m_pauseAwaited.exchange(false) &&
+            self->m_target == State_Paused)
+          self->m_events->Event(EC_PAUSED, S_OK, 0);
+        break;
       case GST_MESSAGE_ERROR: {
+        {
+          std::lock_guard<std::mutex> lock(self->m_finishMutex);
+          if (self->m_finishing) {
+            self->m_finished = true;
+            self->m_finishDone.notify_all();
+          }
+        }
         self->m_events->Event(EC_ERRORABORT, E_FAIL, 0);
         // The state cannot change from a streaming thread: the pipeline stops from GStreamer's own.
         gst_element_call_async(
@@ -1128,6 +1182,11 @@ class GstSession : public PlaybackSession {
   std::map<std::pair<GstElement*, bool>, int> m_padCounts;  // streams of each kind a splitter gave so far
   std::atomic<FILTER_STATE> m_target{State_Stopped};
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
+  std::atomic<bool> m_pauseAwaited{false};  // EC_PAUSED comes with the pipeline's preroll
+  std::mutex m_finishMutex;                 // FinishFiles and the end it waits for
+  std::condition_variable m_finishDone;
+  bool m_finishing = false;
+  bool m_finished = false;
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
   std::vector<std::unique_ptr<PictureTimes>> m_pictureTimes;
   std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held

@@ -83,6 +83,8 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
     if (state == m_target && m_pending == 0) return S_OK;
     m_target = state;
     m_pending = m_script->intermediateAnswers;
+    m_announcePause = false;
+    if (state == State_Paused && m_pending == 0) m_events->Event(EC_PAUSED, S_OK, 0);
     if (state == State_Running) m_runStart = ClockNow();
     if (state == State_Stopped) m_completed = false;
     return S_OK;
@@ -93,9 +95,12 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
     Advance();
     *state = m_target;
     if (m_pending > 0) {
-      --m_pending;
+      m_announcePause = --m_pending == 0 && m_target == State_Paused;
       return VFW_S_STATE_INTERMEDIATE;
     }
+    // A pause that took intermediate answers is announced with the first answer that it is done.
+    if (m_announcePause) m_events->Event(EC_PAUSED, S_OK, 0);
+    m_announcePause = false;
     return S_OK;
   }
 
@@ -190,6 +195,7 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   std::mutex m_mutex;
   FILTER_STATE m_target = State_Stopped;
   int m_pending = 0;
+  bool m_announcePause = false;
   REFERENCE_TIME m_position = 0;
   REFERENCE_TIME m_stop = -1;
   REFERENCE_TIME m_runStart = 0;

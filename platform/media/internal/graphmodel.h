@@ -230,6 +230,9 @@ class MediaFilter : public IBaseFilter {
   // Whether the video renderer keeps the picture's proportions (IVMRAspectRatioControl).
   bool LetterBox() const { return m_letterBox.load(); }
   std::string NativeFileName() const;
+  // Whether the file writer may start: a file of its name is replaced in the overwrite mode only
+  // (HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) otherwise, the file left as it is).
+  HRESULT CheckOutputFile() const;
   // A capture filter's pins are made by the capture side (capturefilters.cpp), which also gives the
   // filter its device state and further interfaces.
   MediaPin* AddPin(PIN_DIRECTION direction, std::u16string name);
@@ -286,6 +289,7 @@ class MediaFilter : public IBaseFilter {
     STDMETHOD(GetCurFile)(LPWSTR* fileName, AM_MEDIA_TYPE* type) override;
     STDMETHOD(SetMode)(DWORD flags) override;
     STDMETHOD(GetMode)(DWORD* flags) override;
+    DWORD Mode() const { return m_mode; }
 
    private:
     MediaFilter* m_filter;
