@@ -21,6 +21,7 @@
 // directly; objects do their own locking when they are shared between threads.
 #pragma once
 
+#include <memory>
 #include <type_traits>
 
 #include "platform/base/types.h"
@@ -225,8 +226,9 @@ class CComPtr {
     return *this;
   }
   CComPtr& operator=(const CComPtr& other) { return *this = other.p_; }
+  // std::addressof: operator& gives the address of the held pointer.
   CComPtr& operator=(CComPtr&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       Release();
       p_ = other.p_;
       other.p_ = nullptr;

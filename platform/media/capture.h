@@ -4,8 +4,9 @@
 // The multiplexer takes one MPEG-4 video or MPEG audio stream per input pin (a new input pin appears
 // whenever the last free one is connected); its output is the AVI file's bytes, which the file writer writes to its file. The file is
 // written in place while the graph runs and finished when both streams ended (end of stream on every
-// input), which the graph announces with EC_COMPLETE; a graph stopped then can be given a new file name and
-// run again, which writes a new file.
+// input), which the graph announces with EC_COMPLETE, or when the graph stops: a stop ends the streams
+// first, so the file is whole. A stopped graph (after EC_COMPLETE, or after a pause and its EC_PAUSED)
+// can be given a new file name and run again, which writes a new file.
 #pragma once
 
 #include "platform/media/dshow.h"
@@ -39,8 +40,9 @@ struct IFileSinkFilter : IUnknown {
 };
 QM_DEFINE_IID(IFileSinkFilter, "{A2104830-7C70-11CF-8BCE-00AA00A3F1A6}");
 
-// AM_FILE_OVERWRITE: a file of the name is replaced. The writer always starts a file afresh, so both modes
-// leave the file with only what the run wrote.
+// AM_FILE_OVERWRITE: a file of the name is replaced. Without it a graph whose writer's file exists does
+// not start (HRESULT_FROM_WIN32(ERROR_FILE_EXISTS)) and the file stays as it is: the writer never writes
+// into an older file's bytes.
 #define AM_FILE_OVERWRITE 0x00000001
 struct IFileSinkFilter2 : IFileSinkFilter {
   STDMETHOD(SetMode)(DWORD flags) PURE;
@@ -50,8 +52,8 @@ QM_DEFINE_IID(IFileSinkFilter2, "{00855B90-CE1B-11D0-BD4F-00A0C911CE86}");
 
 struct IAMCopyCaptureFileProgress;
 
-// The capture graph builder. Of its services this one offers the output file and the search for pins and
-// interfaces; streams are rendered with the graph's own Connect.
+// The capture graph builder: the output file, the search for pins and interfaces of capture filters
+// (devices.h), and the rendering of their streams with the graph's own Connect.
 struct ICaptureGraphBuilder2 : IUnknown {
   STDMETHOD(SetFiltergraph)(IGraphBuilder* graph) PURE;
   STDMETHOD(GetFiltergraph)(IGraphBuilder** graph) PURE;
@@ -59,9 +61,13 @@ struct ICaptureGraphBuilder2 : IUnknown {
   // writer (named after the file) to the graph, connects them and returns both with a reference each
   // (either pointer may be null). A graph is made when none was set.
   STDMETHOD(SetOutputFileName)(const GUID* type, LPCWSTR file, IBaseFilter** multiplexer, IFileSinkFilter** sink) PURE;
-  // The interface on the filter, else on its pins (the category and the type are not looked at).
+  // With a category (PIN_CATEGORY_CAPTURE, PIN_CATEGORY_PREVIEW): the interface on the filter's output pin
+  // of that category (and major type, when given), else on the filter or a filter upstream of it; E_FAIL
+  // when the filter has no such pin. Without one: on the filter, its pins, or upstream. The first call
+  // on a video capture device whose device has inputs puts its crossbar into the graph.
   STDMETHOD(FindInterface)(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID riid, void** object) PURE;
-  // Connects the source filter's first free output pin (of the major type, when given) through the
+  // Connects the source filter's first free output pin (of the category and the major type, when given;
+  // VFW_E_NOT_FOUND when there is none) through the
   // intermediate filter (when given) to the sink with the graph's Connect.
   STDMETHOD(RenderStream)(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* intermediate,
                           IBaseFilter* sink) PURE;

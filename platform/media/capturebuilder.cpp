@@ -1,5 +1,7 @@
 // The capture graph builder: the AVI output file of a graph, and the search for pins and interfaces.
-#include "platform/media/internal/graphmodel.h"
+#include <algorithm>
+
+#include "platform/media/internal/capturedevices.h"
 
 namespace platform::media {
 namespace {
@@ -33,6 +35,53 @@ bool Offers(IPin* pin, const GUID& major) {
     DeleteMediaType(type);
   }
   return found;
+}
+
+// The pin's category (PIN_CATEGORY_*), GUID_NULL when it has none.
+GUID CategoryOf(IPin* pin) {
+  if (MediaPin* own = AsMediaPinOf(pin)) return own->Category();
+  GUID category{};
+  CComPtr<IKsPropertySet> properties;
+  DWORD returned = 0;
+  if (SUCCEEDED(pin->QueryInterface(__uuidof(IKsPropertySet), reinterpret_cast<void**>(&properties))) &&
+      SUCCEEDED(properties->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category, sizeof category,
+                                &returned)) &&
+      returned == sizeof category)
+    return category;
+  return GUID{};
+}
+
+// The first output pin of the filter in the category (any, when null) that offers the major type (any,
+// when null); with `unconnected`, among the free ones only.
+CComPtr<IPin> OutputOf(IBaseFilter* filter, const GUID* category, const GUID* type, bool unconnected) {
+  for (const CComPtr<IPin>& pin : PinsOf(filter)) {
+    PIN_DIRECTION direction;
+    pin->QueryDirection(&direction);
+    if (direction != PINDIR_OUTPUT || (unconnected && IsConnected(pin))) continue;
+    if (category && CategoryOf(pin) != *category) continue;
+    if (type && !Offers(pin, *type)) continue;
+    return pin;
+  }
+  return nullptr;
+}
+
+// The interface on the filter or on a filter upstream of it (through its connected input pins).
+HRESULT FindUpstream(IBaseFilter* filter, REFIID riid, void** object, std::vector<IBaseFilter*>& seen) {
+  if (std::find(seen.begin(), seen.end(), filter) != seen.end()) return E_NOINTERFACE;
+  seen.push_back(filter);
+  if (SUCCEEDED(filter->QueryInterface(riid, object))) return S_OK;
+  for (const CComPtr<IPin>& pin : PinsOf(filter)) {
+    PIN_DIRECTION direction;
+    CComPtr<IPin> peer;
+    if (FAILED(pin->QueryDirection(&direction)) || direction != PINDIR_INPUT || FAILED(pin->ConnectedTo(&peer)))
+      continue;
+    PIN_INFO info{};
+    if (FAILED(peer->QueryPinInfo(&info)) || !info.pFilter) continue;
+    CComPtr<IBaseFilter> upstream;
+    upstream.Attach(info.pFilter);
+    if (SUCCEEDED(FindUpstream(upstream, riid, object, seen))) return S_OK;
+  }
+  return E_NOINTERFACE;
 }
 
 class CaptureGraphBuilder final : public UnknownImpl<ICaptureGraphBuilder2> {
@@ -85,16 +134,28 @@ class CaptureGraphBuilder final : public UnknownImpl<ICaptureGraphBuilder2> {
     return S_OK;
   }
 
-  STDMETHOD(FindInterface)(const GUID*, const GUID*, IBaseFilter* filter, REFIID riid, void** object) override {
+  // A video capture device's crossbar is put in front of it first, so that it is found upstream. With a
+  // category, the interface is looked for on the output pin of that category (and type), then on the
+  // filter and upstream of it; without one on the filter, its pins, and upstream.
+  STDMETHOD(FindInterface)(const GUID* category, const GUID* type, IBaseFilter* filter, REFIID riid,
+                           void** object) override {
     if (!filter || !object) return E_POINTER;
     *object = nullptr;
+    if (MediaFilter* own = AsMediaFilter(filter); own && own->Role() == FilterRole::VideoCapture) PlaceCrossbar(own);
+    std::vector<IBaseFilter*> seen;
+    if (category) {
+      CComPtr<IPin> pin = OutputOf(filter, category, type, false);
+      if (!pin) return E_FAIL;
+      if (SUCCEEDED(pin->QueryInterface(riid, object))) return S_OK;
+      return FindUpstream(filter, riid, object, seen);
+    }
     if (SUCCEEDED(filter->QueryInterface(riid, object))) return S_OK;
     for (const CComPtr<IPin>& pin : PinsOf(filter))
       if (SUCCEEDED(pin->QueryInterface(riid, object))) return S_OK;
-    return E_NOINTERFACE;
+    return FindUpstream(filter, riid, object, seen);
   }
 
-  STDMETHOD(RenderStream)(const GUID*, const GUID* type, IUnknown* source, IBaseFilter* intermediate,
+  STDMETHOD(RenderStream)(const GUID* category, const GUID* type, IUnknown* source, IBaseFilter* intermediate,
                           IBaseFilter* sink) override {
     if (!source) return E_POINTER;
     if (!m_graph) return E_UNEXPECTED;
@@ -102,14 +163,8 @@ class CaptureGraphBuilder final : public UnknownImpl<ICaptureGraphBuilder2> {
     if (FAILED(source->QueryInterface(__uuidof(IPin), reinterpret_cast<void**>(&output)))) {
       CComPtr<IBaseFilter> filter;
       if (FAILED(source->QueryInterface(__uuidof(IBaseFilter), reinterpret_cast<void**>(&filter)))) return E_NOINTERFACE;
-      for (const CComPtr<IPin>& pin : PinsOf(filter)) {
-        PIN_DIRECTION direction;
-        pin->QueryDirection(&direction);
-        if (direction == PINDIR_OUTPUT && !IsConnected(pin) && (!type || Offers(pin, *type))) {
-          output = pin;
-          break;
-        }
-      }
+      CComPtr<IPin> found = OutputOf(filter, category, type, true);
+      output = found;
     }
     if (!output) return VFW_E_NOT_FOUND;
     if (intermediate) {

@@ -1,6 +1,6 @@
 // The classes this library serves through COM-lite, the choice of the playback backend, and the running
 // object table that is not offered.
-#include "platform/media/internal/graphmodel.h"
+#include "platform/media/internal/capturedevices.h"
 
 namespace platform::media {
 namespace {
@@ -14,6 +14,7 @@ class ClassFactory : public UnknownImpl<IClassFactory> {
     if (outer) return CLASS_E_NOAGGREGATION;
     if (m_clsid == CLSID_FilterGraph) return CreateFilterGraph(riid, object);
     if (m_clsid == CLSID_CaptureGraphBuilder2) return CreateCaptureGraphBuilder(riid, object);
+    if (m_clsid == CLSID_SystemDeviceEnum) return CreateDeviceEnumerator(riid, object);
     MediaFilter* filter = nullptr;
     HRESULT hr = CreateStandardFilter(m_clsid, &filter);
     if (FAILED(hr)) return hr;
@@ -41,7 +42,8 @@ HRESULT GetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
        {CLSID_FilterGraph, CLSID_MPEG1Splitter, CLSID_MPEG2Splitter, CLSID_MPEG2StreamSplitter, CLSID_CMpegVideoCodec,
         CLSID_MPEG2VideoDecoder, CLSID_MPEGAudioDecoder, CLSID_MPEG2AudioNull, CLSID_AviSplitter,
         CLSID_MPEG4VideoDecoder, CLSID_DSoundRender, CLSID_VideoRenderer, CLSID_AviDest, CLSID_FileWriter,
-        CLSID_CaptureGraphBuilder2})
+        CLSID_CaptureGraphBuilder2, CLSID_SystemDeviceEnum, CLSID_SmartTee, CLSID_Mpeg4VideoEncoder,
+        CLSID_MpegLayer2Encoder, CLSID_MpegLayer3Encoder})
     platform::RegisterBuiltinClass(clsid, &GetClassObject);
   return true;
 }();

@@ -848,6 +848,10 @@ class FilterGraph : public IGraphBuilder,
       HRESULT hr = PrepareSession();
       if (FAILED(hr)) return hr;
     }
+    if (m_state == State_Stopped && state != State_Stopped)
+      for (const GraphEntry& entry : m_filters)
+        if (MediaFilter* filter = AsMediaFilter(entry.filter); filter && FAILED(filter->CheckOutputFile()))
+          return filter->CheckOutputFile();
     // The standard filters before the pipeline and the base-class filters: their input pins take samples
     // only while they are not stopped, and their outputs' allocators toward base-class pins are committed
     // before the pipeline streams and decommitted (waking a delivery waiting for a buffer) before it stops.

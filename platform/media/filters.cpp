@@ -1,10 +1,11 @@
 // The standard filters and their pins, and the class objects that make them through COM-lite.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
-#include "platform/media/internal/graphmodel.h"
+#include "platform/media/internal/capturedevices.h"
 
 namespace platform::media {
 namespace {
@@ -68,6 +69,15 @@ const std::vector<FilterClass>& Classes() {
         {MEDIATYPE_Audio, MEDIASUBTYPE_MP3}},
        false},
       {CLSID_FileWriter, FilterRole::FileWriter, {{MEDIATYPE_Stream, MEDIASUBTYPE_Avi}}, false},
+      // Capture: devices (made by their monikers), the crossbar (by the capture graph builder), the tee and
+      // the compressors.
+      {kVideoCaptureClass, FilterRole::VideoCapture, {{MEDIATYPE_AnalogVideo, GUID_NULL}}, false},
+      {kAudioCaptureClass, FilterRole::AudioCapture, {}, false},
+      {kCrossbarClass, FilterRole::Crossbar, {}, false},
+      {CLSID_SmartTee, FilterRole::SmartTee, {{MEDIATYPE_Video, MEDIASUBTYPE_RGB32}}, false},
+      {CLSID_Mpeg4VideoEncoder, FilterRole::VideoEncoder, {{MEDIATYPE_Video, MEDIASUBTYPE_RGB32}}, false},
+      {CLSID_MpegLayer2Encoder, FilterRole::AudioEncoder, {{MEDIATYPE_Audio, MEDIASUBTYPE_PCM}}, false},
+      {CLSID_MpegLayer3Encoder, FilterRole::AudioEncoder, {{MEDIATYPE_Audio, MEDIASUBTYPE_PCM}}, false},
   };
   return classes;
 }
@@ -194,6 +204,7 @@ STDMETHODIMP MediaPin::QueryInterface(REFIID riid, void** object) {
   if (riid == __uuidof(IMemInputPin) && m_direction == PINDIR_INPUT) {
     return GetInterface(static_cast<IMemInputPin*>(&m_memInput), object);
   }
+  if (m_extension) return m_extension->Query(riid, object);
   *object = nullptr;
   return E_NOINTERFACE;
 }
@@ -324,6 +335,7 @@ HRESULT MediaPin::PeerEndOfStream() { return m_peer ? m_peer->EndOfStream() : VF
 void MediaFilter::SetState(FILTER_STATE state) {
   if ((m_state == State_Stopped) != (state == State_Stopped))
     for (const auto& pin : m_pins) pin->CommitAllocator(state != State_Stopped);
+  if (m_capture && m_state == State_Stopped && state != State_Stopped) m_capture->frames.Reset();
   m_state = state;
 }
 
@@ -499,6 +511,22 @@ MediaFilter::MediaFilter(const CLSID& clsid, FilterRole role) : m_clsid(clsid), 
     case FilterRole::FileWriter:
       m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"in", 0));
       break;
+    case FilterRole::SmartTee:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"Input", 0));
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_OUTPUT, u"Capture", 0));
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_OUTPUT, u"Preview", 1));
+      m_pins[1]->SetCategory(PIN_CATEGORY_CAPTURE);
+      m_pins[2]->SetCategory(PIN_CATEGORY_PREVIEW);
+      break;
+    case FilterRole::VideoEncoder:
+    case FilterRole::AudioEncoder:
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_INPUT, u"Input", 0));
+      m_pins.push_back(std::make_unique<MediaPin>(this, PINDIR_OUTPUT, u"Output", 0));
+      break;
+    case FilterRole::VideoCapture:  // pins of the device, made by the capture side
+    case FilterRole::AudioCapture:
+    case FilterRole::Crossbar:
+      break;
   }
 }
 
@@ -533,6 +561,7 @@ STDMETHODIMP MediaFilter::QueryInterface(REFIID riid, void** object) {
     if (riid == __uuidof(IFileSinkFilter)) return GetInterface(static_cast<IFileSinkFilter*>(&m_fileSink), object);
     if (riid == __uuidof(IFileSinkFilter2)) return GetInterface(static_cast<IFileSinkFilter2*>(&m_fileSink), object);
   }
+  if (m_extension) return m_extension->Query(riid, object);
   *object = nullptr;
   return E_NOINTERFACE;
 }
@@ -618,6 +647,16 @@ STDMETHODIMP MediaFilter::FileSink::SetMode(DWORD flags) {
 STDMETHODIMP MediaFilter::FileSink::GetMode(DWORD* flags) {
   if (!flags) return E_POINTER;
   *flags = m_mode;
+  return S_OK;
+}
+
+HRESULT MediaFilter::CheckOutputFile() const {
+  if (m_role != FilterRole::FileWriter) return S_OK;
+  const std::string path = NativeFileName();
+  if (path.empty()) return E_FAIL;
+  std::error_code error;
+  if (!(m_fileSink.Mode() & AM_FILE_OVERWRITE) && std::filesystem::exists(path, error))
+    return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
   return S_OK;
 }
 
@@ -748,10 +787,31 @@ std::vector<CMediaType> MediaFilter::OutputTypes(const MediaPin& output) const {
       file.SetSubtype(&MEDIASUBTYPE_Avi);
       return {file};
     }
+    case FilterRole::VideoCapture:
+    case FilterRole::AudioCapture:
+      return {m_capture->format};
+    case FilterRole::Crossbar:
+      return {CMediaType(&MEDIATYPE_AnalogVideo)};
+    case FilterRole::SmartTee:
+    case FilterRole::VideoEncoder:
+    case FilterRole::AudioEncoder: {
+      MediaPin* input = InputPin();
+      if (!input || !input->Peer()) return {};
+      return {m_role == FilterRole::SmartTee ? input->Type() : EncodedType(m_clsid, input->Type())};
+    }
     default:
       return {};
   }
 }
+
+MediaPin* MediaFilter::AddPin(PIN_DIRECTION direction, std::u16string name) {
+  int index = 0;
+  for (const auto& pin : m_pins) index += pin->Direction() == direction;
+  m_pins.push_back(std::make_unique<MediaPin>(this, direction, std::move(name), index));
+  return m_pins.back().get();
+}
+
+void MediaFilter::SetCapture(std::unique_ptr<CaptureState> capture) { m_capture = std::move(capture); }
 
 void MediaFilter::SetSource(std::string path, SourceInfo info) {
   m_path = std::move(path);

@@ -10,13 +10,14 @@
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "platform/base/registry.h"
-#include "platform/media/internal/graphmodel.h"
+#include "platform/media/internal/capturedevices.h"
 
 namespace platform::media {
 
@@ -64,6 +65,16 @@ std::vector<std::string> ChainOf(const MediaFilter& filter) {
       return {"avimux"};
     case FilterRole::FileWriter:
       return {"filesink"};
+    case FilterRole::VideoEncoder:
+      return {"videoconvert", "avenc_mpeg4"};
+    case FilterRole::AudioEncoder:
+      if (clsid == CLSID_MpegLayer3Encoder) return {"audioconvert", "audioresample", "lamemp3enc"};
+      return {"audioconvert", "audioresample", "avenc_mp2"};
+    case FilterRole::VideoCapture:  // built from the device (MakeCapture)
+    case FilterRole::AudioCapture:
+    case FilterRole::SmartTee:  // MakeTee
+    case FilterRole::Crossbar:  // routes inside the device: nothing in the pipeline
+      break;
   }
   return {};
 }
@@ -294,7 +305,7 @@ class GstSession : public PlaybackSession {
       // Only filters with a connection play; the others sit in the graph unused.
       bool connected = false;
       for (MediaPin* pin : filter->Pins()) connected = connected || pin->Peer();
-      if (connected) m_filters.push_back(filter);
+      if (connected && filter->Role() != FilterRole::Crossbar) m_filters.push_back(filter);
     }
     return S_OK;
   }
@@ -311,12 +322,14 @@ class GstSession : public PlaybackSession {
       return S_OK;
     }
     if (m_target == State_Stopped && state != State_Stopped) {
+      m_eos = false;  // a new run: the last one's end is behind it
       for (MediaFilter* filter : m_filters)
         if (filter->Role() == FilterRole::FileWriter && !SetOutputFile(m_elements[filter], *filter)) return E_FAIL;
     }
     if (state == State_Stopped) {
       m_position = QueryPosition();
       m_resume = true;
+      FinishFiles();
       gst_element_set_state(m_pipeline, GST_STATE_READY);
       m_target = state;
       return S_OK;
@@ -341,8 +354,18 @@ class GstSession : public PlaybackSession {
       m_resume = false;
     }
     GstState target = state == State_Running ? GST_STATE_PLAYING : GST_STATE_PAUSED;
-    if (gst_element_set_state(m_pipeline, target) == GST_STATE_CHANGE_FAILURE) return E_FAIL;
+    // A pause is announced once every element got there: now, or when the pipeline's preroll is done
+    // (which may come before the call returns).
+    const FILTER_STATE previous = m_target;
     m_target = state;
+    m_pauseAwaited = state == State_Paused;
+    const GstStateChangeReturn result = gst_element_set_state(m_pipeline, target);
+    if (result == GST_STATE_CHANGE_FAILURE) {
+      m_pauseAwaited = false;
+      m_target = previous;
+      return E_FAIL;
+    }
+    if (result != GST_STATE_CHANGE_ASYNC && m_pauseAwaited.exchange(false)) m_events->Event(EC_PAUSED, S_OK, 0);
     return S_OK;
   }
 
@@ -579,6 +602,10 @@ class GstSession : public PlaybackSession {
       } else if (filter->Role() == FilterRole::Splitter) {
         element = gst_element_factory_make(ChainOf(*filter)[0].c_str(), nullptr);
         if (element) g_signal_connect(element, "pad-added", G_CALLBACK(&GstSession::OnPadAdded), this);
+      } else if (filter->Role() == FilterRole::VideoCapture || filter->Role() == FilterRole::AudioCapture) {
+        element = MakeCapture(*filter);
+      } else if (filter->Role() == FilterRole::SmartTee) {
+        element = MakeTee(*filter);
       } else if (filter->Role() == FilterRole::AviMux || filter->Role() == FilterRole::FileWriter) {
         // The multiplexer takes its streams on request pads, one per input; the writer's file is set each
         // time the graph starts, as a new name may have come while it was stopped.
@@ -587,9 +614,12 @@ class GstSession : public PlaybackSession {
           gst_object_unref(element);
           element = nullptr;
         }
+        // A file takes what comes when it comes: the writer does not wait for a first sample to pause.
+        if (element && filter->Role() == FilterRole::FileWriter) g_object_set(element, "async", FALSE, nullptr);
       } else {
         element = MakeChain(*filter);
         FilterRole role = filter->Role();
+        if (element && role == FilterRole::VideoEncoder) KeepPictureTimes(element);
         if (element && (role == FilterRole::VideoRenderer || role == FilterRole::AudioRenderer ||
                         role == FilterRole::AudioDiscard))
           WatchRenderer(element, role == FilterRole::VideoRenderer);
@@ -612,7 +642,7 @@ class GstSession : public PlaybackSession {
         }
         gst_bin_add(GST_BIN(m_pipeline), sink);
         m_foreignSinks[pin] = sink;
-        if (filter->Role() != FilterRole::Splitter && !gst_element_link(m_elements[filter], sink)) {
+        if (filter->Role() != FilterRole::Splitter && !LinkOutput(*pin, m_elements[filter], sink)) {
           Teardown();
           return VFW_E_CANNOT_CONNECT;
         }
@@ -625,7 +655,7 @@ class GstSession : public PlaybackSession {
         if (pin->Direction() != PINDIR_OUTPUT || !pin->Peer() || pin->ForeignPeer()) continue;
         MediaPin* peer = AsMediaPinOf(pin->Peer());
         if (!peer || !m_elements.count(peer->Filter())) continue;
-        if (!gst_element_link(m_elements[filter], m_elements[peer->Filter()])) {
+        if (!LinkOutput(*pin, m_elements[filter], m_elements[peer->Filter()])) {
           Teardown();
           return VFW_E_CANNOT_CONNECT;
         }
@@ -673,6 +703,222 @@ class GstSession : public PlaybackSession {
       return E_FAIL;
     }
     return S_OK;
+  }
+
+  // The MPEG-4 encoder stamps the pictures it gives with no valid time. It gives them in the order they
+  // came (no B-pictures), so each picture leaving it takes the time of the oldest one that entered it,
+  // in the segment they came in (the encoder's own is shifted to leave room for decoding times).
+  struct PictureTimes {
+    std::mutex mutex;
+    std::deque<std::pair<GstClockTime, GstClockTime>> times;  // start, duration
+    GstSegment segment;
+    bool hasSegment = false;
+  };
+  void KeepPictureTimes(GstElement* bin) {
+    GstPad* ghost = gst_element_get_static_pad(bin, "src");
+    GstPad* target = ghost ? gst_ghost_pad_get_target(GST_GHOST_PAD(ghost)) : nullptr;
+    GstElement* encoder = target ? gst_pad_get_parent_element(target) : nullptr;
+    if (encoder) {
+      g_object_set(encoder, "max-bframes", 0, nullptr);
+      auto times = std::make_unique<PictureTimes>();
+      GstPad* in = gst_element_get_static_pad(encoder, "sink");
+      gst_pad_add_probe(in,
+                        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                     GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                          auto* kept = static_cast<PictureTimes*>(data);
+                          std::lock_guard<std::mutex> lock(kept->mutex);
+                          if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+                            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                            if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) kept->times.clear();
+                            if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+                              gst_event_copy_segment(event, &kept->segment);
+                              kept->hasSegment = true;
+                            }
+                          } else if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info)) {
+                            kept->times.emplace_back(GST_BUFFER_PTS(buffer), GST_BUFFER_DURATION(buffer));
+                            if (kept->times.size() > 256) kept->times.pop_front();  // a picture the encoder skipped
+                          }
+                          return GST_PAD_PROBE_OK;
+                        },
+                        times.get(), nullptr);
+      gst_object_unref(in);
+      gst_pad_add_probe(target,
+                        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                          auto* kept = static_cast<PictureTimes*>(data);
+                          std::lock_guard<std::mutex> lock(kept->mutex);
+                          if (info->type & GST_PAD_PROBE_TYPE_EVENT_BOTH) {
+                            GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+                            if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && kept->hasSegment) {
+                              gst_event_unref(event);
+                              GST_PAD_PROBE_INFO_DATA(info) = gst_event_new_segment(&kept->segment);
+                            }
+                            return GST_PAD_PROBE_OK;
+                          }
+                          if (kept->times.empty()) return GST_PAD_PROBE_OK;
+                          GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+                          GST_BUFFER_PTS(buffer) = GST_BUFFER_DTS(buffer) = kept->times.front().first;
+                          GST_BUFFER_DURATION(buffer) = kept->times.front().second;
+                          kept->times.pop_front();
+                          GST_PAD_PROBE_INFO_DATA(info) = buffer;
+                          return GST_PAD_PROBE_OK;
+                        },
+                        times.get(), nullptr);
+      m_pictureTimes.push_back(std::move(times));
+      gst_object_unref(encoder);
+    }
+    if (target) gst_object_unref(target);
+    if (ghost) gst_object_unref(ghost);
+  }
+
+  // A capture device's bin: its source, converted and scaled to the capture pins' format, then one queue
+  // per output pin (ghost pads "src_0", "src_1") so that a slow preview does not hold the capture back.
+  // The video source's buffers carry the driver's frame sequence numbers (their offsets), which count the
+  // frames and the drops.
+  GstElement* MakeCapture(const MediaFilter& filter) {
+    CaptureState* capture = filter.Capture();
+    const bool video = filter.Role() == FilterRole::VideoCapture;
+    GstElement* source = video ? capture->video->MakeSource() : capture->audio->MakeSource();
+    if (!source) return nullptr;
+    GstElement* bin = gst_bin_new(nullptr);
+    gst_bin_add(GST_BIN(bin), source);
+    std::vector<const char*> names = video ? std::vector<const char*>{"videoconvert", "videoscale", "videorate"}
+                                           : std::vector<const char*>{"audioconvert", "audioresample"};
+    GstElement* previous = source;
+    bool ok = true;
+    for (const char* name : names) {
+      GstElement* element = gst_element_factory_make(name, nullptr);
+      if (!element) {
+        ok = false;
+        break;
+      }
+      gst_bin_add(GST_BIN(bin), element);
+      ok = gst_element_link(previous, element);
+      previous = element;
+      if (!ok) break;
+    }
+    GstCaps* caps = nullptr;
+    const CMediaType& format = capture->format;
+    if (video) {
+      const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(format.pbFormat);
+      // The rate as the nearest small fraction (333,667 per frame is 30000/1001): an encoder's time base
+      // must fit its stream's fields.
+      const double frameTime = static_cast<double>(info->AvgTimePerFrame > 0 ? info->AvgTimePerFrame : 333'667);
+      gint num = 30000, den = 1001;
+      gst_util_double_to_fraction(10'000'000.0 / frameTime, &num, &den);
+      caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                                 static_cast<int>(info->bmiHeader.biWidth), "height", G_TYPE_INT,
+                                 static_cast<int>(std::abs(info->bmiHeader.biHeight)), "framerate", GST_TYPE_FRACTION,
+                                 num, den, nullptr);
+    } else {
+      const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(format.pbFormat);
+      caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, wave->wBitsPerSample == 8 ? "U8" : "S16LE",
+                                 "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT,
+                                 static_cast<int>(wave->nSamplesPerSec), "channels", G_TYPE_INT,
+                                 static_cast<int>(wave->nChannels), nullptr);
+    }
+    GstElement* filterCaps = gst_element_factory_make("capsfilter", nullptr);
+    if (ok && filterCaps) {
+      g_object_set(filterCaps, "caps", caps, nullptr);
+      gst_bin_add(GST_BIN(bin), filterCaps);
+      ok = gst_element_link(previous, filterCaps);
+    } else {
+      ok = false;
+      if (filterCaps) gst_object_unref(filterCaps);
+    }
+    gst_caps_unref(caps);
+    if (!ok || !AddBranches(bin, filterCaps, filter)) {
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    if (video) {
+      GstPad* pad = gst_element_get_static_pad(source, "src");
+      gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
+                        [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                          GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                          if (buffer && GST_BUFFER_OFFSET_IS_VALID(buffer))
+                            static_cast<FrameCounter*>(data)->Frame(GST_BUFFER_OFFSET(buffer));
+                          return GST_PAD_PROBE_OK;
+                        },
+                        &capture->frames, nullptr);
+      gst_object_unref(pad);
+    }
+    return bin;
+  }
+
+  // A tee behind `from` in the bin with a branch of its own (a queue, on its own thread) for each connected
+  // output pin of the filter, leaving the bin by the ghost pad "src_<pin number>": one branch waiting for
+  // its sink cannot hold the others back. An unconnected branch would stop the stream, so there is none.
+  static bool AddBranches(GstElement* bin, GstElement* from, const MediaFilter& filter) {
+    GstElement* tee = gst_element_factory_make("tee", nullptr);
+    if (!tee) return false;
+    gst_bin_add(GST_BIN(bin), tee);
+    bool ok = gst_element_link(from, tee);
+    int branches = 0;
+    for (MediaPin* pin : filter.Pins()) {
+      if (!ok || pin->Direction() != PINDIR_OUTPUT || !pin->Peer()) continue;
+      GstElement* queue = gst_element_factory_make("queue", nullptr);
+      if (!queue) return false;
+      g_object_set(queue, "leaky", 2 /* downstream: drop the oldest */, "max-size-buffers", 30u, nullptr);
+      gst_bin_add(GST_BIN(bin), queue);
+      ok = gst_element_link(tee, queue);
+      GstPad* src = gst_element_get_static_pad(queue, "src");
+      std::string name = "src_" + std::to_string(pin->Index());
+      gst_element_add_pad(bin, gst_ghost_pad_new(name.c_str(), src));
+      gst_object_unref(src);
+      ++branches;
+    }
+    return ok && branches > 0;
+  }
+
+  // The smart tee: an identity at the input, then the branches.
+  static GstElement* MakeTee(const MediaFilter& filter) {
+    GstElement* bin = gst_bin_new(nullptr);
+    GstElement* input = gst_element_factory_make("identity", nullptr);
+    if (!input) {
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    gst_bin_add(GST_BIN(bin), input);
+    GstPad* sink = gst_element_get_static_pad(input, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
+    gst_object_unref(sink);
+    if (!AddBranches(bin, input, filter)) {
+      gst_object_unref(bin);
+      return nullptr;
+    }
+    return bin;
+  }
+
+  // The output pins of capture filters and tees leave their bins by the pad of the pin's number; other
+  // filters have one.
+  static bool LinkOutput(const MediaPin& pin, GstElement* from, GstElement* to) {
+    FilterRole role = pin.Filter()->Role();
+    if (role == FilterRole::VideoCapture || role == FilterRole::AudioCapture || role == FilterRole::SmartTee) {
+      std::string name = "src_" + std::to_string(pin.Index());
+      return gst_element_link_pads(from, name.c_str(), to, nullptr);
+    }
+    return gst_element_link(from, to);
+  }
+
+  // The multiplexer writes its header and index when its streams end: a graph stopped before its sources
+  // ended ends them first (playing, so that a paused writer takes the rest), and each file is closed
+  // whole. Waits a bounded time for a writer that cannot finish.
+  void FinishFiles() {
+    bool writes = false;
+    for (MediaFilter* filter : m_filters) writes = writes || filter->Role() == FilterRole::AviMux;
+    if (!writes || m_eos || m_target == State_Stopped) return;
+    {
+      std::lock_guard<std::mutex> lock(m_finishMutex);
+      m_finishing = true;
+      m_finished = false;
+    }
+    gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    gst_element_send_event(m_pipeline, gst_event_new_eos());
+    std::unique_lock<std::mutex> lock(m_finishMutex);
+    m_finishDone.wait_for(lock, std::chrono::seconds(10), [&] { return m_finished; });
+    m_finishing = false;
   }
 
   // The writer opens its file as it leaves the null state, so a new name takes it back there first.
@@ -869,12 +1115,33 @@ class GstSession : public PlaybackSession {
         if (gst_element_query_position(self->m_pipeline, GST_FORMAT_TIME, &position)) at = position / 100;
         REFERENCE_TIME stop = self->m_stop;
         if (stop >= 0 && (at <= 0 || at > stop)) at = stop;
+        {
+          // The end a stop asked for (FinishFiles) completes nothing.
+          std::lock_guard<std::mutex> lock(self->m_finishMutex);
+          if (self->m_finishing) {
+            self->m_finished = true;
+            self->m_finishDone.notify_all();
+            break;
+          }
+        }
         self->m_eosPosition = at;
         self->m_eos = true;
         self->m_events->Event(EC_COMPLETE, S_OK, 0);
         break;
       }
+      case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(self->m_pipeline) && self->m_pauseAwaited.exchange(false) &&
+            self->m_target == State_Paused)
+          self->m_events->Event(EC_PAUSED, S_OK, 0);
+        break;
       case GST_MESSAGE_ERROR: {
+        {
+          std::lock_guard<std::mutex> lock(self->m_finishMutex);
+          if (self->m_finishing) {
+            self->m_finished = true;
+            self->m_finishDone.notify_all();
+          }
+        }
         self->m_events->Event(EC_ERRORABORT, E_FAIL, 0);
         // The state cannot change from a streaming thread: the pipeline stops from GStreamer's own.
         gst_element_call_async(
@@ -903,6 +1170,7 @@ class GstSession : public PlaybackSession {
     m_elements.clear();
     m_padCounts.clear();
     m_inputs.clear();
+    m_pictureTimes.clear();
   }
 
   PlaybackEvents* m_events;
@@ -914,7 +1182,13 @@ class GstSession : public PlaybackSession {
   std::map<std::pair<GstElement*, bool>, int> m_padCounts;  // streams of each kind a splitter gave so far
   std::atomic<FILTER_STATE> m_target{State_Stopped};
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
+  std::atomic<bool> m_pauseAwaited{false};  // EC_PAUSED comes with the pipeline's preroll
+  std::mutex m_finishMutex;                 // FinishFiles and the end it waits for
+  std::condition_variable m_finishDone;
+  bool m_finishing = false;
+  bool m_finished = false;
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
+  std::vector<std::unique_ptr<PictureTimes>> m_pictureTimes;
   std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held
   std::map<MediaPin*, GstElement*> m_foreignSinks;  // the pipeline's
   // Stream time of the file's first picture (or sound): positions count from there, as the players'
@@ -1076,6 +1350,9 @@ class GstBackend : public PlaybackBackend {
     if (clsid == CLSID_MPEG2VideoDecoder || clsid == CLSID_CMpegVideoCodec)
       return HasFactory("mpeg2dec") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
     if (clsid == CLSID_MPEGAudioDecoder) return HasFactory("mpg123audiodec") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_Mpeg4VideoEncoder) return HasFactory("avenc_mpeg4") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_MpegLayer2Encoder) return HasFactory("avenc_mp2") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+    if (clsid == CLSID_MpegLayer3Encoder) return HasFactory("lamemp3enc") ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
     return S_OK;
   }
 
@@ -1083,6 +1360,8 @@ class GstBackend : public PlaybackBackend {
     EnsureInitialised();
     return std::make_unique<GstSession>(events);
   }
+  std::vector<std::shared_ptr<VideoDevice>> VideoDevices() override { return SystemVideoDevices(); }
+  std::vector<std::shared_ptr<AudioDevice>> AudioDevices() override { return SystemAudioDevices(); }
 };
 
 }  // namespace

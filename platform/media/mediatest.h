@@ -24,6 +24,36 @@ struct VideoFrame {
 // For the whole process.
 void SetImageCallback(std::function<void(const VideoFrame&)> callback);
 
+// A capture device of the scripted backend; the filters write the device's state back into it.
+struct ScriptedVideoDevice {
+  struct Input {
+    std::string name;    // as the driver names it ("Composite1", "S-Video")
+    bool tuner = false;  // else a camera input
+  };
+  std::string name;                    // the friendly name
+  std::vector<Input> inputs;           // none: the device has no crossbar
+  std::vector<std::string> standards;  // the driver's names ("NTSC-M", "PAL-B", "SECAM-B", "SECAM-G")
+  bool preview = true;                 // whether it has a preview pin
+  // The frames of a run, by the driver's sequence numbers 0 to frames-1, less the dropped ones.
+  int frames = 20;
+  std::vector<int> dropped;
+  // State: the selected input (an index into inputs) and standard (empty: none).
+  int input = 0;
+  std::string standard;
+};
+struct ScriptedAudioDevice {
+  struct Line {
+    std::string name;  // the capture mixer element ("Mic", "Line")
+    bool automaticGain = false;  // whether the line has an automatic-gain switch
+    // State.
+    bool enabled = false;
+    double level = 0.0;  // 0.0 to 1.0 of the element's range
+    bool gainOn = false;
+  };
+  std::string name;
+  std::vector<Line> lines;
+};
+
 // The script of the scripted backend. Graphs made while it is in use play nothing: RenderFile finds the
 // streams the script describes (whatever the file holds), states change when asked (after the scripted
 // number of intermediate answers), the position moves with the platform's clock at the set rate while
@@ -44,6 +74,10 @@ class MediaScript {
   int intermediateAnswers = 0;
   // Whether completion comes by itself at the stop position (else only as a scripted event).
   bool completeAtStop = true;
+
+  // The capture devices the system device enumerator lists, in this order.
+  std::vector<ScriptedVideoDevice> videoDevices;
+  std::vector<ScriptedAudioDevice> audioDevices;
 
   // CoCreateInstance of the class fails (VFW_E_NO_AUDIO_HARDWARE for the audio renderer, else
   // CLASS_E_CLASSNOTAVAILABLE) until Allow.
@@ -97,6 +131,8 @@ std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds,
 // output that cannot be opened, makes the creation of CLSID_DSoundRender fail.
 constexpr const char* kMediaSettingsKey = "Software\\Quilmara\\Media";
 constexpr const char* kAudioOutputValue = "AudioOutput";
+// Non-zero (REG_DWORD): the input categories list a test-pattern video source and a tone source first.
+constexpr const char* kTestSourcesValue = "TestSources";
 
 // The recording backend of the sounds (mmsystem.h and the beeps of dialog.h): plays nothing and lists every
 // sound, tone, volume and mute, and stands in for the sound card's mixer with its own elements.

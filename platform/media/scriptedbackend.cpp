@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/base/systime.h"
-#include "platform/media/internal/graphmodel.h"
+#include "platform/media/internal/capturedevices.h"
 
 namespace platform::media {
 
@@ -83,6 +83,8 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
     if (state == m_target && m_pending == 0) return S_OK;
     m_target = state;
     m_pending = m_script->intermediateAnswers;
+    m_announcePause = false;
+    if (state == State_Paused && m_pending == 0) m_events->Event(EC_PAUSED, S_OK, 0);
     if (state == State_Running) m_runStart = ClockNow();
     if (state == State_Stopped) m_completed = false;
     return S_OK;
@@ -93,9 +95,12 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
     Advance();
     *state = m_target;
     if (m_pending > 0) {
-      --m_pending;
+      m_announcePause = --m_pending == 0 && m_target == State_Paused;
       return VFW_S_STATE_INTERMEDIATE;
     }
+    // A pause that took intermediate answers is announced with the first answer that it is done.
+    if (m_announcePause) m_events->Event(EC_PAUSED, S_OK, 0);
+    m_announcePause = false;
     return S_OK;
   }
 
@@ -139,6 +144,10 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   // number. The stream ends (EndOfStream) at the duration.
   void StartDeliveries() {
     m_ending = false;
+    // A capture device's frames of the run reach its capture pin at once, counted by their numbers.
+    for (MediaFilter* filter : m_filters)
+      if (CaptureState* capture = filter->Capture(); capture && capture->video && filter->Role() == FilterRole::VideoCapture)
+        for (int frame : capture->video->ScriptedFrames()) capture->frames.Frame(static_cast<std::uint64_t>(frame));
     for (MediaFilter* filter : m_filters)
       for (MediaPin* pin : filter->Pins())
         if (pin->Direction() == PINDIR_OUTPUT && pin->ForeignPeer() && pin->Stream())
@@ -186,6 +195,7 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   std::mutex m_mutex;
   FILTER_STATE m_target = State_Stopped;
   int m_pending = 0;
+  bool m_announcePause = false;
   REFERENCE_TIME m_position = 0;
   REFERENCE_TIME m_stop = -1;
   REFERENCE_TIME m_runStart = 0;
@@ -254,6 +264,8 @@ class ScriptedBackend : public PlaybackBackend {
   std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) override {
     return std::make_unique<ScriptedSession>(m_script, events);
   }
+  std::vector<std::shared_ptr<VideoDevice>> VideoDevices() override { return ScriptedVideoDevices(m_script); }
+  std::vector<std::shared_ptr<AudioDevice>> AudioDevices() override { return ScriptedAudioDevices(m_script); }
 
  private:
   MediaScript* m_script;

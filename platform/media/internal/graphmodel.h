@@ -29,7 +29,25 @@ enum class FilterRole {
   AudioRenderer,
   VideoRenderer,
   AviMux,
-  FileWriter
+  FileWriter,
+  VideoCapture,
+  AudioCapture,
+  Crossbar,
+  SmartTee,
+  VideoEncoder,
+  AudioEncoder
+};
+
+struct CaptureState;
+class VideoDevice;
+class AudioDevice;
+
+// Further interfaces of a capture filter or of one of its pins; their references are the filter's.
+class Extension {
+ public:
+  virtual ~Extension() = default;
+  // E_NOINTERFACE (object null) when the interface is not offered.
+  virtual HRESULT Query(REFIID riid, void** object) = 0;
 };
 
 // One elementary stream of a file, as a splitter's output pin offers it.
@@ -121,6 +139,10 @@ class MediaPin final : public IPin {
   // The file stream that reaches this pin, for the backend's pad links; null before it is connected.
   const StreamInfo* Stream() const;
   void SetStream(const StreamInfo& stream) { m_stream = stream; m_hasStream = true; }
+  // A capture pin's category (PIN_CATEGORY_*; GUID_NULL for none) and its further interfaces.
+  const GUID& Category() const { return m_category; }
+  void SetCategory(const GUID& category) { m_category = category; }
+  void SetExtension(std::unique_ptr<Extension> extension) { m_extension = std::move(extension); }
 
  private:
   MediaFilter* m_filter;  // owns the pin; the pin's references are the filter's
@@ -132,6 +154,8 @@ class MediaPin final : public IPin {
   StreamInfo m_stream;
   bool m_hasStream = false;
   bool m_peerIsOwn = false;
+  GUID m_category{};
+  std::unique_ptr<Extension> m_extension;
 
   // IMemInputPin for base-class output pins; its references are the filter's.
   class MemInput final : public IMemInputPin {
@@ -206,6 +230,15 @@ class MediaFilter : public IBaseFilter {
   // Whether the video renderer keeps the picture's proportions (IVMRAspectRatioControl).
   bool LetterBox() const { return m_letterBox.load(); }
   std::string NativeFileName() const;
+  // Whether the file writer may start: a file of its name is replaced in the overwrite mode only
+  // (HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) otherwise, the file left as it is).
+  HRESULT CheckOutputFile() const;
+  // A capture filter's pins are made by the capture side (capturefilters.cpp), which also gives the
+  // filter its device state and further interfaces.
+  MediaPin* AddPin(PIN_DIRECTION direction, std::u16string name);
+  void SetExtension(std::unique_ptr<Extension> extension) { m_extension = std::move(extension); }
+  void SetCapture(std::unique_ptr<CaptureState> capture);
+  CaptureState* Capture() const { return m_capture.get(); }
 
  private:
   // The multiplexer's settings; their references are the filter's.
@@ -256,6 +289,7 @@ class MediaFilter : public IBaseFilter {
     STDMETHOD(GetCurFile)(LPWSTR* fileName, AM_MEDIA_TYPE* type) override;
     STDMETHOD(SetMode)(DWORD flags) override;
     STDMETHOD(GetMode)(DWORD* flags) override;
+    DWORD Mode() const { return m_mode; }
 
    private:
     MediaFilter* m_filter;
@@ -294,6 +328,8 @@ class MediaFilter : public IBaseFilter {
   std::string m_path;
   SourceInfo m_source;
   FILTER_STATE m_state = State_Stopped;
+  std::unique_ptr<Extension> m_extension;
+  std::unique_ptr<CaptureState> m_capture;
 };
 
 // The standard filter of the class; CLASS_E_CLASSNOTAVAILABLE for other classes, and the backend's
@@ -352,6 +388,9 @@ class PlaybackBackend {
   // S_OK when an object of the class can be made now.
   virtual HRESULT CanCreate(REFCLSID clsid) = 0;
   virtual std::unique_ptr<PlaybackSession> CreateSession(PlaybackEvents* events) = 0;
+  // The capture devices of the input categories as they are now (capturedevices.h).
+  virtual std::vector<std::shared_ptr<VideoDevice>> VideoDevices() = 0;
+  virtual std::vector<std::shared_ptr<AudioDevice>> AudioDevices() = 0;
 };
 
 // The process's backend: the scripted one when a test chose it, else GStreamer.

@@ -195,15 +195,15 @@ TEST_F(AviWriterTest, FileGraphWritesOneFilePerRunThatHoldsTheSamplesGiven) {
   ASSERT_EQ(S_OK, fileGraph.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER));
   ASSERT_EQ(S_OK, builder.CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER));
   ASSERT_EQ(S_OK, builder->SetFiltergraph(fileGraph));
-  const std::string x0 = folder / "x0.avi", x1 = folder / "x1.avi";
-  std::ofstream(x0) << "an older file of the same name, longer than nothing";
+  const std::string x0 = folder / "x0.avi", x1 = folder / "x1.avi", x2 = folder / "x2.avi";
+  const std::string older = "an older file of the same name, longer than nothing";
+  std::ofstream(x0) << older;
   CComPtr<IBaseFilter> mux;
   CComPtr<IFileSinkFilter> sink;
   ASSERT_EQ(S_OK, builder->SetOutputFileName(&MEDIASUBTYPE_Avi, std::u16string(x0.begin(), x0.end()).c_str(), &mux, &sink));
   ASSERT_TRUE(mux && sink);
   CComPtr<IFileSinkFilter2> sink2;
   ASSERT_EQ(S_OK, sink.QueryInterface(&sink2));
-  ASSERT_EQ(S_OK, sink2->SetMode(AM_FILE_OVERWRITE));
   CComPtr<IConfigAviMux> aviConfig;
   CComPtr<IConfigInterleaving> interleaving;
   ASSERT_EQ(S_OK, mux.QueryInterface(&aviConfig));
@@ -231,9 +231,43 @@ TEST_F(AviWriterTest, FileGraphWritesOneFilePerRunThatHoldsTheSamplesGiven) {
   ASSERT_EQ(S_OK, fileGraph.QueryInterface(&fileControl));
   ASSERT_EQ(S_OK, fileGraph.QueryInterface(&fileEvents));
 
+  // Without the overwrite mode an older file of the name stops the graph from starting, and stays.
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_EXISTS), fileControl->Run());
+  std::ifstream kept(x0);
+  EXPECT_EQ(older, std::string(std::istreambuf_iterator<char>(kept), {}));
+  ASSERT_EQ(S_OK, sink2->SetMode(AM_FILE_OVERWRITE));
+
   RunToCompletion(fileControl, fileEvents);
   ASSERT_EQ(S_OK, sink->SetFileName(std::u16string(x1.begin(), x1.end()).c_str(), nullptr));
   RunToCompletion(fileControl, fileEvents);
+
+  // A run paused (EC_PAUSED) and stopped before the end closes its file whole, with what came so far.
+  ASSERT_EQ(S_OK, sink->SetFileName(std::u16string(x2.begin(), x2.end()).c_str(), nullptr));
+  ASSERT_EQ(S_OK, fileControl->Run());
+  ASSERT_EQ(S_OK, fileControl->Pause());
+  LONG code = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  bool paused = false;
+  while (!paused && fileEvents->GetEvent(&code, &p1, &p2, 20'000) == S_OK) {
+    paused = code == EC_PAUSED;
+    if (paused) {
+      EXPECT_EQ(S_OK, static_cast<HRESULT>(p1));
+    }
+    fileEvents->FreeEventParams(code, p1, p2);
+  }
+  ASSERT_TRUE(paused);
+  ASSERT_EQ(S_OK, fileControl->Stop());
+  {
+    auto* part = new Collector;
+    CComPtr<IBaseFilter> partHeld;
+    partHeld.Attach(part);
+    ReadBack(x2, part, nullptr, nullptr);
+    ASSERT_FALSE(part->video.samples.empty());
+    ASSERT_LE(part->video.samples.size(), given->video.samples.size());
+    EXPECT_TRUE(part->video.samples[0].sync);
+    for (size_t i = 0; i < part->video.samples.size(); ++i)
+      EXPECT_EQ(given->video.samples[i].bytes, part->video.samples[i].bytes) << "picture " << i;
+  }
 
   for (const std::string& file : {x0, x1}) {
     SCOPED_TRACE(file);

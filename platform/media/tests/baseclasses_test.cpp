@@ -13,8 +13,10 @@
 
 namespace {
 
+using mediatest::Received;
+using mediatest::TwoPinSink;
+
 constexpr CLSID kSourceClass = platform::GuidFromText("{B27CB44B-55F0-40D3-98B3-E5E30A52A42C}");
-constexpr CLSID kSinkClass = platform::GuidFromText("{6A0F3C21-2B7D-4E55-9C1A-0D4E5F607182}");
 constexpr int kAudioSamples = 5;
 
 // ---- samples and the allocator ----
@@ -193,93 +195,6 @@ class TwoPinSource : public CSource {
     bool m_video;
     int m_count = 0;  // the streaming thread's
   };
-};
-
-struct Received {
-  DWORD thread;
-  HRESULT timeResult;
-  REFERENCE_TIME start, stop;
-  bool sync;
-  LONG length;
-};
-
-// Two inputs, each with an allocator of its own of at least 4 buffers; the video input keeps every sample
-// it receives until the test lets it go.
-class TwoPinSink : public CBaseFilter {
- public:
-  class Input : public CBaseInputPin {
-   public:
-    Input(TwoPinSink* sink, LPCWSTR name, const GUID& major, bool hold)
-        : CBaseInputPin("input", sink, &sink->m_filterLock, nullptr, name), m_sink(sink), m_major(major), m_hold(hold) {
-      m_own.Attach(new CMemAllocator());
-    }
-    ~Input() override { ReleaseHeld(); }
-    HRESULT CheckMediaType(const CMediaType* type) override { return type->majortype == m_major ? S_OK : S_FALSE; }
-    STDMETHOD(GetAllocatorRequirements)(ALLOCATOR_PROPERTIES* properties) override {
-      *properties = ALLOCATOR_PROPERTIES{4, 0, 1, 0};
-      return S_OK;
-    }
-    STDMETHOD(GetAllocator)(IMemAllocator** allocator) override {
-      m_own->AddRef();
-      *allocator = m_own;
-      return S_OK;
-    }
-    STDMETHOD(Receive)(IMediaSample* sample) override {
-      HRESULT hr = CBaseInputPin::Receive(sample);
-      if (hr != S_OK) return hr;
-      Received r{GetCurrentThreadId(), S_OK, 0, 0, sample->IsSyncPoint() == S_OK, sample->GetActualDataLength()};
-      r.timeResult = sample->GetTime(&r.start, &r.stop);
-      std::lock_guard<std::mutex> lock(m_sink->m_mutex);
-      received.push_back(r);
-      if (m_hold) {
-        sample->AddRef();
-        held.push_back(sample);
-      }
-      m_sink->m_changed.notify_all();
-      return S_OK;
-    }
-    STDMETHOD(EndOfStream)() override {
-      std::lock_guard<std::mutex> lock(m_sink->m_mutex);
-      ended = true;
-      m_sink->m_changed.notify_all();
-      return S_OK;
-    }
-    void ReleaseHeld() {
-      for (IMediaSample* sample : held) sample->Release();
-      held.clear();
-    }
-    IMemAllocator* Notified() const { return m_pAllocator; }
-
-    std::vector<Received> received;
-    std::vector<IMediaSample*> held;
-    bool ended = false;
-    CComPtr<IMemAllocator> m_own;
-
-   private:
-    TwoPinSink* m_sink;
-    GUID m_major;
-    bool m_hold;
-  };
-
-  TwoPinSink()
-      : CBaseFilter("sink", nullptr, &m_filterLock, kSinkClass),
-        video(this, u"Video", MEDIATYPE_Video, true),
-        audio(this, u"Audio", MEDIATYPE_Audio, false) {}
-  int GetPinCount() override { return 2; }
-  CBasePin* GetPin(int n) override { return n == 0 ? &video : n == 1 ? static_cast<CBasePin*>(&audio) : nullptr; }
-
-  // Waits (on the sink's own notices, at most ten seconds) until the condition holds.
-  template <class Condition>
-  bool WaitFor(Condition condition) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(10), condition);
-  }
-
-  CCritSec m_filterLock;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  Input video;
-  Input audio;
 };
 
 class BaseClassesGraphTest : public mediatest::MediaTest {

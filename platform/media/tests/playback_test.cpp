@@ -93,7 +93,9 @@ TEST_F(PlaybackTest, ReviewGraphOfAProgramStreamPlaysSeeksAndStops) {
   EXPECT_GT(frames, before);
   LONG code = 0;
   LONG_PTR p1, p2;
-  ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 1000));
+  do {  // StopWhenReady's pause was announced first
+    ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 1000));
+  } while (code == EC_PAUSED);
   EXPECT_EQ(EC_COMPLETE, code);
   LONGLONG position = 0;
   ASSERT_EQ(S_OK, seeking->GetCurrentPosition(&position));

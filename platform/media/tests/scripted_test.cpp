@@ -125,6 +125,32 @@ TEST_F(ScriptedGraphTest, StateAnswersIntermediateAsOftenAsScripted) {
   EXPECT_EQ(State_Running, state);
 }
 
+// EC_PAUSED comes when a pause is done: at once, or with the first answer that says so.
+TEST_F(ScriptedGraphTest, PauseIsAnnouncedWhenItIsDone) {
+  BuildReviewGraph();
+  LONG code = 0;
+  LONG_PTR p1 = 0, p2 = 0;
+  ASSERT_EQ(S_OK, control->Pause());
+  ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 0));
+  EXPECT_EQ(EC_PAUSED, code);
+  EXPECT_EQ(S_OK, static_cast<HRESULT>(p1));
+  ASSERT_EQ(S_OK, control->Run());
+  EXPECT_EQ(E_ABORT, events->GetEvent(&code, &p1, &p2, 0));  // running is not announced
+
+  script.intermediateAnswers = 2;
+  ASSERT_EQ(S_OK, control->Pause());
+  OAFilterState state = -1;
+  for (int answer = 0; answer < 2; ++answer) {
+    EXPECT_EQ(E_ABORT, events->GetEvent(&code, &p1, &p2, 0)) << answer;
+    EXPECT_EQ(VFW_S_STATE_INTERMEDIATE, control->GetState(0, &state));
+  }
+  EXPECT_EQ(E_ABORT, events->GetEvent(&code, &p1, &p2, 0));
+  EXPECT_EQ(S_OK, control->GetState(0, &state));
+  ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 0));
+  EXPECT_EQ(EC_PAUSED, code);
+  EXPECT_EQ(E_ABORT, events->GetEvent(&code, &p1, &p2, 0));
+}
+
 TEST_F(ScriptedGraphTest, PlayingToTheStopPositionPostsTheCompletionToTheWindow) {
   BuildReviewGraph();
   ASSERT_EQ(S_OK, events->SetNotifyWindow(reinterpret_cast<OAHWND>(window.m_hWnd), kGraphNotify, 0));
