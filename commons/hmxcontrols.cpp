@@ -17,24 +17,6 @@ constexpr COLORREF kYellow = RGB(255, 255, 0);
 // Leaves the destination as it is (the raster operation D).
 constexpr DWORD kKeepDestination = 0x00AA0029u;
 
-// The colours of a control whose background may show through: the DC's background mode and colours,
-// and the brush the control's background is painted with.
-HBRUSH Colour(CDC* dc, bool transparent, COLORREF text, COLORREF back, CBrush& backBrush, CBrush& hollow) {
-  dc->SetTextColor(text);
-  if (transparent) {
-    dc->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(hollow.GetSafeHandle());
-  }
-  dc->SetBkMode(OPAQUE);
-  dc->SetBkColor(back);
-  return static_cast<HBRUSH>(backBrush.GetSafeHandle());
-}
-
-void Remake(CBrush& brush, COLORREF colour) {
-  brush.DeleteObject();
-  brush.CreateSolidBrush(colour);
-}
-
 // Key presses and the clicks of the listed buttons, which a control whose editing is disabled swallows.
 bool Swallowed(UINT message, bool rightButton) {
   return message == WM_KEYDOWN || message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
@@ -159,6 +141,91 @@ template class CHMXControl<CListBox>;
 template class CHMXControl<CListCtrl>;
 
 // ---------------------------------------------------------------------------------------------------------
+// Colours, see-through backgrounds and the editing lock.
+
+template <class Base>
+CHMXColoured<Base>::CHMXColoured(bool brushFirst)
+    : m_text(GetSysColor(COLOR_WINDOWTEXT)), m_back(GetSysColor(COLOR_WINDOW)) {
+  if (brushFirst) m_backBrush.CreateSolidBrush(m_back);
+}
+
+template <class Base>
+bool CHMXColoured<Base>::SetBkClr(COLORREF colour) {
+  m_back = colour;
+  m_backBrush.DeleteObject();
+  m_backBrush.CreateSolidBrush(colour);
+  if (this->m_hWnd) this->Invalidate(TRUE);
+  return true;
+}
+
+template <class Base>
+bool CHMXColoured<Base>::GetBkClr(COLORREF& out) const {
+  out = m_back;
+  return true;
+}
+
+template <class Base>
+bool CHMXColoured<Base>::SetTextClr(COLORREF colour) {
+  m_text = colour;
+  if (this->m_hWnd) this->Invalidate(TRUE);
+  return true;
+}
+
+template <class Base>
+bool CHMXColoured<Base>::GetTextClr(COLORREF& out) const {
+  out = m_text;
+  return true;
+}
+
+template <class Base>
+CHMXSeeThrough<Base>::CHMXSeeThrough() : CHMXColoured<Base>(true) {
+  m_hollow.CreateStockObject(NULL_BRUSH);
+}
+
+template <class Base>
+bool CHMXSeeThrough<Base>::SetTransparent(bool transparent) {
+  m_transparent = transparent;
+  if (this->m_hWnd) this->Invalidate(TRUE);
+  return true;
+}
+
+template <class Base>
+HBRUSH CHMXSeeThrough<Base>::SeeThroughColour(CDC* dc) {
+  dc->SetTextColor(this->m_text);
+  if (m_transparent) {
+    dc->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(m_hollow.GetSafeHandle());
+  }
+  dc->SetBkMode(OPAQUE);
+  dc->SetBkColor(this->m_back);
+  return static_cast<HBRUSH>(this->m_backBrush.GetSafeHandle());
+}
+
+template <class Base>
+void CHMXSeeThrough<Base>::PrepareErase(CDC* dc) {
+  if (m_transparent) {
+    dc->SetBkMode(TRANSPARENT);
+  } else {
+    dc->SetBkColor(this->m_back);
+  }
+}
+
+template <class Base, bool rightButtons>
+LRESULT CHMXEditLock<Base, rightButtons>::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_editing && Swallowed(message, rightButtons)) return 0;
+  return Base::WindowProc(message, wParam, lParam);
+}
+
+template class CHMXColoured<CStatic>;
+template class CHMXColoured<CButton>;
+template class CHMXColoured<CListBox>;
+template class CHMXSeeThrough<CStatic>;
+template class CHMXSeeThrough<CButton>;
+template class CHMXEditLock<CHMXSeeThrough<CButton>, false>;
+template class CHMXEditLock<CHMXColoured<CListBox>, true>;
+template class CHMXEditLock<CHMXControl<CListCtrl>, true>;
+
+// ---------------------------------------------------------------------------------------------------------
 // CHMXStatic
 
 BEGIN_MESSAGE_MAP(CHMXStatic, CStatic)
@@ -166,36 +233,6 @@ BEGIN_MESSAGE_MAP(CHMXStatic, CStatic)
   ON_WM_ERASEBKGND()
   ON_WM_PAINT()
 END_MESSAGE_MAP()
-
-CHMXStatic::CHMXStatic() : m_text(GetSysColor(COLOR_WINDOWTEXT)), m_back(GetSysColor(COLOR_WINDOW)) {
-  m_backBrush.CreateSolidBrush(m_back);
-  m_hollow.CreateStockObject(NULL_BRUSH);
-}
-
-bool CHMXStatic::SetBkClr(COLORREF colour) {
-  m_back = colour;
-  Remake(m_backBrush, colour);
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
-bool CHMXStatic::GetBkClr(COLORREF& out) const {
-  out = m_back;
-  return true;
-}
-bool CHMXStatic::SetTextClr(COLORREF colour) {
-  m_text = colour;
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
-bool CHMXStatic::GetTextClr(COLORREF& out) const {
-  out = m_text;
-  return true;
-}
-bool CHMXStatic::SetTransparent(bool transparent) {
-  m_transparent = transparent;
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
 
 bool CHMXStatic::SetFontRotation(int degrees) {
   LOGFONT font{};
@@ -218,14 +255,8 @@ void CHMXStatic::SetText(const CString& text) {
   parent->InvalidateRect(&place, TRUE);
 }
 
-HBRUSH CHMXStatic::CtlColor(CDC* dc, UINT) { return Colour(dc, m_transparent, m_text, m_back, m_backBrush, m_hollow); }
-
 BOOL CHMXStatic::OnEraseBkgnd(CDC* dc) {
-  if (m_transparent) {
-    dc->SetBkMode(TRANSPARENT);
-  } else {
-    dc->SetBkColor(m_back);
-  }
+  PrepareErase(dc);
   return CStatic::OnEraseBkgnd(dc);
 }
 
@@ -303,53 +334,8 @@ BEGIN_MESSAGE_MAP(CHMXCheckBox, CButton)
   ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
-CHMXCheckBox::CHMXCheckBox() : m_text(GetSysColor(COLOR_WINDOWTEXT)), m_back(GetSysColor(COLOR_WINDOW)) {
-  m_backBrush.CreateSolidBrush(m_back);
-  m_hollow.CreateStockObject(NULL_BRUSH);
-}
-
-bool CHMXCheckBox::SetBkClr(COLORREF colour) {
-  m_back = colour;
-  Remake(m_backBrush, colour);
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
-bool CHMXCheckBox::GetBkClr(COLORREF& out) const {
-  out = m_back;
-  return true;
-}
-bool CHMXCheckBox::SetTextClr(COLORREF colour) {
-  m_text = colour;
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
-bool CHMXCheckBox::GetTextClr(COLORREF& out) const {
-  out = m_text;
-  return true;
-}
-bool CHMXCheckBox::SetTransparent(bool transparent) {
-  m_transparent = transparent;
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
-bool CHMXCheckBox::EnableEditing(bool enable) {
-  m_editing = enable;
-  return true;
-}
-
-LRESULT CHMXCheckBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!m_editing && Swallowed(message, false)) return 0;
-  return CButton::WindowProc(message, wParam, lParam);
-}
-
-HBRUSH CHMXCheckBox::CtlColor(CDC* dc, UINT) { return Colour(dc, m_transparent, m_text, m_back, m_backBrush, m_hollow); }
-
 BOOL CHMXCheckBox::OnEraseBkgnd(CDC* dc) {
-  if (m_transparent) {
-    dc->SetBkMode(TRANSPARENT);
-  } else {
-    dc->SetBkColor(m_back);
-  }
+  PrepareErase(dc);
   return CButton::OnEraseBkgnd(dc);
 }
 
@@ -360,36 +346,7 @@ BEGIN_MESSAGE_MAP(CHMXListBox, CListBox)
   ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
-CHMXListBox::CHMXListBox() : m_text(GetSysColor(COLOR_WINDOWTEXT)), m_back(GetSysColor(COLOR_WINDOW)) {}
-
-bool CHMXListBox::SetBkClr(COLORREF colour) {
-  m_back = colour;
-  Remake(m_backBrush, colour);
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
-bool CHMXListBox::GetBkClr(COLORREF& out) const {
-  out = m_back;
-  return true;
-}
-bool CHMXListBox::SetTextClr(COLORREF colour) {
-  m_text = colour;
-  if (m_hWnd) Invalidate(TRUE);
-  return true;
-}
-bool CHMXListBox::GetTextClr(COLORREF& out) const {
-  out = m_text;
-  return true;
-}
-bool CHMXListBox::EnableEditing(bool enable) {
-  m_editing = enable;
-  return true;
-}
-
-LRESULT CHMXListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!m_editing && Swallowed(message, true)) return 0;
-  return CListBox::WindowProc(message, wParam, lParam);
-}
+CHMXListBox::CHMXListBox() : CHMXEditLock(false) {}
 
 HBRUSH CHMXListBox::CtlColor(CDC* dc, UINT) {
   dc->SetBkColor(m_back);
@@ -425,25 +382,19 @@ bool CHMXListCtrl::SetBkClr(COLORREF colour) {
   }
   return true;
 }
+
 bool CHMXListCtrl::GetBkClr(COLORREF& out) const {
   out = m_back;
   return true;
 }
+
 bool CHMXListCtrl::SetTextClr(COLORREF colour) {
   m_text = colour;
   if (m_hWnd) SendMessage(LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(colour));
   return true;
 }
+
 bool CHMXListCtrl::GetTextClr(COLORREF& out) const {
   out = m_text;
   return true;
-}
-bool CHMXListCtrl::EnableEditing(bool enable) {
-  m_editing = enable;
-  return true;
-}
-
-LRESULT CHMXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!m_editing && Swallowed(message, true)) return 0;
-  return CListCtrl::WindowProc(message, wParam, lParam);
 }

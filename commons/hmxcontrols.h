@@ -40,16 +40,60 @@ class CHMXControl : public Base {
   CFont m_font;
 };
 
-class CHMXStatic : public CHMXControl<CStatic> {
-  DECLARE_DYNAMIC(CHMXStatic)
+// Text and background colours, the background as a solid brush (remade by SetBkClr, which invalidates).
+template <class Base>
+class CHMXColoured : public CHMXControl<Base> {
  public:
-  CHMXStatic();
   bool SetBkClr(COLORREF colour);
   bool GetBkClr(COLORREF& out) const;
   bool SetTextClr(COLORREF colour);
   bool GetTextClr(COLORREF& out) const;
+
+ protected:
+  // The brush is made here, or (brushFirst false) by the first SetBkClr.
+  explicit CHMXColoured(bool brushFirst = true);
+  COLORREF m_text;
+  COLORREF m_back;
+  CBrush m_backBrush;
+};
+
+// A coloured control whose background may show through (transparent, the default).
+template <class Base>
+class CHMXSeeThrough : public CHMXColoured<Base> {
+ public:
   bool SetTransparent(bool transparent);
   bool GetTransparent() const { return m_transparent; }
+
+ protected:
+  CHMXSeeThrough();
+  // The reflected WM_CTLCOLOR: the DC's colours and the brush the background is painted with (hollow when
+  // transparent).
+  HBRUSH SeeThroughColour(CDC* dc);
+  // WM_ERASEBKGND before the default: a transparent background mode, or the background colour.
+  void PrepareErase(CDC* dc);
+  CBrush m_hollow;
+  bool m_transparent = true;
+};
+
+// The editing lock: disabled, key presses and left clicks (with rightButtons also right clicks) are
+// swallowed before they reach the control.
+template <class Base, bool rightButtons>
+class CHMXEditLock : public Base {
+ public:
+  using Base::Base;
+  bool EnableEditing(bool enable) {
+    m_editing = enable;
+    return true;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool m_editing = true;
+};
+
+class CHMXStatic : public CHMXSeeThrough<CStatic> {
+  DECLARE_DYNAMIC(CHMXStatic)
+ public:
   // Escapement and orientation of degrees x 10.
   bool SetFontRotation(int degrees);
   // Sets the text and has the parent repaint the static's place (widened by 2 pixels left and up), so that
@@ -57,7 +101,7 @@ class CHMXStatic : public CHMXControl<CStatic> {
   void SetText(const CString& text);
 
  protected:
-  afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor);
+  afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor) { return SeeThroughColour(dc); }
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   // A transparent static with a bitmap shows the window behind it wherever the bitmap is magenta.
   afx_msg void OnPaint();
@@ -70,70 +114,35 @@ class CHMXStatic : public CHMXControl<CStatic> {
 
  private:
   void ComposeThroughMask(CDC& target, int width, int height, CDC& image, CBitmap& mask);
-  COLORREF m_text;
-  COLORREF m_back;
-  CBrush m_backBrush;
-  CBrush m_hollow;
-  bool m_transparent = true;
 };
 
-class CHMXCheckBox : public CHMXControl<CButton> {
+class CHMXCheckBox : public CHMXEditLock<CHMXSeeThrough<CButton>, false> {
   DECLARE_DYNAMIC(CHMXCheckBox)
- public:
-  CHMXCheckBox();
-  bool SetBkClr(COLORREF colour);
-  bool GetBkClr(COLORREF& out) const;
-  bool SetTextClr(COLORREF colour);
-  bool GetTextClr(COLORREF& out) const;
-  bool SetTransparent(bool transparent);
-  bool GetTransparent() const { return m_transparent; }
-  // Disabled, key presses and left clicks do not reach the check box.
-  bool EnableEditing(bool enable);
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor);
+  afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor) { return SeeThroughColour(dc); }
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   DECLARE_MESSAGE_MAP()
-
- private:
-  bool m_editing = true;
-  COLORREF m_text;
-  COLORREF m_back;
-  CBrush m_backBrush;
-  CBrush m_hollow;
-  bool m_transparent = true;
 };
 
-class CHMXListBox : public CHMXControl<CListBox> {
+class CHMXListBox : public CHMXEditLock<CHMXColoured<CListBox>, true> {
   DECLARE_DYNAMIC(CHMXListBox)
  public:
   CHMXListBox();
-  bool SetBkClr(COLORREF colour);
-  bool GetBkClr(COLORREF& out) const;
-  bool SetTextClr(COLORREF colour);
-  bool GetTextClr(COLORREF& out) const;
-  // Disabled, key presses and clicks of either button do not reach the list.
-  bool EnableEditing(bool enable);
   // Owner drawn, DrawItem writes each item's data, taken as a text, in "Arial" 21 on yellow.
   void SetOwnerDrawn(BOOL ownerDrawn) { m_ownerDrawn = ownerDrawn; }
   void DrawItem(LPDRAWITEMSTRUCT item) override;
 
  protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   // The background brush once SetBkClr made one; before that none, so the owner's colouring applies.
   afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor);
   DECLARE_MESSAGE_MAP()
 
  private:
-  bool m_editing = true;
-  COLORREF m_text;
-  COLORREF m_back;
-  CBrush m_backBrush;
   BOOL m_ownerDrawn = FALSE;
 };
 
-class CHMXListCtrl : public CHMXControl<CListCtrl> {
+class CHMXListCtrl : public CHMXEditLock<CHMXControl<CListCtrl>, true> {
   DECLARE_DYNAMIC(CHMXListCtrl)
  public:
   CHMXListCtrl();
@@ -142,13 +151,8 @@ class CHMXListCtrl : public CHMXControl<CListCtrl> {
   bool GetBkClr(COLORREF& out) const;
   bool SetTextClr(COLORREF colour);
   bool GetTextClr(COLORREF& out) const;
-  bool EnableEditing(bool enable);
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  bool m_editing = true;
   COLORREF m_back;
   COLORREF m_text;
 };
