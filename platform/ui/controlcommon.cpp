@@ -34,10 +34,14 @@ IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CComboBoxEx, CComboBox)
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message != WM_DRAWITEM || !(GetStyle() & LVS_OWNERDRAWFIXED)) {
+  if ((message != WM_DRAWITEM && message != WM_MEASUREITEM) || !(GetStyle() & LVS_OWNERDRAWFIXED)) {
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
   }
-  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  if (message == WM_MEASUREITEM) {
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+  } else {
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+  }
   if (pResult) *pResult = TRUE;
   return TRUE;
 }
@@ -638,6 +642,13 @@ class CustomDrawDelegate : public QStyledItemDelegate {
     return true;
   }
 
+  // Owner-drawn rows are as high as the parent measured them.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (const int measured = MeasuredRowHeight(m_tree); measured > 0) size.setHeight(measured);
+    return size;
+  }
+
   // With LVS_EX_GRIDLINES each cell gets a line along its right and bottom edges.
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     PaintCell(painter, option, index);
@@ -1092,6 +1103,12 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       ControlNotify(hWnd, LVN_KEYDOWN, &key.hdr);
       *handled = false;
       return 0;
+    }
+    case WM_NOTIFY: {
+      // The header's notifications that the list does not handle go on to its parent.
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (!header || !rec->parent || header->hwndFrom != ListHeaderWindow(hWnd)) return 0;
+      return Dispatch(rec->parent, WM_NOTIFY, 0, lParam);
     }
     case WM_NCDESTROY:
       delete static_cast<std::vector<bool>*>(rec->classData);

@@ -140,8 +140,9 @@ typedef TCITEM* LPTCITEM;
 #define LVM_SETIMAGELIST (LVM_FIRST + 3)
 #define LVSIL_NORMAL 0  // icon view's images
 #define LVSIL_SMALL 1   // images of the other views and of the header's columns
-// The header's notifications to the list's parent, with idFrom 0 and hwndFrom the list: the user ended a
-// divider drag (the column's new width in pitem->cxy) or double-clicked a divider (the column left of it).
+// The header's notifications, from the header window (hwndFrom, idFrom 0) to the list, which passes those it
+// does not handle on to its parent: the user ended a divider drag (the column's new width in pitem->cxy)
+// or double-clicked a divider (the column left of it).
 #define HDN_FIRST (0U - 300U)
 #define HDN_ENDTRACKA (HDN_FIRST - 1)
 #define HDN_ENDTRACK HDN_ENDTRACKA
@@ -510,9 +511,12 @@ class CComboBoxEx : public CComboBox {
   }
 };
 
+class CHeaderCtrl;
 class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
  public:
+  // The header of a report view (headerctrl.h); null when the list has none.
+  CHeaderCtrl* GetHeaderCtrl() const;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(WC_LISTVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
   }
@@ -619,6 +623,10 @@ class CListCtrl : public CWnd {
   // holds the row (itemID), its state (ODS_SELECTED, ODS_FOCUS), its rectangle across all columns and its
   // item data, and a DC that draws on the row.
   virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  // The rows' height: the list asks its parent with WM_MEASUREITEM (ODT_LISTVIEW, itemHeight preset to the
+  // font's row height) when it is created and when its font changes; a parent without an answer of its own
+  // passes the question on to here.
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   // The check box of an item (LVS_EX_CHECKBOXES): its state image 2 is checked, 1 unchecked.
   BOOL GetCheck(int nItem) const { return ((GetItemState(nItem, LVIS_STATEIMAGEMASK) >> 12) - 1) == 1; }

@@ -13,6 +13,7 @@
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/windowplace.h"
 #include "platform/ui/internal/windowinternal.h"
 
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
@@ -167,10 +168,22 @@ void PopTip(HWND hWnd, ToolTipState* state) {
   if (QWidget* label = WidgetOf(hWnd)) label->hide();
 }
 
+// Whether the top-level window of the tip's owner is the active window (a tip without TTS_ALWAYSTIP shows
+// only then).
+bool OwnerActive(const WindowRecord* rec) {
+  HWND top = rec->owner ? rec->owner : rec->parent;
+  while (top && ::GetParent(top)) top = ::GetParent(top);
+  return top && top == ::GetActiveWindow();
+}
+
 // Shows the hovered tool's tip at the pointer, its text asked anew, and starts the time it stays up.
 void ShowTip(HWND hWnd, ToolTipState* state) {
   ::KillTimer(hWnd, kShowTimer);
   if (!state->active || !state->hovered) return;
+  if (!(Record(hWnd)->style & TTS_ALWAYSTIP) && !OwnerActive(Record(hWnd))) {
+    PopTip(hWnd, state);
+    return;
+  }
   auto it = state->tools.find(*state->hovered);
   if (it == state->tools.end()) return;
   const CString text = it->second.asks ? AskOwner(hWnd, it->first, it->second.flags) : it->second.text;
@@ -332,7 +345,53 @@ const WindowClass kDateTime{DATETIMEPICK_CLASS, &CreateDateTime, &DateTimeProc};
 const WindowClass kToolTip{TOOLTIPS_CLASS, &CreateToolTip, &ToolTipProc};
 const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kDateTime), WindowClassRegistrar(&kToolTip)};
 
+// The windows with tips over their child controls (CWnd::EnableToolTips) and their tip windows, which they
+// own (so each goes with its window). UI thread only.
+std::map<HWND, HWND>& ChildTips() {
+  static std::map<HWND, HWND> tips;
+  return tips;
+}
+
+// The window's tip window; null when it has none (or its window went).
+HWND ChildTipOf(HWND hWnd) {
+  auto it = ChildTips().find(hWnd);
+  if (it == ChildTips().end()) return nullptr;
+  const WindowRecord* tip = Record(it->second);
+  if (Record(hWnd) && tip && tip->owner == hWnd && tip->windowClass == &kToolTip) return it->second;
+  ChildTips().erase(it);
+  return nullptr;
+}
+
 }  // namespace
+
+void RelayToChildTips(const MSG& msg) {
+  if (ChildTips().empty() || (msg.message != WM_MOUSEMOVE && (msg.message < WM_LBUTTONDOWN || msg.message > WM_MBUTTONUP))) {
+    return;
+  }
+  // The nearest window with tips; the tool is its child that holds the pointer's window.
+  HWND below = nullptr;
+  for (HWND h = msg.hwnd; h && Record(h); below = h, h = ::GetParent(h)) {
+    const HWND tip = ChildTipOf(h);
+    if (!tip) continue;
+    auto* state = static_cast<ToolTipState*>(Record(tip)->classData);
+    std::erase_if(state->tools, [h](const auto& tool) {
+      return tool.first.first == h && (tool.second.flags & TTF_IDISHWND) && !Record(reinterpret_cast<HWND>(tool.first.second));
+    });
+    if (below && !state->tools.count({h, reinterpret_cast<UINT_PTR>(below)})) {
+      TOOLINFO info{};
+      info.cbSize = sizeof info;
+      info.uFlags = TTF_IDISHWND;
+      info.hwnd = h;
+      info.uId = reinterpret_cast<UINT_PTR>(below);
+      info.lpszText = LPSTR_TEXTCALLBACK;
+      ::SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    MSG relayed = msg;
+    relayed.hwnd = below ? below : h;
+    ::SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    return;
+  }
+}
 
 }  // namespace platform::ui
 
@@ -348,6 +407,18 @@ BOOL CDateTimeCtrl::SetRange(const SYSTEMTIME* pMinRange, const SYSTEMTIME* pMax
     flags |= GDTR_MAX;
   }
   return static_cast<BOOL>(SendMessage(DTM_SETRANGE, flags, reinterpret_cast<LPARAM>(range)));
+}
+
+BOOL CWnd::EnableToolTips(BOOL bEnable) {
+  using namespace platform::ui;
+  HWND tip = ChildTipOf(m_hWnd);
+  if (bEnable && !tip && Record(m_hWnd)) {
+    tip = CreateWindowRecord(nullptr, 0, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, RECT{0, 0, 0, 0}, m_hWnd, 0, nullptr);
+    if (!tip) return FALSE;
+    ChildTips()[m_hWnd] = tip;
+  }
+  if (tip) ::SendMessage(tip, TTM_ACTIVATE, static_cast<WPARAM>(bEnable), 0);
+  return bEnable && tip;
 }
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {

@@ -78,6 +78,21 @@ bool ReadDibHeader(const uint8_t* info, size_t size, DibLayout& out, bool rowsHa
   return true;
 }
 
+bool ReadDibFile(const uint8_t* data, size_t size, DibFile& out) {
+  constexpr size_t kFileHeader = 14, kHeaders = kFileHeader + 40;
+  if (!data || size < kHeaders || data[0] != 'B' || data[1] != 'M') return false;
+  DibFile file;
+  file.statedSize = Dword(data + 2);
+  file.bitsOffset = Dword(data + 10);
+  file.headerSize = Dword(data + kFileHeader);
+  if (file.bitsOffset < kHeaders || file.bitsOffset > size) return false;
+  file.infoBytes = file.bitsOffset - kFileHeader;
+  if (!ReadDibHeader(data + kFileHeader, file.infoBytes, file.layout)) return false;
+  if (file.layout.ImageBytes() > size - file.bitsOffset) return false;
+  out = std::move(file);
+  return true;
+}
+
 bool ReadCallerDibHeader(const BITMAPINFO* info, UINT usage, DibLayout& out) {
   if (!info) return false;
   const BITMAPINFOHEADER& h = info->bmiHeader;

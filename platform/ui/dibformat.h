@@ -31,6 +31,20 @@ size_t DibRowBytes(int width, int bitCount);
 // compression other than BI_RGB, an unsupported depth, an empty image or one beyond 16384 pixels a side, or
 // a colour table that the bytes do not hold. The bits are not checked: see ImageBytes().
 bool ReadDibHeader(const uint8_t* info, size_t size, DibLayout& out, bool rowsHalved = false);
+// A bitmap file: the 14-byte file header ("BM", file size, pixel offset), the BITMAPINFOHEADER with its
+// colour table before the pixel offset, and the pixel rows from there.
+struct DibFile {
+  uint32_t statedSize = 0;  // bfSize, as the header states it
+  uint32_t headerSize = 0;  // biSize
+  DibLayout layout;
+  size_t infoOffset = 14;   // where the header starts
+  size_t infoBytes = 0;     // from the header to the pixel offset
+  size_t bitsOffset = 0;    // bfOffBits
+};
+// Reads a bitmap file of `size` bytes. False for another kind of file, a pixel offset before the end of the
+// two headers (54) or beyond the data, a header that ReadDibHeader refuses within the bytes before the pixel
+// offset (so the colour table fits there), and pixel rows (layout.ImageBytes()) the data does not hold.
+bool ReadDibFile(const uint8_t* data, size_t size, DibFile& out);
 // A BITMAPINFO handed in by a caller in this process, which GDI trusts to be as long as its header says.
 // Palette indices (DIB_PAL_COLORS) would name entries of the context's logical palette, which this library
 // does not keep: they are refused for 1, 4 and 8 bits.

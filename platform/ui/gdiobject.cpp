@@ -16,22 +16,6 @@ IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
-// Wrappers handed out by FromHandle, one per class and handle on each thread; they never own the handle.
-struct CGdiObjectTemporaries {
-  template <class T>
-  static T* Get(HGDIOBJ handle) {
-    if (!handle) return nullptr;
-    thread_local std::map<HGDIOBJ, std::unique_ptr<T>> temporaries;
-    std::unique_ptr<T>& slot = temporaries[handle];
-    if (!slot) {
-      slot = std::make_unique<T>();
-      slot->m_hObject = handle;
-      slot->m_owned = false;
-    }
-    return slot.get();
-  }
-};
-
 CGdiObject::~CGdiObject() {
   if (m_owned) DeleteObject();
 }

@@ -5,6 +5,9 @@
 // (the framework frees such temporaries at idle time; here they are kept per handle and reused).
 #pragma once
 
+#include <map>
+#include <memory>
+
 #include "platform/base/object.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/windowdefs.h"
@@ -37,6 +40,23 @@ class CGdiObject : public CObject {
  private:
   bool m_owned = true;
   friend struct CGdiObjectTemporaries;
+};
+
+// Wrappers handed out by FromHandle, one per class and handle on each thread; they never own the handle.
+// Wrapper classes of other libraries hand theirs out through it too.
+struct CGdiObjectTemporaries {
+  template <class T>
+  static T* Get(HGDIOBJ handle) {
+    if (!handle) return nullptr;
+    thread_local std::map<HGDIOBJ, std::unique_ptr<T>> temporaries;
+    std::unique_ptr<T>& slot = temporaries[handle];
+    if (!slot) {
+      slot = std::make_unique<T>();
+      slot->m_hObject = handle;
+      slot->m_owned = false;
+    }
+    return slot.get();
+  }
 };
 
 class CPen : public CGdiObject {

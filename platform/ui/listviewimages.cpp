@@ -1,14 +1,16 @@
-// The list view's image lists, the images of its items, and its header: column images drawn right of the
-// title (a sort arrow), and the header's notifications of a finished divider drag and of a divider's
+// The list view's image lists, the images of its items, and its header: column images drawn left or right
+// of the title (a sort arrow), and the header's notifications of a finished divider drag and of a divider's
 // double click.
 #include <QApplication>
 #include <QHeaderView>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 
 #include "platform/ui/controlcommon.h"
+#include "platform/ui/headerctrl.h"
 #include "platform/ui/internal/iconinternal.h"
 #include "platform/ui/internal/listviewinternal.h"
 
@@ -41,16 +43,25 @@ class ListHeader : public QHeaderView {
     m_tracked = -1;
   }
 
+  // A column whose format has LVCFMT_IMAGE without LVCFMT_BITMAP_ON_RIGHT shows its image of the small
+  // image list left of its title, which moves right to make room.
+  void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override {
+    QHeaderView::initStyleOptionForIndex(option, logical);
+    const int fmt = model()->headerData(logical, Qt::Horizontal, Qt::UserRole).toInt();
+    if ((fmt & (LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT)) != LVCFMT_IMAGE) return;
+    const QImage image = ColumnImage(logical);
+    if (image.isNull()) return;
+    option->icon = QIcon(QPixmap::fromImage(image));
+    option->iconAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  }
+
   // A column whose format has LVCFMT_IMAGE and LVCFMT_BITMAP_ON_RIGHT shows its image of the small image
   // list right after its title, or at its right edge when the title leaves no room.
   void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
     QHeaderView::paintSection(painter, rect, logical);
     const int fmt = model()->headerData(logical, Qt::Horizontal, Qt::UserRole).toInt();
     if ((fmt & (LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT)) != (LVCFMT_IMAGE | LVCFMT_BITMAP_ON_RIGHT)) return;
-    const auto* tree = qobject_cast<const QTreeWidget*>(parentWidget());
-    if (!tree) return;
-    const QImage image = ImageListImage(ListViewImageList(tree, LVSIL_SMALL),
-                                        model()->headerData(logical, Qt::Horizontal, kColumnImageRole).toInt());
+    const QImage image = ColumnImage(logical);
     if (image.isNull()) return;
     const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     const QString title = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -63,19 +74,26 @@ class ListHeader : public QHeaderView {
   }
 
  private:
-  // The list's parent hears it with idFrom 0, as from the header window; the header has no window of its
-  // own, so hwndFrom is the list (which may take it with ON_NOTIFY_REFLECT).
+  // The column's image of the list's small image list; null when there is none.
+  QImage ColumnImage(int logical) const {
+    const auto* tree = qobject_cast<const QTreeWidget*>(parentWidget());
+    if (!tree) return QImage();
+    return ImageListImage(ListViewImageList(tree, LVSIL_SMALL),
+                          model()->headerData(logical, Qt::Horizontal, kColumnImageRole).toInt());
+  }
+
+  // The header window tells its parent, the list, which passes on what it does not handle itself.
   void Tell(UINT code, int logical) {
-    WindowRecord* rec = Record(m_hWnd);
-    if (!rec || !rec->parent) return;
+    const HWND from = ListHeaderWindow(m_hWnd);
+    if (!from) return;
     HDITEM item{};
     item.mask = HDI_WIDTH;
     item.cxy = sectionSize(logical);
     NMHEADER header{};
-    header.hdr = NMHDR{m_hWnd, 0, code};
+    header.hdr = NMHDR{from, 0, code};
     header.iItem = logical;
     header.pitem = &item;
-    Dispatch(rec->parent, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    Dispatch(m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
   }
 
   HWND m_hWnd;
@@ -171,6 +189,7 @@ LRESULT ListViewImageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPa
   const int kind = static_cast<int>(wParam);
   switch (message) {
     case LVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(ListViewImageList(tree, kind));
+    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(ListHeaderWindow(hWnd));
     case LVM_SETIMAGELIST: {
       if (kind != LVSIL_NORMAL && kind != LVSIL_SMALL) return 0;
       const HIMAGELIST previous = ListViewImageList(tree, kind);

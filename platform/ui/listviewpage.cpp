@@ -13,6 +13,7 @@
 #include "platform/base/encoding.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/controlextra.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/listviewinternal.h"
 
@@ -33,6 +34,28 @@ int TopIndex(QTreeWidget* tree) {
   const int count = tree->topLevelItemCount();
   if (count == 0) return 0;
   return std::clamp(tree->verticalScrollBar()->value(), 0, count - 1);
+}
+
+constexpr const char* kMeasuredHeightProperty = "qmMeasuredRowHeight";
+
+// Asks the parent for the height of owner-drawn rows, preset to the font's row height (the font being set,
+// or the control's own when null), and lays the rows out anew at the answer.
+void MeasureRows(HWND hWnd, QTreeWidget* tree, HGDIOBJ font) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !rec->parent || !(rec->style & LVS_OWNERDRAWFIXED)) return;
+  int preset = tree->fontMetrics().height() + 2;
+  if (HDC dc = font ? ::CreateCompatibleDC(nullptr) : nullptr) {
+    HGDIOBJ old = ::SelectObject(dc, font);
+    TEXTMETRIC metrics{};
+    if (CDC::FromHandle(dc)->GetTextMetrics(&metrics)) preset = static_cast<int>(metrics.tmHeight) + 2;
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+  }
+  MEASUREITEMSTRUCT measure{ODT_LISTVIEW, rec->id, 0, 0, static_cast<UINT>(preset), 0};
+  Dispatch(rec->parent, WM_MEASUREITEM, rec->id, reinterpret_cast<LPARAM>(&measure));
+  if (!Record(hWnd)) return;
+  tree->setProperty(kMeasuredHeightProperty, static_cast<int>(std::max(measure.itemHeight, 1u)));
+  tree->doItemsLayout();
 }
 
 int CountPerPage(QTreeWidget* tree) { return std::max(0, tree->viewport()->height() / RowHeight(tree)); }
@@ -118,6 +141,8 @@ CString AskDisplayText(HWND hWnd, int row, int column) {
   return CString(Utf16ToCp1252(std::u16string_view(answer)).c_str());
 }
 
+int MeasuredRowHeight(const QTreeWidget* tree) { return tree->property(kMeasuredHeightProperty).toInt(); }
+
 int CopyDisplayText(HWND hWnd, int row, int column, LPSTR out, int room) {
   return CopyOut(AskDisplayText(hWnd, row, column), out, room);
 }
@@ -188,6 +213,12 @@ LRESULT ListViewPageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPar
       if (!dirty.isEmpty()) tree->viewport()->update(dirty);
       return TRUE;
     }
+    case WM_CREATE:
+    case WM_SETFONT:
+      // The generic handling follows (it takes the font).
+      MeasureRows(hWnd, tree, message == WM_SETFONT ? reinterpret_cast<HGDIOBJ>(wParam) : nullptr);
+      *handled = false;
+      return 0;
     case LVM_SETITEMCOUNT:
       // Other lists make room for rows still to come, which the toolkit does not need.
       if (IsVirtualList(hWnd)) SetRowCount(hWnd, tree, static_cast<int>(wParam), static_cast<DWORD>(lParam));

@@ -612,6 +612,7 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PreTranslate(MSG* msg) {
+  RelayToChildTips(*msg);
   for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
     WindowRecord* rec = Record(h);
     if (!rec) break;
@@ -841,7 +842,7 @@ void DestroyRecord(HWND hWnd) {
   rec->widget->removeEventFilter(rec->bridge);
   rec->bridge->deleteLater();
   // The widget may be the one whose event is being handled; the toolkit deletes it when it is done.
-  rec->widget->deleteLater();
+  if (!rec->borrowedWidget) rec->widget->deleteLater();
   delete rec;
 }
 
@@ -1507,7 +1508,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* pResult) {
   NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
   if (ReflectLastMsg(header->hwndFrom, pResult)) return TRUE;
   AFX_NOTIFY notify{pResult, header};
-  return OnCmdMsg(static_cast<UINT>(header->idFrom), MAKELONG(header->code, WM_NOTIFY), &notify, nullptr);
+  // Handlers are found by the id of the window the notification comes from: a tip window (id 0) asking
+  // for a tool whose id is a control's handle is found by ON_NOTIFY_EX(TTN_NEEDTEXT, 0, ...).
+  const UINT id = Record(header->hwndFrom) ? static_cast<UINT>(::GetDlgCtrlID(header->hwndFrom))
+                                           : static_cast<UINT>(header->idFrom);
+  return OnCmdMsg(id, MAKELONG(header->code, WM_NOTIFY), &notify, nullptr);
 }
 
 BOOL CWnd::ReflectLastMsg(HWND hWndChild, LRESULT* pResult) {

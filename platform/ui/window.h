@@ -127,6 +127,9 @@ class CWnd : public CCmdTarget {
   CWnd* SetActiveWindow();
   static CWnd* WindowFromPoint(POINT point);
   CWnd* ChildWindowFromPoint(POINT point) const;
+  // Tips over the window's child controls (controlextra.h): a tip window of the window's own shows them,
+  // asking the window for each text with TTN_NEEDTEXT (idFrom the control's handle, TTF_IDISHWND).
+  BOOL EnableToolTips(BOOL bEnable = TRUE);
   CMenu* GetMenu() const;
   BOOL SetMenu(CMenu* pMenu);
   void DrawMenuBar();

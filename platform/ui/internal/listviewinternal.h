@@ -34,6 +34,8 @@ void InsertColumnRecord(QTreeWidget* tree, int at, const LVCOLUMN* column);
 
 // The header of a list view, which draws column images and tells of divider drags (listviewimages.cpp).
 QHeaderView* NewListHeader(HWND hWnd, QTreeWidget* tree);
+// The window of a report view's header, made when first asked for (headerctrl.cpp); null for other views.
+HWND ListHeaderWindow(HWND list);
 // The list's image list of a kind (LVSIL_NORMAL, LVSIL_SMALL); null when none was set.
 HIMAGELIST ListViewImageList(const QTreeWidget* tree, int kind);
 // Gives a row the image of that index (LVIF_IMAGE).
@@ -50,6 +52,9 @@ bool IsVirtualList(HWND hWnd);
 // no narrow text. CopyDisplayText copies it into a caller's buffer of `room` bytes; the bytes copied.
 CString AskDisplayText(HWND hWnd, int row, int column);
 int CopyDisplayText(HWND hWnd, int row, int column, LPSTR out, int room);
+
+// The rows' height the parent gave for owner-drawn rows (WM_MEASUREITEM); 0 before it was asked.
+int MeasuredRowHeight(const QTreeWidget* tree);
 
 // Owner-drawn rows (LVS_OWNERDRAWFIXED): the first cell of a row painted asks the owner to draw the whole
 // row (WM_DRAWITEM) on an image, which every cell of that row then shows its part of. Reset() between paints.

@@ -77,6 +77,7 @@ struct WindowRecord {
   bool destroying = false;
   void* classData = nullptr;  // per-class state, owned by the class
   void* font = nullptr;       // the HFONT of WM_SETFONT, owned by the sender
+  bool borrowedWidget = false;  // the widget belongs to the parent's widget (a list's header) and goes with it
   // The client area's pixels, made at the first paint or device context and sized with the widget;
   // device contexts of the window share it. Windows that paint themselves keep it for owner drawing.
   std::shared_ptr<Surface> image;
@@ -181,6 +182,9 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs PreTranslateMessage from the window up through its parents, then the calling thread's
 // (AfxGetThread: the application's on the main thread). TRUE when someone took the message.
 BOOL PreTranslate(MSG* msg);
+// Hands a mouse message over a child control of a window with CWnd::EnableToolTips to that window's tip
+// window (controlextra.cpp).
+void RelayToChildTips(const MSG& msg);
 // Sends WM_COMMAND with a notification code to the control's parent, as controls do.
 void NotifyParent(HWND control, UINT code);
 // Creates a window from a class name with an existing CWnd or with an owned plain one (wnd null).

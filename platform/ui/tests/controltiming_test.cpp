@@ -1,10 +1,12 @@
 // Controls that act on time: the tool tip's delays and the up-down control's held arrow, on the test clock.
 #include <QLabel>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/controlextra.h"
+#include "platform/ui/windowplace.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "uifixture.h"
 
@@ -224,6 +226,110 @@ TEST_F(ControlTiming, UpDownArrowHeldWithTheMouseRepeatsAndAccelerates) {
   uitest::MouseUp(spin.m_hWnd, POINT{8, 35});
   g_refuse = false;
   EXPECT_EQ(spin.GetPos32(), released);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers the tips of its child controls by their ids, as a dialog answers for its buttons.
+class TipPanel : public CWnd {
+ public:
+  afx_msg BOOL OnTipText(UINT, NMHDR* hdr, LRESULT* result) {
+    auto* info = reinterpret_cast<NMTTDISPINFOA*>(hdr);
+    asked.push_back({hdr->idFrom, info->uFlags});
+    const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(hdr->idFrom));
+    texts[id].copy(info->szText, sizeof info->szText - 1);
+    *result = 0;
+    return TRUE;
+  }
+  std::map<int, std::string> texts;
+  std::vector<std::pair<UINT_PTR, UINT>> asked;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TipPanel, CWnd)
+  ON_NOTIFY_EX(TTN_NEEDTEXT, 0, OnTipText)
+END_MESSAGE_MAP()
+
+// The label of the window's own tip window (EnableToolTips); null when it has none.
+QLabel* ChildTipLabel(HWND hWnd) {
+  for (HWND owned : platform::ui::Record(hWnd)->owned) {
+    if (platform::ui::Record(owned)->className == TOOLTIPS_CLASS) return static_cast<QLabel*>(platform::ui::WidgetOf(owned));
+  }
+  return nullptr;
+}
+
+CString LabelText(const QLabel* label) {
+  return platform::ui::FromToolkitText(reinterpret_cast<const char16_t*>(label->text().utf16()),
+                                       static_cast<int>(label->text().size()));
+}
+
+TEST_F(ControlTiming, EnabledToolTipsShowEachChildsTextFromItsWindow) {
+  TipPanel dialog;
+  ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  CWnd first, second;
+  ASSERT_TRUE(first.Create(nullptr, "first", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), &dialog, 11));
+  ASSERT_TRUE(second.Create(nullptr, "second", WS_CHILD | WS_VISIBLE, CRect(120, 10, 220, 60), &dialog, 12));
+  dialog.texts = {{11, "Erster"}, {12, "Zweiter"}};
+  EXPECT_TRUE(dialog.EnableToolTips(TRUE));
+  QLabel* label = ChildTipLabel(dialog.m_hWnd);
+  ASSERT_NE(label, nullptr);
+
+  // The first control's tip after the initial delay, asked of the dialog with the control's handle.
+  uitest::MouseMove(first.m_hWnd, POINT{5, 5});
+  Advance(499);
+  EXPECT_FALSE(label->isVisible());
+  Advance(1);
+  ASSERT_TRUE(label->isVisible());
+  EXPECT_EQ(LabelText(label), CString("Erster"));
+  ASSERT_EQ(dialog.asked.size(), 1u);
+  EXPECT_EQ(dialog.asked[0].first, reinterpret_cast<UINT_PTR>(first.m_hWnd));
+  EXPECT_TRUE(dialog.asked[0].second & TTF_IDISHWND);
+  // On to the second control: its own text after the shorter re-show delay; over the dialog itself none.
+  uitest::MouseMove(second.m_hWnd, POINT{5, 5});
+  Advance(100);
+  ASSERT_TRUE(label->isVisible());
+  EXPECT_EQ(LabelText(label), CString("Zweiter"));
+  uitest::MouseMove(dialog.m_hWnd, POINT{250, 150});
+  EXPECT_FALSE(label->isVisible());
+
+  // Switched off, no tips.
+  EXPECT_FALSE(dialog.EnableToolTips(FALSE));
+  uitest::MouseMove(first.m_hWnd, POINT{6, 6});
+  Advance(1000);
+  EXPECT_FALSE(label->isVisible());
+  dialog.DestroyWindow();
+}
+
+TEST_F(ControlTiming, TipWithoutAlwaysTipShowsOnlyWhileItsWindowIsActive) {
+  CWnd area;
+  ASSERT_TRUE(area.Create(nullptr, "area", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 60), &panel, 7));
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, CRect(400, 0, 500, 100), nullptr, 0));
+  g_answer = Answer::narrow;
+  g_tipText = "Kanal";
+  MSG move{area.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), 0, {15, 15}};
+  MSG away{panel.m_hWnd, WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
+  struct Case {
+    DWORD style;
+    bool panelActive;
+    bool shown;
+  } cases[] = {{0, true, true}, {0, false, false}, {TTS_ALWAYSTIP, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.style << " " << c.panelActive);
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&area, c.style));
+    ASSERT_TRUE(tip.AddTool(&area, LPSTR_TEXTCALLBACK));
+    tip.SetDelayTime(TTDT_INITIAL, 50);
+    (c.panelActive ? panel : other).SetActiveWindow();
+    ASSERT_EQ(::GetActiveWindow(), (c.panelActive ? panel : other).m_hWnd);
+    tip.RelayEvent(&away);
+    tip.RelayEvent(&move);
+    Advance(50);
+    EXPECT_EQ(static_cast<QLabel*>(platform::ui::WidgetOf(tip.m_hWnd))->isVisible(), c.shown);
+    tip.DestroyWindow();
+  }
+  other.DestroyWindow();
 }
 
 }  // namespace

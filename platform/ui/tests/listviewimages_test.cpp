@@ -90,6 +90,24 @@ TEST_F(ListViewImagesTest, SortArrowShowsRightOfTheTitleFromTheSmallImageList) {
   EXPECT_EQ(CountColour(picture, kStripColours[1], 0, 120, 0, 30), 0);
 }
 
+TEST_F(ListViewImagesTest, ColumnImageWithoutRightFormatShowsLeftOfTheTitle) {
+  CImageList arrows;
+  MakeStrip(arrows);
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS, CRect(0, 0, 400, 200), &host, 94));
+  list.SetImageList(&arrows, LVSIL_SMALL);
+  list.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+  LVCOLUMN titled{LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_IMAGE, LVCFMT_LEFT | LVCFMT_IMAGE, 150,
+                  const_cast<LPSTR>("Datum"), 0, 0, 1, 0};
+  ASSERT_EQ(list.SendMessage(LVM_INSERTCOLUMN, 1, reinterpret_cast<LPARAM>(&titled)), 1);
+  const uitest::WindowPicture picture = uitest::GrabWindow(list.m_hWnd);
+  ASSERT_GT(picture.width, 0);
+  // Image 1's red square at the column's left edge, where a right-hand image never is; nothing elsewhere.
+  EXPECT_EQ(CountColour(picture, kStripColours[1], 120, 150, 0, 30), 64);
+  EXPECT_EQ(CountColour(picture, kStripColours[1], 150, 400, 0, 30), 0);
+  EXPECT_EQ(CountColour(picture, kStripColours[1], 0, 120, 0, 30), 0);
+}
+
 // Records the selection changes of an icon view as its parent hears them.
 class SelectionNoteParent : public CWnd {
  public:
