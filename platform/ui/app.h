@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "platform/base/collections.h"
+#include "platform/base/globalmem.h"
 #include "platform/base/thread.h"
 #include "platform/ui/window.h"
 #include "platform/ui/winhelp.h"
 
 class CDocTemplate;
 class CDocument;
+class CPrintDialog;
 class CRecentFileList;
+struct PRINTDLG;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
 
@@ -185,6 +188,19 @@ class CWinApp : public CWinThread {
   // Adds the path to the recent-file list, when there is one.
   virtual void AddToRecentFileList(LPCSTR lpszPathName);
 
+  // The printer selection (printdlg.h): moveable blocks of the chosen printer's DEVMODE and DEVNAMES,
+  // owned by the application; null until first needed, then the default printer's.
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+  // Gives the selection's blocks (not copies) to the PRINTDLG; FALSE when there is no printer.
+  BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+  // Takes the default printer when forced or when the chosen one is gone.
+  void UpdatePrinterSelection(BOOL bForceDefaults);
+  void SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
+  // Runs the print or print set-up dialog on the selection; what it chose becomes the selection.
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  afx_msg void OnFilePrintSetup();
+
   // The command line and the shell's commands.
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
   // Carries out the command: FileNew makes a new document (through ID_FILE_NEW when a handler exists),
@@ -233,6 +249,7 @@ class CWinApp : public CWinThread {
  private:
   // Ends the DDE service and deletes the templates (with their documents) and the recent-file list.
   void EndShellServices();
+  void FreePrinterSelection();
   BOOL PrintDocumentFile(LPCSTR lpszFileName, CCommandLineInfo* pInfo);
 
   CString m_appName;
