@@ -181,8 +181,9 @@ class CWinApp : public CWinThread {
   // Asks every modified document whether to save it; FALSE when the user cancelled.
   virtual BOOL SaveAllModified();
   void CloseAllDocuments(BOOL bEndSession);
-  // The file dialog of File Open and Save As. The base has none to show and answers FALSE; the program
-  // (or a test) overrides it. nIDSTitle is a string id of the caption.
+  // The file dialog of File Open and Save As (commdlg.h): the template's filter (every template's when
+  // none is given) and all files; fileName holds the initial name and receives the chosen path. FALSE
+  // when cancelled. nIDSTitle is a string id of the caption (0: the dialog's own).
   virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                                 CDocTemplate* pTemplate);
   // Adds the path to the recent-file list, when there is one.

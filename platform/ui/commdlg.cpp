@@ -14,36 +14,14 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/dialoginternal.h"
 
-using platform::ui::DialogItem;
 using platform::ui::DialogTemplate;
 
 namespace {
+const auto& BaseTemplate = platform::ui::PlatformDialogTemplate;
+const auto& Add = platform::ui::AddDialogItem;
+}  // namespace
 
-DialogTemplate BaseTemplate(const CString& caption, short cx, short cy) {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-  t.exStyle = WS_EX_DLGMODALFRAME;
-  t.cx = cx;
-  t.cy = cy;
-  t.caption = caption;
-  t.face = "MS Sans Serif";
-  t.pointSize = 8;
-  return t;
-}
-
-void Add(DialogTemplate& t, LPCSTR className, LPCSTR text, UINT id, DWORD style, short x, short y, short cx,
-         short cy) {
-  DialogItem item;
-  item.className = className;
-  item.text = text;
-  item.id = id;
-  item.style = style | WS_CHILD | WS_VISIBLE;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  t.items.push_back(item);
-}
+namespace {
 
 void AddOkCancel(DialogTemplate& t, LPCSTR okText, short x, short y) {
   Add(t, "BUTTON", okText, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, x, y, 55, 14);

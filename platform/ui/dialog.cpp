@@ -191,6 +191,32 @@ std::vector<BYTE> BuildDialogTemplate(const DialogTemplate& t) {
   return b;
 }
 
+DialogTemplate PlatformDialogTemplate(const CString& caption, short cx, short cy) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  t.exStyle = WS_EX_DLGMODALFRAME;
+  t.cx = cx;
+  t.cy = cy;
+  t.caption = caption;
+  t.face = "MS Sans Serif";
+  t.pointSize = 8;
+  return t;
+}
+
+void AddDialogItem(DialogTemplate& t, LPCSTR className, LPCSTR text, UINT id, DWORD style, short x, short y,
+                   short cx, short cy) {
+  DialogItem item;
+  item.className = className;
+  item.text = text;
+  item.id = id;
+  item.style = style | WS_CHILD | WS_VISIBLE;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  t.items.push_back(item);
+}
+
 SIZE TemplateBaseUnits(const DialogTemplate& t) {
   if (t.style & DS_SETFONT) return BaseUnitsOf(DialogFont(t.face, t.pointSize));
   const LONG units = GetDialogBaseUnits();
@@ -411,13 +437,14 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pPare
   }
 }
 
-namespace {
-const DLGTEMPLATE* FindTemplate(LPCSTR name) {
+namespace platform::ui {
+const DLGTEMPLATE* FindDialogTemplate(LPCSTR name) {
+  if (!name) return nullptr;
   const HINSTANCE module = AfxGetResourceHandle();
   HRSRC found = FindResource(module, name, RT_DIALOG);
   return found ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found))) : nullptr;
 }
-}  // namespace
+}  // namespace platform::ui
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
   m_nIDHelp = nIDTemplate;
@@ -427,7 +454,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
   if (!lpszTemplateName) return FALSE;
   if (IS_INTRESOURCE(lpszTemplateName)) m_nIDHelp = LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
-  const DLGTEMPLATE* t = FindTemplate(lpszTemplateName);
+  const DLGTEMPLATE* t = FindDialogTemplate(lpszTemplateName);
   return t ? CreateIndirect(t, pParentWnd) : FALSE;
 }
 
@@ -462,7 +489,7 @@ BOOL CDialog::InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd) {
 
 INT_PTR CDialog::DoModal() {
   const DLGTEMPLATE* t = m_lpDialogTemplate;
-  if (m_lpszTemplateName) t = FindTemplate(m_lpszTemplateName);
+  if (m_lpszTemplateName) t = FindDialogTemplate(m_lpszTemplateName);
   if (!t && m_hDialogTemplate) t = static_cast<const DLGTEMPLATE*>(m_hDialogTemplate);
   if (!t) return -1;
   CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();

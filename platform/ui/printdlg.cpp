@@ -16,7 +16,6 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/internal/dialoginternal.h"
 
-using platform::ui::DialogItem;
 using platform::ui::DialogTemplate;
 using platform::ui::PrinterDescription;
 using platform::ui::PrinterSettings;
@@ -279,32 +278,8 @@ void FreeBlock(HGLOBAL& block) {
   block = nullptr;
 }
 
-DialogTemplate BaseTemplate(const CString& caption, short cx, short cy) {
-  DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
-  t.exStyle = WS_EX_DLGMODALFRAME;
-  t.cx = cx;
-  t.cy = cy;
-  t.caption = caption;
-  t.face = "MS Sans Serif";
-  t.pointSize = 8;
-  return t;
-}
-
-void Add(DialogTemplate& t, LPCSTR className, LPCSTR text, UINT id, DWORD style, short x, short y, short cx,
-         short cy) {
-  DialogItem item;
-  item.className = className;
-  item.text = text;
-  item.id = id;
-  item.style = style | WS_CHILD | WS_VISIBLE;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  t.items.push_back(item);
-}
-
+const auto& BaseTemplate = platform::ui::PlatformDialogTemplate;
+const auto& Add = platform::ui::AddDialogItem;
 const UINT kLabel = 0xFFFF;
 
 void AddOrientationAndPaper(DialogTemplate& t, short y) {

@@ -22,13 +22,6 @@ const int kButtonWidth = 75;
 const int kButtonHeight = 23;
 const int kTabRow = 24;
 
-const DLGTEMPLATE* LoadTemplate(LPCSTR name) {
-  if (!name) return nullptr;
-  const HINSTANCE module = AfxGetResourceHandle();
-  HRSRC found = FindResource(module, name, RT_DIALOG);
-  return found ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found))) : nullptr;
-}
-
 // The page's size in pixels, from its template and the base units of the template's font.
 SIZE PageSizeOf(const DLGTEMPLATE* t) {
   DialogTemplate parsed;
@@ -65,7 +58,7 @@ CPropertyPage::CPropertyPage(LPCSTR lpszTemplateName, UINT nIDCaption) : CDialog
 }
 
 const DLGTEMPLATE* CPropertyPage::Template() const {
-  return m_lpDialogTemplate ? m_lpDialogTemplate : LoadTemplate(m_lpszTemplateName);
+  return m_lpDialogTemplate ? m_lpDialogTemplate : FindDialogTemplate(m_lpszTemplateName);
 }
 
 CString CPropertyPage::GetCaption() const {

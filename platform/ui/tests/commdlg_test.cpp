@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "platform/base/paths.h"
+#include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/docview.h"
+#include "platform/ui/frame.h"
+#include "resources/frames.h"
 #include "testsupport/tempfolder.h"
 #include "uifixture.h"
 
@@ -151,6 +155,31 @@ TEST_F(CommonDialogTest, ChosenFileBecomesTheCurrentFolderUnlessAskedNotTo) {
     EXPECT_EQ(CString(now), flags ? CString(before) : Path("sub"));
   }
   SetCurrentDirectory(before);
+}
+
+TEST_F(CommonDialogTest, DocumentFileNamePromptOffersTheTemplatesFilterAndExtension) {
+  CWinApp app("Befundung");
+  auto* documents = new CMultiDocTemplate(IDR_REVIEW, RUNTIME_CLASS(CDocument), RUNTIME_CLASS(CFrameWnd),
+                                          RUNTIME_CLASS(CView));
+  app.AddDocTemplate(documents);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    CString name = Path("Bericht");
+    uitest::DialogDriver::Request asked;
+    uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
+      asked = d.Asked();
+      if (cancel) {
+        d.Click(IDCANCEL);
+      } else {
+        d.AnswerPath("Nacht");
+      }
+    });
+    EXPECT_EQ(app.DoPromptFileName(name, 0, OFN_NOCHANGEDIR, FALSE, documents), cancel ? FALSE : TRUE);
+    EXPECT_EQ(asked.filter, "Signaldateien (*.sig)|*.sig|Alle Dateien (*.*)|*.*");
+    EXPECT_EQ(asked.folder, CString(folder.path().c_str()));
+    EXPECT_FALSE(asked.open);
+    EXPECT_EQ(name, cancel ? Path("Bericht") : Path("Nacht.sig"));
+  }
 }
 
 HWND g_openDialog = nullptr;

@@ -156,6 +156,38 @@ TEST_F(PropertySheetTest, CancelAndClosingReachEveryPageShownAndNoOther) {
   }
 }
 
+// A page with help: the sheet shows Help, which reaches the active page.
+class HelpPage : public LoggingPage {
+ public:
+  explicit HelpPage(Log* log) : LoggingPage(IDD_TAB_PAGE, "help", 0, log) { m_psp.dwFlags |= PSP_HASHELP; }
+  afx_msg void OnHelp() { m_log->push_back("help"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HelpPage, LoggingPage)
+  ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+TEST_F(PropertySheetTest, ModelessSheetMakesItsPagesWhenShownAndOffersHelpForThem) {
+  Log log;
+  HelpPage help(&log);
+  LoggingPage other(IDD_WIZ_ANALYSIS, "b", 0, &log);
+  CPropertySheet sheet("Optionen");
+  sheet.AddPage(&other);
+  sheet.AddPage(&help);
+  sheet.SetActivePage(1);
+  ASSERT_TRUE(sheet.Create());
+  uitest::DialogDriver d(sheet.m_hWnd);
+  EXPECT_TRUE(d.IsVisible(IDHELP));
+  d.Click(IDHELP);
+  EXPECT_EQ(sheet.GetActiveIndex(), 1);
+  EXPECT_EQ(other.m_hWnd, nullptr);
+  EXPECT_TRUE(sheet.SetActivePage(&other));
+  EXPECT_NE(other.m_hWnd, nullptr);
+  EXPECT_FALSE(::IsWindowVisible(help.m_hWnd));
+  sheet.DestroyWindow();
+  EXPECT_EQ(log, (Log{"create help", "active help", "help", "create b", "active b"}));
+}
+
 TEST_F(PropertySheetTest, TabbedSheetAppliesThePagesMadeAndShowsTheTemplateCaptions) {
   Log log;
   LoggingPage first(IDD_TAB_PAGE, "a", 0, &log), second(IDD_WIZ_ANALYSIS, "b", 0, &log);
