@@ -459,9 +459,9 @@ void CColorDialog::OnOK() {
 
 namespace {
 
-class FolderBrowser : public CDialog {
+class FolderBrowser : public CCommonDialog {
  public:
-  explicit FolderBrowser(LPBROWSEINFO info) : m_info(info) {}
+  explicit FolderBrowser(LPBROWSEINFO info) : CCommonDialog(CWnd::FromHandle(info->hwndOwner)), m_info(info) {}
 
   INT_PTR Run() {
     DialogTemplate t = BaseTemplate("Ordner suchen", 220, 190);
@@ -472,11 +472,7 @@ class FolderBrowser : public CDialog {
     Add(t, "EDIT", "", edt1, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 40, 142, 173, 14);
     Add(t, "BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 98, 168, 55, 14);
     Add(t, "BUTTON", "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 158, 168, 55, 14);
-    const std::vector<BYTE> bytes = platform::ui::BuildDialogTemplate(t);
-    m_nIDHelp = FOLDERDLGORD;
-    InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(bytes.data()),
-                      CWnd::FromHandle(m_info->hwndOwner));
-    return DoModal();
+    return RunBuilt(platform::ui::BuildDialogTemplate(t), FOLDERDLGORD);
   }
 
   LPBROWSEINFO Info() const { return m_info; }
@@ -484,7 +480,7 @@ class FolderBrowser : public CDialog {
 
  protected:
   BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
+    CCommonDialog::OnInitDialog();
     Enter(CurrentFolder());
     if (m_info->lpfn) m_info->lpfn(m_hWnd, BFFM_INITIALIZED, 0, m_info->lParam);
     return TRUE;
@@ -496,7 +492,7 @@ class FolderBrowser : public CDialog {
       if (IsFolder(path)) Enter(FullPath(path));
       return TRUE;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CCommonDialog::WindowProc(message, wParam, lParam);
   }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     if (LOWORD(wParam) == lst1 && HIWORD(wParam) == LBN_DBLCLK) {
@@ -506,7 +502,7 @@ class FolderBrowser : public CDialog {
       if (!name.IsEmpty()) Enter(FullPath(Join(m_folder, name)));
       return TRUE;
     }
-    return CDialog::OnCommand(wParam, lParam);
+    return CCommonDialog::OnCommand(wParam, lParam);
   }
   void OnOK() override {
     CString typed;

@@ -14,6 +14,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/control.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/docview.h"
 #include "platform/ui/internal/dialoginternal.h"
 
 using platform::ui::DialogTemplate;
@@ -304,12 +305,10 @@ short ChosenPaper(CWnd* dialog, short fallback) {
 }
 
 // The printer's properties: orientation, paper and copies of the settings.
-class PrinterPropertiesDialog : public CDialog {
+class PrinterPropertiesDialog : public CCommonDialog {
  public:
   PrinterPropertiesDialog(const CString& printer, PrinterSettings* settings, CWnd* owner)
-      : m_printer(printer), m_settings(settings) {
-    m_pParentWnd = owner;
-  }
+      : CCommonDialog(owner), m_printer(printer), m_settings(settings) {}
   INT_PTR Run() {
     DialogTemplate t = BaseTemplate("Eigenschaften von " + m_printer, 250, 104);
     AddOrientationAndPaper(t, 7);
@@ -317,15 +316,12 @@ class PrinterPropertiesDialog : public CDialog {
     Add(t, "EDIT", "", edt3, ES_NUMBER | WS_BORDER | WS_TABSTOP, 60, 58, 30, 12);
     Add(t, "BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 133, 84, 55, 14);
     Add(t, "BUTTON", "Abbrechen", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 188, 84, 55, 14);
-    const std::vector<BYTE> bytes = platform::ui::BuildDialogTemplate(t);
-    m_nIDHelp = PRNPROPDLGORD;
-    InitModalIndirect(reinterpret_cast<LPCDLGTEMPLATE>(bytes.data()), m_pParentWnd);
-    return DoModal();
+    return RunBuilt(platform::ui::BuildDialogTemplate(t), PRNPROPDLGORD);
   }
 
  protected:
   BOOL OnInitDialog() override {
-    CDialog::OnInitDialog();
+    CCommonDialog::OnInitDialog();
     FillPapers(this, m_settings->paper);
     CheckDlgButton(m_settings->orientation == DMORIENT_LANDSCAPE ? rad2 : rad1, BST_CHECKED);
     SetDlgItemInt(edt3, static_cast<UINT>(m_settings->copies), FALSE);
@@ -763,4 +759,31 @@ void CWinApp::OnFilePrintSetup() {
 void CWinApp::FreePrinterSelection() {
   FreeBlock(m_hDevMode);
   FreeBlock(m_hDevNames);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The views' printing
+
+CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION)) {}
+
+CPrintInfo::~CPrintInfo() { delete m_pPD; }
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !pInfo || !pInfo->m_pPD) return FALSE;
+  PRINTDLG& pd = pInfo->m_pPD->m_pd;
+  pd.nMinPage = static_cast<WORD>(std::min<UINT>(pInfo->GetMinPage(), 0xFFFF));
+  pd.nMaxPage = static_cast<WORD>(std::min<UINT>(pInfo->GetMaxPage(), 0xFFFF));
+  if (pInfo->m_bPreview || pInfo->m_bDirect) {
+    if (!app->GetPrinterDeviceDefaults(&pd)) return FALSE;
+    if (!pd.hDC && !pInfo->m_pPD->CreatePrinterDC()) return FALSE;
+  } else {
+    pd.Flags |= PD_RETURNDC;
+    if (app->DoPrintDialog(pInfo->m_pPD) != IDOK || !pd.hDC) return FALSE;
+  }
+  if (pInfo->m_pPD->PrintRange()) {
+    pInfo->SetFromPage(pd.nFromPage);
+    pInfo->SetToPage(pd.nToPage);
+  }
+  return TRUE;
 }

@@ -103,9 +103,16 @@ void SetPrintSystemForTesting(const std::vector<PrinterDescription>* printers);
 
 // What the framework's print loop passes between the view's printing functions. The page range the
 // print dialog would hold lives here (the dialog belongs to the window layer).
+class CPrintDialog;
+
 class CPrintInfo {
  public:
-  CPrintInfo() = default;
+  // Makes the job's print dialog (all pages, copies in the printer's settings, no selection).
+  CPrintInfo();
+  // Deletes the print dialog (its blocks and context are not its own).
+  ~CPrintInfo();
+  CPrintInfo(const CPrintInfo&) = delete;
+  CPrintInfo& operator=(const CPrintInfo&) = delete;
 
   void SetMinPage(UINT page) { m_nMinPage = page; }
   void SetMaxPage(UINT page) { m_nMaxPage = page; }
@@ -117,6 +124,8 @@ class CPrintInfo {
   void SetToPage(UINT page) { m_nToPage = page; }
   UINT GetOffsetPage() const { return m_nOffsetPage; }
 
+  // Owned; a view may replace it with a dialog of its own (deleting this one).
+  CPrintDialog* m_pPD = nullptr;
   BOOL m_bDocObject = FALSE;
   DWORD m_dwFlags = 0;
   UINT m_nOffsetPage = 0;

@@ -6,6 +6,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/docview.h"
 #include "platform/ui/printdlg.h"
 #include "uifixture.h"
 
@@ -271,6 +272,60 @@ TEST_F(PrintDialogTest, PrintSetUpRunTwiceKeepsTheSecondChoice) {
   mode = static_cast<LPDEVMODE>(GlobalLock(pd.hDevMode));
   EXPECT_EQ(mode->dmOrientation, DMORIENT_PORTRAIT);
   GlobalUnlock(pd.hDevMode);
+}
+
+class PaperView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+};
+
+TEST_F(PrintDialogTest, ViewsPrintOnTheApplicationsPrinterSelection) {
+  CWinApp app("Druckprobe");
+  PRINTDLG selection;
+  ASSERT_TRUE(app.GetPrinterDeviceDefaults(&selection));
+  static_cast<LPDEVMODE>(GlobalLock(selection.hDevMode))->dmOrientation = DMORIENT_LANDSCAPE;
+  GlobalUnlock(selection.hDevMode);
+  PaperView view;
+  // A direct print asks nothing and prints on the selection as it stands.
+  CPrintInfo direct;
+  direct.m_bDirect = TRUE;
+  ASSERT_TRUE(view.DoPreparePrinting(&direct));
+  const HDC directDc = direct.m_pPD->m_pd.hDC;
+  ASSERT_NE(directDc, nullptr);
+  EXPECT_GT(GetDeviceCaps(directDc, HORZRES), GetDeviceCaps(directDc, VERTRES));
+  DeleteDC(directDc);
+  // The print dialog's choice becomes the selection; its page range goes to the job.
+  CPrintInfo asked;
+  asked.SetMaxPage(9);
+  uitest::OnDialog(PRINTDLGORD, [&](uitest::DialogDriver& d) {
+    EXPECT_FALSE(d.IsEnabled(rad2));
+    d.Select(cmb1, IndexOf(d.Items(cmb1), "Station-Tinte"));
+    d.Click(rad3);
+    d.SetText(edt1, "2");
+    d.SetText(edt2, "3");
+    d.Click(IDOK);
+  });
+  ASSERT_TRUE(view.DoPreparePrinting(&asked));
+  EXPECT_EQ(asked.GetFromPage(), 2u);
+  EXPECT_EQ(asked.GetToPage(), 3u);
+  DeleteDC(asked.m_pPD->m_pd.hDC);
+  CPrintDialog chosen(TRUE);
+  ASSERT_TRUE(app.GetPrinterDeviceDefaults(&chosen.m_pd));
+  EXPECT_EQ(chosen.GetDeviceName(), "Station-Tinte");
+  // Pages outside the document's are refused, and a cancelled dialog stops the job.
+  CPrintInfo cancelled;
+  cancelled.SetMaxPage(9);
+  uitest::AnswerMessageBox(IDOK);
+  uitest::OnDialog(PRINTDLGORD, [&](uitest::DialogDriver& d) {
+    d.Click(rad3);
+    d.SetText(edt1, "2");
+    d.SetText(edt2, "12");
+    d.Click(IDOK);
+    EXPECT_TRUE(cancelled.m_pPD->ContinueModal());
+    d.Click(IDCANCEL);
+  });
+  EXPECT_FALSE(view.DoPreparePrinting(&cancelled));
+  ASSERT_EQ(uitest::TakeMessageBoxes().size(), 1u);
 }
 
 TEST(DevModeBytes, ReaderChecksSizesAndPrivateTexts) {
