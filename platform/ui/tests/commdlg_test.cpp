@@ -140,6 +140,20 @@ TEST_F(CommonDialogTest, FileDialogChecksTheNameAgainstItsFlags) {
   });
   EXPECT_EQ(save.DoModal(), IDOK);
   EXPECT_EQ(uitest::TakeMessageBoxes().size(), 2u);
+
+  // A folder that does not exist is refused where the path must exist.
+  CFileDialog into(FALSE, nullptr, nullptr, OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR, kGroupFilter);
+  into.m_ofn.lpstrInitialDir = folder.path().c_str();
+  uitest::AnswerMessageBox(IDOK);
+  uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
+    d.AnswerPath("fehlt/x.GRF");
+    EXPECT_TRUE(into.ContinueModal());
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(into.DoModal(), IDCANCEL);
+  boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, Path("fehlt") + "\nDer Pfad ist nicht vorhanden.");
 }
 
 TEST_F(CommonDialogTest, ChosenFileBecomesTheCurrentFolderUnlessAskedNotTo) {
@@ -168,6 +182,7 @@ TEST_F(CommonDialogTest, DocumentFileNamePromptOffersTheTemplatesFilterAndExtens
     uitest::DialogDriver::Request asked;
     uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
       asked = d.Asked();
+      EXPECT_EQ(d.Text(edt1), "Bericht");
       if (cancel) {
         d.Click(IDCANCEL);
       } else {
@@ -278,6 +293,11 @@ TEST_F(CommonDialogTest, ColorDialogEndsCancelledOnAPrivateMessageAndKeepsCustom
   CColorDialog::GetSavedCustomColors()[0] = RGB(255, 255, 255);
 }
 
+int StartInFolder(HWND hwnd, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) ::SendMessage(hwnd, BFFM_SETSELECTION, TRUE, data);
+  return 0;
+}
+
 TEST_F(CommonDialogTest, FolderBrowserReturnsTheChosenFolderOrNothing) {
   for (const bool cancel : {false, true}) {
     SCOPED_TRACE(cancel);
@@ -286,6 +306,9 @@ TEST_F(CommonDialogTest, FolderBrowserReturnsTheChosenFolderOrNothing) {
     info.lpszTitle = "Archivordner w\xE4hlen";
     info.ulFlags = BIF_NEWDIALOGSTYLE;
     info.pszDisplayName = name;
+    const std::string start = folder.path();
+    info.lpfn = &StartInFolder;
+    info.lParam = reinterpret_cast<LPARAM>(start.c_str());
     uitest::DialogDriver::Request asked;
     uitest::OnDialog(FOLDERDLGORD, [&](uitest::DialogDriver& d) {
       asked = d.Asked();
@@ -299,6 +322,7 @@ TEST_F(CommonDialogTest, FolderBrowserReturnsTheChosenFolderOrNothing) {
     EXPECT_EQ(asked.kind, static_cast<UINT>(FOLDERDLGORD));
     EXPECT_EQ(asked.title, "Archivordner w\xE4hlen");
     EXPECT_EQ(asked.flags, static_cast<DWORD>(BIF_NEWDIALOGSTYLE));
+    EXPECT_EQ(asked.folder, CString(start.c_str()));
     if (cancel) {
       EXPECT_EQ(list, nullptr);
       continue;

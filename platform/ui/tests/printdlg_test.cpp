@@ -326,6 +326,12 @@ TEST_F(PrintDialogTest, ViewsPrintOnTheApplicationsPrinterSelection) {
   });
   EXPECT_FALSE(view.DoPreparePrinting(&cancelled));
   ASSERT_EQ(uitest::TakeMessageBoxes().size(), 1u);
+  // A chosen printer that has gone gives way to the default one.
+  printers.pop_back();
+  app.UpdatePrinterSelection(FALSE);
+  CPrintDialog after(TRUE);
+  ASSERT_TRUE(app.GetPrinterDeviceDefaults(&after.m_pd));
+  EXPECT_EQ(after.GetDeviceName(), "Labor-Laser");
 }
 
 TEST(DevModeBytes, ReaderChecksSizesAndPrivateTexts) {

@@ -134,6 +134,36 @@ TEST_F(PropertySheetTest, WizardPagesChooseTheirButtonsRefuseToBeLeftAndFinishOn
                         "active 3", "finish", "finish"}));
 }
 
+// Page 1 jumps over page 2 by naming page 3's template.
+class SkippingPage : public LoggingPage {
+ public:
+  explicit SkippingPage(Log* log) : LoggingPage(IDD_WIZ_IDENT, "1", PSWIZB_NEXT, log) {}
+  LRESULT OnWizardNext() override { return IDD_WIZ_DISPLAY; }
+};
+
+TEST_F(PropertySheetTest, WizardPageNamesThePageToGoTo) {
+  Log log;
+  SkippingPage first(&log);
+  LoggingPage second(IDD_WIZ_ANALYSIS, "2", PSWIZB_BACK | PSWIZB_NEXT, &log);
+  LoggingPage third(IDD_WIZ_DISPLAY, "3", PSWIZB_BACK | PSWIZB_FINISH, &log);
+  CPropertySheet sheet("Sprung");
+  for (CPropertyPage* page : {static_cast<CPropertyPage*>(&first), static_cast<CPropertyPage*>(&second),
+                              static_cast<CPropertyPage*>(&third)}) {
+    sheet.AddPage(page);
+  }
+  sheet.SetWizardMode();
+  uitest::OnDialogCaption(kStep1, [&](uitest::DialogDriver& d) {
+    d.Click(ID_WIZNEXT);
+    EXPECT_EQ(sheet.GetActivePage(), &third);
+    d.Click(ID_WIZBACK);
+    EXPECT_EQ(sheet.GetActivePage(), &second);
+    d.Click(ID_WIZNEXT);
+    d.Click(ID_WIZFINISH);
+  });
+  EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+  EXPECT_EQ(log, (Log{"create 1", "active 1", "create 3", "active 3", "create 2", "active 2", "active 3"}));
+}
+
 TEST_F(PropertySheetTest, CancelAndClosingReachEveryPageShownAndNoOther) {
   struct Case {
     const char* name;
