@@ -1,5 +1,7 @@
 #include "platform/base/com.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -191,6 +193,38 @@ LPVOID CoTaskMemRealloc(LPVOID memory, SIZE_T size) {
 }
 
 void CoTaskMemFree(LPVOID memory) { std::free(memory); }
+
+namespace {
+class TaskAllocator final : public IMalloc {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == __uuidof(IUnknown) || riid == __uuidof(IMalloc)) {
+      *object = this;
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  void* Alloc(SIZE_T size) override { return CoTaskMemAlloc(size); }
+  void* Realloc(void* memory, SIZE_T size) override { return CoTaskMemRealloc(memory, size); }
+  void Free(void* memory) override { CoTaskMemFree(memory); }
+  SIZE_T GetSize(void* memory) override { return memory ? malloc_usable_size(memory) : static_cast<SIZE_T>(-1); }
+  int DidAlloc(void*) override { return -1; }
+  void HeapMinimize() override {}
+};
+}  // namespace
+
+HRESULT CoGetMalloc(DWORD memContext, LPMALLOC* allocator) {
+  if (!allocator) return E_INVALIDARG;
+  *allocator = nullptr;
+  if (memContext != MEMCTX_TASK) return E_INVALIDARG;
+  static TaskAllocator task;
+  *allocator = &task;
+  return S_OK;
+}
 
 int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int size) {
   char text[40];

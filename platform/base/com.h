@@ -185,6 +185,22 @@ LPVOID CoTaskMemAlloc(SIZE_T size);
 LPVOID CoTaskMemRealloc(LPVOID memory, SIZE_T size);
 void CoTaskMemFree(LPVOID memory);
 
+// The task allocator as an object, for those who free through it. CoGetMalloc gives the process's one
+// (MEMCTX_TASK only, else E_INVALIDARG); it lives for the process, so AddRef and Release count nothing.
+// DidAlloc answers -1 (cannot tell).
+struct IMalloc : IUnknown {
+  STDMETHOD_(void*, Alloc)(SIZE_T size) PURE;
+  STDMETHOD_(void*, Realloc)(void* memory, SIZE_T size) PURE;
+  STDMETHOD_(void, Free)(void* memory) PURE;
+  STDMETHOD_(SIZE_T, GetSize)(void* memory) PURE;
+  STDMETHOD_(int, DidAlloc)(void* memory) PURE;
+  STDMETHOD_(void, HeapMinimize)() PURE;
+};
+typedef IMalloc* LPMALLOC;
+QM_DEFINE_IID(IMalloc, "{00000002-0000-0000-C000-000000000046}");
+#define MEMCTX_TASK 1
+HRESULT CoGetMalloc(DWORD memContext, LPMALLOC* allocator);
+
 // GUID text in registry form, UTF-16. StringFromGUID2 returns the characters written including the
 // terminator (39), or 0 when the buffer is shorter. StringFromCLSID allocates with the task allocator.
 // CLSIDFromString and IIDFromString accept the registry form only: anything else is CO_E_CLASSSTRING from

@@ -113,6 +113,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 
 CWinApp::~CWinApp() {
   EndShellServices();
+  FreePrinterSelection();
   if (g_app == this) g_app = nullptr;
 }
 

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "platform/base/collections.h"
+#include "platform/base/globalmem.h"
 #include "platform/base/thread.h"
 #include "platform/ui/window.h"
 #include "platform/ui/winhelp.h"
 
 class CDocTemplate;
 class CDocument;
+class CPrintDialog;
 class CRecentFileList;
+struct PRINTDLG;
 
 typedef UINT (*AFX_THREADPROC)(LPVOID parameter);
 
@@ -178,12 +181,26 @@ class CWinApp : public CWinThread {
   // Asks every modified document whether to save it; FALSE when the user cancelled.
   virtual BOOL SaveAllModified();
   void CloseAllDocuments(BOOL bEndSession);
-  // The file dialog of File Open and Save As. The base has none to show and answers FALSE; the program
-  // (or a test) overrides it. nIDSTitle is a string id of the caption.
+  // The file dialog of File Open and Save As (commdlg.h): the template's filter (every template's when
+  // none is given) and all files; fileName holds the initial name and receives the chosen path. FALSE
+  // when cancelled. nIDSTitle is a string id of the caption (0: the dialog's own).
   virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                                 CDocTemplate* pTemplate);
   // Adds the path to the recent-file list, when there is one.
   virtual void AddToRecentFileList(LPCSTR lpszPathName);
+
+  // The printer selection (printdlg.h): moveable blocks of the chosen printer's DEVMODE and DEVNAMES,
+  // owned by the application; null until first needed, then the default printer's.
+  HGLOBAL m_hDevMode = nullptr;
+  HGLOBAL m_hDevNames = nullptr;
+  // Gives the selection's blocks (not copies) to the PRINTDLG; FALSE when there is no printer.
+  BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+  // Takes the default printer when forced or when the chosen one is gone.
+  void UpdatePrinterSelection(BOOL bForceDefaults);
+  void SelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
+  // Runs the print or print set-up dialog on the selection; what it chose becomes the selection.
+  virtual INT_PTR DoPrintDialog(CPrintDialog* pPD);
+  afx_msg void OnFilePrintSetup();
 
   // The command line and the shell's commands.
   void ParseCommandLine(CCommandLineInfo& rCmdInfo);
@@ -233,6 +250,7 @@ class CWinApp : public CWinThread {
  private:
   // Ends the DDE service and deletes the templates (with their documents) and the recent-file list.
   void EndShellServices();
+  void FreePrinterSelection();
   BOOL PrintDocumentFile(LPCSTR lpszFileName, CCommandLineInfo* pInfo);
 
   CString m_appName;

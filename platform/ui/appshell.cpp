@@ -9,6 +9,7 @@
 #include "platform/base/privateprofile.h"
 #include "platform/base/registry.h"
 #include "platform/ui/app.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
@@ -164,7 +165,35 @@ void CWinApp::CloseAllDocuments(BOOL bEndSession) {
   for (POSITION pos = GetFirstDocTemplatePosition(); pos;) GetNextDocTemplate(pos)->CloseAllDocuments(bEndSession);
 }
 
-BOOL CWinApp::DoPromptFileName(CString&, UINT, DWORD, BOOL, CDocTemplate*) { return FALSE; }
+// The file dialog offers the template's filter (every template's when opening without one), then all
+// files; saving adds the template's extension to a name without one.
+BOOL CWinApp::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                               CDocTemplate* pTemplate) {
+  CString filter, defExt;
+  auto offer = [&](CDocTemplate* t) {
+    CString name, ext;
+    if (!t->GetDocString(name, CDocTemplate::filterName) || name.IsEmpty() ||
+        !t->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty()) {
+      return;
+    }
+    filter += name + "|*" + (ext[0] == '.' ? ext : "." + ext) + "|";
+    if (defExt.IsEmpty()) defExt = ext;
+  };
+  if (pTemplate) {
+    offer(pTemplate);
+  } else {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) offer(GetNextDocTemplate(pos));
+  }
+  filter += "Alle Dateien (*.*)|*.*||";
+  CFileDialog dialog(bOpenFileDialog, bOpenFileDialog || defExt.IsEmpty() ? nullptr : defExt.GetString(),
+                     fileName.IsEmpty() ? nullptr : fileName.GetString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | lFlags,
+                     filter);
+  CString title;
+  if (nIDSTitle && title.LoadString(nIDSTitle)) dialog.m_ofn.lpstrTitle = title;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  fileName = dialog.GetPathName();
+  return TRUE;
+}
 
 void CWinApp::AddToRecentFileList(LPCSTR lpszPathName) {
   if (m_pRecentFileList) m_pRecentFileList->Add(lpszPathName);
@@ -180,7 +209,7 @@ void CWinApp::OnFileNew() {
 
 void CWinApp::OnFileOpen() {
   CString name;
-  if (!DoPromptFileName(name, 0, 0, TRUE, nullptr)) return;
+  if (!DoPromptFileName(name, 0, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr)) return;
   OpenDocumentFile(name.GetString());
 }
 

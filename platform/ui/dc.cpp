@@ -264,7 +264,7 @@ BOOL CDC::CreateDC(LPCSTR driverName, LPCSTR deviceName, LPCSTR output, const vo
   if (driverName && platform::CompareNoCase1252(driverName, "DISPLAY") == 0) {
     data->caps = platform::ui::ScreenCaps();
   } else {
-    data->printer = platform::ui::OpenPrinterDevice(deviceName, output);
+    data->printer = platform::ui::OpenPrinterDevice(deviceName, output, static_cast<const DEVMODE*>(initData));
     if (!data->printer) return FALSE;
     data->caps = data->printer->Caps();
     data->backend = data->printer;

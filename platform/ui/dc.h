@@ -66,8 +66,9 @@ class CDC : public CObject {
   // A memory context compatible with dc (the screen when null); a 1 x 1 monochrome bitmap is selected.
   BOOL CreateCompatibleDC(CDC* dc);
   // A printer context: deviceName names a printer from the printer list (printing.h); null, empty or the
-  // PDF printer's name prints to a PDF file (the DOCINFO's output, or output here). driverName and
-  // initData are accepted and ignored. "DISPLAY" as driver gives a screen information context.
+  // PDF printer's name prints to a PDF file (the DOCINFO's output, or output here). initData, when given,
+  // is the printer's DEVMODE (printing.h): its orientation, paper and copies apply. driverName is accepted
+  // and ignored. "DISPLAY" as driver gives a screen information context.
   BOOL CreateDC(LPCSTR driverName, LPCSTR deviceName, LPCSTR output, const void* initData);
   BOOL CreateIC(LPCSTR driverName, LPCSTR deviceName, LPCSTR output, const void* initData) {
     return CreateDC(driverName, deviceName, output, initData);

@@ -8,6 +8,8 @@
 #include "platform/ui/drawbackend.h"
 #include "platform/ui/rasterbackend.h"
 
+struct DEVMODE;
+
 namespace platform::ui {
 
 // A printer: draws like any back end and runs the document and page protocol.
@@ -23,8 +25,10 @@ class PrinterDevice : public DrawingBackend {
   virtual int AbortDoc() = 0;
 };
 
-// Opens the named printer (null or empty for the PDF printer); null when there is no such printer.
-std::shared_ptr<PrinterDevice> OpenPrinterDevice(const char* name, const char* output);
+// Opens the named printer (null or empty for the PDF printer); null when there is no such printer. The
+// settings (may be null) give orientation, paper size and copies where their dmFields name them.
+std::shared_ptr<PrinterDevice> OpenPrinterDevice(const char* name, const char* output,
+                                                 const DEVMODE* settings = nullptr);
 // The device description of the screen, from the system metrics.
 DeviceCaps ScreenCaps();
 // Limits what a window context may draw on (see DcData::visible); null: the whole device. FALSE for a

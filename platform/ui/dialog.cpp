@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/encoding.h"
 #include "platform/ui/app.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/internal/dialoginternal.h"
@@ -152,6 +153,76 @@ bool ParseDialogTemplate(const void* data, DialogTemplate* out, size_t size, siz
   return true;
 }
 
+std::vector<BYTE> BuildDialogTemplate(const DialogTemplate& t) {
+  std::vector<BYTE> b;
+  auto word = [&](WORD w) {
+    b.push_back(static_cast<BYTE>(w));
+    b.push_back(static_cast<BYTE>(w >> 8));
+  };
+  auto dword = [&](DWORD d) {
+    word(LOWORD(d));
+    word(HIWORD(d));
+  };
+  auto text = [&](const CString& s) {
+    for (int i = 0; i < s.GetLength(); ++i) word(static_cast<WORD>(platform::Cp1252ToCodePoint(static_cast<BYTE>(s[i]))));
+    word(0);
+  };
+  dword(t.style);
+  dword(t.exStyle);
+  word(static_cast<WORD>(t.items.size()));
+  for (short v : {t.x, t.y, t.cx, t.cy}) word(static_cast<WORD>(v));
+  word(0);  // no menu
+  word(0);  // the dialog class
+  text(t.caption);
+  if (t.style & DS_SETFONT) {
+    word(static_cast<WORD>(t.pointSize));
+    text(t.face);
+  }
+  for (const DialogItem& item : t.items) {
+    while (b.size() % 4) b.push_back(0);
+    dword(item.style);
+    dword(item.exStyle);
+    for (short v : {item.x, item.y, item.cx, item.cy}) word(static_cast<WORD>(v));
+    word(static_cast<WORD>(item.id));
+    text(item.className);
+    text(item.text);
+    word(0);  // no creation data
+  }
+  return b;
+}
+
+DialogTemplate PlatformDialogTemplate(const CString& caption, short cx, short cy) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  t.exStyle = WS_EX_DLGMODALFRAME;
+  t.cx = cx;
+  t.cy = cy;
+  t.caption = caption;
+  t.face = "MS Sans Serif";
+  t.pointSize = 8;
+  return t;
+}
+
+void AddDialogItem(DialogTemplate& t, LPCSTR className, LPCSTR text, UINT id, DWORD style, short x, short y,
+                   short cx, short cy) {
+  DialogItem item;
+  item.className = className;
+  item.text = text;
+  item.id = id;
+  item.style = style | WS_CHILD | WS_VISIBLE;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  t.items.push_back(item);
+}
+
+SIZE TemplateBaseUnits(const DialogTemplate& t) {
+  if (t.style & DS_SETFONT) return BaseUnitsOf(DialogFont(t.face, t.pointSize));
+  const LONG units = GetDialogBaseUnits();
+  return SIZE{LOWORD(units), HIWORD(units)};
+}
+
 QFont DialogFont(const CString& face, int pointSize) {
   static const char* const kMapped[] = {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2",
                                         "Arial", "System", ""};
@@ -287,13 +358,7 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
   }
   // Without a font of its own, a dialog uses the system font and its base units.
   const QFont font = (t.style & DS_SETFONT) ? DialogFont(t.face, t.pointSize) : DialogFont("System", 10);
-  SIZE base{8, 16};
-  if (t.style & DS_SETFONT) {
-    base = BaseUnitsOf(font);
-  } else {
-    const LONG units = GetDialogBaseUnits();
-    base = SIZE{LOWORD(units), HIWORD(units)};
-  }
+  const SIZE base = TemplateBaseUnits(t);
   auto toPixels = [&](int x, int y, int cx, int cy) {
     return RECT{x * base.cx / 4, y * base.cy / 8, (x + cx) * base.cx / 4, (y + cy) * base.cy / 8};
   };
@@ -372,13 +437,14 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pPare
   }
 }
 
-namespace {
-const DLGTEMPLATE* FindTemplate(LPCSTR name) {
+namespace platform::ui {
+const DLGTEMPLATE* FindDialogTemplate(LPCSTR name) {
+  if (!name) return nullptr;
   const HINSTANCE module = AfxGetResourceHandle();
   HRSRC found = FindResource(module, name, RT_DIALOG);
   return found ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found))) : nullptr;
 }
-}  // namespace
+}  // namespace platform::ui
 
 BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
   m_nIDHelp = nIDTemplate;
@@ -388,7 +454,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd) {
   if (!lpszTemplateName) return FALSE;
   if (IS_INTRESOURCE(lpszTemplateName)) m_nIDHelp = LOWORD(reinterpret_cast<ULONG_PTR>(lpszTemplateName));
-  const DLGTEMPLATE* t = FindTemplate(lpszTemplateName);
+  const DLGTEMPLATE* t = FindDialogTemplate(lpszTemplateName);
   return t ? CreateIndirect(t, pParentWnd) : FALSE;
 }
 
@@ -423,7 +489,7 @@ BOOL CDialog::InitModalIndirect(HGLOBAL hDialogTemplate, CWnd* pParentWnd) {
 
 INT_PTR CDialog::DoModal() {
   const DLGTEMPLATE* t = m_lpDialogTemplate;
-  if (m_lpszTemplateName) t = FindTemplate(m_lpszTemplateName);
+  if (m_lpszTemplateName) t = FindDialogTemplate(m_lpszTemplateName);
   if (!t && m_hDialogTemplate) t = static_cast<const DLGTEMPLATE*>(m_hDialogTemplate);
   if (!t) return -1;
   CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();

@@ -223,6 +223,11 @@ class CView : public CWnd {
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {}
   virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView) {}
+  // Called from OnPreparePrinting: the print dialog of the job (pInfo->m_pPD) on the application's printer
+  // selection, which then holds the choice; for a preview or a direct print no dialog, the selection as it
+  // is. The page range chosen goes into pInfo and the printer context into m_pPD->m_pd.hDC, which the
+  // print run deletes. FALSE when cancelled or the printer cannot be opened.
+  BOOL DoPreparePrinting(CPrintInfo* pInfo);
 
   // Own handlers, then the document's (and through it the template's); commands that nobody there takes
   // go on to the parent windows and the application.

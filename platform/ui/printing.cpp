@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QRegion>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/encoding.h"
@@ -36,7 +37,8 @@ QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValu
 // are left out).
 class PrinterBackend : public PrinterDevice {
  public:
-  PrinterBackend(const QString& printerName, const std::string& output) : m_output(output) {
+  PrinterBackend(const QString& printerName, const std::string& output, const DEVMODE* settings)
+      : m_output(output) {
     if (printerName.isEmpty()) {
       m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
       m_printer->setOutputFormat(QPrinter::PdfFormat);
@@ -47,6 +49,7 @@ class PrinterBackend : public PrinterDevice {
       m_printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
     }
     m_printer->setFullPage(false);
+    if (settings) Apply(*settings);
   }
 
   DeviceCaps Caps() const override {
@@ -238,6 +241,26 @@ class PrinterBackend : public PrinterDevice {
   COLORREF GetPixel(int x, int y) const override { return CLR_INVALID; }
 
  private:
+  // The settings' orientation, paper and copies, where its fields name them and their values are known.
+  void Apply(const DEVMODE& settings) {
+    if (settings.dmSize < sizeof(DEVMODE)) return;
+    if (settings.dmFields & DM_PAPERSIZE) {
+      static const std::pair<short, QPageSize::PageSizeId> kPapers[] = {
+          {DMPAPER_LETTER, QPageSize::Letter}, {DMPAPER_LEGAL, QPageSize::Legal}, {DMPAPER_A3, QPageSize::A3},
+          {DMPAPER_A4, QPageSize::A4},         {DMPAPER_A5, QPageSize::A5}};
+      for (const auto& [paper, id] : kPapers) {
+        if (paper == settings.dmPaperSize) m_printer->setPageSize(QPageSize(id));
+      }
+    }
+    if ((settings.dmFields & DM_ORIENTATION) &&
+        (settings.dmOrientation == DMORIENT_PORTRAIT || settings.dmOrientation == DMORIENT_LANDSCAPE)) {
+      m_printer->setPageOrientation(settings.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                                 : QPageLayout::Portrait);
+    }
+    if ((settings.dmFields & DM_COPIES) && settings.dmCopies > 0) m_printer->setCopyCount(settings.dmCopies);
+    if (settings.dmFields & DM_COLLATE) m_printer->setCollateCopies(settings.dmCollate == DMCOLLATE_TRUE);
+  }
+
   QBrush ToQBrush(const BrushSpec& brush, const DrawState& state) const {
     switch (brush.style) {
       case BS_SOLID: return QBrush(ToQColor(brush.color));
@@ -285,28 +308,70 @@ class PrinterBackend : public PrinterDevice {
 
 }  // namespace
 
-std::vector<std::string> PrinterNames() {
+namespace {
+// A test's stand-in for the print system (null: the real one).
+const std::vector<PrinterDescription>* g_testPrinters = nullptr;
+
+// The print system's printers, as the toolkit reads them from CUPS. The toolkit does not give a queue's
+// device address; the queue's own address on the local print service stands for it.
+std::vector<PrinterDescription> PrintSystemPrinters() {
+  if (g_testPrinters) return *g_testPrinters;
   EnsureGuiApplication();
+  std::vector<PrinterDescription> printers;
+  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+    PrinterDescription p;
+    p.name = platform::Utf8ToCp1252(info.printerName().toStdString());
+    p.makeAndModel = platform::Utf8ToCp1252(info.makeAndModel().toStdString());
+    p.comment = platform::Utf8ToCp1252(info.description().toStdString());
+    p.location = platform::Utf8ToCp1252(info.location().toStdString());
+    p.port = "ipp://localhost/printers/" + p.name;
+    p.isDefault = info.isDefault();
+    printers.push_back(std::move(p));
+  }
+  return printers;
+}
+}  // namespace
+
+void SetPrintSystemForTesting(const std::vector<PrinterDescription>* printers) { g_testPrinters = printers; }
+
+std::vector<PrinterDescription> PrinterDescriptions() {
+  std::vector<PrinterDescription> printers = PrintSystemPrinters();
+  PrinterDescription pdf;
+  pdf.name = kPdfPrinterName;
+  pdf.makeAndModel = "PDF";
+  pdf.port = "file:";
+  pdf.comment = "PDF-Datei";
+  pdf.isDefault = std::none_of(printers.begin(), printers.end(), [](const PrinterDescription& p) { return p.isDefault; });
+  printers.push_back(pdf);
+  return printers;
+}
+
+std::vector<std::string> PrinterNames() {
   std::vector<std::string> names;
-  for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(platform::Utf8ToCp1252(name.toStdString()));
-  names.push_back(kPdfPrinterName);
+  for (const PrinterDescription& p : PrinterDescriptions()) names.push_back(p.name);
   return names;
 }
 
 std::string DefaultPrinterName() {
-  EnsureGuiApplication();
-  const QString name = QPrinterInfo::defaultPrinterName();
-  return name.isEmpty() ? std::string(kPdfPrinterName) : platform::Utf8ToCp1252(name.toStdString());
+  for (const PrinterDescription& p : PrinterDescriptions()) {
+    if (p.isDefault) return p.name;
+  }
+  return kPdfPrinterName;
 }
 
-std::shared_ptr<PrinterDevice> OpenPrinterDevice(const char* name, const char* output) {
+std::shared_ptr<PrinterDevice> OpenPrinterDevice(const char* name, const char* output, const DEVMODE* settings) {
   EnsureGuiApplication();
   const std::string printer = name ? name : "";
   if (printer.empty() || printer == kPdfPrinterName)
-    return std::make_shared<PrinterBackend>(QString(), output ? output : "");
+    return std::make_shared<PrinterBackend>(QString(), output ? output : "", settings);
+  if (g_testPrinters) {
+    const bool known = std::any_of(g_testPrinters->begin(), g_testPrinters->end(),
+                                   [&](const PrinterDescription& p) { return p.name == printer; });
+    return known ? std::make_shared<PrinterBackend>(QString(), output ? output : "", settings) : nullptr;
+  }
   const QString qname = QString::fromStdString(platform::Cp1252ToUtf8(printer));
   if (!QPrinterInfo::availablePrinterNames().contains(qname)) return nullptr;
-  return std::make_shared<PrinterBackend>(qname, output ? output : "");
+  return std::make_shared<PrinterBackend>(qname, output ? output : "", settings);
 }
 
 }  // namespace platform::ui

@@ -16,9 +16,13 @@
 #include <QPixmap>
 #include <QWidget>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/printdlg.h"
 #include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -278,6 +282,10 @@ CString DialogDriver::Text(int id) const {
 void DialogDriver::SetText(int id, LPCSTR text) { ::SetWindowText(::GetDlgItem(m_hDlg, id), text); }
 int DialogDriver::CheckState(int id) const { return static_cast<int>(::IsDlgButtonChecked(m_hDlg, id)); }
 bool DialogDriver::IsEnabled(int id) const { return ::IsWindowEnabled(::GetDlgItem(m_hDlg, id)) != FALSE; }
+bool DialogDriver::IsVisible(int id) const {
+  const HWND control = ::GetDlgItem(m_hDlg, id);
+  return control && (::GetWindowLong(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
 void DialogDriver::Click(int id) {
   const HWND button = ::GetDlgItem(m_hDlg, id);
   if (button && ::IsWindowEnabled(button)) ::SendMessage(button, BM_CLICK, 0, 0);
@@ -307,6 +315,70 @@ void DialogDriver::PressKey(UINT vk) {
   TypeKey(target, vk);
 }
 void DialogDriver::End(int result) { EndDialog(m_hDlg, result); }
+std::vector<CString> DialogDriver::Items(int id) const {
+  const HWND control = ::GetDlgItem(m_hDlg, id);
+  platform::ui::WindowRecord* rec = platform::ui::Record(control);
+  std::vector<CString> items;
+  if (!rec) return items;
+  const bool combo = rec->className.CompareNoCase("COMBOBOX") == 0;
+  const int count = static_cast<int>(::SendMessage(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const int length = static_cast<int>(::SendMessage(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, i, 0));
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    ::SendMessage(control, combo ? CB_GETLBTEXT : LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    items.emplace_back(text.c_str());
+  }
+  return items;
+}
+
+DialogDriver::Request DialogDriver::Asked() const {
+  Request request;
+  CWnd* wnd = CWnd::FromHandle(m_hDlg);
+  request.title = Caption();
+  if (auto* file = dynamic_cast<CFileDialog*>(wnd)) {
+    request.kind = FILEOPENORD;
+    request.open = file->IsOpenDialog() != FALSE;
+    for (const char* p = file->m_ofn.lpstrFilter; p && *p; p += std::strlen(p) + 1) {
+      if (!request.filter.IsEmpty()) request.filter += "|";
+      request.filter += p;
+    }
+    request.folder = file->GetFolderPath();
+    if (file->m_ofn.lpstrFile) request.fileName = file->m_ofn.lpstrFile;
+    if (file->m_ofn.lpstrDefExt) request.defaultExtension = file->m_ofn.lpstrDefExt;
+    request.flags = file->m_ofn.Flags;
+  } else if (auto* colour = dynamic_cast<CColorDialog*>(wnd)) {
+    request.kind = COLORDLGORD;
+    request.flags = colour->m_cc.Flags;
+    request.color = colour->m_cc.rgbResult;
+  } else if (auto* print = dynamic_cast<CPrintDialog*>(wnd)) {
+    request.kind = TemplateId();
+    request.flags = print->m_pd.Flags;
+    const std::vector<CString> printers = Items(cmb1);
+    const int chosen = Selection(cmb1);
+    if (chosen >= 0 && chosen < static_cast<int>(printers.size())) request.fileName = printers[static_cast<size_t>(chosen)];
+  } else if (TemplateId() == PRNPROPDLGORD) {
+    request.kind = PRNPROPDLGORD;
+  } else if (const BROWSEINFO* browse = platform::ui::FolderBrowserRequest(m_hDlg)) {
+    request.kind = FOLDERDLGORD;
+    request.title = browse->lpszTitle ? browse->lpszTitle : "";
+    request.folder = Text(edt1);
+    request.flags = browse->ulFlags;
+  }
+  return request;
+}
+
+void DialogDriver::AnswerPath(LPCSTR path) {
+  SetText(edt1, path);
+  Click(IDOK);
+}
+
+void DialogDriver::AnswerColor(COLORREF color) {
+  for (const auto& [id, value] : {std::pair{COLOR_RED, GetRValue(color)}, std::pair{COLOR_GREEN, GetGValue(color)},
+                                  std::pair{COLOR_BLUE, GetBValue(color)}}) {
+    SetText(id, std::to_string(value).c_str());
+  }
+  Click(IDOK);
+}
 
 void OnDialog(UINT templateId, DialogScript script) { g_scripts.push_back({templateId, CString(), false, 0, std::move(script)}); }
 void OnDialogCaption(LPCSTR caption, DialogScript script) {

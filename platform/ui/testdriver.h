@@ -82,6 +82,8 @@ class DialogDriver {
   void SetText(int id, LPCSTR text);
   int CheckState(int id) const;
   bool IsEnabled(int id) const;
+  // The control's own visibility (WS_VISIBLE), whether or not the dialog is shown yet.
+  bool IsVisible(int id) const;
   // As the user: a click on the button (automatic check boxes and radio buttons change, BN_CLICKED).
   void Click(int id);
   // As the user: an item chosen in a combo or list box (CBN_SELCHANGE, or LBN_SELCHANGE for notifying lists).
@@ -92,6 +94,26 @@ class DialogDriver {
   // Ends the dialog with this result, as EndDialog would.
   void End(int result);
   BOOL SaveImage(LPCSTR utf8Path) const { return SaveWindowImage(m_hDlg, utf8Path); }
+  // The items of a list box or combo box.
+  std::vector<CString> Items(int id) const;
+
+  // The common dialogs (commdlg.h, printdlg.h). What the dialog was asked for; kind 0 for other dialogs.
+  struct Request {
+    UINT kind = 0;  // FILEOPENORD, COLORDLGORD, FOLDERDLGORD, PRINTDLGORD, PRNSETUPDLGORD or PRNPROPDLGORD
+    bool open = false;     // a file dialog for opening (not saving)
+    CString title;         // the caption
+    CString filter;        // a file dialog's filter, its texts joined by "|"
+    CString folder;        // the folder a file or folder dialog starts in
+    CString fileName;      // a file dialog's initial name; a print dialog's printer
+    CString defaultExtension;
+    DWORD flags = 0;       // OFN_*, CC_*, BIF_*, PD_* (a printer properties dialog: DM_* fields)
+    COLORREF color = 0;    // a colour dialog's initial colour
+  };
+  Request Asked() const;
+  // As the user: the path typed into a file or folder dialog, then OK.
+  void AnswerPath(LPCSTR path);
+  // As the user: the colour's components typed into a colour dialog, then OK.
+  void AnswerColor(COLORREF color);
 
  private:
   HWND m_hDlg;

@@ -39,6 +39,18 @@ struct DialogState {
 // Reads a template in the system's layout (DLGTEMPLATE or DLGTEMPLATEEX). `size` limits the bytes read (a
 // template from outside the program: false when it runs past them); `used` receives the template's length.
 bool ParseDialogTemplate(const void* data, DialogTemplate* out, size_t size = SIZE_MAX, size_t* used = nullptr);
+// Lays a template out in the system's layout (DLGTEMPLATE; `face` and `pointSize` used with DS_SETFONT),
+// as the platform's own dialogs build theirs at run time.
+std::vector<BYTE> BuildDialogTemplate(const DialogTemplate& t);
+// The platform's own modal dialogs (the common dialogs): a centred pop-up with a caption in the 8-point
+// dialog font, and its controls, each a visible child.
+DialogTemplate PlatformDialogTemplate(const CString& caption, short cx, short cy);
+void AddDialogItem(DialogTemplate& t, LPCSTR className, LPCSTR text, UINT id, DWORD style, short x, short y,
+                   short cx, short cy);
+// A dialog template of the current resource module (AfxGetResourceHandle); null when it has none.
+const DLGTEMPLATE* FindDialogTemplate(LPCSTR name);
+// Dialog units of the template's font to pixels (its base units).
+SIZE TemplateBaseUnits(const DialogTemplate& t);
 // Creates the dialog window and its controls, sends WM_INITDIALOG; null when the template cannot be used
 // or creation fails.
 HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndParent, LPARAM initParam,
