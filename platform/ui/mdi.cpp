@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/ui/internal/windowinternal.h"
-#include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
 
@@ -288,17 +287,6 @@ BEGIN_MESSAGE_MAP(MdiClient, CWnd)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-namespace {
-
-// The first part of a string resource ("title\ndocument name\n...").
-CString TitleOf(UINT id) {
-  CString text;
-  if (!QmLoadString(AfxGetResourceHandle(), id, text)) return CString();
-  const int end = text.Find('\n');
-  return end < 0 ? text : text.Left(end);
-}
-
-}  // namespace
 }  // namespace platform::ui
 
 using platform::ui::MdiClient;
@@ -486,7 +474,7 @@ BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs) {
 
 BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
   m_nIDHelp = nIDResource;
-  const CString title = platform::ui::TitleOf(nIDResource);
+  const CString title = platform::ui::ResourceTitle(nIDResource);
   auto* frame = dynamic_cast<CMDIFrameWnd*>(pParentWnd ? pParentWnd : AfxGetMainWnd());
   if (!Create(nullptr, title.GetString(), dwDefaultStyle | WS_CHILD, rectDefault, frame, pContext)) return FALSE;
   if (!pContext) SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);

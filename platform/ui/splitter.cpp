@@ -259,97 +259,90 @@ void CSplitterWnd::SetActivePane(int row, int col, CWnd* pWnd) {
   }
 }
 
-BOOL CSplitterWnd::SplitRow(int cyBefore) {
-  if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nRows >= m_nMaxRows) return FALSE;
-  const int above = m_nRows - 1, rowNew = m_nRows;
-  const int cyNew = m_pRowInfo[above].nCurSize - cyBefore - m_cySplitterGap;
-  if (cyBefore < m_pRowInfo[above].nMinSize || cyNew < m_pRowInfo[rowNew].nMinSize) return FALSE;
+// One direction of the grid: rows (their panes stacked, vertical scroll bars) or columns (side by side,
+// horizontal scroll bars). The row and column operations are the same work along either.
+struct CSplitterWnd::Axis {
+  CSplitterWnd& s;
+  bool rows;
+  CRowColInfo* Info() const { return rows ? s.m_pRowInfo : s.m_pColInfo; }
+  CRowColInfo* Across() const { return rows ? s.m_pColInfo : s.m_pRowInfo; }
+  int& Count() const { return rows ? s.m_nRows : s.m_nCols; }
+  int MaxCount() const { return rows ? s.m_nMaxRows : s.m_nMaxCols; }
+  int AcrossCount() const { return rows ? s.m_nCols : s.m_nRows; }
+  int Gap() const { return rows ? s.m_cySplitterGap : s.m_cxSplitterGap; }
+  BOOL HasBars() const { return rows ? s.m_bHasVScroll : s.m_bHasHScroll; }
+  int BarId(int i) const { return (rows ? AFX_IDW_VSCROLL_FIRST : AFX_IDW_HSCROLL_FIRST) + i; }
+  DWORD BarStyle() const { return rows ? SBS_VERT : SBS_HORZ; }
+  int Origin(const CRect& inside) const { return rows ? inside.top : inside.left; }
+  // Pane i along this direction, j across it.
+  int PaneId(int i, int j) const { return rows ? s.IdFromRowCol(i, j) : s.IdFromRowCol(j, i); }
+  CWnd* Pane(int i, int j) const { return rows ? s.GetPane(i, j) : s.GetPane(j, i); }
+  CSize PaneSize(int size, int j) const {
+    return rows ? CSize(Across()[j].nIdealSize, size) : CSize(size, Across()[j].nIdealSize);
+  }
+};
+
+BOOL CSplitterWnd::SplitRow(int cyBefore) { return SplitAlong(Axis{*this, true}, cyBefore); }
+BOOL CSplitterWnd::SplitColumn(int cxBefore) { return SplitAlong(Axis{*this, false}, cxBefore); }
+void CSplitterWnd::DeleteRow(int rowDelete) { DeleteAlong(Axis{*this, true}, rowDelete); }
+void CSplitterWnd::DeleteColumn(int colDelete) { DeleteAlong(Axis{*this, false}, colDelete); }
+
+// The last row (column) keeps `before` pixels; the rest beyond a gap becomes the new one.
+BOOL CSplitterWnd::SplitAlong(const Axis& a, int before) {
+  if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || a.Count() >= a.MaxCount()) return FALSE;
+  const int last = a.Count() - 1, added = a.Count();
+  CRowColInfo* info = a.Info();
+  const int size = info[last].nCurSize - before - a.Gap();
+  if (before < info[last].nMinSize || size < info[added].nMinSize) return FALSE;
   CCreateContext context = PaneContext();
-  ++m_nRows;
-  for (int col = 0; col < m_nCols; ++col) {
-    if (!CreateView(rowNew, col, m_pDynamicViewClass, CSize(m_pColInfo[col].nIdealSize, cyNew), &context)) {
-      for (int made = 0; made < col; ++made) GetPane(rowNew, made)->DestroyWindow();
-      --m_nRows;
+  ++a.Count();
+  for (int j = 0; j < a.AcrossCount(); ++j) {
+    const int row = a.rows ? added : j, col = a.rows ? j : added;
+    if (!CreateView(row, col, m_pDynamicViewClass, a.PaneSize(size, j), &context)) {
+      for (int made = 0; made < j; ++made) a.Pane(added, made)->DestroyWindow();
+      --a.Count();
       return FALSE;
     }
   }
-  m_pRowInfo[above].nIdealSize = cyBefore;
-  if (m_bHasVScroll) CreateScrollBarCtrl(SBS_VERT, AFX_IDW_VSCROLL_FIRST + rowNew);
+  info[last].nIdealSize = before;
+  if (a.HasBars()) CreateScrollBarCtrl(a.BarStyle(), a.BarId(added));
   RecalcLayout();
-  for (int col = 0; col < m_nCols; ++col) GetPane(rowNew, col)->SendMessage(WM_INITIALUPDATE);
+  for (int j = 0; j < a.AcrossCount(); ++j) a.Pane(added, j)->SendMessage(WM_INITIALUPDATE);
   return TRUE;
 }
 
-BOOL CSplitterWnd::SplitColumn(int cxBefore) {
-  if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nCols >= m_nMaxCols) return FALSE;
-  const int left = m_nCols - 1, colNew = m_nCols;
-  const int cxNew = m_pColInfo[left].nCurSize - cxBefore - m_cxSplitterGap;
-  if (cxBefore < m_pColInfo[left].nMinSize || cxNew < m_pColInfo[colNew].nMinSize) return FALSE;
-  CCreateContext context = PaneContext();
-  ++m_nCols;
-  for (int row = 0; row < m_nRows; ++row) {
-    if (!CreateView(row, colNew, m_pDynamicViewClass, CSize(cxNew, m_pRowInfo[row].nIdealSize), &context)) {
-      for (int made = 0; made < row; ++made) GetPane(made, colNew)->DestroyWindow();
-      --m_nCols;
-      return FALSE;
+// The row's (column's) panes go; those after it move up one, their panes and scroll bars renumbered.
+void CSplitterWnd::DeleteAlong(const Axis& a, int index) {
+  if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || a.Count() <= 1 || index < 0 || index >= a.Count()) return;
+  int row = 0, col = 0;
+  if (GetActivePane(&row, &col) && (a.rows ? row : col) == index) {
+    if (a.rows) {
+      SetActivePane((row + 1) % m_nRows, col);
+    } else {
+      SetActivePane(row, (col + 1) % m_nCols);
     }
   }
-  m_pColInfo[left].nIdealSize = cxBefore;
-  if (m_bHasHScroll) CreateScrollBarCtrl(SBS_HORZ, AFX_IDW_HSCROLL_FIRST + colNew);
-  RecalcLayout();
-  for (int row = 0; row < m_nRows; ++row) GetPane(row, colNew)->SendMessage(WM_INITIALUPDATE);
-  return TRUE;
-}
-
-// The row's panes go; the rows below move up one (their panes and scroll bars renumbered).
-void CSplitterWnd::DeleteRow(int rowDelete) {
-  if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nRows <= 1 || rowDelete < 0 || rowDelete >= m_nRows) return;
-  int row = 0, col = 0;
-  if (GetActivePane(&row, &col) && row == rowDelete) SetActivePane((row + 1) % m_nRows, col);
-  for (col = 0; col < m_nCols; ++col) DeleteView(rowDelete, col);
-  if (m_bHasVScroll) {
-    if (CWnd* bar = GetDlgItem(AFX_IDW_VSCROLL_FIRST + rowDelete)) bar->DestroyWindow();
+  for (int j = 0; j < a.AcrossCount(); ++j) {
+    if (a.rows) {
+      DeleteView(index, j);
+    } else {
+      DeleteView(j, index);
+    }
   }
-  for (row = rowDelete + 1; row < m_nRows; ++row) {
-    for (col = 0; col < m_nCols; ++col) {
-      if (CWnd* pane = GetDlgItem(IdFromRowCol(row, col))) {
-        if (CView* view = ViewOfPane(pane); view && view != pane) view->SetDlgCtrlID(IdFromRowCol(row - 1, col));
-        pane->SetDlgCtrlID(IdFromRowCol(row - 1, col));
+  if (CWnd* bar = a.HasBars() ? GetDlgItem(a.BarId(index)) : nullptr) bar->DestroyWindow();
+  for (int i = index + 1; i < a.Count(); ++i) {
+    for (int j = 0; j < a.AcrossCount(); ++j) {
+      if (CWnd* pane = GetDlgItem(a.PaneId(i, j))) {
+        if (CView* view = ViewOfPane(pane); view && view != pane) view->SetDlgCtrlID(a.PaneId(i - 1, j));
+        pane->SetDlgCtrlID(a.PaneId(i - 1, j));
       }
     }
-    if (CWnd* bar = m_bHasVScroll ? GetDlgItem(AFX_IDW_VSCROLL_FIRST + row) : nullptr) {
-      bar->SetDlgCtrlID(AFX_IDW_VSCROLL_FIRST + row - 1);
-    }
-    m_pRowInfo[row - 1] = m_pRowInfo[row];
+    if (CWnd* bar = a.HasBars() ? GetDlgItem(a.BarId(i)) : nullptr) bar->SetDlgCtrlID(a.BarId(i - 1));
+    a.Info()[i - 1] = a.Info()[i];
   }
-  --m_nRows;
+  --a.Count();
   RecalcLayout();
 }
-
-void CSplitterWnd::DeleteColumn(int colDelete) {
-  if (!(GetStyle() & SPLS_DYNAMIC_SPLIT) || m_nCols <= 1 || colDelete < 0 || colDelete >= m_nCols) return;
-  int row = 0, col = 0;
-  if (GetActivePane(&row, &col) && col == colDelete) SetActivePane(row, (col + 1) % m_nCols);
-  for (row = 0; row < m_nRows; ++row) DeleteView(row, colDelete);
-  if (m_bHasHScroll) {
-    if (CWnd* bar = GetDlgItem(AFX_IDW_HSCROLL_FIRST + colDelete)) bar->DestroyWindow();
-  }
-  for (col = colDelete + 1; col < m_nCols; ++col) {
-    for (row = 0; row < m_nRows; ++row) {
-      if (CWnd* pane = GetDlgItem(IdFromRowCol(row, col))) {
-        if (CView* view = ViewOfPane(pane); view && view != pane) view->SetDlgCtrlID(IdFromRowCol(row, col - 1));
-        pane->SetDlgCtrlID(IdFromRowCol(row, col - 1));
-      }
-    }
-    if (CWnd* bar = m_bHasHScroll ? GetDlgItem(AFX_IDW_HSCROLL_FIRST + col) : nullptr) {
-      bar->SetDlgCtrlID(AFX_IDW_HSCROLL_FIRST + col - 1);
-    }
-    m_pColInfo[col - 1] = m_pColInfo[col];
-  }
-  --m_nCols;
-  RecalcLayout();
-}
-
 void CSplitterWnd::DeleteView(int row, int col) {
   CWnd* pane = GetPane(row, col);
   if (!pane) return;
@@ -553,52 +546,33 @@ void CSplitterWnd::StopTracking(BOOL bAccept) {
   }
 }
 
-// The bar below the row ends at y (client coordinates): the row takes the height up to it; a row left
-// below its minimum goes (in a dynamic splitter).
-void CSplitterWnd::TrackRowSize(int y, int row) {
-  if (row < 0 || row >= m_nRows - 1) return;
+void CSplitterWnd::TrackRowSize(int y, int row) { TrackAlong(Axis{*this, true}, y, row); }
+void CSplitterWnd::TrackColumnSize(int x, int col) { TrackAlong(Axis{*this, false}, x, col); }
+
+// The bar after row (column) i starts at pos (client coordinates): the row takes the room up to it and
+// the next one the rest; a row left below its minimum goes (in a dynamic splitter).
+void CSplitterWnd::TrackAlong(const Axis& a, int pos, int i) {
+  if (i < 0 || i >= a.Count() - 1) return;
   CRect inside;
   GetInsideRect(inside);
-  const int top = StartOf(m_pRowInfo, row, inside.top, m_cySplitterGap);
-  const int bottom = StartOf(m_pRowInfo, row + 1, inside.top, m_cySplitterGap) + m_pRowInfo[row + 1].nCurSize;
-  const int size = y - top, below = bottom - (y + m_cySplitterGap);
+  CRowColInfo* info = a.Info();
+  const int start = StartOf(info, i, a.Origin(inside), a.Gap());
+  const int end = StartOf(info, i + 1, a.Origin(inside), a.Gap()) + info[i + 1].nCurSize;
+  const int size = pos - start, rest = end - (pos + a.Gap());
   if (GetStyle() & SPLS_DYNAMIC_SPLIT) {
-    if (size < m_pRowInfo[row].nMinSize) {
-      DeleteRow(row);
+    if (size < info[i].nMinSize) {
+      DeleteAlong(a, i);
       return;
     }
-    if (below < m_pRowInfo[row + 1].nMinSize) {
-      DeleteRow(row + 1);
+    if (rest < info[i + 1].nMinSize) {
+      DeleteAlong(a, i + 1);
       return;
     }
   }
-  m_pRowInfo[row].nIdealSize = std::max(size, 0);
-  m_pRowInfo[row + 1].nIdealSize = std::max(below, 0);
+  info[i].nIdealSize = std::max(size, 0);
+  info[i + 1].nIdealSize = std::max(rest, 0);
   RecalcLayout();
 }
-
-void CSplitterWnd::TrackColumnSize(int x, int col) {
-  if (col < 0 || col >= m_nCols - 1) return;
-  CRect inside;
-  GetInsideRect(inside);
-  const int left = StartOf(m_pColInfo, col, inside.left, m_cxSplitterGap);
-  const int right = StartOf(m_pColInfo, col + 1, inside.left, m_cxSplitterGap) + m_pColInfo[col + 1].nCurSize;
-  const int size = x - left, beyond = right - (x + m_cxSplitterGap);
-  if (GetStyle() & SPLS_DYNAMIC_SPLIT) {
-    if (size < m_pColInfo[col].nMinSize) {
-      DeleteColumn(col);
-      return;
-    }
-    if (beyond < m_pColInfo[col + 1].nMinSize) {
-      DeleteColumn(col + 1);
-      return;
-    }
-  }
-  m_pColInfo[col].nIdealSize = std::max(size, 0);
-  m_pColInfo[col + 1].nIdealSize = std::max(beyond, 0);
-  RecalcLayout();
-}
-
 void CSplitterWnd::OnInvertTracker(const CRect& rect) {
   if (rect.IsRectEmpty()) return;
   CDC* dc = GetDC();
@@ -748,23 +722,20 @@ void CSplitterWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 // The shared scroll bars speak for every pane of their column (horizontal) or row (vertical).
 void CSplitterWnd::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (!pScrollBar) return;
-  const int col = pScrollBar->GetDlgCtrlID() - AFX_IDW_HSCROLL_FIRST;
-  const WPARAM wParam = MAKEWPARAM(nSBCode, nPos);
-  for (int row = 0; row < m_nRows; ++row) {
-    if (CWnd* pane = GetPane(row, col)) pane->SendMessage(WM_HSCROLL, wParam, reinterpret_cast<LPARAM>(pScrollBar->m_hWnd));
-  }
+  ScrollAlong(Axis{*this, false}, WM_HSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar);
 }
 
 void CSplitterWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (!pScrollBar) return;
-  const int row = pScrollBar->GetDlgCtrlID() - AFX_IDW_VSCROLL_FIRST;
-  const WPARAM wParam = MAKEWPARAM(nSBCode, nPos);
-  for (int col = 0; col < m_nCols; ++col) {
-    if (CWnd* pane = GetPane(row, col)) pane->SendMessage(WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(pScrollBar->m_hWnd));
-  }
+  ScrollAlong(Axis{*this, true}, WM_VSCROLL, MAKEWPARAM(nSBCode, nPos), pScrollBar);
 }
 
+void CSplitterWnd::ScrollAlong(const Axis& a, UINT message, WPARAM wParam, CScrollBar* bar) {
+  if (!bar) return;
+  const int i = bar->GetDlgCtrlID() - a.BarId(0);
+  for (int j = 0; j < a.AcrossCount(); ++j) {
+    if (CWnd* pane = a.Pane(i, j)) pane->SendMessage(message, wParam, reinterpret_cast<LPARAM>(bar->m_hWnd));
+  }
+}
 LRESULT CSplitterWnd::OnCancelMode(WPARAM, LPARAM) {
   StopTracking(FALSE);
   return 0;

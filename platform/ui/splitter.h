@@ -152,7 +152,12 @@ class CSplitterWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  struct Axis;
   CCreateContext PaneContext();
+  BOOL SplitAlong(const Axis& a, int before);
+  void DeleteAlong(const Axis& a, int index);
+  void TrackAlong(const Axis& a, int pos, int i);
+  void ScrollAlong(const Axis& a, UINT message, WPARAM wParam, CScrollBar* bar);
 };
 
 #if defined(__clang__)

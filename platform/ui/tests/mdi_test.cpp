@@ -183,19 +183,23 @@ TEST_F(MdiTest, ActiveChildsTemplateGivesTheMenuAndTranslatesKeysBeforeTheFrame)
     EXPECT_TRUE(view->keys.empty());
   }
 
-  // F6 and Shift+F6 under 178 move the active view through the splitter's panes.
+  // F6 and Shift+F6 under 178 move the active view through the splitter's panes, row by row.
   main->MDIActivate(ChildOf(full));
   auto* child = static_cast<SplitChild*>(ChildOf(full));
   ASSERT_TRUE(child->splitter.SplitRow(60));
+  ASSERT_TRUE(child->splitter.SplitColumn(80));
   CView* first = child->GetActiveView();
   ASSERT_EQ(first, child->splitter.GetPane(0, 0));
-  auto* second = static_cast<PaneView*>(child->splitter.GetPane(1, 0));
-  uitest::KeyDown(first->m_hWnd, VK_F6);
-  EXPECT_EQ(child->GetActiveView(), second);
-  uitest::KeyDown(second->m_hWnd, VK_F6, nullptr, MK_SHIFT);
-  EXPECT_EQ(child->GetActiveView(), first);
-  EXPECT_TRUE(second->keys.empty());
-  EXPECT_TRUE(static_cast<PaneView*>(first)->keys.empty());
+  const struct {
+    UINT keys;
+    int row, col;
+  } steps[] = {{0, 0, 1}, {0, 1, 0}, {MK_SHIFT, 0, 1}, {MK_SHIFT, 0, 0}, {MK_SHIFT, 1, 1}, {0, 0, 0}};
+  for (const auto& step : steps) {
+    auto* before = static_cast<PaneView*>(child->GetActiveView());
+    uitest::KeyDown(before->m_hWnd, VK_F6, nullptr, step.keys);
+    EXPECT_EQ(child->GetActiveView(), child->splitter.GetPane(step.row, step.col)) << step.row << step.col;
+    EXPECT_TRUE(before->keys.empty());
+  }
   // Under 4 F6 is no accelerator: the view has the key.
   PaneView* glanceView = ViewOf(glance);
   main->MDIActivate(ChildOf(glance));
@@ -508,13 +512,13 @@ TEST_F(SplitterTest, MouseOnTheSplitBoxSplitsWhereReleasedAndEscapeOrABarToTheEd
   s.GetHitRect(CSplitterWnd::vSplitterBox, box);
   s.GetInsideRect(inside);
   ASSERT_FALSE(box.IsRectEmpty());
-  const CPoint grip(box.left + 2, box.top + 3);
+  const CPoint grip(box.left + 2, box.top + 1);
   EXPECT_EQ(s.HitTest(grip), CSplitterWnd::vSplitterBox);
   uitest::MouseDown(s.m_hWnd, grip);
   EXPECT_TRUE(s.Tracking());
   uitest::MouseMove(s.m_hWnd, CPoint(grip.x, 140), MK_LBUTTON);
   uitest::MouseUp(s.m_hWnd, CPoint(grip.x, 140));
-  EXPECT_EQ(s.splits, std::vector<std::string>{"row " + std::to_string(140 - 3 - inside.top)});
+  EXPECT_EQ(s.splits, std::vector<std::string>{"row " + std::to_string(140 - 1 - inside.top)});
   EXPECT_EQ(s.GetRowCount(), 2);
 
   // Escape ends a keyboard split without splitting.
