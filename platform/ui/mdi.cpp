@@ -39,6 +39,8 @@ class MdiClient : public CWnd {
     active = nullptr;
     RemoveButtons();
     if (!stacking.empty()) {
+      // A maximised child that goes leaves the next one maximised.
+      if (::IsZoomed(child)) ::ShowWindow(stacking.front(), SW_SHOWMAXIMIZED);
       Activate(stacking.front());
     } else if (CMDIFrameWnd* frame = Frame()) {
       frame->OnUpdateFrameMenu(nullptr);

@@ -249,6 +249,12 @@ TEST_F(MdiTest, ChildrenOpenMaximisedWhileTheActiveOneIsAndItsButtonsJoinTheMenu
   // The shared menu of the template keeps no buttons once the children are gone.
   main->MDIMaximize(ChildOf(third));
   EXPECT_TRUE(HasCommand(browse->m_hMenuShared, SC_CLOSE));
+  // The maximised child closed, the next one takes its place maximised.
+  ChildOf(third)->MDIDestroy();
+  CMDIChildWnd* next = main->MDIGetActive(&maximized);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(maximized);
+  EXPECT_TRUE(next->IsZoomed());
   app.CloseAllDocuments(TRUE);
   EXPECT_FALSE(HasCommand(browse->m_hMenuShared, SC_CLOSE));
 }
