@@ -19,6 +19,7 @@ class CFrameWnd;
 class CView;
 class CPrintInfo;
 class CScrollBar;
+class CSplitterWnd;
 
 // What a template hands to the frame it creates, and the frame to the view it creates.
 struct CCreateContext {
@@ -241,6 +242,12 @@ class CView : public CWnd {
   afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnInitialUpdateMessage(WPARAM, LPARAM);
+  // ID_NEXT_PANE and ID_PREV_PANE: the next (previous) pane of the view's splitter becomes active.
+  afx_msg BOOL OnNextPaneCmd(UINT nID);
+  afx_msg void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
+
+  // The splitter whose pane holds the window (the pane itself or a window inside it); null when none.
+  static CSplitterWnd* GetParentSplitter(const CWnd* pWnd, BOOL bAnyState);
 
  protected:
   CDocument* m_pDocument = nullptr;

@@ -46,6 +46,10 @@ CString FirstPart(UINT id) {
 
 }  // namespace
 
+namespace platform::ui {
+CString ResourceTitle(UINT id) { return FirstPart(id); }
+}  // namespace platform::ui
+
 // ---------------------------------------------------------------------------------------------------------
 // CWnd's frame-related helpers
 

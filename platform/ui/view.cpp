@@ -2,6 +2,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/splitter.h"
 #include "platform/ui/windowdc.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -12,6 +13,8 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
   ON_WM_MOUSEACTIVATE()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMessage)
+  ON_COMMAND_EX_RANGE(ID_NEXT_PANE, ID_PREV_PANE, OnNextPaneCmd)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_NEXT_PANE, ID_PREV_PANE, OnUpdateNextPaneMenu)
 END_MESSAGE_MAP()
 
 CView::~CView() {
@@ -96,4 +99,28 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) {
   if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   if (m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   return RouteCmdToParents(nID, nCode, pExtra, pHandlerInfo);
+}
+
+CSplitterWnd* CView::GetParentSplitter(const CWnd* pWnd, BOOL bAnyState) {
+  for (CWnd* parent = pWnd ? pWnd->GetParent() : nullptr; parent; parent = parent->GetParent()) {
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(parent)) {
+      // Only a splitter that is not minimised counts, unless any state will do.
+      if (!bAnyState && splitter->GetParentFrame() && splitter->GetParentFrame()->IsIconic()) return nullptr;
+      return splitter;
+    }
+    if (dynamic_cast<CFrameWnd*>(parent)) return nullptr;
+  }
+  return nullptr;
+}
+
+BOOL CView::OnNextPaneCmd(UINT nID) {
+  CSplitterWnd* splitter = GetParentSplitter(this, FALSE);
+  if (!splitter) return FALSE;
+  splitter->ActivateNext(nID == ID_PREV_PANE);
+  return TRUE;
+}
+
+void CView::OnUpdateNextPaneMenu(CCmdUI* pCmdUI) {
+  CSplitterWnd* splitter = GetParentSplitter(this, FALSE);
+  pCmdUI->Enable(splitter && splitter->CanActivateNext(pCmdUI->m_nID == ID_PREV_PANE));
 }

@@ -131,6 +131,8 @@ DWORD ShellDdeInstance();
 // While a frame hands a command to its active view, the view does not pass it on to its parents: the
 // frame goes on itself. Set by the frame, read by CWnd::OnCmdMsg.
 bool& CommandRoutingActive();
+// The first part of a string resource ("title\ndocument name\n..."): a frame's title.
+CString ResourceTitle(UINT id);
 
 WindowRecord* Record(HWND hWnd);  // null for a handle that names no live window
 QWidget* WidgetOf(HWND hWnd);
