@@ -441,6 +441,47 @@ TEST_P(Permissions, LogonGivesTheThreadAnotherIdentity) {
   EXPECT_EQ(CPermissions::IsImpersonated(), 0);
 }
 
+class NamelessComputer : public platform::SystemInfo {
+ public:
+  std::string ComputerName() override { return ""; }
+};
+
+TEST_P(Permissions, FailuresAreStatusRecordsAndShowNothing) {
+  // A group of the product that the computer lacks, in domain mode with the controller up.
+  SetSecurity(2, "PC7");
+  m_accounts.groups.erase(5005);
+  EXPECT_FALSE(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+  std::string text;
+  EXPECT_EQ(LastStatus(&text), CPermissions::kStatusNoGroupSid);
+  EXPECT_EQ(text, "Fehler bei Quilmara Benutzer Gruppen in Dom\xE4ne PC7 oder kein Kontakt zum Controller der Dom\xE4ne.\n"
+                  "Bitte lassen Sie den System Administrator pr\xFC" "fen ob alle Quilmara Benutzer Gruppen existieren.");
+
+  // A process user the accounts cannot name.
+  SetSecurity(1, "");
+  m_accounts.processUser = 1999;
+  EXPECT_FALSE(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+  EXPECT_EQ(LastStatus(&text), CPermissions::kStatusNoUser);
+  EXPECT_EQ(text.rfind("Benutzerinformation des aktuellen Benutzers konnte nicht gefunden werden!\n\n", 0), 0u);
+
+  // No computer name.
+  m_accounts.processUser = 1001;
+  NamelessComputer nameless;
+  platform::SetSystemInfo(&nameless);
+  const CPermissions* rights = CPermissions::GetPermissionObject(nullptr, nullptr, 0);
+  platform::SetSystemInfo(&m_computer);
+  EXPECT_FALSE(rights);
+  EXPECT_EQ(LastStatus(&text), CPermissions::kStatusNoComputerName);
+  EXPECT_EQ(text.rfind("Computername konnte nicht gefunden werden!\n\n", 0), 0u);
+  EXPECT_TRUE(CPermissions::GetPermissionObject(nullptr, nullptr, 0)) << "a failed creation leaves the slots empty";
+
+  // No catalogue named at all.
+  WriteKvDBase("Database", "DbConnectStr", nullptr);
+  CPermissions::ResetProcessState();
+  EXPECT_FALSE(CPermissions::GetPermissionObject(nullptr, nullptr, 2));
+  EXPECT_EQ(LastStatus(), CPermissions::kStatusNoDatabase);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
 TEST_P(Permissions, CatalogueWithoutItsTablesHasTheWrongFormat) {
   m_db.Execute("DROP TABLE ActionPermit");
   SetSecurity(1, "");
