@@ -68,4 +68,6 @@ unsigned long long FileNumber(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? static_cast<unsigned long long>(status.st_ino) : 0;
 }
 
+bool GiveToOtherUser(const std::string& path) { return ::chown(path.c_str(), 65534, 65534) == 0; }
+
 }  // namespace testsupport

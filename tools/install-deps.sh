@@ -53,6 +53,16 @@ if [ ! -e /etc/pam.d/quilmara ]; then
   $SUDO install -m 0644 "$(dirname "$0")/../resources/pam/quilmara" /etc/pam.d/quilmara
 fi
 
+# The product's six user groups, under the system's names of the identity service's group table.
+for group in quilmara-advanced-users quilmara-recorders quilmara-reviewers quilmara-file-managers \
+             quilmara-report-writers quilmara-administrators; do
+  if ! getent group "$group" >/dev/null; then
+    SUDO=""
+    if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+    $SUDO groupadd "$group"
+  fi
+done
+
 # Machine-wide named mutexes (names beginning "Global\") and the state kept beside them live in a folder that
 # every user of the computer shares: writable by all, sticky so that no one removes another's files.
 if [ ! -d /var/lib/quilmara/global ]; then

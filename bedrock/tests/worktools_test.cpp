@@ -35,12 +35,14 @@ class FakeComputer : public platform::SystemInfo {
 
 // anna (1001) runs the process; bernd (1002) may log on with "pw". The local group eegstaff (2001) holds the
 // domain group KLINIK\Neurologie (3001), to which anna belongs, but not anna herself. The controller DC01 of
-// KLINIK lists 1,500 global groups, the last of them "Neurologie".
+// KLINIK lists 1,500 global groups, the last of them "Neurologie". anna is also one of the product's file
+// managers (the system group quilmara-file-managers, 4001).
 class FakeAccounts : public platform::IdentityProvider {
  public:
   std::map<uint32_t, std::string> users = {{1001, "anna"}, {1002, "bernd"}};
-  std::map<uint32_t, std::string> groups = {{100, "users"}, {2001, "eegstaff"}, {3001, "Neurologie"}, {27, "sudo"}};
-  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {{1001, {100, 3001}}, {1002, {100, 27}}};
+  std::map<uint32_t, std::string> groups = {
+      {100, "users"}, {2001, "eegstaff"}, {3001, "Neurologie"}, {27, "sudo"}, {4001, "quilmara-file-managers"}};
+  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {{1001, {100, 3001, 4001}}, {1002, {100, 27}}};
   std::vector<std::string> changes;
 
   uint32_t ProcessUserId() override { return 1001; }
@@ -199,6 +201,7 @@ TEST_F(WorkTools, GroupMembershipDirectAndThroughDomainGroups) {
       {"neurologie", "klinik", 1},     // a domain group of her token
       {"Neurologie", "ANDERE", 0},
       {"Quilmara Advanced Users", "STATION7", 0},
+      {"Quilmara File Managers", "STATION7", 1},  // the system group quilmara-file-managers
       {"no-such-group", "STATION7", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUserInGroup(c.group, c.domain), c.member) << c.group << " " << c.domain;
@@ -317,9 +320,9 @@ TEST_F(WorkTools, GroupChangesByName) {
   EXPECT_EQ(AddMemberToDirectoryGroup("anna", "eegstaff", "KLINIK"), 1);
   EXPECT_EQ(AddMemberToDirectoryGroupW(u"anna", u"eegstaff", u""), 1);
   // Names the system cannot hold as group names never reach the accounts.
-  EXPECT_EQ(CreateLocalGroup("Quilmara Advanced Users"), 0);
-  EXPECT_EQ(CreateDomainGroup("Quilmara Advanced Users", "KLINIK"), 0);
-  EXPECT_EQ(AddUserToLocalGroup("bernd", "Quilmara Advanced Users"), 0);
+  EXPECT_EQ(CreateLocalGroup("Quilmara Gruppe"), 0);
+  EXPECT_EQ(CreateDomainGroup("Quilmara Gruppe", "KLINIK"), 0);
+  EXPECT_EQ(AddUserToLocalGroup("bernd", "Quilmara Gruppe"), 0);
   EXPECT_EQ(accounts_.changes,
             (std::vector<std::string>{"group :eeg-review", "group DC01:eeg-review", "group :eeg-local",
                                       "group :eeg-local", "member :eegstaff+bernd", "member DC01:eegstaff+anna",

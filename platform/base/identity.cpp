@@ -86,7 +86,26 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Finds a user or group by its Windows-1252 name, as given or in lower case; users first.
+// ---- The product's groups: its names and the system's ----
+
+struct GroupNamePair {
+  const char* product;
+  const char* system;
+};
+constexpr GroupNamePair kProductGroups[] = {
+    {"Quilmara Advanced Users", "quilmara-advanced-users"}, {"Quilmara Recorders", "quilmara-recorders"},
+    {"Quilmara Reviewers", "quilmara-reviewers"},           {"Quilmara File Managers", "quilmara-file-managers"},
+    {"Quilmara Report Writers", "quilmara-report-writers"}, {"Quilmara Administrators", "quilmara-administrators"},
+};
+
+bool IsProductGroupName(const std::string& name) {
+  for (const GroupNamePair& pair : kProductGroups)
+    if (platform::CompareNoCase1252(name, pair.product) == 0) return true;
+  return false;
+}
+
+// Finds a user or group by its Windows-1252 name, as given or in lower case; users first. A group is looked
+// up by its system name.
 bool FindAccount(const std::string& name, DWORD* kind, uint32_t* id) {
   platform::IdentityProvider& p = platform::CurrentIdentityProvider();
   for (const std::string& candidate : {name, Lower(name)}) {
@@ -95,7 +114,7 @@ bool FindAccount(const std::string& name, DWORD* kind, uint32_t* id) {
       *kind = kUserKind;
       return true;
     }
-    if (p.GroupByName(utf8, id)) {
+    if (p.GroupByName(platform::Cp1252ToUtf8(platform::SystemGroupName(candidate)), id)) {
       *kind = kGroupKind;
       return true;
     }
@@ -108,6 +127,9 @@ bool AccountName(DWORD kind, uint32_t id, std::string* name) {
   std::string utf8;
   if (!(kind == kUserKind ? p.UserName(id, &utf8) : p.GroupName(id, &utf8))) return false;
   *name = platform::Utf8ToCp1252(utf8);
+  if (kind == kUserKind) return true;
+  if (IsProductGroupName(*name)) return false;
+  *name = platform::ProductGroupName(*name);
   return true;
 }
 
@@ -139,6 +161,14 @@ std::string ControllerOf(LPCWSTR server) {
   if (IsThisComputer(name.c_str())) return std::string();
   size_t start = name.find_first_not_of('\\');
   return start == std::string::npos ? std::string() : name.substr(start);
+}
+
+// Whether the server (with or without leading backslashes) is a domain controller the provider knows.
+bool IsKnownController(LPCSTR server) {
+  std::string name = server ? server : "";
+  size_t start = name.find_first_not_of('\\');
+  std::vector<std::string> groups;
+  return start != std::string::npos && platform::CurrentIdentityProvider().DomainGroups(name.substr(start), &groups);
 }
 
 // ---- Tokens ----
@@ -621,7 +651,8 @@ BOOL LookupAccountName(LPCSTR systemName, LPCSTR accountName, PSID sid, LPDWORD 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!IsThisComputer(systemName)) {
+  const bool controller = !IsThisComputer(systemName) && IsKnownController(systemName);
+  if (!IsThisComputer(systemName) && !controller) {
     SetLastError(RPC_S_SERVER_UNAVAILABLE);
     return FALSE;
   }
@@ -641,7 +672,8 @@ BOOL LookupAccountName(LPCSTR systemName, LPCSTR accountName, PSID sid, LPDWORD 
     SetLastError(ERROR_NONE_MAPPED);
     return FALSE;
   }
-  std::string domain = ComputerName();
+  std::string domain = kind == kGroupKind ? platform::CurrentIdentityProvider().GroupDomain(id) : std::string();
+  if (domain.empty()) domain = ComputerName();
   if (!sid || *sidSize < 16 || !Fits(domain, domainName, domainSize)) {
     *sidSize = 16;
     *domainSize = static_cast<DWORD>(domain.size() + 1);
@@ -842,7 +874,8 @@ NET_API_STATUS NetLocalGroupGetMembers(LPCWSTR server, LPCWSTR groupName, DWORD 
   if (status != NERR_Success) return status;
   if (level != 2) return ERROR_INVALID_LEVEL;
   uint32_t gid;
-  if (!groupName || !platform::CurrentIdentityProvider().GroupByName(platform::Cp1252ToUtf8(Narrow(groupName)), &gid))
+  if (!groupName || !platform::CurrentIdentityProvider().GroupByName(
+                        platform::Cp1252ToUtf8(platform::SystemGroupName(Narrow(groupName))), &gid))
     return ERROR_NO_SUCH_ALIAS;
   std::string domain = ComputerName();
   std::vector<NetEntry> entries;
@@ -927,7 +960,7 @@ namespace {
 NET_API_STATUS AddGroupAt(const std::string& controller, DWORD level, LPCWSTR name, LPDWORD parmErr) {
   if (parmErr) *parmErr = 0;
   if (level != 0) return ERROR_INVALID_LEVEL;
-  std::string group = Narrow(name);
+  std::string group = platform::SystemGroupName(Narrow(name));
   if (!IsSystemGroupName(group)) return ERROR_INVALID_NAME;
   return platform::CurrentIdentityProvider().AddGroup(controller, group);
 }
@@ -949,7 +982,7 @@ NET_API_STATUS NetLocalGroupAddMembers(LPCWSTR server, LPCWSTR groupName, DWORD 
                                        DWORD totalEntries) {
   if (!buffer || !groupName) return ERROR_INVALID_PARAMETER;
   if (level != 0 && level != 3) return ERROR_INVALID_LEVEL;
-  std::string group = Narrow(groupName);
+  std::string group = platform::SystemGroupName(Narrow(groupName));
   if (!IsSystemGroupName(group)) return ERROR_NO_SUCH_ALIAS;
   std::string controller = ControllerOf(server);
   for (DWORD i = 0; i < totalEntries; ++i) {
@@ -1032,6 +1065,10 @@ NET_API_STATUS NetQueryDisplayInformation(LPCWSTR server, DWORD level, DWORD ind
   while (!controller.empty() && controller[0] == '\\') controller.erase(0, 1);
   std::vector<std::string> groups;
   if (!platform::CurrentIdentityProvider().DomainGroups(controller, &groups)) return ERROR_BAD_NETPATH;
+  std::vector<std::string> named;
+  for (const std::string& group : groups)
+    if (!IsProductGroupName(group)) named.push_back(platform::ProductGroupName(group));
+  groups.swap(named);
   size_t first = std::min<size_t>(index, groups.size());
   size_t count = std::min<size_t>(groups.size() - first, entriesRequested ? entriesRequested : 1);
   std::vector<NetEntry> page;
@@ -1151,6 +1188,18 @@ DWORD WNetCloseEnum(HANDLE enumHandle) {
 }
 
 namespace platform {
+
+std::string SystemGroupName(const std::string& name) {
+  for (const GroupNamePair& pair : kProductGroups)
+    if (CompareNoCase1252(name, pair.product) == 0) return pair.system;
+  return name;
+}
+
+std::string ProductGroupName(const std::string& systemName) {
+  for (const GroupNamePair& pair : kProductGroups)
+    if (systemName == pair.system) return pair.product;
+  return systemName;
+}
 
 std::string IdentityProvider::GroupDomain(uint32_t) { return std::string(); }
 std::vector<uint32_t> IdentityProvider::GroupsInGroup(uint32_t) { return {}; }

@@ -21,6 +21,12 @@
 // password are not checked against it. The network neighbourhood lists the domains and workgroups of the
 // identity provider (none on a plain computer).
 //
+// The product's groups. The suite names its six groups with blanks ("Quilmara Reviewers"), which the
+// system's group tools refuse; each is the system group of a fixed name (quilmara-reviewers). Every group
+// look-up and change here takes the product's name for the system's, and every group name given back is the
+// product's name for such a group. A system group that itself bears one of the product's names (with its
+// blanks) is not that group: it is neither found nor named.
+//
 // Everything asks one replaceable platform::IdentityProvider; tests install a fake one.
 #pragma once
 
@@ -78,8 +84,9 @@ inline BOOL ConvertSidToStringSidA(PSID sid, LPSTR* text) { return ConvertSidToS
 BOOL ConvertStringSidToSid(LPCSTR text, PSID* sid);
 inline BOOL ConvertStringSidToSidA(LPCSTR text, PSID* sid) { return ConvertStringSidToSid(text, sid); }
 
-// systemName: null, empty or this computer's name (with or without leading backslashes); any other
-// computer fails with RPC_S_SERVER_UNAVAILABLE. The account may be "name" or "domain\name" (domain: this
+// systemName: null, empty or this computer's name (with or without leading backslashes), or a domain
+// controller the provider knows, which answers LookupAccountName from the same accounts (a group of its
+// domain names that domain); any other computer fails with RPC_S_SERVER_UNAVAILABLE. The account may be "name" or "domain\name" (domain: this
 // computer or "."). Buffers as the system sizes them: the SID in bytes, the names in characters with the
 // NUL; when one is too small (or null) every size is set to what is needed and the call fails with
 // ERROR_INSUFFICIENT_BUFFER. An unknown account: ERROR_NONE_MAPPED.
@@ -396,6 +403,12 @@ IdentityProvider& CurrentIdentityProvider();
 // Installs a provider (null: the system's again). Not synchronised with calls in flight: tests set it up
 // before use.
 void SetIdentityProvider(IdentityProvider* provider);
+
+// The system's name of a group the suite names (one of the product's groups, compared without regard to
+// case), or the name unchanged; and the product's name of a system group, or the name unchanged. Both
+// Windows-1252.
+std::string SystemGroupName(const std::string& name);
+std::string ProductGroupName(const std::string& systemName);
 
 // The answer the log-on gives to one question of the authentication modules: the password to a hidden
 // prompt, the user name to a visible one, nothing to information and error texts. False for a style it

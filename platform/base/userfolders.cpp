@@ -83,13 +83,21 @@ std::string MachineSettingsFolder() {
   return Utf8ToCp1252(WithSlash(dir && *dir ? dir : "/etc/quilmara"));
 }
 
-FilePrivacy CheckPrivateFile(LPCSTR path) {
+namespace {
+
+// A regular file of this user with none of the `forbidden` permission bits.
+FilePrivacy CheckOwnership(LPCSTR path, mode_t forbidden) {
   std::string native;
   struct stat st {};
   if (!NativePath(path, &native) || ::stat(native.c_str(), &st) != 0) return FilePrivacy::kMissing;
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-    return FilePrivacy::kExposed;
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & forbidden) != 0) return FilePrivacy::kExposed;
   return FilePrivacy::kPrivate;
 }
+
+}  // namespace
+
+FilePrivacy CheckPrivateFile(LPCSTR path) { return CheckOwnership(path, S_IRWXG | S_IRWXO); }
+
+FilePrivacy CheckOwnFile(LPCSTR path) { return CheckOwnership(path, S_IWGRP | S_IWOTH); }
 
 }  // namespace platform

@@ -32,5 +32,8 @@ std::string MachineSettingsFolder();
 // read or write. A missing file is kMissing; a file of another user or one open to others is kExposed.
 enum class FilePrivacy { kMissing, kPrivate, kExposed };
 FilePrivacy CheckPrivateFile(LPCSTR path);
+// Whether a file that its owner alone writes may be trusted: a regular file of this user that no one else may
+// write (others may read it). kMissing, kPrivate or kExposed as above.
+FilePrivacy CheckOwnFile(LPCSTR path);
 
 }  // namespace platform

@@ -21,7 +21,7 @@ class FakeIdentity : public platform::IdentityProvider {
  public:
   uint32_t processUser = 1001;
   std::map<uint32_t, std::string> users = {{1001, "alice"}, {1002, "bob"}, {1003, "carol"}};
-  std::map<uint32_t, std::string> groups = {{100, "users"}, {2001, "Quilmara Administrators"}, {2002, "staff"}};
+  std::map<uint32_t, std::string> groups = {{100, "users"}, {2001, "quilmara-administrators"}, {2002, "staff"}};
   std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {{1001, {100, 2001}}, {1002, {100}}, {1003, {2002, 2001}}};
   std::vector<std::string> domains = {"KLINIK", "WORKGROUP"};
 
@@ -60,12 +60,12 @@ class FakeIdentity : public platform::IdentityProvider {
   }
   bool DomainGroups(const std::string& controller, std::vector<std::string>* list) override {
     if (controller != "DC01") return false;
-    *list = {"Domain Users", "Quilmara Advanced Users", "Quilmara Administrators", "\xC4rzte", "Schwestern"};
+    *list = {"Domain Users", "quilmara-advanced-users", "quilmara-administrators", "\xC4rzte", "Schwestern"};
     return true;
   }
 
   // Domain groups, when a test adds "Schwestern" (3001): "KLINIK\Schwestern" is held by the local group staff.
-  std::string GroupDomain(uint32_t gid) override { return gid == 3001 ? "KLINIK" : ""; }
+  std::string GroupDomain(uint32_t gid) override { return gid >= 3001 ? "KLINIK" : ""; }
   std::vector<uint32_t> GroupsInGroup(uint32_t gid) override { return gid == 2002 ? std::vector<uint32_t>{3001} : std::vector<uint32_t>{}; }
   DWORD AddGroup(const std::string& controller, const std::string& group) override {
     changes.push_back("group " + controller + ":" + group);
@@ -445,7 +445,7 @@ TEST_F(Identity, GroupChangesGoToTheProviderByName) {
   GROUP_INFO_0 global{const_cast<LPWSTR>(u"staff")};
   EXPECT_EQ(NetGroupAdd(u"\\\\DC01", 0, reinterpret_cast<LPBYTE>(&global), nullptr), static_cast<DWORD>(NERR_GroupExists));
   // Names the system cannot hold as group names never reach the provider.
-  for (const char16_t* bad : {u"Quilmara Advanced Users", u"-rf", u"1234", u"a\nb", u""}) {
+  for (const char16_t* bad : {u"Quilmara Gruppe", u"-rf", u"1234", u"a\nb", u""}) {
     LOCALGROUP_INFO_0 refused{const_cast<LPWSTR>(bad)};
     EXPECT_EQ(NetLocalGroupAdd(nullptr, 0, reinterpret_cast<LPBYTE>(&refused), nullptr),
               static_cast<DWORD>(ERROR_INVALID_NAME));
@@ -468,6 +468,79 @@ TEST_F(Identity, GroupChangesGoToTheProviderByName) {
   // The system's provider refuses every change unless the process may make it; a controller it does not
   // know is refused without asking the system.
   EXPECT_EQ(platform::SystemIdentityProvider().AddGroup("DC01", "eeg-review"), static_cast<DWORD>(ERROR_BAD_NETPATH));
+}
+
+TEST_F(Identity, ProductGroupsAreSystemGroupsOfFixedNames) {
+  // The six groups both ways; other names pass unchanged.
+  const char* pairs[][2] = {{"Quilmara Advanced Users", "quilmara-advanced-users"},
+                            {"Quilmara Recorders", "quilmara-recorders"},
+                            {"Quilmara Reviewers", "quilmara-reviewers"},
+                            {"Quilmara File Managers", "quilmara-file-managers"},
+                            {"Quilmara Report Writers", "quilmara-report-writers"},
+                            {"Quilmara Administrators", "quilmara-administrators"}};
+  for (const auto& pair : pairs) {
+    EXPECT_EQ(platform::SystemGroupName(pair[0]), pair[1]);
+    EXPECT_EQ(platform::ProductGroupName(pair[1]), pair[0]);
+  }
+  EXPECT_EQ(platform::SystemGroupName("QUILMARA REVIEWERS"), "quilmara-reviewers");
+  EXPECT_EQ(platform::SystemGroupName("staff"), "staff");
+  EXPECT_EQ(platform::ProductGroupName("Quilmara-Reviewers"), "Quilmara-Reviewers");
+
+  // Look-ups both ways, a member list and a change by the product's name.
+  fake_.groups[2003] = "quilmara-reviewers";
+  fake_.groupsOfUser[1002].push_back(2003);
+  BYTE sid[64];
+  char name[64], domain[64];
+  DWORD sidSize = sizeof sid, nameSize = sizeof name, domainSize = sizeof domain;
+  SID_NAME_USE use = SidTypeUnknown;
+  ASSERT_TRUE(LookupAccountName(nullptr, "Quilmara Reviewers", sid, &sidSize, domain, &domainSize, &use));
+  EXPECT_EQ(SidText(sid), "S-1-22-2-2003");
+  domainSize = sizeof domain;
+  ASSERT_TRUE(LookupAccountSid(nullptr, sid, name, &nameSize, domain, &domainSize, &use));
+  EXPECT_STREQ(name, "Quilmara Reviewers");
+  NET_API_STATUS status;
+  std::vector<std::string> sids;
+  EXPECT_EQ(MemberNames(u"Quilmara Reviewers", &status, &sids).size(), 1u);
+  EXPECT_EQ(sids, (std::vector<std::string>{"S-1-22-1-1002"}));
+  LOCALGROUP_INFO_0 local{const_cast<LPWSTR>(u"Quilmara Recorders")};
+  EXPECT_EQ(NetLocalGroupAdd(nullptr, 0, reinterpret_cast<LPBYTE>(&local), nullptr), NERR_Success);
+  LOCALGROUP_MEMBERS_INFO_3 byName{const_cast<LPWSTR>(u"bob")};
+  EXPECT_EQ(NetLocalGroupAddMembers(nullptr, u"Quilmara Recorders", 3, reinterpret_cast<LPBYTE>(&byName), 1),
+            NERR_Success);
+  EXPECT_EQ(fake_.changes,
+            (std::vector<std::string>{"group :quilmara-recorders", "member :quilmara-recorders+bob"}));
+
+  // A system group that bears the product's name with its blanks is not the product's group.
+  fake_.groups[2004] = "Quilmara File Managers";
+  fake_.groupsOfUser[1002].push_back(2004);
+  sidSize = sizeof sid;
+  domainSize = sizeof domain;
+  EXPECT_FALSE(LookupAccountName(nullptr, "Quilmara File Managers", sid, &sidSize, domain, &domainSize, &use));
+  PSID blanks = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSid("S-1-22-2-2004", &blanks));
+  nameSize = sizeof name;
+  domainSize = sizeof domain;
+  EXPECT_FALSE(LookupAccountSid(nullptr, blanks, name, &nameSize, domain, &domainSize, &use));
+  LocalFree(blanks);
+  LPBYTE buffer = nullptr;
+  DWORD read = 0, total = 0;
+  ASSERT_EQ(NetUserGetLocalGroups(nullptr, u"bob", 0, 0, &buffer, MAX_PREFERRED_LENGTH, &read, &total), NERR_Success);
+  std::vector<std::u16string> names;
+  for (DWORD i = 0; i < read; ++i) names.push_back(reinterpret_cast<LOCALGROUP_USERS_INFO_0*>(buffer)[i].lgrui0_name);
+  NetApiBufferFree(buffer);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"users", u"Quilmara Reviewers"}));
+
+  // A controller the provider knows answers for its domain's groups.
+  fake_.groups[3002] = "quilmara-file-managers";
+  sidSize = sizeof sid;
+  domainSize = sizeof domain;
+  ASSERT_TRUE(LookupAccountName("\\\\DC01", "Quilmara File Managers", sid, &sidSize, domain, &domainSize, &use));
+  EXPECT_EQ(SidText(sid), "S-1-22-2-3002");
+  EXPECT_STREQ(domain, "KLINIK");
+  sidSize = sizeof sid;
+  domainSize = sizeof domain;
+  EXPECT_FALSE(LookupAccountName("\\\\DC99", "Quilmara File Managers", sid, &sidSize, domain, &domainSize, &use));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
 }
 
 TEST_F(Identity, WellKnownAdministratorsAreTheSudoGroup) {
