@@ -113,6 +113,13 @@ class CatalogueTest : public ::testing::Test {
     WriteProfile("[EEGSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n");
     return true;
   }
+  // The password of the cluster's administrator "catalogue".
+  std::string ClusterPassword() const {
+    std::ifstream in(m_cluster + "/password");
+    std::string password;
+    std::getline(in, password);
+    return password;
+  }
   // A login role with a password (and the server's roles to grant it), made when missing.
   void MakeLogin(const std::string& role, const std::string& password, const std::string& grants = "") {
     RunAsAdmin(m_cluster, "postgres",
@@ -139,8 +146,7 @@ class CatalogueTest : public ::testing::Test {
     }
     if (!UseCluster()) return false;
     MakeDatabase(database);
-    std::ifstream in(m_cluster + "/password");
-    std::getline(in, m_enginePassword);
+    m_enginePassword = ClusterPassword();
     m_engineDatabase = database;
     return true;
   }

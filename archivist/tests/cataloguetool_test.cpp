@@ -80,6 +80,8 @@ TEST_F(CatalogueTool, EmbeddedCatalogue) {
        {std::vector<std::string>{"create", "(local)"}, {"make", "(local)", "X"}, {"create", "(local)", "X", "--x"}})
     EXPECT_EQ(Run(bad), 2);
   EXPECT_EQ(Run({"create", "NOSUCH", "X"}), 1);
+  EXPECT_EQ(Run({"create", "(local)", "../Elsewhere"}), 1);
+  EXPECT_FALSE(std::filesystem::exists(m_temp / "Elsewhere.db"));
 }
 
 TEST_F(CatalogueTool, ServerCatalogueWithItsLogin) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archivist/catalog/ado/adodatabase.h"
+#include "archivist/catalog/schema/catalogschema.h"
 #include "archivist/storage/archivistmodule.h"
 #include "catalogtest.h"
 #include "platform/base/registry.h"
@@ -26,11 +27,11 @@ std::vector<CString> List(const CStringArray& array) {
 const char* const kEightTables[] = {"DatabaseInfo", "PatientInfo",  "StaffInfo",     "PhyMontage",
                                     "FileInfo",     "FileReport",   "FileStatistic", "VolumeInfo"};
 
-// Statements that make the catalogue tables, all eight or all but VolumeInfo.
-std::string CatalogueTables(bool withVolumes) {
+// Statements that make the catalogue tables but VolumeInfo: a database that is no catalogue.
+std::string PartOfTheCatalogueTables() {
   std::string sql;
   for (const char* table : kEightTables)
-    if (withVolumes || std::string(table) != "VolumeInfo") sql += "CREATE TABLE " + std::string(table) + " (DbObjId CHAR(29));";
+    if (std::string(table) != "VolumeInfo") sql += "CREATE TABLE " + std::string(table) + " (DbObjId CHAR(29));";
   return sql;
 }
 
@@ -120,7 +121,11 @@ TEST_F(DbSourceInfo, EmbeddedCatalogueDatabasesAndFolder) {
   for (const char* name : {"Full", "Part"}) {
     CAdoDatabase db;
     ASSERT_EQ(db.Open(name, "(local)", "PC7", "sqloledb", "", ""), 1);
-    std::string sql = CatalogueTables(std::string(name) == "Full");
+    if (std::string(name) == "Full") {
+      catalogue::CreateCatalogueTables(db.GetDbConnection());
+      continue;
+    }
+    std::string sql = PartOfTheCatalogueTables();
     for (size_t at = 0, end; (end = sql.find(';', at)) != std::string::npos; at = end + 1)
       db.Execute(sql.substr(at, end - at).c_str());
   }
@@ -181,8 +186,12 @@ TEST_F(DbSourceInfo, ServerCatalogueDatabasesAndDataFolder) {
   MakeLogin("Quilmara", cattest::kBuiltInServerPassword, "pg_read_all_data, pg_read_all_settings");
   MakeDatabase("qm_cat_full");
   MakeDatabase("qm_cat_part");
-  cattest::RunAsAdmin(m_cluster, "qm_cat_full", CatalogueTables(true));
-  cattest::RunAsAdmin(m_cluster, "qm_cat_part", CatalogueTables(false));
+  {
+    CAdoDatabase full;
+    ASSERT_EQ(full.Open("qm_cat_full", "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
+    catalogue::CreateCatalogueTables(full.GetDbConnection());
+  }
+  cattest::RunAsAdmin(m_cluster, "qm_cat_part", PartOfTheCatalogueTables());
   CDbSourceInfo info;
   CString server = "EEGSRV";
   CStringArray databases;

@@ -34,6 +34,7 @@ struct Recordset::Impl {
   size_t chunkRow = static_cast<size_t>(-1);
   std::vector<size_t> chunkOffset;
   std::vector<bool> chunkAppended;
+  size_t prunedDeletions = 0;
 
   void RequireOpen() const {
     if (!open) ThrowError(kObjectClosed, "The record set is not open");
@@ -55,6 +56,9 @@ struct Recordset::Impl {
   // Takes rows deleted through this set or a clone out of the view, keeping the position on the same row or
   // on the one that followed a deleted current row.
   void Prune() {
+    // Every move prunes; only a deletion since the last pruning gives it something to do.
+    if (prunedDeletions == store->deletions) return;
+    prunedDeletions = store->deletions;
     size_t keep = 0;
     LONG newPos = pos;
     for (size_t i = 0; i < view.size(); ++i) {
@@ -70,6 +74,7 @@ struct Recordset::Impl {
 
   void BuildView() {
     view.clear();
+    prunedDeletions = store->deletions;
     std::unique_ptr<detail::Criteria> criteria;
     if (!filter.IsEmpty()) criteria = detail::Criteria::Parse(filter, store->columns);
     for (size_t i = 0; i < store->rows.size(); ++i) {
@@ -527,6 +532,7 @@ void Recordset::Delete() {
     }
   }
   row.deleted = true;
+  ++m.store->deletions;
 }
 
 EditModeEnum Recordset::GetEditMode() const {

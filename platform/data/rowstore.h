@@ -24,6 +24,8 @@ struct Row {
 struct RowStore {
   std::vector<ColumnMeta> columns;
   std::vector<Row> rows;
+  // Rows marked deleted so far: a view that saw this many has none of them left to take out.
+  size_t deletions = 0;
 };
 
 // Deleted rows are not written. Throws ComError (kEFail) when the file cannot be written.

@@ -69,6 +69,11 @@ int AddInfoRow(const CString& server, const CString& trueServer, const CString& 
 }
 
 int CreateEmbedded(const CString& server, const CString& trueServer, const CString& database) {
+  // The name becomes a file name in the catalogue folder, never a path elsewhere.
+  if (database.FindOneOf("/\\") >= 0 || database == "." || database == "..") {
+    Error("an embedded catalogue is named without folders");
+    return 1;
+  }
   CKorvantaDatabase db;
   if (!db.Open(database, server, trueServer, "sqloledb", "", "")) {
     Error("the embedded catalogue %s cannot be opened", database.GetString());
