@@ -4,17 +4,43 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <fstream>
+#include <string>
+
 #include "archivist/catalog/records/montage.h"
-#include "wavestore/tests/archivebytes.h"
-#include "wavestore/tests/fuzzseed.h"
-#include "wavestore/tests/montagefixture.h"
+#include "bedrock/assertion.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // A damaged input reports many failed preconditions; the fuzzer looks for crashes and leaks only.
+  KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
   CPhysicalMontage physical;
-  wstest::FillPhysicalMontage(physical);
-  wstest::AddRecordingMontages(physical);
-  wstest::SeedCorpus(*argc, *argv,
-                     {{"montage", wstest::ArchiveBytes([&](CArchive& ar) { ar.WriteObject(&physical); })}});
+  physical.SetMontageName("Schlaf");
+  for (const char* name : {"C3", "C4", "A2"}) physical.AddElectrode(name, CPolar3D(1, 45, 0));
+  CRecordingMontage* eeg = physical.CreateRecordingMontage();
+  eeg->SetMontageName("EEG");
+  eeg->AddChannel("C3", "A2", 1, 1, 256, 0xFF, 0, "");
+  CReformatedMontage* diff = eeg->CreateReformatedMontage();
+  diff->SetMontageName("Diff");
+  diff->AddGlobal("M", "(C3+A2)/2");
+  diff->AddChannel("C3-M", "C3-M", 1);
+  CMemFile file;
+  CArchive ar(&file, CArchive::store);
+  ar.WriteObject(&physical);
+  ar.Close();
+  std::string bytes(static_cast<size_t>(file.GetLength()), '\0');
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  // The seed goes into the corpus folder (the first argument that is not an option) once.
+  for (int i = 1; i < *argc; ++i) {
+    if ((*argv)[i][0] == '-') continue;
+    const std::string path = std::string((*argv)[i]) + "/seed-montage";
+    if (!std::ifstream(path).good()) std::ofstream(path, std::ios::binary) << bytes;
+    break;
+  }
   return 0;
 }
 

@@ -8,22 +8,37 @@
 #include "archivist/catalog/records/montage.h"
 #include "recordtest.h"
 #include "testsupport/raises.h"
-#include "wavestore/tests/archivebytes.h"
-#include "wavestore/tests/montagefixture.h"
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 
 namespace {
 
-// The montage of the suite's montage tests (electrodes with a group, two recording montages and their
-// reformatted montages) under the name.
+// A montage with three electrodes, a recording montage of two channels and a reformatted montage of it.
 void FillMontage(CPhysicalMontage& montage, const char* name) {
-  wstest::FillPhysicalMontage(montage);
-  wstest::AddRecordingMontages(montage);
   montage.SetMontageName(name);
+  for (const char* electrode : {"C3", "C4", "A2"}) montage.AddElectrode(electrode, CPolar3D(1, 45, 0));
+  CRecordingMontage* eeg = montage.CreateRecordingMontage();
+  eeg->SetMontageName("EEG");
+  eeg->AddChannel("C3", "A2", 1, 1, 256, 0xFF, 0, "");
+  eeg->AddChannel("C4", "A2", 1, 1, 256, 0xFF, 0, "");
+  CReformatedMontage* diff = eeg->CreateReformatedMontage();
+  diff->SetMontageName("Diff");
+  diff->AddGlobal("M", "(C3+C4)/2");
+  diff->AddChannel("C3-M", "C3-M", 1);
 }
 
 // The object stream of an object as the catalogue keeps a montage.
 std::vector<BYTE> StreamOf(const CObject* object) {
-  return wstest::ArchiveBytes([&](CArchive& ar) { ar.WriteObject(object); });
+  CMemFile file;
+  CArchive ar(&file, CArchive::store);
+  ar.WriteObject(object);
+  ar.Close();
+  std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+  file.SeekToBegin();
+  file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+  return bytes;
 }
 
 class MontageRecord : public cattest::RecordTest {
