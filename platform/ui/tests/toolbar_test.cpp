@@ -1,11 +1,8 @@
-#include <QAction>
-#include <QToolBar>
 #include <string>
 #include <vector>
 
 #include "platform/ui/app.h"
 #include "platform/ui/toolbar.h"
-#include "platform/ui/internal/windowinternal.h"
 #include "resources/sample.h"
 #include "uifixture.h"
 
@@ -68,8 +65,9 @@ TEST_F(ControlBarTest, ToolBarButtonsComeFromTheResourceAndFollowTheUpdateHandle
   EXPECT_FALSE(bar.GetButtonStyle(2) & TBBS_DISABLED);
   app.m_pMainWnd = nullptr;
 
-  auto* widget = static_cast<QToolBar*>(platform::ui::WidgetOf(bar.m_hWnd));
-  widget->actions().at(0)->trigger();
+  CRect open;
+  bar.GetItemRect(0, &open);
+  uitest::Click(bar.m_hWnd, open.CenterPoint());
   EXPECT_EQ(g_log, std::vector<std::string>{"open"});
 }
 
