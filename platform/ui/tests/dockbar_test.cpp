@@ -801,4 +801,29 @@ TEST_F(ToolLayoutTest, CheckButtonsAndGroupsFollowClicksAndDisabledButtonsSendNo
   EXPECT_EQ(last.left, 2);
 }
 
+TEST_F(ToolLayoutTest, HeightAndAutoDeleteOfABar) {
+  // SetHeight makes a horizontal bar higher and centres the buttons in it.
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(&parent));
+  const UINT ids[] = {100, 101};
+  ASSERT_TRUE(bar.SetButtons(ids, 2));
+  bar.SetHeight(40);
+  const CSize size = bar.CalcFixedLayout(FALSE, TRUE);
+  EXPECT_EQ(size.cy, 40);
+  CRect item;
+  bar.GetItemRect(0, &item);
+  EXPECT_EQ(item.top, 2 + (40 - 22 - 4) / 2);
+
+  // A bar made with new and left to its window goes with the window.
+  static bool deleted = false;
+  struct Doomed : CToolBar {
+    ~Doomed() override { deleted = true; }
+  };
+  auto* doomed = new Doomed;
+  doomed->m_bAutoDelete = TRUE;
+  ASSERT_TRUE(doomed->Create(&parent));
+  doomed->DestroyWindow();
+  EXPECT_TRUE(deleted);
+}
+
 }  // namespace
