@@ -19,6 +19,14 @@
 #define AFX_IDW_DOCKBAR_BOTTOM 0xE81E  // 59422
 #define AFX_IDW_DOCKBAR_FLOAT 0xE81F   // 59423
 
+// The dock bar's and the floating frame's Create take their own arguments and hide the base classes' on
+// purpose, as the framework's do; clang's warning about hidden overloaded virtual functions is silenced for
+// these declarations only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 // A row container along one side of a frame, or the content of a floating frame. m_arrBars lists its
 // bars row by row: a CControlBar*, a null pointer ending a row (the list ends with one), or a bar id
 // below 0x10000 keeping the place of a bar that floats now.
@@ -87,6 +95,10 @@ class CMiniDockFrameWnd : public CFrameWnd {
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 class CDockState;
 
