@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/file.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
@@ -43,11 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The profile is an ini file of the fuzzer's own in the temporary folder.
   static CWinApp app("DockStateFuzzer");
-  static const std::string ini = [] {
+  // The file goes when the fuzzer ends.
+  static const struct ProfileFile {
+    std::string path;
+    ~ProfileFile() { DeleteFile(path.c_str()); }
+  } profile{[] {
     char folder[MAX_PATH] = {};
     GetTempPath(MAX_PATH, folder);
     return std::string(folder) + "/dockstate-fuzzer-" + std::to_string(GetCurrentProcessId()) + ".ini";
-  }();
+  }()};
+  const std::string& ini = profile.path;
   {
     CFile file;
     if (!file.Open(ini.c_str(), CFile::modeCreate | CFile::modeWrite)) return 0;
