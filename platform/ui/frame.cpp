@@ -19,6 +19,10 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_MESSAGE(WM_DROPFILES, OnDropFiles)
   ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+  ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
+  ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -104,7 +108,7 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
 // ---------------------------------------------------------------------------------------------------------
 // CFrameWnd
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd() { ForgetControlBars(); }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
   // Views and bars paint their own parts.
@@ -187,6 +191,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
 void CFrameWnd::OnDestroy() {
   // The window gives back the menu it was made with; a template's shared menu stays the template's.
   if (m_hMenuDefault && ::GetMenu(m_hWnd) != m_hMenuDefault) ::SetMenu(m_hWnd, m_hMenuDefault);
+  DestroyFloatingFrames();
   CWnd::OnDestroy();
 }
 
@@ -432,10 +437,11 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
   return previous;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
   if (m_nIdleFlags & idleTitle) OnUpdateFrameTitle(TRUE);
   if (m_nIdleFlags & idleLayout) RecalcLayout();
   m_nIdleFlags = 0;
+  UpdateFloatingBars(wParam);
   return 0;
 }
 

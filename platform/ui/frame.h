@@ -6,8 +6,13 @@
 // destroyed (PostNcDestroy), and its views with it.
 #pragma once
 
+#include "platform/base/coll_ob.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/menu.h"
+
+class CControlBar;
+class CDockBar;
+class CDockState;
 
 // Frame styles in the window style's low word: the title shows the active document's title
 // ("<document> - <application>", or the other way round with FWS_PREFIXTITLE).
@@ -83,6 +88,40 @@ class CFrameWnd : public CWnd {
 
   // Accepts files dropped from the desktop; WM_DROPFILES opens each as a document.
   void DragAcceptFiles(BOOL bAccept = TRUE);
+
+  // Control bars (dockbar.h). EnableDocking makes the dock bars of the sides given (CBRS_ALIGN_*);
+  // DockControlBar puts a bar on a dock bar (0: the first side the bar allows; a rectangle on the screen
+  // chooses row and place) and does nothing when the bar does not allow that side; FloatControlBar puts it
+  // in a floating frame at the screen point (dwStyle CBRS_ALIGN_TOP: horizontal, CBRS_ALIGN_LEFT:
+  // vertical), sharing one with CBRS_FLOAT_MULTI bars when the point lies in theirs.
+  void EnableDocking(DWORD dwDockStyle);
+  void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+  void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000 /* CBRS_ALIGN_TOP */);
+  // Shows or hides the bar; with bDelay at the next idle update, else at once with the layout.
+  void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+  // The frame's bar (docked, floating or neither) with the id, or null.
+  CControlBar* GetControlBar(UINT nID);
+  // The bar layout as records, and the layout of the records given to the bars of this frame (ids the
+  // frame lacks are skipped).
+  void GetDockState(CDockState& state) const;
+  void SetDockState(const CDockState& state);
+  // The layout in the application's profile under the prefix ("<prefix>-Summary", "<prefix>-Bar%d").
+  // LoadBarState leaves the layout as it is when the profile holds none or a damaged one.
+  void SaveBarState(LPCSTR lpszProfileName) const;
+  void LoadBarState(LPCSTR lpszProfileName);
+  // The View menu's show/hide-bar command for a bar's id, and its check mark.
+  afx_msg BOOL OnBarCheck(UINT nID);
+  afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+  // The bars made in this frame (CControlBar*), dock bars and floating ones included.
+  CPtrList m_listControlBars;
+  void AddControlBar(CControlBar* pBar);
+  void RemoveControlBar(CControlBar* pBar);
+  // The idle update of the bars in the frame's floating frames.
+  void UpdateFloatingBars(WPARAM wParam);
+  // Destroys the floating frames (the frame's window goes); bars left then forget the frame.
+  void DestroyFloatingFrames();
+  void ForgetControlBars();
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;

@@ -39,6 +39,10 @@
 #define ID_NEXT_PANE 0xE150  // 57680
 #define ID_PREV_PANE 0xE151  // 57681
 
+// View commands: the show/hide-bar commands of the standard tool bar and status bar (their bars' ids).
+#define ID_VIEW_TOOLBAR 0xE800     // 59392
+#define ID_VIEW_STATUS_BAR 0xE801  // 59393
+
 // Window ids.
 #define AFX_IDW_STATUS_BAR 0xE801  // 59393
 #define AFX_IDW_PANE_FIRST 0xE900  // 59648; a splitter's pane (row, column) is 59648 + 16 x row + column

@@ -22,7 +22,9 @@
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/dockbar.h"
 #include "platform/ui/printdlg.h"
+#include "platform/ui/windowplace.h"
 #include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -444,6 +446,63 @@ void MouseUp(HWND hWnd, POINT point, UINT button, UINT keys) {
 
 void MouseMove(HWND hWnd, POINT point, UINT buttonsHeld, UINT keys) {
   SendMouse(hWnd, QEvent::MouseMove, point, Qt::NoButton, ButtonsOf(buttonsHeld), keys);
+}
+
+void DragControlBar(HWND bar, POINT grip, POINT screenDrop) {
+  CPoint drop = screenDrop;
+  CWnd* wnd = CWnd::FromHandle(bar);
+  if (!wnd) return;
+  wnd->ScreenToClient(&drop);
+  MouseDown(bar, grip);
+  MouseMove(bar, drop, MK_LBUTTON);
+  MouseUp(bar, drop);
+  PumpMessages();
+}
+
+void DragFloatingFrameEdge(HWND floatingFrame, UINT edge, int delta) {
+  RECT client{};
+  if (!::GetClientRect(floatingFrame, &client)) return;
+  // The sizing strip lies inside the client area along each edge.
+  POINT from{client.right / 2, client.bottom / 2}, to{};
+  switch (edge) {
+    case WMSZ_LEFT: from.x = 1; break;
+    case WMSZ_RIGHT: from.x = client.right - 2; break;
+    case WMSZ_TOP: from.y = 1; break;
+    case WMSZ_BOTTOM: from.y = client.bottom - 2; break;
+    default: return;
+  }
+  to = from;
+  if (edge == WMSZ_LEFT) to.x -= delta;
+  if (edge == WMSZ_RIGHT) to.x += delta;
+  if (edge == WMSZ_TOP) to.y -= delta;
+  if (edge == WMSZ_BOTTOM) to.y += delta;
+  {
+    QueuedInput queued;
+    MouseDown(floatingFrame, from);
+    MouseMove(floatingFrame, to, MK_LBUTTON);
+    MouseUp(floatingFrame, to);
+  }
+  PumpMessages();
+}
+
+std::vector<BarPlace> BarLayout(HWND frame) {
+  std::vector<BarPlace> places;
+  auto* wnd = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(frame));
+  if (!wnd) return places;
+  for (POSITION pos = wnd->m_listControlBars.GetHeadPosition(); pos;) {
+    auto* bar = static_cast<CControlBar*>(wnd->m_listControlBars.GetNext(pos));
+    if (!bar->m_hWnd || bar->IsDockBar()) continue;
+    BarPlace place{static_cast<UINT>(bar->GetDlgCtrlID()), CRect(), 0, nullptr, bar->IsWindowVisible() != FALSE};
+    bar->GetWindowRect(&place.rect);
+    if (bar->IsFloating()) {
+      place.floatingFrame = bar->GetDockingFrame()->m_hWnd;
+      place.visible = place.visible && bar->GetDockingFrame()->IsWindowVisible();
+    } else if (bar->m_pDockBar) {
+      place.dockBar = static_cast<UINT>(bar->m_pDockBar->GetDlgCtrlID());
+    }
+    places.push_back(place);
+  }
+  return places;
 }
 
 void DoubleClick(HWND hWnd, POINT point, UINT button) {

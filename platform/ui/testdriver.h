@@ -50,6 +50,24 @@ void ClickHeader(HWND listView, int column);
 void DragColumnDivider(HWND listView, int column, int dx);
 void DoubleClickColumnDivider(HWND listView, int column);
 
+// Control bars (dockbar.h). As the user: presses the bar at `grip` (its client coordinates, outside its
+// buttons), drags it and lets go at the screen point: on or beside a dock bar the bar may use it docks
+// there, elsewhere it floats. As the user: drags an edge (WMSZ_LEFT, WMSZ_RIGHT, WMSZ_TOP, WMSZ_BOTTOM) of
+// a floating bar's frame outwards by `delta` pixels (inwards when negative).
+void DragControlBar(HWND bar, POINT grip, POINT screenDrop);
+void DragFloatingFrameEdge(HWND floatingFrame, UINT edge, int delta);
+// The frame's bars as the user sees them: id, window rectangle on the screen, the dock bar holding a
+// docked bar (0 otherwise), the floating frame holding a floating one (null otherwise) and whether it is
+// visible. In the order the frame made them.
+struct BarPlace {
+  UINT id;
+  CRect rect;
+  UINT dockBar;
+  HWND floatingFrame;
+  bool visible;
+};
+std::vector<BarPlace> BarLayout(HWND frame);
+
 // Keyboard input to the window: a virtual key (VK_*, 'A'..'Z', '0'..'9') with its text in Windows-1252
 // (null for none), and MK_SHIFT/MK_CONTROL held.
 void KeyDown(HWND hWnd, UINT vk, LPCSTR text = nullptr, UINT keys = 0);

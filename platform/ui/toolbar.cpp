@@ -1,77 +1,49 @@
-// Tool bars and dialog bars.
+// Tool bars and dialog bars: their items, their layout in rows, their painting and clicks. Docking and
+// dragging of bars is in dockbar.cpp.
 #include "platform/ui/toolbar.h"
 
 #include <algorithm>
 
-#include <QAction>
-#include <QIcon>
 #include <QImage>
-#include <QToolBar>
+#include <QWidget>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/ui/app.h"
-#include "platform/ui/internal/dialoginternal.h"
+#include "platform/ui/dockbar.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/internal/dialoginternal.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/internal/windowinternal.h"
+#include "platform/ui/windowdc.h"
 
-IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
-
-BEGIN_MESSAGE_MAP(CControlBar, CWnd)
-  ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
-  ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
-END_MESSAGE_MAP()
-
-LRESULT CControlBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
-  auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
-  if (!layout || !(GetStyle() & WS_VISIBLE)) return 0;
-  CRect own;
-  GetWindowRect(&own);
-  RECT& free = layout->rect;
-  RECT place = free;
-  if (m_dwStyle & CBRS_ALIGN_TOP) {
-    place.bottom = std::min(free.bottom, free.top + own.Height());
-    free.top = place.bottom;
-    layout->sizeTotal.cy += place.bottom - place.top;
-  } else if (m_dwStyle & CBRS_ALIGN_BOTTOM) {
-    place.top = std::max(free.top, free.bottom - own.Height());
-    free.bottom = place.top;
-    layout->sizeTotal.cy += place.bottom - place.top;
-  } else if (m_dwStyle & CBRS_ALIGN_LEFT) {
-    place.right = std::min(free.right, free.left + own.Width());
-    free.left = place.right;
-    layout->sizeTotal.cx += place.right - place.left;
-  } else if (m_dwStyle & CBRS_ALIGN_RIGHT) {
-    place.left = std::max(free.left, free.right - own.Width());
-    free.right = place.left;
-    layout->sizeTotal.cx += place.right - place.left;
-  } else {
-    return 0;
-  }
-  if (!wParam) MoveWindow(&place);
-  return 0;
-}
 
 namespace platform::ui {
 namespace {
 
+// The gap between two items a plain separator leaves, and the borders around the items.
+const int kSeparatorWidth = 6;
+const int kBorder = 2;
+
 struct ToolButton {
   UINT id;
   UINT style;  // TBBS_*
-  QAction* action;
+  int image;   // the image index; a separator's width
+  CString text;
+  RECT rect;   // the place the last layout gave it (client coordinates)
 };
 struct ToolBarState {
   std::vector<ToolButton> buttons;
-  QImage images;  // the bitmap of button images, one per button in a row
+  QImage images;  // the bitmap of button images, side by side
   // Where LoadBitmap took the images, so that they can be made again when the system colours change.
   HINSTANCE bitmapModule = nullptr;
   std::string bitmapName;  // a text name, or "#<ordinal>"
+  bool laidOut = false;    // rect holds the layout of the present buttons
 };
 
 ToolBarState* StateOfBar(HWND hWnd) {
@@ -80,22 +52,16 @@ ToolBarState* StateOfBar(HWND hWnd) {
                                                                       : nullptr;
 }
 
-void ApplyStyle(ToolButton& button) {
-  if (!button.action) return;
-  button.action->setCheckable((button.style & TBBS_CHECKBOX) != 0 || (button.style & TBBS_CHECKED) != 0);
-  button.action->setChecked((button.style & TBBS_CHECKED) != 0);
-  button.action->setEnabled((button.style & TBBS_DISABLED) == 0);
-}
-
+// A plain window that the tool bar paints itself (WM_PAINT) and whose items take the mouse.
 QWidget* CreateToolBarWidget(HWND hWnd, QWidget* parent) {
   Record(hWnd)->classData = new ToolBarState;
-  auto* bar = new QToolBar(parent);
-  bar->setMovable(false);
-  return bar;
+  auto* widget = new QWidget(parent);
+  widget->setMouseTracking(true);
+  widget->setAttribute(Qt::WA_OpaquePaintEvent);
+  return widget;
 }
 
 bool MapImagesFrom(ToolBarState* state, HINSTANCE module, LPCSTR name);
-void ShowImages(HWND hWnd, ToolBarState* state, SIZE imageSize);
 
 LRESULT ToolBarProc(HWND hWnd, UINT message, WPARAM, LPARAM, bool* handled) {
   *handled = false;
@@ -104,10 +70,7 @@ LRESULT ToolBarProc(HWND hWnd, UINT message, WPARAM, LPARAM, bool* handled) {
     if (state && state->bitmapModule) {
       std::string name = state->bitmapName;
       LPCSTR asked = name[0] == '#' ? MAKEINTRESOURCE(std::atoi(name.c_str() + 1)) : name.c_str();
-      if (MapImagesFrom(state, state->bitmapModule, asked)) {
-        CToolBar* bar = static_cast<CToolBar*>(CWnd::FromHandle(hWnd));
-        ShowImages(hWnd, state, bar ? bar->GetImageSize() : SIZE{16, 15});
-      }
+      if (MapImagesFrom(state, state->bitmapModule, asked)) ::InvalidateRect(hWnd, nullptr, TRUE);
     }
     return 0;
   }
@@ -119,7 +82,7 @@ LRESULT ToolBarProc(HWND hWnd, UINT message, WPARAM, LPARAM, bool* handled) {
   return 0;
 }
 
-const WindowClass kToolBarClass{"ToolbarWindow32", &CreateToolBarWidget, &ToolBarProc};
+const WindowClass kToolBarClass{"ToolbarWindow32", &CreateToolBarWidget, &ToolBarProc, false};
 const WindowClassRegistrar kToolBarRegistrar(&kToolBarClass);
 
 // A DIB resource (header, colour table, bits) in the file layout the image reader takes.
@@ -175,16 +138,20 @@ bool MapImagesFrom(ToolBarState* state, HINSTANCE module, LPCSTR name) {
   return true;
 }
 
-// Gives the buttons their images again, in order, skipping separators.
-void ShowImages(HWND hWnd, ToolBarState* state, SIZE imageSize) {
-  int image = 0;
-  for (ToolButton& button : state->buttons) {
-    if (button.style & TBBS_SEPARATOR) continue;
-    if (button.action)
-      button.action->setIcon(QIcon(QPixmap::fromImage(
-          state->images.copy(image * imageSize.cx, 0, imageSize.cx, imageSize.cy))));
-    ++image;
-  }
+// Draws image `index` of the strip (images of `size`) at x, y; nothing outside the strip.
+void DrawImage(CDC* dc, const QImage& images, int index, SIZE size, int x, int y) {
+  if (images.isNull() || index < 0 || (index + 1) * size.cx > images.width()) return;
+  const QImage one = images.copy(index * size.cx, 0, size.cx, size.cy).convertToFormat(QImage::Format_RGB32);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = one.width();
+  info.bmiHeader.biHeight = -one.height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // The image's rows are 32-bit pixels without padding, as a top-down 32-bit DIB lies.
+  dc->StretchDIBits(x, y, one.width(), one.height(), 0, 0, one.width(), one.height(), one.constBits(), &info,
+                    DIB_RGB_COLORS, SRCCOPY);
 }
 
 }  // namespace
@@ -200,37 +167,29 @@ COLORREF ToolBarImagePixel(HWND bar, int x, int y) {
 
 using namespace platform::ui;
 
-LRESULT CControlBar::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {
-  if (!IsWindowVisible()) return 0;
-  CWnd* owner = GetOwner();
-  OnUpdateCmdUI(owner ? static_cast<CCmdTarget*>(owner) : this, static_cast<BOOL>(wParam));
-  return 0;
-}
-
-BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (CWnd::OnCommand(wParam, lParam)) return TRUE;
-  CWnd* owner = GetOwner();
-  return owner && owner->SendMessage(WM_COMMAND, wParam, lParam) != 0;
-}
-
-BOOL CControlBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (CWnd::OnNotify(wParam, lParam, pResult)) return TRUE;
-  CWnd* owner = GetOwner();
-  if (!owner) return FALSE;
-  *pResult = owner->SendMessage(WM_NOTIFY, wParam, lParam);
-  return TRUE;
-}
+BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
   return CreateEx(pParentWnd, 0, dwStyle, CRect(0, 0, 0, 0), nID);
 }
 
-BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD dwStyle, CRect, UINT nID) {
-  m_dwStyle = dwStyle & 0xFFFF;  // the bar's own style bits
+BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRect, UINT nID) {
+  m_dwStyle = dwStyle & CBRS_ALL;  // the bar's own style bits
+  m_dwCtrlStyle = dwCtrlStyle;
   CRect rect;
   if (pParentWnd) pParentWnd->GetClientRect(&rect);
-  rect.bottom = rect.top + m_sizeButton.cy + 6;
-  return CWnd::Create("ToolbarWindow32", nullptr, (dwStyle & 0xFFFF0000) | WS_CHILD, rect, pParentWnd, nID);
+  rect.bottom = rect.top + m_sizeButton.cy + 2 * kBorder;
+  if (!CWnd::Create("ToolbarWindow32", nullptr, (dwStyle & ~CBRS_ALL) | WS_CHILD, rect, pParentWnd, nID)) {
+    return FALSE;
+  }
+  AttachToDockSite(pParentWnd);
+  return TRUE;
 }
 
 BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) { return LoadToolBar(AfxGetResourceHandle(), lpszResourceName); }
@@ -262,44 +221,25 @@ BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) { return LoadBitmap(AfxGetRes
 BOOL CToolBar::LoadBitmap(HINSTANCE module, LPCSTR lpszResourceName) {
   ToolBarState* state = StateOfBar(m_hWnd);
   if (!state || !MapImagesFrom(state, module, lpszResourceName)) return FALSE;
-  ShowImages(m_hWnd, state, m_sizeImage);
+  Invalidate();
   return TRUE;
 }
 
 BOOL CToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
   ToolBarState* state = StateOfBar(m_hWnd);
-  if (!state) return FALSE;
-  auto* bar = static_cast<QToolBar*>(WidgetOf(m_hWnd));
-  bar->clear();
+  if (!state || nIDCount < 0) return FALSE;
   state->buttons.clear();
   int image = 0;
-  const HWND self = m_hWnd;
   for (int i = 0; i < nIDCount; ++i) {
     const UINT id = lpIDArray ? lpIDArray[i] : 0;
     if (id == ID_SEPARATOR) {
-      state->buttons.push_back({0, TBBS_SEPARATOR, bar->addSeparator()});
-      continue;
+      state->buttons.push_back({0, TBBS_SEPARATOR, kSeparatorWidth, CString(), RECT{}});
+    } else {
+      state->buttons.push_back({id, TBBS_BUTTON, image++, CString(), RECT{}});
     }
-    QAction* action = bar->addAction(QString());
-    if (!state->images.isNull()) {
-      action->setIcon(QIcon(QPixmap::fromImage(state->images.copy(image * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy))));
-    }
-    ++image;
-    QObject::connect(action, &QAction::triggered, bar, [self, id](bool) {
-      // The toolkit toggles check buttons itself; the state is read back into the button's style.
-      if (ToolBarState* s = StateOfBar(self)) {
-        for (ToolButton& b : s->buttons) {
-          if (b.id == id && b.action && b.action->isCheckable()) {
-            b.style = b.action->isChecked() ? (b.style | TBBS_CHECKED) : (b.style & ~TBBS_CHECKED);
-          }
-        }
-      }
-      CWnd* wnd = CWnd::FromHandle(self);
-      CWnd* owner = wnd ? wnd->GetOwner() : nullptr;
-      if (owner) owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(self));
-    });
-    state->buttons.push_back({id, TBBS_BUTTON, action});
   }
+  state->laidOut = false;
+  Invalidate();
   return TRUE;
 }
 
@@ -335,16 +275,273 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
   ToolBarState* state = StateOfBar(m_hWnd);
   if (!state || nIndex < 0 || static_cast<size_t>(nIndex) >= state->buttons.size()) return;
   ToolButton& button = state->buttons[static_cast<size_t>(nIndex)];
+  if (button.style == nStyle) return;
+  // A change of kind or of the row ends moves the items; a change of state only repaints.
+  if ((button.style ^ nStyle) & (TBBS_SEPARATOR | TBBS_WRAPPED)) state->laidOut = false;
   button.style = nStyle;
-  ApplyStyle(button);
+  Invalidate(FALSE);
+}
+
+void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!state || nIndex < 0 || static_cast<size_t>(nIndex) >= state->buttons.size()) {
+    nID = 0;
+    nStyle = 0;
+    iImage = 0;
+    return;
+  }
+  const ToolButton& button = state->buttons[static_cast<size_t>(nIndex)];
+  nID = button.id;
+  nStyle = button.style;
+  iImage = button.image;
+}
+
+void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!state || nIndex < 0 || static_cast<size_t>(nIndex) >= state->buttons.size()) return;
+  ToolButton& button = state->buttons[static_cast<size_t>(nIndex)];
+  button.id = nID;
+  button.style = nStyle;
+  button.image = (nStyle & TBBS_SEPARATOR) ? std::max(0, iImage) : iImage;
+  state->laidOut = false;
+  Invalidate();
 }
 
 void CToolBar::SetButtonText(int nIndex, LPCSTR lpszText) {
   ToolBarState* state = StateOfBar(m_hWnd);
   if (!state || nIndex < 0 || static_cast<size_t>(nIndex) >= state->buttons.size()) return;
-  if (QAction* action = state->buttons[static_cast<size_t>(nIndex)].action) {
-    action->setText(ToToolkitText(CString(lpszText)));
+  state->buttons[static_cast<size_t>(nIndex)].text = lpszText ? lpszText : "";
+  Invalidate(FALSE);
+}
+
+CString CToolBar::GetButtonText(int nIndex) const {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!state || nIndex < 0 || static_cast<size_t>(nIndex) >= state->buttons.size()) return CString();
+  return state->buttons[static_cast<size_t>(nIndex)].text;
+}
+
+void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage) {
+  m_sizeImage = sizeImage;
+  m_sizeButton = SIZE{std::max(sizeButton.cx, sizeImage.cx + 7), std::max(sizeButton.cy, sizeImage.cy + 7)};
+  if (ToolBarState* state = StateOfBar(m_hWnd)) state->laidOut = false;
+  Invalidate();
+}
+
+void CToolBar::SetHeight(int cyHeight) {
+  m_cyHeight = std::max(0, cyHeight);
+  if (ToolBarState* state = StateOfBar(m_hWnd)) state->laidOut = false;
+  Invalidate();
+}
+
+CSize CToolBar::Layout(bool horizontal, int wrapWidth) {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!state) return CSize(0, 0);
+  const int grip = GripperWidth();
+  const int left = kBorder + (horizontal ? grip : 0);
+  const int top = kBorder + (horizontal ? 0 : grip);
+  int extraTop = 0;
+  if (horizontal && m_cyHeight > m_sizeButton.cy + 2 * kBorder) extraTop = (m_cyHeight - m_sizeButton.cy - 2 * kBorder) / 2;
+  int x = left, y = top + extraTop, right = left, bottom = y;
+  for (size_t i = 0; i < state->buttons.size(); ++i) {
+    ToolButton& button = state->buttons[i];
+    const bool separator = (button.style & TBBS_SEPARATOR) != 0;
+    if (!horizontal) {
+      // One item a row; a separator is a gap of its width between two buttons.
+      const int height = separator ? std::min(button.image, kSeparatorWidth) : m_sizeButton.cy;
+      button.rect = RECT{left, y, left + m_sizeButton.cx, y + height};
+      y += height;
+      right = std::max(right, left + static_cast<int>(m_sizeButton.cx));
+      bottom = y;
+      continue;
+    }
+    const int width = separator ? button.image : m_sizeButton.cx;
+    if (wrapWidth > 0 && x > left && x + width > wrapWidth - kBorder && !separator) {
+      x = left;
+      y += m_sizeButton.cy;
+    }
+    button.rect = RECT{x, y, x + width, y + m_sizeButton.cy};
+    x += width;
+    right = std::max(right, x);
+    bottom = std::max(bottom, y + static_cast<int>(m_sizeButton.cy));
+    if (button.style & TBBS_WRAPPED) {
+      x = left;
+      y += m_sizeButton.cy;
+    }
   }
+  state->laidOut = true;
+  CSize size(right + kBorder, bottom + kBorder + extraTop);
+  if (horizontal && m_cyHeight > 0) size.cy = std::max(static_cast<int>(size.cy), m_cyHeight);
+  if (state->buttons.empty()) size = horizontal ? CSize(left + kBorder, m_sizeButton.cy + 2 * kBorder)
+                                                : CSize(m_sizeButton.cx + 2 * kBorder, top + kBorder);
+  return size;
+}
+
+// A tool bar is as long as its items, stretched or not.
+CSize CToolBar::CalcFixedLayout(BOOL, BOOL bHorz) { return Layout(bHorz != FALSE, 0); }
+
+CSize CToolBar::CalcDynamicLayout(int nLength, DWORD dwMode) {
+  if (!(m_dwStyle & CBRS_SIZE_DYNAMIC) || (nLength == -1 && !(dwMode & (LM_MRUWIDTH | LM_COMMIT)))) {
+    return CControlBar::CalcDynamicLayout(nLength, dwMode);
+  }
+  if (dwMode & LM_MRUWIDTH) return Layout(true, m_nMRUWidth == 32767 ? 0 : m_nMRUWidth);
+  int width = nLength;
+  if (dwMode & LM_LENGTHY) {
+    // The narrowest wrap whose rows fit the height asked.
+    const CSize oneRow = Layout(true, 0);
+    width = oneRow.cx;
+    for (int w = m_sizeButton.cx + 2 * kBorder; w < oneRow.cx; w += m_sizeButton.cx) {
+      if (Layout(true, w).cy <= nLength) {
+        width = w;
+        break;
+      }
+    }
+  }
+  const CSize size = Layout(true, std::max(width, static_cast<int>(m_sizeButton.cx) + 2 * kBorder));
+  if (dwMode & LM_COMMIT) m_nMRUWidth = size.cx;
+  return size;
+}
+
+void CToolBar::GetItemRect(int nIndex, LPRECT lpRect) const {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!lpRect) return;
+  if (!state || nIndex < 0 || static_cast<size_t>(nIndex) >= state->buttons.size()) {
+    *lpRect = RECT{0, 0, 0, 0};
+    return;
+  }
+  const_cast<CToolBar*>(this)->EnsureLayout();
+  *lpRect = state->buttons[static_cast<size_t>(nIndex)].rect;
+}
+
+void CToolBar::EnsureLayout() {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!state || state->laidOut) return;
+  // The bar as it stands: upright when aligned to a side only, wrapped at its width while floating.
+  const bool horizontal = (m_dwStyle & CBRS_ORIENT_VERT) == 0 || (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+  const bool wrapped = IsFloating() && (m_dwStyle & CBRS_SIZE_DYNAMIC) && m_nMRUWidth != 32767;
+  Layout(horizontal, wrapped ? m_nMRUWidth : 0);
+}
+
+int CToolBar::HitItem(CPoint point) const {
+  ToolBarState* state = StateOfBar(m_hWnd);
+  if (!state) return -1;
+  const_cast<CToolBar*>(this)->EnsureLayout();
+  for (size_t i = 0; i < state->buttons.size(); ++i) {
+    if (::PtInRect(&state->buttons[i].rect, point)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void CToolBar::OnSize(UINT nType, int cx, int cy) {
+  CControlBar::OnSize(nType, cx, cy);
+  Invalidate(FALSE);
+}
+
+void CToolBar::OnPaint() {
+  CPaintDC dc(this);
+  ToolBarState* state = StateOfBar(m_hWnd);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, GetSysColor(COLOR_BTNFACE));
+  if (!state) return;
+  EnsureLayout();
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  // The borders named by the style, and the gripper.
+  if (m_dwStyle & CBRS_BORDER_TOP) dc.FillSolidRect(0, 0, client.Width(), 1, shadow);
+  if (m_dwStyle & CBRS_BORDER_BOTTOM) dc.FillSolidRect(0, client.bottom - 1, client.Width(), 1, shadow);
+  if (m_dwStyle & CBRS_BORDER_LEFT) dc.FillSolidRect(0, 0, 1, client.Height(), shadow);
+  if (m_dwStyle & CBRS_BORDER_RIGHT) dc.FillSolidRect(client.right - 1, 0, 1, client.Height(), shadow);
+  if (const int grip = GripperWidth()) {
+    if ((m_dwStyle & CBRS_ORIENT_VERT) == 0) {
+      dc.Draw3dRect(kBorder + 1, kBorder, 3, client.Height() - 2 * kBorder, light, shadow);
+    } else {
+      dc.Draw3dRect(kBorder, kBorder + 1, client.Width() - 2 * kBorder, 3, light, shadow);
+    }
+  }
+  const bool flat = (m_dwCtrlStyle & TBSTYLE_FLAT) != 0;
+  for (const ToolButton& button : state->buttons) {
+    CRect r(button.rect);
+    if (button.style & TBBS_SEPARATOR) {
+      if (flat && !(button.style & TBBS_WRAPPED) && r.Width() >= 4) {
+        const int mid = r.left + r.Width() / 2 - 1;
+        dc.Draw3dRect(mid, r.top + 2, 2, r.Height() - 4, shadow, light);
+      }
+      continue;
+    }
+    const bool down = (button.style & (TBBS_PRESSED | TBBS_CHECKED)) != 0;
+    if (button.style & TBBS_CHECKED) {
+      // A checked button shows a lighter, dithered-looking face.
+      dc.FillSolidRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2, light);
+    }
+    if (down) {
+      dc.Draw3dRect(&r, shadow, light);
+    } else if (!flat) {
+      dc.Draw3dRect(&r, light, shadow);
+    }
+    const int offset = down ? 1 : 0;
+    const int ix = r.left + (r.Width() - m_sizeImage.cx) / 2 + offset;
+    const int iy = r.top + (r.Height() - m_sizeImage.cy) / 2 + offset;
+    DrawImage(&dc, state->images, button.image, m_sizeImage, ix, iy);
+    if (button.style & (TBBS_DISABLED | TBBS_INDETERMINATE)) {
+      // Disabled and indeterminate buttons are greyed: every other pixel of the face over the image.
+      const COLORREF face = GetSysColor(COLOR_BTNFACE);
+      for (int y = iy; y < iy + m_sizeImage.cy; ++y)
+        for (int x = ix + ((y - iy) & 1); x < ix + m_sizeImage.cx; x += 2) dc.SetPixel(x, y, face);
+    }
+    if (!button.text.IsEmpty()) {
+      dc.SetBkMode(TRANSPARENT);
+      CRect text = r;
+      dc.DrawText(button.text.GetString(), button.text.GetLength(), &text, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+    }
+  }
+}
+
+void CToolBar::OnLButtonDown(UINT nFlags, CPoint point) {
+  const int hit = HitItem(point);
+  if (hit < 0 || (GetButtonStyle(hit) & (TBBS_SEPARATOR | TBBS_DISABLED))) {
+    // Outside the buttons the bar itself is dragged.
+    CControlBar::OnLButtonDown(nFlags, point);
+    return;
+  }
+  m_pressed = hit;
+  SetButtonStyle(hit, GetButtonStyle(hit) | TBBS_PRESSED);
+  SetCapture();
+}
+
+void CToolBar::OnMouseMove(UINT nFlags, CPoint point) {
+  if (m_pressed >= 0) {
+    // The pressed look follows the pointer in and out of the button.
+    const bool over = HitItem(point) == m_pressed;
+    const UINT style = GetButtonStyle(m_pressed);
+    SetButtonStyle(m_pressed, over ? (style | TBBS_PRESSED) : (style & ~TBBS_PRESSED));
+  }
+  CControlBar::OnMouseMove(nFlags, point);
+}
+
+void CToolBar::OnLButtonUp(UINT nFlags, CPoint point) {
+  if (m_pressed < 0) {
+    CControlBar::OnLButtonUp(nFlags, point);
+    return;
+  }
+  const int index = m_pressed;
+  m_pressed = -1;
+  if (GetCapture() == this) ReleaseCapture();
+  UINT style = GetButtonStyle(index) & ~TBBS_PRESSED;
+  SetButtonStyle(index, style);
+  if (HitItem(point) != index) return;
+  if ((style & TBBS_CHECKGROUP) == TBBS_CHECKGROUP) {
+    // One button of a group of check-group buttons is checked: this one.
+    int first = index, last = index;
+    while (first > 0 && (GetButtonStyle(first - 1) & TBBS_CHECKGROUP) == TBBS_CHECKGROUP) --first;
+    while (last + 1 < GetCount() && (GetButtonStyle(last + 1) & TBBS_CHECKGROUP) == TBBS_CHECKGROUP) ++last;
+    for (int i = first; i <= last; ++i) SetButtonStyle(i, GetButtonStyle(i) & ~TBBS_CHECKED);
+    SetButtonStyle(index, GetButtonStyle(index) | TBBS_CHECKED);
+  } else if (style & TBBS_CHECKBOX) {
+    SetButtonStyle(index, style ^ TBBS_CHECKED);
+  }
+  const UINT id = GetItemID(index);
+  const HWND self = m_hWnd;
+  CWnd* owner = GetOwner();
+  if (owner) owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(self));
 }
 
 namespace {
@@ -380,6 +577,11 @@ void CToolBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   }
 }
 
+CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
+  if (!bStretch) return CSize(m_sizeDefault);
+  return bHorz ? CSize(32767, m_sizeDefault.cy) : CSize(m_sizeDefault.cx, 32767);
+}
+
 BOOL CDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {
   return Create(AfxGetResourceHandle(), pParentWnd, lpszTemplateName, nStyle, nID);
 }
@@ -389,7 +591,7 @@ BOOL CDialogBar::Create(HINSTANCE module, CWnd* pParentWnd, LPCSTR lpszTemplateN
   HRSRC found = FindResource(module, lpszTemplateName, RT_DIALOG);
   if (!found) return FALSE;
   const void* tpl = LockResource(LoadResource(module, found));
-  m_dwStyle = nStyle & 0xFFFF;
+  m_dwStyle = nStyle & CBRS_ALL;
   // The bar is a child of its parent whatever the template's frame styles say.
   const HWND bar = CreateDialogFromTemplate(this, tpl, pParentWnd->m_hWnd, 0, WS_CHILD,
                                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME);
@@ -399,5 +601,6 @@ BOOL CDialogBar::Create(HINSTANCE module, CWnd* pParentWnd, LPCSTR lpszTemplateN
   GetWindowRect(&rect);
   m_sizeDefault = rect.Size();
   SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  AttachToDockSite(pParentWnd);
   return TRUE;
 }
