@@ -457,9 +457,6 @@ IMPLEMENT_DYNAMIC(CPrintDialog, CCommonDialog)
 BEGIN_MESSAGE_MAP(CPrintDialog, CCommonDialog)
   ON_CBN_SELCHANGE(cmb1, OnPrinterChange)
   ON_BN_CLICKED(psh1, OnProperties)
-  ON_BN_CLICKED(rad1, OnRangeChange)
-  ON_BN_CLICKED(rad2, OnRangeChange)
-  ON_BN_CLICKED(rad3, OnRangeChange)
 END_MESSAGE_MAP()
 
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
@@ -612,8 +609,6 @@ void CPrintDialog::OnProperties() {
   }
   ClosePrinter(printer);
 }
-
-void CPrintDialog::OnRangeChange() {}
 
 void CPrintDialog::OnOK() {
   PrinterDescription printer;

@@ -184,7 +184,6 @@ class CPrintDialog : public CCommonDialog {
   void OnOK() override;
   afx_msg void OnPrinterChange();
   afx_msg void OnProperties();
-  afx_msg void OnRangeChange();
   DECLARE_MESSAGE_MAP()
 
  private:
