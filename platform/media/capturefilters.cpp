@@ -304,7 +304,9 @@ class CapturePinControls final : public Controls<IAMStreamConfig, IKsPropertySet
     if (!type) return E_POINTER;
     MediaFilter* filter = m_pin->Filter();
     if (!FilterStopped(filter)) return VFW_E_NOT_STOPPED;
-    if (m_pin->Peer()) return VFW_E_ALREADY_CONNECTED;
+    // The capture and preview pins show one picture: it changes only while neither is connected.
+    for (MediaPin* pin : filter->Pins())
+      if (pin->Direction() == PINDIR_OUTPUT && pin->Peer()) return VFW_E_ALREADY_CONNECTED;
     CMediaType format;
     if (filter->Role() == FilterRole::VideoCapture) {
       if (type->majortype != MEDIATYPE_Video || type->formattype != FORMAT_VideoInfo || !type->pbFormat ||

@@ -79,8 +79,9 @@ constexpr GUID MEDIATYPE_Interleaved = platform::GuidFromText("{73766169-0000-00
 // ---- pin and filter controls ----
 
 // The format of a capture pin: VIDEOINFOHEADER video (its target rectangle or bitmap size give the
-// picture size, AvgTimePerFrame the frame time) or PCM WAVEFORMATEX sound. Only while the pin is not
-// connected or the graph is stopped.
+// picture size, AvgTimePerFrame the frame time; 0 keeps the current one) or PCM WAVEFORMATEX sound. The
+// capture and preview pins of a device share one format. Only while the graph is stopped
+// (VFW_E_NOT_STOPPED) and no output pin of the device is connected (VFW_E_ALREADY_CONNECTED).
 struct IAMStreamConfig : IUnknown {
   // VFW_E_INVALIDMEDIATYPE for a type of another kind, a format block too short for its type, or a size
   // or rate out of range.

@@ -386,8 +386,11 @@ TEST_F(CaptureTest, ACaptureGraphDeliversCompressedStreamsAndCountsDroppedFrames
   sinkFilter.Attach(sink);
   ASSERT_EQ(S_OK, graph->AddFilter(sinkFilter, u"Stream Controller"));
 
-  ASSERT_TRUE(Find<IAMStreamConfig>(&PIN_CATEGORY_CAPTURE, card));
+  CComPtr<IAMStreamConfig> config = Find<IAMStreamConfig>(&PIN_CATEGORY_CAPTURE, card);
+  ASSERT_TRUE(config);
   ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, card, videoCodec, sinkFilter));
+  CMediaType picture = platform::media::VideoFormat(640, 480, 333'667);
+  EXPECT_EQ(VFW_E_ALREADY_CONNECTED, config->SetFormat(&picture));  // the picture the connection agreed stays
   EXPECT_EQ(VFW_E_NOT_FOUND,
             builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Interleaved, card, nullptr, renderer));
   ASSERT_EQ(S_OK, builder->RenderStream(&PIN_CATEGORY_PREVIEW, &MEDIATYPE_Video, card, nullptr, renderer));
@@ -412,6 +415,7 @@ TEST_F(CaptureTest, ACaptureGraphDeliversCompressedStreamsAndCountsDroppedFrames
   CComPtr<IAMDroppedFrames> dropped = Find<IAMDroppedFrames>(&PIN_CATEGORY_CAPTURE, card);
   ASSERT_TRUE(dropped);
   ASSERT_EQ(S_OK, control->Run());
+  EXPECT_EQ(VFW_E_NOT_STOPPED, config->SetFormat(&picture));
   ASSERT_TRUE(sink->WaitFor([&] { return sink->video.received.size() >= 4 && !sink->audio.received.empty(); }));
   ASSERT_EQ(S_OK, control->Stop());
   long lost = -1, kept = -1;
