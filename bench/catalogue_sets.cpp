@@ -30,6 +30,7 @@ struct Catalogue {
   std::unique_ptr<testsupport::ScopedVariable> global;
   CKorvantaDatabase db;
   bool ok = false;
+  std::string error;  // why the catalogue could not be made
 };
 
 CString Id(const char* kind, int n) {
@@ -41,7 +42,12 @@ CString Id(const char* kind, int n) {
 Catalogue* Open(bool pg, int rows, benchmark::State& state) {
   static std::map<std::pair<bool, int>, std::unique_ptr<Catalogue>> catalogues;
   auto& slot = catalogues[{pg, rows}];
-  if (slot) return slot->ok ? slot.get() : nullptr;
+  if (slot) {
+    // Every case of a catalogue that could not be made skips itself (a case that runs no iteration and
+    // says nothing stops the whole program).
+    if (!slot->ok) state.SkipWithError(slot->error.c_str());
+    return slot->ok ? slot.get() : nullptr;
+  }
   slot = std::make_unique<Catalogue>();
   Catalogue& c = *slot;
   std::filesystem::permissions(c.folder.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
@@ -52,7 +58,8 @@ Catalogue* Open(bool pg, int rows, benchmark::State& state) {
   if (pg) {
     const char* cluster = std::getenv("QM_TEST_PGCLUSTER");
     if (!cluster || !std::filesystem::exists(std::string(cluster) + "/password")) {
-      state.SkipWithError("no PostgreSQL cluster configured (QM_TEST_PGCLUSTER)");
+      c.error = "no PostgreSQL cluster configured (QM_TEST_PGCLUSTER)";
+      state.SkipWithError(c.error.c_str());
       return nullptr;
     }
     testsupport::WriteBytes(c.folder / "DataSources.ini",
@@ -73,7 +80,8 @@ Catalogue* Open(bool pg, int rows, benchmark::State& state) {
     opened = c.db.Open(database.c_str(), "(local)", "PC7", "sqloledb", "", "");
   }
   if (!opened || !catalogue::CreateEmptyCatalogue(c.db)) {
-    state.SkipWithError("the catalogue could not be made");
+    c.error = "the catalogue could not be made";
+    state.SkipWithError(c.error.c_str());
     return nullptr;
   }
   Ado::Connection connection = c.db.GetDbConnection();
