@@ -78,8 +78,9 @@ class Feeder : public CSource {
  public:
   class Stream : public CSourceStream {
    public:
-    Stream(HRESULT* hr, Feeder* filter, LPCWSTR name, const CMediaType& type, const std::vector<Sample>& samples)
-        : CSourceStream("feeder stream", hr, filter, name), m_type(type), m_samples(samples) {}
+    Stream(HRESULT* hr, Feeder* filter, int index, LPCWSTR name, const CMediaType& type,
+           const std::vector<Sample>& samples)
+        : CSourceStream("feeder stream", hr, filter, name), m_index(index), m_type(type), m_samples(samples) {}
     HRESULT GetMediaType(CMediaType* type) override {
       *type = m_type;
       return S_OK;
@@ -108,10 +109,12 @@ class Feeder : public CSource {
       sample->SetTime(&start, s.hasStop ? &stop : nullptr);
       sample->SetSyncPoint(s.sync);
       sample->SetActualDataLength(static_cast<LONG>(s.bytes.size()));
+      static_cast<Feeder*>(m_pFilter)->Filled(m_index);
       return S_OK;
     }
 
    private:
+    int m_index;  // 0 video, 1 audio
     CMediaType m_type;
     const std::vector<Sample>& m_samples;
     size_t m_next = 0;  // the streaming thread's
@@ -121,9 +124,29 @@ class Feeder : public CSource {
          const std::vector<Sample>& audio)
       : CSource("feeder", nullptr, kFeederClass) {
     HRESULT hr = S_OK;
-    new Stream(&hr, this, u"Video", videoType, video);
-    new Stream(&hr, this, u"Audio", audioType, audio);
+    new Stream(&hr, this, 0, u"Video", videoType, video);
+    new Stream(&hr, this, 1, u"Audio", audioType, audio);
   }
+  // Waits until each stream has filled a sample since the latest `Restart`: a run paused at once may
+  // otherwise have handed a stream nothing, and an AVI stream without data cannot be read back.
+  bool WaitForBothStreams() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_filled[0] > 0 && m_filled[1] > 0; });
+  }
+  void Restart() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_filled[0] = m_filled[1] = 0;
+  }
+  void Filled(int stream) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_filled[stream];
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  int m_filled[2] = {0, 0};
 };
 
 std::vector<BYTE> Joined(const std::vector<Sample>& samples) {
@@ -218,7 +241,8 @@ TEST_F(AviWriterTest, FileGraphWritesOneFilePerRunThatHoldsTheSamplesGiven) {
   EXPECT_EQ(E_INVALIDARG, interleaving->put_Mode(static_cast<InterleavingMode>(4)));
 
   CComPtr<IBaseFilter> feeder;
-  feeder.Attach(new Feeder(videoType, given->video.samples, audioType, given->audio.samples));
+  auto* feederObject = new Feeder(videoType, given->video.samples, audioType, given->audio.samples);
+  feeder.Attach(feederObject);
   ASSERT_EQ(S_OK, fileGraph->AddFilter(feeder, u"Media Sources"));
   // Each source onto the multiplexer's first free input, video first, as the stream controller connects.
   for (int stream = 0; stream < 2; ++stream) {
@@ -243,7 +267,9 @@ TEST_F(AviWriterTest, FileGraphWritesOneFilePerRunThatHoldsTheSamplesGiven) {
 
   // A run paused (EC_PAUSED) and stopped before the end closes its file whole, with what came so far.
   ASSERT_EQ(S_OK, sink->SetFileName(std::u16string(x2.begin(), x2.end()).c_str(), nullptr));
+  feederObject->Restart();
   ASSERT_EQ(S_OK, fileControl->Run());
+  ASSERT_TRUE(feederObject->WaitForBothStreams());
   ASSERT_EQ(S_OK, fileControl->Pause());
   LONG code = 0;
   LONG_PTR p1 = 0, p2 = 0;
