@@ -12,7 +12,16 @@
 #include "archivist/catalog/records/databaseinfo.h"
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/records/filereport.h"
+#include "archivist/catalog/records/filestatistic.h"
+#include "archivist/catalog/records/folderinfo.h"
+#include "archivist/catalog/records/montage.h"
+#include "archivist/catalog/records/multlangdata.h"
 #include "archivist/catalog/records/patient.h"
+#include "archivist/catalog/records/recordinginfo.h"
+#include "archivist/catalog/records/staff.h"
+#include "archivist/catalog/records/studytype.h"
+#include "archivist/catalog/records/volumeinfo.h"
+#include "archivist/catalog/rights/actionpermit.h"
 #include "catalogtest.h"
 #include "platform/data/catalog.h"
 #include "platform/data/recordset.h"
@@ -185,6 +194,52 @@ TEST_P(CatalogueSchema, TableSetsNameTheirTablesAndColumns) {
         CFileReportSet::GetFieldNameTimeCreated(), CFileReportSet::GetFieldNameAttribute(),
         CFileReportSet::GetFieldNameDbAuthorId(), CFileReportSet::GetFieldNameSignature(),
         CFileReportSet::GetFieldNameReportType()}},
+      {CDatabaseInfoSet::GetTableNameDatabaseInfo(),
+       CDatabaseInfoSet(&m_db).GetDefaultSQL(),
+       {CDatabaseInfoSet::GetFieldNameVersion(), CDatabaseInfoSet::GetFieldNameInstitute(),
+        CDatabaseInfoSet::GetFieldNameAttribute(), CDatabaseInfoSet::GetFieldNameDbReplicated(),
+        CDatabaseInfoSet::GetFieldNameSecurityMode(), CDatabaseInfoSet::GetFieldNameDomainName(),
+        CDatabaseInfoSet::GetFieldNameClosingRptReqPw(), CDatabaseInfoSet::GetFieldNameCanOpenClosedRpt(),
+        CDatabaseInfoSet::GetFieldNameSignature()}},
+      {CFileStatisticSet::GetTableNameFileStatistic(),
+       CFileStatisticSet(&m_db).GetDefaultSQL(),
+       {CFileStatisticSet::GetFieldNameDbFileId(), CFileStatisticSet::GetFieldNameKeyWord(),
+        CFileStatisticSet::GetFieldNameValue()}},
+      {CFolderInfoSet::GetTableNameFolderInfo(),
+       CFolderInfoSet(&m_db).GetDefaultSQL(),
+       {CFolderInfoSet::GetFieldNameFolderName(), CFolderInfoSet::GetFieldNameFolderOwner()}},
+      {CMultLangDataSet::GetTableNameMultLangData(),
+       CMultLangDataSet(&m_db).GetDefaultSQL(),
+       {CMultLangDataSet::GetFieldNameKeyCode(), CMultLangDataSet::GetFieldNameLanguageId(),
+        CMultLangDataSet::GetFieldNameValue()}},
+      {CStudyTypeInfoSet::GetTableNameStudyType(),
+       CStudyTypeInfoSet(&m_db).GetDefaultSQL(),
+       {CStudyTypeInfoSet::GetFieldNameStudyType()}},
+      {CStaffSet::GetTableNameStaffInfo(),
+       CStaffSet(&m_db).GetDefaultSQL(),
+       {CStaffSet::GetFieldNameStaffId(), CStaffSet::GetFieldNameLastName(), CStaffSet::GetFieldNameFirstName(),
+        CStaffSet::GetFieldNameProfession(), CStaffSet::GetFieldNameInstitute(),
+        CStaffSet::GetFieldNamePhoneNumber1(), CStaffSet::GetFieldNamePhoneNumber2(),
+        CStaffSet::GetFieldNameFaxNumber(), CStaffSet::GetFieldNameComment(), CStaffSet::GetFieldNameNetworkId(),
+        CStaffSet::GetFieldNameStatus()}},
+      {CVolumeInfoSet::GetTableNameVolumeInfo(),
+       CVolumeInfoSet(&m_db).GetDefaultSQL(),
+       {CVolumeInfoSet::GetFieldNameVolumeName(), CVolumeInfoSet::GetFieldNameComment(),
+        CVolumeInfoSet::GetFieldNameDateCreated(), CVolumeInfoSet::GetFieldNameTimeCreated()}},
+      {CRecordingInfoSet::GetTableNameRecordInfo(),
+       CRecordingInfoSet(&m_db).GetDefaultSQL(),
+       {CRecordingInfoSet::GetFieldNameWorkStation(), CRecordingInfoSet::GetFieldNameTopic(),
+        CRecordingInfoSet::GetFieldNamePatientName(), CRecordingInfoSet::GetFieldNameStartTime(),
+        CRecordingInfoSet::GetFieldNamePatientId1(), CRecordingInfoSet::GetFieldNameTechStaffId(),
+        CRecordingInfoSet::GetFieldNameFileDesc(), CRecordingInfoSet::GetFieldNameFileType(),
+        CRecordingInfoSet::GetFieldNameFilePath()}},
+      {CMontageSet::GetTableNamePhyMontage(),
+       CMontageSet(&m_db).GetDefaultSQL(),
+       {CMontageSet::GetFieldNameDbOwnerId(), CMontageSet::GetFieldNameMontageName(),
+        CMontageSet::GetFieldNameData()}},
+      {CActionPermitSet::GetTableNameActionPermit(),
+       CActionPermitSet(&m_db).GetDefaultSQL(),
+       {CActionPermitSet::GetFieldNameAction(), CActionPermitSet::GetFieldNamePermission()}},
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(c.sql, CString("SELECT * FROM ") + c.table);

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/catalog/ado/kvdbaseini.h"
 #include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/schema/catalogschema.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
@@ -189,6 +191,22 @@ class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<co
   }
   // Whether a derived SetUp may go on.
   bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
+  // The catalogue's tables, for a derived SetUp (after Ready).
+  void CreateTables() { catalogue::CreateCatalogueTables(m_db.GetDbConnection()); }
+  bool OnPostgreSQL() const { return std::string(GetParam()) == "PostgreSQL"; }
+  // The text of one column of the table's only row (or of the row of the id), read by a plain set.
+  CString Stored(LPCSTR table, LPCSTR column, LPCSTR id = nullptr) {
+    CAdoRecordSet set(&m_db);
+    if (id) set.SetFilter("[DbObjId] = ?", {Ado::Value(id)});
+    EXPECT_EQ(set.OpenSet(CString("SELECT * FROM ") + table, nullptr), 1);
+    EXPECT_FALSE(set.IsEOF()) << table;
+    return set.IsEOF() ? CString() : set.GetFieldAt(column);
+  }
+  LONG Rows(LPCSTR table) {
+    CAdoRecordSet set(&m_db);
+    EXPECT_EQ(set.OpenSet(CString("SELECT * FROM ") + table, nullptr), 1);
+    return set.GetRecordCount();
+  }
 
   CKorvantaDatabase m_db;
   ReportCounter m_reports;
@@ -198,5 +216,8 @@ class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<co
 };
 
 inline std::string EngineName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+#define CATTEST_ENGINES(suite) \
+  INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::Values("SQLite", "PostgreSQL"), cattest::EngineName)
 
 }  // namespace cattest

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/catalog/schema/catalogschema.h"
 #include "catalogtest.h"
 #include "commons/commonsutil.h"
@@ -230,6 +231,33 @@ TEST_P(FileInfo, SetterLimitsAndSetPreconditions) {
   ASSERT_EQ(set.OpenSet(), 1);
   set.Retrieve(&info);
   EXPECT_EQ(m_reports.Reports(), 4) << "an empty set has no current row";
+}
+
+TEST_P(FileInfo, VolumeOfTheCurrentRow) {
+  m_db.Execute("INSERT INTO VolumeInfo (DbObjId, VolumeName, Comment, DateCreated, TimeCreated) VALUES (?, ?, ?, ?, ?)",
+               0,
+               {Ado::Value("VOL1"), Ado::Value("EEG0042"), Ado::Value("Band 7"), Ado::Value("2005-03-01"),
+                Ado::Value("14:05:09")});
+  // The last volume id would match every row if it reached the server inside the statement.
+  const struct {
+    const char* volumeId;
+    int found;
+  } cases[] = {{"VOL1", 1}, {"VOL2", 0}, {"", 0}, {"x\" OR \"1\" = \"1", 0}, {"x' OR '1' = '1", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volumeId);
+    m_db.Execute("DELETE FROM FileInfo", 0);
+    Insert("F1", {{"DbVolumeId", c.volumeId}, {"Path", "\\a.sig"}});
+    CFileInfoSet files(&m_db);
+    files.SetFilter("DbObjId = ?", {Ado::Value("F1")});
+    ASSERT_EQ(files.OpenSet(), 1);
+    CVolumeInfo volume;
+    volume.SetVolumeName("BEFORE");
+    EXPECT_EQ(files.GetVolumeInfo(&volume), c.found);
+    EXPECT_STREQ(volume.GetVolumeName(), c.found ? "EEG0042" : "BEFORE");
+    EXPECT_STREQ(volume.GetDbObjId(), c.found ? "VOL1" : "");
+    EXPECT_STREQ(volume.GetComment(), c.found ? "Band 7" : "");
+    EXPECT_EQ(files.IsOpen(0), 1) << "the file set stays open on its row";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FileInfo, ::testing::Values("SQLite", "PostgreSQL"), cattest::EngineName);

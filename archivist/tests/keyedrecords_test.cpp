@@ -8,23 +8,17 @@
 #include "archivist/catalog/records/folderinfo.h"
 #include "archivist/catalog/records/multlangdata.h"
 #include "archivist/catalog/records/studytype.h"
-#include "recordtest.h"
+#include "catalogtest.h"
 
 namespace {
 
-constexpr char kCommon[] = "DbObjId NVARCHAR(32) PRIMARY KEY, DbObjCreated NVARCHAR(20), DbObjModified NVARCHAR(20)";
-
-class KeyedRecords : public cattest::RecordTest {
+class KeyedRecords : public cattest::EngineTest {
  protected:
+  KeyedRecords() : EngineTest("qm_keyedrecords") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
-    const std::string common = kCommon;
-    const std::string tables[] = {
-        "CREATE TABLE FileStatistic (" + common + ", DbOwnerId NVARCHAR(32), KeyWord NVARCHAR(32), Info NVARCHAR(16))",
-        "CREATE TABLE FolderInfo (" + common + ", FolderName NVARCHAR(16), DbPatientId NVARCHAR(32))",
-        "CREATE TABLE MultLangData (" + common + ", KeyCode NVARCHAR(255), LanguageId NVARCHAR(32), Info NVARCHAR(255))",
-        "CREATE TABLE StudyType (" + common + ", StudyType NVARCHAR(100))"};
-    OpenCatalogue("qm_keyedrecords", {tables[0].c_str(), tables[1].c_str(), tables[2].c_str(), tables[3].c_str()});
+    EngineTest::SetUp();
+    if (!Ready()) return;
+    CreateTables();
   }
 };
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "archivist/catalog/records/montage.h"
-#include "recordtest.h"
+#include "catalogtest.h"
 #include "testsupport/raises.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
@@ -41,13 +41,13 @@ std::vector<BYTE> StreamOf(const CObject* object) {
   return bytes;
 }
 
-class MontageRecord : public cattest::RecordTest {
+class MontageRecord : public cattest::EngineTest {
  protected:
+  MontageRecord() : EngineTest("qm_montagerecord") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
-    OpenCatalogue("qm_montagerecord", {"CREATE TABLE PhyMontage (DbObjId NVARCHAR(32) PRIMARY KEY, DbObjCreated "
-                                       "NVARCHAR(20), DbObjModified NVARCHAR(20), DbOwnerId NVARCHAR(32), "
-                                       "MontageName NVARCHAR(64), Data IMAGE)"});
+    EngineTest::SetUp();
+    if (!Ready()) return;
+    CreateTables();
   }
   // A row written by the statement, with the stream's bytes (or NULL) as "Data".
   void InsertRow(const char* id, const char* name, const std::vector<BYTE>* data) {
@@ -206,12 +206,12 @@ TEST_P(MontageRecord, ListingSetReachesTheRowThroughASecondSet) {
   EXPECT_EQ(edited.GetNumElectrodes(), first.GetNumElectrodes() + 1);
   EXPECT_EQ(full.DbGetCount(0), 1u);
 
-  // "Data" in any case comes from the second set. Only the embedded engine keeps a text in a byte column,
-  // which the text read shows.
-  if (!OnPostgreSQL()) {
-    m_db.Execute("UPDATE PhyMontage SET Data = 'stream text'");
-    EXPECT_EQ(list.GetFieldAt("DATA"), "stream text");
-    EXPECT_EQ(list.GetFieldAt("data"), "stream text");
+  // "Data" in any case comes from the second set, the stored bytes whole (NULs and trailing blanks kept).
+  const std::vector<BYTE> stored = {'M', 0, 0xFF, 0x80, 'x', 0, ' ', '\r', '\n'};
+  m_db.Execute("UPDATE PhyMontage SET Data = ?", 0, {Ado::Value(stored)});
+  for (const char* column : {"DATA", "data"}) {
+    const CString text = list.GetFieldAt(column);
+    EXPECT_TRUE(std::vector<BYTE>(text.GetString(), text.GetString() + text.GetLength()) == stored) << column;
   }
 
   // A row gone meanwhile.

@@ -15,6 +15,7 @@
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/rights/actionpermit.h"
+#include "archivist/catalog/schema/catalogschema.h"
 #include "bedrock/sysstatus.h"
 #include "catalogtest.h"
 #include "platform/base/identity.h"
@@ -154,12 +155,7 @@ class Permissions : public cattest::CatalogueTest, public ::testing::WithParamIn
     }
     WriteKvDBase("Database", "DbConnectStr", m_connect.c_str());
     WriteKvDBase("Database", "DbTrueServerName", m_server.c_str());
-    m_db.Execute("CREATE TABLE DatabaseInfo (DbObjId NVARCHAR(32) PRIMARY KEY, DbObjCreated NVARCHAR(20), "
-                 "DbObjModified NVARCHAR(20), Version NVARCHAR(12), Institute NVARCHAR(48), Attribute NVARCHAR(12), "
-                 "DbReplicated NVARCHAR(20), SecurityMode NVARCHAR(12), DomainName NVARCHAR(255), "
-                 "ClosingRptReqPw NVARCHAR(12), CanOpenClosedRpt NVARCHAR(12), Signature NVARCHAR(255))");
-    m_db.Execute("CREATE TABLE ActionPermit (DbObjId NVARCHAR(32) PRIMARY KEY, DbObjCreated NVARCHAR(20), "
-                 "DbObjModified NVARCHAR(20), DbAction NVARCHAR(64), Permission NVARCHAR(16))");
+    catalogue::CreateCatalogueTables(m_db.GetDbConnection());
     SysStatus::Put(kNoStatus, "");
   }
   void TearDown() override {

@@ -6,7 +6,7 @@
 
 #include "archivist/catalog/records/slprptdata.h"
 #include "archivist/catalog/records/userfields.h"
-#include "recordtest.h"
+#include "catalogtest.h"
 
 namespace {
 
@@ -17,15 +17,15 @@ class UserFields : public CUserFieldsSet {
   using CUserFieldsSet::UpdateAUsrFld;
 };
 
-class ReportData : public cattest::RecordTest {
+class ReportData : public cattest::EngineTest {
  protected:
+  ReportData() : EngineTest("qm_reportdata") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
-    OpenCatalogue("qm_reportdata",
-                  {"CREATE TABLE UserFields (PhyFieldName NVARCHAR(32), UserFieldName NVARCHAR(30))",
-                   "CREATE TABLE SlpRptData (RecNo INTEGER, FileDbID NVARCHAR(32), PatientDbID NVARCHAR(32), "
-                   "ReportType NVARCHAR(64), PeriodType NVARCHAR(64), Hypnogram NVARCHAR(64))",
-                   "CREATE TABLE UserFieldWrites (n INTEGER)"});
+    EngineTest::SetUp();
+    if (!Ready()) return;
+    CreateTables();
+    // Where the trigger of CountWrites notes each write to UserFields.
+    m_db.Execute("CREATE TABLE UserFieldWrites (n INTEGER)");
   }
   // Every row write to UserFields leaves a row in UserFieldWrites.
   void CountWrites() {

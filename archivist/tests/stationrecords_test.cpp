@@ -7,29 +7,17 @@
 #include "archivist/catalog/records/recordinginfo.h"
 #include "archivist/catalog/records/staff.h"
 #include "archivist/catalog/records/volumeinfo.h"
-#include "recordtest.h"
+#include "catalogtest.h"
 
 namespace {
 
-constexpr char kCommon[] = "DbObjId NVARCHAR(32) PRIMARY KEY, DbObjCreated NVARCHAR(20), DbObjModified NVARCHAR(20)";
-
-class StationRecords : public cattest::RecordTest {
+class StationRecords : public cattest::EngineTest {
  protected:
+  StationRecords() : EngineTest("qm_stationrecords") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
-    const std::string common = kCommon;
-    const std::string tables[] = {
-        "CREATE TABLE StaffInfo (" + common +
-            ", StaffId NVARCHAR(16), LastName NVARCHAR(32), FirstName NVARCHAR(24), Profession NVARCHAR(48), "
-            "Institute NVARCHAR(48), PhoneNumber1 NVARCHAR(32), PhoneNumber2 NVARCHAR(32), FaxNumber NVARCHAR(32), "
-            "Comment TEXT, NetworkId NVARCHAR(16), Status NVARCHAR(64))",
-        "CREATE TABLE VolumeInfo (" + common +
-            ", VolumeName NVARCHAR(32), Comment NVARCHAR(255), DateCreated NVARCHAR(10), TimeCreated NVARCHAR(8))",
-        "CREATE TABLE RecordInfo (" + common +
-            ", WorkStation NVARCHAR(32), Topic NVARCHAR(24), PatientName NVARCHAR(64), StartTime NVARCHAR(20), "
-            "PatientId NVARCHAR(25), TechStaffId NVARCHAR(16), FileDesc NVARCHAR(48), FileType NVARCHAR(12), "
-            "FilePath NVARCHAR(255))"};
-    OpenCatalogue("qm_stationrecords", {tables[0].c_str(), tables[1].c_str(), tables[2].c_str()});
+    EngineTest::SetUp();
+    if (!Ready()) return;
+    CreateTables();
   }
 };
 

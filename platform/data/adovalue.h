@@ -59,8 +59,8 @@ class Value {
   bool IsNull() const { return m_kind == Null; }
   bool IsNullOrEmpty() const { return m_kind == Null || m_kind == Empty; }
 
-  // Conversions as the catalogue reads columns: numbers from text are parsed in the "C" locale; a value of
-  // another kind gives 0, the empty text or no bytes.
+  // Conversions as the catalogue reads columns: numbers from text are parsed in the "C" locale; a byte array
+  // as text holds its bytes (NULs included); a value of another kind gives 0, the empty text or no bytes.
   int64_t AsInt() const;
   double AsDouble() const;
   CString AsText() const;

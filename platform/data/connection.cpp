@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "platform/base/encoding.h"
 #include "platform/base/paths.h"
@@ -59,6 +60,10 @@ CString Value::AsText() const {
       return CString(buffer, static_cast<int>(r.ptr - buffer));
     }
     case Text: return m_text;
+    // One character per byte, as the suite's texts are bytes; a value beyond a text's length gives none.
+    case Binary:
+      if (m_bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return CString();
+      return CString(reinterpret_cast<const char*>(m_bytes.data()), static_cast<int>(m_bytes.size()));
     default: return CString();
   }
 }

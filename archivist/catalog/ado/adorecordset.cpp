@@ -271,8 +271,11 @@ short CAdoRecordSet::GetFieldType(int index) {
 CString CAdoRecordSet::GetFieldAt(LPCSTR column) {
   if (!m_set || !column) return CString();
   try {
-    CString text = m_set->GetCollect(column).AsText();
-    return text.TrimRight(" \t\r\n");
+    const Ado::Value value = m_set->GetCollect(column);
+    CString text = value.AsText();
+    // A byte-array column's bytes come whole: trailing blanks and line ends are data there.
+    if (value.GetKind() != Ado::Value::Binary) text.TrimRight(" \t\r\n");
+    return text;
   } catch (const Ado::ComError&) {
     return CString();
   }

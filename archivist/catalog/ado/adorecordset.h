@@ -88,7 +88,8 @@ class CAdoRecordSet : public CObject {
   // 1 boolean, 2 byte, 3 short, 4 long, 5 currency, 6 single, 7 double, 8 date, 9 binary, 11 long binary,
   // 12 long text, 15 GUID, 20 decimal; 10 for every other type (bounded text among them).
   short GetFieldType(int index);
-  // The value as text without trailing white space; numbers in the "C" notation; empty for NULL.
+  // The value as text without trailing white space; numbers in the "C" notation; empty for NULL; a byte
+  // array's bytes whole, one character each.
   virtual CString GetFieldAt(LPCSTR column);
   // Stores the text trimmed at both ends; a text of blanks only stores NULL.
   virtual int SetFieldAt(LPCSTR column, LPCSTR text);

@@ -10,11 +10,11 @@
 #include "commons/datetime.h"
 #include "platform/base/cstring.h"
 
-class CRecordRows;
+class CInfoSet;
 
 class CDbObject {
   // Reads and writes the three columns for the records and their table sets.
-  friend class CRecordRows;
+  friend class CInfoSet;
 
  public:
   LPCSTR GetDbObjId() const { return m_strDbObjId; }

@@ -54,9 +54,7 @@ void CDatabaseInfo::SetAttribute(UINT value) {
 int CDatabaseInfo::Retrieve(CDatabaseInfoSet* set) {
   if (!CInfoSet::IsUsableForRecord(set, "DbInfo")) return 1;
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
-  SetDbObjId(set->GetFieldAt(CInfoSet::GetFieldNameDbObjId()));
-  SetDbObjCreated(set->GetFieldAt(CInfoSet::GetFieldNameDbObjCreated()));
-  SetDbObjModified(set->GetFieldAt(CInfoSet::GetFieldNameDbObjModified()));
+  set->RetrieveDbObject(*this);
   m_nVersion = static_cast<UINT>(Decimal(set->GetFieldAt(CDatabaseInfoSet::GetFieldNameVersion())));
   m_strInstitute = set->GetFieldAt(CDatabaseInfoSet::GetFieldNameInstitute());
   m_dtReplicated.FromString(set->GetFieldAt(CDatabaseInfoSet::GetFieldNameDbReplicated()));
@@ -71,10 +69,7 @@ int CDatabaseInfo::Retrieve(CDatabaseInfoSet* set) {
 
 int CDatabaseInfo::Store(CDatabaseInfoSet* set) {
   if (!CInfoSet::IsUsableForRecord(set, "DbInfo")) return 1;
-  if (!HasDbObjId()) SetDbObjId(set->GetNewRecId());
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjId(), GetDbObjId());
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjCreated(), GetDbObjCreated().AsString(18));
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjModified(), GetDbObjModified().AsString(18));
+  set->StoreDbObject(*this);
   set->SetFieldAt(CDatabaseInfoSet::GetFieldNameVersion(), DecimalText(m_nVersion));
   set->SetFieldAt(CDatabaseInfoSet::GetFieldNameInstitute(), m_strInstitute);
   set->SetFieldAt(CDatabaseInfoSet::GetFieldNameAttribute(), DecimalText(m_nAttribute));
@@ -97,8 +92,7 @@ int CDatabaseInfoSet::Retrieve(CDatabaseInfo* info) {
 
 int CDatabaseInfoSet::Update(CDatabaseInfo* info) {
   if (!info) return 0;
-  if (GetEditMode() == 2) info->ResetDbObjId();
-  info->SetDbObjModified(GetFieldAt(GetFieldNameDbObjModified()));
+  BeginUpdate(*info);
   info->Store(this);
   return UpdateCurrent(ArchivistLoadString(23589));
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archivist/catalog/records/databaseinfo.h"
+#include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
@@ -22,10 +23,7 @@ const char* const kReadStatus[] = {"NONE", "Read", "Unread"};
 
 // A text (null as empty) longer than limit is a failed precondition; it is kept all the same.
 CString Checked(LPCSTR text, int limit) {
-  if (text && std::strlen(text) > static_cast<size_t>(limit)) {
-    KvtDumpStack();
-    KvtAssert(nullptr, kSource, __LINE__);
-  }
+  CInfoSet::CheckTextLength(text, static_cast<size_t>(limit), kSource);
   return text ? text : "";
 }
 
@@ -123,9 +121,7 @@ CString CFileInfo::GetFormatedVideoSize() const {
 int CFileInfo::Retrieve(CFileInfoSet* set) {
   if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
-  SetDbObjId(set->GetFieldAt(CInfoSet::GetFieldNameDbObjId()));
-  SetDbObjCreated(set->GetFieldAt(CInfoSet::GetFieldNameDbObjCreated()));
-  SetDbObjModified(set->GetFieldAt(CInfoSet::GetFieldNameDbObjModified()));
+  set->RetrieveDbObject(*this);
   m_strFileInstance = set->GetFieldAt(CFileInfoSet::GetFieldNameFileInstance());
   m_strFileDescription = set->GetFieldAt(CFileInfoSet::GetFieldNameFileDescription());
   SetFileType(set->GetFieldAt(CFileInfoSet::GetFieldNameFileType()));
@@ -158,11 +154,8 @@ int CFileInfo::Store(CFileInfoSet* set) {
   if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   const int width = set->GetCatalogueVersion() > 21 ? kMaxDescriptionLength : kMaxOldDescriptionLength;
   m_strFileDescription = m_strFileDescription.Left(width);
-  if (!HasDbObjId()) SetDbObjId(set->GetNewRecId());
   const CSDateTime created = GetCreationDateTime();
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjId(), GetDbObjId());
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjCreated(), GetDbObjCreated().AsString(18));
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjModified(), GetDbObjModified().AsString(18));
+  set->StoreDbObject(*this);
   set->SetFieldAt(CFileInfoSet::GetFieldNameFileInstance(), m_strFileInstance);
   set->SetFieldAt(CFileInfoSet::GetFieldNameFileDescription(), m_strFileDescription);
   set->SetFieldAt(CFileInfoSet::GetFieldNameFileType(), GetFileType());
@@ -203,10 +196,18 @@ int CFileInfoSet::Retrieve(CFileInfo* info) {
   return 1;
 }
 
+int CFileInfoSet::GetVolumeInfo(CVolumeInfo* volume) {
+  CVolumeInfoSet volumes(GetDatabase());
+  volumes.SetFilter(CString("[") + GetFieldNameDbObjId() + "] = ?", {Ado::Value(GetFieldAt(GetFieldNameDbVolumeId()))});
+  int found = 0;
+  if (volumes.OpenSet() && !volumes.IsEmpty(0)) found = volumes.Retrieve(volume);
+  volumes.Close();
+  return found;
+}
+
 int CFileInfoSet::Update(CFileInfo* info) {
   if (!info) return 0;
-  if (GetEditMode() == 2) info->ResetDbObjId();
-  info->SetDbObjModified(GetFieldAt(GetFieldNameDbObjModified()));
+  BeginUpdate(*info);
   info->Store(this);
   return UpdateCurrent(ObjectWord());
 }

@@ -9,6 +9,7 @@
 #include "wavestore/model/fileheader.h"
 
 class CFileInfoSet;
+class CVolumeInfo;
 
 class CFileInfo : public CFileHeader, public CDbObject {
   DECLARE_DYNAMIC(CFileInfo)
@@ -157,6 +158,10 @@ class CFileInfoSet : public CInfoSet {
   using CInfoSet::Update;
   // Deletes the current row; 0, after the database error message, when the server refuses it.
   int Delete() { return DeleteCurrent(ObjectWord()); }
+  // The row of "VolumeInfo" whose id is the current row's "DbVolumeId" into volume, read through a set of
+  // its own on the same catalogue (the id reaches the server as a parameter): 1. 0, with volume unchanged,
+  // when there is no such row or the volume set does not open.
+  int GetVolumeInfo(CVolumeInfo* volume);
 
   // The "Version" of the catalogue's DatabaseInfo row (0 without one), which decides the width of the
   // descriptions the records store.

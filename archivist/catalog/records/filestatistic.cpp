@@ -1,6 +1,6 @@
 #include "archivist/catalog/records/filestatistic.h"
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 
 IMPLEMENT_DYNAMIC(CFileStatisticSet, CInfoSet)
@@ -10,23 +10,23 @@ constexpr char kSource[] = "FileStat";
 }  // namespace
 
 void CFileStatistic::SetDbFileId(const char* id) {
-  CRecordRows::CheckLength(id, kMaxDbObjIdLength, kSource);
+  CInfoSet::CheckTextLength(id, kMaxDbObjIdLength, kSource);
   m_strDbFileId = id ? id : "";
 }
 
 void CFileStatistic::SetKeyWord(const char* keyWord) {
-  CRecordRows::CheckLength(keyWord, kMaxKeyWordLength, kSource);
+  CInfoSet::CheckTextLength(keyWord, kMaxKeyWordLength, kSource);
   m_strKeyWord = keyWord ? keyWord : "";
 }
 
 void CFileStatistic::SetValue(const char* value) {
-  CRecordRows::CheckLength(value, kMaxValueLength, kSource);
+  CInfoSet::CheckTextLength(value, kMaxValueLength, kSource);
   m_strValue = value ? value : "";
 }
 
 int CFileStatistic::Retrieve(CFileStatisticSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::RetrieveDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->RetrieveDbObject(*this);
   m_strDbFileId = set->GetFieldAt(CFileStatisticSet::GetFieldNameDbFileId());
   m_strKeyWord = set->GetFieldAt(CFileStatisticSet::GetFieldNameKeyWord());
   m_strValue = set->GetFieldAt(CFileStatisticSet::GetFieldNameValue());
@@ -34,8 +34,8 @@ int CFileStatistic::Retrieve(CFileStatisticSet* set) {
 }
 
 int CFileStatistic::Store(CFileStatisticSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->StoreDbObject(*this);
   set->SetFieldAt(CFileStatisticSet::GetFieldNameDbFileId(), m_strDbFileId);
   set->SetFieldAt(CFileStatisticSet::GetFieldNameKeyWord(), m_strKeyWord);
   set->SetFieldAt(CFileStatisticSet::GetFieldNameValue(), m_strValue);
@@ -45,14 +45,14 @@ int CFileStatistic::Store(CFileStatisticSet* set) {
 CString CFileStatisticSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameFileStatistic(); }
 
 int CFileStatisticSet::Retrieve(CFileStatistic* statistic) {
-  CRecordRows::CheckCurrentRow(this);
+  CheckCurrentRow();
   if (statistic) statistic->Retrieve(this);
   return 1;
 }
 
 int CFileStatisticSet::Update(CFileStatistic* statistic) {
   if (!statistic) return 0;
-  CRecordRows::BeginUpdate(this, *statistic);
+  BeginUpdate(*statistic);
   statistic->Store(this);
   return UpdateCurrent(ArchivistLoadString(23592));
 }

@@ -1,6 +1,6 @@
 #include "archivist/catalog/records/folderinfo.h"
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 
 IMPLEMENT_DYNAMIC(CFolderInfo, CObject)
@@ -17,26 +17,26 @@ CFolderInfo& CFolderInfo::operator=(const CFolderInfo& other) {
 }
 
 void CFolderInfo::SetFolderName(const char* name) {
-  CRecordRows::CheckLength(name, kMaxFolderNameLength, kSource);
+  CInfoSet::CheckTextLength(name, kMaxFolderNameLength, kSource);
   m_strFolderName = name ? name : "";
 }
 
 void CFolderInfo::SetFolderOwner(const char* ownerId) {
-  CRecordRows::CheckLength(ownerId, kMaxDbObjIdLength, kSource);
+  CInfoSet::CheckTextLength(ownerId, kMaxDbObjIdLength, kSource);
   m_strFolderOwner = ownerId ? ownerId : "";
 }
 
 int CFolderInfo::Retrieve(CFolderInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::RetrieveDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->RetrieveDbObject(*this);
   m_strFolderName = set->GetFieldAt(CFolderInfoSet::GetFieldNameFolderName());
   m_strFolderOwner = set->GetFieldAt(CFolderInfoSet::GetFieldNameFolderOwner());
   return 1;
 }
 
 int CFolderInfo::Store(CFolderInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->StoreDbObject(*this);
   set->SetFieldAt(CFolderInfoSet::GetFieldNameFolderName(), m_strFolderName);
   set->SetFieldAt(CFolderInfoSet::GetFieldNameFolderOwner(), m_strFolderOwner);
   return 1;
@@ -51,7 +51,7 @@ int CFolderInfoSet::Retrieve(CFolderInfo* folder) {
 
 int CFolderInfoSet::Update(CFolderInfo* folder) {
   if (!folder || IsClone()) return 0;
-  CRecordRows::BeginUpdate(this, *folder);
+  BeginUpdate(*folder);
   folder->Store(this);
   return UpdateCurrent(ArchivistLoadString(61234));
 }

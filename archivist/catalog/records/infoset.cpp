@@ -1,5 +1,6 @@
 #include "archivist/catalog/records/infoset.h"
 
+#include <cstring>
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
@@ -238,18 +239,42 @@ int CInfoSet::CanEdit() { return !m_bClone && DatabaseOpen(0) && CheckOpen() ? 1
 
 CString CInfoSet::GetNewRecId() { return m_bClone ? CString() : CKorvantaDatabase::GetNewDbObjId(); }
 
-bool CInfoSet::IsUsableForRecord(CInfoSet* set, LPCSTR source) {
-  if (set && set->IsOpen(0)) return true;
+bool CInfoSet::IsUsableForRecord(CInfoSet* set, LPCSTR source, int bSkipDbCheck) {
+  if (set && set->IsOpen(bSkipDbCheck)) return true;
   KvtDbTerminate();
   KvtDumpStack();
   KvtDbAssert(nullptr, source, __LINE__);
   return false;
 }
 
-void CInfoSet::CheckCurrentRow() {
-  if (IsCurSelValid(0)) return;
+void CInfoSet::CheckTextLength(LPCSTR text, size_t limit, LPCSTR source) {
+  if (std::strlen(text ? text : "") <= limit) return;
+  KvtDumpStack();
+  KvtAssert(nullptr, source, __LINE__);
+}
+
+void CInfoSet::RetrieveDbObject(CDbObject& record) {
+  record.SetDbObjId(GetFieldAt(GetFieldNameDbObjId()));
+  record.SetDbObjCreated(GetFieldAt(GetFieldNameDbObjCreated()));
+  record.SetDbObjModified(GetFieldAt(GetFieldNameDbObjModified()));
+}
+
+void CInfoSet::StoreDbObject(CDbObject& record) {
+  if (!record.HasDbObjId()) record.SetDbObjId(GetNewRecId());
+  SetFieldAt(GetFieldNameDbObjId(), record.GetDbObjId());
+  SetFieldAt(GetFieldNameDbObjCreated(), record.GetDbObjCreated().AsString(18));
+  SetFieldAt(GetFieldNameDbObjModified(), record.GetDbObjModified().AsString(18));
+}
+
+void CInfoSet::CheckCurrentRow(int bSkipDbCheck) {
+  if (IsCurSelValid(bSkipDbCheck)) return;
   KvtDumpStack();
   KvtDbAssert(nullptr, "KvDBSet", __LINE__);
+}
+
+void CInfoSet::BeginUpdate(CDbObject& record) {
+  if (GetEditMode() == 2) record.ResetDbObjId();
+  record.SetDbObjModified(GetFieldAt(GetFieldNameDbObjModified()));
 }
 
 int CInfoSet::UpdateCurrent(LPCSTR objectWord) {

@@ -9,7 +9,10 @@
 // opening, requerying, editing, deleting and new ids. Used on the thread that made it.
 #pragma once
 
+#include <cstddef>
+
 #include "archivist/catalog/ado/adorecordset.h"
+#include "archivist/catalog/database/dbobject.h"
 
 class CKorvantaDatabase;
 
@@ -68,13 +71,26 @@ class CInfoSet : public CAdoRecordSet {
   CString GetNewRecId();
 
   // The precondition of every record's Retrieve and Store: the set is given and open (with the catalogue
-  // open). Otherwise a failed precondition under the record's source name, and false.
-  static bool IsUsableForRecord(CInfoSet* set, LPCSTR source);
+  // open unless bSkipDbCheck is non-zero). Otherwise a failed precondition under the record's source name,
+  // and false.
+  static bool IsUsableForRecord(CInfoSet* set, LPCSTR source, int bSkipDbCheck = 0);
+  // The length check of the record setters: a text (null counts as empty) longer than limit characters is a
+  // failed precondition under source; the setter keeps the text all the same.
+  static void CheckTextLength(LPCSTR text, size_t limit, LPCSTR source);
+  // The three columns every row has, for the records' Retrieve and Store. Retrieving sets the id and the
+  // creation time before the modification time, since the first two stamp it. Storing gives a record
+  // without id a new one, then writes the three in text form 18.
+  void RetrieveDbObject(CDbObject& record);
+  void StoreDbObject(CDbObject& record);
 
  protected:
   // The precondition of the table sets' Retrieve: a set without a current row is a failed precondition; the
   // caller goes on.
-  void CheckCurrentRow();
+  void CheckCurrentRow(int bSkipDbCheck = 0);
+  // The first step of the table sets' Update, before the record is stored into the current row: a row added
+  // with AddNew gives the record a fresh id even when it carried one, and the record takes the row's
+  // modification time (an edited row keeps its stamp).
+  void BeginUpdate(CDbObject& record);
   // The last step of the table sets' Update, after the record was stored into the current row: writes the
   // row; a refused row shows the database error with the table's object word and gives 0.
   int UpdateCurrent(LPCSTR objectWord);

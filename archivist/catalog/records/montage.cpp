@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
 #include "platform/base/archive.h"
@@ -25,7 +25,7 @@ CMontage& CMontage::operator=(const CMontage& other) {
 }
 
 void CMontage::SetDbOwnerId(const char* ownerId) {
-  CRecordRows::CheckLength(ownerId, kMaxDbObjIdLength, kSource);
+  CInfoSet::CheckTextLength(ownerId, kMaxDbObjIdLength, kSource);
   m_strDbOwnerId = ownerId ? ownerId : "";
 }
 
@@ -42,8 +42,8 @@ int CMontage::ReadMontageData(const BYTE* bytes, size_t length) {
 }
 
 int CMontage::Retrieve(CMontageSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 0;
-  CRecordRows::RetrieveDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 0;
+  set->RetrieveDbObject(*this);
   SetDbOwnerId(set->GetFieldAt(CMontageSet::GetFieldNameDbOwnerId()));
   SetMontageName(set->GetFieldAt(CMontageSet::GetFieldNameMontageName()));
   COleVariant data;
@@ -64,8 +64,8 @@ int CMontage::Retrieve(CMontageSet* set) {
 }
 
 int CMontage::Store(CMontageSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 0;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 0;
+  set->StoreDbObject(*this);
   set->SetFieldAt(CMontageSet::GetFieldNameDbOwnerId(), m_strDbOwnerId);
   set->SetFieldAt(CMontageSet::GetFieldNameMontageName(), GetMontageName());
   CByteArray bytes;
@@ -96,13 +96,13 @@ int CMontage::Store(CMontageSet* set) {
 CString CMontageSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNamePhyMontage(); }
 
 int CMontageSet::Retrieve(CMontage* montage) {
-  CRecordRows::CheckCurrentRow(this);
+  CheckCurrentRow();
   return montage ? montage->Retrieve(this) : 1;
 }
 
 int CMontageSet::Update(CMontage* montage) {
   if (!montage || IsClone()) return 0;
-  CRecordRows::BeginUpdate(this, *montage);
+  BeginUpdate(*montage);
   if (!montage->Store(this)) return 0;
   return UpdateCurrent(ArchivistLoadString(23597));
 }
@@ -110,7 +110,7 @@ int CMontageSet::Update(CMontage* montage) {
 int CMontageSet::Delete() { return DeleteCurrent(ArchivistLoadString(23597)); }
 
 int CMontageSet::IsPhyMtgChanged(CMontage* montage) {
-  CRecordRows::CheckCurrentRow(this);
+  CheckCurrentRow();
   CMontage current;
   current.Retrieve(this);
   return montage && *montage != current ? 1 : 0;
@@ -139,7 +139,7 @@ int CPhyMtgSet::Update() { return 0; }
 int CPhyMtgSet::Update(CMontage*) { return 0; }
 
 int CPhyMtgSet::Retrieve(CMontage* montage) {
-  CRecordRows::CheckCurrentRow(this);
+  CheckCurrentRow();
   std::unique_ptr<CMontageSet> row = OpenRow(CMontageSet::GetFieldAt(GetFieldNameDbObjId()));
   if (!row) return 0;
   int result = 0;

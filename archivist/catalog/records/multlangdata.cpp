@@ -1,6 +1,6 @@
 #include "archivist/catalog/records/multlangdata.h"
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 
 IMPLEMENT_DYNAMIC(CMultLangDataSet, CInfoSet)
@@ -10,31 +10,31 @@ constexpr char kSource[] = "MultLangData";
 }  // namespace
 
 void CMultLangData::SetKeyCode(const char* keyCode) {
-  CRecordRows::CheckLength(keyCode, kMaxKeyCodeLength, kSource);
+  CInfoSet::CheckTextLength(keyCode, kMaxKeyCodeLength, kSource);
   m_strKeyCode = keyCode ? keyCode : "";
 }
 
 void CMultLangData::SetLanguageId(const char* languageId) {
-  CRecordRows::CheckLength(languageId, kMaxLanguageIdLength, kSource);
+  CInfoSet::CheckTextLength(languageId, kMaxLanguageIdLength, kSource);
   m_strLanguageId = languageId ? languageId : "";
 }
 
 void CMultLangData::SetValue(const char* value) {
-  CRecordRows::CheckLength(value, kMaxValueLength, kSource);
+  CInfoSet::CheckTextLength(value, kMaxValueLength, kSource);
   m_strValue = value ? value : "";
 }
 
 void CMultLangData::Retrieve(CMultLangDataSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return;
-  CRecordRows::RetrieveDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return;
+  set->RetrieveDbObject(*this);
   m_strKeyCode = set->GetFieldAt(CMultLangDataSet::GetFieldNameKeyCode());
   m_strLanguageId = set->GetFieldAt(CMultLangDataSet::GetFieldNameLanguageId());
   m_strValue = set->GetFieldAt(CMultLangDataSet::GetFieldNameValue());
 }
 
 void CMultLangData::Store(CMultLangDataSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return;
+  set->StoreDbObject(*this);
   set->SetFieldAt(CMultLangDataSet::GetFieldNameKeyCode(), m_strKeyCode);
   set->SetFieldAt(CMultLangDataSet::GetFieldNameLanguageId(), m_strLanguageId);
   set->SetFieldAt(CMultLangDataSet::GetFieldNameValue(), m_strValue);
@@ -43,14 +43,14 @@ void CMultLangData::Store(CMultLangDataSet* set) {
 CString CMultLangDataSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameMultLangData(); }
 
 int CMultLangDataSet::Retrieve(CMultLangData* data) {
-  CRecordRows::CheckCurrentRow(this);
+  CheckCurrentRow();
   if (data) data->Retrieve(this);
   return 1;
 }
 
 int CMultLangDataSet::Update(CMultLangData* data) {
   if (!data) return 0;
-  CRecordRows::BeginUpdate(this, *data);
+  BeginUpdate(*data);
   data->Store(this);
   return UpdateCurrent(ArchivistLoadString(23640));
 }

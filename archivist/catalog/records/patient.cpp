@@ -36,28 +36,20 @@ CPatient& CPatient::operator=(const CPatient& other) {
 }
 
 void CPatient::SetDbDoctor1Id(LPCSTR id) {
+  CInfoSet::CheckTextLength(id, kMaxDoctorIdLength, kSource);
   m_strDoctor1Id = id ? id : "";
-  if (m_strDoctor1Id.GetLength() > kMaxDoctorIdLength) {
-    KvtDumpStack();
-    KvtAssert(nullptr, kSource, __LINE__);
-  }
 }
 
 void CPatient::SetDbDoctor2Id(LPCSTR id) {
+  CInfoSet::CheckTextLength(id, kMaxDoctorIdLength, kSource);
   m_strDoctor2Id = id ? id : "";
-  if (m_strDoctor2Id.GetLength() > kMaxDoctorIdLength) {
-    KvtDumpStack();
-    KvtAssert(nullptr, kSource, __LINE__);
-  }
 }
 
 int CPatient::Retrieve(CPatientSet* set) {
   if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   if (set->IsEOF()) Failed();
   // The id and the creation time stamp the modification time; the stored stamp goes back last.
-  SetDbObjId(set->GetFieldAt(CInfoSet::GetFieldNameDbObjId()));
-  SetDbObjCreated(set->GetFieldAt(CInfoSet::GetFieldNameDbObjCreated()));
-  SetDbObjModified(set->GetFieldAt(CInfoSet::GetFieldNameDbObjModified()));
+  set->RetrieveDbObject(*this);
   SetPatientId1(set->GetFieldAt(CPatientSet::GetFieldNamePatientId1()));
   SetPatientId2(set->GetFieldAt(CPatientSet::GetFieldNamePatientId2()));
   SetLastName(set->GetFieldAt(CPatientSet::GetFieldNameLastName()));
@@ -88,10 +80,7 @@ int CPatient::Retrieve(CPatientSet* set) {
 
 int CPatient::Store(CPatientSet* set) {
   if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
-  if (!HasDbObjId()) SetDbObjId(set->GetNewRecId());
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjId(), GetDbObjId());
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjCreated(), GetDbObjCreated().AsString(18));
-  set->SetFieldAt(CInfoSet::GetFieldNameDbObjModified(), GetDbObjModified().AsString(18));
+  set->StoreDbObject(*this);
   set->SetFieldAt(CPatientSet::GetFieldNamePatientId1(), GetPatientId1());
   set->SetFieldAt(CPatientSet::GetFieldNamePatientId2(), GetPatientId2());
   set->SetFieldAt(CPatientSet::GetFieldNameLastName(), GetLastName());
@@ -136,8 +125,7 @@ int CPatientSet::Retrieve(CPatient* patient) {
 
 int CPatientSet::Update(CPatient* patient) {
   if (!patient || IsClone()) return 0;
-  if (GetEditMode() == 2) patient->ResetDbObjId();
-  patient->SetDbObjModified(GetFieldAt(GetFieldNameDbObjModified()));
+  BeginUpdate(*patient);
   patient->Store(this);
   return UpdateCurrent(ObjectWord());
 }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
 #include "commons/extdirw.h"
@@ -14,7 +14,7 @@ namespace {
 constexpr char kSource[] = "RecInfo";
 
 void Keep(CString& field, const char* text, size_t limit) {
-  CRecordRows::CheckLength(text, limit, kSource);
+  CInfoSet::CheckTextLength(text, limit, kSource);
   field = text ? text : "";
 }
 
@@ -35,14 +35,14 @@ void CRecordingInfo::SetFileDesc(const char* volumeId) { Keep(m_strVolumeId, vol
 void CRecordingInfo::SetFilePath(const char* path) { Keep(m_strFilePath, path, kMaxFilePathLength); }
 
 int CRecordingInfo::Retrieve(CRecordingInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
   if (set->IsEOF()) {
     KvtDbTerminate();
     KvtDumpStack();
     KvtDbAssert(nullptr, kSource, __LINE__);
     return 1;
   }
-  CRecordRows::RetrieveDbObject(*this, set);
+  set->RetrieveDbObject(*this);
   m_strWorkStation = set->GetFieldAt(CRecordingInfoSet::GetFieldNameWorkStation());
   m_strTopic = set->GetFieldAt(CRecordingInfoSet::GetFieldNameTopic());
   m_strPatientName = set->GetFieldAt(CRecordingInfoSet::GetFieldNamePatientName());
@@ -57,8 +57,8 @@ int CRecordingInfo::Retrieve(CRecordingInfoSet* set) {
 }
 
 int CRecordingInfo::Store(CRecordingInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->StoreDbObject(*this);
   CString fileType;
   fileType.Format("%u", m_nFileType);
   set->SetFieldAt(CRecordingInfoSet::GetFieldNameWorkStation(), m_strWorkStation);
@@ -76,14 +76,14 @@ int CRecordingInfo::Store(CRecordingInfoSet* set) {
 CString CRecordingInfoSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameRecordInfo(); }
 
 int CRecordingInfoSet::Retrieve(CRecordingInfo* info) {
-  CRecordRows::CheckCurrentRow(this);
+  CheckCurrentRow();
   if (info) info->Retrieve(this);
   return 1;
 }
 
 int CRecordingInfoSet::Update(CRecordingInfo* info) {
   if (!info) return 0;
-  CRecordRows::BeginUpdate(this, *info);
+  BeginUpdate(*info);
   info->Store(this);
   return UpdateCurrent(ArchivistLoadString(23594));
 }

@@ -1,6 +1,6 @@
 #include "archivist/catalog/records/staff.h"
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 
 IMPLEMENT_DYNAMIC(CStaffInfo, CObject)
@@ -11,7 +11,7 @@ namespace {
 constexpr char kSource[] = "stafinfo";
 
 void Keep(CString& field, const char* text, size_t limit) {
-  CRecordRows::CheckLength(text, limit, kSource);
+  CInfoSet::CheckTextLength(text, limit, kSource);
   field = text ? text : "";
 }
 
@@ -51,15 +51,15 @@ void CStaffInfo::SetNetworkId(const char* text) { Keep(m_strNetworkId, text, kMa
 void CStaffInfo::SetStatus(const char* text) { Keep(m_strStatus, text, kMaxStatusLength); }
 
 int CStaff::Retrieve(CStaffSet* set, int bSkipDbCheck) {
-  if (!CRecordRows::UsableSet(set, "Staff", bSkipDbCheck)) return 1;
-  CRecordRows::RetrieveDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, "Staff", bSkipDbCheck)) return 1;
+  set->RetrieveDbObject(*this);
   for (const StaffColumn& column : kColumns) (this->*column.set)(set->GetFieldAt(column.name()));
   return 1;
 }
 
 int CStaff::Store(CStaffSet* set) {
-  if (!CRecordRows::UsableSet(set, "Staff")) return 1;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, "Staff")) return 1;
+  set->StoreDbObject(*this);
   for (const StaffColumn& column : kColumns) set->SetFieldAt(column.name(), (this->*column.get)());
   return 1;
 }
@@ -67,14 +67,14 @@ int CStaff::Store(CStaffSet* set) {
 CString CStaffSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameStaffInfo(); }
 
 int CStaffSet::Retrieve(CStaff* staff, int bSkipDbCheck) {
-  CRecordRows::CheckCurrentRow(this, bSkipDbCheck);
+  CheckCurrentRow(bSkipDbCheck);
   if (staff) staff->Retrieve(this, bSkipDbCheck);
   return 1;
 }
 
 int CStaffSet::Update(CStaff* staff) {
   if (!staff || IsClone()) return 0;
-  CRecordRows::BeginUpdate(this, *staff);
+  BeginUpdate(*staff);
   staff->Store(this);
   return UpdateCurrent(ArchivistLoadString(23595));
 }

@@ -1,6 +1,6 @@
 #include "archivist/catalog/records/studytype.h"
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 
 IMPLEMENT_DYNAMIC(CStudyTypeInfoSet, CInfoSet)
@@ -15,20 +15,20 @@ CStudyTypeInfo& CStudyTypeInfo::operator=(const CStudyTypeInfo& other) {
 }
 
 void CStudyTypeInfo::SetStudyType(const char* studyType) {
-  CRecordRows::CheckLength(studyType, kMaxStudyTypeLength, kSource);
+  CInfoSet::CheckTextLength(studyType, kMaxStudyTypeLength, kSource);
   m_strStudyType = studyType ? studyType : "";
 }
 
 int CStudyTypeInfo::Retrieve(CStudyTypeInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::RetrieveDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->RetrieveDbObject(*this);
   m_strStudyType = set->GetFieldAt(CStudyTypeInfoSet::GetFieldNameStudyType());
   return 1;
 }
 
 int CStudyTypeInfo::Store(CStudyTypeInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->StoreDbObject(*this);
   set->SetFieldAt(CStudyTypeInfoSet::GetFieldNameStudyType(), m_strStudyType);
   return 1;
 }
@@ -42,7 +42,7 @@ int CStudyTypeInfoSet::Retrieve(CStudyTypeInfo* studyType) {
 
 int CStudyTypeInfoSet::Update(CStudyTypeInfo* studyType) {
   if (!studyType || IsClone()) return 0;
-  CRecordRows::BeginUpdate(this, *studyType);
+  BeginUpdate(*studyType);
   studyType->Store(this);
   return UpdateCurrent(ArchivistLoadString(61233));
 }

@@ -2,21 +2,26 @@
 
 #include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/catalog/database/korvantadatabase.h"
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/fileinfo.h"
+#include "archivist/catalog/records/infoset.h"
+#include "archivist/catalog/records/patient.h"
 
 namespace {
 
 // The columns of FileInfo and PatientInfo the ten names belong to, in the order of the names.
-const char* const kColumns[CUserFieldsSet::kFields] = {"UserFieldF1", "UserFieldF2", "UserFieldF3", "UserFieldF4",
-                                                       "UserFieldF5", "UserFieldP1", "UserFieldP2", "UserFieldP3",
-                                                       "UserFieldP4", "UserFieldP5"};
+const char* const kColumns[CUserFieldsSet::kFields] = {
+    CFileInfoSet::GetFieldNameUserFieldF1(), CFileInfoSet::GetFieldNameUserFieldF2(),
+    CFileInfoSet::GetFieldNameUserFieldF3(), CFileInfoSet::GetFieldNameUserFieldF4(),
+    CFileInfoSet::GetFieldNameUserFieldF5(), CPatientSet::GetFieldNameUserFieldP1(),
+    CPatientSet::GetFieldNameUserFieldP2(),  CPatientSet::GetFieldNameUserFieldP3(),
+    CPatientSet::GetFieldNameUserFieldP4(),  CPatientSet::GetFieldNameUserFieldP5()};
 
 CString SelectAll() { return CString("SELECT * FROM ") + CUserFieldsSet::GetTableNameUserFields(); }
 
 }  // namespace
 
 void CUserFieldsSet::SetName(int index, const char* name) {
-  CRecordRows::CheckLength(name, kMaxNameLength, "KvDBSet");
+  CInfoSet::CheckTextLength(name, kMaxNameLength, "KvDBSet");
   m_names[index] = name ? name : "";
 }
 

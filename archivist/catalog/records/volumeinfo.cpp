@@ -1,6 +1,6 @@
 #include "archivist/catalog/records/volumeinfo.h"
 
-#include "archivist/catalog/records/recordrows.h"
+#include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
 
 IMPLEMENT_DYNAMIC(CVolumeInfoSet, CInfoSet)
@@ -10,18 +10,18 @@ constexpr char kSource[] = "VolInfo";
 }  // namespace
 
 void CVolumeInfo::SetVolumeName(const char* name) {
-  CRecordRows::CheckLength(name, kMaxVolumeNameLength, kSource);
+  CInfoSet::CheckTextLength(name, kMaxVolumeNameLength, kSource);
   m_strVolumeName = name ? name : "";
 }
 
 void CVolumeInfo::SetComment(const char* comment) {
-  CRecordRows::CheckLength(comment, kMaxCommentLength, kSource);
+  CInfoSet::CheckTextLength(comment, kMaxCommentLength, kSource);
   m_strComment = comment ? comment : "";
 }
 
 int CVolumeInfo::Retrieve(CVolumeInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::RetrieveDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->RetrieveDbObject(*this);
   m_strVolumeName = set->GetFieldAt(CVolumeInfoSet::GetFieldNameVolumeName());
   m_strComment = set->GetFieldAt(CVolumeInfoSet::GetFieldNameComment());
   const CString created = set->GetFieldAt(CVolumeInfoSet::GetFieldNameDateCreated()) + " " +
@@ -32,8 +32,8 @@ int CVolumeInfo::Retrieve(CVolumeInfoSet* set) {
 }
 
 int CVolumeInfo::Store(CVolumeInfoSet* set) {
-  if (!CRecordRows::UsableSet(set, kSource)) return 1;
-  CRecordRows::StoreDbObject(*this, set);
+  if (!CInfoSet::IsUsableForRecord(set, kSource)) return 1;
+  set->StoreDbObject(*this);
   set->SetFieldAt(CVolumeInfoSet::GetFieldNameVolumeName(), m_strVolumeName);
   set->SetFieldAt(CVolumeInfoSet::GetFieldNameComment(), m_strComment);
   set->SetFieldAt(CVolumeInfoSet::GetFieldNameDateCreated(), m_dtCreated.AsString(16));
@@ -44,14 +44,14 @@ int CVolumeInfo::Store(CVolumeInfoSet* set) {
 CString CVolumeInfoSet::GetDefaultSQL() { return CString("SELECT * FROM ") + GetTableNameVolumeInfo(); }
 
 int CVolumeInfoSet::Retrieve(CVolumeInfo* volume) {
-  CRecordRows::CheckCurrentRow(this);
+  CheckCurrentRow();
   if (volume) volume->Retrieve(this);
   return 1;
 }
 
 int CVolumeInfoSet::Update(CVolumeInfo* volume) {
   if (!volume || IsClone()) return 0;
-  CRecordRows::BeginUpdate(this, *volume);
+  BeginUpdate(*volume);
   volume->Store(this);
   return UpdateCurrent(ArchivistLoadString(23596));
 }

@@ -1,5 +1,6 @@
 #include "archivist/catalog/schema/catalogschema.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
@@ -17,14 +18,15 @@ constexpr LONG kDateTime = 24;
 constexpr LONG kDate = 12;
 constexpr LONG kTime = 12;
 constexpr LONG kNumber = 24;
-// Texts the records do not limit.
+// Texts the records do not limit, and the least width of every text column: a record whose setter reported
+// a text as too long keeps it and stores it whole, which a column of the setter's width would refuse.
 constexpr LONG kText = 255;
 
 enum class Kind { kText, kLongText, kBinary, kAutoNumber, kServerTime };
 
 struct Column {
   const char* name;
-  LONG width;  // kText: characters
+  LONG width;  // kText: the most characters the record's setter allows
   Kind kind = Kind::kText;
 };
 
@@ -155,6 +157,7 @@ Ado::ColumnInfo ColumnOf(const Column& column) {
   switch (column.kind) {
     case Kind::kText:
       info.type = Ado::adVarWChar;
+      info.definedSize = std::max(column.width, kText);
       break;
     case Kind::kLongText:
       info.type = Ado::adLongVarWChar;

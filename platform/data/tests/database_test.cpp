@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -216,6 +217,10 @@ TEST_P(EngineTest, LongBinaryRoundTripOfOneMebibyte) {
   for (std::vector<BYTE> piece; !(piece = field.GetChunk(100000)).empty();)
     back.insert(back.end(), piece.begin(), piece.end());
   EXPECT_TRUE(back == data);
+  // As text, byte for byte (NULs included).
+  const CString text = set->GetCollect("Data").AsText();
+  ASSERT_EQ(text.GetLength(), 1 << 20);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), reinterpret_cast<const BYTE*>(text.str().data())));
 }
 
 TEST_P(EngineTest, RolledBackTransactionLeavesNothing) {
