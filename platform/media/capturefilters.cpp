@@ -270,10 +270,16 @@ class Controls : public Extension, public Interfaces... {
   IUnknown* m_owner;
 };
 
-// IKsPropertySet answering the pin's category.
-HRESULT GetCategory(const MediaPin& pin, REFGUID set, DWORD id, LPVOID data, DWORD dataBytes, DWORD* returned) {
+// IKsPropertySet answers the pin's category only, and only to be read.
+HRESULT CategorySupport(REFGUID set, DWORD id, DWORD* support) {
   if (set != AMPROPSETID_Pin) return E_PROP_SET_UNSUPPORTED;
   if (id != AMPROPERTY_PIN_CATEGORY) return E_PROP_ID_UNSUPPORTED;
+  if (support) *support = KSPROPERTY_SUPPORT_GET;
+  return S_OK;
+}
+
+HRESULT GetCategory(const MediaPin& pin, REFGUID set, DWORD id, LPVOID data, DWORD dataBytes, DWORD* returned) {
+  if (const HRESULT hr = CategorySupport(set, id, nullptr); hr != S_OK) return hr;
   if (!data) return E_POINTER;
   if (dataBytes < sizeof(GUID)) return E_UNEXPECTED;
   std::memcpy(data, &pin.Category(), sizeof(GUID));
@@ -364,10 +370,7 @@ class CapturePinControls final : public Controls<IAMStreamConfig, IKsPropertySet
     return GetCategory(*m_pin, set, id, data, dataBytes, returned);
   }
   STDMETHOD(QuerySupported)(REFGUID set, DWORD id, DWORD* support) override {
-    if (set != AMPROPSETID_Pin) return E_PROP_SET_UNSUPPORTED;
-    if (id != AMPROPERTY_PIN_CATEGORY) return E_PROP_ID_UNSUPPORTED;
-    if (support) *support = KSPROPERTY_SUPPORT_GET;
-    return S_OK;
+    return CategorySupport(set, id, support);
   }
 
   STDMETHOD(GetNumDropped)(long* dropped) override {
@@ -400,10 +403,7 @@ class CategoryPinControls final : public Controls<IKsPropertySet> {
     return GetCategory(*m_pin, set, id, data, dataBytes, returned);
   }
   STDMETHOD(QuerySupported)(REFGUID set, DWORD id, DWORD* support) override {
-    if (set != AMPROPSETID_Pin) return E_PROP_SET_UNSUPPORTED;
-    if (id != AMPROPERTY_PIN_CATEGORY) return E_PROP_ID_UNSUPPORTED;
-    if (support) *support = KSPROPERTY_SUPPORT_GET;
-    return S_OK;
+    return CategorySupport(set, id, support);
   }
 
  private:
