@@ -18,6 +18,8 @@
 #include "archivist/catalog/schema/catalogschema.h"
 #include "catalogtest.h"
 #include "platform/base/identity.h"
+#include "platform/base/paths.h"
+#include "platform/base/registry.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/remotewindows.h"
 #include "testsupport/childprocess.h"
@@ -387,6 +389,23 @@ TEST_P(KorvantaDb, RefusedLoginAndUnreachableShare) {
   EXPECT_NE(std::string(boxes[0].text).find("- Auf den Computer, auf dem sich die Datenbank befindet kann "
                                             "m\xF6glicherweise nicht zugegriffen werden."),
             std::string::npos);
+  // The share mapped to a folder of this computer: the check passes.
+  std::filesystem::create_directories(m_temp / "share");
+  HKEY table = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kShareTableKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &table,
+                           nullptr),
+            ERROR_SUCCESS);
+  const std::string folder = m_temp / "share";
+  const std::string shareName = "EEGSRV\\" + m_database + "Share";
+  RegSetValueEx(table, shareName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                static_cast<DWORD>(folder.size() + 1));
+  Fresh();
+  CKorvantaDatabase reachable;
+  EXPECT_EQ(reachable.OpenDb(nullptr, 0, 1, 1), 1);
+  RegDeleteValue(table, shareName.c_str());
+  RegCloseKey(table);
+
+  Fresh();
   CKorvantaDatabase::SetVerifyDbShareAccess(0);
   CKorvantaDatabase unchecked;
   EXPECT_EQ(unchecked.OpenDb(nullptr, 0, 1, 1), 1);
