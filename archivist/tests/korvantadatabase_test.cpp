@@ -20,6 +20,9 @@
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
+#include "platform/base/systime.h"
+#include "prompter/kvmsgbox.h"
+#include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/remotewindows.h"
 #include "testsupport/childprocess.h"
@@ -537,4 +540,97 @@ TEST_F(KorvantaDbSettings, ServerFoldersOfTheEmbeddedCatalogue) {
   EXPECT_EQ(std::string(CKorvantaDatabase::GetSvrDataPath()), std::string(base) + "\\ClinicData");
 }
 
+// The backup check of the embedded catalogue "Clinic" at 2026-03-10 12:00 local time.
+class BackupCheck : public KorvantaDbSettings {
+ protected:
+  void SetUp() override {
+    KorvantaDbSettings::SetUp();
+    uitest::StartToolkit();
+    uitest::TakeMessageBoxes();
+    platform::SetClock(&m_clock);
+    std::filesystem::create_directories(m_temp / "cat/ClinicData/Log");
+    WriteProfile("[(local)]\nFolders=" + (m_temp / "cat") + "\n");
+    testsupport::WriteBytes(m_temp / "cat/Clinic.db", "");
+    WriteKvDBase("Database", "DbConnectStr", "(local)$Clinic");
+    CKorvantaDatabase::ResetProcessState();
+  }
+  void TearDown() override {
+    platform::SetClock(nullptr);
+    KorvantaDbSettings::TearDown();
+  }
+  void WriteSchedule(const std::string& text) { testsupport::WriteBytes(m_temp / "cat/ClinicData/Log/ScheduleBackup.INI", text); }
+  // Runs the check; the reminder shown (empty for none), answered by ticking the check boxes given.
+  std::string Check(int expected, std::vector<int> ticks = {}) {
+    std::string shown;
+    const CWinApp* app = AfxGetApp();
+    uitest::OnDialogCaption(app && app->m_pszAppName ? app->m_pszAppName : "", [&](uitest::DialogDriver& d) {
+      shown = std::string(d.Text(101));
+      for (int id : ticks) d.Click(id);
+      d.Click(KVID_OK);
+    });
+    CKorvantaDatabase db;
+    EXPECT_EQ(db.CheckScheduleBackup(), expected);
+    uitest::ClearScripts();
+    for (const auto& box : uitest::TakeMessageBoxes()) shown = std::string(box.text);
+    return shown;
+  }
+  void Days(int days) { m_clock.Advance(static_cast<ULONGLONG>(days) * 24 * 3600 * 1000); }
+
+  platform::TestClock m_clock{SYSTEMTIME{2026, 3, 2, 10, 12, 0, 0, 0}};
+};
+
+TEST_F(BackupCheck, RemindsOfStaleBackupsAtMostOnceADay) {
+  WriteSchedule("[Schedule]\nScheduleState=1\n[Backup]\nLastBackupState=1\nLastSuccessfulBackupDate=2026-03-08 12:00:00\n");
+  EXPECT_EQ(Check(1), "");
+  WriteSchedule("[Schedule]\nScheduleState=1\n[Backup]\nLastBackupState=1\nLastSuccessfulBackupDate=2026-03-06 12:00:00\n");
+  EXPECT_NE(Check(0).find("seit 3 Tagen"), std::string::npos);
+  EXPECT_EQ(Check(0), "") << "reminded today already";
+  Days(1);
+  EXPECT_NE(Check(0).find("seit 3 Tagen"), std::string::npos);
+}
+
+TEST_F(BackupCheck, FailedRunsAreRemindedDailyWhateverTheThreeDayBoxSaid) {
+  WriteKvDBase("BackupDatabase", "NotShowWarning", "1");
+  WriteKvDBase("BackupDatabase", "CheckDate", "2026-03-09 11:00:00");
+  WriteSchedule("[Schedule]\nScheduleState=1\n[Backup]\nLastBackupState=0\nLastBackupDate=2026-03-10 02:00:00\n"
+                "LastBackupMsg=Disk full\nLastSuccessfulBackupDate=2026-03-09 02:00:00\n");
+  EXPECT_EQ(Check(0),
+            "Die geplante Datenbanksicherung 2026-03-10 02:00:00 war nicht erfolgreich. Bitte informieren Sie Ihren "
+            "Quilmara-Administrator\n\n  Fehler: Disk full\n\nDie letzte erfolgreiche Datenbanksicherung war am "
+            "2026-03-09 02:00:00.");
+  EXPECT_EQ(std::string(ReadKvDBase("BackupDatabase", "CheckDate")), "2026-03-10 12:00:00");
+  EXPECT_EQ(std::string(ReadKvDBase("BackupDatabase", "NotShowWarning")), "1") << "kept";
+  Days(1);
+  EXPECT_NE(Check(0), "");
+}
+
+TEST_F(BackupCheck, TheUsersChoicesPaceTheReminder) {
+  WriteSchedule("[Backup]\nLastBackupState=1\n");
+  EXPECT_EQ(Check(0, {KVID_USERCHECK}),
+            "Es wurde keine Datenbanksicherung festgelegt. Bitte informieren Sie Ihren Quilmaraadminstrator. Bitte.");
+  Days(2);
+  EXPECT_EQ(Check(0), "") << "three days asked for";
+  Days(1);
+  EXPECT_NE(Check(0, {KVID_SHOWAGAIN}), "");
+  EXPECT_EQ(std::string(ReadKvDBase("BackupDatabase", "NotShowWarningAgain")), "1");
+  Days(30);
+  EXPECT_EQ(Check(0), "") << "never again";
+}
+
+TEST_F(BackupCheck, MissingFileFolderOrKeys) {
+  const std::string missing =
+      "Quilmara hat gesehen, dass keine Datenbanksicherung geplant ist. Bitte informieren Sie Ihren "
+      "Quilmara-Administrator.";
+  EXPECT_EQ(Check(0), missing);
+  Days(1);
+  WriteKvDBase("Database", "DbConnectStr", "");
+  CKorvantaDatabase::ResetProcessState();
+  WriteSchedule("[Schedule]\nScheduleState=1\n[Backup]\nLastBackupState=1\nLastSuccessfulBackupDate=2026-03-10 00:00:00\n");
+  EXPECT_EQ(Check(0), missing) << "no log folder";
+  Days(1);
+  WriteKvDBase("Database", "DbConnectStr", "(local)$Clinic");
+  CKorvantaDatabase::ResetProcessState();
+  WriteSchedule("[Schedule]\nScheduleState=1\n[Backup]\nLastSuccessfulBackupDate=2026-03-11 00:00:00\n");
+  EXPECT_EQ(Check(0).rfind("Die geplante Datenbanksicherung", 0), 0u) << "no LastBackupState: failed";
+}
 }  // namespace

@@ -14,10 +14,13 @@
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/worktools/folders.h"
 #include "commons/commonsmodule.h"
+#include "commons/datetime.h"
 #include "commons/profile.h"
 #include "platform/base/lasterror.h"
+#include "prompter/kvmsgbox.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/sysinfo.h"
+#include "platform/ui/app.h"
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/window.h"
 
@@ -614,4 +617,87 @@ CString CKorvantaDatabase::GetTableFieldList(CString table, CString alias) {
     return "";
   }
   return list;
+}
+
+int CKorvantaDatabase::CheckScheduleBackup() {
+  bool noFile = true, scheduled = false, failed = false, stale = true;
+  CString lastBackup, lastMessage, lastSuccess;
+  CString folder = GetSvrLogSubPath();
+  if (!folder.IsEmpty()) {
+    if (folder.Right(1) != "\\") folder += "\\";
+    CFileProfile schedule;
+    if (schedule.Open(folder + "ScheduleBackup.INI", 1)) {
+      noFile = false;
+      int state = 0, backupState = 0;
+      schedule.Read("Schedule", "ScheduleState", state, 0);
+      schedule.Read("Backup", "LastBackupState", backupState, 0);
+      schedule.Read("Backup", "LastSuccessfulBackupDate", lastSuccess);
+      schedule.Read("Backup", "LastBackupMsg", lastMessage);
+      schedule.Read("Backup", "LastBackupDate", lastBackup);
+      schedule.Close();
+      scheduled = state > 0;
+      failed = backupState < 1;
+      CSDateTime success;
+      stale = !(success.FromString(lastSuccess) && success > CSDateTime::GetTickCount() - CSTimeSpan(3, 0, 0, 0, 0));
+    }
+  }
+  if (scheduled && !failed && !stale) return 1;
+
+  CFileProfile settings;
+  int w = 0, a = 0;
+  CString checkText;
+  if (settings.Open(KvDBaseIniPath(), 1)) {
+    settings.Read("BackupDatabase", "NotShowWarning", w, 0);
+    settings.Read("BackupDatabase", "NotShowWarningAgain", a, 0);
+    settings.Read("BackupDatabase", "CheckDate", checkText);
+    settings.Close();
+  }
+  checkText.Trim();
+  if (a) return 0;
+  CSDateTime checked;
+  if (checkText.GetLength() && checked.FromString(checkText)) {
+    const LONG days = !w || (scheduled && !stale) ? 1 : 3;
+    if (checked > CSDateTime::GetTickCount() - CSTimeSpan(days, 0, 0, 0, 0)) return 0;
+  }
+
+  CString lastSuccessSentence;
+  if (!lastSuccess.IsEmpty())
+    lastSuccessSentence.Format("\n\nDie letzte erfolgreiche Datenbanksicherung war am %s.", (LPCSTR)lastSuccess);
+  if (failed) {
+    CString text;
+    text.Format("Die geplante Datenbanksicherung %s war nicht erfolgreich. Bitte informieren Sie Ihren "
+                "Quilmara-Administrator",
+                (LPCSTR)lastBackup);
+    if (!lastMessage.IsEmpty()) text += CString("\n\n  Fehler: ") + lastMessage;
+    AfxMessageBox(text + lastSuccessSentence, MB_OK | MB_ICONWARNING);
+  } else {
+    CString text;
+    if (!scheduled)
+      text = noFile ? "Quilmara hat gesehen, dass keine Datenbanksicherung geplant ist. Bitte informieren Sie Ihren "
+                      "Quilmara-Administrator."
+                    : "Es wurde keine Datenbanksicherung festgelegt. Bitte informieren Sie Ihren "
+                      "Quilmaraadminstrator. Bitte.";
+    else
+      text = CString("Die Datenbank wurde seit 3 Tagen nicht mehr gesichert.") + lastSuccessSentence +
+             "\n\nKaltwinde empfiehlt dringend, die Datenbank t\xE4glich zu sichern.";
+    const CWinApp* app = AfxGetApp();
+    const int result = KvMsgBox(nullptr, text, app && app->m_pszAppName ? app->m_pszAppName : "", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL | KVMB_SHOWAGAIN,
+                                nullptr, nullptr,
+                                "Keine Erinnerung f\xFCr die n\xE4"
+                                "chsten 3 Tage.");
+    const bool threeDays = result > 0 && (result & KVID_USERCHECK) == KVID_USERCHECK;
+    const bool never = result > 0 && (result & KVID_SHOWAGAIN) == KVID_SHOWAGAIN;
+    w = threeDays && !never ? 1 : 0;
+    a = never && !threeDays ? 1 : 0;
+  }
+  CFileProfile written;
+  if (written.Open(KvDBaseIniPath(), 0)) {
+    CSDateTime now = CSDateTime::GetTickCount();
+    now.SetTime(now.GetHour(), now.GetMinute(), now.GetSecond(), 0);
+    written.Write("BackupDatabase", "NotShowWarning", w);
+    written.Write("BackupDatabase", "NotShowWarningAgain", a);
+    written.Write("BackupDatabase", "CheckDate", now.AsString(18));
+    written.Close();
+  }
+  return 0;
 }

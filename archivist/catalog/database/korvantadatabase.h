@@ -64,6 +64,11 @@ class CKorvantaDatabase : public CAdoDatabase {
   // refuses is lost; a closed connection raises E_FAIL.
   void AuditLog(const char* text);
 
+  // 1 when the catalogue's scheduled backup is in order (ScheduleBackup.INI in the log folder: scheduled, the
+  // last run succeeded, the last success within 3 days); else 0, after a reminder paced by the section
+  // [BackupDatabase] of "KvDBase.Ini" (once a day, once in 3 days or never again, as the user chose).
+  int CheckScheduleBackup();
+
   // Announces a catalogue change to the top-level windows of the user's running programs.
   static void BroadcastForceRead();
 
