@@ -66,7 +66,7 @@ TEST_F(CatalogueTool, EmbeddedCatalogue) {
   CKorvantaDatabase db;
   ASSERT_EQ(db.Open("Clinic", "(local)", "PC7", "sqloledb", "", ""), 1);
   ExpectEmptyCatalogue(db);
-  db.Close();
+  db.CAdoDatabase::Close();
 
   // A catalogue is never made over another.
   EXPECT_EQ(Run({"create", "(local)", "Clinic"}), 1);

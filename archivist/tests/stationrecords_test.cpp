@@ -87,7 +87,7 @@ TEST_P(StationRecords, StaffSetIsReadWithoutTheCatalogueOnlyWhenAskedTo) {
   m_db.Execute("INSERT INTO StaffInfo (DbObjId, StaffId, LastName) VALUES ('S1', 'T01', 'Berg')");
   CStaffSet set(&m_db);
   ASSERT_EQ(set.OpenSet(), 1);
-  m_db.Close();
+  m_db.CAdoDatabase::Close();
   CStaff staff;
   EXPECT_EQ(set.Retrieve(&staff, 1), 1);
   EXPECT_EQ(m_reports.Reports(), 0);

@@ -89,7 +89,7 @@ int CreateEmbedded(const CString& server, const CString& trueServer, const CStri
     Error("the tables were not made: %s", error.Description().GetString());
     return 1;
   }
-  db.Close();
+  db.CAdoDatabase::Close();  // the session ends before the row is added on a connection of its own
   return AddInfoRow(server, trueServer, database);
 }
 

@@ -1,14 +1,92 @@
 // CKorvantaDatabase: the catalogue database object, the one object through which the programs and the
 // catalogue classes reach the catalogue. It stands on the catalogue connection (CAdoDatabase) and adds what
-// is particular to the catalogue; this header grows with each of its parts.
+// is particular to the catalogue: the catalogue's names, held class-wide for the whole process; OpenDb, which
+// opens (or switches to) the catalogue, checks rights and version, recognises the build's language in the
+// multilingual data and checks the server's data share; the audit log; the catalogue's server folders; and
+// the change broadcast "DB_FORCEREAD".
+//
+// Objects are made and opened on the main thread; the class-wide names, the no-database flag and the
+// time-outs are plain process-wide values without locks.
 #pragma once
+
+#include <memory>
 
 #include "archivist/catalog/ado/adodatabase.h"
 
+class CDatabaseInfo;
+class CPermissions;
+struct CKvtDbFieldInfo;
+
 class CKorvantaDatabase : public CAdoDatabase {
  public:
-  CKorvantaDatabase() = default;
-  ~CKorvantaDatabase() override = default;
+  // Reads the time-outs and names of "KvDBase.Ini" once per process and obtains the process's rights object
+  // for the catalogue in use (without one the process works without a catalogue: m_bNoDatabaseMode).
+  CKorvantaDatabase();
+  ~CKorvantaDatabase() override;
+
+  // Opens the catalogue in use, or switches the process to the one of connect ("<server>$<database>"). The
+  // catalogue login and its password setting are those of CAdoDatabase::Open. 1 when open and usable; 0
+  // with GetOpenDbErr set otherwise (a connection that opened stays open). Shows its own messages for a
+  // computer name over 15 characters, the no-database mode, a database error and a too new catalogue.
+  int OpenDb(const char* connect, int bWarnNewerMinor, int bVerifyShare, int bReportNoDatabase);
+  // The message of the last opening failure, with the error icon; nothing after a successful opening.
+  void ShowOpenDbErr();
+  int GetOpenDbErr() const { return m_nOpenDbErr; }
+  // A catalogue object's connection stays open until the object is destroyed.
+  void Close() override {}
+
+  static CString GetConnectStr();
+  static CString GetDbServerName();
+  static CString GetDatabaseName();
+  static CString GetDbTrueServerName();
+  static unsigned int GetMajorVersion(unsigned int version) { return version / 10; }
+
+  // On a closed connection these raise the database error E_FAIL; else 0. The argument is not used.
+  virtual long BeginTrans();
+  virtual long CommitTrans(long unused);
+  virtual long Rollback();
+
+  const CDatabaseInfo* GetDatabaseInfo() const { return m_pDatabaseInfo.get(); }
+  const CPermissions* GetPermissionObj() const { return m_pPermissions; }
+  // The id of the catalogue language whose texts are this build's; empty before OpenDb.
+  const char* GetLangCode() const { return m_strLangCode; }
+
+  void SetIncludeDV(int value) { m_nIncludeDV = value; }
+  // 0 while unset; else the value and 1.
+  int GetIncludeDV(int& value) const;
+  void SetTargetVolume(const char* first, const char* second);
+  // Both outputs emptied; 0 when either stored text is empty, else both copied and 1.
+  int GetTargetVolume(CString& first, CString& second) const;
+  static void SetVerifyDbShareAccess(int verify) { m_bVerifyDbShareAccess = verify; }
+
+  // Adds a row to the audit table LOG: the user of the rights object, the server's time and the text cut to
+  // 255 characters, both as values of the statement. Nothing without a rights object; a row the server
+  // refuses is lost; a closed connection raises E_FAIL.
+  void AuditLog(const char* text);
+
+  // 1 when the catalogue's scheduled backup is in order (ScheduleBackup.INI in the log folder: scheduled, the
+  // last run succeeded, the last success within 3 days); else 0, after a reminder paced by the section
+  // [BackupDatabase] of "KvDBase.Ini" (once a day, once in 3 days or never again, as the user chose).
+  int CheckScheduleBackup();
+
+  // Announces a catalogue change to the top-level windows of the user's running programs.
+  static void BroadcastForceRead();
+
+  // 1 when the catalogue's server is this computer.
+  static int IsLocalSQLServer();
+  // Splits the server name at its first backslash: computer (at least 260 characters) receives the computer
+  // part, key (at least 260) "<instance>_<database>" or the database name.
+  static void ParseSQLComputerAndInstanceDbNameKey(char* computer, char* key);
+  // The catalogue's folders on its server: on this computer below the database files' folder without
+  // closing backslash, else on the server's share "\\<computer>\<key>Share\" with closing backslash. A
+  // buffer of the operation that its next call overwrites; empty when it cannot be formed.
+  static const char* GetSvrDataPath();
+  static const char* GetSvrRptTempSubPath();
+  static const char* GetSvrFileGenSubPath();
+  static const char* GetSvrLogSubPath();
+
+  // The process works without a catalogue; OpenDb then fails.
+  static int m_bNoDatabaseMode;
 
   // A new catalogue object id: the workstation prefix (the first network adapter's address in 12 upper-case
   // hexadecimal digits; without an adapter, a decimal number derived from the computer's machine identity)
@@ -24,4 +102,49 @@ class CKorvantaDatabase : public CAdoDatabase {
   // Without the machine's shared folder (see platform MachineRuntimeFolder) the ids of this process still
   // differ and increase, but not against other processes; that is reported once per process.
   static CString GetNewDbObjId();
+
+  // Tests only: the class-wide names and flags as at load.
+  static void ResetProcessState();
+
+ protected:
+  // Runs the statement with Execute; 1, or 0 when the server refused it. E_FAIL of a closed connection
+  // passes to the caller.
+  int ExecuteSQL(const char* sql, const std::vector<Ado::Value>& parameters = {});
+  // The same without raising: message "OK" and 1, or the error's description and 0.
+  int ExecuteSQL(const char* sql, CString& message, const std::vector<Ado::Value>& parameters = {});
+  // The share check of a remote catalogue: 1 when checks are off or the data folder can be read.
+  int ConnectRemoteStation();
+  static CString GetLocalDatabasePhysicalPath();
+
+  // The catalogue's schema, for maintenance. Names compare without regard to case. FindTable shows a
+  // database error and gives 0; FindTableField gives 0 on one.
+  int FindTable(CString table);
+  int FindTableField(CString table, CString column);
+  // Adds the column; 0 after a message naming the column, the table and the error.
+  int AddTableField(CString table, CKvtDbFieldInfo& field);
+  // The table's columns in order, each "<alias>.<column>" (just the column without alias), separated by
+  // commas; empty after a message on a database error.
+  CString GetTableFieldList(CString table, CString alias);
+
+ private:
+  // Recognises (or creates) the catalogue language of this build's texts and keeps its id. 1.
+  int UpdateMultLangData(int bAddMissing);
+  // Puts the names into the class and "KvDBase.Ini". 1.
+  int UpdateIniFile(const char* server, const char* database);
+  int ReadDatabaseInfo();
+  static void WriteConnectKeys();
+
+  std::unique_ptr<CDatabaseInfo> m_pDatabaseInfo;
+  CString m_strLangCode;
+  const CPermissions* m_pPermissions = nullptr;
+  CString m_strTargetVolume1;
+  CString m_strTargetVolume2;
+  int m_nIncludeDV = -1;
+  int m_nOpenDbErr = 0;
+
+  static CString m_strConnectStr;
+  static CString m_strDbServerName;
+  static CString m_strDatabaseName;
+  static CString m_strDbTrueServerName;
+  static int m_bVerifyDbShareAccess;
 };

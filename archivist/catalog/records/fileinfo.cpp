@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/databaseinfo.h"
 #include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/storage/archivistmodule.h"
@@ -213,6 +214,9 @@ int CFileInfoSet::Update(CFileInfo* info) {
 }
 
 UINT CFileInfoSet::GetCatalogueVersion() {
+  // OpenDb keeps the version; a connection opened without it (the catalogue tool) reads the row.
+  const CKorvantaDatabase* database = GetDatabase();
+  if (database && database->GetDatabaseInfo()->GetVersion()) return database->GetDatabaseInfo()->GetVersion();
   CDatabaseInfoSet set(GetDatabase());
   if (!set.OpenSet()) return 0;
   CDatabaseInfo info;

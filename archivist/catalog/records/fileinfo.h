@@ -164,7 +164,7 @@ class CFileInfoSet : public CInfoSet {
   int GetVolumeInfo(CVolumeInfo* volume);
 
   // The "Version" of the catalogue's DatabaseInfo row (0 without one), which decides the width of the
-  // descriptions the records store.
+  // descriptions the records store: as the catalogue object's OpenDb read it, else read from the row.
   UINT GetCatalogueVersion();
 
  private:
