@@ -676,11 +676,11 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
                                      std::max<int>(m_rectLimit.left, m_rectLimit.right - columns.Width()));
     columns.OffsetRect(left - columns.left, 0);
   }
-  if (old != m_rectTracker) {
+  if (!old.EqualRect(&m_rectTracker)) {  // EqualRect: clang finds != between two CRects ambiguous
     OnInvertTracker(old);
     OnInvertTracker(m_rectTracker);
   }
-  if (m_bTracking2 && old2 != m_rectTracker2) {
+  if (m_bTracking2 && !old2.EqualRect(&m_rectTracker2)) {
     OnInvertTracker(old2);
     OnInvertTracker(m_rectTracker2);
   }
