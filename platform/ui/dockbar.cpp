@@ -1081,6 +1081,10 @@ BOOL CControlBarInfo::LoadState(LPCSTR lpszProfileName, int nIndex, CDockState* 
     m_ptMRUFloatPos = CPoint(ReadInt(app, s, "MRUFloatXPos", 0), ReadInt(app, s, "MRUFloatYPos", 0));
   }
   m_bDockBar = m_nBarID >= AFX_IDW_DOCKBAR_TOP && m_nBarID <= AFX_IDW_DOCKBAR_FLOAT;
+  if (!CDockState::PlausiblePlaces(m_pointPos, m_rectMRUDockPos, m_ptMRUFloatPos)) {
+    if (error) error->Format("%s: a stored position lies beyond any screen", s);
+    return FALSE;
+  }
   m_arrBarID.RemoveAll();
   const int count = ReadInt(app, s, "Bars", 0);
   CString last;
@@ -1133,6 +1137,8 @@ void CControlBarInfo::Serialize(CArchive& ar, CDockState* pDockState) {
   m_dwMRUFloatStyle = floatStyle;
   m_ptMRUFloatPos = CPoint(fx, fy);
   m_bDockBar = m_nBarID >= AFX_IDW_DOCKBAR_TOP && m_nBarID <= AFX_IDW_DOCKBAR_FLOAT;
+  if (!CDockState::PlausiblePlaces(m_pointPos, m_rectMRUDockPos, m_ptMRUFloatPos))
+    AfxThrowArchiveException(CArchiveException::badIndex);
   const DWORD_PTR count = ar.ReadCount();
   if (count > static_cast<DWORD_PTR>(CDockState::kMaxListEntries)) AfxThrowArchiveException(CArchiveException::badIndex);
   ar.EnsureAvailable(static_cast<ULONGLONG>(count) * sizeof(DWORD));
@@ -1154,6 +1160,12 @@ CDockState::~CDockState() { Clear(); }
 void CDockState::Clear() {
   for (INT_PTR i = 0; i < m_arrBarInfo.GetSize(); ++i) delete static_cast<CControlBarInfo*>(m_arrBarInfo[i]);
   m_arrBarInfo.RemoveAll();
+}
+
+bool CDockState::PlausiblePlaces(const CPoint& pos, const CRect& dockPos, const CPoint& floatPos) {
+  for (const LONG v : {pos.x, pos.y, dockPos.left, dockPos.top, dockPos.right, dockPos.bottom, floatPos.x, floatPos.y})
+    if (v < -kMaxCoordinate || v > kMaxCoordinate) return false;
+  return true;
 }
 
 void CDockState::ScalePoint(CPoint& point) const {

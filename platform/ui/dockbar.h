@@ -163,6 +163,10 @@ class CDockState : public CObject {
   // Limits of what a stored layout may count; more is a damaged layout.
   static const int kMaxBars = 1024;
   static const int kMaxListEntries = 4096;
+  // Stored positions beyond this distance from the origin (in either direction) are no screen's: a layout
+  // holding one is refused (scaling and moving such a rectangle would overflow).
+  static const int kMaxCoordinate = 1 << 20;
+  static bool PlausiblePlaces(const CPoint& pos, const CRect& dockPos, const CPoint& floatPos);
 
  private:
   CSize m_sizeScreen{1024, 768};

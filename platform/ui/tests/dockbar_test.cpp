@@ -555,6 +555,9 @@ TEST_F(DockBarTest, DamagedStoredLayoutsAreRefusedAndChangeNothing) {
       {"list count beyond its entries", "[D-Summary]\nBars=1\n[D-Bar0]\nBarID=59419\nBars=4\nBar#0=32931\nBar#1=0\n"},
       {"negative list count", "[D-Summary]\nBars=1\n[D-Bar0]\nBarID=59419\nBars=-2\n"},
       {"no screen", "[D-Summary]\nBars=0\nScreenCX=0\nScreenCY=768\n"},
+      {"position beyond any screen",
+       "[D-Summary]\nBars=1\nScreenCX=100\nScreenCY=100\n[D-Bar0]\nBarID=59419\nDocking=1\n"
+       "MRUDockLeftPos=-2000000000\nMRUDockRightPos=2000000000\n"},
   };
   const std::vector<UINT> order = ShownOrder(frame->m_hWnd, AFX_IDW_DOCKBAR_TOP);
   for (const Case& c : cases) {
