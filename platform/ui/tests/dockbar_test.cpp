@@ -21,12 +21,12 @@ namespace {
 const UINT kSmallDialog = 102;
 
 // The review program's bars: id, title, docking sides.
-struct BarSpec {
+struct BarDef {
   UINT id;
   const char* title;
   DWORD docking;
 };
-const BarSpec kNineBars[] = {
+const BarDef kNineBars[] = {
     {32931, "Main Toolbar", CBRS_ALIGN_ANY},
     {59392, "Trace Toolbar", CBRS_ALIGN_ANY},
     {33063, "Go To Toolbar", CBRS_ALIGN_ANY},
@@ -48,20 +48,20 @@ class BarFrame : public CFrameWnd {
   bool Build(const CRect& place) {
     if (!Create(nullptr, "Bars", WS_OVERLAPPEDWINDOW | WS_VISIBLE, place)) return false;
     int tool = 0;
-    for (const BarSpec& spec : kNineBars) {
+    for (const BarDef& def : kNineBars) {
       CControlBar* bar = nullptr;
-      if (spec.id == 32946) {
-        if (!filterBar.Create(this, kSmallDialog, CBRS_TOP, spec.id)) return false;
+      if (def.id == 32946) {
+        if (!filterBar.Create(this, kSmallDialog, CBRS_TOP, def.id)) return false;
         bar = &filterBar;
       } else {
         CToolBar& b = toolBars[tool++];
-        if (!b.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, spec.id)) return false;
-        const UINT buttons[] = {spec.id + 1, 0, spec.id + 2};
+        if (!b.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, def.id)) return false;
+        const UINT buttons[] = {def.id + 1, 0, def.id + 2};
         b.SetButtons(buttons, 3);
         bar = &b;
       }
-      bar->SetWindowText(spec.title);
-      bar->EnableDocking(spec.docking);
+      bar->SetWindowText(def.title);
+      bar->EnableDocking(def.docking);
     }
     EnableDocking(CBRS_ALIGN_ANY);
     for (UINT id : kDockOrder) DockControlBar(GetControlBar(id), AFX_IDW_DOCKBAR_TOP);
