@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
+#include "platform/base/registry.h"
 #include "platform/base/sysinfo.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"
@@ -51,7 +53,13 @@ class ReportCounter {
 
 class NamedComputer : public platform::SystemInfo {
  public:
-  std::string ComputerName() override { return "PC7"; }
+  std::string host = "pc7";
+  std::string ComputerName() override {
+    std::string name = host.substr(0, 15);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  }
+  std::string DnsHostName() override { return host; }
 };
 
 inline std::string ClusterDir() {
@@ -73,6 +81,21 @@ inline bool RunAsAdmin(const std::string& cluster, const std::string& database, 
       &output, &errors, {"PGPASSWORD=" + password});
   EXPECT_TRUE(end.Succeeded()) << sql << "\n" << errors;
   return end.Succeeded();
+}
+
+// The share ("SRV01\ClinicShare") as a folder of this computer in the platform's share table; an empty
+// folder takes the share out.
+inline void MapShare(const std::string& share, const std::string& folder) {
+  HKEY table = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kShareTableKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &table,
+                           nullptr),
+            ERROR_SUCCESS);
+  if (folder.empty())
+    RegDeleteValue(table, share.c_str());
+  else
+    RegSetValueEx(table, share.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                  static_cast<DWORD>(folder.size() + 1));
+  RegCloseKey(table);
 }
 
 class CatalogueTest : public ::testing::Test {
