@@ -32,7 +32,7 @@
 namespace {
 
 // The computer's accounts: anna (1001) is in no group of the product, bernd (1002) a reviewer.
-class Accounts : public platform::IdentityProvider {
+class Accounts : public cattest::LoneUser {
  public:
   uint32_t processUser = 1001;
   uint32_t ProcessUserId() override { return processUser; }
@@ -40,11 +40,9 @@ class Accounts : public platform::IdentityProvider {
   bool UserName(uint32_t uid, std::string* name) override { return Name(kUsers, uid, name); }
   bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(kGroups, name, gid); }
   bool GroupName(uint32_t gid, std::string* name) override { return Name(kGroups, gid, name); }
-  std::string FullName(uint32_t) override { return ""; }
   std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return uid == 1002 ? std::vector<uint32_t>{5003} : std::vector<uint32_t>{}; }
   std::vector<uint32_t> MembersOfGroup(uint32_t gid) override { return gid == 5003 ? std::vector<uint32_t>{1002} : std::vector<uint32_t>{}; }
   std::vector<uint32_t> AllGroups() override { return {5003}; }
-  DWORD Authenticate(const std::string&, const std::string&) override { return ERROR_LOGON_FAILURE; }
   // Refuses share connections unless a share to map on connection is set.
   DWORD ConnectShare(const std::string& remote, const std::string&, const std::string&) override {
     remotes.push_back(remote);
@@ -52,9 +50,6 @@ class Accounts : public platform::IdentityProvider {
     cattest::MapShare(mapShare, mapFolder);
     return NO_ERROR;
   }
-  std::vector<std::string> NetworkDomains() override { return {}; }
-  bool DomainController(const std::string&, std::string*) override { return false; }
-  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
   std::string mapShare, mapFolder;
   std::vector<std::string> remotes;
 

@@ -22,31 +22,14 @@ namespace {
 // anna (1001) runs the process. The network reports `domains`. Share connections are answered with `code`
 // and what they were given is kept; with `mapShare` a successful connection makes the share readable, as a
 // log-on to the server would.
-class Shares : public platform::IdentityProvider {
+class Shares : public cattest::LoneUser {
  public:
   DWORD code = 0;
   std::string mapShare;
   std::string mapFolder;
   std::vector<std::string> remotes, users, passwords;
-
   std::vector<std::string> domains = {"KLINIK", "LABOR", "LABOR2"};
 
-  uint32_t ProcessUserId() override { return 1001; }
-  bool UserByName(const std::string& name, uint32_t* uid) override {
-    *uid = 1001;
-    return name == "anna";
-  }
-  bool UserName(uint32_t uid, std::string* name) override {
-    *name = "anna";
-    return uid == 1001;
-  }
-  bool GroupByName(const std::string&, uint32_t*) override { return false; }
-  bool GroupName(uint32_t, std::string*) override { return false; }
-  std::string FullName(uint32_t) override { return ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t) override { return {}; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t) override { return {}; }
-  std::vector<uint32_t> AllGroups() override { return {}; }
-  DWORD Authenticate(const std::string&, const std::string&) override { return ERROR_LOGON_FAILURE; }
   DWORD ConnectShare(const std::string& remote, const std::string& user, const std::string& password) override {
     remotes.push_back(remote);
     users.push_back(user);
@@ -55,9 +38,6 @@ class Shares : public platform::IdentityProvider {
     return code;
   }
   std::vector<std::string> NetworkDomains() override { return domains; }
-  bool DomainController(const std::string&, std::string*) override { return false; }
-  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
-
 };
 
 // What one run of the dialog showed and answered.
@@ -69,6 +49,7 @@ struct Shown {
   std::vector<CString> paths;
   bool pathsEnabled = false;
   UINT domainLimit = 0;
+  bool passwordMasked = false;
 };
 
 class LoginDialog : public cattest::CatalogueTest {
@@ -102,6 +83,7 @@ class LoginDialog : public cattest::CatalogueTest {
       run.paths = dialog.Items(4010);
       run.pathsEnabled = dialog.IsEnabled(4010);
       run.domainLimit = static_cast<UINT>(::SendMessage(::GetDlgItem(dialog.Handle(), 4002), EM_GETLIMITTEXT, 0, 0));
+      run.passwordMasked = ::GetWindowLong(::GetDlgItem(dialog.Handle(), 4004), GWL_STYLE) & ES_PASSWORD;
       dialog.SetText(4002, domain);
       dialog.SetText(4003, user);
       dialog.SetText(4004, password);
@@ -149,6 +131,7 @@ TEST_F(LoginDialog, EachModeExplainsItselfAndOnlyTheFileModeOffersAChoice) {
     EXPECT_EQ(run.pathsEnabled, c.enabled) << c.mode;
     EXPECT_EQ(run.paths, (std::vector<CString>{"\\\\SRV01\\A\\", "\\\\SRV01\\B\\"})) << c.mode;
     EXPECT_EQ(run.domainLimit, 16u);
+    EXPECT_TRUE(run.passwordMasked);
     EXPECT_EQ(run.chosen, "unchanged") << "a cancelled dialog leaves the buffer";
   }
   EXPECT_FALSE(ArchivistLoadString(61244).IsEmpty());
@@ -253,6 +236,7 @@ struct Opened {
   std::vector<CString> domains;
   CString selected;
   bool ok = false;
+  bool passwordMasked = false;
 };
 
 class WinLogonDialog : public LoginDialog {
@@ -268,6 +252,7 @@ class WinLogonDialog : public LoginDialog {
       const int selected = driver.Selection(1435);
       if (selected >= 0) opened.selected = opened.domains[static_cast<size_t>(selected)];
       opened.ok = driver.IsEnabled(IDOK);
+      opened.passwordMasked = ::GetWindowLong(::GetDlgItem(driver.Handle(), 1058), GWL_STYLE) & ES_PASSWORD;
       act(driver);
     });
     EXPECT_EQ(dialog.DoModal(), expected);
@@ -287,6 +272,7 @@ TEST_F(WinLogonDialog, ProposesTheCurrentAccountWithoutADomain) {
   EXPECT_EQ(opened.selected, "PC7");
   EXPECT_EQ(opened.user, "anna");
   EXPECT_TRUE(opened.ok);
+  EXPECT_TRUE(opened.passwordMasked);
   EXPECT_EQ(dialog.GetUserName(), "anna");
   EXPECT_EQ(dialog.GetPassword(), "geheim");
   EXPECT_EQ(dialog.GetDomain(), "PC7");
