@@ -299,6 +299,8 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
   if (nIDCount < 0 || (nIDCount > 0 && !lpIDArray) || nIDCount > 255) return FALSE;
   m_panes.clear();
   m_panes.resize(static_cast<size_t>(nIDCount));
+  // Every pane is made; a missing string leaves its pane empty and narrow and makes the result FALSE.
+  bool strings = true;
   for (int i = 0; i < nIDCount; ++i) {
     AFX_STATUSPANE& pane = m_panes[static_cast<size_t>(i)];
     pane.nID = lpIDArray[i];
@@ -306,14 +308,17 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount) {
     pane.nFlags = SBPF_UPDATE;
     if (pane.nID != ID_SEPARATOR) {
       CString text;
-      if (!text.LoadString(pane.nID)) return FALSE;
-      pane.strText = text;
-      pane.cxText = TextWidth(text);
+      if (text.LoadString(pane.nID)) {
+        pane.strText = text;
+        pane.cxText = TextWidth(text);
+      } else {
+        strings = false;
+      }
     }
   }
   if (!m_panes.empty() && m_panes[0].nID == ID_SEPARATOR) m_panes[0].nStyle = SBPS_NOBORDERS | SBPS_STRETCH;
   UpdateAllPanes(TRUE, TRUE);
-  return TRUE;
+  return strings;
 }
 
 AFX_STATUSPANE* CStatusBar::_GetPanePtr(int nIndex) const {

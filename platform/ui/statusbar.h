@@ -87,7 +87,8 @@ class CStatusBar : public CControlBar {
                 UINT nID = 0xE801);
   // The panes anew, one per id: a pane with a string resource of its id shows that string and is as wide
   // as it; ID_SEPARATOR panes start empty and narrow, and the first pane, when it is a separator, stretches
-  // without borders (it is the message pane). FALSE for a negative count or a null array with a count.
+  // without borders (it is the message pane). FALSE for a negative count or a null array with a count
+  // (nothing changes), and for an id without a string (the panes are made, that one empty).
   BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
   int GetCount() const { return static_cast<int>(m_panes.size()); }
   // The first pane with the id; -1 when none has it.
