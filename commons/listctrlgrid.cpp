@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bedrock/assertion.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
 
 IMPLEMENT_DYNAMIC(CListCtrlGrid, CListCtrl)
 
@@ -283,4 +286,128 @@ LRESULT CListCtrlGrid::OnDeleteAllItems(WPARAM, LPARAM) {
 void CListCtrlGrid::OnDestroy() {
   for (int i = 0; i < GetItemCount(); ++i) FreeRow(i);
   CListCtrl::OnDestroy();
+}
+
+void CListCtrlGrid::GetCheckboxRect(int row, int column, CRect& rect) const {
+  const CRect cell = rect;
+  rect.top += 1;
+  rect.bottom -= 1;
+  if (rect.bottom % 2 == 0) rect.bottom -= 1;
+  const int side = rect.bottom - rect.top;
+  rect.left = GetItemText(row, column).GetLength() > 1 ? cell.left + 4 : cell.left + (cell.Width() - side) / 2;
+  rect.right = rect.left + side;
+}
+
+void CListCtrlGrid::ReformatCellText(char* text, int size, int width) const {
+  if (!text || size < 1 || width <= 0) return;
+  CString whole(text);
+  whole = whole.Left(size - 1);
+  auto wide = [&](const CString& candidate) { return GetStringWidth(candidate.GetString()) > width; };
+  CString result = whole;
+  if (wide(whole)) {
+    const int length = whole.GetLength();
+    const CString first = whole.Left(1);
+    if (wide(first + ".")) {
+      result = first;
+    } else if (wide(first + "..")) {
+      result = first + ".";
+    } else if (wide(first + "...")) {
+      result = first + "..";
+    } else {
+      // The longest lead that fits before "..."; the text's last candidate when every one fits.
+      result = length <= 3 ? first + ".." : whole.Left(length - 2) + "...";
+      for (int i = 1; i <= length - 3; ++i) {
+        if (wide(whole.Left(i + 1) + "...")) {
+          result = whole.Left(i) + "...";
+          break;
+        }
+      }
+    }
+  }
+  const int n = std::min(result.GetLength(), size - 1);
+  std::memcpy(text, result.GetString(), static_cast<size_t>(n));
+  text[n] = '\0';
+}
+
+void CListCtrlGrid::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  if (!m_bInitialized || !lpDrawItemStruct) return;
+  CDC* dc = CDC::FromHandle(lpDrawItemStruct->hDC);
+  const int row = static_cast<int>(lpDrawItemStruct->itemID);
+  const CRect item(lpDrawItemStruct->rcItem);
+  SendMessage(WM_SETREDRAW, FALSE);
+  const bool focus = GetFocus() == this;
+  CRect focusRect = item;
+  bool drawFocus = false;
+  int x = item.left;
+  for (int column = 0; column < m_arrColumns.GetSize(); ++column) {
+    LVCOLUMN info{};
+    info.mask = LVCF_WIDTH;
+    if (!GetColumn(column, &info)) continue;
+    const int width = info.cx;
+    const bool selected = m_bEditable ? (row == m_nActiveRow && column == m_nActiveColumn) : row == m_nActiveRow;
+    COLORREF back = GetSysColor(COLOR_WINDOW), fore = GetSysColor(COLOR_WINDOWTEXT);
+    if (selected && focus) {
+      back = GetSysColor(COLOR_HIGHLIGHT);
+      fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
+      drawFocus = true;
+    } else if (selected) {
+      back = GetSysColor(COLOR_INACTIVECAPTIONTEXT);
+    }
+    const CString text = GetItemText(row, column).Left(255);
+    CRect cell(x, item.top, x + width, item.bottom);
+    if (selected && focus && m_bEditable) focusRect = cell;
+    dc->FillSolidRect(&cell, back);
+    dc->SetTextColor(fore);
+    dc->SetBkColor(back);
+    const CListCtrlColumn* record = Column(column);
+    if (record->m_nKind == kGridColor) {
+      CRect swatch = cell;
+      swatch.DeflateRect(4, 2);
+      if (swatch.Width() > 0) {
+        if (swatch.bottom % 2 != 0) --swatch.bottom;
+        dc->FillSolidRect(&swatch, static_cast<COLORREF>(std::atoi(text.GetString())));
+      }
+    } else if (record->m_nKind == kGridCheckbox) {
+      CRect box = cell;
+      GetCheckboxRect(row, column, box);
+      dc->FillSolidRect(&box, GetSysColor(COLOR_WINDOW));
+      dc->Draw3dRect(&box, RGB(0, 0, 0), RGB(0, 0, 0));
+      box.DeflateRect(2, 2);
+      if (!text.IsEmpty() && text[0] == 'C') {
+        CPen pen(PS_SOLID, 2, RGB(0, 0, 0));
+        CPen* old = dc->SelectObject(&pen);
+        dc->MoveTo(box.left, box.top + static_cast<int>(0.6 * box.Height()));
+        dc->LineTo(box.left + static_cast<int>(0.3 * box.Width()) + 1, box.bottom - 1);
+        dc->LineTo(box.right - 1, box.top);
+        dc->SelectObject(old);
+      }
+      if (text.GetLength() > 1) {
+        CRect label = cell;
+        label.left = box.right + 2;
+        char buffer[256] = "";
+        std::memcpy(buffer, text.GetString() + 1, static_cast<size_t>(text.GetLength() - 1));
+        ReformatCellText(buffer, sizeof buffer, cell.right - box.right - 10);
+        dc->ExtTextOut(label.left + 4, cell.top, ETO_CLIPPED | ETO_OPAQUE, &label, buffer,
+                       static_cast<UINT>(std::strlen(buffer)), nullptr);
+      }
+    } else {
+      CRect area = cell;
+      area.DeflateRect(4, 0);
+      char buffer[256] = "";
+      std::memcpy(buffer, text.GetString(), static_cast<size_t>(text.GetLength()));
+      ReformatCellText(buffer, sizeof buffer, area.Width());
+      const UINT align = record->m_nFormat == LVCFMT_CENTER ? TA_CENTER : record->m_nFormat == LVCFMT_RIGHT ? TA_RIGHT : TA_LEFT;
+      const int at = align == TA_CENTER ? area.CenterPoint().x : align == TA_RIGHT ? area.right : area.left;
+      const UINT previous = dc->SetTextAlign(align | TA_TOP);
+      dc->ExtTextOut(at, cell.top, ETO_CLIPPED | ETO_OPAQUE, &area, buffer, static_cast<UINT>(std::strlen(buffer)), nullptr);
+      dc->SetTextAlign(previous);
+    }
+    x += width;
+  }
+  if (drawFocus) {
+    focusRect.left += 1;
+    focusRect.bottom -= 1;
+    dc->DrawFocusRect(&focusRect);
+  }
+  SendMessage(WM_SETREDRAW, TRUE);
 }

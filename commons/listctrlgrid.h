@@ -96,6 +96,10 @@ class CListCtrlGrid : public CListCtrl {
   void SetCellReadOnly(int row, int column, BOOL readOnly);
   void SetCellComboItems(int row, int column, const CStringArray* choices);
 
+  // Draws the row: each cell in its colours (the active cell, or row in row mode, selected), a colour
+  // cell's swatch, a check-box cell's box, mark and label, any other cell's text fitted to the column.
+  void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+
   // Before a value is stored; FALSE refuses it.
   virtual BOOL OnValueValidate(int row, int column, const char* value);
   // After a value was stored.
@@ -106,6 +110,13 @@ class CListCtrlGrid : public CListCtrl {
   // (an unset row or column counts as 0) through the following (preceding) rows; FALSE in row mode.
   BOOL GetNextEditableCell(int row, int column, int& foundRow, int& foundColumn) const;
   BOOL GetPrevEditableCell(int row, int column, int& foundRow, int& foundColumn) const;
+  // The check box of a cell: `rect` holds the cell's rectangle on entry and the box on return (one pixel in
+  // at the top, the bottom edge odd, square; beside a label at the left, alone centred).
+  void GetCheckboxRect(int row, int column, CRect& rect) const;
+  // Shortens the text in place (at most size - 1 characters) so that it is at most `width` pixels wide in
+  // the grid's font: as many leading characters as fit, followed by "..." (a single character keeps one
+  // or two dots when three do not fit).
+  void ReformatCellText(char* text, int size, int width) const;
   // An editor's end: a null text (cancelled) changes nothing; otherwise the value (in a check-box column
   // its first character) is validated, the whole text stored and the change reported.
   afx_msg void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/raises.h"
 
@@ -27,7 +28,9 @@ class Grid : public CListCtrlGrid {
   void OnValueChange(int row, int column, const char* value) override {
     changed.push_back(std::to_string(row) + "," + std::to_string(column) + "=" + value);
   }
+  using CListCtrlGrid::GetCheckboxRect;
   using CListCtrlGrid::GetNextEditableCell;
+  using CListCtrlGrid::ReformatCellText;
   using CListCtrlGrid::GetPrevEditableCell;
   std::vector<std::string> validated, changed;
 };
@@ -184,6 +187,94 @@ TEST_F(GridTest, EditedValuesPassValidationBeforeTheyAreStored) {
   EXPECT_EQ(grid.GetItemText(1, kCheck), CString("CLabel"));
   EXPECT_EQ(grid.validated, (std::vector<std::string>{"0,1=12,5", "0,1=nein", "1,2=C", "1,2=F"}));
   EXPECT_EQ(grid.changed, (std::vector<std::string>{"0,1=12,5", "1,2=C"}));
+}
+
+TEST_F(GridTest, TextsAreFittedToTheirWidth) {
+  const std::string text = "Fp1-F3 Referenz";
+  const int full = grid.GetStringWidth(text.c_str());
+  auto fit = [&](const std::string& from, int size, int width) {
+    char buffer[64] = "";
+    from.copy(buffer, sizeof buffer - 1);
+    grid.ReformatCellText(buffer, size, width);
+    return std::string(buffer);
+  };
+  // A text that fits stays; nothing happens for no room or no width.
+  EXPECT_EQ(fit(text, 64, full), text);
+  EXPECT_EQ(fit(text, 64, 0), text);
+  EXPECT_EQ(fit(text, 0, 5), text);
+  // One pixel too wide: as many leading characters as fit, then "...".
+  const std::string cut = fit(text, 64, full - 1);
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  const std::string lead = cut.substr(0, cut.size() - 3);
+  EXPECT_EQ(text.compare(0, lead.size(), lead), 0);
+  EXPECT_LE(grid.GetStringWidth(cut.c_str()), full - 1);
+  EXPECT_GT(grid.GetStringWidth((text.substr(0, lead.size() + 1) + "...").c_str()), full - 1);
+  // Too narrow for any dots: the first character alone; the buffer's size cuts first.
+  EXPECT_EQ(fit(text, 64, 1), "F");
+  EXPECT_EQ(fit(text, 4, 1000), "Fp1");
+  const int dots = grid.GetStringWidth("F..");
+  EXPECT_EQ(fit(text, 64, dots), "F..");
+}
+
+TEST_F(GridTest, CheckBoxesHaveAnOddBottomAndSitBesideTheirLabel) {
+  struct Case {
+    CRect cell;
+    const char* text;
+    CRect box;
+  } cases[] = {
+      {CRect(10, 20, 60, 40), "CLabel", CRect(14, 21, 32, 39)},
+      {CRect(10, 20, 60, 40), "C", CRect(26, 21, 44, 39)},
+      {CRect(0, 0, 31, 19), "F", CRect(7, 1, 23, 17)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    grid.SetItemText(0, kCheck, c.text);
+    CRect rect = c.cell;
+    grid.GetCheckboxRect(0, kCheck, rect);
+    EXPECT_EQ(rect, c.box);
+  }
+}
+
+TEST_F(GridTest, RowsAreDrawnCellByCell) {
+  grid.SetCellTextValue(0, kText, "Fp1");
+  grid.SetCellCheckValue(0, kCheck, TRUE, "An");
+  grid.SetCellColorValue(0, kColor, RGB(0, 0, 255));
+  auto recorder = std::make_shared<platform::ui::RecordingBackend>();
+  platform::ui::DeviceCaps caps;
+  caps.width = 800;
+  caps.height = 600;
+  CDC dc;
+  dc.AttachBackend(recorder, caps);
+  DRAWITEMSTRUCT draw{};
+  draw.CtlType = ODT_LISTVIEW;
+  draw.itemID = 0;
+  draw.hDC = dc.GetSafeHdc();
+  draw.rcItem = RECT{0, 0, 310, 20};
+  grid.DrawItem(&draw);
+  // The check mark: three points of the box shrunk by 2, with a 2-pixel black pen. The box of the cell
+  // (140, 0, 190, 20) beside its label is (144, 1, 162, 19).
+  std::vector<POINT> mark;
+  bool swatch = false;
+  bool text = false;
+  for (const auto& record : recorder->Records()) {
+    if (record.kind == platform::ui::DrawRecord::Kind::Polyline && record.pen.width == 2) {
+      for (const POINT& p : record.points) {
+        if (mark.empty() || mark.back().x != p.x || mark.back().y != p.y) mark.push_back(p);
+      }
+    }
+    if (record.kind == platform::ui::DrawRecord::Kind::FillRect && record.brush.color == RGB(0, 0, 255)) {
+      EXPECT_EQ(CRect(record.rect), CRect(194, 2, 236, 18));
+      swatch = true;
+    }
+    if (record.kind == platform::ui::DrawRecord::Kind::Text && record.text == "Fp1") text = true;
+  }
+  ASSERT_EQ(mark.size(), 3u);
+  EXPECT_EQ(CPoint(mark[0]), CPoint(146, 11));
+  EXPECT_EQ(CPoint(mark[1]), CPoint(151, 16));
+  EXPECT_EQ(CPoint(mark[2]), CPoint(159, 3));
+  EXPECT_TRUE(swatch);
+  EXPECT_TRUE(text);
 }
 
 }  // namespace
