@@ -99,6 +99,9 @@ struct Tool {
   CString text;
   bool asks = false;  // LPSTR_TEXTCALLBACK
   UINT flags = 0;
+  // A tool that is a part of its window (a tool-bar button) answers only in this rectangle (client
+  // coordinates of the window); empty for a tool that is the whole window.
+  RECT rect{0, 0, 0, 0};
 };
 struct ToolTipState {
   bool active = true;
@@ -217,8 +220,11 @@ void Relayed(HWND hWnd, ToolTipState* state, const MSG& msg) {
     return;
   }
   std::optional<ToolKey> under;
+  const POINT point{static_cast<SHORT>(LOWORD(msg.lParam)), static_cast<SHORT>(HIWORD(msg.lParam))};
   for (const auto& [key, tool] : state->tools) {
-    if (tool.asks && ToolWindowOf(key) == msg.hwnd) under = key;
+    if (tool.asks && ToolWindowOf(key) == msg.hwnd && (::IsRectEmpty(&tool.rect) || ::PtInRect(&tool.rect, point))) {
+      under = key;
+    }
   }
   if (under == state->hovered) {
     if (under && !state->shown && !state->done) ::SetTimer(hWnd, kShowTimer, static_cast<UINT>(state->initial), nullptr);
@@ -251,6 +257,7 @@ LRESULT ToolTipProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
       if (message == TTM_UPDATETIPTEXT && !state->tools.count(key)) return 0;
       Tool tool;
       tool.flags = message == TTM_ADDTOOL ? info->uFlags : state->tools[key].flags;
+      tool.rect = message == TTM_ADDTOOL && !(info->uFlags & TTF_IDISHWND) ? info->rect : state->tools[key].rect;
       if (info->lpszText == LPSTR_TEXTCALLBACK) {
         tool.asks = true;
       } else if (info->lpszText && IS_INTRESOURCE(info->lpszText)) {
@@ -363,6 +370,44 @@ HWND ChildTipOf(HWND hWnd) {
 }
 
 }  // namespace
+
+void SetChildTipParts(HWND hWnd, std::vector<std::pair<UINT_PTR, RECT>> parts) {
+  const HWND tip = ChildTipOf(hWnd);
+  if (!tip) return;
+  // One tool per id (the first part with it), in the order the tip keeps them.
+  std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  parts.erase(std::unique(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+              parts.end());
+  auto* state = static_cast<ToolTipState*>(Record(tip)->classData);
+  std::vector<std::pair<UINT_PTR, RECT>> present;
+  for (const auto& [key, tool] : state->tools) {
+    if (key.first == hWnd && !(tool.flags & TTF_IDISHWND)) present.emplace_back(key.second, tool.rect);
+  }
+  auto same = [](const std::pair<UINT_PTR, RECT>& a, const std::pair<UINT_PTR, RECT>& b) {
+    return a.first == b.first && ::EqualRect(&a.second, &b.second);
+  };
+  if (std::equal(present.begin(), present.end(), parts.begin(), parts.end(), same)) return;
+  for (const auto& [id, rect] : present) {
+    TOOLINFO info{};
+    info.cbSize = sizeof info;
+    info.hwnd = hWnd;
+    info.uId = id;
+    ::SendMessage(tip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  for (const auto& [id, rect] : parts) {
+    TOOLINFO info{};
+    info.cbSize = sizeof info;
+    info.hwnd = hWnd;
+    info.uId = id;
+    info.rect = rect;
+    info.lpszText = LPSTR_TEXTCALLBACK;
+    ::SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info));
+  }
+}
+
+void PopChildTip(HWND hWnd) {
+  if (const HWND tip = ChildTipOf(hWnd)) ::SendMessage(tip, TTM_POP, 0, 0);
+}
 
 void RelayToChildTips(const MSG& msg) {
   if (ChildTips().empty() || (msg.message != WM_MOUSEMOVE && (msg.message < WM_LBUTTONDOWN || msg.message > WM_MBUTTONUP))) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/app.h"
+#include "platform/ui/frameids.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
@@ -129,11 +130,14 @@ void CControlBar::AttachToDockSite(CWnd* pParentWnd) {
   // Commands and updates go to the window the bar was made in, wherever it docks or floats later.
   SetOwner(pParentWnd);
   if (m_pDockSite) m_pDockSite->AddControlBar(this);
+  if (m_dwStyle & CBRS_TOOLTIPS) EnableToolTips(TRUE);
 }
 
 void CControlBar::SetBarStyle(DWORD dwStyle) {
   if (m_dwStyle == dwStyle) return;
+  const bool tips = ((m_dwStyle ^ dwStyle) & CBRS_TOOLTIPS) != 0;
   m_dwStyle = dwStyle;
+  if (tips && m_hWnd) EnableToolTips((dwStyle & CBRS_TOOLTIPS) != 0);
   if (m_hWnd) Invalidate();
 }
 
@@ -175,6 +179,19 @@ BOOL CControlBar::IsVisible() const {
   if (m_nStateFlags & delayHide) return FALSE;
   if (m_nStateFlags & delayShow) return TRUE;
   return m_hWnd && (GetStyle() & WS_VISIBLE) != 0;
+}
+
+void CControlBar::ShowFlyBy(UINT nID) {
+  if (!(m_dwStyle & CBRS_FLYBY) || nID == m_nFlyBy) return;
+  m_nFlyBy = nID;
+  CFrameWnd* frame = m_pDockSite ? m_pDockSite : GetParentFrame();
+  if (!frame) return;
+  if (nID) {
+    // The prompt stays until the pointer leaves the item or the bar.
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+    ::TrackMouseEvent(&track);
+  }
+  frame->SendMessage(WM_SETMESSAGESTRING, nID ? nID : AFX_IDS_IDLEMESSAGE, 0);
 }
 
 CFrameWnd* CControlBar::GetDockingFrame() const {

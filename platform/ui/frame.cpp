@@ -2,7 +2,12 @@
 #include "platform/ui/frame.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <string>
 
+#include "platform/base/encoding.h"
+#include "platform/ui/controlextra.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/windowplace.h"
@@ -19,6 +24,9 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_MESSAGE(WM_DROPFILES, OnDropFiles)
   ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+  ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
+  ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, OnToolTipText)
+  ON_NOTIFY_EX(TTN_NEEDTEXTW, 0, OnToolTipText)
   ON_COMMAND_EX(ID_VIEW_TOOLBAR, OnBarCheck)
   ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
   ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
@@ -435,6 +443,45 @@ LRESULT CFrameWnd::OnSetMessageString(WPARAM wParam, LPARAM lParam) {
   }
   bar->SetWindowText(text.GetString());
   return previous;
+}
+
+LRESULT CFrameWnd::OnMenuSelect(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam), flags = HIWORD(wParam);
+  if (flags == 0xFFFF && !lParam) {
+    SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+  } else if (!(flags & (MF_POPUP | MF_SEPARATOR)) && id != 0) {
+    SendMessage(WM_SETMESSAGESTRING, id, 0);
+  } else {
+    SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(""));
+  }
+  return 0;
+}
+
+BOOL CFrameWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
+  const bool wide = pNMHDR->code == TTN_NEEDTEXTW;
+  // The record's flags and id lie alike in both widths.
+  const UINT flags = wide ? reinterpret_cast<NMTTDISPINFOW*>(pNMHDR)->uFlags : reinterpret_cast<NMTTDISPINFOA*>(pNMHDR)->uFlags;
+  UINT_PTR id = pNMHDR->idFrom;
+  if (flags & TTF_IDISHWND) id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(id)));
+  CString full;
+  if (id == 0 || id > 0xFFFF || !QmLoadString(AfxGetResourceHandle(), static_cast<UINT>(id), full)) return FALSE;
+  const int newline = full.Find('\n');
+  if (newline < 0 || newline + 1 >= full.GetLength()) return FALSE;
+  const CString tip = full.Mid(newline + 1);
+  if (wide) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    const std::u16string text = platform::Cp1252ToUtf16(std::string_view(tip.GetString(), static_cast<size_t>(tip.GetLength())));
+    const size_t n = std::min(text.size(), std::size(info->szText) - 1);
+    text.copy(info->szText, n);
+    info->szText[n] = u'\0';
+  } else {
+    auto* info = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
+    const size_t n = std::min(static_cast<size_t>(tip.GetLength()), sizeof info->szText - 1);
+    std::memcpy(info->szText, tip.GetString(), n);
+    info->szText[n] = '\0';
+  }
+  *pResult = 0;
+  return TRUE;
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM) {

@@ -143,6 +143,11 @@ class CFrameWnd : public CWnd {
   afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+  // The highlighted menu item's prompt in the message bar; the idle text when the menu closes.
+  afx_msg LRESULT OnMenuSelect(WPARAM wParam, LPARAM lParam);
+  // The tip of a tool-bar button or of a bar's control: the part after "\n" of the string of its command
+  // or control id, in either character width; FALSE (not answered) when there is none.
+  afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   afx_msg void OnHelpFinder();
 

@@ -318,9 +318,18 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
       }
       // Without TPM_RIGHTBUTTON a right-button release does not choose.
       if (!(uFlags & TPM_RIGHTBUTTON)) IgnoreRightButton(&menu);
+      if (hWnd && !(uFlags & TPM_NONOTIFY)) {
+        // The owner hears of each item the pointer highlights (the frame shows its prompt).
+        QObject::connect(&menu, &QMenu::hovered, [hWnd, hMenu](QAction* action) {
+          const UINT id = action->data().toUInt();
+          const WORD flags = static_cast<WORD>(MF_HILITE | (action->menu() ? MF_POPUP : 0) | (action->isEnabled() ? 0 : MF_GRAYED));
+          if (::IsWindow(hWnd)) ::SendMessage(hWnd, WM_MENUSELECT, MAKEWPARAM(id, flags), reinterpret_cast<LPARAM>(hMenu));
+        });
+      }
       if (QAction* action = menu.exec(QPoint(left, top))) chosen = action->data().toUInt();
     }
   }
+  if (hWnd && !(uFlags & TPM_NONOTIFY) && ::IsWindow(hWnd)) ::SendMessage(hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   // The choice arrives after the call has returned, through the owner's queue.
   if (chosen && hWnd) ::PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

@@ -21,6 +21,11 @@
 #define MF_BITMAP 0x00000004
 #define MF_OWNERDRAW 0x00000100
 #define MF_POPUP 0x00000010
+#define MF_HILITE 0x00000080
+// Sent to the owner of a menu while an item is highlighted: LOWORD(wParam) the item's command id (or the
+// pop-up's index with MF_POPUP), HIWORD(wParam) MF_* flags, lParam the menu; flags 0xFFFF with a null menu
+// when the menu closes.
+#define WM_MENUSELECT 0x011F
 #define MF_MENUBARBREAK 0x00000020
 #define MF_MENUBREAK 0x00000040
 #define MF_DEFAULT 0x00001000

@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
@@ -22,7 +23,9 @@
 #include "platform/base/encoding.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/controlextra.h"
 #include "platform/ui/dockbar.h"
+#include "platform/ui/rebar.h"
 #include "platform/ui/printdlg.h"
 #include "platform/ui/windowplace.h"
 #include "platform/ui/internal/dialoginternal.h"
@@ -482,6 +485,61 @@ void DragFloatingFrameEdge(HWND floatingFrame, UINT edge, int delta) {
     MouseMove(floatingFrame, to, MK_LBUTTON);
     MouseUp(floatingFrame, to);
   }
+  PumpMessages();
+}
+
+void HoverToolBarButton(HWND bar, int index) {
+  auto* toolBar = dynamic_cast<CToolBar*>(CWnd::FromHandle(bar));
+  if (!toolBar) return;
+  CRect rect;
+  toolBar->GetItemRect(index, &rect);
+  if (rect.IsRectEmpty()) return;
+  MouseMove(bar, rect.CenterPoint());
+}
+
+CString ShownToolTip() {
+  using platform::ui::Record;
+  for (HWND window : platform::ui::TopLevelWindows()) {
+    const auto* rec = Record(window);
+    if (!rec || rec->className != TOOLTIPS_CLASS) continue;
+    const auto* label = dynamic_cast<const QLabel*>(rec->widget);
+    if (label && label->isVisible()) {
+      return platform::ui::FromToolkitText(reinterpret_cast<const char16_t*>(label->text().utf16()),
+                                           static_cast<int>(label->text().size()));
+    }
+  }
+  return CString();
+}
+
+CString MessageBarText(HWND frame) {
+  auto* wnd = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(frame));
+  CWnd* bar = wnd ? wnd->GetMessageBar() : nullptr;
+  CString text;
+  if (bar) bar->GetWindowText(text);
+  return text;
+}
+
+std::vector<CString> StatusPaneTexts(HWND statusBar) {
+  std::vector<CString> texts;
+  if (!platform::ui::Record(statusBar)) return texts;
+  const int parts = static_cast<int>(::SendMessage(statusBar, SB_GETPARTS, 0, 0));
+  for (int i = 0; i < parts; ++i) {
+    const int length = LOWORD(::SendMessage(statusBar, SB_GETTEXTLENGTH, static_cast<WPARAM>(i), 0));
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    ::SendMessage(statusBar, SB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer.data()));
+    texts.emplace_back(buffer.data(), length);
+  }
+  return texts;
+}
+
+void DragReBarBand(HWND rebar, int band, POINT drop) {
+  RECT rect{};
+  if (!::SendMessage(rebar, RB_GETRECT, static_cast<WPARAM>(band), reinterpret_cast<LPARAM>(&rect))) return;
+  // The gripper lies at the band's left edge.
+  const POINT grip{rect.left + 4, (rect.top + rect.bottom) / 2};
+  MouseDown(rebar, grip);
+  MouseMove(rebar, drop, MK_LBUTTON);
+  MouseUp(rebar, drop);
   PumpMessages();
 }
 

@@ -68,6 +68,18 @@ struct BarPlace {
 };
 std::vector<BarPlace> BarLayout(HWND frame);
 
+// Bars (toolbar.h, statusbar.h, rebar.h). As the user: rests the pointer on a tool-bar button (by its
+// index); the tip shows once the tip's delay has passed on the clock. The text of the tip shown now (any
+// tip window of this thread), empty when none shows. The frame's message-bar text. The texts the status
+// bar's panes show, pane by pane (a disabled pane shows none). As the user: presses a rebar band's gripper
+// and lets go at the point (the rebar's client coordinates): on another band the dragged band takes its
+// place, on its own band its left edge moves.
+void HoverToolBarButton(HWND bar, int index);
+CString ShownToolTip();
+CString MessageBarText(HWND frame);
+std::vector<CString> StatusPaneTexts(HWND statusBar);
+void DragReBarBand(HWND rebar, int band, POINT drop);
+
 // Keyboard input to the window: a virtual key (VK_*, 'A'..'Z', '0'..'9') with its text in Windows-1252
 // (null for none), and MK_SHIFT/MK_CONTROL held.
 void KeyDown(HWND hWnd, UINT vk, LPCSTR text = nullptr, UINT keys = 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/app.h"
@@ -173,6 +174,7 @@ BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
   ON_WM_LBUTTONUP()
   ON_WM_MOUSEMOVE()
   ON_WM_SIZE()
+  ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
 END_MESSAGE_MAP()
 
 BOOL CToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
@@ -369,6 +371,12 @@ CSize CToolBar::Layout(bool horizontal, int wrapWidth) {
     }
   }
   state->laidOut = true;
+  // The buttons' tips follow the buttons (with CBRS_TOOLTIPS; their texts are asked when they show).
+  std::vector<std::pair<UINT_PTR, RECT>> tips;
+  for (const ToolButton& button : state->buttons) {
+    if (!(button.style & TBBS_SEPARATOR) && button.id) tips.emplace_back(button.id, button.rect);
+  }
+  SetChildTipParts(m_hWnd, std::move(tips));
   CSize size(right + kBorder, bottom + kBorder + extraTop);
   if (horizontal && m_cyHeight > 0) size.cy = std::max(static_cast<int>(size.cy), m_cyHeight);
   if (state->buttons.empty()) size = horizontal ? CSize(left + kBorder, m_sizeButton.cy + 2 * kBorder)
@@ -508,13 +516,27 @@ void CToolBar::OnLButtonDown(UINT nFlags, CPoint point) {
 }
 
 void CToolBar::OnMouseMove(UINT nFlags, CPoint point) {
+  const int hit = HitItem(point);
   if (m_pressed >= 0) {
     // The pressed look follows the pointer in and out of the button.
-    const bool over = HitItem(point) == m_pressed;
+    const bool over = hit == m_pressed;
     const UINT style = GetButtonStyle(m_pressed);
     SetButtonStyle(m_pressed, over ? (style | TBBS_PRESSED) : (style & ~TBBS_PRESSED));
+  } else if (!m_dragging) {
+    ShowFlyBy(hit >= 0 && !(GetButtonStyle(hit) & TBBS_SEPARATOR) ? GetItemID(hit) : 0);
   }
   CControlBar::OnMouseMove(nFlags, point);
+}
+
+LRESULT CToolBar::OnMouseLeave(WPARAM, LPARAM) {
+  ShowFlyBy(0);
+  // Off the bar its tip goes; over a control on the bar the control's tip takes over by itself.
+  CPoint pointer;
+  CRect rect;
+  ::GetCursorPos(&pointer);
+  GetWindowRect(&rect);
+  if (!rect.PtInRect(pointer)) PopChildTip(m_hWnd);
+  return 0;
 }
 
 void CToolBar::OnLButtonUp(UINT nFlags, CPoint point) {

@@ -138,6 +138,10 @@ class CControlBar : public CWnd {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   // The width of the gripper strip on the leading side (0 without CBRS_GRIPPER or while floating).
   int GripperWidth() const;
+  // With CBRS_FLYBY: the prompt of the item's command (the part before "\n" of its string) in the frame's
+  // message bar while the pointer is over the item; 0 (no item) brings back the frame's idle text.
+  void ShowFlyBy(UINT nID);
+  UINT m_nFlyBy = 0;
   DWORD m_dwStyle = 0;
   enum { delayHide = 1, delayShow = 2 };
   UINT m_nStateFlags = 0;
@@ -208,6 +212,7 @@ class CToolBar : public CControlBar {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg LRESULT OnMouseLeave(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -187,6 +187,12 @@ BOOL PreTranslate(MSG* msg);
 // Hands a mouse message over a child control of a window with CWnd::EnableToolTips to that window's tip
 // window (controlextra.cpp).
 void RelayToChildTips(const MSG& msg);
+// The parts of a window with CWnd::EnableToolTips that have tips of their own (id and client rectangle,
+// a tool bar's buttons): its tip window asks the window for their texts with the part's id. A second part
+// with the same id is left out. Nothing happens for a window without tips.
+void SetChildTipParts(HWND hWnd, std::vector<std::pair<UINT_PTR, RECT>> parts);
+// Takes down the window's tip, if one shows.
+void PopChildTip(HWND hWnd);
 // Sends WM_COMMAND with a notification code to the control's parent, as controls do.
 void NotifyParent(HWND control, UINT code);
 // Creates a window from a class name with an existing CWnd or with an owned plain one (wnd null).
