@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/drawbackend.h"
@@ -94,6 +95,8 @@ struct DcData {
   };
   bool previewOutput = false;
   OutputScale output;
+  // Metafile contexts: the file written when the metafile is closed (empty: none).
+  std::string metafilePath;
 };
 
 // The context behind a live handle, or null.
