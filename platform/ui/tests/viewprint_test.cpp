@@ -16,6 +16,7 @@
 #include "platform/ui/preview.h"
 #include "platform/ui/printdlg.h"
 #include "platform/ui/remotewindows.h"
+#include "platform/ui/toolbar.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
@@ -250,6 +251,10 @@ TEST_F(ViewPrintTest, ThePreviewIsTheActiveViewUntilItEndsAndMovesThroughThePage
       {"Esc", [&](CPreviewView* preview) { uitest::TypeKey(preview->m_hWnd, VK_ESCAPE); }},
       {"WM_CLOSE to the main frame", [&](CPreviewView*) { frame->SendMessage(WM_CLOSE); }},
   };
+  // The frame's own bar goes for the preview and comes back after it.
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+  frame->RecalcLayout();
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.name);
     view->calls.clear();
@@ -257,6 +262,7 @@ TEST_F(ViewPrintTest, ThePreviewIsTheActiveViewUntilItEndsAndMovesThroughThePage
     CPreviewView* preview = ActivePreview(frame);
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(view->IsWindowVisible());
+    EXPECT_FALSE(bar.IsWindowVisible());
     EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST), preview);
     EXPECT_TRUE(preview->GetPrintInfo()->m_bPreview);
     preview->UpdateWindow();
@@ -273,6 +279,7 @@ TEST_F(ViewPrintTest, ThePreviewIsTheActiveViewUntilItEndsAndMovesThroughThePage
     EXPECT_EQ(frame->GetActiveView(), view);
     EXPECT_TRUE(::IsWindow(frame->m_hWnd)) << "only the preview ended";
     EXPECT_TRUE(view->IsWindowVisible());
+    EXPECT_TRUE(bar.IsWindowVisible());
     EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST), view);
     EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PREVIEW_BAR), nullptr);
     EXPECT_EQ(view->calls, (std::vector<std::string>{"prepare", "begin", "prepareDC 1", "print 1 preview", "prepareDC 3",
