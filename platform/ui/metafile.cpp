@@ -585,7 +585,8 @@ class Player {
     const double pixelsY = double(ReadI32(bytes.data() + 76)) / std::max<LONG>(1, ReadI32(bytes.data() + 84)) / 100.0;
     if (target) {
       const double left = ReadI32(bytes.data() + 24) * pixelsX, top = ReadI32(bytes.data() + 28) * pixelsY;
-      const double right = (ReadI32(bytes.data() + 32) + 1) * pixelsX, bottom = (ReadI32(bytes.data() + 36) + 1) * pixelsY;
+      const double right = (double(ReadI32(bytes.data() + 32)) + 1) * pixelsX;
+      const double bottom = (double(ReadI32(bytes.data() + 36)) + 1) * pixelsY;
       const double width = right - left, height = bottom - top;
       m_sx = width > 0 ? (target->right - target->left) / width : 1.0;
       m_sy = height > 0 ? (target->bottom - target->top) / height : 1.0;
@@ -620,9 +621,13 @@ class Player {
   }
 
  private:
-  int X(LONG x) const { return m_scaled ? static_cast<int>(std::lround(x * m_sx + m_ox)) : x; }
-  int Y(LONG y) const { return m_scaled ? static_cast<int>(std::lround(y * m_sy + m_oy)) : y; }
-  int Len(LONG v) const { return m_scaled ? static_cast<int>(std::lround(v * std::fabs(m_sy))) : v; }
+  // Coordinates of the target, kept inside the range that later sums of them cannot overflow.
+  static int Clamped(double v) {
+    return std::isfinite(v) ? static_cast<int>(std::clamp(std::round(v), -1073741823.0, 1073741823.0)) : 0;
+  }
+  int X(int64_t x) const { return Clamped(m_scaled ? double(x) * m_sx + m_ox : double(x)); }
+  int Y(int64_t y) const { return Clamped(m_scaled ? double(y) * m_sy + m_oy : double(y)); }
+  int Len(int64_t v) const { return Clamped(m_scaled ? double(v) * std::fabs(m_sy) : double(v)); }
 
   bool Slot(DWORD index) const { return index > 0 && index < m_handles.size(); }
   void Store(DWORD index, HGDIOBJ object) {
@@ -865,7 +870,7 @@ class Player {
       case EMR_TRANSPARENTBLT: {
         if (!r.Has(8, 100)) return false;
         const int x = X(r.I32(24)), y = Y(r.I32(28));
-        const int w = X(r.I32(24) + r.I32(32)) - x, h = Y(r.I32(28) + r.I32(36)) - y;
+        const int w = X(int64_t(r.I32(24)) + r.I32(32)) - x, h = Y(int64_t(r.I32(28)) + r.I32(36)) - y;
         const DWORD rop = r.U32(40);
         const DWORD offBmi = r.U32(84), cbBmi = r.U32(88), offBits = r.U32(92), cbBits = r.U32(96);
         if (cbBmi == 0) {

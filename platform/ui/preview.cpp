@@ -171,9 +171,7 @@ CPreviewDC::~CPreviewDC() = default;
 void CPreviewDC::SetAttribDC(HDC hDC) {
   DcData* printer = DcDataOf(hDC);
   if (!printer) return;
-  const HDC own = m_hDC;
   AttachBackend(m_backend, printer->caps);
-  m_hDC = own;
   m_hAttribDC = hDC;
   m_bPrinting = TRUE;
 }
