@@ -119,6 +119,8 @@ void SelectInto(DcData& d, HGDIOBJ handle) {
       d.s.pen = handle;
       d.s.penDesc = data->pen;
       d.s.extPen = data->type == OBJ_EXTPEN;
+      d.s.penBrush = data->brush;
+      d.s.penPattern = data->pattern;
       break;
     case OBJ_BRUSH:
       d.s.brush = handle;
@@ -191,6 +193,10 @@ BOOL SetVisibleRegion(HDC dc, const Region* visible) {
   ApplyClip(*d);
   return TRUE;
 }
+
+DcData* DcDataOf(HDC dc) { return DcFromHandle(dc); }
+
+void ApplyDcClip(DcData& d) { ApplyClip(d); }
 
 }  // namespace platform::ui
 
@@ -607,19 +613,39 @@ static Region DeviceBounds(const DcData& d) {
   return Region(RECT{0, 0, d.caps.width, d.caps.height});
 }
 
+// A region in a preview's screen units as the printer pixels it covers: each edge goes to the first
+// printer pixel whose screen pixel lies on or after it, so that the region comes back to the screen as
+// given (exactly while a printer pixel is at most a screen pixel).
+static Region FromPreviewOutput(const DcData& d, const Region& screen) {
+  const DcData::OutputScale& o = d.output;
+  auto back = [&](LONG v, LONG offset) {
+    const long long n = (static_cast<long long>(v) - offset) * o.den;
+    const long long q = n >= 0 ? (n + o.num - 1) / o.num : -((-n) / o.num);
+    return static_cast<LONG>(std::clamp<long long>(q, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  Region printer;
+  for (const RECT& r : screen.Rects()) {
+    const RECT p{back(r.left, o.offset.x), back(r.top, o.offset.y), back(r.right, o.offset.x), back(r.bottom, o.offset.y)};
+    if (p.right > p.left && p.bottom > p.top) printer = printer.Combine(Region(p), RGN_OR);
+  }
+  return printer;
+}
+
 int CDC::SelectClipRgn(CRgn* region) { return SelectClipRgn(region, RGN_COPY); }
 
 int CDC::SelectClipRgn(CRgn* region, int mode) {
   DcData* d = Data();
   if (!d) return ERROR;
   GdiObjectData* data = region ? Lookup(region->m_hObject) : nullptr;
+  Region selected = data ? data->region : Region();
+  if (data && d->previewOutput) selected = FromPreviewOutput(*d, selected);
   if (mode == RGN_COPY) {
     d->s.hasClip = data != nullptr;
-    d->s.clip = data ? data->region : Region();
+    d->s.clip = selected;
   } else {
     if (!data) return ERROR;
     const Region current = d->s.hasClip ? d->s.clip : DeviceBounds(*d);
-    d->s.clip = current.Combine(data->region, mode);
+    d->s.clip = current.Combine(selected, mode);
     d->s.hasClip = true;
   }
   ApplyClip(*d);
@@ -710,6 +736,12 @@ PenSpec PenOf(const DcState& s) {
   if (s.extPen) {
     pen.endCap = style & PS_ENDCAP_MASK;
     pen.join = style & PS_JOIN_MASK;
+  }
+  pen.brush.color = pen.color;
+  if (geometric) {
+    pen.brush.style = s.penBrush.lbStyle;
+    pen.brush.hatch = static_cast<int>(s.penBrush.lbHatch);
+    pen.brush.pattern = s.penPattern;
   }
   // Pens from CreatePen draw styles only one pixel wide; wider ones are solid.
   if (pen.style == PS_INSIDEFRAME || (pen.width > 1 && !geometric && pen.style != PS_NULL)) pen.style = PS_SOLID;
@@ -1741,7 +1773,16 @@ int CDC::EndPage() {
   DcData* d = Data();
   if (!d || !d->printer || !d->inPage) return SP_ERROR;
   d->inPage = false;
-  return d->printer->EndPage();
+  const int result = d->printer->EndPage();
+  if (result > 0 && d->abortProc && !d->abortProc(m_hDC, 0)) return SP_APPABORT;
+  return result;
+}
+
+int CDC::SetAbortProc(ABORTPROC abortProc) {
+  DcData* d = Data();
+  if (!d || !d->printer) return SP_ERROR;
+  d->abortProc = abortProc;
+  return 1;
 }
 
 int CDC::EndDoc() {

@@ -39,6 +39,10 @@ struct DOCINFOA {
 typedef DOCINFOA DOCINFO;
 typedef DOCINFO* LPDOCINFO;
 #define SP_ERROR (-1)
+#define SP_APPABORT (-2)
+// Asked by EndPage whether the job goes on (the application's Cancel); FALSE ends the page with
+// SP_APPABORT, after which the caller aborts the document.
+typedef BOOL (*ABORTPROC)(HDC, int);
 
 namespace platform::ui {
 struct DcData;
@@ -250,6 +254,7 @@ class CDC : public CObject {
   int EndPage();
   int EndDoc();
   int AbortDoc();
+  int SetAbortProc(ABORTPROC abortProc);
 
  private:
   platform::ui::DcData* Data() const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/drawbackend.h"
@@ -48,6 +49,8 @@ struct DcState {
   HGDIOBJ bitmap = nullptr;
   LOGPEN penDesc{};
   bool extPen = false;
+  LOGBRUSH penBrush{};  // an extended pen's brush
+  std::shared_ptr<const Surface> penPattern;
   LOGBRUSH brushDesc{};
   std::shared_ptr<const Surface> brushPattern;
   LOGFONT fontDesc{};
@@ -76,12 +79,29 @@ struct DcData {
   bool memory = false;
   bool printing = false;  // between StartDoc and EndDoc
   bool inPage = false;
+  BOOL (*abortProc)(HDC, int) = nullptr;  // printer contexts: asked at each EndPage
   // Window contexts: the pixels the window may draw on (its client area, or inside BeginPaint the part to
   // be painted), in device coordinates. The context's own clip region only narrows it further.
   bool hasVisible = false;
   Region visible;
   DcState s;
   std::vector<DcState> saved;
+  // Print preview contexts: their device units are the printer's and reach the screen at num / den,
+  // moved by offset; regions selected as clip regions come in the screen's units (preview.h).
+  struct OutputScale {
+    int num = 1;
+    int den = 1;
+    POINT offset{0, 0};
+  };
+  bool previewOutput = false;
+  OutputScale output;
+  // Metafile contexts: the file written when the metafile is closed (empty: none).
+  std::string metafilePath;
 };
+
+// The context behind a live handle, or null.
+DcData* DcDataOf(HDC dc);
+// Hands the context's clip region (its visible region and its own clip) to its back end again.
+void ApplyDcClip(DcData& d);
 
 }  // namespace platform::ui

@@ -212,6 +212,8 @@ class CView : public CWnd {
   // Invalidates the whole view.
   virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
   virtual void OnDraw(CDC* pDC) = 0;
+  // While printing: a document without a known last page (the maximum left at 0xFFFF) ends after page 1
+  // unless the view says otherwise; m_bContinuePrinting is otherwise left as it is.
   virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
   // bActivate for the view becoming active (pActivateView is this view); the base gives the focus to the
   // view that becomes active.
@@ -223,7 +225,23 @@ class CView : public CWnd {
   virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {}
   virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
   virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {}
-  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView) {}
+  // The preview ends: the base puts this view back as the frame's active view (preview.h).
+  virtual void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView);
+  // The print command (ID_FILE_PRINT; ID_FILE_PRINT_DIRECT prints without asking): OnPreparePrinting,
+  // then, on the printer context it chose, OnBeginPrinting, OnPrepareDC and OnPrint for each page of the
+  // range (a range set in OnBeginPrinting holds; m_bContinuePrinting FALSE after OnPrepareDC ends the job)
+  // and OnEndPrinting. The job is opened with StartDoc and the document's title and closed with EndDoc, or
+  // AbortDoc when it ends early (a page that fails, Cancel in the printing-status window). With
+  // PD_PRINTTOFILE a file name is asked for and the job is written there as PDF. Views map the commands
+  // themselves.
+  afx_msg void OnFilePrint();
+  // The print preview (ID_FILE_PRINT_PREVIEW): DoPrintPreview with the framework's preview tool bar.
+  afx_msg void OnFilePrintPreview();
+  // Puts a preview view of pPreviewViewClass (a CPreviewView) in the frame's view area, as its active
+  // view, for pPrintView's pages; the tool bar is the dialog bar nIDResource (AFX_IDD_PREVIEW_TOOLBAR: the
+  // framework's own). FALSE when the printing could not be prepared (the view stays as it was).
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                      struct CPrintPreviewState* pState);
   // Called from OnPreparePrinting: the print dialog of the job (pInfo->m_pPD) on the application's printer
   // selection, which then holds the choice; for a preview or a direct print no dialog, the selection as it
   // is. The page range chosen goes into pInfo and the printer context into m_pPD->m_pd.hDC, which the

@@ -63,6 +63,13 @@ class Region {
   std::vector<RECT> m_rects;
 };
 
+struct BrushSpec {
+  UINT style = BS_SOLID;  // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN
+  COLORREF color = 0;
+  int hatch = 0;
+  std::shared_ptr<const Surface> pattern;  // BS_PATTERN; aligned to the device origin
+};
+
 // A pen as the device sees it: the style in PS_STYLE_MASK terms, its width in device pixels.
 struct PenSpec {
   int style = PS_SOLID;
@@ -71,13 +78,9 @@ struct PenSpec {
   bool geometric = false;  // wide pens: round, square or flat ends
   DWORD endCap = PS_ENDCAP_ROUND;
   DWORD join = PS_JOIN_ROUND;
-};
-
-struct BrushSpec {
-  UINT style = BS_SOLID;  // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN
-  COLORREF color = 0;
-  int hatch = 0;
-  std::shared_ptr<const Surface> pattern;  // BS_PATTERN; aligned to the device origin
+  // What a geometric pen draws its width with: solid (in color), hatched or a pattern, the hatch gaps
+  // taking the background in OPAQUE mode as a brush's do.
+  BrushSpec brush;
 };
 
 // A font resolved for the device: the family actually used, the em height and the cell in pixels.

@@ -218,6 +218,11 @@ void CFrameWnd::PostNcDestroy() {
 }
 
 void CFrameWnd::OnClose() {
+  if (m_lpfnCloseProc) {
+    // A preview is shown: closing ends it, not the frame.
+    m_lpfnCloseProc(this);
+    return;
+  }
   CDocument* doc = GetActiveDocument();
   if (doc && !doc->CanCloseFrame(this)) return;
   CWinApp* app = AfxGetApp();

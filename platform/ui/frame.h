@@ -151,6 +151,12 @@ class CFrameWnd : public CWnd {
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
   afx_msg void OnHelpFinder();
 
+  // Print preview (preview.h): entering puts the frame's bars, menu, accelerators and main pane aside in
+  // pState and makes WM_CLOSE end the preview; leaving gives them back.
+  virtual void OnSetPreviewMode(BOOL bPreview, struct CPrintPreviewState* pState);
+  // While set, WM_CLOSE calls it instead of closing the frame (the preview's end).
+  BOOL (*m_lpfnCloseProc)(CFrameWnd* pFrameWnd) = nullptr;
+
   // Work left for the next idle time: the title, the layout.
   enum { idleTitle = 1, idleLayout = 2 };
   void DelayUpdateFrameTitle() { m_nIdleFlags |= idleTitle; }

@@ -129,8 +129,9 @@ int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
       EXTLOGPEN ext{};
       ext.elpPenStyle = data->pen.lopnStyle;
       ext.elpWidth = static_cast<DWORD>(data->pen.lopnWidth.x);
-      ext.elpBrushStyle = BS_SOLID;
+      ext.elpBrushStyle = data->brush.lbStyle;
       ext.elpColor = data->pen.lopnColor;
+      ext.elpHatch = data->brush.lbHatch;
       return copy(&ext, sizeof(EXTLOGPEN));
     }
     case OBJ_BRUSH: return copy(&data->brush, sizeof(LOGBRUSH));
@@ -174,27 +175,15 @@ HPEN CreatePenIndirect(const LOGPEN* logPen) {
   return logPen ? CreatePen(static_cast<int>(logPen->lopnStyle), logPen->lopnWidth.x, logPen->lopnColor) : nullptr;
 }
 
-HPEN ExtCreatePen(DWORD penStyle, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* style) {
-  if (!brush || (penStyle & PS_STYLE_MASK) == PS_USERSTYLE || (penStyle & PS_STYLE_MASK) > PS_ALTERNATE) return nullptr;
-  const bool geometric = (penStyle & PS_TYPE_MASK) == PS_GEOMETRIC;
-  // Cosmetic pens are one pixel wide; PS_ALTERNATE exists only for them.
-  if (!geometric && width != 1) return nullptr;
-  if (geometric && (penStyle & PS_STYLE_MASK) == PS_ALTERNATE) return nullptr;
-  auto data = std::make_unique<GdiObjectData>();
-  data->type = OBJ_EXTPEN;
-  data->pen = LOGPEN{penStyle, POINT{static_cast<LONG>(width), 0}, brush->lbColor & 0xFFFFFF};
-  return static_cast<HPEN>(Register(std::move(data)));
-}
-
-HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
-  if (!logBrush) return nullptr;
-  auto data = std::make_unique<GdiObjectData>();
-  data->type = OBJ_BRUSH;
+namespace {
+// The brush part of a brush or a geometric pen: the LOGBRUSH and a pattern's own copy of its bitmap.
+// False for a style, hatch or bitmap that is not one.
+bool SetBrushOf(GdiObjectData* data, const LOGBRUSH* logBrush) {
   data->brush = *logBrush;
   data->brush.lbColor &= 0xFFFFFF;
   if (logBrush->lbStyle == BS_PATTERN) {
     GdiObjectData* bitmap = Lookup(reinterpret_cast<HGDIOBJ>(logBrush->lbHatch));
-    if (!bitmap || bitmap->type != OBJ_BITMAP) return nullptr;
+    if (!bitmap || bitmap->type != OBJ_BITMAP) return false;
     // The brush keeps its own copy: the bitmap may be changed or deleted afterwards.
     bitmap->bitmap->PullDib();
     data->pattern = std::make_shared<Surface>(*bitmap->bitmap);
@@ -210,10 +199,35 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
     p.top = reinterpret_cast<uint8_t*>(p.storage.data());
     p.stride = static_cast<ptrdiff_t>(p.width) * 4;
   } else if (logBrush->lbStyle == BS_HATCHED) {
-    if (logBrush->lbHatch > HS_DIAGCROSS) return nullptr;
+    if (logBrush->lbHatch > HS_DIAGCROSS) return false;
   } else if (logBrush->lbStyle != BS_SOLID && logBrush->lbStyle != BS_NULL) {
-    return nullptr;
+    return false;
   }
+  return true;
+}
+}  // namespace
+
+HPEN ExtCreatePen(DWORD penStyle, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* style) {
+  if (!brush || (penStyle & PS_STYLE_MASK) == PS_USERSTYLE || (penStyle & PS_STYLE_MASK) > PS_ALTERNATE) return nullptr;
+  const bool geometric = (penStyle & PS_TYPE_MASK) == PS_GEOMETRIC;
+  // Cosmetic pens are one pixel wide; PS_ALTERNATE exists only for them.
+  if (!geometric && width != 1) return nullptr;
+  if (geometric && (penStyle & PS_STYLE_MASK) == PS_ALTERNATE) return nullptr;
+  auto data = std::make_unique<GdiObjectData>();
+  data->type = OBJ_EXTPEN;
+  data->pen = LOGPEN{penStyle, POINT{static_cast<LONG>(width), 0}, brush->lbColor & 0xFFFFFF};
+  // A geometric pen draws its width with its brush (hatched or a pattern as well as solid); a cosmetic
+  // one only takes its colour.
+  const LOGBRUSH solid{BS_SOLID, brush->lbColor, 0};
+  if (!SetBrushOf(data.get(), geometric ? brush : &solid)) return nullptr;
+  return static_cast<HPEN>(Register(std::move(data)));
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* logBrush) {
+  if (!logBrush) return nullptr;
+  auto data = std::make_unique<GdiObjectData>();
+  data->type = OBJ_BRUSH;
+  if (!SetBrushOf(data.get(), logBrush)) return nullptr;
   return static_cast<HBRUSH>(Register(std::move(data)));
 }
 

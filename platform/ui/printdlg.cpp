@@ -769,6 +769,7 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
   PRINTDLG& pd = pInfo->m_pPD->m_pd;
   pd.nMinPage = static_cast<WORD>(std::min<UINT>(pInfo->GetMinPage(), 0xFFFF));
   pd.nMaxPage = static_cast<WORD>(std::min<UINT>(pInfo->GetMaxPage(), 0xFFFF));
+  if (pInfo->m_bPreview) pInfo->m_nNumPreviewPages = app->m_nNumPreviewPages;
   if (pInfo->m_bPreview || pInfo->m_bDirect) {
     if (!app->GetPrinterDeviceDefaults(&pd)) return FALSE;
     if (!pd.hDC && !pInfo->m_pPD->CreatePrinterDC()) return FALSE;

@@ -82,8 +82,11 @@ class PrinterBackend : public PrinterDevice {
       if (folder.isEmpty()) folder = QDir::homePath();
       m_printer->setOutputFileName(QDir(folder).filePath(safe + ".pdf"));
     } else if (!file.empty()) {
+      // A job printed to a file writes PDF, whatever the printer.
+      if (output && *output) m_printer->setOutputFormat(QPrinter::PdfFormat);
       m_printer->setOutputFileName(QString::fromStdString(file));
     }
+    m_toFile = m_pdf || (output && *output);
     m_pages = 0;
     return ++m_jobs;
   }
@@ -113,7 +116,7 @@ class PrinterBackend : public PrinterDevice {
   int AbortDoc() override {
     const QString file = m_printer->outputFileName();
     if (m_painter.isActive()) m_painter.end();
-    if (m_pdf && !file.isEmpty()) QFile::remove(file);
+    if (m_toFile && !file.isEmpty()) QFile::remove(file);
     return 1;
   }
 
@@ -135,10 +138,20 @@ class PrinterBackend : public PrinterDevice {
       for (int run : pattern) dashes << qreal(run) / std::max(pen.width, 1);
       qpen.setDashPattern(dashes);
     }
-    m_painter.setPen(qpen);
     m_painter.setBrush(Qt::NoBrush);
     QPolygon polygon;
     for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+    if (pen.brush.style == BS_NULL) return;
+    if (pen.brush.style != BS_SOLID) {
+      // A geometric pen with a hatched or pattern brush: its gaps take the background in OPAQUE mode.
+      if (pen.brush.style == BS_HATCHED && state.bkMode == OPAQUE) {
+        qpen.setColor(ToQColor(state.bkColor));
+        m_painter.setPen(qpen);
+        m_painter.drawPolyline(polygon);
+      }
+      qpen.setBrush(ToQBrush(pen.brush, state));
+    }
+    m_painter.setPen(qpen);
     m_painter.drawPolyline(polygon);
   }
 
@@ -300,6 +313,7 @@ class PrinterBackend : public PrinterDevice {
   QPainter m_painter;
   std::string m_output;
   bool m_pdf = false;
+  bool m_toFile = false;  // the job writes a file, which an aborted job removes
   int m_pages = 0;
   int m_jobs = 0;
   bool m_hasClip = false;

@@ -240,7 +240,7 @@ void RasterBackend::Span(int y, int x0, int x1, Paint&& paint) {
 
 void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) {
   const DibSync sync(m_surface.get());
-  if (!m_surface || count < 2 || pen.style == PS_NULL) return;
+  if (!m_surface || count < 2 || pen.style == PS_NULL || pen.brush.style == BS_NULL) return;
   const uint32_t color = ToPixel(pen.color);
   const uint32_t background = ToPixel(state.bkColor);
   if (pen.width <= 1) {
@@ -259,7 +259,9 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
       }
       if (!Visible(x, y)) return;
       uint32_t& d = m_surface->Row(y)[x];
-      d = Rop2(state.rop2, on ? color : background, d);
+      uint32_t p = on ? color : background;
+      if (on && pen.brush.style != BS_SOLID && !BrushPixel(pen.brush, state, x, y, p)) return;
+      d = Rop2(state.rop2, p, d);
     };
     const RECT near{-kFar, -kFar, m_surface->width + kFar, m_surface->height + kFar};
     for (int i = 0; i + 1 < count; ++i) {
@@ -363,7 +365,14 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
       while (e < w && row[e]) ++e;
       Span(y + box.top, x + box.left, e + box.left, [&](int a, int b) {
         uint32_t* d = m_surface->Row(y + box.top);
-        for (int k = a; k < b; ++k) d[k] = Rop2(state.rop2, color, d[k]);
+        if (pen.brush.style == BS_SOLID) {
+          for (int k = a; k < b; ++k) d[k] = Rop2(state.rop2, color, d[k]);
+          return;
+        }
+        // A geometric pen's hatched or pattern brush, aligned to the device origin like any brush.
+        uint32_t p = 0;
+        for (int k = a; k < b; ++k)
+          if (BrushPixel(pen.brush, state, k, y + box.top, p)) d[k] = Rop2(state.rop2, p, d[k]);
       });
       x = e;
     }

@@ -612,7 +612,11 @@ BOOL CDialogBar::Create(HINSTANCE module, CWnd* pParentWnd, LPCSTR lpszTemplateN
   if (!pParentWnd || !lpszTemplateName || m_hWnd) return FALSE;
   HRSRC found = FindResource(module, lpszTemplateName, RT_DIALOG);
   if (!found) return FALSE;
-  const void* tpl = LockResource(LoadResource(module, found));
+  return CreateIndirect(pParentWnd, LockResource(LoadResource(module, found)), nStyle, nID);
+}
+
+BOOL CDialogBar::CreateIndirect(CWnd* pParentWnd, const void* tpl, UINT nStyle, UINT nID) {
+  if (!pParentWnd || !tpl || m_hWnd) return FALSE;
   m_dwStyle = nStyle & CBRS_ALL;
   // The bar is a child of its parent whatever the template's frame styles say.
   const HWND bar = CreateDialogFromTemplate(this, tpl, pParentWnd->m_hWnd, 0, WS_CHILD,

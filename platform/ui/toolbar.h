@@ -239,6 +239,8 @@ class CDialogBar : public CControlBar {
   BOOL Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID);
   // The same from the template of the given module, for libraries that load only their own.
   BOOL Create(HINSTANCE module, CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID);
+  // The same from a template in memory (the framework's own bars).
+  BOOL CreateIndirect(CWnd* pParentWnd, const void* lpTemplate, UINT nStyle, UINT nID);
   void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override {
     UpdateDialogControls(pTarget, bDisableIfNoHndler);
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,53 @@ TEST(Printing, AbortDocLeavesNoFile) {
   EXPECT_GT(printer.AbortDoc(), 0);
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_EQ(printer.EndDoc(), SP_ERROR);
+}
+
+// A geometric pen with a hatched brush prints its width as the hatch: red lines with the background
+// between them, not a solid band.
+TEST(Printing, HatchedGeometricPenPrintsTheHatchAcrossItsWidth) {
+  TempDir dir;
+  const std::string pdf = dir.path + "/hatch.pdf";
+  CDC printer;
+  ASSERT_TRUE(printer.CreateDC(nullptr, nullptr, pdf.c_str(), nullptr));
+  const int offsetX = printer.GetDeviceCaps(PHYSICALOFFSETX), offsetY = printer.GetDeviceCaps(PHYSICALOFFSETY);
+  ASSERT_GT(printer.StartDoc("Hatch"), 0);
+  ASSERT_GT(printer.StartPage(), 0);
+  LOGBRUSH hatch{BS_HATCHED, RGB(255, 0, 0), HS_DIAGCROSS};
+  CPen pen;
+  ASSERT_TRUE(pen.CreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 600, &hatch));
+  printer.SetBkMode(OPAQUE);
+  printer.SetBkColor(RGB(255, 255, 255));
+  printer.SelectObject(&pen);
+  printer.MoveTo(1200, 600);
+  printer.LineTo(1200, 2400);
+  ASSERT_GT(printer.EndPage(), 0);
+  ASSERT_GT(printer.EndDoc(), 0);
+
+  const int resolution = 300, dpi = printer.GetDeviceCaps(LOGPIXELSX);
+  std::string output;
+  ASSERT_TRUE(testsupport::RunProgram({"/usr/bin/pdftoppm", "-r", std::to_string(resolution), pdf, dir.path + "/page"},
+                                      &output).Succeeded())
+      << output;
+  Ppm image;
+  ASSERT_TRUE(image.Load(dir.path + "/page-1.ppm"));
+  auto pixel = [&](int deviceX, int deviceY) {
+    const size_t i = (static_cast<size_t>((deviceY + offsetY) * resolution / dpi) * image.width +
+                      (deviceX + offsetX) * resolution / dpi) * 3;
+    return std::array<int, 3>{image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
+  };
+  int red = 0, white = 0;
+  for (int x = 920; x < 1480; x += 2) {
+    for (int y = 1000; y < 1100; y += 2) {
+      const auto p = pixel(x, y);
+      red += p[0] > 200 && p[1] < 80 && p[2] < 80;
+      white += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  }
+  EXPECT_GT(red, 200) << "the hatch's lines";
+  EXPECT_GT(white, 200) << "the background between them";
+  const auto outside = pixel(1600, 1000);
+  EXPECT_GT(outside[1], 200);
 }
 
 }  // namespace

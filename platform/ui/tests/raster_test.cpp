@@ -207,6 +207,49 @@ TEST(PenPattern, WidePenIsSolidAndScaledByTheMapping) {
   EXPECT_EQ(r.Records()[0].pen.style, PS_SOLID);
 }
 
+// A geometric pen draws its width with its brush: a hatched one gives the hatch's pixels (the gaps in
+// the background colour when opaque), exactly those a fill with the same brush gives.
+TEST(PenPattern, GeometricPenWithAHatchedBrushDrawsTheHatchAcrossItsWidth) {
+  const COLORREF red = RGB(255, 0, 0), grey = RGB(200, 200, 200);
+  LOGBRUSH hatch{BS_HATCHED, red, HS_DIAGCROSS};
+  CPen pen;
+  ASSERT_TRUE(pen.CreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 16, &hatch));
+  EXTLOGPEN described{};
+  ASSERT_GT(GetObject(pen.m_hObject, sizeof described, &described), 0);
+  EXPECT_EQ(described.elpBrushStyle, static_cast<UINT>(BS_HATCHED));
+  EXPECT_EQ(described.elpHatch, static_cast<ULONG_PTR>(HS_DIAGCROSS));
+  for (int mode : {OPAQUE, TRANSPARENT}) {
+    SCOPED_TRACE(mode == OPAQUE ? "opaque" : "transparent");
+    MemoryDC line(48, 40), fill(48, 40);
+    for (MemoryDC* m : {&line, &fill}) {
+      m->dc.FillSolidRect(0, 0, 48, 40, grey);
+      m->dc.SetBkColor(RGB(255, 255, 255));
+      m->dc.SetBkMode(mode);
+    }
+    line.dc.SelectObject(&pen);
+    line.dc.MoveTo(24, 0);
+    line.dc.LineTo(24, 40);
+    CBrush brush(HS_DIAGCROSS, red);
+    fill.dc.FillRect(CRect(16, 0, 32, 40), &brush);
+    int hatchPixels = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) {
+        ASSERT_EQ(line.dc.GetPixel(x, y), fill.dc.GetPixel(x, y)) << x << "," << y;
+        hatchPixels += line.dc.GetPixel(x, y) == red;
+      }
+    // Red in every column of the band, the rest background: the hatch fills the whole width.
+    for (int x = 16; x < 32; ++x) {
+      int red_in_column = 0;
+      for (int y = 0; y < 40; ++y) red_in_column += line.dc.GetPixel(x, y) == red;
+      EXPECT_GT(red_in_column, 0) << x;
+      EXPECT_LT(red_in_column, 40) << x;
+    }
+    EXPECT_EQ(line.dc.GetPixel(15, 5), grey);
+    EXPECT_EQ(line.dc.GetPixel(32, 5), grey);
+    EXPECT_GT(hatchPixels, 0);
+  }
+}
+
 struct Rop2Case {
   int rop;
   uint32_t (*expected)(uint32_t pen, uint32_t dest);
