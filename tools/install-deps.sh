@@ -10,8 +10,9 @@ packages=(
   qt6-base-dev fonts-liberation
   libsqlite3-dev libpq-dev postgresql libpam0g-dev libfftw3-dev libsystemd-dev
   poppler-utils locales
-  # The window placement test runs on an X server of its own and reads it back.
-  xvfb x11-utils
+  # The window placement test runs on an X server of its own and reads it back; windows are restacked
+  # there through the X protocol library.
+  xvfb x11-utils libxcb1-dev
   # Playback of the media layer: GStreamer with its demuxers, decoders and sinks (and its encoders, with
   # which the tests make their fixture files).
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -583,6 +584,18 @@ void TypeKey(HWND hWnd, UINT vk, LPCSTR text, UINT keys) {
   KeyUp(hWnd, vk, keys);
 }
 
+void WindowManagerShow(HWND hWnd, int command) {
+  platform::ui::WindowRecord* rec = platform::ui::Record(hWnd);
+  if (!rec || !rec->widget) return;
+  const Qt::WindowStates state = command == SW_MAXIMIZE ? Qt::WindowMaximized : command == SW_MINIMIZE ? Qt::WindowMinimized
+                                                                                                     : Qt::WindowNoState;
+  // The window manager's word arrives from the window system, after the fact.
+  QWidget* window = platform::ui::OuterWidget(rec);
+  if (!window->windowHandle()) return;
+  window->windowHandle()->setWindowStates(state);
+  HandleInput();
+}
+
 BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path) {
   QWidget* widget = platform::ui::WidgetOf(hWnd);
   if (!widget || !utf8Path) return FALSE;
@@ -591,10 +604,11 @@ BOOL SaveWindowImage(HWND hWnd, LPCSTR utf8Path) {
   return picture.save(QString::fromUtf8(utf8Path), "PNG") ? TRUE : FALSE;
 }
 
-WindowPicture GrabWindow(HWND hWnd) {
+WindowPicture GrabWindow(HWND hWnd, bool wholeWindow) {
   WindowPicture picture;
   QWidget* widget = platform::ui::WidgetOf(hWnd);
   if (!widget) return picture;
+  if (wholeWindow) widget = platform::ui::OuterWidget(platform::ui::Record(hWnd));
   // The picture shows what the window has painted, its pending painting included.
   platform::ui::UpdateWindowTree(hWnd);
   const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);

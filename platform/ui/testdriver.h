@@ -80,6 +80,10 @@ CString MessageBarText(HWND frame);
 std::vector<CString> StatusPaneTexts(HWND statusBar);
 void DragReBarBand(HWND rebar, int band, POINT drop);
 
+// As the window manager: maximises (SW_MAXIMIZE) or minimises (SW_MINIMIZE) a normal top-level window by
+// itself, as its caption's buttons or a double-click on its caption would.
+void WindowManagerShow(HWND hWnd, int command);
+
 // Keyboard input to the window: a virtual key (VK_*, 'A'..'Z', '0'..'9') with its text in Windows-1252
 // (null for none), and MK_SHIFT/MK_CONTROL held.
 void KeyDown(HWND hWnd, UINT vk, LPCSTR text = nullptr, UINT keys = 0);
@@ -201,7 +205,9 @@ struct WindowPicture {
   std::vector<COLORREF> pixels;
   COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
-WindowPicture GrabWindow(HWND hWnd);
+// With wholeWindow a top-level window's menu bar shows above its client area (the window manager's border
+// and caption are not the platform's and do not show).
+WindowPicture GrabWindow(HWND hWnd, bool wholeWindow = false);
 
 // The pointer a window shows: for a cursor made from a picture (a resource cursor) its size and hot spot;
 // `picture` is false for the system's shapes and for windows that do not exist.

@@ -229,6 +229,7 @@ class WindowBridge : public QObject {
       case QEvent::Show: {
         // What the platform places itself it reports through WM_WINDOWPOSCHANGED.
         if (rec->positioning) return false;
+        NoteToolkitGeometry(hWnd);
         const QSize size = rec->widget->size();
         if (size.width() != rec->lastWidth || size.height() != rec->lastHeight) {
           rec->lastWidth = size.width();
@@ -239,6 +240,7 @@ class WindowBridge : public QObject {
       }
       case QEvent::Move:
         if (rec->positioning || (rec->widget->x() == rec->lastX && rec->widget->y() == rec->lastY)) return false;
+        NoteToolkitGeometry(hWnd);
         rec->lastX = rec->widget->x();
         rec->lastY = rec->widget->y();
         Dispatch(hWnd, WM_MOVE, 0, MAKELPARAM(rec->lastX, rec->lastY));
@@ -548,7 +550,7 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       if (!rec->parent) {
-        rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
+        OuterWidget(rec)->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
       }
       // A caption of the window's own shows the new title.
       if (rec->frameWidget) Dispatch(hWnd, WM_NCPAINT, 1, 0);
@@ -755,13 +757,8 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   }
   if (!rec->windowClass && (style & (WS_HSCROLL | WS_VSCROLL))) CreateOwnScrollBars(hWnd);
   if (!child) {
-    Qt::WindowFlags flags = (style & WS_POPUP) ? Qt::Dialog : Qt::Window;
-    if ((style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
-    if (parentWidget) {
-      rec->widget->setParent(parentWidget, flags);
-    } else {
-      rec->widget->setWindowFlags(flags);
-    }
+    if (parentWidget) rec->widget->setParent(parentWidget, Qt::Window);
+    ApplyToolkitFlags(rec);
     rec->widget->setWindowTitle(QString::fromUtf16(rec->text.ToUtf16().c_str()));
   }
   if (child) rec->widget->setAttribute(Qt::WA_DontShowOnScreen, false);
@@ -1876,7 +1873,13 @@ LONG SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
       rec->widget->setEnabled((style & WS_DISABLED) == 0);
       break;
     }
-    case GWL_EXSTYLE: rec->exStyle = static_cast<DWORD>(dwNewLong); break;
+    case GWL_EXSTYLE: {
+      // WS_EX_TOPMOST changes only through SetWindowPos; a tool window tells the window manager at once.
+      const bool tool = ((rec->exStyle ^ static_cast<DWORD>(dwNewLong)) & WS_EX_TOOLWINDOW) != 0;
+      rec->exStyle = static_cast<DWORD>(dwNewLong);
+      if (tool && !IsHeadless(rec) && QGuiApplication::platformName() != QLatin1String("offscreen")) ApplyToolkitFlags(rec);
+      break;
+    }
     case GWL_ID: rec->id = static_cast<UINT>(dwNewLong); break;
     default: return 0;
   }

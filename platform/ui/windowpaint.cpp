@@ -121,6 +121,10 @@ HDC FrameDc(HWND hWnd) {
   const HDC hDC = dc.Detach();
   const Region visible(RECT{0, 0, rec->frameImage->width, rec->frameImage->height});
   SetVisibleRegion(hDC, &visible);
+  // The image starts where the window manager's part of a top-level window's frame ends.
+  if (rec->outsideFrame.left || rec->outsideFrame.top) {
+    CDC::FromHandle(hDC)->SetViewportOrg(-rec->outsideFrame.left, -rec->outsideFrame.top);
+  }
   return hDC;
 }
 

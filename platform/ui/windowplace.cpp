@@ -2,13 +2,18 @@
 // windows, activation, screens, the pointer and layered windows' opacity.
 #include "platform/ui/windowplace.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QWidget>
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/base/lasterror.h"
@@ -45,11 +50,24 @@ int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
 RECT ScreenRect() { return RECT{0, 0, GetScreenWidth(), GetScreenHeight()}; }
 
+// The height of a top-level window's menu bar; 0 without a menu (child windows have none).
+int MenuBarHeight(const WindowRecord* rec) { return IsTopLevel(rec) && rec->menu ? GetSystemMetrics(SM_CYMENU) : 0; }
+
+// The part of the frame that lies outside the frame widget: for a top-level window with a menu bar the
+// window manager's border and caption (the frame widget holds the menu bar and the client area); nothing
+// for a child window, whose frame widget is the whole window.
+RECT OutsideFrame(const WindowRecord* rec) {
+  if (!IsTopLevel(rec)) return RECT{0, 0, 0, 0};
+  return RECT{rec->frame.left, std::max(0, static_cast<int>(rec->frame.top) - MenuBarHeight(rec)), rec->frame.right,
+              rec->frame.bottom};
+}
+
 // The window rectangle in the parent's client coordinates (child windows) or on the screen.
 RECT WindowRectOf(const WindowRecord* rec) {
   if (rec->frameWidget) {
     const QRect f = rec->frameWidget->geometry();
-    return RECT{f.x(), f.y(), f.x() + f.width(), f.y() + f.height()};
+    const RECT& m = rec->outsideFrame;
+    return RECT{f.x() - m.left, f.y() - m.top, f.x() + f.width() + m.right, f.y() + f.height() + m.bottom};
   }
   const QRect g = rec->widget->geometry();
   return RECT{g.x() - rec->frame.left, g.y() - rec->frame.top, g.x() + g.width() + rec->frame.right,
@@ -68,10 +86,14 @@ void PlaceWidget(WindowRecord* rec, const RECT& window) {
   const int height = std::max(0, Height(window) - rec->frame.top - rec->frame.bottom);
   ++rec->positioning;
   if (rec->frameWidget) {
-    rec->frameWidget->setGeometry(window.left, window.top, Width(window), Height(window));
-    rec->widget->setGeometry(rec->frame.left, rec->frame.top, width, ShownHeight(rec, height));
-    if (!rec->frameImage || rec->frameImage->width != Width(window) || rec->frameImage->height != Height(window)) {
-      rec->frameImage = Surface::Create(std::max(Width(window), 0), std::max(Height(window), 0), 32, false);
+    rec->outsideFrame = OutsideFrame(rec);
+    const RECT& m = rec->outsideFrame;
+    const int outerWidth = std::max(0, Width(window) - m.left - m.right);
+    const int outerHeight = std::max(0, Height(window) - m.top - m.bottom);
+    rec->frameWidget->setGeometry(window.left + m.left, window.top + m.top, outerWidth, outerHeight);
+    rec->widget->setGeometry(rec->frame.left - m.left, rec->frame.top - m.top, width, ShownHeight(rec, height));
+    if (!rec->frameImage || rec->frameImage->width != outerWidth || rec->frameImage->height != outerHeight) {
+      rec->frameImage = Surface::Create(outerWidth, outerHeight, 32, false);
       rec->frameInvalid = true;
     }
   } else {
@@ -95,29 +117,33 @@ std::vector<HWND>& Stack() {
 }
 
 // Makes the toolkit's stacking follow the list from position `index` up (a window manager keeps the
-// order of the windows it is told to raise).
+// order of the windows it is told to raise). The toolkit's raise does not restack the X window itself:
+// on an X server the windows are restacked there directly (a window manager receives it as a request).
 void RaiseInToolkit(size_t index) {
   if (Offscreen()) return;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   for (size_t i = index + 1; i-- > 0;) {
-    if (WindowRecord* rec = Record(g_stack[i])) {
-      ++rec->positioning;
-      rec->widget->raise();
-      --rec->positioning;
+    WindowRecord* rec = Record(g_stack[i]);
+    if (!rec) continue;
+    QWidget* window = OuterWidget(rec);
+    ++rec->positioning;
+    window->raise();
+    --rec->positioning;
+    // A window the toolkit has not made yet goes on top when it is made.
+    if (x11 && window->testAttribute(Qt::WA_WState_Created)) {
+      const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+      xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window->winId()), XCB_CONFIG_WINDOW_STACK_MODE,
+                           above);
     }
   }
+  if (x11) xcb_flush(x11->connection());
 }
 
 void SetTopmost(WindowRecord* rec, bool on) {
   const bool was = (rec->exStyle & WS_EX_TOPMOST) != 0;
   if (was == on) return;
   rec->exStyle = on ? (rec->exStyle | WS_EX_TOPMOST) : (rec->exStyle & ~WS_EX_TOPMOST);
-  if (Offscreen() || !IsTopLevel(rec)) return;
-  // Changing the toolkit's window flags hides the window; it is shown again at once.
-  ++rec->positioning;
-  const bool visible = !rec->widget->isHidden();
-  rec->widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-  if (visible) rec->widget->show();
-  --rec->positioning;
+  if (!Offscreen()) ApplyToolkitFlags(rec);
 }
 
 void Restack(HWND hWnd, HWND after, bool ownerOrder) {
@@ -191,7 +217,7 @@ void Activate(HWND hWnd, bool toolkit = false) {
   WindowRecord* rec = Record(hWnd);
   if (rec && !toolkit && !Offscreen()) {
     ++rec->positioning;
-    rec->widget->activateWindow();
+    OuterWidget(rec)->activateWindow();
     --rec->positioning;
   }
 }
@@ -250,10 +276,12 @@ void ShowWidget(HWND hWnd, bool show) {
   }
 }
 
-void SetToolkitState(WindowRecord* rec, Qt::WindowStates state) {
-  if (!IsTopLevel(rec) || Offscreen()) return;
+// Asks the toolkit (the window manager) for the state; `always` also on the offscreen platform.
+void SetToolkitState(WindowRecord* rec, Qt::WindowStates state, bool always = false) {
+  if (!IsTopLevel(rec) || (Offscreen() && !always)) return;
+  rec->toolkitState = static_cast<int>(state.toInt());
   ++rec->positioning;
-  rec->widget->setWindowState(state);
+  OuterWidget(rec)->setWindowState(state);
   --rec->positioning;
 }
 
@@ -351,6 +379,122 @@ CaptionParts CaptionOf(const WindowRecord* rec, int width) {
   return c;
 }
 
+// The menu bar of a top-level window in window coordinates: the top of its frame widget (empty without).
+RECT MenuBarRect(const WindowRecord* rec) {
+  const int height = MenuBarHeight(rec);
+  if (!height || !rec->frameWidget) return RECT{0, 0, 0, 0};
+  const RECT w = WindowRectOf(rec);
+  const RECT& m = rec->outsideFrame;
+  return RECT{m.left, m.top, std::max(static_cast<int>(m.left), Width(w) - static_cast<int>(m.right)), m.top + height};
+}
+
+// The items of the menu bar, left to right on one line, in window coordinates; the context has the
+// bar's font. Items past the right edge are cut off.
+struct MenuBarItem {
+  RECT rect;
+  CString text;  // with its '&' marks
+  UINT state;    // MF_* of GetMenuState
+};
+constexpr int kMenuBarPadding = 6;  // pixels left and right of an item's text
+std::vector<MenuBarItem> MenuBarItems(const WindowRecord* rec, CDC* dc) {
+  std::vector<MenuBarItem> items;
+  const RECT bar = MenuBarRect(rec);
+  if (CRect(bar).IsRectEmpty()) return items;
+  int x = bar.left;
+  const int count = GetMenuItemCount(rec->menu);
+  for (int i = 0; i < count && x < bar.right; ++i) {
+    char buffer[256];
+    const int n = GetMenuString(rec->menu, static_cast<UINT>(i), buffer, static_cast<int>(sizeof buffer), MF_BYPOSITION);
+    const std::string text(buffer, static_cast<size_t>(std::max(n, 0)));
+    MenuBarItem item{RECT{0, 0, 0, 0}, CString(text.c_str()), GetMenuState(rec->menu, static_cast<UINT>(i), MF_BYPOSITION)};
+    // The '&' marks take no room ("&&" shows one).
+    std::string shown;
+    for (size_t c = 0; c < text.size(); ++c) {
+      if (text[c] == '&' && c + 1 < text.size()) ++c;
+      shown += text[c];
+    }
+    const int width = dc->GetTextExtent(shown.c_str(), static_cast<int>(shown.size())).cx + 2 * kMenuBarPadding;
+    item.rect = RECT{x, bar.top, std::min(x + width, static_cast<int>(bar.right)), bar.bottom};
+    x += width;
+    items.push_back(item);
+  }
+  return items;
+}
+
+void DrawMenuBarItems(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  const RECT bar = rec ? MenuBarRect(rec) : RECT{0, 0, 0, 0};
+  if (CRect(bar).IsRectEmpty()) return;
+  const HDC hDC = FrameDc(hWnd);
+  CDC* dc = CDC::FromHandle(hDC);
+  if (!dc) return;
+  dc->FillSolidRect(&bar, GetSysColor(COLOR_MENU));
+  CGdiObject* oldFont = dc->SelectStockObject(DEFAULT_GUI_FONT);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  for (MenuBarItem& item : MenuBarItems(rec, dc)) {
+    dc->SetTextColor(GetSysColor((item.state & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    dc->DrawText(item.text, &item.rect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  }
+  dc->SetBkMode(oldMode);
+  if (oldFont) dc->SelectObject(oldFont);
+  ReleaseDC(hWnd, hDC);
+}
+
+// A click on the menu bar at the screen point: the menu loop's messages, the item's pop-up menu below it
+// (or the item's own command), and the chosen command posted as WM_COMMAND once the loop has ended.
+void TrackMenuBar(HWND hWnd, POINT screen) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !rec->menu || !rec->frameWidget) return;
+  const HMENU menu = rec->menu;
+  RECT w{0, 0, 0, 0};
+  GetWindowRect(hWnd, &w);
+  const POINT p{screen.x - w.left, screen.y - w.top};
+  int index = -1;
+  RECT itemRect{0, 0, 0, 0};
+  {
+    const HDC hDC = FrameDc(hWnd);
+    CDC* dc = CDC::FromHandle(hDC);
+    if (!dc) return;
+    CGdiObject* oldFont = dc->SelectStockObject(DEFAULT_GUI_FONT);
+    const std::vector<MenuBarItem> items = MenuBarItems(rec, dc);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (PtInRect(&items[i].rect, p)) {
+        index = static_cast<int>(i);
+        itemRect = items[i].rect;
+      }
+    }
+    if (oldFont) dc->SelectObject(oldFont);
+    ReleaseDC(hWnd, hDC);
+  }
+  Dispatch(hWnd, WM_ENTERMENULOOP, FALSE, 0);
+  if (!Record(hWnd)) return;
+  Dispatch(hWnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  UINT chosen = 0;
+  if (index >= 0 && Record(hWnd) && IsMenu(menu)) {
+    const HMENU popup = GetSubMenu(menu, index);
+    const UINT id = popup ? static_cast<UINT>(index) : GetMenuItemID(menu, index);
+    const UINT state = GetMenuState(menu, static_cast<UINT>(index), MF_BYPOSITION);
+    Dispatch(hWnd, WM_MENUSELECT, MAKEWPARAM(id, (state & 0xFF) | MF_HILITE | MF_MOUSESELECT | (popup ? MF_POPUP : 0)),
+             reinterpret_cast<LPARAM>(menu));
+    if (!(state & (MF_GRAYED | MF_DISABLED)) && Record(hWnd)) {
+      if (popup) {
+        Dispatch(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(index, FALSE));
+        if (Record(hWnd) && IsMenu(popup)) {
+          chosen = static_cast<UINT>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY,
+                                                    w.left + itemRect.left, w.top + itemRect.bottom, 0, hWnd, nullptr));
+        }
+      } else {
+        chosen = id;
+      }
+    }
+  }
+  if (!Record(hWnd)) return;
+  Dispatch(hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  if (!Record(hWnd)) return;
+  Dispatch(hWnd, WM_EXITMENULOOP, FALSE, 0);
+  if (chosen && Record(hWnd)) PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+}
+
 LRESULT HitTest(const WindowRecord* rec, POINT screen) {
   RECT w{0, 0, 0, 0};
   GetWindowRect(rec->wnd ? rec->wnd->m_hWnd : nullptr, &w);
@@ -359,6 +503,8 @@ LRESULT HitTest(const WindowRecord* rec, POINT screen) {
   const POINT p{screen.x - w.left, screen.y - w.top};
   const RECT client{rec->frame.left, rec->frame.top, width - rec->frame.right, height - rec->frame.bottom};
   if (PtInRect(&client, p)) return HTCLIENT;
+  const RECT bar = MenuBarRect(rec);
+  if (PtInRect(&bar, p)) return HTMENU;
   const CaptionParts c = CaptionOf(rec, width);
   if (c.present && PtInRect(&c.bar, p)) {
     if (PtInRect(&c.menu, p)) return HTSYSMENU;
@@ -384,6 +530,10 @@ LRESULT HitTest(const WindowRecord* rec, POINT screen) {
 void DefaultNcPaint(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || !rec->frameImage) return;
+  if (IsTopLevel(rec)) {
+    DrawMenuBarItems(hWnd);
+    return;
+  }
   const HDC hDC = FrameDc(hWnd);
   CDC* dc = CDC::FromHandle(hDC);
   if (!dc) return;
@@ -457,18 +607,48 @@ void ShowSystemMenu(HWND hWnd) {
   if (command && Record(hWnd)) Dispatch(hWnd, WM_SYSCOMMAND, command, 0);
 }
 
-// The move and size loop of SC_MOVE and SC_SIZE (the edge in the low bits, WMSZ_*): the window follows the
-// pointer from where it is now until the left button goes up (Escape puts it back). WM_MOVING and
-// WM_SIZING carry the proposed rectangle on the screen; what the handler leaves there is used.
+// How far one arrow key moves the window or its edge in the keyboard's move and size loop, in pixels.
+constexpr int kKeyStep = 8;
+
+// The new rectangle of a keyboard step: moving shifts it; sizing moves the chosen edge (*edge, WMSZ_*), and
+// the first arrow key only chooses the edge on its side. False when the key changes nothing.
+bool KeyStep(UINT vk, bool sizing, UINT* edge, RECT* r) {
+  const int dx = vk == VK_LEFT ? -kKeyStep : vk == VK_RIGHT ? kKeyStep : 0;
+  const int dy = vk == VK_UP ? -kKeyStep : vk == VK_DOWN ? kKeyStep : 0;
+  if (!dx && !dy) return false;
+  if (!sizing) {
+    OffsetRect(r, dx, dy);
+    return true;
+  }
+  if (!*edge) {
+    *edge = vk == VK_LEFT ? WMSZ_LEFT : vk == VK_RIGHT ? WMSZ_RIGHT : vk == VK_UP ? WMSZ_TOP : WMSZ_BOTTOM;
+    return false;
+  }
+  // An edge moves along its own axis only.
+  switch (*edge) {
+    case WMSZ_LEFT: r->left += dx; return dx != 0;
+    case WMSZ_RIGHT: r->right += dx; return dx != 0;
+    case WMSZ_TOP: r->top += dy; return dy != 0;
+    default: r->bottom += dy; return dy != 0;
+  }
+}
+
+// The move and size loop of SC_MOVE and SC_SIZE. With the edge in the low bits (WMSZ_*) or HTCAPTION the
+// mouse drives it: the window follows the pointer from where it is now until the left button goes up.
+// Without (the system menu's items) the keyboard drives it: the arrow keys move the window, or the edge
+// the first arrow key chose, by 8 pixels; Enter or a mouse button ends it. Escape puts the window back.
+// WM_MOVING and WM_SIZING carry the proposed rectangle on the screen; what the handler leaves there is used.
 void MoveSizeLoop(HWND hWnd, UINT command) {
   const bool sizing = (command & 0xFFF0) == SC_SIZE;
-  const UINT edge = command & 0x000F;
-  if (sizing && (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT)) return;  // keyboard sizing is not offered
+  UINT edge = command & 0x000F;
+  const bool keyboard = edge == 0;
+  if (sizing && edge > WMSZ_BOTTOMRIGHT) return;
   WindowRecord* rec = Record(hWnd);
   if (!rec || rec->showState == SW_SHOWMAXIMIZED) return;
   const POINT start = t_messagePosition;
   RECT startRect{0, 0, 0, 0};
   GetWindowRect(hWnd, &startRect);
+  RECT keyRect = startRect;
   POINT origin{0, 0};  // the parent's client origin on the screen
   if (WindowRecord* parent = Record(rec->parent)) {
     const QPoint o = parent->widget->mapToGlobal(QPoint(0, 0));
@@ -479,6 +659,11 @@ void MoveSizeLoop(HWND hWnd, UINT command) {
     ::SetWindowPos(hWnd, nullptr, r.left, r.top, Width(r), Height(r),
                    SWP_NOZORDER | SWP_NOACTIVATE | (size ? 0 : SWP_NOSIZE));
   };
+  auto step = [&](RECT r) {
+    Dispatch(hWnd, sizing ? WM_SIZING : WM_MOVING, sizing ? edge : 0, reinterpret_cast<LPARAM>(&r));
+    if (Record(hWnd)) place(r, sizing);
+    return r;
+  };
   SetCapture(hWnd);
   Dispatch(hWnd, WM_ENTERSIZEMOVE, 0, 0);
   bool cancelled = false;
@@ -488,7 +673,19 @@ void MoveSizeLoop(HWND hWnd, UINT command) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      cancelled = true;
+      break;
+    }
+    if (keyboard) {
+      if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) break;
+      if (msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
+          msg.message == WM_NCRBUTTONDOWN) {
+        break;
+      }
+      RECT r = keyRect;
+      if (msg.message == WM_KEYDOWN && KeyStep(static_cast<UINT>(msg.wParam), sizing, &edge, &r)) keyRect = step(r);
+    } else if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
       const int dx = msg.pt.x - start.x, dy = msg.pt.y - start.y;
       RECT r = startRect;
       if (!sizing) {
@@ -499,13 +696,9 @@ void MoveSizeLoop(HWND hWnd, UINT command) {
         if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.top += dy;
         if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT) r.bottom += dy;
       }
-      Dispatch(hWnd, sizing ? WM_SIZING : WM_MOVING, sizing ? edge : 0, reinterpret_cast<LPARAM>(&r));
-      if (Record(hWnd)) place(r, sizing);
+      step(r);
       continue;
-    }
-    if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) break;
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-      cancelled = true;
+    } else if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) {
       break;
     }
     // Other input is the loop's; everything else (painting, timers, posted messages) goes on.
@@ -521,6 +714,32 @@ void MoveSizeLoop(HWND hWnd, UINT command) {
 }
 
 }  // namespace
+
+void ApplyToolkitFlags(WindowRecord* rec) {
+  if (!IsTopLevel(rec)) return;
+  // A tool window is a utility window to the window manager (no task-bar entry, a small caption); the
+  // window manager draws a caption only for windows that have one.
+  Qt::WindowFlags flags = (rec->exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : (rec->style & WS_POPUP) ? Qt::Dialog : Qt::Window;
+  if ((rec->style & WS_CAPTION) != WS_CAPTION) {
+    flags |= Qt::FramelessWindowHint;
+  } else {
+    // The caption's buttons are those the styles ask for.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (rec->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (rec->style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (rec->style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  // The offscreen platform keeps no stacking of its own (and cannot raise).
+  if ((rec->exStyle & WS_EX_TOPMOST) && !Offscreen()) flags |= Qt::WindowStaysOnTopHint;
+  QWidget* window = OuterWidget(rec);
+  if (flags == window->windowFlags()) return;
+  // Changing the toolkit's window flags hides the window; it is shown again at once.
+  ++rec->positioning;
+  const bool visible = !rec->widget->isHidden();
+  window->setWindowFlags(flags);
+  if (visible) window->show();
+  --rec->positioning;
+}
 
 RECT FrameOfStyles(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
@@ -555,6 +774,19 @@ class FrameFilter : public QObject {
       case QEvent::MouseMove:
         Mouse(rec, static_cast<QMouseEvent*>(e));
         return true;
+      // The frame widget of a top-level window is the toolkit's window: the window manager's word
+      // reaches the window through it.
+      case QEvent::Close:
+        static_cast<QCloseEvent*>(e)->ignore();
+        Dispatch(hWnd, WM_CLOSE, 0, 0);
+        return true;
+      case QEvent::WindowStateChange:
+        ToolkitStateChanged(hWnd);
+        return false;
+      case QEvent::WindowActivate:
+      case QEvent::WindowDeactivate:
+        ToolkitActivated(hWnd, e->type() == QEvent::WindowActivate);
+        return false;
       default:
         return false;
     }
@@ -599,29 +831,43 @@ class FrameFilter : public QObject {
 };
 
 // A child window whose frame is not empty stands in a frame widget that holds its client widget; one
-// whose frame is empty has none.
-void FitFrameWidget(HWND hWnd) {
+// whose frame is empty has none. A top-level window with a menu bar stands in a frame widget that is the
+// toolkit's window and holds the menu bar above the client widget; without a menu it has none. `window`
+// is the window rectangle to keep.
+void FitFrameWidget(HWND hWnd, const RECT& window) {
   WindowRecord* rec = Record(hWnd);
-  const bool needed = !IsTopLevel(rec) && (rec->frame.left || rec->frame.top || rec->frame.right || rec->frame.bottom);
+  const bool topLevel = IsTopLevel(rec);
+  const bool needed = topLevel ? MenuBarHeight(rec) > 0
+                               : (rec->frame.left || rec->frame.top || rec->frame.right || rec->frame.bottom);
   if (needed == (rec->frameWidget != nullptr)) return;
-  const RECT window = WindowRectOf(rec);
   const bool hidden = rec->widget->isHidden();
   ++rec->positioning;
   if (needed) {
+    // A top-level window's frame widget takes its place among the owner's windows.
     auto* frame = new QWidget(rec->widget->parentWidget());
     frame->setAttribute(Qt::WA_OpaquePaintEvent);
     frame->setMouseTracking(true);
     frame->installEventFilter(new FrameFilter(hWnd, frame));
-    frame->stackUnder(rec->widget);
+    if (!topLevel) frame->stackUnder(rec->widget);
     rec->frameWidget = frame;
     rec->widget->setParent(frame);
     MapWidget(frame, hWnd);
+    if (topLevel) {
+      frame->setWindowTitle(ToToolkitText(rec->text));
+      rec->widget->setWindowFlags(Qt::Widget);
+      ApplyToolkitFlags(rec);
+    }
   } else {
     QWidget* frame = rec->frameWidget;
     rec->widget->setParent(frame->parentWidget());
-    rec->widget->stackUnder(frame);
+    if (!topLevel) rec->widget->stackUnder(frame);
     rec->frameWidget = nullptr;
     rec->frameImage.reset();
+    rec->outsideFrame = RECT{0, 0, 0, 0};
+    if (topLevel) {
+      rec->widget->setWindowTitle(ToToolkitText(rec->text));
+      ApplyToolkitFlags(rec);
+    }
     MapWidget(frame, nullptr);
     frame->hide();
     frame->deleteLater();
@@ -641,19 +887,9 @@ void RecalculateFrame(HWND hWnd, const RECT* proposed = nullptr) {
   if (!(rec = Record(hWnd))) return;
   rec->frame = RECT{std::max(0, static_cast<int>(calc.left - window.left)), std::max(0, static_cast<int>(calc.top - window.top)),
                     std::max(0, static_cast<int>(window.right - calc.right)), std::max(0, static_cast<int>(window.bottom - calc.bottom))};
-  if (!IsTopLevel(rec)) {
-    FitFrameWidget(hWnd);
-    return;
-  }
-  // The window manager draws a caption only for windows that have one.
-  const bool frameless = (rec->style & WS_CAPTION) != WS_CAPTION;
-  if (!Offscreen() && frameless != rec->widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-    ++rec->positioning;
-    const bool visible = !rec->widget->isHidden();
-    rec->widget->setWindowFlag(Qt::FramelessWindowHint, frameless);
-    if (visible) rec->widget->show();
-    --rec->positioning;
-  }
+  FitFrameWidget(hWnd, window);
+  if (!(rec = Record(hWnd))) return;
+  if (IsTopLevel(rec) && !Offscreen()) ApplyToolkitFlags(rec);
 }
 
 }  // namespace
@@ -719,6 +955,8 @@ bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
         ShowSystemMenu(hWnd);
       } else if (wParam == HTCLOSE) {
         rec->closePressed = true;
+      } else if (wParam == HTMENU) {
+        Dispatch(hWnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
       }
       return true;
     case WM_NCLBUTTONUP: {
@@ -743,6 +981,9 @@ bool DefaultPlacement(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRE
         case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); return true;
         case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); return true;
         case SC_CLOSE: Dispatch(hWnd, WM_CLOSE, 0, 0); return true;
+        case SC_MOUSEMENU:
+          TrackMenuBar(hWnd, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+          return true;
         default: return true;
       }
     default:
@@ -768,7 +1009,9 @@ void ForgetPlacement(HWND hWnd) {
 void ToolkitStateChanged(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || rec->positioning || !IsTopLevel(rec)) return;
-  const Qt::WindowStates state = rec->widget->windowState();
+  const Qt::WindowStates state = OuterWidget(rec)->windowState();
+  // The window manager's answer to what the platform asked for is no news.
+  if (static_cast<int>(state.toInt()) == rec->toolkitState) return;
   int wanted = SW_SHOWNORMAL;
   UINT command = SC_RESTORE;
   if (state & Qt::WindowMinimized) {
@@ -780,11 +1023,49 @@ void ToolkitStateChanged(HWND hWnd) {
   }
   if (wanted == rec->showState) return;
   // The window manager's change comes first to the window as its system command; the window goes back to
-  // its state, and the default handling of the command carries the change out.
-  SetToolkitState(rec, rec->showState == SW_SHOWMINIMIZED ? Qt::WindowMinimized : Qt::WindowNoState);
-  if (rec->showState == SW_SHOWMAXIMIZED) PlaceWidget(rec, WindowRectOf(rec));
+  // its state, and the default handling of the command carries the change out. A window without a
+  // maximise box shows no such button (ApplyToolkitFlags), so a maximise or its undoing came from a
+  // double-click on the caption: the command has the double-click's form.
+  if (!(rec->style & WS_MAXIMIZEBOX) &&
+      (command == SC_MAXIMIZE || (command == SC_RESTORE && rec->showState == SW_SHOWMAXIMIZED))) {
+    command |= HTCAPTION;
+  }
+  SetToolkitState(rec, rec->showState == SW_SHOWMINIMIZED ? Qt::WindowMinimized : Qt::WindowNoState, true);
+  if (rec->toolkitMoved) {
+    // The window manager placed the window for its change already: it goes back first.
+    const RECT before = rec->toolkitBefore;
+    ::SetWindowPos(hWnd, nullptr, before.left, before.top, Width(before), Height(before), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!(rec = Record(hWnd))) return;
+  } else if (rec->showState == SW_SHOWMAXIMIZED) {
+    PlaceWidget(rec, WindowRectOf(rec));
+  }
   const QPoint cursor = QCursor::pos();
   Dispatch(hWnd, WM_SYSCOMMAND, command, MAKELPARAM(cursor.x(), cursor.y()));
+  // The window system's own placement of its change (and of its undoing) may still arrive; once it has,
+  // the window goes back to where its state puts it.
+  if (!(rec = Record(hWnd))) return;
+  const RECT placed = WindowRectOf(rec);
+  const int shown = rec->showState;
+  QTimer::singleShot(0, OuterWidget(rec), [hWnd, placed, shown] {
+    WindowRecord* r = Record(hWnd);
+    if (!r || r->showState != shown) return;
+    const RECT now = WindowRectOf(r);
+    if (!EqualRect(&now, &placed)) {
+      ::SetWindowPos(hWnd, nullptr, placed.left, placed.top, Width(placed), Height(placed), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  });
+}
+
+void NoteToolkitGeometry(HWND hWnd) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !IsTopLevel(rec) || rec->toolkitMoved || rec->lastWidth < 0) return;
+  // The client area as last reported, grown by the frame.
+  rec->toolkitBefore = RECT{rec->lastX - rec->frame.left, rec->lastY - rec->frame.top,
+                            rec->lastX + rec->lastWidth + rec->frame.right, rec->lastY + rec->lastHeight + rec->frame.bottom};
+  rec->toolkitMoved = true;
+  QTimer::singleShot(0, OuterWidget(rec), [hWnd] {
+    if (WindowRecord* r = Record(hWnd)) r->toolkitMoved = false;
+  });
 }
 
 void ToolkitActivated(HWND hWnd, bool active) {
@@ -1232,7 +1513,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE bAlpha, DWORD dw
   rec->layeredFlags = dwFlags & (LWA_ALPHA | LWA_COLORKEY);
   // The offscreen platform has no opacity; a compositing manager shows it, without one the window is opaque.
   if (!(rec->style & WS_CHILD) && !platform::ui::Offscreen()) {
-    rec->widget->setWindowOpacity((dwFlags & LWA_ALPHA) ? bAlpha / 255.0 : 1.0);
+    OuterWidget(rec)->setWindowOpacity((dwFlags & LWA_ALPHA) ? bAlpha / 255.0 : 1.0);
   }
   return TRUE;
 }
@@ -1264,7 +1545,13 @@ BOOL SetMenu(HWND hWnd, HMENU hMenu) {
 
 BOOL DrawMenuBar(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
-  return rec && !(rec->style & WS_CHILD) ? TRUE : FALSE;
+  if (!rec || (rec->style & WS_CHILD)) return FALSE;
+  // The items may have changed: the bar is painted anew.
+  if (rec->frameWidget) {
+    rec->frameInvalid = true;
+    rec->frameWidget->update();
+  }
+  return TRUE;
 }
 
 HMONITOR MonitorFromRect(LPCRECT lprc, DWORD dwFlags) {

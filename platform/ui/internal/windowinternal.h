@@ -94,6 +94,9 @@ struct WindowRecord {
   bool restoreToMaximized = false;
   bool stateChanged = false;  // the next WM_SIZE goes out even when the size stayed
   int positioning = 0;        // the platform is moving the widget: its toolkit events are no news
+  int toolkitState = 0;       // the toolkit's window state (Qt::WindowStates) the platform last asked for
+  bool toolkitMoved = false;  // NoteToolkitGeometry: the toolkit moved the window in this turn of events
+  RECT toolkitBefore{0, 0, 0, 0};  // the window rectangle before it did
   int lastX = -32768;         // the client area's place last reported with WM_MOVE
   int lastY = -32768;
   BYTE alpha = 255;
@@ -103,9 +106,13 @@ struct WindowRecord {
   bool frameInvalid = false;  // RDW_FRAME: WM_NCPAINT comes with the next paint
   bool redrawOff = false;     // WM_SETREDRAW FALSE
   // A child window with a frame: a widget of the window's size holds the client widget and shows
-  // frameImage, the frame's pixels (windowplace.cpp).
+  // frameImage, the frame's pixels; a top-level window with a menu: a widget that holds the menu bar and
+  // the client widget is the toolkit's window (windowplace.cpp).
   QWidget* frameWidget = nullptr;
   std::shared_ptr<Surface> frameImage;
+  // The part of the frame outside the frame widget as last placed: a top-level window's border and
+  // caption, which the window manager draws around its menu bar; nothing for a child window.
+  RECT outsideFrame{0, 0, 0, 0};
   bool closePressed = false;   // the close box was pressed and waits for the release
   HMENU systemMenu = nullptr;  // GetSystemMenu's copy, owned by the window
 
@@ -148,8 +155,12 @@ void PlaceNewWindow(HWND hWnd, const RECT& window);
 UINT HitTestInput(HWND hWnd, UINT message, POINT screen, WPARAM* wParam, LPARAM* lParam);
 // Another widget that stands for the window (a frame widget); null hWnd forgets it (window.cpp).
 void MapWidget(const QWidget* widget, HWND hWnd);
-// A device context on the frame's pixels of a child window with a frame; null for other windows.
+// A device context on the frame's pixels of a child window with a frame or a top-level window with a menu
+// bar, in window coordinates; null for other windows.
 HDC FrameDc(HWND hWnd);
+// Gives a top-level window's widget the toolkit's window flags its styles ask for (kind, caption, tool
+// window, topmost); a visible window is shown again after the change. Child windows are left alone.
+void ApplyToolkitFlags(WindowRecord* rec);
 // WM_SIZE's wParam for the window's show state.
 inline WPARAM SizeType(const WindowRecord* rec) {
   return rec->showState == 3 ? SIZE_MAXIMIZED : rec->showState == 2 ? SIZE_MINIMIZED : SIZE_RESTORED;
@@ -168,6 +179,10 @@ void ForgetPlacement(HWND hWnd);
 // The toolkit moved, sized, activated or changed the state of a top-level window by itself (the window
 // manager); the window learns it as the system would tell it.
 void ToolkitStateChanged(HWND hWnd);
+// The toolkit is about to report a new place or size of the window's client widget that the platform did
+// not ask for: the window rectangle from before is kept while the toolkit's events of this turn arrive,
+// so that a window-manager change the window refuses can be undone.
+void NoteToolkitGeometry(HWND hWnd);
 void ToolkitActivated(HWND hWnd, bool active);
 // The pointer's screen position as input arrives, confined while ClipCursor holds; true when it moved it.
 bool ConfinePointer(POINT* screen);

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -438,6 +439,48 @@ TEST_F(WindowPlaceTest, SystemCommandsReachTheWindowBeforeTheyAreCarriedOut) {
   EXPECT_EQ(wnd.m_hWnd, nullptr);
 }
 
+TEST_F(WindowPlaceTest, TheWindowManagersChangesComeAsSystemCommandsFirst) {
+  struct Case {
+    DWORD style;
+    int change;         // what the window manager does
+    UINT command;       // what the window is told
+    bool swallowed;
+    int showCmd;        // the placement's show command afterwards
+  };
+  // Without a maximise box the window manager offers no button for it: a maximise comes from a
+  // double-click on the caption.
+  const Case cases[] = {
+      {WS_OVERLAPPEDWINDOW, SW_MAXIMIZE, SC_MAXIMIZE, false, SW_SHOWMAXIMIZED},
+      {WS_OVERLAPPEDWINDOW, SW_MAXIMIZE, SC_MAXIMIZE, true, SW_SHOWNORMAL},
+      {WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX, SW_MAXIMIZE, 0xF032, true, SW_SHOWNORMAL},
+      {WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX, SW_MAXIMIZE, 0xF032, false, SW_SHOWMAXIMIZED},
+      {WS_OVERLAPPEDWINDOW, SW_MINIMIZE, SC_MINIMIZE, false, SW_SHOWMINIMIZED},
+      {WS_OVERLAPPEDWINDOW, SW_MINIMIZE, SC_MINIMIZE, true, SW_SHOWNORMAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.swallowed);
+    PlacedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "s", c.style | WS_VISIBLE, CRect(10, 10, 310, 210), nullptr, 0));
+    wnd.swallowSysCommand = c.swallowed;
+    g_log.clear();
+    uitest::WindowManagerShow(wnd, c.change);
+    uitest::PumpMessages();
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "w syscommand " + std::to_string(c.command)), 1);
+    EXPECT_EQ(Placement(wnd).showCmd, UINT(c.showCmd));
+    // A change the window refused leaves it where it was.
+    if (c.showCmd == SW_SHOWNORMAL) {
+      EXPECT_EQ(WindowRect(wnd), CRect(10, 10, 310, 210));
+    } else if (c.showCmd == SW_SHOWMAXIMIZED) {
+      const RECT work = platform::ui::GetWorkArea();
+      const int frame = GetSystemMetrics(SM_CXFRAME);
+      EXPECT_EQ(WindowRect(wnd), CRect(work.left - frame, work.top - frame, work.right + frame, work.bottom + frame));
+    }
+    wnd.DestroyWindow();
+  }
+}
+
 // A window that notes its painting.
 class PaintedWnd : public CWnd {
  public:
@@ -621,7 +664,10 @@ class ChildFrame : public PlacedWnd {
   }
   afx_msg void OnEnterSizeMove() { Note("enter"); }
   afx_msg void OnExitSizeMove() { Note("exit"); }
+  bool snap = true;
   afx_msg void OnMoving(UINT, LPRECT rect) {
+    Note("moving");
+    if (!snap) return;
     // Moves keep to whole steps of 10 pixels across.
     const LONG width = rect->right - rect->left;
     rect->left -= rect->left % 10;
@@ -713,6 +759,157 @@ TEST_F(WindowPlaceTest, ChildFramesHaveACaptionSystemMenuSizingBorderAndCloseBox
   }
   EXPECT_EQ(end, (std::vector<std::string>{"f close", "f destroy", "f ncdestroy", "f postncdestroy"}));
   parent.DestroyWindow();
+}
+
+TEST_F(WindowPlaceTest, TheSystemMenusMoveAndSizeFollowTheArrowKeys) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  struct Case {
+    UINT command;  // the system menu's item
+    std::vector<UINT> keys;
+    CRect moved;  // the window rectangle afterwards, in the parent's client coordinates
+  };
+  // Each arrow key moves by 8 pixels; sizing moves the edge the first arrow key chose, along its own axis
+  // only; Escape puts the window back, Enter keeps it.
+  const Case cases[] = {
+      {SC_MOVE, {VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, CRect(36, 28, 236, 178)},
+      {SC_MOVE, {VK_LEFT, VK_UP, VK_ESCAPE}, CRect(20, 20, 220, 170)},
+      {SC_SIZE, {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_DOWN, VK_RETURN}, CRect(20, 20, 236, 170)},
+      {SC_SIZE, {VK_UP, VK_UP, VK_LEFT, VK_RETURN}, CRect(20, 12, 220, 170)},
+      {SC_SIZE, {VK_DOWN, VK_DOWN, VK_ESCAPE}, CRect(20, 20, 220, 170)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    SCOPED_TRACE(c.keys.size());
+    ChildFrame frame;
+    frame.snap = false;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "Zoom", 0x54CF0000, CRect(20, 20, 220, 170), &parent, 0));
+    uitest::TakePopupMenus();
+    uitest::ChooseFromPopupMenu(c.command);
+    g_log.clear();
+    {
+      uitest::QueuedInput queued;
+      uitest::Click(frame, POINT{5, 5 - caption});  // the system-menu button
+      for (UINT key : c.keys) uitest::TypeKey(frame, key);
+    }
+    uitest::PumpMessages();
+    CRect window = WindowRect(frame);
+    parent.ScreenToClient(&window);
+    EXPECT_EQ(window, c.moved);
+    EXPECT_EQ(g_log.front(), "f syscommand " + std::to_string(c.command));
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f enter"), g_log.end());
+    EXPECT_EQ(g_log.back(), "f exit");
+    if (c.command == SC_MOVE) {
+      EXPECT_NE(std::find(g_log.begin(), g_log.end(), "f moving"), g_log.end());
+    }
+    EXPECT_EQ(::GetCapture(), nullptr);
+    frame.DestroyWindow();
+  }
+  parent.DestroyWindow();
+}
+
+// A top-level window that notes the messages of its menu loop and the commands it gets.
+class MenuWnd : public CWnd {
+ public:
+  HMENU bar = nullptr;
+  afx_msg LRESULT OnEnterMenuLoop(WPARAM, LPARAM) { return Note("enter"); }
+  afx_msg LRESULT OnExitMenuLoop(WPARAM, LPARAM) { return Note("exit"); }
+  afx_msg LRESULT OnInitMenu(WPARAM wParam, LPARAM) { return Note(reinterpret_cast<HMENU>(wParam) == bar ? "init bar" : "init"); }
+  afx_msg LRESULT OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
+    return Note("popup " + std::to_string(LOWORD(lParam)) + (reinterpret_cast<HMENU>(wParam) == ::GetSubMenu(bar, LOWORD(lParam)) ? "" : " ?"));
+  }
+  afx_msg LRESULT OnMenuSelect(WPARAM wParam, LPARAM lParam) {
+    if (HIWORD(wParam) == 0xFFFF && !lParam) return Note("select end");
+    return Note("select " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam) & (MF_POPUP | MF_HILITE)));
+  }
+  afx_msg void OnItem(UINT id) { Note("command " + std::to_string(id)); }
+  LRESULT Note(const std::string& line) {
+    g_log.push_back(line);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(MenuWnd, CWnd)
+  ON_MESSAGE(WM_ENTERMENULOOP, OnEnterMenuLoop)
+  ON_MESSAGE(WM_EXITMENULOOP, OnExitMenuLoop)
+  ON_MESSAGE(WM_INITMENU, OnInitMenu)
+  ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+  ON_MESSAGE(WM_MENUSELECT, OnMenuSelect)
+  ON_COMMAND_RANGE(100, 199, OnItem)
+END_MESSAGE_MAP()
+
+TEST_F(WindowPlaceTest, TheMenuBarIsDrawnAboveTheClientAreaAndOpensItsMenusOnAClick) {
+  MenuWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Trend", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 500, 380), nullptr, 0));
+  const CRect window = WindowRect(wnd);
+  const CRect client = ClientRect(wnd);
+  const int menuHeight = GetSystemMetrics(SM_CYMENU);
+  CMenu bar, file, help;
+  ASSERT_TRUE(bar.CreateMenu() && file.CreatePopupMenu() && help.CreatePopupMenu());
+  file.AppendMenu(MF_STRING, 100, "&\xD6" "ffnen");
+  file.AppendMenu(MF_STRING, 101, "&Beenden");
+  help.AppendMenu(MF_STRING, 102, "&Hilfethemen");
+  bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.Detach()), "&Arbeitsbereich");
+  bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(help.Detach()), "&Hilfe");
+  bar.AppendMenu(MF_STRING | MF_GRAYED, 103, "&Zeit");
+  wnd.bar = bar.GetSafeHmenu();
+
+  // The menu takes its room from the client area; the window stays where it was.
+  ASSERT_TRUE(wnd.SetMenu(&bar));
+  EXPECT_EQ(WindowRect(wnd), window);
+  EXPECT_EQ(ClientRect(wnd), CRect(0, 0, client.Width(), client.Height() - menuHeight));
+  CPoint origin(0, 0);
+  wnd.ClientToScreen(&origin);
+  const int barTop = window.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+  EXPECT_EQ(origin, CPoint(window.left + GetSystemMetrics(SM_CXFRAME), barTop + menuHeight));
+
+  // The bar is drawn above the client area, with the items' texts on the menu colour.
+  uitest::PumpMessages();
+  const uitest::WindowPicture picture = uitest::GrabWindow(wnd, true);
+  ASSERT_EQ(picture.height, ClientRect(wnd).Height() + menuHeight);
+  int text = 0;
+  for (int x = 0; x < 60; ++x) text += picture.At(x, menuHeight / 2) != GetSysColor(COLOR_MENU);
+  EXPECT_GT(text, 3);
+  EXPECT_EQ(picture.At(picture.width - 3, 1), GetSysColor(COLOR_MENU));
+  testsupport::TempFolder folder("windowplace");
+  EXPECT_TRUE(uitest::SaveWindowImage(wnd, (folder / "menubar.png").c_str()));
+
+  // A click on an item opens its menu below it, with the menu loop's messages; the choice arrives as a
+  // command once the loop has ended.
+  uitest::TakePopupMenus();
+  uitest::ChooseFromPopupMenu(101);
+  g_log.clear();
+  uitest::Click(wnd, POINT{8, -menuHeight / 2});
+  EXPECT_EQ(g_log, (std::vector<std::string>{"enter", "init bar", "select 0 144", "popup 0", "select end", "exit",
+                                             "command 101"}));
+  const auto menus = uitest::TakePopupMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(menus[0].size(), 2u);
+  EXPECT_EQ(menus[0][1].id, 101u);
+
+  // Further right the second item's menu opens; the grey item opens nothing and gives no command.
+  int second = -1, grey = -1;
+  for (int x = 0; x < client.Width() && (second < 0 || grey < 0); x += 4) {
+    g_log.clear();
+    uitest::ChooseFromPopupMenu(0);
+    uitest::Click(wnd, POINT{x, -menuHeight / 2});
+    uitest::TakePopupMenus();
+    if (second < 0 && std::find(g_log.begin(), g_log.end(), "popup 1") != g_log.end()) second = x;
+    if (grey < 0 && std::find(g_log.begin(), g_log.end(), "select 103 " + std::to_string(MF_HILITE)) != g_log.end()) {
+      grey = x;
+      EXPECT_EQ(std::find(g_log.begin(), g_log.end(), "command 103"), g_log.end());
+    }
+  }
+  EXPECT_GT(second, 8);
+  EXPECT_GT(grey, second);
+
+  // Without the menu the client area has its room back.
+  ASSERT_TRUE(wnd.SetMenu(nullptr));
+  EXPECT_EQ(WindowRect(wnd), window);
+  EXPECT_EQ(ClientRect(wnd), client);
+  EXPECT_EQ(uitest::GrabWindow(wnd, true).height, client.Height());
+  wnd.DestroyWindow();
 }
 
 // A window dragged by its client area: it answers HTCAPTION there, or passes a press on as one.

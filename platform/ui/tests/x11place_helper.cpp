@@ -1,5 +1,7 @@
 // The X11 side of the placement tests: "x11place_helper" runs on an X server (DISPLAY, QT_QPA_PLATFORM=xcb)
-// without a window manager, places a top-level frame, and reads back with xwininfo what the server holds. It writes one line per finding and ends with 0 when every check held, 1 otherwise.
+// without a window manager, places and stacks top-level windows, and reads back with xwininfo and xprop what
+// the server holds. It writes one line per finding and ends with 0 when every check held, 1 otherwise.
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 namespace {
 
 struct XWindow {
+  std::string id;  // as xwininfo writes it (decimal)
   std::string title;
   int x = 0, y = 0, width = 0, height = 0;
 };
@@ -30,6 +33,9 @@ std::vector<XWindow> ServerWindows() {
     if (open == std::string::npos) continue;
     const size_t close = line.find('"', open + 1);
     XWindow w;
+    const size_t idStart = line.find_first_not_of(' ');
+    if (idStart == std::string::npos || idStart >= open) continue;
+    w.id = line.substr(idStart, line.find(' ', idStart) - idStart);
     w.title = line.substr(open + 1, close - open - 1);
     const size_t geometry = line.find(')', close);
     if (geometry == std::string::npos ||
@@ -39,6 +45,33 @@ std::vector<XWindow> ServerWindows() {
     windows.push_back(w);
   }
   return windows;
+}
+
+// The titles of our windows in the server's stacking order, top first.
+std::vector<std::string> ServerOrder() {
+  std::vector<std::string> titles;
+  for (const XWindow& w : ServerWindows()) titles.push_back(w.title);
+  return titles;
+}
+bool Above(const std::vector<std::string>& order, const std::string& upper, const std::string& lower) {
+  const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
+  return u != order.end() && l != order.end() && u < l;
+}
+std::string Joined(const std::vector<std::string>& order) {
+  std::string text;
+  for (const std::string& t : order) text += (text.empty() ? "" : " ") + t;
+  return text;
+}
+
+// The window-manager properties of the X window of this title (xprop's lines), empty when there is none.
+std::string Properties(const std::string& title) {
+  for (const XWindow& w : ServerWindows()) {
+    if (w.title != title) continue;
+    std::string out;
+    testsupport::RunProgram({"/usr/bin/xprop", "-id", w.id, "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE"}, &out, nullptr);
+    return out;
+  }
+  return std::string();
 }
 
 int g_failures = 0;
@@ -92,6 +125,47 @@ int main() {
   for (const XWindow& w : ServerWindows()) {
     if (w.title == "PlaceA") Check(w.x == client.left && w.y == client.top, "restored to the normal rectangle");
   }
+
+  // The stacking order follows SetWindowPos without activating; a topmost window stays above.
+  const UINT keep = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+  const struct {
+    const char* raised;
+    const char* below;
+  } raises[] = {{"PlaceA", "PlaceB"}, {"PlaceB", "PlaceA"}, {"PlaceA", "PlaceB"}};
+  for (const auto& r : raises) {
+    CWnd* raised = std::string(r.raised) == "PlaceA" ? &a : &b;
+    ::SetWindowPos(raised->m_hWnd, HWND_TOP, 0, 0, 0, 0, keep);
+    Settle();
+    const std::vector<std::string> order = ServerOrder();
+    Check(Above(order, r.raised, r.below), std::string(r.raised) + " raised above " + r.below + ": " + Joined(order));
+  }
+  ::SetWindowPos(a.m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, keep);
+  Settle();
+  Check(Above(ServerOrder(), "PlaceB", "PlaceA"), "PlaceA put to the bottom: " + Joined(ServerOrder()));
+
+  CWnd top;
+  if (!top.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, "PlaceTop", WS_POPUP | WS_VISIBLE, CRect(150, 150, 350, 250),
+                    nullptr, 0)) {
+    return 2;
+  }
+  Settle();
+  ::SetWindowPos(a.m_hWnd, HWND_TOP, 0, 0, 0, 0, keep);
+  ::SetWindowPos(b.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+  Settle();
+  Check(Above(ServerOrder(), "PlaceTop", "PlaceB") && Above(ServerOrder(), "PlaceTop", "PlaceA"),
+        "the topmost window stays above: " + Joined(ServerOrder()));
+  // What the window manager is told of a topmost tool window, and of a normal window made one later.
+  const std::string tool = Properties("PlaceTop");
+  Check(tool.find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos && tool.find("_NET_WM_STATE_ABOVE") != std::string::npos,
+        "tool window's properties: " + tool);
+  const std::string plain = Properties("PlaceA");
+  Check(plain.find("_NET_WM_WINDOW_TYPE_NORMAL") != std::string::npos, "normal window's properties: " + plain);
+  a.ModifyStyleEx(0, WS_EX_TOOLWINDOW, SWP_FRAMECHANGED);
+  Settle();
+  const std::string changed = Properties("PlaceA");
+  Check(changed.find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos, "made a tool window: " + changed);
+
+  top.DestroyWindow();
   a.DestroyWindow();
   b.DestroyWindow();
   return g_failures ? 1 : 0;
