@@ -238,6 +238,19 @@ LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
   WindowRecord* rec = Record(hWnd);
   auto* button = qobject_cast<QAbstractButton*>(rec->widget);
   *handled = true;
+  // A click sent as messages (not the user's, which the toolkit widget takes itself) presses the button,
+  // and letting go inside it clicks it, as the system's button does.
+  if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) && button && !IsToolkitInput(hWnd, message)) {
+    if (message == WM_LBUTTONDOWN) {
+      if (button->isEnabled()) button->setDown(true);
+      return 0;
+    }
+    if (!button->isDown()) return 0;
+    button->setDown(false);
+    const QPoint at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    if (button->rect().contains(at)) ButtonClicked(hWnd);
+    return 0;
+  }
   switch (message) {
     case WM_SETTEXT:
       rec->text = TextArg(lParam);

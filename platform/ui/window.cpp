@@ -520,6 +520,10 @@ LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, boo
   return result;
 }
 
+bool IsToolkitInput(HWND hWnd, UINT message) {
+  return t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message;
+}
+
 LRESULT Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowRecord* rec = Record(hWnd);
   if (!rec) return 0;

@@ -196,6 +196,9 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
 // Sends a message taken from the queue to the window as Dispatch does; *passOn tells whether the message
 // reached the window's default handling, so that the toolkit event it came from goes on to the widget.
 LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* passOn);
+// True while the window handles this message as it came from a toolkit event (which the widget reacts to
+// itself once the message reaches the default handling); false for sent and posted messages.
+bool IsToolkitInput(HWND hWnd, UINT message);
 
 // The toolkit's input, queued as messages (messageloop.cpp). `message` goes to hWnd with the screen
 // position `screen`; `event` (copied; may be null) is what the widget gets when the message reaches the

@@ -70,6 +70,27 @@ TEST_F(ControlTest, ButtonKindsChangeStateByTheSystemsRules) {
   EXPECT_EQ(other.GetCheck(), BST_CHECKED);
 }
 
+TEST_F(ControlTest, ButtonClickedBySentMouseMessages) {
+  // A press and a release sent to the button click it when the release is inside it; a release alone,
+  // one outside, or a press on a disabled button does not.
+  CButton button;
+  ASSERT_TRUE(button.Create("b", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 50, 20), &host, 10));
+  const struct {
+    bool down;
+    LPARAM upAt;
+    bool enabled;
+    size_t clicks;
+  } cases[] = {{true, 0, true, 1}, {false, 0, true, 0}, {true, MAKELPARAM(60, 5), true, 0}, {true, 0, false, 0}};
+  for (const auto& c : cases) {
+    g_notes.clear();
+    button.EnableWindow(c.enabled);
+    if (c.down) button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    button.SendMessage(WM_LBUTTONUP, 0, c.upAt);
+    EXPECT_EQ(g_notes.size(), c.clicks) << c.down << " " << c.upAt << " " << c.enabled;
+    EXPECT_EQ(button.GetState() & 0x4, 0u);
+  }
+}
+
 TEST_F(ControlTest, ListAndComboBoxesSortFindAndKeepItemData) {
   CListBox list;
   CComboBox combo;
