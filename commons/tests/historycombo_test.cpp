@@ -10,6 +10,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/raises.h"
+#include "uihost.h"
 #include "testsupport/tempfolder.h"
 
 using testsupport::ReadBytes;
@@ -17,16 +18,8 @@ using testsupport::WriteBytes;
 
 namespace {
 
-class HistoryComboTest : public testing::Test {
+class HistoryComboTest : public commonstest::UiHostTest {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
-  }
-  void TearDown() override {
-    host.DestroyWindow();
-    uitest::PumpMessages();
-  }
   void Make(CHistoryCombo& combo, DWORD style = CBS_DROPDOWN) {
     ASSERT_TRUE(combo.CWnd::Create("COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | style, CRect(10, 10, 200, 150), &host, 50));
   }
@@ -54,7 +47,6 @@ class HistoryComboTest : public testing::Test {
     combo.GetWindowText(text);
     return std::string(text);
   }
-  CWnd host;
 };
 
 TEST_F(HistoryComboTest, NewestOnTopWithoutDuplicatesUpToTheMaximum) {

@@ -12,6 +12,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "uihost.h"
 
 using platform::ui::DrawRecord;
 
@@ -64,24 +65,21 @@ std::vector<DrawRecord> OfKind(const std::vector<DrawRecord>& records, DrawRecor
   return out;
 }
 
-class ListBoxExTest : public testing::Test {
+class ListBoxExTest : public commonstest::UiHostTest {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     g_asserts = 0;
     oldHook = KvtSetAssertHook(CountAssert);
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr, 0));
+    UiHostTest::SetUp();
   }
   void TearDown() override {
-    host.DestroyWindow();
-    uitest::PumpMessages();
+    UiHostTest::TearDown();
     KvtSetAssertHook(oldHook);
   }
   void Make(TestList& list, int width = 200) {
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY,
                             CRect(0, 0, width, 150), &host, 40));
   }
-  CWnd host;
   KvtAssertHook oldHook = nullptr;
 };
 
