@@ -81,6 +81,14 @@ class KeyboardTest : public commonstest::UiHostTest {
   void Touch(int id) { uitest::DialogDriver(kb->m_hWnd).Click(id); }
   std::string Caption(int id) { return std::string(uitest::DialogDriver(kb->m_hWnd).Text(id)); }
   bool Enabled(int id) { return uitest::DialogDriver(kb->m_hWnd).IsEnabled(id); }
+  // A pixel of the key's face, inside its rounded border and away from its centred caption.
+  COLORREF Face(int id) {
+    CRect key;
+    kb->GetDlgItem(id)->GetWindowRect(&key);
+    kb->ScreenToClient(&key);
+    const uitest::WindowPicture picture = uitest::GrabWindow(kb->m_hWnd);
+    return picture.width > key.left + 14 ? picture.At(key.left + 14, key.top + 14) : CLR_INVALID;
+  }
 
   std::string templates;
   CharEdit line;
@@ -152,6 +160,11 @@ TEST_F(KeyboardTest, DeadKeyCombinesWithTheNextKeyOrTypesBoth) {
   Touch(kX);
   uitest::PumpMessages();
   EXPECT_EQ(line.typed, "\xE2^x");
+
+  // A dead key has a face of its own; in the shift layout the key is no dead key and looks like the rest.
+  EXPECT_NE(Face(kCircumflex), Face(kA));
+  Touch(kLeftShift);
+  EXPECT_EQ(Face(kCircumflex), Face(kA));
 }
 
 TEST_F(KeyboardTest, MultiLineEditHasItsSelectionReplacedAtOnce) {
