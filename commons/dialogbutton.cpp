@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bedrock/assertion.h"
+#include "commons/shading.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
@@ -30,17 +31,6 @@ uint32_t PixelOf(COLORREF colour) {
 COLORREF Darker(COLORREF colour, int by) {
   return RGB(std::max(GetRValue(colour) - by, 0), std::max(GetGValue(colour) - by, 0),
              std::max(GetBValue(colour) - by, 0));
-}
-
-// floor(b / 2) for the smallest b >= 0 with b * b >= 4a: the height of the face's rounded edge above a
-// point whose squared distance from the edge's axis leaves a.
-int EdgeHeight(int a) {
-  if (a <= 0) return 0;
-  const int four = 4 * a;
-  int b = static_cast<int>(std::sqrt(static_cast<double>(four)));  // corrected below for rounding
-  while (b * b > four) --b;
-  while (b * b < four) ++b;
-  return b / 2;
 }
 
 // One channel of a shaded pixel: C the background colour's channel, p the pixel's present one.
@@ -201,13 +191,13 @@ void CDialogButton::ShadeFace(CDC& memory, CBitmap& bitmap, const RECT& rcItem, 
         nx = ny = 0;
       } else if (dx > kRadius) {
         nx = 0;
-        h = EdgeHeight(kRadius * kRadius - ny * ny);
+        h = commons::EdgeHeight(kRadius * kRadius - ny * ny);
       } else if (dy > kRadius) {
         ny = 0;
-        h = EdgeHeight(kRadius * kRadius - nx * nx);
+        h = commons::EdgeHeight(kRadius * kRadius - nx * nx);
       } else {
         const int r = kRadius * kRadius - nx * nx - ny * ny;
-        h = r < 0 ? -1 : EdgeHeight(r);
+        h = r < 0 ? -1 : commons::EdgeHeight(r);
       }
       if (h <= 0) continue;
       const auto fx = static_cast<float>(nx), fy = static_cast<float>(ny), fh = static_cast<float>(h);

@@ -1,6 +1,6 @@
 #include "commons/logondlg.h"
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "bedrock/worktools/worktools.h"
@@ -16,9 +16,6 @@ constexpr int kPromptText = 3004;
 constexpr int kNameSize = 257;
 constexpr DWORD kEnumBufferSize = 16384;
 
-// This computer's name, read again by every dialog that is constructed.
-char g_computerName[256];
-
 void Wipe(CString& text) {
   const int length = text.GetLength();
   if (length == 0) return;
@@ -29,32 +26,20 @@ void Wipe(CString& text) {
 
 }  // namespace
 
-IMPLEMENT_DYNAMIC(CLogonDlg, CCommonsDialog)
-
-BEGIN_MESSAGE_MAP(CLogonDlg, CCommonsDialog)
-  ON_EN_CHANGE(kUserNameEdit, OnEnableOK)
-  ON_EN_CHANGE(kPasswordEdit, OnEnableOK)
-  // The platform's combo box reports a choice from its list, not the list's closing; a choice closes it.
-  ON_CBN_SELCHANGE(kDomainCombo, OnEnableOK)
-END_MESSAGE_MAP()
-
-CLogonDlg::CLogonDlg(LPCSTR title, LPCSTR prompt, LPCSTR userName, LPCSTR domain, CWnd* parent)
-    : CCommonsDialog(kLogonDialog, parent) {
-  if (title) {
-    m_strTitle = title;
-    m_strTitle.Trim();
-  }
-  if (prompt) m_strPrompt = prompt;
+CLogonFields::CLogonFields(int userEdit, int passwordEdit, int domainCombo, LPCSTR userName, LPCSTR domain)
+    : m_nUserEdit(userEdit), m_nPasswordEdit(passwordEdit), m_nDomainCombo(domainCombo) {
   if (userName) m_strUserName = userName;
   if (domain) m_strDomain = domain;
-  if (!GetLocalComputerName(g_computerName, sizeof g_computerName)) g_computerName[0] = '\0';
+  if (!GetLocalComputerName(m_szComputerName, sizeof m_szComputerName)) m_szComputerName[0] = '\0';
 }
 
-CLogonDlg::~CLogonDlg() { Wipe(m_strPassword); }
+CLogonFields::~CLogonFields() { Wipe(m_strPassword); }
 
-int CLogonDlg::IsDomainLocalComputer() const { return m_strDomain.CompareNoCase(g_computerName) == 0 ? 1 : 0; }
+int CLogonFields::IsDomainLocalComputer() const {
+  return m_szComputerName[0] && m_strDomain.CompareNoCase(m_szComputerName) == 0 ? 1 : 0;
+}
 
-CString CLogonDlg::SelectedDomain() const {
+CString CLogonFields::SelectedDomain() const {
   CString domain;
   const int selected = m_comboDomain.GetCurSel();
   if (selected != CB_ERR)
@@ -64,26 +49,24 @@ CString CLogonDlg::SelectedDomain() const {
   return domain;
 }
 
-void CLogonDlg::DoDataExchange(CDataExchange* pDX) {
-  CCommonsDialog::DoDataExchange(pDX);
-  DDX_Control(pDX, kUserNameEdit, m_editUserName);
-  DDX_Control(pDX, kPasswordEdit, m_editPassword);
-  DDX_Control(pDX, kDomainCombo, m_comboDomain);
-  DDX_Control(pDX, kPromptText, m_staticPrompt);
-  DDX_Text(pDX, kUserNameEdit, m_strUserName);
-  DDX_Text(pDX, kPasswordEdit, m_strPassword);
+bool CLogonFields::Exchange(CDialog& dialog, CDataExchange* pDX) {
+  DDX_Control(pDX, m_nUserEdit, m_editUserName);
+  DDX_Control(pDX, m_nPasswordEdit, m_editPassword);
+  DDX_Control(pDX, m_nDomainCombo, m_comboDomain);
+  DDX_Text(pDX, m_nUserEdit, m_strUserName);
+  DDX_Text(pDX, m_nPasswordEdit, m_strPassword);
   if (pDX->m_bSaveAndValidate) {
     m_strDomain = SelectedDomain();
-    return;
+    return false;
   }
-  if (m_bFilled) return;
+  if (m_bFilled) return false;
   m_bFilled = true;
 
   CStringArray domains;
   EnumDomains(nullptr, domains);
   for (INT_PTR i = 0; i < domains.GetSize(); ++i) m_comboDomain.AddString(domains[i]);
-  if (g_computerName[0] && m_comboDomain.FindStringExact(-1, g_computerName) == CB_ERR)
-    m_comboDomain.AddString(g_computerName);
+  if (m_szComputerName[0] && m_comboDomain.FindStringExact(-1, m_szComputerName) == CB_ERR)
+    m_comboDomain.AddString(m_szComputerName);
 
   if (m_strDomain.IsEmpty()) {
     char user[kNameSize], domain[kNameSize];
@@ -94,23 +77,23 @@ void CLogonDlg::DoDataExchange(CDataExchange* pDX) {
   }
   if (m_comboDomain.GetCount() > 0) {
     m_comboDomain.SetCurSel(0);
-    if (!m_strDomain.IsEmpty()) m_comboDomain.SelectString(0, m_strDomain);
+    // The first entry that begins with the domain, searched from the top of the list.
+    if (!m_strDomain.IsEmpty()) m_comboDomain.SelectString(-1, m_strDomain);
   }
-  OnEnableOK();
-  if (!m_strTitle.IsEmpty()) SetWindowText(m_strTitle);
-  if (!m_strPrompt.IsEmpty()) m_staticPrompt.SetWindowText(m_strPrompt);
+  EnableOK(dialog);
+  return true;
 }
 
-void CLogonDlg::OnEnableOK() {
+void CLogonFields::EnableOK(CDialog& dialog) {
   CString user;
   m_editUserName.GetWindowText(user);
   CString domain = SelectedDomain();
   user.Trim();
   domain.Trim();
-  if (CWnd* ok = GetDlgItem(IDOK)) ok->EnableWindow(!user.IsEmpty() && !domain.IsEmpty());
+  if (CWnd* ok = dialog.GetDlgItem(IDOK)) ok->EnableWindow(!user.IsEmpty() && !domain.IsEmpty());
 }
 
-void CLogonDlg::EnumDomains(LPNETRESOURCE container, CStringArray& list) {
+void CLogonFields::EnumDomains(LPNETRESOURCE container, CStringArray& list) {
   HANDLE walk = nullptr;
   if (WNetOpenEnum(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0, container, &walk) != NO_ERROR) return;
   std::vector<BYTE> buffer(kEnumBufferSize);
@@ -129,3 +112,33 @@ void CLogonDlg::EnumDomains(LPNETRESOURCE container, CStringArray& list) {
   }
   WNetCloseEnum(walk);
 }
+
+IMPLEMENT_DYNAMIC(CLogonDlg, CCommonsDialog)
+
+BEGIN_MESSAGE_MAP(CLogonDlg, CCommonsDialog)
+  ON_EN_CHANGE(kUserNameEdit, OnEnableOK)
+  ON_EN_CHANGE(kPasswordEdit, OnEnableOK)
+  // The platform's combo box reports a choice from its list, not the list's closing; a choice closes it.
+  ON_CBN_SELCHANGE(kDomainCombo, OnEnableOK)
+END_MESSAGE_MAP()
+
+CLogonDlg::CLogonDlg(LPCSTR title, LPCSTR prompt, LPCSTR userName, LPCSTR domain, CWnd* parent)
+    : CCommonsDialog(kLogonDialog, parent), m_fields(kUserNameEdit, kPasswordEdit, kDomainCombo, userName, domain) {
+  if (title) {
+    m_strTitle = title;
+    m_strTitle.Trim();
+  }
+  if (prompt) m_strPrompt = prompt;
+}
+
+CLogonDlg::~CLogonDlg() = default;
+
+void CLogonDlg::DoDataExchange(CDataExchange* pDX) {
+  CCommonsDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kPromptText, m_staticPrompt);
+  if (!m_fields.Exchange(*this, pDX)) return;
+  if (!m_strTitle.IsEmpty()) SetWindowText(m_strTitle);
+  if (!m_strPrompt.IsEmpty()) m_staticPrompt.SetWindowText(m_strPrompt);
+}
+
+void CLogonDlg::OnEnableOK() { m_fields.EnableOK(*this); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,8 +19,10 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/identity.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
+#include "platform/base/registry.h"
 #include "platform/base/sysinfo.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"
@@ -51,7 +54,13 @@ class ReportCounter {
 
 class NamedComputer : public platform::SystemInfo {
  public:
-  std::string ComputerName() override { return "PC7"; }
+  std::string host = "pc7";
+  std::string ComputerName() override {
+    std::string name = host.substr(0, 15);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  }
+  std::string DnsHostName() override { return host; }
 };
 
 inline std::string ClusterDir() {
@@ -73,6 +82,47 @@ inline bool RunAsAdmin(const std::string& cluster, const std::string& database, 
       &output, &errors, {"PGPASSWORD=" + password});
   EXPECT_TRUE(end.Succeeded()) << sql << "\n" << errors;
   return end.Succeeded();
+}
+
+// The accounts of a computer on which anna (1001) alone runs the process, in no group, on a network
+// without domains whose shares refuse every connection. Tests override what they need.
+class LoneUser : public platform::IdentityProvider {
+ public:
+  uint32_t ProcessUserId() override { return 1001; }
+  bool UserByName(const std::string& name, uint32_t* uid) override {
+    *uid = 1001;
+    return name == "anna";
+  }
+  bool UserName(uint32_t uid, std::string* name) override {
+    *name = "anna";
+    return uid == 1001;
+  }
+  bool GroupByName(const std::string&, uint32_t*) override { return false; }
+  bool GroupName(uint32_t, std::string*) override { return false; }
+  std::string FullName(uint32_t) override { return ""; }
+  std::vector<uint32_t> GroupsOfUser(uint32_t) override { return {}; }
+  std::vector<uint32_t> MembersOfGroup(uint32_t) override { return {}; }
+  std::vector<uint32_t> AllGroups() override { return {}; }
+  DWORD Authenticate(const std::string&, const std::string&) override { return ERROR_LOGON_FAILURE; }
+  DWORD ConnectShare(const std::string&, const std::string&, const std::string&) override { return ERROR_BAD_NET_NAME; }
+  std::vector<std::string> NetworkDomains() override { return {}; }
+  bool DomainController(const std::string&, std::string*) override { return false; }
+  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
+};
+
+// The share ("SRV01\ClinicShare") as a folder of this computer in the platform's share table; an empty
+// folder takes the share out.
+inline void MapShare(const std::string& share, const std::string& folder) {
+  HKEY table = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kShareTableKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &table,
+                           nullptr),
+            ERROR_SUCCESS);
+  if (folder.empty())
+    RegDeleteValue(table, share.c_str());
+  else
+    RegSetValueEx(table, share.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                  static_cast<DWORD>(folder.size() + 1));
+  RegCloseKey(table);
 }
 
 class CatalogueTest : public ::testing::Test {

@@ -60,14 +60,34 @@ TEST_F(DbSourceInfo, SettingsOfTheCatalogueName) {
   EXPECT_STREQ(CDbSourceInfo::GetTrueServerName(), "EEGSRV");
   WriteKvDBase("Database", "DbTrueServerName", "SRV-7");
   EXPECT_STREQ(CDbSourceInfo::GetTrueServerName(), "SRV-7");
+}
 
-  CDbSourceInfo info;
-  EXPECT_EQ(info.IsLocalSQLServer(), 0);
-  WriteKvDBase("Database", "DbTrueServerName", "pc7\\SQLEXPRESS");
-  EXPECT_EQ(info.IsLocalSQLServer(), 1);
-  WriteKvDBase("Database", "DbConnectStr", "(local)$Catalog");
-  WriteKvDBase("Database", "DbTrueServerName", "SRV-7");
-  EXPECT_EQ(info.IsLocalSQLServer(), 1);
+TEST_F(DbSourceInfo, TheLocalServerIsDecidedOnTheWholeHostName) {
+  // Two stations whose names share their first 15 characters both store RADIOLOGYSTATIO.
+  struct Case {
+    const char* host;
+    const char* connect;
+    const char* trueServer;
+    int local;
+  } cases[] = {
+      {"pc7", "EEGSRV$Catalog", "SRV-7", 0},
+      {"pc7", "EEGSRV$Catalog", "PC7\\SQLEXPRESS", 1},
+      {"pc7", "EEGSRV$Catalog", "\\\\Pc7", 1},
+      {"pc7", "EEGSRV$Catalog", "pc7.klinik.local", 1},
+      {"pc7", "EEGSRV$Catalog", "SQLPC7", 0},
+      {"pc7", "EEGSRV$Catalog", "PC77", 0},
+      {"pc7", "(local)$Catalog", "SRV-7", 1},
+      {"radiologystation01", "EEGSRV$Catalog", "RADIOLOGYSTATION01\\SQLEXPRESS", 1},
+      {"radiologystation01", "EEGSRV$Catalog", "RADIOLOGYSTATIO", 0},
+      {"radiologystation02", "EEGSRV$Catalog", "radiologystation01", 0},
+  };
+  for (const Case& c : cases) {
+    m_computer.host = c.host;
+    WriteKvDBase("Database", "DbConnectStr", c.connect);
+    WriteKvDBase("Database", "DbTrueServerName", c.trueServer);
+    CDbSourceInfo info;
+    EXPECT_EQ(info.IsLocalSQLServer(), c.local) << c.host << " " << c.trueServer;
+  }
 }
 
 TEST_F(DbSourceInfo, LoginTimeoutIsWrittenOnceAndReadAtTheNextStart) {

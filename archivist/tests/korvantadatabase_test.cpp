@@ -16,6 +16,7 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/catalog/schema/catalogschema.h"
+#include "archivist/storage/archivistmodule.h"
 #include "catalogtest.h"
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
@@ -31,7 +32,7 @@
 namespace {
 
 // The computer's accounts: anna (1001) is in no group of the product, bernd (1002) a reviewer.
-class Accounts : public platform::IdentityProvider {
+class Accounts : public cattest::LoneUser {
  public:
   uint32_t processUser = 1001;
   uint32_t ProcessUserId() override { return processUser; }
@@ -39,15 +40,18 @@ class Accounts : public platform::IdentityProvider {
   bool UserName(uint32_t uid, std::string* name) override { return Name(kUsers, uid, name); }
   bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(kGroups, name, gid); }
   bool GroupName(uint32_t gid, std::string* name) override { return Name(kGroups, gid, name); }
-  std::string FullName(uint32_t) override { return ""; }
   std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return uid == 1002 ? std::vector<uint32_t>{5003} : std::vector<uint32_t>{}; }
   std::vector<uint32_t> MembersOfGroup(uint32_t gid) override { return gid == 5003 ? std::vector<uint32_t>{1002} : std::vector<uint32_t>{}; }
   std::vector<uint32_t> AllGroups() override { return {5003}; }
-  DWORD Authenticate(const std::string&, const std::string&) override { return ERROR_LOGON_FAILURE; }
-  DWORD ConnectShare(const std::string&, const std::string&, const std::string&) override { return ERROR_BAD_NET_NAME; }
-  std::vector<std::string> NetworkDomains() override { return {}; }
-  bool DomainController(const std::string&, std::string*) override { return false; }
-  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
+  // Refuses share connections unless a share to map on connection is set.
+  DWORD ConnectShare(const std::string& remote, const std::string&, const std::string&) override {
+    remotes.push_back(remote);
+    if (mapShare.empty()) return ERROR_BAD_NET_NAME;
+    cattest::MapShare(mapShare, mapFolder);
+    return NO_ERROR;
+  }
+  std::string mapShare, mapFolder;
+  std::vector<std::string> remotes;
 
  private:
   struct Account {
@@ -382,9 +386,19 @@ TEST_P(KorvantaDb, RefusedLoginAndUnreachableShare) {
   EXPECT_EQ(std::string(boxes[0].text).rfind("Ein Fehler ist beim \xD6" "ffnen der Datenbank", 0), 0u);
   std::filesystem::remove(Logins());
 
+  // The share cannot be read: the log-on to the server is offered, and cancelled.
   Fresh();
+  std::vector<CString> offered;
+  CString caption;
+  uitest::OnDialogCaption(ArchivistLoadString(61245), [&](uitest::DialogDriver& dialog) {
+    offered = dialog.Items(4010);
+    caption = dialog.Caption();
+    dialog.End(IDCANCEL);
+  });
   CKorvantaDatabase share;
   EXPECT_EQ(share.OpenDb(nullptr, 0, 1, 1), 0);
+  EXPECT_EQ(offered, std::vector<CString>{CString("\\\\EEGSRV\\") + m_database.c_str() + "Share\\"});
+  EXPECT_EQ(caption, ArchivistLoadString(61245));
   EXPECT_EQ(share.GetOpenDbErr(), 4);
   share.ShowOpenDbErr();
   boxes = uitest::TakeMessageBoxes();
@@ -392,26 +406,38 @@ TEST_P(KorvantaDb, RefusedLoginAndUnreachableShare) {
   EXPECT_NE(std::string(boxes[0].text).find("- Auf den Computer, auf dem sich die Datenbank befindet kann "
                                             "m\xF6glicherweise nicht zugegriffen werden."),
             std::string::npos);
-  // The share mapped to a folder of this computer: the check passes.
+  // The share mapped to a folder of this computer: the check passes without a log-on.
   std::filesystem::create_directories(m_temp / "share");
-  HKEY table = nullptr;
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kShareTableKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &table,
-                           nullptr),
-            ERROR_SUCCESS);
-  const std::string folder = m_temp / "share";
   const std::string shareName = "EEGSRV\\" + m_database + "Share";
-  RegSetValueEx(table, shareName.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                static_cast<DWORD>(folder.size() + 1));
+  cattest::MapShare(shareName, m_temp / "share");
   Fresh();
   CKorvantaDatabase reachable;
   EXPECT_EQ(reachable.OpenDb(nullptr, 0, 1, 1), 1);
-  RegDeleteValue(table, shareName.c_str());
-  RegCloseKey(table);
+  cattest::MapShare(shareName, "");
 
   Fresh();
   CKorvantaDatabase::SetVerifyDbShareAccess(0);
   CKorvantaDatabase unchecked;
   EXPECT_EQ(unchecked.OpenDb(nullptr, 0, 1, 1), 1);
+  EXPECT_TRUE(m_accounts.remotes.empty()) << "no log-on offered";
+
+  // A log-on to the server makes the share readable: the catalogue opens.
+  uitest::TakeUnexpectedDialogs();
+  Fresh();
+  m_accounts.mapShare = shareName;
+  m_accounts.mapFolder = m_temp / "share";
+  uitest::OnDialogCaption(ArchivistLoadString(61245), [&](uitest::DialogDriver& dialog) {
+    dialog.SetText(4003, "anna");
+    dialog.SetText(4004, "geheim");
+    dialog.Click(IDOK);
+  });
+  CKorvantaDatabase loggedOn;
+  EXPECT_EQ(loggedOn.OpenDb(nullptr, 0, 1, 1), 1);
+  EXPECT_EQ(m_accounts.remotes, std::vector<std::string>{"\\\\EEGSRV"});
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  WNetCancelConnection2("\\\\EEGSRV", 0, TRUE);
+  cattest::MapShare(shareName, "");
 }
 
 TEST_P(KorvantaDb, SchemaChecksIgnoreCase) {

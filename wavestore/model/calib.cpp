@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "bedrock/assertion.h"
 #include "mathkit/kernels.h"
@@ -251,8 +252,13 @@ double CCalibration::AdToVolt(int ad) const {
 
 int CCalibration::VoltToAd(double volts) const {
   double v0 = m_fVoltMin, vm = m_fVoltMax;
-  return static_cast<int>((volts - v0) * ((static_cast<double>(m_nAdMax) - m_nAdMin) / (vm - v0)) + 0.5) +
-         m_nAdMin;
+  // A loaded base range with equal volt ends has no factor, and a value far beyond the range no int: the
+  // first gives 0, the second the nearest int, never a conversion out of range.
+  const double count =
+      std::trunc((volts - v0) * ((static_cast<double>(m_nAdMax) - m_nAdMin) / (vm - v0)) + 0.5) + m_nAdMin;
+  if (!std::isfinite(count)) return 0;
+  return static_cast<int>(std::clamp(count, static_cast<double>(std::numeric_limits<int>::min()),
+                                     static_cast<double>(std::numeric_limits<int>::max())));
 }
 
 bool CCalibration::CheckLayout(const std::vector<WORD>& in, const std::vector<WORD>& out) const {

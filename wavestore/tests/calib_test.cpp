@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 
 #include "archivebytes.h"
@@ -175,6 +176,16 @@ TEST_F(Calibration, DegenerateCalibrationIsRefusedAndWritesZeros) {
   // Values beyond the counts clip to them.
   EXPECT_EQ(cal.WorldToAd(0, 1e12), 32767);
   EXPECT_EQ(cal.WorldToAd(0, -1e12), -32768);
+  // Volts far beyond the base range give the nearest int; a loaded base range with equal volt ends gives 0.
+  EXPECT_EQ(cal.VoltToAd(1e300), std::numeric_limits<int>::max());
+  EXPECT_EQ(cal.VoltToAd(-1e300), std::numeric_limits<int>::min());
+  Bytes flat = CalibBytes(3);
+  const float voltMin = -1;
+  std::memcpy(flat.data() + 18, &voltMin, sizeof voltMin);  // the upper volt end, after schema, rate, ends
+  CCalibration degenerate;
+  ASSERT_EQ(LoadFailure(degenerate, flat), 0);
+  EXPECT_EQ(degenerate.GetVoltMax(), -1.0f);
+  for (double volts : {-1.0, 0.25, 1e300}) EXPECT_EQ(degenerate.VoltToAd(volts), 0) << volts;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -121,6 +122,8 @@ class DosSigFile : public ReportCounting {
   void TearDown() override {
     uitest::ClearScripts();
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    // The templates folder is shared by every test of the program.
+    std::filesystem::remove(TestUserRoot::Get().Templates() + "doscfg.ini");
   }
   std::string At(const std::string& name) const { return folder_ / name; }
 

@@ -45,6 +45,20 @@ CString ComputerName() {
   return GetComputerName(name, &size) ? CString(name) : CString();
 }
 
+bool IsThisComputer(const CString& name) {
+  char host[256] = {};
+  DWORD size = sizeof host;
+  if (!GetComputerNameEx(ComputerNameDnsHostname, host, &size) || !host[0]) return false;
+  int start = 0;
+  while (start < name.GetLength() && name[start] == '\\') ++start;
+  CString computer = name.Mid(start);
+  for (const char end : {'\\', '.'}) {
+    const int at = computer.Find(end);
+    if (at >= 0) computer = computer.Left(at);
+  }
+  return computer.CompareNoCase(host) == 0;
+}
+
 CString DataSourceProfile() { return CString(platform::MachineSettingsFolder().c_str()) + "DataSources.ini"; }
 
 bool FindDataSource(const CString& server, Ado::DataSource* source) {

@@ -23,8 +23,13 @@ namespace catalogue {
 
 // "(local)" in any case.
 bool IsEmbeddedServer(const CString& server);
-// The computer's name as the catalogue compares it with server names (upper case, at most 15 characters).
+// The computer's name as the catalogue stores and shows it (upper case, at most 15 characters).
 CString ComputerName();
+// Whether a server or workstation name ("PC7", "PC7\SQLEXPRESS", "\\PC7", "pc7.klinik.local") names this
+// computer: its computer part, up to the first dot, equals the whole host name up to its first dot, without
+// regard to case. Never decided on the 15-character form alone, so that two computers whose names share
+// their first 15 characters are not taken for one another. False when the host name cannot be read.
+bool IsThisComputer(const CString& name);
 // The data-source profile's path.
 CString DataSourceProfile();
 // The section of the server (see above); false when the profile has none for it.

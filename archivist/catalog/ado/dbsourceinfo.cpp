@@ -134,11 +134,7 @@ CString CDbSourceInfo::GetTrueServerName() {
 }
 
 int CDbSourceInfo::IsLocalSQLServer() {
-  const CString computer = Upper(catalogue::ComputerName());
-  return (!computer.IsEmpty() && Upper(GetTrueServerName()).Find(computer) >= 0) ||
-                 Upper(GetDefaultConnectStr()).Find("(LOCAL)") >= 0
-             ? 1
-             : 0;
+  return catalogue::IsThisComputer(GetTrueServerName()) || Upper(GetDefaultConnectStr()).Find("(LOCAL)") >= 0 ? 1 : 0;
 }
 
 int CDbSourceInfo::QuerySQLServer(CStringArray& servers) {
@@ -249,10 +245,7 @@ int CDbSourceInfo::QueryDatabases(CString& serverName, CStringArray& databases, 
 int CDbSourceInfo::GetLocalDatabasePhyPath(LPCSTR connectText, char* folder) {
   const CString server = GetServerName(connectText);
   const CString database = GetDatabaseName(connectText);
-  const CString computer = Upper(catalogue::ComputerName());
-  if (!folder || computer.IsEmpty() ||
-      (Upper(GetTrueServerName()).Find(computer) < 0 && !catalogue::IsEmbeddedServer(server)))
-    return 0;
+  if (!folder || (!catalogue::IsThisComputer(GetTrueServerName()) && !catalogue::IsEmbeddedServer(server))) return 0;
   char name[128];
   CopyBounded(name, sizeof name, server);
   if (!ConnectToServer(name, 1)) return 0;

@@ -32,8 +32,9 @@ class CDbSourceInfo {
   // The login time-out in seconds the next ConnectToServer applies: -1 when none is configured.
   static int GetLoginTimeout() { return m_iLoginTimeout; }
 
-  // 1 when the catalogue server is this computer: the true server name holds the computer's name, or the
-  // default connect text holds "(local)" (both without regard to case).
+  // 1 when the catalogue server is this computer: the true server name's computer part is this computer's
+  // whole host name (catalogue::IsThisComputer), or the default connect text holds "(local)" (without regard
+  // to case).
   int IsLocalSQLServer();
   // The servers of the data-source profile ("(local)" as this computer's name, added only when no other
   // entry holds that name), or, when the profile names none, this computer's installed instances from the

@@ -10,6 +10,7 @@
 #include "archivist/catalog/ado/kvdbaseini.h"
 #include "archivist/catalog/records/databaseinfo.h"
 #include "archivist/catalog/records/multlangdata.h"
+#include "archivist/catalog/rights/logindlg.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/worktools/folders.h"
@@ -555,8 +556,15 @@ const char* CKorvantaDatabase::GetSvrLogSubPath() {
 
 int CKorvantaDatabase::ConnectRemoteStation() {
   if (!m_bVerifyDbShareAccess) return 1;
-  const char* folder = GetSvrDataPath();
-  return *folder && IsPathAccessible(folder, 0) ? 1 : 0;
+  const CString folder = GetSvrDataPath();
+  if (folder.IsEmpty()) return 0;
+  if (IsPathAccessible(folder, 0)) return 1;
+  // The user may log on to the server's share.
+  CStringArray paths;
+  paths.Add(folder);
+  char chosen[MAX_PATH] = {};
+  CLoginDlg logon(paths, chosen, CLoginDlg::kSqlServerLogon, nullptr);
+  return logon.DoModal() == IDOK ? 1 : 0;
 }
 
 int CKorvantaDatabase::FindTable(CString table) {

@@ -112,7 +112,8 @@ class CKorvantaDatabase : public CAdoDatabase {
   int ExecuteSQL(const char* sql, const std::vector<Ado::Value>& parameters = {});
   // The same without raising: message "OK" and 1, or the error's description and 0.
   int ExecuteSQL(const char* sql, CString& message, const std::vector<Ado::Value>& parameters = {});
-  // The share check of a remote catalogue: 1 when checks are off or the data folder can be read.
+  // The share check of a remote catalogue: 1 when checks are off, when the data folder can be read, or when
+  // the user logs on to the server's share (CLoginDlg) and the folder can be read then.
   int ConnectRemoteStation();
   static CString GetLocalDatabasePhysicalPath();
 
