@@ -14,6 +14,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/sysinfo.h"
+#include "testroot.h"
 #include "testsupport/tempfolder.h"
 
 using testsupport::Exists;
@@ -39,28 +40,8 @@ class AssertCounter {
   KvtAssertHook old_;
 };
 
-// A local session with the user's numeric conventions chosen by the test.
-class FakeSystem : public platform::SystemInfo {
- public:
-  bool IsRemoteSession() override { return false; }
-  bool LocaleUsesDecimalComma() override { return comma; }
-  bool LocaleIsMetric() override { return metric; }
-  bool comma = false;
-  bool metric = true;
-};
-
-// The user root is fixed for the whole process on its first use: one program folder for every test here.
-const std::string& Root() {
-  static FakeSystem system;
-  static TempFolder folder;
-  static bool ready = [] {
-    platform::SetSystemInfo(&system);
-    bedrock::SetModuleFolder(folder.path() + "/");
-    return true;
-  }();
-  (void)ready;
-  return folder.path();
-}
+using commonstest::FakeSystem;
+using commonstest::Root;
 
 std::string Slashed(std::string path) {
   for (char& c : path)

@@ -130,8 +130,10 @@ void UserToggles(HWND hWnd, QListWidget* list, const std::vector<QListWidgetItem
 class CheckClicks : public QObject {
  public:
   CheckClicks(HWND hWnd, QListWidget* list) : QObject(list), m_hWnd(hWnd), m_list(list) {}
+  // The box toggles when the click reaches the list box's default handling (the event handed back).
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
+    if (!IsPassedOn(event)) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;
     const QPoint at = mouse->position().toPoint();

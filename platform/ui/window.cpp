@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -216,14 +218,39 @@ struct DropFiles {
 
 // Receives the toolkit's events for one window's widget, the messages posted to the window and its timers.
 // Lives on the UI thread; `hWnd` is cleared when the window is destroyed, so late events are dropped.
+namespace {
+
+// The viewport whose mouse input is the window's own: a list box's rows. Null for other windows.
+QWidget* InputViewport(const WindowRecord* rec) {
+  if (!rec->windowClass || std::strcmp(rec->windowClass->name, "LISTBOX") != 0) return nullptr;
+  auto* area = qobject_cast<QAbstractScrollArea*>(rec->widget);
+  return area ? area->viewport() : nullptr;
+}
+
+}  // namespace
+
 class WindowBridge : public QObject {
  public:
   explicit WindowBridge(HWND window) : hWnd(window) {}
   HWND hWnd;
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (!hWnd || watched != Record(hWnd)->widget) return false;
+    if (!hWnd) return false;
     WindowRecord* rec = Record(hWnd);
+    if (watched != rec->widget) {
+      // A list box's rows lie on its viewport, inside the toolkit's frame: the mouse there is the list
+      // box's, in the list box's client coordinates.
+      if (watched != InputViewport(rec)) return false;
+      switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+          return !IsPassedOn(e) && Mouse(static_cast<QMouseEvent*>(e), static_cast<QWidget*>(watched));
+        default:
+          return false;
+      }
+    }
     switch (e->type()) {
       case QEvent::Resize:
       case QEvent::Show: {
@@ -318,7 +345,9 @@ class WindowBridge : public QObject {
     return true;
   }
 
-  bool Mouse(QMouseEvent* e) {
+  // `source` is the widget the event came to: the window's own, or its input viewport.
+  bool Mouse(QMouseEvent* e, QWidget* source = nullptr) {
+    if (!source) source = Record(hWnd)->widget;
     UINT message = WM_MOUSEMOVE;
     const Qt::MouseButton button = e->button();
     const bool left = button == Qt::LeftButton, right = button == Qt::RightButton;
@@ -344,7 +373,7 @@ class WindowBridge : public QObject {
       if (message == WM_LBUTTONDBLCLK) message = WM_LBUTTONDOWN;
       if (message == WM_RBUTTONDBLCLK) message = WM_RBUTTONDOWN;
     }
-    QPoint p = e->position().toPoint();
+    QPoint p = source->mapTo(rec->widget, e->position().toPoint());
     QPoint global = rec->widget->mapToGlobal(p);
     POINT screen{global.x(), global.y()};
     // A confined pointer stops at the confinement's edge.
@@ -382,7 +411,7 @@ class WindowBridge : public QObject {
       message = HitTestInput(hWnd, message, screen, &wParam, &lParam);
       if (!Record(hWnd)) return true;
     }
-    QueueInput(target, message, wParam, lParam, screen, passes ? rec->widget : nullptr, passes ? e : nullptr,
+    QueueInput(target, message, wParam, lParam, screen, passes ? source : nullptr, passes ? e : nullptr,
                std::string());
     return true;
   }
@@ -763,6 +792,7 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   }
   if (child) rec->widget->setAttribute(Qt::WA_DontShowOnScreen, false);
   rec->widget->installEventFilter(rec->bridge);
+  if (QWidget* viewport = InputViewport(rec)) viewport->installEventFilter(rec->bridge);
   WindowsByWidget()[rec->widget] = hWnd;
   if (child) parentRec->children.push_back(hWnd);
   if (!child && parentRec) parentRec->owned.push_back(hWnd);

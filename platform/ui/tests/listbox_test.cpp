@@ -117,6 +117,37 @@ TEST_F(ListBoxTest, CheckListTogglesByBoxClickAndSpaceAndDrawsTheBoxBeforeTheRow
   }
 }
 
+// Notes the presses on its rows; with `swallow` they go no further than its own handler.
+class PressedList : public CListBox {
+ public:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point) {
+    presses.push_back(point);
+    if (!swallow) CListBox::OnLButtonDown(flags, point);
+  }
+  std::vector<CPoint> presses;
+  bool swallow = false;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PressedList, CListBox)
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(ListBoxTest, ClicksOnTheRowsAreTheListBoxsMessagesInClientCoordinates) {
+  PressedList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 0, 200, 150), &host, 54));
+  for (const char* text : {"Fp1", "Fp2", "F3"}) list.AddString(text);
+  const POINT second = Centre(list, 1, 30);
+  uitest::Click(list.m_hWnd, second);
+  ASSERT_EQ(list.presses.size(), 1u);
+  EXPECT_EQ(list.presses[0], CPoint(second));
+  EXPECT_EQ(list.GetCurSel(), 1);
+  // A press its handler keeps to itself selects nothing.
+  list.swallow = true;
+  uitest::Click(list.m_hWnd, Centre(list, 2, 30));
+  EXPECT_EQ(list.presses.size(), 2u);
+  EXPECT_EQ(list.GetCurSel(), 1);
+}
+
 TEST_F(ListBoxTest, MultiColumnExtendedSelectionTakesShiftAndControlClicks) {
   CListBox list;
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_MULTICOLUMN | LBS_EXTENDEDSEL | LBS_NOTIFY,
