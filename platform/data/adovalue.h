@@ -65,6 +65,10 @@ class Value {
   double AsDouble() const;
   CString AsText() const;
   const std::vector<BYTE>& AsBytes() const { return m_bytes; }
+  // Appends to a byte value (the data layer's AppendChunk); nothing for a value of another kind.
+  void AppendBytes(const std::vector<BYTE>& bytes) {
+    if (m_kind == Binary) m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+  }
 
   // Size in bytes of the value as stored: text and byte lengths, 0 for NULL, the width of a number.
   LONG ActualSize() const;

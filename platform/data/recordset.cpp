@@ -666,7 +666,13 @@ int Field::GetType() const { return m_set->m_impl->store->columns[static_cast<si
 LONG Field::GetDefinedSize() const {
   return m_set->m_impl->store->columns[static_cast<size_t>(m_index)].definedSize;
 }
-LONG Field::GetActualSize() const { return GetValue().ActualSize(); }
+LONG Field::GetActualSize() const {
+  auto& m = *m_set->m_impl;
+  m.RequireOpen();
+  // Measured in place: a long value is not copied to learn its size.
+  const size_t i = static_cast<size_t>(m_index);
+  return (m.edit != adEditNone ? m.pending[i] : m.Current().values[i]).ActualSize();
+}
 
 Value Field::GetValue() const {
   auto& m = *m_set->m_impl;
@@ -686,7 +692,9 @@ void Field::PutValue(const Value& value) {
 std::vector<BYTE> Field::GetChunk(LONG length) {
   auto& m = *m_set->m_impl;
   m.RequireOpen();
-  Value value = GetValue();
+  // The value in place: copying a long value for every chunk would make reading it quadratic.
+  const Value& value =
+      m.edit != adEditNone ? m.pending[static_cast<size_t>(m_index)] : m.Current().values[static_cast<size_t>(m_index)];
   // A row being added has no place in the view yet.
   size_t row = m.AtRow() && m.edit != adEditAdd ? m.view[static_cast<size_t>(m.pos)] : static_cast<size_t>(-2);
   if (m.chunkRow != row) {
@@ -718,10 +726,11 @@ void Field::AppendChunk(const std::vector<BYTE>& bytes) {
   m.BeginEdit();
   size_t i = static_cast<size_t>(m_index);
   if (m.chunkAppended.size() != m.pending.size()) m.chunkAppended.assign(m.pending.size(), false);
-  std::vector<BYTE> value;
-  if (m.chunkAppended[i] && m.pending[i].GetKind() == Value::Binary) value = m.pending[i].AsBytes();
-  value.insert(value.end(), bytes.begin(), bytes.end());
-  m.pending[i] = Value(std::move(value));
+  // Appended in place, so that writing a long value in chunks does not copy it for every chunk.
+  if (m.chunkAppended[i] && m.pending[i].GetKind() == Value::Binary)
+    m.pending[i].AppendBytes(bytes);
+  else
+    m.pending[i] = Value(bytes);
   m.changed[i] = true;
   m.chunkAppended[i] = true;
 }

@@ -49,7 +49,8 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     t["mathkit"] = above({"bedrock"});
     t["dossier"] = above({});
     t["wavestore"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier"});
-    t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
+    // The catalogue stores report contents with the compression library of the stand-ins.
+    t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "standins"});
     t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
     return t;
   }();

@@ -1,5 +1,6 @@
 #include "archivist/catalog/ado/adorecordset.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -337,6 +338,18 @@ HRESULT CAdoRecordSet::GetChunk(LPCSTR column, LONG length, COleVariant& destina
   for (LONG i = 0; i < static_cast<LONG>(bytes.size()) && SUCCEEDED(result); ++i)
     result = SafeArrayPutElement(destination.parray, &i, &bytes[static_cast<size_t>(i)]);
   return result;
+}
+
+LONG CAdoRecordSet::GetChunk(LPCSTR column, LONG length, BYTE* destination) {
+  if (!m_set || !column || length < 0 || !destination) KvtDbThrowException(E_FAIL);
+  const std::vector<BYTE> bytes = KvtDbRaising([&] { return m_set->GetField(column).GetChunk(length); });
+  std::copy(bytes.begin(), bytes.end(), destination);
+  return static_cast<LONG>(bytes.size());
+}
+
+void CAdoRecordSet::AppendChunk(LPCSTR column, const BYTE* bytes, LONG length) {
+  if (!m_set || !column || length < 0 || (!bytes && length > 0)) KvtDbThrowException(E_FAIL);
+  KvtDbRaising([&] { m_set->GetField(column).AppendChunk(std::vector<BYTE>(bytes, bytes + length)); });
 }
 
 int CAdoRecordSet::CopyCurrentRecord(CAdoRecordSet* target) {

@@ -103,6 +103,12 @@ class CAdoRecordSet : public CObject {
   // the caller made with at least `length` bytes; fewer bytes at the end of the value. S_OK, or the error
   // of the first byte that cannot be stored.
   HRESULT GetChunk(LPCSTR column, LONG length, COleVariant& destination);
+  // The same into a plain buffer of at least `length` bytes; the number of bytes given (0 at the end).
+  // Raises the database error (E_FAIL for a set that is not open).
+  LONG GetChunk(LPCSTR column, LONG length, BYTE* destination);
+  // Appends bytes to a long binary column of the current row (which is then being edited); the first append
+  // after moving to a row replaces the value. Raises the database error (E_FAIL for a set that is not open).
+  void AppendChunk(LPCSTR column, const BYTE* bytes, LONG length);
   // Every column of the current row into the target's current row; 0 when a column fails.
   virtual int CopyCurrentRecord(CAdoRecordSet* target);
   // A read-only clone of the open rows.

@@ -12,9 +12,17 @@
 #include <memory>
 
 #include "archivist/catalog/ado/adodatabase.h"
+#include "commons/datetime.h"
 
 class CDatabaseInfo;
+class CFileInfo;
+class CFileReport;
+class CFolderInfo;
+class CObArray;
+class CPatient;
 class CPermissions;
+class CStaff;
+class CVolumeInfo;
 struct CKvtDbFieldInfo;
 
 class CKorvantaDatabase : public CAdoDatabase {
@@ -68,6 +76,37 @@ class CKorvantaDatabase : public CAdoDatabase {
   // last run succeeded, the last success within 3 days); else 0, after a reminder paced by the section
   // [BackupDatabase] of "KvDBase.Ini" (once a day, once in 3 days or never again, as the user chose).
   int CheckScheduleBackup();
+
+  // ---- Single rows: look-ups and registrations ----
+  // Look-ups by object id: 1 with a new record of the row (the caller deletes it) in the output; 0, with the
+  // output as it was, when the row is not found or the table does not open. GetReportInfo first sets its
+  // output to null and gives 0 for a null or empty id. The ids travel as values of the statement.
+  int GetPatientInfo(const char* patientId, CPatient*& patient);
+  int GetFileInfo(const char* fileId, CFileInfo*& fileInfo);
+  int GetFolderInfo(const char* folderId, CFolderInfo*& folderInfo);
+  int GetVolumeInfo(const char* volumeId, CVolumeInfo*& volumeInfo);
+  int GetStaffInfo(const char* staffId, CStaff*& staff);
+  int GetReportInfo(const char* reportId, CFileReport*& report);
+  // The object id of the patient with that patient number ("PatientId1"); 1 when found, else 0.
+  int GetPatientDbObjId(const char* patientId1, CString& patientId);
+  // The montages owned by ownerId (null: by the catalogue's DatabaseInfo row) in a new array (grow step
+  // 1) that the caller deletes with the montages in it; 1, also for none. 0, with montages untouched, when
+  // the table does not open. A database error ends the list; what was read stays.
+  int GetPhysicalMontageList(const char* ownerId, CObArray*& montages);
+  // New rows (each with a new object id); the result is that of the set's Update, 0 when the table does
+  // not open. RegisterPatient leaves the second doctor empty.
+  int RegisterPatient(const char* patientId1, const char* patientId2, const char* lastName, const char* firstName,
+                      CSDateTime birthDate, unsigned int sex, const char* address, const char* city,
+                      const char* state, const char* country, const char* zip, const char* phoneHome,
+                      const char* phoneWork, const char* comment, const char* doctor1Id);
+  // The new row's object id; empty when the table does not open or the row is refused.
+  CString RegisterVolume(const char* volumeName, const char* comment, CSDateTime created);
+  int RegisterFileStatistic(const char* fileId, const char* keyWord, const char* value);
+  // The report with its contents.
+  int RegisterFileReport(CFileReport* report);
+  // Copies every report of one file (fields and contents) as new rows of another. A database error ends the
+  // copying. 1.
+  int CopyFileReports(const char* fromFileId, const char* toFileId);
 
   // Announces a catalogue change to the top-level windows of the user's running programs.
   static void BroadcastForceRead();
