@@ -1,39 +1,18 @@
 #include "archivist/montage/elecmapwnd.h"
 
-#include "archivist/storage/archivistbars.h"
+#include "archivist/montage/elecmapdraw.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
 #include "platform/ui/windowdc.h"
 
 BOOL g_bElectrodeMapButtonDown = FALSE;
 
+using namespace elecmap;
+
 namespace {
 
 constexpr char kUnit[] = "elecmapwnd";
-constexpr COLORREF kAvailable = RGB(255, 255, 0);
-constexpr COLORREF kInert = RGB(192, 192, 192);
-constexpr COLORREF kPressed = RGB(0, 255, 0);
-// The text of the list's item for an empty place.
-constexpr UINT kGapTextId = 23118;
 constexpr char kNoGroup[] = "-";
-
-// The label font: 21 pixels high on the intensive-care picture, 14 on the others.
-void CreateLabelFont(CFont& font, int height) {
-  font.CreateFont(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Arial");
-}
-
-CElectrodeMapDef* NewMapDef(UINT type) {
-  switch (type) {
-    case 0: return new C1020ElectrodeMapDefA;
-    case 1: return new C1020ElectrodeMapDefB;
-    case 2: return new C1010ElectrodeMapDefA;
-    case 3: return new C1010ElectrodeMapDefB;
-    case 4: return new CBodyElectrodeMapDef;
-    case CElectrodeMapWnd::kIcuType: return new C1020ElectrodeMapDefAICU;
-    default: return nullptr;
-  }
-}
 
 }  // namespace
 
@@ -96,52 +75,25 @@ int CElectrodeMapWnd::AddElectrodeName(LPCSTR name, BOOL isGroup, LPCSTR groupNa
   return 1;
 }
 
-CPoint CElectrodeMapWnd::PictureOrigin() const {
-  CRect own;
-  GetWindowRect(&own);
-  ScreenToClient(&own);
-  return own.TopLeft();
-}
-
 BOOL CElectrodeMapWnd::GetElectrodeRectToDisplayAt(UINT entry, CRect& rect) {
   KVT_ASSERT(entry < m_nEntries, kUnit);
   if (entry >= m_nEntries || !m_pMapDef) return FALSE;
   // Electrodes of a group have places of their own in the group, not on the picture.
   if (m_entryGroups[entry] != kNoGroup) return FALSE;
-  for (UINT i = 0; i < m_pMapDef->GetNumElectrodes(); ++i) {
-    if (m_entryNames[entry].CompareNoCase(m_pMapDef->GetElectrodeNameAt(i)) == 0) {
-      m_nCurrentMapElectrode = static_cast<int>(i);
-      rect = m_pMapDef->GetElectrodeRectAt(i);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  const int found = FindElectrode(*m_pMapDef, m_entryNames[entry]);
+  if (found < 0) return FALSE;
+  m_nCurrentMapElectrode = found;
+  rect = m_pMapDef->GetElectrodeRectAt(static_cast<UINT>(found));
+  return TRUE;
 }
 
-void CElectrodeMapWnd::DrawLabel(CDC& dc, const CRect& box, COLORREF colour, LPCSTR name) {
-  CRect text = box;
-  dc.FillSolidRect(&box, colour);
-  dc.DrawText(name, -1, &text, DT_CENTER | DT_SINGLELINE);
-}
-
-template <class VISIT>
-void CElectrodeMapWnd::ForEachClickable(VISIT visit) {
-  const CPoint origin = PictureOrigin();
-  if (m_bShowAll) {
-    for (UINT i = 0; i < m_pMapDef->GetNumElectrodes(); ++i) {
-      CRect box = m_pMapDef->GetElectrodeRectAt(i);
-      box.OffsetRect(origin);
-      visit(i, box, m_pMapDef->GetElectrodeNameAt(i));
-    }
-    return;
-  }
-  for (UINT entry = 0; entry < m_nEntries; ++entry) {
+PictureLabels CElectrodeMapWnd::Labels() {
+  return PictureLabels(*this, *m_pMapDef, m_bShowAll, m_nEntries, [this](UINT entry, UINT& electrode) {
     CRect box;
-    if (!GetElectrodeRectToDisplayAt(entry, box)) continue;
-    box.OffsetRect(origin);
-    const UINT found = static_cast<UINT>(m_nCurrentMapElectrode);
-    visit(found, box, m_pMapDef->GetElectrodeNameAt(found));
-  }
+    if (!GetElectrodeRectToDisplayAt(entry, box)) return false;
+    electrode = static_cast<UINT>(m_nCurrentMapElectrode);
+    return true;
+  });
 }
 
 void CElectrodeMapWnd::OnPaint() {
@@ -152,49 +104,13 @@ void CElectrodeMapWnd::OnPaint() {
     return;
   }
   if (!m_pMapDef) return;
-  const CPoint origin = PictureOrigin();
-  CArchivistBitmap picture;
-  CDC memory;
-  if (picture.LoadBitmap(m_pMapDef->GetBitmapId()) && memory.CreateCompatibleDC(&dc)) {
-    BITMAP size{};
-    picture.GetBitmap(&size);
-    CBitmap* old = memory.SelectObject(&picture);
-    CRect client;
-    GetClientRect(&client);
-    dc.BitBlt(origin.x, origin.y, client.Width(), size.bmHeight, &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-  }
-  CFont font;
-  CreateLabelFont(font, m_nMapType == kIcuType ? 21 : 14);
-  CFont* oldFont = dc.SelectObject(&font);
-  if (m_nMapType != kIcuType) {
-    for (UINT i = 0; i < m_pMapDef->GetNumElectrodes(); ++i) {
-      CRect box = m_pMapDef->GetElectrodeRectAt(i);
-      box.OffsetRect(origin);
-      DrawLabel(dc, box, m_bShowAll ? kAvailable : kInert, m_pMapDef->GetElectrodeNameAt(i));
-    }
-  }
-  for (UINT entry = 0; entry < m_nEntries; ++entry) {
-    CRect box;
-    if (!GetElectrodeRectToDisplayAt(entry, box)) continue;
-    box.OffsetRect(origin);
-    DrawLabel(dc, box, kAvailable, m_pMapDef->GetElectrodeNameAt(static_cast<UINT>(m_nCurrentMapElectrode)));
-  }
-  dc.SelectObject(oldFont);
+  DrawPicture(dc, *this, *m_pMapDef, PictureOrigin(*this));
+  Labels().Paint(dc, m_nMapType == kIcuType ? kLargeLabelHeight : kLabelHeight, m_nMapType != kIcuType);
 }
 
 void CElectrodeMapWnd::OnLButtonDown(UINT nFlags, CPoint point) {
   g_bElectrodeMapButtonDown = TRUE;
-  if (m_nMapType != kListType && m_nMapType != kIcuType && m_pMapDef) {
-    CClientDC dc(this);
-    CFont font;
-    CreateLabelFont(font, 14);
-    CFont* oldFont = dc.SelectObject(&font);
-    ForEachClickable([&](UINT, const CRect& box, LPCSTR name) {
-      if (box.PtInRect(point)) DrawLabel(dc, box, kPressed, name);
-    });
-    dc.SelectObject(oldFont);
-  }
+  if (m_nMapType != kListType && m_nMapType != kIcuType && m_pMapDef) Labels().Press(point);
   CWnd::OnLButtonDown(nFlags, point);
 }
 
@@ -211,24 +127,10 @@ void CElectrodeMapWnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 void CElectrodeMapWnd::LButtonClick(CPoint point, BOOL doubleClick) {
   if (m_nMapType == kListType || m_nMapType == kIcuType || !m_pMapDef) return;
-  const WPARAM flag = doubleClick ? ELECTRODEMAP_DOUBLE : ELECTRODEMAP_SINGLE;
-  ForEachClickable([&](UINT index, const CRect& box, LPCSTR name) {
-    if (!box.PtInRect(point)) return;
-    CWnd* parent = GetParent();
-    KVT_ASSERT(parent != nullptr, kUnit);
-    if (!parent) return;
-    CString electrode(name);
-    parent->SendMessage(WM_ELECTRODEMAP_CLICK, index | flag, reinterpret_cast<LPARAM>(&electrode));
-  });
+  Labels().Click(point, doubleClick, kUnit);
   // The parent may have changed the window while it handled the message.
   if (!m_pMapDef || !::IsWindow(m_hWnd)) return;
-  // Every box back to yellow: this takes away the green of the press.
-  CClientDC dc(this);
-  CFont font;
-  CreateLabelFont(font, 14);
-  CFont* oldFont = dc.SelectObject(&font);
-  ForEachClickable([&](UINT, const CRect& box, LPCSTR name) { DrawLabel(dc, box, kAvailable, name); });
-  dc.SelectObject(oldFont);
+  Labels().Restore();
 }
 
 void CElectrodeMapWnd::EditListBox() {
@@ -241,19 +143,7 @@ void CElectrodeMapWnd::EditListBox() {
     m_entryKinds.Add(kGapEntry);
     m_entryGroups.Add(kNoGroup);
   }
-  // Columns wide enough for the widest item and a third more, and at most five across the list.
-  CClientDC dc(m_pListBox);
-  int widest = 0;
-  for (int row = 0; row < m_pListBox->GetCount(); ++row) {
-    CString text;
-    m_pListBox->GetText(row, text);
-    const int width = dc.GetTextExtent(text).cx;
-    if (width > widest) widest = width;
-  }
-  CRect client;
-  m_pListBox->GetClientRect(&client);
-  const int columnWidth = widest * 4 / 3;
-  m_pListBox->SetColumnWidth(columnWidth > client.Width() / 5 ? columnWidth : client.Width() / 5);
+  FitListColumns(*m_pListBox);
 }
 
 void CElectrodeMapWnd::OnSelChangeChanList() { ChanListClick(FALSE); }

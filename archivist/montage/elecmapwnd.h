@@ -19,6 +19,10 @@
 #include "platform/ui/msgmap.h"
 #include "platform/ui/window.h"
 
+namespace elecmap {
+class PictureLabels;
+}  // namespace elecmap
+
 #define WM_ELECTRODEMAP_CLICK (WM_USER + 276)
 #define WM_ELECTRODEMAP_PICK (WM_USER + 277)
 #define ELECTRODEMAP_SINGLE 0x1000
@@ -78,14 +82,8 @@ class CElectrodeMapWnd : public CWnd {
   void LButtonClick(CPoint point, BOOL doubleClick);
   void EditListBox();
   void ChanListClick(BOOL doubleClick);
-  // Where the picture's pixel 0,0 lies in the client area.
-  CPoint PictureOrigin() const;
-  // Fills the label box and draws the name in it, centred on one line.
-  static void DrawLabel(CDC& dc, const CRect& box, COLORREF colour, LPCSTR name);
-  // Calls visit(index, box, name) for each electrode that clicks reach: every electrode of the definition in
-  // show-all mode, else the definition's electrode of each entry that the look-up finds.
-  template <class VISIT>
-  void ForEachClickable(VISIT visit);
+  // The label boxes of the picture, for the entries as they are now.
+  elecmap::PictureLabels Labels();
 
   // The montage's entries, counted first; the list appends one gap entry after them.
   CStringArray m_entryNames;

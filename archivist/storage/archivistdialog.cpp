@@ -17,7 +17,11 @@ HGLOBAL LoadArchivistTemplate(LPCSTR name) {
 }  // namespace
 
 CArchivistDialog::CArchivistDialog(UINT templateId, CWnd* parent)
-    : m_pArchivistParent(parent), m_nArchivistTemplate(templateId) {}
+    : m_pArchivistParent(parent), m_nArchivistTemplate(templateId) {
+  // The dialog names its template as one made from a program template would (GetTemplateId), although it
+  // is bound from Archivist's resources.
+  m_nIDHelp = templateId;
+}
 
 BOOL CArchivistDialog::Create(UINT templateId, CWnd* parent) { return Create(MAKEINTRESOURCE(templateId), parent); }
 

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <algorithm>
 #include <cstring>
 
@@ -378,27 +379,44 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       if (area) area->setReadOnly(wParam != 0);
       rec->style = wParam ? (rec->style | ES_READONLY) : (rec->style & ~ES_READONLY);
       return TRUE;
-    case EM_SETSEL:
+    case EM_SETSEL: {
+      // Positions count the characters of the text WM_GETTEXT gives (a multi-line edit's line break is one).
+      const int length = static_cast<int>(EditText(rec->widget).size());
+      int start = static_cast<int>(static_cast<LONG>(wParam)), end = static_cast<int>(lParam);
+      if (end < 0 || end > length) end = length;
       if (line) {
-        const int length = static_cast<int>(line->text().size());
-        int start = static_cast<int>(static_cast<LONG>(wParam)), end = static_cast<int>(lParam);
         if (start < 0) {
           line->deselect();
           return 0;
         }
-        if (end < 0 || end > length) end = length;
         line->setSelection(std::min(start, length), std::min(end, length) - std::min(start, length));
+      } else if (area) {
+        QTextCursor cursor = area->textCursor();
+        if (start < 0) {
+          cursor.clearSelection();
+        } else {
+          cursor.setPosition(std::min(start, length));
+          cursor.setPosition(end, QTextCursor::KeepAnchor);
+        }
+        area->setTextCursor(cursor);
       }
       return 0;
-    case EM_GETSEL:
+    }
+    case EM_GETSEL: {
+      int start = 0, end = 0;
       if (line) {
-        const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-        const int end = line->hasSelectedText() ? line->selectionEnd() : start;
-        if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
-        if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
-        return MAKELONG(start, end);
+        start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+        end = line->hasSelectedText() ? line->selectionEnd() : start;
+      } else if (area) {
+        start = area->textCursor().selectionStart();
+        end = area->textCursor().selectionEnd();
+      } else {
+        return 0;
       }
-      return 0;
+      if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
+      if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
+      return MAKELONG(start, end);
+    }
     case EM_REPLACESEL:
       if (line) line->insert(ToToolkitText(TextArg(lParam)));
       if (area) area->insertPlainText(ToToolkitText(TextArg(lParam)));

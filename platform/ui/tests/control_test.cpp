@@ -144,6 +144,32 @@ TEST_F(ControlTest, EditLimitsTheUserButNotTheProgram) {
   EXPECT_EQ(std::count(g_notes.begin(), g_notes.end(), "edit changed"), 5);  // two settings, three keys
 }
 
+TEST_F(ControlTest, EditSelectionIsReplacedInSingleAndMultiLineEdits) {
+  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOVSCROLL)}) {
+    SCOPED_TRACE(style);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, 200, 40), &host, 21));
+    edit.SetWindowText("F3+C3");
+    edit.SetSel(0, 2);
+    int start = -1, end = -1;
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 2);
+    edit.ReplaceSel("(");
+    edit.GetSel(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 1);
+    edit.SetSel(4, -1);  // to the end
+    edit.ReplaceSel(")");
+    edit.SetSel(1, 1);
+    edit.ReplaceSel("P3");
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_STREQ(text, "(P3+C3)");
+    edit.DestroyWindow();
+  }
+}
+
 TEST_F(ControlTest, ScrollBarReportsToItsParentAndMovesOnlyWhenTold) {
   CScrollBar bar;
   ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 200, 16), &host, 40));

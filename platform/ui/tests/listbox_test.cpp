@@ -188,6 +188,13 @@ TEST_F(ListBoxTest, MultiColumnExtendedSelectionTakesShiftAndControlClicks) {
   BOOL outside = TRUE;
   EXPECT_EQ(list.ItemFromPoint(Centre(list, perColumn + 1), outside), static_cast<UINT>(perColumn + 1));
   EXPECT_FALSE(outside);
+
+  // The caret row is the one last clicked or moved to with the keys.
+  EXPECT_EQ(list.GetCaretIndex(), 1);
+  uitest::KeyDown(list.m_hWnd, VK_DOWN);
+  EXPECT_EQ(list.GetCaretIndex(), 2);
+  uitest::Click(list.m_hWnd, Centre(list, 4), MK_LBUTTON, MK_CONTROL);
+  EXPECT_EQ(list.GetCaretIndex(), 4);
 }
 
 TEST_F(ListBoxTest, HorizontalExtentTopIndexAndSearch) {

@@ -1,0 +1,66 @@
+// The context help of the montage editors' small dialogs: the help button and F1 open Archivist's topic of
+// each dialog.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "archivist/montage/editglobaldlg.h"
+#include "archivist/montage/selectdlg.h"
+#include "bedrock/bedrockmodule.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/winhelp.h"
+#include "wavestore/model/reformmtg.h"
+
+namespace {
+
+ULONG_PTR g_helpContext = 0;
+int g_helpRequests = 0;
+BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
+  g_helpContext = context;
+  ++g_helpRequests;
+  return TRUE;
+}
+
+TEST(MontageDialogHelp, HelpButtonAndF1OpenTheDialogsTopic) {
+  uitest::StartToolkit();
+  uitest::ClearScripts();
+  uitest::TakeUnexpectedDialogs();
+  const std::string program = bedrock::ModuleFile(nullptr);
+  const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
+  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\n"
+                        "x HS_ARCHIVIST_IDD_EDITGLOBALS 31\n"
+                        "x HS_ARCHIVIST_IDD_SELECT 32\n"
+                        "x HS_ARCHIVIST_IDD_SELECT_REF 33\n";
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
+  CReformatedMontage unbound;
+  struct Case {
+    UINT templateId;
+    std::function<void()> run;
+    ULONG_PTR context;
+  } cases[] = {
+      {IDD_EDITGLOBALS, [&] { CEditGlobalDialog().Edit(&unbound, -1, 0, 0); }, 31},
+      {IDD_SELECT, [] { CSelectDlg().DoModal(); }, 32},
+      {IDD_SELECT_REF, [] { CSelRefRecChDlg().DoModal(); }, 33},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateId);
+    g_helpRequests = 0;
+    g_helpContext = 0;
+    uitest::OnDialog(c.templateId, [](uitest::DialogDriver& d) {
+      d.Click(22035);
+      uitest::TypeKey(d.Handle(), VK_F1);
+      d.End(IDCANCEL);
+    });
+    c.run();
+    EXPECT_EQ(g_helpRequests, 2);
+    EXPECT_EQ(g_helpContext, c.context);
+  }
+  platform::ui::SetHelpHandler(previous);
+  std::remove(map.c_str());
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
+
+}  // namespace
