@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commons/offscreen.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
 #include "platform/ui/windowdc.h"
@@ -79,19 +80,7 @@ void CKvtBoxLayout::LayOut(CDialog& box, CHMXStatic& message, CDialogButton* con
 }
 
 void CKvtBoxLayout::PaintBackground(CDialog& box) {
-  CPaintDC screen(&box);
-  CRect client;
-  box.GetClientRect(&client);
-  if (client.Width() <= 0 || client.Height() <= 0) return;
-  CDC picture;
-  picture.CreateCompatibleDC(&screen);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
-  CBitmap* old = picture.SelectObject(&bitmap);
-  CBrush background(kBackground);
-  picture.FillRect(&client, &background);
-  screen.BitBlt(0, 0, client.Width(), client.Height(), &picture, 0, 0, SRCCOPY);
-  picture.SelectObject(old);
+  commons::PaintOffScreen(&box, [](CDC& picture, const CRect& client) { picture.FillSolidRect(&client, kBackground); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
