@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "commons/offscreen.h"
+#include "commons/windowhelpers.h"
 #include "commons/shading.h"
 #include "platform/ui/sysmetrics.h"
 

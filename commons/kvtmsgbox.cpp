@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commons/offscreen.h"
+#include "commons/windowhelpers.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
 #include "platform/ui/windowdc.h"
@@ -23,14 +23,6 @@ constexpr COLORREF kBackground = RGB(137, 199, 255);
 constexpr COLORREF kButtonFace = RGB(20, 138, 245);
 constexpr COLORREF kButtonText = RGB(255, 255, 255);
 
-// A control's rectangle in the box's client coordinates.
-CRect PlaceOf(CWnd& box, CWnd& control) {
-  CRect rect;
-  control.GetWindowRect(&rect);
-  box.ScreenToClient(&rect);
-  return rect;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -49,7 +41,7 @@ void CKvtBoxLayout::LayOut(CDialog& box, CHMXStatic& message, CDialogButton* con
     CClientDC dc(&box);
     dc.GetTextMetrics(&metrics);
   }
-  CRect messagePlace = PlaceOf(box, message);
+  CRect messagePlace = commons::PlaceOf(box, message);
   const int messageWidth = std::max(messagePlace.Width(), 1);
   const int lines = std::max(text.GetLength() * static_cast<int>(metrics.tmMaxCharWidth) / messageWidth, 1);
   const int extra = lines * static_cast<int>(metrics.tmHeight);
@@ -67,10 +59,10 @@ void CKvtBoxLayout::LayOut(CDialog& box, CHMXStatic& message, CDialogButton* con
   messagePlace.bottom += extra;
   message.MoveWindow(&messagePlace);
   // The buttons' tops at the window's height less two button heights and 10 pixels.
-  const int buttonHeight = buttonCount > 0 ? PlaceOf(box, *buttons[0]).Height() : 0;
+  const int buttonHeight = buttonCount > 0 ? commons::PlaceOf(box, *buttons[0]).Height() : 0;
   const int top = height - 2 * buttonHeight - 10;
   for (int i = 0; i < buttonCount; ++i) {
-    CRect place = PlaceOf(box, *buttons[i]);
+    CRect place = commons::PlaceOf(box, *buttons[i]);
     place.top = top;
     place.bottom = top + buttonHeight;
     buttons[i]->MoveWindow(&place);
@@ -195,7 +187,7 @@ void CKvtMessageProgBox::UpdateMessage(const CString& text) {
   if (!m_hWnd) return;
   // Emptied first, so that the box repaints the background under the old text.
   m_message.SetWindowText("");
-  CRect place = PlaceOf(*this, m_message);
+  CRect place = commons::PlaceOf(*this, m_message);
   InvalidateRect(&place, TRUE);
   m_message.SetWindowText(text);
   PumpMessages();

@@ -1,5 +1,5 @@
-// Painting a window in one step: Commons' painted windows draw on an off-screen picture of the client's
-// size and copy it to the window.
+// Helpers of Commons' dialogs: painting a window in one step (on an off-screen picture of the client's
+// size, copied to the window) and a control's place in its dialog.
 #pragma once
 
 #include "platform/ui/dc.h"
@@ -23,6 +23,14 @@ void PaintOffScreen(CWnd* window, Paint paint) {
   paint(picture, client);
   screen.BitBlt(0, 0, client.Width(), client.Height(), &picture, 0, 0, SRCCOPY);
   picture.SelectObject(old);
+}
+
+// The control's rectangle in the dialog's client coordinates.
+inline CRect PlaceOf(CWnd& dialog, CWnd& control) {
+  CRect rect;
+  control.GetWindowRect(&rect);
+  dialog.ScreenToClient(&rect);
+  return rect;
 }
 
 }  // namespace commons
