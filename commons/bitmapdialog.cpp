@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commons/windowhelpers.h"
 #include "commons/shading.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/windowdc.h"
 
 IMPLEMENT_DYNAMIC(CBitmapDialog, CDialog)
 IMPLEMENT_DYNAMIC(CBitmapDlgBar, CDialogBar)
@@ -18,23 +18,6 @@ constexpr COLORREF kHeaderLine = RGB(6, 102, 188);
 constexpr COLORREF kHeaderBand = RGB(0, 124, 249);
 // The radius of the dialog's shaded border.
 constexpr int kBorder = 24;
-
-// Paints through `paint` onto an off-screen picture of the window's client size and shows it in one step.
-template <class Paint>
-void PaintOffScreen(CWnd* window, Paint paint) {
-  CPaintDC screen(window);
-  CRect client;
-  window->GetClientRect(&client);
-  if (client.Width() <= 0 || client.Height() <= 0) return;
-  CDC picture;
-  picture.CreateCompatibleDC(&screen);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
-  CBitmap* old = picture.SelectObject(&bitmap);
-  paint(picture, client);
-  screen.BitBlt(0, 0, client.Width(), client.Height(), &picture, 0, 0, SRCCOPY);
-  picture.SelectObject(old);
-}
 
 // One channel of the gradient's column e of W: colour 1 plus e W-ths of the difference, the low byte kept.
 int GradientChannel(int e, int width, int c1, int c2) { return (e * (c2 - c1) / width + c1) & 0xFF; }
@@ -66,7 +49,7 @@ void CBitmapDialog::DrawPolyline(CPolylineParams* polyline) {
 }
 
 void CBitmapDialog::OnPaint() {
-  PaintOffScreen(this, [this](CDC& picture, const CRect& client) { PaintPicture(picture, client.Width(), client.Height()); });
+  commons::PaintOffScreen(this, [this](CDC& picture, const CRect& client) { PaintPicture(picture, client.Width(), client.Height()); });
 }
 
 void CBitmapDialog::PaintPicture(CDC& picture, int W, int H) {
@@ -142,7 +125,7 @@ BOOL CBitmapDlgBar::OnEraseBkgnd(CDC* dc) {
 }
 
 void CBitmapDlgBar::OnPaint() {
-  PaintOffScreen(this, [this](CDC& picture, const CRect& client) { PaintPicture(picture, client); });
+  commons::PaintOffScreen(this, [this](CDC& picture, const CRect& client) { PaintPicture(picture, client); });
 }
 
 void CBitmapDlgBar::PaintPicture(CDC& picture, const CRect& client) {
@@ -176,5 +159,5 @@ END_MESSAGE_MAP()
 CBitmapTabCtrl::~CBitmapTabCtrl() = default;
 
 void CBitmapTabCtrl::OnPaint() {
-  PaintOffScreen(this, [](CDC& picture, const CRect& client) { picture.FillSolidRect(&client, kLightBlue); });
+  commons::PaintOffScreen(this, [](CDC& picture, const CRect& client) { picture.FillSolidRect(&client, kLightBlue); });
 }

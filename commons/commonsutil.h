@@ -96,6 +96,12 @@ CString KvtFormatFileSize(ULONGLONG bytes);
 // The capacity and the free bytes of the volume holding the path (null or empty: the current folder's).
 int KvtGetStorageDeviceSpace(LPCSTR path, ULONGLONG* capacity);
 int KvtGetStorageDeviceFreeSpace(LPCSTR path, ULARGE_INTEGER& freeBytes);
+// The free bytes formatted into `text` ("Unbekannt" when the query fails, which returns 0 and leaves *out
+// alone), and through `out` when it is not null; with showWaitNote a please-wait note naming the path
+// shows for the duration of the call.
+int KvtGetStorageDeviceFreeSpace(LPCSTR path, CString& text, ULONGLONG* out, int showWaitNote);
+// The same with the note, as a text; *out is 0 when the query fails.
+CString KvtGetStorageDeviceFreeSpace(LPCSTR path, ULONGLONG* out);
 
 // Single values of Windows ini files through the private-profile functions.
 int WritePrivateProfileInt(LPCSTR section, LPCSTR key, int value, LPCSTR file);

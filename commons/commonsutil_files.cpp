@@ -9,6 +9,7 @@
 #include "commons/commonsmodule.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
+#include "commons/waitdlg.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/module.h"
 #include "platform/base/privateprofile.h"
@@ -207,6 +208,29 @@ int KvtGetStorageDeviceFreeSpace(LPCSTR path, ULARGE_INTEGER& freeBytes) {
   if (!QueryVolume(path, nullptr, &free)) return 0;
   freeBytes.QuadPart = free;
   return 1;
+}
+
+int KvtGetStorageDeviceFreeSpace(LPCSTR path, CString& text, ULONGLONG* out, int showWaitNote) {
+  std::unique_ptr<CWaitDialog> note;
+  if (showWaitNote) {
+    CString message;
+    message.Format(CommonsLoadString(40), path ? path : "");
+    note = std::make_unique<CWaitDialog>(message, nullptr, nullptr, 0);
+  }
+  text = CommonsLoadString(41);
+  ULARGE_INTEGER free{};
+  if (!KvtGetStorageDeviceFreeSpace(path, free)) return 0;
+  text = KvtFormatFileSize(free.QuadPart);
+  if (out) *out = free.QuadPart;
+  return 1;
+}
+
+CString KvtGetStorageDeviceFreeSpace(LPCSTR path, ULONGLONG* out) {
+  ULONGLONG free = 0;
+  CString text;
+  KvtGetStorageDeviceFreeSpace(path, text, &free, 1);
+  if (out) *out = free;
+  return text;
 }
 
 int WritePrivateProfileInt(LPCSTR section, LPCSTR key, int value, LPCSTR file) {

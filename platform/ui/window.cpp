@@ -1825,6 +1825,14 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
     rec->disabled = !bEnable;
   } else {
     rec->widget->setEnabled(bEnable != FALSE);
+    // Windows owned by a disabled window keep taking input, as the system's do; the toolkit would disable
+    // them with their owner's widget. Those the program disabled itself stay disabled.
+    if (!bEnable) {
+      for (QObject* child : rec->widget->children()) {
+        auto* owned = qobject_cast<QWidget*>(child);
+        if (owned && owned->isWindow() && !owned->testAttribute(Qt::WA_ForceDisabled)) owned->setEnabled(true);
+      }
+    }
   }
   if (!bEnable && g_focus == hWnd) ChangeFocus(nullptr);
   Dispatch(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);

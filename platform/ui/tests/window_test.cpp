@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/app.h"
+#include "platform/ui/control.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windownumber.h"
 #include "platform/ui/windowdc.h"
@@ -303,6 +304,40 @@ TEST_F(WindowTest, GeometryStylesVisibilityAndEnabling) {
   EXPECT_FALSE(child.IsWindowEnabled());
   EXPECT_TRUE(child.EnableWindow(TRUE));  // was disabled
   EXPECT_EQ(child.GetStyle() & WS_DISABLED, 0u);
+}
+
+// Counts the clicks of its buttons.
+class ClickCounter : public CWnd {
+ public:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) == BN_CLICKED) ++clicks;
+    return CWnd::OnCommand(wParam, lParam);
+  }
+  int clicks = 0;
+};
+
+TEST_F(WindowTest, WindowsOwnedByADisabledWindowKeepTakingInput) {
+  CWnd owner;
+  ClickCounter owned, disabled;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP | WS_VISIBLE, CRect(10, 10, 110, 60), &owner, 0));
+  ASSERT_TRUE(disabled.CreateEx(0, nullptr, "off", WS_POPUP | WS_VISIBLE, CRect(120, 10, 190, 60), &owner, 0));
+  CButton button, other;
+  ASSERT_TRUE(button.Create("OK", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &owned, 1));
+  ASSERT_TRUE(other.Create("OK", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &disabled, 1));
+  disabled.EnableWindow(FALSE);
+  owner.EnableWindow(FALSE);
+  EXPECT_FALSE(owner.IsWindowEnabled());
+  EXPECT_TRUE(owned.IsWindowEnabled());
+  uitest::Click(button.m_hWnd, POINT{5, 5});
+  uitest::Click(other.m_hWnd, POINT{5, 5});
+  EXPECT_EQ(owned.clicks, 1);
+  EXPECT_EQ(disabled.clicks, 0);
+  owner.EnableWindow(TRUE);
+  EXPECT_FALSE(disabled.IsWindowEnabled());
+  owned.DestroyWindow();
+  disabled.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 TEST_F(WindowTest, FocusAndCaptureMoveBetweenWindowsWithMessages) {
