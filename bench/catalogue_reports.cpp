@@ -9,75 +9,28 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/filereport.h"
-#include "archivist/catalog/schema/catalogschema.h"
+#include "benchcatalogue.h"
 #include "testsupport/allocationprobe.h"
-#include "testsupport/environment.h"
-#include "testsupport/tempfolder.h"
 
 namespace {
 
-struct Catalogue {
-  testsupport::TempFolder folder{"bench-reports"};
-  std::unique_ptr<testsupport::ScopedVariable> machine;
-  std::unique_ptr<testsupport::ScopedVariable> global;
-  CKorvantaDatabase db;
-  bool ok = false;
-  std::string error;
-};
+using benchcatalogue::Catalogue;
 
 Catalogue* Open(bool pg, benchmark::State& state) {
   static std::map<bool, std::unique_ptr<Catalogue>> catalogues;
   auto& slot = catalogues[pg];
-  if (slot) {
-    if (!slot->ok) state.SkipWithError(slot->error.c_str());
-    return slot->ok ? slot.get() : nullptr;
+  if (!slot) {
+    slot = std::make_unique<Catalogue>("bench-reports");
+    slot->ok = benchcatalogue::Make(*slot, pg, "qm_bench_reports");
   }
-  slot = std::make_unique<Catalogue>();
-  Catalogue& c = *slot;
-  std::filesystem::permissions(c.folder.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-  c.machine = std::make_unique<testsupport::ScopedVariable>("QUILMARA_MACHINE_DIR", c.folder.path());
-  c.global = std::make_unique<testsupport::ScopedVariable>("QUILMARA_GLOBAL_DIR", c.folder.path());
-  const std::string database = "qm_bench_reports";
-  int opened = 0;
-  if (pg) {
-    const char* cluster = std::getenv("QM_TEST_PGCLUSTER");
-    if (!cluster || !std::filesystem::exists(std::string(cluster) + "/password")) {
-      c.error = "no PostgreSQL cluster configured (QM_TEST_PGCLUSTER)";
-      state.SkipWithError(c.error.c_str());
-      return nullptr;
-    }
-    testsupport::WriteBytes(c.folder / "DataSources.ini",
-                            "[EEGSRV]\nProvider=PostgreSQL\nHost=" + std::string(cluster) + "\n");
-    std::ifstream in(std::string(cluster) + "/password");
-    std::string password;
-    std::getline(in, password);
-    {
-      CAdoDatabase admin;
-      if (admin.Open("postgres", "EEGSRV", "EEGSRV", "sqloledb", "catalogue", password.c_str())) {
-        admin.Execute(("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)").c_str());
-        admin.Execute(("CREATE DATABASE " + database).c_str());
-      }
-    }
-    opened = c.db.Open(database.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", password.c_str());
-  } else {
-    testsupport::WriteBytes(c.folder / "DataSources.ini", "[(local)]\nFolders=" + c.folder.path() + "\n");
-    opened = c.db.Open(database.c_str(), "(local)", "PC7", "sqloledb", "", "");
-  }
-  if (!opened || !catalogue::CreateEmptyCatalogue(c.db)) {
-    c.error = "the catalogue could not be made";
-    state.SkipWithError(c.error.c_str());
-    return nullptr;
-  }
-  c.ok = true;
-  return &c;
+  if (!slot->ok) state.SkipWithError(slot->error.c_str());
+  return slot->ok ? slot.get() : nullptr;
 }
 
 // A document of the given size that compresses as text does: words from a small vocabulary with numbers.

@@ -6,32 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/fileinfo.h"
-#include "archivist/catalog/schema/catalogschema.h"
-#include "testsupport/environment.h"
-#include "testsupport/tempfolder.h"
+#include "benchcatalogue.h"
 
 namespace {
 
 constexpr int kFilesPerOwner = 100;
 
 // One catalogue per engine and size, filled once and kept for the program's run.
-struct Catalogue {
-  testsupport::TempFolder folder{"bench-sets"};
-  std::unique_ptr<testsupport::ScopedVariable> machine;
-  std::unique_ptr<testsupport::ScopedVariable> global;
-  CKorvantaDatabase db;
-  bool ok = false;
-  std::string error;  // why the catalogue could not be made
-};
+using benchcatalogue::Catalogue;
 
 CString Id(const char* kind, int n) {
   char text[32];
@@ -48,39 +36,9 @@ Catalogue* Open(bool pg, int rows, benchmark::State& state) {
     if (!slot->ok) state.SkipWithError(slot->error.c_str());
     return slot->ok ? slot.get() : nullptr;
   }
-  slot = std::make_unique<Catalogue>();
+  slot = std::make_unique<Catalogue>("bench-sets");
   Catalogue& c = *slot;
-  std::filesystem::permissions(c.folder.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-  c.machine = std::make_unique<testsupport::ScopedVariable>("QUILMARA_MACHINE_DIR", c.folder.path());
-  c.global = std::make_unique<testsupport::ScopedVariable>("QUILMARA_GLOBAL_DIR", c.folder.path());
-  const std::string database = "qm_bench_sets_" + std::to_string(rows);
-  int opened = 0;
-  if (pg) {
-    const char* cluster = std::getenv("QM_TEST_PGCLUSTER");
-    if (!cluster || !std::filesystem::exists(std::string(cluster) + "/password")) {
-      c.error = "no PostgreSQL cluster configured (QM_TEST_PGCLUSTER)";
-      state.SkipWithError(c.error.c_str());
-      return nullptr;
-    }
-    testsupport::WriteBytes(c.folder / "DataSources.ini",
-                            "[EEGSRV]\nProvider=PostgreSQL\nHost=" + std::string(cluster) + "\n");
-    std::ifstream in(std::string(cluster) + "/password");
-    std::string password;
-    std::getline(in, password);
-    {
-      CAdoDatabase admin;
-      if (admin.Open("postgres", "EEGSRV", "EEGSRV", "sqloledb", "catalogue", password.c_str())) {
-        admin.Execute(("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)").c_str());
-        admin.Execute(("CREATE DATABASE " + database).c_str());
-      }
-    }
-    opened = c.db.Open(database.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", password.c_str());
-  } else {
-    testsupport::WriteBytes(c.folder / "DataSources.ini", "[(local)]\nFolders=" + c.folder.path() + "\n");
-    opened = c.db.Open(database.c_str(), "(local)", "PC7", "sqloledb", "", "");
-  }
-  if (!opened || !catalogue::CreateEmptyCatalogue(c.db)) {
-    c.error = "the catalogue could not be made";
+  if (!benchcatalogue::Make(c, pg, "qm_bench_sets_" + std::to_string(rows))) {
     state.SkipWithError(c.error.c_str());
     return nullptr;
   }

@@ -32,10 +32,11 @@ int LookUp(CKorvantaDatabase* database, const char* id, Record*& output, Read re
     set.Close();
     return 0;
   }
-  auto record = std::make_unique<Record>();
-  read(set, record.get());
+  // Handed to the caller, who deletes it.
+  Record* record = new Record;
+  read(set, record);
   set.Close();
-  output = record.release();
+  output = record;
   return 1;
 }
 

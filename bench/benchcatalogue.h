@@ -1,0 +1,65 @@
+// An empty catalogue for the catalogue benchmarks, kept for the program's run: embedded in a folder of its
+// own, or a fresh database of that name on the PostgreSQL cluster named by QM_TEST_PGCLUSTER (as the tests
+// start it: tools/pgcluster.sh start DIR).
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/schema/catalogschema.h"
+#include "testsupport/environment.h"
+#include "testsupport/tempfolder.h"
+
+namespace benchcatalogue {
+
+struct Catalogue {
+  explicit Catalogue(const char* folderName) : folder(folderName) {}
+  testsupport::TempFolder folder;
+  std::unique_ptr<testsupport::ScopedVariable> machine;
+  std::unique_ptr<testsupport::ScopedVariable> global;
+  CKorvantaDatabase db;
+  bool ok = false;
+  std::string error;  // why the catalogue could not be made
+};
+
+// Makes the catalogue's database with the suite's schema; false with the reason in error.
+inline bool Make(Catalogue& c, bool pg, const std::string& database) {
+  std::filesystem::permissions(c.folder.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  c.machine = std::make_unique<testsupport::ScopedVariable>("QUILMARA_MACHINE_DIR", c.folder.path());
+  c.global = std::make_unique<testsupport::ScopedVariable>("QUILMARA_GLOBAL_DIR", c.folder.path());
+  int opened = 0;
+  if (pg) {
+    const char* cluster = std::getenv("QM_TEST_PGCLUSTER");
+    if (!cluster || !std::filesystem::exists(std::string(cluster) + "/password")) {
+      c.error = "no PostgreSQL cluster configured (QM_TEST_PGCLUSTER)";
+      return false;
+    }
+    testsupport::WriteBytes(c.folder / "DataSources.ini",
+                            "[EEGSRV]\nProvider=PostgreSQL\nHost=" + std::string(cluster) + "\n");
+    std::ifstream in(std::string(cluster) + "/password");
+    std::string password;
+    std::getline(in, password);
+    {
+      CAdoDatabase admin;
+      if (admin.Open("postgres", "EEGSRV", "EEGSRV", "sqloledb", "catalogue", password.c_str())) {
+        admin.Execute(("DROP DATABASE IF EXISTS " + database + " WITH (FORCE)").c_str());
+        admin.Execute(("CREATE DATABASE " + database).c_str());
+      }
+    }
+    opened = c.db.Open(database.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", password.c_str());
+  } else {
+    testsupport::WriteBytes(c.folder / "DataSources.ini", "[(local)]\nFolders=" + c.folder.path() + "\n");
+    opened = c.db.Open(database.c_str(), "(local)", "PC7", "sqloledb", "", "");
+  }
+  if (!opened || !catalogue::CreateEmptyCatalogue(c.db)) {
+    c.error = "the catalogue could not be made";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace benchcatalogue
