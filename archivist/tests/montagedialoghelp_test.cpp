@@ -12,6 +12,7 @@
 #include "bedrock/bedrockmodule.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
+#include "testsupport/filelock.h"
 #include "wavestore/model/reformmtg.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEST(MontageDialogHelp, HelpButtonAndF1OpenTheDialogsTopic) {
   uitest::StartToolkit();
   uitest::ClearScripts();
   uitest::TakeUnexpectedDialogs();
+  const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
   const std::string program = bedrock::ModuleFile(nullptr);
   const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
   std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\n"

@@ -11,6 +11,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
+#include "testsupport/filelock.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ TEST_F(RecoverReboot, LaterAndNeverAgain) {
 }
 
 TEST_F(RecoverReboot, HelpOpensAuxiosTopic) {
+  const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
   const std::string program = bedrock::ModuleFile(nullptr);
   const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
   std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\nx HS_AUXIO_IDD_RECOVER_REBOOT 321\n";

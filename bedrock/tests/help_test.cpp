@@ -7,6 +7,7 @@
 #include "bedrock/versiontext.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
+#include "testsupport/filelock.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ std::string Folder(const std::string& path) { return path.substr(0, path.find_la
 // One test, because the help map lies beside the test program and the cases share it.
 TEST(HelpFunction, KeysFoldersAndTheDefaultPage) {
   uitest::StartToolkit();
+  const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
   platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
   std::string programFolder = Folder(bedrock::ModuleFile(nullptr));
   std::string map = programFolder + "QUILMARA.HH";
