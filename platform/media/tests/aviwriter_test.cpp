@@ -127,11 +127,12 @@ class Feeder : public CSource {
     new Stream(&hr, this, 0, u"Video", videoType, video);
     new Stream(&hr, this, 1, u"Audio", audioType, audio);
   }
-  // Waits until each stream has filled a sample since the latest `Restart`: a run paused at once may
-  // otherwise have handed a stream nothing, and an AVI stream without data cannot be read back.
+  // Waits until each stream has delivered a sample since the latest `Restart`: a run paused at once may
+  // otherwise have handed a stream nothing, and an AVI stream without data cannot be read back. A stream
+  // fills its next sample only once the one before has been delivered, so two fills mean one delivery.
   bool WaitForBothStreams() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_filled[0] > 0 && m_filled[1] > 0; });
+    return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_filled[0] > 1 && m_filled[1] > 1; });
   }
   void Restart() {
     std::lock_guard<std::mutex> lock(m_mutex);
