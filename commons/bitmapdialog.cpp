@@ -32,7 +32,7 @@ BEGIN_MESSAGE_MAP(CBitmapDialog, CDialog)
 END_MESSAGE_MAP()
 
 CBitmapDialog::CBitmapDialog(UINT templateId, int unused, CWnd* parent, int header)
-    : CDialog(templateId, parent), m_unused(unused), m_header(header) {}
+    : CDialog(templateId, parent), m_header(header) {}
 
 CBitmapDialog::~CBitmapDialog() = default;
 

@@ -42,7 +42,6 @@ class CBitmapDialog : public CDialog {
 
  private:
   CBitmapFile m_bitmapFile;
-  int m_unused;
   DWORD m_style = 0;
   int m_header;
   std::vector<POINT> m_polyline;
