@@ -49,6 +49,7 @@ class CKvtMessageProgBox : public CCommonsDialog, protected CKvtBoxLayout {
   // Creates and shows the box at once. While it lives its parent is disabled.
   CKvtMessageProgBox(const CString& caption, const CString& message, CWnd* parent = nullptr);
   ~CKvtMessageProgBox() override;
+  using CCommonsDialog::Create;
   BOOL Create();
   void UpdateMessage(const CString& text);
   // Lets the box handle what is waiting for it.
