@@ -102,28 +102,23 @@ CFileReport& CFileReport::operator=(const CFileReport& other) {
 CFileReport::~CFileReport() { CloseContentsMapping(); }
 
 void CFileReport::SetDbFileId(LPCSTR id) {
-  CInfoSet::CheckTextLength(id, kMaxIdLength, kSource);
-  m_strDbFileId = id ? id : "";
+  CInfoSet::KeepText(m_strDbFileId, id, kMaxIdLength, kSource);
 }
 
 void CFileReport::SetDbAuthorId(LPCSTR id) {
-  CInfoSet::CheckTextLength(id, kMaxIdLength, kSource);
-  m_strDbAuthorId = id ? id : "";
+  CInfoSet::KeepText(m_strDbAuthorId, id, kMaxIdLength, kSource);
 }
 
 void CFileReport::SetReportName(LPCSTR name) {
-  CInfoSet::CheckTextLength(name, kMaxReportNameLength, kSource);
-  m_strReportName = name ? name : "";
+  CInfoSet::KeepText(m_strReportName, name, kMaxReportNameLength, kSource);
 }
 
 void CFileReport::SetReportType(LPCSTR type) {
-  CInfoSet::CheckTextLength(type, kMaxReportTypeLength, kSource);
-  m_strReportType = type ? type : "";
+  CInfoSet::KeepText(m_strReportType, type, kMaxReportTypeLength, kSource);
 }
 
 void CFileReport::SetSignature(LPCSTR signature) {
-  CInfoSet::CheckTextLength(signature, kMaxSignatureLength, kSource);
-  m_strSignature = signature ? signature : "";
+  CInfoSet::KeepText(m_strSignature, signature, kMaxSignatureLength, kSource);
 }
 
 // ---- The section ----

@@ -10,18 +10,15 @@ constexpr char kSource[] = "FileStat";
 }  // namespace
 
 void CFileStatistic::SetDbFileId(const char* id) {
-  CInfoSet::CheckTextLength(id, kMaxDbObjIdLength, kSource);
-  m_strDbFileId = id ? id : "";
+  CInfoSet::KeepText(m_strDbFileId, id, kMaxDbObjIdLength, kSource);
 }
 
 void CFileStatistic::SetKeyWord(const char* keyWord) {
-  CInfoSet::CheckTextLength(keyWord, kMaxKeyWordLength, kSource);
-  m_strKeyWord = keyWord ? keyWord : "";
+  CInfoSet::KeepText(m_strKeyWord, keyWord, kMaxKeyWordLength, kSource);
 }
 
 void CFileStatistic::SetValue(const char* value) {
-  CInfoSet::CheckTextLength(value, kMaxValueLength, kSource);
-  m_strValue = value ? value : "";
+  CInfoSet::KeepText(m_strValue, value, kMaxValueLength, kSource);
 }
 
 int CFileStatistic::Retrieve(CFileStatisticSet* set) {

@@ -17,13 +17,11 @@ CFolderInfo& CFolderInfo::operator=(const CFolderInfo& other) {
 }
 
 void CFolderInfo::SetFolderName(const char* name) {
-  CInfoSet::CheckTextLength(name, kMaxFolderNameLength, kSource);
-  m_strFolderName = name ? name : "";
+  CInfoSet::KeepText(m_strFolderName, name, kMaxFolderNameLength, kSource);
 }
 
 void CFolderInfo::SetFolderOwner(const char* ownerId) {
-  CInfoSet::CheckTextLength(ownerId, kMaxDbObjIdLength, kSource);
-  m_strFolderOwner = ownerId ? ownerId : "";
+  CInfoSet::KeepText(m_strFolderOwner, ownerId, kMaxDbObjIdLength, kSource);
 }
 
 int CFolderInfo::Retrieve(CFolderInfoSet* set) {

@@ -253,6 +253,11 @@ void CInfoSet::CheckTextLength(LPCSTR text, size_t limit, LPCSTR source) {
   KvtAssert(nullptr, source, __LINE__);
 }
 
+void CInfoSet::KeepText(CString& field, LPCSTR text, size_t limit, LPCSTR source) {
+  CheckTextLength(text, limit, source);
+  field = text ? text : "";
+}
+
 void CInfoSet::RetrieveDbObject(CDbObject& record) {
   record.SetDbObjId(GetFieldAt(GetFieldNameDbObjId()));
   record.SetDbObjCreated(GetFieldAt(GetFieldNameDbObjCreated()));

@@ -77,6 +77,8 @@ class CInfoSet : public CAdoRecordSet {
   // The length check of the record setters: a text (null counts as empty) longer than limit characters is a
   // failed precondition under source; the setter keeps the text all the same.
   static void CheckTextLength(LPCSTR text, size_t limit, LPCSTR source);
+  // A setter's whole work: the length check above, then the text (null as empty) into field.
+  static void KeepText(CString& field, LPCSTR text, size_t limit, LPCSTR source);
   // The three columns every row has, for the records' Retrieve and Store. Retrieving sets the id and the
   // creation time before the modification time, since the first two stamp it. Storing gives a record
   // without id a new one, then writes the three in text form 18.

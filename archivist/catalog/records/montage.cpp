@@ -25,8 +25,7 @@ CMontage& CMontage::operator=(const CMontage& other) {
 }
 
 void CMontage::SetDbOwnerId(const char* ownerId) {
-  CInfoSet::CheckTextLength(ownerId, kMaxDbObjIdLength, kSource);
-  m_strDbOwnerId = ownerId ? ownerId : "";
+  CInfoSet::KeepText(m_strDbOwnerId, ownerId, kMaxDbObjIdLength, kSource);
 }
 
 int CMontage::ReadMontageData(const BYTE* bytes, size_t length) {

@@ -10,18 +10,15 @@ constexpr char kSource[] = "MultLangData";
 }  // namespace
 
 void CMultLangData::SetKeyCode(const char* keyCode) {
-  CInfoSet::CheckTextLength(keyCode, kMaxKeyCodeLength, kSource);
-  m_strKeyCode = keyCode ? keyCode : "";
+  CInfoSet::KeepText(m_strKeyCode, keyCode, kMaxKeyCodeLength, kSource);
 }
 
 void CMultLangData::SetLanguageId(const char* languageId) {
-  CInfoSet::CheckTextLength(languageId, kMaxLanguageIdLength, kSource);
-  m_strLanguageId = languageId ? languageId : "";
+  CInfoSet::KeepText(m_strLanguageId, languageId, kMaxLanguageIdLength, kSource);
 }
 
 void CMultLangData::SetValue(const char* value) {
-  CInfoSet::CheckTextLength(value, kMaxValueLength, kSource);
-  m_strValue = value ? value : "";
+  CInfoSet::KeepText(m_strValue, value, kMaxValueLength, kSource);
 }
 
 void CMultLangData::Retrieve(CMultLangDataSet* set) {

@@ -36,13 +36,11 @@ CPatient& CPatient::operator=(const CPatient& other) {
 }
 
 void CPatient::SetDbDoctor1Id(LPCSTR id) {
-  CInfoSet::CheckTextLength(id, kMaxDoctorIdLength, kSource);
-  m_strDoctor1Id = id ? id : "";
+  CInfoSet::KeepText(m_strDoctor1Id, id, kMaxDoctorIdLength, kSource);
 }
 
 void CPatient::SetDbDoctor2Id(LPCSTR id) {
-  CInfoSet::CheckTextLength(id, kMaxDoctorIdLength, kSource);
-  m_strDoctor2Id = id ? id : "";
+  CInfoSet::KeepText(m_strDoctor2Id, id, kMaxDoctorIdLength, kSource);
 }
 
 int CPatient::Retrieve(CPatientSet* set) {

@@ -14,8 +14,7 @@ namespace {
 constexpr char kSource[] = "RecInfo";
 
 void Keep(CString& field, const char* text, size_t limit) {
-  CInfoSet::CheckTextLength(text, limit, kSource);
-  field = text ? text : "";
+  CInfoSet::KeepText(field, text, limit, kSource);
 }
 
 }  // namespace

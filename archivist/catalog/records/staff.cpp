@@ -11,8 +11,7 @@ namespace {
 constexpr char kSource[] = "stafinfo";
 
 void Keep(CString& field, const char* text, size_t limit) {
-  CInfoSet::CheckTextLength(text, limit, kSource);
-  field = text ? text : "";
+  CInfoSet::KeepText(field, text, limit, kSource);
 }
 
 // The columns in their order, with the record's getter and setter.

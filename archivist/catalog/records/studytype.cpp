@@ -15,8 +15,7 @@ CStudyTypeInfo& CStudyTypeInfo::operator=(const CStudyTypeInfo& other) {
 }
 
 void CStudyTypeInfo::SetStudyType(const char* studyType) {
-  CInfoSet::CheckTextLength(studyType, kMaxStudyTypeLength, kSource);
-  m_strStudyType = studyType ? studyType : "";
+  CInfoSet::KeepText(m_strStudyType, studyType, kMaxStudyTypeLength, kSource);
 }
 
 int CStudyTypeInfo::Retrieve(CStudyTypeInfoSet* set) {

@@ -21,8 +21,7 @@ CString SelectAll() { return CString("SELECT * FROM ") + CUserFieldsSet::GetTabl
 }  // namespace
 
 void CUserFieldsSet::SetName(int index, const char* name) {
-  CInfoSet::CheckTextLength(name, kMaxNameLength, "KvDBSet");
-  m_names[index] = name ? name : "";
+  CInfoSet::KeepText(m_names[index], name, kMaxNameLength, "KvDBSet");
 }
 
 int CUserFieldsSet::Retrieve() {

@@ -10,13 +10,11 @@ constexpr char kSource[] = "VolInfo";
 }  // namespace
 
 void CVolumeInfo::SetVolumeName(const char* name) {
-  CInfoSet::CheckTextLength(name, kMaxVolumeNameLength, kSource);
-  m_strVolumeName = name ? name : "";
+  CInfoSet::KeepText(m_strVolumeName, name, kMaxVolumeNameLength, kSource);
 }
 
 void CVolumeInfo::SetComment(const char* comment) {
-  CInfoSet::CheckTextLength(comment, kMaxCommentLength, kSource);
-  m_strComment = comment ? comment : "";
+  CInfoSet::KeepText(m_strComment, comment, kMaxCommentLength, kSource);
 }
 
 int CVolumeInfo::Retrieve(CVolumeInfoSet* set) {
