@@ -7,6 +7,7 @@
 
 #include "commons/colorbox.h"
 #include "platform/ui/testdriver.h"
+#include "uihost.h"
 
 namespace {
 
@@ -174,18 +175,7 @@ TEST(BitmapDlgBar, PlainAndGradientBackgroundsAndBoxes) {
   }
 }
 
-class PaintedWindowTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
-  }
-  void TearDown() override {
-    host.DestroyWindow();
-    uitest::PumpMessages();
-  }
-  CWnd host;
-};
+class PaintedWindowTest : public commonstest::UiHostTestOf<CWnd, 200> {};
 
 // The toolkit draws the platform's own tab and static controls itself, so the classes' painting is seen
 // on plain windows of them.

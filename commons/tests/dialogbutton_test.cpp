@@ -13,6 +13,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowplace.h"
+#include "uihost.h"
 
 namespace {
 
@@ -191,16 +192,8 @@ const QmResourceEntry kEntries[] = {
 const QmResourceString kNoStrings[] = {{0, nullptr, 0}};
 const QmResourceTables kTables = {kEntries, kNoStrings};
 
-class DialogButtonTest : public testing::Test {
+class DialogButtonTest : public commonstest::UiHostTestOf<Host, 200> {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
-  }
-  void TearDown() override {
-    host.DestroyWindow();
-    uitest::PumpMessages();
-  }
   // An owner-drawn button of the host, of the size the draws use.
   void Make(CDialogButton& button, DWORD style, DWORD look, UINT id = 10, LPCSTR text = "", DWORD exStyle = 0) {
     ASSERT_TRUE(button.CreateEx(exStyle, "BUTTON", text, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | style,
@@ -208,7 +201,6 @@ class DialogButtonTest : public testing::Test {
                                 &host, id));
     button.SetKvtButtonStyle(look);
   }
-  Host host;
   QmResourceRegistrar resources{&kTables, kModule};
 };
 

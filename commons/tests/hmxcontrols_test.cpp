@@ -8,6 +8,7 @@
 
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "uihost.h"
 
 namespace {
 
@@ -33,18 +34,7 @@ BEGIN_MESSAGE_MAP(GreenHost, CWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-class HmxTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
-  }
-  void TearDown() override {
-    host.DestroyWindow();
-    uitest::PumpMessages();
-  }
-  GreenHost host;
-};
+class HmxTest : public commonstest::UiHostTestOf<GreenHost, 200> {};
 
 TEST_F(HmxTest, FontOperationsDescribeTheControlsFont) {
   CHMXStatic label;

@@ -50,7 +50,7 @@ constexpr int kCapsLock = 148, kRightShift = 149, kLeftShift = 150, kCtrl = 153,
 class KeyboardTest : public commonstest::UiHostTest {
  protected:
   void SetUp() override {
-    UiHostTest::SetUp();
+    commonstest::UiHostTest::SetUp();
     templates = commonstest::Root() + "/TEMPLATE/";
     std::filesystem::create_directories(templates);
     for (const char* name : {"hwsetup.ini", "EnKeyboard.Ini", "GerKeyboard.Ini", "SpnKeyboard.Ini"}) {
@@ -62,7 +62,7 @@ class KeyboardTest : public commonstest::UiHostTest {
   void TearDown() override {
     if (kb && kb->GetSafeHwnd()) kb->DestroyWindow();
     kb.reset();
-    UiHostTest::TearDown();
+    commonstest::UiHostTest::TearDown();
   }
   // The language in hwsetup.ini and, unless null, the keyboard file; then the keyboard over the host.
   void Open(const char* language, const char* file) {

@@ -70,10 +70,10 @@ class ListBoxExTest : public commonstest::UiHostTest {
   void SetUp() override {
     g_asserts = 0;
     oldHook = KvtSetAssertHook(CountAssert);
-    UiHostTest::SetUp();
+    commonstest::UiHostTest::SetUp();
   }
   void TearDown() override {
-    UiHostTest::TearDown();
+    commonstest::UiHostTest::TearDown();
     KvtSetAssertHook(oldHook);
   }
   void Make(TestList& list, int width = 200) {

@@ -8,17 +8,22 @@
 
 namespace commonstest {
 
-class UiHostTest : public testing::Test {
+// Host is the window class of the host (a plain CWnd unless a test paints its background), height its
+// client height.
+template <class Host = CWnd, int height = 240>
+class UiHostTestOf : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 240), nullptr, 0));
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, height), nullptr, 0));
   }
   void TearDown() override {
     host.DestroyWindow();
     uitest::PumpMessages();
   }
-  CWnd host;
+  Host host;
 };
+
+using UiHostTest = UiHostTestOf<>;
 
 }  // namespace commonstest
