@@ -1,5 +1,5 @@
-// electrodemaps: draws the pictures of Archivist's electrode maps and writes them as the bitmap files of
-// Archivist's resources.
+// electrodemaps: draws the pictures of Archivist's electrode maps, and the two position pictures of the
+// electrode definition editor, and writes them as the bitmap files of Archivist's resources.
 //
 //   electrodemaps <folder>            writes the pictures as the resources hold them
 //   electrodemaps --labels <folder>   draws each definition's label boxes with their names over them, to see
@@ -182,6 +182,105 @@ void DrawBody(CDC& dc) {
   dc.SelectObject(oldPen);
 }
 
+void WriteText(CDC& dc, int x, int y, const char* text) { dc.TextOut(x, y, text, static_cast<int>(std::strlen(text))); }
+
+// The electrode definition editor's sphere: the upper half of the unit head sphere with the vertical axis
+// through Cz, the axes toward T4 (phi 0) and Fpz (phi 90), and one electrode with its angles theta (from the
+// vertical) and phi (in the horizontal plane, from the T4 axis).
+void DrawSphere(CDC& dc) {
+  const int cx = 97, cy = 128, r = 78, flat = 26;
+  CPen outline(PS_SOLID, 2, kBlack);
+  CPen thin(PS_SOLID, 1, kBlack);
+  CPen dotted(PS_DOT, 1, kBlack);
+  CPen angle(PS_SOLID, 2, kGreen);
+  CPen* oldPen = dc.SelectObject(&outline);
+  dc.SelectStockObject(NULL_BRUSH);
+  // The dome and the equator.
+  dc.Arc(cx - r, cy - r, cx + r, cy + r, cx + r, cy, cx - r, cy);
+  dc.Ellipse(cx - r, cy - flat, cx + r, cy + flat);
+  // The axes: up to Cz, right to T4, to the front (drawn toward the lower left) to Fpz.
+  dc.SelectObject(&thin);
+  dc.MoveTo(cx, cy);
+  dc.LineTo(cx, cy - r - 14);
+  dc.MoveTo(cx, cy);
+  dc.LineTo(cx + r + 12, cy);
+  dc.MoveTo(cx, cy);
+  dc.LineTo(cx - 50, cy + 46);
+  // The electrode at theta about 50 and phi about 300 (front right), its projection into the plane.
+  const POINT electrode = {cx + 44, cy - 46};
+  const POINT foot = {cx + 44, cy + 14};
+  dc.SelectObject(&dotted);
+  dc.MoveTo(foot.x, foot.y);
+  dc.LineTo(electrode.x, electrode.y);
+  dc.MoveTo(cx, cy);
+  dc.LineTo(foot.x, foot.y);
+  dc.SelectObject(&thin);
+  dc.MoveTo(cx, cy);
+  dc.LineTo(electrode.x, electrode.y);
+  CBrush red(RGB(255, 0, 0));
+  CBrush* oldBrush = dc.SelectObject(&red);
+  dc.Ellipse(electrode.x - 4, electrode.y - 4, electrode.x + 5, electrode.y + 5);
+  // The two angles.
+  dc.SelectStockObject(NULL_BRUSH);
+  dc.SelectObject(&angle);
+  dc.Arc(cx - 30, cy - 30, cx + 30, cy + 30, electrode.x, electrode.y, cx, cy - 30);
+  dc.Arc(cx - 34, cy - 12, cx + 34, cy + 12, foot.x, foot.y, cx + 34, cy);
+  dc.SelectObject(oldBrush);
+
+  CFont font;
+  font.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+  CFont* oldFont = dc.SelectObject(&font);
+  dc.SetBkMode(TRANSPARENT);
+  WriteText(dc, cx + 4, cy - r - 16, "Cz");
+  WriteText(dc, cx + r + 2, cy + 2, "T4 (Phi 0)");
+  WriteText(dc, 6, cy + 44, "Fpz (Phi 90)");
+  WriteText(dc, cx - 2, cy - 50, "Theta");
+  WriteText(dc, cx + 36, cy + 16, "Phi");
+  WriteText(dc, 6, 4, "Theta 0 ... 120 Grad");
+  WriteText(dc, 6, 18, "Phi 0 ... 360 Grad");
+  dc.SelectObject(oldFont);
+  dc.SelectObject(oldPen);
+}
+
+// The electrode definition editor's map: the square of places from (1,1) at the bottom left to
+// (1000,1000) at the top right, with a grid line every 100 places.
+void DrawMapGrid(CDC& dc) {
+  const int left = 34, top = 14, side = 150;
+  CPen grid(PS_SOLID, 1, kGrey);
+  CPen outline(PS_SOLID, 2, kBlack);
+  CPen* oldPen = dc.SelectObject(&grid);
+  for (int step = 1; step < 10; ++step) {
+    const int at = step * side / 10;
+    dc.MoveTo(left + at, top);
+    dc.LineTo(left + at, top + side);
+    dc.MoveTo(left, top + at);
+    dc.LineTo(left + side, top + at);
+  }
+  dc.SelectObject(&outline);
+  dc.SelectStockObject(NULL_BRUSH);
+  dc.Rectangle(left, top, left + side + 1, top + side + 1);
+  // An electrode at (700, 400).
+  CBrush red(RGB(255, 0, 0));
+  CBrush* oldBrush = dc.SelectObject(&red);
+  const int ex = left + 7 * side / 10, ey = top + side - 4 * side / 10;
+  dc.Ellipse(ex - 4, ey - 4, ex + 5, ey + 5);
+  dc.SelectObject(oldBrush);
+
+  CFont font;
+  font.CreateFont(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "Arial");
+  CFont* oldFont = dc.SelectObject(&font);
+  dc.SetBkMode(TRANSPARENT);
+  WriteText(dc, 2, top + side + 4, "(1,1)");
+  WriteText(dc, left + side - 62, 0, "(1000,1000)");
+  WriteText(dc, left + side / 2 - 4, top + side + 4, "X");
+  WriteText(dc, 12, top + side / 2 - 6, "Y");
+  WriteText(dc, ex + 6, ey - 14, "(700,400)");
+  dc.SelectObject(oldFont);
+  dc.SelectObject(oldPen);
+}
+
 // The label boxes of a definition, as the map windows draw them (for the eye, not for the resources).
 void DrawLabels(CDC& dc, const CElectrodeMapDef& def, int fontHeight) {
   CFont font;
@@ -241,7 +340,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[argc - 1];
-  const Picture pictures[] = {{16527, 450, 449, 8}, {16522, 450, 449, 8}, {16534, 675, 673, 24}, {16524, 450, 450, 8}};
+  const Picture pictures[] = {{16527, 450, 449, 8}, {16522, 450, 449, 8}, {16534, 675, 673, 24},
+                              {16524, 450, 450, 8}, {16532, 194, 199, 24}, {16533, 198, 196, 24}};
   for (const Picture& picture : pictures) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
@@ -252,6 +352,12 @@ int main(int argc, char** argv) {
     dc.FillSolidRect(&all, kWhite);
     std::unique_ptr<CElectrodeMapDef> def;
     switch (picture.id) {
+      case 16532:
+        DrawSphere(dc);
+        break;
+      case 16533:
+        DrawMapGrid(dc);
+        break;
       case 16527:
         DrawHead(dc, kOlive, 1.0);
         def = std::make_unique<C1020ElectrodeMapDefA>();
@@ -269,7 +375,7 @@ int main(int argc, char** argv) {
         def = std::make_unique<CBodyElectrodeMapDef>();
         break;
     }
-    if (labels) DrawLabels(dc, *def, picture.id == 16534 ? 21 : 14);
+    if (labels && def) DrawLabels(dc, *def, picture.id == 16534 ? 21 : 14);
     dc.SelectObject(old);
     const std::string path = folder + "/elecmap" + std::to_string(picture.id) + ".bmp";
     if (!WriteBitmapFile(path, dc.GetSafeHdc(), static_cast<HBITMAP>(bitmap.GetSafeHandle()), picture)) {
