@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archivist/catalog/records/infoset.h"
+#include "archivist/montage/renamemontagedlg.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
 #include "platform/base/archive.h"
@@ -14,6 +15,8 @@ IMPLEMENT_DYNAMIC(CPhyMtgSet, CMontageSet)
 
 namespace {
 constexpr char kSource[] = "Montage";
+// "Another workstation changed this montage: rename it to keep your changes."
+constexpr UINT kChangedElsewhere = 22355;
 }  // namespace
 
 CMontage& CMontage::operator=(const CMontage& other) {
@@ -37,6 +40,44 @@ int CMontage::ReadMontageData(const BYTE* bytes, size_t length) {
   ar.Close();
   if (!read) return 0;
   CPhysicalMontage::operator=(*static_cast<CPhysicalMontage*>(read.get()));
+  return 1;
+}
+
+int CMontage::SaveAsPhysicalMontage(CKorvantaDatabase* database, const char* ownerId, CString& newId,
+                                    CString& newName) {
+  CPhyMtgSet names(database);
+  CString statement;
+  statement.Format("SELECT %s, %s FROM %s", CMontageSet::GetFieldNameDbObjId(), CMontageSet::GetFieldNameMontageName(),
+                   CMontageSet::GetTableNamePhyMontage());
+  if (!names.OpenSet(statement, nullptr)) return 0;
+  if (names.IsEOF() && names.IsBOF()) {
+    names.Close();
+    return 0;
+  }
+  CString name = GetMontageName();
+  CString warning = ArchivistLoadString(kChangedElsewhere);
+  for (;;) {
+    bool taken = false;
+    for (names.MoveFirst(); !taken && !names.IsEOF(); names.MoveNext())
+      taken = name.CompareNoCase(names.GetFieldAt(CMontageSet::GetFieldNameMontageName())) == 0;
+    if (!taken) break;
+    CDlgRenameMontage dialog;
+    dialog.SetWarningMsg(warning);
+    if (!dialog.Rename(name)) {
+      names.Close();
+      return 1;
+    }
+  }
+  CMontage copy;
+  copy = *this;
+  copy.ResetDbObjId();
+  copy.SetDbOwnerId(ownerId);
+  copy.SetMontageName(name);
+  const int added = names.AddNewPhyMtg(&copy);
+  names.Close();
+  if (!added) return 0;
+  newId = copy.GetDbObjId();
+  newName = name;
   return 1;
 }
 

@@ -34,6 +34,13 @@ class CMontage : public CPhysicalMontage, public CDbObject {
   // object gives 0 with the montage unchanged; 1 when read.
   int ReadMontageData(const BYTE* bytes, size_t length);
 
+  // Stores a copy of the montage as a new montage of the owner. While its name is that of a montage row of
+  // the catalogue (any owner, ignoring case), the user is asked for another one in the rename dialog, with
+  // the warning that another workstation changed the montage; the previous attempt is offered each time.
+  // 1 with the new row's id and name; 1 with both left alone and nothing stored when the user cancels;
+  // 0 when the table cannot be opened, holds no row or the row cannot be written.
+  int SaveAsPhysicalMontage(CKorvantaDatabase* database, const char* ownerId, CString& newId, CString& newName);
+
  protected:
   friend class CMontageSet;
   // The set's current row into the record: ids, owner and name; then "Data": NULL keeps the montage's
