@@ -5,6 +5,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
+#include "platform/ui/windowplace.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ CString NumberedKey(const CString& prefix, int i) {
 
 IMPLEMENT_SERIAL(CHistoryCombo, CComboBox, 0)
 
+BEGIN_MESSAGE_MAP(CHistoryCombo, CComboBoxEx)
+  ON_CONTROL_REFLECT(CBN_SETFOCUS, OnSetFocus)
+END_MESSAGE_MAP()
+
 CHistoryCombo::CHistoryCombo(int allowSort) : m_bAllowSortStyle(allowSort) {}
 
 CHistoryCombo::~CHistoryCombo() = default;
@@ -30,6 +35,19 @@ CHistoryCombo::~CHistoryCombo() = default;
 BOOL CHistoryCombo::PreCreateWindow(CREATESTRUCT& cs) {
   if (!m_bAllowSortStyle) cs.style &= ~static_cast<LONG>(CBS_SORT);
   return CComboBoxEx::PreCreateWindow(cs);
+}
+
+void CHistoryCombo::PreSubclassWindow() {
+  const HWND field = ::GetWindow(m_hWnd, GW_CHILD);
+  if (field && !m_edit.m_hWnd) m_edit.SubclassWindow(field);
+  CComboBoxEx::PreSubclassWindow();
+}
+
+void CHistoryCombo::OnSetFocus() {
+  if (!m_edit.m_hWnd) return;
+  const DWORD previous = m_edit.GetPrevSel();
+  // From its end back to its start: the caret stands at the start, scrolled into view.
+  m_edit.SetSel(HIWORD(previous), LOWORD(previous));
 }
 
 void CHistoryCombo::SetInvalidChars(LPCSTR chars) {

@@ -5,7 +5,9 @@
 // the framework's recent-file list.
 //
 // The window is a plain drop-down combo box ("COMBOBOX" with CBS_DROPDOWN). Entries live in the window and
-// are lost with it unless saved. User-interface thread only.
+// are lost with it unless saved. The edit field refuses the characters set with SetInvalidChars once the
+// box has been subclassed (SubclassWindow, SubclassDlgItem, a dialog's DDX_Control). User-interface
+// thread only.
 #pragma once
 
 #include "commons/editfilename.h"
@@ -22,7 +24,7 @@ class CHistoryCombo : public CComboBoxEx {
   explicit CHistoryCombo(int allowSort = 0);
   ~CHistoryCombo() override;
 
-  // The characters the edit field refuses, with a beep.
+  // The characters the edit field refuses, with a beep. Kept for a field attached later.
   void SetInvalidChars(LPCSTR chars);
 
   // Puts the text, trimmed of blanks, at the top and selects it; an entry of the same text further down
@@ -63,6 +65,11 @@ class CHistoryCombo : public CComboBoxEx {
 
  protected:
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // Attaches the edit field to the box's first child window, the field of a drop-down box.
+  void PreSubclassWindow() override;
+  // The field gets back the selection it had when it last lost the focus, the caret at its start.
+  afx_msg void OnSetFocus();
+  DECLARE_MESSAGE_MAP()
 
  private:
   // Widens the dropped list to its widest entry; it never narrows.

@@ -71,6 +71,41 @@ TEST_F(HistoryComboTest, NewestOnTopWithoutDuplicatesUpToTheMaximum) {
   EXPECT_EQ(Entries(combo), (std::vector<std::string>{"Eintrag 9", "Eintrag 8", "Eintrag 7"}));
 }
 
+TEST_F(HistoryComboTest, SubclassedBoxsFieldRefusesCharactersAndGetsItsSelectionBack) {
+  // A plain drop-down box, as a dialog template makes it, subclassed afterwards.
+  CWnd plain;
+  ASSERT_TRUE(plain.Create("COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 200, 150), &host, 51));
+  const HWND box = plain.Detach();
+  CEdit other;
+  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(10, 200, 200, 220), &host, 52));
+  CHistoryCombo combo;
+  combo.SetInvalidChars("<>");  // before the field is attached
+  ASSERT_TRUE(combo.SubclassWindow(box));
+  uitest::TakeBeeps();
+  combo.SetFocus();
+  uitest::TypeKey(combo.m_hWnd, 'A', "a");
+  uitest::TypeKey(combo.m_hWnd, 0xE2, "<");
+  uitest::TypeKey(combo.m_hWnd, 'B', "b");
+  EXPECT_EQ(Shown(combo), "ab");
+  EXPECT_EQ(uitest::TakeBeeps().size(), 1u);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  combo.SetInvalidChars("b");  // replaces the set
+  uitest::TypeKey(combo.m_hWnd, 'B', "b");
+  uitest::TypeKey(combo.m_hWnd, 0xE2, "<");
+  EXPECT_EQ(Shown(combo), "ab<");
+
+  // Back in the field, the selection it had is restored with the caret at its start.
+  combo.SetWindowText("abcdef");
+  combo.SetEditSel(1, 4);
+  other.SetFocus();
+  EXPECT_EQ(::GetFocus(), other.m_hWnd);
+  combo.SetEditSel(-1, 0);
+  combo.SetFocus();
+  EXPECT_EQ(combo.GetEditSel(), static_cast<DWORD>(MAKELONG(1, 4)));
+  uitest::TypeKey(combo.m_hWnd, VK_RIGHT, nullptr, MK_SHIFT);  // the caret moves from the start
+  EXPECT_EQ(combo.GetEditSel(), static_cast<DWORD>(MAKELONG(2, 4)));
+}
+
 TEST_F(HistoryComboTest, StoreValueAddsTheFieldsTextUnlessEmptyIsIgnored) {
   CHistoryCombo combo;
   Make(combo);

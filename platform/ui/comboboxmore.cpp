@@ -1,6 +1,7 @@
 // The combo box's further features: drop-down notifications and state, the dropped list's height (from
 // the window height given at creation) and width, item heights and the selection field's height, the
-// horizontal extent, upper-case texts, edit notifications and the owner-drawn closed selection field.
+// horizontal extent, upper-case texts, edit notifications, the owner-drawn closed selection field, and the
+// edit field's own window with the focus notifications.
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -8,6 +9,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/encoding.h"
 #include "platform/ui/sysmetrics.h"
@@ -157,6 +159,66 @@ void SetUpComboBox(HWND hWnd, QComboBox* combo) {
     NotifyParent(hWnd, CBN_EDITUPDATE);
     if (Record(hWnd)) NotifyParent(hWnd, CBN_EDITCHANGE);
   });
+}
+
+namespace {
+// The line edit a box hands to the EDIT class while its field's window is being made.
+thread_local QLineEdit* t_adoptedEdit = nullptr;
+}  // namespace
+
+QLineEdit* TakeAdoptedComboEdit() { return std::exchange(t_adoptedEdit, nullptr); }
+
+HWND ComboEditWindow(HWND combo) {
+  const WindowRecord* rec = Record(combo);
+  auto* box = rec ? qobject_cast<QComboBox*>(rec->widget) : nullptr;
+  if (!box || !box->lineEdit()) return nullptr;
+  for (HWND child : rec->children) {
+    if (WidgetOf(child) == box->lineEdit()) return child;
+  }
+  return nullptr;
+}
+
+HWND ComboOfEditWindow(HWND edit) {
+  const WindowRecord* rec = Record(edit);
+  auto* box = rec ? qobject_cast<QComboBox*>(WidgetOf(rec->parent)) : nullptr;
+  return box && box->lineEdit() && box->lineEdit() == rec->widget ? rec->parent : nullptr;
+}
+
+LRESULT ComboFieldProc(HWND hWnd, QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
+  *handled = true;
+  switch (message) {
+    case WM_CREATE: {
+      QLineEdit* edit = combo->lineEdit();
+      if (!edit || ComboEditWindow(hWnd)) return 0;
+      const QRect at = edit->geometry();
+      t_adoptedEdit = edit;
+      CreateWindowRecord(nullptr, 0, "Edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                         RECT{at.left(), at.top(), at.right() + 1, at.bottom() + 1}, hWnd, kComboEditId, nullptr);
+      t_adoptedEdit = nullptr;
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The focus given to a box with a field goes to the field, which tells for the box (EditProc).
+      if (ComboEditWindow(hWnd)) {
+        *handled = false;
+        return 0;
+      }
+      NotifyParent(hWnd, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+      return 0;
+    case CB_GETEDITSEL: {
+      const HWND edit = ComboEditWindow(hWnd);
+      return edit ? ::SendMessage(edit, EM_GETSEL, wParam, lParam) : CB_ERR;
+    }
+    case CB_SETEDITSEL: {
+      const HWND edit = ComboEditWindow(hWnd);
+      if (!edit) return CB_ERR;
+      const int start = static_cast<SHORT>(LOWORD(lParam)), end = static_cast<SHORT>(HIWORD(lParam));
+      ::SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(start), end);
+      return TRUE;
+    }
+    default: *handled = false; return 0;
+  }
 }
 
 LRESULT ComboBoxMoreProc(HWND hWnd, QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {

@@ -70,8 +70,11 @@ class CEdit : public CWnd {
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create("EDIT", nullptr, dwStyle, rect, pParentWnd, nID);
   }
+  // The selection runs from nStartChar (its anchor) to nEndChar, where the caret stands; the caret is
+  // scrolled into view unless bNoScroll.
   void SetSel(int nStartChar, int nEndChar, BOOL bNoScroll = FALSE) {
     SendMessage(EM_SETSEL, static_cast<WPARAM>(nStartChar), nEndChar);
+    if (!bNoScroll) SendMessage(EM_SCROLLCARET);
   }
   void GetSel(int& nStartChar, int& nEndChar) const {
     DWORD start = 0, end = 0;
@@ -237,6 +240,12 @@ class CComboBox : public CWnd {
   virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL LimitText(int nMaxChars) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(nMaxChars))); }
+  // The selection in the edit field (a drop-down list has none: CB_ERR): start in the low word, end in the
+  // high word. SetEditSel with start -1 removes the selection, with end -1 selects to the end.
+  DWORD GetEditSel() const { return static_cast<DWORD>(::SendMessage(m_hWnd, CB_GETEDITSEL, 0, 0)); }
+  BOOL SetEditSel(int nStartChar, int nEndChar) {
+    return static_cast<BOOL>(SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(nStartChar, nEndChar)));
+  }
   // Item heights in pixels; index -1 is the selection field (the window is that high plus its frame of
   // 3 pixels above and below), other indexes all items of a box without CBS_OWNERDRAWVARIABLE.
   int SetItemHeight(int nIndex, UINT cyItemHeight) {

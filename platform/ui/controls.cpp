@@ -421,6 +421,16 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       if (line) line->insert(ToToolkitText(TextArg(lParam)));
       if (area) area->insertPlainText(ToToolkitText(TextArg(lParam)));
       return 0;
+    case EM_SCROLLCARET:
+      // A line edit keeps its cursor in view by itself.
+      if (area) area->ensureCursorVisible();
+      return TRUE;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The edit field of a combo box tells the box's parent for the box.
+      if (const HWND box = ComboOfEditWindow(hWnd)) NotifyParent(box, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+      *handled = false;
+      return 0;
     case EM_GETMODIFY:
       return line ? line->isModified() : 0;
     case EM_SETMODIFY:
@@ -745,6 +755,8 @@ QWidget* CreateComboBox(HWND hWnd, QWidget* parent) {
 LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   auto* combo = static_cast<QComboBox*>(rec->widget);
+  // The field and focus messages may notify the parent, whose handlers see the box's signals unblocked.
+  if (const LRESULT result = ComboFieldProc(hWnd, combo, message, wParam, lParam, handled); *handled) return result;
   const int count = combo->count();
   const int index = static_cast<int>(static_cast<LONG>(wParam));
   const QSignalBlocker block(combo);
@@ -986,8 +998,17 @@ QWidget* Colored(HWND hWnd, QWidget* parent) {
   return widget;
 }
 
+// The edit field of a combo box takes the box's line edit, whose colours are the box's.
+QWidget* CreateEditWindow(HWND hWnd, QWidget* parent) {
+  if (QLineEdit* adopted = TakeAdoptedComboEdit()) {
+    Record(hWnd)->borrowedWidget = true;
+    return adopted;
+  }
+  return Colored<&CreateEdit>(hWnd, parent);
+}
+
 const WindowClass kButton{"BUTTON", &Colored<&CreateButton>, &ButtonProc};
-const WindowClass kEdit{"EDIT", &Colored<&CreateEdit>, &EditProc};
+const WindowClass kEdit{"EDIT", &CreateEditWindow, &EditProc};
 const WindowClass kStatic{"STATIC", &Colored<&CreateStatic>, &StaticProc};
 const WindowClass kListBox{"LISTBOX", &Colored<&CreateListBox>, &ListBoxProc};
 const WindowClass kComboBox{"COMBOBOX", &CreateComboBox, &ComboBoxProc};

@@ -564,7 +564,12 @@ std::vector<HWND> TabStops(HWND hDlg) {
 void MoveFocus(HWND hDlg, int step) {
   const std::vector<HWND> stops = TabStops(hDlg);
   if (stops.empty()) return;
-  auto it = std::find(stops.begin(), stops.end(), ::GetFocus());
+  // The focus may lie in a control's own child (a combo box's edit field): the control counts.
+  HWND focus = ::GetFocus();
+  for (WindowRecord* rec = Record(focus); rec && rec->parent && rec->parent != hDlg; rec = Record(rec->parent)) {
+    focus = rec->parent;
+  }
+  auto it = std::find(stops.begin(), stops.end(), focus);
   const int n = static_cast<int>(stops.size());
   const int at = it == stops.end() ? (step > 0 ? -1 : 0) : static_cast<int>(it - stops.begin());
   ::SetFocus(stops[static_cast<size_t>(((at + step) % n + n) % n)]);

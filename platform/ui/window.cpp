@@ -201,6 +201,8 @@ int ToolkitKeyOfVirtualKey(UINT vk) {
 namespace {
 
 void ChangeFocus(HWND newFocus) {
+  // A combo box with an edit field gives the focus to its field.
+  if (const HWND field = ComboEditWindow(newFocus)) newFocus = field;
   const HWND old = g_focus;
   if (old == newFocus) return;
   g_focus = newFocus;
@@ -295,6 +297,16 @@ class WindowBridge : public QObject {
       case QEvent::FocusIn:
         ChangeFocus(hWnd);
         return false;
+      case QEvent::FocusOut: {
+        // The window losing the focus to another learns it before its widget reacts to the loss: an edit
+        // drops its selection then, which its WM_KILLFOCUS must still see. Deactivation and pop-ups keep
+        // the focus window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+        const HWND next = WindowOfWidget(QApplication::focusWidget());
+        if (next && next != hWnd && (g_focus == hWnd || g_focus == ComboEditWindow(hWnd))) ChangeFocus(next);
+        return false;
+      }
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
@@ -448,8 +460,16 @@ class WindowBridge : public QObject {
     const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     WindowRecord* rec = Record(hWnd);
     const QPoint cursor = QCursor::pos();
-    QueueInput(hWnd, message, vk, lParam, POINT{cursor.x(), cursor.y()}, IsPlain(rec) ? nullptr : rec->widget,
-               IsPlain(rec) ? nullptr : e, chars);
+    // A combo box's keys are its edit field's, and the box handles the field's keys for it (its list
+    // moves with the arrows).
+    HWND target = hWnd;
+    QWidget* widget = IsPlain(rec) ? nullptr : rec->widget;
+    if (const HWND field = ComboEditWindow(hWnd)) {
+      target = field;
+    } else if (const HWND box = ComboOfEditWindow(hWnd)) {
+      widget = WidgetOf(box);
+    }
+    QueueInput(target, message, vk, lParam, POINT{cursor.x(), cursor.y()}, widget, widget ? e : nullptr, chars);
     return true;
   }
 
@@ -1398,9 +1418,15 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
   }
 }
 
+BOOL CWnd::SubclassWindow(HWND hWnd) {
+  if (!Attach(hWnd)) return FALSE;
+  PreSubclassWindow();
+  return TRUE;
+}
+
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
   const HWND item = pParent ? ::GetDlgItem(pParent->m_hWnd, static_cast<int>(nID)) : nullptr;
-  return item ? Attach(item) : FALSE;
+  return item ? SubclassWindow(item) : FALSE;
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1834,7 +1860,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
       }
     }
   }
-  if (!bEnable && g_focus == hWnd) ChangeFocus(nullptr);
+  if (!bEnable && (g_focus == hWnd || g_focus == ComboEditWindow(hWnd))) ChangeFocus(nullptr);
   Dispatch(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
 }

@@ -199,9 +199,13 @@ class CWnd : public CCmdTarget {
   BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
   virtual void DoDataExchange(CDataExchange* pDX) {}
 
-  // Makes this object the window's CWnd, so that its message map handles the window's messages.
-  BOOL SubclassWindow(HWND hWnd) { return Attach(hWnd); }
+  // Makes this object the window's CWnd, so that its message map handles the window's messages; then
+  // PreSubclassWindow runs.
+  BOOL SubclassWindow(HWND hWnd);
   BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+  // Called once the object has been attached by SubclassWindow or SubclassDlgItem: the window and its
+  // children exist (a class attaches its own objects to them here). Nothing by default.
+  virtual void PreSubclassWindow() {}
   HWND UnsubclassWindow() { return Detach(); }
 
   // A message box owned by this window; the caption is the application's name when none is given.

@@ -350,6 +350,9 @@ typedef HELPINFO* LPHELPINFO;
 #define LBN_DBLCLK 2
 #define CBN_SELCHANGE 1
 #define CBN_DBLCLK 2
+// The edit field of a drop-down box (or a drop-down list itself) got or lost the focus.
+#define CBN_SETFOCUS 3
+#define CBN_KILLFOCUS 4
 #define CBN_EDITCHANGE 5
 // The edit field's text was changed by the user and is about to show (before CBN_EDITCHANGE).
 #define CBN_EDITUPDATE 6
@@ -413,6 +416,7 @@ typedef HELPINFO* LPHELPINFO;
 #define ES_NUMBER 0x2000
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
+#define EM_SCROLLCARET 0x00B7
 #define EM_GETMODIFY 0x00B8
 #define EM_SETMODIFY 0x00B9
 #define EM_GETLINECOUNT 0x00BA
@@ -497,7 +501,9 @@ typedef HELPINFO* LPHELPINFO;
 #define CB_GETDROPPEDWIDTH 0x015F
 #define CB_SETDROPPEDWIDTH 0x0160
 #define CB_ERR (-1)
+#define CB_GETEDITSEL 0x0140
 #define CB_LIMITTEXT 0x0141
+#define CB_SETEDITSEL 0x0142
 #define CB_ADDSTRING 0x0143
 #define CB_DELETESTRING 0x0144
 #define CB_GETCOUNT 0x0146

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include "platform/ui/internal/windowinternal.h"
@@ -50,5 +51,20 @@ LRESULT ComboBoxMoreProc(HWND hWnd, QComboBox* combo, UINT message, WPARAM wPara
 CString ComboText(const WindowRecord* rec, CString text);
 // The height a drop-down combo box was given beyond its selection field: its dropped list's height.
 void NoteDroppedListHeight(QWidget* combo, int height);
+
+// The edit field of a drop-down (or simple) combo box is a window of its own, made with the box (at its
+// WM_CREATE) as its first child: class "Edit", id 1001, its widget the box's line edit, which stays the
+// box's. The keys of the box go to the field, and the focus given to the box goes to the field.
+constexpr UINT kComboEditId = 1001;
+// The box's edit field window; null for other windows and for a box without a field.
+HWND ComboEditWindow(HWND combo);
+// The box whose edit field the window is; null for other windows.
+HWND ComboOfEditWindow(HWND edit);
+// Inside the EDIT class's widget maker: the box's line edit when the window being made is a box's field
+// (taken once), else null.
+QLineEdit* TakeAdoptedComboEdit();
+// The box's messages about its field and the focus (WM_CREATE, WM_SETFOCUS, WM_KILLFOCUS, CB_GETEDITSEL,
+// CB_SETEDITSEL); sets *handled for those.
+LRESULT ComboFieldProc(HWND hWnd, QComboBox* combo, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 
 }  // namespace platform::ui

@@ -255,6 +255,36 @@ TEST_F(WindowTest, CreationAndDestructionOrder) {
   EXPECT_FALSE(child.Create(nullptr, "orphan", WS_CHILD, CRect(0, 0, 1, 1), nullptr, 1));
 }
 
+// Notes each PreSubclassWindow with the window attached at that moment.
+class SubclassNoting : public CWnd {
+ public:
+  void PreSubclassWindow() override { attached.push_back(m_hWnd); }
+  std::vector<HWND> attached;
+};
+
+TEST_F(WindowTest, SubclassingCallsPreSubclassWindowOnceAttached) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "P", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+  CWnd first, second;
+  ASSERT_TRUE(first.Create("BUTTON", "1", WS_CHILD, CRect(0, 0, 50, 20), &parent, 51));
+  ASSERT_TRUE(second.Create("BUTTON", "2", WS_CHILD, CRect(0, 30, 50, 50), &parent, 52));
+  const HWND firstHandle = first.Detach(), secondHandle = second.Detach();
+
+  SubclassNoting created, byHandle, byId, missing;
+  ASSERT_TRUE(created.Create(nullptr, "c", WS_CHILD, CRect(60, 0, 90, 20), &parent, 53));
+  EXPECT_TRUE(created.attached.empty());  // creating is not subclassing
+  EXPECT_TRUE(byHandle.SubclassWindow(firstHandle));
+  EXPECT_EQ(byHandle.attached, std::vector<HWND>{firstHandle});
+  EXPECT_TRUE(byId.SubclassDlgItem(52, &parent));
+  EXPECT_EQ(byId.attached, std::vector<HWND>{secondHandle});
+  EXPECT_EQ(CWnd::FromHandle(secondHandle), &byId);
+  EXPECT_FALSE(missing.SubclassDlgItem(99, &parent));
+  EXPECT_FALSE(byHandle.SubclassWindow(secondHandle));  // already attached to a window
+  EXPECT_TRUE(missing.attached.empty());
+  EXPECT_EQ(byHandle.attached.size(), 1u);
+  parent.DestroyWindow();
+}
+
 TEST_F(WindowTest, TextIsWindows1252AtTheInterface) {
   CWnd wnd;
   ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Rücken", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
