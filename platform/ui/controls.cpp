@@ -421,6 +421,10 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       if (line) line->insert(ToToolkitText(TextArg(lParam)));
       if (area) area->insertPlainText(ToToolkitText(TextArg(lParam)));
       return 0;
+    case EM_SCROLLCARET:
+      // A single-line edit keeps its caret in view by itself.
+      if (area) area->ensureCursorVisible();
+      return TRUE;
     case EM_GETMODIFY:
       return line ? line->isModified() : 0;
     case EM_SETMODIFY:
