@@ -233,6 +233,11 @@ typedef NMHEADER* LPNMHEADER;
 #define LVM_SCROLL (LVM_FIRST + 20)
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
+// A row's rectangle in the list's client coordinates (below the header, moved by the horizontal scroll);
+// the caller puts the part wanted into rect.left: LVIR_BOUNDS is the whole row across all columns, also for
+// a row scrolled out of view.
+#define LVM_GETITEMRECT (LVM_FIRST + 14)
+#define LVIR_BOUNDS 0
 #define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
 // The row count of a virtual list (LVS_OWNERDATA); lParam holds LVSICF_* flags.
 #define LVM_SETITEMCOUNT (LVM_FIRST + 47)
@@ -600,6 +605,11 @@ class CListCtrl : public CWnd {
     return Int(LVM_REDRAWITEMS, static_cast<WPARAM>(nFirst), static_cast<LPARAM>(nLast));
   }
   int GetTopIndex() const { return Int(LVM_GETTOPINDEX); }
+  BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const {
+    if (!lpRect) return FALSE;
+    lpRect->left = static_cast<LONG>(nCode);
+    return Int(LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(lpRect));
+  }
   // The number of whole rows the view shows.
   int GetCountPerPage() const { return Int(LVM_GETCOUNTPERPAGE); }
   // The previous list of that kind (null when there was none).

@@ -205,6 +205,17 @@ LRESULT ListViewPageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPar
       tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->value() + dx);
       return TRUE;
     }
+    case LVM_GETITEMRECT: {
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      const int row = static_cast<int>(wParam);
+      if (!rect || row < 0 || row >= count || rect->left != LVIR_BOUNDS) return FALSE;
+      // The viewport lies inside the frame, below the header: its rows in the list's client coordinates.
+      const QRect item = tree->visualItemRect(tree->topLevelItem(row));
+      const QPoint origin = tree->viewport()->mapTo(tree, QPoint(0, 0));
+      const int left = origin.x() - tree->header()->offset();
+      *rect = RECT{left, origin.y() + item.top(), left + tree->header()->length(), origin.y() + item.bottom() + 1};
+      return TRUE;
+    }
     case LVM_REDRAWITEMS: {
       const int first = std::max(static_cast<int>(wParam), TopIndex(tree));
       const int last = std::min({static_cast<int>(lParam), TopIndex(tree) + CountPerPage(tree), count - 1});

@@ -1,7 +1,9 @@
 // The UI test driver's input, pumping and pictures (dialog and message-box scripts live in testdriver_dialogs.cpp).
 #include "platform/ui/testdriver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDropEvent>
 #include <QMimeData>
@@ -125,6 +127,21 @@ void DragHeader(HWND listView, int column, int beforeColumn) {
   const int steps = 8;
   for (int i = 1; i <= steps; ++i) send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  HandleInput();
+}
+
+void ClickDroppedItem(HWND comboBox, int index) {
+  auto* combo = qobject_cast<QComboBox*>(platform::ui::WidgetOf(comboBox));
+  if (!combo || !combo->view()->isVisible() || index < 0 || index >= combo->count()) return;
+  QAbstractItemView* view = combo->view();
+  view->scrollTo(combo->model()->index(index, combo->modelColumn()));
+  QWidget* target = view->viewport();
+  const QPoint at = view->visualRect(combo->model()->index(index, combo->modelColumn())).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
   HandleInput();
 }
 

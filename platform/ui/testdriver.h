@@ -44,6 +44,9 @@ void DragHeader(HWND listView, int column, int beforeColumn);
 // As the desktop: drops files (UTF-8 paths) on the window at the client point. A window that does not
 // take dropped files refuses them, as the desktop's drop would.
 void DropFiles(HWND hWnd, const std::vector<std::string>& utf8Paths, POINT point = POINT{10, 10});
+// As the user: clicks an item (by its index) of a combo box's dropped list; nothing when the list is not
+// dropped.
+void ClickDroppedItem(HWND comboBox, int index);
 // As the user: clicks the middle of a list view's column header (LVN_COLUMNCLICK).
 void ClickHeader(HWND listView, int column);
 // As the user: drags the divider right of a list view's column by dx pixels, or double-clicks it.

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/base/encoding.h"
 #include "platform/base/lasterror.h"
@@ -89,11 +90,13 @@ HWND ToHandle(WindowRecord* record) { return reinterpret_cast<HWND>(record); }
 // The message being handled on this thread (for Default and GetCurrentMessage).
 thread_local MSG t_currentMessage{};
 // When a message that came from a toolkit event reaches the default handling, the event goes on to the
-// toolkit widget (a control's own reaction to the click or the key); otherwise it is consumed.
+// toolkit widget (a control's own reaction to the click or the key); otherwise it is consumed. `now`, when
+// set, hands the event on at once, while the default handling runs.
 struct ToolkitEventState {
   HWND hWnd;
   UINT message;
   bool passOn;
+  std::function<void()> now;
 };
 thread_local ToolkitEventState* t_toolkitEvent = nullptr;
 thread_local QWidget* t_paintingWidget = nullptr;
@@ -222,9 +225,13 @@ struct DropFiles {
 // Lives on the UI thread; `hWnd` is cleared when the window is destroyed, so late events are dropped.
 namespace {
 
-// The viewport whose mouse input is the window's own: a list box's rows. Null for other windows.
+// The viewport whose mouse input is the window's own: a list box's or a list view's rows (not a list
+// view's header, which is a window of its own). Null for other windows.
 QWidget* InputViewport(const WindowRecord* rec) {
-  if (!rec->windowClass || std::strcmp(rec->windowClass->name, "LISTBOX") != 0) return nullptr;
+  if (!rec->windowClass || (std::strcmp(rec->windowClass->name, "LISTBOX") != 0 &&
+                            std::strcmp(rec->windowClass->name, "SysListView32") != 0)) {
+    return nullptr;
+  }
   auto* area = qobject_cast<QAbstractScrollArea*>(rec->widget);
   return area ? area->viewport() : nullptr;
 }
@@ -240,8 +247,8 @@ class WindowBridge : public QObject {
     if (!hWnd) return false;
     WindowRecord* rec = Record(hWnd);
     if (watched != rec->widget) {
-      // A list box's rows lie on its viewport, inside the toolkit's frame: the mouse there is the list
-      // box's, in the list box's client coordinates.
+      // A list's rows lie on its viewport, inside the toolkit's frame: the mouse there is the list's, in
+      // the list's client coordinates.
       if (watched != InputViewport(rec)) return false;
       switch (e->type()) {
         case QEvent::MouseButtonPress:
@@ -532,8 +539,9 @@ CString FromToolkitText(const char16_t* utf16, int length) {
   return CString(Utf16ToCp1252(std::u16string_view(utf16, static_cast<size_t>(length))));
 }
 
-LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* passOn) {
-  ToolkitEventState state{hWnd, message, false};
+LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* passOn,
+                      std::function<void()> passNow) {
+  ToolkitEventState state{hWnd, message, false, std::move(passNow)};
   ToolkitEventState* previous = t_toolkitEvent;
   t_toolkitEvent = &state;
   const LRESULT result = Dispatch(hWnd, message, wParam, lParam);
@@ -581,6 +589,10 @@ LRESULT DefProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (t_toolkitEvent && t_toolkitEvent->hWnd == hWnd && t_toolkitEvent->message == message) {
     t_toolkitEvent->passOn = true;
+    if (const std::function<void()> now = std::exchange(t_toolkitEvent->now, nullptr)) {
+      now();
+      if (!Record(hWnd)) return 0;
+    }
   }
   if (IsHeadless(rec)) {
     // Nothing is drawn or placed by the toolkit for it: only the text and the closing have a default.

@@ -416,6 +416,7 @@ typedef HELPINFO* LPHELPINFO;
 #define ES_NUMBER 0x2000
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
+// Scrolls the caret into view.
 #define EM_SCROLLCARET 0x00B7
 #define EM_GETMODIFY 0x00B8
 #define EM_SETMODIFY 0x00B9

@@ -216,7 +216,10 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
 
 // Sends a message taken from the queue to the window as Dispatch does; *passOn tells whether the message
 // reached the window's default handling, so that the toolkit event it came from goes on to the widget.
-LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* passOn);
+// With passNow the default handling calls it to hand the event on at once (a character is in the control
+// when the default handling returns, as the system's controls have it).
+LRESULT DispatchInput(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* passOn,
+                      std::function<void()> passNow = nullptr);
 // True while the window handles this message as it came from a toolkit event (which the widget reacts to
 // itself once the message reaches the default handling); false for sent and posted messages.
 bool IsToolkitInput(HWND hWnd, UINT message);

@@ -144,6 +144,35 @@ TEST_F(ControlTest, EditLimitsTheUserButNotTheProgram) {
   EXPECT_EQ(std::count(g_notes.begin(), g_notes.end(), "edit changed"), 5);  // two settings, three keys
 }
 
+// Lets the edit have each character and notes the text right after.
+class TextAfterChar : public CEdit {
+ public:
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    CEdit::OnChar(nChar, nRepCnt, nFlags);
+    CString text;
+    GetWindowText(text);
+    seen.push_back(text.GetString());
+  }
+  std::vector<std::string> seen;
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TextAfterChar, CEdit)
+  ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+TEST_F(ControlTest, TypedCharacterIsInTheEditWhenItsDefaultHandlingReturns) {
+  TextAfterChar edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(0, 0, 200, 24), &host, 22));
+  edit.SetFocus();
+  uitest::TypeKey(edit.m_hWnd, 'A', "a");
+  uitest::TypeKey(edit.m_hWnd, 'B', "B", MK_SHIFT);
+  EXPECT_EQ(edit.seen, (std::vector<std::string>{"a", "aB"}));
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_STREQ(text, "aB");  // typed once, not again when the key's handling ends
+  edit.DestroyWindow();
+}
+
 TEST_F(ControlTest, EditSelectionIsReplacedInSingleAndMultiLineEdits) {
   for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOVSCROLL)}) {
     SCOPED_TRACE(style);
@@ -166,6 +195,7 @@ TEST_F(ControlTest, EditSelectionIsReplacedInSingleAndMultiLineEdits) {
     CString text;
     edit.GetWindowText(text);
     EXPECT_STREQ(text, "(P3+C3)");
+    EXPECT_TRUE(edit.SendMessage(EM_SCROLLCARET));
     edit.DestroyWindow();
   }
 }

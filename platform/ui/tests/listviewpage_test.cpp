@@ -236,6 +236,55 @@ TEST_F(ListViewPageTest, GridLinesAndTwoClickActivation) {
   EXPECT_EQ(parent.activated.back(), selected);
 }
 
+// Records where the list's own mouse messages arrive, then lets the list handle them.
+class ClickedList : public CListCtrl {
+ public:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point) {
+    pressed.push_back(point);
+    CListCtrl::OnLButtonDown(flags, point);
+  }
+  std::vector<CPoint> pressed;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ClickedList, CListCtrl)
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(ListViewPageTest, RowRectanglesAndClicksShareTheClientCoordinates) {
+  ClickedList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 280, 180), &host, 75));
+  for (int c = 0; c < 3; ++c) list.InsertColumn(c, "Spalte", LVCFMT_LEFT, 150);
+  for (int i = 0; i < 30; ++i) list.InsertItem(i, "Zeile");
+  CRect first, second;
+  ASSERT_TRUE(list.GetItemRect(0, &first, LVIR_BOUNDS));
+  ASSERT_TRUE(list.GetItemRect(1, &second, LVIR_BOUNDS));
+  EXPECT_EQ(first.Width(), 450);  // across all columns
+  EXPECT_GT(first.top, 0);        // below the header
+  EXPECT_GT(first.Height(), 0);
+  EXPECT_EQ(second, CRect(first.left, first.bottom, first.right, first.bottom + first.Height()));
+  CRect none;
+  EXPECT_FALSE(list.GetItemRect(30, &none, LVIR_BOUNDS));
+  EXPECT_FALSE(list.GetItemRect(-1, &none, LVIR_BOUNDS));
+  EXPECT_FALSE(list.GetItemRect(0, &none, 1));
+
+  // A click in a row's rectangle reaches the list at that point, and the list selects that row.
+  const CPoint inThird(first.left + 20, first.top + 2 * first.Height() + first.Height() / 2);
+  uitest::Click(list.m_hWnd, inThird);
+  EXPECT_EQ(list.pressed, std::vector<CPoint>{inThird});
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
+
+  // Scrolling moves the rectangles, also of the rows that leave the view.
+  list.Scroll(CSize(40, 5 * first.Height()));
+  ASSERT_EQ(list.GetTopIndex(), 5);
+  CRect moved, top;
+  ASSERT_TRUE(list.GetItemRect(0, &moved, LVIR_BOUNDS));
+  ASSERT_TRUE(list.GetItemRect(5, &top, LVIR_BOUNDS));
+  EXPECT_EQ(moved, CRect(first.left - 40, first.top - 5 * first.Height(), first.right - 40, first.top - 4 * first.Height()));
+  EXPECT_EQ(top, CRect(first.left - 40, first.top, first.right - 40, first.bottom));
+  list.DestroyWindow();
+}
+
 TEST_F(ListViewPageTest, InsertedColumnsKeepTheirFormat) {
   CListCtrl list;
   ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host, 73));
