@@ -1,7 +1,8 @@
 // Colours of the system's controls chosen by their parent: before a static, edit, list box or button is
 // drawn, its parent gets the WM_CTLCOLOR* message of the control's kind with a device context; the text
 // colour, background colour and mode set on it and the brush returned become the toolkit widget's palette.
-// A null brush gives the widget back its own palette. A dialog asks itself (WM_CTLCOLORDLG) for its
+// A null brush gives the widget back its own palette; the hollow brush (BS_NULL) keeps its background and
+// takes the text colour. A dialog asks itself (WM_CTLCOLORDLG) for its
 // background the same way.
 #include <QApplication>
 #include <QEvent>
@@ -64,13 +65,17 @@ class ColorWatcher : public QObject {
     QWidget* widget = rec->widget;
     QPalette palette = m_original;
     LOGBRUSH fill{};
-    const bool custom = brush && ::GetObject(brush, sizeof fill, &fill) == sizeof fill && fill.lbStyle != BS_NULL;
-    if (custom) {
+    const bool known = brush && ::GetObject(brush, sizeof fill, &fill) == sizeof fill;
+    const bool custom = known && fill.lbStyle != BS_NULL;
+    // The hollow brush of a see-through control paints no background, but the text colour set with it holds.
+    if (known) {
       const QColor text = ColorOf(dc.GetTextColor());
-      const QColor back = ColorOf(fill.lbColor);
       for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(role, text);
       }
+    }
+    if (custom) {
+      const QColor back = ColorOf(fill.lbColor);
       palette.setColor(QPalette::Window, back);
       palette.setColor(QPalette::Button, back);
       palette.setColor(QPalette::Base, dc.GetBkMode() == OPAQUE ? ColorOf(dc.GetBkColor()) : back);

@@ -116,6 +116,31 @@ TEST_F(ControlColorTest, NullBrushKeepsTheToolkitsColours) {
   EXPECT_FALSE(widget->autoFillBackground());
 }
 
+// A see-through static: its own text colour with the hollow brush.
+class HollowStatic : public CStatic {
+ public:
+  afx_msg HBRUSH CtlColor(CDC* pDC, UINT) {
+    pDC->SetTextColor(RGB(0, 82, 155));
+    pDC->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HollowStatic, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+TEST_F(ControlColorTest, HollowBrushTakesTheTextColourAndPaintsNoBackground) {
+  HollowStatic hollow;
+  ASSERT_TRUE(hollow.Create("hollow", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &host, 7));
+  const QColor window = platform::ui::WidgetOf(hollow.m_hWnd)->palette().color(QPalette::Window);
+  uitest::PumpMessages();
+  QWidget* widget = platform::ui::WidgetOf(hollow.m_hWnd);
+  EXPECT_EQ(widget->palette().color(QPalette::WindowText), ToQColor(RGB(0, 82, 155)));
+  EXPECT_EQ(widget->palette().color(QPalette::Window), window);
+  EXPECT_FALSE(widget->autoFillBackground());
+}
+
 TEST_F(ControlColorTest, ReflectedColoursOfTheControlWinOverTheDefault) {
   SelfColoredStatic self;
   ASSERT_TRUE(self.Create("self", WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &host, 6));
