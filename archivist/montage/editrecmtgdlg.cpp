@@ -109,6 +109,7 @@ BEGIN_MESSAGE_MAP(CEditRecordingMontageDialog, CArchivistDialog)
   ON_BN_CLICKED(IDC_RECMTG_PRINTPREVIEW, OnPrintpreview)
   ON_BN_CLICKED(IDC_RECMTG_COPY, OnCopyToClipboard)
   ON_BN_CLICKED(IDC_RECMTG_PASTE, OnPasteFromClipboard)
+  ON_BN_CLICKED(IDC_RECMTG_IMPORTMAPPING, OnImportMapping)
   ON_BN_CLICKED(IDC_RECMTG_MAP1020A, OnRec1020A)
   ON_BN_CLICKED(IDC_RECMTG_MAP1020B, OnRec1020B)
   ON_BN_CLICKED(IDC_RECMTG_MAP1010A, OnRec1010A)
@@ -271,8 +272,7 @@ BOOL CEditRecordingMontageDialog::OnInitDialog() {
              IsClipboardFormatAvailable(KvtGetClipboardFormat(RUNTIME_CLASS(CRecordingMontage)))) {
     GetDlgItem(IDC_RECMTG_PASTE)->EnableWindow(TRUE);
   }
-  // The acquisition device's channel mapping cannot be imported yet.
-  GetDlgItem(IDC_RECMTG_IMPORTMAPPING)->EnableWindow(FALSE);
+  if (!ProbeChannelMapping()) GetDlgItem(IDC_RECMTG_IMPORTMAPPING)->EnableWindow(FALSE);
 
   // The map window covers the inside of its frame.
   GetDlgItem(IDC_RECMTG_MAPFRAME)->GetWindowRect(&m_mapRect);

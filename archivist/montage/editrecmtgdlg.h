@@ -12,7 +12,9 @@
 // change, through Replace; view-only (Show): nothing changes.
 //
 // The last channel data (sampling rate, type, unit, colour) are kept in the section "DlgEditRecMtg" of the
-// running program's own profile in the user's folder. Everything runs on the thread that owns the dialog.
+// running program's own profile in the user's folder. The channels may also come from the channel mapping
+// of the acquisition device that the hardware profile "hwsetup.ini" names. Everything runs on the thread that
+// owns the dialog.
 #pragma once
 
 #include "archivist/storage/archivistdialog.h"
@@ -117,6 +119,8 @@ class CEditRecordingMontageDialog : public CArchivistDialog {
   afx_msg void OnPrintpreview();
   afx_msg void OnCopyToClipboard();
   afx_msg void OnPasteFromClipboard();
+  // Replaces the channels by the channel mapping of the workstation's acquisition device.
+  afx_msg void OnImportMapping();
   afx_msg void OnRec1020A();
   afx_msg void OnRec1020B();
   afx_msg void OnRec1010A();
@@ -163,6 +167,8 @@ class CEditRecordingMontageDialog : public CArchivistDialog {
   // Makes the working copy, runs the dialog and removes the copy; the dialog's result.
   INT_PTR RunOn(const CRecordingMontage* montage, CRecordingMontage* writeBack);
   void DestroyMapWindow();
+  // 1 when the acquisition device that the hardware profile names reports a channel mapping.
+  static int ProbeChannelMapping();
   // The map type with the most electrodes of the physical montage; the list when none has any.
   UINT ChooseMapType();
   void GiveMapElectrodes();
