@@ -50,7 +50,7 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     t["dossier"] = above({});
     t["wavestore"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier"});
     // The catalogue stores report contents with the compression library of the stand-ins.
-    t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "standins"});
+    t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio", "standins"});
     t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
     return t;
   }();
