@@ -292,6 +292,8 @@ LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM, bool* handled
       return 0;
     }
     case WM_NCDESTROY:
+      // The controls are gone by now: the template's font goes with the dialog.
+      if (state && state->font) ::DeleteObject(state->font);
       delete state;
       Record(hWnd)->classData = nullptr;
       return 0;
@@ -379,6 +381,14 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
   DialogState* state = StateOf(hDlg);
   state->base = base;
   rec->widget->setFont(font);
+  if (t.style & DS_SETFONT) {
+    // The dialog and each of its controls answer WM_GETFONT with the template's font, as the dialog manager
+    // sets it; the widgets already draw in it.
+    state->font = ::CreateFont(-std::max(1, (t.pointSize * 96 + 36) / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                               ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               DEFAULT_PITCH | FF_DONTCARE, t.face.GetString());
+    rec->font = state->font;
+  }
   if (!child && (t.style & DS_CENTER || (t.x == 0 && t.y == 0))) {
     if (CWnd* wnd = CWnd::FromHandle(hDlg)) wnd->CenterWindow();
   }
@@ -390,6 +400,7 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
       ::DestroyWindow(hDlg);
       return nullptr;
     }
+    if (state->font) Record(control)->font = state->font;
     if (item.className.CompareNoCase("STATIC") == 0 &&
         ((item.style & SS_TYPEMASK) == SS_ICON || (item.style & SS_TYPEMASK) == SS_BITMAP)) {
       ShowTemplatePicture(control, item.textOrdinal ? MAKEINTRESOURCE(item.textOrdinal) : item.text.GetString());

@@ -34,6 +34,7 @@ struct DialogTemplate {
 struct DialogState {
   UINT defId = 0;
   SIZE base{8, 16};  // base units of the dialog's font
+  HFONT font = nullptr;  // the template's font (DS_SETFONT), owned by the dialog; WM_GETFONT of it and its controls
 };
 
 // Reads a template in the system's layout (DLGTEMPLATE or DLGTEMPLATEEX). `size` limits the bytes read (a

@@ -212,6 +212,14 @@ TEST_F(DialogTest, ControlRectanglesArePixelsFromDialogUnits) {
   dialog.GetClientRect(&client);
   EXPECT_EQ(client.Width(), 220 * 6 / 4);
   EXPECT_EQ(client.Height(), 170 * 13 / 8);
+  // The dialog and its controls share the template's font, 8 points at 96 pixels per inch.
+  const auto font = reinterpret_cast<HGDIOBJ>(dialog.GetDlgItem(IDC_NAME)->SendMessage(WM_GETFONT));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font, reinterpret_cast<HGDIOBJ>(dialog.SendMessage(WM_GETFONT)));
+  LOGFONT lf{};
+  ASSERT_TRUE(GetObject(font, sizeof lf, &lf));
+  EXPECT_EQ(lf.lfHeight, -11);
+  EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
 
   testsupport::TempFolder dir("uitest");
   const std::string png = dir / "sample.png";
