@@ -212,6 +212,26 @@ TEST_F(ReformChannels, DeletionOfLabelsBoundToEventsIsAsked) {
     EXPECT_EQ(first, "Anzeigekan\xE4le l\xF6schen:\nA\n\n" + CString(Text(22346).c_str()));
     EXPECT_EQ(Channels(*m_montage), c.left);
   }
+
+  // Labels that stay elsewhere in the recording montage (a recording channel's, another display montage's)
+  // lose nothing when their channel goes: not asked.
+  while (m_montage->GetNumChannels() > 0) m_montage->DeleteChannel(0);
+  ASSERT_EQ(m_montage->AddChannel("cz-a1", "Cz", 0), 1);
+  ASSERT_EQ(m_montage->AddChannel("X", "F3", 0), 1);
+  CReformatedMontage* other = m_recording->CreateReformatedMontage();
+  ASSERT_EQ(other->SetMontageName("Other"), 1);
+  ASSERT_EQ(other->AddChannel("x", "Fp1", 0), 1);
+  TestEditor editor;
+  editor.inUse = {"cz-a1", "X"};
+  uitest::OnDialog(IDD_EDITREFORMATEDMONTAGE, [&](uitest::DialogDriver& d) {
+    SelectChannels(d, {0, 1});
+    d.Click(IDC_REFMTG_DELETE);
+    EXPECT_TRUE(d.Items(IDC_REFMTG_CHANNELS).empty());
+    ::SendMessage(d.Handle(), WM_CLOSE_MONTAGE_EDITOR, 0, 0);
+  });
+  EXPECT_EQ(editor.Edit(m_montage), 0);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  EXPECT_EQ(Channels(*m_montage), (Strings{"cz-a1=Cz", "X=F3"}));
 }
 
 TEST_F(ReformChannels, DeleteAndMoveKeepTheListInStep) {
