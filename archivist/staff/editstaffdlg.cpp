@@ -224,9 +224,7 @@ int CDlgEditStaff::Edit(LPCSTR dbObjId) {
     m_bIdEditable = 0;
 
   CStaffSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), dbObjId);
-  if (!set.OpenSet() || !set.IsCurSelValid(0)) return 0;
-  set.Retrieve(&m_staff, 0);
+  if (!ReadMember(set, dbObjId)) return 0;
   if (!set.LockEdit(1)) {
     set.Close();
     return 0;
@@ -241,14 +239,19 @@ int CDlgEditStaff::Edit(LPCSTR dbObjId) {
   return result;
 }
 
+bool CDlgEditStaff::ReadMember(CStaffSet& set, LPCSTR dbObjId) {
+  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), dbObjId);
+  if (!set.OpenSet() || !set.IsCurSelValid(0)) return false;
+  set.Retrieve(&m_staff, 0);
+  return true;
+}
+
 void CDlgEditStaff::Show(LPCSTR dbObjId) {
   CWaitCursor wait;
   m_bIdEditable = 0;
   m_bReadOnly = 1;
   CStaffSet set(m_pDatabase);
-  FilterOn(set, CInfoSet::GetFieldNameDbObjId(), dbObjId);
-  if (!set.OpenSet() || !set.IsCurSelValid(0)) return;
-  set.Retrieve(&m_staff, 0);
+  if (!ReadMember(set, dbObjId)) return;
   set.Close();
   DoModal();
 }

@@ -52,6 +52,9 @@ class CDlgEditStaff : public CArchivistDialog {
   // The staff id as typed, without leading blanks, and whether the last name is filled.
   CString TypedStaffId();
   bool HasLastName();
+  // Opens the set on the member of the object id and reads it into the edited member; false when the set
+  // does not open or the member is not there.
+  bool ReadMember(CStaffSet& set, LPCSTR dbObjId);
 
  protected:
   CStaff m_staff;

@@ -362,7 +362,7 @@ TEST_P(StaffSelection, ChoosingAMember) {
 }
 
 TEST_P(StaffSelection, AddingSelectsTheNewMember) {
-  CKorvantaDatabase& rights = WithRights();
+  CKorvantaDatabase& rights = WithRights(0);
   ASSERT_FALSE(HasFailure());
   const struct {
     const char* what;
@@ -398,6 +398,19 @@ TEST_P(StaffSelection, AddingSelectsTheNewMember) {
     EXPECT_STREQ(id, c.answer ? CString(kZeh.id) : IdOfStaffId("N7"));
     EXPECT_EQ(MessageTexts(), c.answer ? std::vector<std::string>{kReactivateText} : std::vector<std::string>{});
   }
+}
+
+TEST_P(StaffSelection, AddingNeedsTheRightToCreateStaff) {
+  CKorvantaDatabase& rights = WithRights(1);
+  ASSERT_FALSE(HasFailure());
+  uitest::OnDialog(IDD_SELECTSTAFF, [](uitest::DialogDriver& d) {
+    EXPECT_FALSE(d.IsEnabled(IDC_SELECTSTAFF_ADD));
+    EXPECT_TRUE(d.IsEnabled(IDC_SELECTSTAFF_LIST));
+    d.Click(IDCANCEL);
+  });
+  CString id = kAdler.id;
+  CDlgSelectStaff dialog;
+  EXPECT_EQ(dialog.ShowAndSelect(id, &rights), 0);
 }
 
 class KeyboardSelection : public CDlgSelectStaff {

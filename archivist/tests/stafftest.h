@@ -1,6 +1,6 @@
 // The surroundings of the staff tests: a catalogue on each engine with three staff members (two active, one
-// inactive), the user's database-less staff list removed, and a second catalogue object that has the rights
-// of free access (for the actions the rights model guards).
+// inactive), the user's database-less staff list removed, and a second catalogue object with a rights object
+// (for the actions the rights model guards).
 #pragma once
 
 #include <memory>
@@ -72,9 +72,11 @@ class StaffTest : public cattest::EngineTest {
     return set.IsEOF() ? CString() : set.GetFieldAt("DbObjId");
   }
 
-  // A catalogue object on the same catalogue whose rights object allows every action (free access).
-  CKorvantaDatabase& WithRights() {
-    m_db.Execute("INSERT INTO DatabaseInfo (DbObjId, SecurityMode, DomainName) VALUES ('DB1', '0', '')");
+  // A catalogue object on the same catalogue with a rights object of the security mode: 0 free access (every
+  // action allowed), 1 by groups (the process's user, in no group, has no action allowed).
+  CKorvantaDatabase& WithRights(int securityMode) {
+    m_db.Execute("INSERT INTO DatabaseInfo (DbObjId, SecurityMode, DomainName) VALUES ('DB1', ?, '')", 0,
+                 {Ado::Value(CString(securityMode ? "1" : "0"))});
     if (OnPostgreSQL()) {
       // The rights model reads the catalogue with the catalogue's own login.
       MakeLogin("Korvanta _ qm_staff", CPermissions::GetDbPassword("EEGSRV$qm_staff"), "catalogue");
