@@ -9,6 +9,8 @@
 #include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
+#include "platform/base/filesystem.h"
+#include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/registry.h"
 #include "testsupport/environment.h"
@@ -26,7 +28,6 @@ class Volumes {
   Volumes() {
     fs::create_directories(m_temp / "config/quilmara");
     const CString user = KvtGetUserPath();
-    fs::create_directories(m_temp / "config");
     CreateDirectory(user, nullptr);
     const CString storage = user + "Storage.Ini";
     const CString media = user + "VolList.Ini";

@@ -1,6 +1,9 @@
 // CTools: where volumes are mounted, and where recordings are saved.
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "archivist/catalog/ado/dbsourceinfo.h"
 #include "archivist/catalog/database/korvantadatabase.h"
@@ -137,11 +140,14 @@ void CTools::ScanVolumeLocations(const CStringArray& volumeIds, CStringArray& lo
   locations.SetSize(count);
   volumeNames.SetSize(count);
   if (count == 0) return;
+  // Many files share few volumes: each volume is looked up and its volume file read once per pass.
   {
     // The saved list is checked for all volumes before one scan is allowed for all of them.
     int checked = 1;
     CStorageDeviceQuery query(1, 1);
+    std::set<CString> seen;
     for (INT_PTR i = 0; i < count && checked; ++i) {
+      if (!seen.insert(volumeIds[i]).second) continue;
       CString location;
       if (!FindInQuery(query, volumeIds[i], &location, nullptr)) {
         checked = 0;
@@ -154,12 +160,22 @@ void CTools::ScanVolumeLocations(const CStringArray& volumeIds, CStringArray& lo
     if (!checked) query.Query(1);
   }
   CStorageDeviceQuery query(1, 1);
+  std::map<CString, std::pair<CString, CString>> found;  // identifier -> verified location and name
+  std::set<CString> missing;
   for (INT_PTR i = 0; i < count; ++i) {
-    CString location, name;
-    if (!FindInQuery(query, volumeIds[i], &location, &name)) continue;
-    if (!VerifyLocation(location, volumeIds[i])) continue;
-    locations[i] = location;
-    volumeNames[i] = name;
+    const CString& id = volumeIds[i];
+    if (missing.count(id)) continue;
+    auto known = found.find(id);
+    if (known == found.end()) {
+      CString location, name;
+      if (!FindInQuery(query, id, &location, &name) || !VerifyLocation(location, id)) {
+        missing.insert(id);
+        continue;
+      }
+      known = found.emplace(id, std::make_pair(location, name)).first;
+    }
+    locations[i] = known->second.first;
+    volumeNames[i] = known->second.second;
   }
 }
 
