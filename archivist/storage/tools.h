@@ -10,9 +10,13 @@
 // Copies into a volume always give the folder-based form. These operations do not touch the catalogue.
 #pragma once
 
+#include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/base/types.h"
 
+class CComboBox;
+class CFileInfo;
+class CKorvantaDatabase;
 class CProgressInfo;
 
 class CTools {
@@ -44,4 +48,65 @@ class CTools {
   // The path of the recording's frame index: "<folder>\DV\DV.MPX" for a folder-based recording, the base
   // path with ".MPX" for a flat one.
   static CString GetDVIndexPathName(const char* path);
+
+  // ---- Where volumes are mounted. ------------------------------------------------------------------------
+  //
+  // The catalogue keeps a file as a volume identifier plus a path inside the volume (beginning with a
+  // backslash). A location is the storage device on which the volume is mounted now ("E:", "\\server\share",
+  // no trailing backslash); the file's full path is the location followed directly by its path. Dialogs show
+  // a device with its volume in the drive-and-volume form "E: {Archiv 12}", or the other way round in the
+  // volume-and-drive form "Archiv 12 {E:}". Every location found is verified by reading the volume file there.
+
+  // Whether the catalogue's VolumeInfo holds a row of that object id (0 when the set does not open).
+  static int IsVolumeIdInDatabase(LPCSTR volumeId, CKorvantaDatabase* catalogue);
+  // Whether the catalogue knows the volume on which the path lies; when it does and the volume has a name,
+  // driveVolume (may be null) receives "<path> {<name>}".
+  static int IsVolumeInDatabase(LPCSTR path, CKorvantaDatabase* catalogue, CString* driveVolume);
+  // The location of the volume by the media list (a scan when the last save was not of option 1); the last
+  // matching row wins. Non-zero only when its volume file there carries the identifier.
+  static int GetVolumeLocation(LPCSTR volumeId, CString& location);
+  // As GetVolumeLocation, with one fresh scan when the media list fails; with rescanFirst the scan comes first.
+  static int ScanVolumeLocation(LPCSTR volumeId, CString& location, int rescanFirst);
+  // The locations and names of many volumes with at most one scan. Entries not found keep what they held.
+  static void ScanVolumeLocations(const CStringArray& volumeIds, CStringArray& locations, CStringArray& volumeNames);
+  // The full paths of files (paths inside their volumes) on the volumes of the identifiers (arrays of equal
+  // length; otherwise a failed precondition). Positions whose volume is not found keep what they held.
+  static void GetFullPathFileNames(const CStringArray& fileNames, const CStringArray& volumeIds,
+                                   CStringArray& fullPaths, CStringArray& locations, CStringArray& volumeNames);
+  // The parts of "E: {Archiv 12}" and "Archiv 12 {E:}": before the last "{" without trailing white space (the
+  // whole text without "{"), and between the last "{" and the last "}" (empty when either is missing).
+  static CString GetDriveFromDrvVolStr(LPCSTR text);
+  static CString GetVolumeFromDrvVolStr(LPCSTR text);
+  static CString GetDriveFromVolDrvStr(LPCSTR text);
+  static CString GetVolumeFromVolDrvStr(LPCSTR text);
+  // Whether the drive-and-volume text names the volume mounted on its drive, and the catalogue (the
+  // workstation's, opened here, when null) holds it. On failure errorText receives the message.
+  static int ValidateVolumePath(LPCSTR driveVolume, CString& errorText, CKorvantaDatabase* catalogue);
+  // Fills the combo box with the devices and volumes of the media list (a fresh scan with rescan), in the
+  // drive-and-volume form, and selects the first.
+  static void LoadVolumeList(CKorvantaDatabase* catalogue, CComboBox& combo, int rescan);
+  // The folder browser; 1 and the chosen folder in path, 0 when cancelled.
+  static int BrowseFolderDlg(HWND owner, LPCSTR title, CString& path, int newStyle);
+  // Tells the user that the volume is on none of the storage devices. The second form names the file's
+  // volume by its catalogue name (by its identifier when that is "Inaccessible" or has no row).
+  static void ShowMessageOfVolumeLocationNotFound(LPCSTR volumeName);
+  static void ShowMessageOfVolumeLocationNotFound(CKorvantaDatabase* catalogue, const CFileInfo& file);
+
+  // ---- Where recordings are saved. -----------------------------------------------------------------------
+  //
+  // A device carries its volume in the folder "ZoroVoz" at its root, or in folders named "ZoroVoz" followed
+  // by a volume identifier. A save folder is "<device>\<volume folder>\".
+
+  // The save folder of the drive into the buffer of `size` characters (terminator included); 0 for a
+  // jukebox or RAID device, a device without a known volume folder and a buffer too small.
+  static int GetDriveVolDirToSave(CKorvantaDatabase* catalogue, LPCSTR drive, char* buffer, int size);
+  // Whether the device holds more than one volume. Without a catalogue, the flag of the storage device list;
+  // with one, counted on the device, the flag corrected and a jukebox dropped from the media list.
+  static int IsJukeBoxOrRAID(CKorvantaDatabase* catalogue, LPCSTR drive);
+  // The object id of the owner's "<Default>" folder (the workstation's default catalogue when null); the
+  // id is empty when there is none.
+  static int GetDefaultFolderDbObjId(CString& folderId, LPCSTR owner, CKorvantaDatabase* catalogue);
+  // Asks for a log-on to the shares whose server does not answer; entries that are no network paths are
+  // removed from the list. 1 after a successful log-on, 0 when none was needed or it was cancelled.
+  static int ConnectToWithLogin(CStringArray& networkPaths, char* chosenPath, UINT mode);
 };

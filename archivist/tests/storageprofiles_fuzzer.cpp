@@ -1,5 +1,6 @@
-// Fuzz target of the storage profiles' readers: the input is the text of a volume file ("Volume.Inf") and of
-// the storage device list ("Storage.Ini"), read as the volume scan and the device list read them.
+// Fuzz target of the storage profiles' readers: the input is the text of a volume file ("Volume.Inf"), of
+// the storage device list ("Storage.Ini") and of the media list ("VolList.Ini"), read as the volume scan, the
+// device list and the storage device query read them.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "archivist/storage/diskvolume.h"
 #include "archivist/storage/storagedevices.h"
+#include "archivist/storage/storagequery.h"
 #include "bedrock/assertion.h"
 #include "commons/profile.h"
 
@@ -37,5 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!paths[i].IsEmpty() && !CStorageDevices::IsStorageDevicePath(paths[i])) __builtin_trap();
     if (jukebox[i] > 1) __builtin_trap();
   }
+
+  CStringArray ids, names, drives;
+  CStorageDeviceQuery::ReadMediaList(profile, ids, names, drives);
+  if (ids.GetSize() != names.GetSize() || ids.GetSize() != drives.GetSize() ||
+      ids.GetSize() > CStorageDeviceQuery::kMaxMediaRows)
+    __builtin_trap();
+  for (INT_PTR i = 0; i < ids.GetSize(); ++i)
+    if (ids[i].IsEmpty() || !CStorageDevices::IsStorageDevicePath(drives[i])) __builtin_trap();
   return 0;
 }

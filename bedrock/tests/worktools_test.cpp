@@ -244,6 +244,10 @@ TEST_F(WorkTools, NamesOfTheComputerAndTheUser) {
   EXPECT_EQ(joined, 1);
   EXPECT_EQ(GetComputerDomain(&joined, text, sizeof text, nullptr, &error), 0);
   EXPECT_EQ(error, ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetComputerDomain(&joined, text, sizeof text, "SRV9", &error), 0);  // no share of it is mapped
+  EXPECT_EQ(error, ERROR_BAD_NETPATH);
+  EXPECT_EQ(GetComputerDomain(&joined, text, 8, "STATION7", &error), 0);
+  EXPECT_EQ(error, ERROR_INSUFFICIENT_BUFFER);
 
   char user[8] = "", domain[16] = "";
   ASSERT_EQ(GetCurrentUserAndDomain(user, 5, domain, 10), 1);

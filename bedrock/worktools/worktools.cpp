@@ -289,9 +289,23 @@ int GetDomainControllerName(const char* domain, char* target, int size) {
 }
 
 int GetComputerDomain(int* joined, char* target, int size, const char* computer, int* error) {
-  // This platform joins no computer to a domain: each is its own.
-  if (Empty(computer) || !CopyFitting(std::string(computer), target, size)) {
-    if (error) *error = Empty(computer) ? ERROR_INVALID_PARAMETER : ERROR_INSUFFICIENT_BUFFER;
+  if (Empty(computer)) {
+    if (error) *error = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  LPWSTR name = nullptr;
+  NETSETUP_JOIN_STATUS status = NetSetupUnknownStatus;
+  const std::u16string server = Wide(computer);
+  const NET_API_STATUS answer = NetGetJoinInformation(server.c_str(), &name, &status);
+  if (answer != NERR_Success) {
+    if (error) *error = static_cast<int>(answer);
+    return 0;
+  }
+  // A computer that belongs to no domain answers its own name.
+  const std::string domain = platform::Utf16ToCp1252(name);
+  NetApiBufferFree(name);
+  if (!CopyFitting(domain, target, size)) {
+    if (error) *error = ERROR_INSUFFICIENT_BUFFER;
     return 0;
   }
   if (joined) *joined = 1;

@@ -48,7 +48,8 @@ int IsLocalGroupW(const char16_t* group, const char16_t* server);
 int GetDomainControllerName(const char* domain, char* target, int size);
 int GetDomainControllerNameW(const char16_t* domain, char16_t* target, int size);
 // The domain the computer is joined to, or `computer` when it belongs to none; *joined becomes 1 on success.
-// On failure *error receives the platform's error code. The target holds `size` characters.
+// Another computer answers only while a share folder of it is mapped (NetGetJoinInformation); on failure
+// *error receives the platform's error code (ERROR_BAD_NETPATH for a computer that does not answer). The target holds `size` characters.
 int GetComputerDomain(int* joined, char* target, int size, const char* computer, int* error);
 // The domain this computer is joined to, or its name when it belongs to none; *done becomes 1. (W)
 int GetLogonDomainName(int* done, char* target, int size);

@@ -478,32 +478,7 @@ class SystemProvider : public platform::IdentityProvider {
     }
   }
   DWORD ConnectShare(const std::string& remoteName, const std::string&, const std::string&) override {
-    // "\\server\share" needs that share's folder; "\\server" any folder of the server's shares.
-    std::string name = remoteName.substr(2);
-    while (!name.empty() && name.back() == '\\') name.pop_back();
-    bool serverOnly = name.find('\\') == std::string::npos;
-    HKEY table;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, platform::kShareTableKey, 0, KEY_QUERY_VALUE, &table) != ERROR_SUCCESS)
-      return ERROR_BAD_NET_NAME;
-    DWORD result = ERROR_BAD_NET_NAME;
-    char valueName[512];
-    char folder[4096];
-    for (DWORD i = 0; result != 0; ++i) {
-      DWORD nameSize = sizeof valueName;
-      DWORD dataSize = sizeof folder - 1;
-      DWORD type = 0;
-      LONG rc = RegEnumValue(table, i, valueName, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(folder), &dataSize);
-      if (rc == ERROR_NO_MORE_ITEMS) break;
-      if (rc != ERROR_SUCCESS || type != REG_SZ) continue;
-      folder[dataSize] = '\0';
-      std::string entry(valueName, nameSize);
-      bool matches = serverOnly ? platform::CompareNoCase1252(entry.substr(0, name.size() + 1), name + "\\") == 0
-                                : platform::CompareNoCase1252(entry, name) == 0;
-      struct stat st;
-      if (matches && ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode)) result = 0;
-    }
-    RegCloseKey(table);
-    return result;
+    return platform::MappedShareExists(remoteName) ? 0 : ERROR_BAD_NET_NAME;
   }
   std::vector<std::string> NetworkDomains() override { return {}; }
   bool DomainController(const std::string&, std::string*) override { return false; }
@@ -948,6 +923,33 @@ NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE*
   return NERR_Success;
 }
 
+NET_API_STATUS NetGetJoinInformation(LPCWSTR server, LPWSTR* name, PNETSETUP_JOIN_STATUS status) {
+  if (!name || !status) return ERROR_INVALID_PARAMETER;
+  std::string serverName = Narrow(server);
+  while (!serverName.empty() && serverName.front() == '\\') serverName.erase(0, 1);
+  std::string joined;
+  NETSETUP_JOIN_STATUS how = NetSetupUnjoined;
+  if (IsThisComputer(serverName.c_str())) {
+    // This platform joins no computer to a domain.
+    joined = ComputerName();
+  } else {
+    if (serverName.find('\\') != std::string::npos || !platform::MappedShareExists("\\\\" + serverName))
+      return ERROR_BAD_NETPATH;
+    if (!platform::CurrentIdentityProvider().ServerJoin(serverName, &joined, &how) ||
+        (how != NetSetupDomainName && how != NetSetupWorkgroupName)) {
+      joined = serverName;
+      how = NetSetupUnjoined;
+    }
+  }
+  const std::u16string wide = platform::Cp1252ToUtf16(joined);
+  auto* text = static_cast<LPWSTR>(std::calloc(wide.size() + 1, sizeof(char16_t)));
+  if (!text) return ERROR_NOT_ENOUGH_MEMORY;
+  std::copy(wide.begin(), wide.end(), text);
+  *name = text;
+  *status = how;
+  return NERR_Success;
+}
+
 NET_API_STATUS NetApiBufferFree(LPVOID buffer) {
   std::free(buffer);
   return NERR_Success;
@@ -1202,6 +1204,37 @@ std::string ProductGroupName(const std::string& systemName) {
 }
 
 std::string IdentityProvider::GroupDomain(uint32_t) { return std::string(); }
+bool IdentityProvider::ServerJoin(const std::string&, std::string*, NETSETUP_JOIN_STATUS*) { return false; }
+
+bool MappedShareExists(const std::string& remoteName) {
+  // "\\server\share" needs that share's folder; "\\server" any folder of the server's shares.
+  if (remoteName.compare(0, 2, "\\\\") != 0) return false;
+  std::string name = remoteName.substr(2);
+  while (!name.empty() && name.back() == '\\') name.pop_back();
+  if (name.empty()) return false;
+  const bool serverOnly = name.find('\\') == std::string::npos;
+  HKEY table;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kShareTableKey, 0, KEY_QUERY_VALUE, &table) != ERROR_SUCCESS) return false;
+  bool found = false;
+  char valueName[512];
+  char folder[4096];
+  for (DWORD i = 0; !found; ++i) {
+    DWORD nameSize = sizeof valueName;
+    DWORD dataSize = sizeof folder - 1;
+    DWORD type = 0;
+    LONG rc = RegEnumValue(table, i, valueName, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(folder), &dataSize);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS || type != REG_SZ) continue;
+    folder[dataSize] = '\0';
+    std::string entry(valueName, nameSize);
+    bool matches = serverOnly ? CompareNoCase1252(entry.substr(0, name.size() + 1), name + "\\") == 0
+                              : CompareNoCase1252(entry, name) == 0;
+    struct stat st;
+    if (matches && ::stat(folder, &st) == 0 && S_ISDIR(st.st_mode)) found = true;
+  }
+  RegCloseKey(table);
+  return found;
+}
 std::vector<uint32_t> IdentityProvider::GroupsInGroup(uint32_t) { return {}; }
 DWORD IdentityProvider::AddGroup(const std::string&, const std::string&) { return ERROR_ACCESS_DENIED; }
 DWORD IdentityProvider::AddGroupMember(const std::string&, const std::string&, const std::string&) {

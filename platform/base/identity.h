@@ -214,6 +214,21 @@ struct USER_INFO_10 {
 NET_API_STATUS NetUserGetInfo(LPCWSTR server, LPCWSTR user, DWORD level, LPBYTE* buffer);
 NET_API_STATUS NetApiBufferFree(LPVOID buffer);
 
+// ---- Domain membership ----
+
+enum NETSETUP_JOIN_STATUS { NetSetupUnknownStatus = 0, NetSetupUnjoined, NetSetupWorkgroupName, NetSetupDomainName };
+typedef NETSETUP_JOIN_STATUS* PNETSETUP_JOIN_STATUS;
+
+// The domain or workgroup of a computer (server: null, empty or this computer, or another computer's name,
+// with or without leading backslashes). This computer answers its own name, not joined. Another computer
+// answers when a share folder of it is mapped and exists (see paths.h): with the identity provider's domain
+// or workgroup for it (NetSetupDomainName, NetSetupWorkgroupName), else its own name (NetSetupUnjoined); any
+// other computer gives ERROR_BAD_NETPATH. Free the name with NetApiBufferFree.
+NET_API_STATUS NetGetJoinInformation(LPCWSTR server, LPWSTR* name, PNETSETUP_JOIN_STATUS status);
+inline NET_API_STATUS NetGetJoinInformationA(LPCWSTR s, LPWSTR* n, PNETSETUP_JOIN_STATUS st) {
+  return NetGetJoinInformation(s, n, st);
+}
+
 // ---- Changing groups ----
 //
 // Group names must be names the system can hold as group names: 1 to 32 letters, digits, ".", "_" or "-",
@@ -387,6 +402,9 @@ class IdentityProvider {
   virtual std::string GroupDomain(uint32_t gid);
   // The groups a local group holds as members (domain groups), each once.
   virtual std::vector<uint32_t> GroupsInGroup(uint32_t gid);
+  // The domain or workgroup (Windows-1252) of another computer that answers, with NetSetupDomainName or
+  // NetSetupWorkgroupName; false when it belongs to none. The default knows none.
+  virtual bool ServerJoin(const std::string& server, std::string* name, NETSETUP_JOIN_STATUS* status);
   // Creates a group (UTF-8 name): on this computer when `controller` is empty, else a global group of the
   // domain whose controller that is (Windows-1252). 0 or the Net API's code (see NetGroupAdd); the default
   // refuses with ERROR_ACCESS_DENIED.
@@ -399,6 +417,9 @@ class IdentityProvider {
 // The system's accounts (the password and group databases), PAM for passwords, the share table for
 // connections, groupadd and usermod for changing groups, and no network domains.
 IdentityProvider& SystemIdentityProvider();
+// Whether a share folder of "\\server\share" (or, for "\\server", of any share of the server) is mapped in the
+// share table and exists.
+bool MappedShareExists(const std::string& remoteName);
 IdentityProvider& CurrentIdentityProvider();
 // Installs a provider (null: the system's again). Not synchronised with calls in flight: tests set it up
 // before use.

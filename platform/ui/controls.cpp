@@ -747,7 +747,10 @@ QWidget* CreateComboBox(HWND hWnd, QWidget* parent) {
   combo->setInsertPolicy(QComboBox::NoInsert);
   if (IsOwnerDrawn(rec)) combo->setItemDelegate(new OwnerDrawDelegate(hWnd, combo));
   QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo,
-                   [hWnd](int) { NotifyParent(hWnd, CBN_SELCHANGE); });
+                   [hWnd](int) {
+                     NotifyParent(hWnd, CBN_SELCHANGE);
+                     NotifyParent(hWnd, CBN_SELENDOK);
+                   });
   SetUpComboBox(hWnd, combo);
   return combo;
 }

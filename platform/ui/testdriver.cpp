@@ -320,6 +320,7 @@ void DialogDriver::Select(int id, int index) {
   if (rec->className.CompareNoCase("COMBOBOX") == 0) {
     ::SendMessage(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     platform::ui::NotifyParent(control, CBN_SELCHANGE);
+    platform::ui::NotifyParent(control, CBN_SELENDOK);
   } else if (rec->className.CompareNoCase("LISTBOX") == 0) {
     ::SendMessage(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (rec->style & LBS_NOTIFY) platform::ui::NotifyParent(control, LBN_SELCHANGE);

@@ -123,7 +123,8 @@ class DialogDriver {
   bool IsVisible(int id) const;
   // As the user: a click on the button (automatic check boxes and radio buttons change, BN_CLICKED).
   void Click(int id);
-  // As the user: an item chosen in a combo or list box (CBN_SELCHANGE, or LBN_SELCHANGE for notifying lists).
+  // As the user: an item chosen in a combo or list box (CBN_SELCHANGE and CBN_SELENDOK, or LBN_SELCHANGE for
+  // notifying lists).
   void Select(int id, int index);
   int Selection(int id) const;
   // Keys to the control with the focus, or to the dialog (Enter, Escape, Tab).

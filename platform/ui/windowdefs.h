@@ -359,6 +359,8 @@ typedef HELPINFO* LPHELPINFO;
 // The list drops down (before it shows) and closes up (after it went).
 #define CBN_DROPDOWN 7
 #define CBN_CLOSEUP 8
+// The user confirmed a choice in the list (after CBN_SELCHANGE).
+#define CBN_SELENDOK 9
 #define STN_CLICKED 0
 
 // Common WM_NOTIFY codes.

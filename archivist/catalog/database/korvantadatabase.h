@@ -108,6 +108,23 @@ class CKorvantaDatabase : public CAdoDatabase {
   // copying. 1.
   int CopyFileReports(const char* fromFileId, const char* toFileId);
 
+  // ---- Recording files: which copy is which, and where it lies ----
+  // A master is a row of storage status 1 (master file) or 5 (edited), a backup one of 2, 3, 4 or 6; both
+  // 0 for a null or empty id and an id without row.
+  int IsFileMaster(const char* fileId);
+  int IsFileBackup(const char* fileId);
+  // The first row of the volume and stored path (the path inside the volume); 1 and its id, else 0.
+  int GetDbFileId(const char* volumeId, const char* storedPath, CString& fileId);
+  // The same for a full path: its volume's id (read from the volume file of its drive) and its folder and
+  // file name.
+  int GetDbFileId(const char* path, CString& fileId);
+  // The first row of the file instance with that storage status; empty when none.
+  CString GetDbFileId(const char* fileInstance, unsigned int storageStatus);
+  // The working copy of a file instance: its master file, else its edited copy, else its archive file
+  // (none: 0). volumeName receives the copy's volume name; with bFullPath 1, path is the copy's full path
+  // where its volume is mounted now; with bFullPath 0 (the volume is on no device), the stored path.
+  int GetWorkingFile(const char* fileInstance, CString& volumeName, CString& path, int& bFullPath);
+
   // Announces a catalogue change to the top-level windows of the user's running programs.
   static void BroadcastForceRead();
 

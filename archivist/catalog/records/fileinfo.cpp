@@ -7,6 +7,7 @@
 #include "archivist/catalog/records/databaseinfo.h"
 #include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/storage/archivistmodule.h"
+#include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 
@@ -104,6 +105,17 @@ LPCSTR CFileInfo::Raw_ReadStatus(UINT code) {
   thread_local CString text;
   text = code < std::size(kReadStatus) ? kReadStatus[code] : kReadStatus[0];
   return text;
+}
+
+int CFileInfo::GetVolumeLocation(CString& location) const {
+  return CTools::ScanVolumeLocation(m_strVolumeId, location, 0);
+}
+
+int CFileInfo::GetFullPathFileName(CString& path) const {
+  CString location;
+  if (!GetVolumeLocation(location)) return 0;
+  path = location + m_strPath;
+  return 1;
 }
 
 void CFileInfo::DeleteFileInstance() {

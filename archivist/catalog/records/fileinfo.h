@@ -83,6 +83,12 @@ class CFileInfo : public CFileHeader, public CDbObject {
   static LPCSTR Raw_StorageStatus(UINT code);
   static LPCSTR Raw_ReadStatus(UINT code);
 
+  // The storage device on which the file's volume is mounted now (the saved media list first, then one
+  // scan); 0 when it is on none.
+  int GetVolumeLocation(CString& location) const;
+  // That device followed directly by the stored path; 0, with the path untouched, when the volume is on none.
+  int GetFullPathFileName(CString& path) const;
+
   // Marks this copy's file as deleted; the row stays.
   void DeleteFileInstance();
   int IsFileInstanceDeleted() const { return m_strVolumeId.IsEmpty() ? 1 : 0; }

@@ -1,8 +1,11 @@
 #include "archivist/catalog/records/recordinginfo.h"
 
 #include <cstdlib>
+#include <vector>
 
+#include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/infoset.h"
+#include "archivist/storage/tools.h"
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/assertion.h"
 #include "commons/extdirw.h"
@@ -12,6 +15,7 @@ IMPLEMENT_DYNAMIC(CRecordingInfoSet, CInfoSet)
 namespace {
 
 constexpr char kSource[] = "RecInfo";
+constexpr int kMaxFolderLength = 32768;
 
 void Keep(CString& field, const char* text, size_t limit) {
   CInfoSet::KeepText(field, text, limit, kSource);
@@ -23,6 +27,23 @@ LPCSTR CRecordingInfo::GetFileDesc() const {
   thread_local char name[MAX_PATH];
   if (!ExtractLogicalFName(m_strFilePath, name, sizeof name)) name[0] = '\0';
   return name;
+}
+
+LPCSTR CRecordingInfo::GetFilePath() const {
+  thread_local CString result;
+  result.Empty();
+  CString location;
+  if (!CTools::ScanVolumeLocation(m_strVolumeId, location, 0)) return result;
+  CKorvantaDatabase catalogue;
+  CKorvantaDatabase* opened = catalogue.OpenDb(nullptr, 0, 1, 1) ? &catalogue : nullptr;
+  // Room for any folder the platform can name, not only MAX_PATH characters.
+  std::vector<char> folder(kMaxFolderLength);
+  if (!CTools::GetDriveVolDirToSave(opened, location, folder.data(), kMaxFolderLength)) return result;
+  result = folder.data();
+  char name[MAX_PATH] = {};
+  if (IsFolderBasedStorage(m_strFilePath, name, sizeof name)) result += CString(name) + "\\";
+  if (ExtractFNameExt(m_strFilePath, name, sizeof name)) result += name;
+  return result;
 }
 
 void CRecordingInfo::SetWorkStation(const char* text) { Keep(m_strWorkStation, text, kMaxWorkStationLength); }

@@ -35,6 +35,12 @@ class CRecordingInfo : public CDbObject {
   // buffer of the calling thread that its next call overwrites; empty when the path cannot be split. The
   // volume id given to SetFileDesc is not read back here.
   LPCSTR GetFileDesc() const;
+  // Where the recording lies as seen from this workstation now: the save folder of the device that carries
+  // the recording's volume, the recording's own folder when it is stored in one, and its file name. Empty
+  // when the volume is on no device or its folder cannot be determined. The catalogue is opened for the
+  // look-up when it can be; the look-up works without it. The text is the calling thread's until its next
+  // call.
+  LPCSTR GetFilePath() const;
 
   // A text over its field's limit is a failed precondition ("RecInfo"); it is kept whole all the same
   // (null as empty). SetFileDesc takes the object id of the volume the recording is written to.

@@ -2,6 +2,7 @@
 
 #include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
+#include "archivist/storage/tools.h"
 
 IMPLEMENT_DYNAMIC(CVolumeInfoSet, CInfoSet)
 
@@ -55,3 +56,7 @@ int CVolumeInfoSet::Update(CVolumeInfo* volume) {
 }
 
 int CVolumeInfoSet::Delete() { return DeleteCurrent(ArchivistLoadString(23596)); }
+
+int CVolumeInfo::GetVolumeLocation(CString& location) const {
+  return CTools::ScanVolumeLocation(GetDbObjId(), location, 0);
+}

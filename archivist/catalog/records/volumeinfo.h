@@ -27,6 +27,9 @@ class CVolumeInfo : public CDbObject {
   void SetVolumeName(const char* name);
   void SetComment(const char* comment);
   void SetDateTimeCreated(CSDateTime created) { m_dtCreated = created; }
+  // The storage device on which this volume is mounted now (the saved media list first, then one scan); 0
+  // when it is on none.
+  int GetVolumeLocation(CString& location) const;
 
  protected:
   friend class CVolumeInfoSet;

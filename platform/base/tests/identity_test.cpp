@@ -53,6 +53,14 @@ class FakeIdentity : public platform::IdentityProvider {
     return remote == "\\\\EEGSRV" ? 0 : ERROR_BAD_NET_NAME;
   }
   std::vector<std::string> NetworkDomains() override { return domains; }
+  std::map<std::string, std::pair<std::string, NETSETUP_JOIN_STATUS>> joins;
+  bool ServerJoin(const std::string& server, std::string* name, NETSETUP_JOIN_STATUS* status) override {
+    auto found = joins.find(server);
+    if (found == joins.end()) return false;
+    *name = found->second.first;
+    *status = found->second.second;
+    return true;
+  }
   bool DomainController(const std::string& domain, std::string* controller) override {
     if (domain != "KLINIK") return false;
     *controller = "DC01";
@@ -690,6 +698,43 @@ TEST_F(SystemShares, ConnectionNeedsAMappedExistingFolder) {
       EXPECT_EQ(WNetCancelConnection2(c.remote, 0, TRUE), static_cast<DWORD>(NO_ERROR));
     }
   }
+}
+
+// A computer answers for its domain while a share folder of it is mapped; the provider names the domain.
+TEST_F(SystemShares, JoinInformationComesFromServersWithMappedShares) {
+  MakeFolder("eeg");
+  MakeFolder("lab");
+  MapShare("EEGSRV\\Daten", "eeg");
+  MapShare("LABOR\\Daten", "lab");
+  MapShare("ARCHIV\\Gone", "missing");
+  FakeIdentity provider;
+  provider.joins["LABOR"] = {"KLINIK", NetSetupDomainName};
+  platform::SetIdentityProvider(&provider);
+  struct Case {
+    const char16_t* server;
+    NET_API_STATUS result;
+    const char* name;
+    NETSETUP_JOIN_STATUS status;
+  } cases[] = {
+      {u"EEGSRV", NERR_Success, "EEGSRV", NetSetupUnjoined},  {u"\\\\eegsrv", NERR_Success, "eegsrv", NetSetupUnjoined},
+      {u"LABOR", NERR_Success, "KLINIK", NetSetupDomainName}, {u"ARCHIV", ERROR_BAD_NETPATH, "", NetSetupUnknownStatus},
+      {u"NOWHERE", ERROR_BAD_NETPATH, "", NetSetupUnknownStatus},
+  };
+  for (const Case& c : cases) {
+    LPWSTR name = nullptr;
+    NETSETUP_JOIN_STATUS status = NetSetupUnknownStatus;
+    EXPECT_EQ(NetGetJoinInformation(c.server, &name, &status), c.result);
+    EXPECT_EQ(name ? platform::Utf16ToCp1252(name) : std::string(), c.name);
+    EXPECT_EQ(status, c.status);
+    NetApiBufferFree(name);
+  }
+  LPWSTR name = nullptr;
+  NETSETUP_JOIN_STATUS status = NetSetupUnknownStatus;
+  ASSERT_EQ(NetGetJoinInformation(nullptr, &name, &status), static_cast<NET_API_STATUS>(NERR_Success));
+  EXPECT_EQ(platform::Utf16ToCp1252(name), platform::CurrentSystemInfo().ComputerName());
+  EXPECT_EQ(status, NetSetupUnjoined);
+  NetApiBufferFree(name);
+  platform::SetIdentityProvider(nullptr);
 }
 
 TEST(SystemIdentity, ProcessTokenHoldsTheUsersOwnGroups) {

@@ -49,11 +49,13 @@ class SampleDialog : public CDialog {
   }
   afx_msg void OnNameChange() { log.push_back("name changed"); }
   afx_msg void OnMontageChange() { log.push_back("montage " + std::to_string(SendDlgItemMessage(IDC_MONTAGE, CB_GETCURSEL))); }
+  afx_msg void OnMontageChosen() { log.push_back("montage chosen"); }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(SampleDialog, CDialog)
   ON_EN_CHANGE(IDC_NAME, OnNameChange)
   ON_CBN_SELCHANGE(IDC_MONTAGE, OnMontageChange)
+  ON_CBN_SELENDOK(IDC_MONTAGE, OnMontageChosen)
 END_MESSAGE_MAP()
 
 // A button class that handles its own click; attached to template controls by SubclassDlgItem/DDX_Control.
@@ -133,7 +135,7 @@ TEST_F(DialogTest, ModalDialogFilledThroughTheDriverReturnsTheValuesByDataExchan
   EXPECT_EQ(dialog.montage, 2);
   EXPECT_STREQ(dialog.channel, "C4");
   // EN_CHANGE came once from the initial fill and once from the driver; the selection from the driver.
-  EXPECT_EQ(dialog.log, (std::vector<std::string>{"name changed", "name changed", "montage 2"}));
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"name changed", "name changed", "montage 2", "montage chosen"}));
   EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
