@@ -25,6 +25,25 @@ void SendEndOfEdit(CWnd* grid, UINT senderId, int row, int column, const char* t
   parent->SendMessage(WM_NOTIFY, static_cast<WPARAM>(grid->GetDlgCtrlID()), reinterpret_cast<LPARAM>(&info));
 }
 
+// Esc (cancelling) and Enter give the focus to the grid, which ends the edit; a typed tab is ignored, as the
+// system's edit and drop-down list ignore it (the toolkit's would move the focus on). True when the
+// character goes no further.
+bool EditorKeepsChar(CWnd* editor, UINT nChar, BOOL& cancelled) {
+  if (nChar == VK_ESCAPE) cancelled = TRUE;
+  if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
+    if (CWnd* grid = editor->GetParent()) grid->SetFocus();
+    return true;
+  }
+  return nChar == VK_TAB;
+}
+
+// The end of an edit box's or list's edit (it lost the focus): the notification with its own id, then it
+// closes itself.
+void CloseEditor(CWnd* editor, int row, int column, const char* text) {
+  SendEndOfEdit(editor->GetParent(), static_cast<UINT>(editor->GetDlgCtrlID()), row, column, text);
+  editor->PostMessage(WM_CLOSE);
+}
+
 // Translates the key and hands it straight to the window, past the dialog around it.
 BOOL DispatchStraight(MSG* pMsg) {
   ::TranslateMessage(pMsg);
@@ -70,13 +89,7 @@ int CListCtrlEdit::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 }
 
 void CListCtrlEdit::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
-    if (nChar == VK_ESCAPE) m_bCancelled = TRUE;
-    if (CWnd* grid = GetParent()) grid->SetFocus();
-    return;
-  }
-  // The system's single-line edit ignores a typed tab; the toolkit's would move the focus on.
-  if (nChar == VK_TAB) return;
+  if (EditorKeepsChar(this, nChar, m_bCancelled)) return;
   CEdit::OnChar(nChar, nRepCnt, nFlags);
   FitToText();
 }
@@ -109,9 +122,7 @@ void CListCtrlEdit::OnKillFocus(CWnd* pNewWnd) {
   CEdit::OnKillFocus(pNewWnd);
   CString text;
   GetWindowText(text);
-  SendEndOfEdit(GetParent(), static_cast<UINT>(GetDlgCtrlID()), m_nRow, m_nColumn,
-                m_bCancelled ? nullptr : text.GetString());
-  PostMessage(WM_CLOSE);
+  CloseEditor(this, m_nRow, m_nColumn, m_bCancelled ? nullptr : text.GetString());
 }
 
 void CListCtrlEdit::OnNcDestroy() {
@@ -177,13 +188,7 @@ void CListCtrlList::OnCloseUp() {
 }
 
 void CListCtrlList::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  if (nChar == VK_ESCAPE || nChar == VK_RETURN) {
-    if (nChar == VK_ESCAPE) m_bCancelled = TRUE;
-    if (CWnd* grid = GetParent()) grid->SetFocus();
-    return;
-  }
-  // The system's drop-down list ignores a typed tab; the toolkit's would move the focus on.
-  if (nChar == VK_TAB) return;
+  if (EditorKeepsChar(this, nChar, m_bCancelled)) return;
   CComboBox::OnChar(nChar, nRepCnt, nFlags);
 }
 
@@ -192,9 +197,7 @@ void CListCtrlList::OnKillFocus(CWnd* pNewWnd) {
   CString text;
   const int chosen = GetCurSel();
   if (chosen >= 0) GetLBText(chosen, text);
-  SendEndOfEdit(GetParent(), static_cast<UINT>(GetDlgCtrlID()), m_nRow, m_nColumn,
-                m_bCancelled ? nullptr : text.GetString());
-  PostMessage(WM_CLOSE);
+  CloseEditor(this, m_nRow, m_nColumn, m_bCancelled ? nullptr : text.GetString());
 }
 
 void CListCtrlList::OnNcDestroy() {

@@ -81,6 +81,11 @@ class GridTest : public testing::Test {
     return rect.CenterPoint();
   }
   void ClickCell(int row, int column, bool box = false) { uitest::Click(grid.m_hWnd, Middle(row, column, box)); }
+  // Another grid's window in the host, in place of the fixture's grid, which is hidden.
+  bool CreateInstead(Grid& other, UINT id) {
+    grid.ShowWindow(SW_HIDE);
+    return other.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 480, 280), &host, id);
+  }
   // The open editor: the grid's child with the focus; null when none is open.
   CWnd* Editor() {
     CWnd* focus = CWnd::GetFocus();
@@ -377,8 +382,7 @@ TEST_F(GridTest, TypingPastTheRightEdgeWidensTheBoxUpToTheGrid) {
 
 TEST_F(GridTest, LockedCellsBeepAndReadOnlyColumnsStaySilent) {
   Grid quiet;
-  ASSERT_TRUE(quiet.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 480, 280), &host, 8));
-  grid.ShowWindow(SW_HIDE);
+  ASSERT_TRUE(CreateInstead(quiet, 8));
   quiet.AddTextColumn("Kanal", 80, 0);
   quiet.AddEditColumn("Wert", 60, 0);
   quiet.AddCheckboxColumn("An", 50, TRUE);
@@ -589,8 +593,7 @@ TEST_F(GridTest, TheHandShowsOverCellsThatCanBeEdited) {
 
 TEST_F(GridTest, TextColumnsOnlyMakeARowGrid) {
   Grid rows;
-  ASSERT_TRUE(rows.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 480, 280), &host, 9));
-  grid.ShowWindow(SW_HIDE);
+  ASSERT_TRUE(CreateInstead(rows, 9));
   rows.AddTextColumn("Name", 100, 0);
   rows.AddTextColumn("Wert", 100, 2);
   ASSERT_TRUE(rows.Initialize());
