@@ -8,6 +8,8 @@
 #include <string>
 
 #include "bedrock/assertion.h"
+#include "commons/listctrleditors.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 
@@ -54,8 +56,20 @@ BEGIN_MESSAGE_MAP(CListCtrlGrid, CListCtrl)
   ON_NOTIFY_REFLECT(LVN_ENDLABELEDIT, OnEndLabelEdit)
   ON_MESSAGE(LVM_DELETEITEM, OnDeleteItem)
   ON_MESSAGE(LVM_DELETEALLITEMS, OnDeleteAllItems)
+  ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+  ON_WM_VSCROLL()
+  ON_WM_HSCROLL()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_KEYDOWN()
+  ON_WM_MOUSEMOVE()
   ON_WM_DESTROY()
+  ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
+
+CListCtrlGrid::CListCtrlGrid()
+    : m_hArrow(::LoadCursor(nullptr, IDC_ARROW)), m_hHand(::LoadCursor(nullptr, IDC_HAND)) {}
 
 CListCtrlGrid::~CListCtrlGrid() {
   for (INT_PTR i = 0; i < m_arrColumns.GetSize(); ++i) delete static_cast<CListCtrlColumn*>(m_arrColumns[i]);
@@ -410,4 +424,337 @@ void CListCtrlGrid::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     dc->DrawFocusRect(&focusRect);
   }
   SendMessage(WM_SETREDRAW, TRUE);
+}
+
+int CListCtrlGrid::LastVisibleRow() const {
+  return std::min(GetTopIndex() + GetCountPerPage(), GetItemCount() - 1);
+}
+
+int CListCtrlGrid::PresentWidth(int column) const {
+  LVCOLUMN info{};
+  info.mask = LVCF_WIDTH;
+  return GetColumn(column, &info) ? info.cx : 0;
+}
+
+int CListCtrlGrid::ColumnOffset(int column) const {
+  int offset = 0;
+  for (int c = 0; c < column; ++c) offset += PresentWidth(c);
+  return offset;
+}
+
+BOOL CListCtrlGrid::GetCellRect(int row, int column, CRect& rect) const {
+  if (row < GetTopIndex() || row > LastVisibleRow()) return FALSE;
+  if (!GetItemRect(row, &rect, LVIR_BOUNDS)) return FALSE;
+  if (!m_bEditable) return TRUE;
+  rect.left += ColumnOffset(column);
+  rect.right = rect.left + PresentWidth(column);
+  return TRUE;
+}
+
+int CListCtrlGrid::HitTestEx(CPoint& point, int& column) const {
+  const int columns = static_cast<int>(m_arrColumns.GetSize());
+  for (int row = GetTopIndex(); row <= LastVisibleRow(); ++row) {
+    for (int c = 0; c < columns; ++c) {
+      CRect rect;
+      if (GetCellRect(row, c, rect) && rect.PtInRect(point)) {
+        column = c;
+        return row;
+      }
+    }
+  }
+  return -1;
+}
+
+bool CListCtrlGrid::InCheckbox(int row, int column, CPoint point) const {
+  CRect rect;
+  if (!GetCellRect(row, column, rect)) return false;
+  GetCheckboxRect(row, column, rect);
+  return rect.PtInRect(point) != FALSE;
+}
+
+void CListCtrlGrid::OnLButtonDown(UINT nFlags, CPoint point) {
+  CListCtrl::OnLButtonDown(nFlags, point);
+  ClickAt(point);
+}
+
+void CListCtrlGrid::ClickAt(CPoint point) {
+  int column = -1;
+  const int row = HitTestEx(point, column);
+  if (row < 0) return;
+  const int previousRow = m_nActiveRow, previousColumn = m_nActiveColumn;
+  const bool repeat = row == previousRow && (!m_bEditable || column == previousColumn);
+  m_nActiveRow = row;
+  m_nActiveColumn = column;
+  if (repeat) {
+    const CListCtrlColumn* record = Column(column);
+    if (record->m_bReadOnly || Cell(row, column)->m_bReadOnly) {
+      // Only a cell locked in an editable column answers, and a check box only on its box.
+      CRect cell;
+      const bool beside = record->m_nKind == kGridCheckbox && GetCellRect(row, column, cell) &&
+                          !InCheckbox(row, column, point);
+      if (!record->m_bReadOnly && !beside) ::Beep(200, 100);
+    } else {
+      switch (record->m_nKind) {
+        case kGridEdit:
+          ShowInPlaceEdit(row, column);
+          break;
+        case kGridCombo: {
+          const CStringArray& own = Cell(row, column)->m_arrChoices;
+          const CStringArray* choices =
+              own.GetSize() > 0 ? &own : &static_cast<const CListCtrlComboColumn*>(record)->m_arrChoices;
+          const CString text = GetItemText(row, column);
+          int selection = -1;
+          for (INT_PTR i = 0; i < choices->GetSize() && selection < 0; ++i) {
+            if (choices->GetAt(i) == text) selection = static_cast<int>(i);
+          }
+          ShowInPlaceList(row, column, choices, selection);
+          break;
+        }
+        case kGridColor:
+          ShowInPlaceColorEdit(row, column);
+          break;
+        case kGridCheckbox:
+          if (InCheckbox(row, column, point)) {
+            const char* value = GetCellCheckValue(row, column) ? "F" : "C";
+            if (OnValueValidate(row, column, value)) {
+              SetCellCheckValue(row, column, value[0] == 'C', nullptr);
+              OnValueChange(row, column, value);
+            }
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  RepaintCell(previousRow, previousColumn);
+}
+
+void CListCtrlGrid::OnLButtonDblClk(UINT nFlags, CPoint point) {
+  int column = -1;
+  const int row = HitTestEx(point, column);
+  if (row < 0) return;
+  SetActiveCell(row, column);
+  OnLButtonDown(nFlags, point);
+}
+
+void CListCtrlGrid::OnRButtonDown(UINT, CPoint) {}
+
+void CListCtrlGrid::OnMouseMove(UINT, CPoint point) {
+  HCURSOR cursor = m_hArrow;
+  int column = -1;
+  const int row = HitTestEx(point, column);
+  if (row >= 0 && !Column(column)->m_bReadOnly) {
+    CRect rect;
+    const bool beside = Column(column)->m_nKind == kGridCheckbox && GetCellRect(row, column, rect) &&
+                        !InCheckbox(row, column, point);
+    if (!beside) cursor = m_hHand;
+  }
+  ::SetCursor(cursor);
+}
+
+void CListCtrlGrid::OnKeyDown(UINT nChar, UINT, UINT) {
+  const int count = GetItemCount();
+  if (!m_bInitialized || count == 0) return;  // no row to make active
+  const int previousRow = m_nActiveRow, previousColumn = m_nActiveColumn;
+  if (m_nActiveRow < 0) m_nActiveRow = GetTopIndex();
+  if (m_bEditable && m_nActiveColumn < 0) m_nActiveColumn = 0;
+  const int lastColumn = static_cast<int>(m_arrColumns.GetSize()) - 1;
+  const bool ctrl = ::GetAsyncKeyState(VK_CONTROL) < 0;
+  switch (nChar) {
+    case VK_SPACE:
+    case VK_F2: {
+      CRect rect;
+      if (!m_bEditable || !GetCellRect(m_nActiveRow, m_nActiveColumn, rect)) break;
+      if (Column(m_nActiveColumn)->m_nKind == kGridCheckbox) GetCheckboxRect(m_nActiveRow, m_nActiveColumn, rect);
+      ClickAt(CPoint(rect.left + 1, rect.top + 1));
+      return;  // the click repainted
+    }
+    case VK_UP:
+      EnsureVisible(m_nActiveRow, FALSE);
+      if (m_nActiveRow > 0) --m_nActiveRow;
+      break;
+    case VK_DOWN:
+      EnsureVisible(m_nActiveRow, FALSE);
+      if (m_nActiveRow < count - 1) ++m_nActiveRow;
+      break;
+    case VK_LEFT:
+      EnsureVisible(m_nActiveRow, FALSE);
+      if (!m_bEditable) break;
+      if (m_nActiveColumn > 0) {
+        --m_nActiveColumn;
+      } else if (m_nActiveRow > 0) {
+        --m_nActiveRow;
+        m_nActiveColumn = lastColumn;
+      }
+      break;
+    case VK_RIGHT:
+      EnsureVisible(m_nActiveRow, FALSE);
+      if (!m_bEditable) break;
+      if (m_nActiveColumn < lastColumn) {
+        ++m_nActiveColumn;
+      } else if (m_nActiveRow < count - 1) {
+        ++m_nActiveRow;
+        m_nActiveColumn = 0;
+      }
+      break;
+    case VK_HOME:
+    case VK_END: {
+      EnsureVisible(m_nActiveRow, FALSE);
+      const bool home = nChar == VK_HOME;
+      if (ctrl) m_nActiveRow = home ? 0 : count - 1;
+      if (m_bEditable) m_nActiveColumn = home ? 0 : lastColumn;
+      break;
+    }
+    case VK_PRIOR: {
+      EnsureVisible(m_nActiveRow, FALSE);
+      const int top = GetTopIndex();
+      if (top == 0) break;
+      const int page = GetCountPerPage();
+      CRect rect;
+      GetItemRect(m_nActiveRow, &rect, LVIR_BOUNDS);
+      const int offset = top - page < 0 ? 0 : m_nActiveRow - top;
+      Scroll(CSize(0, -page * rect.Height()));
+      m_nActiveRow = GetTopIndex() + offset;
+      break;
+    }
+    case VK_NEXT: {
+      const int page = GetCountPerPage();
+      const int bottom = GetTopIndex() + page;
+      if (bottom >= count - 1) break;
+      CRect rect;
+      GetItemRect(m_nActiveRow, &rect, LVIR_BOUNDS);
+      const int offset = bottom + page >= count ? 0 : bottom - m_nActiveRow;
+      Scroll(CSize(0, page * rect.Height()));
+      m_nActiveRow = std::min(GetTopIndex() + page - offset, count - 1);
+      break;
+    }
+    default:
+      break;
+  }
+  RepaintCell(previousRow, previousColumn);
+}
+
+BOOL CListCtrlGrid::PreTranslateMessage(MSG* pMsg) {
+  if (m_bEditable && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_TAB && GetFocus() == this &&
+      GetItemCount() > 0) {
+    int row = -1, column = -1;
+    const BOOL found = ::GetAsyncKeyState(VK_SHIFT) < 0
+                           ? GetPrevEditableCell(m_nActiveRow, m_nActiveColumn, row, column)
+                           : GetNextEditableCell(m_nActiveRow, m_nActiveColumn, row, column);
+    if (found) SetActiveCell(row, column);
+    // Straight to the grid, untranslated: the toolkit's list would take a typed tab as a move to the next
+    // control.
+    ::DispatchMessage(pMsg);
+    return TRUE;
+  }
+  return CListCtrl::PreTranslateMessage(pMsg);
+}
+
+void CListCtrlGrid::RepaintCell(int previousRow, int previousColumn) {
+  if (m_nActiveRow == previousRow && m_nActiveColumn == previousColumn) return;
+  CRect rect;
+  if (m_nActiveRow >= 0) {
+    EnsureVisible(m_nActiveRow, FALSE);
+    if (GetItemRect(m_nActiveRow, &rect, LVIR_BOUNDS)) InvalidateRect(&rect, FALSE);
+  }
+  if (previousRow != m_nActiveRow && previousRow >= 0 && GetItemRect(previousRow, &rect, LVIR_BOUNDS)) {
+    InvalidateRect(&rect, FALSE);
+  }
+}
+
+LRESULT CListCtrlGrid::OnMouseWheel(WPARAM, LPARAM) {
+  if (GetFocus() != this) SetFocus();
+  return Default();
+}
+
+void CListCtrlGrid::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  if (GetFocus() != this) SetFocus();
+  CListCtrl::OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CListCtrlGrid::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  if (GetFocus() != this) SetFocus();
+  CListCtrl::OnHScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CListCtrlGrid::OnKillFocus(CWnd* pNewWnd) {
+  CListCtrl::OnKillFocus(pNewWnd);
+  if (m_nActiveRow >= 0) Update(m_nActiveRow);
+}
+
+BOOL CListCtrlGrid::PlaceEditor(int row, int column, int narrowest, CRect& rect, int& offset) {
+  if (!EnsureVisible(row, TRUE) || column < 0 || column >= m_arrColumns.GetSize()) return FALSE;
+  if (PresentWidth(column) <= narrowest) return FALSE;
+  offset = ColumnOffset(column);
+  if (!GetItemRect(row, &rect, LVIR_BOUNDS)) return FALSE;
+  CRect client;
+  GetClientRect(&client);
+  if (offset + rect.left < 0 || offset + rect.left > client.right) {
+    const CSize size(offset + rect.left, 0);
+    Scroll(size);
+    rect.left -= size.cx;
+  }
+  return TRUE;
+}
+
+CEdit* CListCtrlGrid::ShowInPlaceEdit(int row, int column) {
+  CRect rect;
+  int offset = 0;
+  if (!PlaceEditor(row, column, 4, rect, offset)) return nullptr;
+  LVCOLUMN info{};
+  info.mask = LVCF_FMT;
+  GetColumn(column, &info);
+  const int justify = info.fmt & (LVCFMT_RIGHT | LVCFMT_CENTER);
+  const DWORD align = justify == LVCFMT_LEFT ? ES_LEFT : justify == LVCFMT_RIGHT ? ES_RIGHT : ES_CENTER;
+  CRect client;
+  GetClientRect(&client);
+  rect.top -= 2;
+  rect.bottom -= 1;
+  rect.left += offset;
+  rect.right = std::min(rect.left + PresentWidth(column), client.right);
+  auto* edit = new CListCtrlEdit(row, column, GetItemText(row, column).GetString());
+  bool gone = false;
+  edit->m_pGone = &gone;
+  const BOOL created = edit->Create(align | WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, rect, this, 0);
+  if (gone) return nullptr;  // destroyed while being created: it deleted itself
+  edit->m_pGone = nullptr;
+  if (!created) {
+    delete edit;
+    return nullptr;
+  }
+  return edit;
+}
+
+CComboBox* CListCtrlGrid::ShowInPlaceList(int row, int column, const CStringArray* choices, int selection) {
+  CRect rect;
+  int offset = 0;
+  if (!choices || !PlaceEditor(row, column, 9, rect, offset)) return nullptr;
+  CRect client;
+  GetClientRect(&client);
+  rect.top -= 2;
+  rect.left += offset;
+  rect.right = std::min(rect.left + PresentWidth(column), client.right);
+  const int height = rect.Height();
+  rect.bottom = rect.top + 6 * height;
+  auto* list = new CListCtrlList(row, column, choices, selection);
+  bool gone = false;
+  list->m_pGone = &gone;
+  const BOOL created = list->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST, rect, this, 0);
+  if (gone) return nullptr;
+  list->m_pGone = nullptr;
+  if (!created) {
+    delete list;
+    return nullptr;
+  }
+  list->SetItemHeight(-1, static_cast<UINT>(height - 2));
+  list->SetHorizontalExtent(static_cast<UINT>(PresentWidth(column)));
+  list->ShowDropDown(TRUE);
+  return list;
+}
+
+void CListCtrlGrid::ShowInPlaceColorEdit(int row, int column) {
+  if (!EnsureVisible(row, TRUE) || column < 0 || column >= m_arrColumns.GetSize() || PresentWidth(column) <= 9) return;
+  CListCtrlColorEdit dialog(row, column, GetItemText(row, column).GetString(), this);
+  dialog.DoModal();
 }

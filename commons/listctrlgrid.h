@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/base/coll_ob.h"
+#include "platform/ui/control.h"
 #include "platform/ui/controlcommon.h"
 
 // Column kinds.
@@ -63,7 +64,7 @@ class CListCtrlRow {
 class CListCtrlGrid : public CListCtrl {
   DECLARE_DYNAMIC(CListCtrlGrid)
  public:
-  CListCtrlGrid() = default;
+  CListCtrlGrid();
   ~CListCtrlGrid() override;
 
   // Columns, before Initialize. alignment: 0 left, 1 centre, 2 right (others left).
@@ -96,6 +97,9 @@ class CListCtrlGrid : public CListCtrl {
   void SetCellReadOnly(int row, int column, BOOL readOnly);
   void SetCellComboItems(int row, int column, const CStringArray* choices);
 
+  // In cell mode, Tab (Shift+Tab) while the grid has the focus moves to the next (previous) editable cell
+  // and never leaves the grid.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   // Draws the row: each cell in its colours (the active cell, or row in row mode, selected), a colour
   // cell's swatch, a check-box cell's box, mark and label, any other cell's text fitted to the column.
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
@@ -106,6 +110,21 @@ class CListCtrlGrid : public CListCtrl {
   virtual void OnValueChange(int row, int column, const char* value);
 
  protected:
+  // The visible cell under the point (client coordinates): its row, and its column through `column`
+  // (column 0 in row mode); -1 when none.
+  int HitTestEx(CPoint& point, int& column) const;
+  // The cell's rectangle in client coordinates (the whole row in row mode); FALSE for a row outside the
+  // visible rows.
+  BOOL GetCellRect(int row, int column, CRect& rect) const;
+  // The editors, laid over the cell: null (and nothing opened) when the row cannot be brought into view or
+  // the column is too narrow. The edit box and the list delete themselves when they close.
+  CEdit* ShowInPlaceEdit(int row, int column);
+  CComboBox* ShowInPlaceList(int row, int column, const CStringArray* choices, int selection);
+  // Runs the colour dialog modally.
+  void ShowInPlaceColorEdit(int row, int column);
+  // After the active cell moved from (previousRow, previousColumn): brings the active row into view and
+  // redraws it and the previous row.
+  void RepaintCell(int previousRow, int previousColumn);
   // The next (previous) cell that neither its column nor itself makes read-only, from the active cell
   // (an unset row or column counts as 0) through the following (preceding) rows; FALSE in row mode.
   BOOL GetNextEditableCell(int row, int column, int& foundRow, int& foundColumn) const;
@@ -124,12 +143,27 @@ class CListCtrlGrid : public CListCtrl {
   afx_msg LRESULT OnDeleteItem(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeleteAllItems(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
+  // Scrolling first takes the focus from an open editor, which commits it.
+  afx_msg LRESULT OnMouseWheel(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  // The first click on a cell makes it active; a click on the active cell opens its editor, toggles its
+  // check box, or beeps on a cell locked with SetCellReadOnly.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // The hand over cells that can be edited (over a check-box cell only on its box), the arrow elsewhere.
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnKillFocus(CWnd* pNewWnd);
 
   CPtrArray m_arrColumns;  // CListCtrlColumn*, owned
   BOOL m_bInitialized = FALSE;
   BOOL m_bEditable = FALSE;
   int m_nActiveRow = -1;
   int m_nActiveColumn = -1;
+  HCURSOR m_hArrow = nullptr;
+  HCURSOR m_hHand = nullptr;
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -141,4 +175,18 @@ class CListCtrlGrid : public CListCtrl {
   void CheckCell(int row, int column, unsigned kinds) const;
   bool Editable(int row, int column) const;
   void FreeRow(int item);
+  // The rows from the top index to top index + rows per page, at most the last.
+  int LastVisibleRow() const;
+  // The present width of a column, 0 when it cannot be read.
+  int PresentWidth(int column) const;
+  // The sum of the present widths of the columns before the column.
+  int ColumnOffset(int column) const;
+  // Steps 2 to 6 of a click at the point (the list control has had it already).
+  void ClickAt(CPoint point);
+  // The check box of the visible cell contains the point; false for a cell out of view.
+  bool InCheckbox(int row, int column, CPoint point) const;
+  // Brings the row into view (partly is enough) and the column's offset with it; FALSE when the row cannot
+  // be shown or the column is not wider than `narrowest`. `rect` is the row's bounds, moved back by any
+  // horizontal scroll, and `offset` the column's.
+  BOOL PlaceEditor(int row, int column, int narrowest, CRect& rect, int& offset);
 };

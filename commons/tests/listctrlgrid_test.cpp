@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/raises.h"
@@ -28,7 +29,10 @@ class Grid : public CListCtrlGrid {
   void OnValueChange(int row, int column, const char* value) override {
     changed.push_back(std::to_string(row) + "," + std::to_string(column) + "=" + value);
   }
+  using CListCtrlGrid::GetCellRect;
   using CListCtrlGrid::GetCheckboxRect;
+  using CListCtrlGrid::HitTestEx;
+  using CListCtrlGrid::ShowInPlaceList;
   using CListCtrlGrid::GetNextEditableCell;
   using CListCtrlGrid::ReformatCellText;
   using CListCtrlGrid::GetPrevEditableCell;
@@ -68,6 +72,29 @@ class GridTest : public testing::Test {
     info.item.iSubItem = column;
     info.item.pszText = const_cast<char*>(text);
     host.SendMessage(WM_NOTIFY, 7, reinterpret_cast<LPARAM>(&info));
+  }
+  // The middle of a visible cell (of its check box in a check-box column).
+  CPoint Middle(int row, int column, bool box = false) {
+    CRect rect;
+    EXPECT_TRUE(grid.GetCellRect(row, column, rect));
+    if (box) grid.GetCheckboxRect(row, column, rect);
+    return rect.CenterPoint();
+  }
+  void ClickCell(int row, int column, bool box = false) { uitest::Click(grid.m_hWnd, Middle(row, column, box)); }
+  // Another grid's window in the host, in place of the fixture's grid, which is hidden.
+  bool CreateInstead(Grid& other, UINT id) {
+    grid.ShowWindow(SW_HIDE);
+    return other.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, CRect(0, 0, 480, 280), &host, id);
+  }
+  // The open editor: the grid's child with the focus; null when none is open.
+  CWnd* Editor() {
+    CWnd* focus = CWnd::GetFocus();
+    return focus && ::GetParent(focus->m_hWnd) == grid.m_hWnd ? focus : nullptr;
+  }
+  std::pair<int, int> Active() {
+    int column = -1;
+    const int row = grid.GetActiveCell(column);
+    return {row, column};
   }
   CWnd host;
   Grid grid;
@@ -275,6 +302,339 @@ TEST_F(GridTest, RowsAreDrawnCellByCell) {
   EXPECT_EQ(CPoint(mark[2]), CPoint(159, 3));
   EXPECT_TRUE(swatch);
   EXPECT_TRUE(text);
+}
+
+TEST_F(GridTest, FirstClickActivatesSecondOpensTheEditBoxAndEnterCommits) {
+  grid.SetCellTextValue(1, kEdit, "12");
+  ClickCell(1, kEdit);
+  EXPECT_EQ(Active(), std::make_pair(1, int(kEdit)));
+  EXPECT_EQ(Editor(), nullptr);
+  ClickCell(1, kEdit);
+  CWnd* edit = Editor();
+  ASSERT_NE(edit, nullptr);
+  const HWND box = edit->m_hWnd;
+  CString text;
+  edit->GetWindowText(text);
+  EXPECT_EQ(text, CString("12"));
+  // The box lies over the cell: from the cell's left edge, as wide as the column.
+  CRect cell, placed;
+  grid.GetCellRect(1, kEdit, cell);
+  edit->GetWindowRect(&placed);
+  grid.ScreenToClient(&placed);
+  EXPECT_EQ(placed.left, cell.left);
+  EXPECT_EQ(placed.Width(), cell.Width());
+  EXPECT_EQ(placed.top, cell.top - 2);
+  uitest::TypeKey(box, '3', "3");  // replaces the selected text
+  uitest::TypeKey(box, VK_RETURN, "\r");
+  uitest::PumpMessages();
+  EXPECT_FALSE(::IsWindow(box));
+  EXPECT_EQ(CWnd::GetFocus(), &grid);
+  EXPECT_EQ(grid.GetCellTextValue(1, kEdit), CString("3"));
+  EXPECT_EQ(grid.validated, std::vector<std::string>{"1,1=3"});
+  EXPECT_EQ(grid.changed, std::vector<std::string>{"1,1=3"});
+
+  // A double click opens the editor at once; a click into another cell commits before it becomes active.
+  uitest::DoubleClick(grid.m_hWnd, Middle(2, kEdit));
+  ASSERT_NE(Editor(), nullptr);
+  uitest::TypeKey(Editor()->m_hWnd, '7', "7");
+  ClickCell(3, kEdit);
+  uitest::PumpMessages();
+  EXPECT_EQ(grid.GetCellTextValue(2, kEdit), CString("7"));
+  EXPECT_EQ(Active(), std::make_pair(3, int(kEdit)));
+  EXPECT_EQ(Editor(), nullptr);
+
+  // Esc stores nothing and calls no hook; Tab inside the box moves nowhere.
+  grid.validated.clear();
+  uitest::DoubleClick(grid.m_hWnd, Middle(0, kEdit));
+  ASSERT_NE(Editor(), nullptr);
+  const HWND second = Editor()->m_hWnd;
+  uitest::TypeKey(second, '9', "9");
+  uitest::TypeKey(second, VK_TAB, "\t");
+  EXPECT_EQ(CWnd::GetFocus()->m_hWnd, second);
+  EXPECT_EQ(Active(), std::make_pair(0, int(kEdit)));
+  uitest::TypeKey(second, VK_ESCAPE, "\x1b");
+  uitest::PumpMessages();
+  EXPECT_FALSE(::IsWindow(second));
+  EXPECT_EQ(grid.GetCellTextValue(0, kEdit), CString(""));
+  EXPECT_TRUE(grid.validated.empty());
+}
+
+TEST_F(GridTest, TypingPastTheRightEdgeWidensTheBoxUpToTheGrid) {
+  grid.SetActiveCell(0, kEdit);
+  uitest::DoubleClick(grid.m_hWnd, Middle(0, kEdit));
+  ASSERT_NE(Editor(), nullptr);
+  const HWND box = Editor()->m_hWnd;
+  CRect client, rect;
+  grid.GetClientRect(&client);
+  CWnd::FromHandle(box)->GetWindowRect(&rect);
+  const int narrow = rect.Width();
+  CRect cell;
+  grid.GetCellRect(0, kEdit, cell);
+  EXPECT_EQ(narrow, cell.Width());
+  for (int i = 0; i < 66; ++i) uitest::TypeKey(box, 'W', "W");
+  CWnd::FromHandle(box)->GetWindowRect(&rect);
+  grid.ScreenToClient(&rect);
+  EXPECT_GT(rect.Width(), narrow);
+  EXPECT_EQ(rect.right, client.right);
+  uitest::TypeKey(box, VK_RETURN, "\r");
+  EXPECT_EQ(grid.GetCellTextValue(0, kEdit), CString(std::string(66, 'W').c_str()));
+}
+
+TEST_F(GridTest, LockedCellsBeepAndReadOnlyColumnsStaySilent) {
+  Grid quiet;
+  ASSERT_TRUE(CreateInstead(quiet, 8));
+  quiet.AddTextColumn("Kanal", 80, 0);
+  quiet.AddEditColumn("Wert", 60, 0);
+  quiet.AddCheckboxColumn("An", 50, TRUE);
+  quiet.AddColorColumn("Farbe", 50, TRUE);
+  ASSERT_TRUE(quiet.Initialize());
+  ASSERT_EQ(quiet.AddRow(), 0);
+  quiet.SetCellCheckValue(0, 2, FALSE, nullptr);
+  quiet.SetCellReadOnly(0, 1, TRUE);
+  quiet.SetCellReadOnly(0, 2, FALSE);  // a read-only column keeps its cells locked
+  quiet.SetCellReadOnly(0, 3, FALSE);
+  int row = -1, column = -1;
+  EXPECT_FALSE(quiet.GetNextEditableCell(0, 0, row, column));
+  uitest::TakeTones();
+  struct Case {
+    int column;
+    bool beeps;
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    CRect rect;
+    ASSERT_TRUE(quiet.GetCellRect(0, c.column, rect));
+    if (c.column == 2) quiet.GetCheckboxRect(0, 2, rect);
+    uitest::Click(quiet.m_hWnd, rect.CenterPoint());
+    uitest::Click(quiet.m_hWnd, rect.CenterPoint());
+    const std::vector<uitest::Tone> beep{{200, 100}};
+    EXPECT_EQ(uitest::TakeTones(), c.beeps ? beep : std::vector<uitest::Tone>());
+    EXPECT_EQ(CWnd::GetFocus(), &quiet);  // no editor
+  }
+  EXPECT_TRUE(quiet.validated.empty());
+  EXPECT_EQ(quiet.GetItemText(0, 2), CString("F"));
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  quiet.DestroyWindow();
+}
+
+TEST_F(GridTest, CheckBoxesToggleOnlyOnTheBoxOfTheActiveCell) {
+  grid.SetCellCheckValue(0, kCheck, FALSE, "Label");
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(0, kCheck, cell));
+  const CPoint beside(cell.right - 3, cell.CenterPoint().y);
+  uitest::Click(grid.m_hWnd, beside);
+  uitest::Click(grid.m_hWnd, beside);
+  EXPECT_EQ(Active(), std::make_pair(0, int(kCheck)));
+  EXPECT_TRUE(grid.validated.empty());
+  ClickCell(0, kCheck, true);
+  EXPECT_EQ(grid.GetItemText(0, kCheck), CString("CLabel"));
+  ClickCell(0, kCheck, true);  // "F" is refused
+  EXPECT_EQ(grid.GetItemText(0, kCheck), CString("CLabel"));
+  EXPECT_EQ(grid.validated, (std::vector<std::string>{"0,2=C", "0,2=F"}));
+  EXPECT_EQ(grid.changed, std::vector<std::string>{"0,2=C"});
+  // A locked box beeps on the box and is silent beside it.
+  grid.SetCellReadOnly(0, kCheck, TRUE);
+  uitest::TakeTones();
+  uitest::Click(grid.m_hWnd, beside);
+  EXPECT_TRUE(uitest::TakeTones().empty());
+  ClickCell(0, kCheck, true);
+  EXPECT_EQ(uitest::TakeTones(), (std::vector<uitest::Tone>{{200, 100}}));
+}
+
+TEST_F(GridTest, DropDownListsOfferTheCellsOrTheColumnsChoices) {
+  CStringArray own;
+  own.Add("hell");
+  own.Add("dunkel");
+  grid.SetCellComboItems(1, kCombo, &own);
+  grid.SetCellTextValue(1, kCombo, "dunkel");
+  grid.SetCellTextValue(0, kCombo, "gruen");
+  struct Case {
+    int row;
+    std::vector<CString> items;
+    int selection;
+  } cases[] = {{0, {"rot", "blau"}, -1}, {1, {"hell", "dunkel"}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    uitest::DoubleClick(grid.m_hWnd, Middle(c.row, kCombo));
+    auto* list = dynamic_cast<CComboBox*>(Editor());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetDroppedState());
+    std::vector<CString> items;
+    for (int i = 0; i < list->GetCount(); ++i) {
+      CString item;
+      list->GetLBText(i, item);
+      items.push_back(item);
+    }
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(list->GetCurSel(), c.selection);
+    // Tab stays in the list; Esc ends it without a value.
+    uitest::TypeKey(list->m_hWnd, VK_TAB, "\t");
+    EXPECT_EQ(Editor(), list);
+    uitest::TypeKey(list->m_hWnd, VK_ESCAPE, "\x1b");
+    uitest::PumpMessages();
+    EXPECT_EQ(Editor(), nullptr);
+  }
+  EXPECT_TRUE(grid.validated.empty());
+
+  // A choice made with the mouse is committed at once.
+  uitest::DoubleClick(grid.m_hWnd, Middle(0, kCombo));
+  ASSERT_NE(Editor(), nullptr);
+  uitest::ClickDroppedItem(Editor()->m_hWnd, 1);
+  uitest::PumpMessages();
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(grid.GetCellTextValue(0, kCombo), CString("blau"));
+  EXPECT_EQ(grid.changed, std::vector<std::string>{"0,4=blau"});
+
+  // The list's selection field is the row's height less 2, its extent the column's width.
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(2, kCombo, cell));
+  CComboBox* list = grid.ShowInPlaceList(2, kCombo, &choices, 0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->GetItemHeight(-1), cell.Height());
+  EXPECT_EQ(list->GetHorizontalExtent(), 70u);
+  EXPECT_GE(list->GetDroppedWidth(), 70);
+  grid.SetFocus();
+  uitest::PumpMessages();
+  EXPECT_EQ(grid.GetCellTextValue(2, kCombo), CString("rot"));
+}
+
+TEST_F(GridTest, ColourDialogOpensOnTheCellsColourAndStoresTheChosenOne) {
+  grid.SetCellColorValue(0, kColor, RGB(1, 2, 3));
+  std::vector<CString> shown;
+  uitest::OnDialogCaption("Farbe", [&](uitest::DialogDriver& dialog) {
+    shown = {dialog.Text(COLOR_RED), dialog.Text(COLOR_GREEN), dialog.Text(COLOR_BLUE)};
+    dialog.AnswerColor(RGB(10, 20, 30));
+  });
+  uitest::DoubleClick(grid.m_hWnd, Middle(0, kColor));
+  EXPECT_EQ(shown, (std::vector<CString>{"1", "2", "3"}));
+  EXPECT_EQ(grid.GetItemText(0, kColor), CString("1971210"));
+  EXPECT_EQ(grid.changed, std::vector<std::string>{"0,3=1971210"});
+  uitest::OnDialogCaption("Farbe", [](uitest::DialogDriver& dialog) { dialog.End(IDCANCEL); });
+  uitest::Click(grid.m_hWnd, Middle(0, kColor));
+  EXPECT_EQ(grid.GetCellColorValue(0, kColor), RGB(10, 20, 30));
+  EXPECT_EQ(grid.validated.size(), 1u);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
+
+TEST_F(GridTest, KeysMoveTheActiveCell) {
+  for (int i = 4; i < 40; ++i) grid.AddRow();
+  const int last = 39;
+  grid.SetFocus();
+  struct Case {
+    int row, column;
+    UINT key, keys;
+    int toRow, toColumn;
+  } cases[] = {
+      {2, kEdit, VK_LEFT, 0, 2, kText},   {2, kText, VK_LEFT, 0, 1, kCombo},   {0, kText, VK_LEFT, 0, 0, kText},
+      {2, kCombo, VK_RIGHT, 0, 3, kText}, {last, kCombo, VK_RIGHT, 0, last, kCombo},
+      {2, kColor, VK_HOME, 0, 2, kText},  {2, kColor, VK_HOME, MK_CONTROL, 0, kText},
+      {2, kEdit, VK_END, 0, 2, kCombo},   {2, kEdit, VK_END, MK_CONTROL, last, kCombo},
+      {0, kEdit, VK_UP, 0, 0, kEdit},     {3, kEdit, VK_UP, 0, 2, kEdit},
+      {last, kEdit, VK_DOWN, 0, last, kEdit}, {3, kEdit, VK_DOWN, 0, 4, kEdit},
+      {3, kText, 'A', 0, 3, kText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column) + " key " + std::to_string(c.key));
+    grid.SetActiveCell(c.row, c.column);
+    uitest::TypeKey(grid.m_hWnd, c.key, nullptr, c.keys);
+    EXPECT_EQ(Active(), std::make_pair(c.toRow, c.toColumn));
+  }
+  // Page Down and Page Up move by the page and keep the active row's place in it.
+  grid.EnsureVisible(0, FALSE);
+  grid.SetActiveCell(1, kEdit);
+  const int page = grid.GetCountPerPage();
+  ASSERT_GT(page, 2);
+  ASSERT_LT(2 * page, last);
+  uitest::TypeKey(grid.m_hWnd, VK_NEXT);
+  EXPECT_EQ(grid.GetTopIndex(), page);
+  EXPECT_EQ(grid.GetActiveRow(), page + 1);
+  uitest::TypeKey(grid.m_hWnd, VK_PRIOR);
+  EXPECT_EQ(grid.GetTopIndex(), 0);
+  EXPECT_EQ(grid.GetActiveRow(), 1);
+  uitest::TypeKey(grid.m_hWnd, VK_PRIOR);  // at the top already
+  EXPECT_EQ(grid.GetActiveRow(), 1);
+  // Space opens the active cell's editor.
+  grid.SetActiveCell(1, kEdit);
+  uitest::TypeKey(grid.m_hWnd, VK_SPACE, " ");
+  EXPECT_NE(Editor(), nullptr);
+}
+
+TEST_F(GridTest, TabMovesToEditableCellsAndKeepsTheFocus) {
+  grid.SetCellReadOnly(0, kCheck, TRUE);
+  grid.SetFocus();
+  grid.SetActiveCell(0, kEdit);
+  uitest::TypeKey(grid.m_hWnd, VK_TAB, "\t");
+  EXPECT_EQ(Active(), std::make_pair(0, int(kColor)));
+  uitest::TypeKey(grid.m_hWnd, VK_TAB, "\t", MK_SHIFT);
+  EXPECT_EQ(Active(), std::make_pair(0, int(kEdit)));
+  grid.SetActiveCell(3, kCombo);
+  uitest::TypeKey(grid.m_hWnd, VK_TAB, "\t");
+  EXPECT_EQ(Active(), std::make_pair(3, int(kCombo)));
+  EXPECT_EQ(CWnd::GetFocus(), &grid);
+}
+
+TEST_F(GridTest, TheHandShowsOverCellsThatCanBeEdited) {
+  grid.SetCellCheckValue(0, kCheck, TRUE, "Label");
+  CRect cell;
+  ASSERT_TRUE(grid.GetCellRect(0, kCheck, cell));
+  const HCURSOR hand = ::LoadCursor(nullptr, IDC_HAND), arrow = ::LoadCursor(nullptr, IDC_ARROW);
+  struct Case {
+    CPoint point;
+    HCURSOR cursor;
+  } cases[] = {{Middle(0, kEdit), hand},   {Middle(0, kText), arrow},
+               {Middle(0, kCheck, true), hand}, {CPoint(cell.right - 3, cell.CenterPoint().y), arrow},
+               {Middle(1, kColor), hand},  {CPoint(470, 270), arrow}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+    uitest::MouseMove(grid.m_hWnd, c.point);
+    EXPECT_EQ(::GetCursor(), c.cursor);
+  }
+}
+
+TEST_F(GridTest, TextColumnsOnlyMakeARowGrid) {
+  Grid rows;
+  ASSERT_TRUE(CreateInstead(rows, 9));
+  rows.AddTextColumn("Name", 100, 0);
+  rows.AddTextColumn("Wert", 100, 2);
+  ASSERT_TRUE(rows.Initialize());
+  for (int i = 0; i < 40; ++i) rows.AddRow();
+  CRect cell;
+  ASSERT_TRUE(rows.GetCellRect(2, 1, cell));
+  EXPECT_EQ(cell.Width(), 200);  // the whole row
+  CPoint second(150, cell.CenterPoint().y);
+  int column = -1;
+  EXPECT_EQ(rows.HitTestEx(second, column), 2);
+  EXPECT_EQ(column, 0);
+  uitest::Click(rows.m_hWnd, second);
+  EXPECT_EQ(rows.GetActiveRow(), 2);
+  const int page = rows.GetCountPerPage();
+  struct Case {
+    UINT key, keys;
+    int to;
+  } cases[] = {{VK_LEFT, 0, 2},   {VK_RIGHT, 0, 2},        {VK_HOME, 0, 2},  {VK_END, 0, 2},
+               {VK_SPACE, 0, 2},  {VK_F2, 0, 2},           {VK_TAB, 0, 2},   {VK_UP, 0, 1},
+               {VK_DOWN, 0, 3},   {VK_END, MK_CONTROL, 39}, {VK_HOME, MK_CONTROL, 0}, {VK_NEXT, 0, page}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    rows.EnsureVisible(0, FALSE);
+    rows.SetActiveCell(c.key == VK_NEXT ? 0 : 2, 0);
+    rows.SetFocus();
+    uitest::TypeKey(rows.m_hWnd, c.key, c.key == VK_SPACE ? " " : c.key == VK_TAB ? "\t" : nullptr, c.keys);
+    EXPECT_EQ(rows.GetActiveRow(), c.to);
+    EXPECT_EQ(CWnd::GetFocus(), &rows);
+  }
+  EXPECT_TRUE(uitest::TakeTones().empty());
+  rows.DestroyWindow();
+}
+
+TEST_F(GridTest, ScrollingTakesTheFocusFromAnOpenEditor) {
+  uitest::DoubleClick(grid.m_hWnd, Middle(0, kEdit));
+  ASSERT_NE(Editor(), nullptr);
+  uitest::TypeKey(Editor()->m_hWnd, '5', "5");
+  grid.SendMessage(WM_VSCROLL, SB_LINEDOWN);
+  uitest::PumpMessages();
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(grid.GetCellTextValue(0, kEdit), CString("5"));
 }
 
 }  // namespace

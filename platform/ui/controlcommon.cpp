@@ -1096,6 +1096,14 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (current) tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
       return TRUE;
     }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+      // A button pressed on the rows gives the list the focus, as the system's list view does; the view then
+      // handles the press as usual.
+      if (::GetFocus() != hWnd) ::SetFocus(hWnd);
+      *handled = false;
+      return 0;
     case WM_KEYDOWN: {
       // The parent hears of the key first; the view then moves its selection as usual.
       NMLVKEYDOWN key{};

@@ -824,7 +824,11 @@ HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text,
   }
   if (child) rec->widget->setAttribute(Qt::WA_DontShowOnScreen, false);
   rec->widget->installEventFilter(rec->bridge);
-  if (QWidget* viewport = InputViewport(rec)) viewport->installEventFilter(rec->bridge);
+  if (QWidget* viewport = InputViewport(rec)) {
+    // Moves without a button reach a widget only when it tracks the mouse; the window hears of all.
+    viewport->setMouseTracking(true);
+    viewport->installEventFilter(rec->bridge);
+  }
   WindowsByWidget()[rec->widget] = hWnd;
   if (child) parentRec->children.push_back(hWnd);
   if (!child && parentRec) parentRec->owned.push_back(hWnd);

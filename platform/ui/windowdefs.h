@@ -209,6 +209,7 @@ typedef HELPINFO* LPHELPINFO;
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
+#define VK_F2 0x71
 #define VK_F3 0x72
 #define VK_F6 0x75
 #define VK_F9 0x78

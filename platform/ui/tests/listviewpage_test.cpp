@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/ui/control.h"
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/sysmetrics.h"
 #include "uifixture.h"
@@ -268,11 +269,16 @@ TEST_F(ListViewPageTest, RowRectanglesAndClicksShareTheClientCoordinates) {
   EXPECT_FALSE(list.GetItemRect(-1, &none, LVIR_BOUNDS));
   EXPECT_FALSE(list.GetItemRect(0, &none, 1));
 
-  // A click in a row's rectangle reaches the list at that point, and the list selects that row.
+  // A click in a row's rectangle reaches the list at that point, and the list takes the focus and selects
+  // that row.
+  CEdit other;
+  ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(290, 0, 400, 20), &host, 76));
+  other.SetFocus();
   const CPoint inThird(first.left + 20, first.top + 2 * first.Height() + first.Height() / 2);
   uitest::Click(list.m_hWnd, inThird);
   EXPECT_EQ(list.pressed, std::vector<CPoint>{inThird});
   EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
+  EXPECT_EQ(CWnd::GetFocus(), &list);
 
   // Scrolling moves the rectangles, also of the rows that leave the view.
   list.Scroll(CSize(40, 5 * first.Height()));
