@@ -44,4 +44,15 @@ class CTools {
   // The path of the recording's frame index: "<folder>\DV\DV.MPX" for a folder-based recording, the base
   // path with ".MPX" for a flat one.
   static CString GetDVIndexPathName(const char* path);
+
+  // ---- Small operations. -----------------------------------------------------------------------------------
+
+  // Waits on the calling thread by sleeping (the platform's clock); the thread pumps no messages meanwhile.
+  static void Delay(UINT milliseconds);
+  // Text padded for column-aligned lists; a null text counts as empty. CatStrA appends at most `width`
+  // characters of the text, then blanks up to `width` characters in all, and gives the number of blanks; a
+  // negative width appends the whole text and gives 0. CatStrB appends the whole text, then blanks up to
+  // `width` characters, and gives width minus the text's length (negative for a longer text).
+  static int CatStrA(CString& target, const char* text, int width);
+  static int CatStrB(CString& target, const char* text, int width);
 };
