@@ -14,6 +14,7 @@
 #include "platform/base/types.h"
 
 class CProgressInfo;
+class CWnd;
 
 class CTools {
  public:
@@ -55,4 +56,19 @@ class CTools {
   // `width` characters, and gives width minus the text's length (negative for a longer text).
   static int CatStrA(CString& target, const char* text, int width);
   static int CatStrB(CString& target, const char* text, int width);
+
+  // ---- The workstation. -------------------------------------------------------------------------------------
+
+  // Shows Auxio's reboot-recovery dialog over the parent; after OK asks the power service to restart the
+  // computer. 1 when the restart was accepted; 0 when the dialog ended otherwise or the service refused.
+  static int AskForReboot(CWnd* parent);
+  // Enables the shutdown privilege and asks the power service to restart the computer.
+  static void Reboot();
+  // 1 when a top-level window of the user's processes has the recorder's title text ("Kaltwinde Rekorder")
+  // within the first 31 characters of its title (letter case counts).
+  static int IsRecorderRunning();
+
+ private:
+  // Reboot's request; 1 when the power service accepted it.
+  static int RequestRestart();
 };
