@@ -18,6 +18,7 @@ class CComboBox;
 class CFileInfo;
 class CKorvantaDatabase;
 class CProgressInfo;
+class CWnd;
 
 class CTools {
  public:
@@ -109,4 +110,30 @@ class CTools {
   // Asks for a log-on to the shares whose server does not answer; entries that are no network paths are
   // removed from the list. 1 after a successful log-on, 0 when none was needed or it was cancelled.
   static int ConnectToWithLogin(CStringArray& networkPaths, char* chosenPath, UINT mode);
+
+  // ---- Small operations. -----------------------------------------------------------------------------------
+
+  // Waits on the calling thread by sleeping (the platform's clock); the thread pumps no messages meanwhile.
+  static void Delay(UINT milliseconds);
+  // Text padded for column-aligned lists; a null text counts as empty. CatStrA appends at most `width`
+  // characters of the text, then blanks up to `width` characters in all, and gives the number of blanks; a
+  // negative width appends the whole text and gives 0. CatStrB appends the whole text, then blanks up to
+  // `width` characters, and gives width minus the text's length (negative for a longer text).
+  static int CatStrA(CString& target, const char* text, int width);
+  static int CatStrB(CString& target, const char* text, int width);
+
+  // ---- The workstation. -------------------------------------------------------------------------------------
+
+  // Shows Auxio's reboot-recovery dialog over the parent; after OK asks the power service to restart the
+  // computer. 1 when the restart was accepted; 0 when the dialog ended otherwise or the service refused.
+  static int AskForReboot(CWnd* parent);
+  // Enables the shutdown privilege and asks the power service to restart the computer.
+  static void Reboot();
+  // 1 when a top-level window of the user's processes has the recorder's title text ("Kaltwinde Rekorder")
+  // within the first 31 characters of its title (letter case counts).
+  static int IsRecorderRunning();
+
+ private:
+  // Reboot's request; 1 when the power service accepted it.
+  static int RequestRestart();
 };

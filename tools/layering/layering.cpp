@@ -49,7 +49,8 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     t["mathkit"] = above({"bedrock"});
     t["dossier"] = above({});
     t["wavestore"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier"});
-    // The catalogue stores report contents with the compression library of the stand-ins.
+    // The catalogue stores report contents with the compression library of the stand-ins; the recording
+    // montage editor asks the acquisition device for its channel mapping through Auxio.
     t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio", "standins"});
     t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
     return t;
