@@ -1,12 +1,11 @@
 #include "platform/base/workpool.h"
 
+#include <pthread.h>
 #include <sched.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -18,6 +17,16 @@ namespace {
 
 // How long a thread looks for what it waits for before it sleeps.
 constexpr std::chrono::microseconds kSpin{50};
+
+// Counted up in the child of every fork, which has none of the workers that ran before it (a loop asks
+// this instead of the process id, which costs a system call).
+std::atomic<unsigned> g_forks{0};
+[[maybe_unused]] const int g_forkWatch = pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); });
+
+// The generation word's low bits count a loop's helping workers; a pool has at most this many workers.
+constexpr unsigned kHelperBits = 8;
+constexpr unsigned kHelperMask = (1u << kHelperBits) - 1;
+constexpr unsigned kSequenceMask = ~0u >> kHelperBits;  // sequence numbers wrap round within these bits
 
 // Calls waiting() until it returns false or kSpin has passed.
 template <class Predicate>
@@ -36,19 +45,23 @@ void SpinWhile(Predicate waiting) {
 struct WorkPool::State {
   unsigned threads = 1;
   std::vector<std::thread> workers;
-  pid_t owner = 0;  // the process the workers run in (a forked child has none of them)
+  unsigned forks = 0;  // the forks counted when the workers started (a forked child has none of them)
   std::mutex loopLock;  // held by the caller of the loop that runs
+  std::mutex mutex;     // the worker list and the loop's error
 
-  std::mutex mutex;
-  std::condition_variable wake;  // workers: a new loop or the end
-  std::condition_variable idle;  // caller: every worker of the loop is done
-  // Written under the mutex; read without it while waiting briefly.
-  std::atomic<unsigned long long> generation{0};
-  bool stopping = false;
-  unsigned helpers = 0;          // workers taking part in the current loop
-  std::atomic<unsigned> busy{0};  // of those, the ones not done yet
+  // A new loop (or the end) is published by a new generation: a sequence number in the high bits and the
+  // number of workers that may help with the loop in the low bits, read together. Workers wait on it, and
+  // the caller waits on inflight, without a lock: a sleeping thread is woken through the 32-bit atomic
+  // itself, one system call for all workers, and none while they still look.
+  std::atomic<unsigned> generation{0};
+  std::atomic<bool> stopping{false};
+  // Once every iteration has been claimed the caller closes the loop and waits only for the helpers inside
+  // it: a worker that wakes late (on a busy machine, milliseconds late) finds the loop closed and stays
+  // out, instead of keeping the caller waiting for it.
+  std::atomic<unsigned> closedSequence{0};  // the sequence number of the last loop closed
+  std::atomic<unsigned> inflight{0};        // helpers inside the current loop
 
-  // The current loop.
+  // The current loop, written before its generation is published.
   void (*call)(void*, size_t) = nullptr;
   void* context = nullptr;
   size_t count = 0;
@@ -74,43 +87,40 @@ struct WorkPool::State {
     }
   }
 
-  void Work(unsigned index) {
-    unsigned long long seen = 0;
-    std::unique_lock<std::mutex> lock(mutex);
+  // seen: the generation before the worker was started.
+  void Work(unsigned index, unsigned seen) {
     for (;;) {
-      if (generation.load(std::memory_order_relaxed) == seen && !stopping) {
-        // Loops often follow each other closely (a montage evaluates record after record): look for the
-        // next one for a moment before sleeping.
-        lock.unlock();
-        SpinWhile([&] { return generation.load(std::memory_order_acquire) == seen; });
-        lock.lock();
+      // Loops often follow each other closely (a montage evaluates record after record): look for the
+      // next one for a moment before sleeping.
+      SpinWhile([&] { return generation.load(std::memory_order_acquire) == seen; });
+      unsigned now = generation.load(std::memory_order_acquire);
+      while (now == seen) {
+        generation.wait(seen, std::memory_order_acquire);
+        now = generation.load(std::memory_order_acquire);
       }
-      wake.wait(lock, [&] { return stopping || generation.load(std::memory_order_relaxed) != seen; });
-      if (stopping) return;
-      seen = generation.load(std::memory_order_relaxed);
-      if (index >= helpers) continue;
-      lock.unlock();
-      RunChunks();
-      if (busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        // The caller checks busy under the mutex before it sleeps, so it cannot miss this.
-        std::lock_guard<std::mutex> guard(mutex);
-        idle.notify_one();
-      }
-      lock.lock();
+      if (stopping.load(std::memory_order_acquire)) return;
+      seen = now;
+      if (index >= (now & kHelperMask)) continue;
+      // Joining and the caller's closing are ordered against each other (sequentially consistent): either
+      // the caller sees this helper inside and waits for it, or the helper sees the loop closed.
+      inflight.fetch_add(1, std::memory_order_seq_cst);
+      // Loops run one after the other: this one is open while the last one closed is the one before it.
+      const unsigned sequence = now >> kHelperBits;
+      if (((sequence - closedSequence.load(std::memory_order_seq_cst)) & kSequenceMask) == 1) RunChunks();
+      // The caller may sleep on inflight once it has looked for a while.
+      if (inflight.fetch_sub(1, std::memory_order_acq_rel) == 1) inflight.notify_one();
     }
   }
 };
 
 WorkPool::WorkPool(unsigned threads) : m_state(std::make_unique<State>()) {
-  m_state->threads = threads == 0 ? ProcessorCount() : threads;
+  m_state->threads = std::min(threads == 0 ? ProcessorCount() : threads, kHelperMask + 1);
 }
 
 WorkPool::~WorkPool() {
-  {
-    std::lock_guard<std::mutex> guard(m_state->mutex);
-    m_state->stopping = true;
-  }
-  m_state->wake.notify_all();
+  m_state->stopping.store(true, std::memory_order_release);
+  m_state->generation.fetch_add(1u << kHelperBits, std::memory_order_release);
+  m_state->generation.notify_all();
   for (std::thread& worker : m_state->workers) worker.join();
 }
 
@@ -121,43 +131,50 @@ void WorkPool::Run(size_t count, void (*call)(void*, size_t), void* context, uns
   const unsigned wanted = maxThreads == 0 ? s.threads : std::min(maxThreads, s.threads);
   const unsigned threads = static_cast<unsigned>(std::min<size_t>(wanted, count));
   std::unique_lock<std::mutex> loop(s.loopLock, std::try_to_lock);
-  if (threads <= 1 || !loop.owns_lock() || (!s.workers.empty() && s.owner != getpid())) {
+  if (threads <= 1 || !loop.owns_lock() || (!s.workers.empty() && s.forks != g_forks.load(std::memory_order_relaxed))) {
     for (size_t i = 0; i < count; ++i) call(context, i);
     return;
   }
+  unsigned helpers = 0;
   {
     std::lock_guard<std::mutex> guard(s.mutex);
     // Workers start on the first loop that needs them; one that cannot be started leaves the loop to the
     // others and the caller.
-    if (s.workers.empty()) s.owner = getpid();
+    if (s.workers.empty()) s.forks = g_forks.load(std::memory_order_relaxed);
     while (s.workers.size() < threads - 1) {
       try {
         const unsigned index = static_cast<unsigned>(s.workers.size());
-        s.workers.emplace_back([&s, index] { s.Work(index); });
+        const unsigned before = s.generation.load(std::memory_order_relaxed);
+        s.workers.emplace_back([&s, index, before] { s.Work(index, before); });
       } catch (const std::system_error&) {
         break;
       }
     }
-    s.helpers = std::min(threads - 1, static_cast<unsigned>(s.workers.size()));
-    s.busy.store(s.helpers, std::memory_order_relaxed);
-    s.call = call;
-    s.context = context;
-    s.count = count;
-    // A few pieces per thread, so that uneven iterations still spread.
-    s.chunk = std::max<size_t>(1, count / (static_cast<size_t>(s.helpers + 1) * 4));
-    s.next.store(0, std::memory_order_relaxed);
-    s.failed.store(false, std::memory_order_relaxed);
-    s.error = nullptr;
-    s.generation.fetch_add(1, std::memory_order_release);
+    helpers = std::min(threads - 1, static_cast<unsigned>(s.workers.size()));
   }
-  s.wake.notify_all();
+  s.call = call;
+  s.context = context;
+  s.count = count;
+  // A few pieces per thread, so that uneven iterations still spread.
+  s.chunk = std::max<size_t>(1, count / (static_cast<size_t>(helpers + 1) * 4));
+  s.next.store(0, std::memory_order_relaxed);
+  s.failed.store(false, std::memory_order_relaxed);
+  s.error = nullptr;
+  const unsigned sequence = (s.generation.load(std::memory_order_relaxed) >> kHelperBits) + 1;
+  s.generation.store((sequence << kHelperBits) | helpers, std::memory_order_release);
+  s.generation.notify_all();
   s.RunChunks();
+  // Every iteration is claimed: the helpers inside finish theirs, no other joins.
+  s.closedSequence.store(sequence & kSequenceMask, std::memory_order_seq_cst);
+  SpinWhile([&] { return s.inflight.load(std::memory_order_seq_cst) != 0; });
+  for (unsigned inside = s.inflight.load(std::memory_order_seq_cst); inside != 0;
+       inside = s.inflight.load(std::memory_order_seq_cst)) {
+    s.inflight.wait(inside, std::memory_order_acquire);
+  }
+  s.call = nullptr;
   std::exception_ptr error;
-  SpinWhile([&] { return s.busy.load(std::memory_order_acquire) != 0; });
   {
-    std::unique_lock<std::mutex> lock(s.mutex);
-    s.idle.wait(lock, [&] { return s.busy.load(std::memory_order_acquire) == 0; });
-    s.call = nullptr;
+    std::lock_guard<std::mutex> guard(s.mutex);
     error = s.error;
     s.error = nullptr;
   }

@@ -549,14 +549,19 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
     output->SetTime(time);
   }
 
-  if (full) {
-    for (CCInputVar* input : m_usedInputs) input->Load(records, m_firstRecOfs);
-  } else {
-    for (CCInputVar* input : m_usedInputs) input->Continue(records[0]);
-  }
-  // Globals see no globals and outputs only read the inputs and globals, so each tree can be evaluated on
-  // a thread of its own.
+  // Each input fills its own buffer; globals see no globals and outputs only read the inputs and globals,
+  // so each input and each tree can be evaluated on a thread of its own.
   platform::WorkPool& pool = platform::WorkPool::Shared();
+  pool.For(
+      m_usedInputs.size(),
+      [&](size_t i) {
+        if (full) {
+          m_usedInputs[i]->Load(records, m_firstRecOfs);
+        } else {
+          m_usedInputs[i]->Continue(records[0]);
+        }
+      },
+      m_threads);
   pool.For(m_usedGlobals.size(), [&](size_t i) { m_usedGlobals[i]->Evaluate(full); }, m_threads);
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());

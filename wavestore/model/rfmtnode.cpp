@@ -103,15 +103,26 @@ void CCInfixOp::Plan(int frequency, int samplesRec, int first, int last) {
   InitRange(samplesRec, first, last, "RFMT");
   m_left->Plan(frequency, samplesRec, first, last);
   m_right->Plan(frequency, samplesRec, first, last);
+  m_chained = dynamic_cast<CCInfixOp*>(m_left.get());
 }
 
 float* CCInfixOp::Eval(int full) {
   CheckInitialised("RFMT");
-  const float* l = m_left->Eval(full);
-  const float* r = m_right->Eval(full);
   const int first = BeginEval(full);
-  const int last = m_last;
   float* v = Values();
+  EvalInto(v, full, first, m_last);
+  return v;
+}
+
+void CCInfixOp::EvalInto(float* v, int full, int first, int last) {
+  // The chained operand has this node's range and so the same indices to compute.
+  const float* l = v;
+  if (m_chained) {
+    m_chained->EvalInto(v, full, first, last);
+  } else {
+    l = m_left->Eval(full);
+  }
+  const float* r = m_right->Eval(full);
   // One loop per operator, so that each is a plain vector loop.
   switch (m_op) {
     case Add:
@@ -127,7 +138,6 @@ float* CCInfixOp::Eval(int full) {
       for (int i = first; i <= last; ++i) v[i] = l[i] / r[i];
       break;
   }
-  return v;
 }
 
 CCPrefixOp::CCPrefixOp(int op, CCNode* operand) : m_op(op), m_operand(operand) {}

@@ -121,9 +121,16 @@ class CCInfixOp : public CCNode {
   CCNode* GetOperand(int index) const override { return index == 0 ? m_left.get() : m_right.get(); }
 
  private:
+  // Computes the values over [first, last] into v. A left operand that is an infix operator itself is
+  // computed into v first and its own buffer stays unused, so that a chain such as E1+E2+...+EN (the sum
+  // of an average over many inputs) goes through one buffer; every value sees the same operations in the
+  // same order as one node at a time.
+  void EvalInto(float* v, int full, int first, int last);
+
   int m_op;
   std::unique_ptr<CCNode> m_left;
   std::unique_ptr<CCNode> m_right;
+  CCInfixOp* m_chained = nullptr;  // the left operand when it is an infix operator (same range; set by Plan)
 };
 
 // v[i] = operand[i] (op 0) or -operand[i] (op 1).

@@ -665,6 +665,38 @@ TEST_F(Formula, ThreadsGiveTheSameOutputBitForBit) {
   EXPECT_EQ(g_reports, 0);
 }
 
+// Chains of infix operators (the sum of an average over many inputs) give, value by value, the floats of
+// one operation at a time in their grouping, bit for bit, after a jump and while continuing.
+TEST_F(Formula, InfixChainsGiveTheFloatsOfOneOperationAtATime) {
+  Recording rec(6, 2, kSamples, Noise);
+  CCReformater rf;
+  std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"AV", "(C3+C4+C3-C4+C3*C4)/5"}, {"MIX", "C3+C4-C3*C4/3+C4"}});
+  ASSERT_TRUE(out) << rf.GetCompileError();
+  auto expected = [](UINT output, float a, float b) {
+    float s = a + b;
+    if (output == 0) {
+      s = s + a;
+      s = s - b;
+      const float p = a * b;
+      s = s + p;
+      return s / 5.0f;
+    }
+    const float p = a * b;
+    const float t = p / 3.0f;
+    s = s - t;
+    return s + b;
+  };
+  for (int r = 0; r < 6; ++r) {
+    rec.Eval(rf, r, r == 0 || r == 3 ? 1 : 0, out.get());
+    for (UINT k = 0; k < 2; ++k) {
+      for (UINT i = 0; i < kSamples; ++i) {
+        const int n = r * static_cast<int>(kSamples) + static_cast<int>(i);
+        ASSERT_EQ(out->GetAt(k, i), expected(k, Noise(0, n), Noise(1, n))) << "record " << r << " output " << k << " sample " << i;
+      }
+    }
+  }
+}
+
 // The filter operators compute over blocks with vector instructions, on either kernel; they equal the
 // scalar filters: IIR the filter's cascade one sample at a time from rest 128 n samples before the record,
 // continued record by record; FIR the loop over its taps (read off its impulse response), bit for bit on
