@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/gdi.h"
 
 class QFont;
 
