@@ -26,6 +26,8 @@ class CNewVolumeDialog : public CArchivistDialog {
  public:
   explicit CNewVolumeDialog(CWnd* parent = nullptr);
   ~CNewVolumeDialog() override;
+  using CArchivistDialog::Create;
+  using CArchivistDialog::CreateEx;
 
   // The user chooses the device (preferredDevice, when found by the scan, is chosen first). On success
   // volumeId and devicePath receive the new volume and its device. Non-zero on success.

@@ -192,12 +192,12 @@ TEST_F(ComboBoxMoreTest, KeysReachTheEditFieldWhoseSubclassMayRefuseCharacters) 
   EXPECT_EQ(text, "xy");
   EXPECT_EQ(field.keys, (std::vector<UINT>{'X', 'Q', 'Y', 'Q'}));
 
-  // The box still handles the field's arrows: its selection moves, as the user's choice.
+  // The box still handles the field's arrows: its selection moves, as the user's choice, which it confirms.
   combo.SetCurSel(0);
   host.codes.clear();
   uitest::TypeKey(field.m_hWnd, VK_DOWN);
   EXPECT_EQ(combo.GetCurSel(), 1);
-  EXPECT_EQ(host.codes, std::vector<UINT>{CBN_SELCHANGE});
+  EXPECT_EQ(host.codes, (std::vector<UINT>{CBN_SELCHANGE, CBN_SELENDOK}));
 }
 
 TEST_F(ComboBoxMoreTest, FocusNotifiesTheParentAndRestsOnTheEditField) {
