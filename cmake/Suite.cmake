@@ -9,7 +9,8 @@
 #   tree (build/include/<target>/bedrock -> bedrock/), so "#include "bedrock/x.h"" resolves in exactly the
 #   targets that link <target>.
 # suite_tests(<library target> [LINKS <targets...>] [PROPERTIES <test properties...>])
-#   One GoogleTest program from tests/*.cpp of the calling folder; its tests are registered with CTest
+#   One GoogleTest program from tests/*.cpp of the calling folder (in the plain build, and in a fuzz build
+#   with SUITE_SANITIZE); its tests are registered with CTest
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
 #   PROPERTIES are set on every test (for example a fixture the tests need). Every test program links
 #   testsupport (temporary folders, child processes, file-size limits).
@@ -20,14 +21,9 @@
 #   A libFuzzer target, built only in fuzz builds.
 
 set(SUITE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Werror)
-if(SUITE_SANITIZE)
-  # gcc's flow analysis sees the sanitizers' instrumentation and warns falsely (uninitialised members of the
-  # standard library, overflows of checked copies); the plain build holds the code to its warnings.
-  list(APPEND SUITE_WARNINGS -Wno-error)
-endif()
 
-# Fuzz builds check for the same faults as the sanitizer build: memory errors and undefined behaviour, which
-# ends the run at its first report.
+# Fuzz builds check for memory errors and undefined behaviour, which ends the run at its first report; the
+# tests built there (SUITE_SANITIZE) run under the same checks.
 set(SUITE_FUZZ_SANITIZERS address,undefined)
 
 function(suite_compile_options target)
@@ -39,14 +35,24 @@ function(suite_compile_options target)
     target_compile_options(${target} PRIVATE -fmacro-prefix-map=${root}/=)
   endforeach()
   # The suite's text is Windows-1252 bytes; literals are compiled to that code page. clang cannot, so
-  # clang builds go without the option: library sources hold no byte above 0x7F in a literal (the check
-  # tools.LibraryLiteralsAreAscii), so both compilers give the same bytes.
+  # clang builds go without the option: the suite's sources hold no byte above 0x7F in a narrow literal (the
+  # check tools.LiteralCheck.SourceLiteralsAreAscii), so both compilers give the same bytes.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -fexec-charset=CP1252)
   endif()
   if(SUITE_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,${SUITE_FUZZ_SANITIZERS}
-                           -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1 -g1)
+    # Libraries carry libFuzzer's coverage instrumentation for the fuzz targets that link them; in a test
+    # program, whose own code no fuzz target runs, the sanitizers' runtime answers the libraries' coverage
+    # calls with its empty defaults. -O1 with line tables only halves the compile time of -O2 -g, and
+    # reports still name file and line.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      set(sanitizers ${SUITE_FUZZ_SANITIZERS})
+    else()
+      set(sanitizers fuzzer-no-link,${SUITE_FUZZ_SANITIZERS})
+    endif()
+    target_compile_options(${target} PRIVATE -fsanitize=${sanitizers} -fno-sanitize-recover=undefined
+                           -fno-omit-frame-pointer -O1 -g1)
     target_link_options(${target} PRIVATE -fsanitize=${SUITE_FUZZ_SANITIZERS})
   endif()
 endfunction()
@@ -80,7 +86,7 @@ function(suite_library target)
 endfunction()
 
 function(suite_tests library)
-  if(SUITE_FUZZ)
+  if(NOT SUITE_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LINKS;HELPERS;PROPERTIES" ${ARGN})

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the suite's tests: installs what is missing, configures, builds, runs every test with CTest, then
-# runs each fuzz target for a short, fixed time.
+# Runs the suite's tests: installs what is missing, configures, builds, runs every test with CTest, then (with
+# SUITE_SANITIZE=1) every test again on the fuzz build's instrumented libraries, then each fuzz target for a
+# short, fixed time.
 #   tools/test.sh            everything
-#   SUITE_SANITIZE=1         also builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-#                            and runs every test there
+#   SUITE_SANITIZE=1         also runs every test on the fuzz build's instrumented libraries
 #   SUITE_FUZZ_SECONDS=0     skips the fuzz runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,27 +25,30 @@ export QT_QPA_PLATFORM=offscreen
 export LC_ALL=de_DE.UTF-8
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
-# The sanitizer build: every library, program and test (not the benchmarks) with AddressSanitizer, leak
-# detection and UndefinedBehaviorSanitizer; any report fails its test. Leaks of libraries outside the suite
-# are listed in tools/sanitizer/lsan.supp.
-if [ "${SUITE_SANITIZE:-0}" != 0 ]; then
-  sanitize_build=${SUITE_SANITIZE_BUILD_DIR:-$root/build-sanitize}
-  cmake -S . -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_SANITIZE=ON \
-    -DSUITE_BENCH=OFF >/dev/null
-  # Programs run while building (the resource compiler, the checks) are not leak-checked there.
-  ASAN_OPTIONS=detect_leaks=0 cmake --build "$sanitize_build" -j "$jobs"
+# The fuzz build (clang) compiles every library with AddressSanitizer, UndefinedBehaviorSanitizer and
+# libFuzzer's coverage. For the sanitizer run (SUITE_SANITIZE=1) it builds every test, stand-in and program the tests start
+# there too (not the benchmarks), and CTest runs them all with leak detection and the one-definition check
+# on; any report fails its test. Leaks of libraries outside the suite are listed in tools/sanitizer/lsan.supp.
+sanitize=${SUITE_SANITIZE:-0}
+fuzz_seconds=${SUITE_FUZZ_SECONDS:-20}
+fuzz_build=$root/build-fuzz
+if [ "$sanitize" != 0 ] || [ "$fuzz_seconds" != 0 ]; then
+  sanitize_tests=OFF
+  [ "$sanitize" = 0 ] || sanitize_tests=ON
+  CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON \
+    -DSUITE_SANITIZE=$sanitize_tests >/dev/null
+  # Programs run while building (the resource compiler, the listing of the tests) are not leak-checked there.
+  ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz_build" -j "$jobs"
+fi
+if [ "$sanitize" != 0 ]; then
   export ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=2:strict_init_order=1:abort_on_error=0
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ctest --test-dir "$sanitize_build" -j "$jobs" --output-on-failure --timeout 900
+  ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
 
-fuzz_seconds=${SUITE_FUZZ_SECONDS:-20}
 if [ "$fuzz_seconds" != 0 ]; then
-  fuzz_build=$root/build-fuzz
-  CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DSUITE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$fuzz_build" -j "$jobs"
   # One target per core at a time, each for the same fixed time; the first failure is shown and fails the
   # command once the running targets have ended.
   fuzz_one() {

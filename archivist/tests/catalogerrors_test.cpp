@@ -25,7 +25,7 @@ TEST(CatalogueErrors, ComErrorTexts) {
     EXPECT_STREQ(KvtDbGetExceptionStrCode(e), "80040e37");
   }
   EXPECT_THROW(KvtDbThrowException(E_FAIL), _com_error);
-  EXPECT_STREQ(KvtVarToBSTR(COleVariant("Rücken")), "Rücken");
+  EXPECT_STREQ(KvtVarToBSTR(COleVariant("R\xFC" "cken")), "R\xFC" "cken");
   EXPECT_STREQ(KvtVarToBSTR(COleVariant()), "");
 }
 
@@ -33,11 +33,11 @@ TEST(CatalogueErrors, TableAccessMessage) {
   uitest::StartToolkit();
   uitest::TakeMessageBoxes();
   uitest::AnswerMessageBox(IDOK);
-  DBErrorMessageBox("Löschen", "Patient");
+  DBErrorMessageBox("L\xF6schen", "Patient");
   std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(std::string(boxes[0].text.GetString()).rfind("Kann nicht Löschen Patient Information in der Dbtabelle. "
-                                                         "Überprüfen Sie, dass:\n-Die Tabelle nicht",
+  EXPECT_EQ(std::string(boxes[0].text.GetString()).rfind("Kann nicht L\xF6schen Patient Information in der Dbtabelle. "
+                                                         "\xDC" "berpr\xFC" "fen Sie, dass:\n-Die Tabelle nicht",
                                                          0),
             0u)
       << boxes[0].text.GetString();

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       uitest::KeyDown(box.Handle(), VK_SHIFT, nullptr, MK_SHIFT);
       uitest::KeyDown(box.Handle(), VK_CONTROL, nullptr, MK_SHIFT | MK_CONTROL);
     } else if (mode == "end") {
-      box.SetText(50049, "Kanal 3 gewählt, dann Montage gewechselt");
+      box.SetText(50049, "Kanal 3 gew\xE4hlt, dann Montage gewechselt");
     }
     box.Click(1000);
   });

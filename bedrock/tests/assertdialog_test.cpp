@@ -45,7 +45,7 @@ TEST_F(AssertDialogTest, EndingLogsTheEntryAndExitsWithCode3) {
   // Text mode on disk: "\n" is CR LF, and the stack lines' "\r\n" are CR CR LF.
   EXPECT_EQ(log.rfind("\r\n____________  Found Error  ____________\r\n", 0), 0u) << log;
   EXPECT_NE(log.find(" | Line 1234 | Version "), std::string::npos) << log;
-  EXPECT_NE(log.find(" | wavestore/files/sigfile.cpp\r\nKanal 3 gewählt, dann Montage gewechselt\r\n"
+  EXPECT_NE(log.find(" | wavestore/files/sigfile.cpp\r\nKanal 3 gew\xE4hlt, dann Montage gewechselt\r\n"
                      "> Begin Call Stack Output\r\r\n>"),
             std::string::npos)
       << log;

@@ -14,7 +14,7 @@ class CredentialsTest : public ::testing::Test {
     uitest::StartToolkit();
     uitest::ClearScripts();
     uitest::TakeUnexpectedDialogs();
-    std::strcpy(user_, "Müller");
+    std::strcpy(user_, "M\xFCller");
     std::strcpy(password_, "geheim");
   }
   void TearDown() override { EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty()); }
@@ -34,16 +34,16 @@ TEST_F(CredentialsTest, AnswersAndTheCallersBuffers) {
     int result;
     std::string user, password;
   } cases[] = {
-      {"unchanged", nullptr, nullptr, true, false, 1, "Müller", "geheim"},
+      {"unchanged", nullptr, nullptr, true, false, 1, "M\xFCller", "geheim"},
       {"edited", "Technik", "n3u!", true, false, 1, "Technik", "n3u!"},
       {"emptied", "", "", true, false, 1, "", ""},
       {"cut to the buffer", longName.c_str(), "x", true, false, 1, std::string(474, 'n'), "x"},
-      {"cancelled", "Technik", "n3u!", false, false, 0, "Müller", "geheim"},
-      {"escape", "Technik", "n3u!", false, true, 0, "Müller", "geheim"},
+      {"cancelled", "Technik", "n3u!", false, false, 0, "M\xFCller", "geheim"},
+      {"escape", "Technik", "n3u!", false, true, 0, "M\xFCller", "geheim"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::strcpy(user_, "Müller");
+    std::strcpy(user_, "M\xFCller");
     std::strcpy(password_, "geheim");
     CString shownUser, shownPassword, caption;
     uitest::OnDialog(101, [&](uitest::DialogDriver& d) {
@@ -58,8 +58,8 @@ TEST_F(CredentialsTest, AnswersAndTheCallersBuffers) {
         d.Click(c.confirm ? IDOK : IDCANCEL);
     });
     EXPECT_EQ(GetUserNamePwd(nullptr, user_, password_), c.result);
-    EXPECT_EQ(caption, "Benutzerdaten für automatische Wiederherstellung");
-    EXPECT_EQ(shownUser, "Müller");
+    EXPECT_EQ(caption, "Benutzerdaten f\xFCr automatische Wiederherstellung");
+    EXPECT_EQ(shownUser, "M\xFCller");
     EXPECT_EQ(shownPassword, "geheim");
     EXPECT_EQ(std::string(user_), c.user);
     EXPECT_EQ(std::string(password_), c.password);

@@ -43,7 +43,7 @@ TEST(GroupNames, StandardGroupsHaveTheirNamesAndDescriptions) {
       {"725824B1-4822-40CA-A017-F4B7E4D06D28", "Hyperventilation", "Hyperventilationsereignisse"},
       {"20E29563-73B4-4B07-BD29-1E7B724DE98D", "Post Hyperventilation", "Post hyperventilationsereignisse"},
       {"8D1996CC-55A2-41B7-9477-839A46DE2ABE", "Lesezeichen", "Lesezeichen"},
-      {"F6F7A589-F98B-4976-9509-B9764F8DF3B6", "Körperposition", "Körperpos. Ereignisse"},
+      {"F6F7A589-F98B-4976-9509-B9764F8DF3B6", "K\xF6rperposition", "K\xF6rperpos. Ereignisse"},
       {"96ae9b24-8b8c-40ff-8a8b-74a704459ae8", "Pap", "Pap Ereignisse"},
       {"A230494C-F4D3-41A1-857C-B6D9BD4FF7DF", "Patient nicht verbunden Abschn.", "Patient nicht angeschlossen"},
       {"5011AABC-94EA-46CE-B8CD-7BED11356389", "Abschnitt freigeben", "Abschnitte freigeben"},
@@ -52,7 +52,7 @@ TEST(GroupNames, StandardGroupsHaveTheirNamesAndDescriptions) {
       {"E3A05804-7216-48B6-8A42-A6DCFB4F316A", "Respirat. Erkennung PAP", ""},
       {"5E9F6FC4-98E8-4C8A-8E1A-F69F08F8E270", "Arousal", ""},
       {"78BF815E-4B11-4783-89EA-600AD19E24AF", "SCHNARCHEN", ""},
-      {"5ACE8890-EB72-40CC-A12A-DA69F21E973A", "Entsättigung", ""},
+      {"5ACE8890-EB72-40CC-A12A-DA69F21E973A", "Ents\xE4ttigung", ""},
       {"F4B8F3EE-8AC2-4EFC-BC86-2A55AF130A6C", "Stad.", "Standard R&K Schlafstadien"},
       {"B84BF696-41A1-4E8A-BD4C-F392438EBCCA", "Extrasystole", ""},
       {"136C8D33-2D1C-4C8E-BE12-269BAAF3362D", "Arrhythmie", ""},
@@ -73,12 +73,12 @@ TEST(GroupNames, PropertyDescriptions) {
   EXPECT_EQ(Property(observed, "Grids"), "Aktuelle Gitternetze (int Array)");
   EXPECT_EQ(Property(observed, "Type"), "");  // only bookmarks know it
   EXPECT_EQ(Property(bookmark, "Type"), "Bookmark-Typ: B1 oder B2 (int)");
-  EXPECT_EQ(Property(bookmark, "Sensitivities"), "Aktuelle Sensibilität (float Array)");
+  EXPECT_EQ(Property(bookmark, "Sensitivities"), "Aktuelle Sensibilit\xE4t (float Array)");
   EXPECT_EQ(Property("96AE9B24-8B8C-40FF-8A8B-74A704459AE8", "Low Value"), "Unterer  Wert (int)");
   EXPECT_EQ(Property("F6F7A589-F98B-4976-9509-B9764F8DF3B6", "upright"),
-            "Dieser Wert ist für die Identifkation von Aufrechte Position Ereignissen (string)");
+            "Dieser Wert ist f\xFCr die Identifkation von Aufrechte Position Ereignissen (string)");
   EXPECT_EQ(Property("99E65CBA-9E82-417A-90A7-B398116464A2", "SPLIT_NIGHT"),
-            "Wert für die Identifikation von Geteilte Nacht Ereignissen (string)");
+            "Wert f\xFCr die Identifikation von Geteilte Nacht Ereignissen (string)");
   EXPECT_EQ(Property("99E65CBA-9E82-417A-90A7-B398116464A2", "CPAP"), "");  // a PAP property
   EXPECT_EQ(Property("00000000-0000-0000-0000-000000000000", "Montage"), "");
 }

@@ -59,7 +59,7 @@ class RepositoryTest : public ::testing::Test {
 
   // A record as the review program makes it when it saves without a catalogue.
   static _TRRepositoryInfo* Create(CTempRecReposit& repository, BYTE kind = 10, BYTE notRegistered = 1,
-                                   const char* path = "/data/EEG0001.SIG", const char* lastName = "Müller") {
+                                   const char* path = "/data/EEG0001.SIG", const char* lastName = "M\xFCller") {
     _TRRecordingFlags flags = {};
     flags.kind = kind;
     flags.notRegistered = notRegistered;
@@ -93,7 +93,7 @@ TEST_F(RepositoryTest, RecordBytesAsTheReviewProgramWritesThem) {
   const unsigned char head[] = {0x01, 0, 0, 0, 0x0A, 0x01, 0, 0, 0, 0, 0x01, 0x02, 0, 0, 0, 0};
   ASSERT_GE(bytes.size(), sizeof head);
   EXPECT_EQ(bytes.substr(0, sizeof head), std::string(reinterpret_cast<const char*>(head), sizeof head));
-  EXPECT_EQ(bytes.substr(sizeof head, 25), "/data/EEG0001.SIG\nMüller\n");
+  EXPECT_EQ(bytes.substr(sizeof head, 25), "/data/EEG0001.SIG\nM\xFCller\n");
   EXPECT_EQ(std::filesystem::status(folder_ + "/RECINFO00000000.REP").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);  // patient data
   EXPECT_EQ(Read("LAST.REC"), folder_ + "\\RECINFO00000000.REP");

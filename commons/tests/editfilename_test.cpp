@@ -44,7 +44,7 @@ TEST_F(EditFileNameTest, RefusedCharacterShowsTheWholeSet) {
   EXPECT_EQ(Text(), "a");
   std::vector<uitest::ShownMessageBox> shown = uitest::TakeMessageBoxes();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, CString("Die folgenden Buchstaben sind im Namen unzulässig: ") + kRecordingNameRefused);
+  EXPECT_EQ(shown[0].text, CString("Die folgenden Buchstaben sind im Namen unzul\xE4ssig: ") + kRecordingNameRefused);
   EXPECT_TRUE(uitest::TakeBeeps().empty());
 }
 

@@ -362,7 +362,7 @@ TEST(FileProfile, LockedFileAsksAndCancelGivesUp) {
   EXPECT_EQ(p.Open(path.c_str(), 0), 0);
   std::vector<uitest::ShownMessageBox> shown = uitest::TakeMessageBoxes();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_NE(std::string(shown[0].text).find("Profil '" + path + "' kann nicht geöffnet werden."), std::string::npos);
+  EXPECT_NE(std::string(shown[0].text).find("Profil '" + path + "' kann nicht ge\xF6" "ffnet werden."), std::string::npos);
   EXPECT_EQ(shown[0].type & MB_TYPEMASK, static_cast<UINT>(MB_RETRYCANCEL));
   EXPECT_EQ(shown[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
   // Three attempts a second apart before the first question, two more after Retry.

@@ -263,7 +263,8 @@ NET_API_STATUS NetLocalGroupAddMembers(LPCWSTR server, LPCWSTR group, DWORD leve
 
 // ---- Well-known identifiers ----
 
-enum WELL_KNOWN_SID_TYPE { WinBuiltinAdministratorsSid = 26 };
+// int-sized with every value valid: callers may pass any type number, and those not known here are refused.
+enum WELL_KNOWN_SID_TYPE : int { WinBuiltinAdministratorsSid = 26 };
 #define SECURITY_MAX_SID_SIZE 68
 
 // The SID of a well-known account as this computer has it. Known here: WinBuiltinAdministratorsSid, the

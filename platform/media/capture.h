@@ -21,7 +21,8 @@ struct IConfigAviMux : IUnknown {
 };
 QM_DEFINE_IID(IConfigAviMux, "{5ACD6AA0-F482-11CE-8B67-00AA00A3F1A6}");
 
-enum InterleavingMode { INTERLEAVE_NONE = 0, INTERLEAVE_CAPTURE = 1, INTERLEAVE_FULL = 2, INTERLEAVE_NONE_BUFFERED = 3 };
+// int-sized with every value valid: put_Mode refuses what lies outside the four modes.
+enum InterleavingMode : int { INTERLEAVE_NONE = 0, INTERLEAVE_CAPTURE = 1, INTERLEAVE_FULL = 2, INTERLEAVE_NONE_BUFFERED = 3 };
 
 // The mode is kept as set; the file's chunks follow the samples' time stamps in every mode.
 struct IConfigInterleaving : IUnknown {

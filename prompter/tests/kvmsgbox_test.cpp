@@ -178,7 +178,7 @@ TEST(KvMsgBoxLayout, MissingStringsFallBackToEnglish) {
     const char* details;
     const char* yesToAll;
   } cases[] = {
-      {PrompterGetInstance(), "Annuler", "Détails", "Oui (tout)"},
+      {PrompterGetInstance(), "Annuler", "D\xE9tails", "Oui (tout)"},
       {BedrockGetInstance(), "Cancel", "Details", "Yes to &All"},
       {nullptr, "Cancel", "Details", "Yes to &All"},
   };
@@ -206,7 +206,7 @@ TEST_F(KvMsgBoxTest, YesWithTheAskAgainBoxChecked) {
   bool seen = false;
   uitest::OnDialogCaption("Archiv", [&](uitest::DialogDriver& d) {
     seen = true;
-    EXPECT_EQ(d.Text(101), "Alte Aufnahmen löschen?");
+    EXPECT_EQ(d.Text(101), "Alte Aufnahmen l\xF6schen?");
     EXPECT_EQ(d.Text(KVID_YES), "Oui");
     EXPECT_EQ(d.Text(KVID_ASKAGAIN), "Ne plus demander");
     EXPECT_EQ(::GetDlgItem(d.Handle(), KVID_NO), ::GetFocus());  // the default button
@@ -216,7 +216,7 @@ TEST_F(KvMsgBoxTest, YesWithTheAskAgainBoxChecked) {
     d.Click(KVID_ASKAGAIN);
     d.Click(KVID_YES);
   });
-  const int result = KvMsgBox(nullptr, "Alte Aufnahmen löschen?", "Archiv", 0x1001134);
+  const int result = KvMsgBox(nullptr, "Alte Aufnahmen l\xF6schen?", "Archiv", 0x1001134);
   EXPECT_TRUE(seen);
   EXPECT_EQ(result, KVID_YES | KVID_ASKAGAIN);
   EXPECT_EQ(result & KVID_BUTTONMASK, KVID_YES);
@@ -236,9 +236,9 @@ TEST_F(KvMsgBoxTest, ResultsOfKeysButtonsAndCheckBoxes) {
       {"escape drops the check bits", MB_YESNOCANCEL | KVMB_ASKAGAIN, nullptr, {KVID_ASKAGAIN}, true, KVID_CANCEL},
       {"cancel button of the set", MB_YESNOCANCEL | KVMB_ASKAGAIN, nullptr, {KVID_ASKAGAIN, IDCANCEL}, false,
        KVID_CANCEL},
-      {"caller's box", MB_YESNO | KVMB_SHOWAGAIN, "Für alle Kanäle", {KVID_USERCHECK, KVID_NO}, false,
+      {"caller's box", MB_YESNO | KVMB_SHOWAGAIN, "F\xFCr alle Kan\xE4le", {KVID_USERCHECK, KVID_NO}, false,
        KVID_NO | KVID_USERCHECK},
-      {"both boxes", MB_YESNO | KVMB_SHOWAGAIN, "Für alle Kanäle", {KVID_SHOWAGAIN, KVID_USERCHECK, KVID_YES},
+      {"both boxes", MB_YESNO | KVMB_SHOWAGAIN, "F\xFCr alle Kan\xE4le", {KVID_SHOWAGAIN, KVID_USERCHECK, KVID_YES},
        false, KVID_YES | KVID_SHOWAGAIN | KVID_USERCHECK},
       {"box clicked twice", MB_OKCANCEL | KVMB_ASKAGAIN, nullptr, {KVID_ASKAGAIN, KVID_ASKAGAIN, KVID_CANCEL}, false,
        KVID_CANCEL},
@@ -267,7 +267,7 @@ TEST_F(KvMsgBoxTest, DetailsReopensTheBoxWithTheStatusStack) {
     ++boxes;
     EXPECT_NE(::GetDlgItem(d.Handle(), KVID_DETAILS), nullptr);
     EXPECT_EQ(::GetDlgItem(d.Handle(), 102), nullptr);
-    EXPECT_EQ(d.Text(KVID_DETAILS), "Détails");
+    EXPECT_EQ(d.Text(KVID_DETAILS), "D\xE9tails");
     d.Click(KVID_ASKAGAIN);
     d.Click(KVID_DETAILS);
   };
@@ -282,7 +282,7 @@ TEST_F(KvMsgBoxTest, DetailsReopensTheBoxWithTheStatusStack) {
   };
   uitest::OnDialogCaption("Fehler", first);
   uitest::OnDialogCaption("Fehler", second);
-  const int result = KvMsgBox(nullptr, "Die Aufnahme kann nicht geöffnet werden.", "Fehler",
+  const int result = KvMsgBox(nullptr, "Die Aufnahme kann nicht ge\xF6" "ffnet werden.", "Fehler",
                               MB_OK | MB_ICONHAND | KVMB_DETAILS | KVMB_ASKAGAIN);
   EXPECT_EQ(boxes, 2);
   EXPECT_EQ(result, KVID_OK | KVID_ASKAGAIN);

@@ -1,11 +1,13 @@
-// Checks that no string or character literal of the suite's library sources holds a byte above 0x7F.
-// gcc compiles literals to Windows-1252 and clang cannot, so the two builds give the same bytes only as
-// long as literals are ASCII (texts with other characters live in the resource scripts).
+// Checks that no narrow string or character literal of the suite's sources (libraries, their tests and
+// programs) holds a byte above 0x7F. gcc compiles those literals to Windows-1252 and clang (the fuzz build,
+// where the tests run under the sanitizers) cannot, so the two builds give the same bytes only as long as
+// they are ASCII: other characters are written as escapes ("\xE4") or live in the resource scripts.
+// Literals with an encoding prefix (u8, u, U, L) are encoded alike by both compilers.
 //
 //   suite_literal_check <folder>...
-// Scans every .h and .cpp below the folders, except folders named "tests", and prints each offending
-// literal as "<file>:<line>: byte 0x.. in a literal". Exit status 1 when there is one, 2 when a folder
-// cannot be read, else 0.
+// Scans every .h and .cpp below the folders and prints each offending literal as
+// "<file>:<line>: byte 0x.. in a literal". Exit status 1 when there is one, 2 when a folder cannot be read,
+// else 0.
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -59,12 +61,16 @@ int CheckText(const std::string& name, const std::string& text) {
     } else if (c == '"' || (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(text[i - 1]))))) {
       // A string or character literal (a quote between digits is a digit separator).
       const char quote = c;
+      const bool prefixed = i > 0 && (text[i - 1] == '8' || text[i - 1] == 'u' || text[i - 1] == 'U' ||
+                                      text[i - 1] == 'L');
       for (++i; i < n && text[i] != quote && text[i] != '\n'; ++i) {
         if (text[i] == '\\' && i + 1 < n) {
           ++i;
           if (text[i] == '\n') ++line;
         }
-        if (static_cast<unsigned char>(text[i]) > 0x7F) report(static_cast<unsigned char>(text[i]), line);
+        if (!prefixed && static_cast<unsigned char>(text[i]) > 0x7F) {
+          report(static_cast<unsigned char>(text[i]), line);
+        }
       }
       ++i;
     } else {
@@ -88,10 +94,6 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     for (; it != end; it.increment(error)) {
       if (error) return 2;
-      if (it->is_directory() && it->path().filename() == "tests") {
-        it.disable_recursion_pending();
-        continue;
-      }
       const fs::path ext = it->path().extension();
       if (it->is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(it->path());
     }

@@ -213,14 +213,14 @@ void ShowObjects(CSigFile* file) {
     Out("Dateityp       %u\n", header->GetFileType());
     Out("Erstellt       %s\n", header->GetCreationDateTime().AsString(0x11));
     Out("Erstellt von   %s\n", header->GetCreatedBy().GetString());
-    Out("Geändert von   %s\n", header->GetLastModifiedBy().GetString());
+    Out("Ge\xE4ndert von   %s\n", header->GetLastModifiedBy().GetString());
   }
   if (const CPatientInfo* patient = file->GetPatientInfo()) {
     Out("Patient        %s, %s (%s / %s)\n", patient->GetLastName().GetString(),
         patient->GetFirstName().GetString(), patient->GetPatientId1().GetString(),
         patient->GetPatientId2().GetString());
   }
-  Out("Kanäle         %u, %u Abtastwerte je Satz, %.6g Hz, %d Sätze\n", file->GetNumChannels(),
+  Out("Kan\xE4le         %u, %u Abtastwerte je Satz, %.6g Hz, %d S\xE4tze\n", file->GetNumChannels(),
       file->GetSamplesRecord(), file->GetTrueFrequency(), static_cast<int>(file->GetNumRecords()));
   if (const CCalibration* calibration = file->GetCalibration()) {
     Out("Kalibrierung   AD %d..%d = %g..%g V\n", calibration->GetAdMin(), calibration->GetAdMax(),

@@ -325,7 +325,8 @@ TEST_F(Filters, SetAssignmentCopiesAndTrims) {
   EXPECT_EQ(StoreData(shorter), StoreData(source));
   EXPECT_EQ(StoreData(longer), StoreData(source));
   EXPECT_EQ(&longer[0], firstOfLonger);  // assigned in place
-  source = source;
+  const CFilterSet& itself = source;  // self-assignment through another name, as callers reach it
+  source = itself;
   EXPECT_EQ(source.GetNumFilters(), 2u);
   // The copies are deep.
   shorter[0].Delete(0);

@@ -36,7 +36,7 @@ const UINT kSamples = 256;
 class Recording {
  public:
   Recording(int records, UINT channels, UINT samples, std::function<float(UINT, int)> signal)
-      : m_channels(channels), m_samples(samples), m_zero(channels, samples) {
+      : m_zero(channels, samples) {
     m_zero.SetAll(0.0f);
     for (int r = 0; r < records; ++r) {
       auto rec = std::make_unique<CFmtSigRec>(channels, samples);
@@ -64,8 +64,6 @@ class Recording {
   }
 
  private:
-  UINT m_channels;
-  UINT m_samples;
   CFmtSigRec m_zero;
   std::vector<std::unique_ptr<CFmtSigRec>> m_records;
 };
@@ -118,23 +116,23 @@ TEST_F(Formula, CompilerEdgeCases) {
     const char* message;  // the specific message after the prefix
   } cases[] = {
       {"A2", nullptr, "c3 - c4", 0, ""},
-      {"A1", nullptr, "C3 - C4", 23446, "Alle Eingänge müssen die gleiche Referenz verwenden"},
+      {"A1", nullptr, "C3 - C4", 23446, "Alle Eing\xE4nge m\xFCssen die gleiche Referenz verwenden"},
       {"A2", nullptr, "C3 + 1.5E-2", 0, ""},
       {"A2", nullptr, "C3 + .5", 23444, "Unbekanntes Zeichen '.'"},
       {"A2", nullptr, "C3 +", 23452, "fehlender Operand"},
       {"A2", nullptr, "", 23452, "fehlender Operand"},
-      {"A2", nullptr, "C3 C4", 23457, "Unvollständiger Ausdruck"},
+      {"A2", nullptr, "C3 C4", 23457, "Unvollst\xE4ndiger Ausdruck"},
       {"A2", nullptr, "(C3", 23443, "')' erwartet"},
       {"A2", nullptr, "2*-C3", 0, ""},
       {"A2", nullptr, "C3\t+ C4", 23444, "Unbekanntes Zeichen '\t'"},
       {"A2", nullptr, "C3 + XYZ", 23442, "Unbekannter Identifier 'XYZ'"},
       {"A2", nullptr, "FIR(C3,1,31,0,30)", 0, ""},
       {"A2", nullptr, "FIR(C3 1 31 0 30)", 0, ""},
-      {"A2", nullptr, "FIR(C3,1,31,-30,0)", 23451, "Ungültiges Argument in Funktion 'FIR'"},
+      {"A2", nullptr, "FIR(C3,1,31,-30,0)", 23451, "Ung\xFCltiges Argument in Funktion 'FIR'"},
       {"A2", nullptr, "ABS(C3,C4)", 23443, "')' erwartet"},
       {"A2", nullptr, "ABS C3", 23443, "'(' erwartet"},
       {"A2", "G=5", "G + C3", 0, ""},
-      {"A2", "G=5", "C3 + G", 23446, "Alle Eingänge müssen die gleiche Referenz verwenden"},
+      {"A2", "G=5", "C3 + G", 23446, "Alle Eing\xE4nge m\xFCssen die gleiche Referenz verwenden"},
       {"A2", "A1=C3", "A1 - C4", 0, ""},
       {"A2", "G=G", "C3", 23442, "Unbekannter Identifier 'G'"},  // a global sees no globals, not even itself
   };
@@ -154,7 +152,7 @@ TEST_F(Formula, CompilerEdgeCases) {
       // The failing formula is named by its upper-cased function name, a global by its own.
       const char* owner = (c.global && c.id == 23442) ? "G" : "OUT";
       EXPECT_EQ(std::string(rf.GetCompileError()),
-                std::string("Kompilieren nicht möglich [") + owner + "]:" + c.message);
+                std::string("Kompilieren nicht m\xF6glich [") + owner + "]:" + c.message);
       EXPECT_EQ(rf.GetNumChannels(), 0);  // a failure leaves the reformatter empty
     } else {
       EXPECT_STREQ(rf.GetCompileError(), "");
@@ -193,7 +191,7 @@ TEST_F(Formula, InvalidMacroNamesAreRefusedWithoutPrefix) {
     rf.AddOutput("OUT", "C3");
     EXPECT_FALSE(rf.Compile());
     EXPECT_EQ(rf.GetCompileErrorId(), 23456u);
-    EXPECT_EQ(std::string(rf.GetCompileError()), std::string("Ungültiger Makroname '") + name + "'");
+    EXPECT_EQ(std::string(rf.GetCompileError()), std::string("Ung\xFCltiger Makroname '") + name + "'");
   }
 }
 
@@ -465,13 +463,13 @@ TEST_F(Formula, OperatorArgumentsAreChecked) {
 // An operator entered in lower case is found whatever case a formula writes it in (Windows-1252 rules).
 TEST_F(Formula, UserOperatorNamesIgnoreCase) {
   Recording rec(1, 2, kSamples, Ramp);
-  for (const char* formula : {"MYOP(-C3)", "myop(-C3)", "Größe(-C3)", "GRÖßE(-C3)"}) {
+  for (const char* formula : {"MYOP(-C3)", "myop(-C3)", "Gr\xF6\xDF" "e(-C3)", "GR\xD6\xDF" "E(-C3)"}) {
     SCOPED_TRACE(formula);
     CCReformater rf;
     AddC3C4(rf);
     rf.AddStandardUsrOps();
     rf.AddUsrOp("myop", RUNTIME_CLASS(CCAbsOp));
-    rf.AddUsrOp("größe", RUNTIME_CLASS(CCAbsOp));
+    rf.AddUsrOp("gr\xF6\xDF" "e", RUNTIME_CLASS(CCAbsOp));
     rf.AddOutput("OUT", formula);
     ASSERT_TRUE(rf.Compile()) << rf.GetCompileError();
     std::unique_ptr<CFmtSigRec> out(rf.CreateCompatibleFmtCapturon());

@@ -294,7 +294,8 @@ TEST_F(StdCoDec, AssignmentCopiesOnlyAnotherStdCoDec) {
   EXPECT_NE(target.GetSamplesChannel(), source.GetSamplesChannel());  // a copy of the table
   EXPECT_EQ(target.GetSamplesChannel()[1], 32);
 
-  target = target;
+  const CStdCoDec& itself = target;  // self-assignment through another name, as callers reach it
+  target = itself;
   EXPECT_EQ(target.GetSamplesChannel()[2], 64);
   EXPECT_EQ(Reports(), 0);
 

@@ -837,8 +837,8 @@ TEST_F(NativeFileOperations, NoOperationCarriesTheNewStatusFileOfAKilledWriter) 
 TEST_F(NativeFileOperations, QuickInfoReadsHeaderAndPatientOnly) {
   FixtureRecording objects(2, 0);
   CPatientInfo* patient = objects.patient.release();
-  patient->SetLastName("Müller");
-  patient->SetFirstName("Jörg");
+  patient->SetLastName("M\xFCller");
+  patient->SetFirstName("J\xF6rg");
   patient->SetPatientId1("ID-1");
   CSDateTime created;
   created.Set(2024, 3, 5, 10, 20, 30, 0);
@@ -854,8 +854,8 @@ TEST_F(NativeFileOperations, QuickInfoReadsHeaderAndPatientOnly) {
   CSigQuickInfo* info = CStdSigFile::GetFileQuickInfo(Path().c_str(), &error);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(error, 0);
-  EXPECT_STREQ(info->m_strLastName, "Müller");
-  EXPECT_STREQ(info->m_strFirstName, "Jörg");
+  EXPECT_STREQ(info->m_strLastName, "M\xFCller");
+  EXPECT_STREQ(info->m_strFirstName, "J\xF6rg");
   EXPECT_STREQ(info->m_strPatientId1, "ID-1");
   EXPECT_STREQ(info->m_strPath, Path().c_str());
   EXPECT_TRUE(info->m_dtCreation == created);

@@ -422,10 +422,10 @@ TEST_F(StatusGroup, EventNameTypeAndDefaultEvents) {
 
 TEST_F(StatusGroup, GroupProperties) {
   CStatusGroup g;
-  EXPECT_TRUE(g.AddGroupProperty("EpochLength", "Epochenlänge", "30"));
+  EXPECT_TRUE(g.AddGroupProperty("EpochLength", "Epochenl\xE4nge", "30"));
   EXPECT_TRUE(g.AddGroupProperty("Modus", "Art", nullptr));
   EXPECT_FALSE(g.AddGroupProperty("EPOCHLENGTH", "anders", "20"));
-  EXPECT_STREQ(g.GetGroupPropertyDescriptionAt(0), "Epochenlänge");
+  EXPECT_STREQ(g.GetGroupPropertyDescriptionAt(0), "Epochenl\xE4nge");
   EXPECT_STREQ(g.GetGroupPropertyValueAt("epochlength"), "30");
   EXPECT_STREQ(g.GetGroupPropertyValueAt("Modus"), "");
   EXPECT_STREQ(g.GetGroupPropertyValueAt("Fehlt"), "");

@@ -331,12 +331,12 @@ TEST_F(StatusItem, PropArraySetSizeAndCopy) {
   EXPECT_EQ(Texts(a), (std::vector<std::string>{"ab", ""}));
 
   CItmPropArray b;
-  b.Add("alt und lang, länger als die Quelle");
+  b.Add("alt und lang, l\xE4nger als die Quelle");
   b.Copy(a);
   EXPECT_EQ(Texts(b), (std::vector<std::string>{"ab", ""}));
   b.Copy(b);
   EXPECT_EQ(b.GetSize(), 2);
-  a.SetAt(0, "geändert");
+  a.SetAt(0, "ge\xE4ndert");
   EXPECT_STREQ(b.GetAt(0), "ab");
 
   a.SetSize(0, 15);

@@ -18,6 +18,8 @@ class CFolderInfo : public CDbObject {
 
   CFolderInfo() = default;
   CFolderInfo(const CFolderInfo& other) = default;
+  // Callers own the records the catalogue's look-ups hand out and delete them as CFolderInfo.
+  virtual ~CFolderInfo() = default;
   // Copies folder name and owner; the target keeps its own id and times.
   CFolderInfo& operator=(const CFolderInfo& other);
 

@@ -98,7 +98,7 @@ TEST(CollectionStreamTest, GoldenBytesAndReload) {
        [] {
          auto l = std::make_unique<CStringList>();
          l->AddTail("Fz");
-         l->AddHead("ä");
+         l->AddHead("\xE4");
          return l;
        },
        {0x02, 0x00, 0x01, 0xE4, 0x02, 'F', 'z'},

@@ -9,20 +9,20 @@
 namespace {
 
 TEST(Cp1252, LiteralsAreWindows1252Bytes) {
-  const char* text = "ärger";
+  const char* text = "\xE4rger";
   EXPECT_EQ(static_cast<unsigned char>(text[0]), 0xE4);
-  EXPECT_EQ(CString("Rücken").GetLength(), 6);
+  EXPECT_EQ(CString("R\xFC" "cken").GetLength(), 6);
 }
 
 TEST(Cp1252, CaseRules) {
-  EXPECT_EQ(CString("ärger").CompareNoCase("ÄRGER"), 0);
-  CString s("straße œuvre šž ÿ µ");
-  EXPECT_STREQ(s.MakeUpper(), "STRAßE ŒUVRE ŠŽ Ÿ µ");
-  EXPECT_STREQ(s.MakeLower(), "straße œuvre šž ÿ µ");
+  EXPECT_EQ(CString("\xE4rger").CompareNoCase("\xC4RGER"), 0);
+  CString s("stra\xDF" "e \x9Cuvre \x9A\x9E \xFF \xB5");
+  EXPECT_STREQ(s.MakeUpper(), "STRA\xDF" "E \x8CUVRE \x8A\x8E \x9F \xB5");
+  EXPECT_STREQ(s.MakeLower(), "stra\xDF" "e \x9Cuvre \x9A\x9E \xFF \xB5");
   EXPECT_LT(CString("a").CompareNoCase("B"), 0);
   EXPECT_GT(CString("Zeta").Compare("Alpha"), 0);
   // Compare is byte-wise on unsigned bytes: ä (0xE4) sorts after z.
-  EXPECT_GT(CString("ä").Compare("z"), 0);
+  EXPECT_GT(CString("\xE4").Compare("z"), 0);
 }
 
 TEST(Cp1252, EveryByteRoundTripsThroughUtf8AndUtf16) {

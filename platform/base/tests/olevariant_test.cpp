@@ -42,13 +42,17 @@ TEST(COleVariant, ConstructorsGiveTypeAndValue) {
   EXPECT_EQ(back[2], 255);
 }
 
+// The comparison as callers make it, a variant against a plain VARIANT (two COleVariants would leave C++20 to
+// weigh the call against its reversed form).
+bool Same(const COleVariant& a, const VARIANT& b) { return a == b; }
+
 TEST(COleVariant, CopiesAreDeepAndAssignmentKeepsCompatibleTypes) {
   COleVariant a("one");
   COleVariant b(a);
   EXPECT_NE(a.bstrVal, b.bstrVal);
-  EXPECT_TRUE(a == b);
+  EXPECT_TRUE(Same(a, b));
   b = "two";
-  EXPECT_FALSE(a == b);
+  EXPECT_FALSE(Same(a, b));
   EXPECT_EQ(std::u16string(a.bstrVal), u"one");
 
   COleVariant flag(short(0), VT_BOOL);
@@ -64,7 +68,7 @@ TEST(COleVariant, CopiesAreDeepAndAssignmentKeepsCompatibleTypes) {
   changes = 2.5;
   EXPECT_EQ(changes.vt, VT_R8);
 
-  EXPECT_FALSE(COleVariant(LONG(1)) == COleVariant(short(1)));  // same value, other type
+  EXPECT_FALSE(Same(COleVariant(LONG(1)), COleVariant(short(1))));  // same value, other type
 }
 
 TEST(COleVariant, ChangeTypeThrowsAndKeepsTheValueOnFailure) {

@@ -35,7 +35,7 @@ TEST_F(PathsTest, SuitePathsResolveToExistingEntriesWithoutCase) {
       {"C:REC\\TEST.SIG", "/c/rec/test.sig", 0},
       {"C:\\REC\\New.Sig", "/c/rec/New.Sig", 0},
       {"C:\\NewDir\\X.TXT", "/c/NewDir/X.TXT", 0},
-      {"C:\\übung\\Neu.txt", "/c/\xC3\x9C" "bung/Neu.txt", 0},
+      {"C:\\\xFC" "bung\\Neu.txt", "/c/\xC3\x9C" "bung/Neu.txt", 0},
       {"\\\\SERVER\\SHARE\\REC\\TEST.SIG", "/share/Rec/test.sig", 0},
       {"//server/share/rec/TEST.SIG", "/share/Rec/test.sig", 0},
       {"\\\\server\\share", "/share", 0},

@@ -81,7 +81,7 @@ TEST_F(RegistryTest, ValuesSurviveTheHiveFileUnchanged) {
   };
   const Case cases[] = {
       {"", REG_SZ, BYTES("default\0")},
-      {"Patient", REG_SZ, BYTES("Müller, Œdipe \"Ž\" 5€\0")},
+      {"Patient", REG_SZ, BYTES("M\xFCller, \x8C" "dipe \"\x8E\" 5\x80\0")},
       {"Path", REG_EXPAND_SZ, BYTES("%TEMP%\\rec\0")},
       {"NoTerminator", REG_SZ, "abc"},
       {"Count", REG_DWORD, BYTES("\x2a\x00\x00\x80")},
@@ -92,7 +92,7 @@ TEST_F(RegistryTest, ValuesSurviveTheHiveFileUnchanged) {
       {"Odd type", 11, BYTES("\x01\x02\x03")},
       {"Name \"with\" \\ = [x] ;\n", REG_SZ, BYTES("v\0")},
   };
-  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Test\\Ärzte;[1]%20");
+  HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Test\\\xC4rzte;[1]%20");
   for (const Case& c : cases) ASSERT_EQ(SetBytes(key, c.name, c.type, c.bytes), ERROR_SUCCESS) << c.name;
   RegCloseKey(key);
 
@@ -100,7 +100,7 @@ TEST_F(RegistryTest, ValuesSurviveTheHiveFileUnchanged) {
   std::filesystem::create_directories(root_ + "/copy");
   std::filesystem::copy_file(root_ + "/machine/machine.reg", root_ + "/copy/machine.reg");
   setenv("QUILMARA_MACHINE_DIR", (root_ + "/copy").c_str(), 1);
-  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Test\\Ärzte;[1]%20", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Test\\\xC4rzte;[1]%20", 0, KEY_READ, &key), ERROR_SUCCESS);
   for (const Case& c : cases) {
     DWORD type = 0;
     EXPECT_EQ(Query(key, c.name, &type), c.bytes) << c.name;
@@ -114,32 +114,32 @@ TEST_F(RegistryTest, ValuesSurviveTheHiveFileUnchanged) {
 
 TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepTheCaseGivenFirst) {
   DWORD disposition = 0;
-  HKEY key = Create(HKEY_CURRENT_USER, "Software\\Ärzte\\Station", &disposition);
+  HKEY key = Create(HKEY_CURRENT_USER, "Software\\\xC4rzte\\Station", &disposition);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
   ASSERT_EQ(SetText(key, "Name", "first"), ERROR_SUCCESS);
   ASSERT_EQ(SetText(key, "NAME", "second"), ERROR_SUCCESS);
   RegCloseKey(key);
 
-  key = Create(HKEY_CURRENT_USER, "SOFTWARE\\ärzte\\STATION", &disposition);
+  key = Create(HKEY_CURRENT_USER, "SOFTWARE\\\xE4rzte\\STATION", &disposition);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
   EXPECT_EQ(Query(key, "name"), BYTES("second\0"));
   EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Name"});
   RegCloseKey(key);
 
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software", 0, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(SubkeyNames(key), std::vector<std::string>{"Ärzte"});
+  EXPECT_EQ(SubkeyNames(key), std::vector<std::string>{"\xC4rzte"});
   RegCloseKey(key);
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Aerzte", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryTest, SubkeysListInUpperCaseOrderAndValuesInOrderSet) {
   HKEY key = Create(HKEY_LOCAL_MACHINE, "Software\\Order");
-  for (const char* name : {"b", "Ä", "_x", "A", "a1"}) RegCloseKey(Create(key, name));
+  for (const char* name : {"b", "\xC4", "_x", "A", "a1"}) RegCloseKey(Create(key, name));
   for (const char* name : {"z", "a", "M"}) ASSERT_EQ(SetText(key, name, "v"), ERROR_SUCCESS);
   ASSERT_EQ(SetText(key, "A", "again"), ERROR_SUCCESS);  // an update keeps the place
 
   // Upper-cased, '_' (0x5F) sorts after the letters; 'Ä' (0xC4) after ASCII.
-  EXPECT_EQ(SubkeyNames(key), (std::vector<std::string>{"A", "a1", "b", "_x", "Ä"}));
+  EXPECT_EQ(SubkeyNames(key), (std::vector<std::string>{"A", "a1", "b", "_x", "\xC4"}));
   EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"z", "a", "M"}));
   RegCloseKey(key);
 }

@@ -49,11 +49,11 @@ class StdioFileTest : public testing::Test {
 TEST_F(StdioFileTest, TextModeWritesCrLfAndReadsItBack) {
   {
     CStdioFile file(m_path.c_str(), CFile::modeCreate | CFile::modeWrite);
-    file.WriteString("Montage 1\nRücken\n\n");
+    file.WriteString("Montage 1\nR\xFC" "cken\n\n");
     file.WriteString("end");
   }
-  EXPECT_EQ(Bytes(), "Montage 1\r\nRücken\r\n\r\nend");
-  EXPECT_EQ(ReadLines(), (Lines{"Montage 1", "Rücken", "", "end"}));
+  EXPECT_EQ(Bytes(), "Montage 1\r\nR\xFC" "cken\r\n\r\nend");
+  EXPECT_EQ(ReadLines(), (Lines{"Montage 1", "R\xFC" "cken", "", "end"}));
 }
 
 TEST_F(StdioFileTest, ReadingTranslatesOnlyCrLf) {

@@ -263,8 +263,8 @@ TEST_P(EngineTest, ValuesWithQuotesTravelAsParameters) {
   EXPECT_EQ(c.Execute("SELECT * FROM [Items]")->GetRecordCount(), 6);
   // Windows-1252 text comes back as stored.
   c.Execute("UPDATE [Items] SET [Name] = ? WHERE [Name] = ?", nullptr, adExecuteNoRecords,
-            {Value("Rücken ½"), Value("Anna")});
-  EXPECT_EQ(c.Execute("SELECT [Name] FROM [Items] WHERE [Id] = 1")->GetCollect("Name").AsText(), "Rücken ½");
+            {Value("R\xFC" "cken \xBD"), Value("Anna")});
+  EXPECT_EQ(c.Execute("SELECT [Name] FROM [Items] WHERE [Id] = 1")->GetCollect("Name").AsText(), "R\xFC" "cken \xBD");
 }
 
 TEST_P(EngineTest, CatalogueDialectRunsOnTheEngine) {

@@ -16,7 +16,7 @@ TEST(Variant, ValuesRoundTripWithTheCatalogueTypes) {
       {Value(-42), VT_I4},
       {Value(int64_t{1} << 40), VT_I8},
       {Value(2.5), VT_R8},
-      {Value("Größe ½"), VT_BSTR},
+      {Value("Gr\xF6\xDF" "e \xBD"), VT_BSTR},
       {Value(std::vector<BYTE>{0, 7, 255}), VT_ARRAY | VT_UI1},
   };
   for (const Case& c : cases) {

@@ -96,7 +96,7 @@ TEST_F(ControlTest, ListAndComboBoxesSortFindAndKeepItemData) {
   CComboBox combo;
   ASSERT_TRUE(list.Create(WS_CHILD | LBS_SORT | LBS_NOTIFY, CRect(0, 0, 100, 100), &host, 30));
   ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 100), &host, 31));
-  for (const char* item : {"Fp1", "c4", "C3", "Öl", "O2"}) {
+  for (const char* item : {"Fp1", "c4", "C3", "\xD6l", "O2"}) {
     list.AddString(item);
     combo.AddString(item);
   }
@@ -107,7 +107,7 @@ TEST_F(ControlTest, ListAndComboBoxesSortFindAndKeepItemData) {
     int expected;
   } finds[] = {
       {-1, "c", false, 0}, {0, "c", false, 1}, {1, "c", false, 0},  // wraps around
-      {-1, "C4", true, 1}, {-1, "C", true, LB_ERR}, {-1, "öl", true, 4}, {-1, "x", false, LB_ERR},
+      {-1, "C4", true, 1}, {-1, "C", true, LB_ERR}, {-1, "\xF6l", true, 4}, {-1, "x", false, LB_ERR},
   };
   for (const Find& f : finds) {
     EXPECT_EQ(f.exact ? list.FindStringExact(f.after, f.text) : list.FindString(f.after, f.text), f.expected) << f.text;
@@ -117,7 +117,7 @@ TEST_F(ControlTest, ListAndComboBoxesSortFindAndKeepItemData) {
   list.GetText(2, text);
   EXPECT_STREQ(text, "Fp1");
   combo.GetLBText(4, text);
-  EXPECT_STREQ(text, "Öl");
+  EXPECT_STREQ(text, "\xD6l");
   EXPECT_EQ(list.GetCurSel(), LB_ERR);
   EXPECT_EQ(combo.GetCurSel(), CB_ERR);
   list.SetItemData(3, 0xABCDEF);

@@ -115,7 +115,7 @@ TEST_F(CommonControlTest, SpinButtonAsksTheParentAndUpdatesItsBuddy) {
 TEST_F(CommonControlTest, TabChangeCanBeRefusedByTheParent) {
   CTabCtrl tabs;
   ASSERT_TRUE(tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 30), &panel, 3));
-  for (const char* title : {"Kanäle", "Filter", "Anzeige"}) tabs.InsertItem(tabs.GetItemCount(), title);
+  for (const char* title : {"Kan\xE4le", "Filter", "Anzeige"}) tabs.InsertItem(tabs.GetItemCount(), title);
   EXPECT_EQ(tabs.SetCurSel(0), 0);
   EXPECT_TRUE(g_events.empty());
   g_refuseTabChange = true;
@@ -128,7 +128,7 @@ TEST_F(CommonControlTest, TabChangeCanBeRefusedByTheParent) {
   char text[16];
   TCITEM item{TCIF_TEXT, 0, 0, text, sizeof text, 0, 0};
   ASSERT_TRUE(tabs.GetItem(0, &item));
-  EXPECT_STREQ(text, "Kanäle");
+  EXPECT_STREQ(text, "Kan\xE4le");
 }
 
 TEST_F(CommonControlTest, ListViewReportRowsColumnsAndSelection) {
@@ -138,12 +138,12 @@ TEST_F(CommonControlTest, ListViewReportRowsColumnsAndSelection) {
   EXPECT_EQ(list.InsertColumn(1, "Einheit", LVCFMT_LEFT, 60), 1);
   for (const char* name : {"C3", "C4"}) {
     const int row = list.InsertItem(list.GetItemCount(), name);
-    list.SetItemText(row, 1, "µV");
+    list.SetItemText(row, 1, "\xB5V");
     list.SetItemData(row, static_cast<DWORD_PTR>(100 + row));
   }
   EXPECT_EQ(list.InsertItem(0, "Fp1"), 0);
   EXPECT_STREQ(list.GetItemText(1, 0), "C3");
-  EXPECT_STREQ(list.GetItemText(2, 1), "µV");
+  EXPECT_STREQ(list.GetItemText(2, 1), "\xB5V");
   EXPECT_EQ(list.GetItemData(2), DWORD_PTR(101));
   g_events.clear();
   list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
@@ -151,7 +151,7 @@ TEST_F(CommonControlTest, ListViewReportRowsColumnsAndSelection) {
   EXPECT_EQ(list.GetNextItem(2, LVNI_SELECTED), -1);
   EXPECT_EQ(list.GetSelectedCount(), 1u);
   list.DeleteColumn(0);
-  EXPECT_STREQ(list.GetItemText(2, 0), "µV");
+  EXPECT_STREQ(list.GetItemText(2, 0), "\xB5V");
   EXPECT_EQ(g_events, std::vector<std::string>{"item 2 2"});
 }
 

@@ -58,12 +58,12 @@ TEST_F(ExtraControlTest, ToolTipsShowOverTheirToolsWhileActive) {
   ASSERT_TRUE(tool.Create("BUTTON", "?", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &form, 7));
   CToolTipCtrl tips;
   ASSERT_TRUE(tips.Create(&form));
-  ASSERT_TRUE(tips.AddTool(&tool, "Hilfe öffnen"));
+  ASSERT_TRUE(tips.AddTool(&tool, "Hilfe \xF6" "ffnen"));
   QWidget* widget = platform::ui::WidgetOf(tool.m_hWnd);
-  EXPECT_EQ(widget->toolTip(), QString::fromLatin1("Hilfe öffnen"));
+  EXPECT_EQ(widget->toolTip(), QString::fromLatin1("Hilfe \xF6" "ffnen"));
   CString text;
   tips.GetText(text, &tool);
-  EXPECT_STREQ(text, "Hilfe öffnen");
+  EXPECT_STREQ(text, "Hilfe \xF6" "ffnen");
   tips.Activate(FALSE);
   EXPECT_TRUE(widget->toolTip().isEmpty());
   tips.UpdateTipText("Neu", &tool);

@@ -22,7 +22,7 @@ namespace {
 class SampleDialog : public CDialog {
  public:
   SampleDialog() : CDialog(IDD_SAMPLE) {}
-  CString name = "Müller";
+  CString name = "M\xFCller";
   int age = 42;
   double factor = 1.5;
   int archive = 1;
@@ -115,7 +115,7 @@ TEST_F(DialogTest, ModalDialogFilledThroughTheDriverReturnsTheValuesByDataExchan
     seen = {d.Text(IDC_NAME).GetString(), d.Text(IDC_AGE).GetString(), d.Text(IDC_FACTOR).GetString(),
             std::to_string(d.CheckState(IDC_ARCHIVE)), std::to_string(d.CheckState(IDC_MODE_B)),
             d.Caption().GetString()};
-    d.SetText(IDC_NAME, "Größe");
+    d.SetText(IDC_NAME, "Gr\xF6\xDF" "e");
     d.SetText(IDC_AGE, " 77 ");
     d.SetText(IDC_FACTOR, "0.25");
     d.Click(IDC_ARCHIVE);  // automatic check box: unchecked now
@@ -126,8 +126,8 @@ TEST_F(DialogTest, ModalDialogFilledThroughTheDriverReturnsTheValuesByDataExchan
     d.Click(IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_EQ(seen, (std::vector<std::string>{"Müller", "42", "1.5", "1", "1", "Patient übernehmen"}));
-  EXPECT_STREQ(dialog.name, "Größe");
+  EXPECT_EQ(seen, (std::vector<std::string>{"M\xFCller", "42", "1.5", "1", "1", "Patient \xFC" "bernehmen"}));
+  EXPECT_STREQ(dialog.name, "Gr\xF6\xDF" "e");
   EXPECT_EQ(dialog.age, 77);
   EXPECT_DOUBLE_EQ(dialog.factor, 0.25);
   EXPECT_EQ(dialog.archive, 0);
@@ -245,10 +245,10 @@ TEST_F(DialogTest, ModelessDialogRunsBesideTheCaller) {
   ASSERT_TRUE(dialog.Create(IDD_SAMPLE));
   EXPECT_FALSE(dialog.IsWindowVisible());  // the template has no WS_VISIBLE
   dialog.ShowWindow(SW_SHOW);
-  EXPECT_STREQ(dialog.name, "Müller");
+  EXPECT_STREQ(dialog.name, "M\xFCller");
   CString text;
   dialog.GetDlgItemText(IDC_NAME, text);
-  EXPECT_STREQ(text, "Müller");
+  EXPECT_STREQ(text, "M\xFCller");
   dialog.SetDlgItemInt(IDC_AGE, 12);
   BOOL ok = FALSE;
   EXPECT_EQ(dialog.GetDlgItemInt(IDC_AGE, &ok), 12u);
@@ -337,9 +337,9 @@ TEST_F(DialogTest, InMemoryTemplatesWithADialogProcedureOrADialogObject) {
       shown = d.Text(100);
       d.Click(IDYES);
     });
-    EXPECT_EQ(DialogBoxIndirectParam(nullptr, tpl, nullptr, &QuestionProc, reinterpret_cast<LPARAM>("Löschen?")),
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, tpl, nullptr, &QuestionProc, reinterpret_cast<LPARAM>("L\xF6schen?")),
               0x1234);
-    EXPECT_STREQ(shown, "Löschen?");
+    EXPECT_STREQ(shown, "L\xF6schen?");
 
     CDialog object;
     ASSERT_TRUE(object.InitModalIndirect(tpl));
@@ -403,12 +403,12 @@ TEST_F(DialogTest, MessageBoxesAnswerWithTheButtonPressed) {
   } cases[] = {{MB_YESNO, IDNO}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDRETRY}, {MB_OK, IDOK}};
   for (const Case& c : cases) {
     uitest::AnswerMessageBox(c.answer);
-    EXPECT_EQ(MessageBox(nullptr, "Datei überschreiben?", "Speichern", c.type), c.answer);
+    EXPECT_EQ(MessageBox(nullptr, "Datei \xFC" "berschreiben?", "Speichern", c.type), c.answer);
   }
   const auto boxes = uitest::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 4u);
   EXPECT_STREQ(boxes[0].caption, "Speichern");
-  EXPECT_STREQ(boxes[0].text, "Datei überschreiben?");
+  EXPECT_STREQ(boxes[0].text, "Datei \xFC" "berschreiben?");
   // A box nobody answers is cancelled and reported.
   EXPECT_EQ(MessageBox(nullptr, "?", "Unerwartet", MB_YESNOCANCEL), IDCANCEL);
   EXPECT_EQ(uitest::TakeUnexpectedDialogs(), std::vector<CString>{CString("Unerwartet")});

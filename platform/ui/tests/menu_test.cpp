@@ -50,7 +50,7 @@ TEST_F(MenuTest, MenuResourceLoadsWithItsItemsAndStates) {
     UINT id;
     const char* text;
     UINT state;
-  } items[] = {{ID_FILE_OPEN, "Ö&ffnen...\tCtrl+O", 0}, {0, "", MF_SEPARATOR}, {ID_FILE_SAVE, "&Speichern", MF_GRAYED}};
+  } items[] = {{ID_FILE_OPEN, "\xD6&ffnen...\tCtrl+O", 0}, {0, "", MF_SEPARATOR}, {ID_FILE_SAVE, "&Speichern", MF_GRAYED}};
   ASSERT_EQ(GetMenuItemCount(file), 3);
   for (UINT i = 0; i < 3; ++i) {
     char text[64];
@@ -74,7 +74,7 @@ TEST_F(MenuTest, MenuResourceLoadsWithItsItemsAndStates) {
 TEST_F(MenuTest, PopupMenuReturnsOrSendsTheChosenCommand) {
   CMenu popup;
   ASSERT_TRUE(popup.CreatePopupMenu());
-  popup.AppendMenu(MF_STRING, ID_FILE_OPEN, "Öffnen");
+  popup.AppendMenu(MF_STRING, ID_FILE_OPEN, "\xD6" "ffnen");
   popup.AppendMenu(MF_SEPARATOR);
   popup.AppendMenu(MF_STRING | MF_CHECKED, ID_VIEW_ZOOM, "Zoom");
 
@@ -95,7 +95,7 @@ TEST_F(MenuTest, PopupMenuReturnsOrSendsTheChosenCommand) {
   const auto shown = uitest::TakePopupMenus();
   ASSERT_EQ(shown.size(), 3u);
   ASSERT_EQ(shown[0].size(), 3u);
-  EXPECT_STREQ(shown[0][0].text, "Öffnen");
+  EXPECT_STREQ(shown[0][0].text, "\xD6" "ffnen");
   EXPECT_EQ(shown[0][2].state, UINT(MF_CHECKED));
 }
 

@@ -22,7 +22,7 @@ TEST(Resources, EachModuleLoadsOnlyItsOwnStrings) {
     UINT id;
     const char* text;  // null: not found
   } cases[] = {
-      {program, IDS_GREETING, "Grüße aus dem Programm"},
+      {program, IDS_GREETING, "Gr\xFC\xDF" "e aus dem Programm"},
       {program, IDS_SHARED, "Programm: \"zitiert\""},
       {library, IDS_SHARED, "Bibliothek"},
       {library, 2101, "nur in der Bibliothek"},
@@ -43,7 +43,7 @@ TEST(Resources, EachModuleLoadsOnlyItsOwnStrings) {
   }
   char small[5];
   EXPECT_EQ(LoadString(program, IDS_GREETING, small, sizeof small), 4);
-  EXPECT_STREQ(small, "Grüß");
+  EXPECT_STREQ(small, "Gr\xFC\xDF");
 }
 
 TEST(Resources, CStringLoadsFromTheCurrentResourceModule) {

@@ -330,7 +330,7 @@ TEST_F(ViewPrintTest, ThePreviewContextPutsPrinterPixelsWhereTheZoomShowsThem) {
     preview->GetScale(&num, &den);
     EXPECT_NEAR(expected.Width(), 600.0 * num / den, 1.0);
     const bool found = std::any_of(screen.Records().begin(), screen.Records().end(), [&](const platform::ui::DrawRecord& r) {
-      return r.kind == platform::ui::DrawRecord::Kind::FillRect && CRect(r.rect) == expected && r.brush.color == 0;
+      return r.kind == platform::ui::DrawRecord::Kind::FillRect && expected == r.rect && r.brush.color == 0;
     });
     EXPECT_TRUE(found) << expected.left << "," << expected.top << " at " << num << "/" << den;
 

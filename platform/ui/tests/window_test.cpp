@@ -287,15 +287,15 @@ TEST_F(WindowTest, SubclassingCallsPreSubclassWindowOnceAttached) {
 
 TEST_F(WindowTest, TextIsWindows1252AtTheInterface) {
   CWnd wnd;
-  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Rücken", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "R\xFC" "cken", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
   CString text;
   wnd.GetWindowText(text);
-  EXPECT_STREQ(text, "Rücken");
-  wnd.SetWindowText("Größe €");
+  EXPECT_STREQ(text, "R\xFC" "cken");
+  wnd.SetWindowText("Gr\xF6\xDF" "e \x80");
   EXPECT_EQ(wnd.GetWindowTextLength(), 7);
   char small[4];
   EXPECT_EQ(wnd.GetWindowText(small, sizeof small), 3);
-  EXPECT_STREQ(small, "Grö");
+  EXPECT_STREQ(small, "Gr\xF6");
 }
 
 TEST_F(WindowTest, GeometryStylesVisibilityAndEnabling) {
@@ -402,7 +402,7 @@ TEST_F(WindowTest, InputFromTheToolkitBecomesMouseAndKeyMessages) {
   g_log.clear();
   uitest::MouseDown(wnd, CPoint(12, 34), MK_LBUTTON, MK_CONTROL);
   uitest::MouseMove(wnd, CPoint(13, 35), MK_LBUTTON);
-  uitest::KeyDown(wnd, 'A', "ä", MK_SHIFT);
+  uitest::KeyDown(wnd, 'A', "\xE4", MK_SHIFT);
   uitest::KeyUp(wnd, 'A', 0);
   EXPECT_EQ(g_log, (std::vector<std::string>{"derived ldown 9 12,34", "move 1 13,35", "keydown 65 shift 1 rep 1",
                                              "char 228"}));

@@ -62,7 +62,7 @@ unsigned int Explode(const Bytes& stream, Bytes& data, unsigned int piece = 0) {
 
 Bytes Text(std::size_t size) {
   static const std::string words =
-      "Befund: Im Wach-EEG ein gut ausgeprägter Alpha-Grundrhythmus von 9/s okzipital, seitengleich, "
+      "Befund: Im Wach-EEG ein gut ausgepr\xE4gter Alpha-Grundrhythmus von 9/s okzipital, seitengleich, "
       "gut blockierbar. Unter Hyperventilation keine Herdbefunde, keine epilepsietypischen Potentiale. ";
   Bytes text(size);
   for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<unsigned char>(words[i % words.size()]);
