@@ -14,6 +14,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/internal/dialoginternal.h"
 
+using platform::ui::DialogControl;
 using platform::ui::DialogTemplate;
 
 namespace {
@@ -214,7 +215,7 @@ void CFileDialog::EnterFolder(const CString& folder) {
 // Sub-folders in brackets first ("[..]" above the root's), then the files matching any of the patterns,
 // each once, in the search's order.
 void CFileDialog::Fill(const CString& patterns) {
-  CListBox* list = static_cast<CListBox*>(GetDlgItem(lst1));
+  DialogControl<CListBox> list(this, lst1);
   if (!list) return;
   list->ResetContent();
   std::vector<CString> folders = Find(m_folder, "*", true);
@@ -235,7 +236,7 @@ void CFileDialog::OnFilterChange() {
 }
 
 void CFileDialog::OnListChange() {
-  CListBox* list = static_cast<CListBox*>(GetDlgItem(lst1));
+  DialogControl<CListBox> list(this, lst1);
   const int at = list ? list->GetCurSel() : LB_ERR;
   if (at == LB_ERR || list->GetItemData(at) == kFolderItem) return;
   CString name;
@@ -244,7 +245,7 @@ void CFileDialog::OnListChange() {
 }
 
 void CFileDialog::OnListDoubleClick() {
-  CListBox* list = static_cast<CListBox*>(GetDlgItem(lst1));
+  DialogControl<CListBox> list(this, lst1);
   const int at = list ? list->GetCurSel() : LB_ERR;
   if (at == LB_ERR) return;
   CString name;
@@ -398,7 +399,7 @@ BOOL CColorDialog::OnInitDialog() {
 }
 
 void CColorDialog::FillCustom() {
-  CListBox* list = static_cast<CListBox*>(GetDlgItem(lst1));
+  DialogControl<CListBox> list(this, lst1);
   if (!list || !m_cc.lpCustColors) return;
   list->ResetContent();
   for (int i = 0; i < 16; ++i) {
@@ -498,7 +499,7 @@ class FolderBrowser : public CCommonDialog {
     if (LOWORD(wParam) == lst1 && HIWORD(wParam) == LBN_DBLCLK) {
       const int at = static_cast<int>(SendDlgItemMessage(lst1, LB_GETCURSEL));
       CString name;
-      if (CListBox* list = static_cast<CListBox*>(GetDlgItem(lst1)); list && at >= 0) list->GetText(at, name);
+      if (DialogControl<CListBox> list(this, lst1); list && at >= 0) list->GetText(at, name);
       if (!name.IsEmpty()) Enter(FullPath(Join(m_folder, name)));
       return TRUE;
     }
@@ -523,7 +524,7 @@ class FolderBrowser : public CCommonDialog {
   void Enter(const CString& folder) {
     m_folder = folder;
     SetDlgItemText(edt1, folder);
-    CListBox* list = static_cast<CListBox*>(GetDlgItem(lst1));
+    DialogControl<CListBox> list(this, lst1);
     if (!list) return;
     list->ResetContent();
     if (folder != "/") list->AddString("..");

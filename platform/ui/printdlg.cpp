@@ -17,6 +17,7 @@
 #include "platform/ui/docview.h"
 #include "platform/ui/internal/dialoginternal.h"
 
+using platform::ui::DialogControl;
 using platform::ui::DialogTemplate;
 using platform::ui::PrinterDescription;
 using platform::ui::PrinterSettings;
@@ -585,7 +586,7 @@ void CPrintDialog::ShowSettings() {
 void CPrintDialog::OnPrinterChange() {
   CString name;
   const LRESULT at = SendDlgItemMessage(cmb1, CB_GETCURSEL);
-  if (CComboBox* box = static_cast<CComboBox*>(GetDlgItem(cmb1)); box && at >= 0) box->GetLBText(static_cast<int>(at), name);
+  if (DialogControl<CComboBox> box(this, cmb1); box && at >= 0) box->GetLBText(static_cast<int>(at), name);
   PrinterDescription printer;
   if (!FindPrinter(name, &printer)) return;
   PrinterSettings before, after = DefaultsOf(printer);

@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
+#include "platform/ui/internal/windowinternal.h"
 
 class QFont;
 
@@ -60,6 +62,33 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
 QFont DialogFont(const CString& face, int pointSize);
 SIZE BaseUnitsOf(const QFont& font);
 DialogState* StateOf(HWND hDlg);
+
+// A dialog's control as an object of its control class T, for the platform's own dialogs, whose template
+// controls no object of theirs subclasses: the control's own object when it is a T, else a T attached for
+// this scope (the window's plain object comes back when the scope ends). Null when there is no such control
+// or another object holds it.
+template <class T>
+class DialogControl {
+ public:
+  DialogControl(const CWnd* dialog, int id) {
+    const HWND control = ::GetDlgItem(dialog->m_hWnd, id);
+    if (!control) return;
+    if ((m_control = dynamic_cast<T*>(CWnd::FromHandle(control)))) return;
+    WindowRecord* rec = Record(control);
+    if (rec && rec->ownsWnd && m_attached.Attach(control)) m_control = &m_attached;
+  }
+  ~DialogControl() {
+    if (m_attached.m_hWnd) m_attached.Detach();
+  }
+  DialogControl(const DialogControl&) = delete;
+  DialogControl& operator=(const DialogControl&) = delete;
+  T* operator->() const { return m_control; }
+  explicit operator bool() const { return m_control != nullptr; }
+
+ private:
+  T m_attached;
+  T* m_control = nullptr;
+};
 
 // Message boxes made by MessageBox, for the test driver.
 struct MessageBoxInfo {
