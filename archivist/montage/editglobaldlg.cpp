@@ -1,4 +1,5 @@
 #include "archivist/montage/editglobaldlg.h"
+#include "archivist/montage/montagenames.h"
 
 #include "archivist/storage/archivistmodule.h"
 #include "bedrock/versiontext.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr char kHelpTopic[] = "ARCHIVIST_IDD_EDITGLOBALS";
 // Characters a name cannot take (those of file names, and the full stop, semicolon, asterisk and ampersand).
-constexpr char kRefusedNameChars[] = "<>:\"/?|\\.;*&";
 constexpr char kNoOperand[] = "ERROR";
 
 // Messages.
@@ -55,7 +55,7 @@ BEGIN_MESSAGE_MAP(CEditGlobalDialog, CArchivistDialog)
 END_MESSAGE_MAP()
 
 CEditGlobalDialog::CEditGlobalDialog(CWnd* parent) : CArchivistDialog(IDD_EDITGLOBALS, parent) {
-  m_name.SetInvalidChars(kRefusedNameChars);
+  m_name.SetInvalidChars(montagenames::kRefusedChars);
 }
 
 CEditGlobalDialog::~CEditGlobalDialog() = default;

@@ -2,6 +2,7 @@
 // moving channels, the electrode map, the clipboard, closing, printing and help. The channel fields and
 // Add, Insert and Replace are in recchanneledit.cpp.
 #include "archivist/montage/editrecmtgdlg.h"
+#include "archivist/montage/montagenames.h"
 
 #include <memory>
 
@@ -25,7 +26,6 @@
 namespace {
 
 // Characters a montage name cannot take.
-constexpr char kRefusedNameChars[] = "<>:\"/?|\\.;*&";
 constexpr char kProfileSection[] = "DlgEditRecMtg";
 constexpr UINT kSleepMode = 3;
 constexpr UINT kBodyMap = 4;
@@ -127,7 +127,7 @@ END_MESSAGE_MAP()
 
 CEditRecordingMontageDialog::CEditRecordingMontageDialog(CWnd* parent)
     : CArchivistDialog(IDD_EDITRECORDINGMONTAGE, parent) {
-  m_name.SetInvalidChars(kRefusedNameChars, 1);
+  m_name.SetInvalidChars(montagenames::kRefusedChars, 1);
 }
 
 CEditRecordingMontageDialog::~CEditRecordingMontageDialog() { delete m_pMap; }
@@ -596,15 +596,13 @@ void CEditRecordingMontageDialog::OnPasteFromClipboard() {
   }
   CPhysicalMontage* physical = m_pWorking->GetPhysicalMontage();
   const CString copyWord = ArchivistLoadString(kCopyWord);
-  CString name;
-  for (int n = 1; n > 0; ++n) {
-    name.Format("%d%s_%s", n, copyWord.GetString(), pasted->GetMontageName());
-    name = name.Left(kMaxNameLength);
-    bool taken = false;
-    for (UINT m = 0; m < physical->GetNumRecordingMontages() && !taken; ++m)
-      taken = name.CompareNoCase(physical->GetRecordingMontageAt(static_cast<int>(m))->GetMontageName()) == 0;
-    if (!taken) break;
-  }
+  const CString name = montagenames::FreeName(copyWord + "_" + pasted->GetMontageName(), kMaxNameLength,
+                                              [physical](const CString& candidate) {
+    for (UINT m = 0; m < physical->GetNumRecordingMontages(); ++m)
+      if (candidate.CompareNoCase(physical->GetRecordingMontageAt(static_cast<int>(m))->GetMontageName()) == 0)
+        return true;
+    return false;
+  });
   UINT base = 0;
   if (Ask(kAskKeepBase, MB_YESNO) != IDYES) {
     const int selected = m_baseFrequency.GetCurSel();

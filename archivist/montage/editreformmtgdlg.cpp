@@ -1,6 +1,7 @@
 // The display-montage editor: its data, the picture, the macros, the clipboard and closing. The channel
 // operations are in editreformmtgchannels.cpp, the default montages in editreformmtgdefault.cpp.
 #include "archivist/montage/editreformmtgdlg.h"
+#include "archivist/montage/montagenames.h"
 
 #include "archivist/catalog/database/quilmaramodes.h"
 #include "archivist/montage/editglobaldlg.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr char kHelpTopic[] = "ARCHIVIST_IDD_EDITREFORMATEDMONTAGE";
 // Characters a montage name cannot take (those of file names, and the full stop, semicolon, asterisk and
 // ampersand).
-constexpr char kRefusedNameChars[] = "<>:\"/?|\\.;*&";
 constexpr char kProfileSection[] = "DlgEditRefMtg";
 constexpr char kUseFormulaKey[] = "UseFormula";
 constexpr char kTraceColorKey[] = "TraceColor";
@@ -129,7 +129,7 @@ END_MESSAGE_MAP()
 
 CEditReformatedMontageDialog::CEditReformatedMontageDialog(CWnd* parent)
     : CArchivistDialog(IDD_EDITREFORMATEDMONTAGE, parent) {
-  m_name.SetInvalidChars(kRefusedNameChars);
+  m_name.SetInvalidChars(montagenames::kRefusedChars);
 }
 
 CEditReformatedMontageDialog::~CEditReformatedMontageDialog() { DestroyPicture(); }
@@ -542,12 +542,8 @@ void CEditReformatedMontageDialog::OnCopyToClipboard() {
 }
 
 CString CEditReformatedMontageDialog::FreeMontageName(const CString& rest) const {
-  for (int counter = 1;; ++counter) {
-    CString name;
-    name.Format("%d%s", counter, rest.GetString());
-    name = name.Left(kMaxNameLength);
-    if (!IsOtherMontageName(name)) return name;
-  }
+  return montagenames::FreeName(rest, kMaxNameLength,
+                                [this](const CString& name) { return IsOtherMontageName(name) != 0; });
 }
 
 int CEditReformatedMontageDialog::IsOtherMontageName(const CString& name) const {

@@ -1,4 +1,5 @@
 #include "archivist/montage/renamemontagedlg.h"
+#include "archivist/montage/montagenames.h"
 
 #include "archivist/storage/archivistmodule.h"
 #include "platform/ui/msgmap.h"
@@ -8,7 +9,6 @@ namespace {
 constexpr UINT kNameExists = 22356;
 // Characters a montage name cannot take (those of file names, and the full stop, semicolon, asterisk and
 // ampersand).
-constexpr char kRefusedNameChars[] = "<>:\"/?|\\.;*&";
 
 }  // namespace
 
@@ -18,7 +18,7 @@ END_MESSAGE_MAP()
 
 CDlgRenameMontage::CDlgRenameMontage(CWnd* parent)
     : CArchivistDialog(IDD_RENAME_MONTAGE, parent), m_strWarning(ArchivistLoadString(kNameExists)) {
-  m_newName.SetInvalidChars(kRefusedNameChars, 1);
+  m_newName.SetInvalidChars(montagenames::kRefusedChars, 1);
 }
 
 CDlgRenameMontage::~CDlgRenameMontage() = default;
