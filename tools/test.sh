@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Runs the suite's tests: installs what is missing, configures, builds, runs every test with CTest, then (with
-# SUITE_SANITIZE=1) every test again on the fuzz build's instrumented libraries, then each fuzz target for a
-# short, fixed time.
+# Runs the suite's tests: installs what is missing, configures, builds, runs every test with CTest, then every
+# test again on the fuzz build's instrumented libraries, then each fuzz target for a short, fixed time.
 #   tools/test.sh            everything
-#   SUITE_SANITIZE=1         also runs every test on the fuzz build's instrumented libraries
+#   SUITE_SANITIZE=0         skips the run of the tests on the instrumented libraries (a quick local run)
 #   SUITE_FUZZ_SECONDS=0     skips the fuzz runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,10 +25,10 @@ export LC_ALL=de_DE.UTF-8
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
 # The fuzz build (clang) compiles every library with AddressSanitizer, UndefinedBehaviorSanitizer and
-# libFuzzer's coverage. For the sanitizer run (SUITE_SANITIZE=1) it builds every test, stand-in and program the tests start
+# libFuzzer's coverage. For the sanitizer run (on unless SUITE_SANITIZE=0) it builds every test, stand-in and program the tests start
 # there too (not the benchmarks), and CTest runs them all with leak detection and the one-definition check
 # on; any report fails its test. Leaks of libraries outside the suite are listed in tools/sanitizer/lsan.supp.
-sanitize=${SUITE_SANITIZE:-0}
+sanitize=${SUITE_SANITIZE:-1}
 fuzz_seconds=${SUITE_FUZZ_SECONDS:-20}
 fuzz_build=$root/build-fuzz
 if [ "$sanitize" != 0 ] || [ "$fuzz_seconds" != 0 ]; then
