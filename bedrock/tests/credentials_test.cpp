@@ -1,4 +1,4 @@
-#include <cstring>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -14,8 +14,12 @@ class CredentialsTest : public ::testing::Test {
     uitest::StartToolkit();
     uitest::ClearScripts();
     uitest::TakeUnexpectedDialogs();
-    std::strcpy(user_, "M\xFCller");
-    std::strcpy(password_, "geheim");
+    ResetBuffers();
+  }
+  // The caller's buffers as the dialog first finds them.
+  void ResetBuffers() {
+    std::snprintf(user_, sizeof user_, "%s", "M\xFCller");
+    std::snprintf(password_, sizeof password_, "%s", "geheim");
   }
   void TearDown() override { EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty()); }
 
@@ -43,8 +47,7 @@ TEST_F(CredentialsTest, AnswersAndTheCallersBuffers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::strcpy(user_, "M\xFCller");
-    std::strcpy(password_, "geheim");
+    ResetBuffers();
     CString shownUser, shownPassword, caption;
     uitest::OnDialog(101, [&](uitest::DialogDriver& d) {
       caption = d.Caption();
