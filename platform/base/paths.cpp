@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -168,6 +169,76 @@ bool NativePath(LPCSTR path, std::string* native, bool) {
 }
 
 std::string SuitePath(const std::string& native) { return Utf8ToCp1252(native); }
+
+namespace {
+
+// Every mapping of a table as (name, components of its local folder in UTF-8).
+void ReadTable(const char* tableKey, std::vector<std::pair<std::string, std::vector<std::string>>>* out) {
+  HKEY key;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, tableKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return;
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD nameSize = sizeof(name);
+    LONG rc = RegEnumValue(key, index, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;
+    std::string folder = MappedFolder(tableKey, name);
+    if (folder.empty()) continue;
+    std::vector<std::string> parts;
+    AppendComponents(folder, parts);
+    out->emplace_back(name, std::move(parts));
+  }
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+bool DriveFormPath(LPCSTR path, std::string* drivePath) {
+  if (!path || !*path) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::string_view text(path);
+  bool unc = text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]);
+  bool drive = text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':';
+  if (unc || drive) {
+    std::string result(text);
+    for (char& c : result)
+      if (c == '/') c = '\\';
+    *drivePath = result;
+    return true;
+  }
+  std::vector<std::string> parts;
+  if (!IsSeparator(text[0])) AppendComponents(CurrentDirectory(), parts);
+  AppendComponents(Cp1252ToUtf8(text), parts);
+
+  std::vector<std::pair<std::string, std::vector<std::string>>> drives, shares;
+  ReadTable(kDriveTableKey, &drives);
+  ReadTable(kShareTableKey, &shares);
+  const std::pair<std::string, std::vector<std::string>>* best = nullptr;
+  bool bestIsShare = false;
+  auto consider = [&](const auto& table, bool isShare) {
+    for (const auto& entry : table) {
+      const std::vector<std::string>& folder = entry.second;
+      if (folder.size() > parts.size() || (best && folder.size() <= best->second.size())) continue;
+      if (!std::equal(folder.begin(), folder.end(), parts.begin())) continue;
+      if (!isShare && (entry.first.size() != 1 || !IsDriveLetter(entry.first[0]))) continue;
+      best = &entry;
+      bestIsShare = isShare;
+    }
+  };
+  consider(drives, false);
+  consider(shares, true);
+  if (!best) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  std::string result = bestIsShare ? "\\\\" + best->first : std::string(1, ToUpper1252(best->first[0])) + ":";
+  for (size_t i = best->second.size(); i < parts.size(); ++i) result += "\\" + Utf8ToCp1252(parts[i]);
+  if (best->second.size() == parts.size()) result += "\\";
+  *drivePath = result;
+  return true;
+}
 
 }  // namespace platform
 

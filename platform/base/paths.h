@@ -38,6 +38,14 @@ bool NativePath(LPCSTR path, std::string* native, bool forCreate = false);
 // A local (UTF-8) path in the suite's text (Windows-1252).
 std::string SuitePath(const std::string& native);
 
+// The drive or share form of a suite path (Windows-1252): a local path (absolute, or relative to the
+// current directory) lying in a folder that the drive or share table maps is given as that drive
+// ("X:\rest") or share ("\\server\share\rest"), the deepest mapped folder winning and a drive before a
+// share mapping the same folder; components are compared as they are written (no links are followed).
+// A path already in drive or share form is returned with '\' as separator. False with the last error set
+// to ERROR_PATH_NOT_FOUND when no mapped folder holds the path.
+bool DriveFormPath(LPCSTR path, std::string* drivePath);
+
 }  // namespace platform
 
 // The functions below return the length copied (without terminator) or, when the buffer is too small,

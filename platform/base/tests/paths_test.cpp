@@ -86,6 +86,46 @@ TEST_F(PathsTest, RelativeAndLocalPathsStartFromTheCurrentDirectoryOrTheRoot) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
 }
 
+TEST_F(PathsTest, LocalPathsTakeTheDriveOrShareOfTheDeepestMappedFolder) {
+  MakeFolder("c/rec/deep");
+  MapDrive("E", "c/rec");
+  MapShare("srv\\eeg", "share/Rec");
+  MapDrive("F", "share/Rec");
+  struct Case {
+    std::string path;
+    const char* drivePath;  // null: under no mapping
+  };
+  const Case cases[] = {
+      {root_ + "/c/x.sig", "C:\\x.sig"},
+      {root_ + "/c/rec/deep/x.sig", "E:\\deep\\x.sig"},    // E's folder lies deeper than C's
+      {root_ + "/c/rec/../x.sig", "C:\\x.sig"},
+      {root_ + "/c/rec", "E:\\"},
+      {root_ + "/c/recording/x.sig", "C:\\recording\\x.sig"},  // "rec" is no prefix of "recording"
+      {root_ + "/share/Rec/a/b.sig", "F:\\a\\b.sig"},     // a drive before a share on one folder
+      {root_ + "/share/x", "\\\\Server\\Share\\x"},
+      {root_ + "/other/x.sig", nullptr},
+      {"/", nullptr},
+      {"D:/Data/x.sig", "D:\\Data\\x.sig"},                 // already in drive form
+      {"\\\\srv\\eeg\\x", "\\\\srv\\eeg\\x"},
+  };
+  for (const Case& c : cases) {
+    std::string drivePath;
+    SetLastError(0);
+    bool ok = platform::DriveFormPath(c.path.c_str(), &drivePath);
+    if (c.drivePath) {
+      EXPECT_TRUE(ok) << c.path;
+      EXPECT_EQ(drivePath, c.drivePath) << c.path;
+    } else {
+      EXPECT_FALSE(ok) << c.path;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND)) << c.path;
+    }
+  }
+  ASSERT_TRUE(SetCurrentDirectory("E:\\deep"));
+  std::string drivePath;
+  ASSERT_TRUE(platform::DriveFormPath("y.sig", &drivePath));
+  EXPECT_EQ(drivePath, "E:\\deep\\y.sig");
+}
+
 TEST_F(PathsTest, FullPathNamesFoldDotsWithinTheirRoot) {
   ASSERT_TRUE(SetCurrentDirectory(root_.c_str()));
   std::string parent = root_.substr(0, root_.rfind('/'));
