@@ -62,6 +62,7 @@ class CDbOpenPatientFileDlg : public CArchivistDialog {
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
   DECLARE_MESSAGE_MAP()
 
+ protected:
   void UpdateFileInfoListBox();
   // Whether the record may be opened: it names a volume and a path, has a size, and has the type's name
   // when a type is given.
@@ -113,6 +114,7 @@ class CDbFileSaveDlg : public CArchivistDialog {
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
   DECLARE_MESSAGE_MAP()
 
+ protected:
   // Offers the devices of a fresh scan whose volume the catalogue holds.
   void UpdateMountedVolume();
   // Lists the recordings of the chosen device's volume (of the file type).
