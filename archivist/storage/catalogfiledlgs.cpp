@@ -1,5 +1,7 @@
 #include "archivist/storage/catalogfiledlgs.h"
 
+#include <functional>
+
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/records/patient.h"
@@ -29,7 +31,7 @@ constexpr UINT IDS_NO_FILE_NAME = 23331;
 constexpr UINT IDS_INVALID_DEVICE = 23094;
 constexpr UINT IDS_OVERWRITE = 22172;
 
-// Every column of the file lists: left-aligned text in one line.
+// The format word of every column of the file lists.
 constexpr UINT kColumnFormat = 9;
 constexpr UINT kMasterFile = 1;
 constexpr UINT kArchiveFile = 3;
@@ -50,6 +52,25 @@ CString FileRow(const CFileInfo& file, LPCSTR volumeName) {
   row.Format("%s\t%s\t%s\t%s\t%s\t%s", file.GetFileDescription(), file.GetFileType(), static_cast<LPCSTR>(date),
              static_cast<LPCSTR>(time), volumeName, file.GetPath());
   return row;
+}
+
+// Opens the file set with its filter (adding the list's columns at this first opening) or requeries it, and
+// fills the list with one row per record, in the set's order, so that item n is row n; volumeOf gives the
+// volume name of the set's current record. A database error ends the filling.
+void ShowFiles(CFileInfoSet& set, CListBoxEx& list, const UINT (&widths)[6], const std::function<CString()>& volumeOf) {
+  if (set.IsOpen(0)) {
+    set.RequerySet(nullptr);
+  } else {
+    set.OpenSet();
+    AddFileColumns(list, widths);
+  }
+  list.ResetContent();
+  if (set.IsEmpty(0) || !set.DbGotoFirst()) return;
+  do {
+    CFileInfo file;
+    if (!set.Retrieve(&file)) break;
+    list.AddString(FileRow(file, volumeOf()));
+  } while (set.DbGotoNext());
 }
 
 CString Column(LPCSTR name) { return CString("[") + name + "]"; }
@@ -127,22 +148,13 @@ void CDbOpenPatientFileDlg::UpdateFileInfoListBox() {
   values.emplace_back(CFileInfo::Raw_StorageStatus(kMasterFile));
   values.emplace_back(CFileInfo::Raw_StorageStatus(kArchiveFile));
   m_pFileSet->SetFilter(filter, values);
-  if (m_pFileSet->IsOpen(0)) {
-    m_pFileSet->RequerySet(nullptr);
-  } else {
-    m_pFileSet->OpenSet();
-    static constexpr UINT kWidths[6] = {25, 5, 10, 8, 11, 40};
-    AddFileColumns(m_listFiles, kWidths);
-  }
-  m_listFiles.ResetContent();
-  if (m_pFileSet->IsEmpty(0) || !m_pFileSet->DbGotoFirst()) return;
-  do {
-    CFileInfo file;
+  static constexpr UINT kWidths[6] = {25, 5, 10, 8, 11, 40};
+  CFileInfoSet& set = *m_pFileSet;
+  ShowFiles(set, m_listFiles, kWidths, [&set] {
     CVolumeInfo volume;
-    if (!m_pFileSet->Retrieve(&file)) break;
-    m_pFileSet->GetVolumeInfo(&volume);
-    m_listFiles.AddString(FileRow(file, volume.GetVolumeName()));
-  } while (m_pFileSet->DbGotoNext());
+    set.GetVolumeInfo(&volume);
+    return CString(volume.GetVolumeName());
+  });
 }
 
 int CDbOpenPatientFileDlg::CanOpenFile(const CFileInfo& file, UINT fileType) const {
@@ -301,20 +313,9 @@ void CDbFileSaveDlg::UpdateFileInfoListbox() {
   }
   filter += " ORDER BY " + Column(CFileInfoSet::GetFieldNameFileDescription());
   m_pFileSet->SetFilter(filter, values);
-  if (m_pFileSet->IsOpen(0)) {
-    m_pFileSet->RequerySet(nullptr);
-  } else {
-    m_pFileSet->OpenSet();
-    static constexpr UINT kWidths[6] = {25, 6, 11, 9, 11, 40};
-    AddFileColumns(m_listFiles, kWidths);
-  }
-  m_listFiles.ResetContent();
-  if (m_pFileSet->IsEmpty(0) || !m_pFileSet->DbGotoFirst()) return;
-  do {
-    CFileInfo file;
-    if (!m_pFileSet->Retrieve(&file)) break;
-    m_listFiles.AddString(FileRow(file, volume.GetVolumeName()));
-  } while (m_pFileSet->DbGotoNext());
+  static constexpr UINT kWidths[6] = {25, 6, 11, 9, 11, 40};
+  const CString name = volume.GetVolumeName();
+  ShowFiles(*m_pFileSet, m_listFiles, kWidths, [&name] { return name; });
 }
 
 void CDbFileSaveDlg::UpdateDiskSpace() {

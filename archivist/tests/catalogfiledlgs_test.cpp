@@ -2,8 +2,6 @@
 // workstation's catalogue configured and drives mapped to folders of the test.
 #include "archivist/storage/catalogfiledlgs.h"
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,9 +9,7 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/storage/archivistmodule.h"
-#include "bedrock/bedrockmodule.h"
-#include "platform/ui/winhelp.h"
-#include "testsupport/filelock.h"
+#include "dialoghelp.h"
 #include "volumetest.h"
 
 namespace {
@@ -33,12 +29,6 @@ struct ColumnsOf : CListBoxEx {
     return out;
   }
 };
-
-ULONG_PTR g_helpContext = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_helpContext = context;
-  return TRUE;
-}
 
 class CatalogFiles : public volumetest::VolumeTest {
  protected:
@@ -450,30 +440,13 @@ TEST_P(CatalogFiles, SaveRefusesLongNamesJukeboxesAndMissingDevices) {
 }
 
 TEST_P(CatalogFiles, HelpButtonAndF1OpenTheDialogsTopics) {
-  const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
-  const std::string program = bedrock::ModuleFile(nullptr);
-  const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
-  std::ofstream(map) << "x HS_ARCHIVIST_IDD_OPENPATIENTFILE 51\n"
-                        "x HS_ARCHIVIST_IDD_FILESAVE 52\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
-  std::vector<ULONG_PTR> contexts;
-  auto script = [&](uitest::DialogDriver& d) {
-    g_helpContext = 0;
-    d.Click(IDC_CATALOGFILE_HELP);
-    contexts.push_back(g_helpContext);
-    g_helpContext = 0;
-    uitest::TypeKey(d.Handle(), VK_F1);
-    contexts.push_back(g_helpContext);
-    d.Click(IDCANCEL);
-  };
-  uitest::OnDialog(IDD_OPENPATIENTFILE, script);
-  uitest::OnDialog(IDD_FILESAVE, script);
-  uitest::AnswerMessageBox(IDOK);  // no such patient
-  CDbOpenPatientFileDlg("1234", 0).DoModal();
-  uitest::AnswerMessageBox(IDOK);  // no device
-  CDbFileSaveDlg("", 0, "", "").DoModal();
-  platform::ui::SetHelpHandler(previous);
-  std::remove(map.c_str());
+  const std::vector<ULONG_PTR> contexts = dialoghelp::Contexts(
+      "x HS_ARCHIVIST_IDD_OPENPATIENTFILE 51\nx HS_ARCHIVIST_IDD_FILESAVE 52\n", {IDD_OPENPATIENTFILE, IDD_FILESAVE}, [] {
+        uitest::AnswerMessageBox(IDOK);  // no such patient
+        CDbOpenPatientFileDlg("1234", 0).DoModal();
+        uitest::AnswerMessageBox(IDOK);  // no device
+        CDbFileSaveDlg("", 0, "", "").DoModal();
+      });
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{51, 51, 52, 52}));
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{Text(23327), Text(23330)}));
 }

@@ -1,28 +1,18 @@
 // The storage device list dialog and its entry editor under the UI test driver, on the user's "Storage.Ini".
 #include "archivist/storage/storagedevdlg.h"
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "archivist/storage/archivistmodule.h"
 #include "archivist/storage/storagedevices.h"
-#include "bedrock/bedrockmodule.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/testdriver.h"
-#include "platform/ui/winhelp.h"
+#include "dialoghelp.h"
 #include "storagetest.h"
-#include "testsupport/filelock.h"
 
 namespace {
-
-ULONG_PTR g_helpContext = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_helpContext = context;
-  return TRUE;
-}
 
 class StorageDeviceDialogs : public storagetest::StorageTest {
  protected:
@@ -223,29 +213,13 @@ TEST_F(StorageDeviceDialogs, CancelLeavesTheListAsItWasAndTheOnlyLineGoesWithout
 }
 
 TEST_F(StorageDeviceDialogs, HelpButtonAndF1OpenTheDialogsTopics) {
-  const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
-  const std::string program = bedrock::ModuleFile(nullptr);
-  const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
-  std::ofstream(map) << "x HS_ARCHIVIST_IDD_STORAGEDEVICE 61\n"
-                        "x HS_ARCHIVIST_IDD_STORAGEDEVEDIT 62\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
-  std::vector<ULONG_PTR> contexts;
-  auto script = [&](uitest::DialogDriver& d) {
-    g_helpContext = 0;
-    d.Click(IDC_STORAGEDEV_HELP);
-    contexts.push_back(g_helpContext);
-    g_helpContext = 0;
-    uitest::TypeKey(d.Handle(), VK_F1);
-    contexts.push_back(g_helpContext);
-    d.Click(IDCANCEL);
-  };
-  uitest::OnDialog(IDD_STORAGEDEVICE, script);
-  uitest::OnDialog(IDD_STORAGEDEVEDIT, script);
-  CStorageDevDlg().DoModal();
-  CString entry;
-  CStorageDevEditDlg().EditPath(entry);
-  platform::ui::SetHelpHandler(previous);
-  std::remove(map.c_str());
+  const std::vector<ULONG_PTR> contexts = dialoghelp::Contexts(
+      "x HS_ARCHIVIST_IDD_STORAGEDEVICE 61\nx HS_ARCHIVIST_IDD_STORAGEDEVEDIT 62\n",
+      {IDD_STORAGEDEVICE, IDD_STORAGEDEVEDIT}, [] {
+        CStorageDevDlg().DoModal();
+        CString entry;
+        CStorageDevEditDlg().EditPath(entry);
+      });
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{61, 61, 62, 62}));
 }
 
