@@ -144,6 +144,7 @@ TEST_F(StorageDeviceDialogs, TheBrowserGivesTheMappedDriveOfTheChosenFolder) {
 
 TEST_F(StorageDeviceDialogs, TheListIsEditedAndWrittenOnOK) {
   WriteDevices({"E:", "\\\\srv\\share", "F:"});
+  ASSERT_EQ(GetPrivateProfileInt("Quilmara Paths", "Jukebox2", -1, UserFile("Storage.Ini")), 1);
   std::vector<std::vector<std::string>> lines;
   std::vector<int> selections;
   uitest::OnDialog(IDD_STORAGEDEVICE, [&](uitest::DialogDriver& d) {
@@ -184,9 +185,9 @@ TEST_F(StorageDeviceDialogs, TheListIsEditedAndWrittenOnOK) {
   ASSERT_EQ(written.GetNumStorageDevices(), 2u);
   EXPECT_STREQ(written.GetStorageDevicePathAt(0), "\\\\srv\\share");
   EXPECT_STREQ(written.GetStorageDevicePathAt(1), "F:");
-  EXPECT_EQ(written.GetStorageDeviceIsJukeboxAt(0), 0);
   EXPECT_EQ(GetPrivateProfileInt("Quilmara Paths", "Updated", 0, UserFile("Storage.Ini")), 1);
-  EXPECT_EQ(IniText().find("Jukebox=1"), std::string::npos) << IniText();
+  for (LPCSTR key : {"Jukebox1", "Jukebox2"})
+    EXPECT_EQ(GetPrivateProfileInt("Quilmara Paths", key, -1, UserFile("Storage.Ini")), 0) << key;
 }
 
 TEST_F(StorageDeviceDialogs, CancelLeavesTheListAsItWasAndTheOnlyLineGoesWithoutSelection) {
