@@ -137,16 +137,12 @@ void CEditPhysicalMontageDialog::DoDataExchange(CDataExchange* pDX) {
   m_mapType.SetCurSel(static_cast<int>(m_montage.GetMapType()));
   m_bLoading = 0;
 
-  // The map window lies over the picture frame, in the dialog window's coordinates.
-  CWnd* frame = GetDlgItem(IDC_PHYMTG_MAPFRAME);
-  CRect dialogRect;
-  GetWindowRect(&dialogRect);
-  frame->GetWindowRect(&m_mapRect);
+  // The map window covers the inside of its frame, below the frame's title (as in the recording montage
+  // editor: the platform's dialogs have no caption inside their window rectangle to offset it by).
+  GetDlgItem(IDC_PHYMTG_MAPFRAME)->GetWindowRect(&m_mapRect);
+  ScreenToClient(&m_mapRect);
   const CSize frameSize = m_mapRect.Size();
-  m_mapRect.OffsetRect(-dialogRect.left, -dialogRect.top);
-  m_mapRect.right -= 5;
-  m_mapRect.top -= 20;
-  m_mapRect.bottom -= 25;
+  m_mapRect.DeflateRect(5, 12, 5, 5);
   if (m_mapRegion.GetSafeHandle()) m_mapRegion.DeleteObject();
   m_mapRegion.CreateRectRgn(0, 0, frameSize.cx, frameSize.cy);
 
