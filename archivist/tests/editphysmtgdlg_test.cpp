@@ -163,7 +163,7 @@ TEST_F(EditPhyMtg, RowsInsertedAndDeleted) {
   CPhysicalMontage montage("Liste", 0);
   for (const char* name : {"E1", "E2", "E3", "E4", "E5"}) montage.AddElectrode(name, CPolar3D(-1, 0, 0));
   const Strings five = {"1\tE1", "2\tE2", "3\tE3", "4\tE4", "5\tE5"};
-  Strings confirmed, cancelled, unselected;
+  Strings confirmed, cancelled, unselected, edited;
   Run(montage, [&](uitest::DialogDriver& d) {
     EXPECT_EQ(RowTexts(d), five);
     // Cancelled: the placeholder row goes.
@@ -180,13 +180,22 @@ TEST_F(EditPhyMtg, RowsInsertedAndDeleted) {
     uitest::AnswerMessageBox(IDOK);
     Command(d, IDC_PHYMTG_INSERT);
     unselected = RowTexts(d);
+    // Editing one row renames it in place (after the editor's question).
+    SelectRows(d, {0});
+    EXPECT_TRUE(d.IsEnabled(IDC_PHYMTG_EDIT));
+    NextElectrode("E0");
+    uitest::AnswerMessageBox(IDYES);
+    d.Click(IDC_PHYMTG_EDIT);
+    edited = RowTexts(d);
     d.Click(IDOK);
   });
   EXPECT_EQ(cancelled, five);
   EXPECT_EQ(confirmed, (Strings{"1\tE1", "2\tE2", "3\tNeu", "4\tE3", "5\tE4", "6\tE5"}));
   EXPECT_EQ(unselected, confirmed);
-  EXPECT_EQ(Boxes(), Strings{Text(22270)});
+  EXPECT_EQ(edited, (Strings{"1\tE0", "2\tE2", "3\tNeu", "4\tE3", "5\tE4", "6\tE5"}));
+  EXPECT_EQ(Boxes(), (Strings{Text(22270), Text(22330)}));
   ASSERT_EQ(montage.GetNumElectrodes(), 6u);
+  EXPECT_STREQ(montage.GetElectrodeName(0), "E0");
   EXPECT_STREQ(montage.GetElectrodeName(2), "Neu");
 
   // Three rows after one question.
@@ -200,7 +209,7 @@ TEST_F(EditPhyMtg, RowsInsertedAndDeleted) {
   });
   ASSERT_EQ(m_asked.size(), 1u);
   EXPECT_EQ(m_asked[0], Text(23578) + "\nE2\n\n" + Text(22327));
-  EXPECT_EQ(left, (Strings{"1\tE1", "2\tNeu", "3\tE4"}));
+  EXPECT_EQ(left, (Strings{"1\tE0", "2\tNeu", "3\tE4"}));
   EXPECT_EQ(montage.GetNumElectrodes(), 3u);
 }
 
