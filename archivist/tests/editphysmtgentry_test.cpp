@@ -45,7 +45,7 @@ class EditPhyMtgCatalogue : public cattest::EngineTest {
     m_first.reset();
     m_second.reset();
     Fresh();
-    EXPECT_EQ(m_reports.Reports(), 0);
+    EXPECT_EQ(m_reports.Reports(), m_expectedReports);
     CatalogueTest::TearDown();
   }
   static void Fresh() {
@@ -99,6 +99,7 @@ class EditPhyMtgCatalogue : public cattest::EngineTest {
 
   std::unique_ptr<CKorvantaDatabase> m_first;
   std::unique_ptr<CKorvantaDatabase> m_second;
+  int m_expectedReports = 0;
 };
 
 TEST_P(EditPhyMtgCatalogue, AMontageChangedElsewhereIsSavedUnderANewName) {
@@ -284,6 +285,12 @@ TEST_P(EditPhyMtgCatalogue, ShowReadsTheRowOnly) {
   dialog.Show(id);
   EXPECT_EQ(rows, (Strings{"1\tC3\t 45.00\t 90.00", "2\tC4\t 45.00\t 90.00"}));
   EXPECT_EQ(Rows("LOG"), 0);
+
+  // A catalogue that is not open is a failed precondition.
+  CKorvantaDatabase closed;
+  CEditPhysicalMontageDialog unusable(&closed, 0);
+  m_expectedReports = 1;
+  EXPECT_EQ(m_reports.Reports(), 1);
 }
 
 CATTEST_ENGINES(EditPhyMtgCatalogue);
