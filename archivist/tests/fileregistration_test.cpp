@@ -19,10 +19,12 @@
 
 namespace {
 
-UINT g_forceRead = 0;
+UINT g_registrationForceRead = 0;
 
-// A top-level window that notes "DB_FORCEREAD" and, on receipt, what `onReceipt` answers.
-class ForceReadWnd : public CWnd {
+// A top-level window that notes "DB_FORCEREAD" and, on receipt, what `onReceipt` answers. Its name differs
+// from the windows of the other tests: the message map's handler instances are merged across files by name,
+// anonymous namespace or not.
+class RegistrationReaderWnd : public CWnd {
  public:
   int received = 0;
   std::function<bool()> onReceipt;
@@ -33,8 +35,8 @@ class ForceReadWnd : public CWnd {
   }
   DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(ForceReadWnd, CWnd)
-ON_REGISTERED_MESSAGE(g_forceRead, OnForceRead)
+BEGIN_MESSAGE_MAP(RegistrationReaderWnd, CWnd)
+ON_REGISTERED_MESSAGE(g_registrationForceRead, OnForceRead)
 END_MESSAGE_MAP()
 
 // Notes at the commit whether "DB_FORCEREAD" already waits for the window.
@@ -46,7 +48,7 @@ class CommitWatch : public CKorvantaDatabase {
   long CommitTrans(long unused) override {
     MSG msg;
     ++commits;
-    if (PeekMessage(&msg, window, g_forceRead, g_forceRead, PM_NOREMOVE)) announcedBeforeCommit = 1;
+    if (PeekMessage(&msg, window, g_registrationForceRead, g_registrationForceRead, PM_NOREMOVE)) announcedBeforeCommit = 1;
     return CKorvantaDatabase::CommitTrans(unused);
   }
 };
@@ -263,8 +265,8 @@ TEST_P(FileRegistration, RegistrationIsAnnouncedAndAuditedOnceCommitted) {
   std::filesystem::create_directories(m_temp / "runtime");
   std::filesystem::permissions(m_temp / "runtime", std::filesystem::perms::owner_all);
   testsupport::ScopedVariable runtime("XDG_RUNTIME_DIR", m_temp / "runtime");
-  g_forceRead = RegisterWindowMessage("DB_FORCEREAD");
-  ForceReadWnd window;
+  g_registrationForceRead = RegisterWindowMessage("DB_FORCEREAD");
+  RegistrationReaderWnd window;
   ASSERT_TRUE(window.CreateEx(0, nullptr, "Catalogue Reader", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0));
 
   // Another program registers; on receipt, a new connection of this one finds the row.

@@ -183,6 +183,8 @@ int CKorvantaDatabase::RegisterFile(const char* patientId1, const char* technici
     CFileInfoSet earlier(this);
     earlier.SetFilter(VolumeAndPath(), place);
     if (earlier.OpenSet()) {
+      // A database error ends the walk; the registration goes on. The row's lock is not kept past it.
+      int locked = 0;
       try {
         while (!earlier.IsBOF() && !earlier.IsEOF()) {
           CFileInfo row;
@@ -194,9 +196,11 @@ int CKorvantaDatabase::RegisterFile(const char* patientId1, const char* technici
             Rollback();
             return 0;
           }
+          locked = 1;
           earlier.Edit();
           earlier.Update(&row);
           earlier.UnlockEdit();
+          locked = 0;
           earlier.MoveNext();
         }
       } catch (const _com_error& error) {
@@ -204,6 +208,7 @@ int CKorvantaDatabase::RegisterFile(const char* patientId1, const char* technici
       } catch (CException* error) {
         error->Delete();
       }
+      if (locked) earlier.UnlockEdit();
       earlier.Close();
     }
   }
