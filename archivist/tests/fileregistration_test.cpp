@@ -184,8 +184,11 @@ TEST_P(FileRegistration, RegisteringAgainAtOnePlaceKeepsTheEarlierRowAsHistory) 
   EXPECT_STREQ(now->GetFileInstance(), "INSTANCE-OF-THE-MASTER");
   EXPECT_STREQ(now->GetDbFolderId(), "FOLDER-7");
   CString found;
-  EXPECT_EQ(m_db.GetDbFileId("X:\\Data\\Rec1.sig", found), 1);
-  EXPECT_STREQ(found, second);
+  for (const std::string& path : {std::string("X:\\Data\\Rec1.sig"), m_x + "/Data/Rec1.sig"}) {
+    found.Empty();
+    EXPECT_EQ(m_db.GetDbFileId(path.c_str(), found), 1) << path;
+    EXPECT_STREQ(found, second) << path;
+  }
 }
 
 TEST_P(FileRegistration, RefusalsComeBeforeAnyChange) {

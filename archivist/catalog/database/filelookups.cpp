@@ -53,14 +53,31 @@ int DriveForm(const char* path, CString& drivePath) {
   return 1;
 }
 
-// The identifier of the volume on the path's drive; empty when the drive carries none.
-CString VolumeIdOf(const char* path) {
+// The identifier read from the volume file of the path's drive (empty when there is none); *complete (may be
+// null) says whether the file held both identifier and name.
+CString VolumeIdOf(const char* path, int* complete = nullptr) {
   char drive[MAX_PATH] = {};
   CString id;
+  if (complete) *complete = 0;
   if (!ExtractDrive(path, drive, sizeof drive) || !*drive) return id;
   CDiskVolume volume(drive, 1);
-  if (!volume.GetVolumeId(id)) id.Empty();
+  const int both = volume.GetVolumeId(id);
+  if (complete) *complete = both;
   return id;
+}
+
+// Where a full path lies for the catalogue: its volume's identifier and the path inside the volume made of
+// folder, name and extension. A local path under no mapped folder lies on no volume. 0 when a part does not
+// fit.
+int FilePlaceOf(const char* path, CString& volumeId, CString& storedPath) {
+  CString fullPath;
+  DriveForm(path, fullPath);
+  char dir[MAX_PATH] = {};
+  char name[MAX_PATH] = {};
+  if (!ExtractDir(fullPath, dir, sizeof dir) || !ExtractFNameExt(fullPath, name, sizeof name)) return 0;
+  storedPath = CString(dir) + name;
+  volumeId = VolumeIdOf(fullPath);
+  return 1;
 }
 
 // The path inside the volume as the catalogue stores it: for a folder-based file the volume folder, the
@@ -149,8 +166,9 @@ int CKorvantaDatabase::RegisterFile(const char* patientId1, const char* technici
     return 0;
   const CString fileDescription = folderBased ? logicalName : CString(description ? description : "");
 
-  CString volumeId = VolumeIdOf(fullPath);
-  if (volumeId.IsEmpty()) return 0;
+  int complete = 0;
+  CString volumeId = VolumeIdOf(fullPath, &complete);
+  if (!complete || volumeId.IsEmpty()) return 0;
   if (!CTools::IsVolumeIdInDatabase(volumeId, this)) {
     // The dialog writes a new identity onto the device: the file lies on that volume from now on.
     CNewVolumeDialog dialog;
@@ -293,15 +311,11 @@ int CKorvantaDatabase::RegisterFileReplaceData(const char* fileId, const char* p
 }
 
 int CKorvantaDatabase::SetStorageStatus(const char* path, unsigned int storageStatus) {
-  if (!path || !*path) return 0;
-  // A local path under no mapped folder lies on no volume: no row is registered for it.
-  CString fullPath;
-  DriveForm(path, fullPath);
-  char dir[MAX_PATH] = {};
-  char name[MAX_PATH] = {};
-  if (!ExtractDir(fullPath, dir, sizeof dir) || !ExtractFNameExt(fullPath, name, sizeof name)) return 0;
+  // A path on no volume selects no row: nothing changes.
+  CString volumeId, storedPath;
+  if (!path || !*path || !FilePlaceOf(path, volumeId, storedPath)) return 0;
   CFileInfoSet set(this);
-  set.SetFilter(VolumeAndPath(), {Ado::Value(VolumeIdOf(fullPath)), Ado::Value(CString(dir) + name)});
+  set.SetFilter(VolumeAndPath(), {Ado::Value(volumeId), Ado::Value(storedPath)});
   if (!set.OpenSet()) return 0;
   int result = 1;
   if (set.IsCurSelValid(0)) {
@@ -338,16 +352,9 @@ int CKorvantaDatabase::GetDbFileId(const char* volumeId, const char* storedPath,
 }
 
 int CKorvantaDatabase::GetDbFileId(const char* path, CString& fileId) {
-  if (!path || !*path) return 0;
-  CString volumeId;
-  {
-    CDiskVolume volume(path, 1);
-    volume.GetVolumeId(volumeId);
-  }
-  char dir[MAX_PATH] = {};
-  char name[MAX_PATH] = {};
-  if (!ExtractDir(path, dir, sizeof dir) || !ExtractFNameExt(path, name, sizeof name)) return 0;
-  return GetDbFileId(volumeId, CString(dir) + name, fileId);
+  CString volumeId, storedPath;
+  if (!path || !*path || !FilePlaceOf(path, volumeId, storedPath)) return 0;
+  return GetDbFileId(volumeId, storedPath, fileId);
 }
 
 CString CKorvantaDatabase::GetDbFileId(const char* fileInstance, unsigned int storageStatus) {

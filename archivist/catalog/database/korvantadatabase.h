@@ -139,8 +139,8 @@ class CKorvantaDatabase : public CAdoDatabase {
   int IsFileBackup(const char* fileId);
   // The first row of the volume and stored path (the path inside the volume); 1 and its id, else 0.
   int GetDbFileId(const char* volumeId, const char* storedPath, CString& fileId);
-  // The same for a full path: its volume's id (read from the volume file of its drive) and its folder and
-  // file name.
+  // The same for a full path (or a local path inside a mapped folder): its volume's id (read from the volume
+  // file of its drive) and its folder and file name.
   int GetDbFileId(const char* path, CString& fileId);
   // The first row of the file instance with that storage status; empty when none.
   CString GetDbFileId(const char* fileInstance, unsigned int storageStatus);
