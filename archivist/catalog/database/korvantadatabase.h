@@ -109,14 +109,38 @@ class CKorvantaDatabase : public CAdoDatabase {
   int CopyFileReports(const char* fromFileId, const char* toFileId);
 
   // ---- Recording files: which copy is which, and where it lies ----
+  // Registers the file at path (drive or share form, or a local path inside a mapped folder) for the patient
+  // of that patient number, on the volume of its drive, in a transaction: earlier rows at the same volume and
+  // stored path stay as history with their file instance marked deleted, the new row gets storage status 1
+  // and read status 1 for type 3 (else 2), the file instance given or a new one, and the patient's
+  // "<Default>" folder when folderId is empty. A folder-based file takes the recording folder's name as its
+  // description. 1 with fileId; 0, the catalogue unchanged, for a drive without volume file, an unknown
+  // patient number, a new volume the user does not create, a row at that place locked by another session
+  // (after a message) or a refused row. After the commit "DB_FORCEREAD" is broadcast and the audit log
+  // written.
+  int RegisterFile(const char* patientId1, const char* technicianId, const char* description, unsigned int fileType,
+                   __int64 fileSize, CSDateTime created, const char* path, CString& fileId, const char* folderId,
+                   __int64 videoSize, CString fileInstance, const char* physicianId, const char* studyType);
+  // The row's new file size, in a transaction, then "DB_FORCEREAD"; 0 for an id without row or a refused
+  // change (rolled back).
+  int RegisterFileUpdateFileSize(const char* fileId, __int64 fileSize);
+  // The row now names the folder-based file of path (a flat path becomes "\ZoroVoz\<name><ext>\<name>.SIG")
+  // with the new sizes, storage status, technician and physician; description, volume, owner and instance
+  // stay. As RegisterFileUpdateFileSize otherwise.
+  int RegisterFileReplaceData(const char* fileId, const char* path, __int64 fileSize, __int64 videoSize,
+                              unsigned int storageStatus, const char* technicianId, const char* physicianId);
+  // The storage status of the row registered for the full path, without transaction or broadcast. 1 also
+  // when no row is registered there (nothing changes); 0 when the table does not open or the server refuses
+  // the change, and for a null or empty path.
+  int SetStorageStatus(const char* path, unsigned int storageStatus);
   // A master is a row of storage status 1 (master file) or 5 (edited), a backup one of 2, 3, 4 or 6; both
   // 0 for a null or empty id and an id without row.
   int IsFileMaster(const char* fileId);
   int IsFileBackup(const char* fileId);
   // The first row of the volume and stored path (the path inside the volume); 1 and its id, else 0.
   int GetDbFileId(const char* volumeId, const char* storedPath, CString& fileId);
-  // The same for a full path: its volume's id (read from the volume file of its drive) and its folder and
-  // file name.
+  // The same for a full path (or a local path inside a mapped folder): its volume's id (read from the volume
+  // file of its drive) and its folder and file name.
   int GetDbFileId(const char* path, CString& fileId);
   // The first row of the file instance with that storage status; empty when none.
   CString GetDbFileId(const char* fileInstance, unsigned int storageStatus);
