@@ -49,12 +49,7 @@ class FileInstances : public volumetest::VolumeTest {
     file.SetFileDescription(FNameOf(path).c_str());
     file.SetFileType(type);
     file.SetDbOwnerId(m_anna.c_str());
-    CFileInfoSet set(&m_db);
-    EXPECT_EQ(set.OpenSet(), 1);
-    set.AddNew();
-    EXPECT_EQ(set.Update(&file), 1);
-    set.Close();
-    return file.GetDbObjId();
+    return InsertFile(file);
   }
   // A native recording at the suite path, in its folder, and its row on the drive's volume.
   std::string AddRecording(const char* instance, const char* drive, const char* path) {
@@ -272,6 +267,22 @@ TEST_P(FileInstances, EveryCopyAfterConfirmation) {
     EXPECT_EQ(Row(id), "A|\\ZoroVoz\\A.SIG\\A.sig|anna");
   }
   EXPECT_STREQ(Stored("FileInfo", "FileDescription", ids[0].c_str()), "New");
+
+  // A copy locked by another connection ends the pass there; the copies before it keep what they got.
+  CKorvantaDatabase other;
+  ASSERT_EQ(OpenEngineCatalogue(other), 1);
+  CFileInfoSet held(&other);
+  held.SetFilter("[DbObjId] = ?", {Ado::Value(away.c_str())});
+  ASSERT_EQ(held.OpenSet(), 1);
+  ASSERT_EQ(held.LockEdit(0), 1);
+  reading->SetReadStatus(2);
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(m_db.UpdateAllFileInstances(reading.get(), error, &cancelled, nullptr, nullptr), 0);
+  EXPECT_STREQ(error, "Datenbank-Update fehlgeschlagen!");
+  EXPECT_EQ(BoxTexts().size(), 1u);  // the lock's own message
+  EXPECT_EQ(Record(first)->GetReadStatus(), 2u);
+  EXPECT_EQ(Record(away)->GetReadStatus(), 1u);
+  held.UnlockEdit();
   EXPECT_EQ(m_reports.Reports(), 0);
 }
 
