@@ -17,6 +17,7 @@
 class CComboBox;
 class CFileInfo;
 class CKorvantaDatabase;
+class CPatient;
 class CProgressInfo;
 class CWnd;
 
@@ -49,6 +50,27 @@ class CTools {
   // The path of the recording's frame index: "<folder>\DV\DV.MPX" for a folder-based recording, the base
   // path with ".MPX" for a flat one.
   static CString GetDVIndexPathName(const char* path);
+  // Renames one recording by its catalogue file type (1 SIG, 2 SPC, 3 SXT, 5 EMG; the paths are full paths):
+  // 0, with what was renamed given its old name, when any part fails. Type 4 (a recording still being
+  // written) is never renamed: the user is told so in a message box and the result is 0. Any other type is a
+  // failed precondition and gives 0. The process's current folder is not touched.
+  static int RenameFile(const char* oldPath, const char* newPath, unsigned fileType, int withVideo);
+  // A folder-based recording (the new path must be one too) gets its file renamed inside its folder and then
+  // the folder moved; a flat one is renamed by the signal-file layer, and then, with withVideo and for the
+  // native format, its video (".MPG") and, only when there was a video, its frame index (".MPX").
+  static int SigFileRename(const char* oldPath, const char* newPath, int withVideo);
+  // A flat file is renamed; a folder-based one (the new path must be one too) gets its file renamed inside
+  // its folder and then the folder moved.
+  static int SXTFileRename(const char* oldPath, const char* newPath);
+  // Both paths folder-based: only the folder is moved; the files inside keep their names.
+  static int EMGFileRename(const char* oldPath, const char* newPath, int unused);
+  // Whether the recording has a digital video (the signal-file layer's answer).
+  static int IsFileHasDigVideo(CString path);
+  // Writes the patient into a recording of type 1 or 4, opened read-write (the opener shows why it could
+  // not be), and closes it, which writes it. The patient is this operation's in every case: handed to the
+  // recording, or deleted. 0 for any other type, a recording that cannot be opened or only read-only, and a
+  // recording whose closing write fails.
+  static int ChangeDbOwnerId(const char* path, CPatient* patient, unsigned fileType);
 
   // ---- Where volumes are mounted. ------------------------------------------------------------------------
   //

@@ -23,12 +23,7 @@ class RecordLocations : public volumetest::VolumeTest {
     file.SetStorageStatus(status);
     file.SetDbVolumeId(volumeId.c_str());
     file.SetPath(path);
-    CFileInfoSet set(&m_db);
-    EXPECT_EQ(set.OpenSet(), 1);
-    set.AddNew();
-    EXPECT_EQ(set.Update(&file), 1);
-    set.Close();
-    return file.GetDbObjId();
+    return InsertFile(file);
   }
 };
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/records/folderinfo.h"
 #include "archivist/catalog/records/patient.h"
 #include "archivist/storage/storagequery.h"
@@ -103,6 +104,15 @@ class VolumeTest : public cattest::EngineTest {
     const std::string fifo = folder + "/ZoroVoz/Volume.Inf";
     ASSERT_TRUE(testsupport::MakeFifo(fifo));
     m_fifos.push_back(fifo);
+  }
+  // The record as a new FileInfo row; its id.
+  std::string InsertFile(CFileInfo& file) {
+    CFileInfoSet set(&m_db);
+    EXPECT_EQ(set.OpenSet(), 1);
+    set.AddNew();
+    EXPECT_EQ(set.Update(&file), 1);
+    set.Close();
+    return file.GetDbObjId();
   }
   // A patient with its "<Default>" folder; the patient's id and the folder's.
   std::pair<std::string, std::string> PatientWithDefaultFolder(const char* number) {

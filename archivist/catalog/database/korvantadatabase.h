@@ -149,6 +149,28 @@ class CKorvantaDatabase : public CAdoDatabase {
   // where its volume is mounted now; with bFullPath 0 (the volume is on no device), the stored path.
   int GetWorkingFile(const char* fileInstance, CString& volumeName, CString& path, int& bFullPath);
 
+  // ---- Recording files: renaming them and giving them another patient, on disk and in the catalogue ----
+  // Errors come back as texts in errorText for the caller to show; the results are 1 on success, else 0.
+  //
+  // Renames the registered file (newName: no folder, no extension) in its row and on disk, with the folder
+  // of a folder-based recording. 0, with errorText unchanged, when its volume is mounted nowhere; 0 with a
+  // text for a recording in progress (type 4), a row that cannot be locked or updated, and a rename refused
+  // on disk, after which the row holds its previous description and path again.
+  int RenameFile(CFileInfo* file, const char* newName, CString& errorText);
+  // Gives the registered file the patient of that object id as owner, in its row and, for a recording
+  // (type 1 or 4) on a mounted volume, in the patient data inside it. A recording that cannot be rewritten
+  // gives its row and the record their previous owner back (0 with a text); a copy whose file instance is
+  // deleted, and a file of another type, are done once their row holds the new owner.
+  int ChangeDbOwnerId(CFileInfo* file, const char* newOwnerId, CString& errorText);
+  // Gives every copy of the file's instance the file's read status, physician, technician and user fields,
+  // and, when given, the new name and the new owner. Before a name or owner changes, every copy must be on
+  // a mounted volume (else 0 with a text, nothing changed), and more than one copy are listed for the user
+  // to confirm: Cancel gives 1 with *cancelled 1 and nothing changed. When one copy cannot be renamed or
+  // given the owner, the copies before it get their names and owners back and the result is 0; errorText
+  // then holds the last error met. Rows change one by one, without a transaction.
+  int UpdateAllFileInstances(const CFileInfo* file, CString& errorText, int* cancelled, const char* newOwnerId,
+                             const char* newName);
+
   // Announces a catalogue change to the top-level windows of the user's running programs.
   static void BroadcastForceRead();
 
