@@ -33,15 +33,12 @@ class AddReportDialog : public rptmgrtest::ReportManagerTest {
   void SetUp() override {
     ReportManagerTest::SetUp();
     if (!Ready()) return;
-    uitest::ClearScripts();
-    uitest::TakeUnexpectedDialogs();
-    uitest::TakeMessageBoxes();
+    rptmgrtest::StartScripts();
     DeleteFile(Profile());
   }
   void TearDown() override {
     if (Ready()) {
-      for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected: " << caption.GetString();
-      uitest::ClearScripts();
+      rptmgrtest::FinishScripts();
       DeleteFile(Profile());
     }
     ReportManagerTest::TearDown();
@@ -222,9 +219,7 @@ class EditReportDialog : public reporttest::ReportTest {
   void SetUp() override {
     ReportTest::SetUp();
     if (!Ready()) return;
-    uitest::ClearScripts();
-    uitest::TakeUnexpectedDialogs();
-    uitest::TakeMessageBoxes();
+    rptmgrtest::StartScripts();
     platform::SetIdentityProvider(&m_accounts);
     platform::ui::SetFileTypeNameLookup([](const CString& name, CString* type) {
       if (name.Right(4) != ".doc") return false;
@@ -240,8 +235,7 @@ class EditReportDialog : public reporttest::ReportTest {
   }
   void TearDown() override {
     if (Ready()) {
-      for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected: " << caption.GetString();
-      uitest::ClearScripts();
+      rptmgrtest::FinishScripts();
       platform::ui::SetFileTypeNameLookup(nullptr);
       DeleteFile(CPermissions::RightsCachePath());
       DeleteFile(CPermissions::GroupCachePath());

@@ -28,16 +28,13 @@ class ReportsThroughManager : public rptmgrtest::ReportManagerTest {
   void SetUp() override {
     ReportManagerTest::SetUp();
     if (!Ready()) return;
-    uitest::ClearScripts();
-    uitest::TakeUnexpectedDialogs();
-    uitest::TakeMessageBoxes();
+    rptmgrtest::StartScripts();
     m_db.Execute("INSERT INTO StaffInfo (DbObjId, StaffId, LastName, FirstName, Status) VALUES "
                  "('S1', 'A1', 'Berg', 'Anna', 'Active')");
   }
   void TearDown() override {
     if (Ready()) {
-      for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected: " << caption.GetString();
-      uitest::ClearScripts();
+      rptmgrtest::FinishScripts();
     }
     ReportManagerTest::TearDown();
   }
@@ -149,9 +146,14 @@ TEST_P(ReportsThroughManager, OnlyCatalogueReportsConnectTheManager) {
   std::filesystem::create_directories(m_temp / "rec");
   const std::string recording = m_temp / "rec/Patient.eeg";
 
-  ChooseFirst();
   CArrayNewWindows windows;
+  int shownWindows = 0;
+  uitest::OnDialog(IDD_ADDREPORT, [&](uitest::DialogDriver& dialog) {
+    shownWindows = windows.GetNumWindows();
+    dialog.Click(IDOK);
+  });
   EXPECT_EQ(m_cat->CreateNoDbRecordingReport(recording.c_str(), &windows), 1);
+  EXPECT_EQ(shownWindows, 1);
   EXPECT_EQ(windows.GetNumWindows(), 0);
   EXPECT_EQ(ReadKvDBase("Options", "ForceLocalRptTemplates"), "1");
   EXPECT_TRUE(CallsOf("manager 7").empty());

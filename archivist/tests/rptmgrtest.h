@@ -17,6 +17,18 @@
 
 namespace rptmgrtest {
 
+// The dialog scripts of one test: none left over from before, and every dialog or box that no script
+// answered is a failure.
+inline void StartScripts() {
+  uitest::ClearScripts();
+  uitest::TakeUnexpectedDialogs();
+  uitest::TakeMessageBoxes();
+}
+inline void FinishScripts() {
+  for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected: " << caption.GetString();
+  uitest::ClearScripts();
+}
+
 class ReportManagerTest : public reporttest::ReportTest {
  protected:
   explicit ReportManagerTest(const char* database) : ReportTest(database) {}
