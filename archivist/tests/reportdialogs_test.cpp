@@ -14,6 +14,7 @@
 #include "archivist/catalog/records/addreportdlg.h"
 #include "archivist/catalog/records/editreportdlg.h"
 #include "archivist/catalog/rights/permissions.h"
+#include "archivist/staff/selectstaffdlg.h"
 #include "bedrock/bedrockmodule.h"
 #include "platform/base/identity.h"
 #include "platform/ui/shellinfo.h"
@@ -387,6 +388,46 @@ TEST_P(EditReportDialog, ANameOfAnotherReportOfTheRecordingIsRefused) {
                 }),
             IDOK);
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+TEST_P(EditReportDialog, TheAuthorIsChosenFromTheStaffOnlyWithTheRightToEdit) {
+  if (!Ready()) return;
+  const std::string report = Report("Befund", ".doc", CFileReport::kStatusNew, "", "S1");
+  CString author;
+  EXPECT_EQ(Run(report, 0,
+                [&](uitest::DialogDriver& dialog) {
+                  uitest::OnDialog(IDD_SELECTSTAFF, [](uitest::DialogDriver& staff) {
+                    staff.Select(IDC_SELECTSTAFF_LIST, 0);
+                    staff.Click(IDOK);
+                  });
+                  dialog.Click(IDC_EDITREPORT_AUTHORINFO);
+                  author = dialog.Text(IDC_EDITREPORT_AUTHOR);
+                  dialog.Click(IDOK);
+                }),
+            IDOK);
+  EXPECT_EQ(author, "Adler, Carl");
+  EXPECT_STREQ(Read(report)->GetDbAuthorId(), "S2");
+
+  // Without the right the author is only shown, and the name cannot be edited.
+  Rights("", "F", "F");
+  bool listEnabled = true;
+  bool nameReadOnly = false;
+  EXPECT_EQ(Run(report, 0,
+                [&](uitest::DialogDriver& dialog) {
+                  nameReadOnly = ::GetWindowLong(::GetDlgItem(dialog.Handle(), IDC_EDITREPORT_NAME), GWL_STYLE) &
+                                 ES_READONLY;
+                  uitest::OnDialog(IDD_SELECTSTAFF, [&](uitest::DialogDriver& staff) {
+                    listEnabled = staff.IsEnabled(IDC_SELECTSTAFF_LIST);
+                    staff.Click(IDOK);
+                  });
+                  dialog.Click(IDC_EDITREPORT_AUTHORINFO);
+                  author = dialog.Text(IDC_EDITREPORT_AUTHOR);
+                  dialog.End(IDCANCEL);
+                }),
+            IDCANCEL);
+  EXPECT_FALSE(listEnabled);
+  EXPECT_TRUE(nameReadOnly);
+  EXPECT_EQ(author, "Adler, Carl");
 }
 
 TEST_P(EditReportDialog, LockingSignsTheReportAndIsAudited) {
