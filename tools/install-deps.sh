@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-liberation
+  qt6-base-dev fonts-liberation shared-mime-info
   libsqlite3-dev libpq-dev postgresql libpam0g-dev libfftw3-dev libsystemd-dev
   poppler-utils locales
   # The window placement test runs on an X server of its own and reads it back; windows are restacked

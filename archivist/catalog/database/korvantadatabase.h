@@ -14,6 +14,7 @@
 #include "archivist/catalog/ado/adodatabase.h"
 #include "commons/datetime.h"
 
+class CArrayNewWindows;
 class CDatabaseInfo;
 class CFileInfo;
 class CFileReport;
@@ -107,6 +108,28 @@ class CKorvantaDatabase : public CAdoDatabase {
   // Copies every report of one file (fields and contents) as new rows of another. A database error ends the
   // copying. 1.
   int CopyFileReports(const char* fromFileId, const char* toFileId);
+
+  // ---- Reports through the report manager ----
+  // Each creates the report manager (an outside in-process server), uses it and releases it within the
+  // call, on the caller's thread, which has COM initialised. 1 on success; 0 on every failure, with a
+  // message only for a file that is a backup copy, a manager without templates, more marked ranges than the
+  // chosen template takes, and empty report contents.
+  //
+  // A report of a registered file, with the number of marked ranges (0: the whole file) and the single
+  // range's start and end as texts; of a folder; of a recording outside the catalogue. The creation dialog
+  // is in windows (when given) while it is shown.
+  int CreateReport(CFileInfo* file, unsigned int markedRanges, const char* rangeStart, const char* rangeEnd,
+                   CArrayNewWindows* windows);
+  int CreateReport(CFolderInfo* folder, CArrayNewWindows* windows);
+  int CreateNoDbRecordingReport(const char* path, CArrayNewWindows* windows);
+  // Opens or prints the stored report; reports on backup copies always read-only.
+  int OpenReport(const char* reportId, int readOnly, int option);
+  int PrintReport(const char* reportId, int readOnly, int option);
+  // Imports the file as a new report of the file id, named reportName unless that is empty or the file's
+  // logical name.
+  int AddReport(const char* path, const char* reportName, const char* fileId, const char* fourthText);
+  // Removes the report unless its file is a backup copy.
+  int RemoveReport(const char* reportId);
 
   // ---- Recording files: which copy is which, and where it lies ----
   // Registers the file at path (drive or share form, or a local path inside a mapped folder) for the patient
@@ -230,6 +253,12 @@ class CKorvantaDatabase : public CAdoDatabase {
   CString GetTableFieldList(CString table, CString alias);
 
  private:
+  // One owner of the three (file, folder, or the path of a recording outside the catalogue).
+  int InternalCreateReport(CFileInfo* file, CFolderInfo* folder, const char* noDbPath, unsigned int markedRanges,
+                           const char* rangeStart, const char* rangeEnd, CArrayNewWindows* windows);
+  // Open (slot 11) or print (slot 12).
+  int HandReport(const char* reportId, int readOnly, int option, bool print);
+
   // Recognises (or creates) the catalogue language of this build's texts and keeps its id. 1.
   int UpdateMultLangData(int bAddMissing);
   // Puts the names into the class and "KvDBase.Ini". 1.
