@@ -124,8 +124,8 @@ __attribute__((always_inline)) inline void Scale(const short* in, float* out, si
   for (; i + B <= count; i += B) {
     Shorts samples;
     std::memcpy(&samples, in + i, sizeof samples);
-    // Through 32-bit integers (exact either way): the compiler widens those in vector registers, where
-    // it converts 16-bit lanes to double one by one.
+    // Through 32-bit integers (exact either way): the compiler converts 32-bit lanes to double in vector
+    // registers, but 16-bit lanes one by one.
     const Doubles d = __builtin_convertvector(__builtin_convertvector(samples, Ints), Doubles);
     *reinterpret_cast<Floats*>(out + i) = __builtin_convertvector((d - offset) * gain + base, Floats);
   }
