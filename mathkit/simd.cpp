@@ -102,11 +102,13 @@ struct ScaleLanes;
 template <>
 struct ScaleLanes<4> {
   typedef short Shorts __attribute__((vector_size(8)));
+  typedef int Ints __attribute__((vector_size(16)));
   typedef double Doubles __attribute__((vector_size(32)));
 };
 template <>
 struct ScaleLanes<8> {
   typedef short Shorts __attribute__((vector_size(16)));
+  typedef int Ints __attribute__((vector_size(32)));
   typedef double Doubles __attribute__((vector_size(64)));
 };
 
@@ -115,13 +117,16 @@ template <int B>
 __attribute__((always_inline)) inline void Scale(const short* in, float* out, size_t count, double offset, double gain,
                                                  double base) {
   typedef typename ScaleLanes<B>::Shorts Shorts;
+  typedef typename ScaleLanes<B>::Ints Ints;
   typedef typename ScaleLanes<B>::Doubles Doubles;
   typedef typename Lanes<B>::Loose Floats;
   size_t i = 0;
   for (; i + B <= count; i += B) {
     Shorts samples;
     std::memcpy(&samples, in + i, sizeof samples);
-    const Doubles d = __builtin_convertvector(samples, Doubles);
+    // Through 32-bit integers (exact either way): the compiler converts 32-bit lanes to double in vector
+    // registers, but 16-bit lanes one by one.
+    const Doubles d = __builtin_convertvector(__builtin_convertvector(samples, Ints), Doubles);
     *reinterpret_cast<Floats*>(out + i) = __builtin_convertvector((d - offset) * gain + base, Floats);
   }
   for (; i < count; ++i) out[i] = static_cast<float>((static_cast<double>(in[i]) - offset) * gain + base);

@@ -2,7 +2,7 @@
 # Runs the suite's tests: installs what is missing, configures, builds, runs every test with CTest, then every
 # test again on the fuzz build's instrumented libraries, then each fuzz target for a short, fixed time.
 #   tools/test.sh            everything
-#   SUITE_SANITIZE=0         skips the run of the tests on the instrumented libraries (a quick local run)
+#   SUITE_SANITIZE=0         skips the runs of the tests on the instrumented libraries (a quick local run)
 #   SUITE_FUZZ_SECONDS=0     skips the fuzz runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +45,25 @@ if [ "$sanitize" != 0 ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+fi
+
+# The tests that compare the work pool's many threads with one and the vector kernels with the scalar code
+# run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
+# Only their three programs are built there; each group below must name at least one test.
+if [ "$sanitize" != 0 ]; then
+  tsan_build=$root/build-tsan
+  CXX=clang++ cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TSAN=ON >/dev/null
+  cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  for group in '^platform\.base\.WorkPool\.' \
+               '^mathkit\.(SymmetricFir|ScaleSamples)\.' \
+               '^mathkit\.BiquadTest\.BlockFilteringFollowsTheSampleBySampleFilter$' \
+               '^mathkit\.DigiFilterTest\.Block' \
+               '^mathkit\.FftToolboxTest\.TransformsRunOnManyThreadsAtOnce$' \
+               '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$'; do
+    ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
+  done
+  unset TSAN_OPTIONS
 fi
 
 if [ "$fuzz_seconds" != 0 ]; then

@@ -20,12 +20,25 @@ constexpr UINT kMaxChannels = 0xFFFF;
 // Walks the channels of the codec's table over a record and a byte array of byteSize bytes. For each
 // channel that both hold, copy(byte offset, channel, sample count) is called with the count limited to the
 // record's samples of the channel and to the bytes left; the stored layout (offsets) always follows the
-// table. A channel that the record lacks or holds with another count is reported.
+// table. A channel that the record lacks or holds with another count is reported. Where the record holds
+// every channel with the table's count and the bytes hold them all, copy is called once, for channel 0
+// with the samples of all channels.
 template <class Copy>
 void ForEachStoredChannel(const std::vector<WORD>& table, const CRawSigRec& record, size_t byteSize,
                           Copy copy) {
   const std::vector<WORD>& start = record.GetStartTable();
   const UINT recordChannels = record.GetNumChannels();
+  // The usual case, a record of the table's layout and all its bytes: the record's samples lie one channel
+  // after the other as the stored ones do, so one copy moves them all.
+  if (recordChannels == table.size() && recordChannels > 0) {
+    size_t total = 0;
+    UINT c = 0;
+    for (; c < recordChannels && static_cast<size_t>(start[c + 1] - start[c]) == table[c]; ++c) total += table[c];
+    if (c == recordChannels && total > 0 && kTimeBytes + total * sizeof(short) <= byteSize) {
+      copy(kTimeBytes, 0, total);
+      return;
+    }
+  }
   size_t offset = kTimeBytes;
   for (UINT c = 0; c < table.size(); ++c) {
     const size_t wanted = table[c];
