@@ -2,13 +2,16 @@
 // power service, and the search for the recorder's window among the top-level windows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "archivist/storage/tools.h"
 #include "auxio/recoverrebootdlg.h"
 #include "platform/base/power.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/remotewindows.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/childprocess.h"
 
 namespace {
 
@@ -84,5 +87,33 @@ TEST(Workstation, TheRecorderIsFoundByTheStartOfItsTitle) {
   }
   EXPECT_EQ(CTools::IsRecorderRunning(), 0);
 }
+
+#ifdef REMOTEWND_HELPER
+TEST(Workstation, TheRecorderIsFoundInAnotherProcess) {
+  uitest::StartToolkit();
+  struct Case {
+    const char* title;
+    int found;
+  } cases[] = {
+      {"Kaltwinde Rekorder - Aufnahme 12", 1},
+      {"Aufnahme des Patienten Meier: Kaltwinde Rekorder", 0},  // after the 31st character
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    // The program shows a window with the title until it is told to end (WM_USER + 5), 20 s at most.
+    testsupport::ChildProcess recorder;
+    ASSERT_TRUE(recorder.Start([&] {
+      std::string output;
+      return testsupport::RunProgram({REMOTEWND_HELPER, c.title}, &output).Succeeded() ? 0 : 1;
+    }));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) != nullptr; }, 15000));
+    EXPECT_EQ(CTools::IsRecorderRunning(), c.found);
+    ::SendMessage(FindWindow(nullptr, c.title), WM_USER + 5, 0, 0);
+    EXPECT_TRUE(recorder.Wait(std::chrono::seconds(15)).Succeeded());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) == nullptr; }, 5000));
+  }
+  EXPECT_EQ(CTools::IsRecorderRunning(), 0);
+}
+#endif
 
 }  // namespace

@@ -688,7 +688,8 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
       if (index < 0 || index >= count) {
         list->clearSelection();
         list->setCurrentRow(-1);
-        return index == -1 ? 0 : LB_ERR;
+        // As the system's: clearing the selection answers LB_ERR too.
+        return LB_ERR;
       }
       list->setCurrentRow(index);
       return index;

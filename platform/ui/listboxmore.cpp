@@ -1,6 +1,6 @@
-// The LISTBOX class's column layout, horizontal extent, tab stops, range selection and geometry queries,
-// and the check boxes of a check list box (the box in front of each row, toggled by a click on it or by
-// Space, announced with CLBN_CHKCHANGE).
+// The LISTBOX class's column layout, horizontal extent and scrolling, tab stops, range selection and
+// geometry queries, and the check boxes of a check list box (the box in front of each row, toggled by a
+// click on it or by Space, announced with CLBN_CHKCHANGE).
 //
 // Coordinates are the list's client area, which is the toolkit view's viewport.
 #include <QAbstractItemDelegate>
@@ -26,6 +26,7 @@ constexpr const char* kColumnWidthProperty = "qmColumnWidth";  // LB_SETCOLUMNWI
 constexpr const char* kExtentProperty = "qmHorizontalExtent";  // LB_SETHORIZONTALEXTENT, pixels
 constexpr const char* kTabStopsProperty = "qmTabStops";         // LB_SETTABSTOPS, pixels
 constexpr const char* kCheckStyleProperty = "qmCheckStyle";     // the check box's BS_* style; absent: no boxes
+constexpr const char* kScrollingProperty = "qmHScrolling";      // set while WM_HSCROLL moves the bar
 constexpr int kCheckRole = Qt::UserRole + 10;
 constexpr int kRowDisabledRole = Qt::UserRole + 11;
 
@@ -186,6 +187,30 @@ void SetUpListBox(HWND hWnd, QListWidget* list) {
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   }
   list->setItemDelegate(new LayoutDelegate(hWnd, list->itemDelegate(), list));
+  // The box hears its horizontal scrolling as WM_HSCROLL, as from the system's own bar, after the view
+  // moved; its default handling (below) then finds the bar where the code asks.
+  QObject::connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, list, [hWnd, list](int value) {
+    if (list->property(kScrollingProperty).toBool()) return;
+    Dispatch(hWnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, value), 0);
+  });
+}
+
+bool ListBoxScrollInfo(HWND hWnd, int nBar, SCROLLINFO* info) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || !rec->widget || rec->className.CompareNoCase("LISTBOX") != 0 || (nBar != SB_HORZ && nBar != SB_VERT)) {
+    return false;
+  }
+  auto* list = static_cast<QListWidget*>(rec->widget);
+  list->doItemsLayout();
+  const QScrollBar* bar = nBar == SB_HORZ ? list->horizontalScrollBar() : list->verticalScrollBar();
+  if (info->fMask & SIF_RANGE) {
+    info->nMin = bar->minimum();
+    info->nMax = bar->maximum() + bar->pageStep() - 1;
+  }
+  if (info->fMask & SIF_PAGE) info->nPage = static_cast<UINT>(bar->pageStep());
+  if (info->fMask & SIF_POS) info->nPos = bar->value();
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = bar->sliderPosition();
+  return true;
 }
 
 LRESULT ListBoxMoreProc(HWND hWnd, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
@@ -301,6 +326,25 @@ LRESULT ListBoxMoreProc(HWND hWnd, QListWidget* list, UINT message, WPARAM wPara
       return 0;
     case kLbIsRowEnabled:
       return inRange && RowEnabled(list->item(index));
+    case WM_HSCROLL: {
+      QScrollBar* bar = list->horizontalScrollBar();
+      int value = bar->value();
+      switch (LOWORD(wParam)) {
+        case SB_LINELEFT: value -= bar->singleStep(); break;
+        case SB_LINERIGHT: value += bar->singleStep(); break;
+        case SB_PAGELEFT: value -= bar->pageStep(); break;
+        case SB_PAGERIGHT: value += bar->pageStep(); break;
+        case SB_TOP: value = bar->minimum(); break;  // SB_LEFT
+        case SB_BOTTOM: value = bar->maximum(); break;  // SB_RIGHT
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: value = HIWORD(wParam); break;
+        default: break;
+      }
+      list->setProperty(kScrollingProperty, true);
+      bar->setValue(value);
+      list->setProperty(kScrollingProperty, false);
+      return 0;
+    }
     case WM_KEYDOWN:
       if (list->property(kCheckStyleProperty).isValid() && CheckKey(hWnd, list, static_cast<UINT>(wParam))) return 0;
       *handled = false;

@@ -3,7 +3,8 @@
 // Each bar keeps the system's state (range, page, position, track position) here; the toolkit's scroll bar
 // only shows it and reports the user's actions, which reach the window as WM_HSCROLL/WM_VSCROLL with the
 // scroll bar handle null. The shown position changes only when the window sets it, as with the system.
-// The bars sit along the right and bottom edges and are left out of the client rectangle.
+// The bars sit along the right and bottom edges and are left out of the client rectangle. A list box
+// scrolls its view with the toolkit's bars, which GetScrollInfo reports for it.
 #include <QEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/internal/listboxinternal.h"
 #include "platform/ui/internal/windowinternal.h"
 
 namespace platform::ui {
@@ -226,6 +228,7 @@ int SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL) {
 BOOL GetScrollInfo(HWND hWnd, int nBar, LPSCROLLINFO lpsi) {
   if (!lpsi) return FALSE;
   if (nBar == SB_CTL) return static_cast<BOOL>(::SendMessage(hWnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi)));
+  if (platform::ui::ListBoxScrollInfo(hWnd, nBar, lpsi)) return TRUE;
   auto* bars = IsOwnBar(nBar) ? BarsOf(hWnd) : nullptr;
   if (!bars) return FALSE;
   const platform::ui::BarState& b = bars->Bar(nBar);

@@ -38,7 +38,10 @@ struct QuietChange {
 
 // Called once the toolkit widget of a list box exists: applies the styles handled here.
 void SetUpListBox(HWND hWnd, QListWidget* list);
-// The messages controls.cpp's list box does not handle; sets *handled when it answers one.
+// A list box's scroll bars as GetScrollInfo reports them (the view's own bars); false for other windows.
+bool ListBoxScrollInfo(HWND hWnd, int nBar, SCROLLINFO* info);
+// The messages controls.cpp's list box does not handle; sets *handled when it answers one. WM_HSCROLL moves
+// the view as the system's list box does.
 LRESULT ListBoxMoreProc(HWND hWnd, QListWidget* list, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 
 // The combo box's further features (comboboxmore.cpp), hooked into the COMBOBOX class of controls.cpp:

@@ -1,5 +1,6 @@
 #include <QListWidget>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -230,6 +231,64 @@ TEST_F(ListBoxTest, HorizontalExtentTopIndexAndSearch) {
     SCOPED_TRACE(f.text);
     EXPECT_EQ(f.exact ? list.FindStringExact(f.after, f.text) : list.FindString(f.after, f.text), f.found);
   }
+}
+
+// A list box that keeps the scroll codes it hears.
+class ScrollHearingList : public CListBox {
+ public:
+  std::vector<UINT> codes;
+
+ protected:
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    codes.push_back(nSBCode);
+    CListBox::OnHScroll(nSBCode, nPos, pScrollBar);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ScrollHearingList, CListBox)
+  ON_WM_HSCROLL()
+END_MESSAGE_MAP()
+
+TEST_F(ListBoxTest, SidewaysScrollingIsReportedAndHeardAsTheSystemsBar) {
+  ScrollHearingList list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_HSCROLL | LBS_NOTIFY, CRect(0, 0, 120, 100), &host, 54));
+  list.AddString("a");
+  list.SetHorizontalExtent(400);
+  uitest::PumpMessages();
+  auto* widget = static_cast<QListWidget*>(platform::ui::WidgetOf(list.m_hWnd));
+  QScrollBar* bar = widget->horizontalScrollBar();
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(list.GetScrollInfo(SB_HORZ, &info));
+  EXPECT_EQ(info.nMin, 0);
+  EXPECT_EQ(static_cast<int>(info.nPage), bar->pageStep());
+  EXPECT_EQ(info.nMax - info.nMin + 1, bar->maximum() + bar->pageStep());
+
+  // WM_HSCROLL moves the view as the system's list box does.
+  struct Case {
+    UINT code;
+    int position;
+    int expected;
+  } cases[] = {{SB_THUMBPOSITION, 50, 50},
+               {SB_BOTTOM, 0, bar->maximum()},
+               {SB_LINELEFT, 0, std::max(0, bar->maximum() - bar->singleStep())},
+               {SB_TOP, 0, 0},
+               {SB_LINERIGHT, 0, std::min(bar->singleStep(), bar->maximum())}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    list.SendMessage(WM_HSCROLL, MAKEWPARAM(c.code, c.position));
+    EXPECT_EQ(list.GetScrollPos(SB_HORZ), c.expected);
+  }
+  // The user's scrolling reaches the box as WM_HSCROLL after the view moved; the box's own does not again.
+  EXPECT_EQ(list.codes, (std::vector<UINT>{SB_THUMBPOSITION, SB_BOTTOM, SB_LINELEFT, SB_TOP, SB_LINERIGHT}));
+  list.codes.clear();
+  bar->setValue(30);
+  EXPECT_EQ(list.codes, (std::vector<UINT>{SB_THUMBPOSITION}));
+  EXPECT_EQ(list.GetScrollPos(SB_HORZ), 30);
+
+  // Clearing the selection answers LB_ERR, as the system's does; an item is selected by its index.
+  EXPECT_EQ(list.SetCurSel(0), 0);
+  EXPECT_EQ(list.SetCurSel(-1), LB_ERR);
+  EXPECT_EQ(list.GetCurSel(), LB_ERR);
 }
 
 TEST_F(ListBoxTest, TabStopsPlaceTheTextAfterEachTab) {
