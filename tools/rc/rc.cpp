@@ -486,7 +486,8 @@ class Compiler {
     Fail(t.where, "expected a number or symbol, found '" + t.text + "'");
   }
   // A style expression: bits set with |, cleared with NOT; starts from the given defaults.
-  uint32_t Style(Script& s, uint32_t defaults) {
+  // `added` (when given) receives the bits the expression ORs in.
+  uint32_t Style(Script& s, uint32_t defaults, uint32_t* added = nullptr) {
     uint32_t style = defaults;
     bool first = true;
     while (first || s.Accept("|")) {
@@ -494,7 +495,9 @@ class Compiler {
       if (s.Accept("NOT")) {
         style &= ~static_cast<uint32_t>(Term(s));
       } else {
-        style |= static_cast<uint32_t>(Term(s));
+        const uint32_t term = static_cast<uint32_t>(Term(s));
+        style |= term;
+        if (added) *added |= term;
       }
     }
     return style;
@@ -717,9 +720,13 @@ class Compiler {
       s.Expect(",");
       item.cy = static_cast<int>(Expression(s));
     };
-    auto tail = [&](uint32_t defaults) {
+    // typeMask: the bits of the control's kind, which a style naming a kind replaces rather than adds to
+    // (COMBOBOX with CBS_DROPDOWN is a drop-down with an edit field, not CBS_SIMPLE | CBS_DROPDOWN).
+    auto tail = [&](uint32_t defaults, uint32_t typeMask) {
       item.style = defaults;
-      if (s.Accept(",")) item.style = Style(s, defaults);
+      uint32_t added = 0;
+      if (s.Accept(",")) item.style = Style(s, defaults, &added);
+      if (added & typeMask) item.style = (item.style & ~typeMask) | (added & typeMask);
       if (s.Accept(",")) item.exStyle = Style(s, 0);
       if (extended && s.Accept(",")) Expression(s);  // help id
     };
@@ -728,6 +735,7 @@ class Compiler {
       const char* cls;
       uint32_t style;
       bool hasText;
+      uint32_t typeMask = 0;
     };
     static const Short shorts[] = {
         {"LTEXT", "#130", 0x00020000 | 0, true},          {"RTEXT", "#130", 0x00020000 | 2, true},
@@ -738,7 +746,7 @@ class Compiler {
         {"AUTO3STATE", "#128", 0x00010000 | 6, true},     {"GROUPBOX", "#128", 7, true},
         {"PUSHBOX", "#128", 0x00010000 | 0xA, true},      {"EDITTEXT", "#129", 0x00010000 | 0x00800000, false},
         {"LISTBOX", "#131", 0x00800000 | 1, false},        {"SCROLLBAR", "#132", 0, false},
-        {"COMBOBOX", "#133", 0x00010000 | 1, false},      {"ICON", "#130", 3, true},
+        {"COMBOBOX", "#133", 0x00010000 | 1, false, 3},      {"ICON", "#130", 3, true},
     };
     if (k == "CONTROL") {
       text();
@@ -777,7 +785,7 @@ class Compiler {
       } else {
         rect();
       }
-      tail(childVisible | sh.style);
+      tail(childVisible | sh.style, sh.typeMask);
       return item;
     }
     Fail(kind.where, "unknown control statement '" + k + "'");

@@ -3,6 +3,7 @@
 
 #include "platform/base/lasterror.h"
 #include "platform/ui/app.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
 #include "resources/sample.h"
 #include "uifixture.h"
@@ -90,6 +91,27 @@ TEST(Resources, DialogTemplateIsStoredInTheSystemLayout) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
   EXPECT_EQ(FindResource(OtherResourceModule(), MAKEINTRESOURCE(IDD_SMALL), RT_DIALOG), nullptr);
   EXPECT_NE(FindResource(QmThisModule(), "#101", RT_DIALOG), nullptr);
+}
+
+class ResourceDialogs : public UiTest {};
+
+TEST_F(ResourceDialogs, ComboBoxStatementsTakeTheKindTheirStyleNames) {
+  CDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_COMBOS, nullptr));
+  const struct {
+    int id;
+    DWORD kind;
+  } cases[] = {{1, CBS_SIMPLE}, {2, CBS_DROPDOWN}, {3, CBS_DROPDOWNLIST}, {4, CBS_SIMPLE}};
+  for (const auto& c : cases) {
+    CWnd* combo = dialog.GetDlgItem(c.id);
+    ASSERT_NE(combo, nullptr) << c.id;
+    EXPECT_EQ(combo->GetStyle() & 3, c.kind) << c.id;
+    EXPECT_TRUE(combo->GetStyle() & WS_TABSTOP) << c.id;
+  }
+  // Only the drop-down with an edit field and the simple box have a field to type into.
+  EXPECT_NE(dialog.GetDlgItem(2)->GetWindow(GW_CHILD), nullptr);
+  EXPECT_EQ(dialog.GetDlgItem(3)->GetWindow(GW_CHILD), nullptr);
+  dialog.DestroyWindow();
 }
 
 TEST(Resources, AcceleratorsAndToolBarsInTheSystemLayout) {

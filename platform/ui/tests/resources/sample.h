@@ -26,3 +26,4 @@
 #define ID_VIEW_ZOOM 0x8102
 #define IDD_FILLED 103
 #define IDD_BADINIT 104
+#define IDD_COMBOS 105
