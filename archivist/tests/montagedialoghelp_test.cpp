@@ -1,5 +1,5 @@
-// The context help of the montage editors' small dialogs: the help button and F1 open Archivist's topic of
-// each dialog.
+// The context help of Archivist's dialogs: the help button and F1 open the topic of each dialog, Archivist's
+// for the montage editors' small dialogs and the running program's own for the patient editor.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "archivist/montage/editglobaldlg.h"
 #include "archivist/montage/selectdlg.h"
+#include "archivist/patient/editpatientdlg.h"
 #include "bedrock/bedrockmodule.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
@@ -35,24 +36,29 @@ TEST(MontageDialogHelp, HelpButtonAndF1OpenTheDialogsTopic) {
   std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\n"
                         "x HS_ARCHIVIST_IDD_EDITGLOBALS 31\n"
                         "x HS_ARCHIVIST_IDD_SELECT 32\n"
-                        "x HS_ARCHIVIST_IDD_SELECT_REF 33\n";
+                        "x HS_ARCHIVIST_IDD_SELECT_REF 33\n"
+                        "x HS_archivist_IDD_EDITPATIENT 41\n"
+                        "x HS_archivist_tests_IDD_EDITPATIENT 42\n";
   const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
   CReformatedMontage unbound;
+  CPatient recorded;
   struct Case {
     UINT templateId;
+    int helpButton;
     std::function<void()> run;
     ULONG_PTR context;
   } cases[] = {
-      {IDD_EDITGLOBALS, [&] { CEditGlobalDialog().Edit(&unbound, -1, 0, 0); }, 31},
-      {IDD_SELECT, [] { CSelectDlg().DoModal(); }, 32},
-      {IDD_SELECT_REF, [] { CSelRefRecChDlg().DoModal(); }, 33},
+      {IDD_EDITGLOBALS, 22035, [&] { CEditGlobalDialog().Edit(&unbound, -1, 0, 0); }, 31},
+      {IDD_SELECT, 22035, [] { CSelectDlg().DoModal(); }, 32},
+      {IDD_SELECT_REF, 22035, [] { CSelRefRecChDlg().DoModal(); }, 33},
+      {IDD_EDITPATIENT, patientdlg::kHelp, [&] { CEditPatientDialog(nullptr, 0).AddNew(&recorded, nullptr, 0); }, 42},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.templateId);
     g_helpRequests = 0;
     g_helpContext = 0;
-    uitest::OnDialog(c.templateId, [](uitest::DialogDriver& d) {
-      d.Click(22035);
+    uitest::OnDialog(c.templateId, [&](uitest::DialogDriver& d) {
+      d.Click(c.helpButton);
       uitest::TypeKey(d.Handle(), VK_F1);
       d.End(IDCANCEL);
     });

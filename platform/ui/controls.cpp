@@ -2,8 +2,9 @@
 // their messages, their styles and the notifications they send to their parent.
 //
 // Notifications follow the system: a button sends BN_CLICKED when clicked by the user or by BM_CLICK; an
-// edit sends EN_CHANGE whenever its text changes, by the user or by WM_SETTEXT; list and combo boxes send
-// their selection change only for the user's selection, not for LB_SETCURSEL/CB_SETCURSEL.
+// edit sends EN_UPDATE and then EN_CHANGE whenever its text changes, by the user or by WM_SETTEXT, and
+// EN_SETFOCUS/EN_KILLFOCUS as it gains and loses the focus (GetFocus already answers the new holder); list
+// and combo boxes send their selection change only for the user's selection, not for LB_SETCURSEL/CB_SETCURSEL.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -325,13 +326,19 @@ class EditValidator : public QValidator {
   bool m_digitsOnly;
 };
 
+// EN_UPDATE, then EN_CHANGE unless the parent destroyed the edit meanwhile.
+void NotifyTextChange(HWND hWnd) {
+  NotifyParent(hWnd, EN_UPDATE);
+  if (Record(hWnd)) NotifyParent(hWnd, EN_CHANGE);
+}
+
 QWidget* CreateEdit(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
   const QString text = ToToolkitText(rec->text);
   if (rec->style & ES_MULTILINE) {
     auto* area = new QPlainTextEdit(text, parent);
     area->setReadOnly((rec->style & ES_READONLY) != 0);
-    QObject::connect(area, &QPlainTextEdit::textChanged, area, [hWnd] { NotifyParent(hWnd, EN_CHANGE); });
+    QObject::connect(area, &QPlainTextEdit::textChanged, area, [hWnd] { NotifyTextChange(hWnd); });
     return area;
   }
   auto* line = new QLineEdit(text, parent);
@@ -339,7 +346,7 @@ QWidget* CreateEdit(HWND hWnd, QWidget* parent) {
   if (rec->style & ES_PASSWORD) line->setEchoMode(QLineEdit::Password);
   line->setValidator(new EditValidator((rec->style & ES_NUMBER) != 0, line));
   line->setAlignment((rec->style & ES_RIGHT) ? Qt::AlignRight : (rec->style & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
-  QObject::connect(line, &QLineEdit::textChanged, line, [hWnd](const QString&) { NotifyParent(hWnd, EN_CHANGE); });
+  QObject::connect(line, &QLineEdit::textChanged, line, [hWnd](const QString&) { NotifyTextChange(hWnd); });
   return line;
 }
 
@@ -428,7 +435,10 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       // The edit field of a combo box tells the box's parent for the box.
-      if (const HWND box = ComboOfEditWindow(hWnd)) NotifyParent(box, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+      if (const HWND box = ComboOfEditWindow(hWnd))
+        NotifyParent(box, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
+      else
+        NotifyParent(hWnd, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
       *handled = false;
       return 0;
     case EM_GETMODIFY:

@@ -217,9 +217,10 @@ TEST_F(ComboBoxMoreTest, FocusNotifiesTheParentAndRestsOnTheEditField) {
   EXPECT_EQ(::GetFocus(), list.m_hWnd);
   ::SetFocus(field);
   other.SetFocus();
-  EXPECT_EQ(host.codes, (std::vector<UINT>{CBN_SETFOCUS, CBN_KILLFOCUS, CBN_SETFOCUS, CBN_KILLFOCUS, CBN_SETFOCUS,
-                                           CBN_KILLFOCUS}));
-  EXPECT_EQ(host.senders, (std::vector<UINT>{87, 87, 88, 88, 87, 87}));
+  // The plain edit around them tells its own focus changes.
+  EXPECT_EQ(host.codes, (std::vector<UINT>{EN_KILLFOCUS, CBN_SETFOCUS, CBN_KILLFOCUS, CBN_SETFOCUS, CBN_KILLFOCUS,
+                                           CBN_SETFOCUS, CBN_KILLFOCUS, EN_SETFOCUS}));
+  EXPECT_EQ(host.senders, (std::vector<UINT>{89, 87, 87, 88, 88, 87, 87, 89}));
 
   // Disabling the box takes the focus from its field.
   withField.SetFocus();

@@ -12,6 +12,14 @@ class Host : public CWnd {
  public:
   afx_msg void OnButton(UINT nID) { g_notes.push_back("clicked " + std::to_string(nID)); }
   afx_msg void OnEditChange() { g_notes.push_back("edit changed"); }
+  // Edit 23: its notifications in order; losing the focus notes the id of the window that has it then.
+  afx_msg void OnNotedUpdate() { g_notes.push_back("update"); }
+  afx_msg void OnNotedChange() { g_notes.push_back("change"); }
+  afx_msg void OnNotedSetFocus() { g_notes.push_back("focus"); }
+  afx_msg void OnNotedKillFocus() {
+    const CWnd* focus = GetFocus();
+    g_notes.push_back("lost to " + std::to_string(focus ? focus->GetDlgCtrlID() : 0));
+  }
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     g_notes.push_back("hscroll " + std::to_string(nSBCode) + " from " + std::to_string(pScrollBar->GetDlgCtrlID()));
   }
@@ -20,6 +28,10 @@ class Host : public CWnd {
 BEGIN_MESSAGE_MAP(Host, CWnd)
   ON_COMMAND_RANGE(10, 19, OnButton)
   ON_EN_CHANGE(20, OnEditChange)
+  ON_EN_UPDATE(23, OnNotedUpdate)
+  ON_EN_CHANGE(23, OnNotedChange)
+  ON_EN_SETFOCUS(23, OnNotedSetFocus)
+  ON_EN_KILLFOCUS(23, OnNotedKillFocus)
   ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
@@ -142,6 +154,25 @@ TEST_F(ControlTest, EditLimitsTheUserButNotTheProgram) {
   edit.GetWindowText(text);
   EXPECT_STREQ(text, "xyz");
   EXPECT_EQ(std::count(g_notes.begin(), g_notes.end(), "edit changed"), 5);  // two settings, three keys
+}
+
+TEST_F(ControlTest, EditNotifiesUpdateBeforeChangeAndItsFocus) {
+  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOVSCROLL)}) {
+    SCOPED_TRACE(style);
+    CEdit edit, other;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, 200, 40), &host, 23));
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(0, 50, 200, 70), &host, 24));
+    g_notes.clear();
+    edit.SetWindowText("set");
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"update", "change"}));
+    g_notes.clear();
+    edit.SetFocus();
+    uitest::TypeKey(edit.m_hWnd, 'X', "x");
+    other.SetFocus();
+    EXPECT_EQ(g_notes, (std::vector<std::string>{"focus", "update", "change", "lost to 24"}));
+    edit.DestroyWindow();
+    other.DestroyWindow();
+  }
 }
 
 // Lets the edit have each character and notes the text right after.
