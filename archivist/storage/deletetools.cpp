@@ -34,13 +34,14 @@ int AskYesNo(UINT id) {
   return AfxMessageBox(ArchivistLoadString(id), MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
 }
 
-// Deletes the set's rows, the first one each time; 0 when the server refuses one (after its message).
+// Deletes the set's rows, the first one each time (read anew after each); 0 when the server refuses one
+// (after its message).
 template <class Set>
 int DeleteAllRows(Set& set) {
   try {
     while (!set.IsEmpty(0)) {
       set.DbGotoFirst();
-      if (!set.Delete()) return 0;
+      if (!set.Delete() || !set.Requery()) return 0;
     }
   } catch (const _com_error& error) {
     KvtDbDeleteException(error);
@@ -90,14 +91,14 @@ int CTools::DeleteFileA(CKorvantaDatabase* catalogue, LPCSTR fileId, int ask) {
     return 0;
   }
 
-  catalogue->BeginTrans();
   // The row is locked before anything leaves the disk, so that a row another session edits never ends up
-  // naming deleted files.
+  // naming deleted files. The lock is the session's, taken before the transaction: a wait for it inside a
+  // transaction would end that transaction on some servers.
   if (!set.LockEdit(1)) {
     set.Close();
-    catalogue->Rollback();
     return 0;
   }
+  catalogue->BeginTrans();
   bool locked = true;
   CFileStatisticSet statistics(catalogue);
   CFileReportSet reports(catalogue);
