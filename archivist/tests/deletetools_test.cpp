@@ -12,6 +12,7 @@
 #include "archivist/storage/archivistmodule.h"
 #include "archivist/storage/readstatusdlg.h"
 #include "archivist/storage/tools.h"
+#include "forcereadcounter.h"
 #include "bedrock/worktools/folders.h"
 #include "stafftest.h"
 #include "storagetest.h"
@@ -21,22 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-UINT g_deleteToolsForceRead = 0;
-
-// Counts "DB_FORCEREAD"; named apart from the other tests' windows (message maps merge by class name).
-class DeleteToolsReaderWnd : public CWnd {
- public:
-  int received = 0;
-  afx_msg LRESULT OnForceRead(WPARAM, LPARAM) {
-    ++received;
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(DeleteToolsReaderWnd, CWnd)
-ON_REGISTERED_MESSAGE(g_deleteToolsForceRead, OnForceRead)
-END_MESSAGE_MAP()
 
 class CataloguedDelete : public volumetest::VolumeTest {
  protected:
@@ -279,12 +264,8 @@ TEST_P(CataloguedDelete, VolumeOrFileNotFoundIsAskedAbout) {
 }
 
 TEST_P(CataloguedDelete, SizeUpdateStoresTheSizeOnDiskAndAnnouncesIt) {
-  std::filesystem::create_directories(m_temp / "runtime");
-  std::filesystem::permissions(m_temp / "runtime", std::filesystem::perms::owner_all);
-  testsupport::ScopedVariable runtime("XDG_RUNTIME_DIR", m_temp / "runtime");
-  g_deleteToolsForceRead = RegisterWindowMessage("DB_FORCEREAD");
-  DeleteToolsReaderWnd window;
-  ASSERT_TRUE(window.CreateEx(0, nullptr, "Size Reader", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0));
+  cattest::ForceReadCounterWnd window;
+  ASSERT_TRUE(window.Start(m_temp / "runtime"));
 
   // A sparse file of 5 GiB, catalogued with 1000 bytes; the update runs in another process.
   const std::string id = Recording("Gross", false);
@@ -308,7 +289,6 @@ TEST_P(CataloguedDelete, SizeUpdateStoresTheSizeOnDiskAndAnnouncesIt) {
   EXPECT_EQ(CTools::UpdateFileSize(&m_db, Recording("Fehlt", false).c_str()), 0);
   EXPECT_EQ(CTools::UpdateFileSize(&m_db, Recording("Fremd", false, "VOL-NOWHERE").c_str()), 0);
   EXPECT_EQ(CTools::UpdateFileSize(&m_db, "no-such-file"), 0);
-  window.DestroyWindow();
 }
 
 TEST_P(CataloguedDelete, RestartSeriesOfTheRunningRecording) {

@@ -10,26 +10,10 @@
 
 #include "archivist/storage/archivistmodule.h"
 #include "archivist/storage/readstatusdlg.h"
+#include "forcereadcounter.h"
 #include "stafftest.h"
 
 namespace {
-
-UINT g_readStatusForceRead = 0;
-
-// A top-level window that counts "DB_FORCEREAD". Its name differs from the other tests' windows: message
-// map handlers are merged across files by class name.
-class ReadStatusReaderWnd : public CWnd {
- public:
-  int received = 0;
-  afx_msg LRESULT OnForceRead(WPARAM, LPARAM) {
-    ++received;
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(ReadStatusReaderWnd, CWnd)
-ON_REGISTERED_MESSAGE(g_readStatusForceRead, OnForceRead)
-END_MESSAGE_MAP()
 
 constexpr UINT IDD_READSTATUS = CFileReadStatusDialog::IDD;
 constexpr int kRead = CFileReadStatusDialog::IDC_READ;
@@ -44,13 +28,7 @@ class ReadStatusDialog : public stafftest::StaffTest {
     m_db.Execute("INSERT INTO FileInfo (DbObjId, FileDescription, FileType, ReadStatus, DbPhysicianId) "
                  "VALUES (?, ?, 1, ?, ?)",
                  0, {Ado::Value("F1"), Ado::Value("Nacht 1"), Ado::Value("Unread"), Ado::Value(stafftest::kBerg.id)});
-    // The user's other programs stay out of it: windows are found in a runtime folder of the test.
-    std::filesystem::create_directories(m_temp / "runtime");
-    std::filesystem::permissions(m_temp / "runtime", std::filesystem::perms::owner_all);
-    m_runtime = std::make_unique<testsupport::ScopedVariable>("XDG_RUNTIME_DIR", m_temp / "runtime");
-    g_readStatusForceRead = RegisterWindowMessage("DB_FORCEREAD");
-    ASSERT_TRUE(m_reader.CreateEx(0, nullptr, "Read Status Reader", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80),
-                                  nullptr, 0));
+    ASSERT_TRUE(m_reader.Start(m_temp / "runtime"));
   }
   void TearDown() override {
     if (m_reader.GetSafeHwnd()) m_reader.DestroyWindow();
@@ -74,8 +52,7 @@ class ReadStatusDialog : public stafftest::StaffTest {
     return texts;
   }
 
-  ReadStatusReaderWnd m_reader;
-  std::unique_ptr<testsupport::ScopedVariable> m_runtime;
+  cattest::ForceReadCounterWnd m_reader;
 };
 
 TEST_P(ReadStatusDialog, WithoutTheRightNothingCanChange) {
@@ -173,17 +150,27 @@ TEST_P(ReadStatusDialog, RowLockedElsewhereIsNeitherWrittenNorAudited) {
   held.UnlockEdit();
 }
 
-TEST_P(ReadStatusDialog, UnknownFileShowsNothingAndIsAnnouncedToOtherProcesses) {
-  // The dialog runs in another process; the announcement reaches this one's window.
-  m_reader.received = 0;
-  EXPECT_TRUE(testsupport::RunInChild([this] {
-                CKorvantaDatabase db;
-                if (OpenEngineCatalogue(db) != 1) return 2;
-                CFileReadStatusDialog dialog;
-                return dialog.Open(&db, "no-such-file") == 0 ? 0 : 1;
-              }).Succeeded());
-  EXPECT_TRUE(uitest::PumpUntil([&] { return m_reader.received >= 1; }, 5000));
-  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+TEST_P(ReadStatusDialog, AnnouncedToOtherProcesses) {
+  // The dialog runs in another process (without rights object: read-only); the announcement reaches this
+  // one's window. An unknown file shows no dialog.
+  for (const char* fileId : {"F1", "no-such-file"}) {
+    SCOPED_TRACE(fileId);
+    m_reader.received = 0;
+    EXPECT_TRUE(testsupport::RunInChild([this, fileId] {
+                  int shown = 0;
+                  uitest::OnDialog(IDD_READSTATUS, [&shown](uitest::DialogDriver& d) {
+                    shown = d.IsEnabled(IDOK) ? 2 : 1;
+                    d.Click(IDCANCEL);
+                  });
+                  CKorvantaDatabase db;
+                  if (OpenEngineCatalogue(db) != 1) return 2;
+                  CFileReadStatusDialog dialog;
+                  if (dialog.Open(&db, fileId) != 0) return 3;
+                  return shown == (CString(fileId) == "F1" ? 1 : 0) ? 0 : 4;
+                }).Succeeded());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return m_reader.received >= 1; }, 5000));
+  }
+  uitest::ClearScripts();
 }
 
 CATTEST_ENGINES(ReadStatusDialog);
