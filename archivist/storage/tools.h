@@ -72,6 +72,32 @@ class CTools {
   // recording whose closing write fails.
   static int ChangeDbOwnerId(const char* path, CPatient* patient, unsigned fileType);
 
+  // ---- Catalogued recordings: disk and catalogue kept in step. ---------------------------------------------
+
+  // Deletes the catalogued recording of that object id: its files (by its type, without video), its file
+  // instance, and, as the user confirms (the delete dialog and the questions, when `ask`), its reports and
+  // statistics and then its FileInfo and sleep-report rows; a recording that keeps reports or statistics
+  // keeps its row without file instance. Everything runs in one catalogue transaction under the row's edit
+  // lock, taken before anything is deleted from disk: a refused lock, a refusal of the user or a database
+  // error rolls back and gives 0 (files already deleted from disk stay deleted).
+  static int DeleteFileA(CKorvantaDatabase* catalogue, LPCSTR fileId, int ask);
+  // Stores the size on disk of the catalogued recording when it differs from the catalogued one (which
+  // announces the change). 1 when the file was found on disk; 0 for an unknown id, a volume mounted
+  // nowhere and a missing file.
+  static int UpdateFileSize(CKorvantaDatabase* catalogue, LPCSTR fileId);
+  // Deletes the recording's SlpRptData rows; 0 when the server refuses the statement or there is no
+  // catalogue.
+  static int DeleteSlpData(CKorvantaDatabase* catalogue, LPCSTR fileId);
+  // Appends the text to the audit log on a connection of its own to the default catalogue; nothing, and
+  // no message, without a default connect text or when that catalogue cannot be opened.
+  static void AuditLog(LPCSTR text);
+  // Whether the recording (patient name, patient number, file type, description) continues the recording
+  // running on this workstation (its RecordInfo row): the same patient and type, and descriptions equal,
+  // without regard to case, up to a "_" after their first character, which at least one of them has. 1
+  // without an open catalogue; 0 when this workstation records nothing.
+  static int IsSigFilePartOfRestarts(CKorvantaDatabase* catalogue, CString patientName, CString patientId1,
+                                     UINT fileType, CString description);
+
   // ---- Where volumes are mounted. ------------------------------------------------------------------------
   //
   // The catalogue keeps a file as a volume identifier plus a path inside the volume (beginning with a
