@@ -18,6 +18,7 @@
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "platform/base/exceptions.h"
+#include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 #include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
@@ -165,9 +166,14 @@ int CopyFiles(UINT type, const CString& sourcePath, const CString& target, const
     case kSpc:
       copiedPath = target;
       return CCsaFile::Copy(sourcePath, target, progress) ? 1 : 0;
-    case kSxt:
+    case kSxt: {
       copiedPath = target;
-      return KvtCopyFile(sourcePath, target, progress, TRUE) ? 1 : 0;
+      // The plain copy leaves a partly written target behind; a target made here goes again.
+      const bool existed = KvtCheckFileExist(target) != 0;
+      if (KvtCopyFile(sourcePath, target, progress, TRUE)) return 1;
+      if (!existed) DeleteFile(target);
+      return 0;
+    }
     default:
       return 0;
   }

@@ -16,6 +16,7 @@
 #include "archivist/storage/tools.h"
 #include "platform/ui/commdlg.h"
 #include "storagetest.h"
+#include "testsupport/filesizelimit.h"
 #include "volumetest.h"
 
 namespace {
@@ -191,6 +192,32 @@ TEST_P(CatalogedCopy, RegistersTheCopyWithItsReportsStatisticsAndSleepReports) {
   EXPECT_STREQ(shown[0].text, "Datei kopiert.");
   EXPECT_NE(shown[0].type & MB_ICONINFORMATION, 0u);
   EXPECT_EQ(Row(RowAt("\\ZoroVoz\\A.SIG\\A.SIG"))->GetVideoSize(), -1);
+}
+
+TEST_P(CatalogedCopy, ATextFileIsCopiedToTheTargetItself) {
+  testsupport::WriteBytes(m_d + "/ZoroVoz/N.SXT", "spectral text");
+  const std::string text = InsertRecording("\\ZoroVoz\\N.SXT", m_sourceVolume.c_str(), "SXT");
+  CString message;
+  ASSERT_EQ(Copy("E:\\ZoroVoz", &message, 1, 0, text.c_str()), 1);
+  EXPECT_EQ(testsupport::ReadBytes(m_e + "/ZoroVoz/N.SXT/N.SXT"), "spectral text");
+  const std::string copyId = RowAt("\\ZoroVoz\\N.SXT\\N.SXT");
+  ASSERT_FALSE(copyId.empty());
+  EXPECT_STREQ(Row(copyId)->GetFileType(), "SXT");
+
+  // A copy cut short by a full disk leaves no partial target behind.
+  testsupport::WriteBytes(m_d + "/ZoroVoz/Big.SXT", std::string(200 * 1024, 'x'));
+  const std::string big = InsertRecording("\\ZoroVoz\\Big.SXT", m_sourceVolume.c_str(), "SXT");
+  const LONG files = Rows("FileInfo");
+  {
+    testsupport::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_EQ(Copy("E:\\ZoroVoz", &message, 1, 0, big.c_str()), 0);
+  }
+  EXPECT_STREQ(message, "Die Datei konnte nicht kopiert werden!");
+  EXPECT_FALSE(Exists(m_e + "/ZoroVoz/Big.SXT/Big.SXT"));
+  EXPECT_EQ(Rows("FileInfo"), files);
+  EXPECT_FALSE(uitest::TakeUnexpectedDialogs().empty()) << "the full disk is told";
+  uitest::TakeMessageBoxes();
 }
 
 TEST_P(CatalogedCopy, RefusesWithoutChangingCatalogueOrVolumes) {
