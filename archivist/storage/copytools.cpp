@@ -55,13 +55,16 @@ CString OwnerFilter() { return CString("[") + CFileReportSet::GetFieldNameDbFile
 // all of it.
 void ThrowDatabaseError() { KvtDbThrowException(E_FAIL); }
 
+// The rows of a report or statistic set that belong to the file ("DbOwnerId").
+void OpenRowsOf(CInfoSet& set, const CString& fileId) {
+  set.SetFilter(OwnerFilter(), {Ado::Value(fileId)});
+  if (!set.OpenSet()) ThrowDatabaseError();
+}
+
 void CopyReports(CKorvantaDatabase* database, const CString& fromId, const CString& toId) {
-  CFileReportSet from(database);
-  from.SetFilter(OwnerFilter(), {Ado::Value(fromId)});
-  if (!from.OpenSet()) ThrowDatabaseError();
-  CFileReportSet to(database);
-  to.SetFilter(OwnerFilter(), {Ado::Value(toId)});
-  if (!to.OpenSet()) ThrowDatabaseError();
+  CFileReportSet from(database), to(database);
+  OpenRowsOf(from, fromId);
+  OpenRowsOf(to, toId);
   for (; !from.IsBOF() && !from.IsEOF(); from.MoveNext()) {
     CFileReport source;
     from.Retrieve(&source);
@@ -77,12 +80,9 @@ void CopyReports(CKorvantaDatabase* database, const CString& fromId, const CStri
 }
 
 void CopyStatistics(CKorvantaDatabase* database, const CString& fromId, const CString& toId) {
-  CFileStatisticSet from(database);
-  from.SetFilter(OwnerFilter(), {Ado::Value(fromId)});
-  if (!from.OpenSet()) ThrowDatabaseError();
-  CFileStatisticSet to(database);
-  to.SetFilter(OwnerFilter(), {Ado::Value(toId)});
-  if (!to.OpenSet()) ThrowDatabaseError();
+  CFileStatisticSet from(database), to(database);
+  OpenRowsOf(from, fromId);
+  OpenRowsOf(to, toId);
   for (; !from.IsBOF() && !from.IsEOF(); from.MoveNext()) {
     CFileStatistic source;
     from.Retrieve(&source);

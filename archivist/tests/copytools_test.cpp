@@ -111,18 +111,6 @@ class CatalogedCopy : public volumetest::VolumeTest {
     for (; !set.IsEOF(); set.MoveNext()) values.push_back(static_cast<LPCSTR>(set.GetFieldAt(column)));
     return values;
   }
-  // Makes the server refuse every new report row.
-  void RefuseNewReports() {
-    if (!OnPostgreSQL()) {
-      m_db.Execute("CREATE TRIGGER Refuse BEFORE INSERT ON FileReport BEGIN SELECT RAISE(ABORT, 'refused'); END");
-      return;
-    }
-    ASSERT_TRUE(cattest::RunAsAdmin(m_cluster, m_engineDatabase,
-                                    "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE "
-                                    "EXCEPTION 'refused'; END$$; CREATE TRIGGER refuse BEFORE INSERT ON filereport FOR "
-                                    "EACH ROW EXECUTE FUNCTION refuse()"));
-  }
-
   std::string m_sourceVolume, m_targetVolume, m_d, m_e, m_patient, m_folder, m_source;
 };
 
@@ -342,7 +330,7 @@ TEST_P(CatalogedCopy, TheSaveDialogsChoiceIsTakenInDriveForm) {
 }
 
 TEST_P(CatalogedCopy, ADatabaseErrorUndoesRowsAndFiles) {
-  RefuseNewReports();
+  RefuseOn("INSERT", "FileReport");
   const LONG files = Rows("FileInfo");
   const LONG statistics = Rows("FileStatistic");
   CString message;
