@@ -182,6 +182,15 @@ TEST_P(CatalogedCopy, RegistersTheCopyWithItsReportsStatisticsAndSleepReports) {
   EXPECT_EQ(Row(RowAt("\\ZoroVoz\\A.SIG\\A.SIG"))->GetVideoSize(), -1);
 }
 
+TEST_P(CatalogedCopy, ARecordingIsRegisteredWhereItLandsWhateverTheTargetsName) {
+  CString message;
+  ASSERT_EQ(Copy("E:\\ZoroVoz\\B.SIG", &message), 1);
+  EXPECT_TRUE(Exists(m_e + "/ZoroVoz/A.SIG/A.SIG"));
+  EXPECT_FALSE(Exists(m_e + "/ZoroVoz/B.SIG/B.SIG"));
+  EXPECT_FALSE(RowAt("\\ZoroVoz\\A.SIG\\A.SIG").empty());
+  EXPECT_TRUE(RowAt("\\ZoroVoz\\B.SIG\\B.SIG").empty());
+}
+
 TEST_P(CatalogedCopy, ATextFileIsCopiedToTheTargetItself) {
   testsupport::WriteBytes(m_d + "/ZoroVoz/N.SXT", "spectral text");
   const std::string text = InsertRecording("\\ZoroVoz\\N.SXT", m_sourceVolume.c_str(), "SXT");
