@@ -159,6 +159,22 @@ class CTools {
   // removed from the list. 1 after a successful log-on, 0 when none was needed or it was cancelled.
   static int ConnectToWithLogin(CStringArray& networkPaths, char* chosenPath, UINT mode);
 
+  // ---- Catalogued copy of a recording. ----------------------------------------------------------------------
+
+  // Copies the recording of the FileInfo row fileId onto another volume and registers the copy as a new row
+  // of the same patient, with copies of the source's reports, statistics and sleep-report rows. The target
+  // is the destination (a folder when it holds no "." and does not end in a backslash: a backslash is
+  // added), made folder-based on its drive, or, for an empty destination, the path chosen in the save dialog.
+  // SIG and EMG recordings land in the volume folder of the target drive under their own name. volumeId
+  // names the target volume when the caller knows it; else it is read from the drive's volume file, or the
+  // new volume dialog registers the drive. Registration and rows run in one catalogue transaction unless the
+  // catalogue has one open (the caller's, as in a backup): a database error there rolls back that
+  // transaction, deletes the copied files and fails with 23210. Messages go into *message when it is given,
+  // else into message boxes; a missing row, a cancelled dialog and a volume not registered fail silently.
+  static int CopyFileA(CProgressInfo* progress, CKorvantaDatabase* database, const char* fileId,
+                       const char* destination, CString* message, int withVideo, int overwrite,
+                       const char* volumeId);
+
   // ---- Small operations. -----------------------------------------------------------------------------------
 
   // Waits on the calling thread by sleeping (the platform's clock); the thread pumps no messages meanwhile.

@@ -258,6 +258,23 @@ class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<co
     return set.GetRecordCount();
   }
 
+  // Makes the server refuse every row of the event ("INSERT", "UPDATE" or "DELETE") on the table.
+  void RefuseOn(const std::string& event, const std::string& table) {
+    if (!OnPostgreSQL()) {
+      m_db.Execute(("CREATE TRIGGER Refuse" + event + table + " BEFORE " + event + " ON " + table +
+                    " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                       .c_str());
+      return;
+    }
+    std::string lower = table;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(RunAsAdmin(m_cluster, m_engineDatabase,
+                           "CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE "
+                           "EXCEPTION 'refused'; END$$; CREATE TRIGGER refuse_" +
+                               event + "_" + lower + " BEFORE " + event + " ON " + lower +
+                               " FOR EACH ROW EXECUTE FUNCTION refuse()"));
+  }
+
   CKorvantaDatabase m_db;
   ReportCounter m_reports;
 

@@ -100,17 +100,6 @@ class FileRegistration : public volumetest::VolumeTest {
     for (; !set.IsEOF(); set.MoveNext()) texts.push_back(static_cast<LPCSTR>(set.GetFieldAt("DbAction")));
     return texts;
   }
-  // Makes the server refuse every change of a FileInfo row.
-  void RefuseFileChanges() {
-    if (!OnPostgreSQL()) {
-      m_db.Execute("CREATE TRIGGER Refuse BEFORE UPDATE ON FileInfo BEGIN SELECT RAISE(ABORT, 'refused'); END");
-      return;
-    }
-    ASSERT_TRUE(cattest::RunAsAdmin(m_cluster, m_engineDatabase,
-                                    "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE "
-                                    "EXCEPTION 'refused'; END$$; CREATE TRIGGER refuse BEFORE UPDATE ON fileinfo FOR "
-                                    "EACH ROW EXECUTE FUNCTION refuse()"));
-  }
   static std::vector<std::string> MessageTexts() {
     std::vector<std::string> texts;
     for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
@@ -395,7 +384,7 @@ TEST_P(FileRegistration, UpdatesOfARegisteredFile) {
   EXPECT_EQ(Row(id)->GetStorageStatus(), 5u);
 
   // Refused by the server: the updates are rolled back, the status is not reported as stored.
-  RefuseFileChanges();
+  RefuseOn("UPDATE", "FileInfo");
   EXPECT_EQ(m_db.SetStorageStatus("X:\\Data\\Flat.sig", 1), 0);
   EXPECT_EQ(m_db.RegisterFileUpdateFileSize(flat, 9), 0);
   EXPECT_EQ(m_db.RegisterFileReplaceData(flat, "D:\\Data\\X.sig", 9, 9, 1, "", ""), 0);

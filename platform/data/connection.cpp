@@ -382,6 +382,8 @@ void Connection::RollbackTrans() {
   st.Guard([](detail::Engine& e) { e.Run("ROLLBACK", {}); });
 }
 
+bool Connection::InTransaction() const { return m_state && m_state->inTransaction; }
+
 const std::vector<Error>& Connection::GetErrors() const { return m_state->errors; }
 void Connection::ClearErrors() { m_state->errors.clear(); }
 

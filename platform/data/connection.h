@@ -87,6 +87,8 @@ class Connection {
   LONG BeginTrans();
   void CommitTrans();
   void RollbackTrans();
+  // Whether a transaction begun by BeginTrans is still running on this session.
+  bool InTransaction() const;
 
   const std::vector<Error>& GetErrors() const;
   void ClearErrors();

@@ -120,6 +120,8 @@ int CAdoDatabase::IsOpen() const { return m_connection.GetState() == Ado::adStat
 
 void CAdoDatabase::Close() { m_connection.Close(); }
 
+int CAdoDatabase::IsInTransaction() const { return m_connection.InTransaction() ? 1 : 0; }
+
 void CAdoDatabase::Execute(LPCSTR statement, int, const std::vector<Ado::Value>& parameters) {
   if (!IsOpen()) _com_issue_error(E_FAIL);
   try {

@@ -33,6 +33,8 @@ class CAdoDatabase {
            LPCSTR password, LONG* result = nullptr);
   int IsOpen() const;
   virtual void Close();
+  // 1 while a transaction of this connection's session is open (BeginTrans without its end yet).
+  int IsInTransaction() const;
   // Another handle on the same session.
   Ado::Connection GetDbConnection() const { return m_connection; }
 

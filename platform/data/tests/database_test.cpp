@@ -230,14 +230,17 @@ TEST_P(EngineTest, RolledBackTransactionLeavesNothing) {
     auto set = c.Execute("SELECT COUNT(*) AS n FROM [Items]");
     return set->GetField(0).GetValue().AsInt();
   };
+  EXPECT_FALSE(c.InTransaction());
   EXPECT_EQ(c.BeginTrans(), 1);
   EXPECT_EQ(CodeOf([&] { c.BeginTrans(); }), kEFail);
+  EXPECT_TRUE(Connection(c.State()).InTransaction()) << "every handle on the session sees it";
   LONG affected = 0;
   c.Execute("INSERT INTO [Items] ([Name]) VALUES (?)", &affected, adExecuteNoRecords, {Value("Gone")});
   EXPECT_EQ(affected, 1);
   c.Execute("UPDATE [Items] SET [Score] = 0", &affected, adExecuteNoRecords);
   EXPECT_EQ(affected, 6);
   c.RollbackTrans();
+  EXPECT_FALSE(c.InTransaction());
   EXPECT_EQ(count(), 5);
   auto set = c.Execute("SELECT SUM([Score]) FROM [Items]");
   EXPECT_EQ(set->GetField(0).GetValue().AsInt(), 150);
@@ -245,6 +248,7 @@ TEST_P(EngineTest, RolledBackTransactionLeavesNothing) {
   c.BeginTrans();
   c.Execute("INSERT INTO [Items] ([Name]) VALUES (?)", nullptr, adExecuteNoRecords, {Value("Kept")});
   c.CommitTrans();
+  EXPECT_FALSE(c.InTransaction());
   EXPECT_EQ(count(), 6);
 }
 
