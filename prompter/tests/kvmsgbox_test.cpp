@@ -317,14 +317,14 @@ TEST_F(KvMsgBoxTest, DetailsReopensTheBoxWithTheStatusStack) {
                               MB_OK | MB_ICONHAND | KVMB_DETAILS | KVMB_ASKAGAIN);
   EXPECT_EQ(boxes, 2);
   EXPECT_EQ(result, KVID_OK | KVID_ASKAGAIN);
-  // The pane's edit control gives its lines back with "\n" alone; the text set into it has "\r\n".
+  // The pane's edit control gives its lines back with "\r\n", as the text set into it has them.
   auto newestFirst = [](const char* lineEnd) {
     const std::string when = "[A-Z][a-z]{2}\\. \\d{2}, \\d{4} \\d{2}:\\d{2}:\\d{2}";
     return std::regex("0x80020001: " + when + " - Repository nicht lesbar" + lineEnd + "0x00070002: " + when +
                       " - Kanal 3 ohne Signal" + lineEnd + "(.*" + lineEnd + ")*");
   };
   const std::string shown(pane.GetString());
-  EXPECT_TRUE(std::regex_match(shown, newestFirst("\\r?\\n"))) << testing::PrintToString(shown);
+  EXPECT_TRUE(std::regex_match(shown, newestFirst("\\r\\n"))) << testing::PrintToString(shown);
   const std::string listed = prompter::StatusStackText();
   EXPECT_TRUE(std::regex_match(listed, newestFirst("\\r\\n"))) << testing::PrintToString(listed);
 }
