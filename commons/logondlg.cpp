@@ -50,6 +50,8 @@ CString CLogonFields::SelectedDomain() const {
 }
 
 bool CLogonFields::Exchange(CDialog& dialog, CDataExchange* pDX) {
+  // Unbound controls belong to a new run of the dialog (the last run's went with its window): fill them anew.
+  if (!m_comboDomain.m_hWnd) m_bFilled = false;
   DDX_Control(pDX, m_nUserEdit, m_editUserName);
   DDX_Control(pDX, m_nPasswordEdit, m_editPassword);
   DDX_Control(pDX, m_nDomainCombo, m_comboDomain);

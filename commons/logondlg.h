@@ -25,7 +25,7 @@ class CLogonFields {
   CLogonFields(const CLogonFields&) = delete;
   CLogonFields& operator=(const CLogonFields&) = delete;
 
-  // Towards the controls: binds them and, the first time, fills the domains, selects the first entry and
+  // Towards the controls: binds them and, the first time in each run of the dialog, fills the domains, selects the first entry and
   // then the first that begins with the domain (without regard to case), and checks OK; true then. Back: the
   // user name, the password and the domain (the selected entry, else the typed text).
   bool Exchange(CDialog& dialog, CDataExchange* pDX);

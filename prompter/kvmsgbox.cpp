@@ -36,8 +36,9 @@ const TextSource kTexts[kTextCount] = {
 const int kButtonWidth = 82;
 const int kButtonStep = 88;
 
-// Ids of the check boxes last clicked: the ask-again or show-again box, and the caller's box (0: none).
-// They outlive one showing so that the box reopened for its details keeps the user's clicks.
+// Ids of the check boxes last clicked: the ask-again or show-again box, and the caller's box (0: none); from
+// the closing on, only those that are checked. They outlive one showing so that the box reopened for its
+// details keeps the user's choice; every KvMsgBox call starts with none.
 WORD g_againClicked = 0;
 WORD g_userClicked = 0;
 
@@ -144,9 +145,11 @@ INT_PTR KvMsgBoxProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (wParam <= KVID_DETAILS) {
-    int result = static_cast<int>(wParam);
-    if (g_againClicked && ::IsDlgButtonChecked(hDlg, g_againClicked) == BST_CHECKED) result |= g_againClicked;
-    if (g_userClicked && ::IsDlgButtonChecked(hDlg, g_userClicked) == BST_CHECKED) result |= g_userClicked;
+    // What the kept states hold from here is what the boxes show at closing, not that they were clicked: the
+    // box reopened with its details opens with them, and a box clicked twice is unchecked.
+    if (g_againClicked && ::IsDlgButtonChecked(hDlg, g_againClicked) != BST_CHECKED) g_againClicked = 0;
+    if (g_userClicked && ::IsDlgButtonChecked(hDlg, g_userClicked) != BST_CHECKED) g_userClicked = 0;
+    const int result = static_cast<int>(wParam) | g_againClicked | g_userClicked;
     ::EndDialog(hDlg, result);
     return TRUE;
   }

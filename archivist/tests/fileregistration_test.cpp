@@ -21,9 +21,7 @@ namespace {
 
 UINT g_registrationForceRead = 0;
 
-// A top-level window that notes "DB_FORCEREAD" and, on receipt, what `onReceipt` answers. Its name differs
-// from the windows of the other tests: the message map's handler instances are merged across files by name,
-// anonymous namespace or not.
+// A top-level window that notes "DB_FORCEREAD" and, on receipt, what `onReceipt` answers.
 class RegistrationReaderWnd : public CWnd {
  public:
   int received = 0;

@@ -317,4 +317,17 @@ TEST_F(WinLogonDialog, OkNeedsAUserAndADomainAndTheComputerIsRecognisedInAnyCase
   }
 }
 
+TEST_F(WinLogonDialog, ASecondRunOfOneObjectOpensAsTheFirst) {
+  CWinLogonDlg dialog(nullptr, "bernd", "LABOR2");
+  Opened runs[2];
+  for (Opened& run : runs)
+    run = Show(dialog, "Passwort eingeben", IDCANCEL, [](uitest::DialogDriver& driver) { driver.Click(IDCANCEL); });
+  for (const Opened& run : runs) {
+    EXPECT_EQ(run.domains, (std::vector<CString>{"KLINIK", "LABOR", "LABOR2", "PC7"}));
+    EXPECT_EQ(run.selected, "LABOR2");
+    EXPECT_EQ(run.user, "bernd");
+    EXPECT_TRUE(run.ok);
+  }
+}
+
 }  // namespace

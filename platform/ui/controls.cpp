@@ -300,9 +300,23 @@ LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
 // ---------------------------------------------------------------------------------------------------------
 // EDIT
 
+// A multi-line edit's lines end in "\r\n" for the program, as with the system's edit, while the toolkit's
+// text has "\n" alone: texts and positions are converted at the edit's messages.
+QString ToAreaText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString FromAreaText(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
+int FromAreaPosition(const QString& area, int position) {
+  return position + static_cast<int>(area.left(position).count(QLatin1Char('\n')));
+}
+// A position between a line's "\r" and "\n" becomes the start of the next line.
+int ToAreaPosition(const QString& area, int position) {
+  int i = 0;
+  for (int at = 0; i < area.size() && at < position; ++i) at += area[i] == QLatin1Char('\n') ? 2 : 1;
+  return i;
+}
+
 QString EditText(QWidget* w) {
   if (auto* line = qobject_cast<QLineEdit*>(w)) return line->text();
-  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->toPlainText();
+  if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return FromAreaText(area->toPlainText());
   return QString();
 }
 
@@ -336,7 +350,7 @@ QWidget* CreateEdit(HWND hWnd, QWidget* parent) {
   WindowRecord* rec = Record(hWnd);
   const QString text = ToToolkitText(rec->text);
   if (rec->style & ES_MULTILINE) {
-    auto* area = new QPlainTextEdit(text, parent);
+    auto* area = new QPlainTextEdit(ToAreaText(text), parent);
     area->setReadOnly((rec->style & ES_READONLY) != 0);
     QObject::connect(area, &QPlainTextEdit::textChanged, area, [hWnd] { NotifyTextChange(hWnd); });
     return area;
@@ -361,7 +375,7 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       if (line) {
         line->setText(ToToolkitText(text));
       } else if (area) {
-        area->setPlainText(ToToolkitText(text));
+        area->setPlainText(ToAreaText(ToToolkitText(text)));
       }
       return TRUE;
     }
@@ -387,7 +401,7 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       rec->style = wParam ? (rec->style | ES_READONLY) : (rec->style & ~ES_READONLY);
       return TRUE;
     case EM_SETSEL: {
-      // Positions count the characters of the text WM_GETTEXT gives (a multi-line edit's line break is one).
+      // Positions count the characters of the text WM_GETTEXT gives (a multi-line edit's line break is two).
       const int length = static_cast<int>(EditText(rec->widget).size());
       int start = static_cast<int>(static_cast<LONG>(wParam)), end = static_cast<int>(lParam);
       if (end < 0 || end > length) end = length;
@@ -398,12 +412,13 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
         }
         line->setSelection(std::min(start, length), std::min(end, length) - std::min(start, length));
       } else if (area) {
+        const QString plain = area->toPlainText();
         QTextCursor cursor = area->textCursor();
         if (start < 0) {
           cursor.clearSelection();
         } else {
-          cursor.setPosition(std::min(start, length));
-          cursor.setPosition(end, QTextCursor::KeepAnchor);
+          cursor.setPosition(ToAreaPosition(plain, std::min(start, length)));
+          cursor.setPosition(ToAreaPosition(plain, end), QTextCursor::KeepAnchor);
         }
         area->setTextCursor(cursor);
       }
@@ -415,8 +430,9 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
         start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
         end = line->hasSelectedText() ? line->selectionEnd() : start;
       } else if (area) {
-        start = area->textCursor().selectionStart();
-        end = area->textCursor().selectionEnd();
+        const QString plain = area->toPlainText();
+        start = FromAreaPosition(plain, area->textCursor().selectionStart());
+        end = FromAreaPosition(plain, area->textCursor().selectionEnd());
       } else {
         return 0;
       }
@@ -426,7 +442,7 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
     }
     case EM_REPLACESEL:
       if (line) line->insert(ToToolkitText(TextArg(lParam)));
-      if (area) area->insertPlainText(ToToolkitText(TextArg(lParam)));
+      if (area) area->insertPlainText(ToAreaText(ToToolkitText(TextArg(lParam))));
       return 0;
     case EM_SCROLLCARET:
       // A line edit keeps its cursor in view by itself.

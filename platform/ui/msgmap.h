@@ -81,8 +81,14 @@ struct QmMemberOf<R (C::*)(A...)> {
   using type = C;
 };
 template <auto F>
-inline typename QmMemberOf<decltype(F)>::type* QmTargetOf(CCmdTarget* target) {
-  return static_cast<typename QmMemberOf<decltype(F)>::type*>(target);
+using QmClassOf = typename QmMemberOf<decltype(F)>::type;
+// Every adapter also takes the handler's class as a type argument (defaulted, never written). The compiler
+// gives an instantiation whose only argument is a member pointer external linkage even when the class is
+// local to its file, so two files' like-named classes in unnamed namespaces would share one adapter; a
+// type argument local to its file keeps the instantiation local too.
+template <auto F, class C = QmClassOf<F>>
+inline C* QmTargetOf(CCmdTarget* target) {
+  return static_cast<C*>(target);
 }
 
 // The DC wrapper handed to OnEraseBkgnd and OnCtlColor comes from the drawing services, which install this
@@ -136,126 +142,126 @@ class CCmdTarget : public CObject {
 
 // Adapters from a message to the handler's signature.
 namespace qm_sig {
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT v(CCmdTarget* t, const QmMsgCall&) {
   (QmTargetOf<F>(t)->*F)();
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT create(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(reinterpret_cast<LPCREATESTRUCT>(c.lParam));
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT size(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), static_cast<SHORT>(LOWORD(c.lParam)),
                          static_cast<SHORT>(HIWORD(c.lParam)));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT timer(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT_PTR>(c.wParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT mouse(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), CPoint(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT key(CCmdTarget* t, const QmMsgCall& c) {
   // nRepCnt is the low word of lParam, nFlags the high word (scan code and key flags).
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), static_cast<UINT>(LOWORD(c.lParam)),
                          static_cast<UINT>(HIWORD(c.lParam)));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT erase(CCmdTarget* t, const QmMsgCall& c) {
   CDC* dc = g_qmDcFromHandle ? g_qmDcFromHandle(reinterpret_cast<HDC>(c.wParam)) : nullptr;
   return (QmTargetOf<F>(t)->*F)(dc);
 }
 CWnd* WndFromHandle(HWND hWnd);
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT focus(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)));
   return 0;
 }
 // OnHScroll/OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar): the scroll bar is the window in
 // lParam (null for a window's own scroll bars), seen through the scroll bar class (declared with controls).
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT scroll(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(LOWORD(c.wParam)), static_cast<UINT>(HIWORD(c.wParam)),
                          reinterpret_cast<CScrollBar*>(WndFromHandle(reinterpret_cast<HWND>(c.lParam))));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT drawItem(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<int>(c.wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(c.lParam));
   return TRUE;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT measureItem(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<int>(c.wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(c.lParam));
   return TRUE;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT contextMenu(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)), CPoint(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT message(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(c.wParam, c.lParam);
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT cmd(CCmdTarget* t, const QmMsgCall&) {
   (QmTargetOf<F>(t)->*F)();
   return 1;
 }
 // BOOL OnCommandEx(UINT nID): FALSE lets the command go on to the next handler, as if this one were absent.
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT cmdEx(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(c.nID) ? 1 : 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT notifyEx(CCmdTarget* t, const QmMsgCall& c) {
   AFX_NOTIFY* n = static_cast<AFX_NOTIFY*>(c.pExtra);
   return (QmTargetOf<F>(t)->*F)(c.nID, n->pNMHDR, n->pResult) ? 1 : 0;
 }
 // HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor): the message is one of WM_CTLCOLORMSGBOX ..
 // WM_CTLCOLORSTATIC, nCtlColor its CTLCOLOR_* kind.
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT ctlColor(CCmdTarget* t, const QmMsgCall& c) {
   CDC* dc = g_qmDcFromHandle ? g_qmDcFromHandle(reinterpret_cast<HDC>(c.wParam)) : nullptr;
   return reinterpret_cast<LRESULT>((QmTargetOf<F>(t)->*F)(dc, WndFromHandle(reinterpret_cast<HWND>(c.lParam)),
                                                           c.message - WM_CTLCOLORMSGBOX));
 }
 // HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) of the control itself; null leaves the answer to the parent.
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT ctlColorReflect(CCmdTarget* t, const QmMsgCall& c) {
   CDC* dc = g_qmDcFromHandle ? g_qmDcFromHandle(reinterpret_cast<HDC>(c.wParam)) : nullptr;
   return reinterpret_cast<LRESULT>((QmTargetOf<F>(t)->*F)(dc, c.message - WM_CTLCOLORMSGBOX));
 }
 // BOOL OnHelpInfo(HELPINFO*): TRUE when the help was given.
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT helpInfo(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(reinterpret_cast<HELPINFO*>(c.lParam));
 }
 // int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message): an MA_* answer.
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT mouseActivate(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(WndFromHandle(reinterpret_cast<HWND>(c.wParam)), LOWORD(c.lParam), HIWORD(c.lParam));
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT cmdRange(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(c.nID);
   return 1;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT update(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<CCmdUI*>(c.pExtra));
   return 1;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
   AFX_NOTIFY* n = static_cast<AFX_NOTIFY*>(c.pExtra);
   (QmTargetOf<F>(t)->*F)(n->pNMHDR, n->pResult);

@@ -247,57 +247,57 @@ BOOL GetClipCursor(LPRECT lpRect);
 
 // Message-map entries of the placement messages, with the framework's handler signatures.
 namespace qm_sig {
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT move(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<SHORT>(LOWORD(c.lParam)), static_cast<SHORT>(HIWORD(c.lParam)));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT windowPos(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(reinterpret_cast<WINDOWPOS*>(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT minMax(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(reinterpret_cast<MINMAXINFO*>(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT showWindow(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<BOOL>(c.wParam), static_cast<UINT>(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT activate(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(LOWORD(c.wParam)), WndFromHandle(reinterpret_cast<HWND>(c.lParam)),
                          static_cast<BOOL>(HIWORD(c.wParam) != 0));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT activateApp(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<BOOL>(c.wParam), static_cast<DWORD>(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT sysCommand(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), c.lParam);
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT ncCalcSize(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<BOOL>(c.wParam), reinterpret_cast<NCCALCSIZE_PARAMS*>(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT ncHitTest(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(CPoint(c.lParam));
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT ncMouse(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), CPoint(c.lParam));
   return 0;
 }
-template <auto F>
+template <auto F, class = QmClassOf<F>>
 LRESULT sizing(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), reinterpret_cast<LPRECT>(c.lParam));
   return TRUE;

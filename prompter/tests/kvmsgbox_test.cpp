@@ -259,6 +259,37 @@ TEST_F(KvMsgBoxTest, ResultsOfKeysButtonsAndCheckBoxes) {
   EXPECT_TRUE(uitest::TakeBeeps().empty());
 }
 
+// A box opens with the check boxes its caller gives: unchecked for a new question, and after Details as the
+// user left them in the first box (a box clicked twice is unchecked again).
+TEST_F(KvMsgBoxTest, EachBoxOpensWithTheCheckStatesItsCallerGives) {
+  const char* userText = "F\xFCr alle Kan\xE4le";
+  const unsigned int flags = MB_YESNO | KVMB_ASKAGAIN | KVMB_NOBEEP;
+  std::vector<int> opened;
+  auto note = [&](uitest::DialogDriver& d) {
+    for (int id : {KVID_ASKAGAIN, KVID_USERCHECK}) opened.push_back(d.CheckState(id));
+  };
+  uitest::OnDialogCaption("Frage", [&](uitest::DialogDriver& d) {
+    note(d);
+    d.Click(KVID_ASKAGAIN);
+    d.Click(KVID_USERCHECK);
+    d.Click(KVID_YES);
+  });
+  EXPECT_EQ(KvMsgBox(nullptr, "Weiter?", "Frage", flags, nullptr, nullptr, userText),
+            KVID_YES | KVID_ASKAGAIN | KVID_USERCHECK);
+  uitest::OnDialogCaption("Frage", [&](uitest::DialogDriver& d) {
+    note(d);
+    for (int id : {KVID_ASKAGAIN, KVID_ASKAGAIN, KVID_USERCHECK, KVID_DETAILS}) d.Click(id);
+  });
+  uitest::OnDialogCaption("Frage", [&](uitest::DialogDriver& d) {
+    note(d);
+    d.Click(KVID_NO);
+  });
+  EXPECT_EQ(KvMsgBox(nullptr, "Weiter?", "Frage", flags | KVMB_DETAILS, nullptr, nullptr, userText),
+            KVID_NO | KVID_USERCHECK);
+  const int u = BST_UNCHECKED, c = BST_CHECKED;
+  EXPECT_EQ(opened, (std::vector<int>{u, u, u, u, u, c}));
+}
+
 TEST_F(KvMsgBoxTest, DetailsReopensTheBoxWithTheStatusStack) {
   SysStatus::Put(0x00070002, "Kanal 3 ohne Signal");
   SysStatus::Put(0x80020001, "Repository nicht lesbar");
@@ -286,14 +317,14 @@ TEST_F(KvMsgBoxTest, DetailsReopensTheBoxWithTheStatusStack) {
                               MB_OK | MB_ICONHAND | KVMB_DETAILS | KVMB_ASKAGAIN);
   EXPECT_EQ(boxes, 2);
   EXPECT_EQ(result, KVID_OK | KVID_ASKAGAIN);
-  // The pane's edit control gives its lines back with "\n" alone; the text set into it has "\r\n".
+  // The pane's edit control gives its lines back with "\r\n", as the text set into it has them.
   auto newestFirst = [](const char* lineEnd) {
     const std::string when = "[A-Z][a-z]{2}\\. \\d{2}, \\d{4} \\d{2}:\\d{2}:\\d{2}";
     return std::regex("0x80020001: " + when + " - Repository nicht lesbar" + lineEnd + "0x00070002: " + when +
                       " - Kanal 3 ohne Signal" + lineEnd + "(.*" + lineEnd + ")*");
   };
   const std::string shown(pane.GetString());
-  EXPECT_TRUE(std::regex_match(shown, newestFirst("\\r?\\n"))) << testing::PrintToString(shown);
+  EXPECT_TRUE(std::regex_match(shown, newestFirst("\\r\\n"))) << testing::PrintToString(shown);
   const std::string listed = prompter::StatusStackText();
   EXPECT_TRUE(std::regex_match(listed, newestFirst("\\r\\n"))) << testing::PrintToString(listed);
 }

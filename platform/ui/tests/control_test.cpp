@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,40 @@ TEST_F(ControlTest, EditSelectionIsReplacedInSingleAndMultiLineEdits) {
     EXPECT_TRUE(edit.SendMessage(EM_SCROLLCARET));
     edit.DestroyWindow();
   }
+}
+
+// A multi-line edit separates its lines with "\r\n" as the system's does: text set with them reads back the
+// same, and positions count both characters.
+TEST_F(ControlTest, MultiLineEditGivesAndTakesCarriageReturnLineFeed) {
+  const char* const lines = "Kanal 1\r\nKanal 2\r\n\r\nEnde";
+  CEdit edit;
+  ASSERT_TRUE(edit.CreateEx(0, "EDIT", lines, WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
+                            CRect(0, 0, 200, 80), &host, 22));
+  for (bool setAgain : {false, true}) {
+    SCOPED_TRACE(setAgain);
+    if (setAgain) edit.SetWindowText(lines);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_STREQ(text, lines);
+    EXPECT_EQ(edit.GetWindowTextLength(), static_cast<int>(std::strlen(lines)));
+    char buffer[64] = {};
+    EXPECT_EQ(edit.SendMessage(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)),
+              static_cast<LRESULT>(std::strlen(lines)));
+    EXPECT_STREQ(buffer, lines);
+  }
+  edit.SetSel(9, 16);  // "Kanal 2", after the first line's two end characters
+  int start = -1, end = -1;
+  edit.GetSel(start, end);
+  EXPECT_EQ(start, 9);
+  EXPECT_EQ(end, 16);
+  edit.ReplaceSel("Kanal 5\r\nKanal 6");
+  edit.GetSel(start, end);
+  EXPECT_EQ(start, 25);
+  EXPECT_EQ(end, 25);
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_STREQ(text, "Kanal 1\r\nKanal 5\r\nKanal 6\r\n\r\nEnde");
+  edit.DestroyWindow();
 }
 
 TEST_F(ControlTest, ScrollBarReportsToItsParentAndMovesOnlyWhenTold) {
