@@ -153,25 +153,27 @@ void CMergeRecordingDlg::OnOK() {
     Message(kFoldersFailed, MB_OK | MB_ICONERROR);
     return;
   }
+  // Each step with the message of its failure; a step that raises fails as one that refuses.
+  const struct {
+    bool (CMergeRecordingDlg::*run)();
+    UINT message;
+  } steps[] = {{&CMergeRecordingDlg::MergeFolders, kFoldersFailed},
+               {&CMergeRecordingDlg::MoveRecordingsToFolders, kRecordingsFailed},
+               {&CMergeRecordingDlg::MoveRecordingsToPatient, kRecordingsFailed},
+               {&CMergeRecordingDlg::MoveReports, kReportsFailed},
+               {&CMergeRecordingDlg::MoveStatistics, kStatisticsFailed},
+               {&CMergeRecordingDlg::MoveMontages, kMontagesFailed},
+               {&CMergeRecordingDlg::DeleteMergedFolders, kFolderDeleteFailed},
+               {&CMergeRecordingDlg::DeleteMergedPatient, kPatientDeleteFailed}};
   UINT failed = 0;
-  try {
-    if (!MergeFolders())
-      failed = kFoldersFailed;
-    else if (!MoveRecordingsToFolders() || !MoveRecordingsToPatient())
-      failed = kRecordingsFailed;
-    else if (!MoveFolderItems(CFileReportSet::GetTableNameFileReport(), "ReportName"))
-      failed = kReportsFailed;
-    else if (!MoveFolderItems(CFileStatisticSet::GetTableNameFileStatistic(), "KeyWord"))
-      failed = kStatisticsFailed;
-    else if (!MoveMontages())
-      failed = kMontagesFailed;
-    else if (!DeleteMergedFolders())
-      failed = kFolderDeleteFailed;
-    else if (!DeleteMergedPatient())
-      failed = kPatientDeleteFailed;
-  } catch (const _com_error& error) {
-    KvtDbDeleteException(error);
-    if (!failed) failed = kPatientDeleteFailed;
+  for (const auto& step : steps) {
+    try {
+      if (!(this->*step.run)()) failed = step.message;
+    } catch (const _com_error& error) {
+      KvtDbDeleteException(error);
+      failed = step.message;
+    }
+    if (failed) break;
   }
   if (!failed) {
     try {
@@ -289,6 +291,12 @@ bool CMergeRecordingDlg::MoveFolderItems(LPCSTR table, LPCSTR nameColumn) {
     if (!moved) return false;
   }
   return true;
+}
+
+bool CMergeRecordingDlg::MoveReports() { return MoveFolderItems(CFileReportSet::GetTableNameFileReport(), "ReportName"); }
+
+bool CMergeRecordingDlg::MoveStatistics() {
+  return MoveFolderItems(CFileStatisticSet::GetTableNameFileStatistic(), "KeyWord");
 }
 
 bool CMergeRecordingDlg::MoveMontages() {

@@ -49,6 +49,8 @@ class CMergeRecordingDlg : public CArchivistDialog {
   bool MoveRecordingsToFolders();
   bool MoveRecordingsToPatient();
   bool MoveFolderItems(LPCSTR table, LPCSTR nameColumn);
+  bool MoveReports();
+  bool MoveStatistics();
   bool MoveMontages();
   bool DeleteMergedFolders();
   bool DeleteMergedPatient();
