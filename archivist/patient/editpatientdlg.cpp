@@ -13,6 +13,9 @@
 #include "commons/commonsutil.h"
 #include "platform/base/cnumber.h"
 #include "platform/base/file.h"
+#include "platform/ui/app.h"
+#include "platform/ui/dc.h"
+#include "prompter/kvmsgbox.h"
 #include "wavestore/files/wavestoremodule.h"
 
 IMPLEMENT_DYNAMIC(CEditPatientDialog, CArchivistDialog)
@@ -33,6 +36,7 @@ constexpr UINT kReadOnlyText = 23371;
 constexpr UINT kNamesChangedDbLess = 61249;
 constexpr UINT kNamesChanged = 61250;
 constexpr UINT kTextsCut = 61251;
+constexpr UINT kAskReplace = 61252;
 constexpr UINT kLoadExisting = 61253;
 constexpr UINT kIdTaken = 61254;
 constexpr UINT kIdMissing = 61255;
@@ -44,6 +48,13 @@ constexpr UINT kHeightAndWeightInvalid = 61260;
 constexpr UINT kHeightInvalid = 61261;
 constexpr UINT kWeightInvalid = 61262;
 constexpr UINT kMasterOnly = 61264;
+constexpr UINT kMixedData = 61265;
+constexpr COLORREF kMixedColor = RGB(0, 0, 192);
+// The columns of the user fields 1 to 5.
+const char* const kUserFieldColumns[kUserFields] = {"UserFieldP1", "UserFieldP2", "UserFieldP3", "UserFieldP4",
+                                                     "UserFieldP5"};
+constexpr char kCommentColumn[] = "Comment";
+constexpr char kDoctorColumn[] = "DbDoctor1Id";
 // Units of Wavestore's texts.
 constexpr UINT kMetreUnit = 5;
 constexpr UINT kFootUnit = 6;
@@ -74,7 +85,7 @@ const TextField kTextFields[] = {
 };
 
 // "[<column>] = ?" with the value as the placeholder's.
-void FilterOn(CInfoSet& set, LPCSTR column, LPCSTR value) {
+void FilterOn(CAdoRecordSet& set, LPCSTR column, LPCSTR value) {
   set.SetFilter(CString("[") + column + "] = ?", {Ado::Value(value ? value : "")});
 }
 
@@ -168,6 +179,7 @@ BEGIN_MESSAGE_MAP(CEditPatientDialog, CArchivistDialog)
   ON_BN_CLICKED(kDoctorButton, OnDoctorInfo)
   ON_BN_CLICKED(kHelp, OnHelpbuttoneditpat)
   ON_WM_HELPINFO()
+  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CEditPatientDialog::CEditPatientDialog(CKorvantaDatabase* database, int dbLess, CWnd* parent)
@@ -438,6 +450,10 @@ void CEditPatientDialog::OnEnableOK() {
 }
 
 void CEditPatientDialog::OnCommentChange() {
+  if (m_bSeveralPatients) {
+    OnMixableChange(kComment, m_bCommentMixed, m_bCommentAccepted, m_bCommentPlaceholder);
+    return;
+  }
   if (m_bFilling) return;
   OnEnableOK();
   GetDlgItem(kComment)->Invalidate();
@@ -450,9 +466,88 @@ void CEditPatientDialog::OnUsrFld4Change() { OnUsrFldChange(4, GetDlgItem(kUserF
 void CEditPatientDialog::OnUsrFld5Change() { OnUsrFldChange(5, GetDlgItem(kUserFieldValue + 4)); }
 
 void CEditPatientDialog::OnUsrFldChange(int row, CWnd* edit) {
-  if (m_bFilling || row < 1 || row > static_cast<int>(m_usrFlds.size())) return;
+  if (row < 1 || row > static_cast<int>(m_usrFlds.size())) return;
+  if (m_bSeveralPatients) {
+    const int number = m_usrFlds[static_cast<size_t>(row - 1)].number;
+    if (number < 1 || number > kUserFields) {
+      KVT_ASSERT(false, kSource);
+      return;
+    }
+    // A user field's mixed flag also tells that its placeholder is shown.
+    int& mixed = m_bUsrFldMixed[number - 1];
+    OnMixableChange(kUserFieldValue + row - 1, mixed, m_bUsrFldAccepted[number - 1], mixed);
+    return;
+  }
+  if (m_bFilling) return;
   OnEnableOK();
   if (edit) edit->Invalidate();
+}
+
+int CEditPatientDialog::AskReplace() {
+  CWinApp* app = AfxGetApp();
+  const int answer = KvMsgBox(GetSafeHwnd(), ArchivistLoadString(kAskReplace),
+                              app && app->m_pszAppName ? app->m_pszAppName : "",
+                              MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION | KVMB_ASKAGAIN);
+  if (answer > 0 && (answer & KVID_ASKAGAIN) == KVID_ASKAGAIN) m_bDontAsk = 1;
+  return answer > 0 ? (answer & KVID_BUTTONMASK) : answer;
+}
+
+void CEditPatientDialog::OnMixableChange(int id, int mixed, int& accepted, int& placeholderShown) {
+  CWnd* edit = GetDlgItem(id);
+  if (!edit) return;
+  auto removePlaceholder = [&] {
+    if (!placeholderShown) return;
+    FillingGuard filling(m_bFilling);
+    placeholderShown = 0;
+    edit->SetWindowText("");
+  };
+  if (mixed && !accepted && !m_bDontAsk && !m_bFilling) {
+    if (AskReplace() == KVID_YES) {
+      accepted = 1;
+      edit->Invalidate();
+      OnEnableOK();
+      removePlaceholder();
+    } else {
+      // The placeholder comes back.
+      FillingGuard filling(m_bFilling);
+      if (edit->SendMessage(EM_CANUNDO)) edit->SendMessage(EM_UNDO);
+      edit->Invalidate();
+    }
+    return;
+  }
+  if (!m_bFilling) {
+    OnEnableOK();
+    removePlaceholder();
+  }
+  edit->Invalidate();
+}
+
+HBRUSH CEditPatientDialog::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  const HBRUSH brush = CArchivistDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+  if (!m_bSeveralPatients || !pWnd || !pDC) return brush;
+  const int id = pWnd->GetDlgCtrlID();
+  bool mixed = false;
+  if (id == kComment) {
+    mixed = m_bCommentMixed != 0;
+  } else if (id == kDoctorName) {
+    mixed = m_bDoctorMixed != 0;
+  } else if (id >= kUserFieldValue && id < kUserFieldValue + kUserFields) {
+    const size_t row = static_cast<size_t>(id - kUserFieldValue);
+    if (row < m_usrFlds.size()) {
+      const int number = m_usrFlds[row].number;
+      if (number < 1 || number > kUserFields)
+        KVT_ASSERT(false, kSource);
+      else
+        mixed = m_bUsrFldMixed[number - 1] != 0;
+    }
+  }
+  if (!mixed) return brush;
+  CString text;
+  pWnd->GetWindowText(text);
+  if (text.CompareNoCase(ArchivistLoadString(kMixedData)) != 0) return brush;
+  pDC->SetTextColor(kMixedColor);
+  pDC->SetBkMode(TRANSPARENT);
+  return static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
 }
 
 void CEditPatientDialog::EnableAll() {
@@ -479,8 +574,12 @@ void CEditPatientDialog::EnableAll() {
 
 void CEditPatientDialog::OnDoctorInfo() {
   if (!m_pDatabase) return;
+  if (m_bSeveralPatients && m_bDoctorMixed && !m_bDoctorAccepted && !m_bDontAsk) {
+    if (AskReplace() != KVID_YES) return;
+    m_bDoctorAccepted = 1;
+  }
   CDlgSelectStaff select(this);
-  CString id = m_strDoctorId;
+  CString id = m_bSeveralPatients && m_bDoctorMixed ? CString() : m_strDoctorId;
   if (!select.ShowAndSelect(id, m_pDatabase) || id.CompareNoCase(m_strDoctorId) == 0) return;
   m_bDoctorChanged = 1;
   m_strDoctorId = id;
@@ -511,6 +610,14 @@ void CEditPatientDialog::FillUsrFldArrays() {
 
 void CEditPatientDialog::SetupUsrFlds(LPCSTR patientId) {
   FillingGuard filling(m_bFilling);
+  if (m_bSeveralPatients) {
+    SetItemText(kComment, m_strComment);
+    const CString placeholder = ArchivistLoadString(kMixedData);
+    if (m_bDoctorMixed && m_strDoctorId.CompareNoCase(placeholder) == 0)
+      SetItemText(kDoctorName, placeholder);
+    else
+      UpdateDoctorName();
+  }
   const BOOL enabled = !m_pDatabase || (!m_bReadOnly && (m_bSeveralPatients || (patientId && *patientId)));
   for (size_t i = 0; i < m_usrFlds.size(); ++i) {
     const UserFieldRow& row = m_usrFlds[i];
@@ -523,6 +630,13 @@ void CEditPatientDialog::SetupUsrFlds(LPCSTR patientId) {
 }
 
 void CEditPatientDialog::SaveUsrFlds() {
+  if (m_bSeveralPatients) {
+    const CString comment = ItemText(kComment);
+    if (comment.CompareNoCase(m_strComment) != 0) {
+      m_strComment = comment;
+      m_bCommentChanged = 1;
+    }
+  }
   for (size_t i = 0; i < m_usrFlds.size(); ++i) {
     UserFieldRow& row = m_usrFlds[i];
     if (row.number < 1 || row.number > kUserFields) {
@@ -707,6 +821,7 @@ int CEditPatientDialog::StoreNewPatient(CPatientSet& patients, LPCSTR folderName
 }
 
 int CEditPatientDialog::Edit(CStringArray& ids, int readOnly) {
+  if (ids.GetSize() > 1) return EditSeveral(ids, readOnly);
   if (ids.GetSize() != 1) return 0;
   m_bAdding = 0;
   m_bCheckIdAlways = 0;
@@ -741,6 +856,84 @@ int CEditPatientDialog::Edit(CStringArray& ids, int readOnly) {
   set.Close();
   m_pIds = nullptr;
   return result;
+}
+
+int CEditPatientDialog::EditSeveral(CStringArray& ids, int readOnly) {
+  m_bSeveralPatients = 1;
+  m_bAdding = 0;
+  m_bCheckIdAlways = 0;
+  m_bReadOnly = readOnly;
+  m_bDoctorChanged = 0;
+  m_pIds = &ids;
+
+  // The reference values are the first readable patient's; a later one that differs, case ignored, makes
+  // the item mixed.
+  CString userFields[kUserFields], comment, doctor;
+  bool first = true;
+  for (INT_PTR i = 0; m_pDatabase && i < ids.GetSize(); ++i) {
+    CAdoRecordSet set(m_pDatabase);
+    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), ids[i]);
+    const CString sql = CString("SELECT * FROM ") + CPatientSet::GetTableNamePatientInfo();
+    if (!set.OpenSet(sql, nullptr) || set.IsEOF()) {
+      set.Close();
+      continue;
+    }
+    auto compare = [&](LPCSTR column, CString& reference, int& mixed) {
+      if (mixed) return;
+      const CString value = set.GetFieldAt(column);
+      if (first)
+        reference = value;
+      else if (value.CompareNoCase(reference) != 0)
+        mixed = 1;
+    };
+    for (int n = 0; n < kUserFields; ++n) {
+      if (m_bFieldHasTitle[n]) compare(kUserFieldColumns[n], userFields[n], m_bUsrFldMixed[n]);
+    }
+    compare(kCommentColumn, comment, m_bCommentMixed);
+    compare(kDoctorColumn, doctor, m_bDoctorMixed);
+    first = false;
+    set.Close();
+  }
+  const CString placeholder = ArchivistLoadString(kMixedData);
+  for (int n = 0; n < kUserFields; ++n) {
+    if (m_bFieldHasTitle[n]) m_strUsrFldValue[n] = m_bUsrFldMixed[n] ? placeholder : userFields[n];
+  }
+  m_bCommentPlaceholder = m_bCommentMixed;
+  m_strComment = m_bCommentMixed ? placeholder : comment;
+  m_strDoctorId = m_bDoctorMixed ? placeholder : doctor;
+
+  FillUsrFldArrays();
+  const int result = DoModal() == IDOK ? 1 : 0;
+  if (result) WriteSeveral();
+  m_pIds = nullptr;
+  return result;
+}
+
+void CEditPatientDialog::WriteSeveral() {
+  bool any = m_bCommentChanged || m_bDoctorChanged;
+  for (int changed : m_bUsrFldChanged) any = any || changed;
+  if (!any || !m_pDatabase || !m_pIds) return;
+  for (INT_PTR i = 0; i < m_pIds->GetSize(); ++i) {
+    CAdoRecordSet set(m_pDatabase);
+    FilterOn(set, CInfoSet::GetFieldNameDbObjId(), (*m_pIds)[i]);
+    const CString sql = CString("SELECT * FROM ") + CPatientSet::GetTableNamePatientInfo();
+    // A patient being edited elsewhere keeps its values: its editor would write them back over these.
+    if (set.OpenSet(sql, nullptr) && !set.IsEOF() && set.LockEdit(1)) {
+      try {
+        set.Edit();
+        for (int n = 0; n < kUserFields; ++n) {
+          if (m_bUsrFldChanged[n]) set.SetFieldAt(kUserFieldColumns[n], m_strUsrFldValue[n]);
+        }
+        if (m_bCommentChanged) set.SetFieldAt(kCommentColumn, m_strComment);
+        if (m_bDoctorChanged) set.SetFieldAt(kDoctorColumn, m_strDoctorId);
+        set.Update();
+      } catch (const _com_error& error) {
+        KvtDbDeleteException(error);
+      }
+      set.UnlockEdit();
+    }
+    set.Close();
+  }
 }
 
 void CEditPatientDialog::OnHelpbuttoneditpat() { HelpFunction(nullptr, kHelpTopic); }

@@ -88,7 +88,10 @@ class CEditPatientDialog : public CArchivistDialog {
   // back into the given patient (ids and names cannot be edited then). 1 when stored or copied back.
   int AddNew(CPatient* patient, LPCSTR folderName, int readOnly);
   // Edits, or with readOnly only shows, the patient of a one-element list of catalogue ids under its edit
-  // lock. 1 when stored; 0 at once for an empty list and, as yet, for several ids.
+  // lock: 1 when stored; 0 at once for an empty list. With several ids the comment, the doctor and the user
+  // fields are offered for all the patients together: a field whose patients differ shows "<Gemischte Daten>"
+  // until the user agrees to replace their values; on OK each changed field is written into every patient
+  // whose edit lock can be had (the others are left as they were) and the result is 1, 0 after Cancel.
   int Edit(CStringArray& ids, int readOnly);
   // The edited patient, valid as long as the dialog object; after an AddNew it carries the new catalogue id.
   CPatient* GetEditPatient() { return &m_patient; }
@@ -111,6 +114,7 @@ class CEditPatientDialog : public CArchivistDialog {
   afx_msg void OnDoctorInfo();
   afx_msg void OnHelpbuttoneditpat();
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   DECLARE_MESSAGE_MAP()
 
   // The update notification of a user-field edit; row 1 to 5.
@@ -151,6 +155,15 @@ class CEditPatientDialog : public CArchivistDialog {
   // The ID1 text without leading blanks.
   CString TypedId1();
   void SetItemText(int id, LPCSTR text);
+  // Edit with several ids.
+  int EditSeveral(CStringArray& ids, int readOnly);
+  // The changed items into every patient of the list.
+  void WriteSeveral();
+  // The replace question; the answer's button (KVID_YES, KVID_NO, ...). A ticked box ends further questions.
+  int AskReplace();
+  // The change notification of an edit whose item may be mixed: the question, then the placeholder emptied
+  // (placeholderShown is cleared) or the change undone.
+  void OnMixableChange(int id, int mixed, int& accepted, int& placeholderShown);
 
  protected:
   CPatient m_patient;
@@ -175,6 +188,21 @@ class CEditPatientDialog : public CArchivistDialog {
   int m_bDoctorChanged = 0;
   // Set while the dialog itself puts texts into its controls: their notifications do nothing then.
   int m_bFilling = 0;
+
+  // Several patients: the comment shown for all, and per item whether the patients differ, whether the user
+  // agreed to replace their values and (comment) whether the placeholder is still shown. For a user field
+  // its mixed flag also tells that the placeholder is shown.
+  CString m_strComment;
+  int m_bCommentMixed = 0;
+  int m_bCommentPlaceholder = 0;
+  int m_bCommentAccepted = 0;
+  int m_bCommentChanged = 0;
+  int m_bUsrFldMixed[patientdlg::kUserFields] = {};
+  int m_bUsrFldAccepted[patientdlg::kUserFields] = {};
+  int m_bDoctorMixed = 0;
+  int m_bDoctorAccepted = 0;
+  // The user ticked the question's box: it is not asked again.
+  int m_bDontAsk = 0;
 
   CEditFileName m_editHeightM;
   CEditFileName m_editHeightFt;

@@ -1,7 +1,8 @@
 // The patient editor driven as the user would: a new patient with its default folder, loading an existing
 // patient instead, registering a recording's patient (with and without a catalogue, and with a folder the
 // catalogue refuses), heights and weights in both unit systems, birth dates, long texts, changed names,
-// user fields from the catalogue and from the database-less file, locks, read-only showing and the doctor.
+// user fields from the catalogue and from the database-less file, locks, read-only showing and the doctor;
+// several patients at once: mixed values, the replace question, its colours and the writing into every row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,9 @@
 #include "archivist/patient/editpatientdlg.h"
 #include "archivist/staff/selectstaffdlg.h"
 #include "catalogtest.h"
+#include "platform/ui/app.h"
+#include "platform/ui/dc.h"
+#include "prompter/kvmsgbox.h"
 
 namespace {
 
@@ -557,5 +561,175 @@ TEST_P(PatientEditor, EditLocksShowsReadOnlyAndChoosesTheDoctor) {
 }
 
 CATTEST_ENGINES(PatientEditor);
+
+// Several patients: P1 and P2 share the comment (in another case) and user field 5 "Labor"; user field 2
+// "Station", the field 1 "Zimmer" and the doctor differ. P3 is a third patient with P2's values.
+class SeveralPatients : public PatientEditor {
+ protected:
+  static constexpr char kMixed[] = "<Gemischte Daten>";
+  static constexpr char kQuestion[] =
+      "Die Werte f\xFCr die ausgew\xE4hlten Eintr\xE4ge sind unterschiedlich. Wollen Sie sie durch einen einzigen "
+      "neuen Wert ersetzen?";
+  void SetUp() override {
+    PatientEditor::SetUp();
+    if (!Ready()) return;
+    m_db.Execute("INSERT INTO UserFields VALUES ('UserFieldP1', 'Zimmer'), ('UserFieldP2', 'Station'), "
+                 "('UserFieldP5', 'Labor')");
+    m_db.Execute("UPDATE PatientInfo SET Comment = 'abc', UserFieldP1 = 'Z1', UserFieldP5 = 'L1', DbDoctor1Id = 'S1'");
+    m_db.Execute("INSERT INTO PatientInfo (DbObjId, PatientId1, LastName, City, Comment, UserFieldP1, UserFieldP2, "
+                 "UserFieldP5) VALUES ('P2', 'X2', 'Berg', 'Kiel', 'ABC', 'Z2', 'xyz', 'l1'), "
+                 "('P3', 'X3', 'Cron', 'Hof', 'ABC', 'Z2', 'xyz', 'l1')");
+  }
+  // Edits P1 to P3 with the script; the editor's result.
+  int EditAll(const uitest::DialogScript& script, int readOnly = 0) {
+    uitest::OnDialog(IDD_EDITPATIENT, script);
+    CEditPatientDialog editor(&m_db, 0);
+    CStringArray ids;
+    for (const char* id : {"P1", "P2", "P3"}) ids.Add(id);
+    return editor.Edit(ids, readOnly);
+  }
+  // The next replace question is answered with the button, after ticking its box when asked to; the texts
+  // of the questions asked go to m_asked.
+  void AnswerQuestion(int button, bool tick = false) {
+    const CWinApp* app = AfxGetApp();
+    uitest::OnDialogCaption(app && app->m_pszAppName ? app->m_pszAppName : "", [this, button, tick](uitest::DialogDriver& b) {
+      m_asked.push_back(std::string(b.Text(101)));
+      // The box may keep the state of its check box from an earlier box: it is set as the answer wants it.
+      if ((b.CheckState(KVID_ASKAGAIN) == BST_CHECKED) != tick) b.Click(KVID_ASKAGAIN);
+      b.Click(button);
+    });
+  }
+  // The text colour and brush the dialog gives the control.
+  static std::pair<COLORREF, HBRUSH> Colours(uitest::DialogDriver& d, int id) {
+    CDC dc;
+    EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+    dc.SetTextColor(RGB(1, 2, 3));
+    const LRESULT brush = ::SendMessage(d.Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC),
+                                        reinterpret_cast<LPARAM>(Item(d, id)->m_hWnd));
+    return {dc.GetTextColor(), reinterpret_cast<HBRUSH>(brush)};
+  }
+  static bool ShowsMixed(uitest::DialogDriver& d, int id) {
+    const auto colours = Colours(d, id);
+    return d.Text(id) == CString(kMixed) && colours.first == RGB(0, 0, 192) &&
+           colours.second == static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  }
+  // A key typed into the edit, as the user would.
+  static void Type(uitest::DialogDriver& d, int id, UINT vk, LPCSTR text) {
+    Item(d, id)->SetFocus();
+    uitest::TypeKey(Item(d, id)->m_hWnd, vk, text);
+  }
+  std::vector<std::string> Column(LPCSTR column) {
+    std::vector<std::string> values;
+    for (const char* id : {"P1", "P2", "P3"}) values.push_back(Stored("PatientInfo", column, id).GetString());
+    return values;
+  }
+  std::vector<std::string> m_asked;
+};
+
+TEST_P(SeveralPatients, ShowsCommonValuesAndMarksMixedOnesWithoutAsking) {
+  EXPECT_EQ(EditAll([this](uitest::DialogDriver& d) {
+              EXPECT_STREQ(d.Text(kComment), "abc");
+              EXPECT_NE(Colours(d, kComment).first, RGB(0, 0, 192));
+              EXPECT_NE(Colours(d, kComment).second, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+              EXPECT_TRUE(ShowsMixed(d, kUserFieldValue));      // Zimmer
+              EXPECT_TRUE(ShowsMixed(d, kUserFieldValue + 1));  // Station
+              EXPECT_STREQ(d.Text(kUserFieldValue + 2), "L1");  // Labor
+              EXPECT_TRUE(ShowsMixed(d, kDoctorName));
+              for (int id : {kId1, kId2, kLastName, kFirstName, kMale, kYear, kCity, kHeightM, kWeightKg})
+                EXPECT_FALSE(d.IsEnabled(id)) << id;
+              EXPECT_TRUE(d.IsEnabled(kComment));
+              EXPECT_FALSE(d.IsEnabled(IDOK));
+              // A change and its reverse leave the comment as it was: nothing to write.
+              d.SetText(kComment, "abcd");
+              d.SetText(kComment, "ABC");
+              EXPECT_TRUE(d.IsEnabled(IDOK));
+              d.Click(IDOK);
+              EXPECT_TRUE(m_asked.empty());
+            }),
+            1);
+  EXPECT_EQ(Column("Comment"), (std::vector<std::string>{"abc", "ABC", "ABC"}));
+  EXPECT_EQ(Column("UserFieldP2"), (std::vector<std::string>{"abc", "xyz", "xyz"}));
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_P(SeveralPatients, TypingIntoAMixedFieldAsksWhetherToReplace) {
+  const std::vector<std::string> one{kQuestion};
+  // No brings the placeholder back; Yes empties the edit, the typed character with it; left empty, the
+  // field is written empty into every patient, and only that field.
+  EXPECT_EQ(EditAll([&](uitest::DialogDriver& d) {
+              AnswerQuestion(KVID_NO);
+              Type(d, kUserFieldValue + 1, 'Q', "Q");
+              EXPECT_EQ(m_asked, one);
+              EXPECT_TRUE(ShowsMixed(d, kUserFieldValue + 1));
+              AnswerQuestion(KVID_YES);
+              Type(d, kUserFieldValue + 1, 'Q', "Q");
+              EXPECT_EQ(m_asked.size(), 2u);
+              EXPECT_STREQ(d.Text(kUserFieldValue + 1), "");
+              // Accepted: typing goes on unasked.
+              Type(d, kUserFieldValue + 1, 'W', "W");
+              EXPECT_STREQ(d.Text(kUserFieldValue + 1), "W");
+              d.SetText(kUserFieldValue + 1, "");
+              EXPECT_EQ(m_asked.size(), 2u);
+              d.Click(IDOK);
+            }),
+            1);
+  EXPECT_EQ(Column("UserFieldP2"), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(Column("UserFieldP1"), (std::vector<std::string>{"Z1", "Z2", "Z2"}));
+  EXPECT_EQ(Column("Comment"), (std::vector<std::string>{"abc", "ABC", "ABC"}));
+  EXPECT_EQ(Column("City"), (std::vector<std::string>{"Ulm", "Kiel", "Hof"}));
+  EXPECT_EQ(Column("DbDoctor1Id"), (std::vector<std::string>{"S1", "", ""}));
+
+  // No with the box ticked: the next mixed field takes the change unasked (its placeholder goes).
+  m_db.Execute("UPDATE PatientInfo SET UserFieldP2 = 'xyz'");
+  m_db.Execute("UPDATE PatientInfo SET UserFieldP2 = 'abc' WHERE DbObjId = 'P1'");
+  m_asked.clear();
+  EXPECT_EQ(EditAll([&](uitest::DialogDriver& d) {
+              AnswerQuestion(KVID_NO, true);
+              Type(d, kUserFieldValue, 'Q', "Q");
+              EXPECT_TRUE(ShowsMixed(d, kUserFieldValue));
+              Type(d, kUserFieldValue + 1, 'Q', "Q");
+              EXPECT_STREQ(d.Text(kUserFieldValue + 1), "");
+              d.SetText(kUserFieldValue + 1, "S9");
+              d.Click(IDOK);
+            }),
+            1);
+  EXPECT_EQ(m_asked, one);
+  EXPECT_EQ(Column("UserFieldP2"), (std::vector<std::string>{"S9", "S9", "S9"}));
+  EXPECT_EQ(Column("UserFieldP1"), (std::vector<std::string>{"Z1", "Z2", "Z2"}));
+}
+
+TEST_P(SeveralPatients, MixedDoctorIsAskedForAndALockedPatientKeepsItsValues) {
+  uitest::OnDialog(IDD_SELECTSTAFF, [&](uitest::DialogDriver& d) {
+    m_asked.push_back("staff");
+    EXPECT_EQ(d.Selection(IDC_SELECTSTAFF_LIST), -1);
+    d.Select(IDC_SELECTSTAFF_LIST, 0);
+    d.Click(IDOK);
+  });
+  CKorvantaDatabase other;
+  ASSERT_EQ(OpenEngineCatalogue(other), 1);
+  CPatientSet held(&other);
+  held.SetFilter("[DbObjId] = ?", {Ado::Value("P3")});
+  ASSERT_EQ(held.OpenSet(), 1);
+  ASSERT_EQ(held.LockEdit(0), 1);
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(EditAll([&](uitest::DialogDriver& d) {
+              AnswerQuestion(KVID_YES);
+              d.Click(kDoctorButton);
+              EXPECT_EQ(m_asked, (std::vector<std::string>{kQuestion, "staff"}));
+              EXPECT_STREQ(d.Text(kDoctorName), "Anna Berg");
+              d.SetText(kComment, "neu");
+              d.Click(IDOK);
+            }),
+            1);
+  const std::vector<std::string> texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("Fehler bei der Bearbeitunssperre", 0), 0u) << texts[0];
+  held.UnlockEdit();
+  held.Close();
+  EXPECT_EQ(Column("DbDoctor1Id"), (std::vector<std::string>{"S1", "S1", ""}));
+  EXPECT_EQ(Column("Comment"), (std::vector<std::string>{"neu", "neu", "ABC"}));
+}
+
+CATTEST_ENGINES(SeveralPatients);
 
 }  // namespace

@@ -85,6 +85,10 @@ class CEdit : public CWnd {
   void ReplaceSel(LPCSTR lpszNewText, BOOL bCanUndo = FALSE) {
     SendMessage(EM_REPLACESEL, static_cast<WPARAM>(bCanUndo), reinterpret_cast<LPARAM>(lpszNewText));
   }
+  // The last change of the text, by the user or by ReplaceSel with bCanUndo, can be undone; setting the whole
+  // text (SetWindowText) forgets it.
+  BOOL CanUndo() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_CANUNDO, 0, 0)); }
+  BOOL Undo() { return static_cast<BOOL>(SendMessage(EM_UNDO)); }
   void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars)); }
   void SetLimitText(UINT nMax) { SendMessage(EM_LIMITTEXT, nMax); }
   UINT GetLimitText() const { return static_cast<UINT>(::SendMessage(m_hWnd, EM_GETLIMITTEXT, 0, 0)); }

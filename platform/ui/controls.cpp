@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 
@@ -441,9 +442,37 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       return MAKELONG(start, end);
     }
     case EM_REPLACESEL:
-      if (line) line->insert(ToToolkitText(TextArg(lParam)));
-      if (area) area->insertPlainText(ToAreaText(ToToolkitText(TextArg(lParam))));
+      if (line) {
+        line->insert(ToToolkitText(TextArg(lParam)));
+        if (!wParam) {
+          // Without undo the replacement cannot be taken back: the line's history is dropped by setting
+          // its text again, unseen by the parent.
+          const QSignalBlocker quiet(line);
+          const bool modified = line->isModified();
+          const int caret = line->cursorPosition();
+          line->setText(line->text());
+          line->setCursorPosition(caret);
+          line->setModified(modified);
+        }
+      }
+      if (area) {
+        area->insertPlainText(ToAreaText(ToToolkitText(TextArg(lParam))));
+        if (!wParam) area->document()->clearUndoRedoStacks();
+      }
       return 0;
+    case EM_CANUNDO:
+      if (line) return line->isUndoAvailable();
+      return area && area->document()->isUndoAvailable();
+    case EM_UNDO:
+      if (line && line->isUndoAvailable()) {
+        line->undo();
+        return TRUE;
+      }
+      if (area && area->document()->isUndoAvailable()) {
+        area->undo();
+        return TRUE;
+      }
+      return FALSE;
     case EM_SCROLLCARET:
       // A line edit keeps its cursor in view by itself.
       if (area) area->ensureCursorVisible();

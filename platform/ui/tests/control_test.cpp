@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,39 @@ TEST_F(ControlTest, MultiLineEditGivesAndTakesCarriageReturnLineFeed) {
   edit.GetWindowText(text);
   EXPECT_STREQ(text, "Kanal 1\r\nKanal 5\r\nKanal 6\r\n\r\nEnde");
   edit.DestroyWindow();
+}
+
+TEST_F(ControlTest, EditUndoesTheUsersChangeAndAnUndoableReplacementOnly) {
+  for (DWORD style : {DWORD(ES_AUTOHSCROLL), DWORD(ES_MULTILINE | ES_AUTOVSCROLL)}) {
+    SCOPED_TRACE(style);
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, 200, 40), &host, 25));
+    edit.SetFocus();
+    CString text;
+    // Each step: a change, whether it can then be undone, and the text after an undo (if any).
+    const struct {
+      const char* what;
+      std::function<void()> change;
+      bool canUndo;
+      const char* afterUndo;
+    } steps[] = {
+        {"typed into an empty edit", [&] { uitest::TypeKey(edit.m_hWnd, 'X', "x"); }, true, ""},
+        {"set as a whole", [&] { edit.SetWindowText("abc"); }, false, "abc"},
+        {"typed", [&] { uitest::TypeKey(edit.m_hWnd, 'X', "x"); }, true, "abc"},
+        {"replaced with undo", [&] { edit.SetSel(0, 1); edit.ReplaceSel("Q", TRUE); }, true, "abc"},
+        {"replaced without undo", [&] { edit.SetSel(0, 1); edit.ReplaceSel("Z"); }, false, "Zbc"},
+        {"typed, then set", [&] { uitest::TypeKey(edit.m_hWnd, 'X', "x"); edit.SetWindowText("def"); }, false, "def"},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change();
+      EXPECT_EQ(edit.CanUndo(), step.canUndo ? TRUE : FALSE);
+      EXPECT_EQ(edit.Undo(), step.canUndo ? TRUE : FALSE);
+      edit.GetWindowText(text);
+      EXPECT_STREQ(text, step.afterUndo);
+    }
+    edit.DestroyWindow();
+  }
 }
 
 TEST_F(ControlTest, ScrollBarReportsToItsParentAndMovesOnlyWhenTold) {
