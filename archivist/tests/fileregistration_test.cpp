@@ -2,6 +2,7 @@
 // engines: drives mapped to folders of the test carry volume files whose identifiers are VolumeInfo rows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -255,6 +256,16 @@ TEST_P(FileRegistration, RegistrationIsAnnouncedAndAuditedOnceCommitted) {
   std::filesystem::create_directories(m_temp / "runtime");
   std::filesystem::permissions(m_temp / "runtime", std::filesystem::perms::owner_all);
   testsupport::ScopedVariable runtime("XDG_RUNTIME_DIR", m_temp / "runtime");
+  // The other program is forked before this one makes its window: the window starts a thread, and a child
+  // forked beside a running thread can inherit a lock that thread holds (the sanitizers' allocator's among
+  // them) and hang on it.
+  testsupport::ChildProcess other;
+  ASSERT_TRUE(other.Start([this] {
+    if (testsupport::AwaitParent() != "register") return 2;
+    CKorvantaDatabase db;
+    CString id;
+    return OpenEngineCatalogue(db) == 1 && RegisterOn(db, "X:\\Data\\Other.sig", id) == 1 ? 0 : 1;
+  }));
   g_registrationForceRead = RegisterWindowMessage("DB_FORCEREAD");
   RegistrationReaderWnd window;
   ASSERT_TRUE(window.CreateEx(0, nullptr, "Catalogue Reader", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0));
@@ -267,11 +278,8 @@ TEST_P(FileRegistration, RegistrationIsAnnouncedAndAuditedOnceCommitted) {
     set.SetFilter("[Path] = ?", {Ado::Value("\\Data\\Other.sig")});
     return set.OpenSet() == 1 && !set.IsEmpty(0);
   };
-  EXPECT_TRUE(testsupport::RunInChild([this] {
-                CKorvantaDatabase db;
-                CString id;
-                return OpenEngineCatalogue(db) == 1 && RegisterOn(db, "X:\\Data\\Other.sig", id) == 1 ? 0 : 1;
-              }).Succeeded());
+  ASSERT_TRUE(other.Send("register"));
+  EXPECT_TRUE(other.Wait(std::chrono::milliseconds(30000)).Succeeded());
   EXPECT_TRUE(uitest::PumpUntil([&] { return window.received >= 1; }, 5000));
   EXPECT_TRUE(window.answerOnReceipt);
 
