@@ -28,25 +28,25 @@ constexpr int kRowLimit = 511;
 constexpr int kFieldNameLimit = 63;
 constexpr int kLengthDigits = 15;
 
-struct SpecItem {
+struct ColumnItem {
   CString field;
   int length;
 };
 
-// The items of a column specification, "Field:length" separated by commas; an item without a colon is
+// The items of a column list, "Field:length" separated by commas; an item without a colon is
 // left out, and the length is read from at most 15 digits.
-std::vector<SpecItem> ParseSpecification(const CString& specification) {
-  std::vector<SpecItem> items;
+std::vector<ColumnItem> ParseColumnList(const CString& columnList) {
+  std::vector<ColumnItem> items;
   int start = 0;
-  while (start <= specification.GetLength()) {
-    int end = specification.Find(',', start);
-    if (end < 0) end = specification.GetLength();
-    const CString item = specification.Mid(start, end - start);
+  while (start <= columnList.GetLength()) {
+    int end = columnList.Find(',', start);
+    if (end < 0) end = columnList.GetLength();
+    const CString item = columnList.Mid(start, end - start);
     start = end + 1;
     const int colon = item.Find(':');
     if (colon < 0) continue;
     const CString digits = item.Mid(colon + 1, kLengthDigits);
-    items.push_back(SpecItem{item.Left(colon).Left(kFieldNameLimit), std::atoi(digits)});
+    items.push_back(ColumnItem{item.Left(colon).Left(kFieldNameLimit), std::atoi(digits)});
   }
   return items;
 }
@@ -115,11 +115,11 @@ void CXListBox::RemoveColumn() {
   m_arrColumnFormats.RemoveAll();
 }
 
-int CXListBox::Load(CInfoSet* recordSet, LPCSTR specification) {
+int CXListBox::Load(CInfoSet* recordSet, LPCSTR columnList) {
   if (!m_bBound) return 1;
   m_pRecordSet = recordSet;
   if (recordSet && recordSet->IsOpen(0)) {
-    m_strSpecification = specification ? specification : "";
+    m_strColumnList = columnList ? columnList : "";
     Refresh();
     return 1;
   }
@@ -212,7 +212,7 @@ int CXListBox::ColumnRight(int column, int width) const {
 CString CXListBox::BoundRowText(int record) {
   CString row;
   if (!m_pRecordSet->DbSetCurSel(record, 0)) return row;
-  const std::vector<SpecItem> items = ParseSpecification(m_strSpecification);
+  const std::vector<ColumnItem> items = ParseColumnList(m_strColumnList);
   for (size_t i = 0; i < items.size(); ++i) {
     row += m_pRecordSet->GetFieldAt(items[i].field).Left(std::max(items[i].length, 0));
     if (i + 1 < items.size()) row += '\t';

@@ -4,8 +4,8 @@
 //
 // Unbound, each item's text holds the row's cells separated by tabs. Bound, each item stands for one record
 // of a catalogue record set (not owned; it must outlive the binding) and its cells are read from the
-// record's fields when the item is drawn, after the column specification given to Load:
-// "Field:length,Field:length", at most `length` characters of each field. An item of the specification
+// record's fields when the item is drawn, after the column list given to Load:
+// "Field:length,Field:length", at most `length` characters of each field. An item of the list
 // without a colon is ignored; field names are cut to 63 characters, lengths to 15 digits and the row text
 // to 511 characters.
 //
@@ -47,7 +47,7 @@ class CXListBox : public CListBox {
 
   // Bound: binds to the open record set and fills the items (1); a missing or closed set shows the
   // catalogue's access message and gives 0. Unbound: 1, nothing done.
-  int Load(CInfoSet* recordSet, LPCSTR specification);
+  int Load(CInfoSet* recordSet, LPCSTR columnList);
   // Bound: one item per record, then the dummy when enabled; the record set's current record is selected.
   // A missing or closed set is a failed precondition after which only the dummy remains. Unbound: 0.
   int Refresh();
@@ -88,7 +88,7 @@ class CXListBox : public CListBox {
   int m_bBound;
   int m_bDummyEnabled;
   CInfoSet* m_pRecordSet = nullptr;
-  CString m_strSpecification;
+  CString m_strColumnList;
   CStringArray m_arrColumnTitles;
   CUIntArray m_arrColumnFormats;
   CUIntArray m_arrColumnWidths;
@@ -102,7 +102,7 @@ class CXListBox : public CListBox {
   UINT m_nDrawFlags = 3;
 
  private:
-  // The row text of a bound item: the record's fields after the specification, joined by tabs.
+  // The row text of a bound item: the record's fields after the column list, joined by tabs.
   CString BoundRowText(int record);
   // The right edge of a column over a width, from the running sum of the widths.
   int ColumnRight(int column, int width) const;

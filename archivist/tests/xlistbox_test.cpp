@@ -332,7 +332,7 @@ TEST_P(XListBoxBound, EmptySetShowsOnlyTheDummy) {
   EXPECT_EQ(dummy.Of(DrawRecord::Kind::Polyline).size(), 1u) << "no column line across the dummy";
 }
 
-TEST_P(XListBoxBound, RowsShowTheFieldsOfTheSpecification) {
+TEST_P(XListBoxBound, RowsShowTheFieldsOfTheColumnList) {
   if (!Ready()) return;
   AddStaff();
   CInfoSet set(&m_db);
