@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/base/inprocserver.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/registry.h"
 
@@ -300,39 +301,23 @@ class CategoriesManager final : public ICatRegister, public ICatInformation {
   std::atomic<ULONG> m_refs{1};
 };
 
-// The manager's class object lives as long as the platform library; its reference count is not kept.
-class CategoriesManagerFactory final : public IClassFactory {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* manager = new (std::nothrow) CategoriesManager;
-    if (!manager) return E_OUTOFMEMORY;
-    HRESULT hr = manager->QueryInterface(riid, object);
-    static_cast<ICatRegister*>(manager)->Release();
-    return hr;
-  }
-  STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-};
+HRESULT CreateCategoriesManager(REFIID riid, void** object) {
+  auto* manager = new (std::nothrow) CategoriesManager;
+  if (!manager) return E_OUTOFMEMORY;
+  HRESULT hr = manager->QueryInterface(riid, object);
+  static_cast<ICatRegister*>(manager)->Release();
+  return hr;
+}
+
+// The manager's class object lives as long as the platform library: its locks are counted but never asked.
+std::atomic<LONG> g_managerLocks{0};
 
 }  // namespace
 
 namespace platform {
 
 HRESULT GetCategoriesManagerClassObject(REFIID riid, void** object) {
-  static CategoriesManagerFactory factory;
+  static StaticClassFactory factory(CreateCategoriesManager, g_managerLocks);
   return factory.QueryInterface(riid, object);
 }
 

@@ -19,10 +19,10 @@
 #include "commons/extdirw.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
-#include "platform/base/module.h"
+#include "platform/base/inprocserver.h"
+#include "platform/base/registry.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/process.h"
-#include "platform/base/registry.h"
 #include "standins/reportmanager/rptsettings.h"
 
 namespace rptmgr {
@@ -519,57 +519,14 @@ STDMETHODIMP ReportsObject::Remove(LONG index) {
 
 // ---- Class factory ----
 
-class Factory final : public IClassFactory {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The factory is a static object; its references count as server locks.
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++g_locks); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--g_locks); }
-  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    Manager* manager = new Manager;
-    HRESULT result = manager->LoadTemplates() ? manager->QueryInterface(riid, object) : RPTMGR_E_NOTEMPLATES;
-    manager->Release();
-    return result;
-  }
-  STDMETHODIMP LockServer(BOOL lock) override {
-    if (lock)
-      ++g_locks;
-    else
-      --g_locks;
-    return S_OK;
-  }
-};
-
-Factory g_factory;
-
-std::string ClassKeyName() {
-  char text[40];
-  GuidToText(CLSID_ReportManager, text, sizeof text);
-  return std::string("CLSID\\") + text;
+HRESULT CreateManager(REFIID riid, void** object) {
+  Manager* manager = new Manager;
+  HRESULT result = manager->LoadTemplates() ? manager->QueryInterface(riid, object) : RPTMGR_E_NOTEMPLATES;
+  manager->Release();
+  return result;
 }
 
-bool SetText(const std::string& subKey, const char* name, const std::string& value) {
-  HKEY key;
-  if (RegCreateKeyEx(HKEY_CLASSES_ROOT, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
-    return false;
-  LONG rc = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS;
-}
+platform::StaticClassFactory g_factory(CreateManager, g_locks);
 
 }  // namespace
 
@@ -587,22 +544,10 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
 HRESULT DllCanUnloadNow() { return rptmgr::g_objects == 0 && rptmgr::g_locks == 0 ? S_OK : S_FALSE; }
 
 HRESULT DllRegisterServer() {
-  char path[4096];
-  DWORD length = GetModuleFileName(platform::ModuleOf(reinterpret_cast<const void*>(&DllRegisterServer)), path,
-                                   sizeof path);
-  if (length == 0 || length >= sizeof path) return SELFREG_E_CLASS;
-  const std::string key = rptmgr::ClassKeyName();
-  if (!rptmgr::SetText(key + "\\InprocServer32", nullptr, std::string(path, length)) ||
-      !rptmgr::SetText(key + "\\InprocServer32", "ThreadingModel", "Apartment"))
-    return SELFREG_E_CLASS;
-  return S_OK;
+  return platform::RegisterInprocServer(reinterpret_cast<const void*>(&DllRegisterServer), CLSID_ReportManager,
+                                        "Apartment");
 }
 
-HRESULT DllUnregisterServer() {
-  const std::string key = rptmgr::ClassKeyName();
-  RegDeleteKey(HKEY_CLASSES_ROOT, (key + "\\InprocServer32").c_str());
-  LONG rc = RegDeleteKey(HKEY_CLASSES_ROOT, key.c_str());
-  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? S_OK : SELFREG_E_CLASS;
-}
+HRESULT DllUnregisterServer() { return platform::UnregisterInprocServer(CLSID_ReportManager); }
 
 }  // extern "C"

@@ -4,8 +4,7 @@
 #include <new>
 #include <string>
 
-#include "platform/base/module.h"
-#include "platform/base/registry.h"
+#include "platform/base/inprocserver.h"
 #include "standins/sampleserver/samplecounter.h"
 
 namespace {
@@ -53,58 +52,16 @@ class SampleCounter final : public ISampleCounter {
   LONG m_total = 0;
 };
 
-class SampleCounterFactory final : public IClassFactory {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  // The factory is a static object; its references count as server locks, so the library stays while a
-  // client holds the factory.
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++g_locks); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--g_locks); }
-  STDMETHODIMP CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* counter = new (std::nothrow) SampleCounter;
-    if (!counter) return E_OUTOFMEMORY;
-    HRESULT hr = counter->QueryInterface(riid, object);
-    counter->Release();
-    return hr;
-  }
-  STDMETHODIMP LockServer(BOOL lock) override {
-    if (lock)
-      ++g_locks;
-    else
-      --g_locks;
-    return S_OK;
-  }
-};
-
-SampleCounterFactory g_factory;
-
-std::string ClassKeyName() {
-  char text[40];
-  GuidToText(CLSID_SampleCounter, text, sizeof text);
-  return std::string("CLSID\\") + text;
+HRESULT CreateCounter(REFIID riid, void** object) {
+  auto* counter = new (std::nothrow) SampleCounter;
+  if (!counter) return E_OUTOFMEMORY;
+  HRESULT hr = counter->QueryInterface(riid, object);
+  counter->Release();
+  return hr;
 }
 
-bool SetText(HKEY parent, const std::string& subKey, const char* name, const std::string& value) {
-  HKEY key;
-  if (RegCreateKeyEx(parent, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return false;
-  LONG rc = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(key);
-  return rc == ERROR_SUCCESS;
-}
+// The factory's references count as server locks, so the library stays while a client holds the factory.
+platform::StaticClassFactory g_factory(CreateCounter, g_locks);
 
 // Runs `work` with the categories manager, initialising COM on this thread for the call.
 template <class Work>
@@ -136,15 +93,9 @@ HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
 HRESULT DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
 
 HRESULT DllRegisterServer() {
-  char path[4096];
-  DWORD length = GetModuleFileName(platform::ModuleOf(reinterpret_cast<const void*>(&DllRegisterServer)), path,
-                                   sizeof path);
-  if (length == 0 || length >= sizeof path) return SELFREG_E_CLASS;
-  std::string key = ClassKeyName();
-  if (!SetText(HKEY_CLASSES_ROOT, key, nullptr, "Sample counter") ||
-      !SetText(HKEY_CLASSES_ROOT, key + "\\InprocServer32", nullptr, std::string(path, length)) ||
-      !SetText(HKEY_CLASSES_ROOT, key + "\\InprocServer32", "ThreadingModel", "Both"))
-    return SELFREG_E_CLASS;
+  HRESULT hr = platform::RegisterInprocServer(reinterpret_cast<const void*>(&DllRegisterServer), CLSID_SampleCounter,
+                                              "Both", "Sample counter");
+  if (FAILED(hr)) return hr;
   return WithCategories([](ICatRegister* categories) {
     CATEGORYINFO info{};
     info.catid = CATID_SamplePlugins;
@@ -164,10 +115,7 @@ HRESULT DllUnregisterServer() {
     return categories->UnRegisterClassImplCategories(CLSID_SampleCounter, 1, &implemented);
   });
   if (FAILED(hr)) return hr;
-  std::string key = ClassKeyName();
-  RegDeleteKey(HKEY_CLASSES_ROOT, (key + "\\InprocServer32").c_str());
-  LONG rc = RegDeleteKey(HKEY_CLASSES_ROOT, key.c_str());
-  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? S_OK : SELFREG_E_CLASS;
+  return platform::UnregisterInprocServer(CLSID_SampleCounter);
 }
 
 }  // extern "C"
