@@ -44,8 +44,8 @@ constexpr char kLong[] = "D:\\ZoroVoz\\DAY.SIG";
 constexpr char kSectioned[] = "D:\\ZoroVoz\\SECTIONS.SIG";
 constexpr char kBase[] = "D:\\ZoroVoz\\PART";
 
-// Writes a recording of `channels` channels at `rate` Hz: the given sections (first record, records, clock
-// offset in seconds), a recording start, and `events` instant annotations spread over the samples.
+// Writes a recording of `channels` channels at `rate` Hz: the given sections (clock offset in seconds,
+// records), each beginning with a recording start, and `events` instant annotations spread over the samples.
 bool WriteRecording(LPCSTR path, UINT channels, UINT rate, const std::vector<std::pair<double, LONG>>& sections,
                     LONG events) {
   CSDateTime created;
@@ -79,9 +79,10 @@ bool WriteRecording(LPCSTR path, UINT channels, UINT rate, const std::vector<std
     firsts.push_back({first, begin});
     file->AddStatusItem(new CStatusItem(section, first, begin, last, begin + CSTimeSpan(double(last - first) / rate),
                                         "", "", "", 0, 1));
+    // Each section begins with a start (the status file rebuilds the sample sections from the starts).
+    file->AddStatusItem(new CStatusItem(start, first, begin, first, begin, "", "", "", 0, 1));
     records += count;
   }
-  file->AddStatusItem(new CStatusItem(start, 0, created, 0, created, "", "", "", 0, 1));
   const LONG samples = records * perRecord;
   size_t s = 0;
   for (LONG e = 0; e < events; ++e) {

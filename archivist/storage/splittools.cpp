@@ -226,7 +226,10 @@ class RecordingSplit {
     return true;
   }
 
-  bool Canceled(LONGLONG position) {
+  // The position and the cancel request, at every 32nd step and the last: each look handles the waiting
+  // messages, which would cost more than the record it follows.
+  bool Canceled(LONGLONG position, LONGLONG count) {
+    if (position % 32 != 0 && position != count - 1) return false;
     m_progress->SetPos(position);
     return m_progress->IsCanceled() != FALSE;
   }
@@ -257,7 +260,7 @@ class RecordingSplit {
       }
       m_source->MoveNext();
       m_part->MoveNext();
-      if (Canceled(r)) return false;
+      if (Canceled(r, count)) return false;
     }
     return true;
   }
@@ -279,7 +282,7 @@ class RecordingSplit {
           m_part->AddStatusItem(copy);
         }
       }
-      if (Canceled(k)) return false;
+      if (Canceled(k, count)) return false;
     }
     if (!started) AddRecordingStart(section);
     return true;
