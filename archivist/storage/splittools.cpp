@@ -121,7 +121,8 @@ class RecordingSplit {
     const LONGLONG recorded = static_cast<LONGLONG>(m_source->GetNumRecords()) * perRecord;
     for (const tagFILESECTION& part : m_parts) {
       if (part.firstSample < 0) continue;
-      const bool whole = part.firstSample % perRecord == 0 && (part.lastSample - part.firstSample + 1) % perRecord == 0;
+      const LONGLONG samples = static_cast<LONGLONG>(part.lastSample) - part.firstSample + 1;
+      const bool whole = part.firstSample % perRecord == 0 && samples % perRecord == 0;
       KVT_ASSERT(whole, kUnit);
       if (!whole) return false;
       if (part.lastSample >= recorded) {
@@ -244,7 +245,8 @@ class RecordingSplit {
   // The part's records, read and written raw, one at a time.
   bool CopyRecords(int i, const tagFILESECTION& section) {
     const LONG perRecord = static_cast<LONG>(m_source->GetSamplesRecord());
-    const LONG count = (section.lastSample - section.firstSample + 1) / perRecord;
+    const LONGLONG samples = static_cast<LONGLONG>(section.lastSample) - section.firstSample + 1;
+    const LONG count = static_cast<LONG>(samples / perRecord);
     m_source->MoveTo(section.firstSample / perRecord);
     m_part->MoveTo(0);
     StartProgress(kRecordsTitle, i, count);
