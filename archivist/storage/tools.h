@@ -98,6 +98,33 @@ class CTools {
   static int IsSigFilePartOfRestarts(CKorvantaDatabase* catalogue, CString patientName, CString patientId1,
                                      UINT fileType, CString description);
 
+  // ---- Splitting a recording, and whether a recording's name is taken. ---------------------------------------
+
+  // Cuts the recording at `source` into consecutive native recordings of at most `hours` hours (1 to 24; 24
+  // means 24 hours less one second) of clock time each, following its sections (the events of groups of
+  // type 1): part i is "<destinationBase>_S<i>.SIG" in folder-based form, so the base must lie in a volume
+  // folder ("D:\ZoroVoz\NIGHT" gives "D:\ZoroVoz\NIGHT_S0.SIG\NIGHT_S0.SIG" ...). A section that runs past
+  // its window is cut at a whole record, and the next window starts at the clock time of the first sample
+  // after the cut; a window without samples gives an empty part (no records, no events) that keeps its
+  // index. Each part has the source's header texts with its window start as creation time, its patient,
+  // montage, calibration and event groups, its records byte for byte and the events that fall into it
+  // (samples relative to the part; events with a duration clipped to it), and a recording start at its
+  // first sample unless an event of a group of type 0 begins there. The source is only read; the parts are
+  // not catalogued and the video is not split. Shows a progress dialog while it writes.
+  //
+  // Every name is checked first: with a catalogue, none may be catalogued (IsFileExistOnVolumes), and none
+  // may exist on disk. On success 1, with the parts' paths appended to partPaths. On failure or cancel 0
+  // after a message box (none for a cancel): the parts this call created are deleted again and partPaths is
+  // left as it was; folders made for names that were checked but not written stay. Hours outside 1 to 24 and
+  // null arguments are failed preconditions (0).
+  static int SplitFile(const char* source, const char* destinationBase, CStringArray* partPaths,
+                       CKorvantaDatabase* catalogue, int hours);
+  // 1 when the catalogue (may be null: not asked) has a recording whose description is the path's logical
+  // file name or that name followed by "_" and anything (split parts), without regard to case, and no
+  // character of the name acting as a wildcard; else whether the path is a file on disk, also stored in
+  // existsOnDisk (may be null; 0 when the answer came from the catalogue).
+  static int IsFileExistOnVolumes(CKorvantaDatabase* catalogue, LPCSTR path, int* existsOnDisk);
+
   // ---- Where volumes are mounted. ------------------------------------------------------------------------
   //
   // The catalogue keeps a file as a volume identifier plus a path inside the volume (beginning with a

@@ -251,6 +251,24 @@ void CFile::Write(const void* buffer, UINT count) {
   }
 }
 
+void CFile::WriteAt(ULONGLONG position, const void* buffer, UINT count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if (position > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) - count)
+    ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
+  if (count == 0) return;
+  if ((m_openFlags & 3) == modeRead) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  const char* in = static_cast<const char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(m_hFile, in + done, count - done, static_cast<off_t>(position + done));
+    if (n == -1) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, m_strFileName);
+    }
+    done += static_cast<UINT>(n);
+  }
+}
+
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {
   if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
   LONGLONG base;

@@ -85,6 +85,9 @@ class CFile : public CObject {
   // where it was; fewer only at the end of the file. Throws as Read does.
   UINT ReadAt(ULONGLONG position, void* buffer, UINT count);
   virtual void Write(const void* buffer, UINT count);
+  // Writes count bytes at the given position, leaving the file position where it was. Throws as Write
+  // does; what was written before a failure stays in the file.
+  void WriteAt(ULONGLONG position, const void* buffer, UINT count);
   virtual ULONGLONG Seek(LONGLONG offset, UINT from);
   void SeekToBegin() { Seek(0, begin); }
   ULONGLONG SeekToEnd() { return Seek(0, end); }

@@ -410,11 +410,6 @@ LONGLONG CStdSigFile::GetFileSize() {
 // ---------------------------------------------------------------------------------------------------------
 // Record transfer
 
-void CStdSigFile::SeekRecord(DWORD record) {
-  ULONGLONG position = static_cast<ULONGLONG>(record) * m_pSigCoDec->GetCompRecSize();
-  if (m_sigFile.GetPosition() != position) m_sigFile.Seek(static_cast<LONGLONG>(position), CFile::begin);
-}
-
 void CStdSigFile::LatchIOError(LONG code) {
   m_lIOError = code;
   m_bIOError = TRUE;
@@ -454,9 +449,17 @@ int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
   return GuardTransfer([&] {
     UINT size = m_pSigCoDec->GetCompRecSize();
     if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
-    SeekRecord(record);
-    m_sigFile.Write(bytes->GetData(), size);
-    // The record is written; now the space left. A local path has no drive, so its folder is asked.
+    m_sigFile.WriteAt(static_cast<ULONGLONG>(record) * size, bytes->GetData(), size);
+    // The record is written; now the space left. Asking costs more than writing a record, so after an
+    // answer well above the limit the next records are written without asking: at most half the margin
+    // the answer left, and never more than a mebibyte, so that this writer alone can never pass below the
+    // limit unnoticed and a disk filled by others is seen within a mebibyte.
+    if (size <= m_spaceUnasked) {
+      m_spaceUnasked -= size;
+      return 1;
+    }
+    m_spaceUnasked = 0;
+    // A local path has no drive, so its folder is asked.
     char drive[MAX_PATH];
     CString volume = ExtractDrive(m_strFileName, drive, sizeof drive) ? drive : "";
     if (volume.IsEmpty()) CIntStsFile::GetFilePath(m_strFileName, volume);
@@ -468,6 +471,7 @@ int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
       LatchIOError(code != 0 ? code : ERROR_DISK_FULL);
       return 0;
     }
+    m_spaceUnasked = std::min<ULONGLONG>(kSpaceAskInterval, (freeBytes.QuadPart - kMinFreeSpace) / 2);
     return 1;
   });
 }
@@ -588,6 +592,7 @@ void CStdSigFile::ClearIOError() {
     CFileException error;
     if (m_sigFile.Open(m_strFileName, CFile::modeRead | CFile::shareExclusive, &error)) {
       m_bIOError = FALSE;
+      m_spaceUnasked = 0;
       m_lIOError = 0;
       // Records that only the dropped cache held are gone: the status counts only those in the sample
       // file, as the flush after a latched error would have made it.

@@ -75,6 +75,8 @@ class CStdSigFile : public CSigFile {
   static constexpr ULONGLONG kStsPresize = 0x80000;
   // Free space below which a write-back latches the full-disk error.
   static constexpr ULONGLONG kMinFreeSpace = 0x200000;
+  // Most bytes written back between two questions for the free space.
+  static constexpr ULONGLONG kSpaceAskInterval = 0x100000;
   static constexpr UINT kCacheSize = 32;
 
   static CStdSigFile* Open(const char* path, int readOnly, LONG* error);
@@ -181,8 +183,6 @@ class CStdSigFile : public CSigFile {
   void WriteStatusArchive();
   // Reads the status archive from the start of the open status file into the members.
   void ReadStatusArchive();
-  // Positions the sample file at the record (a seek only when it is elsewhere).
-  void SeekRecord(DWORD record);
   // The lookup of the current record; null (and the I/O error latch untouched) when it fails.
   CByteArray* LookUpCurrent(int forWrite);
   // The current record's entry for reading; null while the I/O error is latched or when the lookup fails.
@@ -207,6 +207,8 @@ class CStdSigFile : public CSigFile {
   BOOL m_bReadOnly = FALSE;
   BOOL m_bChanged = FALSE;
   BOOL m_bIOError = FALSE;
+  // Bytes that may still be written before the free space is asked again (see Save).
+  ULONGLONG m_spaceUnasked = 0;
   LONG m_lIOError = 0;
   BOOL m_bCreated = FALSE;
   LONG m_lCurrentRecord = 0;

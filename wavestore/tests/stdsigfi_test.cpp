@@ -370,6 +370,34 @@ TEST_F(NativeFile, FreeSpaceBelowTwoMegabytesLatchesDiskFull) {
   }
 }
 
+// Asking for the free space costs more than writing a record back: it is asked again within every
+// mebibyte written, and a disk that fills in between is seen within that mebibyte.
+TEST_F(NativeFile, FreeSpaceIsAskedAgainWithinEveryMebibyte) {
+  int asked = 0;
+  ULONGLONG free = 1ULL << 30;
+  platform::SetDiskSpaceQuery([&](const std::string&, platform::DiskSpace* space) -> DWORD {
+    ++asked;
+    *space = {free, 1ULL << 40, free};
+    return ERROR_SUCCESS;
+  });
+  CStdSigFile* file = CreateRecording(Path(), 2);
+  ASSERT_NE(file, nullptr);
+  const LONG perMebibyte = static_cast<LONG>(CStdSigFile::kSpaceAskInterval / file->GetSigCoDec()->GetCompRecSize());
+  asked = 0;
+  // Asked at the first record written back, then after each mebibyte more.
+  ASSERT_TRUE(AppendRecords(file, 3 * perMebibyte));
+  EXPECT_EQ(file->Flush(), 1);
+  EXPECT_EQ(asked, 3);
+  // The disk fills: the next question comes within a mebibyte and latches the error.
+  free = 1 << 20;
+  AppendRecords(file, perMebibyte + 1);
+  file->Flush();
+  EXPECT_EQ(file->GetIOError(), 112);
+  EXPECT_LE(SizeOf(Sig()), static_cast<ULONGLONG>(4 * perMebibyte + 1) * file->GetSigCoDec()->GetCompRecSize());
+  file->Close();
+  platform::SetDiskSpaceQuery({});
+}
+
 // Clearing the error drops the records that only the cache held: from then on the status counts only the
 // records that the sample file holds, as the flush after a latched error does.
 TEST_F(NativeFile, ClearingTheErrorCountsOnlyTheRecordsInTheSampleFile) {

@@ -168,6 +168,17 @@ TEST(CFileIo, ReadWriteSeekAndLength) {
   EXPECT_EQ(reader.GetPosition(), 1u);
   EXPECT_EQ(Failure([&] { reader.ReadAt(~0ull - 2, buf, 8); }),
             std::make_pair(int(CFileException::badSeek), LONG(ERROR_NEGATIVE_SEEK)));
+
+  // Writing at a position leaves the file position alone too, and may extend the file.
+  EXPECT_EQ(Failure([&] { reader.WriteAt(0, "x", 1); }),
+            std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ACCESS_DENIED)));
+  writer.Seek(1, CFile::begin);
+  writer.WriteAt(4, "XYZ", 3);
+  EXPECT_EQ(writer.GetPosition(), 1u);
+  EXPECT_EQ(Failure([&] { writer.WriteAt(~0ull - 2, buf, 8); }),
+            std::make_pair(int(CFileException::badSeek), LONG(ERROR_NEGATIVE_SEEK)));
+  writer.Close();
+  EXPECT_EQ(ReadBytes(path), "01abXYZ");
 }
 
 TEST(CFileIo, CreateTruncatesUnlessNoTruncate) {
