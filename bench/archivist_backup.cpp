@@ -27,6 +27,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/registry.h"
+#include "platform/ui/testdriver.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ Prepared* Open(bool pg, benchmark::State& state) {
     return nullptr;
   }
   p.fileId = file.GetDbObjId();
+  c.ok = true;
   return &p;
 }
 
@@ -141,8 +143,10 @@ void BM_BackupFile(benchmark::State& state, bool pg) {
   for (auto _ : state) {
     CString message;
     CString copyId;
-    if (!CTools::BackupFile(&db, "E: {Ziel}", p->fileId, 1, 0, message, nullptr, p->targetVolume, &copyId))
-      return state.SkipWithError(static_cast<LPCSTR>(message));
+    if (!CTools::BackupFile(&db, "E: {Ziel}", p->fileId, 1, 0, message, nullptr, p->targetVolume, &copyId)) {
+      for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) message += CString(" / ") + box.text;
+      return state.SkipWithError(message.IsEmpty() ? "the backup failed" : static_cast<LPCSTR>(message));
+    }
     state.PauseTiming();
     // The next round backs up the same master again: the copy goes, and the source is master once more.
     db.Execute("DELETE FROM FileInfo WHERE DbObjId = ?", 0, {Ado::Value(copyId)});
@@ -175,6 +179,9 @@ BENCHMARK_CAPTURE(BM_BackupFile, PostgreSQL, true)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
   KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
+  // The copy shows the wait cursor, and a message box would end unanswered instead of waiting.
+  uitest::StartToolkit();
+  uitest::TakeMessageBoxes();
   return bench::RunWithRatios(argc, argv,
                               {{"BM_BackupFile/SQLite", "BM_SigFileCopy"}, {"BM_BackupFile/PostgreSQL", "BM_SigFileCopy"}});
 }
