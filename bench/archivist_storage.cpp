@@ -17,6 +17,7 @@
 #include "archivist/storage/diskvolume.h"
 #include "archivist/storage/tools.h"
 #include "baseline_ratio.h"
+#include "benchrecording.h"
 #include "bedrock/assertion.h"
 #include "bedrock/worktools/folders.h"
 #include "platform/base/filesystem.h"
@@ -24,12 +25,6 @@
 #include "platform/base/registry.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
-#include "wavestore/files/sigfile.h"
-#include "wavestore/model/calib.h"
-#include "wavestore/model/fileheader.h"
-#include "wavestore/model/physmtg.h"
-#include "wavestore/model/ptntinfo.h"
-#include "wavestore/model/recmtg.h"
 
 namespace {
 
@@ -45,8 +40,7 @@ class Volumes {
     std::ofstream(m_temp / "d/ZoroVoz/Volume.Inf") << "[Volume Info]\nVolume ID=1\nVolume Name=Bench\n";
     const char* mib = std::getenv("BENCH_RECORDING_MIB");
     const std::uintmax_t half = (mib ? std::strtoull(mib, nullptr, 10) : 1024) * 1024 * 1024 / 2;
-    m_ok = MakeRecording() && Grow(m_temp / "d/ZoroVoz/A.SIG", half) && Grow(m_temp / "d/ZoroVoz/A.MPG", half) &&
-           Grow(m_temp / "d/ZoroVoz/A.MPX", 1024 * 1024);
+    m_ok = benchrecording::MakeRecordingWithVideo("D:\\ZoroVoz\\A.SIG", m_temp / "d/ZoroVoz/A", 2 * half);
     for (const char* name : {"A.SIG", "A.STS", "A.MPG", "A.MPX"})
       m_bytes += fs::file_size(m_temp / ("d/ZoroVoz/" + std::string(name)));
   }
@@ -61,34 +55,6 @@ class Volumes {
                   static_cast<DWORD>(folder.size() + 1));
     RegCloseKey(key);
   }
-  static bool MakeRecording() {
-    CSDateTime created;
-    created.Set(2020, 5, 4, 10, 0, 0, 0);
-    auto* montage = new CPhysicalMontage("Bench", 0);
-    CRecordingMontage* recording = montage->CreateRecordingMontage();
-    recording->SetBaseFrequency(256);
-    montage->AddElectrode("E1", CPhysicalMontage::GetStdElecPosition("Cz"));
-    recording->AddChannel("E1", "", 1, 1, 256, 0, 1, "");
-    LONG error = 0;
-    CSigFile* file =
-        CSigFile::Create("D:\\ZoroVoz\\A.SIG", new CFileHeader("Bench", "Klinik", 1, created), new CPatientInfo,
-                         montage, new CCalibration(1, -2048, -0.5f, 2047, 0.5f, 256.0), 1, &error);
-    return file && file->Close();
-  }
-  // Appends bytes up to the size (the copies move bytes, whatever they hold).
-  static bool Grow(const std::string& path, std::uintmax_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    std::vector<char> block(1 << 20, 'q');
-    std::error_code error;
-    std::uintmax_t have = fs::exists(path, error) ? fs::file_size(path, error) : 0;
-    while (out && have < size) {
-      const std::uintmax_t n = std::min<std::uintmax_t>(block.size(), size - have);
-      out.write(block.data(), static_cast<std::streamsize>(n));
-      have += n;
-    }
-    return static_cast<bool>(out);
-  }
-
   testsupport::TempFolder m_temp{"bench-storage"};
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_temp / "machine"};
   bool m_ok = false;

@@ -202,6 +202,49 @@ class CTools {
                        const char* destination, CString* message, int withVideo, int overwrite,
                        const char* volumeId);
 
+  // ---- Backup of catalogued recordings. -----------------------------------------------------------------
+  //
+  // A backup copies a catalogued recording (with its video when asked and when it has one) into the save
+  // folder of another volume, always folder-based, registers the copy and sets the master and backup roles,
+  // all in one catalogue transaction. The target is a drive-and-volume text ("E: {Archiv 12}"): its drive
+  // chooses the device, its volume name is only named in messages. Storage statuses: 1 master, 2 backup of
+  // master, 3 archive, 4 backup of archive, 5 edited, 6 backup of edited.
+  //
+  // With sourceStaysMaster the copy becomes the backup of its source (2 for a source of 1 or 2, 6 for 5 or
+  // 6, 4 otherwise) and the source row is not touched. Otherwise a source of status 1, 3 or 5 hands its
+  // role to the copy and becomes its backup (2, 4 or 6); a source that is itself a backup, or has no
+  // status, hands nothing over and the copy gets the backup status as above.
+
+  // Backs up every file of the list in turn and shows one report ("Backup Logdatei:" and a line per file)
+  // in a message box. Needs the right of action 23 (else a message and 0, nothing copied). A target drive
+  // without save folder or readable volume identifier stops the list with one line. A failed file is a line
+  // and the list goes on. newFileIds (may be null; sized by the caller to the list) receives at a file's
+  // position the id of the copy that became master. 1, and "DB_FORCEREAD" broadcast, when every file was
+  // backed up.
+  static int BackupFiles(CKorvantaDatabase* catalogue, LPCSTR target, const CStringArray& fileIds, int withVideo,
+                         int sourceStaysMaster, CStringArray* newFileIds);
+  // Backs up one file in a transaction of its own. message receives one line of report (success or why
+  // not), except when the target path cannot be made folder-based. targetVolumeId (null: read from the
+  // target's volume file) names the target volume. A refused status update of the source rolls back and
+  // leaves the copied files on the target; a copy that cannot be registered is deleted. newFileId (may be
+  // null) receives, on success only, the copy's id when it became master, else the empty text.
+  static int BackupFile(CKorvantaDatabase* catalogue, LPCSTR target, LPCSTR fileId, int withVideo,
+                        int sourceStaysMaster, CString& message, CProgressInfo* progress, LPCSTR targetVolumeId,
+                        CString* newFileId);
+  // Reads the catalogued files of the list: their full paths (where their volumes are mounted now), the
+  // sum of their file sizes and of their known video sizes, and, when given, their descriptions and volume
+  // names. A file that cannot be read or located is removed from fileIds and from every output list. With
+  // ask: 0 after a message when none is left; the user confirms going on when some were removed (23221) or
+  // when not every file is a master or edited recording (23222). 1 otherwise.
+  static int RetrieveFileInfo(CKorvantaDatabase* catalogue, CStringArray& fileIds, CStringArray& fullPaths,
+                              ULONGLONG& fileSize, ULONGLONG& videoSize, CStringArray* descriptions,
+                              CStringArray* volumeNames, int ask);
+  // The names of the catalogue's study types in the table's order; 0 without a catalogue or when the table
+  // does not open.
+  static int RetrieveStudyType(CKorvantaDatabase* catalogue, CStringArray& studyTypes);
+  // Deletes the RecordInfo row of that station id, when the catalogue is open and the row exists.
+  static void UnregisterRecStation(CKorvantaDatabase* catalogue, LPCSTR stationId);
+
   // ---- Small operations. -----------------------------------------------------------------------------------
 
   // Waits on the calling thread by sleeping (the platform's clock); the thread pumps no messages meanwhile.

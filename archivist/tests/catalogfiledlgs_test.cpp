@@ -135,8 +135,6 @@ class CatalogFiles : public volumetest::VolumeTest {
   static std::string Row(const char* description, const char* type, const char* volume, const char* path) {
     return std::string(description) + "\t" + type + "\t2005-03-01\t14:05:09\t" + volume + "\t" + path;
   }
-
-  cattest::LoneUser m_user;
 };
 
 TEST_P(CatalogFiles, OpenListsTheMasterAndArchiveRecordingsOfThePatient) {

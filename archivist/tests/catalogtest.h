@@ -15,6 +15,7 @@
 #include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/catalog/ado/kvdbaseini.h"
 #include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/rights/permissions.h"
 #include "archivist/catalog/schema/catalogschema.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
@@ -239,6 +240,18 @@ class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<co
     if (!PrepareEngineCatalogue(GetParam(), m_database)) GTEST_SKIP() << "no PostgreSQL test cluster";
     ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
   }
+  void TearDown() override {
+    if (m_rights) {
+      m_rights->Close();
+      m_rights.reset();
+      CPermissions::ResetProcessState();
+      CKorvantaDatabase::ResetProcessState();
+      DeleteFile(CPermissions::RightsCachePath());
+      DeleteFile(CPermissions::GroupCachePath());
+      platform::SetIdentityProvider(nullptr);
+    }
+    CatalogueTest::TearDown();
+  }
   // Whether a derived SetUp may go on.
   bool Ready() const { return !IsSkipped() && !HasFatalFailure(); }
   // The catalogue's tables, for a derived SetUp (after Ready).
@@ -275,8 +288,42 @@ class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<co
                                " FOR EACH ROW EXECUTE FUNCTION refuse()"));
   }
 
+  // A catalogue object on the same catalogue with a rights object of the security mode (the catalogue's
+  // DatabaseInfo row is made here): 0 free access (every action allowed), 1 by groups (the process's user,
+  // anna, in no group, has no action allowed). It is the workstation's catalogue in "KvDBase.Ini"; all of it
+  // is undone at TearDown.
+  CKorvantaDatabase& WithRights(int securityMode) {
+    // A second call replaces the first: its row, its object and the rights it cached.
+    m_rights.reset();
+    DeleteFile(CPermissions::RightsCachePath());
+    DeleteFile(CPermissions::GroupCachePath());
+    m_db.Execute("DELETE FROM DatabaseInfo");
+    m_db.Execute("INSERT INTO DatabaseInfo (DbObjId, SecurityMode, DomainName) VALUES ('DB1', ?, '')", 0,
+                 {Ado::Value(CString(securityMode ? "1" : "0"))});
+    if (OnPostgreSQL()) {
+      // The rights model reads the catalogue with the catalogue's own login.
+      const std::string connect = "EEGSRV$" + m_database;
+      MakeLogin("Korvanta _ " + m_database, static_cast<LPCSTR>(CPermissions::GetDbPassword(connect.c_str())),
+                "catalogue");
+      WriteKvDBase("Database", "DbConnectStr", connect.c_str());
+      WriteKvDBase("Database", "DbTrueServerName", "EEGSRV");
+    } else {
+      WriteKvDBase("Database", "DbConnectStr", "(local)$Catalog");
+      WriteKvDBase("Database", "DbTrueServerName", "PC7");
+    }
+    platform::SetIdentityProvider(&m_user);
+    CPermissions::ResetProcessState();
+    CKorvantaDatabase::ResetProcessState();
+    m_rights = std::make_unique<CKorvantaDatabase>();
+    EXPECT_TRUE(m_rights->GetPermissionObj());
+    EXPECT_EQ(OpenEngineCatalogue(*m_rights), 1);
+    return *m_rights;
+  }
+
   CKorvantaDatabase m_db;
   ReportCounter m_reports;
+  LoneUser m_user;
+  std::unique_ptr<CKorvantaDatabase> m_rights;
 
  private:
   std::string m_database;

@@ -1,5 +1,6 @@
 // The context help of a dialog under the UI test driver: the help map written beside the test program, the
-// help requests recorded, and in each dialog of the given templates the help button (22035) and then F1.
+// help requests recorded, and in each dialog of the given templates the help button (22035 unless another is
+// given) and then F1.
 #pragma once
 
 #include <cstdio>
@@ -25,7 +26,7 @@ inline BOOL Record(HWND, LPCSTR, UINT, ULONG_PTR context) {
 // that order, and each is cancelled after the two requests. The contexts asked for, two per dialog (0 when a
 // request reached no help).
 inline std::vector<ULONG_PTR> Contexts(const std::string& mapLines, const std::vector<UINT>& templates,
-                                       const std::function<void()>& run) {
+                                       const std::function<void()>& run, int helpButton = 22035) {
   const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
   const std::string program = bedrock::ModuleFile(nullptr);
   const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
@@ -33,9 +34,9 @@ inline std::vector<ULONG_PTR> Contexts(const std::string& mapLines, const std::v
   const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(Record);
   std::vector<ULONG_PTR> contexts;
   for (const UINT id : templates) {
-    uitest::OnDialog(id, [&contexts](uitest::DialogDriver& d) {
+    uitest::OnDialog(id, [&contexts, helpButton](uitest::DialogDriver& d) {
       g_context = 0;
-      d.Click(22035);
+      d.Click(helpButton);
       contexts.push_back(g_context);
       g_context = 0;
       uitest::TypeKey(d.Handle(), VK_F1);

@@ -1,6 +1,6 @@
 // The surroundings of the staff tests: a catalogue on each engine with three staff members (two active, one
-// inactive), the user's database-less staff list removed, and a second catalogue object with a rights object
-// (for the actions the rights model guards).
+// inactive) and the user's database-less staff list removed; the rights model's actions through the fixture's
+// catalogue object with rights (WithRights).
 #pragma once
 
 #include <memory>
@@ -42,15 +42,6 @@ class StaffTest : public cattest::EngineTest {
     uitest::TakeMessageBoxes();
   }
   void TearDown() override {
-    if (m_rights) {
-      m_rights->Close();
-      m_rights.reset();
-      CPermissions::ResetProcessState();
-      CKorvantaDatabase::ResetProcessState();
-      DeleteFile(CPermissions::RightsCachePath());
-      DeleteFile(CPermissions::GroupCachePath());
-      platform::SetIdentityProvider(nullptr);
-    }
     DeleteFile(DbLessStaffPath());
     platform::ui::ResetSystemMetrics();
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
@@ -71,32 +62,6 @@ class StaffTest : public cattest::EngineTest {
     EXPECT_EQ(set.OpenSet("SELECT * FROM StaffInfo", nullptr), 1);
     return set.IsEOF() ? CString() : set.GetFieldAt("DbObjId");
   }
-
-  // A catalogue object on the same catalogue with a rights object of the security mode: 0 free access (every
-  // action allowed), 1 by groups (the process's user, in no group, has no action allowed).
-  CKorvantaDatabase& WithRights(int securityMode) {
-    m_db.Execute("INSERT INTO DatabaseInfo (DbObjId, SecurityMode, DomainName) VALUES ('DB1', ?, '')", 0,
-                 {Ado::Value(CString(securityMode ? "1" : "0"))});
-    if (OnPostgreSQL()) {
-      // The rights model reads the catalogue with the catalogue's own login.
-      MakeLogin("Korvanta _ qm_staff", CPermissions::GetDbPassword("EEGSRV$qm_staff"), "catalogue");
-      WriteKvDBase("Database", "DbConnectStr", "EEGSRV$qm_staff");
-      WriteKvDBase("Database", "DbTrueServerName", "EEGSRV");
-    } else {
-      WriteKvDBase("Database", "DbConnectStr", "(local)$Catalog");
-      WriteKvDBase("Database", "DbTrueServerName", "PC7");
-    }
-    platform::SetIdentityProvider(&m_user);
-    CPermissions::ResetProcessState();
-    CKorvantaDatabase::ResetProcessState();
-    m_rights = std::make_unique<CKorvantaDatabase>();
-    EXPECT_TRUE(m_rights->GetPermissionObj());
-    EXPECT_EQ(OpenEngineCatalogue(*m_rights), 1);
-    return *m_rights;
-  }
-
-  cattest::LoneUser m_user;
-  std::unique_ptr<CKorvantaDatabase> m_rights;
 };
 
 inline std::vector<std::string> Strings(const std::vector<CString>& items) {

@@ -382,6 +382,9 @@ BOOL GetDiskFreeSpaceEx(LPCSTR directoryName, ULARGE_INTEGER* freeBytesAvailable
                         ULARGE_INTEGER* totalFreeBytes) {
   std::string native;
   if (!platform::NativePath(directoryName && *directoryName ? directoryName : ".", &native)) return FALSE;
+  // A root asked for as such ("E:\") reaches the query as a folder with its separator.
+  const size_t length = directoryName ? std::strlen(directoryName) : 0;
+  if (length > 0 && IsSeparator(directoryName[length - 1]) && native.back() != '/') native += '/';
   platform::DiskSpaceQuery query;
   {
     std::lock_guard<std::mutex> lock(g_diskMutex);

@@ -105,8 +105,8 @@ struct DiskSpace {
   ULONGLONG free;
 };
 
-// Answers GetDiskFreeSpaceEx for a local folder (UTF-8): ERROR_SUCCESS with `space` filled, or a Win32
-// code. May be called from any thread.
+// Answers GetDiskFreeSpaceEx for a local folder (UTF-8; ending in "/" when the suite path ended in a
+// separator): ERROR_SUCCESS with `space` filled, or a Win32 code. May be called from any thread.
 using DiskSpaceQuery = std::function<DWORD(const std::string& nativeFolder, DiskSpace* space)>;
 
 // Replaces the query for the whole process (tests simulate a full disk with it); an empty query restores

@@ -167,6 +167,11 @@ class CListBox : public CWnd {
   int SetTopIndex(int nIndex) { return Int(LB_SETTOPINDEX, static_cast<WPARAM>(nIndex)); }
   int GetCaretIndex() const { return Int(LB_GETCARETINDEX); }
   int GetItemHeight(int nIndex) const { return Int(LB_GETITEMHEIGHT, static_cast<WPARAM>(nIndex)); }
+  // Pixels, 1 to 255 (else LB_ERR): every row of a box with fixed heights (the index is not used), or the
+  // row of an LBS_OWNERDRAWVARIABLE box.
+  int SetItemHeight(int nIndex, UINT cyItemHeight) {
+    return Int(LB_SETITEMHEIGHT, static_cast<WPARAM>(nIndex), static_cast<LPARAM>(cyItemHeight));
+  }
   // The row's rectangle in client coordinates; LB_ERR for a row that does not exist.
   int GetItemRect(int nIndex, LPRECT lpRect) const {
     return Int(LB_GETITEMRECT, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(lpRect));

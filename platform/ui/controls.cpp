@@ -722,6 +722,8 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
       }
       if (const int height = OwnerDrawnHeight(hWnd, list, at, static_cast<ULONG_PTR>(lParam))) {
         list->item(at)->setData(kItemHeightRole, height);
+      } else if (const int fixed = list->property(kFixedHeightProperty).toInt(); fixed > 0) {
+        list->item(at)->setData(Qt::SizeHintRole, QSize(-1, fixed));  // a plain box given LB_SETITEMHEIGHT
       }
       return at;
     }

@@ -281,8 +281,30 @@ LRESULT ListBoxMoreProc(HWND hWnd, QListWidget* list, UINT message, WPARAM wPara
       *out = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
       return 1;
     }
+    case LB_SETITEMHEIGHT: {
+      const int height = static_cast<int>(lParam);
+      if (height <= 0 || height > 255) return LB_ERR;
+      if (rec->style & LBS_OWNERDRAWVARIABLE) {
+        if (!inRange) return LB_ERR;
+        list->item(index)->setData(kItemHeightRole, height);
+        list->item(index)->setData(Qt::SizeHintRole, QSize(-1, height));
+      } else {
+        // Rows added later take it too, in place of the parent's measure.
+        list->setProperty(kFixedHeightProperty, height);
+        for (int i = 0; i < count; ++i) {
+          list->item(i)->setData(kItemHeightRole, height);
+          list->item(i)->setData(Qt::SizeHintRole, QSize(-1, height));
+        }
+      }
+      list->doItemsLayout();
+      list->viewport()->update();
+      return 0;
+    }
     case LB_GETITEMHEIGHT:
-      if (count == 0) return list->fontMetrics().height();
+      if (count == 0) {
+        const int fixed = IntProperty(list, kFixedHeightProperty);
+        return fixed > 0 ? fixed : list->fontMetrics().height();
+      }
       list->doItemsLayout();
       return list->visualItemRect(list->item(inRange ? index : 0)).height();
     case LB_ITEMFROMPOINT: {

@@ -306,6 +306,8 @@ TEST_F(FileSystemTest, FreeSpaceComesFromTheReplaceableQuery) {
     return ERROR_SUCCESS;
   });
   BOOL full = GetDiskFreeSpaceEx("c:\\rec\\SUB", &available, &total, &free);
+  ASSERT_TRUE(GetDiskFreeSpaceEx("C:\\REC\\", nullptr, nullptr, nullptr));
+  const std::string root = asked;
   BOOL failed = GetDiskFreeSpaceEx("C:\\nope", &available, nullptr, nullptr);
   DWORD error = GetLastError();
   platform::SetDiskSpaceQuery({});
@@ -316,6 +318,7 @@ TEST_F(FileSystemTest, FreeSpaceComesFromTheReplaceableQuery) {
   EXPECT_FALSE(failed);
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_READY));
   EXPECT_EQ(asked, root_ + "/c/nope");
+  EXPECT_EQ(root, root_ + "/c/rec/") << "asked as a root, with its separator";
 }
 
 }  // namespace

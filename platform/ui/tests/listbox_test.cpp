@@ -118,6 +118,40 @@ TEST_F(ListBoxTest, CheckListTogglesByBoxClickAndSpaceAndDrawsTheBoxBeforeTheRow
   }
 }
 
+TEST_F(ListBoxTest, ItemHeightsSetByTheOwner) {
+  // A box of fixed heights: the height measured on a row, made one and a half times as high, holds for every
+  // row, those added later too.
+  CListBox fixed;
+  ASSERT_TRUE(fixed.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(0, 0, 200, 150), &host, 51));
+  fixed.AddString("");
+  const int measured = fixed.GetItemHeight(0);
+  ASSERT_GT(measured, 0);
+  fixed.DeleteString(0);
+  const int taller = measured + measured / 2;
+  EXPECT_EQ(fixed.SetItemHeight(0, static_cast<UINT>(taller)), 0);
+  EXPECT_EQ(fixed.GetItemHeight(0), taller) << "an empty box";
+  for (const char* text : {"E:", "F:"}) fixed.AddString(text);
+  for (int row = 0; row < 2; ++row) {
+    RECT r{};
+    ASSERT_NE(fixed.GetItemRect(row, &r), LB_ERR);
+    EXPECT_EQ(r.bottom - r.top, taller) << row;
+    EXPECT_EQ(r.top, row * taller) << row;
+  }
+  for (const UINT wrong : {0u, 256u}) EXPECT_EQ(fixed.SetItemHeight(0, wrong), LB_ERR) << wrong;
+  EXPECT_EQ(fixed.GetItemHeight(1), taller);
+
+  // A box of variable heights: the one row.
+  CListBox variable;
+  ASSERT_TRUE(variable.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, CRect(0, 0, 200, 150),
+                              &host, 52));
+  for (const char* text : {"a", "b"}) variable.AddString(text);
+  const int before = variable.GetItemHeight(0);
+  EXPECT_EQ(variable.SetItemHeight(1, 30), 0);
+  EXPECT_EQ(variable.GetItemHeight(1), 30);
+  EXPECT_EQ(variable.GetItemHeight(0), before);
+  EXPECT_EQ(variable.SetItemHeight(2, 30), LB_ERR);
+}
+
 // Notes the presses on its rows; with `swallow` they go no further than its own handler.
 class PressedList : public CListBox {
  public:
