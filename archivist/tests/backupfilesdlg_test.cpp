@@ -94,11 +94,6 @@ class BackupDialog : public volumetest::VolumeTest {
     if (after) after(dialog);
     return result;
   }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
   static bool IsOpen(uitest::DialogDriver& dialog) { return CWnd::FromHandle(dialog.Handle())->ContinueModal() != FALSE; }
   static std::string Section() {
     std::string text = KvDBaseText();
@@ -141,7 +136,7 @@ TEST_P(BackupDialog, ARememberedTargetCountsOnlyWhileItsVolumeIsMounted) {
     EXPECT_EQ(enabled, (std::vector<bool>{c.enabled, c.enabled, false}));
     EXPECT_EQ(rows, (std::vector<std::string>{"Flach\tQuelle", "Ordner\tQuelle"}));
   }
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(BackupDialog, TheRequiredSizeCountsTheRecordingsAndAsAskedTheirVideo) {
@@ -183,7 +178,7 @@ TEST_P(BackupDialog, AcceptingRemembersTheChoicesAndTheDefaultsComeFirst) {
   EXPECT_EQ(Section(),
             "Last Media=E: {Ziel}\nLast Save DV=1\nUse as Master=1\nDefault Media=E: {Ziel}\nDefault Save DV=1\n"
             "Default as Master=1\n");
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 
   // Other last values: the defaults win. Cancel writes back the values read and leaves the defaults.
   WriteKvDBase("Backup", "Last Media", "D: {Quelle}");
@@ -302,7 +297,7 @@ TEST_P(BackupDialog, ClosingStoresTheSizesOnDisk) {
               for (const CString& row : d.Items(IDC_BACKUP_FILELIST)) rows.push_back(static_cast<LPCSTR>(row));
             }),
             IDCANCEL);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{static_cast<LPCSTR>(ArchivistLoadString(23221))});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{static_cast<LPCSTR>(ArchivistLoadString(23221))});
   EXPECT_EQ(rows.size(), 2u);
   ASSERT_EQ(m_ids.GetSize(), 2);
   EXPECT_EQ(std::string(Stored("FileInfo", "FileSize", m_ids[0])),
@@ -316,7 +311,7 @@ TEST_P(BackupDialog, ClosingStoresTheSizesOnDisk) {
   uitest::AnswerMessageBox(IDOK);
   CBackupFilesDialog dialog(&m_db, "", 0, none, nullptr, 1, "");
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Die Eingabedateien konnten nicht eingelesen werden!"});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Die Eingabedateien konnten nicht eingelesen werden!"});
   EXPECT_EQ(none.GetSize(), 0);
 }
 

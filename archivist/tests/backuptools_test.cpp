@@ -106,25 +106,13 @@ class Backup : public volumetest::VolumeTest {
     }
     CStringArray list;
   };
-  std::vector<std::string> AuditTexts() {
-    CAdoRecordSet set(&m_db);
-    std::vector<std::string> texts;
-    EXPECT_EQ(set.OpenSet("SELECT DbAction FROM LOG", nullptr), 1);
-    for (; !set.IsEOF(); set.MoveNext()) texts.push_back(static_cast<LPCSTR>(set.GetFieldAt("DbAction")));
-    return texts;
-  }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
   static std::string Text(UINT id) { return static_cast<LPCSTR>(ArchivistLoadString(id)); }
   // BackupFiles with the report box answered; the report's text is left in `report`.
   int Run(CKorvantaDatabase& catalogue, const CStringArray& ids, int withVideo, int stays, CStringArray* newIds,
           std::string& report) {
     uitest::AnswerMessageBox(IDOK);
     const int result = CTools::BackupFiles(&catalogue, kTarget, ids, withVideo, stays, newIds);
-    const std::vector<std::string> shown = MessageTexts();
+    const std::vector<std::string> shown = uitest::TakeMessageBoxTexts();
     EXPECT_EQ(shown.size(), 1u);
     report = shown.empty() ? std::string() : shown[0];
     return result;
@@ -295,7 +283,7 @@ TEST_P(Backup, RefusalsCopyNothing) {
   }
   EXPECT_EQ(testsupport::ReadBytes(TargetFolder("Da") + "/Da.SIG"), "older");
   EXPECT_EQ(Row(recording)->GetStorageStatus(), 1u);
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 
   // The list stops at a target that is no usable volume, with one line; without the right nothing is tried.
   CKorvantaDatabase& allowed = WithRights(0);
@@ -305,7 +293,7 @@ TEST_P(Backup, RefusalsCopyNothing) {
                                                          "Ziel-Datentr\xE4ger auf Laufwerk G: nicht existiert!"}}) {
     uitest::AnswerMessageBox(IDOK);
     EXPECT_EQ(CTools::BackupFiles(&allowed, target, Ids({recording, taken}).list, 1, 1, nullptr), 0);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Backup Logdatei:\n" + line + "\n"});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Backup Logdatei:\n" + line + "\n"});
   }
   CKorvantaDatabase& refused = WithRights(1);
   uitest::AnswerMessageBox(IDOK);
@@ -367,7 +355,7 @@ TEST_P(Backup, TheReportAndTheAnnouncementToOtherPrograms) {
       if (OpenEngineCatalogue(db) != 1) return 3;
       uitest::AnswerMessageBox(IDOK);
       const int result = CTools::BackupFiles(&db, kTarget, Ids(ids).list, 0, 1, nullptr);
-      const std::vector<std::string> shown = MessageTexts();
+      const std::vector<std::string> shown = uitest::TakeMessageBoxTexts();
       testsupport::TellParent(std::to_string(result) + "|" + (shown.size() == 1 ? shown[0] : std::string("?")));
     }
     return 0;
@@ -424,7 +412,7 @@ TEST_P(Backup, RetrieveFileInfoKeepsWhatItCanReadAndAsks) {
     CStringArray paths, descriptions, volumes;
     ULONGLONG fileSize = 7, videoSize = 7;
     EXPECT_EQ(CTools::RetrieveFileInfo(&m_db, ids, paths, fileSize, videoSize, &descriptions, &volumes, 1), c.result);
-    EXPECT_EQ(MessageTexts(), c.questions);
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.questions);
     ASSERT_EQ(descriptions.GetSize(), static_cast<INT_PTR>(c.kept.size()));
     ASSERT_EQ(ids.GetSize(), descriptions.GetSize());
     ASSERT_EQ(paths.GetSize(), descriptions.GetSize());
@@ -446,7 +434,7 @@ TEST_P(Backup, RetrieveFileInfoKeepsWhatItCanReadAndAsks) {
   EXPECT_STREQ(paths[1], "D:\\ZoroVoz\\Bearbeitet.SIG\\Bearbeitet.SIG");
   EXPECT_EQ(fileSize, 8192u);
   EXPECT_EQ(videoSize, 3000u);
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(Backup, StudyTypesAndTheRecordingStationsRow) {

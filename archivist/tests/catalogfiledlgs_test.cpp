@@ -122,11 +122,6 @@ class CatalogFiles : public volumetest::VolumeTest {
     for (const CString& item : items) out.push_back(static_cast<LPCSTR>(item));
     return out;
   }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
   static std::string Text(UINT id) { return static_cast<LPCSTR>(ArchivistLoadString(id)); }
   static CListBoxEx& ListOf(uitest::DialogDriver& dialog, int id) {
     return *dynamic_cast<CListBoxEx*>(CWnd::FromHandle(GetDlgItem(dialog.Handle(), id)));
@@ -179,7 +174,7 @@ TEST_P(CatalogFiles, OpenListsTheMasterAndArchiveRecordingsOfThePatient) {
     EXPECT_EQ(widths, (std::vector<UINT>{25, 5, 10, 8, 11, 40}));
     EXPECT_STREQ(patient, "Anna Berg");
     EXPECT_STREQ(dialog.GetFullPath(), "");
-    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
   }
 }
 
@@ -203,7 +198,7 @@ TEST_P(CatalogFiles, OpenAcceptsOnlyARecordingThatCanBeOpenedNow) {
       uitest::AnswerMessageBox(IDOK);
       dialog.Click(IDOK);
       open.push_back(IsOpen(dialog));
-      messages.push_back(MessageTexts());
+      messages.push_back(uitest::TakeMessageBoxTexts());
     };
     accept(2);  // size 0
     accept(3);  // the file is missing
@@ -234,7 +229,7 @@ TEST_P(CatalogFiles, OpenAcceptsOnlyARecordingThatCanBeOpenedNow) {
   CDbOpenPatientFileDlg again("1234", 1);
   EXPECT_EQ(again.DoModal(), IDOK);
   EXPECT_STREQ(again.GetFullPath(), "E:\\ZoroVoz\\Da.SIG");
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(CatalogFiles, UnknownPatientsAndUnreachableCataloguesLeaveAnEmptyDialog) {
@@ -261,7 +256,7 @@ TEST_P(CatalogFiles, UnknownPatientsAndUnreachableCataloguesLeaveAnEmptyDialog) 
     EXPECT_EQ(columns, 0u);
     EXPECT_TRUE(rows.empty());
     EXPECT_TRUE(open);
-    std::vector<std::string> messages = MessageTexts();
+    std::vector<std::string> messages = uitest::TakeMessageBoxTexts();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), Text(reachable ? 23327 : 23324));
     // An unreachable catalogue also shows the connection's own message first; the save dialog shows it too,
@@ -284,7 +279,7 @@ TEST_P(CatalogFiles, UnknownPatientsAndUnreachableCataloguesLeaveAnEmptyDialog) 
     EXPECT_TRUE(devices.empty());
     std::vector<std::string> expected = messages;
     expected.push_back(Text(23331));
-    EXPECT_EQ(MessageTexts(), expected);
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), expected);
   }
 }
 
@@ -327,7 +322,7 @@ TEST_P(CatalogFiles, SaveOffersCataloguedVolumesAndListsTheirRecordings) {
   EXPECT_STRNE(space, "Unbekannt");
   EXPECT_FALSE(space.IsEmpty());
   EXPECT_STREQ(dialog.GetFullPath(), "G:\\ZoroVoz\\Test.SIG\\Test.SIG");
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 
   // Any type lists every recording of the volume.
   std::vector<std::string> all;
@@ -367,7 +362,7 @@ TEST_P(CatalogFiles, SaveGivesTheFolderBasedPathWithTheTypesExtension) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_STREQ(dialog.GetFullPath(), c.path);
   }
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 
   // Over an existing file: No keeps the dialog with its choices, Yes ends it.
   Touch(e + "/ZoroVoz/Da.SIG/Da.SIG");
@@ -389,7 +384,7 @@ TEST_P(CatalogFiles, SaveGivesTheFolderBasedPathWithTheTypesExtension) {
   EXPECT_EQ(open, (std::vector<bool>{true, false}));
   EXPECT_EQ(names[0], "Da");
   EXPECT_EQ(devices[0], 0);
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{Text(22172), Text(22172)}));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{Text(22172), Text(22172)}));
   EXPECT_STREQ(dialog.GetFullPath(), "E:\\ZoroVoz\\Da.SIG\\Da.SIG");
 }
 
@@ -434,7 +429,7 @@ TEST_P(CatalogFiles, SaveRefusesLongNamesJukeboxesAndMissingDevices) {
   CDbFileSaveDlg none("Test", 1, "", "");
   EXPECT_EQ(none.DoModal(), IDCANCEL);
   EXPECT_TRUE(open);
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{Text(23330), Text(23331)}));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{Text(23330), Text(23331)}));
 }
 
 TEST_P(CatalogFiles, HelpButtonAndF1OpenTheDialogsTopics) {
@@ -446,7 +441,7 @@ TEST_P(CatalogFiles, HelpButtonAndF1OpenTheDialogsTopics) {
         CDbFileSaveDlg("", 0, "", "").DoModal();
       });
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{51, 51, 52, 52}));
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{Text(23327), Text(23330)}));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{Text(23327), Text(23330)}));
 }
 
 CATTEST_ENGINES(CatalogFiles);

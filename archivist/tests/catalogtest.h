@@ -265,6 +265,14 @@ class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<co
     EXPECT_FALSE(set.IsEOF()) << table;
     return set.IsEOF() ? CString() : set.GetFieldAt(column);
   }
+  // The texts of the audit log's actions, in the order of the rows.
+  std::vector<std::string> AuditTexts() {
+    CAdoRecordSet set(&m_db);
+    std::vector<std::string> texts;
+    EXPECT_EQ(set.OpenSet("SELECT DbAction FROM LOG", nullptr), 1);
+    for (; !set.IsEOF(); set.MoveNext()) texts.push_back(set.GetFieldAt("DbAction").GetString());
+    return texts;
+  }
   LONG Rows(LPCSTR table) {
     CAdoRecordSet set(&m_db);
     EXPECT_EQ(set.OpenSet(CString("SELECT * FROM ") + table, nullptr), 1);

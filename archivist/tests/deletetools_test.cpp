@@ -102,11 +102,6 @@ class CataloguedDelete : public volumetest::VolumeTest {
       d.Click(IDOK);
     });
   }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
   static std::string Text(UINT id) { return static_cast<LPCSTR>(ArchivistLoadString(id)); }
 
   std::string m_volume;
@@ -122,7 +117,7 @@ TEST_P(CataloguedDelete, WithoutAskingEverythingOfTheRecordingGoes) {
   AddSleepRows(other);
 
   EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 0), 1);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{});
   EXPECT_FALSE(OnDisk("Nacht"));
   EXPECT_EQ(RowsOf("FileInfo", "DbObjId", id), 0);
   EXPECT_EQ(RowsOf("FileReport", "DbOwnerId", id), 0);
@@ -160,7 +155,7 @@ TEST_P(CataloguedDelete, KeepingReportsDecidesWhetherTheEntryStays) {
     ConfirmDelete(true);
     if (c.answer) uitest::AnswerMessageBox(c.answer);
     EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 1), 1);
-    EXPECT_EQ(MessageTexts(), c.answer ? std::vector<std::string>{Text(23215)} : std::vector<std::string>{});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.answer ? std::vector<std::string>{Text(23215)} : std::vector<std::string>{});
     EXPECT_FALSE(OnDisk(name));
     ASSERT_EQ(RowsOf("FileInfo", "DbObjId", id), c.rowStays ? 1 : 0);
     if (c.rowStays) {
@@ -180,7 +175,7 @@ TEST_P(CataloguedDelete, DeletedInstanceSkipsTheDisk) {
                {Ado::Value(id.c_str())});
   ConfirmDelete(false);
   EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 1), 1);
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
   EXPECT_TRUE(OnDisk("Alt"));
   EXPECT_EQ(RowsOf("FileInfo", "DbObjId", id), 0);
 }
@@ -213,7 +208,7 @@ TEST_P(CataloguedDelete, RefusalsLeaveCatalogueAndDiskAlone) {
     ASSERT_TRUE(holder.Receive(&message));
     uitest::AnswerMessageBox(IDOK);
     EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 0), 0);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(23100)});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(23100)});
     holder.Send("done");
     EXPECT_TRUE(holder.Wait(std::chrono::milliseconds(10000)).Succeeded());
   }
@@ -229,7 +224,7 @@ TEST_P(CataloguedDelete, RefusalsLeaveCatalogueAndDiskAlone) {
     ASSERT_EQ(held.LockEdit(0), 1);
     uitest::AnswerMessageBox(IDOK);
     EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 0), 0);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(22432)});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(22432)});
     held.UnlockEdit();
   }
   unchanged();
@@ -242,7 +237,7 @@ TEST_P(CataloguedDelete, RefusalsLeaveCatalogueAndDiskAlone) {
   EXPECT_EQ(RowsOf("FileInfo", "DbObjId", id), 1);
   EXPECT_EQ(RowsOf("FileReport", "DbOwnerId", id), 1);
   EXPECT_EQ(RowsOf("FileStatistic", "DbOwnerId", id), 1);
-  MessageTexts();
+  uitest::TakeMessageBoxTexts();
 }
 
 TEST_P(CataloguedDelete, VolumeOrFileNotFoundIsAskedAbout) {
@@ -258,7 +253,7 @@ TEST_P(CataloguedDelete, VolumeOrFileNotFoundIsAskedAbout) {
     const std::string id = Recording("Weg" + std::to_string(++n), false, c.volumeFound ? "" : "VOL-NOWHERE");
     uitest::AnswerMessageBox(c.answer);
     EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 0), c.answer == IDYES ? 1 : 0);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(c.question)});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(c.question)});
     EXPECT_EQ(RowsOf("FileInfo", "DbObjId", id), c.answer == IDYES ? 0 : 1);
   }
 }
@@ -330,13 +325,6 @@ CATTEST_ENGINES(CataloguedDelete);
 // The audit log on a connection of its own, to the default catalogue (staff catalogue with a rights object).
 class ToolsAuditLog : public stafftest::StaffTest {
  protected:
-  std::vector<std::string> AuditTexts() {
-    std::vector<std::string> texts;
-    CAdoRecordSet set(&m_db);
-    EXPECT_EQ(set.OpenSet("SELECT DbAction FROM LOG", nullptr), 1);
-    for (; !set.IsEOF(); set.MoveNext()) texts.push_back(static_cast<LPCSTR>(set.GetFieldAt("DbAction")));
-    return texts;
-  }
 };
 
 TEST_P(ToolsAuditLog, WritesOnItsOwnConnectionOnlyWithADefaultCatalogue) {

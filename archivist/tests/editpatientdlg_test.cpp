@@ -38,11 +38,6 @@ constexpr int kPersonal[] = {kId2,    kLastName,  kFirstName, kMale,    kFemale,
                              kAddress, kCity,     kState,     kCountry, kZip,    kPhoneHome, kPhoneWork, kHeightM,
                              kWeightKg, kComment, kDoctorName};
 
-std::vector<std::string> MessageTexts() {
-  std::vector<std::string> texts;
-  for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(box.text.GetString());
-  return texts;
-}
 
 CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
 
@@ -138,7 +133,7 @@ TEST_P(PatientEditor, NewPatientNeedsId1AndLastNameAndGetsADefaultFolder) {
     d.SetText(kFirstName, "Nina");
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kBirthDateEmptyText});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kBirthDateEmptyText});
   });
   CEditPatientDialog editor(&m_db, 0);
   EXPECT_EQ(editor.AddNew(), 1);
@@ -168,14 +163,14 @@ TEST_P(PatientEditor, ExistingId1OffersToLoadThatPatient) {
     d.SetText(kId1, "X1");
     uitest::AnswerMessageBox(IDNO);
     LeaveId1(d);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kLoadQuestion});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kLoadQuestion});
     d.SetText(kLastName, "Neu");
     d.SetText(kYear, "1980");
     d.SetText(kMonth, "1");
     d.SetText(kDay, "2");
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kIdTakenText});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kIdTakenText});
     d.Click(IDCANCEL);
   });
   CEditPatientDialog refused(&m_db, 0);
@@ -188,7 +183,7 @@ TEST_P(PatientEditor, ExistingId1OffersToLoadThatPatient) {
       d.SetText(kId1, " X1");
       uitest::AnswerMessageBox(IDYES);
       LeaveId1(d);
-      EXPECT_EQ(MessageTexts(), std::vector<std::string>{kLoadQuestion});
+      EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kLoadQuestion});
     });
     uitest::OnDialog(IDD_EDITPATIENT, [&](uitest::DialogDriver& d) {
       EXPECT_STREQ(d.Text(kLastName), "Alt");
@@ -219,7 +214,7 @@ TEST_P(PatientEditor, RegisteringARecordingsPatient) {
     EXPECT_STREQ(d.Text(kUserFieldValue), "") << "the recording's user fields are not taken";
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kIdTakenText});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kIdTakenText});
     d.Click(IDCANCEL);
   });
   CEditPatientDialog taken(&m_db, 0);
@@ -241,7 +236,7 @@ TEST_P(PatientEditor, RegisteringARecordingsPatient) {
   EXPECT_STREQ(Stored("PatientInfo", "BirthDate", id), "1970-05-04");
   EXPECT_STREQ(Stored("PatientInfo", "UserFieldP1", id), "Nord");
   EXPECT_EQ(Folders(id), (std::vector<std::string>{"<Default>", "EEG"}));
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 
   // The catalogue refuses the folder: neither patient nor folder is stored.
   if (OnPostgreSQL()) {
@@ -264,7 +259,7 @@ TEST_P(PatientEditor, RegisteringARecordingsPatient) {
   });
   CEditPatientDialog refused(&m_db, 0);
   EXPECT_EQ(refused.AddNew(&recorded, nullptr, 0), 0);
-  const std::vector<std::string> errors = MessageTexts();
+  const std::vector<std::string> errors = uitest::TakeMessageBoxTexts();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1].rfind("Kann nicht", 0), 0u) << errors[1];
   EXPECT_EQ(Rows("PatientInfo"), 2);
@@ -297,7 +292,7 @@ TEST_P(PatientEditor, RegisteringWithoutCatalogueCopiesTheValuesBack) {
   EXPECT_STREQ(recorded.GetUserFieldP1(), "S\xFC" "d");
   EXPECT_STREQ(recorded.GetPatientId1(), "X7");
   EXPECT_STREQ(recorded.GetBirthDate().AsString(0x10), "1970-05-04");
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(PatientEditor, HeightAndWeightAreShownInTheLocalesUnits) {
@@ -403,7 +398,7 @@ TEST_P(PatientEditor, BirthDateChecks) {
                 d.SetText(kDay, r.day);
                 uitest::AnswerMessageBox(IDOK);
                 d.Click(IDOK);
-                EXPECT_EQ(MessageTexts(), std::vector<std::string>{r.message});
+                EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{r.message});
                 EXPECT_TRUE(IsWindow(d.Handle()));
               }
               d.SetText(kYear, "1900");
@@ -420,7 +415,7 @@ TEST_P(PatientEditor, BirthDateChecks) {
               for (int id : {kYear, kMonth, kDay}) EXPECT_STREQ(d.Text(id), "") << id;
               uitest::AnswerMessageBox(IDOK);
               d.Click(IDOK);
-              EXPECT_EQ(MessageTexts(), std::vector<std::string>{kBirthDateEmptyText});
+              EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kBirthDateEmptyText});
             }),
             1);
   EXPECT_STREQ(Stored("PatientInfo", "BirthDate", "P1"), cszNoneBirthDate);
@@ -431,7 +426,7 @@ TEST_P(PatientEditor, LongTextsAndChangedNames) {
   EXPECT_EQ(EditOtto([](uitest::DialogDriver& d) {
               uitest::AnswerMessageBox(IDOK);
               d.Click(IDOK);
-              EXPECT_EQ(MessageTexts(), std::vector<std::string>{kCutText});
+              EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kCutText});
             }),
             1);
   EXPECT_EQ(Stored("PatientInfo", "Comment", "P1").GetLength(), 64000);
@@ -457,7 +452,7 @@ TEST_P(PatientEditor, LongTextsAndChangedNames) {
                   },
                   c.dbLess),
               1);
-    EXPECT_EQ(MessageTexts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     EXPECT_STREQ(Stored("PatientInfo", "FirstName", "P1"), c.firstName);
   }
 }
@@ -527,7 +522,7 @@ TEST_P(PatientEditor, EditLocksShowsReadOnlyAndChoosesTheDoctor) {
     CStringArray ids;
     ids.Add("P1");
     EXPECT_EQ(locked.Edit(ids, 0), 0);
-    const std::vector<std::string> texts = MessageTexts();
+    const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].rfind("Fehler bei der Bearbeitunssperre", 0), 0u) << texts[0];
     held.UnlockEdit();
@@ -557,7 +552,7 @@ TEST_P(PatientEditor, EditLocksShowsReadOnlyAndChoosesTheDoctor) {
             }),
             1);
   EXPECT_STREQ(Stored("PatientInfo", "DbDoctor1Id", "P1"), "S1");
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 CATTEST_ENGINES(PatientEditor);
@@ -649,7 +644,7 @@ TEST_P(SeveralPatients, ShowsCommonValuesAndMarksMixedOnesWithoutAsking) {
             1);
   EXPECT_EQ(Column("Comment"), (std::vector<std::string>{"abc", "ABC", "ABC"}));
   EXPECT_EQ(Column("UserFieldP2"), (std::vector<std::string>{"abc", "xyz", "xyz"}));
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(SeveralPatients, TypingIntoAMixedFieldAsksWhetherToReplace) {
@@ -721,7 +716,7 @@ TEST_P(SeveralPatients, MixedDoctorIsAskedForAndALockedPatientKeepsItsValues) {
               d.Click(IDOK);
             }),
             1);
-  const std::vector<std::string> texts = MessageTexts();
+  const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].rfind("Fehler bei der Bearbeitunssperre", 0), 0u) << texts[0];
   held.UnlockEdit();

@@ -91,19 +91,6 @@ class FileRegistration : public volumetest::VolumeTest {
     EXPECT_EQ(m_db.GetFileInfo(id, file), 1) << id;
     return std::unique_ptr<CFileInfo>(file);
   }
-  // The texts of LOG's actions.
-  std::vector<std::string> AuditTexts() {
-    CAdoRecordSet set(&m_db);
-    std::vector<std::string> texts;
-    EXPECT_EQ(set.OpenSet("SELECT DbAction FROM LOG", nullptr), 1);
-    for (; !set.IsEOF(); set.MoveNext()) texts.push_back(static_cast<LPCSTR>(set.GetFieldAt("DbAction")));
-    return texts;
-  }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
 
   std::string m_volume, m_x, m_patient, m_folder;
 };
@@ -149,7 +136,7 @@ TEST_P(FileRegistration, StoresTheFileOnTheVolumeOfItsDrive) {
   CString id;
   ASSERT_EQ(RegisterAt("X:\\Data\\Quoted.sig", id, 1, "Q", "", "", "P\"2"), 1);
   EXPECT_STREQ(Row(id)->GetDbOwnerId(), quoted.c_str());
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(FileRegistration, RegisteringAgainAtOnePlaceKeepsTheEarlierRowAsHistory) {
@@ -238,7 +225,7 @@ TEST_P(FileRegistration, ARowLockedElsewhereStopsTheRegistration) {
   CString id = "as it was";
   EXPECT_EQ(RegisterAt("X:\\Data\\Rec1.sig", id, 1, "Zweite"), 0);
   EXPECT_STREQ(id, "as it was");
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Die Dateiposition existiert bereits in der Datenbank!"});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Die Dateiposition existiert bereits in der Datenbank!"});
   EXPECT_EQ(Rows("FileInfo"), 1);
   const std::unique_ptr<CFileInfo> earlier = Row(earlierId);
   EXPECT_STREQ(earlier->GetDbVolumeId(), m_volume.c_str());

@@ -53,11 +53,6 @@ class NewVolume : public volumetest::VolumeTest {
     ADD_FAILURE() << "not offered: " << item;
     return -1;
   }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
   static std::string Text(UINT id) { return static_cast<LPCSTR>(ArchivistLoadString(id)); }
   // The volume file's text with plain line feeds.
   static std::string VolumeFile(const std::string& folder) {
@@ -100,7 +95,7 @@ TEST_P(NewVolume, ScanOffersFreeDevicesAndCreatesTheVolume) {
   EXPECT_STREQ(Stored("VolumeInfo", "Comment", id), "Schlaflabor");
   // The device had no volume folder: it was made.
   EXPECT_EQ(VolumeFile(g), "[Volume Info]\nVolume ID=" + std::string(id) + "\nVolume Name=Neu\n");
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(NewVolume, AVolumeOfAnotherCatalogueIsReplacedOnlyOnYes) {
@@ -118,7 +113,7 @@ TEST_P(NewVolume, AVolumeOfAnotherCatalogueIsReplacedOnlyOnYes) {
     CNewVolumeDialog dialog;
     CString id, device;
     EXPECT_EQ(dialog.Create(&m_db, id, device, "F:"), answer == IDYES ? 1 : 0);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(23115)});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(23115)});
     if (answer == IDNO) {
       EXPECT_EQ(VolumeFile(f), "[Volume Info]\nVolume ID=foreign-volume\nVolume Name=Fremd\n");
       EXPECT_EQ(Rows("VolumeInfo"), before);
@@ -152,7 +147,7 @@ TEST_P(NewVolume, ASilentShareAsksForALogOnAndIsRefusedWhenItIsOurs) {
   CString id, device;
   EXPECT_EQ(dialog.Create(&m_db, id, device, nullptr), 0);
   EXPECT_TRUE(loggedOn);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(61241)});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(61241)});
   EXPECT_EQ(selection, -1);
   EXPECT_FALSE(okEnabled);
 }
@@ -176,7 +171,7 @@ TEST_P(NewVolume, NamesInUseOrWithBracketsKeepTheDialogOpen) {
   CString id, device;
   EXPECT_EQ(dialog.Create(&m_db, id, device, nullptr), 0);
   EXPECT_EQ(open, (std::vector<bool>{true, true}));
-  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{Text(23168), Text(23576)}));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{Text(23168), Text(23576)}));
   EXPECT_EQ(Rows("VolumeInfo"), before);
 }
 
@@ -194,7 +189,7 @@ TEST_P(NewVolume, FixedPathsAndRecoveredVolumeFiles) {
     CString id;
     EXPECT_EQ(dialog.CreateEx(&m_db, "", id), 0);
   }
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(23135)});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(23135)});
   EXPECT_FALSE(okEnabled);
   EXPECT_FALSE(scanEnabled);
 
@@ -237,7 +232,7 @@ TEST_P(NewVolume, FixedPathsAndRecoveredVolumeFiles) {
   EXPECT_FALSE(nameEnabled);
   EXPECT_EQ(VolumeFile(g), "[Volume Info]\nVolume ID=" + lost + "\nVolume Name=Verloren\n");
   EXPECT_EQ(Rows("VolumeInfo"), before);
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(NewVolume, AVolumeFileThatCannotBeWrittenLeavesTheCatalogueAsItWas) {
@@ -256,7 +251,7 @@ TEST_P(NewVolume, AVolumeFileThatCannotBeWrittenLeavesTheCatalogueAsItWas) {
     CString id, device;
     EXPECT_EQ(dialog.Create(&m_db, id, device, nullptr), 0);
   }
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(23116)});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(23116)});
   EXPECT_EQ(Rows("VolumeInfo"), before);
 
   // Registered on the server, then the volume file cannot be written (the disk is full): the row goes again.
@@ -276,7 +271,7 @@ TEST_P(NewVolume, AVolumeFileThatCannotBeWrittenLeavesTheCatalogueAsItWas) {
     CString id, device;
     EXPECT_EQ(dialog.Create(&m_db, id, device, nullptr), 0);
   }
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Text(23116)});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(23116)});
   EXPECT_EQ(Rows("VolumeInfo"), before);
 }
 

@@ -44,13 +44,6 @@ class ReadStatusDialog : public stafftest::StaffTest {
     announced = uitest::PumpUntil([&] { return m_reader.received >= 1; }, 5000);
     return result;
   }
-  std::vector<std::string> AuditTexts() {
-    std::vector<std::string> texts;
-    CAdoRecordSet set(&m_db);
-    EXPECT_EQ(set.OpenSet("SELECT * FROM LOG", nullptr), 1);
-    for (; !set.IsEOF(); set.MoveNext()) texts.push_back(set.GetFieldAt("DbAction").GetString());
-    return texts;
-  }
 
   cattest::ForceReadCounterWnd m_reader;
 };

@@ -52,11 +52,6 @@ class SaveToMedia : public volumetest::VolumeTest {
     for (const CString& item : items) out.push_back(static_cast<LPCSTR>(item));
     return out;
   }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
   static bool IsOpen(uitest::DialogDriver& dialog) { return CWnd::FromHandle(dialog.Handle())->ContinueModal() != FALSE; }
   static void DoubleClickRow(uitest::DialogDriver& dialog, int row) {
     const HWND list = GetDlgItem(dialog.Handle(), IDC_SAVETOMEDIA_LIST);
@@ -85,7 +80,7 @@ TEST_P(SaveToMedia, ListsEveryDeviceThatAnsweredAndOffersOnlyThoseWithAVolume) {
     uitest::AnswerMessageBox(IDOK);
     dialog.Click(IDOK);
     stayed = IsOpen(dialog);
-    refusal = MessageTexts();
+    refusal = uitest::TakeMessageBoxTexts();
     DoubleClickRow(dialog, 0);
   });
   CDbSaveToMediaDlg dialog(nullptr, &m_db);
@@ -124,7 +119,7 @@ TEST_P(SaveToMedia, ListsEveryDeviceThatAnsweredAndOffersOnlyThoseWithAVolume) {
   EXPECT_EQ(alone.DoModal(), IDCANCEL);
   EXPECT_EQ(rows, (std::vector<std::string>{"D:\tStudies 2005\t1.50 KB", "E:\tFremd\t0 Byte",
                                             "\\\\srv\\vol1\tNetz 1\t1.00 MB"}));
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(SaveToMedia, NoDeviceIsTold) {
@@ -139,7 +134,7 @@ TEST_P(SaveToMedia, NoDeviceIsTold) {
   CDbSaveToMediaDlg dialog(nullptr, &m_db);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_FALSE(okEnabled);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Kein Datentr\xE4ger verf\xFC"
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Kein Datentr\xE4ger verf\xFC"
                                                      "gbar. Bitte erstellen Sie einen Datentr\xE4ger und versuchen Sie "
                                                      "es erneut."});
   EXPECT_STREQ(dialog.GetDrvVolStr(), "");

@@ -34,11 +34,6 @@ constexpr char kReactivateText[] =
     "Mitarbeiter aktivieren, anstatt einen neuen Eintrag zu erstellen?";
 constexpr char kNotFoundText[] = "Der gew\xE4hlte Mitarbeiter ist nicht in der Datenbank eingetragen !";
 
-std::vector<std::string> MessageTexts() {
-  std::vector<std::string> texts;
-  for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(box.text.GetString());
-  return texts;
-}
 
 void ExpectFields(uitest::DialogDriver& d, const char* const* shown) {
   for (size_t i = 0; i < kFieldCount; ++i) EXPECT_STREQ(d.Text(kFieldIds[i]), shown ? shown[i] : "") << kFieldIds[i];
@@ -136,7 +131,7 @@ TEST_P(StaffEditor, StaffIdMustBeUnique) {
     d.SetText(kLastName, "Neu");
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDuplicateText});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kDuplicateText});
     d.SetText(kStaffId, "N1");
     d.Click(IDOK);
   });
@@ -153,13 +148,13 @@ TEST_P(StaffEditor, StaffIdMustBeUnique) {
   CDlgEditStaff keeping(&m_db);
   EXPECT_EQ(keeping.Edit(kBerg.id), 1);
   EXPECT_STREQ(Stored("StaffInfo", "LastName", kBerg.id), "Berg-Ost");
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 
   uitest::OnDialog(IDD_EDITSTAFF, [](uitest::DialogDriver& d) {
     d.SetText(kStaffId, kAdler.staffId);
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDOK);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDuplicateText});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kDuplicateText});
     d.Click(IDCANCEL);
   });
   CDlgEditStaff taking(&m_db);
@@ -220,7 +215,7 @@ TEST_P(StaffEditor, InactiveNamesakeMayBeReactivated) {
     if (c.answer) uitest::AnswerMessageBox(c.answer);
     CDlgEditStaff editor(&m_db);
     EXPECT_EQ(editor.AddNew(), 1);
-    EXPECT_EQ(MessageTexts(), c.answer ? std::vector<std::string>{kReactivateText} : std::vector<std::string>{});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.answer ? std::vector<std::string>{kReactivateText} : std::vector<std::string>{});
     EXPECT_EQ(Rows("StaffInfo"), c.reactivated ? 3 : 4);
     EXPECT_STREQ(Stored("StaffInfo", "Status", kZeh.id), c.reactivated ? "Active" : "Inactive");
     EXPECT_STREQ(editor.GetEditStaff()->GetDbObjId(), c.reactivated ? CString(kZeh.id) : IdOfStaffId("Z9"));
@@ -253,7 +248,7 @@ TEST_P(StaffEditor, MemberLockedElsewhereIsNotEdited) {
   uitest::AnswerMessageBox(IDOK);
   CDlgEditStaff editor(&m_db);
   EXPECT_EQ(editor.Edit(kBerg.id), 0);
-  const std::vector<std::string> texts = MessageTexts();
+  const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].rfind("Fehler bei der Bearbeitunssperre", 0), 0u) << texts[0];
 
@@ -312,7 +307,7 @@ TEST_P(StaffSelection, ShowLooksAtOneMember) {
     CDlgSelectStaff dialog;
     EXPECT_EQ(dialog.Show(c.id, &m_db), c.result);
   }
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_P(StaffSelection, ChoosingAMember) {
@@ -351,7 +346,7 @@ TEST_P(StaffSelection, ChoosingAMember) {
     m_db.Execute("DELETE FROM StaffInfo WHERE DbObjId = ?", 0, {Ado::Value(kAdler.id)});
     uitest::AnswerMessageBox(IDOK);
     d.Select(IDC_SELECTSTAFF_LIST, 0);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kNotFoundText});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{kNotFoundText});
     ExpectFields(d, nullptr);
     d.Click(IDOK);
   });
@@ -396,7 +391,7 @@ TEST_P(StaffSelection, AddingSelectsTheNewMember) {
     CDlgSelectStaff dialog;
     EXPECT_EQ(dialog.ShowAndSelect(id, &rights), 1);
     EXPECT_STREQ(id, c.answer ? CString(kZeh.id) : IdOfStaffId("N7"));
-    EXPECT_EQ(MessageTexts(), c.answer ? std::vector<std::string>{kReactivateText} : std::vector<std::string>{});
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.answer ? std::vector<std::string>{kReactivateText} : std::vector<std::string>{});
   }
 }
 

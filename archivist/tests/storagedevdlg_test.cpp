@@ -37,11 +37,6 @@ class StorageDeviceDialogs : public storagetest::StorageTest {
     if (paths.size() > 1) devices.SetStorageDeviceIsJukeboxAt(1, 1);
   }
   static std::string IniText() { return testsupport::ReadBytes(Native(UserFile("Storage.Ini"))); }
-  static std::vector<std::string> MessageTexts() {
-    std::vector<std::string> texts;
-    for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(static_cast<LPCSTR>(box.text));
-    return texts;
-  }
   static std::string Text(UINT id) { return static_cast<LPCSTR>(ArchivistLoadString(id)); }
   static std::vector<std::string> Strings(const std::vector<CString>& items) {
     std::vector<std::string> out;
@@ -138,7 +133,7 @@ TEST_F(StorageDeviceDialogs, TheBrowserGivesTheMappedDriveOfTheChosenFolder) {
     EXPECT_EQ(asked.flags, 0u);
     // Without a drive, OK then refuses the empty field too.
     const std::vector<std::string> refused{Text(23167), Text(23332)};
-    EXPECT_EQ(MessageTexts(), c.message ? refused : std::vector<std::string>());
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.message ? refused : std::vector<std::string>());
   }
 }
 
@@ -179,7 +174,7 @@ TEST_F(StorageDeviceDialogs, TheListIsEditedAndWrittenOnOK) {
   };
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(selections, (std::vector<int>{-1, 1, 3, 0, 0, 1}));
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 
   CStorageDevices written;
   ASSERT_EQ(written.GetNumStorageDevices(), 2u);

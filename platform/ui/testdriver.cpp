@@ -414,6 +414,12 @@ std::vector<ShownMessageBox> TakeMessageBoxes() {
   boxes.swap(g_shownBoxes);
   return boxes;
 }
+
+std::vector<std::string> TakeMessageBoxTexts() {
+  std::vector<std::string> texts;
+  for (const ShownMessageBox& box : TakeMessageBoxes()) texts.push_back(box.text.GetString());
+  return texts;
+}
 std::vector<CString> TakeUnexpectedDialogs() {
   std::vector<CString> dialogs;
   dialogs.swap(g_unexpected);

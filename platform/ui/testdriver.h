@@ -172,6 +172,8 @@ struct ShownMessageBox {
 };
 // Every message box shown since the last call, oldest first.
 std::vector<ShownMessageBox> TakeMessageBoxes();
+// The texts alone of the message boxes since the last call.
+std::vector<std::string> TakeMessageBoxTexts();
 // Captions of the modal dialogs no script handled, since the last call.
 std::vector<CString> TakeUnexpectedDialogs();
 // MessageBeep types since the last call.
