@@ -35,6 +35,7 @@ class Partition {
     m_first = m_start + CSTimeSpan(m_window);
     m_last = m_start;
     m_open = false;
+    m_startTaken = false;
     while (m_start < end) {
       bool moved = false;
       for (const SplitSection& section : m_sections) {
@@ -47,7 +48,7 @@ class Partition {
       }
       if (moved) continue;
       if (!m_open) break;
-      if (!Close() || !MoveTo(m_start + CSTimeSpan(m_window))) return SplitPlanResult::kDamaged;
+      if (!Close() || !MoveTo(m_start + CSTimeSpan(m_window), true)) return SplitPlanResult::kDamaged;
     }
     return SplitPlanResult::kParts;
   }
@@ -59,18 +60,19 @@ class Partition {
     const CSDateTime windowEnd = m_start + CSTimeSpan(m_window);
     if (section.beginTime >= m_start && section.beginTime > windowEnd) {
       // Beyond the window: the part closes (an empty one when nothing fell into the window).
-      return Close() && MoveTo(windowEnd) ? Step::kMoved : Step::kDamaged;
+      return Close() && MoveTo(windowEnd, true) ? Step::kMoved : Step::kDamaged;
     }
-    if (section.beginTime >= m_start) {
-      if (section.beginTime < m_first) {
+    // Wholly before the window; a sample at the start of a window that follows the previous one was that
+    // window's last.
+    if (section.endTime < m_start || (m_startTaken && section.endTime == m_start)) return Step::kNext;
+    if (section.beginTime > m_start || (section.beginTime == m_start && !m_startTaken)) {
+      if (m_firstSample < 0 || section.beginTime < m_first) {
         m_first = section.beginTime;
         m_firstSample = section.beginSample;
       }
-    } else if (section.endTime < m_start) {
-      return Step::kNext;
     }
     if (section.endTime <= windowEnd) {
-      if (section.endTime > m_last) {
+      if (!m_open || section.endTime > m_last) {
         m_last = section.endTime;
         m_lastSample = section.endSample;
         m_open = true;
@@ -88,7 +90,7 @@ class Partition {
       // Not one record of the section fits (it begins less than a record before the window's end): the part
       // closes as it stands, and the next window starts with the section. A cut here would give a part of
       // no records whose last sample lies before its first.
-      if (!Close() || !MoveTo(section.beginTime)) return Step::kDamaged;
+      if (!Close() || !MoveTo(section.beginTime, false)) return Step::kDamaged;
       m_first = section.beginTime;
       m_firstSample = section.beginSample;
       return Step::kMoved;
@@ -103,7 +105,7 @@ class Partition {
     const LONG nextSample = m_lastSample + 1;
     // The window start after the cut and the next part's first time are the same instant, the clock time of
     // the first sample after the cut.
-    if (!Close() || !MoveTo(windowEnd - CSTimeSpan(rest))) return Step::kDamaged;
+    if (!Close() || !MoveTo(windowEnd - CSTimeSpan(rest), false)) return Step::kDamaged;
     m_first = section.beginTime + CSTimeSpan(samples / m_frequency);
     m_firstSample = nextSample;
     return Step::kMoved;
@@ -129,10 +131,13 @@ class Partition {
   }
 
   // Starts the next window; false when the clock time does not move forward (times so far from each other
-  // that a window no longer changes them).
-  bool MoveTo(CSDateTime start) {
+  // that a window no longer changes them). startTaken: the window follows the previous one at its end, whose
+  // samples at that instant the previous part holds; otherwise the window starts at a sample of its own (a
+  // section's begin, the first sample after a cut).
+  bool MoveTo(CSDateTime start, bool startTaken) {
     if (!(start > m_start)) return false;
     m_start = start;
+    m_startTaken = startTaken;
     m_first = m_start + CSTimeSpan(m_window);
     m_last = m_start;
     return true;
@@ -151,6 +156,7 @@ class Partition {
   LONG m_firstSample = -1;
   LONG m_lastSample = -1;
   bool m_open = false;
+  bool m_startTaken = false;  // samples at m_start belong to the previous part
 };
 
 }  // namespace
