@@ -1,6 +1,7 @@
 // CTools: the split of a long recording into consecutive native recordings of at most a number of hours of
 // clock time each (SplitFile), and the test whether a recording's name is taken in the catalogue or on disk
 // (IsFileExistOnVolumes), which the split asks for every part's name.
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "wavestore/files/progressdlg.h"
 #include "wavestore/files/sigfile.h"
+#include "wavestore/files/stdsigfi.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/physmtg.h"
@@ -35,6 +37,8 @@ constexpr UINT kCannotCreate = 23681;
 constexpr UINT kCannotWrite = 23682;
 constexpr UINT kRecordsTitle = 23683;
 constexpr UINT kEventsTitle = 23684;
+// Records or events between two looks at the progress and the cancel request.
+constexpr LONG kProgressStep = 32;
 constexpr UINT kCatalogued = 23709;
 constexpr UINT kExists = 23710;
 
@@ -230,7 +234,7 @@ class RecordingSplit {
   // The position and the cancel request, at every 32nd step and the last: each look handles the waiting
   // messages, which would cost more than the record it follows.
   bool Canceled(LONGLONG position, LONGLONG count) {
-    if (position % 32 != 0 && position != count - 1) return false;
+    if (position % kProgressStep != 0 && position != count - 1) return false;
     m_progress->SetPos(position);
     return m_progress->IsCanceled() != FALSE;
   }
@@ -242,29 +246,47 @@ class RecordingSplit {
     m_progress->Started();
   }
 
-  // The part's records, read and written raw, one at a time.
+  // The part's records. Between two native files that store records alike they go over in runs, byte for
+  // byte, as many at a time as the progress steps by; otherwise they are read and written raw, one at a
+  // time.
   bool CopyRecords(int i, const tagFILESECTION& section) {
     const LONG perRecord = static_cast<LONG>(m_source->GetSamplesRecord());
     const LONGLONG samples = static_cast<LONGLONG>(section.lastSample) - section.firstSample + 1;
     const LONG count = static_cast<LONG>(samples / perRecord);
-    m_source->MoveTo(section.firstSample / perRecord);
+    const LONG first = section.firstSample / perRecord;
+    m_source->MoveTo(first);
     m_part->MoveTo(0);
     StartProgress(kRecordsTitle, i, count);
+    auto* source = DYNAMIC_DOWNCAST(CStdSigFile, m_source);
+    auto* part = DYNAMIC_DOWNCAST(CStdSigFile, m_part);
+    if (source && part && part->StoresRecordsAs(*source)) {
+      for (LONG r = 0; r < count; r += kProgressStep) {
+        const LONG run = std::min(kProgressStep, count - r);
+        if (!part->CopyRecordsFrom(*source, first + r, run))
+          return source->IsIOError() ? ReadError() : WriteError();
+        if (Canceled(r + run == count ? count - 1 : r, count)) return false;
+      }
+      return true;
+    }
     for (LONG r = 0; r < count; ++r) {
-      if (!m_source->Read(m_record.get())) {
-        const LONG code = m_source->GetIOError();
-        CSigFile::ErrorMessageBox(m_sourcePath, code > 0 ? code : ERROR_READ_FAULT);
-        return false;
-      }
-      if (!m_part->Write(m_record.get())) {
-        ShowError(Text(kCannotWrite, static_cast<LPCSTR>(m_partPath)));
-        return false;
-      }
+      if (!m_source->Read(m_record.get())) return ReadError();
+      if (!m_part->Write(m_record.get())) return WriteError();
       m_source->MoveNext();
       m_part->MoveNext();
       if (Canceled(r, count)) return false;
     }
     return true;
+  }
+
+  bool ReadError() {
+    const LONG code = m_source->GetIOError();
+    CSigFile::ErrorMessageBox(m_sourcePath, code > 0 ? code : ERROR_READ_FAULT);
+    return false;
+  }
+
+  bool WriteError() {
+    ShowError(Text(kCannotWrite, static_cast<LPCSTR>(m_partPath)));
+    return false;
   }
 
   // The source's events that fall into the part, their samples made relative to its first sample; then a

@@ -1,6 +1,7 @@
 #include "platform/base/file.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
@@ -267,6 +269,45 @@ void CFile::WriteAt(ULONGLONG position, const void* buffer, UINT count) {
     }
     done += static_cast<UINT>(n);
   }
+}
+
+ULONGLONG CFile::CopyRangeFrom(CFile& source, ULONGLONG sourcePosition, ULONGLONG position,
+                               ULONGLONG count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  if (!source.IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, source.m_strFileName);
+  constexpr ULONGLONG kMax = static_cast<ULONGLONG>(std::numeric_limits<off_t>::max());
+  if (sourcePosition > kMax - count || position > kMax - count) ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
+  if (count == 0) return 0;
+  if ((m_openFlags & 3) == modeRead) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  if ((source.m_openFlags & 3) == modeWrite) ThrowCode(ERROR_ACCESS_DENIED, source.m_strFileName);
+  ULONGLONG done = 0;
+  bool inKernel = true;
+  std::vector<char> buffer;
+  while (done < count) {
+    const size_t step = static_cast<size_t>(std::min<ULONGLONG>(count - done, 1u << 30));
+    if (inKernel) {
+      off_t from = static_cast<off_t>(sourcePosition + done);
+      off_t to = static_cast<off_t>(position + done);
+      const ssize_t n = ::copy_file_range(source.m_hFile, &from, m_hFile, &to, step, 0);
+      if (n > 0) {
+        done += static_cast<ULONGLONG>(n);
+        continue;
+      }
+      if (n == 0) break;
+      if (errno == EINTR) continue;
+      // File systems or kernels that cannot copy between these two files: the same through a buffer.
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+        ThrowErrno(errno, m_strFileName);
+      inKernel = false;
+      buffer.resize(1u << 20);
+    }
+    const UINT chunk = static_cast<UINT>(std::min<size_t>(step, buffer.size()));
+    const UINT got = source.ReadFrom(static_cast<LONGLONG>(sourcePosition + done), buffer.data(), chunk);
+    if (got == 0) break;
+    WriteAt(position + done, buffer.data(), got);
+    done += got;
+  }
+  return done;
 }
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from) {

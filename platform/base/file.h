@@ -88,6 +88,11 @@ class CFile : public CObject {
   // Writes count bytes at the given position, leaving the file position where it was. Throws as Write
   // does; what was written before a failure stays in the file.
   void WriteAt(ULONGLONG position, const void* buffer, UINT count);
+  // Copies count bytes of source, from sourcePosition on, into this file at position, inside the kernel
+  // where the two file systems allow it (otherwise through a buffer); neither file position moves. Returns
+  // the bytes copied, fewer only where the source ends first. Throws this file's exception on a failure
+  // (the source's name for a failed read through the buffer); what was copied before it stays.
+  ULONGLONG CopyRangeFrom(CFile& source, ULONGLONG sourcePosition, ULONGLONG position, ULONGLONG count);
   virtual ULONGLONG Seek(LONGLONG offset, UINT from);
   void SeekToBegin() { Seek(0, begin); }
   ULONGLONG SeekToEnd() { return Seek(0, end); }

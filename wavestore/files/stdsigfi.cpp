@@ -459,19 +459,69 @@ int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
       return 1;
     }
     m_spaceUnasked = 0;
-    // A local path has no drive, so its folder is asked.
-    char drive[MAX_PATH];
-    CString volume = ExtractDrive(m_strFileName, drive, sizeof drive) ? drive : "";
-    if (volume.IsEmpty()) CIntStsFile::GetFilePath(m_strFileName, volume);
-    SetLastError(0);
-    ULARGE_INTEGER freeBytes{};
-    if (!KvtGetStorageDeviceFreeSpace(volume, freeBytes)) freeBytes.QuadPart = 0;
-    if (freeBytes.QuadPart < kMinFreeSpace) {
-      LONG code = static_cast<LONG>(GetLastError());
-      LatchIOError(code != 0 ? code : ERROR_DISK_FULL);
+    ULONGLONG freeBytes = 0;
+    if (!AskFreeSpace(0, &freeBytes)) return 0;
+    m_spaceUnasked = std::min<ULONGLONG>(kSpaceAskInterval, (freeBytes - kMinFreeSpace) / 2);
+    return 1;
+  });
+}
+
+bool CStdSigFile::AskFreeSpace(ULONGLONG writing, ULONGLONG* freeBytes) {
+  // A local path has no drive, so its folder is asked.
+  char drive[MAX_PATH];
+  CString volume = ExtractDrive(m_strFileName, drive, sizeof drive) ? drive : "";
+  if (volume.IsEmpty()) CIntStsFile::GetFilePath(m_strFileName, volume);
+  SetLastError(0);
+  ULARGE_INTEGER answer{};
+  if (!KvtGetStorageDeviceFreeSpace(volume, answer)) answer.QuadPart = 0;
+  *freeBytes = answer.QuadPart;
+  if (answer.QuadPart < kMinFreeSpace || answer.QuadPart - kMinFreeSpace < writing) {
+    LONG code = static_cast<LONG>(GetLastError());
+    LatchIOError(code != 0 ? code : ERROR_DISK_FULL);
+    return false;
+  }
+  return true;
+}
+
+int CStdSigFile::StoresRecordsAs(const CStdSigFile& other) const {
+  const CSigCoDec& mine = *m_pSigCoDec;
+  const CSigCoDec& theirs = *other.m_pSigCoDec;
+  if (mine.GetRuntimeClass() != theirs.GetRuntimeClass() || mine.GetCompRecSize() != theirs.GetCompRecSize() ||
+      mine.GetNumChannels() != theirs.GetNumChannels() || mine.GetSamplesRecord() != theirs.GetSamplesRecord())
+    return 0;
+  const WORD* a = mine.GetSamplesChannel();
+  const WORD* b = theirs.GetSamplesChannel();
+  const UINT channels = mine.GetNumChannels();
+  return channels == 0 || (a && b && std::equal(a, a + channels, b)) ? 1 : 0;
+}
+
+int CStdSigFile::CopyRecordsFrom(CStdSigFile& source, LONG first, LONG count) {
+  if (m_bReadOnly) ReadOnlyViolation(__LINE__);
+  const bool valid = &source != this && first >= 0 && count >= 0 && first <= source.m_lNumRecords - count &&
+                     m_lCurrentRecord >= 0 && m_lCurrentRecord <= m_lNumRecords && StoresRecordsAs(source);
+  KVT_ASSERT(valid, kUnit);
+  if (!valid || m_bIOError || source.m_bIOError) return 0;
+  if (count == 0) return 1;
+  // The source's records still in its cache go to its file first; this file's cached records are written
+  // back and dropped, since the copy writes beneath them.
+  if (!source.m_bReadOnly && !source.m_pCache->Flush()) return 0;
+  if (!m_pCache->Empty()) return 0;
+  m_bChanged = TRUE;
+  const UINT size = m_pSigCoDec->GetCompRecSize();
+  const ULONGLONG bytes = static_cast<ULONGLONG>(count) * size;
+  return GuardTransfer([&] {
+    m_spaceUnasked = 0;
+    ULONGLONG freeBytes = 0;
+    if (!AskFreeSpace(bytes, &freeBytes)) return 0;
+    const ULONGLONG copied =
+        m_sigFile.CopyRangeFrom(source.m_sigFile, source.m_pSigCoDec->GetRecordOffset(static_cast<DWORD>(first)),
+                                m_pSigCoDec->GetRecordOffset(static_cast<DWORD>(m_lCurrentRecord)), bytes);
+    m_lCurrentRecord += static_cast<LONG>(copied / size);
+    m_lNumRecords = std::max(m_lNumRecords, m_lCurrentRecord);
+    if (copied < bytes) {
+      source.LatchIOError(ERROR_HANDLE_EOF);
       return 0;
     }
-    m_spaceUnasked = std::min<ULONGLONG>(kSpaceAskInterval, (freeBytes.QuadPart - kMinFreeSpace) / 2);
     return 1;
   });
 }

@@ -149,6 +149,17 @@ class CStdSigFile : public CSigFile {
   int Write(CRawSigRec* record) override;
   int ReadAsVolts(CFmtSigRec* record) override;
   int WriteAsVolts(CFmtSigRec* record) override;
+  // 1 when the other file stores its records as this one does (the same codec class and record layout),
+  // so that its stored bytes are records of this file too.
+  int StoresRecordsAs(const CStdSigFile& other) const;
+  // Writes count stored records of the source, from its record `first` on, at the current record, byte for
+  // byte and through the kernel where it can, and moves the current record past them; records at the end
+  // are added. The source must store its records as this file does, hold them all, and the current record
+  // must lie within or at the end of this file (otherwise a precondition violation, 0). 0 on a failure,
+  // with the I/O error latched: the source's (ERROR_HANDLE_EOF) when its sample file ends early, else this
+  // file's (too little free space as for every write, or the failed transfer); the records copied before
+  // the failure are counted.
+  int CopyRecordsFrom(CStdSigFile& source, LONG first, LONG count);
   UINT GetNumStatusItems() const override;
   const CStatusItem* GetStatusItemAt(UINT index) const override;
   void AddStatusItem(CStatusItem* item) override;
@@ -173,6 +184,9 @@ class CStdSigFile : public CSigFile {
   // Record transfer between the sample file and a cache entry (record size bytes).
   int Load(DWORD record, CByteArray* bytes);
   int Save(DWORD record, CByteArray* bytes);
+  // Asks for the free space of the sample file's volume; false, with the disk-full error (or the failed
+  // question's) latched, when less than kMinFreeSpace would be left after `writing` more bytes.
+  bool AskFreeSpace(ULONGLONG writing, ULONGLONG* freeBytes);
   // Runs a transfer; an exception it raises latches the I/O error with the system's last error (0).
   template <class Body>
   int GuardTransfer(Body body);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -396,6 +397,82 @@ TEST_F(NativeFile, FreeSpaceIsAskedAgainWithinEveryMebibyte) {
   EXPECT_LE(SizeOf(Sig()), static_cast<ULONGLONG>(4 * perMebibyte + 1) * file->GetSigCoDec()->GetCompRecSize());
   file->Close();
   platform::SetDiskSpaceQuery({});
+}
+
+// Stored records of another native file come over byte for byte at the current record: the source's records
+// still in its cache and this file's cached ones are in place first. A run the source cannot give in full or
+// the free space cannot take fails with the side's error latched.
+TEST_F(NativeFile, RecordsCopiedFromAnotherFileComeOverAsStored) {
+  const std::string sourcePath = dir_ / "SOURCE.SIG";
+  CStdSigFile* source = CreateRecording(sourcePath);
+  ASSERT_NE(source, nullptr);
+  ASSERT_TRUE(AppendRecords(source, 100));  // the last 32 only in its cache
+  CStdSigFile* file = CreateRecording(Path());
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 5));
+  ASSERT_EQ(file->StoresRecordsAs(*source), 1);
+  file->MoveTo(2);
+  ASSERT_EQ(file->CopyRecordsFrom(*source, 60, 40), 1);
+  EXPECT_EQ(file->GetCurrentRecord(), 42);
+  EXPECT_EQ(file->GetNumRecords(), 42);
+  file->MoveTo(42);
+  ASSERT_TRUE(AppendRecords(file, 1));  // the next write goes on after the run
+  ASSERT_EQ(file->Close(), 1);
+  EXPECT_EQ(Reports(), 0);
+
+  LONG error = 0;
+  CSigFile* copy = CSigFile::Open(Path().c_str(), 1, &error, 0);
+  ASSERT_NE(copy, nullptr) << error;
+  ASSERT_EQ(copy->GetNumRecords(), 43);
+  std::unique_ptr<CRawSigRec> record(copy->CreateCompatibleRawCapturon());
+  for (LONG r = 0; r < 43; ++r) {
+    copy->MoveTo(r);
+    ASSERT_EQ(copy->Read(record.get()), 1);
+    const LONG expected = r < 2 ? r : r < 42 ? r + 58 : 42;
+    EXPECT_TRUE(RecordIs(*record, expected)) << "record " << r;
+  }
+  copy->Close();
+
+  // Refused: another record layout, a run past the source's records.
+  CStdSigFile* other = CreateRecording(dir_ / "OTHER.SIG", 3);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->StoresRecordsAs(*source), 0);
+  EXPECT_EQ(other->CopyRecordsFrom(*source, 0, 1), 0);
+  EXPECT_EQ(Reports(), 1);
+  other->Close();
+  CStdSigFile* target = CreateRecording(dir_ / "TARGET.SIG");
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->CopyRecordsFrom(*source, 90, 11), 0);
+  EXPECT_EQ(Reports(), 2);
+  EXPECT_FALSE(target->IsIOError());
+
+  // Too little free space for the run: nothing is copied, and the target's error says why.
+  platform::SetDiskSpaceQuery([](const std::string&, platform::DiskSpace* space) -> DWORD {
+    const ULONGLONG free = CStdSigFile::kMinFreeSpace + 1000;
+    *space = {free, 1ULL << 40, free};
+    return ERROR_SUCCESS;
+  });
+  EXPECT_EQ(target->CopyRecordsFrom(*source, 0, 10), 0);
+  EXPECT_EQ(target->GetIOError(), 112);
+  EXPECT_EQ(target->GetNumRecords(), 0);
+  EXPECT_FALSE(source->IsIOError());
+  platform::SetDiskSpaceQuery({});
+  target->Close();
+  ASSERT_EQ(source->Close(), 1);
+
+  // A source whose sample file ends before its count: the whole records that were there are counted.
+  CStdSigFile* reader = CStdSigFile::Open(sourcePath.c_str(), 1, &error);
+  ASSERT_NE(reader, nullptr) << error;
+  const ULONGLONG size = reader->GetSigCoDec()->GetCompRecSize();
+  std::filesystem::resize_file(std::filesystem::path(dir_ / "SOURCE.SIG"), 95 * size + size / 2);
+  target = CreateRecording(dir_ / "TARGET2.SIG");
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->CopyRecordsFrom(*reader, 90, 10), 0);
+  EXPECT_EQ(reader->GetIOError(), 38);
+  EXPECT_FALSE(target->IsIOError());
+  EXPECT_EQ(target->GetNumRecords(), 5);
+  target->Close();
+  reader->Close();
 }
 
 // Clearing the error drops the records that only the cache held: from then on the status counts only the

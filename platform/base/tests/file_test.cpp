@@ -181,6 +181,53 @@ TEST(CFileIo, ReadWriteSeekAndLength) {
   EXPECT_EQ(ReadBytes(path), "01abXYZ");
 }
 
+// Ranges copied between two files, inside the kernel within one file system and through the buffer across
+// two (when /dev/shm is one of its own) or into a device.
+TEST(CFileIo, CopyRangeFromKeepsThePositionsAndEndsWithTheSource) {
+  TempDir dir;
+  const std::string bytes = [] {
+    std::string b(3 << 20, '\0');
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 7 + i / 4096);
+    return b;
+  }();
+  const std::string sourcePath = dir / "source.bin";
+  WriteBytes(sourcePath, bytes);
+  char pattern[] = "/dev/shm/filetest.XXXXXX";
+  const std::string shm = ::mkdtemp(pattern) ? pattern : "";
+  for (const std::string& folder : {dir.path(), shm}) {
+    if (folder.empty()) continue;
+    SCOPED_TRACE(folder);
+    const std::string targetPath = folder + "/target.bin";
+    WriteBytes(targetPath, "HEAD");
+    CFile source(sourcePath.c_str(), CFile::modeRead | CFile::shareDenyNone);
+    CFile target(targetPath.c_str(), CFile::modeReadWrite | CFile::modeNoTruncate | CFile::shareDenyNone);
+    source.Seek(5, CFile::begin);
+    target.Seek(1, CFile::begin);
+    EXPECT_EQ(target.CopyRangeFrom(source, 1000, 4, (2 << 20) + 3), (2u << 20) + 3);
+    // Past the source's end: what is there.
+    EXPECT_EQ(target.CopyRangeFrom(source, bytes.size() - 10, 100, 50), 10u);
+    EXPECT_EQ(target.CopyRangeFrom(source, bytes.size() + 10, 100, 50), 0u);
+    EXPECT_EQ(source.GetPosition(), 5u);
+    EXPECT_EQ(target.GetPosition(), 1u);
+    target.Close();
+    // The second copy overwrote bytes 100..109 with the source's last ten.
+    std::string expected = "HEAD" + bytes.substr(1000, (2 << 20) + 3);
+    expected.replace(100, 10, bytes.substr(bytes.size() - 10));
+    const std::string copied = ReadBytes(targetPath);
+    EXPECT_EQ(copied.size(), expected.size());
+    EXPECT_TRUE(copied == expected) << "the copied bytes differ";
+  }
+  if (!shm.empty()) std::filesystem::remove_all(shm);
+
+  CFile source(sourcePath.c_str(), CFile::modeRead | CFile::shareDenyNone);
+  CFile full("/dev/full", CFile::modeWrite | CFile::shareDenyNone);
+  EXPECT_EQ(Failure([&] { full.CopyRangeFrom(source, 0, 0, 100); }),
+            std::make_pair(int(CFileException::diskFull), LONG(ERROR_DISK_FULL)));
+  CFile reader(sourcePath.c_str(), CFile::modeRead | CFile::shareDenyNone);
+  EXPECT_EQ(Failure([&] { reader.CopyRangeFrom(source, 0, 0, 1); }),
+            std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ACCESS_DENIED)));
+}
+
 TEST(CFileIo, CreateTruncatesUnlessNoTruncate) {
   TempDir dir;
   std::string path = dir / "keep.bin";
