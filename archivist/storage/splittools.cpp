@@ -17,6 +17,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/ui/dialog.h"
 #include "wavestore/files/progressdlg.h"
+#include "wavestore/files/sigcodec.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/files/stdsigfi.h"
 #include "wavestore/model/calib.h"
@@ -39,6 +40,8 @@ constexpr UINT kRecordsTitle = 23683;
 constexpr UINT kEventsTitle = 23684;
 // Records or events between two looks at the progress and the cancel request.
 constexpr LONG kProgressStep = 32;
+// Bytes of records that go over between two looks at the progress when they are copied byte for byte.
+constexpr ULONGLONG kRunBytes = 4 << 20;
 constexpr UINT kCatalogued = 23709;
 constexpr UINT kExists = 23710;
 
@@ -260,8 +263,13 @@ class RecordingSplit {
     auto* source = DYNAMIC_DOWNCAST(CStdSigFile, m_source);
     auto* part = DYNAMIC_DOWNCAST(CStdSigFile, m_part);
     if (source && part && part->StoresRecordsAs(*source)) {
-      for (LONG r = 0; r < count; r += kProgressStep) {
-        const LONG run = std::min(kProgressStep, count - r);
+      // Whole progress steps of about kRunBytes, so that the looks at the progress cost little beside
+      // the copy.
+      const ULONGLONG stepBytes = static_cast<ULONGLONG>(kProgressStep) * source->GetSigCoDec()->GetCompRecSize();
+      const LONG steps = static_cast<LONG>(std::max<ULONGLONG>(1, kRunBytes / std::max<ULONGLONG>(1, stepBytes)));
+      const LONG stride = kProgressStep * steps;
+      for (LONG r = 0; r < count; r += stride) {
+        const LONG run = std::min(stride, count - r);
         if (!part->CopyRecordsFrom(*source, first + r, run))
           return source->IsIOError() ? ReadError() : WriteError();
         if (Canceled(r + run == count ? count - 1 : r, count)) return false;

@@ -62,6 +62,7 @@ std::string PartPath(int i) {
 // A source recording: its sections, events and records, written by Write.
 class Source {
  public:
+  explicit Source(UINT channels = 1) : m_channels(channels) {}
   // Sections are placed at clock times relative to the creation time, one after another in samples.
   LONG AddSection(double offsetSeconds, LONG records) {
     const LONG first = m_samples;
@@ -85,18 +86,22 @@ class Source {
 
   bool Write(LPCSTR path) const {
     auto* montage = new CPhysicalMontage("Split", 0);
-    montage->AddElectrode("E1", CPhysicalMontage::GetStdElecPosition("Cz"));
     CRecordingMontage* recording = montage->CreateRecordingMontage();
     recording->SetMontageName("Rec");
     recording->SetBaseFrequency(kRate);
-    recording->AddChannel("E1", "", 1, 1, kRate, 0, 1, "");
+    for (UINT c = 0; c < m_channels; ++c) {
+      const CString name = "E" + CString(std::to_string(c + 1).c_str());
+      montage->AddElectrode(name, CPhysicalMontage::GetStdElecPosition("Cz"));
+      recording->AddChannel(name, "", 1, 1, kRate, 0, 1, "");
+    }
     auto* patient = new CPatientInfo;
     patient->SetLastName("Muster");
     patient->SetFirstName("Erika");
     patient->SetPatientId1("P-17");
     LONG error = 0;
     CSigFile* file = CSigFile::Create(path, new CFileHeader("Nachtschlaf", "Schlaflabor", 1, m_created), patient,
-                                      montage, new CCalibration(1, -2048, -0.5f, 2047, 0.5f, double(kRate)), 1, &error);
+                                      montage,
+                                      new CCalibration(m_channels, -2048, -0.5f, 2047, 0.5f, double(kRate)), 1, &error);
     if (!file) return false;
     auto group = [&](const char* id, const char* name, UINT type, UINT extent, COLORREF color) {
       auto* made = new CStatusGroup(id, name, "", type, 0, extent, static_cast<UINT>(-1), "", color, 0, 1, 0);
@@ -123,7 +128,8 @@ class Source {
     std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
     bool written = true;
     for (LONG r = 0; r < m_samples / kPerRecord && written; ++r) {
-      for (LONG i = 0; i < kPerRecord; ++i) record->SetAt(0, static_cast<UINT>(i), SampleOf(r, i));
+      for (UINT c = 0; c < m_channels; ++c)
+        for (LONG i = 0; i < kPerRecord; ++i) record->SetAt(c, static_cast<UINT>(i), SampleOf(r + c, i));
       record->SetTime(TimeOf(r * kPerRecord));
       file->MoveTo(r);
       written = file->Write(record.get()) == 1;
@@ -144,6 +150,7 @@ class Source {
   };
   std::vector<SectionSpec> m_sections;
   std::vector<EventSpec> m_events;
+  UINT m_channels;
   LONG m_samples = 0;
   CSDateTime m_created = Created();
 };
@@ -446,8 +453,8 @@ TEST_F(SplitFile, ACreationTimeAfterTheLastSectionEndsWithThePartsFound) {
 
 // Cancels the progress dialog once it shows a title that begins with the given text: a thread timer of the
 // test looks for it among the process's top-level windows. The clock moves 1 ms at every reading, so the
-// timer of 200 ms is due after a few hundred readings (every handled message reads it) however fast the
-// split goes, and never again at once after it was taken.
+// timer of 10 ms is due after a few dozen readings (every handled message reads it) however fast the split
+// goes, and never again at once after it was taken.
 class CancelOnTitle {
  public:
   explicit CancelOnTitle(const char* titleStart) {
@@ -456,7 +463,7 @@ class CancelOnTitle {
     platform::SetClock(&m_clock);
     m_anchor.CreateEx(0, "STATIC", "Anker", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0);
     s_anchor = m_anchor.GetSafeHwnd();
-    m_timer = ::SetTimer(nullptr, 0, 200, &Tick);
+    m_timer = ::SetTimer(nullptr, 0, 10, &Tick);
   }
   ~CancelOnTitle() {
     ::KillTimer(nullptr, m_timer);
@@ -502,8 +509,8 @@ class CancelOnTitle {
 };
 
 TEST_F(SplitFile, ACancelDuringTheSecondPartDeletesThePartsWritten) {
-  Source source;
-  source.AddSection(0, 4500);  // 5 h: three parts
+  Source source(64);
+  source.AddSection(0, 4500);  // 5 h: three parts, of records of 8 KiB, so that a part goes over in several runs
   ASSERT_TRUE(source.Write(kSource));
   CStringArray parts;
   parts.Add(kSource);  // the caller's list keeps what it held, and that file stays
