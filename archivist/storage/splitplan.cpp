@@ -187,6 +187,9 @@ SplitPlanResult PlanFileSections(const std::vector<SplitSection>& sections, CSDa
   std::stable_sort(sorted.begin(), sorted.end(), [](const SplitSection& a, const SplitSection& b) {
     return a.beginSample < b.beginSample;
   });
+  // Sections share no sample; two that do would put it into two parts.
+  for (size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i].beginSample <= sorted[i - 1].endSample) return SplitPlanResult::kDamaged;
   // A day's part ends a second before the next day's would begin.
   if (hours == 24) window -= 1;
 

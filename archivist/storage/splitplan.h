@@ -50,7 +50,7 @@ constexpr double kMaxSplitWindows = 10000;
 // after the length check). sections are in file order; created is the header's creation time, samplesPerRecord
 // R and frequency F. Damaged: R or F not positive, a record longer than half a window, a section with
 // times that are not finite, that end before they begin or that the window arithmetic cannot move past, a
-// sample range that is negative or reversed, too many windows, a section whose times run longer than its
+// sample range that is negative, reversed or shares samples with another section's, too many windows, a section whose times run longer than its
 // samples (a cut at or past its last sample), or a part whose samples do not form a range (sections whose
 // order in time disagrees with their order in samples). The parts are in `parts` only for kParts.
 SplitPlanResult PlanFileSections(const std::vector<SplitSection>& sections, CSDateTime created, UINT samplesPerRecord,

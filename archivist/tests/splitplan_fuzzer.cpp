@@ -2,7 +2,7 @@
 // and frequency are outside data. The input is: a byte of hours (1 to 24), a WORD of samples per record, the
 // frequency and the creation time as raw 8-byte doubles, then sections of 16 bytes each (LONG begin and end
 // sample, begin and end time as signed 32-bit counts of 1/16 s from the creation time, so that windows and
-// cuts are reached). The plan must end, and the parts it gives must be in order.
+// cuts are reached). The plan must end, and the parts it gives must be in order, without a sample in two.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (parts.empty() || parts.size() > 2 * kMaxSplitWindows + sections.size() + 1) __builtin_trap();
+  LONG previousLast = -1;  // no sample goes into two parts
   for (size_t i = 0; i < parts.size(); ++i) {
     const tagFILESECTION& part = parts[i];
     if (i > 0 && !(part.windowStart > parts[i - 1].windowStart)) __builtin_trap();
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (part.lastSample != -1 || part.firstSample != -1) __builtin_trap();
       continue;
     }
-    if (part.lastSample < part.firstSample) __builtin_trap();
+    if (part.lastSample < part.firstSample || part.firstSample <= previousLast) __builtin_trap();
+    previousLast = part.lastSample;
   }
   return 0;
 }

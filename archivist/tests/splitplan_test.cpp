@@ -51,4 +51,14 @@ TEST(SplitPlan, EverySampleAtAWindowEdgeGoesIntoExactlyOnePart) {
   }
 }
 
+// Two sections that share a sample, however far apart in time, would put it into two parts.
+TEST(SplitPlan, SectionsSharingASampleAreDamaged) {
+  std::vector<tagFILESECTION> parts;
+  const std::vector<SplitSection> sharing = {Section(0, 100, 0), Section(100, 200, 20000)};
+  EXPECT_EQ(PlanFileSections(sharing, At(0), 1, 1.0, 1, parts), SplitPlanResult::kDamaged);
+  EXPECT_TRUE(parts.empty());
+  const std::vector<SplitSection> apart = {Section(0, 100, 0), Section(101, 200, 20000)};
+  EXPECT_EQ(PlanFileSections(apart, At(0), 1, 1.0, 1, parts), SplitPlanResult::kParts);
+}
+
 }  // namespace
