@@ -1,7 +1,7 @@
 // The split of a recording into parts of a number of hours (CTools::SplitFile) against the platform's
 // CopyFile of the same sample file: the split reads and writes every record once, so the copy is its limit
-// (the figure to reach is half the copy's rate). And the plan of the parts alone for a recording of many
-// sections and events.
+// (the figure to reach is half the copy's rate), and against the same copy brought to the disk, as the
+// split's parts are. And the plan of the parts alone for a recording of many sections and events.
 //
 // The long recording has 32 channels at 256 Hz in one section of 24 hours (BENCH_SPLIT_HOURS changes it),
 // written once through the signal-file layer (1.4 GB; about half a minute), and is split into parts of 2
@@ -23,6 +23,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
+#include "platform/base/winfile.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
@@ -175,6 +176,25 @@ void BM_PlatformCopyFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * recordings.LongBytes()));
 }
 
+// The same copy brought to the disk before it counts as done: every part of the split is closed with its
+// status written safely, which on journalling file systems waits for the part's samples to reach the disk
+// too, so this is the limit of a split by the clock.
+void BM_PlatformCopyFileToDisk(benchmark::State& state) {
+  Recordings& recordings = TheRecordings();
+  if (!recordings.Long()) return state.SkipWithError("the recording could not be made");
+  for (auto _ : state) {
+    if (!CopyFile(kLong, "D:\\ZoroVoz\\COPY.SIG", FALSE)) return state.SkipWithError("the copy failed");
+    HANDLE copy = CreateFile("D:\\ZoroVoz\\COPY.SIG", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
+    if (copy != INVALID_HANDLE_VALUE) CloseHandle(copy);
+    if (!flushed) return state.SkipWithError("the copy could not be flushed");
+    state.PauseTiming();
+    DeleteFile("D:\\ZoroVoz\\COPY.SIG");
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * recordings.LongBytes()));
+}
+
 void BM_PlanOfSections(benchmark::State& state) {
   Recordings& recordings = TheRecordings();
   if (!recordings.Sectioned()) return state.SkipWithError("the recording could not be made");
@@ -194,11 +214,12 @@ void BM_PlanOfSections(benchmark::State& state) {
 
 BENCHMARK(BM_SplitFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlatformCopyFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PlatformCopyFileToDisk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PlanOfSections)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-  return bench::RunWithRatios(argc, argv, {{"BM_SplitFile", "BM_PlatformCopyFile"}});
+  return bench::RunWithRatios(argc, argv, {{"BM_SplitFile", "BM_PlatformCopyFile"}, {"BM_SplitFile", "BM_PlatformCopyFileToDisk"}});
 }
