@@ -142,6 +142,40 @@ void ScaleSse2(const short* in, float* out, size_t count, double offset, double 
   Scale<4>(in, out, count, offset, gain, base);
 }
 
+// B values at a time, the rest one by one. One loop per operator, each a plain vector loop.
+template <int B>
+__attribute__((always_inline)) inline void Combine(char op, float* v, const float* l, const float* r, size_t count) {
+  typedef typename Lanes<B>::Loose Loose;
+#define COMBINE_LOOP(OP)                                                                                      \
+  {                                                                                                           \
+    size_t i = 0;                                                                                             \
+    for (; i + B <= count; i += B)                                                                            \
+      *reinterpret_cast<Loose*>(v + i) = *reinterpret_cast<const Loose*>(l + i) OP *reinterpret_cast<const Loose*>(r + i); \
+    for (; i < count; ++i) v[i] = l[i] OP r[i];                                                               \
+  }
+  switch (op) {
+    case '+':
+      COMBINE_LOOP(+)
+      break;
+    case '-':
+      COMBINE_LOOP(-)
+      break;
+    case '*':
+      COMBINE_LOOP(*)
+      break;
+    default:
+      COMBINE_LOOP(/)
+      break;
+  }
+#undef COMBINE_LOOP
+}
+
+__attribute__((target("avx2"))) void CombineAvx2(char op, float* v, const float* l, const float* r, size_t count) {
+  Combine<8>(op, v, l, r, count);
+}
+
+void CombineSse2(char op, float* v, const float* l, const float* r, size_t count) { Combine<4>(op, v, l, r, count); }
+
 }  // namespace
 
 void FirSums(const float* b, int nb, const float* w, float* out, size_t count) {
@@ -165,4 +199,11 @@ void ScaleSamples(const short* in, float* out, size_t count, double offset, doub
     mathkit_simd::ScaleAvx2(in, out, count, offset, gain, base);
   else
     mathkit_simd::ScaleSse2(in, out, count, offset, gain, base);
+}
+
+void CombineBlocks(char op, float* v, const float* l, const float* r, size_t count) {
+  if (mathkit_simd::UseAvx2())
+    mathkit_simd::CombineAvx2(op, v, l, r, count);
+  else
+    mathkit_simd::CombineSse2(op, v, l, r, count);
 }
