@@ -13,7 +13,13 @@ bool ProcessorHasAvx2() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
+bool ProcessorHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+
 std::atomic<bool> g_allowed{true};
+std::atomic<bool> g_allowed512{true};
 
 }  // namespace
 
@@ -23,6 +29,13 @@ bool UseAvx2() {
 }
 
 void AllowAvx2(bool allowed) { g_allowed.store(allowed, std::memory_order_relaxed); }
+
+bool UseAvx512() {
+  static const bool present = ProcessorHasAvx512();
+  return present && UseAvx2() && g_allowed512.load(std::memory_order_relaxed);
+}
+
+void AllowAvx512(bool allowed) { g_allowed512.store(allowed, std::memory_order_relaxed); }
 
 namespace {
 
@@ -111,6 +124,12 @@ struct ScaleLanes<8> {
   typedef int Ints __attribute__((vector_size(32)));
   typedef double Doubles __attribute__((vector_size(64)));
 };
+template <>
+struct ScaleLanes<16> {
+  typedef short Shorts __attribute__((vector_size(32)));
+  typedef int Ints __attribute__((vector_size(64)));
+  typedef double Doubles __attribute__((vector_size(128)));
+};
 
 // B samples at a time; the rest one by one.
 template <int B>
@@ -136,6 +155,12 @@ __attribute__((always_inline)) inline void Scale(const short* in, float* out, si
 __attribute__((target("avx2"))) void ScaleAvx2(const short* in, float* out, size_t count, double offset,
                                                double gain, double base) {
   Scale<8>(in, out, count, offset, gain, base);
+}
+
+// The same with AVX-512 (no fused multiply-adds either): twice the lanes of AVX2 per conversion.
+__attribute__((target("avx512f"))) void ScaleAvx512(const short* in, float* out, size_t count, double offset,
+                                                  double gain, double base) {
+  Scale<16>(in, out, count, offset, gain, base);
 }
 
 void ScaleSse2(const short* in, float* out, size_t count, double offset, double gain, double base) {
@@ -195,7 +220,9 @@ void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count)
 }
 
 void ScaleSamples(const short* in, float* out, size_t count, double offset, double gain, double base) {
-  if (mathkit_simd::UseAvx2())
+  if (mathkit_simd::UseAvx512())
+    mathkit_simd::ScaleAvx512(in, out, count, offset, gain, base);
+  else if (mathkit_simd::UseAvx2())
     mathkit_simd::ScaleAvx2(in, out, count, offset, gain, base);
   else
     mathkit_simd::ScaleSse2(in, out, count, offset, gain, base);
