@@ -389,8 +389,6 @@ void CCReformater::Destroy() {
   m_outputs.RemoveAll();
   m_usedInputs.clear();
   m_usedGlobals.clear();
-  m_pointwiseGlobals.clear();
-  m_otherGlobals.clear();
   m_outputRoots.clear();
 }
 
@@ -414,8 +412,6 @@ BOOL CCReformater::Compile() {
   // A compile starts from the formulas alone, whatever an earlier compile left.
   m_usedInputs.clear();
   m_usedGlobals.clear();
-  m_pointwiseGlobals.clear();
-  m_otherGlobals.clear();
   m_outputRoots.clear();
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
@@ -501,7 +497,6 @@ BOOL CCReformater::Compile() {
     if (!global->IsUsed()) continue;
     global->GetFunction().m_root->MakeBuffers();
     m_usedGlobals.push_back(global);
-    (global->IsPointwise() ? m_pointwiseGlobals : m_otherGlobals).push_back(global);
   }
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
@@ -567,29 +562,7 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
         }
       },
       m_threads);
-  const size_t threads = m_threads == 0 ? pool.GetThreads() : std::min<size_t>(m_threads, pool.GetThreads());
-  if (m_usedGlobals.size() >= threads) {
-    pool.For(m_usedGlobals.size(), [&](size_t i) { m_usedGlobals[i]->Evaluate(full); }, m_threads);
-  } else {
-    // Fewer globals than threads (often one, the average reference of all inputs, which every output
-    // waits for): a pointwise one is split into spans of its range, one per thread.
-    for (CCGlobalVar* global : m_pointwiseGlobals) {
-      const int first = global->BeginSpans(full);
-      const size_t length = static_cast<size_t>(std::max(global->GetLastIndex() - first + 1, 0));
-      // Spans of whole 64-byte lines of values, so that no two threads write to one line but at the ends.
-      const size_t span = ((length + threads - 1) / threads + 15) & ~static_cast<size_t>(15);
-      if (span == 0) continue;
-      pool.For(
-          (length + span - 1) / span,
-          [&](size_t k) {
-            const size_t from = k * span;
-            global->EvaluateSpan(first + static_cast<int>(from),
-                                 first + static_cast<int>(std::min(from + span, length)) - 1);
-          },
-          m_threads);
-    }
-    pool.For(m_otherGlobals.size(), [&](size_t i) { m_otherGlobals[i]->Evaluate(full); }, m_threads);
-  }
+  pool.For(m_usedGlobals.size(), [&](size_t i) { m_usedGlobals[i]->Evaluate(full); }, m_threads);
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());
   KVT_ASSERT(output->GetNumChannels() == outputs, "RFMT");

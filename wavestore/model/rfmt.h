@@ -117,10 +117,6 @@ class CCReformater : public CObject {
   // The evaluation plan made by Compile: what Eval visits, in order, without searching.
   std::vector<CCInputVar*> m_usedInputs;
   std::vector<CCGlobalVar*> m_usedGlobals;
-  // The used globals with a pointwise body (computed in spans of their range when there are fewer globals
-  // than threads) and the others.
-  std::vector<CCGlobalVar*> m_pointwiseGlobals;
-  std::vector<CCGlobalVar*> m_otherGlobals;
   std::vector<CCNode*> m_outputRoots;
 
   CString m_diagnostic;

@@ -107,16 +107,6 @@ void CCInfixOp::Plan(int frequency, int samplesRec, int first, int last) {
   m_chained = dynamic_cast<CCInfixOp*>(m_left.get());
 }
 
-int CCNode::BeginSpans(int) {
-  KVT_ASSERT(false, "RFMT");
-  return m_last + 1;
-}
-
-float* CCNode::EvalSpan(int, int) {
-  KVT_ASSERT(false, "RFMT");
-  return Values();
-}
-
 float* CCInfixOp::Eval(int full) {
   CheckInitialised("RFMT");
   const int first = BeginEval(full);
@@ -134,46 +124,10 @@ void CCInfixOp::EvalInto(float* v, int full, int first, int last) {
     l = m_left->Eval(full);
   }
   const float* r = m_right->Eval(full);
-  Apply(m_op, v, l, r, first, last);
-}
-
-void CCInfixOp::SlideOperands(int full) {
-  // The chained operand's own window stays unused.
-  if (m_chained) {
-    m_chained->SlideOperands(full);
-  } else {
-    m_left->BeginSpans(full);
-  }
-  m_right->BeginSpans(full);
-}
-
-int CCInfixOp::BeginSpans(int full) {
-  CheckInitialised("RFMT");
-  const int first = BeginEval(full);
-  SlideOperands(full);
-  return first;
-}
-
-float* CCInfixOp::EvalSpan(int from, int to) {
-  float* v = Values();
-  EvalSpanInto(v, from, to);
-  return v;
-}
-
-void CCInfixOp::EvalSpanInto(float* v, int from, int to) {
-  const float* l = v;
-  if (m_chained) {
-    m_chained->EvalSpanInto(v, from, to);
-  } else {
-    l = m_left->EvalSpan(from, to);
-  }
-  Apply(m_op, v, l, m_right->EvalSpan(from, to), from, to);
-}
-
-void CCInfixOp::Apply(int op, float* v, const float* l, const float* r, int first, int last) {
   if (last < first) return;
+  // Each value rounded once, as one operation at a time gives it, with the processor's widest vectors.
   static const char kSymbols[] = {'+', '-', '*', '/'};
-  CombineBlocks(kSymbols[op >= Add && op <= Divide ? op : Divide], v + first, l + first, r + first,
+  CombineBlocks(kSymbols[m_op >= Add && m_op <= Divide ? m_op : Divide], v + first, l + first, r + first,
                 static_cast<size_t>(last - first + 1));
 }
 
@@ -189,29 +143,12 @@ float* CCPrefixOp::Eval(int full) {
   const float* x = m_operand->Eval(full);
   const int first = BeginEval(full);
   float* v = Values();
-  Apply(v, x, first, m_last);
-  return v;
-}
-
-int CCPrefixOp::BeginSpans(int full) {
-  CheckInitialised("RFMT");
-  m_operand->BeginSpans(full);
-  return BeginEval(full);
-}
-
-float* CCPrefixOp::EvalSpan(int from, int to) {
-  const float* x = m_operand->EvalSpan(from, to);
-  float* v = Values();
-  Apply(v, x, from, to);
-  return v;
-}
-
-void CCPrefixOp::Apply(float* v, const float* x, int first, int last) const {
   if (m_op == Minus) {
-    for (int i = first; i <= last; ++i) v[i] = -x[i];
+    for (int i = first; i <= m_last; ++i) v[i] = -x[i];
   } else {
-    for (int i = first; i <= last; ++i) v[i] = x[i];
+    for (int i = first; i <= m_last; ++i) v[i] = x[i];
   }
+  return v;
 }
 
 void CCConstant::Plan(int, int samplesRec, int first, int last) { InitRange(samplesRec, first, last, "RFMT"); }

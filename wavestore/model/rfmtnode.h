@@ -80,16 +80,6 @@ class CCNode : public CObject {
   int GetFirst() const { return m_first; }
   int GetLast() const { return m_last; }
 
-  // A pointwise node's value at an index depends only on its operands' values at that index, and its
-  // operands are pointwise too (a tree of arithmetic over inputs and constants, such as an average
-  // reference). Such a tree's range can be computed in spans, several at once on different threads:
-  // BeginSpans slides the windows of the whole tree and returns the first index to compute, as Eval does;
-  // then EvalSpan(from, to) computes [from, to] through the tree and returns the values' address. Every
-  // value sees the operations of Eval in the same order, so the values are Eval's bit for bit.
-  virtual bool IsPointwise() const { return false; }
-  virtual int BeginSpans(int full);
-  virtual float* EvalSpan(int from, int to);
-
  protected:
   CCNode() = default;
   // Stores the range and the record length and sizes the buffer; reports a second call under the unit.
@@ -125,9 +115,6 @@ class CCInfixOp : public CCNode {
   CCInfixOp(int op, CCNode* left, CCNode* right);
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
-  bool IsPointwise() const override { return m_left->IsPointwise() && m_right->IsPointwise(); }
-  int BeginSpans(int full) override;
-  float* EvalSpan(int from, int to) override;
 
  protected:
   int GetNumOperands() const override { return 2; }
@@ -139,10 +126,6 @@ class CCInfixOp : public CCNode {
   // of an average over many inputs) goes through one buffer; every value sees the same operations in the
   // same order as one node at a time.
   void EvalInto(float* v, int full, int first, int last);
-  // The same over one span of a pointwise tree; the windows have been slid (SlideOperands).
-  void EvalSpanInto(float* v, int from, int to);
-  void SlideOperands(int full);
-  static void Apply(int op, float* v, const float* l, const float* r, int first, int last);
 
   int m_op;
   std::unique_ptr<CCNode> m_left;
@@ -158,17 +141,12 @@ class CCPrefixOp : public CCNode {
   CCPrefixOp(int op, CCNode* operand);
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
-  bool IsPointwise() const override { return m_operand->IsPointwise(); }
-  int BeginSpans(int full) override;
-  float* EvalSpan(int from, int to) override;
 
  protected:
   int GetNumOperands() const override { return 1; }
   CCNode* GetOperand(int) const override { return m_operand.get(); }
 
  private:
-  void Apply(float* v, const float* x, int first, int last) const;
-
   int m_op;
   std::unique_ptr<CCNode> m_operand;
 };
@@ -180,10 +158,6 @@ class CCConstant : public CCNode {
   explicit CCConstant(float value) : m_value(value) {}
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
-  // Its values never change: nothing to slide or compute.
-  bool IsPointwise() const override { return true; }
-  int BeginSpans(int) override { return m_last + 1; }
-  float* EvalSpan(int, int) override { return Eval(0); }
 
  protected:
   void MakeBuffer() override;
@@ -202,10 +176,6 @@ class CCVarRef : public CCNode {
   explicit CCVarRef(CCVar* var) : m_var(var) {}
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
-  // The variable's values are there before the node is evaluated.
-  bool IsPointwise() const override { return true; }
-  int BeginSpans(int) override { return m_last + 1; }
-  float* EvalSpan(int, int) override { return Eval(0); }
 
  protected:
   long long GetBufferSamples() const override { return 0; }
@@ -349,17 +319,6 @@ class CCGlobalVar : public CCVar {
   CCFunction& GetFunction() { return m_function; }
   // Evaluates the body once for this record; every reference then reads the kept values.
   void Evaluate(int full) { m_values = m_function.m_root->Eval(full); }
-  // The same for a pointwise body in spans (see CCNode::IsPointwise): BeginSpans gives the range to
-  // compute, [first, GetLastIndex()], and every index of it must then be computed by exactly one
-  // EvaluateSpan call.
-  bool IsPointwise() const { return m_function.m_root->IsPointwise(); }
-  int BeginSpans(int full) {
-    const int first = m_function.m_root->BeginSpans(full);
-    m_values = m_function.m_root->EvalSpan(first, first - 1);
-    return first;
-  }
-  int GetLastIndex() const { return m_function.m_root->GetLast(); }
-  void EvaluateSpan(int from, int to) { m_function.m_root->EvalSpan(from, to); }
 
  private:
   float* m_values = nullptr;
