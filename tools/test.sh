@@ -59,7 +59,7 @@ if [ "$sanitize" != 0 ]; then
                '^mathkit\.(SymmetricFir|ScaleSamples|CombineBlocks)\.' \
                '^mathkit\.BiquadTest\.BlockFilteringFollowsTheSampleBySampleFilter$' \
                '^mathkit\.DigiFilterTest\.Block' \
-               '^mathkit\.FftToolboxTest\.TransformsRunOnManyThreadsAtOnce$' \
+               '^mathkit\.FftToolboxTest\.(TransformsRunOnManyThreadsAtOnce|RealFftPacksAlikeWithEveryKernel)$' \
                '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
