@@ -199,10 +199,23 @@ void CBiquad::FilterBlock(const float* x, float* y, size_t n) {
       PrepareSection(m_b1[k], m_b2[k], m_a1[k], m_a2[k], kernel.lanes, m_blockCoefs.data() + k * perSection);
     m_blockLanes = kernel.lanes;
   }
-  const Sections c = {m_sections,       m_b1.data(),     m_b2.data(), m_a1.data(), m_a2.data(),
-                     m_state1.data(), m_state2.data(), m_scale,     m_blockCoefs.data()};
+  // The states change with every block: they are kept on this thread's stack meanwhile, so that filters
+  // of other channels running on other threads never share a cache line with them.
+  const int kLocalSections = 64;
+  float s1[kLocalSections], s2[kLocalSections];
+  const bool local = m_sections <= kLocalSections;
+  if (local) {
+    std::memcpy(s1, m_state1.data(), m_sections * sizeof(float));
+    std::memcpy(s2, m_state2.data(), m_sections * sizeof(float));
+  }
+  const Sections c = {m_sections,  m_b1.data(), m_b2.data(), m_a1.data(), m_a2.data(), local ? s1 : m_state1.data(),
+                      local ? s2 : m_state2.data(), m_scale, m_blockCoefs.data()};
   const size_t blocks = n / static_cast<size_t>(kernel.lanes);
   kernel.run(c, x, y, blocks);
   const size_t done = blocks * static_cast<size_t>(kernel.lanes);
   ExactTail(c, x + done, y + done, static_cast<int>(n - done));
+  if (local) {
+    std::memcpy(m_state1.data(), s1, m_sections * sizeof(float));
+    std::memcpy(m_state2.data(), s2, m_sections * sizeof(float));
+  }
 }

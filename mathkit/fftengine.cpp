@@ -1,6 +1,8 @@
 // The FFT library is FFTW 3 (single precision). This is the only file that knows it.
 #include "mathkit/fftengine.h"
 
+#include "mathkit/simd.h"
+
 #include <fftw3.h>
 
 #include <atomic>
@@ -119,6 +121,42 @@ const float* Spectrum(float* in, unsigned int n) {
   return out;
 }
 
+// a[i] = s[i] and a[i + 1] = -s[i + 1] for the even i from 2 to n - 2 (n a power of two), B values at a
+// time: the sign bits of the odd ones flipped. The pairs before the first whole group of B one by one.
+template <int B>
+struct BitLanes;
+template <>
+struct BitLanes<4> {
+  typedef unsigned int Loose __attribute__((vector_size(16), aligned(4), may_alias));
+};
+template <>
+struct BitLanes<8> {
+  typedef unsigned int Loose __attribute__((vector_size(32), aligned(4), may_alias));
+};
+template <>
+struct BitLanes<16> {
+  typedef unsigned int Loose __attribute__((vector_size(64), aligned(4), may_alias));
+};
+
+template <int B>
+__attribute__((always_inline)) inline void Conjugate(float* a, const float* s, unsigned int n) {
+  typedef typename BitLanes<B>::Loose Bits;
+  unsigned int i = 2;
+  for (; i < n && i < static_cast<unsigned int>(B); i += 2) {
+    a[i] = s[i];
+    a[i + 1] = -s[i + 1];
+  }
+  Bits sign;
+  for (int k = 0; k < B; ++k) sign[k] = k % 2 == 1 ? 0x80000000u : 0u;
+  for (; i < n; i += B) *reinterpret_cast<Bits*>(a + i) = *reinterpret_cast<const Bits*>(s + i) ^ sign;
+}
+
+__attribute__((target("avx512f"))) void ConjugateAvx512(float* a, const float* s, unsigned int n) {
+  Conjugate<16>(a, s, n);
+}
+__attribute__((target("avx2"))) void ConjugateAvx2(float* a, const float* s, unsigned int n) { Conjugate<8>(a, s, n); }
+void ConjugateSse2(float* a, const float* s, unsigned int n) { Conjugate<4>(a, s, n); }
+
 }  // namespace
 
 bool Complex(float* a, unsigned int nn, int isign) {
@@ -143,21 +181,13 @@ bool RealPacked(float* a, unsigned int n) {
   if (!s) return false;
   a[0] = s[0];
   a[1] = s[n];
-  // FFTW's exponent is negative: the positive one conjugates. Four values at a time from index 4 on (n is a
-  // power of two).
-  unsigned int i = 2;
-  for (; i < n && i < 4; i += 2) {
-    a[i] = s[i];
-    a[i + 1] = -s[i + 1];
-  }
-  typedef float Four __attribute__((vector_size(16)));
-  const Four conjugate = {1.0f, -1.0f, 1.0f, -1.0f};
-  for (; i < n; i += 4) {
-    Four v;
-    std::memcpy(&v, s + i, sizeof v);
-    v *= conjugate;
-    std::memcpy(a + i, &v, sizeof v);
-  }
+  // FFTW's exponent is negative: the positive one conjugates.
+  if (mathkit_simd::UseAvx512())
+    ConjugateAvx512(a, s, n);
+  else if (mathkit_simd::UseAvx2())
+    ConjugateAvx2(a, s, n);
+  else
+    ConjugateSse2(a, s, n);
   return true;
 }
 

@@ -14,3 +14,8 @@ void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count)
 // values, computed in double precision without fused multiply-adds, so that every kernel gives the values
 // of this expression bit for bit.
 void ScaleSamples(const short* in, float* out, size_t count, double offset, double gain, double base);
+
+// v[i] = l[i] op r[i] for i = 0 .. count-1, op one of '+', '-', '*' and '/' (any other divides): each value
+// rounded once, as the one-by-one loop gives it, bit for bit. v may be l itself; otherwise no two of the
+// arrays overlap.
+void CombineBlocks(char op, float* v, const float* l, const float* r, size_t count);

@@ -13,7 +13,13 @@ bool ProcessorHasAvx2() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
+bool ProcessorHasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+
 std::atomic<bool> g_allowed{true};
+std::atomic<bool> g_allowed512{true};
 
 }  // namespace
 
@@ -23,6 +29,13 @@ bool UseAvx2() {
 }
 
 void AllowAvx2(bool allowed) { g_allowed.store(allowed, std::memory_order_relaxed); }
+
+bool UseAvx512() {
+  static const bool present = ProcessorHasAvx512();
+  return present && UseAvx2() && g_allowed512.load(std::memory_order_relaxed);
+}
+
+void AllowAvx512(bool allowed) { g_allowed512.store(allowed, std::memory_order_relaxed); }
 
 namespace {
 
@@ -111,6 +124,12 @@ struct ScaleLanes<8> {
   typedef int Ints __attribute__((vector_size(32)));
   typedef double Doubles __attribute__((vector_size(64)));
 };
+template <>
+struct ScaleLanes<16> {
+  typedef short Shorts __attribute__((vector_size(32)));
+  typedef int Ints __attribute__((vector_size(64)));
+  typedef double Doubles __attribute__((vector_size(128)));
+};
 
 // B samples at a time; the rest one by one.
 template <int B>
@@ -138,9 +157,49 @@ __attribute__((target("avx2"))) void ScaleAvx2(const short* in, float* out, size
   Scale<8>(in, out, count, offset, gain, base);
 }
 
+// The same with AVX-512 (no fused multiply-adds either): twice the lanes of AVX2 per conversion.
+__attribute__((target("avx512f"))) void ScaleAvx512(const short* in, float* out, size_t count, double offset,
+                                                  double gain, double base) {
+  Scale<16>(in, out, count, offset, gain, base);
+}
+
 void ScaleSse2(const short* in, float* out, size_t count, double offset, double gain, double base) {
   Scale<4>(in, out, count, offset, gain, base);
 }
+
+// B values at a time, the rest one by one. One loop per operator, each a plain vector loop.
+template <int B>
+__attribute__((always_inline)) inline void Combine(char op, float* v, const float* l, const float* r, size_t count) {
+  typedef typename Lanes<B>::Loose Loose;
+#define COMBINE_LOOP(OP)                                                                                      \
+  {                                                                                                           \
+    size_t i = 0;                                                                                             \
+    for (; i + B <= count; i += B)                                                                            \
+      *reinterpret_cast<Loose*>(v + i) = *reinterpret_cast<const Loose*>(l + i) OP *reinterpret_cast<const Loose*>(r + i); \
+    for (; i < count; ++i) v[i] = l[i] OP r[i];                                                               \
+  }
+  switch (op) {
+    case '+':
+      COMBINE_LOOP(+)
+      break;
+    case '-':
+      COMBINE_LOOP(-)
+      break;
+    case '*':
+      COMBINE_LOOP(*)
+      break;
+    default:
+      COMBINE_LOOP(/)
+      break;
+  }
+#undef COMBINE_LOOP
+}
+
+__attribute__((target("avx2"))) void CombineAvx2(char op, float* v, const float* l, const float* r, size_t count) {
+  Combine<8>(op, v, l, r, count);
+}
+
+void CombineSse2(char op, float* v, const float* l, const float* r, size_t count) { Combine<4>(op, v, l, r, count); }
 
 }  // namespace
 
@@ -161,8 +220,17 @@ void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count)
 }
 
 void ScaleSamples(const short* in, float* out, size_t count, double offset, double gain, double base) {
-  if (mathkit_simd::UseAvx2())
+  if (mathkit_simd::UseAvx512())
+    mathkit_simd::ScaleAvx512(in, out, count, offset, gain, base);
+  else if (mathkit_simd::UseAvx2())
     mathkit_simd::ScaleAvx2(in, out, count, offset, gain, base);
   else
     mathkit_simd::ScaleSse2(in, out, count, offset, gain, base);
+}
+
+void CombineBlocks(char op, float* v, const float* l, const float* r, size_t count) {
+  if (mathkit_simd::UseAvx2())
+    mathkit_simd::CombineAvx2(op, v, l, r, count);
+  else
+    mathkit_simd::CombineSse2(op, v, l, r, count);
 }

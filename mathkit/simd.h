@@ -9,8 +9,13 @@ namespace mathkit_simd {
 // True when the processor has AVX2 and FMA and they have not been turned off.
 bool UseAvx2();
 // Turns the AVX2 kernels off (or back on, where the processor has them), so that tests check the SSE2
-// kernels on any machine. Takes effect at the next block call of each filter.
+// kernels on any machine. Takes effect at the next block call of each filter. Off, it turns the AVX-512
+// kernels off too.
 void AllowAvx2(bool allowed);
+// True when AVX2 is in use and the processor has AVX-512 (foundation) and it has not been turned off;
+// the kernels that gain from the wider vectors (the conversion of samples) use them.
+bool UseAvx512();
+void AllowAvx512(bool allowed);
 
 // The kernels' vectors of B float lanes; Loose reads and writes floats of any alignment.
 template <int B>
@@ -24,6 +29,11 @@ template <>
 struct Lanes<8> {
   typedef float Type __attribute__((vector_size(32)));
   typedef float Loose __attribute__((vector_size(32), aligned(4), may_alias));
+};
+template <>
+struct Lanes<16> {
+  typedef float Type __attribute__((vector_size(64)));
+  typedef float Loose __attribute__((vector_size(64), aligned(4), may_alias));
 };
 
 // out[t] = sum over i = 0 .. nb-1 of b[i] w[t - i], for t = 0 .. count-1: a direct-form filter's

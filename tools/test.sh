@@ -56,10 +56,10 @@ if [ "$sanitize" != 0 ]; then
   cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   for group in '^platform\.base\.WorkPool\.' \
-               '^mathkit\.(SymmetricFir|ScaleSamples)\.' \
+               '^mathkit\.(SymmetricFir|ScaleSamples|CombineBlocks)\.' \
                '^mathkit\.BiquadTest\.BlockFilteringFollowsTheSampleBySampleFilter$' \
                '^mathkit\.DigiFilterTest\.Block' \
-               '^mathkit\.FftToolboxTest\.TransformsRunOnManyThreadsAtOnce$' \
+               '^mathkit\.FftToolboxTest\.(TransformsRunOnManyThreadsAtOnce|RealFftPacksAlikeWithEveryKernel)$' \
                '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done

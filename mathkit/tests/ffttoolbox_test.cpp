@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "mathkit/simd.h"
 
 namespace {
 
@@ -96,6 +98,26 @@ TEST(FftToolboxTest, RealFftPacksTheSpectrumOfARealSignal) {
       ASSERT_NEAR(data[2 * k], scale * expected[k].real(), Tolerance(n)) << "bin " << k;
       ASSERT_NEAR(data[2 * k + 1], -scale * expected[k].imag(), Tolerance(n)) << "bin " << k;
     }
+  }
+}
+
+// The packing of the real transform's result flips signs with the widest vectors there are: every kernel
+// packs every length, those shorter than a vector included, to the same floats.
+TEST(FftToolboxTest, RealFftPacksAlikeWithEveryKernel) {
+  for (unsigned int n : {2u, 4u, 8u, 16u, 32u, 64u, 512u}) {
+    SCOPED_TRACE(n);
+    const std::vector<float> samples = RandomSamples(n, n + 7);
+    std::vector<float> results[3];
+    for (int kernel = 0; kernel < 3; ++kernel) {
+      mathkit_simd::AllowAvx2(kernel > 0);
+      mathkit_simd::AllowAvx512(kernel > 1);
+      results[kernel] = FromOne(samples);
+      CFftToolbox::RealFft(results[kernel].data(), n, 1);
+    }
+    mathkit_simd::AllowAvx2(true);
+    mathkit_simd::AllowAvx512(true);
+    for (int kernel = 1; kernel < 3; ++kernel)
+      EXPECT_EQ(0, std::memcmp(results[0].data(), results[kernel].data(), sizeof(float) * (n + 1))) << kernel;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -60,7 +61,8 @@ TEST(SymmetricFir, EqualsTheOneByOneLoop) {
 }
 
 // Every 16-bit value, with gains and offsets of real calibrations and of extreme ones, and block lengths
-// that leave every tail length: both kernels give the scalar expression's values bit for bit.
+// that leave every tail length: every kernel (SSE2, AVX2 and, where the processor has it, AVX-512) gives
+// the scalar expression's values bit for bit.
 TEST(ScaleSamples, EqualsTheScalarExpression) {
   std::vector<short> in;
   for (int v = -32768; v <= 32767; ++v) in.push_back(static_cast<short>(v));
@@ -68,11 +70,13 @@ TEST(ScaleSamples, EqualsTheScalarExpression) {
     double offset, gain, base;
   };
   const Case cases[] = {{-32768, 0.1 / 65535.0, -0.05}, {0, 1.0, 0.0}, {-2048, 3.3e-7, 1e-3}, {100, -1e30, 7.5}};
-  for (bool avx2 : {false, true}) {
-    mathkit_simd::AllowAvx2(avx2);
+  const char* kernels[] = {"SSE2", "AVX2", "AVX-512"};
+  for (int kernel = 0; kernel < 3; ++kernel) {
+    mathkit_simd::AllowAvx2(kernel > 0);
+    mathkit_simd::AllowAvx512(kernel > 1);
     for (const Case& c : cases) {
-      for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, in.size()}) {
-        SCOPED_TRACE(testing::Message() << (avx2 ? "AVX2" : "SSE2") << " gain " << c.gain << " count " << count);
+      for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{17}, size_t{31}, in.size()}) {
+        SCOPED_TRACE(testing::Message() << kernels[kernel] << " gain " << c.gain << " count " << count);
         std::vector<float> out(count + 1, -1.0f);
         ScaleSamples(in.data() + 3, out.data(), std::min(count, in.size() - 3), c.offset, c.gain, c.base);
         for (size_t i = 0; i < std::min(count, in.size() - 3); ++i) {
@@ -80,6 +84,43 @@ TEST(ScaleSamples, EqualsTheScalarExpression) {
           ASSERT_EQ(out[i], expected) << "sample " << in[i + 3];
         }
         EXPECT_EQ(out[std::min(count, in.size() - 3)], -1.0f) << "wrote past the block";
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  mathkit_simd::AllowAvx512(true);
+}
+
+// Each operator on both kernels, out of place and in place (v = l), over lengths that leave every tail:
+// the values of the one-by-one loop bit for bit, infinities and NaNs of divisions by zero included, and
+// nothing written past the block.
+TEST(CombineBlocks, EqualsTheOneByOneLoop) {
+  std::mt19937 random(7);
+  std::normal_distribution<float> noise(0.0f, 100.0f);
+  const size_t longest = 61;
+  std::vector<float> l(longest), r(longest);
+  for (size_t i = 0; i < longest; ++i) {
+    l[i] = noise(random);
+    r[i] = i % 11 == 3 ? 0.0f : noise(random);
+  }
+  const char ops[] = {'+', '-', '*', '/'};
+  for (bool avx2 : {false, true}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (char op : ops) {
+      for (bool inPlace : {false, true}) {
+        for (size_t count : {size_t{0}, size_t{3}, size_t{8}, size_t{13}, longest}) {
+          SCOPED_TRACE(testing::Message() << (avx2 ? "AVX2" : "SSE2") << " op " << op << " in place " << inPlace
+                                          << " count " << count);
+          std::vector<float> v = inPlace ? l : std::vector<float>(longest, -1.0f);
+          v.push_back(-2.0f);
+          CombineBlocks(op, v.data(), inPlace ? v.data() : l.data(), r.data(), count);
+          for (size_t i = 0; i < count; ++i) {
+            float expected = op == '+' ? l[i] + r[i] : op == '-' ? l[i] - r[i] : op == '*' ? l[i] * r[i] : l[i] / r[i];
+            ASSERT_EQ(0, std::memcmp(&v[i], &expected, sizeof(float))) << "value " << i;
+          }
+          for (size_t i = count; i < longest; ++i) ASSERT_EQ(v[i], inPlace ? l[i] : -1.0f) << "value " << i;
+          EXPECT_EQ(v[longest], -2.0f);
+        }
       }
     }
   }

@@ -61,28 +61,41 @@ struct WorkPool::State {
   std::atomic<unsigned> closedSequence{0};  // the sequence number of the last loop closed
   std::atomic<unsigned> inflight{0};        // helpers inside the current loop
 
-  // The current loop, written before its generation is published.
+  // The current loop, written before its generation is published. Its iterations are split into one
+  // contiguous range per thread of the loop (the caller's first, then the helpers' by their index): each
+  // thread takes pieces of its own range first and then of the others' in turn. A loop run again and again
+  // (a montage record after record) so gives each thread mostly the same iterations, whose data stay in
+  // its caches, and a thread that joins late still finds its range taken by the others.
+  struct alignas(64) Range {
+    std::atomic<size_t> next{0};
+    size_t end = 0;
+  };
   void (*call)(void*, size_t) = nullptr;
   void* context = nullptr;
-  size_t count = 0;
   size_t chunk = 1;
-  std::atomic<size_t> next{0};
+  unsigned ranges = 1;
+  Range range[kHelperMask + 1];
   std::atomic<bool> failed{false};
   std::exception_ptr error;
 
-  void RunChunks() {
-    for (;;) {
-      if (failed.load(std::memory_order_relaxed)) return;
-      const size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
-      if (begin >= count) return;
-      const size_t end = std::min(count, begin + chunk);
-      try {
-        for (size_t i = begin; i < end; ++i) call(context, i);
-      } catch (...) {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (!error) error = std::current_exception();
-        failed.store(true, std::memory_order_relaxed);
-        return;
+  // participant: 0 for the caller, the worker's index + 1 for a helper.
+  void RunChunks(unsigned participant) {
+    for (unsigned k = 0; k < ranges; ++k) {
+      Range& r = range[(participant + k) % ranges];
+      for (;;) {
+        if (failed.load(std::memory_order_relaxed)) return;
+        if (r.next.load(std::memory_order_relaxed) >= r.end) break;
+        const size_t begin = r.next.fetch_add(chunk, std::memory_order_relaxed);
+        if (begin >= r.end) break;
+        const size_t end = std::min(r.end, begin + chunk);
+        try {
+          for (size_t i = begin; i < end; ++i) call(context, i);
+        } catch (...) {
+          std::lock_guard<std::mutex> guard(mutex);
+          if (!error) error = std::current_exception();
+          failed.store(true, std::memory_order_relaxed);
+          return;
+        }
       }
     }
   }
@@ -106,7 +119,7 @@ struct WorkPool::State {
       inflight.fetch_add(1, std::memory_order_seq_cst);
       // Loops run one after the other: this one is open while the last one closed is the one before it.
       const unsigned sequence = now >> kHelperBits;
-      if (((sequence - closedSequence.load(std::memory_order_seq_cst)) & kSequenceMask) == 1) RunChunks();
+      if (((sequence - closedSequence.load(std::memory_order_seq_cst)) & kSequenceMask) == 1) RunChunks(index + 1);
       // The caller may sleep on inflight once it has looked for a while.
       if (inflight.fetch_sub(1, std::memory_order_acq_rel) == 1) inflight.notify_one();
     }
@@ -154,16 +167,19 @@ void WorkPool::Run(size_t count, void (*call)(void*, size_t), void* context, uns
   }
   s.call = call;
   s.context = context;
-  s.count = count;
   // A few pieces per thread, so that uneven iterations still spread.
-  s.chunk = std::max<size_t>(1, count / (static_cast<size_t>(helpers + 1) * 4));
-  s.next.store(0, std::memory_order_relaxed);
+  s.ranges = helpers + 1;
+  s.chunk = std::max<size_t>(1, count / (static_cast<size_t>(s.ranges) * 4));
+  for (unsigned p = 0; p < s.ranges; ++p) {
+    s.range[p].next.store(count * p / s.ranges, std::memory_order_relaxed);
+    s.range[p].end = count * (p + 1) / s.ranges;
+  }
   s.failed.store(false, std::memory_order_relaxed);
   s.error = nullptr;
   const unsigned sequence = (s.generation.load(std::memory_order_relaxed) >> kHelperBits) + 1;
   s.generation.store((sequence << kHelperBits) | helpers, std::memory_order_release);
   s.generation.notify_all();
-  s.RunChunks();
+  s.RunChunks(0);
   // Every iteration is claimed: the helpers inside finish theirs, no other joins.
   s.closedSequence.store(sequence & kSequenceMask, std::memory_order_seq_cst);
   SpinWhile([&] { return s.inflight.load(std::memory_order_seq_cst) != 0; });

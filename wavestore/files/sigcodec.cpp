@@ -10,6 +10,10 @@ CSigCoDec& CSigCoDec::operator=(const CSigCoDec&) {
   return *this;
 }
 
+const short* CSigCoDec::StoredSamples(const CByteArray&, const std::vector<WORD>&, CSDateTime&) const {
+  return nullptr;
+}
+
 void CSigCoDec::StoreTable(CArchive& ar, WORD recSize, WORD samplesRecord, const std::vector<WORD>& table) {
   ar << static_cast<WORD>(1) << static_cast<WORD>(table.size()) << recSize << samplesRecord;
   if (!table.empty()) ar.Write(table.data(), static_cast<UINT>(table.size() * sizeof(WORD)));

@@ -48,6 +48,11 @@ class CSigCoDec : public CObject {
   virtual void Compress(const CRawSigRec* record, CByteArray* bytes) const = 0;
   // Stored bytes to record; the byte array is sized to GetCompRecSize first (added bytes are 0).
   virtual void DeCompress(CByteArray* bytes, CRawSigRec* record) const = 0;
+  // The stored samples themselves, where the bytes (of GetCompRecSize) hold them as a record of the given
+  // layout does, one 16-bit sample after the other with channel c from start[c] on: then the first
+  // sample's address within the bytes (valid while they are) and the record's time stamp in time;
+  // otherwise nullptr, and DeCompress must convert them. The base returns nullptr.
+  virtual const short* StoredSamples(const CByteArray& bytes, const std::vector<WORD>& start, CSDateTime& time) const;
 
  protected:
   CSigCoDec() = default;

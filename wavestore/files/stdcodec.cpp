@@ -131,6 +131,22 @@ void CStdCoDec::DeCompress(CByteArray* bytes, CRawSigRec* record) const {
   });
 }
 
+const short* CStdCoDec::StoredSamples(const CByteArray& bytes, const std::vector<WORD>& start, CSDateTime& time) const {
+  // The samples follow the time stamp channel after channel as the table counts them; a layout with the
+  // table's counts finds them where a record of it holds them.
+  if (static_cast<size_t>(bytes.GetSize()) != m_nRecSize || m_table.empty() || start.size() != m_table.size() + 1 ||
+      start[0] != 0)
+    return nullptr;
+  for (size_t c = 0; c < m_table.size(); ++c) {
+    if (start[c + 1] - start[c] != m_table[c]) return nullptr;
+  }
+  if (kTimeBytes + static_cast<size_t>(start.back()) * sizeof(short) > static_cast<size_t>(bytes.GetSize())) return nullptr;
+  const BYTE* in = bytes.GetData();
+  std::memcpy(&time, in, kTimeBytes);
+  // The bytes of a byte array are aligned for any type and the time stamp's 8 bytes keep the samples so.
+  return reinterpret_cast<const short*>(in + kTimeBytes);
+}
+
 int CStdCoDec::IsBuildable(const CSigCoDec& codec) {
   const UINT channels = codec.GetNumChannels();
   const WORD* table = codec.GetSamplesChannel();

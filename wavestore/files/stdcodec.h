@@ -67,6 +67,7 @@ class CStdCoDec : public CSigCoDec {
   // side lacks are left as they were.
   void Compress(const CRawSigRec* record, CByteArray* bytes) const override;
   void DeCompress(CByteArray* bytes, CRawSigRec* record) const override;
+  const short* StoredSamples(const CByteArray& bytes, const std::vector<WORD>& start, CSDateTime& time) const override;
 
   void Serialize(CArchive& ar) override;
 

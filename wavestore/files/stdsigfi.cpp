@@ -555,9 +555,15 @@ int CStdSigFile::Read(CRawSigRec* record) {
 
 int CStdSigFile::ReadFormatted(CFmtSigRec* record, bool asVolts) {
   if (m_bIOError) return 0;
-  CRawSigRec* scratch = Scratch();
   CByteArray* entry = ReadCurrent();
   if (entry == nullptr) return 0;
+  // Where the stored bytes hold the samples as a record does, they are converted where they lie.
+  CSDateTime time;
+  if (const short* samples = m_pSigCoDec->StoredSamples(*entry, record->GetStartTable(), time)) {
+    m_pCalibration->CalibrateSamples(samples, time, *record, asVolts);
+    return 1;
+  }
+  CRawSigRec* scratch = Scratch();
   m_pSigCoDec->DeCompress(entry, scratch);
   if (asVolts)
     m_pCalibration->CalibrateAsVolts(*scratch, *record);

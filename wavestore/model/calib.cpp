@@ -305,6 +305,22 @@ void CCalibration::CalibrateAsVolts(const CRawSigRec& raw, CFmtSigRec& fmt) cons
   }
 }
 
+void CCalibration::CalibrateSamples(const short* samples, const CSDateTime& time, CFmtSigRec& fmt,
+                                    bool asVolts) const {
+  fmt.SetTime(time);
+  const std::vector<WORD>& start = fmt.GetStartTable();
+  const double volts = static_cast<float>((static_cast<double>(m_fVoltMax) - m_fVoltMin) /
+                                          (static_cast<double>(m_nAdMax) - m_nAdMin));
+  for (UINT c = 0; c < fmt.GetNumChannels(); ++c) {
+    if (asVolts) {
+      ScaleSamples(samples + start[c], fmt.GetAt(c), fmt.GetNumSamples(c), m_nAdMin, volts, m_fVoltMin);
+      continue;
+    }
+    CheckChannel(c);
+    ScaleSamples(samples + start[c], fmt.GetAt(c), fmt.GetNumSamples(c), m_nAdMin, m_fGain[c], m_channels[c].worldAtMin);
+  }
+}
+
 void CCalibration::DecalibrateAsVolts(const CFmtSigRec& fmt, CRawSigRec& raw) const {
   if (!CheckLayout(fmt.GetStartTable(), raw.GetStartTable())) return;
   raw.SetTime(fmt.GetTime());

@@ -28,6 +28,7 @@
 
 class CRawSigRec;
 class CFmtSigRec;
+class CSDateTime;
 
 class CCalibration : public CObject {
   DECLARE_SERIAL(CCalibration)
@@ -78,6 +79,9 @@ class CCalibration : public CObject {
   void Calibrate(const CRawSigRec& raw, CFmtSigRec& fmt) const;
   void Decalibrate(const CFmtSigRec& fmt, CRawSigRec& raw) const;
   void CalibrateAsVolts(const CRawSigRec& raw, CFmtSigRec& fmt) const;
+  // Calibrate or CalibrateAsVolts of the samples of a raw record of fmt's layout (channel c from
+  // samples[start[c]] on) with the time stamp given, wherever those samples lie.
+  void CalibrateSamples(const short* samples, const CSDateTime& time, CFmtSigRec& fmt, bool asVolts) const;
   void DecalibrateAsVolts(const CFmtSigRec& fmt, CRawSigRec& raw) const;
 
   void SetBposArrSize(UINT n);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "bedrock/assertion.h"
+#include "mathkit/kernels.h"
 #include "wavestore/model/sigrec.h"
 
 IMPLEMENT_DYNAMIC(CCNode, CObject)
@@ -123,21 +124,11 @@ void CCInfixOp::EvalInto(float* v, int full, int first, int last) {
     l = m_left->Eval(full);
   }
   const float* r = m_right->Eval(full);
-  // One loop per operator, so that each is a plain vector loop.
-  switch (m_op) {
-    case Add:
-      for (int i = first; i <= last; ++i) v[i] = l[i] + r[i];
-      break;
-    case Subtract:
-      for (int i = first; i <= last; ++i) v[i] = l[i] - r[i];
-      break;
-    case Multiply:
-      for (int i = first; i <= last; ++i) v[i] = l[i] * r[i];
-      break;
-    default:
-      for (int i = first; i <= last; ++i) v[i] = l[i] / r[i];
-      break;
-  }
+  if (last < first) return;
+  // Each value rounded once, as one operation at a time gives it, with the processor's widest vectors.
+  static const char kSymbols[] = {'+', '-', '*', '/'};
+  CombineBlocks(kSymbols[m_op >= Add && m_op <= Divide ? m_op : Divide], v + first, l + first, r + first,
+                static_cast<size_t>(last - first + 1));
 }
 
 CCPrefixOp::CCPrefixOp(int op, CCNode* operand) : m_op(op), m_operand(operand) {}

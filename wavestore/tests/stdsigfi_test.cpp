@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <cstring>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,46 @@ TEST_F(NativeFile, RecordsEventsAndGroupsComeBackAfterReopening) {
   delete fmt;
   EXPECT_EQ(opened->Close(), 1);
   EXPECT_EQ(Reports(), 0);
+}
+
+// Formatted reads convert the stored samples where they lie: the values, in world units and in volts,
+// and the time stamp are those of the raw record converted by the calibration, bit for bit, in every
+// channel; a record of another layout is refused as before.
+TEST_F(NativeFile, FormattedReadsEqualTheCalibratedRawRecord) {
+  CStdSigFile* file = CreateRecording(Path(), 3);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 4));
+  ASSERT_EQ(file->Close(), 1);
+  CStdSigFile* opened = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+  ASSERT_NE(opened, nullptr);
+  std::unique_ptr<CRawSigRec> raw(opened->CreateCompatibleRawCapturon());
+  std::unique_ptr<CFmtSigRec> fmt(opened->CreateCompatibleFmtCapturon());
+  std::unique_ptr<CFmtSigRec> expected(opened->CreateCompatibleFmtCapturon());
+  for (bool volts : {false, true}) {
+    for (LONG r : {3, 0, 2}) {
+      SCOPED_TRACE(testing::Message() << "record " << r << (volts ? " in volts" : ""));
+      opened->MoveTo(r);
+      ASSERT_EQ(opened->Read(raw.get()), 1);
+      ASSERT_EQ(volts ? opened->ReadAsVolts(fmt.get()) : opened->Read(fmt.get()), 1);
+      if (volts)
+        opened->GetCalibration()->CalibrateAsVolts(*raw, *expected);
+      else
+        opened->GetCalibration()->Calibrate(*raw, *expected);
+      EXPECT_EQ(fmt->GetTime().GetValue(), raw->GetTime().GetValue());
+      for (UINT c = 0; c < 3; ++c) {
+        ASSERT_EQ(fmt->GetNumSamples(c), raw->GetNumSamples(c));
+        EXPECT_EQ(0, std::memcmp(fmt->GetAt(c), expected->GetAt(c), sizeof(float) * fmt->GetNumSamples(c))) << c;
+      }
+    }
+  }
+  EXPECT_EQ(Reports(), 0);
+  CFmtSigRec other(2, fmt->GetNumSamples(0));
+  other.SetAll(-1.0f);
+  opened->MoveTo(1);
+  opened->Read(&other);
+  EXPECT_GT(Reports(), 0);
+  EXPECT_EQ(other.GetAt(0, 0), -1.0f);
+  EXPECT_EQ(opened->Close(), 1);
 }
 
 TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
