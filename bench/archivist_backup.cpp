@@ -35,30 +35,13 @@ namespace fs = std::filesystem;
 
 using benchcatalogue::Catalogue;
 
-// The user's settings, the drives and the program's windows (none, so no announcement reaches another
-// program of the user) in a folder of the benchmark. The drive table is written into the machine folder of
-// the catalogue in use.
-struct Surroundings {
-  Surroundings() {
-    fs::create_directories(temp / "config/quilmara");
-    fs::create_directories(temp / "runtime");
-    fs::permissions(temp / "runtime", fs::perms::owner_all);
-    fs::create_directories(temp / "d/ZoroVoz");
-    fs::create_directories(temp / "e/ZoroVoz");
-  }
+// The user's settings, the drives and the program's windows in a folder of the benchmark. The drive table
+// is written into the machine folder of the catalogue in use.
+struct Surroundings : benchcatalogue::UserFolders {
+  Surroundings() : UserFolders("bench-backup") {}
   void Mount(const CString& source, const CString& target) {
-    for (const auto& [letter, folder] : {std::pair<const char*, std::string>{"D", temp / "d"}, {"E", temp / "e"}}) {
-      HKEY key = nullptr;
-      RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kDriveTableKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                     nullptr);
-      RegSetValueEx(key, letter, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                    static_cast<DWORD>(folder.size() + 1));
-      RegCloseKey(key);
-    }
-    testsupport::WriteBytes(temp / "d/ZoroVoz/Volume.Inf",
-                            "[Volume Info]\nVolume ID=" + std::string(source) + "\nVolume Name=Quelle\n");
-    testsupport::WriteBytes(temp / "e/ZoroVoz/Volume.Inf",
-                            "[Volume Info]\nVolume ID=" + std::string(target) + "\nVolume Name=Ziel\n");
+    benchcatalogue::MountVolume("D", temp / "d", std::string(source), "Quelle");
+    benchcatalogue::MountVolume("E", temp / "e", std::string(target), "Ziel");
     // The storage device list names both drives, so that the source's volume is found by a scan.
     CreateDirectory(KvtGetUserPath(), nullptr);
     const CString list = CString(KvtGetUserPath()) + "Storage.Ini";
@@ -75,9 +58,6 @@ struct Surroundings {
     }
   }
 
-  testsupport::TempFolder temp{"bench-backup"};
-  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", temp / "config"};
-  testsupport::ScopedVariable runtime{"XDG_RUNTIME_DIR", temp / "runtime"};
   int recording = 0;  // 1 made, -1 failed
   std::uintmax_t bytes = 0;
 };

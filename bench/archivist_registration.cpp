@@ -25,30 +25,14 @@ namespace fs = std::filesystem;
 
 using benchcatalogue::Catalogue;
 
-// The user's settings, the folder of the drive X: and the program's windows (none, so the announcement
-// reaches no other program of the user) in a folder of the benchmark.
-struct Surroundings {
-  Surroundings() {
-    fs::create_directories(temp / "config/quilmara");
-    fs::create_directories(temp / "runtime");
-    fs::permissions(temp / "runtime", fs::perms::owner_all);
-    fs::create_directories(temp / "X/ZoroVoz");
-  }
+// The user's settings, the folder of the drive X: and the program's windows in a folder of the benchmark.
+struct Surroundings : benchcatalogue::UserFolders {
+  Surroundings() : UserFolders("bench-registration") {}
   // X: in the drive table of the computer's settings (those of the catalogue in use), its volume file naming
   // the volume.
   void MountVolume(const CString& id) const {
-    const std::string x = temp / "X";
-    HKEY key = nullptr;
-    RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kDriveTableKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    RegSetValueEx(key, "X", 0, REG_SZ, reinterpret_cast<const BYTE*>(x.c_str()), static_cast<DWORD>(x.size() + 1));
-    RegCloseKey(key);
-    testsupport::WriteBytes(x + "/ZoroVoz/Volume.Inf",
-                            "[Volume Info]\nVolume ID=" + std::string(id) + "\nVolume Name=Archiv 12\n");
+    benchcatalogue::MountVolume("X", temp / "X", std::string(id), "Archiv 12");
   }
-
-  testsupport::TempFolder temp{"bench-registration"};
-  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", temp / "config"};
-  testsupport::ScopedVariable runtime{"XDG_RUNTIME_DIR", temp / "runtime"};
 };
 
 Catalogue* Open(bool pg, benchmark::State& state) {

@@ -11,6 +11,8 @@
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/schema/catalogschema.h"
+#include "platform/base/paths.h"
+#include "platform/base/registry.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 
@@ -60,6 +62,32 @@ inline bool Make(Catalogue& c, bool pg, const std::string& database) {
     return false;
   }
   return true;
+}
+
+// The user's settings and the program's windows (none, so no announcement reaches another program of the
+// user) in a folder of the benchmark.
+struct UserFolders {
+  explicit UserFolders(const char* name) : temp(name) {
+    std::filesystem::create_directories(temp / "config/quilmara");
+    std::filesystem::create_directories(temp / "runtime");
+    std::filesystem::permissions(temp / "runtime", std::filesystem::perms::owner_all);
+  }
+  testsupport::TempFolder temp;
+  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", temp / "config"};
+  testsupport::ScopedVariable runtime{"XDG_RUNTIME_DIR", temp / "runtime"};
+};
+
+// The drive letter in the drive table of the computer's settings (those of the catalogue in use), mapped to
+// the folder, whose volume file names the volume.
+inline void MountVolume(const char* letter, const std::string& folder, const std::string& id, const std::string& name) {
+  HKEY key = nullptr;
+  RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kDriveTableKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegSetValueEx(key, letter, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                static_cast<DWORD>(folder.size() + 1));
+  RegCloseKey(key);
+  std::filesystem::create_directories(folder + "/ZoroVoz");
+  testsupport::WriteBytes(folder + "/ZoroVoz/Volume.Inf",
+                          "[Volume Info]\nVolume ID=" + id + "\nVolume Name=" + name + "\n");
 }
 
 }  // namespace benchcatalogue

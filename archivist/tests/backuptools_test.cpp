@@ -35,13 +35,7 @@ class Backup : public volumetest::VolumeTest {
   void SetUp() override {
     VolumeTest::SetUp();
     if (!Ready()) return;
-    m_sourceVolume = Register("Quelle");
-    m_targetVolume = Register("Ziel");
-    m_d = MapDevice("D");
-    m_e = MapDevice("E");
-    WriteVolumeFile(m_d, m_sourceVolume, "Quelle");
-    WriteVolumeFile(m_e, m_targetVolume, "Ziel");
-    SetDevices({"D", "E"});
+    MountSourceAndTarget(m_sourceVolume, m_targetVolume, m_d, m_e);
     m_patient = PatientWithDefaultFolder("P-1").first;
     uitest::ClearScripts();
     uitest::TakeMessageBoxes();

@@ -91,6 +91,17 @@ class VolumeTest : public cattest::EngineTest {
     testsupport::WriteBytes(folder + "/ZoroVoz/Volume.Inf", "[Volume Info]\nVolume ID=" + id + "\n" +
                                                                 (name.empty() ? "" : "Volume Name=" + name + "\n"));
   }
+  // Two catalogued volumes, "Quelle" on D: and "Ziel" on E:, both in the device list: their ids and the
+  // drives' folders.
+  void MountSourceAndTarget(std::string& sourceVolume, std::string& targetVolume, std::string& d, std::string& e) {
+    sourceVolume = Register("Quelle");
+    targetVolume = Register("Ziel");
+    d = MapDevice("D");
+    e = MapDevice("E");
+    WriteVolumeFile(d, sourceVolume, "Quelle");
+    WriteVolumeFile(e, targetVolume, "Ziel");
+    SetDevices({"D", "E"});
+  }
   // A volume of the catalogue, its id.
   std::string Register(const char* name) {
     const CString id = m_db.RegisterVolume(name, "", CSDateTime::GetTickCount());
