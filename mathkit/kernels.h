@@ -19,3 +19,24 @@ void ScaleSamples(const short* in, float* out, size_t count, double offset, doub
 // rounded once, as the one-by-one loop gives it, bit for bit. v may be l itself; otherwise no two of the
 // arrays overlap.
 void CombineBlocks(char op, float* v, const float* l, const float* r, size_t count);
+
+// v[i] = (...((first[i] ops[0] operands[0][i]) ops[1] operands[1][i]) ...) ops[n-1] operands[n-1][i] for
+// i = index .. index+count-1 (index may be negative): n steps of CombineBlocks at once, each value's steps
+// in that order and each rounded once, bit for bit what CombineBlocks step by step gives, while the value
+// stays in a register from the first step to the last. v may be first itself; the operands do not overlap
+// v. n = 0 copies first.
+void CombineChain(float* v, const float* first, const char* ops, const float* const* operands, size_t n,
+                  ptrdiff_t index, size_t count);
+
+// Asks for the cache lines of the bytes from data on ahead of their use (forWrite: to be written), so that
+// the lines of several blocks come at once instead of one after the other as each is used; lines held in
+// another processor's cache take longest to come. Changes no value.
+inline void PrefetchLines(const void* data, size_t bytes, bool forWrite = false) {
+  const char* p = static_cast<const char*>(data);
+  const char* end = p + bytes;
+  if (forWrite) {
+    for (; p < end; p += 64) __builtin_prefetch(p, 1);
+  } else {
+    for (; p < end; p += 64) __builtin_prefetch(p, 0);
+  }
+}

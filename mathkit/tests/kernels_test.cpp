@@ -126,3 +126,50 @@ TEST(CombineBlocks, EqualsTheOneByOneLoop) {
   }
   mathkit_simd::AllowAvx2(true);
 }
+
+// A chain of steps on every kernel (SSE2, AVX2, AVX-512), in place and out of place, over lengths that
+// leave every kind of tail: step by step with CombineBlocks bit for bit, divisions by zero included, and
+// nothing written past the block; no step copies the first operand.
+TEST(CombineChain, EqualsCombineBlocksStepByStep) {
+  std::mt19937 random(11);
+  std::normal_distribution<float> noise(0.0f, 100.0f);
+  const size_t longest = 203;
+  const size_t steps = 9;
+  std::vector<std::vector<float>> operands(steps, std::vector<float>(longest));
+  for (size_t s = 0; s < steps; ++s)
+    for (size_t i = 0; i < longest; ++i) operands[s][i] = (i + s) % 13 == 5 ? 0.0f : noise(random);
+  std::vector<float> first(longest);
+  for (float& x : first) x = noise(random);
+  const char ops[steps] = {'+', '/', '-', '*', '+', '/', '*', '-', '+'};
+  std::vector<const float*> pointers;
+  for (const auto& operand : operands) pointers.push_back(operand.data());
+  const std::pair<bool, bool> kernels[] = {{false, false}, {true, false}, {true, true}};
+  for (auto [avx2, avx512] : kernels) {
+    for (size_t n : {size_t{0}, size_t{1}, steps}) {
+      for (bool inPlace : {false, true}) {
+        for (size_t count : {size_t{0}, size_t{5}, size_t{16}, size_t{64}, size_t{77}, longest}) {
+          SCOPED_TRACE(testing::Message() << "AVX2 " << avx2 << " AVX-512 " << avx512 << " steps " << n
+                                          << " in place " << inPlace << " count " << count);
+          mathkit_simd::AllowAvx2(true);
+          std::vector<float> expected = first;
+          for (size_t s = 0; s < n; ++s)
+            CombineBlocks(ops[s], expected.data(), expected.data(), operands[s].data(), longest);
+          mathkit_simd::AllowAvx2(avx2);
+          mathkit_simd::AllowAvx512(avx512);
+          std::vector<float> v = inPlace ? first : std::vector<float>(longest, -1.0f);
+          v.push_back(-2.0f);
+          // From index 2 on, addressed through the arrays' starts.
+          const size_t at = std::min<size_t>(2, count);
+          CombineChain(v.data(), inPlace ? v.data() : first.data(), ops, pointers.data(), n,
+                       static_cast<ptrdiff_t>(at), count - at);
+          ASSERT_EQ(0, std::memcmp(v.data() + at, expected.data() + at, (count - at) * sizeof(float)));
+          for (size_t i = 0; i < at; ++i) ASSERT_EQ(v[i], inPlace ? first[i] : -1.0f) << "value " << i;
+          for (size_t i = count; i < longest; ++i) ASSERT_EQ(v[i], inPlace ? first[i] : -1.0f) << "value " << i;
+          EXPECT_EQ(v[longest], -2.0f);
+        }
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  mathkit_simd::AllowAvx512(true);
+}

@@ -3,10 +3,12 @@
 //
 // The workers start with the first loop that can use them; between loops they look for the next one for
 // 50 microseconds and then sleep. A loop's iterations are split into a contiguous range per thread that
-// each thread takes first before it helps with the others', so that a loop run again and again over the
-// same data gives each thread mostly the same iterations and their data stay in its caches. A pool runs one loop at a time: a loop asked for while another runs (from
-// another thread, or from inside an iteration) runs on its caller's thread alone, so loops never wait for
-// each other and nesting cannot deadlock. In a child forked after the workers started, loops run on the caller's thread alone.
+// each thread works through first before it helps with the ends of the others', so that a loop run again
+// and again over the same data gives each thread the same iterations but for a few, and their data stay in
+// its caches; a worker that has not joined a loop within a few microseconds leaves its range to the others.
+// A pool runs one loop at a time: a loop asked for while another runs (from another thread, or from inside
+// an iteration) runs on its caller's thread alone, so loops never wait for each other and nesting cannot
+// deadlock. In a child forked after the workers started, loops run on the caller's thread alone.
 #pragma once
 
 #include <cstddef>

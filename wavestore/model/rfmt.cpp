@@ -1,10 +1,12 @@
 #include "wavestore/model/rfmt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "mathkit/kernels.h"
 #include "platform/base/cnumber.h"
 #include "platform/base/encoding.h"
 #include "wavestore/files/wavestoremodule.h"
@@ -389,6 +391,8 @@ void CCReformater::Destroy() {
   m_outputs.RemoveAll();
   m_usedInputs.clear();
   m_usedGlobals.clear();
+  m_globalInParts.clear();
+  m_globalParts.clear();
   m_outputRoots.clear();
 }
 
@@ -412,6 +416,8 @@ BOOL CCReformater::Compile() {
   // A compile starts from the formulas alone, whatever an earlier compile left.
   m_usedInputs.clear();
   m_usedGlobals.clear();
+  m_globalInParts.clear();
+  m_globalParts.clear();
   m_outputRoots.clear();
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
@@ -497,7 +503,12 @@ BOOL CCReformater::Compile() {
     if (!global->IsUsed()) continue;
     global->GetFunction().m_root->MakeBuffers();
     m_usedGlobals.push_back(global);
+    m_globalInParts.push_back(global->EvaluatesInParts() ? 1 : 0);
   }
+  // A global in parts has at most a part per thread of the pool.
+  size_t parts = 0;
+  for (char inParts : m_globalInParts) parts += inParts ? platform::WorkPool::Shared().GetThreads() : 1;
+  m_globalParts.reserve(parts);
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
     if (!input->IsUsed()) continue;
@@ -552,17 +563,35 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
   // Each input fills its own buffer; globals see no globals and outputs only read the inputs and globals,
   // so each input and each tree can be evaluated on a thread of its own.
   platform::WorkPool& pool = platform::WorkPool::Shared();
-  pool.For(
-      m_usedInputs.size(),
-      [&](size_t i) {
-        if (full) {
-          m_usedInputs[i]->Load(records, m_firstRecOfs);
-        } else {
-          m_usedInputs[i]->Continue(records[0]);
-        }
-      },
-      m_threads);
-  pool.For(m_usedGlobals.size(), [&](size_t i) { m_usedGlobals[i]->Evaluate(full); }, m_threads);
+  const size_t inputs = m_usedInputs.size();
+  if (full) {
+    pool.For(inputs, [&](size_t i) { m_usedInputs[i]->Load(records, m_firstRecOfs); }, m_threads);
+  } else {
+    // A few inputs at a time, all their memory asked for before the first copy: the lines of the buffers
+    // were last read on other processors, and waiting for each in turn would take most of the time.
+    constexpr size_t kGroup = 8;
+    const CFmtSigRec* newest = records[0];
+    pool.For(
+        (inputs + kGroup - 1) / kGroup,
+        [&](size_t group) {
+          const size_t begin = group * kGroup;
+          const size_t count = std::min(kGroup, inputs - begin);
+          float* to[kGroup];
+          const float* from[kGroup];
+          size_t bytes[kGroup];
+          for (size_t k = 0; k < count; ++k) {
+            CCInputVar* input = m_usedInputs[begin + k];
+            bytes[k] = sizeof(float) * input->GetSamplesRec();
+            to[k] = input->MakeRoom();
+            from[k] = newest->GetAt(static_cast<UINT>(input->GetChannel()));
+            PrefetchLines(to[k], bytes[k], true);
+            PrefetchLines(from[k], bytes[k]);
+          }
+          for (size_t k = 0; k < count; ++k) std::memcpy(to[k], from[k], bytes[k]);
+        },
+        m_threads);
+  }
+  EvalGlobals(full);
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());
   KVT_ASSERT(output->GetNumChannels() == outputs, "RFMT");
@@ -576,6 +605,49 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
         const UINT have = output->GetNumSamples(i);
         KVT_ASSERT(have == samples, "RFMT");
         std::memcpy(output->GetAt(i), values, sizeof(float) * std::min(have, samples));
+      },
+      m_threads);
+}
+
+void CCReformater::EvalGlobals(int full) {
+  platform::WorkPool& pool = platform::WorkPool::Shared();
+  const unsigned threads = m_threads == 0 ? pool.GetThreads() : std::min<unsigned>(m_threads, pool.GetThreads());
+  // A part is a whole number of cache lines of the global's values (16 floats), so that no two threads
+  // write to one line, and at least one line.
+  constexpr int kLine = 16;
+  m_globalParts.clear();
+  for (size_t g = 0; g < m_usedGlobals.size(); ++g) {
+    CCGlobalVar* global = m_usedGlobals[g];
+    if (!m_globalInParts[g] || threads < 2) {
+      m_globalParts.push_back({global, 0, -1});
+      continue;
+    }
+    const float* values = nullptr;
+    const int first = global->BeginParts(full, values);
+    const int last = global->GetFunction().m_root->GetLast();
+    if (last < first) continue;
+    const int count = last - first + 1;
+    const int parts = std::min<int>(static_cast<int>(threads), (count + kLine - 1) / kLine);
+    const int size = ((count + parts - 1) / parts + kLine - 1) / kLine * kLine;
+    // The first index after first whose value starts a line.
+    const auto address = reinterpret_cast<uintptr_t>(values + first);
+    const int aligned = first + static_cast<int>((64 - address % 64) % 64 / sizeof(float));
+    int from = first;
+    for (int p = 1; p <= parts && from <= last; ++p) {
+      const int to = p == parts ? last : std::min(last, aligned + p * size - 1);
+      if (to >= from) m_globalParts.push_back({global, from, to});
+      from = std::max(from, to + 1);
+    }
+  }
+  pool.For(
+      m_globalParts.size(),
+      [&](size_t i) {
+        const GlobalPart& part = m_globalParts[i];
+        if (part.from > part.to) {
+          part.global->Evaluate(full);
+        } else {
+          part.global->EvaluatePart(part.from, part.to);
+        }
       },
       m_threads);
 }

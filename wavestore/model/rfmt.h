@@ -23,8 +23,9 @@
 //     recording; needed for the first record and whenever r does not follow the record evaluated before;
 //   - continuation (full = 0) for record r after r - 1: records[0] is record r + GetLastRecOfs() alone.
 // Every buffer is made by Compile; Eval allocates nothing. Eval computes the globals, and then the outputs,
-// on the process's shared work pool (see SetThreads), each output on one thread; the results do not depend
-// on how many threads there are. Otherwise one thread at a time.
+// on the process's shared work pool (see SetThreads): each output on one thread, a global made of
+// operators, numbers and variables alone (an average reference) in parts of its samples on all of them;
+// the results do not depend on how many threads there are. Otherwise one thread at a time.
 #pragma once
 
 #include "commons/numarray.h"
@@ -103,6 +104,8 @@ class CCReformater : public CObject {
 
  private:
   BOOL Fail();
+  // Computes the globals of a record on the work pool.
+  void EvalGlobals(int full);
   // Fails with the internal compiler error (23453) under the given name.
   BOOL FailInternal(LPCSTR name);
 
@@ -117,7 +120,16 @@ class CCReformater : public CObject {
   // The evaluation plan made by Compile: what Eval visits, in order, without searching.
   std::vector<CCInputVar*> m_usedInputs;
   std::vector<CCGlobalVar*> m_usedGlobals;
+  std::vector<char> m_globalInParts;  // per used global: evaluated in parts on several threads
   std::vector<CCNode*> m_outputRoots;
+  // What one thread computes of the globals: a whole global (from > to), or a part of one evaluated in
+  // parts. Made anew by every Eval within the room Compile reserved.
+  struct GlobalPart {
+    CCGlobalVar* global;
+    int from;
+    int to;
+  };
+  std::vector<GlobalPart> m_globalParts;
 
   CString m_diagnostic;
   UINT m_diagnosticId = 0;

@@ -22,6 +22,7 @@ IMPLEMENT_DYNAMIC(CCGlobalVar, CCVar)
 namespace {
 // The most room a sliding buffer keeps behind its range, in samples.
 const long long kMaxRoom = 65536;
+
 }  // namespace
 
 void CCNode::InitRange(int samplesRec, int first, int last, const char* unit) {
@@ -93,6 +94,16 @@ int CCNode::BeginEval(int full) {
   return m_last - static_cast<int>(s) + 1;
 }
 
+int CCNode::BeginRange(int) {
+  KVT_ASSERT(false, "RFMT");
+  return m_last + 1;
+}
+
+float* CCNode::EvalRange(int, int) {
+  KVT_ASSERT(false, "RFMT");
+  return Values();
+}
+
 BOOL CCNode::CheckInitialised(const char* unit) const {
   KVT_ASSERT(m_initialised, unit);
   return m_initialised;
@@ -105,30 +116,115 @@ void CCInfixOp::Plan(int frequency, int samplesRec, int first, int last) {
   m_left->Plan(frequency, samplesRec, first, last);
   m_right->Plan(frequency, samplesRec, first, last);
   m_chained = dynamic_cast<CCInfixOp*>(m_left.get());
+  if (m_chained) m_chained->m_chainLink = true;
 }
 
 float* CCInfixOp::Eval(int full) {
   CheckInitialised("RFMT");
   const int first = BeginEval(full);
   float* v = Values();
-  EvalInto(v, full, first, m_last);
+  CombineInto(v, first, m_last, [full](CCNode& node) { return node.Eval(full); });
   return v;
 }
 
-void CCInfixOp::EvalInto(float* v, int full, int first, int last) {
+bool CCInfixOp::IsPointwise() const { return m_left->IsPointwise() && m_right->IsPointwise(); }
+
+namespace {
+bool IsLeaf(const CCNode& node) { return dynamic_cast<const CCVarRef*>(&node) || dynamic_cast<const CCConstant*>(&node); }
+const char kSymbols[] = {'+', '-', '*', '/'};
+}  // namespace
+
+void CCInfixOp::MakeBuffer() {
+  CCNode::MakeBuffer();
+  m_leafNodes.clear();
+  m_leafOps.clear();
+  m_leafOperands.clear();
+  m_leafBottom = nullptr;
+  if (m_chainLink) return;
+  // The top of a chain of numbers and variables alone: its steps from the bottom up.
+  std::vector<CCNode*> nodes;
+  std::vector<char> ops;
+  for (CCInfixOp* node = this;; node = node->m_chained) {
+    if (!IsLeaf(*node->m_right)) return;
+    nodes.push_back(node->m_right.get());
+    ops.push_back(kSymbols[node->m_op >= Add && node->m_op <= Divide ? node->m_op : Divide]);
+    if (node->m_chained == nullptr) {
+      if (!IsLeaf(*node->m_left)) return;
+      m_leafBottom = node->m_left.get();
+      break;
+    }
+  }
+  m_leafNodes.assign(nodes.rbegin(), nodes.rend());
+  m_leafOps.assign(ops.rbegin(), ops.rend());
+  m_leafOperands.resize(m_leafNodes.size());
+}
+
+int CCInfixOp::BeginRange(int full) {
+  CheckInitialised("RFMT");
+  if (m_leafBottom != nullptr) {
+    // Numbers and variables give their values without computing: their addresses once per evaluation,
+    // instead of once per part.
+    for (size_t k = 0; k < m_leafNodes.size(); ++k) m_leafOperands[k] = m_leafNodes[k]->EvalRange(0, -1);
+    m_leafFirst = m_leafBottom->EvalRange(0, -1);
+  } else {
+    BeginOperands(full);
+  }
+  return BeginEval(full);
+}
+
+void CCInfixOp::BeginOperands(int full) {
+  if (m_chained) {
+    m_chained->BeginOperands(full);
+  } else {
+    m_left->BeginRange(full);
+  }
+  m_right->BeginRange(full);
+}
+
+float* CCInfixOp::EvalRange(int from, int to) {
+  float* v = Values();
+  if (m_leafBottom != nullptr) {
+    if (to >= from)
+      CombineChain(v, m_leafFirst, m_leafOps.data(), m_leafOperands.data(), m_leafOps.size(), from,
+                   static_cast<size_t>(to - from + 1));
+    return v;
+  }
+  CombineInto(v, from, to, [from, to](CCNode& node) { return node.EvalRange(from, to); });
+  return v;
+}
+
+template <class Operand>
+void CCInfixOp::CombineInto(float* v, int first, int last, const Operand& operand) {
+  // The chain from this node down, kSegment nodes at a time: the right operands of this segment, the
+  // segment below it (computed into v), then this segment's steps in one pass over the values.
+  constexpr size_t kSegment = 64;
+  char ops[kSegment];
+  const float* operands[kSegment];
+  const size_t count = last >= first ? static_cast<size_t>(last - first + 1) : 0;
+  size_t n = 0;
+  CCInfixOp* node = this;
+  for (;;) {
+    // Collected from the top down; the steps run from the bottom up.
+    const float* r = operand(*node->m_right);
+    // The first values of each operand; the chain's kernel asks for the rest as it goes.
+    PrefetchLines(r + first, std::min<size_t>(count, 64) * sizeof(float));
+    operands[kSegment - 1 - n] = r;
+    ops[kSegment - 1 - n] = kSymbols[node->m_op >= Add && node->m_op <= Divide ? node->m_op : Divide];
+    ++n;
+    if (node->m_chained == nullptr || n == kSegment) break;
+    node = node->m_chained;
+  }
   // The chained operand has this node's range and so the same indices to compute.
   const float* l = v;
-  if (m_chained) {
-    m_chained->EvalInto(v, full, first, last);
+  if (node->m_chained) {
+    node->m_chained->CombineInto(v, first, last, operand);
   } else {
-    l = m_left->Eval(full);
+    l = operand(*node->m_left);
   }
-  const float* r = m_right->Eval(full);
-  if (last < first) return;
-  // Each value rounded once, as one operation at a time gives it, with the processor's widest vectors.
-  static const char kSymbols[] = {'+', '-', '*', '/'};
-  CombineBlocks(kSymbols[m_op >= Add && m_op <= Divide ? m_op : Divide], v + first, l + first, r + first,
-                static_cast<size_t>(last - first + 1));
+  if (count == 0) return;
+  // Each value rounded once per step, as one operation at a time gives it, with the processor's widest
+  // vectors.
+  CombineChain(v, l, ops + (kSegment - n), operands + (kSegment - n), n, first, count);
 }
 
 CCPrefixOp::CCPrefixOp(int op, CCNode* operand) : m_op(op), m_operand(operand) {}
@@ -142,11 +238,23 @@ float* CCPrefixOp::Eval(int full) {
   CheckInitialised("RFMT");
   const float* x = m_operand->Eval(full);
   const int first = BeginEval(full);
+  return Negate(x, first, m_last);
+}
+
+int CCPrefixOp::BeginRange(int full) {
+  CheckInitialised("RFMT");
+  m_operand->BeginRange(full);
+  return BeginEval(full);
+}
+
+float* CCPrefixOp::EvalRange(int from, int to) { return Negate(m_operand->EvalRange(from, to), from, to); }
+
+float* CCPrefixOp::Negate(const float* x, int first, int last) {
   float* v = Values();
   if (m_op == Minus) {
-    for (int i = first; i <= m_last; ++i) v[i] = -x[i];
+    for (int i = first; i <= last; ++i) v[i] = -x[i];
   } else {
-    for (int i = first; i <= m_last; ++i) v[i] = x[i];
+    for (int i = first; i <= last; ++i) v[i] = x[i];
   }
   return v;
 }
@@ -235,11 +343,23 @@ void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
   }
 }
 
-void CCInputVar::Continue(const CFmtSigRec* newest) {
-  const size_t s = m_samplesRec;
-  const size_t length = m_values.GetLength();
+float* CCInputVar::MakeRoom() {
   m_values.Slide();
-  std::memcpy(m_values.Window() + (length - s), newest->GetAt(m_channel), sizeof(float) * s);
+  return m_values.Window() + (m_values.GetLength() - m_samplesRec);
+}
+
+bool CCGlobalVar::EvaluatesInParts() const {
+  const CCNode* root = m_function.m_root.get();
+  return root != nullptr && (dynamic_cast<const CCInfixOp*>(root) || dynamic_cast<const CCPrefixOp*>(root)) &&
+         root->IsPointwise();
+}
+
+int CCGlobalVar::BeginParts(int full, const float*& values) {
+  CCNode& root = *m_function.m_root;
+  const int first = root.BeginRange(full);
+  m_values = root.GetOwnValues();
+  values = m_values;
+  return first;
 }
 
 float* CCGlobalVar::GetValues() {

@@ -20,7 +20,7 @@
 // so that sliding moves no values but once every so many records (see CSlidingValues).
 //
 // Failed preconditions are reported under the unit RFMT (operators under their own units). One thread at a
-// time.
+// time, but for the parts of an evaluation of a pointwise tree (EvalRange).
 #pragma once
 
 #include <memory>
@@ -76,6 +76,17 @@ class CCNode : public CObject {
   // Computes the values over the range; full = 0 continues from the previous call for the record after it
   // (only inputs and the IIR operator tell the two apart).
   virtual float* Eval(int full) = 0;
+  // A pointwise tree (operators, numbers and variables alone) computes each index from the same index of
+  // its operands, so the indices of one evaluation can be computed in parts, on several threads at once:
+  // BeginRange once (the buffers slide as Eval slides them; it returns the first index to compute), then
+  // EvalRange for parts of [first, GetLast()] that do not overlap and together cover it. The values are
+  // then those Eval gives, bit for bit. EvalRange returns the address Eval returns. Other nodes report a
+  // call under the unit RFMT.
+  virtual bool IsPointwise() const { return false; }
+  virtual int BeginRange(int full);
+  virtual float* EvalRange(int from, int to);
+  // The address Eval returns, for a node that computes values of its own (an operator), from BeginRange on.
+  float* GetOwnValues() { return Values(); }
 
   int GetFirst() const { return m_first; }
   int GetLast() const { return m_last; }
@@ -115,22 +126,38 @@ class CCInfixOp : public CCNode {
   CCInfixOp(int op, CCNode* left, CCNode* right);
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+  bool IsPointwise() const override;
+  int BeginRange(int full) override;
+  float* EvalRange(int from, int to) override;
 
  protected:
   int GetNumOperands() const override { return 2; }
   CCNode* GetOperand(int index) const override { return index == 0 ? m_left.get() : m_right.get(); }
+  void MakeBuffer() override;
 
  private:
-  // Computes the values over [first, last] into v. A left operand that is an infix operator itself is
-  // computed into v first and its own buffer stays unused, so that a chain such as E1+E2+...+EN (the sum
-  // of an average over many inputs) goes through one buffer; every value sees the same operations in the
-  // same order as one node at a time.
-  void EvalInto(float* v, int full, int first, int last);
+  // Computes the values over [first, last] into v, with the operands' values from operand(node) (their
+  // Eval or EvalRange). A left operand that is an infix operator itself is computed into v first and its
+  // own buffer stays unused, so that a chain such as E1+E2+...+EN (the sum of an average over many inputs)
+  // goes through one buffer; every value sees the same operations in the same order as one node at a time.
+  template <class Operand>
+  void CombineInto(float* v, int first, int last, const Operand& operand);
+  // BeginRange of the operands of this node and of the chain below it.
+  void BeginOperands(int full);
 
   int m_op;
   std::unique_ptr<CCNode> m_left;
   std::unique_ptr<CCNode> m_right;
   CCInfixOp* m_chained = nullptr;  // the left operand when it is an infix operator (same range; set by Plan)
+  bool m_chainLink = false;        // the chained operand of another infix operator (set by its Plan)
+  // The top of a chain whose operands are all numbers and variables (made by MakeBuffer; empty otherwise):
+  // the steps' right operands and operators from the bottom up and the bottom's left operand, and their
+  // addresses as BeginRange takes them, so that each part of an evaluation in parts only computes.
+  std::vector<CCNode*> m_leafNodes;
+  std::vector<char> m_leafOps;
+  std::vector<const float*> m_leafOperands;
+  CCNode* m_leafBottom = nullptr;
+  const float* m_leafFirst = nullptr;
 };
 
 // v[i] = operand[i] (op 0) or -operand[i] (op 1).
@@ -141,12 +168,17 @@ class CCPrefixOp : public CCNode {
   CCPrefixOp(int op, CCNode* operand);
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+  bool IsPointwise() const override { return m_operand->IsPointwise(); }
+  int BeginRange(int full) override;
+  float* EvalRange(int from, int to) override;
 
  protected:
   int GetNumOperands() const override { return 1; }
   CCNode* GetOperand(int) const override { return m_operand.get(); }
 
  private:
+  // Writes the operand's values x over [first, last], negated or not, and returns the address.
+  float* Negate(const float* x, int first, int last);
   int m_op;
   std::unique_ptr<CCNode> m_operand;
 };
@@ -158,6 +190,9 @@ class CCConstant : public CCNode {
   explicit CCConstant(float value) : m_value(value) {}
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+  bool IsPointwise() const override { return true; }
+  int BeginRange(int) override { return m_last + 1; }
+  float* EvalRange(int, int) override { return Eval(0); }
 
  protected:
   void MakeBuffer() override;
@@ -176,6 +211,9 @@ class CCVarRef : public CCNode {
   explicit CCVarRef(CCVar* var) : m_var(var) {}
   void Plan(int frequency, int samplesRec, int first, int last) override;
   float* Eval(int full) override;
+  bool IsPointwise() const override { return true; }
+  int BeginRange(int) override { return m_last + 1; }
+  float* EvalRange(int, int) override { return Eval(0); }
 
  protected:
   long long GetBufferSamples() const override { return 0; }
@@ -287,8 +325,9 @@ class CCInputVar : public CCVar {
   void DropBuffer() { m_values.Drop(); }
   // Fills the buffer from a whole window (records[k] = the record at offset firstRecOfs + k).
   void Load(CFmtSigRec** records, int firstRecOfs);
-  // Moves the buffer one record back and appends channel c of the record newly entering the window.
-  void Continue(const CFmtSigRec* newest);
+  // Moves the buffer one record back and returns where the GetSamplesRec() samples of the input's channel
+  // of the record newly entering the window go (the caller copies them there).
+  float* MakeRoom();
 
  private:
   int m_channel;
@@ -319,6 +358,13 @@ class CCGlobalVar : public CCVar {
   CCFunction& GetFunction() { return m_function; }
   // Evaluates the body once for this record; every reference then reads the kept values.
   void Evaluate(int full) { m_values = m_function.m_root->Eval(full); }
+  // The same in parts, when the body is pointwise and computes values of its own (an operator at the
+  // top): BeginParts, then EvaluatePart for parts of [first, GetFunction().m_root->GetLast()] that do not
+  // overlap and together cover it (on any threads at once); the kept values are then those Evaluate gives.
+  bool EvaluatesInParts() const;
+  // Returns the first index to compute; values[i] is where the value at index i goes.
+  int BeginParts(int full, const float*& values);
+  void EvaluatePart(int from, int to) { m_function.m_root->EvalRange(from, to); }
 
  private:
   float* m_values = nullptr;

@@ -634,7 +634,11 @@ TEST_F(Formula, ThreadsGiveTheSameOutputBitForBit) {
     rf.SetThreads(threads);
     rf.AddGlobal("AV", "(C3+C4)/2");
     rf.AddGlobal("LP", "IIR(C4,1,4,0,30)");
-    const char* formulas[] = {"C3-AV",
+    // A chain longer than one pass of the infix operators takes, and a global computed in parts per thread.
+    std::string chain = "C3";
+    for (int i = 1; i < 150; ++i) chain += (i % 3 == 0 ? "-C" : "+C") + std::to_string(3 + i % 2);
+    rf.AddGlobal("CH", ("-(" + chain + ")/150").c_str());
+    const char* formulas[] = {"C3-AV+CH",
                               "IIR(IIR(FIR(C3-C4,4,31,45,55),1,2,0,70),2,1,0.5,0)",
                               "FIR(C3,3,63,8,12)",
                               "SUM(C4-AV,300,600)",
@@ -668,10 +672,19 @@ TEST_F(Formula, ThreadsGiveTheSameOutputBitForBit) {
 TEST_F(Formula, InfixChainsGiveTheFloatsOfOneOperationAtATime) {
   Recording rec(6, 2, kSamples, Noise);
   CCReformater rf;
-  std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"AV", "(C3+C4+C3-C4+C3*C4)/5"}, {"MIX", "C3+C4-C3*C4/3+C4"}});
+  // The third: a chain of 150 terms, longer than one pass over the values takes.
+  std::string chain = "C3";
+  for (int i = 1; i < 150; ++i) chain += std::string(i % 3 == 0 ? "-" : "+") + (i % 2 ? "C4" : "C3");
+  std::unique_ptr<CFmtSigRec> out =
+      CompileOutputs(rf, {{"AV", "(C3+C4+C3-C4+C3*C4)/5"}, {"MIX", "C3+C4-C3*C4/3+C4"}, {"LONG", chain.c_str()}});
   ASSERT_TRUE(out) << rf.GetCompileError();
   auto expected = [](UINT output, float a, float b) {
     float s = a + b;
+    if (output == 2) {
+      s = a;
+      for (int i = 1; i < 150; ++i) s = i % 3 == 0 ? s - (i % 2 ? b : a) : s + (i % 2 ? b : a);
+      return s;
+    }
     if (output == 0) {
       s = s + a;
       s = s - b;
@@ -686,7 +699,7 @@ TEST_F(Formula, InfixChainsGiveTheFloatsOfOneOperationAtATime) {
   };
   for (int r = 0; r < 6; ++r) {
     rec.Eval(rf, r, r == 0 || r == 3 ? 1 : 0, out.get());
-    for (UINT k = 0; k < 2; ++k) {
+    for (UINT k = 0; k < 3; ++k) {
       for (UINT i = 0; i < kSamples; ++i) {
         const int n = r * static_cast<int>(kSamples) + static_cast<int>(i);
         ASSERT_EQ(out->GetAt(k, i), expected(k, Noise(0, n), Noise(1, n))) << "record " << r << " output " << k << " sample " << i;
