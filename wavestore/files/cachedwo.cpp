@@ -1,5 +1,7 @@
 #include "wavestore/files/cachedwo.h"
 
+#include <algorithm>
+
 #include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CCacheDWordToOb, CObject)
@@ -18,6 +20,9 @@ CCacheDWordToOb::CCacheDWordToOb(UINT size, CRuntimeClass* objectClass) {
     entry.previous = &m_entries[(i + size - 1) % size];
   }
   m_head = &m_entries[0];
+  m_nMaxRun = 1 + size / 4;
+  m_run = std::make_unique<Entry*[]>(m_nMaxRun);
+  m_runObjects = std::make_unique<CObject*[]>(m_nMaxRun);
 }
 
 CCacheDWordToOb::~CCacheDWordToOb() {
@@ -28,6 +33,10 @@ int CCacheDWordToOb::Save(DWORD, CObject*) {
   KVT_ASSERT(false, "CACHEDWO");
   return 0;
 }
+
+UINT CCacheDWordToOb::RunLength(DWORD, DWORD) { return 1; }
+
+UINT CCacheDWordToOb::LoadRun(DWORD key, CObject* const* objects, UINT) { return Load(key, objects[0]) ? 1 : 0; }
 
 // Moves the entry in front of the head, the others keeping their order, and makes it the head.
 void CCacheDWordToOb::MakeHead(Entry* entry) {
@@ -46,7 +55,10 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
   // Empty entries carry this key: looking it up would hand out an object that holds nothing.
   KVT_ASSERT(key != kEmptyKey, "CACHEDWO");
   if (key == kEmptyKey || m_head == nullptr) return 0;
+  const DWORD previous = m_previousKey;
+  m_previousKey = key;
 
+  DWORD nextHeld = kEmptyKey;  // the smallest key held above the key
   Entry* entry = m_head;
   do {
     if (entry->key == key) {
@@ -55,6 +67,7 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
       object = entry->object;
       return 1;
     }
+    if (entry->key > key && entry->key < nextHeld) nextHeld = entry->key;
     entry = entry->next;
   } while (entry != m_head);
 
@@ -63,14 +76,34 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
     if (!Save(tail->key, tail->object)) return 0;
     tail->dirty = FALSE;
   }
-  if (!forWrite && !Load(key, tail->object)) {
-    // Its data was saved (or was clean); what the failed load left in the object belongs to no key.
-    tail->key = kEmptyKey;
-    return 0;
+  if (forWrite) {
+    tail->key = key;
+    tail->dirty = TRUE;
+    m_head = tail;  // the circle turns by one: the former tail is the most recently used
+    object = tail->object;
+    return 1;
   }
-  tail->key = key;
-  tail->dirty = forWrite ? TRUE : FALSE;
-  m_head = tail;  // the circle turns by one: the former tail is the most recently used
+
+  // The run: up to the next key held, into clean entries from the tail toward the head.
+  const UINT wanted = std::min({RunLength(key, previous), m_nMaxRun, nextHeld - key});
+  UINT count = 0;
+  m_run[count++] = tail;
+  for (Entry* e = tail->previous; count < wanted && e != m_head && !e->dirty; e = e->previous) m_run[count++] = e;
+  UINT loaded;
+  if (count == 1) {
+    loaded = Load(key, tail->object) ? 1 : 0;
+  } else {
+    for (UINT i = 0; i < count; ++i) m_runObjects[i] = m_run[i]->object;
+    loaded = std::min(LoadRun(key, m_runObjects.get(), count), count);
+  }
+  // Their data was saved (or was clean); what a failed load left in an object belongs to no key. Those
+  // entries stay at the tail, to be reused first.
+  for (UINT i = loaded; i < count; ++i) m_run[i]->key = kEmptyKey;
+  if (loaded == 0) return 0;
+  for (UINT i = loaded; i-- > 0;) {
+    m_run[i]->key = key + i;
+    MakeHead(m_run[i]);
+  }
   object = tail->object;
   return 1;
 }
