@@ -58,7 +58,6 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
   const DWORD previous = m_previousKey;
   m_previousKey = key;
 
-  DWORD nextHeld = kEmptyKey;  // the smallest key held above the key
   Entry* entry = m_head;
   do {
     if (entry->key == key) {
@@ -67,7 +66,6 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
       object = entry->object;
       return 1;
     }
-    if (entry->key > key && entry->key < nextHeld) nextHeld = entry->key;
     entry = entry->next;
   } while (entry != m_head);
 
@@ -85,19 +83,32 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
   }
 
   // The run: up to the next key held, into clean entries from the tail toward the head.
-  const UINT wanted = std::min({RunLength(key, previous), m_nMaxRun, nextHeld - key});
-  UINT count = 0;
-  m_run[count++] = tail;
-  for (Entry* e = tail->previous; count < wanted && e != m_head && !e->dirty; e = e->previous) m_run[count++] = e;
-  UINT loaded;
-  if (count == 1) {
-    loaded = Load(key, tail->object) ? 1 : 0;
-  } else {
-    for (UINT i = 0; i < count; ++i) m_runObjects[i] = m_run[i]->object;
-    loaded = std::min(LoadRun(key, m_runObjects.get(), count), count);
+  UINT count = 1;
+  m_run[0] = tail;
+  if (const UINT asked = std::min(RunLength(key, previous), m_nMaxRun); asked > 1) {
+    DWORD wanted = std::min<DWORD>(asked, kEmptyKey - key);
+    entry = m_head;
+    do {
+      if (entry->key > key && entry->key - key < wanted) wanted = entry->key - key;
+      entry = entry->next;
+    } while (entry != m_head);
+    for (Entry* e = tail->previous; count < wanted && e != m_head && !e->dirty; e = e->previous) m_run[count++] = e;
   }
-  // Their data was saved (or was clean); what a failed load left in an object belongs to no key. Those
-  // entries stay at the tail, to be reused first.
+  if (count == 1) {
+    if (!Load(key, tail->object)) {
+      // Its data was saved (or was clean); what the failed load left in the object belongs to no key.
+      tail->key = kEmptyKey;
+      return 0;
+    }
+    tail->key = key;
+    tail->dirty = FALSE;
+    m_head = tail;  // the circle turns by one: the former tail is the most recently used
+    object = tail->object;
+    return 1;
+  }
+  for (UINT i = 0; i < count; ++i) m_runObjects[i] = m_run[i]->object;
+  const UINT loaded = std::min(LoadRun(key, m_runObjects.get(), count), count);
+  // As above for the entries not filled; they stay at the tail, to be reused first.
   for (UINT i = loaded; i < count; ++i) m_run[i]->key = kEmptyKey;
   if (loaded == 0) return 0;
   for (UINT i = loaded; i-- > 0;) {
