@@ -14,6 +14,11 @@ void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count)
 // values, computed in double precision without fused multiply-adds, so that every kernel gives the values
 // of this expression bit for bit.
 void ScaleSamples(const short* in, float* out, size_t count, double offset, double gain, double base);
+// The same for consecutive runs of samples, each with its own factors (the channels of a record): for run
+// c = 0 .. runs-1, out[i] = (float)(((double)in[i] - offset) * gains[c] + bases[c]) for i = start[c] ..
+// start[c + 1]-1, bit for bit. start holds runs + 1 ascending indices.
+void ScaleSampleRuns(const short* in, float* out, const unsigned short* start, size_t runs, short offset,
+                     const float* gains, const float* bases);
 
 // v[i] = l[i] op r[i] for i = 0 .. count-1, op one of '+', '-', '*' and '/' (any other divides): each value
 // rounded once, as the one-by-one loop gives it, bit for bit. v may be l itself; otherwise no two of the

@@ -3,7 +3,6 @@
 #include "mathkit/kernels.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace mathkit_simd {
 namespace {
@@ -108,63 +107,6 @@ __attribute__((target("avx2,fma"))) void SymmetricAvx2(const float* h, int n, co
 
 void SymmetricSse2(const float* h, int n, const float* x, float* y, size_t count) {
   Symmetric<4>(h, n, x, y, count);
-}
-
-template <int B>
-struct ScaleLanes;
-template <>
-struct ScaleLanes<4> {
-  typedef short Shorts __attribute__((vector_size(8)));
-  typedef int Ints __attribute__((vector_size(16)));
-  typedef double Doubles __attribute__((vector_size(32)));
-};
-template <>
-struct ScaleLanes<8> {
-  typedef short Shorts __attribute__((vector_size(16)));
-  typedef int Ints __attribute__((vector_size(32)));
-  typedef double Doubles __attribute__((vector_size(64)));
-};
-template <>
-struct ScaleLanes<16> {
-  typedef short Shorts __attribute__((vector_size(32)));
-  typedef int Ints __attribute__((vector_size(64)));
-  typedef double Doubles __attribute__((vector_size(128)));
-};
-
-// B samples at a time; the rest one by one.
-template <int B>
-__attribute__((always_inline)) inline void Scale(const short* in, float* out, size_t count, double offset, double gain,
-                                                 double base) {
-  typedef typename ScaleLanes<B>::Shorts Shorts;
-  typedef typename ScaleLanes<B>::Ints Ints;
-  typedef typename ScaleLanes<B>::Doubles Doubles;
-  typedef typename Lanes<B>::Loose Floats;
-  size_t i = 0;
-  for (; i + B <= count; i += B) {
-    Shorts samples;
-    std::memcpy(&samples, in + i, sizeof samples);
-    // Through 32-bit integers (exact either way): the compiler converts 32-bit lanes to double in vector
-    // registers, but 16-bit lanes one by one.
-    const Doubles d = __builtin_convertvector(__builtin_convertvector(samples, Ints), Doubles);
-    *reinterpret_cast<Floats*>(out + i) = __builtin_convertvector((d - offset) * gain + base, Floats);
-  }
-  for (; i < count; ++i) out[i] = static_cast<float>((static_cast<double>(in[i]) - offset) * gain + base);
-}
-
-// AVX2 without FMA: the multiply and the add stay two roundings, as in the scalar expression.
-__attribute__((target("avx2"))) void ScaleAvx2(const short* in, float* out, size_t count, double offset,
-                                               double gain, double base) {
-  Scale<8>(in, out, count, offset, gain, base);
-}
-
-// The same with AVX-512 (no fused multiply-adds either): twice the lanes of AVX2 per conversion.
-__attribute__((target("avx512f"))) void ScaleAvx512(const short* in, float* out, size_t count, double offset,
-                                                  double gain, double base) {
-  Scale<16>(in, out, count, offset, gain, base);
-}
-
-void ScaleSse2(const short* in, float* out, size_t count, double offset, double gain, double base) {
-  Scale<4>(in, out, count, offset, gain, base);
 }
 
 // B values at a time, the rest one by one. One loop per operator, each a plain vector loop.
@@ -294,15 +236,6 @@ void SymmetricFir(const float* h, int n, const float* x, float* y, size_t count)
     mathkit_simd::SymmetricAvx2(h, n, x, y, count);
   else
     mathkit_simd::SymmetricSse2(h, n, x, y, count);
-}
-
-void ScaleSamples(const short* in, float* out, size_t count, double offset, double gain, double base) {
-  if (mathkit_simd::UseAvx512())
-    mathkit_simd::ScaleAvx512(in, out, count, offset, gain, base);
-  else if (mathkit_simd::UseAvx2())
-    mathkit_simd::ScaleAvx2(in, out, count, offset, gain, base);
-  else
-    mathkit_simd::ScaleSse2(in, out, count, offset, gain, base);
 }
 
 void CombineBlocks(char op, float* v, const float* l, const float* r, size_t count) {

@@ -56,7 +56,7 @@ if [ "$sanitize" != 0 ]; then
   cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   for group in '^platform\.base\.WorkPool\.' \
-               '^mathkit\.(SymmetricFir|ScaleSamples|CombineBlocks|CombineChain)\.' \
+               '^mathkit\.(SymmetricFir|ScaleSamples|ScaleSampleRuns|CombineBlocks|CombineChain)\.' \
                '^mathkit\.BiquadTest\.BlockFilteringFollowsTheSampleBySampleFilter$' \
                '^mathkit\.DigiFilterTest\.Block' \
                '^mathkit\.FftToolboxTest\.(TransformsRunOnManyThreadsAtOnce|RealFftPacksAlikeWithEveryKernel)$' \

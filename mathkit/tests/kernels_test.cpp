@@ -69,7 +69,12 @@ TEST(ScaleSamples, EqualsTheScalarExpression) {
   struct Case {
     double offset, gain, base;
   };
-  const Case cases[] = {{-32768, 0.1 / 65535.0, -0.05}, {0, 1.0, 0.0}, {-2048, 3.3e-7, 1e-3}, {100, -1e30, 7.5}};
+  // The fourth gives one sample (9002) whose value a fused multiply-add would round to the neighbouring float.
+  const Case cases[] = {{-32768, 0.1 / 65535.0, -0.05},
+                        {0, 1.0, 0.0},
+                        {-2048, 3.3e-7, 1e-3},
+                        {-32768, -0.00034881480514318685, 0.014818152743755586},
+                        {100, -1e30, 7.5}};
   const char* kernels[] = {"SSE2", "AVX2", "AVX-512"};
   for (int kernel = 0; kernel < 3; ++kernel) {
     mathkit_simd::AllowAvx2(kernel > 0);
@@ -85,6 +90,65 @@ TEST(ScaleSamples, EqualsTheScalarExpression) {
         }
         EXPECT_EQ(out[std::min(count, in.size() - 3)], -1.0f) << "wrote past the block";
       }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  mathkit_simd::AllowAvx512(true);
+}
+
+// The 16-bit values from the smallest on, as many as a record holds (65,535 samples in all), cut into runs of lengths that
+// leave every tail (empty runs too), each run with its own gain and base (real calibrations' and extreme
+// ones), for offsets at both ends of the range: every kernel gives the scalar expression's values bit for
+// bit, and writes nothing before the first run or after the last.
+TEST(ScaleSampleRuns, EqualsTheScalarExpressionPerRun) {
+  std::vector<short> in(5, 0);
+  for (int v = -32768; in.size() < 65535; ++v) in.push_back(static_cast<short>(v));
+  const size_t lengths[] = {64, 0, 1, 15, 16, 17, 250, 31, 33, 7, 1000};
+  std::vector<unsigned short> start = {5};
+  while (start.back() < in.size()) {
+    const size_t length = lengths[(start.size() - 1) % std::size(lengths)];
+    start.push_back(static_cast<unsigned short>(std::min(in.size(), start.back() + length)));
+  }
+  const size_t runs = start.size() - 1;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> uniform(-1, 1);
+  std::vector<float> gains(runs), bases(runs);
+  for (size_t c = 0; c < runs; ++c) {
+    switch (c % 4) {
+      case 0:  // a calibration of 0.1 V over the counts, as the recordings have it
+        gains[c] = static_cast<float>(0.1 / 65535.0);
+        bases[c] = -0.05f;
+        break;
+      case 1:
+        gains[c] = uniform(random) * 1e-3f;
+        bases[c] = uniform(random) * 0.05f;
+        break;
+      case 2:
+        gains[c] = uniform(random) * 1e30f;
+        bases[c] = uniform(random) * 1e-30f;
+        break;
+      default:
+        gains[c] = uniform(random);
+        bases[c] = uniform(random) * 1e4f;
+        break;
+    }
+  }
+  const char* kernels[] = {"SSE2", "AVX2", "AVX-512"};
+  for (int kernel = 0; kernel < 3; ++kernel) {
+    mathkit_simd::AllowAvx2(kernel > 0);
+    mathkit_simd::AllowAvx512(kernel > 1);
+    for (short offset : {short{-32768}, short{0}, short{-2048}, short{32767}}) {
+      SCOPED_TRACE(testing::Message() << kernels[kernel] << " offset " << offset);
+      std::vector<float> out(in.size() + 1, -1.0f);
+      ScaleSampleRuns(in.data(), out.data(), start.data(), runs, offset, gains.data(), bases.data());
+      for (size_t c = 0; c < runs; ++c) {
+        for (size_t i = start[c]; i < start[c + 1]; ++i) {
+          const float expected = static_cast<float>((static_cast<double>(in[i]) - offset) * gains[c] + bases[c]);
+          ASSERT_EQ(out[i], expected) << "run " << c << " sample " << in[i];
+        }
+      }
+      EXPECT_EQ(out[start[0] - 1], -1.0f) << "wrote before the first run";
+      EXPECT_EQ(out[in.size()], -1.0f) << "wrote past the last run";
     }
   }
   mathkit_simd::AllowAvx2(true);

@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <climits>
 #include <limits>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -215,6 +217,43 @@ UINT CFile::ReadAt(ULONGLONG position, void* buffer, UINT count) {
   if (position > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) - count)
     ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
   return ReadFrom(static_cast<LONGLONG>(position), buffer, count);
+}
+
+ULONGLONG CFile::ReadScatterAt(ULONGLONG position, const ScatterPart* parts, UINT count) {
+  if (!IsOpen()) ThrowCode(ERROR_INVALID_HANDLE, m_strFileName);
+  ULONGLONG total = 0;
+  for (UINT i = 0; i < count; ++i) total += parts[i].count;
+  if (position > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) - total)
+    ThrowCode(ERROR_NEGATIVE_SEEK, m_strFileName);
+  if (total == 0) return 0;
+  if ((m_openFlags & 3) == modeWrite) ThrowCode(ERROR_ACCESS_DENIED, m_strFileName);
+  // The parts still to fill, at most IOV_MAX per call; a part read in part goes on from where it stopped.
+  std::vector<iovec> pending(count);
+  for (UINT i = 0; i < count; ++i) pending[i] = iovec{parts[i].buffer, parts[i].count};
+  size_t next = 0;
+  ULONGLONG done = 0;
+  while (next < pending.size()) {
+    if (pending[next].iov_len == 0) {
+      ++next;
+      continue;
+    }
+    const int n = static_cast<int>(std::min<size_t>(pending.size() - next, IOV_MAX));
+    ssize_t got = ::preadv(m_hFile, &pending[next], n, static_cast<off_t>(position + done));
+    if (got == -1) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, m_strFileName);
+    }
+    if (got == 0) break;
+    done += static_cast<ULONGLONG>(got);
+    for (size_t left = static_cast<size_t>(got); left > 0;) {
+      const size_t taken = std::min(left, pending[next].iov_len);
+      pending[next].iov_base = static_cast<char*>(pending[next].iov_base) + taken;
+      pending[next].iov_len -= taken;
+      left -= taken;
+      if (pending[next].iov_len == 0) ++next;
+    }
+  }
+  return done;
 }
 
 UINT CFile::ReadFrom(LONGLONG position, void* buffer, UINT count) {

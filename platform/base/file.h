@@ -84,6 +84,15 @@ class CFile : public CObject {
   // Reads up to count bytes from the given position in one call to the system, leaving the file position
   // where it was; fewer only at the end of the file. Throws as Read does.
   UINT ReadAt(ULONGLONG position, void* buffer, UINT count);
+  // One buffer of a scattered read.
+  struct ScatterPart {
+    void* buffer;
+    UINT count;
+  };
+  // Reads the file from the given position on into the parts in turn, filling each before the next, in one
+  // call to the system where it can; the file position stays where it was. Returns the bytes read, fewer
+  // than the parts hold only at the end of the file. Throws as Read does.
+  ULONGLONG ReadScatterAt(ULONGLONG position, const ScatterPart* parts, UINT count);
   virtual void Write(const void* buffer, UINT count);
   // Writes count bytes at the given position, leaving the file position where it was. Throws as Write
   // does; what was written before a failure stays in the file.

@@ -1,5 +1,7 @@
 #include "wavestore/files/cachedwo.h"
 
+#include <algorithm>
+
 #include "bedrock/assertion.h"
 
 IMPLEMENT_DYNAMIC(CCacheDWordToOb, CObject)
@@ -18,6 +20,9 @@ CCacheDWordToOb::CCacheDWordToOb(UINT size, CRuntimeClass* objectClass) {
     entry.previous = &m_entries[(i + size - 1) % size];
   }
   m_head = &m_entries[0];
+  m_nMaxRun = 1 + size / 4;
+  m_run = std::make_unique<Entry*[]>(m_nMaxRun);
+  m_runObjects = std::make_unique<CObject*[]>(m_nMaxRun);
 }
 
 CCacheDWordToOb::~CCacheDWordToOb() {
@@ -28,6 +33,10 @@ int CCacheDWordToOb::Save(DWORD, CObject*) {
   KVT_ASSERT(false, "CACHEDWO");
   return 0;
 }
+
+UINT CCacheDWordToOb::RunLength(DWORD, DWORD) { return 1; }
+
+UINT CCacheDWordToOb::LoadRun(DWORD key, CObject* const* objects, UINT) { return Load(key, objects[0]) ? 1 : 0; }
 
 // Moves the entry in front of the head, the others keeping their order, and makes it the head.
 void CCacheDWordToOb::MakeHead(Entry* entry) {
@@ -46,6 +55,8 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
   // Empty entries carry this key: looking it up would hand out an object that holds nothing.
   KVT_ASSERT(key != kEmptyKey, "CACHEDWO");
   if (key == kEmptyKey || m_head == nullptr) return 0;
+  const DWORD previous = m_previousKey;
+  m_previousKey = key;
 
   Entry* entry = m_head;
   do {
@@ -63,14 +74,47 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
     if (!Save(tail->key, tail->object)) return 0;
     tail->dirty = FALSE;
   }
-  if (!forWrite && !Load(key, tail->object)) {
-    // Its data was saved (or was clean); what the failed load left in the object belongs to no key.
-    tail->key = kEmptyKey;
-    return 0;
+  if (forWrite) {
+    tail->key = key;
+    tail->dirty = TRUE;
+    m_head = tail;  // the circle turns by one: the former tail is the most recently used
+    object = tail->object;
+    return 1;
   }
-  tail->key = key;
-  tail->dirty = forWrite ? TRUE : FALSE;
-  m_head = tail;  // the circle turns by one: the former tail is the most recently used
+
+  // The run: up to the next key held, into clean entries from the tail toward the head.
+  UINT count = 1;
+  m_run[0] = tail;
+  if (const UINT asked = std::min(RunLength(key, previous), m_nMaxRun); asked > 1) {
+    DWORD wanted = std::min<DWORD>(asked, kEmptyKey - key);
+    entry = m_head;
+    do {
+      if (entry->key > key && entry->key - key < wanted) wanted = entry->key - key;
+      entry = entry->next;
+    } while (entry != m_head);
+    for (Entry* e = tail->previous; count < wanted && e != m_head && !e->dirty; e = e->previous) m_run[count++] = e;
+  }
+  if (count == 1) {
+    if (!Load(key, tail->object)) {
+      // Its data was saved (or was clean); what the failed load left in the object belongs to no key.
+      tail->key = kEmptyKey;
+      return 0;
+    }
+    tail->key = key;
+    tail->dirty = FALSE;
+    m_head = tail;  // the circle turns by one: the former tail is the most recently used
+    object = tail->object;
+    return 1;
+  }
+  for (UINT i = 0; i < count; ++i) m_runObjects[i] = m_run[i]->object;
+  const UINT loaded = std::min(LoadRun(key, m_runObjects.get(), count), count);
+  // As above for the entries not filled; they stay at the tail, to be reused first.
+  for (UINT i = loaded; i < count; ++i) m_run[i]->key = kEmptyKey;
+  if (loaded == 0) return 0;
+  for (UINT i = loaded; i-- > 0;) {
+    m_run[i]->key = key + i;
+    MakeHead(m_run[i]);
+  }
   object = tail->object;
   return 1;
 }

@@ -7,6 +7,11 @@
 // supplies Load and Save and records what a failure means; the cache only reports it by a 0 result and
 // stays consistent: an entry never answers for a key whose data it does not hold.
 //
+// A miss for reading may load a run of following keys with the key, in one transfer (RunLength, LoadRun):
+// each into a clean entry from the least recently used on, never more than a quarter of the entries, and
+// never a key the cache holds already (its entry may be changed). The run's entries follow the key's at the
+// front of the order, so that the misses until they are used do not reuse them.
+//
 // After construction the cache allocates nothing: objects are refilled in place (a CByteArray keeps its
 // buffer when it is refilled with a record of the same size). A lookup walks at most GetSize entries.
 //
@@ -54,6 +59,14 @@ class CCacheDWordToOb : public CObject {
   // Writes the object's data back as the key's; 0 on failure. The base reports a precondition violation
   // and returns 0: a cache whose objects are ever changed must override it.
   virtual int Save(DWORD key, CObject* object);
+  // How many keys from key on a miss for reading loads together, the key included (1: the key alone); the
+  // cache takes fewer where it must (see above). previous is the key of the lookup before (kEmptyKey for
+  // the first). The base answers 1.
+  virtual UINT RunLength(DWORD key, DWORD previous);
+  // Fills objects[i] with the data of key + i, i = 0 .. count-1 (count >= 2); returns how many objects from
+  // the first on hold their key's data. 0 is a failed load of the key; the objects not counted hold no
+  // key's data afterwards. The base loads the first alone.
+  virtual UINT LoadRun(DWORD key, CObject* const* objects, UINT count);
 
  private:
   struct Entry {
@@ -69,5 +82,9 @@ class CCacheDWordToOb : public CObject {
 
   UINT m_nSize = 0;
   std::unique_ptr<Entry[]> m_entries;
+  UINT m_nMaxRun = 1;                    // the key and at most a quarter of the entries
+  std::unique_ptr<Entry*[]> m_run;       // the entries of a run being loaded
+  std::unique_ptr<CObject*[]> m_runObjects;
+  DWORD m_previousKey = kEmptyKey;
   Entry* m_head = nullptr;  // most recently used; m_head->previous is the least recently used (the tail)
 };

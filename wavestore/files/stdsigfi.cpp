@@ -445,6 +445,38 @@ int CStdSigFile::Load(DWORD record, CByteArray* bytes) {
   });
 }
 
+UINT CStdSigFile::ReadAheadRun(DWORD record, DWORD previous) const {
+  if (previous == CCacheDWordToOb::kEmptyKey || previous + 1 != record || record >= static_cast<DWORD>(m_lNumRecords))
+    return 1;
+  return static_cast<UINT>(std::min<DWORD>(1 + kReadAhead, static_cast<DWORD>(m_lNumRecords) - record));
+}
+
+UINT CStdSigFile::LoadRun(DWORD record, CObject* const* entries, UINT count) {
+  KVT_ASSERT(record < static_cast<DWORD>(m_lNumRecords) && count <= static_cast<DWORD>(m_lNumRecords) - record, kUnit);
+  if (m_bIOError) return 0;
+  UINT filled = 0;
+  GuardTransfer([&] {
+    const UINT size = m_pSigCoDec->GetCompRecSize();
+    CFile::ScatterPart parts[1 + kReadAhead];
+    count = std::min<UINT>(count, 1 + kReadAhead);
+    for (UINT i = 0; i < count; ++i) {
+      auto* bytes = static_cast<CByteArray*>(entries[i]);
+      if (static_cast<UINT>(bytes->GetSize()) != size) bytes->SetSize(size);
+      parts[i] = {bytes->GetData(), size};
+    }
+    const ULONGLONG got = m_sigFile.ReadScatterAt(static_cast<ULONGLONG>(record) * size, parts, count);
+    if (got < size) {
+      // As Load: the sample file ends inside the record.
+      std::memset(static_cast<BYTE*>(parts[0].buffer) + got, 0, size - static_cast<UINT>(got));
+      LatchIOError(ERROR_HANDLE_EOF);
+      return 0;
+    }
+    filled = static_cast<UINT>(got / size);
+    return 1;
+  });
+  return filled;
+}
+
 int CStdSigFile::Save(DWORD record, CByteArray* bytes) {
   return GuardTransfer([&] {
     UINT size = m_pSigCoDec->GetCompRecSize();
@@ -956,4 +988,10 @@ int CStdSigFileCache::Load(DWORD key, CObject* object) {
 
 int CStdSigFileCache::Save(DWORD key, CObject* object) {
   return m_pFile->Save(key, static_cast<CByteArray*>(object));
+}
+
+UINT CStdSigFileCache::RunLength(DWORD key, DWORD previous) { return m_pFile->ReadAheadRun(key, previous); }
+
+UINT CStdSigFileCache::LoadRun(DWORD key, CObject* const* objects, UINT count) {
+  return m_pFile->LoadRun(key, objects, count);
 }

@@ -15,7 +15,8 @@
 // into a new file that replaces the old one only when it is complete, so that a reader opening the
 // recording meanwhile gets the old or the new archive, never a part. Records move through a 32-entry
 // write-back cache; a record reaches the sample file when its entry is written back (a later miss, Flush,
-// Close). Flush writes the records first and the status last, so every record that a status archive counts
+// Close). A reader going forward (a miss on the record after the one read before) gets up to kReadAhead
+// following records with it in one read, as far as the recording has them. Flush writes the records first and the status last, so every record that a status archive counts
 // is already in the sample file for any process that reads it. The records are handed to the system, not
 // forced to the disk: after a crash of the whole system the sample file may hold fewer records than the
 // status counts, which the short-read rule below covers. Close catches what its flush raises and reports
@@ -78,6 +79,8 @@ class CStdSigFile : public CSigFile {
   // Most bytes written back between two questions for the free space.
   static constexpr ULONGLONG kSpaceAskInterval = 0x100000;
   static constexpr UINT kCacheSize = 32;
+  // Most records read ahead of a forward reader's miss.
+  static constexpr UINT kReadAhead = 8;
 
   static CStdSigFile* Open(const char* path, int readOnly, LONG* error);
   // Ownership: the four objects pass to Create when it is called, whatever it returns. On success the
@@ -184,6 +187,11 @@ class CStdSigFile : public CSigFile {
   // Record transfer between the sample file and a cache entry (record size bytes).
   int Load(DWORD record, CByteArray* bytes);
   int Save(DWORD record, CByteArray* bytes);
+  // The records of a miss on record after previous (see CCacheDWordToOb::RunLength), and their transfer in
+  // one read into the entries (LoadRun): a short read or a failure of the first record is the single
+  // record's, a following record that the sample file does not hold whole is left out.
+  UINT ReadAheadRun(DWORD record, DWORD previous) const;
+  UINT LoadRun(DWORD record, CObject* const* entries, UINT count);
   // Asks for the free space of the sample file's volume; false, with the disk-full error (or the failed
   // question's) latched, when less than kMinFreeSpace would be left after `writing` more bytes.
   bool AskFreeSpace(ULONGLONG writing, ULONGLONG* freeBytes);
@@ -243,6 +251,8 @@ class CStdSigFileCache : public CCacheDWordToOb {
  protected:
   int Load(DWORD key, CObject* object) override;
   int Save(DWORD key, CObject* object) override;
+  UINT RunLength(DWORD key, DWORD previous) override;
+  UINT LoadRun(DWORD key, CObject* const* objects, UINT count) override;
 
  private:
   CStdSigFile* m_pFile;

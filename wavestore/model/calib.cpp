@@ -267,14 +267,30 @@ bool CCalibration::CheckLayout(const std::vector<WORD>& in, const std::vector<WO
   return false;
 }
 
+void CCalibration::ConvertSamples(const short* samples, CFmtSigRec& fmt, bool asVolts) const {
+  const std::vector<WORD>& start = fmt.GetStartTable();
+  const UINT channels = fmt.GetNumChannels();
+  if (channels == 0 || start.size() != channels + 1) return;
+  float* out = fmt.GetAt(0) - start[0];
+  if (asVolts) {
+    // One factor for every channel: the record's samples in one run.
+    const double volts = static_cast<float>((static_cast<double>(m_fVoltMax) - m_fVoltMin) /
+                                            (static_cast<double>(m_nAdMax) - m_nAdMin));
+    ScaleSamples(samples + start[0], out + start[0], start[channels] - start[0], m_nAdMin, volts, m_fVoltMin);
+    return;
+  }
+  // The channels this calibration has are converted; a further one is then reported and thrown.
+  const UINT known = std::min(channels, m_nChannels);
+  float bases[kMaxChannels] = {};
+  for (UINT c = 0; c < known; ++c) bases[c] = m_channels[c].worldAtMin;
+  ScaleSampleRuns(samples, out, start.data(), known, m_nAdMin, m_fGain, bases);
+  if (known < channels) CheckChannel(known);
+}
+
 void CCalibration::Calibrate(const CRawSigRec& raw, CFmtSigRec& fmt) const {
   if (!CheckLayout(raw.GetStartTable(), fmt.GetStartTable())) return;
   fmt.SetTime(raw.GetTime());
-  for (UINT c = 0; c < raw.GetNumChannels(); ++c) {
-    CheckChannel(c);
-    double gain = m_fGain[c], w0 = m_channels[c].worldAtMin;
-    ScaleSamples(raw.GetAt(c), fmt.GetAt(c), raw.GetNumSamples(c), m_nAdMin, gain, w0);
-  }
+  if (raw.GetNumChannels() != 0) ConvertSamples(raw.GetAt(0) - raw.GetStartTable()[0], fmt, false);
 }
 
 void CCalibration::Decalibrate(const CFmtSigRec& fmt, CRawSigRec& raw) const {
@@ -298,27 +314,13 @@ void CCalibration::Decalibrate(const CFmtSigRec& fmt, CRawSigRec& raw) const {
 void CCalibration::CalibrateAsVolts(const CRawSigRec& raw, CFmtSigRec& fmt) const {
   if (!CheckLayout(raw.GetStartTable(), fmt.GetStartTable())) return;
   fmt.SetTime(raw.GetTime());
-  double f = static_cast<float>((static_cast<double>(m_fVoltMax) - m_fVoltMin) /
-                                (static_cast<double>(m_nAdMax) - m_nAdMin));
-  for (UINT c = 0; c < raw.GetNumChannels(); ++c) {
-    ScaleSamples(raw.GetAt(c), fmt.GetAt(c), raw.GetNumSamples(c), m_nAdMin, f, m_fVoltMin);
-  }
+  if (raw.GetNumChannels() != 0) ConvertSamples(raw.GetAt(0) - raw.GetStartTable()[0], fmt, true);
 }
 
 void CCalibration::CalibrateSamples(const short* samples, const CSDateTime& time, CFmtSigRec& fmt,
                                     bool asVolts) const {
   fmt.SetTime(time);
-  const std::vector<WORD>& start = fmt.GetStartTable();
-  const double volts = static_cast<float>((static_cast<double>(m_fVoltMax) - m_fVoltMin) /
-                                          (static_cast<double>(m_nAdMax) - m_nAdMin));
-  for (UINT c = 0; c < fmt.GetNumChannels(); ++c) {
-    if (asVolts) {
-      ScaleSamples(samples + start[c], fmt.GetAt(c), fmt.GetNumSamples(c), m_nAdMin, volts, m_fVoltMin);
-      continue;
-    }
-    CheckChannel(c);
-    ScaleSamples(samples + start[c], fmt.GetAt(c), fmt.GetNumSamples(c), m_nAdMin, m_fGain[c], m_channels[c].worldAtMin);
-  }
+  ConvertSamples(samples, fmt, asVolts);
 }
 
 void CCalibration::DecalibrateAsVolts(const CFmtSigRec& fmt, CRawSigRec& raw) const {

@@ -117,6 +117,9 @@ class CCalibration : public CObject {
   bool Usable(UINT channel) const;
   void RecomputeGains();
   bool CheckLayout(const std::vector<WORD>& in, const std::vector<WORD>& out) const;
+  // The values of the samples of a raw record of fmt's layout (channel c from samples[start[c]] on), all
+  // channels in one call of the conversion kernel.
+  void ConvertSamples(const short* samples, CFmtSigRec& fmt, bool asVolts) const;
 
   double m_dTrueFrequency = 0;
   short m_nAdMin = 0;

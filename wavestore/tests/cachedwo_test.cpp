@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,30 @@ class NumberCache : public CCacheDWordToOb {
   }
 };
 
+// A number cache that loads runs: a miss on the key after the one looked up before asks for runLength keys.
+// LoadRun is logged ("R2+3": keys 2, 3 and 4 asked), fills the first `fill` objects and leaves garbage in
+// the others, as a read that stops short does; a run from failLoad on fails whole.
+class RunCache : public NumberCache {
+ public:
+  RunCache(UINT size, UINT runLength, UINT fill) : NumberCache(size), runLength_(runLength), fill_(fill) {}
+
+ protected:
+  UINT RunLength(DWORD key, DWORD previous) override { return previous + 1 == key ? runLength_ : 1; }
+  UINT LoadRun(DWORD key, CObject* const* objects, UINT count) override {
+    log.push_back("R" + std::to_string(key) + "+" + std::to_string(count));
+    const UINT filled = key == failLoad ? 0 : std::min(count, fill_);
+    for (UINT i = 0; i < count; ++i) {
+      auto* array = static_cast<CDWordArray*>(objects[i]);
+      array->SetSize(1);
+      array->SetAt(0, i < filled ? (key + i) * 100 : 7);
+    }
+    return filled;
+  }
+
+ private:
+  UINT runLength_, fill_;
+};
+
 using CacheDWordToOb = ReportCounting;
 
 TEST_F(CacheDWordToOb, LeastRecentlyUsedEntryIsReused) {
@@ -87,6 +114,56 @@ TEST_F(CacheDWordToOb, LeastRecentlyUsedEntryIsReused) {
   EXPECT_EQ(cache.Read(1), 100u);
   EXPECT_EQ(cache.Read(4), 400u);  // evicts 3
   EXPECT_EQ(cache.Log(), "L1 L2 L3 L4 L2 L4");
+  EXPECT_EQ(Reports(), 0);
+}
+
+// Runs loaded on a forward miss, step by step ("r5" reads key 5, which must give 500 or what "w5" wrote
+// there, or fail for the failing key; the log shows what was loaded and saved).
+TEST_F(CacheDWordToOb, AForwardMissLoadsARunIntoCleanEntriesAheadOfTheOthers) {
+  struct Case {
+    const char* what;
+    UINT size, runLength, fill;
+    DWORD failLoad;
+    const char* steps;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"at most a quarter of the entries follow the key", 8, 9, 9, NumberCache::kEmptyKey,
+       "r100 r300 r500 r700 r900 r1100 r1300 r1500 r1 r2 r3 r4 r5 r6 r7",
+       "L100 L300 L500 L700 L900 L1100 L1300 L1500 L1 R2+3 R5+3"},
+      {"a key held ends the run before it", 8, 4, 4, NumberCache::kEmptyKey, "r4 r1 r2 r3 r4 r5 r6 r7",
+       "L4 L1 R2+2 R5+3"},
+      {"a changed entry ends the run", 4, 2, 2, NumberCache::kEmptyKey, "r20 w10 r30 r40 r41 r10", "L20 L30 L40 L41"},
+      {"the entries a short read left answer for no key", 8, 3, 1, NumberCache::kEmptyKey,
+       "r100 r300 r500 r700 r900 r1100 r1300 r1500 r1 r2 r500 r700 r3 r4",
+       "L100 L300 L500 L700 L900 L1100 L1300 L1500 L1 R2+3 L500 L700 L3 R4+3"},
+      {"a failed run loads nothing", 8, 3, 3, 2, "r100 r300 r500 r700 r900 r1100 r1300 r1500 r1 r2 r500 r700",
+       "L100 L300 L500 L700 L900 L1100 L1300 L1500 L1 R2+3 L500 L700"},
+      {"misses before the run is used reuse older entries", 8, 3, 3, NumberCache::kEmptyKey,
+       "r100 r300 r500 r700 r900 r1100 r1300 r1500 r1 r2 r901 r903 r905 r907 r3 r4",
+       "L100 L300 L500 L700 L900 L1100 L1300 L1500 L1 R2+3 L901 L903 L905 L907"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunCache cache(c.size, c.runLength, c.fill);
+    cache.failLoad = c.failLoad;
+    std::map<DWORD, DWORD> written;
+    std::istringstream steps(c.steps);
+    std::string step;
+    while (steps >> step) {
+      const DWORD key = static_cast<DWORD>(std::stoul(step.substr(1)));
+      if (step[0] == 'w') {
+        ASSERT_TRUE(cache.Write(key, key * 100 + 1));
+        written[key] = key * 100 + 1;
+        continue;
+      }
+      const DWORD expected = key == c.failLoad ? NumberCache::kEmptyKey
+                             : written.count(key) ? written[key]
+                                                  : key * 100;
+      EXPECT_EQ(cache.Read(key), expected) << step;
+    }
+    EXPECT_EQ(cache.Log(), c.log);
+  }
   EXPECT_EQ(Reports(), 0);
 }
 

@@ -248,6 +248,77 @@ TEST_F(NativeFile, FormattedReadsEqualTheCalibratedRawRecord) {
   EXPECT_EQ(opened->Close(), 1);
 }
 
+// A reader going forward gets its records read ahead. Each record comes as stored; a sample file cut short
+// (inside a record or at its start) serves every record before the cut, and the first record it does not
+// hold whole fails with the end of the file latched, as a record read alone does.
+TEST_F(NativeFile, AForwardReaderGetsEveryRecordAsStoredUpToACut) {
+  const LONG records = 40;
+  CStdSigFile* file = CreateRecording(Path(), 2);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, records));
+  const UINT size = file->GetSigCoDec()->GetCompRecSize();
+  ASSERT_EQ(file->Close(), 1);
+  struct Case {
+    ULONGLONG length;
+    LONG firstMissing;
+  };
+  const Case cases[] = {{records * size, records}, {20 * size + size / 2, 20}, {20 * size, 20}, {size - 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sample file of " << c.length << " bytes");
+    std::filesystem::resize_file(Sig(), c.length);
+    CStdSigFile* reader = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+    ASSERT_NE(reader, nullptr);
+    std::unique_ptr<CRawSigRec> record(reader->CreateCompatibleRawCapturon());
+    for (LONG r = 0; r < c.firstMissing; ++r) {
+      reader->MoveTo(r);
+      ASSERT_EQ(reader->Read(record.get()), 1) << r;
+      ASSERT_TRUE(RecordIs(*record, r)) << r;
+    }
+    EXPECT_FALSE(reader->IsIOError());
+    if (c.firstMissing < records) {
+      reader->MoveTo(c.firstMissing);
+      EXPECT_EQ(reader->Read(record.get()), 0);
+      EXPECT_EQ(reader->GetIOError(), ERROR_HANDLE_EOF);
+    }
+    reader->Close();
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
+// A writer reading forward over records it changed or appended and has not written back yet gets its own
+// records, not those of the sample file, and they reach the file afterwards.
+TEST_F(NativeFile, AForwardReadingWriterGetsTheRecordsItChanged) {
+  CStdSigFile* file = CreateRecording(Path(), 2);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(AppendRecords(file, 40));
+  ASSERT_EQ(file->Close(), 1);
+  file = CStdSigFile::Open(Path().c_str(), 0, nullptr);
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+  auto storedAs = [](LONG r) { return r == 5 || r == 12 ? r + 100 : r; };
+  for (LONG r : {5, 12}) {
+    FillRecord(*record, storedAs(r));
+    file->MoveTo(r);
+    ASSERT_EQ(file->Write(record.get()), 1);
+  }
+  ASSERT_TRUE(AppendRecords(file, 2));
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "the writer" : "a reader afterwards");
+    for (LONG r = 0; r < 42; ++r) {
+      file->MoveTo(r);
+      ASSERT_EQ(file->Read(record.get()), 1) << r;
+      ASSERT_TRUE(RecordIs(*record, storedAs(r))) << r;
+    }
+    ASSERT_EQ(file->Close(), 1);
+    if (pass == 0) {
+      file = CStdSigFile::Open(Path().c_str(), 1, nullptr);
+      ASSERT_NE(file, nullptr);
+      ASSERT_EQ(file->GetNumRecords(), 42);
+    }
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
 TEST_F(NativeFile, LatchedErrorCutsCountAndEventsToTheSamplesOnDisk) {
   CStdSigFile* file = CreateRecording(Path(), 1);
   ASSERT_NE(file, nullptr);

@@ -181,6 +181,54 @@ TEST(CFileIo, ReadWriteSeekAndLength) {
   EXPECT_EQ(ReadBytes(path), "01abXYZ");
 }
 
+// A scattered read fills its parts in turn from the position on: across part boundaries, past empty parts,
+// short at the end of the file (the parts after the end untouched), over more parts than one system call
+// takes; the file position stays. Refused on a write-only handle and beyond the largest offset.
+TEST(CFile, ReadScatterAtFillsThePartsInTurn) {
+  TempDir dir;
+  std::string path = dir / "scatter.bin";
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += static_cast<char>('A' + i % 26);
+  WriteBytes(path, content);
+  CFile reader(path.c_str(), CFile::modeRead | CFile::shareDenyNone);
+  reader.Seek(7, CFile::begin);
+  struct Case {
+    ULONGLONG position;
+    std::vector<UINT> sizes;
+    ULONGLONG read;
+  };
+  const Case cases[] = {
+      {0, {5}, 5},
+      {3, {4, 0, 6, 1}, 11},
+      {2990, {4, 4, 4}, 10},  // ends inside the third part
+      {2996, {4, 4}, 4},      // ends with the first part
+      {3000, {4}, 0},
+      {5000, {4, 4}, 0},
+      {1, std::vector<UINT>(2100, 1), 2100},  // more parts than IOV_MAX
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "position " << c.position << " parts " << c.sizes.size());
+    std::vector<std::string> buffers;
+    for (UINT size : c.sizes) buffers.emplace_back(size, '-');
+    std::vector<CFile::ScatterPart> parts;
+    for (std::string& buffer : buffers) parts.push_back({buffer.data(), static_cast<UINT>(buffer.size())});
+    EXPECT_EQ(reader.ReadScatterAt(c.position, parts.data(), static_cast<UINT>(parts.size())), c.read);
+    std::string joined;
+    for (const std::string& buffer : buffers) joined += buffer;
+    std::string expected = c.position < content.size() ? content.substr(c.position, c.read) : "";
+    expected.resize(joined.size(), '-');
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(reader.GetPosition(), 7u);
+  }
+  char buf[4];
+  CFile::ScatterPart part{buf, sizeof buf};
+  EXPECT_EQ(Failure([&] { reader.ReadScatterAt(~0ull - 2, &part, 1); }),
+            std::make_pair(int(CFileException::badSeek), LONG(ERROR_NEGATIVE_SEEK)));
+  CFile writer(path.c_str(), CFile::modeWrite | CFile::modeNoTruncate | CFile::shareDenyNone);
+  EXPECT_EQ(Failure([&] { writer.ReadScatterAt(0, &part, 1); }),
+            std::make_pair(int(CFileException::accessDenied), LONG(ERROR_ACCESS_DENIED)));
+}
+
 // Ranges copied between two files, inside the kernel within one file system and through the buffer across
 // two (when /dev/shm is one of its own) or into a device.
 TEST(CFileIo, CopyRangeFromKeepsThePositionsAndEndsWithTheSource) {
