@@ -42,30 +42,11 @@ __attribute__((target("avx2"))) void CombineAvx2(char op, float* v, const float*
 
 void CombineSse2(char op, float* v, const float* l, const float* r, size_t count) { Combine<4>(op, v, l, r, count); }
 
-// a = a op b (by reference: a vector passed by value changes the calling convention with the target; b
-// must be a vector of its own, read from the values with Loose before).
-template <class T>
-__attribute__((always_inline)) inline void Step(char op, T& a, const T& b) {
-  switch (op) {
-    case '+':
-      a = a + b;
-      break;
-    case '-':
-      a = a - b;
-      break;
-    case '*':
-      a = a * b;
-      break;
-    default:
-      a = a / b;
-      break;
-  }
-}
-
-// K vectors of B values through every step, then the next K; the whole vectors left one at a time and the
-// rest one value at a time. The operands of the next group are asked for while this one is computed: a
-// chain reads as many streams as it has steps, more than the processor follows by itself.
-template <int B, int K>
+// Four vectors of B values through every step, then the next four; the whole vectors left one at a time
+// and the rest one value at a time. The operands of the next four are asked for while these are computed:
+// a chain reads as many streams as it has steps, more than the processor follows by itself. The values
+// stay in registers: one switch per step, outside the vectors' operations.
+template <int B>
 __attribute__((always_inline)) inline void Chain(float* v, const float* first, const char* ops,
                                                  const float* const* operands, size_t n, ptrdiff_t index,
                                                  size_t count) {
@@ -73,50 +54,99 @@ __attribute__((always_inline)) inline void Chain(float* v, const float* first, c
   typedef typename Lanes<B>::Loose Loose;
   v += index;
   first += index;
+#define CHAIN_LOAD(P) (*reinterpret_cast<const Loose*>(P))
+#define CHAIN_STEP(OP)                                                                                        \
+  a0 = a0 OP CHAIN_LOAD(r);                                                                                   \
+  a1 = a1 OP CHAIN_LOAD(r + B);                                                                               \
+  a2 = a2 OP CHAIN_LOAD(r + 2 * B);                                                                           \
+  a3 = a3 OP CHAIN_LOAD(r + 3 * B);
   size_t i = 0;
-  for (; i + B * K <= count; i += B * K) {
-    Vec acc[K];
-    for (int k = 0; k < K; ++k) acc[k] = *reinterpret_cast<const Loose*>(first + i + B * k);
-    const bool more = i + 2 * B * K <= count;
+  for (; i + 4 * B <= count; i += 4 * B) {
+    Vec a0 = CHAIN_LOAD(first + i), a1 = CHAIN_LOAD(first + i + B);
+    Vec a2 = CHAIN_LOAD(first + i + 2 * B), a3 = CHAIN_LOAD(first + i + 3 * B);
+    const bool more = i + 8 * B <= count;
     for (size_t s = 0; s < n; ++s) {
       const float* r = operands[s] + index + i;
-      if (more) __builtin_prefetch(r + B * K);
-      const char op = ops[s];
-      for (int k = 0; k < K; ++k) {
-        const Vec b = *reinterpret_cast<const Loose*>(r + B * k);
-        Step(op, acc[k], b);
+      if (more) __builtin_prefetch(r + 4 * B);
+      switch (ops[s]) {
+        case '+':
+          CHAIN_STEP(+)
+          break;
+        case '-':
+          CHAIN_STEP(-)
+          break;
+        case '*':
+          CHAIN_STEP(*)
+          break;
+        default:
+          CHAIN_STEP(/)
+          break;
       }
     }
-    for (int k = 0; k < K; ++k) *reinterpret_cast<Loose*>(v + i + B * k) = acc[k];
+    *reinterpret_cast<Loose*>(v + i) = a0;
+    *reinterpret_cast<Loose*>(v + i + B) = a1;
+    *reinterpret_cast<Loose*>(v + i + 2 * B) = a2;
+    *reinterpret_cast<Loose*>(v + i + 3 * B) = a3;
   }
+#undef CHAIN_STEP
   for (; i + B <= count; i += B) {
-    Vec acc = *reinterpret_cast<const Loose*>(first + i);
+    Vec a = CHAIN_LOAD(first + i);
     for (size_t s = 0; s < n; ++s) {
-      const Vec b = *reinterpret_cast<const Loose*>(operands[s] + index + i);
-      Step(ops[s], acc, b);
+      const Vec b = CHAIN_LOAD(operands[s] + index + i);
+      switch (ops[s]) {
+        case '+':
+          a = a + b;
+          break;
+        case '-':
+          a = a - b;
+          break;
+        case '*':
+          a = a * b;
+          break;
+        default:
+          a = a / b;
+          break;
+      }
     }
-    *reinterpret_cast<Loose*>(v + i) = acc;
+    *reinterpret_cast<Loose*>(v + i) = a;
   }
+#undef CHAIN_LOAD
   for (; i < count; ++i) {
-    float acc = first[i];
-    for (size_t s = 0; s < n; ++s) Step(ops[s], acc, operands[s][index + static_cast<ptrdiff_t>(i)]);
-    v[i] = acc;
+    float a = first[i];
+    for (size_t s = 0; s < n; ++s) {
+      const float b = operands[s][index + static_cast<ptrdiff_t>(i)];
+      switch (ops[s]) {
+        case '+':
+          a = a + b;
+          break;
+        case '-':
+          a = a - b;
+          break;
+        case '*':
+          a = a * b;
+          break;
+        default:
+          a = a / b;
+          break;
+      }
+    }
+    v[i] = a;
   }
 }
 
 __attribute__((target("avx512f"))) void ChainAvx512(float* v, const float* first, const char* ops,
                                                   const float* const* operands, size_t n, ptrdiff_t index, size_t count) {
-  Chain<16, 4>(v, first, ops, operands, n, index, count);
+  Chain<16>(v, first, ops, operands, n, index, count);
 }
 
 __attribute__((target("avx2"))) void ChainAvx2(float* v, const float* first, const char* ops,
                                                const float* const* operands, size_t n, ptrdiff_t index, size_t count) {
-  Chain<8, 4>(v, first, ops, operands, n, index, count);
+  Chain<8>(v, first, ops, operands, n, index, count);
 }
 
 void ChainSse2(float* v, const float* first, const char* ops, const float* const* operands, size_t n,
                ptrdiff_t index, size_t count) {
-  Chain<4, 4>(v, first, ops, operands, n, index, count);
+  Chain<4>(v, first, ops, operands, n, index, count);
 }
 
 }  // namespace

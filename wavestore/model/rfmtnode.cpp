@@ -205,10 +205,7 @@ void CCInfixOp::CombineInto(float* v, int first, int last, const Operand& operan
   CCInfixOp* node = this;
   for (;;) {
     // Collected from the top down; the steps run from the bottom up.
-    const float* r = operand(*node->m_right);
-    // The first values of each operand; the chain's kernel asks for the rest as it goes.
-    PrefetchLines(r + first, std::min<size_t>(count, 64) * sizeof(float));
-    operands[kSegment - 1 - n] = r;
+    operands[kSegment - 1 - n] = operand(*node->m_right);
     ops[kSegment - 1 - n] = kSymbols[node->m_op >= Add && node->m_op <= Divide ? node->m_op : Divide];
     ++n;
     if (node->m_chained == nullptr || n == kSegment) break;
@@ -223,8 +220,12 @@ void CCInfixOp::CombineInto(float* v, int first, int last, const Operand& operan
   }
   if (count == 0) return;
   // Each value rounded once per step, as one operation at a time gives it, with the processor's widest
-  // vectors.
-  CombineChain(v, l, ops + (kSegment - n), operands + (kSegment - n), n, first, count);
+  // vectors; a single step (most channels' formulas) with the plain kernel, which costs less to start.
+  if (n == 1) {
+    CombineBlocks(ops[kSegment - 1], v + first, l + first, operands[kSegment - 1] + first, count);
+  } else {
+    CombineChain(v, l, ops + (kSegment - n), operands + (kSegment - n), n, first, count);
+  }
 }
 
 CCPrefixOp::CCPrefixOp(int op, CCNode* operand) : m_op(op), m_operand(operand) {}
