@@ -42,6 +42,25 @@ __attribute__((target("avx2"))) void CombineAvx2(char op, float* v, const float*
 
 void CombineSse2(char op, float* v, const float* l, const float* r, size_t count) { Combine<4>(op, v, l, r, count); }
 
+// a = a op b (a by reference: a vector returned by value changes the calling convention with the target).
+template <class T>
+__attribute__((always_inline)) inline void Step(char op, T& a, const T& b) {
+  switch (op) {
+    case '+':
+      a = a + b;
+      break;
+    case '-':
+      a = a - b;
+      break;
+    case '*':
+      a = a * b;
+      break;
+    default:
+      a = a / b;
+      break;
+  }
+}
+
 // Four vectors of B values through every step, then the next four; the whole vectors left one at a time
 // and the rest one value at a time. The operands of the next four are asked for while these are computed:
 // a chain reads as many streams as it has steps, more than the processor follows by itself. The values
@@ -93,20 +112,7 @@ __attribute__((always_inline)) inline void Chain(float* v, const float* first, c
     Vec a = CHAIN_LOAD(first + i);
     for (size_t s = 0; s < n; ++s) {
       const Vec b = CHAIN_LOAD(operands[s] + index + i);
-      switch (ops[s]) {
-        case '+':
-          a = a + b;
-          break;
-        case '-':
-          a = a - b;
-          break;
-        case '*':
-          a = a * b;
-          break;
-        default:
-          a = a / b;
-          break;
-      }
+      Step(ops[s], a, b);
     }
     *reinterpret_cast<Loose*>(v + i) = a;
   }
@@ -115,20 +121,7 @@ __attribute__((always_inline)) inline void Chain(float* v, const float* first, c
     float a = first[i];
     for (size_t s = 0; s < n; ++s) {
       const float b = operands[s][index + static_cast<ptrdiff_t>(i)];
-      switch (ops[s]) {
-        case '+':
-          a = a + b;
-          break;
-        case '-':
-          a = a - b;
-          break;
-        case '*':
-          a = a * b;
-          break;
-        default:
-          a = a / b;
-          break;
-      }
+      Step(ops[s], a, b);
     }
     v[i] = a;
   }
