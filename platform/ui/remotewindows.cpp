@@ -6,6 +6,7 @@
 #include "platform/ui/remotewindows.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -239,6 +241,11 @@ void Serve(const std::shared_ptr<Connection>& conn, const std::string& frame) {
   }
 }
 
+// Held by the endpoint's thread but while it waits for requests. A fork waits for it (see Start), so that
+// the child, which has none of the parent's other threads, inherits no lock the thread held at that moment
+// (the allocator's, above all) and then waits for it forever.
+std::mutex g_endpointBusy;
+
 // Lives until the process ends (its thread too); the endpoint's file goes when the process ends normally.
 class Endpoint {
  public:
@@ -249,17 +256,30 @@ class Endpoint {
     m_socket = ipc::Listen(EndpointName(::getpid()), &s_path);
     if (m_socket < 0) return;
     std::atexit([] { ::unlink(s_path.c_str()); });
-    std::thread([this, app] { Loop(app); }).detach();
+    ::pthread_atfork([] { g_endpointBusy.lock(); }, [] { g_endpointBusy.unlock(); },
+                     [] { g_endpointBusy.unlock(); });
+    // The thread holds the lock before Start returns: its start is no less a time of allocations.
+    std::promise<void> ready;
+    std::future<void> started = ready.get_future();
+    std::thread([this, app, ready = std::move(ready)]() mutable {
+      std::unique_lock<std::mutex> busy(g_endpointBusy);
+      ready.set_value();
+      Loop(app, busy);
+    }).detach();
+    started.wait();
   }
 
  private:
-  // Runs until the process ends.
-  void Loop(QCoreApplication* app) {
+  // Runs until the process ends; busy is held but while the thread waits in poll.
+  void Loop(QCoreApplication* app, std::unique_lock<std::mutex>& busy) {
     std::vector<std::shared_ptr<Connection>> conns;
     for (;;) {
       std::vector<pollfd> fds{pollfd{m_socket, POLLIN, 0}};
       for (auto& c : conns) fds.push_back(pollfd{c->socket, POLLIN, 0});
-      if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+      busy.unlock();
+      const int ready = ::poll(fds.data(), fds.size(), -1);
+      busy.lock();
+      if (ready < 0) continue;
       std::vector<std::shared_ptr<Connection>> kept;
       for (size_t i = 0; i < conns.size(); ++i) {
         std::shared_ptr<Connection> conn = conns[i];
