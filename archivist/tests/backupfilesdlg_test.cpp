@@ -27,13 +27,7 @@ class BackupDialog : public volumetest::VolumeTest {
   void SetUp() override {
     VolumeTest::SetUp();
     if (!Ready()) return;
-    m_source = Register("Quelle");
-    m_target = Register("Ziel");
-    m_d = MapDevice("D");
-    m_e = MapDevice("E");
-    WriteVolumeFile(m_d, m_source, "Quelle");
-    WriteVolumeFile(m_e, m_target, "Ziel");
-    SetDevices({"D", "E"});
+    MountSourceAndTarget(m_source, m_target, m_d, m_e);
 
     // A flat recording with its video beside it, and a folder-based one with a note in its folder and its
     // video in DV; both catalogued with a size of 1 byte.

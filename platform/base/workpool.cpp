@@ -32,14 +32,19 @@ constexpr unsigned kHelperBits = 8;
 constexpr unsigned kHelperMask = (1u << kHelperBits) - 1;
 constexpr unsigned kSequenceMask = ~0u >> kHelperBits;  // sequence numbers wrap round within these bits
 
+// Tells the processor that the thread waits in a loop.
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // Calls waiting() until it returns false or kSpin has passed.
 template <class Predicate>
 void SpinWhile(Predicate waiting) {
   const auto until = std::chrono::steady_clock::now() + kSpin;
   for (unsigned k = 1; waiting(); ++k) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    Pause();
     if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
   }
 }
@@ -149,9 +154,7 @@ struct WorkPool::State {
       }
       if (helped) continue;
       if (!waiting) return;
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
+      Pause();
       if (spins % 64 == 0) graceOver = std::chrono::steady_clock::now() > published + kGrace;
     }
   }

@@ -74,18 +74,11 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
     if (!Save(tail->key, tail->object)) return 0;
     tail->dirty = FALSE;
   }
-  if (forWrite) {
-    tail->key = key;
-    tail->dirty = TRUE;
-    m_head = tail;  // the circle turns by one: the former tail is the most recently used
-    object = tail->object;
-    return 1;
-  }
-
-  // The run: up to the next key held, into clean entries from the tail toward the head.
+  // A miss for reading may bring a run of following keys: up to the next key held, into clean entries from
+  // the tail toward the head.
   UINT count = 1;
   m_run[0] = tail;
-  if (const UINT asked = std::min(RunLength(key, previous), m_nMaxRun); asked > 1) {
+  if (const UINT asked = forWrite ? 1 : std::min(RunLength(key, previous), m_nMaxRun); asked > 1) {
     DWORD wanted = std::min<DWORD>(asked, kEmptyKey - key);
     entry = m_head;
     do {
@@ -95,13 +88,13 @@ int CCacheDWordToOb::LookUp(DWORD key, CObject*& object, int forWrite) {
     for (Entry* e = tail->previous; count < wanted && e != m_head && !e->dirty; e = e->previous) m_run[count++] = e;
   }
   if (count == 1) {
-    if (!Load(key, tail->object)) {
+    if (!forWrite && !Load(key, tail->object)) {
       // Its data was saved (or was clean); what the failed load left in the object belongs to no key.
       tail->key = kEmptyKey;
       return 0;
     }
     tail->key = key;
-    tail->dirty = FALSE;
+    tail->dirty = forWrite ? TRUE : FALSE;
     m_head = tail;  // the circle turns by one: the former tail is the most recently used
     object = tail->object;
     return 1;

@@ -506,7 +506,7 @@ bool CStdSigFile::AskFreeSpace(ULONGLONG writing, ULONGLONG* freeBytes) {
   SetLastError(0);
   ULARGE_INTEGER answer{};
   if (!KvtGetStorageDeviceFreeSpace(volume, answer)) answer.QuadPart = 0;
-  *freeBytes = answer.QuadPart;
+  if (freeBytes) *freeBytes = answer.QuadPart;
   if (answer.QuadPart < kMinFreeSpace || answer.QuadPart - kMinFreeSpace < writing) {
     LONG code = static_cast<LONG>(GetLastError());
     LatchIOError(code != 0 ? code : ERROR_DISK_FULL);
@@ -543,8 +543,7 @@ int CStdSigFile::CopyRecordsFrom(CStdSigFile& source, LONG first, LONG count) {
   const ULONGLONG bytes = static_cast<ULONGLONG>(count) * size;
   return GuardTransfer([&] {
     m_spaceUnasked = 0;
-    ULONGLONG freeBytes = 0;
-    if (!AskFreeSpace(bytes, &freeBytes)) return 0;
+    if (!AskFreeSpace(bytes)) return 0;
     const ULONGLONG copied =
         m_sigFile.CopyRangeFrom(source.m_sigFile, source.m_pSigCoDec->GetRecordOffset(static_cast<DWORD>(first)),
                                 m_pSigCoDec->GetRecordOffset(static_cast<DWORD>(m_lCurrentRecord)), bytes);

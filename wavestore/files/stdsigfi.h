@@ -193,8 +193,9 @@ class CStdSigFile : public CSigFile {
   UINT ReadAheadRun(DWORD record, DWORD previous) const;
   UINT LoadRun(DWORD record, CObject* const* entries, UINT count);
   // Asks for the free space of the sample file's volume; false, with the disk-full error (or the failed
-  // question's) latched, when less than kMinFreeSpace would be left after `writing` more bytes.
-  bool AskFreeSpace(ULONGLONG writing, ULONGLONG* freeBytes);
+  // question's) latched, when less than kMinFreeSpace would be left after `writing` more bytes. The free
+  // space goes to freeBytes where one is given.
+  bool AskFreeSpace(ULONGLONG writing, ULONGLONG* freeBytes = nullptr);
   // Runs a transfer; an exception it raises latches the I/O error with the system's last error (0).
   template <class Body>
   int GuardTransfer(Body body);

@@ -131,7 +131,11 @@ bool CCInfixOp::IsPointwise() const { return m_left->IsPointwise() && m_right->I
 
 namespace {
 bool IsLeaf(const CCNode& node) { return dynamic_cast<const CCVarRef*>(&node) || dynamic_cast<const CCConstant*>(&node); }
-const char kSymbols[] = {'+', '-', '*', '/'};
+// The kernels' symbol of an infix operator (any other divides).
+char Symbol(int op) {
+  static const char kSymbols[] = {'+', '-', '*', '/'};
+  return kSymbols[op >= CCInfixOp::Add && op <= CCInfixOp::Divide ? op : CCInfixOp::Divide];
+}
 }  // namespace
 
 void CCInfixOp::MakeBuffer() {
@@ -147,7 +151,7 @@ void CCInfixOp::MakeBuffer() {
   for (CCInfixOp* node = this;; node = node->m_chained) {
     if (!IsLeaf(*node->m_right)) return;
     nodes.push_back(node->m_right.get());
-    ops.push_back(kSymbols[node->m_op >= Add && node->m_op <= Divide ? node->m_op : Divide]);
+    ops.push_back(Symbol(node->m_op));
     if (node->m_chained == nullptr) {
       if (!IsLeaf(*node->m_left)) return;
       m_leafBottom = node->m_left.get();
@@ -206,7 +210,7 @@ void CCInfixOp::CombineInto(float* v, int first, int last, const Operand& operan
   for (;;) {
     // Collected from the top down; the steps run from the bottom up.
     operands[kSegment - 1 - n] = operand(*node->m_right);
-    ops[kSegment - 1 - n] = kSymbols[node->m_op >= Add && node->m_op <= Divide ? node->m_op : Divide];
+    ops[kSegment - 1 - n] = Symbol(node->m_op);
     ++n;
     if (node->m_chained == nullptr || n == kSegment) break;
     node = node->m_chained;
