@@ -390,6 +390,7 @@ void CCReformater::Destroy() {
   m_globals.RemoveAll();
   m_outputs.RemoveAll();
   m_usedInputs.clear();
+  m_cursors.clear();
   m_usedGlobals.clear();
   m_globalInParts.clear();
   m_globalParts.clear();
@@ -415,6 +416,7 @@ BOOL CCReformater::Compile() {
 
   // A compile starts from the formulas alone, whatever an earlier compile left.
   m_usedInputs.clear();
+  m_cursors.clear();
   m_usedGlobals.clear();
   m_globalInParts.clear();
   m_globalParts.clear();
@@ -512,7 +514,16 @@ BOOL CCReformater::Compile() {
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
     if (!input->IsUsed()) continue;
-    input->MakeBuffer();
+    const CSlidingCursor* cursor = nullptr;
+    for (const auto& c : m_cursors) {
+      if (static_cast<long long>(c->GetLength()) == input->GetRangeLength() && c->GetStep() == input->GetSamplesRec())
+        cursor = c.get();
+    }
+    if (cursor == nullptr) {
+      m_cursors.push_back(std::make_unique<CSlidingCursor>(input->GetRangeLength(), input->GetSamplesRec()));
+      cursor = m_cursors.back().get();
+    }
+    input->MakeBuffer(cursor);
     m_usedInputs.push_back(input);
   }
   m_recTimes.SetSize(m_lastRecOfs + 1);
@@ -565,8 +576,10 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const size_t inputs = m_usedInputs.size();
   if (full) {
+    for (const auto& cursor : m_cursors) cursor->Rewind();
     pool.For(inputs, [&](size_t i) { m_usedInputs[i]->Load(records, m_firstRecOfs); }, m_threads);
   } else {
+    for (const auto& cursor : m_cursors) cursor->Slide();
     // A few inputs at a time, all their memory asked for before the first copy: the lines of the buffers
     // were last read on other processors, and waiting for each in turn would take most of the time.
     constexpr size_t kGroup = 8;
@@ -612,8 +625,9 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
 void CCReformater::EvalGlobals(int full) {
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const unsigned threads = m_threads == 0 ? pool.GetThreads() : std::min<unsigned>(m_threads, pool.GetThreads());
-  // A part is a whole number of cache lines of the global's values (16 floats), so that no two threads
-  // write to one line, and at least one line.
+  // Parts of equal length, each at least a cache line of values (16 floats): each part reads its indices of
+  // every operand, from lines written by all threads, and equal parts finish together. Two threads may
+  // write to the line where their parts meet.
   constexpr int kLine = 16;
   m_globalParts.clear();
   for (size_t g = 0; g < m_usedGlobals.size(); ++g) {
@@ -622,21 +636,16 @@ void CCReformater::EvalGlobals(int full) {
       m_globalParts.push_back({global, 0, -1});
       continue;
     }
-    const float* values = nullptr;
-    const int first = global->BeginParts(full, values);
+    const int first = global->BeginParts(full);
     const int last = global->GetFunction().m_root->GetLast();
     if (last < first) continue;
     const int count = last - first + 1;
     const int parts = std::min<int>(static_cast<int>(threads), (count + kLine - 1) / kLine);
-    const int size = ((count + parts - 1) / parts + kLine - 1) / kLine * kLine;
-    // The first index after first whose value starts a line.
-    const auto address = reinterpret_cast<uintptr_t>(values + first);
-    const int aligned = first + static_cast<int>((64 - address % 64) % 64 / sizeof(float));
     int from = first;
-    for (int p = 1; p <= parts && from <= last; ++p) {
-      const int to = p == parts ? last : std::min(last, aligned + p * size - 1);
-      if (to >= from) m_globalParts.push_back({global, from, to});
-      from = std::max(from, to + 1);
+    for (int p = 1; p <= parts; ++p) {
+      const int to = first + static_cast<int>(static_cast<long long>(count) * p / parts) - 1;
+      m_globalParts.push_back({global, from, to});
+      from = to + 1;
     }
   }
   pool.For(

@@ -28,6 +28,9 @@
 // the results do not depend on how many threads there are. Otherwise one thread at a time.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "commons/numarray.h"
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
@@ -119,6 +122,8 @@ class CCReformater : public CObject {
 
   // The evaluation plan made by Compile: what Eval visits, in order, without searching.
   std::vector<CCInputVar*> m_usedInputs;
+  // The windows of the used inputs' buffers, one per range length and record length.
+  std::vector<std::unique_ptr<CSlidingCursor>> m_cursors;
   std::vector<CCGlobalVar*> m_usedGlobals;
   std::vector<char> m_globalInParts;  // per used global: evaluated in parts on several threads
   std::vector<CCNode*> m_outputRoots;

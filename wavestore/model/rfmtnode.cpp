@@ -67,6 +67,22 @@ void CSlidingValues::Slide() {
   m_offset = 0;
 }
 
+CSlidingCursor::CSlidingCursor(long long length, long long step)
+    : m_length(static_cast<size_t>(std::max(length, 0LL))),
+      m_step(static_cast<size_t>(std::max(step, 0LL))),
+      m_capacity(static_cast<size_t>(CSlidingValues::Capacity(length, step))) {}
+
+void CSlidingCursor::Slide() {
+  m_moveFrom = npos;
+  if (m_step >= m_length) return;
+  if (m_offset + m_step + m_length <= m_capacity) {
+    m_offset += m_step;
+    return;
+  }
+  m_moveFrom = m_offset + m_step;
+  m_offset = 0;
+}
+
 long long CCNode::CountSamples() const {
   long long samples = CSlidingValues::Capacity(GetBufferSamples(), m_samplesRec);
   for (int i = 0; i < GetNumOperands(); ++i) {
@@ -144,6 +160,8 @@ void CCInfixOp::MakeBuffer() {
   m_leafOps.clear();
   m_leafOperands.clear();
   m_leafBottom = nullptr;
+  m_leafSources.clear();
+  m_leafSourcesAsked = false;
   if (m_chainLink) return;
   // The top of a chain of numbers and variables alone: its steps from the bottom up.
   std::vector<CCNode*> nodes;
@@ -168,8 +186,30 @@ int CCInfixOp::BeginRange(int full) {
   if (m_leafBottom != nullptr) {
     // Numbers and variables give their values without computing: their addresses once per evaluation,
     // instead of once per part.
-    for (size_t k = 0; k < m_leafNodes.size(); ++k) m_leafOperands[k] = m_leafNodes[k]->EvalRange(0, -1);
-    m_leafFirst = m_leafBottom->EvalRange(0, -1);
+    if (!m_leafSourcesAsked) {
+      m_leafSourcesAsked = true;
+      m_leafSources.resize(m_leafNodes.size() + 1);
+      for (size_t k = 0; k <= m_leafNodes.size(); ++k) {
+        CCNode& leaf = k < m_leafNodes.size() ? *m_leafNodes[k] : *m_leafBottom;
+        if (!leaf.GetValueSource(m_leafSources[k].base, m_leafSources[k].cursor)) {
+          m_leafSources.clear();
+          break;
+        }
+      }
+    }
+    if (!m_leafSources.empty()) {
+      // The inputs' objects are not read: their lines stay where they are.
+      const size_t n = m_leafNodes.size();
+      for (size_t k = 0; k < n; ++k) {
+        const LeafSource& source = m_leafSources[k];
+        m_leafOperands[k] = source.cursor ? source.base + source.cursor->GetOffset() : source.base;
+      }
+      m_leafFirst = m_leafSources[n].cursor ? m_leafSources[n].base + m_leafSources[n].cursor->GetOffset()
+                                            : m_leafSources[n].base;
+    } else {
+      for (size_t k = 0; k < m_leafNodes.size(); ++k) m_leafOperands[k] = m_leafNodes[k]->EvalRange(0, -1);
+      m_leafFirst = m_leafBottom->EvalRange(0, -1);
+    }
   } else {
     BeginOperands(full);
   }
@@ -273,9 +313,20 @@ float* CCConstant::Eval(int) {
   return Values();
 }
 
+bool CCConstant::GetValueSource(const float*& base, const CSlidingCursor*& cursor) {
+  if (!m_initialised) return false;
+  base = Values();
+  cursor = nullptr;
+  return true;
+}
+
 void CCVarRef::Plan(int, int, int first, int last) { m_var->Widen(first, last); }
 
 float* CCVarRef::Eval(int) { return m_var->GetValues(); }
+
+bool CCVarRef::GetValueSource(const float*& base, const CSlidingCursor*& cursor) {
+  return m_var->GetValueSource(base, cursor);
+}
 
 void CCUsrOp::SetOperand(void* value, const char* unit) {
   CObject* object = static_cast<CObject*>(value);
@@ -328,10 +379,27 @@ CCInputVar::CCInputVar(int channel, LPCSTR name, LPCSTR reference, UINT samplesR
 
 void CCInputVar::PlanBuffer(int lastRecOfs) { m_last = (lastRecOfs + 1) * static_cast<int>(m_samplesRec) - 1; }
 
+void CCInputVar::MakeBuffer(const CSlidingCursor* cursor) {
+  m_cursor = cursor;
+  m_data.assign(static_cast<size_t>(GetBufferSamples()), 0.0f);
+}
+
+bool CCInputVar::GetValueSource(const float*& base, const CSlidingCursor*& cursor) {
+  if (m_cursor == nullptr) return false;
+  base = m_data.data() - m_first;
+  cursor = m_cursor;
+  return true;
+}
+
+void CCInputVar::DropBuffer() {
+  std::vector<float>().swap(m_data);
+  m_cursor = nullptr;
+}
+
 void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
   const int s = static_cast<int>(m_samplesRec);
-  m_values.Rewind();
-  float* out = m_values.Window();
+  float* const window = m_data.data() + m_cursor->GetOffset();
+  float* out = window;
   // The record holding index first (floor division for first <= 0) and how many of its samples lie at or
   // after first.
   int ofs = (m_first - s + 1) / s;
@@ -342,15 +410,18 @@ void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
     out += partial;
     ++ofs;
   }
-  const float* end = m_values.Window() + m_values.GetLength();
+  const float* end = window + m_cursor->GetLength();
   for (; out < end; ++ofs, out += s) {
     std::memcpy(out, records[ofs - firstRecOfs]->GetAt(m_channel), sizeof(float) * static_cast<size_t>(s));
   }
 }
 
 float* CCInputVar::MakeRoom() {
-  m_values.Slide();
-  return m_values.Window() + (m_values.GetLength() - m_samplesRec);
+  const CSlidingCursor& cursor = *m_cursor;
+  const size_t length = cursor.GetLength();
+  if (cursor.GetMoveFrom() != CSlidingCursor::npos)
+    std::memmove(m_data.data(), m_data.data() + cursor.GetMoveFrom(), sizeof(float) * (length - cursor.GetStep()));
+  return m_data.data() + cursor.GetOffset() + (length - m_samplesRec);
 }
 
 bool CCGlobalVar::EvaluatesInParts() const {
@@ -359,11 +430,10 @@ bool CCGlobalVar::EvaluatesInParts() const {
          root->IsPointwise();
 }
 
-int CCGlobalVar::BeginParts(int full, const float*& values) {
+int CCGlobalVar::BeginParts(int full) {
   CCNode& root = *m_function.m_root;
   const int first = root.BeginRange(full);
   m_values = root.GetOwnValues();
-  values = m_values;
   return first;
 }
 

@@ -31,6 +31,7 @@
 #include "platform/base/types.h"
 
 class CFmtSigRec;
+class CSlidingCursor;
 
 // The values of an index range of fixed length that moves one record later at a time. The buffer holds the
 // range and room behind it: a slide only moves the window's start, and once the room is used up the kept
@@ -56,6 +57,34 @@ class CSlidingValues {
   size_t m_length = 0;
   size_t m_step = 0;
   size_t m_offset = 0;
+};
+
+// The window of the buffers of inputs of one range length and record length, which slide together: a
+// continuation moves the window once for all of them, so that sliding writes nothing of the inputs
+// themselves (their objects are read by every thread), and each input then moves its own kept values when
+// the window went back to the buffer's start. The buffers are CSlidingValues::Capacity samples long.
+class alignas(64) CSlidingCursor {
+ public:
+  CSlidingCursor(long long length, long long step);
+  size_t GetLength() const { return m_length; }
+  size_t GetStep() const { return m_step; }
+  size_t GetOffset() const { return m_offset; }
+  // Moves the window one step later. When it goes back to the buffer's start, GetMoveFrom() is where each
+  // buffer's last length - step values now start (they go to the buffer's start); otherwise it is npos.
+  void Slide();
+  void Rewind() {
+    m_offset = 0;
+    m_moveFrom = npos;
+  }
+  size_t GetMoveFrom() const { return m_moveFrom; }
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+ private:
+  size_t m_length;
+  size_t m_step;
+  size_t m_capacity;
+  size_t m_offset = 0;
+  size_t m_moveFrom = npos;
 };
 
 // A node of an expression tree; it owns its operand nodes.
@@ -87,6 +116,9 @@ class CCNode : public CObject {
   virtual float* EvalRange(int from, int to);
   // The address Eval returns, for a node that computes values of its own (an operator), from BeginRange on.
   float* GetOwnValues() { return Values(); }
+  // For a number or a variable whose buffer the compile made: the address Eval returns is base plus the
+  // cursor's offset (base alone without a cursor) as long as the buffers stay. False: ask Eval.
+  virtual bool GetValueSource(const float*& base, const CSlidingCursor*& cursor) { return false; }
 
   int GetFirst() const { return m_first; }
   int GetLast() const { return m_last; }
@@ -158,6 +190,14 @@ class CCInfixOp : public CCNode {
   std::vector<const float*> m_leafOperands;
   CCNode* m_leafBottom = nullptr;
   const float* m_leafFirst = nullptr;
+  // Where the leaves' values lie (GetValueSource; the bottom's last), asked at the first BeginRange after
+  // MakeBuffer, when every buffer is made; empty when a leaf cannot tell.
+  struct LeafSource {
+    const float* base;
+    const CSlidingCursor* cursor;
+  };
+  std::vector<LeafSource> m_leafSources;
+  bool m_leafSourcesAsked = false;
 };
 
 // v[i] = operand[i] (op 0) or -operand[i] (op 1).
@@ -193,6 +233,7 @@ class CCConstant : public CCNode {
   bool IsPointwise() const override { return true; }
   int BeginRange(int) override { return m_last + 1; }
   float* EvalRange(int, int) override { return Eval(0); }
+  bool GetValueSource(const float*& base, const CSlidingCursor*& cursor) override;
 
  protected:
   void MakeBuffer() override;
@@ -214,6 +255,7 @@ class CCVarRef : public CCNode {
   bool IsPointwise() const override { return true; }
   int BeginRange(int) override { return m_last + 1; }
   float* EvalRange(int, int) override { return Eval(0); }
+  bool GetValueSource(const float*& base, const CSlidingCursor*& cursor) override;
 
  protected:
   long long GetBufferSamples() const override { return 0; }
@@ -266,6 +308,8 @@ class CCVar : public CObject {
   virtual UINT GetUnit() const = 0;
   // v with v[i] the value at index i, for i in [first, last].
   virtual float* GetValues() = 0;
+  // As CCNode::GetValueSource.
+  virtual bool GetValueSource(const float*&, const CSlidingCursor*&) { return false; }
 
   int GetFirst() const { return m_first; }
   int GetLast() const { return m_last; }
@@ -314,19 +358,25 @@ class CCInputVar : public CCVar {
   UINT GetFrequency() const override { return m_frequency; }
   UINT GetType() const override { return m_type; }
   UINT GetUnit() const override { return m_unit; }
-  float* GetValues() override { return m_values.Window() - m_first; }
+  float* GetValues() override { return m_data.data() + m_cursor->GetOffset() - m_first; }
+  bool GetValueSource(const float*& base, const CSlidingCursor*& cursor) override;
 
   int GetChannel() const { return m_channel; }
   // Extends the range to the end of the record at the last record offset; makes no buffer.
   void PlanBuffer(int lastRecOfs);
-  // The samples the buffer takes.
-  long long GetBufferSamples() const { return CSlidingValues::Capacity(m_last - m_first + 1LL, m_samplesRec); }
-  void MakeBuffer() { m_values.Make(m_last - m_first + 1LL, m_samplesRec, 0.0f); }
-  void DropBuffer() { m_values.Drop(); }
-  // Fills the buffer from a whole window (records[k] = the record at offset firstRecOfs + k).
+  // The length of the range and of the buffer.
+  long long GetRangeLength() const { return m_last - m_first + 1LL; }
+  long long GetBufferSamples() const { return CSlidingValues::Capacity(GetRangeLength(), m_samplesRec); }
+  // Makes the buffer, zero-filled, to slide with the cursor (made for GetRangeLength() and the samples per
+  // record; it outlives the buffer).
+  void MakeBuffer(const CSlidingCursor* cursor);
+  void DropBuffer();
+  // Fills the buffer from a whole window (records[k] = the record at offset firstRecOfs + k), with the
+  // cursor rewound.
   void Load(CFmtSigRec** records, int firstRecOfs);
-  // Moves the buffer one record back and returns where the GetSamplesRec() samples of the input's channel
-  // of the record newly entering the window go (the caller copies them there).
+  // After the cursor slid: moves the kept values when the window went back to the start, and returns where
+  // the GetSamplesRec() samples of the input's channel of the record newly entering the window go (the
+  // caller copies them there).
   float* MakeRoom();
 
  private:
@@ -337,7 +387,8 @@ class CCInputVar : public CCVar {
   UINT m_frequency;
   WORD m_type;
   WORD m_unit;
-  CSlidingValues m_values;
+  std::vector<float> m_data;
+  const CSlidingCursor* m_cursor = nullptr;
 };
 
 // One global formula (macro); its properties are those of its function.
@@ -362,8 +413,8 @@ class CCGlobalVar : public CCVar {
   // top): BeginParts, then EvaluatePart for parts of [first, GetFunction().m_root->GetLast()] that do not
   // overlap and together cover it (on any threads at once); the kept values are then those Evaluate gives.
   bool EvaluatesInParts() const;
-  // Returns the first index to compute; values[i] is where the value at index i goes.
-  int BeginParts(int full, const float*& values);
+  // Returns the first index to compute.
+  int BeginParts(int full);
   void EvaluatePart(int from, int to) { m_function.m_root->EvalRange(from, to); }
 
  private:

@@ -373,6 +373,7 @@ TEST_F(Formula, ContinuationGivesTheSameOutputAsFullEvaluation) {
     rf.AddOutput("C", "SUM(C3,2,300) + ABS(-C4)");  // reaches two records ahead
     rf.AddOutput("D", "CMP(C3,0,20,1,0) * C3");
     rf.AddOutput("E", "SUM(C4-C3,3,5)");  // an operand whose range starts where the sum's reach does
+    rf.AddOutput("F", "SUM(C4,200,200)");  // C4 reaches further back than C3: their buffers slide apart
     ASSERT_TRUE(rf.Compile()) << rf.GetCompileError();
   };
   CCReformater full;
@@ -385,7 +386,7 @@ TEST_F(Formula, ContinuationGivesTheSameOutputAsFullEvaluation) {
   for (int r = 0; r < 9; ++r) {
     rec.Eval(full, r, 1, a.get());
     rec.Eval(continued, r, r == 0 ? 1 : 0, b.get());
-    for (UINT c = 0; c < 5; ++c)
+    for (UINT c = 0; c < 6; ++c)
       for (UINT i = 0; i < kSamples; ++i) ASSERT_EQ(a->GetAt(c, i), b->GetAt(c, i)) << r << " " << c << " " << i;
     if (r < 8) {  // beyond the recording the caller's zero record carries no time
       EXPECT_DOUBLE_EQ(a->GetTime().GetValue(), 1000.0 + r);

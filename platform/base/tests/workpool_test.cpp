@@ -69,3 +69,28 @@ TEST(WorkPool, NestedAndConcurrentLoopsAndExceptions) {
   pool.For(100, [&](size_t) { after.fetch_add(1); });
   EXPECT_EQ(after.load(), 100);
 }
+
+// Loops back to back on more workers than processors, so that workers are put off and join loops late or
+// not at all: every iteration of every loop still runs exactly once, and no call of an earlier loop runs
+// during a later one.
+TEST(WorkPool, LateWorkersRunNothingTwice) {
+  const unsigned threads = 2 * platform::WorkPool::ProcessorCount() + 3;
+  platform::WorkPool pool(threads);
+  const size_t counts[] = {1, 2, 7, 64, 300};
+  std::vector<std::atomic<int>> calls(300);
+  std::atomic<int> loop{0};
+  for (int round = 0; round < 400; ++round) {
+    const size_t count = counts[round % std::size(counts)];
+    const unsigned limit = round % 3 == 0 ? 3u : 0u;
+    for (size_t i = 0; i < count; ++i) calls[i].store(0);
+    loop.store(round);
+    pool.For(
+        count,
+        [&](size_t i) {
+          calls[i].fetch_add(1);
+          if (loop.load() != round) calls[i].fetch_add(1000);
+        },
+        limit);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(calls[i].load(), 1) << "round " << round << " iteration " << i;
+  }
+}
