@@ -511,6 +511,15 @@ BOOL CCReformater::Compile() {
   size_t parts = 0;
   for (char inParts : m_globalInParts) parts += inParts ? platform::WorkPool::Shared().GetThreads() : 1;
   m_globalParts.reserve(parts);
+  // The inputs' buffers put the first index a continuation computes of the first global evaluated in parts
+  // at the start of a cache line, and so its parts (see EvalGlobals) read whole lines of the inputs.
+  int alignedIndex = 0;
+  for (size_t g = 0; g < m_usedGlobals.size(); ++g) {
+    if (!m_globalInParts[g]) continue;
+    CCFunction& function = m_usedGlobals[g]->GetFunction();
+    alignedIndex = function.m_root->GetLast() - static_cast<int>(function.m_samplesRec) + 1;
+    break;
+  }
   for (INT_PTR i = 0; i < m_inputs.GetSize(); ++i) {
     CCInputVar* input = m_inputs.GetAt(i);
     if (!input->IsUsed()) continue;
@@ -523,7 +532,7 @@ BOOL CCReformater::Compile() {
       m_cursors.push_back(std::make_unique<CSlidingCursor>(input->GetRangeLength(), input->GetSamplesRec()));
       cursor = m_cursors.back().get();
     }
-    input->MakeBuffer(cursor);
+    input->MakeBuffer(cursor, alignedIndex);
     m_usedInputs.push_back(input);
   }
   m_recTimes.SetSize(m_lastRecOfs + 1);
@@ -582,7 +591,7 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
     for (const auto& cursor : m_cursors) cursor->Slide();
     // A few inputs at a time, all their memory asked for before the first copy: the lines of the buffers
     // were last read on other processors, and waiting for each in turn would take most of the time.
-    constexpr size_t kGroup = 8;
+    constexpr size_t kGroup = 4;
     const CFmtSigRec* newest = records[0];
     pool.For(
         (inputs + kGroup - 1) / kGroup,
@@ -625,9 +634,10 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
 void CCReformater::EvalGlobals(int full) {
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const unsigned threads = m_threads == 0 ? pool.GetThreads() : std::min<unsigned>(m_threads, pool.GetThreads());
-  // Parts of equal length, each at least a cache line of values (16 floats): each part reads its indices of
-  // every operand, from lines written by all threads, and equal parts finish together. Two threads may
-  // write to the line where their parts meet.
+  // Parts of whole cache lines (16 floats) of values from the first index on, as even as may be: each part
+  // reads its indices of every operand, from lines written by all threads, and the inputs' buffers put
+  // the first index of a continuation at the start of a line. Two threads may write to the line where
+  // their parts meet in the global's own values.
   constexpr int kLine = 16;
   m_globalParts.clear();
   for (size_t g = 0; g < m_usedGlobals.size(); ++g) {
@@ -639,11 +649,11 @@ void CCReformater::EvalGlobals(int full) {
     const int first = global->BeginParts(full);
     const int last = global->GetFunction().m_root->GetLast();
     if (last < first) continue;
-    const int count = last - first + 1;
-    const int parts = std::min<int>(static_cast<int>(threads), (count + kLine - 1) / kLine);
+    const int lines = (last - first + kLine) / kLine;
+    const int parts = std::min<int>(static_cast<int>(threads), lines);
     int from = first;
     for (int p = 1; p <= parts; ++p) {
-      const int to = first + static_cast<int>(static_cast<long long>(count) * p / parts) - 1;
+      const int to = std::min(last, first + lines * p / parts * kLine - 1);
       m_globalParts.push_back({global, from, to});
       from = to + 1;
     }

@@ -1,6 +1,7 @@
 #include "wavestore/model/rfmtnode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -379,26 +380,31 @@ CCInputVar::CCInputVar(int channel, LPCSTR name, LPCSTR reference, UINT samplesR
 
 void CCInputVar::PlanBuffer(int lastRecOfs) { m_last = (lastRecOfs + 1) * static_cast<int>(m_samplesRec) - 1; }
 
-void CCInputVar::MakeBuffer(const CSlidingCursor* cursor) {
+void CCInputVar::MakeBuffer(const CSlidingCursor* cursor, int alignedIndex) {
   m_cursor = cursor;
+  // The buffer starts where the index alignedIndex begins a cache line: as long as the window moves by
+  // whole lines, each line then holds the same indices of every input so aligned.
   m_data.assign(static_cast<size_t>(GetBufferSamples()), 0.0f);
+  const long long at = static_cast<long long>(reinterpret_cast<uintptr_t>(m_data.data()) / sizeof(float)) - m_first + alignedIndex;
+  m_start = static_cast<size_t>(((-at) % kLine + kLine) % kLine);
 }
 
 bool CCInputVar::GetValueSource(const float*& base, const CSlidingCursor*& cursor) {
   if (m_cursor == nullptr) return false;
-  base = m_data.data() - m_first;
+  base = Buffer() - m_first;
   cursor = m_cursor;
   return true;
 }
 
 void CCInputVar::DropBuffer() {
   std::vector<float>().swap(m_data);
+  m_start = 0;
   m_cursor = nullptr;
 }
 
 void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
   const int s = static_cast<int>(m_samplesRec);
-  float* const window = m_data.data() + m_cursor->GetOffset();
+  float* const window = Buffer() + m_cursor->GetOffset();
   float* out = window;
   // The record holding index first (floor division for first <= 0) and how many of its samples lie at or
   // after first.
@@ -420,8 +426,8 @@ float* CCInputVar::MakeRoom() {
   const CSlidingCursor& cursor = *m_cursor;
   const size_t length = cursor.GetLength();
   if (cursor.GetMoveFrom() != CSlidingCursor::npos)
-    std::memmove(m_data.data(), m_data.data() + cursor.GetMoveFrom(), sizeof(float) * (length - cursor.GetStep()));
-  return m_data.data() + cursor.GetOffset() + (length - m_samplesRec);
+    std::memmove(Buffer(), Buffer() + cursor.GetMoveFrom(), sizeof(float) * (length - cursor.GetStep()));
+  return Buffer() + cursor.GetOffset() + (length - m_samplesRec);
 }
 
 bool CCGlobalVar::EvaluatesInParts() const {

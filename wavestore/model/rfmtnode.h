@@ -358,18 +358,19 @@ class CCInputVar : public CCVar {
   UINT GetFrequency() const override { return m_frequency; }
   UINT GetType() const override { return m_type; }
   UINT GetUnit() const override { return m_unit; }
-  float* GetValues() override { return m_data.data() + m_cursor->GetOffset() - m_first; }
+  float* GetValues() override { return Buffer() + m_cursor->GetOffset() - m_first; }
   bool GetValueSource(const float*& base, const CSlidingCursor*& cursor) override;
 
   int GetChannel() const { return m_channel; }
   // Extends the range to the end of the record at the last record offset; makes no buffer.
   void PlanBuffer(int lastRecOfs);
-  // The length of the range and of the buffer.
+  // The length of the range, and the samples the buffer takes (with room to align it to a cache line).
   long long GetRangeLength() const { return m_last - m_first + 1LL; }
-  long long GetBufferSamples() const { return CSlidingValues::Capacity(GetRangeLength(), m_samplesRec); }
+  long long GetBufferSamples() const { return CSlidingValues::Capacity(GetRangeLength(), m_samplesRec) + kLine - 1; }
   // Makes the buffer, zero-filled, to slide with the cursor (made for GetRangeLength() and the samples per
-  // record; it outlives the buffer).
-  void MakeBuffer(const CSlidingCursor* cursor);
+  // record; it outlives the buffer), with the value at alignedIndex at the start of a cache line while the
+  // window is at the buffer's start.
+  void MakeBuffer(const CSlidingCursor* cursor, int alignedIndex);
   void DropBuffer();
   // Fills the buffer from a whole window (records[k] = the record at offset firstRecOfs + k), with the
   // cursor rewound.
@@ -387,7 +388,10 @@ class CCInputVar : public CCVar {
   UINT m_frequency;
   WORD m_type;
   WORD m_unit;
+  static constexpr long long kLine = 16;
+  float* Buffer() { return m_data.data() + m_start; }
   std::vector<float> m_data;
+  size_t m_start = 0;  // where the buffer starts in m_data
   const CSlidingCursor* m_cursor = nullptr;
 };
 
