@@ -34,8 +34,7 @@ constexpr unsigned kMaxThreads = 256;
 // tells whether the range's owner has joined, and the loop's sequence number takes the rest of a range's
 // word (wrapping round after 2^37 loops).
 constexpr unsigned kPieceBits = 13;
-constexpr std::uint64_t kMaxPieces = (1u << kPieceBits) - 1;
-constexpr std::uint64_t kPieceMask = kMaxPieces;
+constexpr std::uint64_t kMaxPieces = (1u << kPieceBits) - 1;  // also the mask of a piece number
 constexpr unsigned kTagShift = 2 * kPieceBits + 1;
 constexpr std::uint64_t kJoined = std::uint64_t{1} << (2 * kPieceBits);
 constexpr std::uint64_t kTagMask = (std::uint64_t{1} << (64 - kTagShift)) - 1;
@@ -155,7 +154,7 @@ struct WorkPool::State {
     for (;;) {
       const std::uint64_t tag = span >> kTagShift;
       std::uint64_t joined = span & kJoined;
-      std::uint64_t next = span >> kPieceBits & kPieceMask, end = span & kPieceMask;
+      std::uint64_t next = span >> kPieceBits & kMaxPieces, end = span & kMaxPieces;
       if (tag != v.tag) {
         // A later loop's range: the loop this thread read is over.
         if (((tag - v.tag) & kTagMask) < (kTagMask >> 1)) return Claimed::None;

@@ -529,7 +529,7 @@ BOOL CCReformater::Compile() {
         cursor = c.get();
     }
     if (cursor == nullptr) {
-      m_cursors.push_back(std::make_unique<CSlidingCursor>(input->GetRangeLength(), input->GetSamplesRec()));
+      m_cursors.push_back(std::make_unique<Cursor>(input->GetRangeLength(), input->GetSamplesRec()));
       cursor = m_cursors.back().get();
     }
     input->MakeBuffer(cursor, alignedIndex);

@@ -123,7 +123,11 @@ class CCReformater : public CObject {
   // The evaluation plan made by Compile: what Eval visits, in order, without searching.
   std::vector<CCInputVar*> m_usedInputs;
   // The windows of the used inputs' buffers, one per range length and record length.
-  std::vector<std::unique_ptr<CSlidingCursor>> m_cursors;
+  // Each on a cache line of its own: the caller moves it, every thread reads it.
+  struct alignas(64) Cursor : CSlidingCursor {
+    using CSlidingCursor::CSlidingCursor;
+  };
+  std::vector<std::unique_ptr<Cursor>> m_cursors;
   std::vector<CCGlobalVar*> m_usedGlobals;
   std::vector<char> m_globalInParts;  // per used global: evaluated in parts on several threads
   std::vector<CCNode*> m_outputRoots;

@@ -46,26 +46,13 @@ long long CSlidingValues::Capacity(long long length, long long step) {
 }
 
 void CSlidingValues::Make(long long length, long long step, float fill) {
-  m_length = static_cast<size_t>(std::max(length, 0LL));
-  m_step = static_cast<size_t>(std::max(step, 0LL));
-  m_offset = 0;
+  m_cursor = CSlidingCursor(length, step);
   m_data.assign(static_cast<size_t>(Capacity(length, step)), fill);
 }
 
 void CSlidingValues::Drop() {
   std::vector<float>().swap(m_data);
-  m_length = 0;
-  m_offset = 0;
-}
-
-void CSlidingValues::Slide() {
-  if (m_step >= m_length) return;
-  if (m_offset + m_step + m_length <= m_data.size()) {
-    m_offset += m_step;
-    return;
-  }
-  std::memmove(m_data.data(), m_data.data() + m_offset + m_step, sizeof(float) * (m_length - m_step));
-  m_offset = 0;
+  m_cursor = CSlidingCursor();
 }
 
 CSlidingCursor::CSlidingCursor(long long length, long long step)
@@ -74,7 +61,7 @@ CSlidingCursor::CSlidingCursor(long long length, long long step)
       m_capacity(static_cast<size_t>(CSlidingValues::Capacity(length, step))) {}
 
 void CSlidingCursor::Slide() {
-  m_moveFrom = npos;
+  m_moveFrom = kNone;
   if (m_step >= m_length) return;
   if (m_offset + m_step + m_length <= m_capacity) {
     m_offset += m_step;
@@ -82,6 +69,10 @@ void CSlidingCursor::Slide() {
   }
   m_moveFrom = m_offset + m_step;
   m_offset = 0;
+}
+
+void CSlidingCursor::MoveKept(float* buffer) const {
+  if (m_moveFrom != kNone) std::memmove(buffer, buffer + m_moveFrom, sizeof(float) * (m_length - m_step));
 }
 
 long long CCNode::CountSamples() const {
@@ -198,18 +189,17 @@ int CCInfixOp::BeginRange(int full) {
         }
       }
     }
-    if (!m_leafSources.empty()) {
-      // The inputs' objects are not read: their lines stay where they are.
-      const size_t n = m_leafNodes.size();
-      for (size_t k = 0; k < n; ++k) {
+    // Through the sources the inputs' objects are not read: their lines stay where they are.
+    const size_t n = m_leafNodes.size();
+    for (size_t k = 0; k <= n; ++k) {
+      const float* values;
+      if (m_leafSources.empty()) {
+        values = (k < n ? m_leafNodes[k] : m_leafBottom)->EvalRange(0, -1);
+      } else {
         const LeafSource& source = m_leafSources[k];
-        m_leafOperands[k] = source.cursor ? source.base + source.cursor->GetOffset() : source.base;
+        values = source.cursor ? source.base + source.cursor->GetOffset() : source.base;
       }
-      m_leafFirst = m_leafSources[n].cursor ? m_leafSources[n].base + m_leafSources[n].cursor->GetOffset()
-                                            : m_leafSources[n].base;
-    } else {
-      for (size_t k = 0; k < m_leafNodes.size(); ++k) m_leafOperands[k] = m_leafNodes[k]->EvalRange(0, -1);
-      m_leafFirst = m_leafBottom->EvalRange(0, -1);
+      (k < n ? m_leafOperands[k] : m_leafFirst) = values;
     }
   } else {
     BeginOperands(full);
@@ -423,11 +413,8 @@ void CCInputVar::Load(CFmtSigRec** records, int firstRecOfs) {
 }
 
 float* CCInputVar::MakeRoom() {
-  const CSlidingCursor& cursor = *m_cursor;
-  const size_t length = cursor.GetLength();
-  if (cursor.GetMoveFrom() != CSlidingCursor::npos)
-    std::memmove(Buffer(), Buffer() + cursor.GetMoveFrom(), sizeof(float) * (length - cursor.GetStep()));
-  return Buffer() + cursor.GetOffset() + (length - m_samplesRec);
+  m_cursor->MoveKept(Buffer());
+  return Buffer() + m_cursor->GetOffset() + (m_cursor->GetLength() - m_samplesRec);
 }
 
 bool CCGlobalVar::EvaluatesInParts() const {

@@ -33,10 +33,40 @@
 class CFmtSigRec;
 class CSlidingCursor;
 
-// The values of an index range of fixed length that moves one record later at a time. The buffer holds the
-// range and room behind it: a slide only moves the window's start, and once the room is used up the kept
-// values are moved back to the buffer's start in one copy. The room is the range's length, at least one
-// record and at most 64 Ki samples, so a continuation copies at most about one record's values on average.
+// The window of a buffer over an index range of fixed length that moves one step (a record) later at a
+// time. The buffer holds the range and room behind it (CSlidingValues::Capacity samples): a slide only
+// moves the window's start, and once the room is used up the kept values are moved back to the buffer's
+// start in one copy. The room is the range's length, at least one record and at most 64 Ki samples, so a
+// continuation copies at most about one record's values on average. Several buffers of one length and step
+// can slide on one cursor (the inputs of a montage): moving the window then writes nothing of their owners.
+class CSlidingCursor {
+ public:
+  CSlidingCursor() = default;
+  CSlidingCursor(long long length, long long step);
+  size_t GetLength() const { return m_length; }
+  size_t GetStep() const { return m_step; }
+  size_t GetOffset() const { return m_offset; }
+  // Moves the window one step later: its first length - step values are to be the last ones it held
+  // before, which each buffer on the cursor then moves (MoveKept).
+  void Slide();
+  // Moves a buffer's kept values when the last Slide put the window back at the buffer's start.
+  void MoveKept(float* buffer) const;
+  // Puts the window back at the buffer's start (a full evaluation writes every value anew).
+  void Rewind() {
+    m_offset = 0;
+    m_moveFrom = kNone;
+  }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t m_length = 0;
+  size_t m_step = 0;
+  size_t m_capacity = 0;
+  size_t m_offset = 0;
+  size_t m_moveFrom = kNone;  // where the kept values start after a slide back to the start
+};
+
+// A buffer of its own sliding on a cursor of its own.
 class CSlidingValues {
  public:
   // The samples a range of this length with this step takes (the budget of a compile adds these up).
@@ -45,46 +75,17 @@ class CSlidingValues {
   void Make(long long length, long long step, float fill);
   void Drop();
   // The first value of the window.
-  float* Window() { return m_data.data() + m_offset; }
-  size_t GetLength() const { return m_length; }
-  // Moves the window one step later: its first length - step values are the last ones it held before.
-  void Slide();
-  // Puts the window back at the buffer's start (a full evaluation writes every value anew).
-  void Rewind() { m_offset = 0; }
+  float* Window() { return m_data.data() + m_cursor.GetOffset(); }
+  size_t GetLength() const { return m_cursor.GetLength(); }
+  void Slide() {
+    m_cursor.Slide();
+    m_cursor.MoveKept(m_data.data());
+  }
+  void Rewind() { m_cursor.Rewind(); }
 
  private:
   std::vector<float> m_data;
-  size_t m_length = 0;
-  size_t m_step = 0;
-  size_t m_offset = 0;
-};
-
-// The window of the buffers of inputs of one range length and record length, which slide together: a
-// continuation moves the window once for all of them, so that sliding writes nothing of the inputs
-// themselves (their objects are read by every thread), and each input then moves its own kept values when
-// the window went back to the buffer's start. The buffers are CSlidingValues::Capacity samples long.
-class alignas(64) CSlidingCursor {
- public:
-  CSlidingCursor(long long length, long long step);
-  size_t GetLength() const { return m_length; }
-  size_t GetStep() const { return m_step; }
-  size_t GetOffset() const { return m_offset; }
-  // Moves the window one step later. When it goes back to the buffer's start, GetMoveFrom() is where each
-  // buffer's last length - step values now start (they go to the buffer's start); otherwise it is npos.
-  void Slide();
-  void Rewind() {
-    m_offset = 0;
-    m_moveFrom = npos;
-  }
-  size_t GetMoveFrom() const { return m_moveFrom; }
-  static constexpr size_t npos = static_cast<size_t>(-1);
-
- private:
-  size_t m_length;
-  size_t m_step;
-  size_t m_capacity;
-  size_t m_offset = 0;
-  size_t m_moveFrom = npos;
+  CSlidingCursor m_cursor;
 };
 
 // A node of an expression tree; it owns its operand nodes.
