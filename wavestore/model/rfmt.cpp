@@ -634,11 +634,10 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
 void CCReformater::EvalGlobals(int full) {
   platform::WorkPool& pool = platform::WorkPool::Shared();
   const unsigned threads = m_threads == 0 ? pool.GetThreads() : std::min<unsigned>(m_threads, pool.GetThreads());
-  // Parts of whole cache lines (16 floats) of values from the first index on, as even as may be: each part
+  // Parts of whole cache lines (kValuesPerLine) of values from the first index on, as even as may be: each part
   // reads its indices of every operand, from lines written by all threads, and the inputs' buffers put
   // the first index of a continuation at the start of a line. Two threads may write to the line where
   // their parts meet in the global's own values.
-  constexpr int kLine = 16;
   m_globalParts.clear();
   for (size_t g = 0; g < m_usedGlobals.size(); ++g) {
     CCGlobalVar* global = m_usedGlobals[g];
@@ -649,11 +648,11 @@ void CCReformater::EvalGlobals(int full) {
     const int first = global->BeginParts(full);
     const int last = global->GetFunction().m_root->GetLast();
     if (last < first) continue;
-    const int lines = (last - first + kLine) / kLine;
+    const int lines = (last - first + kValuesPerLine) / kValuesPerLine;
     const int parts = std::min<int>(static_cast<int>(threads), lines);
     int from = first;
     for (int p = 1; p <= parts; ++p) {
-      const int to = std::min(last, first + lines * p / parts * kLine - 1);
+      const int to = std::min(last, first + lines * p / parts * kValuesPerLine - 1);
       m_globalParts.push_back({global, from, to});
       from = to + 1;
     }

@@ -376,7 +376,7 @@ void CCInputVar::MakeBuffer(const CSlidingCursor* cursor, int alignedIndex) {
   // whole lines, each line then holds the same indices of every input so aligned.
   m_data.assign(static_cast<size_t>(GetBufferSamples()), 0.0f);
   const long long at = static_cast<long long>(reinterpret_cast<uintptr_t>(m_data.data()) / sizeof(float)) - m_first + alignedIndex;
-  m_start = static_cast<size_t>(((-at) % kLine + kLine) % kLine);
+  m_start = static_cast<size_t>(((-at) % kValuesPerLine + kValuesPerLine) % kValuesPerLine);
 }
 
 bool CCInputVar::GetValueSource(const float*& base, const CSlidingCursor*& cursor) {

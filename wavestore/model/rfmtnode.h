@@ -33,6 +33,10 @@
 class CFmtSigRec;
 class CSlidingCursor;
 
+// The values (floats) in a cache line: the inputs' buffers are aligned to it, and a global computed in
+// parts on several threads is split at whole lines of it, so that each part reads whole lines.
+constexpr int kValuesPerLine = 16;
+
 // The window of a buffer over an index range of fixed length that moves one step (a record) later at a
 // time. The buffer holds the range and room behind it (CSlidingValues::Capacity samples): a slide only
 // moves the window's start, and once the room is used up the kept values are moved back to the buffer's
@@ -367,7 +371,7 @@ class CCInputVar : public CCVar {
   void PlanBuffer(int lastRecOfs);
   // The length of the range, and the samples the buffer takes (with room to align it to a cache line).
   long long GetRangeLength() const { return m_last - m_first + 1LL; }
-  long long GetBufferSamples() const { return CSlidingValues::Capacity(GetRangeLength(), m_samplesRec) + kLine - 1; }
+  long long GetBufferSamples() const { return CSlidingValues::Capacity(GetRangeLength(), m_samplesRec) + kValuesPerLine - 1; }
   // Makes the buffer, zero-filled, to slide with the cursor (made for GetRangeLength() and the samples per
   // record; it outlives the buffer), with the value at alignedIndex at the start of a cache line while the
   // window is at the buffer's start.
@@ -389,7 +393,6 @@ class CCInputVar : public CCVar {
   UINT m_frequency;
   WORD m_type;
   WORD m_unit;
-  static constexpr long long kLine = 16;
   float* Buffer() { return m_data.data() + m_start; }
   std::vector<float> m_data;
   size_t m_start = 0;  // where the buffer starts in m_data
