@@ -53,13 +53,16 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     // montage editor asks the acquisition device for its channel mapping through Auxio.
     t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio", "standins"});
     t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
+    t["workbench"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio",
+                            "archivist", "videolink"});
     return t;
   }();
   return table;
 }
 
-const std::set<std::string> kTopUnits = {"bedrock",   "prompter", "commons",     "mathkit",  "dossier", "wavestore",
-                                         "archivist", "auxio",    "testsupport", "standins", "tools",   "bench"};
+const std::set<std::string> kTopUnits = {"bedrock",   "prompter",  "commons",     "mathkit",  "dossier",
+                                         "wavestore", "archivist", "auxio",       "workbench", "tracescope",
+                                         "testsupport", "standins", "tools",      "bench"};
 
 struct Place {
   std::string unit;  // "platform/ui", "wavestore", ...; empty outside every unit
