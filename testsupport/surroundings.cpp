@@ -22,9 +22,9 @@ PrivateSurroundings::PrivateSurroundings() {
   };
   // The global folder is sticky and writable by all, as the machine's is; the platform refuses it otherwise.
   const Folder folders[] = {
-      {"config", "XDG_CONFIG_HOME", 0700}, {"data", "XDG_DATA_HOME", 0700},          {"cache", "XDG_CACHE_HOME", 0700},
-      {"runtime", "XDG_RUNTIME_DIR", 0700}, {"machine", "QUILMARA_MACHINE_DIR", 0700}, {"global", "QUILMARA_GLOBAL_DIR", 01777},
-      {"program", nullptr, 0700},
+      {"config", "XDG_CONFIG_HOME", 0700},      {"data", "XDG_DATA_HOME", 0700},
+      {"runtime", "XDG_RUNTIME_DIR", 0700},     {"machine", "QUILMARA_MACHINE_DIR", 0700},
+      {"global", "QUILMARA_GLOBAL_DIR", 01777}, {"program", nullptr, 0700},
   };
   for (const Folder& f : folders) {
     const std::string path = m_folder / f.name;

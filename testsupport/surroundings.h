@@ -3,12 +3,15 @@
 // environment before the first test runs, and removed when the process ends:
 //   config/   the user's settings (XDG_CONFIG_HOME: the registry store's user hive, "CatalogueLogins")
 //   data/     the user's data folder (XDG_DATA_HOME)
-//   cache/    the user's cache (XDG_CACHE_HOME)
 //   runtime/  the runtime folder (XDG_RUNTIME_DIR, mode 0700: named mutexes, shared memory, local sockets)
 //   machine/  the computer's settings (QUILMARA_MACHINE_DIR: the machine hive, the data sources)
 //   global/   the folder every user of the computer shares (QUILMARA_GLOBAL_DIR, mode 1777)
 //   program/  an empty folder for a program folder of the test's own (a library's tests may make it the
 //             user root, which otherwise lies beside the libraries and is shared by every test program)
+//
+// The user's cache (XDG_CACHE_HOME) stays shared: it holds what outside libraries keep about the machine
+// (GStreamer's registry of plug-ins, the font caches), which each would otherwise build anew in every test,
+// and the suite keeps nothing there while a runtime folder is named.
 //
 // Every test program makes them in its main (testmain.cpp). CTest starts each test in a process of its
 // own, so every test has surroundings of its own and tests run beside each other; tests run one after another
