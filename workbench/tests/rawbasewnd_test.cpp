@@ -425,38 +425,28 @@ class PlotPicture : public PlotWindow {
     Paint();
     plain = uitest::GrabWindow(plot.m_hWnd);
   }
-  void ExpectPicture(const char* name) {
-    const uitest::PictureComparison compared =
-        uitest::ComparePicture(uitest::GrabWindow(plot.m_hWnd), std::string(WORKBENCH_PICTURES "/") + name);
-    EXPECT_TRUE(compared.equal) << compared.message;
+  // The cursor at 30 and a section over the plain plot equal the reference, shown at once and painted again;
+  // hiding both gives back the plain plot pixel for pixel.
+  void ExpectPicture(double lo, double hi, BOOL frame, const char* name) {
+    plot.DisplayCursor(30, 0);
+    plot.MarkSection(lo, hi, frame);
+    const std::string reference = std::string(WORKBENCH_PICTURES "/") + name;
+    for (const char* when : {"shown", "painted"}) {
+      const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(plot.m_hWnd), reference);
+      EXPECT_TRUE(compared.equal) << when << ": " << compared.message;
+      plot.Invalidate();
+      Paint();
+    }
+    plot.HideCursor();
+    plot.HideSection();
+    EXPECT_EQ(uitest::GrabWindow(plot.m_hWnd).pixels, plain.pixels);
   }
   uitest::WindowPicture plain;
 };
 
-TEST_F(PlotPicture, CursorAndRectSection) {
-  plot.DisplayCursor(30, 0);
-  plot.MarkSection(50, 59, FALSE);
-  ExpectPicture("cursor_rectsection.png");
-  // Painting draws them over the plot again.
-  plot.Invalidate();
-  Paint();
-  ExpectPicture("cursor_rectsection.png");
-  plot.HideCursor();
-  plot.HideSection();
-  EXPECT_EQ(uitest::GrabWindow(plot.m_hWnd).pixels, plain.pixels);
-}
+TEST_F(PlotPicture, CursorAndRectSection) { ExpectPicture(50, 59, FALSE, "cursor_rectsection.png"); }
 
-TEST_F(PlotPicture, CursorAndFrameSection) {
-  plot.DisplayCursor(30, 0);
-  plot.MarkSection(70, 89, TRUE);
-  ExpectPicture("cursor_framesection.png");
-  plot.Invalidate();
-  Paint();
-  ExpectPicture("cursor_framesection.png");
-  plot.HideSection();
-  plot.HideCursor();
-  EXPECT_EQ(uitest::GrabWindow(plot.m_hWnd).pixels, plain.pixels);
-}
+TEST_F(PlotPicture, CursorAndFrameSection) { ExpectPicture(70, 89, TRUE, "cursor_framesection.png"); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Scrolling
