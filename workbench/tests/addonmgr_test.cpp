@@ -7,11 +7,10 @@
 
 #include "bedrock/assertion.h"
 #include "platform/base/exceptions.h"
-#include "platform/base/module.h"
 #include "platform/base/registry.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
-#include "standins/reviewaddon/addonrecord.h"
+#include "standins/reviewaddon/addonlibrary.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/addonmgr.h"
@@ -63,35 +62,30 @@ class PlugIns : public ::testing::Test {
     g_reports.clear();
     m_previousHook = KvtSetAssertHook(&Report);
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    HMODULE library = LoadLibrary(REVIEW_ADDON_LIBRARY);
-    ASSERT_NE(library, nullptr);
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(library, "DllRegisterServer"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
-    m_recordOf = reinterpret_cast<AddOnRecordOfFunction>(GetProcAddress(library, "AddOnRecordOf"));
-    ASSERT_NE(m_recordOf, nullptr);
     // Held until the end, so that the records outlive the add-ons.
-    m_library = library;
+    ASSERT_TRUE(m_library.Loaded());
+    ASSERT_EQ(m_library.Call("DllRegisterServer"), S_OK);
   }
   void TearDown() override {
-    if (m_library) FreeLibrary(m_library);
+    m_library.Unload();
     CoFreeUnusedLibraries();
     CoUninitialize();
     KvtSetAssertHook(m_previousHook);
   }
 
-  AddOnRecord RecordOf(int index) const {
-    AddOnRecord record{};
-    EXPECT_TRUE(m_recordOf(index, &record));
-    return record;
+  AddOnRecord RecordOf(int index) const { return m_library.RecordOf(index); }
+  // Loads and initialises the manager without a main window.
+  static void Load(CAddOnManager& manager, unsigned int expected) {
+    CString error;
+    ASSERT_TRUE(manager.LoadDLLsAndInit(nullptr, error));
+    ASSERT_EQ(manager.GetNumAddOns(), expected);
   }
 
   testsupport::TempFolder m_folder{"plugins"};
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
   Category m_addOns{"Reviewer Add-ons"};
-  HMODULE m_library = nullptr;
-  AddOnRecordOfFunction m_recordOf = nullptr;
+  ReviewAddOnLibrary m_library{REVIEW_ADDON_LIBRARY};
   KvtAssertHook m_previousHook = nullptr;
 };
 
@@ -162,9 +156,7 @@ TEST_F(PlugIns, GetIDAtHandsOnTheTextsAndFreesThem) {
   m_addOns.Add("1", kSpike);
   m_addOns.Add("2", kPlain);
   CAddOnManager manager;
-  CString error;
-  ASSERT_TRUE(manager.LoadDLLsAndInit(nullptr, error));
-  ASSERT_EQ(manager.GetNumAddOns(), 2u);
+  Load(manager, 2u);
 
   // The texts are the task allocator's: the sanitizer run's leak check sees any left unfreed.
   CString first = "a", second = "b", third = "c", fourth = "d";
@@ -187,9 +179,7 @@ TEST_F(PlugIns, GetIDAtHandsOnTheTextsAndFreesThem) {
 TEST_F(PlugIns, ActivateUIAtPassesTheServicesAndTheViewAndRejectsABadIndex) {
   m_addOns.Add("1", kSpike);
   CAddOnManager manager;
-  CString error;
-  ASSERT_TRUE(manager.LoadDLLsAndInit(nullptr, error));
-  ASSERT_EQ(manager.GetNumAddOns(), 1u);
+  Load(manager, 1u);
 
   uitest::StartToolkit();
   CWnd view;
@@ -239,9 +229,7 @@ TEST_F(PlugIns, CanUnloadStopsAtTheFirstRefusal) {
   m_addOns.Add("2", kSpindle);
   m_addOns.Add("3", kPlain);
   CAddOnManager manager;
-  CString error;
-  ASSERT_TRUE(manager.LoadDLLsAndInit(nullptr, error));
-  ASSERT_EQ(manager.GetNumAddOns(), 3u);
+  Load(manager, 3u);
   EXPECT_FALSE(manager.CanUnload());
   EXPECT_EQ(RecordOf(kSpikeIndex).unloadQuestions, 1);
   EXPECT_EQ(RecordOf(kSpindleIndex).unloadQuestions, 1);

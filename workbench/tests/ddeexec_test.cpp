@@ -21,6 +21,7 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+constexpr SYSTEMTIME kClockStart{2024, 3, 0, 1, 10, 0, 0, 0};
 
 // The test's own DDE side: what its callback saw, and the command it sends from inside the callback.
 struct Callback {
@@ -114,7 +115,10 @@ class DdeUtilities : public ::testing::Test {
     HSZ topic = DdeCreateStringHandle(client, "system", CP_WINANSI);
     for (const std::string& service : m_services) {
       HSZ name = DdeCreateStringHandle(client, service.c_str(), CP_WINANSI);
-      while (HCONV conversation = DdeConnect(client, name, topic, nullptr)) {
+      // Every partner of the service that answers (a few at most, should a test have started more).
+      for (int tries = 0; tries < 5; ++tries) {
+        HCONV conversation = DdeConnect(client, name, topic, nullptr);
+        if (!conversation) break;
         BYTE end[] = "[end]";
         DdeClientTransaction(end, sizeof end, conversation, nullptr, CF_TEXT, XTYP_EXECUTE, 10000, nullptr);
         DdeDisconnect(conversation);
@@ -134,6 +138,12 @@ class DdeUtilities : public ::testing::Test {
     EXPECT_EQ(running, 0) << "DDE partners left running";
   }
 
+  // Puts the platform on a test clock that stands still unless something sleeps on it; its tick count.
+  DWORD FreezeClock() {
+    platform::SetClock(&m_clock);
+    return GetTickCount();
+  }
+
   static void ExpectNothingLeft(const platform::DdeObjectCounts& before) {
     const platform::DdeObjectCounts after = platform::DdeObjectCountsForTesting();
     EXPECT_EQ(after.instances, before.instances);
@@ -145,6 +155,7 @@ class DdeUtilities : public ::testing::Test {
   testsupport::ScopedVariable m_runtime{"XDG_RUNTIME_DIR", m_folder.path()};
   std::vector<std::string> m_services;
   DWORD m_instance = 0;
+  platform::TestClock m_clock{kClockStart};
 };
 
 // A test clock whose sleeps advance it only once the partner has registered its service, so that a wait on
@@ -152,7 +163,7 @@ class DdeUtilities : public ::testing::Test {
 class PartnerClock : public platform::TestClock {
  public:
   explicit PartnerClock(std::function<bool()> registered)
-      : TestClock(SYSTEMTIME{2024, 3, 0, 1, 10, 0, 0, 0}), m_registered(std::move(registered)) {}
+      : TestClock(kClockStart), m_registered(std::move(registered)) {}
   void SleepMilliseconds(DWORD milliseconds) override {
     if (!m_seen) m_seen = Await(m_registered);
     Advance(milliseconds);
@@ -202,9 +213,7 @@ TEST_F(DdeUtilities, DdeExecStartsTheProgramWhenNoServerAnswers) {
 TEST_F(DdeUtilities, DdeExecExeOnlyStartsTheProgramWhenNoServerAnswers) {
   Initialise();
   // Waiting for the partner, which never reports itself ready, would take 20 s of this clock.
-  platform::TestClock clock(SYSTEMTIME{2024, 3, 0, 1, 10, 0, 0, 0});
-  platform::SetClock(&clock);
-  const DWORD before = GetTickCount();
+  const DWORD before = FreezeClock();
   const std::string line = PartnerLine("spectra", "--never-ready");
   EXPECT_TRUE(DdeExecExe(line.c_str(), "spectra", "[first]", 1, m_instance));
   EXPECT_EQ(GetTickCount(), before);
@@ -219,9 +228,7 @@ TEST_F(DdeUtilities, DdeExecExeOnlyStartsTheProgramWhenNoServerAnswers) {
 
 TEST_F(DdeUtilities, KvtDdeConnectStartsAPartnerOnlyWhenAsked) {
   Initialise();
-  platform::TestClock clock(SYSTEMTIME{2024, 3, 0, 1, 10, 0, 0, 0});
-  platform::SetClock(&clock);
-  const DWORD before = GetTickCount();
+  const DWORD before = FreezeClock();
   const std::string line = PartnerLine("Live Plotting", "--never-ready");
   EXPECT_EQ(KvtDdeConnect(0, line.c_str(), "Live Plotting", "system", TRUE, 1), nullptr);
   EXPECT_EQ(KvtDdeConnect(m_instance, line.c_str(), "Live Plotting", "system", FALSE, 1), nullptr);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/module.h"
-#include "standins/reviewaddon/addonrecord.h"
+#include "standins/reviewaddon/addonlibrary.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/revieweraddon.h"
@@ -16,38 +16,20 @@ class ReviewAddOn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
-    m_library = LoadLibrary(REVIEW_ADDON_LIBRARY);
-    ASSERT_NE(m_library, nullptr);
-    m_recordOf = reinterpret_cast<AddOnRecordOfFunction>(GetProcAddress(m_library, "AddOnRecordOf"));
-    ASSERT_NE(m_recordOf, nullptr);
+    ASSERT_TRUE(m_library.Loaded());
+    ASSERT_EQ(m_library.Call("DllRegisterServer"), S_OK);
   }
   void TearDown() override {
-    if (m_library) FreeLibrary(m_library);
+    m_library.Unload();
     CoFreeUnusedLibraries();
     CoUninitialize();
   }
-
-  static HRESULT CallExport(const char* name) {
-    HMODULE library = LoadLibrary(REVIEW_ADDON_LIBRARY);
-    if (!library) return E_FAIL;
-    auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(library, name));
-    HRESULT hr = entry ? entry() : E_FAIL;
-    FreeLibrary(library);
-    return hr;
-  }
-
-  AddOnRecord RecordOf(int index) {
-    AddOnRecord record{};
-    EXPECT_TRUE(m_recordOf(index, &record));
-    return record;
-  }
+  AddOnRecord RecordOf(int index) const { return m_library.RecordOf(index); }
 
   testsupport::TempFolder m_folder{"reviewaddon"};
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
-  HMODULE m_library = nullptr;
-  AddOnRecordOfFunction m_recordOf = nullptr;
+  ReviewAddOnLibrary m_library{REVIEW_ADDON_LIBRARY};
 };
 
 TEST_F(ReviewAddOn, EachClassGivesItsFixedAnswersAndRecordsTheCalls) {
@@ -113,8 +95,8 @@ TEST_F(ReviewAddOn, EachClassGivesItsFixedAnswersAndRecordsTheCalls) {
     EXPECT_EQ(record.references, 0);
     EXPECT_EQ(record.releases, 2);
   }
-  AddOnRecord none{};
-  EXPECT_FALSE(m_recordOf(kAddOnClasses, &none));
+  EXPECT_TRUE(m_library.HasRecord(kAddOnClasses - 1));
+  EXPECT_FALSE(m_library.HasRecord(kAddOnClasses));
 }
 
 TEST_F(ReviewAddOn, StaysLoadedWhileAnObjectLivesAndUnregistersItsClasses) {
@@ -122,15 +104,14 @@ TEST_F(ReviewAddOn, StaysLoadedWhileAnObjectLivesAndUnregistersItsClasses) {
   ASSERT_EQ(CoCreateInstance(CLSID_SpindleAddOn, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IReviewerAddOn),
                              reinterpret_cast<void**>(&addOn)),
             S_OK);
-  FreeLibrary(m_library);
-  m_library = nullptr;
+  m_library.Unload();
   CoFreeUnusedLibraries();
   EXPECT_TRUE(platform::IsLibraryLoaded(REVIEW_ADDON_LIBRARY));
   addOn->Release();
   CoFreeUnusedLibraries();
   EXPECT_FALSE(platform::IsLibraryLoaded(REVIEW_ADDON_LIBRARY));
 
-  ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
+  ASSERT_EQ(ReviewAddOnLibrary(REVIEW_ADDON_LIBRARY).Call("DllUnregisterServer"), S_OK);
   for (const CLSID& clsid : {CLSID_SpikeAddOn, CLSID_SpindleAddOn, CLSID_PlainAddOn}) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IReviewerAddOn), &object),
