@@ -46,6 +46,13 @@ HCONV StartAndConnect(DWORD instance, const char* commandLine, int show, HSZ ser
   return conversation;
 }
 
+// The string handle of a service the caller names. A name the DDE layer cannot hold (empty, or longer than
+// 255 characters) gives none, and a null service would reach any server of the topic: the caller then
+// addresses nobody instead.
+HSZ ServiceHandle(DWORD instance, const char* service) {
+  return service ? DdeCreateStringHandle(instance, service, CP_WINANSI) : nullptr;
+}
+
 BOOL Execute(HCONV conversation, const char* command) {
   return DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(command)),
                               static_cast<DWORD>(std::strlen(command) + 1), conversation, nullptr, CF_TEXT,
@@ -58,15 +65,14 @@ BOOL DdeExec(const char* commandLine, const char* service, const char* command, 
   DWORD instance = 0;
   if (DdeInitialize(&instance, DdeExecCallback, APPCMD_CLIENTONLY | CBF_SKIP_ALLNOTIFICATIONS, 0) != DMLERR_NO_ERROR)
     return FALSE;
-  HSZ serviceName = DdeCreateStringHandle(instance, service, CP_WINANSI);
+  HSZ serviceName = ServiceHandle(instance, service);
   HSZ topic = DdeCreateStringHandle(instance, kSystemTopic, CP_WINANSI);
   BOOL result = FALSE;
-  HCONV conversation = DdeConnect(instance, serviceName, topic, nullptr);
-  if (conversation) {
+  HCONV conversation = nullptr;
+  if (serviceName) {
+    conversation = DdeConnect(instance, serviceName, topic, nullptr);
     // A server that answers decides: a refused command does not start a second copy of the program.
-    result = Execute(conversation, command);
-  } else {
-    conversation = StartAndConnect(instance, commandLine, show, serviceName, topic);
+    if (!conversation) conversation = StartAndConnect(instance, commandLine, show, serviceName, topic);
     if (conversation) result = Execute(conversation, command);
   }
   if (conversation) DdeDisconnect(conversation);
@@ -77,13 +83,14 @@ BOOL DdeExec(const char* commandLine, const char* service, const char* command, 
 }
 
 BOOL DdeExecExe(const char* commandLine, const char* service, const char* command, int show, DWORD instance) {
-  HSZ serviceName = DdeCreateStringHandle(instance, service, CP_WINANSI);
+  HSZ serviceName = ServiceHandle(instance, service);
   HSZ topic = DdeCreateStringHandle(instance, kSystemTopic, CP_WINANSI);
   BOOL result = FALSE;
-  if (HCONV conversation = DdeConnect(instance, serviceName, topic, nullptr)) {
+  HCONV conversation = serviceName ? DdeConnect(instance, serviceName, topic, nullptr) : nullptr;
+  if (conversation) {
     result = Execute(conversation, command);
     DdeDisconnect(conversation);
-  } else {
+  } else if (serviceName) {
     PROCESS_INFORMATION process{};
     result = StartProgram(commandLine, show, &process);
     if (result) {
@@ -116,10 +123,13 @@ BOOL KvtDdeInitialize(DWORD& instance, PFNCALLBACK callback, const char* service
 HCONV KvtDdeConnect(DWORD instance, const char* commandLine, const char* service, const char* topic, BOOL start,
                     int show) {
   if (instance == 0) return nullptr;
-  HSZ serviceName = service ? DdeCreateStringHandle(instance, service, CP_WINANSI) : nullptr;
+  HSZ serviceName = ServiceHandle(instance, service);
   HSZ topicName = DdeCreateStringHandle(instance, topic, CP_WINANSI);
-  HCONV conversation = DdeConnect(instance, serviceName, topicName, nullptr);
-  if (!conversation && start) conversation = StartAndConnect(instance, commandLine, show, serviceName, topicName);
+  HCONV conversation = nullptr;
+  if (serviceName || !service) {
+    conversation = DdeConnect(instance, serviceName, topicName, nullptr);
+    if (!conversation && start) conversation = StartAndConnect(instance, commandLine, show, serviceName, topicName);
+  }
   if (serviceName) DdeFreeStringHandle(instance, serviceName);
   DdeFreeStringHandle(instance, topicName);
   return conversation;

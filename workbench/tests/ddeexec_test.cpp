@@ -262,6 +262,15 @@ TEST_F(DdeUtilities, KvtDdeConnectWithoutAServiceReachesAnyServerOfferingTheTopi
   EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), Lines{"execute 8 [hallo]"});
   // A topic nobody offers.
   EXPECT_EQ(KvtDdeConnect(m_instance, nullptr, nullptr, "Korvanta Reviewer", FALSE, 0), nullptr);
+  // A service named that the DDE layer cannot hold addresses nobody rather than any server.
+  const std::string overlong(256, 's');
+  for (const char* service : {"", overlong.c_str()}) {
+    EXPECT_EQ(KvtDdeConnect(m_instance, nullptr, service, "system", FALSE, 0), nullptr);
+    EXPECT_FALSE(DdeExec(PartnerLine("Korvanta Orvelle").c_str(), service, "[verirrt]", 1));
+    EXPECT_FALSE(DdeExecExe(PartnerLine("Korvanta Orvelle").c_str(), service, "[verirrt]", 1, m_instance));
+  }
+  EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), Lines{"execute 8 [hallo]"});
+  EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
 }
 
 TEST_F(DdeUtilities, KvtDdeCommandGivesTheAcknowledgement) {
