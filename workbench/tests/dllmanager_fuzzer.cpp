@@ -1,26 +1,24 @@
 // Fuzz target of a plug-in category as the registry holds it: the bytes become the category's entries (names
-// and "CLSID" values of any type, size and content, terminated or not) and the category is loaded as the
-// plug-in managers load it. No class is registered, so nothing may be created; reading must neither overrun
-// its buffers nor fail in any other way.
+// and "CLSID" values of any type, size and content, terminated or not), written as the machine hive's file, and
+// the category is loaded as the plug-in managers load it. No class is registered, so nothing may be created;
+// reading must neither overrun its buffers nor fail in any other way.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/base/com.h"
 #include "platform/base/filesystem.h"
-#include "platform/base/registry.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/dllmanager.h"
 
 namespace {
 
-constexpr char kCategory[] = "SOFTWARE\\Korvanta Systems\\Korvanta Quilmara\\Fuzz";
-
 struct Machine {
   testsupport::TempFolder folder{"dllmanagerfuzz"};
-  testsupport::ScopedVariable machine{"QUILMARA_MACHINE_DIR", folder / "machine"};
+  testsupport::ScopedVariable machine{"QUILMARA_MACHINE_DIR", folder.path()};
   testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder / "config"};
 };
 Machine* g_machine = nullptr;
@@ -34,6 +32,17 @@ std::string Take(const uint8_t*& data, size_t& size, size_t count) {
   return bytes;
 }
 
+// Bytes as the hive file writes them: "%HH" each in a key path, "HH," in value data.
+std::string Escaped(const std::string& bytes, const char* format) {
+  std::string text;
+  char hex[4];
+  for (unsigned char byte : bytes) {
+    std::snprintf(hex, sizeof hex, format, byte);
+    text += hex;
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,27 +52,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A fresh hive for every input.
-  DeleteFile((g_machine->folder / "machine/machine.reg").c_str());
   // Entries: a byte of value type, a byte of name length, the name, a byte of value length, the value.
-  for (int entries = 0; size >= 3 && entries < 8; ++entries) {
-    const DWORD type = data[0] % 5;  // REG_NONE to REG_DWORD
+  std::string hive = "QUILMARA REGISTRY 1\n";
+  for (int entries = 0; size >= 3 && entries < 16; ++entries) {
+    const unsigned type = data[0] % 8;
     const size_t nameLength = data[1];
     data += 2;
     size -= 2;
-    std::string name = Take(data, size, nameLength);
-    const size_t valueLength = size ? Take(data, size, 1)[0] & 0xFF : 0;
-    const std::string value = Take(data, size, valueLength);
-    for (char& c : name)
-      if (c == '\0') c = '0';
-    HKEY key = nullptr;
-    const std::string path = std::string(kCategory) + "\\" + name + "\\CLSID";
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-      continue;
-    RegSetValueEx(key, nullptr, 0, type, reinterpret_cast<const BYTE*>(value.data()), static_cast<DWORD>(value.size()));
-    RegCloseKey(key);
+    const std::string name = Take(data, size, nameLength);
+    const size_t valueLength = size ? static_cast<unsigned char>(Take(data, size, 1)[0]) : 0;
+    std::string value = Escaped(Take(data, size, valueLength), "%02x,");
+    if (!value.empty()) value.pop_back();
+    hive += "[SOFTWARE\\Korvanta Systems\\Korvanta Quilmara\\Fuzz\\" + Escaped(name, "%%%02X") + "\\CLSID]\n";
+    hive += "@=hex(" + std::to_string(type) + "):" + value + "\n";
   }
+  // A new file each time, so that the store reads it again.
+  const std::string file = g_machine->folder / "machine.reg";
+  testsupport::WriteBytes(file + ".new", hive);
+  if (!MoveFileEx((file + ".new").c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING)) std::abort();
   CPtrArray plugIns;
   CDllManager::LoadDLLs("Fuzz", IID_IUnknown, &plugIns);
   if (plugIns.GetSize() != 0) std::abort();
