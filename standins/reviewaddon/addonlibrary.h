@@ -1,5 +1,5 @@
 // The review add-on stand-in as its tests use it: the library loaded by its path for as long as the object
-// lives, its classes registered, and the records it keeps read through its export.
+// lives, its classes registered on a thread with COM, and the records it keeps read through its export.
 #pragma once
 
 #include "platform/base/module.h"
@@ -11,12 +11,27 @@ class ReviewAddOnLibrary {
     if (m_library)
       m_recordOf = reinterpret_cast<AddOnRecordOfFunction>(GetProcAddress(m_library, "AddOnRecordOf"));
   }
-  ~ReviewAddOnLibrary() { Unload(); }
+  ~ReviewAddOnLibrary() { End(); }
   ReviewAddOnLibrary(const ReviewAddOnLibrary&) = delete;
   ReviewAddOnLibrary& operator=(const ReviewAddOnLibrary&) = delete;
 
   // Loaded, with the record export found.
   bool Loaded() const { return m_recordOf != nullptr; }
+  // Initialises COM on the calling thread and registers the stand-in's classes; S_OK when both succeeded.
+  HRESULT Begin() {
+    const HRESULT hr = CoInitialize(nullptr);
+    if (hr != S_OK) return hr;
+    m_com = true;
+    return Loaded() ? Call("DllRegisterServer") : E_FAIL;
+  }
+  // Gives the library back, lets COM unload the servers no object holds, and ends COM on the thread.
+  void End() {
+    Unload();
+    if (!m_com) return;
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    m_com = false;
+  }
   // Calls one of the server exports (DllRegisterServer, DllUnregisterServer); E_FAIL when it is missing.
   HRESULT Call(const char* name) const {
     auto entry = m_library ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, name)) : nullptr;
@@ -42,4 +57,5 @@ class ReviewAddOnLibrary {
  private:
   HMODULE m_library;
   AddOnRecordOfFunction m_recordOf = nullptr;
+  bool m_com = false;
 };

@@ -61,15 +61,11 @@ class PlugIns : public ::testing::Test {
   void SetUp() override {
     g_reports.clear();
     m_previousHook = KvtSetAssertHook(&Report);
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    // Held until the end, so that the records outlive the add-ons.
-    ASSERT_TRUE(m_library.Loaded());
-    ASSERT_EQ(m_library.Call("DllRegisterServer"), S_OK);
+    // The library is held until the end, so that the records outlive the add-ons.
+    ASSERT_EQ(m_library.Begin(), S_OK);
   }
   void TearDown() override {
-    m_library.Unload();
-    CoFreeUnusedLibraries();
-    CoUninitialize();
+    m_library.End();
     KvtSetAssertHook(m_previousHook);
   }
 

@@ -14,16 +14,8 @@ namespace {
 
 class ReviewAddOn : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    ASSERT_TRUE(m_library.Loaded());
-    ASSERT_EQ(m_library.Call("DllRegisterServer"), S_OK);
-  }
-  void TearDown() override {
-    m_library.Unload();
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-  }
+  void SetUp() override { ASSERT_EQ(m_library.Begin(), S_OK); }
+  void TearDown() override { m_library.End(); }
   AddOnRecord RecordOf(int index) const { return m_library.RecordOf(index); }
 
   testsupport::TempFolder m_folder{"reviewaddon"};
