@@ -111,6 +111,15 @@ class CBandWnd::Plot {
   }
 
   bool Printer() const { return m_printer; }
+  // The logical columns the paint rectangle spans, on the screen; on paper every column is drawn (false).
+  bool ColumnsShown(int& left, int& right) const {
+    if (m_printer) return false;
+    POINT edges[2] = {{m_paint.left, 0}, {m_paint.right, 0}};
+    m_dc->DPtoLP(edges, 2);
+    left = std::min(edges[0].x, edges[1].x);
+    right = std::max(edges[0].x, edges[1].x);
+    return true;
+  }
   // Whether an outline step of the item x at height y has its horizontal part: on the screen when the item
   // is at least 2 device pixels wide or the step lies at 0, on paper when the item is wider than a pixel.
   bool Horizontal(int x, int y) const {
@@ -484,44 +493,56 @@ void CBandWnd::WalkItems(Plot& plot, double first, UINT count) {
 
 void CBandWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double walkLast,
                            const std::function<bool(double)>& gapColumn) {
-  // The outline starts afresh at the first column and after each gap run.
+  auto hasValue = [this](double item) { return !IsGap(ValueAt(item)); };
+  // A repaint of a few columns (the newest item of a trend) walks from shortly before them to shortly after
+  // them: what lies further away cannot reach their pixels.
+  int left = 0, right = 0;
+  const bool limited = plot.ColumnsShown(left, right);
+  long long k = limited ? range.ResumeItem(left - 3, hasValue) : 0;
+  const long long firstMark = limited ? range.FirstItemOfColumn(left - 1) : 0;
+  // The outline starts afresh at the first column and after a column without a value.
   bool restart = true;
-  for (long long k = 0; range.ItemX(k) <= walkLast;) {
+  while (range.ItemX(k) <= walkLast) {
     const double x = range.ItemX(k);
     const int column = range.Column(x);
+    // The first column beyond the paint rectangle is still drawn: the outline's line into it crosses it.
+    const bool last = limited && column > right + 1;
     if (!range.InData(x) || gapColumn(x)) {
-      const long long m = range.GapRunLength(k, [this](double item) { return IsGap(ValueAt(item)); });
+      const long long m = range.GapRunLength(k, [&](double item) { return !hasValue(item); });
       plot.Gap(column, SaturatingCast<int>(std::ceil(static_cast<double>(m) * range.ratio)));
       k += m;
       restart = true;
-      continue;
-    }
-    double sum = 0;
-    long long count = 0;
-    k += range.TakeColumnGroup(k, [&](double item) {
-      const double raw = Eval(item, 1);
-      if (IsGap(raw) || std::isnan(raw)) return;
-      sum += raw;
-      ++count;
-    });
-    const double value = ColumnValue(sum, count);
-    if (IsGap(value) || !plot.valid) continue;
-    const int y = plot.Y(value);
-    if (plot.outline) {
-      if (restart)
-        plot.MoveTo(column, plot.OutlineY(y));
-      else
-        plot.LineTo(column, plot.OutlineY(y));
-      restart = false;
     } else {
-      plot.Bar(column, y);
+      double sum = 0;
+      long long count = 0;
+      k += range.TakeColumnGroup(k, [&](double item) {
+        const double raw = Eval(item, 1);
+        if (IsGap(raw) || std::isnan(raw)) return;
+        sum += raw;
+        ++count;
+      });
+      const double value = ColumnValue(sum, count);
+      if (IsGap(value) || !plot.valid) {
+        restart = true;
+      } else if (plot.outline) {
+        const int y = plot.OutlineY(plot.Y(value));
+        if (restart)
+          plot.MoveTo(column, y);
+        else
+          plot.LineTo(column, y);
+        restart = false;
+      } else {
+        plot.Bar(column, plot.Y(value));
+      }
     }
+    if (last) break;
   }
   if (m_bShowAnnotationsOn) {
-    for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
-      const double x = range.ItemX(k);
-      if (IsGap(ValueAt(x)) || !IsAnnotationAt(x)) continue;
+    for (long long i = firstMark; range.ItemX(i) <= walkLast; ++i) {
+      const double x = range.ItemX(i);
       const int column = range.LastColumnLimited(x);
+      if (limited && column > right + 1) break;
+      if (!hasValue(x) || !IsAnnotationAt(x)) continue;
       plot.Mark(column, plot.MarkWidth(column));
     }
   }

@@ -31,6 +31,34 @@ struct PlotItemRange {
     return column < width ? column : width - 1;
   }
 
+  // The first item whose column is at least `column` (0 for columns at or before the first item's).
+  long long FirstItemOfColumn(int column) const {
+    if (column <= Column(ItemX(0))) return 0;
+    long long k = SaturatingCast<long long>(std::ceil(column / ratio)) - 1;
+    if (k < 0) k = 0;
+    while (k > 0 && Column(ItemX(k - 1)) >= column) --k;
+    while (Column(ItemX(k)) < column) ++k;
+    return k;
+  }
+
+  // Where a walk of the overflow plot may begin instead of at the first item, and be in the state the whole
+  // walk has there, for the columns from `column` on: the first item of a column at or before it whose
+  // previous item has a value (hasValue(x)). A column group ends with that item, and the walk decides anew
+  // at the next column, whatever came before. 0 when there is no such column.
+  template <class HasValue>
+  long long ResumeItem(int column, HasValue hasValue) const {
+    long long k = FirstItemOfColumn(column);
+    while (k > 0) {
+      const double previous = ItemX(k - 1);
+      if (InData(previous) && hasValue(previous)) return k;
+      // Back to the first item of the previous column.
+      const int previousColumn = Column(previous);
+      for (--k; k > 0 && Column(ItemX(k - 1)) == previousColumn; --k) {
+      }
+    }
+    return 0;
+  }
+
   // The number of items of a gap run beginning at item k, which is a gap: it goes on, item by item, while
   // the items are gaps (isGap(x)), up to the end of the view.
   template <class IsGap>

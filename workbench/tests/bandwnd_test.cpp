@@ -392,34 +392,48 @@ TEST_F(BandWindow, FilledBarsGoDownwardsBelowZero) {
 }
 
 TEST_F(BandWindow, APartialRepaintDrawsOnlyItsItemsAndTheSamePixels) {
-  Make(400, 120, CRawBaseWnd::XAxisBand | CRawBaseWnd::YAxisBand, 999, 0, 199);
+  Make(400, 120, CRawBaseWnd::XAxisBand | CRawBaseWnd::YAxisBand, 1999, 0, 199);
   band.SetYRange(-1, 1);
   band.SetShowAnnotationsOn(TRUE);
-  band.values = [](double x, int) { return std::sin(x / 7) * 1.2; };
-  for (BOOL outline : {TRUE, FALSE}) {
-    band.SetOutlineStyleOn(outline);
-    Painted();
-    const uitest::WindowPicture whole = uitest::GrabWindow(band.m_hWnd);
-    {
-      // Scribbled over, then painted in two halves.
-      CClientDC dc(&band);
-      dc.FillSolidRect(0, 0, 400, 120, RGB(12, 34, 56));
-    }
-    uitest::DrawingRecorder recorder(band.m_hWnd);
-    band.InvalidateRect(CRect(0, 0, 200, 120), FALSE);
-    Paint();
-    // Only the items left of the half's edge (and the pixel beyond it) are drawn.
-    for (const DrawRecord& r : recorder.Records()) {
-      if (r.kind == DrawRecord::Kind::Blt && r.brush.color == kBand) {
-        EXPECT_LT(r.rect.left, 200) << outline;
+  band.values = [](double x, int) {
+    if (x > 1500 && x < 1530) return CBandWnd::DISCONT;
+    return x > 1700 && x < 1705 ? std::nan("") : std::sin(x / 7) * 1.2;
+  };
+  for (double viewMax : {199.0, 1999.0}) {  // a normal plot, and an overflow plot with gaps
+    band.SetXRange(0, viewMax);
+    for (BOOL outline : {TRUE, FALSE}) {
+      band.SetOutlineStyleOn(outline);
+      Painted();
+      const uitest::WindowPicture whole = uitest::GrabWindow(band.m_hWnd);
+      {
+        // Scribbled over, then painted again in parts.
+        CClientDC dc(&band);
+        dc.FillSolidRect(0, 0, 400, 120, RGB(12, 34, 56));
       }
-      if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == kBand) {
-        EXPECT_LE(std::min(r.points[0].x, r.points[1].x), 200) << outline;
+      for (const CRect part : {CRect(0, 0, 200, 120), CRect(200, 0, 318, 120), CRect(318, 0, 320, 120),
+                               CRect(320, 0, 400, 120)}) {
+        uitest::DrawingRecorder recorder(band.m_hWnd);
+        band.evals = 0;
+        band.InvalidateRect(part, FALSE);
+        Paint();
+        // Only what meets the part (with the pixel beside it) is drawn.
+        for (const DrawRecord& r : recorder.Records()) {
+          if (r.kind == DrawRecord::Kind::Blt && r.brush.color == kBand) {
+            EXPECT_LT(r.rect.left, part.right) << outline;
+            EXPECT_GT(r.rect.right, part.left) << outline;
+          }
+          if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == kBand) {
+            EXPECT_LE(std::min(r.points[0].x, r.points[1].x), part.right) << outline;
+            EXPECT_GE(std::max(r.points[0].x, r.points[1].x), part.left - 1) << outline;
+          }
+        }
+        // A strip of two columns of the overflow plot asks for the values of a few columns only.
+        if (viewMax > 1000 && part.Width() == 2) {
+          EXPECT_LT(band.evals, 200) << outline;
+        }
       }
+      EXPECT_EQ(uitest::GrabWindow(band.m_hWnd).pixels, whole.pixels) << outline << " " << viewMax;
     }
-    band.InvalidateRect(CRect(200, 0, 400, 120), FALSE);
-    Paint();
-    EXPECT_EQ(uitest::GrabWindow(band.m_hWnd).pixels, whole.pixels) << outline;
   }
   EXPECT_EQ(g_asserts, 0);
 }
