@@ -110,7 +110,6 @@ class CBandWnd::Plot {
     return std::abs(edges[1].x - edges[0].x);
   }
 
-  bool Printer() const { return m_printer; }
   // The logical columns the paint rectangle spans, on the screen; on paper every column is drawn (false).
   bool ColumnsShown(int& left, int& right) const {
     if (m_printer) return false;
@@ -285,9 +284,7 @@ double CBandWnd::ValueAt(double x) {
   return std::isnan(value) ? DISCONT : value;
 }
 
-BOOL CBandWnd::IsAnnotationAt(double x) {
-  return IsXValid(x) && !IsGap(Eval(x, 0)) && SaturatingCast<int>(x) % 20 == 0;
-}
+BOOL CBandWnd::IsAnnotationAt(double x) { return !IsGap(ValueAt(x)) && SaturatingCast<int>(x) % 20 == 0; }
 
 const char* CBandWnd::GetAnnotationTextAt(double x) {
   KVT_ASSERT(IsAnnotationAt(x), kUnit);
