@@ -20,16 +20,13 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
 #include "testsupport/tempfolder.h"
+#include "plotwindowtest.h"
 
 namespace {
 
 using platform::ui::DrawRecord;
 
-int g_asserts = 0;
-int CountAssert(const char* sourceFile, LONG, BOOL) {
-  if (std::string(sourceFile) == "bandwnd") ++g_asserts;
-  return 0;
-}
+using plottest::g_asserts;
 
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kBand = RGB(0, 0, 200);
@@ -55,22 +52,9 @@ class TestBand : public CBandWnd {
   UINT TickLength() const { return m_uTickLength; }
 };
 
-class BandWindow : public testing::Test {
+class BandWindow : public plottest::WindowTest<TestBand> {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    platform::ui::SetScreen(1920, 1080, 96);
-    g_asserts = 0;
-    m_previousHook = KvtSetAssertHook(&CountAssert);
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1300, 400), nullptr, 0));
-  }
-  void TearDown() override {
-    if (::IsWindow(band.m_hWnd)) band.DestroyWindow();
-    host.DestroyWindow();
-    uitest::PumpMessages();
-    KvtSetAssertHook(m_previousHook);
-    platform::ui::ResetSystemMetrics();
-  }
+  BandWindow() : WindowTest("bandwnd") {}
   // The window with a client area of width x height over the data 0 to dataMax (x step 1), showing the
   // view viewMin to viewMax.
   void Make(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
@@ -82,26 +66,8 @@ class BandWindow : public testing::Test {
     ASSERT_TRUE(band.Create("band", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
     Paint();
   }
-  void Paint() {
-    band.UpdateWindow();
-    uitest::PumpMessages();
-  }
-  // What a whole paint of the window draws.
-  std::vector<DrawRecord> Painted() {
-    uitest::DrawingRecorder recorder(band.m_hWnd);
-    band.Invalidate();
-    Paint();
-    return recorder.Records();
-  }
-  CRect Update() {
-    CRect update;
-    band.GetUpdateRect(&update);
-    return update;
-  }
 
-  CWnd host;
-  TestBand band;
-  KvtAssertHook m_previousHook = nullptr;
+  TestBand& band = window;
 };
 
 // The PATCOPY fills of a recording with a brush of the colour (or the pattern brush), as device rectangles.
