@@ -649,28 +649,23 @@ PlotFrameLayout CRawBaseWnd::PrGetFrameLayout(CDC* dc, double xStart, UINT items
   return layout;
 }
 
-PlotItemRange CRawBaseWnd::GetItemRange() {
+PlotItemRange CRawBaseWnd::ItemRange(double first, double last, double ratio, int width) {
   PlotItemRange range;
-  range.first = m_dXMin;
-  range.last = m_dXMax;
+  range.first = first;
+  range.last = last;
   range.step = m_dXStep;
   range.dataMin = m_dXDataMin;
   range.dataMax = m_dXDataMax;
-  range.ratio = GetPxlToXUnitRatio();
-  range.width = GetPlotWidth();
+  range.ratio = ratio;
+  range.width = width;
   return range;
 }
 
+PlotItemRange CRawBaseWnd::GetItemRange() { return ItemRange(m_dXMin, m_dXMax, GetPxlToXUnitRatio(), GetPlotWidth()); }
+
 PlotItemRange CRawBaseWnd::PrGetItemRange(CDC* dc, double xStart, UINT itemsPerPage) {
-  PlotItemRange range;
-  range.first = xStart;
-  range.last = xStart + (static_cast<double>(itemsPerPage) - 1) * m_dXStep;
-  range.step = m_dXStep;
-  range.dataMin = m_dXDataMin;
-  range.dataMax = m_dXDataMax;
-  range.ratio = PrGetPxlToXUnitRatio(dc, itemsPerPage);
-  range.width = PrPlotWidth(dc);
-  return range;
+  return ItemRange(xStart, xStart + (static_cast<double>(itemsPerPage) - 1) * m_dXStep,
+                   PrGetPxlToXUnitRatio(dc, itemsPerPage), PrPlotWidth(dc));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -291,6 +291,7 @@ class CRawBaseWnd : public CWnd {
   // Draws a section on dc (inverting), clipped to the plot area and, when given, to clip (device pixels).
   void DrawSection(CDC* dc, double lo, double hi, BOOL frame, const RECT* clip);
   double MouseX(CPoint point);
+  PlotItemRange ItemRange(double first, double last, double ratio, int width);
   // The ends of what is printed and their number of items.
   void PrintRange(double& lo, int& total);
   UINT ItemsPerPage(CDC* dc);
