@@ -233,7 +233,8 @@ class BandTitle : public BandWindow {
   // The band cleared right of x, as the title block's last fill.
   static bool ClearedFrom(const std::vector<DrawRecord>& records, int x, int width, int height) {
     const std::vector<CRect> window = Fills(records, RGB(255, 255, 255));
-    return !window.empty() && window.back() == CRect(x, 0, width, height);
+    const CRect cleared(x, 0, width, height);
+    return !window.empty() && window.back().EqualRect(&cleared);
   }
 };
 
