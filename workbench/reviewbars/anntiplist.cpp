@@ -6,6 +6,7 @@
 
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "workbench/reviewbars/pagerects.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ bool Within(const RECT& inner, const RECT& outer) {
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-
-// Edges included.
-bool MeetsHorizontally(const RECT& rect, const RECT& band) { return rect.right >= band.left && rect.left <= band.right; }
 
 }  // namespace
 
@@ -110,12 +108,7 @@ void CAnnTipList::Add(UINT rectCount, RECT rc1, RECT rc2, const char* title, con
 }
 
 void CAnnTipList::RemoveFromRectangle(RECT redraw, RECT visible) {
-  for (auto it = m_tips.begin(); it != m_tips.end();) {
-    if (MeetsHorizontally(it->rc1, redraw) || !MeetsHorizontally(it->rc1, visible))
-      it = m_tips.erase(it);
-    else
-      ++it;
-  }
+  std::erase_if(m_tips, [&](const CAnnTip& tip) { return IsRedrawnOrGone(tip.rc1, redraw, visible); });
 }
 
 void CAnnTipList::ShiftAll(int dx) {

@@ -1,13 +1,7 @@
 #include "workbench/reviewbars/drolist.h"
 
 #include "platform/ui/dc.h"
-
-namespace {
-
-// Edges included.
-bool MeetsHorizontally(const RECT& rect, const RECT& band) { return rect.right >= band.left && rect.left <= band.right; }
-
-}  // namespace
+#include "workbench/reviewbars/pagerects.h"
 
 CDROList::CDROList() = default;
 
@@ -18,12 +12,7 @@ void CDROList::Add(RECT rect, const char* text) { m_entries.push_back(CDROEntry{
 void CDROList::RemoveAll() { m_entries.clear(); }
 
 void CDROList::RemoveFromRectangle(RECT first, RECT second) {
-  for (auto it = m_entries.begin(); it != m_entries.end();) {
-    if (MeetsHorizontally(it->rect, first) || !MeetsHorizontally(it->rect, second))
-      it = m_entries.erase(it);
-    else
-      ++it;
-  }
+  std::erase_if(m_entries, [&](const CDROEntry& entry) { return IsRedrawnOrGone(entry.rect, first, second); });
 }
 
 void CDROList::ShiftAll(int dx) {

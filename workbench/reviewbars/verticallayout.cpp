@@ -21,58 +21,49 @@ void CVerticalLayout::MeasureClient() {
   m_nClientHeight = client.bottom - client.top;
 }
 
+namespace {
+
+int GetBand(UINT bandTop, UINT bandBottom, int flag, UINT& top, UINT& bottom) {
+  top = bandTop;
+  bottom = bandBottom;
+  return flag;
+}
+
+}  // namespace
+
 int CVerticalLayout::GetHorizAnnotBand(UINT& top, UINT& bottom) const {
-  top = m_nHorizAnnotTop;
-  bottom = m_nHorizAnnotBottom;
-  return m_bHorizAnnot;
+  return GetBand(m_nHorizAnnotTop, m_nHorizAnnotBottom, m_bHorizAnnot, top, bottom);
 }
 
 int CVerticalLayout::GetSectionsBand(UINT& top, UINT& bottom) const {
-  top = m_nSectionsTop;
-  bottom = m_nSectionsBottom;
-  return m_bSections;
+  return GetBand(m_nSectionsTop, m_nSectionsBottom, m_bSections, top, bottom);
 }
 
 int CVerticalLayout::GetSleepStagesBand(UINT& top, UINT& bottom) const {
-  top = m_nSleepStagesTop;
-  bottom = m_nSleepStagesBottom;
-  return m_bSleepStages;
+  return GetBand(m_nSleepStagesTop, m_nSleepStagesBottom, m_bSleepStages, top, bottom);
 }
 
 int CVerticalLayout::GetTimeDisplayBand(UINT& top, UINT& bottom) const {
-  top = m_nTimeDisplayTop;
-  bottom = m_nTimeDisplayBottom;
-  return m_bTimeDisplay;
+  return GetBand(m_nTimeDisplayTop, m_nTimeDisplayBottom, m_bTimeDisplay, top, bottom);
 }
 
-void CVerticalLayout::GetTracesBand(UINT& top, UINT& bottom) const {
-  top = m_nTracesTop;
-  bottom = m_nTracesBottom;
-}
+void CVerticalLayout::GetTracesBand(UINT& top, UINT& bottom) const { GetBand(m_nTracesTop, m_nTracesBottom, 0, top, bottom); }
 
 void CVerticalLayout::SetHorizAnnotOn(int on, UINT textHeight) {
-  m_bHorizAnnot = on;
   m_nTextHeight = textHeight;
-  RecalculateBands();
+  SwitchBand(m_bHorizAnnot, on);
 }
 
-void CVerticalLayout::SetSectionsOn(int on) {
-  m_bSections = on;
-  RecalculateBands();
-}
+void CVerticalLayout::SetSectionsOn(int on) { SwitchBand(m_bSections, on); }
 
-void CVerticalLayout::SetEnlargedSectionsOn(int on) {
-  m_bEnlargedSections = on;
-  RecalculateBands();
-}
+void CVerticalLayout::SetEnlargedSectionsOn(int on) { SwitchBand(m_bEnlargedSections, on); }
 
-void CVerticalLayout::SetSleepStagesOn(int on) {
-  m_bSleepStages = on;
-  RecalculateBands();
-}
+void CVerticalLayout::SetSleepStagesOn(int on) { SwitchBand(m_bSleepStages, on); }
 
-void CVerticalLayout::SetTimeDisplayOn(int on) {
-  m_bTimeDisplay = on;
+void CVerticalLayout::SetTimeDisplayOn(int on) { SwitchBand(m_bTimeDisplay, on); }
+
+void CVerticalLayout::SwitchBand(int& flag, int on) {
+  flag = on;
   RecalculateBands();
 }
 

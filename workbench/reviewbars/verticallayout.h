@@ -71,6 +71,8 @@ class CVerticalLayout {
 
  private:
   void MeasureClient();
+  // Stores the flag, then recalculates.
+  void SwitchBand(int& flag, int on);
 
   int m_bHorizAnnot = 0;
   int m_bSections = 0;

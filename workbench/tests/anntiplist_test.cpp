@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "redrawcases.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 
@@ -385,29 +386,16 @@ TEST(AnnTipList, ShiftAllMovesHorizontalEdgesOnly) {
 }
 
 TEST(AnnTipList, RemoveFromRectangleLooksAtTheFirstRectanglesHorizontally) {
-  auto fill = [](TipList& list) {
-    list.Add(1, Rect(0, 10, 10, 20), Rect(0, 0, 0, 0), "a", "", "", 1, nullptr);
-    list.Add(2, Rect(20, 10, 30, 20), Rect(40, 10, 50, 20), "b", "", "", 2, nullptr);
-    list.Add(1, Rect(40, 10, 50, 20), Rect(0, 0, 0, 0), "c", "", "", 3, nullptr);
-    list.Add(1, Rect(60, 10, 70, 20), Rect(0, 0, 0, 0), "d", "", "", 4, nullptr);
-  };
-  struct Case {
-    const char* name;
-    RECT redraw;
-    RECT visible;
-    std::string kept;
-  } cases[] = {
-      {"no entry redrawn, all visible", Rect(100, 0, 200, 100), Rect(0, 0, 100, 100), "abcd"},
-      {"a column inside b", Rect(25, 0, 25, 100), Rect(0, 0, 100, 100), "acd"},
-      {"touching b's right and c's left edge", Rect(30, 0, 40, 100), Rect(0, 0, 100, 100), "ad"},
-      {"far below and above, still removed", Rect(5, 500, 5, 600), Rect(0, -900, 100, -800), "bcd"},
-      {"d left the visible area, c touches it", Rect(100, 0, 200, 100), Rect(-50, 0, 40, 100), "abc"},
-      {"the same rectangle twice empties the list", Rect(25, 0, 45, 100), Rect(25, 0, 45, 100), ""},
-  };
-  for (const Case& c : cases) {
+  for (const redrawcases::Case& c : redrawcases::kCases) {
     SCOPED_TRACE(c.name);
     TipList list;
-    fill(list);
+    long key = 0;
+    for (const redrawcases::Drawn& drawn : redrawcases::kDrawn) {
+      // b is drawn in two pieces, its second over c's extent, which plays no part.
+      const bool two = drawn.name == std::string("b");
+      list.Add(two ? 2 : 1, drawn.rect, two ? Rect(40, 10, 50, 20) : Rect(0, 0, 0, 0), drawn.name, "", "", ++key,
+               nullptr);
+    }
     list.RemoveFromRectangle(c.redraw, c.visible);
     std::string kept;
     for (const CAnnTip& tip : list.Entries()) kept += tip.strTitle.str();

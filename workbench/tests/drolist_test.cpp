@@ -10,6 +10,7 @@
 
 #include "platform/ui/dc.h"
 #include "platform/ui/recordingbackend.h"
+#include "redrawcases.h"
 
 namespace {
 
@@ -28,12 +29,9 @@ class ReadOuts : public CDROList {
 
 RECT Rect(int left, int top, int right, int bottom) { return RECT{left, top, right, bottom}; }
 
-// Four read-outs side by side: a at x 0 to 10, b 20 to 30, c 40 to 50, d 60 to 70, each in another row.
+// The four read-outs of the redraw cases.
 void Fill(CDROList& list) {
-  list.Add(Rect(0, 10, 10, 20), "a");
-  list.Add(Rect(20, 30, 30, 40), "b");
-  list.Add(Rect(40, 50, 50, 60), "c");
-  list.Add(Rect(60, 70, 70, 80), "d");
+  for (const redrawcases::Drawn& drawn : redrawcases::kDrawn) list.Add(drawn.rect, drawn.name);
 }
 
 struct Drawn {
@@ -64,28 +62,11 @@ std::vector<Drawn> Draw(const CDROList& list, RECT* clip) {
 }
 
 TEST(DROList, RemoveFromRectangleByHorizontalExtents) {
-  struct Case {
-    const char* name;
-    RECT first;
-    RECT second;
-    std::string kept;
-  } cases[] = {
-      {"nothing painted over, all in view", Rect(100, 0, 200, 100), Rect(0, 0, 100, 100), "abcd"},
-      {"a column of zero width inside b", Rect(25, 0, 25, 0), Rect(0, 0, 100, 100), "acd"},
-      {"a column of zero width on the edge between nothing and c", Rect(40, 0, 40, 0), Rect(0, 0, 100, 100), "abd"},
-      {"touching b's right and c's left edge", Rect(30, 0, 40, 100), Rect(0, 0, 100, 100), "ad"},
-      {"rows far away play no part", Rect(5, 900, 5, 901), Rect(0, -900, 100, -800), "bcd"},
-      {"d scrolled out, c touches the view", Rect(100, 0, 200, 100), Rect(-50, 0, 40, 100), "abc"},
-      {"the same rectangle twice removes every entry", Rect(25, 0, 45, 100), Rect(25, 0, 45, 100), ""},
-      {"the same column twice too", Rect(45, 0, 45, 0), Rect(45, 0, 45, 0), ""},
-      {"first entry removed", Rect(0, 0, 0, 0), Rect(0, 0, 100, 100), "bcd"},
-      {"last entry removed", Rect(65, 0, 65, 0), Rect(0, 0, 100, 100), "abc"},
-  };
-  for (const Case& c : cases) {
+  for (const redrawcases::Case& c : redrawcases::kCases) {
     SCOPED_TRACE(c.name);
     ReadOuts list;
     Fill(list);
-    list.RemoveFromRectangle(c.first, c.second);
+    list.RemoveFromRectangle(c.redraw, c.visible);
     EXPECT_EQ(list.Texts(), c.kept);
   }
 }

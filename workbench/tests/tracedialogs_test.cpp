@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bedrock/bedrockmodule.h"
@@ -47,6 +48,28 @@ INT_PTR RunGoto(CGotoLocationDlg& dialog, const std::function<void(uitest::Dialo
   return dialog.DoModal();
 }
 
+// What became of an answer: the dialog's result, whether it stayed open after OK (it is then cancelled)
+// and the messages it showed.
+struct Answered {
+  INT_PTR result = 0;
+  bool stayedOpen = false;
+  std::vector<std::string> messages;
+};
+
+// Types the texts into the fields and presses OK, answering a message box when one is expected.
+Answered Answer(CGotoLocationDlg& dialog, const std::vector<std::pair<int, const char*>>& fields, bool message) {
+  Answered answered;
+  answered.result = RunGoto(dialog, [&](uitest::DialogDriver& d) {
+    for (const auto& [id, text] : fields) d.SetText(id, text);
+    if (message) uitest::AnswerMessageBox(IDOK);
+    d.Click(IDOK);
+    answered.stayedOpen = dialog.ContinueModal();
+    if (answered.stayedOpen) d.End(IDCANCEL);
+  });
+  for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) answered.messages.push_back(box.text.GetString());
+  return answered;
+}
+
 TEST_F(TraceDialogs, GotoRefusesInvalidTimesWithTheirMessagesAndStaysOpen) {
   struct Case {
     const char* hour;
@@ -70,24 +93,16 @@ TEST_F(TraceDialogs, GotoRefusesInvalidTimesWithTheirMessagesAndStaysOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << ":" << c.second);
     CGotoLocationDlg dialog(nullptr, 1, 0, 10, 20, 30, 7);
-    bool stayedOpen = false;
-    const INT_PTR result = RunGoto(dialog, [&](uitest::DialogDriver& d) {
-      d.SetText(IDC_GOTO_HOUR, c.hour);
-      d.SetText(IDC_GOTO_MINUTE, c.minute);
-      d.SetText(IDC_GOTO_SECOND, c.second);
-      if (c.message) uitest::AnswerMessageBox(IDOK);
-      d.Click(IDOK);
-      stayedOpen = dialog.ContinueModal();
-      if (stayedOpen) d.End(IDCANCEL);
-    });
+    const Answered answered =
+        Answer(dialog, {{IDC_GOTO_HOUR, c.hour}, {IDC_GOTO_MINUTE, c.minute}, {IDC_GOTO_SECOND, c.second}}, c.message);
     if (c.message) {
-      EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
-      EXPECT_TRUE(stayedOpen);
-      EXPECT_EQ(result, IDCANCEL);
+      EXPECT_EQ(answered.messages, std::vector<std::string>{c.message});
+      EXPECT_TRUE(answered.stayedOpen);
+      EXPECT_EQ(answered.result, IDCANCEL);
       EXPECT_EQ(dialog.GetHour(), 10u) << "a refused answer leaves the proposed values";
     } else {
-      EXPECT_EQ(Messages(), std::vector<std::string>{});
-      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(answered.messages, std::vector<std::string>{});
+      EXPECT_EQ(answered.result, IDOK);
       EXPECT_TRUE(dialog.IsTimeofDayChecked());
       EXPECT_EQ(dialog.GetHour(), std::stoul(c.hour));
       EXPECT_EQ(dialog.GetMinute(), std::stoul(c.minute));
@@ -110,20 +125,14 @@ TEST_F(TraceDialogs, GotoEpochNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.epoch);
     CGotoLocationDlg dialog(nullptr, 1, 2, 10, 20, 30, 7);
-    bool stayedOpen = false;
-    const INT_PTR result = RunGoto(dialog, [&](uitest::DialogDriver& d) {
-      d.SetText(IDC_GOTO_EPOCH, c.epoch);
-      if (c.message) uitest::AnswerMessageBox(IDOK);
-      d.Click(IDOK);
-      stayedOpen = dialog.ContinueModal();
-      if (stayedOpen) d.End(IDCANCEL);
-    });
+    const Answered answered = Answer(dialog, {{IDC_GOTO_EPOCH, c.epoch}}, c.message);
     if (c.message) {
-      EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
-      EXPECT_TRUE(stayedOpen);
-      EXPECT_EQ(result, IDCANCEL);
+      EXPECT_EQ(answered.messages, std::vector<std::string>{c.message});
+      EXPECT_TRUE(answered.stayedOpen);
+      EXPECT_EQ(answered.result, IDCANCEL);
     } else {
-      EXPECT_EQ(result, IDOK);
+      EXPECT_EQ(answered.messages, std::vector<std::string>{});
+      EXPECT_EQ(answered.result, IDOK);
       EXPECT_TRUE(dialog.IsEpochNumChecked());
       EXPECT_FALSE(dialog.IsTimeofDayChecked());
       EXPECT_EQ(dialog.GetEpochNum(), std::stoul(c.epoch));
