@@ -1,27 +1,38 @@
 #include "workbench/processing/stsmanager.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "bedrock/assertion.h"
+#include "platform/base/encoding.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 
 namespace {
 
-// Group ids compare as the suite compares names: without regard to case, by Windows-1252's rules.
-bool SameId(const CString& registered, const char* groupId) { return registered.CompareNoCase(groupId) == 0; }
+std::string_view View(const CString& text) { return std::string_view(text.GetString(), text.GetLength()); }
 
 template <class Handler>
 void AddDistinct(std::vector<Handler*>& list, Handler* handler) {
   if (std::find(list.begin(), list.end(), handler) == list.end()) list.push_back(handler);
 }
 
+// The entry of the id. Group ids compare as the suite compares names: without regard to case, by
+// Windows-1252's rules. No two entries compare equal that way, so an entry spelled exactly as the key, the
+// usual case when a page of events is painted, is the one; the comparison without regard to case serves
+// the other spellings.
+template <class Entry>
+const Entry* FindEntry(const std::vector<Entry>& entries, std::string_view key) {
+  for (const Entry& entry : entries)
+    if (View(entry.strGroupId) == key) return &entry;
+  for (const Entry& entry : entries)
+    if (platform::CompareNoCase1252(View(entry.strGroupId), key) == 0) return &entry;
+  return nullptr;
+}
+
 template <class Entry>
 const Entry* FindEntry(const std::vector<Entry>& entries, const char* groupId) {
-  if (!groupId) return nullptr;
-  for (const Entry& entry : entries)
-    if (SameId(entry.strGroupId, groupId)) return &entry;
-  return nullptr;
+  return groupId ? FindEntry(entries, std::string_view(groupId)) : nullptr;
 }
 
 template <class Entry>
@@ -99,7 +110,7 @@ int CStsItmManager::AddHandler(const char* groupId, CStsItmEdit* editor, CStsItm
 
 const tagSTSITMMAP* CStsItmManager::Find(const CStatusItem* item) const {
   const CStatusGroup* group = item->GetGroup();
-  return group ? FindEntry(m_entries, group->GetGroupID().GetString()) : nullptr;
+  return group ? FindEntry(m_entries, View(group->GetGroupID())) : nullptr;
 }
 
 void CStsItmManager::Draw(const CStatusItem* item, CDC* dc, CView* view, LONG a, LONG b, LONG c, LONG d) {
