@@ -58,37 +58,50 @@ CString EditText(CWnd* dialog, int id) {
   return text;
 }
 
-void PrepareEdit(CWnd* dialog, int id, LPCSTR text, int readOnly) {
-  auto* edit = static_cast<CEdit*>(dialog->GetDlgItem(id));
-  edit->SetLimitText(kValueChars);
-  edit->SetWindowText(text);
-  if (readOnly) edit->SetReadOnly(TRUE);
-}
-
 }  // namespace
 
-// ---- CCPapDlg ---------------------------------------------------------------------------------------
+// ---- CPapValueDlg -----------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CCPapDlg, CDialog)
+BEGIN_MESSAGE_MAP(CPapValueDlg, CDialog)
   ON_MESSAGE(kPrivateClose, OnPrivateClose)
 END_MESSAGE_MAP()
 
-CCPapDlg::CCPapDlg(CStatusItem* item, int readOnly, CWnd* parent)
-    : CDialog(IDD_CPAP_DLG, parent), m_pItem(item), m_bReadOnly(readOnly) {
-  KVT_ASSERT(item, "CPAPDLG");
+CPapValueDlg::CPapValueDlg(UINT templateId, CStatusItem* item, int readOnly, CWnd* parent, const char* source)
+    : CDialog(templateId, parent), m_pItem(item), m_bReadOnly(readOnly) {
+  KVT_ASSERT(item, source);
 }
 
+void CPapValueDlg::PrepareEdit(int id, const char* property) {
+  auto* edit = static_cast<CEdit*>(GetDlgItem(id));
+  edit->SetLimitText(kValueChars);
+  edit->SetWindowText(m_pItem ? m_pItem->GetPropertyValueAt(property) : "");
+  if (m_bReadOnly) edit->SetReadOnly(TRUE);
+}
+
+void CPapValueDlg::OnOK() {
+  if (m_bReadOnly || !m_pItem)
+    EndDialog(IDCANCEL);
+  else
+    Store();
+}
+
+LRESULT CPapValueDlg::OnPrivateClose(WPARAM, LPARAM) {
+  EndDialog(IDCANCEL);
+  return 0;
+}
+
+// ---- CCPapDlg ---------------------------------------------------------------------------------------
+
+CCPapDlg::CCPapDlg(CStatusItem* item, int readOnly, CWnd* parent)
+    : CPapValueDlg(IDD_CPAP_DLG, item, readOnly, parent, "CPAPDLG") {}
+
 BOOL CCPapDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
-  PrepareEdit(this, IDC_CPAP_VALUE, m_pItem ? m_pItem->GetPropertyValueAt("Low Value") : "", m_bReadOnly);
+  CPapValueDlg::OnInitDialog();
+  PrepareEdit(IDC_CPAP_VALUE, "Low Value");
   return TRUE;
 }
 
-void CCPapDlg::OnOK() {
-  if (m_bReadOnly || !m_pItem) {
-    EndDialog(IDCANCEL);
-    return;
-  }
+void CCPapDlg::Store() {
   const CString text = EditText(this, IDC_CPAP_VALUE);
   if (text.IsEmpty()) return;
   const double value = LeadingValue(text);
@@ -103,34 +116,19 @@ void CCPapDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-LRESULT CCPapDlg::OnPrivateClose(WPARAM, LPARAM) {
-  EndDialog(IDCANCEL);
-  return 0;
-}
-
 // ---- CBilevelDlg ------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CBilevelDlg, CDialog)
-  ON_MESSAGE(kPrivateClose, OnPrivateClose)
-END_MESSAGE_MAP()
-
 CBilevelDlg::CBilevelDlg(CStatusItem* item, int readOnly, CWnd* parent)
-    : CDialog(IDD_BILEVEL_DLG, parent), m_pItem(item), m_bReadOnly(readOnly) {
-  KVT_ASSERT(item, "BILEVELDLG");
-}
+    : CPapValueDlg(IDD_BILEVEL_DLG, item, readOnly, parent, "BILEVELDLG") {}
 
 BOOL CBilevelDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
-  PrepareEdit(this, IDC_BILEVEL_FIRST, m_pItem ? m_pItem->GetPropertyValueAt("Low Value") : "", m_bReadOnly);
-  PrepareEdit(this, IDC_BILEVEL_SECOND, m_pItem ? m_pItem->GetPropertyValueAt("HighValue") : "", m_bReadOnly);
+  CPapValueDlg::OnInitDialog();
+  PrepareEdit(IDC_BILEVEL_FIRST, "Low Value");
+  PrepareEdit(IDC_BILEVEL_SECOND, "HighValue");
   return TRUE;
 }
 
-void CBilevelDlg::OnOK() {
-  if (m_bReadOnly || !m_pItem) {
-    EndDialog(IDCANCEL);
-    return;
-  }
+void CBilevelDlg::Store() {
   const CString first = EditText(this, IDC_BILEVEL_FIRST);
   const CString second = EditText(this, IDC_BILEVEL_SECOND);
   if (first.IsEmpty()) return GotoDlgCtrl(GetDlgItem(IDC_BILEVEL_FIRST));
@@ -152,9 +150,4 @@ void CBilevelDlg::OnOK() {
   m_pItem->SetPropertyValueAt("Low Value", first);
   m_pItem->SetPropertyValueAt("HighValue", second);
   EndDialog(IDOK);
-}
-
-LRESULT CBilevelDlg::OnPrivateClose(WPARAM, LPARAM) {
-  EndDialog(IDCANCEL);
-  return 0;
 }

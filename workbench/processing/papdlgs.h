@@ -6,7 +6,8 @@
 // one decimal point. The text is stored as typed in the event's properties "Low Value" and "HighValue", and
 // the event is renamed after its "Name" property and the values. Nothing is written to the event before
 // every check has passed; a read-only popup can only be cancelled. Both popups end as cancelled on the
-// private close message WM_USER + 197, on "X" and on Escape.
+// private close message WM_USER + 197, on "X" and on Escape. DoModal answers IDOK when the event was
+// changed.
 #pragma once
 
 #include "platform/ui/dialog.h"
@@ -19,36 +20,42 @@ class CStatusItem;
 #define IDC_BILEVEL_FIRST 1000
 #define IDC_BILEVEL_SECOND 1001
 
-class CCPapDlg : public CDialog {
+// What both popups share: the event (the caller's), the read-only flag and the ways they end.
+class CPapValueDlg : public CDialog {
+ protected:
+  // A null event is reported with the source name given.
+  CPapValueDlg(UINT templateId, CStatusItem* item, int readOnly, CWnd* parent, const char* source);
+
+  // Fills the value edit from the event's property, limited to 4 characters, read-only when the popup is.
+  void PrepareEdit(int id, const char* property);
+  // The checks and the change of the event, once the popup may change it.
+  virtual void Store() = 0;
+  // OK (Enter): a read-only popup ends as cancelled; otherwise Store decides.
+  void OnOK() override;
+  afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
+
+  CStatusItem* m_pItem;
+  int m_bReadOnly;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+class CCPapDlg : public CPapValueDlg {
  public:
-  // The event must not be null (reported, source "CPAPDLG"); it stays the caller's. DoModal answers IDOK
-  // when the event was changed.
+  // The event must not be null (reported, source "CPAPDLG").
   CCPapDlg(CStatusItem* item, int readOnly, CWnd* parent);
   BOOL OnInitDialog() override;
 
  protected:
-  void OnOK() override;
-  afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  CStatusItem* m_pItem;
-  int m_bReadOnly;
+  void Store() override;
 };
 
-class CBilevelDlg : public CDialog {
+class CBilevelDlg : public CPapValueDlg {
  public:
-  // The event must not be null (reported, source "BILEVELDLG"); it stays the caller's. DoModal answers
-  // IDOK when the event was changed.
+  // The event must not be null (reported, source "BILEVELDLG").
   CBilevelDlg(CStatusItem* item, int readOnly, CWnd* parent);
   BOOL OnInitDialog() override;
 
  protected:
-  void OnOK() override;
-  afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  CStatusItem* m_pItem;
-  int m_bReadOnly;
+  void Store() override;
 };

@@ -30,8 +30,11 @@ class EventDialogs : public ::testing::Test {
     uitest::ClearScripts();
     uitest::TakeUnexpectedDialogs();
     uitest::TakeMessageBoxes();
-    m_previous = KvtSetAssertHook([](const char*, LONG, BOOL) { return ++s_asserts, 0; });
-    s_asserts = 0;
+    m_previous = KvtSetAssertHook([](const char* source, LONG, BOOL) {
+      s_asserts.emplace_back(source);
+      return 0;
+    });
+    s_asserts.clear();
     m_group.AddProperty("Name", "PAP kind");
     m_group.AddProperty("Low Value", "Pressure");
     m_group.AddProperty("HighValue", "Pressure");
@@ -43,7 +46,7 @@ class EventDialogs : public ::testing::Test {
     AfxSetResourceHandle(m_resources);
     KvtSetAssertHook(m_previous);
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-    EXPECT_EQ(s_asserts, 0);
+    EXPECT_TRUE(s_asserts.empty());
   }
 
   // The texts of the message boxes shown since the last call.
@@ -54,7 +57,7 @@ class EventDialogs : public ::testing::Test {
   }
   std::string Item(const char* key) const { return m_item.GetPropertyValueAt(key); }
 
-  static inline int s_asserts = 0;
+  static inline std::vector<std::string> s_asserts;
   HINSTANCE m_resources = nullptr;
   KvtAssertHook m_previous = nullptr;
   CStatusGroup m_group{kPap, "Pap", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 7, 1, 0};
@@ -199,6 +202,15 @@ TEST_F(EventDialogs, ReadOnlyPopupsAndThePrivateCloseEndAsCancelled) {
   EXPECT_EQ(bilevel.DoModal(), IDCANCEL);
   EXPECT_EQ(Item("Low Value"), "8");
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(EventDialogs, ANullEventOrGroupIsReported) {
+  CCPapDlg cpap(nullptr, 0, &m_parent);
+  CBilevelDlg bilevel(nullptr, 0, &m_parent);
+  CDefEventDlg definition(nullptr, -1, &m_parent);
+  CDefEventDlg badIndex(&m_group, 0, &m_parent);
+  EXPECT_EQ(s_asserts, (std::vector<std::string>{"CPAPDLG", "BILEVELDLG", "DefEventDlg", "DefEventDlg"}));
+  s_asserts.clear();
 }
 
 TEST_F(EventDialogs, DefaultEventNamesMustBeGivenAndUnique) {
