@@ -2,7 +2,6 @@
 
 #include "bedrock/assertion.h"
 #include "platform/ui/commdlg.h"
-#include "platform/ui/control.h"
 #include "platform/ui/msgmap.h"
 #include "wavestore/model/stsgroup.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -40,9 +39,8 @@ void CDefEventDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDefEventDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* name = static_cast<CEdit*>(GetDlgItem(IDC_DEFEVENT_NAME));
-  name->SetLimitText(kMaxNameLength);
-  name->SetWindowText(m_strName);
+  SendDlgItemMessage(IDC_DEFEVENT_NAME, EM_LIMITTEXT, kMaxNameLength);
+  SetDlgItemText(IDC_DEFEVENT_NAME, m_strName);
   m_colorBox.SetColor(m_color);
   return TRUE;
 }

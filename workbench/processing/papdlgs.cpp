@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "bedrock/assertion.h"
-#include "platform/ui/control.h"
 #include "platform/ui/msgmap.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -72,10 +71,9 @@ CPapValueDlg::CPapValueDlg(UINT templateId, CStatusItem* item, int readOnly, CWn
 }
 
 void CPapValueDlg::PrepareEdit(int id, const char* property) {
-  auto* edit = static_cast<CEdit*>(GetDlgItem(id));
-  edit->SetLimitText(kValueChars);
-  edit->SetWindowText(m_pItem ? m_pItem->GetPropertyValueAt(property) : "");
-  if (m_bReadOnly) edit->SetReadOnly(TRUE);
+  SendDlgItemMessage(id, EM_LIMITTEXT, kValueChars);
+  SetDlgItemText(id, m_pItem ? m_pItem->GetPropertyValueAt(property) : "");
+  if (m_bReadOnly) SendDlgItemMessage(id, EM_SETREADONLY, TRUE);
 }
 
 void CPapValueDlg::OnOK() {
