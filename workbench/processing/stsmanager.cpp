@@ -35,6 +35,7 @@ const Entry* FindEntry(const std::vector<Entry>& entries, const char* groupId) {
   return groupId ? FindEntry(entries, std::string_view(groupId)) : nullptr;
 }
 
+// A second registration of an id, in any spelling, is reported.
 template <class Entry>
 bool IsRegistered(const std::vector<Entry>& entries, const char* groupId) {
   if (!FindEntry(entries, groupId)) return false;

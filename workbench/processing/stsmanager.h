@@ -6,7 +6,9 @@
 // A manager owns every handler given to AddHandler and deletes each distinct object once when it is
 // destroyed, so one object must not be registered with two managers, nor serve as both the editor and the
 // painter of one CStsItmManager. Failed preconditions are reported with the source name "StsManager"; the
-// call then goes on where it can. Managers are used on the user-interface thread only.
+// call then goes on where it can: a null id or handler is not registered (0), and a dispatch without an
+// entry and a default, or for a null event, calls nothing (0). Managers are used on the user-interface
+// thread only.
 #pragma once
 
 #include <vector>
