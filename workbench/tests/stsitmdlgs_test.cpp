@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bedrock/assertion.h"
-#include "platform/ui/app.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -25,8 +25,6 @@ class EventDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     uitest::StartToolkit();
-    m_resources = AfxGetResourceHandle();
-    AfxSetResourceHandle(WorkbenchGetLibInstance());  // INTERIM until the extension chain lands
     uitest::ClearScripts();
     uitest::TakeUnexpectedDialogs();
     uitest::TakeMessageBoxes();
@@ -43,7 +41,6 @@ class EventDialogs : public ::testing::Test {
     m_item.SetPropertyValueAt("HighValue", "8");
   }
   void TearDown() override {
-    AfxSetResourceHandle(m_resources);
     KvtSetAssertHook(m_previous);
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
     EXPECT_TRUE(s_asserts.empty());
@@ -58,7 +55,8 @@ class EventDialogs : public ::testing::Test {
   std::string Item(const char* key) const { return m_item.GetPropertyValueAt(key); }
 
   static inline std::vector<std::string> s_asserts;
-  HINSTANCE m_resources = nullptr;
+  // Workbench's dialogs and texts come from its module.
+  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
   KvtAssertHook m_previous = nullptr;
   CStatusGroup m_group{kPap, "Pap", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 7, 1, 0};
   CStatusItem m_item{&m_group, 0, CSDateTime(), 100, CSDateTime(), "", "CPAP:8", "", 0, 1};
