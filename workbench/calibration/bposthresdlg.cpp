@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <cstdlib>
 
 #include "auxio/auxiomodule.h"
 #include "commons/commonsutil.h"
@@ -114,10 +114,11 @@ int LoadNominalValues(int device, bool current, CStringArray& values, CString& e
 int bposthres::FindDevice(CProfile& thresholds, const CString& name) {
   int devices = 0;
   thresholds.Read(kDeviceSection, kNumDevicesKey, devices, 0);
-  // Every model key takes a line of at least "Device1=" and its end: a damaged count beyond that finds no
-  // more models, and is not searched key by key.
+  // Every model key takes a line of at least "Device1=" and its line feed (as many characters as the literal
+  // holds with its terminator): a damaged count beyond that finds no more models, and is not searched key
+  // by key.
   const LPCSTR text = thresholds.GetContents();
-  const size_t room = (text ? std::strlen(text) : 0) / (sizeof "Device1=" - 1 + 1);
+  const size_t room = (text ? std::strlen(text) : 0) / sizeof "Device1=";
   if (static_cast<size_t>(std::max(devices, 0)) > room) devices = static_cast<int>(room);
   for (int device = 0; device < devices; ++device) {
     CString model;
