@@ -12,10 +12,10 @@
 #include "commons/profile.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
+#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
-#include "platform/ui/app.h"  // TEMPORARY
-#include "workbench/framework/workbenchmodule.h"  // TEMPORARY
+#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -63,7 +63,6 @@ class BposThres : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    AfxSetResourceHandle(WorkbenchGetLibInstance());  // TEMPORARY
     m_templates = Templates();
     for (const char* name : {"bposthres.ini", "hwsetup.ini"}) std::filesystem::remove_all(m_templates + name);
     // The profiles' retries wait on this clock, not on the wall's.
@@ -119,6 +118,8 @@ class BposThres : public testing::Test {
     return texts.size() == 1 ? texts[0] : "<" + std::to_string(texts.size()) + " messages>";
   }
 
+  // Workbench's dialog and texts come from its module.
+  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
   std::string m_templates;
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 0, 4, 8, 0, 0, 0}};
 };
