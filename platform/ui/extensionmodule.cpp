@@ -1,5 +1,6 @@
 // The chain of extension modules and the resource search of the framework's loaders over it.
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>

@@ -18,6 +18,7 @@ const UINT kWorkbenchOnly = 22101;
 const UINT kProgramOnly = 30001;
 const UINT kNowhere = 39999;
 const UINT kGapBitmap = 16413;
+const UINT kWorkbenchDialog = 16639;  // the trace view's go-to dialog
 
 std::string g_asserts;
 int KeepAssert(const char* sourceFile, LONG, BOOL) {
@@ -45,5 +46,13 @@ int main() {
   uitest::AnswerMessageBox(IDOK);
   AfxMessageBox(kWorkbenchOnly);
   for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) Print("message-box", box.text);
+  // A dialog of the program's own class on Workbench's template.
+  CString caption;
+  uitest::OnDialog(kWorkbenchDialog, [&](uitest::DialogDriver& dialog) {
+    caption = dialog.Caption();
+    dialog.Click(IDCANCEL);
+  });
+  CDialog dialog(kWorkbenchDialog);
+  Print("dialog", dialog.DoModal() == IDCANCEL ? caption.GetString() : "(not shown)");
   return 0;
 }

@@ -125,6 +125,7 @@ TEST(ResourceSearch, TheProgramsTextsComeFirstThenWorkbenchs) {
   EXPECT_EQ(shown["asserts"], Texts{"RcTools;"});
   EXPECT_EQ(shown["gap-bitmap"], Texts{"found"});
   EXPECT_EQ(shown["message-box"], Texts{"Cannot find the Quilmara.hh file !"});
+  EXPECT_EQ(shown["dialog"], Texts{"Ort"});
   // The start-up report names the shared id and both modules, the program's first.
   EXPECT_NE(errors.find("string id 22100 is defined by both workbench_stringchain_helper and libworkbench.so"),
             std::string::npos)
