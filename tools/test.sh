@@ -5,26 +5,40 @@
 #   SUITE_SANITIZE=0         skips the runs of the tests on the instrumented libraries (a quick local run)
 #   SUITE_FUZZ_SECONDS=0     skips the fuzz runs
 # At its end (also when a step fails) it prints the wall time of each phase and the number of cores it ran
-# on; `taskset -c 0,1 tools/test.sh` shows what a machine of two cores takes.
+# on; `taskset -c 0,1 tools/test.sh` shows what a machine of two cores takes. Beside the wall time stands the
+# processor time the phase's programs used (the database server's not counted): on a machine shared with
+# other work, processor time over cores is what a quiet machine of as many cores would take at best.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# The phases' wall times, in the order they ran: "name seconds" (a phase that did not run is absent).
+# The phases' wall and processor times, in the order they ran (a phase that did not run is absent).
 phase_names=()
 phase_seconds=()
+phase_cpu=()
 phase_name=""
 phase_start=0
+phase_cpu_start=0
 run_start=$SECONDS
+ticks=$(getconf CLK_TCK)
+# Processor seconds of every program this shell has started and waited for (user and system time of the
+# finished children and their own children, from the shell's process status; read without a subshell).
+children_cpu() {
+  local stat
+  read -r -a stat </proc/$$/stat
+  echo $(((stat[15] + stat[16]) / ticks))
+}
 begin_phase() {
   end_phase
   phase_name=$1
   phase_start=$SECONDS
+  phase_cpu_start=$(children_cpu)
 }
 end_phase() {
   if [ -n "$phase_name" ]; then
     phase_names+=("$phase_name")
     phase_seconds+=($((SECONDS - phase_start)))
+    phase_cpu+=($(($(children_cpu) - phase_cpu_start)))
     phase_name=""
   fi
 }
@@ -32,12 +46,14 @@ report_phases() {
   local status=$? failed=$phase_name i
   end_phase
   echo
-  echo "test command: $(nproc) cores"
+  echo "test command: $(nproc) cores (wall time, processor time)"
   for i in "${!phase_names[@]}"; do
-    printf '  %-22s %4d:%02d%s\n' "${phase_names[$i]}" $((phase_seconds[i] / 60)) $((phase_seconds[i] % 60)) \
+    printf '  %-22s %4d:%02d %6d:%02d%s\n' "${phase_names[$i]}" $((phase_seconds[i] / 60)) \
+      $((phase_seconds[i] % 60)) $((phase_cpu[i] / 60)) $((phase_cpu[i] % 60)) \
       "$([ "${phase_names[$i]}" = "$failed" ] && [ "$status" != 0 ] && echo "  (failed)")"
   done
-  printf '  %-22s %4d:%02d\n' "whole" $(((SECONDS - run_start) / 60)) $(((SECONDS - run_start) % 60))
+  printf '  %-22s %4d:%02d %6d:%02d\n' "whole" $(((SECONDS - run_start) / 60)) $(((SECONDS - run_start) % 60)) \
+    $(($(children_cpu) / 60)) $(($(children_cpu) % 60))
 }
 trap report_phases EXIT
 
