@@ -566,48 +566,24 @@ TEST_F(BandWindow, SetYRangeInvalidatesThePlotAndTheLabelColumn) {
 
 class BandPrinting : public BandWindow {
  protected:
-  void SetUp() override {
-    BandWindow::SetUp();
-    CDC pdf;
-    ASSERT_TRUE(pdf.CreateDC(nullptr, nullptr, (folder / "band.pdf").c_str(), nullptr));
-    caps.technology = DT_RASPRINTER;
-    caps.width = pdf.GetDeviceCaps(HORZRES);
-    caps.height = pdf.GetDeviceCaps(VERTRES);
-    caps.dpiX = pdf.GetDeviceCaps(LOGPIXELSX);
-    caps.dpiY = pdf.GetDeviceCaps(LOGPIXELSY);
-    ASSERT_EQ(caps.dpiY, 600);
-  }
-  // A recording printer context with the PDF printer's measures.
-  std::shared_ptr<platform::ui::RecordingBackend> Printer(CDC& dc) {
-    auto recorder = std::make_shared<platform::ui::RecordingBackend>();
-    dc.AttachBackend(recorder, caps);
-    dc.m_bPrinting = TRUE;
-    return recorder;
-  }
   // What one page of a job in mode 0 prints into the print rectangle. Beside it: the height of the font the
   // context starts with, and what the window's printer font is made of there.
   std::vector<DrawRecord> PrintPage(UINT page, RECT area) {
-    CDC printer;
-    auto recorder = Printer(printer);
+    plottest::PdfPrinter printer(folder);
     TEXTMETRIC metrics{};
-    printer.GetTextMetrics(&metrics);
+    printer.dc.GetTextMetrics(&metrics);
     fontHeight = metrics.tmHeight;
     CPrintInfo info;
-    band.OnBeginPrinting(&printer, &info, area, 0);
+    band.OnBeginPrinting(&printer.dc, &info, area, 0);
     info.m_nCurPage = page;
-    band.OnPrint(&printer, &info);
-    std::vector<DrawRecord> records = recorder->Records();
-    recorder->Clear();
-    printer.SelectObject(band.GetPrBaseFont(&printer));
-    printer.TextOut(0, 0, "x", 1);
-    for (const DrawRecord* probe : Texts(recorder->Records())) printerFont = probe->font;
-    return records;
+    band.OnPrint(&printer.dc, &info);
+    printerFont = printer.FontOf(band.GetPrBaseFont(&printer.dc));
+    return printer.recorder->Records();
   }
   // Screen pixels as the window scales them to the printer.
   static int ToPrinter(UINT pixels) { return static_cast<int>(600 * (pixels / 96.0)); }
 
   testsupport::TempFolder folder{"bandprint"};
-  platform::ui::DeviceCaps caps;
   int fontHeight = 0;
   platform::ui::FontSpec printerFont;
 };
@@ -651,7 +627,7 @@ TEST_F(BandPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   ASSERT_EQ(cough.size(), 5u * 6);
   for (size_t i = 0; i < cough.size(); ++i) EXPECT_EQ(cough[i]->text, std::string(1, "cough"[i % 5]));
   CDC probe;
-  Printer(probe);
+  plottest::PdfPrinter(folder).Attach(probe, std::make_shared<platform::ui::RecordingBackend>());
   CFont system;
   system.CreateFont(fontHeight / 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "System");
   probe.SelectObject(&system);

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
+#include "testsupport/tempfolder.h"
 
 namespace plottest {
 
@@ -68,6 +71,40 @@ class WindowTest : public testing::Test {
  private:
   std::string m_unit;
   KvtAssertHook m_previousHook = nullptr;
+};
+
+// A recording printer context with the measures of the PDF printer (600 dots per inch), which it asks
+// for through a PDF file in `folder`.
+struct PdfPrinter {
+  explicit PdfPrinter(testsupport::TempFolder& folder) {
+    CDC pdf;
+    EXPECT_TRUE(pdf.CreateDC(nullptr, nullptr, (folder / "measures.pdf").c_str(), nullptr));
+    caps.technology = DT_RASPRINTER;
+    caps.width = pdf.GetDeviceCaps(HORZRES);
+    caps.height = pdf.GetDeviceCaps(VERTRES);
+    caps.dpiX = pdf.GetDeviceCaps(LOGPIXELSX);
+    caps.dpiY = pdf.GetDeviceCaps(LOGPIXELSY);
+    EXPECT_EQ(caps.dpiY, 600);
+    Attach(dc, recorder);
+  }
+  // Another context of the same printer.
+  void Attach(CDC& other, const std::shared_ptr<platform::ui::RecordingBackend>& backend) const {
+    other.AttachBackend(backend, caps);
+    other.m_bPrinting = TRUE;
+  }
+  // What a text in the font is drawn with on this printer.
+  platform::ui::FontSpec FontOf(CFont* font) const {
+    CDC probe;
+    auto backend = std::make_shared<platform::ui::RecordingBackend>();
+    Attach(probe, backend);
+    probe.SelectObject(font);
+    probe.TextOut(0, 0, "x", 1);
+    return backend->Records().empty() ? platform::ui::FontSpec{} : backend->Records().back().font;
+  }
+
+  platform::ui::DeviceCaps caps;
+  std::shared_ptr<platform::ui::RecordingBackend> recorder = std::make_shared<platform::ui::RecordingBackend>();
+  CDC dc;
 };
 
 }  // namespace plottest
