@@ -86,6 +86,9 @@ class CPlotFrame {
   int YTick(UINT k, UINT count) const;
   double YSpacing(UINT count) const;
   void Label(int x, int y, UINT align, const CString& text);
+  // Runs draw with the labels' font selected and transparent text, given the font's metrics; gives back
+  // dc's font, background mode and alignment after it.
+  void DrawLabels(const std::function<void(const TEXTMETRIC& metrics)>& draw);
 
   CDC* m_dc;
   CRawBaseWnd* m_wnd;

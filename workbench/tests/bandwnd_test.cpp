@@ -26,7 +26,10 @@ namespace {
 
 using platform::ui::DrawRecord;
 
+using plottest::Fills;
 using plottest::g_asserts;
+using plottest::Lines;
+using plottest::Texts;
 
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kBand = RGB(0, 0, 200);
@@ -70,26 +73,7 @@ class BandWindow : public plottest::WindowTest<TestBand> {
   TestBand& band = window;
 };
 
-// The PATCOPY fills of a recording with a brush of the colour (or the pattern brush), as device rectangles.
-std::vector<CRect> Fills(const std::vector<DrawRecord>& records, COLORREF color, bool pattern = false) {
-  std::vector<CRect> rects;
-  for (const DrawRecord& r : records) {
-    if (r.kind != DrawRecord::Kind::Blt || r.rop != PATCOPY) continue;
-    if (pattern ? r.brush.style == BS_PATTERN : (r.brush.style == BS_SOLID && r.brush.color == color))
-      rects.push_back(CRect(r.rect));
-  }
-  return rects;
-}
 
-// The lines of a recording drawn with a pen of the colour, as their two end points.
-std::vector<std::pair<CPoint, CPoint>> Lines(const std::vector<DrawRecord>& records, COLORREF color) {
-  std::vector<std::pair<CPoint, CPoint>> lines;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == color && r.points.size() == 2)
-      lines.emplace_back(CPoint(r.points[0]), CPoint(r.points[1]));
-  }
-  return lines;
-}
 
 // The horizontal ones among them.
 std::vector<std::pair<CPoint, CPoint>> HorizontalLines(const std::vector<DrawRecord>& records, COLORREF color) {
@@ -99,13 +83,6 @@ std::vector<std::pair<CPoint, CPoint>> HorizontalLines(const std::vector<DrawRec
   return lines;
 }
 
-std::vector<const DrawRecord*> Texts(const std::vector<DrawRecord>& records) {
-  std::vector<const DrawRecord*> texts;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Text) texts.push_back(&r);
-  }
-  return texts;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Number format

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bedrock/assertion.h"
@@ -72,6 +73,39 @@ class WindowTest : public testing::Test {
   std::string m_unit;
   KvtAssertHook m_previousHook = nullptr;
 };
+
+// The PATCOPY fills of a recording with a solid brush of the colour (or, with pattern, the pattern brush),
+// as device rectangles.
+inline std::vector<CRect> Fills(const std::vector<platform::ui::DrawRecord>& records, COLORREF color,
+                                bool pattern = false) {
+  std::vector<CRect> rects;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Blt || r.rop != PATCOPY) continue;
+    if (pattern ? r.brush.style == BS_PATTERN : (r.brush.style == BS_SOLID && r.brush.color == color))
+      rects.push_back(CRect(r.rect));
+  }
+  return rects;
+}
+
+// The lines of a recording drawn with a pen of the colour, as their two end points.
+inline std::vector<std::pair<CPoint, CPoint>> Lines(const std::vector<platform::ui::DrawRecord>& records,
+                                                    COLORREF color = RGB(0, 0, 0)) {
+  std::vector<std::pair<CPoint, CPoint>> lines;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.pen.color == color && r.points.size() == 2)
+      lines.emplace_back(CPoint(r.points[0]), CPoint(r.points[1]));
+  }
+  return lines;
+}
+
+// The texts of a recording; they point into it.
+inline std::vector<const platform::ui::DrawRecord*> Texts(const std::vector<platform::ui::DrawRecord>& records) {
+  std::vector<const platform::ui::DrawRecord*> texts;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(&r);
+  }
+  return texts;
+}
 
 // A recording printer context with the measures of the PDF printer (600 dots per inch), which it asks
 // for through a PDF file in `folder`.

@@ -20,7 +20,11 @@
 namespace {
 
 using platform::ui::DrawRecord;
+using plottest::Fills;
 using plottest::g_asserts;
+using plottest::Lines;
+using plottest::Texts;
+using Line = std::pair<CPoint, CPoint>;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -100,34 +104,8 @@ class HypWindow : public plottest::WindowTest<TestHyp> {
   TestHyp& hyp = window;
 };
 
-// The PATCOPY fills of a recording with a solid brush of the colour (or the pattern brush).
-std::vector<CRect> Fills(const std::vector<DrawRecord>& records, COLORREF color, bool pattern = false) {
-  std::vector<CRect> rects;
-  for (const DrawRecord& r : records) {
-    if (r.kind != DrawRecord::Kind::Blt || r.rop != PATCOPY) continue;
-    if (pattern ? r.brush.style == BS_PATTERN : (r.brush.style == BS_SOLID && r.brush.color == color))
-      rects.push_back(CRect(r.rect));
-  }
-  return rects;
-}
 
-using Line = std::pair<CPoint, CPoint>;
-std::vector<Line> Lines(const std::vector<DrawRecord>& records, COLORREF color = kBlack) {
-  std::vector<Line> lines;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == color && r.points.size() == 2)
-      lines.emplace_back(CPoint(r.points[0]), CPoint(r.points[1]));
-  }
-  return lines;
-}
 
-std::vector<const DrawRecord*> Texts(const std::vector<DrawRecord>& records) {
-  std::vector<const DrawRecord*> texts;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Text) texts.push_back(&r);
-  }
-  return texts;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Rows and colours
@@ -153,14 +131,18 @@ TEST_F(HypWindow, StageCodesLieOnTheirLayoutsRows) {
       {"neonate", 1, TRUE, 120, 3, 40},                     {"neonate", 1, TRUE, 120, 5, 20},
       {"neonate", 1, TRUE, 120, 6, 120},                    {"standard, truncated", 2, TRUE, 100, 1, 57},
   };
-  for (const auto& c : cases) {
+  // A context whose base mapping has a plot of the height.
+  auto y = [&](int stageType, int height, int code) {
     CDC dc;
     dc.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
     dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(10, -c.height);
-    hyp.SetStageType(c.stageType);
+    dc.SetWindowExt(10, -height);
+    hyp.SetStageType(stageType);
+    return hyp.TransformStageToY(&dc, code);
+  };
+  for (const auto& c : cases) {
     hyp.SetShowRempOn(c.remp);
-    EXPECT_EQ(hyp.TransformStageToY(&dc, c.code), c.y) << c.layout << " code " << c.code;
+    EXPECT_EQ(y(c.stageType, c.height, c.code), c.y) << c.layout << " code " << c.code;
   }
   EXPECT_EQ(g_asserts, 0);
   // Codes the layout has no row for are reported and lie on y 1.
@@ -169,13 +151,8 @@ TEST_F(HypWindow, StageCodesLieOnTheirLayoutsRows) {
     int code;
   } unknown[] = {{1, 4}, {1, 7}, {2, 7}, {2, -1}, {2, 9}};
   for (const auto& c : unknown) {
-    CDC dc;
-    dc.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowExt(10, -120);
-    hyp.SetStageType(c.stageType);
     g_asserts = 0;
-    EXPECT_EQ(hyp.TransformStageToY(&dc, c.code), 1) << c.stageType << " " << c.code;
+    EXPECT_EQ(y(c.stageType, 120, c.code), 1) << c.stageType << " " << c.code;
     EXPECT_EQ(g_asserts, 1) << c.stageType << " " << c.code;
   }
 }
