@@ -61,13 +61,8 @@ class BandWindow : public plottest::WindowTest<TestBand> {
   // The window with a client area of width x height over the data 0 to dataMax (x step 1), showing the
   // view viewMin to viewMax.
   void Make(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
-    band.SetXDataRange(0, dataMax, 1);
-    band.SetAutoModeOn(FALSE);
-    band.SetXRange(viewMin, viewMax);
-    band.SetStyle(style);
     band.SetColor(kBand);
-    ASSERT_TRUE(band.Create("band", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
-    Paint();
+    MakeWindow(width, height, style, dataMax, viewMin, viewMax);
   }
 
   TestBand& band = window;
@@ -178,21 +173,6 @@ TEST_F(BandWindow, OverflowGapRunsTakeTheColumnsWhoseItemsLackValuesToTheirEnd) 
 
 class BandTitle : public BandWindow {
  protected:
-  // The width of a text in the window's base font, and a text padded by the title block's own loop: a
-  // blank, then the measure, until it is as wide as the template.
-  int Width(const CString& text) {
-    CClientDC dc(&band);
-    CFont* previous = dc.SelectObject(band.GetWndFont());
-    const int width = dc.GetTextExtent(text).cx;
-    dc.SelectObject(previous);
-    return width;
-  }
-  CString Padded(CString text, const CString& templateText) {
-    do {
-      text += ' ';
-    } while (Width(text) < Width(templateText));
-    return text;
-  }
   // The texts drawn by showing the cursor at x, with their x.
   std::vector<std::pair<std::string, int>> ShowCursor(double x) {
     uitest::DrawingRecorder recorder(band.m_hWnd);

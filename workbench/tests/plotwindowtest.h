@@ -15,6 +15,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
+#include "platform/ui/windowdc.h"
 #include "testsupport/tempfolder.h"
 
 namespace plottest {
@@ -64,6 +65,39 @@ class WindowTest : public testing::Test {
     CRect update;
     window.GetUpdateRect(&update);
     return update;
+  }
+  // Creates the window with a client area of width x height over the data 0 to dataMax (x step 1), showing
+  // the view viewMin to viewMax, and paints it.
+  void MakeWindow(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
+    window.SetXDataRange(0, dataMax, 1);
+    window.SetAutoModeOn(FALSE);
+    window.SetXRange(viewMin, viewMax);
+    window.SetStyle(style);
+    ASSERT_TRUE(window.Create("plot", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
+    Paint();
+  }
+  // The width of a text in the window's base font, its metrics, and a text widened by a loop of the test's
+  // own: a blank, then the measure, until it is as wide as the template.
+  int Width(const CString& text) {
+    CClientDC dc(&window);
+    CFont* previous = dc.SelectObject(window.GetWndFont());
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(previous);
+    return width;
+  }
+  TEXTMETRIC Metrics() {
+    CClientDC dc(&window);
+    CFont* previous = dc.SelectObject(window.GetWndFont());
+    TEXTMETRIC metrics{};
+    dc.GetTextMetrics(&metrics);
+    dc.SelectObject(previous);
+    return metrics;
+  }
+  CString Padded(CString text, const CString& templateText) {
+    do {
+      text += ' ';
+    } while (Width(text) < Width(templateText));
+    return text;
   }
 
   CWnd host;

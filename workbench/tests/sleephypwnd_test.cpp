@@ -68,39 +68,6 @@ std::function<int(double)> Codes(std::vector<int> codes) {
 class HypWindow : public plottest::WindowTest<TestHyp> {
  protected:
   HypWindow() : WindowTest("sleephypwnd") {}
-  // The window with a client area of width x height over the data 0 to dataMax (x step 1), showing the
-  // view viewMin to viewMax.
-  void Make(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
-    hyp.SetXDataRange(0, dataMax, 1);
-    hyp.SetAutoModeOn(FALSE);
-    hyp.SetXRange(viewMin, viewMax);
-    hyp.SetStyle(style);
-    ASSERT_TRUE(hyp.Create("hypnogram", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
-    Paint();
-  }
-  // The width of a text in the window's base font, and a text widened by a loop of the test's own.
-  int Width(const CString& text) {
-    CClientDC dc(&hyp);
-    CFont* previous = dc.SelectObject(hyp.GetWndFont());
-    const int width = dc.GetTextExtent(text).cx;
-    dc.SelectObject(previous);
-    return width;
-  }
-  CString Padded(CString text, const CString& templateText) {
-    do {
-      text += ' ';
-    } while (Width(text) < Width(templateText));
-    return text;
-  }
-  TEXTMETRIC Metrics() {
-    CClientDC dc(&hyp);
-    CFont* previous = dc.SelectObject(hyp.GetWndFont());
-    TEXTMETRIC metrics{};
-    dc.GetTextMetrics(&metrics);
-    dc.SelectObject(previous);
-    return metrics;
-  }
-
   TestHyp& hyp = window;
 };
 
@@ -160,7 +127,7 @@ TEST_F(HypWindow, StageCodesLieOnTheirLayoutsRows) {
 TEST_F(HypWindow, EveryStageIsFilledInItsColour) {
   // Items 0 to 6 carry the codes 0 to 6, ten pixels each; the plot is 140 pixels high, so that even
   // stage 4's fill (up to y 19) covers row 125, above the REM-period bar of stage 5 (rows 130 to 139).
-  Make(70, 140, 0, 6, 0, 6);
+  MakeWindow(70, 140, 0, 6, 0, 6);
   hyp.stages = Codes({0, 1, 2, 3, 4, 5, 6});
   for (int stageType : {2, 0}) {
     hyp.paintStageType = stageType;
@@ -180,7 +147,7 @@ TEST_F(HypWindow, EveryStageIsFilledInItsColour) {
 
 TEST_F(HypWindow, AnOverflowColumnTakesItsLastItemsColour) {
   // Half a pixel per item: column p holds the items 2p - 1 and 2p.
-  Make(100, 140, 0, 199, 0, 199);
+  MakeWindow(100, 140, 0, 199, 0, 199);
   ASSERT_FALSE(hyp.CanShowCursorVal());
   hyp.stages = [](double x) {
     if (x == 20) return 9;
@@ -210,7 +177,7 @@ TEST_F(HypWindow, AnOverflowColumnTakesItsLastItemsColour) {
 
 TEST_F(HypWindow, AnUnscoredItemLeavesAHoleAndGapRunsTakeTheGapBrush) {
   // Stage 2, unscored, stage 1, no stage, stage 1, then two items beyond the data.
-  Make(70, 140, 0, 4, 0, 6);
+  MakeWindow(70, 140, 0, 4, 0, 6);
   hyp.SetShowRempOn(FALSE);
   hyp.stages = Codes({2, 9, 1, -1, 1});
   const std::vector<DrawRecord> records = Painted();
@@ -232,7 +199,7 @@ TEST_F(HypWindow, AnUnscoredItemLeavesAHoleAndGapRunsTakeTheGapBrush) {
 }
 
 TEST_F(HypWindow, RemPeriodsAreBarsAlongTheBottom) {
-  Make(40, 140, 0, 3, 0, 3);
+  MakeWindow(40, 140, 0, 3, 0, 3);
   hyp.stages = Codes({5, 5, 0, 4});
   hyp.SetBaseLineOn(FALSE);
   // A fourteenth of the plot height under each REM item.
@@ -250,7 +217,7 @@ TEST_F(HypWindow, RemPeriodsAreBarsAlongTheBottom) {
 }
 
 TEST_F(HypWindow, AnnotationMarksLieUnderTheFillInTheNormalPlotAndOverItInTheOverflowPlot) {
-  Make(200, 140, 0, 199, 0, 19);  // ten pixels per item
+  MakeWindow(200, 140, 0, 199, 0, 19);  // ten pixels per item
   hyp.stages = [](double) { return 0; };  // wake: y 120, filled from row 21 down
   hyp.SetShowAnnotationsOn(TRUE);
   Painted();
@@ -295,7 +262,7 @@ class HypFrame : public HypWindow {
 };
 
 TEST_F(HypFrame, StandardAndNeonateLabelsAndRowLines) {
-  Make(400, 300, kStyle, 299, 0, 299);
+  MakeWindow(400, 300, kStyle, 299, 0, 299);
   hyp.stages = [](double) { return 0; };  // a stage both layouts have
   const int ya = static_cast<int>(hyp.GetYAxisPlacement());
   const std::string w = std::string(Padded("W", "WW"));
@@ -336,7 +303,7 @@ TEST_F(HypFrame, StandardAndNeonateLabelsAndRowLines) {
 
 TEST_F(HypFrame, LabelPositionsAndTheLowerWakeLabelOfCloseRows) {
   const TEXTMETRIC probe = [&] {
-    Make(400, 300, kStyle, 299, 0, 299);
+    MakeWindow(400, 300, kStyle, 299, 0, 299);
     return Metrics();
   }();
   const int f = (probe.tmHeight + probe.tmExternalLeading) / 2;
@@ -378,7 +345,7 @@ TEST_F(HypFrame, LabelPositionsAndTheLowerWakeLabelOfCloseRows) {
 }
 
 TEST_F(HypFrame, ToolbarModeTakesASmallFontAndCompactBands) {
-  Make(450, 120, kStyle | CRawBaseWnd::XAxisLabels, 299, 0, 299);
+  MakeWindow(450, 120, kStyle | CRawBaseWnd::XAxisLabels, 299, 0, 299);
   const UINT yAxis = hyp.GetYAxisPlacement(), xAxis = hyp.GetXAxisPlacement();
   hyp.SetToolbarModeOn(TRUE);
   LOGFONT font{};
@@ -427,7 +394,7 @@ class TickedHyp : public TestHyp {
 };
 
 TEST_F(HypFrame, TicksOfTheWindowsOwnHangBelowThePlotAsBlocks) {
-  Make(400, 120, kStyle, 299, 0, 299);
+  MakeWindow(400, 120, kStyle, 299, 0, 299);
   TickedHyp ticked;
   ticked.SetXDataRange(0, 299, 1);
   ticked.SetAutoModeOn(FALSE);
@@ -505,7 +472,7 @@ class HypTitle : public HypWindow {
 };
 
 TEST_F(HypTitle, TheFieldsOfTheCursorsEpoch) {
-  Make(900, 120, CRawBaseWnd::TitleBand, 2999, 0, 2999);
+  MakeWindow(900, 120, CRawBaseWnd::TitleBand, 2999, 0, 2999);
   hyp.paintStageType = 2;
   Painted();
   // 2880 % 7 = 3: stage 1; the time of day wraps after a day of epochs.
@@ -546,7 +513,7 @@ TEST_F(HypTitle, TheFieldsOfTheCursorsEpoch) {
 // Painting entries and the mouse
 
 TEST_F(HypWindow, DrawDropsACursorOutsideTheViewAndTheMouseStopsAtTheDataMax) {
-  Make(300, 100, 0, 250, 0, 299);
+  MakeWindow(300, 100, 0, 250, 0, 299);
   uitest::Click(hyp.m_hWnd, CPoint(280, 50));
   EXPECT_EQ(hyp.GetCursor(), 250);
   EXPECT_TRUE(hyp.IsCursorVisible());
@@ -568,7 +535,7 @@ TEST_F(HypWindow, DrawDropsACursorOutsideTheViewAndTheMouseStopsAtTheDataMax) {
 }
 
 TEST_F(HypWindow, RecolouringDrawsOnlyThePendingRegion) {
-  Make(300, 140, CRawBaseWnd::TitleBand | CRawBaseWnd::YAxisBand | CRawBaseWnd::YAxisLabels, 299, 0, 299);
+  MakeWindow(300, 140, CRawBaseWnd::TitleBand | CRawBaseWnd::YAxisBand | CRawBaseWnd::YAxisLabels, 299, 0, 299);
   hyp.stages = [](double) { return 0; };
   hyp.SetColorMode(0);
   Painted();
@@ -624,7 +591,7 @@ class HypPrinting : public HypWindow {
 TEST_F(HypPrinting, APageHasItsTitleFrameAndPlotWithoutGaps) {
   const DWORD style = CRawBaseWnd::TitleBand | CRawBaseWnd::XAxisBand | CRawBaseWnd::YAxisBand |
                       CRawBaseWnd::YAxisLabels;
-  Make(400, 150, style, 999, 0, 299);
+  MakeWindow(400, 150, style, 999, 0, 299);
   hyp.SetShowAnnotationsOn(TRUE);
   hyp.SetStageType(2);
   // Items 300 to 599: no stage in 301 to 499.
@@ -664,7 +631,7 @@ TEST_F(HypPrinting, APageHasItsTitleFrameAndPlotWithoutGaps) {
 }
 
 TEST_F(HypPrinting, NarrowItemsHaveMarksTwoItemsWideAndTheNeonatePageNoBottomLabelWithoutRemPeriods) {
-  Make(400, 150, CRawBaseWnd::YAxisBand | CRawBaseWnd::YAxisLabels, 999, 0, 299);
+  MakeWindow(400, 150, CRawBaseWnd::YAxisBand | CRawBaseWnd::YAxisLabels, 999, 0, 299);
   hyp.SetShowAnnotationsOn(TRUE);
   hyp.SetShowRempOn(FALSE);
   hyp.SetStageType(1);
@@ -692,7 +659,7 @@ TEST_F(HypPrinting, NarrowItemsHaveMarksTwoItemsWideAndTheNeonatePageNoBottomLab
 // Preconditions: reported, and the operation goes on.
 
 TEST_F(HypWindow, FailedPreconditionsAreReported) {
-  Make(300, 100, 0, 999, 0, 299);
+  MakeWindow(300, 100, 0, 999, 0, 299);
   ASSERT_TRUE(hyp.CanShowCursorVal());
   CClientDC screen(&hyp);
   const struct {
@@ -733,7 +700,7 @@ TEST_F(HypWindow, FailedPreconditionsAreReported) {
 class HypPicture : public HypWindow {
  protected:
   void Expect(double dataMax, const char* name) {
-    Make(480, 160, CRawBaseWnd::XAxisBand | CRawBaseWnd::YAxisBand, dataMax, 0, dataMax);
+    MakeWindow(480, 160, CRawBaseWnd::XAxisBand | CRawBaseWnd::YAxisBand, dataMax, 0, dataMax);
     hyp.SetShowAnnotationsOn(TRUE);
     Painted();
     const std::string reference = std::string(WORKBENCH_PICTURES "/") + name;
