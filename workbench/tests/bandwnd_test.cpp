@@ -652,10 +652,7 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
   Make(300, 100, 0, 999, 0, 299);
   CClientDC screen(&band);
   ASSERT_TRUE(band.CanShowCursorVal());
-  const struct {
-    const char* what;
-    std::function<void()> call;
-  } cases[] = {
+  plottest::ExpectReported({
       {"y range reversed", [&] { band.SetYRange(1, 0); }},
       {"unit", [&] { band.SetUnit(3); }},
       {"annotation where there is none", [&] { band.GetAnnotationTextAt(120); }},
@@ -666,19 +663,10 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
          band.GetCursorOverflowAmp(from, to);
        }},
       {"overflow page of a normal page", [&] {
-         CDC printer;
-         printer.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
-         printer.m_bPrinting = TRUE;
-         CPrintInfo info;
-         band.OnBeginPrinting(&printer, &info, RECT{0, 0, 5000, 100}, 0);
-         band.PrDoDrawOverflowPlot(&printer, 0, 300, 300);
+         plottest::BarePrinter printer(band, RECT{0, 0, 5000, 100});
+         band.PrDoDrawOverflowPlot(&printer.dc, 0, 300, 300);
        }},
-  };
-  for (const auto& c : cases) {
-    g_asserts = 0;
-    c.call();
-    EXPECT_GE(g_asserts, 1) << c.what;
-  }
+  });
   // A gap test outside the data in an overflow view.
   band.SetXRange(0, 999);
   g_asserts = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "bedrock/assertion.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
@@ -106,6 +108,31 @@ class WindowTest : public testing::Test {
  private:
   std::string m_unit;
   KvtAssertHook m_previousHook = nullptr;
+};
+
+// Calls that each report at least one failed precondition of the source counted.
+struct Precondition {
+  const char* what;
+  std::function<void()> call;
+};
+inline void ExpectReported(const std::vector<Precondition>& cases) {
+  for (const Precondition& c : cases) {
+    g_asserts = 0;
+    c.call();
+    EXPECT_GE(g_asserts, 1) << c.what;
+  }
+}
+
+// A recording printer context without measures of its own, printing into the print rectangle given.
+struct BarePrinter {
+  template <class Window>
+  explicit BarePrinter(Window& window, RECT printRect) {
+    dc.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
+    dc.m_bPrinting = TRUE;
+    CPrintInfo info;
+    window.OnBeginPrinting(&dc, &info, printRect, 0);
+  }
+  CDC dc;
 };
 
 // The PATCOPY fills of a recording with a solid brush of the colour (or, with pattern, the pattern brush),

@@ -662,10 +662,7 @@ TEST_F(HypWindow, FailedPreconditionsAreReported) {
   MakeWindow(300, 100, 0, 999, 0, 299);
   ASSERT_TRUE(hyp.CanShowCursorVal());
   CClientDC screen(&hyp);
-  const struct {
-    const char* what;
-    std::function<void()> call;
-  } cases[] = {
+  plottest::ExpectReported({
       {"annotation where there is none", [&] { hyp.GetAnnotationTextAt(21); }},
       {"overflow plot of a normal view", [&] { hyp.DoDrawOverflowPlot(&screen, 1); }},
       {"gap test of a normal view", [&] { hyp.IsGroupDiscontinues(10); }},
@@ -675,19 +672,10 @@ TEST_F(HypWindow, FailedPreconditionsAreReported) {
          hyp.SetXDataRange(0, 999, 1);
        }},
       {"overflow page of a normal page", [&] {
-         CDC printer;
-         printer.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
-         printer.m_bPrinting = TRUE;
-         CPrintInfo info;
-         hyp.OnBeginPrinting(&printer, &info, RECT{0, 0, 5000, 100}, 0);
-         hyp.PrDoDrawOverflowPlot(&printer, 0, 300, 300, 1);
+         plottest::BarePrinter printer(hyp, RECT{0, 0, 5000, 100});
+         hyp.PrDoDrawOverflowPlot(&printer.dc, 0, 300, 300, 1);
        }},
-  };
-  for (const auto& c : cases) {
-    g_asserts = 0;
-    c.call();
-    EXPECT_GE(g_asserts, 1) << c.what;
-  }
+  });
   hyp.SetXRange(0, 999);
   g_asserts = 0;
   hyp.IsGroupDiscontinues(2000);
