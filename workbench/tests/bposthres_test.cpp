@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
-#include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
 #include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
+#include "testroot.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/workbenchmodule.h"
 
@@ -24,23 +23,6 @@ const int kLabels[] = {IDC_BPOS_SUPINE_LABEL, IDC_BPOS_RIGHT_LABEL, IDC_BPOS_LEF
                        IDC_BPOS_UPRIGHT_LABEL};
 
 using Values = std::vector<std::string>;
-
-// The template folder of the test program, in local form with a trailing "/": the user root is fixed for
-// the process on its first use, so every test shares one program folder of its own, in a local session.
-const std::string& Templates() {
-  struct LocalSession : platform::SystemInfo {
-    bool IsRemoteSession() override { return false; }
-  };
-  static LocalSession session;
-  static testsupport::TempFolder root("workbench-bpos");
-  static const std::string templates = [] {
-    platform::SetSystemInfo(&session);
-    bedrock::SetModuleFolder(root.path() + "/");
-    std::filesystem::create_directories(root / "TEMPLATE");
-    return root / "TEMPLATE/";
-  }();
-  return templates;
-}
 
 Values Of(const CStringArray& array) {
   Values values;
@@ -63,7 +45,7 @@ class BposThres : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    m_templates = Templates();
+    m_templates = wbtest::Templates();
     for (const char* name : {"bposthres.ini", "hwsetup.ini"}) std::filesystem::remove_all(m_templates + name);
     // The profiles' retries wait on this clock, not on the wall's.
     platform::SetClock(&m_clock);
