@@ -336,6 +336,37 @@ TEST_F(CalibrationDlg, ANameWithAFullStopKeepsItAndAFolderTypedWithItIsDropped) 
   }
 }
 
+TEST_F(CalibrationDlg, AfterAFailedRenameTheWorkingCopyIsTakenUpAgainAndASecondSaveStoresIt) {
+  // A folder of the target's name: the name is free of files, but the working copy cannot take it.
+  std::filesystem::create_directory(InFolder("Ordner"));
+  simdriver::AcquisitionSettings settings;
+  settings.standards = {Standard(0, 0, 0, 0)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0});
+    EditValues(d, "-40", "40", "-2", "2");
+    d.SetText(IDC_CAL_FILENAME, "Ordner");
+    d.Click(IDC_CAL_SAVE);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_NE(dialog->WorkingCopy(), nullptr);
+    EXPECT_TRUE(caltest::RecordingExists(kWorking));
+    d.SetText(IDC_CAL_FILENAME, "Gut");
+    d.Click(IDC_CAL_SAVE);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Local(dialog->GetCalFileName()), "Gut.SIG");
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  CSigFile* saved = CSigFile::Open(InFolder("Gut").c_str(), 1, nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  LONG ad1, ad2;
+  float volts1, world1, volts2, world2;
+  saved->GetCalibration()->GetCalibPoints(0, ad1, volts1, world1, ad2, volts2, world2);
+  EXPECT_FLOAT_EQ(world2, 40.0f);
+  EXPECT_FLOAT_EQ(volts2, 2.0f);
+  saved->Close();
+}
+
 TEST_F(CalibrationDlg, AnEmptyNameIsRefused) {
   auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
   const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
