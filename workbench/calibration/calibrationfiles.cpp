@@ -55,6 +55,13 @@ constexpr size_t kLabelGroup = 2;
 
 void ShowMessage(UINT id) { AfxMessageBox(KvtLoadString(id), MB_OK); }
 
+// "hwsetup.ini" of the user's template folder, opened to be read; false after Auxio's message.
+bool OpenHwSetup(CFileProfile& profile) {
+  if (profile.Open(CString(KvtGetUserPath()) + kHwSetupFile, 1)) return true;
+  AfxMessageBox(AuxioLoadString(kHwSetupNotOpened), MB_OK);
+  return false;
+}
+
 void AddCalibrationGroups(CSigFile* file) {
   for (const GroupSpec& spec : kGroups) {
     file->AddGroup(new CStatusGroup(spec.id, GetDefaultGroupName(spec.id), GetDefaultGroupDesc(spec.id), spec.type,
@@ -367,10 +374,7 @@ int CCalibrationDlg::SetCalValuesForBPos() {
 
 int CCalibrationDlg::ReadAdcDLLName() {
   CFileProfile profile;
-  if (!profile.Open(CString(KvtGetUserPath()) + kHwSetupFile, 1)) {
-    AfxMessageBox(AuxioLoadString(kHwSetupNotOpened), MB_OK);
-    return 0;
-  }
+  if (!OpenHwSetup(profile)) return 0;
   const int found = profile.Read(kDeviceSection, "ADC DLL", m_strADDeviceName);
   profile.Close();
   if (!found) {
@@ -382,10 +386,7 @@ int CCalibrationDlg::ReadAdcDLLName() {
 
 int CCalibrationDlg::ReadExtCalFlag() {
   CFileProfile profile;
-  if (!profile.Open(CString(KvtGetUserPath()) + kHwSetupFile, 1)) {
-    AfxMessageBox(AuxioLoadString(kHwSetupNotOpened), MB_OK);
-    return 0;
-  }
+  if (!OpenHwSetup(profile)) return 0;
   profile.Read(kDeviceSection, "EXTCAL", m_bExtCal, 0);
   profile.Close();
   return 1;

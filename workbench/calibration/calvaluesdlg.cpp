@@ -179,8 +179,8 @@ BOOL CCalValuesDlg::OnInitDialog() {
 }
 
 void CCalValuesDlg::CheckEqualVoltages(int leftEdit) {
-  const float low = static_cast<float>(std::atof(ItemText(this, IDC_CALV_OUT_LOW)));
-  const float high = static_cast<float>(std::atof(ItemText(this, IDC_CALV_OUT_HIGH)));
+  const float low = static_cast<float>(std::atof(ItemText(this, IDC_CALV_OUT_LOW).GetString()));
+  const float high = static_cast<float>(std::atof(ItemText(this, IDC_CALV_OUT_HIGH).GetString()));
   if (low != high || low == 0.0f || high == 0.0f) return;
   ShowMessage(kOutputsEqual);
   SetDlgItemText(leftEdit, " ");
@@ -246,53 +246,48 @@ void CCalValuesDlg::OnAdvanced() {
 void CCalValuesDlg::OnHelpbutton() { HelpFunction(WorkbenchGetLibInstance(), "WORKBENCH_IDD_MANUAL_CALIBRATION"); }
 
 int CCalValuesDlg::CurrentValuesValid() {
-  struct Point {
-    int edit;
-    UINT missing;
-    float* value;
+  // The calibration values, then the voltages: each point must be given and in range, and the high one
+  // above the low one.
+  struct Pair {
+    int low, high;
+    UINT missingLow, missingHigh, reversed, equal;
+    float *lowValue, *highValue;
   };
-  const Point inputs[] = {{IDC_CALV_IN_LOW, kEnterInLow, &m_fInLow}, {IDC_CALV_IN_HIGH, kEnterInHigh, &m_fInHigh}};
-  const Point outputs[] = {{IDC_CALV_OUT_LOW, kEnterOutLow, &m_fOutLow},
-                           {IDC_CALV_OUT_HIGH, kEnterOutHigh, &m_fOutHigh}};
-  // Both points of a pair are read and checked in turn, then compared.
-  auto readPair = [this](const Point (&pair)[2]) {
-    for (const Point& point : pair) {
+  const Pair pairs[] = {
+      {IDC_CALV_IN_LOW, IDC_CALV_IN_HIGH, kEnterInLow, kEnterInHigh, kInputsReversed, kInputsEqual, &m_fInLow, &m_fInHigh},
+      {IDC_CALV_OUT_LOW, IDC_CALV_OUT_HIGH, kEnterOutLow, kEnterOutHigh, kOutputsReversed, kOutputsEqual, &m_fOutLow,
+       &m_fOutHigh},
+  };
+  for (const Pair& pair : pairs) {
+    const struct {
+      int edit;
+      UINT missing;
+      float* value;
+    } points[] = {{pair.low, pair.missingLow, pair.lowValue}, {pair.high, pair.missingHigh, pair.highValue}};
+    for (const auto& point : points) {
       const CString text = ItemText(this, point.edit);
       if (text.IsEmpty()) {
         ShowMessage(point.missing);
         FocusItem(this, point.edit);
-        return false;
+        return 0;
       }
-      const double value = std::atof(text);
+      const double value = std::atof(text.GetString());
       *point.value = static_cast<float>(value);
       if (OutOfRange(value)) {
         ShowMessage(kOutOfRange);
-        return false;
+        return 0;
       }
     }
-    return true;
-  };
-  if (!readPair(inputs)) return 0;
-  if (m_fInHigh < m_fInLow) {
-    ShowMessage(kInputsReversed);
-    FocusItem(this, IDC_CALV_IN_HIGH);
-    return 0;
-  }
-  if (m_fInHigh == m_fInLow) {
-    ShowMessage(kInputsEqual);
-    FocusItem(this, IDC_CALV_IN_LOW);
-    return 0;
-  }
-  if (!readPair(outputs)) return 0;
-  if (m_fOutHigh < m_fOutLow) {
-    ShowMessage(kOutputsReversed);
-    FocusItem(this, IDC_CALV_OUT_HIGH);
-    return 0;
-  }
-  if (m_fOutHigh == m_fOutLow) {
-    ShowMessage(kOutputsEqual);
-    FocusItem(this, IDC_CALV_OUT_LOW);
-    return 0;
+    if (*pair.highValue < *pair.lowValue) {
+      ShowMessage(pair.reversed);
+      FocusItem(this, pair.high);
+      return 0;
+    }
+    if (*pair.highValue == *pair.lowValue) {
+      ShowMessage(pair.equal);
+      FocusItem(this, pair.low);
+      return 0;
+    }
   }
   return 1;
 }
@@ -359,8 +354,8 @@ void CGainDlg::OnOK() {
     ShowMessage(kNotNumeric);
     return;
   }
-  const double gain = std::atof(gainText);
-  const double offset = std::atof(offsetText);
+  const double gain = std::atof(gainText.GetString());
+  const double offset = std::atof(offsetText.GetString());
   if (gain <= 0.0 || gain > kHighest) {
     ShowMessage(kBadGain);
     return;

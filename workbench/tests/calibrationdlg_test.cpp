@@ -21,7 +21,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
 #include "simcontrol.h"
-#include "testroot.h"
+#include "dialogtest.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filelock.h"
 #include "testsupport/tempfolder.h"
@@ -80,30 +80,23 @@ void WithoutStandards(size_t channels) {
   simdriver::SetSettings(settings);
 }
 
-class CalibrationDlg : public testing::Test {
+class CalibrationDlg : public wbtest::DialogTest {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    m_templates = wbtest::Templates();
-    for (const char* name : {"hwsetup.ini", "bposthres.ini"}) std::filesystem::remove_all(m_templates + name);
+    DialogTest::SetUp();
     for (const char* folder : {"Stage Epoch Marking", "Staging Epoch Refresher"})
       std::filesystem::remove_all(wbtest::UserRoot() + "Extend/Settings/" + folder);
     EmptyCalibrationFolder();
     caltest::WriteHwSetup();
     simdriver::Reset();
-    platform::SetClock(&m_clock);
     m_previousHook = KvtSetAssertHook(&RecordAssertion);
     g_assertions.clear();
-    uitest::TakeMessageBoxes();
-    uitest::TakeUnexpectedDialogs();
   }
   void TearDown() override {
-    uitest::ClearScripts();
-    for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected: " << caption.GetString();
-    for (const auto& box : uitest::TakeMessageBoxes()) ADD_FAILURE() << "box: " << box.text.GetString();
+    for (const auto& box : uitest::TakeMessageBoxes()) ADD_FAILURE() << "not looked at: " << box.text.GetString();
     EXPECT_TRUE(g_assertions.empty()) << g_assertions.front();
     KvtSetAssertHook(m_previousHook);
-    platform::SetClock(nullptr);
+    DialogTest::TearDown();
     EmptyCalibrationFolder();
     simdriver::Reset();
   }
@@ -114,17 +107,6 @@ class CalibrationDlg : public testing::Test {
   }
   static std::string InFolder(const std::string& name) { return caltest::CalibrationFolder() + name + ".SIG"; }
 
-  // Runs the dialog with the script; its result.
-  static INT_PTR Run(CDialog& dialog, UINT templateId, const std::function<void(uitest::DialogDriver&)>& script) {
-    bool ran = false;
-    uitest::OnDialog(templateId, [&](uitest::DialogDriver& driver) {
-      ran = true;
-      script(driver);
-    });
-    const INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(ran) << "the dialog did not open";
-    return result;
-  }
   // A new-file dialog over the montage.
   std::unique_ptr<TestCalibrationDlg> NewFile(CPhysicalMontage* montage, int goMode = 1, int editAllowed = 1,
                                               int preselected = -1) {
@@ -161,9 +143,22 @@ class CalibrationDlg : public testing::Test {
     EXPECT_TRUE(opened) << "the values dialog did not open";
   }
 
-  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
-  std::string m_templates;
-  platform::TestClock m_clock{SYSTEMTIME{2024, 3, 0, 4, 8, 0, 0, 0}};
+  // A second process that makes or opens a recording with `open` and holds it until told; true once it
+  // holds it.
+  static bool HoldInChild(testsupport::ChildProcess& child, const std::function<CSigFile*()>& open) {
+    if (!child.Start([&] {
+          CSigFile* file = open();
+          if (!file || file->IsReadOnly() || !file->Flush()) return 1;
+          testsupport::TellParent("holding");
+          testsupport::AwaitParent();
+          file->Close();
+          return 0;
+        }))
+      return false;
+    std::string message;
+    return child.Receive(&message);
+  }
+
   KvtAssertHook m_previousHook = nullptr;
   CFileHeader m_header{"Kalibrierung", "Labor", 1, CSDateTime(2024, 3, 4, 8, 0, 0, 0)};
   std::unique_ptr<CPhysicalMontage> m_montage;
@@ -264,16 +259,7 @@ TEST_F(CalibrationDlg, ReplacingAFileThatAnotherProcessHoldsShowsItsNameAndKeeps
   caltest::MakeCalibrationFile(InFolder("Besetzt"), caltest::ThreeEeg(), 1, false);
   testsupport::ChildProcess holder;
   const std::string path = InFolder("Besetzt");
-  ASSERT_TRUE(holder.Start([&] {
-    CSigFile* file = CSigFile::Open(path.c_str(), 0, nullptr, 0);
-    if (!file || file->IsReadOnly()) return 1;
-    testsupport::TellParent("open");
-    testsupport::AwaitParent();
-    file->Close();
-    return 0;
-  }));
-  std::string message;
-  ASSERT_TRUE(holder.Receive(&message));
+  ASSERT_TRUE(HoldInChild(holder, [&] { return CSigFile::Open(path.c_str(), 0, nullptr, 0); }));
   auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
   const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
     d.SetText(IDC_CAL_FILENAME, "Besetzt");
@@ -931,16 +917,7 @@ TEST_F(CalibrationDlg, AHardwareProfileOrDeviceThatFailsEndsTheDialogWithCancel)
 TEST_F(CalibrationDlg, WhileOneProcessHoldsTheWorkingCopyAnotherCannotMakeOneAndLeavesItAlone) {
   const std::string working = InFolder(kWorking);
   testsupport::ChildProcess first;
-  ASSERT_TRUE(first.Start([&] {
-    CSigFile* file = caltest::MakeCalibrationFile(working, caltest::ThreeEeg(), 2, true);
-    if (!file || !file->Flush()) return 1;
-    testsupport::TellParent("holding");
-    testsupport::AwaitParent();
-    file->Close();
-    return 0;
-  }));
-  std::string message;
-  ASSERT_TRUE(first.Receive(&message));
+  ASSERT_TRUE(HoldInChild(first, [&] { return caltest::MakeCalibrationFile(working, caltest::ThreeEeg(), 2, true); }));
   const std::string folder = caltest::CalibrationFolder();
   auto bytes = [&] {
     std::string all;

@@ -11,7 +11,7 @@
 #include "platform/base/systime.h"
 #include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
-#include "testroot.h"
+#include "dialogtest.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/model/calib.h"
 #include "workbench/calibration/bposcalib.h"
@@ -35,22 +35,8 @@ struct Row {
   UINT type;
 };
 
-class CalValues : public testing::Test {
+class CalValues : public wbtest::DialogTest {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    m_templates = wbtest::Templates();
-    for (const char* name : {"hwsetup.ini", "bposthres.ini"}) std::filesystem::remove_all(m_templates + name);
-    platform::SetClock(&m_clock);
-    uitest::TakeMessageBoxes();
-    uitest::TakeUnexpectedDialogs();
-  }
-  void TearDown() override {
-    uitest::ClearScripts();
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-    platform::SetClock(nullptr);
-  }
-
   // A dialog over channels 0, 1, ... of the calibration, each with the points -100..100 at -1..1 V and the
   // defaults 0..50 at 0.1..0.6 V.
   std::unique_ptr<ValuesDialog> Dialog(const std::vector<Row>& rows, int offline = 0) {
@@ -58,16 +44,6 @@ class CalValues : public testing::Test {
     for (UINT i = 0; i < rows.size(); ++i)
       dialog->AddChannel(i, i, rows[i].name, rows[i].unit, rows[i].type, -100, 100, -1, 1, 100, 0, 0, 50, 0.1f, 0.6f);
     return dialog;
-  }
-  static INT_PTR Run(CDialog& dialog, UINT templateId, const std::function<void(uitest::DialogDriver&)>& script) {
-    bool ran = false;
-    uitest::OnDialog(templateId, [&](uitest::DialogDriver& driver) {
-      ran = true;
-      script(driver);
-    });
-    const INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(ran) << "the dialog did not open";
-    return result;
   }
   static void Type(uitest::DialogDriver& d, const char* inLow, const char* inHigh, const char* outLow,
                    const char* outHigh) {
@@ -90,9 +66,6 @@ class CalValues : public testing::Test {
     return {world1, world2, volts1, volts2};
   }
 
-  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
-  std::string m_templates;
-  platform::TestClock m_clock{SYSTEMTIME{2024, 3, 0, 4, 8, 0, 0, 0}};
   CCalibration m_calibration{4, -32768, -3.2768f, 32767, 3.2767f, 256.0};
 };
 
@@ -127,30 +100,24 @@ TEST_F(CalValues, TheDialogShowsTheFirstChannelsValuesAndTheChannelsNames) {
 
 TEST_F(CalValues, TheValuesAreCheckedInOrderWithTheirMessagesAndFocus) {
   const int kUnchanged = -1;
+  const std::string outOfRange =
+      "Einige Werte liegen au\xDF" "erhalb des g\xFCltigen Bereichs. Der g\xFCltige Bereich ist: -999999999 bis 999999999.";
   struct Case {
     const char* values[4];  // input low, input high, output low, output high
     std::string message;
     int focus;
   } cases[] = {
       {{"", "1", "0", "1"}, "Bitte geben Sie den niedrigen Kalibrierungswert ein", IDC_CALV_IN_LOW},
-      {{"-1e+09", "1", "0", "1"},
-       "Einige Werte liegen au\xDF" "erhalb des g\xFCltigen Bereichs. Der g\xFCltige Bereich ist: -999999999 bis 999999999.",
-       kUnchanged},
+      {{"-1e+09", "1", "0", "1"}, outOfRange, kUnchanged},
       {{"0", "", "0", "1"}, "Bitte geben Sie den hohen Kalibrierungswert ein", IDC_CALV_IN_HIGH},
-      {{"0", "-1e+09", "0", "1"},
-       "Einige Werte liegen au\xDF" "erhalb des g\xFCltigen Bereichs. Der g\xFCltige Bereich ist: -999999999 bis 999999999.",
-       kUnchanged},
+      {{"0", "-1e+09", "0", "1"}, outOfRange, kUnchanged},
       {{"5", "1", "0", "1"}, "Der hohe Eingangswert muss gr\xF6\xDF" "er sein als der niedrige Eingangswert", IDC_CALV_IN_HIGH},
       {{"5", "5", "0", "1"}, "Kalibrierungswerte m\xFCsen unterschiedliche Werte f\xFCr Niedrig und Hoch haben.",
        IDC_CALV_IN_LOW},
       {{"0", "1", "", "1"}, "Bitte geben Sie einen Wert f\xFCr den niedrigen Spannungsausgang ein", IDC_CALV_OUT_LOW},
-      {{"0", "1", "-1e+09", "1"},
-       "Einige Werte liegen au\xDF" "erhalb des g\xFCltigen Bereichs. Der g\xFCltige Bereich ist: -999999999 bis 999999999.",
-       kUnchanged},
+      {{"0", "1", "-1e+09", "1"}, outOfRange, kUnchanged},
       {{"0", "1", "0", ""}, "Bitte geben Sie einen Wert f\xFCr den hohen Spannungsausgang ein", IDC_CALV_OUT_HIGH},
-      {{"0", "1", "0", "-1e+09"},
-       "Einige Werte liegen au\xDF" "erhalb des g\xFCltigen Bereichs. Der g\xFCltige Bereich ist: -999999999 bis 999999999.",
-       kUnchanged},
+      {{"0", "1", "0", "-1e+09"}, outOfRange, kUnchanged},
       {{"0", "1", "1", "0.5"}, "Der hohe Spannungsausgang muss gr\xF6\xDF" "er sein als der niedrige Spannungsausgang",
        IDC_CALV_OUT_HIGH},
       {{"0", "1", "1", "1"}, "Hoher und niedriger Spannungsausgangswert d\xFC" "rfen nicht identisch sein", IDC_CALV_OUT_LOW},
