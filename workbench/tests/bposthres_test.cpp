@@ -10,11 +10,9 @@
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
 #include "platform/base/systime.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "dialogtest.h"
 #include "testsupport/tempfolder.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 

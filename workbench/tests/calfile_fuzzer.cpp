@@ -11,13 +11,11 @@
 
 #include "bedrock/assertion.h"
 #include "caltest.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -55,7 +53,6 @@ void Edit(std::string& sts, std::string& sig, const uint8_t* edits, size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   uitest::StartToolkit();
   KvtSetAssertHook(&Quiet);
-  AfxSetResourceHandle(WorkbenchGetLibInstance());
   g_fixture = new Fixture;  // lives as long as the process
   caltest::MakeCalibrationFile(g_fixture->folder / "SOURCE.SIG", caltest::ThreeEeg(), 3, false);
   g_fixture->sts = testsupport::ReadBytes(g_fixture->folder / "SOURCE.STS");

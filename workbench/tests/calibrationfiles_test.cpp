@@ -15,7 +15,6 @@
 #include "bedrock/assertion.h"
 #include "caltest.h"
 #include "platform/base/systime.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "testroot.h"
 #include "testsupport/tempfolder.h"
@@ -26,7 +25,6 @@
 #include "wavestore/model/sigrec.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -110,7 +108,6 @@ class CalibrationFiles : public testing::Test {
     return caltest::MakeCalibrationFile(m_folder / name, caltest::ThreeEeg(), records, true);
   }
 
-  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
   testsupport::TempFolder m_folder{"calibration-files"};
   std::unique_ptr<TestCalibrationDlg> m_dialog;
   KvtAssertHook m_previousHook = nullptr;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/base/systime.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "dialogtest.h"
 #include "testsupport/tempfolder.h"
@@ -17,7 +16,6 @@
 #include "workbench/calibration/bposcalib.h"
 #include "workbench/calibration/bposthresdlg.h"
 #include "workbench/calibration/calvaluesdlg.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -292,7 +290,6 @@ TEST(CalBodyPositions, EqualThresholdsAreNeverExchangedWithEachOtherDirectly) {
       {{"1", "2", "3", "4", "5"}, {1, 2, 3, 4, 5}},
       {{"65537", "x", "-1", "7 mV", "3"}, {2, 1, 5, 4, 3}},
   };
-  CResourceModuleScope resources(WorkbenchGetLibInstance());
   for (const Case& c : cases) {
     CCalibration calibration;
     CStringArray texts;

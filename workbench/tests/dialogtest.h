@@ -11,10 +11,8 @@
 
 #include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "testroot.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace wbtest {
 
@@ -46,8 +44,6 @@ class DialogTest : public testing::Test {
     return result;
   }
 
-  // Workbench's dialogs and texts come from its module.
-  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
   std::string m_templates;
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 0, 4, 8, 0, 0, 0}};
 };
