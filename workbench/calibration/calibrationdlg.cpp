@@ -379,7 +379,8 @@ int CCalibrationDlg::VerifyChannelsSameInputs() {
 }
 
 void CCalibrationDlg::OnEditValues() {
-  if (m_bViewOnly || (m_pSigFile && m_pSigFile->IsReadOnly())) return;
+  // The double click reaches here too when the button is disabled: without the right to edit, nothing changes.
+  if (m_bViewOnly || !m_bEditAllowed || (m_pSigFile && m_pSigFile->IsReadOnly())) return;
   if (m_lstChannels.GetNumChannelsSelected() <= 0) {
     ShowMessage(kNoneSelected);
     return;

@@ -620,6 +620,17 @@ TEST_F(CalibrationDlg, TheButtonsAtTheEndOfTheInitialisationFollowTheModeAndTheL
     }
     Run(*dialog, templateId, [&](uitest::DialogDriver& d) {
       EXPECT_EQ(ButtonsOf(d), c.expected);
+      if (!c.editAllowed || c.kind == kReadOnly) {
+        // Where the values cannot be edited, a double click on a row opens no values dialog either.
+        bool opened = false;
+        uitest::OnDialog(IDD_CAL_VALUES, [&](uitest::DialogDriver& values) {
+          opened = true;
+          values.Click(IDCANCEL);
+        });
+        SelectRows(d, {0});
+        uitest::DoubleClick(::GetDlgItem(d.Handle(), IDC_CAL_CHANNELS), POINT{20, 4});
+        EXPECT_FALSE(opened);
+      }
       d.Click(IDCANCEL);
     });
     if (c.kind == kOffline) file->Close();
