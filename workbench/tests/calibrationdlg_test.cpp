@@ -925,6 +925,24 @@ TEST_F(CalibrationDlg, AHardwareProfileOrDeviceThatFailsEndsTheDialogWithCancel)
   }
 }
 
+TEST_F(CalibrationDlg, TheSetUpRecordsCarryTheElectrodeNamesCutTo8CharactersAndWhatTheDeviceFilledIn) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"Electrode1x", "Referenz12", 1, 1}, {"E2", "", 9, 3}}));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    // The records after the device filled them: the names cut, type and unit, the flags and the defaults.
+    const std::vector<_KVTADD_Channel_Properties>& records = dialog->SetupRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_STREQ(records[0].szElectrode1, "Electrod");
+    EXPECT_STREQ(records[0].szElectrode2, "Referenz");
+    EXPECT_STREQ(records[1].szElectrode1, "E2");
+    EXPECT_STREQ(records[1].szElectrode2, "");
+    EXPECT_EQ(records[1].nType, 9);
+    EXPECT_EQ(records[1].nUnit, 3);
+    EXPECT_EQ(records[1].nThree, 3);
+    EXPECT_EQ(records[1].fStdCal2, 3276.7f);
+    d.Click(IDCANCEL);
+  });
+}
+
 TEST_F(CalibrationDlg, WhileOneProcessHoldsTheWorkingCopyAnotherCannotMakeOneAndLeavesItAlone) {
   const std::string working = InFolder(kWorking);
   testsupport::ChildProcess first;

@@ -76,6 +76,7 @@ class TestCalibrationDlg : public CCalibrationDlg {
   int FirstRecord() const { return m_nFirstRecord; }
   int ExternalCalibration() const { return m_bExtCal; }
   CCalListBox& Channels() { return m_lstChannels; }
+  const std::vector<_KVTADD_Channel_Properties>& SetupRecords() const { return m_arrChanProps; }
 };
 
 }  // namespace caltest
