@@ -104,12 +104,7 @@ void CCalValuesDlg::AddChannel(UINT index, UINT channel, LPCSTR name, UINT unit,
   info.strName = name ? name : "";
   info.nUnit = unit;
   info.nType = type;
-  info.fInLow = inLow;
-  info.fInHigh = inHigh;
-  info.fOutLow = outLow;
-  info.fOutHigh = outHigh;
-  info.fGain = gain;
-  info.fOffset = offset;
+  info.SetValues(inLow, inHigh, outLow, outHigh, gain, offset);
   info.fDefInLow = defInLow;
   info.fDefInHigh = defInHigh;
   info.fDefOutLow = defOutLow;
@@ -305,15 +300,8 @@ void CCalValuesDlg::OnOK() {
     m_pCalibration->SetCalibFromPoints(info.nChannel, -1, m_fOutLow, m_fInLow, -1, m_fOutHigh, m_fInHigh);
     m_pCalibration->GetCalibGain(info.nChannel, m_fGain, m_fOffset, info.nUnit);
   }
-  for (INT_PTR i = 0; i < m_arrCalInfo.GetSize(); ++i) {
-    CALCHANINFO& info = m_arrCalInfo[i];
-    info.fInLow = m_fInLow;
-    info.fInHigh = m_fInHigh;
-    info.fOutLow = m_fOutLow;
-    info.fOutHigh = m_fOutHigh;
-    info.fGain = m_fGain;
-    info.fOffset = m_fOffset;
-  }
+  for (INT_PTR i = 0; i < m_arrCalInfo.GetSize(); ++i)
+    m_arrCalInfo[i].SetValues(m_fInLow, m_fInHigh, m_fOutLow, m_fOutHigh, m_fGain, m_fOffset);
   CDialog::OnOK();
 }
 
