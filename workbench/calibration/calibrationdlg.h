@@ -59,6 +59,11 @@ struct HELPINFO;
 class CCalibrationDlg : public CDialog {
   DECLARE_DYNCREATE(CCalibrationDlg)
  public:
+  // Points the dialogs of this process at another folder of calibration files (a suite path with a trailing
+  // separator; empty: the program folder's again), so that test programs running side by side each keep
+  // their own working copies.
+  static void SetCalibrationFolder(const CString& folder);
+
   // Without a template; for dynamic creation only.
   CCalibrationDlg();
   // The calibration is given exactly in view-only mode (offline wins over view-only). The file may be null

@@ -107,7 +107,20 @@ bool calfiles::CanCalibrate(float inLow, float inHigh, float outLow, float outHi
   return inLow != inHigh && outLow != outHigh;
 }
 
-CString CCalibrationDlg::CalibrationFolder() { return CString(KvtGetModuleDir()) + "calibration\\"; }
+namespace {
+CString& CalibrationFolderOverride() {
+  static CString folder;
+  return folder;
+}
+}  // namespace
+
+CString CCalibrationDlg::CalibrationFolder() {
+  const CString& folder = CalibrationFolderOverride();
+  if (!folder.IsEmpty()) return folder;
+  return CString(KvtGetModuleDir()) + "calibration\\";
+}
+
+void CCalibrationDlg::SetCalibrationFolder(const CString& folder) { CalibrationFolderOverride() = folder; }
 
 CString CCalibrationDlg::CalibrationPath(LPCSTR name) { return CalibrationFolder() + name + ".SIG"; }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commons/commonsutil.h"
+#include "platform/base/paths.h"
 #include "testroot.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
@@ -100,13 +101,16 @@ CSigFile* MakeCalibrationFile(const std::string& path, const std::vector<Channel
 }
 
 std::string CalibrationFolder() {
-  std::string folder = KvtGetModuleDir();
-  for (char& c : folder) {
-    if (c == '\\') c = '/';
-  }
-  folder += "calibration/";
-  std::filesystem::create_directories(folder);
-  return folder;
+  // A folder of this test program's own: the working copies have fixed names, so programs running side by
+  // side must not share one.
+  static testsupport::TempFolder folder("workbench-calibration");
+  static const std::string local = [] {
+    const std::string path = folder.path() + "/";
+    CCalibrationDlg::SetCalibrationFolder(CString(platform::SuitePath(path).c_str()));
+    return path;
+  }();
+  std::filesystem::create_directories(local);
+  return local;
 }
 
 void RemoveRecording(const std::string& name) {
