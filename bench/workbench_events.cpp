@@ -110,21 +110,34 @@ Fixture& Shared() {
   return fixture;
 }
 
-void BM_ListSort(benchmark::State& state) {
+// What a run of the list measures: the sort asked for (from a list sorted by time ascending); a refill as
+// the review program does it after every filter change (all rows removed, added without update, the count
+// published, sorted again by the stored column and direction); and that re-sort alone, the refill's
+// baseline. The list stands sorted as asked before a refill or re-sort, so that they sort as BM_ListSort.
+enum class ListRun { kSort, kRefill, kResort };
+
+void RunList(benchmark::State& state, ListRun run) {
   Fixture& f = Shared();
   const SortCase sort = kSorts[state.range(0)];
   const std::vector<const SEVENTDATA*> input = f.Input(static_cast<Order>(state.range(1)), sort);
+  const SortCase stored = run == ListRun::kSort ? SortCase{CEvtCtrlList::kTimeColumn, 1} : sort;
+  const SortCase request = run == ListRun::kSort ? sort : SortCase{-1, -1};
   f.Fill(input);
   for (auto _ : state) {
     state.PauseTiming();
-    f.Fill(input);
-    f.list.SortState(CEvtCtrlList::kTimeColumn, 1);
+    if (run != ListRun::kRefill) f.Fill(input);
+    f.list.SortState(stored.column, stored.direction);
     state.ResumeTiming();
-    f.list.SendMessage(CEvtCtrlList::kSortMessage, static_cast<WPARAM>(sort.column), sort.direction);
+    if (run == ListRun::kRefill) f.Fill(input);
+    f.list.SendMessage(CEvtCtrlList::kSortMessage, static_cast<WPARAM>(request.column), request.direction);
   }
   benchmark::DoNotOptimize(f.list.GetEvent(0));
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
+
+void BM_ListSort(benchmark::State& state) { RunList(state, ListRun::kSort); }
+void BM_ListRefill(benchmark::State& state) { RunList(state, ListRun::kRefill); }
+void BM_ListResort(benchmark::State& state) { RunList(state, ListRun::kResort); }
 
 void BM_StdSort(benchmark::State& state) {
   Fixture& f = Shared();
@@ -138,41 +151,6 @@ void BM_StdSort(benchmark::State& state) {
     std::sort(rows.begin(), rows.end(), [&](const SEVENTDATA* a, const SEVENTDATA* b) { return Before(a, b, sort); });
   }
   benchmark::DoNotOptimize(rows.front());
-  state.SetItemsProcessed(state.iterations() * kEvents);
-}
-
-// A refill as the review program does it after every filter change, sorted again by the stored column
-// and direction; the list is sorted as asked before each, so that the sort is the same as BM_ListSort's.
-void BM_ListRefill(benchmark::State& state) {
-  Fixture& f = Shared();
-  const SortCase sort = kSorts[state.range(0)];
-  const std::vector<const SEVENTDATA*> input = f.Input(static_cast<Order>(state.range(1)), sort);
-  f.Fill(input);
-  for (auto _ : state) {
-    state.PauseTiming();
-    f.list.SortState(sort.column, sort.direction);
-    state.ResumeTiming();
-    f.Fill(input);
-    f.list.SendMessage(CEvtCtrlList::kSortMessage, static_cast<WPARAM>(-1), -1);
-  }
-  benchmark::DoNotOptimize(f.list.GetEvent(0));
-  state.SetItemsProcessed(state.iterations() * kEvents);
-}
-
-// The same re-sort of a list already holding the rows: the refill's baseline.
-void BM_ListResort(benchmark::State& state) {
-  Fixture& f = Shared();
-  const SortCase sort = kSorts[state.range(0)];
-  const std::vector<const SEVENTDATA*> input = f.Input(static_cast<Order>(state.range(1)), sort);
-  f.Fill(input);
-  for (auto _ : state) {
-    state.PauseTiming();
-    f.Fill(input);
-    f.list.SortState(sort.column, sort.direction);
-    state.ResumeTiming();
-    f.list.SendMessage(CEvtCtrlList::kSortMessage, static_cast<WPARAM>(-1), -1);
-  }
-  benchmark::DoNotOptimize(f.list.GetEvent(0));
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 

@@ -17,12 +17,12 @@
 #include "bedrock/assertion.h"
 #include "platform/ui/dockbar.h"
 #include "platform/ui/moduleresources.h"
-#include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
+#include "recordingdc.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/reviewbars/displaymtgdlginfo.h"
 
@@ -146,21 +146,27 @@ class DisplayMontageTest : public testing::Test {
   }
   // What DrawElectrodes draws on a recording context.
   static std::vector<DrawRecord> Drawn(TestBar& bar, int* result = nullptr) {
-    CDC dc;
-    auto recorder = std::make_shared<platform::ui::RecordingBackend>();
-    platform::ui::DeviceCaps caps;
-    caps.width = 1000;
-    caps.height = 1000;
-    dc.AttachBackend(recorder, caps);
+    wbtest::RecordingDC recording(1000, 1000);
     bar.SetMapType();
-    const int drawn = bar.DrawElectrodes(&dc);
+    const int drawn = bar.DrawElectrodes(&recording.dc);
     if (result) *result = drawn;
-    return recorder->Records();
+    return recording.Records();
   }
   static CSize ClientSize(CWnd& wnd) {
     CRect rect;
     wnd.GetClientRect(&rect);
     return rect.Size();
+  }
+  // The events bar, docked in the bar's column below it, and given to the bar by the host.
+  bool DockEventsBarBelow(TestBar& bar) {
+    if (!events.Create(frame, kEventsBarId)) return false;
+    host.events = &events;
+    CRect place;
+    bar.GetWindowRect(&place);
+    place.OffsetRect(0, place.Height());
+    frame->DockControlBar(&events, AFX_IDW_DOCKBAR_RIGHT, &place);
+    uitest::PumpMessages();
+    return events.IsWindowVisible() != FALSE;
   }
   // Resizes the frame to a client height (its window has no frame of its own).
   void FrameHeight(int height) {
@@ -172,6 +178,7 @@ class DisplayMontageTest : public testing::Test {
   KvtAssertHook previousHook = nullptr;
   CFrameWnd* frame = nullptr;
   Host host;
+  PlainBar events;
 };
 
 TEST_F(DisplayMontageTest, FormulasSplitIntoTwoNames) {
@@ -438,17 +445,8 @@ TEST_F(DisplayMontageTest, DockedAndFloatingSizes) {
 TEST_F(DisplayMontageTest, AFrameTooShortForBothBarsHidesTheEventsBarUntilThereIsRoom) {
   TestBar* bar = DockedBar(250);
   ASSERT_NE(bar, nullptr);
-  PlainBar events;
-  ASSERT_TRUE(events.Create(frame, kEventsBarId));
-  host.events = &events;
-  // Docked in the same column, below the display-montage bar.
-  CRect place;
-  bar->GetWindowRect(&place);
-  place.OffsetRect(0, place.Height());
-  frame->DockControlBar(&events, AFX_IDW_DOCKBAR_RIGHT, &place);
-  uitest::PumpMessages();
-  ASSERT_TRUE(events.IsWindowVisible());
-  CRect below;
+  ASSERT_TRUE(DockEventsBarBelow(*bar));
+  CRect place, below;
   events.GetWindowRect(&below);
   bar->GetWindowRect(&place);
   EXPECT_EQ(below.top, place.bottom);
@@ -487,16 +485,12 @@ TEST_F(DisplayMontageTest, AFrameTooShortForBothBarsHidesTheEventsBarUntilThereI
   FrameHeight(700);
   EXPECT_FALSE(events.IsWindowVisible());
   EXPECT_EQ(bar->IsEventsDlgHidden(), 0);
-  events.DestroyWindow();
 }
 
 TEST_F(DisplayMontageTest, TheCloseButtonHidesTheBarAndGivesBackTheEventsBar) {
   TestBar* bar = DockedBar(250);
   ASSERT_NE(bar, nullptr);
-  PlainBar events;
-  ASSERT_TRUE(events.Create(frame, kEventsBarId));
-  host.events = &events;
-  frame->DockControlBar(&events, AFX_IDW_DOCKBAR_RIGHT);
+  ASSERT_TRUE(DockEventsBarBelow(*bar));
   FrameHeight(240);
   ASSERT_FALSE(events.IsWindowVisible());
   CWnd* close = bar->GetDlgItem(CDisplayMtgDlg::kCloseButtonId);
@@ -519,7 +513,6 @@ TEST_F(DisplayMontageTest, TheCloseButtonHidesTheBarAndGivesBackTheEventsBar) {
                    reinterpret_cast<LPARAM>(close->m_hWnd));
   EXPECT_FALSE(bar->IsWindowVisible());
   EXPECT_FALSE(floating->IsWindowVisible());
-  events.DestroyWindow();
 }
 
 TEST_F(DisplayMontageTest, DraggingTheLeftEdgeSizesTheDockedSquare) {

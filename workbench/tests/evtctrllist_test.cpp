@@ -13,10 +13,10 @@
 
 #include "bedrock/assertion.h"
 #include "platform/ui/moduleresources.h"
-#include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/raises.h"
+#include "recordingdc.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
@@ -250,21 +250,16 @@ TEST_F(EventListTest, CellTextsAreFittedToTheirWidth) {
 
 // Draws one row on a recording context.
 std::vector<DrawRecord> DrawRow(CEvtCtrlList& target, int row) {
-  CDC dc;
-  auto recorder = std::make_shared<platform::ui::RecordingBackend>();
-  platform::ui::DeviceCaps caps;
-  caps.width = 800;
-  caps.height = 600;
-  dc.AttachBackend(recorder, caps);
+  wbtest::RecordingDC recording(800, 600);
   DRAWITEMSTRUCT item{};
   item.CtlType = ODT_LISTVIEW;
   item.itemID = static_cast<UINT>(row);
   item.itemAction = ODA_DRAWENTIRE;
   item.hwndItem = target.m_hWnd;
-  item.hDC = dc.GetSafeHdc();
+  item.hDC = recording.dc.GetSafeHdc();
   item.rcItem = RECT{0, 20, 400, 37};
   target.DrawItem(&item);
-  return recorder->Records();
+  return recording.Records();
 }
 
 TEST_F(EventListTest, RowsAreDrawnCellByCellWithHighlightAndFocus) {

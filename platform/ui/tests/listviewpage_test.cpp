@@ -309,11 +309,19 @@ TEST_F(ListViewPageTest, InsertedColumnsKeepTheirFormat) {
 
 namespace {
 
+// An owner-drawn virtual list over the host with one column of the width.
+bool MakePagedList(PagedEventList& list, CWnd& host, int width = 90) {
+  if (!list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED, CRect(0, 0, 400, 240),
+                   &host, kPagedList)) {
+    return false;
+  }
+  list.InsertColumn(0, "Spalte", LVCFMT_LEFT, width);
+  return true;
+}
+
 TEST_F(ListViewPageTest, CountChangesRepaintOnlyTheRowsThatCameOrWentOnThePage) {
   PagedEventList list;
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED,
-                          CRect(0, 0, 400, 240), &host, kPagedList));
-  list.InsertColumn(0, "Spalte", LVCFMT_LEFT, 90);
+  ASSERT_TRUE(MakePagedList(list, host));
   ASSERT_TRUE(list.SetItemCountEx(100000, LVSICF_NOINVALIDATEALL));
   uitest::PumpMessages();
   const int page = list.GetCountPerPage();
@@ -349,9 +357,7 @@ TEST_F(ListViewPageTest, CountChangesRepaintOnlyTheRowsThatCameOrWentOnThePage) 
 
 TEST_F(ListViewPageTest, InvalidatingTheListRedrawsItsRowsAndColumnsTakeAnyWidth) {
   PagedEventList list;
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED,
-                          CRect(0, 0, 400, 240), &host, kPagedList));
-  list.InsertColumn(0, "*", LVCFMT_LEFT, 15);
+  ASSERT_TRUE(MakePagedList(list, host, 15));
   list.InsertColumn(1, "Name", LVCFMT_LEFT, 0);
   EXPECT_EQ(list.GetColumnWidth(0), 15);
   EXPECT_EQ(list.GetColumnWidth(1), 0);
@@ -366,9 +372,7 @@ TEST_F(ListViewPageTest, InvalidatingTheListRedrawsItsRowsAndColumnsTakeAnyWidth
 
 TEST_F(ListViewPageTest, ARefillThroughAnEmptyListEndsAsIfTheRowsHadGoneAndComeBack) {
   PagedEventList list;
-  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED,
-                          CRect(0, 0, 400, 240), &host, kPagedList));
-  list.InsertColumn(0, "Spalte", LVCFMT_LEFT, 90);
+  ASSERT_TRUE(MakePagedList(list, host));
   ASSERT_TRUE(list.SetItemCountEx(100000, LVSICF_NOINVALIDATEALL));
   EXPECT_EQ(list.GetItemCount(), 100000);  // a count set is the count read back at once
   ASSERT_TRUE(list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
