@@ -148,7 +148,7 @@ void CDisplayMtgDlg::SetMontage(const CPhysicalMontage* montage, const char* mon
   m_pRecordingMontage = nullptr;
   m_pReformatedMontage = nullptr;
   m_bRecordingMontage = 0;
-  if (!montage || !montageName) return;
+  if (!montage || !montageName || !*montageName) return;
   m_pRecordingMontage = montage->GetNumRecordingMontages() > 0 ? montage->GetRecordingMontageAt(0) : nullptr;
   KVT_ASSERT(m_pRecordingMontage != nullptr, kUnit);
   if (!m_pRecordingMontage) return;

@@ -224,6 +224,11 @@ TEST_F(DisplayMontageTest, MembershipIgnoresCaseAndUsesBothNamesOrTheParsedFormu
   bar->SetMontage(&montage.physical, "referenz");
   EXPECT_EQ(g_reports, std::vector<std::string>{"DisplayMtgdlg"});
   EXPECT_EQ(bar->IsElectrodeInMtg("Fp1"), 0);
+  // An empty name is reported once and shows nothing.
+  bar->SetMontage(&montage.physical, "Referenz");
+  bar->SetMontage(&montage.physical, "");
+  EXPECT_EQ(g_reports.size(), 2u);
+  EXPECT_EQ(bar->IsElectrodeInMtg("Fp1"), 0);
 }
 
 // The definitions are told apart by their own names (T3 or T7 at the left) and their number of electrodes.
