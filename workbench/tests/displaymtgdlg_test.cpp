@@ -40,7 +40,7 @@ int RecordReport(const char* unit, LONG, BOOL) {
 class PlainBar : public CControlBar {
  public:
   CSize size{250, 300};
-  BOOL Create(CFrameWnd* frame, UINT id) {
+  BOOL Make(CFrameWnd* frame, UINT id) {
     m_dwStyle = CBRS_ALIGN_RIGHT;
     if (!CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, size.cx, size.cy), frame, id)) return FALSE;
     AttachToDockSite(frame);
@@ -159,7 +159,7 @@ class DisplayMontageTest : public testing::Test {
   }
   // The events bar, docked in the bar's column below it, and given to the bar by the host.
   bool DockEventsBarBelow(TestBar& bar) {
-    if (!events.Create(frame, kEventsBarId)) return false;
+    if (!events.Make(frame, kEventsBarId)) return false;
     host.events = &events;
     CRect place;
     bar.GetWindowRect(&place);
