@@ -120,6 +120,7 @@ class DisplayMontageTest : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     g_reports.clear();
+    uitest::TakePopupMenus();  // those of earlier tests
     previousHook = KvtSetAssertHook(RecordReport);
     frame = new CFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, "Review", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700)));
@@ -590,6 +591,7 @@ TEST_F(DisplayMontageTest, TheArrowMenuTurnsArrowsOnAndOffAndRepaintsOnlyOnAChan
 TEST_F(DisplayMontageTest, WithoutAMontageThePictureStaysEmptyAndIsPaintedOnce) {
   TestBar* bar = DockedBar(250);
   ASSERT_NE(bar, nullptr);
+  uitest::DrawingRecorder recorder(bar->m_hWnd);
   bar->Invalidate();
   uitest::PumpMessages();
   const int paints = bar->paints;
@@ -597,10 +599,31 @@ TEST_F(DisplayMontageTest, WithoutAMontageThePictureStaysEmptyAndIsPaintedOnce) 
   uitest::PumpMessages();
   uitest::PumpMessages();
   EXPECT_EQ(bar->paints, paints);
-  // Nothing of the head shows.
+  // Neither the head nor a name is drawn.
+  for (const DrawRecord& r : recorder.Records()) {
+    EXPECT_NE(r.kind, DrawRecord::Kind::Blt) << r.op;
+    EXPECT_NE(r.kind, DrawRecord::Kind::Text) << r.op;
+  }
   const uitest::WindowPicture picture = uitest::GrabWindow(bar->m_hWnd);
   ASSERT_EQ(picture.width, 250);
   EXPECT_EQ(picture.At(125, 125), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(DisplayMontageTest, ADockedBipolarMontageWithArrowsLooksAsItsReference) {
+  Montage montage;
+  const std::pair<const char*, const char*> chains[] = {
+      {"Fp1", "F3"}, {"F3", "C3"}, {"C3", "P3"}, {"P3", "O1"}, {"Fp2", "F4"}, {"F4", "C4"}, {"C4", "P4"},
+      {"P4", "O2"}, {"Fp1", "F7"}, {"F7", "T3"}, {"Fp2", "F8"}, {"F8", "T4"}, {"Fz", "Cz"}, {"F3", "F4"}};
+  for (const auto& [first, second] : chains) montage.AddRecordingChannel(first, second);
+  TestBar* bar = DockedBar(452);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(ClientSize(*bar), CSize(452, 452));
+  bar->SetMontage(&montage.physical, "Referenz");
+  bar->Invalidate();
+  uitest::PumpMessages();
+  const uitest::PictureComparison compared =
+      uitest::ComparePicture(uitest::GrabWindow(bar->m_hWnd), WORKBENCH_PICTURES "/displaymontage_bipolar.png");
+  EXPECT_TRUE(compared.equal) << compared.message;
 }
 
 TEST_F(DisplayMontageTest, TheSettingsMakeOneBarAndForgetItWhenItsWindowGoes) {
