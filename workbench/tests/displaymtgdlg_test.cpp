@@ -145,9 +145,10 @@ class DisplayMontageTest : public testing::Test {
     uitest::PumpMessages();
     return bar;
   }
-  // What DrawElectrodes draws on a recording context.
-  static std::vector<DrawRecord> Drawn(TestBar& bar, int* result = nullptr) {
+  // What DrawElectrodes draws on a recording context (with the brush selected when one is given).
+  static std::vector<DrawRecord> Drawn(TestBar& bar, int* result = nullptr, CBrush* brush = nullptr) {
     wbtest::RecordingDC recording(1000, 1000);
+    if (brush) recording.dc.SelectObject(brush);
     bar.SetMapType();
     const int drawn = bar.DrawElectrodes(&recording.dc);
     if (result) *result = drawn;
@@ -274,6 +275,8 @@ struct Drawing {
   std::vector<std::pair<CRect, std::string>> boxes;  // filled yellow, with the name written in
   std::vector<std::pair<CPoint, CPoint>> lines;      // white
   std::vector<std::vector<POINT>> heads;             // filled triangles
+  std::vector<COLORREF> headFills;                   // the colour of each head's brush
+  std::vector<platform::ui::FontSpec> fonts;         // the names' fonts
 };
 
 Drawing Read(const std::vector<DrawRecord>& records) {
@@ -283,14 +286,17 @@ Drawing Read(const std::vector<DrawRecord>& records) {
     if (r.op == "ExtTextOut" && r.kind == DrawRecord::Kind::FillRect && r.brush.color == kYellow) drawing.boxes.emplace_back(CRect(r.rect), "");
     if (r.kind == DrawRecord::Kind::Text && !drawing.boxes.empty()) {
       drawing.boxes.back().second = r.text;
-      EXPECT_EQ(r.font.faceName, "Arial");
+      drawing.fonts.push_back(r.font);
     }
     if (r.op == "LineTo") {
       EXPECT_EQ(r.pen.color, kWhite);
       EXPECT_EQ(r.pen.width, 1);
       drawing.lines.emplace_back(CPoint(r.points.front()), CPoint(r.points.back()));
     }
-    if (r.kind == DrawRecord::Kind::FillPolygon && r.op == "Polygon") drawing.heads.push_back(r.points);
+    if (r.kind == DrawRecord::Kind::FillPolygon && r.op == "Polygon") {
+      drawing.heads.push_back(r.points);
+      drawing.headFills.push_back(r.brush.color);
+    }
   }
   return drawing;
 }
@@ -305,9 +311,27 @@ TEST_F(DisplayMontageTest, BoxesAndArrowsStandOnTheMapsElectrodes) {
   EXPECT_EQ(ClientSize(*bar), CSize(302, 302));
   bar->SetMontage(&montage.physical, "Referenz");
   int result = 0;
-  const Drawing drawing = Read(Drawn(*bar, &result));
+  CBrush current(RGB(10, 20, 30));
+  const Drawing drawing = Read(Drawn(*bar, &result, &current));
   EXPECT_EQ(result, 1);
   EXPECT_EQ(drawing.pictures, 1);
+  // The names in Arial of a cell 14 pixels high, normal weight.
+  {
+    wbtest::RecordingDC measure(100, 100);
+    CFont arial;
+    arial.CreateFont(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, "Arial");
+    measure.dc.SelectObject(&arial);
+    TEXTMETRIC metrics{};
+    measure.dc.GetTextMetrics(&metrics);
+    ASSERT_EQ(metrics.tmHeight, 14);
+    ASSERT_EQ(drawing.fonts.size(), 4u);
+    for (const platform::ui::FontSpec& font : drawing.fonts) {
+      EXPECT_EQ(font.faceName, "Arial");
+      EXPECT_EQ(font.emPixels, metrics.tmHeight - metrics.tmInternalLeading);
+      EXPECT_EQ(font.weight, FW_NORMAL);
+    }
+  }
 
   // Scaled from the map's picture, the boxes keep their height.
   const C1020ElectrodeMapDefA map;
@@ -339,6 +363,8 @@ TEST_F(DisplayMontageTest, BoxesAndArrowsStandOnTheMapsElectrodes) {
   EXPECT_EQ(drawing.lines[0], std::make_pair(middle(expected("Fp1"), 'b'), middle(expected("F3"), 't')));
   EXPECT_EQ(drawing.lines[1], std::make_pair(middle(expected("F3"), 'r'), middle(expected("F4"), 'l')));
   ASSERT_EQ(drawing.heads.size(), 2u);
+  // The heads are filled with the context's current brush.
+  EXPECT_EQ(drawing.headFills, (std::vector<COLORREF>{RGB(10, 20, 30), RGB(10, 20, 30)}));
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const auto& [start, end] = drawing.lines[i];
