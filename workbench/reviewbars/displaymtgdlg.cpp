@@ -135,7 +135,8 @@ LRESULT CDisplayMtgDlg::OnInitDialog(WPARAM, LPARAM) {
   if (!button) return TRUE;
   button->GetWindowRect(&m_rectCloseButton);
   const LPCSTR icon = MAKEINTRESOURCE(kCloseIconId);
-  static_cast<CButton*>(button)->SetIcon(LoadIcon(AfxFindResourceHandle(icon, RT_GROUP_ICON), icon));
+  button->SendMessage(BM_SETIMAGE, IMAGE_ICON,
+                      reinterpret_cast<LPARAM>(LoadIcon(AfxFindResourceHandle(icon, RT_GROUP_ICON), icon)));
   return TRUE;
 }
 
