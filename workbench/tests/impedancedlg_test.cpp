@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -242,6 +243,15 @@ TEST_F(ImpedanceDialog, DefaultsWithoutSettingsAndClosingWritesThem) {
     SCOPED_TRACE(k.key);
     EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Impedence", k.key, -1, file.c_str())), k.value);
   }
+}
+
+TEST_F(ImpedanceDialog, TheClassRecordOfSchemaOneMakesADisplay) {
+  EXPECT_EQ(RUNTIME_CLASS(CImpedanceDlg)->m_wSchema, 1u);
+  std::unique_ptr<CObject> made(RUNTIME_CLASS(CImpedanceDlg)->CreateObject());
+  auto* dialog = DYNAMIC_DOWNCAST(CImpedanceDlg, made.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetState(), unsigned(CImpedanceDlg::StateReview));
+  EXPECT_EQ(dialog->GetCloseReason(), unsigned(CImpedanceDlg::ClosedByMessage));
 }
 
 TEST_F(ImpedanceDialog, SettingsChooseTheViewTheValuesAndTheThresholds) {
