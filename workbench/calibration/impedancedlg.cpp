@@ -1,5 +1,6 @@
 #include "workbench/calibration/impedancedlg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -189,12 +190,15 @@ void CImpedanceDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CImpedanceDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   const int electrodes = static_cast<int>(m_names.GetSize());
-  // Four columns of 33 rows.
+  // Four columns of 33 rows, each row at least as high as what an item draws (its name half a font height
+  // down, in the list font): only a row's own drawing shows in it. The side list's rows are as high.
+  const int rowHeight = kListFontHeight * 3 / 2;
   CRect side, complete;
   m_sideList.GetWindowRect(&side);
-  m_completeList.SetItemHeight(0, static_cast<UINT>(side.Height() / 33));
+  m_completeList.SetItemHeight(0, static_cast<UINT>(std::max(side.Height() / 33, rowHeight)));
   m_completeList.GetClientRect(&complete);
   m_completeList.SetColumnWidth(complete.Width() / 4);
+  m_sideList.SetItemHeight(0, static_cast<UINT>(rowHeight));
 
   m_spinThres1.SetRange32(0, m_nThreshold2 - 1);
   m_spinThres1.SetPos32(m_nThreshold1);
@@ -284,7 +288,7 @@ void CImpedanceDlg::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized) {
 void CImpedanceDlg::OnPaint() {
   CPaintDC dc(this);
   if (!m_bShowListView) DrawHead(&dc);
-  DrawLegend();
+  DrawLegend(&dc);
 }
 
 void CImpedanceDlg::SelectHeadView() {
@@ -523,24 +527,30 @@ void CImpedanceDlg::DrawElectrodes(CDC* pDC) {
 }
 
 void CImpedanceDlg::DrawLegend() {
+  CClientDC dc(this);
+  DrawLegend(&dc);
+}
+
+void CImpedanceDlg::DrawLegend(CDC* pDC) {
   const struct {
     UINT box;
     COLORREF color;
     UINT text;
   } legend[] = {{IDC_LEGEND_GOOD, kGreen, IDS_GOOD}, {IDC_LEGEND_FAIR, kYellow, IDS_FAIR}, {IDC_LEGEND_POOR, kRed, IDS_POOR}};
+  CFont* oldFont = SelectChecked(pDC, &m_listFont);
+  const int oldMode = pDC->SetBkMode(TRANSPARENT);
+  const COLORREF oldText = pDC->SetTextColor(kBlack);
   for (const auto& entry : legend) {
     CWnd* box = GetDlgItem(static_cast<int>(entry.box));
-    CClientDC dc(box);
-    CRect area;
-    box->GetClientRect(&area);
+    if (!box->IsWindowVisible()) continue;
+    const CRect area = GetBoxRect(entry.box);
     CBrush fill(entry.color);
-    dc.FillRect(&area, &fill);
-    CFont* oldFont = SelectChecked(&dc, &m_listFont);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(kBlack);
-    dc.TextOut(0, 3, KvtLoadString(entry.text));
-    dc.SelectObject(oldFont);
+    pDC->FillRect(&area, &fill);
+    pDC->TextOut(area.left, area.top + 3, KvtLoadString(entry.text));
   }
+  pDC->SetTextColor(oldText);
+  pDC->SetBkMode(oldMode);
+  pDC->SelectObject(oldFont);
 }
 
 void CImpedanceDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct) {

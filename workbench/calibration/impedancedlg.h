@@ -96,8 +96,10 @@ class CImpedanceDlg : public CDialog {
   // context: the one given, or a client context.
   void DrawHead();
   void DrawHead(CDC* pDC);
-  // The three legend boxes, each in its own colour and with its word.
+  // The three legend boxes, each in its own colour and with its word 3 pixels down, drawn into the dialog's
+  // context over the boxes (empty statics, through which the dialog shows).
   void DrawLegend();
+  void DrawLegend(CDC* pDC);
 
  private:
   void Init();

@@ -309,7 +309,7 @@ TEST_F(ImpedanceDialog, ThePromptStateAsksToStartTheTest) {
     }
     EXPECT_TRUE(d.IsVisible(kStartTest));
     const CRect start = ClientRectOf(d.Handle(), kStartTest), close = ClientRectOf(d.Handle(), kClose);
-    CRect templateWidth(0, 0, 60, 14);
+    CRect templateWidth(0, 0, 100, 22);
     MapDialogRect(d.Handle(), &templateWidth);
     EXPECT_EQ(start.right, close.left - 6);
     EXPECT_EQ(start.Width(), templateWidth.Width());
