@@ -20,7 +20,7 @@
 #include "testroot.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/systime.h"
-#include "platform/ui/app.h"
+#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
@@ -59,12 +59,8 @@ class ImpedanceDialog : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(Settings().rfind(wbtest::UserRoot(), 0), 0u);
     std::filesystem::remove(Settings());
-    // Workbench's dialog and texts are found in its own module.
-    previousResources = AfxGetResourceHandle();
-    AfxSetResourceHandle(WorkbenchGetLibInstance());
   }
   void TearDown() override {
-    AfxSetResourceHandle(previousResources);
     uitest::ClearScripts();
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
     std::filesystem::remove(Settings());
@@ -90,7 +86,8 @@ class ImpedanceDialog : public testing::Test {
     return dialog.GetCloseReason();
   }
 
-  HINSTANCE previousResources = nullptr;
+  // Workbench's dialog and texts come from its module.
+  CResourceModuleScope resources{WorkbenchGetLibInstance()};
 };
 
 CRect ClientRectOf(HWND dialog, int id) {
