@@ -90,6 +90,10 @@ class ImpedanceDialog : public testing::Test {
   CResourceModuleScope resources{WorkbenchGetLibInstance()};
 };
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 CRect ClientRectOf(HWND dialog, int id) {
   CRect rect;
   CWnd::FromHandle(::GetDlgItem(dialog, id))->GetWindowRect(&rect);
@@ -322,7 +326,7 @@ TEST_F(ImpedanceDialog, ThePromptStateAsksToStartTheTest) {
                                                "oder schlie\xDF" "en Sie den Dialog um fortzufahren"}));
     CRect cz = ClientRectOf(d.Handle(), 23838);
     cz.DeflateRect(2, 2);
-    for (const DrawRecord& fill : head.Of(DrawRecord::Kind::FillRect)) EXPECT_FALSE(CRect(fill.rect) == cz);
+    for (const DrawRecord& fill : head.Of(DrawRecord::Kind::FillRect)) EXPECT_FALSE(SameRect(fill.rect, cz));
     d.Click(kStartTest);
   }, CImpedanceDlg::StatePrompt);
   EXPECT_EQ(reason, unsigned(CImpedanceDlg::ClosedToStartTest));
@@ -409,7 +413,7 @@ TEST_F(ImpedanceDialog, TheHeadAndTheListsDrawEachElectrodeInItsPlace) {
            return std::make_pair(head.Of(DrawRecord::Kind::FillRect), head.Of(DrawRecord::Kind::Text));
          };
          auto [fills, texts] = drawHead();
-         const auto filled = std::find_if(fills.begin(), fills.end(), [&](const DrawRecord& r) { return CRect(r.rect) == inner; });
+         const auto filled = std::find_if(fills.begin(), fills.end(), [&](const DrawRecord& r) { return SameRect(r.rect, inner); });
          ASSERT_NE(filled, fills.end());
          EXPECT_EQ(filled->brush.color, kYellow);
          const auto value = std::find_if(texts.begin(), texts.end(), [](const DrawRecord& r) { return r.text == "5.1k"; });
