@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "assertcounter.h"
@@ -20,7 +19,6 @@
 #include "testroot.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/systime.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
@@ -34,13 +32,6 @@ constexpr UINT kDialog = CImpedanceDlg::IDD;
 constexpr int kCompleteList = 3000, kSideList = 1013, kReference = 23804, kThres1 = 23800, kThres2 = 23801;
 constexpr int kStartTest = 3, kClose = IDCANCEL, kHelp = 23809, kShowValues = 23892;
 constexpr COLORREF kGreen = RGB(0, 255, 0), kYellow = RGB(255, 255, 0), kRed = RGB(255, 0, 0);
-
-// Draws the head into the context it is given.
-class ImpedanceProbe : public CImpedanceDlg {
- public:
-  ImpedanceProbe() : CImpedanceDlg(nullptr) {}
-  using CImpedanceDlg::DrawHead;
-};
 
 std::string Native(const char* windowsPath) {
   std::string path(windowsPath);
@@ -69,14 +60,14 @@ class ImpedanceDialog : public testing::Test {
 
   // Shows the display for the electrodes and runs the script in it; the close reason.
   unsigned Show(const std::vector<const char*>& names, const std::vector<const char*>& references,
-                const std::vector<float>& values, const std::function<void(ImpedanceProbe&, uitest::DialogDriver&)>& script,
+                const std::vector<float>& values, const std::function<void(CImpedanceDlg&, uitest::DialogDriver&)>& script,
                 unsigned state = CImpedanceDlg::StateReview) {
     CStringArray nameArray, referenceArray;
     CFloatArray valueArray;
     for (const char* n : names) nameArray.Add(n);
     for (const char* r : references) referenceArray.Add(r);
     for (float v : values) valueArray.Add(v);
-    ImpedanceProbe dialog;
+    CImpedanceDlg dialog(nullptr);
     EXPECT_EQ(dialog.Create(nullptr, static_cast<unsigned short>(names.size()), &nameArray, &referenceArray, &valueArray,
                             "at 10:00:00"),
               1);
@@ -85,9 +76,6 @@ class ImpedanceDialog : public testing::Test {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     return dialog.GetCloseReason();
   }
-
-  // Workbench's dialog and texts come from its module.
-  CResourceModuleScope resources{WorkbenchGetLibInstance()};
 };
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -117,6 +105,23 @@ Item DrawListItem(HWND dialog, int list, int index, const RECT& rect = RECT{0, 0
   d.rcItem = rect;
   ::SendMessage(dialog, WM_DRAWITEM, static_cast<WPARAM>(list), reinterpret_cast<LPARAM>(&d));
   return {recording.Of(DrawRecord::Kind::Text), recording.Of(DrawRecord::Kind::FillRect)};
+}
+
+// What a paint of the display draws: the head drawing in the head view, then the legend; the fills and the
+// texts, in order.
+struct Paint {
+  std::vector<DrawRecord> fills, texts;
+};
+Paint Painted(HWND dialog) {
+  uitest::DrawingRecorder recorder(dialog);
+  CWnd::FromHandle(dialog)->Invalidate(FALSE);
+  CWnd::FromHandle(dialog)->UpdateWindow();
+  Paint paint;
+  for (const DrawRecord& record : recorder.Records()) {
+    if (record.kind == DrawRecord::Kind::FillRect) paint.fills.push_back(record);
+    if (record.kind == DrawRecord::Kind::Text) paint.texts.push_back(record);
+  }
+  return paint;
 }
 
 std::pair<int, int> SpinRange(HWND dialog, int spin) {
@@ -211,7 +216,7 @@ TEST_F(ImpedanceDialog, ValueTextsAndColoursFollowTheThresholds) {
   } expected[] = {{"<.5k", kGreen}, {"5.0k", kGreen}, {"5.1k", kYellow}, {"10.0k", kYellow},
                   {"10.5k", kRed},  {">50k", kRed},   {">50k", kRed},    {">50k", kRed}};
   Show({"E1", "E2", "E3", "E4", "E5", "E6", "E7", "E8"}, {"A1", "A1", "A1", "A1", "A1", "A1", "A1", "A1"},
-       {0.3f, 5.0f, 5.1f, 10.0f, 10.5f, 60.0f, -0.5f}, [&](ImpedanceProbe& dialog, uitest::DialogDriver& d) {
+       {0.3f, 5.0f, 5.1f, 10.0f, 10.5f, 60.0f, -0.5f}, [&](CImpedanceDlg& dialog, uitest::DialogDriver& d) {
          for (int i = 0; i < 8; ++i) {
            SCOPED_TRACE(i);
            EXPECT_EQ(dialog.GetImpedenceValueString(static_cast<UINT>(i)), CString(expected[i].text));
@@ -226,7 +231,7 @@ TEST_F(ImpedanceDialog, ValueTextsAndColoursFollowTheThresholds) {
 }
 
 TEST_F(ImpedanceDialog, DefaultsWithoutSettingsAndClosingWritesThem) {
-  Show({"Fp1"}, {"A1"}, {1.0f}, [](ImpedanceProbe&, uitest::DialogDriver& d) {
+  Show({"Fp1"}, {"A1"}, {1.0f}, [](CImpedanceDlg&, uitest::DialogDriver& d) {
     EXPECT_EQ(d.Caption(), CString("Impedanz at 10:00:00"));
     EXPECT_EQ(d.Text(kThres1), CString("5"));
     EXPECT_EQ(d.Text(kThres2), CString("10"));
@@ -257,7 +262,7 @@ TEST_F(ImpedanceDialog, TheClassRecordOfSchemaOneMakesADisplay) {
 
 TEST_F(ImpedanceDialog, SettingsChooseTheViewTheValuesAndTheThresholds) {
   std::ofstream(Settings()) << "[Impedence]\nShow List View=1\nShow Values=0\nThreshold1=3\nThreshold2=20\n";
-  Show({"Fp1"}, {"A1"}, {1.0f}, [](ImpedanceProbe&, uitest::DialogDriver& d) {
+  Show({"Fp1"}, {"A1"}, {1.0f}, [](CImpedanceDlg&, uitest::DialogDriver& d) {
     EXPECT_EQ(d.Text(kThres1), CString("3"));
     EXPECT_EQ(d.Text(kThres2), CString("20"));
     EXPECT_EQ(d.CheckState(23808), BST_CHECKED);
@@ -268,7 +273,7 @@ TEST_F(ImpedanceDialog, SettingsChooseTheViewTheValuesAndTheThresholds) {
 
 TEST_F(ImpedanceDialog, TheReferenceBoxListsEachReferenceOnceAndFiltersExactly) {
   Show({"Fp1", "t7", "Cz", "ECG", "RefN"}, {"A1", "a1", "", "A2", "A1"}, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-       [](ImpedanceProbe& dialog, uitest::DialogDriver& d) {
+       [](CImpedanceDlg&, uitest::DialogDriver& d) {
          EXPECT_EQ(d.Items(kReference), (std::vector<CString>{"Alle", "A1", "L\xFC" "cke", "A2"}));
          EXPECT_EQ(d.Selection(kReference), 0);
          d.Select(kReference, 1);
@@ -279,10 +284,8 @@ TEST_F(ImpedanceDialog, TheReferenceBoxListsEachReferenceOnceAndFiltersExactly) 
          }
          EXPECT_TRUE(DrawListItem(d.Handle(), kSideList, 0).texts.empty());  // ECG of A2
          EXPECT_FALSE(DrawListItem(d.Handle(), kSideList, 1).texts.empty());  // RefN of A1
-         wbtest::RecordingDC head;
-         dialog.DrawHead(&head.dc);
          std::vector<std::string> names;
-         for (const DrawRecord& text : head.Of(DrawRecord::Kind::Text)) names.push_back(text.text);
+         for (const DrawRecord& text : Painted(d.Handle()).texts) names.push_back(text.text);
          EXPECT_NE(std::find(names.begin(), names.end(), "Fp1"), names.end());
          EXPECT_EQ(std::find(names.begin(), names.end(), "t7"), names.end());
          EXPECT_EQ(std::find(names.begin(), names.end(), "Cz"), names.end());
@@ -291,7 +294,7 @@ TEST_F(ImpedanceDialog, TheReferenceBoxListsEachReferenceOnceAndFiltersExactly) 
 }
 
 TEST_F(ImpedanceDialog, TheThresholdsBoundEachOther) {
-  Show({"Fp1"}, {"A1"}, {1.0f}, [](ImpedanceProbe&, uitest::DialogDriver& d) {
+  Show({"Fp1"}, {"A1"}, {1.0f}, [](CImpedanceDlg&, uitest::DialogDriver& d) {
     EXPECT_EQ(SpinRange(d.Handle(), 23802), std::make_pair(0, 9));
     EXPECT_EQ(SpinRange(d.Handle(), 23803), std::make_pair(6, 99));
     d.SetText(kThres1, "7");
@@ -303,7 +306,7 @@ TEST_F(ImpedanceDialog, TheThresholdsBoundEachOther) {
 }
 
 TEST_F(ImpedanceDialog, ThePromptStateAsksToStartTheTest) {
-  const unsigned reason = Show({"Fp1", "Cz"}, {"A1", "A1"}, {1.0f, 20.0f}, [](ImpedanceProbe& dialog, uitest::DialogDriver& d) {
+  const unsigned reason = Show({"Fp1", "Cz"}, {"A1", "A1"}, {1.0f, 20.0f}, [](CImpedanceDlg&, uitest::DialogDriver& d) {
     for (int id : {kThres1, kThres2, 23802, 23803, 23790, 23400, 23401, 23638, 23639, kReference, 23806, 23808,
                    kShowValues, kHelp}) {
       EXPECT_FALSE(d.IsVisible(id)) << id;
@@ -318,15 +321,14 @@ TEST_F(ImpedanceDialog, ThePromptStateAsksToStartTheTest) {
     EXPECT_EQ(::GetWindowLong(d.Handle(), GWL_STYLE) & WS_SYSMENU, 0);
 
     // The head area shows the two prompt lines alone.
-    wbtest::RecordingDC head;
-    dialog.DrawHead(&head.dc);
+    const Paint paint = Painted(d.Handle());
     std::vector<std::string> texts;
-    for (const DrawRecord& text : head.Of(DrawRecord::Kind::Text)) texts.push_back(text.text);
+    for (const DrawRecord& text : paint.texts) texts.push_back(text.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Bitte f\xFChren Sie den Impedanztest durch",
                                                "oder schlie\xDF" "en Sie den Dialog um fortzufahren"}));
     CRect cz = ClientRectOf(d.Handle(), 23838);
     cz.DeflateRect(2, 2);
-    for (const DrawRecord& fill : head.Of(DrawRecord::Kind::FillRect)) EXPECT_FALSE(SameRect(fill.rect, cz));
+    for (const DrawRecord& fill : paint.fills) EXPECT_FALSE(SameRect(fill.rect, cz));
     d.Click(kStartTest);
   }, CImpedanceDlg::StatePrompt);
   EXPECT_EQ(reason, unsigned(CImpedanceDlg::ClosedToStartTest));
@@ -346,7 +348,7 @@ TEST_F(ImpedanceDialog, HowTheDisplayWasClosed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
-    EXPECT_EQ(Show({"Fp1"}, {"A1"}, {1.0f}, [&](ImpedanceProbe&, uitest::DialogDriver& d) { c.close(d); }, c.state),
+    EXPECT_EQ(Show({"Fp1"}, {"A1"}, {1.0f}, [&](CImpedanceDlg&, uitest::DialogDriver& d) { c.close(d); }, c.state),
               c.reason);
   }
 }
@@ -362,7 +364,7 @@ TEST_F(ImpedanceDialog, ALiveDisplayClosesAfterItsTimeOut) {
     platform::TestClock clock(start);
     platform::SetClock(&clock);
     unsigned reasonAfter29 = 0;
-    const unsigned reason = Show({"Fp1"}, {"A1"}, {1.0f}, [&](ImpedanceProbe& dialog, uitest::DialogDriver& d) {
+    const unsigned reason = Show({"Fp1"}, {"A1"}, {1.0f}, [&](CImpedanceDlg& dialog, uitest::DialogDriver& d) {
       CFloatArray fresh;
       fresh.Add(12.0f);
       clock.Advance(29 * 60000ULL);
@@ -382,7 +384,7 @@ TEST_F(ImpedanceDialog, ALiveDisplayClosesAfterItsTimeOut) {
 
 TEST_F(ImpedanceDialog, TheHeadAndTheListsDrawEachElectrodeInItsPlace) {
   Show({"t7", "RefN", "ECG", "Cz"}, {"A1", "A1", "A1", "A1"}, {5.1f, 0.3f, 12.0f},
-       [](ImpedanceProbe& dialog, uitest::DialogDriver& d) {
+       [](CImpedanceDlg&, uitest::DialogDriver& d) {
          // RefN and the names the head map does not know are the side list's.
          EXPECT_EQ(::SendMessage(::GetDlgItem(d.Handle(), kSideList), LB_GETCOUNT, 0, 0), 2);
          EXPECT_EQ(DrawListItem(d.Handle(), kSideList, 0).texts[0].text, "RefN");
@@ -407,12 +409,7 @@ TEST_F(ImpedanceDialog, TheHeadAndTheListsDrawEachElectrodeInItsPlace) {
          const CRect box = ClientRectOf(d.Handle(), 23836);
          CRect inner = box;
          inner.DeflateRect(2, 2);
-         auto drawHead = [&dialog] {
-           wbtest::RecordingDC head;
-           dialog.DrawHead(&head.dc);
-           return std::make_pair(head.Of(DrawRecord::Kind::FillRect), head.Of(DrawRecord::Kind::Text));
-         };
-         auto [fills, texts] = drawHead();
+         const auto [fills, texts] = Painted(d.Handle());
          const auto filled = std::find_if(fills.begin(), fills.end(), [&](const DrawRecord& r) { return SameRect(r.rect, inner); });
          ASSERT_NE(filled, fills.end());
          EXPECT_EQ(filled->brush.color, kYellow);
@@ -421,12 +418,11 @@ TEST_F(ImpedanceDialog, TheHeadAndTheListsDrawEachElectrodeInItsPlace) {
          EXPECT_EQ(value->points[0].y, box.bottom);
          EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const DrawRecord& r) { return r.text == "RefN"; }), 0);
 
-         // Without values the head shows the names alone.
+         // Without values the head shows the names alone, the legend its three words.
          d.Click(kShowValues);
-         std::tie(fills, texts) = drawHead();
          std::vector<std::string> shown;
-         for (const DrawRecord& text : texts) shown.push_back(text.text);
-         EXPECT_EQ(shown, (std::vector<std::string>{"t7", "Cz"}));
+         for (const DrawRecord& text : Painted(d.Handle()).texts) shown.push_back(text.text);
+         EXPECT_EQ(shown, (std::vector<std::string>{"t7", "Cz", "Gut", "Fair", "Poor"}));
          d.Click(kClose);
        });
 }
@@ -445,7 +441,7 @@ TEST_F(ImpedanceDialog, HelpOpensTheDisplaysTopic) {
         contexts.push_back(context);
         return TRUE;
       });
-  Show({"Fp1"}, {"A1"}, {1.0f}, [](ImpedanceProbe&, uitest::DialogDriver& d) {
+  Show({"Fp1"}, {"A1"}, {1.0f}, [](CImpedanceDlg&, uitest::DialogDriver& d) {
     d.Click(kHelp);
     uitest::TypeKey(d.Handle(), VK_F1);
     d.Click(kClose);
