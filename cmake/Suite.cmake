@@ -117,6 +117,21 @@ function(suite_tests library)
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
 endfunction()
 
+# A test program of its own for the library's tests that count allocations (testsupport/allocationprobe.h):
+# the probe replaces the global allocation functions, which every other test program keeps as it was built.
+# Its tests are named as the library's.
+function(suite_allocation_tests library)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  suite_folder_prefix(prefix)
+  string(REPLACE "." "_" exe "${prefix}_allocation_tests")
+  add_executable(${exe} ${ARGN} ${PROJECT_SOURCE_DIR}/testsupport/allocation/allocationprobe.cpp)
+  target_link_libraries(${exe} PRIVATE ${library} testsupport GTest::gtest GTest::gtest_main)
+  suite_compile_options(${exe})
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60)
+endfunction()
+
 function(suite_fuzzer name source)
   if(NOT SUITE_FUZZ)
     return()

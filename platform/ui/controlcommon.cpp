@@ -197,6 +197,7 @@ LRESULT SliderProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
   const QSignalBlocker block(slider);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
       switch (wParam) {
         case VK_LEFT:
@@ -537,6 +538,7 @@ LRESULT TabProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
   const QSignalBlocker block(bar);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case TCM_GETITEMCOUNT: return bar->count();
     case TCM_INSERTITEM: {
       const auto* item = reinterpret_cast<const TCITEM*>(lParam);
@@ -1109,6 +1111,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (::GetFocus() != hWnd) ::SetFocus(hWnd);
       *handled = false;
       return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: {
       // The parent hears of the key first; the view then moves its selection as usual.
       NMLVKEYDOWN key{};
