@@ -26,7 +26,10 @@ namespace {
 
 using platform::ui::DrawRecord;
 
+using plottest::Fills;
 using plottest::g_asserts;
+using plottest::Lines;
+using plottest::Texts;
 
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kBand = RGB(0, 0, 200);
@@ -70,41 +73,12 @@ class BandWindow : public plottest::WindowTest<TestBand> {
   TestBand& band = window;
 };
 
-// The PATCOPY fills of a recording with a brush of the colour (or the pattern brush), as device rectangles.
-std::vector<CRect> Fills(const std::vector<DrawRecord>& records, COLORREF color, bool pattern = false) {
-  std::vector<CRect> rects;
-  for (const DrawRecord& r : records) {
-    if (r.kind != DrawRecord::Kind::Blt || r.rop != PATCOPY) continue;
-    if (pattern ? r.brush.style == BS_PATTERN : (r.brush.style == BS_SOLID && r.brush.color == color))
-      rects.push_back(CRect(r.rect));
-  }
-  return rects;
-}
-
-// The lines of a recording drawn with a pen of the colour, as their two end points.
-std::vector<std::pair<CPoint, CPoint>> Lines(const std::vector<DrawRecord>& records, COLORREF color) {
-  std::vector<std::pair<CPoint, CPoint>> lines;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == color && r.points.size() == 2)
-      lines.emplace_back(CPoint(r.points[0]), CPoint(r.points[1]));
-  }
-  return lines;
-}
-
 // The horizontal ones among them.
 std::vector<std::pair<CPoint, CPoint>> HorizontalLines(const std::vector<DrawRecord>& records, COLORREF color) {
   std::vector<std::pair<CPoint, CPoint>> lines = Lines(records, color);
   lines.erase(std::remove_if(lines.begin(), lines.end(), [](const auto& l) { return l.first.y != l.second.y; }),
               lines.end());
   return lines;
-}
-
-std::vector<const DrawRecord*> Texts(const std::vector<DrawRecord>& records) {
-  std::vector<const DrawRecord*> texts;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Text) texts.push_back(&r);
-  }
-  return texts;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -199,44 +173,7 @@ TEST_F(BandWindow, OverflowGapRunsTakeTheColumnsWhoseItemsLackValuesToTheirEnd) 
 // ---------------------------------------------------------------------------------------------------------
 // Title block
 
-class BandTitle : public BandWindow {
- protected:
-  // The width of a text in the window's base font, and a text padded by the title block's own loop: a
-  // blank, then the measure, until it is as wide as the template.
-  int Width(const CString& text) {
-    CClientDC dc(&band);
-    CFont* previous = dc.SelectObject(band.GetWndFont());
-    const int width = dc.GetTextExtent(text).cx;
-    dc.SelectObject(previous);
-    return width;
-  }
-  CString Padded(CString text, const CString& templateText) {
-    do {
-      text += ' ';
-    } while (Width(text) < Width(templateText));
-    return text;
-  }
-  // The texts drawn by showing the cursor at x, with their x.
-  std::vector<std::pair<std::string, int>> ShowCursor(double x) {
-    uitest::DrawingRecorder recorder(band.m_hWnd);
-    band.DisplayCursor(x, 0);
-    return TextsOf(recorder.Records());
-  }
-  static std::vector<std::pair<std::string, int>> TextsOf(const std::vector<DrawRecord>& records) {
-    std::vector<std::pair<std::string, int>> texts;
-    for (const DrawRecord* r : Texts(records)) {
-      EXPECT_EQ(r->points[0].y, 0) << r->text;
-      texts.emplace_back(r->text, r->points[0].x);
-    }
-    return texts;
-  }
-  // The band cleared right of x, as the title block's last fill.
-  static bool ClearedFrom(const std::vector<DrawRecord>& records, int x, int width, int height) {
-    const std::vector<CRect> window = Fills(records, RGB(255, 255, 255));
-    const CRect cleared(x, 0, width, height);
-    return !window.empty() && window.back().EqualRect(&cleared);
-  }
-};
+using BandTitle = plottest::TitleTest<BandWindow>;
 
 TEST_F(BandTitle, NormalPlotEpochCountAndGapReadOut) {
   Make(600, 100, CRawBaseWnd::TitleBand, 999, 0, 599);
@@ -489,49 +426,7 @@ TEST_F(BandWindow, ACursorOutsideTheViewIsDroppedForGood) {
 
 TEST_F(BandWindow, TheMouseMovesTheCursorOrMarksASection) {
   Make(300, 100, 0, 999, 0, 299);
-  uitest::MouseDown(band.m_hWnd, CPoint(100, 50));
-  EXPECT_EQ(band.GetCursor(), 100);
-  EXPECT_EQ(CWnd::GetCapture(), &band);
-  uitest::MouseMove(band.m_hWnd, CPoint(120, 50), MK_LBUTTON);
-  EXPECT_EQ(band.GetCursor(), 120);
-  uitest::MouseUp(band.m_hWnd, CPoint(120, 50));
-  EXPECT_EQ(CWnd::GetCapture(), nullptr);
-  uitest::MouseMove(band.m_hWnd, CPoint(150, 50));
-  EXPECT_EQ(band.GetCursor(), 120);
-
-  // A section dragged leftwards: an outline while the button is held, a rect section from the end point to
-  // the start when it is let go.
-  band.SetCurrentTool(2);
-  uitest::MouseDown(band.m_hWnd, CPoint(200, 50));
-  uitest::MouseMove(band.m_hWnd, CPoint(150, 50), MK_LBUTTON);
-  EXPECT_TRUE(band.IsFrameSectionActive());
-  double min = 0, max = 0;
-  band.GetFrameSection(min, max);
-  EXPECT_EQ(min, 150);
-  EXPECT_EQ(max, 200);
-  uitest::MouseUp(band.m_hWnd, CPoint(140, 50));
-  EXPECT_FALSE(band.IsFrameSectionActive());
-  ASSERT_TRUE(band.IsSectionMarked());
-  band.GetRectSection(min, max);
-  EXPECT_EQ(min, 140);
-  EXPECT_EQ(max, 200);
-  EXPECT_EQ(CWnd::GetCapture(), nullptr);
-
-  // A press beyond the data's end lands on it.
-  band.SetXDataRange(0, 250, 1);
-  band.SetCurrentTool(1);
-  uitest::Click(band.m_hWnd, CPoint(280, 50));
-  EXPECT_EQ(band.GetCursor(), 250);
-
-  for (int tool : {0, 3}) {
-    band.SetCurrentTool(tool);
-    uitest::MouseDown(band.m_hWnd, CPoint(50, 50));
-    uitest::MouseMove(band.m_hWnd, CPoint(60, 50), MK_LBUTTON);
-    uitest::MouseUp(band.m_hWnd, CPoint(60, 50));
-    EXPECT_EQ(band.GetCursor(), 250) << tool;
-    EXPECT_EQ(band.GetXSectionMin(), 140) << tool;
-    EXPECT_EQ(CWnd::GetCapture(), nullptr) << tool;
-  }
+  plottest::DriveMouseTools(band);
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -564,53 +459,7 @@ TEST_F(BandWindow, SetYRangeInvalidatesThePlotAndTheLabelColumn) {
 // ---------------------------------------------------------------------------------------------------------
 // Printing
 
-class BandPrinting : public BandWindow {
- protected:
-  void SetUp() override {
-    BandWindow::SetUp();
-    CDC pdf;
-    ASSERT_TRUE(pdf.CreateDC(nullptr, nullptr, (folder / "band.pdf").c_str(), nullptr));
-    caps.technology = DT_RASPRINTER;
-    caps.width = pdf.GetDeviceCaps(HORZRES);
-    caps.height = pdf.GetDeviceCaps(VERTRES);
-    caps.dpiX = pdf.GetDeviceCaps(LOGPIXELSX);
-    caps.dpiY = pdf.GetDeviceCaps(LOGPIXELSY);
-    ASSERT_EQ(caps.dpiY, 600);
-  }
-  // A recording printer context with the PDF printer's measures.
-  std::shared_ptr<platform::ui::RecordingBackend> Printer(CDC& dc) {
-    auto recorder = std::make_shared<platform::ui::RecordingBackend>();
-    dc.AttachBackend(recorder, caps);
-    dc.m_bPrinting = TRUE;
-    return recorder;
-  }
-  // What one page of a job in mode 0 prints into the print rectangle. Beside it: the height of the font the
-  // context starts with, and what the window's printer font is made of there.
-  std::vector<DrawRecord> PrintPage(UINT page, RECT area) {
-    CDC printer;
-    auto recorder = Printer(printer);
-    TEXTMETRIC metrics{};
-    printer.GetTextMetrics(&metrics);
-    fontHeight = metrics.tmHeight;
-    CPrintInfo info;
-    band.OnBeginPrinting(&printer, &info, area, 0);
-    info.m_nCurPage = page;
-    band.OnPrint(&printer, &info);
-    std::vector<DrawRecord> records = recorder->Records();
-    recorder->Clear();
-    printer.SelectObject(band.GetPrBaseFont(&printer));
-    printer.TextOut(0, 0, "x", 1);
-    for (const DrawRecord* probe : Texts(recorder->Records())) printerFont = probe->font;
-    return records;
-  }
-  // Screen pixels as the window scales them to the printer.
-  static int ToPrinter(UINT pixels) { return static_cast<int>(600 * (pixels / 96.0)); }
-
-  testsupport::TempFolder folder{"bandprint"};
-  platform::ui::DeviceCaps caps;
-  int fontHeight = 0;
-  platform::ui::FontSpec printerFont;
-};
+using BandPrinting = plottest::PrintingTest<BandWindow>;
 
 TEST_F(BandPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   const DWORD style = CRawBaseWnd::TitleBand | CRawBaseWnd::XAxisBand | CRawBaseWnd::XAxisLabels |
@@ -650,15 +499,8 @@ TEST_F(BandPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   }
   ASSERT_EQ(cough.size(), 5u * 6);
   for (size_t i = 0; i < cough.size(); ++i) EXPECT_EQ(cough[i]->text, std::string(1, "cough"[i % 5]));
-  CDC probe;
-  Printer(probe);
-  CFont system;
-  system.CreateFont(fontHeight / 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "System");
-  probe.SelectObject(&system);
-  TEXTMETRIC metrics{};
-  probe.GetTextMetrics(&metrics);
   EXPECT_EQ(cough[0]->points[0].y, plotTop);
-  EXPECT_EQ(cough[1]->points[0].y, plotTop + metrics.tmHeight);
+  EXPECT_EQ(cough[1]->points[0].y, plotTop + AnnotationLineHeight());
   // The page's first item begins its text at its middle; the others are centred on theirs.
   const double itemWidth = (4900.0 - ya) / 300;
   EXPECT_NEAR(cough[0]->points[0].x, ya + 0.5 * itemWidth, 1);
@@ -703,18 +545,6 @@ TEST_F(BandPrinting, PaperTruncatesWhereTheScreenRounds) {
 // ---------------------------------------------------------------------------------------------------------
 // Preconditions: reported, and the operation goes on.
 
-// One tick, before the start of the axis.
-class TickBeforeTheStart : public TestBand {
- public:
-  bool given = false;
-  BOOL GetNextXTick(double from, double, double& x) override {
-    if (given) return FALSE;
-    given = true;
-    x = from - 1;
-    return TRUE;
-  }
-};
-
 TEST_F(BandWindow, FailedPreconditionsAreReported) {
   Make(300, 100, 0, 999, 0, 299);
   CClientDC screen(&band);
@@ -753,18 +583,7 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
   EXPECT_EQ(g_asserts, 1);
 
   // A tick before the start of the x axis.
-  TickBeforeTheStart ticks;
-  ticks.SetXDataRange(0, 99, 1);
-  ticks.SetAutoModeOn(FALSE);
-  ticks.SetXRange(0, 99);
-  ticks.SetXTicksMode(1);
-  ticks.SetStyle(CRawBaseWnd::XAxisBand);
-  ASSERT_TRUE(ticks.Create("ticks", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 80), &host, 2));
-  g_asserts = 0;
-  ticks.Invalidate();
-  ticks.UpdateWindow();
-  EXPECT_GE(g_asserts, 1);
-  ticks.DestroyWindow();
+  plottest::ExpectTickBeforeTheStartReported<TestBand>(host);
 }
 
 // ---------------------------------------------------------------------------------------------------------
