@@ -44,10 +44,10 @@ END_MESSAGE_MAP()
 // parts meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot),
 // logical y counts pixels (printer pixels on a page) up from the plot's bottom.
 
-class CBandWnd::Plot {
+class CBandWnd::Plot : public CPlotDrawing {
  public:
   Plot(CBandWnd* wnd, CDC* dc, bool printer, bool overflow)
-      : m_wnd(wnd), m_dc(dc), m_printer(printer), m_overflow(overflow) {
+      : CPlotDrawing(dc, wnd, printer), m_wnd(wnd), m_overflow(overflow) {
     h = -dc->GetWindowExt().cy;
     valid = wnd->m_dYMax > wnd->m_dYMin;
     y0 = ZeroY();
@@ -64,16 +64,10 @@ class CBandWnd::Plot {
     if (printer) return;
     CreateGapBrush(m_gap, overflow ? RGB(0, 0, 0) : wnd->m_crBand);
     wnd->ClipToPlot(dc, nullptr);
-    if (const CPaintDC* paint = dynamic_cast<const CPaintDC*>(dc)) {
-      m_paint = paint->m_ps.rcPaint;
-    } else {
-      wnd->GetClientRect(&m_paint);
-    }
   }
   ~Plot() {
     m_dc->SelectObject(m_previousPen);
-    if (m_previousBrush) m_dc->SelectObject(m_previousBrush);
-    if (!m_printer) m_dc->SelectClipRgn(nullptr);
+    Release();
   }
 
   // The height of a value, clamped to the y range: rounded on the screen, truncated on paper.
@@ -110,15 +104,6 @@ class CBandWnd::Plot {
     return std::abs(edges[1].x - edges[0].x);
   }
 
-  // The logical columns the paint rectangle spans, on the screen; on paper every column is drawn (false).
-  bool ColumnsShown(int& left, int& right) const {
-    if (m_printer) return false;
-    POINT edges[2] = {{m_paint.left, 0}, {m_paint.right, 0}};
-    m_dc->DPtoLP(edges, 2);
-    left = std::min(edges[0].x, edges[1].x);
-    right = std::max(edges[0].x, edges[1].x);
-    return true;
-  }
   // Whether an outline step of the item x at height y has its horizontal part: on the screen when the item
   // is at least 2 device pixels wide or the step lies at 0, on paper when the item is wider than a pixel.
   bool Horizontal(int x, int y) const {
@@ -186,24 +171,10 @@ class CBandWnd::Plot {
     // Rounded half away from zero; it may lie outside the plot.
     return SaturatingCast<int>(y > 0 ? y + 0.5 : y - 0.5);
   }
-  void Fill(int x, int y, int width, int height, CBrush* brush) {
-    if (brush != m_selected) {
-      CBrush* previous = m_dc->SelectObject(brush);
-      if (!m_selected) m_previousBrush = previous;
-      m_selected = brush;
-    }
-    m_dc->PatBlt(x, y, width, height, PATCOPY);
-  }
-
   CBandWnd* m_wnd;
-  CDC* m_dc;
-  bool m_printer;
   bool m_overflow;
-  CRect m_paint;
   CBrush m_gap, m_annotation, m_bar;
   CPen m_outline, m_zero;
-  CBrush* m_selected = nullptr;
-  CBrush* m_previousBrush = nullptr;
   CPen* m_previousPen = nullptr;
 };
 
@@ -222,17 +193,8 @@ void CBandWnd::SetYRange(double min, double max) {
   if (min == m_dYMin && max == m_dYMax) return;
   m_dYMin = min;
   m_dYMax = max;
-  if (!::IsWindow(m_hWnd)) return;
-  CRect client;
-  GetClientRect(&client);
-  const int title = static_cast<int>(m_uTitlePlacement), yAxis = static_cast<int>(m_uYAxisPlacement);
-  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
-  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, (m_dwStyle & TitleBand) ? title - 1 : 0, client.right,
-                       bottom),
-                 TRUE);
-  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
-    InvalidateRect(CRect(0, (m_dwStyle & TitleBand) ? title : 0, yAxis - static_cast<int>(m_uTickLength), bottom),
-                   TRUE);
+  // The plot columns from a pixel above the title band's bottom.
+  InvalidateYRangeParts((m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) - 1 : 0);
 }
 
 void CBandWnd::GetYRange(double& min, double& max) const {
@@ -392,17 +354,7 @@ void CBandWnd::OnPaint() {
 
 void CBandWnd::RedrawCoordinates(CDC* dc) {
   CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
-  frame.DrawAxes(nullptr);
-  frame.DrawXTicks();
-  frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
-}
-
-// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
-CString CBandWnd::YLabel(UINT k) {
-  if (k == 0) return FormatYValue(m_dYMax);
-  if (k == 1) return FormatYValue(m_dYMin);
-  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
+  frame.DrawAll(nullptr, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
 void CBandWnd::DoDrawPlot(CDC* dc) { DrawPlot(dc, false); }
@@ -548,16 +500,9 @@ void CBandWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double walkLa
 
 void CBandWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
   if (!m_bShowAnnotationsOn) return;
-  CPrintedAnnotations texts(dc);
-  const int top = -dc->GetWindowExt().cy;
-  for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
-    const double x = range.ItemX(k);
-    if (IsGap(ValueAt(x)) || !IsAnnotationAt(x)) continue;
-    const CString text = GetAnnotationTextAt(x);
-    if (text.IsEmpty()) continue;
-    const int left = overflow ? range.LastColumnLimited(x) : static_cast<int>(std::min<long long>(k, INT_MAX - 1));
-    texts.Write(text, left, left + 1, top, k == 0);
-  }
+  CPrintedAnnotations(dc).WritePage(range, walkLast, overflow, [this](double x) {
+    return IsGap(ValueAt(x)) || !IsAnnotationAt(x) ? CString() : CString(GetAnnotationTextAt(x));
+  });
 }
 
 void CBandWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
@@ -594,21 +539,10 @@ void CBandWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, U
 void CBandWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
   CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
-  frame.DrawAxes(&black);
-  frame.DrawXTicks();
-  frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+  frame.DrawAll(&black, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
-void CBandWnd::PrDisplayWindowTitle(CDC* dc) {
-  dc->SetMapMode(MM_TEXT);
-  dc->SetViewportOrg(m_rcPrint.left, m_rcPrint.top);
-  CFont* previousFont = dc->SelectObject(GetPrBaseFont(dc));
-  const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
-  dc->TextOut(0, 0, "Band");
-  dc->SetTextAlign(previousAlign);
-  dc->SelectObject(previousFont);
-}
+void CBandWnd::PrDisplayWindowTitle(CDC* dc) { PrWriteTitle(dc, "Band"); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Mouse

@@ -57,10 +57,10 @@ END_MESSAGE_MAP()
 // meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot), logical y
 // counts pixels (printer pixels on a page) up from the plot's bottom.
 
-class CEvent2FWnd::Plot {
+class CEvent2FWnd::Plot : public CPlotDrawing {
  public:
   Plot(CEvent2FWnd* wnd, CDC* dc, bool printer, bool overflow)
-      : m_wnd(wnd), m_dc(dc), m_printer(printer), m_overflow(overflow) {
+      : CPlotDrawing(dc, wnd, printer), m_wnd(wnd), m_overflow(overflow) {
     h = -dc->GetWindowExt().cy;
     valid = wnd->m_dYMax > wnd->m_dYMin;
     m_band.CreateSolidBrush(wnd->m_crBand);
@@ -73,16 +73,8 @@ class CEvent2FWnd::Plot {
     m_outOfRange.CreateSolidBrush(kOutOfRangeColor);
     CreateGapBrush(m_gap, wnd->m_crBand);
     wnd->ClipToPlot(dc, nullptr);
-    if (const CPaintDC* paint = dynamic_cast<const CPaintDC*>(dc)) {
-      m_paint = paint->m_ps.rcPaint;
-    } else {
-      wnd->GetClientRect(&m_paint);
-    }
   }
-  ~Plot() {
-    if (m_previousBrush) m_dc->SelectObject(m_previousBrush);
-    if (!m_printer) m_dc->SelectClipRgn(nullptr);
-  }
+  ~Plot() { Release(); }
 
   // The height of a value clamped to the y range, rounded half away from zero.
   int Y(double v) const {
@@ -107,8 +99,8 @@ class CEvent2FWnd::Plot {
     }
     const int y1 = Y(low), y2 = Y(high);
     if (!m_printer) {
-      Fill(x, 0, 1, y1, &m_window);
-      Fill(x, y2, 1, h - y2, &m_window);
+      if (y1 > 0) Fill(x, 0, 1, y1, &m_window);
+      if (y2 < h) Fill(x, y2, 1, h - y2, &m_window);
     }
     Fill(x, y1, 1, y1 == y2 ? (m_printer ? m_equalHeight : 1) : y2 - y1, &m_band);
   }
@@ -131,41 +123,16 @@ class CEvent2FWnd::Plot {
     m_dc->LineTo(m_dc->GetWindowExt().cx, y);
   }
 
-  // The logical columns the paint rectangle spans, on the screen; on paper every column is drawn (false).
-  bool ColumnsShown(int& left, int& right) const {
-    if (m_printer) return false;
-    POINT edges[2] = {{m_paint.left, 0}, {m_paint.right, 0}};
-    m_dc->DPtoLP(edges, 2);
-    left = std::min(edges[0].x, edges[1].x);
-    right = std::max(edges[0].x, edges[1].x);
-    return true;
-  }
-
   int h = 0;
   bool valid = false;
   // Set when a red mark was painted on the screen.
   bool outOfRange = false;
 
  private:
-  void Fill(int x, int y, int width, int height, CBrush* brush) {
-    if (height == 0) return;
-    if (brush != m_selected) {
-      CBrush* previous = m_dc->SelectObject(brush);
-      if (!m_selected) m_previousBrush = previous;
-      m_selected = brush;
-    }
-    m_dc->PatBlt(x, y, width, height, PATCOPY);
-  }
-
   CEvent2FWnd* m_wnd;
-  CDC* m_dc;
-  bool m_printer;
   bool m_overflow;
   int m_equalHeight = 1;
-  CRect m_paint;
   CBrush m_gap, m_annotation, m_band, m_window, m_outOfRange;
-  CBrush* m_selected = nullptr;
-  CBrush* m_previousBrush = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -178,15 +145,7 @@ void CEvent2FWnd::SetYRange(double min, double max) {
   KVT_ASSERT(min < max, kUnit);
   m_dYMin = min;
   m_dYMax = max;
-  if (!::IsWindow(m_hWnd)) return;
-  CRect client;
-  GetClientRect(&client);
-  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
-  const int yAxis = static_cast<int>(m_uYAxisPlacement);
-  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
-  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, title, client.right, bottom), TRUE);
-  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
-    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
+  InvalidateYRangeParts((m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0);
 }
 
 void CEvent2FWnd::GetYRange(double& min, double& max) const {
@@ -345,17 +304,7 @@ void CEvent2FWnd::OnPaint() {
 
 void CEvent2FWnd::RedrawCoordinates(CDC* dc) {
   CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
-  frame.DrawAxes(nullptr);
-  frame.DrawXTicks();
-  frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
-}
-
-// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
-CString CEvent2FWnd::YLabel(UINT k) {
-  if (k == 0) return FormatYValue(m_dYMax);
-  if (k == 1) return FormatYValue(m_dYMin);
-  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
+  frame.DrawAll(nullptr, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
 void CEvent2FWnd::DoDrawPlot(CDC* dc) {
@@ -454,16 +403,9 @@ void CEvent2FWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double wal
 
 void CEvent2FWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
   if (!m_bShowAnnotationsOn || m_dYMax <= m_dYMin) return;
-  CPrintedAnnotations texts(dc);
-  const int top = -dc->GetWindowExt().cy;
-  for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
-    const double x = range.ItemX(k);
-    if (!IsAnnotationAt(x)) continue;
-    const CString text = GetAnnotationTextAt(x);
-    if (text.IsEmpty()) continue;
-    const int left = overflow ? range.LastColumnLimited(x) : static_cast<int>(std::min<long long>(k, INT_MAX - 1));
-    texts.Write(text, left, left + 1, top, k == 0);
-  }
+  CPrintedAnnotations(dc).WritePage(range, walkLast, overflow, [this](double x) {
+    return IsAnnotationAt(x) ? CString(GetAnnotationTextAt(x)) : CString();
+  });
 }
 
 void CEvent2FWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
@@ -505,21 +447,10 @@ void CEvent2FWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage
 void CEvent2FWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
   CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
-  frame.DrawAxes(&black);
-  frame.DrawXTicks();
-  frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+  frame.DrawAll(&black, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
-void CEvent2FWnd::PrDisplayWindowTitle(CDC* dc) {
-  dc->SetMapMode(MM_TEXT);
-  dc->SetViewportOrg(m_rcPrint.left, m_rcPrint.top);
-  CFont* previousFont = dc->SelectObject(GetPrBaseFont(dc));
-  const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
-  dc->TextOut(0, 0, "SAO");
-  dc->SetTextAlign(previousAlign);
-  dc->SelectObject(previousFont);
-}
+void CEvent2FWnd::PrDisplayWindowTitle(CDC* dc) { PrWriteTitle(dc, "SAO"); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Mouse

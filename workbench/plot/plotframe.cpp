@@ -164,3 +164,15 @@ void CPlotFrame::DrawYLabels(UINT count, const std::function<CString(UINT k)>& l
   m_dc->SetBkMode(previousMode);
   if (previousFont) m_dc->SelectObject(previousFont);
 }
+
+void CPlotFrame::DrawAll(CPen* axisPen, UINT count, double yMin, double yMax,
+                         const std::function<CString(double y)>& format) {
+  DrawAxes(axisPen);
+  DrawXTicks();
+  DrawYTicks(count);
+  DrawYLabels(count, [&](UINT k) {
+    if (k == 0) return format(yMax);
+    if (k == 1) return format(yMin);
+    return format(yMax - (k - 1) * (yMax - yMin) / (count - 1));
+  });
+}

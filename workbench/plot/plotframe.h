@@ -63,6 +63,10 @@ class CPlotFrame {
   // Their labels (style bits 0x04 and 0x08): label(k) is the text of tick k, centred on it; the top label
   // hangs from the top, the bottom label stands on the bottom.
   void DrawYLabels(UINT count, const std::function<CString(UINT k)>& label);
+  // The whole frame of a window showing the y range yMin to yMax: the axes, the x ticks, count y ticks and
+  // their labels, yMax at the top, yMin at the bottom and evenly spaced values between, each written by
+  // format.
+  void DrawAll(CPen* axisPen, UINT count, double yMin, double yMax, const std::function<CString(double y)>& format);
 
  private:
   int YTick(UINT k, UINT count) const;

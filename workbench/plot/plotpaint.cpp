@@ -1,10 +1,13 @@
 #include "workbench/plot/plotpaint.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/ui/dc.h"
+#include "platform/ui/windowdc.h"
 
 void CreateGapBrush(CBrush& brush, COLORREF fallback) {
   CBitmap pattern;
@@ -77,3 +80,53 @@ void CPrintedAnnotations::Write(const char* text, int left, int right, int top, 
   m_dc->SetWindowOrg(windowOrigin);
   m_dc->SetViewportOrg(viewportOrigin);
 }
+
+void CPrintedAnnotations::WritePage(const PlotItemRange& range, double walkLast, bool overflow,
+                                    const std::function<CString(double x)>& text) {
+  const int top = -m_dc->GetWindowExt().cy;
+  for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
+    const double x = range.ItemX(k);
+    const CString itemText = text(x);
+    if (itemText.IsEmpty()) continue;
+    const int left = overflow ? range.LastColumnLimited(x) : static_cast<int>(std::min<long long>(k, INT_MAX - 1));
+    Write(itemText, left, left + 1, top, k == 0);
+  }
+}
+
+CPlotDrawing::CPlotDrawing(CDC* dc, CWnd* wnd, bool printer) : m_dc(dc), m_printer(printer) {
+  if (printer) return;
+  if (const CPaintDC* paint = dynamic_cast<const CPaintDC*>(dc)) {
+    m_paint = paint->m_ps.rcPaint;
+  } else {
+    wnd->GetClientRect(&m_paint);
+  }
+}
+
+CPlotDrawing::~CPlotDrawing() { Release(); }
+
+void CPlotDrawing::Release() {
+  if (m_released) return;
+  m_released = true;
+  if (m_previousBrush) m_dc->SelectObject(m_previousBrush);
+  m_selected = m_previousBrush = nullptr;
+  if (!m_printer) m_dc->SelectClipRgn(nullptr);
+}
+
+bool CPlotDrawing::ColumnsShown(int& left, int& right) const {
+  if (m_printer) return false;
+  POINT edges[2] = {{m_paint.left, 0}, {m_paint.right, 0}};
+  m_dc->DPtoLP(edges, 2);
+  left = std::min(edges[0].x, edges[1].x);
+  right = std::max(edges[0].x, edges[1].x);
+  return true;
+}
+
+void CPlotDrawing::Fill(int x, int y, int width, int height, CBrush* brush) {
+  if (brush != m_selected) {
+    CBrush* previous = m_dc->SelectObject(brush);
+    if (!m_selected) m_previousBrush = previous;
+    m_selected = brush;
+  }
+  m_dc->PatBlt(x, y, width, height, PATCOPY);
+}
+

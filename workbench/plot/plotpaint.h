@@ -4,8 +4,12 @@
 // (plotitems.h) are beside it; the mouse's cursor and section tools are CRawBaseWnd's.
 #pragma once
 
+#include <functional>
+
 #include "platform/base/cstring.h"
 #include "platform/ui/gdiobject.h"
+#include "platform/ui/window.h"
+#include "workbench/plot/plotitems.h"
 
 class CDC;
 
@@ -40,8 +44,45 @@ class CPrintedAnnotations {
   // The text of the logical columns left to right (an item, or a pixel column of an overflow page) from
   // the logical top `top`: centred on the columns' middle, or beginning there for the page's first item.
   void Write(const char* text, int left, int right, int top, bool pageStart);
+  // The texts of a page's items from range.first up to walkLast, from the top of the plot: text(x) is an
+  // item's text, empty for an item without one. Each stands on its item or, on an overflow page, on its
+  // pixel column (the last one for the items beyond it).
+  void WritePage(const PlotItemRange& range, double walkLast, bool overflow,
+                 const std::function<CString(double x)>& text);
 
  private:
   CDC* m_dc;
   CFont m_font;
 };
+
+// What one drawing of a plot shares, on the screen or on a printed page: dc in the base mapping, the
+// brushes selected as the fills need them (dc's own brush is selected again at the end), the paint
+// rectangle and, on the screen, the clipping to the plot area that the window sets up, removed at the end.
+class CPlotDrawing {
+ public:
+  CPlotDrawing(const CPlotDrawing&) = delete;
+  CPlotDrawing& operator=(const CPlotDrawing&) = delete;
+
+  // The logical columns the paint rectangle spans, on the screen; on paper every column is drawn (false).
+  bool ColumnsShown(int& left, int& right) const;
+
+ protected:
+  // The paint rectangle is the CPaintDC's, else the window's client area.
+  CPlotDrawing(CDC* dc, CWnd* wnd, bool printer);
+  ~CPlotDrawing();
+  // A PATCOPY of the logical rectangle with the brush.
+  void Fill(int x, int y, int width, int height, CBrush* brush);
+  // Selects dc's own brush again and removes the clipping; the destructor of a derived drawing calls it
+  // before its brushes go.
+  void Release();
+
+  CDC* m_dc;
+  bool m_printer;
+  CRect m_paint;
+
+ private:
+  CBrush* m_selected = nullptr;
+  CBrush* m_previousBrush = nullptr;
+  bool m_released = false;
+};
+
