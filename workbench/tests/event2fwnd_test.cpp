@@ -210,7 +210,8 @@ TEST_F(PairWindow, SampleGapRunsAndAnnotationMarks) {
   // Without the gap bitmap the runs take the band colour.
   CResourceModuleScope withoutWorkbench(AfxGetInstanceHandle());
   const std::vector<CRect> band = Fills(Painted(), kBand);
-  EXPECT_NE(std::find(band.begin(), band.end(), CRect(301, 0, 500, 100)), band.end());
+  const CRect run(301, 0, 500, 100);
+  EXPECT_TRUE(std::any_of(band.begin(), band.end(), [&](const CRect& r) { return r.EqualRect(&run) != FALSE; }));
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -307,9 +308,9 @@ TEST_F(PairWindow, OverflowGapRunsBandsAndRedMarks) {
   // Column 18 (items 59 to 62) from 0 to 63.
   const int h = 100 - top;
   const int y63 = 100 - static_cast<int>(std::round(h * 0.63));
-  bool found = false;
-  for (const CRect& r : Fills(records, kBand)) found = found || r == CRect(18, y63, 19, 100);
-  EXPECT_TRUE(found);
+  const CRect column18(18, y63, 19, 100);
+  const std::vector<CRect> bands = Fills(records, kBand);
+  EXPECT_TRUE(std::any_of(bands.begin(), bands.end(), [&](const CRect& r) { return r.EqualRect(&column18) != FALSE; }));
 
   // Every pair above the range: the red mark in each column, and the title block drawn once more.
   auto titles = [](const std::vector<DrawRecord>& drawn) {
