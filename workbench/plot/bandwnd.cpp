@@ -9,6 +9,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/plot/plotcanvas.h"
 #include "workbench/plot/plotpaint.h"
 #include "workbench/plot/plottitle.h"
 #include "workbench/plot/saturatingcast.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const char kUnit[] = "bandwnd";
-constexpr COLORREF kAnnotationColor = RGB(255, 255, 0);
 // The title block's strings.
 constexpr UINT kEpochString = 22189;
 constexpr UINT kOfString = 22190;
@@ -44,31 +44,23 @@ END_MESSAGE_MAP()
 // parts meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot),
 // logical y counts pixels (printer pixels on a page) up from the plot's bottom.
 
-class CBandWnd::Plot : public CPlotDrawing {
+class CBandWnd::Plot : public CPlotCanvas {
  public:
   Plot(CBandWnd* wnd, CDC* dc, bool printer, bool overflow)
-      : CPlotDrawing(dc, wnd, printer), m_wnd(wnd), m_overflow(overflow) {
-    h = -dc->GetWindowExt().cy;
+      : CPlotCanvas(wnd, dc, printer, overflow ? RGB(0, 0, 0) : wnd->m_crBand), m_wnd(wnd), m_overflow(overflow) {
     valid = wnd->m_dYMax > wnd->m_dYMin;
     y0 = ZeroY();
     outline = wnd->m_bOutlineStyleOn != FALSE;
     const COLORREF band = wnd->m_bColorStyleOn ? wnd->m_crBand : RGB(0, 0, 0);
     m_bar.CreateSolidBrush(band);
-    m_annotation.CreateSolidBrush(kAnnotationColor);
     // On the screen the lines are one device pixel wide in any mapping; on paper a pen is as wide as a
     // logical unit of the page's mapping.
     const int lineWidth = printer ? 1 : 0;
     m_outline.CreatePen(PS_SOLID, lineWidth, band);
     m_zero.CreatePen(PS_SOLID, lineWidth, RGB(0, 0, 0));
     m_previousPen = dc->SelectObject(&m_outline);
-    if (printer) return;
-    CreateGapBrush(m_gap, overflow ? RGB(0, 0, 0) : wnd->m_crBand);
-    wnd->ClipToPlot(dc, nullptr);
   }
-  ~Plot() {
-    m_dc->SelectObject(m_previousPen);
-    Release();
-  }
+  ~Plot() { m_dc->SelectObject(m_previousPen); }
 
   // The height of a value, clamped to the y range: rounded on the screen, truncated on paper.
   int Y(double v) const {
@@ -86,24 +78,6 @@ class CBandWnd::Plot : public CPlotDrawing {
     if (step == 1 && y0 == 0 && (!xAxis || m_wnd->m_dYMin != 0)) step = 2;
     return step;
   }
-  // Whether the logical rectangle (x1, y1)-(x2, y2), at least one unit tall and widened by `widen` device
-  // pixels on the left and the right, meets the paint rectangle; on paper everything is drawn.
-  bool Meets(int x1, int y1, int x2, int y2, int widen) const {
-    if (m_printer) return true;
-    if (y1 == y2) ++y2;
-    CRect rect(x1, y1, x2, y2);
-    m_dc->LPtoDP(&rect);
-    rect.NormalizeRect();
-    rect.InflateRect(widen, 0);
-    return !(rect & m_paint).IsRectEmpty();
-  }
-  // An item's or a column's width in device pixels.
-  int DeviceWidth(int x) const {
-    POINT edges[2] = {{x, 0}, {x + 1, 0}};
-    m_dc->LPtoDP(edges, 2);
-    return std::abs(edges[1].x - edges[0].x);
-  }
-
   // Whether an outline step of the item x at height y has its horizontal part: on the screen when the item
   // is at least 2 device pixels wide or the step lies at 0, on paper when the item is wider than a pixel.
   bool Horizontal(int x, int y) const {
@@ -120,24 +94,6 @@ class CBandWnd::Plot : public CPlotDrawing {
   // A bar from the zero line to y, one unit wide.
   void Bar(int x, int y) {
     if (Meets(x, y0, x + 1, y, 0)) Fill(x, y0, 1, y - y0, &m_bar);
-  }
-  // An annotation mark over the whole plot height.
-  void Mark(int x, int width) {
-    if (Meets(x, 0, x + width, h, 1)) Fill(x, 0, width, h, &m_annotation);
-  }
-  // A run of items without values; on paper it stays blank.
-  void Gap(int x, int width) {
-    if (!m_printer) Fill(x, 0, width, h, &m_gap);
-  }
-  void MoveTo(int x, int y) { m_dc->MoveTo(x, y); }
-  // A line of the outline from the pen's position; a part that does not meet the paint rectangle only
-  // moves the pen, so that the outline goes on from the right point.
-  void LineTo(int x, int y) {
-    const CPoint from = m_dc->GetCurrentPosition();
-    if (Meets(std::min<int>(from.x, x), from.y, std::max<int>(from.x, x), y, 1))
-      m_dc->LineTo(x, y);
-    else
-      m_dc->MoveTo(x, y);
   }
   // The zero line across the plot, drawn when the base line is on and either the x axis is off or
   // zero lies in the y range.
@@ -157,7 +113,6 @@ class CBandWnd::Plot : public CPlotDrawing {
     m_dc->SelectObject(previous);
   }
 
-  int h = 0;
   int y0 = 0;
   bool valid = false;
   bool outline = true;
@@ -171,9 +126,10 @@ class CBandWnd::Plot : public CPlotDrawing {
     // Rounded half away from zero; it may lie outside the plot.
     return SaturatingCast<int>(y > 0 ? y + 0.5 : y - 0.5);
   }
+
   CBandWnd* m_wnd;
   bool m_overflow;
-  CBrush m_gap, m_annotation, m_bar;
+  CBrush m_bar;
   CPen m_outline, m_zero;
   CPen* m_previousPen = nullptr;
 };
@@ -193,8 +149,17 @@ void CBandWnd::SetYRange(double min, double max) {
   if (min == m_dYMin && max == m_dYMax) return;
   m_dYMin = min;
   m_dYMax = max;
-  // The plot columns from a pixel above the title band's bottom.
-  InvalidateYRangeParts((m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) - 1 : 0);
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int title = static_cast<int>(m_uTitlePlacement), yAxis = static_cast<int>(m_uYAxisPlacement);
+  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
+  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, (m_dwStyle & TitleBand) ? title - 1 : 0, client.right,
+                       bottom),
+                 TRUE);
+  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
+    InvalidateRect(CRect(0, (m_dwStyle & TitleBand) ? title : 0, yAxis - static_cast<int>(m_uTickLength), bottom),
+                   TRUE);
 }
 
 void CBandWnd::GetYRange(double& min, double& max) const {
@@ -354,7 +319,17 @@ void CBandWnd::OnPaint() {
 
 void CBandWnd::RedrawCoordinates(CDC* dc) {
   CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
-  frame.DrawAll(nullptr, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
+  frame.DrawAxes(nullptr);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+}
+
+// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
+CString CBandWnd::YLabel(UINT k) {
+  if (k == 0) return FormatYValue(m_dYMax);
+  if (k == 1) return FormatYValue(m_dYMin);
+  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
 }
 
 void CBandWnd::DoDrawPlot(CDC* dc) { DrawPlot(dc, false); }
@@ -500,9 +475,7 @@ void CBandWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double walkLa
 
 void CBandWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
   if (!m_bShowAnnotationsOn) return;
-  CPrintedAnnotations(dc).WritePage(range, walkLast, overflow, [this](double x) {
-    return IsGap(ValueAt(x)) || !IsAnnotationAt(x) ? CString() : CString(GetAnnotationTextAt(x));
-  });
+  CPrintedAnnotations(dc).WriteItems(this, range, walkLast, overflow, [this](double x) { return !IsGap(ValueAt(x)); });
 }
 
 void CBandWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
@@ -539,10 +512,13 @@ void CBandWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, U
 void CBandWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
   CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
-  frame.DrawAll(&black, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
+  frame.DrawAxes(&black);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
 }
 
-void CBandWnd::PrDisplayWindowTitle(CDC* dc) { PrWriteTitle(dc, "Band"); }
+void CBandWnd::PrDisplayWindowTitle(CDC* dc) { PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), "Band"); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Mouse

@@ -11,6 +11,7 @@
 #include "platform/ui/windowdc.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/plot/plotframe.h"
+#include "workbench/plot/plotcanvas.h"
 #include "workbench/plot/plotitems.h"
 #include "workbench/plot/plotpaint.h"
 #include "workbench/plot/plottitle.h"
@@ -19,7 +20,6 @@
 namespace {
 
 const char kUnit[] = "event2wdf";
-constexpr COLORREF kAnnotationColor = RGB(255, 255, 0);
 constexpr COLORREF kOutOfRangeColor = RGB(255, 0, 0);
 // The title block's strings and the sample annotation.
 constexpr UINT kEpochString = 22205;
@@ -57,24 +57,20 @@ END_MESSAGE_MAP()
 // meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot), logical y
 // counts pixels (printer pixels on a page) up from the plot's bottom.
 
-class CEvent2FWnd::Plot : public CPlotDrawing {
+class CEvent2FWnd::Plot : public CPlotCanvas {
  public:
+  // Gap runs take the band colour when the gap bitmap cannot be loaded.
   Plot(CEvent2FWnd* wnd, CDC* dc, bool printer, bool overflow)
-      : CPlotDrawing(dc, wnd, printer), m_wnd(wnd), m_overflow(overflow) {
-    h = -dc->GetWindowExt().cy;
+      : CPlotCanvas(wnd, dc, printer, wnd->m_crBand), m_wnd(wnd), m_overflow(overflow) {
     valid = wnd->m_dYMax > wnd->m_dYMin;
     m_band.CreateSolidBrush(wnd->m_crBand);
-    m_annotation.CreateSolidBrush(kAnnotationColor);
     if (printer) {
       m_equalHeight = static_cast<int>(wnd->ScrToPr(dc, 1, TRUE));
       return;
     }
     m_window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
     m_outOfRange.CreateSolidBrush(kOutOfRangeColor);
-    CreateGapBrush(m_gap, wnd->m_crBand);
-    wnd->ClipToPlot(dc, nullptr);
   }
-  ~Plot() { Release(); }
 
   // The height of a value clamped to the y range, rounded half away from zero.
   int Y(double v) const {
@@ -104,15 +100,15 @@ class CEvent2FWnd::Plot : public CPlotDrawing {
     }
     Fill(x, y1, 1, y1 == y2 ? (m_printer ? m_equalHeight : 1) : y2 - y1, &m_band);
   }
-  // An annotation mark over the whole plot height.
-  void Mark(int x, int width) {
-    if (valid) Fill(x, 0, width, h, &m_annotation);
+  // An annotation mark over the whole plot height, only over a valid y range.
+  void Annotation(int x, int width) {
+    if (valid) Mark(x, width);
   }
   // The width of an annotation mark: two pixel columns on an overflow page, else one unit.
   int MarkWidth() const { return m_printer && m_overflow ? 2 : 1; }
-  // A run of items without values; on paper it stays blank.
-  void Gap(int x, int width) {
-    if (!m_printer && width > 0) Fill(x, 0, width, h, &m_gap);
+  // A run of items without values, at least one column wide; on paper it stays blank.
+  void GapRun(int x, int width) {
+    if (width > 0) Gap(x, width);
   }
   // The base line across the plot in dc's pen: a pixel above the plot's bottom on the screen, at its
   // bottom on paper; only without the x-axis band and with the base line on.
@@ -123,7 +119,6 @@ class CEvent2FWnd::Plot : public CPlotDrawing {
     m_dc->LineTo(m_dc->GetWindowExt().cx, y);
   }
 
-  int h = 0;
   bool valid = false;
   // Set when a red mark was painted on the screen.
   bool outOfRange = false;
@@ -132,7 +127,7 @@ class CEvent2FWnd::Plot : public CPlotDrawing {
   CEvent2FWnd* m_wnd;
   bool m_overflow;
   int m_equalHeight = 1;
-  CBrush m_gap, m_annotation, m_band, m_window, m_outOfRange;
+  CBrush m_band, m_window, m_outOfRange;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -145,7 +140,15 @@ void CEvent2FWnd::SetYRange(double min, double max) {
   KVT_ASSERT(min < max, kUnit);
   m_dYMin = min;
   m_dYMax = max;
-  InvalidateYRangeParts((m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0);
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
+  const int yAxis = static_cast<int>(m_uYAxisPlacement);
+  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
+  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, title, client.right, bottom), TRUE);
+  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
+    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
 }
 
 void CEvent2FWnd::GetYRange(double& min, double& max) const {
@@ -304,7 +307,17 @@ void CEvent2FWnd::OnPaint() {
 
 void CEvent2FWnd::RedrawCoordinates(CDC* dc) {
   CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
-  frame.DrawAll(nullptr, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
+  frame.DrawAxes(nullptr);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+}
+
+// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
+CString CEvent2FWnd::YLabel(UINT k) {
+  if (k == 0) return FormatYValue(m_dYMax);
+  if (k == 1) return FormatYValue(m_dYMin);
+  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
 }
 
 void CEvent2FWnd::DoDrawPlot(CDC* dc) {
@@ -347,7 +360,7 @@ void CEvent2FWnd::WalkItems(Plot& plot, double first, UINT count) {
     if (!PairAt(xOf(i), low, high)) {
       UINT j = i + 1;
       while (j < count && !HasPair(xOf(j))) ++j;
-      plot.Gap(column(i), static_cast<int>(std::min<UINT>(j - i, INT_MAX)));
+      plot.GapRun(column(i), static_cast<int>(std::min<UINT>(j - i, INT_MAX)));
       i = j;
       continue;
     }
@@ -357,7 +370,7 @@ void CEvent2FWnd::WalkItems(Plot& plot, double first, UINT count) {
   }
   if (m_bShowAnnotationsOn) {
     for (UINT i = 0; i < count; ++i) {
-      if (IsAnnotationAt(xOf(i))) plot.Mark(column(i), plot.MarkWidth());
+      if (IsAnnotationAt(xOf(i))) plot.Annotation(column(i), plot.MarkWidth());
     }
   }
   plot.BaseLine();
@@ -377,7 +390,7 @@ void CEvent2FWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double wal
     if (limited && column > right) break;
     if (!range.InData(x) || gapColumn(x)) {
       const long long m = range.GapRunLength(k, [&](double item) { return !hasValue(item); });
-      plot.Gap(column, SaturatingCast<int>(static_cast<double>(m) * range.ratio));
+      plot.GapRun(column, SaturatingCast<int>(static_cast<double>(m) * range.ratio));
       k += m;
       continue;
     }
@@ -395,7 +408,7 @@ void CEvent2FWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double wal
       const double x = range.ItemX(i);
       const int column = range.LastColumnLimited(x);
       if (limited && column > right) break;
-      if (IsAnnotationAt(x)) plot.Mark(column, plot.MarkWidth());
+      if (IsAnnotationAt(x)) plot.Annotation(column, plot.MarkWidth());
     }
   }
   plot.BaseLine();
@@ -403,9 +416,7 @@ void CEvent2FWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double wal
 
 void CEvent2FWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
   if (!m_bShowAnnotationsOn || m_dYMax <= m_dYMin) return;
-  CPrintedAnnotations(dc).WritePage(range, walkLast, overflow, [this](double x) {
-    return IsAnnotationAt(x) ? CString(GetAnnotationTextAt(x)) : CString();
-  });
+  CPrintedAnnotations(dc).WriteItems(this, range, walkLast, overflow, [this](double x) { return HasPair(x); });
 }
 
 void CEvent2FWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
@@ -447,10 +458,13 @@ void CEvent2FWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage
 void CEvent2FWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   CPen black(PS_SOLID, 1, RGB(0, 0, 0));
   CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
-  frame.DrawAll(&black, m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
+  frame.DrawAxes(&black);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
 }
 
-void CEvent2FWnd::PrDisplayWindowTitle(CDC* dc) { PrWriteTitle(dc, "SAO"); }
+void CEvent2FWnd::PrDisplayWindowTitle(CDC* dc) { PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), "SAO"); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Mouse

@@ -1,13 +1,13 @@
 #include "workbench/plot/plotpaint.h"
 
-#include <algorithm>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/ui/dc.h"
-#include "platform/ui/windowdc.h"
+#include "workbench/plot/rawbasewnd.h"
 
 void CreateGapBrush(CBrush& brush, COLORREF fallback) {
   CBitmap pattern;
@@ -47,6 +47,26 @@ double ConvertPlotUnit(double m, int unit, double negInf) {
   }
 }
 
+CString PadToWidth(CDC* dc, const CString& text, const CString& templateText, bool atFront) {
+  const int missing = dc->GetTextExtent(templateText).cx - dc->GetTextExtent(text).cx;
+  const int blank = dc->GetTextExtent(" ", 1).cx;
+  int blanks = atFront ? 0 : 1;
+  if (blank > 0 && missing > (atFront ? 0 : blank)) blanks = (missing + blank - 1) / blank;
+  CString padding;
+  for (int i = 0; i < blanks; ++i) padding += ' ';
+  return atFront ? padding + text : text + padding;
+}
+
+void PrintPlotTitle(CDC* dc, const RECT& printRect, CFont* font, const char* text) {
+  dc->SetMapMode(MM_TEXT);
+  dc->SetViewportOrg(printRect.left, printRect.top);
+  CFont* previousFont = dc->SelectObject(font);
+  const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
+  dc->TextOut(0, 0, text);
+  dc->SetTextAlign(previousAlign);
+  dc->SelectObject(previousFont);
+}
+
 CPrintedAnnotations::CPrintedAnnotations(CDC* dc) : m_dc(dc) {
   TEXTMETRIC metrics{};
   dc->GetTextMetrics(&metrics);
@@ -81,52 +101,15 @@ void CPrintedAnnotations::Write(const char* text, int left, int right, int top, 
   m_dc->SetViewportOrg(viewportOrigin);
 }
 
-void CPrintedAnnotations::WritePage(const PlotItemRange& range, double walkLast, bool overflow,
-                                    const std::function<CString(double x)>& text) {
+void CPrintedAnnotations::WriteItems(CRawBaseWnd* wnd, const PlotItemRange& range, double walkLast, bool overflow,
+                                     const std::function<bool(double)>& hasValue) {
   const int top = -m_dc->GetWindowExt().cy;
   for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
     const double x = range.ItemX(k);
-    const CString itemText = text(x);
-    if (itemText.IsEmpty()) continue;
+    if (!range.InData(x) || !hasValue(x) || !wnd->IsAnnotationAt(x)) continue;
+    const CString text = wnd->GetAnnotationTextAt(x);
+    if (text.IsEmpty()) continue;
     const int left = overflow ? range.LastColumnLimited(x) : static_cast<int>(std::min<long long>(k, INT_MAX - 1));
-    Write(itemText, left, left + 1, top, k == 0);
+    Write(text, left, left + 1, top, k == 0);
   }
 }
-
-CPlotDrawing::CPlotDrawing(CDC* dc, CWnd* wnd, bool printer) : m_dc(dc), m_printer(printer) {
-  if (printer) return;
-  if (const CPaintDC* paint = dynamic_cast<const CPaintDC*>(dc)) {
-    m_paint = paint->m_ps.rcPaint;
-  } else {
-    wnd->GetClientRect(&m_paint);
-  }
-}
-
-CPlotDrawing::~CPlotDrawing() { Release(); }
-
-void CPlotDrawing::Release() {
-  if (m_released) return;
-  m_released = true;
-  if (m_previousBrush) m_dc->SelectObject(m_previousBrush);
-  m_selected = m_previousBrush = nullptr;
-  if (!m_printer) m_dc->SelectClipRgn(nullptr);
-}
-
-bool CPlotDrawing::ColumnsShown(int& left, int& right) const {
-  if (m_printer) return false;
-  POINT edges[2] = {{m_paint.left, 0}, {m_paint.right, 0}};
-  m_dc->DPtoLP(edges, 2);
-  left = std::min(edges[0].x, edges[1].x);
-  right = std::max(edges[0].x, edges[1].x);
-  return true;
-}
-
-void CPlotDrawing::Fill(int x, int y, int width, int height, CBrush* brush) {
-  if (brush != m_selected) {
-    CBrush* previous = m_dc->SelectObject(brush);
-    if (!m_selected) m_previousBrush = previous;
-    m_selected = brush;
-  }
-  m_dc->PatBlt(x, y, width, height, PATCOPY);
-}
-

@@ -967,25 +967,3 @@ CFont* CRawBaseWnd::GetPrBaseFont(CDC* dc) {
   }
   return m_pPrBaseFont;
 }
-
-void CRawBaseWnd::PrWriteTitle(CDC* dc, const char* text) {
-  dc->SetMapMode(MM_TEXT);
-  dc->SetViewportOrg(m_rcPrint.left, m_rcPrint.top);
-  CFont* previousFont = dc->SelectObject(GetPrBaseFont(dc));
-  const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
-  dc->TextOut(0, 0, text);
-  dc->SetTextAlign(previousAlign);
-  dc->SelectObject(previousFont);
-}
-
-void CRawBaseWnd::InvalidateYRangeParts(int top) {
-  if (!::IsWindow(m_hWnd)) return;
-  CRect client;
-  GetClientRect(&client);
-  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
-  const int yAxis = static_cast<int>(m_uYAxisPlacement);
-  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
-  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, top, client.right, bottom), TRUE);
-  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
-    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
-}

@@ -218,6 +218,7 @@ class CRawBaseWnd : public CWnd {
   int GetPlotHeight();
   // Clips dc (in the base mapping) to the plot area, and to clip (device pixels) when given.
   void ClipToPlot(CDC* dc, const RECT* clip);
+  friend class CPlotCanvas;
 
   // What the derived windows' painting shares. A visible cursor that lies outside the view is dropped
   // before a paint (it is not shown again when the view returns to it).
@@ -241,13 +242,6 @@ class CRawBaseWnd : public CWnd {
   void PlotButtonDown(BOOL& dragging, CPoint point);
   void PlotMouseMove(BOOL dragging, CPoint point);
   void PlotButtonUp(BOOL& dragging, CPoint point);
-  // Writes a printed title, text at the print rectangle's top-left in the printer font; dc is left in
-  // device pixels with that origin.
-  void PrWriteTitle(CDC* dc, const char* text);
-  // Invalidates, with erasing, what a new y range changes: the plot columns from `top` down to the x-axis
-  // band, right of the y-axis band, and with the y-axis band and its labels the labels' column (from the
-  // title band's bottom).
-  void InvalidateYRangeParts(int top);
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);

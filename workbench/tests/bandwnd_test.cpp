@@ -61,17 +61,14 @@ class BandWindow : public plottest::WindowTest<TestBand> {
   // The window with a client area of width x height over the data 0 to dataMax (x step 1), showing the
   // view viewMin to viewMax.
   void Make(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
-    band.SetXDataRange(0, dataMax, 1);
-    band.SetAutoModeOn(FALSE);
-    band.SetXRange(viewMin, viewMax);
-    band.SetStyle(style);
     band.SetColor(kBand);
-    ASSERT_TRUE(band.Create("band", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
-    Paint();
+    MakeWindow(width, height, style, dataMax, viewMin, viewMax);
   }
 
   TestBand& band = window;
 };
+
+
 
 // The horizontal ones among them.
 std::vector<std::pair<CPoint, CPoint>> HorizontalLines(const std::vector<DrawRecord>& records, COLORREF color) {
@@ -80,6 +77,7 @@ std::vector<std::pair<CPoint, CPoint>> HorizontalLines(const std::vector<DrawRec
               lines.end());
   return lines;
 }
+
 
 // ---------------------------------------------------------------------------------------------------------
 // Number format
@@ -173,7 +171,29 @@ TEST_F(BandWindow, OverflowGapRunsTakeTheColumnsWhoseItemsLackValuesToTheirEnd) 
 // ---------------------------------------------------------------------------------------------------------
 // Title block
 
-using BandTitle = plottest::TitleTest<BandWindow>;
+class BandTitle : public BandWindow {
+ protected:
+  // The texts drawn by showing the cursor at x, with their x.
+  std::vector<std::pair<std::string, int>> ShowCursor(double x) {
+    uitest::DrawingRecorder recorder(band.m_hWnd);
+    band.DisplayCursor(x, 0);
+    return TextsOf(recorder.Records());
+  }
+  static std::vector<std::pair<std::string, int>> TextsOf(const std::vector<DrawRecord>& records) {
+    std::vector<std::pair<std::string, int>> texts;
+    for (const DrawRecord* r : Texts(records)) {
+      EXPECT_EQ(r->points[0].y, 0) << r->text;
+      texts.emplace_back(r->text, r->points[0].x);
+    }
+    return texts;
+  }
+  // The band cleared right of x, as the title block's last fill.
+  static bool ClearedFrom(const std::vector<DrawRecord>& records, int x, int width, int height) {
+    const std::vector<CRect> window = Fills(records, RGB(255, 255, 255));
+    const CRect cleared(x, 0, width, height);
+    return !window.empty() && window.back().EqualRect(&cleared);
+  }
+};
 
 TEST_F(BandTitle, NormalPlotEpochCountAndGapReadOut) {
   Make(600, 100, CRawBaseWnd::TitleBand, 999, 0, 599);
@@ -426,7 +446,49 @@ TEST_F(BandWindow, ACursorOutsideTheViewIsDroppedForGood) {
 
 TEST_F(BandWindow, TheMouseMovesTheCursorOrMarksASection) {
   Make(300, 100, 0, 999, 0, 299);
-  plottest::DriveMouseTools(band);
+  uitest::MouseDown(band.m_hWnd, CPoint(100, 50));
+  EXPECT_EQ(band.GetCursor(), 100);
+  EXPECT_EQ(CWnd::GetCapture(), &band);
+  uitest::MouseMove(band.m_hWnd, CPoint(120, 50), MK_LBUTTON);
+  EXPECT_EQ(band.GetCursor(), 120);
+  uitest::MouseUp(band.m_hWnd, CPoint(120, 50));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  uitest::MouseMove(band.m_hWnd, CPoint(150, 50));
+  EXPECT_EQ(band.GetCursor(), 120);
+
+  // A section dragged leftwards: an outline while the button is held, a rect section from the end point to
+  // the start when it is let go.
+  band.SetCurrentTool(2);
+  uitest::MouseDown(band.m_hWnd, CPoint(200, 50));
+  uitest::MouseMove(band.m_hWnd, CPoint(150, 50), MK_LBUTTON);
+  EXPECT_TRUE(band.IsFrameSectionActive());
+  double min = 0, max = 0;
+  band.GetFrameSection(min, max);
+  EXPECT_EQ(min, 150);
+  EXPECT_EQ(max, 200);
+  uitest::MouseUp(band.m_hWnd, CPoint(140, 50));
+  EXPECT_FALSE(band.IsFrameSectionActive());
+  ASSERT_TRUE(band.IsSectionMarked());
+  band.GetRectSection(min, max);
+  EXPECT_EQ(min, 140);
+  EXPECT_EQ(max, 200);
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+  // A press beyond the data's end lands on it.
+  band.SetXDataRange(0, 250, 1);
+  band.SetCurrentTool(1);
+  uitest::Click(band.m_hWnd, CPoint(280, 50));
+  EXPECT_EQ(band.GetCursor(), 250);
+
+  for (int tool : {0, 3}) {
+    band.SetCurrentTool(tool);
+    uitest::MouseDown(band.m_hWnd, CPoint(50, 50));
+    uitest::MouseMove(band.m_hWnd, CPoint(60, 50), MK_LBUTTON);
+    uitest::MouseUp(band.m_hWnd, CPoint(60, 50));
+    EXPECT_EQ(band.GetCursor(), 250) << tool;
+    EXPECT_EQ(band.GetXSectionMin(), 140) << tool;
+    EXPECT_EQ(CWnd::GetCapture(), nullptr) << tool;
+  }
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -459,7 +521,29 @@ TEST_F(BandWindow, SetYRangeInvalidatesThePlotAndTheLabelColumn) {
 // ---------------------------------------------------------------------------------------------------------
 // Printing
 
-using BandPrinting = plottest::PrintingTest<BandWindow>;
+class BandPrinting : public BandWindow {
+ protected:
+  // What one page of a job in mode 0 prints into the print rectangle. Beside it: the height of the font the
+  // context starts with, and what the window's printer font is made of there.
+  std::vector<DrawRecord> PrintPage(UINT page, RECT area) {
+    plottest::PdfPrinter printer(folder);
+    TEXTMETRIC metrics{};
+    printer.dc.GetTextMetrics(&metrics);
+    fontHeight = metrics.tmHeight;
+    CPrintInfo info;
+    band.OnBeginPrinting(&printer.dc, &info, area, 0);
+    info.m_nCurPage = page;
+    band.OnPrint(&printer.dc, &info);
+    printerFont = printer.FontOf(band.GetPrBaseFont(&printer.dc));
+    return printer.recorder->Records();
+  }
+  // Screen pixels as the window scales them to the printer.
+  static int ToPrinter(UINT pixels) { return static_cast<int>(600 * (pixels / 96.0)); }
+
+  testsupport::TempFolder folder{"bandprint"};
+  int fontHeight = 0;
+  platform::ui::FontSpec printerFont;
+};
 
 TEST_F(BandPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   const DWORD style = CRawBaseWnd::TitleBand | CRawBaseWnd::XAxisBand | CRawBaseWnd::XAxisLabels |
@@ -499,8 +583,15 @@ TEST_F(BandPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   }
   ASSERT_EQ(cough.size(), 5u * 6);
   for (size_t i = 0; i < cough.size(); ++i) EXPECT_EQ(cough[i]->text, std::string(1, "cough"[i % 5]));
+  CDC probe;
+  plottest::PdfPrinter(folder).Attach(probe, std::make_shared<platform::ui::RecordingBackend>());
+  CFont system;
+  system.CreateFont(fontHeight / 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "System");
+  probe.SelectObject(&system);
+  TEXTMETRIC metrics{};
+  probe.GetTextMetrics(&metrics);
   EXPECT_EQ(cough[0]->points[0].y, plotTop);
-  EXPECT_EQ(cough[1]->points[0].y, plotTop + AnnotationLineHeight());
+  EXPECT_EQ(cough[1]->points[0].y, plotTop + metrics.tmHeight);
   // The page's first item begins its text at its middle; the others are centred on theirs.
   const double itemWidth = (4900.0 - ya) / 300;
   EXPECT_NEAR(cough[0]->points[0].x, ya + 0.5 * itemWidth, 1);
@@ -545,14 +636,23 @@ TEST_F(BandPrinting, PaperTruncatesWhereTheScreenRounds) {
 // ---------------------------------------------------------------------------------------------------------
 // Preconditions: reported, and the operation goes on.
 
+// One tick, before the start of the axis.
+class TickBeforeTheStart : public TestBand {
+ public:
+  bool given = false;
+  BOOL GetNextXTick(double from, double, double& x) override {
+    if (given) return FALSE;
+    given = true;
+    x = from - 1;
+    return TRUE;
+  }
+};
+
 TEST_F(BandWindow, FailedPreconditionsAreReported) {
   Make(300, 100, 0, 999, 0, 299);
   CClientDC screen(&band);
   ASSERT_TRUE(band.CanShowCursorVal());
-  const struct {
-    const char* what;
-    std::function<void()> call;
-  } cases[] = {
+  plottest::ExpectReported({
       {"y range reversed", [&] { band.SetYRange(1, 0); }},
       {"unit", [&] { band.SetUnit(3); }},
       {"annotation where there is none", [&] { band.GetAnnotationTextAt(120); }},
@@ -563,19 +663,10 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
          band.GetCursorOverflowAmp(from, to);
        }},
       {"overflow page of a normal page", [&] {
-         CDC printer;
-         printer.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
-         printer.m_bPrinting = TRUE;
-         CPrintInfo info;
-         band.OnBeginPrinting(&printer, &info, RECT{0, 0, 5000, 100}, 0);
-         band.PrDoDrawOverflowPlot(&printer, 0, 300, 300);
+         plottest::BarePrinter printer(band, RECT{0, 0, 5000, 100});
+         band.PrDoDrawOverflowPlot(&printer.dc, 0, 300, 300);
        }},
-  };
-  for (const auto& c : cases) {
-    g_asserts = 0;
-    c.call();
-    EXPECT_GE(g_asserts, 1) << c.what;
-  }
+  });
   // A gap test outside the data in an overflow view.
   band.SetXRange(0, 999);
   g_asserts = 0;
@@ -583,7 +674,18 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
   EXPECT_EQ(g_asserts, 1);
 
   // A tick before the start of the x axis.
-  plottest::ExpectTickBeforeTheStartReported<TestBand>(host);
+  TickBeforeTheStart ticks;
+  ticks.SetXDataRange(0, 99, 1);
+  ticks.SetAutoModeOn(FALSE);
+  ticks.SetXRange(0, 99);
+  ticks.SetXTicksMode(1);
+  ticks.SetStyle(CRawBaseWnd::XAxisBand);
+  ASSERT_TRUE(ticks.Create("ticks", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 80), &host, 2));
+  g_asserts = 0;
+  ticks.Invalidate();
+  ticks.UpdateWindow();
+  EXPECT_GE(g_asserts, 1);
+  ticks.DestroyWindow();
 }
 
 // ---------------------------------------------------------------------------------------------------------

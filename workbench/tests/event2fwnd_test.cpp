@@ -18,6 +18,7 @@
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/tempfolder.h"
 #include "plotwindowtest.h"
 
 namespace {
@@ -70,13 +71,56 @@ class PairWindow : public plottest::WindowTest<TestPairs> {
   // The window with a client area of width x height over the data 0 to dataMax (x step 1), showing the
   // view viewMin to viewMax.
   void Make(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
-    pairs.SetXDataRange(0, dataMax, 1);
-    pairs.SetAutoModeOn(FALSE);
-    pairs.SetXRange(viewMin, viewMax);
-    pairs.SetStyle(style);
-    ASSERT_TRUE(pairs.Create("pairs", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
-    Paint();
+    MakeWindow(width, height, style, dataMax, viewMin, viewMax);
   }
+
+  // The texts drawn by showing the cursor at x, with their x, all at y 0.
+  std::vector<std::pair<std::string, int>> ShowCursor(double x) {
+    uitest::DrawingRecorder recorder(pairs.m_hWnd);
+    pairs.DisplayCursor(x, 0);
+    return TextsOf(recorder.Records());
+  }
+  static std::vector<std::pair<std::string, int>> TextsOf(const std::vector<DrawRecord>& records) {
+    std::vector<std::pair<std::string, int>> texts;
+    for (const DrawRecord* r : Texts(records)) {
+      EXPECT_EQ(r->points[0].y, 0) << r->text;
+      texts.emplace_back(r->text, r->points[0].x);
+    }
+    return texts;
+  }
+  // The title band cleared right of x, as the title block's last fill.
+  static bool ClearedFrom(const std::vector<DrawRecord>& records, int x, int width, int height) {
+    const std::vector<CRect> window = Fills(records, RGB(255, 255, 255));
+    const CRect cleared(x, 0, width, height);
+    return !window.empty() && window.back().EqualRect(&cleared);
+  }
+
+  // What one page of a job in mode 0 prints into the print rectangle, with the printer font's make-up and
+  // the line height of the printed annotation texts ("System" at half the starting font's height).
+  std::vector<DrawRecord> PrintPage(UINT page, RECT area) {
+    plottest::PdfPrinter printer(folder);
+    TEXTMETRIC metrics{};
+    printer.dc.GetTextMetrics(&metrics);
+    CFont system;
+    system.CreateFont(metrics.tmHeight / 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "System");
+    CDC probe;
+    printer.Attach(probe, std::make_shared<platform::ui::RecordingBackend>());
+    probe.SelectObject(&system);
+    probe.GetTextMetrics(&metrics);
+    annotationLine = metrics.tmHeight;
+    CPrintInfo info;
+    pairs.OnBeginPrinting(&printer.dc, &info, area, 0);
+    info.m_nCurPage = page;
+    pairs.OnPrint(&printer.dc, &info);
+    printerFont = printer.FontOf(pairs.GetPrBaseFont(&printer.dc));
+    return printer.recorder->Records();
+  }
+  // Screen pixels as the window scales them to the printer.
+  static int ToPrinter(UINT pixels) { return static_cast<int>(600 * (pixels / 96.0)); }
+
+  testsupport::TempFolder folder{"pairprint"};
+  int annotationLine = 0;
+  platform::ui::FontSpec printerFont;
 
   TestPairs& pairs = window;
 };
@@ -128,12 +172,12 @@ TEST(PairSample, PatternGapsAndAnnotations) {
 // ---------------------------------------------------------------------------------------------------------
 // Bands
 
-class PairBands : public plottest::PrintingTest<PairWindow> {
+class PairBands : public PairWindow {
  protected:
   // Four items of 10 pixels each on a plot 100 high, y range 0 to 100: a pair with low = high, one
   // reaching beyond both ends, one above and one below the range.
   void SetUp() override {
-    PrintingTest::SetUp();
+    PairWindow::SetUp();
     Make(40, 100, 0, 3, 0, 3);
     pairs.pairs = Table({{20, 20}, {-50, 150}, {120, 130}, {-20, -10}});
     pairs.SetBaseLineOn(FALSE);
@@ -215,7 +259,7 @@ TEST_F(PairWindow, SampleGapRunsAndAnnotationMarks) {
   EXPECT_EQ(g_asserts, 0);
 }
 
-using PairTitle = plottest::TitleTest<PairWindow>;
+using PairTitle = PairWindow;
 
 TEST_F(PairTitle, NormalPlotEpochCountValuesAndAnnotation) {
   Make(600, 100, CRawBaseWnd::TitleBand, 999, 0, 599);
@@ -380,7 +424,38 @@ TEST_F(PairWindow, SetYRangeInvalidatesEvenWhenUnchangedAndSetColorDoesNot) {
 
 TEST_F(PairWindow, TheMouseMovesTheCursorOrMarksASection) {
   Make(300, 100, 0, 999, 0, 299);
-  plottest::DriveMouseTools(pairs);
+  uitest::MouseDown(pairs.m_hWnd, CPoint(100, 50));
+  EXPECT_EQ(pairs.GetCursor(), 100);
+  EXPECT_EQ(CWnd::GetCapture(), &pairs);
+  uitest::MouseMove(pairs.m_hWnd, CPoint(120, 50), MK_LBUTTON);
+  EXPECT_EQ(pairs.GetCursor(), 120);
+  uitest::MouseUp(pairs.m_hWnd, CPoint(120, 50));
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  // A section dragged leftwards becomes a rect section from where the button is let go to the start.
+  pairs.SetCurrentTool(2);
+  uitest::MouseDown(pairs.m_hWnd, CPoint(200, 50));
+  uitest::MouseMove(pairs.m_hWnd, CPoint(150, 50), MK_LBUTTON);
+  EXPECT_TRUE(pairs.IsFrameSectionActive());
+  uitest::MouseUp(pairs.m_hWnd, CPoint(140, 50));
+  EXPECT_FALSE(pairs.IsFrameSectionActive());
+  double min = 0, max = 0;
+  ASSERT_TRUE(pairs.IsSectionMarked());
+  pairs.GetRectSection(min, max);
+  EXPECT_EQ(min, 140);
+  EXPECT_EQ(max, 200);
+  // A press beyond the data's end lands on it; tools 0 and 3 do nothing.
+  pairs.SetXDataRange(0, 250, 1);
+  pairs.SetCurrentTool(1);
+  uitest::Click(pairs.m_hWnd, CPoint(280, 50));
+  EXPECT_EQ(pairs.GetCursor(), 250);
+  for (int tool : {0, 3}) {
+    pairs.SetCurrentTool(tool);
+    uitest::MouseDown(pairs.m_hWnd, CPoint(50, 50));
+    uitest::MouseUp(pairs.m_hWnd, CPoint(60, 50));
+    EXPECT_EQ(pairs.GetCursor(), 250) << tool;
+    EXPECT_EQ(pairs.GetXSectionMin(), 140) << tool;
+    EXPECT_EQ(CWnd::GetCapture(), nullptr) << tool;
+  }
   // A paint drops a cursor the view has left.
   pairs.DisplayCursor(50, 0);
   pairs.SetXRange(100, 299);
@@ -392,7 +467,7 @@ TEST_F(PairWindow, TheMouseMovesTheCursorOrMarksASection) {
 // ---------------------------------------------------------------------------------------------------------
 // Printing
 
-using PairPrinting = plottest::PrintingTest<PairWindow>;
+using PairPrinting = PairWindow;
 
 TEST_F(PairPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   const DWORD style = CRawBaseWnd::TitleBand | CRawBaseWnd::XAxisLabels | CRawBaseWnd::YAxisBand | CRawBaseWnd::YAxisLabels;
@@ -428,14 +503,14 @@ TEST_F(PairPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   ASSERT_EQ(husten.size(), 6u * 6);
   for (size_t i = 0; i < husten.size(); ++i) EXPECT_EQ(husten[i]->text, std::string(1, "husten"[i % 6]));
   EXPECT_EQ(husten[0]->points[0].y, plotTop);
-  EXPECT_EQ(husten[1]->points[0].y, plotTop + AnnotationLineHeight());
+  EXPECT_EQ(husten[1]->points[0].y, plotTop + annotationLine);
   EXPECT_EQ(g_asserts, 0);
 }
 
 TEST_F(PairPrinting, OverflowPagesEndTheirGroupsAtThePagesLastItem) {
   Make(300, 100, 0, 999, 0, 999);
-  CDC printer;
-  Printer(printer);
+  plottest::PdfPrinter pdf(folder);
+  CDC& printer = pdf.dc;
   CPrintInfo info;
   pairs.OnBeginPrinting(&printer, &info, RECT{0, 0, 400, 300}, 0);
   // A page of 500 items on 400 printer pixels: item 499, the page's last, lacks values, item 500 has them;
@@ -462,8 +537,8 @@ TEST_F(PairPrinting, OverflowPagesEndTheirGroupsAtThePagesLastItem) {
 
 TEST_F(PairPrinting, TheFontBeforeTheXLabelsIsSelectedAgain) {
   Make(300, 100, CRawBaseWnd::XAxisBand | CRawBaseWnd::XAxisLabels, 999, 0, 299);
-  CDC printer;
-  Printer(printer);
+  plottest::PdfPrinter pdf(folder);
+  CDC& printer = pdf.dc;
   CPrintInfo info;
   pairs.OnBeginPrinting(&printer, &info, RECT{0, 0, 3000, 1000}, 0);
   CFont before, probe;
@@ -476,6 +551,18 @@ TEST_F(PairPrinting, TheFontBeforeTheXLabelsIsSelectedAgain) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Preconditions: reported, and the operation goes on.
+
+// One tick, before the start of the axis.
+class TickBeforeTheStart : public TestPairs {
+ public:
+  bool given = false;
+  BOOL GetNextXTick(double from, double, double& x) override {
+    if (given) return FALSE;
+    given = true;
+    x = from - 1;
+    return TRUE;
+  }
+};
 
 TEST_F(PairWindow, FailedPreconditionsAreReported) {
   Make(300, 100, 0, 999, 0, 299);
@@ -511,7 +598,20 @@ TEST_F(PairWindow, FailedPreconditionsAreReported) {
   g_asserts = 0;
   pairs.IsGroupDiscontinues(2000);
   EXPECT_EQ(g_asserts, 1);
-  plottest::ExpectTickBeforeTheStartReported<TestPairs>(host);
+
+  // A tick before the start of the x axis.
+  TickBeforeTheStart ticks;
+  ticks.SetXDataRange(0, 99, 1);
+  ticks.SetAutoModeOn(FALSE);
+  ticks.SetXRange(0, 99);
+  ticks.SetXTicksMode(1);
+  ticks.SetStyle(CRawBaseWnd::XAxisBand);
+  ASSERT_TRUE(ticks.Create("ticks", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 80), &host, 2));
+  g_asserts = 0;
+  ticks.Invalidate();
+  ticks.UpdateWindow();
+  EXPECT_GE(g_asserts, 1);
+  ticks.DestroyWindow();
 }
 
 // ---------------------------------------------------------------------------------------------------------
