@@ -1158,3 +1158,14 @@ BOOL DdeFreeDataHandle(HDDEDATA hData) {
   std::lock_guard<std::mutex> guard(c.lock);
   return FreeData(c, reinterpret_cast<DataObject*>(hData)) ? TRUE : FALSE;
 }
+
+platform::DdeObjectCounts platform::DdeObjectCountsForTesting() {
+  Core& c = Core::Get();
+  std::lock_guard<std::mutex> guard(c.lock);
+  DdeObjectCounts counts;
+  counts.instances = c.instances.size();
+  for (const auto& entry : c.convs)
+    if (!entry.second->dropped) ++counts.conversations;
+  counts.strings = c.atoms.size();
+  return counts;
+}

@@ -187,3 +187,17 @@ DWORD DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff);
 LPBYTE DdeAccessData(HDDEDATA hData, LPDWORD pcbDataSize);
 BOOL DdeUnaccessData(HDDEDATA hData);
 BOOL DdeFreeDataHandle(HDDEDATA hData);
+
+namespace platform {
+
+// Tests only: what the process holds now. Conversations count until they are ended on this side (an ending
+// the partner started counts once the I/O thread has seen it); strings are the distinct texts of live string
+// handles, whoever holds them (instances, conversations, services).
+struct DdeObjectCounts {
+  size_t instances = 0;
+  size_t conversations = 0;
+  size_t strings = 0;
+};
+DdeObjectCounts DdeObjectCountsForTesting();
+
+}  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,11 +13,13 @@
 #include <mutex>
 #include <string>
 
+#include "platform/base/encoding.h"
 #include "platform/base/identity.h"
 #include "platform/base/ipcframe.h"
 #include "platform/base/ipcsocket.h"
 #include "platform/base/kernel.h"
 #include "platform/base/lasterror.h"
+#include "platform/base/paths.h"
 #include "platform/base/process.h"
 #include "platform/base/startvars.h"
 #include "platform/base/systime.h"
@@ -157,6 +160,82 @@ constexpr PriorityStep kPriorities[] = {{REALTIME_PRIORITY_CLASS, -15}, {HIGH_PR
                                         {ABOVE_NORMAL_PRIORITY_CLASS, -5}, {NORMAL_PRIORITY_CLASS, 0},
                                         {BELOW_NORMAL_PRIORITY_CLASS, 10}, {IDLE_PRIORITY_CLASS, 19}};
 
+// Whether a program word names a file to start: a path (with a separator) that leads to a regular file, or
+// a bare name found as an executable file in a folder of PATH, where the start will look for it.
+bool NamesProgram(const std::string& word) {
+  if (word.empty()) return false;
+  struct stat st;
+  if (word.find_first_of("/\\") != std::string::npos) {
+    const DWORD saved = GetLastError();
+    std::string path;
+    const bool found = NativePath(word.c_str(), &path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    SetLastError(saved);
+    return found;
+  }
+  const char* search = std::getenv("PATH");
+  const std::string folders = search ? search : "";
+  const std::string name = Cp1252ToUtf8(word);
+  for (size_t start = 0; start <= folders.size();) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string path = folder + "/" + name;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The program a word names: the word itself, or, for a word ending in ".exe" that names nothing, the file of the
+// same name without the extension (programs here carry none). False when neither exists.
+bool ResolveProgram(const std::string& word, std::string* program) {
+  if (NamesProgram(word)) {
+    *program = word;
+    return true;
+  }
+  constexpr size_t kExtension = 4;
+  if (word.size() > kExtension && CompareNoCase1252(word.substr(word.size() - kExtension), ".exe") == 0 &&
+      NamesProgram(word.substr(0, word.size() - kExtension))) {
+    *program = word.substr(0, word.size() - kExtension);
+    return true;
+  }
+  return false;
+}
+
+// The program and the arguments of a command line without a separate program name, the program word resolved
+// as the system resolves it. A quoted program word is taken whole. An unquoted one that names no program is
+// joined with the following words, blank by blank, until the joined text names one, so that a program in a
+// folder whose name holds blanks starts from an unquoted line. When no join names a program, the first word
+// stands, and starting it reports why it cannot be started.
+void ProgramOfCommandLine(LPCSTR commandLine, CString* program, std::vector<CString>* arguments) {
+  std::vector<CString> items = SplitCommandLine(commandLine);
+  if (items.empty()) return;
+  arguments->assign(items.begin() + 1, items.end());
+  std::string resolved;
+  const std::string text(commandLine);
+  const size_t start = text.find_first_not_of(" \t");
+  const auto blank = [&](size_t k) { return k < text.size() && (text[k] == ' ' || text[k] == '\t'); };
+  if (text[start] != '"') {
+    for (size_t end = start; end < text.size();) {
+      while (end < text.size() && !blank(end)) ++end;
+      const std::string word = text.substr(start, end - start);
+      // A quote ends the search: quoted parts belong to the system's splitting.
+      if (word.find('"') != std::string::npos) break;
+      if (ResolveProgram(word, &resolved)) {
+        *program = resolved.c_str();
+        std::vector<CString> rest = SplitCommandLine(("x" + text.substr(end)).c_str());
+        arguments->assign(rest.begin() + 1, rest.end());
+        return;
+      }
+      while (blank(end)) ++end;
+    }
+  } else if (ResolveProgram(static_cast<LPCSTR>(items.front()), &resolved)) {
+    *program = resolved.c_str();
+    return;
+  }
+  *program = items.front();
+}
+
 }  // namespace
 
 std::vector<CString> SplitCommandLine(LPCSTR commandLine) {
@@ -248,14 +327,19 @@ BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBU
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::vector<CString> items = SplitCommandLine(commandLine);
-  CString program = applicationName ? CString(applicationName) : items.empty() ? CString() : items.front();
+  CString program;
+  std::vector<CString> arguments;
+  if (applicationName) {
+    program = applicationName;
+    std::vector<CString> items = SplitCommandLine(commandLine);
+    if (items.size() > 1) arguments.assign(items.begin() + 1, items.end());
+  } else {
+    ProgramOfCommandLine(commandLine, &program, &arguments);
+  }
   if (program.IsEmpty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  std::vector<CString> arguments;
-  if (items.size() > 1) arguments.assign(items.begin() + 1, items.end());
 
   std::string endpoint;
   const std::string name = "ready.p" + std::to_string(::getpid()) + "." + std::to_string(++g_endpointNumber);

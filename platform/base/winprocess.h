@@ -66,9 +66,14 @@ struct PROCESS_INFORMATION {
 };
 typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 
-// Starts a program. Without applicationName the program is the command line's first item; with it, the
-// command line's items after the first are the arguments. The command line is split by the system's
-// quoting rules (platform::SplitCommandLine). The show command of the start information (with
+// Starts a program. With applicationName the command line's items after the first are the arguments. Without
+// it the program word of the command line is resolved as the system resolves it: a quoted first word is the
+// program; an unquoted one that names no program (a path to a file, or a name found on PATH) is joined with the
+// following words, blank by blank, until the joined text names one ("/opt/kvt/Korvanta Orvelle.exe /R:x"), the
+// rest of the line giving the arguments; when no join names a program the first word stands. A program word
+// ending in ".exe" that names nothing is started from the file of the same name without the extension, as the
+// suite's programs carry none here. The arguments are split by the system's quoting rules
+// (platform::SplitCommandLine). The show command of the start information (with
 // STARTF_USESHOWWINDOW) reaches a program built on the platform as its first window's show command. Handles
 // are never inherited; creation flags are accepted and have no effect (a priority class among them is
 // applied after the start); an environment block is not supported (ERROR_INVALID_PARAMETER). FALSE with the

@@ -1,6 +1,6 @@
 // Checks the layers of the source tree, as a test of the build:
 //  - a library includes only itself, platform/ and the libraries below it (the table below);
-//  - a file under a tests/ folder is included only by files of its own library;
+//  - a file under a tests/ folder is included only by files of its own library; tests may include stand-ins;
 //  - above platform/ (testsupport excepted), no system header that belongs to the platform;
 //  - toolkit headers (Qt, SQLite, libpq, GStreamer, GLib) only in platform/ implementation files and in
 //    platform/*/internal/ folders, and an internal/ header only by its own platform folder;
@@ -173,6 +173,9 @@ class Checker {
     }
     if (to.unit == from.unit) return;
     if (from.test && to.unit == "testsupport") return;
+    // A library's tests drive the stand-ins of the outside components it talks to (loaded by path, never
+    // linked), and may name what a stand-in's header declares for its tests.
+    if (from.test && to.unit == "standins") return;
     const auto allowed = Allowed().find(from.unit);
     if (allowed == Allowed().end()) return;  // programs, stand-ins, tools, benchmarks
     if (std::find(allowed->second.begin(), allowed->second.end(), to.unit) == allowed->second.end())

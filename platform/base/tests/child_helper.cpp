@@ -1,12 +1,16 @@
 // A program the process tests start: "child_helper <file> <exit code> [arguments...]" writes each argument on
 // a line of its own into the file and ends with the exit code; "child_helper --sleep <ms>" sleeps, then ends
-// with 0; "child_helper --fd-open <n>" ends with 1 when descriptor n is open, else 0.
+// with 0; "child_helper --fd-open <n>" ends with 1 when descriptor n is open, else 0; "child_helper <word>"
+// writes the file it was started from and the word, a line each, into "<the path it was started as>.args" (so
+// a copy of it shows which copy was started and with what) and ends with 0.
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--sleep") == 0) {
@@ -14,6 +18,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::strcmp(argv[1], "--fd-open") == 0) return fcntl(std::atoi(argv[2]), F_GETFD) != -1 ? 1 : 0;
+  if (argc == 2 && std::strncmp(argv[1], "--", 2) != 0) {
+    char self[PATH_MAX] = "";
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) self[length] = '\0';
+    FILE* out = std::fopen((std::string(argv[0]) + ".args").c_str(), "w");
+    if (!out) return 101;
+    std::fprintf(out, "%s\n%s\n", self, argv[1]);
+    std::fclose(out);
+    return 0;
+  }
   if (argc < 3) return 100;
   FILE* out = std::fopen(argv[1], "w");
   if (!out) return 101;

@@ -1,5 +1,6 @@
 #include "platform/base/winprocess.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -81,6 +82,49 @@ TEST_F(StartedPrograms, ACommandLineStartsTheProgramWithItsItemsAsArguments) {
   STARTUPINFO startup{};
   EXPECT_FALSE(CreateProcess(nullptr, missing.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &none));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(StartedPrograms, TheProgramWordIsResolvedAsTheSystemResolvesIt) {
+  // A copy of the helper program, named as the suite's programs are named here: without ".exe".
+  const std::string folder = m_temp.path() + "/dde partner";
+  const std::string program = folder + "/ddepartner";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::filesystem::copy_file(kChild, program);
+  const std::string report = program + ".args";
+  const std::string expected = program + "\nsvc\n";
+  struct Case {
+    std::string line;
+    bool starts;
+  };
+  const Case cases[] = {
+      // Unquoted: "<temp>/dde" names nothing, so the words are joined until "<temp>/dde partner/ddepartner.exe"
+      // does, through the file without the extension.
+      {folder + "/ddepartner.exe svc", true},
+      {folder + "/ddepartner svc", true},
+      {"\"" + program + "\" svc", true},
+      {"\"" + program + ".exe\" svc", true},
+      // A quoted word is taken as it is, even when joining it with the next word would name the program.
+      {"\"" + m_temp.path() + "/dde\" partner/ddepartner svc", false},
+      {folder + "/nothing.exe svc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove(report);
+    std::string line = c.line;
+    STARTUPINFO startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    const BOOL started =
+        CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    ASSERT_EQ(started, c.starts ? TRUE : FALSE);
+    if (!started) {
+      // The first word stands when no join names a program: its folder exists, the file does not.
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+      continue;
+    }
+    EXPECT_EQ(ExitCode(info), 0u);
+    EXPECT_EQ(testsupport::ReadBytes(report), expected);
+  }
 }
 
 TEST_F(StartedPrograms, TheShowCommandReachesAProgramBuiltOnThePlatform) {
