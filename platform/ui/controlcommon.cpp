@@ -812,6 +812,8 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   tree->header()->setStretchLastSection(false);  // columns keep the widths they were given
+  // Any width, 0 included, as the system's list view takes it: a column of width 0 is hidden.
+  tree->header()->setMinimumSectionSize(0);
   tree->setHeaderHidden((rec->style & 0x3) != LVS_REPORT);
   QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [hWnd, tree] {
     // One notification per item whose selection changed.
@@ -877,6 +879,8 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   auto* delegate = new CustomDrawDelegate(hWnd, tree);
   tree->setItemDelegate(delegate);
   tree->viewport()->installEventFilter(delegate);
+  // Installed after the delegate, so that it sees the viewport's events first.
+  WatchPendingRowCount(hWnd, tree);
   rec->classData = new std::vector<bool>;
   if ((rec->style & 0x3) == LVS_ICON) SetUpIconView(hWnd, tree);
   return tree;
@@ -885,6 +889,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
 LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   auto* tree = static_cast<QTreeWidget*>(rec->widget);
+  if (message != LVM_SETITEMCOUNT && message != WM_NCDESTROY) ApplyPendingRowCount(hWnd, tree);
   const int count = tree->topLevelItemCount();
   const int index = static_cast<int>(static_cast<LONG>(wParam));
   *handled = true;
