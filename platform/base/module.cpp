@@ -282,6 +282,22 @@ std::string ModulePath(const void* address) {
   return info.dli_fname;
 }
 
+std::string ModuleName(HMODULE module) {
+  char path[4096];
+  const DWORD n = GetModuleFileName(module, path, sizeof path);
+  if (n == 0 || n >= sizeof path) return std::string();
+  std::string name(path, n);
+  name.erase(0, name.find_last_of("/\\") + 1);
+  const size_t so = name.find(".so");
+  if (so != std::string::npos && (so + 3 == name.size() || name[so + 3] == '.')) {
+    name.resize(so);
+    if (name.size() > 3 && name.compare(0, 3, "lib") == 0) name.erase(0, 3);
+  } else if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+    name.resize(dot);
+  }
+  return name;
+}
+
 bool IsLibraryLoaded(LPCSTR moduleName) { return moduleName && FindLoaded(moduleName) != nullptr; }
 
 LibraryEntryRegistration::LibraryEntryRegistration(LibraryEntry entry)

@@ -91,6 +91,12 @@ void ReportFault(const std::string& text);
 typedef void (*FaultReportSink)(const std::string& text);
 void SetFaultReportSinkForTesting(FaultReportSink sink);
 
+// The module's name as the suite writes it in help keys and messages: the file name of the library (null: of
+// the program) without its folder, the loader's "lib" prefix and ".so" with any version after it, or the
+// program's file name without its extension; Windows-1252 text, as GetModuleFileName gives it. Empty for a
+// handle that is not a loaded module.
+std::string ModuleName(HMODULE module);
+
 // Whether a library of that name is loaded (the names GetModuleHandle accepts).
 bool IsLibraryLoaded(LPCSTR moduleName);
 

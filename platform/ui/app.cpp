@@ -146,8 +146,6 @@ HINSTANCE AfxGetResourceHandle() { return g_resourceHandle ? g_resourceHandle : 
 
 void AfxSetResourceHandle(HINSTANCE hInstResource) { g_resourceHandle = hInstResource; }
 
-HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR) { return AfxGetResourceHandle(); }
-
 void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
 
 BOOL AfxWinInit(int argc, char** argv) {

@@ -287,9 +287,45 @@ HINSTANCE AfxGetInstanceHandle();
 // set otherwise.
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE hInstResource);
-// The module to search for a resource: the current resource module (modules never search each other).
+// The module to load a resource from: the first of the resource search that holds it, else the resource
+// module. The search is the resource module (the program's) first, then the modules of the chain of
+// extension modules in the order they joined it (system modules after the others). Inside a
+// CResourceModuleScope (moduleresources.h) the scope's module alone is searched. The string lookup behind
+// CString::LoadString follows the same search.
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 void AfxPostQuitMessage(int nExitCode);
+
+// The chain of extension modules: libraries whose resources the framework's loaders find as they find the
+// program's. A library joins by initialising its module record (AfxInitExtensionModule, in its entry
+// function at attach) and making a CDynLinkLibrary of it, which the chain owns from then on; terminating
+// the record (at detach) takes the module's links out again. A library that does not join is never
+// searched. A module that joins with a string id that the program or a module already in the chain
+// defines is reported (platform::ReportFault) with the id and both modules' names; the earlier one's text
+// is the one found. Thread-safe.
+struct AFX_EXTENSION_MODULE {
+  BOOL bInitialized = FALSE;
+  HMODULE hModule = nullptr;
+  HMODULE hResource = nullptr;
+};
+// Fills the record for the module (its own resources); FALSE for a null module. A second call for an
+// initialised record does nothing.
+BOOL AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE hModule);
+// Takes every link of the record's module out of the chain and deletes it. bAll is accepted for the
+// framework's signature; all links of the module go either way.
+void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL bAll = FALSE);
+
+class CDynLinkLibrary : public CCmdTarget {
+  DECLARE_DYNAMIC(CDynLinkLibrary)
+ public:
+  // Appends the module of the record to the chain; a system module is searched after the others.
+  explicit CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL bSystem = FALSE);
+  // Takes the link out of the chain.
+  ~CDynLinkLibrary() override;
+
+  HMODULE m_hModule = nullptr;
+  HMODULE m_hResource = nullptr;
+  BOOL m_bSystem = FALSE;
+};
 
 // Starts the toolkit on the calling thread (which becomes the UI thread) once per process, with the
 // program's arguments; later calls do nothing. Restores LC_NUMERIC and LC_TIME to "C" afterwards.
@@ -299,6 +335,9 @@ BOOL AfxWinInit(int argc, char** argv);
 int AfxWinMain(int argc, char** argv);
 
 namespace platform::ui {
+// The modules the resource search goes through now, in order: the resource module, then (unless a
+// CResourceModuleScope pins the search to it) the chain's modules, system modules last; each module once.
+std::vector<HINSTANCE> ResourceSearchOrder();
 // The bytes of a binary profile value kept in an ini file (two letters 'A'..'P' per byte, the low half
 // first). False, with nothing kept, for a text of odd length or with another character.
 bool DecodeProfileBinary(std::string_view text, std::vector<BYTE>* bytes);

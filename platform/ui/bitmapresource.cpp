@@ -56,9 +56,10 @@ HBITMAP CreateMappedBitmap(HINSTANCE hInstance, INT_PTR idBitmap, UINT, LPCOLORM
 }
 
 BOOL CBitmap::LoadBitmap(LPCSTR lpszResourceName) {
-  return Attach(::LoadBitmap(AfxGetResourceHandle(), lpszResourceName));
+  return Attach(::LoadBitmap(AfxFindResourceHandle(lpszResourceName, RT_BITMAP), lpszResourceName));
 }
 
 BOOL CBitmap::LoadMappedBitmap(UINT nIDBitmap, UINT nFlags, COLORMAP* lpColorMap, int nMapSize) {
-  return Attach(::CreateMappedBitmap(AfxGetResourceHandle(), nIDBitmap, nFlags, lpColorMap, nMapSize));
+  return Attach(::CreateMappedBitmap(AfxFindResourceHandle(MAKEINTRESOURCE(nIDBitmap), RT_BITMAP), nIDBitmap, nFlags,
+                                     lpColorMap, nMapSize));
 }

@@ -659,13 +659,13 @@ HANDLE SetStaticImage(HWND hWnd, UINT type, HANDLE image) {
 void ShowTemplatePicture(HWND hWnd, LPCSTR name) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || !name) return;
-  const HINSTANCE module = AfxGetResourceHandle();
   if (StaticShows(rec, IMAGE_ICON)) {
+    const HINSTANCE module = AfxFindResourceHandle(name, RT_GROUP_ICON);
     HICON icon = LoadIcon(module, name);
     if (!icon && IS_INTRESOURCE(name)) icon = LoadIcon(nullptr, name);
     if (icon) SetStaticImage(hWnd, IMAGE_ICON, icon);
   } else if (StaticShows(rec, IMAGE_BITMAP)) {
-    const HBITMAP bitmap = LoadBitmap(module, name);
+    const HBITMAP bitmap = LoadBitmap(AfxFindResourceHandle(name, RT_BITMAP), name);
     if (!bitmap) return;
     SetStaticImage(hWnd, IMAGE_BITMAP, bitmap);
     // A bitmap the template named belongs to the control and goes with it.

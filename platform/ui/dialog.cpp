@@ -451,7 +451,7 @@ CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_pParentWnd(pPare
 namespace platform::ui {
 const DLGTEMPLATE* FindDialogTemplate(LPCSTR name) {
   if (!name) return nullptr;
-  const HINSTANCE module = AfxGetResourceHandle();
+  const HINSTANCE module = AfxFindResourceHandle(name, RT_DIALOG);
   HRSRC found = FindResource(module, name, RT_DIALOG);
   return found ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found))) : nullptr;
 }
@@ -884,7 +884,7 @@ BOOL RunDlgInit(CWnd* wnd, const BYTE* data, size_t size) {
 
 BOOL CWnd::ExecuteDlgInit(LPCSTR lpszResourceName) {
   if (!lpszResourceName) return TRUE;
-  const HINSTANCE module = AfxGetResourceHandle();
+  const HINSTANCE module = AfxFindResourceHandle(lpszResourceName, RT_DLGINIT);
   HRSRC found = FindResource(module, lpszResourceName, RT_DLGINIT);
   if (!found) return TRUE;
   const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));

@@ -52,7 +52,7 @@ class CDialog : public CWnd {
   explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   explicit CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
 
-  // Modeless: the template is looked up in AfxGetResourceHandle(); FALSE when it is missing.
+  // Modeless: the template is found by the resource search (AfxFindResourceHandle); FALSE when it is missing.
   virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   virtual BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
   virtual BOOL CreateIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd = nullptr, void* lpDialogInit = nullptr);

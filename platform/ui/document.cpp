@@ -240,7 +240,7 @@ CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeC
 CDocTemplate::~CDocTemplate() = default;
 
 void CDocTemplate::LoadTemplate() {
-  if (m_strDocStrings.IsEmpty() && m_nIDResource) QmLoadString(AfxGetResourceHandle(), m_nIDResource, m_strDocStrings);
+  if (m_strDocStrings.IsEmpty() && m_nIDResource) m_strDocStrings.LoadString(m_nIDResource);
 }
 
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
@@ -354,8 +354,9 @@ CMultiDocTemplate::~CMultiDocTemplate() {
 void CMultiDocTemplate::LoadTemplate() {
   CDocTemplate::LoadTemplate();
   if (m_nIDResource && !m_hMenuShared) {
-    m_hMenuShared = ::LoadMenu(AfxGetResourceHandle(), MAKEINTRESOURCE(m_nIDResource));
-    m_hAccelTable = ::LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(m_nIDResource));
+    const LPCSTR name = MAKEINTRESOURCE(m_nIDResource);
+    m_hMenuShared = ::LoadMenu(AfxFindResourceHandle(name, RT_MENU), name);
+    m_hAccelTable = ::LoadAccelerators(AfxFindResourceHandle(name, RT_ACCELERATOR), name);
   }
 }
 

@@ -51,7 +51,7 @@ CWnd* FindDescendant(const CWnd* parent, UINT id) {
 // The first part of a string resource ("title\ndocument name\n...").
 CString FirstPart(UINT id) {
   CString text;
-  if (!QmLoadString(AfxGetResourceHandle(), id, text)) return CString();
+  if (!text.LoadString(id)) return CString();
   const int end = text.Find('\n');
   return end < 0 ? text : text.Left(end);
 }
@@ -128,7 +128,7 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
                        CWnd* pParentWnd, LPCSTR lpszMenuName, DWORD dwExStyle, CCreateContext* pContext) {
   HMENU menu = nullptr;
   if (lpszMenuName && !(dwStyle & WS_CHILD)) {
-    menu = ::LoadMenu(AfxGetResourceHandle(), lpszMenuName);
+    menu = ::LoadMenu(AfxFindResourceHandle(lpszMenuName, RT_MENU), lpszMenuName);
     if (!menu) {
       PostNcDestroy();
       return FALSE;
@@ -166,7 +166,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 
 BOOL CFrameWnd::LoadAccelTable(LPCSTR lpszResourceName) {
   if (m_hAccelTable) return FALSE;
-  m_hAccelTable = ::LoadAccelerators(AfxGetResourceHandle(), lpszResourceName);
+  m_hAccelTable = ::LoadAccelerators(AfxFindResourceHandle(lpszResourceName, RT_ACCELERATOR), lpszResourceName);
   return m_hAccelTable != nullptr;
 }
 
@@ -469,7 +469,7 @@ BOOL CFrameWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult) {
   UINT_PTR id = pNMHDR->idFrom;
   if (flags & TTF_IDISHWND) id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(id)));
   CString full;
-  if (id == 0 || id > 0xFFFF || !QmLoadString(AfxGetResourceHandle(), static_cast<UINT>(id), full)) return FALSE;
+  if (id == 0 || id > 0xFFFF || !full.LoadString(static_cast<UINT>(id))) return FALSE;
   const int newline = full.Find('\n');
   if (newline < 0 || newline + 1 >= full.GetLength()) return FALSE;
   const CString tip = full.Mid(newline + 1);

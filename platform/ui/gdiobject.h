@@ -122,7 +122,7 @@ class CBitmap : public CGdiObject {
  public:
   static CBitmap* FromHandle(HBITMAP handle);
   operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
-  // From the bitmap resource of AfxGetResourceHandle(); FALSE when it is missing.
+  // From the bitmap resource found by the resource search (AfxFindResourceHandle); FALSE when it is missing.
   BOOL LoadBitmap(LPCSTR lpszResourceName);
   BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
   // The same with colours replaced, as CreateMappedBitmap does.

@@ -412,7 +412,7 @@ HMENU CMenu::Detach() {
 BOOL CMenu::LoadMenu(UINT nIDResource) { return LoadMenu(MAKEINTRESOURCE(nIDResource)); }
 
 BOOL CMenu::LoadMenu(LPCSTR lpszResourceName) {
-  return Attach(::LoadMenu(AfxGetResourceHandle(), lpszResourceName));
+  return Attach(::LoadMenu(AfxFindResourceHandle(lpszResourceName, RT_MENU), lpszResourceName));
 }
 
 BOOL CMenu::DestroyMenu() {

@@ -1,13 +1,18 @@
 #include "platform/ui/moduleresources.h"
 
 #include "platform/ui/app.h"
+#include "platform/ui/internal/resourcechain.h"
 #include "platform/ui/resource.h"
 
-CResourceModuleScope::CResourceModuleScope(HINSTANCE module) : m_previous(AfxGetResourceHandle()) {
+CResourceModuleScope::CResourceModuleScope(HINSTANCE module)
+    : m_previous(AfxGetResourceHandle()), m_previousPinned(platform::ui::PinResourceSearch(true)) {
   AfxSetResourceHandle(module);
 }
 
-CResourceModuleScope::~CResourceModuleScope() { AfxSetResourceHandle(m_previous); }
+CResourceModuleScope::~CResourceModuleScope() {
+  AfxSetResourceHandle(m_previous);
+  platform::ui::PinResourceSearch(m_previousPinned);
+}
 
 BOOL CreateDialogFromModule(CDialog* dialog, HINSTANCE module, LPCSTR templateName, CWnd* parent) {
   HRSRC found = FindResource(module, templateName, RT_DIALOG);

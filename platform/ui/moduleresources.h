@@ -6,7 +6,8 @@
 #include "platform/ui/dialog.h"
 
 // Makes `module` the resource module (AfxSetResourceHandle) for the scope's life and gives the previous one
-// back however the scope ends, for the framework's loaders that read from the resource module.
+// back however the scope ends, for the framework's loaders that read from the resource module: inside the
+// scope they search that module alone, not the chain of extension modules.
 class CResourceModuleScope {
  public:
   explicit CResourceModuleScope(HINSTANCE module);
@@ -16,6 +17,7 @@ class CResourceModuleScope {
 
  private:
   HINSTANCE m_previous;
+  bool m_previousPinned;
 };
 
 // The modeless dialog from the module's template; FALSE when the module has no such template or the dialog

@@ -231,7 +231,7 @@ int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT) {
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
   CString text;
-  if (!QmLoadString(AfxGetResourceHandle(), nIDPrompt, text)) return 0;
+  if (!text.LoadString(nIDPrompt)) return 0;
   return AfxMessageBox(text, nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
 }
 

@@ -1,11 +1,12 @@
 // The registry of each module's resource tables and the lookups over it.
 #include "platform/ui/resource.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "platform/base/lasterror.h"
-#include "platform/ui/app.h"
+#include "platform/ui/internal/resourcechain.h"
 
 namespace {
 
@@ -40,26 +41,17 @@ bool SameName(LPCSTR a, LPCSTR b) {
   return CString(a).CompareNoCase(b) == 0;
 }
 
-bool LoadFromResourceModule(UINT id, std::string* text) {
-  CString value;
-  if (!QmLoadString(AfxGetResourceHandle(), id, value)) return false;
-  *text = value.str();
-  return true;
-}
-
-// CString::LoadString reads the current resource module's string table from the moment this library loads.
-const struct InstallStringLoader {
-  InstallStringLoader() { platform::SetStringLoader(&LoadFromResourceModule); }
-} g_installStringLoader;
-
 }  // namespace
 
 QmResourceRegistrar::QmResourceRegistrar(const QmResourceTables* tables, HINSTANCE module)
     : m_tables(tables), m_module(module) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  const QmResourceTables*& current = Modules()[module];
-  m_previous = current;
-  current = tables;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const QmResourceTables*& current = Modules()[module];
+    m_previous = current;
+    current = tables;
+  }
+  platform::ui::ReportSharedStringIds(module);
 }
 
 QmResourceRegistrar::~QmResourceRegistrar() {
@@ -126,3 +118,24 @@ int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int nBufferMax) {
   lpBuffer[n] = '\0';
   return n;
 }
+
+namespace platform::ui {
+
+std::vector<UINT> ModuleStringIds(HINSTANCE module) {
+  std::vector<UINT> ids;
+  if (const QmResourceTables* tables = TablesOf(module)) {
+    for (const QmResourceString* s = tables->strings; s->text; ++s) ids.push_back(s->id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+std::vector<HINSTANCE> ModulesWithResources() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<HINSTANCE> modules;
+  for (const auto& entry : Modules()) modules.push_back(entry.first);
+  return modules;
+}
+
+}  // namespace platform::ui

@@ -1,10 +1,13 @@
 // Resources: each module (the program and every shared library) carries the tables that suite_rc made from
-// its resource scripts and registers them under its own module handle when it is loaded. Lookups name the
-// module explicitly (or use AfxGetResourceHandle) and never fall back to another module's resources.
+// its resource scripts and registers them under its own module handle when it is loaded. The functions here
+// name the module and never fall back to another module's resources; the framework's loaders that name none
+// search the program's module and the chain of extension modules (AfxFindResourceHandle, app.h).
 //
 // Dialogs, menus, accelerator tables and tool bars are stored in the system's binary layouts; LockResource
 // gives those bytes. Strings are Windows-1252.
 #pragma once
+
+#include <vector>
 
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
@@ -83,3 +86,10 @@ HBITMAP CreateMappedBitmap(HINSTANCE hInstance, INT_PTR idBitmap, UINT wFlags, L
 int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int nBufferMax);
 // The same into a CString; FALSE when there is none.
 BOOL QmLoadString(HINSTANCE hInstance, UINT uID, CString& text);
+
+namespace platform::ui {
+// The ids of the module's string table, ascending; empty for a module without resources.
+std::vector<UINT> ModuleStringIds(HINSTANCE module);
+// The modules whose resource tables are registered now.
+std::vector<HINSTANCE> ModulesWithResources();
+}  // namespace platform::ui

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/window.h"
 
 namespace uitest {
@@ -214,6 +216,40 @@ struct WindowPicture {
 // With wholeWindow a top-level window's menu bar shows above its client area (the window manager's border
 // and caption are not the platform's and do not show).
 WindowPicture GrabWindow(HWND hWnd, bool wholeWindow = false);
+
+// Compares a picture with a reference PNG file. Equal: same size and every pixel the same. Otherwise the
+// actual picture is written beside the test's output, as "<reference name>.actual.png" in the current
+// folder, and the answer says where the first pixel differs (row by row from the top-left corner), or
+// that the sizes differ or the reference cannot be read. With the environment variable QM_UPDATE_PICTURES
+// set, the picture is written as the reference instead (to be looked at before it is committed) and counts
+// as equal.
+struct PictureComparison {
+  bool equal = false;
+  POINT firstDifference{-1, -1};  // (-1, -1) when no pixel could be compared
+  COLORREF expected = CLR_INVALID;
+  COLORREF actual = CLR_INVALID;
+  std::string message;  // what differs, for the test's failure message
+};
+PictureComparison ComparePicture(const WindowPicture& picture, const std::string& referencePath);
+
+// Lists what is drawn on one window's contexts (its paint, client and window contexts) made while the
+// recorder lives, in device coordinates with pen, brush, font and raster operation (recordingbackend.h);
+// the window's image is drawn as before. Contexts made before the recorder or after its end list nothing.
+// One recorder per window at a time; UI thread only.
+class DrawingRecorder {
+ public:
+  explicit DrawingRecorder(HWND hWnd);
+  ~DrawingRecorder();
+  DrawingRecorder(const DrawingRecorder&) = delete;
+  DrawingRecorder& operator=(const DrawingRecorder&) = delete;
+
+  const std::vector<platform::ui::DrawRecord>& Records() const { return *m_log; }
+  void Clear() { m_log->clear(); }
+
+ private:
+  HWND m_hWnd;
+  std::shared_ptr<std::vector<platform::ui::DrawRecord>> m_log;
+};
 
 // The pointer a window shows: for a cursor made from a picture (a resource cursor) its size and hot spot;
 // `picture` is false for the system's shapes and for windows that do not exist.

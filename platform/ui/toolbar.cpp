@@ -194,7 +194,9 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
   return TRUE;
 }
 
-BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) { return LoadToolBar(AfxGetResourceHandle(), lpszResourceName); }
+BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName) {
+  return LoadToolBar(AfxFindResourceHandle(lpszResourceName, RT_TOOLBAR), lpszResourceName);
+}
 
 BOOL CToolBar::LoadToolBar(HINSTANCE module, LPCSTR lpszResourceName) {
   HRSRC found = FindResource(module, lpszResourceName, RT_TOOLBAR);
@@ -218,7 +220,9 @@ BOOL CToolBar::LoadToolBar(HINSTANCE module, LPCSTR lpszResourceName) {
   return SetButtons(ids.data(), static_cast<int>(ids.size()));
 }
 
-BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) { return LoadBitmap(AfxGetResourceHandle(), lpszResourceName); }
+BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName) {
+  return LoadBitmap(AfxFindResourceHandle(lpszResourceName, RT_BITMAP), lpszResourceName);
+}
 
 BOOL CToolBar::LoadBitmap(HINSTANCE module, LPCSTR lpszResourceName) {
   ToolBarState* state = StateOfBar(m_hWnd);
@@ -605,7 +609,7 @@ CSize CDialogBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
 }
 
 BOOL CDialogBar::Create(CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {
-  return Create(AfxGetResourceHandle(), pParentWnd, lpszTemplateName, nStyle, nID);
+  return Create(AfxFindResourceHandle(lpszTemplateName, RT_DIALOG), pParentWnd, lpszTemplateName, nStyle, nID);
 }
 
 BOOL CDialogBar::Create(HINSTANCE module, CWnd* pParentWnd, LPCSTR lpszTemplateName, UINT nStyle, UINT nID) {

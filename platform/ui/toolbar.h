@@ -165,14 +165,14 @@ class CToolBar : public CControlBar {
   // dwCtrlStyle: TBSTYLE_FLAT for the flat look.
   BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP,
                 CRect rcBorders = CRect(0, 0, 0, 0), UINT nID = AFX_IDW_TOOLBAR);
-  // Buttons from the TOOLBAR resource of AfxGetResourceHandle(), images from its BITMAP of the same name
-  // (a row of images of the resource's image size, one per button); FALSE when the tool bar resource is
-  // missing.
+  // Buttons from the TOOLBAR resource found by the resource search (AfxFindResourceHandle), images from that
+  // module's BITMAP of the same name (a row of images of the resource's image size, one per button); FALSE
+  // when the tool bar resource is missing.
   BOOL LoadToolBar(UINT nIDResource) { return LoadToolBar(MAKEINTRESOURCE(nIDResource)); }
   BOOL LoadToolBar(LPCSTR lpszResourceName);
   // The same from the resources of the given module, for libraries that load only their own.
   BOOL LoadToolBar(HINSTANCE module, LPCSTR lpszResourceName);
-  // The button images from a BITMAP resource of AfxGetResourceHandle(), with the classic button colours
+  // The button images from a BITMAP resource found by the resource search, with the classic button colours
   // replaced by the system's; made again from the same resource when the system colours change.
   BOOL LoadBitmap(UINT nIDResource) { return LoadBitmap(MAKEINTRESOURCE(nIDResource)); }
   BOOL LoadBitmap(LPCSTR lpszResourceName);
@@ -232,7 +232,7 @@ class CToolBar : public CControlBar {
 class CDialogBar : public CControlBar {
   DECLARE_DYNAMIC(CDialogBar)
  public:
-  // A child dialog from the template in AfxGetResourceHandle(); FALSE when it is missing.
+  // A child dialog from the template found by the resource search; FALSE when it is missing.
   BOOL Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nID) {
     return Create(pParentWnd, MAKEINTRESOURCE(nIDTemplate), nStyle, nID);
   }

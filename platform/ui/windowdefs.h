@@ -548,7 +548,9 @@ typedef HELPINFO* LPHELPINFO;
 #define SB_THUMBPOSITION 4
 #define SB_THUMBTRACK 5
 #define SB_TOP 6
+#define SB_LEFT 6
 #define SB_BOTTOM 7
+#define SB_RIGHT 7
 #define SB_ENDSCROLL 8
 #define SBM_SETPOS 0x00E0
 #define SBM_GETPOS 0x00E1

@@ -14,6 +14,7 @@
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/windowplace.h"
 #include "platform/ui/rasterbackend.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/internal/windowinternal.h"
 
@@ -51,10 +52,17 @@ void EnsureImage(WindowRecord* rec) {
   rec->updateRegion = rec->updateRegion.Combine(uncovered, RGN_OR).Combine(Region(ClientBounds(rec)), RGN_AND);
 }
 
+// The back end of a context on the window's pixels; it lists what it draws while a test records.
+std::shared_ptr<DrawingBackend> WindowBackend(const WindowRecord* rec, std::shared_ptr<Surface> pixels) {
+  std::shared_ptr<DrawingBackend> raster = std::make_shared<RasterBackend>(std::move(pixels));
+  if (!rec->drawingLog) return raster;
+  return std::make_shared<RecordingTee>(std::move(raster), rec->drawingLog);
+}
+
 // A context drawing on the window's image, limited to `visible`; delete it with DeleteDC.
 HDC NewWindowDc(WindowRecord* rec, const Region& visible) {
   CDC dc;
-  dc.AttachBackend(std::make_shared<RasterBackend>(rec->image), ScreenCaps());
+  dc.AttachBackend(WindowBackend(rec, rec->image), ScreenCaps());
   const HDC hDC = dc.Detach();
   SetVisibleRegion(hDC, &visible);
   return hDC;
@@ -117,7 +125,7 @@ HDC FrameDc(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || !rec->frameWidget || !rec->frameImage) return nullptr;
   CDC dc;
-  dc.AttachBackend(std::make_shared<RasterBackend>(rec->frameImage), ScreenCaps());
+  dc.AttachBackend(WindowBackend(rec, rec->frameImage), ScreenCaps());
   const HDC hDC = dc.Detach();
   const Region visible(RECT{0, 0, rec->frameImage->width, rec->frameImage->height});
   SetVisibleRegion(hDC, &visible);

@@ -16,7 +16,8 @@
 namespace {
 
 // Until the framework searches Workbench's resources after the program's, its templates are found while
-// Workbench is the resource module.
+// Workbench is the resource module. Once it does, the scope below goes, so that these dialogs find their
+// templates as they do in the programs.
 class SmallDialogs : public workbenchtest::FrameworkUiTest {
  protected:
   void TearDown() override {

@@ -81,6 +81,8 @@ TEST_F(Modules, PathsAndHandlesOfLoadedModules) {
   EXPECT_EQ(GetModuleHandle("platform_base_tests.exe"), program);
   EXPECT_EQ(FileNameOf(nullptr), platform::ExecutablePath());
   EXPECT_EQ(platform::ExecutableName(), "platform_base_tests");
+  EXPECT_EQ(platform::ModuleName(nullptr), "platform_base_tests");
+  EXPECT_EQ(platform::ModuleName(module), "platform_base_modulelib_helper");
   EXPECT_TRUE(std::filesystem::equivalent(platform::ExecutablePath(), "/proc/self/exe"));
 
   // A name that does not fit is cut; the result is the buffer's size.
@@ -100,12 +102,15 @@ TEST_F(Modules, WindowsLibraryNamesFindTheSharedLibrary) {
   struct Case {
     const char* link;
     const char* asked;
-  } cases[] = {{"libModHelper.so", "ModHelper.dll"}, {"Other.so", "Other.DLL"}};
+    const char* name;
+  } cases[] = {{"libModHelper.so", "ModHelper.dll", "ModHelper"}, {"Other.so", "Other.DLL", "Other"}};
   for (const Case& c : cases) {
     std::filesystem::create_symlink(kLibrary, m_folder + "/" + c.link);
     HMODULE module = LoadLibrary((m_folder + "/" + c.asked).c_str());
     ASSERT_NE(module, nullptr) << c.asked;
     EXPECT_EQ(Lookup<int (*)(int, int)>(module, "HelperAdd")(1, 1), 2);
+    // The name the suite gives the module: without "lib" and ".so".
+    EXPECT_EQ(platform::ModuleName(module), c.name);
     FreeLibrary(module);
   }
 }

@@ -51,7 +51,7 @@ std::vector<BYTE> BuildDialogTemplate(const DialogTemplate& t);
 DialogTemplate PlatformDialogTemplate(const CString& caption, short cx, short cy);
 void AddDialogItem(DialogTemplate& t, LPCSTR className, LPCSTR text, UINT id, DWORD style, short x, short y,
                    short cx, short cy);
-// A dialog template of the current resource module (AfxGetResourceHandle); null when it has none.
+// A dialog template found by the resource search (AfxFindResourceHandle); null when no module has it.
 const DLGTEMPLATE* FindDialogTemplate(LPCSTR name);
 // Dialog units of the template's font to pixels (its base units).
 SIZE TemplateBaseUnits(const DialogTemplate& t);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/drawbackend.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/window.h"
 
 class QWidget;
@@ -81,6 +82,8 @@ struct WindowRecord {
   // The client area's pixels, made at the first paint or device context and sized with the widget;
   // device contexts of the window share it. Windows that paint themselves keep it for owner drawing.
   std::shared_ptr<Surface> image;
+  // While a test's drawing recorder listens: where the window's contexts list what they draw.
+  std::shared_ptr<std::vector<DrawRecord>> drawingLog;
   Region updateRegion;       // client coordinates; what WM_PAINT still has to paint
   bool eraseNeeded = false;  // an invalidation asked for WM_ERASEBKGND
 

@@ -1,0 +1,121 @@
+#include <string>
+#include <vector>
+
+#include "platform/ui/windowdc.h"
+#include "testsupport/environment.h"
+#include "testsupport/tempfolder.h"
+#include "uifixture.h"
+
+namespace {
+
+using platform::ui::DrawRecord;
+
+// A plain window that paints a white background, a line and a text.
+class Painter : public CWnd {
+ public:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    CBrush white;
+    white.CreateSolidBrush(RGB(255, 255, 255));
+    dc.FillRect(&client, &white);
+    dc.MoveTo(5, 30);
+    dc.LineTo(60, 30);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(8, 4, "Epoche", 6);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Painter, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class DrawingRecorderTest : public UiTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window.CreateEx(0, nullptr, "painter", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 40), nullptr, 0));
+    uitest::PumpMessages();
+  }
+  void TearDown() override {
+    window.DestroyWindow();
+    UiTest::TearDown();
+  }
+  Painter window;
+};
+
+TEST_F(DrawingRecorderTest, ListsThePaintAndClientContextsInDeviceCoordinates) {
+  std::vector<DrawRecord> records;
+  {
+    uitest::DrawingRecorder recorder(window.m_hWnd);
+    window.Invalidate(FALSE);
+    window.UpdateWindow();
+    ASSERT_EQ(recorder.Records().size(), 3u);
+    const DrawRecord& fill = recorder.Records()[0];
+    EXPECT_EQ(fill.kind, DrawRecord::Kind::FillRect);
+    EXPECT_EQ(CRect(fill.rect), CRect(0, 0, 80, 40));
+    EXPECT_EQ(fill.brush.color, RGB(255, 255, 255));
+    const DrawRecord& line = recorder.Records()[1];
+    EXPECT_EQ(line.op, "LineTo");
+    ASSERT_EQ(line.points.size(), 2u);
+    EXPECT_EQ(line.points[0].x, 5);
+    EXPECT_EQ(line.points[1].x, 60);
+    const DrawRecord& text = recorder.Records()[2];
+    EXPECT_EQ(text.kind, DrawRecord::Kind::Text);
+    EXPECT_EQ(text.text, "Epoche");
+    EXPECT_EQ(text.points[0].x, 8);
+
+    // Outside painting, in a mapping of the context's own: still device pixels.
+    recorder.Clear();
+    {
+      CClientDC dc(&window);
+      dc.SetViewportOrg(10, 20);
+      dc.SetROP2(R2_XORPEN);
+      dc.MoveTo(0, 0);
+      dc.LineTo(4, 0);
+    }
+    ASSERT_EQ(recorder.Records().size(), 1u);
+    EXPECT_EQ(recorder.Records()[0].points[0].x, 10);
+    EXPECT_EQ(recorder.Records()[0].points[0].y, 20);
+    EXPECT_EQ(recorder.Records()[0].state.rop2, R2_XORPEN);
+    records = recorder.Records();
+  }
+  // The window was drawn as before: the line is on its image.
+  const uitest::WindowPicture picture = uitest::GrabWindow(window.m_hWnd);
+  EXPECT_EQ(picture.At(30, 30), RGB(0, 0, 0));
+  EXPECT_EQ(picture.At(30, 31), RGB(255, 255, 255));
+
+  EXPECT_EQ(records.size(), 1u);
+  // After the recorder's end the window's contexts draw without listing.
+  CClientDC after(&window);
+  EXPECT_EQ(dynamic_cast<platform::ui::RecordingTee*>(after.GetBackend()), nullptr);
+  EXPECT_NE(after.GetBackend(), nullptr);
+}
+
+TEST_F(DrawingRecorderTest, ComparePictureFindsAOnePixelDifference) {
+  testsupport::TempFolder folder("pictures");
+  const std::string reference = folder / "painter.png";
+  {
+    testsupport::ScopedVariable update("QM_UPDATE_PICTURES", "1");
+    EXPECT_TRUE(uitest::ComparePicture(uitest::GrabWindow(window.m_hWnd), reference).equal);
+  }
+  EXPECT_TRUE(uitest::ComparePicture(uitest::GrabWindow(window.m_hWnd), reference).equal);
+  {
+    CClientDC dc(&window);
+    dc.SetPixel(71, 12, RGB(1, 2, 3));
+  }
+  const uitest::PictureComparison differs = uitest::ComparePicture(uitest::GrabWindow(window.m_hWnd), reference);
+  EXPECT_FALSE(differs.equal);
+  EXPECT_EQ(differs.firstDifference.x, 71);
+  EXPECT_EQ(differs.firstDifference.y, 12);
+  EXPECT_EQ(differs.actual, RGB(1, 2, 3));
+  EXPECT_EQ(differs.expected, RGB(255, 255, 255));
+  EXPECT_NE(differs.message.find("(71, 12)"), std::string::npos) << differs.message;
+  EXPECT_NE(differs.message.find("painter.actual.png"), std::string::npos) << differs.message;
+
+  const uitest::PictureComparison missing = uitest::ComparePicture(uitest::GrabWindow(window.m_hWnd), folder / "none.png");
+  EXPECT_FALSE(missing.equal);
+  EXPECT_EQ(missing.firstDifference.x, -1);
+}
+
+}  // namespace
