@@ -12,7 +12,6 @@
 #include "bedrock/bedrockmodule.h"
 #include "frameworktest.h"
 #include "leveltest.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
 #include "testsupport/tempfolder.h"
@@ -48,9 +47,6 @@ class LevelEditors : public workbenchtest::FrameworkUiTest {
 
   testsupport::TempFolder m_folder{"leveleditors"};
   workbenchtest::ReportedAssertions m_reports;
-  // Until the framework searches Workbench's resources after the program's, its templates are found while
-  // Workbench is the resource module.
-  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
 };
 
 // As the user: "&Hinzufügen", the text typed into the entry dialog, OK.
