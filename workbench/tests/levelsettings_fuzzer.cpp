@@ -4,16 +4,14 @@
 // across inputs. Every lookup of every type afterwards must stay inside its list.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "grouptest.h"
 #include "leveltest.h"
 #include "platform/base/sysinfo.h"
 #include "testsupport/tempfolder.h"
@@ -70,25 +68,11 @@ void Visit(const CGridSettings& holder) {
   }
 }
 
-// Writes the seeds into the corpus folder (the first argument that is not an option) unless they are there.
-void SeedCorpus(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& seeds) {
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-') continue;
-    for (const auto& [name, bytes] : seeds) {
-      const std::string path = std::string(argv[i]) + "/seed-" + name;
-      if (!std::ifstream(path).good()) std::ofstream(path, std::ios::binary) << bytes;
-    }
-    return;
-  }
-}
-
 std::string Seed(Input input, const std::string& content) { return std::string(1, static_cast<char>(input)) + content; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // A damaged file makes many failed-precondition reports, which would otherwise ask the user.
-  KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
   g_files = new Files;  // lives as long as the process
   g_files->sensitivity = std::make_unique<leveltest::Sensitivity>(g_files->Holders());
   g_files->grid = std::make_unique<leveltest::Grid>(g_files->Holders());
@@ -111,7 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                                                             "TT_25=50,60,70,80,90,100,110,120,130,140", "TT_32=-7,7"}))});
   seeds.push_back({"Scale.ini", Seed(kScaleProfile, Lines({"[Version]", "Major=1", "Minor=0", "[Scale]", "SPC_1=1,2",
                                                            "SPC_2=", "SPC_3=4,8", "[Sensitivity]", "SPC_2=3"}))});
-  SeedCorpus(*argc, *argv, seeds);
+  grouptest::SeedCorpus(*argc, *argv, seeds);
   return 0;
 }
 
