@@ -12,10 +12,8 @@
 #include "commons/profile.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -118,8 +116,6 @@ class BposThres : public testing::Test {
     return texts.size() == 1 ? texts[0] : "<" + std::to_string(texts.size()) + " messages>";
   }
 
-  // Workbench's dialog and texts come from its module.
-  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
   std::string m_templates;
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 0, 4, 8, 0, 0, 0}};
 };

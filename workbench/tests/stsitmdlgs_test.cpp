@@ -7,7 +7,6 @@
 
 #include "bedrock/assertion.h"
 #include "platform/ui/commdlg.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -55,8 +54,6 @@ class EventDialogs : public ::testing::Test {
   std::string Item(const char* key) const { return m_item.GetPropertyValueAt(key); }
 
   static inline std::vector<std::string> s_asserts;
-  // Workbench's dialogs and texts come from its module.
-  CResourceModuleScope m_resources{WorkbenchGetLibInstance()};
   KvtAssertHook m_previous = nullptr;
   CStatusGroup m_group{kPap, "Pap", "", 3, 0, 1, static_cast<UINT>(-1), "", 0, 7, 1, 0};
   CStatusItem m_item{&m_group, 0, CSDateTime(), 100, CSDateTime(), "", "CPAP:8", "", 0, 1};

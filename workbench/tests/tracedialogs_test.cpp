@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "bedrock/bedrockmodule.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
-#include "workbench/framework/workbenchmodule.h"
 #include "workbench/reviewbars/annotedlg.h"
 #include "workbench/reviewbars/gotolocationdlg.h"
 
@@ -36,8 +34,6 @@ class TraceDialogs : public testing::Test {
     for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) texts.push_back(box.text.GetString());
     return texts;
   }
-  // Workbench's dialogs and texts come from its module.
-  CResourceModuleScope resources{WorkbenchGetLibInstance()};
 };
 
 // ---- Go to a location ---------------------------------------------------------------------------------
