@@ -2,14 +2,25 @@
 // 259,200 one-second items, against the same step computed with the counting loops that define the item
 // indexes (goal under 20 µs a step); and a cursor move on a plot 1,600 pixels wide, against one PATINVERT of
 // the same band on a window context (goal under 0.5 ms).
+//
+// The band window, as the trend program paints it every second: a full paint of a day of one-second values
+// on a window 1,600 x 300 pixels (the overflow plot), filled (argument 0) or as an outline (1), against as
+// many column fills or line segments drawn straight into a memory bitmap of that size (goal under 15 ms);
+// the repaint after the newest item changed, against that full paint (goal under 2 ms), and twenty such
+// windows each refreshed once (goal under 40 ms); a cursor move with the title block, against the title's
+// texts drawn alone (goal under 2 ms); and a normal plot of 300 items on 1,200 pixels, against as many
+// fills or segments in a memory bitmap (goal under 5 ms). The counter "evals" is Eval's calls per paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "baseline_ratio.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "workbench/plot/bandwnd.h"
 #include "workbench/plot/rawbasewnd.h"
 
 namespace {
@@ -124,10 +135,190 @@ BENCHMARK(BM_ScrollLineStepCounting);
 BENCHMARK(BM_CursorMove);
 BENCHMARK(BM_CursorMoveInversion);
 
+
+// ---------------------------------------------------------------------------------------------------------
+// The band window
+
+constexpr double kDay = 86400;  // a day of one-second items
+constexpr int kBandWidth = 1600;
+constexpr int kBandHeight = 300;
+constexpr DWORD kBandStyle = CRawBaseWnd::TitleBand | CRawBaseWnd::XAxisBand | CRawBaseWnd::XAxisLabels |
+                             CRawBaseWnd::YAxisBand | CRawBaseWnd::YAxisLabels;
+
+// A cheap value source: a value from the item's number, a short gap every hour.
+class TrendBand : public CBandWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  double Eval(double x, int) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (item % 3600 < 30) return DISCONT;
+    return 0.1 + 0.8 * static_cast<double>((item * 7919) % 1000) / 1000;
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+// A band window on a host of its own, showing items 0 to items - 1 on a client area of width x height.
+struct Band {
+  Band(double items, int width, int height, bool outline) {
+    uitest::StartToolkit();
+    host.CreateEx(0, nullptr, "band", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0);
+    window.SetXDataRange(0, items - 1, 1);
+    window.SetAutoModeOn(FALSE);
+    window.SetXRange(0, items - 1);
+    window.SetStyle(kBandStyle);
+    window.SetOutlineStyleOn(outline ? TRUE : FALSE);
+    window.SetColor(RGB(0, 0, 200));
+    window.Create("band", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1);
+    window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+  ~Band() {
+    window.DestroyWindow();
+    host.DestroyWindow();
+    uitest::PumpMessages();
+  }
+  void PaintAll() {
+    window.Invalidate(FALSE);
+    window.UpdateWindow();
+  }
+  CWnd host;
+  TrendBand window;
+};
+
+void CountEvals(benchmark::State& state, const TrendBand& window, long long before) {
+  state.counters["evals"] = static_cast<double>(window.evals - before) / static_cast<double>(state.iterations());
+}
+
+void BM_BandFullPaint(benchmark::State& state) {
+  Band band(kDay, kBandWidth, kBandHeight, state.range(0) != 0);
+  const long long before = band.window.evals;
+  for (auto _ : state) band.PaintAll();
+  CountEvals(state, band.window, before);
+}
+
+// The baseline of a paint: `count` column fills (argument 0) or line segments (1) drawn into a memory
+// bitmap of the window's size, one per column of a plot `columns` wide.
+void DrawColumns(benchmark::State& state, int width, int height, int columns, int count) {
+  CDC screen;
+  screen.CreateCompatibleDC(nullptr);
+  CDC memory;
+  memory.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, width, height);
+  CBitmap* previousBitmap = memory.SelectObject(&bitmap);
+  CBrush brush(RGB(0, 0, 200));
+  CPen pen(PS_SOLID, 0, RGB(0, 0, 200));
+  CBrush* previousBrush = memory.SelectObject(&brush);
+  CPen* previousPen = memory.SelectObject(&pen);
+  const int pixelsPerItem = std::max(columns / count, 1);
+  for (auto _ : state) {
+    for (int i = 0; i < count; ++i) {
+      const int x = i * pixelsPerItem, y = 40 + (i * 37) % (height - 80);
+      if (state.range(0) == 0) {
+        memory.PatBlt(x, y, pixelsPerItem, height - 30 - y, PATCOPY);
+      } else {
+        memory.MoveTo(x, y);
+        memory.LineTo(x + pixelsPerItem, y + 7);
+      }
+    }
+  }
+  memory.SelectObject(previousPen);
+  memory.SelectObject(previousBrush);
+  memory.SelectObject(previousBitmap);
+}
+
+void BM_BandFullPaintBaseline(benchmark::State& state) {
+  Band band(kDay, kBandWidth, kBandHeight, false);
+  const int columns = band.window.PlotWidth();
+  DrawColumns(state, kBandWidth, kBandHeight, columns, columns);
+}
+
+void BM_BandRefreshNewest(benchmark::State& state) {
+  Band band(kDay, kBandWidth, kBandHeight, state.range(0) != 0);
+  const long long before = band.window.evals;
+  for (auto _ : state) {
+    band.window.RefreshXDataRegion(kDay - 1, kDay - 1);
+    band.window.UpdateWindow();
+  }
+  CountEvals(state, band.window, before);
+}
+
+// Twenty trend windows, each refreshed once, as the trend program does every second.
+void BM_BandRefreshTwenty(benchmark::State& state) {
+  std::vector<std::unique_ptr<Band>> bands;
+  for (int i = 0; i < 20; ++i) bands.push_back(std::make_unique<Band>(kDay, kBandWidth, kBandHeight, state.range(0) != 0));
+  for (auto _ : state) {
+    for (auto& band : bands) {
+      band->window.RefreshXDataRegion(kDay - 1, kDay - 1);
+      band->window.UpdateWindow();
+    }
+  }
+  uitest::PumpMessages();
+}
+
+void BM_BandCursorMove(benchmark::State& state) {
+  Band band(kDay, kBandWidth, kBandHeight, false);
+  bool left = true;
+  for (auto _ : state) {
+    band.window.DisplayCursor(left ? 20000 : 60000, 0);
+    left = !left;
+  }
+  uitest::PumpMessages();
+}
+
+// The baseline: the title block's four texts drawn on a context of the window, in its font.
+void BM_BandTitleTexts(benchmark::State& state) {
+  Band band(kDay, kBandWidth, kBandHeight, false);
+  for (auto _ : state) {
+    CClientDC dc(&band.window);
+    CFont* previous = dc.SelectObject(band.window.GetWndFont());
+    int x = dc.GetTextExtent("AL", 2).cx;
+    dc.TextOut(0, 0, "AL", 2);
+    for (const char* text : {"    Epoche 20000  ", " v. 86400 ", "    0.4792 (20000-20053)"}) {
+      dc.TextOut(x, 0, text, static_cast<int>(std::char_traits<char>::length(text)));
+      x += 100;
+    }
+    dc.SelectObject(previous);
+  }
+  uitest::PumpMessages();
+}
+
+// 300 items on a plot 1,200 pixels wide.
+constexpr int kNormalWidth = 1200;
+
+void BM_BandNormalPlot(benchmark::State& state) {
+  Band probe(300, kNormalWidth, kBandHeight, false);
+  const int width = kNormalWidth + kNormalWidth - probe.window.PlotWidth();
+  Band band(300, width, kBandHeight, state.range(0) != 0);
+  const long long before = band.window.evals;
+  for (auto _ : state) band.PaintAll();
+  CountEvals(state, band.window, before);
+  if (band.window.PlotWidth() != kNormalWidth) state.SkipWithError("the plot is not 1,200 pixels wide");
+}
+
+void BM_BandNormalPlotBaseline(benchmark::State& state) { DrawColumns(state, kNormalWidth, kBandHeight, kNormalWidth, 300); }
+
+BENCHMARK(BM_BandFullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandFullPaintBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandRefreshNewest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandRefreshTwenty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandCursorMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BandTitleTexts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BandNormalPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandNormalPlotBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"BM_ScrollLineStep", "BM_ScrollLineStepCounting"},
-                               {"BM_CursorMove", "BM_CursorMoveInversion"}});
+                               {"BM_CursorMove", "BM_CursorMoveInversion"},
+                               {"BM_BandFullPaint", "BM_BandFullPaintBaseline"},
+                               {"BM_BandRefreshNewest", "BM_BandFullPaint"},
+                               {"BM_BandRefreshTwenty", "BM_BandFullPaint"},
+                               {"BM_BandCursorMove", "BM_BandTitleTexts"},
+                               {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"}});
 }

@@ -422,8 +422,7 @@ void CRawBaseWnd::InvertCursorBand(CDC* dc, double x) {
   if (!CanShowCursorVal()) {
     // Overflow plot: one logical unit per pixel column.
     dc->SetWindowExt(dc->GetViewportExt().cx, windowExtent.cy);
-    const double ratio = GetPxlToXUnitRatio();
-    position = SaturatingCast<long long>(std::floor((x - m_dXMin + m_dXStep) * ratio / m_dXStep));
+    position = GetItemRange().Column(x);
   } else {
     position = SaturatingCast<long long>((x - m_dXMin) / m_dXStep);
   }
@@ -593,6 +592,115 @@ void CRawBaseWnd::DrawSection(CDC* dc, double lo, double hi, BOOL frame, const R
     dc->SelectObject(previous);
   }
   dc->SelectClipRgn(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What the derived windows' painting shares
+
+void CRawBaseWnd::DropCursorOutsideView() {
+  if (m_bCursorVisible && (m_dCursorX < m_dXMin || m_dCursorX > m_dXMax)) m_bCursorVisible = FALSE;
+}
+
+void CRawBaseWnd::PaintCursorAndSection(CPaintDC* dc) {
+  if (m_bCursorVisible) DoPaintingCursor(dc);
+  if (m_bFrameSectionActive)
+    DoPaintingSection(dc, m_dSectionMin, m_dSectionMax, TRUE);
+  else if (m_bRectSectionMarked)
+    DoPaintingSection(dc, m_dSectionMin, m_dSectionMax, FALSE);
+}
+
+PlotFrameLayout CRawBaseWnd::GetFrameLayout() {
+  CRect client;
+  GetClientRect(&client);
+  PlotFrameLayout layout;
+  layout.width = client.Width();
+  layout.height = client.Height();
+  layout.title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
+  layout.xAxis = (m_dwStyle & XAxisBand) ? static_cast<int>(m_uXAxisPlacement) : 0;
+  layout.yAxis = (m_dwStyle & YAxisBand) ? static_cast<int>(m_uYAxisPlacement) : 0;
+  layout.xTickLength = layout.yTickLength = static_cast<int>(m_uTickLength);
+  layout.yLabelOffset = static_cast<int>(m_uTickLength) + 2;
+  layout.items = GetNumXDataItem();
+  layout.first = m_dXMin;
+  layout.last = layout.labelLast = m_dXMax;
+  layout.step = m_dXStep;
+  layout.style = m_dwStyle;
+  return layout;
+}
+
+PlotFrameLayout CRawBaseWnd::PrGetFrameLayout(CDC* dc, double xStart, UINT itemsPerPage) {
+  PlotFrameLayout layout;
+  layout.printer = true;
+  layout.origin = CPoint(m_rcPrint.left, m_rcPrint.top);
+  layout.width = m_rcPrint.right - m_rcPrint.left;
+  layout.height = m_rcPrint.bottom - m_rcPrint.top;
+  layout.title = (m_dwStyle & TitleBand) ? static_cast<int>(PrGetTitlePlacement(dc)) : 0;
+  layout.xAxis = (m_dwStyle & XAxisBand) ? static_cast<int>(PrGetXAxisPlacement(dc)) : 0;
+  layout.yAxis = (m_dwStyle & YAxisBand) ? static_cast<int>(PrGetYAxisPlacement(dc)) : 0;
+  layout.xTickLength = static_cast<int>(ScrToPr(dc, m_uTickLength, TRUE));
+  layout.yTickLength = static_cast<int>(ScrToPr(dc, m_uTickLength, FALSE));
+  layout.yLabelOffset = static_cast<int>(ScrToPr(dc, m_uTickLength + 2, FALSE));
+  layout.items = itemsPerPage;
+  layout.first = xStart;
+  layout.labelLast = xStart + (static_cast<double>(itemsPerPage) - 1) * m_dXStep;
+  layout.last = std::min(layout.labelLast, m_dXDataMax);
+  layout.step = m_dXStep;
+  layout.style = m_dwStyle;
+  return layout;
+}
+
+PlotItemRange CRawBaseWnd::ItemRange(double first, double last, double ratio, int width) {
+  PlotItemRange range;
+  range.first = first;
+  range.last = last;
+  range.step = m_dXStep;
+  range.dataMin = m_dXDataMin;
+  range.dataMax = m_dXDataMax;
+  range.ratio = ratio;
+  range.width = width;
+  return range;
+}
+
+PlotItemRange CRawBaseWnd::GetItemRange() { return ItemRange(m_dXMin, m_dXMax, GetPxlToXUnitRatio(), GetPlotWidth()); }
+
+PlotItemRange CRawBaseWnd::PrGetItemRange(CDC* dc, double xStart, UINT itemsPerPage) {
+  return ItemRange(xStart, xStart + (static_cast<double>(itemsPerPage) - 1) * m_dXStep,
+                   PrGetPxlToXUnitRatio(dc, itemsPerPage), PrPlotWidth(dc));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The left mouse button of the derived windows
+
+double CRawBaseWnd::MouseX(CPoint point) { return std::min(ClientToXValue(point.x), m_dXDataMax); }
+
+void CRawBaseWnd::PlotButtonDown(BOOL& dragging, CPoint point) {
+  if (m_nCurrentTool != 1 && m_nCurrentTool != 2) return;
+  SetCapture();
+  dragging = TRUE;
+  const double x = MouseX(point);
+  if (m_nCurrentTool == 1)
+    DisplayCursor(x, kNoValue);
+  else
+    MarkSection(x, x, TRUE);
+}
+
+void CRawBaseWnd::PlotMouseMove(BOOL dragging, CPoint point) {
+  if (!dragging) return;
+  if (m_nCurrentTool == 1)
+    DisplayCursor(MouseX(point), kNoValue);
+  else if (m_nCurrentTool == 2)
+    MarkSection(m_dSectionStart, MouseX(point), TRUE);
+}
+
+void CRawBaseWnd::PlotButtonUp(BOOL& dragging, CPoint point) {
+  if (!dragging) return;
+  if (m_nCurrentTool == 2) {
+    HideSection();
+    MarkSection(m_dSectionStart, MouseX(point), FALSE);
+  }
+  // Whatever the tool is now (an owner may switch it during a drag), the capture ends with the button.
+  ReleaseCapture();
+  dragging = FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/window.h"
+#include "workbench/plot/plotframe.h"
+#include "workbench/plot/plotitems.h"
 
 class CFont;
 class CPaintDC;
@@ -214,6 +216,31 @@ class CRawBaseWnd : public CWnd {
   // The plot area's size in client pixels.
   int GetPlotWidth();
   int GetPlotHeight();
+  // Clips dc (in the base mapping) to the plot area, and to clip (device pixels) when given.
+  void ClipToPlot(CDC* dc, const RECT* clip);
+
+  // What the derived windows' painting shares. A visible cursor that lies outside the view is dropped
+  // before a paint (it is not shown again when the view returns to it).
+  void DropCursorOutsideView();
+  // Inverts the cursor and the marked section over the painted plot, as the last step of a paint.
+  void PaintCursorAndSection(CPaintDC* dc);
+  // The measures of the coordinate frame on the screen, and on a printed page of itemsPerPage items from
+  // xStart.
+  PlotFrameLayout GetFrameLayout();
+  PlotFrameLayout PrGetFrameLayout(CDC* dc, double xStart, UINT itemsPerPage);
+  // The items of the view and their pixel columns, and those of a printed page (its last item position
+  // xStart + (itemsPerPage - 1) * x step, its columns those of the printed plot).
+  PlotItemRange GetItemRange();
+  PlotItemRange PrGetItemRange(CDC* dc, double xStart, UINT itemsPerPage);
+  // The left mouse button of the derived windows (their WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP).
+  // With the cursor tool (1) a press shows the cursor where it is pressed and the cursor follows the mouse
+  // while the button is held; with the section tool (2) a press starts a frame section, which follows the
+  // mouse and becomes a rect section from its start to where the button is let go. The x of a point is
+  // ClientToXValue's, limited to x data max. Tools 0 and 3 do nothing. `dragging` is the window's flag,
+  // TRUE while the button holds the mouse capture.
+  void PlotButtonDown(BOOL& dragging, CPoint point);
+  void PlotMouseMove(BOOL dragging, CPoint point);
+  void PlotButtonUp(BOOL& dragging, CPoint point);
 
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -263,8 +290,8 @@ class CRawBaseWnd : public CWnd {
   void InvertCursorBand(CDC* dc, double x);
   // Draws a section on dc (inverting), clipped to the plot area and, when given, to clip (device pixels).
   void DrawSection(CDC* dc, double lo, double hi, BOOL frame, const RECT* clip);
-  // Clips dc (in the base mapping) to the plot area, and to clip when given.
-  void ClipToPlot(CDC* dc, const RECT* clip);
+  double MouseX(CPoint point);
+  PlotItemRange ItemRange(double first, double last, double ratio, int width);
   // The ends of what is printed and their number of items.
   void PrintRange(double& lo, int& total);
   UINT ItemsPerPage(CDC* dc);

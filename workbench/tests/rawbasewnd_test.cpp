@@ -13,16 +13,13 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
 #include "testsupport/tempfolder.h"
+#include "plotwindowtest.h"
 
 namespace {
 
 using platform::ui::DrawRecord;
 
-int g_asserts = 0;
-int CountAssert(const char* sourceFile, LONG, BOOL) {
-  if (std::string(sourceFile) == "rawbaswd") ++g_asserts;
-  return 0;
-}
+using plottest::g_asserts;
 
 // The smallest plot window: a white plot with the cursor and the section drawn over it, as the derived
 // windows paint.
@@ -67,22 +64,9 @@ BEGIN_MESSAGE_MAP(PlotWnd, CRawBaseWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-class PlotWindow : public testing::Test {
+class PlotWindow : public plottest::WindowTest<PlotWnd> {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    platform::ui::SetScreen(1920, 1080, 96);
-    g_asserts = 0;
-    m_previousHook = KvtSetAssertHook(&CountAssert);
-    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 300), nullptr, 0));
-  }
-  void TearDown() override {
-    if (::IsWindow(plot.m_hWnd)) plot.DestroyWindow();
-    host.DestroyWindow();
-    uitest::PumpMessages();
-    KvtSetAssertHook(m_previousHook);
-    platform::ui::ResetSystemMetrics();
-  }
+  PlotWindow() : WindowTest("rawbaswd") {}
   // Data and view as given, then the window with a client area of width x height.
   void Make(int width, int height, double dataMin, double dataMax, double step, DWORD style = 0,
             DWORD windowStyle = 0, bool autoMode = false) {
@@ -92,20 +76,8 @@ class PlotWindow : public testing::Test {
     ASSERT_TRUE(plot.Create("plot", WS_CHILD | WS_VISIBLE | windowStyle, CRect(0, 0, width, height), &host, 1));
     uitest::PumpMessages();
   }
-  // Paints now whatever is invalid.
-  void Paint() {
-    plot.UpdateWindow();
-    uitest::PumpMessages();
-  }
-  CRect Update() {
-    CRect update;
-    plot.GetUpdateRect(&update);
-    return update;
-  }
 
-  CWnd host;
-  PlotWnd plot;
-  KvtAssertHook m_previousHook = nullptr;
+  PlotWnd& plot = window;
 };
 
 // ---------------------------------------------------------------------------------------------------------

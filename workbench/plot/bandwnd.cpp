@@ -1,0 +1,629 @@
+#include "workbench/plot/bandwnd.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "bedrock/assertion.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
+#include "workbench/framework/workbenchmodule.h"
+#include "workbench/plot/plotpaint.h"
+#include "workbench/plot/plottitle.h"
+#include "workbench/plot/saturatingcast.h"
+
+namespace {
+
+const char kUnit[] = "bandwnd";
+constexpr COLORREF kAnnotationColor = RGB(255, 255, 0);
+// The title block's strings.
+constexpr UINT kEpochString = 22189;
+constexpr UINT kOfString = 22190;
+constexpr UINT kGapString = 22191;
+
+bool IsGap(double value) { return value == CBandWnd::DISCONT; }
+
+}  // namespace
+
+const double CBandWnd::DISCONT = 3.4028234663852886e38;
+const double CBandWnd::POSINF = 3.4028232737618185e32;
+double CBandWnd::NEGINF = -CBandWnd::POSINF;
+
+IMPLEMENT_DYNAMIC(CBandWnd, CRawBaseWnd)
+
+BEGIN_MESSAGE_MAP(CBandWnd, CRawBaseWnd)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+// ---------------------------------------------------------------------------------------------------------
+// One drawing of a plot, on the screen or on a page: the heights of values, the brushes and pens, and which
+// parts meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot),
+// logical y counts pixels (printer pixels on a page) up from the plot's bottom.
+
+class CBandWnd::Plot {
+ public:
+  Plot(CBandWnd* wnd, CDC* dc, bool printer, bool overflow)
+      : m_wnd(wnd), m_dc(dc), m_printer(printer), m_overflow(overflow) {
+    h = -dc->GetWindowExt().cy;
+    valid = wnd->m_dYMax > wnd->m_dYMin;
+    y0 = ZeroY();
+    outline = wnd->m_bOutlineStyleOn != FALSE;
+    const COLORREF band = wnd->m_bColorStyleOn ? wnd->m_crBand : RGB(0, 0, 0);
+    m_bar.CreateSolidBrush(band);
+    m_annotation.CreateSolidBrush(kAnnotationColor);
+    // On the screen the lines are one device pixel wide in any mapping; on paper a pen is as wide as a
+    // logical unit of the page's mapping.
+    const int lineWidth = printer ? 1 : 0;
+    m_outline.CreatePen(PS_SOLID, lineWidth, band);
+    m_zero.CreatePen(PS_SOLID, lineWidth, RGB(0, 0, 0));
+    m_previousPen = dc->SelectObject(&m_outline);
+    if (printer) return;
+    CreateGapBrush(m_gap, overflow ? RGB(0, 0, 0) : wnd->m_crBand);
+    wnd->ClipToPlot(dc, nullptr);
+    if (const CPaintDC* paint = dynamic_cast<const CPaintDC*>(dc)) {
+      m_paint = paint->m_ps.rcPaint;
+    } else {
+      wnd->GetClientRect(&m_paint);
+    }
+  }
+  ~Plot() {
+    m_dc->SelectObject(m_previousPen);
+    if (m_previousBrush) m_dc->SelectObject(m_previousBrush);
+    if (!m_printer) m_dc->SelectClipRgn(nullptr);
+  }
+
+  // The height of a value, clamped to the y range: rounded on the screen, truncated on paper.
+  int Y(double v) const {
+    const double lo = m_wnd->m_dYMin, hi = m_wnd->m_dYMax;
+    v = std::clamp(v, lo, hi);
+    const double y = h * (v - lo) / (hi - lo);
+    return SaturatingCast<int>(m_printer ? y : y + 0.5);
+  }
+  // The height of an outline step at height y.
+  int OutlineY(int y) const {
+    const bool xAxis = (m_wnd->m_dwStyle & XAxisBand) != 0;
+    if (m_printer) return y == 0 && xAxis ? 1 : y;
+    int step = y == 0 ? 1 : y;
+    // Over a zero line at the bottom the step stays visible.
+    if (step == 1 && y0 == 0 && (!xAxis || m_wnd->m_dYMin != 0)) step = 2;
+    return step;
+  }
+  // Whether the logical rectangle (x1, y1)-(x2, y2), at least one unit tall and widened by `widen` device
+  // pixels on the left and the right, meets the paint rectangle; on paper everything is drawn.
+  bool Meets(int x1, int y1, int x2, int y2, int widen) const {
+    if (m_printer) return true;
+    if (y1 == y2) ++y2;
+    CRect rect(x1, y1, x2, y2);
+    m_dc->LPtoDP(&rect);
+    rect.NormalizeRect();
+    rect.InflateRect(widen, 0);
+    return !(rect & m_paint).IsRectEmpty();
+  }
+  // An item's or a column's width in device pixels.
+  int DeviceWidth(int x) const {
+    POINT edges[2] = {{x, 0}, {x + 1, 0}};
+    m_dc->LPtoDP(edges, 2);
+    return std::abs(edges[1].x - edges[0].x);
+  }
+
+  // The logical columns the paint rectangle spans, on the screen; on paper every column is drawn (false).
+  bool ColumnsShown(int& left, int& right) const {
+    if (m_printer) return false;
+    POINT edges[2] = {{m_paint.left, 0}, {m_paint.right, 0}};
+    m_dc->DPtoLP(edges, 2);
+    left = std::min(edges[0].x, edges[1].x);
+    right = std::max(edges[0].x, edges[1].x);
+    return true;
+  }
+  // Whether an outline step of the item x at height y has its horizontal part: on the screen when the item
+  // is at least 2 device pixels wide or the step lies at 0, on paper when the item is wider than a pixel.
+  bool Horizontal(int x, int y) const {
+    const int width = DeviceWidth(x);
+    return m_printer ? width > 1 : width >= 2 || y == 0;
+  }
+  // The width of an annotation mark at x: one unit, but on paper two pixel columns of an overflow page and
+  // two items where an item is at most 2 printer pixels wide.
+  int MarkWidth(int x) const {
+    if (!m_printer) return 1;
+    return m_overflow || DeviceWidth(x) <= 2 ? 2 : 1;
+  }
+
+  // A bar from the zero line to y, one unit wide.
+  void Bar(int x, int y) {
+    if (Meets(x, y0, x + 1, y, 0)) Fill(x, y0, 1, y - y0, &m_bar);
+  }
+  // An annotation mark over the whole plot height.
+  void Mark(int x, int width) {
+    if (Meets(x, 0, x + width, h, 1)) Fill(x, 0, width, h, &m_annotation);
+  }
+  // A run of items without values; on paper it stays blank.
+  void Gap(int x, int width) {
+    if (!m_printer) Fill(x, 0, width, h, &m_gap);
+  }
+  void MoveTo(int x, int y) { m_dc->MoveTo(x, y); }
+  // A line of the outline from the pen's position; a part that does not meet the paint rectangle only
+  // moves the pen, so that the outline goes on from the right point.
+  void LineTo(int x, int y) {
+    const CPoint from = m_dc->GetCurrentPosition();
+    if (Meets(std::min<int>(from.x, x), from.y, std::max<int>(from.x, x), y, 1))
+      m_dc->LineTo(x, y);
+    else
+      m_dc->MoveTo(x, y);
+  }
+  // The zero line across the plot, drawn when the base line is on and either the x axis is off or
+  // zero lies in the y range.
+  void ZeroLine() {
+    const CRawBaseWnd& w = *m_wnd;
+    const double lo = m_wnd->m_dYMin, hi = m_wnd->m_dYMax;
+    if (!valid || !w.IsBaseLineOn() || ((w.GetStyle() & XAxisBand) && !(lo < 0 && 0 <= hi))) return;
+    int y = y0;
+    if (m_printer) {
+      if (y < 0 || y > h) y = 0;
+    } else if (0 < lo || hi < 0 || y0 == 0) {
+      y = 1;
+    }
+    CPen* previous = m_dc->SelectObject(&m_zero);
+    m_dc->MoveTo(0, y);
+    m_dc->LineTo(m_dc->GetWindowExt().cx, y);
+    m_dc->SelectObject(previous);
+  }
+
+  int h = 0;
+  int y0 = 0;
+  bool valid = false;
+  bool outline = true;
+
+ private:
+  int ZeroY() const {
+    if (!valid) return 0;
+    const double lo = m_wnd->m_dYMin, hi = m_wnd->m_dYMax;
+    const double y = h * (0 - lo) / (hi - lo);
+    if (m_printer) return SaturatingCast<int>(y);
+    // Rounded half away from zero; it may lie outside the plot.
+    return SaturatingCast<int>(y > 0 ? y + 0.5 : y - 0.5);
+  }
+  void Fill(int x, int y, int width, int height, CBrush* brush) {
+    if (brush != m_selected) {
+      CBrush* previous = m_dc->SelectObject(brush);
+      if (!m_selected) m_previousBrush = previous;
+      m_selected = brush;
+    }
+    m_dc->PatBlt(x, y, width, height, PATCOPY);
+  }
+
+  CBandWnd* m_wnd;
+  CDC* m_dc;
+  bool m_printer;
+  bool m_overflow;
+  CRect m_paint;
+  CBrush m_gap, m_annotation, m_bar;
+  CPen m_outline, m_zero;
+  CBrush* m_selected = nullptr;
+  CBrush* m_previousBrush = nullptr;
+  CPen* m_previousPen = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+CBandWnd::CBandWnd() = default;
+
+CBandWnd::~CBandWnd() = default;
+
+void CBandWnd::Repaint() {
+  if (::IsWindow(m_hWnd)) Invalidate(TRUE);
+}
+
+void CBandWnd::SetYRange(double min, double max) {
+  KVT_ASSERT(min < max, kUnit);
+  if (min == m_dYMin && max == m_dYMax) return;
+  m_dYMin = min;
+  m_dYMax = max;
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int title = static_cast<int>(m_uTitlePlacement), yAxis = static_cast<int>(m_uYAxisPlacement);
+  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
+  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, (m_dwStyle & TitleBand) ? title - 1 : 0, client.right,
+                       bottom),
+                 TRUE);
+  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
+    InvalidateRect(CRect(0, (m_dwStyle & TitleBand) ? title : 0, yAxis - static_cast<int>(m_uTickLength), bottom),
+                   TRUE);
+}
+
+void CBandWnd::GetYRange(double& min, double& max) const {
+  min = m_dYMin;
+  max = m_dYMax;
+}
+
+void CBandWnd::SetNumYTicks(UINT ticks) {
+  m_uNumYTicks = ticks;
+  Repaint();
+}
+
+void CBandWnd::SetUnit(int unit) {
+  KVT_ASSERT(unit >= 0 && unit <= 2, kUnit);
+  if (unit == m_nUnit) return;
+  m_nUnit = unit;
+  Repaint();
+}
+
+void CBandWnd::SetOutlineStyleOn(BOOL on) {
+  if (on == m_bOutlineStyleOn) return;
+  m_bOutlineStyleOn = on;
+  Repaint();
+}
+
+void CBandWnd::SetColorStyleOn(BOOL on) {
+  if (on == m_bColorStyleOn) return;
+  m_bColorStyleOn = on;
+  Repaint();
+}
+
+void CBandWnd::SetColor(COLORREF color) {
+  if (color == m_crBand) return;
+  m_crBand = color;
+  if (m_bColorStyleOn) Repaint();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Values and texts
+
+double CBandWnd::Eval(double x, int) {
+  if ((100 < x && x < 150) || (300 < x && x < 500)) return DISCONT;
+  return std::sin(x * 3.1415926536 / 180);
+}
+
+double CBandWnd::ValueAt(double x) {
+  if (!IsXValid(x)) return DISCONT;
+  const double value = Eval(x, 0);
+  return std::isnan(value) ? DISCONT : value;
+}
+
+BOOL CBandWnd::IsAnnotationAt(double x) { return !IsGap(ValueAt(x)) && SaturatingCast<int>(x) % 20 == 0; }
+
+const char* CBandWnd::GetAnnotationTextAt(double x) {
+  KVT_ASSERT(IsAnnotationAt(x), kUnit);
+  m_strText = "cough";
+  return m_strText;
+}
+
+const char* CBandWnd::FormatXValue(double x) {
+  m_strText.Format("%.0f", x);
+  return m_strText;
+}
+
+BOOL CBandWnd::GetNextXTick(double, double, double&) { return FALSE; }
+
+const char* CBandWnd::FormatYValue(double y) {
+  SwitchToScientificFmt(m_strText, y);
+  return m_strText;
+}
+
+void CBandWnd::SwitchToScientificFmt(CString& text, double y) { FormatPlotNumber(text, y); }
+
+double CBandWnd::ColumnValue(double sum, long long count) {
+  if (count == 0) return DISCONT;
+  const double value = ConvertPlotUnit(sum / static_cast<double>(count), m_nUnit, NEGINF);
+  return std::isnan(value) ? DISCONT : value;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Title block
+
+void CBandWnd::DisplayWindowTitle(BOOL) {
+  if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
+  const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString), gap = KvtLoadString(kGapString);
+  CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
+  title.Draw(0, "AL");
+  CString text = "    " + epoch;
+  CString number;
+  if (m_bCursorVisible) {
+    number.Format(" %04d", SaturatingCast<int>(m_dCursorX));
+    text += number;
+  }
+  title.DrawPadded(title.Width("AL"), text, "    " + epoch + " 5978 ");
+  number.Format(" %04d", SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1));
+  title.DrawPadded(title.Width("AL    " + epoch + " 5978"), " " + of + number, " " + of + " 5978 ");
+  int x = title.Width("AL    " + epoch + " 5978 " + of + " 5978");
+  if (!m_bCursorVisible) {
+    title.ClearFrom(x);
+    return;
+  }
+  const bool normal = CanShowCursorVal() != FALSE;
+  double value = DISCONT, from = m_dCursorX, to = m_dCursorX;
+  // A cursor beyond the data (which DisplayCursor allows up to x max) stands on a gap, as the plot shows.
+  if (IsXValid(m_dCursorX)) value = normal ? ValueAt(m_dCursorX) : GetCursorOverflowAmp(from, to);
+  CString columns;
+  if (!normal) columns.Format(" (%04d-%04d)", SaturatingCast<int>(from), SaturatingCast<int>(to));
+  if (IsGap(value)) {
+    x += title.Draw(x, "    " + gap + columns);
+  } else {
+    CString formatted;
+    SwitchToScientificFmt(formatted, value);
+    x += title.Draw(x, "    " + formatted + columns);
+    if (m_bShowAnnotationsOn && IsAnnotationAt(m_dCursorX))
+      x += title.Draw(x, CString("    ") + GetAnnotationTextAt(m_dCursorX));
+  }
+  title.ClearFrom(x);
+}
+
+double CBandWnd::GetCursorOverflowAmp(double& from, double& to) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  KVT_ASSERT(m_bCursorVisible, kUnit);
+  KVT_ASSERT(IsXValid(m_dCursorX), kUnit);
+  double sum = 0;
+  long long count = 0;
+  GetItemRange().TakeCursorColumn(
+      m_dCursorX,
+      [&](double x) {
+        const double raw = Eval(x, 1);
+        if (IsGap(raw) || std::isnan(raw)) return;
+        sum += raw;
+        ++count;
+      },
+      from, to);
+  return ColumnValue(sum, count);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Painting
+
+void CBandWnd::OnPaint() {
+  CPaintDC dc(this);
+  if (IsIconic()) return;
+  DropCursorOutsideView();
+  CBrush window;
+  window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+  dc.FillRect(&dc.m_ps.rcPaint, &window);
+  DisplayWindowTitle(TRUE);
+  if (!SetBaseMapMode(&dc)) return;
+  RedrawCoordinates(&dc);
+  if (CanShowCursorVal())
+    DoDrawPlot(&dc);
+  else
+    DoDrawOverflowPlot(&dc);
+  PaintCursorAndSection(&dc);
+}
+
+void CBandWnd::RedrawCoordinates(CDC* dc) {
+  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
+  frame.DrawAxes(nullptr);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+}
+
+// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
+CString CBandWnd::YLabel(UINT k) {
+  if (k == 0) return FormatYValue(m_dYMax);
+  if (k == 1) return FormatYValue(m_dYMin);
+  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
+}
+
+void CBandWnd::DoDrawPlot(CDC* dc) { DrawPlot(dc, false); }
+
+void CBandWnd::DoDrawOverflowPlot(CDC* dc) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  DrawPlot(dc, true);
+}
+
+BOOL CBandWnd::IsGroupDiscontinues(double x) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  KVT_ASSERT(IsXValid(x), kUnit);
+  return GetItemRange().IsGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); });
+}
+
+BOOL CBandWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  KVT_ASSERT(IsXValid(x), kUnit);
+  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); });
+}
+
+// The plots of the screen and of a page walk the items alike; the Plot object holds what differs.
+void CBandWnd::DrawPlot(CDC* dc, bool overflow) {
+  if (!overflow) {
+    Plot plot(this, dc, false, false);
+    WalkItems(plot, m_dXMin, GetNumXDataItem());
+    return;
+  }
+  Plot plot(this, dc, false, true);
+  // One logical unit per pixel column.
+  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+  const PlotItemRange range = GetItemRange();
+  WalkColumns(plot, range, range.last, [this](double x) { return IsGroupDiscontinues(x); });
+}
+
+void CBandWnd::WalkItems(Plot& plot, double first, UINT count) {
+  const bool annotations = m_bShowAnnotationsOn != FALSE;
+  // Each item's value is asked for once: the walk looks one item ahead, and the next step starts there.
+  UINT cached = UINT_MAX;
+  double cachedValue = DISCONT;
+  auto xOf = [&](UINT i) { return first + static_cast<double>(i) * m_dXStep; };
+  auto valueOf = [&](UINT i) {
+    if (i != cached) {
+      cached = i;
+      cachedValue = ValueAt(xOf(i));
+    }
+    return cachedValue;
+  };
+  bool afterGap = true;
+  for (UINT i = 0; i < count;) {
+    const double x = xOf(i);
+    const double v = valueOf(i);
+    const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 1));
+    if (IsGap(v)) {
+      UINT j = i + 1;
+      while (j < count && IsGap(valueOf(j))) ++j;
+      plot.Gap(column, static_cast<int>(std::min<UINT>(j - i, INT_MAX)));
+      i = j;
+      afterGap = true;
+      continue;
+    }
+    if (plot.valid) {
+      const int y = plot.Y(v);
+      if (plot.outline) {
+        const double w = i + 1 < count ? valueOf(i + 1) : DISCONT;
+        if (annotations) {
+          if (afterGap && IsAnnotationAt(x)) plot.Mark(column, plot.MarkWidth(column));
+          // The next item's mark goes first, so that the outline is drawn over it.
+          if (!IsGap(w) && IsAnnotationAt(xOf(i + 1))) plot.Mark(column + 1, plot.MarkWidth(column + 1));
+        }
+        const int step = plot.OutlineY(y);
+        plot.MoveTo(column, step);
+        if (plot.Horizontal(column, y)) plot.LineTo(column + 1, step);
+        if (!IsGap(w)) plot.LineTo(column + 1, plot.Y(w));
+      } else {
+        plot.Bar(column, y);
+        if (annotations && IsAnnotationAt(x)) plot.Mark(column, plot.MarkWidth(column));
+      }
+    }
+    afterGap = false;
+    ++i;
+  }
+  plot.ZeroLine();
+}
+
+void CBandWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double walkLast,
+                           const std::function<bool(double)>& gapColumn) {
+  auto hasValue = [this](double item) { return !IsGap(ValueAt(item)); };
+  // A repaint of a few columns (the newest item of a trend) walks from shortly before them to shortly after
+  // them: what lies further away cannot reach their pixels.
+  int left = 0, right = 0;
+  const bool limited = plot.ColumnsShown(left, right);
+  long long k = limited ? range.ResumeItem(left - 3, hasValue) : 0;
+  const long long firstMark = limited ? range.FirstItemOfColumn(left - 1) : 0;
+  // The outline starts afresh at the first column and after a column without a value.
+  bool restart = true;
+  while (range.ItemX(k) <= walkLast) {
+    const double x = range.ItemX(k);
+    const int column = range.Column(x);
+    // The first column beyond the paint rectangle is still drawn: the outline's line into it crosses it.
+    const bool last = limited && column > right + 1;
+    if (!range.InData(x) || gapColumn(x)) {
+      const long long m = range.GapRunLength(k, [&](double item) { return !hasValue(item); });
+      plot.Gap(column, SaturatingCast<int>(std::ceil(static_cast<double>(m) * range.ratio)));
+      k += m;
+      restart = true;
+    } else {
+      double sum = 0;
+      long long count = 0;
+      k += range.TakeColumnGroup(k, [&](double item) {
+        const double raw = Eval(item, 1);
+        if (IsGap(raw) || std::isnan(raw)) return;
+        sum += raw;
+        ++count;
+      });
+      const double value = ColumnValue(sum, count);
+      if (IsGap(value) || !plot.valid) {
+        restart = true;
+      } else if (plot.outline) {
+        const int y = plot.OutlineY(plot.Y(value));
+        if (restart)
+          plot.MoveTo(column, y);
+        else
+          plot.LineTo(column, y);
+        restart = false;
+      } else {
+        plot.Bar(column, plot.Y(value));
+      }
+    }
+    if (last) break;
+  }
+  if (m_bShowAnnotationsOn) {
+    for (long long i = firstMark; range.ItemX(i) <= walkLast; ++i) {
+      const double x = range.ItemX(i);
+      const int column = range.LastColumnLimited(x);
+      if (limited && column > right + 1) break;
+      if (!hasValue(x) || !IsAnnotationAt(x)) continue;
+      plot.Mark(column, plot.MarkWidth(column));
+    }
+  }
+  plot.ZeroLine();
+}
+
+void CBandWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
+  if (!m_bShowAnnotationsOn) return;
+  CPrintedAnnotations texts(dc);
+  const int top = -dc->GetWindowExt().cy;
+  for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
+    const double x = range.ItemX(k);
+    if (IsGap(ValueAt(x)) || !IsAnnotationAt(x)) continue;
+    const CString text = GetAnnotationTextAt(x);
+    if (text.IsEmpty()) continue;
+    const int left = overflow ? range.LastColumnLimited(x) : static_cast<int>(std::min<long long>(k, INT_MAX - 1));
+    texts.Write(text, left, left + 1, top, k == 0);
+  }
+}
+
+void CBandWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
+  PrSetBaseMapMode(dc, itemsPerPage);
+  if (PrIsMoreXDataThenPixels(dc, itemsPerPage))
+    PrDoDrawOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage);
+  else
+    PrDoDrawPlot(dc, xStart, itemsPerPage, itemsOnPage);
+  PrRedrawCoordinates(dc, xStart, itemsPerPage);
+  if (m_dwStyle & TitleBand) PrDisplayWindowTitle(dc);
+}
+
+void CBandWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
+  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
+  {
+    Plot plot(this, dc, true, false);
+    WalkItems(plot, xStart, itemsOnPage);
+  }
+  PrWriteAnnotations(dc, PrGetItemRange(dc, xStart, itemsPerPage), pageLast, false);
+}
+
+void CBandWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
+  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
+  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+  {
+    Plot plot(this, dc, true, true);
+    WalkColumns(plot, range, pageLast, [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage); });
+  }
+  PrWriteAnnotations(dc, range, pageLast, true);
+}
+
+void CBandWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
+  CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
+  frame.DrawAxes(&black);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+}
+
+void CBandWnd::PrDisplayWindowTitle(CDC* dc) {
+  dc->SetMapMode(MM_TEXT);
+  dc->SetViewportOrg(m_rcPrint.left, m_rcPrint.top);
+  CFont* previousFont = dc->SelectObject(GetPrBaseFont(dc));
+  const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
+  dc->TextOut(0, 0, "Band");
+  dc->SetTextAlign(previousAlign);
+  dc->SelectObject(previousFont);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Mouse
+
+void CBandWnd::OnLButtonDown(UINT nFlags, CPoint point) {
+  PlotButtonDown(m_bDragging, point);
+  CRawBaseWnd::OnLButtonDown(nFlags, point);
+}
+
+void CBandWnd::OnMouseMove(UINT nFlags, CPoint point) {
+  PlotMouseMove(m_bDragging, point);
+  CRawBaseWnd::OnMouseMove(nFlags, point);
+}
+
+void CBandWnd::OnLButtonUp(UINT nFlags, CPoint point) {
+  PlotButtonUp(m_bDragging, point);
+  CRawBaseWnd::OnLButtonUp(nFlags, point);
+}

@@ -1,0 +1,79 @@
+#include "workbench/plot/plotpaint.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/ui/dc.h"
+
+void CreateGapBrush(CBrush& brush, COLORREF fallback) {
+  CBitmap pattern;
+  if (pattern.LoadBitmap(kGapBrushBitmap) && brush.CreatePatternBrush(&pattern)) return;
+  brush.CreateSolidBrush(fallback);
+}
+
+void FormatPlotNumber(CString& text, double y) {
+  const double magnitude = std::fabs(y);
+  if (magnitude >= 1 && magnitude < 10000) {
+    text.Format("%.2f", y);
+    return;
+  }
+  if (magnitude >= 0.0001 && magnitude < 1) {
+    text.Format("%.4f", y);
+    return;
+  }
+  text.Format("%.2g", y);
+  // The exponent is written again from its value, with its sign and at least two digits, whatever number of
+  // digits the C library gives it: 1.2e+04, 5e-05, 1e+100.
+  const int e = text.Find('e');
+  if (e < 0) return;
+  const long exponent = std::strtol(static_cast<LPCSTR>(text) + e + 1, nullptr, 10);
+  CString written;
+  written.Format("%c%02ld", exponent < 0 ? '-' : '+', std::labs(exponent));
+  text = text.Left(e + 1) + written;
+}
+
+double ConvertPlotUnit(double m, int unit, double negInf) {
+  switch (unit) {
+    case 0:
+      return std::sqrt(m);
+    case 2:
+      return m > 0 ? 10 * std::log10(m) : negInf;
+    default:
+      return m;
+  }
+}
+
+CPrintedAnnotations::CPrintedAnnotations(CDC* dc) : m_dc(dc) {
+  TEXTMETRIC metrics{};
+  dc->GetTextMetrics(&metrics);
+  LOGFONT font{};
+  font.lfHeight = metrics.tmHeight / 2;
+  std::strcpy(font.lfFaceName, "System");
+  m_font.CreateFontIndirect(&font);
+}
+
+void CPrintedAnnotations::Write(const char* text, int left, int right, int top, bool pageStart) {
+  POINT edges[2] = {{left, top}, {right, top}};
+  m_dc->LPtoDP(edges, 2);
+  const int x = (edges[0].x + edges[1].x) / 2;
+  const int mapMode = m_dc->GetMapMode();
+  const CSize windowExtent = m_dc->GetWindowExt(), viewportExtent = m_dc->GetViewportExt();
+  const CPoint windowOrigin = m_dc->GetWindowOrg(), viewportOrigin = m_dc->GetViewportOrg();
+  m_dc->SetMapMode(MM_TEXT);
+  m_dc->SetWindowOrg(0, 0);
+  m_dc->SetViewportOrg(0, 0);
+  CFont* previousFont = m_dc->SelectObject(&m_font);
+  const UINT previousAlign = m_dc->SetTextAlign((pageStart ? TA_LEFT : TA_CENTER) | TA_TOP);
+  TEXTMETRIC metrics{};
+  m_dc->GetTextMetrics(&metrics);
+  const int length = static_cast<int>(std::strlen(text));
+  for (int i = 0; i < length; ++i) m_dc->TextOut(x, edges[0].y + i * metrics.tmHeight, text + i, 1);
+  m_dc->SetTextAlign(previousAlign);
+  m_dc->SelectObject(previousFont);
+  m_dc->SetMapMode(mapMode);
+  m_dc->SetWindowExt(windowExtent);
+  m_dc->SetViewportExt(viewportExtent);
+  m_dc->SetWindowOrg(windowOrigin);
+  m_dc->SetViewportOrg(viewportOrigin);
+}

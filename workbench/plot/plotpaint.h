@@ -1,0 +1,47 @@
+// What the plot windows of the suite share when they paint and print: the gap brush, the number format of
+// value labels and read-outs, the units of averaged values and the annotation texts written down a printed
+// page. The coordinate frame (plotframe.h), the title block (plottitle.h) and the walks over the items
+// (plotitems.h) are beside it; the mouse's cursor and section tools are CRawBaseWnd's.
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "platform/ui/gdiobject.h"
+
+class CDC;
+
+// Workbench's bitmap of the gap brush: 8 x 8 pixels, white with grey (0x808080) dots at columns 0 and 4 of
+// rows 0 and 4 and at columns 2 and 6 of rows 2 and 6.
+constexpr UINT kGapBrushBitmap = 16413;
+
+// The gap brush that paints runs of items without values: a pattern brush of bitmap 16413, found through
+// the framework's resource search, or a solid brush of `fallback` (each window names its own) when the
+// bitmap cannot be loaded.
+void CreateGapBrush(CBrush& brush, COLORREF fallback);
+
+// The number format of the windows' y labels and read-outs: "%.2g" for |y| >= 10000 and for |y| < 0.0001
+// (0 included), "%.4f" for 0.0001 <= |y| < 1, "%.2f" otherwise. An exponent is written with its sign and
+// at least two digits (1.2e+04, 1e+100), in the "C" locale whatever the process's locale is.
+void FormatPlotNumber(CString& text, double y);
+
+// The display value of a mean m of raw values by the window's unit: 0 the square root, 1 m itself, 2 the
+// decibels 10 * log10(m) when m > 0, else negInf; any other unit leaves m as it is.
+double ConvertPlotUnit(double m, int unit, double negInf);
+
+// Writes annotation texts down a printed page, one character per line from the top of the plot, each line
+// a text height lower, in a font "System" half as high as the font selected in dc when it is made (all
+// other font fields 0). dc is in the printer's base mapping; it is switched to device pixels for each text
+// and given back its mapping after it.
+class CPrintedAnnotations {
+ public:
+  explicit CPrintedAnnotations(CDC* dc);
+  CPrintedAnnotations(const CPrintedAnnotations&) = delete;
+  CPrintedAnnotations& operator=(const CPrintedAnnotations&) = delete;
+
+  // The text of the logical columns left to right (an item, or a pixel column of an overflow page) from
+  // the logical top `top`: centred on the columns' middle, or beginning there for the page's first item.
+  void Write(const char* text, int left, int right, int top, bool pageStart);
+
+ private:
+  CDC* m_dc;
+  CFont m_font;
+};

@@ -1,0 +1,53 @@
+#include "workbench/plot/plottitle.h"
+
+#include <algorithm>
+
+#include "platform/ui/sysmetrics.h"
+
+CPlotTitle::CPlotTitle(CWnd* wnd, CFont* font, UINT bandHeight) : m_dc(wnd), m_bandHeight(bandHeight) {
+  CRect client;
+  wnd->GetClientRect(&client);
+  m_clientWidth = client.right;
+  const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+  m_brush.CreateSolidBrush(window);
+  m_previousFont = font ? m_dc.SelectObject(font) : nullptr;
+  m_previousBrush = m_dc.SelectObject(&m_brush);
+  m_previousAlign = m_dc.SetTextAlign(TA_LEFT);
+  m_previousMode = m_dc.SetBkMode(OPAQUE);
+  m_previousBackground = m_dc.SetBkColor(window);
+}
+
+CPlotTitle::~CPlotTitle() {
+  m_dc.SetBkColor(m_previousBackground);
+  m_dc.SetBkMode(m_previousMode);
+  m_dc.SetTextAlign(m_previousAlign);
+  m_dc.SelectObject(m_previousBrush);
+  if (m_previousFont) m_dc.SelectObject(m_previousFont);
+}
+
+int CPlotTitle::Width(const CString& text) { return m_dc.GetTextExtent(text).cx; }
+
+int CPlotTitle::Draw(int x, const CString& text) {
+  m_dc.TextOut(x, 0, text);
+  return Width(text);
+}
+
+// The widths of a text's characters add up (the fonts are not kerned), so the number of blanks follows from
+// three measures instead of a measure after each blank.
+CString CPlotTitle::Padded(const CString& text, const CString& templateText) {
+  const int missing = Width(templateText) - Width(text);
+  const int blank = Width(" ");
+  int blanks = 1;
+  if (blank > 0 && missing > blank) blanks = (missing + blank - 1) / blank;
+  CString padded = text;
+  for (int i = 0; i < blanks; ++i) padded += ' ';
+  return padded;
+}
+
+int CPlotTitle::DrawPadded(int x, const CString& text, const CString& templateText) {
+  return Draw(x, Padded(text, templateText));
+}
+
+void CPlotTitle::ClearFrom(int x) {
+  if (x < m_clientWidth) m_dc.PatBlt(x, 0, m_clientWidth - x, static_cast<int>(m_bandHeight), PATCOPY);
+}

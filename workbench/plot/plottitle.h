@@ -1,0 +1,47 @@
+// The title block of a plot window: one line of fields at the top of the title band, drawn on a context of
+// the window's own (so that a cursor move can update it outside painting) with the base font as opaque text
+// on the window colour. Each field stands at a fixed x, the width of a template text, and is widened with
+// blanks to the width of its own template, so that the fields do not move as their contents change and a
+// shorter text overwrites a longer one shown before. Every plot window of the suite writes its title block
+// with it; the texts and templates are each window's own.
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/windowdc.h"
+
+class CFont;
+
+class CPlotTitle {
+ public:
+  // A context of the window with the font, left-aligned opaque text on the window colour and a brush of
+  // the window colour; bandHeight is the title placement, the height of what ClearFrom clears.
+  CPlotTitle(CWnd* wnd, CFont* font, UINT bandHeight);
+  ~CPlotTitle();
+  CPlotTitle(const CPlotTitle&) = delete;
+  CPlotTitle& operator=(const CPlotTitle&) = delete;
+
+  // The width of the text in the font.
+  int Width(const CString& text);
+  // The text at (x, 0); returns its width.
+  int Draw(int x, const CString& text);
+  // The text with blanks appended, at least one, until it is at least as wide as the template, at (x, 0);
+  // returns the width drawn.
+  int DrawPadded(int x, const CString& text, const CString& templateText);
+  // Fills the band from x to the client's right edge with the window colour.
+  void ClearFrom(int x);
+
+  // The text widened as DrawPadded widens it.
+  CString Padded(const CString& text, const CString& templateText);
+
+ private:
+  CClientDC m_dc;
+  CBrush m_brush;
+  CFont* m_previousFont;
+  CBrush* m_previousBrush;
+  UINT m_previousAlign;
+  int m_previousMode;
+  COLORREF m_previousBackground;
+  UINT m_bandHeight;
+  int m_clientWidth;
+};
