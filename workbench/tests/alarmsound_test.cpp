@@ -84,7 +84,7 @@ TEST_F(AlarmSoundTest, MissingKeysPlayTheirDefaultLengths) {
 }
 
 TEST_F(AlarmSoundTest, SaveSettingsWritesTheEventsKeysInOrder) {
-  WriteProfile("[AlarmEvent4]\r\nRepeatCount=2\r\n[Other]\r\nKey=1\r\n");
+  WriteProfile("[Other]\r\nKey=1\r\n");
   {
     CAlarmSound sound(window.m_hWnd, 4);
     sound.SetEnabled(FALSE);

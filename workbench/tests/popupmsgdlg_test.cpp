@@ -173,16 +173,21 @@ TEST_F(PopupMsgDlgTest, TheAlertHidesTwoMinutesAfterItsLastShow) {
 
 TEST_F(PopupMsgDlgTest, UserMessagesAndWarningsAlwaysShowAndPlay) {
   SetRepeatCounts(1, 1, 1, 1);
-  Probe<CUserMsgDlg> message;
-  ASSERT_TRUE(message.Create(CUserMsgDlg::IDD));
-  for (const int event : {1, 1, 2}) {
-    EXPECT_EQ(1, message.ShowMsg(event, "Bitte Befund freigeben", "Dr. Weiss"));
-    EXPECT_EQ(File(event), recorder.Playing());
+  {
+    Probe<CUserMsgDlg> message;
+    ASSERT_TRUE(message.Create(CUserMsgDlg::IDD));
+    // Neither limit of the alert applies.
+    for (const int event : {1, 1, 2}) {
+      EXPECT_EQ(1, message.ShowMsg(event, "Bitte Befund freigeben", "Dr. Weiss"));
+      EXPECT_EQ(File(event), recorder.Playing());
+    }
+    EXPECT_TRUE(message.IsWindowVisible());
+    EXPECT_EQ(CString("Bitte Befund freigeben"), Text(message.m_hWnd));
+    EXPECT_EQ(CString("Dr. Weiss"), Sender(message.m_hWnd));
+    EXPECT_TRUE(message.IsKindOf(RUNTIME_CLASS(CUserMsgDlg)));
+    message.DestroyWindow();
   }
-  EXPECT_TRUE(message.IsWindowVisible());
-  EXPECT_EQ(CString("Dr. Weiss"), Sender(message.m_hWnd));
-  EXPECT_TRUE(message.IsKindOf(RUNTIME_CLASS(CUserMsgDlg)));
-  message.DestroyWindow();
+  // The destroyed pop-up's sound went with it.
   EXPECT_EQ("", recorder.Playing());
 }
 
