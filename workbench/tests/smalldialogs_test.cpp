@@ -6,25 +6,20 @@
 
 #include "frameworktest.h"
 #include "platform/ui/app.h"
-#include "platform/ui/moduleresources.h"
 #include "workbench/framework/closemessage.h"
 #include "workbench/framework/editstrdlg.h"
 #include "workbench/framework/modaldlg.h"
 #include "workbench/framework/openaddfiledlg.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
-// Until the framework searches Workbench's resources after the program's, its templates are found while
-// Workbench is the resource module. Once it does, the scope below goes, so that these dialogs find their
-// templates as they do in the programs.
+// The dialogs find Workbench's templates through the framework's resource search, as in the programs.
 class SmallDialogs : public workbenchtest::FrameworkUiTest {
  protected:
   void TearDown() override {
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
     FrameworkUiTest::TearDown();
   }
-  CResourceModuleScope resources{WorkbenchGetLibInstance()};
 };
 
 TEST_F(SmallDialogs, EditStrDlgTakesAtMostItsMaximumLength) {
