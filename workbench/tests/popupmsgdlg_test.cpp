@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "alarmtest.h"
-#include "platform/ui/moduleresources.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
 #include "workbench/framework/alarmsound.h"
 #include "workbench/framework/uipreference.h"
-#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -56,6 +54,7 @@ BYTE Alpha(HWND hWnd) {
   return alpha;
 }
 
+// The pop-ups find Workbench's templates through the framework's resource search, as in the programs.
 class PopupMsgDlgTest : public workbenchtest::AlarmTest {
  protected:
   void SetUp() override {
@@ -86,9 +85,6 @@ class PopupMsgDlgTest : public workbenchtest::AlarmTest {
     CWnd::FromHandle(::GetDlgItem(dialog, 23637))->GetWindowText(text);
     return text;
   }
-
-  // Workbench's templates are found while it is the resource module.
-  CResourceModuleScope resources{WorkbenchGetLibInstance()};
 };
 
 TEST_F(PopupMsgDlgTest, ARepeatedEvent1AlertWithin30SecondsIsRefusedAndTheAlarmSoundsOn) {
