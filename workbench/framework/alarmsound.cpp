@@ -207,8 +207,9 @@ unsigned long CAlarmSound::GetSoundLength(CString strPathFile) {
 }
 
 void CAlarmSound::SetMasterVolume(unsigned int nPercent) {
-  DWORD level = static_cast<DWORD>(std::floor(nPercent * 655.35));
-  if (level > 65535) level = 65535;
+  // Capped before it becomes an integer: a large percentage would not fit one.
+  const double scaled = std::floor(nPercent * 655.35);
+  const DWORD level = scaled > 65535 ? 65535 : static_cast<DWORD>(scaled);
   waveOutSetVolume(nullptr, 0xFFFFFFFF);
   HMIXER mixer = nullptr;
   if (mixerOpen(&mixer, 0, 0, 0, 0) != MMSYSERR_NOERROR) return;

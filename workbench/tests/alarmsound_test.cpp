@@ -189,7 +189,7 @@ TEST_F(AlarmSoundTest, VolumeAndMuteReachTheSpeakersAndTheWaveOutput) {
   const struct {
     unsigned int percent;
     LONG level;
-  } volumes[] = {{50, 32767}, {100, 65535}, {150, 65535}, {0, 0}};
+  } volumes[] = {{50, 32767}, {100, 65535}, {150, 65535}, {0, 0}, {4294967295u, 65535}};
   for (const auto& v : volumes) {
     CAlarmSound::SetMasterVolume(v.percent);
     EXPECT_EQ(recorder.Take(), (std::vector<SoundEvent>{{SoundEvent::OutputVolume, "", false, false, 0xFFFFFFFF, 0},
