@@ -159,7 +159,8 @@ struct _KVTADD_Channel_Properties {
   char szElectrode2[KVDRV_NAME_SIZE];
   int32_t nType;  // channel type code of the recording montage
   int32_t nUnit;  // unit code of the recording montage
-  int32_t nThree;  // always 3
+  int32_t nThree;  // flags: the callers set 3; the driver clears the bit of value 2 for a channel whose
+                  // calibration may not be changed
   float fStdCal1;  // the four standard calibration values, filled by the driver; all 0: none
   float fStdCal2;
   int32_t nDriverValue;

@@ -10,6 +10,11 @@
 // windows each refreshed once (goal under 40 ms); a cursor move with the title block, against the title's
 // texts drawn alone (goal under 2 ms); and a normal plot of 300 items on 1,200 pixels, against as many
 // fills or segments in a memory bitmap (goal under 5 ms). The counter "evals" is Eval's calls per paint.
+//
+// The sleep hypnogram window: a full paint of a night and a day of 2,881 epochs in colour mode 1, into the
+// tool bar's default width of 450 pixels and into 1,600 pixels (both overflow plots), against the same column
+// fills and step lines (a span and a step per pixel column) drawn straight into a memory bitmap of that size
+// (goal under 5 ms each). The counter "stages" is EvalHyp's calls per paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "workbench/hypno/sleephypwnd.h"
 #include "workbench/plot/bandwnd.h"
 #include "workbench/plot/rawbasewnd.h"
 
@@ -310,6 +316,103 @@ BENCHMARK(BM_BandTitleTexts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BandNormalPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandNormalPlotBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------------------
+// The sleep hypnogram window
+
+constexpr double kEpochs = 2881;  // a day of 30-second epochs, and the epoch after it
+constexpr int kHypHeight = 120;
+
+// Stages that change every few epochs, with a short run without a stage every five hours.
+class NightHyp : public CSleepHypWnd {
+ public:
+  long long stages = 0;
+  int EvalHyp(double x) override {
+    ++stages;
+    const long long epoch = static_cast<long long>(x);
+    if (x < m_dXDataMin || x > m_dXDataMax || epoch % 600 < 6) return -1;
+    static const int kCodes[7] = {0, 1, 2, 3, 4, 5, 6};
+    return kCodes[(epoch / 4 * 31) % 7];
+  }
+
+ protected:
+  afx_msg void OnPaint() { Draw(2, 1); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(NightHyp, CSleepHypWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+struct Hypnogram {
+  explicit Hypnogram(int width) {
+    uitest::StartToolkit();
+    host.CreateEx(0, nullptr, "hypnogram", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, kHypHeight), nullptr, 0);
+    window.SetXDataRange(0, kEpochs - 1, 1);
+    window.SetAutoModeOn(FALSE);
+    window.SetXRange(0, kEpochs - 1);
+    window.SetStyle(kBandStyle);
+    window.Create("hypnogram", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, kHypHeight), &host, 1);
+    window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+  ~Hypnogram() {
+    window.DestroyWindow();
+    host.DestroyWindow();
+    uitest::PumpMessages();
+  }
+  int PlotWidth() {
+    CRect client;
+    window.GetClientRect(&client);
+    return client.Width() - static_cast<int>(window.GetYAxisPlacement());
+  }
+  CWnd host;
+  NightHyp window;
+};
+
+void BM_HypnogramFullPaint(benchmark::State& state) {
+  Hypnogram hyp(static_cast<int>(state.range(0)));
+  const long long before = hyp.window.stages;
+  for (auto _ : state) {
+    hyp.window.Invalidate(FALSE);
+    hyp.window.UpdateWindow();
+  }
+  state.counters["stages"] =
+      static_cast<double>(hyp.window.stages - before) / static_cast<double>(state.iterations());
+}
+
+// The baseline: per pixel column of the plot a fill in one of the stage colours, a vertical span and a step,
+// drawn into a memory bitmap of the window's size.
+void BM_HypnogramFullPaintBaseline(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int columns = Hypnogram(width).PlotWidth();
+  CDC screen;
+  screen.CreateCompatibleDC(nullptr);
+  CDC memory;
+  memory.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, width, kHypHeight);
+  CBitmap* previousBitmap = memory.SelectObject(&bitmap);
+  std::vector<std::unique_ptr<CBrush>> brushes;
+  for (COLORREF color : {RGB(0, 255, 0), RGB(0, 255, 255), RGB(255, 255, 0), RGB(255, 0, 255)})
+    brushes.push_back(std::make_unique<CBrush>(color));
+  CBrush* previousBrush = memory.SelectObject(brushes[0].get());
+  for (auto _ : state) {
+    for (int i = 0; i < columns; ++i) {
+      const int y = 10 + (i * 37) % (kHypHeight - 40);
+      memory.SelectObject(brushes[static_cast<size_t>(i) % brushes.size()].get());
+      memory.PatBlt(i, y + 1, 1, kHypHeight - 30 - y, PATCOPY);
+      memory.LineTo(i, y);
+      memory.LineTo(i, y + 7);
+      memory.LineTo(i + 1, y + 7);
+    }
+  }
+  memory.SelectObject(previousBrush);
+  memory.SelectObject(previousBitmap);
+}
+
+BENCHMARK(BM_HypnogramFullPaint)->Arg(450)->Arg(1600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HypnogramFullPaintBaseline)->Arg(450)->Arg(1600)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -320,5 +423,6 @@ int main(int argc, char** argv) {
                                {"BM_BandRefreshNewest", "BM_BandFullPaint"},
                                {"BM_BandRefreshTwenty", "BM_BandFullPaint"},
                                {"BM_BandCursorMove", "BM_BandTitleTexts"},
-                               {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"}});
+                               {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"},
+                               {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"}});
 }

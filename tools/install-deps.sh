@@ -71,3 +71,12 @@ if [ ! -d /var/lib/quilmara/global ]; then
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
   $SUDO install -d -m 1777 /var/lib/quilmara/global
 fi
+
+# The calibration files of the recorder and the review program are shared by every user of the computer: an
+# installed program folder, which its users cannot write, holds "calibration" as a link to this folder
+# (writable by all, sticky so that no one removes another's files).
+if [ ! -d /var/lib/quilmara/calibration ]; then
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+  $SUDO install -d -m 1777 /var/lib/quilmara/calibration
+fi

@@ -3,7 +3,8 @@
 // announced through the caller's data event; impedance values while in impedance mode, a status block every
 // fourth record, annotations when asked for (AcquisitionSettings); the electrode test switched on and off
 // with the impedance mode, the deblocking mode switching itself off after one record; electrical
-// stimulation lists; channel mapping and error text as the capability flags offer them.
+// stimulation lists; channel mapping and error text as the capability flags offer them. The set-up fills
+// each channel's standard calibration values and clears its modifiable flag as the settings say.
 //
 // A record handed out by command 50 is one block: its 12-byte head, four bytes of filler, then the samples;
 // the head's sample field gives their offset (16). The block stays valid until the next fetch of its kind.
@@ -194,12 +195,17 @@ int32_t Amplifier::Setup(_KVTADD_Acquisition_Setup* setup) {
   m_frequency = setup->wBaseFrequency;
   m_channels = setup->wChannels;
   m_event = setup->hDataEvent;
+  const std::vector<simdriver::ChannelStandard> standards = simdriver::Settings().standards;
   for (int c = 0; c < m_channels; ++c) {
+    const simdriver::ChannelStandard standard =
+        static_cast<size_t>(c) < standards.size() ? standards[c] : simdriver::ChannelStandard();
     _KVTADD_Channel_Properties& channel = setup->Channels[c];
-    channel.fStdCal1 = -3276.8f;
-    channel.fStdCal2 = 3276.7f;
-    channel.fStdCal3 = -32768.0f;
-    channel.fStdCal4 = 32767.0f;
+    channel.fStdCal1 = standard.values[0];
+    channel.fStdCal2 = standard.values[1];
+    channel.fStdCal3 = standard.values[2];
+    channel.fStdCal4 = standard.values[3];
+    // The caller's flags stay, but for the bit that lets the calibration be changed.
+    if (!standard.modifiable) channel.nThree &= ~int32_t{2};
   }
   std::snprintf(setup->szDriverText, sizeof setup->szDriverText, "%s: %u channels at %u Hz", kDevice,
                 static_cast<unsigned>(m_channels), static_cast<unsigned>(m_frequency));

@@ -23,6 +23,14 @@ struct Call {
   std::vector<uint8_t> bytes;  // the caller's record as the command received it (commands that take one)
 };
 
+// The standard calibration values the simulated amplifier gives one channel in its set-up record (input low,
+// input high, output low, output high; all 0: the channel has none), and whether the channel's calibration
+// may be changed.
+struct ChannelStandard {
+  float values[4] = {-3276.8f, 3276.7f, -32768.0f, 32767.0f};
+  bool modifiable = true;
+};
+
 // What the simulated amplifier is and does.
 struct AcquisitionSettings {
   uint32_t capabilities = 0;       // capability flags of the device information
@@ -35,6 +43,8 @@ struct AcquisitionSettings {
   bool signalEvent = true;         // false: data is pending without the event being signalled
   bool paused = false;             // true: the amplifier produces nothing while it runs
   uint16_t inputWord = 0;          // what the digital input reads
+  // Per channel of the set-up; a channel beyond the list gets the default ChannelStandard.
+  std::vector<ChannelStandard> standards;
 };
 
 // Driver side.

@@ -35,4 +35,14 @@ struct CALCHANINFO {
   float fDefInHigh = 0.0f;
   float fDefOutLow = 0.0f;
   float fDefOutHigh = 0.0f;
+
+  // The two points with the gain and offset that follow from them.
+  void SetValues(float inLow, float inHigh, float outLow, float outHigh, float gain, float offset) {
+    fInLow = inLow;
+    fInHigh = inHigh;
+    fOutLow = outLow;
+    fOutHigh = outHigh;
+    fGain = gain;
+    fOffset = offset;
+  }
 };

@@ -71,12 +71,7 @@ void CCalListBox::CheckRow(UINT row) const {
 
 void CCalListBox::StoreValues(UINT row, CALCHANINFO& info, float inLow, float inHigh, float outLow, float outHigh,
                               float gain, float offset, int outOfRange) {
-  info.fInLow = inLow;
-  info.fInHigh = inHigh;
-  info.fOutLow = outLow;
-  info.fOutHigh = outHigh;
-  info.fGain = gain;
-  info.fOffset = offset;
+  info.SetValues(inLow, inHigh, outLow, outHigh, gain, offset);
   info.bOutOfRange = info.nUnit == kUnitAd ? 0 : outOfRange;
   // A channel without calibration points has no gain either.
   if (AllPointsZero(info)) {

@@ -9,6 +9,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/plot/plotcanvas.h"
 #include "workbench/plot/plotpaint.h"
 #include "workbench/plot/plottitle.h"
 #include "workbench/plot/saturatingcast.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const char kUnit[] = "bandwnd";
-constexpr COLORREF kAnnotationColor = RGB(255, 255, 0);
 // The title block's strings.
 constexpr UINT kEpochString = 22189;
 constexpr UINT kOfString = 22190;
@@ -44,37 +44,23 @@ END_MESSAGE_MAP()
 // parts meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot),
 // logical y counts pixels (printer pixels on a page) up from the plot's bottom.
 
-class CBandWnd::Plot {
+class CBandWnd::Plot : public CPlotCanvas {
  public:
   Plot(CBandWnd* wnd, CDC* dc, bool printer, bool overflow)
-      : m_wnd(wnd), m_dc(dc), m_printer(printer), m_overflow(overflow) {
-    h = -dc->GetWindowExt().cy;
+      : CPlotCanvas(wnd, dc, printer, overflow ? RGB(0, 0, 0) : wnd->m_crBand), m_wnd(wnd), m_overflow(overflow) {
     valid = wnd->m_dYMax > wnd->m_dYMin;
     y0 = ZeroY();
     outline = wnd->m_bOutlineStyleOn != FALSE;
     const COLORREF band = wnd->m_bColorStyleOn ? wnd->m_crBand : RGB(0, 0, 0);
     m_bar.CreateSolidBrush(band);
-    m_annotation.CreateSolidBrush(kAnnotationColor);
     // On the screen the lines are one device pixel wide in any mapping; on paper a pen is as wide as a
     // logical unit of the page's mapping.
     const int lineWidth = printer ? 1 : 0;
     m_outline.CreatePen(PS_SOLID, lineWidth, band);
     m_zero.CreatePen(PS_SOLID, lineWidth, RGB(0, 0, 0));
     m_previousPen = dc->SelectObject(&m_outline);
-    if (printer) return;
-    CreateGapBrush(m_gap, overflow ? RGB(0, 0, 0) : wnd->m_crBand);
-    wnd->ClipToPlot(dc, nullptr);
-    if (const CPaintDC* paint = dynamic_cast<const CPaintDC*>(dc)) {
-      m_paint = paint->m_ps.rcPaint;
-    } else {
-      wnd->GetClientRect(&m_paint);
-    }
   }
-  ~Plot() {
-    m_dc->SelectObject(m_previousPen);
-    if (m_previousBrush) m_dc->SelectObject(m_previousBrush);
-    if (!m_printer) m_dc->SelectClipRgn(nullptr);
-  }
+  ~Plot() { m_dc->SelectObject(m_previousPen); }
 
   // The height of a value, clamped to the y range: rounded on the screen, truncated on paper.
   int Y(double v) const {
@@ -92,33 +78,6 @@ class CBandWnd::Plot {
     if (step == 1 && y0 == 0 && (!xAxis || m_wnd->m_dYMin != 0)) step = 2;
     return step;
   }
-  // Whether the logical rectangle (x1, y1)-(x2, y2), at least one unit tall and widened by `widen` device
-  // pixels on the left and the right, meets the paint rectangle; on paper everything is drawn.
-  bool Meets(int x1, int y1, int x2, int y2, int widen) const {
-    if (m_printer) return true;
-    if (y1 == y2) ++y2;
-    CRect rect(x1, y1, x2, y2);
-    m_dc->LPtoDP(&rect);
-    rect.NormalizeRect();
-    rect.InflateRect(widen, 0);
-    return !(rect & m_paint).IsRectEmpty();
-  }
-  // An item's or a column's width in device pixels.
-  int DeviceWidth(int x) const {
-    POINT edges[2] = {{x, 0}, {x + 1, 0}};
-    m_dc->LPtoDP(edges, 2);
-    return std::abs(edges[1].x - edges[0].x);
-  }
-
-  // The logical columns the paint rectangle spans, on the screen; on paper every column is drawn (false).
-  bool ColumnsShown(int& left, int& right) const {
-    if (m_printer) return false;
-    POINT edges[2] = {{m_paint.left, 0}, {m_paint.right, 0}};
-    m_dc->DPtoLP(edges, 2);
-    left = std::min(edges[0].x, edges[1].x);
-    right = std::max(edges[0].x, edges[1].x);
-    return true;
-  }
   // Whether an outline step of the item x at height y has its horizontal part: on the screen when the item
   // is at least 2 device pixels wide or the step lies at 0, on paper when the item is wider than a pixel.
   bool Horizontal(int x, int y) const {
@@ -135,24 +94,6 @@ class CBandWnd::Plot {
   // A bar from the zero line to y, one unit wide.
   void Bar(int x, int y) {
     if (Meets(x, y0, x + 1, y, 0)) Fill(x, y0, 1, y - y0, &m_bar);
-  }
-  // An annotation mark over the whole plot height.
-  void Mark(int x, int width) {
-    if (Meets(x, 0, x + width, h, 1)) Fill(x, 0, width, h, &m_annotation);
-  }
-  // A run of items without values; on paper it stays blank.
-  void Gap(int x, int width) {
-    if (!m_printer) Fill(x, 0, width, h, &m_gap);
-  }
-  void MoveTo(int x, int y) { m_dc->MoveTo(x, y); }
-  // A line of the outline from the pen's position; a part that does not meet the paint rectangle only
-  // moves the pen, so that the outline goes on from the right point.
-  void LineTo(int x, int y) {
-    const CPoint from = m_dc->GetCurrentPosition();
-    if (Meets(std::min<int>(from.x, x), from.y, std::max<int>(from.x, x), y, 1))
-      m_dc->LineTo(x, y);
-    else
-      m_dc->MoveTo(x, y);
   }
   // The zero line across the plot, drawn when the base line is on and either the x axis is off or
   // zero lies in the y range.
@@ -172,7 +113,6 @@ class CBandWnd::Plot {
     m_dc->SelectObject(previous);
   }
 
-  int h = 0;
   int y0 = 0;
   bool valid = false;
   bool outline = true;
@@ -186,24 +126,11 @@ class CBandWnd::Plot {
     // Rounded half away from zero; it may lie outside the plot.
     return SaturatingCast<int>(y > 0 ? y + 0.5 : y - 0.5);
   }
-  void Fill(int x, int y, int width, int height, CBrush* brush) {
-    if (brush != m_selected) {
-      CBrush* previous = m_dc->SelectObject(brush);
-      if (!m_selected) m_previousBrush = previous;
-      m_selected = brush;
-    }
-    m_dc->PatBlt(x, y, width, height, PATCOPY);
-  }
 
   CBandWnd* m_wnd;
-  CDC* m_dc;
-  bool m_printer;
   bool m_overflow;
-  CRect m_paint;
-  CBrush m_gap, m_annotation, m_bar;
+  CBrush m_bar;
   CPen m_outline, m_zero;
-  CBrush* m_selected = nullptr;
-  CBrush* m_previousBrush = nullptr;
   CPen* m_previousPen = nullptr;
 };
 
@@ -548,16 +475,7 @@ void CBandWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double walkLa
 
 void CBandWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
   if (!m_bShowAnnotationsOn) return;
-  CPrintedAnnotations texts(dc);
-  const int top = -dc->GetWindowExt().cy;
-  for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
-    const double x = range.ItemX(k);
-    if (IsGap(ValueAt(x)) || !IsAnnotationAt(x)) continue;
-    const CString text = GetAnnotationTextAt(x);
-    if (text.IsEmpty()) continue;
-    const int left = overflow ? range.LastColumnLimited(x) : static_cast<int>(std::min<long long>(k, INT_MAX - 1));
-    texts.Write(text, left, left + 1, top, k == 0);
-  }
+  CPrintedAnnotations(dc).WriteItems(this, range, walkLast, overflow, [this](double x) { return !IsGap(ValueAt(x)); });
 }
 
 void CBandWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
@@ -600,15 +518,7 @@ void CBandWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
 }
 
-void CBandWnd::PrDisplayWindowTitle(CDC* dc) {
-  dc->SetMapMode(MM_TEXT);
-  dc->SetViewportOrg(m_rcPrint.left, m_rcPrint.top);
-  CFont* previousFont = dc->SelectObject(GetPrBaseFont(dc));
-  const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
-  dc->TextOut(0, 0, "Band");
-  dc->SetTextAlign(previousAlign);
-  dc->SelectObject(previousFont);
-}
+void CBandWnd::PrDisplayWindowTitle(CDC* dc) { PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), "Band"); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Mouse

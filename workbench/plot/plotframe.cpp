@@ -6,6 +6,7 @@
 #include "bedrock/assertion.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
+#include "workbench/plot/plotpaint.h"
 #include "workbench/plot/rawbasewnd.h"
 #include "workbench/plot/saturatingcast.h"
 
@@ -59,15 +60,20 @@ void CPlotFrame::Label(int x, int y, UINT align, const CString& text) {
   m_dc->TextOut(x, y, text);
 }
 
-void CPlotFrame::DrawXTicks() {
+void CPlotFrame::DrawXTicks(bool tickLines) {
   const PlotFrameLayout& l = m_layout;
   const bool labels = (l.style & CRawBaseWnd::XAxisLabels) != 0;
   const int axis = l.height - l.xAxis;
-  const int labelTop = axis + l.xTickLength;
   const int itemWidth = l.ItemWidth();
   CFont* previousFont = labels && m_font ? m_dc->SelectObject(m_font) : nullptr;
   const int previousMode = m_dc->SetBkMode(TRANSPARENT);
   const UINT previousAlign = m_dc->GetTextAlign();
+  int labelTop = axis + l.xTickLength;
+  if (l.raiseXLabels) {
+    TEXTMETRIC metrics{};
+    m_dc->GetTextMetrics(&metrics);
+    labelTop -= metrics.tmDescent - 1;
+  }
   if (m_wnd->GetXTicksMode() == 1) {
     double x = l.first;
     do {
@@ -76,8 +82,10 @@ void CPlotFrame::DrawXTicks() {
       if (x > l.last) break;
       const int px = SaturatingCast<int>(l.yAxis + (l.width - l.yAxis) * (x - l.first) / (l.last - l.first + l.step)) +
                      itemWidth / 2;
-      m_dc->MoveTo(px, axis);
-      m_dc->LineTo(px, axis + l.xTickLength);
+      if (tickLines) {
+        m_dc->MoveTo(px, axis);
+        m_dc->LineTo(px, axis + l.xTickLength);
+      }
       if (labels) {
         const CString text = m_wnd->FormatXValue(x);
         const int half = m_dc->GetTextExtent(text).cx / 2;
@@ -140,27 +148,60 @@ void CPlotFrame::DrawYTicks(UINT count) {
   }
 }
 
-void CPlotFrame::DrawYLabels(UINT count, const std::function<CString(UINT k)>& label) {
-  const PlotFrameLayout& l = m_layout;
-  if (count == 0 || !(l.style & CRawBaseWnd::YAxisBand) || !(l.style & CRawBaseWnd::YAxisLabels)) return;
+void CPlotFrame::DrawLabels(const std::function<void(const TEXTMETRIC& metrics)>& draw) {
   CFont* previousFont = m_font ? m_dc->SelectObject(m_font) : nullptr;
   const int previousMode = m_dc->SetBkMode(TRANSPARENT);
   const UINT previousAlign = m_dc->GetTextAlign();
   TEXTMETRIC metrics{};
   m_dc->GetTextMetrics(&metrics);
-  const int x = l.yAxis - l.yLabelOffset;
-  const double spacing = YSpacing(count);
-  for (UINT k = 0; k < count; ++k) {
-    if (k == 0)
-      Label(x, l.title - metrics.tmDescent / 2, TA_RIGHT | TA_TOP, label(0));
-    else if (k == 1)
-      Label(x, l.height - l.xAxis + metrics.tmDescent / 2, TA_RIGHT | TA_BOTTOM, label(1));
-    else
-      // Centred on its tick: the text's bottom half a line below it.
-      Label(x, SaturatingCast<int>((metrics.tmHeight + metrics.tmExternalLeading) / 2 + (k - 1) * spacing + l.title),
-            TA_RIGHT | TA_BOTTOM, label(k));
-  }
+  draw(metrics);
   m_dc->SetTextAlign(previousAlign);
   m_dc->SetBkMode(previousMode);
   if (previousFont) m_dc->SelectObject(previousFont);
+}
+
+void CPlotFrame::DrawYLabels(UINT count, const std::function<CString(UINT k)>& label) {
+  const PlotFrameLayout& l = m_layout;
+  if (count == 0 || !(l.style & CRawBaseWnd::YAxisBand) || !(l.style & CRawBaseWnd::YAxisLabels)) return;
+  DrawLabels([&](const TEXTMETRIC& metrics) {
+    const int x = l.yAxis - l.yLabelOffset;
+    const double spacing = YSpacing(count);
+    for (UINT k = 0; k < count; ++k) {
+      if (k == 0)
+        Label(x, l.title - metrics.tmDescent / 2, TA_RIGHT | TA_TOP, label(0));
+      else if (k == 1)
+        Label(x, l.height - l.xAxis + metrics.tmDescent / 2, TA_RIGHT | TA_BOTTOM, label(1));
+      else
+        // Centred on its tick: the text's bottom half a line below it.
+        Label(x,
+              SaturatingCast<int>((metrics.tmHeight + metrics.tmExternalLeading) / 2 + (k - 1) * spacing + l.title),
+              TA_RIGHT | TA_BOTTOM, label(k));
+    }
+  });
+}
+
+void CPlotFrame::DrawRowLabels(UINT intervals, const std::vector<PlotRowLabel>& labels) {
+  const PlotFrameLayout& l = m_layout;
+  if (intervals == 0 || !(l.style & CRawBaseWnd::YAxisBand) || !(l.style & CRawBaseWnd::YAxisLabels)) return;
+  DrawLabels([&](const TEXTMETRIC& metrics) {
+    const int x = l.yAxis - l.yLabelOffset;
+    const int f = (metrics.tmHeight + metrics.tmExternalLeading) / 2;
+    const double spacing = static_cast<double>(l.PlotHeight()) / intervals;
+    for (UINT line = 0; line <= intervals && line < labels.size(); ++line) {
+      const PlotRowLabel& label = labels[line];
+      if (label.text.IsEmpty()) continue;
+      const CString text = label.widenTo ? PadToWidth(m_dc, label.text, label.widenTo, label.atFront) : label.text;
+      if (line == 0) {
+        Label(x, l.title - metrics.tmDescent, TA_RIGHT | TA_TOP, text);
+      } else if (line == intervals) {
+        const int bottom =
+            (l.style & CRawBaseWnd::XAxisBand) ? l.height - l.xAxis + f : l.height + metrics.tmDescent / 2;
+        Label(x, bottom, TA_RIGHT | TA_BOTTOM, text);
+      } else if (line == 1 && 2 * metrics.tmHeight >= f + spacing) {
+        Label(x, SaturatingCast<int>(l.title + spacing + 1.5 * f), TA_RIGHT | TA_BOTTOM, text);
+      } else {
+        Label(x, SaturatingCast<int>(l.title + line * spacing + f), TA_RIGHT | TA_BOTTOM, text);
+      }
+    }
+  });
 }

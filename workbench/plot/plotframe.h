@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/ui/dc.h"
 
@@ -36,10 +37,19 @@ struct PlotFrameLayout {
   double labelLast = 0;  // evenly spaced labels run from first to here: x max, or the page's last item
   double step = 1;
   DWORD style = 0;  // the window's style bits
+  bool raiseXLabels = false;  // the x labels' tops lie higher by their font's descent less one pixel
 
   // Pixels per item, (width - yAxis) / items in whole pixels.
   int ItemWidth() const;
   int PlotHeight() const { return height - xAxis - title; }
+};
+
+// A label of a row line of a plot of rows (the hypnogram's stages), widened with blanks to the width of
+// widenTo (appended, or put in front with atFront) when widenTo is given; an empty text draws nothing.
+struct PlotRowLabel {
+  CString text;
+  const char* widenTo = nullptr;
+  bool atFront = false;
 };
 
 class CPlotFrame {
@@ -55,19 +65,30 @@ class CPlotFrame {
   // The axis lines of the bands in use (x axis 0x01, y axis 0x04), in axisPen or, when null, in dc's pen;
   // on the screen each band is cleared with the window colour first.
   void DrawAxes(CPen* axisPen);
-  // The x ticks of the window's x ticks mode, with their labels (FormatXValue) when style bit 0x02 is set.
-  void DrawXTicks();
+  // The x ticks of the window's x ticks mode, with their labels (FormatXValue) when style bit 0x02 is set;
+  // without tickLines, in x ticks mode 1 the labels alone (for a window that marks its ticks itself).
+  void DrawXTicks(bool tickLines = true);
   // count y ticks (style bit 0x04): tick 0 at the top of the plot, tick 1 at its bottom, tick k >= 2 the
   // k-th line of the even spacing from the top.
   void DrawYTicks(UINT count);
   // Their labels (style bits 0x04 and 0x08): label(k) is the text of tick k, centred on it; the top label
   // hangs from the top, the bottom label stands on the bottom.
   void DrawYLabels(UINT count, const std::function<CString(UINT k)>& label);
+  // The labels of a plot of rows (style bits 0x04 and 0x08), right-aligned at the y labels' x, for the row
+  // lines 0 (the top) to `intervals` (the bottom), labels[line]. With F half the font's line height: line
+  // j between them stands with its bottom at the top + j row spacings + F; line 1 half an F lower when two
+  // text heights are at least F and a row spacing (rows too close for its text); the top label hangs from
+  // the top by the font's descent; the bottom label stands at the x axis + F, or without the x-axis band
+  // half a descent below the bottom.
+  void DrawRowLabels(UINT intervals, const std::vector<PlotRowLabel>& labels);
 
  private:
   int YTick(UINT k, UINT count) const;
   double YSpacing(UINT count) const;
   void Label(int x, int y, UINT align, const CString& text);
+  // Runs draw with the labels' font selected and transparent text, given the font's metrics; gives back
+  // dc's font, background mode and alignment after it.
+  void DrawLabels(const std::function<void(const TEXTMETRIC& metrics)>& draw);
 
   CDC* m_dc;
   CRawBaseWnd* m_wnd;

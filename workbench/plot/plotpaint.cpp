@@ -1,10 +1,13 @@
 #include "workbench/plot/plotpaint.h"
 
+#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/ui/dc.h"
+#include "workbench/plot/rawbasewnd.h"
 
 void CreateGapBrush(CBrush& brush, COLORREF fallback) {
   CBitmap pattern;
@@ -44,6 +47,26 @@ double ConvertPlotUnit(double m, int unit, double negInf) {
   }
 }
 
+CString PadToWidth(CDC* dc, const CString& text, const CString& templateText, bool atFront) {
+  const int missing = dc->GetTextExtent(templateText).cx - dc->GetTextExtent(text).cx;
+  const int blank = dc->GetTextExtent(" ", 1).cx;
+  int blanks = atFront ? 0 : 1;
+  if (blank > 0 && missing > (atFront ? 0 : blank)) blanks = (missing + blank - 1) / blank;
+  CString padding;
+  for (int i = 0; i < blanks; ++i) padding += ' ';
+  return atFront ? padding + text : text + padding;
+}
+
+void PrintPlotTitle(CDC* dc, const RECT& printRect, CFont* font, const char* text) {
+  dc->SetMapMode(MM_TEXT);
+  dc->SetViewportOrg(printRect.left, printRect.top);
+  CFont* previousFont = dc->SelectObject(font);
+  const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
+  dc->TextOut(0, 0, text);
+  dc->SetTextAlign(previousAlign);
+  dc->SelectObject(previousFont);
+}
+
 CPrintedAnnotations::CPrintedAnnotations(CDC* dc) : m_dc(dc) {
   TEXTMETRIC metrics{};
   dc->GetTextMetrics(&metrics);
@@ -76,4 +99,17 @@ void CPrintedAnnotations::Write(const char* text, int left, int right, int top, 
   m_dc->SetViewportExt(viewportExtent);
   m_dc->SetWindowOrg(windowOrigin);
   m_dc->SetViewportOrg(viewportOrigin);
+}
+
+void CPrintedAnnotations::WriteItems(CRawBaseWnd* wnd, const PlotItemRange& range, double walkLast, bool overflow,
+                                     const std::function<bool(double)>& hasValue) {
+  const int top = -m_dc->GetWindowExt().cy;
+  for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
+    const double x = range.ItemX(k);
+    if (!range.InData(x) || !hasValue(x) || !wnd->IsAnnotationAt(x)) continue;
+    const CString text = wnd->GetAnnotationTextAt(x);
+    if (text.IsEmpty()) continue;
+    const int left = overflow ? range.LastColumnLimited(x) : static_cast<int>(std::min<long long>(k, INT_MAX - 1));
+    Write(text, left, left + 1, top, k == 0);
+  }
 }

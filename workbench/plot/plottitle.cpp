@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/sysmetrics.h"
+#include "workbench/plot/plotpaint.h"
 
 CPlotTitle::CPlotTitle(CWnd* wnd, CFont* font, UINT bandHeight) : m_dc(wnd), m_bandHeight(bandHeight) {
   CRect client;
@@ -32,16 +33,8 @@ int CPlotTitle::Draw(int x, const CString& text) {
   return Width(text);
 }
 
-// The widths of a text's characters add up (the fonts are not kerned), so the number of blanks follows from
-// three measures instead of a measure after each blank.
 CString CPlotTitle::Padded(const CString& text, const CString& templateText) {
-  const int missing = Width(templateText) - Width(text);
-  const int blank = Width(" ");
-  int blanks = 1;
-  if (blank > 0 && missing > blank) blanks = (missing + blank - 1) / blank;
-  CString padded = text;
-  for (int i = 0; i < blanks; ++i) padded += ' ';
-  return padded;
+  return PadToWidth(&m_dc, text, templateText);
 }
 
 int CPlotTitle::DrawPadded(int x, const CString& text, const CString& templateText) {

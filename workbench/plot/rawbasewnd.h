@@ -218,6 +218,7 @@ class CRawBaseWnd : public CWnd {
   int GetPlotHeight();
   // Clips dc (in the base mapping) to the plot area, and to clip (device pixels) when given.
   void ClipToPlot(CDC* dc, const RECT* clip);
+  friend class CPlotCanvas;
 
   // What the derived windows' painting shares. A visible cursor that lies outside the view is dropped
   // before a paint (it is not shown again when the view returns to it).

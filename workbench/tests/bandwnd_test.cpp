@@ -26,7 +26,10 @@ namespace {
 
 using platform::ui::DrawRecord;
 
+using plottest::Fills;
 using plottest::g_asserts;
+using plottest::Lines;
+using plottest::Texts;
 
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kBand = RGB(0, 0, 200);
@@ -58,38 +61,14 @@ class BandWindow : public plottest::WindowTest<TestBand> {
   // The window with a client area of width x height over the data 0 to dataMax (x step 1), showing the
   // view viewMin to viewMax.
   void Make(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
-    band.SetXDataRange(0, dataMax, 1);
-    band.SetAutoModeOn(FALSE);
-    band.SetXRange(viewMin, viewMax);
-    band.SetStyle(style);
     band.SetColor(kBand);
-    ASSERT_TRUE(band.Create("band", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
-    Paint();
+    MakeWindow(width, height, style, dataMax, viewMin, viewMax);
   }
 
   TestBand& band = window;
 };
 
-// The PATCOPY fills of a recording with a brush of the colour (or the pattern brush), as device rectangles.
-std::vector<CRect> Fills(const std::vector<DrawRecord>& records, COLORREF color, bool pattern = false) {
-  std::vector<CRect> rects;
-  for (const DrawRecord& r : records) {
-    if (r.kind != DrawRecord::Kind::Blt || r.rop != PATCOPY) continue;
-    if (pattern ? r.brush.style == BS_PATTERN : (r.brush.style == BS_SOLID && r.brush.color == color))
-      rects.push_back(CRect(r.rect));
-  }
-  return rects;
-}
 
-// The lines of a recording drawn with a pen of the colour, as their two end points.
-std::vector<std::pair<CPoint, CPoint>> Lines(const std::vector<DrawRecord>& records, COLORREF color) {
-  std::vector<std::pair<CPoint, CPoint>> lines;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == color && r.points.size() == 2)
-      lines.emplace_back(CPoint(r.points[0]), CPoint(r.points[1]));
-  }
-  return lines;
-}
 
 // The horizontal ones among them.
 std::vector<std::pair<CPoint, CPoint>> HorizontalLines(const std::vector<DrawRecord>& records, COLORREF color) {
@@ -99,13 +78,6 @@ std::vector<std::pair<CPoint, CPoint>> HorizontalLines(const std::vector<DrawRec
   return lines;
 }
 
-std::vector<const DrawRecord*> Texts(const std::vector<DrawRecord>& records) {
-  std::vector<const DrawRecord*> texts;
-  for (const DrawRecord& r : records) {
-    if (r.kind == DrawRecord::Kind::Text) texts.push_back(&r);
-  }
-  return texts;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Number format
@@ -201,21 +173,6 @@ TEST_F(BandWindow, OverflowGapRunsTakeTheColumnsWhoseItemsLackValuesToTheirEnd) 
 
 class BandTitle : public BandWindow {
  protected:
-  // The width of a text in the window's base font, and a text padded by the title block's own loop: a
-  // blank, then the measure, until it is as wide as the template.
-  int Width(const CString& text) {
-    CClientDC dc(&band);
-    CFont* previous = dc.SelectObject(band.GetWndFont());
-    const int width = dc.GetTextExtent(text).cx;
-    dc.SelectObject(previous);
-    return width;
-  }
-  CString Padded(CString text, const CString& templateText) {
-    do {
-      text += ' ';
-    } while (Width(text) < Width(templateText));
-    return text;
-  }
   // The texts drawn by showing the cursor at x, with their x.
   std::vector<std::pair<std::string, int>> ShowCursor(double x) {
     uitest::DrawingRecorder recorder(band.m_hWnd);
@@ -566,48 +523,24 @@ TEST_F(BandWindow, SetYRangeInvalidatesThePlotAndTheLabelColumn) {
 
 class BandPrinting : public BandWindow {
  protected:
-  void SetUp() override {
-    BandWindow::SetUp();
-    CDC pdf;
-    ASSERT_TRUE(pdf.CreateDC(nullptr, nullptr, (folder / "band.pdf").c_str(), nullptr));
-    caps.technology = DT_RASPRINTER;
-    caps.width = pdf.GetDeviceCaps(HORZRES);
-    caps.height = pdf.GetDeviceCaps(VERTRES);
-    caps.dpiX = pdf.GetDeviceCaps(LOGPIXELSX);
-    caps.dpiY = pdf.GetDeviceCaps(LOGPIXELSY);
-    ASSERT_EQ(caps.dpiY, 600);
-  }
-  // A recording printer context with the PDF printer's measures.
-  std::shared_ptr<platform::ui::RecordingBackend> Printer(CDC& dc) {
-    auto recorder = std::make_shared<platform::ui::RecordingBackend>();
-    dc.AttachBackend(recorder, caps);
-    dc.m_bPrinting = TRUE;
-    return recorder;
-  }
   // What one page of a job in mode 0 prints into the print rectangle. Beside it: the height of the font the
   // context starts with, and what the window's printer font is made of there.
   std::vector<DrawRecord> PrintPage(UINT page, RECT area) {
-    CDC printer;
-    auto recorder = Printer(printer);
+    plottest::PdfPrinter printer(folder);
     TEXTMETRIC metrics{};
-    printer.GetTextMetrics(&metrics);
+    printer.dc.GetTextMetrics(&metrics);
     fontHeight = metrics.tmHeight;
     CPrintInfo info;
-    band.OnBeginPrinting(&printer, &info, area, 0);
+    band.OnBeginPrinting(&printer.dc, &info, area, 0);
     info.m_nCurPage = page;
-    band.OnPrint(&printer, &info);
-    std::vector<DrawRecord> records = recorder->Records();
-    recorder->Clear();
-    printer.SelectObject(band.GetPrBaseFont(&printer));
-    printer.TextOut(0, 0, "x", 1);
-    for (const DrawRecord* probe : Texts(recorder->Records())) printerFont = probe->font;
-    return records;
+    band.OnPrint(&printer.dc, &info);
+    printerFont = printer.FontOf(band.GetPrBaseFont(&printer.dc));
+    return printer.recorder->Records();
   }
   // Screen pixels as the window scales them to the printer.
   static int ToPrinter(UINT pixels) { return static_cast<int>(600 * (pixels / 96.0)); }
 
   testsupport::TempFolder folder{"bandprint"};
-  platform::ui::DeviceCaps caps;
   int fontHeight = 0;
   platform::ui::FontSpec printerFont;
 };
@@ -651,7 +584,7 @@ TEST_F(BandPrinting, APageHasItsTitleFrameAndPlotWithoutGapsOrClipping) {
   ASSERT_EQ(cough.size(), 5u * 6);
   for (size_t i = 0; i < cough.size(); ++i) EXPECT_EQ(cough[i]->text, std::string(1, "cough"[i % 5]));
   CDC probe;
-  Printer(probe);
+  plottest::PdfPrinter(folder).Attach(probe, std::make_shared<platform::ui::RecordingBackend>());
   CFont system;
   system.CreateFont(fontHeight / 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "System");
   probe.SelectObject(&system);
@@ -719,10 +652,7 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
   Make(300, 100, 0, 999, 0, 299);
   CClientDC screen(&band);
   ASSERT_TRUE(band.CanShowCursorVal());
-  const struct {
-    const char* what;
-    std::function<void()> call;
-  } cases[] = {
+  plottest::ExpectReported({
       {"y range reversed", [&] { band.SetYRange(1, 0); }},
       {"unit", [&] { band.SetUnit(3); }},
       {"annotation where there is none", [&] { band.GetAnnotationTextAt(120); }},
@@ -733,19 +663,10 @@ TEST_F(BandWindow, FailedPreconditionsAreReported) {
          band.GetCursorOverflowAmp(from, to);
        }},
       {"overflow page of a normal page", [&] {
-         CDC printer;
-         printer.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
-         printer.m_bPrinting = TRUE;
-         CPrintInfo info;
-         band.OnBeginPrinting(&printer, &info, RECT{0, 0, 5000, 100}, 0);
-         band.PrDoDrawOverflowPlot(&printer, 0, 300, 300);
+         plottest::BarePrinter printer(band, RECT{0, 0, 5000, 100});
+         band.PrDoDrawOverflowPlot(&printer.dc, 0, 300, 300);
        }},
-  };
-  for (const auto& c : cases) {
-    g_asserts = 0;
-    c.call();
-    EXPECT_GE(g_asserts, 1) << c.what;
-  }
+  });
   // A gap test outside the data in an overflow view.
   band.SetXRange(0, 999);
   g_asserts = 0;

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
-#include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
 #include "platform/ui/testdriver.h"
+#include "dialogtest.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
@@ -22,23 +21,6 @@ const int kLabels[] = {IDC_BPOS_SUPINE_LABEL, IDC_BPOS_RIGHT_LABEL, IDC_BPOS_LEF
                        IDC_BPOS_UPRIGHT_LABEL};
 
 using Values = std::vector<std::string>;
-
-// The template folder of the test program, in local form with a trailing "/": the user root is fixed for
-// the process on its first use, so every test shares one program folder of its own, in a local session.
-const std::string& Templates() {
-  struct LocalSession : platform::SystemInfo {
-    bool IsRemoteSession() override { return false; }
-  };
-  static LocalSession session;
-  static testsupport::TempFolder root("workbench-bpos");
-  static const std::string templates = [] {
-    platform::SetSystemInfo(&session);
-    bedrock::SetModuleFolder(root.path() + "/");
-    std::filesystem::create_directories(root / "TEMPLATE");
-    return root / "TEMPLATE/";
-  }();
-  return templates;
-}
 
 Values Of(const CStringArray& array) {
   Values values;
@@ -57,23 +39,8 @@ CCalibration WithPositions(const std::vector<std::pair<WORD, WORD>>& entries) {
   return calibration;
 }
 
-class BposThres : public testing::Test {
+class BposThres : public wbtest::DialogTest {
  protected:
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    m_templates = Templates();
-    for (const char* name : {"bposthres.ini", "hwsetup.ini"}) std::filesystem::remove_all(m_templates + name);
-    // The profiles' retries wait on this clock, not on the wall's.
-    platform::SetClock(&m_clock);
-    uitest::TakeMessageBoxes();
-    uitest::TakeUnexpectedDialogs();
-  }
-  void TearDown() override {
-    uitest::ClearScripts();
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-    platform::SetClock(nullptr);
-  }
-
   std::string Local(const char* name) const { return m_templates + name; }
   static CString SuitePath(const char* name) { return CString(KvtGetUserPath()) + name; }
   void WriteFile(const char* name, const std::string& bytes) const { testsupport::WriteBytes(Local(name), bytes); }
@@ -89,16 +56,8 @@ class BposThres : public testing::Test {
     profile.Close();
     return value.GetString();
   }
-  // Runs the dialog with the script; its result.
-  static INT_PTR Run(CBposThresDlg& dialog, std::function<void(uitest::DialogDriver&)> script) {
-    bool ran = false;
-    uitest::OnDialog(IDD_BPOS_THRES, [&](uitest::DialogDriver& driver) {
-      ran = true;
-      script(driver);
-    });
-    const INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(ran) << "the dialog did not open";
-    return result;
+  static INT_PTR Run(CBposThresDlg& dialog, const std::function<void(uitest::DialogDriver&)>& script) {
+    return DialogTest::Run(dialog, IDD_BPOS_THRES, script);
   }
   static Values Shown(uitest::DialogDriver& driver) {
     Values values;
@@ -115,9 +74,6 @@ class BposThres : public testing::Test {
     const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
     return texts.size() == 1 ? texts[0] : "<" + std::to_string(texts.size()) + " messages>";
   }
-
-  std::string m_templates;
-  platform::TestClock m_clock{SYSTEMTIME{2024, 3, 0, 4, 8, 0, 0, 0}};
 };
 
 const std::string kNoSensorChosen =

@@ -4,14 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
+#include "platform/ui/windowdc.h"
+#include "testsupport/tempfolder.h"
 
 namespace plottest {
 
@@ -61,6 +68,39 @@ class WindowTest : public testing::Test {
     window.GetUpdateRect(&update);
     return update;
   }
+  // Creates the window with a client area of width x height over the data 0 to dataMax (x step 1), showing
+  // the view viewMin to viewMax, and paints it.
+  void MakeWindow(int width, int height, DWORD style, double dataMax, double viewMin, double viewMax) {
+    window.SetXDataRange(0, dataMax, 1);
+    window.SetAutoModeOn(FALSE);
+    window.SetXRange(viewMin, viewMax);
+    window.SetStyle(style);
+    ASSERT_TRUE(window.Create("plot", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1));
+    Paint();
+  }
+  // The width of a text in the window's base font, its metrics, and a text widened by a loop of the test's
+  // own: a blank, then the measure, until it is as wide as the template.
+  int Width(const CString& text) {
+    CClientDC dc(&window);
+    CFont* previous = dc.SelectObject(window.GetWndFont());
+    const int width = dc.GetTextExtent(text).cx;
+    dc.SelectObject(previous);
+    return width;
+  }
+  TEXTMETRIC Metrics() {
+    CClientDC dc(&window);
+    CFont* previous = dc.SelectObject(window.GetWndFont());
+    TEXTMETRIC metrics{};
+    dc.GetTextMetrics(&metrics);
+    dc.SelectObject(previous);
+    return metrics;
+  }
+  CString Padded(CString text, const CString& templateText) {
+    do {
+      text += ' ';
+    } while (Width(text) < Width(templateText));
+    return text;
+  }
 
   CWnd host;
   Window window;
@@ -68,6 +108,98 @@ class WindowTest : public testing::Test {
  private:
   std::string m_unit;
   KvtAssertHook m_previousHook = nullptr;
+};
+
+// Calls that each report at least one failed precondition of the source counted.
+struct Precondition {
+  const char* what;
+  std::function<void()> call;
+};
+inline void ExpectReported(const std::vector<Precondition>& cases) {
+  for (const Precondition& c : cases) {
+    g_asserts = 0;
+    c.call();
+    EXPECT_GE(g_asserts, 1) << c.what;
+  }
+}
+
+// A recording printer context without measures of its own, printing into the print rectangle given.
+struct BarePrinter {
+  template <class Window>
+  explicit BarePrinter(Window& window, RECT printRect) {
+    dc.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
+    dc.m_bPrinting = TRUE;
+    CPrintInfo info;
+    window.OnBeginPrinting(&dc, &info, printRect, 0);
+  }
+  CDC dc;
+};
+
+// The PATCOPY fills of a recording with a solid brush of the colour (or, with pattern, the pattern brush),
+// as device rectangles.
+inline std::vector<CRect> Fills(const std::vector<platform::ui::DrawRecord>& records, COLORREF color,
+                                bool pattern = false) {
+  std::vector<CRect> rects;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Blt || r.rop != PATCOPY) continue;
+    if (pattern ? r.brush.style == BS_PATTERN : (r.brush.style == BS_SOLID && r.brush.color == color))
+      rects.push_back(CRect(r.rect));
+  }
+  return rects;
+}
+
+// The lines of a recording drawn with a pen of the colour, as their two end points.
+inline std::vector<std::pair<CPoint, CPoint>> Lines(const std::vector<platform::ui::DrawRecord>& records,
+                                                    COLORREF color = RGB(0, 0, 0)) {
+  std::vector<std::pair<CPoint, CPoint>> lines;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.pen.color == color && r.points.size() == 2)
+      lines.emplace_back(CPoint(r.points[0]), CPoint(r.points[1]));
+  }
+  return lines;
+}
+
+// The texts of a recording; they point into it.
+inline std::vector<const platform::ui::DrawRecord*> Texts(const std::vector<platform::ui::DrawRecord>& records) {
+  std::vector<const platform::ui::DrawRecord*> texts;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(&r);
+  }
+  return texts;
+}
+
+// A recording printer context with the measures of the PDF printer (600 dots per inch), which it asks
+// for through a PDF file in `folder`.
+struct PdfPrinter {
+  explicit PdfPrinter(testsupport::TempFolder& folder) {
+    CDC pdf;
+    EXPECT_TRUE(pdf.CreateDC(nullptr, nullptr, (folder / "measures.pdf").c_str(), nullptr));
+    caps.technology = DT_RASPRINTER;
+    caps.width = pdf.GetDeviceCaps(HORZRES);
+    caps.height = pdf.GetDeviceCaps(VERTRES);
+    caps.dpiX = pdf.GetDeviceCaps(LOGPIXELSX);
+    caps.dpiY = pdf.GetDeviceCaps(LOGPIXELSY);
+    EXPECT_EQ(caps.dpiY, 600);
+    Attach(dc, recorder);
+  }
+  // Another context of the same printer.
+  void Attach(CDC& other, const std::shared_ptr<platform::ui::RecordingBackend>& backend) const {
+    other.AttachBackend(backend, caps);
+    other.m_bPrinting = TRUE;
+  }
+  // What a text in the font is drawn with on this printer.
+  platform::ui::FontSpec FontOf(CFont* font) const {
+    CDC probe;
+    auto backend = std::make_shared<platform::ui::RecordingBackend>();
+    Attach(probe, backend);
+    probe.SelectObject(font);
+    probe.TextOut(0, 0, "x", 1);
+    return backend->Records().empty() ? platform::ui::FontSpec{} : backend->Records().back().font;
+  }
+
+  platform::ui::DeviceCaps caps;
+  std::shared_ptr<platform::ui::RecordingBackend> recorder = std::make_shared<platform::ui::RecordingBackend>();
+  CDC dc;
 };
 
 }  // namespace plottest

@@ -1,0 +1,619 @@
+#include "workbench/hypno/sleephypwnd.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <memory>
+
+#include "bedrock/assertion.h"
+#include "commons/commonsutil.h"
+#include "commons/datetime.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
+#include "workbench/framework/workbenchmodule.h"
+#include "workbench/plot/plotcanvas.h"
+#include "workbench/plot/plotpaint.h"
+#include "workbench/plot/plottitle.h"
+#include "workbench/plot/saturatingcast.h"
+
+namespace {
+
+const char kUnit[] = "sleephypwnd";
+
+// The title block's and the frames' strings.
+constexpr UINT kEpochString = 22189;
+constexpr UINT kOfString = 22190;
+constexpr UINT kGapString = 22191;
+constexpr UINT kStageString = 22193;
+constexpr UINT kYesString = 22194;
+constexpr UINT kNoString = 22195;
+constexpr UINT kPrintedTitleString = 23437;
+constexpr UINT kWakeLabel = 23707;
+constexpr UINT kActiveWakeLabel = 23666;
+constexpr UINT kQuietSleepLabel = 23667;
+constexpr UINT kQuietWakeLabel = 23668;
+constexpr UINT kIndeterminateLabel = 23669;
+constexpr UINT kMovementLabel = 23670;
+constexpr UINT kActiveSleepPeriodLabel = 23671;
+constexpr UINT kActiveSleepLabel = 23672;
+
+constexpr int kNoStage = -1;
+constexpr int kUnscored = 9;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+// The screen's x ticks of mode 1 hang this many pixels below the plot.
+constexpr int kTickBlockLength = 5;
+
+// The solid brushes of the stage colours of one drawing, made when a colour is first used.
+class StageBrushes {
+ public:
+  CBrush* Get(COLORREF color) {
+    for (const auto& brush : m_brushes) {
+      if (brush.first == color) return brush.second.get();
+    }
+    m_brushes.emplace_back(color, std::make_unique<CBrush>(color));
+    return m_brushes.back().second.get();
+  }
+
+ private:
+  std::vector<std::pair<COLORREF, std::unique_ptr<CBrush>>> m_brushes;
+};
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CSleepHypWnd, CRawBaseWnd)
+
+BEGIN_MESSAGE_MAP(CSleepHypWnd, CRawBaseWnd)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+CSleepHypWnd::CSleepHypWnd() = default;
+
+CSleepHypWnd::~CSleepHypWnd() = default;
+
+void CSleepHypWnd::SetShowRempOn(BOOL on) {
+  if (on == m_bShowRempOn) return;
+  m_bShowRempOn = on;
+  if (::IsWindow(m_hWnd)) Invalidate(TRUE);
+}
+
+void CSleepHypWnd::SetToolbarModeOn(BOOL on) {
+  KVT_ASSERT(::IsWindow(m_hWnd), kUnit);
+  if (on == m_bToolbarModeOn) return;
+  m_bToolbarModeOn = on;
+  LOGFONT description{};
+  if (on) {
+    description.lfHeight = 14;
+  } else {
+    // The base's default: a cell height of 15/96 of the screen's vertical resolution (the window's contexts
+    // are the screen's).
+    const HDC screen = ::GetDC(nullptr);
+    description.lfHeight = static_cast<LONG>(::GetDeviceCaps(screen, LOGPIXELSY) * 0.15625);
+    ::ReleaseDC(nullptr, screen);
+  }
+  description.lfWeight = FW_NORMAL;
+  description.lfCharSet = ANSI_CHARSET;
+  description.lfPitchAndFamily = FF_SWISS;
+  std::snprintf(description.lfFaceName, sizeof description.lfFaceName, "%s", "Arial");
+  CFont font;
+  font.CreateFontIndirect(&description);
+  SetBaseFont(&font);
+  if (!on || !::IsWindow(m_hWnd)) return;
+  // Compact bands for the small font: three wide letters beside the rows, and the x labels close under
+  // their ticks.
+  CClientDC dc(this);
+  CFont* previous = dc.SelectObject(GetBaseFont());
+  TEXTMETRIC metrics{};
+  dc.GetTextMetrics(&metrics);
+  const int tick = metrics.tmHeight / 3 + 1;
+  const int wide = dc.GetTextExtent("WWW", 3).cx;
+  dc.SelectObject(previous);
+  SetYAxisPlacement(static_cast<UINT>(wide + tick));
+  SetXAxisPlacement(static_cast<UINT>(tick + metrics.tmHeight - 2 * metrics.tmDescent + 3));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Stages, rows and colours
+
+int CSleepHypWnd::EvalHyp(double x) {
+  if (!IsXValid(x)) return kNoStage;
+  if ((100 < x && x < 150) || (300 < x && x < 500)) return kNoStage;
+  if (200 < x && x < 250) return kUnscored;
+  const int remainder = SaturatingCast<int>(x) % 7;
+  KVT_ASSERT(remainder >= 0, kUnit);
+  static const int kPattern[7] = {6, 0, 5, 1, 2, 3, 4};
+  return remainder < 0 ? kNoStage : kPattern[remainder];
+}
+
+int CSleepHypWnd::EvalRemp(double x) {
+  const int code = EvalHyp(x);
+  if (code == 5) return 1;
+  return code == kNoStage || code == kUnscored ? -1 : 0;
+}
+
+int CSleepHypWnd::StageAt(double x) { return IsXValid(x) ? EvalHyp(x) : kNoStage; }
+
+UINT CSleepHypWnd::RowIntervals(bool neonate) const { return neonate || !m_bShowRempOn ? 6 : 7; }
+
+int CSleepHypWnd::TransformStageToY(CDC* dc, int code) {
+  const double h = -static_cast<double>(dc->GetWindowExt().cy);
+  const bool neonate = m_nStageType == 1;
+  // The row line of each code, counted up from the bottom row line.
+  static const int kStandardRows[7] = {1, 3, 4, 5, 6, 2, 0};
+  static const int kNeonateRows[7] = {1, 2, 3, 4, -1, 5, 0};
+  const bool known = code >= 0 && code <= 6 && (!neonate || code != 4);
+  KVT_ASSERT(code >= 0 && code <= 6, kUnit);
+  KVT_ASSERT(!neonate || code != 4, kUnit);
+  if (!known) return 1;
+  const double b = h / RowIntervals(neonate);
+  const int line = neonate ? kNeonateRows[code] : kStandardRows[code];
+  const double y = h - line * b;
+  return y < 1 ? 1 : SaturatingCast<int>(y);
+}
+
+COLORREF CSleepHypWnd::StageColor(int code) const {
+  switch (code) {
+    case 0:
+      return RGB(0, 255, 0);
+    case 1:
+      return RGB(0, 255, 255);
+    case 2:
+      return RGB(255, 255, 0);
+    case 3:
+      return m_nStageType == 2 ? RGB(255, 0, 255) : RGB(100, 0, 0);
+    case 4:
+      return RGB(128, 0, 128);
+    case 5:
+      return RGB(255, 0, 0);
+    case kUnscored:
+      return RGB(255, 255, 255);
+    default:
+      return RGB(127, 127, 127);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Texts
+
+BOOL CSleepHypWnd::IsAnnotationAt(double x) {
+  return IsXValid(x) && EvalHyp(x) != kNoStage && SaturatingCast<int>(x) % 20 == 0;
+}
+
+const char* CSleepHypWnd::GetAnnotationTextAt(double x) {
+  KVT_ASSERT(IsAnnotationAt(x), kUnit);
+  m_strText = "cough";
+  return m_strText;
+}
+
+const char* CSleepHypWnd::FormatXValue(double x) {
+  m_strText.Format("%.0f", x);
+  return m_strText;
+}
+
+BOOL CSleepHypWnd::GetNextXTick(double, double, double&) { return FALSE; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Title block
+
+void CSleepHypWnd::DisplayWindowTitle(BOOL) {
+  if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
+  const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString);
+  const CString gap = KvtLoadString(kGapString), stage = KvtLoadString(kStageString);
+  const CString yes = KvtLoadString(kYesString);
+  const bool cursor = m_bCursorVisible != FALSE;
+  const double c = m_dCursorX;
+  CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
+
+  CString time = "E";
+  if (cursor) time += (CSDateTime() + CSTimeSpan(c * 30.0)).AsString(2);
+  title.DrawPadded(0, time, "E22:59:57 ");
+
+  CString number;
+  number.Format(" %04d", SaturatingCast<int>(c));
+  title.DrawPadded(title.Width("E22:59:59"), cursor ? " " + epoch + number : "  " + epoch, "  " + epoch + " 59787");
+
+  number.Format(" %04d", SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1));
+  title.DrawPadded(title.Width("E22:59:59  " + epoch + " 5978"), " " + of + number, " " + of + " 5978 ");
+
+  const int stageX = title.Width("E22:59:59  " + epoch + " 5978 " + of + " 5978");
+  if (cursor) {
+    const int code = EvalHyp(c);
+    const CString name = code == kNoStage ? gap : CString(KvtGetSleepStageName(static_cast<UINT>(code), m_nStageType));
+    title.DrawPadded(stageX, "  " + stage + " " + name, "  " + stage + " " + gap);
+  } else {
+    title.DrawPadded(stageX, "  " + stage, stage + " " + gap);
+  }
+
+  CString annotationTemplate = "E22:59:59  " + epoch + " 2595 " + of + " 2595  " + stage + " " + gap;
+  if (m_bShowRempOn) {
+    CString rem = "  REMP=";
+    if (cursor) {
+      const int remp = EvalRemp(c);
+      if (remp == 1) rem += yes;
+      if (remp == 0) rem += KvtLoadString(kNoString);
+    }
+    title.DrawPadded(title.Width(annotationTemplate), rem, "  REMP=" + yes);
+    annotationTemplate += "  REMP=" + yes;
+  }
+  if (!m_bShowAnnotationsOn) return;
+  int x = title.Width(annotationTemplate);
+  if (cursor && IsAnnotationAt(c)) x += title.Draw(x, CString("  ") + GetAnnotationTextAt(c));
+  title.ClearFrom(x);
+}
+
+void CSleepHypWnd::PrDisplayWindowTitle(CDC* dc) {
+  if (!(m_dwStyle & TitleBand)) return;
+  PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), KvtLoadString(kPrintedTitleString));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Coordinate frames
+
+std::vector<PlotRowLabel> CSleepHypWnd::RowLabels(bool neonate) const {
+  std::vector<PlotRowLabel> labels;
+  if (neonate) {
+    labels = {{KvtLoadString(kMovementLabel)},
+              {KvtLoadString(kActiveWakeLabel), "WWW"},
+              {KvtLoadString(kQuietWakeLabel)},
+              {KvtLoadString(kQuietSleepLabel), "WWW"},
+              {KvtLoadString(kIndeterminateLabel)},
+              {KvtLoadString(kActiveSleepLabel), "WWW"},
+              {m_bShowRempOn ? CString(KvtLoadString(kActiveSleepPeriodLabel)) : CString(), "WWW", true}};
+    return labels;
+  }
+  labels = {{"M"}, {KvtLoadString(kWakeLabel), "WW"}, {"R"}, {"1", "WW"}, {"2"}, {"3", "WW"}, {"4"}};
+  if (m_bShowRempOn) labels.push_back({"RP", "WW"});
+  return labels;
+}
+
+bool CSleepHypWnd::DrawTickBlocks(CDC* dc) {
+  if (!SetBaseMapMode(dc)) return false;
+  const bool overflow = !CanShowCursorVal();
+  if (overflow) dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+  const PlotItemRange range = GetItemRange();
+  CBrush black(kBlack);
+  CBrush* previous = dc->SelectObject(&black);
+  double x = m_dXMin;
+  while (GetNextXTick(m_dXMin, m_dXMax, x) && x <= m_dXMax) {
+    KVT_ASSERT(x >= m_dXMin, kUnit);
+    const int at = overflow ? range.LastColumnLimited(x) : SaturatingCast<int>((x - m_dXMin) / m_dXStep);
+    dc->PatBlt(at, 0, 1, -kTickBlockLength, PATCOPY);
+    x += m_dXStep;
+  }
+  dc->SelectObject(previous);
+  return true;
+}
+
+void CSleepHypWnd::DrawFrame(CDC* dc, bool neonate) {
+  PlotFrameLayout layout = GetFrameLayout();
+  layout.raiseXLabels = m_bToolbarModeOn != FALSE;
+  CPlotFrame frame(dc, this, layout, GetBaseFont(), kUnit);
+  frame.DrawAxes(nullptr);
+  if (m_nXTicksMode == 1) {
+    // The frame gives dc back its mapping and brush when the plot cannot be mapped.
+    if (!DrawTickBlocks(dc)) return;
+    dc->SetMapMode(MM_TEXT);
+    dc->SetViewportOrg(0, 0);
+    frame.DrawXTicks(false);
+  } else {
+    frame.DrawXTicks();
+  }
+  const UINT intervals = RowIntervals(neonate);
+  frame.DrawYTicks(intervals + 1);
+  frame.DrawRowLabels(intervals, RowLabels(neonate));
+}
+
+void CSleepHypWnd::PrDrawFrame(CDC* dc, double xStart, UINT itemsPerPage, bool neonate) {
+  PlotFrameLayout layout = PrGetFrameLayout(dc, xStart, itemsPerPage);
+  layout.raiseXLabels = m_bToolbarModeOn != FALSE;
+  CPen black(PS_SOLID, 1, kBlack);
+  CPlotFrame frame(dc, this, layout, GetPrBaseFont(dc), kUnit);
+  frame.DrawAxes(&black);
+  frame.DrawXTicks();
+  const UINT intervals = RowIntervals(neonate);
+  frame.DrawYTicks(intervals + 1);
+  frame.DrawRowLabels(intervals, RowLabels(neonate));
+}
+
+void CSleepHypWnd::RedrawCoordinates(CDC* dc) { DrawFrame(dc, false); }
+
+void CSleepHypWnd::RedrawNeonateCoordinates(CDC* dc) { DrawFrame(dc, true); }
+
+void CSleepHypWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
+  PrDrawFrame(dc, xStart, itemsPerPage, false);
+}
+
+void CSleepHypWnd::PrRedrawNeonateCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
+  PrDrawFrame(dc, xStart, itemsPerPage, true);
+}
+
+void CSleepHypWnd::RedrawXYCoordinates(CDC* dc) {
+  if (m_nStageType == 2)
+    RedrawCoordinates(dc);
+  else if (m_nStageType == 1)
+    RedrawNeonateCoordinates(dc);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Painting
+
+void CSleepHypWnd::Draw(int stageType, int colorMode) {
+  CPaintDC dc(this);
+  if (IsIconic()) return;
+  DropCursorOutsideView();
+  CBrush window(::GetSysColor(COLOR_WINDOW));
+  dc.FillRect(&dc.m_ps.rcPaint, &window);
+  DisplayWindowTitle(TRUE);
+  if (!SetBaseMapMode(&dc)) return;
+  m_nStageType = stageType;
+  if (stageType == 2)
+    RedrawCoordinates(&dc);
+  else if (stageType == 1)
+    RedrawNeonateCoordinates(&dc);
+  m_nColorMode = colorMode;
+  PaintPlot(&dc);
+}
+
+void CSleepHypWnd::ColorHypBarWnd(int mode) {
+  m_nColorMode = mode;
+  CPaintDC dc(this);
+  if (!SetBaseMapMode(&dc)) return;
+  PaintPlot(&dc);
+}
+
+void CSleepHypWnd::PaintPlot(CPaintDC* dc) {
+  if (CanShowCursorVal())
+    DoDrawPlot(dc, m_nColorMode);
+  else
+    DoDrawOverflowPlot(dc, m_nColorMode);
+  PaintCursorAndSection(dc);
+}
+
+void CSleepHypWnd::DrawBaseLine(CDC* dc, int y) {
+  if ((m_dwStyle & XAxisBand) || !m_bBaseLineOn) return;
+  // Pixel for pixel, whatever the items are.
+  const CSize extent = dc->GetWindowExt();
+  const int width = dc->GetViewportExt().cx;
+  dc->SetWindowExt(width, extent.cy);
+  dc->MoveTo(0, y);
+  dc->LineTo(width, y);
+  dc->SetWindowExt(extent);
+}
+
+void CSleepHypWnd::DoDrawPlot(CDC* dc, int colorMode) {
+  CPlotCanvas canvas(this, dc, false, kBlack);
+  DrawBaseLine(dc, 1);
+  WalkItems(canvas, m_dXMin, GetNumXDataItem(), colorMode);
+  DrawBaseLine(dc, 1);
+}
+
+void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  CPlotCanvas canvas(this, dc, false, kBlack);
+  DrawBaseLine(dc, 1);
+  // One logical unit per pixel column.
+  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+  const PlotItemRange range = GetItemRange();
+  WalkColumns(canvas, range, range.last, [this](double x) { return IsGroupDiscontinues(x); }, colorMode);
+  DrawBaseLine(dc, 1);
+}
+
+void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
+  {
+    CPlotCanvas canvas(this, dc, true, kBlack);
+    WalkItems(canvas, xStart, itemsOnPage, colorMode);
+    DrawBaseLine(dc, 0);
+  }
+  if (!m_bShowAnnotationsOn) return;
+  // The page's items as a range of their own: one per logical unit.
+  PlotItemRange range = GetItemRange();
+  range.first = xStart;
+  range.last = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
+  CPrintedAnnotations(dc).WriteItems(this, range, range.last, false,
+                                     [this](double x) { return StageAt(x) != kNoStage; });
+}
+
+void CSleepHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage,
+                                        int colorMode) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
+  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
+  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+  {
+    CPlotCanvas canvas(this, dc, true, kBlack);
+    WalkColumns(
+        canvas, range, pageLast, [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage); },
+        colorMode);
+    DrawBaseLine(dc, 0);
+  }
+  if (!m_bShowAnnotationsOn) return;
+  CPrintedAnnotations(dc).WriteItems(this, range, pageLast, true, [this](double x) { return StageAt(x) != kNoStage; });
+}
+
+BOOL CSleepHypWnd::IsGroupDiscontinues(double x) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  KVT_ASSERT(IsXValid(x), kUnit);
+  return GetItemRange().IsGapColumn(x, [this](double item) { return EvalHyp(item) != kNoStage; });
+}
+
+BOOL CSleepHypWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  KVT_ASSERT(IsXValid(x), kUnit);
+  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, [this](double item) {
+    return EvalHyp(item) != kNoStage;
+  });
+}
+
+// The normal plot, on the screen (the view's items, drawn where they meet the paint rectangle) and on a
+// page (its items, everything drawn, gap runs left blank).
+void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, int colorMode) {
+  CDC* dc = canvas.DC();
+  const bool printer = canvas.Printer();
+  const bool annotations = m_bShowAnnotationsOn != FALSE;
+  StageBrushes colors;
+  // Each item's stage is asked for once: the walk looks one item ahead, and the next step starts there.
+  UINT cached = UINT_MAX;
+  int cachedCode = kNoStage;
+  auto xOf = [&](UINT i) { return first + static_cast<double>(i) * m_dXStep; };
+  auto codeOf = [&](UINT i) {
+    if (i != cached) {
+      cached = i;
+      cachedCode = StageAt(xOf(i));
+    }
+    return cachedCode;
+  };
+  // The next item counts while it lies in the view, or on the page.
+  auto nextCounts = [&](UINT i) { return printer ? i + 1 < count : xOf(i + 1) <= m_dXMax; };
+  auto markWidth = [&](int column) { return printer && canvas.DeviceWidth(column) <= 2 ? 2 : 1; };
+  const int fillDrop = printer ? 2 : 1;
+  bool afterGap = true;
+  for (UINT i = 0; i < count;) {
+    const double x = xOf(i);
+    const int code = codeOf(i);
+    const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 2));
+    if (code == kNoStage) {
+      UINT j = i + 1;
+      while (j < count && codeOf(j) == kNoStage) ++j;
+      const int width = static_cast<int>(std::min<UINT>(j - i, INT_MAX));
+      if (canvas.Meets(column, 0, column + width, canvas.h, 0)) canvas.Gap(column, width);
+      i = j;
+      afterGap = true;
+      continue;
+    }
+    const int next = nextCounts(i) ? codeOf(i + 1) : kNoStage;
+    // The marks go first: the fills cover their lower parts.
+    if (annotations) {
+      if (afterGap && IsAnnotationAt(x)) canvas.Mark(column, markWidth(column));
+      if (next != kNoStage && IsAnnotationAt(xOf(i + 1))) canvas.Mark(column + 1, markWidth(column + 1));
+    }
+    afterGap = false;
+    ++i;
+    if (code == kUnscored) continue;
+    const int y = TransformStageToY(dc, code);
+    const bool shown = canvas.Meets(column, 0, column + 1, canvas.h, 1);
+    if (colorMode != 0 && shown && y - fillDrop > 0)
+      canvas.Fill(column, 0, 1, y - fillDrop, colors.Get(StageColor(code)));
+    dc->MoveTo(column, y);
+    if (shown)
+      dc->LineTo(column + 1, y);
+    else
+      dc->MoveTo(column + 1, y);
+    if (next != kNoStage && next != kUnscored) dc->LineTo(column + 1, TransformStageToY(dc, next));
+  }
+  if (!m_bShowRempOn) return;
+  const int height = canvas.h / 14;
+  if (height <= 0) return;
+  CBrush black(kBlack);
+  for (UINT i = 0; i < count; ++i) {
+    const double x = xOf(i);
+    const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 2));
+    if (IsXValid(x) && EvalRemp(x) == 1 && canvas.Meets(column, 0, column + 1, height, 0))
+      canvas.Fill(column, 0, 1, height, &black);
+  }
+}
+
+// The overflow plot, on the screen and on a page: per pixel column a vertical span from its highest to its
+// lowest stage and a step at the lowest, the fill in the colour of the column's last item; then the
+// REM-period bars and the annotation marks over everything.
+void CSleepHypWnd::WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, double walkLast,
+                               const std::function<bool(double)>& gapColumn, int colorMode) {
+  CDC* dc = canvas.DC();
+  const bool printer = canvas.Printer();
+  StageBrushes colors;
+  const int fillDrop = printer ? 2 : 1;
+  auto isGap = [this](double item) { return StageAt(item) == kNoStage; };
+  // The line starts afresh at the first column, after a gap run and after a column without a stage.
+  bool restart = true;
+  for (long long k = 0; range.ItemX(k) <= walkLast;) {
+    const double x = range.ItemX(k);
+    const int column = range.Column(x);
+    if (!range.InData(x) || gapColumn(x)) {
+      const long long m = range.GapRunLength(k, isGap);
+      const int width = SaturatingCast<int>(static_cast<double>(m) * range.ratio);
+      if (canvas.Meets(column - 1, 0, column + width + 1, canvas.h, 0)) canvas.Gap(column, width);
+      k += m;
+      restart = true;
+      continue;
+    }
+    int highest = INT_MIN, lowest = INT_MAX, last = kNoStage;
+    k += range.TakeColumnGroup(k, [&](double item) {
+      last = StageAt(item);
+      if (last == kNoStage || last == kUnscored) return;
+      const int y = TransformStageToY(dc, last);
+      highest = std::max(highest, y);
+      lowest = std::min(lowest, y);
+    });
+    if (highest == INT_MIN) {
+      restart = true;
+      continue;
+    }
+    if (colorMode != 0 && highest - fillDrop > 0 && canvas.Meets(column, 0, column + 1, canvas.h, 0))
+      canvas.Fill(column, 0, 1, highest - fillDrop, colors.Get(StageColor(last)));
+    if (canvas.Meets(column - 2, 0, column + 3, canvas.h, 0)) {
+      if (restart)
+        dc->MoveTo(column, highest);
+      else
+        dc->LineTo(column, highest);
+      dc->LineTo(column, lowest);
+      dc->LineTo(column + 1, lowest);
+    } else {
+      dc->MoveTo(column + 1, lowest);
+    }
+    restart = false;
+  }
+  if (m_bShowRempOn) {
+    const int height = canvas.h / 14;
+    CBrush black(kBlack);
+    for (long long k = 0; height > 0 && range.ItemX(k) <= walkLast; ++k) {
+      const double x = range.ItemX(k);
+      const int column = range.LastColumnLimited(x);
+      if (range.InData(x) && EvalRemp(x) == 1 && canvas.Meets(column, 0, column + 1, height, 0))
+        canvas.Fill(column, 0, 1, height, &black);
+    }
+  }
+  if (m_bShowAnnotationsOn) {
+    for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
+      const double x = range.ItemX(k);
+      if (!range.InData(x) || EvalHyp(x) == kNoStage || !IsAnnotationAt(x)) continue;
+      canvas.Mark(range.LastColumnLimited(x), printer ? 2 : 1);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Printing
+
+void CSleepHypWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
+  PrSetBaseMapMode(dc, itemsPerPage);
+  if (PrIsMoreXDataThenPixels(dc, itemsPerPage))
+    PrDoDrawOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage, m_nColorMode);
+  else
+    PrDoDrawPlot(dc, xStart, itemsOnPage, m_nColorMode);
+  if (m_nStageType == 2)
+    PrRedrawCoordinates(dc, xStart, itemsPerPage);
+  else if (m_nStageType == 1)
+    PrRedrawNeonateCoordinates(dc, xStart, itemsPerPage);
+  if (m_dwStyle & TitleBand) PrDisplayWindowTitle(dc);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Mouse
+
+void CSleepHypWnd::OnLButtonDown(UINT nFlags, CPoint point) {
+  PlotButtonDown(m_bCapture, point);
+  CRawBaseWnd::OnLButtonDown(nFlags, point);
+}
+
+void CSleepHypWnd::OnMouseMove(UINT nFlags, CPoint point) {
+  PlotMouseMove(m_bCapture, point);
+  CRawBaseWnd::OnMouseMove(nFlags, point);
+}
+
+void CSleepHypWnd::OnLButtonUp(UINT nFlags, CPoint point) {
+  PlotButtonUp(m_bCapture, point);
+  CRawBaseWnd::OnLButtonUp(nFlags, point);
+}
+
+void CSleepHypWnd::OnLButtonDblClk(UINT nFlags, CPoint point) { CRawBaseWnd::OnLButtonDblClk(nFlags, point); }

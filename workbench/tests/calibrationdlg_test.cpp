@@ -1,0 +1,1052 @@
+// The calibration dialog end to end: new calibration files made from the simulated amplifier, calibration
+// files edited and saved, a recording recalibrated offline, the view-only mode, the buttons, the selection
+// by type and unit, the values dialog opened for the selected channels, the gain warning, the body-position
+// thresholds, the failures of the preparation and the help.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "bedrock/bedrockmodule.h"
+#include "caltest.h"
+#include "platform/base/systime.h"
+#include "platform/ui/moduleresources.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/winhelp.h"
+#include "simcontrol.h"
+#include "dialogtest.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filelock.h"
+#include "testsupport/tempfolder.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/ptntinfo.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+#include "workbench/calibration/bposcalib.h"
+#include "workbench/calibration/calvaluesdlg.h"
+#include "workbench/framework/workbenchmodule.h"
+
+namespace {
+
+using caltest::Channel;
+using caltest::TestCalibrationDlg;
+using Texts = std::vector<std::string>;
+
+constexpr char kWorking[] = "Tempcalibrationfile";
+constexpr UINT kPrivateClose = WM_USER + 197;
+
+const std::string kReplace = "Die Datei besteht bereits. Soll sie ersetzt werden?";
+const std::string kGainWarning =
+    "Einige Kan\xE4le haben einen Verst\xE4rkungsfaktor, der mehr als 30% von dem Standard-Verst\xE4rkungsfaktor f\xFCr "
+    "den Kanal abweicht. Wollen Sie diese Kalibrierung trotzdem \xFC"
+    "bernehmen?";
+
+// Failed preconditions reported while a test runs, as "unit:line".
+std::vector<std::string> g_assertions;
+int RecordAssertion(const char* unit, LONG line, BOOL) {
+  g_assertions.push_back(std::string(unit) + ":" + std::to_string(line));
+  return 0;
+}
+
+// The flags of the simulated amplifier's channels: standard values, and whether they may be changed.
+simdriver::ChannelStandard Standard(float inLow, float inHigh, float outLow, float outHigh, bool modifiable = true) {
+  simdriver::ChannelStandard standard;
+  standard.values[0] = inLow;
+  standard.values[1] = inHigh;
+  standard.values[2] = outLow;
+  standard.values[3] = outHigh;
+  standard.modifiable = modifiable;
+  return standard;
+}
+
+std::string Local(const CString& text) { return text.GetString(); }
+
+// An amplifier whose first channels have no standard values: none of their gains is ever out of range.
+void WithoutStandards(size_t channels) {
+  simdriver::AcquisitionSettings settings;
+  settings.standards.assign(channels, Standard(0, 0, 0, 0));
+  simdriver::SetSettings(settings);
+}
+
+class CalibrationDlg : public wbtest::DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    for (const char* folder : {"Stage Epoch Marking", "Staging Epoch Refresher"})
+      std::filesystem::remove_all(wbtest::UserRoot() + "Extend/Settings/" + folder);
+    EmptyCalibrationFolder();
+    caltest::WriteHwSetup();
+    simdriver::Reset();
+    m_previousHook = KvtSetAssertHook(&RecordAssertion);
+    g_assertions.clear();
+  }
+  void TearDown() override {
+    for (const auto& box : uitest::TakeMessageBoxes()) ADD_FAILURE() << "not looked at: " << box.text.GetString();
+    EXPECT_TRUE(g_assertions.empty()) << g_assertions.front();
+    KvtSetAssertHook(m_previousHook);
+    DialogTest::TearDown();
+    EmptyCalibrationFolder();
+    simdriver::Reset();
+  }
+
+  static void EmptyCalibrationFolder() {
+    for (const auto& entry : std::filesystem::directory_iterator(caltest::CalibrationFolder()))
+      std::filesystem::remove_all(entry.path());
+  }
+  static std::string InFolder(const std::string& name) { return caltest::CalibrationFolder() + name + ".SIG"; }
+
+  // A new-file dialog over the montage.
+  std::unique_ptr<TestCalibrationDlg> NewFile(CPhysicalMontage* montage, int goMode = 1, int editAllowed = 1,
+                                              int preselected = -1) {
+    m_montage.reset(montage);
+    return std::make_unique<TestCalibrationDlg>(nullptr, nullptr, montage, &m_header, 0, 0, nullptr, editAllowed,
+                                                goMode, preselected);
+  }
+  static std::vector<std::string> Boxes() { return uitest::TakeMessageBoxTexts(); }
+  static void SelectRows(uitest::DialogDriver& d, const std::vector<int>& rows) {
+    ::SendDlgItemMessage(d.Handle(), IDC_CAL_CHANNELS, LB_SETSEL, FALSE, -1);
+    for (int row : rows) ::SendDlgItemMessage(d.Handle(), IDC_CAL_CHANNELS, LB_SETSEL, TRUE, row);
+  }
+  static std::vector<int> SelectedRows(uitest::DialogDriver& d) {
+    std::vector<int> rows;
+    const int count = static_cast<int>(::SendDlgItemMessage(d.Handle(), IDC_CAL_CHANNELS, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+      if (::SendDlgItemMessage(d.Handle(), IDC_CAL_CHANNELS, LB_GETSEL, row, 0) > 0) rows.push_back(row);
+    }
+    return rows;
+  }
+  // Gives the selected channels these values in the values dialog.
+  static void EditValues(uitest::DialogDriver& d, const char* inLow, const char* inHigh, const char* outLow,
+                         const char* outHigh) {
+    bool opened = false;
+    uitest::OnDialog(IDD_CAL_VALUES, [&](uitest::DialogDriver& values) {
+      opened = true;
+      values.SetText(IDC_CALV_IN_LOW, inLow);
+      values.SetText(IDC_CALV_IN_HIGH, inHigh);
+      values.SetText(IDC_CALV_OUT_LOW, outLow);
+      values.SetText(IDC_CALV_OUT_HIGH, outHigh);
+      values.Click(IDOK);
+    });
+    d.Click(IDC_CAL_EDIT_VALUES);
+    EXPECT_TRUE(opened) << "the values dialog did not open";
+  }
+
+  // A second process that makes or opens a recording with `open` and holds it until told; true once it
+  // holds it.
+  static bool HoldInChild(testsupport::ChildProcess& child, const std::function<CSigFile*()>& open) {
+    if (!child.Start([&] {
+          CSigFile* file = open();
+          if (!file || file->IsReadOnly() || !file->Flush()) return 1;
+          testsupport::TellParent("holding");
+          testsupport::AwaitParent();
+          file->Close();
+          return 0;
+        }))
+      return false;
+    std::string message;
+    return child.Receive(&message);
+  }
+
+  KvtAssertHook m_previousHook = nullptr;
+  CFileHeader m_header{"Kalibrierung", "Labor", 1, CSDateTime(2024, 3, 4, 8, 0, 0, 0)};
+  std::unique_ptr<CPhysicalMontage> m_montage;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// A new calibration file
+
+TEST_F(CalibrationDlg, ANewFileIsMadeFromTheDeviceAndSavedUnderTheMontagesNames) {
+  simdriver::AcquisitionSettings settings;
+  settings.trueFrequency = 256.5;
+  settings.standards = {Standard(-100.0f, 100.0f, -0.5f, 0.5f), Standard(0.0f, 50.0f, 0.0f, 2.0f)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("A.1", "B", {{"Fp1", "F3", 1, 1}, {"Thor", "", 4, 2}}));
+  const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    EXPECT_EQ(Local(d.Caption()), "Kalibrationswerte - Neue Datei");
+    EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "A-1-B");
+    EXPECT_TRUE(caltest::RecordingExists(kWorking));
+    const CSigFile* working = dialog->WorkingCopy();
+    ASSERT_NE(working, nullptr);
+    const CPatientInfo* patient = working->GetPatientInfo();
+    EXPECT_EQ(Local(patient->GetPatientId1()), "PatientId");
+    EXPECT_EQ(Local(patient->GetPatientId2()), "UserId");
+    EXPECT_EQ(patient->GetBirthDate(), CSDateTime(1995, 1, 1, 23, 59, 30, 0));
+    EXPECT_EQ(patient->GetSex(), 1u);
+    const CCalibration* calibration = working->GetCalibration();
+    EXPECT_EQ(calibration, dialog->GetCalibration());
+    EXPECT_EQ(calibration->GetNumChannels(), 2u);
+    EXPECT_EQ(calibration->GetAdMin(), -32768);
+    EXPECT_EQ(calibration->GetAdMax(), 32767);
+    EXPECT_FLOAT_EQ(calibration->GetVoltMin(), -3276.8f);
+    EXPECT_FLOAT_EQ(calibration->GetVoltMax(), 3276.7f);
+    EXPECT_DOUBLE_EQ(calibration->GetTrueFrequency(), 256.5);
+    struct Group {
+      const char* id;
+      UINT type, flags, extent, channelType;
+      COLORREF color;
+      UINT access;
+      const char* name;
+    } groups[] = {
+        {caltest::kSectionGroup, 1, 1, 1, static_cast<UINT>(-1), 255, 0, "Kalibrationsabschnitt"},
+        {caltest::kStartGroup, 0, 0, 0, static_cast<UINT>(-1), 0, 0, "Aufzeichnungsbeginn"},
+        {caltest::kLabelGroup, 3, 0, 0, static_cast<UINT>(-2), 65535, 7, "Kalibrationsbez."},
+    };
+    ASSERT_EQ(working->GetNumGroups(), 3u);
+    for (const Group& expected : groups) {
+      const CStatusGroup* group = nullptr;
+      for (UINT g = 0; g < working->GetNumGroups(); ++g) {
+        if (working->GetGroupAt(g)->GetGroupID() == expected.id) group = working->GetGroupAt(g);
+      }
+      ASSERT_NE(group, nullptr) << expected.id;
+      EXPECT_EQ(group->GetGroupType(), expected.type) << expected.id;
+      EXPECT_EQ(group->GetGroupFlags(), expected.flags) << expected.id;
+      EXPECT_EQ(group->GetGroupExtent(), expected.extent) << expected.id;
+      EXPECT_EQ(group->GetGroupChannelType(), expected.channelType) << expected.id;
+      EXPECT_EQ(group->GetGroupColor(), expected.color) << expected.id;
+      EXPECT_EQ(group->GetGroupAccess(), expected.access) << expected.id;
+      EXPECT_EQ(group->GetGroupVisibility(), 1u) << expected.id;
+      EXPECT_EQ(Local(group->GetGroupName()), expected.name) << expected.id;
+    }
+    // The rows show the driver's standard values, and the calibration follows them.
+    const CALCHANINFO first = dialog->Channels().GetChannelCalInfoAt(0);
+    EXPECT_EQ(Local(first.strName), "Fp1-F3");
+    EXPECT_FLOAT_EQ(first.fInLow, -100.0f);
+    EXPECT_FLOAT_EQ(first.fInHigh, 100.0f);
+    EXPECT_FLOAT_EQ(first.fOutLow, -0.5f);
+    EXPECT_FLOAT_EQ(first.fOutHigh, 0.5f);
+    EXPECT_EQ(d.Items(IDC_CAL_CHANNELS).size(), 2u);
+    EXPECT_NE(Local(d.Items(IDC_CAL_CHANNELS)[1]).find("0.00\t50.00\tmV"), std::string::npos);
+    LONG ad1, ad2;
+    float volts1, world1, volts2, world2;
+    calibration->GetCalibPoints(1, ad1, volts1, world1, ad2, volts2, world2);
+    EXPECT_FLOAT_EQ(volts2, 2.0f);
+    EXPECT_FLOAT_EQ(world2, 50.0f);
+    EXPECT_EQ(calibration->GetNumBpos(), 0u);
+    d.Click(IDC_CAL_SAVE);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Local(dialog->GetCalFileName()), "A-1-B.SIG");
+  EXPECT_TRUE(caltest::RecordingExists("A-1-B"));
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_TRUE(Boxes().empty());
+  CSigFile* saved = CSigFile::Open(InFolder("A-1-B").c_str(), 1, nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_DOUBLE_EQ(saved->GetCalibration()->GetTrueFrequency(), 256.5);
+  EXPECT_EQ(Local(saved->GetPatientInfo()->GetPatientId1()), "PatientId");
+  std::set<std::string> groups;
+  for (UINT g = 0; g < saved->GetNumGroups(); ++g) groups.insert(Local(saved->GetGroupAt(g)->GetGroupID()));
+  for (const char* id : {caltest::kStartGroup, caltest::kSectionGroup, caltest::kLabelGroup})
+    EXPECT_EQ(groups.count(id), 1u) << id;
+  EXPECT_EQ(saved->GetNumRecords(), 0);
+  saved->Close();
+  // What the dialog gives back outlives the files it held.
+  EXPECT_DOUBLE_EQ(dialog->GetCalibration()->GetTrueFrequency(), 256.5);
+}
+
+TEST_F(CalibrationDlg, ReplacingAFileThatAnotherProcessHoldsShowsItsNameAndKeepsTheDialogOpen) {
+  caltest::MakeCalibrationFile(InFolder("Besetzt"), caltest::ThreeEeg(), 1, false);
+  testsupport::ChildProcess holder;
+  const std::string path = InFolder("Besetzt");
+  ASSERT_TRUE(HoldInChild(holder, [&] { return CSigFile::Open(path.c_str(), 0, nullptr, 0); }));
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    d.SetText(IDC_CAL_FILENAME, "Besetzt");
+    uitest::AnswerMessageBox(IDYES);
+    uitest::AnswerMessageBox(IDOK);
+    d.Click(IDC_CAL_SAVE);
+    EXPECT_EQ(Boxes(), (Texts{kReplace, "FEHLER:\n\nDie Datei Besetzt\nwird von einem anderen Prozess benutzt"}));
+    EXPECT_TRUE(::IsWindowVisible(d.Handle()));
+    EXPECT_NE(dialog->WorkingCopy(), nullptr);
+    EXPECT_TRUE(caltest::RecordingExists(kWorking));
+    d.Click(IDCANCEL);
+  });
+  holder.Send("done");
+  EXPECT_TRUE(holder.Wait(std::chrono::milliseconds(10000)).Succeeded());
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(caltest::RecordingExists("Besetzt"));
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+}
+
+TEST_F(CalibrationDlg, GoSavesANewFileAsTheCurrentFactorsAndNoToTheReplacementKeepsTheWorkingCopy) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "the current factors exist" : "first save");
+    if (exists) caltest::MakeCalibrationFile(InFolder("Current Calibration Factors"), caltest::ThreeEeg(), 1, false);
+    auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()), 0);
+    const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+      EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "");
+      if (exists) uitest::AnswerMessageBox(IDNO);
+      d.Click(IDC_CAL_GO);
+      if (!exists) return;
+      EXPECT_EQ(Boxes(), Texts{kReplace});
+      EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "Current Calibration Factors");
+      EXPECT_NE(dialog->WorkingCopy(), nullptr);
+      EXPECT_TRUE(caltest::RecordingExists(kWorking));
+      d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(result, exists ? IDCANCEL : IDOK);
+    EXPECT_TRUE(caltest::RecordingExists("Current Calibration Factors"));
+    if (!exists) {
+      EXPECT_EQ(Local(dialog->GetCalFileName()), "Current Calibration Factors.SIG");
+    }
+    EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  }
+}
+
+TEST_F(CalibrationDlg, ANameWithAFullStopKeepsItAndAFolderTypedWithItIsDropped) {
+  struct Case {
+    const char* typed;
+    const char* saved;
+  } cases[] = {{"  Nacht.2", "Nacht.2"}, {"..\\..\\Fremd", "Fremd"}, {"sub/Tag", "Tag"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+    const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+      d.SetText(IDC_CAL_FILENAME, c.typed);
+      d.Click(IDC_CAL_SAVE);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Local(dialog->GetCalFileName()), std::string(c.saved) + ".SIG");
+    EXPECT_TRUE(caltest::RecordingExists(c.saved));
+  }
+}
+
+TEST_F(CalibrationDlg, AfterAFailedRenameTheWorkingCopyIsTakenUpAgainAndASecondSaveStoresIt) {
+  // A folder of the target's name: the name is free of files, but the working copy cannot take it.
+  std::filesystem::create_directory(InFolder("Ordner"));
+  simdriver::AcquisitionSettings settings;
+  settings.standards = {Standard(0, 0, 0, 0)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0});
+    EditValues(d, "-40", "40", "-2", "2");
+    d.SetText(IDC_CAL_FILENAME, "Ordner");
+    d.Click(IDC_CAL_SAVE);
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_NE(dialog->WorkingCopy(), nullptr);
+    EXPECT_TRUE(caltest::RecordingExists(kWorking));
+    d.SetText(IDC_CAL_FILENAME, "Gut");
+    d.Click(IDC_CAL_SAVE);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Local(dialog->GetCalFileName()), "Gut.SIG");
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  CSigFile* saved = CSigFile::Open(InFolder("Gut").c_str(), 1, nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  LONG ad1, ad2;
+  float volts1, world1, volts2, world2;
+  saved->GetCalibration()->GetCalibPoints(0, ad1, volts1, world1, ad2, volts2, world2);
+  EXPECT_FLOAT_EQ(world2, 40.0f);
+  EXPECT_FLOAT_EQ(volts2, 2.0f);
+  saved->Close();
+}
+
+TEST_F(CalibrationDlg, AnEmptyNameIsRefused) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    d.SetText(IDC_CAL_FILENAME, "   ");
+    uitest::AnswerMessageBox(IDOK);
+    d.Click(IDC_CAL_SAVE);
+    EXPECT_EQ(Boxes(), Texts{"Bitte geben sie den Namen der Kalibrationsdatei an."});
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// An edited calibration file
+
+TEST_F(CalibrationDlg, AnEditedFileIsWorkedOnInACopyAndSavedWithOneSectionOverItsRecords) {
+  WithoutStandards(3);
+  testsupport::TempFolder folder("calibration-edit");
+  CSigFile* edited = caltest::MakeCalibrationFile(folder / "Alt.SIG", caltest::ThreeEeg(), 3, true);
+  ASSERT_NE(edited, nullptr);
+  const LONG samples = static_cast<LONG>(edited->GetSamplesRecord());
+  TestCalibrationDlg dialog(nullptr, edited, nullptr, nullptr, 0, 0, nullptr, 1, 1, -1);
+  const INT_PTR result = Run(dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    EXPECT_EQ(Local(d.Caption()), "Kalibrationswerte - Bearbeiten");
+    EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "ALT");
+    CSigFile* working = dialog.WorkingCopy();
+    ASSERT_NE(working, nullptr);
+    ASSERT_EQ(working->GetNumRecords(), 3);
+    std::unique_ptr<CRawSigRec> record(working->CreateCompatibleRawCapturon());
+    for (LONG r = 0; r < 3; ++r) {
+      working->MoveTo(r);
+      ASSERT_TRUE(working->Read(record.get()));
+      EXPECT_EQ(record->GetAt(1, 7), caltest::Sample(r, 1, 7)) << r;
+    }
+    // Start, section and three labels a record: the annotation stays behind.
+    EXPECT_EQ(working->GetNumStatusItems(), 11u);
+    for (UINT i = 0; i < working->GetNumStatusItems(); ++i)
+      EXPECT_NE(Local(working->GetStatusItemAt(i)->GetGroup()->GetGroupID()), caltest::kOtherGroup);
+    EXPECT_EQ(dialog.FirstRecord(), 2);
+    d.SetText(IDC_CAL_FILENAME, "Neu");
+    d.Click(IDC_CAL_SAVE);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Local(dialog.GetCalFileName()), "Neu.SIG");
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  CSigFile* saved = CSigFile::Open(InFolder("Neu").c_str(), 1, nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->GetNumRecords(), 3);
+  int starts = 0, sections = 0;
+  for (UINT i = 0; i < saved->GetNumStatusItems(); ++i) {
+    const CStatusItem* item = saved->GetStatusItemAt(i);
+    const CString& id = item->GetGroup()->GetGroupID();
+    if (id == caltest::kStartGroup) ++starts;
+    if (id != caltest::kSectionGroup) continue;
+    ++sections;
+    EXPECT_EQ(item->GetBeginSample(), 0);
+    EXPECT_EQ(item->GetEndSample(), 3 * samples - 1);
+    EXPECT_EQ(item->GetBeginTime(), caltest::StartTime());
+    EXPECT_NEAR(double(item->GetEndTime() - caltest::StartTime()), 0.5 + (samples - 1) / 256.0, 1e-6);
+  }
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(sections, 1);
+  saved->Close();
+  // The edited file itself is as it was.
+  CSigFile* original = CSigFile::Open((folder / "Alt.SIG").c_str(), 1, nullptr, 0);
+  ASSERT_NE(original, nullptr);
+  EXPECT_EQ(original->GetNumStatusItems(), 12u);
+  original->Close();
+}
+
+TEST_F(CalibrationDlg, SavedUnderItsOwnNameTheEditedFileTakesTheWorkingCopysCalibrationEventsAndRecords) {
+  WithoutStandards(3);
+  CSigFile* edited = caltest::MakeCalibrationFile(InFolder("Eigen"), caltest::ThreeEeg(), 3, true);
+  ASSERT_NE(edited, nullptr);
+  TestCalibrationDlg dialog(nullptr, edited, nullptr, nullptr, 0, 0, nullptr, 1, 1, -1);
+  const INT_PTR result = Run(dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    // An automatic calibration would have added a record to the working copy.
+    CSigFile* working = dialog.WorkingCopy();
+    std::unique_ptr<CRawSigRec> record(working->CreateCompatibleRawCapturon());
+    working->MoveTo(2);
+    working->Read(record.get());
+    record->SetAt(0, 0, 4242);
+    working->MoveTo(3);
+    working->Write(record.get());
+    SelectRows(d, {1});
+    EditValues(d, "0", "50", "0", "0.5");
+    uitest::AnswerMessageBox(IDYES);
+    d.Click(IDC_CAL_SAVE);
+    EXPECT_EQ(Boxes(), Texts{kReplace});
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(Local(dialog.GetCalFileName()), "EIGEN.SIG");
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  CSigFile* saved = CSigFile::Open(InFolder("Eigen").c_str(), 1, nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  ASSERT_EQ(saved->GetNumRecords(), 4);
+  std::unique_ptr<CRawSigRec> record(saved->CreateCompatibleRawCapturon());
+  saved->MoveTo(3);
+  ASSERT_TRUE(saved->Read(record.get()));
+  EXPECT_EQ(record->GetAt(0, 0), 4242);
+  LONG ad1, ad2;
+  float volts1, world1, volts2, world2;
+  saved->GetCalibration()->GetCalibPoints(1, ad1, volts1, world1, ad2, volts2, world2);
+  EXPECT_FLOAT_EQ(world2, 50.0f);
+  EXPECT_FLOAT_EQ(volts2, 0.5f);
+  int others = 0, sections = 0, starts = 0;
+  for (UINT i = 0; i < saved->GetNumStatusItems(); ++i) {
+    const CStatusItem* item = saved->GetStatusItemAt(i);
+    const CString& id = item->GetGroup()->GetGroupID();
+    others += id == caltest::kOtherGroup;
+    starts += id == caltest::kStartGroup;
+    if (id == caltest::kSectionGroup) {
+      ++sections;
+      EXPECT_EQ(item->GetEndSample(), 4 * static_cast<LONG>(saved->GetSamplesRecord()) - 1);
+    }
+  }
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(sections, 1);
+  saved->Close();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Offline and view-only
+
+TEST_F(CalibrationDlg, OfflineTheRecordingsCalibrationIsStoredByOkAndGivenBackByCancelAndTheCloseMessage) {
+  testsupport::TempFolder folder("calibration-offline");
+  CSigFile* recording = caltest::MakeCalibrationFile(folder / "Aufnahme.SIG", caltest::ThreeEeg(), 2, true);
+  ASSERT_NE(recording, nullptr);
+  const CCalibration original = *recording->GetCalibration();
+  auto inputHigh = [&](UINT channel) {
+    LONG ad1, ad2;
+    float volts1, world1, volts2, world2;
+    recording->GetCalibration()->GetCalibPoints(channel, ad1, volts1, world1, ad2, volts2, world2);
+    return world2;
+  };
+  const float before = inputHigh(0);
+  enum End { kOk, kCancel, kCloseMessage };
+  for (const End end : {kCancel, kCloseMessage, kOk}) {
+    SCOPED_TRACE(end);
+    TestCalibrationDlg dialog(nullptr, recording, nullptr, nullptr, 1, 0, nullptr, 1, 0, -1);
+    const INT_PTR result = Run(dialog, IDD_CALIBRATION_OFFLINE, [&](uitest::DialogDriver& d) {
+      EXPECT_EQ(Local(d.Caption()), "Kalibrationswerte - Bearbeiten");
+      EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "AUFNAHME");
+      EXPECT_TRUE(::GetWindowLong(::GetDlgItem(d.Handle(), IDC_CAL_FILENAME), GWL_STYLE) & ES_READONLY);
+      EXPECT_TRUE(d.IsEnabled(IDC_CAL_SAVE));
+      SelectRows(d, {0});
+      EditValues(d, "-20", "20", "-1", "1");
+      EXPECT_FLOAT_EQ(inputHigh(0), 20.0f);
+      if (end == kOk) d.Click(IDC_CAL_SAVE);
+      if (end == kCancel) d.Click(IDCANCEL);
+      if (end == kCloseMessage) ::SendMessage(d.Handle(), kPrivateClose, 0, 0);
+    });
+    EXPECT_EQ(result, end == kOk ? IDOK : IDCANCEL);
+    EXPECT_FLOAT_EQ(inputHigh(0), end == kOk ? 20.0f : before);
+    if (end == kOk) {
+      EXPECT_EQ(dialog.GetCalibration(), recording->GetCalibration());
+    }
+  }
+  EXPECT_EQ(recording->GetCalibration()->GetNumChannels(), original.GetNumChannels());
+  recording->Close();
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+}
+
+TEST_F(CalibrationDlg, ViewOnlyShowsTheCalibrationAndItsOkCleansTheWorkingCopyAway) {
+  caltest::MakeCalibrationFile(InFolder(kWorking), caltest::ThreeEeg(), 1, false);
+  CCalibration calibration(3, -32768, -3.2768f, 32767, 3.2767f, 256.0);
+  calibration.SetCalibFromPoints(2, -1, 0.0f, 0.0f, -1, 1.0f, 70.0f);
+  std::unique_ptr<CPhysicalMontage> montage(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  TestCalibrationDlg dialog(nullptr, nullptr, montage.get(), nullptr, 0, 1, &calibration, 1, 0, -1);
+  const INT_PTR result = Run(dialog, IDD_CALIBRATION_VIEW, [&](uitest::DialogDriver& d) {
+    EXPECT_EQ(Local(d.Caption()), "Kalibrationswerte");
+    EXPECT_FALSE(d.IsVisible(IDC_CAL_PRINT));
+    EXPECT_FALSE(d.IsVisible(IDC_CAL_HELP));
+    EXPECT_EQ(Local(d.Text(IDC_CAL_FILENAME)), "Current Calibration Factors");
+    EXPECT_FALSE(d.IsEnabled(IDC_CAL_FILENAME));
+    EXPECT_FLOAT_EQ(dialog.Channels().GetChannelCalInfoAt(2).fInHigh, 70.0f);
+    EXPECT_EQ(Local(d.Text(IDCANCEL)), "&OK");
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_FALSE(caltest::RecordingExists(kWorking));
+  EXPECT_EQ(dialog.GetCalibration(), &calibration);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Buttons
+
+struct Buttons {
+  bool save, go, edit, print, help;
+  std::string name;
+  bool nameEnabled;
+  bool operator==(const Buttons&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Buttons& b) {
+  return out << "save " << b.save << ", go " << b.go << ", edit " << b.edit << ", print " << b.print << ", help "
+             << b.help << ", name \"" << b.name << "\" " << (b.nameEnabled ? "enabled" : "disabled");
+}
+
+Buttons ButtonsOf(uitest::DialogDriver& d) {
+  auto enabled = [&](int id) { return ::GetDlgItem(d.Handle(), id) != nullptr && d.IsEnabled(id); };
+  return Buttons{enabled(IDC_CAL_SAVE),  enabled(IDC_CAL_GO),   enabled(IDC_CAL_EDIT_VALUES),
+                 enabled(IDC_CAL_PRINT), enabled(IDC_CAL_HELP), Local(d.Text(IDC_CAL_FILENAME)),
+                 enabled(IDC_CAL_FILENAME)};
+}
+
+TEST_F(CalibrationDlg, TheButtonsAtTheEndOfTheInitialisationFollowTheModeAndTheList) {
+  testsupport::TempFolder folder("calibration-buttons");
+  caltest::MakeCalibrationFile(folder / "Nur.SIG", caltest::ThreeEeg(), 1, false);
+  enum Kind { kNew, kEdited, kReadOnly, kOffline, kViewOnly };
+  struct Case {
+    const char* what;
+    Kind kind;
+    int goMode;
+    int editAllowed;
+    bool incomplete;  // a channel without standard values
+    Buttons expected;
+  } cases[] = {
+      {"view-only", kViewOnly, 0, 1, false, {false, false, false, true, true, "Current Calibration Factors", false}},
+      {"online, go mode below 0", kNew, -1, 1, false, {false, true, true, true, true, "Current Calibration Factors", false}},
+      {"online, go mode above 0", kNew, 1, 1, false, {true, false, true, true, true, "Kal-Ref", true}},
+      {"online, go mode 0", kNew, 0, 1, false, {true, true, true, true, true, "", true}},
+      {"offline, go mode 0", kOffline, 0, 1, false, {true, false, true, true, true, "NUR", true}},
+      {"offline, go mode 1", kOffline, 1, 1, false, {true, false, true, true, true, "", true}},
+      {"incomplete list", kNew, 0, 1, true, {false, false, true, true, true, "", true}},
+      {"read-only file", kReadOnly, 1, 1, false, {false, false, false, true, true, "NUR", true}},
+      {"edit not allowed", kNew, 1, 0, false, {false, false, false, false, false, "Kal-Ref", true}},
+      {"view-only, edit not allowed", kViewOnly, 0, 0, false,
+       {false, false, false, false, false, "Current Calibration Factors", false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    simdriver::AcquisitionSettings settings;
+    if (c.incomplete) settings.standards = {Standard(0, 0, 0, 0), Standard(1, 2, 3, 4)};
+    simdriver::SetSettings(settings);
+    std::unique_ptr<CPhysicalMontage> montage(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+    CCalibration shown(3, -32768, -3.2768f, 32767, 3.2767f, 256.0);
+    std::unique_ptr<TestCalibrationDlg> dialog;
+    UINT templateId = IDD_CALIBRATION_ONLINE;
+    CSigFile* file = nullptr;
+    switch (c.kind) {
+      case kNew:
+        dialog = std::make_unique<TestCalibrationDlg>(nullptr, nullptr, montage.get(), &m_header, 0, 0, nullptr,
+                                                      c.editAllowed, c.goMode, -1);
+        break;
+      case kEdited:
+      case kReadOnly:
+        file = CSigFile::Open((folder / "Nur.SIG").c_str(), c.kind == kReadOnly, nullptr, 0);
+        dialog = std::make_unique<TestCalibrationDlg>(nullptr, file, nullptr, nullptr, 0, 0, nullptr, c.editAllowed,
+                                                      c.goMode, -1);
+        break;
+      case kOffline:
+        file = CSigFile::Open((folder / "Nur.SIG").c_str(), 0, nullptr, 0);
+        dialog = std::make_unique<TestCalibrationDlg>(nullptr, file, nullptr, nullptr, 1, 0, nullptr, c.editAllowed,
+                                                      c.goMode, -1);
+        templateId = IDD_CALIBRATION_OFFLINE;
+        break;
+      case kViewOnly:
+        dialog = std::make_unique<TestCalibrationDlg>(nullptr, nullptr, montage.get(), nullptr, 0, 1, &shown,
+                                                      c.editAllowed, c.goMode, -1);
+        templateId = IDD_CALIBRATION_VIEW;
+        break;
+    }
+    Run(*dialog, templateId, [&](uitest::DialogDriver& d) {
+      EXPECT_EQ(ButtonsOf(d), c.expected);
+      if (!c.editAllowed || c.kind == kReadOnly) {
+        // Where the values cannot be edited, a double click on a row opens no values dialog either.
+        bool opened = false;
+        uitest::OnDialog(IDD_CAL_VALUES, [&](uitest::DialogDriver& values) {
+          opened = true;
+          values.Click(IDCANCEL);
+        });
+        SelectRows(d, {0});
+        uitest::DoubleClick(::GetDlgItem(d.Handle(), IDC_CAL_CHANNELS), POINT{20, 4});
+        EXPECT_FALSE(opened);
+      }
+      d.Click(IDCANCEL);
+    });
+    if (c.kind == kOffline) file->Close();
+  }
+}
+
+TEST_F(CalibrationDlg, AfterAnEditTheGoModeChoosesTheButtons) {
+  struct Case {
+    int goMode;
+    bool save, go;
+  } cases[] = {{-1, false, true}, {1, true, false}, {0, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.goMode);
+    simdriver::AcquisitionSettings settings;
+    settings.standards = {Standard(0, 0, 0, 0)};
+    simdriver::SetSettings(settings);
+    auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()), c.goMode);
+    Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+      EXPECT_FALSE(d.IsEnabled(IDC_CAL_SAVE));
+      EXPECT_FALSE(d.IsEnabled(IDC_CAL_GO));
+      SelectRows(d, {0});
+      EditValues(d, "-50", "50", "-1", "1");
+      EXPECT_EQ(d.IsEnabled(IDC_CAL_SAVE), c.save);
+      EXPECT_EQ(d.IsEnabled(IDC_CAL_GO), c.go);
+      d.Click(IDCANCEL);
+    });
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Selection
+
+TEST_F(CalibrationDlg, TheListsOfTypesAndUnitsSelectTheChannelsByTheirExactName) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref",
+                                             {{"E1", "", 1, 1}, {"Temp", "", 21, 10}, {"Kapno", "", 31, 6},
+                                              {"E2", "", 1, 1}}),
+                        1, 1, 2);
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    // The selection by "Alle" ran before the rows were there: only the preselected row is selected.
+    EXPECT_EQ(SelectedRows(d), std::vector<int>{2});
+    EXPECT_EQ(d.CheckState(IDC_CAL_BY_UNIT), BST_CHECKED);
+    EXPECT_EQ(d.CheckState(IDC_CAL_BY_TYPE), BST_UNCHECKED);
+    const std::vector<CString> units = d.Items(IDC_CAL_SELECTION);
+    EXPECT_EQ((Texts{units.begin(), units.end()}), (Texts{"Alle", "uV", "C", "mmHg"}));
+    EXPECT_EQ(d.Selection(IDC_CAL_SELECTION), 0);
+    d.Select(IDC_CAL_SELECTION, 1);
+    EXPECT_EQ(SelectedRows(d), (std::vector<int>{0, 3}));
+    d.Select(IDC_CAL_SELECTION, 2);
+    EXPECT_EQ(SelectedRows(d), std::vector<int>{1});
+    // The type list shows the first type that begins with "C" but selects the type named "C": none.
+    d.Click(IDC_CAL_BY_TYPE);
+    const std::vector<CString> types = d.Items(IDC_CAL_SELECTION);
+    EXPECT_EQ((Texts{types.begin(), types.end()}), (Texts{"Alle", "EEG", "TEMP", "CO2"}));
+    EXPECT_EQ(d.Selection(IDC_CAL_SELECTION), 3);
+    EXPECT_TRUE(SelectedRows(d).empty());
+    d.Select(IDC_CAL_SELECTION, 1);
+    EXPECT_EQ(SelectedRows(d), (std::vector<int>{0, 3}));
+    // Back to the units: "EEG" begins no unit name, so "Alle" is chosen and selects every row.
+    d.Click(IDC_CAL_BY_UNIT);
+    EXPECT_EQ(d.Selection(IDC_CAL_SELECTION), 0);
+    EXPECT_EQ(SelectedRows(d), (std::vector<int>{0, 1, 2, 3}));
+    d.Click(IDCANCEL);
+  });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Editing values
+
+TEST_F(CalibrationDlg, EditValuesRefusesInOrderAndTakesTheValuesDialogsValues) {
+  simdriver::AcquisitionSettings settings;
+  settings.standards = {Standard(-100, 100, -1, 1), Standard(-100, 100, -1, 1, false), Standard(0, 10, 0, 1),
+                        Standard(-200, 200, -1, 1)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref",
+                                             {{"E1", "", 1, 1}, {"E2", "", 1, 1}, {"Druck", "", 18, 5},
+                                              {"E3", "", 1, 1}}));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    struct Refusal {
+      std::vector<int> rows;
+      std::string text;
+    } refusals[] = {
+        {{}, "Bitte w\xE4hlen sie die zu kalibrierenden Kan\xE4le aus der Liste aus."},
+        {{1}, "Bitte w\xE4hlen sie mindestens einen ver\xE4nderbaren Kanal!"},
+        {{0, 1, 2}, "Kan\xE4le m\xFCssen die selbe Eineit haben."},
+        {{0, 1, 3}, "Kan\xE4le m\xFCssen identische Kalibrierungswerte haben."},
+    };
+    for (const Refusal& refusal : refusals) {
+      SelectRows(d, refusal.rows);
+      uitest::AnswerMessageBox(IDOK);
+      d.Click(IDC_CAL_EDIT_VALUES);
+      EXPECT_EQ(Boxes(), Texts{refusal.text});
+    }
+    // The non-modifiable row takes no part: the values go to the first row only.
+    SelectRows(d, {0, 1});
+    bool shown = false;
+    uitest::OnDialog(IDD_CAL_VALUES, [&](uitest::DialogDriver& values) {
+      shown = true;
+      EXPECT_EQ(Local(values.Text(IDC_CALV_CHANNELS)), "E1");
+      EXPECT_EQ(Local(values.Text(IDC_CALV_IN_LOW)), "-100.00");
+      EXPECT_EQ(Local(values.Text(IDC_CALV_OUT_HIGH)), "1.0000");
+      values.SetText(IDC_CALV_IN_LOW, "-30");
+      values.SetText(IDC_CALV_IN_HIGH, "30");
+      values.SetText(IDC_CALV_OUT_LOW, "-0.3");
+      values.SetText(IDC_CALV_OUT_HIGH, "0.3");
+      values.Click(IDOK);
+    });
+    uitest::DoubleClick(::GetDlgItem(d.Handle(), IDC_CAL_CHANNELS), POINT{20, 4});
+    EXPECT_TRUE(shown) << "the double click opened no values dialog";
+    const CALCHANINFO row = dialog->Channels().GetChannelCalInfoAt(0);
+    EXPECT_FLOAT_EQ(row.fInLow, -30.0f);
+    EXPECT_FLOAT_EQ(row.fInHigh, 30.0f);
+    EXPECT_FLOAT_EQ(row.fOutHigh, 0.3f);
+    float gain = 0, offset = 0;
+    dialog->GetCalibration()->GetCalibGain(0, gain, offset, 1);
+    EXPECT_FLOAT_EQ(row.fGain, gain);
+    LONG ad1, ad2;
+    float volts1, world1, volts2, world2;
+    dialog->GetCalibration()->GetCalibPoints(0, ad1, volts1, world1, ad2, volts2, world2);
+    EXPECT_FLOAT_EQ(world1, -30.0f);
+    EXPECT_FLOAT_EQ(volts2, 0.3f);
+    EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(1).fInHigh, 100.0f);
+    d.Click(IDCANCEL);
+  });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The gain warning
+
+TEST_F(CalibrationDlg, AGainIsInRangeWithin30PercentOfTheDefaultsMagnitude) {
+  simdriver::AcquisitionSettings settings;
+  // Channels in volts: 1 unit at 10 V, at -10 V, and none at all.
+  settings.standards = {Standard(0, 1, 0, 10), Standard(0, 1, 0, -10), Standard(0, 0, 0, 0)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"A", "", 9, 3}, {"B", "", 9, 3}, {"C", "", 9, 3}}));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    struct Case {
+      UINT channel;
+      float gain;
+      int outOfRange;
+    } cases[] = {{0, 10.0f, 0},  {0, 12.9f, 0},  {0, 13.1f, 1},  {0, 6.9f, 1},   {0, -10.0f, 1},
+                 {1, -10.0f, 0}, {1, -7.1f, 0},  {1, -14.0f, 1}, {1, -6.9f, 1},  {1, 10.0f, 1},
+                 {2, 0.0f, 0},   {2, 1e6f, 0},   {2, -1e6f, 0}};
+    for (const Case& c : cases)
+      EXPECT_EQ(dialog->IsGainOutOfRange(c.gain, c.channel), c.outOfRange) << c.channel << ": " << c.gain;
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, AGainOutOfRangeAsksOnceAndNoEndsTheSave) {
+  simdriver::AcquisitionSettings settings;
+  settings.standards = {Standard(0, 1, 0, 10), Standard(0, 1, 0, 10), Standard(0, 0, 0, 0)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"A", "", 9, 3}, {"B", "", 9, 3}, {"C", "", 9, 3}}));
+  const INT_PTR result = Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 1});
+    EditValues(d, "0", "1", "0", "13.1");
+    SelectRows(d, {2});
+    EditValues(d, "0", "1", "0", "99");
+    uitest::AnswerMessageBox(IDNO);
+    d.Click(IDC_CAL_SAVE);
+    EXPECT_EQ(Boxes(), Texts{kGainWarning});
+    EXPECT_NE(dialog->WorkingCopy(), nullptr);
+    EXPECT_FALSE(caltest::RecordingExists("Kal-Ref"));
+    uitest::AnswerMessageBox(IDYES);
+    d.Click(IDC_CAL_SAVE);
+    EXPECT_EQ(Boxes(), Texts{kGainWarning});
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(caltest::RecordingExists("Kal-Ref"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Body position
+
+class CalibrationDlgBodyPosition : public CalibrationDlg {
+ protected:
+  static std::string ThresholdFile(const char* folder) {
+    return wbtest::UserRoot() + "Extend/Settings/" + folder + "/bposthres.txt";
+  }
+  static std::string Entries(const CCalibration& calibration) {
+    std::string text;
+    for (UINT i = 0; i < calibration.GetNumBpos(); ++i) {
+      text += Local(calibration.GetBposKeysAt(i)) + " " + Local(calibration.GetBposNamesAt(i)) + " " +
+              std::to_string(calibration.GetBposThresAt(i)) + " " + std::to_string(calibration.GetBposUidAt(i)) + ";";
+    }
+    return text;
+  }
+};
+
+const char kGenericLines[] = "R\xFC" "cken. s 200 1\r\nLinks L 400 3\r\nRechts R 600 2\r\nBauchl. P 800 4\r\nAufr. U 1000 5\r\n";
+const char kGenericEntries[] = "R\xFC" "cken. s 200 1;Links L 400 3;Rechts R 600 2;Bauchl. P 800 4;Aufr. U 1000 5;";
+
+TEST_F(CalibrationDlgBodyPosition, ASaveFillsTheEntriesOnceAndWritesTheStagingFile) {
+  caltest::WriteHwSetup("Bpos Device=Generic\r\n");
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"E1", "", 1, 1}, {"Lage", "", 22, 2}, {"Lage2", "", 22, 2}}));
+  EXPECT_EQ(Run(*dialog, IDD_CALIBRATION_ONLINE, [](uitest::DialogDriver& d) { d.Click(IDC_CAL_SAVE); }), IDOK);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(testsupport::ReadBytes(ThresholdFile("Stage Epoch Marking")), kGenericLines);
+  CSigFile* saved = CSigFile::Open(InFolder("Kal-Ref").c_str(), 1, nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(Entries(*saved->GetCalibration()), kGenericEntries);
+  saved->Close();
+
+  // Offline into the refresher's folder; entries that are there stay.
+  testsupport::TempFolder folder("calibration-bpos");
+  CSigFile* recording = caltest::MakeCalibrationFile(folder / "Lage.SIG", {{"Lage", "", 22, 2}}, 1, true);
+  CCalibration withEntries(*recording->GetCalibration());
+  CStringArray texts;
+  for (const char* text : {"5", "5", "1", "10", "20"}) texts.Add(text);
+  bposcalib::StoreThresholds(withEntries, texts);
+  recording->SetCalibration(new CCalibration(withEntries));
+  TestCalibrationDlg offline(nullptr, recording, nullptr, nullptr, 1, 0, nullptr, 1, 0, -1);
+  EXPECT_EQ(Run(offline, IDD_CALIBRATION_OFFLINE, [](uitest::DialogDriver& d) { d.Click(IDC_CAL_SAVE); }), IDOK);
+  EXPECT_EQ(testsupport::ReadBytes(ThresholdFile("Staging Epoch Refresher")),
+            "Links L 1 3\r\nRechts R 5 2\r\nR\xFC" "cken. s 5 1\r\nBauchl. P 10 4\r\nAufr. U 20 5\r\n");
+  recording->Close();
+}
+
+TEST_F(CalibrationDlgBodyPosition, AFileThatCannotBeOpenedIsReportedAndMissingNominalValuesEndTheSave) {
+  caltest::WriteHwSetup("Bpos Device=Generic\r\n");
+  std::filesystem::create_directories(ThresholdFile("Stage Epoch Marking"));
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"Lage", "", 22, 2}}));
+  EXPECT_EQ(Run(*dialog, IDD_CALIBRATION_ONLINE,
+                [](uitest::DialogDriver& d) {
+                  uitest::AnswerMessageBox(IDOK);
+                  d.Click(IDC_CAL_SAVE);
+                }),
+            IDOK);
+  const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const std::string text = Local(boxes[0].text);
+  EXPECT_EQ(text.rfind("Fehler beim Schreiben auf ", 0), 0u) << text;
+  EXPECT_NE(text.find("Stage Epoch Marking\\bposthres.txt"), std::string::npos) << text;
+  EXPECT_TRUE(caltest::RecordingExists("Kal-Ref"));
+  caltest::RemoveRecording("Kal-Ref");
+
+  // "Bpos Device" missing: the error text with the error icon, and no save.
+  caltest::WriteHwSetup();
+  auto second = NewFile(caltest::MakeMontage("Kal", "Ref", {{"Lage", "", 22, 2}}));
+  EXPECT_EQ(Run(*second, IDD_CALIBRATION_ONLINE,
+                [&](uitest::DialogDriver& d) {
+                  uitest::AnswerMessageBox(IDOK);
+                  d.Click(IDC_CAL_SAVE);
+                  const std::vector<uitest::ShownMessageBox> shown = uitest::TakeMessageBoxes();
+                  ASSERT_EQ(shown.size(), 1u);
+                  EXPECT_EQ(Local(shown[0].text),
+                            "Es gibt keine Standardgrenzwerte. Bitte konfigurieren Sie in der Ger\xE4tekonfiguration "
+                            "des Hardware Setups den K\xF6rperpositionssensor f\xFCr Ihr System.");
+                  EXPECT_EQ(shown[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+                  EXPECT_EQ(second->GetCalibration()->GetNumBpos(), 0u);
+                  d.Click(IDCANCEL);
+                }),
+            IDCANCEL);
+  EXPECT_FALSE(caltest::RecordingExists("Kal-Ref"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Failures of the preparation
+
+TEST_F(CalibrationDlg, AHardwareProfileOrDeviceThatFailsEndsTheDialogWithCancel) {
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    std::string message;
+  } cases[] = {
+      {"no hardware profile", [] { std::filesystem::remove(wbtest::Templates() + "hwsetup.ini"); },
+       "L'ouverture du fichier HwSetup.ini a \xE9" "chou\xE9"},
+      {"no driver named",
+       [] { testsupport::WriteBytes(wbtest::Templates() + "hwsetup.ini", "[Device Information]\r\nEXTCAL=1\r\n"); },
+       "La lecture du fichier HwSetup.ini a \xE9" "chou\xE9."},
+      {"the driver refuses its set-up",
+       [] {
+         simdriver::AcquisitionSettings settings;
+         settings.capabilities = KVDRV_CAN_TELL_ERROR;
+         settings.errorText = "Verst\xE4rker nicht bereit";
+         simdriver::SetSettings(settings);
+         simdriver::FailCommand("simacq", KVDRV_ACQ_INIT, KVDRV_ERR_DRIVER_TEXT);
+       },
+       "Verst\xE4rker nicht bereit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    caltest::WriteHwSetup();
+    simdriver::Reset();
+    c.prepare();
+    auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+    uitest::AnswerMessageBox(IDOK);
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_EQ(Boxes(), Texts{c.message});
+    EXPECT_FALSE(caltest::RecordingExists(kWorking));
+    EXPECT_EQ(dialog->WorkingCopy(), nullptr);
+  }
+}
+
+TEST_F(CalibrationDlg, TheSetUpRecordsCarryTheElectrodeNamesCutTo8CharactersAndWhatTheDeviceFilledIn) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"Electrode1x", "Referenz12", 1, 1}, {"E2", "", 9, 3}}));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    // The records after the device filled them: the names cut, type and unit, the flags and the defaults.
+    const std::vector<_KVTADD_Channel_Properties>& records = dialog->SetupRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_STREQ(records[0].szElectrode1, "Electrod");
+    EXPECT_STREQ(records[0].szElectrode2, "Referenz");
+    EXPECT_STREQ(records[1].szElectrode1, "E2");
+    EXPECT_STREQ(records[1].szElectrode2, "");
+    EXPECT_EQ(records[1].nType, 9);
+    EXPECT_EQ(records[1].nUnit, 3);
+    EXPECT_EQ(records[1].nThree, 3);
+    EXPECT_EQ(records[1].fStdCal2, 3276.7f);
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, WhileOneProcessHoldsTheWorkingCopyAnotherCannotMakeOneAndLeavesItAlone) {
+  const std::string working = InFolder(kWorking);
+  testsupport::ChildProcess first;
+  ASSERT_TRUE(HoldInChild(first, [&] { return caltest::MakeCalibrationFile(working, caltest::ThreeEeg(), 2, true); }));
+  const std::string folder = caltest::CalibrationFolder();
+  auto bytes = [&] {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) all += testsupport::ReadBytes(entry.path());
+    return all;
+  };
+  const std::string before = bytes();
+  ASSERT_FALSE(before.empty());
+
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  uitest::AnswerMessageBox(IDOK);
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+  const Texts shown = Boxes();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Konnte keine neue tempor\xE4re sig-Datei erstellen!");
+  EXPECT_EQ(bytes(), before);
+  first.Send("done");
+  EXPECT_TRUE(first.Wait(std::chrono::milliseconds(10000)).Succeeded());
+  CSigFile* file = CSigFile::Open(working.c_str(), 1, nullptr, 0);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetNumRecords(), 2);
+  file->Close();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Help
+
+struct HelpRequest {
+  ULONG_PTR context = 0;
+  int count = 0;
+};
+HelpRequest g_help;
+BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
+  g_help.context = context;
+  ++g_help.count;
+  return TRUE;
+}
+
+TEST_F(CalibrationDlg, HelpOpensTheModesTopicWithWorkbenchsModuleWhileEditingIsAllowed) {
+  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
+  const std::string libraryFolder = library.substr(0, library.find_last_of('/') + 1);
+  const testsupport::ExclusiveFileLock helpMap(libraryFolder + "QUILMARA.HH.lock");
+  const std::string map = libraryFolder + "QUILMARA.HH";
+  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\n"
+                        "x HS_WORKBENCH_IDD_CALIBRATION_ONLINE_RC 11\n"
+                        "x HS_WORKBENCH_IDD_CALIBRATION_OFFLINE 12\n"
+                        "x HS_WORKBENCH_IDD_CALIBRATION_ONLINE_LB 13\n"
+                        "x HS_WORKBENCH_IDD_MANUAL_CALIBRATION 14\n";
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
+  testsupport::TempFolder folder("calibration-help");
+  CSigFile* recording = caltest::MakeCalibrationFile(folder / "Hilfe.SIG", caltest::ThreeEeg(), 1, true);
+  std::unique_ptr<CPhysicalMontage> montage(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  CCalibration shown(3, -32768, -3.2768f, 32767, 3.2767f, 256.0);
+  struct Case {
+    int mode;  // 0 online, 1 offline, 2 view-only
+    int editAllowed;
+    ULONG_PTR context;
+    int requests;
+  } cases[] = {{0, 1, 11, 2}, {1, 1, 12, 2}, {2, 1, 13, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.editAllowed ? " editing" : " not editing"));
+    g_help = HelpRequest();
+    std::unique_ptr<TestCalibrationDlg> dialog;
+    UINT templateId = IDD_CALIBRATION_ONLINE;
+    if (c.mode == 0) {
+      dialog = std::make_unique<TestCalibrationDlg>(nullptr, nullptr, montage.get(), &m_header, 0, 0, nullptr,
+                                                    c.editAllowed, 1, -1);
+    } else if (c.mode == 1) {
+      dialog = std::make_unique<TestCalibrationDlg>(nullptr, recording, nullptr, nullptr, 1, 0, nullptr,
+                                                    c.editAllowed, 0, -1);
+      templateId = IDD_CALIBRATION_OFFLINE;
+    } else {
+      dialog = std::make_unique<TestCalibrationDlg>(nullptr, nullptr, montage.get(), nullptr, 0, 1, &shown,
+                                                    c.editAllowed, 0, -1);
+      templateId = IDD_CALIBRATION_VIEW;
+    }
+    Run(*dialog, templateId, [&](uitest::DialogDriver& d) {
+      // The user cannot click a hidden button.
+      if (d.IsVisible(IDC_CAL_HELP)) d.Click(IDC_CAL_HELP);
+      d.PressKey(VK_F1);
+      d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(g_help.count, c.requests);
+    EXPECT_EQ(g_help.context, c.context);
+  }
+  // The values dialog's button.
+  g_help = HelpRequest();
+  CCalibration calibration(1, -32768, -3.2768f, 32767, 3.2767f, 256.0);
+  CCalValuesDlg values(&calibration, 1, 0, nullptr);
+  values.AddChannel(0, 0, "E1", 1, 1, -1, 1, -1, 1, 1, 0, -1, 1, -1, 1);
+  Run(values, IDD_CAL_VALUES, [](uitest::DialogDriver& d) {
+    d.Click(IDC_CALV_HELP);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(g_help.count, 1);
+  EXPECT_EQ(g_help.context, 14u);
+  platform::ui::SetHelpHandler(previous);
+  std::remove(map.c_str());
+  recording->Close();
+}
+
+}  // namespace
