@@ -1,5 +1,5 @@
-// The private message by which other parts of the suite close an open Workbench dialog from outside; a
-// dialog that handles it ends with IDIGNORE (5).
+// The private message by which other parts of the suite close an open Workbench dialog from outside; each
+// dialog that handles it says with which result it ends.
 #pragma once
 
 #include "platform/ui/windowdefs.h"
