@@ -1,0 +1,302 @@
+// "Kanaleigenschaften" through the UI test driver: its layout for the number of channels, the texts each
+// item draws in each mode, the buttons and editors on the selected channels, and what OK hands back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frameworktest.h"
+#include "platform/ui/recordingbackend.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowplace.h"
+#include "platform/ui/winhelp.h"
+#include "workbench/display/chnsensdlg.h"
+#include "workbench/display/gridsettings.h"
+#include "workbench/display/sensitivitysettings.h"
+#include "workbench/framework/closemessage.h"
+#include "workbench/framework/editstrdlg.h"
+
+namespace {
+
+constexpr int kEntryValue = 21681;  // the entry dialog's edit field
+constexpr UINT kEEG = 1, kMicroVolt = 1;
+
+class ChannelSens : public workbenchtest::FrameworkUiTest {
+ protected:
+  static void SetUpTestSuite() {
+    FrameworkUiTest::SetUpTestSuite();
+    workbenchtest::TestUserRoot::Get();
+  }
+  void SetUp() override { uitest::TakeMessageBoxes(); }
+  void TearDown() override {
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    EXPECT_EQ(m_reports.Sources().size(), m_expectedReports);
+    FrameworkUiTest::TearDown();
+  }
+  // n EEG channels "C<i>" at 7.5 uV/mm, included, baseline 0, grid on, normal width, read-out off.
+  static void Fill(CChannelSensitivityDlg& dlg, int n, int hide = 0) {
+    for (int i = 0; i < n; ++i) {
+      const std::string label = "C" + std::to_string(i);
+      dlg.AddChannel(label.c_str(), 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, hide, hide, hide, 0);
+    }
+  }
+  static INT_PTR Run(CChannelSensitivityDlg& dlg, const uitest::DialogScript& script) {
+    bool ran = false;
+    uitest::OnDialog(CChannelSensitivityDlg::IDD, [&](uitest::DialogDriver& d) {
+      ran = true;
+      script(d);
+    });
+    const INT_PTR result = dlg.DoModal();
+    EXPECT_TRUE(ran);
+    return result;
+  }
+  workbenchtest::ReportedAssertions m_reports;
+  size_t m_expectedReports = 0;
+};
+
+CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
+CRect Place(CWnd* wnd) {
+  WINDOWPLACEMENT place{};
+  place.length = sizeof place;
+  wnd->GetWindowPlacement(&place);
+  return CRect(place.rcNormalPosition);
+}
+CListBox* List(uitest::DialogDriver& d) { return static_cast<CListBox*>(Item(d, IDC_CHNSENS_LIST)); }
+void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> items) {
+  CListBox* list = List(d);
+  list->SetSel(-1, FALSE);
+  for (int i : items) list->SetSel(i, TRUE);
+  CWnd::FromHandle(d.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHNSENS_LIST, LBN_SELCHANGE),
+                                             reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+}
+
+// The texts the list draws, in order, on a full repaint.
+std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) {
+  CListBox* list = List(d);
+  uitest::DrawingRecorder recorder(list->GetSafeHwnd());
+  list->Invalidate();
+  list->UpdateWindow();
+  std::vector<std::string> texts;
+  for (const platform::ui::DrawRecord& r : recorder.Records())
+    if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
+  return texts;
+}
+
+struct Layout {
+  CRect list, listClient, ok, sensGroup, increase, decrease, dialogClient;
+  int itemHeight;
+};
+
+TEST_F(ChannelSens, LayoutFollowsTheNumberOfChannels) {
+  std::vector<Layout> layouts;
+  const int counts[] = {16, 17, 64, 65, 100};
+  for (int n : counts) {
+    SCOPED_TRACE(n);
+    CChannelSensitivityDlg dlg;
+    Fill(dlg, n);
+    Layout l;
+    Run(dlg, [&](uitest::DialogDriver& d) {
+      l.list = Place(Item(d, IDC_CHNSENS_LIST));
+      Item(d, IDC_CHNSENS_LIST)->GetClientRect(&l.listClient);
+      l.ok = Place(Item(d, IDOK));
+      l.sensGroup = Place(Item(d, IDC_CHNSENS_SENSGROUP));
+      l.increase = Place(Item(d, IDC_CHNSENS_INCREASE));
+      l.decrease = Place(Item(d, IDC_CHNSENS_DECREASE));
+      CWnd::FromHandle(d.Handle())->GetClientRect(&l.dialogClient);
+      l.itemHeight = List(d)->GetItemHeight(0);
+      // The groups of modes 1 to 5 lie on "Empfindlichkeit", their first two buttons on its first two.
+      const int groups[][3] = {{IDC_CHNSENS_POLGROUP, IDC_CHNSENS_POSUP, IDC_CHNSENS_NEGUP},
+                               {IDC_CHNSENS_BASEGROUP, IDC_CHNSENS_BASEEDIT, 0},
+                               {IDC_CHNSENS_GRIDGROUP, IDC_CHNSENS_GRIDON, IDC_CHNSENS_GRIDOFF},
+                               {IDC_CHNSENS_WIDTHGROUP, IDC_CHNSENS_NORMAL, IDC_CHNSENS_DOUBLE},
+                               {IDC_CHNSENS_ROGROUP, IDC_CHNSENS_ROON, IDC_CHNSENS_ROOFF}};
+      for (const auto& g : groups) {
+        EXPECT_EQ(Place(Item(d, g[0])).TopLeft(), l.sensGroup.TopLeft());
+        EXPECT_EQ(Place(Item(d, g[1])), l.increase);
+        if (g[2]) {
+          EXPECT_EQ(Place(Item(d, g[2])), l.decrease);
+        }
+      }
+      EXPECT_EQ(Place(Item(d, IDC_CHNSENS_GRIDEDIT)), Place(Item(d, IDC_CHNSENS_SENSEDIT)));
+      d.Click(IDCANCEL);
+    });
+    layouts.push_back(l);
+    // The dialog ends one "Erhöhen" height below the list.
+    EXPECT_EQ(l.dialogClient.bottom, l.list.bottom + l.increase.Height());
+  }
+  const Layout& one = layouts[0];
+  const int column = one.listClient.Width();
+  EXPECT_EQ(one.listClient.Height(), 16 * one.itemHeight);
+  const int widths[] = {0, 1, 3, 3, 3};  // columns added
+  const int scroll[] = {0, 0, 0, 1, 1};
+  for (size_t i = 0; i < layouts.size(); ++i) {
+    SCOPED_TRACE(counts[i]);
+    const Layout& l = layouts[i];
+    EXPECT_EQ(l.list.Width(), one.list.Width() + widths[i] * column);
+    EXPECT_EQ(l.list.Height(), one.list.Height() + scroll[i] * GetSystemMetrics(SM_CYHSCROLL));
+    EXPECT_EQ(l.ok.left, one.ok.left + widths[i] * column);
+    EXPECT_EQ(l.increase.left, one.increase.left + widths[i] * column);
+    EXPECT_EQ(l.list.TopLeft(), one.list.TopLeft());
+  }
+}
+
+TEST_F(ChannelSens, ItemsShowTheValueOfTheMode) {
+  CChannelSensitivityDlg dlg;
+  dlg.AddChannel("Fp1", -7.5f, kEEG, kMicroVolt, 1, 12.25f, 1, 1, 0, 0, 0, 1);
+  dlg.AddChannel("Fp2", 1000.0f, kEEG, kMicroVolt, 0, -3.0f, 0, 0, 0, 0, 0, 0);
+  std::vector<std::vector<std::string>> shown;
+  std::vector<CString> modes;
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    modes = d.Items(IDC_CHNSENS_MODE);
+    for (int mode = 0; mode < 6; ++mode) {
+      d.Select(IDC_CHNSENS_MODE, mode);
+      shown.push_back(DrawnTexts(d));
+    }
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(modes, (std::vector<CString>{"Sensibilität", "Polarität", "Grundlinie", "Digitales Lesegerät", "Platz",
+                                         "Grid"}));
+  const std::vector<std::vector<std::string>> expected = {
+      {"   7.50 uV/mm", "Fp1", "1000.00 uV/mm", "Fp2"},
+      {"POSITIV OBEN", "Fp1", "NEGATIV OBEN", "Fp2"},
+      {"   12.2 uV", "Fp1", "   -3.0 uV", "Fp2"},
+      {"Dig. Lesegerät An", "Fp1", "Dig. Lesegerät Aus", "Fp2"},
+      {"Doppelt", "Fp1", "Normal", "Fp2"},
+      {"Amplitudenlinie an", "Fp1", "Amplitudenlinie aus", "Fp2"},
+  };
+  EXPECT_EQ(shown, expected);
+}
+
+TEST_F(ChannelSens, ThreeDecimalsAndTheCalibrationsModes) {
+  CChannelSensitivityDlg dlg(nullptr, 1);
+  dlg.AddChannel("Cal", 0.125f, kEEG, 3, 1, 0.5f, 0, 0, 1, 1, 1, 0);
+  std::vector<CString> modes;
+  std::vector<std::string> shown;
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    modes = d.Items(IDC_CHNSENS_MODE);
+    shown = DrawnTexts(d);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(modes, (std::vector<CString>{"Sensibilität", "Polarität", "Grundlinie"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"  0.125 V/mm", "Cal"}));
+}
+
+TEST_F(ChannelSens, ButtonsActOnTheSelectedChannels) {
+  CSensitivitySettings& levels = *CSensitivitySettings::GetInstance();
+  const float lowest = levels.GetLimitMin(kEEG), highest = levels.GetLimitMax(kEEG);
+  CChannelSensitivityDlg dlg;
+  dlg.AddChannel("A", lowest, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("B", -highest, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("C", -7.5f, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  dlg.AddChannel("D", 7.5f, kEEG, kMicroVolt, 1, 0.0f, 0, 0, 0, 0, 0, 0);
+  const INT_PTR result = Run(dlg, [&](uitest::DialogDriver& d) {
+    d.Click(IDC_CHNSENS_SELECTALL);
+    EXPECT_EQ(List(d)->GetSelCount(), 4);
+    d.Click(IDC_CHNSENS_EXCLUDE);
+    EXPECT_FALSE(d.IsEnabled(IDOK));
+    SelectOnly(d, {0});
+    d.Click(IDC_CHNSENS_INCLUDE);
+    EXPECT_TRUE(d.IsEnabled(IDOK));
+    d.Click(IDC_CHNSENS_INCREASE);  // A stays at the lowest level
+    SelectOnly(d, {1});
+    d.Click(IDC_CHNSENS_DECREASE);  // B stays at the highest, negative
+    // A double click on the caret's channel toggles its inclusion: B comes back.
+    CWnd::FromHandle(d.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHNSENS_LIST, LBN_DBLCLK),
+                                               reinterpret_cast<LPARAM>(List(d)->GetSafeHwnd()));
+    // The proposed "-7.50" taken as it is leaves C at -7.5.
+    SelectOnly(d, {2});
+    uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
+      EXPECT_EQ(entry.Caption(), CString("Kanalempfindlichkeit bearbeiten"));
+      EXPECT_EQ(entry.Text(kEntryValue), CString("-7.50"));
+      entry.Click(IDOK);
+    });
+    d.Click(IDC_CHNSENS_SENSEDIT);
+    // 5000 for D gives the highest level; a baseline of 1e7 gives 999999.
+    SelectOnly(d, {3});
+    uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
+      entry.SetText(kEntryValue, "5000");
+      entry.Click(IDOK);
+    });
+    d.Click(IDC_CHNSENS_SENSEDIT);
+    uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
+      EXPECT_EQ(entry.Caption(), CString("Grundlinie bearbeiten"));
+      EXPECT_EQ(entry.Text(kEntryValue), CString("0.0"));
+      entry.SetText(kEntryValue, "1e7");
+      entry.Click(IDOK);
+    });
+    d.Click(IDC_CHNSENS_BASEEDIT);
+    d.Click(IDC_CHNSENS_POSUP);    // D negative
+    d.Click(IDC_CHNSENS_GRIDON);
+    d.Click(IDC_CHNSENS_DOUBLE);
+    d.Click(IDC_CHNSENS_ROON);
+    SelectOnly(d, {2});
+    d.Click(IDC_CHNSENS_NEGUP);    // C positive
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(dlg.IsChannelIncluded(0), 1);
+  EXPECT_EQ(dlg.IsChannelIncluded(1), 1);
+  EXPECT_EQ(dlg.IsChannelIncluded(2), 0);
+  EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(0), lowest);
+  EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(1), -highest);
+  EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(2), 7.5f);
+  EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(3), -highest);
+  EXPECT_FLOAT_EQ(highest, 1000.0f);
+  EXPECT_FLOAT_EQ(dlg.GetChannelBaseline(3), 999999.0f);
+  EXPECT_EQ(dlg.IsChannelGridOn(3), 1);
+  EXPECT_EQ(dlg.IsChannelWidthOn(3), 1);
+  EXPECT_EQ(dlg.IsChannelDigitROOn(3), 1);
+  EXPECT_EQ(dlg.IsChannelGridOn(2), 0);
+}
+
+TEST_F(ChannelSens, GridLinesWithoutAWindowAndGettersOutOfRange) {
+  const CGridSettings& grid = *CGridSettings::GetInstance();
+  CChannelSensitivityDlg dlg;
+  for (UINT type = 1; type <= 32; ++type) {
+    ASSERT_EQ(dlg.GetNumGridLine(type), grid.GetNumGridLine(type));
+    for (UINT i = 0; i < grid.GetNumGridLine(type); ++i)
+      EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(type, i), grid.GetGridAmplitudeAt(type, i));
+  }
+  dlg.AddChannel("A", 7.5f, kEEG, kMicroVolt, 1, 2.0f, 1, 0, 0, 0, 0, 1);
+  EXPECT_EQ(dlg.IsChannelIncluded(0), 1);
+  EXPECT_FLOAT_EQ(dlg.GetChannelBaseline(0), 2.0f);
+  EXPECT_EQ(dlg.IsChannelIncluded(1), 0);
+  EXPECT_EQ(dlg.GetNumGridLine(0), 0u);
+  EXPECT_EQ(dlg.GetNumGridLine(33), 0u);
+  EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(kEEG, 99), 0.0f);
+  EXPECT_EQ(m_reports.Sources(), (std::vector<std::string>(4, "CHNSNDLG")));
+  m_expectedReports = 4;
+}
+
+TEST_F(ChannelSens, TheCloseMessageCancels) {
+  CChannelSensitivityDlg dlg;
+  Fill(dlg, 3);
+  EXPECT_EQ(Run(dlg, [](uitest::DialogDriver& d) { ::SendMessage(d.Handle(), WM_KVT_CLOSEDIALOG, 0, 0); }),
+            IDCANCEL);
+}
+
+TEST_F(ChannelSens, EditorsGetTheRememberedChannelsType) {
+  CChannelSensitivityDlg dlg(nullptr, 0, 1);
+  dlg.AddChannel("Fp1", 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel("Sat", 1.0f, 5, 4, 1, 0.0f, 1, 0, 0, 0, 0, 0);
+  std::vector<int> types;
+  auto lookAtType = [&](uitest::DialogDriver& editor) {
+    types.push_back(editor.Selection(16442) + 1);
+    editor.Click(IDCANCEL);
+  };
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    uitest::OnDialog(CSensitivitySettingDlg::IDD, lookAtType);
+    d.Click(IDC_CHNSENS_RANGE);  // the preselected channel: SpO2
+    SelectOnly(d, {});
+    uitest::OnDialog(CSensitivitySettingDlg::IDD, lookAtType);
+    d.Click(IDC_CHNSENS_RANGE);  // nothing selected: channel 0's EEG
+    SelectOnly(d, {0, 1});
+    uitest::OnDialog(CGridSettingDlg::IDD, lookAtType);
+    d.Click(IDC_CHNSENS_GRIDEDIT);  // the last selected: SpO2
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(types, (std::vector<int>{5, 1, 5}));
+}
+
+}  // namespace
