@@ -71,12 +71,26 @@ void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> items) {
                                              reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
 }
 
-// The texts the list draws, in order, on a full repaint.
+// The texts each item draws, in order: the items drawn as the list's rows are, onto a context of the
+// dialog's own that the recorder sees.
 std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) {
   CListBox* list = List(d);
-  uitest::DrawingRecorder recorder(list->GetSafeHwnd());
-  list->Invalidate();
-  list->UpdateWindow();
+  CWnd* dialog = CWnd::FromHandle(d.Handle());
+  uitest::DrawingRecorder recorder(d.Handle());
+  CDC* dc = dialog->GetDC();
+  for (int i = 0; i < list->GetCount(); ++i) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = IDC_CHNSENS_LIST;
+    item.itemID = static_cast<UINT>(i);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = list->GetSel(i) > 0 ? ODS_SELECTED : 0;
+    item.hwndItem = list->GetSafeHwnd();
+    list->GetItemRect(i, &item.rcItem);
+    item.hDC = dc->GetSafeHdc();
+    dialog->SendMessage(WM_DRAWITEM, IDC_CHNSENS_LIST, reinterpret_cast<LPARAM>(&item));
+  }
+  dialog->ReleaseDC(dc);
   std::vector<std::string> texts;
   for (const platform::ui::DrawRecord& r : recorder.Records())
     if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
@@ -202,8 +216,9 @@ TEST_F(ChannelSens, ButtonsActOnTheSelectedChannels) {
     SelectOnly(d, {1});
     d.Click(IDC_CHNSENS_DECREASE);  // B stays at the highest, negative
     // A double click on the caret's channel toggles its inclusion: B comes back.
-    CWnd::FromHandle(d.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHNSENS_LIST, LBN_DBLCLK),
-                                               reinterpret_cast<LPARAM>(List(d)->GetSafeHwnd()));
+    RECT row{};
+    List(d)->GetItemRect(1, &row);
+    uitest::DoubleClick(List(d)->GetSafeHwnd(), POINT{row.left + 5, (row.top + row.bottom) / 2});
     // The proposed "-7.50" taken as it is leaves C at -7.5.
     SelectOnly(d, {2});
     uitest::OnDialog(CEditStrDlg::IDD, [](uitest::DialogDriver& entry) {
