@@ -2,11 +2,14 @@
 // item draws in each mode, the buttons and editors on the selected channels, and what OK hands back.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bedrock/bedrockmodule.h"
 #include "frameworktest.h"
+#include "testsupport/filelock.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
@@ -16,6 +19,7 @@
 #include "workbench/display/sensitivitysettings.h"
 #include "workbench/framework/closemessage.h"
 #include "workbench/framework/editstrdlg.h"
+#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -71,11 +75,12 @@ void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> items) {
                                              reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
 }
 
-// The texts each item draws, in order: the items drawn as the list's rows are, onto a context of the
-// dialog's own that the recorder sees.
-std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) {
+// What each item draws: the items drawn as the list's rows are, onto a context of the dialog's own that
+// the recorder sees.
+std::vector<std::vector<platform::ui::DrawRecord>> DrawnItems(uitest::DialogDriver& d) {
   CListBox* list = List(d);
   CWnd* dialog = CWnd::FromHandle(d.Handle());
+  std::vector<std::vector<platform::ui::DrawRecord>> items;
   uitest::DrawingRecorder recorder(d.Handle());
   CDC* dc = dialog->GetDC();
   for (int i = 0; i < list->GetCount(); ++i) {
@@ -88,13 +93,30 @@ std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) {
     item.hwndItem = list->GetSafeHwnd();
     list->GetItemRect(i, &item.rcItem);
     item.hDC = dc->GetSafeHdc();
+    recorder.Clear();
     dialog->SendMessage(WM_DRAWITEM, IDC_CHNSENS_LIST, reinterpret_cast<LPARAM>(&item));
+    items.push_back(recorder.Records());
   }
   dialog->ReleaseDC(dc);
+  return items;
+}
+
+// The texts the items draw, in order.
+std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) {
   std::vector<std::string> texts;
-  for (const platform::ui::DrawRecord& r : recorder.Records())
-    if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
+  for (const auto& item : DrawnItems(d))
+    for (const platform::ui::DrawRecord& r : item)
+      if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
   return texts;
+}
+
+// Whether the item draws a slanted line (a diagonal of the crossed box).
+bool DrawsCross(const std::vector<platform::ui::DrawRecord>& item) {
+  for (const platform::ui::DrawRecord& r : item)
+    if (r.kind == platform::ui::DrawRecord::Kind::Polyline)
+      for (size_t i = 1; i < r.points.size(); ++i)
+        if (r.points[i].x != r.points[i - 1].x && r.points[i].y != r.points[i - 1].y) return true;
+  return false;
 }
 
 struct Layout {
@@ -180,6 +202,95 @@ TEST_F(ChannelSens, ItemsShowTheValueOfTheMode) {
       {"Amplitudenlinie an", "Fp1", "Amplitudenlinie aus", "Fp2"},
   };
   EXPECT_EQ(shown, expected);
+}
+
+TEST_F(ChannelSens, IncludedChannelsDrawACrossAndLongLabelsAreCut) {
+  const std::string label = "Ein sehr langer Kanalname, der nicht passt";
+  CChannelSensitivityDlg dlg;
+  dlg.AddChannel(label.c_str(), 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel(label.c_str(), 1e12f, kEEG, kMicroVolt, 0, 0.0f, 1, 0, 0, 0, 0, 0);
+  dlg.AddChannel("Fp1", 7.5f, kEEG, kMicroVolt, 0, 0.0f, 1, 0, 0, 0, 0, 0);
+  std::vector<std::vector<platform::ui::DrawRecord>> items;
+  std::vector<std::string> texts;
+  int freeWide = 0, freeNarrow = 0;
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    items = DrawnItems(d);
+    texts = DrawnTexts(d);
+    CRect client;
+    List(d)->GetClientRect(&client);
+    CDC* dc = List(d)->GetDC();
+    freeWide = client.Width() - dc->GetTextExtent(CString(texts[0].c_str())).cx;
+    freeNarrow = client.Width() - dc->GetTextExtent(CString(texts[2].c_str())).cx;
+    List(d)->ReleaseDC(dc);
+    d.Click(IDCANCEL);
+  });
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_TRUE(DrawsCross(items[0]));
+  EXPECT_FALSE(DrawsCross(items[1]));
+  EXPECT_FALSE(DrawsCross(items[2]));
+  ASSERT_EQ(texts.size(), 6u);
+  // In a wide column the label loses characters from its end and ends in "...".
+  ASSERT_GT(freeWide, 50);
+  const std::string cut = texts[1];
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  EXPECT_EQ(label.compare(0, cut.size() - 3, cut, 0, cut.size() - 3), 0);
+  EXPECT_LT(cut.size() - 3, label.size());
+  // With 50 pixels or less free, its first 3 characters and "... ".
+  ASSERT_LE(freeNarrow, 50);
+  EXPECT_EQ(texts[3], "Ein... ");
+  EXPECT_EQ(texts[5], "Fp1");
+}
+
+TEST_F(ChannelSens, GridLinesAreCopiedAgainAfterTheGridEditor) {
+  CGridSettings& grid = *CGridSettings::GetInstance();
+  const UINT type = 3;  // EMG
+  CChannelSensitivityDlg dlg;
+  dlg.AddChannel("EMG", 7.5f, type, kMicroVolt, 1, 0.0f, 1, 0, 0, 0, 0, 0);
+  ASSERT_GT(dlg.GetNumGridLine(type), 0u);
+  const float before = dlg.GetGridAmplitudeAt(type, 0);
+  ASSERT_NE(before, 123.0f);
+  // A change of the grid settings reaches the dialog after the editor, even a cancelled one.
+  std::vector<float> seen;
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    SelectOnly(d, {0});
+    grid.SetGridAmplitudeAt(type, 0, 123.0f);
+    seen.push_back(dlg.GetGridAmplitudeAt(type, 0));
+    uitest::OnDialog(CGridSettingDlg::IDD, [](uitest::DialogDriver& editor) { editor.Click(IDCANCEL); });
+    d.Click(IDC_CHNSENS_GRIDEDIT);
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(seen, (std::vector<float>{before}));
+  EXPECT_EQ(dlg.GetNumGridLine(type), grid.GetNumGridLine(type));
+  EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(type, 0), 123.0f);
+}
+
+ULONG_PTR g_context = 0;
+BOOL RecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR context) {
+  g_context = command == HELP_CONTEXT ? context : 0;
+  return TRUE;
+}
+
+TEST_F(ChannelSens, HelpOpensItsTopic) {
+  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
+  const std::string map = library.substr(0, library.find_last_of('/') + 1) + "QUILMARA.HH";
+  const testsupport::ExclusiveFileLock lock(map + ".lock");
+  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\n"
+                        "x HS_WORKBENCH_IDD_CHANNELSENS 4721\n";
+  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
+  CChannelSensitivityDlg dlg;
+  Fill(dlg, 2);
+  std::vector<ULONG_PTR> contexts;
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    d.Click(IDC_CHNSENS_HELP);
+    contexts.push_back(g_context);
+    g_context = 0;
+    d.PressKey(VK_F1);
+    contexts.push_back(g_context);
+    d.Click(IDCANCEL);
+  });
+  platform::ui::SetHelpHandler(previous);
+  EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{4721, 4721}));
 }
 
 TEST_F(ChannelSens, ThreeDecimalsAndTheCalibrationsModes) {
