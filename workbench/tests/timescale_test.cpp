@@ -2,13 +2,19 @@
 // entries it refuses, deleting and the defaults, what OK and Cancel hand back, and the static conversions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "frameworktest.h"
 #include "platform/ui/sysmetrics.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/filelock.h"
+#include "testsupport/tempfolder.h"
+#include "workbench/framework/workbenchmodule.h"
 #include "workbench/display/timescaledlg.h"
 #include "workbench/framework/closemessage.h"
 #include "workbench/framework/editstrdlg.h"
@@ -307,6 +313,37 @@ TEST_F(TimeScale, StaticConversions) {
   CTimeScaleDlg odd(99, 256, 1000, 0, mm, sp, 0, 10, 12, 100);
   EXPECT_EQ(m_reports.Sources().size(), 3u);
   m_expectedReports = 3;
+}
+
+// Copies of one program under the suite's programs' names press "&Hilfe": the topic follows the name.
+TEST_F(TimeScale, HelpTopicFollowsTheProgramsName) {
+  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
+  const std::string map = library.substr(0, library.find_last_of('/') + 1) + "QUILMARA.HH";
+  const testsupport::ExclusiveFileLock lock(map + ".lock");
+  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\n"
+                        "x HS_WORKBENCH_IDD_TIMESCALE 4731\n"
+                        "x HS_WORKBENCH_IDD_TIMESCALE_TRACESCOPE 4732\n"
+                        "x HS_WORKBENCH_IDD_TIMESCALE_VIGILO 4733\n";
+  // The copies find the suite's libraries as the program does, in ../lib beside their folder.
+  testsupport::TempFolder folder("timescalehelp");
+  const std::filesystem::path program(TIMESCALEHELP_HELPER_PROGRAM);
+  std::filesystem::create_directory(folder / "bin");
+  std::filesystem::create_directory_symlink(std::filesystem::canonical(program.parent_path() / ".." / "lib"),
+                                            folder / "lib");
+  const struct {
+    const char* name;
+    const char* context;
+  } cases[] = {{"tracescope", "context=4732\n"}, {"Vigilo", "context=4733\n"}, {"glancer", "context=4731\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = folder / (std::string("bin/") + c.name);
+    std::filesystem::copy_file(program, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    std::string output, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram({copy}, &output, &errors, {"QT_QPA_PLATFORM=offscreen"});
+    ASSERT_TRUE(end.Succeeded()) << errors;
+    EXPECT_EQ(output, c.context);
+  }
 }
 
 }  // namespace
