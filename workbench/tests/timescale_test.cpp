@@ -333,7 +333,7 @@ TEST_F(TimeScale, HelpTopicFollowsTheProgramsName) {
   const struct {
     const char* name;
     const char* context;
-  } cases[] = {{"tracescope", "context=4732\n"}, {"Vigilo", "context=4733\n"}, {"glancer", "context=4731\n"}};
+  } cases[] = {{"tracescope", "context=4732\n"}, {"Vigilo", "context=4733\n"}, {"planner", "context=4731\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string copy = folder / (std::string("bin/") + c.name);
