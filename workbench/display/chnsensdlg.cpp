@@ -326,14 +326,17 @@ void CChannelSensitivityDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
     const CString value = ValueText(c);
     dc->DrawText(value, &area, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
 
-    // The label fits into what the value leaves of the column.
-    const int available = m_nColumnWidth - dc->GetTextExtent(value).cx;
+    // The label fits into what the value leaves of the column. A narrow column shows the label's start;
+    // otherwise the label is cut to the text area left of the value, so that the two do not overlap.
+    const int valueWidth = dc->GetTextExtent(value).cx;
+    const int available = m_nColumnWidth - valueWidth;
     CString label = c.label;
     if (available <= 50) {
       if (dc->GetTextExtent(label).cx > 35) label = label.Left(3) + "... ";
     } else {
+      const int room = std::min(available, area.Width() - valueWidth);
       bool cut = false;
-      while (!label.IsEmpty() && dc->GetTextExtent(label).cx >= available) {
+      while (!label.IsEmpty() && dc->GetTextExtent(label).cx >= room) {
         label = label.Left(label.GetLength() - 1);
         cut = true;
       }

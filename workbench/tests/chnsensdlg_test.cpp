@@ -293,6 +293,24 @@ TEST_F(ChannelSens, HelpOpensItsTopic) {
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{4721, 4721}));
 }
 
+// 20 channels in mode 0, three of them excluded, one with a long label, two selected.
+TEST_F(ChannelSens, Picture) {
+  CChannelSensitivityDlg dlg;
+  for (int i = 0; i < 20; ++i) {
+    const std::string label = i == 4 ? "Ein sehr langer Kanalname" : "Kanal " + std::to_string(i + 1);
+    const int included = i == 2 || i == 7 || i == 18 ? 0 : 1;
+    dlg.AddChannel(label.c_str(), i % 2 ? -7.5f : 10.0f, kEEG, kMicroVolt, included, 0.0f, 1, 0, 0, 0, 0, 0);
+  }
+  Run(dlg, [&](uitest::DialogDriver& d) {
+    SelectOnly(d, {1, 4});
+    uitest::PumpMessages();
+    const std::string reference = WORKBENCH_PICTURES "/channelsens_20.png";
+    const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(d.Handle()), reference);
+    EXPECT_TRUE(compared.equal) << compared.message;
+    d.Click(IDCANCEL);
+  });
+}
+
 TEST_F(ChannelSens, ThreeDecimalsAndTheCalibrationsModes) {
   CChannelSensitivityDlg dlg(nullptr, 1);
   dlg.AddChannel("Cal", 0.125f, kEEG, 3, 1, 0.5f, 0, 0, 1, 1, 1, 0);
