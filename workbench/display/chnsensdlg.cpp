@@ -228,7 +228,7 @@ BOOL CChannelSensitivityDlg::OnInitDialog() {
 
   m_lstChannels.GetClientRect(&client);
   m_nColumnWidth = client.Width() / columns;
-  if (columns > 1) m_lstChannels.SetColumnWidth(m_nColumnWidth);
+  m_lstChannels.SetColumnWidth(m_nColumnWidth);
   for (int i = 0; i < n; ++i) m_lstChannels.AddString("");
 
   m_comboModes.clear();
