@@ -37,6 +37,7 @@
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/resource.h"
 #include "platform/ui/sysmetrics.h"
+#include "platform/ui/internal/dialoginternal.h"
 #include "platform/ui/internal/iconinternal.h"
 #include "platform/ui/internal/listboxinternal.h"
 #include "platform/ui/internal/windowinternal.h"
@@ -244,6 +245,18 @@ void ShowButtonImage(WindowRecord* rec, QAbstractButton* button) {
   button->setText(picture.isNull() ? ToToolkitText(rec->text) : QString());
 }
 
+// A button wants no key of the dialog keyboard; the answer says which kind of button it is.
+UINT ButtonDialogCode(WindowRecord* rec) {
+  switch (ButtonType(rec)) {
+    case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX: return DLGC_STATIC;
+    default: return DLGC_BUTTON;
+  }
+}
+
 LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   auto* button = qobject_cast<QAbstractButton*>(rec->widget);
@@ -262,6 +275,8 @@ LRESULT ButtonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
     return 0;
   }
   switch (message) {
+    case WM_GETDLGCODE:
+      return ButtonDialogCode(rec);
     case WM_SETTEXT:
       rec->text = TextArg(lParam);
       if (button) {
@@ -466,12 +481,32 @@ QPoint CharacterPosition(QLineEdit* line, QPlainTextEdit* area, int index) {
   return position;
 }
 
+// A multi-line edit keeps every key from the dialog keyboard; when a dialog's keyboard hands it Tab,
+// Escape, or Enter that it does not take as a new line (ES_WANTRETURN), it does what the dialog would, and
+// drops the character of that key. True when the key was such a one.
+bool AreaTakesDialogKey(HWND hWnd, UINT message, UINT key) {
+  const HWND dialog = KeyboardDialog();
+  if (!dialog) return false;
+  const bool newLine = (Record(hWnd)->style & ES_WANTRETURN) != 0;
+  if (message == WM_CHAR) return key == '\t' || key == 0x1B || (key == '\r' && !newLine);
+  if (key != VK_TAB && key != VK_ESCAPE && !(key == VK_RETURN && !newLine)) return false;
+  DialogNavigationKey(dialog, hWnd, key);
+  return true;
+}
+
 LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   auto* line = qobject_cast<QLineEdit*>(rec->widget);
   auto* area = qobject_cast<QPlainTextEdit*>(rec->widget);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (area ? DLGC_WANTALLKEYS : 0);
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      if (area && AreaTakesDialogKey(hWnd, message, static_cast<UINT>(wParam))) return 0;
+      *handled = false;
+      return 0;
     case WM_SETTEXT: {
       CString text = TextArg(lParam);
       if (line) {
@@ -677,7 +712,8 @@ namespace {
 
 LRESULT StaticProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
-  *handled = false;
+  *handled = message == WM_GETDLGCODE;
+  if (message == WM_GETDLGCODE) return DLGC_STATIC;
   if (message == STM_SETICON || message == STM_GETICON || message == STM_SETIMAGE || message == STM_GETIMAGE) {
     *handled = true;
     const bool icon = message == STM_SETICON || message == STM_GETICON;
@@ -825,6 +861,8 @@ LRESULT ListBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool*
   const int index = static_cast<int>(static_cast<LONG>(wParam));
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
       const CString text = IsOwnerDrawn(rec) && !(rec->style & LBS_HASSTRINGS) ? CString() : TextArg(lParam);
@@ -943,6 +981,8 @@ LRESULT ComboBoxProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
   const QSignalBlocker block(combo);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETTEXT:
       if (!combo->isEditable()) return CB_ERR;
       combo->setEditText(ToToolkitText(ComboText(rec, TextArg(lParam))));
@@ -1115,6 +1155,8 @@ LRESULT ScrollBarProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, boo
   const QSignalBlocker block(bar);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
     case SBM_SETPOS: {
       const int old = bar->value();
       bar->setValue(static_cast<int>(wParam));
