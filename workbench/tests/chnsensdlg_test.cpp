@@ -191,13 +191,13 @@ TEST_F(ChannelSens, ItemsShowTheValueOfTheMode) {
     }
     d.Click(IDCANCEL);
   });
-  EXPECT_EQ(modes, (std::vector<CString>{"Sensibilität", "Polarität", "Grundlinie", "Digitales Lesegerät", "Platz",
+  EXPECT_EQ(modes, (std::vector<CString>{"Sensibilit\xE4t", "Polarit\xE4t", "Grundlinie", "Digitales Leseger\xE4t", "Platz",
                                          "Grid"}));
   const std::vector<std::vector<std::string>> expected = {
       {"   7.50 uV/mm", "Fp1", "1000.00 uV/mm", "Fp2"},
       {"POSITIV OBEN", "Fp1", "NEGATIV OBEN", "Fp2"},
       {"   12.2 uV", "Fp1", "   -3.0 uV", "Fp2"},
-      {"Dig. Lesegerät An", "Fp1", "Dig. Lesegerät Aus", "Fp2"},
+      {"Dig. Leseger\xE4t An", "Fp1", "Dig. Leseger\xE4t Aus", "Fp2"},
       {"Doppelt", "Fp1", "Normal", "Fp2"},
       {"Amplitudenlinie an", "Fp1", "Amplitudenlinie aus", "Fp2"},
   };
@@ -321,7 +321,7 @@ TEST_F(ChannelSens, ThreeDecimalsAndTheCalibrationsModes) {
     shown = DrawnTexts(d);
     d.Click(IDCANCEL);
   });
-  EXPECT_EQ(modes, (std::vector<CString>{"Sensibilität", "Polarität", "Grundlinie"}));
+  EXPECT_EQ(modes, (std::vector<CString>{"Sensibilit\xE4t", "Polarit\xE4t", "Grundlinie"}));
   EXPECT_EQ(shown, (std::vector<std::string>{"  0.125 V/mm", "Cal"}));
 }
 

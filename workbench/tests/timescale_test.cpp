@@ -250,18 +250,18 @@ TEST_F(TimeScale, DeletingKeepsFourEntriesAndAsksFirst) {
     d.Select(IDC_TIMESCALE_LIST, 1);
     uitest::AnswerMessageBox(IDCANCEL);
     d.Click(IDC_TIMESCALE_DELETE);
-    EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{"Wollen Sie wirklich löschen?"}));
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{"Wollen Sie wirklich l\xF6schen?"}));
     EXPECT_EQ(d.Items(IDC_TIMESCALE_LIST).size(), 5u);
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_TIMESCALE_DELETE);
-    EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{"Wollen Sie wirklich löschen?"}));
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), (std::vector<std::string>{"Wollen Sie wirklich l\xF6schen?"}));
     afterDelete = Shown(d);
     EXPECT_TRUE(d.IsEnabled(IDOK));
     uitest::AnswerMessageBox(IDOK);
     d.Click(IDC_TIMESCALE_DELETE);
     EXPECT_EQ(uitest::TakeMessageBoxTexts(),
               (std::vector<std::string>{
-                  "Zeitskala kann nicht gelöscht werden. Es müssen mind. 4 Zeitskalen sein."}));
+                  "Zeitskala kann nicht gel\xF6scht werden. Es m\xFCssen mind. 4 Zeitskalen sein."}));
     EXPECT_EQ(d.Items(IDC_TIMESCALE_LIST).size(), 4u);
     d.Click(IDC_TIMESCALE_DEFAULT);
     afterDefault = Shown(d);
