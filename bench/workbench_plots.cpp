@@ -350,7 +350,24 @@ BEGIN_MESSAGE_MAP(NightHyp, CSleepHypWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-struct Hypnogram {
+// A hypnogram window on a host window of its own.
+template <class Window>
+struct HostedHypnogram {
+  ~HostedHypnogram() {
+    window.DestroyWindow();
+    host.DestroyWindow();
+    uitest::PumpMessages();
+  }
+  int PlotWidth() {
+    CRect client;
+    window.GetClientRect(&client);
+    return client.Width() - static_cast<int>(window.GetYAxisPlacement());
+  }
+  CWnd host;
+  Window window;
+};
+
+struct Hypnogram : HostedHypnogram<NightHyp> {
   explicit Hypnogram(int width) {
     uitest::StartToolkit();
     host.CreateEx(0, nullptr, "hypnogram", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, kHypHeight), nullptr, 0);
@@ -362,18 +379,6 @@ struct Hypnogram {
     window.UpdateWindow();
     uitest::PumpMessages();
   }
-  ~Hypnogram() {
-    window.DestroyWindow();
-    host.DestroyWindow();
-    uitest::PumpMessages();
-  }
-  int PlotWidth() {
-    CRect client;
-    window.GetClientRect(&client);
-    return client.Width() - static_cast<int>(window.GetYAxisPlacement());
-  }
-  CWnd host;
-  NightHyp window;
 };
 
 void BM_HypnogramFullPaint(benchmark::State& state) {
@@ -430,9 +435,14 @@ constexpr int kBarWidth = 450;
 constexpr int kBarHeight = 90;
 constexpr UINT kNightEpochs = 900;
 
-struct HypBar {
+class BarWnd : public CHypBarWnd {
+ public:
+  BarWnd() : CHypBarWnd(nullptr) {}
+};
+
+struct HypBar : HostedHypnogram<BarWnd> {
   // The window showing `lengthIndex`'s window length, its cursor at epoch 0.
-  explicit HypBar(int lengthIndex) : window(nullptr) {
+  explicit HypBar(int lengthIndex) {
     uitest::StartToolkit();
     host.CreateEx(0, nullptr, "hypnogram bar", WS_POPUP | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), nullptr, 0);
     window.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), &host, 0);
@@ -442,20 +452,8 @@ struct HypBar {
     window.UpdateWindow();
     uitest::PumpMessages();
   }
-  ~HypBar() {
-    window.ActivateHypInfo(nullptr);
-    window.DestroyWindow();
-    host.DestroyWindow();
-    uitest::PumpMessages();
-  }
-  int PlotWidth() {
-    CRect client;
-    window.GetClientRect(&client);
-    return client.Width() - static_cast<int>(window.GetYAxisPlacement());
-  }
+  ~HypBar() { window.ActivateHypInfo(nullptr); }
   CHypInfo info{CSDateTime(2026, 3, 4, 22, 0, 0, 0), CSDateTime(2026, 3, 4, 22, 0, 0, 0), 30.0F, 256.0F, 2};
-  CWnd host;
-  CHypBarWnd window;
 };
 
 void BM_HypBarStaging(benchmark::State& state) {

@@ -101,6 +101,9 @@ class CHypBarWnd : public CSleepHypWnd {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 
+  // The tool bar that holds the window, told after a mouse drag by the tool bar's own handler.
+  CWnd* m_pOwnerBar;
+
  private:
   // The nearest staged epoch to x in the current view, the later on a tie; -1 when the view has none.
   double PlaceCursor(double x);
@@ -112,7 +115,6 @@ class CHypBarWnd : public CSleepHypWnd {
   CString Sao2Text();
   CString PapText();
 
-  CWnd* m_pOwnerBar;
   CHypInfo* m_pActiveInfo = nullptr;
   int m_nWndLenIx = 3;
   BOOL m_bRealTimeOn = TRUE;
