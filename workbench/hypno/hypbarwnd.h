@@ -99,10 +99,10 @@ class CHypBarWnd : public CSleepHypWnd {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-  DECLARE_MESSAGE_MAP()
 
-  // The tool bar that holds the window, told after a mouse drag by the tool bar's own handler.
+  // The tool bar that holds the window; the button-up handler is where it is to be told of a drag.
   CWnd* m_pOwnerBar;
+  DECLARE_MESSAGE_MAP()
 
  private:
   // The nearest staged epoch to x in the current view, the later on a tie; -1 when the view has none.

@@ -178,7 +178,8 @@ class CHypInfo : public CObject {
   CSDateTime m_ReferenceTime;
   CSDateTime m_StartTime;
   float m_fEpochLength;
-  float m_fSamplingFrequency;
+  // The recording's, kept for the caller; no operation of the store uses it.
+  [[maybe_unused]] float m_fSamplingFrequency;
   UINT m_uNumEpochs;
   int m_nStageType;
   std::vector<signed char> m_Stages;

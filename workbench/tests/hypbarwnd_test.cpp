@@ -254,7 +254,8 @@ TEST_F(HypBar, TicksStandAtClockTimesOrCountFromTheViewsStart) {
   EXPECT_STREQ(bar.FormatXValue(30), "23:15");
   // The labels are drawn under the ticks.
   std::vector<std::string> labels;
-  for (const DrawRecord* t : plottest::Texts(Painted())) labels.push_back(t->text);
+  const std::vector<DrawRecord> painted = Painted();
+  for (const DrawRecord* t : plottest::Texts(painted)) labels.push_back(t->text);
   EXPECT_NE(std::find(labels.begin(), labels.end(), "23:00"), labels.end());
 
   // Epochs 15 or 45 seconds past a minute: no epoch qualifies, one tick at the left edge.
@@ -444,7 +445,8 @@ TEST_F(HypBarTitle, StageAndPositionTexts) {
   }
   EXPECT_STREQ(bar.FormatStage(-1, 2), "Unterbrechung");
   EXPECT_STREQ(bar.FormatStage(3, 7), "Unterbrechung");  // the buffer unchanged
-  const char* positions[] = {"Unbekannt", "R\xFC" "cken.", "", "Rechts", "Links", "Bauchl.", "Aufr.", ""};
+  const std::string back = std::string("R\xFC") + "cken.";
+  const char* positions[] = {"Unbekannt", back.c_str(), "", "Rechts", "Links", "Bauchl.", "Aufr.", ""};
   for (int code = 0; code < 8; ++code) EXPECT_STREQ(bar.FormatBP(code), positions[code]) << code;
 }
 
