@@ -16,6 +16,11 @@
 // fills and step lines (a span and a step per pixel column) drawn straight into a memory bitmap of that size
 // (goal under 5 ms each). The counter "stages" is EvalHyp's calls per paint.
 //
+// The two-value window, the same way: a full paint of a day of one-second pairs on 1,600 x 300 pixels
+// against the same column fills (the window colour below and above each band, the band between) drawn
+// straight into a memory bitmap of that size (goal under 15 ms), and the repaint after the newest item
+// changed against that full paint (goal under 2 ms).
+//
 // The hypnogram bar window of the review program's tool bar (450 x 90 pixels, a night of 900 staged epochs
 // in the 8-hour window): a staging keystroke, the stage set on the active store and the repaint of the epoch
 // it refreshes, against a full paint of the same window (goal under 2 ms); and a full paint of the 24-hour
@@ -34,6 +39,7 @@
 #include "workbench/hypno/hypinfo.h"
 #include "workbench/hypno/sleephypwnd.h"
 #include "workbench/plot/bandwnd.h"
+#include "workbench/plot/event2fwnd.h"
 #include "workbench/plot/rawbasewnd.h"
 
 namespace {
@@ -173,22 +179,24 @@ class TrendBand : public CBandWnd {
   int PlotHeight() { return GetPlotHeight(); }
 };
 
-// A band window on a host of its own, showing items 0 to items - 1 on a client area of width x height.
-struct Band {
-  Band(double items, int width, int height, bool outline) {
+// A plot window on a host of its own, showing items 0 to items - 1 on a client area of width x height;
+// setup(window) before it is created.
+template <class Window>
+struct Hosted {
+  template <class Setup>
+  Hosted(double items, int width, int height, Setup setup) {
     uitest::StartToolkit();
-    host.CreateEx(0, nullptr, "band", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0);
+    host.CreateEx(0, nullptr, "plot", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height), nullptr, 0);
     window.SetXDataRange(0, items - 1, 1);
     window.SetAutoModeOn(FALSE);
     window.SetXRange(0, items - 1);
     window.SetStyle(kBandStyle);
-    window.SetOutlineStyleOn(outline ? TRUE : FALSE);
-    window.SetColor(RGB(0, 0, 200));
-    window.Create("band", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1);
+    setup(window);
+    window.Create("plot", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), &host, 1);
     window.UpdateWindow();
     uitest::PumpMessages();
   }
-  ~Band() {
+  ~Hosted() {
     window.DestroyWindow();
     host.DestroyWindow();
     uitest::PumpMessages();
@@ -198,10 +206,19 @@ struct Band {
     window.UpdateWindow();
   }
   CWnd host;
-  TrendBand window;
+  Window window;
 };
 
-void CountEvals(benchmark::State& state, const TrendBand& window, long long before) {
+struct Band : Hosted<TrendBand> {
+  Band(double items, int width, int height, bool outline)
+      : Hosted(items, width, height, [outline](TrendBand& window) {
+          window.SetOutlineStyleOn(outline ? TRUE : FALSE);
+          window.SetColor(RGB(0, 0, 200));
+        }) {}
+};
+
+template <class Window>
+void CountEvals(benchmark::State& state, const Window& window, long long before) {
   state.counters["evals"] = static_cast<double>(window.evals - before) / static_cast<double>(state.iterations());
 }
 
@@ -322,6 +339,78 @@ BENCHMARK(BM_BandCursorMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BandTitleTexts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BandNormalPlot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandNormalPlotBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------------
+// The two-value window
+
+// A cheap pair source: two values from the item's number, a short gap every hour.
+class TrendPairs : public CEvent2FWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  BOOL EvalEv2(double x, double& low, double& high) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (item % 3600 < 30) return FALSE;
+    low = 0.1 + 0.4 * static_cast<double>((item * 7919) % 1000) / 1000;
+    high = low + 0.4 * static_cast<double>((item * 104729) % 1000) / 1000;
+    return TRUE;
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+};
+
+struct Pairs : Hosted<TrendPairs> {
+  Pairs() : Hosted(kDay, kBandWidth, kBandHeight, [](TrendPairs& window) { window.SetYRange(0, 1); }) {}
+};
+
+void BM_PairsFullPaint(benchmark::State& state) {
+  Pairs pairs;
+  const long long before = pairs.window.evals;
+  for (auto _ : state) pairs.PaintAll();
+  CountEvals(state, pairs.window, before);
+}
+
+// The baseline: each column's three fills, the window colour below and above a band and the band between,
+// drawn into a memory bitmap of the window's size.
+void BM_PairsFullPaintBaseline(benchmark::State& state) {
+  Pairs pairs;
+  const int columns = pairs.window.PlotWidth();
+  CDC screen;
+  screen.CreateCompatibleDC(nullptr);
+  CDC memory;
+  memory.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, kBandWidth, kBandHeight);
+  CBitmap* previousBitmap = memory.SelectObject(&bitmap);
+  CBrush band(RGB(0, 0, 255)), window(RGB(255, 255, 255));
+  CBrush* previousBrush = memory.SelectObject(&window);
+  for (auto _ : state) {
+    for (int x = 0; x < columns; ++x) {
+      const int y1 = 40 + (x * 37) % 100, y2 = y1 + 20 + (x * 13) % 100;
+      memory.SelectObject(&window);
+      memory.PatBlt(x, 0, 1, y1, PATCOPY);
+      memory.PatBlt(x, y2, 1, kBandHeight - 30 - y2, PATCOPY);
+      memory.SelectObject(&band);
+      memory.PatBlt(x, y1, 1, y2 - y1, PATCOPY);
+    }
+  }
+  memory.SelectObject(previousBrush);
+  memory.SelectObject(previousBitmap);
+}
+
+void BM_PairsRefreshNewest(benchmark::State& state) {
+  Pairs pairs;
+  const long long before = pairs.window.evals;
+  for (auto _ : state) {
+    pairs.window.RefreshXDataRegion(kDay - 1, kDay - 1);
+    pairs.window.UpdateWindow();
+  }
+  CountEvals(state, pairs.window, before);
+}
+
+BENCHMARK(BM_PairsFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairsFullPaintBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairsRefreshNewest)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------------------
 // The sleep hypnogram window
@@ -494,6 +583,8 @@ int main(int argc, char** argv) {
                                {"BM_BandRefreshTwenty", "BM_BandFullPaint"},
                                {"BM_BandCursorMove", "BM_BandTitleTexts"},
                                {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"},
+                               {"BM_PairsFullPaint", "BM_PairsFullPaintBaseline"},
+                               {"BM_PairsRefreshNewest", "BM_PairsFullPaint"},
                                {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"},
                                {"BM_HypBarStaging", "BM_HypBarFullPaint"},
                                {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"}});

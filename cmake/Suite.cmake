@@ -13,7 +13,9 @@
 #   with SUITE_SANITIZE); its tests are registered with CTest
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
 #   PROPERTIES are set on every test (for example a fixture the tests need). Every test program links
-#   testsupport (temporary folders, child processes, file-size limits).
+#   testsupport (temporary folders, child processes, file-size limits) and its main function, which gives
+#   each test process private surroundings (testsupport/surroundings.h): CTest runs every test in a process
+#   of its own, so tests run beside each other without sharing the user's or the computer's folders.
 # suite_resources(<target> <dir>)
 #   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
 #   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
@@ -98,15 +100,36 @@ function(suite_tests library)
   suite_folder_prefix(prefix)
   string(REPLACE "." "_" exe "${prefix}_tests")
   add_executable(${exe} ${srcs})
-  target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} testsupport testsupport_main GTest::gtest GTest::gmock)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   suite_compile_options(${exe})
+  # CTest starts the program once per test. Under the sanitizers every instrumented global and check site
+  # carries addresses, which a position-independent program relocates at each start: linked at a fixed
+  # address, a test starts in a fifth less time.
+  if(SUITE_FUZZ OR SUITE_TSAN)
+    target_link_options(${exe} PRIVATE -no-pie)
+  endif()
   # Helper programs that tests start as second processes live beside the test program.
   foreach(helper ${ARG_HELPERS})
     add_dependencies(${exe} ${helper})
   endforeach()
   gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+endfunction()
+
+# A test program of its own for the library's tests that count allocations (testsupport/allocationprobe.h):
+# the probe replaces the global allocation functions, which every other test program keeps as it was built.
+# Its tests are named as the library's.
+function(suite_allocation_tests library)
+  if(NOT SUITE_TESTS)
+    return()
+  endif()
+  suite_folder_prefix(prefix)
+  string(REPLACE "." "_" exe "${prefix}_allocation_tests")
+  add_executable(${exe} ${ARGN} ${PROJECT_SOURCE_DIR}/testsupport/allocation/allocationprobe.cpp)
+  target_link_libraries(${exe} PRIVATE ${library} testsupport GTest::gtest GTest::gtest_main)
+  suite_compile_options(${exe})
+  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60)
 endfunction()
 
 function(suite_fuzzer name source)

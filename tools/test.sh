@@ -4,10 +4,60 @@
 #   tools/test.sh            everything
 #   SUITE_SANITIZE=0         skips the runs of the tests on the instrumented libraries (a quick local run)
 #   SUITE_FUZZ_SECONDS=0     skips the fuzz runs
+# At its end (also when a step fails) it prints the wall time of each phase and the number of cores it ran
+# on; `taskset -c 0,1 tools/test.sh` shows what a machine of two cores takes. Beside the wall time stands the
+# processor time the phase's programs used (the database server's not counted): on a machine shared with
+# other work, processor time over cores is what a quiet machine of as many cores would take at best.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+# The phases' wall and processor times, in the order they ran (a phase that did not run is absent).
+phase_names=()
+phase_seconds=()
+phase_cpu=()
+phase_name=""
+phase_start=0
+phase_cpu_start=0
+run_start=$SECONDS
+ticks=$(getconf CLK_TCK)
+# Processor seconds of every program this shell has started and waited for (user and system time of the
+# finished children and their own children, from the shell's process status; read without a subshell).
+children_cpu() {
+  local stat
+  read -r -a stat </proc/$$/stat
+  echo $(((stat[15] + stat[16]) / ticks))
+}
+begin_phase() {
+  end_phase
+  phase_name=$1
+  phase_start=$SECONDS
+  phase_cpu_start=$(children_cpu)
+}
+end_phase() {
+  if [ -n "$phase_name" ]; then
+    phase_names+=("$phase_name")
+    phase_seconds+=($((SECONDS - phase_start)))
+    phase_cpu+=($(($(children_cpu) - phase_cpu_start)))
+    phase_name=""
+  fi
+}
+report_phases() {
+  local status=$? failed=$phase_name i
+  end_phase
+  echo
+  echo "test command: $(nproc) cores (wall time, processor time)"
+  for i in "${!phase_names[@]}"; do
+    printf '  %-22s %4d:%02d %6d:%02d%s\n' "${phase_names[$i]}" $((phase_seconds[i] / 60)) \
+      $((phase_seconds[i] % 60)) $((phase_cpu[i] / 60)) $((phase_cpu[i] % 60)) \
+      "$([ "${phase_names[$i]}" = "$failed" ] && [ "$status" != 0 ] && echo "  (failed)")"
+  done
+  printf '  %-22s %4d:%02d %6d:%02d\n' "whole" $(((SECONDS - run_start) / 60)) $(((SECONDS - run_start) % 60)) \
+    $(($(children_cpu) / 60)) $(($(children_cpu) % 60))
+}
+trap report_phases EXIT
+
+begin_phase dependencies
 tools/install-deps.sh
 
 jobs=$(nproc)
@@ -15,6 +65,7 @@ jobs=$(nproc)
 # the folder the build runs in, so a fresh clone compiles only what changed.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 build=${SUITE_BUILD_DIR:-$root/build}
+begin_phase "configure and build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -22,6 +73,7 @@ cmake --build "$build" -j "$jobs"
 # parses numbers with a decimal comma behind the suite's back.
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=de_DE.UTF-8
+begin_phase "plain tests"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
 # The fuzz build (clang) compiles every library with AddressSanitizer, UndefinedBehaviorSanitizer and
@@ -32,6 +84,7 @@ sanitize=${SUITE_SANITIZE:-1}
 fuzz_seconds=${SUITE_FUZZ_SECONDS:-20}
 fuzz_build=$root/build-fuzz
 if [ "$sanitize" != 0 ] || [ "$fuzz_seconds" != 0 ]; then
+  begin_phase "sanitizer build"
   sanitize_tests=OFF
   [ "$sanitize" = 0 ] || sanitize_tests=ON
   CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON \
@@ -43,6 +96,7 @@ if [ "$sanitize" != 0 ]; then
   export ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=2:strict_init_order=1:abort_on_error=0
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  begin_phase "sanitizer tests"
   ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
@@ -51,6 +105,7 @@ fi
 # run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
 # Only their three programs are built there; each group below must name at least one test.
 if [ "$sanitize" != 0 ]; then
+  begin_phase ThreadSanitizer
   tsan_build=$root/build-tsan
   CXX=clang++ cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TSAN=ON >/dev/null
   cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests
@@ -67,6 +122,7 @@ if [ "$sanitize" != 0 ]; then
 fi
 
 if [ "$fuzz_seconds" != 0 ]; then
+  begin_phase fuzzing
   # One target per core at a time, each for the same fixed time; the first failure is shown and fails the
   # command once the running targets have ended.
   fuzz_one() {

@@ -105,12 +105,13 @@ TEST_F(AdoDatabase, RefusedNamesTouchNothing) {
 
 TEST_F(AdoDatabase, FailedOpenIsRecordedWithoutThePassword) {
   if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
-  MakeLogin("Korvanta _ EEG", "Anders9");
+  const std::string eeg = Own("EEG"), login = "Korvanta _ " + eeg, connect = "EEGSRV$" + eeg;
+  MakeLogin(login, "Anders9");
   CAdoDatabase db;
   LONG result = 0;
   // The catalogue login with its derived password, which the server does not take.
-  const std::string derived = CPermissions::GetDbPassword("EEGSRV$EEG");
-  EXPECT_EQ(db.Open("EEG", "EEGSRV", "EEGSRV", "sqloledb", "", "", &result), 0);
+  const std::string derived = CPermissions::GetDbPassword(connect.c_str());
+  EXPECT_EQ(db.Open(eeg.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "", "", &result), 0);
   EXPECT_EQ(result, Ado::kLoginRefused);
   const std::string time = ReadKvDBase("ADODatabase", "OpenFailTime").GetString();
   EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << time;
@@ -120,63 +121,62 @@ TEST_F(AdoDatabase, FailedOpenIsRecordedWithoutThePassword) {
   EXPECT_EQ(KvDBaseText().find(derived), std::string::npos);
 
   // An explicit password is no more kept than the derived one.
-  EXPECT_EQ(db.Open("EEG", "EEGSRV", "EEGSRV", "sqloledb", "Korvanta _ EEG", "Falsch7", &result), 0);
+  EXPECT_EQ(db.Open(eeg.c_str(), "EEGSRV", "EEGSRV", "sqloledb", login.c_str(), "Falsch7", &result), 0);
   EXPECT_EQ(KvDBaseText().find("Falsch7"), std::string::npos);
-  EXPECT_EQ(db.Open("EEG", "EEGSRV", "EEGSRV", "", "", "", &result), 0) << "no provider";
+  EXPECT_EQ(db.Open(eeg.c_str(), "EEGSRV", "EEGSRV", "", "", "", &result), 0) << "no provider";
 }
 
 TEST_F(AdoDatabase, CatalogueLoginTakesItsPasswordFromTheSettingOrTheDerivation) {
   if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
-  const std::string derived = CPermissions::GetDbPassword("EEGSRV$EEG");
-  MakeLogin("Korvanta _ EEG", derived);
-  MakeDatabase("EEG", "Korvanta _ EEG");
+  const std::string eeg = Own("EEG"), login = "Korvanta _ " + eeg, connect = "EEGSRV$" + eeg;
+  const std::string derived = CPermissions::GetDbPassword(connect.c_str());
+  MakeLogin(login, derived);
+  MakeDatabase(eeg, login);
   auto loggedInAs = [](CAdoDatabase& db) {
     auto set = db.GetDbConnection().Execute("SELECT current_user");
     return CString(set->GetField(0).GetValue().AsText());
   };
   {
     CAdoDatabase db;
-    ASSERT_EQ(db.Open("EEG", "EEGSRV", "EEGSRV", "SQLOLEDB.1", "", ""), 1);
-    EXPECT_STREQ(loggedInAs(db), "Korvanta _ EEG");
+    ASSERT_EQ(db.Open(eeg.c_str(), "EEGSRV", "EEGSRV", "SQLOLEDB.1", "", ""), 1);
+    EXPECT_STREQ(loggedInAs(db), login.c_str());
     const CString kept = db.GetDbConnection().GetConnectionString();
     EXPECT_EQ(std::string(kept.GetString()).find(derived), std::string::npos);
     EXPECT_LT(kept.Find("assword"), 0) << kept.GetString();
   }
   // The setting wins over the derivation once it holds the catalogue.
-  MakeLogin("Korvanta _ EEG", "Eigenes5");
-  WriteLogins("EEGSRV$EEG=Eigenes5\n");
+  MakeLogin(login, "Eigenes5");
+  WriteLogins(connect + "=Eigenes5\n");
   {
     CAdoDatabase db;
-    EXPECT_EQ(db.Open("EEG", "EEGSRV", "EEGSRV", "SQLOLEDB.1", "", ""), 1);
+    EXPECT_EQ(db.Open(eeg.c_str(), "EEGSRV", "EEGSRV", "SQLOLEDB.1", "", ""), 1);
   }
   // Settings that others may read are not used at all.
-  WriteLogins("EEGSRV$EEG=Eigenes5\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                         std::filesystem::perms::others_read);
+  WriteLogins(connect + "=Eigenes5\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                          std::filesystem::perms::others_read);
   {
     CAdoDatabase db;
     LONG result = 0;
-    EXPECT_EQ(db.Open("EEG", "EEGSRV", "EEGSRV", "SQLOLEDB.1", "", "", &result), 0);
+    EXPECT_EQ(db.Open(eeg.c_str(), "EEGSRV", "EEGSRV", "SQLOLEDB.1", "", "", &result), 0);
     EXPECT_EQ(result, Ado::kLoginRefused);
     EXPECT_EQ(KvDBaseText().find("Eigenes5"), std::string::npos);
   }
 }
 
 TEST_F(AdoDatabase, StoppedServerMarksTheProcessDisconnected) {
-  // A cluster of its own, in a folder the server's user can reach, named after the test's private folder.
-  const std::string cluster = "/tmp/qm-pg-" + std::filesystem::path(m_temp.path()).filename().string();
-  WriteProfile("[STOPSRV]\nProvider=PostgreSQL\nHost=" + cluster + "\n");
+  // A cluster of its own, made anew for each round.
+  const cattest::OwnCluster cluster(m_temp);
+  WriteProfile("[STOPSRV]\nProvider=PostgreSQL\nHost=" + cluster.Folder() + "\n");
   // The statement runs on the connection, or opens a record set on it.
   for (bool throughSet : {false, true}) {
     SCOPED_TRACE(throughSet ? "record set" : "statement");
-    ASSERT_TRUE(testsupport::RunProgram({PGCLUSTER_SCRIPT, "start", cluster}).Succeeded());
-    std::ifstream in(cluster + "/password");
-    std::string password;
-    std::getline(in, password);
+    ASSERT_TRUE(cluster.Start());
+    const std::string password = cluster.Password();
     // The flag is the process's for good: the child holds it, not the test program.
     const testsupport::ChildEnd end = testsupport::RunInChild([&] {
       CAdoDatabase db;
       if (!db.Open("postgres", "STOPSRV", "STOPSRV", "sqloledb", "catalogue", password.c_str())) return 10;
-      if (!testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster}).Succeeded()) return 11;
+      if (!cluster.Stop()) return 11;
       if (throughSet) {
         CAdoRecordSet set(&db);
         int timedOut = 7;
@@ -195,7 +195,6 @@ TEST_F(AdoDatabase, StoppedServerMarksTheProcessDisconnected) {
       again.Open("postgres", "STOPSRV", "STOPSRV", "sqloledb", "catalogue", password.c_str());
       return KvtIsDatabaseAvailable() == 0 ? 0 : 14;
     });
-    testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster});
     EXPECT_TRUE(end.Succeeded()) << "child status " << end.status;
   }
 }

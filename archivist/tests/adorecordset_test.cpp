@@ -45,18 +45,8 @@ class AdoRecordSet : public cattest::CatalogueTest, public ::testing::WithParamI
  protected:
   void SetUp() override {
     CatalogueTest::SetUp();
-    if (std::string(GetParam()) == "PostgreSQL") {
-      if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
-      MakeDatabase("qm_recordset");
-      std::ifstream in(m_cluster + "/password");
-      std::string password;
-      std::getline(in, password);
-      ASSERT_EQ(m_db.Open("qm_recordset", "EEGSRV", "EEGSRV", "sqloledb", "catalogue", password.c_str()), 1);
-    } else {
-      std::filesystem::create_directories(m_temp / "cat");
-      WriteProfile("[(local)]\nFolders=" + (m_temp / "cat") + "\n");
-      ASSERT_EQ(m_db.Open("Catalog", "(local)", "PC7", "sqloledb", "", ""), 1);
-    }
+    if (!PrepareEngineCatalogue(GetParam(), "qm_recordset")) GTEST_SKIP() << "no PostgreSQL test cluster";
+    ASSERT_EQ(OpenEngineCatalogue(m_db), 1);
     m_db.Execute("CREATE TABLE Staff (Id INTEGER PRIMARY KEY, Name NVARCHAR(50), Code CHAR(8), Notes NTEXT, "
                  "Score NUMERIC(10,1), Data IMAGE)");
     for (int id = 1; id <= 3; ++id)

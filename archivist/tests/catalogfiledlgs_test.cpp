@@ -39,9 +39,9 @@ class CatalogFiles : public volumetest::VolumeTest {
     ASSERT_EQ(catalogue::AddDatabaseInfoRow(m_db), 1);
     if (OnPostgreSQL()) {
       // The dialogs open the workstation's catalogue with the catalogue's own login.
-      MakeLogin("Korvanta _ qm_catfiles", CPermissions::GetDbPassword("EEGSRV$qm_catfiles"), "catalogue");
-      UseWorkstationCatalogue("EEGSRV$qm_catfiles", "EEGSRV");
-      MapDevice("EEGSRV\\qm_catfilesShare");  // the server's share, which opening checks
+      MakeCatalogueLogin(m_engineDatabase, "catalogue");
+      UseWorkstationCatalogue(("EEGSRV$" + m_engineDatabase).c_str(), "EEGSRV");
+      MapDevice("EEGSRV\\" + m_engineDatabase + "Share");  // the server's share, which opening checks
     } else {
       UseWorkstationCatalogue("(local)$Catalog", "PC7");
     }

@@ -1,10 +1,17 @@
 // The surroundings of a catalogue test: private settings folders (the computer's data-source profile and
 // the user's "CatalogueLogins"), an empty "KvDBase.Ini", a computer named PC7, and the PostgreSQL test
 // cluster with the catalogue's logins when the test command started one.
+//
+// Tests run beside each other. Every test process has a user root of its own (testroot.cpp), and on the
+// shared cluster every database a test makes has a name of the test's own (Own), and so has its catalogue
+// login "Korvanta _ <database>"; both are dropped when the test ends. The one login that every catalogue
+// server shares, the server login "Quilmara", keeps its built-in password on the shared cluster: a test that
+// changes it, or stops the server, takes a cluster of its own (OwnCluster).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +35,8 @@
 #include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
+#include "testsupport/filelock.h"
+#include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
 
 namespace cattest {
@@ -71,19 +80,60 @@ inline std::string ClusterDir() {
 }
 
 // Runs statements on the cluster as its administrator through the server's own client, which keeps the
-// case of quoted names (the data layer folds them).
-inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::string& sql) {
+// case of quoted names (the data layer folds them). Each statement is a transaction of its own (as
+// CREATE DATABASE and DROP DATABASE must be); the first that fails ends the run.
+inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::vector<std::string>& sql) {
   std::ifstream in(cluster + "/password");
   std::string password;
   std::getline(in, password);
+  std::vector<std::string> argv = {"/usr/lib/postgresql/15/bin/psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
+                                   cluster, "-U", "catalogue", "-d", database};
+  std::string text;
+  for (const std::string& statement : sql) {
+    argv.insert(argv.end(), {"-c", statement});
+    text += statement + "\n";
+  }
   std::string output, errors;
-  const testsupport::ChildEnd end = testsupport::RunProgram(
-      {"/usr/lib/postgresql/15/bin/psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", cluster, "-U", "catalogue",
-       "-d", database, "-c", sql},
-      &output, &errors, {"PGPASSWORD=" + password});
-  EXPECT_TRUE(end.Succeeded()) << sql << "\n" << errors;
+  const testsupport::ChildEnd end = testsupport::RunProgram(argv, &output, &errors, {"PGPASSWORD=" + password});
+  EXPECT_TRUE(end.Succeeded()) << text << errors;
   return end.Succeeded();
 }
+inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::string& sql) {
+  return RunAsAdmin(cluster, database, std::vector<std::string>{sql});
+}
+
+// The server login every catalogue server shares.
+constexpr char kServerLogin[] = "Quilmara";
+
+// A cluster of the test's own, made from the shared cluster's fresh copy (or anew without one) and removed
+// when the object goes: for a test that stops the server, or that changes what the tests on the shared
+// cluster rely on. Its administrator is "catalogue", as there. Its folder, which the server's user must
+// reach, is named after the test's private folder.
+class OwnCluster {
+ public:
+  explicit OwnCluster(const testsupport::TempFolder& test)
+      : m_folder("/tmp/qm-pg-" + std::filesystem::path(test.path()).filename().string()) {}
+  ~OwnCluster() { testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", m_folder}); }
+  OwnCluster(const OwnCluster&) = delete;
+  OwnCluster& operator=(const OwnCluster&) = delete;
+  // Makes and starts the cluster (a former one in the folder is removed first).
+  bool Start() const {
+    std::vector<std::string> argv = {PGCLUSTER_SCRIPT, "start", m_folder};
+    if (const char* shared = std::getenv("QM_TEST_PGCLUSTER"); shared && *shared) argv.push_back(shared);
+    return testsupport::RunProgram(argv).Succeeded();
+  }
+  bool Stop() const { return testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", m_folder}).Succeeded(); }
+  const std::string& Folder() const { return m_folder; }
+  std::string Password() const {
+    std::ifstream in(m_folder + "/password");
+    std::string password;
+    std::getline(in, password);
+    return password;
+  }
+
+ private:
+  std::string m_folder;
+};
 
 // The accounts of a computer on which anna (1001) alone runs the process, in no group, on a network
 // without domains whose shares refuse every connection. Tests override what they need.
@@ -128,6 +178,8 @@ inline void MapShare(const std::string& share, const std::string& folder) {
 
 class CatalogueTest : public ::testing::Test {
  protected:
+  // What the test made on the cluster goes after the test's own objects (its connections among them).
+  ~CatalogueTest() override { DropOwnDatabasesAndLogins(); }
   void SetUp() override {
     platform::SetSystemInfo(&m_computer);
     std::filesystem::create_directories(m_temp / "machine");
@@ -160,11 +212,22 @@ class CatalogueTest : public ::testing::Test {
   }
 
   // The cluster as the profile's section "EEGSRV"; false (the test is skipped) without a cluster.
-  bool UseCluster() {
-    m_cluster = ClusterDir();
+  bool UseCluster() { return UseCluster(ClusterDir()); }
+  // A cluster of the test's own (OwnCluster, started) in place of the shared one.
+  bool UseCluster(const std::string& cluster) {
+    m_cluster = cluster;
     if (m_cluster.empty()) return false;
     WriteProfile("[EEGSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n");
     return true;
+  }
+  // The test's own name for a database on the cluster: the given name with the mark of the test's process.
+  // The database (made by the test or by the code under test) and its catalogue login are dropped when the
+  // test ends.
+  std::string Own(const std::string& database) {
+    const std::string name = testsupport::PrivateSurroundings::OwnName(database);
+    if (std::find(m_ownDatabases.begin(), m_ownDatabases.end(), name) == m_ownDatabases.end())
+      m_ownDatabases.push_back(name);
+    return name;
   }
   // The password of the cluster's administrator "catalogue".
   std::string ClusterPassword() const {
@@ -173,18 +236,36 @@ class CatalogueTest : public ::testing::Test {
     std::getline(in, password);
     return password;
   }
-  // A login role with a password (and the server's roles to grant it), made when missing.
+  // A login role with a password (and the server's roles to grant it), made when missing: a catalogue login
+  // of one of the test's own databases, or the server login. Logins are the whole cluster's, and two
+  // sessions that change one role at once make one of them fail, so changes take turns (a lock file in the
+  // cluster's folder).
   void MakeLogin(const std::string& role, const std::string& password, const std::string& grants = "") {
+    const testsupport::ExclusiveFileLock turn(m_cluster + "/logins.lock");
     RunAsAdmin(m_cluster, "postgres",
                "DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role + "') THEN CREATE ROLE \"" +
                    role + "\"; END IF; END$$; ALTER ROLE \"" + role + "\" LOGIN PASSWORD '" + password + "'" +
                    (grants.empty() ? "" : "; GRANT " + grants + " TO \"" + role + "\""));
   }
-  // A database made anew (its connections ended), owned by the owner role when one is given.
+  // The server login with its built-in password (or another) and the server's roles, as the servers that
+  // hold catalogues are prepared.
+  void MakeServerLogin(const std::string& password = kBuiltInServerPassword) {
+    MakeLogin(kServerLogin, password, "pg_read_all_data, pg_read_all_settings");
+  }
+  // The catalogue login "Korvanta _ <database>" of a database on the cluster "EEGSRV", with the password the
+  // catalogue derives for it.
+  void MakeCatalogueLogin(const std::string& database, const std::string& grants = "") {
+    MakeLogin("Korvanta _ " + database,
+              static_cast<LPCSTR>(CPermissions::GetDbPassword(("EEGSRV$" + database).c_str())), grants);
+  }
+  // A database made anew (its connections ended), owned by the owner role when one is given: one of the
+  // test's own (Own). The files of the small template are copied, which takes a third of the time of
+  // writing them through the log, the server's default.
   void MakeDatabase(const std::string& name, const std::string& owner = "") {
-    RunAsAdmin(m_cluster, "postgres", "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
     RunAsAdmin(m_cluster, "postgres",
-               "CREATE DATABASE \"" + name + "\"" + (owner.empty() ? "" : " OWNER \"" + owner + "\""));
+               std::vector<std::string>{"DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)",
+                                        "CREATE DATABASE \"" + name + "\" STRATEGY FILE_COPY" +
+                                            (owner.empty() ? "" : " OWNER \"" + owner + "\"")});
   }
 
   // A catalogue for a test that runs on either engine: on "PostgreSQL" a fresh database of that name on the
@@ -198,9 +279,9 @@ class CatalogueTest : public ::testing::Test {
       return true;
     }
     if (!UseCluster()) return false;
-    MakeDatabase(database);
+    m_engineDatabase = Own(database);
+    MakeDatabase(m_engineDatabase);
     m_enginePassword = ClusterPassword();
-    m_engineDatabase = database;
     return true;
   }
   template <class Database>
@@ -220,12 +301,24 @@ class CatalogueTest : public ::testing::Test {
 
   testsupport::TempFolder m_temp{"archivist"};
   std::unique_ptr<testsupport::ScopedVariable> m_global;
+  std::vector<std::string> m_ownDatabases;
   std::string m_engineDatabase;
   std::string m_enginePassword;
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_temp / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_temp / "config"};
   NamedComputer m_computer;
   std::string m_cluster;
+
+ private:
+  void DropOwnDatabasesAndLogins() {
+    if (m_cluster.empty() || m_ownDatabases.empty()) return;
+    std::vector<std::string> drops;
+    for (const std::string& name : m_ownDatabases)
+      drops.push_back("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+    for (const std::string& name : m_ownDatabases) drops.push_back("DROP ROLE IF EXISTS \"Korvanta _ " + name + "\"");
+    // An own cluster that is already gone takes everything with it.
+    if (std::filesystem::exists(m_cluster + "/password")) RunAsAdmin(m_cluster, "postgres", drops);
+  }
 };
 
 // A test run on each engine ("SQLite", "PostgreSQL") over m_db, open on a fresh catalogue database of the
@@ -310,9 +403,8 @@ class EngineTest : public CatalogueTest, public ::testing::WithParamInterface<co
                  {Ado::Value(CString(securityMode ? "1" : "0"))});
     if (OnPostgreSQL()) {
       // The rights model reads the catalogue with the catalogue's own login.
-      const std::string connect = "EEGSRV$" + m_database;
-      MakeLogin("Korvanta _ " + m_database, static_cast<LPCSTR>(CPermissions::GetDbPassword(connect.c_str())),
-                "catalogue");
+      const std::string connect = "EEGSRV$" + m_engineDatabase;
+      MakeCatalogueLogin(m_engineDatabase, "catalogue");
       WriteKvDBase("Database", "DbConnectStr", connect.c_str());
       WriteKvDBase("Database", "DbTrueServerName", "EEGSRV");
     } else {

@@ -88,29 +88,30 @@ TEST_F(CatalogueTool, ServerCatalogueWithItsLogin) {
   if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
   WriteProfile("[EEGSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\nUser=catalogue\nPasswordFile=" + m_cluster +
                "/password\n");
-  MakeLogin("Quilmara", cattest::kBuiltInServerPassword, "pg_read_all_data, pg_read_all_settings");
+  MakeServerLogin();
+  const std::string derived = Own("qm_tool_derived"), setting = Own("qm_tool_setting");
   struct Case {
-    const char* database;
-    const char* loginSetting;  // the CatalogueLogins line, or none: the derived password
-  } cases[] = {{"qm_tool_derived", nullptr}, {"qm_tool_setting", "EEGSRV$qm_tool_setting=Geheim-7'\"x\n"}};
+    std::string database;
+    std::string loginSetting;  // the CatalogueLogins line, or none: the derived password
+  } cases[] = {{derived, ""}, {setting, "EEGSRV$" + setting + "=Geheim-7'\"x\n"}};
   for (const Case& c : cases) {
-    cattest::RunAsAdmin(m_cluster, "postgres", std::string("DROP DATABASE IF EXISTS ") + c.database + " WITH (FORCE)");
-    if (c.loginSetting) WriteLogins(c.loginSetting);
+    cattest::RunAsAdmin(m_cluster, "postgres", "DROP DATABASE IF EXISTS \"" + c.database + "\" WITH (FORCE)");
+    if (!c.loginSetting.empty()) WriteLogins(c.loginSetting);
     EXPECT_EQ(Run({"create", "EEGSRV", c.database}), 0) << m_errors;
-    EXPECT_TRUE(Listed("EEGSRV", c.database)) << c.database;
+    EXPECT_TRUE(Listed("EEGSRV", c.database.c_str())) << c.database;
     CKorvantaDatabase db;
-    ASSERT_EQ(db.Open(c.database, "EEGSRV", "EEGSRV", "sqloledb", "", ""), 1) << c.database;
+    ASSERT_EQ(db.Open(c.database.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "", ""), 1) << c.database;
     ExpectEmptyCatalogue(db);
     EXPECT_EQ(m_errors.find("Geheim"), std::string::npos);
   }
   // The login keeps the password the catalogue was made with: another setting does not open it.
-  WriteLogins("EEGSRV$qm_tool_setting=Anders-8\n");
+  WriteLogins("EEGSRV$" + setting + "=Anders-8\n");
   CKorvantaDatabase db;
-  EXPECT_EQ(db.Open("qm_tool_setting", "EEGSRV", "EEGSRV", "sqloledb", "", ""), 0);
+  EXPECT_EQ(db.Open(setting.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "", ""), 0);
 
   EXPECT_EQ(Run({"create", "EEGSRV", "Qm-Tool"}), 1);
   EXPECT_NE(m_errors.find("lower-case"), std::string::npos) << m_errors;
-  EXPECT_EQ(Run({"create", "EEGSRV", "qm_tool_derived"}), 1) << "the catalogue is there";
+  EXPECT_EQ(Run({"create", "EEGSRV", derived}), 1) << "the catalogue is there";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "archivist/catalog/ado/adodatabase.h"
 #include "archivist/catalog/schema/catalogschema.h"
 #include "archivist/storage/archivistmodule.h"
+#include "bedrock/bedrockmodule.h"
 #include "catalogtest.h"
 #include "platform/base/registry.h"
 #include "platform/ui/dialog.h"
@@ -93,7 +94,7 @@ TEST_F(DbSourceInfo, TheLocalServerIsDecidedOnTheWholeHostName) {
 TEST_F(DbSourceInfo, LoginTimeoutIsWrittenOnceAndReadAtTheNextStart) {
   auto run = [] {
     std::string output;
-    EXPECT_TRUE(testsupport::RunProgram({LOGINTIMEOUT_HELPER}, &output).Succeeded());
+    EXPECT_TRUE(testsupport::RunProgram({LOGINTIMEOUT_HELPER, bedrock::ModuleFolder()}, &output).Succeeded());
     return output;
   };
   EXPECT_EQ(run(), "-1\n");
@@ -176,16 +177,20 @@ TEST_F(DbSourceInfo, RemoteServerHasNoLocalFolder) {
 }
 
 TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
-  if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
+  if (cattest::ClusterDir().empty()) GTEST_SKIP() << "no PostgreSQL test cluster";
+  // The server login's password changes, which the tests on the shared cluster rely on: a cluster of its own.
+  const cattest::OwnCluster own(m_temp);
+  ASSERT_TRUE(own.Start());
+  ASSERT_TRUE(UseCluster(own.Folder()));
   uitest::StartToolkit();
   uitest::TakeMessageBoxes();
-  MakeLogin("Quilmara", cattest::kBuiltInServerPassword, "pg_read_all_data, pg_read_all_settings");
+  MakeServerLogin();
   CDbSourceInfo info;
   char name[128] = "eegsrv";
   EXPECT_EQ(info.ConnectToServer(name, 1), 1);
   EXPECT_STREQ(name, "EEGSRV");
 
-  MakeLogin("Quilmara", "Server8", "pg_read_all_data, pg_read_all_settings");
+  MakeServerLogin("Server8");
   std::snprintf(name, sizeof name, "%s", "EEGSRV");
   EXPECT_EQ(info.ConnectToServer(name, 0), 0) << "the built-in password no longer fits";
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
@@ -203,28 +208,29 @@ TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
 
 TEST_F(DbSourceInfo, ServerCatalogueDatabasesAndDataFolder) {
   if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
-  MakeLogin("Quilmara", cattest::kBuiltInServerPassword, "pg_read_all_data, pg_read_all_settings");
-  MakeDatabase("qm_cat_full");
-  MakeDatabase("qm_cat_part");
+  MakeServerLogin();
+  const std::string full = Own("qm_cat_full"), part = Own("qm_cat_part");
+  MakeDatabase(full);
+  MakeDatabase(part);
   {
-    CAdoDatabase full;
-    ASSERT_EQ(full.Open("qm_cat_full", "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
-    catalogue::CreateCatalogueTables(full.GetDbConnection());
+    CAdoDatabase db;
+    ASSERT_EQ(db.Open(full.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
+    catalogue::CreateCatalogueTables(db.GetDbConnection());
   }
-  cattest::RunAsAdmin(m_cluster, "qm_cat_part", PartOfTheCatalogueTables());
+  cattest::RunAsAdmin(m_cluster, part, PartOfTheCatalogueTables());
   CDbSourceInfo info;
   CString server = "EEGSRV";
   CStringArray databases;
   ASSERT_EQ(info.QueryDatabases(server, databases, 0), 1);
   const std::vector<CString> listed = List(databases);
-  EXPECT_NE(std::find(listed.begin(), listed.end(), CString("qm_cat_full")), listed.end());
-  EXPECT_EQ(std::find(listed.begin(), listed.end(), CString("qm_cat_part")), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), CString(full.c_str())), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), CString(part.c_str())), listed.end());
 
   // The same server as this computer's: its data folder is the catalogue's.
   WriteProfile("[PC7]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n");
   WriteKvDBase("Database", "DbTrueServerName", "PC7");
   char path[260] = {};
-  EXPECT_EQ(info.GetLocalDatabasePhyPath("PC7$qm_cat_full", path), 1);
+  EXPECT_EQ(info.GetLocalDatabasePhyPath(("PC7$" + full).c_str(), path), 1);
   EXPECT_EQ(std::filesystem::canonical(path), std::filesystem::canonical(m_cluster + "/data"));
   EXPECT_EQ(info.GetLocalDatabasePhyPath("PC7$qm_no_such", path), 0);
 }

@@ -24,9 +24,8 @@ class EditPhyMtgCatalogue : public cattest::EngineTest {
     EngineTest::SetUp();
     if (!Ready()) return;
     ASSERT_EQ(catalogue::CreateEmptyCatalogue(m_db), 1);
-    const std::string database = OnPostgreSQL() ? "qm_editphymtg" : "Catalog";
-    if (OnPostgreSQL())
-      MakeLogin("Korvanta _ qm_editphymtg", CPermissions::GetDbPassword("EEGSRV$qm_editphymtg"), "catalogue");
+    const std::string database = OnPostgreSQL() ? m_engineDatabase : "Catalog";
+    if (OnPostgreSQL()) MakeCatalogueLogin(database, "catalogue");
     WriteKvDBase("Database", "DbConnectStr", ((OnPostgreSQL() ? "EEGSRV$" : "(local)$") + database).c_str());
     WriteKvDBase("Database", "DbTrueServerName", OnPostgreSQL() ? "EEGSRV" : "PC7");
     Fresh();

@@ -310,9 +310,9 @@ TEST_P(FileRegistration, AuditNamesTheFileAndThePatient) {
   const std::string server = OnPostgreSQL() ? "EEGSRV" : "(local)";
   const std::string database = OnPostgreSQL() ? m_engineDatabase : "Catalog";
   if (OnPostgreSQL()) {
-    const std::string login = "Korvanta _ " + database;
-    MakeLogin(login, static_cast<LPCSTR>(CPermissions::GetDbPassword(("EEGSRV$" + database).c_str())));
-    ASSERT_TRUE(cattest::RunAsAdmin(m_cluster, database, "GRANT ALL ON ALL TABLES IN SCHEMA public TO \"" + login + "\""));
+    MakeCatalogueLogin(database);
+    ASSERT_TRUE(cattest::RunAsAdmin(m_cluster, database,
+                                    "GRANT ALL ON ALL TABLES IN SCHEMA public TO \"Korvanta _ " + database + "\""));
   }
   m_db.Execute("DELETE FROM DatabaseInfo");
   m_db.Execute("INSERT INTO DatabaseInfo (DbObjId, SecurityMode) VALUES ('DB1', '0')");

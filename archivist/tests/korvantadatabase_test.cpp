@@ -142,15 +142,17 @@ class KorvantaDb : public cattest::CatalogueTest, public ::testing::WithParamInt
   }
 
   bool OnCluster() const { return m_server == "EEGSRV"; }
-  // A new catalogue of the name on the engine of the test, with its login on the cluster.
+  // A new catalogue of the name (on the cluster the test's own) on the engine of the test, with its login on
+  // the cluster.
   void MakeCatalogue(const std::string& name) {
-    m_database = name;
     CKorvantaDatabase db;
     if (OnCluster()) {
-      MakeLogin("Korvanta _ " + name, CPermissions::GetDbPassword(("EEGSRV$" + name).c_str()));
-      MakeDatabase(name, "Korvanta _ " + name);
-      ASSERT_EQ(db.Open(name.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "", ""), 1);
+      m_database = Own(name);
+      MakeCatalogueLogin(m_database);
+      MakeDatabase(m_database, "Korvanta _ " + m_database);
+      ASSERT_EQ(db.Open(m_database.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "", ""), 1);
     } else {
+      m_database = name;
       ASSERT_EQ(db.Open(name.c_str(), "(local)", "PC7", "sqloledb", "", ""), 1);
     }
     ASSERT_EQ(catalogue::CreateEmptyCatalogue(db), 1);

@@ -72,22 +72,25 @@ class DbBrowse : public CatalogueTest {
   static bool Holds(const std::vector<CString>& items, LPCSTR text) {
     return std::find(items.begin(), items.end(), CString(text)) != items.end();
   }
-  // A catalogue database on the cluster, and one that lacks VolumeInfo.
+  // A catalogue database on the cluster (m_full), and one that lacks VolumeInfo (m_part).
   void MakeCatalogues() {
-    MakeLogin("Quilmara", cattest::kBuiltInServerPassword, "pg_read_all_data, pg_read_all_settings");
-    MakeDatabase("qm_browse_full");
-    MakeDatabase("qm_browse_part");
+    MakeServerLogin();
+    m_full = Own("qm_browse_full");
+    m_part = Own("qm_browse_part");
+    MakeDatabase(m_full);
+    MakeDatabase(m_part);
     {
       CAdoDatabase full;
-      ASSERT_EQ(full.Open("qm_browse_full", "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
+      ASSERT_EQ(full.Open(m_full.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
       catalogue::CreateCatalogueTables(full.GetDbConnection());
     }
     std::string part;
     for (const char* table : {"DatabaseInfo", "PatientInfo", "StaffInfo", "PhyMontage", "FileInfo", "FileReport",
                               "FileStatistic"})
       part += std::string("CREATE TABLE ") + table + " (DbObjId CHAR(29));";
-    cattest::RunAsAdmin(m_cluster, "qm_browse_part", part);
+    cattest::RunAsAdmin(m_cluster, m_part, part);
   }
+  std::string m_full, m_part;
 };
 
 TEST_F(DbBrowse, TheGivenServerAndDatabaseAreChosenAtStart) {
@@ -179,7 +182,7 @@ TEST_F(DbBrowse, ChoosingTheInitialServerChoosesTheInitialDatabase) {
   CString chosen;
   std::vector<CString> known;
   int boxes = -1;
-  const Results r = Run("EEGSRV", "qm_browse_full", "", [&](uitest::DialogDriver& d) {
+  const Results r = Run("EEGSRV", m_full.c_str(), "", [&](uitest::DialogDriver& d) {
     d.Select(IDC_OPENDB_SERVER, 0);
     databases = d.Items(IDC_OPENDB_DATABASE);
     chosen = Selected(d, IDC_OPENDB_DATABASE);
@@ -188,13 +191,13 @@ TEST_F(DbBrowse, ChoosingTheInitialServerChoosesTheInitialDatabase) {
     OpenDatabaseList(d);
     known = d.Items(IDC_OPENDB_DATABASE);
     boxes = static_cast<int>(uitest::TakeMessageBoxes().size());
-    d.Select(IDC_OPENDB_DATABASE, static_cast<int>(std::find(known.begin(), known.end(), CString("qm_browse_full")) -
-                                                   known.begin()));
+    d.Select(IDC_OPENDB_DATABASE,
+             static_cast<int>(std::find(known.begin(), known.end(), CString(m_full.c_str())) - known.begin()));
     d.End(IDCANCEL);
   });
-  EXPECT_TRUE(Holds(databases, "qm_browse_full"));
-  EXPECT_FALSE(Holds(databases, "qm_browse_part")) << "a database without all eight tables";
-  EXPECT_EQ(chosen, "qm_browse_full");
+  EXPECT_TRUE(Holds(databases, m_full.c_str()));
+  EXPECT_FALSE(Holds(databases, m_part.c_str())) << "a database without all eight tables";
+  EXPECT_EQ(chosen, m_full.c_str());
   EXPECT_EQ(known, databases);
   EXPECT_EQ(boxes, 0);
   EXPECT_EQ(r.result, IDCANCEL);
@@ -210,18 +213,18 @@ TEST_F(DbBrowse, ATypedServerIsQueriedAndConnectedAtOk) {
     EXPECT_EQ(d.Text(IDC_OPENDB_SERVER), "eegsrv");
     OpenDatabaseList(d);
     databases = d.Items(IDC_OPENDB_DATABASE);
-    const auto at = std::find(databases.begin(), databases.end(), CString("qm_browse_full"));
+    const auto at = std::find(databases.begin(), databases.end(), CString(m_full.c_str()));
     ASSERT_NE(at, databases.end());
     d.Select(IDC_OPENDB_DATABASE, static_cast<int>(at - databases.begin()));
     d.Click(IDOK);
   });
-  EXPECT_FALSE(Holds(databases, "qm_browse_part"));
+  EXPECT_FALSE(Holds(databases, m_part.c_str()));
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
   EXPECT_EQ(r.result, IDOK);
   // The toolkit's box may take the list's entry for the typed text when the list opens, as the system's does.
   EXPECT_EQ(r.server.CompareNoCase("eegsrv"), 0) << r.server.GetString();
   EXPECT_EQ(r.trueServer, "EEGSRV") << "the server's own name";
-  EXPECT_EQ(r.database, "qm_browse_full");
+  EXPECT_EQ(r.database, m_full.c_str());
 }
 
 ULONG_PTR g_helpContext = 0;

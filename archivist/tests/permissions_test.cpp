@@ -137,13 +137,14 @@ class Permissions : public cattest::CatalogueTest, public ::testing::WithParamIn
     fs::permissions(m_temp / "global", fs::perms::all | fs::perms::sticky_bit);
     if (std::string(GetParam()) == "PostgreSQL") {
       if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
-      m_connect = "EEGSRV$qm_rights";
+      const std::string database = Own("qm_rights");
+      m_connect = "EEGSRV$" + database;
       m_server = "EEGSRV";
-      MakeLogin("Korvanta _ qm_rights", CPermissions::GetDbPassword("EEGSRV$qm_rights"));
-      MakeDatabase("qm_rights", "Korvanta _ qm_rights");
+      MakeCatalogueLogin(database);
+      MakeDatabase(database, "Korvanta _ " + database);
       m_upProfile = "[EEGSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\n";
       m_downProfile = "[EEGSRV]\nProvider=PostgreSQL\nHost=" + (m_temp / "nohost") + "\n";
-      ASSERT_EQ(m_db.Open("qm_rights", "EEGSRV", "EEGSRV", "sqloledb", "", ""), 1);
+      ASSERT_EQ(m_db.Open(database.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "", ""), 1);
     } else {
       fs::create_directories(m_temp / "cat");
       m_connect = "(local)$Catalog";

@@ -124,6 +124,8 @@ TEST_P(RecordSearch, SeekUsesTheIndexOfATableSet) {
   EXPECT_EQ(statement.Seek("=", &berta), 0) << "a statement's set offers no index";
 }
 
+// Each refusal waits out the catalogue's lock time-out of 2 s, three of them: real time that the server
+// (PostgreSQL's lock_timeout) or the lock file keeps, which no test clock reaches.
 TEST_P(RecordSearch, RowLockKeepsOtherSessionsOut) {
   AddPeople({"Anna", "Berta", "-"});
   CAdoDatabase other;

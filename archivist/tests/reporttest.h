@@ -21,15 +21,14 @@ using Bytes = std::vector<unsigned char>;
 
 class ReportTest : public cattest::EngineTest {
  protected:
-  explicit ReportTest(const char* database) : EngineTest(database), m_name(database) {}
+  explicit ReportTest(const char* database) : EngineTest(database) {}
   void SetUp() override {
     EngineTest::SetUp();
     if (!Ready()) return;
     ASSERT_EQ(catalogue::CreateEmptyCatalogue(m_db), 1);
     const std::string server = OnPostgreSQL() ? "EEGSRV" : "(local)";
-    const std::string database = OnPostgreSQL() ? m_name : "Catalog";
-    if (OnPostgreSQL())
-      MakeLogin("Korvanta _ " + m_name, CPermissions::GetDbPassword(("EEGSRV$" + m_name).c_str()), "catalogue");
+    const std::string database = OnPostgreSQL() ? m_engineDatabase : "Catalog";
+    if (OnPostgreSQL()) MakeCatalogueLogin(database, "catalogue");
     WriteKvDBase("Database", "DbConnectStr", (server + "$" + database).c_str());
     WriteKvDBase("Database", "DbTrueServerName", OnPostgreSQL() ? "EEGSRV" : "PC7");
     Fresh();
@@ -98,9 +97,6 @@ class ReportTest : public cattest::EngineTest {
   }
 
   std::unique_ptr<CKorvantaDatabase> m_cat;
-
- private:
-  std::string m_name;
 };
 
 }  // namespace reporttest

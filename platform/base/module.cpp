@@ -50,7 +50,9 @@ struct LoadedObject {
 // object are taken under the loader's lock, and each address is then asked for its object's handle (the
 // loader's map of it, which is what dlopen returns). Nothing is opened: opening a library again while the
 // process ends would run its initialisers a second time. An object unloaded in between is simply left out.
-// The handles carry no reference, as with GetModuleHandle.
+// The handles carry no reference, as with GetModuleHandle. The map of an address comes from the loader's
+// table of object ranges (_dl_find_object), not from dladdr1, which also searches the object's symbols for
+// the nearest one: with the suite's libraries loaded that search made every module path cost milliseconds.
 std::vector<LoadedObject> LoadedObjects() {
   struct Seen {
     std::string name;
@@ -71,11 +73,11 @@ std::vector<LoadedObject> LoadedObjects() {
   objects.push_back({platform::ExecutablePath(), reinterpret_cast<HMODULE>(ProgramMap())});
   for (const Seen& object : seen) {
     if (object.name.empty() || !object.address) continue;
-    Dl_info info;
-    link_map* map = nullptr;
-    if (dladdr1(object.address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map &&
-        map->l_name && object.name == map->l_name)
-      objects.push_back({object.name, reinterpret_cast<HMODULE>(map)});
+    dl_find_object found{};
+    if (_dl_find_object(const_cast<void*>(object.address), &found) != 0) continue;
+    const link_map* map = found.dlfo_link_map;
+    if (map && map->l_name && object.name == map->l_name)
+      objects.push_back({object.name, reinterpret_cast<HMODULE>(const_cast<link_map*>(map))});
   }
   return objects;
 }

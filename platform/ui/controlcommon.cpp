@@ -197,6 +197,7 @@ LRESULT SliderProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* 
   const QSignalBlocker block(slider);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_KEYDOWN:
       switch (wParam) {
         case VK_LEFT:
@@ -537,6 +538,7 @@ LRESULT TabProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* han
   const QSignalBlocker block(bar);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case TCM_GETITEMCOUNT: return bar->count();
     case TCM_INSERTITEM: {
       const auto* item = reinterpret_cast<const TCITEM*>(lParam);
@@ -812,6 +814,8 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   tree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   tree->header()->setStretchLastSection(false);  // columns keep the widths they were given
+  // Any width, 0 included, as the system's list view takes it: a column of width 0 is hidden.
+  tree->header()->setMinimumSectionSize(0);
   tree->setHeaderHidden((rec->style & 0x3) != LVS_REPORT);
   QObject::connect(tree, &QTreeWidget::itemSelectionChanged, tree, [hWnd, tree] {
     // One notification per item whose selection changed.
@@ -877,6 +881,8 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
   auto* delegate = new CustomDrawDelegate(hWnd, tree);
   tree->setItemDelegate(delegate);
   tree->viewport()->installEventFilter(delegate);
+  // Installed after the delegate, so that it sees the viewport's events first.
+  WatchPendingRowCount(hWnd, tree);
   rec->classData = new std::vector<bool>;
   if ((rec->style & 0x3) == LVS_ICON) SetUpIconView(hWnd, tree);
   return tree;
@@ -885,6 +891,7 @@ QWidget* CreateListView(HWND hWnd, QWidget* parent) {
 LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   WindowRecord* rec = Record(hWnd);
   auto* tree = static_cast<QTreeWidget*>(rec->widget);
+  if (message != LVM_SETITEMCOUNT && message != WM_NCDESTROY) ApplyPendingRowCount(hWnd, tree);
   const int count = tree->topLevelItemCount();
   const int index = static_cast<int>(static_cast<LONG>(wParam));
   *handled = true;
@@ -1104,6 +1111,7 @@ LRESULT ListViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (::GetFocus() != hWnd) ::SetFocus(hWnd);
       *handled = false;
       return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: {
       // The parent hears of the key first; the view then moves its selection as usual.
       NMLVKEYDOWN key{};

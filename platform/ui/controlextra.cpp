@@ -65,6 +65,7 @@ LRESULT DateTimeProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
   const QSignalBlocker block(edit);
   *handled = true;
   switch (message) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case DTM_GETSYSTEMTIME:
       if (!lParam) return GDT_ERROR;
       *reinterpret_cast<SYSTEMTIME*>(lParam) = ToSystemTime(edit->dateTime());

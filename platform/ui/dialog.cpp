@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/encoding.h"
@@ -257,6 +258,8 @@ namespace {
 QWidget* CreateDialogWidget(HWND hWnd, QWidget* parent) {
   Record(hWnd)->classData = new DialogState;
   auto* widget = new QWidget(parent);
+  // A dialog hears of the pointer moving over it without a button held, as every window does (hover).
+  widget->setMouseTracking(true);
   WatchControlColors(hWnd, widget);  // the dialog asks itself for its background (WM_CTLCOLORDLG)
   return widget;
 }
@@ -276,7 +279,7 @@ void SetDefaultButton(HWND hDlg, UINT id) {
   restyle(id, BS_DEFPUSHBUTTON);
 }
 
-LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM, bool* handled) {
+LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
   DialogState* state = StateOf(hWnd);
   *handled = true;
   switch (message) {
@@ -285,6 +288,11 @@ LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM, bool* handled
     case DM_SETDEFID:
       SetDefaultButton(hWnd, static_cast<UINT>(wParam));
       return TRUE;
+    case WM_NEXTDLGCTL: {
+      const HWND next = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : NextTabStop(hWnd, ::GetFocus(), wParam != 0);
+      if (next) ::SetFocus(next);
+      return 0;
+    }
     case WM_CLOSE: {
       // Closing a dialog is its Cancel command; the command's handler decides whether it ends.
       const HWND cancel = ::GetDlgItem(hWnd, IDCANCEL);
@@ -306,17 +314,27 @@ LRESULT DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM, bool* handled
 const WindowClass kDialogClass{"#32770", &CreateDialogWidget, &DialogProc, false};
 const WindowClassRegistrar kDialogRegistrar(&kDialogClass);
 
-HWND FirstTabStop(HWND hDlg) {
+}  // namespace
+
+HWND NextTabStop(HWND hDlg, HWND from, bool previous) {
   WindowRecord* rec = Record(hDlg);
   if (!rec) return nullptr;
-  for (HWND child : rec->children) {
+  const std::vector<HWND>& children = rec->children;
+  const int n = static_cast<int>(children.size());
+  if (n == 0) return nullptr;
+  // The focus may lie in a control's own child (a combo box's edit field): the control counts.
+  for (WindowRecord* c = Record(from); c && c->parent && c->parent != hDlg; c = Record(c->parent)) from = c->parent;
+  const auto at = std::find(children.begin(), children.end(), from);
+  // Without a starting control the search starts before the first control (after the last one backwards).
+  const int start = at == children.end() ? (previous ? 0 : n - 1) : static_cast<int>(at - children.begin());
+  const int step = previous ? -1 : 1;
+  for (int k = 1; k <= n; ++k) {
+    const HWND child = children[static_cast<size_t>(((start + k * step) % n + n) % n)];
     WindowRecord* c = Record(child);
     if (c && (c->style & WS_TABSTOP) && !c->widget->isHidden() && c->widget->isEnabled()) return child;
   }
   return nullptr;
 }
-
-}  // namespace
 
 namespace {
 
@@ -410,7 +428,7 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
       SetDefaultButton(hDlg, item.id);
     }
   }
-  const HWND first = FirstTabStop(hDlg);
+  const HWND first = NextTabStop(hDlg, nullptr, false);
   const LRESULT focus = Dispatch(hDlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam);
   if (!Record(hDlg)) return nullptr;
   if (t.style & WS_VISIBLE) ::ShowWindow(hDlg, SW_SHOW);
@@ -560,30 +578,8 @@ DWORD CDialog::GetDefID() const { return static_cast<DWORD>(::SendMessage(m_hWnd
 void CDialog::SetDefID(UINT nID) { ::SendMessage(m_hWnd, DM_SETDEFID, nID, 0); }
 
 namespace {
-// The tab-stop controls of a dialog in tab order (creation order), visible and enabled ones only.
-std::vector<HWND> TabStops(HWND hDlg) {
-  std::vector<HWND> stops;
-  if (WindowRecord* rec = Record(hDlg)) {
-    for (HWND child : rec->children) {
-      WindowRecord* c = Record(child);
-      if (c && (c->style & WS_TABSTOP) && !c->widget->isHidden() && c->widget->isEnabled()) stops.push_back(child);
-    }
-  }
-  return stops;
-}
-
 void MoveFocus(HWND hDlg, int step) {
-  const std::vector<HWND> stops = TabStops(hDlg);
-  if (stops.empty()) return;
-  // The focus may lie in a control's own child (a combo box's edit field): the control counts.
-  HWND focus = ::GetFocus();
-  for (WindowRecord* rec = Record(focus); rec && rec->parent && rec->parent != hDlg; rec = Record(rec->parent)) {
-    focus = rec->parent;
-  }
-  auto it = std::find(stops.begin(), stops.end(), focus);
-  const int n = static_cast<int>(stops.size());
-  const int at = it == stops.end() ? (step > 0 ? -1 : 0) : static_cast<int>(it - stops.begin());
-  ::SetFocus(stops[static_cast<size_t>(((at + step) % n + n) % n)]);
+  if (const HWND next = platform::ui::NextTabStop(hDlg, ::GetFocus(), step < 0)) ::SetFocus(next);
 }
 
 bool IsPushButton(HWND hWnd) {
@@ -593,6 +589,14 @@ bool IsPushButton(HWND hWnd) {
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 }  // namespace
+
+CWnd* CWnd::GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious) const {
+  return CWnd::FromHandle(platform::ui::NextTabStop(m_hWnd, pWndCtl ? pWndCtl->m_hWnd : nullptr, bPrevious != FALSE));
+}
+
+HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
+  return platform::ui::NextTabStop(hDlg, hCtl, bPrevious != FALSE);
+}
 
 void CDialog::NextDlgCtrl() const { MoveFocus(m_hWnd, 1); }
 void CDialog::PrevDlgCtrl() const { MoveFocus(m_hWnd, -1); }
@@ -695,11 +699,12 @@ bool DoMnemonic(HWND hDlg, char ch) {
   return false;
 }
 
-// Enter presses the focused push button or else the default button (IDOK when there is none); a
-// multi-line edit that wants Enter keeps it. Escape is Cancel.
-bool DialogKey(HWND hDlg, const MSG* msg) {
-  const HWND focus = msg->hwnd;
-  switch (msg->wParam) {
+// The dialog's own answer to Tab, an arrow, Enter or Escape of the focus window: Tab moves through the tab
+// stops, an arrow within a group of buttons, Enter presses the focused push button or else the default
+// button (IDOK when there is none), Escape is Cancel. False when the key is none of these or an arrow finds
+// no group.
+bool NavigationKey(HWND hDlg, HWND focus, UINT vk) {
+  switch (vk) {
     case VK_TAB:
       MoveFocus(hDlg, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
       return true;
@@ -710,8 +715,6 @@ bool DialogKey(HWND hDlg, const MSG* msg) {
     case VK_DOWN:
       return MoveInGroup(hDlg, focus, 1);
     case VK_RETURN: {
-      WindowRecord* rec = Record(focus);
-      if (rec && rec->className.CompareNoCase("EDIT") == 0 && (rec->style & ES_WANTRETURN)) return false;
       if (IsPushButton(focus)) {
         ::SendMessage(focus, BM_CLICK, 0, 0);
         return true;
@@ -734,16 +737,50 @@ bool DialogKey(HWND hDlg, const MSG* msg) {
   }
 }
 
+// The keys the focus window keeps for itself (WM_GETDLGCODE) and does not leave to the dialog keyboard.
+bool WantsKey(UINT code, UINT vk) {
+  if (code & DLGC_WANTALLKEYS) return true;
+  switch (vk) {
+    case VK_TAB: return (code & DLGC_WANTTAB) != 0;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: return (code & DLGC_WANTARROWS) != 0;
+    default: return false;
+  }
+}
+
+thread_local HWND t_keyboardDialog = nullptr;
+
 }  // namespace
+
+namespace platform::ui {
+
+HWND KeyboardDialog() { return t_keyboardDialog; }
+
+void DialogNavigationKey(HWND hDlg, HWND focus, UINT vk) { NavigationKey(hDlg, focus, vk); }
+
+}  // namespace platform::ui
 
 BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg) {
   if (!lpMsg || !Record(hDlg) || !IsDescendant(hDlg, lpMsg->hwnd)) return FALSE;
-  if (lpMsg->message == WM_KEYDOWN && DialogKey(hDlg, lpMsg)) return TRUE;
-  // Alt with a letter, or a plain letter while a button has the focus, is a mnemonic.
-  const bool mnemonic = lpMsg->message == WM_SYSCHAR || (lpMsg->message == WM_CHAR && IsClass(lpMsg->hwnd, "BUTTON"));
-  if (mnemonic && lpMsg->wParam > ' ' && DoMnemonic(hDlg, static_cast<char>(lpMsg->wParam))) return TRUE;
+  const UINT message = lpMsg->message;
+  if (message == WM_KEYDOWN || message == WM_CHAR) {
+    // The dialog manager's question to the window the key is for: what it handles itself.
+    const UINT code = static_cast<UINT>(::SendMessage(lpMsg->hwnd, WM_GETDLGCODE, lpMsg->wParam, reinterpret_cast<LPARAM>(lpMsg)));
+    const UINT key = static_cast<UINT>(lpMsg->wParam);
+    if (message == WM_KEYDOWN && !WantsKey(code, key) && NavigationKey(hDlg, lpMsg->hwnd, key)) return TRUE;
+    // A character that the window does not take (nor a tab it takes) may be a mnemonic.
+    const bool taken = (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) || (key == '\t' && (code & DLGC_WANTTAB));
+    if (message == WM_CHAR && !taken && key > ' ' && DoMnemonic(hDlg, static_cast<char>(key))) return TRUE;
+  } else if (message == WM_SYSCHAR && lpMsg->wParam > ' ' && DoMnemonic(hDlg, static_cast<char>(lpMsg->wParam))) {
+    return TRUE;
+  }
+  // The window's own handling of the key may do the dialog's part itself (a multi-line edit's Tab).
+  const HWND previous = std::exchange(t_keyboardDialog, hDlg);
   TranslateMessage(lpMsg);
   DispatchMessage(lpMsg);
+  t_keyboardDialog = previous;
   return TRUE;
 }
 

@@ -189,10 +189,15 @@ void DDV_MaxChars(CDataExchange* pDX, CString const& value, int nChars);
 
 // Handles a message for the dialog or one of its controls as the dialog keyboard does: Tab and Shift+Tab
 // move the focus through the tab stops, arrows within a group of buttons, Enter presses the focused push
-// button or the default one, Escape is IDCANCEL, Alt with a letter (or the letter on a button) the
-// control that marks it with "&". Other messages for the dialog are translated and dispatched. TRUE
-// when the message was for the dialog (it is handled then); FALSE for other windows' messages.
+// button or the default one, Escape is IDCANCEL, Alt with a letter (or a letter typed into a control that
+// does not take characters) the control that marks it with "&". Before it treats a key so, it asks the
+// window the key is for (WM_GETDLGCODE): a window answering DLGC_WANTTAB gets Tab, DLGC_WANTARROWS the
+// arrows, DLGC_WANTCHARS the characters, DLGC_WANTALLKEYS every key. Other messages for the dialog are
+// translated and dispatched. TRUE when the message was for the dialog (it is handled then); FALSE for
+// other windows' messages.
 BOOL IsDialogMessage(HWND hDlg, LPMSG lpMsg);
+// The tab stop after (or before) hCtl in the dialog's tab order, as CWnd::GetNextDlgTabItem.
+HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 #define IsDialogMessageA IsDialogMessage
 
 // A modal box with the text, the caption (the application's name when null) and the buttons of the type;

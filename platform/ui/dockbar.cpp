@@ -493,16 +493,18 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect) {
   pBar->SetBarStyle(style);
 }
 
-CSize CDockBar::BarSize(CControlBar* pBar, int nLength, BOOL bStretch) {
+CSize CDockBar::BarSize(CControlBar* pBar, int nLength) {
   if (m_bFloating) {
     const bool horizontal = !(pBar->GetBarStyle() & CBRS_ORIENT_VERT) || (pBar->GetBarStyle() & CBRS_ORIENT_HORZ);
     if (pBar->GetBarStyle() & CBRS_SIZE_DYNAMIC) return pBar->CalcDynamicLayout(0, LM_MRUWIDTH | (horizontal ? LM_HORZ : 0));
     return pBar->CalcFixedLayout(FALSE, horizontal);
   }
-  return pBar->LayoutSize(bStretch, IsHorzDock(), nLength);
+  // A bar on a dock bar is asked for its docked size without LM_STRETCH, as the framework asks it: the
+  // stretch is for bars that sit on a side of the frame by themselves.
+  return pBar->LayoutSize(FALSE, IsHorzDock(), nLength);
 }
 
-CSize CDockBar::Rows(int nLength, BOOL bStretch, bool place) {
+CSize CDockBar::Rows(int nLength, bool place) {
   const bool horizontal = IsHorzDock() != FALSE;
   int across = 0, longest = 0;
   for (const auto& row : SplitRows(m_arrBars)) {
@@ -519,7 +521,7 @@ CSize CDockBar::Rows(int nLength, BOOL bStretch, bool place) {
       if (!bar || !bar->m_hWnd) continue;
       const bool shown = bar->IsVisible() || (bar->GetBarStyle() & CBRS_HIDE_INPLACE);
       if (!shown) continue;
-      const CSize size = BarSize(bar, std::max(0, nLength - along), bStretch);
+      const CSize size = BarSize(bar, std::max(0, nLength - along));
       const int wish = horizontal ? bar->m_ptDockPos.x : bar->m_ptDockPos.y;
       int at = along;
       if (wish >= 0 && !m_bFloating) at = std::max(along, std::min(wish, nLength - static_cast<int>(horizontal ? size.cx : size.cy)));
@@ -548,10 +550,10 @@ CSize CDockBar::CalcFixedLayout(BOOL bStretch, BOOL) {
   CRect parent;
   if (GetParent()) GetParent()->GetClientRect(&parent);
   const int length = m_bFloating ? 32767 : (IsHorzDock() ? parent.Width() : parent.Height());
-  return Rows(length, bStretch, false);
+  return Rows(length, false);
 }
 
-void CDockBar::PlaceBars(int nLength) { Rows(nLength, TRUE, true); }
+void CDockBar::PlaceBars(int nLength) { Rows(nLength, true); }
 
 LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
   auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
@@ -559,7 +561,7 @@ LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
   RECT& free = layout->rect;
   const bool horizontal = IsHorzDock() != FALSE;
   const int length = std::max(0, static_cast<int>(horizontal ? free.right - free.left : free.bottom - free.top));
-  const CSize size = Rows(length, layout->bStretch, false);
+  const CSize size = Rows(length, false);
   RECT place = free;
   const DWORD side = m_dwStyle & CBRS_ALIGN_ANY;
   if (side & CBRS_ALIGN_TOP) {
@@ -584,7 +586,7 @@ LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam) {
     // An empty dock bar keeps a line's place, so that bars can be dropped on it.
     if (!IsWindowVisible()) ShowWindow(SW_SHOWNOACTIVATE);
     MoveWindow(&place);
-    Rows(length, layout->bStretch, true);
+    Rows(length, true);
   }
   return 0;
 }

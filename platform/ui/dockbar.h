@@ -64,9 +64,9 @@ class CDockBar : public CControlBar {
   DECLARE_MESSAGE_MAP()
 
  private:
-  // The size a bar takes on this dock bar, 32767 cut to nLength.
-  CSize BarSize(CControlBar* pBar, int nLength, BOOL bStretch);
-  CSize Rows(int nLength, BOOL bStretch, bool place);
+  // The size a bar takes on this dock bar (its docked size, not stretched), 32767 cut to nLength.
+  CSize BarSize(CControlBar* pBar, int nLength);
+  CSize Rows(int nLength, bool place);
   int FindBar(const CControlBar* pBar) const;
 };
 

@@ -2,7 +2,9 @@
 // and its virtual mode (LVS_OWNERDATA). A virtual list keeps one empty toolkit row per row so that the
 // toolkit's view can scroll and select; its texts are asked from the owner for the cells being painted
 // only, never stored.
+#include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
@@ -69,12 +71,37 @@ QRect RowRect(QTreeWidget* tree, int row) {
 }
 
 // Sets the number of rows of a virtual list; rows added or removed at the end, selections of the rows
-// that stay are kept.
-void SetRowCount(HWND hWnd, QTreeWidget* tree, int rows, DWORD flags) {
+// that stay are kept. `lowest` is the lowest count the list passed through on the way (a refill sets 0
+// first): the rows from there on went and came back, unselected, and the view scrolled as far as that count
+// made it. With LVSICF_NOINVALIDATEALL only the rows that came or went are repainted, and only where they
+// lie in the visible page (a view that scrolled is repainted whole); without it the whole view.
+void SetRowCount(HWND hWnd, QTreeWidget* tree, int rows, DWORD flags, int lowest) {
   rows = std::max(rows, 0);
-  const int top = tree->verticalScrollBar()->value();
-  const int left = tree->horizontalScrollBar()->value();
   const int count = tree->topLevelItemCount();
+  const int kept = std::min(count, rows);
+  lowest = std::clamp(lowest, 0, kept);
+  int top = tree->verticalScrollBar()->value();
+  const int left = tree->horizontalScrollBar()->value();
+  const bool quiet = (flags & LVSICF_NOINVALIDATEALL) != 0;
+  QWidget* viewport = tree->viewport();
+  if (rows == count && lowest == count) {
+    if (!quiet) viewport->update();
+    return;
+  }
+  // The toolkit's view repaints its whole page when it lays its rows out after a change; the layout is done
+  // here at once while the page takes no repaints, and what changed is repainted after.
+  const bool updatesWereOff = viewport->testAttribute(Qt::WA_UpdatesDisabled);
+  if (quiet && !updatesWereOff) viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
+  if (lowest < kept) {
+    QItemSelectionModel* selection = tree->selectionModel();
+    if (selection->currentIndex().isValid() && selection->currentIndex().row() >= lowest)
+      selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    const QAbstractItemModel* model = tree->model();
+    selection->select(QItemSelection(model->index(lowest, 0), model->index(kept - 1, std::max(model->columnCount() - 1, 0))),
+                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    top = std::min(top, std::max(0, lowest - CountPerPage(tree)));
+    tree->verticalScrollBar()->setValue(top);
+  }
   if (rows == 0) {
     tree->clear();
   } else if (rows > count) {
@@ -86,15 +113,32 @@ void SetRowCount(HWND hWnd, QTreeWidget* tree, int rows, DWORD flags) {
     for (int i = count - 1; i >= rows; --i) delete tree->takeTopLevelItem(i);
   }
   if (auto* selected = static_cast<std::vector<bool>*>(Record(hWnd)->classData)) {
+    selected->resize(static_cast<size_t>(lowest), false);
     selected->resize(static_cast<size_t>(rows), false);
   }
   if (flags & LVSICF_NOSCROLL) {
     tree->verticalScrollBar()->setValue(top);
     tree->horizontalScrollBar()->setValue(left);
   }
-  // The toolkit's view repaints its visible page after the change either way; without
-  // LVSICF_NOINVALIDATEALL the whole view is invalidated as well.
-  if (!(flags & LVSICF_NOINVALIDATEALL)) tree->viewport()->update();
+  if (!quiet) {
+    tree->viewport()->update();
+    return;
+  }
+  if (rows != count) tree->doItemsLayout();
+  if (flags & LVSICF_NOSCROLL) tree->verticalScrollBar()->setValue(top);
+  if (!updatesWereOff) viewport->setAttribute(Qt::WA_UpdatesDisabled, false);
+  if (tree->verticalScrollBar()->value() != top || tree->horizontalScrollBar()->value() != left) {
+    viewport->update();
+    return;
+  }
+  // From the first row that came or went to the bottom of the page.
+  int from = 0;
+  if (lowest < rows) {
+    from = RowRect(tree, lowest).top();
+  } else if (lowest > 0) {
+    from = RowRect(tree, lowest - 1).bottom() + 1;
+  }
+  if (from < viewport->height()) viewport->update(QRect(0, std::max(from, 0), viewport->width(), viewport->height()));
 }
 
 // Copies a text into a caller's buffer of `room` bytes, cut to fit; the number of bytes copied.
@@ -106,7 +150,53 @@ int CopyOut(const CString& text, LPSTR out, int room) {
   return n;
 }
 
+constexpr const char* kPendingCountProperty = "qmPendingRowCount";
+constexpr const char* kPendingFlagsProperty = "qmPendingRowFlags";
+constexpr const char* kPendingLowestProperty = "qmPendingLowestRowCount";
+
+// Brings a pending row count in before the toolkit's view is painted or takes input.
+class PendingRowsWatch : public QObject {
+ public:
+  PendingRowsWatch(HWND hWnd, QTreeWidget* tree) : QObject(tree), m_hWnd(hWnd), m_tree(tree) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Paint:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Resize:
+        ApplyPendingRowCount(m_hWnd, m_tree);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  HWND m_hWnd;
+  QTreeWidget* m_tree;
+};
+
 }  // namespace
+
+void WatchPendingRowCount(HWND hWnd, QTreeWidget* tree) {
+  auto* watch = new PendingRowsWatch(hWnd, tree);
+  tree->installEventFilter(watch);
+  tree->viewport()->installEventFilter(watch);
+}
+
+void ApplyPendingRowCount(HWND hWnd, QTreeWidget* tree) {
+  const QVariant pending = tree->property(kPendingCountProperty);
+  if (!pending.isValid() || !Record(hWnd)) return;
+  const DWORD flags = tree->property(kPendingFlagsProperty).toUInt();
+  tree->setProperty(kPendingCountProperty, QVariant());
+  SetRowCount(hWnd, tree, pending.toInt(), flags, tree->property(kPendingLowestProperty).toInt());
+}
 
 bool IsVirtualList(HWND hWnd) {
   WindowRecord* rec = Record(hWnd);
@@ -230,10 +320,29 @@ LRESULT ListViewPageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPar
       MeasureRows(hWnd, tree, message == WM_SETFONT ? reinterpret_cast<HGDIOBJ>(wParam) : nullptr);
       *handled = false;
       return 0;
-    case LVM_SETITEMCOUNT:
+    case LVM_SETITEMCOUNT: {
       // Other lists make room for rows still to come, which the toolkit does not need.
-      if (IsVirtualList(hWnd)) SetRowCount(hWnd, tree, static_cast<int>(wParam), static_cast<DWORD>(lParam));
+      if (!IsVirtualList(hWnd)) return TRUE;
+      // A virtual list's count reaches the toolkit's view when it is next needed (the next message to the
+      // list, its next paint or input, or the next turn of the message loop): a refill that sets the count
+      // to 0 and back costs only the rows that differ. Several counts set in between act as one change,
+      // which repaints all or moves the view when any of them asked for it.
+      const QVariant pending = tree->property(kPendingCountProperty);
+      const int rows = std::max(static_cast<int>(wParam), 0);
+      DWORD flags = static_cast<DWORD>(lParam);
+      int lowest = std::min(rows, tree->topLevelItemCount());
+      if (pending.isValid()) {
+        flags &= tree->property(kPendingFlagsProperty).toUInt();
+        lowest = std::min(lowest, tree->property(kPendingLowestProperty).toInt());
+      }
+      tree->setProperty(kPendingFlagsProperty, static_cast<uint>(flags));
+      tree->setProperty(kPendingLowestProperty, lowest);
+      tree->setProperty(kPendingCountProperty, rows);
+      if (!pending.isValid()) {
+        QMetaObject::invokeMethod(tree, [hWnd, tree] { ApplyPendingRowCount(hWnd, tree); }, Qt::QueuedConnection);
+      }
       return TRUE;
+    }
     default: *handled = false; return 0;
   }
 }

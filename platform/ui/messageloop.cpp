@@ -2,11 +2,13 @@
 // GetMessage keeps the toolkit's events going, paint requests and timer ticks come from the queue; and
 // the loops and message functions over that queue: TranslateMessage, DispatchMessage, the modal loop,
 // PumpWaitingMessages, the keyboard state, keybd_event, mouse tracking and cancelling the capture.
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -81,10 +83,32 @@ void AddPending(const MSG& msg, std::shared_ptr<ToolkitInput> input, bool taken)
 
 thread_local const QEvent* t_passingOn = nullptr;
 
+// Keys with which a toolkit widget would move the focus itself: Tab (without Ctrl or Alt) in any widget
+// but a multi-line edit, which types it, and the arrows in a button. The focus is the platform's: the
+// dialog keyboard moves it, and a control that keeps such a key does nothing with it by default, as the
+// system's controls do.
+bool MovesToolkitFocus(const QEvent* event, const QWidget* widget) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return !qobject_cast<const QPlainTextEdit*>(widget) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      return qobject_cast<const QAbstractButton*>(widget) != nullptr;
+    default:
+      return false;
+  }
+}
+
 // Hands the toolkit event back to its widget, once.
 void PassOn(ToolkitInput& input) {
   if (input.passedOn || !input.event || !input.widget) return;
   input.passedOn = true;
+  if (MovesToolkitFocus(input.event.get(), input.widget)) return;
   const QEvent* previous = t_passingOn;
   t_passingOn = input.event.get();
   QCoreApplication::sendEvent(input.widget, input.event.get());

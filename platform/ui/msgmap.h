@@ -129,7 +129,7 @@ class CCmdTarget : public CObject {
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                       \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }  \
   const AFX_MSGMAP* theClass::GetThisMessageMap() {                                  \
-    typedef theClass ThisClass;                                                      \
+    [[maybe_unused]] typedef theClass ThisClass; /* unused by an empty map */        \
     typedef baseClass TheBaseClass;                                                  \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 #define END_MESSAGE_MAP()                                                          \
@@ -246,6 +246,11 @@ template <auto F, class = QmClassOf<F>>
 LRESULT helpInfo(CCmdTarget* t, const QmMsgCall& c) {
   return (QmTargetOf<F>(t)->*F)(reinterpret_cast<HELPINFO*>(c.lParam));
 }
+// UINT OnGetDlgCode(): the DLGC_* answer to the dialog manager's question.
+template <auto F, class = QmClassOf<F>>
+LRESULT dlgCode(CCmdTarget* t, const QmMsgCall&) {
+  return static_cast<LRESULT>((QmTargetOf<F>(t)->*F)());
+}
 // int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message): an MA_* answer.
 template <auto F, class = QmClassOf<F>>
 LRESULT mouseActivate(CCmdTarget* t, const QmMsgCall& c) {
@@ -294,6 +299,7 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
 #define ON_WM_CONTEXTMENU() QM_ON_MSG(WM_CONTEXTMENU, contextMenu, OnContextMenu)
 #define ON_WM_HELPINFO() QM_ON_MSG(WM_HELP, helpInfo, OnHelpInfo)
 #define ON_WM_MOUSEACTIVATE() QM_ON_MSG(WM_MOUSEACTIVATE, mouseActivate, OnMouseActivate)
+#define ON_WM_GETDLGCODE() QM_ON_MSG(WM_GETDLGCODE, dlgCode, OnGetDlgCode)
 #define ON_WM_HSCROLL() QM_ON_MSG(WM_HSCROLL, scroll, OnHScroll)
 #define ON_WM_VSCROLL() QM_ON_MSG(WM_VSCROLL, scroll, OnVScroll)
 // void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT), void OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT); the

@@ -40,7 +40,8 @@
 #define CBRS_ALL 0x0040FFFFL
 
 // The questions of CalcDynamicLayout(nLength, dwMode). Docked bars are asked with nLength -1 and
-// LM_HORZDOCK or LM_VERTDOCK (LM_STRETCH when they may take the whole length); a floating bar with
+// LM_HORZDOCK or LM_VERTDOCK (LM_STRETCH only for bars on a side of the frame outside dock bars, which may
+// take the whole length; a dock bar asks its bars for their own size); a floating bar with
 // LM_MRUWIDTH for the size it had last, and while its frame is resized with the dragged length
 // (LM_LENGTHY: the length is the height) and LM_COMMIT (the answer becomes its size). A length of 32767
 // in an answer stands for "the whole length" of the dock bar.

@@ -37,6 +37,7 @@
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/gdiobject.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowclass.h"
@@ -255,6 +256,7 @@ class WindowBridge : public QObject {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
+          if (!rec->widget->isEnabled()) return true;
           return !IsPassedOn(e) && Mouse(static_cast<QMouseEvent*>(e), static_cast<QWidget*>(watched));
         default:
           return false;
@@ -314,12 +316,16 @@ class WindowBridge : public QObject {
         if (next && next != hWnd && (g_focus == hWnd || g_focus == ComboEditWindow(hWnd))) ChangeFocus(next);
         return false;
       }
+      // A disabled window, or one inside a disabled window, takes no input, as with the system; the
+      // toolkit's own check comes after this filter.
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
+        if (!rec->widget->isEnabled()) return true;
         return !IsPassedOn(e) && Mouse(static_cast<QMouseEvent*>(e));
       case QEvent::Wheel:
+        if (!rec->widget->isEnabled()) return true;
         return !IsPassedOn(e) && Wheel(static_cast<QWheelEvent*>(e));
       case QEvent::Leave:
         // The pointer left for a place outside the process's windows.
@@ -327,6 +333,7 @@ class WindowBridge : public QObject {
         return false;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
+        if (!rec->widget->isEnabled()) return true;
         return !IsPassedOn(e) && Key(static_cast<QKeyEvent*>(e));
       case QEvent::DragEnter:
       case QEvent::DragMove: {
@@ -1249,6 +1256,15 @@ CWnd* CWnd::GetCapture() { return FromHandle(g_capture); }
 BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 BOOL CWnd::IsZoomed() const { return ::IsZoomed(m_hWnd); }
 
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->GetSafeHandle() : nullptr), bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+  const auto font = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  return font ? CFont::FromHandle(font) : nullptr;
+}
+
 void CWnd::SetWindowText(LPCSTR lpszString) { ::SetWindowText(m_hWnd, lpszString); }
 int CWnd::GetWindowText(LPSTR lpszStringBuf, int nMaxCount) const {
   return ::GetWindowText(m_hWnd, lpszStringBuf, nMaxCount);
@@ -1694,6 +1710,7 @@ BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnContextMenu(CWnd*, CPoint) { Default(); }
+UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/windowdefs.h"
 
 class CDataExchange;
+class CFont;
 class CMenu;
 class CRgn;
 struct PAINTSTRUCT;
@@ -98,6 +99,11 @@ class CWnd : public CCmdTarget {
   static CWnd* GetCapture();
   BOOL IsIconic() const;
   BOOL IsZoomed() const;
+
+  // The font the window draws its text with (WM_SETFONT, WM_GETFONT); GetFont gives a temporary object,
+  // null when the window has no font of its own.
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+  CFont* GetFont() const;
 
   // Text.
   void SetWindowText(LPCSTR lpszString);
@@ -176,6 +182,9 @@ class CWnd : public CCmdTarget {
   void CheckDlgButton(int nIDButton, UINT nCheck);
   UINT IsDlgButtonChecked(int nIDButton) const;
   void CheckRadioButton(int nIDFirstButton, int nIDLastButton, int nIDCheckButton);
+  // The control with WS_TABSTOP (visible and enabled) after pWndCtl in tab order, or before it, wrapping
+  // round; without pWndCtl the first (the last) one. Null when the window has none.
+  CWnd* GetNextDlgTabItem(CWnd* pWndCtl, BOOL bPrevious = FALSE) const;
 
   // The window's own scroll bars (nBar SB_HORZ or SB_VERT; SB_BOTH where both may be meant). A bar shows
   // while its range lets the page scroll (or, with SIF_DISABLENOSCROLL, stays disabled) and the style bit
@@ -278,6 +287,8 @@ class CWnd : public CCmdTarget {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnKillFocus(CWnd* pNewWnd);
   afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos);
+  // Which keys the window handles itself inside a dialog (DLGC_*); the class's answer by default.
+  afx_msg UINT OnGetDlgCode();
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   // Colours of a child control (or of a dialog, nCtlColor CTLCOLOR_DLG) before it is drawn: set the text
@@ -332,6 +343,7 @@ int SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
 int GetScrollPos(HWND hWnd, int nBar);
 BOOL SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
 BOOL GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+// ShowScrollBar also shows and hides a multi-line edit's vertical bar (SB_VERT), as WS_VSCROLL would.
 BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow);
 BOOL EnableScrollBar(HWND hWnd, UINT wSBflags, UINT wArrows);
 HWND GetParent(HWND hWnd);

@@ -167,6 +167,25 @@ struct HELPINFO {
 };
 typedef HELPINFO* LPHELPINFO;
 
+// The dialog manager asks the window with the focus which keys it handles itself before it treats Tab,
+// the arrows, Enter, Escape or a character as navigation (wParam the key, lParam the MSG or null). The
+// answer combines DLGC_WANT* bits; the others say what kind of control it is.
+#define WM_GETDLGCODE 0x0087
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+// Moves a dialog's focus: lParam 0 to the next tab stop (wParam 0) or the previous one (wParam non-zero),
+// lParam non-zero to the control wParam names.
+#define WM_NEXTDLGCTL 0x0028
+
 // Files dropped on a window that accepts them (wParam an HDROP, frame.h).
 #define WM_DROPFILES 0x0233
 #define WS_EX_ACCEPTFILES 0x00000010
@@ -431,6 +450,11 @@ typedef HELPINFO* LPHELPINFO;
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+// The client position of a character (low word x, high word y, both signed); -1 for an index past the last
+// character.
+#define EM_POSFROMCHAR 0x00D6
+// Deletes an edit's selection (nothing without one or in a read-only edit); it can be undone.
+#define WM_CLEAR 0x0303
 
 // Static styles.
 #define SS_LEFT 0x0

@@ -2,6 +2,7 @@
 // contexts, and showing the image in the window's toolkit widget.
 #include "platform/ui/windowdc.h"
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
@@ -88,10 +89,16 @@ void ShowImage(WindowRecord* rec, QWidget* widget, const RECT& area) {
 // The widget shows the image again after drawing outside its paint event.
 void ScheduleShow(WindowRecord* rec, const RECT* rect) {
   if (PaintingWidget() == rec->widget) return;
+  // A control that scrolls (a list view, a list box) shows its contents in a viewport of its own, which
+  // an update of the control alone leaves as it is.
+  auto* scrolled = qobject_cast<QAbstractScrollArea*>(rec->widget);
   if (rect) {
-    rec->widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    const QRect area(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    rec->widget->update(area);
+    if (scrolled) scrolled->viewport()->update(area.translated(-scrolled->viewport()->pos()));
   } else {
     rec->widget->update();
+    if (scrolled) scrolled->viewport()->update();
   }
 }
 

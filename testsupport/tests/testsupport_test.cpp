@@ -15,6 +15,7 @@
 #include "testsupport/environment.h"
 #include "testsupport/fifo.h"
 #include "testsupport/filesizelimit.h"
+#include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
 
 using namespace std::chrono_literals;
@@ -239,4 +240,34 @@ TEST(Fifo, ReaderWaitsUntilFedAndIsSeenToLeave) {
   EXPECT_TRUE(testsupport::AwaitFifoUnread(pipe));
   reader.join();
   EXPECT_EQ(got, "volume");
+}
+
+// Every test program runs its tests in private surroundings (the program's main makes them): each folder
+// exists with its mode, its variable names it, and a second set in the same process is refused.
+TEST(PrivateSurroundings, EveryFolderIsTheProcesssOwnAndNamedByItsVariable) {
+  const testsupport::PrivateSurroundings& surroundings = testsupport::PrivateSurroundings::Current();
+  const struct {
+    const char* folder;
+    const char* variable;
+    mode_t mode;
+  } folders[] = {{"config", "XDG_CONFIG_HOME", 0700},      {"data", "XDG_DATA_HOME", 0700},
+                 {"runtime", "XDG_RUNTIME_DIR", 0700},     {"machine", "QUILMARA_MACHINE_DIR", 0700},
+                 {"global", "QUILMARA_GLOBAL_DIR", 01777}, {"program", nullptr, 0700}};
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.folder);
+    const std::string path = surroundings / f.folder;
+    struct stat status;
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, f.mode);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    if (f.variable) {
+      const char* value = std::getenv(f.variable);
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(std::string(value), path);
+    }
+  }
+  EXPECT_THROW(testsupport::PrivateSurroundings second, std::logic_error);
+  const std::string name = testsupport::PrivateSurroundings::OwnName("qm_x");
+  EXPECT_EQ(name, "qm_x_p" + std::to_string(::getpid()));
 }

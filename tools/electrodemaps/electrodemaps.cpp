@@ -1,9 +1,11 @@
 // electrodemaps: draws the pictures of Archivist's electrode maps, and the two position pictures of the
-// electrode definition editor, and writes them as the bitmap files of Archivist's resources.
+// electrode definition editor, and writes them as the bitmap files of Archivist's resources; with
+// --workbench, the head of Workbench's display-montage bar and the icon of its close button.
 //
-//   electrodemaps <folder>            writes the pictures as the resources hold them
-//   electrodemaps --labels <folder>   draws each definition's label boxes with their names over them, to see
-//                                     that every box falls on its electrode
+//   electrodemaps <folder>              writes the pictures as the resources hold them
+//   electrodemaps --labels <folder>     draws each definition's label boxes with their names over them, to
+//                                       see that every box falls on its electrode
+//   electrodemaps --workbench <folder>  writes displaymontage16647.bmp and closebar16584.ico
 //
 // The heads are drawn around the centre that the label boxes of the definitions surround: the inner circle
 // passes through Fpz, T3, T4 and Oz (the 10-20 circumference) and the outer circle through Nz, T9, T10 and
@@ -27,12 +29,16 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kOlive = RGB(128, 128, 0);
 constexpr COLORREF kGreen = RGB(0, 128, 0);
 constexpr COLORREF kGrey = RGB(192, 192, 192);
+// The display-montage bar's head: colours of the standard 256-colour table, so that they come out exact.
+constexpr COLORREF kDarkGrey = RGB(68, 68, 68);
+constexpr COLORREF kOrange = RGB(255, 153, 0);
 
 struct Picture {
   UINT id;
   int width;
   int height;
   int bitCount;  // 8: the 256 colours of the standard palette; 24: true colour
+  const char* prefix;  // of the file name, before the id
 };
 
 // Scales the head's coordinates (drawn for the 450-pixel pictures) for the larger picture.
@@ -41,19 +47,26 @@ struct Scale {
   int operator()(double v) const { return static_cast<int>(std::lround(v * factor)); }
 };
 
-void DrawHead(CDC& dc, COLORREF fill, double factor) {
+// The colours of a head: its outline, circles and midlines; the nose and ears; the head itself.
+struct HeadColours {
+  COLORREF lines;
+  COLORREF features;
+  COLORREF head;
+};
+
+void DrawHead(CDC& dc, const HeadColours& colours, double factor) {
   const Scale s{factor};
   const double cx = 225.5, cy = 226.5, outer = 190, inner = 160;
-  CPen pen(PS_SOLID, s(2), kBlack);
+  CPen pen(PS_SOLID, s(2), colours.lines);
   CPen* oldPen = dc.SelectObject(&pen);
-  CBrush white(kWhite);
-  CBrush* oldBrush = dc.SelectObject(&white);
+  CBrush features(colours.features);
+  CBrush* oldBrush = dc.SelectObject(&features);
   // Nose and ears first: the head's fill covers their inner halves.
   const POINT nose[3] = {{s(cx - 22), s(cy - outer + 8)}, {s(cx), s(cy - outer - 20)}, {s(cx + 22), s(cy - outer + 8)}};
   dc.Polygon(nose, 3);
   dc.Ellipse(s(cx - outer - 26), s(cy - 34), s(cx - outer + 14), s(cy + 34));
   dc.Ellipse(s(cx + outer - 14), s(cy - 34), s(cx + outer + 26), s(cy + 34));
-  CBrush head(fill);
+  CBrush head(colours.head);
   dc.SelectObject(&head);
   dc.Ellipse(s(cx - outer), s(cy - outer), s(cx + outer), s(cy + outer));
   dc.SelectStockObject(NULL_BRUSH);
@@ -331,27 +344,81 @@ bool WriteBitmapFile(const std::string& path, HDC dc, HBITMAP bitmap, const Pict
   return true;
 }
 
+// The icon of the display-montage bar's close button: a small black cross on grey, 32 x 32 pixels.
+void DrawCloseCross(CDC& dc, int side) {
+  CRect all(0, 0, side, side);
+  dc.FillSolidRect(&all, kGrey);
+  CPen pen(PS_SOLID, 3, kBlack);
+  CPen* old = dc.SelectObject(&pen);
+  dc.MoveTo(11, 11);
+  dc.LineTo(21, 21);
+  dc.MoveTo(21, 11);
+  dc.LineTo(11, 21);
+  dc.SelectObject(old);
+}
+
+// An icon file of one opaque true-colour image: the directory, the image's header (twice the height, for
+// the colours and the mask), the colours bottom-up and an all-clear mask.
+bool WriteIconFile(const std::string& path, HDC dc, HBITMAP bitmap, int side) {
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  header.bmiHeader.biWidth = side;
+  header.bmiHeader.biHeight = side;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 24;
+  header.bmiHeader.biCompression = BI_RGB;
+  const size_t rowBytes = (static_cast<size_t>(side) * 24 + 31) / 32 * 4;
+  const size_t maskRowBytes = (static_cast<size_t>(side) + 31) / 32 * 4;
+  std::vector<BYTE> colours(rowBytes * static_cast<size_t>(side));
+  if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(side), colours.data(), &header, DIB_RGB_COLORS) != side) return false;
+  const std::vector<BYTE> mask(maskRowBytes * static_cast<size_t>(side), 0);
+  header.bmiHeader.biHeight = 2 * side;
+  header.bmiHeader.biSizeImage = static_cast<DWORD>(colours.size() + mask.size());
+  const DWORD imageBytes = sizeof(BITMAPINFOHEADER) + header.bmiHeader.biSizeImage;
+  BYTE directory[22] = {0, 0, 1, 0, 1, 0};  // reserved, type 1 (icon), one image
+  directory[6] = static_cast<BYTE>(side);
+  directory[7] = static_cast<BYTE>(side);
+  directory[10] = 1;   // planes
+  directory[12] = 24;  // bits per pixel
+  std::memcpy(directory + 14, &imageBytes, 4);
+  const DWORD offset = sizeof directory;
+  std::memcpy(directory + 18, &offset, 4);
+  CFile out;
+  if (!out.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite)) return false;
+  out.Write(directory, sizeof directory);
+  out.Write(&header.bmiHeader, sizeof(BITMAPINFOHEADER));
+  out.Write(colours.data(), static_cast<UINT>(colours.size()));
+  out.Write(mask.data(), static_cast<UINT>(mask.size()));
+  out.Close();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool labels = argc == 3 && std::strcmp(argv[1], "--labels") == 0;
-  if (argc != 2 && !labels) {
-    std::fprintf(stderr, "usage: electrodemaps [--labels] <folder>\n");
+  const bool workbench = argc == 3 && std::strcmp(argv[1], "--workbench") == 0;
+  if (argc != 2 && !labels && !workbench) {
+    std::fprintf(stderr, "usage: electrodemaps [--labels | --workbench] <folder>\n");
     return 2;
   }
   const std::string folder = argv[argc - 1];
-  const Picture pictures[] = {{16527, 450, 449, 8}, {16522, 450, 449, 8}, {16534, 675, 673, 24},
-                              {16524, 450, 450, 8}, {16532, 194, 199, 24}, {16533, 198, 196, 24}};
-  for (const Picture& picture : pictures) {
+  const Picture archivist[] = {{16527, 450, 449, 8, "elecmap"}, {16522, 450, 449, 8, "elecmap"},
+                               {16534, 675, 673, 24, "elecmap"}, {16524, 450, 450, 8, "elecmap"},
+                               {16532, 194, 199, 24, "elecmap"}, {16533, 198, 196, 24, "elecmap"}};
+  const Picture display[] = {{16647, 450, 449, 8, "displaymontage"}};
+  const Picture* first = workbench ? display : archivist;
+  const size_t count = workbench ? std::size(display) : std::size(archivist);
+  for (const Picture* picture = first; picture != first + count; ++picture) {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     CBitmap bitmap;
-    bitmap.CreateBitmap(picture.width, picture.height, 1, 32, nullptr);
+    bitmap.CreateBitmap(picture->width, picture->height, 1, 32, nullptr);
     CBitmap* old = dc.SelectObject(&bitmap);
-    CRect all(0, 0, picture.width, picture.height);
+    CRect all(0, 0, picture->width, picture->height);
     dc.FillSolidRect(&all, kWhite);
     std::unique_ptr<CElectrodeMapDef> def;
-    switch (picture.id) {
+    switch (picture->id) {
       case 16532:
         DrawSphere(dc);
         break;
@@ -359,26 +426,47 @@ int main(int argc, char** argv) {
         DrawMapGrid(dc);
         break;
       case 16527:
-        DrawHead(dc, kOlive, 1.0);
+        DrawHead(dc, {kBlack, kWhite, kOlive}, 1.0);
         def = std::make_unique<C1020ElectrodeMapDefA>();
         break;
       case 16522:
-        DrawHead(dc, kGreen, 1.0);
+        DrawHead(dc, {kBlack, kWhite, kGreen}, 1.0);
         def = std::make_unique<C1010ElectrodeMapDefA>();
         break;
       case 16534:
-        DrawHead(dc, kOlive, 1.5);
+        DrawHead(dc, {kBlack, kWhite, kOlive}, 1.5);
         def = std::make_unique<C1020ElectrodeMapDefAICU>();
+        break;
+      case 16647:
+        // The display-montage bar's head carries no labels of its own: the bar draws the boxes of whichever
+        // of the four head maps fits the montage, all drawn around the same centre.
+        dc.FillSolidRect(&all, kDarkGrey);
+        DrawHead(dc, {kOrange, kOlive, kOlive}, 1.0);
         break;
       default:
         DrawBody(dc);
         def = std::make_unique<CBodyElectrodeMapDef>();
         break;
     }
-    if (labels && def) DrawLabels(dc, *def, picture.id == 16534 ? 21 : 14);
+    if (labels && def) DrawLabels(dc, *def, picture->id == 16534 ? 21 : 14);
     dc.SelectObject(old);
-    const std::string path = folder + "/elecmap" + std::to_string(picture.id) + ".bmp";
-    if (!WriteBitmapFile(path, dc.GetSafeHdc(), static_cast<HBITMAP>(bitmap.GetSafeHandle()), picture)) {
+    const std::string path = folder + "/" + picture->prefix + std::to_string(picture->id) + ".bmp";
+    if (!WriteBitmapFile(path, dc.GetSafeHdc(), static_cast<HBITMAP>(bitmap.GetSafeHandle()), *picture)) {
+      std::fprintf(stderr, "electrodemaps: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  if (workbench) {
+    const int side = 32;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bitmap;
+    bitmap.CreateBitmap(side, side, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&bitmap);
+    DrawCloseCross(dc, side);
+    dc.SelectObject(old);
+    const std::string path = folder + "/closebar16584.ico";
+    if (!WriteIconFile(path, dc.GetSafeHdc(), static_cast<HBITMAP>(bitmap.GetSafeHandle()), side)) {
       std::fprintf(stderr, "electrodemaps: cannot write %s\n", path.c_str());
       return 1;
     }

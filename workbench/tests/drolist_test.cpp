@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/dc.h"
-#include "platform/ui/recordingbackend.h"
+#include "recordingdc.h"
 #include "redrawcases.h"
 
 namespace {
@@ -44,16 +44,11 @@ std::ostream& operator<<(std::ostream& out, const Drawn& d) { return out << d.te
 
 // What DrawAll writes on a recording context, in transparent mode as the trace view sets it.
 std::vector<Drawn> Draw(const CDROList& list, RECT* clip) {
-  CDC dc;
-  auto recorder = std::make_shared<platform::ui::RecordingBackend>();
-  platform::ui::DeviceCaps caps;
-  caps.width = 640;
-  caps.height = 480;
-  dc.AttachBackend(recorder, caps);
-  dc.SetBkMode(TRANSPARENT);
-  list.DrawAll(&dc, clip);
+  wbtest::RecordingDC recording(640, 480);
+  recording.dc.SetBkMode(TRANSPARENT);
+  list.DrawAll(&recording.dc, clip);
   std::vector<Drawn> drawn;
-  for (const DrawRecord& record : recorder->Records()) {
+  for (const DrawRecord& record : recording.Records()) {
     EXPECT_EQ(record.kind, DrawRecord::Kind::Text);
     if (record.kind == DrawRecord::Kind::Text && !record.points.empty())
       drawn.push_back({record.points[0].x, record.points[0].y, record.text});

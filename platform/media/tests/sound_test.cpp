@@ -1,6 +1,8 @@
 // Sounds, beeps and the mixer on the recording backend, and one wave file played through GStreamer's
 // silent output in real time.
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <thread>
 
@@ -76,6 +78,14 @@ TEST_F(RecordedSoundTest, FileThatCannotBePlayedGivesTheDefaultSoundUnlessRefuse
     EXPECT_EQ(recorder.Take(), c.result ? std::vector<SoundEvent>{defaultSound} : std::vector<SoundEvent>{})
         << c.file << " " << c.flags;
   }
+
+  // An output that plays nothing fails every sound, the default one included.
+  recorder.RemoveOutput();
+  for (const std::string& file : {wave, missing}) {
+    EXPECT_FALSE(PlaySound(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC)) << file;
+    EXPECT_EQ("", recorder.Playing());
+  }
+  EXPECT_TRUE(recorder.Take().empty());
 }
 
 TEST_F(RecordedSoundTest, BeepsSoundAndToneReturnsAfterItsDuration) {
@@ -154,6 +164,14 @@ TEST_F(RecordedSoundTest, SpeakerVolumeAndMutesReachTheCardsElements) {
 
   ASSERT_EQ(static_cast<MMRESULT>(MMSYSERR_NOERROR), waveOutSetVolume(nullptr, 0xFFFFFFFF));
   EXPECT_EQ(recorder.Take(), (std::vector<SoundEvent>{{SoundEvent::OutputVolume, "", false, false, 0xFFFFFFFF, 0}}));
+
+  // A card whose element has the control's own range takes every value as it is.
+  recorder.SetMixerElement("Master", SoundRecorder::Element{0, 65535, 0, true});
+  EXPECT_EQ(static_cast<MMRESULT>(MMSYSERR_NOERROR),
+            SetLineControl(mixer, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, MIXERCONTROL_CONTROLTYPE_VOLUME, 32767, &read));
+  EXPECT_EQ(32767, recorder.MixerElement("Master").value);
+  EXPECT_EQ(32767u, read);
+  recorder.Take();
   EXPECT_EQ(static_cast<MMRESULT>(MMSYSERR_NOERROR), mixerClose(mixer));
   EXPECT_EQ(static_cast<MMRESULT>(MMSYSERR_INVALHANDLE), mixerClose(mixer));
 }
@@ -201,18 +219,45 @@ TEST_F(RecordedSoundTest, MixerRefusesWhatItDoesNotHave) {
   EXPECT_EQ(nullptr, mixer);
 }
 
-class GStreamerSoundTest : public mediatest::MediaTest {};
+class GStreamerSoundTest : public mediatest::MediaTest {
+ protected:
+  // A wave file of a 440 Hz tone: 16-bit mono PCM at 44,100 Hz, `milliseconds` long.
+  static void WriteTone(const std::string& path, int milliseconds) {
+    const uint32_t samples = 44100u * static_cast<uint32_t>(milliseconds) / 1000u, bytes = samples * 2;
+    std::string file;
+    auto put = [&file](uint32_t value, int size) {
+      for (int i = 0; i < size; ++i) file += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    file += "RIFF";
+    put(36 + bytes, 4);
+    file += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // one channel
+    put(44100, 4);
+    put(44100 * 2, 4);  // bytes per second
+    put(2, 2);          // bytes per frame
+    put(16, 2);
+    file += "data";
+    put(bytes, 4);
+    for (uint32_t i = 0; i < samples; ++i)
+      put(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440 * i / 44100))), 2);
+    std::ofstream(path, std::ios::binary) << file;
+  }
+};
 
+// Real time is what the test measures (how long a synchronous sound lasts, loops while the stop has not come,
+// silence after it), so its wave file is short: 300 ms.
 TEST_F(GStreamerSoundTest, WaveFileLoopsInRealTimeUntilStopped) {
   SetAudioOutput("fakeaudiosink");
   const std::string wave = folder / "tone.wav";
-  ASSERT_EQ("", platform::media::WriteTestMedia(platform::media::TestMedia::Wave, wave, 1));
+  WriteTone(wave, 300);
 
-  // Synchronously the file plays once, for its second.
+  // Synchronously the file plays once, for its length.
   const auto start = std::chrono::steady_clock::now();
   const int restartsBefore = platform::media::SoundRestarts();
   ASSERT_TRUE(PlaySound(wave.c_str(), nullptr, SND_FILENAME | SND_SYNC));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(270));
   EXPECT_EQ(restartsBefore, platform::media::SoundRestarts());
 
   ASSERT_TRUE(PlaySound(wave.c_str(), nullptr, SND_FILENAME | SND_LOOP | SND_ASYNC));
@@ -222,7 +267,8 @@ TEST_F(GStreamerSoundTest, WaveFileLoopsInRealTimeUntilStopped) {
   EXPECT_GE(platform::media::SoundRestarts(), restartsBefore + 2) << "the file did not loop twice";
   EXPECT_TRUE(PlaySound(nullptr, nullptr, SND_FILENAME | SND_ASYNC));
   const int restartsAtStop = platform::media::SoundRestarts();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // Longer than a pass of the file and the start of the next: a sound still looping would have restarted.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_EQ(restartsAtStop, platform::media::SoundRestarts()) << "played on after the stop";
 
   EXPECT_FALSE(PlaySound((folder / "missing.wav").c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT));

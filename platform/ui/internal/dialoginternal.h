@@ -62,6 +62,15 @@ HWND CreateDialogFromTemplate(CWnd* dialog, const void* lpTemplate, HWND hWndPar
 QFont DialogFont(const CString& face, int pointSize);
 SIZE BaseUnitsOf(const QFont& font);
 DialogState* StateOf(HWND hDlg);
+// The dialog's tab stop (visible, enabled, WS_TABSTOP) after the control `from`, or before it, in the order
+// of the controls, wrapping round; without `from` the first (the last) one. Null when there is none.
+HWND NextTabStop(HWND hDlg, HWND from, bool previous);
+// The dialog whose keyboard (IsDialogMessage) hands on the key message being handled now; null outside. A
+// multi-line edit, which keeps every key from the dialog keyboard, does the dialog's Tab, Enter and Escape
+// itself then, as the system's edit does.
+HWND KeyboardDialog();
+// What the dialog keyboard does with Tab, an arrow, Enter or Escape of the control `focus`.
+void DialogNavigationKey(HWND hDlg, HWND focus, UINT vk);
 
 // A dialog's control as an object of its control class T, for the platform's own dialogs, whose template
 // controls no object of theirs subclasses: the control's own object when it is a T, else a T attached for

@@ -48,6 +48,10 @@ LRESULT ListViewImageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wPa
 // Messages of the visible page and of virtual lists (listviewpage.cpp); sets *handled when it answers one.
 LRESULT ListViewPageProc(HWND hWnd, QTreeWidget* tree, UINT message, WPARAM wParam, LPARAM lParam, bool* handled);
 bool IsVirtualList(HWND hWnd);
+// A virtual list's row count set with LVM_SETITEMCOUNT is kept pending until the view needs it: the list's
+// window procedure applies it before any other message, the watch before paints, input and resizing.
+void WatchPendingRowCount(HWND hWnd, QTreeWidget* tree);
+void ApplyPendingRowCount(HWND hWnd, QTreeWidget* tree);
 // A virtual list's cell text from its owner: LVN_GETDISPINFOA, then LVN_GETDISPINFOW when the owner gave
 // no narrow text. CopyDisplayText copies it into a caller's buffer of `room` bytes; the bytes copied.
 CString AskDisplayText(HWND hWnd, int row, int column);

@@ -285,7 +285,7 @@ TEST_F(DockBarTest, DraggedBarsDockWhereDroppedOrFloat) {
   EXPECT_EQ(ShownOrder(frame->m_hWnd, AFX_IDW_DOCKBAR_TOP).at(1), 32930u);
 }
 
-TEST_F(DockBarTest, DynamicBarFillsTheRightDockBarFloatsAtItsSizeAndFollowsTheDraggedEdge) {
+TEST_F(DockBarTest, DynamicBarsDockAtTheirSizeFloatAtTheirSizeAndFollowTheDraggedEdge) {
   SizingBar bar;
   ASSERT_TRUE(bar.Create(frame, kSmallDialog, CBRS_ALIGN_RIGHT | CBRS_FLOAT_MULTI | CBRS_SIZE_DYNAMIC, 5002));
   bar.EnableDocking(CBRS_ALIGN_ANY);
@@ -293,14 +293,26 @@ TEST_F(DockBarTest, DynamicBarFillsTheRightDockBarFloatsAtItsSizeAndFollowsTheDr
   CRect right, rect;
   frame->GetControlBar(AFX_IDW_DOCKBAR_RIGHT)->GetWindowRect(&right);
   bar.GetWindowRect(&rect);
-  EXPECT_EQ(rect, right);
-  EXPECT_EQ(rect.Width(), bar.dockedWidth);
-  // The whole height between the top bars and the bottom of the client area.
-  EXPECT_EQ(rect.bottom, ClientOnScreen(*frame).bottom);
-  EXPECT_GT(rect.Height(), 300);
+  // A dock bar asks its bars for their docked size, not stretched; the dock bar spans the side all the
+  // same, and a bar answering 32767 takes what is left of its column.
+  EXPECT_EQ(rect.TopLeft(), right.TopLeft());
+  EXPECT_EQ(rect.Size(), CSize(bar.dockedWidth, bar.dockedHeight));
+  EXPECT_EQ(right.Width(), bar.dockedWidth);
+  EXPECT_EQ(right.bottom, ClientOnScreen(*frame).bottom);
   ASSERT_FALSE(bar.calls.empty());
   EXPECT_EQ(bar.calls.back().length, -1);
-  EXPECT_EQ(bar.calls.back().mode, DWORD(LM_VERTDOCK | LM_STRETCH));
+  EXPECT_EQ(bar.calls.back().mode, DWORD(LM_VERTDOCK));
+  SizingBar below;
+  below.dockedHeight = 32767;
+  ASSERT_TRUE(below.Create(frame, kSmallDialog, CBRS_ALIGN_RIGHT | CBRS_SIZE_DYNAMIC, 5003));
+  below.EnableDocking(CBRS_ALIGN_RIGHT);
+  CRect under(rect.left, rect.bottom + 5, rect.right, rect.bottom + 50);
+  frame->DockControlBar(&below, AFX_IDW_DOCKBAR_RIGHT, &under);
+  CRect rest;
+  below.GetWindowRect(&rest);
+  EXPECT_EQ(rest.top, rect.bottom);
+  EXPECT_EQ(rest.bottom, right.bottom);
+  below.DestroyWindow();
 
   frame->FloatControlBar(&bar, CPoint(200, 200));
   ASSERT_TRUE(bar.IsFloating());

@@ -306,3 +306,103 @@ TEST_F(ListViewPageTest, InsertedColumnsKeepTheirFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner-drawn virtual list over the host with one column of the width.
+bool MakePagedList(PagedEventList& list, CWnd& host, int width = 90) {
+  if (!list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_OWNERDRAWFIXED, CRect(0, 0, 400, 240),
+                   &host, kPagedList)) {
+    return false;
+  }
+  list.InsertColumn(0, "Spalte", LVCFMT_LEFT, width);
+  return true;
+}
+
+TEST_F(ListViewPageTest, CountChangesRepaintOnlyTheRowsThatCameOrWentOnThePage) {
+  PagedEventList list;
+  ASSERT_TRUE(MakePagedList(list, host));
+  ASSERT_TRUE(list.SetItemCountEx(100000, LVSICF_NOINVALIDATEALL));
+  uitest::PumpMessages();
+  const int page = list.GetCountPerPage();
+  ASSERT_FALSE(list.drawn.empty());
+
+  // Rows that come or go beyond the page are not drawn, nor are the rows that stay.
+  for (int count : {100001, 99990}) {
+    list.Forget();
+    ASSERT_TRUE(list.SetItemCountEx(count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL));
+    uitest::PumpMessages();
+    EXPECT_TRUE(list.drawn.empty()) << count;
+    EXPECT_EQ(list.GetItemCount(), count);
+  }
+  // Within a page without a scroll bar: growing draws the new rows only, shrinking none of those that stay.
+  ASSERT_TRUE(list.SetItemCountEx(3, 0));
+  EXPECT_EQ(list.GetItemCount(), 3);
+  uitest::PumpMessages();
+  list.Forget();
+  ASSERT_TRUE(list.SetItemCountEx(page / 2, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL));
+  uitest::PumpMessages();
+  ASSERT_FALSE(list.drawn.empty());
+  EXPECT_EQ(*std::min_element(list.drawn.begin(), list.drawn.end()), 3);
+  list.Forget();
+  ASSERT_TRUE(list.SetItemCountEx(2, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL));
+  uitest::PumpMessages();
+  EXPECT_TRUE(list.drawn.empty());
+  // Without LVSICF_NOINVALIDATEALL the whole page is drawn.
+  list.Forget();
+  ASSERT_TRUE(list.SetItemCountEx(page / 2 + 1, 0));
+  uitest::PumpMessages();
+  EXPECT_EQ(list.drawn.front(), 0);
+}
+
+TEST_F(ListViewPageTest, InvalidatingTheListRedrawsItsRowsAndColumnsTakeAnyWidth) {
+  PagedEventList list;
+  ASSERT_TRUE(MakePagedList(list, host, 15));
+  list.InsertColumn(1, "Name", LVCFMT_LEFT, 0);
+  EXPECT_EQ(list.GetColumnWidth(0), 15);
+  EXPECT_EQ(list.GetColumnWidth(1), 0);
+  ASSERT_TRUE(list.SetItemCountEx(50, LVSICF_NOINVALIDATEALL));
+  uitest::PumpMessages();
+  list.Forget();
+  list.Invalidate();
+  uitest::PumpMessages();
+  EXPECT_FALSE(list.drawn.empty());
+  EXPECT_EQ(list.drawn.front(), 0);
+}
+
+TEST_F(ListViewPageTest, ARefillThroughAnEmptyListEndsAsIfTheRowsHadGoneAndComeBack) {
+  PagedEventList list;
+  ASSERT_TRUE(MakePagedList(list, host));
+  ASSERT_TRUE(list.SetItemCountEx(100000, LVSICF_NOINVALIDATEALL));
+  EXPECT_EQ(list.GetItemCount(), 100000);  // a count set is the count read back at once
+  ASSERT_TRUE(list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED));
+  ASSERT_TRUE(list.SetItemState(60000, LVIS_SELECTED, LVIS_SELECTED));
+  ASSERT_TRUE(list.EnsureVisible(50000, FALSE));
+  ASSERT_GT(list.GetTopIndex(), 0);
+  uitest::PumpMessages();
+
+  // Emptied and filled again with the same number of rows, without a message between.
+  list.Forget();
+  ASSERT_TRUE(list.SetItemCountEx(0, LVSICF_NOINVALIDATEALL));
+  ASSERT_TRUE(list.SetItemCountEx(100000, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL));
+  uitest::PumpMessages();
+  EXPECT_EQ(list.GetItemCount(), 100000);
+  EXPECT_EQ(list.GetTopIndex(), 0);
+  EXPECT_EQ(list.GetItemState(3, LVIS_SELECTED | LVIS_FOCUSED), 0u);
+  EXPECT_EQ(list.GetItemState(60000, LVIS_SELECTED), 0u);
+  EXPECT_EQ(list.GetSelectedCount(), 0u);
+  // The rows came back: the page is drawn anew.
+  ASSERT_FALSE(list.drawn.empty());
+  EXPECT_EQ(*std::min_element(list.drawn.begin(), list.drawn.end()), 0);
+
+  // Down to 10 and up to 20 between two messages: rows 10 on lose their selection, rows 0 to 9 keep it.
+  ASSERT_TRUE(list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED));
+  ASSERT_TRUE(list.SetItemState(15, LVIS_SELECTED, LVIS_SELECTED));
+  ASSERT_TRUE(list.SetItemCountEx(10, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL));
+  ASSERT_TRUE(list.SetItemCountEx(20, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL));
+  EXPECT_EQ(list.GetItemCount(), 20);
+  EXPECT_EQ(list.GetItemState(2, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+  EXPECT_EQ(list.GetItemState(15, LVIS_SELECTED), 0u);
+}
+
+}  // namespace

@@ -94,7 +94,9 @@ class RemoteWindows : public UiTest {
     return static_cast<UINT>(std::stoul(line.substr(6)));
   }
 
-  // The helper's next line, while this process keeps handling its messages (the helper may ask it).
+  // The helper's next line, while this process keeps handling its messages (the helper may ask it). The
+  // bound only ends a wait for a helper that died: a helper program built with the sanitizers can take
+  // several seconds to start on a loaded machine.
   bool ReadLine(std::string* line) {
     bool got = uitest::PumpUntil(
         [&] {
@@ -105,14 +107,14 @@ class RemoteWindows : public UiTest {
           }
           return false;
         },
-        5000);
+        60000);
     *line = m_pending;
     m_pending.clear();
     return got;
   }
 
   bool HelperEnded() {
-    const bool ended = uitest::PumpUntil([&] { return waitpid(m_helper, nullptr, WNOHANG) == m_helper; }, 5000);
+    const bool ended = uitest::PumpUntil([&] { return waitpid(m_helper, nullptr, WNOHANG) == m_helper; }, 60000);
     if (ended) m_helper = 0;
     return ended;
   }

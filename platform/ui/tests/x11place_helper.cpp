@@ -3,6 +3,7 @@
 // the server holds. It writes one line per finding and ends with 0 when every check held, 1 otherwise.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,8 +81,22 @@ void Check(bool ok, const std::string& what) {
   if (!ok) ++g_failures;
 }
 
-void Settle() {
-  for (int i = 0; i < 5; ++i) uitest::PumpUntil([] { return false; }, 40);
+// Pumps the toolkit's queue until what the server holds (read afresh each time) satisfies `holds`: true, or
+// false when two seconds passed without. The server takes the requests in its own time; there is no event of
+// it to wait for in the toolkit.
+bool Await(const std::function<bool()>& holds) { return uitest::PumpUntil(holds, 2000); }
+
+// The window of the title as the server holds it; false when it has none.
+bool Find(const std::string& title, XWindow* found) {
+  for (const XWindow& w : ServerWindows())
+    if (w.title == title) {
+      *found = w;
+      return true;
+    }
+  return false;
+}
+std::string Geometry(const XWindow& w) {
+  return std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" + std::to_string(w.y);
 }
 
 }  // namespace
@@ -102,29 +117,24 @@ int main() {
   wp.rcNormalPosition = RECT{100, 120, 500, 420};
   a.SetWindowPlacement(&wp);
   b.ShowWindow(SW_SHOW);
-  Settle();
 
   // The X window is the client area of the placement's window rectangle.
   CRect client(wp.rcNormalPosition);
   client.DeflateRect(GetSystemMetrics(SM_CXFRAME), GetSystemMetrics(SM_CYFRAME));
   client.top += GetSystemMetrics(SM_CYCAPTION);
-  bool found = false;
-  for (const XWindow& w : ServerWindows()) {
-    if (w.title != "PlaceA") continue;
-    found = true;
-    Check(w.x == client.left && w.y == client.top && w.width == client.Width() && w.height == client.Height(),
-          "geometry " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" +
-              std::to_string(w.y));
-  }
-  Check(found, "window A on the server");
+  XWindow w;
+  auto atNormal = [&] {
+    return Find("PlaceA", &w) && w.x == client.left && w.y == client.top && w.width == client.Width() &&
+           w.height == client.Height();
+  };
+  Check(Await([&] { return Find("PlaceA", &w) && Find("PlaceB", &w); }), "windows A and B on the server");
+  Check(Await(atNormal), "geometry " + Geometry(w));
   // The placement's normal rectangle is kept while the window is maximised, and is where it returns.
   a.ShowWindow(SW_SHOWMAXIMIZED);
-  Settle();
+  Check(Await([&] { return Find("PlaceA", &w) && w.width > client.Width() && w.height > client.Height(); }),
+        "maximised " + Geometry(w));
   a.ShowWindow(SW_RESTORE);
-  Settle();
-  for (const XWindow& w : ServerWindows()) {
-    if (w.title == "PlaceA") Check(w.x == client.left && w.y == client.top, "restored to the normal rectangle");
-  }
+  Check(Await(atNormal), "restored to the normal rectangle");
 
   // The stacking order follows SetWindowPos without activating; a topmost window stays above.
   const UINT keep = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
@@ -132,28 +142,30 @@ int main() {
     const char* raised;
     const char* below;
   } raises[] = {{"PlaceA", "PlaceB"}, {"PlaceB", "PlaceA"}, {"PlaceA", "PlaceB"}};
+  std::vector<std::string> order;
   for (const auto& r : raises) {
     CWnd* raised = std::string(r.raised) == "PlaceA" ? &a : &b;
     ::SetWindowPos(raised->m_hWnd, HWND_TOP, 0, 0, 0, 0, keep);
-    Settle();
-    const std::vector<std::string> order = ServerOrder();
-    Check(Above(order, r.raised, r.below), std::string(r.raised) + " raised above " + r.below + ": " + Joined(order));
+    Check(Await([&] { return Above(order = ServerOrder(), r.raised, r.below); }),
+          std::string(r.raised) + " raised above " + r.below + ": " + Joined(order));
   }
   ::SetWindowPos(a.m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, keep);
-  Settle();
-  Check(Above(ServerOrder(), "PlaceB", "PlaceA"), "PlaceA put to the bottom: " + Joined(ServerOrder()));
+  Check(Await([&] { return Above(order = ServerOrder(), "PlaceB", "PlaceA"); }), "PlaceA put to the bottom: " + Joined(order));
 
   CWnd top;
   if (!top.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, "PlaceTop", WS_POPUP | WS_VISIBLE, CRect(150, 150, 350, 250),
                     nullptr, 0)) {
     return 2;
   }
-  Settle();
+  Check(Await([&] { return Find("PlaceTop", &w); }), "the topmost window on the server");
   ::SetWindowPos(a.m_hWnd, HWND_TOP, 0, 0, 0, 0, keep);
   ::SetWindowPos(b.m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
-  Settle();
-  Check(Above(ServerOrder(), "PlaceTop", "PlaceB") && Above(ServerOrder(), "PlaceTop", "PlaceA"),
-        "the topmost window stays above: " + Joined(ServerOrder()));
+  // B, raised last, comes to lie right beneath the topmost window.
+  Check(Await([&] {
+          order = ServerOrder();
+          return Above(order, "PlaceB", "PlaceA") && Above(order, "PlaceTop", "PlaceB");
+        }),
+        "the topmost window stays above: " + Joined(order));
   // What the window manager is told of a topmost tool window, and of a normal window made one later.
   const std::string tool = Properties("PlaceTop");
   Check(tool.find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos && tool.find("_NET_WM_STATE_ABOVE") != std::string::npos,
@@ -161,9 +173,9 @@ int main() {
   const std::string plain = Properties("PlaceA");
   Check(plain.find("_NET_WM_WINDOW_TYPE_NORMAL") != std::string::npos, "normal window's properties: " + plain);
   a.ModifyStyleEx(0, WS_EX_TOOLWINDOW, SWP_FRAMECHANGED);
-  Settle();
-  const std::string changed = Properties("PlaceA");
-  Check(changed.find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos, "made a tool window: " + changed);
+  std::string changed;
+  Check(Await([&] { return (changed = Properties("PlaceA")).find("_NET_WM_WINDOW_TYPE_UTILITY") != std::string::npos; }),
+        "made a tool window: " + changed);
 
   top.DestroyWindow();
   a.DestroyWindow();

@@ -1,0 +1,12 @@
+// Symbols of the dialog keyboard's test dialog.
+#define IDD_KEYS 140
+#define IDC_KEYS_LINE 1401
+#define IDC_KEYS_AREA 1402
+#define IDC_KEYS_LINES 1403
+#define IDC_KEYS_LIST 1404
+#define IDC_KEYS_WANTTAB 1405
+#define IDC_KEYS_WANTARROWS 1406
+#define IDC_KEYS_NEIGHBOUR 1407
+#define IDC_KEYS_WANTALL 1408
+#define IDC_KEYS_WANTCHARS 1409
+#define IDC_KEYS_GO 1410

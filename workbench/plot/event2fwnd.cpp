@@ -1,0 +1,485 @@
+#include "workbench/plot/event2fwnd.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "bedrock/assertion.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
+#include "workbench/framework/workbenchmodule.h"
+#include "workbench/plot/plotframe.h"
+#include "workbench/plot/plotcanvas.h"
+#include "workbench/plot/plotitems.h"
+#include "workbench/plot/plotpaint.h"
+#include "workbench/plot/plottitle.h"
+#include "workbench/plot/saturatingcast.h"
+
+namespace {
+
+const char kUnit[] = "event2wdf";
+constexpr COLORREF kOutOfRangeColor = RGB(255, 0, 0);
+// The title block's strings and the sample annotation.
+constexpr UINT kEpochString = 22205;
+constexpr UINT kOfString = 22206;
+constexpr UINT kGapString = 22207;
+constexpr UINT kAnnotationString = 22208;
+// The red mark of a pair outside the y range: its height, from 0.99 of the plot height upward.
+constexpr int kOutOfRangeHeight = 5;
+
+// The extremes of a column's pairs; FLT_MAX on either side means "not yet set".
+struct Extremes {
+  double low = -FLT_MAX;
+  double high = FLT_MAX;
+  bool set = false;
+  void Take(double lo, double hi) {
+    if (!set || lo < low) low = lo;
+    if (!set || hi > high) high = hi;
+    set = true;
+  }
+};
+
+}  // namespace
+
+IMPLEMENT_DYNAMIC(CEvent2FWnd, CRawBaseWnd)
+
+BEGIN_MESSAGE_MAP(CEvent2FWnd, CRawBaseWnd)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+// ---------------------------------------------------------------------------------------------------------
+// One drawing of a plot, on the screen or on a page: the heights of values, the brushes, and which columns
+// meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot), logical y
+// counts pixels (printer pixels on a page) up from the plot's bottom.
+
+class CEvent2FWnd::Plot : public CPlotCanvas {
+ public:
+  // Gap runs take the band colour when the gap bitmap cannot be loaded.
+  Plot(CEvent2FWnd* wnd, CDC* dc, bool printer, bool overflow)
+      : CPlotCanvas(wnd, dc, printer, wnd->m_crBand), m_wnd(wnd), m_overflow(overflow) {
+    valid = wnd->m_dYMax > wnd->m_dYMin;
+    m_band.CreateSolidBrush(wnd->m_crBand);
+    if (printer) {
+      m_equalHeight = static_cast<int>(wnd->ScrToPr(dc, 1, TRUE));
+      return;
+    }
+    m_window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+    m_outOfRange.CreateSolidBrush(kOutOfRangeColor);
+  }
+
+  // The height of a value clamped to the y range, rounded half away from zero.
+  int Y(double v) const {
+    const double lo = m_wnd->m_dYMin, hi = m_wnd->m_dYMax;
+    v = std::clamp(v, lo, hi);
+    return SaturatingCast<int>(std::round(h * (v - lo) / (hi - lo)));
+  }
+  bool OutOfRange(double low, double high) const { return high < m_wnd->m_dYMin || low > m_wnd->m_dYMax; }
+
+  // The band of a pair (low <= high) in the column x, one unit wide. On the screen the column is cleared
+  // with the window colour below and above it, and a pair wholly outside the y range shows the red mark
+  // on a cleared column; on paper only the band is drawn.
+  void Band(int x, double low, double high) {
+    if (!valid) return;
+    if (OutOfRange(low, high)) {
+      if (m_printer) return;
+      // The column is cleared first, so that nothing painted there before stays beside the mark.
+      Fill(x, 0, 1, h, &m_window);
+      Fill(x, static_cast<int>(0.99 * h), 1, kOutOfRangeHeight, &m_outOfRange);
+      outOfRange = true;
+      return;
+    }
+    const int y1 = Y(low), y2 = Y(high);
+    if (!m_printer) {
+      if (y1 > 0) Fill(x, 0, 1, y1, &m_window);
+      if (y2 < h) Fill(x, y2, 1, h - y2, &m_window);
+    }
+    Fill(x, y1, 1, y1 == y2 ? (m_printer ? m_equalHeight : 1) : y2 - y1, &m_band);
+  }
+  // An annotation mark over the whole plot height, only over a valid y range.
+  void Annotation(int x, int width) {
+    if (valid) Mark(x, width);
+  }
+  // The width of an annotation mark: two pixel columns on an overflow page, else one unit.
+  int MarkWidth() const { return m_printer && m_overflow ? 2 : 1; }
+  // A run of items without values, at least one column wide; on paper it stays blank.
+  void GapRun(int x, int width) {
+    if (width > 0) Gap(x, width);
+  }
+  // The base line across the plot in dc's pen: a pixel above the plot's bottom on the screen, at its
+  // bottom on paper; only without the x-axis band and with the base line on.
+  void BaseLine() {
+    if (!valid || (m_wnd->GetStyle() & XAxisBand) || !m_wnd->IsBaseLineOn()) return;
+    const int y = m_printer ? 0 : 1;
+    m_dc->MoveTo(0, y);
+    m_dc->LineTo(m_dc->GetWindowExt().cx, y);
+  }
+
+  bool valid = false;
+  // Set when a red mark was painted on the screen.
+  bool outOfRange = false;
+
+ private:
+  CEvent2FWnd* m_wnd;
+  bool m_overflow;
+  int m_equalHeight = 1;
+  CBrush m_band, m_window, m_outOfRange;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+CEvent2FWnd::CEvent2FWnd() = default;
+
+CEvent2FWnd::~CEvent2FWnd() = default;
+
+void CEvent2FWnd::SetYRange(double min, double max) {
+  KVT_ASSERT(min < max, kUnit);
+  m_dYMin = min;
+  m_dYMax = max;
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
+  const int yAxis = static_cast<int>(m_uYAxisPlacement);
+  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
+  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, title, client.right, bottom), TRUE);
+  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
+    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
+}
+
+void CEvent2FWnd::GetYRange(double& min, double& max) const {
+  min = m_dYMin;
+  max = m_dYMax;
+}
+
+void CEvent2FWnd::SetNumYTicks(UINT ticks) {
+  m_uNumYTicks = ticks;
+  if (::IsWindow(m_hWnd)) Invalidate(TRUE);
+}
+
+void CEvent2FWnd::SetColor(COLORREF color) { m_crBand = color; }
+
+// ---------------------------------------------------------------------------------------------------------
+// Values and texts
+
+BOOL CEvent2FWnd::EvalEv2(double x, double& low, double& high) {
+  if ((100 < x && x < 150) || (300 < x && x < 500)) return FALSE;
+  const int m = SaturatingCast<int>(x);
+  const int r = m % 50;
+  if (m % 2 != 0) {
+    low = high = 0;
+  } else {
+    low = 49 - r;
+    high = r + 51;
+  }
+  return TRUE;
+}
+
+bool CEvent2FWnd::PairAt(double x, double& low, double& high) {
+  if (!IsXValid(x) || !EvalEv2(x, low, high)) return false;
+  return !std::isnan(low) && !std::isnan(high);
+}
+
+bool CEvent2FWnd::HasPair(double x) {
+  double low = 0, high = 0;
+  return PairAt(x, low, high);
+}
+
+BOOL CEvent2FWnd::IsAnnotationAt(double x) { return HasPair(x) && SaturatingCast<int>(x) % 20 == 0; }
+
+const char* CEvent2FWnd::GetAnnotationTextAt(double x) {
+  KVT_ASSERT(IsAnnotationAt(x), kUnit);
+  m_strText = KvtLoadString(kAnnotationString);
+  return m_strText;
+}
+
+const char* CEvent2FWnd::FormatXValue(double x) {
+  m_strText.Format("%.0f", x);
+  return m_strText;
+}
+
+BOOL CEvent2FWnd::GetNextXTick(double, double, double&) { return FALSE; }
+
+const char* CEvent2FWnd::FormatYValue(double y) {
+  SwitchToScientificFmt(m_strText, y);
+  return m_strText;
+}
+
+void CEvent2FWnd::SwitchToScientificFmt(CString& text, double y) { FormatPlotNumber(text, y); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Title block
+
+void CEvent2FWnd::DisplayWindowTitle(BOOL) {
+  if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
+  const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString), gap = KvtLoadString(kGapString);
+  CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
+  CString number;
+  number.Format(" %04d", SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1));
+  const CString count = " " + of + number, countTemplate = " " + of + " 5978 ";
+  const CString epochTemplate = epoch + " 5978 ";
+  const CString fields = "SAO    " + epoch + " 5978 " + of + " 5978";
+  if (!m_bCursorVisible) {
+    title.Draw(0, "SAO");
+    title.DrawPadded(title.Width("SAO"), "    " + epoch, "    " + epochTemplate);
+    title.DrawPadded(title.Width("SAO    " + epoch + " 5978"), count, countTemplate);
+    title.ClearFrom(title.Width(fields));
+    return;
+  }
+  title.Draw(0, "SAO  ");
+  number.Format(" %04d", SaturatingCast<int>(m_dCursorX));
+  title.DrawPadded(title.Width("SAO  "), "  " + epoch + number, "  " + epochTemplate);
+  title.DrawPadded(title.Width("SAO    " + epoch + " 5978"), count, countTemplate);
+  const int k = title.Width(fields);
+
+  const bool normal = CanShowCursorVal() != FALSE;
+  double low = 0, high = 0, from = m_dCursorX, to = m_dCursorX;
+  bool values = false;
+  // A cursor beyond the data (which DisplayCursor allows up to x max) stands on a gap, as the plot shows.
+  if (IsXValid(m_dCursorX))
+    values = normal ? PairAt(m_dCursorX, low, high) : GetCursorOverflowAmp(from, to, low, high) != FALSE;
+  if (!values) {
+    CString text = "    " + gap;
+    if (!normal) text.AppendFormat(" (%04d-%04d)", SaturatingCast<int>(from), SaturatingCast<int>(to));
+    title.ClearFrom(k + title.Draw(k, text));
+    return;
+  }
+  CString text;
+  if (normal)
+    text.Format("    %.1f  %.1f", low, high);
+  else
+    text.Format("    %.1f  %.1f (%04d\\%04d)", low, high, SaturatingCast<int>(from), SaturatingCast<int>(to));
+  title.DrawPadded(k, text, "    " + gap + " (5697-5697)  ");
+  if (!m_bShowAnnotationsOn) return;
+  const int k2 = title.Width(fields + (normal ? "    57  57" : "    57  57 (5978-5978) "));
+  const CString annotation = IsAnnotationAt(m_dCursorX) ? "    " + CString(GetAnnotationTextAt(m_dCursorX)) : CString();
+  title.ClearFrom(k2 + (annotation.IsEmpty() ? 0 : title.Draw(k2, annotation)));
+}
+
+BOOL CEvent2FWnd::GetCursorOverflowAmp(double& from, double& to, double& low, double& high) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  KVT_ASSERT(m_bCursorVisible, kUnit);
+  KVT_ASSERT(IsXValid(m_dCursorX), kUnit);
+  Extremes column;
+  GetItemRange().TakeCursorColumn(
+      m_dCursorX,
+      [&](double x) {
+        double lo = 0, hi = 0;
+        if (PairAt(x, lo, hi)) column.Take(lo, hi);
+      },
+      from, to);
+  low = column.low;
+  high = column.high;
+  return column.set ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Painting
+
+void CEvent2FWnd::OnPaint() {
+  CPaintDC dc(this);
+  if (IsIconic()) return;
+  DropCursorOutsideView();
+  if (m_dwStyle & TitleBand) {
+    CRect client;
+    GetClientRect(&client);
+    CRect band(0, 0, client.right, static_cast<int>(m_uTitlePlacement));
+    band &= CRect(dc.m_ps.rcPaint);
+    if (!band.IsRectEmpty()) {
+      CBrush window;
+      window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+      dc.FillRect(&band, &window);
+    }
+  }
+  DisplayWindowTitle(TRUE);
+  if (!SetBaseMapMode(&dc)) return;
+  RedrawCoordinates(&dc);
+  if (CanShowCursorVal())
+    DoDrawPlot(&dc);
+  else
+    DoDrawOverflowPlot(&dc);
+  PaintCursorAndSection(&dc);
+}
+
+void CEvent2FWnd::RedrawCoordinates(CDC* dc) {
+  CPlotFrame frame(dc, this, GetFrameLayout(), GetBaseFont(), kUnit);
+  frame.DrawAxes(nullptr);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+}
+
+// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
+CString CEvent2FWnd::YLabel(UINT k) {
+  if (k == 0) return FormatYValue(m_dYMax);
+  if (k == 1) return FormatYValue(m_dYMin);
+  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
+}
+
+void CEvent2FWnd::DoDrawPlot(CDC* dc) {
+  Plot plot(this, dc, false, false);
+  WalkItems(plot, m_dXMin, GetNumXDataItem());
+}
+
+void CEvent2FWnd::DoDrawOverflowPlot(CDC* dc) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  bool outOfRange = false;
+  {
+    Plot plot(this, dc, false, true);
+    // One logical unit per pixel column.
+    dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+    const PlotItemRange range = GetItemRange();
+    WalkColumns(plot, range, range.last, [&](double x) { return IsGroupDiscontinues(x) != FALSE; });
+    outOfRange = plot.outOfRange;
+  }
+  // The title block shows the same whatever the number of columns outside the range: drawn once.
+  if (outOfRange) DisplayWindowTitle(FALSE);
+}
+
+BOOL CEvent2FWnd::IsGroupDiscontinues(double x) {
+  KVT_ASSERT(!CanShowCursorVal(), kUnit);
+  KVT_ASSERT(IsXValid(x), kUnit);
+  return GetItemRange().IsGapColumn(x, [this](double item) { return HasPair(item); });
+}
+
+BOOL CEvent2FWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  KVT_ASSERT(IsXValid(x), kUnit);
+  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, [this](double item) { return HasPair(item); });
+}
+
+void CEvent2FWnd::WalkItems(Plot& plot, double first, UINT count) {
+  auto xOf = [&](UINT i) { return first + static_cast<double>(i) * m_dXStep; };
+  auto column = [](UINT i) { return static_cast<int>(std::min<UINT>(i, INT_MAX - 1)); };
+  for (UINT i = 0; i < count;) {
+    double low = 0, high = 0;
+    if (!PairAt(xOf(i), low, high)) {
+      UINT j = i + 1;
+      while (j < count && !HasPair(xOf(j))) ++j;
+      plot.GapRun(column(i), static_cast<int>(std::min<UINT>(j - i, INT_MAX)));
+      i = j;
+      continue;
+    }
+    KVT_ASSERT(low <= high, kUnit);
+    plot.Band(column(i), low, high);
+    ++i;
+  }
+  if (m_bShowAnnotationsOn) {
+    for (UINT i = 0; i < count; ++i) {
+      if (IsAnnotationAt(xOf(i))) plot.Annotation(column(i), plot.MarkWidth());
+    }
+  }
+  plot.BaseLine();
+}
+
+void CEvent2FWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double walkLast,
+                              const std::function<bool(double)>& gapColumn) {
+  auto hasValue = [this](double item) { return HasPair(item); };
+  // A repaint of a few columns (the newest item of a trend) walks from shortly before them to their end:
+  // what lies further away cannot reach their pixels.
+  int left = 0, right = 0;
+  const bool limited = plot.ColumnsShown(left, right);
+  long long k = limited ? range.ResumeItem(left - 1, hasValue) : 0;
+  while (range.ItemX(k) <= walkLast) {
+    const double x = range.ItemX(k);
+    const int column = range.Column(x);
+    if (limited && column > right) break;
+    if (!range.InData(x) || gapColumn(x)) {
+      const long long m = range.GapRunLength(k, [&](double item) { return !hasValue(item); });
+      plot.GapRun(column, SaturatingCast<int>(static_cast<double>(m) * range.ratio));
+      k += m;
+      continue;
+    }
+    Extremes group;
+    k += range.TakeColumnGroup(k, [&](double item) {
+      double lo = 0, hi = 0;
+      if (PairAt(item, lo, hi)) group.Take(lo, hi);
+    });
+    if (!group.set) continue;
+    KVT_ASSERT(group.low <= group.high, kUnit);
+    plot.Band(column, group.low, group.high);
+  }
+  if (m_bShowAnnotationsOn) {
+    for (long long i = limited ? range.FirstItemOfColumn(left - 1) : 0; range.ItemX(i) <= walkLast; ++i) {
+      const double x = range.ItemX(i);
+      const int column = range.LastColumnLimited(x);
+      if (limited && column > right) break;
+      if (IsAnnotationAt(x)) plot.Annotation(column, plot.MarkWidth());
+    }
+  }
+  plot.BaseLine();
+}
+
+void CEvent2FWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
+  if (!m_bShowAnnotationsOn || m_dYMax <= m_dYMin) return;
+  CPrintedAnnotations(dc).WriteItems(this, range, walkLast, overflow, [this](double x) { return HasPair(x); });
+}
+
+void CEvent2FWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
+  PrSetBaseMapMode(dc, itemsPerPage);
+  if (PrIsMoreXDataThenPixels(dc, itemsPerPage))
+    PrDoDrawOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage);
+  else
+    PrDoDrawPlot(dc, xStart, itemsOnPage);
+  PrRedrawCoordinates(dc, xStart, itemsPerPage);
+  if (m_dwStyle & TitleBand) PrDisplayWindowTitle(dc);
+}
+
+void CEvent2FWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
+  {
+    Plot plot(this, dc, true, false);
+    WalkItems(plot, xStart, itemsOnPage);
+  }
+  PlotItemRange range;
+  range.first = xStart;
+  range.step = m_dXStep;
+  range.dataMin = m_dXDataMin;
+  range.dataMax = m_dXDataMax;
+  PrWriteAnnotations(dc, range, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, false);
+}
+
+void CEvent2FWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
+  const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
+  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
+  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+  {
+    Plot plot(this, dc, true, true);
+    WalkColumns(plot, range, pageLast,
+                [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage) != FALSE; });
+  }
+  PrWriteAnnotations(dc, range, pageLast, true);
+}
+
+void CEvent2FWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
+  CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+  CPlotFrame frame(dc, this, PrGetFrameLayout(dc, xStart, itemsPerPage), GetPrBaseFont(dc), kUnit);
+  frame.DrawAxes(&black);
+  frame.DrawXTicks();
+  frame.DrawYTicks(m_uNumYTicks);
+  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+}
+
+void CEvent2FWnd::PrDisplayWindowTitle(CDC* dc) { PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), "SAO"); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Mouse
+
+void CEvent2FWnd::OnLButtonDown(UINT nFlags, CPoint point) {
+  PlotButtonDown(m_bDragging, point);
+  CRawBaseWnd::OnLButtonDown(nFlags, point);
+}
+
+void CEvent2FWnd::OnMouseMove(UINT nFlags, CPoint point) {
+  PlotMouseMove(m_bDragging, point);
+  CRawBaseWnd::OnMouseMove(nFlags, point);
+}
+
+void CEvent2FWnd::OnLButtonUp(UINT nFlags, CPoint point) {
+  PlotButtonUp(m_bDragging, point);
+  CRawBaseWnd::OnLButtonUp(nFlags, point);
+}
