@@ -1,15 +1,13 @@
 #include "tracescope/shell/appcfg.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
 #include "platform/ui/sysmetrics.h"
+#include "tracescope/shell/profilecount.h"
 #include "tracescope/shell/sigapp.h"
 
 IMPLEMENT_DYNAMIC(CAppCfg, CObject)
@@ -24,67 +22,7 @@ const char kDrawAllSamples[] = "Draw All Samples";
 const WORD kDefaultMMSec[] = {10, 15, 20, 30, 40, 50, 100};
 const WORD kDefaultSecPg[] = {5, 10, 15, 18, 20, 30, 60, 90, 120, 150, 180};
 
-bool IsBrowse() {
-  CSigApp* app = GetSigApp();
-  return app && app->IsBrowseEdition();
-}
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
-// One more than the highest n for which the section holds a key "<prefix>n" of one of the prefixes (0 when
-// it holds none): the number of entries a stored count may claim. Sections and keys compare without regard
-// to letter case, as the profile's own reads do.
-int IndexedKeyBound(const CProfile& profile, const char* section, std::initializer_list<const char*> prefixes) {
-  std::string_view text = profile.GetContents() ? profile.GetContents() : "";
-  bool inSection = false;
-  long long bound = 0;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    const size_t open = line.find('[');
-    if (open != std::string_view::npos) {
-      const size_t close = line.find(']', open);
-      inSection = close != std::string_view::npos && EqualNoCase(line.substr(open + 1, close - open - 1), section);
-      continue;
-    }
-    if (!inSection) continue;
-    const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view key = Trim(line.substr(0, equals));
-    for (const char* prefix : prefixes) {
-      const size_t length = std::strlen(prefix);
-      if (key.size() <= length || !EqualNoCase(key.substr(0, length), prefix)) continue;
-      const std::string_view digits = key.substr(length);
-      if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        continue;
-      }
-      bound = std::max(bound, std::atoll(std::string(digits).c_str()) + 1);
-    }
-  }
-  return static_cast<int>(bound);
-}
-
-// The stored count, bounded as above; a negative count reads as 0.
-int BoundedCount(int stored, int bound) { return stored < 0 ? 0 : std::min(stored, bound); }
-
-CString Key(const char* pattern, int n) {
-  CString key;
-  key.Format(pattern, n);
-  return key;
-}
 
 }  // namespace
 
@@ -108,7 +46,7 @@ CAppCfg::~CAppCfg() = default;
 
 CString CAppCfg::ProgramIniPath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
 
-void CAppCfg::SetChannelBarStyle(WORD style) { m_wChannelBarStyle = style == 0 && IsBrowse() ? 17 : style; }
+void CAppCfg::SetChannelBarStyle(WORD style) { m_wChannelBarStyle = style == 0 && IsBrowseEditionRunning() ? 17 : style; }
 
 void CAppCfg::GetZoomSettings(UINT& zoom, float& cursorX, float& cursorY, int& showToolbar) const {
   zoom = m_nZoomFactor;
@@ -272,9 +210,9 @@ void CAppCfg::ReadProgramIni(CProfile& ini) {
   ini.Read(kTraceView, "RulerTicksPerSecond", m_wRulerTicksPerSecond, m_wRulerTicksPerSecond);
   ini.Read(kTraceView, "PauseLength ms", m_wPauseLength, m_wPauseLength);
   ini.Read(kTraceView, "ChannelBarStyle", m_wChannelBarStyle, m_wChannelBarStyle);
-  for (int i = 0; i < 4; ++i) ini.Read(kTraceView, Key("TimeScale%d", i + 1), m_wTimeScale[i], m_wTimeScale[i]);
+  for (int i = 0; i < 4; ++i) ini.Read(kTraceView, IndexedKey("TimeScale%d", i + 1), m_wTimeScale[i], m_wTimeScale[i]);
   for (int i = 0; i < 4; ++i) {
-    ini.Read(kTraceView, Key("TimeScale%dMM", i + 1), m_wTimeScaleMM[i], m_wTimeScaleMM[i]);
+    ini.Read(kTraceView, IndexedKey("TimeScale%dMM", i + 1), m_wTimeScaleMM[i], m_wTimeScaleMM[i]);
   }
   ini.Read(kTraceView, "TypeForFilter", m_nTypeForFilter, m_nTypeForFilter);
   ini.Read(kTraceView, "TypeForSensitivity", m_nTypeForSensitivity, m_nTypeForSensitivity);
@@ -311,7 +249,7 @@ void CAppCfg::ReadProgramIni(CProfile& ini) {
   ini.Read(kTraceView, "Show Zoom Toolbar", m_bShowZoomToolbar, m_bShowZoomToolbar);
   ini.Read("EventsList", "ApplyEventsFilter", m_bApplyEventsFilter, m_bApplyEventsFilter);
   ini.Read("DisplayMtgDlg", "ShowArrow", m_bShowArrow, 1);
-  if (IsBrowse() && m_wChannelBarStyle == 0) m_wChannelBarStyle = 17;
+  if (IsBrowseEditionRunning() && m_wChannelBarStyle == 0) m_wChannelBarStyle = 17;
 
   UINT color = 0;
   ini.Read(kTraceView, "Stage Watermark Color", color, 0xEBEBEB);
@@ -325,17 +263,17 @@ void CAppCfg::ReadProgramIni(CProfile& ini) {
   ini.Read(kTraceView, "Is Water mark on", m_bWatermarkOn, 0);
 
   for (int type = 1; type <= kNumTypes; ++type) {
-    ini.Read(kTraceView, Key("Sensitivity_%d", type), m_fSensitivity[type], m_fSensitivity[type]);
-    ini.Read(kTraceView, Key("BaseLine_%d", type), m_fBaseLine[type], m_fBaseLine[type]);
-    ini.Read(kTraceView, Key("GridOn_%d", type), m_bGridOn[type], m_bGridOn[type]);
-    ini.Read(kTraceView, Key("DigitalROOn_%d", type), m_bDigitalROOn[type], m_bDigitalROOn[type]);
-    ini.Read(kTraceView, Key("WidthNormal_%d", type), m_bWidthNormal[type], m_bWidthNormal[type]);
-    ini.Read(kTraceView, Key("NegativeUp_%d", type), m_bNegativeUp[type], m_bNegativeUp[type]);
-    ini.Read(kTraceView, Key("LFPerType_%d", type), text, m_strLFPerType[type]);
+    ini.Read(kTraceView, IndexedKey("Sensitivity_%d", type), m_fSensitivity[type], m_fSensitivity[type]);
+    ini.Read(kTraceView, IndexedKey("BaseLine_%d", type), m_fBaseLine[type], m_fBaseLine[type]);
+    ini.Read(kTraceView, IndexedKey("GridOn_%d", type), m_bGridOn[type], m_bGridOn[type]);
+    ini.Read(kTraceView, IndexedKey("DigitalROOn_%d", type), m_bDigitalROOn[type], m_bDigitalROOn[type]);
+    ini.Read(kTraceView, IndexedKey("WidthNormal_%d", type), m_bWidthNormal[type], m_bWidthNormal[type]);
+    ini.Read(kTraceView, IndexedKey("NegativeUp_%d", type), m_bNegativeUp[type], m_bNegativeUp[type]);
+    ini.Read(kTraceView, IndexedKey("LFPerType_%d", type), text, m_strLFPerType[type]);
     m_strLFPerType[type] = text;
-    ini.Read(kTraceView, Key("HFPerType_%d", type), text, m_strHFPerType[type]);
+    ini.Read(kTraceView, IndexedKey("HFPerType_%d", type), text, m_strHFPerType[type]);
     m_strHFPerType[type] = text;
-    ini.Read(kTraceView, Key("NotchPerType_%d", type), m_bNotchPerType[type], m_bNotchPerType[type]);
+    ini.Read(kTraceView, IndexedKey("NotchPerType_%d", type), m_bNotchPerType[type], m_bNotchPerType[type]);
   }
 
   int stored = 0;
@@ -344,10 +282,10 @@ void CAppCfg::ReadProgramIni(CProfile& ini) {
       stored, IndexedKeyBound(ini, kFilterPerLabel, {"LabelPerCh", "LFPerChan", "HFPerChan", "NotchSelPerCh"}));
   for (int n = 0; n < records; ++n) {
     FILTER_perCH_SETTINGS record;
-    ini.Read(kFilterPerLabel, Key("LabelPerCh%d", n), record.strLabel, "");
-    ini.Read(kFilterPerLabel, Key("LFPerChan%d", n), record.strLowFilter, "<NONE>");
-    ini.Read(kFilterPerLabel, Key("HFPerChan%d", n), record.strHighFilter, "<NONE>");
-    ini.Read(kFilterPerLabel, Key("NotchSelPerCh%d", n), record.nNotch, 0);
+    ini.Read(kFilterPerLabel, IndexedKey("LabelPerCh%d", n), record.strLabel, "");
+    ini.Read(kFilterPerLabel, IndexedKey("LFPerChan%d", n), record.strLowFilter, "<NONE>");
+    ini.Read(kFilterPerLabel, IndexedKey("HFPerChan%d", n), record.strHighFilter, "<NONE>");
+    ini.Read(kFilterPerLabel, IndexedKey("NotchSelPerCh%d", n), record.nNotch, 0);
     m_filterPerChannel.Add(record);
   }
 
@@ -365,7 +303,7 @@ void CAppCfg::ReadProgramIni(CProfile& ini) {
       l.list.SetSize(count);
       for (int n = 0; n < count; ++n) {
         int value = 0;
-        ini.Read(kTraceView, Key((CString(l.entryPrefix) + "%d").GetString(), n), value, 0);
+        ini.Read(kTraceView, IndexedKey((CString(l.entryPrefix) + "%d").GetString(), n), value, 0);
         l.list[n] = static_cast<WORD>(value);
       }
     } else {
@@ -403,7 +341,7 @@ void CAppCfg::Load() {
   {
     CFileProfile samples;
     CString text;
-    if (samples.Open(user + (IsBrowse() ? "glancer.ini" : "hwsetup.ini"), FALSE) &&
+    if (samples.Open(user + (IsBrowseEditionRunning() ? "glancer.ini" : "hwsetup.ini"), FALSE) &&
         samples.Read(kDeviceInfo, kDrawAllSamples, text)) {
       m_nDrawAllSamples = std::atoi(text);
     } else {
@@ -430,8 +368,8 @@ void CAppCfg::WriteProgramIni(CProfile& ini) const {
   ini.Write(kTraceView, "RulerTicksPerSecond", UINT(m_wRulerTicksPerSecond));
   ini.Write(kTraceView, "PauseLength ms", UINT(m_wPauseLength));
   ini.Write(kTraceView, "ChannelBarStyle", UINT(m_wChannelBarStyle));
-  for (int i = 0; i < 4; ++i) ini.Write(kTraceView, Key("TimeScale%d", i + 1), UINT(m_wTimeScale[i]));
-  for (int i = 0; i < 4; ++i) ini.Write(kTraceView, Key("TimeScale%dMM", i + 1), UINT(m_wTimeScaleMM[i]));
+  for (int i = 0; i < 4; ++i) ini.Write(kTraceView, IndexedKey("TimeScale%d", i + 1), UINT(m_wTimeScale[i]));
+  for (int i = 0; i < 4; ++i) ini.Write(kTraceView, IndexedKey("TimeScale%dMM", i + 1), UINT(m_wTimeScaleMM[i]));
   ini.Write(kTraceView, "TimeScaleTypeMMs", m_bTimeScaleTypeMMs);
   ini.Write(kTraceView, "GoToCursorPoz", m_fGoToCursorPoz);
   ini.Write(kTraceView, "ShowAllTimeScale", m_bShowAllTimeScale);
@@ -467,25 +405,25 @@ void CAppCfg::WriteProgramIni(CProfile& ini) const {
   ini.Write(kTraceView, "Channel Cursor Factor Y", m_fChannelCursorFactorY);
   ini.Write(kTraceView, "Show Zoom Toolbar", m_bShowZoomToolbar);
 
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("Sensitivity_%d", t), m_fSensitivity[t]);
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("BaseLine_%d", t), m_fBaseLine[t]);
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("GridOn_%d", t), m_bGridOn[t]);
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("DigitalROOn_%d", t), m_bDigitalROOn[t]);
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("WidthNormal_%d", t), m_bWidthNormal[t]);
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("NegativeUp_%d", t), m_bNegativeUp[t]);
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("LFPerType_%d", t), m_strLFPerType[t].GetString());
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("HFPerType_%d", t), m_strHFPerType[t].GetString());
-  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, Key("NotchPerType_%d", t), m_bNotchPerType[t]);
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("Sensitivity_%d", t), m_fSensitivity[t]);
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("BaseLine_%d", t), m_fBaseLine[t]);
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("GridOn_%d", t), m_bGridOn[t]);
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("DigitalROOn_%d", t), m_bDigitalROOn[t]);
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("WidthNormal_%d", t), m_bWidthNormal[t]);
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("NegativeUp_%d", t), m_bNegativeUp[t]);
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("LFPerType_%d", t), m_strLFPerType[t].GetString());
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("HFPerType_%d", t), m_strHFPerType[t].GetString());
+  for (int t = 1; t <= kNumTypes; ++t) ini.Write(kTraceView, IndexedKey("NotchPerType_%d", t), m_bNotchPerType[t]);
 
   ini.Write(kTraceView, "TypeForFilter", m_nTypeForFilter);
   ini.Write(kTraceView, "TypeForSensitivity", m_nTypeForSensitivity);
   ini.Write(kTraceView, "NumMMSecTimeScales", static_cast<int>(m_mmSecTimeScales.GetSize()));
   for (INT_PTR n = 0; n < m_mmSecTimeScales.GetSize(); ++n) {
-    ini.Write(kTraceView, Key("TimeScaleMMSec_%d", static_cast<int>(n)), static_cast<int>(m_mmSecTimeScales[n]));
+    ini.Write(kTraceView, IndexedKey("TimeScaleMMSec_%d", static_cast<int>(n)), static_cast<int>(m_mmSecTimeScales[n]));
   }
   ini.Write(kTraceView, "NumSecPgTimeScales", static_cast<int>(m_secPgTimeScales.GetSize()));
   for (INT_PTR n = 0; n < m_secPgTimeScales.GetSize(); ++n) {
-    ini.Write(kTraceView, Key("TimeScaleSecPg_%d", static_cast<int>(n)), static_cast<int>(m_secPgTimeScales[n]));
+    ini.Write(kTraceView, IndexedKey("TimeScaleSecPg_%d", static_cast<int>(n)), static_cast<int>(m_secPgTimeScales[n]));
   }
 
   ini.DeleteSection(kFilterPerLabel);
@@ -493,10 +431,10 @@ void CAppCfg::WriteProgramIni(CProfile& ini) const {
   for (INT_PTR i = 0; i < m_filterPerChannel.GetSize(); ++i) {
     const FILTER_perCH_SETTINGS& record = m_filterPerChannel[i];
     const int n = static_cast<int>(i);
-    ini.Write(kFilterPerLabel, Key("LabelPerCh%d", n), record.strLabel.GetString());
-    ini.Write(kFilterPerLabel, Key("LFPerChan%d", n), record.strLowFilter.GetString());
-    ini.Write(kFilterPerLabel, Key("HFPerChan%d", n), record.strHighFilter.GetString());
-    ini.Write(kFilterPerLabel, Key("NotchSelPerCh%d", n), record.nNotch);
+    ini.Write(kFilterPerLabel, IndexedKey("LabelPerCh%d", n), record.strLabel.GetString());
+    ini.Write(kFilterPerLabel, IndexedKey("LFPerChan%d", n), record.strLowFilter.GetString());
+    ini.Write(kFilterPerLabel, IndexedKey("HFPerChan%d", n), record.strHighFilter.GetString());
+    ini.Write(kFilterPerLabel, IndexedKey("NotchSelPerCh%d", n), record.nNotch);
   }
   ini.Write(kDeviceInfo, "Notch Type", m_nNotchType);
 }
@@ -509,7 +447,7 @@ void CAppCfg::Save() {
     ini.Close();
   }
   const CString user = KvtGetUserPath();
-  if (!IsBrowse()) {
+  if (!IsBrowseEditionRunning()) {
     CFileProfile hw;
     if (!hw.Open(user + "hwsetup.ini", FALSE)) return;
     hw.Write(kDeviceInfo, "Wheel scroll one page", m_bWheelScrollOnePage);

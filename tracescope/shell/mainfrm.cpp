@@ -33,10 +33,6 @@ CString LoadText(UINT id) {
   return text;
 }
 
-BOOL IsBrowse() {
-  CSigApp* app = GetSigApp();
-  return app && app->IsBrowseEdition();
-}
 
 }  // namespace
 
@@ -74,7 +70,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
 }
 
 BOOL CMainFrame::CreateBars() {
-  const BOOL browse = IsBrowse();
+  const BOOL browse = IsBrowseEditionRunning();
   if (!m_wndEventBar.Create(this, kBarStyle, kEventBarId) || !m_wndEventBar.LoadToolBar(browse ? 179 : 129)) {
     return FALSE;
   }
@@ -208,6 +204,6 @@ void CMainFrame::OnClose() {
 }
 
 BOOL CMainFrame::OnHelpInfo(HELPINFO*) {
-  if (!IsBrowse()) HelpFunction(nullptr, "IDD_MAINVIEW");
+  if (!IsBrowseEditionRunning()) HelpFunction(nullptr, "IDD_MAINVIEW");
   return TRUE;
 }

@@ -26,8 +26,7 @@ void Report(int line) {
 
 BOOL CSensitivityBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
   if (!CToolBar::Create(pParentWnd, dwStyle, nID)) return FALSE;
-  CSigApp* app = GetSigApp();
-  if (!LoadToolBar(app && app->IsBrowseEdition() ? 199 : 158)) return FALSE;
+  if (!LoadToolBar(IsBrowseEditionRunning() ? 199 : 158)) return FALSE;
 
   std::vector<UINT> ids{ID_SEPARATOR, ID_SEPARATOR};
   for (int i = 0; i < GetCount(); ++i) ids.push_back(GetItemID(i));

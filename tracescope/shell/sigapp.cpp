@@ -39,6 +39,11 @@ bool FileExists(const CString& path) {
 
 CSigApp* GetSigApp() { return dynamic_cast<CSigApp*>(AfxGetApp()); }
 
+BOOL IsBrowseEditionRunning() {
+  CSigApp* app = GetSigApp();
+  return app && app->IsBrowseEdition() ? TRUE : FALSE;
+}
+
 CSigApp::CSigApp() = default;
 
 CSigApp::~CSigApp() {

@@ -97,3 +97,5 @@ class CSigApp : public CKvtWinApp {
 
 // The application object as CSigApp (null when the program's application is another kind).
 CSigApp* GetSigApp();
+// TRUE while the browse edition runs (FALSE without a CSigApp).
+BOOL IsBrowseEditionRunning();

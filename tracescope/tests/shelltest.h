@@ -10,6 +10,8 @@
 
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "platform/base/cstring.h"
+#include "platform/base/paths.h"
 #include "platform/base/sysinfo.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
@@ -41,6 +43,13 @@ class TestUserRoot {
   LocalSystem m_system;
   testsupport::TempFolder m_folder{"tracescope"};
 };
+
+// The local path of a path the suite made (its folders end with a backslash).
+inline std::string Native(const CString& path) {
+  std::string native;
+  platform::NativePath(path, &native, true);
+  return native;
+}
 
 // The source name and line of every failed precondition reported while the object lives.
 class ReportedAssertions {
