@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ std::string_view TrimBlanks(std::string_view s) {
 int IndexedKeyBound(const CProfile& profile, const char* section, std::initializer_list<const char*> prefixes) {
   std::string_view text = profile.GetContents() ? profile.GetContents() : "";
   bool inSection = false;
-  long long bound = 0;
+  std::set<long long> indexes;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
@@ -54,10 +55,10 @@ int IndexedKeyBound(const CProfile& profile, const char* section, std::initializ
       if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         continue;
       }
-      bound = std::max(bound, std::atoll(std::string(digits).c_str()) + 1);
+      indexes.insert(std::atoll(std::string(digits).c_str()));
     }
   }
-  return static_cast<int>(std::min<long long>(bound, 0x7FFFFFFF));
+  return static_cast<int>(indexes.size());
 }
 
 CString IndexedKey(const char* pattern, int n) {

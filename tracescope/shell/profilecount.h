@@ -9,9 +9,9 @@
 
 class CProfile;
 
-// One more than the highest n for which the section holds a key "<prefix>n" (n in decimal) of one of the
-// prefixes; 0 when it holds none. Sections and keys compare without regard to letter case, as the
-// profile's own reads do.
+// The number of distinct n for which the section holds a key "<prefix>n" (n in decimal) of one of the
+// prefixes: the entries a stored count may claim. Sections and keys compare without regard to letter
+// case, as the profile's own reads do.
 int IndexedKeyBound(const CProfile& profile, const char* section, std::initializer_list<const char*> prefixes);
 
 // The stored count bounded as above; a negative count reads as 0.

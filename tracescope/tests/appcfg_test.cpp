@@ -182,13 +182,13 @@ TEST_F(AppCfgTest, StoredCountsAreBoundedByTheEntriesTheFileHolds) {
   } cases[] = {
       {"[FilterPerLabel]\nFilterPerChSet_Size=2147483647\nLabelPerCh0=Fp1\nLabelPerCh1=Fp2\n"
        "[Trace-View]\nNumMMSecTimeScales=2147483647\nTimeScaleMMSec_0=10\nTimeScaleMMSec_1=30\n"
-       "NumSecPgTimeScales=1000000\nTimeScaleSecPg_2=20\n",
-       2, 2, 3},
+       "NumSecPgTimeScales=1000000\nTimeScaleSecPg_999999=20\n",
+       2, 2, 1},
       {"[FilterPerLabel]\nFilterPerChSet_Size=-5\nLabelPerCh0=Fp1\n[Trace-View]\nNumMMSecTimeScales=-1\n"
        "NumSecPgTimeScales=0\n",
        0, 0, 0},
       // Within the count, a missing entry key reads as the default.
-      {"[FilterPerLabel]\nFilterPerChSet_Size=2\nHFPerChan1=35 Hz\n[Trace-View]\nNumMMSecTimeScales=1\n", 2, 0, 11},
+      {"[FilterPerLabel]\nFilterPerChSet_Size=2\nLabelPerCh0=Fp1\nHFPerChan1=35 Hz\n[Trace-View]\nNumMMSecTimeScales=1\n", 2, 0, 11},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ini);
@@ -203,6 +203,7 @@ TEST_F(AppCfgTest, StoredCountsAreBoundedByTheEntriesTheFileHolds) {
   cfg.Load();
   EXPECT_STREQ(cfg.GetFilterPerChannelAt(0).strLowFilter, "<NONE>");
   EXPECT_STREQ(cfg.GetFilterPerChannelAt(1).strHighFilter, "35 Hz");
+  EXPECT_STREQ(cfg.GetFilterPerChannelAt(1).strLabel, "");
 }
 
 TEST_F(AppCfgTest, WhatSaveWritesReadsBackExactly) {

@@ -90,7 +90,7 @@ TEST(DlgBarsSettings, AHugeGroupCountReadsTheGroupsThatAreThere) {
     int groups;
   } cases[] = {{"[DialogBarsSettings]\nGroupsNum=2147483647\nGroupName#0=A\nGroupName#1=B\n", 2},
                {"[DialogBarsSettings]\nGroupsNum=-3\nGroupName#0=A\n", 0},
-               {"[DialogBarsSettings]\nGroupsNum=5\nGroupName#3=D\n", 4}};
+               {"[DialogBarsSettings]\nGroupsNum=5\nGroupName#3=D\nGroupName#4=E\n", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     CProfile profile(1024);
@@ -103,7 +103,7 @@ TEST(DlgBarsSettings, AHugeGroupCountReadsTheGroupsThatAreThere) {
   }
   // Group names missing inside the count read as one blank.
   CProfile profile(1024);
-  profile.SetContents("[DialogBarsSettings]\nGroupsNum=5\nGroupName#3=D\n");
+  profile.SetContents("[DialogBarsSettings]\nGroupsNum=5\nGroupName#3=D\nGroupName#4=E\n");
   CDlgBarsSettings read;
   read.Read(profile);
   EXPECT_EQ(read.m_groupNames[0], " ");
