@@ -68,33 +68,40 @@ class Program : public testing::Test {
   testsupport::TempFolder folder{"tracescope-program"};
 };
 
-TEST_F(Program, StartsWithoutAFileAndEndsWhenItsMainFrameIsClosed) {
-  const struct {
-    const char* name;
-    const char* title;  // the first part of string 2, or of 177 in the browse edition
-    const char* ini;
-  } cases[] = {{"TraceScope", "TraceScope", "TraceScope.ini"},
-               {"glancer", "Glancer", "glancer.ini"},
-               {"GLANCER", "Glancer", "GLANCER.ini"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string program = CopyProgram(folder, c.name);
-    testsupport::ChildProcess child;
-    ASSERT_TRUE(StartProgram(child, program, {"QT_QPA_PLATFORM=offscreen"}));
-    const HWND frame = AwaitWindow(c.title);
-    ASSERT_NE(frame, nullptr) << "no main frame titled " << c.title;
-    EXPECT_TRUE(PostMessage(frame, WM_CLOSE, 0, 0));
-    const testsupport::ChildEnd end = child.Wait(std::chrono::milliseconds(20000));
-    EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
-    // The exit wrote the configuration.
-    CFileProfile ini;
-    ASSERT_TRUE(ini.Open((ChildUserFolder() + c.ini).c_str(), TRUE));
-    UINT pause = 0;
-    EXPECT_TRUE(ini.Read("Trace-View", "PauseLength ms", pause));
-    EXPECT_EQ(pause, 1000u);
-    ini.Close();
-  }
+struct Edition {
+  const char* name;
+  const char* title;  // the first part of string 2, or of 177 in the browse edition
+  const char* ini;    // the program ini: the program's name with ".ini"
+};
+
+void PrintTo(const Edition& e, std::ostream* os) { *os << e.name; }
+
+class ProgramEdition : public Program, public testing::WithParamInterface<Edition> {};
+
+TEST_P(ProgramEdition, StartsWithoutAFileAndEndsWhenItsMainFrameIsClosed) {
+  const Edition& c = GetParam();
+  const std::string program = CopyProgram(folder, c.name);
+  testsupport::ChildProcess child;
+  ASSERT_TRUE(StartProgram(child, program, {"QT_QPA_PLATFORM=offscreen"}));
+  const HWND frame = AwaitWindow(c.title);
+  ASSERT_NE(frame, nullptr) << "no main frame titled " << c.title;
+  EXPECT_TRUE(PostMessage(frame, WM_CLOSE, 0, 0));
+  const testsupport::ChildEnd end = child.Wait(std::chrono::milliseconds(20000));
+  EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
+  // The exit wrote the configuration.
+  CFileProfile ini;
+  ASSERT_TRUE(ini.Open((ChildUserFolder() + c.ini).c_str(), TRUE));
+  UINT pause = 0;
+  EXPECT_TRUE(ini.Read("Trace-View", "PauseLength ms", pause));
+  EXPECT_EQ(pause, 1000u);
+  ini.Close();
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, ProgramEdition,
+                         testing::Values(Edition{"TraceScope", "TraceScope", "TraceScope.ini"},
+                                         Edition{"glancer", "Glancer", "glancer.ini"},
+                                         Edition{"GLANCER", "Glancer", "GLANCER.ini"}),
+                         [](const testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
 
 // On a desktop: the program itself chooses the X server (no QT_QPA_PLATFORM), maps its main frame there with
 // the title of resource 2, and ends when a WM_CLOSE reaches it through the windows of other processes.
