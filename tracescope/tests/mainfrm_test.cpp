@@ -107,7 +107,14 @@ TEST_F(MainFrameTest, TheTopStatusLevelShowsInPaneOne) {
   EXPECT_EQ(shown(), "Berechne...");
   frame->PopStatusMessage();
   EXPECT_EQ(shown(), "");
-  EXPECT_THROW(frame->PopStatusMessage(), CInvalidArgException*);
+  bool raised = false;
+  try {
+    frame->PopStatusMessage();
+  } catch (CInvalidArgException* e) {
+    raised = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(raised) << "the base level is never popped";
 }
 
 TEST_F(MainFrameTest, TimerFiveSendsTheLastCursorCommandOnceABurstEnds) {
