@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(g_programIni, std::ios::binary | std::ios::trunc) << text;
   CAppCfg cfg;
   cfg.Load();
-  // Every entry of a list is named by a key of its own in the text.
+  // Every entry of a list is named by a key of its own in the text (or is one of the default lists).
   const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-  if (static_cast<size_t>(cfg.GetFilterPerChannelCount()) > lines || static_cast<size_t>(cfg.GetNumMMSecTimeScales()) > lines ||
+  if (static_cast<size_t>(cfg.GetFilterPerChannelCount()) > lines || static_cast<size_t>(cfg.GetNumMMSecTimeScales()) > lines + 6 ||
       static_cast<size_t>(cfg.GetNumSecPgTimeScales()) > lines + 11) {
     std::abort();
   }
