@@ -49,6 +49,10 @@ class CFilterChoiceList : public BASE {
   // Forgets the columns and row texts, frees every row's item data and empties the list box.
   void RemoveAll() {
     m_columns.Clear();
+    RemoveRows();
+  }
+  // Forgets the row texts, frees every row's item data and empties the list box.
+  void RemoveRows() {
     m_rowTexts.RemoveAll();
     if (!this->GetSafeHwnd()) return;
     for (int row = 0; row < this->GetCount(); ++row) {

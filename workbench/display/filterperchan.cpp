@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "bedrock/versiontext.h"
+#include "commons/commonsutil.h"
+#include "platform/ui/app.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
@@ -11,6 +14,8 @@ constexpr UINT IDS_FILTER_TITLE_TYPE = 60143;
 constexpr UINT IDS_FILTER_TITLE_LF = 60129;
 constexpr UINT IDS_FILTER_TITLE_HF = 60128;
 constexpr UINT IDS_FILTER_TITLE_NOTCH = 60127;
+constexpr UINT IDS_FILTER_DELETE_CHANNEL = 60123;
+constexpr UINT IDS_FILTER_WARNING = 22066;
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CFilterPerChanList, CCheckListBox)
@@ -23,6 +28,28 @@ void CFilterPerChanList::SetChanTypeColumn(int width) { AddRoleColumn(kTypeRole,
 void CFilterPerChanList::SetLFSetColumn(int width) { AddRoleColumn(kLFRole, IDS_FILTER_TITLE_LF, width); }
 void CFilterPerChanList::SetHFSetColumn(int width) { AddRoleColumn(kHFRole, IDS_FILTER_TITLE_HF, width); }
 void CFilterPerChanList::SetNotchColumn(int width) { AddRoleColumn(kNotchRole, IDS_FILTER_TITLE_NOTCH, width); }
+
+CString CFilterPerChanList::TypeText(const FILTER_perCH_WORKBENCH& record) {
+  return record.ChanType == kFilterTypeNotInMontage ? CString(kFilterNoText)
+                                                    : CString(KvtGetTraceTypeName(static_cast<UINT>(record.ChanType)));
+}
+
+CString CFilterPerChanList::RowText(const FILTER_perCH_WORKBENCH& record, const CString& lf, const CString& hf,
+                                    const CString& notch) {
+  CString text;
+  text.Format("%s\t%s\t%s\t%s\t%s\t%s", "", record.ChanName.GetString(), TypeText(record).GetString(), lf.GetString(),
+              hf.GetString(), notch.GetString());
+  return text;
+}
+
+BEGIN_MESSAGE_MAP(CFilterPerChanDlg, CDialog)
+  ON_LBN_SELCHANGE(IDC_FILTER_PERCHAN_LIST, OnSelchangeList)
+  ON_LBN_DBLCLK(IDC_FILTER_PERCHAN_LIST, OnSelchangeList)
+  ON_BN_CLICKED(IDC_FILTER_PERCHAN_DELETE, OnDelete)
+  ON_BN_CLICKED(IDC_FILTER_PERCHAN_HELP, OnHelp)
+  ON_WM_HELPINFO()
+  ON_MESSAGE(kCloseMessage, OnPrivateClose)
+END_MESSAGE_MAP()
 
 CFilterPerChanDlg::CFilterPerChanDlg(CWnd* parent, const CString* labels, const UINT* types,
                                      const CString* lfPerType, const CString* hfPerType, const int* notchPerType,
@@ -63,4 +90,89 @@ void CFilterPerChanDlg::GenerateFilterPerChArray() {
       append({stored.ChanName, kFilterTypeNotInMontage, 1, stored.LFsel, stored.HFsel, stored.NotchSel, 0});
   }
   m_list.SetNumChannels(static_cast<int>(FilterPerChArray.GetSize()));
+}
+
+void CFilterPerChanDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_FILTER_PERCHAN_LIST, m_list);
+}
+
+BOOL CFilterPerChanDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_list.SetPerChanColumn(11);
+  m_list.SetChanNameColumn(13);
+  m_list.SetChanTypeColumn(12);
+  m_list.SetLFSetColumn(13);
+  m_list.SetHFSetColumn(13);
+  m_list.SetNotchColumn(9);
+  FilterListSetup();
+  return TRUE;
+}
+
+void CFilterPerChanDlg::FilterListSetup() {
+  m_list.RemoveRows();
+  m_list.SetParent(this);
+  for (INT_PTR i = 0; i < FilterPerChArray.GetSize(); ++i) {
+    const FILTER_perCH_WORKBENCH& r = FilterPerChArray[i];
+    if (IsFilterExcludedType(r.ChanType)) continue;
+    const CString text = CFilterPerChanList::RowText(r, FilterChoiceText(r.LFsel), FilterChoiceText(r.HFsel),
+                                                     NotchChoiceText(r.NotchSel));
+    const int row = m_list.AddRow(text, {static_cast<int32_t>(i), r.InMontage});
+    if (row >= 0) m_list.SetCheck(row, r.PerChan ? 1 : 0);
+  }
+  m_list.SetCurSel(-1);
+}
+
+void CFilterPerChanDlg::OnSelchangeList() {
+  CWaitCursor wait;
+  if (m_list.GetCurSel() >= 0) GetDlgItem(IDC_FILTER_PERCHAN_DELETE)->EnableWindow(TRUE);
+}
+
+void CFilterPerChanDlg::OnDelete() {
+  const int row = m_list.GetCurSel();
+  if (row < 0) return;
+  if (MessageBox(KvtLoadString(IDS_FILTER_DELETE_CHANNEL), KvtLoadString(IDS_FILTER_WARNING),
+                 MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+    const int index = m_list.RowDataAt(row).index;
+    FILTER_perCH_WORKBENCH& copy = m_list.RecordAt(index);
+    m_list.SetTextAt(row, CFilterPerChanList::RowText(copy, kFilterNoText, kFilterNoText, kFilterNoText));
+    m_list.SetCheck(row, 0);
+    for (FILTER_perCH_WORKBENCH* r : {&copy, &FilterPerChArray.ElementAt(index)}) {
+      r->PerChan = 0;
+      r->LFsel = kFilterNoText;
+      r->HFsel = kFilterNoText;
+      r->NotchSel = 0;
+    }
+    m_list.SetCurSel(-1);
+    GetDlgItem(IDC_FILTER_PERCHAN_DELETE)->EnableWindow(FALSE);
+  }
+  m_list.Invalidate();
+}
+
+void CFilterPerChanDlg::OnOK() {
+  for (int i = 0; i < m_list.GetNumRecords() && i < FilterPerChArray.GetSize(); ++i) {
+    const FILTER_perCH_WORKBENCH& copy = m_list.RecordAt(i);
+    FILTER_perCH_WORKBENCH& result = FilterPerChArray.ElementAt(i);
+    result.LFsel = copy.LFsel;
+    result.HFsel = copy.HFsel;
+    result.NotchSel = copy.NotchSel;
+  }
+  for (int row = 0; row < m_list.GetCount(); ++row) {
+    const int index = m_list.RowDataAt(row).index;
+    if (index >= 0 && index < FilterPerChArray.GetSize())
+      FilterPerChArray.ElementAt(index).PerChan = m_list.GetCheck(row) ? 1 : 0;
+  }
+  CDialog::OnOK();
+}
+
+void CFilterPerChanDlg::OnHelp() { HelpFunction(nullptr, "WORKBENCH_IDD_FILTER_TYPE_DLG2"); }
+
+BOOL CFilterPerChanDlg::OnHelpInfo(HELPINFO*) {
+  OnHelp();
+  return TRUE;
+}
+
+LRESULT CFilterPerChanDlg::OnPrivateClose(WPARAM, LPARAM) {
+  EndDialog(IDCANCEL);
+  return 0;
 }

@@ -18,6 +18,8 @@
 #define IDC_FILTER_PERCHAN_NOTCH 29118
 #define IDC_FILTER_PERCHAN_LF 29119
 #define IDC_FILTER_PERCHAN_HF 29120
+#define IDC_FILTER_PERCHAN_DELETE 3
+#define IDC_FILTER_PERCHAN_HELP 4
 
 class CFilterPerChanList : public CFilterChoiceList<CCheckListBox> {
   DECLARE_DYNAMIC(CFilterPerChanList)
@@ -46,6 +48,13 @@ class CFilterPerChanList : public CFilterChoiceList<CCheckListBox> {
   void AddFilterPerChArray(const FILTER_perCH_WORKBENCH& record) { m_records.Add(record); }
   // The list's copy of a record (an index outside raises CInvalidArgException).
   FILTER_perCH_WORKBENCH& RecordAt(int index) { return m_records.ElementAt(index); }
+  int GetNumRecords() const { return static_cast<int>(m_records.GetSize()); }
+
+  // The type cell of a record: "---" for a channel not displayed, else the trace type's name.
+  static CString TypeText(const FILTER_perCH_WORKBENCH& record);
+  // A row's six cells: the empty per-channel cell, the label, the type and the three texts given.
+  static CString RowText(const FILTER_perCH_WORKBENCH& record, const CString& lf, const CString& hf,
+                         const CString& notch);
 
  private:
   CArray<FILTER_perCH_WORKBENCH> m_records;
@@ -54,6 +63,8 @@ class CFilterPerChanList : public CFilterChoiceList<CCheckListBox> {
 
 class CFilterPerChanDlg : public CDialog {
  public:
+  static constexpr UINT kCloseMessage = WM_USER + 197;
+
   // The first numChannels (at most 129) labels and trace types of the view's channels, and the per-type
   // low-frequency names, high-frequency names and notch flags (types 0 to 31 taken).
   CFilterPerChanDlg(CWnd* parent, const CString* labels, const UINT* types, const CString* lfPerType,
@@ -68,6 +79,20 @@ class CFilterPerChanDlg : public CDialog {
   FILTER_perCH_WORKBENCH GetFilterPerChArrayAt(int index) const { return FilterPerChArray.GetAt(index); }
 
   CArray<FILTER_perCH_WORKBENCH> FilterPerChArray;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override { CDialog::OnCancel(); }
+  // A row for every record but those of the excluded types, ticked when the record has PerChan set.
+  void FilterListSetup();
+  afx_msg void OnSelchangeList();
+  afx_msg void OnDelete();
+  afx_msg void OnHelp();
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
 
  protected:
   CArray<FILTER_perCH_WORKBENCH> FilterPerChSettings;

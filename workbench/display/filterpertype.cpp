@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include "bedrock/assertion.h"
+#include "bedrock/versiontext.h"
+#include "commons/commonsutil.h"
+#include "platform/ui/app.h"
 
 namespace {
 constexpr UINT IDS_FILTER_TITLE_TYPE = 60143;
 constexpr UINT IDS_FILTER_TITLE_LF = 60129;
 constexpr UINT IDS_FILTER_TITLE_HF = 60128;
 constexpr UINT IDS_FILTER_TITLE_NOTCH = 60127;
+constexpr UINT IDS_FILTER_DELETE_TYPE = 60122;
+constexpr UINT IDS_FILTER_WARNING = 22066;
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CFilterPerTypeList, CListBox)
@@ -33,6 +38,22 @@ int CFilterPerTypeList::Index(int type) {
   KVT_ASSERT(valid, "FilterPerTypeList");
   return valid ? type : 0;
 }
+
+CString CFilterPerTypeList::RowText(int type, const CString& lf, const CString& hf, const CString& notch) {
+  CString text;
+  text.Format("  %s\t%s\t%s\t%s", KvtGetTraceTypeName(static_cast<UINT>(type)), lf.GetString(), hf.GetString(),
+              notch.GetString());
+  return text;
+}
+
+BEGIN_MESSAGE_MAP(CFilterPerTypeDlg, CDialog)
+  ON_LBN_SELCHANGE(IDC_FILTER_PERTYPE_LIST, OnSelchangeList)
+  ON_LBN_DBLCLK(IDC_FILTER_PERTYPE_LIST, OnSelchangeList)
+  ON_BN_CLICKED(IDC_FILTER_PERTYPE_DELETE, OnDelete)
+  ON_BN_CLICKED(IDC_FILTER_PERTYPE_HELP, OnHelp)
+  ON_WM_HELPINFO()
+  ON_MESSAGE(kCloseMessage, OnPrivateClose)
+END_MESSAGE_MAP()
 
 CFilterPerTypeDlg::CFilterPerTypeDlg(CWnd* parent, const CString* lf, const CString* hf, const int* notch,
                                      const int* presentTypes)
@@ -76,4 +97,79 @@ void CFilterPerTypeDlg::BuildChanTypeArray() {
   for (int r = 0; r < kFilterTraceTypes && m_ranges[r].lower != -1; ++r)
     for (int type = m_ranges[r].lower + 1; type < m_ranges[r].upper; ++type) put(type);
   for (int type = highest + 1; type <= 32; ++type) put(type);
+}
+
+void CFilterPerTypeDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_FILTER_PERTYPE_LIST, m_list);
+}
+
+BOOL CFilterPerTypeDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_list.SetChanTypeColumn(12);
+  m_list.SetLFSetColumn(14);
+  m_list.SetHFSetColumn(14);
+  m_list.SetNotchSetColumn(9);
+  FilterListSetup();
+  return TRUE;
+}
+
+void CFilterPerTypeDlg::FilterListSetup() {
+  m_list.RemoveRows();
+  m_list.SetParent(this);
+  int presentCount = 0;
+  while (presentCount < kFilterTraceTypes - 1 && m_present[presentCount] != -1) ++presentCount;
+  // Every position: with type 0 and PLTH both present the order fills all 33, and CO2 stands last.
+  for (int position = 0; position < kFilterTraceTypes; ++position) {
+    const int type = m_typeOrder[position];
+    if (!IsFilterListedType(type)) continue;
+    m_list.AddRow(CFilterPerTypeList::RowText(type, FilterChoiceText(m_lf[type]), FilterChoiceText(m_hf[type]),
+                                              NotchChoiceText(m_notch[type])),
+                  {type, position < presentCount ? 1 : 0});
+  }
+  m_list.SetCurSel(-1);
+}
+
+void CFilterPerTypeDlg::OnSelchangeList() {
+  CWaitCursor wait;
+  if (m_list.GetCurSel() >= 0) GetDlgItem(IDC_FILTER_PERTYPE_DELETE)->EnableWindow(TRUE);
+}
+
+void CFilterPerTypeDlg::OnDelete() {
+  const int row = m_list.GetCurSel();
+  if (row >= 0 && MessageBox(KvtLoadString(IDS_FILTER_DELETE_TYPE), KvtLoadString(IDS_FILTER_WARNING),
+                             MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+    const int type = m_list.RowDataAt(row).index;
+    m_list.SetTextAt(row, CFilterPerTypeList::RowText(type, kFilterNoText, kFilterNoText, kFilterNoText));
+    m_lf[type] = kFilterNoText;
+    m_hf[type] = kFilterNoText;
+    m_notch[type] = 0;
+    m_list.SetLFselPerTypeAt(type, kFilterNoText);
+    m_list.SetHFselPerTypeAt(type, kFilterNoText);
+    m_list.SetNotchSelPerTypeAt(type, 0);
+    m_list.SetCurSel(-1);
+    GetDlgItem(IDC_FILTER_PERTYPE_DELETE)->EnableWindow(FALSE);
+  }
+  m_list.Invalidate();
+}
+
+void CFilterPerTypeDlg::OnOK() {
+  for (int type = 0; type < kFilterTraceTypes; ++type) {
+    m_lf[type] = m_list.GetLFselPerTypeAt(type);
+    m_hf[type] = m_list.GetHFselPerTypeAt(type);
+    m_notch[type] = m_list.GetNotchSelPerTypeAt(type);
+  }
+  CDialog::OnOK();
+}
+
+void CFilterPerTypeDlg::OnHelp() { HelpFunction(nullptr, "WORKBENCH_IDD_FILTER_TYPE_DLG1"); }
+
+BOOL CFilterPerTypeDlg::OnHelpInfo(HELPINFO*) {
+  OnHelp();
+  return TRUE;
+}
+
+LRESULT CFilterPerTypeDlg::OnPrivateClose(WPARAM, LPARAM) {
+  EndDialog(IDCANCEL);
+  return 0;
 }

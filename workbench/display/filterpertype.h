@@ -16,6 +16,8 @@
 #define IDC_FILTER_PERTYPE_NOTCH 29121
 #define IDC_FILTER_PERTYPE_LF 29122
 #define IDC_FILTER_PERTYPE_HF 29123
+#define IDC_FILTER_PERTYPE_HELP 3
+#define IDC_FILTER_PERTYPE_DELETE 4
 
 class CFilterPerTypeList : public CFilterChoiceList<CListBox> {
   DECLARE_DYNAMIC(CFilterPerTypeList)
@@ -43,6 +45,8 @@ class CFilterPerTypeList : public CFilterChoiceList<CListBox> {
   void SetLFselPerTypeAt(int type, LPCSTR name) { m_lf[Index(type)] = name; }
   void SetHFselPerTypeAt(int type, LPCSTR name) { m_hf[Index(type)] = name; }
   void SetNotchSelPerTypeAt(int type, int notch) { m_notch[Index(type)] = notch; }
+  // A row's four cells: two spaces and the type's name, then the three texts given.
+  static CString RowText(int type, const CString& lf, const CString& hf, const CString& notch);
 
  private:
   // A type outside 0..32 is reported and stands for type 0.
@@ -55,6 +59,8 @@ class CFilterPerTypeList : public CFilterChoiceList<CListBox> {
 
 class CFilterPerTypeDlg : public CDialog {
  public:
+  static constexpr UINT kCloseMessage = WM_USER + 197;
+
   // The per-type low-frequency names, high-frequency names and notch flags and the present types, each
   // 33 entries indexed by trace type (the present types a list ended by -1).
   CFilterPerTypeDlg(CWnd* parent, const CString* lf, const CString* hf, const int* notch, const int* presentTypes);
@@ -69,6 +75,20 @@ class CFilterPerTypeDlg : public CDialog {
   void BuildTypeArrayInfo();
   // The trace type of a position of the order, -1 for a position not filled.
   int GetTypeOrderAt(int position) const { return m_typeOrder[position]; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override { CDialog::OnCancel(); }
+  // A row for each of the first 32 types of the order that the list shows.
+  void FilterListSetup();
+  afx_msg void OnSelchangeList();
+  afx_msg void OnDelete();
+  afx_msg void OnHelp();
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
 
  protected:
   CFilterPerTypeList m_list;

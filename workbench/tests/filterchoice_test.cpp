@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogtest.h"
 #include "platform/base/exceptions.h"
 #include "workbench/display/filterperchan.h"
 #include "workbench/display/filterpertype.h"
@@ -152,6 +153,174 @@ TEST(FilterChoiceTexts, NoneShowsAsDashesAndTheNotchAsAn) {
   EXPECT_TRUE(IsFilterExcludedType(32));
   EXPECT_FALSE(IsFilterExcludedType(0));
   EXPECT_FALSE(IsFilterExcludedType(kFilterTypeNotInMontage));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The dialogs: rows, "Löschen", OK and the private close message
+
+namespace {
+
+class TestPerChanDlg : public CFilterPerChanDlg {
+ public:
+  using CFilterPerChanDlg::CFilterPerChanDlg;
+  CFilterPerChanList& List() { return m_list; }
+};
+
+class TestPerTypeDlg : public CFilterPerTypeDlg {
+ public:
+  using CFilterPerTypeDlg::CFilterPerTypeDlg;
+  CFilterPerTypeList& List() { return m_list; }
+};
+
+struct Row {
+  std::string text;
+  int check;
+  int bold;
+  bool operator==(const Row& o) const { return text == o.text && check == o.check && bold == o.bold; }
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << '"' << r.text << "\" check " << r.check << " bold " << r.bold; }
+
+// Each row's text, tick (-1 for the per-type list) and weight.
+template <class LIST>
+std::vector<Row> Rows(LIST& list) {
+  std::vector<Row> rows;
+  for (int row = 0; row < list.GetCount(); ++row) {
+    int check = -1;
+    if constexpr (requires { list.GetCheck(row); }) check = list.GetCheck(row);
+    rows.push_back({list.GetTextAt(row).GetString(), check, list.RowDataAt(row).bold});
+  }
+  return rows;
+}
+
+class FilterChoiceDlg : public wbtest::DialogTest {};
+
+TEST_F(FilterChoiceDlg, PerChannelRowsDeleteAndOkReturnEveryRecord) {
+  PerType perType;
+  const CString labels[] = {"Fp1", "SaO2", "Frei", "C3"};
+  const UINT types[] = {1, 5, 0, 1};
+  TestPerChanDlg dlg(nullptr, labels, types, perType.lf, perType.hf, perType.notch, 4);
+  dlg.AddFilterPerChanSetting(Stored("Fp1", "HP 1", "", 1));
+  dlg.AddFilterPerChanSetting(Stored("Alt", "<NONE>", "TP 70", 0));
+  dlg.GenerateFilterPerChArray();
+  const INT_PTR result = Run(dlg, IDD_FILTER_TYPE_DLG2, [&](uitest::DialogDriver& d) {
+    EXPECT_EQ(Rows(dlg.List()), (std::vector<Row>{{"\tFp1\tEEG\tHP 1\t---\tAn", 1, 1},
+                                                         {"\tFrei\tIrgend\tlf0\thf0\t---", 0, 1},
+                                                         {"\tC3\tEEG\tlf1\thf1\tAn", 0, 1},
+                                                         {"\tAlt\t---\t---\tTP 70\t---", 1, 0}}));
+    EXPECT_TRUE(d.IsEnabled(IDC_FILTER_PERCHAN_DELETE));
+    // "No" changes nothing.
+    d.Select(IDC_FILTER_PERCHAN_LIST, 2);
+    uitest::AnswerMessageBox(IDNO);
+    d.Click(IDC_FILTER_PERCHAN_DELETE);
+    EXPECT_EQ(dlg.List().GetTextAt(2), "\tC3\tEEG\tlf1\thf1\tAn");
+    dlg.List().SetCheck(2, 1);
+    uitest::AnswerMessageBox(IDYES);
+    d.Click(IDC_FILTER_PERCHAN_DELETE);
+    EXPECT_EQ(dlg.List().GetTextAt(2), "\tC3\tEEG\t---\t---\t---");
+    EXPECT_EQ(dlg.List().GetCheck(2), 0);
+    EXPECT_EQ(dlg.List().GetCurSel(), -1);
+    EXPECT_FALSE(d.IsEnabled(IDC_FILTER_PERCHAN_DELETE));
+    dlg.List().SetCheck(1, 1);
+    dlg.List().SetCheck(3, 0);
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+  const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const uitest::ShownMessageBox& box : boxes) {
+    EXPECT_EQ(box.caption, "Warnung");
+    EXPECT_EQ(box.text, "Wollen Sie die Filtereinstellungen f\xfcr diesen Kanal wirklich l\xf6schen?");
+    EXPECT_EQ(box.type & (MB_TYPEMASK | MB_ICONMASK), UINT(MB_YESNO | MB_ICONEXCLAMATION));
+  }
+  std::vector<std::string> shown;
+  for (INT_PTR i = 0; i < dlg.FilterPerChArray.GetSize(); ++i) shown.push_back(Show(dlg.FilterPerChArray[i]));
+  EXPECT_EQ(shown, (std::vector<std::string>{"{Fp1, 1, 1, HP 1, , 1, 1}", "{SaO2, 5, 0, lf5, hf5, 1, 1}",
+                                             "{Frei, 0, 1, lf0, hf0, 0, 1}", "{C3, 1, 0, ---, ---, 0, 1}",
+                                             "{Alt, 2147483647, 0, <NONE>, TP 70, 0, 0}"}));
+}
+
+TEST_F(FilterChoiceDlg, PerTypeRowsPresentTypesFirstDeleteAndOk) {
+  PerType perType;
+  perType.lf[8] = "<NONE>";
+  perType.hf[8] = "";
+  struct Case {
+    std::vector<int> present;
+    std::vector<std::string> names;
+    int bold;
+  } cases[] = {
+      {{7, 8}, {"EOG", "EKG", "EEG", "SEEG", "EMG", "ESP", "MOV", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8",
+                "PRES", "VOL", "FLOW", "EFF", "MIC", "ECoG", "CO2"}, 2},
+      {{}, {"EEG", "SEEG", "EMG", "ESP", "MOV", "EOG", "EKG", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8", "PRES",
+            "VOL", "FLOW", "EFF", "MIC", "ECoG", "CO2"}, 0},
+      {{0, 5, 32}, {"EEG", "SEEG", "EMG", "ESP", "MOV", "EOG", "EKG", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8",
+                    "PRES", "VOL", "FLOW", "EFF", "MIC", "ECoG", "CO2"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.present));
+    std::vector<int> present = c.present;
+    present.resize(kFilterTraceTypes, -1);
+    TestPerTypeDlg dlg(nullptr, perType.lf, perType.hf, perType.notch, present.data());
+    const INT_PTR result = Run(dlg, IDD_FILTER_TYPE_DLG1, [&](uitest::DialogDriver& d) {
+      std::vector<std::string> names;
+      int bold = 0;
+      for (const Row& row : Rows(dlg.List())) {
+        names.push_back(row.text.substr(2, row.text.find('\t') - 2));
+        bold += row.bold;
+        if (row.bold) {
+          EXPECT_LT(names.size(), c.present.size() + 1) << "bold after the present types";
+        }
+      }
+      EXPECT_EQ(names, c.names);
+      EXPECT_EQ(bold, c.bold);
+      if (c.bold) {
+        EXPECT_EQ(dlg.List().GetTextAt(0), "  EOG\tlf7\thf7\tAn");
+        EXPECT_EQ(dlg.List().GetTextAt(1), "  EKG\t---\t---\t---");
+        d.Select(IDC_FILTER_PERTYPE_LIST, 0);
+        uitest::AnswerMessageBox(IDYES);
+        d.Click(IDC_FILTER_PERTYPE_DELETE);
+        EXPECT_EQ(dlg.List().GetTextAt(0), "  EOG\t---\t---\t---");
+        EXPECT_FALSE(d.IsEnabled(IDC_FILTER_PERTYPE_DELETE));
+      }
+      d.Click(IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    if (c.bold) {
+      const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, "Warnung");
+      EXPECT_EQ(boxes[0].text, "Wollen Sie die Filtereinstellungen f\xfcr diesen Kanaltyp wirklich l\xf6schen?");
+      EXPECT_EQ(dlg.GetLFselPerTypeAt(7), "---");
+      EXPECT_EQ(dlg.GetHFselPerTypeAt(7), "---");
+      EXPECT_EQ(dlg.GetNotchSelPerTypeAt(7), 0);
+    }
+    EXPECT_EQ(dlg.GetLFselPerTypeAt(0), "lf0");  // never listed, passed through
+    EXPECT_EQ(dlg.GetLFselPerTypeAt(8), "<NONE>");
+  }
+}
+
+TEST_F(FilterChoiceDlg, PrivateCloseMessageEndsBothAsCancelled) {
+  PerType perType;
+  std::vector<int> present(kFilterTraceTypes, -1);
+  TestPerTypeDlg perTypeDlg(nullptr, perType.lf, perType.hf, perType.notch, present.data());
+  const CString labels[] = {"Fp1"};
+  const UINT types[] = {1};
+  TestPerChanDlg perChanDlg(nullptr, labels, types, perType.lf, perType.hf, perType.notch, 1);
+  perChanDlg.GenerateFilterPerChArray();
+  struct Case {
+    CDialog* dialog;
+    UINT templateId;
+  } cases[] = {{&perTypeDlg, IDD_FILTER_TYPE_DLG1}, {&perChanDlg, IDD_FILTER_TYPE_DLG2}};
+  for (const Case& c : cases) {
+    LRESULT answer = -1;
+    const INT_PTR result = Run(*c.dialog, c.templateId, [&](uitest::DialogDriver& d) {
+      answer = ::SendMessage(d.Handle(), WM_USER + 197, 0, 0);
+    });
+    EXPECT_EQ(result, IDCANCEL) << c.templateId;
+    EXPECT_EQ(answer, 0) << c.templateId;
+  }
+  EXPECT_EQ(perChanDlg.FilterPerChArray[0].LFsel, "lf1");
 }
 
 }  // namespace
