@@ -2,10 +2,15 @@
 // channels, the per-type choice and the stored choices, and the order of the per-type list's types.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bedrock/bedrockmodule.h"
 #include "dialogtest.h"
+#include "platform/ui/winhelp.h"
+#include "testsupport/filelock.h"
 #include "platform/base/exceptions.h"
 #include "workbench/display/filterperchan.h"
 #include "workbench/display/filterpertype.h"
@@ -321,6 +326,43 @@ TEST_F(FilterChoiceDlg, PrivateCloseMessageEndsBothAsCancelled) {
     EXPECT_EQ(answer, 0) << c.templateId;
   }
   EXPECT_EQ(perChanDlg.FilterPerChArray[0].LFsel, "lf1");
+}
+
+TEST_F(FilterChoiceDlg, HelpOpensEachDialogsTopicBesideTheProgram) {
+  // Without a module handle the help map is the program's: a file the test programs running side by side
+  // share.
+  const std::string program = bedrock::ModuleFile(nullptr);
+  const std::string folder = program.substr(0, program.find_last_of('/') + 1);
+  const testsupport::ExclusiveFileLock mapLock(folder + "QUILMARA.HH.lock");
+  std::ofstream(folder + "QUILMARA.HH") << "x HS_DEFAULT_HELP_PAGE 1\nx HS_WORKBENCH_IDD_FILTER_TYPE_DLG1 61\n"
+                                           "x HS_WORKBENCH_IDD_FILTER_TYPE_DLG2 62\n";
+  static std::vector<ULONG_PTR> contexts;
+  contexts.clear();
+  const platform::ui::HelpHandler previous =
+      platform::ui::SetHelpHandler([](HWND, LPCSTR, UINT, ULONG_PTR context) -> BOOL {
+        contexts.push_back(context);
+        return TRUE;
+      });
+  PerType perType;
+  std::vector<int> present(kFilterTraceTypes, -1);
+  TestPerTypeDlg perTypeDlg(nullptr, perType.lf, perType.hf, perType.notch, present.data());
+  Run(perTypeDlg, IDD_FILTER_TYPE_DLG1, [](uitest::DialogDriver& d) {
+    d.Click(IDC_FILTER_PERTYPE_HELP);
+    uitest::TypeKey(d.Handle(), VK_F1);
+    d.Click(IDCANCEL);
+  });
+  const CString labels[] = {"Fp1"};
+  const UINT types[] = {1};
+  TestPerChanDlg perChanDlg(nullptr, labels, types, perType.lf, perType.hf, perType.notch, 1);
+  perChanDlg.GenerateFilterPerChArray();
+  Run(perChanDlg, IDD_FILTER_TYPE_DLG2, [](uitest::DialogDriver& d) {
+    d.Click(IDC_FILTER_PERCHAN_HELP);
+    uitest::TypeKey(d.Handle(), VK_F1);
+    d.Click(IDCANCEL);
+  });
+  platform::ui::SetHelpHandler(previous);
+  std::filesystem::remove(folder + "QUILMARA.HH");
+  EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{61, 61, 62, 62}));
 }
 
 }  // namespace
