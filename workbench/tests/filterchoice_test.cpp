@@ -12,6 +12,7 @@
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
 #include "platform/base/exceptions.h"
+#include "workbench/display/filterbar.h"
 #include "workbench/display/filterperchan.h"
 #include "workbench/display/filterpertype.h"
 
@@ -363,6 +364,47 @@ TEST_F(FilterChoiceDlg, HelpOpensEachDialogsTopicBesideTheProgram) {
   platform::ui::SetHelpHandler(previous);
   std::filesystem::remove(folder + "QUILMARA.HH");
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{61, 61, 62, 62}));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The filter bar's state
+
+TEST(FilterBarState, TypeTableAndAvailability) {
+  struct Case {
+    std::vector<UINT> types;
+    std::vector<int> table;
+    int available;
+  } cases[] = {
+      {{5, 23, 5}, {5, 23}, 1},             // SpO2 and FLOW: FLOW is listed
+      {{5, 21, 22}, {5, 21, 22}, 0},        // SpO2, TEMP, POS: nothing listed
+      {{}, {}, 0},
+      {{32, 0, 1, 1, 7}, {0, 1, 7, 32}, 1},
+      {{0, 32}, {0, 32}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.types));
+    CFilterlDlgBar bar;
+    bar.SetNumChannels(static_cast<int>(c.types.size()));
+    for (size_t i = 0; i < c.types.size(); ++i) bar.SetChanTypeAt(static_cast<int>(i), c.types[i]);
+    bar.ConstructTypeArray();
+    std::vector<int> table;
+    for (int i = 0; i < kFilterTraceTypes && bar.GetTypeAt(i) != -1; ++i) table.push_back(bar.GetTypeAt(i));
+    EXPECT_EQ(table, c.table);
+    EXPECT_EQ(bar.HasAvailableChanType(), c.available);
+  }
+}
+
+TEST(FilterBarState, AddFilterPerChSettingReplacesTheFirstRecordOfTheLabelOrAppends) {
+  CFilterlDlgBar bar;
+  bar.AddFilterPerChSetting("Fp1", "HP 1", "TP 70", 1);
+  bar.AddFilterPerChSetting("C3", "<NONE>", "TP 35", 0);
+  bar.AddFilterPerChSetting("Fp1", "---", "TP 15", 0);
+  bar.AddFilterPerChSetting("fp1", "HP 2", "TP 2", 1);
+  std::vector<std::string> shown;
+  for (INT_PTR i = 0; i < bar.m_FilterPerChArray.GetSize(); ++i) shown.push_back(Show(bar.m_FilterPerChArray[i]));
+  EXPECT_EQ(shown, (std::vector<std::string>{"{Fp1, 2147483647, 1, ---, TP 15, 0, 0}",
+                                             "{C3, 2147483647, 1, <NONE>, TP 35, 0, 0}",
+                                             "{fp1, 2147483647, 1, HP 2, TP 2, 1, 0}"}));
 }
 
 }  // namespace
