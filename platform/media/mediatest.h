@@ -164,9 +164,13 @@ class SoundRecorder {
   std::string Playing() const;
   // Files that exist but cannot be played (a broken wave file).
   void RefuseFile(const std::string& nativePath);
+  // An output that cannot play at all: neither a file nor the default sound starts, so PlaySound fails.
+  void RemoveOutput();
   // A machine without a sound card: mixerOpen fails.
   void RemoveMixer();
   Element MixerElement(const std::string& name) const;
+  // Replaces the mixer element of that name (or adds it): a card whose range differs.
+  void SetMixerElement(const std::string& name, const Element& element);
 
  private:
   friend class RecordingSoundOutput;
@@ -175,6 +179,7 @@ class SoundRecorder {
   std::string m_playing;
   std::vector<std::string> m_refused;
   bool m_hasMixer = true;
+  bool m_hasOutput = true;
   std::vector<std::pair<std::string, Element>> m_elements;
 };
 

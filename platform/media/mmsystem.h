@@ -64,8 +64,9 @@ MMRESULT timeEndPeriod(UINT uPeriod);
 // Plays the wave file (SND_FILENAME; sound aliases are not offered, a name is always a file). One
 // asynchronous sound plays per process: a new one, asynchronous or not, ends it. With a null name the
 // playing sound ends. SND_LOOP (with SND_ASYNC) repeats the file until the sound ends. A file
-// that cannot be found or played plays the default sound instead, and the result is TRUE, unless
-// SND_NODEFAULT: then FALSE. SND_SYNC returns when the sound has ended. The module handle is not used.
+// that cannot be found or played plays the default sound instead, and the result is TRUE (FALSE when the
+// output cannot play the default sound either), unless SND_NODEFAULT: then FALSE. SND_SYNC returns when
+// the sound has ended. The module handle is not used.
 BOOL PlaySound(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound);
 #define PlaySoundA PlaySound
 

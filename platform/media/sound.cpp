@@ -40,6 +40,11 @@ void SoundRecorder::RefuseFile(const std::string& nativePath) {
   m_refused.push_back(nativePath);
 }
 
+void SoundRecorder::RemoveOutput() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_hasOutput = false;
+}
+
 void SoundRecorder::RemoveMixer() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_hasMixer = false;
@@ -52,22 +57,36 @@ SoundRecorder::Element SoundRecorder::MixerElement(const std::string& name) cons
   return Element{};
 }
 
+void SoundRecorder::SetMixerElement(const std::string& name, const Element& element) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (auto& [elementName, existing] : m_elements) {
+    if (elementName == name) {
+      existing = element;
+      return;
+    }
+  }
+  m_elements.push_back({name, element});
+}
+
 class RecordingSoundOutput final : public SoundOutput {
  public:
   explicit RecordingSoundOutput(SoundRecorder* recorder) : m_recorder(recorder) {}
 
   bool PlayFile(const std::string& path, bool loop, bool wait, double) override {
     std::lock_guard<std::mutex> lock(m_recorder->m_mutex);
+    if (!m_recorder->m_hasOutput) return false;
     for (const std::string& refused : m_recorder->m_refused)
       if (refused == path) return false;
     m_recorder->m_events.push_back({SoundEvent::File, path, loop, wait, 0, 0});
     if (!wait) m_recorder->m_playing = path;
     return true;
   }
-  void PlayDefault(bool wait, double) override {
+  bool PlayDefault(bool wait, double) override {
     std::lock_guard<std::mutex> lock(m_recorder->m_mutex);
+    if (!m_recorder->m_hasOutput) return false;
     m_recorder->m_events.push_back({SoundEvent::DefaultSound, std::string(), false, wait, 0, 0});
     if (!wait) m_recorder->m_playing = "(default)";
+    return true;
   }
   void Stop() override {
     std::lock_guard<std::mutex> lock(m_recorder->m_mutex);
@@ -211,8 +230,7 @@ BOOL PlaySound(LPCSTR pszSound, HMODULE, DWORD fdwSound) {
       output.PlayFile(native, loop, wait, volume))
     return TRUE;
   if (fdwSound & SND_NODEFAULT) return FALSE;
-  output.PlayDefault(wait, volume);
-  return TRUE;
+  return output.PlayDefault(wait, volume);
 }
 
 MMRESULT waveOutSetVolume(HWAVEOUT hwo, DWORD dwVolume) {

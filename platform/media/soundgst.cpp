@@ -133,9 +133,11 @@ class GstSoundOutput final : public SoundOutput {
     return true;
   }
 
-  void PlayDefault(bool wait, double volume) override {
-    if (auto sound = MakeTone(kDefaultSound.frequency, kDefaultSound.milliseconds, volume))
-      Start(std::move(sound), wait);
+  bool PlayDefault(bool wait, double volume) override {
+    auto sound = MakeTone(kDefaultSound.frequency, kDefaultSound.milliseconds, volume);
+    if (!sound) return false;
+    Start(std::move(sound), wait);
+    return true;
   }
 
   void Stop() override {

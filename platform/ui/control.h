@@ -64,6 +64,13 @@ class CButton : public CWnd {
   }
 };
 
+// The caret of an edit that has the focus. Hiding counts: each HideCaret needs a ShowCaret before the caret
+// shows again, and the count ends when the edit loses the focus (the system's edit gives its caret up
+// then). FALSE for a window that is not an edit, for an edit without the focus, and for ShowCaret on a
+// caret that is not hidden.
+BOOL HideCaret(HWND hWnd);
+BOOL ShowCaret(HWND hWnd);
+
 class CEdit : public CWnd {
   DECLARE_DYNAMIC(CEdit)
  public:
@@ -95,6 +102,19 @@ class CEdit : public CWnd {
   BOOL SetReadOnly(BOOL bReadOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, bReadOnly)); }
   BOOL GetModify() const { return static_cast<BOOL>(::SendMessage(m_hWnd, EM_GETMODIFY, 0, 0)); }
   void SetModify(BOOL bModified = TRUE) { SendMessage(EM_SETMODIFY, bModified); }
+  // Deletes the selection (WM_CLEAR), notifying EN_UPDATE and EN_CHANGE when there was one.
+  void Clear() { SendMessage(WM_CLEAR); }
+  // The client position of the character's top-left corner (a later line lies lower by the line height, a
+  // character scrolled out of view lies outside the client rectangle); (-1, -1) for an index past the
+  // last character.
+  CPoint PosFromChar(UINT nChar) const {
+    const LRESULT at = ::SendMessage(m_hWnd, EM_POSFROMCHAR, nChar, 0);
+    if (at == -1) return CPoint(-1, -1);
+    return CPoint(static_cast<SHORT>(LOWORD(at)), static_cast<SHORT>(HIWORD(at)));
+  }
+  // The edit's caret while it has the focus; see ::HideCaret.
+  void HideCaret() { ::HideCaret(m_hWnd); }
+  void ShowCaret() { ::ShowCaret(m_hWnd); }
 };
 
 class CListBox : public CWnd {

@@ -6,22 +6,29 @@
 // EN_SETFOCUS/EN_KILLFOCUS as it gains and loses the focus (GetFocus already answers the new holder); list
 // and combo boxes send their selection change only for the user's selection, not for LB_SETCURSEL/CB_SETCURSEL.
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QValidator>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <algorithm>
 #include <cstring>
@@ -368,6 +375,9 @@ QWidget* CreateEdit(HWND hWnd, QWidget* parent) {
   if (rec->style & ES_MULTILINE) {
     auto* area = new QPlainTextEdit(ToAreaText(text), parent);
     area->setReadOnly((rec->style & ES_READONLY) != 0);
+    // As with the system's edit, WS_VSCROLL shows the vertical bar whether or not the text fills the box,
+    // and without it there is none; ShowScrollBar changes that afterwards.
+    area->setVerticalScrollBarPolicy((rec->style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     QObject::connect(area, &QPlainTextEdit::textChanged, area, [hWnd] { NotifyTextChange(hWnd); });
     return area;
   }
@@ -391,6 +401,97 @@ bool AreaTakesDialogKey(HWND hWnd, UINT message, UINT key) {
   if (key != VK_TAB && key != VK_ESCAPE && !(key == VK_RETURN && !newLine)) return false;
   DialogNavigationKey(dialog, hWnd, key);
   return true;
+}
+
+// The caret. The toolkit draws a line edit's caret as wide as its style says, so a line edit whose caret
+// is hidden takes a style that gives it no width; a text area has a width of its own.
+class CaretlessStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    return metric == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+constexpr const char* kCaretHiddenProperty = "qmCaretHidden";  // HideCaret's count
+constexpr const char* kCaretWidthProperty = "qmCaretWidth";    // a text area's width before it was hidden
+
+int CaretHidden(const QWidget* widget) { return widget->property(kCaretHiddenProperty).toInt(); }
+
+void SetCaretHidden(QWidget* widget, int count) {
+  const bool wasHidden = CaretHidden(widget) > 0;
+  widget->setProperty(kCaretHiddenProperty, count);
+  if (wasHidden == (count > 0)) return;
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+    // One style serves every hidden caret; it lives as long as the program.
+    static QStyle* const caretless = new CaretlessStyle;
+    line->setStyle(count > 0 ? caretless : nullptr);
+  } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
+    if (count > 0) {
+      area->setProperty(kCaretWidthProperty, area->cursorWidth());
+      area->setCursorWidth(0);
+    } else {
+      area->setCursorWidth(area->property(kCaretWidthProperty).toInt());
+    }
+  }
+}
+
+// Where a text area shows a position of its text, in its client coordinates. The toolkit places the
+// blocks (paragraphs) near the visible ones exactly and those further away only roughly, so the position
+// is counted from the first block shown, over the heights of the blocks in between.
+QPoint AreaCharacterPosition(QPlainTextEdit* area, int position) {
+  // A text area made hidden learns its size when it is shown; until then its lines would be laid out for
+  // a default size.
+  if (area->testAttribute(Qt::WA_PendingResizeEvent)) {
+    QResizeEvent resize(area->size(), QSize());
+    QCoreApplication::sendEvent(area, &resize);
+    area->setAttribute(Qt::WA_PendingResizeEvent, false);
+  }
+  QTextDocument* document = area->document();
+  QAbstractTextDocumentLayout* layout = document->documentLayout();
+  // The top-left corner of a block's text layout, where the area shows the block's first position.
+  auto layoutCorner = [area](const QTextBlock& block) {
+    const QTextLayout* text = block.layout();
+    const QTextLine first = text->lineAt(0);
+    const QRect shown = area->cursorRect(QTextCursor(block));
+    return QPointF(shown.left() - first.cursorToX(0), shown.top() - first.y());
+  };
+  const QTextBlock top = area->cursorForPosition(QPoint(0, 0)).block();
+  const QTextBlock target = document->findBlock(position);
+  QPointF corner = layoutCorner(top);
+  for (QTextBlock b = top; b.isValid() && b.blockNumber() < target.blockNumber(); b = b.next()) {
+    corner.ry() += layout->blockBoundingRect(b).height();
+  }
+  for (QTextBlock b = target; b.isValid() && b.blockNumber() < top.blockNumber(); b = b.next()) {
+    corner.ry() -= layout->blockBoundingRect(b).height();
+  }
+  layout->blockBoundingRect(target);  // lays the block out when it was not yet
+  const QTextLine line = target.layout()->lineForTextPosition(position - target.position());
+  const QPointF at(corner.x() + line.cursorToX(position - target.position()), corner.y() + line.y());
+  return at.toPoint() + area->viewport()->geometry().topLeft();
+}
+
+// The position of a character in the edit's client coordinates, for EM_POSFROMCHAR.
+QPoint CharacterPosition(QLineEdit* line, QPlainTextEdit* area, int index) {
+  if (area) return AreaCharacterPosition(area, ToAreaPosition(area->toPlainText(), index));
+  // A line edit places its text (its scrolling and vertical centring) when it paints: one pixel of it
+  // is painted first, so that the answer matches what the edit shows even before it was ever drawn.
+  QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+  line->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
+  // Then it tells where its cursor stands: the cursor visits the character unseen and goes back, with
+  // the selection as it was.
+  const QSignalBlocker quiet(line);
+  const int cursor = line->cursorPosition();
+  const bool selected = line->hasSelectedText();
+  const int anchor = !selected ? cursor : cursor == line->selectionStart() ? line->selectionEnd() : line->selectionStart();
+  line->setCursorPosition(index);
+  // The toolkit's cursor rectangle leaves input methods 5 pixels of room left of the cursor.
+  const QPoint position = line->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft() + QPoint(5, 0);
+  if (selected) {
+    line->setSelection(anchor, cursor - anchor);
+  } else {
+    line->setCursorPosition(cursor);
+  }
+  return position;
 }
 
 LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* handled) {
@@ -512,8 +613,27 @@ LRESULT EditProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool* ha
       // A line edit keeps its cursor in view by itself.
       if (area) area->ensureCursorVisible();
       return TRUE;
-    case WM_SETFOCUS:
+    case EM_POSFROMCHAR: {
+      const int index = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF));
+      if ((!line && !area) || index >= static_cast<int>(EditText(rec->widget).size())) return -1;
+      const QPoint at = CharacterPosition(line, area, index);
+      // Packed as the system packs it: x in the low word, y in the high word, each a signed 16-bit value.
+      return static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(at.x()), static_cast<WORD>(at.y()))));
+    }
+    case WM_CLEAR:
+      if (rec->style & ES_READONLY) return 0;
+      if (line && line->hasSelectedText()) line->del();
+      if (area && area->textCursor().hasSelection()) {
+        QTextCursor selection = area->textCursor();
+        selection.removeSelectedText();
+        area->setTextCursor(selection);
+      }
+      return 0;
     case WM_KILLFOCUS:
+      // The system's edit gives its caret up with the focus, and with it the count of hidings.
+      SetCaretHidden(rec->widget, 0);
+      [[fallthrough]];
+    case WM_SETFOCUS:
       // The edit field of a combo box tells the box's parent for the box.
       if (const HWND box = ComboOfEditWindow(hWnd))
         NotifyParent(box, message == WM_SETFOCUS ? CBN_SETFOCUS : CBN_KILLFOCUS);
@@ -1124,4 +1244,39 @@ const WindowClassRegistrar kRegistrars[] = {WindowClassRegistrar(&kButton),  Win
 
 }  // namespace
 
+bool ShowEditScrollBar(HWND hWnd, int bar, bool show) {
+  WindowRecord* rec = Record(hWnd);
+  auto* area = rec && rec->windowClass == &kEdit ? qobject_cast<QPlainTextEdit*>(rec->widget) : nullptr;
+  // A text area wraps its lines at its width, so it has no horizontal bar to show.
+  if (!area || bar != SB_VERT) return false;
+  area->setVerticalScrollBarPolicy(show ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  rec->style = show ? (rec->style | WS_VSCROLL) : (rec->style & ~WS_VSCROLL);
+  return true;
+}
+
 }  // namespace platform::ui
+
+namespace {
+
+// The widget of an edit window that has the focus; null for other windows.
+QWidget* FocusedEdit(HWND hWnd) {
+  platform::ui::WindowRecord* rec = platform::ui::Record(hWnd);
+  if (!rec || rec->windowClass != &platform::ui::kEdit || GetFocus() != hWnd) return nullptr;
+  return rec->widget;
+}
+
+}  // namespace
+
+BOOL HideCaret(HWND hWnd) {
+  QWidget* edit = FocusedEdit(hWnd);
+  if (!edit) return FALSE;
+  platform::ui::SetCaretHidden(edit, platform::ui::CaretHidden(edit) + 1);
+  return TRUE;
+}
+
+BOOL ShowCaret(HWND hWnd) {
+  QWidget* edit = FocusedEdit(hWnd);
+  if (!edit || platform::ui::CaretHidden(edit) == 0) return FALSE;
+  platform::ui::SetCaretHidden(edit, platform::ui::CaretHidden(edit) - 1);
+  return TRUE;
+}

@@ -258,6 +258,8 @@ namespace {
 QWidget* CreateDialogWidget(HWND hWnd, QWidget* parent) {
   Record(hWnd)->classData = new DialogState;
   auto* widget = new QWidget(parent);
+  // A dialog hears of the pointer moving over it without a button held, as every window does (hover).
+  widget->setMouseTracking(true);
   WatchControlColors(hWnd, widget);  // the dialog asks itself for its background (WM_CTLCOLORDLG)
   return widget;
 }

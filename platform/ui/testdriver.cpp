@@ -595,7 +595,13 @@ void DoubleClick(HWND hWnd, POINT point, UINT button) {
 }
 
 void Click(HWND hWnd, POINT point, UINT button, UINT keys) {
-  MouseDown(hWnd, point, button, keys);
+  {
+    // A click is one gesture: its release is in the queue with its press, so the queue is handled after
+    // both. Handled in between, the button would stay down as long as that takes, and a control that
+    // repeats while it is held (a scroll bar's arrow) would repeat on a slow machine.
+    QueuedInput together;
+    MouseDown(hWnd, point, button, keys);
+  }
   MouseUp(hWnd, point, button, keys);
 }
 

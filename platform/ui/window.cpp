@@ -256,6 +256,7 @@ class WindowBridge : public QObject {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
+          if (!rec->widget->isEnabled()) return true;
           return !IsPassedOn(e) && Mouse(static_cast<QMouseEvent*>(e), static_cast<QWidget*>(watched));
         default:
           return false;
@@ -315,12 +316,16 @@ class WindowBridge : public QObject {
         if (next && next != hWnd && (g_focus == hWnd || g_focus == ComboEditWindow(hWnd))) ChangeFocus(next);
         return false;
       }
+      // A disabled window, or one inside a disabled window, takes no input, as with the system; the
+      // toolkit's own check comes after this filter.
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove:
+        if (!rec->widget->isEnabled()) return true;
         return !IsPassedOn(e) && Mouse(static_cast<QMouseEvent*>(e));
       case QEvent::Wheel:
+        if (!rec->widget->isEnabled()) return true;
         return !IsPassedOn(e) && Wheel(static_cast<QWheelEvent*>(e));
       case QEvent::Leave:
         // The pointer left for a place outside the process's windows.
@@ -328,6 +333,7 @@ class WindowBridge : public QObject {
         return false;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
+        if (!rec->widget->isEnabled()) return true;
         return !IsPassedOn(e) && Key(static_cast<QKeyEvent*>(e));
       case QEvent::DragEnter:
       case QEvent::DragMove: {

@@ -450,6 +450,11 @@ typedef HELPINFO* LPHELPINFO;
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_SETREADONLY 0x00CF
 #define EM_GETLIMITTEXT 0x00D5
+// The client position of a character (low word x, high word y, both signed); -1 for an index past the last
+// character.
+#define EM_POSFROMCHAR 0x00D6
+// Deletes an edit's selection (nothing without one or in a read-only edit); it can be undone.
+#define WM_CLEAR 0x0303
 
 // Static styles.
 #define SS_LEFT 0x0

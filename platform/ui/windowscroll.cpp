@@ -1,4 +1,5 @@
-// The scroll bars of plain windows (WS_HSCROLL/WS_VSCROLL) and the scroll functions over handles.
+// The scroll bars of plain windows (WS_HSCROLL/WS_VSCROLL) and the scroll functions over handles; a
+// multi-line edit's vertical bar is its own widget's (controls.cpp).
 //
 // Each bar keeps the system's state (range, page, position, track position) here; the toolkit's scroll bar
 // only shows it and reports the user's actions, which reach the window as WM_HSCROLL/WM_VSCROLL with the
@@ -275,7 +276,7 @@ BOOL ShowScrollBar(HWND hWnd, int wBar, BOOL bShow) {
     return ::IsWindow(hWnd);
   }
   auto* bars = BarsOf(hWnd);
-  if (!bars) return FALSE;
+  if (!bars) return platform::ui::ShowEditScrollBar(hWnd, wBar, bShow != FALSE) ? TRUE : FALSE;
   for (int n = SB_HORZ; n <= SB_VERT; ++n) {
     if (wBar != n && wBar != SB_BOTH) continue;
     bars->Bar(n).shown = bShow != FALSE;

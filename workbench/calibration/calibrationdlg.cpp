@@ -17,11 +17,11 @@
 #include "workbench/calibration/bposcalib.h"
 #include "workbench/calibration/calibrationfiles.h"
 #include "workbench/calibration/calvaluesdlg.h"
+#include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
-constexpr UINT kPrivateClose = WM_USER + 197;
 constexpr char kSourceUnit[] = "CalibrationDlg";
 constexpr char kCurrentFactors[] = "Current Calibration Factors";
 
@@ -67,7 +67,7 @@ BEGIN_MESSAGE_MAP(CCalibrationDlg, CDialog)
   ON_BN_CLICKED(IDC_CAL_GO, OnGo)
   ON_BN_CLICKED(IDC_CAL_HELP, OnHelp)
   ON_WM_HELPINFO()
-  ON_MESSAGE(kPrivateClose, OnPrivateClose)
+  ON_MESSAGE(WM_KVT_CLOSEDIALOG, OnPrivateClose)
 END_MESSAGE_MAP()
 
 CCalibrationDlg::CCalibrationDlg() { m_strSelection = KvtGetUnitName(1); }

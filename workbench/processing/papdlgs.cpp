@@ -6,11 +6,11 @@
 #include "bedrock/assertion.h"
 #include "platform/ui/msgmap.h"
 #include "wavestore/model/stsitm.h"
+#include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
-constexpr UINT kPrivateClose = WM_USER + 197;
 // Texts of the checks (Workbench's string table).
 constexpr UINT kNotHalfValue = 17100;
 constexpr UINT kAbove995 = 17101;
@@ -62,7 +62,7 @@ CString EditText(CWnd* dialog, int id) {
 // ---- CPapValueDlg -----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CPapValueDlg, CDialog)
-  ON_MESSAGE(kPrivateClose, OnPrivateClose)
+  ON_MESSAGE(WM_KVT_CLOSEDIALOG, OnPrivateClose)
 END_MESSAGE_MAP()
 
 CPapValueDlg::CPapValueDlg(UINT templateId, CStatusItem* item, int readOnly, CWnd* parent, const char* source)

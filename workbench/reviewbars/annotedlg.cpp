@@ -1,10 +1,10 @@
 #include "workbench/reviewbars/annotedlg.h"
 
 #include "bedrock/versiontext.h"
+#include "workbench/framework/closemessage.h"
 
 namespace {
 
-constexpr UINT kCloseMessage = WM_USER + 197;
 constexpr UINT kEnterAnnotation = 29021;  // "Bitte geben Sie die Anmerkung ein."
 // The running program's help: its help map names the dialog's page.
 constexpr char kHelpTopic[] = "WORKBENCH_IDD_FREETEXT";
@@ -13,7 +13,7 @@ constexpr char kHelpTopic[] = "WORKBENCH_IDD_FREETEXT";
 
 BEGIN_MESSAGE_MAP(CAnnoteDlg, CDialog)
   ON_WM_HELPINFO()
-  ON_MESSAGE(kCloseMessage, OnCloseMsg)
+  ON_MESSAGE(WM_KVT_CLOSEDIALOG, OnCloseMsg)
 END_MESSAGE_MAP()
 
 CAnnoteDlg::CAnnoteDlg(CWnd* parent) : CDialog(IDD_FREETEXT, parent) {}

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-namespace {
+#include "workbench/framework/closemessage.h"
 
-constexpr UINT kCloseMessage = WM_USER + 197;
+namespace {
 
 constexpr UINT kEnterTime = 23083;         // "Bitte geben Sie die Zeit ein"
 constexpr UINT kBadHour = 23084;           // "Stunde ungültig"
@@ -44,7 +44,7 @@ BEGIN_MESSAGE_MAP(CGotoLocationDlg, CDialog)
   ON_BN_CLICKED(IDC_GOTO_TIMEOFDAY, OnTimeOfDay)
   ON_BN_CLICKED(IDC_GOTO_ELAPSED, OnElapsedTime)
   ON_BN_CLICKED(IDC_GOTO_EPOCHNUM, OnEpochNum)
-  ON_MESSAGE(kCloseMessage, OnCloseMsg)
+  ON_MESSAGE(WM_KVT_CLOSEDIALOG, OnCloseMsg)
 END_MESSAGE_MAP()
 
 CGotoLocationDlg::CGotoLocationDlg(CWnd* parent, int epochsAvailable, UINT mode, UINT hour, UINT minute, UINT second,

@@ -36,6 +36,7 @@
 #include "wavestore/model/stsitm.h"
 #include "workbench/calibration/bposcalib.h"
 #include "workbench/calibration/calvaluesdlg.h"
+#include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
@@ -45,7 +46,6 @@ using caltest::TestCalibrationDlg;
 using Texts = std::vector<std::string>;
 
 constexpr char kWorking[] = "Tempcalibrationfile";
-constexpr UINT kPrivateClose = WM_USER + 197;
 
 const std::string kReplace = "Die Datei besteht bereits. Soll sie ersetzt werden?";
 const std::string kGainWarning =
@@ -505,7 +505,7 @@ TEST_F(CalibrationDlg, OfflineTheRecordingsCalibrationIsStoredByOkAndGivenBackBy
       EXPECT_FLOAT_EQ(inputHigh(0), 20.0f);
       if (end == kOk) d.Click(IDC_CAL_SAVE);
       if (end == kCancel) d.Click(IDCANCEL);
-      if (end == kCloseMessage) ::SendMessage(d.Handle(), kPrivateClose, 0, 0);
+      if (end == kCloseMessage) ::SendMessage(d.Handle(), WM_KVT_CLOSEDIALOG, 0, 0);
     });
     EXPECT_EQ(result, end == kOk ? IDOK : IDCANCEL);
     EXPECT_FLOAT_EQ(inputHigh(0), end == kOk ? 20.0f : before);

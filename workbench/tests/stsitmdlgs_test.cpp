@@ -10,6 +10,7 @@
 #include "platform/ui/testdriver.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/processing/defeventdlg.h"
 #include "workbench/processing/editpropertydlg.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr char kPap[] = "96AE9B24-8B8C-40ff-8A8B-74A704459AE8";
-constexpr UINT kPrivateClose = WM_USER + 197;
 
 class EventDialogs : public ::testing::Test {
  protected:
@@ -190,7 +190,7 @@ TEST_F(EventDialogs, ReadOnlyPopupsAndThePrivateCloseEndAsCancelled) {
   EXPECT_EQ(Item("Low Value"), "8");
 
   for (UINT id : {IDD_CPAP_DLG, IDD_BILEVEL_DLG})
-    uitest::OnDialog(id, [](uitest::DialogDriver& d) { ::SendMessage(d.Handle(), kPrivateClose, 0, 0); });
+    uitest::OnDialog(id, [](uitest::DialogDriver& d) { ::SendMessage(d.Handle(), WM_KVT_CLOSEDIALOG, 0, 0); });
   CCPapDlg cpap(&m_item, 0, &m_parent);
   EXPECT_EQ(cpap.DoModal(), IDCANCEL);
   CBilevelDlg bilevel(&m_item, 0, &m_parent);

@@ -13,12 +13,12 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
+#include "workbench/framework/closemessage.h"
 #include "workbench/reviewbars/annotedlg.h"
 #include "workbench/reviewbars/gotolocationdlg.h"
 
 namespace {
 
-constexpr UINT kCloseMessage = WM_USER + 197;
 
 class TraceDialogs : public testing::Test {
  protected:
@@ -226,7 +226,7 @@ TEST_F(TraceDialogs, GotoChoosingAModeResetsTheFields) {
 TEST_F(TraceDialogs, BothDialogsEndAsCancelledOnThePrivateCloseMessage) {
   LRESULT answer = -1;
   CGotoLocationDlg go(nullptr, 1, 0, 1, 2, 3, 4);
-  EXPECT_EQ(RunGoto(go, [&](uitest::DialogDriver& d) { answer = ::SendMessage(d.Handle(), kCloseMessage, 0, 0); }),
+  EXPECT_EQ(RunGoto(go, [&](uitest::DialogDriver& d) { answer = ::SendMessage(d.Handle(), WM_KVT_CLOSEDIALOG, 0, 0); }),
             IDCANCEL);
   EXPECT_EQ(answer, 0);
   EXPECT_EQ(go.GetHour(), 1u);
@@ -235,7 +235,7 @@ TEST_F(TraceDialogs, BothDialogsEndAsCancelledOnThePrivateCloseMessage) {
   CAnnoteDlg note(nullptr);
   uitest::OnDialog(IDD_FREETEXT, [&](uitest::DialogDriver& d) {
     d.SetText(IDC_FREETEXT_ANNOTATION, "Artefakt");
-    answer = ::SendMessage(d.Handle(), kCloseMessage, 0, 0);
+    answer = ::SendMessage(d.Handle(), WM_KVT_CLOSEDIALOG, 0, 0);
   });
   EXPECT_EQ(note.DoModal(), IDCANCEL);
   EXPECT_EQ(answer, 0);

@@ -31,8 +31,8 @@ class SoundOutput {
   // Plays the file (a native path) at the volume (0 to 1), repeating it while `loop`; with `wait`, returns
   // when it has ended. False when it cannot be played; nothing plays then.
   virtual bool PlayFile(const std::string& path, bool loop, bool wait, double volume) = 0;
-  // The default sound, when a file cannot be played.
-  virtual void PlayDefault(bool wait, double volume) = 0;
+  // The default sound, when a file cannot be played. False when the output cannot play it either.
+  virtual bool PlayDefault(bool wait, double volume) = 0;
   // Ends the sound that PlayFile or PlayDefault started.
   virtual void Stop() = 0;
   // Starts a tone of the frequency (Hz) for the time (ms), or the alert sound of a MessageBeep type;

@@ -78,6 +78,14 @@ TEST_F(RecordedSoundTest, FileThatCannotBePlayedGivesTheDefaultSoundUnlessRefuse
     EXPECT_EQ(recorder.Take(), c.result ? std::vector<SoundEvent>{defaultSound} : std::vector<SoundEvent>{})
         << c.file << " " << c.flags;
   }
+
+  // An output that plays nothing fails every sound, the default one included.
+  recorder.RemoveOutput();
+  for (const std::string& file : {wave, missing}) {
+    EXPECT_FALSE(PlaySound(file.c_str(), nullptr, SND_FILENAME | SND_ASYNC)) << file;
+    EXPECT_EQ("", recorder.Playing());
+  }
+  EXPECT_TRUE(recorder.Take().empty());
 }
 
 TEST_F(RecordedSoundTest, BeepsSoundAndToneReturnsAfterItsDuration) {
@@ -156,6 +164,14 @@ TEST_F(RecordedSoundTest, SpeakerVolumeAndMutesReachTheCardsElements) {
 
   ASSERT_EQ(static_cast<MMRESULT>(MMSYSERR_NOERROR), waveOutSetVolume(nullptr, 0xFFFFFFFF));
   EXPECT_EQ(recorder.Take(), (std::vector<SoundEvent>{{SoundEvent::OutputVolume, "", false, false, 0xFFFFFFFF, 0}}));
+
+  // A card whose element has the control's own range takes every value as it is.
+  recorder.SetMixerElement("Master", SoundRecorder::Element{0, 65535, 0, true});
+  EXPECT_EQ(static_cast<MMRESULT>(MMSYSERR_NOERROR),
+            SetLineControl(mixer, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, MIXERCONTROL_CONTROLTYPE_VOLUME, 32767, &read));
+  EXPECT_EQ(32767, recorder.MixerElement("Master").value);
+  EXPECT_EQ(32767u, read);
+  recorder.Take();
   EXPECT_EQ(static_cast<MMRESULT>(MMSYSERR_NOERROR), mixerClose(mixer));
   EXPECT_EQ(static_cast<MMRESULT>(MMSYSERR_INVALHANDLE), mixerClose(mixer));
 }

@@ -213,6 +213,9 @@ void SetChildTipParts(HWND hWnd, std::vector<std::pair<UINT_PTR, RECT>> parts);
 void PopChildTip(HWND hWnd);
 // Sends WM_COMMAND with a notification code to the control's parent, as controls do.
 void NotifyParent(HWND control, UINT code);
+// Shows or hides the vertical scroll bar of a multi-line edit (ShowScrollBar with SB_VERT); false for
+// other windows and bars.
+bool ShowEditScrollBar(HWND hWnd, int bar, bool show);
 // Creates a window from a class name with an existing CWnd or with an owned plain one (wnd null).
 HWND CreateWindowRecord(CWnd* wnd, DWORD exStyle, LPCSTR className, LPCSTR text, DWORD style, const RECT& rect,
                         HWND parent, UINT id, LPVOID param);

@@ -9,6 +9,7 @@
 #include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/resource.h"
+#include "platform/ui/windowplace.h"
 #include "platform/ui/internal/windowinternal.h"
 #include "resources/sample.h"
 #include "templatebytes.h"
@@ -265,6 +266,30 @@ TEST_F(DialogTest, ModelessDialogRunsBesideTheCaller) {
   EXPECT_EQ(dialog.age, 12);
   EXPECT_FALSE(dialog.IsWindowVisible());
   EXPECT_TRUE(IsWindow(dialog.m_hWnd));
+  dialog.DestroyWindow();
+}
+
+// Counts the pointer's moves over its own area.
+class HoverDialog : public SampleDialog {
+ public:
+  int moves = 0;
+  afx_msg void OnMouseMove(UINT, CPoint) { ++moves; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HoverDialog, SampleDialog)
+  ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, ThePointerMovingOverADialogWithoutAButtonReachesIt) {
+  HoverDialog dialog;
+  ASSERT_TRUE(dialog.Create(IDD_SAMPLE));
+  dialog.ShowWindow(SW_SHOW);
+  CRect client;
+  dialog.GetClientRect(&client);
+  ASSERT_EQ(dialog.m_hWnd, ::ChildWindowFromPoint(dialog.m_hWnd, CPoint(client.right - 2, client.bottom - 2)));
+  uitest::MouseMove(dialog.m_hWnd, POINT{client.right - 2, client.bottom - 2});
+  uitest::MouseMove(dialog.m_hWnd, POINT{client.right - 3, client.bottom - 2});
+  EXPECT_EQ(2, dialog.moves);
   dialog.DestroyWindow();
 }
 

@@ -370,6 +370,36 @@ TEST_F(WindowTest, WindowsOwnedByADisabledWindowKeepTakingInput) {
   owner.DestroyWindow();
 }
 
+// Notes the mouse and key messages it gets.
+class InputCounter : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_KEYDOWN) ++inputs;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  int inputs = 0;
+};
+
+TEST_F(WindowTest, DisabledWindowAndItsChildrenTakeNoInput) {
+  InputCounter window, child;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "aus", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+  ASSERT_TRUE(child.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(100, 0, 200, 100), &window, 1));
+  window.EnableWindow(FALSE);
+  for (HWND target : {window.m_hWnd, child.m_hWnd}) {
+    uitest::Click(target, POINT{5, 5});
+    uitest::MouseMove(target, POINT{8, 8});
+    uitest::TypeKey(target, 'A', "a");
+  }
+  EXPECT_EQ(window.inputs, 0);
+  EXPECT_EQ(child.inputs, 0);
+  window.EnableWindow(TRUE);
+  uitest::Click(window.m_hWnd, POINT{5, 5});
+  uitest::Click(child.m_hWnd, POINT{5, 5});
+  EXPECT_EQ(window.inputs, 1);
+  EXPECT_EQ(child.inputs, 1);
+  window.DestroyWindow();
+}
+
 TEST_F(WindowTest, FocusAndCaptureMoveBetweenWindowsWithMessages) {
   FocusWnd top, a, b;
   a.name = "a";

@@ -1,0 +1,86 @@
+// What the tests of Workbench's application framework share: the toolkit, a user root of the test
+// process's own (fixed on first use, removed when the process ends), and the failed preconditions
+// reported through KvtAssert, collected instead of shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "bedrock/bedrockmodule.h"
+#include "platform/base/sysinfo.h"
+#include "platform/ui/testdriver.h"
+#include "testsupport/tempfolder.h"
+
+namespace workbenchtest {
+
+class TestUserRoot {
+ public:
+  static const TestUserRoot& Get() {
+    static TestUserRoot root;
+    return root;
+  }
+  TestUserRoot(const TestUserRoot&) = delete;
+  ~TestUserRoot() { platform::SetSystemInfo(nullptr); }
+  // The TEMPLATE folder, where the programs' own profiles lie, in local form with a trailing "/".
+  std::string Templates() const { return m_folder.path() + "/TEMPLATE/"; }
+
+ private:
+  // A local session whatever the environment of the test run says.
+  class LocalSystem : public platform::SystemInfo {
+   public:
+    bool IsRemoteSession() override { return false; }
+  };
+  TestUserRoot() {
+    platform::SetSystemInfo(&m_system);
+    bedrock::SetModuleFolder(m_folder.path() + "/");
+    std::filesystem::create_directory(m_folder / "TEMPLATE");
+  }
+  LocalSystem m_system;
+  testsupport::TempFolder m_folder{"workbench"};
+};
+
+// The source name and line of every failed precondition reported while the object lives.
+class ReportedAssertions {
+ public:
+  struct Report {
+    std::string source;
+    LONG line;
+  };
+  ReportedAssertions() : m_previous(KvtSetAssertHook(&Hook)) { Reports().clear(); }
+  ~ReportedAssertions() { KvtSetAssertHook(m_previous); }
+  ReportedAssertions(const ReportedAssertions&) = delete;
+  ReportedAssertions& operator=(const ReportedAssertions&) = delete;
+  // The source names reported so far, oldest first.
+  std::vector<std::string> Sources() const {
+    std::vector<std::string> sources;
+    for (const Report& r : Reports()) sources.push_back(r.source);
+    return sources;
+  }
+
+ private:
+  static std::vector<Report>& Reports() {
+    static std::vector<Report> reports;
+    return reports;
+  }
+  static int Hook(const char* sourceFile, LONG line, BOOL) {
+    Reports().push_back({sourceFile ? sourceFile : "", line});
+    return 0;
+  }
+  KvtAssertHook m_previous;
+};
+
+// Window tests: the toolkit started once for the program; messages handled after each test.
+class FrameworkUiTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void TearDown() override {
+    uitest::ClearScripts();
+    uitest::PumpMessages();
+  }
+};
+
+}  // namespace workbenchtest
