@@ -3,6 +3,9 @@
 // dialog that owns the list.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/base/coll_ob.h"
 #include "workbench/display/filterchoice.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -18,7 +21,6 @@ template <class BASE>
 class CFilterChoiceList : public BASE {
  public:
   explicit CFilterChoiceList(int roles) : m_columns(roles) {}
-  ~CFilterChoiceList() override { RemoveAll(); }
 
   // Appends a column; an existing window lays its header out again.
   void AddColumn(LPCSTR title, int width, int style) {
@@ -32,12 +34,13 @@ class CFilterChoiceList : public BASE {
     if (row >= 0) m_rowTexts.SetAtGrow(row, text);
   }
   CString GetTextAt(int row) const { return row >= 0 && row < m_rowTexts.GetSize() ? m_rowTexts[row] : CString(); }
-  // Adds a row with its text and item data (owned by the list from then on); its index.
+  // Adds a row with its text and item data (owned by the list object, so it outlives the window); its index.
   int AddRow(LPCSTR text, FilterRowData data) {
     const int row = this->InsertString(this->GetCount(), "");
     if (row < 0) return row;
     SetTextAt(row, text);
-    this->SetItemDataPtr(row, new FilterRowData(data));
+    m_rowData.push_back(std::make_unique<FilterRowData>(data));
+    this->SetItemDataPtr(row, m_rowData.back().get());
     return row;
   }
   // The item data of a row; {0, 0} for a row without.
@@ -54,12 +57,8 @@ class CFilterChoiceList : public BASE {
   // Forgets the row texts, frees every row's item data and empties the list box.
   void RemoveRows() {
     m_rowTexts.RemoveAll();
-    if (!this->GetSafeHwnd()) return;
-    for (int row = 0; row < this->GetCount(); ++row) {
-      auto* data = static_cast<FilterRowData*>(this->GetItemDataPtr(row));
-      if (data != reinterpret_cast<void*>(-1)) delete data;
-    }
-    this->ResetContent();
+    if (this->GetSafeHwnd()) this->ResetContent();
+    m_rowData.clear();
   }
 
  protected:
@@ -73,4 +72,7 @@ class CFilterChoiceList : public BASE {
   CFilterColumns m_columns;
   CStringArray m_rowTexts;
   CWnd* m_pParentDlg = nullptr;
+
+ private:
+  std::vector<std::unique_ptr<FilterRowData>> m_rowData;
 };
