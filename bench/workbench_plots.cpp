@@ -20,6 +20,11 @@
 // against the same column fills (the window colour below and above each band, the band between) drawn
 // straight into a memory bitmap of that size (goal under 15 ms), and the repaint after the newest item
 // changed against that full paint (goal under 2 ms).
+//
+// The hypnogram bar window of the review program's tool bar (450 x 90 pixels, a night of 900 staged epochs
+// in the 8-hour window): a staging keystroke, the stage set on the active store and the repaint of the epoch
+// it refreshes, against a full paint of the same window (goal under 2 ms); and a full paint of the 24-hour
+// window, against the same column fills and step lines drawn straight into a memory bitmap (goal under 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +35,8 @@
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "workbench/hypno/hypbarwnd.h"
+#include "workbench/hypno/hypinfo.h"
 #include "workbench/hypno/sleephypwnd.h"
 #include "workbench/plot/bandwnd.h"
 #include "workbench/plot/event2fwnd.h"
@@ -432,7 +439,24 @@ BEGIN_MESSAGE_MAP(NightHyp, CSleepHypWnd)
   ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-struct Hypnogram {
+// A hypnogram window on a host window of its own.
+template <class Window>
+struct HostedHypnogram {
+  ~HostedHypnogram() {
+    window.DestroyWindow();
+    host.DestroyWindow();
+    uitest::PumpMessages();
+  }
+  int PlotWidth() {
+    CRect client;
+    window.GetClientRect(&client);
+    return client.Width() - static_cast<int>(window.GetYAxisPlacement());
+  }
+  CWnd host;
+  Window window;
+};
+
+struct Hypnogram : HostedHypnogram<NightHyp> {
   explicit Hypnogram(int width) {
     uitest::StartToolkit();
     host.CreateEx(0, nullptr, "hypnogram", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, kHypHeight), nullptr, 0);
@@ -444,18 +468,6 @@ struct Hypnogram {
     window.UpdateWindow();
     uitest::PumpMessages();
   }
-  ~Hypnogram() {
-    window.DestroyWindow();
-    host.DestroyWindow();
-    uitest::PumpMessages();
-  }
-  int PlotWidth() {
-    CRect client;
-    window.GetClientRect(&client);
-    return client.Width() - static_cast<int>(window.GetYAxisPlacement());
-  }
-  CWnd host;
-  NightHyp window;
 };
 
 void BM_HypnogramFullPaint(benchmark::State& state) {
@@ -471,15 +483,13 @@ void BM_HypnogramFullPaint(benchmark::State& state) {
 
 // The baseline: per pixel column of the plot a fill in one of the stage colours, a vertical span and a step,
 // drawn into a memory bitmap of the window's size.
-void BM_HypnogramFullPaintBaseline(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int columns = Hypnogram(width).PlotWidth();
+void DrawStageColumns(benchmark::State& state, int width, int height, int columns) {
   CDC screen;
   screen.CreateCompatibleDC(nullptr);
   CDC memory;
   memory.CreateCompatibleDC(&screen);
   CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&screen, width, kHypHeight);
+  bitmap.CreateCompatibleBitmap(&screen, width, height);
   CBitmap* previousBitmap = memory.SelectObject(&bitmap);
   std::vector<std::unique_ptr<CBrush>> brushes;
   for (COLORREF color : {RGB(0, 255, 0), RGB(0, 255, 255), RGB(255, 255, 0), RGB(255, 0, 255)})
@@ -487,9 +497,9 @@ void BM_HypnogramFullPaintBaseline(benchmark::State& state) {
   CBrush* previousBrush = memory.SelectObject(brushes[0].get());
   for (auto _ : state) {
     for (int i = 0; i < columns; ++i) {
-      const int y = 10 + (i * 37) % (kHypHeight - 40);
+      const int y = 10 + (i * 37) % (height - 40);
       memory.SelectObject(brushes[static_cast<size_t>(i) % brushes.size()].get());
-      memory.PatBlt(i, y + 1, 1, kHypHeight - 30 - y, PATCOPY);
+      memory.PatBlt(i, y + 1, 1, height - 30 - y, PATCOPY);
       memory.LineTo(i, y);
       memory.LineTo(i, y + 7);
       memory.LineTo(i + 1, y + 7);
@@ -499,8 +509,68 @@ void BM_HypnogramFullPaintBaseline(benchmark::State& state) {
   memory.SelectObject(previousBitmap);
 }
 
+void BM_HypnogramFullPaintBaseline(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  DrawStageColumns(state, width, kHypHeight, Hypnogram(width).PlotWidth());
+}
+
 BENCHMARK(BM_HypnogramFullPaint)->Arg(450)->Arg(1600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HypnogramFullPaintBaseline)->Arg(450)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------------
+// The hypnogram bar window
+
+constexpr int kBarWidth = 450;
+constexpr int kBarHeight = 90;
+constexpr UINT kNightEpochs = 900;
+
+class BarWnd : public CHypBarWnd {
+ public:
+  BarWnd() : CHypBarWnd(nullptr) {}
+};
+
+struct HypBar : HostedHypnogram<BarWnd> {
+  // The window showing `lengthIndex`'s window length, its cursor at epoch 0.
+  explicit HypBar(int lengthIndex) {
+    uitest::StartToolkit();
+    host.CreateEx(0, nullptr, "hypnogram bar", WS_POPUP | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), nullptr, 0);
+    window.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), &host, 0);
+    for (UINT epoch = 0; epoch < kNightEpochs; ++epoch) info.SetHypStgAt(epoch, static_cast<int>(epoch / 4 * 31 % 7));
+    window.ActivateHypInfo(&info);
+    window.SetWndLenIx(lengthIndex);
+    window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+  ~HypBar() { window.ActivateHypInfo(nullptr); }
+  CHypInfo info{CSDateTime(2026, 3, 4, 22, 0, 0, 0), CSDateTime(2026, 3, 4, 22, 0, 0, 0), 30.0F, 256.0F, 2};
+};
+
+void BM_HypBarStaging(benchmark::State& state) {
+  HypBar bar(static_cast<int>(state.range(0)));
+  int stage = 0;
+  for (auto _ : state) {
+    bar.info.SetHypStgAt(450u, stage);
+    bar.window.UpdateWindow();
+    stage = (stage + 1) % 5;
+  }
+}
+
+void BM_HypBarFullPaint(benchmark::State& state) {
+  HypBar bar(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    bar.window.Invalidate(FALSE);
+    bar.window.UpdateWindow();
+  }
+}
+
+void BM_HypBarFullPaintBaseline(benchmark::State& state) {
+  DrawStageColumns(state, kBarWidth, kBarHeight, HypBar(static_cast<int>(state.range(0))).PlotWidth());
+}
+
+BENCHMARK(BM_HypBarStaging)->Arg(3)->Unit(benchmark::kMillisecond);
+// The argument: the window-length index, 3 (8 hours) or 6 (24 hours).
+BENCHMARK(BM_HypBarFullPaint)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HypBarFullPaintBaseline)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -515,5 +585,7 @@ int main(int argc, char** argv) {
                                {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"},
                                {"BM_PairsFullPaint", "BM_PairsFullPaintBaseline"},
                                {"BM_PairsRefreshNewest", "BM_PairsFullPaint"},
-                               {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"}});
+                               {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"},
+                               {"BM_HypBarStaging", "BM_HypBarFullPaint"},
+                               {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"}});
 }

@@ -16,9 +16,11 @@ CPlotTitle::CPlotTitle(CWnd* wnd, CFont* font, UINT bandHeight) : m_dc(wnd), m_b
   m_previousAlign = m_dc.SetTextAlign(TA_LEFT);
   m_previousMode = m_dc.SetBkMode(OPAQUE);
   m_previousBackground = m_dc.SetBkColor(window);
+  m_previousText = m_dc.GetTextColor();
 }
 
 CPlotTitle::~CPlotTitle() {
+  m_dc.SetTextColor(m_previousText);
   m_dc.SetBkColor(m_previousBackground);
   m_dc.SetBkMode(m_previousMode);
   m_dc.SetTextAlign(m_previousAlign);

@@ -30,6 +30,8 @@ class CPlotTitle {
   int DrawPadded(int x, const CString& text, const CString& templateText);
   // Fills the band from x to the client's right edge with the window colour.
   void ClearFrom(int x);
+  // The colour of the texts drawn from now on; the context's own is restored at the end.
+  void SetTextColor(COLORREF color) { m_dc.SetTextColor(color); }
 
   // The text widened as DrawPadded widens it.
   CString Padded(const CString& text, const CString& templateText);
@@ -42,6 +44,7 @@ class CPlotTitle {
   UINT m_previousAlign;
   int m_previousMode;
   COLORREF m_previousBackground;
+  COLORREF m_previousText;
   UINT m_bandHeight;
   int m_clientWidth;
 };
