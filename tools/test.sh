@@ -124,7 +124,9 @@ fi
 if [ "$fuzz_seconds" != 0 ]; then
   begin_phase fuzzing
   # One target per core at a time, each for the same fixed time; the first failure is shown and fails the
-  # command once the running targets have ended.
+  # command once the running targets have ended. libFuzzer checks every input for leaks; a library outside
+  # the suite that fills its caches lazily during an input (fontconfig) is listed as for the tests.
+  export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
   fuzz_one() {
     local target=$1 name
     name=$(basename "$target")

@@ -34,7 +34,7 @@ constexpr char kDeviceSection[] = "Device Information";
 constexpr char kSourceUnit[] = "CalibrationDlg";
 
 // The three groups of a calibration recording, in the order they are made.
-struct GroupSpec {
+struct CalibrationGroup {
   LPCSTR id;
   UINT type;
   UINT flags;
@@ -45,7 +45,7 @@ struct GroupSpec {
 };
 constexpr UINT kNoChannel = static_cast<UINT>(-1);
 constexpr UINT kEventsNameChannel = static_cast<UINT>(-2);
-constexpr GroupSpec kGroups[] = {
+constexpr CalibrationGroup kGroups[] = {
     {StsGroupId::kCalibrationSection, 1, 1, 1, kNoChannel, 255, 0},
     {StsGroupId::kRecordingStart, 0, 0, 0, kNoChannel, 0, 0},
     {StsGroupId::kCalibrationLabel, 3, 0, 0, kEventsNameChannel, 65535, 7},
@@ -63,9 +63,10 @@ bool OpenHwSetup(CFileProfile& profile) {
 }
 
 void AddCalibrationGroups(CSigFile* file) {
-  for (const GroupSpec& spec : kGroups) {
-    file->AddGroup(new CStatusGroup(spec.id, GetDefaultGroupName(spec.id), GetDefaultGroupDesc(spec.id), spec.type,
-                                    spec.flags, spec.extent, spec.channelType, "", spec.color, spec.access, 1, 0));
+  for (const CalibrationGroup& group : kGroups) {
+    file->AddGroup(new CStatusGroup(group.id, GetDefaultGroupName(group.id), GetDefaultGroupDesc(group.id), group.type,
+                                    group.flags, group.extent, group.channelType, "", group.color, group.access, 1,
+                                    0));
   }
 }
 

@@ -21,6 +21,13 @@ class CSensiStepChannels {
   virtual void DecreaseSensitivity() = 0;
 };
 
+// Create takes the bar's own arguments and hides the dialog's on purpose; clang's warning about that is
+// silenced for this class only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CSensiUpDownDlg : public CDialog {
  public:
   enum { IDD = 16619 };
@@ -43,3 +50,7 @@ class CSensiUpDownDlg : public CDialog {
 
   DECLARE_MESSAGE_MAP()
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -72,7 +72,7 @@ CPrintedAnnotations::CPrintedAnnotations(CDC* dc) : m_dc(dc) {
   dc->GetTextMetrics(&metrics);
   LOGFONT font{};
   font.lfHeight = metrics.tmHeight / 2;
-  std::strcpy(font.lfFaceName, "System");
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "System");
   m_font.CreateFontIndirect(&font);
 }
 

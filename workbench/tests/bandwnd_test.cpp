@@ -26,10 +26,12 @@ namespace {
 
 using platform::ui::DrawRecord;
 
+using plottest::ClearedFrom;
 using plottest::Fills;
 using plottest::g_asserts;
 using plottest::Lines;
 using plottest::Texts;
+using plottest::TitleTexts;
 
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 constexpr COLORREF kBand = RGB(0, 0, 200);
@@ -174,25 +176,7 @@ TEST_F(BandWindow, OverflowGapRunsTakeTheColumnsWhoseItemsLackValuesToTheirEnd) 
 class BandTitle : public BandWindow {
  protected:
   // The texts drawn by showing the cursor at x, with their x.
-  std::vector<std::pair<std::string, int>> ShowCursor(double x) {
-    uitest::DrawingRecorder recorder(band.m_hWnd);
-    band.DisplayCursor(x, 0);
-    return TextsOf(recorder.Records());
-  }
-  static std::vector<std::pair<std::string, int>> TextsOf(const std::vector<DrawRecord>& records) {
-    std::vector<std::pair<std::string, int>> texts;
-    for (const DrawRecord* r : Texts(records)) {
-      EXPECT_EQ(r->points[0].y, 0) << r->text;
-      texts.emplace_back(r->text, r->points[0].x);
-    }
-    return texts;
-  }
-  // The band cleared right of x, as the title block's last fill.
-  static bool ClearedFrom(const std::vector<DrawRecord>& records, int x, int width, int height) {
-    const std::vector<CRect> window = Fills(records, RGB(255, 255, 255));
-    const CRect cleared(x, 0, width, height);
-    return !window.empty() && window.back().EqualRect(&cleared);
-  }
+  std::vector<std::pair<std::string, int>> ShowCursor(double x) { return plottest::ShowCursor(band, x); }
 };
 
 TEST_F(BandTitle, NormalPlotEpochCountAndGapReadOut) {
@@ -207,7 +191,7 @@ TEST_F(BandTitle, NormalPlotEpochCountAndGapReadOut) {
         {std::string(Padded("    Epoche 0120", "    Epoche 5978 ")), Width("AL")},
         {std::string(Padded(" v. 1000", " v. 5978 ")), Width("AL    Epoche 5978")},
         {"    UNTERBRECHUNG", readOut}};
-    EXPECT_EQ(TextsOf(recorder.Records()), expected);
+    EXPECT_EQ(TitleTexts(recorder.Records()), expected);
     EXPECT_TRUE(ClearedFrom(recorder.Records(), readOut + Width("    UNTERBRECHUNG"), 600, title));
   }
 
@@ -223,7 +207,7 @@ TEST_F(BandTitle, NormalPlotEpochCountAndGapReadOut) {
       {"AL", 0},
       {std::string(Padded("    Epoche", "    Epoche 5978 ")), Width("AL")},
       {std::string(Padded(" v. 1000", " v. 5978 ")), Width("AL    Epoche 5978")}};
-  EXPECT_EQ(TextsOf(recorder.Records()), hidden);
+  EXPECT_EQ(TitleTexts(recorder.Records()), hidden);
   EXPECT_TRUE(ClearedFrom(recorder.Records(), readOut, 600, title));
   EXPECT_EQ(g_asserts, 0);
 }

@@ -24,10 +24,12 @@
 namespace {
 
 using platform::ui::DrawRecord;
+using plottest::ClearedFrom;
 using plottest::Fills;
 using plottest::g_asserts;
 using plottest::Lines;
 using plottest::Texts;
+using plottest::TitleTexts;
 
 constexpr COLORREF kBand = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -74,26 +76,8 @@ class PairWindow : public plottest::WindowTest<TestPairs> {
     MakeWindow(width, height, style, dataMax, viewMin, viewMax);
   }
 
-  // The texts drawn by showing the cursor at x, with their x, all at y 0.
-  std::vector<std::pair<std::string, int>> ShowCursor(double x) {
-    uitest::DrawingRecorder recorder(pairs.m_hWnd);
-    pairs.DisplayCursor(x, 0);
-    return TextsOf(recorder.Records());
-  }
-  static std::vector<std::pair<std::string, int>> TextsOf(const std::vector<DrawRecord>& records) {
-    std::vector<std::pair<std::string, int>> texts;
-    for (const DrawRecord* r : Texts(records)) {
-      EXPECT_EQ(r->points[0].y, 0) << r->text;
-      texts.emplace_back(r->text, r->points[0].x);
-    }
-    return texts;
-  }
-  // The title band cleared right of x, as the title block's last fill.
-  static bool ClearedFrom(const std::vector<DrawRecord>& records, int x, int width, int height) {
-    const std::vector<CRect> window = Fills(records, RGB(255, 255, 255));
-    const CRect cleared(x, 0, width, height);
-    return !window.empty() && window.back().EqualRect(&cleared);
-  }
+  // The texts drawn by showing the cursor at x, with their x.
+  std::vector<std::pair<std::string, int>> ShowCursor(double x) { return plottest::ShowCursor(pairs, x); }
 
   // What one page of a job in mode 0 prints into the print rectangle, with the printer font's make-up and
   // the line height of the printed annotation texts ("System" at half the starting font's height).
@@ -273,7 +257,7 @@ TEST_F(PairTitle, NormalPlotEpochCountValuesAndAnnotation) {
         {std::string(Padded("  Epoche 0120", "  Epoche 5978 ")), Width("SAO  ")},
         {std::string(Padded(" v. 1000", " v. 5978 ")), Width("SAO    Epoche 5978")},
         {"    UNTERBRECHUNG", k}};
-    EXPECT_EQ(TextsOf(recorder.Records()), expected);
+    EXPECT_EQ(TitleTexts(recorder.Records()), expected);
     EXPECT_TRUE(ClearedFrom(recorder.Records(), k + Width("    UNTERBRECHUNG"), 600, title));
   }
   const CString values = Padded("    39.0  61.0", "    UNTERBRECHUNG (5697-5697)  ");
@@ -287,7 +271,7 @@ TEST_F(PairTitle, NormalPlotEpochCountValuesAndAnnotation) {
   {
     uitest::DrawingRecorder recorder(pairs.m_hWnd);
     pairs.DisplayCursor(61, 0);
-    EXPECT_EQ(TextsOf(recorder.Records()).back(),
+    EXPECT_EQ(TitleTexts(recorder.Records()).back(),
               std::make_pair(std::string(Padded("    0.0  0.0", "    UNTERBRECHUNG (5697-5697)  ")), k));
     EXPECT_TRUE(ClearedFrom(recorder.Records(), k2, 600, title));
   }
@@ -295,7 +279,7 @@ TEST_F(PairTitle, NormalPlotEpochCountValuesAndAnnotation) {
   {
     uitest::DrawingRecorder recorder(pairs.m_hWnd);
     pairs.DisplayCursor(60, 0);
-    texts = TextsOf(recorder.Records());
+    texts = TitleTexts(recorder.Records());
     // A cursor that moves has the title drawn without it first: the last five texts are the new title.
     ASSERT_GE(texts.size(), 5u);
     EXPECT_EQ(texts[texts.size() - 2], std::make_pair(std::string(values), k));
@@ -309,7 +293,7 @@ TEST_F(PairTitle, NormalPlotEpochCountValuesAndAnnotation) {
       {"SAO", 0},
       {std::string(Padded("    Epoche", "    Epoche 5978 ")), Width("SAO")},
       {std::string(Padded(" v. 1000", " v. 5978 ")), Width("SAO    Epoche 5978")}};
-  EXPECT_EQ(TextsOf(recorder.Records()), hidden);
+  EXPECT_EQ(TitleTexts(recorder.Records()), hidden);
   EXPECT_TRUE(ClearedFrom(recorder.Records(), k, 600, title));
   EXPECT_EQ(g_asserts, 0);
 }

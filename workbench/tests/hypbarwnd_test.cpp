@@ -316,13 +316,13 @@ class HypBarTitle : public HypBar {
     return std::string(text);
   }
   // The title block of the cursor epoch, and what it is drawn with.
-  std::vector<Field> Title(platform::ui::FontSpec* spec = nullptr) {
+  std::vector<Field> Title(platform::ui::FontSpec* font = nullptr) {
     uitest::DrawingRecorder recorder(bar.m_hWnd);
     bar.DisplayWindowTitle(FALSE);
     std::vector<Field> fields;
     for (const DrawRecord* r : plottest::Texts(recorder.Records())) {
       fields.push_back({r->text, r->points[0].x, r->state.textColor});
-      if (spec) *spec = r->font;
+      if (font) *font = r->font;
     }
     return fields;
   }
@@ -371,9 +371,9 @@ TEST_F(HypBarTitle, TheReadOutOfTheCursorEpoch) {
   info->SetPapAt(3u, 12.0F, 8.0F);
   bar.ActivateHypInfo(info.get());
   bar.SetCursorPos(3u);
-  platform::ui::FontSpec spec;
-  EXPECT_EQ(Title(&spec), Expected(" R", "22:01:30", "4:4", " Wach", "R\xFC" "cken.", " 88 - 97", "12.0\\8.0", "2"));
-  EXPECT_EQ(spec.faceName, "Arial");
+  platform::ui::FontSpec titleFont;
+  EXPECT_EQ(Title(&titleFont), Expected(" R", "22:01:30", "4:4", " Wach", "R\xFC" "cken.", " 88 - 97", "12.0\\8.0", "2"));
+  EXPECT_EQ(titleFont.faceName, "Arial");
   platform::ui::FontSpec asked;
   {
     uitest::DrawingRecorder recorder(bar.m_hWnd);
@@ -383,7 +383,7 @@ TEST_F(HypBarTitle, TheReadOutOfTheCursorEpoch) {
     dc.SelectObject(previous);
     asked = recorder.Records().back().font;
   }
-  EXPECT_EQ(spec.emPixels, asked.emPixels);
+  EXPECT_EQ(titleFont.emPixels, asked.emPixels);
 
   // An unstaged cursor epoch; the cursor put there directly.
   bar.DisplayCursor(4, 0);

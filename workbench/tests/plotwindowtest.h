@@ -168,6 +168,31 @@ inline std::vector<const platform::ui::DrawRecord*> Texts(const std::vector<plat
   return texts;
 }
 
+// The title block's texts in a recording, each with its x; all stand at y 0.
+inline std::vector<std::pair<std::string, int>> TitleTexts(const std::vector<platform::ui::DrawRecord>& records) {
+  std::vector<std::pair<std::string, int>> texts;
+  for (const platform::ui::DrawRecord* r : Texts(records)) {
+    EXPECT_EQ(r->points[0].y, 0) << r->text;
+    texts.emplace_back(r->text, r->points[0].x);
+  }
+  return texts;
+}
+
+// The title block's texts drawn by showing the window's cursor at x.
+template <typename Window>
+std::vector<std::pair<std::string, int>> ShowCursor(Window& window, double x) {
+  uitest::DrawingRecorder recorder(window.m_hWnd);
+  window.DisplayCursor(x, 0);
+  return TitleTexts(recorder.Records());
+}
+
+// Whether the title band was cleared right of x, as the title block's last fill.
+inline bool ClearedFrom(const std::vector<platform::ui::DrawRecord>& records, int x, int width, int height) {
+  const std::vector<CRect> window = Fills(records, RGB(255, 255, 255));
+  const CRect cleared(x, 0, width, height);
+  return !window.empty() && window.back().EqualRect(&cleared);
+}
+
 // A recording printer context with the measures of the PDF printer (600 dots per inch), which it asks
 // for through a PDF file in `folder`.
 struct PdfPrinter {
