@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/base/cstring.h"
+#include "platform/ui/gdi.h"
 
+class CComboBox;
 class CWnd;
 
 // The choice of one channel, handed between the filter bar, the per-channel dialog and its list.
@@ -45,6 +47,32 @@ CString NotchChoiceText(int notch);
 
 // Has an existing window compute its frame again (the lists' header lies in the non-client area).
 void LayOutFrameAgain(CWnd* wnd);
+
+// How the two choice lists differ in their drawing and their in-place controls.
+struct FilterListLook {
+  const char* unit;       // the source name of their failed preconditions
+  int cellStep;           // a row's cell i starts (width + cellStep) x unit after cell i - 1
+  int titleShift;         // pixels from a column's position to its title
+  int separatorInset;     // the header's separator stands this far left of the widened title's right edge
+  int controlFontHeight;  // the in-place controls' font: the list's with this height and average width
+  int controlFontWidth;
+  UINT notchId, lfId, hfId;  // the in-place controls
+  int lfRole, hfRole, notchRole;
+  unsigned selectedRoles;  // bit per role: the cells a selected row still draws
+};
+
+// The row fonts: Arial 14 bold for a displayed channel or a present type, Arial 15 otherwise.
+LOGFONT FilterRowFont(bool bold);
+// The header's height: the character height of the window's font.
+int FilterHeaderHeight(CWnd* list);
+// The column unit: the average character width of the window context's own font, less 2 pixels.
+int FilterColumnUnit(CWnd* list);
+// Paints the header of column titles into the window's non-client band of headerHeight above its client
+// area and sets *unit to the column unit. A window without a font is a failed precondition of look.unit.
+void PaintFilterHeader(CWnd* list, const class CFilterColumns& columns, int headerHeight, const FilterListLook& look,
+                       int* unit);
+// "---", then the name of every filter of the process's filter set of that type, in set order.
+void FillFilterChoices(CComboBox& box, UINT filterType);
 
 // The columns of a choice list in order of addition, with the column of each role (-1 until it is added).
 class CFilterColumns {

@@ -20,7 +20,45 @@ constexpr UINT IDS_FILTER_WARNING = 22066;
 
 IMPLEMENT_DYNAMIC(CFilterPerChanList, CCheckListBox)
 
-CFilterPerChanList::CFilterPerChanList() : CFilterChoiceList(kRoles) { InitColumnParameters(); }
+namespace {
+const FilterListLook kPerChanLook{"FilterPerChanList",
+                                  1,
+                                  0,
+                                  2,
+                                  13,
+                                  11,
+                                  IDC_FILTER_PERCHAN_NOTCH,
+                                  IDC_FILTER_PERCHAN_LF,
+                                  IDC_FILTER_PERCHAN_HF,
+                                  CFilterPerChanList::kLFRole,
+                                  CFilterPerChanList::kHFRole,
+                                  CFilterPerChanList::kNotchRole,
+                                  (1u << CFilterPerChanList::kNameRole) | (1u << CFilterPerChanList::kTypeRole)};
+}  // namespace
+
+CFilterPerChanList::CFilterPerChanList() : CFilterChoiceList(kRoles, kPerChanLook) { InitColumnParameters(); }
+
+FilterRowChoice CFilterPerChanList::ChoiceAt(int row) {
+  const FILTER_perCH_WORKBENCH& record = RecordAt(RowDataAt(row).index);
+  return {record.LFsel, record.HFsel, record.NotchSel, GetCheck(row) ? TRUE : FALSE};
+}
+
+void CFilterPerChanList::RebuildRow(int row, const FILTER_perCH_WORKBENCH& record) {
+  SetTextAt(row, RowText(record, FilterEditedText(record.LFsel), FilterEditedText(record.HFsel),
+                         NotchChoiceText(record.NotchSel)));
+}
+
+void CFilterPerChanList::StoreNotch(int row, int notch) {
+  FILTER_perCH_WORKBENCH& record = RecordAt(RowDataAt(row).index);
+  record.NotchSel = notch;
+  RebuildRow(row, record);
+}
+
+void CFilterPerChanList::StoreFilter(int row, bool low, const CString* name) {
+  FILTER_perCH_WORKBENCH& record = RecordAt(RowDataAt(row).index);
+  (low ? record.LFsel : record.HFsel) = name ? *name : CString(kFilterNoText);
+  RebuildRow(row, record);
+}
 
 void CFilterPerChanList::SetPerChanColumn(int width) { AddRoleColumn(kPerChanRole, IDS_FILTER_TITLE_PERCHAN, width); }
 void CFilterPerChanList::SetChanNameColumn(int width) { AddRoleColumn(kNameRole, IDS_FILTER_TITLE_NAME, width); }
@@ -121,11 +159,15 @@ void CFilterPerChanDlg::FilterListSetup() {
     if (row >= 0) m_list.SetCheck(row, r.PerChan ? 1 : 0);
   }
   m_list.SetCurSel(-1);
+  m_list.OnSelChange(-1);
 }
 
 void CFilterPerChanDlg::OnSelchangeList() {
   CWaitCursor wait;
-  if (m_list.GetCurSel() >= 0) GetDlgItem(IDC_FILTER_PERCHAN_DELETE)->EnableWindow(TRUE);
+  const int row = m_list.GetCurSel();
+  if (row < 0) return;
+  GetDlgItem(IDC_FILTER_PERCHAN_DELETE)->EnableWindow(TRUE);
+  m_list.OnSelChange(row);
 }
 
 void CFilterPerChanDlg::OnDelete() {
@@ -136,6 +178,7 @@ void CFilterPerChanDlg::OnDelete() {
     const int index = m_list.RowDataAt(row).index;
     FILTER_perCH_WORKBENCH& copy = m_list.RecordAt(index);
     m_list.SetTextAt(row, CFilterPerChanList::RowText(copy, kFilterNoText, kFilterNoText, kFilterNoText));
+    m_list.ClearControls();
     m_list.SetCheck(row, 0);
     for (FILTER_perCH_WORKBENCH* r : {&copy, &FilterPerChArray.ElementAt(index)}) {
       r->PerChan = 0;

@@ -56,7 +56,17 @@ class CFilterPerChanList : public CFilterChoiceList<CCheckListBox> {
   static CString RowText(const FILTER_perCH_WORKBENCH& record, const CString& lf, const CString& hf,
                          const CString& notch);
 
+ protected:
+  // Rows of the records get controls, enabled on a ticked row; edits go to the list's copy of the record.
+  bool HasControls(int row) const override { return row >= 0 && row < m_numChannels; }
+  FilterRowChoice ChoiceAt(int row) override;
+  void StoreNotch(int row, int notch) override;
+  void StoreFilter(int row, bool low, const CString* name) override;
+
  private:
+  // The row's text from its record after an edit.
+  void RebuildRow(int row, const FILTER_perCH_WORKBENCH& record);
+
   CArray<FILTER_perCH_WORKBENCH> m_records;
   int m_numChannels = 0;
 };

@@ -18,7 +18,44 @@ constexpr UINT IDS_FILTER_WARNING = 22066;
 
 IMPLEMENT_DYNAMIC(CFilterPerTypeList, CListBox)
 
-CFilterPerTypeList::CFilterPerTypeList() : CFilterChoiceList(kRoles) { InitColumnParameters(); }
+namespace {
+const FilterListLook kPerTypeLook{"FilterPerTypeList",
+                                  2,
+                                  3,
+                                  1,
+                                  15,
+                                  12,
+                                  IDC_FILTER_PERTYPE_NOTCH,
+                                  IDC_FILTER_PERTYPE_LF,
+                                  IDC_FILTER_PERTYPE_HF,
+                                  CFilterPerTypeList::kLFRole,
+                                  CFilterPerTypeList::kHFRole,
+                                  CFilterPerTypeList::kNotchRole,
+                                  1u << CFilterPerTypeList::kTypeRole};
+}  // namespace
+
+CFilterPerTypeList::CFilterPerTypeList() : CFilterChoiceList(kRoles, kPerTypeLook) { InitColumnParameters(); }
+
+FilterRowChoice CFilterPerTypeList::ChoiceAt(int row) {
+  const int type = Index(RowDataAt(row).index);
+  return {m_lf[type], m_hf[type], m_notch[type], TRUE};
+}
+
+void CFilterPerTypeList::RebuildRow(int row, int type) {
+  SetTextAt(row, RowText(type, FilterEditedText(m_lf[type]), FilterEditedText(m_hf[type]), NotchChoiceText(m_notch[type])));
+}
+
+void CFilterPerTypeList::StoreNotch(int row, int notch) {
+  const int type = Index(RowDataAt(row).index);
+  m_notch[type] = notch;
+  RebuildRow(row, type);
+}
+
+void CFilterPerTypeList::StoreFilter(int row, bool low, const CString* name) {
+  const int type = Index(RowDataAt(row).index);
+  (low ? m_lf : m_hf)[type] = name ? *name : CString(kFilterNone);
+  RebuildRow(row, type);
+}
 
 void CFilterPerTypeList::SetChanTypeColumn(int width) { AddRoleColumn(kTypeRole, IDS_FILTER_TITLE_TYPE, width); }
 void CFilterPerTypeList::SetLFSetColumn(int width) { AddRoleColumn(kLFRole, IDS_FILTER_TITLE_LF, width); }
@@ -128,11 +165,15 @@ void CFilterPerTypeDlg::FilterListSetup() {
                   {type, position < presentCount ? 1 : 0});
   }
   m_list.SetCurSel(-1);
+  m_list.OnSelChange(-1);
 }
 
 void CFilterPerTypeDlg::OnSelchangeList() {
   CWaitCursor wait;
-  if (m_list.GetCurSel() >= 0) GetDlgItem(IDC_FILTER_PERTYPE_DELETE)->EnableWindow(TRUE);
+  const int row = m_list.GetCurSel();
+  if (row < 0) return;
+  GetDlgItem(IDC_FILTER_PERTYPE_DELETE)->EnableWindow(TRUE);
+  m_list.OnSelChange(row);
 }
 
 void CFilterPerTypeDlg::OnDelete() {
@@ -141,6 +182,7 @@ void CFilterPerTypeDlg::OnDelete() {
                              MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
     const int type = m_list.RowDataAt(row).index;
     m_list.SetTextAt(row, CFilterPerTypeList::RowText(type, kFilterNoText, kFilterNoText, kFilterNoText));
+    m_list.ClearControls();
     m_lf[type] = kFilterNoText;
     m_hf[type] = kFilterNoText;
     m_notch[type] = 0;

@@ -48,7 +48,17 @@ class CFilterPerTypeList : public CFilterChoiceList<CListBox> {
   // A row's four cells: two spaces and the type's name, then the three texts given.
   static CString RowText(int type, const CString& lf, const CString& hf, const CString& notch);
 
+ protected:
+  // The first 32 rows get controls, always enabled; edits go to the list's values of the row's type.
+  bool HasControls(int row) const override { return row >= 0 && row < kFilterTraceTypes - 1; }
+  FilterRowChoice ChoiceAt(int row) override;
+  void StoreNotch(int row, int notch) override;
+  void StoreFilter(int row, bool low, const CString* name) override;
+
  private:
+  // The row's text from the list's values of its type after an edit.
+  void RebuildRow(int row, int type);
+
   // A type outside 0..32 is reported and stands for type 0.
   static int Index(int type);
 
