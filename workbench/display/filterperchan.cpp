@@ -15,7 +15,6 @@ constexpr UINT IDS_FILTER_TITLE_LF = 60129;
 constexpr UINT IDS_FILTER_TITLE_HF = 60128;
 constexpr UINT IDS_FILTER_TITLE_NOTCH = 60127;
 constexpr UINT IDS_FILTER_DELETE_CHANNEL = 60123;
-constexpr UINT IDS_FILTER_WARNING = 22066;
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CFilterPerChanList, CCheckListBox)
@@ -80,19 +79,19 @@ CString CFilterPerChanList::RowText(const FILTER_perCH_WORKBENCH& record, const 
   return text;
 }
 
-BEGIN_MESSAGE_MAP(CFilterPerChanDlg, CDialog)
+BEGIN_MESSAGE_MAP(CFilterPerChanDlg, CFilterChoiceDlg)
   ON_LBN_SELCHANGE(IDC_FILTER_PERCHAN_LIST, OnSelchangeList)
   ON_LBN_DBLCLK(IDC_FILTER_PERCHAN_LIST, OnSelchangeList)
   ON_BN_CLICKED(IDC_FILTER_PERCHAN_DELETE, OnDelete)
   ON_BN_CLICKED(IDC_FILTER_PERCHAN_HELP, OnHelp)
-  ON_WM_HELPINFO()
-  ON_MESSAGE(kCloseMessage, OnPrivateClose)
 END_MESSAGE_MAP()
 
 CFilterPerChanDlg::CFilterPerChanDlg(CWnd* parent, const CString* labels, const UINT* types,
                                      const CString* lfPerType, const CString* hfPerType, const int* notchPerType,
                                      int numChannels)
-    : CDialog(IDD_FILTER_TYPE_DLG2, parent), m_numChannels(std::clamp(numChannels, 0, kFilterMaxChannels)) {
+    : CFilterChoiceDlg(IDD_FILTER_TYPE_DLG2, parent, "WORKBENCH_IDD_FILTER_TYPE_DLG2", IDC_FILTER_PERCHAN_DELETE,
+                       IDS_FILTER_DELETE_CHANNEL),
+      m_numChannels(std::clamp(numChannels, 0, kFilterMaxChannels)) {
   for (int i = 0; i < m_numChannels; ++i) {
     m_labels[i] = labels[i];
     m_types[i] = types[i];
@@ -131,12 +130,12 @@ void CFilterPerChanDlg::GenerateFilterPerChArray() {
 }
 
 void CFilterPerChanDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
+  CFilterChoiceDlg::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_FILTER_PERCHAN_LIST, m_list);
 }
 
 BOOL CFilterPerChanDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CFilterChoiceDlg::OnInitDialog();
   m_list.SetPerChanColumn(11);
   m_list.SetChanNameColumn(13);
   m_list.SetChanTypeColumn(12);
@@ -162,23 +161,13 @@ void CFilterPerChanDlg::FilterListSetup() {
   m_list.OnSelChange(-1);
 }
 
-void CFilterPerChanDlg::OnSelchangeList() {
-  CWaitCursor wait;
-  const int row = m_list.GetCurSel();
-  if (row < 0) return;
-  GetDlgItem(IDC_FILTER_PERCHAN_DELETE)->EnableWindow(TRUE);
-  m_list.OnSelChange(row);
-}
 
 void CFilterPerChanDlg::OnDelete() {
-  const int row = m_list.GetCurSel();
-  if (row < 0) return;
-  if (MessageBox(KvtLoadString(IDS_FILTER_DELETE_CHANNEL), KvtLoadString(IDS_FILTER_WARNING),
-                 MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+  const int row = ConfirmDelete(m_list);
+  if (row >= 0) {
     const int index = m_list.RowDataAt(row).index;
     FILTER_perCH_WORKBENCH& copy = m_list.RecordAt(index);
     m_list.SetTextAt(row, CFilterPerChanList::RowText(copy, kFilterNoText, kFilterNoText, kFilterNoText));
-    m_list.ClearControls();
     m_list.SetCheck(row, 0);
     for (FILTER_perCH_WORKBENCH* r : {&copy, &FilterPerChArray.ElementAt(index)}) {
       r->PerChan = 0;
@@ -186,10 +175,8 @@ void CFilterPerChanDlg::OnDelete() {
       r->HFsel = kFilterNoText;
       r->NotchSel = 0;
     }
-    m_list.SetCurSel(-1);
-    GetDlgItem(IDC_FILTER_PERCHAN_DELETE)->EnableWindow(FALSE);
   }
-  m_list.Invalidate();
+  DeleteDone(m_list, row >= 0);
 }
 
 void CFilterPerChanDlg::OnOK() {
@@ -205,17 +192,8 @@ void CFilterPerChanDlg::OnOK() {
     if (index >= 0 && index < FilterPerChArray.GetSize())
       FilterPerChArray.ElementAt(index).PerChan = m_list.GetCheck(row) ? 1 : 0;
   }
-  CDialog::OnOK();
+  CFilterChoiceDlg::OnOK();
 }
 
-void CFilterPerChanDlg::OnHelp() { HelpFunction(nullptr, "WORKBENCH_IDD_FILTER_TYPE_DLG2"); }
 
-BOOL CFilterPerChanDlg::OnHelpInfo(HELPINFO*) {
-  OnHelp();
-  return TRUE;
-}
 
-LRESULT CFilterPerChanDlg::OnPrivateClose(WPARAM, LPARAM) {
-  EndDialog(IDCANCEL);
-  return 0;
-}

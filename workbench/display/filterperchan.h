@@ -11,6 +11,7 @@
 #include "platform/base/collections.h"
 #include "platform/ui/checklistbox.h"
 #include "platform/ui/dialog.h"
+#include "workbench/display/filterchoicedlg.h"
 #include "workbench/display/filterchoicelist.h"
 
 #define IDD_FILTER_TYPE_DLG2 16622
@@ -71,10 +72,8 @@ class CFilterPerChanList : public CFilterChoiceList<CCheckListBox> {
   int m_numChannels = 0;
 };
 
-class CFilterPerChanDlg : public CDialog {
+class CFilterPerChanDlg : public CFilterChoiceDlg {
  public:
-  static constexpr UINT kCloseMessage = WM_USER + 197;
-
   // The first numChannels (at most 129) labels and trace types of the view's channels, and the per-type
   // low-frequency names, high-frequency names and notch flags (types 0 to 31 taken).
   CFilterPerChanDlg(CWnd* parent, const CString* labels, const UINT* types, const CString* lfPerType,
@@ -94,14 +93,10 @@ class CFilterPerChanDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override { CDialog::OnCancel(); }
   // A row for every record but those of the excluded types, ticked when the record has PerChan set.
   void FilterListSetup();
-  afx_msg void OnSelchangeList();
+  afx_msg void OnSelchangeList() { SelectionChanged(m_list); }
   afx_msg void OnDelete();
-  afx_msg void OnHelp();
-  afx_msg BOOL OnHelpInfo(HELPINFO* info);
-  afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  protected:

@@ -13,7 +13,6 @@ constexpr UINT IDS_FILTER_TITLE_LF = 60129;
 constexpr UINT IDS_FILTER_TITLE_HF = 60128;
 constexpr UINT IDS_FILTER_TITLE_NOTCH = 60127;
 constexpr UINT IDS_FILTER_DELETE_TYPE = 60122;
-constexpr UINT IDS_FILTER_WARNING = 22066;
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CFilterPerTypeList, CListBox)
@@ -83,18 +82,17 @@ CString CFilterPerTypeList::RowText(int type, const CString& lf, const CString& 
   return text;
 }
 
-BEGIN_MESSAGE_MAP(CFilterPerTypeDlg, CDialog)
+BEGIN_MESSAGE_MAP(CFilterPerTypeDlg, CFilterChoiceDlg)
   ON_LBN_SELCHANGE(IDC_FILTER_PERTYPE_LIST, OnSelchangeList)
   ON_LBN_DBLCLK(IDC_FILTER_PERTYPE_LIST, OnSelchangeList)
   ON_BN_CLICKED(IDC_FILTER_PERTYPE_DELETE, OnDelete)
   ON_BN_CLICKED(IDC_FILTER_PERTYPE_HELP, OnHelp)
-  ON_WM_HELPINFO()
-  ON_MESSAGE(kCloseMessage, OnPrivateClose)
 END_MESSAGE_MAP()
 
 CFilterPerTypeDlg::CFilterPerTypeDlg(CWnd* parent, const CString* lf, const CString* hf, const int* notch,
                                      const int* presentTypes)
-    : CDialog(IDD_FILTER_TYPE_DLG1, parent) {
+    : CFilterChoiceDlg(IDD_FILTER_TYPE_DLG1, parent, "WORKBENCH_IDD_FILTER_TYPE_DLG1", IDC_FILTER_PERTYPE_DELETE,
+                       IDS_FILTER_DELETE_TYPE) {
   for (int type = 0; type < kFilterTraceTypes; ++type) {
     m_lf[type] = lf[type];
     m_hf[type] = hf[type];
@@ -137,12 +135,12 @@ void CFilterPerTypeDlg::BuildChanTypeArray() {
 }
 
 void CFilterPerTypeDlg::DoDataExchange(CDataExchange* pDX) {
-  CDialog::DoDataExchange(pDX);
+  CFilterChoiceDlg::DoDataExchange(pDX);
   DDX_Control(pDX, IDC_FILTER_PERTYPE_LIST, m_list);
 }
 
 BOOL CFilterPerTypeDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
+  CFilterChoiceDlg::OnInitDialog();
   m_list.SetChanTypeColumn(12);
   m_list.SetLFSetColumn(14);
   m_list.SetHFSetColumn(14);
@@ -168,31 +166,20 @@ void CFilterPerTypeDlg::FilterListSetup() {
   m_list.OnSelChange(-1);
 }
 
-void CFilterPerTypeDlg::OnSelchangeList() {
-  CWaitCursor wait;
-  const int row = m_list.GetCurSel();
-  if (row < 0) return;
-  GetDlgItem(IDC_FILTER_PERTYPE_DELETE)->EnableWindow(TRUE);
-  m_list.OnSelChange(row);
-}
 
 void CFilterPerTypeDlg::OnDelete() {
-  const int row = m_list.GetCurSel();
-  if (row >= 0 && MessageBox(KvtLoadString(IDS_FILTER_DELETE_TYPE), KvtLoadString(IDS_FILTER_WARNING),
-                             MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+  const int row = ConfirmDelete(m_list);
+  if (row >= 0) {
     const int type = m_list.RowDataAt(row).index;
     m_list.SetTextAt(row, CFilterPerTypeList::RowText(type, kFilterNoText, kFilterNoText, kFilterNoText));
-    m_list.ClearControls();
     m_lf[type] = kFilterNoText;
     m_hf[type] = kFilterNoText;
     m_notch[type] = 0;
     m_list.SetLFselPerTypeAt(type, kFilterNoText);
     m_list.SetHFselPerTypeAt(type, kFilterNoText);
     m_list.SetNotchSelPerTypeAt(type, 0);
-    m_list.SetCurSel(-1);
-    GetDlgItem(IDC_FILTER_PERTYPE_DELETE)->EnableWindow(FALSE);
   }
-  m_list.Invalidate();
+  DeleteDone(m_list, row >= 0);
 }
 
 void CFilterPerTypeDlg::OnOK() {
@@ -201,17 +188,8 @@ void CFilterPerTypeDlg::OnOK() {
     m_hf[type] = m_list.GetHFselPerTypeAt(type);
     m_notch[type] = m_list.GetNotchSelPerTypeAt(type);
   }
-  CDialog::OnOK();
+  CFilterChoiceDlg::OnOK();
 }
 
-void CFilterPerTypeDlg::OnHelp() { HelpFunction(nullptr, "WORKBENCH_IDD_FILTER_TYPE_DLG1"); }
 
-BOOL CFilterPerTypeDlg::OnHelpInfo(HELPINFO*) {
-  OnHelp();
-  return TRUE;
-}
 
-LRESULT CFilterPerTypeDlg::OnPrivateClose(WPARAM, LPARAM) {
-  EndDialog(IDCANCEL);
-  return 0;
-}

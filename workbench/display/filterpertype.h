@@ -9,6 +9,7 @@
 
 #include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
+#include "workbench/display/filterchoicedlg.h"
 #include "workbench/display/filterchoicelist.h"
 
 #define IDD_FILTER_TYPE_DLG1 16621
@@ -67,10 +68,8 @@ class CFilterPerTypeList : public CFilterChoiceList<CListBox> {
   int m_notch[kFilterTraceTypes] = {};
 };
 
-class CFilterPerTypeDlg : public CDialog {
+class CFilterPerTypeDlg : public CFilterChoiceDlg {
  public:
-  static constexpr UINT kCloseMessage = WM_USER + 197;
-
   // The per-type low-frequency names, high-frequency names and notch flags and the present types, each
   // 33 entries indexed by trace type (the present types a list ended by -1).
   CFilterPerTypeDlg(CWnd* parent, const CString* lf, const CString* hf, const int* notch, const int* presentTypes);
@@ -90,14 +89,10 @@ class CFilterPerTypeDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
-  void OnCancel() override { CDialog::OnCancel(); }
   // A row for each of the first 32 types of the order that the list shows.
   void FilterListSetup();
-  afx_msg void OnSelchangeList();
+  afx_msg void OnSelchangeList() { SelectionChanged(m_list); }
   afx_msg void OnDelete();
-  afx_msg void OnHelp();
-  afx_msg BOOL OnHelpInfo(HELPINFO* info);
-  afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commons/wndarray.h"
+#include "filtertest.h"
 #include "platform/ui/controlextra.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/frame.h"
@@ -50,8 +51,7 @@ class FilterBar : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     uitest::TakeUnexpectedDialogs();
-    m_savedFilters = *CFilterSet::GetInstance();
-    SetFilters({{"HP 0,5", 2}, {"TP 70", 1}, {"BP 1-30", 3}, {"TP 35", 1}, {"BS 50", 4}, {"Frei", 0}});
+    filtertest::FilterSetScope::Set({{"HP 0,5", 2}, {"TP 70", 1}, {"BP 1-30", 3}, {"TP 35", 1}, {"BS 50", 4}, {"Frei", 0}});
     frame = new CFrameWnd;
     ASSERT_TRUE(frame->Create(nullptr, "Befund", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 500)));
     frame->EnableDocking(CBRS_ALIGN_ANY);
@@ -63,18 +63,8 @@ class FilterBar : public testing::Test {
   void TearDown() override {
     if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
     uitest::PumpMessages();
-    *CFilterSet::GetInstance() = m_savedFilters;
     uitest::ClearScripts();
     EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-  }
-  static void SetFilters(const std::vector<std::pair<const char*, WORD>>& filters) {
-    CFilterSet* set = CFilterSet::GetInstance();
-    set->DeleteAll();
-    for (const auto& [name, type] : filters) {
-      CFilter* filter = set->AddNew();
-      filter->SetName(name);
-      filter->SetFilterType(type);
-    }
   }
   // The channels' types, the per-type choice (type t: LF lf[t], HF hf[t], notch on for odd t unless given)
   // and the selected entry, handed over as the view does; the bar enabled when it lists a type.
@@ -95,7 +85,7 @@ class FilterBar : public testing::Test {
   std::vector<std::string> Items(int id) const { return Strings(driver->Items(id)); }
   std::string Shown(int id) const { return driver->Text(id).GetString(); }
 
-  CFilterSet m_savedFilters;
+  filtertest::FilterSetScope m_filters;
   CResourceModuleScope resources{WorkbenchGetLibInstance()};
   CFrameWnd* frame = nullptr;
   RecordingView& view = *new RecordingView;  // goes with its window
@@ -188,7 +178,7 @@ TEST_F(FilterBar, EachChangeSendsTheViewItsNotification) {
   EXPECT_EQ(Shown(IDC_FILTERBAR_HF), "TP 70");
   EXPECT_TRUE(view.Take().empty());
   // Lists holding "---" alone: the choice "---" is stored and nothing is sent; the notch still sends.
-  SetFilters({});
+  filtertest::FilterSetScope::Set({});
   Load({1, 8});
   view.Take();
   driver->Select(IDC_FILTERBAR_LF, 0);

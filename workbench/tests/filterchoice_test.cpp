@@ -9,6 +9,7 @@
 
 #include "bedrock/bedrockmodule.h"
 #include "dialogtest.h"
+#include "filtertest.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
 #include "platform/base/exceptions.h"
@@ -168,17 +169,8 @@ TEST(FilterChoiceTexts, NoneShowsAsDashesAndTheNotchAsAn) {
 
 namespace {
 
-class TestPerChanDlg : public CFilterPerChanDlg {
- public:
-  using CFilterPerChanDlg::CFilterPerChanDlg;
-  CFilterPerChanList& List() { return m_list; }
-};
-
-class TestPerTypeDlg : public CFilterPerTypeDlg {
- public:
-  using CFilterPerTypeDlg::CFilterPerTypeDlg;
-  CFilterPerTypeList& List() { return m_list; }
-};
+using filtertest::TestPerChanDlg;
+using filtertest::TestPerTypeDlg;
 
 struct Row {
   std::string text;

@@ -12,6 +12,7 @@
 
 #include "bedrock/assertion.h"
 #include "dialogtest.h"
+#include "filtertest.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
@@ -45,17 +46,9 @@ class TestList : public LIST {
   }
 };
 
-class TestPerChanDlg : public CFilterPerChanDlg {
- public:
-  using CFilterPerChanDlg::CFilterPerChanDlg;
-  CFilterPerChanList& List() { return m_list; }
-};
-
-class TestPerTypeDlg : public CFilterPerTypeDlg {
- public:
-  using CFilterPerTypeDlg::CFilterPerTypeDlg;
-  CFilterPerTypeList& List() { return m_list; }
-};
+using filtertest::FilterSetScope;
+using filtertest::TestPerChanDlg;
+using filtertest::TestPerTypeDlg;
 
 FILTER_perCH_WORKBENCH Record(const char* label, int type, const char* lf, const char* hf, int notch, int inMontage) {
   return {label, type, 1, lf, hf, notch, inMontage};
@@ -67,8 +60,7 @@ class FilterList : public wbtest::DialogTest {
     wbtest::DialogTest::SetUp();
     g_reports.clear();
     m_previousHook = KvtSetAssertHook(RecordReport);
-    m_savedFilters = *CFilterSet::GetInstance();
-    SetFilters({{"HP 0,5", 2}, {"TP 70", 1}, {"BP 1-30", 3}, {"hp 1", 2}, {"TP 35", 1}, {"BS 50", 4}, {"Frei", 0}});
+    FilterSetScope::Set({{"HP 0,5", 2}, {"TP 70", 1}, {"BP 1-30", 3}, {"hp 1", 2}, {"TP 35", 1}, {"BS 50", 4}, {"Frei", 0}});
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 420), nullptr, 0));
     LOGFONT logFont{};
     logFont.lfHeight = -11;
@@ -80,18 +72,8 @@ class FilterList : public wbtest::DialogTest {
       if (list->GetSafeHwnd()) list->DestroyWindow();
     host.DestroyWindow();
     uitest::PumpMessages();
-    *CFilterSet::GetInstance() = m_savedFilters;
     KvtSetAssertHook(m_previousHook);
     wbtest::DialogTest::TearDown();
-  }
-  static void SetFilters(const std::vector<std::pair<const char*, WORD>>& filters) {
-    CFilterSet* set = CFilterSet::GetInstance();
-    set->DeleteAll();
-    for (const auto& [name, type] : filters) {
-      CFilter* filter = set->AddNew();
-      filter->SetName(name);
-      filter->SetFilterType(type);
-    }
   }
   // The list box made first and then bound to the list object, as a dialog's data exchange binds it: the
   // object sees its frame computed only once the font is set.
@@ -155,7 +137,7 @@ class FilterList : public wbtest::DialogTest {
   static std::string Shown(CWnd& list, int id) { return uitest::DialogDriver(list.m_hWnd).Text(id).GetString(); }
 
   KvtAssertHook m_previousHook = nullptr;
-  CFilterSet m_savedFilters;
+  FilterSetScope m_filters;
   CWnd host;
   CFont font;
   TestList<CFilterPerChanList> perChan;
@@ -226,7 +208,7 @@ TEST_F(FilterList, PerChannelControlsOverTheSelectedRowAndItsEdits) {
 }
 
 TEST_F(FilterList, EmptyFilterSetOffersDashesAlone) {
-  SetFilters({});
+  FilterSetScope::Set({});
   MakePerChan({Record("Fp1", 1, "HP 0,5", "TP 70", 0, 1)}, {1});
   EXPECT_EQ(Items(perChan, IDC_FILTER_PERCHAN_LF), (std::vector<std::string>{"---"}));
   EXPECT_EQ(Items(perChan, IDC_FILTER_PERCHAN_HF), (std::vector<std::string>{"---"}));
