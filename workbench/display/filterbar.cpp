@@ -210,7 +210,7 @@ void CFilterlDlgBar::EnableControls(BOOL enable) {
 
 void CFilterlDlgBar::ShowNotch(int notch) {
   m_nNotch = notch;
-  if (CButton* box = static_cast<CButton*>(GetDlgItem(IDC_FILTERBAR_NOTCH))) box->SetCheck(notch);
+  if (GetDlgItem(IDC_FILTERBAR_NOTCH)) CheckDlgButton(IDC_FILTERBAR_NOTCH, static_cast<UINT>(notch));
 }
 
 void CFilterlDlgBar::EnableFilterToolbar(BOOL enable) {
@@ -293,8 +293,7 @@ void CFilterlDlgBar::OnSelchangeHF() {
 }
 
 void CFilterlDlgBar::OnNotchClicked() {
-  const CButton* box = static_cast<CButton*>(GetDlgItem(IDC_FILTERBAR_NOTCH));
-  m_nNotch = box ? box->GetCheck() : 0;
+  m_nNotch = static_cast<int>(IsDlgButtonChecked(IDC_FILTERBAR_NOTCH));
   const int type = SelectedType();
   if (type >= 0) m_nNotchSelPerType[type] = m_nNotch;
   Notify(0, 1);
@@ -305,8 +304,7 @@ void CFilterlDlgBar::UpDateComboBoxPerType() {
   if (type < 0) return;
   if (SelectedText(m_cbLF) != m_strLFselPerType[type] && m_cbLF.GetCount() > 0) SelectName(m_cbLF, m_strLFselPerType[type]);
   if (SelectedText(m_cbHF) != m_strHFselPerType[type] && m_cbHF.GetCount() > 0) SelectName(m_cbHF, m_strHFselPerType[type]);
-  const CButton* box = static_cast<CButton*>(GetDlgItem(IDC_FILTERBAR_NOTCH));
-  if (box && m_nNotchSelPerType[type] != box->GetCheck()) ShowNotch(m_nNotchSelPerType[type]);
+  if (m_nNotchSelPerType[type] != static_cast<int>(IsDlgButtonChecked(IDC_FILTERBAR_NOTCH))) ShowNotch(m_nNotchSelPerType[type]);
 }
 
 // ---- The dialogs ----
