@@ -197,36 +197,30 @@ void CChannelBar::SetHighlightIndex(int index) {
 void CChannelBar::SetBigFontFlag(int bigFont) {
   m_bBigFont = bigFont;
   if (!m_hWnd) return;
+  LayOutAgain();
+  InvalidateRect(&m_rcTime);
+}
+
+void CChannelBar::LayOutAgain() {
   CalcFixedLayout(FALSE, FALSE);
   if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
-  InvalidateRect(&m_rcTime);
   if (m_pOwner) m_pOwner->Invalidate();
 }
 
-void CChannelBar::SetRealTime(const CSDateTime& time) {
-  const int changed = !m_bRealTime;
-  m_strTime = time.AsString(2);
-  m_bRealTime = 1;
-  if (!m_hWnd) return;
-  if (changed) {
-    CalcFixedLayout(FALSE, FALSE);
-    if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
-    if (m_pOwner) m_pOwner->Invalidate();
-  }
-  InvalidateRect(&m_rcTime);
-}
+void CChannelBar::SetRealTime(const CSDateTime& time) { SetTimeText(time.AsString(2), 1); }
 
 void CChannelBar::SetElapsedTime(const CSTimeSpan& span) {
-  const int changed = m_bRealTime;
-  m_strTime = KvtLoadString(IDS_CHANBAR_ELAPSED_PREFIX);
-  m_strTime += span.AsString(6);
-  m_bRealTime = 0;
+  CString text = KvtLoadString(IDS_CHANBAR_ELAPSED_PREFIX);
+  text += span.AsString(6);
+  SetTimeText(text, 0);
+}
+
+void CChannelBar::SetTimeText(const CString& text, int realTime) {
+  const int changed = m_bRealTime != realTime;
+  m_strTime = text;
+  m_bRealTime = realTime;
   if (!m_hWnd) return;
-  if (changed) {
-    CalcFixedLayout(FALSE, FALSE);
-    if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
-    if (m_pOwner) m_pOwner->Invalidate();
-  }
+  if (changed) LayOutAgain();
   InvalidateRect(&m_rcTime);
 }
 

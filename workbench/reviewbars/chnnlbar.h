@@ -94,6 +94,13 @@ struct SChannelBarChannel {
   int bIncluded = 0;  // shown in the montage the bar derived by re-referencing
 };
 
+// Create takes the bar's own arguments and hides the window's on purpose, as the framework's bars do;
+// clang's warning about that is silenced for this class only.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 class CChannelBar : public CControlBar {
  public:
   CChannelBar();
@@ -200,6 +207,10 @@ class CChannelBar : public CControlBar {
   void DrawInsertionLine(int y);
   void EndDrag();
   void ShowTimeMenu(CPoint point);
+  // Shows the text in the time field; a change between clock and elapsed time lays the frame out again.
+  void SetTimeText(const CString& text, int realTime);
+  // Computes the layout again, has the frame lay out its bars and repaints the owner.
+  void LayOutAgain();
   void CreateFonts();
   COLORREF BackgroundColor() const;
   COLORREF TextColor() const;
@@ -292,6 +303,10 @@ class CChannelBar : public CControlBar {
   // Cleared by the destructor: a handler that sent a notification learns whether the bar still exists.
   std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // An owner-drawn channel list: texts in every column but the last, which shows a colour (its field is the
 // colour value in decimal) as a swatch.
