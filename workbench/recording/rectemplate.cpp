@@ -2,20 +2,15 @@
 
 #include "archivist/catalog/database/quilmaramodes.h"
 #include "bedrock/assertion.h"
-#include "bedrock/userroot.h"
-#include "commons/commonsutil.h"
-#include "commons/profile.h"
 #include "wavestore/model/elecgroup.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/recording/biocaldefaults.h"
 
 namespace {
 
 constexpr const char* kUnit = "RecTemplate";
-
-// The bio-calibration defaults in the template folder, version 1.0.
-constexpr const char* kBioCalibrationFile = "Biocalibration.Ini";
 
 // The default annotation buttons: the Workbench string of the text and the key.
 struct Button {
@@ -86,7 +81,7 @@ CSDateTime ParseDateTime(const CString& date, const CString& time) {
 CRecordingTemplate::CRecordingTemplate(const char* templateFileName) : m_strTemplateFileName(templateFileName) {
   m_dwFilterKey = kFixedFilterBits;
   m_nFilterMode = 0;
-  ReadBioCalibrationDefaults();
+  biocaldefaults::Read(m_bioCalibration);
   m_bioCalibrationColor = 33023;
   m_bDVContinuous = 0;
   m_bDVEnabled = 0;
@@ -97,24 +92,6 @@ CRecordingTemplate::CRecordingTemplate(const char* templateFileName) : m_strTemp
 }
 
 CRecordingTemplate::~CRecordingTemplate() { delete m_pMontage; }
-
-void CRecordingTemplate::ReadBioCalibrationDefaults() {
-  const CString path = CString(KvtGetUserPath()) + kBioCalibrationFile;
-  // A file of another major version is replaced by one holding only its version section: no texts.
-  VerifyIniFileVersion(path, 1, 0, 0);
-  CFileProfile profile;
-  if (!profile.Open(path, 1)) return;
-  int count = 0;
-  profile.Read("Parameters", "Number of BioCalibration", count, 0);
-  for (int i = 1; i <= count; ++i) {
-    CString key;
-    key.Format("BC%d", i);
-    CString text;
-    profile.Read("BioCalibration Strings", key, text);
-    m_bioCalibration.Add(text);
-  }
-  profile.Close();
-}
 
 int CRecordingTemplate::SetToDefault() {
   const UINT mode = m_nQuilmaraMode;

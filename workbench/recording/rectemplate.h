@@ -44,7 +44,8 @@ class CRecordingTemplate : public CObject {
   static constexpr int kMaxListText = 40;
 
   // The template named so, with the defaults of the current application mode; the bio-calibration texts
-  // come from "Biocalibration.Ini" in the template folder. The full path stays empty until the owner sets it.
+  // are the defaults of "Biocalibration.Ini" in the template folder (biocaldefaults.h). The full path stays
+  // empty until the owner sets it.
   explicit CRecordingTemplate(const char* templateFileName);
   // Deletes the montage copy.
   ~CRecordingTemplate() override;
@@ -234,8 +235,6 @@ class CRecordingTemplate : public CObject {
 
   // Sets the list to the source's length, each text cut to 40 characters.
   static void SetCutList(CStringArray& list, const CStringArray& source);
-  // Reads the bio-calibration defaults from "Biocalibration.Ini" in the template folder.
-  void ReadBioCalibrationDefaults();
   // The index of the first setting of that name (exact comparison), -1 when there is none.
   int FindProcessor(const char* name) const;
   // The montage copy of Copy: the source's electrodes and groups in order and its first recording montage.

@@ -187,6 +187,8 @@ TEST_F(RecTemplate, ReadsTheBioCalibrationDefaults) {
        "[BioCalibration Strings]\r\nBC1=Augen zu\r\n",
        {}},
       {"no file", nullptr, {}},
+      {"a count the file cannot hold",
+       "[Version]\r\nMajor=1\r\nMinor=0\r\n[Parameters]\r\nNumber of BioCalibration=2000000000\r\n", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
