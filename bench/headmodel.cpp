@@ -86,7 +86,8 @@ void HeadFrame(benchmark::State& state) {
     return;
   }
   ID3DXBuffer* code = nullptr;
-  if (D3DXAssembleShaderFromFile(testsupport::SourcePath("standins/headmodel/brain.vsh").c_str(), nullptr, nullptr, 0, &code, nullptr) != D3D_OK) {
+  if (D3DXAssembleShaderFromFile(testsupport::SourcePath("standins/headmodel/brain.vsh").c_str(), nullptr, nullptr, 0,
+                                 &code, nullptr) != D3D_OK) {
     state.SkipWithError("no program");
     return;
   }

@@ -95,7 +95,9 @@ TEST_F(DbSourceInfo, TheLocalServerIsDecidedOnTheWholeHostName) {
 TEST_F(DbSourceInfo, LoginTimeoutIsWrittenOnceAndReadAtTheNextStart) {
   auto run = [] {
     std::string output;
-    EXPECT_TRUE(testsupport::RunProgram({testsupport::BuildProgram("archivist_logintimeout_helper"), bedrock::ModuleFolder()}, &output).Succeeded());
+    EXPECT_TRUE(testsupport::RunProgram(
+                    {testsupport::BuildProgram("archivist_logintimeout_helper"), bedrock::ModuleFolder()}, &output)
+                    .Succeeded());
     return output;
   };
   EXPECT_EQ(run(), "-1\n");

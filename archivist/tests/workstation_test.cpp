@@ -104,7 +104,8 @@ TEST(Workstation, TheRecorderIsFoundInAnotherProcess) {
     testsupport::ChildProcess recorder;
     ASSERT_TRUE(recorder.Start([&] {
       std::string output;
-      return testsupport::RunProgram({testsupport::BuildProgram("platform_ui_remotewnd_helper"), c.title}, &output).Succeeded() ? 0 : 1;
+      const std::string helper = testsupport::BuildProgram("platform_ui_remotewnd_helper");
+      return testsupport::RunProgram({helper, c.title}, &output).Succeeded() ? 0 : 1;
     }));
     ASSERT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) != nullptr; }, 15000));
     EXPECT_EQ(CTools::IsRecorderRunning(), c.found);

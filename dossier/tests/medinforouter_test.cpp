@@ -43,7 +43,8 @@ class RouterTest : public ::testing::Test {
       ASSERT_TRUE(CopyFile(testsupport::BuildPath(std::string("testplugins/") + plugin).c_str(),
                            (plugins_ + "/" + plugin).c_str(), FALSE));
     }
-    ASSERT_TRUE(CopyFile(testsupport::BuildPath("mir/MIRStandIn.so").c_str(), (plugins_ + "/MIRStandIn.so").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFile(testsupport::BuildPath("mir/MIRStandIn.so").c_str(), (plugins_ + "/MIRStandIn.so").c_str(), FALSE));
     patients_ = folder_ / "patients.ini";
     std::ofstream(patients_) << "[Repository]\r\nExportFolder=" << (folder_ / "exports")
                              << "\r\n[4711]\r\nLastName=M\xFCller\r\nFirstName=Anna\r\nBirthDate=1961-02-03\r\n"

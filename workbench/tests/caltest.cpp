@@ -130,8 +130,9 @@ bool RecordingExists(const std::string& name) {
 }
 
 void WriteHwSetup(const std::string& extraLines) {
-  testsupport::WriteBytes(wbtest::Templates() + "hwsetup.ini",
-                          "[Device Information]\r\nADC DLL=" + testsupport::BuildLibrary("simacq") + "\r\n" + extraLines);
+  testsupport::WriteBytes(
+      wbtest::Templates() + "hwsetup.ini",
+      "[Device Information]\r\nADC DLL=" + testsupport::BuildLibrary("simacq") + "\r\n" + extraLines);
 }
 
 }  // namespace caltest

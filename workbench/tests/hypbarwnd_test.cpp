@@ -546,7 +546,8 @@ TEST_F(HypBar, PictureOfANight) {
   plot.width = whole.width;
   plot.height = whole.height - top;
   plot.pixels.assign(whole.pixels.begin() + static_cast<long>(top) * whole.width, whole.pixels.end());
-  const uitest::PictureComparison compared = uitest::ComparePicture(plot, testsupport::SourcePath("workbench/tests/pictures/hypnogram_bar.png"));
+  const uitest::PictureComparison compared =
+      uitest::ComparePicture(plot, testsupport::SourcePath("workbench/tests/pictures/hypnogram_bar.png"));
   EXPECT_TRUE(compared.equal) << compared.message;
   EXPECT_EQ(g_asserts, 0);
 }

@@ -106,8 +106,8 @@ TEST(ResourceSearch, ModulesOfTheChainDefineNoStringIdTwice) {
 // A program of its own, whose string table shares the id 22100 with Workbench's.
 TEST(ResourceSearch, TheProgramsTextsComeFirstThenWorkbenchs) {
   std::string output, errors;
-  const testsupport::ChildEnd end =
-      testsupport::RunProgram({testsupport::BuildProgram("workbench_stringchain_helper")}, &output, &errors, {"QT_QPA_PLATFORM=offscreen"});
+  const testsupport::ChildEnd end = testsupport::RunProgram({testsupport::BuildProgram("workbench_stringchain_helper")},
+                                                            &output, &errors, {"QT_QPA_PLATFORM=offscreen"});
   ASSERT_TRUE(end.Succeeded()) << errors;
   std::map<std::string, std::vector<std::string>> shown;
   size_t start = 0;

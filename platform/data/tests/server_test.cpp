@@ -85,7 +85,8 @@ TEST_F(ServerTest, ServerStoppedUnderAConnectionGivesTheBrokenLinkCodeOnce) {
   // A private cluster, so that stopping it disturbs no other test: a copy of the shared one's fresh state.
   std::string cluster = m_temp + "/cluster";
   chmod(m_temp.c_str(), 0711);  // the server's user must reach its folder
-  ASSERT_TRUE(testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "start", cluster, m_cluster}).Succeeded());
+  ASSERT_TRUE(testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "start", cluster, m_cluster})
+                  .Succeeded());
   Connection c;
   c.Open(dbtest::PgConnectionString(cluster, "postgres"));
   Recordset set;

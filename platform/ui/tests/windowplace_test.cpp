@@ -978,8 +978,8 @@ TEST(WindowPlaceX11, PlacementReachesTheXServer) {
   }
   ASSERT_EQ(stat(socket.c_str(), &info), 0) << "no X server on " << name;
   std::string out, errors;
-  const testsupport::ChildEnd end = testsupport::RunProgram({testsupport::BuildProgram("platform_ui_x11place_helper")}, &out, &errors,
-                                                            {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"});
+  const testsupport::ChildEnd end = testsupport::RunProgram({testsupport::BuildProgram("platform_ui_x11place_helper")},
+                                                            &out, &errors, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"});
   server.Kill(SIGTERM);
   EXPECT_TRUE(end.exited && end.status == 0) << out << errors;
   EXPECT_NE(out.find("ok restored to the normal rectangle"), std::string::npos) << out;
