@@ -123,9 +123,7 @@ class OwnCluster {
     if (const char* shared = std::getenv("QM_TEST_PGCLUSTER"); shared && *shared) argv.push_back(shared);
     return testsupport::RunProgram(argv).Succeeded();
   }
-  bool Stop() const {
-    return testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "stop", m_folder}).Succeeded();
-  }
+  bool Stop() const { return testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "stop", m_folder}).Succeeded(); }
   const std::string& Folder() const { return m_folder; }
   std::string Password() const {
     std::ifstream in(m_folder + "/password");
