@@ -165,6 +165,8 @@ class CDvFrameIndexFile : public CDvFrameIndex {
   int GetFrameAt(int i) const { return GetItemAt(i).frame; }
   int GetSectPosAt(int i) const { return GetItemAt(i).sectPos; }
   SFrameTime GetItemAt(int i) const;
+  // The anchors in place, GetSize() of them; valid until the index changes.
+  const SFrameTime* GetItems() const { return m_entries.GetData(); }
   void ReplaceItemAt(int i, SFrameTime item);
   void DeleteItemAt(int i);
   double GetFrameRate() const { return 1.0 / m_period; }

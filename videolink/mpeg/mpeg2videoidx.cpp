@@ -79,92 +79,59 @@ BOOL CMpeg2VideoIdx::Prepare() {
   m_usable = m_index.GetSize();
   if (m_usable < 3) return FALSE;
   const int lastPos = m_index.GetSectPosAt(m_usable - 1);
-  if (lastPos == DVSECT_END) return TRUE;
   if (lastPos == DVSECT_BEGIN) {
     // A section begun but not yet recorded.
     --m_usable;
-    return m_index.GetSectPosAt(m_usable - 1) == DVSECT_END;
-  }
-  if (lastPos == DVSECT_INSIDE) {
+    if (m_index.GetSectPosAt(m_usable - 1) != DVSECT_END) return FALSE;
+  } else if (lastPos == DVSECT_INSIDE) {
     // The recording was cut short: its last anchor closes the section.
     SFrameTime last = m_index.GetItemAt(m_usable - 1);
     last.sectPos = DVSECT_END;
     m_index.ReplaceItemAt(m_usable - 1, last);
-    return TRUE;
+  } else if (lastPos != DVSECT_END) {
+    return FALSE;
   }
-  return FALSE;
+  m_anchors = std::span<const SFrameTime>(m_index.GetItems(), static_cast<size_t>(m_usable));
+  // A section begins at an anchor of position 0 and ends at the next anchor of position 2.
+  size_t next = 0;
+  for (;;) {
+    while (next < m_anchors.size() && m_anchors[next].sectPos != DVSECT_BEGIN) ++next;
+    if (next >= m_anchors.size()) break;
+    const LONGLONG begin = m_anchors[next++].frame;
+    while (next < m_anchors.size() && m_anchors[next].sectPos != DVSECT_END) ++next;
+    if (next >= m_anchors.size()) break;
+    const LONGLONG end = m_anchors[next++].frame;
+    m_sections.push_back(Section{begin, end, m_frameCount});
+    m_frameCount += end - begin + 1;
+  }
+  return TRUE;
 }
 
-namespace {
-
-// The closed sections of the usable anchors, first to last, with the running total of the frames of the
-// sections passed.
-class Sections {
- public:
-  Sections(CDvFrameIndexFile& index, int usable) : m_index(index), m_usable(usable) {}
-  bool Next() {
-    if (m_begin >= 0) m_total += m_endFrame - m_beginFrame + 1;
-    while (m_next < m_usable && m_index.GetSectPosAt(m_next) != DVSECT_BEGIN) ++m_next;
-    if (m_next >= m_usable) return false;
-    m_begin = m_next++;
-    while (m_next < m_usable && m_index.GetSectPosAt(m_next) != DVSECT_END) ++m_next;
-    if (m_next >= m_usable) return false;
-    m_beginFrame = m_index.GetFrameAt(m_begin);
-    m_endFrame = m_index.GetFrameAt(m_next++);
-    return true;
-  }
-  LONGLONG Begin() const { return m_beginFrame; }
-  LONGLONG End() const { return m_endFrame; }
-  // Frames of the sections before the current one.
-  LONGLONG Before() const { return m_total; }
-
- private:
-  CDvFrameIndexFile& m_index;
-  int m_usable;
-  int m_next = 0;
-  int m_begin = -1;
-  LONGLONG m_beginFrame = 0;
-  LONGLONG m_endFrame = 0;
-  LONGLONG m_total = 0;
-};
-
-}  // namespace
-
-LONGLONG CMpeg2VideoIdx::GetFrameCount() {
-  Sections sections(m_index, m_usable);
-  while (sections.Next()) {
-  }
-  return sections.Before();
-}
+LONGLONG CMpeg2VideoIdx::GetFrameCount() { return m_frameCount; }
 
 LONGLONG CMpeg2VideoIdx::FileFrameToVideoFrame(LONGLONG fileFrame, int file) {
-  Sections sections(m_index, m_usable);
-  while (sections.Next())
-    if (sections.Begin() <= fileFrame && fileFrame <= sections.End())
-      return sections.Before() + fileFrame - sections.Begin();
-  return m_index.GetFrameAt(m_usable - 1) + sections.Before();
+  for (const Section& s : m_sections)
+    if (s.begin <= fileFrame && fileFrame <= s.end) return s.before + fileFrame - s.begin;
+  return m_anchors.back().frame + m_frameCount;
 }
 
 LONGLONG CMpeg2VideoIdx::VideoFrameToFileFrame(LONGLONG videoFrame, int* file) {
   if (file != nullptr) *file = 0;
-  Sections sections(m_index, m_usable);
-  while (sections.Next()) {
-    const LONGLONG before = sections.Before();
-    if (before <= videoFrame && videoFrame <= before + sections.End() - sections.Begin())
-      return videoFrame - before + sections.Begin();
-  }
-  return sections.Before() - 1;
+  for (const Section& s : m_sections)
+    if (s.before <= videoFrame && videoFrame <= s.before + s.end - s.begin) return videoFrame - s.before + s.begin;
+  return m_frameCount - 1;
 }
 
 // Counted from the anchor before n at the frame rate; the anchor itself when n is its frame.
 CSDateTime CMpeg2VideoIdx::FileFrameTime(LONGLONG n) {
   const double rate = m_index.GetFrameRate();
-  SFrameTime previous = m_index.GetItemAt(0);
-  for (int i = 1; i < m_usable; ++i) {
-    const SFrameTime e = m_index.GetItemAt(i);
+  for (size_t i = 1; i < m_anchors.size(); ++i) {
+    const SFrameTime& e = m_anchors[i];
     if (e.frame == n) return e.GetTime();
-    if (e.frame > n) return previous.GetTime() + CSTimeSpan((static_cast<double>(n) - previous.frame) / rate);
-    previous = e;
+    if (e.frame > n) {
+      const SFrameTime& previous = m_anchors[i - 1];
+      return previous.GetTime() + CSTimeSpan((static_cast<double>(n) - previous.frame) / rate);
+    }
   }
   KVT_ASSERT(FALSE, kUnit);
   return CSDateTime();
@@ -174,12 +141,14 @@ CSDateTime CMpeg2VideoIdx::FileFrameTime(LONGLONG n) {
 // section, to the nearest frame elsewhere inside one.
 LONGLONG CMpeg2VideoIdx::FileFrameAt(CSDateTime t) {
   const double rate = m_index.GetFrameRate();
-  SFrameTime previous = m_index.GetItemAt(0);
-  for (int i = 1; i < m_usable; ++i) {
-    const SFrameTime e = m_index.GetItemAt(i);
-    if (e.GetTime() == t) return e.frame;
-    if (e.GetTime() > t) {
-      const double frames = (t.GetValue() - previous.time) * rate;
+  const double value = t.GetValue();
+  for (size_t i = 1; i < m_anchors.size(); ++i) {
+    const SFrameTime& e = m_anchors[i];
+    // The suite's equality of times allows a tenth of a millisecond; only near the anchor is it asked.
+    if (e.time >= value - 0.001 && e.GetTime() == t) return e.frame;
+    if (e.time > value) {
+      const SFrameTime& previous = m_anchors[i - 1];
+      const double frames = (value - previous.time) * rate;
       double offset;
       if (e.sectPos == DVSECT_BEGIN)
         offset = std::ceil(frames);
@@ -189,7 +158,6 @@ LONGLONG CMpeg2VideoIdx::FileFrameAt(CSDateTime t) {
         offset = std::floor(frames + 0.5);
       return previous.frame + videolink::SaturateToLongLong(offset);
     }
-    previous = e;
   }
   KVT_ASSERT(FALSE, kUnit);
   return -1;
@@ -202,13 +170,13 @@ CSDateTime CMpeg2VideoIdx::FrameToTime(LONGLONG videoFrame) {
 LONGLONG CMpeg2VideoIdx::TimeToFrame(CSDateTime time) { return FileFrameToVideoFrame(FileFrameAt(time), 0); }
 
 BOOL CMpeg2VideoIdx::IsTimeInVideo(CSDateTime time) {
+  const double value = time.GetValue();
   bool begun = false;
-  for (int i = 0; i < m_usable; ++i) {
-    const SFrameTime e = m_index.GetItemAt(i);
+  for (const SFrameTime& e : m_anchors) {
     if (e.sectPos == DVSECT_BEGIN) {
-      if (e.GetTime() > time) return FALSE;
+      if (e.time > value) return FALSE;
       begun = true;
-    } else if (e.sectPos == DVSECT_END && begun && e.GetTime() >= time) {
+    } else if (e.sectPos == DVSECT_END && begun && e.time >= value) {
       return TRUE;
     }
   }
@@ -216,8 +184,7 @@ BOOL CMpeg2VideoIdx::IsTimeInVideo(CSDateTime time) {
 }
 
 BOOL CMpeg2VideoIdx::GetSectionEndFrame(LONGLONG fileFrame, int file, LONGLONG* endFrame) {
-  for (int i = 0; i < m_usable; ++i) {
-    const SFrameTime e = m_index.GetItemAt(i);
+  for (const SFrameTime& e : m_anchors) {
     if (e.sectPos == DVSECT_END && e.frame >= fileFrame) {
       *endFrame = e.frame;
       return TRUE;
@@ -227,17 +194,16 @@ BOOL CMpeg2VideoIdx::GetSectionEndFrame(LONGLONG fileFrame, int file, LONGLONG* 
 }
 
 CSDateTime CMpeg2VideoIdx::GetEndTime() {
-  for (int i = m_usable - 1; i >= 0; --i)
-    if (m_index.GetSectPosAt(i) == DVSECT_END) return m_index.GetTimeAt(i);
+  for (auto e = m_anchors.rbegin(); e != m_anchors.rend(); ++e)
+    if (e->sectPos == DVSECT_END) return e->GetTime();
   KVT_ASSERT(FALSE, kUnit);
   return CSDateTime();
 }
 
 BOOL CMpeg2VideoIdx::GetPrevSectionEnd(CSDateTime time, CSDateTime* end) {
   BOOL found = FALSE;
-  for (int i = 0; i < m_usable; ++i) {
-    const SFrameTime e = m_index.GetItemAt(i);
-    if (e.sectPos == DVSECT_END && e.GetTime() < time) {
+  for (const SFrameTime& e : m_anchors) {
+    if (e.sectPos == DVSECT_END && e.time < time.GetValue()) {
       *end = e.GetTime();
       found = TRUE;
     }
@@ -246,9 +212,8 @@ BOOL CMpeg2VideoIdx::GetPrevSectionEnd(CSDateTime time, CSDateTime* end) {
 }
 
 BOOL CMpeg2VideoIdx::GetNextSectionBegin(CSDateTime time, CSDateTime* begin) {
-  for (int i = 0; i < m_usable; ++i) {
-    const SFrameTime e = m_index.GetItemAt(i);
-    if (e.sectPos == DVSECT_BEGIN && e.GetTime() >= time) {
+  for (const SFrameTime& e : m_anchors) {
+    if (e.sectPos == DVSECT_BEGIN && e.time >= time.GetValue()) {
       *begin = e.GetTime();
       return TRUE;
     }

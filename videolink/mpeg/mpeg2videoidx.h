@@ -8,6 +8,9 @@
 // they give -1, the default time, or the clamped totals described at each operation.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "videolink/mpeg/dvfrmidx.h"
 #include "videolink/mpeg/dvidx.h"
 
@@ -53,9 +56,21 @@ class CMpeg2VideoIdx : public CDvIdx {
   CSDateTime FileFrameTime(LONGLONG n);
   LONGLONG FileFrameAt(CSDateTime t);
 
+  // A closed section: its first and last file frames, and the frames of the sections before it.
+  struct Section {
+    LONGLONG begin;
+    LONGLONG end;
+    LONGLONG before;
+  };
+
   CDvFrameIndexFile m_index;
   CString m_videoPath;
   int m_kind = -1;
   int m_usable = 0;
   BOOL m_opened = FALSE;
+  // The usable anchors (in the frame index, which does not change once prepared) and their sections,
+  // taken once: the review program looks up every 33 ms, and a day's index holds 8,640 anchors.
+  std::span<const SFrameTime> m_anchors;
+  std::vector<Section> m_sections;
+  LONGLONG m_frameCount = 0;
 };

@@ -109,10 +109,12 @@ TEST_F(FrameIndexFile, ReadsTheAudioVideoRecordsAfterTheAnchors) {
   ASSERT_TRUE(index.Open(Path().c_str(), false));
   const auto* array = index.GetAudioVideoIxArray();
   ASSERT_EQ(array->GetSize(), 2);
-  EXPECT_EQ((*array)[1].videoValue, 101u);
-  EXPECT_EQ((*array)[1].videoCount, 5u);
-  EXPECT_EQ((*array)[1].audioValue, 0xFFFFFFF0u);
-  EXPECT_EQ((*array)[1].audioCount, 6u);
+  // Copied out of the packed record: a reference to a field at byte 6 would be misaligned.
+  const SAudVidIx record = (*array)[1];
+  EXPECT_EQ(DWORD{record.videoValue}, 101u);
+  EXPECT_EQ(WORD{record.videoCount}, 5u);
+  EXPECT_EQ(DWORD{record.audioValue}, 0xFFFFFFF0u);
+  EXPECT_EQ(WORD{record.audioCount}, 6u);
 }
 
 TEST_F(FrameIndexFile, MpxVersionOfTheIndexBesideAVideoFile) {

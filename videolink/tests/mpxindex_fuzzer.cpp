@@ -5,7 +5,7 @@
 // the suite's writers write them.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,7 +56,9 @@ void Sink(T value) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // Damaged indexes make many failed-precondition reports, which would otherwise ask in a dialog.
   KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-  vltest::UserSettingsFolder();
+  // The MPEG-4 index reads the recorder's settings in the user's folder: the fuzz folder is the user root.
+  bedrock::SetModuleFolder(Folder().path() + "/");
+  std::filesystem::create_directories(Folder() / "TEMPLATE");
   testsupport::WriteBytes(Folder() / "DV.MPG", vltest::Mpeg1Start());
   for (int i = 1; i < *argc; ++i) {
     const char* arg = (*argv)[i];
