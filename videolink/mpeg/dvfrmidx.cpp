@@ -190,7 +190,7 @@ int CDvFrameIndexFile::Create(double frameRate, const char* path) {
   try {
     m_file.SeekToBegin();
     CArchive ar(&m_file, CArchive::store, 4096);
-    ar << kVersion << static_cast<WORD>(0) << m_period << static_cast<DWORD>(0);
+    WriteHeader(ar);
     ar.Close();
     m_file.Flush();
   } catch (CException* e) {
@@ -229,11 +229,7 @@ int CDvFrameIndexFile::LoadData() {
       if (!FReadFrameTimesArray(ar, 0, count - 1)) return FALSE;
       if (flags == 1) ReadAudioVideoIx(ar);
     } else {
-      const DWORD_PTR stored = ar.ReadCount();
-      ar.EnsureAvailable(stored * kEntrySize);
-      m_entries.SetSize(static_cast<INT_PTR>(stored));
-      for (DWORD_PTR i = 0; i < stored; ++i) m_entries[static_cast<INT_PTR>(i)] = ReadEntry(ar);
-      count = static_cast<DWORD>(stored);
+      count = ReadVersionOneArray(ar);
     }
     m_count = count;
   } catch (CException* e) {
@@ -258,11 +254,7 @@ int CDvFrameIndexFile::RefreshData() {
       if (stored == 0) return FALSE;
       if (stored > m_count && !FReadFrameTimesArray(ar, m_count, stored - 1)) return FALSE;
     } else {
-      const DWORD_PTR whole = ar.ReadCount();
-      ar.EnsureAvailable(whole * kEntrySize);
-      m_entries.SetSize(static_cast<INT_PTR>(whole));
-      for (DWORD_PTR i = 0; i < whole; ++i) m_entries[static_cast<INT_PTR>(i)] = ReadEntry(ar);
-      stored = static_cast<DWORD>(whole);
+      stored = ReadVersionOneArray(ar);
     }
     if (m_version == kVersion && m_flags == 1) ReadAudioVideoIx(ar);
     m_count = stored;
@@ -271,6 +263,14 @@ int CDvFrameIndexFile::RefreshData() {
     return FALSE;
   }
   return TRUE;
+}
+
+DWORD CDvFrameIndexFile::ReadVersionOneArray(CArchive& ar) {
+  const DWORD_PTR count = ar.ReadCount();
+  ar.EnsureAvailable(count * kEntrySize);
+  m_entries.SetSize(static_cast<INT_PTR>(count));
+  for (DWORD_PTR i = 0; i < count; ++i) m_entries[static_cast<INT_PTR>(i)] = ReadEntry(ar);
+  return static_cast<DWORD>(count);
 }
 
 int CDvFrameIndexFile::FReadFrameTimesArray(CArchive& ar, DWORD first, DWORD last) {
@@ -300,6 +300,9 @@ void CDvFrameIndexFile::ReadAudioVideoIx(CArchive& ar) {
   }
 }
 
+// Version 2, flags 0 (no audio/video records follow), the period and the entry count.
+void CDvFrameIndexFile::WriteHeader(CArchive& ar) { ar << kVersion << static_cast<WORD>(0) << m_period << m_count; }
+
 int CDvFrameIndexFile::FWriteFrameTimesArray(CArchive& ar) {
   for (DWORD i = 0; i < m_count; ++i) WriteEntry(ar, Entry(static_cast<int>(i)));
   return TRUE;
@@ -314,7 +317,7 @@ int CDvFrameIndexFile::Flush() {
     m_file.SeekToBegin();
     {
       CArchive ar(&m_file, CArchive::store, 4096);
-      ar << kVersion << static_cast<WORD>(0) << m_period << m_count;
+      WriteHeader(ar);
       ar.Close();
     }
     if (m_count > 0) {
@@ -335,7 +338,7 @@ int CDvFrameIndexFile::WriteWhole() {
   try {
     m_file.SeekToBegin();
     CArchive ar(&m_file, CArchive::store, 4096);
-    ar << kVersion << static_cast<WORD>(0) << m_period << m_count;
+    WriteHeader(ar);
     FWriteFrameTimesArray(ar);
     ar.Close();
     m_file.SetLength(kHeaderSize + kEntrySize * m_count);

@@ -179,8 +179,11 @@ class CDvFrameIndexFile : public CDvFrameIndex {
   int Flush();
   // Header and every entry, the file cut after the last: an index loaded in version 1 becomes version 2.
   int WriteWhole();
+  void WriteHeader(CArchive& ar);
   int FWriteFrameTimesArray(CArchive& ar);
   int FReadFrameTimesArray(CArchive& ar, DWORD first, DWORD last);
+  // Version 1: an archive count and that many anchors, which replace those held. Returns the count.
+  DWORD ReadVersionOneArray(CArchive& ar);
   void ReadAudioVideoIx(CArchive& ar);
   const SFrameTime& Entry(int i) const;
 

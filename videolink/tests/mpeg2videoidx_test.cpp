@@ -15,10 +15,7 @@ using testsupport::WriteBytes;
 using vltest::Anchor;
 using vltest::At;
 
-struct IndexDeleter {
-  void operator()(CDvIdx* index) const { index->Release(); }
-};
-using IndexPtr = std::unique_ptr<CDvIdx, IndexDeleter>;
+using IndexPtr = std::unique_ptr<CDvIdx, vltest::Releaser>;
 
 const std::vector<Anchor> kTwoSections = {{0, 0.0, 0}, {249, 9.96, 2}, {1000, 20.0, 0}, {1249, 29.96, 2}};
 

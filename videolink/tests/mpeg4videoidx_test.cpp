@@ -18,10 +18,7 @@ using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 using vltest::At;
 
-struct IndexDeleter {
-  void operator()(CDvIdx* index) const { index->Release(); }
-};
-using Mpeg4Ptr = std::unique_ptr<CMpeg4VideoIdx, IndexDeleter>;
+using Mpeg4Ptr = std::unique_ptr<CMpeg4VideoIdx, vltest::Releaser>;
 
 class Mpeg4Index : public ::testing::Test {
  protected:

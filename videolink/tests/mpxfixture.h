@@ -131,6 +131,14 @@ inline std::string Mpeg2Start(int stuffing, uint8_t next = 0xBB) {
   return s;
 }
 
+// Owns a video index, which is ended with Release.
+struct Releaser {
+  template <class Index>
+  void operator()(Index* index) const {
+    index->Release();
+  }
+};
+
 // Counts failed-precondition reports instead of showing them.
 class AssertCounter {
  public:
