@@ -127,7 +127,8 @@ class ScriptedProcessor final : public ProcessorBase {
   }
   STDMETHODIMP SetParameters(int montageIndex, const char* general, const char* additional, int* status) override {
     Log("SetParameters", std::to_string(montageIndex) + " \"" + Text(general) + "\" \"" + Text(additional) + "\"");
-    const auto found = m_script.setParametersStatusFor.find(Text(general));
+    auto found = m_script.setParametersStatusFor.find(std::to_string(montageIndex) + ":" + Text(general));
+    if (found == m_script.setParametersStatusFor.end()) found = m_script.setParametersStatusFor.find(Text(general));
     *status = found == m_script.setParametersStatusFor.end() ? m_script.setParametersStatus : found->second;
     return S_OK;
   }

@@ -46,7 +46,8 @@ struct ProcessorScript {
   std::string initSettingsText;
   int initProcessingResult = 0;
   std::string initProcessingText;
-  // SetParameters: the status for a general settings path (exact bytes), else `setParametersStatus`.
+  // SetParameters: the status for "<montage index>:<general settings path>", else for the path alone (exact
+  // bytes), else `setParametersStatus`.
   int setParametersStatus = 0;
   std::map<std::string, int> setParametersStatusFor;
   // CheckGeneralSettingsFile / CheckParameterFile: the result for a path, else 0 (status 0).
