@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -83,7 +84,7 @@ class Processors : public ::testing::Test {
     script.ids[0] = std::string("ID-") + name;
     script.specs.SetRunsDuringRecording(1);
     script.specs.SetUsesMontage(1);
-    proctest::List(std::string("Eintrag ") + std::to_string(i), CLSID_ScriptedProcessors[i]);
+    EXPECT_TRUE(proctest::List(std::string("Eintrag ") + std::to_string(i), CLSID_ScriptedProcessors[i]));
     return script;
   }
   // The manager loaded in the mode and set up over the recording (made when missing).
@@ -700,10 +701,11 @@ TEST_F(Processors, AWholeRunCallsTheProcessorInTheContractsOrder) {
 // End to end
 
 TEST_F(Processors, TheThresholdDetectorReportsACrossingOfARecording) {
-  proctest::List("Schwelle", CLSID_ThresholdDetector);
+  ASSERT_TRUE(proctest::List("Schwelle", CLSID_ThresholdDetector));
+  // The settings folder may be shared with other test processes; the file's name is the test's own.
   const std::string folder = std::string(KvtGetProcSettingsPath()) + "Schwelle";
   CreateDirectory(folder.c_str(), nullptr);
-  const std::string settings = folder + "\\Hoch.sng";
+  const std::string settings = folder + "\\" + std::filesystem::path(m_folder.path()).filename().string() + ".sng";
   {
     CFile file(settings.c_str(), CFile::modeCreate | CFile::modeWrite);
     file.Write("level=0.25\n", 11);

@@ -3,8 +3,6 @@
 // field, and small native recordings with reformatted montages.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -64,19 +62,20 @@ class ProcessorLibrary {
   bool m_com = false;
 };
 
-// Lists a class in the category under the entry name, as an installer does.
-inline void List(const std::string& entry, const CLSID& clsid) {
+// Lists a class in the category under the entry name, as an installer does; false when the hive refuses.
+inline bool List(const std::string& entry, const CLSID& clsid) {
   HKEY key = nullptr;
   const std::string path = std::string(kCategoryKey) + entry + "\\CLSID";
-  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
   OLECHAR wide[39] = {};
-  ASSERT_EQ(StringFromGUID2(clsid, wide, 39), 39);
+  StringFromGUID2(clsid, wide, 39);
   const std::string text(wide, wide + 38);  // registry form: ASCII
-  ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                          static_cast<DWORD>(text.size() + 1)),
-            ERROR_SUCCESS);
+  const bool set = RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
   RegCloseKey(key);
+  return set;
 }
 
 // A group record: extent 1 gives events as a begin and an end; type 1 is a section group.

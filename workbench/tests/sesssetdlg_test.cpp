@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,8 +36,8 @@ class SetUpDialog : public ::testing::Test {
     ASSERT_TRUE(m_library.Ready());
     m_script.name = "Proz";
     m_script.specs.SetRunsDuringRecording(1);
-    kvtrecord::SetText(m_script.specs.szSettingsFolder, "Proz");
-    proctest::List("Proz", CLSID_ScriptedProcessors[0]);
+    kvtrecord::SetText(m_script.specs.szSettingsFolder, m_folderName.c_str());
+    ASSERT_TRUE(proctest::List("Proz", CLSID_ScriptedProcessors[0]));
     m_file.reset(proctest::MakeRecording(m_folder / "a.eeg"));
     // The processor's folder: a.sng, b.sng, c.sng and a file of another kind.
     CreateDirectory(m_processorFolder.c_str(), nullptr);
@@ -65,7 +66,10 @@ class SetUpDialog : public ::testing::Test {
   proctest::ProcessorLibrary m_library;
   ProcessorScript& m_script = m_library.Script(0);
   std::unique_ptr<CSigFile, FileCloser> m_file;
-  std::string m_processorFolder = std::string(KvtGetProcSettingsPath()) + "Proz\\";
+  // The processing settings folder is the user root's, which test processes may share: each test takes a
+  // processor folder named after its own temporary folder.
+  std::string m_folderName = std::filesystem::path(m_folder.path()).filename().string();
+  std::string m_processorFolder = std::string(KvtGetProcSettingsPath()) + m_folderName + "\\";
 };
 
 TEST_F(SetUpDialog, AProcessorWithoutMontageAndFilesGoesStraightToItsParameters) {
