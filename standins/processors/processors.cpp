@@ -172,16 +172,17 @@ class ScriptedProcessor final : public ProcessorBase {
     return S_OK;
   }
   STDMETHODIMP AppendRecord(SYSTEMTIME* time, float* samples, UINT state, int connected) override {
+    if (m_script.quiet) return S_OK;
     Log("AppendRecord", TimeText(time) + " " + std::to_string(state) + " " + std::to_string(connected));
-    if (!m_script.quiet && !m_script.montages.empty()) {
+    if (!m_script.montages.empty()) {
       const size_t size = RecordSize(m_script.montages[0]);
       m_script.records.emplace_back(samples, samples + (samples ? size : 0));
     }
     return S_OK;
   }
   STDMETHODIMP AppendBuffer(SYSTEMTIME* time, float* buffer, UINT state, int connected) override {
-    Log("AppendBuffer", TimeText(time) + " " + std::to_string(state) + " " + std::to_string(connected));
     if (m_script.quiet) return S_OK;
+    Log("AppendBuffer", TimeText(time) + " " + std::to_string(state) + " " + std::to_string(connected));
     const int index = m_script.montageIndex;
     size_t size = 0;
     if (buffer && index >= 0 && index < static_cast<int>(m_script.montages.size()))

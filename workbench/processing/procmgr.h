@@ -221,6 +221,7 @@ class CProcessorManager : public CObject {
   ULONG m_nSectionDelayRec = 0;
   ULONG m_nSectionWithDVDelayRec = 0;
   ULONG m_nItemDelayRec = 0;
+  std::unique_ptr<tagKVTITEM> m_pItemRecord;  // the record RetrieveItem fills
 
   // The event exporter, when it was found with its entry point.
   HMODULE m_hExporter = nullptr;

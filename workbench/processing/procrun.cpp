@@ -458,12 +458,18 @@ int CProcessorManager::TakeItem(RunProcessor& run, const tagKVTITEM& record, CSt
 int CProcessorManager::PRetrieve(CStatusItem** item) {
   *item = nullptr;
   if (!m_pFile) return 0;
-  auto record = std::make_unique<tagKVTITEM>();
+  // One record serves every call; it is cleared after each item taken, so a processor that fills only a
+  // part of it leaves zeros, not the last item's fields.
+  if (!m_pItemRecord) {
+    m_pItemRecord = std::make_unique<tagKVTITEM>();
+    std::memset(m_pItemRecord.get(), 0, sizeof(tagKVTITEM));
+  }
+  tagKVTITEM& record = *m_pItemRecord;
   for (auto& run : m_run) {
-    for (;;) {
-      std::memset(record.get(), 0, sizeof *record);
-      if (run->processor->RetrieveItem(record.get()) != 0) break;
-      if (TakeItem(*run, *record, item)) return 1;
+    while (run->processor->RetrieveItem(&record) == 0) {
+      const int taken = TakeItem(*run, record, item);
+      std::memset(&record, 0, sizeof record);
+      if (taken) return 1;
     }
   }
   return 0;
