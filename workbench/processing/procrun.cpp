@@ -336,7 +336,7 @@ void CProcessorManager::PAppend(CFmtSigRec* record, UINT recordState, int patien
     for (auto& run : m_run) {
       for (size_t slot = 0; slot < run->pending.size(); ++slot) {
         CStatusItem* pending = run->pending[slot];
-        if (!pending || run->groups[slot]->GetGroupType() == kSectionType) continue;
+        if (!pending || !run->groups[slot] || run->groups[slot]->GetGroupType() == kSectionType) continue;
         pending->SetTimeRange(pending->GetBeginTime(), time);
         pending->SetSampleRange(pending->GetBeginSample(), m_nFirstSample + m_nFedSamples);
       }
@@ -378,8 +378,10 @@ int CProcessorManager::TakeItem(RunProcessor& run, const tagKVTITEM& record, CSt
     if (TimeOfSample(r0, f, &tr0)) recordTime = AtSeconds(tr0);
   }
   const UINT groupIndex = record.GetGroupIndex();
-  KVT_ASSERT(groupIndex < run.groups.size(), kSource);
-  if (groupIndex >= run.groups.size()) return 0;
+  // A group the caller replaced by none takes no events either.
+  const bool known = groupIndex < run.groups.size() && run.groups[groupIndex];
+  KVT_ASSERT(known, kSource);
+  if (!known) return 0;
   CStatusGroup* group = run.groups[groupIndex];
   const LONG channel = record.GetChannel();
   CString channelText;

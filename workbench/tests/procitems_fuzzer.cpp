@@ -78,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script.items.push_back(item);
   }
 
-  std::vector<std::unique_ptr<CStatusItem>> events;
+  // The events go before the groups they name.
   std::vector<std::unique_ptr<CStatusGroup>> owned;
+  std::vector<std::unique_ptr<CStatusItem>> events;
   {
     CProcessorManager manager;
     CString error;

@@ -40,10 +40,11 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<CSigFile, FileCloser>;
 
-// The events PRetrieve hands out and the groups of a run belong to the test.
+// The events PRetrieve hands out and the groups of a run belong to the test (the events go first: they
+// name their groups).
 struct Owned {
-  std::vector<std::unique_ptr<CStatusItem>> events;
   std::vector<std::unique_ptr<CStatusGroup>> groups;
+  std::vector<std::unique_ptr<CStatusItem>> events;
 };
 
 // The application's main window, noting the messages the manager sends it.
