@@ -291,13 +291,21 @@ class WindowBridge : public QObject {
         ToolkitActivated(hWnd, e->type() == QEvent::WindowActivate);
         return false;
       case QEvent::Paint: {
-        if (rec->windowClass && rec->windowClass->paintsItself) return false;
+        // A system control paints itself, unless its window paints it in a WM_PAINT handler of its own.
+        const bool control = rec->windowClass && rec->windowClass->paintsItself;
+        if (control && (!rec->wnd || !rec->wnd->FindMessageHandler(WM_PAINT))) return false;
         QWidget* previous = t_paintingWidget;
         t_paintingWidget = rec->widget;
         const QRect area = static_cast<QPaintEvent*>(e)->rect();
-        PaintFromToolkit(hWnd, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+        const RECT rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+        bool painted = true;
+        if (control) {
+          painted = PaintControlFromToolkit(hWnd, rect);
+        } else {
+          PaintFromToolkit(hWnd, rect);
+        }
         t_paintingWidget = previous;
-        return true;
+        return painted;
       }
       case QEvent::Close:
         static_cast<QCloseEvent*>(e)->ignore();
