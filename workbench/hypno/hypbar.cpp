@@ -228,6 +228,8 @@ void CHypBar::FitHypWnd() {
   m_pHypBarWnd->GetWindowRect(&window);
   m_pHypBarWnd->SetWindowPos(nullptr, 0, 0, std::max(item.Width() - kWindowInset, 0), window.Height(),
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The hypnogram's scale follows the width: all of it is drawn again, not only the part uncovered.
+  m_pHypBarWnd->Invalidate(TRUE);
 }
 
 void CHypBar::RestoreFullWinMode() {

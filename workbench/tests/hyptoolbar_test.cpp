@@ -366,9 +366,15 @@ TEST_F(HypToolBar, HidingShrinksTheWindowsPlaceAndShowingTakesTheParentsPresentW
   EXPECT_EQ(WindowRect().Width(), Item(5).Width() - 5);
 
   frame->MoveWindow(0, 0, 1500, 500);
+  uitest::PumpMessages();
   bar->UpdateWideMode();
   EXPECT_EQ(Width(5), 1500 - 6 * button);
   EXPECT_EQ(WindowRect().Width(), Item(5).Width() - 5);
+  // The whole hypnogram is drawn again at its new scale, not only the part the widening uncovered.
+  CRect update, client;
+  bar->GetHypBarWnd()->GetUpdateRect(&update);
+  bar->GetHypBarWnd()->GetClientRect(&client);
+  EXPECT_EQ(update, client);
   bar->SetWideMode(FALSE);
   EXPECT_EQ(Width(5), 19 * button);
   EXPECT_EQ(WindowRect().Width(), 19 * button - 5);
