@@ -239,6 +239,16 @@ QWidget* InputViewport(const WindowRecord* rec) {
 
 }  // namespace
 
+// The first QmSig_message entry for the message in the maps from `map` down to the base's; null when none.
+static const AFX_MSGMAP_ENTRY* FindHandlerInMaps(const AFX_MSGMAP* map, UINT message) {
+  for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
+      if (e->nSig == QmSig_message && e->nMessage == message) return e;
+    }
+  }
+  return nullptr;
+}
+
 class WindowBridge : public QObject {
  public:
   explicit WindowBridge(HWND window) : hWnd(window) {}
@@ -293,7 +303,7 @@ class WindowBridge : public QObject {
       case QEvent::Paint: {
         // A system control paints itself, unless its window paints it in a WM_PAINT handler of its own.
         const bool control = rec->windowClass && rec->windowClass->paintsItself;
-        if (control && (!rec->wnd || !rec->wnd->FindMessageHandler(WM_PAINT))) return false;
+        if (control && (!rec->wnd || !FindHandlerInMaps(rec->wnd->GetMessageMap(), WM_PAINT))) return false;
         QWidget* previous = t_paintingWidget;
         t_paintingWidget = rec->widget;
         const QRect area = static_cast<QPaintEvent*>(e)->rect();
@@ -1624,12 +1634,7 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
 }
 
 const AFX_MSGMAP_ENTRY* CWnd::FindMessageHandler(UINT message) const {
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
-      if (e->nSig == QmSig_message && e->nMessage == message) return e;
-    }
-  }
-  return nullptr;
+  return platform::ui::FindHandlerInMaps(GetMessageMap(), message);
 }
 
 // The default answer: the control's own colours (ON_WM_CTLCOLOR_REFLECT) when it has them, else the

@@ -314,9 +314,6 @@ class CWnd : public CCmdTarget {
   afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
   afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
 
-  // The first QmSig_message entry of the maps for the message; null when there is none.
-  const AFX_MSGMAP_ENTRY* FindMessageHandler(UINT message) const;
-
  protected:
   // The climb of OnCmdMsg: the parents (each with its own OnCmdMsg) and then the application, for commands
   // and their update requests; not while a climb or a frame's routing is already under way.
@@ -324,6 +321,8 @@ class CWnd : public CCmdTarget {
   // Reflected notifications reach the control's own map with the reflected message in the code's high word.
   BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   static BOOL ReflectLastMsg(HWND hWndChild, LRESULT* pResult = nullptr);
+  // The first QmSig_message entry of the maps for the message; null when there is none.
+  const AFX_MSGMAP_ENTRY* FindMessageHandler(UINT message) const;
 
   BOOL m_bContinueModal = FALSE;
   int m_nModalResult = -1;

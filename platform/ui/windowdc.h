@@ -13,11 +13,7 @@
 // handling validates the region.
 //
 // Contexts of the system's controls that draw themselves draw on that image too, which the control's
-// own drawing hides; owner-drawn buttons show it (their DRAWITEMSTRUCT carries a context on it). A control
-// whose window has a WM_PAINT handler of its own gets WM_PAINT whenever the control is drawn: when the
-// handler paints (BeginPaint, erasing first where an invalidation asked for it) the control shows what it
-// painted instead of its own drawing, and the default handling run afterwards finds nothing left to paint;
-// when it passes the message on without painting, the control draws itself as before.
+// own drawing hides; owner-drawn buttons show it (their DRAWITEMSTRUCT carries a context on it).
 //
 // UI thread only.
 #pragma once

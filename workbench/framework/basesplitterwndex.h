@@ -42,8 +42,8 @@ class CBaseSplitterWndEx : public CSplitterWnd {
   BOOL DoKeyboardSplit() override;
 
  protected:
-  // The wheel is not passed on to the panes.
-  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  // WM_MOUSEWHEEL: nothing is done and 0 answered; the wheel is not passed on to the panes.
+  afx_msg LRESULT OnMouseWheel(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
