@@ -303,7 +303,10 @@ class WindowBridge : public QObject {
       case QEvent::Paint: {
         // A system control paints itself, unless its window paints it in a WM_PAINT handler of its own.
         const bool control = rec->windowClass && rec->windowClass->paintsItself;
-        if (control && (!rec->wnd || !FindHandlerInMaps(rec->wnd->GetMessageMap(), WM_PAINT))) return false;
+        if (control && (!rec->wnd || !FindHandlerInMaps(static_cast<const CCmdTarget*>(rec->wnd)->GetMessageMap(),
+                                                        WM_PAINT))) {
+          return false;
+        }
         QWidget* previous = t_paintingWidget;
         t_paintingWidget = rec->widget;
         const QRect area = static_cast<QPaintEvent*>(e)->rect();
