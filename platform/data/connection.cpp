@@ -289,6 +289,8 @@ void Connection::OpenWith(const CString& connectionString, const std::string* pa
     else if (key == "initial catalog") params.database = utf8;
     else if (key == "user id") params.user = utf8;
     else if (key == "password file") passwordFile = value;
+    else if (key == "ssl mode") params.sslMode = utf8;
+    else if (key == "ssl root certificate") params.sslRootCert = utf8;
   }
   if (password) {
     params.password = *password;
