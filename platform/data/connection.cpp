@@ -373,7 +373,19 @@ void Connection::CommitTrans() {
   st.errors.clear();
   if (!st.inTransaction) ThrowError(kEFail, "No transaction is running");
   st.inTransaction = false;
-  st.Guard([](detail::Engine& e) { e.Run("COMMIT", {}); });
+  // A commit the engine refuses (a deferred constraint) ends the transaction as rolled back, as the server
+  // does by itself: SQLite would keep it open and every later statement would run inside it.
+  st.Guard([](detail::Engine& e) {
+    try {
+      e.Run("COMMIT", {});
+    } catch (...) {
+      try {
+        e.Run("ROLLBACK", {});
+      } catch (...) {
+      }
+      throw;
+    }
+  });
 }
 
 void Connection::RollbackTrans() {
