@@ -7,7 +7,8 @@
 // A template is made for one application mode (CQuilmaraModes: 0 full, 1 routine EEG, 2 long-term
 // monitoring, 3 sleep), which decides the defaults of the annotation buttons, the photic protocols and the
 // calibration choice. The owner creates it with a name; it then holds the defaults of the current mode.
-// It is persisted only through its profile file (.TEM); it has no run-time class and no stored form.
+// It is persisted only through its profile file (.TEM, LoadFromDisk and SaveToDisk below); it has no run-time
+// class and no stored form.
 //
 // Lists: the getters that return a reference give the template's own list; GetBioCalibrationArray and
 // GetStimuliProtocols fill the caller's container with copies. Every text that a list setter or Copy puts
@@ -34,6 +35,7 @@
 #include "workbench/recording/stimuliprotocol.h"
 
 class CPhysicalMontage;
+class CProfile;
 
 class CRecordingTemplate : public CObject {
  public:
@@ -215,6 +217,21 @@ class CRecordingTemplate : public CObject {
   // The key mode, for the callers that read the filter's two values without the filter object.
   UINT GetFilterMode() const { return m_nFilterMode; }
 
+  // ---- The template file (".TEM", an ini-format profile at the full path) ----
+  // Reads the file at the full path into the template; 1 when it was read to its end. 0, with the template
+  // left exactly as it was, for an empty path, a file that cannot be opened, a missing "Major" or "Minor",
+  // a protocol section without "Name", "Number of Steps" or a step (or a step of fewer than two fields),
+  // and a count that the file cannot hold (more entries than the file has lines). Texts come back as
+  // written (not cut); the push-button flag follows the mode; dates and the times whose flag is off come
+  // from the current local time.
+  int LoadFromDisk();
+  // Writes the template to the full path; 1 when written. First empties the body-position lists when their
+  // switch-off flag is set, cuts the predefined lists to the free text and empties the PAP lists when the
+  // predefined switch-off flag is set (these changes stay) and sets both versions to "2". 0 for an empty
+  // path, a text beyond 5 MiB (or a key or value the profile refuses: one holding "[" or a line feed) and a
+  // failed write; the file on disk is then unchanged.
+  int SaveToDisk();
+
   // ---- Processor settings ----
   void ClearProcessors();
   UINT GetNumProcessors() const { return static_cast<UINT>(m_procNames.GetSize()); }
@@ -239,6 +256,12 @@ class CRecordingTemplate : public CObject {
   int FindProcessor(const char* name) const;
   // The montage copy of Copy: the source's electrodes and groups in order and its first recording montage.
   static CPhysicalMontage* CopyMontage(const CPhysicalMontage& source);
+  // The fields of the file (all but the versions and the protocols, which LoadFromDisk reads first); the
+  // profile has been checked not to announce more entries than it can hold.
+  void ReadProfile(CProfile& profile);
+  void ReadAutomaticTimes(CProfile& profile);
+  // The text of the file; false when a key could not be added.
+  bool WriteProfile(CProfile& profile) const;
 
   CString m_strTemplateFileName;
   CString m_strTemplateFullPath;

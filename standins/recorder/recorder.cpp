@@ -1,0 +1,187 @@
+// The recorder stand-in: a command-line program that drives recording templates as the recorder program
+// does, through Workbench's exported operations only.
+//   recorder [--root <program folder>] template new --mode <0..3> <name>
+//       a new template with the defaults of the mode, saved as "<name>.TEM" in the template folder
+//   recorder [--root <program folder>] template show <name>
+//       loads "<name>.TEM" from the template folder and prints every field, one "field: value" a line
+//   recorder [--root <program folder>] template store <signal file> <name> <configuration profile>
+//       adds the signal file to the configuration's list of stored templates, copies "<name>.TEM" onto the
+//       entry's stored copy and writes the list back; prints "entry <number> <stored name>"
+// --root takes another program folder, whose TEMPLATE folder is then the template folder. Arguments and
+// output are UTF-8; the suite's texts are Windows-1252. Exit codes: 0 done, 1 the operation failed, 2 the
+// command line was not understood.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "auxio/recconfig.h"
+#include "bedrock/bedrockmodule.h"
+#include "commons/commonsutil.h"
+#include "platform/base/encoding.h"
+#include "workbench/recording/rectemplate.h"
+#include "workbench/recording/trasrectemplatemgr.h"
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void Print(const char* field, const std::string& value) {
+  std::printf("%s: %s\n", field, platform::Cp1252ToUtf8(value).c_str());
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+
+std::string Joined(const CStringArray& texts) {
+  std::string joined;
+  for (INT_PTR i = 0; i < texts.GetSize(); ++i) joined += (i ? "|" : "") + std::string(texts[i].GetString());
+  return joined;
+}
+
+CString TemplatePath(const std::string& name) {
+  CString path;
+  path.Format("%s%s.%s", KvtGetUserPath(), name.c_str(), "TEM");
+  return path;
+}
+
+int New(UINT mode, const std::string& name) {
+  if (mode > 3) return kUsage;
+  CRecordingTemplate t(name.c_str());
+  // The defaults keep the protocols in modes 2 and 3, and the template was made with those of the
+  // application's current mode: a new template of the mode starts without any.
+  t.SetStimuliProtocols(CStimuliProtocolArray());
+  t.SetQuilmaraMode(mode);
+  t.SetToDefault();
+  t.SetTemplateFullPath(TemplatePath(name));
+  if (!t.SaveToDisk()) {
+    std::fprintf(stderr, "cannot write %s\n", platform::Cp1252ToUtf8(t.GetTemplateFullPath().GetString()).c_str());
+    return kFailed;
+  }
+  Print("saved", t.GetTemplateFullPath().GetString());
+  return 0;
+}
+
+int Show(const std::string& name) {
+  CRecordingTemplate t(name.c_str());
+  t.SetTemplateFullPath(TemplatePath(name));
+  if (!t.LoadFromDisk()) {
+    std::fprintf(stderr, "cannot read %s\n", platform::Cp1252ToUtf8(t.GetTemplateFullPath().GetString()).c_str());
+    return kFailed;
+  }
+  Print("file", t.GetTemplateFullPath().GetString());
+  Print("version", std::string(t.GetMajorVersion()) + "." + t.GetMinorVersion().GetString());
+  Print("mode", Number(t.GetQuilmaraMode()));
+  Print("study type", t.GetStudyType().GetString());
+  Print("ICU template", Number(t.GetICUTemplate()));
+  Print("alarms", Number(t.GetUseAlarms()));
+  Print("global physical montage", Number(t.IsGlobalPhysicalMontage()));
+  Print("physical montage", t.GetPhysicalMontage().GetString());
+  Print("recording montage", t.GetRecordingMontage().GetString());
+  Print("calibration", t.GetCalibrationFileName().GetString());
+  Print("filter key", Number(t.GetFilterKey()));
+  Print("filter mode", Number(t.GetFilterMode()));
+  Print("annotations", Number(t.GetAnnotationOn()));
+  Print("annotation texts", Joined(t.GetAnnotationsArray()));
+  Print("annotation keys", Joined(t.GetAnnotationsAccelArray()));
+  Print("annotation colour", Number(t.GetAnnotationColor()));
+  Print("predefined texts", Joined(t.GetPreDefAnnotationsArray()));
+  Print("predefined keys", Joined(t.GetPreDefAnnotationsAccelArray()));
+  Print("PAP texts", Joined(t.GetPapAnnotationsArray()));
+  Print("PAP keys", Joined(t.GetPapAnnotationsAccelArray()));
+  Print("predefined off", Number(t.GetPreDefinedDisable()));
+  Print("body-position annotations", Number(t.GetBPAnnotationOn()));
+  Print("body-position texts", Joined(t.GetBPAnnotationsArray()));
+  Print("body-position keys", Joined(t.GetBPAnnotationsAccelArray()));
+  Print("body-position colour", Number(t.GetBPAnnotationColor()));
+  Print("body-position off", Number(t.GetBposDisable()));
+  CStringArray bio;
+  t.GetBioCalibrationArray(bio);
+  Print("bio-calibration", Number(t.GetBioCalibrationOn()));
+  Print("bio-calibration texts", Joined(bio));
+  Print("bio-calibration colour", Number(t.GetBioCalibrationColor()));
+  Print("manual samples", Number(t.GetManualSamplesOn()));
+  Print("before manual", t.GetDelayBeforeManual().GetString());
+  Print("push buttons", Number(t.GetPushButtonsOn()));
+  Print("before push button", t.GetDelayBeforePB().GetString());
+  Print("after push button", t.GetDelayAfterPB().GetString());
+  Print("push-button video", Number(t.GetDVPushButton()));
+  Print("digital video", Number(t.GetDVEnabled()));
+  Print("continuous video", Number(t.GetDVContinuous()));
+  Print("trace as acquired local", Number(t.GetTraceAsAcquiredLocal()));
+  Print("start", Number(t.GetStartTimeOn()) + " " + t.GetStartDateString().GetString() + " " +
+                     t.GetStartTimeString().GetString());
+  Print("stop", Number(t.GetStopTimeOn()) + " " + t.GetStopDateString().GetString() + " " +
+                    t.GetStopTimeString().GetString());
+  Print("restart", Number(t.GetReStartTimeOn()) + " " + t.GetReStartTime().GetString() + " h, " +
+                       t.GetReStartCount().GetString() + " times");
+  Print("time code", Number(t.GetTimeCodeOn()));
+  Print("photic", Number(t.GetPhoticOn()));
+  CStimuliProtocolArray protocols;
+  t.GetStimuliProtocols(protocols);
+  Print("protocols", Number(protocols.GetSize()));
+  for (INT_PTR p = 0; p < protocols.GetSize(); ++p) {
+    std::string steps = protocols[p].GetProtocolName();
+    for (unsigned int s = 0; s < protocols[p].GetNumSteps(); ++s) {
+      CString step;
+      step.Format(" %g Hz %u s", static_cast<double>(protocols[p].GetStepFrequency(s)), protocols[p].GetStepDuration(s));
+      steps += step.GetString();
+    }
+    Print("protocol", steps);
+  }
+  Print("processors", Number(t.GetNumProcessors()));
+  for (UINT i = 0; i < t.GetNumProcessors(); ++i) {
+    int active = 0;
+    int video = 0;
+    CString montage, general, additional;
+    const CString processor = t.GetProcessorAt(i);
+    t.GetParameter(processor, active, montage, general, additional, video);
+    Print("processor", std::string(processor) + " active " + Number(active) + ", montage " + montage.GetString() +
+                           ", settings " + general.GetString() + ", parameters " + additional.GetString() +
+                           ", video " + Number(video));
+  }
+  return 0;
+}
+
+int Store(const std::string& signalFile, const std::string& name, const std::string& profilePath) {
+  CRecordConfiguration configuration;
+  if (!configuration.Open(profilePath.c_str(), 0)) {
+    std::fprintf(stderr, "cannot open %s\n", platform::Cp1252ToUtf8(profilePath).c_str());
+    return kFailed;
+  }
+  CTranscientRecTemplateManager list(&configuration);
+  list.BrowseInfo();
+  const UINT index = list.Add(signalFile.c_str());
+  const bool stored = list.StoreTemplateAt(index, TemplatePath(name)) != 0;
+  const bool saved = stored && list.SaveInfo() != 0;
+  if (!configuration.Close() || !saved) {
+    std::fprintf(stderr, "cannot store %s\n", platform::Cp1252ToUtf8(name).c_str());
+    return kFailed;
+  }
+  Print("entry", Number(index + 1) + " " + list.GetTemplateFileNameAt(index).GetString());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(platform::Utf8ToCp1252(argv[i]));
+  if (args.size() >= 2 && args[0] == "--root") {
+    std::string root = args[1];
+    if (!root.empty() && root.back() != '/') root += '/';
+    bedrock::SetModuleFolder(root);
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() < 2 || args[0] != "template") return kUsage;
+  const std::string& command = args[1];
+  if (command == "new" && args.size() == 5 && args[2] == "--mode") {
+    char* end = nullptr;
+    const unsigned long mode = std::strtoul(args[3].c_str(), &end, 10);
+    if (args[3].empty() || *end != '\0') return kUsage;
+    return New(static_cast<UINT>(mode), args[4]);
+  }
+  if (command == "show" && args.size() == 3) return Show(args[2]);
+  if (command == "store" && args.size() == 5) return Store(args[2], args[3], args[4]);
+  return kUsage;
+}
