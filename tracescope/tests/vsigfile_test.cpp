@@ -10,6 +10,7 @@
 #include "filesettest.h"
 #include "platform/ui/frame.h"
 #include "shelltest.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/shell/sigapp.h"
@@ -705,6 +706,33 @@ TEST_F(FileSetTest, FlushFollowsTheSignalFile) {
   set->GetSigFile()->ClearIOError();
   EXPECT_NE(set->Flush(), 0);
   EXPECT_FALSE(set->IsModified());
+}
+
+// ---- Recordings of the recording tool -------------------------------------------------------------------
+
+TEST_F(FileSetTest, TheRecordingToolsPartsAreRunsOfTheSequence) {
+  const struct {
+    std::vector<std::string> options;
+    int records;
+    size_t markers;
+  } cases[] = {{{}, 240, 0}, {{"--sections", "3"}, 238, 2}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.markers);
+    const std::string path = Path(n++ ? "teile.sig" : "ganz.sig");
+    std::vector<std::string> args = {SIGTOOL_PROGRAM, "create", path, "--channels", "2", "--seconds", "60"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::string out, err;
+    ASSERT_TRUE(testsupport::RunProgram(args, &out, &err).Succeeded()) << err;
+    LONG error = 0;
+    set = CVSigFile::Open(&doc, path.c_str(), 0, &error);
+    ASSERT_NE(set, nullptr) << error;
+    EXPECT_EQ(set->GetNumRecords(), c.records);
+    EXPECT_EQ(set->IsWholeRecording(), c.markers == 0 ? TRUE : FALSE);
+    EXPECT_EQ(Markers().size(), c.markers);
+    set->Close();
+    set = nullptr;
+  }
 }
 
 }  // namespace
