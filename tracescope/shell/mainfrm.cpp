@@ -1,5 +1,6 @@
 #include "tracescope/shell/mainfrm.h"
 
+#include "archivist/catalog/database/quilmaramodes.h"
 #include "bedrock/versiontext.h"
 #include "commons/profile.h"
 #include "platform/base/exceptions.h"
@@ -75,6 +76,9 @@ BOOL CMainFrame::CreateBars() {
     return FALSE;
   }
   if (!m_wndSensitivityBar.Create(this, kBarStyle, kSensitivityBarId)) return FALSE;
+  // The filter bar is made hidden; the sleep filter is offered in the sleep mode.
+  if (!m_wndFilterBar.Create(this, IDD_FILTER_BAR, kBarStyle & ~WS_VISIBLE, kFilterBarId)) return FALSE;
+  m_wndFilterBar.SetSleepMode(CQuilmaraModes::IsSleep());
   // The slider bar's three steps are all made even when one fails.
   BOOL slider = m_wndSliderBar.Create(this, kBarStyle, kSliderBarId);
   slider = m_wndSliderBar.LoadToolBar(194) && slider;
@@ -92,6 +96,7 @@ BOOL CMainFrame::CreateBars() {
     DWORD docking;
   } bars[] = {{&m_wndEventBar, 5034, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
               {&m_wndSensitivityBar, 5035, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
+              {&m_wndFilterBar, 5036, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
               {&m_wndSliderBar, 61405, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM}};
   EnableDocking(CBRS_ALIGN_ANY);
   for (const Bar& b : bars) {

@@ -13,6 +13,7 @@
 #include "tracescope/shell/combobar.h"
 #include "tracescope/shell/sensitivitybar.h"
 #include "tracescope/shell/sliderbar.h"
+#include "workbench/display/filterbar.h"
 
 class CDocument;
 class CWorkspace;
@@ -42,6 +43,7 @@ class CMainFrame : public CMDIFrameWnd {
 
   CComboBar& GetComboBar() { return m_wndEventBar; }
   CSensitivityBar& GetSensitivityBar() { return m_wndSensitivityBar; }
+  CFilterlDlgBar& GetFilterBar() { return m_wndFilterBar; }
   CSliderBar& GetSliderBar() { return m_wndSliderBar; }
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
@@ -102,6 +104,7 @@ class CMainFrame : public CMDIFrameWnd {
   CString m_strPendingCursor;
   CComboBar m_wndEventBar;
   CSensitivityBar m_wndSensitivityBar;
+  CFilterlDlgBar m_wndFilterBar;
   CSliderBar m_wndSliderBar;
   CStatusBar m_wndStatusBar;
   CStringArray m_statusMessages;

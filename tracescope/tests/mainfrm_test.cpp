@@ -38,6 +38,9 @@ class MainFrameTest : public testing::Test {
   void SetUp() override {
     shelltest::TestUserRoot::Get();
     g_received.clear();
+    // The framework's profile (bar layouts) in the test's user folder, not in the current folder.
+    profile = CAppCfg::ProgramIniPath();
+    app.m_pszProfileName = profile.GetString();
   }
   void TearDown() override {
     if (frame && IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
@@ -66,6 +69,7 @@ class MainFrameTest : public testing::Test {
   }
 
   CSigApp app;
+  CString profile;
   CMainFrame* frame = nullptr;
   DWORD instance = 0;
   // The timers' clock, for the tests that set it.
@@ -77,9 +81,9 @@ TEST_F(MainFrameTest, BarsAreDockedAtTheTopInTheirOrderAboveATwoPaneStatusBar) {
   EXPECT_EQ(GetMainFrameWnd(), frame);
   std::vector<UINT> top;
   for (const uitest::BarPlace& place : uitest::BarLayout(frame->GetSafeHwnd())) {
-    if (place.dockBar == AFX_IDW_DOCKBAR_TOP && place.visible) top.push_back(place.id);
+    if (place.dockBar == AFX_IDW_DOCKBAR_TOP) top.push_back(place.id);
   }
-  EXPECT_EQ(top, (std::vector<UINT>{kEventBarId, kSensitivityBarId, kSliderBarId}));
+  EXPECT_EQ(top, (std::vector<UINT>{kEventBarId, kSensitivityBarId, kFilterBarId, kSliderBarId}));
   ASSERT_EQ(frame->GetStatusBar().GetCount(), 2);
   EXPECT_EQ(frame->GetStatusBar().GetDlgCtrlID(), static_cast<int>(kStatusBarId));
   UINT id = 0, style = 0;

@@ -153,14 +153,21 @@ inline Bytes NkLog(const std::vector<NkLogEvent>& events) {
   return b;
 }
 
-// A ".21E" electrode-name file: section "ELECTRODE", one "cccc=name" line per (code, name).
-inline std::string NkElectrodeNames(const std::vector<std::pair<int, std::string>>& names) {
-  std::string text = "[ELECTRODE]\r\n";
-  for (const auto& [code, name] : names) {
-    char key[8];
-    snprintf(key, sizeof key, "%04d", code);
-    text += std::string(key) + "=" + name + "\r\n";
-  }
+// A ".21E" electrode-name file: section "ELECTRODE", one "cccc=name" line per (code, name), and section
+// "REFERENCE" likewise when references are given.
+inline std::string NkElectrodeNames(const std::vector<std::pair<int, std::string>>& names,
+                                    const std::vector<std::pair<int, std::string>>& references = {}) {
+  std::string text;
+  const auto section = [&text](const char* title, const std::vector<std::pair<int, std::string>>& entries) {
+    text += std::string("[") + title + "]\r\n";
+    for (const auto& [code, name] : entries) {
+      char key[8];
+      snprintf(key, sizeof key, "%04d", code);
+      text += std::string(key) + "=" + name + "\r\n";
+    }
+  };
+  section("ELECTRODE", names);
+  if (!references.empty()) section("REFERENCE", references);
   return text;
 }
 

@@ -135,6 +135,47 @@ TEST_F(NkNames, MissingEntriesAreLoggedAndTheRestRead) {
   EXPECT_STREQ(nkfmt::GetElectrodeName1100(9), "Nine");
 }
 
+// Codes that "ELECTRODE" leaves unnamed take the names of "REFERENCE", unless another code of the finished
+// table has the same name.
+TEST_F(NkNames, ReferenceSectionNamesWhatElectrodeLeftUnnamed) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> electrode;  // besides the codes 0 to 75, named "E<code>"
+    std::vector<std::pair<int, std::string>> reference;
+    std::vector<std::pair<UINT, const char*>> expected;
+  } cases[] = {
+      {"swapped references", {}, {{76, "$A2"}, {77, "$A1"}, {80, "$Cz"}, {81, "$Cz"}, {90, "Z"}, {91, "$Org"}},
+       {{76, "$A2"}, {77, "$A1"}, {80, "$CZ1"}, {81, "$CZ2"}, {90, "ZZZZ"}, {91, "$Org"}, {255, "Z"}}},
+      {"electrode name kept", {{76, "XA"}}, {{76, "$A2"}, {77, "$A1"}}, {{76, "XA"}, {77, "$A1"}}},
+      {"one name twice", {}, {{78, "$A+"}, {79, "$A+"}}, {{78, "$A1P"}, {79, "$A2P"}}},
+      {"identifier rule", {}, {{82, "1R"}}, {{82, "C~1R"}}},
+      {"no reference section", {}, {}, {{76, "$A1"}, {77, "$A2"}, {78, "$A1P"}}},
+      {"same name in another case", {}, {{83, "$av1"}, {84, "e26"}}, {{83, "$AV2"}, {84, "$BN1"}, {26, "E26"}}},
+      {"a name freed by another reference", {}, {{85, "$SD1"}, {88, "$A+"}}, {{85, "$SD1"}, {88, "$A+"}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<int, std::string>> electrode;
+    for (int code = 0; code < 76; ++code) electrode.push_back({code, "E" + std::to_string(code)});
+    electrode.insert(electrode.end(), c.electrode.begin(), c.electrode.end());
+    testsupport::WriteBytes(folder_ / "R.21E", NkElectrodeNames(electrode, c.reference));
+    CString log;
+    EXPECT_EQ(nkfmt::QueryElectrodeNames1100(Base().c_str(), &log), 0) << c.what;
+    const std::string text(log);
+    EXPECT_EQ(text.find("REFERENCE"), std::string::npos) << c.what;
+    EXPECT_NE(text.find("Cannot read the electrode name 0077 from the 21E file !"), std::string::npos) << c.what;
+    for (const auto& [code, name] : c.expected) EXPECT_STREQ(nkfmt::GetElectrodeName1100(code), name) << c.what;
+  }
+}
+
+// A registry name is never replaced by a reference name.
+TEST_F(NkNames, ReferenceSectionLeavesRegistryNames) {
+  WriteRegistry([](int code) { return "R" + std::to_string(code); });
+  testsupport::WriteBytes(folder_ / "R.21E", NkElectrodeNames({{0, "F"}}, {{1, "$A9"}}));
+  EXPECT_EQ(nkfmt::QueryElectrodeNames1100(Base().c_str(), nullptr), 0);
+  EXPECT_STREQ(nkfmt::GetElectrodeName1100(0), "F");
+  EXPECT_STREQ(nkfmt::GetElectrodeName1100(1), "R1");
+}
+
 // Each thread has its own table: a fill on another thread leaves this thread's names alone.
 TEST_F(NkNames, TheTableBelongsToTheThread) {
   WriteNameFile([](int) { return std::string("Other"); });

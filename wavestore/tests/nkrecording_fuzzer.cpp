@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   wstest::NkRecordingLayout eleven;
   eleven.signature = "EEG-1100";
   eleven.rateCode = 0xC1F4;
+  eleven.codes = {0, 1, 76, 77};
   const Bytes eeg1100 = wstest::NkEeg(eleven);
-  const std::string names = wstest::NkElectrodeNames({{0, "1A"}, {1, "$X"}});
+  const std::string names = wstest::NkElectrodeNames({{0, "1A"}, {1, "$X"}}, {{76, "$A2"}, {77, "$A1"}, {78, "1R"}});
   wstest::SeedCorpus(
       *argc, *argv,
       {{"log", Seed(0, wstest::NkLog({{"Augen zu", "000003", "980305134510"}}), eeg2100)},

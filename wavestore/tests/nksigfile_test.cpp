@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -163,6 +165,39 @@ TEST_F(NkSigFile, AnArchivedEeg1100RecordingKeepsItsNames) {
   file = Open(TRUE);
   ASSERT_NE(file, nullptr);
   EXPECT_STREQ(file->GetPhysicalMontage()->GetRecordingMontageAt(0)->GetElectrodeName1(0), "USR0");
+  EXPECT_EQ(file->Close(), 1);
+}
+
+// The reference channels 76 and 77 take the names of the ".21E" file's section "REFERENCE", which swaps the
+// built-in ones; the samples stay as recorded.
+TEST_F(NkSigFile, ReferenceChannelsTakeTheNamesOfTheNameFile) {
+  NkRecordingLayout layout;
+  layout.signature = "EEG-1100";
+  layout.codes = {0, 76, 77};
+  WriteRecording(layout);
+  std::vector<std::pair<int, std::string>> electrode;
+  for (int code = 0; code < 76; ++code) electrode.push_back({code, "E" + std::to_string(code)});
+  WriteBytes(At("R.21E"), NkElectrodeNames(electrode, {{76, "$A2"}, {77, "$A1"}}));
+  CNkSigFile* file = Open(TRUE);
+  ASSERT_NE(file, nullptr);
+  const CRecordingMontage* recording = file->GetPhysicalMontage()->GetRecordingMontageAt(0);
+  ASSERT_EQ(recording->GetNumChannels(), 3u);
+  EXPECT_STREQ(recording->GetElectrodeName1(0), "E0");
+  EXPECT_STREQ(recording->GetElectrodeName1(1), "$A2");
+  EXPECT_STREQ(recording->GetElectrodeName1(2), "$A1");
+  std::vector<std::string> electrodes;
+  for (UINT i = 0; i < file->GetPhysicalMontage()->GetNumElectrodes(); ++i)
+    electrodes.emplace_back(file->GetPhysicalMontage()->GetElectrodeName(i));
+  const auto a2 = std::find(electrodes.begin(), electrodes.end(), "$A2");
+  const auto a1 = std::find(electrodes.begin(), electrodes.end(), "$A1");
+  ASSERT_NE(a2, electrodes.end());
+  ASSERT_NE(a1, electrodes.end());
+  EXPECT_LT(a2, a1);
+  std::unique_ptr<CRawSigRec> record(file->CreateCompatibleRawCapturon());
+  file->MoveTo(1);
+  ASSERT_EQ(file->Read(record.get()), 1);
+  // The fixture's word: 32768 + 100 c + s + 7 r.
+  for (UINT c = 0; c < 3; ++c) EXPECT_EQ(record->GetAt(c, 5), static_cast<int>(100 * c + 5 + 7)) << c;
   EXPECT_EQ(file->Close(), 1);
 }
 

@@ -28,6 +28,8 @@ constexpr DWORD kValueBytes = 256;
 constexpr int kPatterns = 36;
 
 using NameTable = std::array<std::array<char, kElectrodeNameChars + 1>, kNames1100>;
+// Which codes the registry or the file's section "ELECTRODE" has named (their names are never replaced).
+using NamedCodes = std::array<bool, kNames1100>;
 
 NameTable& ThreadTable() {
   thread_local NameTable table{};
@@ -60,7 +62,7 @@ CString CommonName(UINT code) {
 }
 
 // Registry user names; false when any is missing.
-bool ReadRegistryNames(CString* log) {
+bool ReadRegistryNames(NamedCodes& named, CString* log) {
   bool complete = true;
   HKEY key = nullptr;
   const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, kOptionKey, 0, KEY_READ, &key);
@@ -76,6 +78,7 @@ bool ReadRegistryNames(CString* log) {
       if (RegQueryValueEx(key, value, nullptr, nullptr, data, &size) == ERROR_SUCCESS) {
         SetName(code, CString(reinterpret_cast<const char*>(data), static_cast<int>(strnlen(
                                                                        reinterpret_cast<const char*>(data), size))));
+        named[code] = true;
       } else {
         complete = false;
         Note(log, "Cannot read the registry value " + value);
@@ -87,8 +90,55 @@ bool ReadRegistryNames(CString* log) {
   return complete;
 }
 
-// The names of the ".21E" profile at `path`; false when it cannot be opened or a key is missing.
-bool ReadFileNames(const CString& path, CString* log) {
+// Formula identifiers begin with a letter or "$".
+CString AsIdentifier(CString name) {
+  if (name.IsEmpty() || (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '$')) name = "C~" + name;
+  return name;
+}
+
+CString TableName(UINT code) { return GetElectrodeName1100(code); }
+
+// The names that the section "REFERENCE" gives the codes nothing else has named. A name is taken only when no
+// other code of the finished table has it (ignoring case, as the montages compare electrode names): the
+// candidates are tried together, and those that would share their names are dropped, their codes keeping the
+// names they had, until no taken name is shared. So two codes given one name both keep theirs, while two codes that swap
+// their built-in names take the new ones.
+void ReadReferenceNames(CFileProfile& profile, const NamedCodes& named) {
+  std::array<CString, kNames1100> names;
+  std::array<bool, kNames1100> candidate{};
+  for (UINT code = 0; code < kNames1100; ++code) {
+    names[code] = TableName(code);
+    if (named[code]) continue;
+    CString key, name;
+    key.Format("%04u", code);
+    if (!profile.Read("REFERENCE", key, name, "Unknow")) continue;
+    // The table keeps at most kElectrodeNameChars characters of a name.
+    names[code] = AsIdentifier(name).Left(kElectrodeNameChars);
+    candidate[code] = true;
+  }
+  for (bool dropped = true; dropped;) {
+    // Every candidate that shares its name now is dropped at once, so a name given to two codes goes from both.
+    std::array<bool, kNames1100> shared{};
+    dropped = false;
+    for (UINT code = 0; code < kNames1100; ++code) {
+      if (!candidate[code]) continue;
+      for (UINT other = 0; other < kNames1100 && !shared[code]; ++other)
+        shared[code] = other != code && names[other].CompareNoCase(names[code]) == 0;
+      dropped = dropped || shared[code];
+    }
+    for (UINT code = 0; code < kNames1100; ++code) {
+      if (!shared[code]) continue;
+      candidate[code] = false;
+      names[code] = TableName(code);
+    }
+  }
+  for (UINT code = 0; code < kNames1100; ++code)
+    if (candidate[code]) SetName(code, names[code]);
+}
+
+// The names of the ".21E" profile at `path`; false when it cannot be opened or a key of "ELECTRODE" is
+// missing. The section "REFERENCE" names what neither "ELECTRODE" nor the registry has named.
+bool ReadFileNames(const CString& path, NamedCodes& named, CString* log) {
   CFileProfile profile;
   if (!profile.Open(path, 1)) {
     Note(log, "Cannot open the file " + path + " !");
@@ -103,10 +153,10 @@ bool ReadFileNames(const CString& path, CString* log) {
       Note(log, "Cannot read the electrode name " + key + " from the 21E file !");
       continue;
     }
-    // Formula identifiers begin with a letter or "$".
-    if (name.IsEmpty() || (!std::isalpha(static_cast<unsigned char>(name[0])) && name[0] != '$')) name = "C~" + name;
-    SetName(code, name);
+    SetName(code, AsIdentifier(name));
+    named[code] = true;
   }
+  ReadReferenceNames(profile, named);
   return complete;
 }
 
@@ -147,7 +197,8 @@ LPCSTR GetElectrodeName1100(UINT code) { return code < kNames1100 ? ThreadTable(
 
 int QueryElectrodeNames1100(LPCSTR basePath, CString* log) {
   for (UINT code = 0; code < kNames1100; ++code) SetName(code, BuiltInName1100(code));
-  bool complete = ReadRegistryNames(log);
+  NamedCodes named{};
+  bool complete = ReadRegistryNames(named, log);
 
   const CString names = CString(basePath != nullptr ? basePath : "") + ".21E";
   // The copy is read so that the Nihon Kohden software can go on writing its file meanwhile; it lies in the
@@ -161,7 +212,7 @@ int QueryElectrodeNames1100(LPCSTR basePath, CString* log) {
   const bool copied = !copy.IsEmpty() && KvtCopyFile(names, copy, nullptr, FALSE);
   if (!copied) Note(log, "Cannot copy the 21E file !");
   else if (!SetFileAttributes(copy, FILE_ATTRIBUTE_ARCHIVE)) Note(log, "Cannot change attributes of the file 'Temp.21E'");
-  complete = ReadFileNames(copied ? copy : names, log) && complete;
+  complete = ReadFileNames(copied ? copy : names, named, log) && complete;
   if (!copy.IsEmpty()) {
     // A failed copy may have left part of a file.
     try {

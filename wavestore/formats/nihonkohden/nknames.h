@@ -31,7 +31,10 @@ LPCSTR GetElectrodeName1100(UINT code);
 // Fills the calling thread's EEG-1100 table: the built-in names, replaced by the user names of the registry
 // key "Software\NFX\EEG-1100\SET1\OPTSET" of the current user (values "ELECTRODE_NAME_USER000" to "...255"),
 // replaced by the names of section "ELECTRODE" of base path + ".21E" (keys "0000" to "0255"; a name that
-// begins with neither a letter nor "$" gets "C~" before it). The ".21E" file is read from a copy in the
+// begins with neither a letter nor "$" gets "C~" before it). A code that neither the registry nor
+// "ELECTRODE" names takes the name of its key in section "REFERENCE" (same rule), when no other code of the
+// finished table has that name; a file without the section is a normal file and logs nothing for it. The
+// ".21E" file is read from a copy in the
 // user's private temporary folder (named for the process and the thread, deleted afterwards), or in place
 // when it cannot be copied; nothing is written elsewhere. Each failure appends a line feed and its message
 // to `log` (when given). 1 when every source was read completely, else 0.
