@@ -72,7 +72,7 @@ class CSigDoc : public CDocument {
   WORD GetChannelOrderAt(int i) const { return m_arrChannelOrder.GetAt(i); }
   void SetChannelOrderAt(int i, WORD channel) { m_arrChannelOrder.SetAt(i, channel); }
 
- private:
+ protected:
   int m_bTracesAsObservedGroup = 0;
   int m_bBookmarkGroup = 0;
   int m_bBookmarkFound = 0;

@@ -175,6 +175,8 @@ class CVSigFile : public CObject {
   UINT GetSamplesRecord() const;
   UINT GetSamplesChannel(UINT channel) const;
   BOOL HasSigExtension() const { return m_bSigExtension; }
+  // The video archiver that the size estimate of a save prepared; null when there is none.
+  CDvArchiver* GetDvArchiver() const { return m_pDvArchiver; }
   CSigDoc* GetDocument() const { return m_pDoc; }
 
   // Takes the montage over: a copy goes to the signal file between hints 23 and 24, the sequence is
