@@ -80,7 +80,7 @@ class CMainFrame : public CMDIFrameWnd {
 
   // On: no caption, menu or bars, maximised; off: menu, bars and placement as before.
   void SetFullScreen(BOOL on);
-  BOOL IsFullScreen() const { return m_hSavedMenu != nullptr || m_bFullScreen; }
+  BOOL IsFullScreen() const { return m_bFullScreen; }
 
   void RecalcLayout(BOOL bNotify = TRUE) override;
 
@@ -98,8 +98,6 @@ class CMainFrame : public CMDIFrameWnd {
  private:
   BOOL CreateBars();
   void ShowStatusText(LPCSTR text);
-  // The bars that full screen hides, in creation order.
-  CPtrArray& Bars() { return m_bars; }
 
   CString m_strPendingCursor;
   CComboBar m_wndEventBar;
@@ -121,6 +119,7 @@ class CMainFrame : public CMDIFrameWnd {
   HMENU m_hSavedMenu = nullptr;
   BOOL m_bFullScreen = FALSE;
   WINDOWPLACEMENT m_savedPlacement{};
+  // The bars that full screen hides, in creation order.
   CPtrArray m_bars;
 };
 

@@ -61,8 +61,8 @@ class CSigApp : public CKvtWinApp {
   void SetDdeInstanceForTest(DWORD instance) { m_dwDdeInstance = instance; }
 
  protected:
-  // Start-up steps before the main frame: edition, profile name, first-run defaults, profile versions,
-  // standard profile settings and help path. Exposed to the tests through InitInstance's order only.
+  // Start-up steps 1 to 7, before the main frame: edition, profile name, first-run defaults, profile
+  // versions, COM and the standard profile settings, help path.
   void PrepareProfiles();
   // The rights of the user: read-only when the rights cache "PD.Dat" exists and refuses action 17 or
   // gives no permission object.

@@ -1,11 +1,18 @@
-// The program as a person starts it: without a file, on the offscreen platform, closed by a WM_CLOSE posted
-// to its main frame from another process.
+// The program as a person starts it: without a file, on the offscreen platform or on an X server, closed by
+// a WM_CLOSE posted to its main frame from another process.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "commons/profile.h"
+#include "platform/ui/remotewindows.h"
+#include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
@@ -25,19 +32,6 @@ std::string CopyProgram(const testsupport::TempFolder& folder, const std::string
   return copy;
 }
 
-}  // namespace
-
-#include <csignal>
-#include <cstdlib>
-#include <unistd.h>
-
-#include "commons/profile.h"
-#include "platform/ui/remotewindows.h"
-#include "platform/ui/testdriver.h"
-#include "testsupport/surroundings.h"
-
-namespace {
-
 // The user folder of a program this test starts. Started as from a remote session, the program keeps its
 // user root in the user's data folder, which is the test's own, rather than beside the suite's libraries,
 // which every test would share.
@@ -46,13 +40,9 @@ std::string ChildUserFolder() {
 }
 
 // Starts the program (or a copy) with the environment given; the child ends when the test is done.
-bool StartProgram(testsupport::ChildProcess& child, const std::string& path, const std::vector<std::string>& env) {
-  return child.Start([&] {
-    setenv("SSH_CONNECTION", "127.0.0.1 50000 127.0.0.1 22", 1);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    execl(path.c_str(), path.c_str(), nullptr);
-    return 127;
-  });
+bool StartProgram(testsupport::ChildProcess& child, const std::string& path, std::vector<std::string> env) {
+  env.push_back("SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22");
+  return child.StartProgram({path}, env);
 }
 
 // Waits for the top-level window with the title to appear; null when none came.
@@ -106,29 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Names, ProgramEdition,
 // On a desktop: the program itself chooses the X server (no QT_QPA_PLATFORM), maps its main frame there with
 // the title of resource 2, and ends when a WM_CLOSE reaches it through the windows of other processes.
 TEST_F(Program, OnAnXServerTheMainFrameIsMappedAndClosesOnRequest) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/xwininfo", X_OK) != 0) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xwininfo")) {
     GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
   }
-  const int display = 100 + static_cast<int>(getpid() % 800);
+  // A display number of this test's own: the name of its private folders is unique among running tests.
+  const int display = 100 + static_cast<int>(std::hash<std::string>()(folder.path()) % 800);
   const std::string name = ":" + std::to_string(display);
   testsupport::ChildProcess server;
-  ASSERT_TRUE(server.Start([&] {
-    execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-    return 127;
-  }));
+  ASSERT_TRUE(server.StartProgram({"/usr/bin/Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
   // The server is up once its socket exists (an outside program: there is no event to wait for).
   const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return access(socket.c_str(), F_OK) == 0; }, 5000)) << "no X server on " << name;
+  ASSERT_TRUE(uitest::PumpUntil([&] { return std::filesystem::exists(socket); }, 5000)) << "no X server on " << name;
 
   testsupport::ChildProcess child;
   const std::string program = CopyProgram(folder, "TraceScope");
-  ASSERT_TRUE(child.Start([&] {
-    setenv("SSH_CONNECTION", "127.0.0.1 50000 127.0.0.1 22", 1);
-    unsetenv("QT_QPA_PLATFORM");
-    setenv("DISPLAY", name.c_str(), 1);
-    execl(program.c_str(), program.c_str(), nullptr);
-    return 127;
-  }));
+  ASSERT_TRUE(StartProgram(child, program, {"QT_QPA_PLATFORM", "DISPLAY=" + name}));
   const HWND frame = AwaitWindow("TraceScope");
   ASSERT_NE(frame, nullptr);
   std::string out, errors;

@@ -1,0 +1,923 @@
+// The channel bar beside the traces: its labels, rows, layout, time field, selection, dragging, time menu,
+// highlight, picture and step bar, and the channel list box. The bar sits in a test frame that stands for
+// the review program's pane: the frame records every notification with what the getters answer then, and
+// may fill the bar again or delete it while it handles one.
+#include "workbench/reviewbars/chnnlbar.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commons/datetime.h"
+#include "drawrecorder.h"
+#include "frameworktest.h"
+#include "platform/ui/dc.h"
+#include "platform/ui/docview.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/splitter.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowdc.h"
+#include "workbench/display/sensiupdowndlg.h"
+
+namespace {
+
+using platform::ui::DrawRecord;
+
+constexpr UINT kBase = 61372;
+
+// The bar with its pointer state and geometry in reach of the tests.
+class TestBar : public CChannelBar {
+ public:
+  std::set<UINT> Marked() const {
+    std::set<UINT> marked;
+    for (UINT i = 0; i < GetNumChannels(); ++i) {
+      if (m_channels[i].bMarked) marked.insert(i);
+    }
+    return marked;
+  }
+  UINT NumMarked() const { return m_nNumMarked; }
+  int Clicked() const { return m_nClicked; }
+  int Anchor() const { return m_nAnchor; }
+  void SetMenuShown() { m_bMenuShown = 1; }
+  int RowFontHeight() const { return m_nRowFontHeight; }
+  int HighlightFontHeight() const { return m_nHighlightFontHeight; }
+  HFONT TimeFont() const { return static_cast<HFONT>(m_fontTime.GetSafeHandle()); }
+  CRect TimeArea() const { return m_rcTime; }
+  CString TimeText() const { return m_strTime; }
+  int LayoutHeight() const { return m_rcLayout.Height(); }
+};
+
+// One notification as the owner saw it.
+struct Notification {
+  UINT k;
+  int channel;
+  std::vector<UINT> order;  // GetOrgSelChanIndex for every channel
+};
+
+// Stands for the review program's pane: the owner and parent of the bar.
+class OwnerFrame : public CFrameWnd {
+ public:
+  void RecalcLayout(BOOL notify = TRUE) override {
+    ++layouts;
+    CFrameWnd::RecalcLayout(notify);
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    const UINT id = LOWORD(wParam);
+    if (id < kBase || id > kBase + 26 || !bar) return CFrameWnd::OnCommand(wParam, lParam);
+    Notification seen{id - kBase, bar->GetChannelIndex(), {}};
+    for (UINT i = 0; i < bar->GetNumChannels(); ++i) seen.order.push_back(bar->GetOrgSelChanIndex(i));
+    notifications.push_back(seen);
+    if (onNotify) onNotify(seen.k);
+    return TRUE;
+  }
+  std::vector<UINT> Kinds() const {
+    std::vector<UINT> kinds;
+    for (const Notification& n : notifications) kinds.push_back(n.k);
+    return kinds;
+  }
+  TestBar* bar = nullptr;
+  int layouts = 0;
+  std::vector<Notification> notifications;
+  std::function<void(UINT)> onNotify;
+};
+
+class TraceView : public CView {
+ public:
+  void OnDraw(CDC*) override {}
+};
+
+// Fills the bar with channels labelled "C1", "C2", ...; hidden channels by index, wide ones, auto-scale.
+void Fill(CChannelBar& bar, UINT count, const std::set<UINT>& hidden = {}, const std::set<UINT>& wide = {},
+          const std::set<UINT>& autoScale = {}) {
+  bar.Empty();
+  for (UINT i = 0; i < count; ++i) {
+    const CString label = ("C" + std::to_string(i + 1)).c_str();
+    bar.AddChannel(label, 256, 7.0F, 1, 1, 0.0F, wide.count(i) ? 1 : 0, 0, hidden.count(i) ? 0 : 1, 0,
+                   autoScale.count(i) ? 1 : 0, 0, 0, "<NONE>", "<NONE>", 0);
+  }
+}
+
+class ChannelBar : public workbenchtest::FrameworkUiTest {
+ protected:
+  void SetUp() override {
+    workbenchtest::TestUserRoot::Get();
+    platform::ui::SetSystemMetric(SM_CYMENU, 100);
+  }
+  void TearDown() override {
+    if (m_bar) m_bar->DestroyWindow();
+    m_bar.reset();
+    if (m_frame) m_frame->DestroyWindow();
+    platform::ui::ResetSystemMetrics();
+    FrameworkUiTest::TearDown();
+  }
+  // A frame of the client height with a bar of the style and margins, laid out.
+  void Make(int height, UINT style, int top, int bottom, int menuAllowed = 1) {
+    m_frame = new OwnerFrame;
+    ASSERT_TRUE(m_frame->Create(nullptr, "Befundung", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 500, height)));
+    CRect client;
+    m_frame->GetClientRect(&client);
+    m_frame->SetWindowPos(nullptr, 0, 0, 500, 2 * height - client.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    m_frame->GetClientRect(&client);
+    ASSERT_EQ(client.Height(), height);
+    m_bar = std::make_unique<TestBar>();
+    ASSERT_EQ(m_bar->Create(m_frame, kBase, menuAllowed), 1);
+    m_frame->bar = m_bar.get();
+    m_bar->SetStyle(style);
+    m_bar->SetMargins(top, bottom);
+  }
+  void Layout() {
+    m_frame->RecalcLayout();
+    uitest::PumpMessages();
+  }
+  HWND Bar() const { return m_bar->m_hWnd; }
+  // A point inside channel i's row, dy pixels below its top (negative: above its bottom).
+  CPoint In(UINT i, int dy = 0) const {
+    int top = 0;
+    int bottom = 0;
+    int middle = 0;
+    EXPECT_TRUE(m_bar->GetChannelVert(i, top, bottom, middle));
+    if (dy == 0) return CPoint(10, middle);
+    return CPoint(10, dy > 0 ? top + dy : bottom + dy);
+  }
+
+  OwnerFrame* m_frame = nullptr;
+  std::unique_ptr<TestBar> m_bar;
+};
+
+// --------------------------------------------------------------------------------------------------------
+// Labels
+
+TEST(ChannelBarLabel, PartsFollowTheStyleBits) {
+  TestBar bar;
+  Fill(bar, 10);
+  struct Case {
+    UINT style;
+    float sensitivity;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0x3F, 7.0F, "1 Fp1-F3 EEG 256Hz 7.0uV/mm-"},
+      {0x3F, -7.0F, "1 Fp1-F3 EEG 256Hz 7.0uV/mm+"},
+      {0x3F, 0.0F, "1 Fp1-F3 EEG 256Hz 0.0uV/mm-"},
+      {0x01, 7.0F, "Fp1-F3"},
+      {0x20, 7.0F, "1"},
+      {0x08, 7.0F, "EEG"},
+      {0x02, 7.0F, "256Hz"},
+      {0x04, 7.5F, "7.5uV/mm-"},
+      {0x21, 7.0F, "1 Fp1-F3"},
+      {0x0C, 7.0F, "EEG 7.0uV/mm-"},
+      {0x10, 7.0F, ""},
+      {0x00, 7.0F, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    bar.SetStyle(c.style);
+    EXPECT_EQ(bar.GetFormatedLabel(0, "Fp1-F3", 256, c.sensitivity, 1, 1), CString(c.expected));
+  }
+}
+
+TEST(ChannelBarLabel, TheNumberIsAsWideAsTheLargestChannelNumber) {
+  TestBar bar;
+  bar.SetStyle(0x20);
+  struct Case {
+    UINT channels;
+    UINT hidden;  // hidden channels count too
+    UINT index;
+    const char* expected;
+  };
+  const Case cases[] = {{10, 0, 0, "1"},     {10, 5, 9, "10"},    {11, 0, 0, " 1"},   {11, 10, 10, "11"},
+                        {100, 0, 8, " 9"},   {101, 0, 8, "  9"},  {101, 100, 99, "100"}, {128, 0, 127, "128"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    std::set<UINT> hidden;
+    for (UINT i = 0; i < c.hidden; ++i) hidden.insert(i);
+    Fill(bar, c.channels, hidden);
+    EXPECT_EQ(bar.GetFormatedLabel(c.index, "x", 1, 1.0F, 1, 1), CString(c.expected));
+  }
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Rows
+
+TEST_F(ChannelBar, RowsSplitTheRoomBetweenTheMarginsByWeight) {
+  Make(620, 0x01, 20, 17);
+  Fill(*m_bar, 31, {30}, {4});
+  Layout();
+  EXPECT_EQ(m_bar->LayoutHeight(), 620);
+  // T = 31 (30 shown, one of them wide); A = 583; every edge is rounded down on its own.
+  int top = 0;
+  int bottom = 0;
+  int middle = 0;
+  const int tops[] = {20, 38, 57, 76};
+  for (UINT i = 0; i < 4; ++i) {
+    ASSERT_EQ(m_bar->GetChannelVert(i, top, bottom, middle), 1);
+    EXPECT_EQ(top, tops[i]) << i;
+    if (i < 3) {
+      EXPECT_EQ(bottom, tops[i + 1]) << i;
+    }
+  }
+  ASSERT_EQ(m_bar->GetChannelVert(0, top, bottom, middle), 1);
+  EXPECT_EQ(middle, 20 + 583 / 62);
+  // The wide row: 2P = 8, twice the height.
+  ASSERT_EQ(m_bar->GetChannelVert(4, top, bottom, middle), 1);
+  EXPECT_EQ(top, 20 + 583 * 8 / 62);
+  EXPECT_EQ(bottom, 20 + 583 * 12 / 62);
+  EXPECT_EQ(middle, 20 + 583 * 10 / 62);
+  EXPECT_EQ(m_bar->GetBaseLine(4), middle);
+  ASSERT_EQ(m_bar->GetChannelVert(5, top, bottom, middle), 1);
+  EXPECT_EQ(top, 20 + 583 * 12 / 62);
+  ASSERT_EQ(m_bar->GetChannelVert(29, top, bottom, middle), 1);
+  EXPECT_EQ(bottom, 620 - 17);
+  // A hidden channel has no row and leaves the outputs alone.
+  EXPECT_EQ(m_bar->GetBaseLine(30), -1);
+  top = bottom = middle = 12345;
+  EXPECT_EQ(m_bar->GetChannelVert(30, top, bottom, middle), 0);
+  EXPECT_EQ(top + bottom + middle, 3 * 12345);
+
+  // Hits: a boundary belongs to the upper row; above the rows -2, below them -1.
+  struct Hit {
+    int y;
+    int index;
+  };
+  for (const Hit& h : {Hit{20, 0}, Hit{37, 0}, Hit{38, 0}, Hit{39, 1}, Hit{57, 1}, Hit{58, 2}, Hit{100, 4},
+                       Hit{603, 29}, Hit{19, -2}, Hit{0, -2}, Hit{604, -1}, Hit{619, -1}}) {
+    EXPECT_EQ(m_bar->ObtainChanIndex(CPoint(5, h.y), top, bottom, middle), h.index) << h.y;
+  }
+  Fill(*m_bar, 3, {0, 1, 2});
+  EXPECT_EQ(m_bar->ObtainChanIndex(CPoint(5, 10), top, bottom, middle), -1);
+  Fill(*m_bar, 0);
+  EXPECT_EQ(m_bar->ObtainChanIndex(CPoint(5, 10), top, bottom, middle), -1);
+}
+
+TEST(ChannelBarRows, ShownAndTotalIndexesInvertEachOther) {
+  TestBar bar;
+  const std::set<UINT> hidden = {0, 3, 4, 9};
+  Fill(bar, 12, hidden);
+  UINT shown = 0;
+  for (UINT i = 0; i < 12; ++i) {
+    if (hidden.count(i)) continue;
+    EXPECT_EQ(bar.GetChanIncludedIndexFromTotal(i), shown) << i;
+    EXPECT_EQ(bar.GetChanTotalIndexFromIncluded(shown), i) << i;
+    ++shown;
+  }
+  EXPECT_EQ(shown, 8U);
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Layout
+
+TEST_F(ChannelBar, AStyleOfZeroCollapsesTheBarToALineInsideASplitterOfSeveralColumns) {
+  Make(300, 0, 10, 10);
+  Fill(*m_bar, 4);
+  EXPECT_EQ(m_bar->CalcFixedLayout(FALSE, FALSE), CSize(0, 32767));
+  for (int columns : {1, 2}) {
+    SCOPED_TRACE(columns);
+    CSplitterWnd splitter;
+    ASSERT_TRUE(splitter.CreateStatic(m_frame, 1, columns));
+    CWnd pane;
+    ASSERT_TRUE(pane.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &splitter,
+                            static_cast<UINT>(splitter.IdFromRowCol(0, 0))));
+    TestBar inner;
+    ASSERT_EQ(inner.Create(&pane, kBase, 1), 1);
+    EXPECT_EQ(inner.CalcFixedLayout(FALSE, FALSE).cx, columns > 1 ? 1 : 0);
+    inner.DestroyWindow();
+    pane.DestroyWindow();
+    splitter.DestroyWindow();
+  }
+}
+
+// The widest text among the labels and the sample, measured as the bar's own context measures it.
+int ExpectedWidth(TestBar& bar, int fontHeight, const char* timeSample, int timeHeight) {
+  CClientDC dc(&bar);
+  int width = 0;
+  CFont font;
+  if (timeSample) {
+    font.CreateFont(-timeHeight, 0, 0, 0, 600, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    PROOF_QUALITY, 6, "Arial");
+    CFont* old = dc.SelectObject(&font);
+    width = dc.GetTextExtent(timeSample).cx;
+    dc.SelectObject(old);
+    font.DeleteObject();
+  }
+  font.CreateFont(-fontHeight, 0, 0, 0, 600, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                  PROOF_QUALITY, 6, "Arial");
+  CFont* old = dc.SelectObject(&font);
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  for (UINT i = 0; i < bar.GetNumChannels(); ++i) {
+    if (bar.GetBaseLine(i) < 0) continue;
+    width = std::max(width, static_cast<int>(dc.GetTextExtent(bar.GetFormatedLabel(i, ("C" + std::to_string(i + 1)).c_str(),
+                                                                                    256, 7.0F, 1, 1)).cx));
+  }
+  dc.SelectObject(old);
+  return width + 2 * tm.tmAveCharWidth;
+}
+
+TEST_F(ChannelBar, TheWidthIsTheWidestLabelOrTimeSamplePlusTwoCharacters) {
+  Make(620, 0x3F, 20, 17);
+  Fill(*m_bar, 30, {3});
+  Layout();
+  // H = 620, S = 29: row font 620 / 29, highlight font 620 / 24.
+  ASSERT_EQ(m_bar->RowFontHeight(), 21);
+  ASSERT_EQ(m_bar->HighlightFontHeight(), 25);
+  CRect window;
+  m_bar->GetWindowRect(&window);
+  EXPECT_EQ(window.Width(), ExpectedWidth(*m_bar, 21, nullptr, 0));
+  EXPECT_EQ(window.Height(), 620);
+  // Without labels the time sample decides: "22:59:59", or "E22:59:59" in elapsed mode.
+  m_bar->SetStyle(0x10);
+  EXPECT_EQ(m_bar->CalcFixedLayout(FALSE, FALSE), CSize(ExpectedWidth(*m_bar, 21, "22:59:59", 17), 32767));
+  m_bar->SetElapsedTime(CSTimeSpan(0.0));
+  EXPECT_EQ(m_bar->CalcFixedLayout(FALSE, FALSE).cx, ExpectedWidth(*m_bar, 21, "E22:59:59", 17));
+  // A highlighted channel measures the labels with the highlight font.
+  m_bar->SetStyle(0x01);
+  m_bar->SetHighlightIndex(2);
+  EXPECT_EQ(m_bar->CalcFixedLayout(FALSE, FALSE).cx, ExpectedWidth(*m_bar, 25, nullptr, 0));
+}
+
+TEST_F(ChannelBar, FontHeightsFollowTheHeightAndTheRowsUnderTheMenuBarCap) {
+  Make(620, 0x01, 0, 0);
+  struct Case {
+    UINT shown;
+    int menuHeight;
+    int bigFont;
+    int row;
+    int highlight;
+  };
+  const Case cases[] = {
+      {30, 100, 0, 620 / 30, 620 / 24}, {10, 100, 0, 620 / 24, 620 / 24}, {30, 100, 1, 620 / 30, 620 / 12},
+      {10, 100, 1, 620 / 12, 620 / 12}, {10, 19, 0, 14, 14},             {10, 19, 1, 28, 28},
+      {30, 27, 0, 20, 20},             {30, 27, 1, 20, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown * 1000 + c.menuHeight * 10 + c.bigFont);
+    platform::ui::SetSystemMetric(SM_CYMENU, c.menuHeight);
+    Fill(*m_bar, c.shown);
+    m_bar->SetBigFontFlag(c.bigFont);
+    Layout();
+    EXPECT_EQ(m_bar->RowFontHeight(), c.row);
+    EXPECT_EQ(m_bar->HighlightFontHeight(), c.highlight);
+  }
+}
+
+TEST_F(ChannelBar, TheTimeFontIsMadeOnlyForTheTimeFieldWithRoomForIt) {
+  Make(400, 0x01, 10, 17);
+  Fill(*m_bar, 4);
+  Layout();
+  EXPECT_EQ(m_bar->TimeFont(), nullptr);
+  m_bar->SetStyle(0x11);
+  m_bar->SetMargins(10, 7);
+  Layout();
+  EXPECT_EQ(m_bar->TimeFont(), nullptr);
+  m_bar->SetMargins(10, 8);
+  Layout();
+  ASSERT_NE(m_bar->TimeFont(), nullptr);
+  LOGFONT font{};
+  CFont::FromHandle(m_bar->TimeFont())->GetLogFont(&font);
+  EXPECT_EQ(font.lfHeight, -8);
+  EXPECT_EQ(font.lfWeight, 600);
+  EXPECT_STREQ(font.lfFaceName, "Arial");
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Time field
+
+TEST_F(ChannelBar, TheTimeFieldShowsClockOrElapsedTimeAndChangingLaysOutOnce) {
+  Make(400, 0x11, 10, 17);
+  Fill(*m_bar, 4);
+  Layout();
+  struct Step {
+    bool real;
+    double value;  // seconds of the day, or of the span
+    const char* text;
+    int layouts;
+  };
+  const Step steps[] = {{true, 9 * 3600 + 5 * 60 + 7, "09:05:07", 0},
+                        {false, 3723, "E01:02:03", 1},
+                        {false, 23 * 3600 + 59, "E23:00:59", 0},
+                        {true, 23 * 3600 + 59 * 60 + 59, "23:59:59", 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.text);
+    uitest::PumpMessages();
+    m_bar->ValidateRect(nullptr);
+    m_frame->layouts = 0;
+    if (s.real) {
+      CSDateTime time(2026, 12, 16, 0, 0, 0, 0);
+      time += CSTimeSpan(s.value);
+      m_bar->SetRealTime(time);
+    } else {
+      m_bar->SetElapsedTime(CSTimeSpan(s.value));
+    }
+    EXPECT_EQ(m_bar->TimeText(), CString(s.text));
+    EXPECT_EQ(m_frame->layouts, s.layouts);
+    CRect update;
+    m_bar->GetUpdateRect(&update);
+    // The time area as far as it lies in the client area (the bar has a border).
+    CRect client;
+    m_bar->GetClientRect(&client);
+    const CRect area = m_bar->TimeArea();
+    CRect time;
+    time.IntersectRect(&area, &client);
+    if (s.layouts == 0) {
+      EXPECT_EQ(update, time);
+    }
+    CRect meets;
+    EXPECT_TRUE(meets.IntersectRect(&update, &time));
+  }
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Selection
+
+TEST_F(ChannelBar, ClicksMarkChannelsAsTheKeysSay) {
+  Make(400, 0x01, 10, 17);
+  Fill(*m_bar, 8);
+  Layout();
+  using Set = std::set<UINT>;
+  const HCURSOR hand = ::LoadCursor(nullptr, IDC_HAND);
+
+  // A plain click on an unmarked channel: that channel alone, the anchor, the hand cursor, notification 24.
+  ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+  uitest::Click(Bar(), In(1));
+  EXPECT_EQ(m_bar->Marked(), Set({1}));
+  EXPECT_EQ(m_bar->Anchor(), 1);
+  EXPECT_EQ(m_bar->Clicked(), 1);
+  EXPECT_EQ(::GetCursor(), hand);
+  EXPECT_EQ(m_frame->Kinds(), std::vector<UINT>({24}));
+  EXPECT_EQ(m_frame->notifications[0].channel, -2);
+
+  // Ctrl toggles; marking makes the anchor, unmarking leaves it.
+  uitest::Click(Bar(), In(3), MK_LBUTTON, MK_CONTROL);
+  EXPECT_EQ(m_bar->Marked(), Set({1, 3}));
+  EXPECT_EQ(m_bar->Anchor(), 3);
+  uitest::Click(Bar(), In(1), MK_LBUTTON, MK_CONTROL);
+  EXPECT_EQ(m_bar->Marked(), Set({3}));
+  EXPECT_EQ(m_bar->Anchor(), 3);
+  EXPECT_EQ(m_bar->NumMarked(), 1U);
+
+  // Shift marks from the anchor to the clicked channel, either way, and the anchor stays.
+  uitest::Click(Bar(), In(5), MK_LBUTTON, MK_SHIFT);
+  EXPECT_EQ(m_bar->Marked(), Set({3, 4, 5}));
+  uitest::Click(Bar(), In(1), MK_LBUTTON, MK_SHIFT);
+  EXPECT_EQ(m_bar->Marked(), Set({1, 2, 3}));
+  EXPECT_EQ(m_bar->Anchor(), 3);
+  EXPECT_EQ(m_bar->NumMarked(), 3U);
+  EXPECT_EQ(m_frame->Kinds(), std::vector<UINT>({24, 24, 24, 24, 24}));
+
+  // Pressing one of several marked channels keeps them and sends nothing; the button coming up without a
+  // move leaves that channel alone marked.
+  m_frame->notifications.clear();
+  m_bar->SetRecMontage(0);
+  uitest::MouseDown(Bar(), In(2));
+  EXPECT_EQ(m_bar->Marked(), Set({1, 2, 3}));
+  EXPECT_TRUE(m_frame->notifications.empty());
+  uitest::MouseUp(Bar(), In(2));
+  EXPECT_EQ(m_bar->Marked(), Set({2}));
+  EXPECT_EQ(m_bar->Anchor(), 2);
+  EXPECT_TRUE(m_frame->notifications.empty());
+
+  // Right after clearing, Shift marks from channel 0.
+  m_bar->ClearSelectedChan(TRUE);
+  EXPECT_TRUE(m_bar->Marked().empty());
+  uitest::Click(Bar(), In(2), MK_LBUTTON, MK_SHIFT);
+  EXPECT_EQ(m_bar->Marked(), Set({0, 1, 2}));
+
+  // A click outside every row changes nothing.
+  m_frame->notifications.clear();
+  uitest::Click(Bar(), CPoint(10, 3));
+  uitest::Click(Bar(), CPoint(10, 395));
+  EXPECT_EQ(m_bar->Marked(), Set({0, 1, 2}));
+  EXPECT_TRUE(m_frame->notifications.empty());
+
+  // In real-time view the click is not reported, unless in browse view too.
+  m_bar->SetRealtimeView(1);
+  uitest::Click(Bar(), In(6));
+  EXPECT_EQ(m_bar->Marked(), Set({6}));
+  EXPECT_TRUE(m_frame->notifications.empty());
+  m_bar->SetBrowseView(1);
+  uitest::Click(Bar(), In(7));
+  EXPECT_EQ(m_frame->Kinds(), std::vector<UINT>({24}));
+
+  // In ICU mode a left click marks the channel alone and sends nothing; a right click does nothing.
+  m_frame->notifications.clear();
+  m_bar->SetDisabled(1);
+  uitest::Click(Bar(), In(4), MK_LBUTTON, MK_CONTROL);
+  EXPECT_EQ(m_bar->Marked(), Set({4}));
+  EXPECT_EQ(m_bar->Clicked(), 4);
+  uitest::Click(Bar(), In(5), MK_RBUTTON);
+  uitest::Click(Bar(), CPoint(10, 395), MK_RBUTTON);
+  EXPECT_EQ(m_bar->Marked(), Set({4}));
+  EXPECT_TRUE(m_frame->notifications.empty());
+  EXPECT_TRUE(uitest::TakePopupMenus().empty());
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
+
+TEST_F(ChannelBar, AnOwnerThatDeletesTheBarWhileHandlingAClickEndsTheHandler) {
+  Make(400, 0x01, 10, 17);
+  Fill(*m_bar, 4);
+  Layout();
+  m_frame->onNotify = [this](UINT) {
+    m_frame->bar = nullptr;
+    m_bar.reset();
+  };
+  uitest::Click(m_bar->m_hWnd, In(1));
+  EXPECT_EQ(m_bar, nullptr);
+  EXPECT_EQ(m_frame->Kinds(), std::vector<UINT>({24}));
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Dragging
+
+class ChannelBarDrag : public ChannelBar {
+ protected:
+  void SetUp() override {
+    ChannelBar::SetUp();
+    Make(400, 0x01, 10, 17);
+    Fill(*m_bar, 8);
+    Layout();
+    EXPECT_EQ(m_bar->GetStyle(), 0x01U);
+    m_bar->SetRecMontage(0);
+    uitest::Click(Bar(), In(2));
+    uitest::Click(Bar(), In(3), MK_LBUTTON, MK_CONTROL);
+    ASSERT_EQ(m_bar->Marked(), std::set<UINT>({2, 3}));
+    m_frame->notifications.clear();
+  }
+  // Presses on channel 2, moves over the points and lets go at the last.
+  void Drag(const std::vector<CPoint>& path) {
+    uitest::MouseDown(Bar(), In(2));
+    for (const CPoint& p : path) uitest::MouseMove(Bar(), p, MK_LBUTTON);
+    uitest::MouseUp(Bar(), path.back());
+  }
+};
+
+TEST_F(ChannelBarDrag, DroppingMovesTheMarkedChannelsAndKeepsThemMarked) {
+  // The owner fills the bar again while it handles the move, as the trace view does.
+  m_frame->onNotify = [this](UINT) { Fill(*m_bar, 8); };
+  // The line lies on the top edge of channel 6.
+  Drag({In(5), In(6, 2)});
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({13}));
+  EXPECT_EQ(m_frame->notifications[0].order, std::vector<UINT>({0, 1, 4, 5, 2, 3, 6, 7}));
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({4, 5}));
+}
+
+TEST_F(ChannelBarDrag, DroppingBelowTheLastRowAppends) {
+  Drag({In(6), In(7, -2)});
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({13}));
+  EXPECT_EQ(m_frame->notifications[0].order, std::vector<UINT>({0, 1, 4, 5, 6, 7, 2, 3}));
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({6, 7}));
+}
+
+TEST_F(ChannelBarDrag, DroppingJustAboveOrBelowTheFirstMarkedChannelMovesNothing) {
+  // The bottom edge of channel 1 is the top of channel 2; the top edge of channel 3 its bottom.
+  Drag({In(1, -2)});
+  Drag({In(3, 2)});
+  EXPECT_TRUE(m_frame->notifications.empty());
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({2, 3}));
+}
+
+TEST_F(ChannelBarDrag, ReleasingOutsideTheRowsOrLeavingTheBarCancelsAndLeavesNoLine) {
+  uitest::MouseDown(Bar(), In(2));
+  const uitest::WindowPicture before = uitest::GrabWindow(Bar());
+  uitest::MouseMove(Bar(), In(6, 2), MK_LBUTTON);
+  const uitest::WindowPicture dragging = uitest::GrabWindow(Bar());
+  EXPECT_NE(dragging.pixels, before.pixels);
+  uitest::MouseUp(Bar(), CPoint(10, 395));
+  EXPECT_TRUE(m_frame->notifications.empty());
+  EXPECT_EQ(uitest::GrabWindow(Bar()).pixels, before.pixels);
+
+  // Leaving: a move onto the frame beside the bar.
+  uitest::MouseDown(Bar(), In(2));
+  uitest::MouseMove(Bar(), In(6, 2), MK_LBUTTON);
+  CRect bar;
+  m_bar->GetWindowRect(&bar);
+  m_frame->ScreenToClient(&bar);
+  uitest::MouseMove(m_frame->m_hWnd, CPoint(bar.right + 20, 100), MK_LBUTTON);
+  uitest::PumpMessages();
+  EXPECT_EQ(uitest::GrabWindow(Bar()).pixels, before.pixels);
+  // The drag is over: letting go on a row moves nothing.
+  uitest::MouseUp(Bar(), In(6, 2));
+  EXPECT_TRUE(m_frame->notifications.empty());
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({2, 3}));
+}
+
+TEST_F(ChannelBarDrag, NothingIsDraggedInIcuModeOrForARecordingMontage) {
+  for (int icu : {0, 1}) {
+    SCOPED_TRACE(icu);
+    m_bar->SetDisabled(icu);
+    m_bar->SetRecMontage(!icu);
+    uitest::MouseDown(Bar(), In(2));
+    const uitest::WindowPicture before = uitest::GrabWindow(Bar());
+    uitest::MouseMove(Bar(), In(5), MK_LBUTTON);
+    uitest::MouseMove(Bar(), In(6, 2), MK_LBUTTON);
+    EXPECT_EQ(uitest::GrabWindow(Bar()).pixels, before.pixels);
+    uitest::MouseUp(Bar(), In(6, 2));
+    EXPECT_TRUE(m_frame->notifications.empty());
+  }
+}
+
+TEST_F(ChannelBarDrag, AnOwnerThatDeletesTheBarWhileHandlingAMoveEndsTheHandler) {
+  m_frame->onNotify = [this](UINT) {
+    m_frame->bar = nullptr;
+    m_bar.reset();
+  };
+  const HWND bar = Bar();
+  uitest::MouseDown(bar, In(2));
+  uitest::MouseMove(bar, In(6, 2), MK_LBUTTON);
+  uitest::MouseUp(bar, In(6, 2));
+  EXPECT_EQ(m_bar, nullptr);
+  EXPECT_EQ(m_frame->Kinds(), std::vector<UINT>({13}));
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Right click
+
+TEST_F(ChannelBar, ARightClickBelowTheRowsOpensTheTimeMenu) {
+  for (int menuAllowed : {1, 0}) {
+    SCOPED_TRACE(menuAllowed);
+    Make(400, 0x11, 10, 17, menuAllowed);
+    Fill(*m_bar, 4);
+    Layout();
+    struct Case {
+      bool elapsed;
+      UINT choose;
+      UINT checked;
+      std::vector<UINT> sent;
+    };
+    const Case cases[] = {{false, IDM_CHANBAR_REALTIME, IDM_CHANBAR_REALTIME, {22}},
+                          {false, IDM_CHANBAR_ELAPSED, IDM_CHANBAR_REALTIME, {23}},
+                          {true, IDM_CHANBAR_REALTIME, IDM_CHANBAR_ELAPSED, {22}},
+                          {true, 0, IDM_CHANBAR_ELAPSED, {}}};
+    for (const Case& c : cases) {
+      m_frame->notifications.clear();
+      if (c.elapsed) {
+        m_bar->SetElapsedTime(CSTimeSpan(5.0));
+      } else {
+        m_bar->SetRealTime(CSDateTime(2026, 12, 16, 9, 0, 0, 0));
+      }
+      uitest::ChooseFromPopupMenu(c.choose);
+      uitest::Click(Bar(), CPoint(10, 390), MK_RBUTTON);
+      const auto menus = uitest::TakePopupMenus();
+      ASSERT_EQ(menus.size(), 1U);
+      ASSERT_EQ(menus[0].size(), 3U);
+      EXPECT_EQ(menus[0][0].id, static_cast<UINT>(IDM_CHANBAR_REALTIME));
+      EXPECT_EQ(menus[0][0].text, CString("Zeit"));
+      EXPECT_TRUE(menus[0][1].state & MF_SEPARATOR);
+      EXPECT_EQ(menus[0][2].id, static_cast<UINT>(IDM_CHANBAR_ELAPSED));
+      EXPECT_EQ(menus[0][2].text, CString("Verstrichene Zeit"));
+      EXPECT_EQ((menus[0][0].state & MF_CHECKED) != 0, c.checked == IDM_CHANBAR_REALTIME);
+      EXPECT_EQ((menus[0][2].state & MF_CHECKED) != 0, c.checked == IDM_CHANBAR_ELAPSED);
+      EXPECT_EQ(m_frame->Kinds(), c.sent);
+    }
+    // Above the first row nothing opens.
+    uitest::Click(Bar(), CPoint(10, 4), MK_RBUTTON);
+    EXPECT_TRUE(uitest::TakePopupMenus().empty());
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    m_bar->DestroyWindow();
+    m_bar.reset();
+    m_frame->DestroyWindow();
+    m_frame = nullptr;
+  }
+}
+
+TEST_F(ChannelBar, ARightClickOnAnUnmarkedChannelMakesItTheOnlyMarkedOne) {
+  Make(400, 0x01, 10, 17);
+  Fill(*m_bar, 6);
+  Layout();
+  uitest::Click(Bar(), In(1));
+  uitest::Click(Bar(), In(2), MK_LBUTTON, MK_CONTROL);
+  uitest::Click(Bar(), In(4), MK_RBUTTON);
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({4}));
+  EXPECT_EQ(m_bar->Clicked(), 4);
+  EXPECT_EQ(m_bar->Anchor(), 4);
+  // On a marked channel the selection stays.
+  uitest::Click(Bar(), In(5), MK_LBUTTON, MK_CONTROL);
+  uitest::Click(Bar(), In(4), MK_RBUTTON);
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({4, 5}));
+  EXPECT_EQ(m_bar->Clicked(), 4);
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Highlight and activation
+
+TEST_F(ChannelBar, TheHighlightInvalidatesTheOldAndTheNewBand) {
+  Make(400, 0x01, 10, 17);
+  Fill(*m_bar, 8);
+  Layout();
+  CRect client;
+  m_bar->GetClientRect(&client);
+  const int h = m_bar->HighlightFontHeight();
+  auto band = [&](UINT i) { return CRect(0, m_bar->GetBaseLine(i) - h, client.right, m_bar->GetBaseLine(i) + h); };
+  auto updateAfter = [&](int index) {
+    uitest::PumpMessages();
+    m_bar->ValidateRect(nullptr);
+    m_bar->SetHighlightIndex(index);
+    CRect update;
+    m_bar->GetUpdateRect(&update);
+    return update;
+  };
+  EXPECT_EQ(updateAfter(2), client);  // there was none
+  EXPECT_TRUE(updateAfter(2).IsRectEmpty());
+  CRect both;
+  const CRect old = band(2);
+  const CRect now = band(5);
+  both.UnionRect(&old, &now);
+  EXPECT_EQ(updateAfter(5), both);
+  EXPECT_EQ(updateAfter(-1), client);
+}
+
+TEST_F(ChannelBar, ClickingTheBarMakesThePanesTraceViewTheActiveView) {
+  Make(400, 0x01, 10, 17);
+  auto* view = new TraceView;
+  ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), m_frame, AFX_IDW_PANE_FIRST));
+  Fill(*m_bar, 4);
+  Layout();
+  m_frame->SetActiveView(nullptr);
+  uitest::Click(Bar(), In(1));
+  EXPECT_EQ(m_frame->GetActiveView(), view);
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Picture
+
+TEST_F(ChannelBar, PictureOfEightChannels) {
+  platform::ui::SetSystemMetric(SM_CYMENU, 19);
+  Make(240, 0x3F, 12, 17);
+  Fill(*m_bar, 8, {}, {}, {5});
+  m_bar->SetCurrentSel(2);
+  m_bar->SetCurrentSel(3);
+  m_bar->SetHighlightIndex(6);
+  m_bar->Activate(1);
+  m_bar->SetRealTime(CSDateTime(2026, 12, 16, 14, 3, 27, 0));
+  Layout();
+  m_bar->Invalidate();
+  const uitest::PictureComparison compared =
+      uitest::ComparePicture(uitest::GrabWindow(Bar()), WORKBENCH_PICTURES "/channel_bar.png");
+  EXPECT_TRUE(compared.equal) << compared.message;
+}
+
+TEST_F(ChannelBar, AutoScaleLabelsAreItalicUnlessTheFontIsBig) {
+  Make(400, 0x01, 10, 17);
+  Fill(*m_bar, 4, {}, {}, {1});
+  Layout();
+  for (int big : {0, 1}) {
+    SCOPED_TRACE(big);
+    m_bar->SetBigFontFlag(big);
+    Layout();
+    uitest::DrawingRecorder recorder(Bar());
+    m_bar->Invalidate();
+    m_bar->UpdateWindow();
+    std::vector<std::pair<std::string, bool>> labels;
+    for (const DrawRecord& r : recorder.Records()) {
+      // The time field (empty here: a blank) lies below the rows.
+      if (r.kind == DrawRecord::Kind::Text && r.text != " ") labels.emplace_back(r.text, r.font.italic);
+    }
+    EXPECT_EQ(labels, (std::vector<std::pair<std::string, bool>>{{"C1", false}, {"C2", !big}, {"C3", false},
+                                                                  {"C4", false}}));
+  }
+}
+
+// --------------------------------------------------------------------------------------------------------
+// The step bar
+
+TEST_F(ChannelBar, TheStepBarStandsBesideTheAnchorRowWithinTheMargins) {
+  Make(400, 0x01, 30, 17);
+  Fill(*m_bar, 8);
+  Layout();
+  CSensiUpDownDlg step(nullptr);
+  ASSERT_EQ(step.Create(m_frame, nullptr), 1);
+  m_bar->SetSensiUpDownDlg(&step);
+  step.ShowWindow(SW_HIDE);
+  CRect size;
+  step.GetWindowRect(&size);
+  const int h = size.Height();
+  auto placed = [&] {
+    CRect r;
+    step.GetWindowRect(&r);
+    m_frame->ScreenToClient(&r);
+    return r;
+  };
+  uitest::Click(Bar(), In(4));
+  EXPECT_TRUE(step.IsWindowVisible());
+  EXPECT_EQ(placed(), CRect(0, m_bar->GetBaseLine(4) - h / 2, size.Width(), m_bar->GetBaseLine(4) - h / 2 + h));
+  // Near the top it stays below the top margin, near the bottom above the bottom margin.
+  uitest::Click(Bar(), In(0));
+  EXPECT_EQ(placed().top, std::max(30, m_bar->GetBaseLine(0) - h / 2));
+  uitest::Click(Bar(), In(7));
+  EXPECT_EQ(placed().top, std::min(m_bar->GetBaseLine(7) - h / 2, 400 - 17 - h));
+  m_bar->ClearSelectedChan(TRUE);
+  EXPECT_FALSE(step.IsWindowVisible());
+
+  // With the menu shown, a layout unmarks a single marked channel; with several it hides the step bar.
+  uitest::Click(Bar(), In(3));
+  m_bar->SetMenuShown();
+  Layout();
+  EXPECT_TRUE(m_bar->Marked().empty());
+  EXPECT_FALSE(step.IsWindowVisible());
+  uitest::Click(Bar(), In(3));
+  uitest::Click(Bar(), In(5), MK_LBUTTON, MK_CONTROL);
+  EXPECT_TRUE(step.IsWindowVisible());
+  m_bar->SetMenuShown();
+  Layout();
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({3, 5}));
+  EXPECT_FALSE(step.IsWindowVisible());
+  step.DestroyWindow();
+}
+
+// --------------------------------------------------------------------------------------------------------
+// Preconditions
+
+TEST_F(ChannelBar, PreconditionsAreReportedAndTheOperationGoesOn) {
+  workbenchtest::ReportedAssertions reported;
+  TestBar orphan;
+  EXPECT_EQ(orphan.Create(nullptr, kBase, 1), 0);
+  Fill(orphan, 128);
+  orphan.AddChannel("extra", 1, 1.0F, 1, 1, 0.0F, 0, 0, 1, 0, 0, 0, 0, "", "", 0);
+  EXPECT_EQ(orphan.GetNumChannels(), 128U);
+  Fill(orphan, 4, {1});
+  EXPECT_EQ(orphan.GetChanIncludedIndexFromTotal(1), 1U);
+  EXPECT_EQ(orphan.GetChanTotalIndexFromIncluded(3), 4U);
+  EXPECT_EQ(orphan.GetOrgSelChanIndex(4), 0U);
+  EXPECT_EQ(orphan.GetSelStringName(200), CString());
+  EXPECT_EQ(orphan.GetSelStringName1(4), CString());
+  EXPECT_EQ(orphan.GetSelNotchFilter(4), 0U);
+  EXPECT_EQ(reported.Sources(), std::vector<std::string>(8, "chnnlbar"));
+}
+
+// --------------------------------------------------------------------------------------------------------
+// The channel list box
+
+class ChannelListbox : public workbenchtest::FrameworkUiTest {};
+
+class GridListbox : public CChannelListbox {
+ public:
+  void SetGrid(int grid) { m_nStyle = grid ? 2 : 0; }
+};
+
+TEST_F(ChannelListbox, RowsDrawTextCellsAColourSwatchAndTheGrid) {
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  GridListbox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, CRect(0, 0, 200, 100), &host, 1));
+  list.AddColumn("Kanal", 30, 0);
+  list.AddColumn("Typ", 30, 0);
+  list.AddColumn("Farbe", 40, 0);
+  list.AddString("Fp1-F3\tEEG\t255");
+  struct Case {
+    UINT state;
+    bool grid;
+  };
+  for (const Case& c : {Case{0, false}, Case{ODS_SELECTED, true}, Case{ODS_SELECTED | ODS_FOCUS, false}}) {
+    SCOPED_TRACE(c.state * 10 + c.grid);
+    list.SetGrid(c.grid);
+    wbtest::RecordingDC rec;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.itemID = 0;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = c.state;
+    item.hDC = rec.dc.GetSafeHdc();
+    item.rcItem = CRect(0, 0, 200, 16);
+    list.DrawItem(&item);
+    const bool selected = (c.state & ODS_SELECTED) != 0;
+    const auto fills = rec.Of(DrawRecord::Kind::FillRect);
+    ASSERT_GE(fills.size(), 2U);
+    EXPECT_EQ(CRect(fills[0].rect), CRect(0, 0, 200, 16));
+    EXPECT_EQ(fills[0].brush.color, ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    // The swatch: the last column (120 to 200) inset by 8 and 4.
+    EXPECT_EQ(CRect(fills[1].rect), CRect(128, 4, 192, 12));
+    EXPECT_EQ(fills[1].brush.color, static_cast<COLORREF>(255));
+    const auto texts = rec.Of(DrawRecord::Kind::Text);
+    ASSERT_EQ(texts.size(), 2U);
+    EXPECT_EQ(texts[0].text, "Fp1-F3");
+    EXPECT_EQ(CRect(texts[0].rect), CRect(2, 0, 58, 16));
+    EXPECT_EQ(texts[1].text, "EEG");
+    EXPECT_EQ(CRect(texts[1].rect), CRect(62, 0, 118, 16));
+    EXPECT_EQ(texts[0].state.textColor, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    std::vector<std::vector<POINT>> lines;
+    bool focus = false;
+    for (const DrawRecord& r : rec.Records()) {
+      if (r.kind == DrawRecord::Kind::Polyline && r.op == "LineTo") {
+        lines.push_back(r.points);
+        EXPECT_EQ(r.pen.color, ::GetSysColor(COLOR_WINDOWFRAME));
+      }
+      if (r.op == "DrawFocusRect") focus = true;
+    }
+    if (c.grid) {
+      ASSERT_EQ(lines.size(), 3U);
+      EXPECT_EQ(lines[0][0].x, 59);
+      EXPECT_EQ(lines[1][0].x, 119);
+      EXPECT_EQ(lines[2][0].y, 15);
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+    EXPECT_EQ(focus, c.state == ODS_SELECTED);
+  }
+  list.DestroyWindow();
+  host.DestroyWindow();
+}
+
+}  // namespace
