@@ -21,6 +21,7 @@
 #include "platform/ui/splitter.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
 #include "workbench/display/sensiupdowndlg.h"
 
 namespace {
@@ -755,7 +756,7 @@ TEST_F(ChannelBar, PictureOfEightChannels) {
   Layout();
   m_bar->Invalidate();
   const uitest::PictureComparison compared =
-      uitest::ComparePicture(uitest::GrabWindow(Bar()), WORKBENCH_PICTURES "/channel_bar.png");
+      uitest::ComparePicture(uitest::GrabWindow(Bar()), testsupport::SourcePath("workbench/tests/pictures/channel_bar.png"));
   EXPECT_TRUE(compared.equal) << compared.message;
 }
 
