@@ -1,12 +1,16 @@
 // sigtool: makes synthetic native recordings through the suite's own writer and shows any recording.
 //
 //   sigtool create PATH.SIG [--channels N] [--rate HZ] [--seconds S] [--noise UV] [--events-every S]
-//                           [--seed N]
+//                           [--seed N] [--sections N] [--ltm]
 //       Channels on the standard electrodes (then E<n>), each a sine of its own frequency (1 Hz for the
 //       first channel, one more for each further one, up to 20 Hz) of 50 uV plus uniform noise, in a
 //       recording montage "Referenz" and a reformatted montage "Bipolar" of neighbouring channels; a
 //       recording start, an annotation every few seconds and a hyperventilation section over the middle
-//       third, each in its well-known group.
+//       third, each in its well-known group; and the sample sections that the review program shows: the
+//       records cut into N parts of equal length (default 1), one section each, the last record of every
+//       part but the last outside all sections. With --ltm the section group is the long-term-monitoring
+//       section group. A recording of several parts has no recording-start event: the status reader
+//       covers the stretch after a recording start with one sample section, which would close the gaps.
 //   sigtool show PATH [--records FIRST[:COUNT]] [--raw]
 //       Header, patient, calibration, montages, groups and events, then records as numbers (calibrated
 //       world values, or AD counts with --raw): one line per channel and record.
@@ -59,7 +63,7 @@ void Out(const char* format, ...) {
 int Usage() {
   std::fputs(
       "usage: sigtool create PATH.SIG [--channels N] [--rate HZ] [--seconds S] [--noise UV]\n"
-      "                               [--events-every S] [--seed N]\n"
+      "                               [--events-every S] [--seed N] [--sections N] [--ltm]\n"
       "       sigtool show PATH [--records FIRST[:COUNT]] [--raw]\n",
       stderr);
   return 2;
@@ -89,6 +93,7 @@ CString ElectrodeName(UINT channel) {
 constexpr const char* kStartGroup = "6F80B696-F252-4D4E-8B70-CCBBA0AB2374";
 constexpr const char* kAnnotationGroup = "99E65CBA-9E82-417A-90A7-B398116464A2";
 constexpr const char* kHyperventilationGroup = "725824B1-4822-40CA-A017-F4B7E4D06D28";
+constexpr const char* kSampleSectionGroup = "3B105C44-0417-4B59-9B0A-5E6AC9291806";
 
 struct CreateOptions {
   UINT channels = 8;
@@ -97,6 +102,8 @@ struct CreateOptions {
   double noise = 5;
   double eventsEvery = 10;
   unsigned seed = 1;
+  LONG sections = 1;
+  bool ltm = false;
 };
 
 CPhysicalMontage* BuildMontage(const CreateOptions& options) {
@@ -146,6 +153,20 @@ int Create(const char* path, const CreateOptions& options) {
     return 1;
   }
 
+  const UINT perRecord = file->GetSamplesRecord();
+  const double period = 1.0 / options.rate;
+  const LONG records = static_cast<LONG>(std::ceil(options.seconds * options.rate / perRecord));
+  const LONG samples = records * static_cast<LONG>(perRecord);
+  auto at = [&](LONG sample) { return start + CSTimeSpan(sample * period); };
+  // Every part but the last gives up its last record to the gap after it, so it needs two.
+  if (options.sections > 1 && records < 2 * options.sections) {
+    std::fprintf(stderr, "sigtool: %d sections need at least %d records, the recording has %d\n",
+                 static_cast<int>(options.sections), static_cast<int>(2 * options.sections), static_cast<int>(records));
+    file->Close();
+    CSigFile::Delete(path);
+    return 2;
+  }
+
   auto* start_group = new CStatusGroup(kStartGroup, "Aufnahmestart", "", 0, 0, 0, static_cast<UINT>(-1), "", 0x0000FF00, 7, 1, 0);
   auto* annotations = new CStatusGroup(kAnnotationGroup, "Annotation", "", 3, 0, 0, static_cast<UINT>(-1), "", 0x00FF0000, 7, 1, 0);
   auto* hyperventilation =
@@ -153,14 +174,23 @@ int Create(const char* path, const CreateOptions& options) {
   file->AddGroup(start_group);
   file->AddGroup(annotations);
   file->AddGroup(hyperventilation);
+  auto* sections = new CStatusGroup(kSampleSectionGroup, GetDefaultGroupName(kSampleSectionGroup), "", 1,
+                                    options.ltm ? 1 : 0, 1, static_cast<UINT>(-1), "", 0x0000FF00,
+                                    options.ltm ? 7 : 0, options.ltm ? 1 : 0, 0);
+  file->AddGroup(sections);
 
-  const UINT perRecord = file->GetSamplesRecord();
-  const double period = 1.0 / options.rate;
-  const LONG records = static_cast<LONG>(std::ceil(options.seconds * options.rate / perRecord));
-  const LONG samples = records * static_cast<LONG>(perRecord);
-  auto at = [&](LONG sample) { return start + CSTimeSpan(sample * period); };
-
-  file->AddStatusItem(new CStatusItem(start_group, 0, at(0), 0, at(0), "", "Aufnahmestart", "", 0x0000FF00, 1));
+  if (options.sections == 1)
+    file->AddStatusItem(new CStatusItem(start_group, 0, at(0), 0, at(0), "", "Aufnahmestart", "", 0x0000FF00, 1));
+  for (LONG part = 0; part < options.sections; ++part) {
+    const LONG first = part * records / options.sections;
+    LONG last = (part + 1) * records / options.sections - 1;
+    if (part + 1 < options.sections) --last;
+    const LONG begin = first * static_cast<LONG>(perRecord);
+    const LONG end = (last + 1) * static_cast<LONG>(perRecord) - 1;
+    CString name;
+    name.Format("Abschnitt %d", static_cast<int>(part + 1));
+    file->AddStatusItem(new CStatusItem(sections, begin, at(begin), end, at(end), "", name, "", 0x0000FF00, 1));
+  }
   if (options.eventsEvery > 0) {
     LONG step = static_cast<LONG>(options.eventsEvery * options.rate);
     for (LONG s = step, n = 1; step > 0 && s < samples; s += step, ++n) {
@@ -336,6 +366,10 @@ int Run(int argc, char** argv) {
   if (command == "create") {
     CreateOptions options;
     for (int i = 3; i < argc; ++i) {
+      if (std::string(argv[i]) == "--ltm") {
+        options.ltm = true;
+        continue;
+      }
       double value = 0;
       if (i + 1 >= argc || !Number(argv[i + 1], &value) || value < 0) return Usage();
       std::string option = argv[i++];
@@ -351,6 +385,8 @@ int Run(int argc, char** argv) {
         options.eventsEvery = value;
       else if (option == "--seed")
         options.seed = static_cast<unsigned>(value);
+      else if (option == "--sections" && value >= 1 && value <= 100000 && value == std::floor(value))
+        options.sections = static_cast<LONG>(value);
       else
         return Usage();
     }

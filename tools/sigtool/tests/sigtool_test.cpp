@@ -89,4 +89,21 @@ TEST(Sigtool, MissingRecordingAndBadArgumentsAreRefused) {
   EXPECT_FALSE(testsupport::Exists(folder / "X.SIG"));
 }
 
+TEST(SigtoolSectionsTest, ShowListsTheSampleSectionsOfEachPart) {
+  testsupport::TempFolder folder{"sigtool"};
+  const std::string path = folder / "TEIL.SIG";
+  const Outcome made = Sigtool({"create", path, "--seconds", "4", "--sections", "2", "--ltm"});
+  ASSERT_TRUE(made.end.Succeeded()) << made.err;
+  const Outcome shown = Sigtool({"show", path});
+  ASSERT_TRUE(shown.end.Succeeded()) << shown.err;
+  // 16 records of 64 samples: the first part keeps records 0 to 6, the second 8 to 15.
+  for (const char* line : {"  3B105C44-0417-4B59-9B0A-5E6AC9291806  Typ 1  Sampleabschnitt\n",
+                           "         0..447      Sampleabschnitt  Abschnitt 1\n",
+                           "       512..1023     Sampleabschnitt  Abschnitt 2\n"})
+    EXPECT_TRUE(Contains(shown.out, line)) << line << "\n" << shown.out;
+  EXPECT_FALSE(Contains(shown.out, "Aufnahmestart  Aufnahmestart")) << shown.out;
+  // Parts of a single record would leave nothing to show.
+  EXPECT_EQ(Sigtool({"create", folder / "KURZ.SIG", "--seconds", "1", "--sections", "3"}).end.status, 2);
+}
+
 }  // namespace

@@ -1,0 +1,465 @@
+// The file set: events and groups kept in step with the signal file, the section list and the views; the
+// group order, the selected events and the most-recently-used event names.
+#include <algorithm>
+#include <vector>
+
+#include "bedrock/assertion.h"
+#include "platform/ui/dialog.h"
+#include "tracescope/document/sigdoc.h"
+#include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/mainfrm.h"
+#include "tracescope/shell/sigapp.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+#include "workbench/framework/workbenchmodule.h"
+
+namespace {
+
+constexpr const char kUnit[] = "VSIGFILE";
+constexpr UINT kSimilarDetectionsText = 60142;
+constexpr const char kEmptyEventName[] = "<#Empty>";
+
+// The known groups of the group order: the first two head the list, the rest are "listed".
+const char* const kListedGroups[] = {
+    StsGroupId::kCalibrationLabel,  StsGroupId::kBookmark,
+    StsGroupId::kHyperventilation,  StsGroupId::kPostHyperventilation,
+    StsGroupId::kBiocalibration,    StsGroupId::kMessage,
+    StsGroupId::kBodyPosition,      StsGroupId::kRecordingStart,
+    StsGroupId::kTracesAsObserved,  StsGroupId::kSampleSection,
+    StsGroupId::kPushButtonSection, StsGroupId::kCalibrationSection,
+    StsGroupId::kPatientNotConnectedSection, StsGroupId::kElectrodeTestSection,
+    StsGroupId::kReleaseSection,    "D6B6E847-9C5D-4431-AE2F-CAB75A0038D7",
+};
+
+bool SameId(const CString& id, LPCSTR other) { return id.CompareNoCase(other) == 0; }
+
+UINT GroupType(const CStatusItem* item) {
+  return item->GetGroup() ? item->GetGroup()->GetGroupType() : 0xFFFFFFFFu;
+}
+
+// Same group identifier and name, both compared exactly.
+bool SameGroupKind(const CStatusGroup* a, const CStatusGroup* b) {
+  return a && b && a->GetGroupID() == b->GetGroupID() && a->GetGroupName() == b->GetGroupName();
+}
+
+CString FirstDefaultName(const CStatusGroup* group) {
+  return group->GetNumDefaultEventNames() > 0 ? group->GetDefaultEventNameAt(0) : CString(kEmptyEventName);
+}
+
+}  // namespace
+
+// ---- Events ----------------------------------------------------------------------------------------------
+
+CStatusItem* CVSigFile::GetStatusItemAt(int index) const { return static_cast<CStatusItem*>(m_items.GetAt(index)); }
+
+const CStatusItem* CVSigFile::GetSourceItem(const CStatusItem* item) const {
+  void* source = nullptr;
+  return m_copyToOriginal.Lookup(const_cast<CStatusItem*>(item), source) ? static_cast<const CStatusItem*>(source)
+                                                                          : nullptr;
+}
+
+void CVSigFile::InsertCopy(CStatusItem* copy, const CStatusItem* source) {
+  m_items.Insert(copy);
+  if (source == nullptr) return;
+  // The framework's map does not grow its table: keep it at most twice as full as it is wide.
+  if (static_cast<UINT>(m_copyToOriginal.GetCount()) > 2 * m_copyToOriginal.GetHashTableSize()) {
+    std::vector<std::pair<void*, void*>> entries;
+    entries.reserve(static_cast<size_t>(m_copyToOriginal.GetCount()));
+    POSITION pos = m_copyToOriginal.GetStartPosition();
+    while (pos) {
+      void* key = nullptr;
+      void* value = nullptr;
+      m_copyToOriginal.GetNextAssoc(pos, key, value);
+      entries.emplace_back(key, value);
+    }
+    m_copyToOriginal.RemoveAll();
+    m_copyToOriginal.InitHashTable(static_cast<UINT>(entries.size() * 2) | 1);
+    for (const auto& entry : entries) m_copyToOriginal[entry.first] = entry.second;
+  }
+  m_copyToOriginal[copy] = const_cast<CStatusItem*>(source);
+}
+
+void CVSigFile::AddStatusItem(CStatusItem* item) {
+  KVT_ASSERT(!IsReadOnly(), kUnit);
+  Hint(kHintItemAdding, item);
+  CObject* made = item->GetRuntimeClass()->CreateObject();
+  KVT_ASSERT(made && made->IsKindOf(RUNTIME_CLASS(CStatusItem)), kUnit);
+  auto* r = static_cast<CStatusItem*>(made);
+  *r = *item;
+  const LONG n = static_cast<LONG>(GetSamplesRecord());
+  const double frequency = GetTrueFrequency();
+  r->SetSampleRange(ToFileSample(item->GetBeginSample()), ToFileSample(item->GetEndSample()));
+
+  const bool section = GroupType(r) == 1;
+  if (section && n > 0) {
+    // Whole records, in signal-file samples.
+    const LONG o = r->GetBeginSample() % n;
+    const LONG t = n - (r->GetEndSample() % n + 1);
+    r->SetSampleRange(r->GetBeginSample() - o, r->GetEndSample() + t);
+    r->SetTimeRange(r->GetBeginTime() - CSTimeSpan(o / frequency), r->GetEndTime() + CSTimeSpan(t / frequency));
+    const LONG widenedBegin = r->GetBeginSample();
+    const LONG widenedEnd = r->GetEndSample();
+    // Join the sections of the same kind that it overlaps. The comparison runs against their events in
+    // the signal file, so that both sides are in signal-file samples whatever the sequence holds.
+    for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+      const auto* p = static_cast<const CStatusItem*>(m_items[i]);
+      const CStatusItem* q = GetSourceItem(p);
+      if (q == nullptr || !SameGroupKind(q->GetGroup(), r->GetGroup())) continue;
+      if (q->GetBeginSample() < r->GetBeginSample() && r->GetBeginSample() < q->GetEndSample()) {
+        r->SetSampleRange(q->GetBeginSample(), r->GetEndSample());
+        r->SetTimeRange(q->GetBeginTime(), r->GetEndTime());
+      }
+      if (q->GetBeginSample() < r->GetEndSample() && r->GetEndSample() < q->GetEndSample()) {
+        r->SetSampleRange(r->GetBeginSample(), q->GetEndSample());
+        r->SetTimeRange(r->GetBeginTime(), q->GetEndTime());
+      }
+    }
+    for (INT_PTR i = 0; i < m_items.GetSize();) {
+      const auto* p = static_cast<const CStatusItem*>(m_items[i]);
+      const CStatusItem* q = GetSourceItem(p);
+      if (q && SameGroupKind(q->GetGroup(), r->GetGroup()) && q->GetBeginSample() < widenedEnd &&
+          widenedBegin < q->GetEndSample()) {
+        RemoveStatusItemAt(static_cast<int>(i));
+        i = std::min(i, m_items.GetSize());
+      } else {
+        ++i;
+      }
+    }
+    // The caller's event takes the joined section in sequence samples: each end through the record table;
+    // an end whose record is not in the sequence moves to the nearest record inside the section that is.
+    const LONG* table = m_pRecordTable;
+    const LONG* end = table + m_nRecords;
+    const LONG* first = std::lower_bound(table, end, r->GetBeginSample() / n);
+    const LONG* last = std::upper_bound(table, end, r->GetEndSample() / n);
+    if (first < last) {
+      --last;
+      const LONG fileBegin = std::max(r->GetBeginSample(), *first * n);
+      const LONG fileEnd = std::min(r->GetEndSample(), *last * n + n - 1);
+      const LONG seqBegin = static_cast<LONG>(first - table) * n + fileBegin % n;
+      const LONG seqEnd = static_cast<LONG>(last - table) * n + fileEnd % n;
+      item->SetSampleRange(seqBegin, seqEnd);
+      item->SetTimeRange(r->GetBeginTime() + CSTimeSpan((fileBegin - r->GetBeginSample()) / frequency),
+                         r->GetEndTime() - CSTimeSpan((r->GetEndSample() - fileEnd) / frequency));
+    } else {
+      KVT_ASSERT(false, kUnit);
+    }
+  }
+
+  m_pSigFile->AddStatusItem(r);
+  if (section) {
+    SECTIONINFO info;
+    info.pItem = r;
+    info.nDisplayBegin = r->GetBeginSample();
+    info.nDisplayEnd = r->GetEndSample();
+    const INT_PTR index = m_sections.Add(info);
+    const int number = GetSectionGroupNumber(r->GetGroup());
+    if (number < GetNumSectionGroups() && m_sectionGroupShown[number]) {
+      m_shownSections.Add(static_cast<DWORD>(index));
+      ++m_nShownSections;
+      RebuildDisplayedSections();
+    }
+  }
+  m_bModified = 1;
+  InsertCopy(item, r);
+  Hint(kHintItemAdded, item);
+}
+
+int CVSigFile::FindSourceIndex(const CStatusItem* source) const {
+  // The signal file keeps its events by begin, then end sample.
+  const UINT count = m_pSigFile->GetNumStatusItems();
+  UINT lo = 0, hi = count;
+  while (lo < hi) {
+    const UINT mid = lo + (hi - lo) / 2;
+    const CStatusItem* at = m_pSigFile->GetStatusItemAt(mid);
+    if (at->GetBeginSample() < source->GetBeginSample() ||
+        (at->GetBeginSample() == source->GetBeginSample() && at->GetEndSample() < source->GetEndSample()))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (UINT i = lo; i < count; ++i) {
+    const CStatusItem* at = m_pSigFile->GetStatusItemAt(i);
+    if (at == source) return static_cast<int>(i);
+    if (at->GetBeginSample() != source->GetBeginSample() || at->GetEndSample() != source->GetEndSample()) break;
+  }
+  for (UINT i = 0; i < count; ++i)
+    if (m_pSigFile->GetStatusItemAt(i) == source) return static_cast<int>(i);
+  return -1;
+}
+
+int CVSigFile::FindSection(const CStatusItem* source) const {
+  for (INT_PTR i = 0; i < m_sections.GetSize(); ++i)
+    if (m_sections[i].pItem == source) return static_cast<int>(i);
+  return -1;
+}
+
+void CVSigFile::RemoveCopyOf(const CStatusItem* source, const CStatusItem* except) {
+  for (INT_PTR i = m_items.GetSize(); i-- > 0;) {
+    auto* copy = static_cast<CStatusItem*>(m_items[i]);
+    if (copy == except || GetSourceItem(copy) != source) continue;
+    Hint(kHintItemRemoving, copy);
+    m_items.RemoveAt(i);
+    m_copyToOriginal.RemoveKey(copy);
+    delete copy;
+  }
+}
+
+void CVSigFile::RemoveStatusItemAt(int index) {
+  KVT_ASSERT(!IsReadOnly(), kUnit);
+  KVT_ASSERT(index >= 0 && index < GetNumStatusItems(), kUnit);
+  auto* element = static_cast<CStatusItem*>(m_items.GetAt(index));
+  Hint(kHintItemRemoving, element);
+  m_items.RemoveAt(index);
+  if (const CStatusItem* source = GetSourceItem(element)) {
+    if (GroupType(source) == 1) {
+      const int i = FindSection(source);
+      KVT_ASSERT(i >= 0, kUnit);
+      if (i >= 0) {
+        for (INT_PTR s = m_shownSections.GetSize(); s-- > 0;) {
+          if (m_shownSections[s] == static_cast<DWORD>(i)) {
+            m_shownSections.RemoveAt(s);
+            --m_nShownSections;
+          } else if (m_shownSections[s] > static_cast<DWORD>(i)) {
+            --m_shownSections[s];
+          }
+        }
+        const int number = GetSectionGroupNumber(source->GetGroup());
+        if (number < GetNumSectionGroups() && m_sectionGroupShown[number]) RebuildDisplayedSections();
+        m_sections.RemoveAt(i);
+      }
+      // A section that crosses a gap of the sequence has one copy per run; the others stand for the same
+      // event and go with it.
+      RemoveCopyOf(source, element);
+    }
+    m_copyToOriginal.RemoveKey(element);
+    const int at = FindSourceIndex(source);
+    KVT_ASSERT(at >= 0, kUnit);
+    if (at >= 0) m_pSigFile->DeleteStatusItemAt(static_cast<UINT>(at));
+  }
+  delete element;
+  m_bModified = 1;
+}
+
+void CVSigFile::DeleteStatusItem(CStatusItem* item, BOOL withDependents) {
+  CString dependent;
+  if (withDependents && item->GetGroup()) dependent = GetDependentGroupId(item->GetGroup()->GetGroupID());
+  if (!dependent.IsEmpty()) {
+    std::vector<INT_PTR> collected;
+    const CStatusGroup* owner = nullptr;
+    bool mixed = false;
+    for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+      const auto* element = static_cast<const CStatusItem*>(m_items[i]);
+      if (!element->GetGroup() || !SameId(element->GetGroup()->GetGroupID(), dependent)) continue;
+      if (element->GetBeginSample() < item->GetBeginSample() || element->GetEndSample() > item->GetEndSample())
+        continue;
+      if (owner && element->GetGroup() != owner) {
+        mixed = true;
+        break;
+      }
+      owner = element->GetGroup();
+      collected.push_back(i);
+    }
+    if (!collected.empty()) {
+      if (!mixed) {
+        for (auto at = collected.rbegin(); at != collected.rend(); ++at) RemoveStatusItemAt(static_cast<int>(*at));
+      } else {
+        CSigApp* app = GetSigApp();
+        if (app == nullptr || !app->GetAppCfg().GetDetectionWarningShown()) {
+          if (app) app->GetAppCfg().SetDetectionWarningShown(1);
+          AfxMessageBox(KvtLoadString(kSimilarDetectionsText), MB_OK);
+        }
+      }
+    }
+  }
+  for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+    if (m_items[i] == item) {
+      RemoveStatusItemAt(static_cast<int>(i));
+      return;
+    }
+  }
+  KVT_ASSERT(false, kUnit);
+}
+
+void CVSigFile::NotifyStatusItemChanged(CStatusItem* item) {
+  for (INT_PTR i = 0; i < m_items.GetSize(); ++i) {
+    if (m_items[i] == item) {
+      Hint(kHintItemChanged, item);
+      return;
+    }
+  }
+}
+
+void CVSigFile::NotifyStatusItemChangedAt(int index) { Hint(kHintItemChanged, m_items.GetAt(index)); }
+
+// ---- Groups ----------------------------------------------------------------------------------------------
+
+void CVSigFile::AddGroup(CStatusGroup* group) {
+  if (group->GetGroupType() == 1) {
+    m_groupToSectionGroup[group] = static_cast<WORD>(m_sectionGroupShown.GetSize());
+    m_sectionGroupShown.Add(1);
+  }
+  Hint(kHintGroupAdding, group);
+  m_pSigFile->AddGroup(group);
+  SetMruEventName(group->GetGroupName(), FirstDefaultName(group), 0);
+  RebuildShownGroupLists();
+  m_bModified = 1;
+  Hint(kHintGroupAdded, group);
+}
+
+int CVSigFile::UpdateGroup(UINT index, CStatusGroup* group) {
+  auto* stored = const_cast<CStatusGroup*>(m_pSigFile->GetGroupAt(index));
+  Hint(kHintGroupReplacing, stored);
+  // The signal file copies the new contents into the group its events refer to, so that object stays.
+  m_pSigFile->UpdateGroupAt(index, group);
+  if (group != stored) delete group;
+  KVT_ASSERT(m_pSigFile->GetGroupAt(index) == stored, kUnit);
+  SetMruEventName(stored->GetGroupName(), FirstDefaultName(stored), 0);
+  RebuildShownGroupLists();
+  Hint(kHintGroupReplaced, stored);
+  m_bModified = 1;
+  return 1;
+}
+
+void CVSigFile::DeleteGroup(UINT index) {
+  auto* g = const_cast<CStatusGroup*>(m_pSigFile->GetGroupAt(index));
+  Hint(kHintGroupDeleting, g);
+  for (INT_PTR i = m_items.GetSize(); i-- > 0;) {
+    if (i >= m_items.GetSize()) continue;
+    if (static_cast<const CStatusItem*>(m_items[i])->GetGroup() == g) RemoveStatusItemAt(static_cast<int>(i));
+  }
+  if (g->GetGroupType() == 1) {
+    WORD number = 0;
+    if (m_groupToSectionGroup.Lookup(g, number)) {
+      m_sectionGroupShown.RemoveAt(number);
+      m_groupToSectionGroup.RemoveKey(g);
+      POSITION pos = m_groupToSectionGroup.GetStartPosition();
+      while (pos) {
+        void* key = nullptr;
+        WORD value = 0;
+        m_groupToSectionGroup.GetNextAssoc(pos, key, value);
+        if (value > number) m_groupToSectionGroup[key] = static_cast<WORD>(value - 1);
+      }
+    }
+  }
+  if (g->GetGroupID() == StsGroupId::kSleepStages) ResetHypnogramBar();
+  m_pSigFile->DeleteGroupAt(index);
+  RebuildShownGroupLists();
+  m_bModified = 1;
+  Hint(kHintGroupDeleted, nullptr);
+}
+
+const CStatusGroup* CVSigFile::GetOrderedGroupAt(int position) const {
+  return GetGroupAt(m_groupOrder.GetAt(position));
+}
+
+int CVSigFile::UpdateOrderedGroupAt(int position, CStatusGroup* group) {
+  return UpdateGroup(m_groupOrder.GetAt(position), group);
+}
+
+void CVSigFile::DeleteOrderedGroupAt(int position) { DeleteGroup(m_groupOrder.GetAt(position)); }
+
+void CVSigFile::RebuildShownGroupLists() {
+  m_shownSectionGroups.RemoveAll();
+  const UINT count = GetNumGroups();
+  for (UINT g = 0; g < count; ++g) {
+    const CStatusGroup* group = GetGroupAt(g);
+    if (group->GetGroupType() != 1 || !(group->GetGroupAccess() & 1)) continue;
+    const int number = GetSectionGroupNumber(group);
+    if (number < GetNumSectionGroups() && m_sectionGroupShown[number])
+      m_shownSectionGroups.Add(const_cast<CStatusGroup*>(group));
+  }
+
+  // Buckets: the head; own, other and listed groups, each split into events and sections.
+  std::vector<DWORD> head, buckets[3][2];
+  for (UINT g = 0; g < count; ++g) {
+    const CStatusGroup* group = GetGroupAt(g);
+    const CString& id = group->GetGroupID();
+    if (SameId(id, StsGroupId::kAnnotation)) {
+      head.insert(head.begin(), g);
+      continue;
+    }
+    if (SameId(id, StsGroupId::kPushButtonDetection)) {
+      head.push_back(g);
+      continue;
+    }
+    int bucket = 1;
+    if (SameId(id, StsGroupId::kUserDefined))
+      bucket = 0;
+    else if (std::any_of(std::begin(kListedGroups), std::end(kListedGroups),
+                         [&](LPCSTR listed) { return SameId(id, listed); }))
+      bucket = 2;
+    buckets[bucket][group->GetGroupType() == 1 ? 1 : 0].push_back(g);
+  }
+  m_groupOrder.RemoveAll();
+  for (DWORD g : head) m_groupOrder.Add(g);
+  for (int kind = 0; kind < 2; ++kind)
+    for (auto& bucket : buckets)
+      for (DWORD g : bucket[kind]) m_groupOrder.Add(g);
+}
+
+// ---- Selected events -------------------------------------------------------------------------------------
+
+void CVSigFile::AddSelectedItem(CStatusItem* item) {
+  m_selectedItems.Add(item);
+  Hint(kHintItemSelection, item);
+}
+
+BOOL CVSigFile::IsItemSelected(const CStatusItem* item) const {
+  for (INT_PTR i = 0; i < m_selectedItems.GetSize(); ++i)
+    if (m_selectedItems[i] == item) return TRUE;
+  return FALSE;
+}
+
+void CVSigFile::ClearSelectedItems() {
+  CObArray copy;
+  copy.Copy(m_selectedItems);
+  m_selectedItems.RemoveAll();
+  for (INT_PTR i = 0; i < copy.GetSize(); ++i) Hint(kHintItemSelection, copy[i]);
+}
+
+// ---- Most-recently-used event names ----------------------------------------------------------------------
+
+void CVSigFile::SetMruEventName(LPCSTR group, LPCSTR eventName, int confirmed) {
+  POSITION pos = m_mruEventNames.GetHeadPosition();
+  while (pos) {
+    MRUEVENTNAME& entry = m_mruEventNames.GetNext(pos);
+    if (entry.strGroup == group) {
+      entry.strEventName = eventName;
+      entry.nConfirmed = confirmed;
+      return;
+    }
+  }
+  MRUEVENTNAME entry;
+  entry.strGroup = group;
+  entry.strEventName = eventName;
+  m_mruEventNames.AddTail(entry);
+}
+
+CString CVSigFile::GetMruEventName(LPCSTR group) const {
+  POSITION pos = m_mruEventNames.GetHeadPosition();
+  while (pos) {
+    const MRUEVENTNAME& entry = m_mruEventNames.GetNext(pos);
+    if (entry.strGroup == group) return entry.strEventName;
+  }
+  KVT_ASSERT(false, kUnit);
+  return ".";
+}
+
+int CVSigFile::GetMruEventValue(LPCSTR group) const {
+  POSITION pos = m_mruEventNames.GetHeadPosition();
+  while (pos) {
+    const MRUEVENTNAME& entry = m_mruEventNames.GetNext(pos);
+    if (entry.strGroup == group) return entry.nConfirmed;
+  }
+  return 0;
+}
+
+void CVSigFile::RefreshMruEventNames() {
+  for (UINT g = 0; g < GetNumGroups(); ++g) {
+    const CStatusGroup* group = GetGroupAt(g);
+    SetMruEventName(group->GetGroupName(), FirstDefaultName(group), 0);
+  }
+}
+
+void CVSigFile::ResetHypnogramBar() {}

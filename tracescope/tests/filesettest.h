@@ -1,0 +1,90 @@
+// Native recordings for the file set's tests and fuzz target, written by the suite's own writer: one
+// channel at 256 Hz, records of 64 samples (the writer's record length) whose time is the recording's start plus the record number in
+// seconds, the groups and events a test names. The tests write no event of the recording-start group: the
+// status reader covers the stretch after each recording start with one sample section, which would close
+// every gap a test makes between sections.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/cstring.h"
+#include "wavestore/files/sigfile.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/ptntinfo.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/sigrec.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+
+namespace filesettest {
+
+struct GroupSpec {
+  CString id;
+  CString name;
+  UINT type = 3;
+  UINT flags = 0;
+  UINT access = 7;
+  UINT extent = 0;
+};
+
+// An event of group `group` (an index into the groups given) over signal-file samples. Times follow the
+// samples unless beginSeconds is set (then the event begins that many seconds after the start and ends
+// (end - begin) / 256 s later).
+struct ItemSpec {
+  int group = 0;
+  LONG begin = 0;
+  LONG end = 0;
+  CString name;
+  double beginSeconds = -1;
+};
+
+inline CSDateTime Start() { return CSDateTime(2020, 5, 4, 10, 0, 0, 0); }
+inline CSDateTime TimeOf(double sample) { return Start() + CSTimeSpan(sample / 256.0); }
+
+// The recording-start group, the sample-section group and the annotation group, as most tests use them.
+inline GroupSpec StartGroup() { return {"6F80B696-F252-4D4E-8B70-CCBBA0AB2374", "Aufzeichnungsbeginn", 0, 0, 7, 0}; }
+inline GroupSpec SectionGroup() { return {"3B105C44-0417-4B59-9B0A-5E6AC9291806", "Sampleabschnitt", 1, 0, 7, 1}; }
+inline GroupSpec AnnotationGroup() { return {"99E65CBA-9E82-417A-90A7-B398116464A2", "Anmerkung", 3, 0, 7, 0}; }
+
+// Writes the recording; false when the writer failed.
+inline bool MakeRecording(const std::string& path, LONG records, const std::vector<GroupSpec>& groups,
+                          const std::vector<ItemSpec>& items) {
+  auto* montage = new CPhysicalMontage("Test", 0);
+  montage->AddElectrode("E1", CPhysicalMontage::GetStdElecPosition("Cz"));
+  CRecordingMontage* recording = montage->CreateRecordingMontage();
+  recording->SetMontageName("Rec");
+  recording->SetBaseFrequency(256);
+  recording->AddChannel("E1", "", 1, 1, 256, 0, 1, "");
+  LONG error = 0;
+  CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", "Labor", 1, Start()), new CPatientInfo,
+                                    montage, new CCalibration(1, -2048, -0.5f, 2047, 0.5f, 256.0), 1, &error);
+  if (file == nullptr) return false;
+  std::vector<CStatusGroup*> made;
+  for (const GroupSpec& g : groups) {
+    made.push_back(new CStatusGroup(g.id, g.name, "", g.type, g.flags, g.extent, static_cast<UINT>(-1), "", 0x00FF00,
+                                    g.access, 1, 0));
+    file->AddGroup(made.back());
+  }
+  for (const ItemSpec& i : items) {
+    if (i.group < 0 || i.group >= static_cast<int>(made.size())) continue;
+    const CSDateTime begin =
+        i.beginSeconds >= 0 ? Start() + CSTimeSpan(i.beginSeconds) : TimeOf(static_cast<double>(i.begin));
+    const CSDateTime end = begin + CSTimeSpan((static_cast<double>(i.end) - i.begin) / 256.0);
+    file->AddStatusItem(new CStatusItem(made[i.group], i.begin, begin, i.end, end, "", i.name, "", 0x00FF00, 1));
+  }
+  CFmtSigRec* record = file->CreateCompatibleFmtCapturon();
+  bool written = true;
+  for (LONG r = 0; r < records && written; ++r) {
+    record->SetTime(Start() + CSTimeSpan(static_cast<double>(r)));
+    for (UINT s = 0; s < record->GetNumSamples(0); ++s) record->SetAt(0, s, 0.0f);
+    file->MoveTo(r);
+    written = file->Write(record) != 0;
+  }
+  delete record;
+  return file->Close() != 0 && written;
+}
+
+}  // namespace filesettest
