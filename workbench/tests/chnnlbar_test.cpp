@@ -49,6 +49,8 @@ class TestBar : public CChannelBar {
   CRect TimeArea() const { return m_rcTime; }
   CString TimeText() const { return m_strTime; }
   int LayoutHeight() const { return m_rcLayout.Height(); }
+  UINT MenuState(UINT id) const { return m_menuMain.GetMenuState(id, MF_BYCOMMAND); }
+  int MenuShown() const { return m_bMenuShown; }
 };
 
 // One notification as the owner saw it.
@@ -56,6 +58,13 @@ struct Notification {
   UINT k;
   int channel;
   std::vector<UINT> order;  // GetOrgSelChanIndex for every channel
+  int flag = 0;
+  float value = 0.0F;
+  unsigned long color = 0;
+  CString filter = {};
+  std::vector<CString> texts = {};  // GetSelStringName
+  std::vector<CString> texts1 = {};  // GetSelStringName1
+  std::vector<UINT> notches = {};
 };
 
 // Stands for the review program's pane: the owner and parent of the bar.
@@ -69,7 +78,16 @@ class OwnerFrame : public CFrameWnd {
     const UINT id = LOWORD(wParam);
     if (id < kBase || id > kBase + 26 || !bar) return CFrameWnd::OnCommand(wParam, lParam);
     Notification seen{id - kBase, bar->GetChannelIndex(), {}};
-    for (UINT i = 0; i < bar->GetNumChannels(); ++i) seen.order.push_back(bar->GetOrgSelChanIndex(i));
+    seen.flag = bar->GetFlagOn();
+    seen.value = bar->GetValue();
+    seen.color = bar->GetColor();
+    seen.filter = bar->GetFilterName();
+    for (UINT i = 0; i < bar->GetNumChannels(); ++i) {
+      seen.order.push_back(bar->GetOrgSelChanIndex(i));
+      seen.texts.push_back(bar->GetSelStringName(i));
+      seen.texts1.push_back(bar->GetSelStringName1(i));
+      seen.notches.push_back(bar->GetSelNotchFilter(i));
+    }
     notifications.push_back(seen);
     if (onNotify) onNotify(seen.k);
     return TRUE;
@@ -802,7 +820,12 @@ TEST_F(ChannelBar, TheStepBarStandsBesideTheAnchorRowWithinTheMargins) {
   };
   uitest::Click(Bar(), In(4));
   EXPECT_TRUE(step.IsWindowVisible());
-  EXPECT_EQ(placed(), CRect(0, m_bar->GetBaseLine(4) - h / 2, size.Width(), m_bar->GetBaseLine(4) - h / 2 + h));
+  // The step bar keeps its height; its width follows the sensitivity text it is given.
+  EXPECT_EQ(placed().TopLeft(), CPoint(0, m_bar->GetBaseLine(4) - h / 2));
+  EXPECT_EQ(placed().Height(), h);
+  CString shown;
+  step.GetDlgItemText(IDC_SENSI_VALUE, shown);
+  EXPECT_EQ(shown, CString("7.00 uV/mm-"));
   // Near the top it stays below the top margin, near the bottom above the bottom margin.
   uitest::Click(Bar(), In(0));
   EXPECT_EQ(placed().top, std::max(30, m_bar->GetBaseLine(0) - h / 2));
@@ -918,6 +941,195 @@ TEST_F(ChannelListbox, RowsDrawTextCellsAColourSwatchAndTheGrid) {
   }
   list.DestroyWindow();
   host.DestroyWindow();
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------------------------------------------
+// The context menu and its commands
+
+namespace {
+
+constexpr UINT kEEG = 1;
+constexpr UINT kEMG = 3;
+
+struct ChannelSpec {
+  const char* label;
+  UINT type = 1;
+  float sensitivity = 7.0F;
+  int shown = 1;
+  int wide = 0;
+  int grid = 0;
+  int readOut = 0;
+  int autoScale = 0;
+  unsigned long color = 0;
+  int perChannel = 1;
+  const char* low = "<NONE>";
+  const char* high = "<NONE>";
+  int notch = 0;
+  float baseline = 0.0F;
+};
+
+void FillSpecs(CChannelBar& bar, const std::vector<ChannelSpec>& specs) {
+  bar.Empty();
+  for (const ChannelSpec& c : specs) {
+    bar.AddChannel(c.label, 256, c.sensitivity, 1, c.type, c.baseline, c.wide, c.grid, c.shown, c.readOut,
+                   c.autoScale, c.color, c.perChannel, c.low, c.high, c.notch);
+  }
+}
+
+// The texts of a menu listing, separators as "-".
+std::vector<std::string> Texts(const std::vector<uitest::ShownMenuItem>& items) {
+  std::vector<std::string> texts;
+  for (const auto& item : items) texts.emplace_back(item.state & MF_SEPARATOR ? "-" : item.text.GetString());
+  return texts;
+}
+
+const uitest::ShownMenuItem* Find(const std::vector<uitest::ShownMenuItem>& items, UINT id) {
+  for (const auto& item : items) {
+    if (!(item.state & MF_POPUP) && item.id == id) return &item;
+    if (const uitest::ShownMenuItem* inner = Find(item.submenu, id)) return inner;
+  }
+  return nullptr;
+}
+
+const uitest::ShownMenuItem* FindPopup(const std::vector<uitest::ShownMenuItem>& items, const std::string& prefix) {
+  for (const auto& item : items) {
+    if ((item.state & MF_POPUP) && std::string(item.text.GetString()).rfind(prefix, 0) == 0) return &item;
+  }
+  return nullptr;
+}
+
+class ChannelBarMenu : public ChannelBar {
+ protected:
+  void SetUp() override {
+    ChannelBar::SetUp();
+    Make(400, 0x01, 10, 10);
+    uitest::TakePopupMenus();
+  }
+  // Marks the channels (the first one clicked last, so that it is the clicked channel), right-clicks it and
+  // chooses the command (0: none); the listing of the menu as it opened.
+  std::vector<uitest::ShownMenuItem> Open(const std::set<UINT>& marked, UINT command = 0) {
+    m_bar->ClearSelectedChan(FALSE);
+    for (UINT i : marked) m_bar->SetCurrentSel(i);
+    m_frame->notifications.clear();
+    uitest::ChooseFromPopupMenu(command);
+    uitest::MouseDown(Bar(), In(*marked.begin()), MK_RBUTTON);
+    uitest::PumpMessages();
+    const auto menus = uitest::TakePopupMenus();
+    return menus.empty() ? std::vector<uitest::ShownMenuItem>() : menus.back();
+  }
+  void Setup(const std::vector<ChannelSpec>& specs, UINT mode = 0) {
+    FillSpecs(*m_bar, specs);
+    m_bar->SetMode(mode);
+    ASSERT_EQ(m_bar->CreateChanBarMenu(), 1);
+    Layout();
+  }
+};
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelBarMenu, TheMenuHoldsTheItemsOfTheApplicationMode) {
+  const std::vector<std::string> full = {"Ausblenden", "Einblenden...", "AutoSkala setzen", "Neu-Referenzierung...", "-",
+                                         "Sensibilit\xE4t bearbeiten..", "-", "Doppleter Zeilenabstand", "Grid",
+                                         "NEGATIV OBEN", "Digitales Leseger\xE4t", "Grundlinie...", "Farbe",
+                                         "Kanaleigenschaften anzeigen...", "-", "Impedanz...", "Kalibration...",
+                                         "Kanaleigenschaften bearbeiten...", "Kanaleinstellungen", "-",
+                                         "Filter pro Typ", "LF: <Keine>", "HF: <Keine>", "Notch"};
+  for (UINT mode : {0U, 1U, 2U, 3U}) {
+    SCOPED_TRACE(mode);
+    Setup({{"C1"}, {"C2"}, {"C3"}}, mode);
+    std::vector<std::string> expected = full;
+    if (mode == 1 || mode == 2) {
+      for (const char* gone : {"AutoSkala setzen", "Neu-Referenzierung...", "Grid"}) {
+        expected.erase(std::find(expected.begin(), expected.end(), gone));
+      }
+    }
+    const auto menu = Open({1});
+    EXPECT_EQ(Texts(menu), expected);
+    const uitest::ShownMenuItem* display = FindPopup(menu, "Kanaleinstellungen");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(Texts(display->submenu), (std::vector<std::string>{"Beschriftung anzeigen", "Typ anzeigen",
+                                                                 "Kanalabtastraten zeigen",
+                                                                 "Empfindlichkeit anzeigen"}));
+  }
+}
+
+TEST_F(ChannelBarMenu, TheUpdateFollowsTheMarkedChannelsAndTheFlags) {
+  // C1 wide, C2 grid and positive up, C3 read-out and auto-scale, C4 plain.
+  Setup({{"C1", 1, 7.0F, 1, 1}, {"C2", 1, -7.0F, 1, 0, 1}, {"C3", 1, -7.0F, 1, 0, 0, 1, 1}, {"C4", 1, -7.0F}});
+  auto checked = [](const std::vector<uitest::ShownMenuItem>& menu, UINT id) {
+    const uitest::ShownMenuItem* item = Find(menu, id);
+    return item && (item->state & MF_CHECKED) != 0;
+  };
+  auto greyed = [](const std::vector<uitest::ShownMenuItem>& menu, UINT id) {
+    const uitest::ShownMenuItem* item = Find(menu, id);
+    return item && (item->state & MF_GRAYED) != 0;
+  };
+  struct Case {
+    std::set<UINT> marked;
+    bool wide, negativeUp, grid, readOut, autoScale;
+  } cases[] = {
+      {{0}, true, true, false, false, false},
+      {{1}, false, false, true, false, false},
+      {{2}, false, false, false, true, true},
+      {{3}, false, false, false, false, false},
+      {{0, 1, 2}, true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.marked.begin());
+    const auto menu = Open(c.marked);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_WIDTH), c.wide);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_NEGATIVE_UP), c.negativeUp);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_GRID), c.grid);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_DIGITAL_READOUT), c.readOut);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_AUTOSCALE), c.autoScale);
+    const bool several = c.marked.size() > 1;
+    for (UINT id : {IDM_CHANBAR_CALIBRATION, IDM_CHANBAR_IMPEDANCE, IDM_CHANBAR_VIEW_PROPERTIES}) {
+      EXPECT_EQ(greyed(menu, id), several) << id;
+    }
+    EXPECT_FALSE(greyed(menu, IDM_CHANBAR_HIDE));
+    // The recording-montage flag is set after construction.
+    EXPECT_TRUE(greyed(menu, IDM_CHANBAR_COLOR));
+  }
+  // Every shown channel marked: nothing left to hide.
+  EXPECT_TRUE(greyed(Open({0, 1, 2, 3}), IDM_CHANBAR_HIDE));
+  // Real-time view: calibration and impedance greyed for one channel, properties not.
+  m_bar->SetRealtimeView(1);
+  m_bar->SetRecMontage(0);
+  auto menu = Open({0});
+  EXPECT_TRUE(greyed(menu, IDM_CHANBAR_CALIBRATION));
+  EXPECT_TRUE(greyed(menu, IDM_CHANBAR_IMPEDANCE));
+  EXPECT_FALSE(greyed(menu, IDM_CHANBAR_VIEW_PROPERTIES));
+  EXPECT_FALSE(greyed(menu, IDM_CHANBAR_COLOR));
+  // The display sub-menu follows the style bits.
+  m_bar->SetStyle(CHANBAR_LABEL | CHANBAR_SENSITIVITY);
+  menu = Open({0});
+  EXPECT_TRUE(checked(menu, IDM_CHANBAR_SHOW_LABEL));
+  EXPECT_FALSE(checked(menu, IDM_CHANBAR_SHOW_TYPE));
+  EXPECT_FALSE(checked(menu, IDM_CHANBAR_SHOW_RATE));
+  EXPECT_TRUE(checked(menu, IDM_CHANBAR_SHOW_SENSITIVITY));
+  // The menu closed: the menu-shown flag is set.
+  EXPECT_EQ(m_bar->MenuShown(), 1);
+}
+
+TEST_F(ChannelBarMenu, NotificationsMapToTheItemsTheyGrey) {
+  Setup({{"C1"}, {"C2"}});
+  const std::pair<int, UINT> map[] = {{2, 2}, {4, 4}, {5, 3}, {6, 5}, {7, 7}, {8, 6}, {9, 265}, {10, 266}, {11, 267}, {12, 268}};
+  // Each item greyed alone on a fresh menu, read back without the upkeep.
+  for (const auto& [notification, id] : map) {
+    ASSERT_EQ(m_bar->CreateChanBarMenu(), 1);
+    m_bar->DisableMenuChanBarMenu(notification, 0);
+    EXPECT_EQ(m_bar->MenuState(id) & MF_GRAYED, UINT(MF_GRAYED)) << notification;
+    m_bar->DisableMenuChanBarMenu(notification, 1);
+    EXPECT_EQ(m_bar->MenuState(id) & MF_GRAYED, 0U) << notification;
+  }
+  // Other numbers touch nothing.
+  ASSERT_EQ(m_bar->CreateChanBarMenu(), 1);
+  for (int other : {0, 1, 3, 13, 26}) m_bar->DisableMenuChanBarMenu(other, 0);
+  for (const auto& entry : map) EXPECT_EQ(m_bar->MenuState(entry.second) & MF_GRAYED, 0U) << entry.second;
 }
 
 }  // namespace
