@@ -1133,3 +1133,101 @@ TEST_F(ChannelBarMenu, NotificationsMapToTheItemsTheyGrey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChannelBarMenu, CommandsSendTheirNotificationWithTheResults) {
+  // C1 marked wide; C2 marked with grid; C3 unmarked with every flag.
+  const std::vector<ChannelSpec> specs = {{"C1", 1, 7.0F, 1, 1, 0, 0, 0, 0, 1, "HP1", "LP1", 1},
+                                          {"C2", 1, -7.0F, 1, 0, 1, 0, 0, 0, 1, "HP2", "LP2", 0},
+                                          {"C3", 1, 7.0F, 1, 1, 1, 1, 1, 0, 0, "HP3", "LP3", 1}};
+  struct Case {
+    UINT command;
+    UINT k;
+    int channel;  // during the notification
+    int flag;
+  } cases[] = {
+      {IDM_CHANBAR_NEGATIVE_UP, 1, -2, 1}, {IDM_CHANBAR_WIDTH, 5, -2, 1},     {IDM_CHANBAR_GRID, 6, -2, 1},
+      {IDM_CHANBAR_DIGITAL_READOUT, 7, -2, 0}, {IDM_CHANBAR_AUTOSCALE, 25, -2, 0},
+      {IDM_CHANBAR_FILTERS_PER_TYPE, 18, -2, 1}, {IDM_CHANBAR_NOTCH, 21, -2, 1},
+      {IDM_CHANBAR_EDIT_PROPERTIES, 8, 0, 0}, {IDM_CHANBAR_CALIBRATION, 9, 0, 0}, {IDM_CHANBAR_IMPEDANCE, 10, 0, 0},
+      {IDM_CHANBAR_VIEW_PROPERTIES, 11, 0, 0}, {IDM_CHANBAR_SHOW_LABEL, 14, -2, 0}, {IDM_CHANBAR_SHOW_TYPE, 15, -2, 0},
+      {IDM_CHANBAR_SHOW_RATE, 16, -2, 0}, {IDM_CHANBAR_SHOW_SENSITIVITY, 17, -2, 0}, {IDM_CHANBAR_HIDE, 4, -2, 0},
+  };
+  TraceView* view = new TraceView;
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(200, 0, 400, 300), m_frame, 1234));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Setup(specs);
+    m_bar->SetCurrentSel(1);
+    Open({0, 1}, c.command);
+    ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({c.k}));
+    const Notification& n = m_frame->notifications[0];
+    EXPECT_EQ(n.channel, c.channel);
+    EXPECT_EQ(n.flag, c.flag);
+    if (c.k != 8 && c.k != 9 && c.k != 10 && c.k != 11 && (c.k < 14 || c.k > 17)) {
+      EXPECT_EQ(n.order, std::vector<UINT>({1, 1, 0}));
+    }
+    if (c.k == 21) {
+      EXPECT_EQ(n.texts, (std::vector<CString>{"HP1", "HP2", "HP3"}));
+      EXPECT_EQ(n.texts1, (std::vector<CString>{"LP1", "LP2", "LP3"}));
+    }
+    EXPECT_EQ(m_bar->GetChannelIndex(), -2);
+    if (c.command != IDM_CHANBAR_NEGATIVE_UP) {
+      EXPECT_EQ(m_bar->GetFlagOn(), 0);
+    }
+    if (c.k == 25) {
+      EXPECT_EQ(CWnd::GetFocus(), view);
+    }
+    if (c.k == 4) {
+      EXPECT_TRUE(m_bar->Marked().empty());
+    }
+  }
+  view->DestroyWindow();
+}
+
+TEST_F(ChannelBarMenu, AnOwnerThatDestroysTheBarDuringPropertiesEndsTheHandler) {
+  for (UINT command : {IDM_CHANBAR_EDIT_PROPERTIES, IDM_CHANBAR_VIEW_PROPERTIES}) {
+    SCOPED_TRACE(command);
+    if (!m_bar) Make(400, 0x01, 10, 10);
+    Setup({{"C1"}, {"C2"}});
+    m_frame->onNotify = [this](UINT) {
+      m_frame->bar = nullptr;
+      m_bar.reset();
+    };
+    Open({0}, command);
+    EXPECT_EQ(m_bar, nullptr);
+    ASSERT_EQ(m_frame->Kinds().size(), 1u);
+    m_frame->onNotify = nullptr;
+    m_frame->DestroyWindow();
+    m_frame = nullptr;
+  }
+}
+
+TEST_F(ChannelBarMenu, ShowingAndHiding) {
+  // No hidden channel: only "Alle einblenden", which shows all.
+  Setup({{"C1"}, {"C2"}, {"C3"}});
+  auto menu = Open({0}, IDM_CHANBAR_SHOW_FIRST);
+  const uitest::ShownMenuItem* show = FindPopup(menu, "Einblenden");
+  ASSERT_NE(show, nullptr);
+  ASSERT_EQ(show->submenu.size(), 1u);
+  EXPECT_EQ(show->submenu[0].id, UINT(IDM_CHANBAR_SHOW_FIRST));
+  EXPECT_STREQ(show->submenu[0].text, "Alle einblenden");
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({3}));
+  EXPECT_EQ(m_frame->notifications[0].channel, -1);
+  // Two hidden channels of one label: the first hidden one is shown.
+  Setup({{"C1"}, {"X", 1, 7.0F, 0}, {"C3"}, {"X", 1, 7.0F, 0}});
+  menu = Open({0}, IDM_CHANBAR_SHOW_FIRST + 1);
+  show = FindPopup(menu, "Einblenden");
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(Texts(show->submenu), (std::vector<std::string>{"X", "X", "-", "Alle einblenden"}));
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({3}));
+  EXPECT_EQ(m_frame->notifications[0].channel, 1);
+  EXPECT_EQ(m_bar->GetChannelIndex(), -2);
+  // With one shown channel "Ausblenden" does nothing.
+  Setup({{"C1"}, {"C2", 1, 7.0F, 0}});
+  Open({0}, IDM_CHANBAR_HIDE);
+  EXPECT_TRUE(m_frame->notifications.empty());
+}
+
+}  // namespace
