@@ -21,7 +21,10 @@
 #include "platform/ui/splitter.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
+#include "commons/wndarray.h"
+#include "workbench/display/sensitivitysettings.h"
 #include "workbench/display/sensiupdowndlg.h"
+#include "workbench/reviewbars/chnscaledlg.h"
 
 namespace {
 
@@ -1228,6 +1231,179 @@ TEST_F(ChannelBarMenu, ShowingAndHiding) {
   Setup({{"C1"}, {"C2", 1, 7.0F, 0}});
   Open({0}, IDM_CHANBAR_HIDE);
   EXPECT_TRUE(m_frame->notifications.empty());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kEditValue = 21681;
+
+// Answers the next text-entry dialog with the text (nullptr: Cancel); records caption and initial text.
+struct Entry {
+  CString caption;
+  CString initial;
+};
+void Answer(Entry& seen, const char* text) {
+  uitest::OnDialog(16386, [&seen, text](uitest::DialogDriver& d) {
+    seen.caption = d.Caption();
+    seen.initial = d.Text(kEditValue);
+    if (!text) {
+      d.Click(IDCANCEL);
+      return;
+    }
+    d.SetText(kEditValue, text);
+    d.Click(IDOK);
+  });
+}
+
+TEST_F(ChannelBarMenu, TheSensitivityDialogLimitsByTypeCumulatively) {
+  // A type that ends below EEG (EMG, or the first such type of the defaults) shows the cumulative limit.
+  CSensitivitySettings& levels = *CSensitivitySettings::GetInstance();
+  const float eegMax = levels.GetLimitMax(kEEG);
+  UINT lower = kEMG;
+  for (UINT type = 2; type <= 32 && levels.GetLimitMax(lower) >= eegMax; ++type) lower = type;
+  const float emgMax = levels.GetLimitMax(lower);
+  ASSERT_GT(eegMax, emgMax);
+  CArrayNewWindows windows;
+  m_bar->SetArrayNewWindows(&windows);
+  Setup({{"C1", kEEG, 7.0F}, {"C2", lower, -7.0F}, {"C3", kEEG, 7.0F}});
+  CString eegText, emgText;
+  eegText.Format("%.2f", static_cast<double>(eegMax));
+  emgText.Format("%.2f", static_cast<double>(emgMax));
+  Entry seen;
+  Answer(seen, "2000000");
+  Open({0, 1}, IDM_CHANBAR_SENSITIVITY);
+  EXPECT_EQ(seen.caption, CString("Kanalempfindlichkeit bearbeiten"));
+  EXPECT_EQ(seen.initial, CString("Mixed"));  // +7 and -7
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({0}));
+  EXPECT_EQ(m_frame->notifications[0].texts, (std::vector<CString>{eegText, emgText, emgText}));
+  EXPECT_EQ(m_frame->notifications[0].order, std::vector<UINT>({1, 1, 0}));
+  EXPECT_EQ(windows.GetNumWindows(), 0);
+
+  struct Case {
+    const char* text;  // nullptr: Cancel
+    const char* sent;  // nullptr: nothing sent
+    const char* message;
+  } cases[] = {{"12.37", "12.30", nullptr},
+               {"-5", nullptr, "Bitte geben Sie einen positiven Zahlenwert ein."},
+               {nullptr, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "cancel");
+    uitest::TakeMessageBoxTexts();
+    Answer(seen, c.text);
+    uitest::AnswerMessageBox(IDOK);
+    Open({2}, IDM_CHANBAR_SENSITIVITY);
+    EXPECT_EQ(seen.initial, CString("7.00"));
+    if (c.sent) {
+      ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({0}));
+      EXPECT_EQ(m_frame->notifications[0].texts[2], CString(c.sent));
+    } else {
+      EXPECT_TRUE(m_frame->notifications.empty());
+    }
+    const auto boxes = uitest::TakeMessageBoxTexts();
+    EXPECT_EQ(boxes, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    if (!c.text) {
+      EXPECT_TRUE(m_bar->Marked().empty());  // Cancel with one marked channel
+    }
+    if (c.message) {
+      EXPECT_EQ(m_bar->GetChannelIndex(), 2);
+    }
+    EXPECT_EQ(windows.GetNumWindows(), 0);
+  }
+  // Closed from outside: the command ends, and the dialog left the list.
+  uitest::OnDialog(16386, [&windows](uitest::DialogDriver& d) {
+    EXPECT_EQ(windows.GetNumWindows(), 1);
+    ::SendMessage(d.Handle(), WM_USER + 197, 0, 0);
+  });
+  Open({2}, IDM_CHANBAR_SENSITIVITY);
+  EXPECT_TRUE(m_frame->notifications.empty());
+  EXPECT_EQ(windows.GetNumWindows(), 0);
+}
+
+TEST_F(ChannelBarMenu, TheBaselineDialogTakesSignedNumbersWithinLimits) {
+  Setup({{"Fp1", kEEG, 7.0F, 1, 0, 0, 0, 0, 0, 1, "<NONE>", "<NONE>", 0, 2.5F}, {"C2"}});
+  struct Case {
+    const char* text;
+    bool sent;
+    float value;
+  } cases[] = {{"-5", true, -5.0F}, {"10000000", true, 999999.0F}, {"1e7", false, 0.0F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    uitest::TakeMessageBoxTexts();
+    Entry seen;
+    Answer(seen, c.text);
+    uitest::AnswerMessageBox(IDOK);
+    Open({0}, IDM_CHANBAR_BASELINE);
+    EXPECT_EQ(seen.caption, CString("Grundlinie Kanal Fp1 bearbeiten"));
+    EXPECT_EQ(seen.initial, CString("2.500"));
+    if (c.sent) {
+      ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({2}));
+      EXPECT_EQ(m_frame->notifications[0].value, c.value);
+      EXPECT_EQ(m_bar->GetValue(), 0.0F);
+    } else {
+      EXPECT_TRUE(m_frame->notifications.empty());
+      EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Bitte geben Sie eine Zahl ein."});
+    }
+  }
+}
+
+TEST_F(ChannelBarMenu, TheStepBarStepsTheMarkedChannelsThroughTheLevels) {
+  CSensitivitySettings& levels = *CSensitivitySettings::GetInstance();
+  const float smallest = levels.GetLimitMin(kEEG);
+  const float largest = levels.GetLimitMax(kEEG);
+  Setup({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
+         {"C6", kEEG, -largest * 2}});
+  CSensiUpDownDlg step(nullptr);
+  ASSERT_EQ(step.Create(m_frame, m_bar.get()), 1);
+  auto shown = [&step] {
+    CString text;
+    step.GetDlgItemText(IDC_SENSI_VALUE, text);
+    return text;
+  };
+  auto format = [](float value) {
+    CString text;
+    text.Format("%.2f", static_cast<double>(value));
+    return text;
+  };
+  m_bar->ClearSelectedChan(FALSE);
+  m_bar->SetCurrentSel(0);
+  m_bar->SetCurrentSel(1);
+  // The owner takes the new values, as the trace view does, and fills the bar again.
+  m_frame->onNotify = [this](UINT) {
+    std::vector<ChannelSpec> specs = {{"C1", kEEG, std::stof(m_bar->GetSelStringName(0).GetString())},
+                                      {"C2", kEEG, std::stof(m_bar->GetSelStringName(1).GetString())}};
+    FillSpecs(*m_bar, specs);
+  };
+  step.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SENSI_PLUS, BN_CLICKED), 0);
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({0}));
+  const CString next = format(levels.Increase(kEEG, 7.5F));
+  EXPECT_EQ(m_frame->notifications[0].texts[0], next);
+  EXPECT_EQ(m_frame->notifications[0].texts[1], next);
+  EXPECT_EQ(shown(), next + " uV/mm-");
+  m_frame->onNotify = nullptr;
+
+  // One step of each channel: the sign kept, the ends held, a channel of type 0 unchanged.
+  Setup({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
+         {"C6", kEEG, -largest * 2}});
+  m_bar->ClearSelectedChan(FALSE);
+  for (UINT i = 0; i < 6; ++i) m_bar->SetCurrentSel(i);
+  m_frame->notifications.clear();
+  m_bar->IncreaseSensitivity();
+  ASSERT_EQ(m_frame->notifications.size(), 1u);
+  std::vector<CString> texts = m_frame->notifications[0].texts;
+  EXPECT_EQ(texts[2], format(-levels.Increase(kEEG, 7.5F)));
+  EXPECT_EQ(texts[3], CString("3.00"));
+  EXPECT_EQ(texts[4], format(smallest));
+  EXPECT_EQ(texts[5], format(-largest));
+  m_bar->DecreaseSensitivity();
+  texts = m_frame->notifications[1].texts;
+  EXPECT_EQ(texts[2], format(-levels.Decrease(kEEG, 7.5F)));
+  EXPECT_EQ(texts[3], CString("3.00"));
+  EXPECT_EQ(texts[4], format(levels.Decrease(kEEG, smallest / 2)));
+  EXPECT_EQ(texts[5], format(-largest));
+  EXPECT_EQ(shown(), CString("Mixed"));
+  step.DestroyWindow();
 }
 
 }  // namespace
