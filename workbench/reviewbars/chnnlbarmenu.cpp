@@ -109,7 +109,7 @@ int CChannelBar::CreateChanBarMenu() {
     if (!m_menuDisplay.RemoveMenu(0, MF_BYPOSITION)) return 0;
   }
   const BOOL full = m_nMode == 0 || m_nMode == 3;
-  auto item = [this](CMenu& menu, UINT id, UINT text) { return menu.AppendMenu(MF_STRING, id, KvtLoadString(text)); };
+  auto item = [](CMenu& menu, UINT id, UINT text) { return menu.AppendMenu(MF_STRING, id, KvtLoadString(text)); };
   auto popup = [](CMenu& menu, CMenu& sub, UINT text) {
     return menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.GetSafeHmenu()), KvtLoadString(text));
   };

@@ -22,6 +22,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "commons/wndarray.h"
+#include "wavestore/model/filter.h"
 #include "workbench/display/sensitivitysettings.h"
 #include "workbench/display/sensiupdowndlg.h"
 #include "workbench/reviewbars/chnscaledlg.h"
@@ -54,6 +55,7 @@ class TestBar : public CChannelBar {
   int LayoutHeight() const { return m_rcLayout.Height(); }
   UINT MenuState(UINT id) const { return m_menuMain.GetMenuState(id, MF_BYCOMMAND); }
   int MenuShown() const { return m_bMenuShown; }
+  CICULeftPopupMenu* LeftPopup() const { return m_pLeftPopupMenu; }
 };
 
 // One notification as the owner saw it.
@@ -696,7 +698,8 @@ TEST_F(ChannelBar, ARightClickBelowTheRowsOpensTheTimeMenu) {
     // Above the first row nothing opens.
     uitest::Click(Bar(), CPoint(10, 4), MK_RBUTTON);
     EXPECT_TRUE(uitest::TakePopupMenus().empty());
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    const auto unexpected = uitest::TakeUnexpectedDialogs();
+    EXPECT_TRUE(unexpected.empty()) << (unexpected.empty() ? "" : unexpected[0].GetString());
     m_bar->DestroyWindow();
     m_bar.reset();
     m_frame->DestroyWindow();
@@ -1009,6 +1012,7 @@ class ChannelBarMenu : public ChannelBar {
     ChannelBar::SetUp();
     Make(400, 0x01, 10, 10);
     uitest::TakePopupMenus();
+    uitest::TakeUnexpectedDialogs();
   }
   // Marks the channels (the first one clicked last, so that it is the clicked channel), right-clicks it and
   // chooses the command (0: none); the listing of the menu as it opened.
@@ -1404,6 +1408,177 @@ TEST_F(ChannelBarMenu, TheStepBarStepsTheMarkedChannelsThroughTheLevels) {
   EXPECT_EQ(texts[5], format(-largest));
   EXPECT_EQ(shown(), CString("Mixed"));
   step.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelBarMenu, TheColourDialogStartsFromTheCommonColourAndLeavesTheList) {
+  CArrayNewWindows windows;
+  m_bar->SetArrayNewWindows(&windows);
+  m_bar->SetRecMontage(0);
+  Setup({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)}, {"C2", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)},
+         {"C3", 1, 7.0F, 1, 0, 0, 0, 0, RGB(9, 9, 9)}});
+  struct Case {
+    std::set<UINT> marked;
+    int ending;  // IDOK, IDCANCEL or the private close message
+    COLORREF initial;
+  } cases[] = {{{0, 1}, IDOK, RGB(1, 2, 3)}, {{0, 2}, IDCANCEL, 0}, {{0}, WM_USER + 197, RGB(1, 2, 3)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    COLORREF initial = 0xFFFFFFFF;
+    uitest::OnDialog(COLORDLGORD, [&](uitest::DialogDriver& d) {
+      initial = d.Asked().color;
+      EXPECT_EQ(windows.GetNumWindows(), 1);
+      if (c.ending == IDOK) {
+        d.AnswerColor(RGB(200, 100, 50));
+      } else if (c.ending == IDCANCEL) {
+        d.Click(IDCANCEL);
+      } else {
+        EXPECT_EQ(::SendMessage(d.Handle(), WM_USER + 197, 0, 0), 0);
+      }
+    });
+    Open(c.marked, IDM_CHANBAR_COLOR);
+    EXPECT_EQ(initial, c.initial);
+    if (c.ending == IDOK) {
+      ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({12}));
+      EXPECT_EQ(m_frame->notifications[0].color, RGB(200, 100, 50));
+      EXPECT_EQ(m_frame->notifications[0].channel, 0);
+    } else {
+      EXPECT_TRUE(m_frame->notifications.empty());
+    }
+    EXPECT_EQ(windows.GetNumWindows(), 0);
+    const auto unexpected = uitest::TakeUnexpectedDialogs();
+    EXPECT_TRUE(unexpected.empty()) << (unexpected.empty() ? "" : unexpected[0].GetString());
+  }
+}
+
+// Adds filters to the process's set for one test and removes them afterwards.
+class FilterSetScope {
+ public:
+  FilterSetScope() : m_before(CFilterSet::GetInstance()->GetNumFilters()) {}
+  ~FilterSetScope() {
+    CFilterSet& set = *CFilterSet::GetInstance();
+    while (set.GetNumFilters() > m_before) set.DeleteAt(set.GetNumFilters() - 1);
+  }
+  void Add(const char* name, WORD type) {
+    CFilter* filter = CFilterSet::GetInstance()->AddNew();
+    filter->SetName(name);
+    filter->SetFilterType(type);
+  }
+
+ private:
+  UINT m_before;
+};
+
+TEST_F(ChannelBarMenu, FilterSubMenusListTheSetAndSendTheChoice) {
+  FilterSetScope scope;
+  const UINT before = CFilterSet::GetInstance()->GetNumFilters();
+  ASSERT_EQ(before, 0u);
+  scope.Add("HP 0.5", 2);
+  scope.Add("LP 70", 1);
+  scope.Add("HP 1", 2);
+  Setup({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 1, "HP 0.5", "<NONE>", 1},
+         {"C2", 1, 7.0F, 1, 0, 0, 0, 0, 0, 1, "HP 1", "LP 70", 0},
+         {"C3", 22, 7.0F, 1, 0, 0, 0, 0, 0, 1, "<NONE>", "LP 70", 1}});
+  auto menu = Open({0}, IDM_CHANBAR_LF_NONE + 2);
+  const uitest::ShownMenuItem* low = FindPopup(menu, "LF");
+  const uitest::ShownMenuItem* high = FindPopup(menu, "HF");
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  EXPECT_STREQ(low->text, "LF: HP 0.5");
+  EXPECT_STREQ(high->text, "HF: <Keine>");
+  EXPECT_EQ(Texts(low->submenu), (std::vector<std::string>{"<Keine>", "HP 0.5", "HP 1"}));
+  EXPECT_EQ(low->submenu[2].id, 278u);
+  EXPECT_EQ(Texts(high->submenu), (std::vector<std::string>{"<Keine>", "LP 70"}));
+  EXPECT_EQ(high->submenu[1].id, 378u);
+  EXPECT_TRUE(Find(menu, IDM_CHANBAR_NOTCH)->state & MF_CHECKED);
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({19}));
+  const Notification& n = m_frame->notifications[0];
+  EXPECT_EQ(n.filter, CString("HP 1"));
+  EXPECT_EQ(n.order, std::vector<UINT>({1, 0, 0}));
+  EXPECT_EQ(n.texts, (std::vector<CString>{"<NONE>", "LP 70", "LP 70"}));
+  EXPECT_EQ(n.notches, std::vector<UINT>({1, 0, 1}));
+  EXPECT_EQ(m_bar->GetFilterName(), CString());
+
+  // Two marked channels that differ: "Mixed"; a POS channel greys every filter item.
+  menu = Open({0, 1});
+  EXPECT_STREQ(FindPopup(menu, "LF")->text, "LF: Mixed");
+  menu = Open({2});
+  for (UINT id : std::vector<UINT>{IDM_CHANBAR_FILTERS_PER_TYPE, IDM_CHANBAR_NOTCH, IDM_CHANBAR_LF_NONE, 277, 278,
+                                   IDM_CHANBAR_HF_NONE, 378}) {
+    EXPECT_TRUE(Find(menu, id)->state & MF_GRAYED) << id;
+  }
+  // Per-type mode reads the filters of the types.
+  CString lows[CHANBAR_TRACE_TYPES], highs[CHANBAR_TRACE_TYPES];
+  int notches[CHANBAR_TRACE_TYPES] = {};
+  lows[1] = "HP 1";
+  Setup({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 0, "HP 0.5"}, {"C2"}});
+  m_bar->SetSelectionsPerType(lows, highs, notches);
+  menu = Open({0});
+  EXPECT_STREQ(FindPopup(menu, "LF")->text, "LF: HP 1");
+  EXPECT_TRUE(Find(menu, IDM_CHANBAR_FILTERS_PER_TYPE)->state & MF_CHECKED);
+
+  // 101 high-pass filters: the sub-menu lists 100.
+  for (int i = 0; i < 100; ++i) scope.Add(("HP x" + std::to_string(i)).c_str(), 2);
+  menu = Open({0});
+  EXPECT_EQ(FindPopup(menu, "LF")->submenu.size(), 101u);
+  EXPECT_EQ(FindPopup(menu, "LF")->submenu.back().id, UINT(IDM_CHANBAR_LF_LAST));
+}
+
+TEST_F(ChannelBarMenu, TheIcuPopUpStandsBesideTheClickedChannel) {
+  Setup({{"C1"}, {"C2"}, {"C3"}});
+  m_bar->SetDisabled(1);
+  CICULeftPopupMenu* popup = m_bar->LeftPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->IsWindowVisible());
+  struct Case {
+    int button;  // 0: Escape
+    std::vector<UINT> kinds;
+    int channel;
+  } cases[] = {{23893, {4}, -2}, {23895, {3}, -1}, {23894, {}, 0}, {0, {}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    m_frame->notifications.clear();
+    uitest::Click(Bar(), In(1));
+    EXPECT_TRUE(popup->IsWindowVisible());
+    CRect placed;
+    popup->GetWindowRect(&placed);
+    CRect bar;
+    m_bar->GetWindowRect(&bar);
+    // The bar's width less 5, in the bar's client coordinates.
+    CPoint origin(0, 0);
+    m_bar->ClientToScreen(&origin);
+    EXPECT_EQ(placed.left, origin.x + bar.Width() - 5);
+    EXPECT_EQ(m_bar->Marked(), std::set<UINT>({1}));
+    // Each button: the blue background with white text.
+    const uitest::WindowPicture picture = uitest::GrabWindow(popup->m_hWnd);
+    for (int b = 0; b < 3; ++b) {
+      int back = 0;
+      int white = 0;
+      for (int y = b * picture.height / 3 + 2; y < (b + 1) * picture.height / 3 - 2; ++y) {
+        for (int x = 2; x < picture.width - 2; ++x) {
+          back += picture.At(x, y) == COLORREF(0xF58A14);
+          white += picture.At(x, y) == RGB(255, 255, 255);
+        }
+      }
+      EXPECT_GT(back, white) << b;
+      EXPECT_GT(white, 0) << b;
+    }
+    uitest::DialogDriver driver(popup->m_hWnd);
+    if (c.button) {
+      driver.Click(c.button);
+    } else {
+      driver.PressKey(VK_ESCAPE);
+    }
+    EXPECT_EQ(m_frame->Kinds(), c.kinds);
+    if (!c.kinds.empty()) {
+      EXPECT_EQ(m_frame->notifications[0].channel, c.channel);
+    }
+    EXPECT_FALSE(popup->IsWindowVisible());
+    EXPECT_TRUE(m_bar->Marked().empty());
+  }
 }
 
 }  // namespace
