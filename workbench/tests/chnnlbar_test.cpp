@@ -23,6 +23,9 @@
 #include "platform/ui/windowdc.h"
 #include "commons/wndarray.h"
 #include "wavestore/model/filter.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 #include "workbench/display/sensitivitysettings.h"
 #include "workbench/display/sensiupdowndlg.h"
 #include "workbench/reviewbars/chnscaledlg.h"
@@ -1579,6 +1582,113 @@ TEST_F(ChannelBarMenu, TheIcuPopUpStandsBesideTheClickedChannel) {
     EXPECT_FALSE(popup->IsWindowVisible());
     EXPECT_TRUE(m_bar->Marked().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A montage recorded against A1 (and O1 against A2), with a display montage over it.
+struct RefMontage {
+  CPhysicalMontage physical;
+  CRecordingMontage* recording = nullptr;
+  CReformatedMontage* display = nullptr;
+  RefMontage(const std::vector<std::pair<const char*, const char*>>& channels) {
+    for (const char* name : {"Fp1", "C3", "F3", "O1", "A1", "A2", "Sat"}) physical.AddElectrode(name, CPolar3D(1, 45, 0));
+    recording = physical.CreateRecordingMontage();
+    recording->SetMontageName("Referenz");
+    recording->SetBaseFrequency(256);
+    struct Rec {
+      const char* first;
+      const char* second;
+      UINT type;
+    };
+    for (const Rec& r : {Rec{"Fp1", "A1", 1}, Rec{"C3", "A1", 1}, Rec{"F3", "A1", 1}, Rec{"O1", "A2", 1},
+                         Rec{"Sat", "A1", 5}}) {
+      EXPECT_EQ(recording->AddChannel(r.first, r.second, r.type, 1, 256, 0, 0, ""), 1) << r.first;
+    }
+    display = recording->CreateReformatedMontage();
+    display->SetMontageName("Anzeige");
+    for (const auto& [label, formula] : channels) EXPECT_EQ(display->AddChannel(label, formula, 0), 1) << label;
+  }
+};
+
+TEST_F(ChannelBarMenu, ReReferencingDerivesFormulaAndLabel) {
+  m_bar->SetRecMontage(0);
+  // The formulas name recorded electrodes (each recorded against its reference).
+  RefMontage montage({{"Fp1", "Fp1"}, {"Fp1 left", "Fp1-F3"}, {"fp1 LEFT_1", "C3-F3"},
+                      {"Sechzehn_Zeichen", "F3-Fp1"}, {"O1", "O1"}});
+  m_bar->SetCurrentMontage(montage.display);
+  ASSERT_NE(m_bar->GetReformatMtg(), nullptr);
+  EXPECT_NE(m_bar->GetReformatMtg(), montage.display);
+  struct Case {
+    UINT channel;
+    const char* electrode;
+    int ok;
+    const char* formula;
+    const char* label;
+  } cases[] = {
+      {0, "C3", 1, "Fp1-C3", "Fp1-C3"},
+      {0, "c3", 1, "Fp1-c3", "Fp1-c3"},       // the candidate compares without case
+      {0, "Fp1", 1, "Fp1-Fp1", "Fp1-Fp1"},    // the active electrode is a candidate too
+      {1, "C3", 1, "Fp1-C3", "Fp1 left_2"},   // "fp1 LEFT_1" is taken
+      {3, "C3", 1, "F3-C3", "Sechzehn_Zeiche_1"},
+      {0, "O1", 0, "", ""},                   // recorded against A2
+      {0, "Sat", 0, "", ""},                  // not a reference type
+      {4, "C3", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channel) + c.electrode);
+    CString formula;
+    CString label;
+    EXPECT_EQ(m_bar->GetRefChan(c.electrode, c.channel, formula, label), c.ok);
+    EXPECT_EQ(formula, CString(c.formula));
+    EXPECT_EQ(label, CString(c.label));
+  }
+  EXPECT_EQ(m_bar->CheckChanType(0), 1);
+
+  // The sub-menu offers the candidates of the first marked channel once each.
+  Setup({{"Fp1"}, {"Fp1 left"}, {"fp1 LEFT_1"}, {"Sechzehn_Zeichen"}, {"O1"}});
+  m_bar->SetCurrentMontage(montage.display);
+  auto menu = Open({0});
+  const uitest::ShownMenuItem* reference = FindPopup(menu, "Neu-Referenzierung");
+  ASSERT_NE(reference, nullptr);
+  EXPECT_FALSE(reference->state & MF_GRAYED);
+  EXPECT_EQ(Texts(reference->submenu), (std::vector<std::string>{"Fp1", "C3", "F3"}));
+  EXPECT_EQ(reference->submenu[0].id, UINT(IDM_CHANBAR_REF_FIRST));
+  // Greyed for two marked channels and for a read-only file.
+  EXPECT_TRUE(FindPopup(Open({0, 1}), "Neu-Referenzierung")->state & MF_GRAYED);
+  m_bar->SetFileReadOnly(1);
+  EXPECT_TRUE(FindPopup(Open({0}), "Neu-Referenzierung")->state & MF_GRAYED);
+}
+
+TEST_F(ChannelBarMenu, ANewDerivationIsInsertedAtTheClickedChannel) {
+  m_bar->SetRecMontage(0);
+  RefMontage montage({{"O1", "O1"}, {"C3", "C3"}, {"Fp1", "Fp1"}, {"F3", "F3"}, {"X", "O1"}});
+  Setup({{"O1"}, {"C3", 1, 7.0F, 0}, {"Fp1"}, {"F3"}, {"X", 1, 7.0F, 0}});
+  m_bar->SetCurrentMontage(montage.display);
+  std::vector<UINT> map;
+  std::vector<int> included;
+  UINT current = 0;
+  m_frame->onNotify = [&](UINT) {
+    map.clear();
+    included.clear();
+    for (UINT i = 0; i < 6; ++i) {
+      map.push_back(m_bar->GetRefChanIndex(i));
+      included.push_back(m_bar->IsChanIncludedRef(i));
+    }
+    current = m_bar->GetCurrentSel();
+  };
+  // Fp1-A1 (channel 2) re-referenced to C3.
+  Open({2}, IDM_CHANBAR_REF_FIRST + 1);
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({26}));
+  EXPECT_EQ(map, std::vector<UINT>({0, 1, 2, 2, 3, 4}));
+  EXPECT_EQ(included, std::vector<int>({1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(current, 2u);
+  EXPECT_EQ(m_bar->GetNumChannels(), 6u);
+  EXPECT_STREQ(m_bar->GetReformatMtg()->GetFormula(2), "Fp1-C3");
+  EXPECT_STREQ(m_bar->GetReformatMtg()->GetFormula(3), "Fp1");
+  EXPECT_EQ(m_bar->GetChannelIndex(), 2);
 }
 
 }  // namespace
