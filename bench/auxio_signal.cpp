@@ -12,6 +12,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 #include "simcontrol.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
@@ -35,7 +36,7 @@ void BM_SignalToMessage(benchmark::State& state) {
   simdriver::SetSettings(settings);
   CRecAqcDev device;
   std::vector<_KVTADD_Channel_Properties> properties(128);
-  if (device.Open(SIM_DRIVER_FOLDER "/libsimacq.so") != 1 ||
+  if (device.Open(testsupport::BuildLibrary("simacq").c_str()) != 1 ||
       device.Init(window.m_hWnd, 8, 256, 128, properties.data(), nullptr, 0, 0) != 1 || device.Start(nullptr) != 1) {
     state.SkipWithError("the simulated amplifier did not start");
     window.DestroyWindow();

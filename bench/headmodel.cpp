@@ -12,6 +12,7 @@
 #include "platform/ui/d3dx9.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
+#include "testsupport/buildtree.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ void HeadFrame(benchmark::State& state) {
     return;
   }
   ID3DXBuffer* code = nullptr;
-  if (D3DXAssembleShaderFromFile(HEADMODEL_FILES "/brain.vsh", nullptr, nullptr, 0, &code, nullptr) != D3D_OK) {
+  if (D3DXAssembleShaderFromFile(testsupport::SourcePath("standins/headmodel/brain.vsh").c_str(), nullptr, nullptr, 0,
+                                 &code, nullptr) != D3D_OK) {
     state.SkipWithError("no program");
     return;
   }

@@ -211,6 +211,24 @@ ChildEnd ChildProcess::Wait(std::chrono::milliseconds limit) {
   return end;
 }
 
+bool ChildProcess::StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  if (argv.empty()) return false;
+  return Start([&] {
+    for (const std::string& entry : environment) {
+      if (entry.find('=') == std::string::npos) {
+        ::unsetenv(entry.c_str());
+      } else {
+        ::putenv(const_cast<char*>(entry.c_str()));
+      }
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    return 127;
+  });
+}
+
 ChildEnd RunProgram(const std::vector<std::string>& argv, std::string* output, std::string* errors,
                     const std::vector<std::string>& environment, std::chrono::milliseconds limit) {
   if (argv.empty()) return ChildEnd();

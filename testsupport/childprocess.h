@@ -36,6 +36,10 @@ class ChildProcess {
 
   // Forks and runs `body` in the child. false when the fork failed. One child per object at a time.
   bool Start(const std::function<int()>& body);
+  // Starts a program (argv[0] is its path, not searched) in the child without waiting for it, with
+  // `environment` applied to this process's own: "NAME=value" sets a variable, a bare "NAME" removes it. A
+  // program that cannot be started ends with status 127.
+  bool StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
   // The next message of the child (TellParent), waiting up to `limit`; false when none came in time or the
   // child ended without one.
   bool Receive(std::string* message, std::chrono::milliseconds limit = std::chrono::milliseconds(30000));

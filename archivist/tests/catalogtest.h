@@ -33,6 +33,7 @@
 #include "platform/base/registry.h"
 #include "platform/base/sysinfo.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 #include "testsupport/filelock.h"
@@ -113,16 +114,16 @@ class OwnCluster {
  public:
   explicit OwnCluster(const testsupport::TempFolder& test)
       : m_folder("/tmp/qm-pg-" + std::filesystem::path(test.path()).filename().string()) {}
-  ~OwnCluster() { testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", m_folder}); }
+  ~OwnCluster() { testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "stop", m_folder}); }
   OwnCluster(const OwnCluster&) = delete;
   OwnCluster& operator=(const OwnCluster&) = delete;
   // Makes and starts the cluster (a former one in the folder is removed first).
   bool Start() const {
-    std::vector<std::string> argv = {PGCLUSTER_SCRIPT, "start", m_folder};
+    std::vector<std::string> argv = {testsupport::SourcePath("tools/pgcluster.sh"), "start", m_folder};
     if (const char* shared = std::getenv("QM_TEST_PGCLUSTER"); shared && *shared) argv.push_back(shared);
     return testsupport::RunProgram(argv).Succeeded();
   }
-  bool Stop() const { return testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", m_folder}).Succeeded(); }
+  bool Stop() const { return testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "stop", m_folder}).Succeeded(); }
   const std::string& Folder() const { return m_folder; }
   std::string Password() const {
     std::ifstream in(m_folder + "/password");

@@ -11,6 +11,7 @@
 #include "archivist/catalog/records/databaseinfo.h"
 #include "archivist/catalog/records/patient.h"
 #include "catalogtest.h"
+#include "testsupport/buildtree.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class CatalogueTool : public cattest::CatalogueTest {
     UseMessagesAndObjectIds();
   }
   int Run(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{CATALOGUE_PROGRAM};
+    std::vector<std::string> argv{testsupport::BuildProgram("catalogue")};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_errors.clear();
     const testsupport::ChildEnd end = testsupport::RunProgram(argv, nullptr, &m_errors);

@@ -14,6 +14,7 @@
 #include "platform/base/registry.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 
 namespace {
 
@@ -94,7 +95,9 @@ TEST_F(DbSourceInfo, TheLocalServerIsDecidedOnTheWholeHostName) {
 TEST_F(DbSourceInfo, LoginTimeoutIsWrittenOnceAndReadAtTheNextStart) {
   auto run = [] {
     std::string output;
-    EXPECT_TRUE(testsupport::RunProgram({LOGINTIMEOUT_HELPER, bedrock::ModuleFolder()}, &output).Succeeded());
+    EXPECT_TRUE(testsupport::RunProgram(
+                    {testsupport::BuildProgram("archivist_logintimeout_helper"), bedrock::ModuleFolder()}, &output)
+                    .Succeeded());
     return output;
   };
   EXPECT_EQ(run(), "-1\n");

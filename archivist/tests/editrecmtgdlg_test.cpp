@@ -10,6 +10,7 @@
 #include "commons/profile.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/commdlg.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filelock.h"
 
@@ -511,7 +512,7 @@ TEST_F(EditRecMtg, TheProfileKeepsTheLastChannelData) {
 // The help topic follows the running program's name: copies of one program under three names press Help.
 TEST(EditRecMtgHelp, TheTopicFollowsTheProgramsName) {
   const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
-  const std::string folder = std::string(RECMTGHELP_DIR) + "/";
+  const std::string folder = testsupport::BuildPath("bin/");
   const std::string map = folder + "QUILMARA.HH";
   std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\n"
                         "x HS_ARCHIVIST_IDD_EDITRECORDINGMONTAGE 40\n"

@@ -11,6 +11,7 @@
 #include "auxio/auxiomodule.h"
 #include "auxio/kvtadd.h"
 #include "simcontrol.h"
+#include "testsupport/buildtree.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string LocalPath(std::string path) {
   return path;
 }
 
-std::string SimulatedAmplifier() { return std::string(SIM_DRIVER_FOLDER) + "/libsimacq.so"; }
+std::string SimulatedAmplifier() { return testsupport::BuildLibrary("simacq"); }
 
 class MappingImport : public recmtgtest::RecMtgTest {
  protected:

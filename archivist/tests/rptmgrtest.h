@@ -14,6 +14,7 @@
 #include "platform/base/registry.h"
 #include "reporttest.h"
 #include "standins/reportmanager/rptsettings.h"
+#include "testsupport/buildtree.h"
 
 namespace rptmgrtest {
 
@@ -44,8 +45,8 @@ class ReportManagerTest : public reporttest::ReportTest {
     Setting(rptmgr::kSharedTemplates, m_temp / "shared");
     Setting(rptmgr::kLocalTemplates, m_temp / "local");
     Setting(rptmgr::kCallLog, m_temp / "calls.log");
-    Setting(rptmgr::kViewer, VIEWER_HELPER);
-    Setting(rptmgr::kPrinter, VIEWER_HELPER);
+    Setting(rptmgr::kViewer, testsupport::BuildProgram("reportviewer_helper"));
+    Setting(rptmgr::kPrinter, testsupport::BuildProgram("reportviewer_helper"));
   }
   void TearDown() override {
     if (m_com) {
@@ -56,7 +57,7 @@ class ReportManagerTest : public reporttest::ReportTest {
   }
 
   static HRESULT CallExport(const char* name) {
-    HMODULE library = LoadLibrary(REPORT_MANAGER_LIBRARY);
+    HMODULE library = LoadLibrary(testsupport::BuildLibrary("reportmanager").c_str());
     if (!library) return E_FAIL;
     auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(library, name));
     HRESULT hr = entry ? entry() : E_FAIL;

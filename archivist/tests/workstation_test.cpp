@@ -11,6 +11,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 
 namespace {
@@ -88,7 +89,6 @@ TEST(Workstation, TheRecorderIsFoundByTheStartOfItsTitle) {
   EXPECT_EQ(CTools::IsRecorderRunning(), 0);
 }
 
-#ifdef REMOTEWND_HELPER
 TEST(Workstation, TheRecorderIsFoundInAnotherProcess) {
   uitest::StartToolkit();
   struct Case {
@@ -104,7 +104,8 @@ TEST(Workstation, TheRecorderIsFoundInAnotherProcess) {
     testsupport::ChildProcess recorder;
     ASSERT_TRUE(recorder.Start([&] {
       std::string output;
-      return testsupport::RunProgram({REMOTEWND_HELPER, c.title}, &output).Succeeded() ? 0 : 1;
+      const std::string helper = testsupport::BuildProgram("platform_ui_remotewnd_helper");
+      return testsupport::RunProgram({helper, c.title}, &output).Succeeded() ? 0 : 1;
     }));
     ASSERT_TRUE(uitest::PumpUntil([&] { return FindWindow(nullptr, c.title) != nullptr; }, 15000));
     EXPECT_EQ(CTools::IsRecorderRunning(), c.found);
@@ -114,6 +115,5 @@ TEST(Workstation, TheRecorderIsFoundInAnotherProcess) {
   }
   EXPECT_EQ(CTools::IsRecorderRunning(), 0);
 }
-#endif
 
 }  // namespace

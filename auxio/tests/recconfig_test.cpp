@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -56,8 +57,8 @@ TEST_F(RecordingProfile, DefaultsReplaceEverything) {
 
 TEST_F(RecordingProfile, AMissingFloatEndsTheProgram) {
   std::string output;
-  const testsupport::ChildEnd end =
-      testsupport::RunProgram({RECCONFIG_HELPER_PROGRAM, m_folder.path() + "/capturon.ini"}, &output);
+  const testsupport::ChildEnd end = testsupport::RunProgram(
+      {testsupport::BuildProgram("auxio_recconfig_helper"), m_folder.path() + "/capturon.ini"}, &output);
   ASSERT_TRUE(end.exited);
   EXPECT_EQ(end.status, 3);
   EXPECT_EQ(output, "value=10.0\ntext=Profil wird gelesen \nUm RECCFG 76\n");

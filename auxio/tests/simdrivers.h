@@ -6,10 +6,11 @@
 
 #include "bedrock/assertion.h"
 #include "simcontrol.h"
+#include "testsupport/buildtree.h"
 
 namespace auxiotest {
 
-inline std::string DriverPath(const char* name) { return std::string(SIM_DRIVER_FOLDER) + "/lib" + name + ".so"; }
+inline std::string DriverPath(const char* name) { return testsupport::BuildLibrary(name); }
 
 // Counts failed preconditions instead of showing the assertion dialog.
 class DriverTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -18,7 +19,7 @@ class AssertDialogTest : public ::testing::Test {
   }
 
   // Runs the helper program (or a copy of it); its exit code.
-  int Run(const char* mode, const std::string& program = ASSERT_HELPER_PROGRAM) {
+  int Run(const char* mode, const std::string& program = testsupport::BuildProgram("bedrock_assert_helper")) {
     const testsupport::ChildEnd end =
         testsupport::RunProgram({program, dir_, mode}, nullptr, nullptr, {"QT_QPA_PLATFORM=offscreen"},
                                 std::chrono::seconds(30));
@@ -73,7 +74,7 @@ TEST_F(AssertDialogTest, DatabaseEntryHasAnEmptyDescription) {
 
 TEST_F(AssertDialogTest, TheBrowseEditionHasNoHelp) {
   // The helper's copy beside its own, so that it finds the libraries; removed again afterwards.
-  std::string program = ASSERT_HELPER_PROGRAM;
+  std::string program = testsupport::BuildProgram("bedrock_assert_helper");
   std::string glancer = program.substr(0, program.find_last_of('/') + 1) + "Glancer_help_test";
   std::filesystem::copy_file(program, glancer, std::filesystem::copy_options::overwrite_existing);
   int code = Run("help", glancer);

@@ -12,6 +12,7 @@
 
 #include "platform/base/sync.h"
 #include "platform/base/sysinfo.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -371,7 +372,7 @@ TEST(WorkToolsSystem, TheUserBelongsToHisOwnPrimaryGroup) {
 class ToolLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::path helper = ASSERT_HELPER_PROGRAM;
+    std::filesystem::path helper = testsupport::BuildProgram("bedrock_assert_helper");
     std::filesystem::path suite = std::filesystem::path(folder_.path()) / "suite.v2";
     std::filesystem::create_directories(suite / "bin");
     // The copy finds the libraries as the original does, one folder up.

@@ -14,6 +14,7 @@
 #include "platform/base/registry.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
@@ -39,10 +40,11 @@ class RouterTest : public ::testing::Test {
     ASSERT_TRUE(CreateDirectory(plugins_.c_str(), nullptr));
     ASSERT_TRUE(CreateDirectory((folder_ / "exports").c_str(), nullptr));
     for (const char* plugin : {"MIRSecond.so", "MIRNameless.so"}) {
-      ASSERT_TRUE(CopyFile((std::string(TEST_PLUGIN_FOLDER) + "/" + plugin).c_str(),
+      ASSERT_TRUE(CopyFile(testsupport::BuildPath(std::string("testplugins/") + plugin).c_str(),
                            (plugins_ + "/" + plugin).c_str(), FALSE));
     }
-    ASSERT_TRUE(CopyFile(STANDIN_PLUGIN, (plugins_ + "/MIRStandIn.so").c_str(), FALSE));
+    ASSERT_TRUE(
+        CopyFile(testsupport::BuildPath("mir/MIRStandIn.so").c_str(), (plugins_ + "/MIRStandIn.so").c_str(), FALSE));
     patients_ = folder_ / "patients.ini";
     std::ofstream(patients_) << "[Repository]\r\nExportFolder=" << (folder_ / "exports")
                              << "\r\n[4711]\r\nLastName=M\xFCller\r\nFirstName=Anna\r\nBirthDate=1961-02-03\r\n"

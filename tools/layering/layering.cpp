@@ -53,6 +53,7 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     // montage editor asks the acquisition device for its channel mapping through Auxio.
     t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio", "standins"});
     t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
+    t["videolink"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio"});
     t["workbench"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio",
                             "archivist", "videolink"});
     return t;
@@ -61,7 +62,7 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
 }
 
 const std::set<std::string> kTopUnits = {"bedrock",   "prompter",  "commons",     "mathkit",  "dossier",
-                                         "wavestore", "archivist", "auxio",       "workbench", "tracescope",
+                                         "wavestore", "archivist", "auxio",       "videolink", "workbench", "tracescope",
                                          "testsupport", "standins", "tools",      "bench"};
 
 struct Place {

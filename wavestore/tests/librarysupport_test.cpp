@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "platform/ui/windowdefs.h"
 #include "wavestore/files/filecopy.h"
@@ -174,7 +175,7 @@ TEST(ErrorCondition, ShowsTheBoxAndEndsTheProcess) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::vector<std::string> argv = {ERROR_HELPER_PROGRAM};
+    std::vector<std::string> argv = {testsupport::BuildProgram("wavestore_error_helper")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::string output;
     const testsupport::ChildEnd end = testsupport::RunProgram(argv, &output);

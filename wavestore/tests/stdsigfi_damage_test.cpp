@@ -15,6 +15,7 @@
 #include "recordingmutation.h"
 #include "sigfixture.h"
 #include "stsfixture.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "wavestore/files/stdsigfi.h"
 
@@ -70,16 +71,14 @@ const Disagreement kDisagreements[] = {
 
 class DamagedRecording : public ReportCounting {
  protected:
-#ifdef SIGTOOL_PROGRAM
   // Runs the recording tool with the arguments; its exit status and output.
   int Sigtool(std::vector<std::string> args, std::string* output) {
-    args.insert(args.begin(), SIGTOOL_PROGRAM);
+    args.insert(args.begin(), testsupport::BuildProgram("sigtool"));
     std::string errors;
     testsupport::ChildEnd end = testsupport::RunProgram(args, output, &errors);
     *output += errors;
     return end.exited ? end.status : -1;
   }
-#endif
   // BAD.STS and BAD.SIG: the fixture recording with one disagreement.
   bool WriteDamaged(const Disagreement& d) {
     FixtureRecording recording(6, 2);
@@ -112,7 +111,6 @@ TEST_F(DamagedRecording, PartsThatDisagreeAreRefusedAsDamaged) {
   ResetReports();
 }
 
-#ifdef SIGTOOL_PROGRAM
 TEST_F(DamagedRecording, TheRecordingToolReportsEveryFailureWithItsCode) {
   std::string output;
   ASSERT_EQ(Sigtool({"create", dir_ / "made.sig", "--seconds", "1"}, &output), 0) << output;
@@ -131,7 +129,6 @@ TEST_F(DamagedRecording, TheRecordingToolReportsEveryFailureWithItsCode) {
   EXPECT_EQ(Sigtool({"show", dir_ / "made.sig", "--records", "0:2"}, &output), 1);
   EXPECT_NE(output.find("reading record 0 failed (error 38)"), std::string::npos) << output;
 }
-#endif
 
 // Cut, flipped and enlarged counts and lengths of a small recording, a few thousand times: each read ends
 // in a refusal, a reported error or a full read. A crash or a sanitizer report fails the test program.

@@ -11,6 +11,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 #include "standins/reviewaddon/addonlibrary.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/addonmgr.h"
@@ -81,7 +82,7 @@ class PlugIns : public ::testing::Test {
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
   Category m_addOns{"Reviewer Add-ons"};
-  ReviewAddOnLibrary m_library{REVIEW_ADDON_LIBRARY};
+  ReviewAddOnLibrary m_library{testsupport::BuildLibrary("reviewaddon").c_str()};
   KvtAssertHook m_previousHook = nullptr;
 };
 

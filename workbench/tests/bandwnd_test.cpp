@@ -19,6 +19,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "plotwindowtest.h"
 
@@ -684,7 +685,7 @@ class BandPicture : public BandWindow {
     band.SetShowAnnotationsOn(TRUE);
     band.DisplayCursor(60, 0);
     Painted();
-    const std::string reference = std::string(WORKBENCH_PICTURES "/") + name;
+    const std::string reference = testsupport::SourcePath(std::string("workbench/tests/pictures/") + name);
     const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(band.m_hWnd), reference);
     EXPECT_TRUE(compared.equal) << compared.message;
     EXPECT_EQ(g_asserts, 0);

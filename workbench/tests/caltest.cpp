@@ -7,6 +7,7 @@
 #include "commons/commonsutil.h"
 #include "platform/base/paths.h"
 #include "testroot.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
@@ -129,8 +130,9 @@ bool RecordingExists(const std::string& name) {
 }
 
 void WriteHwSetup(const std::string& extraLines) {
-  testsupport::WriteBytes(wbtest::Templates() + "hwsetup.ini",
-                          "[Device Information]\r\nADC DLL=" SIM_ACQ_LIBRARY "\r\n" + extraLines);
+  testsupport::WriteBytes(
+      wbtest::Templates() + "hwsetup.ini",
+      "[Device Information]\r\nADC DLL=" + testsupport::BuildLibrary("simacq") + "\r\n" + extraLines);
 }
 
 }  // namespace caltest

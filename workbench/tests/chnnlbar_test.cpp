@@ -22,6 +22,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "commons/wndarray.h"
+#include "testsupport/buildtree.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
@@ -782,7 +783,7 @@ TEST_F(ChannelBar, PictureOfEightChannels) {
   Layout();
   m_bar->Invalidate();
   const uitest::PictureComparison compared =
-      uitest::ComparePicture(uitest::GrabWindow(Bar()), WORKBENCH_PICTURES "/channel_bar.png");
+      uitest::ComparePicture(uitest::GrabWindow(Bar()), testsupport::SourcePath("workbench/tests/pictures/channel_bar.png"));
   EXPECT_TRUE(compared.equal) << compared.message;
 }
 
@@ -1029,7 +1030,7 @@ class ChannelBarMenu : public ChannelBar {
     const auto menus = uitest::TakePopupMenus();
     return menus.empty() ? std::vector<uitest::ShownMenuItem>() : menus.back();
   }
-  void Setup(const std::vector<ChannelSpec>& specs, UINT mode = 0) {
+  void Prepare(const std::vector<ChannelSpec>& specs, UINT mode = 0) {
     FillSpecs(*m_bar, specs);
     m_bar->SetMode(mode);
     ASSERT_EQ(m_bar->CreateChanBarMenu(), 1);
@@ -1050,7 +1051,7 @@ TEST_F(ChannelBarMenu, TheMenuHoldsTheItemsOfTheApplicationMode) {
                                          "Filter pro Typ", "LF: <Keine>", "HF: <Keine>", "Notch"};
   for (UINT mode : {0U, 1U, 2U, 3U}) {
     SCOPED_TRACE(mode);
-    Setup({{"C1"}, {"C2"}, {"C3"}}, mode);
+    Prepare({{"C1"}, {"C2"}, {"C3"}}, mode);
     std::vector<std::string> expected = full;
     if (mode == 1 || mode == 2) {
       for (const char* gone : {"AutoSkala setzen", "Neu-Referenzierung...", "Grid"}) {
@@ -1069,7 +1070,7 @@ TEST_F(ChannelBarMenu, TheMenuHoldsTheItemsOfTheApplicationMode) {
 
 TEST_F(ChannelBarMenu, TheUpdateFollowsTheMarkedChannelsAndTheFlags) {
   // C1 wide, C2 grid and positive up, C3 read-out and auto-scale, C4 plain.
-  Setup({{"C1", 1, 7.0F, 1, 1}, {"C2", 1, -7.0F, 1, 0, 1}, {"C3", 1, -7.0F, 1, 0, 0, 1, 1}, {"C4", 1, -7.0F}});
+  Prepare({{"C1", 1, 7.0F, 1, 1}, {"C2", 1, -7.0F, 1, 0, 1}, {"C3", 1, -7.0F, 1, 0, 0, 1, 1}, {"C4", 1, -7.0F}});
   auto checked = [](const std::vector<uitest::ShownMenuItem>& menu, UINT id) {
     const uitest::ShownMenuItem* item = Find(menu, id);
     return item && (item->state & MF_CHECKED) != 0;
@@ -1126,7 +1127,7 @@ TEST_F(ChannelBarMenu, TheUpdateFollowsTheMarkedChannelsAndTheFlags) {
 }
 
 TEST_F(ChannelBarMenu, NotificationsMapToTheItemsTheyGrey) {
-  Setup({{"C1"}, {"C2"}});
+  Prepare({{"C1"}, {"C2"}});
   const std::pair<int, UINT> map[] = {{2, 2}, {4, 4}, {5, 3}, {6, 5}, {7, 7}, {8, 6}, {9, 265}, {10, 266}, {11, 267}, {12, 268}};
   // Each item greyed alone on a fresh menu, read back without the upkeep.
   for (const auto& [notification, id] : map) {
@@ -1168,7 +1169,7 @@ TEST_F(ChannelBarMenu, CommandsSendTheirNotificationWithTheResults) {
   ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(200, 0, 400, 300), m_frame, 1234));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    Setup(specs);
+    Prepare(specs);
     m_bar->SetCurrentSel(1);
     Open({0, 1}, c.command);
     ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({c.k}));
@@ -1200,7 +1201,7 @@ TEST_F(ChannelBarMenu, AnOwnerThatDestroysTheBarDuringPropertiesEndsTheHandler) 
   for (UINT command : {IDM_CHANBAR_EDIT_PROPERTIES, IDM_CHANBAR_VIEW_PROPERTIES}) {
     SCOPED_TRACE(command);
     if (!m_bar) Make(400, 0x01, 10, 10);
-    Setup({{"C1"}, {"C2"}});
+    Prepare({{"C1"}, {"C2"}});
     m_frame->onNotify = [this](UINT) {
       m_frame->bar = nullptr;
       m_bar.reset();
@@ -1216,7 +1217,7 @@ TEST_F(ChannelBarMenu, AnOwnerThatDestroysTheBarDuringPropertiesEndsTheHandler) 
 
 TEST_F(ChannelBarMenu, ShowingAndHiding) {
   // No hidden channel: only "Alle einblenden", which shows all.
-  Setup({{"C1"}, {"C2"}, {"C3"}});
+  Prepare({{"C1"}, {"C2"}, {"C3"}});
   auto menu = Open({0}, IDM_CHANBAR_SHOW_FIRST);
   const uitest::ShownMenuItem* show = FindPopup(menu, "Einblenden");
   ASSERT_NE(show, nullptr);
@@ -1226,7 +1227,7 @@ TEST_F(ChannelBarMenu, ShowingAndHiding) {
   ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({3}));
   EXPECT_EQ(m_frame->notifications[0].channel, -1);
   // Two hidden channels of one label: the first hidden one is shown.
-  Setup({{"C1"}, {"X", 1, 7.0F, 0}, {"C3"}, {"X", 1, 7.0F, 0}});
+  Prepare({{"C1"}, {"X", 1, 7.0F, 0}, {"C3"}, {"X", 1, 7.0F, 0}});
   menu = Open({0}, IDM_CHANBAR_SHOW_FIRST + 1);
   show = FindPopup(menu, "Einblenden");
   ASSERT_NE(show, nullptr);
@@ -1235,7 +1236,7 @@ TEST_F(ChannelBarMenu, ShowingAndHiding) {
   EXPECT_EQ(m_frame->notifications[0].channel, 1);
   EXPECT_EQ(m_bar->GetChannelIndex(), -2);
   // With one shown channel "Ausblenden" does nothing.
-  Setup({{"C1"}, {"C2", 1, 7.0F, 0}});
+  Prepare({{"C1"}, {"C2", 1, 7.0F, 0}});
   Open({0}, IDM_CHANBAR_HIDE);
   EXPECT_TRUE(m_frame->notifications.empty());
 }
@@ -1274,7 +1275,7 @@ TEST_F(ChannelBarMenu, TheSensitivityDialogLimitsByTypeCumulatively) {
   ASSERT_GT(eegMax, emgMax);
   CArrayNewWindows windows;
   m_bar->SetArrayNewWindows(&windows);
-  Setup({{"C1", kEEG, 7.0F}, {"C2", lower, -7.0F}, {"C3", kEEG, 7.0F}});
+  Prepare({{"C1", kEEG, 7.0F}, {"C2", lower, -7.0F}, {"C3", kEEG, 7.0F}});
   CString eegText, emgText;
   eegText.Format("%.2f", static_cast<double>(eegMax));
   emgText.Format("%.2f", static_cast<double>(emgMax));
@@ -1329,7 +1330,7 @@ TEST_F(ChannelBarMenu, TheSensitivityDialogLimitsByTypeCumulatively) {
 }
 
 TEST_F(ChannelBarMenu, TheBaselineDialogTakesSignedNumbersWithinLimits) {
-  Setup({{"Fp1", kEEG, 7.0F, 1, 0, 0, 0, 0, 0, 1, "<NONE>", "<NONE>", 0, 2.5F}, {"C2"}});
+  Prepare({{"Fp1", kEEG, 7.0F, 1, 0, 0, 0, 0, 0, 1, "<NONE>", "<NONE>", 0, 2.5F}, {"C2"}});
   struct Case {
     const char* text;
     bool sent;
@@ -1359,7 +1360,7 @@ TEST_F(ChannelBarMenu, TheStepBarStepsTheMarkedChannelsThroughTheLevels) {
   CSensitivitySettings& levels = *CSensitivitySettings::GetInstance();
   const float smallest = levels.GetLimitMin(kEEG);
   const float largest = levels.GetLimitMax(kEEG);
-  Setup({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
+  Prepare({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
          {"C6", kEEG, -largest * 2}});
   CSensiUpDownDlg step(nullptr);
   ASSERT_EQ(step.Create(m_frame, m_bar.get()), 1);
@@ -1391,7 +1392,7 @@ TEST_F(ChannelBarMenu, TheStepBarStepsTheMarkedChannelsThroughTheLevels) {
   m_frame->onNotify = nullptr;
 
   // One step of each channel: the sign kept, the ends held, a channel of type 0 unchanged.
-  Setup({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
+  Prepare({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
          {"C6", kEEG, -largest * 2}});
   m_bar->ClearSelectedChan(FALSE);
   for (UINT i = 0; i < 6; ++i) m_bar->SetCurrentSel(i);
@@ -1421,7 +1422,7 @@ TEST_F(ChannelBarMenu, TheColourDialogStartsFromTheCommonColourAndLeavesTheList)
   CArrayNewWindows windows;
   m_bar->SetArrayNewWindows(&windows);
   m_bar->SetRecMontage(0);
-  Setup({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)}, {"C2", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)},
+  Prepare({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)}, {"C2", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)},
          {"C3", 1, 7.0F, 1, 0, 0, 0, 0, RGB(9, 9, 9)}});
   struct Case {
     std::set<UINT> marked;
@@ -1482,7 +1483,7 @@ TEST_F(ChannelBarMenu, FilterSubMenusListTheSetAndSendTheChoice) {
   scope.Add("HP 0.5", 2);
   scope.Add("LP 70", 1);
   scope.Add("HP 1", 2);
-  Setup({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 1, "HP 0.5", "<NONE>", 1},
+  Prepare({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 1, "HP 0.5", "<NONE>", 1},
          {"C2", 1, 7.0F, 1, 0, 0, 0, 0, 0, 1, "HP 1", "LP 70", 0},
          {"C3", 22, 7.0F, 1, 0, 0, 0, 0, 0, 1, "<NONE>", "LP 70", 1}});
   auto menu = Open({0}, IDM_CHANBAR_LF_NONE + 2);
@@ -1517,7 +1518,7 @@ TEST_F(ChannelBarMenu, FilterSubMenusListTheSetAndSendTheChoice) {
   CString lows[CHANBAR_TRACE_TYPES], highs[CHANBAR_TRACE_TYPES];
   int notches[CHANBAR_TRACE_TYPES] = {};
   lows[1] = "HP 1";
-  Setup({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 0, "HP 0.5"}, {"C2"}});
+  Prepare({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 0, "HP 0.5"}, {"C2"}});
   m_bar->SetSelectionsPerType(lows, highs, notches);
   menu = Open({0});
   EXPECT_STREQ(FindPopup(menu, "LF")->text, "LF: HP 1");
@@ -1531,7 +1532,7 @@ TEST_F(ChannelBarMenu, FilterSubMenusListTheSetAndSendTheChoice) {
 }
 
 TEST_F(ChannelBarMenu, TheIcuPopUpStandsBesideTheClickedChannel) {
-  Setup({{"C1"}, {"C2"}, {"C3"}});
+  Prepare({{"C1"}, {"C2"}, {"C3"}});
   m_bar->SetDisabled(1);
   CICULeftPopupMenu* popup = m_bar->LeftPopup();
   ASSERT_NE(popup, nullptr);
@@ -1648,7 +1649,7 @@ TEST_F(ChannelBarMenu, ReReferencingDerivesFormulaAndLabel) {
   EXPECT_EQ(m_bar->CheckChanType(0), 1);
 
   // The sub-menu offers the candidates of the first marked channel once each.
-  Setup({{"Fp1"}, {"Fp1 left"}, {"fp1 LEFT_1"}, {"Sechzehn_Zeichen"}, {"O1"}});
+  Prepare({{"Fp1"}, {"Fp1 left"}, {"fp1 LEFT_1"}, {"Sechzehn_Zeichen"}, {"O1"}});
   m_bar->SetCurrentMontage(montage.display);
   auto menu = Open({0});
   const uitest::ShownMenuItem* reference = FindPopup(menu, "Neu-Referenzierung");
@@ -1665,7 +1666,7 @@ TEST_F(ChannelBarMenu, ReReferencingDerivesFormulaAndLabel) {
 TEST_F(ChannelBarMenu, ANewDerivationIsInsertedAtTheClickedChannel) {
   m_bar->SetRecMontage(0);
   RefMontage montage({{"O1", "O1"}, {"C3", "C3"}, {"Fp1", "Fp1"}, {"F3", "F3"}, {"X", "O1"}});
-  Setup({{"O1"}, {"C3", 1, 7.0F, 0}, {"Fp1"}, {"F3"}, {"X", 1, 7.0F, 0}});
+  Prepare({{"O1"}, {"C3", 1, 7.0F, 0}, {"Fp1"}, {"F3"}, {"X", 1, 7.0F, 0}});
   m_bar->SetCurrentMontage(montage.display);
   std::vector<UINT> map;
   std::vector<int> included;

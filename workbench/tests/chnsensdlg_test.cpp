@@ -9,6 +9,7 @@
 
 #include "bedrock/bedrockmodule.h"
 #include "frameworktest.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/filelock.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
@@ -304,7 +305,7 @@ TEST_F(ChannelSens, Picture) {
   Run(dlg, [&](uitest::DialogDriver& d) {
     SelectOnly(d, {1, 4});
     uitest::PumpMessages();
-    const std::string reference = WORKBENCH_PICTURES "/channelsens_20.png";
+    const std::string reference = testsupport::SourcePath("workbench/tests/pictures/channelsens_20.png");
     const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(d.Handle()), reference);
     EXPECT_TRUE(compared.equal) << compared.message;
     d.Click(IDCANCEL);

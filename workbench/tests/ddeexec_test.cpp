@@ -14,6 +14,7 @@
 #include "platform/base/sync.h"
 #include "platform/base/systime.h"
 #include "platform/base/winprocess.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/ddeexec.h"
@@ -87,8 +88,8 @@ class DdeUtilities : public ::testing::Test {
   // The partner's command line: the service, its log, and further options.
   std::string PartnerLine(const std::string& service, const std::string& options = "") {
     m_services.push_back(service);
-    return "\"" DDE_PARTNER_PROGRAM "\" \"" + service + "\" --log \"" + LogOf(service) + "\"" +
-           (options.empty() ? "" : " ") + options;
+    return "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" \"" + service + "\" --log \"" +
+           LogOf(service) + "\"" + (options.empty() ? "" : " ") + options;
   }
   // Starts a partner and waits until it is ready.
   void StartPartner(const std::string& service, const std::string& options = "") {

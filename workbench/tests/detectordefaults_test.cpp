@@ -14,6 +14,7 @@
 #include "bedrock/assertion.h"
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/model/stsgroup.h"
@@ -36,7 +37,7 @@ class DetectorDefaults : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    m_library = LoadLibrary(DETECTOR_DEFAULTS_LIBRARY);
+    m_library = LoadLibrary(testsupport::BuildLibrary("detectordefaults").c_str());
     ASSERT_NE(m_library, nullptr);
     auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllRegisterServer"));
     m_failQueries = reinterpret_cast<void (*)(int)>(GetProcAddress(m_library, "DetectorDefaultsFailQueries"));

@@ -23,6 +23,7 @@
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
 #include "recordingdc.h"
+#include "testsupport/buildtree.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/reviewbars/displaymtgdlginfo.h"
 
@@ -647,8 +648,8 @@ TEST_F(DisplayMontageTest, ADockedBipolarMontageWithArrowsLooksAsItsReference) {
   bar->SetMontage(&montage.physical, "Referenz");
   bar->Invalidate();
   uitest::PumpMessages();
-  const uitest::PictureComparison compared =
-      uitest::ComparePicture(uitest::GrabWindow(bar->m_hWnd), WORKBENCH_PICTURES "/displaymontage_bipolar.png");
+  const uitest::PictureComparison compared = uitest::ComparePicture(
+      uitest::GrabWindow(bar->m_hWnd), testsupport::SourcePath("workbench/tests/pictures/displaymontage_bipolar.png"));
   EXPECT_TRUE(compared.equal) << compared.message;
 }
 

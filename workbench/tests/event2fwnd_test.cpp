@@ -18,6 +18,7 @@
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "plotwindowtest.h"
 
@@ -607,7 +608,7 @@ class PairPicture : public PairWindow {
     Make(320, 120, CRawBaseWnd::XAxisBand, 299, 0, 299);
     pairs.SetYRange(min, max);
     Painted();
-    const std::string reference = std::string(WORKBENCH_PICTURES "/") + name;
+    const std::string reference = testsupport::SourcePath(std::string("workbench/tests/pictures/") + name);
     const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(pairs.m_hWnd), reference);
     EXPECT_TRUE(compared.equal) << compared.message;
     EXPECT_EQ(g_asserts, 0);

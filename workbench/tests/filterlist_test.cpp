@@ -18,6 +18,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
 #include "wavestore/model/filter.h"
 #include "workbench/display/filterperchan.h"
 #include "workbench/display/filterpertype.h"
@@ -463,7 +464,8 @@ TEST_F(FilterList, PerChannelDialogPicture) {
     uitest::PumpMessages();
     ASSERT_NE(::GetDlgItem(dlg.List().m_hWnd, IDC_FILTER_PERCHAN_LF), nullptr);
     const uitest::PictureComparison compared =
-        uitest::ComparePicture(uitest::GrabWindow(d.Handle()), WORKBENCH_PICTURES "/filterperchan_6.png");
+        uitest::ComparePicture(uitest::GrabWindow(d.Handle()),
+                               testsupport::SourcePath("workbench/tests/pictures/filterperchan_6.png"));
     EXPECT_TRUE(compared.equal) << compared.message;
     d.Click(IDCANCEL);
   });
@@ -477,7 +479,8 @@ TEST_F(FilterList, PerTypeDialogPicture) {
   Run(dlg, IDD_FILTER_TYPE_DLG1, [&](uitest::DialogDriver& d) {
     uitest::PumpMessages();
     const uitest::PictureComparison compared =
-        uitest::ComparePicture(uitest::GrabWindow(d.Handle()), WORKBENCH_PICTURES "/filterpertype_eog_ekg.png");
+        uitest::ComparePicture(uitest::GrabWindow(d.Handle()),
+                               testsupport::SourcePath("workbench/tests/pictures/filterpertype_eog_ekg.png"));
     EXPECT_TRUE(compared.equal) << compared.message;
     d.Click(IDCANCEL);
   });

@@ -16,6 +16,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
 #include "plotwindowtest.h"
+#include "testsupport/buildtree.h"
 #include "workbench/hypno/hypinfo.h"
 
 namespace {
@@ -545,7 +546,8 @@ TEST_F(HypBar, PictureOfANight) {
   plot.width = whole.width;
   plot.height = whole.height - top;
   plot.pixels.assign(whole.pixels.begin() + static_cast<long>(top) * whole.width, whole.pixels.end());
-  const uitest::PictureComparison compared = uitest::ComparePicture(plot, WORKBENCH_PICTURES "/hypnogram_bar.png");
+  const uitest::PictureComparison compared =
+      uitest::ComparePicture(plot, testsupport::SourcePath("workbench/tests/pictures/hypnogram_bar.png"));
   EXPECT_TRUE(compared.equal) << compared.message;
   EXPECT_EQ(g_asserts, 0);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/frameids.h"
 #include "platform/ui/menu.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 
@@ -176,7 +177,7 @@ TEST_F(KvtWinApp, DdeOpenReadOnlyFromAnotherProcess) {
   std::atomic<bool> done{false};
   testsupport::ChildEnd end;
   std::thread shell([&] {
-    end = testsupport::RunProgram({DDECLIENT_HELPER_PROGRAM, app.m_pszExeName, "System",
+    end = testsupport::RunProgram({testsupport::BuildProgram("platform_ui_ddeclient_helper"), app.m_pszExeName, "System",
                                    "[ReadOnly][open(\"" + a + "\")]"},
                                   nullptr, nullptr, {}, std::chrono::seconds(20));
     done = true;

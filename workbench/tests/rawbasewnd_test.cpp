@@ -12,6 +12,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "plotwindowtest.h"
 
@@ -402,7 +403,7 @@ class PlotPicture : public PlotWindow {
   void ExpectPicture(double lo, double hi, BOOL frame, const char* name) {
     plot.DisplayCursor(30, 0);
     plot.MarkSection(lo, hi, frame);
-    const std::string reference = std::string(WORKBENCH_PICTURES "/") + name;
+    const std::string reference = testsupport::SourcePath(std::string("workbench/tests/pictures/") + name);
     for (const char* when : {"shown", "painted"}) {
       const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(plot.m_hWnd), reference);
       EXPECT_TRUE(compared.equal) << when << ": " << compared.message;

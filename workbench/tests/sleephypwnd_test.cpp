@@ -16,6 +16,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
 #include "plotwindowtest.h"
+#include "testsupport/buildtree.h"
 
 namespace {
 
@@ -691,7 +692,7 @@ class HypPicture : public HypWindow {
     MakeWindow(480, 160, CRawBaseWnd::XAxisBand | CRawBaseWnd::YAxisBand, dataMax, 0, dataMax);
     hyp.SetShowAnnotationsOn(TRUE);
     Painted();
-    const std::string reference = std::string(WORKBENCH_PICTURES "/") + name;
+    const std::string reference = testsupport::SourcePath(std::string("workbench/tests/pictures/") + name);
     const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(hyp.m_hWnd), reference);
     EXPECT_TRUE(compared.equal) << compared.message;
     EXPECT_EQ(g_asserts, 0);

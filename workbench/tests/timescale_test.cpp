@@ -11,6 +11,7 @@
 #include "commons/commonsutil.h"
 #include "frameworktest.h"
 #include "platform/ui/sysmetrics.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filelock.h"
 #include "testsupport/tempfolder.h"
@@ -326,7 +327,7 @@ TEST_F(TimeScale, HelpTopicFollowsTheProgramsName) {
                         "x HS_WORKBENCH_IDD_TIMESCALE_VIGILO 4733\n";
   // The copies find the suite's libraries as the program does, in ../lib beside their folder.
   testsupport::TempFolder folder("timescalehelp");
-  const std::filesystem::path program(TIMESCALEHELP_HELPER_PROGRAM);
+  const std::filesystem::path program(testsupport::BuildProgram("workbench_timescalehelp_helper"));
   std::filesystem::create_directory(folder / "bin");
   std::filesystem::create_directory_symlink(std::filesystem::canonical(program.parent_path() / ".." / "lib"),
                                             folder / "lib");

@@ -16,6 +16,7 @@
 #include "platform/ui/resource.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -105,8 +106,8 @@ TEST(ResourceSearch, ModulesOfTheChainDefineNoStringIdTwice) {
 // A program of its own, whose string table shares the id 22100 with Workbench's.
 TEST(ResourceSearch, TheProgramsTextsComeFirstThenWorkbenchs) {
   std::string output, errors;
-  const testsupport::ChildEnd end =
-      testsupport::RunProgram({STRINGCHAIN_HELPER_PROGRAM}, &output, &errors, {"QT_QPA_PLATFORM=offscreen"});
+  const testsupport::ChildEnd end = testsupport::RunProgram({testsupport::BuildProgram("workbench_stringchain_helper")},
+                                                            &output, &errors, {"QT_QPA_PLATFORM=offscreen"});
   ASSERT_TRUE(end.Succeeded()) << errors;
   std::map<std::string, std::vector<std::string>> shown;
   size_t start = 0;
@@ -149,7 +150,7 @@ class OldHelp : public testing::Test {
     uitest::StartToolkit();
     s_requests.clear();
     m_previous = platform::ui::SetHelpHandler(&Keep);
-    std::filesystem::copy_file(HELP_MODULE, m_folder / "libquilhelp.so");
+    std::filesystem::copy_file(testsupport::BuildLibrary("workbench_helpmodule"), m_folder / "libquilhelp.so");
     m_module = LoadLibrary((m_folder / "libquilhelp.so").c_str());
     ASSERT_NE(m_module, nullptr);
   }

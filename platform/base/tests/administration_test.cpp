@@ -5,6 +5,7 @@
 
 #include "path_scratch.h"
 #include "platform/base/sysinfo.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 
 namespace {
@@ -164,7 +165,6 @@ TEST(AdministrationNames, OnlyPlainNamesAndCommandLinesPass) {
 
 }  // namespace
 
-#ifdef ADMIN_PROGRAM
 namespace {
 
 // The privileged program refuses, before it touches anything, what it was not made for.
@@ -182,7 +182,7 @@ TEST(AdministrationProgram, RefusesEverythingButItsThreeRequests) {
       {"reboot"},
   };
   for (const auto& arguments : refused) {
-    std::vector<std::string> argv = {ADMIN_PROGRAM};
+    std::vector<std::string> argv = {testsupport::BuildProgram("quilmara-admin")};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     testsupport::ChildEnd end = testsupport::RunProgram(argv);
     EXPECT_TRUE(end.exited);
@@ -191,4 +191,3 @@ TEST(AdministrationProgram, RefusesEverythingButItsThreeRequests) {
 }
 
 }  // namespace
-#endif

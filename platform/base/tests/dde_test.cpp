@@ -26,6 +26,7 @@
 #include "platform/base/modalloop.h"
 #include "platform/base/msgqueue.h"
 #include "platform/base/thread.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 
 extern char** environ;
@@ -126,8 +127,9 @@ class Dde : public ::testing::Test {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_addclose(&actions, in[1]);
-    char* argv[] = {const_cast<char*>(DDE_HELPER_PROGRAM), const_cast<char*>(service), nullptr};
-    ASSERT_EQ(posix_spawn(&m_helper, DDE_HELPER_PROGRAM, &actions, nullptr, argv, environ), 0);
+    const std::string program = testsupport::BuildProgram("platform_base_dde_helper");
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(service), nullptr};
+    ASSERT_EQ(posix_spawn(&m_helper, program.c_str(), &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(in[0]);

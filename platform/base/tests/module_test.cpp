@@ -10,11 +10,13 @@
 
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
 
-const char kLibrary[] = MODULE_HELPER_LIBRARY;
+const std::string kLibraryPath = testsupport::BuildLibrary("platform_base_modulelib_helper");
+const char* const kLibrary = kLibraryPath.c_str();
 
 template <typename Function>
 Function Lookup(HMODULE module, LPCSTR name) {

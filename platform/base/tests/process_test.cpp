@@ -11,11 +11,13 @@
 #include <string>
 
 #include "platform/base/lasterror.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
 
-const char kChild[] = CHILD_HELPER_PROGRAM;
+const std::string kChildPath = testsupport::BuildProgram("platform_base_child_helper");
+const char* const kChild = kChildPath.c_str();
 
 class Processes : public ::testing::Test {
  protected:

@@ -8,13 +8,14 @@
 
 #include "platform/base/lasterror.h"
 #include "platform/base/systime.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
 
-const char kChild[] = CHILD_HELPER_PROGRAM;
-const char kReady[] = READY_HELPER_PROGRAM;
+const std::string kChild = testsupport::BuildProgram("platform_base_child_helper");
+const std::string kReady = testsupport::BuildProgram("platform_base_ready_helper");
 
 std::vector<std::string> Texts(const std::vector<CString>& items) {
   std::vector<std::string> texts;

@@ -6,6 +6,7 @@
 
 #include "dbtest.h"
 #include "platform/data/datasources.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/childprocess.h"
 
@@ -84,12 +85,13 @@ TEST_F(ServerTest, ServerStoppedUnderAConnectionGivesTheBrokenLinkCodeOnce) {
   // A private cluster, so that stopping it disturbs no other test: a copy of the shared one's fresh state.
   std::string cluster = m_temp + "/cluster";
   chmod(m_temp.c_str(), 0711);  // the server's user must reach its folder
-  ASSERT_TRUE(testsupport::RunProgram({PGCLUSTER_SCRIPT, "start", cluster, m_cluster}).Succeeded());
+  ASSERT_TRUE(testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "start", cluster, m_cluster})
+                  .Succeeded());
   Connection c;
   c.Open(dbtest::PgConnectionString(cluster, "postgres"));
   Recordset set;
   set.Open("SELECT 1 AS one", &c, adOpenStatic, adLockReadOnly, adCmdText);
-  ASSERT_TRUE(testsupport::RunProgram({PGCLUSTER_SCRIPT, "stop", cluster}).Succeeded());
+  ASSERT_TRUE(testsupport::RunProgram({testsupport::SourcePath("tools/pgcluster.sh"), "stop", cluster}).Succeeded());
   HRESULT first = 0, second = 0;
   try {
     c.Execute("SELECT 1", nullptr, adExecuteNoRecords);

@@ -17,6 +17,7 @@
 #include "platform/ui/shellcommand.h"
 #include "platform/ui/winhelp.h"
 #include "resources/frames.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "uifixture.h"
@@ -144,7 +145,7 @@ class AppShellTest : public UiTest {
   // Runs the DDE client program with the command and keeps this thread's messages going until it ends;
   // its exit code (0 acknowledged, 1 refused, 2 no conversation), -1 when it did not end in time.
   int SendFromShell(const std::string& command) {
-    const std::string program = DDECLIENT_HELPER_PROGRAM;
+    const std::string program = testsupport::BuildProgram("platform_ui_ddeclient_helper");
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(app.m_pszExeName),
                             const_cast<char*>("system"), const_cast<char*>(command.c_str()), nullptr};
     pid_t pid = 0;
@@ -304,7 +305,7 @@ TEST_F(AppShellTest, WithoutAHandlerHelpGoesToTheViewerOfTheRegistryStore) {
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Quilmara\\Help", 0, nullptr, REG_OPTION_NON_VOLATILE,
                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  const std::string viewer = HELPVIEWER_HELPER_PROGRAM;
+  const std::string viewer = testsupport::BuildProgram("platform_ui_helpviewer_helper");
   RegSetValueEx(key, "Viewer", 0, REG_SZ, reinterpret_cast<const BYTE*>(viewer.c_str()),
                 static_cast<DWORD>(viewer.size() + 1));
   RegCloseKey(key);

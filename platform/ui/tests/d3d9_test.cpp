@@ -10,6 +10,7 @@
 #include "platform/ui/d3dx9.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "uifixture.h"
 
@@ -536,7 +537,7 @@ TEST_F(D3DDeviceTest, PresentShowsTheBackBufferUnderTheWindowsOwnDrawingAndSaves
 }
 
 TEST_F(D3DDeviceTest, HeadModelFilesLoadAndMissingOnesAreNotFound) {
-  const std::string files = HEADMODEL_FILES;
+  const std::string files = testsupport::SourcePath("standins/headmodel");
   ID3DXBuffer* code = nullptr;
   ID3DXBuffer* errors = nullptr;
   ASSERT_EQ(D3DXAssembleShaderFromFile((files + "/brain.vsh").c_str(), nullptr, nullptr, D3DXSHADER_DEBUG, &code, &errors),
@@ -576,7 +577,7 @@ TEST_F(D3DDeviceTest, HeadModelFilesLoadAndMissingOnesAreNotFound) {
 }
 
 TEST_F(D3DDeviceTest, StandInProgramLightsTheHeadBrighterTowardTheLight) {
-  const std::string files = HEADMODEL_FILES;
+  const std::string files = testsupport::SourcePath("standins/headmodel");
   ID3DXBuffer* code = nullptr;
   ASSERT_EQ(D3DXAssembleShaderFromFile((files + "/brain.vsh").c_str(), nullptr, nullptr, D3DXSHADER_DEBUG, &code, nullptr),
             D3D_OK);

@@ -11,6 +11,7 @@
 
 #include "platform/base/dde.h"
 #include "platform/base/modalloop.h"
+#include "testsupport/buildtree.h"
 #include "uifixture.h"
 
 extern char** environ;
@@ -84,9 +85,10 @@ TEST_F(DdeOnUiThread, CallbacksComeThroughTheEventLoopAndWaitsKeepTimersGoing) {
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_addclose(&actions, in[1]);
-  char* argv[] = {const_cast<char*>(DDE_HELPER_PROGRAM), const_cast<char*>("Live Plotting"), nullptr};
+  const std::string program = testsupport::BuildProgram("platform_base_dde_helper");
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("Live Plotting"), nullptr};
   pid_t helper = 0;
-  ASSERT_EQ(posix_spawn(&helper, DDE_HELPER_PROGRAM, &actions, nullptr, argv, environ), 0);
+  ASSERT_EQ(posix_spawn(&helper, program.c_str(), &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   close(in[0]);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/childprocess.h"
 
@@ -20,7 +21,8 @@ int Compile(const std::string& script, std::string* errors, const std::string& f
   std::ofstream(dir / "bad.rc", std::ios::binary) << script;
   if (!fileName.empty()) std::ofstream(dir / fileName, std::ios::binary) << fileBytes;
   errors->clear();
-  const testsupport::ChildEnd end = testsupport::RunProgram({SUITE_RC_PATH, "-o", dir / "out.cpp", dir / "bad.rc"}, nullptr, errors);
+  const testsupport::ChildEnd end = testsupport::RunProgram(
+      {testsupport::BuildProgram("suite_rc"), "-o", dir / "out.cpp", dir / "bad.rc"}, nullptr, errors);
   return end.exited ? end.status : -1;
 }
 

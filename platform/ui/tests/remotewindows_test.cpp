@@ -15,6 +15,7 @@
 #include "platform/base/ipcsocket.h"
 #include "platform/ui/app.h"
 #include "uifixture.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 
 extern char** environ;
@@ -83,8 +84,9 @@ class RemoteWindows : public UiTest {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(REMOTEWND_HELPER_PROGRAM), const_cast<char*>(title), nullptr};
-    const int spawned = posix_spawn(&m_helper, REMOTEWND_HELPER_PROGRAM, &actions, nullptr, argv, environ);
+    const std::string program = testsupport::BuildProgram("platform_ui_remotewnd_helper");
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(title), nullptr};
+    const int spawned = posix_spawn(&m_helper, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     m_out = out[0];

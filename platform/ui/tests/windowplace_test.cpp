@@ -13,6 +13,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 #include "uifixture.h"
@@ -977,8 +978,8 @@ TEST(WindowPlaceX11, PlacementReachesTheXServer) {
   }
   ASSERT_EQ(stat(socket.c_str(), &info), 0) << "no X server on " << name;
   std::string out, errors;
-  const testsupport::ChildEnd end = testsupport::RunProgram({X11PLACE_HELPER_PROGRAM}, &out, &errors,
-                                                            {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"});
+  const testsupport::ChildEnd end = testsupport::RunProgram({testsupport::BuildProgram("platform_ui_x11place_helper")},
+                                                            &out, &errors, {"DISPLAY=" + name, "QT_QPA_PLATFORM=xcb"});
   server.Kill(SIGTERM);
   EXPECT_TRUE(end.exited && end.status == 0) << out << errors;
   EXPECT_NE(out.find("ok restored to the normal rectangle"), std::string::npos) << out;

@@ -6,11 +6,15 @@
 
 #include "platform/base/module.h"
 #include "standins/reviewaddon/addonlibrary.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/framework/revieweraddon.h"
 
 namespace {
+
+// The stand-in as the build made it (loaded by path, never linked).
+const std::string kLibrary = testsupport::BuildLibrary("reviewaddon");
 
 class ReviewAddOn : public ::testing::Test {
  protected:
@@ -21,7 +25,7 @@ class ReviewAddOn : public ::testing::Test {
   testsupport::TempFolder m_folder{"reviewaddon"};
   testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
   testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
-  ReviewAddOnLibrary m_library{REVIEW_ADDON_LIBRARY};
+  ReviewAddOnLibrary m_library{kLibrary.c_str()};
 };
 
 TEST_F(ReviewAddOn, EachClassGivesItsFixedAnswersAndRecordsTheCalls) {
@@ -98,12 +102,12 @@ TEST_F(ReviewAddOn, StaysLoadedWhileAnObjectLivesAndUnregistersItsClasses) {
             S_OK);
   m_library.Unload();
   CoFreeUnusedLibraries();
-  EXPECT_TRUE(platform::IsLibraryLoaded(REVIEW_ADDON_LIBRARY));
+  EXPECT_TRUE(platform::IsLibraryLoaded(kLibrary.c_str()));
   addOn->Release();
   CoFreeUnusedLibraries();
-  EXPECT_FALSE(platform::IsLibraryLoaded(REVIEW_ADDON_LIBRARY));
+  EXPECT_FALSE(platform::IsLibraryLoaded(kLibrary.c_str()));
 
-  ASSERT_EQ(ReviewAddOnLibrary(REVIEW_ADDON_LIBRARY).Call("DllUnregisterServer"), S_OK);
+  ASSERT_EQ(ReviewAddOnLibrary(kLibrary.c_str()).Call("DllUnregisterServer"), S_OK);
   for (const CLSID& clsid : {CLSID_SpikeAddOn, CLSID_SpindleAddOn, CLSID_PlainAddOn}) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IReviewerAddOn), &object),

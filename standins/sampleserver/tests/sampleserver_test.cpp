@@ -9,10 +9,15 @@
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
 #include "standins/sampleserver/samplecounter.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
+
+// The server library as the build made it (loaded by path, never linked).
+const std::string kServerPath = testsupport::BuildLibrary("sampleserver");
+const char* const kServer = kServerPath.c_str();
 
 // Each test registers into registry hives of its own.
 class SampleServer : public ::testing::Test {
@@ -29,7 +34,7 @@ class SampleServer : public ::testing::Test {
 
   // Calls one of the library's registration exports the way an installer does.
   static HRESULT CallExport(const char* name) {
-    HMODULE library = LoadLibrary(SAMPLE_SERVER_LIBRARY);
+    HMODULE library = LoadLibrary(kServer);
     if (!library) return E_FAIL;
     auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(library, name));
     HRESULT hr = entry ? entry() : E_FAIL;
@@ -69,7 +74,7 @@ TEST_F(SampleServer, RegistersCreatesIsFoundByCategoryAndUnloads) {
   EXPECT_EQ(object, nullptr);
 
   ASSERT_EQ(CallExport("DllRegisterServer"), S_OK);
-  EXPECT_FALSE(platform::IsLibraryLoaded(SAMPLE_SERVER_LIBRARY));
+  EXPECT_FALSE(platform::IsLibraryLoaded(kServer));
 
   std::vector<CLSID> plugins = ClassesOf(CATID_SamplePlugins);
   ASSERT_EQ(plugins.size(), 1u);
@@ -94,14 +99,14 @@ TEST_F(SampleServer, RegistersCreatesIsFoundByCategoryAndUnloads) {
   EXPECT_EQ(notServed, nullptr);
 
   // A living object keeps the library loaded; the last Release lets it go.
-  EXPECT_TRUE(platform::IsLibraryLoaded(SAMPLE_SERVER_LIBRARY));
+  EXPECT_TRUE(platform::IsLibraryLoaded(kServer));
   CoFreeUnusedLibraries();
-  EXPECT_TRUE(platform::IsLibraryLoaded(SAMPLE_SERVER_LIBRARY));
+  EXPECT_TRUE(platform::IsLibraryLoaded(kServer));
   counter->AddRef();
   EXPECT_EQ(counter->Release(), 1u);
   EXPECT_EQ(counter->Release(), 0u);
   CoFreeUnusedLibraries();
-  EXPECT_FALSE(platform::IsLibraryLoaded(SAMPLE_SERVER_LIBRARY));
+  EXPECT_FALSE(platform::IsLibraryLoaded(kServer));
 
   // A locked server stays loaded without objects; creating again reloads an unloaded one.
   CComPtr<IClassFactory> factory;
@@ -111,7 +116,7 @@ TEST_F(SampleServer, RegistersCreatesIsFoundByCategoryAndUnloads) {
   factory->LockServer(TRUE);
   factory.Release();
   CoFreeUnusedLibraries();
-  EXPECT_TRUE(platform::IsLibraryLoaded(SAMPLE_SERVER_LIBRARY));
+  EXPECT_TRUE(platform::IsLibraryLoaded(kServer));
   ASSERT_EQ(CoGetClassObject(CLSID_SampleCounter, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                              reinterpret_cast<void**>(&factory)),
             S_OK);
@@ -123,7 +128,7 @@ TEST_F(SampleServer, RegistersCreatesIsFoundByCategoryAndUnloads) {
   factory->LockServer(FALSE);
   factory.Release();
   CoFreeUnusedLibraries();
-  EXPECT_FALSE(platform::IsLibraryLoaded(SAMPLE_SERVER_LIBRARY));
+  EXPECT_FALSE(platform::IsLibraryLoaded(kServer));
 
   ASSERT_EQ(CallExport("DllUnregisterServer"), S_OK);
   EXPECT_EQ(CoCreateInstance(CLSID_SampleCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
@@ -137,7 +142,7 @@ TEST_F(SampleServer, CreationFailuresReportWhy) {
     DWORD context;
     HRESULT expected;
   } cases[] = {
-      {SAMPLE_SERVER_LIBRARY, CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},
+      {kServer, CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},
       {"/nonexistent/server.so", CLSCTX_INPROC_SERVER, HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)},
       // The test program's own platform library loads but exports no DllGetClassObject.
       {nullptr, CLSCTX_INPROC_SERVER, CO_E_ERRORINDLL},

@@ -13,6 +13,7 @@
 #include "platform/base/lasterror.h"
 #include "platform/base/module.h"
 #include "standins/sigserver/sigscript.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/comsigfile.h"
@@ -258,7 +259,7 @@ class ComStsFileTest : public ::testing::Test {
   }
 
   static HRESULT CallExport(const char* name) {
-    HMODULE library = LoadLibrary(SIG_SERVER_LIBRARY);
+    HMODULE library = LoadLibrary(testsupport::BuildLibrary("sigserver").c_str());
     if (!library) return E_FAIL;
     auto entry = reinterpret_cast<HRESULT (*)()>(GetProcAddress(library, name));
     HRESULT hr = entry ? entry() : E_FAIL;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -17,7 +18,7 @@ struct Outcome {
 };
 
 Outcome Sigtool(std::vector<std::string> args) {
-  args.insert(args.begin(), SIGTOOL_PROGRAM);
+  args.insert(args.begin(), testsupport::BuildProgram("sigtool"));
   Outcome run;
   run.end = testsupport::RunProgram(args, &run.out, &run.err);
   return run;

@@ -1,0 +1,194 @@
+#include "tracescope/shell/sigapp.h"
+
+#include <cstring>
+
+#include "archivist/catalog/database/quilmaramodes.h"
+#include "archivist/catalog/rights/permissions.h"
+#include "bedrock/userroot.h"
+#include "commons/commonsutil.h"
+#include "commons/profile.h"
+#include "commons/waitdlg.h"
+#include "platform/base/com.h"
+#include "platform/base/filesystem.h"
+#include "platform/ui/dialog.h"
+#include "tracescope/shell/mainfrm.h"
+#include "tracescope/shell/sigdoctemplate.h"
+#include "workbench/framework/addonmgr.h"
+#include "workbench/framework/ddeexec.h"
+
+IMPLEMENT_DYNAMIC(CSigApp, CKvtWinApp)
+
+BEGIN_MESSAGE_MAP(CSigApp, CKvtWinApp)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The right "modify SIG file" of the catalogue's rights table.
+constexpr UINT kModifySigFileAction = 17;
+constexpr int kProfilePathSize = 261;
+
+bool FileExists(const CString& path) {
+  WIN32_FIND_DATA data;
+  HANDLE found = FindFirstFile(path, &data);
+  if (found == INVALID_HANDLE_VALUE) return false;
+  FindClose(found);
+  return true;
+}
+
+}  // namespace
+
+CSigApp* GetSigApp() { return dynamic_cast<CSigApp*>(AfxGetApp()); }
+
+BOOL IsBrowseEditionRunning() {
+  CSigApp* app = GetSigApp();
+  return app && app->IsBrowseEdition() ? TRUE : FALSE;
+}
+
+CSigApp::CSigApp() = default;
+
+CSigApp::~CSigApp() {
+  EmptyTrendQueue();
+  delete m_pAddOnManager;
+  if (m_pszProfileName == m_pszIniPath) m_pszProfileName = nullptr;
+  delete[] m_pszIniPath;
+}
+
+UINT CSigApp::DocResourceFor(BOOL browse, int mode) {
+  if (browse) return 4;
+  switch (mode) {
+    case 1:
+      return 184;
+    case 2:
+      return 183;
+    case 3:
+      return 182;
+    default:
+      return 178;
+  }
+}
+
+int CSigApp::GetCurrentMode() const {
+  // The workspaces' own mode joins when the main frame keeps a workspace.
+  return m_nAppMode;
+}
+
+void CSigApp::PrepareProfiles() {
+  // 1. The edition by the executable's name.
+  if (CString(m_pszExeName).CompareNoCase("GLANCER") == 0) {
+    if (!IsAppRootFolderWritable()) UseTemporaryRootPath();
+    m_bBrowseEdition = TRUE;
+  }
+  // 2. The framework's profile: the framework ini folder and the program's ini name.
+  m_pszIniPath = new char[kProfilePathSize];
+  std::snprintf(m_pszIniPath, kProfilePathSize, "%s%s", KvtGetMfcIniFolderPath(), KvtGetAppIniFileName());
+  const bool firstRun = !FileExists(m_pszIniPath);
+  m_pszProfileName = m_pszIniPath;
+  // 3. First run of the full edition: every sample is drawn unless the hardware set-up says otherwise.
+  if (!m_bBrowseEdition && firstRun) {
+    const CString user = KvtGetUserPath();
+    CFileProfile hw;
+    CString value;
+    if (hw.Open(user + "hwsetup.ini", FALSE) && !hw.Read("Device Information", "Draw All Samples", value)) {
+      hw.Write("Device Information", "Draw All Samples", 1);
+      hw.Close();
+      CFileProfile glancer;
+      if (glancer.Open(user + "glancer.ini", FALSE)) {
+        glancer.Write("Device Information", "Draw All Samples", 1);
+        glancer.Close();
+      }
+    }
+  }
+  // 4, 5. Both copies of the program ini are of version 1.0.
+  VerifyIniFileVersion(m_pszIniPath, 1, 0, FALSE);
+  VerifyIniFileVersion(CAppCfg::ProgramIniPath(), 1, 0, FALSE);
+  // 6. COM for the thread, the standard profile settings with four recent files.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  LoadStdProfileSettings(4);
+  // 7. The help file.
+  m_strHelpFilePath = CString(KvtGetModuleDir()) + "QUILMARA.HLP";
+  m_pszHelpFilePath = m_strHelpFilePath.GetString();
+}
+
+void CSigApp::ReadUserRights() {
+  if (m_bBrowseEdition) return;
+  if (!FileExists(CString(KvtGetUserPath()) + "PD.Dat")) return;
+  const CPermissions* permissions = nullptr;
+  {
+    CString text;
+    text.LoadString(215);
+    CDelayedWaitDlg wait(text, nullptr, 1000);
+    permissions = CPermissions::GetPermissionObject(nullptr, nullptr, 2);
+  }
+  if (!permissions || !permissions->CanPermitDbAction(kModifySigFileAction)) m_bReadOnlyUser = TRUE;
+}
+
+BOOL CSigApp::InitInstance() {
+  PrepareProfiles();
+
+  // 9. The main frame from the edition's resources.
+  auto* frame = new CMainFrame;
+  if (!frame->LoadFrame(FrameResourceFor(m_bBrowseEdition), WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+    delete frame;
+    return FALSE;
+  }
+  m_pMainWnd = frame;
+
+  // 10. The rights of the user.
+  ReadUserRights();
+
+  // 11. The application mode; the document template joins with the review document.
+  m_nAppMode = m_bBrowseEdition ? -1 : static_cast<int>(CQuilmaraModes::GetMode());
+
+  // 12. Dropped files open; the configuration.
+  frame->DragAcceptFiles(TRUE);
+  m_appCfg.Load();
+
+  // 13. The browse edition's notch follows the configuration.
+  if (m_bBrowseEdition) frame->SetNotch60Hz(m_appCfg.GetNotchType() == 1);
+
+  // 14. The grid-electrode viewer beside the program.
+  m_bElectrodeViewer = FileExists(CString(KvtGetModuleDir()) + "Korvanta Orvelle.exe");
+
+  frame->ShowWindow(m_nCmdShow);
+  // 15.
+  frame->UpdateWindow();
+
+  // 16. The review add-ons.
+  if (!m_bBrowseEdition) {
+    m_pAddOnManager = new CAddOnManager;
+    CString error;
+    if (!m_pAddOnManager->LoadDLLsAndInit(frame, error)) {
+      AfxMessageBox(error, MB_OK);
+      delete m_pAddOnManager;
+      m_pAddOnManager = nullptr;
+    }
+  }
+
+  // 17. The command line; without a file nothing opens.
+  ParseCommandLine(m_cmdInfo);
+  m_pSavedCmdInfo = m_pCmdInfo;
+  if (m_cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew) return ProcessShellCommand(m_cmdInfo);
+  return TRUE;
+}
+
+int CSigApp::ExitInstance() {
+  delete m_pAddOnManager;
+  m_pAddOnManager = nullptr;
+  m_pCmdInfo = m_pSavedCmdInfo;
+  m_appCfg.Save();
+  CoUninitialize();
+  KvtDdeClose(m_dwDdeInstance, m_hPeerConversation);
+  m_hPeerConversation = nullptr;
+  m_dwDdeInstance = 0;
+  return CKvtWinApp::ExitInstance();
+}
+
+void CSigApp::QueueTrendCommand(DWORD, HCONV, LPCSTR text) {
+  auto* command = new DDECMD;
+  command->strCommand = text;
+  m_trendQueue.AddTail(command);
+}
+
+void CSigApp::EmptyTrendQueue() {
+  while (!m_trendQueue.IsEmpty()) delete static_cast<DDECMD*>(m_trendQueue.RemoveHead());
+}

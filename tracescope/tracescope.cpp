@@ -1,0 +1,9 @@
+// The review program TraceScope, and under the name "glancer" its browse edition.
+#include "platform/ui/app.h"
+#include "tracescope/shell/sigapp.h"
+
+namespace {
+CSigApp theApp;
+}
+
+int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
