@@ -13,6 +13,7 @@
 #include "commons/wndarray.h"
 #include "platform/ui/docview.h"
 #include "wavestore/model/filter.h"
+#include "workbench/display/filterchoice.h"
 #include "workbench/display/sensitivitysettings.h"
 #include "workbench/framework/editstrdlg.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -70,16 +71,6 @@ constexpr UINT kMaxFiltersPerMenu = 100;
 constexpr UINT kEntryLength = 64;
 // The private close message a window list's owner sends; a dialog it ends returns this.
 constexpr INT_PTR kClosedFromOutside = 5;
-
-// Trace types whose channels take no filters: SpO2, PHOT, ACID, TEMP, POS, RATE, LENG, LIGH, DINP, PLTH.
-BOOL TakesNoFilter(UINT type) {
-  switch (type) {
-    case 5: case 17: case 20: case 21: case 22: case 25: case 26: case 27: case 28: case 32:
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
 
 // A text of digits and the extra characters only.
 BOOL OnlyOf(const CString& text, const char* extra) {
@@ -222,7 +213,7 @@ int CChannelBar::UpdateFilterMenu() {
 
   BOOL noFilter = FALSE;
   for (UINT i = 0; i < m_nNumChannels; ++i) {
-    if (m_channels[i].bMarked && TakesNoFilter(m_channels[i].nType)) noFilter = TRUE;
+    if (m_channels[i].bMarked && IsFilterExcludedType(m_channels[i].nType)) noFilter = TRUE;
   }
   const UINT enable = MF_BYCOMMAND | (noFilter ? MF_GRAYED : MF_ENABLED);
   if (!m_menuLowFilter.AppendMenu(MF_STRING | (noFilter ? MF_GRAYED : 0), IDM_CHANBAR_LF_NONE, KvtLoadString(IDS_NONE)) ||
