@@ -10,6 +10,7 @@
 #include "archivist/catalog/records/recordinginfo.h"
 #include "archivist/catalog/records/slprptdata.h"
 #include "archivist/storage/archivistmodule.h"
+#include "archivist/storage/familyaside.h"
 #include "archivist/storage/readstatusdlg.h"
 #include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
@@ -102,12 +103,16 @@ int CTools::DeleteFileA(CKorvantaDatabase* catalogue, LPCSTR fileId, int ask) {
   bool locked = true;
   CFileStatisticSet statistics(catalogue);
   CFileReportSet reports(catalogue);
+  // The recording's files leave the disk only once the catalogue has committed: until then they are moved
+  // aside within their folder, and back again when the delete is given up.
+  storage::FamilyAside aside;
   auto giveUp = [&] {
     if (locked) set.UnlockEdit();
     statistics.Close();
     reports.Close();
     set.Close();
     catalogue->Rollback();
+    aside.Restore();
     return 0;
   };
 
@@ -121,12 +126,12 @@ int CTools::DeleteFileA(CKorvantaDatabase* catalogue, LPCSTR fileId, int ask) {
         AfxMessageBox(ArchivistLoadString(IDS_FILE_IN_USE), MB_OK | MB_ICONERROR);
         return giveUp();
       }
-      int deleted = 0;
+      bool moved = false;
       {
         CWaitCursor wait;
-        deleted = DeleteFileA(path, file.GetFileTypeEnum(), 0);
+        moved = aside.MoveAside(path, file.GetFileTypeEnum());
       }
-      if (!deleted && !AskYesNo(IDS_DISK_DELETE_FAILED)) return giveUp();
+      if (!moved && !AskYesNo(IDS_DISK_DELETE_FAILED)) return giveUp();
     } else if (!AskYesNo(IDS_FILE_MISSING)) {
       return giveUp();
     }
@@ -156,7 +161,20 @@ int CTools::DeleteFileA(CKorvantaDatabase* catalogue, LPCSTR fileId, int ask) {
   statistics.Close();
   reports.Close();
   set.Close();
-  catalogue->CommitTrans(0);
+  try {
+    catalogue->CommitTrans(0);
+  } catch (const _com_error& error) {
+    // The catalogue keeps the row: its files come back.
+    KvtDbDeleteException(error);
+    try {
+      catalogue->Rollback();
+    } catch (const _com_error&) {
+    }
+    aside.Restore();
+    return 0;
+  }
+  CWaitCursor wait;
+  aside.Remove();
   return 1;
 }
 

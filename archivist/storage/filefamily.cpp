@@ -2,6 +2,7 @@
 #include <cstring>
 #include <optional>
 
+#include "archivist/storage/familyaside.h"
 #include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
 #include "bedrock/worktools/folders.h"
@@ -54,7 +55,11 @@ bool FolderExists(const CString& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool EnsureFolder(const CString& folder) { return FolderExists(folder) || CreateDirectory(folder, nullptr); }
+// A link where a folder is expected is refused: what went into it would land wherever it leads.
+bool EnsureFolder(const CString& folder) {
+  if (platform::IsSymbolicLink(folder)) return false;
+  return FolderExists(folder) || CreateDirectory(folder, nullptr);
+}
 
 // The copy of each file of a folder tree; CopyDirTree passes only an int, so the reporter of the copy under
 // way is kept per thread.
@@ -228,3 +233,75 @@ CString CTools::GetDVIndexPathName(const char* path) {
   }
   return result;
 }
+
+// ---- Moving a family aside ----
+
+namespace storage {
+
+bool FamilyAside::Rename(const CString& from, const CString& to) const {
+  if (m_folder) return MoveFile(from, to) != FALSE;
+  switch (m_type) {
+    case 1:
+    case 4:
+    case 5:
+      return CSigFile::Rename(from, to) != 0;
+    case 2:
+      return CCsaFile::Rename(from, to) != FALSE;
+    case 3:
+      return MoveFile(from, to) != FALSE;
+    default:
+      return false;
+  }
+}
+
+bool FamilyAside::MoveAside(const char* path, unsigned fileType) {
+  if (m_moved || IsEmpty(path)) return false;
+  m_path = path;
+  m_type = fileType;
+  const CString folder = RecordingFolder(path);
+  m_folder = !folder.IsEmpty();
+  CString stem, extension;
+  if (m_folder) {
+    char volumeDir[MAX_PATH];
+    if (platform::IsSymbolicLink(folder) || !ExtractDriveVolDir(path, volumeDir, sizeof volumeDir) ||
+        !platform::IsPathInFolder(folder, volumeDir))
+      return false;
+    m_path = folder;
+    stem = folder;
+  } else {
+    char ext[MAX_PATH];
+    stem = BasePath(path);
+    if (stem.IsEmpty() || !ExtractExt(path, ext, sizeof ext)) return false;
+    extension = ext;
+  }
+  for (int n = 0; n < 100 && m_aside.IsEmpty(); ++n) {
+    CString candidate = stem + "~deleting";
+    if (n > 0) candidate.AppendFormat("%d", n);
+    candidate += extension;
+    if (!IsPathExist(candidate)) m_aside = candidate;
+  }
+  if (m_aside.IsEmpty()) return false;
+  if (!Rename(m_path, m_aside)) {
+    // A family renamed in part goes back to its name.
+    if (!m_folder) Rename(m_aside, m_path);
+    m_aside.Empty();
+    return false;
+  }
+  m_moved = true;
+  return true;
+}
+
+bool FamilyAside::Restore() {
+  if (!m_moved) return true;
+  m_moved = false;
+  return Rename(m_aside, m_path);
+}
+
+bool FamilyAside::Remove() {
+  if (!m_moved) return true;
+  m_moved = false;
+  if (m_folder) return DeleteDirTree(m_aside) != 0;
+  return CTools::DeleteFileA(m_aside, m_type, 0) != 0;
+}
+
+}  // namespace storage

@@ -28,6 +28,11 @@ TEST(AdoRewrite, JetStatementsBecomeTheServers) {
       {"'O'Hara' FROM T", "'O'Hara' FROM T"},
       {"SELECT * FROM T WHERE A LIKE 'a?[!b]' AND B = \"c\"", "SELECT * FROM T WHERE A LIKE 'a_[^b]' AND B = 'c'"},
       {"UPDATE T SET A = 'x', B = 'it's' WHERE C IN ('a','b')", "UPDATE T SET A = 'x', B = 'it''s' WHERE C IN ('a','b')"},
+      // Placeholders stay placeholders, and a pattern given as a parameter keeps its LIKE.
+      {"SELECT * FROM T WHERE A LIKE ? AND [DbVolumeId] = ?", "SELECT * FROM T WHERE A LIKE ? AND [DbVolumeId] = ?"},
+      {"SELECT * FROM T WHERE A LIKE 'x?' AND B = ?", "SELECT * FROM T WHERE A LIKE 'x_' AND B = ?"},
+      {"SELECT * FROM T WHERE A LIKE 'x' AND B IN (SELECT * FROM U)",
+       "SELECT * FROM T WHERE A = 'x' AND B IN (SELECT * FROM U)"},
   };
   for (const Case& c : cases) EXPECT_STREQ(CAdoDatabase::RewriteStatement(c.given), c.executed) << c.given;
 }
@@ -67,6 +72,18 @@ TEST_F(AdoDatabase, EmbeddedCatalogueRunsRewrittenStatementsAndRaisesErrors) {
   db.Execute("INSERT INTO Staff (Name) VALUES (?)", 0, {Ado::Value("O'Hara")});
   db.Execute("INSERT INTO Staff (Name) VALUES (?)", 0, {Ado::Value("a''b")});
   db.Execute("INSERT INTO Staff (Name) VALUES ('O'Brien')");
+  EXPECT_EQ(Names(db), (std::vector<CString>{"O'Brien", "O'Hara", "a''b"}));
+  // A quoted "?" matches one character; a pattern passed for a placeholder is matched as a pattern.
+  const auto count = [&db](LPCSTR where, const std::vector<Ado::Value>& parameters) {
+    db.Execute(CString("UPDATE Staff SET Name = Name || '+' WHERE ") + where, 0, parameters);
+    int changed = 0;
+    for (const CString& name : Names(db)) changed += name.Right(1) == "+" ? 1 : 0;
+    db.Execute("UPDATE Staff SET Name = substr(Name, 1, length(Name) - 1) WHERE Name LIKE '*+'");
+    return changed;
+  };
+  EXPECT_EQ(count("Name LIKE 'O'H?ra'", {}), 1);
+  EXPECT_EQ(count("Name LIKE 'O'?ra'", {}), 0);
+  EXPECT_EQ(count("Name LIKE ? AND Name <> ?", {Ado::Value("O%"), Ado::Value("O'Brien")}), 1);
   EXPECT_EQ(Names(db), (std::vector<CString>{"O'Brien", "O'Hara", "a''b"}));
   db.Execute("DELETE * FROM Staff WHERE Name = 'O'Hara'");
   EXPECT_EQ(Names(db), (std::vector<CString>{"O'Brien", "a''b"}));

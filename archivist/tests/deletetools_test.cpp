@@ -17,6 +17,7 @@
 #include "stafftest.h"
 #include "storagetest.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/tempfolder.h"
 #include "volumetest.h"
 
 namespace {
@@ -103,6 +104,15 @@ class CataloguedDelete : public volumetest::VolumeTest {
     });
   }
   static std::string Text(UINT id) { return static_cast<LPCSTR>(ArchivistLoadString(id)); }
+  // What a delete left moved aside in the volume's folder.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_x + "/ZoroVoz")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("~deleting") != std::string::npos) names.push_back(name);
+    }
+    return names;
+  }
 
   std::string m_volume;
   std::string m_x;
@@ -237,7 +247,78 @@ TEST_P(CataloguedDelete, RefusalsLeaveCatalogueAndDiskAlone) {
   EXPECT_EQ(RowsOf("FileInfo", "DbObjId", id), 1);
   EXPECT_EQ(RowsOf("FileReport", "DbOwnerId", id), 1);
   EXPECT_EQ(RowsOf("FileStatistic", "DbOwnerId", id), 1);
+  // ... nor on disk: the recording keeps its files under their names.
+  EXPECT_TRUE(OnDisk("Nacht"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
   uitest::TakeMessageBoxTexts();
+}
+
+// A commit that fails leaves every file in place; the files go only once the catalogue has committed.
+TEST_P(CataloguedDelete, AFailedCommitLeavesTheFiles) {
+  const std::string id = Recording("Nacht");
+  // A row that names the recording, checked only at the commit.
+  if (OnPostgreSQL()) {
+    ASSERT_TRUE(cattest::RunAsAdmin(m_cluster, m_engineDatabase,
+                                    "CREATE TABLE holdfile (fileid VARCHAR(64) REFERENCES fileinfo (dbobjid) "
+                                    "DEFERRABLE INITIALLY DEFERRED); GRANT ALL ON holdfile TO PUBLIC"));
+  } else {
+    m_db.Execute("PRAGMA foreign_keys = ON");
+    m_db.Execute("CREATE TABLE HoldFile (FileId VARCHAR(64) REFERENCES FileInfo (DbObjId) DEFERRABLE INITIALLY DEFERRED)");
+  }
+  m_db.Execute("INSERT INTO HoldFile (FileId) VALUES (?)", 0, {Ado::Value(id.c_str())});
+  EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 0), 0);
+  EXPECT_TRUE(OnDisk("Nacht"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(RowsOf("FileInfo", "DbObjId", id), 1);
+
+  m_db.Execute("DELETE FROM HoldFile");
+  EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 0), 1);
+  EXPECT_FALSE(OnDisk("Nacht"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+// A folder-based recording whose folder was replaced by a link to a folder outside the volume: nothing the
+// link leads to is deleted, and the user is told the disk delete failed. A link inside a recording's folder
+// is removed as a link.
+TEST_P(CataloguedDelete, LinksAreNeverFollowed) {
+  testsupport::TempFolder outside("qmoutside");
+  testsupport::WriteBytes(outside.path() + "/precious.txt", "keep");
+  fs::create_directories(m_x + "/ZoroVoz/Link.SIG");
+  ASSERT_TRUE(storagetest::MakeNativeRecording("X:\\ZoroVoz\\Link.SIG\\Link.SIG"));
+  // The recording's folder goes; the link stands in its place, leading to a copy of it outside.
+  fs::copy(m_x + "/ZoroVoz/Link.SIG", outside.path() + "/Link.SIG");
+  fs::remove_all(m_x + "/ZoroVoz/Link.SIG");
+  fs::create_directory_symlink(outside.path() + "/Link.SIG", m_x + "/ZoroVoz/Link.SIG");
+  CFileInfo linked;
+  linked.SetFileType("SIG");
+  linked.SetFileDescription("Link");
+  linked.SetDbVolumeId(m_volume.c_str());
+  linked.SetPath("\\ZoroVoz\\Link.SIG\\Link.SIG");
+  linked.SetFileSize(1000);
+  const std::string id = InsertFile(linked);
+  uitest::AnswerMessageBox(IDNO);
+  EXPECT_EQ(CTools::DeleteFileA(&m_db, id.c_str(), 0), 0);
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{Text(23098)});
+  ASSERT_TRUE(fs::is_directory(outside.path() + "/Link.SIG"));
+  EXPECT_FALSE(fs::is_empty(outside.path() + "/Link.SIG"));
+  EXPECT_TRUE(fs::is_symlink(m_x + "/ZoroVoz/Link.SIG"));
+  EXPECT_EQ(RowsOf("FileInfo", "DbObjId", id), 1);
+
+  // Inside a recording's own folder a link is removed, what it leads to stays.
+  fs::create_directories(m_x + "/ZoroVoz/Own.SIG");
+  ASSERT_TRUE(storagetest::MakeNativeRecording("X:\\ZoroVoz\\Own.SIG\\Own.SIG"));
+  fs::create_directory_symlink(outside.path(), m_x + "/ZoroVoz/Own.SIG/DV");
+  CFileInfo own;
+  own.SetFileType("SIG");
+  own.SetFileDescription("Own");
+  own.SetDbVolumeId(m_volume.c_str());
+  own.SetFileSize(1000);
+  own.SetPath("\\ZoroVoz\\Own.SIG\\Own.SIG");
+  const std::string ownId = InsertFile(own);
+  EXPECT_EQ(CTools::DeleteFileA(&m_db, ownId.c_str(), 0), 1);
+  EXPECT_FALSE(fs::exists(m_x + "/ZoroVoz/Own.SIG"));
+  EXPECT_TRUE(fs::exists(outside.path() + "/precious.txt"));
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 TEST_P(CataloguedDelete, VolumeOrFileNotFoundIsAskedAbout) {

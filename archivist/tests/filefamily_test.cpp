@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "archivist/storage/tools.h"
+#include "bedrock/worktools/folders.h"
 #include "storagetest.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
@@ -213,6 +214,24 @@ TEST(FileFamilyNames, FrameIndexPath) {
       {"\\\\srv\\vol1\\ZoroVoz\\B.SIG\\B.SIG", "\\\\srv\\vol1\\ZoroVoz\\B.SIG\\DV\\DV.MPX"},
   };
   for (const Case& c : cases) EXPECT_STREQ(CTools::GetDVIndexPathName(c.path), c.index) << c.path;
+}
+
+}  // namespace
+
+namespace {
+
+// A link where the copy expects its target folder is refused, and the clean-up of a copy never empties what
+// a link leads to.
+TEST_F(FileFamily, CopiesNeverWriteOrCleanUpThroughALink) {
+  MakeRecording("D:\\ZoroVoz\\A.SIG");
+  Folder("e/elsewhere");
+  WriteBytes(E("elsewhere/keep.txt"), "keep");
+  fs::create_directory_symlink(E("elsewhere"), E("X/A.SIG"));
+  EXPECT_EQ(CTools::SigFileCopy("D:\\ZoroVoz\\A.SIG", "E:\\X", nullptr, nullptr, 0), 0);
+  EXPECT_EQ(Tree(E("elsewhere")), std::vector<std::string>{"keep.txt"});
+  EXPECT_TRUE(fs::is_symlink(E("X/A.SIG")));
+  EXPECT_EQ(DeleteDirTree("E:\\X\\A.SIG"), 0);
+  EXPECT_EQ(Tree(E("elsewhere")), std::vector<std::string>{"keep.txt"});
 }
 
 }  // namespace

@@ -26,13 +26,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The computer PC7: anna (1001) runs the program and manages files; bernd (1002, password "pw") is an
-// administrator and reviewer. anna also belongs to a system group that bears a product name with its blanks.
+// administrator and reviewer; carla (1003) is in none of the product's groups. anna also belongs to a system group that bears a product name with its blanks.
 // The controller DC01 serves the domain named like the computer while `controllerUp` holds.
 class Accounts : public platform::IdentityProvider {
  public:
   uint32_t processUser = 1001;
   bool controllerUp = true;
-  std::map<uint32_t, std::string> users = {{1001, "anna"}, {1002, "bernd"}};
+  // Whether the name service answers for groups (it does not for a directory out of reach).
+  bool groupNamesUp = true;
+  std::map<uint32_t, std::string> users = {{1001, "anna"}, {1002, "bernd"}, {1003, "carla"}};
   std::map<uint32_t, std::string> groups = {
       {100, "users"},
       {5001, "quilmara-advanced-users"},
@@ -43,13 +45,14 @@ class Accounts : public platform::IdentityProvider {
       {5006, "quilmara-administrators"},
       {5100, "Quilmara Recorders"},
   };
-  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {{1001, {100, 5004, 5100}}, {1002, {100, 5003, 5006}}};
+  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {
+      {1001, {100, 5004, 5100}}, {1002, {100, 5003, 5006}}, {1003, {100}}};
 
   uint32_t ProcessUserId() override { return processUser; }
   bool UserByName(const std::string& name, uint32_t* uid) override { return Find(users, name, uid); }
   bool UserName(uint32_t uid, std::string* name) override { return Name(users, uid, name); }
-  bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(groups, name, gid); }
-  bool GroupName(uint32_t gid, std::string* name) override { return Name(groups, gid, name); }
+  bool GroupByName(const std::string& name, uint32_t* gid) override { return groupNamesUp && Find(groups, name, gid); }
+  bool GroupName(uint32_t gid, std::string* name) override { return groupNamesUp && Name(groups, gid, name); }
   std::string FullName(uint32_t) override { return ""; }
   std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return groupsOfUser[uid]; }
   std::vector<uint32_t> MembersOfGroup(uint32_t gid) override {
@@ -262,9 +265,34 @@ TEST_P(Permissions, DomainModeTakesTheMappedGroupsAndKeepsTheirSids) {
   EXPECT_EQ(testsupport::ReadBytes(GroupCache()), GroupCacheBytes("pc7", 6, kMappedSids));
   EXPECT_EQ(Mode(GroupCache()), fs::perms::owner_read | fs::perms::owner_write);
 
-  // Without the controller the cache gives the SIDs; one of another domain, of another count or cut short
-  // gives none (status 0x80070107) and no group.
+  // Without the controller the system answers for the groups it knows, whatever the group cache says: a
+  // forged cache naming a group of carla's for every product group gives her nothing.
   m_accounts.controllerUp = false;
+  rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+  ASSERT_TRUE(rights);
+  EXPECT_EQ(rights->GetCurrentUserCredentials(), CPermissions::kAdministrators | CPermissions::kReviewers);
+  EXPECT_EQ(LastStatus(), kNoStatus);
+  const std::vector<std::string> forged(6, "S-1-22-2-100");
+  WriteOwnFile(GroupCache(), GroupCacheBytes("PC7", 6, forged));
+  m_accounts.processUser = 1003;
+  rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+  ASSERT_TRUE(rights);
+  EXPECT_EQ(rights->GetCurrentUserCredentials(), 0u);
+  EXPECT_EQ(rights->CanPermitDbAction(18), 0);
+  EXPECT_EQ(LastStatus(), kNoStatus);
+  // A group the system cannot name comes from the cache, but not with an identifier the system gives to
+  // another group.
+  m_accounts.groups.erase(5006);
+  rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+  ASSERT_TRUE(rights);
+  EXPECT_EQ(rights->GetCurrentUserCredentials(), 0u);
+  EXPECT_EQ(rights->GetSecurityMode(), 2u);
+
+  // With the name service out of reach the cache gives the SIDs; one of another domain, of another count or
+  // cut short gives none (status 0x80070107) and no group; the mode stays.
+  m_accounts.groupNamesUp = false;
+  m_accounts.processUser = 1002;
+  WriteOwnFile(GroupCache(), GroupCacheBytes("PC7", 6, kMappedSids));
   rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
   ASSERT_TRUE(rights);
   EXPECT_EQ(rights->GetCurrentUserCredentials(), CPermissions::kAdministrators | CPermissions::kReviewers);
@@ -278,10 +306,12 @@ TEST_P(Permissions, DomainModeTakesTheMappedGroupsAndKeepsTheirSids) {
     rights.reset(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
     ASSERT_TRUE(rights);
     EXPECT_EQ(rights->GetCurrentUserCredentials(), 0u);
+    EXPECT_EQ(rights->GetSecurityMode(), 2u);
     std::string text;
     EXPECT_EQ(LastStatus(&text), CPermissions::kStatusNoGroupCache);
     EXPECT_EQ(text, "Zulassungs\xFC" "berpr\xFC" "fung fehlgeschlagen, Domain pc7 nicht zug\xE4nglich.");
   }
+  m_accounts.groupNamesUp = true;
 
   // A user of another domain.
   SetSecurity(2, "KLINIK");
@@ -319,6 +349,26 @@ TEST_P(Permissions, SourcesSlotsAndTheRightsCache) {
   EXPECT_EQ(fallback->CanPermitDbAction(3), 1);
   EXPECT_EQ(fallback->CanPermitDbAction(2), 0);
   EXPECT_EQ(CPermissions::GetPermissionObject(nullptr, nullptr, 0), fallback) << "the database slot";
+  // Rights from the cache, which its user writes himself, change nothing in the catalogue: not even an
+  // administrator's, nor under free access.
+  SetSecurity(0, "LAB");
+  BringUp();
+  CPermissions::ResetProcessState();
+  std::unique_ptr<CPermissions> online(CPermissions::CreatePermissionObject(nullptr, nullptr, 0, nullptr));
+  ASSERT_TRUE(online);
+  TakeDown();
+  std::unique_ptr<CPermissions> offline(CPermissions::CreatePermissionObject(nullptr, nullptr, 1, nullptr));
+  ASSERT_TRUE(offline);
+  for (UINT action : {0u, 1u, 3u, 12u, 46u}) EXPECT_EQ(offline->CanPermitDbAction(action), 1) << action;
+  for (UINT action : {13u, 17u, 18u, 30u, 39u, 41u, 42u, 45u, 51u}) {
+    EXPECT_EQ(online->CanPermitDbAction(action), 1) << action;
+    EXPECT_EQ(offline->CanPermitDbAction(action), 0) << action;
+  }
+  SetSecurity(1, "LAB");
+  BringUp();
+  CPermissions::ResetProcessState();
+  ASSERT_TRUE(CPermissions::GetPermissionObject(nullptr, nullptr, 0));
+  TakeDown();
 
   // After an earlier failure of the process, source 2 fills the cache slot only; source 0 tries again.
   CPermissions::ResetProcessState();

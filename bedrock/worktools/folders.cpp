@@ -66,25 +66,6 @@ int CopyDirTree(const char* source, const char* target, CopyDirTreeCallback call
 
 int DeleteDirTree(const char* folder) {
   if (!folder || !*folder) return 0;
-  std::string path = WithSeparator(folder);
-  WIN32_FIND_DATA found;
-  HANDLE find = FindFirstFile((path + "*.*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return 0;
-  bool ok = true;
-  do {
-    if (IsDots(found.cFileName)) continue;
-    std::string entry = path + found.cFileName;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      ok = DeleteFile(entry.c_str()) != 0;  // the link itself, not what it points to
-    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (found.dwFileAttributes != FILE_ATTRIBUTE_DIRECTORY) SetFileAttributes(entry.c_str(), FILE_ATTRIBUTE_DIRECTORY);
-      ok = DeleteDirTree(entry.c_str()) != 0;
-    } else {
-      SetFileAttributes(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
-      ok = DeleteFile(entry.c_str()) != 0;
-    }
-  } while (ok && FindNextFile(find, &found));
-  FindClose(find);
-  if (!ok) return 0;
-  return RemoveDirectory(path.c_str());
+  // Links inside are removed as links; a folder that is itself a link is not emptied through it.
+  return platform::RemoveFolderTree(folder) ? 1 : 0;
 }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "platform/base/encoding.h"
+#include "platform/base/identity.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
 #include "platform/base/process.h"
@@ -241,6 +244,46 @@ bool IsValidUserName(const std::string& user) {
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'))
       return false;
   return true;
+}
+
+namespace {
+
+// A file or folder that root owns and nobody else may write.
+bool RootsAlone(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+bool IsInstalledProgramCommand(const std::string& commandLine, const std::string& programFolder) {
+  const std::vector<CString> items = SplitCommandLine(commandLine.c_str());
+  if (items.empty() || programFolder.empty()) return false;
+  std::string program;
+  if (!NativePath(items[0], &program) || program.empty() || program[0] != '/') return false;
+  char resolved[PATH_MAX], folder[PATH_MAX];
+  if (::realpath(program.c_str(), resolved) == nullptr || ::realpath(programFolder.c_str(), folder) == nullptr)
+    return false;
+  const std::string file = resolved;
+  const size_t slash = file.rfind('/');
+  struct stat st {};
+  return file.substr(0, slash == 0 ? 1 : slash) == folder && ::stat(resolved, &st) == 0 && S_ISREG(st.st_mode) &&
+         RootsAlone(resolved) && RootsAlone(folder);
+}
+
+bool MayLogOnAutomatically(const std::string& user, uint32_t caller) {
+  IdentityProvider& identity = CurrentIdentityProvider();
+  uint32_t uid = 0;
+  if (!IsValidUserName(user) || !identity.UserByName(user, &uid) || uid < 1000) return false;
+  bool recorder = false;
+  for (uint32_t gid : identity.GroupsOfUser(uid)) {
+    std::string group;
+    if (!identity.GroupName(gid, &group)) continue;
+    for (const char* privileged : {"sudo", "wheel", "adm", "admin"})
+      if (group == privileged) return false;
+    recorder = recorder || group == "quilmara-recorder";
+  }
+  return uid == caller || recorder;
 }
 
 FileAdministration::FileAdministration(std::string root) : m_root(std::move(root)) {

@@ -14,6 +14,7 @@
 // quilmara-admin, which a polkit rule allows and which accepts only these two settings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,17 @@ class FileAdministration : public AdministrationService {
 bool IsValidStartupName(const std::string& name);
 bool IsValidCommandLine(const std::string& commandLine);
 bool IsValidUserName(const std::string& user);
+
+// What the privileged program checks beyond the form of its arguments, since a member of its group runs it
+// without a password:
+// - run-set: the command line's program (its first item, as a local path) is a program of the suite's
+//   installation: it resolves to a regular file in `programFolder`, and the file and that folder belong to
+//   root and may be written by root alone. So the entry runs nothing else (no shell, no program of a user).
+bool IsInstalledProgramCommand(const std::string& commandLine, const std::string& programFolder);
+// - autologon 1 NAME: the account exists, has a user id of at least 1000, belongs to none of the groups
+//   "sudo", "wheel", "adm" and "admin", and is the asking user's own (`caller`, a user id) or belongs to the
+//   group "quilmara-recorder" (the recording workstations' accounts). Through the identity provider.
+bool MayLogOnAutomatically(const std::string& user, uint32_t caller);
 
 // Replaces the service for the whole process (null restores the system's). Not owned.
 void SetAdministrationService(AdministrationService* service);

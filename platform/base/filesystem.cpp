@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -400,6 +402,103 @@ BOOL GetDiskFreeSpaceEx(LPCSTR directoryName, ULARGE_INTEGER* freeBytesAvailable
 }
 
 namespace platform {
+namespace {
+
+// Empties the open folder `fd` (whose path, for the share check and messages, is `path`); closes nothing.
+DWORD EmptyFolderAt(int fd, const std::string& path) {
+  struct stat self {};
+  if (::fstat(fd, &self) == 0 && !(self.st_mode & S_IWUSR)) ::fchmod(fd, (self.st_mode & 07777) | S_IRWXU);
+  const int listFd = ::dup(fd);
+  if (listFd < 0) return platform::Win32ErrorFromErrno(errno, path.c_str());
+  DIR* dir = ::fdopendir(listFd);
+  if (!dir) {
+    ::close(listFd);
+    return platform::Win32ErrorFromErrno(errno, path.c_str());
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  DWORD result = ERROR_SUCCESS;
+  for (const std::string& name : names) {
+    const std::string entryPath = path + "/" + name;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    DWORD rc = ERROR_SUCCESS;
+    if (S_ISDIR(st.st_mode)) {
+      const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0) {
+        rc = platform::Win32ErrorFromErrno(errno, entryPath.c_str());
+      } else {
+        rc = EmptyFolderAt(child, entryPath);
+        ::close(child);
+        if (rc == ERROR_SUCCESS && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0)
+          rc = platform::Win32ErrorFromErrno(errno, entryPath.c_str());
+      }
+    } else if (S_ISREG(st.st_mode) && platform::share::DeleteDenied(entryPath)) {
+      rc = ERROR_SHARING_VIOLATION;
+    } else if (::unlinkat(fd, name.c_str(), 0) != 0) {
+      rc = platform::Win32ErrorFromErrno(errno, entryPath.c_str());
+    }
+    if (result == ERROR_SUCCESS) result = rc;
+  }
+  return result;
+}
+
+}  // namespace
+
+BOOL RemoveFolderTree(LPCSTR folder) {
+  std::string native;
+  if (!platform::NativePath(folder, &native)) return FALSE;
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  const size_t slash = native.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return Fail(ERROR_INVALID_PARAMETER);
+  const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return FailErrno(errno, parent);
+  struct stat st {};
+  DWORD rc = ERROR_SUCCESS;
+  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    rc = platform::Win32ErrorFromErrno(errno, native.c_str());
+  } else if (!S_ISDIR(st.st_mode)) {
+    rc = ERROR_DIRECTORY;
+  } else {
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      rc = platform::Win32ErrorFromErrno(errno, native.c_str());
+    } else {
+      rc = EmptyFolderAt(fd, native);
+      ::close(fd);
+      if (rc == ERROR_SUCCESS && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
+        rc = platform::Win32ErrorFromErrno(errno, native.c_str());
+    }
+  }
+  ::close(parentFd);
+  return rc == ERROR_SUCCESS ? TRUE : Fail(rc);
+}
+
+BOOL IsSymbolicLink(LPCSTR path) {
+  std::string native;
+  if (!platform::NativePath(path, &native)) return FALSE;
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat st {};
+  return ::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? TRUE : FALSE;
+}
+
+BOOL IsPathInFolder(LPCSTR path, LPCSTR folder) {
+  std::string nativePath, nativeFolder;
+  if (!platform::NativePath(path, &nativePath) || !platform::NativePath(folder, &nativeFolder)) return FALSE;
+  char resolvedPath[PATH_MAX], resolvedFolder[PATH_MAX];
+  if (!::realpath(nativePath.c_str(), resolvedPath) || !::realpath(nativeFolder.c_str(), resolvedFolder))
+    return FailErrno(errno, nativePath);
+  const std::string inside = resolvedPath, base = resolvedFolder;
+  if (inside == base) return TRUE;
+  const std::string prefix = base == "/" ? base : base + "/";
+  return inside.compare(0, prefix.size(), prefix) == 0 ? TRUE : FALSE;
+}
 
 void SetDiskSpaceQuery(DiskSpaceQuery query) {
   std::lock_guard<std::mutex> lock(g_diskMutex);

@@ -99,6 +99,21 @@ namespace platform {
 // either does not exist or has no local path (the last error then says why).
 BOOL IsSameFileObject(LPCSTR path1, LPCSTR path2);
 
+// Removes a folder and everything in it without following a symbolic link: each folder is opened relative
+// to the one above it (O_NOFOLLOW | O_DIRECTORY) and its entries are removed relative to it, so a link inside
+// is removed as a link, never followed, and a link put in place of a folder meanwhile leads nowhere. The
+// folder itself must be a folder and not a link (ERROR_DIRECTORY). Files that the suite's processes hold
+// without the share to delete stay (ERROR_SHARING_VIOLATION). Read-only folders are made writable for their
+// entries to go. FALSE with the last error when something could not be removed (what could, is gone).
+BOOL RemoveFolderTree(LPCSTR folder);
+
+// TRUE when the path names a symbolic link (the link itself, not followed).
+BOOL IsSymbolicLink(LPCSTR path);
+
+// TRUE when the path, every link resolved, is the folder or lies in it (the folder resolved alike); FALSE
+// when it lies elsewhere or either cannot be resolved.
+BOOL IsPathInFolder(LPCSTR path, LPCSTR folder);
+
 struct DiskSpace {
   ULONGLONG freeToCaller;
   ULONGLONG total;

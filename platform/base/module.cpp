@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -134,6 +136,39 @@ HMODULE FindLoaded(LPCSTR moduleName) {
 
 }  // namespace
 
+namespace {
+
+// Why a library must not be loaded: it, or a folder on its path (as given and as resolved), belongs to
+// another user than root and the running one, or another user may write it (a sticky folder excepted, where
+// nobody replaces what is not his). Plug-ins (drivers, repository modules, processors, add-ons) are named
+// by settings and found in shared folders; code that anyone may change runs with the user's rights. Empty
+// when nothing speaks against it (a missing file is the loader's to report).
+std::string UnsafeToLoad(const std::string& path) {
+  const uid_t self = geteuid();
+  auto check = [self](std::string p) -> std::string {
+    while (!p.empty()) {
+      struct stat st {};
+      if (stat(p.c_str(), &st) != 0) return std::string();
+      const bool folder = S_ISDIR(st.st_mode);
+      const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(folder && (st.st_mode & S_ISVTX));
+      if ((st.st_uid != 0 && st.st_uid != self) || othersWrite)
+        return (folder ? "the folder " : "the file ") + p + " may be changed by other users";
+      if (p == "/") break;
+      const size_t slash = p.rfind('/');
+      p = slash == 0 ? std::string("/") : p.substr(0, slash);
+    }
+    return std::string();
+  };
+  std::string why = check(path);
+  if (why.empty()) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) != nullptr) why = check(resolved);
+  }
+  return why;
+}
+
+}  // namespace
+
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
   if (!fileName || !*fileName || (flags & ~DWORD{LOAD_WITH_ALTERED_SEARCH_PATH})) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -163,6 +198,15 @@ HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE, DWORD flags) {
     }
   } else {
     native = platform::Cp1252ToUtf8(fileName);
+  }
+
+  if (withFolder) {
+    const std::string why = UnsafeToLoad(native);
+    if (!why.empty()) {
+      platform::ReportFault("the library " + native + " is not loaded: " + why);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
   }
 
   std::lock_guard<std::recursive_mutex> lock(LoadMutex());

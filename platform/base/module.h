@@ -48,7 +48,10 @@ typedef void (*FARPROC)();
 // loaded already. A path ending in ".dll" that does not exist names the shared library "lib<name>.so" or
 // "<name>.so" in the same folder. Null with ERROR_MOD_NOT_FOUND when the file is missing (or a name without
 // a folder is not found), ERROR_BAD_EXE_FORMAT when it is not a loadable library (or a library it needs is
-// missing), ERROR_DLL_INIT_FAILED when its entry refused.
+// missing), ERROR_DLL_INIT_FAILED when its entry refused. A library named with a folder is refused with
+// ERROR_ACCESS_DENIED (and a report on the standard error stream naming the reason) when it, or a folder on
+// its path, belongs to a user other than root and the running one or may be written by other users (a
+// sticky folder excepted).
 HMODULE LoadLibrary(LPCSTR fileName);
 HMODULE LoadLibraryEx(LPCSTR fileName, HANDLE reserved, DWORD flags);
 inline HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibrary(fileName); }

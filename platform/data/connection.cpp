@@ -289,6 +289,8 @@ void Connection::OpenWith(const CString& connectionString, const std::string* pa
     else if (key == "initial catalog") params.database = utf8;
     else if (key == "user id") params.user = utf8;
     else if (key == "password file") passwordFile = value;
+    else if (key == "ssl mode") params.sslMode = utf8;
+    else if (key == "ssl root certificate") params.sslRootCert = utf8;
   }
   if (password) {
     params.password = *password;
@@ -371,7 +373,19 @@ void Connection::CommitTrans() {
   st.errors.clear();
   if (!st.inTransaction) ThrowError(kEFail, "No transaction is running");
   st.inTransaction = false;
-  st.Guard([](detail::Engine& e) { e.Run("COMMIT", {}); });
+  // A commit the engine refuses (a deferred constraint) ends the transaction as rolled back, as the server
+  // does by itself: SQLite would keep it open and every later statement would run inside it.
+  st.Guard([](detail::Engine& e) {
+    try {
+      e.Run("COMMIT", {});
+    } catch (...) {
+      try {
+        e.Run("ROLLBACK", {});
+      } catch (...) {
+      }
+      throw;
+    }
+  });
 }
 
 void Connection::RollbackTrans() {

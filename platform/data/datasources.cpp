@@ -52,6 +52,8 @@ std::vector<DataSource> QueryDataSources(LPCSTR profilePath) {
     s.port = Read(name, "Port", profilePath);
     s.user = Read(name, "User", profilePath);
     s.passwordFile = Read(name, "PasswordFile", profilePath);
+    s.sslMode = Read(name, "SslMode", profilePath);
+    s.sslRootCert = Read(name, "SslRootCert", profilePath);
     s.folders = SplitList(Read(name, "Folders", profilePath), ';');
     sources.push_back(s);
   }
@@ -67,6 +69,8 @@ CString DataSourceConnectionString(const DataSource& source, const CString& data
   if (!source.port.IsEmpty()) text += ";Port=" + quoted(source.port);
   if (!source.user.IsEmpty()) text += ";User Id=" + quoted(source.user);
   if (!source.passwordFile.IsEmpty()) text += ";Password File=" + quoted(source.passwordFile);
+  if (!source.sslMode.IsEmpty()) text += ";SSL Mode=" + quoted(source.sslMode);
+  if (!source.sslRootCert.IsEmpty()) text += ";SSL Root Certificate=" + quoted(source.sslRootCert);
   return text;
 }
 

@@ -6,6 +6,8 @@
 //   Port=5432
 //   User=catalogue
 //   PasswordFile=/home/eeg/.config/catalogue.pw   (optional; see connection.h for its rules)
+//   SslMode=verify-full       (optional: disable, allow, prefer (the default), require, verify-ca, verify-full)
+//   SslRootCert=/etc/quilmara/catalogue-ca.pem    (optional: the certificate authority verify-ca/-full trust)
 //
 //   [This computer]
 //   Provider=SQLite
@@ -25,6 +27,8 @@ struct DataSource {
   CString port;
   CString user;
   CString passwordFile;
+  CString sslMode;       // PostgreSQL: how the connection uses SSL; empty for "prefer"
+  CString sslRootCert;   // PostgreSQL: the trusted certificate authority's file
   std::vector<CString> folders;
 };
 

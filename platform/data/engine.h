@@ -50,6 +50,8 @@ struct ConnectParams {
   std::string user;
   std::string password;    // cleared by the engine after connecting
   int connectTimeout = 0;  // seconds; 0 = the engine's default
+  std::string sslMode;     // PostgreSQL: libpq's sslmode; empty = "prefer"
+  std::string sslRootCert; // PostgreSQL: libpq's sslrootcert
 };
 
 class Engine {

@@ -93,6 +93,10 @@ class PqEngine : public Engine {
     add("password", params.password);
     add("connect_timeout", timeout);
     add("client_encoding", encoding);
+    // SSL is used when the server offers it unless the data source asks for more (or for less).
+    const std::string sslMode = params.sslMode.empty() ? std::string("prefer") : params.sslMode;
+    add("sslmode", sslMode);
+    add("sslrootcert", params.sslRootCert);
     keys.push_back(nullptr);
     values.push_back(nullptr);
     m_conn = PQconnectdbParams(keys.data(), values.data(), 0);

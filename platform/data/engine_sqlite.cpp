@@ -4,6 +4,7 @@
 // ("<file>.locks"): they belong to this session's descriptor, conflict between sessions of one process as
 // between processes, and the kernel drops them when the holder closes or dies.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <list>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/encoding.h"
 #include "platform/data/engine.h"
@@ -76,10 +78,31 @@ int TypeFromValue(int sqliteType) {
   }
 }
 
+// A new catalogue file holds patients' data: it is made readable by its owner and, when its folder belongs to
+// one of the suite's groups ("quilmara-..."), by that group; never by others. SQLite gives its journal files
+// the mode of the file they belong to. An existing file is left as it is.
+void CreateCatalogueFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat folderInfo {};
+  bool shared = false;
+  if (stat(folder.c_str(), &folderInfo) == 0) {
+    group entry{}, *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getgrgid_r(folderInfo.st_gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+      shared = std::string(found->gr_name).rfind("quilmara-", 0) == 0;
+  }
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;  // it exists (or cannot be made: the open below says why)
+  if (shared && fchown(fd, static_cast<uid_t>(-1), folderInfo.st_gid) == 0) fchmod(fd, 0660);
+  close(fd);
+}
+
 class SqliteEngine : public Engine {
  public:
   explicit SqliteEngine(ConnectParams& params) : m_path(params.path) {
     params.password.clear();
+    CreateCatalogueFile(m_path);
     int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {

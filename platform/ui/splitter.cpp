@@ -358,6 +358,11 @@ void CSplitterWnd::DeleteView(int row, int col) {
 void CSplitterWnd::ActivateNext(BOOL bPrev) {
   int row = 0, col = 0;
   if (!GetActivePane(&row, &col)) return;
+  StepPane(bPrev, row, col);
+  SetActivePane(row, col);
+}
+
+void CSplitterWnd::StepPane(BOOL bPrev, int& row, int& col) const {
   if (bPrev) {
     if (--col < 0) {
       col = m_nCols - 1;
@@ -367,24 +372,25 @@ void CSplitterWnd::ActivateNext(BOOL bPrev) {
     col = 0;
     if (++row >= m_nRows) row = 0;
   }
-  SetActivePane(row, col);
 }
 
 BOOL CSplitterWnd::CanActivateNext(BOOL) { return m_nRows * m_nCols > 1; }
 
-BOOL CSplitterWnd::DoKeyboardSplit() {
+BOOL CSplitterWnd::DoKeyboardSplit() { return KeyboardSplit(m_nRows, m_nCols, m_nMaxRows, m_nMaxCols); }
+
+BOOL CSplitterWnd::KeyboardSplit(int nRows, int nCols, int nMaxRows, int nMaxCols) {
   int ht = noHit;
-  if (m_nRows > 1 && m_nCols > 1) {
+  if (nRows > 1 && nCols > 1) {
     ht = splitterIntersection1;
-  } else if (m_nRows > 1) {
+  } else if (nRows > 1) {
     ht = vSplitterBar1;
-  } else if (m_nCols > 1) {
+  } else if (nCols > 1) {
     ht = hSplitterBar1;
-  } else if (m_nMaxRows > 1 && m_nMaxCols > 1) {
+  } else if (nMaxRows > 1 && nMaxCols > 1) {
     ht = bothSplitterBox;
-  } else if (m_nMaxRows > 1) {
+  } else if (nMaxRows > 1) {
     ht = vSplitterBox;
-  } else if (m_nMaxCols > 1) {
+  } else if (nMaxCols > 1) {
     ht = hSplitterBox;
   } else {
     return FALSE;

@@ -96,6 +96,12 @@ class CSplitterWnd : public CWnd {
     int nCurSize;
   };
 
+  // The keyboard split for these counts of rows and columns, now and at most: the target is chosen from
+  // them as DoKeyboardSplit says, tracking starts and the pointer is put on the tracker. FALSE when
+  // nothing can be tracked.
+  BOOL KeyboardSplit(int nRows, int nCols, int nMaxRows, int nMaxCols);
+  // The pane after (bPrev: before) row, col, row by row, wrapping at either end of the grid.
+  void StepPane(BOOL bPrev, int& row, int& col) const;
   virtual int HitTest(CPoint pt) const;
   virtual void StartTracking(int ht);
   virtual void StopTracking(BOOL bAccept);

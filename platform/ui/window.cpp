@@ -239,6 +239,16 @@ QWidget* InputViewport(const WindowRecord* rec) {
 
 }  // namespace
 
+// The first QmSig_message entry for the message in the maps from `map` down to the base's; null when none.
+static const AFX_MSGMAP_ENTRY* FindHandlerInMaps(const AFX_MSGMAP* map, UINT message) {
+  for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
+      if (e->nSig == QmSig_message && e->nMessage == message) return e;
+    }
+  }
+  return nullptr;
+}
+
 class WindowBridge : public QObject {
  public:
   explicit WindowBridge(HWND window) : hWnd(window) {}
@@ -291,13 +301,24 @@ class WindowBridge : public QObject {
         ToolkitActivated(hWnd, e->type() == QEvent::WindowActivate);
         return false;
       case QEvent::Paint: {
-        if (rec->windowClass && rec->windowClass->paintsItself) return false;
+        // A system control paints itself, unless its window paints it in a WM_PAINT handler of its own.
+        const bool control = rec->windowClass && rec->windowClass->paintsItself;
+        if (control && (!rec->wnd || !FindHandlerInMaps(static_cast<const CCmdTarget*>(rec->wnd)->GetMessageMap(),
+                                                        WM_PAINT))) {
+          return false;
+        }
         QWidget* previous = t_paintingWidget;
         t_paintingWidget = rec->widget;
         const QRect area = static_cast<QPaintEvent*>(e)->rect();
-        PaintFromToolkit(hWnd, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+        const RECT rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+        bool painted = true;
+        if (control) {
+          painted = PaintControlFromToolkit(hWnd, rect);
+        } else {
+          PaintFromToolkit(hWnd, rect);
+        }
         t_paintingWidget = previous;
-        return true;
+        return painted;
       }
       case QEvent::Close:
         static_cast<QCloseEvent*>(e)->ignore();
@@ -1616,12 +1637,7 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
 }
 
 const AFX_MSGMAP_ENTRY* CWnd::FindMessageHandler(UINT message) const {
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != QmSig_end; ++e) {
-      if (e->nSig == QmSig_message && e->nMessage == message) return e;
-    }
-  }
-  return nullptr;
+  return platform::ui::FindHandlerInMaps(GetMessageMap(), message);
 }
 
 // The default answer: the control's own colours (ON_WM_CTLCOLOR_REFLECT) when it has them, else the

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ui/dcdata.h"
 #include "platform/ui/gdiobject.h"
@@ -103,6 +104,14 @@ void ScheduleShow(WindowRecord* rec, const RECT* rect) {
 }
 
 bool PaintsItself(const WindowRecord* rec) { return rec->windowClass && rec->windowClass->paintsItself; }
+
+// Set while a control's own WM_PAINT handler runs from its widget's paint event: whether the handler
+// took the update region (BeginPaint).
+struct ControlPaint {
+  HWND hWnd;
+  bool painted;
+};
+thread_local ControlPaint* t_controlPaint = nullptr;
 
 HDC BeginWidgetPaint(QWidget* widget) {
   WindowRecord* rec = Record(WindowOfWidget(widget));
@@ -214,7 +223,33 @@ void ItemPaint::PaintWith(const std::function<void(QPainter*)>& paint) {
   }
 }
 
+bool PaintControlFromToolkit(HWND hWnd, const RECT& area) {
+  WindowRecord* rec = Record(hWnd);
+  if (!rec || rec->redrawOff) return false;
+  EnsureImage(rec);
+  // The part the toolkit paints is what the handler finds to paint, with the parts invalidated before.
+  rec->updateRegion =
+      rec->updateRegion.Combine(Region(area), RGN_OR).Combine(Region(ClientBounds(rec)), RGN_AND);
+  ControlPaint paint{hWnd, false};
+  ControlPaint* previous = std::exchange(t_controlPaint, &paint);
+  Dispatch(hWnd, WM_PAINT, 0, 0);
+  t_controlPaint = previous;
+  rec = Record(hWnd);
+  if (!rec) return true;
+  if (!paint.painted) {
+    // The handler passed the message on untouched: the toolkit draws the control as it always does.
+    rec->updateRegion = Region();
+    rec->eraseNeeded = false;
+    return false;
+  }
+  EnsureImage(rec);
+  ShowImage(rec, rec->widget, area);
+  return true;
+}
+
 void DefaultPaint(HWND hWnd) {
+  // A control's own handler that did not paint leaves the drawing to the toolkit.
+  if (t_controlPaint && t_controlPaint->hWnd == hWnd && !t_controlPaint->painted) return;
   PAINTSTRUCT ps;
   if (::BeginPaint(hWnd, &ps)) ::EndPaint(hWnd, &ps);
 }
@@ -247,6 +282,9 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   WindowRecord* rec = Record(hWnd);
   if (!rec || !lpPaint) return nullptr;
   platform::ui::EnsureImage(rec);
+  if (platform::ui::t_controlPaint && platform::ui::t_controlPaint->hWnd == hWnd) {
+    platform::ui::t_controlPaint->painted = true;
+  }
   // The frame is painted first when it was asked for.
   if (rec->frameInvalid) {
     rec->frameInvalid = false;
@@ -315,6 +353,8 @@ BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
   if (!rec) return FALSE;
   if (platform::ui::IsHeadless(rec)) return TRUE;  // nothing of it is ever painted
   if (platform::ui::PaintsItself(rec)) {
+    // Kept for a handler of the control's own that paints it (BeginPaint erases first).
+    if (bErase) rec->eraseNeeded = true;
     platform::ui::ScheduleShow(rec, lpRect);
     return TRUE;
   }

@@ -12,6 +12,7 @@
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
 
@@ -20,7 +21,7 @@ namespace {
 // A copy of the program under another name in a folder of the test's own; it finds the suite's libraries
 // through ../lib, as the program does.
 std::string CopyProgram(const testsupport::TempFolder& folder, const std::string& name) {
-  const std::filesystem::path program(TRACESCOPE_PROGRAM);
+  const std::filesystem::path program(testsupport::BuildProgram("TraceScope"));
   std::filesystem::create_directories(folder / "bin");
   if (!std::filesystem::exists(folder / "lib")) {
     std::filesystem::create_directory_symlink(std::filesystem::canonical(program.parent_path() / ".." / "lib"),

@@ -12,6 +12,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/hypno/hypbar.h"
 #include "workbench/hypno/hypinfo.h"
 #include "workbench/plot/plottitle.h"
 #include "workbench/plot/saturatingcast.h"
@@ -417,6 +418,8 @@ void CHypBarWnd::OnLButtonUp(UINT nFlags, CPoint point) {
     DisplayCursor(PlaceCursor(DragX(point)), kNoValue);
     ReleaseCapture();
     m_bDrag = FALSE;
+    // The tool bar hears of the drag only now, and tells its frame.
+    if (auto* bar = dynamic_cast<CHypBar*>(m_pOwnerBar)) bar->CursorMoved();
   }
   CWnd::OnLButtonUp(nFlags, point);
 }

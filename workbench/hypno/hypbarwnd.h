@@ -100,7 +100,7 @@ class CHypBarWnd : public CSleepHypWnd {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
 
-  // The tool bar that holds the window; the button-up handler is where it is to be told of a drag.
+  // The tool bar that holds the window; a CHypBar is told of the end of each drag (CursorMoved).
   CWnd* m_pOwnerBar;
   DECLARE_MESSAGE_MAP()
 

@@ -21,6 +21,7 @@
 #include "proctest.h"
 #include "standins/davar/davar.h"
 #include "testroot.h"
+#include "testsupport/buildtree.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -520,12 +521,14 @@ TEST_F(Events, AnEventReplacedBeforeItsEndIsFreedAndADiscardedOneForgotten) {
 }
 
 TEST_F(Events, WholeEventsAreExportedDuringARecordingOnly) {
+  const std::string exporter = testsupport::BuildPath("standins/davar/export"),
+                    noExporter = testsupport::BuildPath("standins/davar/noexport");
   const struct {
     const char* folder;
     int mode;
     size_t exported;
-  } cases[] = {{DAVAR_FOLDER, 0, 1}, {DAVAR_FOLDER, 1, 0}, {DAVAR_NOEXPORT_FOLDER, 0, 0}, {"", 0, 0}};
-  HMODULE davar = LoadLibrary(DAVAR_FOLDER "/DaVar.Dll");
+  } cases[] = {{exporter.c_str(), 0, 1}, {exporter.c_str(), 1, 0}, {noExporter.c_str(), 0, 0}, {"", 0, 0}};
+  HMODULE davar = LoadLibrary((exporter + "/DaVar.Dll").c_str());
   ASSERT_TRUE(davar);
   auto events = reinterpret_cast<DaVarEventsFunction>(GetProcAddress(davar, "DaVarEvents"));
   ASSERT_TRUE(events);

@@ -12,6 +12,7 @@
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
 #include "standins/processors/processorscript.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
@@ -30,7 +31,7 @@ constexpr char kCategoryKey[] = "SOFTWARE\\Korvanta Systems\\Korvanta Quilmara\\
 // The stand-in loaded by its path, its classes registered, COM on the calling thread, for the object's life.
 class ProcessorLibrary {
  public:
-  ProcessorLibrary() : m_library(LoadLibrary(PROCESSORS_LIBRARY)) {
+  ProcessorLibrary() : m_library(LoadLibrary(testsupport::BuildLibrary("processors").c_str())) {
     m_com = SUCCEEDED(CoInitialize(nullptr));
     if (!m_library) return;
     m_scriptOf = reinterpret_cast<ProcessorScriptOfFunction>(GetProcAddress(m_library, "ProcessorScriptOf"));

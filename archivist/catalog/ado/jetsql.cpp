@@ -23,12 +23,34 @@ CString DoubleApostrophes(const CString& text) {
 CString RewriteLike(const CString& text) {
   const int like = CString(text).MakeUpper().Find(" LIKE ");
   if (like <= 0) return text;
-  CString tail = text.Mid(like);
-  const int replaced = tail.Replace('*', '%') + tail.Replace('?', '_') + tail.Replace("[!", "[^");
-  if (replaced > 0) return text.Left(like) + tail;
-  if (tail.FindOneOf("%_[]^!") >= 0) return text;
-  tail.Replace(" LIKE ", " = ");
-  return text.Left(like) + tail;
+  const CString tail = text.Mid(like);
+  // Wildcards are rewritten inside quoted literals only: a "?" outside them is a parameter's placeholder.
+  CString rewritten;
+  int replaced = 0;
+  bool quoted = false, placeholder = false;
+  for (int i = 0; i < tail.GetLength(); ++i) {
+    const char c = tail[i];
+    if (c == '\'') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      placeholder = placeholder || c == '?';
+    } else if (c == '*' || c == '?') {
+      rewritten += c == '*' ? '%' : '_';
+      ++replaced;
+      continue;
+    } else if (c == '[' && i + 1 < tail.GetLength() && tail[i + 1] == '!') {
+      rewritten += "[^";
+      ++replaced;
+      ++i;
+      continue;
+    }
+    rewritten += c;
+  }
+  if (replaced > 0) return text.Left(like) + rewritten;
+  // A pattern given as a parameter may hold wildcards: its LIKE stays.
+  if (placeholder || tail.FindOneOf("%_[]^!") >= 0) return text;
+  rewritten.Replace(" LIKE ", " = ");
+  return text.Left(like) + rewritten;
 }
 
 }  // namespace jetsql

@@ -35,7 +35,9 @@ namespace {
 struct Action {
   const char* title;
   const char* phrase;
+  bool changesCatalogue = false;  // the action writes the catalogue's records
 };
+constexpr bool kChanges = true;
 constexpr Action kActions[CPermissions::kActionCount] = {
     {"Configure Hardware", "configure hardware"},
     {"Browse to Open Database", "browse database to open"},
@@ -50,45 +52,45 @@ constexpr Action kActions[CPermissions::kActionCount] = {
     {"Delete Recording Template", "delete recording template"},
     {"Setup Detector Settings", "setup detector settings"},
     {"Start Recording", "start recording"},
-    {"Create Volume", "create media"},
-    {"Edit Volume", "edit media"},
-    {"Delete Volume", "delete media"},
-    {"Create SIG File", "create SIG file"},
-    {"Edit SIG File", "modify SIG file"},
-    {"Delete SIG File", "delete SIG file"},
-    {"Create SPC File", "create spectra file"},
-    {"Delete SPC File", "delete spectra file"},
-    {"Delete SXT File", "delete SXT file"},
-    {"Assign File", "assign file"},
-    {"Backup File", "backup file"},
-    {"Delete Backup File", "delete backup file"},
-    {"Archive File", "archive file"},
-    {"Undo Archive File", "undo archive file"},
-    {"Create User Defined File Field", "create user defined file field"},
-    {"Edit User Defined File Field", "edit user defined file field"},
-    {"Delete User Defined File Field", "delete user defined file field"},
-    {"Create Report", "create report"},
-    {"Edit Report", "modify report"},
-    {"Delete Report", "delete report"},
-    {"Lock Report", "lock report"},
-    {"Unlock Report", "unlock report"},
-    {"Edit File Property", "modify file properties"},
-    {"Create User Defined Patient Field", "create user defined patient field"},
-    {"Edit User Defined Patient Field", "edit user defined patient field"},
-    {"Delete User Defined Patient Field", "delete user defined patient field"},
-    {"Create Patient", "create patient record"},
-    {"Edit Patient", "modify patient information"},
-    {"Delete Patient", "delete patient record"},
-    {"Create Staff", "create staff record"},
-    {"Edit Staff", "modify staff information"},
-    {"Delete Staff", "delete staff record"},
-    {"Import Data", "import data into database"},
+    {"Create Volume", "create media", kChanges},
+    {"Edit Volume", "edit media", kChanges},
+    {"Delete Volume", "delete media", kChanges},
+    {"Create SIG File", "create SIG file", kChanges},
+    {"Edit SIG File", "modify SIG file", kChanges},
+    {"Delete SIG File", "delete SIG file", kChanges},
+    {"Create SPC File", "create spectra file", kChanges},
+    {"Delete SPC File", "delete spectra file", kChanges},
+    {"Delete SXT File", "delete SXT file", kChanges},
+    {"Assign File", "assign file", kChanges},
+    {"Backup File", "backup file", kChanges},
+    {"Delete Backup File", "delete backup file", kChanges},
+    {"Archive File", "archive file", kChanges},
+    {"Undo Archive File", "undo archive file", kChanges},
+    {"Create User Defined File Field", "create user defined file field", kChanges},
+    {"Edit User Defined File Field", "edit user defined file field", kChanges},
+    {"Delete User Defined File Field", "delete user defined file field", kChanges},
+    {"Create Report", "create report", kChanges},
+    {"Edit Report", "modify report", kChanges},
+    {"Delete Report", "delete report", kChanges},
+    {"Lock Report", "lock report", kChanges},
+    {"Unlock Report", "unlock report", kChanges},
+    {"Edit File Property", "modify file properties", kChanges},
+    {"Create User Defined Patient Field", "create user defined patient field", kChanges},
+    {"Edit User Defined Patient Field", "edit user defined patient field", kChanges},
+    {"Delete User Defined Patient Field", "delete user defined patient field", kChanges},
+    {"Create Patient", "create patient record", kChanges},
+    {"Edit Patient", "modify patient information", kChanges},
+    {"Delete Patient", "delete patient record", kChanges},
+    {"Create Staff", "create staff record", kChanges},
+    {"Edit Staff", "modify staff information", kChanges},
+    {"Delete Staff", "delete staff record", kChanges},
+    {"Import Data", "import data into database", kChanges},
     {"Export Data", "export data from database"},
     {"Setup Trending", "setup trending templates"},
     {"Define Study Type", "define study type"},
-    {"Delete EMG File", "delete EMG file"},
-    {"Edit Patient Folder", "perform unknown operation"},
-    {"Move Files", "perform unknown operation"},
+    {"Delete EMG File", "delete EMG file", kChanges},
+    {"Edit Patient Folder", "perform unknown operation", kChanges},
+    {"Move Files", "perform unknown operation", kChanges},
     {"Start Observer", "perform unknown operation"},
     {"Setup ICU", "perform unknown operation"},
 };
@@ -109,6 +111,19 @@ constexpr LONG kRightsCount = static_cast<LONG>(CPermissions::kActionCount);
 // The modes of DatabaseInfo.SecurityMode the rights model tells apart; any other is workgroup-based.
 constexpr WORD kFreeAccess = 0;
 constexpr WORD kDomainBased = 2;
+
+// Whether the system gives the identifier to an account other than the product group; one it cannot name is
+// not denied.
+bool SystemNamesAnotherGroup(const CString& sidText, const char* productGroup) {
+  PSID sid = nullptr;
+  if (!ConvertStringSidToSid(sidText, &sid)) return true;
+  char name[CPermissions::kMaxText + 1] = {}, domain[CPermissions::kMaxText + 1] = {};
+  DWORD nameSize = sizeof name, domainSize = sizeof domain;
+  SID_NAME_USE use = SidTypeUnknown;
+  const BOOL named = LookupAccountSid(nullptr, sid, name, &nameSize, domain, &domainSize, &use);
+  LocalFree(sid);
+  return named && CString(name).CompareNoCase(productGroup) != 0;
+}
 
 // Copies a text into a field of kMaxText + 1 characters, cut to the field.
 void CopyField(char* field, const char* text) {
@@ -196,6 +211,8 @@ CPermissions* CPermissions::CreatePermissionObject(LPCSTR connectString, LPCSTR 
 
 int CPermissions::CanPermitDbAction(UINT action) const {
   if (action >= kActionCount) return 0;
+  // Rights read from the user's own cache, while the catalogue cannot be reached, never change it.
+  if (m_bFromCache && kActions[action].changesCatalogue) return 0;
   if (m_wSecurityMode == kFreeAccess) return 1;
   if (IsCurUserInQuilUserGroup(kAdministrators)) return 1;
   return (m_dwCredentials & m_dwActionMasks[action]) != 0 ? 1 : 0;
@@ -346,12 +363,31 @@ int CPermissions::GetCurUserMembership() {
         m_groupSids.emplace_back(sid);
       }
       SaveGroupSids();
-    } else if (!LoadGroupSids()) {
-      // Without the controller and without a usable group cache the user holds no group.
-      PutStatus(kStatusNoGroupCache, 60089, m_szDomainName);
+      for (size_t i = 0; i < m_groupSids.size() && i < static_cast<size_t>(kGroupCount); ++i)
+        if (IsCurrentUserInSid(m_groupSids[i])) bits |= kGroups[i].bit;
+    } else {
+      // Without the controller the system answers for every product group it knows (the user's groups
+      // through the name service, which covers a computer joined to a directory). The group cache, which the
+      // user writes himself, serves only for a group the system cannot name, and never with an identifier
+      // that the system gives another group.
+      bool cacheRead = false, cacheUsable = false;
+      for (int i = 0; i < kGroupCount; ++i) {
+        if (IsLocalGroup(kGroups[i].name, nullptr)) {
+          if (IsUserInGroup(kGroups[i].name, m_szComputerName)) bits |= kGroups[i].bit;
+          continue;
+        }
+        if (!cacheRead) {
+          cacheRead = true;
+          cacheUsable = LoadGroupSids() != 0;
+          // Without a usable group cache the user holds none of the groups the system cannot name.
+          if (!cacheUsable) PutStatus(kStatusNoGroupCache, 60089, m_szDomainName);
+        }
+        const size_t at = static_cast<size_t>(i);
+        if (cacheUsable && at < m_groupSids.size() && !SystemNamesAnotherGroup(m_groupSids[at], kGroups[i].name) &&
+            IsCurrentUserInSid(m_groupSids[at]))
+          bits |= kGroups[i].bit;
+      }
     }
-    for (size_t i = 0; i < m_groupSids.size() && i < static_cast<size_t>(kGroupCount); ++i)
-      if (IsCurrentUserInSid(m_groupSids[i])) bits |= kGroups[i].bit;
   } else {
     for (const Group& group : kGroups)
       if (IsUserInGroup(group.name, m_szComputerName)) bits |= group.bit;
@@ -502,6 +538,7 @@ int CPermissions::LoadFromFile() {
   CopyField(m_szDomainName, cache.domain);
   m_wSecurityMode = cache.securityMode;
   std::copy(std::begin(cache.masks), std::end(cache.masks), std::begin(m_dwActionMasks));
+  m_bFromCache = 1;
   return 1;
 }
 

@@ -66,7 +66,9 @@ class CPermissions {
                                               int* databaseObject);
 
   // Non-zero when the user may take the action: security off, an administrator, or a group of the action's
-  // permit. An action number outside the table is refused.
+  // permit. An action number outside the table is refused, and so is every action that writes the
+  // catalogue's records (files, volumes, reports, patients, staff, fields, imports) when the rights came from
+  // the rights cache: the user writes that file himself, and the catalogue cannot be reached then anyway.
   int CanPermitDbAction(UINT action) const;
   // Non-zero when the user holds every given bit (0 always holds); under free access asking for exactly
   // the administrators' bit holds for everybody.
@@ -157,6 +159,8 @@ class CPermissions {
   CString m_strTrueServerName;
   // Set once this object gave a thread another user's identity.
   int m_bLoggedOn = 0;
+  // Set when the rights came from the rights cache.
+  int m_bFromCache = 0;
 
   static int m_bDbOffline;
   static int m_bSavedToFile;

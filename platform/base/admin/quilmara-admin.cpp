@@ -5,10 +5,16 @@
 //   quilmara-admin run-delete <value name>                removes it
 //   quilmara-admin autologon 0|1 [<user>]                 switches the display manager's automatic log-on
 // Anything else is refused. Every text is checked before it reaches a file: names and command lines must be
-// plain printable text, the user an existing account other than root. The exit code is the Win32 code of
-// the result (0 done; 87 refused arguments; 5 not permitted; 2 no such entry; 50 no known display manager).
+// plain printable text. A member of the group runs this without a password, so what it may set is narrow
+// (administration.h): an autostart entry only starts a program of the suite's installation (the folder
+// QUILMARA_PROGRAM_FOLDER), and the automatic log-on only takes the asking user's own account (pkexec names
+// him in PKEXEC_UID) or a recording workstation's account, never root, a system account or an administrator.
+// The exit code is the Win32 code of the result (0 done; 87 refused arguments; 5 not permitted; 2 no such
+// entry; 50 no known display manager).
 #include <pwd.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -20,6 +26,15 @@ namespace {
 
 int Result(DWORD code) { return code <= 255 ? static_cast<int>(code) : ERROR_GEN_FAILURE; }
 
+// The user who asked: pkexec's caller, or whoever started the program himself.
+uint32_t Caller() {
+  const char* text = std::getenv("PKEXEC_UID");
+  char* end = nullptr;
+  const unsigned long uid = text != nullptr && *text != '\0' ? std::strtoul(text, &end, 10) : 0;
+  return text != nullptr && *text != '\0' && *end == '\0' && uid < 0xFFFFFFFFul ? static_cast<uint32_t>(uid)
+                                                                                   : static_cast<uint32_t>(::getuid());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +44,9 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   auto text = [&](int i) { return platform::Utf8ToCp1252(argv[i]); };
   if (command == "run-set" && argc == 4) {
-    if (!platform::IsValidStartupName(text(2)) || !platform::IsValidCommandLine(text(3))) return ERROR_INVALID_PARAMETER;
+    if (!platform::IsValidStartupName(text(2)) || !platform::IsValidCommandLine(text(3)) ||
+        !platform::IsInstalledProgramCommand(text(3), QUILMARA_PROGRAM_FOLDER))
+      return ERROR_INVALID_PARAMETER;
     return Result(system.SetStartupEntry(text(2), text(3)));
   }
   if (command == "run-delete" && argc == 3) {
@@ -44,6 +61,7 @@ int main(int argc, char** argv) {
       const passwd* account = ::getpwnam(user.c_str());
       // Nobody logs on as root by himself.
       if (!account || account->pw_uid == 0) return ERROR_INVALID_PARAMETER;
+      if (enabled && !platform::MayLogOnAutomatically(user, Caller())) return ERROR_INVALID_PARAMETER;
     } else if (enabled) {
       return ERROR_INVALID_PARAMETER;
     }

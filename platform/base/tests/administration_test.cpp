@@ -1,12 +1,16 @@
 #include "platform/base/administration.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
+#include "fakeidentity.h"
 #include "path_scratch.h"
 #include "platform/base/sysinfo.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -161,6 +165,68 @@ TEST(AdministrationNames, OnlyPlainNamesAndCommandLinesPass) {
   EXPECT_FALSE(platform::IsValidUserName("-ana"));
   EXPECT_FALSE(platform::IsValidUserName("ana\nAutomaticLogin=root"));
   EXPECT_FALSE(platform::IsValidCommandLine("a\nExec=evil"));
+}
+
+// An autostart entry starts only a program of the installation: a regular file in the program folder, both
+// root's alone. (The tests run as root; the ownership half is root's own files against a user's.)
+TEST_F(SystemSettings, AutostartEntriesStartOnlyInstalledPrograms) {
+  MakeFolder("bin");
+  MakeFolder("shared");
+  const std::string bin = root_ + "/bin";
+  for (const char* name : {"bin/TraceScope", "bin/writable", "shared/Other"}) testsupport::WriteBytes(root_ + "/" + name, "#!\n");
+  std::filesystem::permissions(bin + "/writable", std::filesystem::perms(0775));
+  std::filesystem::create_symlink(root_ + "/shared/Other", bin + "/linked");
+  ASSERT_EQ(::chown((root_ + "/shared/Other").c_str(), 1000, 1000), 0);
+  struct Case {
+    std::string commandLine;
+    bool accepted;
+  } cases[] = {
+      {"\"" + bin + "/TraceScope\" /play \"a b.eeg\"", true},
+      {bin + "/TraceScope", true},
+      {"sh -c id", false},
+      {"/bin/sh -c id", false},
+      {root_ + "/shared/Other", false},
+      {bin + "/linked", false},  // leads out of the folder
+      {bin + "/writable", false},
+      {bin + "/missing", false},
+      {bin, false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::IsInstalledProgramCommand(c.commandLine, bin), c.accepted) << c.commandLine;
+  std::filesystem::permissions(bin, std::filesystem::perms(0775));
+  EXPECT_FALSE(platform::IsInstalledProgramCommand(bin + "/TraceScope", bin)) << "a folder others may write";
+}
+
+// The automatic log-on takes the asking user's own account or a recording workstation's, never a system
+// account or an administrator's.
+TEST(AdministrationChecks, AutomaticLogOnTakesOnlyTheCallerOrARecorder) {
+  FakeIdentity identity;
+  identity.users = {{1001, "ana"}, {1002, "rec"}, {1003, "boss"}, {1004, "other"}, {999, "daemon"}, {0, "root"},
+                    {1005, "wheeler"}, {1006, "logs"}};
+  identity.groups = {{100, "users"}, {27, "sudo"}, {10, "wheel"}, {4, "adm"}, {3000, "quilmara-recorder"}};
+  identity.groupsOfUser = {{1001, {100}}, {1002, {100, 3000}}, {1003, {100, 27, 3000}}, {1004, {100}},
+                           {999, {3000}}, {0, {}}, {1005, {10}}, {1006, {4}}};
+  platform::SetIdentityProvider(&identity);
+  struct Case {
+    const char* user;
+    uint32_t caller;
+    bool accepted;
+  } cases[] = {
+      {"ana", 1001, true},       // the caller himself
+      {"rec", 1001, true},       // a recorder account
+      {"other", 1001, false},    // another ordinary user
+      {"boss", 1003, false},     // a sudo member, even his own
+      {"daemon", 1001, false},   // a system account
+      {"root", 0, false},
+      {"wheeler", 1005, false},
+      {"logs", 1006, false},
+      {"nobody-here", 1001, false},
+      {"ana\nx", 1001, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::MayLogOnAutomatically(c.user, c.caller), c.accepted) << c.user;
+  platform::SetIdentityProvider(nullptr);
 }
 
 }  // namespace

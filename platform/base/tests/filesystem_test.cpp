@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "path_scratch.h"
+#include "platform/base/file.h"
 #include "platform/base/lasterror.h"
 #include "platform/base/paths.h"
 #include "testsupport/childprocess.h"
@@ -319,6 +321,43 @@ TEST_F(FileSystemTest, FreeSpaceComesFromTheReplaceableQuery) {
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_NOT_READY));
   EXPECT_EQ(asked, root_ + "/c/nope");
   EXPECT_EQ(root, root_ + "/c/rec/") << "asked as a root, with its separator";
+}
+
+// A folder tree goes without a link ever being followed: links inside are removed as links, a folder that is
+// itself a link is refused, read-only folders go, and a file the suite holds without the share to delete stays.
+TEST_F(FileSystemTest, FolderTreesAreRemovedWithoutFollowingLinks) {
+  const auto Exists = [](const std::string& path) {
+    return std::filesystem::symlink_status(path).type() != std::filesystem::file_type::not_found;
+  };
+  MakeFile("outside/keep.txt", "keep");
+  MakeFile("c/tree/a.txt", "a");
+  MakeFile("c/tree/sub/b.txt", "b");
+  MakeFolder("c/tree/locked");
+  MakeFile("c/tree/locked/c.txt", "c");
+  ASSERT_EQ(::symlink((root_ + "/outside").c_str(), (root_ + "/c/tree/sub/link").c_str()), 0);
+  ASSERT_EQ(::symlink((root_ + "/outside/keep.txt").c_str(), (root_ + "/c/tree/filelink").c_str()), 0);
+  ASSERT_EQ(::chmod((root_ + "/c/tree/locked").c_str(), 0555), 0);
+  ASSERT_EQ(::symlink((root_ + "/outside").c_str(), (root_ + "/c/linked").c_str()), 0);
+
+  EXPECT_TRUE(platform::IsSymbolicLink("C:\\linked"));
+  EXPECT_FALSE(platform::IsSymbolicLink("C:\\tree"));
+  EXPECT_FALSE(platform::RemoveFolderTree("C:\\linked"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  EXPECT_TRUE(platform::IsPathInFolder("C:\\tree\\sub", "C:\\"));
+  EXPECT_FALSE(platform::IsPathInFolder("C:\\linked", "C:\\")) << "it leads out of the folder";
+
+  // A file held open without the share to delete keeps the tree.
+  {
+    CFile held;
+    ASSERT_TRUE(held.Open("C:\\tree\\a.txt", CFile::modeRead | CFile::shareDenyWrite));
+    EXPECT_FALSE(platform::RemoveFolderTree("C:\\tree"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(Exists(root_ + "/c/tree/a.txt"));
+  }
+  EXPECT_TRUE(platform::RemoveFolderTree("C:\\tree"));
+  EXPECT_FALSE(Exists(root_ + "/c/tree"));
+  EXPECT_TRUE(Exists(root_ + "/outside/keep.txt"));
+  EXPECT_TRUE(Exists(root_ + "/c/linked"));
 }
 
 }  // namespace

@@ -8,101 +8,13 @@
 #include <set>
 #include <thread>
 
+#include "fakeidentity.h"
 #include "path_scratch.h"
 #include "platform/base/encoding.h"
 #include "platform/base/sync.h"
 #include "platform/base/sysinfo.h"
 
 namespace {
-
-// Accounts of a made-up computer: alice (1001) and carol (1003) are administrators, bob (1002) is an
-// ordinary user whose account has expired.
-class FakeIdentity : public platform::IdentityProvider {
- public:
-  uint32_t processUser = 1001;
-  std::map<uint32_t, std::string> users = {{1001, "alice"}, {1002, "bob"}, {1003, "carol"}};
-  std::map<uint32_t, std::string> groups = {{100, "users"}, {2001, "quilmara-administrators"}, {2002, "staff"}};
-  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {{1001, {100, 2001}}, {1002, {100}}, {1003, {2002, 2001}}};
-  std::vector<std::string> domains = {"KLINIK", "WORKGROUP"};
-
-  uint32_t ProcessUserId() override { return processUser; }
-  bool UserByName(const std::string& name, uint32_t* uid) override { return Find(users, name, uid); }
-  bool UserName(uint32_t uid, std::string* name) override { return Name(users, uid, name); }
-  bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(groups, name, gid); }
-  bool GroupName(uint32_t gid, std::string* name) override { return Name(groups, gid, name); }
-  std::string FullName(uint32_t uid) override { return uid == 1001 ? "Alice M\xC3\xBCller" : ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return groupsOfUser[uid]; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t gid) override {
-    std::vector<uint32_t> members;
-    for (const auto& [uid, list] : groupsOfUser)
-      if (std::find(list.begin(), list.end(), gid) != list.end()) members.push_back(uid);
-    return members;
-  }
-  std::vector<uint32_t> AllGroups() override {
-    std::vector<uint32_t> all;
-    for (const auto& entry : groups) all.push_back(entry.first);
-    return all;
-  }
-  DWORD Authenticate(const std::string& user, const std::string& password) override {
-    authenticated.push_back(user);
-    if (user == "bob") return ERROR_ACCOUNT_EXPIRED;
-    return (user == "alice" && password == "s\xC3\xA9same") || (user == "carol" && password == "pw") ? 0
-                                                                                                      : ERROR_LOGON_FAILURE;
-  }
-  DWORD ConnectShare(const std::string& remote, const std::string&, const std::string&) override {
-    return remote == "\\\\EEGSRV" ? 0 : ERROR_BAD_NET_NAME;
-  }
-  std::vector<std::string> NetworkDomains() override { return domains; }
-  std::map<std::string, std::pair<std::string, NETSETUP_JOIN_STATUS>> joins;
-  bool ServerJoin(const std::string& server, std::string* name, NETSETUP_JOIN_STATUS* status) override {
-    auto found = joins.find(server);
-    if (found == joins.end()) return false;
-    *name = found->second.first;
-    *status = found->second.second;
-    return true;
-  }
-  bool DomainController(const std::string& domain, std::string* controller) override {
-    if (domain != "KLINIK") return false;
-    *controller = "DC01";
-    return true;
-  }
-  bool DomainGroups(const std::string& controller, std::vector<std::string>* list) override {
-    if (controller != "DC01") return false;
-    *list = {"Domain Users", "quilmara-advanced-users", "quilmara-administrators", "\xC4rzte", "Schwestern"};
-    return true;
-  }
-
-  // Domain groups, when a test adds "Schwestern" (3001): "KLINIK\Schwestern" is held by the local group staff.
-  std::string GroupDomain(uint32_t gid) override { return gid >= 3001 ? "KLINIK" : ""; }
-  std::vector<uint32_t> GroupsInGroup(uint32_t gid) override { return gid == 2002 ? std::vector<uint32_t>{3001} : std::vector<uint32_t>{}; }
-  DWORD AddGroup(const std::string& controller, const std::string& group) override {
-    changes.push_back("group " + controller + ":" + group);
-    return group == "staff" ? NERR_GroupExists : 0;
-  }
-  DWORD AddGroupMember(const std::string& controller, const std::string& group, const std::string& member) override {
-    changes.push_back("member " + controller + ":" + group + "+" + member);
-    return 0;
-  }
-
-  std::vector<std::string> authenticated;
-  std::vector<std::string> changes;
-
- private:
-  static bool Find(const std::map<uint32_t, std::string>& table, const std::string& name, uint32_t* id) {
-    for (const auto& [key, value] : table)
-      if (value == name) {
-        *id = key;
-        return true;
-      }
-    return false;
-  }
-  static bool Name(const std::map<uint32_t, std::string>& table, uint32_t id, std::string* name) {
-    auto it = table.find(id);
-    if (it == table.end()) return false;
-    *name = it->second;
-    return true;
-  }
-};
 
 std::string ThisComputer() {
   char name[64];

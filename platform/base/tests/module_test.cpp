@@ -141,4 +141,51 @@ TEST_F(Modules, LoadFailures) {
   EXPECT_FALSE(platform::IsLibraryLoaded("platform_base_modulelib_helper"));
 }
 
+std::string& FaultReports() {
+  static std::string reports;
+  return reports;
+}
+
+// A library that others may change, or that lies in a folder others may write, is refused with a report; a
+// private copy loads. A sticky folder (as /tmp) is no reason to refuse.
+TEST_F(Modules, LibrariesOthersMayChangeAreRefused) {
+  std::filesystem::create_directory(m_folder + "/shared");
+  std::filesystem::create_directory(m_folder + "/sticky");
+  const std::string privateCopy = m_folder + "/private.so", shared = m_folder + "/shared/lib.so",
+                    writable = m_folder + "/writable.so", sticky = m_folder + "/sticky/lib.so";
+  for (const std::string& copy : {privateCopy, shared, writable, sticky}) std::filesystem::copy_file(kLibrary, copy);
+  std::filesystem::permissions(m_folder + "/shared", std::filesystem::perms(0775));
+  std::filesystem::permissions(m_folder + "/sticky", std::filesystem::perms(01777));
+  std::filesystem::permissions(writable, std::filesystem::perms(0757));
+  platform::SetFaultReportSinkForTesting([](const std::string& text) { FaultReports() += text + "\n"; });
+  struct Case {
+    std::string path;
+    const char* reason;  // null: loads
+  } cases[] = {
+      {privateCopy, nullptr},
+      {sticky, nullptr},
+      {shared, "the folder "},
+      {writable, "the file "},
+  };
+  for (const Case& c : cases) {
+    FaultReports().clear();
+    SetLastError(0);
+    HMODULE module = LoadLibrary(c.path.c_str());
+    if (c.reason == nullptr) {
+      EXPECT_NE(module, nullptr) << c.path;
+      EXPECT_EQ(FaultReports(), "") << c.path;
+      if (module) FreeLibrary(module);
+      continue;
+    }
+    EXPECT_EQ(module, nullptr) << c.path;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << c.path;
+    EXPECT_NE(FaultReports().find(c.reason), std::string::npos) << FaultReports();
+    EXPECT_NE(FaultReports().find("may be changed by other users"), std::string::npos) << FaultReports();
+  }
+  // A link in a private folder to a library in a shared one is judged by where it leads.
+  std::filesystem::create_symlink(shared, m_folder + "/link.so");
+  EXPECT_EQ(LoadLibrary((m_folder + "/link.so").c_str()), nullptr);
+  platform::SetFaultReportSinkForTesting(nullptr);
+}
+
 }  // namespace

@@ -252,6 +252,27 @@ TEST_P(EngineTest, RolledBackTransactionLeavesNothing) {
   EXPECT_EQ(count(), 6);
 }
 
+// A commit refused by a deferred constraint ends the transaction with nothing of it kept, on both engines.
+TEST_P(EngineTest, RefusedCommitLeavesNothing) {
+  Connection c = Open();
+  if (!Pg()) c.Execute("PRAGMA foreign_keys = ON", nullptr, adExecuteNoRecords);
+  c.Execute("CREATE TABLE [Parent] ([Id] INTEGER PRIMARY KEY)", nullptr, adExecuteNoRecords);
+  c.Execute("CREATE TABLE [Child] ([ParentId] INTEGER REFERENCES [Parent] ([Id]) DEFERRABLE INITIALLY DEFERRED)",
+            nullptr, adExecuteNoRecords);
+  auto children = [&] { return c.Execute("SELECT COUNT(*) FROM [Child]")->GetField(0).GetValue().AsInt(); };
+  c.BeginTrans();
+  c.Execute("INSERT INTO [Child] ([ParentId]) VALUES (7)", nullptr, adExecuteNoRecords);
+  EXPECT_NE(CodeOf([&] { c.CommitTrans(); }), 0);
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(children(), 0);
+  // The session goes on: the next transaction is one of its own.
+  c.BeginTrans();
+  c.Execute("INSERT INTO [Parent] ([Id]) VALUES (7)", nullptr, adExecuteNoRecords);
+  c.Execute("INSERT INTO [Child] ([ParentId]) VALUES (7)", nullptr, adExecuteNoRecords);
+  c.CommitTrans();
+  EXPECT_EQ(children(), 1);
+}
+
 TEST_P(EngineTest, ValuesWithQuotesTravelAsParameters) {
   Connection c = Open();
   MakeItems(c);

@@ -6,6 +6,7 @@
 
 #include "dbtest.h"
 #include "platform/data/datasources.h"
+#include "testsupport/tempfolder.h"
 
 using namespace Ado;
 
@@ -57,6 +58,25 @@ TEST(DataSourceDescription, ASqliteCatalogueNamedWithQuotesOpensAtThatPath) {
   connection.Execute("CREATE TABLE t (n INTEGER)", nullptr, adExecuteNoRecords);
   connection.Close();
   EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// A new catalogue file, which holds patients' data, is readable by nobody but its owner when its folder
+// belongs to none of the suite's groups; an existing file keeps its mode.
+TEST(DataSourceDescription, ANewSqliteCatalogueIsNotReadableByOthers) {
+  testsupport::TempFolder scratch("qmdata");
+  const std::string file = scratch.path() + "/new.db", kept = scratch.path() + "/kept.db";
+  testsupport::WriteBytes(kept, "");
+  std::filesystem::permissions(kept, std::filesystem::perms(0644));
+  for (const std::string& path : {file, kept}) {
+    DataSource source;
+    source.provider = "SQLite";
+    Connection connection;
+    connection.Open(DataSourceConnectionString(source, CString(path.c_str())));
+    connection.Execute("CREATE TABLE t (n INTEGER)", nullptr, adExecuteNoRecords);
+    connection.Close();
+  }
+  EXPECT_EQ(static_cast<int>(std::filesystem::status(file).permissions() & std::filesystem::perms::all), 0600);
+  EXPECT_EQ(static_cast<int>(std::filesystem::status(kept).permissions() & std::filesystem::perms::all), 0644);
 }
 
 }  // namespace

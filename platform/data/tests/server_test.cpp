@@ -130,3 +130,30 @@ TEST_F(ServerTest, DataSourcesListServersAndTheirDatabases) {
   EXPECT_NE(std::find(databases.begin(), databases.end(), CString("postgres")), databases.end());
   EXPECT_TRUE(QueryDataSources((m_temp + "/missing.ini").c_str()).empty());
 }
+
+// The data source's SSL settings reach the connection: an unknown mode is refused by name. The test cluster
+// listens on its Unix-domain socket only, where the client library does not use SSL (nor asks for it), so
+// "require" connects there; over the network it would refuse a server without SSL.
+TEST_F(ServerTest, TheDataSourcesSslModeReachesTheConnection) {
+  std::string profile = m_temp + "/sources.ini";
+  const auto sourceWith = [&](const std::string& lines) {
+    std::ofstream(profile) << "[Ward network]\nProvider=PostgreSQL\nHost=" << m_cluster
+                           << "\nUser=catalogue\nPasswordFile=" << m_cluster << "/password\n" << lines;
+    auto sources = QueryDataSources(profile.c_str());
+    EXPECT_EQ(sources.size(), 1u);
+    return sources.empty() ? DataSource() : sources[0];
+  };
+  const DataSource bogus = sourceWith("SslMode=sometimes\nSslRootCert=/etc/ca.pem\n");
+  EXPECT_EQ(bogus.sslMode, "sometimes");
+  const CString described = DataSourceConnectionString(bogus, "postgres");
+  EXPECT_NE(described.Find(";SSL Mode=sometimes;SSL Root Certificate=/etc/ca.pem"), -1) << described;
+  Connection refused;
+  EXPECT_THROW(refused.Open(described), ComError);
+  ASSERT_FALSE(refused.GetErrors().empty());
+  EXPECT_NE(refused.GetErrors()[0].description.Find("sslmode"), -1) << refused.GetErrors()[0].description;
+
+  for (const char* mode : {"", "SslMode=require\n", "SslMode=disable\n"}) {
+    Connection c;
+    EXPECT_NO_THROW(c.Open(DataSourceConnectionString(sourceWith(mode), "postgres"))) << mode;
+  }
+}

@@ -330,6 +330,13 @@ QWidget* PaintingWidget();
 // Inside the widget's paint event: shows the part `area` (client coordinates) of the window's image; the
 // window paints the image through WM_PAINT from its thread's queue (windowpaint.cpp).
 void PaintFromToolkit(HWND hWnd, const RECT& area);
+// Inside the paint event of a system control whose window has a WM_PAINT handler of its own: the handler
+// runs at once with `area` (client coordinates) to paint, as the system sends WM_PAINT to a subclassed
+// control. True when it painted (BeginPaint, erasing first where an invalidation asked for it): the image
+// is shown in place of the toolkit's drawing, and the default handling the handler runs afterwards finds
+// nothing left to paint. False when it passed the message on without painting: the toolkit draws the
+// control as ever (windowpaint.cpp).
+bool PaintControlFromToolkit(HWND hWnd, const RECT& area);
 // The default handling of WM_PAINT (validates) and of WM_ERASEBKGND (fills the client area with the
 // window's background through the context in wParam; returns 1, or 0 without a context).
 void DefaultPaint(HWND hWnd);

@@ -228,6 +228,77 @@ TEST_F(WindowPaintTest, OwnerDrawnButtonsDrawIntoTheirImageThroughTheItemsContex
   parent.DestroyWindow();
 }
 
+// A combo box whose window paints it in its own WM_PAINT handler while `own` is set, and otherwise passes
+// the message on as a subclass without painting of its own does.
+class SelfPaintedCombo : public CComboBox {
+ public:
+  bool own = true;
+  int painted = 0, erased = 0;
+  afx_msg void OnPaint() {
+    ++painted;
+    if (own) {
+      CPaintDC dc(this);
+      CRect client;
+      GetClientRect(&client);
+      dc.FillSolidRect(&client, kBlue);
+      dc.SetPixel(0, 0, kRed);
+    }
+    Default();
+  }
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC) {
+    ++erased;
+    return CComboBox::OnEraseBkgnd(pDC);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SelfPaintedCombo, CComboBox)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+TEST_F(WindowPaintTest, AControlPaintedByItsOwnHandlerShowsThatInsteadOfItsOwnDrawing) {
+  Canvas parent;
+  Open(parent, 200, 100);
+  SelfPaintedCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(10, 10, 130, 110), &parent, 7));
+  combo.AddString("Eins");
+  combo.SetCurSel(0);
+  uitest::DrawingRecorder recorder(combo.m_hWnd);
+  uitest::WindowPicture picture = uitest::GrabWindow(combo.m_hWnd);
+  ASSERT_GT(combo.painted, 0);
+  ASSERT_GT(picture.width, 0);
+  // Only the handler's drawing shows, and the default handling after it found nothing left to paint.
+  EXPECT_EQ(Differences(picture, [](int x, int y) { return x == 0 && y == 0 ? kRed : kBlue; }),
+            std::vector<std::string>{});
+  int blueFills = 0;
+  for (const platform::ui::DrawRecord& r : recorder.Records()) blueFills += r.brush.color == kBlue;
+  EXPECT_GE(blueFills, 1);
+  // The first paint erases what an invalidation asked to erase; a paint without erasing does not.
+  EXPECT_EQ(combo.erased, 1);
+  combo.Invalidate(FALSE);
+  uitest::GrabWindow(combo.m_hWnd);
+  EXPECT_EQ(combo.erased, 1);
+  combo.Invalidate(TRUE);
+  uitest::GrabWindow(combo.m_hWnd);
+  EXPECT_EQ(combo.erased, 2);
+
+  // Passed on untouched, the toolkit draws the box as ever: its text shows on its own background.
+  combo.own = false;
+  recorder.Clear();
+  combo.Invalidate(TRUE);
+  picture = uitest::GrabWindow(combo.m_hWnd);
+  EXPECT_EQ(combo.erased, 2);
+  EXPECT_TRUE(recorder.Records().empty());
+  int blue = 0;
+  for (COLORREF pixel : picture.pixels) blue += pixel == kBlue;
+  EXPECT_EQ(blue, 0);
+  // The list still drops down.
+  combo.ShowDropDown(TRUE);
+  EXPECT_TRUE(combo.GetDroppedState());
+  combo.ShowDropDown(FALSE);
+  parent.DestroyWindow();
+}
+
 // The drawing benchmark's kind of page (traces as long polylines, XOR cursor lines, text) drawn into a
 // window comes out as into a memory bitmap of the same size.
 void DrawTracePage(CDC& dc, int width, int height) {
