@@ -257,14 +257,21 @@ void ModalLoopStarted(HWND hDlg) {
 std::vector<UINT> g_menuChoices;
 std::vector<std::vector<ShownMenuItem>> g_shownMenus;
 
-UINT PopupMenuShown(HMENU hMenu, HWND) {
+// The items of the menu, with the items of every sub-menu nested in its pop-up item.
+std::vector<ShownMenuItem> ListMenu(HMENU hMenu) {
   std::vector<ShownMenuItem> items;
   for (int i = 0; i < GetMenuItemCount(hMenu); ++i) {
     char text[256] = "";
     GetMenuString(hMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-    items.push_back({GetMenuItemID(hMenu, i), CString(text), GetMenuState(hMenu, static_cast<UINT>(i), MF_BYPOSITION)});
+    ShownMenuItem item{GetMenuItemID(hMenu, i), CString(text), GetMenuState(hMenu, static_cast<UINT>(i), MF_BYPOSITION)};
+    if (HMENU sub = GetSubMenu(hMenu, i)) item.submenu = ListMenu(sub);
+    items.push_back(std::move(item));
   }
-  g_shownMenus.push_back(items);
+  return items;
+}
+
+UINT PopupMenuShown(HMENU hMenu, HWND) {
+  g_shownMenus.push_back(ListMenu(hMenu));
   if (g_menuChoices.empty()) {
     g_unexpected.push_back("popup menu");
     return 0;

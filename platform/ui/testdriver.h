@@ -190,11 +190,13 @@ std::vector<Tone> TakeTones();
 // Chooses this command in the next pop-up menu (0: the user dismisses it). A pop-up menu that no choice
 // is queued for is dismissed and listed by TakeUnexpectedDialogs() as "popup menu".
 void ChooseFromPopupMenu(UINT commandId);
-// The items (text and MF_* state; pop-ups as MF_POPUP) of each pop-up menu shown since the last call.
+// The items (text and MF_* state; pop-ups as MF_POPUP) of each pop-up menu shown since the last call. A
+// pop-up item lists the items of its sub-menu, nested alike (empty for any other item).
 struct ShownMenuItem {
   UINT id;
   CString text;
   UINT state;
+  std::vector<ShownMenuItem> submenu = {};
 };
 std::vector<std::vector<ShownMenuItem>> TakePopupMenus();
 

@@ -18,6 +18,7 @@
 #include "platform/ui/windowdc.h"
 #include "workbench/display/sensiupdowndlg.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/reviewbars/chnscaledlg.h"
 
 namespace {
 
@@ -63,12 +64,38 @@ BEGIN_MESSAGE_MAP(CChannelBar, CControlBar)
   ON_WM_MOUSEMOVE()
   ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
   ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+  ON_COMMAND(IDM_CHANBAR_NEGATIVE_UP, OnChanNegativeUp)
+  ON_COMMAND(IDM_CHANBAR_BASELINE, OnChanBaseline)
+  ON_COMMAND(IDM_CHANBAR_WIDTH, OnChanWidth)
+  ON_COMMAND(IDM_CHANBAR_HIDE, OnChanDelete)
+  ON_COMMAND(IDM_CHANBAR_GRID, OnChanGrid)
+  ON_COMMAND(IDM_CHANBAR_EDIT_PROPERTIES, OnChanPropertyDlg)
+  ON_COMMAND(IDM_CHANBAR_DIGITAL_READOUT, OnChanDigitRO)
+  ON_COMMAND(IDM_CHANBAR_AUTOSCALE, OnChanAutoScaleSensi)
+  ON_COMMAND_RANGE(IDM_CHANBAR_SHOW_FIRST, IDM_CHANBAR_SHOW_LAST, OnChanAdd)
+  ON_COMMAND(IDM_CHANBAR_CALIBRATION, OnChanCalibration)
+  ON_COMMAND(IDM_CHANBAR_IMPEDANCE, OnChanImpedance)
+  ON_COMMAND(IDM_CHANBAR_VIEW_PROPERTIES, OnChanPropertyDlgView)
+  ON_COMMAND(IDM_CHANBAR_COLOR, OnChanColor)
+  ON_COMMAND(IDM_CHANBAR_SENSITIVITY, OnChanSensitivity)
+  ON_COMMAND(IDM_CHANBAR_SHOW_LABEL, OnShowChanLabel)
+  ON_COMMAND(IDM_CHANBAR_SHOW_TYPE, OnShowChanType)
+  ON_COMMAND(IDM_CHANBAR_SHOW_RATE, OnShowChanSRate)
+  ON_COMMAND(IDM_CHANBAR_SHOW_SENSITIVITY, OnShowChanSensi)
+  ON_COMMAND(IDM_CHANBAR_FILTERS_PER_TYPE, OnShowFilterperType)
+  ON_COMMAND(IDM_CHANBAR_NOTCH, OnShowNotchFilter)
+  ON_COMMAND_RANGE(IDM_CHANBAR_LF_NONE, IDM_CHANBAR_LF_LAST, OnShowLFFilter)
+  ON_COMMAND_RANGE(IDM_CHANBAR_HF_NONE, IDM_CHANBAR_HF_LAST, OnShowHFFilter)
+  ON_COMMAND_RANGE(IDM_CHANBAR_REF_FIRST, IDM_CHANBAR_REF_LAST, OnChanRef)
 END_MESSAGE_MAP()
 
 CChannelBar::CChannelBar() = default;
 
 CChannelBar::~CChannelBar() {
   *m_pAlive = false;
+  delete m_pLeftPopupMenu;
+  m_pLeftPopupMenu = nullptr;
+  DeleteWorkingMontages();
   m_fontRow.DeleteObject();
   m_fontRowItalic.DeleteObject();
   m_fontHighlight.DeleteObject();
@@ -92,6 +119,9 @@ int CChannelBar::Create(CWnd* pOwner, UINT nBaseId, int bMenuAllowed) {
     if (!menu->CreatePopupMenu()) return 0;
   }
   RequestMouseLeave();
+  // The ICU pop-up, hidden until a click in ICU mode places it; it registers itself with the bar.
+  auto* popup = new CICULeftPopupMenu;
+  if (!popup->Create(this)) delete popup;
   return 1;
 }
 
@@ -244,6 +274,7 @@ void CChannelBar::ClearSelectedChan(int redraw) {
   if (m_pSensiUpDownDlg && m_pSensiUpDownDlg->m_hWnd) m_pSensiUpDownDlg->ShowWindow(SW_HIDE);
   m_nAnchor = 0;
   m_bMenuShown = 0;
+  if (m_pLeftPopupMenu && m_pLeftPopupMenu->m_hWnd) m_pLeftPopupMenu->ShowWindow(SW_HIDE);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -560,6 +591,23 @@ void CChannelBar::ShowSensiUpDownDlg() {
   if (top + h > lowest) top = lowest - h;
   m_pSensiUpDownDlg->SetWindowPos(nullptr, 0, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   m_pSensiUpDownDlg->ShowWindow(SW_SHOW);
+  m_pSensiUpDownDlg->UpdateSensiValue(FindSensitivityValue());
+}
+
+void CChannelBar::PlaceLeftPopupMenu(int baseline) {
+  if (!m_pLeftPopupMenu || !m_pLeftPopupMenu->m_hWnd) return;
+  CRect rect;
+  m_pLeftPopupMenu->GetWindowRect(&rect);
+  const int h = rect.Height();
+  int top = baseline + h / 2;
+  if (top < m_nTopMargin) top = m_nTopMargin;
+  const int lowest = m_rcLayout.Height() - m_nBottomMargin;
+  if (top + h > lowest) top = lowest - h;
+  // The pop-up is a top-level window: the place in the bar's coordinates goes to the screen.
+  CPoint place(m_rcLayout.right - 5, top);
+  ClientToScreen(&place);
+  m_pLeftPopupMenu->SetWindowPos(nullptr, place.x, place.y, rect.Width(), h, SWP_NOZORDER | SWP_NOACTIVATE);
+  m_pLeftPopupMenu->ShowWindow(SW_SHOW);
 }
 
 int CChannelBar::OnMouseActivate(CWnd*, UINT, UINT) {
@@ -592,6 +640,7 @@ void CChannelBar::OnLButtonDown(UINT nFlags, CPoint point) {
     m_channels[index].bMarked = 1;
     m_nNumMarked = 1;
     DrawLabel(static_cast<UINT>(index), kMarkedColor);
+    PlaceLeftPopupMenu(middle);
     return;
   }
   if (index < 0) return;
@@ -764,6 +813,7 @@ void CChannelBar::OnRButtonDown(UINT, CPoint point) {
     m_nNumMarked = 1;
     DrawLabel(static_cast<UINT>(index), kMarkedColor);
   }
+  ShowContextMenu(point);
 }
 
 void CChannelBar::ShowTimeMenu(CPoint point) {

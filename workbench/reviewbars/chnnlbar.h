@@ -14,16 +14,21 @@
 #include <memory>
 
 #include "commons/lstboxex.h"
+#include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/toolbar.h"
+#include "workbench/display/sensiupdowndlg.h"
 
 class CArrayNewWindows;
 class CSDateTime;
 class CSTimeSpan;
-class CSensiUpDownDlg;
 class CICULeftPopupMenu;
+class CLogicalMontage;
+class CPhysicalMontage;
+class CRecordingMontage;
+class CReformatedMontage;
 
 // What the bar asks of its owner: the command id is the bar's base id + the value.
 enum ChannelBarNotification : UINT {
@@ -72,6 +77,35 @@ enum ChannelBarNotification : UINT {
 #define IDM_CHANBAR_REALTIME 100
 #define IDM_CHANBAR_ELAPSED 200
 
+// The context menu's commands; the ranges are the show, filter and re-reference sub-menus' items.
+#define IDM_CHANBAR_NEGATIVE_UP 1
+#define IDM_CHANBAR_BASELINE 2
+#define IDM_CHANBAR_WIDTH 3
+#define IDM_CHANBAR_HIDE 4
+#define IDM_CHANBAR_GRID 5
+#define IDM_CHANBAR_EDIT_PROPERTIES 6
+#define IDM_CHANBAR_DIGITAL_READOUT 7
+#define IDM_CHANBAR_AUTOSCALE 134
+#define IDM_CHANBAR_SHOW_FIRST 135
+#define IDM_CHANBAR_SHOW_LAST 262
+#define IDM_CHANBAR_CALIBRATION 265
+#define IDM_CHANBAR_IMPEDANCE 266
+#define IDM_CHANBAR_VIEW_PROPERTIES 267
+#define IDM_CHANBAR_COLOR 268
+#define IDM_CHANBAR_SENSITIVITY 269
+#define IDM_CHANBAR_SHOW_LABEL 270
+#define IDM_CHANBAR_SHOW_TYPE 271
+#define IDM_CHANBAR_SHOW_RATE 272
+#define IDM_CHANBAR_SHOW_SENSITIVITY 273
+#define IDM_CHANBAR_FILTERS_PER_TYPE 274
+#define IDM_CHANBAR_NOTCH 275
+#define IDM_CHANBAR_LF_NONE 276
+#define IDM_CHANBAR_LF_LAST 376
+#define IDM_CHANBAR_HF_NONE 377
+#define IDM_CHANBAR_HF_LAST 477
+#define IDM_CHANBAR_REF_FIRST 490
+#define IDM_CHANBAR_REF_LAST 618
+
 // One channel as the bar shows it; filled by AddChannel in the order of its arguments.
 struct SChannelBarChannel {
   CString strLabel;
@@ -101,7 +135,7 @@ struct SChannelBarChannel {
 #pragma clang diagnostic ignored "-Woverloaded-virtual"
 #endif
 
-class CChannelBar : public CControlBar {
+class CChannelBar : public CControlBar, public CSensiStepChannels {
  public:
   CChannelBar();
   ~CChannelBar() override;
@@ -135,7 +169,7 @@ class CChannelBar : public CControlBar {
   void SetBrowseView(int browseView) { m_bBrowseView = browseView; }
   void SetDisabled(int disabled) { m_bDisabled = disabled; }
   void SetArrayNewWindows(CArrayNewWindows* windows) { m_pArrayNewWindows = windows; }
-  void SetSensiUpDownDlg(CSensiUpDownDlg* dlg) { m_pSensiUpDownDlg = dlg; }
+  void SetSensiUpDownDlg(CSensiUpDownDlg* dlg) override { m_pSensiUpDownDlg = dlg; }
   void SetLeftPopupMenu(CICULeftPopupMenu* popup) { m_pLeftPopupMenu = popup; }
   UINT GetNumChannels() const { return m_nNumChannels; }
   // Marks the channel, without drawing.
@@ -172,6 +206,39 @@ class CChannelBar : public CControlBar {
   CString GetSelStringName1(UINT i) const;
   UINT GetSelNotchFilter(UINT i) const;
 
+  // The context menu: built after every montage set-up (after SetMode), brought up to date before every
+  // opening (the filter sub-menus with it). Non-zero on success; 0 as soon as a menu operation fails.
+  int CreateChanBarMenu();
+  int UpdateChanBarMenu();
+  int UpdateFilterMenu();
+  // Enables or greys the item that sends the notification (2, 4 to 12); other numbers do nothing.
+  void DisableMenuChanBarMenu(int notification, int enable);
+
+  // One sensitivity level up or down for the marked channels (the step bar's "+" and "-").
+  void IncreaseSensitivity() override;
+  void DecreaseSensitivity() override;
+  // The next level of the trace type for the sensitivity, with its sign, within the type's limits.
+  float SearchIncrSensitivity(UINT type, float sensitivity);
+  float SearchDecrSensitivity(UINT type, float sensitivity);
+  // "%.2f %s/mm%c" of the marked channels' common sensitivity, or "Mixed".
+  CString FindSensitivityValue();
+  // The ICU pop-up's requests: hide the marked channel, show every channel.
+  void RemoveChannel();
+  void AddAllChannel();
+
+  // Re-referencing: the working copies of the displayed montage, the candidate test and the new
+  // derivation's formula and label, and what the owner reads after notification 26.
+  void SetCurrentMontage(CLogicalMontage* montage);
+  int CheckChanType(UINT index) const;
+  int CheckChanforRef(const char* electrode, UINT index) const;
+  int GetRefChan(const char* electrode, UINT index, CString& formula, CString& label) const;
+  CReformatedMontage* GetReformatMtg() const { return m_pWorkReformated; }
+  int IsChanIncludedRef(UINT index) const;
+  UINT GetCurrentSel() const { return m_nCurrentSel; }
+  UINT GetRefChanIndex(UINT index) const;
+  void SetReferenceMtgFlag(int reference) { m_bReference = reference; }
+  int GetReferenceMtgFlag() const { return m_bReference; }
+
   // The bar's width for the frame's layout, and its fonts and rows for the present layout rectangle.
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
@@ -186,6 +253,29 @@ class CChannelBar : public CControlBar {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnChanNegativeUp();
+  afx_msg void OnChanBaseline();
+  afx_msg void OnChanWidth();
+  afx_msg void OnChanDelete();
+  afx_msg void OnChanGrid();
+  afx_msg void OnChanPropertyDlg();
+  afx_msg void OnChanDigitRO();
+  afx_msg void OnChanAutoScaleSensi();
+  afx_msg void OnChanAdd(UINT id);
+  afx_msg void OnChanCalibration();
+  afx_msg void OnChanImpedance();
+  afx_msg void OnChanPropertyDlgView();
+  afx_msg void OnChanColor();
+  afx_msg void OnChanSensitivity();
+  afx_msg void OnShowChanLabel();
+  afx_msg void OnShowChanType();
+  afx_msg void OnShowChanSRate();
+  afx_msg void OnShowChanSensi();
+  afx_msg void OnShowFilterperType();
+  afx_msg void OnShowNotchFilter();
+  afx_msg void OnShowLFFilter(UINT id);
+  afx_msg void OnShowHFFilter(UINT id);
+  afx_msg void OnChanRef(UINT id);
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -209,6 +299,28 @@ class CChannelBar : public CControlBar {
   void ShowTimeMenu(CPoint point);
   // Shows the text in the time field; a change between clock and elapsed time lays the frame out again.
   void SetTimeText(const CString& text, int realTime);
+  // Opens the context menu for the clicked channel (right click on a channel).
+  void ShowContextMenu(CPoint point);
+  // The marked flags into the result list.
+  void MarkedIntoResults();
+  // A toggle on the marked channels: the command flag tells whether any marked channel has the property.
+  void ToggleCommand(UINT k, int SChannelBarChannel::*property, BOOL keepFlag = FALSE);
+  // A command on the clicked channel alone.
+  void ClickedChannelCommand(UINT k, BOOL mayDestroy);
+  // A filter chosen in a filter sub-menu: position in the sub-menu, the other kind's names, notification.
+  void FilterCommand(CMenu& menu, int position, BOOL low, UINT k);
+  // Runs a text-entry dialog entered in the window list; IDOK, IDCANCEL or 5 (closed from outside).
+  INT_PTR RunEditDialog(const CString& caption, const CString& prompt, const CString& value, CString& result);
+  // A refused entry: the warning, the first marked channel as command channel, the step bar placed again.
+  void RefuseEntry(UINT message);
+  void StepSensitivity(BOOL increase);
+  // The first view among the children of the bar's parent gets the keyboard focus.
+  void FocusTraceView();
+  BOOL ValidClicked() const { return m_nClicked >= 0 && static_cast<UINT>(m_nClicked) < m_nNumChannels; }
+  void FillReferenceMenu();
+  void PlaceLeftPopupMenu(int baseline);
+  void DeleteWorkingMontages();
+
   // Computes the layout again, has the frame lay out its bars and repaints the owner.
   void LayOutAgain();
   void CreateFonts();
@@ -258,6 +370,16 @@ class CChannelBar : public CControlBar {
   int m_nAnchor = -1;
   UINT m_nNumMarked = 0;
   int m_bMenuShown = 0;
+
+  // The common sensitivity of the marked channels (FindSensitivityValue); the lowest float when they differ.
+  float m_fCommonSensitivity = 0.0F;
+
+  // Re-referencing: the working copies, the new channel's place, the included flags and the reference map.
+  CPhysicalMontage* m_pWorkPhysical = nullptr;
+  CReformatedMontage* m_pWorkReformated = nullptr;
+  UINT m_nCurrentSel = 0;
+  int m_arrIncludedRef[CHANBAR_MAX_CHANNELS] = {};
+  CWordArray m_arrRefChanIndex;
 
   // Command results.
   int m_nCmdChannel = -2;

@@ -21,8 +21,15 @@
 #include "platform/ui/splitter.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
+#include "commons/wndarray.h"
 #include "testsupport/buildtree.h"
+#include "wavestore/model/filter.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
+#include "workbench/display/sensitivitysettings.h"
 #include "workbench/display/sensiupdowndlg.h"
+#include "workbench/reviewbars/chnscaledlg.h"
 
 namespace {
 
@@ -50,6 +57,9 @@ class TestBar : public CChannelBar {
   CRect TimeArea() const { return m_rcTime; }
   CString TimeText() const { return m_strTime; }
   int LayoutHeight() const { return m_rcLayout.Height(); }
+  UINT MenuState(UINT id) const { return m_menuMain.GetMenuState(id, MF_BYCOMMAND); }
+  int MenuShown() const { return m_bMenuShown; }
+  CICULeftPopupMenu* LeftPopup() const { return m_pLeftPopupMenu; }
 };
 
 // One notification as the owner saw it.
@@ -57,6 +67,13 @@ struct Notification {
   UINT k;
   int channel;
   std::vector<UINT> order;  // GetOrgSelChanIndex for every channel
+  int flag = 0;
+  float value = 0.0F;
+  unsigned long color = 0;
+  CString filter = {};
+  std::vector<CString> texts = {};  // GetSelStringName
+  std::vector<CString> texts1 = {};  // GetSelStringName1
+  std::vector<UINT> notches = {};
 };
 
 // Stands for the review program's pane: the owner and parent of the bar.
@@ -70,7 +87,16 @@ class OwnerFrame : public CFrameWnd {
     const UINT id = LOWORD(wParam);
     if (id < kBase || id > kBase + 26 || !bar) return CFrameWnd::OnCommand(wParam, lParam);
     Notification seen{id - kBase, bar->GetChannelIndex(), {}};
-    for (UINT i = 0; i < bar->GetNumChannels(); ++i) seen.order.push_back(bar->GetOrgSelChanIndex(i));
+    seen.flag = bar->GetFlagOn();
+    seen.value = bar->GetValue();
+    seen.color = bar->GetColor();
+    seen.filter = bar->GetFilterName();
+    for (UINT i = 0; i < bar->GetNumChannels(); ++i) {
+      seen.order.push_back(bar->GetOrgSelChanIndex(i));
+      seen.texts.push_back(bar->GetSelStringName(i));
+      seen.texts1.push_back(bar->GetSelStringName1(i));
+      seen.notches.push_back(bar->GetSelNotchFilter(i));
+    }
     notifications.push_back(seen);
     if (onNotify) onNotify(seen.k);
     return TRUE;
@@ -676,7 +702,8 @@ TEST_F(ChannelBar, ARightClickBelowTheRowsOpensTheTimeMenu) {
     // Above the first row nothing opens.
     uitest::Click(Bar(), CPoint(10, 4), MK_RBUTTON);
     EXPECT_TRUE(uitest::TakePopupMenus().empty());
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    const auto unexpected = uitest::TakeUnexpectedDialogs();
+    EXPECT_TRUE(unexpected.empty()) << (unexpected.empty() ? "" : unexpected[0].GetString());
     m_bar->DestroyWindow();
     m_bar.reset();
     m_frame->DestroyWindow();
@@ -803,7 +830,12 @@ TEST_F(ChannelBar, TheStepBarStandsBesideTheAnchorRowWithinTheMargins) {
   };
   uitest::Click(Bar(), In(4));
   EXPECT_TRUE(step.IsWindowVisible());
-  EXPECT_EQ(placed(), CRect(0, m_bar->GetBaseLine(4) - h / 2, size.Width(), m_bar->GetBaseLine(4) - h / 2 + h));
+  // The step bar keeps its height; its width follows the sensitivity text it is given.
+  EXPECT_EQ(placed().TopLeft(), CPoint(0, m_bar->GetBaseLine(4) - h / 2));
+  EXPECT_EQ(placed().Height(), h);
+  CString shown;
+  step.GetDlgItemText(IDC_SENSI_VALUE, shown);
+  EXPECT_EQ(shown, CString("7.00 uV/mm-"));
   // Near the top it stays below the top margin, near the bottom above the bottom margin.
   uitest::Click(Bar(), In(0));
   EXPECT_EQ(placed().top, std::max(30, m_bar->GetBaseLine(0) - h / 2));
@@ -919,6 +951,745 @@ TEST_F(ChannelListbox, RowsDrawTextCellsAColourSwatchAndTheGrid) {
   }
   list.DestroyWindow();
   host.DestroyWindow();
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------------------------------------------
+// The context menu and its commands
+
+namespace {
+
+constexpr UINT kEEG = 1;
+constexpr UINT kEMG = 3;
+
+struct ChannelSpec {
+  const char* label;
+  UINT type = 1;
+  float sensitivity = 7.0F;
+  int shown = 1;
+  int wide = 0;
+  int grid = 0;
+  int readOut = 0;
+  int autoScale = 0;
+  unsigned long color = 0;
+  int perChannel = 1;
+  const char* low = "<NONE>";
+  const char* high = "<NONE>";
+  int notch = 0;
+  float baseline = 0.0F;
+};
+
+void FillSpecs(CChannelBar& bar, const std::vector<ChannelSpec>& specs) {
+  bar.Empty();
+  for (const ChannelSpec& c : specs) {
+    bar.AddChannel(c.label, 256, c.sensitivity, 1, c.type, c.baseline, c.wide, c.grid, c.shown, c.readOut,
+                   c.autoScale, c.color, c.perChannel, c.low, c.high, c.notch);
+  }
+}
+
+// The texts of a menu listing, separators as "-".
+std::vector<std::string> Texts(const std::vector<uitest::ShownMenuItem>& items) {
+  std::vector<std::string> texts;
+  for (const auto& item : items) texts.emplace_back(item.state & MF_SEPARATOR ? "-" : item.text.GetString());
+  return texts;
+}
+
+const uitest::ShownMenuItem* Find(const std::vector<uitest::ShownMenuItem>& items, UINT id) {
+  for (const auto& item : items) {
+    if (!(item.state & MF_POPUP) && item.id == id) return &item;
+    if (const uitest::ShownMenuItem* inner = Find(item.submenu, id)) return inner;
+  }
+  return nullptr;
+}
+
+const uitest::ShownMenuItem* FindPopup(const std::vector<uitest::ShownMenuItem>& items, const std::string& prefix) {
+  for (const auto& item : items) {
+    if ((item.state & MF_POPUP) && std::string(item.text.GetString()).rfind(prefix, 0) == 0) return &item;
+  }
+  return nullptr;
+}
+
+class ChannelBarMenu : public ChannelBar {
+ protected:
+  void SetUp() override {
+    ChannelBar::SetUp();
+    Make(400, 0x01, 10, 10);
+    uitest::TakePopupMenus();
+    uitest::TakeUnexpectedDialogs();
+  }
+  // Marks the channels (the first one clicked last, so that it is the clicked channel), right-clicks it and
+  // chooses the command (0: none); the listing of the menu as it opened.
+  std::vector<uitest::ShownMenuItem> Open(const std::set<UINT>& marked, UINT command = 0) {
+    m_bar->ClearSelectedChan(FALSE);
+    for (UINT i : marked) m_bar->SetCurrentSel(i);
+    m_frame->notifications.clear();
+    uitest::ChooseFromPopupMenu(command);
+    uitest::MouseDown(Bar(), In(*marked.begin()), MK_RBUTTON);
+    uitest::PumpMessages();
+    const auto menus = uitest::TakePopupMenus();
+    return menus.empty() ? std::vector<uitest::ShownMenuItem>() : menus.back();
+  }
+  void Prepare(const std::vector<ChannelSpec>& specs, UINT mode = 0) {
+    FillSpecs(*m_bar, specs);
+    m_bar->SetMode(mode);
+    ASSERT_EQ(m_bar->CreateChanBarMenu(), 1);
+    Layout();
+  }
+};
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelBarMenu, TheMenuHoldsTheItemsOfTheApplicationMode) {
+  const std::vector<std::string> full = {"Ausblenden", "Einblenden...", "AutoSkala setzen", "Neu-Referenzierung...", "-",
+                                         "Sensibilit\xE4t bearbeiten..", "-", "Doppleter Zeilenabstand", "Grid",
+                                         "NEGATIV OBEN", "Digitales Leseger\xE4t", "Grundlinie...", "Farbe",
+                                         "Kanaleigenschaften anzeigen...", "-", "Impedanz...", "Kalibration...",
+                                         "Kanaleigenschaften bearbeiten...", "Kanaleinstellungen", "-",
+                                         "Filter pro Typ", "LF: <Keine>", "HF: <Keine>", "Notch"};
+  for (UINT mode : {0U, 1U, 2U, 3U}) {
+    SCOPED_TRACE(mode);
+    Prepare({{"C1"}, {"C2"}, {"C3"}}, mode);
+    std::vector<std::string> expected = full;
+    if (mode == 1 || mode == 2) {
+      for (const char* gone : {"AutoSkala setzen", "Neu-Referenzierung...", "Grid"}) {
+        expected.erase(std::find(expected.begin(), expected.end(), gone));
+      }
+    }
+    const auto menu = Open({1});
+    EXPECT_EQ(Texts(menu), expected);
+    const uitest::ShownMenuItem* display = FindPopup(menu, "Kanaleinstellungen");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(Texts(display->submenu), (std::vector<std::string>{"Beschriftung anzeigen", "Typ anzeigen",
+                                                                 "Kanalabtastraten zeigen",
+                                                                 "Empfindlichkeit anzeigen"}));
+  }
+}
+
+TEST_F(ChannelBarMenu, TheUpdateFollowsTheMarkedChannelsAndTheFlags) {
+  // C1 wide, C2 grid and positive up, C3 read-out and auto-scale, C4 plain.
+  Prepare({{"C1", 1, 7.0F, 1, 1}, {"C2", 1, -7.0F, 1, 0, 1}, {"C3", 1, -7.0F, 1, 0, 0, 1, 1}, {"C4", 1, -7.0F}});
+  auto checked = [](const std::vector<uitest::ShownMenuItem>& menu, UINT id) {
+    const uitest::ShownMenuItem* item = Find(menu, id);
+    return item && (item->state & MF_CHECKED) != 0;
+  };
+  auto greyed = [](const std::vector<uitest::ShownMenuItem>& menu, UINT id) {
+    const uitest::ShownMenuItem* item = Find(menu, id);
+    return item && (item->state & MF_GRAYED) != 0;
+  };
+  struct Case {
+    std::set<UINT> marked;
+    bool wide, negativeUp, grid, readOut, autoScale;
+  } cases[] = {
+      {{0}, true, true, false, false, false},
+      {{1}, false, false, true, false, false},
+      {{2}, false, false, false, true, true},
+      {{3}, false, false, false, false, false},
+      {{0, 1, 2}, true, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.marked.begin());
+    const auto menu = Open(c.marked);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_WIDTH), c.wide);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_NEGATIVE_UP), c.negativeUp);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_GRID), c.grid);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_DIGITAL_READOUT), c.readOut);
+    EXPECT_EQ(checked(menu, IDM_CHANBAR_AUTOSCALE), c.autoScale);
+    const bool several = c.marked.size() > 1;
+    for (UINT id : {IDM_CHANBAR_CALIBRATION, IDM_CHANBAR_IMPEDANCE, IDM_CHANBAR_VIEW_PROPERTIES}) {
+      EXPECT_EQ(greyed(menu, id), several) << id;
+    }
+    EXPECT_FALSE(greyed(menu, IDM_CHANBAR_HIDE));
+    // The recording-montage flag is set after construction.
+    EXPECT_TRUE(greyed(menu, IDM_CHANBAR_COLOR));
+  }
+  // Every shown channel marked: nothing left to hide.
+  EXPECT_TRUE(greyed(Open({0, 1, 2, 3}), IDM_CHANBAR_HIDE));
+  // Real-time view: calibration and impedance greyed for one channel, properties not.
+  m_bar->SetRealtimeView(1);
+  m_bar->SetRecMontage(0);
+  auto menu = Open({0});
+  EXPECT_TRUE(greyed(menu, IDM_CHANBAR_CALIBRATION));
+  EXPECT_TRUE(greyed(menu, IDM_CHANBAR_IMPEDANCE));
+  EXPECT_FALSE(greyed(menu, IDM_CHANBAR_VIEW_PROPERTIES));
+  EXPECT_FALSE(greyed(menu, IDM_CHANBAR_COLOR));
+  // The display sub-menu follows the style bits.
+  m_bar->SetStyle(CHANBAR_LABEL | CHANBAR_SENSITIVITY);
+  menu = Open({0});
+  EXPECT_TRUE(checked(menu, IDM_CHANBAR_SHOW_LABEL));
+  EXPECT_FALSE(checked(menu, IDM_CHANBAR_SHOW_TYPE));
+  EXPECT_FALSE(checked(menu, IDM_CHANBAR_SHOW_RATE));
+  EXPECT_TRUE(checked(menu, IDM_CHANBAR_SHOW_SENSITIVITY));
+  // The menu closed: the menu-shown flag is set.
+  EXPECT_EQ(m_bar->MenuShown(), 1);
+}
+
+TEST_F(ChannelBarMenu, NotificationsMapToTheItemsTheyGrey) {
+  Prepare({{"C1"}, {"C2"}});
+  const std::pair<int, UINT> map[] = {{2, 2}, {4, 4}, {5, 3}, {6, 5}, {7, 7}, {8, 6}, {9, 265}, {10, 266}, {11, 267}, {12, 268}};
+  // Each item greyed alone on a fresh menu, read back without the upkeep.
+  for (const auto& [notification, id] : map) {
+    ASSERT_EQ(m_bar->CreateChanBarMenu(), 1);
+    m_bar->DisableMenuChanBarMenu(notification, 0);
+    EXPECT_EQ(m_bar->MenuState(id) & MF_GRAYED, UINT(MF_GRAYED)) << notification;
+    m_bar->DisableMenuChanBarMenu(notification, 1);
+    EXPECT_EQ(m_bar->MenuState(id) & MF_GRAYED, 0U) << notification;
+  }
+  // Other numbers touch nothing.
+  ASSERT_EQ(m_bar->CreateChanBarMenu(), 1);
+  for (int other : {0, 1, 3, 13, 26}) m_bar->DisableMenuChanBarMenu(other, 0);
+  for (const auto& entry : map) EXPECT_EQ(m_bar->MenuState(entry.second) & MF_GRAYED, 0U) << entry.second;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelBarMenu, CommandsSendTheirNotificationWithTheResults) {
+  // C1 marked wide; C2 marked with grid; C3 unmarked with every flag.
+  const std::vector<ChannelSpec> specs = {{"C1", 1, 7.0F, 1, 1, 0, 0, 0, 0, 1, "HP1", "LP1", 1},
+                                          {"C2", 1, -7.0F, 1, 0, 1, 0, 0, 0, 1, "HP2", "LP2", 0},
+                                          {"C3", 1, 7.0F, 1, 1, 1, 1, 1, 0, 0, "HP3", "LP3", 1}};
+  struct Case {
+    UINT command;
+    UINT k;
+    int channel;  // during the notification
+    int flag;
+  } cases[] = {
+      {IDM_CHANBAR_NEGATIVE_UP, 1, -2, 1}, {IDM_CHANBAR_WIDTH, 5, -2, 1},     {IDM_CHANBAR_GRID, 6, -2, 1},
+      {IDM_CHANBAR_DIGITAL_READOUT, 7, -2, 0}, {IDM_CHANBAR_AUTOSCALE, 25, -2, 0},
+      {IDM_CHANBAR_FILTERS_PER_TYPE, 18, -2, 1}, {IDM_CHANBAR_NOTCH, 21, -2, 1},
+      {IDM_CHANBAR_EDIT_PROPERTIES, 8, 0, 0}, {IDM_CHANBAR_CALIBRATION, 9, 0, 0}, {IDM_CHANBAR_IMPEDANCE, 10, 0, 0},
+      {IDM_CHANBAR_VIEW_PROPERTIES, 11, 0, 0}, {IDM_CHANBAR_SHOW_LABEL, 14, -2, 0}, {IDM_CHANBAR_SHOW_TYPE, 15, -2, 0},
+      {IDM_CHANBAR_SHOW_RATE, 16, -2, 0}, {IDM_CHANBAR_SHOW_SENSITIVITY, 17, -2, 0}, {IDM_CHANBAR_HIDE, 4, -2, 0},
+  };
+  TraceView* view = new TraceView;
+  ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(200, 0, 400, 300), m_frame, 1234));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Prepare(specs);
+    m_bar->SetCurrentSel(1);
+    Open({0, 1}, c.command);
+    ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({c.k}));
+    const Notification& n = m_frame->notifications[0];
+    EXPECT_EQ(n.channel, c.channel);
+    EXPECT_EQ(n.flag, c.flag);
+    if (c.k != 8 && c.k != 9 && c.k != 10 && c.k != 11 && (c.k < 14 || c.k > 17)) {
+      EXPECT_EQ(n.order, std::vector<UINT>({1, 1, 0}));
+    }
+    if (c.k == 21) {
+      EXPECT_EQ(n.texts, (std::vector<CString>{"HP1", "HP2", "HP3"}));
+      EXPECT_EQ(n.texts1, (std::vector<CString>{"LP1", "LP2", "LP3"}));
+    }
+    EXPECT_EQ(m_bar->GetChannelIndex(), -2);
+    if (c.command != IDM_CHANBAR_NEGATIVE_UP) {
+      EXPECT_EQ(m_bar->GetFlagOn(), 0);
+    }
+    if (c.k == 25) {
+      EXPECT_EQ(CWnd::GetFocus(), view);
+    }
+    if (c.k == 4) {
+      EXPECT_TRUE(m_bar->Marked().empty());
+    }
+  }
+  view->DestroyWindow();
+}
+
+TEST_F(ChannelBarMenu, AnOwnerThatDestroysTheBarDuringPropertiesEndsTheHandler) {
+  for (UINT command : {IDM_CHANBAR_EDIT_PROPERTIES, IDM_CHANBAR_VIEW_PROPERTIES}) {
+    SCOPED_TRACE(command);
+    if (!m_bar) Make(400, 0x01, 10, 10);
+    Prepare({{"C1"}, {"C2"}});
+    m_frame->onNotify = [this](UINT) {
+      m_frame->bar = nullptr;
+      m_bar.reset();
+    };
+    Open({0}, command);
+    EXPECT_EQ(m_bar, nullptr);
+    ASSERT_EQ(m_frame->Kinds().size(), 1u);
+    m_frame->onNotify = nullptr;
+    m_frame->DestroyWindow();
+    m_frame = nullptr;
+  }
+}
+
+TEST_F(ChannelBarMenu, ShowingAndHiding) {
+  // No hidden channel: only "Alle einblenden", which shows all.
+  Prepare({{"C1"}, {"C2"}, {"C3"}});
+  auto menu = Open({0}, IDM_CHANBAR_SHOW_FIRST);
+  const uitest::ShownMenuItem* show = FindPopup(menu, "Einblenden");
+  ASSERT_NE(show, nullptr);
+  ASSERT_EQ(show->submenu.size(), 1u);
+  EXPECT_EQ(show->submenu[0].id, UINT(IDM_CHANBAR_SHOW_FIRST));
+  EXPECT_STREQ(show->submenu[0].text, "Alle einblenden");
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({3}));
+  EXPECT_EQ(m_frame->notifications[0].channel, -1);
+  // Two hidden channels of one label: the first hidden one is shown.
+  Prepare({{"C1"}, {"X", 1, 7.0F, 0}, {"C3"}, {"X", 1, 7.0F, 0}});
+  menu = Open({0}, IDM_CHANBAR_SHOW_FIRST + 1);
+  show = FindPopup(menu, "Einblenden");
+  ASSERT_NE(show, nullptr);
+  EXPECT_EQ(Texts(show->submenu), (std::vector<std::string>{"X", "X", "-", "Alle einblenden"}));
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({3}));
+  EXPECT_EQ(m_frame->notifications[0].channel, 1);
+  EXPECT_EQ(m_bar->GetChannelIndex(), -2);
+  // With one shown channel "Ausblenden" does nothing.
+  Prepare({{"C1"}, {"C2", 1, 7.0F, 0}});
+  Open({0}, IDM_CHANBAR_HIDE);
+  EXPECT_TRUE(m_frame->notifications.empty());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kEditValue = 21681;
+
+// Answers the next text-entry dialog with the text (nullptr: Cancel); records caption and initial text.
+struct Entry {
+  CString caption;
+  CString initial;
+};
+void Answer(Entry& seen, const char* text) {
+  uitest::OnDialog(16386, [&seen, text](uitest::DialogDriver& d) {
+    seen.caption = d.Caption();
+    seen.initial = d.Text(kEditValue);
+    if (!text) {
+      d.Click(IDCANCEL);
+      return;
+    }
+    d.SetText(kEditValue, text);
+    d.Click(IDOK);
+  });
+}
+
+TEST_F(ChannelBarMenu, TheSensitivityDialogLimitsByTypeCumulatively) {
+  // A type that ends below EEG (EMG, or the first such type of the defaults) shows the cumulative limit.
+  CSensitivitySettings& levels = *CSensitivitySettings::GetInstance();
+  const float eegMax = levels.GetLimitMax(kEEG);
+  UINT lower = kEMG;
+  for (UINT type = 2; type <= 32 && levels.GetLimitMax(lower) >= eegMax; ++type) lower = type;
+  const float emgMax = levels.GetLimitMax(lower);
+  ASSERT_GT(eegMax, emgMax);
+  CArrayNewWindows windows;
+  m_bar->SetArrayNewWindows(&windows);
+  Prepare({{"C1", kEEG, 7.0F}, {"C2", lower, -7.0F}, {"C3", kEEG, 7.0F}});
+  CString eegText, emgText;
+  eegText.Format("%.2f", static_cast<double>(eegMax));
+  emgText.Format("%.2f", static_cast<double>(emgMax));
+  Entry seen;
+  Answer(seen, "2000000");
+  Open({0, 1}, IDM_CHANBAR_SENSITIVITY);
+  EXPECT_EQ(seen.caption, CString("Kanalempfindlichkeit bearbeiten"));
+  EXPECT_EQ(seen.initial, CString("Mixed"));  // +7 and -7
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({0}));
+  EXPECT_EQ(m_frame->notifications[0].texts, (std::vector<CString>{eegText, emgText, emgText}));
+  EXPECT_EQ(m_frame->notifications[0].order, std::vector<UINT>({1, 1, 0}));
+  EXPECT_EQ(windows.GetNumWindows(), 0);
+
+  struct Case {
+    const char* text;  // nullptr: Cancel
+    const char* sent;  // nullptr: nothing sent
+    const char* message;
+  } cases[] = {{"12.37", "12.30", nullptr},
+               {"-5", nullptr, "Bitte geben Sie einen positiven Zahlenwert ein."},
+               {nullptr, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "cancel");
+    uitest::TakeMessageBoxTexts();
+    Answer(seen, c.text);
+    uitest::AnswerMessageBox(IDOK);
+    Open({2}, IDM_CHANBAR_SENSITIVITY);
+    EXPECT_EQ(seen.initial, CString("7.00"));
+    if (c.sent) {
+      ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({0}));
+      EXPECT_EQ(m_frame->notifications[0].texts[2], CString(c.sent));
+    } else {
+      EXPECT_TRUE(m_frame->notifications.empty());
+    }
+    const auto boxes = uitest::TakeMessageBoxTexts();
+    EXPECT_EQ(boxes, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    if (!c.text) {
+      EXPECT_TRUE(m_bar->Marked().empty());  // Cancel with one marked channel
+    }
+    if (c.message) {
+      EXPECT_EQ(m_bar->GetChannelIndex(), 2);
+    }
+    EXPECT_EQ(windows.GetNumWindows(), 0);
+  }
+  // Closed from outside: the command ends, and the dialog left the list.
+  uitest::OnDialog(16386, [&windows](uitest::DialogDriver& d) {
+    EXPECT_EQ(windows.GetNumWindows(), 1);
+    ::SendMessage(d.Handle(), WM_USER + 197, 0, 0);
+  });
+  Open({2}, IDM_CHANBAR_SENSITIVITY);
+  EXPECT_TRUE(m_frame->notifications.empty());
+  EXPECT_EQ(windows.GetNumWindows(), 0);
+}
+
+TEST_F(ChannelBarMenu, TheBaselineDialogTakesSignedNumbersWithinLimits) {
+  Prepare({{"Fp1", kEEG, 7.0F, 1, 0, 0, 0, 0, 0, 1, "<NONE>", "<NONE>", 0, 2.5F}, {"C2"}});
+  struct Case {
+    const char* text;
+    bool sent;
+    float value;
+  } cases[] = {{"-5", true, -5.0F}, {"10000000", true, 999999.0F}, {"1e7", false, 0.0F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    uitest::TakeMessageBoxTexts();
+    Entry seen;
+    Answer(seen, c.text);
+    uitest::AnswerMessageBox(IDOK);
+    Open({0}, IDM_CHANBAR_BASELINE);
+    EXPECT_EQ(seen.caption, CString("Grundlinie Kanal Fp1 bearbeiten"));
+    EXPECT_EQ(seen.initial, CString("2.500"));
+    if (c.sent) {
+      ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({2}));
+      EXPECT_EQ(m_frame->notifications[0].value, c.value);
+      EXPECT_EQ(m_bar->GetValue(), 0.0F);
+    } else {
+      EXPECT_TRUE(m_frame->notifications.empty());
+      EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Bitte geben Sie eine Zahl ein."});
+    }
+  }
+}
+
+TEST_F(ChannelBarMenu, TheStepBarStepsTheMarkedChannelsThroughTheLevels) {
+  CSensitivitySettings& levels = *CSensitivitySettings::GetInstance();
+  const float smallest = levels.GetLimitMin(kEEG);
+  const float largest = levels.GetLimitMax(kEEG);
+  Prepare({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
+         {"C6", kEEG, -largest * 2}});
+  CSensiUpDownDlg step(nullptr);
+  ASSERT_EQ(step.Create(m_frame, m_bar.get()), 1);
+  auto shown = [&step] {
+    CString text;
+    step.GetDlgItemText(IDC_SENSI_VALUE, text);
+    return text;
+  };
+  auto format = [](float value) {
+    CString text;
+    text.Format("%.2f", static_cast<double>(value));
+    return text;
+  };
+  m_bar->ClearSelectedChan(FALSE);
+  m_bar->SetCurrentSel(0);
+  m_bar->SetCurrentSel(1);
+  // The owner takes the new values, as the trace view does, and fills the bar again.
+  m_frame->onNotify = [this](UINT) {
+    std::vector<ChannelSpec> specs = {{"C1", kEEG, std::stof(m_bar->GetSelStringName(0).GetString())},
+                                      {"C2", kEEG, std::stof(m_bar->GetSelStringName(1).GetString())}};
+    FillSpecs(*m_bar, specs);
+  };
+  step.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SENSI_PLUS, BN_CLICKED), 0);
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({0}));
+  const CString next = format(levels.Increase(kEEG, 7.5F));
+  EXPECT_EQ(m_frame->notifications[0].texts[0], next);
+  EXPECT_EQ(m_frame->notifications[0].texts[1], next);
+  EXPECT_EQ(shown(), next + " uV/mm-");
+  m_frame->onNotify = nullptr;
+
+  // One step of each channel: the sign kept, the ends held, a channel of type 0 unchanged.
+  Prepare({{"C1", kEEG, 7.5F}, {"C2", kEEG, 7.5F}, {"C3", kEEG, -7.5F}, {"C4", 0, 3.0F}, {"C5", kEEG, smallest / 2},
+         {"C6", kEEG, -largest * 2}});
+  m_bar->ClearSelectedChan(FALSE);
+  for (UINT i = 0; i < 6; ++i) m_bar->SetCurrentSel(i);
+  m_frame->notifications.clear();
+  m_bar->IncreaseSensitivity();
+  ASSERT_EQ(m_frame->notifications.size(), 1u);
+  std::vector<CString> texts = m_frame->notifications[0].texts;
+  EXPECT_EQ(texts[2], format(-levels.Increase(kEEG, 7.5F)));
+  EXPECT_EQ(texts[3], CString("3.00"));
+  EXPECT_EQ(texts[4], format(smallest));
+  EXPECT_EQ(texts[5], format(-largest));
+  m_bar->DecreaseSensitivity();
+  texts = m_frame->notifications[1].texts;
+  EXPECT_EQ(texts[2], format(-levels.Decrease(kEEG, 7.5F)));
+  EXPECT_EQ(texts[3], CString("3.00"));
+  EXPECT_EQ(texts[4], format(levels.Decrease(kEEG, smallest / 2)));
+  EXPECT_EQ(texts[5], format(-largest));
+  EXPECT_EQ(shown(), CString("Mixed"));
+  step.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelBarMenu, TheColourDialogStartsFromTheCommonColourAndLeavesTheList) {
+  CArrayNewWindows windows;
+  m_bar->SetArrayNewWindows(&windows);
+  m_bar->SetRecMontage(0);
+  Prepare({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)}, {"C2", 1, 7.0F, 1, 0, 0, 0, 0, RGB(1, 2, 3)},
+         {"C3", 1, 7.0F, 1, 0, 0, 0, 0, RGB(9, 9, 9)}});
+  struct Case {
+    std::set<UINT> marked;
+    int ending;  // IDOK, IDCANCEL or the private close message
+    COLORREF initial;
+  } cases[] = {{{0, 1}, IDOK, RGB(1, 2, 3)}, {{0, 2}, IDCANCEL, 0}, {{0}, WM_USER + 197, RGB(1, 2, 3)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ending);
+    COLORREF initial = 0xFFFFFFFF;
+    uitest::OnDialog(COLORDLGORD, [&](uitest::DialogDriver& d) {
+      initial = d.Asked().color;
+      EXPECT_EQ(windows.GetNumWindows(), 1);
+      if (c.ending == IDOK) {
+        d.AnswerColor(RGB(200, 100, 50));
+      } else if (c.ending == IDCANCEL) {
+        d.Click(IDCANCEL);
+      } else {
+        EXPECT_EQ(::SendMessage(d.Handle(), WM_USER + 197, 0, 0), 0);
+      }
+    });
+    Open(c.marked, IDM_CHANBAR_COLOR);
+    EXPECT_EQ(initial, c.initial);
+    if (c.ending == IDOK) {
+      ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({12}));
+      EXPECT_EQ(m_frame->notifications[0].color, RGB(200, 100, 50));
+      EXPECT_EQ(m_frame->notifications[0].channel, 0);
+    } else {
+      EXPECT_TRUE(m_frame->notifications.empty());
+    }
+    EXPECT_EQ(windows.GetNumWindows(), 0);
+    const auto unexpected = uitest::TakeUnexpectedDialogs();
+    EXPECT_TRUE(unexpected.empty()) << (unexpected.empty() ? "" : unexpected[0].GetString());
+  }
+}
+
+// Adds filters to the process's set for one test and removes them afterwards.
+class FilterSetScope {
+ public:
+  FilterSetScope() : m_before(CFilterSet::GetInstance()->GetNumFilters()) {}
+  ~FilterSetScope() {
+    CFilterSet& set = *CFilterSet::GetInstance();
+    while (set.GetNumFilters() > m_before) set.DeleteAt(set.GetNumFilters() - 1);
+  }
+  void Add(const char* name, WORD type) {
+    CFilter* filter = CFilterSet::GetInstance()->AddNew();
+    filter->SetName(name);
+    filter->SetFilterType(type);
+  }
+
+ private:
+  UINT m_before;
+};
+
+TEST_F(ChannelBarMenu, FilterSubMenusListTheSetAndSendTheChoice) {
+  FilterSetScope scope;
+  const UINT before = CFilterSet::GetInstance()->GetNumFilters();
+  ASSERT_EQ(before, 0u);
+  scope.Add("HP 0.5", 2);
+  scope.Add("LP 70", 1);
+  scope.Add("HP 1", 2);
+  Prepare({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 1, "HP 0.5", "<NONE>", 1},
+         {"C2", 1, 7.0F, 1, 0, 0, 0, 0, 0, 1, "HP 1", "LP 70", 0},
+         {"C3", 22, 7.0F, 1, 0, 0, 0, 0, 0, 1, "<NONE>", "LP 70", 1}});
+  auto menu = Open({0}, IDM_CHANBAR_LF_NONE + 2);
+  const uitest::ShownMenuItem* low = FindPopup(menu, "LF");
+  const uitest::ShownMenuItem* high = FindPopup(menu, "HF");
+  ASSERT_NE(low, nullptr);
+  ASSERT_NE(high, nullptr);
+  EXPECT_STREQ(low->text, "LF: HP 0.5");
+  EXPECT_STREQ(high->text, "HF: <Keine>");
+  EXPECT_EQ(Texts(low->submenu), (std::vector<std::string>{"<Keine>", "HP 0.5", "HP 1"}));
+  EXPECT_EQ(low->submenu[2].id, 278u);
+  EXPECT_EQ(Texts(high->submenu), (std::vector<std::string>{"<Keine>", "LP 70"}));
+  EXPECT_EQ(high->submenu[1].id, 378u);
+  EXPECT_TRUE(Find(menu, IDM_CHANBAR_NOTCH)->state & MF_CHECKED);
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({19}));
+  const Notification& n = m_frame->notifications[0];
+  EXPECT_EQ(n.filter, CString("HP 1"));
+  EXPECT_EQ(n.order, std::vector<UINT>({1, 0, 0}));
+  EXPECT_EQ(n.texts, (std::vector<CString>{"<NONE>", "LP 70", "LP 70"}));
+  EXPECT_EQ(n.notches, std::vector<UINT>({1, 0, 1}));
+  EXPECT_EQ(m_bar->GetFilterName(), CString());
+
+  // Two marked channels that differ: "Mixed"; a POS channel greys every filter item.
+  menu = Open({0, 1});
+  EXPECT_STREQ(FindPopup(menu, "LF")->text, "LF: Mixed");
+  menu = Open({2});
+  for (UINT id : std::vector<UINT>{IDM_CHANBAR_FILTERS_PER_TYPE, IDM_CHANBAR_NOTCH, IDM_CHANBAR_LF_NONE, 277, 278,
+                                   IDM_CHANBAR_HF_NONE, 378}) {
+    EXPECT_TRUE(Find(menu, id)->state & MF_GRAYED) << id;
+  }
+  // Per-type mode reads the filters of the types.
+  CString lows[CHANBAR_TRACE_TYPES], highs[CHANBAR_TRACE_TYPES];
+  int notches[CHANBAR_TRACE_TYPES] = {};
+  lows[1] = "HP 1";
+  Prepare({{"C1", 1, 7.0F, 1, 0, 0, 0, 0, 0, 0, "HP 0.5"}, {"C2"}});
+  m_bar->SetSelectionsPerType(lows, highs, notches);
+  menu = Open({0});
+  EXPECT_STREQ(FindPopup(menu, "LF")->text, "LF: HP 1");
+  EXPECT_TRUE(Find(menu, IDM_CHANBAR_FILTERS_PER_TYPE)->state & MF_CHECKED);
+
+  // 101 high-pass filters: the sub-menu lists 100.
+  for (int i = 0; i < 100; ++i) scope.Add(("HP x" + std::to_string(i)).c_str(), 2);
+  menu = Open({0});
+  EXPECT_EQ(FindPopup(menu, "LF")->submenu.size(), 101u);
+  EXPECT_EQ(FindPopup(menu, "LF")->submenu.back().id, UINT(IDM_CHANBAR_LF_LAST));
+}
+
+TEST_F(ChannelBarMenu, TheIcuPopUpStandsBesideTheClickedChannel) {
+  Prepare({{"C1"}, {"C2"}, {"C3"}});
+  m_bar->SetDisabled(1);
+  CICULeftPopupMenu* popup = m_bar->LeftPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->IsWindowVisible());
+  struct Case {
+    int button;  // 0: Escape
+    std::vector<UINT> kinds;
+    int channel;
+  } cases[] = {{23893, {4}, -2}, {23895, {3}, -1}, {23894, {}, 0}, {0, {}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    m_frame->notifications.clear();
+    uitest::Click(Bar(), In(1));
+    EXPECT_TRUE(popup->IsWindowVisible());
+    CRect placed;
+    popup->GetWindowRect(&placed);
+    CRect bar;
+    m_bar->GetWindowRect(&bar);
+    // The bar's width less 5, in the bar's client coordinates.
+    CPoint origin(0, 0);
+    m_bar->ClientToScreen(&origin);
+    EXPECT_EQ(placed.left, origin.x + bar.Width() - 5);
+    EXPECT_EQ(m_bar->Marked(), std::set<UINT>({1}));
+    // Each button: the blue background with white text.
+    const uitest::WindowPicture picture = uitest::GrabWindow(popup->m_hWnd);
+    for (int b = 0; b < 3; ++b) {
+      int back = 0;
+      int white = 0;
+      for (int y = b * picture.height / 3 + 2; y < (b + 1) * picture.height / 3 - 2; ++y) {
+        for (int x = 2; x < picture.width - 2; ++x) {
+          back += picture.At(x, y) == COLORREF(0xF58A14);
+          white += picture.At(x, y) == RGB(255, 255, 255);
+        }
+      }
+      EXPECT_GT(back, white) << b;
+      EXPECT_GT(white, 0) << b;
+    }
+    uitest::DialogDriver driver(popup->m_hWnd);
+    if (c.button) {
+      driver.Click(c.button);
+    } else {
+      driver.PressKey(VK_ESCAPE);
+    }
+    EXPECT_EQ(m_frame->Kinds(), c.kinds);
+    if (!c.kinds.empty()) {
+      EXPECT_EQ(m_frame->notifications[0].channel, c.channel);
+    }
+    EXPECT_FALSE(popup->IsWindowVisible());
+    EXPECT_TRUE(m_bar->Marked().empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A montage recorded against A1 (and O1 against A2), with a display montage over it.
+struct RefMontage {
+  CPhysicalMontage physical;
+  CRecordingMontage* recording = nullptr;
+  CReformatedMontage* display = nullptr;
+  RefMontage(const std::vector<std::pair<const char*, const char*>>& channels) {
+    for (const char* name : {"Fp1", "C3", "F3", "O1", "A1", "A2", "Sat"}) physical.AddElectrode(name, CPolar3D(1, 45, 0));
+    recording = physical.CreateRecordingMontage();
+    recording->SetMontageName("Referenz");
+    recording->SetBaseFrequency(256);
+    struct Rec {
+      const char* first;
+      const char* second;
+      UINT type;
+    };
+    for (const Rec& r : {Rec{"Fp1", "A1", 1}, Rec{"C3", "A1", 1}, Rec{"F3", "A1", 1}, Rec{"O1", "A2", 1},
+                         Rec{"Sat", "A1", 5}}) {
+      EXPECT_EQ(recording->AddChannel(r.first, r.second, r.type, 1, 256, 0, 0, ""), 1) << r.first;
+    }
+    display = recording->CreateReformatedMontage();
+    display->SetMontageName("Anzeige");
+    for (const auto& [label, formula] : channels) EXPECT_EQ(display->AddChannel(label, formula, 0), 1) << label;
+  }
+};
+
+TEST_F(ChannelBarMenu, ReReferencingDerivesFormulaAndLabel) {
+  m_bar->SetRecMontage(0);
+  // The formulas name recorded electrodes (each recorded against its reference).
+  RefMontage montage({{"Fp1", "Fp1"}, {"Fp1 left", "Fp1-F3"}, {"fp1 LEFT_1", "C3-F3"},
+                      {"Sechzehn_Zeichen", "F3-Fp1"}, {"O1", "O1"}});
+  m_bar->SetCurrentMontage(montage.display);
+  ASSERT_NE(m_bar->GetReformatMtg(), nullptr);
+  EXPECT_NE(m_bar->GetReformatMtg(), montage.display);
+  struct Case {
+    UINT channel;
+    const char* electrode;
+    int ok;
+    const char* formula;
+    const char* label;
+  } cases[] = {
+      {0, "C3", 1, "Fp1-C3", "Fp1-C3"},
+      {0, "c3", 1, "Fp1-c3", "Fp1-c3"},       // the candidate compares without case
+      {0, "Fp1", 1, "Fp1-Fp1", "Fp1-Fp1"},    // the active electrode is a candidate too
+      {1, "C3", 1, "Fp1-C3", "Fp1 left_2"},   // "fp1 LEFT_1" is taken
+      {3, "C3", 1, "F3-C3", "Sechzehn_Zeiche_1"},
+      {0, "O1", 0, "", ""},                   // recorded against A2
+      {0, "Sat", 0, "", ""},                  // not a reference type
+      {4, "C3", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.channel) + c.electrode);
+    CString formula;
+    CString label;
+    EXPECT_EQ(m_bar->GetRefChan(c.electrode, c.channel, formula, label), c.ok);
+    EXPECT_EQ(formula, CString(c.formula));
+    EXPECT_EQ(label, CString(c.label));
+  }
+  EXPECT_EQ(m_bar->CheckChanType(0), 1);
+
+  // The sub-menu offers the candidates of the first marked channel once each.
+  Prepare({{"Fp1"}, {"Fp1 left"}, {"fp1 LEFT_1"}, {"Sechzehn_Zeichen"}, {"O1"}});
+  m_bar->SetCurrentMontage(montage.display);
+  auto menu = Open({0});
+  const uitest::ShownMenuItem* reference = FindPopup(menu, "Neu-Referenzierung");
+  ASSERT_NE(reference, nullptr);
+  EXPECT_FALSE(reference->state & MF_GRAYED);
+  EXPECT_EQ(Texts(reference->submenu), (std::vector<std::string>{"Fp1", "C3", "F3"}));
+  EXPECT_EQ(reference->submenu[0].id, UINT(IDM_CHANBAR_REF_FIRST));
+  // Greyed for two marked channels and for a read-only file.
+  EXPECT_TRUE(FindPopup(Open({0, 1}), "Neu-Referenzierung")->state & MF_GRAYED);
+  m_bar->SetFileReadOnly(1);
+  EXPECT_TRUE(FindPopup(Open({0}), "Neu-Referenzierung")->state & MF_GRAYED);
+}
+
+TEST_F(ChannelBarMenu, ANewDerivationIsInsertedAtTheClickedChannel) {
+  m_bar->SetRecMontage(0);
+  RefMontage montage({{"O1", "O1"}, {"C3", "C3"}, {"Fp1", "Fp1"}, {"F3", "F3"}, {"X", "O1"}});
+  Prepare({{"O1"}, {"C3", 1, 7.0F, 0}, {"Fp1"}, {"F3"}, {"X", 1, 7.0F, 0}});
+  m_bar->SetCurrentMontage(montage.display);
+  std::vector<UINT> map;
+  std::vector<int> included;
+  UINT current = 0;
+  m_frame->onNotify = [&](UINT) {
+    map.clear();
+    included.clear();
+    for (UINT i = 0; i < 6; ++i) {
+      map.push_back(m_bar->GetRefChanIndex(i));
+      included.push_back(m_bar->IsChanIncludedRef(i));
+    }
+    current = m_bar->GetCurrentSel();
+  };
+  // Fp1-A1 (channel 2) re-referenced to C3.
+  Open({2}, IDM_CHANBAR_REF_FIRST + 1);
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({26}));
+  EXPECT_EQ(map, std::vector<UINT>({0, 1, 2, 2, 3, 4}));
+  EXPECT_EQ(included, std::vector<int>({1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(current, 2u);
+  EXPECT_EQ(m_bar->GetNumChannels(), 6u);
+  EXPECT_STREQ(m_bar->GetReformatMtg()->GetFormula(2), "Fp1-C3");
+  EXPECT_STREQ(m_bar->GetReformatMtg()->GetFormula(3), "Fp1");
+  EXPECT_EQ(m_bar->GetChannelIndex(), 2);
 }
 
 }  // namespace

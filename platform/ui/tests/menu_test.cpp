@@ -99,6 +99,39 @@ TEST_F(MenuTest, PopupMenuReturnsOrSendsTheChosenCommand) {
   EXPECT_EQ(shown[0][2].state, UINT(MF_CHECKED));
 }
 
+TEST_F(MenuTest, PopupMenuListingNestsTheSubMenus) {
+  CMenu popup;
+  CMenu sub;
+  CMenu inner;
+  ASSERT_TRUE(popup.CreatePopupMenu());
+  ASSERT_TRUE(sub.CreatePopupMenu());
+  ASSERT_TRUE(inner.CreatePopupMenu());
+  inner.AppendMenu(MF_STRING | MF_CHECKED, 31, "Tief");
+  sub.AppendMenu(MF_STRING, 21, "Eins");
+  sub.AppendMenu(MF_STRING | MF_GRAYED | MF_MENUBARBREAK, 22, "Zwei");
+  sub.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(inner.Detach()), "Innen");
+  popup.AppendMenu(MF_STRING, ID_FILE_OPEN, "Offen");
+  popup.AppendMenu(MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(sub.Detach()), "Unter");
+
+  uitest::ChooseFromPopupMenu(0);
+  EXPECT_EQ(popup.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 0);
+  const auto shown = uitest::TakePopupMenus();
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown[0].size(), 2u);
+  EXPECT_TRUE(shown[0][0].submenu.empty());
+  const uitest::ShownMenuItem& under = shown[0][1];
+  EXPECT_STREQ(under.text, "Unter");
+  EXPECT_TRUE(under.state & MF_POPUP);
+  EXPECT_TRUE(under.state & MF_GRAYED);
+  ASSERT_EQ(under.submenu.size(), 3u);
+  EXPECT_EQ(under.submenu[0].id, 21u);
+  EXPECT_EQ(under.submenu[1].state, UINT(MF_GRAYED | MF_MENUBARBREAK));
+  ASSERT_EQ(under.submenu[2].submenu.size(), 1u);
+  EXPECT_EQ(under.submenu[2].submenu[0].id, 31u);
+  EXPECT_STREQ(under.submenu[2].submenu[0].text, "Tief");
+  EXPECT_EQ(under.submenu[2].submenu[0].state, UINT(MF_CHECKED));
+}
+
 TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
   HACCEL table = LoadAccelerators(QmThisModule(), MAKEINTRESOURCE(IDR_SAMPLE_ACCEL));
   ASSERT_NE(table, nullptr);
