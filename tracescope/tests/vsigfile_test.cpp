@@ -10,6 +10,7 @@
 #include "filesettest.h"
 #include "platform/ui/frame.h"
 #include "shelltest.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
 #include "tracescope/document/sigdoc.h"
@@ -720,7 +721,8 @@ TEST_F(FileSetTest, TheRecordingToolsPartsAreRunsOfTheSequence) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.markers);
     const std::string path = Path(n++ ? "teile.sig" : "ganz.sig");
-    std::vector<std::string> args = {SIGTOOL_PROGRAM, "create", path, "--channels", "2", "--seconds", "60"};
+    std::vector<std::string> args = {testsupport::BuildProgram("sigtool"), "create", path, "--channels", "2",
+                                     "--seconds", "60"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     std::string out, err;
     ASSERT_TRUE(testsupport::RunProgram(args, &out, &err).Succeeded()) << err;

@@ -13,6 +13,7 @@
 #include "bedrock/assertion.h"
 #include "grouptest.h"
 #include "testroot.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/recording/rectemplate.h"
 #include "workbench/recording/trasrectemplatemgr.h"
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KvtSetAssertHook(&Quiet);
   wbtest::Templates();
   g_folder = new testsupport::TempFolder("rectemplatefile-fuzz");  // lives as long as the process
-  const std::string golden = testsupport::ReadBytes(std::string(WORKBENCH_TEST_FILES) + "/golden.TEM");
+  const std::string golden = testsupport::ReadBytes(testsupport::SourcePath("workbench/tests/files/golden.TEM"));
   grouptest::SeedCorpus(
       *argc, *argv,
       {{"golden", std::string(1, '\0') + golden},

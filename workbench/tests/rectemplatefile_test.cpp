@@ -8,6 +8,7 @@
 #include "assertcounter.h"
 #include "platform/base/systime.h"
 #include "testroot.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/recording/rectemplate.h"
@@ -256,7 +257,7 @@ TEST_F(RecTemplateFile, ASavedTemplateMatchesTheGoldenFile) {
   auto t = Golden(Path("G.TEM"));
   ASSERT_EQ(t->GetQuilmaraMode(), 3u);
   ASSERT_EQ(t->SaveToDisk(), 1);
-  const std::string golden = testsupport::ReadBytes(std::string(WORKBENCH_TEST_FILES) + "/golden.TEM");
+  const std::string golden = testsupport::ReadBytes(testsupport::SourcePath("workbench/tests/files/golden.TEM"));
   EXPECT_EQ(testsupport::ReadBytes(Path("G.TEM")), golden);
 }
 

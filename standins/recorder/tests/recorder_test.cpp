@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -16,7 +17,7 @@ class Recorder : public testing::Test {
 
   // Runs the stand-in on the test's program folder in a local session; its standard output.
   std::string Run(std::vector<std::string> args, int expectedStatus = 0) {
-    args.insert(args.begin(), {RECORDER_PROGRAM, "--root", m_root.path()});
+    args.insert(args.begin(), {testsupport::BuildProgram("recorder"), "--root", m_root.path()});
     std::string output;
     std::string errors;
     const testsupport::ChildEnd end =
