@@ -492,8 +492,8 @@ BOOL IsPathInFolder(LPCSTR path, LPCSTR folder) {
   std::string nativePath, nativeFolder;
   if (!platform::NativePath(path, &nativePath) || !platform::NativePath(folder, &nativeFolder)) return FALSE;
   char resolvedPath[PATH_MAX], resolvedFolder[PATH_MAX];
-  if (!::realpath(nativePath.c_str(), resolvedPath) || !::realpath(nativeFolder.c_str(), resolvedFolder))
-    return FailErrno(errno, nativePath);
+  if (!::realpath(nativePath.c_str(), resolvedPath)) return FailErrno(errno, nativePath);
+  if (!::realpath(nativeFolder.c_str(), resolvedFolder)) return FailErrno(errno, nativeFolder);
   const std::string inside = resolvedPath, base = resolvedFolder;
   if (inside == base) return TRUE;
   const std::string prefix = base == "/" ? base : base + "/";

@@ -1,6 +1,6 @@
 #include "workbench/display/filterchoice.h"
 
-#include <cstring>
+#include <cstdio>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/control.h"
@@ -73,7 +73,7 @@ LOGFONT FilterRowFont(bool bold) {
   font.lfClipPrecision = bold ? kClipTrueTypeAlways : CLIP_DEFAULT_PRECIS;
   font.lfQuality = bold ? PROOF_QUALITY : DEFAULT_QUALITY;
   font.lfPitchAndFamily = bold ? 6 : 0;
-  std::strcpy(font.lfFaceName, "Arial");
+  std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "Arial");
   return font;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -65,7 +66,7 @@ class FilterList : public wbtest::DialogTest {
     ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 640, 420), nullptr, 0));
     LOGFONT logFont{};
     logFont.lfHeight = -11;
-    std::strcpy(logFont.lfFaceName, "MS Sans Serif");
+    std::snprintf(logFont.lfFaceName, sizeof logFont.lfFaceName, "%s", "MS Sans Serif");
     ASSERT_TRUE(font.CreateFontIndirect(&logFont));
   }
   void TearDown() override {
