@@ -87,7 +87,7 @@ class DspFileTest : public testing::Test {
             LONG records = kRecords) {
     groups.insert(groups.begin(), {{"D0000000-0000-0000-0000-000000000000", "Grenze", 0, 0, 7, 0},
                                    filesettest::SectionGroup()});
-    items.insert(items.begin(), ItemSpec{1, 0, records * kSamples - 1, "Abschnitt"});
+    items.insert(items.begin(), ItemSpec{1, 0, records * signal.samplesRecord - 1, "Abschnitt"});
     path = folder / "rec.sig";
     ASSERT_TRUE(filesettest::MakeRecording(path, records, groups, items, signal));
     LONG error = 0;
@@ -105,6 +105,7 @@ class DspFileTest : public testing::Test {
     return const_cast<CPhysicalMontage*>(set->GetPhysicalMontage())->GetRecordingMontageAt(0);
   }
   CLogicalMontage* Display(const char* name) { return Recording()->GetReformatedMontage(name); }
+  static std::string Name(const CStatusItem* item) { return item ? std::string(item->GetName()) : "-"; }
 
   class TestApp : public CSigApp {
    public:
@@ -140,6 +141,53 @@ TEST_F(DspFileTest, DisplayPointsConvertThroughTheSampleToPointTable) {
   for (LONG s = 0; s < kSamples; ++s) EXPECT_EQ(file->SampleToDisplayPoint(s), s / 4) << s;
   // A sample before the sequence stays outside it.
   EXPECT_LT(file->SampleToDisplayPoint(-1), 0);
+}
+
+// Recordings of other devices store other record lengths; 64 points then repeat or pick samples, and the
+// sample-to-point table never reaches beyond its S entries (the sanitizer build checks the page's reads).
+TEST_F(DspFileTest, OtherRecordLengthsKeepTheTableInsideItsEntries) {
+  struct Case {
+    WORD samples;
+    std::vector<std::pair<LONG, LONG>> sampleToPoint, pointToSample;
+  };
+  const Case cases[] = {
+      {32, {{0, 0}, {1, 2}, {31, 62}, {32, 64}, {45, 90}}, {{2, 1}, {3, 1}, {63, 31}, {64, 32}, {91, 45}}},
+      {48, {{1, 2}, {2, 3}, {3, 4}, {47, 63}, {49, 66}}, {{2, 1}, {3, 2}, {63, 47}, {66, 49}}},
+      {256, {{520, 130}, {3, 0}, {4, 1}, {255, 63}}, {{130, 520}, {63, 252}, {64, 256}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.samples);
+    SignalSpec signal = FiveChannels();
+    signal.channels.resize(1);
+    signal.montages.clear();
+    signal.samplesRecord = c.samples;
+    Open(signal, {filesettest::AnnotationGroup()}, {{2, 0, c.samples * 5 + 3, "lang"}}, 8);
+    ASSERT_EQ(set->GetSamplesRecord(), c.samples);
+    view.SetRecordsPerPage(8);
+    Make(64);
+    for (const auto& [sample, point] : c.sampleToPoint) EXPECT_EQ(file->SampleToDisplayPoint(sample), point) << sample;
+    for (const auto& [point, sample] : c.pointToSample) EXPECT_EQ(file->DisplayPointToSample(point), sample) << point;
+    // With no fewer points than samples every sample's point shows that sample.
+    for (LONG s = 0; c.samples <= 64 && s < 2 * c.samples; ++s)
+      EXPECT_EQ(file->DisplayPointToSample(file->SampleToDisplayPoint(s)), s);
+    // The page: every display point of its records, and its events.
+    for (int point = 0; point < 8 * 64; ++point) {
+      int found = 0;
+      const float value = file->GetDisplayValue(point, 0, &found);
+      ASSERT_EQ(found, 1) << point;
+      const LONG sample = c.samples >= 64 ? -1 : file->DisplayPointToSample(point);
+      if (sample >= 0) {
+        EXPECT_EQ(value, Ramp(0, sample)) << point;
+      }
+    }
+    CStatusItemItr page(file, 0, 7);
+    EXPECT_EQ(Name(page.GetNext()), "lang");
+    view.Own(nullptr);
+    CDspFile::Destroy(file);
+    file = nullptr;
+    set->Close();
+    set = nullptr;
+  }
 }
 
 // ---- Points per record and the page cache ----------------------------------------------------------------
@@ -666,7 +714,6 @@ class DspQueryTest : public DspFileTest {
       if (set->GetStatusItemAt(i)->GetName() == name) return set->GetStatusItemAt(i);
     return nullptr;
   }
-  std::string Name(const CStatusItem* item) const { return item ? std::string(item->GetName()) : "-"; }
   // The signal file keeps its groups in its own order (by type): found by name.
   CStatusGroup* Group(const char* name) const {
     for (UINT g = 0; g < set->GetNumGroups(); ++g)

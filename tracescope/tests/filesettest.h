@@ -5,11 +5,18 @@
 // every gap a test makes between sections.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/base/archive.h"
 #include "platform/base/cstring.h"
+#include "platform/base/file.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
@@ -78,7 +85,38 @@ struct SignalSpec {
   float worldMax = 0.5f;
   float (*value)(UINT channel, LONG sample) = nullptr;
   std::vector<MontageSpec> montages;
+  // Samples per record as another device stores them (the suite's writer always writes 64).
+  WORD samplesRecord = 64;
 };
+
+// Finds the bytes and rewrites the WORD at the offset inside them; false when they are not there once.
+inline bool RewriteWord(std::vector<BYTE>& data, const std::vector<BYTE>& pattern, size_t offset, WORD value) {
+  auto at = std::search(data.begin(), data.end(), pattern.begin(), pattern.end());
+  if (at == data.end() || std::search(at + 1, data.end(), pattern.begin(), pattern.end()) != data.end()) return false;
+  at[static_cast<std::ptrdiff_t>(offset)] = static_cast<BYTE>(value & 0xFF);
+  at[static_cast<std::ptrdiff_t>(offset) + 1] = static_cast<BYTE>(value >> 8);
+  return true;
+}
+
+// The montage stored and read back with its recording montage's samples per record rewritten (the WORD
+// before the base frequency), so that its channels have that many samples; null when that fails.
+inline CPhysicalMontage* WithSamplesRecord(CPhysicalMontage* montage, WORD samples, WORD base) {
+  CMemFile out;
+  {
+    CArchive ar(&out, CArchive::store);
+    ar << montage;
+    ar.Close();
+  }
+  delete montage;
+  std::vector<BYTE> data(static_cast<size_t>(out.GetLength()));
+  out.SeekToBegin();
+  out.Read(data.data(), static_cast<UINT>(data.size()));
+  if (!RewriteWord(data, {64, 0, static_cast<BYTE>(base & 0xFF), static_cast<BYTE>(base >> 8)}, 0, samples))
+    return nullptr;
+  CMemFile in(data.data(), static_cast<UINT>(data.size()));
+  CArchive ar(&in, CArchive::load);
+  return static_cast<CPhysicalMontage*>(ar.ReadObject(RUNTIME_CLASS(CPhysicalMontage)));
+}
 
 // Writes the recording; false when the writer failed.
 inline bool MakeRecording(const std::string& path, LONG records, const std::vector<GroupSpec>& groups,
@@ -96,6 +134,10 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
       if (!display->AddChannel(label, formula, 0x0000FF)) return false;
   }
   const UINT channels = static_cast<UINT>(signal.channels.size());
+  if (signal.samplesRecord != 64) {
+    montage = WithSamplesRecord(montage, signal.samplesRecord, static_cast<WORD>(signal.baseFrequency));
+    if (montage == nullptr) return false;
+  }
   LONG error = 0;
   CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", "Labor", 1, Start()), new CPatientInfo, montage,
                                     new CCalibration(channels, signal.adMin, signal.worldMin, signal.adMax,
@@ -128,7 +170,29 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
     written = file->Write(record) != 0;
   }
   delete record;
-  return file->Close() != 0 && written;
+  if (file->Close() == 0 || !written) return false;
+  if (signal.samplesRecord == 64) return true;
+  // The stored codec (schema 1, channels, record size, samples per record, the table) names the samples
+  // per record of the montage it was made from.
+  // The writer names its files in upper case.
+  std::filesystem::path stored(path);
+  std::string name = stored.stem().string();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  stored.replace_filename(name + ".STS");
+  std::vector<BYTE> bytes;
+  {
+    std::ifstream in(stored, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const UINT recordSize = 8 + 2 * channels * signal.samplesRecord;
+  if (!RewriteWord(bytes,
+                   {1, 0, static_cast<BYTE>(channels), static_cast<BYTE>(channels >> 8),
+                    static_cast<BYTE>(recordSize & 0xFF), static_cast<BYTE>(recordSize >> 8), 64, 0},
+                   6, signal.samplesRecord))
+    return false;
+  std::ofstream(stored, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  return true;
 }
 
 }  // namespace filesettest
