@@ -326,6 +326,51 @@ TEST_F(DspFileTest, ChannelIndexesOutsideTheMontageAreReported) {
   EXPECT_EQ(file->m_nShownRows, 5);
 }
 
+// ---- Creation -------------------------------------------------------------------------------------------
+
+TEST_F(DspFileTest, ANewDisplayFileStartsFromTheSettingsOfTheChannelTypes) {
+  testsupport::WriteBytes(UserFile("Gridset.Ini"),
+                          "[Version]\r\nMajor=1\r\n[Grid Settings]\r\nTT_1=-50,50\r\nTT_2=-37.5,37.5,-75,75\r\n");
+  Open(FiveChannels());
+  app.GetAppCfg().SetSensitivity(1, 7.0f);
+  app.GetAppCfg().SetSensitivity(2, 100.0f);
+  app.GetAppCfg().SetWidthNormal(2, 0);
+  app.GetAppCfg().SetClipTraces(1);
+  // Whatever the document asks for later montages, the first one takes the values of the channel types.
+  struct Case {
+    int reset, channelBar;
+  };
+  for (const Case c : {Case{1, -1}, Case{0, -1}, Case{0, 2}}) {
+    SCOPED_TRACE(c.reset * 10 + c.channelBar);
+    doc.SetResetDisplayOnMontage(c.reset);
+    doc.SetChannelBarSel(c.channelBar);
+    Make(64);
+    EXPECT_EQ(file->m_nShownRows, 5);
+    EXPECT_EQ(file->GetSensitivity(0), 7.0f);
+    EXPECT_EQ(file->GetSensitivity(4), 100.0f);
+    EXPECT_FALSE(file->IsWideChannel(0));
+    EXPECT_TRUE(file->IsWideChannel(3));
+    EXPECT_TRUE(file->GetClipTraces());
+    EXPECT_EQ(file->GetMontage(), Recording());
+    ASSERT_EQ(file->GetNumGridLines(2), 4);
+    EXPECT_EQ(file->GetGridLineAt(2, 1), 37.5f);
+    EXPECT_EQ(file->GetNumGridLines(3), 0);
+    // A later montage with the flag clear keeps the channels' values.
+    file->SetSensitivity(0, 30.0f);
+    file->SetMontage(Display("Bipolar"));
+    EXPECT_EQ(file->GetSensitivity(0), c.reset ? 7.0f : 30.0f);
+    EXPECT_EQ(file->IsRecordingMontage(), 0);
+    view.Own(nullptr);
+    CDspFile::Destroy(file);
+    file = nullptr;
+  }
+  // "StartWithRefMtg": the first display montage of the recording montage.
+  app.GetAppCfg().SetStartWithRefMtg(1);
+  Make(64);
+  EXPECT_EQ(CString(file->GetMontage()->GetMontageName()), CString("Summe"));
+  EXPECT_NE(file->GetReformater(), nullptr);
+}
+
 // ---- Per-type settings ----------------------------------------------------------------------------------
 
 TEST_F(DspFileTest, ATypesSettingIsTheMostFrequentValueOfItsChannels) {
