@@ -14,6 +14,7 @@
 #include "tracescope/shell/sensitivitybar.h"
 #include "tracescope/shell/sliderbar.h"
 #include "workbench/display/filterbar.h"
+#include "workbench/hypno/hypbar.h"
 
 class CDocument;
 class CWorkspace;
@@ -45,6 +46,7 @@ class CMainFrame : public CMDIFrameWnd {
   CSensitivityBar& GetSensitivityBar() { return m_wndSensitivityBar; }
   CFilterlDlgBar& GetFilterBar() { return m_wndFilterBar; }
   CSliderBar& GetSliderBar() { return m_wndSliderBar; }
+  CHypBar& GetHypBar() { return m_wndHypBar; }
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
   // The status-message stack: level 0 is the base; the top level shows in status pane 1.
@@ -104,6 +106,7 @@ class CMainFrame : public CMDIFrameWnd {
   CSensitivityBar m_wndSensitivityBar;
   CFilterlDlgBar m_wndFilterBar;
   CSliderBar m_wndSliderBar;
+  CHypBar m_wndHypBar;
   CStatusBar m_wndStatusBar;
   CStringArray m_statusMessages;
   CDocument* m_pActiveDoc = nullptr;
