@@ -216,6 +216,19 @@ void CMainFrame::OnClose() {
   CMDIFrameWnd::OnClose();
 }
 
+HMENU CMainFrame::FindMenuWithCommand(HMENU menu, UINT command) {
+  if (!menu || !::IsMenu(menu)) return nullptr;
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      if (HMENU found = FindMenuWithCommand(sub, command)) return found;
+    } else if (::GetMenuItemID(menu, i) == command) {
+      return menu;
+    }
+  }
+  return nullptr;
+}
+
 BOOL CMainFrame::OnHelpInfo(HELPINFO*) {
   if (!IsBrowseEditionRunning()) HelpFunction(nullptr, "IDD_MAINVIEW");
   return TRUE;

@@ -49,6 +49,10 @@ class CMainFrame : public CMDIFrameWnd {
   CHypBar& GetHypBar() { return m_wndHypBar; }
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
 
+  // The menu (the bar itself or one of its sub-menus) that holds the command, searched depth first by
+  // position; null when none does or the menu is not one.
+  static HMENU FindMenuWithCommand(HMENU menu, UINT command);
+
   // The status-message stack: level 0 is the base; the top level shows in status pane 1.
   int PushStatusMessage();
   // A level not below the count (compared unsigned, so a negative one too) is the top level.
