@@ -14,7 +14,6 @@ constexpr char kUnit[] = "MpegStream";
 constexpr DWORD kPackCode = 0x000001BA;
 constexpr DWORD kSystemHeaderCode = 0x000001BB;
 constexpr DWORD kEndCode = 0x000001B9;
-constexpr DWORD kPaddingCode = 0x000001BE;
 constexpr DWORD kSequenceHeaderCode = 0x000001B3;
 constexpr DWORD kSequenceEndCode = 0x000001B7;
 constexpr DWORD kGopCode = 0x000001B8;

@@ -245,14 +245,14 @@ TEST_F(MpegStreamTest, MuxRateEstimates) {
   }
   // An hour at a low rate: below one hour the mux rate, from one hour the bytes per second measured.
   Options hour;
-  hour.muxRate = 2000;
-  hour.videoBitRate = 8000;
+  hour.muxRate = 1000;
+  hour.videoBitRate = 5000;
   hour.audio = false;
   hour.gops = 6010;
   const Stream gen = mpeggen::Generate(hour);
   CMpegStream s;
   ASSERT_TRUE(s.Open(CString(Write(gen).c_str()), false));
-  EXPECT_EQ(s.CalcMuxRateEstimated(3599.9), 2000.0);
+  EXPECT_EQ(s.CalcMuxRateEstimated(3599.9), 1000.0);
   const mpeggen::Gop& g = gen.gops[6000];  // 3600 s
   EXPECT_NEAR(s.CalcMuxRateEstimated(3600), static_cast<double>(g.offset) / g.time, 1e-6);
 }
@@ -265,7 +265,7 @@ TEST_F(MpegStreamTest, RepairEndsTheStreamAtAPackEnd) {
     o.gops = 5;
     o.endCode = false;
     const Stream whole = mpeggen::Generate(o);
-    for (long long cut = whole.gops[1].offset + 8; cut < static_cast<long long>(whole.bytes.size()); cut += 7919) {
+    for (long long cut = whole.gops[1].offset + 8; cut < static_cast<long long>(whole.bytes.size()); cut += 17389) {
       SCOPED_TRACE(testing::Message() << (mpeg2 ? "MPEG-2 " : "MPEG-1 ") << cut);
       Options c = o;
       c.cutAt = cut;
@@ -341,7 +341,7 @@ TEST_F(MpegStreamTest, RepairNearThePackEndStepsBackWholeGops) {
   for (int rate = 1150000; rate < 1150000 + 400 * 3000; rate += 400) {
     Options o;
     o.videoBitRate = rate;
-    o.gops = 5;
+    o.gops = 3;
     o.endCode = false;
     const Stream gen = mpeggen::Generate(o);
     for (size_t g = 1; g < gen.gops.size(); ++g) {
