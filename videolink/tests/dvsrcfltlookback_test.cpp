@@ -41,8 +41,11 @@ class WatchedClock : public platform::Clock {
     SetEvent(m_slept);
     m_system.SleepMilliseconds(milliseconds);
   }
-  // Waits (at most 10 s, a failure guard) until someone sleeps.
-  bool AwaitSleep() { return WaitForSingleObject(m_slept, 10'000) == WAIT_OBJECT_0; }
+  // Waits (at most 10 s, a failure guard) until someone sleeps after this call.
+  bool AwaitSleep() {
+    ResetEvent(m_slept);
+    return WaitForSingleObject(m_slept, 10'000) == WAIT_OBJECT_0;
+  }
   std::atomic<int> sleeps{0};
 
  private:
@@ -160,10 +163,14 @@ TEST_F(GrowingFile, ServesWhatIsAnnouncedAndWaitsForTheOwnerBeyondIt) {
   stream.Unlock();
   {
     PendingRead pending(&stream, 401);
+    // However the block ends, the owner's last word lets the read end before it is joined.
+    struct Release {
+      CDvDynamicFileStream& stream;
+      ~Release() { stream.SetSize(3000); }
+    } release{stream};
     ASSERT_TRUE(m_clock.AwaitSleep());
     EXPECT_FALSE(pending.Finished(0));
     Append();  // the file grows, the announced size does not: still waiting
-    m_clock.sleeps = 0;
     ASSERT_TRUE(m_clock.AwaitSleep());
     EXPECT_FALSE(pending.Finished(0));
     stream.SetSize(3000);
