@@ -59,7 +59,12 @@ constexpr UINT kStoreWidthsMessage = WM_USER + 402;
 
 bool InSizingStrip(CPoint point) { return point.x >= kStripFirst && point.x <= kStripLast; }
 
-HICON Icon(UINT id) { return LoadIcon(WorkbenchGetLibInstance(), MAKEINTRESOURCE(id)); }
+// The template's buttons are plain windows of the button class: the picture goes by message.
+void SetButtonIcon(CWnd* button, UINT id) {
+  if (button)
+    button->SendMessage(BM_SETIMAGE, IMAGE_ICON,
+                        reinterpret_cast<LPARAM>(LoadIcon(WorkbenchGetLibInstance(), MAKEINTRESOURCE(id))));
+}
 
 void Place(CWnd* control, int x, int y, int cx, int cy) {
   if (control) control->SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -166,7 +171,7 @@ BOOL CEventsDlg::OnInitDialog() {
                {kHelpButton, kHelpIcon},           {kCloseButton, kCloseIcon},       {kApplyFilterButton, kApplyFilterIcon},
                {kMarkAllButton, kMarkAllIcon},     {kUnmarkAllButton, kUnmarkAllIcon}};
   for (const auto& [button, icon] : icons) {
-    if (auto* control = static_cast<CButton*>(GetDlgItem(static_cast<int>(button)))) control->SetIcon(Icon(icon));
+    SetButtonIcon(GetDlgItem(static_cast<int>(button)), icon);
   }
   ShowHideGroupsIcon();
   m_lstEvents.Prepare();
@@ -262,8 +267,7 @@ void CEventsDlg::OnHideGroups() {
 }
 
 void CEventsDlg::ShowHideGroupsIcon() {
-  if (auto* button = static_cast<CButton*>(GetDlgItem(kHideGroupsButton)))
-    button->SetIcon(Icon(m_bHideGroups ? kGroupsHiddenIcon : kGroupsShownIcon));
+  SetButtonIcon(GetDlgItem(kHideGroupsButton), m_bHideGroups ? kGroupsHiddenIcon : kGroupsShownIcon);
 }
 
 // ---- Rows ----

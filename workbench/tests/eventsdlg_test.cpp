@@ -116,6 +116,10 @@ CSize ClientSize(const CWnd& wnd) {
 
 HICON WorkbenchIcon(UINT id) { return LoadIcon(WorkbenchGetLibInstance(), MAKEINTRESOURCE(id)); }
 
+HICON HideGroupsIcon(CWnd& bar) {
+  return reinterpret_cast<HICON>(bar.GetDlgItem(CEventsDlg::kHideGroupsButton)->SendMessage(BM_GETIMAGE, IMAGE_ICON));
+}
+
 class EventsBar : public workbenchtest::FrameworkUiTest {
  protected:
   void SetUp() override {
@@ -446,7 +450,7 @@ TEST_F(EventsBar, PreviousAndNextStepThroughTheRows) {
   Command(*bar, CEventsDlg::kNextButton);
   Command(*bar, CEventsDlg::kPreviousButton);
   EXPECT_EQ(uitest::TakeMessageBoxTexts(),
-            std::vector<std::string>(2, "Bitte wählen sie ein Ereignis aus, bevor sie diesen Knopf benützen."));
+            std::vector<std::string>(2, "Bitte w\xE4hlen sie ein Ereignis aus, bevor sie diesen Knopf ben\xFCtzen."));
   EXPECT_TRUE(host.goneTo.empty());
 
   // On the first row "Vorherige", on the last "Nächste" only focus the list.
@@ -521,12 +525,12 @@ TEST_F(EventsBar, DeletingAsksForTheDeletableOnes) {
     std::vector<std::string> deleted;
   } cases[] = {
       {"one of three", {0, 1, 0}, IDYES,
-       "Es können nur 1 der 3 Ereignisse gelöscht werden.\nSollen die Ereignisse gelöscht werden?",
+       "Es k\xF6nnen nur 1 der 3 Ereignisse gel\xF6scht werden.\nSollen die Ereignisse gel\xF6scht werden?",
        MB_YESNO | MB_ICONWARNING, {"E3"}},
-      {"none", {0, 0, 0}, IDOK, "Keines der gewählten Ereignisse kann gelöscht werden.", MB_OK | MB_ICONEXCLAMATION, {}},
-      {"all", {1, 1, 1}, IDYES, "Sollen die Ereignisse gelöscht werden?", MB_YESNO | MB_ICONWARNING,
+      {"none", {0, 0, 0}, IDOK, "Keines der gew\xE4hlten Ereignisse kann gel\xF6scht werden.", MB_OK | MB_ICONEXCLAMATION, {}},
+      {"all", {1, 1, 1}, IDYES, "Sollen die Ereignisse gel\xF6scht werden?", MB_YESNO | MB_ICONWARNING,
        {"E2", "E3", "E4"}},
-      {"all, answered No", {1, 1, 1}, IDNO, "Sollen die Ereignisse gelöscht werden?", MB_YESNO | MB_ICONWARNING, {}},
+      {"all, answered No", {1, 1, 1}, IDNO, "Sollen die Ereignisse gel\xF6scht werden?", MB_YESNO | MB_ICONWARNING, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -587,10 +591,10 @@ TEST_F(EventsBar, TheDeleteKeyActsWhileTheDeleteButtonShows) {
   ASSERT_EQ(bar->SetCurSel(1), 1);
   uitest::AnswerMessageBox(IDNO);
   uitest::KeyDown(list->m_hWnd, VK_DELETE);
-  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Sollen die Ereignisse gelöscht werden?"});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Sollen die Ereignisse gel\xF6scht werden?"});
   uitest::AnswerMessageBox(IDNO);
   bar->SendMessage(WM_KEYDOWN, VK_DELETE, 0);
-  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Sollen die Ereignisse gelöscht werden?"});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Sollen die Ereignisse gel\xF6scht werden?"});
   bar->HideDeleteButton();
   EXPECT_FALSE(bar->GetDlgItem(CEventsDlg::kDeleteButton)->IsWindowVisible());
   uitest::KeyDown(list->m_hWnd, VK_DELETE);
@@ -713,12 +717,12 @@ TEST_F(EventsBar, ControlsArePlacedFromTheReferenceButton) {
     for (UINT id : {CEventsDlg::kApplyFilterButton, CEventsDlg::kMarkAllButton, CEventsDlg::kUnmarkAllButton,
                     CEventsDlg::kGroupList, CEventsDlg::kHiddenTypesNotice})
       EXPECT_FALSE(shown(id)) << id;
-    EXPECT_EQ(static_cast<CButton*>(bar->GetDlgItem(CEventsDlg::kHideGroupsButton))->GetIcon(), WorkbenchIcon(16590));
+    EXPECT_EQ(HideGroupsIcon(*bar), WorkbenchIcon(16590));
   }
   // "Gruppen verbergen" shows the groups below the list.
   Command(*bar, CEventsDlg::kHideGroupsButton);
   EXPECT_EQ(host.GetHideGroups(), 0);
-  EXPECT_EQ(static_cast<CButton*>(bar->GetDlgItem(CEventsDlg::kHideGroupsButton))->GetIcon(), WorkbenchIcon(16589));
+  EXPECT_EQ(HideGroupsIcon(*bar), WorkbenchIcon(16589));
   {
     SCOPED_TRACE("docked, groups shown");
     const int y = 800 - 120;
@@ -736,7 +740,7 @@ TEST_F(EventsBar, ControlsArePlacedFromTheReferenceButton) {
   // Hidden again with a group unchecked: the notice stands at the top right.
   host.SetGroupCheckedAt(1, 0);
   Command(*bar, CEventsDlg::kHideGroupsButton);
-  EXPECT_EQ(static_cast<CButton*>(bar->GetDlgItem(CEventsDlg::kHideGroupsButton))->GetIcon(), WorkbenchIcon(16590));
+  EXPECT_EQ(HideGroupsIcon(*bar), WorkbenchIcon(16590));
   {
     SCOPED_TRACE("docked, groups hidden, one unchecked");
     ASSERT_TRUE(shown(CEventsDlg::kHiddenTypesNotice));
@@ -787,7 +791,7 @@ TEST_F(EventsBar, ADockedBarTooShortForTheGroupsHidesThem) {
   uitest::PumpMessages();
   EXPECT_EQ(host.GetHideGroups(), 1);
   EXPECT_FALSE(bar->GetDlgItem(CEventsDlg::kGroupList)->IsWindowVisible());
-  EXPECT_EQ(static_cast<CButton*>(bar->GetDlgItem(CEventsDlg::kHideGroupsButton))->GetIcon(), WorkbenchIcon(16590));
+  EXPECT_EQ(HideGroupsIcon(*bar), WorkbenchIcon(16590));
 }
 
 TEST_F(EventsBar, TheFrameGetsTheSizesTheBarAsksFor) {

@@ -45,7 +45,7 @@ class HeaderHost : public CWnd {
   struct Menu {
     HWND from;
     CPoint at;
-    bool operator==(const Menu&) const = default;
+    bool operator==(const Menu& other) const { return from == other.from && at.x == other.at.x && at.y == other.at.y; }
   };
   std::vector<Menu> menus;
   DECLARE_MESSAGE_MAP()
