@@ -74,8 +74,6 @@ void Show(CWnd* control, bool show) {
   if (control) control->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
 }
 
-bool SameText(const CString& text, const char* other) { return other && std::strcmp(text.GetString(), other) == 0; }
-
 // The group check list: the check box of each row is the check list's, the group's name is drawn here.
 class CGroupCheckList : public CCheckListBox {
  public:
@@ -285,7 +283,7 @@ void CEventsDlg::DeleteGroupEvents(const char* type) {
   if (!type || !*type) return;
   for (int row = m_lstEvents.GetEventCount() - 1; row >= 0; --row) {
     const SEVENTDATA* record = m_lstEvents.GetEvent(row);
-    if (record && SameText(record->m_strType, type)) m_lstEvents.DeleteEventAt(row);
+    if (record && std::strcmp(record->m_strType.GetString(), type) == 0) m_lstEvents.DeleteEventAt(row);
   }
 }
 
@@ -302,8 +300,7 @@ int CEventsDlg::FindEvent(const char* name, const char* type, LONG key, int igno
   for (int row = 0; row < m_lstEvents.GetEventCount(); ++row) {
     const SEVENTDATA* record = m_lstEvents.GetEvent(row);
     if (!record || record->m_nMark != SEVENTDATA::kValidMark) continue;
-    if (record->m_nKey != key || !SameText(record->m_strType, type)) continue;
-    if (!ignoreName && !SameText(record->m_strName, name)) continue;
+    if (!CEventsDlgInfo::IsEvent(*record, name, type, key, ignoreName)) continue;
     if (out) *out = record;
     return row;
   }

@@ -148,11 +148,14 @@ void CEventsDlgInfo::DeleteEvent(const SEVENTDATA* record, int fromList) {
   }
 }
 
+bool CEventsDlgInfo::IsEvent(const SEVENTDATA& record, const char* name, const char* type, LONG key, int ignoreName) {
+  return record.m_nKey == key && SameText(record.m_strType, type) && (ignoreName || SameText(record.m_strName, name));
+}
+
 void CEventsDlgInfo::DeleteEvent(const char* name, const char* type, LONG key, int ignoreName) {
   for (INT_PTR i = 0; i < m_arrEventData.GetSize(); ++i) {
     SEVENTDATA* record = m_arrEventData[i];
-    if (record->m_nKey != key || !SameText(record->m_strType, type)) continue;
-    if (!ignoreName && !SameText(record->m_strName, name)) continue;
+    if (!IsEvent(*record, name, type, key, ignoreName)) continue;
     m_arrEventData.RemoveAt(i);
     delete record;
     return;

@@ -108,6 +108,9 @@ class CEventsDlgInfo {
   // Deletes the first record with the key and the type and, unless ignoreName, the name (texts exactly); its
   // row is not touched.
   void DeleteEvent(const char* name, const char* type, LONG key, int ignoreName);
+  // The record has the key and the type and, unless ignoreName, the name (texts exactly, case-sensitive);
+  // the mark is not looked at.
+  static bool IsEvent(const SEVENTDATA& record, const char* name, const char* type, LONG key, int ignoreName);
 
  protected:
   // The records of the document's events, owned; the host appends them directly.
