@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bedrock/bedrockmodule.h"
+#include "channellisttest.h"
 #include "frameworktest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/filelock.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
 #include "platform/ui/winhelp.h"
+#include "workbench/display/channelcolumns.h"
 #include "workbench/display/chnsensdlg.h"
 #include "workbench/display/gridsettings.h"
 #include "workbench/display/sensitivitysettings.h"
@@ -61,55 +63,15 @@ class ChannelSens : public workbenchtest::FrameworkUiTest {
 };
 
 CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
-CRect Place(CWnd* wnd) {
-  WINDOWPLACEMENT place{};
-  place.length = sizeof place;
-  wnd->GetWindowPlacement(&place);
-  return CRect(place.rcNormalPosition);
-}
-CListBox* List(uitest::DialogDriver& d) { return static_cast<CListBox*>(Item(d, IDC_CHNSENS_LIST)); }
+using channelcolumns::Place;
+CListBox* List(uitest::DialogDriver& d) { return channellisttest::List(d, IDC_CHNSENS_LIST); }
 void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> items) {
-  CListBox* list = List(d);
-  list->SetSel(-1, FALSE);
-  for (int i : items) list->SetSel(i, TRUE);
-  CWnd::FromHandle(d.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHNSENS_LIST, LBN_SELCHANGE),
-                                             reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+  channellisttest::SelectOnly(d, IDC_CHNSENS_LIST, items);
 }
-
-// What each item draws: the items drawn as the list's rows are, onto a context of the dialog's own that
-// the recorder sees.
 std::vector<std::vector<platform::ui::DrawRecord>> DrawnItems(uitest::DialogDriver& d) {
-  CListBox* list = List(d);
-  CWnd* dialog = CWnd::FromHandle(d.Handle());
-  std::vector<std::vector<platform::ui::DrawRecord>> items;
-  uitest::DrawingRecorder recorder(d.Handle());
-  CDC* dc = dialog->GetDC();
-  for (int i = 0; i < list->GetCount(); ++i) {
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_LISTBOX;
-    item.CtlID = IDC_CHNSENS_LIST;
-    item.itemID = static_cast<UINT>(i);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = list->GetSel(i) > 0 ? ODS_SELECTED : 0;
-    item.hwndItem = list->GetSafeHwnd();
-    list->GetItemRect(i, &item.rcItem);
-    item.hDC = dc->GetSafeHdc();
-    recorder.Clear();
-    dialog->SendMessage(WM_DRAWITEM, IDC_CHNSENS_LIST, reinterpret_cast<LPARAM>(&item));
-    items.push_back(recorder.Records());
-  }
-  dialog->ReleaseDC(dc);
-  return items;
+  return channellisttest::DrawnItems(d, IDC_CHNSENS_LIST);
 }
-
-// The texts the items draw, in order.
-std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) {
-  std::vector<std::string> texts;
-  for (const auto& item : DrawnItems(d))
-    for (const platform::ui::DrawRecord& r : item)
-      if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
-  return texts;
-}
+std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) { return channellisttest::DrawnTexts(d, IDC_CHNSENS_LIST); }
 
 // Whether the item draws a slanted line (a diagonal of the crossed box).
 bool DrawsCross(const std::vector<platform::ui::DrawRecord>& item) {
