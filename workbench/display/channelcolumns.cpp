@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/dc.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
 #include "workbench/display/levellists.h"
@@ -93,9 +94,17 @@ float StepDown(const CLevelSteps& levels, UINT type, float value) {
   return std::fabs(stepped) > greatest ? KeepSign(greatest, stepped) : stepped;
 }
 
-RowColours ColoursOf(BOOL selected) {
-  return RowColours{GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT),
-                    GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW)};
+PaintedRow::PaintedRow(CDC* dc, const CRect& item, BOOL selected)
+    : m_dc(dc), m_text(GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT)) {
+  const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  m_oldText = dc->SetTextColor(m_text);
+  m_oldBack = dc->SetBkColor(back);
+  dc->FillSolidRect(&item, back);
+}
+
+PaintedRow::~PaintedRow() {
+  m_dc->SetTextColor(m_oldText);
+  m_dc->SetBkColor(m_oldBack);
 }
 
 }  // namespace channelcolumns

@@ -8,6 +8,7 @@
 #include "platform/base/types.h"
 #include "platform/ui/control.h"
 
+class CDC;
 class CLevelSteps;
 
 namespace channelcolumns {
@@ -55,11 +56,22 @@ void RedrawRow(CListBox& list, int index);
 float StepUp(const CLevelSteps& levels, UINT type, float value);
 float StepDown(const CLevelSteps& levels, UINT type, float value);
 
-// The colours of a row: selected rows in the highlight colours, others in the window's.
-struct RowColours {
-  COLORREF text;
-  COLORREF back;
+// Starts a row's drawing: the row filled with its background, and the context's text and background
+// colours set to the row's (a selected row in the highlight colours, others in the window's) until the
+// object ends.
+class PaintedRow {
+ public:
+  PaintedRow(CDC* dc, const CRect& item, BOOL selected);
+  ~PaintedRow();
+  PaintedRow(const PaintedRow&) = delete;
+  PaintedRow& operator=(const PaintedRow&) = delete;
+  COLORREF Text() const { return m_text; }
+
+ private:
+  CDC* m_dc;
+  COLORREF m_text;
+  COLORREF m_oldText;
+  COLORREF m_oldBack;
 };
-RowColours ColoursOf(BOOL selected);
 
 }  // namespace channelcolumns

@@ -256,10 +256,8 @@ void CChannelSensitivityDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
   const CRect item(dis->rcItem);
   if (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     const Channel& c = m_channels[dis->itemID];
-    const auto [text, back] = channelcolumns::ColoursOf((dis->itemState & ODS_SELECTED) != 0);
-    const COLORREF oldText = dc->SetTextColor(text);
-    const COLORREF oldBack = dc->SetBkColor(back);
-    dc->FillSolidRect(&item, back);
+    const channelcolumns::PaintedRow row(dc, item, (dis->itemState & ODS_SELECTED) != 0);
+    const COLORREF text = row.Text();
 
     const int h = item.Height() - 4;
     CPen pen(PS_SOLID, 1, text);
@@ -299,8 +297,6 @@ void CChannelSensitivityDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
       if (cut) label += "...";
     }
     dc->DrawText(label, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    dc->SetTextColor(oldText);
-    dc->SetBkColor(oldBack);
   }
   if (dis->itemAction & ODA_FOCUS) dc->DrawFocusRect(&item);
 }

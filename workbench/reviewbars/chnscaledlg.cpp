@@ -158,10 +158,8 @@ void CChannelScaleDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
   const CRect item(dis->rcItem);
   if (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     const Channel& c = m_channels[dis->itemID];
-    const auto [text, back] = channelcolumns::ColoursOf((dis->itemState & ODS_SELECTED) != 0);
-    const COLORREF oldText = dc->SetTextColor(text);
-    const COLORREF oldBack = dc->SetBkColor(back);
-    dc->FillSolidRect(&item, back);
+    const channelcolumns::PaintedRow row(dc, item, (dis->itemState & ODS_SELECTED) != 0);
+    const COLORREF text = row.Text();
 
     // The left margin carries a short bar on the rows of included channels, its last column kept free
     // (at least one column wide).
@@ -183,8 +181,6 @@ void CChannelScaleDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
     CString value;
     value.Format(format, static_cast<double>(std::fabs(c.value)), GetUnitName(dis->itemID).GetString());
     dc->DrawText(value, &area, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    dc->SetTextColor(oldText);
-    dc->SetBkColor(oldBack);
   }
   if (dis->itemAction & ODA_FOCUS) dc->DrawFocusRect(&item);
 }

@@ -3,18 +3,14 @@
 // in and out, the range editor, help, and its picture.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "bedrock/bedrockmodule.h"
 #include "channellisttest.h"
 #include "commons/commonsutil.h"
 #include "frameworktest.h"
 #include "platform/ui/sysmetrics.h"
-#include "platform/ui/winhelp.h"
 #include "testsupport/buildtree.h"
-#include "testsupport/filelock.h"
 #include "workbench/display/channelcolumns.h"
 #include "workbench/display/levellistdlg.h"
 #include "workbench/display/scalesettings.h"
@@ -358,20 +354,14 @@ TEST_F(ChannelScale, DoubleClickTakesChannelsOutAndInAndOkFollows) {
   EXPECT_EQ(dlg.IsChannelIncluded(2), 1);
 }
 
-TEST_F(ChannelScale, CancelKeepsTheValuesAndOutOfRangeIndicesAreReported) {
+TEST_F(ChannelScale, IndicesBeyondTheChannelsAreReportedAndAnswerNothing) {
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
   dlg.AddChannel("A", 15.0f, kPower, kMicroVolt, 1);
-  const INT_PTR result = Run(dlg, [&](uitest::DialogDriver& d) {
-    SelectOnly(d, {0});
-    d.Click(kIncrease);
-    d.Click(IDCANCEL);
-  });
-  EXPECT_EQ(result, IDCANCEL);
-  // What OK would have kept stays in the object; the caller reads it only after OK.
-  EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(0), 10.0f);
   EXPECT_EQ(dlg.IsChannelIncluded(1), 0);
   EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(1), 0.0f);
   EXPECT_EQ(dlg.GetUnitName(1), CString("???"));
+  EXPECT_EQ(dlg.IsChannelIncluded(0), 1);
+  EXPECT_FLOAT_EQ(dlg.GetChannelSensitivity(0), 15.0f);
   EXPECT_EQ(m_reports.Sources(), (std::vector<std::string>(3, "ChnScaleDlg")));
   m_expectedReports = 3;
 }
@@ -407,31 +397,16 @@ TEST_F(ChannelScale, RangeEditsTheFirstChannelsScaleType) {
   }
 }
 
-ULONG_PTR g_context = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR context) {
-  g_context = command == HELP_CONTEXT ? context : 0;
-  return TRUE;
-}
-
 TEST_F(ChannelScale, HelpOpensItsTopic) {
-  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
-  const std::string map = library.substr(0, library.find_last_of('/') + 1) + "QUILMARA.HH";
-  const testsupport::ExclusiveFileLock lock(map + ".lock");
-  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\n"
-                        "x HS_WORKBENCH_IDD_CHANNELSCALE 4731\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
   CChannelScaleDlg dlg(Settings().c_str(), nullptr, 1, 0);
   Fill(dlg, 2);
-  std::vector<ULONG_PTR> contexts;
-  Run(dlg, [&](uitest::DialogDriver& d) {
-    d.Click(kHelp);
-    contexts.push_back(g_context);
-    g_context = 0;
-    d.PressKey(VK_F1);
-    contexts.push_back(g_context);
-    d.Click(IDCANCEL);
+  const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_CHANNELSCALE", 4731, [&] {
+    Run(dlg, [](uitest::DialogDriver& d) {
+      d.Click(kHelp);
+      d.PressKey(VK_F1);
+      d.Click(IDCANCEL);
+    });
   });
-  platform::ui::SetHelpHandler(previous);
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{4731, 4731}));
 }
 

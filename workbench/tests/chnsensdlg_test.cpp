@@ -2,20 +2,16 @@
 // item draws in each mode, the buttons and editors on the selected channels, and what OK hands back.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "bedrock/bedrockmodule.h"
 #include "channellisttest.h"
 #include "frameworktest.h"
 #include "testsupport/buildtree.h"
-#include "testsupport/filelock.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
-#include "platform/ui/winhelp.h"
 #include "workbench/display/channelcolumns.h"
 #include "workbench/display/chnsensdlg.h"
 #include "workbench/display/gridsettings.h"
@@ -228,31 +224,16 @@ TEST_F(ChannelSens, GridLinesAreCopiedAgainAfterTheGridEditor) {
   EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(type, 0), 123.0f);
 }
 
-ULONG_PTR g_context = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR context) {
-  g_context = command == HELP_CONTEXT ? context : 0;
-  return TRUE;
-}
-
 TEST_F(ChannelSens, HelpOpensItsTopic) {
-  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
-  const std::string map = library.substr(0, library.find_last_of('/') + 1) + "QUILMARA.HH";
-  const testsupport::ExclusiveFileLock lock(map + ".lock");
-  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\n"
-                        "x HS_WORKBENCH_IDD_CHANNELSENS 4721\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
   CChannelSensitivityDlg dlg;
   Fill(dlg, 2);
-  std::vector<ULONG_PTR> contexts;
-  Run(dlg, [&](uitest::DialogDriver& d) {
-    d.Click(IDC_CHNSENS_HELP);
-    contexts.push_back(g_context);
-    g_context = 0;
-    d.PressKey(VK_F1);
-    contexts.push_back(g_context);
-    d.Click(IDCANCEL);
+  const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_CHANNELSENS", 4721, [&] {
+    Run(dlg, [](uitest::DialogDriver& d) {
+      d.Click(IDC_CHNSENS_HELP);
+      d.PressKey(VK_F1);
+      d.Click(IDCANCEL);
+    });
   });
-  platform::ui::SetHelpHandler(previous);
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{4721, 4721}));
 }
 
