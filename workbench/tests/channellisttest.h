@@ -1,16 +1,49 @@
-// What the tests of the display dialogs' channel lists share: choosing rows as the user does, and the
-// drawing of each row as the list asks for it, seen by the recorder.
+// What the tests of the display dialogs with a channel list share: the fixture that runs the dialog with a
+// script and checks that nothing was left open or reported unexpectedly, choosing rows as the user does,
+// and the drawing of each row as the list asks for it, seen by the recorder.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "frameworktest.h"
 #include "platform/ui/control.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 
 namespace channellisttest {
+
+template <class Dialog>
+class ChannelDialogTest : public workbenchtest::FrameworkUiTest {
+ protected:
+  static void SetUpTestSuite() {
+    FrameworkUiTest::SetUpTestSuite();
+    workbenchtest::TestUserRoot::Get();
+  }
+  void SetUp() override {
+    uitest::TakeMessageBoxes();
+    uitest::TakeUnexpectedDialogs();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    EXPECT_EQ(m_reports.Sources().size(), m_expectedReports);
+    FrameworkUiTest::TearDown();
+  }
+  // Runs the dialog modally with the script; its result.
+  static INT_PTR Run(Dialog& dlg, const uitest::DialogScript& script) {
+    bool ran = false;
+    uitest::OnDialog(Dialog::IDD, [&](uitest::DialogDriver& d) {
+      ran = true;
+      script(d);
+    });
+    const INT_PTR result = dlg.DoModal();
+    EXPECT_TRUE(ran) << "the dialog did not open";
+    return result;
+  }
+  workbenchtest::ReportedAssertions m_reports;
+  size_t m_expectedReports = 0;  // the failed preconditions the test expects
+};
 
 inline CListBox* List(uitest::DialogDriver& d, int listId) {
   return static_cast<CListBox*>(CWnd::FromHandle(d.Handle())->GetDlgItem(listId));

@@ -35,39 +35,14 @@ constexpr int kEntryValue = 21681;
 constexpr UINT kPower = 1, kRootPower = 2, kLogPower = 3;
 constexpr UINT kMicroVolt = 1, kMilliVolt = 2;
 
-class ChannelScale : public workbenchtest::FrameworkUiTest {
+class ChannelScale : public channellisttest::ChannelDialogTest<CChannelScaleDlg> {
  protected:
-  static void SetUpTestSuite() {
-    FrameworkUiTest::SetUpTestSuite();
-    workbenchtest::TestUserRoot::Get();
-  }
-  void SetUp() override {
-    uitest::TakeMessageBoxes();
-    uitest::TakeUnexpectedDialogs();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-    EXPECT_EQ(m_reports.Sources().size(), m_expectedReports);
-    FrameworkUiTest::TearDown();
-  }
   // The scale settings' profile of every dialog here (no profile: the built-in levels).
   static std::string Settings() { return workbenchtest::TestUserRoot::Get().Templates() + "Spektrum.ini"; }
   // n power channels "K<i>" of 10 uV, included.
   static void Fill(CChannelScaleDlg& dlg, int n) {
     for (int i = 0; i < n; ++i) dlg.AddChannel(("K" + std::to_string(i)).c_str(), 10.0f, kPower, kMicroVolt, 1);
   }
-  static INT_PTR Run(CChannelScaleDlg& dlg, const uitest::DialogScript& script) {
-    bool ran = false;
-    uitest::OnDialog(CChannelScaleDlg::IDD, [&](uitest::DialogDriver& d) {
-      ran = true;
-      script(d);
-    });
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_TRUE(ran);
-    return result;
-  }
-  workbenchtest::ReportedAssertions m_reports;
-  size_t m_expectedReports = 0;
 };
 
 CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }

@@ -25,18 +25,8 @@ namespace {
 constexpr int kEntryValue = 21681;  // the entry dialog's edit field
 constexpr UINT kEEG = 1, kMicroVolt = 1;
 
-class ChannelSens : public workbenchtest::FrameworkUiTest {
+class ChannelSens : public channellisttest::ChannelDialogTest<CChannelSensitivityDlg> {
  protected:
-  static void SetUpTestSuite() {
-    FrameworkUiTest::SetUpTestSuite();
-    workbenchtest::TestUserRoot::Get();
-  }
-  void SetUp() override { uitest::TakeMessageBoxes(); }
-  void TearDown() override {
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-    EXPECT_EQ(m_reports.Sources().size(), m_expectedReports);
-    FrameworkUiTest::TearDown();
-  }
   // n EEG channels "C<i>" at 7.5 uV/mm, included, baseline 0, grid on, normal width, read-out off.
   static void Fill(CChannelSensitivityDlg& dlg, int n, int hide = 0) {
     for (int i = 0; i < n; ++i) {
@@ -44,18 +34,6 @@ class ChannelSens : public workbenchtest::FrameworkUiTest {
       dlg.AddChannel(label.c_str(), 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, hide, hide, hide, 0);
     }
   }
-  static INT_PTR Run(CChannelSensitivityDlg& dlg, const uitest::DialogScript& script) {
-    bool ran = false;
-    uitest::OnDialog(CChannelSensitivityDlg::IDD, [&](uitest::DialogDriver& d) {
-      ran = true;
-      script(d);
-    });
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_TRUE(ran);
-    return result;
-  }
-  workbenchtest::ReportedAssertions m_reports;
-  size_t m_expectedReports = 0;
 };
 
 CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
