@@ -223,8 +223,9 @@ TEST_F(OpenFiles, GetFileSizeExFollowsAWriterInAnotherProcess) {
   HANDLE reader = CreateFile("C:\\REC\\PAT.SIG", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   testsupport::ChildProcess writer;
-  ASSERT_TRUE(writer.Start([share] {
-    HANDLE file = CreateFile("C:\\REC\\PAT.SIG", GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_TRUE(writer.Start([] {
+    HANDLE file = CreateFile("C:\\REC\\PAT.SIG", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     SetFilePointer(file, 0, nullptr, FILE_END);
     // Each message of the parent appends 1,000 bytes.
