@@ -9,6 +9,7 @@
 
 #include "bedrock/assertion.h"
 #include "mpeggen/mpeggen.h"
+#include "mpxfixture.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/mpegstream.h"
 
@@ -46,15 +47,7 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-  for (int i = 1; i < *argc; ++i) {
-    const char* arg = (*argv)[i];
-    if (arg[0] == '-') continue;
-    for (const auto& [name, bytes] : Seeds()) {
-      const std::string seed = std::string(arg) + "/seed-" + name;
-      if (!testsupport::Exists(seed)) testsupport::WriteBytes(seed, bytes);
-    }
-    break;
-  }
+  vltest::WriteFuzzSeeds(*argc, *argv, Seeds());
   return 0;
 }
 
