@@ -9,6 +9,7 @@
 #include "mpeggen/mpeggen.h"
 #include "mpxfixture.h"
 #include "testsupport/tempfolder.h"
+#include "platform/media/mediatest.h"
 #include "videolink/mpeg/mpegstream.h"
 
 namespace {
@@ -379,6 +380,57 @@ TEST_F(MpegStreamTest, RepairWithoutEarlierHeaderWritesNothing) {
   CMpegStream r;
   ASSERT_TRUE(r.Open(CString(path.c_str()), false));
   EXPECT_FALSE(r.RepairMovieAt(gen.gops[1].offset, frame));
+}
+
+}  // namespace
+
+namespace {
+
+// Real elementary streams of the platform's test media, multiplexed by the generator: the facts, the GOP
+// searches and the repair hold for them as for the synthetic ones.
+TEST_F(MpegStreamTest, RealElementaryStreams) {
+  for (bool mpeg2 : {false, true}) {
+    SCOPED_TRACE(mpeg2);
+    platform::media::TestMediaOptions media;
+    media.longGops = true;
+    const std::string videoPath = m_folder / "video.es";
+    const std::string audioPath = m_folder / "audio.es";
+    const std::string why = platform::media::WriteTestMedia(mpeg2 ? platform::media::TestMedia::Mpeg2Video : platform::media::TestMedia::Mpeg1Video,
+                                                     videoPath, 2, 160, 120, media);
+    if (!why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(platform::media::WriteTestMedia(platform::media::TestMedia::MpegAudio, audioPath, 2), "");
+    Options o;
+    o.mpeg2 = mpeg2;
+    o.frameRateCode = 3;
+    o.videoStream = testsupport::ReadBytes(videoPath);
+    o.audioStream = testsupport::ReadBytes(audioPath);
+    o.endCode = false;
+    const Stream gen = mpeggen::Generate(o);
+    ASSERT_GE(gen.gops.size(), 3u);
+    const std::string path = Write(gen);
+    {
+      CMpegStream s;
+      ASSERT_TRUE(s.Open(CString(path.c_str()), true));
+      EXPECT_DOUBLE_EQ(s.GetFrameRate(), 25.0);
+      EXPECT_DOUBLE_EQ(s.GetAudioFrequency(), 48000.0);
+      EXPECT_NEAR(s.GetFirstVideoTime(), 0.5, 1e-4);
+      for (size_t g = 0; g < gen.gops.size(); ++g) {
+        double t = gen.gops[g].time;
+        LONGLONG p = -1;
+        ASSERT_TRUE(s.FindTargetVideoTime(t, p));
+        EXPECT_EQ(p, gen.gops[g].offset);
+      }
+      int frame = gen.gops[2].frame;
+      ASSERT_TRUE(s.RepairMovieAt(gen.gops[2].offset, frame));
+    }
+    CMpegStream r;
+    ASSERT_TRUE(r.Open(CString(path.c_str()), false));
+    EXPECT_TRUE(r.IsMpegComplete());
+    double t = gen.gops[1].time;
+    LONGLONG p = -1;
+    ASSERT_TRUE(r.FindTargetVideoTime(t, p));
+    EXPECT_EQ(p, gen.gops[1].offset);
+  }
 }
 
 }  // namespace

@@ -232,6 +232,74 @@ class Muxer {
   bool m_forceAudio = false;
 };
 
+// Units of a real video stream: a GOP at each sequence header, a unit at each picture.
+// Every GOP header gets a sequence header before it (the first one of the stream, repeated) as the suite's
+// recorders write them.
+void RealVideo(const Options& o, double fps, Elementary& video, Stream& out) {
+  const std::string& in = o.videoStream;
+  const std::string seq("\0\0\1\xB3", 4), gop("\0\0\1\xB8", 4);
+  const size_t first = in.find(seq);
+  std::string header;
+  if (first != std::string::npos) {
+    size_t end = in.find(std::string("\0\0\1", 3), first + 4);
+    // A sequence extension (MPEG-2) belongs to the header.
+    while (end != std::string::npos && end + 3 < in.size() && static_cast<unsigned char>(in[end + 3]) == 0xB5)
+      end = in.find(std::string("\0\0\1", 3), end + 4);
+    header = in.substr(first, end == std::string::npos ? std::string::npos : end - first);
+  }
+  for (size_t i = 0; i < in.size();) {
+    const size_t next = in.find(gop, i);
+    const size_t stop = next == std::string::npos ? in.size() : next;
+    video.bytes.append(in, i, stop - i);
+    if (next == std::string::npos) break;
+    const size_t before = video.bytes.rfind(std::string("\0\0\1", 3));
+    const bool hasHeader = before != std::string::npos && (static_cast<unsigned char>(video.bytes[before + 3]) == 0xB3 ||
+                                                           static_cast<unsigned char>(video.bytes[before + 3]) == 0xB5);
+    if (!hasHeader) video.bytes += header;
+    video.bytes += gop;
+    i = next + 4;
+  }
+  const std::string& b = video.bytes;
+  int j = -1;
+  long long pendingHeader = -1;
+  for (size_t i = 0; i + 6 <= b.size(); ++i) {
+    if (b[i] != 0 || b[i + 1] != 0 || b[i + 2] != 1) continue;
+    const unsigned char code = static_cast<unsigned char>(b[i + 3]);
+    if (code == 0xB3) {
+      pendingHeader = static_cast<long long>(i);
+    } else if (code == 0x00) {
+      ++j;
+      const int type = (static_cast<unsigned char>(b[i + 5]) >> 3) & 7;
+      const double stamp = o.start + (j - (type == 3 ? 3 : 0)) / fps;
+      const long long offset = pendingHeader >= 0 ? pendingHeader : static_cast<long long>(i);
+      if (pendingHeader >= 0) out.gops.push_back({pendingHeader, j, j / fps});
+      pendingHeader = -1;
+      video.units.push_back({offset, stamp, false});
+    }
+  }
+  out.pictures = j + 1;
+}
+
+// Units of a real MPEG audio stream: a frame at each header like the first one (padding bit aside), stepped
+// by the frame length the header gives.
+void RealAudio(const Options& o, Elementary& audio, Stream& out) {
+  audio.bytes = o.audioStream;
+  const std::string& b = audio.bytes;
+  static const int kRates[] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0};
+  static const int kFrequencies[] = {44100, 48000, 32000, 0};
+  size_t i = 0;
+  for (int k = 0; i + 4 <= b.size(); ++k) {
+    const unsigned char h2 = static_cast<unsigned char>(b[i + 2]);
+    const int rate = kRates[h2 >> 4] * 1000;
+    const int frequency = kFrequencies[(h2 >> 2) & 3];
+    if (static_cast<unsigned char>(b[i]) != 0xFF || rate == 0 || frequency == 0) break;
+    const double duration = 1152.0 / frequency;
+    audio.units.push_back({static_cast<long long>(i), o.start + k * duration, false});
+    out.audioFrames.push_back({static_cast<long long>(i), k * duration});
+    i += static_cast<size_t>(144 * rate / frequency + ((h2 >> 1) & 1));
+  }
+}
+
 }  // namespace
 
 double FrameRateOf(int code) {
@@ -246,6 +314,9 @@ Stream Generate(const Options& o) {
 
   // Video: per GOP a sequence header (with the MPEG-2 extension), a GOP header and the pictures.
   Elementary video;
+  if (!o.videoStream.empty()) {
+    RealVideo(o, fps, video, out);
+  } else {
   const int pictureBytes = static_cast<int>(o.videoBitRate / 8 / fps);
   const int g = static_cast<int>(o.gopPattern.size());
   std::vector<long long> headers;
@@ -274,6 +345,7 @@ Stream Generate(const Options& o) {
     out.gops.push_back({header, gop * g, gop * g / fps});
   }
   out.pictures = o.gops * g;
+  }
   // The unit offsets of one GOP's first picture coincide with its header when not split: keep them ordered.
   std::vector<Unit> units;
   for (const Unit& u : video.units)
@@ -281,7 +353,9 @@ Stream Generate(const Options& o) {
   video.units = units;
 
   Elementary audio;
-  if (o.audio) {
+  if (!o.audioStream.empty()) {
+    RealAudio(o, audio, out);
+  } else if (o.audio) {
     static const int kRates[] = {0, 32000, 48000, 56000, 64000, 80000, 96000, 112000, 128000, 160000, 192000, 224000,
                                  256000, 320000, 384000, 0};
     static const int kFrequencies[] = {44100, 48000, 32000, 48000};

@@ -38,6 +38,10 @@ struct Options {
   bool packetBeforeSystemHeader = false;
   bool endCode = true;
   long long cutAt = -1;        // the stream cut to this many bytes
+  // Real elementary streams (the platform's test media) instead of the synthetic ones: MPEG-1/2 video whose
+  // sequence headers start the GOPs, and MPEG audio frames. `frameRateCode` must then be the video's.
+  std::string videoStream;
+  std::string audioStream;
 };
 
 struct Gop {
