@@ -180,6 +180,7 @@ TEST_F(AdoDatabase, CatalogueLoginTakesItsPasswordFromTheSettingOrTheDerivation)
   }
 }
 
+// Takes seconds: two starts and stops of a server of its own, the stop being what the test is about.
 TEST_F(AdoDatabase, StoppedServerMarksTheProcessDisconnected) {
   // A cluster of its own, made anew for each round.
   const cattest::OwnCluster cluster(m_temp);

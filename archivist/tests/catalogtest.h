@@ -82,7 +82,9 @@ inline std::string ClusterDir() {
 
 // Runs statements on the cluster as its administrator through the server's own client, which keeps the
 // case of quoted names (the data layer folds them). Each statement is a transaction of its own (as
-// CREATE DATABASE and DROP DATABASE must be); the first that fails ends the run.
+// CREATE DATABASE and DROP DATABASE must be); the first that fails ends the run. A statement made by
+// ConnectTo moves the run to another database: one run (a start of the client costs far more than its
+// statements) can make databases and then their tables.
 inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::vector<std::string>& sql) {
   std::ifstream in(cluster + "/password");
   std::string password;
@@ -102,6 +104,8 @@ inline bool RunAsAdmin(const std::string& cluster, const std::string& database, 
 inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::string& sql) {
   return RunAsAdmin(cluster, database, std::vector<std::string>{sql});
 }
+// The client's command that moves a run of RunAsAdmin to the database.
+inline std::string ConnectTo(const std::string& database) { return "\\connect \"" + database + "\""; }
 
 // The server login every catalogue server shares.
 constexpr char kServerLogin[] = "Quilmara";
@@ -243,15 +247,24 @@ class CatalogueTest : public ::testing::Test {
   // cluster's folder).
   void MakeLogin(const std::string& role, const std::string& password, const std::string& grants = "") {
     const testsupport::ExclusiveFileLock turn(m_cluster + "/logins.lock");
-    RunAsAdmin(m_cluster, "postgres",
-               "DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role + "') THEN CREATE ROLE \"" +
-                   role + "\"; END IF; END$$; ALTER ROLE \"" + role + "\" LOGIN PASSWORD '" + password + "'" +
-                   (grants.empty() ? "" : "; GRANT " + grants + " TO \"" + role + "\""));
+    RunAsAdmin(m_cluster, "postgres", LoginStatement(role, password, grants));
   }
   // The server login with its built-in password (or another) and the server's roles, as the servers that
   // hold catalogues are prepared.
   void MakeServerLogin(const std::string& password = kBuiltInServerPassword) {
-    MakeLogin(kServerLogin, password, "pg_read_all_data, pg_read_all_settings");
+    MakeLogin(kServerLogin, password, ServerLoginGrants());
+  }
+  // The server login (as MakeServerLogin), the databases made anew (as MakeDatabase), and then the
+  // statements run in the last of them, all in one run of the client.
+  void MakeServerLoginAndDatabases(const std::vector<std::string>& databases, const std::string& inTheLast = "") {
+    std::vector<std::string> sql = {LoginStatement(kServerLogin, kBuiltInServerPassword, ServerLoginGrants())};
+    for (const std::string& name : databases) {
+      const std::vector<std::string> make = DatabaseStatements(name);
+      sql.insert(sql.end(), make.begin(), make.end());
+    }
+    if (!inTheLast.empty() && !databases.empty()) sql.insert(sql.end(), {ConnectTo(databases.back()), inTheLast});
+    const testsupport::ExclusiveFileLock turn(m_cluster + "/logins.lock");
+    RunAsAdmin(m_cluster, "postgres", sql);
   }
   // The catalogue login "Korvanta _ <database>" of a database on the cluster "EEGSRV", with the password the
   // catalogue derives for it.
@@ -263,10 +276,7 @@ class CatalogueTest : public ::testing::Test {
   // test's own (Own). The files of the small template are copied, which takes a third of the time of
   // writing them through the log, the server's default.
   void MakeDatabase(const std::string& name, const std::string& owner = "") {
-    RunAsAdmin(m_cluster, "postgres",
-               std::vector<std::string>{"DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)",
-                                        "CREATE DATABASE \"" + name + "\" STRATEGY FILE_COPY" +
-                                            (owner.empty() ? "" : " OWNER \"" + owner + "\"")});
+    RunAsAdmin(m_cluster, "postgres", DatabaseStatements(name, owner));
   }
 
   // A catalogue for a test that runs on either engine: on "PostgreSQL" a fresh database of that name on the
@@ -311,6 +321,16 @@ class CatalogueTest : public ::testing::Test {
   std::string m_cluster;
 
  private:
+  static std::string ServerLoginGrants() { return "pg_read_all_data, pg_read_all_settings"; }
+  static std::string LoginStatement(const std::string& role, const std::string& password, const std::string& grants) {
+    return "DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role + "') THEN CREATE ROLE \"" +
+           role + "\"; END IF; END$$; ALTER ROLE \"" + role + "\" LOGIN PASSWORD '" + password + "'" +
+           (grants.empty() ? "" : "; GRANT " + grants + " TO \"" + role + "\"");
+  }
+  static std::vector<std::string> DatabaseStatements(const std::string& name, const std::string& owner = "") {
+    return {"DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)",
+            "CREATE DATABASE \"" + name + "\" STRATEGY FILE_COPY" + (owner.empty() ? "" : " OWNER \"" + owner + "\"")};
+  }
   void DropOwnDatabasesAndLogins() {
     if (m_cluster.empty() || m_ownDatabases.empty()) return;
     std::vector<std::string> drops;

@@ -59,6 +59,7 @@ class CatalogueTool : public cattest::CatalogueTest {
   std::string m_errors;
 };
 
+// Takes seconds: seven runs of the tool, a process each, as an installation runs it.
 TEST_F(CatalogueTool, EmbeddedCatalogue) {
   std::filesystem::create_directories(m_temp / "cat");
   WriteProfile("[(local)]\nFolders=" + (m_temp / "cat") + "\n");
@@ -85,6 +86,7 @@ TEST_F(CatalogueTool, EmbeddedCatalogue) {
   EXPECT_FALSE(std::filesystem::exists(m_temp / "Elsewhere.db"));
 }
 
+// Takes seconds: each run of the tool makes a catalogue database on the server, which is what is tested.
 TEST_F(CatalogueTool, ServerCatalogueWithItsLogin) {
   if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
   WriteProfile("[EEGSRV]\nProvider=PostgreSQL\nHost=" + m_cluster + "\nUser=catalogue\nPasswordFile=" + m_cluster +
@@ -95,8 +97,11 @@ TEST_F(CatalogueTool, ServerCatalogueWithItsLogin) {
     std::string database;
     std::string loginSetting;  // the CatalogueLogins line, or none: the derived password
   } cases[] = {{derived, ""}, {setting, "EEGSRV$" + setting + "=Geheim-7'\"x\n"}};
+  // Neither database is there before the tool makes it (one run of the client for both).
+  std::vector<std::string> drops;
+  for (const Case& c : cases) drops.push_back("DROP DATABASE IF EXISTS \"" + c.database + "\" WITH (FORCE)");
+  cattest::RunAsAdmin(m_cluster, "postgres", drops);
   for (const Case& c : cases) {
-    cattest::RunAsAdmin(m_cluster, "postgres", "DROP DATABASE IF EXISTS \"" + c.database + "\" WITH (FORCE)");
     if (!c.loginSetting.empty()) WriteLogins(c.loginSetting);
     EXPECT_EQ(Run({"create", "EEGSRV", c.database}), 0) << m_errors;
     EXPECT_TRUE(Listed("EEGSRV", c.database.c_str())) << c.database;

@@ -179,6 +179,7 @@ TEST_F(DbSourceInfo, RemoteServerHasNoLocalFolder) {
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty()) << "no connection was tried";
 }
 
+// Takes seconds: the start of a server of its own (see below) is most of its time.
 TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
   if (cattest::ClusterDir().empty()) GTEST_SKIP() << "no PostgreSQL test cluster";
   // The server login's password changes, which the tests on the shared cluster rely on: a cluster of its own.
@@ -211,16 +212,13 @@ TEST_F(DbSourceInfo, ServerLoginFromTheSettingOrBuiltIn) {
 
 TEST_F(DbSourceInfo, ServerCatalogueDatabasesAndDataFolder) {
   if (!UseCluster()) GTEST_SKIP() << "no PostgreSQL test cluster";
-  MakeServerLogin();
   const std::string full = Own("qm_cat_full"), part = Own("qm_cat_part");
-  MakeDatabase(full);
-  MakeDatabase(part);
+  MakeServerLoginAndDatabases({full, part}, PartOfTheCatalogueTables());
   {
     CAdoDatabase db;
     ASSERT_EQ(db.Open(full.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
     catalogue::CreateCatalogueTables(db.GetDbConnection());
   }
-  cattest::RunAsAdmin(m_cluster, part, PartOfTheCatalogueTables());
   CDbSourceInfo info;
   CString server = "EEGSRV";
   CStringArray databases;

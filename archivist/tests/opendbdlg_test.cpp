@@ -74,21 +74,16 @@ class DbBrowse : public CatalogueTest {
   }
   // A catalogue database on the cluster (m_full), and one that lacks VolumeInfo (m_part).
   void MakeCatalogues() {
-    MakeServerLogin();
     m_full = Own("qm_browse_full");
     m_part = Own("qm_browse_part");
-    MakeDatabase(m_full);
-    MakeDatabase(m_part);
-    {
-      CAdoDatabase full;
-      ASSERT_EQ(full.Open(m_full.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
-      catalogue::CreateCatalogueTables(full.GetDbConnection());
-    }
     std::string part;
     for (const char* table : {"DatabaseInfo", "PatientInfo", "StaffInfo", "PhyMontage", "FileInfo", "FileReport",
                               "FileStatistic"})
       part += std::string("CREATE TABLE ") + table + " (DbObjId CHAR(29));";
-    cattest::RunAsAdmin(m_cluster, m_part, part);
+    MakeServerLoginAndDatabases({m_full, m_part}, part);
+    CAdoDatabase full;
+    ASSERT_EQ(full.Open(m_full.c_str(), "EEGSRV", "EEGSRV", "sqloledb", "catalogue", ClusterPassword().c_str()), 1);
+    catalogue::CreateCatalogueTables(full.GetDbConnection());
   }
   std::string m_full, m_part;
 };
