@@ -57,6 +57,8 @@ struct WakeCase {
   bool writerWaits;
 };
 
+void PrintTo(const WakeCase& c, std::ostream* out) { *out << c.name; }
+
 class BridgePipeWake : public testing::TestWithParam<WakeCase> {};
 
 TEST_P(BridgePipeWake, WakesWhenExactlyTheRequestIsCovered) {
