@@ -117,7 +117,8 @@ if [ "$sanitize" != 0 ]; then
                '^mathkit\.DigiFilterTest\.Block' \
                '^mathkit\.FftToolboxTest\.(TransformsRunOnManyThreadsAtOnce|RealFftPacksAlikeWithEveryKernel)$' \
                '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$' \
-               '^videolink\.FrameIndexQueueThreads\.'; do
+               '^videolink\.FrameIndexQueueThreads\.' \
+               '^videolink\.(BridgePipeThreads|KvIOLinkThreads)\.'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
   unset TSAN_OPTIONS
