@@ -93,9 +93,9 @@ void DoubleClickRow(uitest::DialogDriver& d, int listId, int row) {
 }
 
 // Answers the default-event dialog with the name and colour.
-void AnswerDefEvent(const char* name, COLORREF color) {
+void AnswerDefEvent(const std::string& name, COLORREF color) {
   uitest::OnDialog(IDD_DEFEVENT_DLG, [=](uitest::DialogDriver& e) {
-    e.SetText(IDC_DEFEVENT_NAME, name);
+    e.SetText(IDC_DEFEVENT_NAME, name.c_str());
     uitest::OnDialog(COLORDLGORD, [=](uitest::DialogDriver& c) { c.AnswerColor(color); });
     e.Click(IDC_DEFEVENT_CHANGE);
     e.Click(IDOK);
@@ -751,7 +751,7 @@ TEST_F(GroupEditors, RespiratoryEditorMovesNamesBetweenItsLists) {
 TEST_F(GroupEditors, RespiratoryEditorKeepsItsLimits) {
   RunEditor<CRespGroupEditDlg>(-1, IDD_RESP_GROUP_EDIT_DLG, [&](uitest::DialogDriver& d) {
     for (int i = 0; i < 5; ++i) {
-      AnswerDefEvent(("Eigen" + std::to_string(i)).c_str(), 1);
+      AnswerDefEvent("Eigen" + std::to_string(i), 1);
       d.Click(IDC_RESPGRP_ADDNAME);
     }
     uitest::AnswerMessageBox(IDOK);
