@@ -9,8 +9,8 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/storage/archivistmodule.h"
+#include "archivist/testsupport/volumetest.h"
 #include "dialoghelp.h"
-#include "volumetest.h"
 
 namespace {
 
