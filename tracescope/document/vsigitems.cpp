@@ -462,4 +462,14 @@ void CVSigFile::RefreshMruEventNames() {
   }
 }
 
-void CVSigFile::ResetHypnogramBar() {}
+void CVSigFile::ResetHypnogramBar() {
+  // Only the main frame carries the bar; another main window (or none) has nothing to reset.
+  auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  if (!frame || !frame->GetHypBar().GetSafeHwnd()) return;
+  CHypBar& bar = frame->GetHypBar();
+  if (bar.GetOneLineMode()) {
+    bar.RestoreOneLineState(0);
+  } else {
+    bar.RestoreThreeLineState(0);
+  }
+}

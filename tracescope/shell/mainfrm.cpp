@@ -84,6 +84,11 @@ BOOL CMainFrame::CreateBars() {
   slider = m_wndSliderBar.LoadToolBar(194) && slider;
   slider = m_wndSliderBar.InitSlider() && slider;
   if (!slider) return FALSE;
+  // The hypnogram bar keeps its options in the program ini's section "HypnogramBar".
+  if (!m_wndHypBar.Create(this, kBarStyle, kHypnogramBarId, 32960, 61293, 32976, CAppCfg::ProgramIniPath(),
+                          "HypnogramBar")) {
+    return FALSE;
+  }
   if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, kStatusBarId)) {
     return FALSE;
   }
@@ -97,7 +102,8 @@ BOOL CMainFrame::CreateBars() {
   } bars[] = {{&m_wndEventBar, 5034, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
               {&m_wndSensitivityBar, 5035, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
               {&m_wndFilterBar, 5036, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
-              {&m_wndSliderBar, 61405, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM}};
+              {&m_wndSliderBar, 61405, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
+              {&m_wndHypBar, 5037, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM}};
   EnableDocking(CBRS_ALIGN_ANY);
   for (const Bar& b : bars) {
     b.bar->SetWindowText(LoadText(b.title));
@@ -108,6 +114,8 @@ BOOL CMainFrame::CreateBars() {
   // Pane 0 stretches without a border; pane 1 holds the status messages, half the screen wide.
   m_wndStatusBar.SetPaneInfo(0, ID_SEPARATOR, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(1, ID_SEPARATOR, SBPS_NORMAL, GetSystemMetrics(SM_CXSCREEN) / 2);
+  // The hypnogram bar serves the sleep and full modes only.
+  if (!CQuilmaraModes::IsSleep() && !CQuilmaraModes::IsFull()) ShowControlBar(&m_wndHypBar, FALSE, FALSE);
   return TRUE;
 }
 
@@ -206,6 +214,19 @@ void CMainFrame::OnClose() {
   if (CSigApp* app = GetSigApp()) app->SetClosing(TRUE);
   CKvtAppWndState::SaveState(m_hWnd);
   CMDIFrameWnd::OnClose();
+}
+
+HMENU CMainFrame::FindMenuWithCommand(HMENU menu, UINT command) {
+  if (!menu || !::IsMenu(menu)) return nullptr;
+  const int count = ::GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    if (HMENU sub = ::GetSubMenu(menu, i)) {
+      if (HMENU found = FindMenuWithCommand(sub, command)) return found;
+    } else if (::GetMenuItemID(menu, i) == command) {
+      return menu;
+    }
+  }
+  return nullptr;
 }
 
 BOOL CMainFrame::OnHelpInfo(HELPINFO*) {

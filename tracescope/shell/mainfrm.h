@@ -14,6 +14,7 @@
 #include "tracescope/shell/sensitivitybar.h"
 #include "tracescope/shell/sliderbar.h"
 #include "workbench/display/filterbar.h"
+#include "workbench/hypno/hypbar.h"
 
 class CDocument;
 class CWorkspace;
@@ -45,7 +46,12 @@ class CMainFrame : public CMDIFrameWnd {
   CSensitivityBar& GetSensitivityBar() { return m_wndSensitivityBar; }
   CFilterlDlgBar& GetFilterBar() { return m_wndFilterBar; }
   CSliderBar& GetSliderBar() { return m_wndSliderBar; }
+  CHypBar& GetHypBar() { return m_wndHypBar; }
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+
+  // The menu (the bar itself or one of its sub-menus) that holds the command, searched depth first by
+  // position; null when none does or the menu is not one.
+  static HMENU FindMenuWithCommand(HMENU menu, UINT command);
 
   // The status-message stack: level 0 is the base; the top level shows in status pane 1.
   int PushStatusMessage();
@@ -104,6 +110,7 @@ class CMainFrame : public CMDIFrameWnd {
   CSensitivityBar m_wndSensitivityBar;
   CFilterlDlgBar m_wndFilterBar;
   CSliderBar m_wndSliderBar;
+  CHypBar m_wndHypBar;
   CStatusBar m_wndStatusBar;
   CStringArray m_statusMessages;
   CDocument* m_pActiveDoc = nullptr;

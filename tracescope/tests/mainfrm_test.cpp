@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archivist/catalog/database/quilmaramodes.h"
 #include "commons/commonsutil.h"
 #include "platform/base/dde.h"
 #include "platform/base/systime.h"
@@ -44,6 +45,7 @@ class MainFrameTest : public testing::Test {
   }
   void TearDown() override {
     if (frame && IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
+    CQuilmaraModes::SetMode(0);
     uitest::PumpMessages();
     platform::SetClock(nullptr);
     if (instance) KvtDdeClose(instance, nullptr);
@@ -83,7 +85,7 @@ TEST_F(MainFrameTest, BarsAreDockedAtTheTopInTheirOrderAboveATwoPaneStatusBar) {
   for (const uitest::BarPlace& place : uitest::BarLayout(frame->GetSafeHwnd())) {
     if (place.dockBar == AFX_IDW_DOCKBAR_TOP) top.push_back(place.id);
   }
-  EXPECT_EQ(top, (std::vector<UINT>{kEventBarId, kSensitivityBarId, kFilterBarId, kSliderBarId}));
+  EXPECT_EQ(top, (std::vector<UINT>{kEventBarId, kSensitivityBarId, kFilterBarId, kSliderBarId, kHypnogramBarId}));
   ASSERT_EQ(frame->GetStatusBar().GetCount(), 2);
   EXPECT_EQ(frame->GetStatusBar().GetDlgCtrlID(), static_cast<int>(kStatusBarId));
   UINT id = 0, style = 0;
@@ -93,6 +95,18 @@ TEST_F(MainFrameTest, BarsAreDockedAtTheTopInTheirOrderAboveATwoPaneStatusBar) {
   CString title;
   frame->GetComboBar().GetWindowText(title);
   EXPECT_EQ(title, "Event Toolbar");
+}
+
+TEST_F(MainFrameTest, TheHypnogramBarShowsInTheSleepAndFullModesOnly) {
+  for (UINT mode : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(CQuilmaraModes::SetMode(mode));
+    Create();
+    EXPECT_EQ(frame->GetHypBar().IsWindowVisible() != FALSE, mode == 0 || mode == 3);
+    frame->DestroyWindow();
+    uitest::PumpMessages();
+    frame = nullptr;
+  }
 }
 
 TEST_F(MainFrameTest, TheTopStatusLevelShowsInPaneOne) {

@@ -14,6 +14,8 @@
 #include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
 #include "tracescope/document/sigdoc.h"
+#include "tracescope/shell/appcfg.h"
+#include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "wavestore/files/sigfile.h"
 #include "workbench/calibration/calibrationdlg.h"
@@ -604,6 +606,45 @@ TEST_F(FileSetTest, SectionListsFollowRemovedSectionsAndDeletedGroups) {
   EXPECT_EQ(view.objects.front(), groupA);
   EXPECT_EQ(view.hints.back(), 20);
   EXPECT_EQ(view.objects.back(), nullptr);
+}
+
+TEST_F(FileSetTest, DeletingTheSleepStagesResetsTheHypnogramBarInItsLineMode) {
+  const GroupSpec stages = {StsGroupId::kSleepStages, "Schlafstadien", 4, 0, 7, 0};
+  Open(10, {filesettest::StartGroup(), filesettest::SectionGroup(), filesettest::AnnotationGroup(), stages},
+       {{1, 0, 639, "Abschnitt"}});
+  ASSERT_NE(set, nullptr);
+  const CString profile = CAppCfg::ProgramIniPath();
+  app.m_pszProfileName = profile.GetString();
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+  app.m_pMainWnd = frame;
+  CHypBar& bar = frame->GetHypBar();
+  // The bar shows the neonate buttons (from 61293); its empty state has the standard ones (from 32960).
+  bar.SetOneLineMode(TRUE, 1, TRUE);
+  set->DeleteGroup(GroupIndex("Anmerkung"));
+  EXPECT_EQ(bar.GetItemID(0), 61293u) << "another group leaves the bar alone";
+
+  const struct {
+    BOOL oneLine;
+    int buttons;
+  } cases[] = {{TRUE, 14}, {FALSE, 18}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.oneLine);
+    if (!Group("Schlafstadien")) {
+      set->AddGroup(new CStatusGroup(StsGroupId::kSleepStages, "Schlafstadien", "", 4, 0, 0, static_cast<UINT>(-1),
+                                     "", 0x00FF00, 7, 1, 0));
+    }
+    bar.SetOneLineMode(c.oneLine, 1, TRUE);
+    ASSERT_EQ(bar.GetItemID(0), 61293u);
+    set->DeleteGroup(GroupIndex("Schlafstadien"));
+    EXPECT_EQ(Group("Schlafstadien"), nullptr);
+    EXPECT_EQ(bar.GetOneLineMode(), c.oneLine);
+    EXPECT_EQ(bar.GetCount(), c.buttons);
+    EXPECT_EQ(bar.GetItemID(0), 32960u);
+  }
+  frame->DestroyWindow();
+  app.m_pMainWnd = nullptr;
+  uitest::PumpMessages();
 }
 
 TEST_F(FileSetTest, GroupsAnnounceThemselvesAndTheirEventNames) {

@@ -1,0 +1,51 @@
+// CDspCache and CStatusItemItr: the two small companions of the display file.
+//
+// CDspCache keeps the display records (CDspRec) of the data records on and just around the current page,
+// keyed by record number of the file set's record sequence, so that painting, read-outs and tools read
+// display points without formatting the signal again. A miss formats the record through the display file
+// (CDspFile::LoadDisplayRecord); a failed load leaves the slot empty, so the next look-up tries again. The
+// display file never marks an entry changed, so nothing is ever saved.
+//
+// CStatusItemItr hands the page drawing the status items to be drawn over a range of data records: those
+// visible with their group and shown by the display file in the range. It lives on the stack of one pass.
+#pragma once
+
+#include "wavestore/files/cachedwo.h"
+
+class CDspFile;
+class CStatusItem;
+
+class CDspCache : public CCacheDWordToOb {
+  DECLARE_DYNAMIC(CDspCache)
+ public:
+  CDspCache(UINT size, CDspFile* file);
+
+  // Display records loaded (formatted) since the cache was made: what a page move cost.
+  UINT GetLoadCount() const { return m_nLoads; }
+
+ protected:
+  int Load(DWORD key, CObject* object) override;
+
+ private:
+  CDspFile* m_pDspFile;
+  UINT m_nLoads = 0;
+};
+
+class CStatusItemItr {
+ public:
+  // Records firstRecord .. lastRecord; -1 as first record means record 0, as last the last record.
+  CStatusItemItr(CDspFile* file, int firstRecord, int lastRecord);
+  virtual ~CStatusItemItr() = default;
+
+  // The next item to draw, or null at the end (until Reset).
+  CStatusItem* GetNext();
+  void Reset() { m_nPos = 0; }
+  LONG GetFirstSample() const { return m_nFirstSample; }
+  LONG GetLastSample() const { return m_nLastSample; }
+
+ private:
+  CDspFile* m_pDspFile;
+  int m_nPos = 0;
+  LONG m_nFirstSample = 0;
+  LONG m_nLastSample = 0;
+};

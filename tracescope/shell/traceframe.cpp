@@ -1,0 +1,113 @@
+#include "tracescope/shell/traceframe.h"
+
+#include "bedrock/assertion.h"
+#include "platform/ui/app.h"
+#include "platform/ui/frameids.h"
+#include "tracescope/shell/mainfrm.h"
+#include "tracescope/shell/sigapp.h"
+
+IMPLEMENT_DYNCREATE(CTraceFrame, CMDIChildWnd)
+
+BEGIN_MESSAGE_MAP(CTraceFrame, CMDIChildWnd)
+  ON_WM_CREATE()
+  ON_COMMAND(CTraceFrame::kPaneSyncCommand, OnPaneSync)
+  ON_UPDATE_COMMAND_UI(CTraceFrame::kPaneSyncCommand, OnUpdatePaneSync)
+  ON_UPDATE_COMMAND_UI(CTraceFrame::kRemoveSplitCommand, OnUpdateRemoveSplit)
+  // Absorbed here: their buttons and menu entries stay enabled.
+  ON_COMMAND(2, OnAbsorbedCommand)
+  ON_COMMAND(30, OnAbsorbedCommand)
+  ON_COMMAND(5311, OnAbsorbedCommand)
+  ON_COMMAND(5335, OnAbsorbedCommand)
+  ON_COMMAND(5336, OnAbsorbedCommand)
+  ON_COMMAND(5337, OnAbsorbedCommand)
+  ON_COMMAND(5338, OnAbsorbedCommand)
+  ON_COMMAND(5361, OnAbsorbedCommand)
+  ON_COMMAND(60168, OnAbsorbedCommand)
+  ON_COMMAND(60169, OnAbsorbedCommand)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The first recent time scale of the Time Scale menu, and Show All Data with its place there.
+constexpr UINT kFirstTimeScaleCommand = 32979;
+constexpr UINT kShowAllDataCommand = 33172;
+constexpr UINT kShowAllDataPosition = 5;
+
+}  // namespace
+
+BOOL CSplitterWndEx::SplitRow(int cyBefore) {
+  if (IsBrowseEditionRunning()) return FALSE;
+  int rows = 0, columns = 0;
+  GetSplitterOrientation(rows, columns);
+  if (rows && GetColumnCount() > 1) DeleteColumn(0);
+  return CBaseSplitterWndEx::SplitRow(cyBefore);
+}
+
+BOOL CSplitterWndEx::SplitColumn(int cxBefore) {
+  if (IsBrowseEditionRunning()) return FALSE;
+  int rows = 0, columns = 0;
+  GetSplitterOrientation(rows, columns);
+  if (columns && GetRowCount() > 1) DeleteRow(0);
+  return CBaseSplitterWndEx::SplitColumn(cxBefore);
+}
+
+CTraceFrame::~CTraceFrame() { m_menu.DestroyMenu(); }
+
+int CTraceFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
+  EnableDocking(CBRS_ALIGN_ANY);
+  return 0;
+}
+
+BOOL CTraceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
+  m_pDocument = pContext ? pContext->m_pCurrentDoc : nullptr;
+  return m_wndSplitter.Create(this, 2, 2, CSize(16, 16), pContext, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
+}
+
+void CTraceFrame::ActivateFrame(int nCmdShow) {
+  CMDIFrameWnd* main = GetMDIFrame();
+  if (!main) {
+    KvtDumpStack();
+    KvtAssert(nullptr, "TRACEFM", 593);
+  }
+  if (main && !main->MDIGetActive()) nCmdShow = SW_SHOWMAXIMIZED;
+  if (m_bFirstActivation) {
+    // Applying the main frame's workspace and telling the trend program join here with the workspaces.
+    m_bFirstActivation = FALSE;
+  }
+  CSigApp* app = GetSigApp();
+  if (app && app->IsClosing()) return;
+  CMDIChildWnd::ActivateFrame(nCmdShow);
+  ModifyStyle(0, WS_SYSMENU);
+}
+
+void CTraceFrame::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) {
+  CSigApp* app = GetSigApp();
+  const UINT resource = CSigApp::DocResourceFor(IsBrowseEditionRunning(), app ? app->GetCurrentMode() : 0);
+  // The new menu goes in place before the previous one is destroyed, so the MDI frame never holds a menu
+  // that is gone.
+  const HMENU previous = m_menu.Detach();
+  m_menu.LoadMenu(resource);
+  CMDIChildWnd::OnUpdateFrameMenu(bActive, pActivateWnd, m_menu.GetSafeHmenu() ? m_menu.GetSafeHmenu() : hMenuAlt);
+  if (previous) ::DestroyMenu(previous);
+}
+
+void CTraceFrame::SetShowAllDataText(LPCSTR text) {
+  CMDIFrameWnd* main = GetMDIFrame();
+  CMenu* bar = main ? main->GetMenu() : nullptr;
+  const HMENU popup = CMainFrame::FindMenuWithCommand(bar ? bar->GetSafeHmenu() : nullptr, kFirstTimeScaleCommand);
+  if (!popup) return;
+  ::DeleteMenu(popup, kShowAllDataCommand, MF_BYCOMMAND);
+  ::InsertMenu(popup, kShowAllDataPosition, MF_BYPOSITION | MF_STRING, kShowAllDataCommand, text);
+}
+
+void CTraceFrame::OnPaneSync() { m_bPaneSync = !m_bPaneSync; }
+
+void CTraceFrame::OnUpdatePaneSync(CCmdUI* pCmdUI) {
+  pCmdUI->SetCheck(m_bPaneSync ? 1 : 0);
+  pCmdUI->Enable(m_wndSplitter.GetRowCount() > 1 || m_wndSplitter.GetColumnCount() > 1);
+}
+
+void CTraceFrame::OnUpdateRemoveSplit(CCmdUI* pCmdUI) { pCmdUI->Enable(CBaseSplitterWndEx::IsSplitted()); }
+
+void CTraceFrame::OnAbsorbedCommand() {}

@@ -1,0 +1,71 @@
+// CTraceFrame: the MDI child window of one open recording. Its client area is a dynamic splitter of at most
+// two by two panes (CSplitterWndEx), one pane per trace view. The frame loads its own menu by edition and
+// mode whenever it is activated, keeps the panes' time cursors together on request (pane sync) and absorbs
+// a few commands whose buttons and menu entries stay enabled. The first trace frame opens maximised.
+//
+// CSplitterWndEx refuses to split in the browse edition; otherwise it keeps one split at a time as its
+// base does. Main thread only.
+#pragma once
+
+#include "platform/ui/mdi.h"
+#include "platform/ui/menu.h"
+#include "workbench/framework/basesplitterwndex.h"
+
+class CSplitterWndEx : public CBaseSplitterWndEx {
+ public:
+  CSplitterWndEx() = default;
+  ~CSplitterWndEx() override = default;
+
+  // FALSE in the browse edition. A splitter split into rows whose next split is to be into columns loses
+  // its top row first (and one split into columns loses its left column before a row split); then the
+  // base's split.
+  BOOL SplitRow(int cyBefore) override;
+  BOOL SplitColumn(int cxBefore) override;
+};
+
+class CTraceFrame : public CMDIChildWnd {
+  DECLARE_DYNCREATE(CTraceFrame)
+ public:
+  // Pane Sync and the update of Remove Split.
+  static constexpr UINT kPaneSyncCommand = 61250;
+  static constexpr UINT kRemoveSplitCommand = 33131;
+
+  CTraceFrame() = default;
+  // Destroys the frame's menu.
+  ~CTraceFrame() override;
+
+  CSplitterWndEx& GetSplitter() { return m_wndSplitter; }
+  // The document of the creation context.
+  CDocument* GetFrameDocument() const { return m_pDocument; }
+  BOOL IsPaneSync() const { return m_bPaneSync; }
+
+  // The first trace frame opens maximised (no MDI child is active yet); later ones as the framework opens
+  // them, in the state of the active one. Nothing is shown while the application closes. A trace frame
+  // always keeps its system menu.
+  void ActivateFrame(int nCmdShow = -1) override;
+  // Loads the menu of the edition and the current mode (4 in the browse edition, else 184, 183, 182 or 178
+  // for mode 1, 2, 3 or any other) in place of the frame's previous one and lets the MDI frame show it.
+  using CMDIChildWnd::OnUpdateFrameMenu;
+  void OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) override;
+  // The text of "Show All Data" (33172): the entry leaves the menu of the main frame's menu bar that holds
+  // the first recent time scale (32979) and comes back at position 5 with the text. Nothing happens when no
+  // menu holds 32979.
+  void SetShowAllDataText(LPCSTR text);
+
+ protected:
+  // The splitter: dynamic, at most 2 x 2 panes of at least 16 x 16 pixels, the first pane's id.
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnPaneSync();
+  afx_msg void OnUpdatePaneSync(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateRemoveSplit(CCmdUI* pCmdUI);
+  afx_msg void OnAbsorbedCommand();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CDocument* m_pDocument = nullptr;
+  CSplitterWndEx m_wndSplitter;
+  BOOL m_bPaneSync = FALSE;
+  BOOL m_bFirstActivation = TRUE;
+  CMenu m_menu;
+};
