@@ -57,16 +57,6 @@ class CatalogFiles : public volumetest::VolumeTest {
     platform::SetIdentityProvider(nullptr);
     VolumeTest::TearDown();
   }
-  static void Fresh() {
-    CPermissions::ResetProcessState();
-    CKorvantaDatabase::ResetProcessState();
-    DeleteFile(CPermissions::RightsCachePath());
-  }
-  static void UseWorkstationCatalogue(LPCSTR connect, LPCSTR trueServer) {
-    WriteKvDBase("Database", "DbConnectStr", connect);
-    WriteKvDBase("Database", "DbTrueServerName", trueServer);
-    Fresh();
-  }
 
   // A patient; its object id.
   std::string AddPatient(LPCSTR id1, LPCSTR first, LPCSTR last) {

@@ -207,6 +207,19 @@ class CatalogueTest : public ::testing::Test {
     WritePrivateProfileString(section, key, value, KvDBaseIniPath());
   }
   static CString ReadKvDBase(LPCSTR section, LPCSTR key) { return ReadKvDBaseIni(section, key); }
+  // The process's catalogue names and rights objects as at start (the rights cache removed), for the next
+  // catalogue object.
+  static void Fresh() {
+    CPermissions::ResetProcessState();
+    CKorvantaDatabase::ResetProcessState();
+    DeleteFile(CPermissions::RightsCachePath());
+  }
+  // The workstation's catalogue in "KvDBase.Ini", which the next catalogue object opens by default.
+  static void UseWorkstationCatalogue(LPCSTR connect, LPCSTR trueServer) {
+    WriteKvDBase("Database", "DbConnectStr", connect);
+    WriteKvDBase("Database", "DbTrueServerName", trueServer);
+    Fresh();
+  }
   static std::string KvDBaseText() {
     std::string native;
     platform::NativePath(KvDBaseIniPath(), &native);

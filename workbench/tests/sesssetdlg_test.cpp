@@ -232,9 +232,7 @@ class SetUpCatalogue : private PrivateRoot, public volumetest::VolumeTest {
     // Test processes run side by side: the workstation's catalogue must be named in this process's own root.
     ASSERT_EQ(std::string(KvDBaseIniPath()).rfind(wbtest::UserRoot(), 0), 0u) << KvDBaseIniPath();
     ASSERT_EQ(catalogue::AddDatabaseInfoRow(m_db), 1);
-    WriteKvDBase("Database", "DbConnectStr", "(local)$Catalog");
-    WriteKvDBase("Database", "DbTrueServerName", "PC7");
-    Fresh();
+    UseWorkstationCatalogue("(local)$Catalog", "PC7");
     platform::SetIdentityProvider(&m_user);
     m_anna = PatientWithDefaultFolder("1001").first;
     m_bernd = PatientWithDefaultFolder("1002").first;
@@ -261,12 +259,6 @@ class SetUpCatalogue : private PrivateRoot, public volumetest::VolumeTest {
     platform::SetIdentityProvider(nullptr);
     VolumeTest::TearDown();
   }
-  static void Fresh() {
-    CPermissions::ResetProcessState();
-    CKorvantaDatabase::ResetProcessState();
-    DeleteFile(CPermissions::RightsCachePath());
-  }
-
   // A file of the patient in the catalogue, on "Archiv 3" in its "ZoroVoz" folder, and there with its text
   // from byte 62 unless it is a file the volume lacks; its full path.
   std::string AddFile(const std::string& owner, const std::string& name, const char* description,
