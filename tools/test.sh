@@ -93,11 +93,21 @@ if [ "$sanitize" != 0 ] || [ "$fuzz_seconds" != 0 ]; then
   ASAN_OPTIONS=detect_leaks=0 cmake --build "$fuzz_build" -j "$jobs"
 fi
 if [ "$sanitize" != 0 ]; then
-  export ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=2:strict_init_order=1:abort_on_error=0
+  # Stacks are not symbolized in this run: matching the leak list against a stack would otherwise start the
+  # symbolizer in every process that ends with a listed leak of an outside library (most windowed tests; about
+  # 0.6 s of processor time each). The list names those libraries by module, which needs no symbols. Tests
+  # that fail run once more with symbolized stacks, so their reports name functions and lines.
+  sanitizer_options=detect_leaks=1:detect_odr_violation=2:strict_init_order=1:abort_on_error=0
+  export ASAN_OPTIONS=$sanitizer_options:symbolize=0
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   begin_phase "sanitizer tests"
-  ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900
+  if ! ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900; then
+    echo "Running the failed tests again with symbolized reports:"
+    ASAN_OPTIONS=$sanitizer_options:symbolize=1 \
+      ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900 --rerun-failed || true
+    exit 1
+  fi
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
 

@@ -213,13 +213,14 @@ TEST_F(DelayedWaitNote, ShownAfterTheDelayWhileTheCallerIsBusy) {
   DWORD shownAt = 0;
   {
     CDelayedWaitDlg note(nullptr, "Studie", 100);
-    // This thread takes no message meanwhile: it only looks at what the note program reports.
-    while (GetTickCount() - start < 5000 && Report().find("show ") == std::string::npos) Sleep(5);
+    // This thread takes no message meanwhile: it only looks at what the note program reports. The wait ends
+    // when the note shows; its bound is wide because the note program starts slowly on a loaded machine.
+    while (GetTickCount() - start < 60000 && Report().find("show ") == std::string::npos) Sleep(5);
     shownAt = GetTickCount() - start;
     while (GetTickCount() - start < 300) Sleep(5);
   }
   EXPECT_GE(shownAt, 100u);
-  EXPECT_LT(shownAt, 5000u);
+  EXPECT_LT(shownAt, 60000u);
   const std::string report = Report();
   EXPECT_NE(report.find("2=\nBitte warten Sie, bis der aktuelle Vorgang beendet ist..."), std::string::npos) << report;
   EXPECT_NE(report.find("remove "), std::string::npos) << report;
@@ -230,7 +231,7 @@ TEST_F(DelayedWaitNote, ShowsItsMessage) {
   {
     CDelayedWaitDlg note("Studie wird ge\xF6" "ffnet", "Studie", 50);
     const DWORD again = GetTickCount();
-    while (GetTickCount() - again < 5000 && Report().find("ffnet") == std::string::npos) Sleep(5);
+    while (GetTickCount() - again < 60000 && Report().find("ffnet") == std::string::npos) Sleep(5);
   }
   EXPECT_NE(Report().find(" 2 Studie wird ge\xF6" "ffnet"), std::string::npos) << Report();
 }

@@ -225,11 +225,11 @@ void CDspFile::SetPointsPerRecord(int points) {
   const int old = m_nPointsPerRecord;
   m_nPointsPerRecord = points;
   m_nRecordsPerPage = perPage;
-  // The page keeps its start: the view's offset inside the first record is scaled to the new points (the
-  // view limits it to P - 1).
+  // The view's offset inside the first record goes over to the new points in whole records: a page whose
+  // start lay inside its first record starts at that record's beginning.
   if (old != 0 && m_pView != nullptr) {
-    const long long offset = static_cast<long long>(std::max(m_pView->GetPointOffset(), 0)) * points / old;
-    m_pView->SetPointOffset(static_cast<UINT>(offset));
+    const int offset = points * (std::max(m_pView->GetPointOffset(), 0) / old);
+    m_pView->SetPointOffset(static_cast<UINT>(std::min(offset, old - 1)));
   }
   const UINT size = m_bCachePage ? static_cast<UINT>(perPage) + 1 : 1;
   if (m_pPageCache == nullptr || m_pPageCache->GetSize() != size) {

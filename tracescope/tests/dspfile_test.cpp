@@ -207,11 +207,11 @@ TEST_F(DspFileTest, PointsPerRecordRebuildTheCacheOnlyWhenItsSizeChanges) {
   ASSERT_NE(file->LookUpDisplayRecord(3), nullptr);
   EXPECT_EQ(cache->GetLoadCount(), 1u);
 
-  // A new P keeps the cache of the same size but empties it; the page start stays where it was in time.
+  // A new P keeps the cache of the same size but empties it; the page moves to the start of its first record.
   view.SetPointOffset(40);
   file->SetPointsPerRecord(32);
   EXPECT_EQ(file->GetPageCache(), cache);
-  EXPECT_EQ(view.GetPointOffset(), 20);
+  EXPECT_EQ(view.GetPointOffset(), 0);
   const CDspRec* record = file->LookUpDisplayRecord(3);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(cache->GetLoadCount(), 2u);
