@@ -75,8 +75,13 @@ CAnnotationKeys::CAnnotationKeys(CRecordingTemplate& recTemplate)
     }
     m_bpColor = recTemplate.GetBPAnnotationColor();
     for (const CString& key : Each(preDefKeys)) m_preDefKeys.Add(Upper(key));
+    // The PAP keys stand at places 2 and 3: a free-text key without its split-night key gets the default
+    // one first, further predefined keys of a damaged template are dropped, and without predefined keys
+    // the group starts with its Standard instead.
     const CStringArray& papKeys = recTemplate.GetPapAnnotationsAccelArray();
-    if (!papKeys.IsEmpty()) {
+    if (m_preDefKeys.GetSize() == 1) m_preDefKeys.Add(kPreDefinedKeys[1]);
+    if (!papKeys.IsEmpty() && !m_preDefKeys.IsEmpty()) {
+      m_preDefKeys.SetSize(2);
       m_preDefKeys.Add(Upper(papKeys[0]));
       m_preDefKeys.Add(papKeys.GetSize() > 1 ? Upper(papKeys[1]) : CString(kPreDefinedKeys[3]));
     }
