@@ -1,5 +1,6 @@
 #include "workbench/recording/annotationdlg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "bedrock/versiontext.h"
@@ -282,8 +283,17 @@ void CAnnotationDialog::OnAddAnnotation() {
   ShowKeyLists();
 }
 
-void CAnnotationDialog::OnEditAnnotation() {
-  EditAnnotation(m_annoList.GetSelCount() > 0 ? m_annoList.GetCaretIndex() : -1);
+void CAnnotationDialog::OnEditAnnotation() { EditAnnotation(FocusLine()); }
+
+int CAnnotationDialog::FocusLine() {
+  const int selected = m_annoList.GetSelCount();
+  if (selected <= 0) return -1;
+  const int caret = m_annoList.GetCaretIndex();
+  if (m_annoList.GetSel(caret) > 0) return caret;
+  // A line the dialog selected itself: the caret stayed where the user left it.
+  std::vector<int> lines(static_cast<size_t>(selected));
+  m_annoList.GetSelItems(selected, lines.data());
+  return lines.front();
 }
 
 void CAnnotationDialog::EditAnnotation(int focus) {
@@ -318,19 +328,19 @@ void CAnnotationDialog::EditAnnotation(int focus) {
 
 void CAnnotationDialog::OnDeleteAnnotation() {
   if (m_annoList.GetCount() == 0) return;
-  const int selected = m_annoList.GetSelCount();
-  if (selected <= 0) {
+  const int focus = FocusLine();
+  if (focus < 0) {
     AfxMessageBox(KvtLoadString(kNoFocusLine), MB_OK);
     return;
   }
-  const int focus = m_annoList.GetCaretIndex();
+  const int selected = m_annoList.GetSelCount();
   std::vector<int> lines(static_cast<size_t>(selected));
   m_annoList.GetSelItems(selected, lines.data());
   CUIntArray indices;
   for (int line : lines) indices.Add(static_cast<UINT>(line));
   m_keys.DeleteAnnotations(indices);
   ShowLines();
-  if (m_annoList.GetCount() > 0) m_annoList.SetSel(focus > 0 ? focus - 1 : 0, TRUE);
+  if (m_annoList.GetCount() > 0) m_annoList.SetSel(std::min(focus > 0 ? focus - 1 : 0, m_annoList.GetCount() - 1), TRUE);
   UpdateButtons();
   ShowKeyLists();
 }
@@ -419,9 +429,7 @@ BOOL CAnnotationDialog::OnHelpInfo(HELPINFO*) {
 void CAnnotationDialog::OnOK() {
   for (int l = 0; l < CAnnotationKeys::kLists; ++l) {
     if (!m_keys.HasList(l)) continue;
-    CString text;
-    m_keyLists[l].GetWindowText(text);
-    m_keys.SetText(l, text);
+    m_keys.SetText(l, CEditAnnotationDialog::ShownKey(m_keyLists[l]));
   }
   if (m_keys.Store()) EndDialog(IDOK);
 }

@@ -90,6 +90,9 @@ class CAnnotationDialog : public CDialog {
 
  private:
   void EditAnnotation(int focus);
+  // The line with the focus: the caret's line when it is selected, else the first selected line; -1
+  // without a selected line.
+  int FocusLine();
   void UpdateButtons();
   // Shows the model: the list's lines, the key lists, the body-position edits, the enabled controls.
   void ShowLines();

@@ -280,7 +280,8 @@ void CAnnotationKeys::SetToNone(int list) {
 
 void CAnnotationKeys::PickKey(int list, const CString& picked) {
   if (!HasList(list)) return;
-  m_text[list] = picked;
+  // The field still shows the previous text while the selection changes, so that text is what the in-use
+  // test of modes 1 and 2 sees.
   m_lastChanged = list;
   if (picked == kNone) {
     UpdateComboBoxes(m_current[list]);

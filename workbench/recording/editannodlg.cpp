@@ -74,10 +74,19 @@ void CEditAnnotationDialog::OnUpdateKey() {
   if (selected >= 0) m_keyList.GetLBText(selected, m_strKey);
 }
 
+CString CEditAnnotationDialog::ShownKey(CComboBox& list) {
+  CString text, item;
+  list.GetWindowText(text);
+  const int selected = list.GetCurSel();
+  if (selected >= 0) list.GetLBText(selected, item);
+  // The platform cuts a picked item to the field's limit; typed text stands as it is.
+  return !text.IsEmpty() && item.GetLength() > text.GetLength() && item.Left(text.GetLength()) == text ? item : text;
+}
+
 void CEditAnnotationDialog::OnOK() {
   const CString previous = m_strKey;
   m_textEdit.GetWindowText(m_strText);
-  m_keyList.GetWindowText(m_strKey);
+  m_strKey = ShownKey(m_keyList);
   if (m_strText.IsEmpty()) {
     AfxMessageBox(KvtLoadString(kEmptyText), MB_OK);
     return;

@@ -30,6 +30,10 @@ class CEditAnnotationDialog : public CDialog {
   int GetArrayNum() const { return m_nOwnerList; }
   int GetArrayPosition() const { return m_nOwnerPosition; }
 
+  // The text a key list shows: its field's text, or the selected item whose text a field limited to one
+  // typed character shows cut (a picked "<NONE>").
+  static CString ShownKey(CComboBox& list);
+
   // 1 after the user agreed to take the key from its owner.
   int m_bTakenOver = 0;
 
