@@ -10,8 +10,6 @@
 namespace {
 
 // Messages.
-constexpr UINT kEmptyText = 29021;
-constexpr UINT kEmptyKey = 29018;
 constexpr UINT kKeyInUse = 29025;
 constexpr UINT kInvalidKey = 29026;
 constexpr UINT kDuplicateKey = 29030;

@@ -58,6 +58,10 @@ struct ColumnsOf : CListBoxEx {
   }
 };
 
+bool Same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
 CListBox* List(uitest::DialogDriver& d) { return static_cast<CListBox*>(Item(d, IDC_ANNO_LIST)); }
 
@@ -328,13 +332,13 @@ TEST_F(AnnotationDlg, ColoursFillTheirSamples) {
                 dialog->UpdateWindow();
                 bool filled = false, framed = false;
                 for (const DrawRecord& r : recorder.Records()) {
-                  if (CRect(r.rect) != sample) continue;
+                  if (!Same(r.rect, sample)) continue;
                   filled = filled || (r.op == "FillRect" && r.brush.color == RGB(200, 100, 0));
                   framed = framed || (r.op == "FrameRect" && r.brush.color == RGB(0, 0, 0));
                 }
                 for (const DrawRecord& r : recorder.Records()) {
                   // A frame is drawn as four one-pixel bars; the top one spans the sample.
-                  if (r.op == "FrameRect" && r.brush.color == RGB(0, 0, 0) && CRect(r.rect) == CRect(sample.left, sample.top, sample.right, sample.top + 1))
+                  if (r.op == "FrameRect" && r.brush.color == RGB(0, 0, 0) && Same(r.rect, RECT{sample.left, sample.top, sample.right, sample.top + 1}))
                     framed = true;
                 }
                 EXPECT_TRUE(filled) << c.button;

@@ -20,6 +20,9 @@ namespace {
 int Quiet(const char*, LONG, BOOL) { return 0; }
 
 testsupport::TempFolder* g_folder = nullptr;
+// Made once: a load reads every list anew.
+CRecordingTemplate* g_template = nullptr;
+CRecordingTemplate* g_back = nullptr;
 
 void Check(const CAnnotationKeys& keys) {
   if (keys.UserTexts().GetSize() != keys.UserKeys().GetSize()) __builtin_trap();
@@ -38,7 +41,9 @@ CString Key(uint8_t byte) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KvtSetAssertHook(&Quiet);
   wbtest::Templates();
-  g_folder = new testsupport::TempFolder("annotationkeys-fuzz");  // lives as long as the process
+  g_folder = new testsupport::TempFolder("annotationkeys-fuzz");  // these live as long as the process
+  g_template = new CRecordingTemplate("FUZZ");
+  g_back = new CRecordingTemplate("FUZZ");
   const std::string golden = testsupport::ReadBytes(testsupport::SourcePath("workbench/tests/files/golden.TEM"));
   const std::string commands("\x06\x00\x05\x01\x29\x02\x09\x03\x14\x04\x02\x05\x00\x00", 14);
   grouptest::SeedCorpus(
@@ -58,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < textAt) return 0;
   const std::string path = *g_folder / "FUZZ.TEM";
   testsupport::WriteBytes(path, std::string(reinterpret_cast<const char*>(data) + textAt, size - textAt));
-  CRecordingTemplate t("FUZZ");
+  CRecordingTemplate& t = *g_template;
   t.SetTemplateFullPath(path.c_str());
   if (!t.LoadFromDisk()) return 0;
 
@@ -106,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!keys.Store()) return 0;
   // What was stored loads back.
   if (!t.SaveToDisk()) return 0;
-  CRecordingTemplate back("FUZZ");
+  CRecordingTemplate& back = *g_back;
   back.SetTemplateFullPath(path.c_str());
   if (!back.LoadFromDisk()) __builtin_trap();
   if (back.GetAnnotationsAccelArray().GetSize() != t.GetAnnotationsAccelArray().GetSize()) __builtin_trap();
