@@ -256,25 +256,22 @@ void CAnnotationDialog::OnDblClkAnnoList() {
   EditAnnotation(focus);
 }
 
+bool CAnnotationDialog::Accepted(CEditAnnotationDialog& dialog) {
+  if (dialog.DoModal() == IDCANCEL) return false;
+  if (!dialog.GetAnnotation().IsEmpty() && !dialog.GetAnnoKey().IsEmpty()) return true;
+  AfxMessageBox(KvtLoadString(dialog.GetAnnotation().IsEmpty() ? kEmptyText : kEmptyKey), MB_OK);
+  return false;
+}
+
 void CAnnotationDialog::OnAddAnnotation() {
   const int refusal = m_keys.AddRefusal(m_annoList.GetCount());
   if (refusal > 0) AfxMessageBox(KvtLoadString(static_cast<UINT>(refusal)), MB_OK);
   if (refusal != 0) return;
-  CStringArray freeKeys, userKeys, bpKeys, preDefKeys;
-  m_keys.FreeKeys(freeKeys);
-  userKeys.Copy(m_keys.UserKeys());
-  bpKeys.Copy(m_keys.BodyPositionKeys());
-  preDefKeys.Copy(m_keys.PreDefinedKeys());
-  CEditAnnotationDialog dialog(freeKeys, userKeys, bpKeys, preDefKeys, m_keys.BposDisabled(),
-                               m_keys.PreDefinedDisabled(), 0);
-  if (dialog.DoModal() == IDCANCEL) return;
-  const CString text = dialog.GetAnnotation();
-  const CString key = dialog.GetAnnoKey();
-  if (text.IsEmpty() || key.IsEmpty()) {
-    AfxMessageBox(KvtLoadString(text.IsEmpty() ? kEmptyText : kEmptyKey), MB_OK);
-    return;
-  }
-  m_keys.AddAnnotation(text, key, dialog.m_bTakenOver ? dialog.GetArrayNum() : CAnnotationKeys::kNoOwner,
+  CStringArray freeKeys;
+  CEditAnnotationDialog dialog(m_keys.FreeKeys(freeKeys), m_keys.UserKeys(), m_keys.BodyPositionKeys(),
+                               m_keys.PreDefinedKeys(), m_keys.BposDisabled(), m_keys.PreDefinedDisabled(), 0);
+  if (!Accepted(dialog)) return;
+  m_keys.AddAnnotation(dialog.GetAnnotation(), dialog.GetAnnoKey(), dialog.m_bTakenOver ? dialog.GetArrayNum() : CAnnotationKeys::kNoOwner,
                        dialog.GetArrayPosition());
   ShowLines();
   m_annoList.SetSel(-1, FALSE);
@@ -302,23 +299,14 @@ void CAnnotationDialog::EditAnnotation(int focus) {
     AfxMessageBox(KvtLoadString(kNoFocusLine), MB_OK);
     return;
   }
-  CStringArray offered, userKeys, bpKeys, preDefKeys;
+  CStringArray offered;
   m_keys.FreeKeys(offered);
   const CString ownKey = m_keys.UserKeys()[focus];
   if (ownKey != CAnnotationKeys::kNone) offered.Add(ownKey);
-  userKeys.Copy(m_keys.UserKeys());
-  bpKeys.Copy(m_keys.BodyPositionKeys());
-  preDefKeys.Copy(m_keys.PreDefinedKeys());
-  CEditAnnotationDialog dialog(offered, userKeys, bpKeys, preDefKeys, m_keys.UserTexts()[focus], ownKey,
-                               m_keys.BposDisabled(), m_keys.PreDefinedDisabled(), 0);
-  if (dialog.DoModal() == IDCANCEL) return;
-  const CString text = dialog.GetAnnotation();
-  const CString key = dialog.GetAnnoKey();
-  if (text.IsEmpty() || key.IsEmpty()) {
-    AfxMessageBox(KvtLoadString(text.IsEmpty() ? kEmptyText : kEmptyKey), MB_OK);
-    return;
-  }
-  m_keys.EditAnnotation(focus, text, key, dialog.m_bTakenOver ? dialog.GetArrayNum() : CAnnotationKeys::kNoOwner,
+  CEditAnnotationDialog dialog(offered, m_keys.UserKeys(), m_keys.BodyPositionKeys(), m_keys.PreDefinedKeys(),
+                               m_keys.UserTexts()[focus], ownKey, m_keys.BposDisabled(), m_keys.PreDefinedDisabled(), 0);
+  if (!Accepted(dialog)) return;
+  m_keys.EditAnnotation(focus, dialog.GetAnnotation(), dialog.GetAnnoKey(), dialog.m_bTakenOver ? dialog.GetArrayNum() : CAnnotationKeys::kNoOwner,
                         dialog.GetArrayPosition());
   ShowLines();
   m_annoList.SetSel(focus, TRUE);

@@ -14,6 +14,7 @@
 #include "platform/ui/dialog.h"
 #include "workbench/recording/annotationkeys.h"
 
+class CEditAnnotationDialog;
 class CRecordingTemplate;
 
 #define IDD_ANNOTATION_SETUP 16600
@@ -90,6 +91,8 @@ class CAnnotationDialog : public CDialog {
 
  private:
   void EditAnnotation(int focus);
+  // Runs the edit dialog; false when it was cancelled or gave an empty text or key (shown).
+  bool Accepted(CEditAnnotationDialog& dialog);
   // The line with the focus: the caret's line when it is selected, else the first selected line; -1
   // without a selected line.
   int FocusLine();

@@ -25,14 +25,14 @@ BEGIN_MESSAGE_MAP(CEditAnnotationDialog, CDialog)
   ON_CBN_EDITCHANGE(IDC_ANNOTATION_KEY, OnEditKey)
 END_MESSAGE_MAP()
 
-CEditAnnotationDialog::CEditAnnotationDialog(CStringArray& offeredKeys, CStringArray& userKeys, CStringArray& bposKeys,
-                                             CStringArray& preDefKeys, int bposDisabled, int preDefDisabled,
+CEditAnnotationDialog::CEditAnnotationDialog(const CStringArray& offeredKeys, const CStringArray& userKeys,
+                                             const CStringArray& bposKeys, const CStringArray& preDefKeys, int bposDisabled, int preDefDisabled,
                                              int textReadOnly, CWnd* pParent)
     : CEditAnnotationDialog(offeredKeys, userKeys, bposKeys, preDefKeys, CString(), CString(), bposDisabled,
                             preDefDisabled, textReadOnly, pParent) {}
 
-CEditAnnotationDialog::CEditAnnotationDialog(CStringArray& offeredKeys, CStringArray& userKeys, CStringArray& bposKeys,
-                                             CStringArray& preDefKeys, const CString& text, const CString& key,
+CEditAnnotationDialog::CEditAnnotationDialog(const CStringArray& offeredKeys, const CStringArray& userKeys,
+                                             const CStringArray& bposKeys, const CStringArray& preDefKeys, const CString& text, const CString& key,
                                              int bposDisabled, int preDefDisabled, int textReadOnly, CWnd* pParent)
     : CDialog(IDD_EDIT_ANNOTATION, pParent),
       m_strText(text),

@@ -16,12 +16,12 @@
 class CEditAnnotationDialog : public CDialog {
  public:
   // A new annotation: text and key start empty.
-  CEditAnnotationDialog(CStringArray& offeredKeys, CStringArray& userKeys, CStringArray& bposKeys,
-                        CStringArray& preDefKeys, int bposDisabled, int preDefDisabled, int textReadOnly,
+  CEditAnnotationDialog(const CStringArray& offeredKeys, const CStringArray& userKeys,
+                        const CStringArray& bposKeys, const CStringArray& preDefKeys, int bposDisabled, int preDefDisabled, int textReadOnly,
                         CWnd* pParent = nullptr);
   // An existing annotation.
-  CEditAnnotationDialog(CStringArray& offeredKeys, CStringArray& userKeys, CStringArray& bposKeys,
-                        CStringArray& preDefKeys, const CString& text, const CString& key, int bposDisabled,
+  CEditAnnotationDialog(const CStringArray& offeredKeys, const CStringArray& userKeys,
+                        const CStringArray& bposKeys, const CStringArray& preDefKeys, const CString& text, const CString& key, int bposDisabled,
                         int preDefDisabled, int textReadOnly, CWnd* pParent = nullptr);
 
   CString GetAnnotation() const { return m_strText; }

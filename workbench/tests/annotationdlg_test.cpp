@@ -13,6 +13,7 @@
 #include "bedrock/bedrockmodule.h"
 #include "commons/lstboxex.h"
 #include "dialogtest.h"
+#include "texttest.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/winhelp.h"
@@ -26,27 +27,11 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using Texts = wbtest::Texts;
+using wbtest::Fill;
+using wbtest::Of;
+using wbtest::Message;
 using platform::ui::DrawRecord;
-
-Texts Of(const CStringArray& array) {
-  Texts texts;
-  for (INT_PTR i = 0; i < array.GetSize(); ++i) texts.emplace_back(array[i].GetString());
-  return texts;
-}
-
-CStringArray& Fill(CStringArray& array, const Texts& texts) {
-  array.RemoveAll();
-  for (const std::string& text : texts) array.Add(CString(text.c_str()));
-  return array;
-}
-
-std::string Message(UINT id, const char* key = nullptr) {
-  CString text;
-  if (key) text.Format(KvtLoadString(id), key);
-  else text = KvtLoadString(id);
-  return text.GetString();
-}
 
 // The columns a list box was given.
 struct ColumnsOf : CListBoxEx {

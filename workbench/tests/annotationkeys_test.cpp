@@ -14,32 +14,17 @@
 
 #include "archivist/catalog/database/quilmaramodes.h"
 #include "dialogtest.h"
+#include "texttest.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/recording/rectemplate.h"
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using Texts = wbtest::Texts;
+using wbtest::Fill;
+using wbtest::Of;
+using wbtest::Message;
 using K = CAnnotationKeys;
-
-Texts Of(const CStringArray& array) {
-  Texts texts;
-  for (INT_PTR i = 0; i < array.GetSize(); ++i) texts.emplace_back(array[i].GetString());
-  return texts;
-}
-
-CStringArray& Fill(CStringArray& array, const Texts& texts) {
-  array.RemoveAll();
-  for (const std::string& text : texts) array.Add(CString(text.c_str()));
-  return array;
-}
-
-std::string Message(UINT id, const char* key = nullptr) {
-  CString text;
-  if (key) text.Format(KvtLoadString(id), key);
-  else text = KvtLoadString(id);
-  return text.GetString();
-}
 
 bool Holds(const CStringArray& list, const char* key) { return K::Each(list).end() != std::find(K::Each(list).begin(), K::Each(list).end(), CString(key)); }
 
