@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "bedrock/bedrockmodule.h"
 #include "dialogtest.h"
-#include "platform/ui/winhelp.h"
-#include "testsupport/filelock.h"
+#include "frameworktest.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
@@ -49,30 +47,16 @@ TEST_F(RecoverDialog, EachButtonGivesItsAnswer) {
   }
 }
 
-ULONG_PTR g_context = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR context) {
-  g_context = command == HELP_CONTEXT ? context : 0;
-  return TRUE;
-}
-
 TEST_F(RecoverDialog, HelpButtonAndF1OpenTheTopicAndLeaveTheDialogOpen) {
-  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
-  const std::string map = library.substr(0, library.find_last_of('/') + 1) + "QUILMARA.HH";
-  const testsupport::ExclusiveFileLock lock(map + ".lock");
-  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\n"
-                        "x HS_WORKBENCH_IDD_RECOVER 4731\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
   CRecoverDlg dlg;
-  std::vector<ULONG_PTR> contexts;
-  const INT_PTR result = Run(dlg, CRecoverDlg::IDD, [&](uitest::DialogDriver& d) {
-    d.Click(CRecoverDlg::IDC_RECOVER_HELP);
-    contexts.push_back(g_context);
-    g_context = 0;
-    d.PressKey(VK_F1);
-    contexts.push_back(g_context);
-    d.Click(CRecoverDlg::IDC_RECOVER_POSTPONE);
+  INT_PTR result = 0;
+  const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_RECOVER", 4731, [&] {
+    result = Run(dlg, CRecoverDlg::IDD, [&](uitest::DialogDriver& d) {
+      d.Click(CRecoverDlg::IDC_RECOVER_HELP);
+      d.PressKey(VK_F1);
+      d.Click(CRecoverDlg::IDC_RECOVER_POSTPONE);
+    });
   });
-  platform::ui::SetHelpHandler(previous);
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{4731, 4731}));
   EXPECT_EQ(result, 22217);
 }
