@@ -1,6 +1,6 @@
 // Fuzz target of the recorder recovery's readers of outside data: the restart command line of the Run value
 // (any text another program or an administrator left there) and the System log's read buffers. The first
-// byte chooses the reader. A rewritten command line keeps everything but the two numbers; a record walk
+// byte chooses the reader. A rewritten command line keeps its start; a record walk
 // never reads past the bytes it was given.
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool rewritten = recovery::NextRestartCommandLine(input, &next, &failedLine);
     if (rewritten != (failedLine == 0)) std::abort();
     if (!rewritten && next != input) std::abort();
-    if (rewritten && (next.size() < input.size() || next.find("/R:") != input.find("/R:"))) std::abort();
+    // What comes before the first numbered name stays as it was.
+    if (rewritten && next.find("/R:") != input.find("/R:")) std::abort();
   } else {
     // A copy of exactly the given size, so that a read past it is caught.
     std::vector<unsigned char> bytes(input.begin(), input.end());

@@ -76,6 +76,16 @@ class Generator : public wbtest::DialogTest {
     EXPECT_TRUE(uitest::PumpUntil([&] { return m_owner.posts.size() >= count; })) << m_owner.posts.size();
     return m_owner.posts;
   }
+  // Moves the clock on by a step of `milliseconds` until the window has `count` messages: the worker takes
+  // its step's start from the clock only after it posted, so a single move could come before it.
+  const Posts& AwaitAdvancing(size_t count, ULONGLONG milliseconds) {
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+      if (m_owner.posts.size() >= count) return true;
+      m_steps.Advance(milliseconds);
+      return false;
+    })) << m_owner.posts.size();
+    return m_owner.posts;
+  }
   // The frequencies the driver was told to play, in order.
   static std::vector<int> Played() {
     std::vector<int> played;
@@ -104,8 +114,7 @@ TEST_F(Generator, PlaysEveryStepAndTellsTheWindow) {
   EXPECT_EQ(generator.IsPlaying(), 1);
   uitest::PumpMessages();
   EXPECT_EQ(m_owner.posts.size(), 3u);  // 7 Hz lasts until the clock moves
-  m_steps.Advance(1000);
-  EXPECT_EQ(Await(6), (Posts{{5, 77}, {6, -2}, {7, -2}, {8, -2}, {9, -2}, {0, -1}}));
+  EXPECT_EQ(AwaitAdvancing(6, 1000), (Posts{{5, 77}, {6, -2}, {7, -2}, {8, -2}, {9, -2}, {0, -1}}));
   EXPECT_TRUE(uitest::PumpUntil([&] { return generator.IsPlaying() == 0; }));
   generator.Stop();
   generator.Close();
@@ -172,8 +181,7 @@ TEST_F(Generator, StopKeepsNothingAndPauseKeepsTheRest) {
     if (stopBetween) generator.Stop();
     ASSERT_EQ(generator.Play(other, 5), 1);
     EXPECT_EQ(Await(5).back(), (std::pair<WPARAM, LPARAM>{0, -4}));
-    m_steps.Advance(1000);
-    EXPECT_EQ(Await(8), (Posts{{5, 77}, {6, -2}, {7, -2}, {0, -3}, {0, -4}, {8, -2}, {9, -2}, {0, -1}}));
+    EXPECT_EQ(AwaitAdvancing(8, 1000), (Posts{{5, 77}, {6, -2}, {7, -2}, {0, -3}, {0, -4}, {8, -2}, {9, -2}, {0, -1}}));
     generator.Stop();
     EXPECT_EQ(Played(), (std::vector<int>{5, 6, 7, 7, 8, 9}));
     m_owner.posts.clear();
