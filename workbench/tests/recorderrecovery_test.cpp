@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "recoverytest.h"
 #include "testroot.h"
 #include "testsupport/childprocess.h"
+#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -166,11 +169,20 @@ TEST_F(Recovery, TheRunValueAdvancesItsRestartNumber) {
   // A Run key this user cannot change: the message, and the process ends with a failure.
   m_station.admin->allowed = false;
   uitest::StartToolkit();
-  const testsupport::ChildEnd end = testsupport::RunInChild([this] {
+  testsupport::ChildProcess child;
+  ASSERT_TRUE(child.Start([this] {
     uitest::AnswerMessageBox(IDOK);
+    // The boxes shown reach the test as the process ends.
+    std::atexit([] {
+      for (const std::string& text : uitest::TakeMessageBoxTexts()) testsupport::TellParent(text);
+    });
     m_recovery.UpdateRegCmdLine();
     return 0;
-  });
+  }));
+  std::string shown;
+  EXPECT_TRUE(child.Receive(&shown));
+  EXPECT_EQ(shown, KvtLoadString(23584));
+  const testsupport::ChildEnd end = child.Wait(std::chrono::seconds(30));
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 1);
 }
