@@ -1,13 +1,13 @@
 #include "workbench/recording/stimgen.h"
 
-#include <algorithm>
+#include <chrono>
 
 #include "auxio/iodevices.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "platform/base/clockwait.h"
 #include "platform/base/sync.h"
-#include "platform/base/systime.h"
 #include "platform/base/thread.h"
 #include "platform/ui/app.h"
 #include "platform/ui/window.h"
@@ -19,21 +19,18 @@ namespace {
 constexpr char kUnit[] = "Stimgen";
 constexpr UINT kWorkerStack = 8192;
 constexpr WORD kSecondValue = 100;
-// The longest real wait between two looks at the clock: a test clock moves while the worker waits.
-constexpr DWORD kClockSlice = 20;
-
 // The library's one photic device; its destructor closes the driver when the library unloads.
 CPhoticDev g_photic;
 
 // Waits on the stop event for the step's length on the platform's clock; true when the event came first.
 bool StoppedWithin(HANDLE stopEvent, ULONGLONG milliseconds) {
-  const ULONGLONG deadline = platform::CurrentClock().MonotonicNanoseconds() + milliseconds * 1'000'000ULL;
+  const ULONGLONG deadline = platform::ClockNanoseconds() + milliseconds * 1'000'000ULL;
   for (;;) {
-    const ULONGLONG now = platform::CurrentClock().MonotonicNanoseconds();
-    const ULONGLONG left = now >= deadline ? 0 : (deadline - now + 999'999ULL) / 1'000'000ULL;
-    if (WaitForSingleObject(stopEvent, static_cast<DWORD>(std::min<ULONGLONG>(left, kClockSlice))) == WAIT_OBJECT_0)
-      return true;
-    if (platform::CurrentClock().MonotonicNanoseconds() >= deadline) return false;
+    const ULONGLONG now = platform::ClockNanoseconds();
+    const auto wait = platform::RealWait(now >= deadline ? 0 : deadline - now);
+    const auto waitMilliseconds = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    if (WaitForSingleObject(stopEvent, static_cast<DWORD>(waitMilliseconds)) == WAIT_OBJECT_0) return true;
+    if (platform::ClockNanoseconds() >= deadline) return false;
   }
 }
 

@@ -6,7 +6,8 @@
 // it was paused after a step had started (0, -3). Exported for the recorder.
 //
 // Every generator uses the one photic device of the library, so one protocol plays at a time. A step's
-// length is measured on the platform's clock (systime.h), so tests advance a test clock instead of waiting.
+// length is measured on the platform's clock (systime.h, clockwait.h), so tests advance a test clock instead
+// of waiting.
 //
 // Threads: Open, Play, Stop, Pause and Close on the caller's thread. While the worker runs the caller
 // changes nothing it reads but the paused flag (atomic), which Pause sets before it signals the stop event;

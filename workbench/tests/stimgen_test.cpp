@@ -1,10 +1,9 @@
 // The photic stimulation generator with the simulated photic driver, a window that notes the progress
-// messages, and a clock that the test advances instead of waiting for the steps.
+// messages, and the test clock, which the test advances instead of waiting for the steps.
 #include "workbench/recording/stimgen.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -34,19 +33,6 @@ class Owner : public CWnd {
   }
 };
 
-// A clock that stands still until the test advances it; read by the worker while the test moves it.
-class StepClock : public platform::Clock {
- public:
-  void Advance(ULONGLONG milliseconds) { m_nanoseconds += milliseconds * 1'000'000ULL; }
-  ULONGLONG NowFileTime() override { return 133'000'000'000'000'000ULL + m_nanoseconds / 100; }
-  ULONGLONG MonotonicNanoseconds() override { return m_nanoseconds; }
-  LONG LocalOffsetSeconds(ULONGLONG) override { return 0; }
-  void SleepMilliseconds(DWORD milliseconds) override { Advance(milliseconds); }
-
- private:
-  std::atomic<ULONGLONG> m_nanoseconds{1'000'000'000ULL};
-};
-
 CStimuliProtocol Protocol(const char* name, const std::vector<std::pair<float, unsigned>>& steps) {
   CStimuliProtocol protocol(name);
   for (const auto& [frequency, duration] : steps) protocol.AddStep(frequency, duration);
@@ -60,7 +46,6 @@ class Generator : public wbtest::DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    platform::SetClock(&m_steps);
     simdriver::Reset();
     std::ofstream(m_templates + "hwsetup.ini")
         << "[Device Information]\r\nPhotic DLL=" << testsupport::BuildLibrary("simphotic") << "\r\n";
@@ -81,7 +66,7 @@ class Generator : public wbtest::DialogTest {
   const Posts& AwaitAdvancing(size_t count, ULONGLONG milliseconds) {
     EXPECT_TRUE(uitest::PumpUntil([&] {
       if (m_owner.posts.size() >= count) return true;
-      m_steps.Advance(milliseconds);
+      m_clock.Advance(milliseconds);
       return false;
     })) << m_owner.posts.size();
     return m_owner.posts;
@@ -94,7 +79,6 @@ class Generator : public wbtest::DialogTest {
     return played;
   }
 
-  StepClock m_steps;
   Owner m_owner;
 };
 
@@ -212,7 +196,7 @@ TEST_F(Generator, EdgesOfAProtocol) {
   // A step of 120 s lasts until the stop.
   ASSERT_EQ(generator.Play(Protocol("Lang", {{12, 120}, {13, 0}}), 0), 1);
   Await(1);
-  m_steps.Advance(119'000);
+  m_clock.Advance(119'000);
   uitest::PumpMessages();
   EXPECT_EQ(generator.IsPlaying(), 1);
   EXPECT_EQ(m_owner.posts, (Posts{{12, 0}}));
