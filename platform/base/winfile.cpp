@@ -171,6 +171,7 @@ HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECUR
     ::close(fd);
     return Fail(platform::Win32ErrorFromErrno(err, native.c_str()));
   }
+  if (flagsAndAttributes & FILE_FLAG_RANDOM_ACCESS) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   HANDLE handle = platform::NewHandle(std::make_shared<FileObject>(fd, false, wantRead, wantWrite));
   const bool always = creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
   SetLastError(always && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -218,6 +219,101 @@ BOOL FlushFileBuffers(HANDLE file) {
   if (!f) return FALSE;
   int rc = f->port() ? ::tcdrain(f->fd()) : ::fsync(f->fd());
   if (rc != 0) return platform::SetLastErrorFromErrno(errno), FALSE;
+  return TRUE;
+}
+
+namespace {
+
+// The file (not a serial port) behind a handle; null with the last error set.
+std::shared_ptr<FileObject> PlainFile(HANDLE handle) {
+  auto f = FileFromHandle(handle);
+  if (f && f->port()) return SetLastError(ERROR_INVALID_HANDLE), nullptr;
+  return f;
+}
+
+// Moves the pointer; false with the last error set (the pointer unchanged) when the move is refused.
+bool MovePointer(HANDLE file, LONGLONG distance, DWORD method, LONGLONG* position) {
+  auto f = PlainFile(file);
+  if (!f) return false;
+  if (method > FILE_END) return SetLastError(ERROR_INVALID_PARAMETER), false;
+  LONGLONG base = 0;
+  if (method == FILE_CURRENT) {
+    base = ::lseek(f->fd(), 0, SEEK_CUR);
+  } else if (method == FILE_END) {
+    struct stat st;
+    base = ::fstat(f->fd(), &st) == 0 ? static_cast<LONGLONG>(st.st_size) : -1;
+  }
+  if (base < 0) return platform::SetLastErrorFromErrno(errno), false;
+  // The sum is checked before it is formed: a distance near the 64-bit limits must not overflow.
+  if ((distance < 0 && base + distance < 0) || (distance > 0 && distance > INT64_MAX - base))
+    return SetLastError(distance < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER), false;
+  const off_t target = static_cast<off_t>(base + distance);
+  if (::lseek(f->fd(), target, SEEK_SET) != target) return platform::SetLastErrorFromErrno(errno), false;
+  *position = target;
+  return true;
+}
+
+// The file's length; false with the last error set.
+bool FileLength(HANDLE file, LONGLONG* length) {
+  auto f = PlainFile(file);
+  if (!f) return false;
+  struct stat st;
+  if (::fstat(f->fd(), &st) != 0) return platform::SetLastErrorFromErrno(errno), false;
+  *length = static_cast<LONGLONG>(st.st_size);
+  return true;
+}
+
+}  // namespace
+
+DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD moveMethod) {
+  const LONGLONG move = distanceHigh
+                            ? static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                                                    static_cast<DWORD>(distance))
+                            : static_cast<LONGLONG>(distance);
+  if (!distanceHigh) {
+    // Without the high part the new position must fit the 32-bit result; it is checked before moving.
+    LONGLONG now = 0, length = 0;
+    if (moveMethod == FILE_CURRENT && !MovePointer(file, 0, FILE_CURRENT, &now)) return INVALID_SET_FILE_POINTER;
+    if (moveMethod == FILE_END && !FileLength(file, &length)) return INVALID_SET_FILE_POINTER;
+    const LONGLONG base = moveMethod == FILE_CURRENT ? now : moveMethod == FILE_END ? length : 0;
+    if (base + move >= 0x100000000LL) return SetLastError(ERROR_INVALID_PARAMETER), INVALID_SET_FILE_POINTER;
+  }
+  LONGLONG position = 0;
+  if (!MovePointer(file, move, moveMethod, &position)) return INVALID_SET_FILE_POINTER;
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<ULONGLONG>(position) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(position & 0xFFFFFFFFu);
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod) {
+  LONGLONG position = 0;
+  if (!MovePointer(file, distance.QuadPart, moveMethod, &position)) return FALSE;
+  if (newPosition) newPosition->QuadPart = position;
+  return TRUE;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+  auto f = PlainFile(file);
+  if (!f) return FALSE;
+  if (!f->canWrite()) return SetLastError(ERROR_ACCESS_DENIED), FALSE;
+  const off_t here = ::lseek(f->fd(), 0, SEEK_CUR);
+  if (here < 0 || ::ftruncate(f->fd(), here) != 0) return platform::SetLastErrorFromErrno(errno), FALSE;
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
+  LONGLONG length = 0;
+  if (!FileLength(file, &length)) return INVALID_FILE_SIZE;
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(static_cast<ULONGLONG>(length) >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(length & 0xFFFFFFFFu);
+}
+
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+  if (!size) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  LONGLONG length = 0;
+  if (!FileLength(file, &length)) return FALSE;
+  size->QuadPart = length;
   return TRUE;
 }
 

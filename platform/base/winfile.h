@@ -1,4 +1,5 @@
-// Files and serial ports behind HANDLEs: CreateFile, ReadFile, WriteFile, FlushFileBuffers, and the settings
+// Files and serial ports behind HANDLEs: CreateFile, ReadFile, WriteFile, FlushFileBuffers, the file pointer
+// and length (SetFilePointer, SetFilePointerEx, SetEndOfFile, GetFileSize, GetFileSizeEx), and the settings
 // of a serial port (GetCommState, SetCommState). CloseHandle (sync.h) closes them.
 //
 // Files. Names are suite paths (paths.h). Share modes bind the suite's processes as CFile's do (file.h): a
@@ -29,6 +30,12 @@
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
+#define FILE_FLAG_RANDOM_ACCESS 0x10000000u
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+#define INVALID_SET_FILE_POINTER ((DWORD)-1)
+#define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 
 // Asynchronous reads and writes are not offered: an OVERLAPPED given is ERROR_INVALID_PARAMETER.
 struct OVERLAPPED;
@@ -36,7 +43,8 @@ typedef OVERLAPPED* LPOVERLAPPED;
 
 // INVALID_HANDLE_VALUE with the last error set on failure. CREATE_ALWAYS and OPEN_ALWAYS set the last error
 // to ERROR_ALREADY_EXISTS when the file existed, else to 0. The file attributes of `flags` and the template
-// are ignored; FILE_FLAG_WRITE_THROUGH makes each write reach the disk before it returns.
+// are ignored; FILE_FLAG_WRITE_THROUGH makes each write reach the disk before it returns, and
+// FILE_FLAG_RANDOM_ACCESS is taken as a hint that reads jump about (no read-ahead is asked for).
 HANDLE CreateFile(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 #define CreateFileA CreateFile
@@ -44,6 +52,26 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped);
 // For a serial port: waits until every byte written has left.
 BOOL FlushFileBuffers(HANDLE file);
+
+// The file pointer of a file handle (not of a serial port: ERROR_INVALID_HANDLE), moved by a signed 64-bit
+// distance from FILE_BEGIN, FILE_CURRENT or FILE_END. A position before the start fails with
+// ERROR_NEGATIVE_SEEK (131) and leaves the pointer where it was; a position past the end is allowed (a write
+// there lengthens the file, the gap reads as zeros). SetFilePointer takes the distance as its low part and,
+// with `distanceHigh`, the high part, and gives back the new position's low part (its high part in
+// *distanceHigh). Without `distanceHigh` the distance is the signed low part alone and a new position of
+// 4 GiB or more fails with ERROR_INVALID_PARAMETER. It returns INVALID_SET_FILE_POINTER on failure; as that
+// is also a valid low part, a caller with `distanceHigh` tells them apart by the last error (0 on success).
+DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD moveMethod);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPosition, DWORD moveMethod);
+// Cuts or lengthens the file (the new part reads as zeros) to the handle's current pointer. Needs write
+// access (ERROR_ACCESS_DENIED); other handles that read the file see the new length at once.
+BOOL SetEndOfFile(HANDLE file);
+// The file's length now, as any writer left it (this process's or another's). GetFileSize returns the low
+// part and stores the high part in *sizeHigh; without `sizeHigh` a length of 4 GiB or more is given as its
+// low part. On failure INVALID_FILE_SIZE with the last error set (and 0 on success, so that a length whose
+// low part is 0xFFFFFFFF can be told apart).
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 
 // Serial port settings. Every field is read and written; fields without a counterpart on the device keep
 // what was set and read back so (XonLim, XoffLim, the special characters but XON/XOFF, fDsrSensitivity,

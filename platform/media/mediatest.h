@@ -112,18 +112,40 @@ class MediaScript {
 // backend. The script must outlive the graphs made under it.
 void UseScriptedBackend(MediaScript* script);
 
-// Files for tests and benchmarks, written with GStreamer's own encoders: 25 frames per second of a moving
-// test picture, with a key frame every 12 frames; one second of 48 kHz stereo MPEG-1 layer 2 tone per second
-// of video. Wave files are 44.1 kHz mono 16-bit tone. Returns an empty text when the file was written, else
-// why not ("GStreamer element x is not installed" when an encoder is missing).
+// Files for tests and benchmarks, written with GStreamer's own encoders: by default 25 frames per second of a
+// moving test picture, with a key frame every 12 frames; one second of 48 kHz stereo MPEG-1 layer 2 tone per
+// second of video. Wave files are 44.1 kHz mono 16-bit tone. Returns an empty text when the file was written,
+// else why not ("GStreamer element x is not installed" when an encoder is missing).
 enum class TestMedia {
-  ProgramStream,  // MPEG-2 video and MPEG audio in an MPEG-2 program stream
+  ProgramStream,  // MPEG-2 video and MPEG audio in an MPEG-2 program stream, its system header right after
+                  // the first pack header
   Avi,            // MPEG-4 video and MPEG audio in an AVI file
   Wave,
   Mpeg4Video,  // the MPEG-4 video alone, as an elementary stream
   MpegAudio,   // the MPEG-1 layer 2 audio alone, as an elementary stream
+  Mpeg1Video,  // MPEG-1 video alone, as an elementary stream
+  Mpeg2Video,  // MPEG-2 video alone (Main Profile at Main Level, 4:2:0, no size, bit-rate or buffer extension)
 };
-std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width = 320, LONG height = 240);
+struct TestMediaOptions {
+  // 29.97 frames per second (30000/1001, frame_rate_code 4) instead of 25 (code 3).
+  bool ntsc = false;
+  // MPEG-1 and MPEG-2 video: groups of 15 pictures with two B-pictures between the anchors (IBBPBB...)
+  // instead of 12 pictures.
+  bool longGops = false;
+  // Bit rates in kbit/s; 0 leaves them to the encoders.
+  int videoKbps = 0;
+  int audioKbps = 0;
+  // Instead of the moving picture, a uniform grey picture per frame whose level tells the frame's number
+  // (TestFrameNumber reads it back from a shown frame).
+  bool numberedFrames = false;
+};
+std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width = 320, LONG height = 240,
+                           const TestMediaOptions& options = {});
+// The frames of numbered test media repeat their numbers after this many frames.
+constexpr int kTestFrameNumbers = 22;
+// The number (0 to kTestFrameNumbers - 1) of a numbered test picture as a video window shows it, from the
+// grey of its centre; -1 when the centre is not grey.
+int TestFrameNumber(const VideoFrame& frame);
 
 // The audio renderer plays through the output named by the value "AudioOutput" (REG_SZ) of the key
 // HKEY_CURRENT_USER\Software\Quilmara\Media: empty or missing is the system's automatic choice, otherwise

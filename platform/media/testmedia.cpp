@@ -1,6 +1,11 @@
 // The test files of the media tests and benchmarks, made by encoding pipelines.
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,8 +14,64 @@
 namespace platform::media {
 namespace {
 
-// Runs the pipeline to its end; its file sink is the element named "out".
-std::string Encode(const std::string& description, const std::vector<const char*>& elements, const std::string& path) {
+// The luma of numbered picture n, and the steps between numbers: far enough apart that the encoders'
+// quantisation of a flat picture (a few levels at their default rates) and the conversion to RGB on display
+// never move a picture to its neighbour's number.
+constexpr int kLumaBase = 20;
+constexpr int kLumaStep = 10;
+int NumberLuma(int n) { return kLumaBase + kLumaStep * (n % kTestFrameNumbers); }
+
+// The pictures of an "appsrc name=src" of the pipeline: `count` uniform I420 frames, each with its number's
+// luma, stamped at `rate` frames per second; then the end of the stream.
+struct NumberedFrames {
+  int count = 0;
+  int width = 0;
+  int height = 0;
+  int rateNumerator = 25;
+  int rateDenominator = 1;
+};
+
+// The numbered frames' format, set on the pipeline's appsrc before it starts (its segment is then in time).
+void PrepareNumberedSource(GstElement* pipeline, const NumberedFrames& frames, GstVideoInfo* info) {
+  gst_video_info_set_format(info, GST_VIDEO_FORMAT_I420, static_cast<guint>(frames.width),
+                            static_cast<guint>(frames.height));
+  GST_VIDEO_INFO_FPS_N(info) = frames.rateNumerator;
+  GST_VIDEO_INFO_FPS_D(info) = frames.rateDenominator;
+  GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+  if (!source) return;
+  GstCaps* caps = gst_video_info_to_caps(info);
+  g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
+  gst_caps_unref(caps);
+  gst_object_unref(source);
+}
+
+void PushNumberedFrames(GstElement* pipeline, const NumberedFrames& frames, const GstVideoInfo& info) {
+  GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+  if (!source) return;
+  const guint64 rate = static_cast<guint64>(frames.rateNumerator), per = static_cast<guint64>(frames.rateDenominator);
+  bool pushed = true;
+  for (int n = 0; n < frames.count && pushed; ++n) {
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+    GstMapInfo map;
+    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+    std::memset(map.data, 128, map.size);  // no colour
+    for (int row = 0; row < frames.height; ++row)
+      std::memset(map.data + GST_VIDEO_INFO_PLANE_OFFSET(&info, 0) + row * GST_VIDEO_INFO_PLANE_STRIDE(&info, 0),
+                  NumberLuma(n), static_cast<size_t>(frames.width));
+    gst_buffer_unmap(buffer, &map);
+    GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(static_cast<guint64>(n), GST_SECOND * per, rate);
+    GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(GST_SECOND, per, rate);
+    // The source takes the buffer; one it refuses has met an error, which the bus tells.
+    pushed = gst_app_src_push_buffer(GST_APP_SRC(source), buffer) == GST_FLOW_OK;
+  }
+  gst_app_src_end_of_stream(GST_APP_SRC(source));
+  gst_object_unref(source);
+}
+
+// Runs the pipeline to its end; its file sink is the element named "out", an "appsrc name=src" gets the
+// numbered frames.
+std::string Encode(const std::string& description, const std::vector<const char*>& elements, const std::string& path,
+                   const NumberedFrames& numbered = {}) {
   GError* error = nullptr;
   if (!gst_init_check(nullptr, nullptr, &error)) {
     std::string text = error ? error->message : "GStreamer does not start";
@@ -33,7 +94,10 @@ std::string Encode(const std::string& description, const std::vector<const char*
   GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
   g_object_set(out, "location", path.c_str(), nullptr);
   gst_object_unref(out);
+  GstVideoInfo info;
+  PrepareNumberedSource(pipeline, numbered, &info);
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  PushNumberedFrames(pipeline, numbered, info);
   GstBus* bus = gst_element_get_bus(pipeline);
   GstMessage* message = gst_bus_timed_pop_filtered(bus, GST_CLOCK_TIME_NONE,
                                                    static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
@@ -55,28 +119,61 @@ std::string Encode(const std::string& description, const std::vector<const char*
 
 }  // namespace
 
-std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width, LONG height) {
-  const std::string frames = std::to_string(seconds * 25);
+std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width, LONG height,
+                           const TestMediaOptions& options) {
+  NumberedFrames numbered;
+  numbered.width = width;
+  numbered.height = height;
+  numbered.rateNumerator = options.ntsc ? 30000 : 25;
+  numbered.rateDenominator = options.ntsc ? 1001 : 1;
+  const int frameCount = static_cast<int>(std::lround(seconds * double(numbered.rateNumerator) / numbered.rateDenominator));
+  const std::string frames = std::to_string(frameCount);
   const std::string audioBuffers = std::to_string(seconds * 48000 / 1152);  // not past the video
   const std::string size = "width=" + std::to_string(width) + ",height=" + std::to_string(height);
-  const std::string video = "videotestsrc num-buffers=" + frames + " pattern=ball ! video/x-raw," + size +
-                            ",framerate=25/1 ! videoconvert ! video/x-raw,format=I420 ! ";
+  const std::string rate = options.ntsc ? "30000/1001" : "25/1";
+  std::string video;
+  if (options.numberedFrames) {
+    numbered.count = frameCount;
+    video = "appsrc name=src ! videoconvert ! video/x-raw,format=I420 ! ";
+  } else {
+    video = "videotestsrc num-buffers=" + frames + " pattern=ball ! video/x-raw," + size + ",framerate=" + rate +
+            " ! videoconvert ! video/x-raw,format=I420 ! ";
+  }
+  const std::string audioRate = options.audioKbps > 0 ? " bitrate=" + std::to_string(options.audioKbps * 1000) : "";
   const std::string audio = "audiotestsrc num-buffers=" + audioBuffers +
-                            " samplesperbuffer=1152 ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! avenc_mp2 ! ";
+                            " samplesperbuffer=1152 ! audio/x-raw,rate=48000,channels=2 ! audioconvert ! avenc_mp2" +
+                            audioRate + " ! ";
+  // mjpegtools' encoder: format 0 is generic MPEG-1, 3 generic MPEG-2 (Main Profile at Main Level); its bit
+  // rate is in kbit/s, libavcodec's in bit/s.
+  auto mpegVideo = [&](int format) {
+    std::string encoder = "mpeg2enc format=" + std::to_string(format);
+    if (options.longGops) {
+      encoder += " min-gop-size=15 max-gop-size=15 b-per-refframe=2";
+    } else {
+      encoder += " closed-gop=true min-gop-size=12 max-gop-size=12";
+    }
+    if (options.videoKbps > 0) encoder += " bitrate=" + std::to_string(options.videoKbps);
+    return encoder;
+  };
+  const std::string mpeg4 =
+      "avenc_mpeg4 gop-size=12" + (options.videoKbps > 0 ? " bitrate=" + std::to_string(options.videoKbps * 1000) : "");
   switch (kind) {
     case TestMedia::ProgramStream:
       // Every group of pictures carries its sequence header, as recorded streams do, so decoding can start
-      // at any key frame.
-      return Encode(video +
-                        "mpeg2enc format=3 sequence-header-every-gop=true closed-gop=true min-gop-size=12 "
-                        "max-gop-size=12 ! mpegvideoparse ! mpegpsmux name=mux ! filesink name=out " +
+      // at any key frame. The multiplexer writes the system header right after the first pack header.
+      return Encode(video + mpegVideo(3) +
+                        " sequence-header-every-gop=true ! mpegvideoparse ! mpegpsmux name=mux ! filesink name=out " +
                         audio + "mpegaudioparse ! mux.",
-                    {"mpeg2enc", "mpegpsmux", "avenc_mp2"}, path);
+                    {"mpeg2enc", "mpegpsmux", "avenc_mp2"}, path, numbered);
     case TestMedia::Avi:
-      return Encode(video + "avenc_mpeg4 gop-size=12 ! avimux name=mux ! filesink name=out " + audio + "mux.",
-                    {"avenc_mpeg4", "avimux", "avenc_mp2"}, path);
+      return Encode(video + mpeg4 + " ! avimux name=mux ! filesink name=out " + audio + "mux.",
+                    {"avenc_mpeg4", "avimux", "avenc_mp2"}, path, numbered);
     case TestMedia::Mpeg4Video:
-      return Encode(video + "avenc_mpeg4 gop-size=12 ! filesink name=out", {"avenc_mpeg4"}, path);
+      return Encode(video + mpeg4 + " ! filesink name=out", {"avenc_mpeg4"}, path, numbered);
+    case TestMedia::Mpeg1Video:
+    case TestMedia::Mpeg2Video:
+      return Encode(video + mpegVideo(kind == TestMedia::Mpeg1Video ? 0 : 3) + " ! filesink name=out", {"mpeg2enc"},
+                    path, numbered);
     case TestMedia::MpegAudio:
       return Encode(audio + "filesink name=out", {"avenc_mp2"}, path);
     case TestMedia::Wave:
@@ -86,6 +183,17 @@ std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds,
                     {"wavenc"}, path);
   }
   return "unknown kind of test file";
+}
+
+int TestFrameNumber(const VideoFrame& frame) {
+  if (!frame.bits || frame.width <= 0 || frame.height <= 0) return -1;
+  const BYTE* pixel = frame.bits + (frame.height / 2) * frame.stride + (frame.width / 2) * 4;
+  const int blue = pixel[0], green = pixel[1], red = pixel[2];
+  if (std::abs(blue - green) > 8 || std::abs(red - green) > 8) return -1;
+  // Shown grey g is the luma's (y - 16) * 255 / 219.
+  const double luma = 16 + green * 219.0 / 255.0;
+  const int n = static_cast<int>(std::lround((luma - kLumaBase) / kLumaStep));
+  return n >= 0 && n < kTestFrameNumbers ? n : -1;
 }
 
 }  // namespace platform::media

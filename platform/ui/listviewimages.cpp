@@ -1,6 +1,6 @@
 // The list view's image lists, the images of its items, and its header: column images drawn left or right
 // of the title (a sort arrow), and the header's notifications of a finished divider drag and of a divider's
-// double click.
+// double click, and its right click, which asks for the context menu.
 #include <QApplication>
 #include <QHeaderView>
 #include <QListView>
@@ -41,6 +41,13 @@ class ListHeader : public QHeaderView {
     m_pressed = false;
     if (m_tracked >= 0) Tell(HDN_ENDTRACK, m_tracked);
     m_tracked = -1;
+    // The right button's release over the header asks for the context menu, as over any window: the list
+    // leaves the request to its parent.
+    if (event->button() == Qt::RightButton) {
+      const HWND from = ListHeaderWindow(m_hWnd);
+      const QPoint screen = event->globalPosition().toPoint();
+      if (from) Dispatch(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(from), MAKELPARAM(screen.x(), screen.y()));
+    }
   }
 
   // A column whose format has LVCFMT_IMAGE without LVCFMT_BITMAP_ON_RIGHT shows its image of the small

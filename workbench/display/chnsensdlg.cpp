@@ -9,8 +9,7 @@
 #include "commons/commonsutil.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gdiobject.h"
-#include "platform/ui/sysmetrics.h"
-#include "platform/ui/windowplace.h"
+#include "workbench/display/channelcolumns.h"
 #include "workbench/display/gridsettings.h"
 #include "workbench/display/sensitivitysettings.h"
 #include "workbench/framework/closemessage.h"
@@ -20,9 +19,6 @@
 namespace {
 
 constexpr char kUnit[] = "CHNSNDLG";
-constexpr int kRowsPerColumn = 16;
-constexpr int kMaxColumns = 4;
-constexpr int kMaxSelected = 128;
 constexpr UINT kTraceTypes = 32;
 constexpr UINT kEntryChars = 64;
 constexpr float kBaselineLimit = 999999.0f;
@@ -59,20 +55,8 @@ constexpr ModeControls kModeControls[6] = {
     {IDC_CHNSENS_GRIDGROUP, IDC_CHNSENS_GRIDON, IDC_CHNSENS_GRIDOFF, IDC_CHNSENS_GRIDEDIT, 0},
 };
 
-// A child's rectangle in the dialog's client coordinates, and setting it.
-CRect Place(CWnd* wnd) {
-  WINDOWPLACEMENT place{};
-  place.length = sizeof place;
-  wnd->GetWindowPlacement(&place);
-  return CRect(place.rcNormalPosition);
-}
-void SetPlace(CWnd* wnd, const CRect& rect) {
-  WINDOWPLACEMENT place{};
-  place.length = sizeof place;
-  wnd->GetWindowPlacement(&place);
-  place.rcNormalPosition = rect;
-  wnd->SetWindowPlacement(&place);
-}
+using channelcolumns::Place;
+using channelcolumns::SetPlace;
 
 float KeepSign(float magnitude, float sign) { return sign < 0.0f ? -magnitude : magnitude; }
 
@@ -188,26 +172,11 @@ BOOL CChannelSensitivityDlg::OnInitDialog() {
   GetClientRect(&dialogClient);
   const int frameHeight = dialog.Height() - dialogClient.Height();
   if (m_nItemHeight == 0) m_nItemHeight = m_lstChannels.GetItemHeight(0);
-  const int columns = std::clamp((n + kRowsPerColumn - 1) / kRowsPerColumn, 1, kMaxColumns);
 
-  // The list grows by whole columns and holds 16 items in its client area.
-  CRect list = Place(&m_lstChannels);
-  CRect client;
-  m_lstChannels.GetClientRect(&client);
-  const int addedWidth = (columns - 1) * client.Width();
-  const int frame = list.Height() - client.Height();
-  const int newHeight = kRowsPerColumn * m_nItemHeight + frame + (n > kMaxColumns * kRowsPerColumn ? GetSystemMetrics(SM_CYHSCROLL) : 0);
-  const int addedHeight = newHeight - list.Height();
-  SetPlace(&m_lstChannels, CRect(list.left, list.top, list.right + addedWidth, list.top + newHeight));
-
-  // Every other control but the mode combo and its group moves right by the added width.
-  for (CWnd* child = GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
-    const int id = child->GetDlgCtrlID();
-    if (id == IDC_CHNSENS_MODE || id == IDC_CHNSENS_MODEGROUP || id == IDC_CHNSENS_LIST) continue;
-    CRect r = Place(child);
-    r.OffsetRect(addedWidth, 0);
-    SetPlace(child, r);
-  }
+  // The list grows by whole columns; every other control but the mode combo and its group moves right.
+  const channelcolumns::Growth growth =
+      channelcolumns::Grow(this, m_lstChannels, n, m_nItemHeight, {IDC_CHNSENS_MODE, IDC_CHNSENS_MODEGROUP});
+  m_nColumnWidth = growth.columnWidth;
   // The groups of modes 1 to 5 take the place of "Empfindlichkeit".
   const CRect sensGroup = Place(GetDlgItem(IDC_CHNSENS_SENSGROUP));
   const CRect increase = Place(GetDlgItem(IDC_CHNSENS_INCREASE));
@@ -223,13 +192,7 @@ BOOL CChannelSensitivityDlg::OnInitDialog() {
   }
   SetPlace(GetDlgItem(IDC_CHNSENS_GRIDEDIT), Place(GetDlgItem(IDC_CHNSENS_SENSEDIT)));
 
-  dialog.right += addedWidth;
-  if (addedHeight > 0) dialog.bottom += addedHeight;
-
-  m_lstChannels.GetClientRect(&client);
-  m_nColumnWidth = client.Width() / columns;
-  m_lstChannels.SetColumnWidth(m_nColumnWidth);
-  for (int i = 0; i < n; ++i) m_lstChannels.AddString("");
+  dialog.right += growth.addedWidth;
 
   m_comboModes.clear();
   const int hidden[6] = {0, 0, 0, m_bHideReadOut, m_bHideWidth, m_bHideGrid};
@@ -254,12 +217,7 @@ BOOL CChannelSensitivityDlg::OnInitDialog() {
 
 void CChannelSensitivityDlg::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
   if (nIDCtl != IDC_CHNSENS_LIST) return;
-  if (m_nItemHeight == 0) {
-    CWnd* list = GetDlgItem(IDC_CHNSENS_LIST);
-    CDC* dc = list ? list->GetDC() : GetDC();
-    m_nItemHeight = dc->GetTextExtent("Ag", 2).cy + 2;
-    (list ? list : this)->ReleaseDC(dc);
-  }
+  if (m_nItemHeight == 0) m_nItemHeight = channelcolumns::RowHeight(this, IDC_CHNSENS_LIST);
   lpMeasureItemStruct->itemHeight = static_cast<UINT>(m_nItemHeight);
 }
 
@@ -298,12 +256,8 @@ void CChannelSensitivityDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
   const CRect item(dis->rcItem);
   if (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     const Channel& c = m_channels[dis->itemID];
-    const bool selected = (dis->itemState & ODS_SELECTED) != 0;
-    const COLORREF text = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
-    const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    const COLORREF oldText = dc->SetTextColor(text);
-    const COLORREF oldBack = dc->SetBkColor(back);
-    dc->FillSolidRect(&item, back);
+    const channelcolumns::PaintedRow row(dc, item, (dis->itemState & ODS_SELECTED) != 0);
+    const COLORREF text = row.Text();
 
     const int h = item.Height() - 4;
     CPen pen(PS_SOLID, 1, text);
@@ -343,8 +297,6 @@ void CChannelSensitivityDlg::OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT dis) {
       if (cut) label += "...";
     }
     dc->DrawText(label, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    dc->SetTextColor(oldText);
-    dc->SetBkColor(oldBack);
   }
   if (dis->itemAction & ODA_FOCUS) dc->DrawFocusRect(&item);
 }
@@ -372,22 +324,13 @@ void CChannelSensitivityDlg::ActivateButtons() {
     }
 }
 
-std::vector<int> CChannelSensitivityDlg::Selected() const {
-  std::vector<int> selected(kMaxSelected);
-  const int count = m_lstChannels.GetSelItems(kMaxSelected, selected.data());
-  selected.resize(static_cast<size_t>(std::max(count, 0)));
-  return selected;
-}
+std::vector<int> CChannelSensitivityDlg::Selected() const { return channelcolumns::Selected(m_lstChannels); }
 
 template <class Change>
 void CChannelSensitivityDlg::ForSelected(Change change) {
   for (int index : Selected()) {
     if (index < 0 || index >= static_cast<int>(m_channels.size())) continue;
-    if (change(m_channels[index])) {
-      CRect r;
-      m_lstChannels.GetItemRect(index, &r);
-      m_lstChannels.InvalidateRect(&r);
-    }
+    if (change(m_channels[index])) channelcolumns::RedrawRow(m_lstChannels, index);
   }
 }
 
@@ -423,9 +366,7 @@ void CChannelSensitivityDlg::OnSelectAll() {
 void CChannelSensitivityDlg::OnIncrease() {
   const CSensitivitySettings& s = *CSensitivitySettings::GetInstance();
   ForSelected([&](Channel& c) {
-    float value = s.Increase(c.traceType, c.sensitivity);
-    if (std::fabs(value) < s.GetLimitMin(c.traceType)) value = KeepSign(s.GetLimitMin(c.traceType), value);
-    c.sensitivity = value;
+    c.sensitivity = channelcolumns::StepUp(s, c.traceType, c.sensitivity);
     return true;
   });
 }
@@ -433,9 +374,7 @@ void CChannelSensitivityDlg::OnIncrease() {
 void CChannelSensitivityDlg::OnDecrease() {
   const CSensitivitySettings& s = *CSensitivitySettings::GetInstance();
   ForSelected([&](Channel& c) {
-    float value = s.Decrease(c.traceType, c.sensitivity);
-    if (std::fabs(value) > s.GetLimitMax(c.traceType)) value = KeepSign(s.GetLimitMax(c.traceType), value);
-    c.sensitivity = value;
+    c.sensitivity = channelcolumns::StepDown(s, c.traceType, c.sensitivity);
     return true;
   });
 }

@@ -1692,4 +1692,106 @@ TEST_F(ChannelBarMenu, ANewDerivationIsInsertedAtTheClickedChannel) {
   EXPECT_EQ(m_bar->GetChannelIndex(), 2);
 }
 
+TEST_F(ChannelBarMenu, AnExistingDerivationFurtherDownIsMovedToTheClickedChannel) {
+  m_bar->SetRecMontage(0);
+  RefMontage montage({{"O1", "O1"}, {"C3", "C3"}, {"Fp1", "Fp1"}, {"F3", "F3"}, {"Alt", "Fp1-C3"}});
+  montage.display->SetColor(4, 0x123456);
+  Prepare({{"O1"}, {"C3"}, {"Fp1"}, {"F3", 1, 7.0F, 0}, {"Alt"}});
+  m_bar->SetCurrentMontage(montage.display);
+  std::vector<UINT> map;
+  std::vector<int> included;
+  UINT current = 0;
+  m_frame->onNotify = [&](UINT) {
+    for (UINT i = 0; i < 5; ++i) {
+      map.push_back(m_bar->GetRefChanIndex(i));
+      included.push_back(m_bar->IsChanIncludedRef(i));
+    }
+    current = m_bar->GetCurrentSel();
+    bool thrown = false;
+    try {
+      m_bar->GetRefChanIndex(5);  // beyond the map
+    } catch (CInvalidArgException* e) {
+      thrown = true;
+      e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+  };
+  // Fp1 (channel 2) re-referenced to C3: "Fp1-C3" exists as channel 4 and takes channel 2's place.
+  Open({2}, IDM_CHANBAR_REF_FIRST + 1);
+  ASSERT_EQ(m_frame->Kinds(), std::vector<UINT>({26}));
+  const CReformatedMontage* work = m_bar->GetReformatMtg();
+  ASSERT_EQ(work->GetNumChannels(), 5u);
+  EXPECT_STREQ(work->GetFormula(2), "Fp1-C3");
+  EXPECT_STREQ(work->GetLabel(2), "Alt");
+  EXPECT_EQ(work->GetColor(2), 0x123456u);
+  EXPECT_STREQ(work->GetFormula(3), "Fp1");
+  EXPECT_STREQ(work->GetFormula(4), "F3");
+  EXPECT_EQ(map, std::vector<UINT>({0, 1, 4, 2, 3}));
+  // The clicked channel, now behind the moved one, is hidden; the hidden F3 stays hidden.
+  EXPECT_EQ(included, std::vector<int>({1, 1, 1, 0, 0}));
+  EXPECT_EQ(current, 2u);
+  EXPECT_EQ(m_bar->GetNumChannels(), 5u);
+  EXPECT_EQ(m_bar->GetChannelIndex(), 2);
+  EXPECT_EQ(m_bar->Marked(), std::set<UINT>({2}));
+}
+
+TEST_F(ChannelBarMenu, ADerivationThatDoesNotCompileEndsWithTheSelectionCleared) {
+  m_bar->SetRecMontage(0);
+  // "X*" is recorded against A1 like Fp1, so it is offered, but "Fp1-X*" is no formula.
+  CPhysicalMontage physical;
+  for (const char* name : {"Fp1", "X*", "A1"}) physical.AddElectrode(name, CPolar3D(1, 45, 0));
+  CRecordingMontage* recording = physical.CreateRecordingMontage();
+  recording->SetBaseFrequency(256);
+  ASSERT_EQ(recording->AddChannel("Fp1", "A1", 1, 1, 256, 0, 0, ""), 1);
+  ASSERT_EQ(recording->AddChannel("X*", "A1", 1, 1, 256, 0, 0, ""), 1);
+  CReformatedMontage* display = recording->CreateReformatedMontage();
+  ASSERT_EQ(display->AddChannel("Fp1", "Fp1", 0), 1);
+  Prepare({{"Fp1"}});
+  m_bar->SetCurrentMontage(display);
+  const auto menu = Open({0}, IDM_CHANBAR_REF_FIRST + 1);
+  const uitest::ShownMenuItem* reference = FindPopup(menu, "Neu-Referenzierung");
+  ASSERT_NE(reference, nullptr);
+  ASSERT_EQ(Texts(reference->submenu), (std::vector<std::string>{"Fp1", "X*"}));
+  EXPECT_TRUE(m_frame->notifications.empty());
+  EXPECT_TRUE(m_bar->Marked().empty());
+  EXPECT_EQ(m_bar->GetChannelIndex(), -2);
+  EXPECT_EQ(m_bar->GetReformatMtg()->GetNumChannels(), 1u);
+}
+
+TEST_F(ChannelBarMenu, ReReferenceCandidatesFillColumnsOf32AndAFullBarGreysTheSubMenu) {
+  m_bar->SetRecMontage(0);
+  CPhysicalMontage physical;
+  physical.AddElectrode("A1", CPolar3D(1, 45, 0));
+  std::vector<std::string> names;
+  for (int i = 1; i <= 100; ++i) names.push_back("E" + std::to_string(i));
+  for (const std::string& name : names) physical.AddElectrode(name.c_str(), CPolar3D(1, 45, 0));
+  CRecordingMontage* recording = physical.CreateRecordingMontage();
+  recording->SetBaseFrequency(256);
+  for (const std::string& name : names) ASSERT_EQ(recording->AddChannel(name.c_str(), "A1", 1, 1, 256, 0, 0, ""), 1);
+  CReformatedMontage* display = recording->CreateReformatedMontage();
+  ASSERT_EQ(display->AddChannel("E1", "E1", 0), 1);
+  Prepare({{"E1"}});
+  m_bar->SetCurrentMontage(display);
+  const uitest::ShownMenuItem* reference = nullptr;
+  auto menu = Open({0});
+  reference = FindPopup(menu, "Neu-Referenzierung");
+  ASSERT_NE(reference, nullptr);
+  EXPECT_FALSE(reference->state & MF_GRAYED);
+  ASSERT_EQ(reference->submenu.size(), names.size());
+  for (size_t n = 0; n < names.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(std::string(reference->submenu[n].text.GetString()), names[n]);
+    EXPECT_EQ(reference->submenu[n].id, UINT(IDM_CHANBAR_REF_FIRST + n));
+    EXPECT_EQ((reference->submenu[n].state & MF_MENUBARBREAK) != 0, n == 32 || n == 64 || n == 96);
+  }
+  // With 128 channels in the bar no derivation can be added.
+  std::vector<ChannelSpec> full(128, ChannelSpec{"E1"});
+  Prepare(full);
+  m_bar->SetCurrentMontage(display);
+  menu = Open({0});
+  reference = FindPopup(menu, "Neu-Referenzierung");
+  ASSERT_NE(reference, nullptr);
+  EXPECT_TRUE(reference->state & MF_GRAYED);
+}
+
 }  // namespace

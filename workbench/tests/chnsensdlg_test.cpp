@@ -2,19 +2,17 @@
 // item draws in each mode, the buttons and editors on the selected channels, and what OK hands back.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "bedrock/bedrockmodule.h"
+#include "channellisttest.h"
 #include "frameworktest.h"
 #include "testsupport/buildtree.h"
-#include "testsupport/filelock.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowplace.h"
-#include "platform/ui/winhelp.h"
+#include "workbench/display/channelcolumns.h"
 #include "workbench/display/chnsensdlg.h"
 #include "workbench/display/gridsettings.h"
 #include "workbench/display/sensitivitysettings.h"
@@ -27,18 +25,8 @@ namespace {
 constexpr int kEntryValue = 21681;  // the entry dialog's edit field
 constexpr UINT kEEG = 1, kMicroVolt = 1;
 
-class ChannelSens : public workbenchtest::FrameworkUiTest {
+class ChannelSens : public channellisttest::ChannelDialogTest<CChannelSensitivityDlg> {
  protected:
-  static void SetUpTestSuite() {
-    FrameworkUiTest::SetUpTestSuite();
-    workbenchtest::TestUserRoot::Get();
-  }
-  void SetUp() override { uitest::TakeMessageBoxes(); }
-  void TearDown() override {
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
-    EXPECT_EQ(m_reports.Sources().size(), m_expectedReports);
-    FrameworkUiTest::TearDown();
-  }
   // n EEG channels "C<i>" at 7.5 uV/mm, included, baseline 0, grid on, normal width, read-out off.
   static void Fill(CChannelSensitivityDlg& dlg, int n, int hide = 0) {
     for (int i = 0; i < n; ++i) {
@@ -46,70 +34,18 @@ class ChannelSens : public workbenchtest::FrameworkUiTest {
       dlg.AddChannel(label.c_str(), 7.5f, kEEG, kMicroVolt, 1, 0.0f, 1, 0, hide, hide, hide, 0);
     }
   }
-  static INT_PTR Run(CChannelSensitivityDlg& dlg, const uitest::DialogScript& script) {
-    bool ran = false;
-    uitest::OnDialog(CChannelSensitivityDlg::IDD, [&](uitest::DialogDriver& d) {
-      ran = true;
-      script(d);
-    });
-    const INT_PTR result = dlg.DoModal();
-    EXPECT_TRUE(ran);
-    return result;
-  }
-  workbenchtest::ReportedAssertions m_reports;
-  size_t m_expectedReports = 0;
 };
 
 CWnd* Item(uitest::DialogDriver& d, int id) { return CWnd::FromHandle(d.Handle())->GetDlgItem(id); }
-CRect Place(CWnd* wnd) {
-  WINDOWPLACEMENT place{};
-  place.length = sizeof place;
-  wnd->GetWindowPlacement(&place);
-  return CRect(place.rcNormalPosition);
-}
-CListBox* List(uitest::DialogDriver& d) { return static_cast<CListBox*>(Item(d, IDC_CHNSENS_LIST)); }
+using channelcolumns::Place;
+CListBox* List(uitest::DialogDriver& d) { return channellisttest::List(d, IDC_CHNSENS_LIST); }
 void SelectOnly(uitest::DialogDriver& d, std::initializer_list<int> items) {
-  CListBox* list = List(d);
-  list->SetSel(-1, FALSE);
-  for (int i : items) list->SetSel(i, TRUE);
-  CWnd::FromHandle(d.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHNSENS_LIST, LBN_SELCHANGE),
-                                             reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+  channellisttest::SelectOnly(d, IDC_CHNSENS_LIST, items);
 }
-
-// What each item draws: the items drawn as the list's rows are, onto a context of the dialog's own that
-// the recorder sees.
 std::vector<std::vector<platform::ui::DrawRecord>> DrawnItems(uitest::DialogDriver& d) {
-  CListBox* list = List(d);
-  CWnd* dialog = CWnd::FromHandle(d.Handle());
-  std::vector<std::vector<platform::ui::DrawRecord>> items;
-  uitest::DrawingRecorder recorder(d.Handle());
-  CDC* dc = dialog->GetDC();
-  for (int i = 0; i < list->GetCount(); ++i) {
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_LISTBOX;
-    item.CtlID = IDC_CHNSENS_LIST;
-    item.itemID = static_cast<UINT>(i);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = list->GetSel(i) > 0 ? ODS_SELECTED : 0;
-    item.hwndItem = list->GetSafeHwnd();
-    list->GetItemRect(i, &item.rcItem);
-    item.hDC = dc->GetSafeHdc();
-    recorder.Clear();
-    dialog->SendMessage(WM_DRAWITEM, IDC_CHNSENS_LIST, reinterpret_cast<LPARAM>(&item));
-    items.push_back(recorder.Records());
-  }
-  dialog->ReleaseDC(dc);
-  return items;
+  return channellisttest::DrawnItems(d, IDC_CHNSENS_LIST);
 }
-
-// The texts the items draw, in order.
-std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) {
-  std::vector<std::string> texts;
-  for (const auto& item : DrawnItems(d))
-    for (const platform::ui::DrawRecord& r : item)
-      if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
-  return texts;
-}
+std::vector<std::string> DrawnTexts(uitest::DialogDriver& d) { return channellisttest::DrawnTexts(d, IDC_CHNSENS_LIST); }
 
 // Whether the item draws a slanted line (a diagonal of the crossed box).
 bool DrawsCross(const std::vector<platform::ui::DrawRecord>& item) {
@@ -266,31 +202,16 @@ TEST_F(ChannelSens, GridLinesAreCopiedAgainAfterTheGridEditor) {
   EXPECT_FLOAT_EQ(dlg.GetGridAmplitudeAt(type, 0), 123.0f);
 }
 
-ULONG_PTR g_context = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT command, ULONG_PTR context) {
-  g_context = command == HELP_CONTEXT ? context : 0;
-  return TRUE;
-}
-
 TEST_F(ChannelSens, HelpOpensItsTopic) {
-  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
-  const std::string map = library.substr(0, library.find_last_of('/') + 1) + "QUILMARA.HH";
-  const testsupport::ExclusiveFileLock lock(map + ".lock");
-  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\n"
-                        "x HS_WORKBENCH_IDD_CHANNELSENS 4721\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
   CChannelSensitivityDlg dlg;
   Fill(dlg, 2);
-  std::vector<ULONG_PTR> contexts;
-  Run(dlg, [&](uitest::DialogDriver& d) {
-    d.Click(IDC_CHNSENS_HELP);
-    contexts.push_back(g_context);
-    g_context = 0;
-    d.PressKey(VK_F1);
-    contexts.push_back(g_context);
-    d.Click(IDCANCEL);
+  const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_CHANNELSENS", 4721, [&] {
+    Run(dlg, [](uitest::DialogDriver& d) {
+      d.Click(IDC_CHNSENS_HELP);
+      d.PressKey(VK_F1);
+      d.Click(IDCANCEL);
+    });
   });
-  platform::ui::SetHelpHandler(previous);
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{4721, 4721}));
 }
 

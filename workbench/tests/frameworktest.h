@@ -1,11 +1,13 @@
 // What the tests of Workbench's application framework share: the toolkit, a user root of the test
-// process's own (fixed on first use, removed when the process ends), and the failed preconditions
-// reported through KvtAssert, collected instead of shown.
+// process's own (fixed on first use, removed when the process ends), the failed preconditions
+// reported through KvtAssert, collected instead of shown, and the help contexts a dialog asks for.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include "bedrock/bedrockmodule.h"
 #include "platform/base/sysinfo.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/winhelp.h"
+#include "testsupport/filelock.h"
+#include "workbench/framework/workbenchmodule.h"
 #include "testsupport/tempfolder.h"
 
 namespace workbenchtest {
@@ -72,6 +77,25 @@ class ReportedAssertions {
   }
   KvtAssertHook m_previous;
 };
+
+// The contexts of the help requests made while the action runs, with a help map beside the Workbench
+// library (which the test programs share, so it is locked meanwhile) that gives "HS_" + topic the context.
+inline std::vector<ULONG_PTR> HelpContextsOf(const char* topic, ULONG_PTR context, const std::function<void()>& action) {
+  const std::string library = bedrock::ModuleFile(WorkbenchGetLibInstance());
+  const std::string map = library.substr(0, library.find_last_of('/') + 1) + "QUILMARA.HH";
+  const testsupport::ExclusiveFileLock lock(map + ".lock");
+  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\nx HS_" << topic << " " << context << "\n";
+  static std::vector<ULONG_PTR> contexts;
+  contexts.clear();
+  const platform::ui::HelpHandler previous =
+      platform::ui::SetHelpHandler([](HWND, LPCSTR, UINT command, ULONG_PTR asked) -> BOOL {
+        contexts.push_back(command == HELP_CONTEXT ? asked : 0);
+        return TRUE;
+      });
+  action();
+  platform::ui::SetHelpHandler(previous);
+  return contexts;
+}
 
 // Window tests: the toolkit started once for the program; messages handled after each test.
 class FrameworkUiTest : public testing::Test {

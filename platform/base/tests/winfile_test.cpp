@@ -134,6 +134,123 @@ TEST_F(OpenFiles, CreateFileSharesAndDispositionsAsTheSystemDoes) {
   EXPECT_EQ(Read(root_ + "/c/rec/NEW.DAT"), "");
 }
 
+// The file pointer and length. Positions past 4 GiB are made on a sparse file (nothing is written there).
+TEST_F(OpenFiles, PointersAndLengthsPast4GiBAndBeforeTheStart) {
+  HANDLE file = CreateFile("C:\\REC\\BIG.DAT", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const LONGLONG far = 0x100000000LL + 10;  // 4 GiB + 10
+  LONG high = 1;
+  EXPECT_EQ(SetFilePointer(file, 10, &high, FILE_BEGIN), 10u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(high, 1);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file, "end", 3, &written, nullptr));
+  DWORD sizeHigh = 0;
+  EXPECT_EQ(GetFileSize(file, &sizeHigh), 13u);
+  EXPECT_EQ(sizeHigh, 1u);
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(GetFileSizeEx(file, &size));
+  EXPECT_EQ(size.QuadPart, far + 3);
+
+  // SetFilePointerEx from each origin, and the read at 4 GiB + 10.
+  struct Case {
+    LONGLONG distance;
+    DWORD method;
+    LONGLONG expected;
+  } cases[] = {{far, FILE_BEGIN, far}, {-4, FILE_CURRENT, far - 4}, {-3, FILE_END, far}, {0, FILE_CURRENT, far}};
+  for (const Case& c : cases) {
+    LARGE_INTEGER distance{}, position{};
+    distance.QuadPart = c.distance;
+    ASSERT_TRUE(SetFilePointerEx(file, distance, &position, c.method)) << c.distance;
+    EXPECT_EQ(position.QuadPart, c.expected) << c.distance;
+  }
+  char bytes[8] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(file, bytes, sizeof bytes, &read, nullptr));
+  EXPECT_EQ(std::string(bytes, read), "end");
+
+  // Before the start: 131, and the pointer stays where it was (just past "end").
+  high = -1;
+  EXPECT_EQ(SetFilePointer(file, -1, &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  LARGE_INTEGER back{}, position{};
+  back.QuadPart = -(far + 4);
+  EXPECT_FALSE(SetFilePointerEx(file, back, &position, FILE_CURRENT));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  LARGE_INTEGER none{};
+  ASSERT_TRUE(SetFilePointerEx(file, none, &position, FILE_CURRENT));
+  EXPECT_EQ(position.QuadPart, far + 3);
+  // Without the high part a position of 4 GiB or more cannot be given back.
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_BEGIN), 2u);
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(GetFileSize(file, nullptr), INVALID_FILE_SIZE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(OpenFiles, SetEndOfFileCutsAndLengthensAFileAnotherHandleReads) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE writer = CreateFile("C:\\REC\\PAT.SIG", GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  HANDLE reader = CreateFile("C:\\REC\\PAT.SIG", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(SetEndOfFile(reader));  // no write access
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  EXPECT_EQ(SetFilePointer(writer, 3, nullptr, FILE_BEGIN), 3u);
+  ASSERT_TRUE(SetEndOfFile(writer));
+  EXPECT_EQ(GetFileSize(reader, nullptr), 3u);
+  char bytes[16] = {};
+  DWORD read = 0;
+  ASSERT_TRUE(ReadFile(reader, bytes, sizeof bytes, &read, nullptr));
+  EXPECT_EQ(std::string(bytes, read), "sig");
+
+  EXPECT_EQ(SetFilePointer(writer, 5, nullptr, FILE_CURRENT), 8u);
+  ASSERT_TRUE(SetEndOfFile(writer));
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(GetFileSizeEx(reader, &size));
+  EXPECT_EQ(size.QuadPart, 8);
+  ASSERT_TRUE(ReadFile(reader, bytes, sizeof bytes, &read, nullptr));
+  EXPECT_EQ(std::string(bytes, read), std::string(5, '\0'));
+  EXPECT_TRUE(CloseHandle(reader));
+  EXPECT_TRUE(CloseHandle(writer));
+}
+
+TEST_F(OpenFiles, GetFileSizeExFollowsAWriterInAnotherProcess) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE reader = CreateFile("C:\\REC\\PAT.SIG", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  testsupport::ChildProcess writer;
+  ASSERT_TRUE(writer.Start([] {
+    HANDLE file = CreateFile("C:\\REC\\PAT.SIG", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    // Each message of the parent appends 1,000 bytes.
+    while (testsupport::AwaitParent() == "append") {
+      std::string block(1000, 'v');
+      DWORD written = 0;
+      if (!WriteFile(file, block.data(), 1000, &written, nullptr)) return 2;
+      testsupport::TellParent("appended");
+    }
+    CloseHandle(file);
+    return 0;
+  }));
+  std::string message;
+  for (LONGLONG expected = 6; expected <= 3006; expected += 1000) {
+    LARGE_INTEGER size{};
+    ASSERT_TRUE(GetFileSizeEx(reader, &size));
+    EXPECT_EQ(size.QuadPart, expected);
+    ASSERT_TRUE(writer.Send("append"));
+    ASSERT_TRUE(writer.Receive(&message));
+  }
+  ASSERT_TRUE(writer.Send("stop"));
+  EXPECT_TRUE(writer.Wait(std::chrono::seconds(30)).Succeeded());
+  EXPECT_TRUE(CloseHandle(reader));
+}
+
 class SerialPort : public PathScratch {
  protected:
   void SetUp() override {

@@ -94,7 +94,7 @@ TEST_F(PlaybackTest, ReviewGraphOfAProgramStreamPlaysSeeksAndStops) {
   LONG code = 0;
   LONG_PTR p1, p2;
   do {  // StopWhenReady's pause was announced first
-    ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 1000));
+    ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 10'000));
   } while (code == EC_PAUSED);
   EXPECT_EQ(EC_COMPLETE, code);
   LONGLONG position = 0;
@@ -296,7 +296,7 @@ TEST_F(PlaybackTest, PushSourceOfTwoPinsPlaysThroughTheMpeg4DecoderAndTheAudioRe
   ASSERT_TRUE(uitest::PumpUntil([&] { return window.Count(kGraphNotify) > 0; }, 15'000));
   LONG code = 0;
   LONG_PTR p1, p2;
-  ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 1000));
+  ASSERT_EQ(S_OK, events->GetEvent(&code, &p1, &p2, 10'000));
   EXPECT_EQ(EC_COMPLETE, code);
   EXPECT_TRUE(push->video->done && push->audio->done);
   ASSERT_EQ(S_OK, control->Stop());

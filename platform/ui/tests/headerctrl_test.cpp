@@ -40,7 +40,19 @@ class HeaderHost : public CWnd {
     bool operator==(const Heard&) const = default;
   };
   std::vector<Heard> heard;
+  // The context menu requests that reach the list's parent: the window asked about and the screen point.
+  afx_msg void OnContextMenu(CWnd* pWnd, CPoint pos) { menus.push_back({pWnd ? pWnd->m_hWnd : nullptr, pos}); }
+  struct Menu {
+    HWND from;
+    CPoint at;
+    bool operator==(const Menu& other) const { return from == other.from && at.x == other.at.x && at.y == other.at.y; }
+  };
+  std::vector<Menu> menus;
+  DECLARE_MESSAGE_MAP()
 };
+BEGIN_MESSAGE_MAP(HeaderHost, CWnd)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
 
 class HeaderCtrlTest : public UiTest {
  protected:
@@ -159,6 +171,23 @@ TEST_F(HeaderCtrlTest, NotificationsComeFromTheHeaderThroughTheList) {
   list.InsertColumn(0, "Name", LVCFMT_LEFT, 60);
   ASSERT_NE(list.GetHeaderCtrl(), nullptr);
   EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 1);
+}
+
+TEST_F(HeaderCtrlTest, ARightClickOnTheHeaderAsksTheListsParentForTheContextMenu) {
+  CHeaderCtrl* header = list.GetHeaderCtrl();
+  ASSERT_NE(header, nullptr);
+  CRect item;
+  ASSERT_TRUE(header->GetItemRect(2, &item));
+  const CPoint at(item.left + 5, item.CenterPoint().y);
+  uitest::MouseDown(header->m_hWnd, at, MK_RBUTTON);
+  EXPECT_TRUE(host.menus.empty());
+  uitest::MouseUp(header->m_hWnd, at, MK_RBUTTON);
+  CPoint screen = at;
+  header->ClientToScreen(&screen);
+  EXPECT_EQ(host.menus, (std::vector<HeaderHost::Menu>{{header->m_hWnd, screen}}));
+  // The left button asks for nothing.
+  uitest::Click(header->m_hWnd, at);
+  EXPECT_EQ(host.menus.size(), 1u);
 }
 
 TEST_F(HeaderCtrlTest, OnlyReportViewsHaveAHeader) {
