@@ -18,6 +18,7 @@
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
+#include "tracescope/traceview/tvevdlginfo.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/ptntinfo.h"
@@ -87,12 +88,17 @@ void CSigDoc::Report(LONG line) {
 }
 
 CSigDoc::CSigDoc()
-    : m_pDisplayMtgDlgInfo(new CTraceVwDisplayMtgDlgInfo(this)),
+    : m_pEventsDlgInfo(new CTraceViewEvDlgInfo(this)),
+      m_pDisplayMtgDlgInfo(new CTraceVwDisplayMtgDlgInfo(this)),
       m_pBarsSettings(new CDlgBarsSettings),
       m_strLastAnnotation(KvtLoadString(kFreeTextText)) {}
 
 CSigDoc::~CSigDoc() {
   CSigDoc::DeleteContents();
+  // The bars read their information: a bar still there goes first.
+  if (CControlBar* bar = GetEventsBar()) bar->DestroyWindow();
+  if (CControlBar* bar = GetMontageBar()) bar->DestroyWindow();
+  delete m_pEventsDlgInfo;
   delete m_pBarsSettings;
   delete m_pDisplayMtgDlgInfo;
   m_arrChannelOrder.RemoveAll();
