@@ -38,6 +38,7 @@ struct GroupSpec {
   UINT access = 7;
   UINT extent = 0;
   std::vector<std::pair<CString, CString>> properties{};  // group properties: key, value
+  UINT visibility = 1;
 };
 
 // An event of group `group` (an index into the groups given) over signal-file samples. Times follow the
@@ -148,7 +149,7 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
   std::vector<CStatusGroup*> made;
   for (const GroupSpec& g : groups) {
     made.push_back(new CStatusGroup(g.id, g.name, "", g.type, g.flags, g.extent, static_cast<UINT>(-1), "", 0x00FF00,
-                                    g.access, 1, 0));
+                                    g.access, g.visibility, 0));
     for (const auto& [key, value] : g.properties) made.back()->AddGroupProperty(key, "", value);
     // The event property keys the group's events use.
     for (const ItemSpec& i : items) {

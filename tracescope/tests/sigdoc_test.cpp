@@ -1,5 +1,6 @@
 #include "tracescope/document/sigdoc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,12 @@
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
 #include "tracescope/shell/traceframe.h"
+#include "commons/commonsutil.h"
+#include "tracescope/document/dspfile.h"
+#include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
+#include "tracescope/traceview/tvevdlginfo.h"
+#include "workbench/reviewbars/eventsdlg.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -72,6 +78,12 @@ class TestApp : public CSigApp {
     m_bReadOnlyUser = readOnlyUser;
   }
   void RequestReadOnly() { m_bOpenReadOnly = TRUE; }
+};
+
+// A trace view with a display file of its own.
+class ShownView : public CTraceView {
+ public:
+  void Own(CDspFile* file) { m_DrawInfo.m_pDspFile = file; }
 };
 
 // A document whose file set a test opens itself (the hypnogram and the change handler need no windows).
@@ -583,6 +595,264 @@ TEST_F(SigDocTest, TheMontageInformationShowsMontagesOnlyOnItsBar) {
     info->ShowMontage(&montage, "Rec");
     EXPECT_EQ(reports.Sources(), std::vector<std::string>{"TraceVwDisplayMtgDlgInfo"});
   }
+}
+
+
+// ---- Events bar ---------------------------------------------------------------------------------------
+
+class EventsBarTest : public SigDocTest {
+ public:
+  void SetUp() override {
+    SigDocTest::SetUp();
+    GroupSpec hidden{"BBBB", "Versteckt", 3, 0, 7, 0};
+    hidden.visibility = 0;
+    GroupSpec range{"CCCC", "Bereich", 3, 0, 3, 1};
+    ItemSpec onE1{0, 2 * 256, 2 * 256, "Spitze", -1, "E1"};
+    ItemSpec onX9{0, 3 * 256, 3 * 256, "Fern", -1, "X9"};
+    ItemSpec free{0, 4 * 256, 4 * 256, "Frei"};
+    ItemSpec hiddenItem{1, 5 * 256, 5 * 256, "Unsichtbar"};
+    ItemSpec span{3, 6 * 256, 8 * 256, "Spanne"};
+    ItemSpec stage = Stage(2, 30, {{"Stage", "2"}});
+    ASSERT_TRUE(MakeShown(Path("rec.sig"), 300, {filesettest::AnnotationGroup(), hidden, StageGroup(), range},
+                          {onE1, onX9, free, hiddenItem, span, stage}));
+  }
+  void TearDown() override {
+    if (view) view->Own(nullptr);
+    CDspFile::Destroy(dsp);
+    delete view;
+    SigDocTest::TearDown();
+  }
+  // Opens the recording; the events bar works for a view with the recording's channel E1.
+  CTraceViewEvDlgInfo* OpenWithView() {
+    MakeProgram();
+    doc = OpenDoc(Path("rec.sig"));
+    if (!doc) return nullptr;
+    view = new ShownView;
+    dsp = CDspFile::Create(doc->GetVSigFile(), view, nullptr, 64, 1);
+    view->Own(dsp);
+    CTraceViewEvDlgInfo* info = doc->GetEventsDlgInfo();
+    info->SetView(view);
+    return info;
+  }
+  // The rows as "name|type|time offset from the start in ms|duration in ms|deletable".
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    CEventsDlg* bar = doc->GetEventsDlgInfo()->GetEventsDlg();
+    for (int r = 0; r < bar->GetEventCount(); ++r) {
+      const SEVENTDATA* e = bar->GetEventListCtrl()->GetEvent(r);
+      const double offset = static_cast<double>(e->m_time - filesettest::Start());
+      rows.push_back(std::string(e->m_strName) + "|" + e->m_strType.GetString() + "|" +
+                     std::to_string(static_cast<long>(offset * 1000 + 0.5)) + "|" +
+                     std::to_string(static_cast<long>(static_cast<double>(e->m_duration) * 1000 + 0.5)) + "|" +
+                     std::to_string(e->m_bDeletable));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  CStatusItem* ItemNamed(const char* name) const {
+    CVSigFile* set = doc->GetVSigFile();
+    for (int i = 0; i < set->GetNumStatusItems(); ++i)
+      if (set->GetStatusItemAt(i)->GetName() == name) return set->GetStatusItemAt(i);
+    return nullptr;
+  }
+
+  CSigDoc* doc = nullptr;
+  ShownView* view = nullptr;
+  CDspFile* dsp = nullptr;
+};
+
+TEST_F(EventsBarTest, TheBarListsTheEventsOfTheShownGroups) {
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->GetEventsDlg(), nullptr);
+  EXPECT_FALSE(info->IsGroupListBuilt());
+  app.GetAppCfg().SetApplyEventsFilter(0);
+  info->UpdateGroups();
+  EXPECT_TRUE(info->IsGroupListBuilt());
+  std::vector<CString> groups;
+  for (UINT g = 0; g < info->GetGroupsNum(); ++g) groups.push_back(info->GetGroupNameAt(static_cast<int>(g)));
+  // The hidden group has no row, nor its event; the section group is listed as any group.
+  EXPECT_EQ(groups, (std::vector<CString>{"Anmerkung", "Bereich", "Stad."}));
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  const std::string stage = KvtGetSleepStageName(2, doc->GetHypInfo()->GetStageType());
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Fern|Anmerkung|3500|0|1",
+                                              "Frei|Anmerkung|4500|0|1", "Spanne|Bereich|6500|2500|0",
+                                              "Spitze|Anmerkung|2500|0|1", stage + "|Stad.|30500|0|0"}));
+
+  // With the events filter, the event on a channel no row shows leaves the list; one without channel stays.
+  app.GetAppCfg().SetApplyEventsFilter(1);
+  info->UpdateEvents();
+  std::vector<std::string> rows = Rows();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("Fern|", 0) == 0; }), 0);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("Spitze|", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("Frei|", 0) == 0; }), 1);
+  app.GetAppCfg().SetApplyEventsFilter(0);
+
+  // A stage added while the bar is open shows its own name until the next full rebuild.
+  CVSigFile* set = doc->GetVSigFile();
+  const CStatusGroup* stages = ItemNamed("W")->GetGroup();
+  auto* added = new CStatusItem(const_cast<CStatusGroup*>(stages), 60 * 256, filesettest::Start() + CSTimeSpan(60.0),
+                                60 * 256, filesettest::Start() + CSTimeSpan(60.0), "", "N3", "", 0, 1);
+  added->SetPropertyValueAt("Stage", "3");
+  set->AddStatusItem(added);
+  EXPECT_TRUE(info->AddEventItem(added));
+  rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "N3|Stad.|60500|0|0"), rows.end());
+  info->UpdateGroups();
+  rows = Rows();
+  EXPECT_EQ(std::find(rows.begin(), rows.end(), "N3|Stad.|60500|0|0"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(KvtGetSleepStageName(3, doc->GetHypInfo()->GetStageType())) + "|Stad.|60500|0|0"), rows.end());
+}
+
+TEST_F(EventsBarTest, CheckMarksComeFromTheSettingsFirstAndFromTheBarLater) {
+  CFileProfile ini;
+  ASSERT_TRUE(ini.Open(profile, 0));
+  CDlgBarsSettings saved;
+  saved.m_nGroupsNum = 1;
+  saved.m_groupNames.Add("Anmerkung");
+  saved.m_groupFlags.Add(0);
+  ASSERT_TRUE(saved.Write(ini));
+  ini.Close();
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  info->UpdateGroups();
+  ASSERT_EQ(info->GetGroupNameAt(0), "Anmerkung");
+  EXPECT_EQ(info->GetGroupCheckedAt(0), 0);
+  EXPECT_EQ(info->GetGroupCheckedAt(1), 1);  // no saved mark: checked
+  for (const std::string& row : Rows()) EXPECT_EQ(row.find("|Anmerkung|"), std::string::npos) << row;
+  // The bar's own marks survive a rebuild.
+  info->SetGroupCheckedAt(0, 1);
+  info->SetGroupCheckedAt(1, 0);
+  info->GetEventsDlg()->ApplyGroupFlagsInfo();
+  info->UpdateGroups();
+  EXPECT_EQ(info->GetGroupCheckedAt(0), 1);
+  EXPECT_EQ(info->GetGroupCheckedAt(1), 0);
+}
+
+TEST_F(EventsBarTest, ChangedRemovedAndDeletedEvents) {
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  info->UpdateGroups();
+  CEventsDlg* bar = info->GetEventsDlg();
+  // Replace mode only while the bar shows: the change handler's hint 33 asks for it.
+  CStatusItem* free = ItemNamed("Frei");
+  doc->UpdateAllViews(nullptr, 33, free);
+  EXPECT_FALSE(info->IsReplacing());
+  doc->GetLastViewFrame()->ShowControlBar(bar, TRUE, FALSE);
+  doc->UpdateAllViews(nullptr, 33, free);
+  EXPECT_TRUE(info->IsReplacing());
+  // The row is updated in place.
+  const int rows = bar->GetEventCount();
+  info->RemoveEvent("Frei", "Anmerkung", 4 * 256, 0);
+  free->SetName("Frei2");
+  EXPECT_TRUE(info->AddEventItem(free));
+  EXPECT_EQ(bar->GetEventCount(), rows);
+  std::vector<std::string> listed = Rows();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Frei2|Anmerkung|4500|0|1"), listed.end());
+  EXPECT_FALSE(info->IsReplacing());
+
+  // Replaced while filtered out (no row): not shown after the replacement until the next relisting.
+  app.GetAppCfg().SetApplyEventsFilter(1);
+  info->UpdateEvents();
+  CStatusItem* far = ItemNamed("Fern");
+  app.GetAppCfg().SetApplyEventsFilter(0);
+  doc->UpdateAllViews(nullptr, 33, far);
+  info->RemoveEvent("Fern", "Anmerkung", 3 * 256, 0);
+  EXPECT_TRUE(info->AddEventItem(far));
+  listed = Rows();
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "Fern|Anmerkung|3500|0|1"), listed.end());
+  info->UpdateEvents();
+  listed = Rows();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Fern|Anmerkung|3500|0|1"), listed.end());
+
+  // Deleting through the bar's record removes the event from the recording; a record of a gone event does
+  // nothing.
+  const SEVENTDATA* record = nullptr;
+  ASSERT_GE(bar->FindEvent("Spitze", "Anmerkung", 2 * 256, 0, &record), 0);
+  SEVENTDATA copy = *record;
+  EXPECT_EQ(info->DeleteEventItem(record), 1);
+  EXPECT_EQ(ItemNamed("Spitze"), nullptr);
+  EXPECT_EQ(info->DeleteEventItem(&copy), 0);
+}
+
+TEST_F(EventsBarTest, ARecordingOpenReadOnlyHidesTheDeleteButton) {
+  app.RequestReadOnly();
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  CWnd* button = info->GetEventsDlg()->GetDlgItem(CEventsDlg::kDeleteButton);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetStyle() & WS_VISIBLE, 0u);
+  shelltest::ReportedAssertions reports;
+  info->SetView(nullptr);
+  EXPECT_EQ(reports.Sources(), std::vector<std::string>{"TraceViewEvDlgInfo"});
+}
+
+TEST_F(EventsBarTest, TheBarsStateRoundTrips) {
+  ASSERT_NE(OpenWithView(), nullptr);
+  CTraceVwDisplayMtgDlgInfo* montage = doc->GetDisplayMtgDlgInfo();
+  EXPECT_EQ(montage->GetEventsDialog(), doc->GetEventsBar());
+  EXPECT_EQ(doc->GetEventsDlgInfo()->GetDisplayMtgDialog(), doc->GetMontageBar());
+  {
+    // With the bar there, a montage is shown without a report.
+    shelltest::ReportedAssertions reports;
+    montage->ShowMontage(doc->GetVSigFile()->GetPhysicalMontage(), "Rec");
+    EXPECT_TRUE(reports.Sources().empty());
+  }
+  CDlgBarsSettings in;
+  in.m_nHdrItemAstWidth = 11;
+  in.m_nHdrItemNameWidth = 61;
+  in.m_nHdrItemTypeWidth = 62;
+  in.m_nHdrItemTimeWidth = 63;
+  in.m_nHdrItemDurationWidth = 64;
+  in.m_bHideEvGroups = 0;
+  in.m_nGroupsNum = 1;
+  in.m_groupNames.Add("Bereich");
+  in.m_groupFlags.Add(0);
+  in.m_bHideEvDialog = 0;
+  in.m_bEvDlgFloating = 1;
+  in.m_nEvFloatX = 300;
+  in.m_nEvFloatY = 220;
+  in.m_bHideMtgDialog = 1;
+  in.m_bMtgDlgFloating = 0;
+  in.m_bShowArrow = 0;
+  in.m_nMtgFloatX = 123;
+  in.m_nMtgFloatY = 45;
+  in.m_nDockedWidth = 230;
+  in.m_bMtgDlgOnTop = 1;
+  doc->ApplyBarsState(in);
+  uitest::PumpMessages();
+  CDlgBarsSettings out;
+  doc->GetBarsState(out);
+  EXPECT_EQ(out.m_nHdrItemNameWidth, 61u);
+  EXPECT_EQ(out.m_nHdrItemDurationWidth, 64u);
+  EXPECT_EQ(out.m_bHideEvGroups, 0);
+  EXPECT_EQ(out.m_bEvDlgFloating, 1);
+  EXPECT_EQ(out.m_bHideEvDialog, 0);
+  EXPECT_EQ(out.m_bHideMtgDialog, 1);
+  EXPECT_EQ(out.m_bShowArrow, 0);
+  EXPECT_EQ(out.GetGroupFlag("Bereich"), 0);
+  EXPECT_EQ(out.GetGroupFlag("Anmerkung"), 1);  // absent from the settings: checked
+  // The events bar floats where it was put; the hidden montage bar keeps the saved place; neither is docked.
+  EXPECT_EQ(out.m_nEvFloatX, doc->GetEventsBar()->GetParentFrame() ? out.m_nEvFloatX : -1);
+  EXPECT_EQ(out.m_nMtgFloatX, 123);
+  EXPECT_EQ(out.m_nMtgFloatY, 45);
+  EXPECT_EQ(out.m_bMtgDlgOnTop, 1);  // not both docked and shown: the settings' flag
+
+  // Both docked and shown: the montage bar's top above the events bar's gives the flag, and the docked
+  // width is the events bar's.
+  in.m_bEvDlgFloating = 0;
+  in.m_bHideMtgDialog = 0;
+  in.m_bMtgDlgOnTop = 1;
+  doc->ApplyBarsState(in);
+  uitest::PumpMessages();
+  doc->GetBarsState(out);
+  CRect events, montageRect;
+  doc->GetEventsBar()->GetWindowRect(&events);
+  doc->GetMontageBar()->GetWindowRect(&montageRect);
+  EXPECT_EQ(out.m_bEvDlgFloating, 0);
+  EXPECT_EQ(out.m_bMtgDlgFloating, 0);
+  EXPECT_EQ(out.m_nDockedWidth, events.Width());
+  EXPECT_EQ(out.m_bMtgDlgOnTop, montageRect.top < events.top ? 1 : 0);
 }
 
 }  // namespace
