@@ -295,13 +295,22 @@ CArchive& operator>>(CArchive& ar, CSDateTime& time) {
 CSTimeSpan::CSTimeSpan(LONG days, int hours, int minutes, int seconds, int milliseconds)
     : m_value(days * 86400.0 + hours * 3600.0 + minutes * 60.0 + seconds + milliseconds / 1000.0) {}
 
-LONG CSTimeSpan::GetDays() const { return static_cast<LONG>(m_value / 86400.0); }
+// A count of whole units toward zero; a span too long for the count gives its largest value of that sign, and
+// a span that is not a number (read from a damaged file) gives 0.
+static LONG WholeUnits(double units) {
+  if (std::isnan(units)) return 0;
+  if (units >= 2147483647.0) return 2147483647;
+  if (units <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<LONG>(units);
+}
+
+LONG CSTimeSpan::GetDays() const { return WholeUnits(m_value / 86400.0); }
 int CSTimeSpan::GetHours() const { return static_cast<int>(std::fmod(m_value, 86400.0) / 3600.0); }
-LONG CSTimeSpan::GetTotalHours() const { return static_cast<LONG>(m_value / 3600.0); }
+LONG CSTimeSpan::GetTotalHours() const { return WholeUnits(m_value / 3600.0); }
 int CSTimeSpan::GetMinutes() const { return static_cast<int>(std::fmod(m_value, 3600.0) / 60.0); }
-LONG CSTimeSpan::GetTotalMinutes() const { return static_cast<LONG>(m_value / 60.0); }
+LONG CSTimeSpan::GetTotalMinutes() const { return WholeUnits(m_value / 60.0); }
 int CSTimeSpan::GetSeconds() const { return static_cast<int>(std::fmod(m_value, 60.0)); }
-LONG CSTimeSpan::GetTotalSeconds() const { return static_cast<LONG>(m_value); }
+LONG CSTimeSpan::GetTotalSeconds() const { return WholeUnits(m_value); }
 int CSTimeSpan::GetMilliSeconds() const { return static_cast<int>(RoundedMilliseconds(m_value)); }
 
 const char* CSTimeSpan::AsString(UINT form) const {

@@ -7,7 +7,7 @@
 
 #include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/catalog/rights/permissions.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/data/recordset.h"
 
 namespace {

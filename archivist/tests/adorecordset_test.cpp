@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/base/oleauto.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"

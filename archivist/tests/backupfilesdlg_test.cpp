@@ -12,10 +12,10 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/storage/archivistmodule.h"
 #include "archivist/storage/savetomediadlg.h"
+#include "archivist/testsupport/volumetest.h"
 #include "commons/profile.h"
 #include "dialoghelp.h"
 #include "storagetest.h"
-#include "volumetest.h"
 
 namespace {
 

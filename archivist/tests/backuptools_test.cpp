@@ -20,7 +20,7 @@
 #include "forcereadcounter.h"
 #include "storagetest.h"
 #include "testsupport/childprocess.h"
-#include "volumetest.h"
+#include "archivist/testsupport/volumetest.h"
 
 namespace {
 

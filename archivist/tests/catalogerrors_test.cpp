@@ -3,7 +3,7 @@
 #include "archivist/catalog/ado/adodatabase.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/base/olevariant.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"

@@ -9,8 +9,8 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/storage/archivistmodule.h"
+#include "archivist/testsupport/volumetest.h"
 #include "dialoghelp.h"
-#include "volumetest.h"
 
 namespace {
 
@@ -56,16 +56,6 @@ class CatalogFiles : public volumetest::VolumeTest {
     Fresh();
     platform::SetIdentityProvider(nullptr);
     VolumeTest::TearDown();
-  }
-  static void Fresh() {
-    CPermissions::ResetProcessState();
-    CKorvantaDatabase::ResetProcessState();
-    DeleteFile(CPermissions::RightsCachePath());
-  }
-  static void UseWorkstationCatalogue(LPCSTR connect, LPCSTR trueServer) {
-    WriteKvDBase("Database", "DbConnectStr", connect);
-    WriteKvDBase("Database", "DbTrueServerName", trueServer);
-    Fresh();
   }
 
   // A patient; its object id.

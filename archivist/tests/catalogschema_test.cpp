@@ -22,7 +22,7 @@
 #include "archivist/catalog/records/studytype.h"
 #include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/catalog/rights/actionpermit.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/data/catalog.h"
 #include "platform/data/recordset.h"
 

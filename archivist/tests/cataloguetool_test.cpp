@@ -10,7 +10,7 @@
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/databaseinfo.h"
 #include "archivist/catalog/records/patient.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "testsupport/buildtree.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "archivist/storage/diskvolume.h"
 #include "archivist/storage/newvolumedlg.h"
 #include "archivist/storage/tools.h"
+#include "archivist/testsupport/volumetest.h"
 #include "platform/ui/commdlg.h"
 #include "storagetest.h"
 #include "testsupport/filesizelimit.h"
-#include "volumetest.h"
 
 namespace {
 

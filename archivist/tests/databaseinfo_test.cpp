@@ -8,7 +8,7 @@
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/schema/catalogschema.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 
 namespace {
 

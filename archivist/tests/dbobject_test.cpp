@@ -12,7 +12,7 @@
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/database/lastdbobjid.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
 #include "testsupport/childprocess.h"

@@ -18,7 +18,7 @@
 #include "storagetest.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
-#include "volumetest.h"
+#include "archivist/testsupport/volumetest.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "archivist/patient/editpatientdlg.h"
 #include "archivist/staff/selectstaffdlg.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dc.h"
 #include "prompter/kvmsgbox.h"

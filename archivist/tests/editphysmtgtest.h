@@ -13,7 +13,7 @@
 #include "archivist/montage/elecmapdraw.h"
 #include "archivist/montage/elecmapwnd.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/ui/app.h"
 #include "platform/ui/testdriver.h"
 #include "prompter/kvmsgbox.h"

@@ -10,7 +10,7 @@
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/catalog/schema/catalogschema.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "commons/commonsutil.h"
 
 namespace {

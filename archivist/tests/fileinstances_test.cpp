@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "archivist/catalog/records/fileinfo.h"
+#include "archivist/testsupport/volumetest.h"
 #include "bedrock/worktools/folders.h"
 #include "platform/base/file.h"
 #include "storagetest.h"
-#include "volumetest.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/storage/diskvolume.h"
 #include "archivist/storage/newvolumedlg.h"
+#include "archivist/testsupport/volumetest.h"
 #include "platform/base/identity.h"
 #include "platform/base/msgqueue.h"
 #include "platform/ui/remotewindows.h"
-#include "volumetest.h"
 
 namespace {
 

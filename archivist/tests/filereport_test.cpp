@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "archivist/testsupport/reporttest.h"
 #include "dossier/lightweightinfo.h"
 #include "oracles.h"
 #include "platform/base/systime.h"
-#include "reporttest.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 

@@ -8,7 +8,7 @@
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/ui/testdriver.h"
 
 namespace {

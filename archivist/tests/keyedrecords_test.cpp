@@ -8,7 +8,7 @@
 #include "archivist/catalog/records/folderinfo.h"
 #include "archivist/catalog/records/multlangdata.h"
 #include "archivist/catalog/records/studytype.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/catalog/schema/catalogschema.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/base/identity.h"
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/base/identity.h"
 #include "platform/base/module.h"
 #include "platform/base/paths.h"

@@ -13,8 +13,8 @@
 #include "archivist/catalog/records/patient.h"
 #include "archivist/catalog/records/staff.h"
 #include "archivist/catalog/records/volumeinfo.h"
+#include "archivist/testsupport/reporttest.h"
 #include "platform/base/coll_ob.h"
-#include "reporttest.h"
 
 namespace {
 

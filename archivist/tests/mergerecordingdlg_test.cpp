@@ -9,7 +9,7 @@
 
 #include "archivist/patient/mergerecordingdlg.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 
 namespace {
 

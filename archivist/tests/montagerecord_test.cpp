@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "archivist/catalog/records/montage.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "testsupport/raises.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"

@@ -7,8 +7,8 @@
 
 #include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/storage/archivistmodule.h"
+#include "archivist/testsupport/volumetest.h"
 #include "testsupport/filesizelimit.h"
-#include "volumetest.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/schema/catalogschema.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
 

@@ -16,8 +16,8 @@
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/rights/actionpermit.h"
 #include "archivist/catalog/schema/catalogschema.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "bedrock/sysstatus.h"
-#include "catalogtest.h"
 #include "platform/base/identity.h"
 #include "platform/ui/testdriver.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/records/recordinginfo.h"
 #include "archivist/catalog/records/volumeinfo.h"
-#include "volumetest.h"
+#include "archivist/testsupport/volumetest.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "archivist/catalog/ado/adorecordset.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"

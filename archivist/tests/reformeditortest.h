@@ -12,7 +12,7 @@
 #include "archivist/montage/editreformmtgdlg.h"
 #include "archivist/montage/refelecmapwnd.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "commons/commonsutil.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/testdriver.h"

@@ -6,7 +6,7 @@
 
 #include "archivist/catalog/records/slprptdata.h"
 #include "archivist/catalog/records/userfields.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 
 namespace {
 

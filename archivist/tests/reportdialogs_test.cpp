@@ -15,11 +15,11 @@
 #include "archivist/catalog/records/editreportdlg.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/staff/selectstaffdlg.h"
+#include "archivist/testsupport/rptmgrtest.h"
 #include "bedrock/bedrockmodule.h"
 #include "platform/base/identity.h"
 #include "platform/ui/shellinfo.h"
 #include "platform/ui/winhelp.h"
-#include "rptmgrtest.h"
 #include "testsupport/filelock.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "archivist/catalog/database/reportmanager.h"
 #include "archivist/catalog/records/addreportdlg.h"
 #include "archivist/catalog/records/folderinfo.h"
+#include "archivist/testsupport/rptmgrtest.h"
 #include "commons/wndarray.h"
-#include "rptmgrtest.h"
 
 namespace {
 

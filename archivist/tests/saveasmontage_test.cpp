@@ -7,7 +7,7 @@
 #include "archivist/catalog/records/montage.h"
 #include "archivist/montage/renamemontagedlg.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/ui/testdriver.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archivist/storage/archivistmodule.h"
-#include "volumetest.h"
+#include "archivist/testsupport/volumetest.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/storage/tools.h"
+#include "archivist/testsupport/volumetest.h"
 #include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/windowplace.h"
 #include "storagetest.h"
 #include "testsupport/filesizelimit.h"
-#include "volumetest.h"
 #include "wavestore/model/sigrec.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"

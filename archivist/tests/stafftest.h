@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archivist/catalog/rights/permissions.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/ui/sysmetrics.h"
 
 namespace stafftest {

@@ -7,7 +7,7 @@
 #include "archivist/catalog/records/recordinginfo.h"
 #include "archivist/catalog/records/staff.h"
 #include "archivist/catalog/records/volumeinfo.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <string>
 
+#include "archivist/testsupport/volumetest.h"
 #include "commons/profile.h"
 #include "platform/base/systime.h"
 #include "testsupport/tempfolder.h"
-#include "volumetest.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "archivist/storage/newvolumedlg.h"
 #include "archivist/storage/storagedevices.h"
 #include "archivist/storage/tools.h"
+#include "archivist/testsupport/volumetest.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/testdriver.h"
-#include "volumetest.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "archivist/catalog/records/infoset.h"
 #include "archivist/storage/archivistmodule.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/recordingbackend.h"

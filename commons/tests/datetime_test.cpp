@@ -1,5 +1,6 @@
 #include "commons/datetime.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -112,6 +113,16 @@ TEST(TimeSpanTest, TextForms) {
   for (const Case& c : cases) EXPECT_STREQ(CSTimeSpan(c.seconds).AsString(c.form), c.text) << c.seconds;
   EXPECT_EQ(CSTimeSpan(-0.25).GetMilliSeconds(), 750);
   EXPECT_EQ(CSTimeSpan(1, 25, -1, 0, 0).GetTotalMinutes(), 2939);
+}
+
+// Whole counts truncate toward zero; spans beyond the 32-bit count (a damaged file's value) stop at its ends.
+TEST(TimeSpanTest, WholeCountsStayWithinTheirRange) {
+  EXPECT_EQ(CSTimeSpan(-90.9).GetTotalSeconds(), -90);
+  EXPECT_EQ(CSTimeSpan(3e9).GetTotalSeconds(), 2147483647);
+  EXPECT_EQ(CSTimeSpan(-3e9).GetTotalSeconds(), -2147483647 - 1);
+  EXPECT_EQ(CSTimeSpan(1e300).GetTotalMinutes(), 2147483647);
+  EXPECT_EQ(CSTimeSpan(-1e300).GetDays(), -2147483647 - 1);
+  EXPECT_EQ(CSTimeSpan(std::nan("")).GetTotalHours(), 0);
 }
 
 TEST(TimeSpanTest, Parsing) {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/clockwait.h"
 #include "platform/base/encoding.h"
 #include "platform/base/ipcframe.h"
 #include "platform/base/ipcsocket.h"
@@ -30,10 +31,10 @@ namespace dde {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
+// Time-outs run on the platform's clock (systime.h), in nanoseconds, so that a test clock governs them too.
+constexpr ULONGLONG kNanosecondsPerMillisecond = 1'000'000ULL;
 // How long DdeConnect waits for one server's answer to its connect request.
-constexpr auto kConnectWait = std::chrono::milliseconds(5000);
+constexpr ULONGLONG kConnectWait = 5000 * kNanosecondsPerMillisecond;
 constexpr size_t kMaxString = 255;
 
 // Frames between the ends of a conversation (their fields as ipcframe.h writes them).
@@ -135,7 +136,7 @@ class Core {
   std::set<DataObject*> data;
   std::unordered_map<uintptr_t, Atom> atoms;
   std::unordered_map<std::string, uintptr_t> atomsByKey;
-  std::multimap<Clock::time_point, DWORD> wakes;  // threads to wake for their time-outs
+  std::multimap<ULONGLONG, DWORD> wakes;  // threads to wake for their time-outs, by the clock's due time
   DWORD nextInstance = 1;
   uintptr_t nextConv = 1;
   uintptr_t nextAtom = 0xC000;
@@ -604,14 +605,15 @@ void Core::IoLoop() {
           ++it;
         }
       }
-      const auto now = Clock::now();
+      const ULONGLONG now = ClockNanoseconds();
       while (!wakes.empty() && wakes.begin()->first <= now) {
         PostThreadCall(wakes.begin()->second, [] {});
         wakes.erase(wakes.begin());
       }
-      if (!wakes.empty())
-        timeout = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(wakes.begin()->first - now).count() + 1);
+      if (!wakes.empty()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(RealWait(wakes.begin()->first - now));
+        timeout = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), 1 << 30));
+      }
       fds.assign(1, pollfd{m_wake, POLLIN, 0});
       polled.clear();
       polledListeners.clear();
@@ -665,8 +667,9 @@ void Core::IoLoop() {
   }
 }
 
-// The modal loop of a synchronous call on the instance's thread: until done() or the deadline.
-bool ModalWait(const std::function<bool()>& done, Clock::time_point deadline) {
+// The modal loop of a synchronous call on the instance's thread: until done() or the deadline (the clock's
+// nanoseconds).
+bool ModalWait(const std::function<bool()>& done, ULONGLONG deadline) {
   ModalLoopScope modal;
   Core& c = Core::Get();
   const DWORD self = GetCurrentThreadId();
@@ -678,7 +681,7 @@ bool ModalWait(const std::function<bool()>& done, Clock::time_point deadline) {
   std::vector<MSG> kept;
   bool quit = false;
   int quitCode = 0;
-  while (!done() && Clock::now() < deadline) {
+  while (!done() && ClockNanoseconds() < deadline) {
     MSG msg;
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
@@ -924,7 +927,7 @@ HCONV DdeConnect(DWORD idInst, HSZ hszService, HSZ hszTopic, PCONVCONTEXT) {
             std::lock_guard<std::mutex> guard(c.lock);
             return conv->state != ConvState::Connecting;
           },
-          Clock::now() + kConnectWait);
+          platform::ClockNanoseconds() + kConnectWait);
     }
     std::lock_guard<std::mutex> guard(c.lock);
     if (conv->state == ConvState::Connected && !conv->dropped) return ToHconv(conv->id);
@@ -1033,7 +1036,7 @@ HDDEDATA DdeClientTransaction(LPBYTE pData, DWORD cbData, HCONV hConv, HSZ hszIt
           std::lock_guard<std::mutex> guard(c.lock);
           return pending.done;
         },
-        Clock::now() + std::chrono::milliseconds(dwTimeout));
+        platform::ClockNanoseconds() + dwTimeout * kNanosecondsPerMillisecond);
     if (!done) {
       error = type == XTYP_EXECUTE    ? DMLERR_EXECACKTIMEOUT
               : type == XTYP_POKE     ? DMLERR_POKEACKTIMEOUT

@@ -11,7 +11,8 @@
 // runs out: callbacks of the thread's instances, calls posted to the thread and window messages are
 // handled meanwhile; messages posted to the thread itself (no window) are kept and queued again after
 // the wait, in their order. A WM_QUIT taken during the wait ends it (the transaction fails) and is
-// queued again.
+// queued again. Time-outs (a transaction's, DdeConnect's 5 s) run on the platform's clock (systime.h), so
+// a test clock decides when they run out, as it does for timers.
 //
 // Texts (service, topic, item names, CF_TEXT data) are Windows-1252 bytes and travel unchanged. String
 // handles are shared by the process's instances: equal texts, ignoring case, give the same handle, and

@@ -82,13 +82,18 @@ std::string Join(const std::string& folder, const std::string& name) {
 std::string FindNoCase(const std::string& folder, const std::string& name) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return {};
-  std::string wanted = Utf8ToCp1252(name);
+  const std::string wanted = Utf8ToCp1252(name);
   std::string found;
   while (dirent* entry = ::readdir(dir)) {
     std::string_view entryName = entry->d_name;
     if (entryName == "." || entryName == "..") continue;
-    if (CompareNoCase1252(Utf8ToCp1252(entryName), wanted) == 0 && (found.empty() || entryName < found))
-      found = entryName;
+    // Most names are ASCII and read the same in Windows-1252: those are compared as they stand, and only
+    // the others converted (a crowded folder such as /tmp holds hundreds of names).
+    const bool ascii = std::all_of(entryName.begin(), entryName.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool same = ascii ? entryName.size() == wanted.size() && CompareNoCase1252(entryName, wanted) == 0
+                            : CompareNoCase1252(Utf8ToCp1252(entryName), wanted) == 0;
+    if (same && (found.empty() || entryName < found)) found = entryName;
   }
   ::closedir(dir);
   return found;

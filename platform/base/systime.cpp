@@ -1,5 +1,6 @@
 #include "platform/base/systime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -9,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/base/clockwait.h"
 #include "platform/base/lasterror.h"
 
 namespace {
@@ -145,6 +147,16 @@ Clock& CurrentClock() {
 
 TestClock::TestClock(const SYSTEMTIME& startUtc, LONG localOffsetSeconds) : m_fileTime(0), m_offset(localOffsetSeconds) {
   FromSystemTime(startUtc, &m_fileTime);
+}
+
+ULONGLONG ClockNanoseconds() { return CurrentClock().MonotonicNanoseconds(); }
+
+std::chrono::nanoseconds RealWait(ULONGLONG nanoseconds) {
+  constexpr auto kLongestNap = std::chrono::milliseconds(20);
+  const std::chrono::nanoseconds wait(static_cast<std::chrono::nanoseconds::rep>(
+      std::min<ULONGLONG>(nanoseconds, static_cast<ULONGLONG>(std::chrono::nanoseconds::max().count()))));
+  if (dynamic_cast<TestClock*>(&CurrentClock())) return std::min<std::chrono::nanoseconds>(wait, kLongestNap);
+  return wait;
 }
 
 void TestClock::Advance(ULONGLONG milliseconds) {

@@ -8,22 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/clockwait.h"
 #include "platform/base/systime.h"
 #include "platform/media/mmsystem.h"
 
 namespace {
-
-ULONGLONG NowNanoseconds() { return platform::CurrentClock().MonotonicNanoseconds(); }
-
-// A test clock jumps when the test advances it, without telling the thread, so under one the thread looks
-// at it again after this much real time at the latest.
-constexpr auto kLongestNap = std::chrono::milliseconds(20);
-
-std::chrono::nanoseconds Nap(ULONGLONG nanoseconds) {
-  const std::chrono::nanoseconds wait(nanoseconds);
-  if (dynamic_cast<platform::TestClock*>(&platform::CurrentClock())) return std::min<std::chrono::nanoseconds>(wait, kLongestNap);
-  return wait;
-}
 
 class TimerThread {
  public:
@@ -40,7 +29,7 @@ class TimerThread {
     if (m_nextId == 0) m_nextId = 1;
     Timer timer;
     timer.period = static_cast<ULONGLONG>(delay) * 1'000'000ULL;
-    timer.due = NowNanoseconds() + timer.period;
+    timer.due = platform::ClockNanoseconds() + timer.period;
     timer.proc = proc;
     timer.user = user;
     timer.periodic = (flags & TIME_PERIODIC) != 0;
@@ -73,7 +62,7 @@ class TimerThread {
   void Loop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-      const ULONGLONG now = NowNanoseconds();
+      const ULONGLONG now = platform::ClockNanoseconds();
       auto next = m_timers.end();
       for (auto it = m_timers.begin(); it != m_timers.end(); ++it)
         if (next == m_timers.end() || it->second.due < next->second.due) next = it;
@@ -82,7 +71,7 @@ class TimerThread {
         continue;
       }
       if (next->second.due > now) {
-        m_changed.wait_for(lock, Nap(next->second.due - now));
+        m_changed.wait_for(lock, platform::RealWait(next->second.due - now));
         continue;
       }
       const UINT id = next->first;
@@ -122,7 +111,7 @@ MMRESULT timeSetEvent(UINT uDelay, UINT, LPTIMECALLBACK lpTimeProc, DWORD_PTR dw
 
 MMRESULT timeKillEvent(UINT uTimerID) { return TimerThread::Instance().Kill(uTimerID); }
 
-DWORD timeGetTime() { return static_cast<DWORD>(NowNanoseconds() / 1'000'000ULL); }
+DWORD timeGetTime() { return static_cast<DWORD>(platform::ClockNanoseconds() / 1'000'000ULL); }
 
 MMRESULT timeBeginPeriod(UINT uPeriod) {
   if (uPeriod < 1) return TIMERR_NOCANDO;

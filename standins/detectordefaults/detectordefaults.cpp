@@ -97,7 +97,8 @@ HRESULT FillRespiratory(const char* id, tagKVTGROUP* group) {
 }
 
 HRESULT FillDesaturation(tagKVTGROUP* group) {
-  GroupWriter g(group, kDesaturation, "Ents\xE4ttigung", 2, 1, kRed);
+  GroupWriter g(group, kDesaturation, "Ents\xE4ttigung", 3, 1, kRed);
+  g.DefaultName("Ents\xE4ttigung", kRed);
   g.GroupProperty("Channel", "SpO2 channel of the detection", "");
   g.EventProperty("Minimum", "Lowest saturation (%)");
   return S_OK;
@@ -105,13 +106,16 @@ HRESULT FillDesaturation(tagKVTGROUP* group) {
 
 HRESULT FillEcg(const char* id, tagKVTGROUP* group) {
   if (SameId(id, kArrhythmia)) {
-    GroupWriter g(group, kArrhythmia, "Arrhythmie", 2, 1, kGreen);
+    GroupWriter g(group, kArrhythmia, "Arrhythmie", 3, 1, kGreen);
+    g.DefaultName("Bradykardie", kBlue);
+    g.DefaultName("Tachykardie", kRed);
     g.GroupProperty("DetChan", "ECG channel of the detection", "");
     g.GroupProperty("Bradycardia", "Bradycardia below (bpm)", "40");
     g.GroupProperty("Tachycardia", "Tachycardia above (bpm)", "120");
     return S_OK;
   }
-  GroupWriter g(group, kPrematureBeats, "Extrasystole", 2, 0, kGreen);
+  GroupWriter g(group, kPrematureBeats, "Extrasystole", 3, 0, kGreen);
+  for (const char* name : {"PRE", "PVC", "PAC", "PJC"}) g.DefaultName(name, kGreen);
   g.GroupProperty("DetChan", "ECG channel of the detection", "");
   g.GroupProperty("PRE", "Premature beat", "1");
   g.GroupProperty("PVC", "Premature ventricular contraction", "1");
@@ -121,7 +125,8 @@ HRESULT FillEcg(const char* id, tagKVTGROUP* group) {
 }
 
 HRESULT FillPlm(tagKVTGROUP* group) {
-  GroupWriter g(group, kPlm, "PLMS", 2, 1, kGrey);
+  GroupWriter g(group, kPlm, "PLMS", 3, 1, kGrey);
+  for (const char* name : {"PLMS", "PLMA", "PLMW", "PLMX"}) g.DefaultName(name, kGrey);
   g.GroupProperty("DetChan", "Leg channels of the detection", "");
   g.GroupProperty("PLMS", "Periodic limb movements in sleep", "1");
   g.GroupProperty("PLMA", "Periodic limb movements with arousal", "1");
@@ -131,7 +136,7 @@ HRESULT FillPlm(tagKVTGROUP* group) {
 }
 
 HRESULT FillSnoring(tagKVTGROUP* group) {
-  GroupWriter g(group, kSnoring, "SCHNARCHEN", 2, 1, kYellow);
+  GroupWriter g(group, kSnoring, "SCHNARCHEN", 3, 1, kYellow);
   g.GroupProperty("DetChan", "Microphone channel of the detection", "");
   return S_OK;
 }

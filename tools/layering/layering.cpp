@@ -1,6 +1,8 @@
 // Checks the layers of the source tree, as a test of the build:
 //  - a library includes only itself, platform/ and the libraries below it (the table below);
 //  - a file under a tests/ folder is included only by files of its own library; tests may include stand-ins;
+//  - a library's testsupport/ folder holds the test fixtures it shares: its files count as test files, and
+//    the tests of the library and of everything that stands on it may include them;
 //  - above platform/ (testsupport excepted), no system header that belongs to the platform;
 //  - toolkit headers (Qt, SQLite, libpq, GStreamer, GLib) only in platform/ implementation files and in
 //    platform/*/internal/ folders, and an internal/ header only by its own platform folder;
@@ -68,6 +70,7 @@ const std::set<std::string> kTopUnits = {"bedrock",   "prompter",  "commons",   
 struct Place {
   std::string unit;  // "platform/ui", "wavestore", ...; empty outside every unit
   bool test = false;
+  bool shared = false;  // in the unit's testsupport/ folder (a test file that tests above may include)
   bool internal = false;
 };
 
@@ -90,12 +93,21 @@ Place PlaceOf(const std::string& relative) {
   }
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     if (parts[i] == "tests") place.test = true;
+    if (i > 0 && parts[i] == "testsupport" && !place.unit.empty()) place.test = place.shared = true;
     if (parts[i] == "internal") place.internal = true;
   }
   return place;
 }
 
 bool IsPlatform(const std::string& unit) { return unit.rfind("platform/", 0) == 0; }
+
+// Whether the files of a unit may include the other unit (programs, stand-ins, tools and benchmarks sit on
+// top of every library).
+bool StandsOn(const std::string& from, const std::string& to) {
+  const auto allowed = Allowed().find(from);
+  return allowed == Allowed().end() ||
+         std::find(allowed->second.begin(), allowed->second.end(), to) != allowed->second.end();
+}
 
 bool IsSource(const fs::path& path) {
   const std::string extension = path.extension().string();
@@ -164,8 +176,16 @@ class Checker {
     const std::string target = Resolve(file, name);
     const Place to = PlaceOf(target);
     if (from.unit.empty() || to.unit.empty()) return;
-    if (to.test && (to.unit != from.unit || !from.test)) {
+    if (to.test && to.shared && from.test && to.unit != from.unit && !StandsOn(from.unit, to.unit)) {
+      Report(file, written, "the test fixtures of " + to.unit + " are included only by tests that stand on it");
+      return;
+    }
+    if (to.test && !to.shared && (to.unit != from.unit || !from.test)) {
       Report(file, written, "a test file of " + to.unit + " is included only by " + to.unit + "'s own tests");
+      return;
+    }
+    if (to.shared && !from.test) {
+      Report(file, written, "the test fixtures of " + to.unit + " are included only by tests");
       return;
     }
     if (to.internal && to.unit != from.unit) {
@@ -177,10 +197,7 @@ class Checker {
     // A library's tests drive the stand-ins of the outside components it talks to (loaded by path, never
     // linked), and may name what a stand-in's header declares for its tests.
     if (from.test && to.unit == "standins") return;
-    const auto allowed = Allowed().find(from.unit);
-    if (allowed == Allowed().end()) return;  // programs, stand-ins, tools, benchmarks
-    if (std::find(allowed->second.begin(), allowed->second.end(), to.unit) == allowed->second.end())
-      Report(file, written, from.unit + " does not stand on " + to.unit);
+    if (!StandsOn(from.unit, to.unit)) Report(file, written, from.unit + " does not stand on " + to.unit);
   }
 
   void CheckAngled(const std::string& file, const std::string& name, const std::string& written) {

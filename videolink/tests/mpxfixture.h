@@ -172,4 +172,17 @@ inline std::string UserSettingsFolder() {
   return folder;
 }
 
+// Writes the seeds into the corpus folder of a fuzz target's command line (its first argument that is no
+// option), each as "seed-<name>" unless it is there already.
+inline void WriteFuzzSeeds(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& seeds) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
+    for (const auto& [name, bytes] : seeds) {
+      const std::string seed = std::string(argv[i]) + "/seed-" + name;
+      if (!testsupport::Exists(seed)) testsupport::WriteBytes(seed, bytes);
+    }
+    return;
+  }
+}
+
 }  // namespace vltest

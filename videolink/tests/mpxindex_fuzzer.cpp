@@ -60,15 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   bedrock::SetModuleFolder(Folder().path() + "/");
   std::filesystem::create_directories(Folder() / "TEMPLATE");
   testsupport::WriteBytes(Folder() / "DV.MPG", vltest::Mpeg1Start());
-  for (int i = 1; i < *argc; ++i) {
-    const char* arg = (*argv)[i];
-    if (arg[0] == '-') continue;
-    for (const auto& [name, bytes] : Seeds()) {
-      const std::string seed = std::string(arg) + "/seed-" + name;
-      if (!testsupport::Exists(seed)) testsupport::WriteBytes(seed, bytes);
-    }
-    break;
-  }
+  vltest::WriteFuzzSeeds(*argc, *argv, Seeds());
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -37,9 +38,16 @@ inline std::vector<BYTE> ReadFileBytes(const std::string& path) {
   return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Writes over the file's bytes and then cuts it to the new length: emptying it first would give back its
+// block and take a new one at each of the thousands of writes, which costs a file system that discards
+// freed blocks a millisecond every time.
 inline void WriteFileBytes(const std::string& path, const std::vector<BYTE>& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out.is_open()) out.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::filesystem::resize_file(path, bytes.size());
 }
 
 // A recording of 3 channels at 256 Hz (64 samples per record), 3 records, with a reformatted montage, a

@@ -3,14 +3,18 @@
 // started must have ended when the test is over.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/dde.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/modalloop.h"
+#include "platform/base/msgqueue.h"
 #include "platform/base/sync.h"
 #include "platform/base/systime.h"
 #include "platform/base/winprocess.h"
@@ -311,16 +315,50 @@ TEST_F(DdeUtilities, ACommandFromTheCallbackDuringAnotherFailsAtOnce) {
   EXPECT_EQ(Logged("Live Plotting", "execute"), (Lines{"execute 21 [visit Testprogramm]", "execute 7 [next]"}));
 }
 
-// The one test that waits on real time: the DDE layer's transactions time out after 10 s of the real clock.
 TEST_F(DdeUtilities, KvtDdeCommandGivesUpAfterTenSeconds) {
   Initialise();
   StartPartner("stumm");
   HCONV conversation = KvtDdeConnect(m_instance, nullptr, "stumm", "system", FALSE, 0);
   ASSERT_NE(conversation, nullptr);
-  const auto sent = std::chrono::steady_clock::now();
-  EXPECT_FALSE(KvtDdeCommand(m_instance, conversation, "[hang 10300]", 0));
-  // Given up at the time-out: the partner's late answer would have been an acknowledgement.
-  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(10000));
+  // The partner answers only once the test lets it take this mutex, long after the command gave up.
+  HANDLE hold = CreateMutex(nullptr, TRUE, "stumm-haelt");
+  ASSERT_NE(hold, nullptr);
+  const DWORD sent = FreezeClock();
+  // Once the partner has the command, the clock goes to a millisecond before the time-out, and once the wait
+  // has taken that step (on the waiting thread itself, which looks at the clock after each), to the time-out.
+  // A wait that never gives up is ended a minute of the clock later, so that the test fails instead of hanging.
+  const DWORD self = GetCurrentThreadId();
+  std::atomic<int> steps{0};
+  std::atomic<bool> returned{false};
+  bool waitingBeforeTheTimeOut = false;
+  std::thread advancer([&] {
+    Await([&] { return !Logged("stumm", "execute").empty(); });
+    platform::PostThreadCall(self, [&] {
+      m_clock.Advance(9999);
+      ++steps;
+    });
+    Await([&] { return steps == 1; });
+    platform::PostThreadCall(self, [&] {
+      waitingBeforeTheTimeOut = platform::IsModalLoopActive();
+      m_clock.Advance(1);
+      ++steps;
+    });
+    if (!Await([&] { return returned.load(); })) platform::PostThreadCall(self, [&] { m_clock.Advance(60000); });
+  });
+  EXPECT_FALSE(KvtDdeCommand(m_instance, conversation, "[hang stumm-haelt]", 0));
+  const DWORD waited = GetTickCount() - sent;
+  returned = true;
+  advancer.join();
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  // Given up at the time-out, not before: the partner's late answer would have been an acknowledgement.
+  EXPECT_TRUE(waitingBeforeTheTimeOut);
+  EXPECT_EQ(waited, 10000u);
+  EXPECT_EQ(Logged("stumm", "execute"), Lines{"execute 19 [hang stumm-haelt]"});
+  platform::SetClock(nullptr);
+  ReleaseMutex(hold);
+  CloseHandle(hold);
 }
 
 TEST_F(DdeUtilities, KvtDdeInitializeLeavesNoInstanceWhenItFails) {

@@ -7,7 +7,8 @@
 // text). It reports itself ready for input --ready-after milliseconds after it registered (at once without
 // the option), or never with --never-ready, and ends by itself after --lifetime milliseconds (30,000 without).
 // Commands it also acts on, acknowledged or refused as any other:
-//   "[hang <ms>]"       answers only after that many milliseconds, taking no messages meanwhile
+//   "[hang <mutex>]"    answers only once it could take the named mutex (which its sender holds meanwhile),
+//                       taking no messages meanwhile
 //   "[visit <service>]" opens a conversation with that service on "system" and ends it again, then answers
 //   "[end]"             ends the program after answering (always acknowledged)
 #include <cstdlib>
@@ -55,7 +56,12 @@ HDDEDATA Execute(HDDEDATA data) {
     PostQuitMessage(0);
     return Flags(DDE_FACK);
   }
-  if (command.rfind("[hang ", 0) == 0) Sleep(static_cast<DWORD>(std::atoi(command.c_str() + 6)));
+  if (command.rfind("[hang ", 0) == 0 && command.back() == ']') {
+    const std::string name = command.substr(6, command.size() - 7);
+    HANDLE held = CreateMutex(nullptr, FALSE, name.c_str());
+    if (held && WaitForSingleObject(held, INFINITE) != WAIT_FAILED) ReleaseMutex(held);
+    if (held) CloseHandle(held);
+  }
   if (command.rfind("[visit ", 0) == 0 && command.back() == ']') {
     const std::string service = command.substr(7, command.size() - 8);
     HSZ name = DdeCreateStringHandle(g_inst, service.c_str(), CP_WINANSI);

@@ -19,6 +19,7 @@
 #include "testsupport/tempfolder.h"
 #include "wavestore/model/stsgroup.h"
 #include "workbench/processing/prcconvert.h"
+#include "detectortest.h"
 
 namespace {
 
@@ -36,27 +37,13 @@ std::vector<std::string> g_asserts;
 class DetectorDefaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    m_library = LoadLibrary(testsupport::BuildLibrary("detectordefaults").c_str());
-    ASSERT_NE(m_library, nullptr);
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllRegisterServer"));
-    m_failQueries = reinterpret_cast<void (*)(int)>(GetProcAddress(m_library, "DetectorDefaultsFailQueries"));
-    ASSERT_NE(registerServer, nullptr);
-    ASSERT_NE(m_failQueries, nullptr);
-    ASSERT_EQ(registerServer(), S_OK);
     g_asserts.clear();
     m_previous = KvtSetAssertHook([](const char* source, LONG, BOOL) {
       g_asserts.emplace_back(source);
       return 0;
     });
   }
-  void TearDown() override {
-    KvtSetAssertHook(m_previous);
-    if (m_failQueries) m_failQueries(0);
-    if (m_library) FreeLibrary(m_library);
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-  }
+  void TearDown() override { KvtSetAssertHook(m_previous); }
 
   // The group the component makes for the id, as the group editors make it.
   static std::unique_ptr<CStatusGroup> DefaultGroup(const char* groupId) {
@@ -73,11 +60,7 @@ class DetectorDefaults : public ::testing::Test {
     return keys;
   }
 
-  testsupport::TempFolder m_folder{"detectordefaults"};
-  testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
-  testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
-  HMODULE m_library = nullptr;
-  void (*m_failQueries)(int) = nullptr;
+  wbtest::DetectorStandIn m_standIn;
   KvtAssertHook m_previous = nullptr;
 };
 
@@ -190,7 +173,7 @@ TEST_F(DetectorDefaults, AMissingClassOrAFailingQueryMeansNotInstalled) {
   EXPECT_EQ(KvtGetDetectorGroupDefaults(kSnoring, record.get()), S_OK);
 
   // A component that is there but whose query fails.
-  m_failQueries(1);
+  m_standIn.FailQueries(1);
   EXPECT_NE(KvtGetDetectorGroupDefaults(kSnoring, record.get()), S_OK);
   CStringArray names;
   CDWordArray colors;

@@ -142,14 +142,7 @@ class Processors : public ::testing::Test {
   FileHandle m_file;
 };
 
-// A settings file: the 32-bit length, header bytes to offset 61, then the text from 62.
-std::string SettingsFile(DWORD length, const std::string& text, size_t total = 0) {
-  std::string bytes(62, 'H');
-  std::memcpy(bytes.data(), &length, sizeof length);
-  bytes += text;
-  if (total) bytes.resize(total, 'x');
-  return bytes;
-}
+using proctest::SettingsFile;
 
 // ---------------------------------------------------------------------------------------------------------
 // Loading
@@ -549,6 +542,42 @@ TEST_F(Events, WholeEventsAreExportedDuringARecordingOnly) {
     m_file.reset();
   }
   FreeLibrary(davar);
+}
+
+TEST_F(Events, RetrieveGoesOnToTheNextProcessorUntilEveryOneIsExhausted) {
+  // A reports nothing, B a begin that waits for its end, C two whole events; loaded in that order.
+  Scripted(0, "A");
+  ProcessorScript& b = Scripted(1, "B");
+  ProcessorScript& c = Scripted(2, "C");
+  b.groups = {Group(kGroupB, "Bereich", 3, 1)};
+  c.groups = {Group(kGroupA, "Spitzen", 0, 0)};
+  CProcessorManager manager;
+  Load(manager, 1);
+  Activate(manager);
+  Prepare(manager);
+  TakeGroups(manager, m_owned);
+  manager.PStart(0);
+  Feed(manager, 0, 2);
+  b.items = {Item(0, 1, 10)};
+  c.items = {Item(0, 0, 20, "Erste"), Item(0, 0, 30, "Zweite")};
+  Log().clear();
+  const auto got = Drain(manager, m_owned);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0]->GetName(), "Erste");
+  EXPECT_EQ(got[1]->GetName(), "Zweite");
+  // Every call starts again at the first processor and asks each until it answers 1: the first call takes
+  // B's begin on its way to C's first event; the third finds every processor exhausted.
+  std::vector<std::string> asked;
+  for (const std::string& line : Log()) asked.push_back(line.substr(0, 1));
+  EXPECT_EQ(asked, (std::vector<std::string>{"A", "B", "B", "C", "A", "B", "C", "A", "B", "C"}));
+  // B's begin waited in its slot for its end.
+  b.items = {Item(0, 2, 40, "Ende")};
+  const auto ended = Drain(manager, m_owned);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0]->GetBeginSample(), 10);
+  EXPECT_EQ(ended[0]->GetEndSample(), 40);
+  manager.PStop();
+  manager.PEndProcessing(nullptr);
 }
 
 TEST_F(Events, StopClosesTheStretchAndHandsTheEndTime) {

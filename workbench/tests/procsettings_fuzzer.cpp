@@ -7,6 +7,7 @@
 #include <string>
 
 #include "grouptest.h"
+#include "proctest.h"
 #include "testsupport/tempfolder.h"
 #include "workbench/processing/procmgr.h"
 
@@ -14,14 +15,7 @@ namespace {
 
 testsupport::TempFolder* g_folder = nullptr;
 std::string g_path;
-
-std::string SettingsFile(DWORD length, const std::string& text, size_t total = 0) {
-  std::string bytes(62, 'H');
-  std::memcpy(bytes.data(), &length, sizeof length);
-  bytes += text;
-  if (total) bytes.resize(total, 'x');
-  return bytes;
-}
+using proctest::SettingsFile;
 
 }  // namespace
 

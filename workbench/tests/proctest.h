@@ -114,6 +114,16 @@ inline tagKVTITEM Item(DWORD group, DWORD kind, DWORD sample, const char* name =
   return item;
 }
 
+// A settings file: the 32-bit length, header bytes to offset 61, then the text from 62, filled with 'x' up to
+// the total size when one is given.
+inline std::string SettingsFile(DWORD length, const std::string& text, size_t total = 0) {
+  std::string bytes(62, 'H');
+  std::memcpy(bytes.data(), &length, sizeof length);
+  bytes += text;
+  if (total) bytes.resize(total, 'x');
+  return bytes;
+}
+
 // The first record's time of the recordings below; each record lasts 0.25 s (64 samples at 256 Hz).
 inline CSDateTime StartTime() { return CSDateTime(2021, 3, 4, 22, 0, 0, 0); }
 

@@ -1,6 +1,7 @@
 // The processor set-up dialog as the processor manager opens it, driven through the UI test driver with the
-// scriptable processor of the processing stand-in. The test's surroundings have no catalogue, so the
-// dialog runs without one.
+// scriptable processor of the processing stand-in: first in surroundings without a catalogue, where the
+// dialog runs without one, then on a private catalogue of the test (Archivist's catalogue fixtures) whose
+// additional parameter files lie on a storage volume mounted for the test.
 #include "workbench/processing/sesssetdlg.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "archivist/catalog/records/fileinfo.h"
+#include "archivist/catalog/schema/catalogschema.h"
+#include "archivist/testsupport/volumetest.h"
 #include "assertcounter.h"
 #include "commons/commonsutil.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/identity.h"
 #include "platform/ui/testdriver.h"
 #include "proctest.h"
 #include "testroot.h"
+#include "workbench/framework/openaddfiledlg.h"
 #include "workbench/processing/procmgr.h"
 
 namespace {
@@ -206,5 +212,197 @@ TEST_F(SetUpDialog, OkChecksTheChoiceInOrderAndNamesTheProcessorsReason) {
   EXPECT_EQ(additional, "z.sxt");
   EXPECT_EQ(text, "Vol:Beschreibung");
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// On a catalogue
+
+// The workstation's catalogue is an embedded catalogue of the test's own, with two patients and the volume
+// "Archiv 3", mounted on E:. The processor uses additional parameter files only.
+// Fixes the process's private user root before the catalogue fixture's members read "KvDBase.Ini" there.
+struct PrivateRoot {
+  PrivateRoot() { wbtest::Templates(); }
+};
+
+class SetUpCatalogue : private PrivateRoot, public volumetest::VolumeTest {
+ protected:
+  SetUpCatalogue() : VolumeTest("qm_sesset") {}
+  void SetUp() override {
+    VolumeTest::SetUp();
+    if (!Ready()) return;
+    // Test processes run side by side: the workstation's catalogue must be named in this process's own root.
+    ASSERT_EQ(std::string(KvDBaseIniPath()).rfind(wbtest::UserRoot(), 0), 0u) << KvDBaseIniPath();
+    ASSERT_EQ(catalogue::AddDatabaseInfoRow(m_db), 1);
+    UseWorkstationCatalogue("(local)$Catalog", "PC7");
+    platform::SetIdentityProvider(&m_user);
+    m_anna = PatientWithDefaultFolder("1001").first;
+    m_bernd = PatientWithDefaultFolder("1002").first;
+    m_archiv3 = Register("Archiv 3");
+    m_e = MapDevice("E");
+    WriteVolumeFile(m_e, m_archiv3, "Archiv 3");
+    SetDevices({"E"});
+
+    ASSERT_TRUE(m_library.Ready());
+    m_script.name = "Proz";
+    m_script.specs.SetRunsDuringRecording(1);
+    m_script.specs.SetUsesAdditionalParameterFile(1);
+    ASSERT_TRUE(proctest::List("Proz", CLSID_ScriptedProcessors[0]));
+    m_recording.reset(proctest::MakeRecording(m_temp / "a.eeg"));
+    uitest::ClearScripts();
+    uitest::TakeUnexpectedDialogs();
+    uitest::TakeMessageBoxes();
+  }
+  void TearDown() override {
+    uitest::ClearScripts();
+    for (const CString& dialog : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected dialog: " << dialog;
+    m_recording.reset();
+    Fresh();
+    platform::SetIdentityProvider(nullptr);
+    VolumeTest::TearDown();
+  }
+  // A file of the patient in the catalogue, on "Archiv 3" in its "ZoroVoz" folder, and there with its text
+  // from byte 62 unless it is a file the volume lacks; its full path.
+  std::string AddFile(const std::string& owner, const std::string& name, const char* description,
+                      const char* type = "SXT", bool present = true) {
+    CFileInfo file;
+    file.SetFileInstance(description);
+    file.SetFileDescription(description);
+    file.SetFileType(type);
+    file.SetDbOwnerId(owner.c_str());
+    file.SetDbVolumeId(m_archiv3.c_str());
+    file.SetPath(("\\ZoroVoz\\" + name).c_str());
+    InsertFile(file);
+    const std::string text = std::string("Datei ") + description + "\r\nElektroden: 19";
+    if (present)
+      testsupport::WriteBytes(m_e + "/ZoroVoz/" + name,
+                              proctest::SettingsFile(static_cast<DWORD>(62 + text.size() + 1), text + '\0' + "Rest"));
+    return "E:\\ZoroVoz\\" + name;
+  }
+  void Load(CProcessorManager& manager, const std::string& patient) {
+    CString error;
+    ASSERT_EQ(manager.LoadDLLs(1, error), 1);
+    ASSERT_EQ(manager.InitSettings(proctest::MontageOf(m_recording.get()), patient.c_str(), nullptr, error), 1);
+  }
+  // The paths the processor was asked to check, in order.
+  std::vector<std::string> Checked() const {
+    std::vector<std::string> paths;
+    const std::string call = "Proz CheckParameterFile ";
+    for (const std::string& line : m_library.Log())
+      if (line.rfind(call, 0) == 0) paths.push_back(line.substr(call.size()));
+    return paths;
+  }
+
+  cattest::LoneUser m_user;
+  proctest::ProcessorLibrary m_library;
+  ProcessorScript& m_script = m_library.Script(0);
+  std::unique_ptr<CSigFile, FileCloser> m_recording;
+  std::string m_anna, m_bernd, m_archiv3, m_e;
+};
+
+TEST_P(SetUpCatalogue, ListsTheParameterFilesOfTheCatalogueThatTheProcessorAccepts) {
+  const std::string a = AddFile(m_anna, "a.sxt", "Schlaf Anna");
+  const std::string b = AddFile(m_bernd, "b.sxt", "Schlaf Bernd");
+  const std::string refused = AddFile(m_anna, "r.sxt", "Abgelehnt");
+  AddFile(m_anna, "s.sig", "Aufnahme", "SIG");
+  m_script.parameterFileResult[refused] = {1, 3};  // refused, not for incompatibility: left out silently
+
+  const struct {
+    bool perPatient;
+    std::vector<std::string> checked;
+    std::vector<CString> listed;
+  } cases[] = {
+      {false, {a, b, refused}, {"Archiv 3:Schlaf Anna", "Archiv 3:Schlaf Bernd"}},
+      // Bernd's file is not Anna's: it is not even offered to the processor.
+      {true, {a, refused}, {"Archiv 3:Schlaf Anna"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.perPatient);
+    m_script.specs.SetParameterFilesPerPatient(c.perPatient ? 1 : 0);
+    CProcessorManager manager;
+    Load(manager, m_anna);
+    // The file chosen before is selected; the last listed is chosen and handed back on OK.
+    manager.SetParamAt(0, "", "", a.c_str(), 0, nullptr);
+    m_library.Log().clear();
+    uitest::OnDialog(IDD_SESSETDLG, [&](uitest::DialogDriver& d) {
+      EXPECT_EQ(Checked(), c.checked);
+      EXPECT_EQ(d.Items(IDC_SESSET_ADDITIONAL), c.listed);
+      EXPECT_EQ(d.Selection(IDC_SESSET_ADDITIONAL), 0);
+      EXPECT_TRUE(d.IsEnabled(IDC_SESSET_SHOW));
+      d.Select(IDC_SESSET_ADDITIONAL, static_cast<int>(c.listed.size()) - 1);
+      d.Click(IDOK);
+    });
+    EXPECT_EQ(manager.RunSessionSettingsAt(0, nullptr), 1);
+    CString additional, text;
+    manager.GetParamAt(0, nullptr, nullptr, &additional, &text, nullptr);
+    EXPECT_EQ(std::string(additional), c.perPatient ? a : b);
+    EXPECT_EQ(text, c.listed.back());
+    EXPECT_EQ(manager.GetReadyStateAt(0), 1);
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(m_reports.Reports(), 0);
+}
+
+TEST_P(SetUpCatalogue, NamesTheIncompatibleFilesOnceInAWarning) {
+  m_script.specs.SetUsesMontage(1);
+  m_script.specs.SetUsesGeneralSettingsFile(1);
+  const std::string old1 = AddFile(m_anna, "alt1.sxt", "Alt 1");
+  AddFile(m_anna, "gut.sxt", "Gut");
+  const std::string old2 = AddFile(m_bernd, "alt2.sxt", "Alt 2");
+  m_script.parameterFileResult[old1] = {1, 2};
+  m_script.parameterFileResult[old2] = {1, 2};
+  CProcessorManager manager;
+  Load(manager, m_anna);
+  manager.SetParamAt(0, "Rec", "", "", 0, nullptr);
+  std::vector<uitest::ShownMessageBox> boxes;
+  uitest::AnswerMessageBox(IDOK);
+  uitest::OnDialog(IDD_SESSETDLG, [&](uitest::DialogDriver& d) {
+    boxes = uitest::TakeMessageBoxes();
+    // "&Setzen" initialises the dialog again, twice: the lists are made anew, the warning is not repeated.
+    d.Click(IDC_SESSET_SET);
+    d.Click(IDC_SESSET_SET);
+    EXPECT_EQ(d.Items(IDC_SESSET_ADDITIONAL), (std::vector<CString>{"Archiv 3:Gut"}));
+    EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(manager.RunSessionSettingsAt(0, nullptr), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Warnung");
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+  EXPECT_EQ(std::string(boxes[0].text),
+            "Die folgenden Dateien sind mit dieser Version von Quilmara nicht kompatibel. Sie k\xF6nnen sie aus der "
+            "Datenbank entfernen und neu erzeugen lassen.\n\t" + old1 + "\n\t" + old2);
+  EXPECT_EQ(std::count_if(m_library.Log().begin(), m_library.Log().end(),
+                          [](const std::string& line) { return line.find("EditGeneralSettings") != line.npos; }),
+            2);
+}
+
+TEST_P(SetUpCatalogue, ShowOpensTheTextOfTheListedFile) {
+  AddFile(m_anna, "a.sxt", "Schlaf Anna");
+  AddFile(m_anna, "weg.sxt", "Verschwunden", "SXT", false);
+  CProcessorManager manager;
+  Load(manager, m_anna);
+  std::vector<CString> shown;
+  uitest::OnDialog(IDD_SESSETDLG, [&](uitest::DialogDriver& d) {
+    EXPECT_FALSE(d.IsEnabled(IDC_SESSET_SHOW)) << "nothing chosen yet";
+    uitest::OnDialog(COpenADDFileDlg::IDD, [&](uitest::DialogDriver& text) {
+      shown.push_back(text.Text(22029));
+      text.Click(IDOK);
+    });
+    d.Select(IDC_SESSET_ADDITIONAL, 0);
+    EXPECT_TRUE(d.IsEnabled(IDC_SESSET_SHOW));
+    d.Click(IDC_SESSET_SHOW);
+    // A catalogued file the volume no longer holds shows nothing.
+    d.Select(IDC_SESSET_ADDITIONAL, 1);
+    d.Click(IDC_SESSET_SHOW);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(manager.RunSessionSettingsAt(0, nullptr), 0);
+  EXPECT_EQ(shown, (std::vector<CString>{"Datei Schlaf Anna\r\nElektroden: 19"}));
+  CString additional = "alt";
+  manager.GetParamAt(0, nullptr, nullptr, &additional, nullptr, nullptr);
+  EXPECT_EQ(additional, "") << "Cancel hands nothing back";
+}
+
+// The embedded catalogue only: each test makes its own in a folder of its own.
+INSTANTIATE_TEST_SUITE_P(Engines, SetUpCatalogue, ::testing::Values("SQLite"), cattest::EngineName);
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The user root of a Workbench test program: a temporary program folder whose TEMPLATE folder holds the
 // user's profiles ("hwsetup.ini", "bposthres.ini"), in a local session. The user root is fixed for the
-// process on its first use, so every test of the program shares this one.
+// process on its first use, here, so every test of the program shares this one, whichever computer a test
+// poses as afterwards (the catalogue fixtures name theirs).
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "bedrock/bedrockmodule.h"
+#include "bedrock/userroot.h"
 #include "platform/base/sysinfo.h"
 #include "testsupport/tempfolder.h"
 
@@ -23,6 +25,7 @@ inline const std::string& Templates() {
     platform::SetSystemInfo(&session);
     bedrock::SetModuleFolder(root.path() + "/");
     std::filesystem::create_directories(root / "TEMPLATE");
+    GetUserRootPath(nullptr, 0);
     return root / "TEMPLATE/";
   }();
   return templates;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "archivist/catalog/database/reportmanager.h"
+#include "archivist/testsupport/rptmgrtest.h"
 #include "platform/base/userfolders.h"
-#include "rptmgrtest.h"
 
 namespace {
 

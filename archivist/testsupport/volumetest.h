@@ -17,7 +17,7 @@
 #include "archivist/catalog/records/folderinfo.h"
 #include "archivist/catalog/records/patient.h"
 #include "archivist/storage/storagequery.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
 #include "platform/base/paths.h"

@@ -2,11 +2,12 @@
 // the user's "CatalogueLogins"), an empty "KvDBase.Ini", a computer named PC7, and the PostgreSQL test
 // cluster with the catalogue's logins when the test command started one.
 //
-// Tests run beside each other. Every test process has a user root of its own (testroot.cpp), and on the
-// shared cluster every database a test makes has a name of the test's own (Own), and so has its catalogue
-// login "Korvanta _ <database>"; both are dropped when the test ends. The one login that every catalogue
-// server shares, the server login "Quilmara", keeps its built-in password on the shared cluster: a test that
-// changes it, or stops the server, takes a cluster of its own (OwnCluster).
+// Archivist's tests share it with the tests of the libraries and stand-ins above. Tests run beside each
+// other. Every test process has a user root of its own (Archivist's tests/testroot.cpp, or the test
+// program's own), and on the shared cluster every database a test makes has a name of the test's own (Own),
+// and so has its catalogue login "Korvanta _ <database>"; both are dropped when the test ends. The one login
+// that every catalogue server shares, the server login "Quilmara", keeps its built-in password on the shared
+// cluster: a test that changes it, or stops the server, takes a cluster of its own (OwnCluster).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -206,6 +207,19 @@ class CatalogueTest : public ::testing::Test {
     WritePrivateProfileString(section, key, value, KvDBaseIniPath());
   }
   static CString ReadKvDBase(LPCSTR section, LPCSTR key) { return ReadKvDBaseIni(section, key); }
+  // The process's catalogue names and rights objects as at start (the rights cache removed), for the next
+  // catalogue object.
+  static void Fresh() {
+    CPermissions::ResetProcessState();
+    CKorvantaDatabase::ResetProcessState();
+    DeleteFile(CPermissions::RightsCachePath());
+  }
+  // The workstation's catalogue in "KvDBase.Ini", which the next catalogue object opens by default.
+  static void UseWorkstationCatalogue(LPCSTR connect, LPCSTR trueServer) {
+    WriteKvDBase("Database", "DbConnectStr", connect);
+    WriteKvDBase("Database", "DbTrueServerName", trueServer);
+    Fresh();
+  }
   static std::string KvDBaseText() {
     std::string native;
     platform::NativePath(KvDBaseIniPath(), &native);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "archivist/testsupport/reporttest.h"
 #include "platform/base/com.h"
 #include "platform/base/module.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/registry.h"
-#include "reporttest.h"
 #include "standins/reportmanager/rptsettings.h"
 #include "testsupport/buildtree.h"
 

@@ -13,7 +13,7 @@
 #include "archivist/catalog/records/filereport.h"
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/catalog/schema/catalogschema.h"
-#include "catalogtest.h"
+#include "archivist/testsupport/catalogtest.h"
 
 namespace reporttest {
 

@@ -1,0 +1,153 @@
+// Recovery of interrupted video: complete files stay as they are, truncated MPEG-1/2 recordings end at their
+// last whole GOP with a closed last section, MPEG-4 recordings lose the files their index does not list, and
+// video that cannot be used is deleted (its folder for a "DV" folder, else only the index and its .MPG).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "mpeggen/mpeggen.h"
+#include "mpxfixture.h"
+#include "testsupport/tempfolder.h"
+#include "videolink/mpeg/dvfrmidx.h"
+#include "videolink/mpeg/mpegrecover.h"
+#include "videolink/mpeg/mpegstream.h"
+
+namespace {
+
+using mpeggen::Options;
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+class MpegRecoverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vltest::UserSettingsFolder();
+    std::filesystem::create_directories(Dv());
+  }
+  std::string Dv() const { return m_folder / "REC/DV"; }
+  std::string Mpx() const { return Dv() + "/DV.MPX"; }
+  std::string Mpg() const { return Dv() + "/DV.MPG"; }
+  testsupport::TempFolder m_folder{"mpegrecover"};
+  vltest::AssertCounter m_asserts;
+};
+
+TEST_F(MpegRecoverTest, CompleteVideoIsLeftAlone) {
+  const mpeggen::Stream gen = mpeggen::Generate(Options());
+  WriteBytes(Mpg(), gen.bytes);
+  ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), gen));
+  const std::string mpx = ReadBytes(Mpx());
+  EXPECT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
+  EXPECT_EQ(ReadBytes(Mpg()), gen.bytes);
+  EXPECT_EQ(ReadBytes(Mpx()), mpx);
+}
+
+// Recordings cut in their fifth GOP at several rates and in both kinds: the video ends at the last GOP that
+// an index entry names and the stream holds, and the index ends on the frame before it.
+TEST_F(MpegRecoverTest, TruncatedRecordingEndsAtItsLastWholeGop) {
+  const struct {
+    int rateCode;
+    bool mpeg2;
+    bool endEntry;
+  } cases[] = {{3, false, true}, {3, true, false}, {1, false, false}, {6, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rateCode);
+    Options o;
+    o.frameRateCode = c.rateCode;
+    o.mpeg2 = c.mpeg2;
+    o.gops = 7;
+    o.endCode = false;
+    const mpeggen::Stream whole = mpeggen::Generate(o);
+    o.cutAt = whole.gops[5].offset + 1000;
+    WriteBytes(Mpg(), mpeggen::Generate(o).bytes);
+    ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), whole, 1, c.endEntry));
+    CDvFrameIndexFile before;
+    ASSERT_TRUE(before.Open(Mpx().c_str(), false));
+    // GOP 5 is cut: its header stays, the repair ends the video there.
+    const int end = whole.gops[5].frame - 1;
+    const CSDateTime endTime = before.FrameToTime(end);
+    before.Close();
+
+    ASSERT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
+    const std::string b = ReadBytes(Mpg());
+    EXPECT_EQ(b.size() % 2324, 0u);
+    EXPECT_EQ(b.substr(static_cast<size_t>(whole.gops[5].offset), 4), std::string("\0\0\1\xB7", 4));
+    CDvFrameIndexFile after;
+    ASSERT_TRUE(after.Open(Mpx().c_str(), false));
+    ASSERT_EQ(after.GetSize(), 6);
+    EXPECT_EQ(after.GetFrameAt(5), end);
+    EXPECT_EQ(after.GetSectPosAt(5), DVSECT_END);
+    EXPECT_EQ(after.GetTimeAt(5).GetValue(), endTime.GetValue());
+    after.Close();
+    CMpegStream s;
+    ASSERT_TRUE(s.Open(CString(Mpg().c_str()), false));
+    EXPECT_TRUE(s.IsMpegComplete());
+  }
+}
+
+// A last entry of position 2 is checked against the frame after it: a file holding every GOP but ending
+// before the frame after the last one is repaired at the last GOP.
+TEST_F(MpegRecoverTest, SectionEndIsCheckedAgainstTheFrameAfterIt) {
+  Options o;
+  o.gops = 5;
+  o.endCode = false;
+  const mpeggen::Stream gen = mpeggen::Generate(o);
+  WriteBytes(Mpg(), gen.bytes);
+  ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), gen, 1, true));
+  ASSERT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
+  CDvFrameIndexFile after;
+  ASSERT_TRUE(after.Open(Mpx().c_str(), false));
+  EXPECT_EQ(after.GetSectPosAt(after.GetSize() - 1), DVSECT_END);
+  EXPECT_EQ(after.GetFrameAt(after.GetSize() - 1), gen.gops[4].frame - 1);
+}
+
+TEST_F(MpegRecoverTest, Mpeg4LosesTheFilesItsIndexDoesNotList) {
+  WriteBytes(Mpx(), vltest::Mpx3(0.04, 0.0, 1000, {{1.0, 5.0}, {10.0, 12.0}},
+                                 {{0, 10, 100, "DV0.AVI"}, {100, 0, 150, "DV1.AVI"}, {250, 50, 100, "DV2.AVI"}}));
+  for (const char* name : {"DV0.AVI", "DV1.AVI", "dv2.avi", "Dv3.Avi", "DV5.AVI", "DV3.MPG"})
+    WriteBytes(Dv() + "/" + name, "x");
+  EXPECT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
+  for (const char* kept : {"DV0.AVI", "DV1.AVI", "dv2.avi", "DV5.AVI", "DV3.MPG", "DV.MPX"})
+    EXPECT_TRUE(Exists(Dv() + "/" + kept)) << kept;
+  EXPECT_FALSE(Exists(Dv() + "/Dv3.Avi"));
+}
+
+TEST_F(MpegRecoverTest, UnusableVideoIsDeleted) {
+  const mpeggen::Stream gen = mpeggen::Generate(Options());
+  std::string version4 = vltest::Mpx2(0.04, {{0, 0.0, 0}, {15, 0.6, 1}, {30, 1.2, 2}});
+  version4[0] = 4;
+  const struct {
+    const char* what;
+    std::string mpx;
+    std::string mpg;
+  } cases[] = {
+      {"empty index", "", gen.bytes},
+      {"version 4", version4, gen.bytes},
+      {"short video", vltest::Mpx2(0.04, {{0, 0.0, 0}, {15, 0.6, 1}, {30, 1.2, 2}}), gen.bytes.substr(0, 24)},
+      {"no index", "-", gen.bytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::create_directories(Dv());
+    WriteBytes(Mpg(), c.mpg);
+    if (c.mpx != "-") WriteBytes(Mpx(), c.mpx);
+    EXPECT_FALSE(CMpegRecover().Recover(Mpx().c_str()));
+    EXPECT_FALSE(Exists(Dv()));
+    EXPECT_TRUE(Exists(m_folder / "REC"));
+  }
+}
+
+TEST_F(MpegRecoverTest, FlatRecordingLosesOnlyItsOwnVideo) {
+  const std::string data = m_folder / "Data";
+  std::filesystem::create_directories(data);
+  WriteBytes(data + "/A.MPX", "");
+  WriteBytes(data + "/A.MPG", mpeggen::Generate(Options()).bytes);
+  for (const char* other : {"B.MPX", "B.MPG", "A.EEG"}) WriteBytes(data + "/" + other, "x");
+  EXPECT_FALSE(CMpegRecover().Recover((data + "/A.MPX").c_str()));
+  EXPECT_FALSE(Exists(data + "/A.MPX"));
+  EXPECT_FALSE(Exists(data + "/A.MPG"));
+  for (const char* other : {"B.MPX", "B.MPG", "A.EEG"}) EXPECT_TRUE(Exists(data + "/" + other)) << other;
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// CEventGrpEditDlg, "Ereignisgruppendefinition": defines or changes a general event group of a recording
+// template: name and description, extent, the channels its events are marked on, its colour and the
+// names its events get (one common name, or names from the group's list of default events with free text
+// allowed). Opened by the general group editor from the group list.
+#pragma once
+
+#include "commons/colorbox.h"
+#include "workbench/processing/grpeditdlg.h"
+
+#define IDD_EVENT_GRP_EDIT_DLG 118
+#define IDC_GRPEDIT_SAMENAME 1020
+#define IDC_GRPEDIT_NAMELIST 1021
+#define IDC_GRPEDIT_ALLCHANNELS 1022
+#define IDC_GRPEDIT_ANYCHANNEL 1023
+#define IDC_GRPEDIT_ONECHANNEL 1024
+
+class CEventGrpEditDlg : public CGroupEditDlgBase {
+ public:
+  // index -1 for a new group, else an element of the array.
+  CEventGrpEditDlg(CObArray* groups, int index, CWnd* parent);
+
+  BOOL OnInitDialog() override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  bool GetGroupFromFields() override;
+
+  afx_msg void OnAllChannels();
+  afx_msg void OnAnyChannel();
+  afx_msg void OnOneChannel();
+  afx_msg void OnMontageChange();
+  afx_msg void OnChannelChange();
+  afx_msg void OnSameName();
+  afx_msg void OnNameList();
+  afx_msg void OnNameChange();
+  afx_msg void OnChangeColor();
+  afx_msg void OnAddEvent();
+  afx_msg void OnEditEvent();
+  afx_msg void OnDeleteEvent();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void UpdateChannelControls();
+  void FillEvents();
+
+  CListBoxEx m_lstEvents;
+  CColorBox m_colorBox;
+};

@@ -1,0 +1,336 @@
+#include "workbench/processing/grpeditdlg.h"
+
+#include <cstring>
+
+#include "bedrock/assertion.h"
+#include "bedrock/versiontext.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/msgmap.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
+#include "wavestore/model/stsgroup.h"
+#include "workbench/framework/workbenchmodule.h"
+#include "workbench/processing/defeventdlg.h"
+#include "workbench/processing/detectordefaults.h"
+#include "workbench/processing/evtgrpseditdlg.h"
+#include "workbench/processing/prcconvert.h"
+#include "workbench/recording/rectemplate.h"
+
+namespace {
+
+// Texts of the Workbench string table.
+constexpr UINT kNameTitle = 60091;
+constexpr UINT kColorTitle = 23144;
+constexpr UINT kFreeText = 23362;
+constexpr UINT kEventLimit = 60133;
+constexpr UINT kNameMissing = 17111;
+constexpr UINT kNameTaken = 17112;
+constexpr UINT kColumnFormat = 9;
+
+}  // namespace
+
+CString KvtSwatchLine(const char* text, COLORREF color) {
+  CString line;
+  line.Format("%s\t\x01%lu", text, static_cast<unsigned long>(color));
+  return line;
+}
+
+BEGIN_MESSAGE_MAP(CGroupEditDlgBase, CDialog)
+  ON_BN_CLICKED(IDC_GRPEDIT_HELP, OnHelpButton)
+  ON_BN_CLICKED(IDC_GRPEDIT_PROPERTIES, OnViewGrpProps)
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CGroupEditDlgBase::CGroupEditDlgBase(UINT templateId, CObArray* groups, int index, CWnd* parent, const char* source,
+                                     const char* helpTopic)
+    : CDialog(templateId, parent),
+      m_pszSource(source),
+      m_pszHelpTopic(helpTopic),
+      m_pGroups(groups),
+      m_nIndex(index < 0 ? -1 : index),
+      m_bNewGroup(index < 0) {
+  KVT_ASSERT(groups, source);
+  auto* list = dynamic_cast<CEventGroupsEditDlg*>(parent);
+  KVT_ASSERT(list, source);
+  const CRecordingTemplate* recTemplate = list ? list->GetTemplate() : nullptr;
+  const CPhysicalMontage* montage = recTemplate ? recTemplate->GetMontage() : nullptr;
+  KVT_ASSERT(montage && montage->GetNumRecordingMontages() > 0, source);
+  if (montage && montage->GetNumRecordingMontages() > 0) m_pMontage = montage->GetRecordingMontageAt(0);
+  if (groups && index >= groups->GetSize()) AfxThrowInvalidArgException();
+}
+
+CGroupEditDlgBase::~CGroupEditDlgBase() = default;
+
+void CGroupEditDlgBase::SetWorkingGroup(CStatusGroup* created) {
+  if (m_bNewGroup) {
+    m_pGroup.reset(created);
+  } else {
+    delete created;
+    m_pGroup = std::make_unique<CStatusGroup>(*static_cast<const CStatusGroup*>(m_pGroups->GetAt(m_nIndex)));
+  }
+  // A kind whose defaults cannot be had still gets a group to show, so that the dialog can be closed.
+  if (!m_pGroup) m_pGroup = std::make_unique<CStatusGroup>();
+}
+
+CStatusGroup* CGroupEditDlgBase::CreateDetectorDefaults(const char* groupId) const {
+  auto record = std::make_unique<tagKVTGROUP>();
+  std::memset(record.get(), 0, sizeof(tagKVTGROUP));
+  const HRESULT result = KvtGetDetectorGroupDefaults(groupId, record.get());
+  KVT_ASSERT(result == S_OK, m_pszSource);
+  if (result != S_OK) return nullptr;
+  CStatusGroup* group = nullptr;
+  PrcCreateStatusGroupFromKvt(0, record.get(), nullptr, &group);
+  return group;
+}
+
+bool CGroupEditDlgBase::FindChannels(const UINT* types, int numTypes) {
+  const auto collect = [&](const CLogicalMontage* montage) {
+    for (UINT c = 0; montage && c < montage->GetNumChannels(); ++c) {
+      bool wanted = false;
+      for (int t = 0; t < numTypes; ++t) wanted = wanted || montage->GetType(c) == types[t];
+      if (!wanted) continue;
+      CString label = montage->GetLabel(c);
+      if (!IsEntryPresent(m_channels, label)) m_channels.Add(label);
+    }
+  };
+  if (m_pMontage) {
+    collect(m_pMontage);
+    for (UINT r = 0; r < m_pMontage->GetNumReformatedMontages(); ++r)
+      collect(m_pMontage->GetReformatedMontageAt(static_cast<int>(r)));
+  }
+  return m_channels.GetSize() > 0;
+}
+
+bool CGroupEditDlgBase::IsEntryPresent(const CStringArray& labels, const char* label, int* position) {
+  for (INT_PTR i = 0; i < labels.GetSize(); ++i) {
+    if (labels[i].CompareNoCase(label) == 0) {
+      if (position) *position = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CGroupEditDlgBase::CheckGroupName() {
+  CString name;
+  GetDlgItemText(IDC_GRPEDIT_NAME, name);
+  if (name.IsEmpty()) {
+    ShowError(KvtLoadString(kNameMissing));
+    return false;
+  }
+  for (INT_PTR i = 0; i < m_pGroups->GetSize(); ++i) {
+    if (i == m_nIndex) continue;
+    const auto* other = static_cast<const CStatusGroup*>(m_pGroups->GetAt(i));
+    if (other && other->GetGroupName().CompareNoCase(name) == 0) {
+      ShowError(KvtLoadString(kNameTaken));
+      return false;
+    }
+  }
+  return true;
+}
+
+void CGroupEditDlgBase::StoreGroup() {
+  if (m_bNewGroup) {
+    m_pGroups->Add(m_pGroup.release());
+  } else {
+    CObject* replaced = m_pGroups->GetAt(m_nIndex);
+    m_pGroups->SetAt(m_nIndex, m_pGroup.release());
+    delete replaced;
+  }
+  EndDialog(IDOK);
+}
+
+void CGroupEditDlgBase::OnOK() {
+  if (!CheckGroupName()) return;
+  if (!GetGroupFromFields()) return;
+  StoreGroup();
+}
+
+void CGroupEditDlgBase::OnCancel() {
+  m_pGroup.reset();
+  EndDialog(IDCANCEL);
+}
+
+void CGroupEditDlgBase::InitNameFields(bool visibilityEditable) {
+  SendDlgItemMessage(IDC_GRPEDIT_NAME, EM_LIMITTEXT, kMaxNameLength);
+  SetDlgItemText(IDC_GRPEDIT_NAME, m_pGroup->GetGroupName());
+  SetDlgItemText(IDC_GRPEDIT_DESCRIPTION, m_pGroup->GetGroupDescription());
+  CheckRadioButton(IDC_GRPEDIT_VISIBLE_YES, IDC_GRPEDIT_VISIBLE_NO,
+                   m_pGroup->GetGroupVisibility() == 1 ? IDC_GRPEDIT_VISIBLE_YES : IDC_GRPEDIT_VISIBLE_NO);
+  if (!visibilityEditable) {
+    GetDlgItem(IDC_GRPEDIT_VISIBLE_YES)->EnableWindow(FALSE);
+    GetDlgItem(IDC_GRPEDIT_VISIBLE_NO)->EnableWindow(FALSE);
+  }
+}
+
+void CGroupEditDlgBase::ReadNameFields() {
+  CString text;
+  GetDlgItemText(IDC_GRPEDIT_NAME, text);
+  m_pGroup->SetGroupName(text);
+  GetDlgItemText(IDC_GRPEDIT_DESCRIPTION, text);
+  m_pGroup->SetGroupDescription(text);
+  m_pGroup->SetGroupVisibility(IsDlgButtonChecked(IDC_GRPEDIT_VISIBLE_YES) ? 1 : 0);
+}
+
+void CGroupEditDlgBase::FillDefEventList(CListBoxEx& list, bool freeText, int maxEvents) {
+  list.ResetContent();
+  if (freeText) {
+    CString free;
+    free.Format("<%s>", KvtLoadString(kFreeText));
+    list.AddString(KvtSwatchLine(free, m_pGroup->GetGroupColor()));
+  }
+  const int count = m_pGroup->GetNumDefaultEventNames();
+  for (int i = 0; i < count && (maxEvents < 0 || i < maxEvents); ++i)
+    list.AddString(KvtSwatchLine(m_pGroup->GetDefaultEventNameAt(i), m_pGroup->GetDefaultEventColorAt(i)));
+}
+
+void CGroupEditDlgBase::EditEventLine(CListBoxEx& list, bool freeText, int maxEvents) {
+  const int line = list.GetCurSel();
+  if (line < 0) return;
+  const int first = freeText ? 1 : 0;
+  if (line < first) {
+    COLORREF color = m_pGroup->GetGroupColor();
+    if (RunColorDlg(color)) {
+      m_pGroup->SetGroupColor(color);
+      FillDefEventList(list, freeText, maxEvents);
+    }
+  } else {
+    CString name;
+    COLORREF color = 0;
+    if (RunDefEventDlg(line - first, name, color)) {
+      m_pGroup->SetDefaultEventAt(line - first, name, color);
+      FillDefEventList(list, freeText, maxEvents);
+      OnEventRenamed(line, name);
+    }
+  }
+  list.SetCurSel(line);
+}
+
+void CGroupEditDlgBase::OnEventRenamed(int, const CString&) {}
+
+void CGroupEditDlgBase::AddEventLine(CListBoxEx& list, bool freeText) {
+  if (m_pGroup->GetNumDefaultEventNames() >= kMaxDefaultEvents) {
+    ShowEventLimit();
+    return;
+  }
+  CString name;
+  COLORREF color = 0;
+  if (!RunDefEventDlg(-1, name, color)) return;
+  m_pGroup->AddDefaultEvent(name, color);
+  FillDefEventList(list, freeText, -1);
+  list.SetCurSel(list.GetCount() - 1);
+}
+
+void CGroupEditDlgBase::DeleteEventLine(CListBoxEx& list, bool freeText, bool selectLast) {
+  const int first = freeText ? 1 : 0;
+  const int line = list.GetCurSel();
+  if (line < first) return;
+  m_pGroup->DeleteDefaultEventAt(line - first);
+  FillDefEventList(list, freeText, -1);
+  if (selectLast) list.SetCurSel(list.GetCount() - 1);
+}
+
+void CGroupEditDlgBase::AddEventColumns(CListBoxEx& list, UINT nameWidth, UINT colorWidth) {
+  list.AddColumn(KvtLoadString(kNameTitle), nameWidth, kColumnFormat);
+  list.AddColumn(KvtLoadString(kColorTitle), colorWidth, kColumnFormat);
+}
+
+bool CGroupEditDlgBase::RunDefEventDlg(int index, CString& name, COLORREF& color) {
+  CDefEventDlg dialog(m_pGroup.get(), index, this);
+  if (dialog.DoModal() != IDOK) return false;
+  name = dialog.GetName();
+  color = dialog.GetColor();
+  return true;
+}
+
+bool CGroupEditDlgBase::RunColorDlg(COLORREF& color) {
+  CColorDialog dialog(color, CC_RGBINIT, this);
+  if (dialog.DoModal() != IDOK) return false;
+  color = dialog.GetColor();
+  return true;
+}
+
+void CGroupEditDlgBase::ShowEventLimit() {
+  CString text;
+  text.Format(KvtLoadString(kEventLimit), kMaxDefaultEvents);
+  ShowError(text);
+}
+
+void CGroupEditDlgBase::ShowError(const char* text) { AfxMessageBox(text, MB_OK | MB_ICONERROR); }
+
+const CLogicalMontage* CGroupEditDlgBase::MontageAt(int line) const {
+  if (!m_pMontage || line < 0) return nullptr;
+  if (line == 0) return m_pMontage;
+  if (static_cast<UINT>(line) > m_pMontage->GetNumReformatedMontages()) return nullptr;
+  return m_pMontage->GetReformatedMontageAt(line - 1);
+}
+
+bool CGroupEditDlgBase::MontageHasLabel(const CLogicalMontage* montage, const char* label) const {
+  for (UINT c = 0; montage && c < montage->GetNumChannels(); ++c)
+    if (CString(montage->GetLabel(c)).CompareNoCase(label) == 0) return true;
+  return false;
+}
+
+void CGroupEditDlgBase::FillMontageList(bool fallbackToRecording) {
+  m_lstMontages.ResetContent();
+  if (!m_pMontage) return;
+  m_lstMontages.AddString(m_pMontage->GetMontageName());
+  for (UINT r = 0; r < m_pMontage->GetNumReformatedMontages(); ++r)
+    m_lstMontages.AddString(m_pMontage->GetReformatedMontageAt(static_cast<int>(r))->GetMontageName());
+  int chosen = -1;
+  const CString label = m_pGroup->GetGroupChannel();
+  for (int line = 0; line < m_lstMontages.GetCount(); ++line) {
+    const bool bold = MontageHasLabel(MontageAt(line), label);
+    m_lstMontages.BoldItem(line, bold);
+    if (bold && chosen < 0) chosen = line;
+  }
+  if (chosen < 0 && fallbackToRecording) {
+    chosen = 0;
+    m_lstMontages.BoldItem(0, 1);
+  }
+  m_lstMontages.SetCurSel(chosen);
+  FillChannelList();
+}
+
+void CGroupEditDlgBase::FillChannelList() {
+  m_lstChannels.ResetContent();
+  const CLogicalMontage* montage = MontageAt(m_lstMontages.GetCurSel());
+  if (!montage) return;
+  const CString label = m_pGroup->GetGroupChannel();
+  int chosen = -1;
+  for (UINT c = 0; c < montage->GetNumChannels(); ++c) {
+    if (m_nChannelListType >= 0 && montage->GetType(c) != static_cast<UINT>(m_nChannelListType)) continue;
+    const int line = m_lstChannels.AddString(montage->GetLabel(c));
+    if (chosen < 0 && CString(montage->GetLabel(c)).CompareNoCase(label) == 0) chosen = line;
+  }
+  if (chosen >= 0) {
+    m_lstChannels.SetCurSel(chosen);
+    return;
+  }
+  if (m_lstChannels.GetCount() == 0) return;
+  m_lstChannels.SetCurSel(0);
+  CString first;
+  m_lstChannels.GetText(0, first);
+  m_pGroup->SetGroupChannelAndType(first, 0);
+  HighlightMontages();
+}
+
+void CGroupEditDlgBase::HighlightMontages() {
+  const CString label = m_pGroup->GetGroupChannel();
+  for (int line = 0; line < m_lstMontages.GetCount(); ++line)
+    m_lstMontages.BoldItem(line, MontageHasLabel(MontageAt(line), label));
+  m_lstMontages.Invalidate();
+}
+
+void CGroupEditDlgBase::OnHelpButton() { HelpFunction(nullptr, m_pszHelpTopic); }
+
+BOOL CGroupEditDlgBase::OnHelpInfo(HELPINFO*) {
+  OnHelpButton();
+  return TRUE;
+}
+
+void CGroupEditDlgBase::OnViewGrpProps() {
+  CViewGrpPropsDlg dialog(m_pGroup.get(), nullptr);
+  dialog.DoModal();
+}

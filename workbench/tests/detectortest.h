@@ -1,0 +1,52 @@
+// The detector-defaults stand-in registered in a private hive for one test: COM started, the server
+// library loaded and its classes registered; FailQueries(1) makes the components refuse their queries.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/base/com.h"
+#include "platform/base/module.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/environment.h"
+#include "testsupport/tempfolder.h"
+
+namespace wbtest {
+
+class DetectorStandIn {
+ public:
+  DetectorStandIn() {
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    m_library = LoadLibrary(testsupport::BuildLibrary("detectordefaults").c_str());
+    EXPECT_NE(m_library, nullptr);
+    if (!m_library) return;
+    auto registerServer = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m_library, "DllRegisterServer"));
+    m_failQueries = reinterpret_cast<void (*)(int)>(GetProcAddress(m_library, "DetectorDefaultsFailQueries"));
+    EXPECT_NE(registerServer, nullptr);
+    EXPECT_NE(m_failQueries, nullptr);
+    if (registerServer) {
+      EXPECT_EQ(registerServer(), S_OK);
+    }
+  }
+  ~DetectorStandIn() {
+    if (m_failQueries) m_failQueries(0);
+    if (m_library) FreeLibrary(m_library);
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+  }
+  DetectorStandIn(const DetectorStandIn&) = delete;
+  DetectorStandIn& operator=(const DetectorStandIn&) = delete;
+
+  void FailQueries(int fail) const {
+    if (m_failQueries) m_failQueries(fail);
+  }
+  const testsupport::TempFolder& Folder() const { return m_folder; }
+
+ private:
+  testsupport::TempFolder m_folder{"detectordefaults"};
+  testsupport::ScopedVariable m_machine{"QUILMARA_MACHINE_DIR", m_folder / "machine"};
+  testsupport::ScopedVariable m_config{"XDG_CONFIG_HOME", m_folder / "config"};
+  HMODULE m_library = nullptr;
+  void (*m_failQueries)(int) = nullptr;
+};
+
+}  // namespace wbtest
