@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "filesettest.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/sigdoc.h"
