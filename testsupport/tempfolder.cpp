@@ -68,6 +68,12 @@ unsigned long long FileNumber(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? static_cast<unsigned long long>(status.st_ino) : 0;
 }
 
+unsigned long long AllocatedBytes(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return 0;
+  return static_cast<unsigned long long>(status.st_blocks) * 512;  // st_blocks counts 512-byte units
+}
+
 bool GiveToOtherUser(const std::string& path) { return ::chown(path.c_str(), 65534, 65534) == 0; }
 
 }  // namespace testsupport

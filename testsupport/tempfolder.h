@@ -38,6 +38,8 @@ bool Exists(const std::string& path);
 // The number of the file on its file system (0 when there is none): a file replaced by another under the
 // same name has a new one, a file rewritten in place keeps it.
 unsigned long long FileNumber(const std::string& path);
+// The bytes of disk blocks the file holds (a sparse file holds fewer than its length); 0 when there is none.
+unsigned long long AllocatedBytes(const std::string& path);
 // Gives the file to another user (the system's "nobody", 65534), as a file some other account left there;
 // false when the process may not (only an administrator may).
 bool GiveToOtherUser(const std::string& path);

@@ -127,7 +127,8 @@ if [ "$sanitize" != 0 ]; then
                '^mathkit\.DigiFilterTest\.Block' \
                '^mathkit\.FftToolboxTest\.(TransformsRunOnManyThreadsAtOnce|RealFftPacksAlikeWithEveryKernel)$' \
                '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$' \
-               '^videolink\.FrameIndexQueueThreads\.'; do
+               '^videolink\.FrameIndexQueueThreads\.' \
+               '^videolink\.(BridgePipeThreads|KvIOLinkThreads)\.'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
   unset TSAN_OPTIONS
@@ -148,6 +149,15 @@ if [ "$fuzz_seconds" != 0 ]; then
       -artifact_prefix="$fuzz_build/" "$fuzz_build/corpus/$name" \
       2>"$fuzz_build/$name.log" || { echo "$name failed:"; tail -50 "$fuzz_build/$name.log"; return 1; }
   }
+  # Without SUITE_FUZZ_SECONDS the phase keeps to about six minutes whatever the number of targets and cores:
+  # each target runs for that budget's share, 20 s at most and 5 s at least.
+  if [ -z "${SUITE_FUZZ_SECONDS:-}" ]; then
+    targets=0
+    for target in "$fuzz_build"/fuzz/*_fuzzer; do [ -x "$target" ] && targets=$((targets + 1)); done
+    fuzz_seconds=$((targets > 0 ? 360 * jobs / targets : 20))
+    [ "$fuzz_seconds" -le 20 ] || fuzz_seconds=20
+    [ "$fuzz_seconds" -ge 5 ] || fuzz_seconds=5
+  fi
   failed=0
   running=0
   for target in "$fuzz_build"/fuzz/*_fuzzer; do

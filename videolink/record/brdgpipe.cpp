@@ -1,0 +1,216 @@
+#include "videolink/record/brdgpipe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "bedrock/assertion.h"
+
+namespace {
+constexpr const char* kUnit = "BrdgPipe";
+}
+
+IMPLEMENT_DYNAMIC(CBridgePipe, CPipe)
+
+CBridgePipe::CBridgePipe() : m_dataEvent(FALSE, FALSE), m_spaceEvent(FALSE, FALSE) {}
+
+CBridgePipe::~CBridgePipe() {
+  KVT_ASSERT(m_ring.load() == nullptr, kUnit);
+  delete[] m_ring.exchange(nullptr);
+}
+
+BOOL CBridgePipe::Create(__int64 reserve, __int64 capacity) {
+  KVT_ASSERT(m_ring.load() == nullptr, kUnit);
+  if (capacity < 1 || reserve < 0 || reserve >= capacity) {
+    KVT_ASSERT(false, kUnit);
+    return FALSE;
+  }
+  CSingleLock hold(&m_lock, TRUE);
+  m_reserve = reserve;
+  m_capacity = capacity;
+  m_fill = 0;
+  m_writerRequest = m_readerRequest = 0;
+  m_outWrite = m_outRead = 0;
+  m_maxWrite = m_maxRead = 0;
+  m_overflow = 0;
+  m_writing = FALSE;
+  m_reading = FALSE;
+  return TRUE;
+}
+
+void CBridgePipe::Destroy() { delete[] m_ring.exchange(nullptr); }
+
+__int64 CBridgePipe::GetFill() {
+  CSingleLock hold(&m_lock, TRUE);
+  return m_fill;
+}
+
+BOOL CBridgePipe::IsWriterWaiting() {
+  CSingleLock hold(&m_lock, TRUE);
+  return m_writerRequest > 0;
+}
+
+BOOL CBridgePipe::IsReaderWaiting() {
+  CSingleLock hold(&m_lock, TRUE);
+  return m_readerRequest > 0;
+}
+
+BOOL CBridgePipe::AllocateRing() {
+  if (m_capacity < 1) {  // Create was not called
+    KVT_ASSERT(false, kUnit);
+    return FALSE;
+  }
+  BYTE* ring = new (std::nothrow) BYTE[static_cast<size_t>(m_capacity) + static_cast<size_t>(m_overflow)];
+  if (!ring) return FALSE;
+  delete[] m_ring.exchange(ring);
+  m_readPos = m_writePos = 0;
+  return TRUE;
+}
+
+int CBridgePipe::StartReading(int maxChunk) {
+  KVT_ASSERT(!m_reading, kUnit);
+  if (maxChunk < 1) {
+    KVT_ASSERT(false, kUnit);
+    return FALSE;
+  }
+  CSingleLock hold(&m_lock, TRUE);
+  m_maxRead = maxChunk;
+  m_overflow = std::max(m_overflow, maxChunk);
+  if (m_writing && !AllocateRing()) return FALSE;
+  m_reading = TRUE;
+  return TRUE;
+}
+
+int CBridgePipe::StartWriting(int maxChunk) {
+  KVT_ASSERT(!m_writing, kUnit);
+  if (maxChunk < 1) {
+    KVT_ASSERT(false, kUnit);
+    return FALSE;
+  }
+  CSingleLock hold(&m_lock, TRUE);
+  m_maxWrite = maxChunk;
+  m_overflow = std::max(m_overflow, maxChunk);
+  if (m_reading && !AllocateRing()) return FALSE;
+  m_writing = TRUE;
+  return TRUE;
+}
+
+int CBridgePipe::GetReadBuffer(int size, const BYTE** data) {
+  if (!data) {
+    KVT_ASSERT(false, kUnit);
+    return 0;
+  }
+  *data = nullptr;
+  BYTE* ring = m_ring.load();
+  KVT_ASSERT(m_outRead == 0, kUnit);
+  // A chunk the overflow area cannot hold, or one without a ring, would reach outside the storage.
+  if (!m_reading || !ring || size < 1 || size > m_maxRead) {
+    KVT_ASSERT(false, kUnit);
+    return 0;
+  }
+  __int64 readable;
+  {
+    CSingleLock hold(&m_lock, TRUE);
+    while (m_fill - m_reserve < size && m_writing) {
+      m_readerRequest = size;
+      hold.Unlock();
+      m_dataEvent.Lock(INFINITE);
+      hold.Lock();
+    }
+    m_readerRequest = 0;
+    readable = m_fill - m_reserve;
+  }
+  const int granted = static_cast<int>(std::max<__int64>(0, std::min<__int64>(readable, size)));
+  if (granted == 0) return 0;
+  m_outRead = granted;
+  const __int64 end = m_readPos + granted;
+  if (end > m_capacity) std::memcpy(ring + m_capacity, ring, static_cast<size_t>(end - m_capacity));
+  *data = ring + m_readPos;
+  return granted;
+}
+
+int CBridgePipe::ReleaseReadBuffer(int size) {
+  if (size < 0 || size > m_outRead) {
+    KVT_ASSERT(false, kUnit);
+    size = std::clamp(size, 0, m_outRead);
+  }
+  if (m_capacity > 0) m_readPos = (m_readPos + size) % m_capacity;
+  CSingleLock hold(&m_lock, TRUE);
+  m_fill -= size;
+  m_outRead = 0;
+  if (m_writerRequest > 0 && m_capacity - m_fill >= m_writerRequest) {
+    m_writerRequest = 0;
+    m_spaceEvent.SetEvent();
+  }
+  return TRUE;
+}
+
+int CBridgePipe::StopReading() {
+  m_reading = FALSE;
+  CSingleLock hold(&m_lock, TRUE);
+  if (m_writing) {
+    m_fill = m_reserve;
+    m_spaceEvent.SetEvent();
+  }
+  return TRUE;
+}
+
+int CBridgePipe::GetWriteBuffer(int size, BYTE** data) {
+  if (!data) {
+    KVT_ASSERT(false, kUnit);
+    return 0;
+  }
+  *data = nullptr;
+  KVT_ASSERT(m_outWrite == 0, kUnit);
+  BYTE* ring = m_ring.load();
+  // Without a ring (the reader never started) there is nowhere to write: 0 ends the writer's output.
+  if (!m_writing || !ring || size < 1 || size > m_maxWrite) {
+    KVT_ASSERT(false, kUnit);
+    return 0;
+  }
+  if (m_reading) {
+    CSingleLock hold(&m_lock, TRUE);
+    while (m_capacity - m_fill < size && m_reading) {
+      m_writerRequest = size;
+      hold.Unlock();
+      m_spaceEvent.Lock(INFINITE);
+      hold.Lock();
+    }
+    m_writerRequest = 0;
+  }
+  m_outWrite = size;
+  // The reader stopped: the chunk is dropped at its release, so it may lie anywhere in the storage.
+  *data = m_reading ? ring + m_writePos : ring;
+  return size;
+}
+
+int CBridgePipe::ReleaseWriteBuffer(int size) {
+  if (!m_reading) {
+    m_outWrite = 0;
+    return FALSE;
+  }
+  if (size < 0 || size > m_outWrite) {
+    KVT_ASSERT(false, kUnit);
+    size = std::clamp(size, 0, m_outWrite);
+  }
+  BYTE* ring = m_ring.load();
+  const __int64 end = m_writePos + size;
+  if (end > m_capacity) std::memmove(ring, ring + m_capacity, static_cast<size_t>(end - m_capacity));
+  m_writePos = end % m_capacity;
+  CSingleLock hold(&m_lock, TRUE);
+  m_fill += size;
+  m_outWrite = 0;
+  if (m_readerRequest > 0 && m_fill - m_reserve >= m_readerRequest) {
+    m_readerRequest = 0;
+    m_dataEvent.SetEvent();
+  }
+  return TRUE;
+}
+
+int CBridgePipe::StopWriting() {
+  CSingleLock hold(&m_lock, TRUE);
+  m_writing = FALSE;
+  m_reserve = 0;
+  if (m_readerRequest > 0) m_dataEvent.SetEvent();
+  return TRUE;
+}
