@@ -15,6 +15,8 @@ struct State {
   std::mutex lock;
   std::vector<Call> calls;
   std::map<std::pair<std::string, int32_t>, int32_t> failures;
+  // Failures that end after this many calls (absent: they last).
+  std::map<std::pair<std::string, int32_t>, int> failuresLeft;
   AcquisitionSettings settings;
 };
 
@@ -44,7 +46,14 @@ int32_t FailureOf(const char* driver, int32_t command) {
   State& s = Shared();
   std::lock_guard<std::mutex> guard(s.lock);
   auto it = s.failures.find({driver, command});
-  return it == s.failures.end() ? 0 : it->second;
+  if (it == s.failures.end()) return 0;
+  const int32_t code = it->second;
+  auto left = s.failuresLeft.find({driver, command});
+  if (left != s.failuresLeft.end() && --left->second <= 0) {
+    s.failuresLeft.erase(left);
+    s.failures.erase(it);
+  }
+  return code;
 }
 
 AcquisitionSettings Settings() {
@@ -66,13 +75,15 @@ std::vector<int32_t> TakeCommands(const char* driver) {
   return commands;
 }
 
-void FailCommand(const char* driver, int32_t command, int32_t code) {
+void FailCommand(const char* driver, int32_t command, int32_t code, int times) {
   State& s = Shared();
   std::lock_guard<std::mutex> guard(s.lock);
+  s.failuresLeft.erase({driver, command});
   if (code)
     s.failures[{driver, command}] = code;
   else
     s.failures.erase({driver, command});
+  if (code && times > 0) s.failuresLeft[{driver, command}] = times;
 }
 
 namespace {
@@ -98,6 +109,7 @@ void Reset() {
   std::lock_guard<std::mutex> guard(s.lock);
   s.calls.clear();
   s.failures.clear();
+  s.failuresLeft.clear();
   s.settings = AcquisitionSettings();
 }
 

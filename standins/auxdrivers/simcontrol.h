@@ -63,8 +63,9 @@ std::vector<Call> TakeCalls();
 // The commands (and load and unload marks) of one driver since the last Take of the calls; the calls are
 // taken.
 std::vector<int32_t> TakeCommands(const char* driver);
-// Fails every later call of the command with the code (0: no longer).
-void FailCommand(const char* driver, int32_t command, int32_t code);
+// Fails every later call of the command with the code (0: no longer); with `times` above 0 only the next
+// that many calls.
+void FailCommand(const char* driver, int32_t command, int32_t code, int times = 0);
 void SetSettings(const AcquisitionSettings& settings);
 // Forgets calls, failures and settings.
 void Reset();

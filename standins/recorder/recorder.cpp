@@ -7,19 +7,40 @@
 //   recorder [--root <program folder>] template store <signal file> <name> <configuration profile>
 //       adds the signal file to the configuration's list of stored templates, copies "<name>.TEM" onto the
 //       entry's stored copy and writes the list back; prints "entry <number> <stored name>"
-// --root takes another program folder, whose TEMPLATE folder is then the template folder. Arguments and
-// output are UTF-8; the suite's texts are Windows-1252. Exit codes: 0 done, 1 the operation failed, 2 the
-// command line was not understood.
+//   recorder [options] recovery set <command line> <user>
+//       the recovery state: the start-up command and the automatic log-on of the user (no password)
+//   recorder [options] recovery reset
+//       back to the previous state, the former log-on user restored
+//   recorder [options] recovery bump
+//       one more failure counted, and the restart number of the start-up command advanced
+//   recorder [options] recovery status
+//       the failure count, the saved log-on user, the start-up command, the log-on user and whether the
+//       previous shutdown was clean; each recovery command ends by printing this
+//   recorder [options] photic play <template> <protocol number>
+//       plays the template's protocol (numbered from 1) on the driver "Photic DLL" of "hwsetup.ini" and prints
+//       each progress message its window receives as "message <id> <wParam> <lParam>" until the play ends
+// --root takes another program folder, whose TEMPLATE folder is then the template folder. --system takes a
+// folder that stands for the system's root for the start-up entries and the automatic log-on (the system's
+// own settings otherwise); --wtmp takes the login-accounting file of the System log. Arguments and output are UTF-8; the suite's texts are
+// Windows-1252. Exit codes: 0 done, 1 the operation failed, 2 the command line was not understood.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "auxio/recconfig.h"
 #include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
+#include "platform/base/administration.h"
 #include "platform/base/encoding.h"
+#include "platform/base/eventlog.h"
+#include "platform/base/msgqueue.h"
+#include "platform/ui/app.h"
+#include "platform/ui/window.h"
+#include "workbench/recording/recorderrecovery.h"
 #include "workbench/recording/rectemplate.h"
+#include "workbench/recording/stimgen.h"
 #include "workbench/recording/trasrectemplatemgr.h"
 
 namespace {
@@ -162,6 +183,99 @@ int Store(const std::string& signalFile, const std::string& name, const std::str
   return 0;
 }
 
+int RecoveryStatus() {
+  CRecorderRecovery recovery;
+  CFileProfile profile;
+  int failures = 0;
+  if (profile.Open(recovery.GetProfilePath(), 1)) profile.Read("Auto Recovery", "NumFailures", failures, 0);
+  Print("failures", Number(failures));
+  CString saved;
+  if (profile.IsOpen() && profile.Read("Prev Auto Recovery", "DefaultUserName", saved, nullptr))
+    Print("saved log-on user", saved.GetString());
+  else
+    Print("saved log-on user", "(none)");
+  std::string command = "(none)";
+  for (const auto& [name, line] : platform::CurrentAdministrationService().StartupEntries())
+    if (CString(name.c_str()).CompareNoCase("CAPTURON") == 0) command = line;
+  Print("start-up command", command);
+  bool on = false;
+  std::string user;
+  if (platform::CurrentAdministrationService().ReadAutoLogon(&on, &user) == ERROR_SUCCESS)
+    Print("automatic log-on", (on ? "on " : "off ") + user);
+  Print("previous shutdown", recovery.AbnormalPrevShutdown() ? "abnormal" : "clean");
+  return 0;
+}
+
+int Recovery(const std::vector<std::string>& args) {
+  CRecorderRecovery recovery;
+  const std::string& command = args[1];
+  if (command == "set" && args.size() == 4) {
+    if (!recovery.SetAutoRecState(args[2].c_str(), args[3].c_str(), "", 1)) {
+      std::fprintf(stderr, "cannot set the recovery state\n");
+      return kFailed;
+    }
+  } else if (command == "reset" && args.size() == 2) {
+    if (!recovery.ResetToPrevState(1)) {
+      std::fprintf(stderr, "cannot reset the recovery state\n");
+      return kFailed;
+    }
+  } else if (command == "bump" && args.size() == 2) {
+    recovery.IncrementNumFailures();
+    recovery.UpdateRegCmdLine();
+  } else if (command != "status" || args.size() != 2) {
+    return kUsage;
+  }
+  return RecoveryStatus();
+}
+
+// The recorder's window: prints each progress message, and ends the loop with the play.
+class PhoticWindow : public CWnd {
+ public:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != CStimuliGenerator::kProgressMessage) return CWnd::WindowProc(message, wParam, lParam);
+    std::printf("message %u %llu %lld\n", message, static_cast<unsigned long long>(wParam),
+                static_cast<long long>(lParam));
+    std::fflush(stdout);
+    if (wParam == 0 && (lParam == CStimuliGenerator::kEnded || lParam == CStimuliGenerator::kPaused))
+      PostQuitMessage(0);
+    return 0;
+  }
+};
+
+int PlayPhotic(int argc, char** argv, const std::string& name, const std::string& number) {
+  char* end = nullptr;
+  const unsigned long index = std::strtoul(number.c_str(), &end, 10);
+  if (number.empty() || *end != '\0' || index == 0) return kUsage;
+  CRecordingTemplate t(name.c_str());
+  t.SetTemplateFullPath(TemplatePath(name));
+  if (!t.LoadFromDisk()) {
+    std::fprintf(stderr, "cannot read %s\n", platform::Cp1252ToUtf8(t.GetTemplateFullPath().GetString()).c_str());
+    return kFailed;
+  }
+  CStimuliProtocolArray protocols;
+  t.GetStimuliProtocols(protocols);
+  if (index > static_cast<unsigned long>(protocols.GetSize())) {
+    std::fprintf(stderr, "the template has %lld protocols\n", static_cast<long long>(protocols.GetSize()));
+    return kFailed;
+  }
+  AfxWinInit(argc, argv);
+  PhoticWindow window;
+  if (!window.CreateEx(0, nullptr, "Rekorder", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0)) return kFailed;
+  CStimuliGenerator generator;
+  if (!generator.Open(&window) || !generator.Play(protocols[static_cast<INT_PTR>(index - 1)], 0)) {
+    std::fprintf(stderr, "cannot play on the photic driver\n");
+    generator.Close();
+    window.DestroyWindow();
+    return kFailed;
+  }
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+  generator.Stop();
+  generator.Close();
+  window.DestroyWindow();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +287,18 @@ int main(int argc, char** argv) {
     bedrock::SetModuleFolder(root);
     args.erase(args.begin(), args.begin() + 2);
   }
+  std::unique_ptr<platform::FileAdministration> administration;
+  while (args.size() >= 2 && (args[0] == "--system" || args[0] == "--wtmp")) {
+    if (args[0] == "--system") {
+      administration = std::make_unique<platform::FileAdministration>(args[1]);
+      platform::SetAdministrationService(administration.get());
+    } else {
+      platform::SetLoginAccountingFile(args[1]);
+    }
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() >= 2 && args[0] == "recovery") return Recovery(args);
+  if (args.size() == 4 && args[0] == "photic" && args[1] == "play") return PlayPhotic(argc, argv, args[2], args[3]);
   if (args.size() < 2 || args[0] != "template") return kUsage;
   const std::string& command = args[1];
   if (command == "new" && args.size() == 5 && args[2] == "--mode") {

@@ -38,13 +38,7 @@ void Report(const char* unit, LONG line) {
   KvtAssert(nullptr, unit, line);
 }
 
-// The running program's configuration; a display file outside the program (tools, tests without an
-// application) works on the defaults.
-CAppCfg& Config() {
-  if (CSigApp* app = GetSigApp()) return app->GetAppCfg();
-  static CAppCfg defaults;
-  return defaults;
-}
+CAppCfg& Config() { return GetRunningAppCfg(); }
 
 bool IsReformatted(const CLogicalMontage* montage) {
   return montage != nullptr && montage->IsKindOf(RUNTIME_CLASS(CReformatedMontage));

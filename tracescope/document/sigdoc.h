@@ -2,17 +2,21 @@
 // (CVSigFile) and is the one funnel through which every change of the recording reaches the views: the file
 // set and the document's commands call UpdateAllViews with a hint number and an object.
 //
-// Opening, closing, the title, the hypnogram information, the dialog bars, the workspace state and the
-// document's own reactions to the hints are added to this class as the document grows; until then
-// UpdateAllViews passes every call on unchanged.
+// It opens and closes the recording (deciding whether it is read-only), composes the window title, builds the
+// hypnogram information from the sleep-stage events, owns the information objects of the events bar and the
+// display-montage bar and keeps what the views of one recording share (time-scale lists, channel order,
+// find group). Main thread only.
 #pragma once
 
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/docview.h"
+#include "platform/base/geometry.h"
 
+class CControlBar;
 class CDisplaySectionDlg;
 class CDlgBarsSettings;
+class CFrameWnd;
 class CFindItemDlg;
 class CHypInfo;
 class CSaveAsDlg;
@@ -35,6 +39,53 @@ class CSigDoc : public CDocument {
 
   // Review documents hold nothing of their own to store.
   void Serialize(CArchive& ar) override;
+
+  // The title passed in is ignored: patient, creation time, logical name, volume and drive (the logical name
+  // alone in the browse edition), with " (Read-Only)" for a read-only recording.
+  void SetTitle(LPCSTR title) override;
+  // Closes the file set; deletes the hypnogram information and the find dialog.
+  void DeleteContents() override;
+  // A review document is never made empty: always FALSE.
+  BOOL OnNewDocument() override;
+  BOOL OnOpenDocument(LPCSTR pathName) override;
+  void OnCloseDocument() override;
+  // Changes reach the recording through the file set's own writes: the close always goes on.
+  BOOL SaveModified() override;
+
+  // The hypnogram information from the sleep-stage events: 1 when built, 0 when the recording has none.
+  // Requires the file set and no hypnogram information.
+  int BuildHypInfo();
+  // Deletes the hypnogram information and builds it again; the new one or null.
+  CHypInfo* RebuildHypInfo();
+
+  // The state of the events bar and the display-montage bar, which must both exist, into `out`; from `in`
+  // onto the bars, which then take their places in the frame of the last view.
+  void GetBarsState(CDlgBarsSettings& out);
+  void ApplyBarsState(const CDlgBarsSettings& in);
+  // The bars' state into the program's profile (section "DialogBarsSettings"); 1.
+  int SaveBarsSettings();
+  const CDlgBarsSettings* GetBarsSettings() const { return m_pBarsSettings; }
+  // The two dialog bars of the document; null while they do not exist.
+  CControlBar* GetEventsBar() const;
+  CControlBar* GetMontageBar() const;
+  // Where the events bar floats, and the width it takes docked.
+  CPoint GetEventsBarFloatingPoint() const;
+  void SetEventsBarDockedWidth(int width);
+
+  // The frame of the last view of the document; null without views.
+  CFrameWnd* GetLastViewFrame() const;
+
+  // The time scales of the workspace, kept on the document and in the application configuration alike.
+  void SetNumMMSecScales(int n);
+  void SetNumSecPgScales(int n);
+  // An index outside the document's list raises CInvalidArgException.
+  void SetMMSecScaleAt(int i, WORD value);
+  void SetSecPgScaleAt(int i, WORD value);
+  int GetNumMMSecScales() const { return static_cast<int>(m_arrMMSecScales.GetSize()); }
+  int GetNumSecPgScales() const { return static_cast<int>(m_arrSecPgScales.GetSize()); }
+  // The configuration's value; an index at or beyond the document's count is reported.
+  WORD GetMMSecScaleAt(int i) const;
+  WORD GetSecPgScaleAt(int i) const;
 
   CVSigFile* GetVSigFile() const { return m_pVSigFile; }
   CHypInfo* GetHypInfo() const { return m_pHypInfo; }
@@ -98,4 +149,25 @@ class CSigDoc : public CDocument {
   CString m_strLastAnnotation;
   CDisplaySectionDlg* m_pSectionDlg = nullptr;
   int m_bProcessorsRunning = 0;
+
+ private:
+  // A failed precondition, reported with the source "sigdoc" and the line given.
+  static void Report(LONG line);
+  // The events bar's part of creating the bars, of their state and of the change handler (hint 33: the list
+  // is refreshed while the bar shows).
+  void CreateEventsBar(CFrameWnd* frame);
+  BOOL HasEventsBarState() const;
+  void GetEventsBarState(CDlgBarsSettings& out) const;
+  void ApplyEventsBarSettings(const CDlgBarsSettings& in);
+  void ApplyEventsBarSizes(const CDlgBarsSettings& in);
+  void RequestEventsRefresh();
+  // Opening step 11: the events bar and the display-montage bar in the frame of the last view.
+  void CreateDialogBars();
+  // Whether the recording opens read-only: restricted user, the open-read-only request, a folder that
+  // takes no new file, or a read-only recording or ".STS".
+  static BOOL DecideReadOnly(LPCSTR path, BOOL openReadOnly);
+  // The stage item's stage, SpO2, body position and PAP at its begin time.
+  void SetHypValues(const CStatusItem* item);
+  // Opening steps 6 to 12, after the file set opened.
+  void SetUpOpened(LPCSTR path, const CString& profilePath);
 };

@@ -231,6 +231,8 @@ class CVSigFile : public CObject {
   CString GetMruEventName(LPCSTR group) const;
   int GetMruEventValue(LPCSTR group) const;
   void RefreshMruEventNames();
+  // The main frame's hypnogram bar back to its empty state, by its one-line mode.
+  static void ResetHypnogramBar();
 
   // ---- Section groups and sections -----------------------------------------------------------------------
 
@@ -296,8 +298,6 @@ class CVSigFile : public CObject {
   // Inserts the copy into m_items and maps it to its source (null: a run marker).
   void InsertCopy(CStatusItem* copy, const CStatusItem* source);
   void RemoveCopyOf(const CStatusItem* source, const CStatusItem* except);
-  // The main frame's hypnogram bar back to its empty state, by its one-line mode.
-  static void ResetHypnogramBar();
   // Merges a new selection into a sorted list (steps 3 and 4 of adding one): the entries it covers or
   // overlaps are removed, widened into it or cut back; pending keeps what is still to be inserted, and the
   // result is the place where it goes.

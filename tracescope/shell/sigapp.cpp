@@ -39,6 +39,12 @@ bool FileExists(const CString& path) {
 
 CSigApp* GetSigApp() { return dynamic_cast<CSigApp*>(AfxGetApp()); }
 
+CAppCfg& GetRunningAppCfg() {
+  if (CSigApp* app = GetSigApp()) return app->GetAppCfg();
+  static CAppCfg defaults;
+  return defaults;
+}
+
 BOOL IsBrowseEditionRunning() {
   CSigApp* app = GetSigApp();
   return app && app->IsBrowseEdition() ? TRUE : FALSE;

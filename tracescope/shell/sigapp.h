@@ -99,3 +99,6 @@ class CSigApp : public CKvtWinApp {
 CSigApp* GetSigApp();
 // TRUE while the browse edition runs (FALSE without a CSigApp).
 BOOL IsBrowseEditionRunning();
+// The running program's configuration; outside the program (tools, tests without an application) one set
+// of defaults.
+CAppCfg& GetRunningAppCfg();

@@ -2,7 +2,12 @@
 
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
+#include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
+#include "tracescope/document/sigdoc.h"
+#include "tracescope/shell/dlgbarssettings.h"
+#include "tracescope/traceview/tvdisplaymtgdlginfo.h"
+#include "workbench/reviewbars/displaymtgdlg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 
@@ -111,3 +116,121 @@ void CTraceFrame::OnUpdatePaneSync(CCmdUI* pCmdUI) {
 void CTraceFrame::OnUpdateRemoveSplit(CCmdUI* pCmdUI) { pCmdUI->Enable(CBaseSplitterWndEx::IsSplitted()); }
 
 void CTraceFrame::OnAbsorbedCommand() {}
+
+// ---- The document's dialog bars ----------------------------------------------------------------------
+
+namespace {
+
+bool IsShownDockedBar(CControlBar* bar) {
+  return bar && bar->GetSafeHwnd() && bar->IsVisible() && !bar->IsFloating();
+}
+
+CRect BarRect(CWnd* bar) {
+  CRect rect;
+  bar->GetWindowRect(&rect);
+  return rect;
+}
+
+
+}  // namespace
+
+void CTraceFrame::PlaceDialogBar(CControlBar* bar, BOOL floating, BOOL keepWidth) {
+  auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
+  CControlBar* eventsBar = doc ? doc->GetEventsBar() : nullptr;
+  CControlBar* montageBar = doc ? doc->GetMontageBar() : nullptr;
+  if (bar == nullptr || (bar != eventsBar && bar != montageBar)) {
+    KvtDumpStack();
+    KvtAssert(nullptr, "TRACEFM", 1071);
+    return;
+  }
+  const CDlgBarsSettings& settings = *doc->GetBarsSettings();
+  if (floating) {
+    CPoint at;
+    if (bar == montageBar) {
+      at = CPoint(doc->GetDisplayMtgDlgInfo()->GetFloatingX(), doc->GetDisplayMtgDlgInfo()->GetFloatingY());
+    } else {
+      at = doc->GetEventsBarFloatingPoint();
+    }
+    ShowControlBar(bar, TRUE, FALSE);
+    FloatControlBar(bar, at, CBRS_ALIGN_TOP);
+    return;
+  }
+  if (!keepWidth) {
+    if (bar == montageBar)
+      static_cast<CDisplayMtgDlg*>(bar)->m_nDockedSize = settings.m_nDockedWidth;
+    else
+      doc->SetEventsBarDockedWidth(settings.m_nDockedWidth);
+  }
+  CControlBar* other = bar == eventsBar ? montageBar : eventsBar;
+  if (IsShownDockedBar(other)) {
+    CRect rect = BarRect(other);
+    if (bar == eventsBar) {
+      rect.OffsetRect(0, settings.m_bMtgDlgOnTop ? 1 : -1);
+    } else {
+      const int side = keepWidth ? rect.Width() : settings.m_nDockedWidth;
+      if (settings.m_bMtgDlgOnTop) {
+        rect.top -= 1;
+        rect.bottom = rect.top + side;
+      } else {
+        rect.bottom = BarRect(this).bottom + side * 8 / 10;
+        rect.top = rect.bottom - side;
+      }
+      rect.right = rect.left + side;
+    }
+    DockControlBar(bar, AFX_IDW_DOCKBAR_RIGHT, &rect);
+  } else {
+    DockControlBar(bar, AFX_IDW_DOCKBAR_RIGHT);
+  }
+  ShowControlBar(bar, TRUE, FALSE);
+  RecalcLayout();
+}
+
+void CTraceFrame::RecalcLayout(BOOL bNotify) {
+  auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
+  CControlBar* eventsBar = doc ? doc->GetEventsBar() : nullptr;
+  CControlBar* montageBar = doc ? doc->GetMontageBar() : nullptr;
+  const bool events = IsShownDockedBar(eventsBar);
+  const bool montage = IsShownDockedBar(montageBar);
+  if (m_bInBarLayout || (!events && !montage)) {
+    CMDIChildWnd::RecalcLayout(bNotify);
+    return;
+  }
+  m_bInBarLayout = TRUE;
+  CRect client;
+  GetClientRect(&client);
+  ClientToScreen(&client);
+  CRect eventsRect;
+  CRect montageRect;
+  if (events) {
+    eventsRect = BarRect(eventsBar);
+    eventsRect.OffsetRect(client.right - eventsRect.right, 0);
+  }
+  if (montage) {
+    montageRect = BarRect(montageBar);
+    montageRect.OffsetRect(client.right - montageRect.right, 0);
+  }
+  if (events && montage) {
+    const int montageHeight = montageRect.Height();
+    if (eventsRect.top < montageRect.top) {
+      eventsRect.top = client.top;
+      eventsRect.bottom = client.bottom - montageHeight - 2;
+      montageRect.top = eventsRect.bottom + 1;
+      montageRect.bottom = client.bottom - 1;
+    } else {
+      montageRect.top = client.top;
+      montageRect.bottom = client.top + montageHeight;
+      eventsRect.top = montageRect.bottom + 1;
+      eventsRect.bottom = client.bottom - 1;
+    }
+  }
+  if (events) DockControlBar(eventsBar, AFX_IDW_DOCKBAR_RIGHT, &eventsRect);
+  if (montage) DockControlBar(montageBar, AFX_IDW_DOCKBAR_RIGHT, &montageRect);
+  CMDIChildWnd::RecalcLayout(bNotify);
+  if (events && montage) {
+    DockControlBar(eventsBar, AFX_IDW_DOCKBAR_RIGHT, &eventsRect);
+    CMDIChildWnd::RecalcLayout(bNotify);
+    DockControlBar(montageBar, AFX_IDW_DOCKBAR_RIGHT, &montageRect);
+    CMDIChildWnd::RecalcLayout(bNotify);
+  }
+  m_bInBarLayout = FALSE;
+}

@@ -52,6 +52,14 @@ class CTraceFrame : public CMDIChildWnd {
   // menu holds 32979.
   void SetShowAllDataText(LPCSTR text);
 
+  // Shows the document's events bar or display-montage bar (anything else is reported): floating at the
+  // place its information keeps, or docked at the right edge next to the other bar when that one is docked
+  // and visible, with the saved docked width unless keepWidth.
+  void PlaceDialogBar(CControlBar* bar, BOOL floating, BOOL keepWidth);
+  // The docked and visible dialog bars of the document stand at the right edge of the client area, one
+  // above the other in the order they have; then the framework's layout.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+
  protected:
   // The splitter: dynamic, at most 2 x 2 panes of at least 16 x 16 pixels, the first pane's id.
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
@@ -68,4 +76,5 @@ class CTraceFrame : public CMDIChildWnd {
   BOOL m_bPaneSync = FALSE;
   BOOL m_bFirstActivation = TRUE;
   CMenu m_menu;
+  BOOL m_bInBarLayout = FALSE;  // the dialog bars are being docked by RecalcLayout
 };

@@ -38,6 +38,7 @@ struct GroupSpec {
   UINT access = 7;
   UINT extent = 0;
   std::vector<std::pair<CString, CString>> properties{};  // group properties: key, value
+  UINT visibility = 1;
 };
 
 // An event of group `group` (an index into the groups given) over signal-file samples. Times follow the
@@ -50,6 +51,7 @@ struct ItemSpec {
   CString name;
   double beginSeconds = -1;
   CString channel{};
+  std::vector<std::pair<CString, CString>> properties{};  // event properties: key, value
 };
 
 inline CSDateTime Start() { return CSDateTime(2020, 5, 4, 10, 0, 0, 0); }
@@ -147,8 +149,17 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
   std::vector<CStatusGroup*> made;
   for (const GroupSpec& g : groups) {
     made.push_back(new CStatusGroup(g.id, g.name, "", g.type, g.flags, g.extent, static_cast<UINT>(-1), "", 0x00FF00,
-                                    g.access, 1, 0));
+                                    g.access, g.visibility, 0));
     for (const auto& [key, value] : g.properties) made.back()->AddGroupProperty(key, "", value);
+    // The event property keys the group's events use.
+    for (const ItemSpec& i : items) {
+      if (i.group != static_cast<int>(made.size()) - 1) continue;
+      for (const auto& property : i.properties) {
+        bool known = false;
+        for (int k = 0; k < made.back()->GetNumProperties(); ++k) known = known || made.back()->GetPropertyKeyAt(k) == property.first;
+        if (!known) made.back()->AddProperty(property.first, "");
+      }
+    }
     file->AddGroup(made.back());
   }
   for (const ItemSpec& i : items) {
@@ -156,7 +167,9 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
     const CSDateTime begin =
         i.beginSeconds >= 0 ? Start() + CSTimeSpan(i.beginSeconds) : TimeOf(static_cast<double>(i.begin));
     const CSDateTime end = begin + CSTimeSpan((static_cast<double>(i.end) - i.begin) / 256.0);
-    file->AddStatusItem(new CStatusItem(made[i.group], i.begin, begin, i.end, end, i.channel, i.name, "", 0x00FF00, 1));
+    auto* item = new CStatusItem(made[i.group], i.begin, begin, i.end, end, i.channel, i.name, "", 0x00FF00, 1);
+    for (const auto& [key, value] : i.properties) item->SetPropertyValueAt(key, value);
+    file->AddStatusItem(item);
   }
   CFmtSigRec* record = file->CreateCompatibleFmtCapturon();
   bool written = true;

@@ -19,19 +19,8 @@
 namespace {
 
 // What a test partner of the trend program received.
-std::vector<std::string> g_received;
-
-HDDEDATA CALLBACK TrendPartner(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
-  if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(1);
-  if (type == XTYP_EXECUTE) {
-    DWORD size = 0;
-    const LPBYTE bytes = DdeAccessData(data, &size);
-    g_received.emplace_back(bytes ? reinterpret_cast<const char*>(bytes) : "");
-    DdeUnaccessData(data);
-    return reinterpret_cast<HDDEDATA>(DDE_FACK);
-  }
-  return nullptr;
-}
+std::vector<std::string>& g_received = shelltest::TrendReceived();
+using shelltest::TrendPartner;
 
 class MainFrameTest : public testing::Test {
  protected:

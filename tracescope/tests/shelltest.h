@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "frameworktest.h"
 #include "platform/base/cstring.h"
+#include "platform/base/dde.h"
 #include "platform/base/paths.h"
 
 namespace shelltest {
@@ -18,6 +20,26 @@ inline std::string Native(const CString& path) {
   std::string native;
   platform::NativePath(path, &native, true);
   return native;
+}
+
+// What a test partner of the trend program received, oldest first.
+inline std::vector<std::string>& TrendReceived() {
+  static std::vector<std::string> received;
+  return received;
+}
+
+// The DDE callback of a test partner of the trend program: accepts every conversation and keeps every
+// command it is sent.
+inline HDDEDATA CALLBACK TrendPartner(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+  if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(1);
+  if (type == XTYP_EXECUTE) {
+    DWORD size = 0;
+    const LPBYTE bytes = DdeAccessData(data, &size);
+    TrendReceived().emplace_back(bytes ? reinterpret_cast<const char*>(bytes) : "");
+    DdeUnaccessData(data);
+    return reinterpret_cast<HDDEDATA>(DDE_FACK);
+  }
+  return nullptr;
 }
 
 }  // namespace shelltest

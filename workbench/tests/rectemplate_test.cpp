@@ -12,6 +12,7 @@
 #include "assertcounter.h"
 #include "platform/base/systime.h"
 #include "testroot.h"
+#include "texttest.h"
 #include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/model/elecgroup.h"
@@ -21,13 +22,9 @@
 namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
-using Texts = std::vector<std::string>;
-
-Texts Of(const CStringArray& array) {
-  Texts texts;
-  for (INT_PTR i = 0; i < array.GetSize(); ++i) texts.emplace_back(array[i].GetString());
-  return texts;
-}
+using Texts = wbtest::Texts;
+using wbtest::Fill;
+using wbtest::Of;
 
 // Texts beside their keys; a key list of another length shows as a pair of its own.
 Pairs Of(const CStringArray& texts, const CStringArray& keys) {
@@ -36,12 +33,6 @@ Pairs Of(const CStringArray& texts, const CStringArray& keys) {
     pairs.emplace_back(texts[i].GetString(), i < keys.GetSize() ? keys[i].GetString() : "<no key>");
   if (keys.GetSize() != texts.GetSize()) pairs.emplace_back("<keys>", std::to_string(keys.GetSize()));
   return pairs;
-}
-
-CStringArray& Fill(CStringArray& array, const Texts& texts) {
-  array.RemoveAll();
-  for (const std::string& text : texts) array.Add(CString(text.c_str()));
-  return array;
 }
 
 const Pairs kSleepPredefined = {{"Freier Text", "0"}, {"Get. Nacht Markier.", "9"}};

@@ -8,6 +8,7 @@
 #include "assertcounter.h"
 #include "platform/base/systime.h"
 #include "testroot.h"
+#include "texttest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
@@ -15,19 +16,9 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
-Texts Of(const CStringArray& array) {
-  Texts texts;
-  for (INT_PTR i = 0; i < array.GetSize(); ++i) texts.emplace_back(array[i].GetString());
-  return texts;
-}
-
-CStringArray& Fill(CStringArray& array, const Texts& texts) {
-  array.RemoveAll();
-  for (const std::string& text : texts) array.Add(CString(text.c_str()));
-  return array;
-}
+using Texts = wbtest::Texts;
+using wbtest::Fill;
+using wbtest::Of;
 
 // Every field of a template as text, to compare two templates whole.
 std::string Snapshot(CRecordingTemplate& t) {

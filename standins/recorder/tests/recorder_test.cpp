@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testsupport/buildtree.h"
+#include "workbench/recording/rectemplate.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -57,6 +58,58 @@ TEST_F(Recorder, RefusesWhatItCannotDo) {
   Run({"template", "show", "Fehlt"}, 1);
   Run({"template", "new", "--mode", "4", "X"}, 2);
   Run({"template", "bake"}, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The recovery commands on a system root of the test's own with a GDM configuration, and login accounting
+// of one start after a clean shutdown.
+TEST_F(Recorder, SetsBumpsAndResetsTheRecoveryState) {
+  const std::string system = m_root / "system";
+  std::filesystem::create_directories(system + "/etc/xdg/autostart");
+  std::filesystem::create_directories(system + "/etc/gdm3");
+  testsupport::WriteBytes(system + "/etc/gdm3/daemon.conf", "[daemon]\nAutomaticLogin=ben\n");
+  testsupport::WriteBytes(m_root / "wtmp", "");
+  const std::vector<std::string> fakes = {"--system", system, "--wtmp", m_root / "wtmp"};
+  auto recovery = [&](std::vector<std::string> command, int status = 0) {
+    std::vector<std::string> args = fakes;
+    args.insert(args.end(), command.begin(), command.end());
+    return Run(args, status);
+  };
+  EXPECT_EQ(recovery({"recovery", "status"}),
+            "failures: 0\nsaved log-on user: (none)\nstart-up command: (none)\nautomatic log-on: off ben\n"
+            "previous shutdown: abnormal\n");
+  EXPECT_EQ(recovery({"recovery", "set", "C:\\R.EXE /R:D:\\EEG_DATA\\PAT_3.SIG D:\\EEG_DATA\\PAT_3.STS", "ana"}),
+            "failures: 0\nsaved log-on user: ben\nstart-up command: C:\\R.EXE /R:D:\\EEG_DATA\\PAT_3.SIG "
+            "D:\\EEG_DATA\\PAT_3.STS\nautomatic log-on: on ana\nprevious shutdown: abnormal\n");
+  EXPECT_EQ(recovery({"recovery", "bump"}),
+            "failures: 1\nsaved log-on user: ben\nstart-up command: C:\\R.EXE /R:D:\\EEG_DATA\\PAT_4.SIG "
+            "D:\\EEG_DATA\\PAT_4.STS\nautomatic log-on: on ana\nprevious shutdown: abnormal\n");
+  EXPECT_EQ(recovery({"recovery", "reset"}),
+            "failures: 0\nsaved log-on user: (none)\nstart-up command: (none)\nautomatic log-on: off ben\n"
+            "previous shutdown: abnormal\n");
+  recovery({"recovery", "launch"}, 2);
+}
+
+TEST_F(Recorder, PlaysAPhoticProtocolOfATemplate) {
+  CRecordingTemplate t("Fotos");
+  CStimuliProtocolArray protocols;
+  CStimuliProtocol first("Eins"), second("Zwei");
+  first.AddStep(3, 0);
+  second.AddStep(5, 0);
+  second.AddStep(10.5f, 0);
+  protocols.Add(first);
+  protocols.Add(second);
+  t.SetStimuliProtocols(protocols);
+  t.SetTemplateFullPath((m_root / "TEMPLATE/Fotos.TEM").c_str());
+  ASSERT_TRUE(t.SaveToDisk());
+  testsupport::WriteBytes(m_root / "TEMPLATE/hwsetup.ini",
+                          "[Device Information]\r\nPhotic DLL=" + testsupport::BuildLibrary("simphotic") + "\r\n");
+  EXPECT_EQ(Run({"photic", "play", "Fotos", "2"}), "message 1026 5 0\nmessage 1026 10 -2\nmessage 1026 0 -1\n");
+  Run({"photic", "play", "Fotos", "3"}, 1);
+  Run({"photic", "play", "Fotos", "0"}, 2);
 }
 
 }  // namespace

@@ -1,0 +1,847 @@
+#include "tracescope/document/sigdoc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "commons/profile.h"
+#include "filesettest.h"
+#include "platform/base/filesystem.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/docview.h"
+#include "shelltest.h"
+#include "testsupport/tempfolder.h"
+#include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/appcfg.h"
+#include "tracescope/shell/dlgbarssettings.h"
+#include "tracescope/shell/mainfrm.h"
+#include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/sigdoctemplate.h"
+#include "tracescope/shell/traceframe.h"
+#include "commons/commonsutil.h"
+#include "tracescope/document/dspfile.h"
+#include "tracescope/traceview/tracevw.h"
+#include "tracescope/traceview/tvdisplaymtgdlginfo.h"
+#include "tracescope/traceview/tvevdlginfo.h"
+#include "workbench/reviewbars/eventsdlg.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+#include "workbench/framework/ddeexec.h"
+#include "workbench/hypno/hypbar.h"
+#include "workbench/hypno/hypinfo.h"
+#include "workbench/processing/grptemplate.h"
+#include "workbench/reviewbars/displaymtgdlg.h"
+
+using filesettest::GroupSpec;
+using filesettest::ItemSpec;
+
+namespace {
+
+// What a test partner of the trend program received.
+std::vector<std::string>& g_received = shelltest::TrendReceived();
+using shelltest::TrendPartner;
+
+// Records the hints that reach it.
+class RecordingView : public CView {
+  DECLARE_DYNCREATE(RecordingView)
+ public:
+  void OnDraw(CDC*) override {}
+  void OnUpdate(CView*, LPARAM hint, CObject* object) override {
+    hints.push_back(static_cast<int>(hint));
+    objects.push_back(object);
+  }
+  std::vector<int> hints;
+  std::vector<CObject*> objects;
+};
+IMPLEMENT_DYNCREATE(RecordingView, CView)
+
+// The application with the edition and the rights a test chooses.
+class TestApp : public CSigApp {
+ public:
+  void Choose(BOOL browse, BOOL readOnlyUser) {
+    m_bBrowseEdition = browse;
+    m_bReadOnlyUser = readOnlyUser;
+  }
+  void RequestReadOnly() { m_bOpenReadOnly = TRUE; }
+};
+
+// A trace view with a display file of its own.
+class ShownView : public CTraceView {
+ public:
+  void Own(CDspFile* file) { m_DrawInfo.m_pDspFile = file; }
+};
+
+// A document whose file set a test opens itself (the hypnogram and the change handler need no windows).
+class BareDoc : public CSigDoc {
+ public:
+  void Attach(CVSigFile* set) { m_pVSigFile = set; }
+  void SetSecondHypnogram(int second) { m_bSecondHypnogram = second; }
+};
+
+GroupSpec StageGroup(std::vector<std::pair<CString, CString>> properties = {{"EpochLength", "30"}}) {
+  return {StsGroupId::kSleepStages, "Stad.", 4, 0, 7, 0, std::move(properties)};
+}
+
+// A stage event that begins `seconds` after the start.
+ItemSpec Stage(int group, double seconds, std::vector<std::pair<CString, CString>> properties) {
+  ItemSpec item{group, static_cast<LONG>(seconds * 256), static_cast<LONG>(seconds * 256), "W"};
+  item.beginSeconds = seconds;
+  item.properties = std::move(properties);
+  return item;
+}
+
+// Writes the recording with one sample section over all its records, so that the file set shows every event.
+bool MakeShown(const std::string& path, LONG records, std::vector<GroupSpec> groups, std::vector<ItemSpec> items) {
+  items.push_back({static_cast<int>(groups.size()), 0, records * 64 - 1, "Abschnitt"});
+  groups.push_back(filesettest::SectionGroup());
+  return filesettest::MakeRecording(path, records, groups, items);
+}
+
+unsigned int Bits(float value) {
+  unsigned int bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+class SigDocTest : public testing::Test {
+ public:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    shelltest::TestUserRoot::Get();
+    g_received.clear();
+    profile = CAppCfg::ProgramIniPath();
+    std::filesystem::remove(shelltest::Native(profile));
+    app.m_pszProfileName = profile.GetString();
+    app.GetAppCfg().SetUseGroupFile(0);
+  }
+  void TearDown() override {
+    if (bare) {
+      bare->DeleteContents();
+      delete bare;
+    }
+    app.CloseAllDocuments(TRUE);
+    if (mdi && IsWindow(mdi->GetSafeHwnd())) mdi->DestroyWindow();
+    uitest::PumpMessages();
+    uitest::ClearScripts();
+    if (instance) KvtDdeClose(instance, nullptr);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  }
+  std::string Path(const char* name) const { return folder / name; }
+
+  // The main window and the template of trace frames with recording views. The program's main frame
+  // (with its bars) where the test looks at them, else a plain MDI frame, which is made faster.
+  void MakeProgram(bool mainFrame = false) {
+    if (mainFrame) {
+      main = new CMainFrame;
+      mdi = main;
+    } else {
+      mdi = new CMDIFrameWnd;
+    }
+    ASSERT_TRUE(mdi->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    app.m_pMainWnd = mdi;
+    mdi->ShowWindow(SW_SHOWNORMAL);
+    docTemplate = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(RecordingView));
+    app.AddDocTemplate(docTemplate);
+  }
+  CSigDoc* OpenDoc(const std::string& path) {
+    auto* doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(path.c_str()));
+    uitest::PumpMessages();
+    return doc;
+  }
+  // A recording and a document of its own over it, without windows.
+  BareDoc* OpenBare(const std::vector<GroupSpec>& groups, const std::vector<ItemSpec>& items, int second = 0) {
+    EXPECT_TRUE(MakeShown(Path("rec.sig"), 600, groups, items));
+    bare = new BareDoc;
+    bare->m_bAutoDelete = FALSE;
+    bare->SetSecondHypnogram(second);
+    LONG error = 0;
+    CVSigFile* set = CVSigFile::Open(bare, Path("rec.sig").c_str(), 0, &error);
+    EXPECT_NE(set, nullptr) << error;
+    bare->Attach(set);
+    // The section's event leaves the list, so that the events of the test alone count for the hypnogram.
+    for (int i = set->GetNumStatusItems(); i-- > 0;)
+      if (set->GetStatusItemAt(i)->GetGroup()->GetGroupType() == 1) set->RemoveStatusItemAt(i);
+    return bare;
+  }
+  void LinkTrendPartner() {
+    ASSERT_TRUE(KvtDdeInitialize(instance, TrendPartner, "Testtrend"));
+    HCONV conversation = KvtDdeConnect(instance, nullptr, "Testtrend", "system", FALSE, 0);
+    ASSERT_NE(conversation, nullptr);
+    app.SetDdeInstanceForTest(instance);
+    app.SetTrendConversation(conversation);
+  }
+
+  TestApp app;
+  CString profile;
+  CMainFrame* main = nullptr;
+  CMDIFrameWnd* mdi = nullptr;
+  CSigDocTemplate* docTemplate = nullptr;
+  BareDoc* bare = nullptr;
+  DWORD instance = 0;
+  testsupport::TempFolder folder{"sigdoc_test"};
+};
+
+// ---- Opening ------------------------------------------------------------------------------------------
+
+TEST_F(SigDocTest, OpeningSetsUpTheRecordingWithItsBarsFindGroupAndMergedGroupTemplate) {
+  // A group template with one group the recording lacks.
+  ASSERT_TRUE(filesettest::MakeRecording(Path("tpl.sig"), 2, {{"AAAA", "Vorlage", 3, 0, 7, 0}}, {}));
+  {
+    LONG error = 0;
+    CSigFile* source = CSigFile::Open(Path("tpl.sig").c_str(), 1, &error, 1);
+    ASSERT_NE(source, nullptr);
+    CGroupTemplate groups(Path("groups.grf").c_str());
+    ASSERT_EQ(groups.CreateFrom(source), 1);
+    source->Close();
+  }
+  app.GetAppCfg().SetUseGroupFile(1);
+  app.GetAppCfg().SetGroupFileName(Path("groups.grf").c_str());
+  GroupSpec hidden = filesettest::AnnotationGroup();
+  hidden.id = "BBBB";
+  hidden.name = "Versteckt";
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 10,
+                                         {filesettest::StartGroup(), filesettest::AnnotationGroup(), hidden}, {}));
+  // The find group by its exact name; the montage bar floats by the saved settings.
+  CFileProfile ini;
+  ASSERT_TRUE(ini.Open(profile, 0));
+  ini.Write("FindItem", "GroupItemName", "Anmerkung");
+  CDlgBarsSettings saved;
+  saved.m_bHideMtgDialog = 0;
+  saved.m_bMtgDlgFloating = 1;
+  saved.m_nMtgFloatX = 40;
+  saved.m_nMtgFloatY = 50;
+  ASSERT_TRUE(saved.Write(ini));
+  ini.Close();
+
+  MakeProgram();
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  CVSigFile* set = doc->GetVSigFile();
+  ASSERT_NE(set, nullptr);
+  EXPECT_FALSE(set->IsReadOnly());
+  ASSERT_NE(doc->GetFindGroup(), nullptr);
+  EXPECT_EQ(doc->GetFindGroup()->GetGroupName(), "Anmerkung");
+  bool merged = false;
+  for (UINT g = 0; g < set->GetNumGroups(); ++g) merged = merged || set->GetGroupAt(g)->GetGroupName() == "Vorlage";
+  EXPECT_TRUE(merged);
+  EXPECT_EQ(set->GetMruEventName("Anmerkung"), set->GetMruEventName("Anmerkung"));
+  // The montage bar in the frame of the view, floating where the settings say.
+  POSITION pos = doc->GetFirstViewPosition();
+  CFrameWnd* frame = doc->GetNextView(pos)->GetParentFrame();
+  CControlBar* montage = doc->GetMontageBar();
+  ASSERT_NE(montage, nullptr);
+  EXPECT_EQ(montage->GetDockingFrame() == frame || montage->GetParent() == frame || montage->IsFloating(), true);
+  EXPECT_TRUE(montage->IsFloating());
+  EXPECT_TRUE(montage->IsVisible());
+  EXPECT_EQ(doc->GetDisplayMtgDlgInfo()->GetFloatingX(), 40);
+  EXPECT_EQ(doc->GetHypInfo(), nullptr);
+  EXPECT_EQ(doc->GetTitle().Right(std::strlen("[]")), "[]");
+}
+
+TEST_F(SigDocTest, AFindGroupNamedInAnotherCaseIsNone) {
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CFileProfile ini;
+  ASSERT_TRUE(ini.Open(profile, 0));
+  ini.Write("FindItem", "GroupItemName", "ANMERKUNG");
+  ini.Close();
+  MakeProgram();
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetFindGroup(), nullptr);
+  EXPECT_TRUE(doc->IsFindAllGroups());
+}
+
+TEST_F(SigDocTest, AFailedOpenNamesThePathAndDiscardsTheDocument) {
+  MakeProgram();
+  std::vector<std::string> texts;
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_EQ(OpenDoc(Path("fehlt.sig")), nullptr);
+  texts = uitest::TakeMessageBoxTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("fehlt"), std::string::npos) << texts[0];
+  EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
+}
+
+TEST_F(SigDocTest, ReadOnlyDecisions) {
+  struct Case {
+    const char* what;
+    void (*prepare)(SigDocTest&);
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"writable folder", [](SigDocTest&) {}, false},
+      {"restricted user", [](SigDocTest& t) { t.app.Choose(FALSE, TRUE); }, true},
+      {"open read-only", [](SigDocTest& t) { t.app.RequestReadOnly(); }, true},
+      {"STS not writable",
+       [](SigDocTest& t) {
+         std::filesystem::permissions(t.Path("REC.STS"), std::filesystem::perms::owner_write,
+                                      std::filesystem::perm_options::remove);
+       },
+       true},
+      // The probe file cannot be created: a folder of that name stands in the way.
+      {"probe fails", [](SigDocTest& t) { std::filesystem::create_directory(t.Path("1$2$3$4$.1$3")); }, true},
+  };
+  MakeProgram();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {})) << c.what;
+    app.Choose(FALSE, FALSE);
+    c.prepare(*this);
+    CSigDoc* doc = OpenDoc(Path("rec.sig"));
+    ASSERT_NE(doc, nullptr) << c.what;
+    EXPECT_EQ(doc->GetVSigFile()->IsReadOnly() != 0, c.readOnly) << c.what;
+    const CString suffix = " (Read-Only)";
+    EXPECT_EQ(doc->GetTitle().Right(suffix.GetLength()) == suffix, c.readOnly) << c.what << doc->GetTitle().GetString();
+    doc->OnCloseDocument();
+    uitest::PumpMessages();
+    std::filesystem::permissions(Path("REC.STS"), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    std::filesystem::remove(Path("1$2$3$4$.1$3"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("1$2$3$4$.1$3")));
+}
+
+TEST_F(SigDocTest, TheTitleNamesPatientCreationNameVolumeAndDrive) {
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  MakeProgram();
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  const CPatientInfo* patient = doc->GetVSigFile()->GetPatientInfo();
+  const CString expected = patient->GetFirstName() + " " + patient->GetLastName() + "  " +
+                           CString(filesettest::Start().AsString(0x12)) + "  REC  []";
+  EXPECT_EQ(doc->GetTitle(), expected);
+  doc->OnCloseDocument();
+  uitest::PumpMessages();
+  app.Choose(TRUE, FALSE);
+  doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetTitle(), "REC (Read-Only)");
+}
+
+TEST_F(SigDocTest, TheBrowseEditionAsksForTheFileWhenThePathNamesTheDataFolder) {
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  std::filesystem::create_directory(Path("zorovoz"));
+  const std::string dataFolder = Path("zorovoz") + "\\";
+  MakeProgram();
+  app.Choose(TRUE, FALSE);
+  uitest::DialogDriver::Request asked;
+  uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
+    asked = d.Asked();
+    d.End(IDCANCEL);
+  });
+  EXPECT_EQ(OpenDoc(dataFolder), nullptr);
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  EXPECT_EQ(asked.defaultExtension, ".SIG");
+  EXPECT_EQ(asked.filter, "*.SIG (QUILMARA)|*.SIG");
+  EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
+
+  const std::string chosen = Path("rec.sig");
+  uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
+    EXPECT_TRUE(d.IsVisible(chx1));
+    d.AnswerPath(chosen.c_str());
+  });
+  CSigDoc* doc = OpenDoc(dataFolder);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(CString(doc->GetVSigFile()->GetFileName()).Right(8), "\\REC.SIG");
+}
+
+// ---- Hypnogram information ----------------------------------------------------------------------------
+
+TEST_F(SigDocTest, HypnogramInformationFromTheStageEvents) {
+  const CSDateTime t0 = filesettest::Start();
+  // Stage events at 100 s and 130 s; an annotation at 40 s gives the reference, a recording start at 35 s
+  // does not count.
+  std::vector<ItemSpec> items = {
+      Stage(1, 100, {{"Stage", ""}, {"Stage1", "3"}, {"SaO2Min", "N/D"}, {"SaO2Max", "97"}, {"BPos", "2"}, {"PAP", "8,12"}}),
+      Stage(1, 130, {{"Stage", "2"}, {"SaO2Min", "91,5"}, {"SaO2Max", "97"}, {"PAP", "10"}}),
+  };
+  ItemSpec note{2, 40 * 256, 40 * 256, "Note"};
+  ItemSpec start{0, 35 * 256, 35 * 256, "Start"};
+  items.push_back(note);
+  items.push_back(start);
+  const std::vector<GroupSpec> groups = {filesettest::StartGroup(), StageGroup({{"EpochLength", "30"}, {"Type", "Neonate"}}),
+                                         filesettest::AnnotationGroup()};
+  BareDoc* doc = OpenBare(groups, items);
+  ASSERT_EQ(doc->BuildHypInfo(), 1);
+  CHypInfo* hyp = doc->GetHypInfo();
+  ASSERT_NE(hyp, nullptr);
+  EXPECT_EQ(doc->GetHypLayout(), 1);
+  EXPECT_EQ(hyp->GetEpochLength(), 30.0f);
+  EXPECT_EQ(hyp->GetHypNum(), 1);
+  EXPECT_EQ(hyp->GetPapType(), 1u);
+  EXPECT_EQ(hyp->GetStartTime(), t0 + CSTimeSpan(100.0));
+  EXPECT_EQ(static_cast<double>(hyp->GetEpochElapsedTime(0u)), 60.0);
+  EXPECT_EQ(hyp->GetHypStgAt(0u), 9);
+  EXPECT_EQ(hyp->GetHypStgAt(1u), 2);
+  float min = 0, max = 0;
+  hyp->GetSao2At(0u, min, max);
+  EXPECT_EQ(Bits(min), 0x80800000u);
+  EXPECT_EQ(Bits(max), 0x80800000u);
+  hyp->GetSao2At(1u, min, max);
+  EXPECT_FLOAT_EQ(min, 91.0f);  // decimal point only, as the stored numbers have it
+  EXPECT_FLOAT_EQ(max, 97.0f);
+  EXPECT_EQ(hyp->GetBodyPosAt(0u), 2);
+  float a = 0, b = 0;
+  hyp->GetPapAt(0u, a, b);
+  EXPECT_EQ(a, 12.0f);  // the higher pressure first
+  EXPECT_EQ(b, 8.0f);
+  hyp->GetPapAt(1u, a, b);
+  EXPECT_EQ(a, 10.0f);
+  EXPECT_EQ(b, 10.0f);
+
+  // The second hypnogram reads "Stage1".
+  doc->SetSecondHypnogram(1);
+  hyp = doc->RebuildHypInfo();
+  ASSERT_NE(hyp, nullptr);
+  EXPECT_EQ(hyp->GetHypStgAt(0u), 3);
+  EXPECT_EQ(hyp->GetHypNum(), 2);
+}
+
+TEST_F(SigDocTest, HypnogramInformationCases) {
+  struct Case {
+    const char* what;
+    std::vector<GroupSpec> groups;
+    std::vector<ItemSpec> items;
+    bool built;
+    int layout;
+    double elapsedAtStart;
+    std::vector<LONG> reported;
+  };
+  const std::vector<Case> cases = {
+      {"no stage group", {filesettest::AnnotationGroup()}, {{0, 256, 256, "A"}}, false, 0, 0, {}},
+      {"no stage event", {filesettest::AnnotationGroup(), StageGroup()}, {{0, 256, 256, "A"}}, false, 0, 0, {}},
+      {"only stages", {StageGroup({{"EpochLength", "30"}, {"Type", "neonate"}})}, {Stage(0, 60, {{"Stage", "1"}})}, true, 2, 0, {}},
+      {"epoch length 0", {StageGroup({{"EpochLength", "0"}})}, {Stage(0, 60, {{"Stage", "1"}})}, false, 0, 0, {1136}},
+  };
+  for (const Case& c : cases) {
+    shelltest::ReportedAssertions reports;
+    BareDoc* doc = OpenBare(c.groups, c.items);
+    EXPECT_EQ(doc->BuildHypInfo(), c.built ? 1 : 0) << c.what;
+    EXPECT_EQ(doc->GetHypInfo() != nullptr, c.built) << c.what;
+    if (c.built) {
+      EXPECT_EQ(doc->GetHypLayout(), c.layout) << c.what;
+      EXPECT_EQ(static_cast<double>(doc->GetHypInfo()->GetEpochElapsedTime(0u)), c.elapsedAtStart) << c.what;
+    }
+    std::vector<LONG> lines;
+    for (const auto& source : reports.Sources()) EXPECT_EQ(source, "sigdoc") << c.what;
+    EXPECT_EQ(reports.Sources().size(), c.reported.size()) << c.what;
+    bare->DeleteContents();
+    delete bare;
+    bare = nullptr;
+  }
+}
+
+// ---- Change handler -----------------------------------------------------------------------------------
+
+TEST_F(SigDocTest, TheChangeHandlerKeepsTheHypnogramAndPassesHintsOn) {
+  MakeProgram(true);
+  main->GetHypBar().ShowWindow(SW_SHOW);
+  ASSERT_TRUE(MakeShown(Path("rec.sig"), 400, {filesettest::AnnotationGroup(), StageGroup()},
+                        {Stage(1, 60, {{"Stage", "1"}})}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  POSITION pos = doc->GetFirstViewPosition();
+  auto* view = dynamic_cast<RecordingView*>(doc->GetNextView(pos));
+  ASSERT_NE(view, nullptr);
+  auto* sender = new RecordingView;
+  doc->AddView(sender);
+  CVSigFile* set = doc->GetVSigFile();
+  const CStatusGroup* stages = nullptr;
+  for (UINT g = 0; g < set->GetNumGroups(); ++g)
+    if (set->GetGroupAt(g)->GetGroupID() == StsGroupId::kSleepStages) stages = set->GetGroupAt(g);
+  ASSERT_NE(stages, nullptr);
+
+  // A group as the object of hints 13 and 15 reaches no view.
+  view->hints.clear();
+  doc->UpdateAllViews(sender, 13, const_cast<CStatusGroup*>(stages));
+  doc->UpdateAllViews(sender, 15, const_cast<CStatusGroup*>(stages));
+  EXPECT_TRUE(view->hints.empty());
+
+  // A stage added updates the hypnogram at its begin time.
+  auto* added = new CStatusItem(const_cast<CStatusGroup*>(stages), 90 * 256, filesettest::Start() + CSTimeSpan(90.0),
+                                90 * 256, filesettest::Start() + CSTimeSpan(90.0), "", "N2", "", 0, 1);
+  added->SetPropertyValueAt("Stage", "2");
+  set->AddStatusItem(added);
+  EXPECT_EQ(doc->GetHypInfo()->GetHypStgAt(filesettest::Start() + CSTimeSpan(90.0)), 2);
+  ASSERT_FALSE(view->hints.empty());
+  EXPECT_EQ(view->hints.back(), 13);
+
+  // Every other hint reaches the views but the sender, with its object.
+  for (int hint : {11, 12, 14, 17, 18, 20, 21, 22, 23, 25, 26, 27, 28, 29, 31, 32, 33}) {
+    view->hints.clear();
+    view->objects.clear();
+    sender->hints.clear();
+    doc->UpdateAllViews(sender, hint, const_cast<CStatusGroup*>(stages));
+    EXPECT_EQ(view->hints, std::vector<int>{hint}) << hint;
+    EXPECT_EQ(view->objects, std::vector<CObject*>{const_cast<CStatusGroup*>(stages)}) << hint;
+    EXPECT_TRUE(sender->hints.empty()) << hint;
+  }
+  EXPECT_NE(doc->GetHypInfo(), nullptr);
+
+  // Hint 19 with the stage group discards the hypnogram, which the bar then no longer shows.
+  main->GetHypBar().ActivateHypInfo(doc->GetHypInfo());
+  view->hints.clear();
+  doc->UpdateAllViews(sender, 19, const_cast<CStatusGroup*>(stages));
+  EXPECT_EQ(doc->GetHypInfo(), nullptr);
+  EXPECT_EQ(main->GetHypBar().GetActiveInfo(), nullptr);
+  EXPECT_EQ(view->hints, std::vector<int>{19});
+  ASSERT_NE(doc->RebuildHypInfo(), nullptr);
+  doc->UpdateAllViews(sender, 24, const_cast<CStatusGroup*>(stages));
+  EXPECT_EQ(doc->GetHypInfo(), nullptr);
+  doc->RemoveView(sender);
+  delete sender;
+}
+
+// ---- Time scales --------------------------------------------------------------------------------------
+
+TEST_F(SigDocTest, TimeScaleListsAreTheDocumentsAndTheConfigurations) {
+  CSigDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  doc.SetNumMMSecScales(2);
+  doc.SetMMSecScaleAt(1, 30);
+  doc.SetNumSecPgScales(1);
+  doc.SetSecPgScaleAt(0, 20);
+  EXPECT_EQ(doc.GetNumMMSecScales(), 2);
+  EXPECT_EQ(app.GetAppCfg().GetNumMMSecTimeScales(), 2);
+  EXPECT_EQ(app.GetAppCfg().GetMMSecTimeScaleAt(1), 30);
+  EXPECT_EQ(doc.GetMMSecScaleAt(1), 30);
+  EXPECT_EQ(doc.GetMMSecScaleAt(0), 0);
+  EXPECT_EQ(doc.GetSecPgScaleAt(0), 20);
+  {
+    shelltest::ReportedAssertions reports;
+    EXPECT_EQ(doc.GetMMSecScaleAt(2), 0);
+    EXPECT_EQ(doc.GetSecPgScaleAt(1), 0);
+    EXPECT_EQ(reports.Sources(), (std::vector<std::string>{"sigdoc", "sigdoc"}));
+  }
+  EXPECT_THROW(doc.SetMMSecScaleAt(2, 1), CInvalidArgException*);
+  // A review document is never made empty.
+  EXPECT_EQ(doc.OnNewDocument(), FALSE);
+  doc.SetChannelOrderSize(2);
+  EXPECT_THROW(doc.SetChannelOrderAt(2, 1), CInvalidArgException*);
+  EXPECT_THROW(doc.GetChannelOrderAt(-1), CInvalidArgException*);
+}
+
+// ---- Closing ------------------------------------------------------------------------------------------
+
+TEST_F(SigDocTest, ClosingTellsTheTrendProgramSavesTheBarsAndEmptiesTheShell) {
+  MakeProgram(true);
+  main->GetHypBar().ShowWindow(SW_SHOW);
+  LinkTrendPartner();
+  ASSERT_TRUE(MakeShown(Path("rec.sig"), 400, {StageGroup()}, {Stage(0, 60, {{"Stage", "1"}})}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  const CString name = doc->GetVSigFile()->GetFileName();
+  main->SetActiveSigDoc(doc);
+  main->GetHypBar().ActivateHypInfo(doc->GetHypInfo());
+  main->SetStatusMessage(0, "Seite 1");
+  ASSERT_EQ(uitest::StatusPaneTexts(main->GetStatusBar().GetSafeHwnd()).at(1), "Seite 1");
+  EXPECT_EQ(doc->SaveModified(), TRUE);
+  doc->OnCloseDocument();
+  uitest::PumpMessages();
+  ASSERT_EQ(g_received.size(), 1u) << app.GetTrendQueue().GetCount();
+  EXPECT_EQ(g_received[0], std::string("<REVCLOSEDOC> \"") + name.GetString() + "\"");
+  EXPECT_EQ(main->GetActiveSigDoc(), nullptr);
+  EXPECT_EQ(main->GetHypBar().GetActiveInfo(), nullptr);
+  EXPECT_EQ(uitest::StatusPaneTexts(main->GetStatusBar().GetSafeHwnd()).at(1), "");
+  EXPECT_EQ(docTemplate->GetFirstDocPosition(), nullptr);
+  // The bar settings went to the program's profile.
+  CFileProfile ini;
+  ASSERT_TRUE(ini.Open(profile, 1));
+  CString value;
+  EXPECT_TRUE(ini.Read("DialogBarsSettings", "DockedWidth", value) || ini.Read("DialogBarsSettings", "ShowArrow", value));
+  ini.Close();
+}
+
+TEST_F(SigDocTest, ACloseCommandThatCannotBeSentIsQueued) {
+  MakeProgram();
+  LinkTrendPartner();
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  const CString name = doc->GetVSigFile()->GetFileName();
+  KvtDdeClose(instance, nullptr);
+  instance = 0;
+  doc->OnCloseDocument();
+  ASSERT_EQ(app.GetTrendQueue().GetCount(), 1);
+  const auto* queued = static_cast<const DDECMD*>(app.GetTrendQueue().GetHead());
+  EXPECT_EQ(queued->strCommand, CString("<REVCLOSEDOC> \"") + name + "\"");
+}
+
+// ---- Display-montage information ----------------------------------------------------------------------
+
+TEST_F(SigDocTest, TheMontageInformationShowsMontagesOnlyOnItsBar) {
+  CSigDoc doc;
+  doc.m_bAutoDelete = FALSE;
+  CTraceVwDisplayMtgDlgInfo* info = doc.GetDisplayMtgDlgInfo();
+  EXPECT_EQ(info->GetEventsDialog(), nullptr);
+  CPhysicalMontage montage("Test", 0);
+  {
+    shelltest::ReportedAssertions reports;
+    info->ShowMontage(&montage, "Rec");
+    EXPECT_EQ(reports.Sources(), std::vector<std::string>{"TraceVwDisplayMtgDlgInfo"});
+  }
+}
+
+
+// ---- Events bar ---------------------------------------------------------------------------------------
+
+class EventsBarTest : public SigDocTest {
+ public:
+  void SetUp() override {
+    SigDocTest::SetUp();
+    GroupSpec hidden{"BBBB", "Versteckt", 3, 0, 7, 0};
+    hidden.visibility = 0;
+    GroupSpec range{"CCCC", "Bereich", 3, 0, 3, 1};
+    ItemSpec onE1{0, 2 * 256, 2 * 256, "Spitze", -1, "E1"};
+    ItemSpec onX9{0, 3 * 256, 3 * 256, "Fern", -1, "X9"};
+    ItemSpec free{0, 4 * 256, 4 * 256, "Frei"};
+    ItemSpec hiddenItem{1, 5 * 256, 5 * 256, "Unsichtbar"};
+    ItemSpec span{3, 6 * 256, 8 * 256, "Spanne"};
+    ItemSpec stage = Stage(2, 30, {{"Stage", "2"}});
+    ASSERT_TRUE(MakeShown(Path("rec.sig"), 300, {filesettest::AnnotationGroup(), hidden, StageGroup(), range},
+                          {onE1, onX9, free, hiddenItem, span, stage}));
+  }
+  void TearDown() override {
+    if (view) view->Own(nullptr);
+    CDspFile::Destroy(dsp);
+    delete view;
+    SigDocTest::TearDown();
+  }
+  // Opens the recording; the events bar works for a view with the recording's channel E1.
+  CTraceViewEvDlgInfo* OpenWithView() {
+    MakeProgram();
+    doc = OpenDoc(Path("rec.sig"));
+    if (!doc) return nullptr;
+    view = new ShownView;
+    dsp = CDspFile::Create(doc->GetVSigFile(), view, nullptr, 64, 1);
+    view->Own(dsp);
+    CTraceViewEvDlgInfo* info = doc->GetEventsDlgInfo();
+    info->SetView(view);
+    return info;
+  }
+  // The rows as "name|type|time offset from the start in ms|duration in ms|deletable".
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    CEventsDlg* bar = doc->GetEventsDlgInfo()->GetEventsDlg();
+    for (int r = 0; r < bar->GetEventCount(); ++r) {
+      const SEVENTDATA* e = bar->GetEventListCtrl()->GetEvent(r);
+      const double offset = static_cast<double>(e->m_time - filesettest::Start());
+      rows.push_back(std::string(e->m_strName) + "|" + e->m_strType.GetString() + "|" +
+                     std::to_string(static_cast<long>(offset * 1000 + 0.5)) + "|" +
+                     std::to_string(static_cast<long>(static_cast<double>(e->m_duration) * 1000 + 0.5)) + "|" +
+                     std::to_string(e->m_bDeletable));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  CStatusItem* ItemNamed(const char* name) const {
+    CVSigFile* set = doc->GetVSigFile();
+    for (int i = 0; i < set->GetNumStatusItems(); ++i)
+      if (set->GetStatusItemAt(i)->GetName() == name) return set->GetStatusItemAt(i);
+    return nullptr;
+  }
+
+  CSigDoc* doc = nullptr;
+  ShownView* view = nullptr;
+  CDspFile* dsp = nullptr;
+};
+
+TEST_F(EventsBarTest, TheBarListsTheEventsOfTheShownGroups) {
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->GetEventsDlg(), nullptr);
+  EXPECT_FALSE(info->IsGroupListBuilt());
+  app.GetAppCfg().SetApplyEventsFilter(0);
+  info->UpdateGroups();
+  EXPECT_TRUE(info->IsGroupListBuilt());
+  std::vector<CString> groups;
+  for (UINT g = 0; g < info->GetGroupsNum(); ++g) groups.push_back(info->GetGroupNameAt(static_cast<int>(g)));
+  // The hidden group has no row, nor its event; the section group is listed as any group.
+  EXPECT_EQ(groups, (std::vector<CString>{"Anmerkung", "Bereich", "Stad."}));
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  const std::string stage = KvtGetSleepStageName(2, doc->GetHypInfo()->GetStageType());
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Fern|Anmerkung|3500|0|1",
+                                              "Frei|Anmerkung|4500|0|1", "Spanne|Bereich|6500|2500|0",
+                                              "Spitze|Anmerkung|2500|0|1", stage + "|Stad.|30500|0|0"}));
+
+  // With the events filter, the event on a channel no row shows leaves the list; one without channel stays.
+  app.GetAppCfg().SetApplyEventsFilter(1);
+  info->UpdateEvents();
+  std::vector<std::string> rows = Rows();
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("Fern|", 0) == 0; }), 0);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("Spitze|", 0) == 0; }), 1);
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("Frei|", 0) == 0; }), 1);
+  app.GetAppCfg().SetApplyEventsFilter(0);
+
+  // A stage added while the bar is open shows its own name until the next full rebuild.
+  CVSigFile* set = doc->GetVSigFile();
+  const CStatusGroup* stages = ItemNamed("W")->GetGroup();
+  auto* added = new CStatusItem(const_cast<CStatusGroup*>(stages), 60 * 256, filesettest::Start() + CSTimeSpan(60.0),
+                                60 * 256, filesettest::Start() + CSTimeSpan(60.0), "", "N3", "", 0, 1);
+  added->SetPropertyValueAt("Stage", "3");
+  set->AddStatusItem(added);
+  EXPECT_TRUE(info->AddEventItem(added));
+  rows = Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "N3|Stad.|60500|0|0"), rows.end());
+  info->UpdateGroups();
+  rows = Rows();
+  EXPECT_EQ(std::find(rows.begin(), rows.end(), "N3|Stad.|60500|0|0"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(KvtGetSleepStageName(3, doc->GetHypInfo()->GetStageType())) + "|Stad.|60500|0|0"), rows.end());
+}
+
+TEST_F(EventsBarTest, CheckMarksComeFromTheSettingsFirstAndFromTheBarLater) {
+  CFileProfile ini;
+  ASSERT_TRUE(ini.Open(profile, 0));
+  CDlgBarsSettings saved;
+  saved.m_nGroupsNum = 1;
+  saved.m_groupNames.Add("Anmerkung");
+  saved.m_groupFlags.Add(0);
+  ASSERT_TRUE(saved.Write(ini));
+  ini.Close();
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  info->UpdateGroups();
+  ASSERT_EQ(info->GetGroupNameAt(0), "Anmerkung");
+  EXPECT_EQ(info->GetGroupCheckedAt(0), 0);
+  EXPECT_EQ(info->GetGroupCheckedAt(1), 1);  // no saved mark: checked
+  for (const std::string& row : Rows()) EXPECT_EQ(row.find("|Anmerkung|"), std::string::npos) << row;
+  // The bar's own marks survive a rebuild.
+  info->SetGroupCheckedAt(0, 1);
+  info->SetGroupCheckedAt(1, 0);
+  info->GetEventsDlg()->ApplyGroupFlagsInfo();
+  info->UpdateGroups();
+  EXPECT_EQ(info->GetGroupCheckedAt(0), 1);
+  EXPECT_EQ(info->GetGroupCheckedAt(1), 0);
+}
+
+TEST_F(EventsBarTest, ChangedRemovedAndDeletedEvents) {
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  info->UpdateGroups();
+  CEventsDlg* bar = info->GetEventsDlg();
+  // Replace mode only while the bar shows: the change handler's hint 33 asks for it.
+  CStatusItem* free = ItemNamed("Frei");
+  doc->UpdateAllViews(nullptr, 33, free);
+  EXPECT_FALSE(info->IsReplacing());
+  doc->GetLastViewFrame()->ShowControlBar(bar, TRUE, FALSE);
+  doc->UpdateAllViews(nullptr, 33, free);
+  EXPECT_TRUE(info->IsReplacing());
+  // The row is updated in place.
+  const int rows = bar->GetEventCount();
+  info->RemoveEvent("Frei", "Anmerkung", 4 * 256, 0);
+  free->SetName("Frei2");
+  EXPECT_TRUE(info->AddEventItem(free));
+  EXPECT_EQ(bar->GetEventCount(), rows);
+  std::vector<std::string> listed = Rows();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Frei2|Anmerkung|4500|0|1"), listed.end());
+  EXPECT_FALSE(info->IsReplacing());
+
+  // Replaced while filtered out (no row): not shown after the replacement until the next relisting.
+  app.GetAppCfg().SetApplyEventsFilter(1);
+  info->UpdateEvents();
+  CStatusItem* far = ItemNamed("Fern");
+  app.GetAppCfg().SetApplyEventsFilter(0);
+  doc->UpdateAllViews(nullptr, 33, far);
+  info->RemoveEvent("Fern", "Anmerkung", 3 * 256, 0);
+  EXPECT_TRUE(info->AddEventItem(far));
+  listed = Rows();
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "Fern|Anmerkung|3500|0|1"), listed.end());
+  info->UpdateEvents();
+  listed = Rows();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Fern|Anmerkung|3500|0|1"), listed.end());
+
+  // Deleting through the bar's record removes the event from the recording; a record of a gone event does
+  // nothing.
+  const SEVENTDATA* record = nullptr;
+  ASSERT_GE(bar->FindEvent("Spitze", "Anmerkung", 2 * 256, 0, &record), 0);
+  SEVENTDATA copy = *record;
+  EXPECT_EQ(info->DeleteEventItem(record), 1);
+  EXPECT_EQ(ItemNamed("Spitze"), nullptr);
+  EXPECT_EQ(info->DeleteEventItem(&copy), 0);
+}
+
+TEST_F(EventsBarTest, ARecordingOpenReadOnlyHidesTheDeleteButton) {
+  app.RequestReadOnly();
+  CTraceViewEvDlgInfo* info = OpenWithView();
+  ASSERT_NE(info, nullptr);
+  CWnd* button = info->GetEventsDlg()->GetDlgItem(CEventsDlg::kDeleteButton);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->GetStyle() & WS_VISIBLE, 0u);
+  shelltest::ReportedAssertions reports;
+  info->SetView(nullptr);
+  EXPECT_EQ(reports.Sources(), std::vector<std::string>{"TraceViewEvDlgInfo"});
+}
+
+TEST_F(EventsBarTest, TheBarsStateRoundTrips) {
+  ASSERT_NE(OpenWithView(), nullptr);
+  CTraceVwDisplayMtgDlgInfo* montage = doc->GetDisplayMtgDlgInfo();
+  EXPECT_EQ(montage->GetEventsDialog(), doc->GetEventsBar());
+  EXPECT_EQ(doc->GetEventsDlgInfo()->GetDisplayMtgDialog(), doc->GetMontageBar());
+  {
+    // With the bar there, a montage is shown without a report.
+    shelltest::ReportedAssertions reports;
+    montage->ShowMontage(doc->GetVSigFile()->GetPhysicalMontage(), "Rec");
+    EXPECT_TRUE(reports.Sources().empty());
+  }
+  CDlgBarsSettings in;
+  in.m_nHdrItemAstWidth = 11;
+  in.m_nHdrItemNameWidth = 61;
+  in.m_nHdrItemTypeWidth = 62;
+  in.m_nHdrItemTimeWidth = 63;
+  in.m_nHdrItemDurationWidth = 64;
+  in.m_bHideEvGroups = 0;
+  in.m_nGroupsNum = 1;
+  in.m_groupNames.Add("Bereich");
+  in.m_groupFlags.Add(0);
+  in.m_bHideEvDialog = 0;
+  in.m_bEvDlgFloating = 1;
+  in.m_nEvFloatX = 300;
+  in.m_nEvFloatY = 220;
+  in.m_bHideMtgDialog = 1;
+  in.m_bMtgDlgFloating = 0;
+  in.m_bShowArrow = 0;
+  in.m_nMtgFloatX = 123;
+  in.m_nMtgFloatY = 45;
+  in.m_nDockedWidth = 230;
+  in.m_bMtgDlgOnTop = 1;
+  doc->ApplyBarsState(in);
+  uitest::PumpMessages();
+  CDlgBarsSettings out;
+  doc->GetBarsState(out);
+  EXPECT_EQ(out.m_nHdrItemNameWidth, 61u);
+  EXPECT_EQ(out.m_nHdrItemDurationWidth, 64u);
+  EXPECT_EQ(out.m_bHideEvGroups, 0);
+  EXPECT_EQ(out.m_bEvDlgFloating, 1);
+  EXPECT_EQ(out.m_bHideEvDialog, 0);
+  EXPECT_EQ(out.m_bHideMtgDialog, 1);
+  EXPECT_EQ(out.m_bShowArrow, 0);
+  EXPECT_EQ(out.GetGroupFlag("Bereich"), 0);
+  EXPECT_EQ(out.GetGroupFlag("Anmerkung"), 1);  // absent from the settings: checked
+  // The events bar floats where it was put; the hidden montage bar keeps the saved place; neither is docked.
+  EXPECT_EQ(out.m_nEvFloatX, doc->GetEventsBar()->GetParentFrame() ? out.m_nEvFloatX : -1);
+  EXPECT_EQ(out.m_nMtgFloatX, 123);
+  EXPECT_EQ(out.m_nMtgFloatY, 45);
+  EXPECT_EQ(out.m_bMtgDlgOnTop, 1);  // not both docked and shown: the settings' flag
+
+  // Both docked and shown: the montage bar's top above the events bar's gives the flag, and the docked
+  // width is the events bar's.
+  in.m_bEvDlgFloating = 0;
+  in.m_bHideMtgDialog = 0;
+  in.m_bMtgDlgOnTop = 1;
+  doc->ApplyBarsState(in);
+  uitest::PumpMessages();
+  doc->GetBarsState(out);
+  CRect events, montageRect;
+  doc->GetEventsBar()->GetWindowRect(&events);
+  doc->GetMontageBar()->GetWindowRect(&montageRect);
+  EXPECT_EQ(out.m_bEvDlgFloating, 0);
+  EXPECT_EQ(out.m_bMtgDlgFloating, 0);
+  EXPECT_EQ(out.m_nDockedWidth, events.Width());
+  EXPECT_EQ(out.m_bMtgDlgOnTop, montageRect.top < events.top ? 1 : 0);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The workstation the recovery tests run on: the platform's administration on a temporary system root with
+// a display manager's configuration, a power service that notes restart requests, made-up accounts, and
+// login-accounting records the test writes. Shared by the recovery tests and the recovery fuzz target.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/administration.h"
+#include "platform/base/eventlog.h"
+#include "platform/base/identity.h"
+#include "platform/base/power.h"
+#include "testsupport/tempfolder.h"
+
+namespace wbtest {
+
+class TestAdministration : public platform::FileAdministration {
+ public:
+  using FileAdministration::FileAdministration;
+  bool MayAdminister() override { return allowed; }
+  bool allowed = true;
+};
+
+class NotedPower : public platform::PowerService {
+ public:
+  bool MayRestart() override { return allowed; }
+  DWORD Restart() override {
+    ++restarts;
+    return ERROR_SUCCESS;
+  }
+  bool allowed = true;
+  int restarts = 0;
+};
+
+// Two accounts: ana (password "pw") and ben.
+class TwoAccounts : public platform::IdentityProvider {
+ public:
+  uint32_t ProcessUserId() override { return 1001; }
+  bool UserByName(const std::string& name, uint32_t* uid) override {
+    for (const auto& [id, user] : m_users)
+      if (user == name) return *uid = id, true;
+    return false;
+  }
+  bool UserName(uint32_t uid, std::string* name) override {
+    auto found = m_users.find(uid);
+    return found != m_users.end() && (*name = found->second, true);
+  }
+  bool GroupByName(const std::string&, uint32_t*) override { return false; }
+  bool GroupName(uint32_t, std::string*) override { return false; }
+  std::string FullName(uint32_t) override { return ""; }
+  std::vector<uint32_t> GroupsOfUser(uint32_t) override { return {}; }
+  std::vector<uint32_t> MembersOfGroup(uint32_t) override { return {}; }
+  std::vector<uint32_t> AllGroups() override { return {}; }
+  DWORD Authenticate(const std::string& user, const std::string& password) override {
+    return user == "ana" && password == "pw" ? 0 : ERROR_LOGON_FAILURE;
+  }
+  DWORD ConnectShare(const std::string&, const std::string&, const std::string&) override { return ERROR_BAD_NET_NAME; }
+  std::vector<std::string> NetworkDomains() override { return {}; }
+  bool DomainController(const std::string&, std::string*) override { return false; }
+  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
+
+ private:
+  std::map<uint32_t, std::string> m_users = {{1001, "ana"}, {1002, "ben"}};
+};
+
+enum SystemRecord { kBoot, kCleanShutdown, kLogin };
+
+// Login-accounting records (the system's 384-byte form), oldest first.
+inline std::string LoginAccounting(const std::vector<SystemRecord>& records) {
+  std::string bytes;
+  int32_t time = 1700000000;
+  for (SystemRecord kind : records) {
+    char r[384] = {};
+    const int16_t type = kind == kBoot ? 2 : kind == kCleanShutdown ? 1 : 7;  // BOOT_TIME, RUN_LVL, USER_PROCESS
+    std::memcpy(r, &type, sizeof type);
+    std::strcpy(r + 8, kind == kLogin ? "tty1" : "~");
+    std::strcpy(r + 44, kind == kBoot ? "reboot" : kind == kCleanShutdown ? "shutdown" : "ana");
+    time += 60;
+    std::memcpy(r + 340, &time, sizeof time);
+    bytes.append(r, sizeof r);
+  }
+  return bytes;
+}
+
+// Installs the services on a fresh system root with a GDM configuration; removes them when it goes.
+class Workstation {
+ public:
+  Workstation() {
+    std::filesystem::create_directories(m_root / "system/etc/xdg/autostart");
+    std::filesystem::create_directories(m_root / "system/etc/gdm3");
+    std::ofstream(m_root / "system/etc/gdm3/daemon.conf") << "[daemon]\n";
+    admin = std::make_unique<TestAdministration>(m_root / "system");
+    platform::SetAdministrationService(admin.get());
+    platform::SetPowerService(&power);
+    platform::SetIdentityProvider(&accounts);
+  }
+  ~Workstation() {
+    platform::SetAdministrationService(nullptr);
+    platform::SetPowerService(nullptr);
+    platform::SetIdentityProvider(nullptr);
+    platform::SetLoginAccountingFile("");
+  }
+  void WriteLoginAccounting(const std::string& bytes) {
+    std::ofstream(m_root / "wtmp", std::ios::binary) << bytes;
+    platform::SetLoginAccountingFile(m_root / "wtmp");
+  }
+  // The start-up entries as (name, command line).
+  std::map<std::string, std::string> Entries() {
+    std::map<std::string, std::string> entries;
+    for (const auto& [name, command] : admin->StartupEntries()) entries[name] = command;
+    return entries;
+  }
+  std::string AutoLogon() {
+    bool on = false;
+    std::string user;
+    admin->ReadAutoLogon(&on, &user);
+    return (on ? "on " : "off ") + user;
+  }
+
+  std::unique_ptr<TestAdministration> admin;
+  NotedPower power;
+  TwoAccounts accounts;
+
+ private:
+  testsupport::TempFolder m_root{"workstation"};
+};
+
+}  // namespace wbtest
