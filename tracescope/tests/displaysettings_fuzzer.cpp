@@ -15,6 +15,7 @@
 #include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "filesettest.h"
+#include "nativepath.h"
 #include "platform/base/paths.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/dspfile.h"
@@ -28,12 +29,6 @@ CVSigFile* g_set = nullptr;
 std::string g_gridset;
 std::string g_hwsetup;
 
-std::string LocalPath(const CString& path) {
-  std::string native;
-  platform::NativePath(path, &native, true);
-  return native;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -41,8 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   g_folder = new testsupport::TempFolder("displaysettings-fuzz");
   bedrock::SetModuleFolder(g_folder->path() + "/");
   std::filesystem::create_directory(*g_folder / "TEMPLATE");
-  g_gridset = LocalPath(CString(KvtGetUserPath()) + "Gridset.Ini");
-  g_hwsetup = LocalPath(CString(KvtGetUserPath()) + "hwsetup.ini");
+  g_gridset = shelltest::Native(CString(KvtGetUserPath()) + "Gridset.Ini");
+  g_hwsetup = shelltest::Native(CString(KvtGetUserPath()) + "hwsetup.ini");
   const std::string path = *g_folder / "rec.sig";
   filesettest::SignalSpec signal;
   signal.channels = {{"Fp1", 1, 256}, {"C3", 1, 256}};

@@ -50,14 +50,7 @@ class MainFrameTest : public testing::Test {
     uitest::PumpMessages();
     return frame;
   }
-  // Links the application to a partner of this test, as the trend program would be linked.
-  void LinkTrendPartner() {
-    ASSERT_TRUE(KvtDdeInitialize(instance, TrendPartner, "Testtrend"));
-    HCONV conversation = KvtDdeConnect(instance, nullptr, "Testtrend", "system", FALSE, 0);
-    ASSERT_NE(conversation, nullptr);
-    app.SetDdeInstanceForTest(instance);
-    app.SetTrendConversation(conversation);
-  }
+  void LinkTrendPartner() { shelltest::LinkTrendPartner(app, instance); }
 
   CSigApp app;
   CString profile;

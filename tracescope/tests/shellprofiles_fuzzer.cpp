@@ -13,6 +13,7 @@
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "commons/profile.h"
+#include "nativepath.h"
 #include "platform/base/paths.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/shell/appcfg.h"
@@ -23,12 +24,6 @@ namespace {
 testsupport::TempFolder* g_folder = nullptr;
 std::string g_programIni;
 
-std::string LocalPath(const CString& path) {
-  std::string native;
-  platform::NativePath(path, &native, true);
-  return native;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -36,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   g_folder = new testsupport::TempFolder("shellprofiles-fuzz");
   bedrock::SetModuleFolder(g_folder->path() + "/");
   std::filesystem::create_directory(*g_folder / "TEMPLATE");
-  g_programIni = LocalPath(CAppCfg::ProgramIniPath());
+  g_programIni = shelltest::Native(CAppCfg::ProgramIniPath());
 
   // Seeds: what Save and Write produce.
   CAppCfg cfg;

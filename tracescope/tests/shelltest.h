@@ -2,25 +2,23 @@
 // preconditions reported through KvtAssert, collected instead of shown (Workbench's test helpers).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "frameworktest.h"
+#include "nativepath.h"
 #include "platform/base/cstring.h"
 #include "platform/base/dde.h"
 #include "platform/base/paths.h"
+#include "tracescope/shell/sigapp.h"
+#include "workbench/framework/ddeexec.h"
 
 namespace shelltest {
 
 using workbenchtest::ReportedAssertions;
 using workbenchtest::TestUserRoot;
 
-// The local path of a path the suite made (its folders end with a backslash).
-inline std::string Native(const CString& path) {
-  std::string native;
-  platform::NativePath(path, &native, true);
-  return native;
-}
 
 // What a test partner of the trend program received, oldest first.
 inline std::vector<std::string>& TrendReceived() {
@@ -40,6 +38,16 @@ inline HDDEDATA CALLBACK TrendPartner(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA
     return reinterpret_cast<HDDEDATA>(DDE_FACK);
   }
   return nullptr;
+}
+
+// Links the application to a test partner of the trend program under the DDE instance given (made here), as
+// the trend program would be linked; the test closes the instance.
+inline void LinkTrendPartner(CSigApp& app, DWORD& instance) {
+  ASSERT_TRUE(KvtDdeInitialize(instance, TrendPartner, "Testtrend"));
+  HCONV conversation = KvtDdeConnect(instance, nullptr, "Testtrend", "system", FALSE, 0);
+  ASSERT_NE(conversation, nullptr);
+  app.SetDdeInstanceForTest(instance);
+  app.SetTrendConversation(conversation);
 }
 
 }  // namespace shelltest

@@ -168,13 +168,7 @@ class SigDocTest : public testing::Test {
       if (set->GetStatusItemAt(i)->GetGroup()->GetGroupType() == 1) set->RemoveStatusItemAt(i);
     return bare;
   }
-  void LinkTrendPartner() {
-    ASSERT_TRUE(KvtDdeInitialize(instance, TrendPartner, "Testtrend"));
-    HCONV conversation = KvtDdeConnect(instance, nullptr, "Testtrend", "system", FALSE, 0);
-    ASSERT_NE(conversation, nullptr);
-    app.SetDdeInstanceForTest(instance);
-    app.SetTrendConversation(conversation);
-  }
+  void LinkTrendPartner() { shelltest::LinkTrendPartner(app, instance); }
 
   TestApp app;
   CString profile;
