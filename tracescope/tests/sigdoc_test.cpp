@@ -492,6 +492,18 @@ TEST_F(SigDocTest, TheChangeHandlerKeepsTheHypnogramAndPassesHintsOn) {
 
 // ---- Time scales --------------------------------------------------------------------------------------
 
+// Whether the call throws the framework's invalid-argument exception; the exception is deleted.
+template <typename Call>
+bool ThrowsInvalidArgument(Call call) {
+  try {
+    call();
+  } catch (CInvalidArgException* e) {
+    e->Delete();
+    return true;
+  }
+  return false;
+}
+
 TEST_F(SigDocTest, TimeScaleListsAreTheDocumentsAndTheConfigurations) {
   CSigDoc doc;
   doc.m_bAutoDelete = FALSE;
@@ -511,12 +523,12 @@ TEST_F(SigDocTest, TimeScaleListsAreTheDocumentsAndTheConfigurations) {
     EXPECT_EQ(doc.GetSecPgScaleAt(1), 0);
     EXPECT_EQ(reports.Sources(), (std::vector<std::string>{"sigdoc", "sigdoc"}));
   }
-  EXPECT_THROW(doc.SetMMSecScaleAt(2, 1), CInvalidArgException*);
+  EXPECT_TRUE(ThrowsInvalidArgument([&] { doc.SetMMSecScaleAt(2, 1); }));
   // A review document is never made empty.
   EXPECT_EQ(doc.OnNewDocument(), FALSE);
   doc.SetChannelOrderSize(2);
-  EXPECT_THROW(doc.SetChannelOrderAt(2, 1), CInvalidArgException*);
-  EXPECT_THROW(doc.GetChannelOrderAt(-1), CInvalidArgException*);
+  EXPECT_TRUE(ThrowsInvalidArgument([&] { doc.SetChannelOrderAt(2, 1); }));
+  EXPECT_TRUE(ThrowsInvalidArgument([&] { doc.GetChannelOrderAt(-1); }));
 }
 
 // ---- Closing ------------------------------------------------------------------------------------------
