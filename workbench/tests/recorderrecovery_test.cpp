@@ -192,7 +192,7 @@ TEST_F(Recovery, ThePreviousShutdownFromTheSystemLog) {
   using wbtest::kCleanShutdown;
   using wbtest::kLogin;
   struct Case {
-    std::vector<wbtest::SystemRecord> oldestFirst;
+    std::vector<testsupport::LoginRecord> oldestFirst;
     int abnormal;
   } cases[] = {
       {{kBoot, kCleanShutdown, kBoot}, 0},
@@ -203,11 +203,11 @@ TEST_F(Recovery, ThePreviousShutdownFromTheSystemLog) {
       {{kBoot}, 1},
   };
   for (const Case& c : cases) {
-    m_station.WriteLoginAccounting(wbtest::LoginAccounting(c.oldestFirst));
+    m_station.WriteLoginAccounting(testsupport::LoginAccountingRecords(c.oldestFirst));
     EXPECT_EQ(m_recovery.AbnormalPrevShutdown(), c.abnormal) << c.oldestFirst.size();
   }
   // A log that cannot be opened (a damaged accounting file) answers 0.
-  m_station.WriteLoginAccounting(wbtest::LoginAccounting({kBoot}) + "x");
+  m_station.WriteLoginAccounting(testsupport::LoginAccountingRecords({kBoot}) + "x");
   EXPECT_EQ(m_recovery.AbnormalPrevShutdown(), 0);
 }
 

@@ -1,10 +1,9 @@
 // The workstation the recovery tests run on: the platform's administration on a temporary system root with
 // a display manager's configuration, a power service that notes restart requests, made-up accounts, and
-// login-accounting records the test writes. Shared by the recovery tests and the recovery fuzz target.
+// login-accounting records the test writes.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +15,7 @@
 #include "platform/base/eventlog.h"
 #include "platform/base/identity.h"
 #include "platform/base/power.h"
+#include "testsupport/loginaccounting.h"
 #include "testsupport/tempfolder.h"
 
 namespace wbtest {
@@ -69,24 +69,8 @@ class TwoAccounts : public platform::IdentityProvider {
   std::map<uint32_t, std::string> m_users = {{1001, "ana"}, {1002, "ben"}};
 };
 
-enum SystemRecord { kBoot, kCleanShutdown, kLogin };
-
-// Login-accounting records (the system's 384-byte form), oldest first.
-inline std::string LoginAccounting(const std::vector<SystemRecord>& records) {
-  std::string bytes;
-  int32_t time = 1700000000;
-  for (SystemRecord kind : records) {
-    char r[384] = {};
-    const int16_t type = kind == kBoot ? 2 : kind == kCleanShutdown ? 1 : 7;  // BOOT_TIME, RUN_LVL, USER_PROCESS
-    std::memcpy(r, &type, sizeof type);
-    std::strcpy(r + 8, kind == kLogin ? "tty1" : "~");
-    std::strcpy(r + 44, kind == kBoot ? "reboot" : kind == kCleanShutdown ? "shutdown" : "ana");
-    time += 60;
-    std::memcpy(r + 340, &time, sizeof time);
-    bytes.append(r, sizeof r);
-  }
-  return bytes;
-}
+using testsupport::LoginRecord;
+constexpr LoginRecord kBoot = LoginRecord::kBoot, kCleanShutdown = LoginRecord::kShutdown, kLogin = LoginRecord::kLogin;
 
 // Installs the services on a fresh system root with a GDM configuration; removes them when it goes.
 class Workstation {

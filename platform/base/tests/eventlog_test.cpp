@@ -1,8 +1,5 @@
 #include "platform/base/eventlog.h"
 
-#include <utmp.h>
-
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,35 +7,14 @@
 #include <vector>
 
 #include "platform/base/lasterror.h"
+#include "testsupport/loginaccounting.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
 
-enum Kind { kBoot, kShutdown, kLogin, kRunLevel };
-
-template <size_t N>
-void Put(char (&field)[N], const char* text) {
-  std::snprintf(field, N, "%s", text);
-}
-
-// Login-accounting records as the system writes them.
-std::string Records(const std::vector<Kind>& kinds) {
-  std::string bytes;
-  int32_t time = 1700000000;
-  for (Kind kind : kinds) {
-    struct utmp r;
-    std::memset(&r, 0, sizeof r);
-    r.ut_tv.tv_sec = time += 60;
-    switch (kind) {
-      case kBoot: r.ut_type = BOOT_TIME; Put(r.ut_user, "reboot"); Put(r.ut_line, "~"); break;
-      case kShutdown: r.ut_type = RUN_LVL; Put(r.ut_user, "shutdown"); Put(r.ut_line, "~"); break;
-      case kLogin: r.ut_type = USER_PROCESS; Put(r.ut_user, "ana"); Put(r.ut_line, "tty1"); break;
-      case kRunLevel: r.ut_type = RUN_LVL; Put(r.ut_user, "runlevel"); Put(r.ut_line, "~"); break;
-    }
-    bytes.append(reinterpret_cast<const char*>(&r), sizeof r);
-  }
-  return bytes;
-}
+using testsupport::LoginRecord;
+constexpr LoginRecord kBoot = LoginRecord::kBoot, kShutdown = LoginRecord::kShutdown, kLogin = LoginRecord::kLogin,
+                      kRunLevel = LoginRecord::kRunLevel;
 
 class SystemEventLog : public ::testing::Test {
  protected:
@@ -90,7 +66,7 @@ class SystemEventLog : public ::testing::Test {
 
 TEST_F(SystemEventLog, StartsAndCleanShutdownsReadBackwards) {
   struct Case {
-    std::vector<Kind> records;
+    std::vector<LoginRecord> records;
     std::vector<int> newestFirst;
     int abnormal;
   };
@@ -101,7 +77,7 @@ TEST_F(SystemEventLog, StartsAndCleanShutdownsReadBackwards) {
       {{}, {}, 1},
   };
   for (const Case& c : cases) {
-    Write(Records(c.records));
+    Write(testsupport::LoginAccountingRecords(c.records));
     HANDLE log = OpenEventLog(nullptr, "System");
     ASSERT_NE(log, nullptr);
     std::vector<int> ids = Backwards(log);
@@ -112,7 +88,7 @@ TEST_F(SystemEventLog, StartsAndCleanShutdownsReadBackwards) {
 }
 
 TEST_F(SystemEventLog, RecordsInTheSystemsLayoutAndBufferSizes) {
-  Write(Records({kBoot, kShutdown, kBoot}));
+  Write(testsupport::LoginAccountingRecords({kBoot, kShutdown, kBoot}));
   HANDLE log = OpenEventLog(nullptr, "system");
   ASSERT_NE(log, nullptr);
   char small[10];
@@ -141,7 +117,7 @@ TEST_F(SystemEventLog, RecordsInTheSystemsLayoutAndBufferSizes) {
   // Only the local System log; bytes that are not whole records fail the open.
   EXPECT_EQ(OpenEventLog(nullptr, "Application"), nullptr);
   EXPECT_EQ(OpenEventLog("\\\\elsewhere", "System"), nullptr);
-  Write(Records({kBoot}) + "x");
+  Write(testsupport::LoginAccountingRecords({kBoot}) + "x");
   EXPECT_EQ(OpenEventLog(nullptr, "System"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT));
 }
