@@ -13,6 +13,7 @@
 #include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
 #include "shelltest.h"
+#include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/appcfg.h"
@@ -492,18 +493,6 @@ TEST_F(SigDocTest, TheChangeHandlerKeepsTheHypnogramAndPassesHintsOn) {
 
 // ---- Time scales --------------------------------------------------------------------------------------
 
-// Whether the call throws the framework's invalid-argument exception; the exception is deleted.
-template <typename Call>
-bool ThrowsInvalidArgument(Call call) {
-  try {
-    call();
-  } catch (CInvalidArgException* e) {
-    e->Delete();
-    return true;
-  }
-  return false;
-}
-
 TEST_F(SigDocTest, TimeScaleListsAreTheDocumentsAndTheConfigurations) {
   CSigDoc doc;
   doc.m_bAutoDelete = FALSE;
@@ -523,12 +512,12 @@ TEST_F(SigDocTest, TimeScaleListsAreTheDocumentsAndTheConfigurations) {
     EXPECT_EQ(doc.GetSecPgScaleAt(1), 0);
     EXPECT_EQ(reports.Sources(), (std::vector<std::string>{"sigdoc", "sigdoc"}));
   }
-  EXPECT_TRUE(ThrowsInvalidArgument([&] { doc.SetMMSecScaleAt(2, 1); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { doc.SetMMSecScaleAt(2, 1); }));
   // A review document is never made empty.
   EXPECT_EQ(doc.OnNewDocument(), FALSE);
   doc.SetChannelOrderSize(2);
-  EXPECT_TRUE(ThrowsInvalidArgument([&] { doc.SetChannelOrderAt(2, 1); }));
-  EXPECT_TRUE(ThrowsInvalidArgument([&] { doc.GetChannelOrderAt(-1); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { doc.SetChannelOrderAt(2, 1); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { doc.GetChannelOrderAt(-1); }));
 }
 
 // ---- Closing ------------------------------------------------------------------------------------------
