@@ -12,6 +12,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/sysmetrics.h"
 #include "shelltest.h"
+#include "testsupport/raises.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/sigapp.h"
 #include "workbench/framework/ddeexec.h"
@@ -107,14 +108,8 @@ TEST_F(MainFrameTest, TheTopStatusLevelShowsInPaneOne) {
   EXPECT_EQ(shown(), "Berechne...");
   frame->PopStatusMessage();
   EXPECT_EQ(shown(), "");
-  bool raised = false;
-  try {
-    frame->PopStatusMessage();
-  } catch (CInvalidArgException* e) {
-    raised = true;
-    e->Delete();
-  }
-  EXPECT_TRUE(raised) << "the base level is never popped";
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { frame->PopStatusMessage(); }))
+      << "the base level is never popped";
 }
 
 TEST_F(MainFrameTest, TimerFiveSendsTheLastCursorCommandOnceABurstEnds) {

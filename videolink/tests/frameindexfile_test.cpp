@@ -6,6 +6,7 @@
 
 #include "mpxfixture.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvfrmidx.h"
 
@@ -153,14 +154,7 @@ TEST_F(FrameIndexFile, ItemAccessOutsideTheAnchorsRaisesInvalidArgument) {
   CDvFrameIndexFile index;
   ASSERT_TRUE(index.Open(Path().c_str(), false));
   // The array holds more slots than anchors; the slots beyond the count are not anchors.
-  for (int i : {-1, 2, 100}) {
-    try {
-      index.GetItemAt(i);
-      ADD_FAILURE() << i;
-    } catch (CInvalidArgException* e) {
-      e->Delete();
-    }
-  }
+  for (int i : {-1, 2, 100}) EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { index.GetItemAt(i); })) << i;
 }
 
 // Sections: [0 s, 10 s] and [20 s, 30 s], the second still open (its last anchor of position 1).

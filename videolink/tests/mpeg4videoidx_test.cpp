@@ -8,6 +8,7 @@
 
 #include "mpxfixture.h"
 #include "platform/base/privateprofile.h"
+#include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/mpeg/mpeg4videoidx.h"
@@ -363,12 +364,7 @@ TEST_F(Mpeg4Mapping, SectionBoundaries) {
   EXPECT_FALSE(m_index->IsTimeInVideo(At(12.01)));
 
   // A file that is not there is reported, then refused.
-  try {
-    m_index->GetVideoFileName(3);
-    ADD_FAILURE();
-  } catch (CInvalidArgException* e) {
-    e->Delete();
-  }
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { m_index->GetVideoFileName(3); }));
   EXPECT_EQ(m_asserts.count(), 1);
 }
 
@@ -376,16 +372,9 @@ TEST_F(Mpeg4Index, SectionQueriesWithoutSectionsRaiseInvalidArgument) {
   Mpeg4Ptr index(CMpeg4VideoIdx::Create(Mpx().c_str()));
   ASSERT_NE(index, nullptr);
   CSDateTime t;
-  for (int which = 0; which < 3; ++which) {
-    try {
-      if (which == 0) index->GetEndTime();
-      if (which == 1) index->GetPrevSectionEnd(At(0.0), &t);
-      if (which == 2) index->GetNextSectionBegin(At(0.0), &t);
-      ADD_FAILURE() << which;
-    } catch (CInvalidArgException* e) {
-      e->Delete();
-    }
-  }
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { index->GetEndTime(); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { index->GetPrevSectionEnd(At(0.0), &t); }));
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { index->GetNextSectionBegin(At(0.0), &t); }));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/ui/windowdc.h"
 #include "commons/wndarray.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/raises.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
@@ -1707,14 +1708,7 @@ TEST_F(ChannelBarMenu, AnExistingDerivationFurtherDownIsMovedToTheClickedChannel
       included.push_back(m_bar->IsChanIncludedRef(i));
     }
     current = m_bar->GetCurrentSel();
-    bool thrown = false;
-    try {
-      m_bar->GetRefChanIndex(5);  // beyond the map
-    } catch (CInvalidArgException* e) {
-      thrown = true;
-      e->Delete();
-    }
-    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { m_bar->GetRefChanIndex(5); }));  // beyond the map
   };
   // Fp1 (channel 2) re-referenced to C3: "Fp1-C3" exists as channel 4 and takes channel 2's place.
   Open({2}, IDM_CHANBAR_REF_FIRST + 1);
