@@ -1,6 +1,8 @@
 // For benchmark programs that carry their baseline: after Google Benchmark's table, each operation's time
 // is printed as a multiple of its baseline's time at the same arguments (BM_Op/256 against BM_Base/256): CPU
-// time, the fastest of the repetitions (--benchmark_repetitions) of each. Single-threaded benchmarks only.
+// time, the fastest of the repetitions (--benchmark_repetitions) of each. Single-threaded benchmarks, or
+// benchmarks of work on other threads that measure real time (UseRealTime: names ending "/real_time"), whose
+// ratio is then one of real times.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -27,7 +29,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       // CPU time, and with repetitions the fastest: on a shared machine wall time and the slower runs
       // measure the other load.
       const std::string name = run.benchmark_name();
-      const double time = run.GetAdjustedCPUTime();
+      const double time = name.find("/real_time") != std::string::npos ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
       const auto [it, added] = m_times.emplace(name, time);
       if (added)
         m_order.push_back(name);

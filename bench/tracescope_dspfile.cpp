@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "benchreview.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
 #include "platform/ui/testdriver.h"
@@ -41,16 +42,10 @@ constexpr int kRecords = 800;       // 50 s of 64-sample records
 constexpr int kPageRecords = 160;   // 10 s
 constexpr int kEvents = 100000;
 
-CSDateTime Start() { return CSDateTime(2020, 5, 4, 10, 0, 0, 0); }
-
 class BenchView : public CTraceView {
  public:
   void SetRecordsPerPage(UINT records) { m_nRecordsPerPage = records; }
 };
-
-CStatusGroup* Group(const char* id, const char* name, UINT type, UINT extent) {
-  return new CStatusGroup(id, name, "", type, 0, extent, 0xFFFFFFFF, "", 0, 7, 1, 0);
-}
 
 // The recordings, written once: 128 channels of sines under "Bipolar"; one channel with 100,000 events.
 class Recordings {
@@ -69,62 +64,10 @@ class Recordings {
     uitest::StartToolkit();
     signal = m_folder / "signal.sig";
     events = m_folder / "events.sig";
-    Write(signal, kChannels, kRate, kRecords, 0);
-    Write(events, 1, 256, 2000, kEvents);
+    benchreview::WriteRecording(signal, kChannels, kRate, kRecords, 0);
+    benchreview::WriteRecording(events, 1, 256, 2000, kEvents);
     // The display filters the montage is compiled with, in the user's filter set.
-    CFilterSet* set = CFilterSet::GetInstance();
-    CFilter* low = set->AddNew();
-    low->SetName("Tief 0.5");
-    low->SetFilterType(2);
-    low->Add(kRate, 0, "", 1, 2, 0.5f, kRate / 2.0f);
-    CFilter* high = set->AddNew();
-    high->SetName("Hoch 70");
-    high->SetFilterType(1);
-    high->Add(kRate, 0, "", 1, 2, 0.0f, 70.0f);
-  }
-  static void Write(const std::string& path, UINT channels, UINT rate, int records, int eventCount) {
-    auto* montage = new CPhysicalMontage("Bench", 0);
-    CString names[kChannels];
-    for (UINT c = 0; c < channels; ++c) {
-      names[c].Format("E%u", c + 1);
-      montage->AddElectrode(names[c], CPhysicalMontage::GetStdElecPosition("Cz"));
-    }
-    CRecordingMontage* recording = montage->CreateRecordingMontage();
-    recording->SetMontageName("Referenz");
-    recording->SetBaseFrequency(rate);
-    for (UINT c = 0; c < channels; ++c) recording->AddChannel(names[c], "", 1, 1, rate, 0, 1, "");
-    if (channels > 1) {
-      CReformatedMontage* bipolar = recording->CreateReformatedMontage();
-      bipolar->SetMontageName("Bipolar");
-      for (UINT c = 0; c + 1 < channels; ++c) bipolar->AddChannel(names[c] + "-" + names[c + 1], names[c] + "-" + names[c + 1], 0);
-    }
-    LONG error = 0;
-    CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Bench", "Labor", 1, Start()), new CPatientInfo,
-                                      montage, new CCalibration(channels, -32768, -3276.8f, 32767, 3276.7f, rate), 1,
-                                      &error);
-    if (file == nullptr) return;
-    auto* sections = Group("3B105C44-0417-4B59-9B0A-5E6AC9291806", "Sampleabschnitt", 1, 1);
-    auto* annotations = Group("99E65CBA-9E82-417A-90A7-B398116464A2", "Anmerkung", 3, 0);
-    file->AddGroup(sections);
-    file->AddGroup(annotations);
-    const LONG n = static_cast<LONG>(file->GetSamplesRecord());
-    auto at = [&](LONG s) { return Start() + CSTimeSpan(static_cast<double>(s) / rate); };
-    file->AddStatusItem(new CStatusItem(sections, 0, at(0), records * n - 1, at(records * n - 1), "", "", "", 0, 1));
-    for (int e = 0; e < eventCount; ++e) {
-      const LONG s = static_cast<LONG>(static_cast<long long>(e + 1) * records * n / (eventCount + 1));
-      file->AddStatusItem(new CStatusItem(annotations, s, at(s), s, at(s), "", "A", "", 0, 1));
-    }
-    CFmtSigRec* record = file->CreateCompatibleFmtCapturon();
-    for (int r = 0; r < records; ++r) {
-      record->SetTime(at(r * n));
-      for (UINT c = 0; c < record->GetNumChannels(); ++c)
-        for (UINT i = 0; i < record->GetNumSamples(c); ++i)
-          record->SetAt(c, i, static_cast<float>(50.0 * std::sin(0.01 * (c + 1) * (r * n + i))));
-      file->MoveTo(r);
-      file->Write(record);
-    }
-    delete record;
-    file->Close();
+    benchreview::AddDisplayFilters(kRate);
   }
   testsupport::TempFolder m_folder{"bench-dspfile"};
 };
@@ -141,8 +84,8 @@ class Display {
     auto* physical = const_cast<CPhysicalMontage*>(set->GetPhysicalMontage());
     montage = physical->GetRecordingMontageAt(0)->GetReformatedMontage("Bipolar");
     file = CDspFile::Create(set, &view, montage, 64, 1);
-    file->SetLowFilterOfType(1, "Tief 0.5");
-    file->SetHighFilterOfType(1, "Hoch 70");
+    file->SetLowFilterOfType(1, benchreview::kLowFilter);
+    file->SetHighFilterOfType(1, benchreview::kHighFilter);
     file->SetNotchOfType(1, 1);
     file->BuildReformater(0);
     if (file->GetReformater()) file->GetReformater()->SetThreads(1);

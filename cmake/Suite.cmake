@@ -10,12 +10,13 @@
 #   targets that link <target>.
 # suite_tests(<library target> [LINKS <targets...>] [PROPERTIES <test properties...>])
 #   One GoogleTest program from tests/*.cpp of the calling folder (in the plain build, and in a fuzz build
-#   with SUITE_SANITIZE); its tests are registered with CTest
+#   with SUITE_SANITIZE); its tests are registered with CTest (suite_register_tests: one per test suite)
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
-#   PROPERTIES are set on every test (for example a fixture the tests need). Every test program links
-#   testsupport (temporary folders, child processes, file-size limits) and its main function, which gives
-#   each test process private surroundings (testsupport/surroundings.h): CTest runs every test in a process
-#   of its own, so tests run beside each other without sharing the user's or the computer's folders.
+#   PROPERTIES are set on every test (for example a fixture the tests need); PER_CASE names suites or cases
+#   that get a test per case. Every test program links testsupport (temporary folders, child processes,
+#   file-size limits) and its main function, which gives each test process private surroundings
+#   (testsupport/surroundings.h): CTest starts every test in a process of its own, so tests run beside each
+#   other without sharing the user's or the computer's folders; the cases of one suite share its process.
 # suite_resources(<target> <dir>)
 #   Compiles the resource scripts <dir>/*.rc (with the headers and files they name) into a source of tables
 #   linked into <target>, which then loads its own strings, dialogs, menus and bitmaps.
@@ -91,7 +92,7 @@ function(suite_tests library)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LINKS;HELPERS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "USER_ROOT" "" "LINKS;HELPERS;PROPERTIES;PER_CASE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_fuzzer\\.cpp$|_helper\\.cpp$")
   if(NOT srcs)
@@ -102,6 +103,12 @@ function(suite_tests library)
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} testsupport testsupport_main GTest::gtest GTest::gmock)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  # USER_ROOT: the program's tests keep the user root in the process's private surroundings
+  # (bedrock/testsupport/privateroot.h), not beside the libraries.
+  if(ARG_USER_ROOT)
+    target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/bedrock/testsupport/privateroot.cpp)
+    target_link_libraries(${exe} PRIVATE bedrock)
+  endif()
   suite_compile_options(${exe})
   # CTest starts the program once per test. Under the sanitizers every instrumented global and check site
   # carries addresses, which a position-independent program relocates at each start: linked at a fixed
@@ -113,8 +120,50 @@ function(suite_tests library)
   foreach(helper ${ARG_HELPERS})
     add_dependencies(${exe} ${helper})
   endforeach()
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
+  suite_register_tests(${exe} ${prefix} PER_CASE ${ARG_PER_CASE}
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+endfunction()
+
+# Registers the GoogleTest cases of the test program <exe> with CTest, once it is linked. With
+# SUITE_TESTS_BY_SUITE, one test per test suite, "<prefix>.<Suite>", that runs the suite's cases in one
+# process: a process of the sanitizer build spends about a second starting and ending, more than most cases
+# take. Suites and cases named after PER_CASE ("Suite", "Suite.Case", '*' for any text) get a test per case
+# (say in the CMakeLists why they cannot share a process). Without it (ThreadSanitizer builds, whose groups name cases), one test per case,
+# "<prefix>.<Suite>.<Case>". Either way each test writes GoogleTest's report to <build>/test-results/, from
+# which the test command counts the cases run; PROPERTIES are set on every test.
+function(suite_register_tests exe prefix)
+  cmake_parse_arguments(ARG "" "" "PER_CASE;PROPERTIES" ${ARGN})
+  set(results ${CMAKE_BINARY_DIR}/test-results)
+  if(NOT SUITE_TESTS_BY_SUITE)
+    gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60 XML_OUTPUT_DIR ${results}
+                         PROPERTIES ${ARG_PROPERTIES})
+    return()
+  endif()
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  string(REPLACE ";" "," per_case "${ARG_PER_CASE}")
+  add_custom_command(TARGET ${exe} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${exe}> -D TEST_PREFIX=${prefix}.
+                             -D TEST_LIST=${exe}_TESTS -D CTEST_FILE=${ctest_file} -D RESULTS_DIR=${results}
+                             -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D DISCOVERY_TIMEOUT=60
+                             -D PER_CASE=${per_case} -P ${PROJECT_SOURCE_DIR}/cmake/SuiteDiscoverSuites.cmake
+                     BYPRODUCTS ${ctest_file}
+                     VERBATIM)
+  set(properties "")
+  foreach(item ${ARG_PROPERTIES})
+    string(APPEND properties " [==[${item}]==]")
+  endforeach()
+  if(properties)
+    set(properties "  if(${exe}_TESTS)\n    set_tests_properties(\${${exe}_TESTS} PROPERTIES${properties})\n  endif()\n")
+  endif()
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
+  file(WRITE ${include_file}
+       "if(EXISTS \"${ctest_file}\")\n"
+       "  include(\"${ctest_file}\")\n"
+       "${properties}"
+       "else()\n"
+       "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # A test program of its own for the library's tests that count allocations (testsupport/allocationprobe.h):
@@ -129,7 +178,7 @@ function(suite_allocation_tests library)
   add_executable(${exe} ${ARGN} ${PROJECT_SOURCE_DIR}/testsupport/allocation/allocationprobe.cpp)
   target_link_libraries(${exe} PRIVATE ${library} testsupport GTest::gtest GTest::gtest_main)
   suite_compile_options(${exe})
-  gtest_discover_tests(${exe} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60)
+  suite_register_tests(${exe} ${prefix})
 endfunction()
 
 function(suite_fuzzer name source)

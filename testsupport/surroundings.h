@@ -13,9 +13,9 @@
 // (GStreamer's registry of plug-ins, the font caches), which each would otherwise build anew in every test,
 // and the suite keeps nothing there while a runtime folder is named.
 //
-// Every test program makes them in its main (testmain.cpp). CTest starts each test in a process of its
-// own, so every test has surroundings of its own and tests run beside each other; tests run one after another
-// in one process (a test program started by hand) share them. Programs a test starts inherit them through
+// Every test program makes them in its main (testmain.cpp). CTest starts each test (the cases of one test
+// suite) in a process of its own, so every suite has surroundings of its own and suites run beside each
+// other; cases run one after another in one process (a suite, or a test program started by hand) share them. Programs a test starts inherit them through
 // the environment. A test may still point a variable elsewhere for its own scope (ScopedVariable).
 #pragma once
 

@@ -9,10 +9,25 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 namespace testsupport {
+
+namespace {
+
+// The process that made each folder. A program under test may end a forked child through exit(), which
+// destroys the child's copies of the parent's static folders (a user root kept for the whole test process):
+// only the maker removes a folder. Never destroyed, so folders that static objects hold find it at exit.
+std::mutex g_makersLock;
+std::map<std::string, pid_t>& Makers() {
+  static auto* makers = new std::map<std::string, pid_t>;
+  return *makers;
+}
+
+}  // namespace
 
 bool RemoveTree(const std::string& folder) {
   struct stat status;
@@ -42,9 +57,20 @@ TempFolder::TempFolder(const std::string& prefix) {
   // The canonical form, so tests may compare it with paths the suite resolves.
   char resolved[PATH_MAX];
   m_path = ::realpath(name.data(), resolved) ? resolved : name.data();
+  std::lock_guard<std::mutex> guard(g_makersLock);
+  Makers()[m_path] = ::getpid();
 }
 
-TempFolder::~TempFolder() { RemoveTree(m_path); }
+TempFolder::~TempFolder() {
+  pid_t maker;
+  {
+    std::lock_guard<std::mutex> guard(g_makersLock);
+    auto it = Makers().find(m_path);
+    maker = it != Makers().end() ? it->second : ::getpid();
+    if (it != Makers().end()) Makers().erase(it);
+  }
+  if (maker == ::getpid()) RemoveTree(m_path);
+}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -23,6 +23,8 @@ packages=(
   libasound2-dev
   # Test oracles only: two independent decoders of imploded data; nothing of the suite links them.
   libdynamite-dev libstorm-dev
+  # Benchmark baseline only: the MPEG program-stream parser's seeks are measured beside libavformat's.
+  libavformat-dev
 )
 
 missing=()

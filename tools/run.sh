@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The suite's main job: installs what is missing, builds every library, program and tool, makes and shows a
-# demonstration recording, and runs the benchmarks of the hot paths built so far.
+# demonstration recording, shows it in TraceScope (on the desktop, or as pictures of its first two pages when
+# there is no display), and runs the benchmarks of the hot paths built so far.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -9,10 +10,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 echo "== sigtool: a synthetic recording, made and shown"
-demo=$(mktemp -d)
-"$build/bin/sigtool" create "$demo/demo.sig" --channels 8 --rate 256 --seconds 30
+demo="$build/demo"
+mkdir -p "$demo"
+rm -f "$demo"/demo.* "$demo"/DEMO.*
+"$build/bin/sigtool" create "$demo/demo.sig" --channels 8 --rate 256 --seconds 60 --sections 2
 "$build/bin/sigtool" show "$demo/demo.sig" --records 0:1
-rm -rf "$demo"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "== TraceScope over $demo/demo.sig on the desktop (the job goes on when it is closed)"
+  env -u QT_QPA_PLATFORM "$build/bin/TraceScope" "$demo/demo.sig"
+else
+  echo "== TraceScope: no display, the first two pages of $demo/demo.sig drawn as pictures"
+  "$build/bin/tracescope_demo" "$demo/demo.sig" "$demo/tracescope-page1.png" "$demo/tracescope-page2.png"
+fi
 for b in "$build"/bin/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"

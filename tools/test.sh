@@ -7,7 +7,9 @@
 # At its end (also when a step fails) it prints the wall time of each phase and the number of cores it ran
 # on; `taskset -c 0,1 tools/test.sh` shows what a machine of two cores takes. Beside the wall time stands the
 # processor time the phase's programs used (the database server's not counted): on a machine shared with
-# other work, processor time over cores is what a quiet machine of as many cores would take at best.
+# other work, processor time over cores is what a quiet machine of as many cores would take at best. Then it
+# prints how many GoogleTest cases each test pass ran: CTest runs a suite's cases in one process, so its
+# count of tests is the number of suites (and of the other tests), not of cases.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -55,7 +57,31 @@ report_phases() {
   printf '  %-22s %4d:%02d %6d:%02d\n' "whole" $(((SECONDS - run_start) / 60)) $(((SECONDS - run_start) % 60)) \
     $(($(children_cpu) / 60)) $(($(children_cpu) % 60))
 }
-trap report_phases EXIT
+# The test passes that ran, as "name|build folder". Every GoogleTest program of the build writes its report
+# of each CTest test to <build>/test-results/ (cmake/Suite.cmake); a pass empties it first.
+test_passes=()
+begin_tests() {
+  rm -rf "$2/test-results"
+  test_passes+=("$1|$2")
+}
+# The cases a pass ran, from its reports: "<run> (<skipped> skipped, <failed> failed)".
+count_cases() {
+  local cases run skipped failed
+  cases=$(find "$1/test-results" -name '*.xml' -exec grep -ho '<testcase [^>]*>\|<failure ' {} + 2>/dev/null || true)
+  run=$(grep -c 'status="run"' <<<"$cases" || true)
+  skipped=$(grep -c 'result="skipped"' <<<"$cases" || true)
+  failed=$(grep -c '<failure ' <<<"$cases" || true)
+  echo "$run ($skipped skipped, $failed failures)"
+}
+report_cases() {
+  local pass
+  [ "${#test_passes[@]}" -gt 0 ] || return 0
+  echo "GoogleTest cases run (from <build>/test-results/):"
+  for pass in "${test_passes[@]}"; do
+    printf '  %-22s %s\n' "${pass%%|*}" "$(count_cases "${pass#*|}")"
+  done
+}
+trap 'report_phases; report_cases' EXIT
 
 begin_phase dependencies
 tools/install-deps.sh
@@ -74,6 +100,7 @@ cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=de_DE.UTF-8
 begin_phase "plain tests"
+begin_tests "plain tests" "$build"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 
 # The fuzz build (clang) compiles every library with AddressSanitizer, UndefinedBehaviorSanitizer and
@@ -102,6 +129,7 @@ if [ "$sanitize" != 0 ]; then
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   begin_phase "sanitizer tests"
+  begin_tests "sanitizer tests" "$fuzz_build"
   if ! ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900; then
     echo "Running the failed tests again with symbolized reports:"
     ASAN_OPTIONS=$sanitizer_options:symbolize=1 \

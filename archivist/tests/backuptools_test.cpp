@@ -333,11 +333,7 @@ TEST_P(Backup, TheReportAndTheAnnouncementToOtherPrograms) {
   const std::string first = Recording("Erste", 1);
   const std::string second = Recording("Zweite", 1);
   WithRights(0);
-  // Both programs find their windows in a runtime folder of the test.
-  const std::string runtime = m_temp / "runtime";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  testsupport::ScopedVariable windows("XDG_RUNTIME_DIR", runtime);
+  // Both programs find their windows in the runtime folder of the test process (ForceReadCounterWnd).
   // The other program is forked before this one makes its window (a child forked beside the window's
   // thread could hang on a lock that thread holds); it backs up on the parent's word.
   testsupport::ChildProcess other;
@@ -355,7 +351,7 @@ TEST_P(Backup, TheReportAndTheAnnouncementToOtherPrograms) {
     return 0;
   }));
   cattest::ForceReadCounterWnd reader;
-  ASSERT_TRUE(reader.Start(runtime));
+  ASSERT_TRUE(reader.Start());
 
   // Every file backed up: announced once.
   std::string answer;

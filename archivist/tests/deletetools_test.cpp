@@ -341,7 +341,7 @@ TEST_P(CataloguedDelete, VolumeOrFileNotFoundIsAskedAbout) {
 
 TEST_P(CataloguedDelete, SizeUpdateStoresTheSizeOnDiskAndAnnouncesIt) {
   cattest::ForceReadCounterWnd window;
-  ASSERT_TRUE(window.Start(m_temp / "runtime"));
+  ASSERT_TRUE(window.Start());
 
   // A sparse file of 5 GiB, catalogued with 1000 bytes; the update runs in another process.
   const std::string id = Recording("Gross", false);

@@ -239,10 +239,7 @@ TEST_P(FileRegistration, ARowLockedElsewhereStopsTheRegistration) {
 }
 
 TEST_P(FileRegistration, RegistrationIsAnnouncedAndAuditedOnceCommitted) {
-  // The user's other programs stay out of it: windows are found in a runtime folder of the test.
-  std::filesystem::create_directories(m_temp / "runtime");
-  std::filesystem::permissions(m_temp / "runtime", std::filesystem::perms::owner_all);
-  testsupport::ScopedVariable runtime("XDG_RUNTIME_DIR", m_temp / "runtime");
+  // Windows are found in the runtime folder of the test process (ForceReadCounterWnd).
   // The other program is forked before this one makes its window: the window starts a thread, and a child
   // forked beside a running thread can inherit a lock that thread holds (the sanitizers' allocator's among
   // them) and hang on it.

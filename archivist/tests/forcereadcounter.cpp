@@ -1,7 +1,5 @@
 #include "forcereadcounter.h"
 
-#include <filesystem>
-
 namespace cattest {
 
 namespace {
@@ -12,10 +10,7 @@ BEGIN_MESSAGE_MAP(ForceReadCounterWnd, CWnd)
 ON_REGISTERED_MESSAGE(g_forceReadCounted, OnForceRead)
 END_MESSAGE_MAP()
 
-bool ForceReadCounterWnd::Start(const std::string& runtime) {
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  m_runtime = std::make_unique<testsupport::ScopedVariable>("XDG_RUNTIME_DIR", runtime);
+bool ForceReadCounterWnd::Start() {
   g_forceReadCounted = RegisterWindowMessage("DB_FORCEREAD");
   return CreateEx(0, nullptr, "Catalogue Change Counter", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0) != FALSE;
 }

@@ -1,30 +1,24 @@
 // A top-level window that counts the catalogue's change announcement "DB_FORCEREAD", found by other
-// processes in a runtime folder of the test (so that the user's own programs stay out of it).
+// processes in the runtime folder of the test process's private surroundings (testsupport/surroundings.h),
+// which the processes a test starts inherit and the user's own programs never see. A process publishes its
+// windows once, in the runtime folder named when it makes its first window; so a test never names another.
 #pragma once
-
-#include <memory>
-#include <string>
 
 #include "platform/ui/msgmap.h"
 #include "platform/ui/window.h"
-#include "testsupport/environment.h"
 
 namespace cattest {
 
 class ForceReadCounterWnd : public CWnd {
  public:
-  // Points XDG_RUNTIME_DIR at the folder (made for the owner alone) while the object lives, then makes
-  // the window.
-  bool Start(const std::string& runtimeFolder);
+  // Makes the window.
+  bool Start();
   ~ForceReadCounterWnd() override;
   int received = 0;
 
  protected:
   afx_msg LRESULT OnForceRead(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
-
- private:
-  std::unique_ptr<testsupport::ScopedVariable> m_runtime;
 };
 
 }  // namespace cattest

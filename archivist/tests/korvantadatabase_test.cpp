@@ -34,15 +34,11 @@ namespace {
 // The computer's accounts: anna (1001) is in no group of the product, bernd (1002) a reviewer.
 class Accounts : public cattest::LoneUser {
  public:
-  uint32_t processUser = 1001;
-  uint32_t ProcessUserId() override { return processUser; }
-  bool UserByName(const std::string& name, uint32_t* uid) override { return Find(kUsers, name, uid); }
-  bool UserName(uint32_t uid, std::string* name) override { return Name(kUsers, uid, name); }
-  bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(kGroups, name, gid); }
-  bool GroupName(uint32_t gid, std::string* name) override { return Name(kGroups, gid, name); }
-  std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return uid == 1002 ? std::vector<uint32_t>{5003} : std::vector<uint32_t>{}; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t gid) override { return gid == 5003 ? std::vector<uint32_t>{1002} : std::vector<uint32_t>{}; }
-  std::vector<uint32_t> AllGroups() override { return {5003}; }
+  Accounts() {
+    users = {{1001, "anna"}, {1002, "bernd"}};
+    groups = {{5003, "quilmara-reviewers"}};
+    groupsOfUser = {{1002, {5003}}};
+  }
   // Refuses share connections unless a share to map on connection is set.
   DWORD ConnectShare(const std::string& remote, const std::string&, const std::string&) override {
     remotes.push_back(remote);
@@ -52,24 +48,6 @@ class Accounts : public cattest::LoneUser {
   }
   std::string mapShare, mapFolder;
   std::vector<std::string> remotes;
-
- private:
-  struct Account {
-    uint32_t id;
-    const char* name;
-  };
-  static constexpr Account kUsers[] = {{1001, "anna"}, {1002, "bernd"}};
-  static constexpr Account kGroups[] = {{5003, "quilmara-reviewers"}};
-  template <size_t N>
-  static bool Find(const Account (&table)[N], const std::string& name, uint32_t* id) {
-    const auto* hit = std::find_if(std::begin(table), std::end(table), [&](const Account& a) { return name == a.name; });
-    return hit != std::end(table) && (*id = hit->id, true);
-  }
-  template <size_t N>
-  static bool Name(const Account (&table)[N], uint32_t id, std::string* name) {
-    const auto* hit = std::find_if(std::begin(table), std::end(table), [&](const Account& a) { return id == a.id; });
-    return hit != std::end(table) && (*name = hit->name, true);
-  }
 };
 
 UINT g_forceRead = 0;
@@ -498,10 +476,7 @@ TEST_F(KorvantaDbSettings, AnEmptyTimeoutKeyGetsItsDefaultButNoTimeoutThisRun) {
 }
 
 TEST_F(KorvantaDbSettings, ChangesReachTheWindowsOfOtherProcesses) {
-  // The user's other programs stay out of it: windows are found in a runtime folder of the test.
-  std::filesystem::create_directories(m_temp / "runtime");
-  std::filesystem::permissions(m_temp / "runtime", std::filesystem::perms::owner_all);
-  testsupport::ScopedVariable runtime("XDG_RUNTIME_DIR", m_temp / "runtime");
+  // Windows are found in the runtime folder of the test process, which the user's programs never see.
   uitest::StartToolkit();
   // Another name first, so that the id of "DB_FORCEREAD" in this process is not the one a fresh process gives.
   RegisterWindowMessage("QM_KORVANTA_FILLER");

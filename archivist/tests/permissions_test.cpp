@@ -19,6 +19,7 @@
 #include "archivist/testsupport/catalogtest.h"
 #include "bedrock/sysstatus.h"
 #include "platform/base/identity.h"
+#include "platform/base/testsupport/identity.h"
 #include "platform/ui/testdriver.h"
 
 namespace {
@@ -28,49 +29,31 @@ namespace fs = std::filesystem;
 // The computer PC7: anna (1001) runs the program and manages files; bernd (1002, password "pw") is an
 // administrator and reviewer; carla (1003) is in none of the product's groups. anna also belongs to a system group that bears a product name with its blanks.
 // The controller DC01 serves the domain named like the computer while `controllerUp` holds.
-class Accounts : public platform::IdentityProvider {
+class Accounts : public testsupport::MappedIdentity {
  public:
-  uint32_t processUser = 1001;
   bool controllerUp = true;
   // Whether the name service answers for groups (it does not for a directory out of reach).
   bool groupNamesUp = true;
-  std::map<uint32_t, std::string> users = {{1001, "anna"}, {1002, "bernd"}, {1003, "carla"}};
-  std::map<uint32_t, std::string> groups = {
-      {100, "users"},
-      {5001, "quilmara-advanced-users"},
-      {5002, "quilmara-recorders"},
-      {5003, "quilmara-reviewers"},
-      {5004, "quilmara-file-managers"},
-      {5005, "quilmara-report-writers"},
-      {5006, "quilmara-administrators"},
-      {5100, "Quilmara Recorders"},
-  };
-  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {
-      {1001, {100, 5004, 5100}}, {1002, {100, 5003, 5006}}, {1003, {100}}};
+  Accounts() {
+    users = {{1001, "anna"}, {1002, "bernd"}, {1003, "carla"}};
+    groups = {
+        {100, "users"},
+        {5001, "quilmara-advanced-users"},
+        {5002, "quilmara-recorders"},
+        {5003, "quilmara-reviewers"},
+        {5004, "quilmara-file-managers"},
+        {5005, "quilmara-report-writers"},
+        {5006, "quilmara-administrators"},
+        {5100, "Quilmara Recorders"},
+    };
+    groupsOfUser = {{1001, {100, 5004, 5100}}, {1002, {100, 5003, 5006}}, {1003, {100}}};
+  }
 
-  uint32_t ProcessUserId() override { return processUser; }
-  bool UserByName(const std::string& name, uint32_t* uid) override { return Find(users, name, uid); }
-  bool UserName(uint32_t uid, std::string* name) override { return Name(users, uid, name); }
   bool GroupByName(const std::string& name, uint32_t* gid) override { return groupNamesUp && Find(groups, name, gid); }
   bool GroupName(uint32_t gid, std::string* name) override { return groupNamesUp && Name(groups, gid, name); }
-  std::string FullName(uint32_t) override { return ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return groupsOfUser[uid]; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t gid) override {
-    std::vector<uint32_t> members;
-    for (const auto& [uid, list] : groupsOfUser)
-      if (std::find(list.begin(), list.end(), gid) != list.end()) members.push_back(uid);
-    return members;
-  }
-  std::vector<uint32_t> AllGroups() override {
-    std::vector<uint32_t> all;
-    for (const auto& entry : groups) all.push_back(entry.first);
-    return all;
-  }
   DWORD Authenticate(const std::string& user, const std::string& password) override {
     return (user == "bernd" && password == "pw") || (user == "anna" && password == "apw") ? 0 : ERROR_LOGON_FAILURE;
   }
-  DWORD ConnectShare(const std::string&, const std::string&, const std::string&) override { return ERROR_BAD_NET_NAME; }
-  std::vector<std::string> NetworkDomains() override { return {}; }
   bool DomainController(const std::string& domain, std::string* controller) override {
     if (!controllerUp || (domain != "PC7" && domain != "pc7")) return false;
     *controller = "DC01";
@@ -80,17 +63,6 @@ class Accounts : public platform::IdentityProvider {
     if (!controllerUp || controller != "DC01") return false;
     *list = {"quilmara-advanced-users", "quilmara-administrators"};
     return true;
-  }
-
- private:
-  static bool Find(const std::map<uint32_t, std::string>& table, const std::string& name, uint32_t* id) {
-    for (const auto& [key, value] : table)
-      if (value == name) return (*id = key, true);
-    return false;
-  }
-  static bool Name(const std::map<uint32_t, std::string>& table, uint32_t id, std::string* name) {
-    auto it = table.find(id);
-    return it != table.end() && (*name = it->second, true);
   }
 };
 

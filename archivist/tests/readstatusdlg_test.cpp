@@ -28,7 +28,7 @@ class ReadStatusDialog : public stafftest::StaffTest {
     m_db.Execute("INSERT INTO FileInfo (DbObjId, FileDescription, FileType, ReadStatus, DbPhysicianId) "
                  "VALUES (?, ?, 1, ?, ?)",
                  0, {Ado::Value("F1"), Ado::Value("Nacht 1"), Ado::Value("Unread"), Ado::Value(stafftest::kBerg.id)});
-    ASSERT_TRUE(m_reader.Start(m_temp / "runtime"));
+    ASSERT_TRUE(m_reader.Start());
   }
   void TearDown() override {
     if (m_reader.GetSafeHwnd()) m_reader.DestroyWindow();

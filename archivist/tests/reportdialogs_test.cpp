@@ -170,44 +170,14 @@ CATTEST_ENGINES(AddReportDialog);
 // "dpw") reviews.
 class Accounts : public cattest::LoneUser {
  public:
-  std::map<uint32_t, std::string> users = {
-      {1001, "anna"}, {1002, "bernd"}, {1003, "aberg"}, {1004, "ckoch"}, {1005, "dweiss"}};
-  std::map<uint32_t, std::string> groups = {{5003, "quilmara-reviewers"},
-                                            {5004, "quilmara-file-managers"},
-                                            {5006, "quilmara-administrators"}};
-  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {
-      {1001, {5004}}, {1002, {5006}}, {1003, {5004}}, {1004, {5004}}, {1005, {5003}}};
+  Accounts() {
+    users = {{1001, "anna"}, {1002, "bernd"}, {1003, "aberg"}, {1004, "ckoch"}, {1005, "dweiss"}};
+    groups = {{5003, "quilmara-reviewers"}, {5004, "quilmara-file-managers"}, {5006, "quilmara-administrators"}};
+    groupsOfUser = {{1001, {5004}}, {1002, {5006}}, {1003, {5004}}, {1004, {5004}}, {1005, {5003}}};
+  }
   std::map<std::string, std::string> passwords = {{"bernd", "pw"}, {"aberg", "apw"}, {"ckoch", "cpw"}, {"dweiss", "dpw"}};
-  uint32_t processUser = 1001;
 
-  uint32_t ProcessUserId() override { return processUser; }
-  bool UserByName(const std::string& name, uint32_t* uid) override {
-    for (const auto& [id, user] : users)
-      if (user == name) return (*uid = id, true);
-    return false;
-  }
-  bool UserName(uint32_t uid, std::string* name) override {
-    auto it = users.find(uid);
-    return it != users.end() && (*name = it->second, true);
-  }
-  bool GroupByName(const std::string& name, uint32_t* gid) override {
-    for (const auto& [id, group] : groups)
-      if (group == name) return (*gid = id, true);
-    return false;
-  }
-  bool GroupName(uint32_t gid, std::string* name) override {
-    auto it = groups.find(gid);
-    return it != groups.end() && (*name = it->second, true);
-  }
   std::string FullName(uint32_t uid) override { return uid == 1003 ? "Anna Berg" : ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return groupsOfUser[uid]; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t gid) override {
-    std::vector<uint32_t> members;
-    for (const auto& [uid, list] : groupsOfUser)
-      if (std::find(list.begin(), list.end(), gid) != list.end()) members.push_back(uid);
-    return members;
-  }
-  std::vector<uint32_t> AllGroups() override { return {5003, 5004, 5006}; }
   DWORD Authenticate(const std::string& user, const std::string& password) override {
     auto it = passwords.find(user);
     return it != passwords.end() && it->second == password ? 0 : ERROR_LOGON_FAILURE;
@@ -613,6 +583,8 @@ TEST_P(EditReportDialog, HelpButtonAndF1OpenTheDialogsTopic) {
   std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\n"
                         "x HS_ARCHIVIST_IDD_ADDREPORT 41\n"
                         "x HS_ARCHIVIST_IDD_EDITREPORT 42\n";
+  g_helpRequests = 0;
+  g_helpContext = 0;
   const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
   const std::string report = Report("Befund", ".doc");
   auto press = [](uitest::DialogDriver& dialog) {

@@ -136,12 +136,13 @@ TEST_F(StorageDevices, DamagedListsAreNotFollowed) {
   EXPECT_EQ(List(CStorageDevices()), ";;;\\\\srv\\vol1*;;");
 
   // A count beyond any workstation is refused whole, and said in the event report.
+  const std::string usual = bedrock::LogFolder();
   bedrock::SetLogFolder(Folder("log") + "/");
   WriteIni("[Version]\nMajor=1\nMinor=1\n[Quilmara Paths]\nUpdated=1\nTotal Number=4294967295\n1=E:\n");
   EXPECT_EQ(CStorageDevices().GetNumStorageDevices(), 0u);
   std::string log;
   for (const auto& entry : std::filesystem::directory_iterator(m_temp / "log")) log += ReadBytes(entry.path());
-  bedrock::SetLogFolder("");
+  bedrock::SetLogFolder(usual);
   EXPECT_NE(log.find("\"Total Number\" is 4294967295"), std::string::npos) << log;
 }
 

@@ -40,6 +40,11 @@ TEST(DriveAndVolumeTexts, SplitAtTheLastBrace) {
 class VolumeTools : public volumetest::VolumeTest {
  protected:
   VolumeTools() : VolumeTest("qm_volumetools") {}
+  // A dialog left unanswered is the fault of the case that showed it, not of the next.
+  void TearDown() override {
+    for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected: " << caption.GetString();
+    VolumeTest::TearDown();
+  }
 
   // The media list as if saved by a scan: rows of identifier, name and location.
   static void SaveMediaList(const std::vector<std::array<std::string, 3>>& rows) {
@@ -178,6 +183,7 @@ TEST_P(VolumeTools, NotFoundMessageNamesTheVolume) {
   for (const Case& c : cases) {
     CFileInfo file;
     file.SetDbVolumeId(c.volumeId);
+    uitest::AnswerMessageBox(IDOK);
     CTools::ShowMessageOfVolumeLocationNotFound(&m_db, file);
     const auto shown = uitest::TakeMessageBoxes();
     ASSERT_EQ(shown.size(), 1u);

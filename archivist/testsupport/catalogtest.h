@@ -33,6 +33,7 @@
 #include "platform/base/privateprofile.h"
 #include "platform/base/registry.h"
 #include "platform/base/sysinfo.h"
+#include "platform/base/testsupport/identity.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -141,31 +142,9 @@ class OwnCluster {
   std::string m_folder;
 };
 
-// The accounts of a computer on which anna (1001) alone runs the process, in no group, on a network
-// without domains whose shares refuse every connection. Tests override what they need.
-class LoneUser : public platform::IdentityProvider {
- public:
-  uint32_t ProcessUserId() override { return 1001; }
-  bool UserByName(const std::string& name, uint32_t* uid) override {
-    *uid = 1001;
-    return name == "anna";
-  }
-  bool UserName(uint32_t uid, std::string* name) override {
-    *name = "anna";
-    return uid == 1001;
-  }
-  bool GroupByName(const std::string&, uint32_t*) override { return false; }
-  bool GroupName(uint32_t, std::string*) override { return false; }
-  std::string FullName(uint32_t) override { return ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t) override { return {}; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t) override { return {}; }
-  std::vector<uint32_t> AllGroups() override { return {}; }
-  DWORD Authenticate(const std::string&, const std::string&) override { return ERROR_LOGON_FAILURE; }
-  DWORD ConnectShare(const std::string&, const std::string&, const std::string&) override { return ERROR_BAD_NET_NAME; }
-  std::vector<std::string> NetworkDomains() override { return {}; }
-  bool DomainController(const std::string&, std::string*) override { return false; }
-  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
-};
+// The accounts of a computer on which anna (1001) alone runs the process (testsupport/identity.h). Tests
+// override what they need.
+using LoneUser = testsupport::LoneUser;
 
 // The share ("SRV01\ClinicShare") as a folder of this computer in the platform's share table; an empty
 // folder takes the share out.

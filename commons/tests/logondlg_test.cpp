@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/sysinfo.h"
+#include "platform/base/testsupport/identity.h"
 #include "platform/ui/testdriver.h"
 
 namespace {
@@ -18,29 +19,10 @@ class Station7 : public platform::SystemInfo {
 };
 
 // anna runs the process on STATION7; the network reports the domain KLINIK and the workgroup LABOR.
-class Accounts : public platform::IdentityProvider {
+class Accounts : public testsupport::LoneUser {
  public:
   std::vector<std::string> domains = {"KLINIK", "LABOR"};
-  uint32_t ProcessUserId() override { return 1001; }
-  bool UserByName(const std::string& name, uint32_t* uid) override {
-    *uid = 1001;
-    return name == "anna";
-  }
-  bool UserName(uint32_t uid, std::string* name) override {
-    *name = "anna";
-    return uid == 1001;
-  }
-  bool GroupByName(const std::string&, uint32_t*) override { return false; }
-  bool GroupName(uint32_t, std::string*) override { return false; }
-  std::string FullName(uint32_t) override { return ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t) override { return {}; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t) override { return {}; }
-  std::vector<uint32_t> AllGroups() override { return {}; }
-  DWORD Authenticate(const std::string&, const std::string&) override { return ERROR_LOGON_FAILURE; }
-  DWORD ConnectShare(const std::string&, const std::string&, const std::string&) override { return ERROR_BAD_NET_NAME; }
   std::vector<std::string> NetworkDomains() override { return domains; }
-  bool DomainController(const std::string&, std::string*) override { return false; }
-  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
 };
 
 std::vector<std::string> ComboEntries(uitest::DialogDriver& dialog, int id) {

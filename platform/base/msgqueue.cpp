@@ -1,4 +1,5 @@
 #include "platform/base/msgqueue.h"
+#include "platform/base/clockwait.h"
 #include "platform/base/winprocess.h"
 
 #include <atomic>
@@ -189,7 +190,9 @@ void Wait(Queue& q, std::unique_lock<std::mutex>& lock) {
   } else if (timeout == INFINITE) {
     q.posted.wait(lock);
   } else {
-    q.posted.wait_for(lock, std::chrono::milliseconds(timeout));
+    // Under a test clock the timer comes due when the test advances the clock, which wakes no one: look again
+    // within RealWait's bound.
+    q.posted.wait_for(lock, RealWait(static_cast<ULONGLONG>(timeout) * 1000000ULL));
   }
 }
 

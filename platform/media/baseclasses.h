@@ -144,6 +144,21 @@ struct IAsyncReader : IUnknown {
 QM_DEFINE_IID(IAsyncReader, "{56A868AA-0AD4-11CE-B03A-0020AF0BA770}");
 #define VFW_S_ESTIMATED ((HRESULT)0x00040260)
 
+// Quality messages: a renderer tells the filter upstream how late its samples come, and a pin that
+// implements the interface answers them. The graphs here send none themselves.
+enum QualityMessageType { Famine = 0, Flood = 1 };
+struct Quality {
+  QualityMessageType Type;
+  LONG Proportion;  // 1000 is the rate as it is
+  REFERENCE_TIME Late;
+  REFERENCE_TIME TimeStamp;
+};
+struct IQualityControl : IUnknown {
+  STDMETHOD(Notify)(IBaseFilter* self, Quality quality) PURE;
+  STDMETHOD(SetSink)(IQualityControl* sink) PURE;
+};
+QM_DEFINE_IID(IQualityControl, "{56A868A5-0AD4-11CE-B03A-0020AF0BA770}");
+
 // Registration with the system: the suite's filters are never registered (Register/Unregister do nothing).
 struct IAMovieSetup : IUnknown {
   STDMETHOD(Register)() PURE;

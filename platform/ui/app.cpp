@@ -176,15 +176,28 @@ BOOL AfxWinInit(int argc, char** argv) {
 
 namespace platform::ui {
 const std::vector<char*>& ProgramArguments() { return g_arguments; }
+
+void SetProgramArguments(const std::vector<std::string>& arguments) {
+  static std::vector<std::string> kept;
+  kept = arguments;
+  g_arguments.clear();
+  for (std::string& argument : kept) g_arguments.push_back(argument.data());
+}
 }  // namespace platform::ui
 
 int AfxWinMain(int argc, char** argv) {
   if (!AfxWinInit(argc, argv)) return -1;
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
+  int result;
   if (!app->InitApplication() || !app->InitInstance()) {
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();
-    return app->ExitInstance();
+    result = app->ExitInstance();
+  } else {
+    result = app->Run();
   }
-  return app->Run();
+  // The templates' menus and the shell's DDE service go while the toolkit lives; a program's application
+  // object is destroyed only after the toolkit's own objects.
+  app->EndShellServices();
+  return result;
 }

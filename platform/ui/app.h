@@ -248,6 +248,8 @@ class CWinApp : public CWinThread {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // AfxWinMain ends the shell services when the run ends, while the toolkit still lives.
+  friend int AfxWinMain(int argc, char** argv);
   // Ends the DDE service and deletes the templates (with their documents) and the recent-file list.
   void EndShellServices();
   void FreePrinterSelection();

@@ -1366,7 +1366,9 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int xSrc, int ySrc, 
   if (!platform::ui::ReadCallerDibHeader(info, usage, layout)) return 0;
   const int rows = layout.height;
   auto surface = Surface::Create(layout.width, rows, 32, false);
-  surface->storage = platform::ui::DibToPixels(layout, static_cast<const uint8_t*>(bits));
+  if (!surface) return 0;
+  const std::vector<uint32_t> pixels = platform::ui::DibToPixels(layout, static_cast<const uint8_t*>(bits));
+  surface->storage.assign(pixels.begin(), pixels.end());
   surface->storage.push_back(0);
   surface->top = reinterpret_cast<uint8_t*>(surface->storage.data());
   // Source coordinates count from the DIB's lower-left corner for bottom-up images.

@@ -6,6 +6,8 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/frameids.h"
+#include "platform/ui/rebar.h"
+#include "platform/ui/windownumber.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
@@ -879,6 +881,19 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay) {
   }
   pBar->DelayShow(pBar->IsWindowVisible());  // forgets a delayed change
   pBar->ShowWindow(bShow ? SW_SHOWNOACTIVATE : SW_HIDE);
+  // A bar in a rebar shows and hides with its band.
+  if (CReBar* rebar = DYNAMIC_DOWNCAST(CReBar, pBar->GetParent())) {
+    CReBarCtrl& bands = rebar->GetReBarCtrl();
+    for (UINT i = 0; i < bands.GetBandCount(); ++i) {
+      REBARBANDINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = RBBIM_CHILD | RBBIM_STYLE;
+      if (!bands.GetBandInfo(i, &info) || ULongToHwnd(info.hwndChild) != pBar->m_hWnd) continue;
+      info.fMask = RBBIM_STYLE;
+      info.fStyle = bShow ? (info.fStyle & ~static_cast<UINT>(RBBS_HIDDEN)) : (info.fStyle | RBBS_HIDDEN);
+      bands.SetBandInfo(i, &info);
+    }
+  }
   if (CMiniDockFrameWnd* mini = MiniFrameOf(pBar->m_pDockBar)) mini->RecalcLayout();
   RecalcLayout();
 }

@@ -8,13 +8,44 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/ui/gdi.h"
 
 namespace platform::ui {
+
+// Memory for pixels that comes zeroed without being written: the system hands large blocks out as fresh
+// pages, so a surface made and replaced before anything draws on it (a window's image while its frame is
+// laid out) costs neither the writing nor the pages. Elements made without a value are left as the memory
+// holds them: zero in a new block (resize a vector only from empty).
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (void* block = std::calloc(n, sizeof(T))) return static_cast<T*>(block);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* block, size_t) noexcept { std::free(block); }
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroedAllocator<U>&) const noexcept { return true; }
+  template <class U>
+  bool operator!=(const ZeroedAllocator<U>&) const noexcept { return false; }
+};
+using PixelStorage = std::vector<uint32_t, ZeroedAllocator<uint32_t>>;
 
 // Pixels of a bitmap: 32 bits per pixel, 0x00RRGGBB in memory order B, G, R, unused (a DIB's BGRX).
 // Row y starts at top + y * stride; stride is negative for bottom-up DIB sections, whose caller-visible
@@ -23,7 +54,7 @@ struct Surface {
   int width = 0;
   int height = 0;
   int bitsPixel = 32;  // what the bitmap reports: 32, or 1 for monochrome
-  std::vector<uint32_t> storage;
+  PixelStorage storage;
   uint8_t* top = nullptr;
   ptrdiff_t stride = 0;
   uint8_t* dibBits = nullptr;  // what CreateDIBSection handed out, null for other bitmaps

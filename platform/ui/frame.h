@@ -98,7 +98,8 @@ class CFrameWnd : public CWnd {
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
   void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
   void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000 /* CBRS_ALIGN_TOP */);
-  // Shows or hides the bar; with bDelay at the next idle update, else at once with the layout.
+  // Shows or hides the bar; with bDelay at the next idle update, else at once with the layout (a bar in a
+  // rebar with its band).
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
   // The frame's bar (docked, floating or neither) with the id, or null.
   CControlBar* GetControlBar(UINT nID);

@@ -1,9 +1,12 @@
 // GDI objects behind their handles: creation, inspection, deletion and the stock objects.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_set>
 
+#include "platform/ui/bitmaplimit.h"
 #include "platform/ui/dibformat.h"
 #include "platform/ui/gdiobjectdata.h"
 #include "platform/ui/rasterops.h"
@@ -192,7 +195,7 @@ bool SetBrushOf(GdiObjectData* data, const LOGBRUSH* logBrush) {
     p.dibBitCount = 0;
     p.dibStorage.clear();
     p.bottomUp = false;
-    std::vector<uint32_t> rows(static_cast<size_t>(p.width) * p.height + 1);
+    platform::ui::PixelStorage rows(static_cast<size_t>(p.width) * p.height + 1);
     for (int y = 0; y < p.height; ++y)
       std::memcpy(&rows[static_cast<size_t>(y) * p.width], bitmap->bitmap->Row(y), static_cast<size_t>(p.width) * 4);
     p.storage = std::move(rows);
@@ -276,11 +279,28 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
   return CreateFontIndirect(&lf);
 }
 
+namespace {
+
+std::atomic<size_t> g_bitmapPixelLimit{0};
+
+// The pixel store of a new bitmap; null when it is over the test limit or cannot be allocated.
+std::shared_ptr<Surface> BitmapStore(int width, int height, int bitsPixel, bool bottomUp) {
+  const size_t limit = g_bitmapPixelLimit.load(std::memory_order_relaxed);
+  if (limit != 0 && static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) > limit)
+    return nullptr;
+  return Surface::Create(width, height, bitsPixel, bottomUp);
+}
+
+}  // namespace
+
+void platform::ui::SetBitmapPixelLimit(size_t maxPixels) { g_bitmapPixelLimit.store(maxPixels, std::memory_order_relaxed); }
+
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
   if (width < 0 || height < 0 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32)) return nullptr;
   auto data = std::make_unique<GdiObjectData>();
   data->type = OBJ_BITMAP;
-  data->bitmap = Surface::Create(width, height, static_cast<int>(bitsPerPixel), false);
+  data->bitmap = BitmapStore(width, height, static_cast<int>(bitsPerPixel), false);
+  if (!data->bitmap) return nullptr;
   Surface& s = *data->bitmap;
   if (bits) {
     const auto* in = static_cast<const uint8_t*>(bits);
@@ -303,13 +323,18 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   if (section || !platform::ui::ReadCallerDibHeader(info, usage, layout)) return nullptr;
   auto data = std::make_unique<GdiObjectData>();
   data->type = OBJ_BITMAP;
-  data->bitmap = Surface::Create(layout.width, layout.height, 32, layout.bottomUp);
+  data->bitmap = BitmapStore(layout.width, layout.height, 32, layout.bottomUp);
+  if (!data->bitmap) return nullptr;
   Surface& s = *data->bitmap;
   s.dibBitCount = layout.bitCount;
   if (layout.bitCount == 32) {
     s.dibBits = reinterpret_cast<uint8_t*>(s.storage.data());
   } else {
-    s.dibStorage.assign(layout.ImageBytes(), 0);
+    try {
+      s.dibStorage.assign(layout.ImageBytes(), 0);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
     s.dibColours = layout.colours;
     s.dibBits = s.dibStorage.data();
     s.PullDib();

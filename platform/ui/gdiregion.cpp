@@ -4,18 +4,27 @@
 // outside each operand, so the result is exact. Cells are merged into horizontal runs per band and equal
 // runs of adjacent bands are merged vertically, which keeps rectangles and their unions small.
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 #include "platform/ui/drawbackend.h"
 
 namespace platform::ui {
 
+// Null when the pixel store cannot be allocated: the bitmap functions then answer null.
 std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPixel, bool bottomUp) {
   auto surface = std::make_shared<Surface>();
   surface->width = std::max(width, 0);
   surface->height = std::max(height, 0);
   surface->bitsPixel = bitsPixel;
   surface->bottomUp = bottomUp;
-  surface->storage.assign(static_cast<size_t>(surface->width) * surface->height + 1, 0);
+  try {
+    surface->storage.resize(static_cast<size_t>(surface->width) * surface->height + 1);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::length_error&) {
+    return nullptr;
+  }
   uint8_t* base = reinterpret_cast<uint8_t*>(surface->storage.data());
   const ptrdiff_t rowBytes = static_cast<ptrdiff_t>(surface->width) * 4;
   if (bottomUp && surface->height > 0) {

@@ -94,6 +94,10 @@ class LayoutDelegate : public QStyledItemDelegate {
     if (!rec) return size;
     if (rec->style & LBS_MULTICOLUMN) {
       if (const int width = IntProperty(m_list, kColumnWidthProperty)) size.setWidth(width);
+    } else if (rec->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+      // The owner draws the row across the box, whatever its text holds (tabs included): the row is as
+      // wide as the box, or as the horizontal extent set.
+      size.setWidth(IntProperty(m_list, kExtentProperty));
     } else {
       size.setWidth(std::max(size.width(), IntProperty(m_list, kExtentProperty)));
     }

@@ -452,9 +452,19 @@ void StartToolkit() {
   platform::ui::g_popupMenuHook = &PopupMenuShown;
 }
 
+void SetProgramArguments(const std::vector<std::string>& arguments) {
+  platform::ui::SetProgramArguments(arguments);
+}
+
 void PumpMessages() {
   PumpWaitingMessages();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void DiscardQuit() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -15,9 +15,16 @@ namespace uitest {
 
 // Starts the toolkit for a test program (offscreen when no platform is chosen); later calls do nothing.
 void StartToolkit();
+// The program's arguments as an application object reads them (CWinApp::ParseCommandLine; argv[0], the
+// program, first), for a test that runs an application as the program would be started with them.
+void SetProgramArguments(const std::vector<std::string>& arguments);
 
 // Handles every message and event that is queued now (painting and due timers included), then returns.
 void PumpMessages();
+// Removes a WM_QUIT that waits in the thread's queue. Destroying the application's main window posts one, as
+// it ends a program; a test that goes on in the same process (the next case) would otherwise see every
+// modal loop and modal wait end at once.
+void DiscardQuit();
 // Handles messages until `done` answers true or the time-out (milliseconds) passes; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
 
@@ -237,10 +244,13 @@ PictureComparison ComparePicture(const WindowPicture& picture, const std::string
 // Lists what is drawn on one window's contexts (its paint, client and window contexts) made while the
 // recorder lives, in device coordinates with pen, brush, font and raster operation (recordingbackend.h);
 // the window's image is drawn as before. Contexts made before the recorder or after its end list nothing.
-// One recorder per window at a time; UI thread only.
+// Made on a memory context (CreateCompatibleDC) instead, it lists what is drawn on that context while the
+// recorder lives, and the selected bitmap is drawn as before (a view's page kept in a memory bitmap).
+// One recorder per window or context at a time; UI thread only.
 class DrawingRecorder {
  public:
   explicit DrawingRecorder(HWND hWnd);
+  explicit DrawingRecorder(CDC* memoryContext);
   ~DrawingRecorder();
   DrawingRecorder(const DrawingRecorder&) = delete;
   DrawingRecorder& operator=(const DrawingRecorder&) = delete;
@@ -249,7 +259,10 @@ class DrawingRecorder {
   void Clear() { m_log->clear(); }
 
  private:
-  HWND m_hWnd;
+  HWND m_hWnd = nullptr;
+  HDC m_hDC = nullptr;                                      // a memory context's recorder
+  std::shared_ptr<platform::ui::DrawingBackend> m_drawer;   // its own back end, put back at the end
+  std::shared_ptr<platform::ui::DrawingBackend> m_tee;
   std::shared_ptr<std::vector<platform::ui::DrawRecord>> m_log;
 };
 

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ui/dc.h"
+#include "platform/ui/dcdata.h"
 #include "platform/ui/internal/windowinternal.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 
 namespace uitest {
@@ -84,7 +87,26 @@ DrawingRecorder::DrawingRecorder(HWND hWnd)
   if (platform::ui::WindowRecord* rec = platform::ui::Record(hWnd)) rec->drawingLog = m_log;
 }
 
+DrawingRecorder::DrawingRecorder(CDC* memoryContext)
+    : m_log(std::make_shared<std::vector<platform::ui::DrawRecord>>()) {
+  platform::ui::DcData* d = memoryContext ? platform::ui::DcDataOf(memoryContext->GetSafeHdc()) : nullptr;
+  if (!d || !d->memory || !d->backend) return;
+  m_hDC = memoryContext->GetSafeHdc();
+  m_drawer = d->backend;
+  m_tee = std::make_shared<platform::ui::RecordingTee>(m_drawer, m_log);
+  d->backend = m_tee;
+  platform::ui::ApplyDcClip(*d);
+}
+
 DrawingRecorder::~DrawingRecorder() {
+  if (m_hDC) {
+    platform::ui::DcData* d = platform::ui::DcDataOf(m_hDC);
+    if (d && d->backend == m_tee) {
+      d->backend = m_drawer;
+      platform::ui::ApplyDcClip(*d);
+    }
+    return;
+  }
   platform::ui::WindowRecord* rec = platform::ui::Record(m_hWnd);
   if (rec && rec->drawingLog == m_log) rec->drawingLog.reset();
 }

@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/ui/dcdata.h"
@@ -33,6 +35,8 @@ void EnsureImage(WindowRecord* rec) {
   const int height = std::max(rec->widget->height(), 0);
   if (rec->image && rec->image->width == width && rec->image->height == height) return;
   std::shared_ptr<Surface> image = Surface::Create(width, height, 32, false);
+  // A window's image is at most a screen's; without memory for it the program cannot go on.
+  if (!image) throw std::bad_alloc();
   if (rec->image) {
     const int w = std::min(width, rec->image->width);
     const int h = std::min(height, rec->image->height);
@@ -70,21 +74,35 @@ HDC NewWindowDc(WindowRecord* rec, const Region& visible) {
   return hDC;
 }
 
+// The part of a surface in the toolkit's form, valid until the next call on this thread. The surface's
+// unused top byte is 0 and the toolkit wants it opaque: the toolkit's own conversion sets it, in place, in a
+// buffer kept for the next shows of the same size (windows show their images again and again at a few sizes).
+const QImage& OpaqueCopy(const Surface& image, int left, int top, int width, int height) {
+  thread_local std::array<QImage, 4> t_shown;  // the most recently used size first
+  auto found = std::find_if(t_shown.begin(), t_shown.end(),
+                            [&](const QImage& kept) { return kept.width() == width && kept.height() == height; });
+  if (found == t_shown.end()) {
+    found = t_shown.end() - 1;
+    *found = QImage(width, height, QImage::Format_RGB32);
+  } else {
+    found->reinterpretAsFormat(QImage::Format_RGB32);
+  }
+  std::rotate(t_shown.begin(), found, found + 1);
+  QImage& shown = t_shown.front();
+  for (int y = 0; y < height; ++y)
+    std::memcpy(shown.scanLine(y), image.Row(top + y) + left, static_cast<size_t>(width) * 4);
+  shown.convertTo(QImage::Format_ARGB32_Premultiplied);
+  return shown;
+}
+
 // Paints the part `area` of the image onto the widget; call it inside the widget's paint event only.
 void ShowImage(WindowRecord* rec, QWidget* widget, const RECT& area) {
   const Surface& image = *rec->image;
   const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
   const int right = std::min<int>(area.right, image.width), bottom = std::min<int>(area.bottom, image.height);
   if (left >= right || top >= bottom) return;
-  // The image's unused top byte is 0; the toolkit wants it opaque.
-  QImage shown(right - left, bottom - top, QImage::Format_RGB32);
-  for (int y = top; y < bottom; ++y) {
-    const uint32_t* in = image.Row(y) + left;
-    auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y - top));
-    for (int x = 0; x < right - left; ++x) out[x] = in[x] | 0xFF000000u;
-  }
   QPainter painter(widget);
-  painter.drawImage(left, top, shown);
+  painter.drawImage(left, top, OpaqueCopy(image, left, top, right - left, bottom - top));
 }
 
 // The widget shows the image again after drawing outside its paint event.
@@ -180,6 +198,7 @@ ItemPaint::ItemPaint(const QRect& rect, COLORREF background)
     : m_rect{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1} {
   if (rect.width() <= 0 || rect.height() <= 0) return;
   m_image = Surface::Create(rect.width(), rect.height(), 32, false);
+  if (!m_image) throw std::bad_alloc();
   // Surface pixels are 0x00RRGGBB; COLORREF is 0x00BBGGRR.
   const uint32_t fill = (static_cast<uint32_t>(GetRValue(background)) << 16) |
                         (static_cast<uint32_t>(GetGValue(background)) << 8) | GetBValue(background);
@@ -198,13 +217,8 @@ ItemPaint::~ItemPaint() {
 
 void ItemPaint::Show(QPainter* painter) const {
   if (!m_image || !painter) return;
-  QImage shown(m_image->width, m_image->height, QImage::Format_RGB32);
-  for (int y = 0; y < m_image->height; ++y) {
-    const uint32_t* in = m_image->Row(y);
-    auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y));
-    for (int x = 0; x < m_image->width; ++x) out[x] = in[x] | 0xFF000000u;
-  }
-  painter->drawImage(m_rect.left, m_rect.top, shown);
+  if (m_image->width <= 0 || m_image->height <= 0) return;
+  painter->drawImage(m_rect.left, m_rect.top, OpaqueCopy(*m_image, 0, 0, m_image->width, m_image->height));
 }
 
 void ItemPaint::PaintWith(const std::function<void(QPainter*)>& paint) {

@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ void PlaceWidget(WindowRecord* rec, const RECT& window) {
     rec->widget->setGeometry(rec->frame.left - m.left, rec->frame.top - m.top, width, ShownHeight(rec, height));
     if (!rec->frameImage || rec->frameImage->width != outerWidth || rec->frameImage->height != outerHeight) {
       rec->frameImage = Surface::Create(outerWidth, outerHeight, 32, false);
+      if (!rec->frameImage) throw std::bad_alloc();
       rec->frameInvalid = true;
     }
   } else {

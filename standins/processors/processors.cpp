@@ -142,6 +142,7 @@ class ScriptedProcessor final : public ProcessorBase {
   }
   STDMETHODIMP GetProcessorGuid(char** guid) override {
     Log("GetProcessorGuid");
+    ++m_script.guidTexts;
     *guid = TaskText(m_script.guid);
     return S_OK;
   }

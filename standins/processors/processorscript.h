@@ -64,6 +64,8 @@ struct ProcessorScript {
   tagKVTPARAMSPEC adjustable{};
   // No log lines and no copies of samples (for long runs).
   bool quiet = false;
+  // The GUID texts handed out by GetProcessorGuid (task memory, which the host frees).
+  int guidTexts = 0;
 
   // What the objects were given.
   int montageCount = 0;

@@ -40,6 +40,8 @@ class CStatusItemItr {
   // The next item to draw, or null at the end (until Reset).
   CStatusItem* GetNext();
   void Reset() { m_nPos = 0; }
+  // The position of the item GetNext returned last in the file set's sorted array, counted from 1.
+  int GetPosition() const { return m_nPos; }
   LONG GetFirstSample() const { return m_nFirstSample; }
   LONG GetLastSample() const { return m_nLastSample; }
 

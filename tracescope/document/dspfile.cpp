@@ -627,6 +627,11 @@ int CDspFile::CountWideRowsUpTo(int row) const {
   return wide;
 }
 
+unsigned long CDspFile::GetTraceColor(int channel) const {
+  if (!Config().GetColorTraces() || !m_pMontage || channel < 0) return 0;
+  return m_pMontage->GetColor(static_cast<UINT>(channel));
+}
+
 int CDspFile::GetNumWideRows() const { return CountWideRowsUpTo(m_nShownRows - 1); }
 
 int CDspFile::IsLabelShown(LPCSTR label) const {

@@ -147,6 +147,8 @@ class CDspFile : public CObject {
   int CountWideRowsUpTo(int row) const;
   int GetNumWideRows() const;
   int IsLabelShown(LPCSTR label) const;
+  // The montage's colour of the channel while the configuration colours the traces, else 0 (black).
+  unsigned long GetTraceColor(int channel) const;
   void SetLowFilterOfChannel(int channel, LPCSTR name);
   void SetHighFilterOfChannel(int channel, LPCSTR name);
   void SetNotchOfChannel(int channel, int on);
@@ -157,6 +159,11 @@ class CDspFile : public CObject {
   void SetFilterPerChannel(const FILTER_perCH_SETTINGS& settings);
   INT_PTR GetFilterPerChannelCount() const { return m_arrFilterPerCh.GetSize(); }
   const FILTER_perCH_SETTINGS& GetFilterPerChannelAt(INT_PTR index) const { return m_arrFilterPerCh[index]; }
+  // Empties the list of filters per channel label (the view refills it from the configuration).
+  void ClearFiltersPerChannel() { m_arrFilterPerCh.RemoveAll(); }
+  // The channel type whose sensitivities the sensitivity bar steps (0: all).
+  int GetTypeForSensitivity() const { return m_nTypeForSensitivity; }
+  void SetTypeForSensitivity(int type) { m_nTypeForSensitivity = type; }
   void ResetSensitivities();
   void ResetBaseLines();
   void ResetDigitalRO();

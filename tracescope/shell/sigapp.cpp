@@ -1,5 +1,6 @@
 #include "tracescope/shell/sigapp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archivist/catalog/database/quilmaramodes.h"
@@ -12,13 +13,20 @@
 #include "platform/base/filesystem.h"
 #include "platform/ui/dialog.h"
 #include "tracescope/shell/mainfrm.h"
+#include "tracescope/document/sigdoc.h"
 #include "tracescope/shell/sigdoctemplate.h"
+#include "tracescope/shell/traceframe.h"
+#include "tracescope/traceview/tracevw.h"
+#include "bedrock/worktools/folders.h"
+#include "platform/ui/commdlg.h"
 #include "workbench/framework/addonmgr.h"
 #include "workbench/framework/ddeexec.h"
 
 IMPLEMENT_DYNAMIC(CSigApp, CKvtWinApp)
 
 BEGIN_MESSAGE_MAP(CSigApp, CKvtWinApp)
+  ON_COMMAND(33215, OnFileOpenExternal)
+  ON_UPDATE_COMMAND_UI(33215, OnUpdateFileOpenExternal)
 END_MESSAGE_MAP()
 
 namespace {
@@ -26,6 +34,10 @@ namespace {
 // The right "modify SIG file" of the catalogue's rights table.
 constexpr UINT kModifySigFileAction = 17;
 constexpr int kProfilePathSize = 261;
+// At most this many recordings are open at the same time.
+constexpr int kMaxDocuments = 10;
+// The folder Open External falls back to when the last one cannot be reached.
+constexpr const char* kFallbackFolder = "D:\\ZoroVoz";
 
 bool FileExists(const CString& path) {
   WIN32_FIND_DATA data;
@@ -142,8 +154,11 @@ BOOL CSigApp::InitInstance() {
   // 10. The rights of the user.
   ReadUserRights();
 
-  // 11. The application mode; the document template joins with the review document.
+  // 11. The application mode and the document template of the edition and mode; the shell opens
+  // recordings.
   m_nAppMode = m_bBrowseEdition ? -1 : static_cast<int>(CQuilmaraModes::GetMode());
+  AddSigDocTemplate();
+  EnableShellOpen();
 
   // 12. Dropped files open; the configuration.
   frame->DragAcceptFiles(TRUE);
@@ -198,3 +213,59 @@ void CSigApp::QueueTrendCommand(DWORD, HCONV, LPCSTR text) {
 void CSigApp::EmptyTrendQueue() {
   while (!m_trendQueue.IsEmpty()) delete static_cast<DDECMD*>(m_trendQueue.RemoveHead());
 }
+
+void CSigApp::AddSigDocTemplate() {
+  m_pDocTemplate = new CSigDocTemplate(DocResourceFor(m_bBrowseEdition, m_nAppMode), RUNTIME_CLASS(CSigDoc),
+                                       RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(CTraceView));
+  AddDocTemplate(m_pDocTemplate);
+}
+
+BOOL CSigApp::IsDocumentLimitReached() {
+  int documents = 0;
+  if (m_pDocTemplate) {
+    POSITION pos = m_pDocTemplate->GetFirstDocPosition();
+    while (pos) {
+      m_pDocTemplate->GetNextDoc(pos);
+      ++documents;
+    }
+  }
+  if (documents < kMaxDocuments) return FALSE;
+  CString text;
+  text.LoadString(61404);
+  AfxMessageBox(text, MB_OK | MB_ICONERROR);
+  return TRUE;
+}
+
+void CSigApp::OnFileOpenExternal() {
+  // 1. The document limit and the filter of the edition.
+  if (IsDocumentLimitReached()) return;
+  CString filter;
+  if (m_bBrowseEdition) {
+    filter.LoadString(61281);
+  } else {
+    CString all;
+    filter.LoadString(5039);
+    all.LoadString(5162);
+    // The file-type server's entries join here with the external file filter.
+    filter += all;
+  }
+  // 2, 3. The last folder, or the fallback when it cannot be reached.
+  CString folder = m_appCfg.GetFileOpenDirectory();
+  {
+    CString text;
+    text.LoadString(12);
+    CDelayedWaitDlg wait(text, nullptr, 1000);
+    if (!IsPathExist(folder)) folder = kFallbackFolder;
+  }
+  CFileDialog dialog(TRUE, ".SIG", nullptr, OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES, filter, m_pMainWnd);
+  dialog.m_ofn.lpstrInitialDir = folder;
+  if (dialog.DoModal() != IDOK) return;
+  // 4. The folder is remembered; the read-only check box decides.
+  const CString path = dialog.GetPathName();
+  const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+  m_appCfg.SetFileOpenDirectory(slash >= 0 ? path.Left(slash + 1) : CString());
+  m_bOpenReadOnly = dialog.GetReadOnlyPref();
+  OpenDocumentFile(path);
+}
+
+void CSigApp::OnUpdateFileOpenExternal(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -57,6 +57,12 @@ class CSigApp : public CKvtWinApp {
   // The commands waiting for the trend program, oldest first.
   const CPtrList& GetTrendQueue() const { return m_trendQueue; }
 
+  // The document template of the edition and mode (null before the start-up made it).
+  CSigDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+  // Builds the document template of the edition and mode with the review document, the trace frame and
+  // the trace view, and adds it to the application.
+  void AddSigDocTemplate();
+
   // For tests: the DDE instance that a test registered itself.
   void SetDdeInstanceForTest(DWORD instance) { m_dwDdeInstance = instance; }
 
@@ -68,6 +74,10 @@ class CSigApp : public CKvtWinApp {
   // gives no permission object.
   void ReadUserRights();
   void EmptyTrendQueue();
+  // TRUE when ten or more recordings are open: message 61404 was shown.
+  BOOL IsDocumentLimitReached();
+  afx_msg void OnFileOpenExternal();
+  afx_msg void OnUpdateFileOpenExternal(CCmdUI* pCmdUI);
 
   CAppCfg m_appCfg;
   BOOL m_bPrinterLandscapeSet = FALSE;

@@ -6,6 +6,7 @@
 #include "platform/ui/frameids.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/shell/dlgbarssettings.h"
+#include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
 #include "workbench/reviewbars/displaymtgdlg.h"
 #include "tracescope/shell/mainfrm.h"
@@ -66,7 +67,9 @@ int CTraceFrame::OnCreate(LPCREATESTRUCT lpcs) {
 
 BOOL CTraceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
   m_pDocument = pContext ? pContext->m_pCurrentDoc : nullptr;
-  return m_wndSplitter.Create(this, 2, 2, CSize(16, 16), pContext, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST);
+  // The views of a column share its horizontal scroll bar, those of a row its vertical one.
+  return m_wndSplitter.Create(this, 2, 2, CSize(16, 16), pContext,
+                              WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | SPLS_DYNAMIC_SPLIT, AFX_IDW_PANE_FIRST);
 }
 
 void CTraceFrame::ActivateFrame(int nCmdShow) {
@@ -106,7 +109,27 @@ void CTraceFrame::SetShowAllDataText(LPCSTR text) {
   ::InsertMenu(popup, kShowAllDataPosition, MF_BYPOSITION | MF_STRING, kShowAllDataCommand, text);
 }
 
-void CTraceFrame::OnPaneSync() { m_bPaneSync = !m_bPaneSync; }
+void CTraceFrame::OnPaneSync() { TogglePaneSync(); }
+
+void CTraceFrame::SyncCursorInPanes(CTraceView* caller, int record, float sampleOffset, BOOL syncCursor,
+                                   BOOL repaintNow) {
+  if (!m_bPaneSync || !m_wndSplitter.GetSafeHwnd()) return;
+  for (int row = 0; row < m_wndSplitter.GetRowCount(); ++row) {
+    for (int col = 0; col < m_wndSplitter.GetColumnCount(); ++col) {
+      CWnd* pane = m_wndSplitter.GetPane(row, col);
+      auto* view = pane ? dynamic_cast<CTraceView*>(pane->GetDlgItem(m_wndSplitter.IdFromRowCol(row, col))) : nullptr;
+      if (!view) {
+        KvtDumpStack();
+        KvtAssert(nullptr, "TRACEFM", 178);
+        continue;
+      }
+      if (view == caller) continue;
+      view->SetSyncCursor(syncCursor);
+      view->SetFirstRecord(record, sampleOffset);
+      if (repaintNow) view->UpdateWindow();
+    }
+  }
+}
 
 void CTraceFrame::OnUpdatePaneSync(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(m_bPaneSync ? 1 : 0);

@@ -11,6 +11,8 @@
 #include "platform/ui/menu.h"
 #include "workbench/framework/basesplitterwndex.h"
 
+class CTraceView;
+
 class CSplitterWndEx : public CBaseSplitterWndEx {
  public:
   CSplitterWndEx() = default;
@@ -38,6 +40,10 @@ class CTraceFrame : public CMDIChildWnd {
   // The document of the creation context.
   CDocument* GetFrameDocument() const { return m_pDocument; }
   BOOL IsPaneSync() const { return m_bPaneSync; }
+  void TogglePaneSync() { m_bPaneSync = !m_bPaneSync; }
+  // With pane sync on, every pane's view but the caller's takes the sync flag and the page start (record
+  // and sample offset); with repaintNow each is repainted at once. A pane without a trace view is reported.
+  void SyncCursorInPanes(CTraceView* caller, int record, float sampleOffset, BOOL syncCursor, BOOL repaintNow);
 
   // The first trace frame opens maximised (no MDI child is active yet); later ones as the framework opens
   // them, in the state of the active one. Nothing is shown while the application closes. A trace frame

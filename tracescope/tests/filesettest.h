@@ -62,6 +62,19 @@ inline GroupSpec StartGroup() { return {"6F80B696-F252-4D4E-8B70-CCBBA0AB2374", 
 inline GroupSpec SectionGroup() { return {"3B105C44-0417-4B59-9B0A-5E6AC9291806", "Sampleabschnitt", 1, 0, 7, 1}; }
 inline GroupSpec AnnotationGroup() { return {"99E65CBA-9E82-417A-90A7-B398116464A2", "Anmerkung", 3, 0, 7, 0}; }
 
+// The sleep-stage group with its properties (an epoch of 30 s unless given).
+inline GroupSpec StageGroup(std::vector<std::pair<CString, CString>> properties = {{"EpochLength", "30"}}) {
+  return {StsGroupId::kSleepStages, "Stad.", 4, 0, 7, 0, std::move(properties)};
+}
+
+// A stage event of group `group` that begins (and ends) `seconds` after the start.
+inline ItemSpec Stage(int group, double seconds, std::vector<std::pair<CString, CString>> properties) {
+  ItemSpec item{group, static_cast<LONG>(seconds * 256), static_cast<LONG>(seconds * 256), "W"};
+  item.beginSeconds = seconds;
+  item.properties = std::move(properties);
+  return item;
+}
+
 // A recorded channel: electrode 1 (a standard position is not needed), channel type and frequency.
 struct ChannelSpec {
   CString electrode;
@@ -89,6 +102,8 @@ struct SignalSpec {
   std::vector<MontageSpec> montages;
   // Samples per record as another device stores them (the suite's writer always writes 64).
   WORD samplesRecord = 64;
+  // Body positions of the calibration: threshold and name each (none: the calibration has none).
+  std::vector<std::pair<WORD, CString>> bodyPositions{};
 };
 
 // Finds the bytes and rewrites the WORD at the offset inside them; false when they are not there once.
@@ -141,10 +156,19 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
     if (montage == nullptr) return false;
   }
   LONG error = 0;
+  auto* calibration =
+      new CCalibration(channels, signal.adMin, signal.worldMin, signal.adMax, signal.worldMax, signal.baseFrequency);
+  if (!signal.bodyPositions.empty()) {
+    const UINT count = static_cast<UINT>(signal.bodyPositions.size());
+    calibration->SetBposArrSize(count);
+    calibration->SetNumBpos(count);
+    for (UINT i = 0; i < count; ++i) {
+      calibration->SetBposThresAt(i, signal.bodyPositions[i].first);
+      calibration->SetBposNamesAt(i, signal.bodyPositions[i].second);
+    }
+  }
   CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", "Labor", 1, Start()), new CPatientInfo, montage,
-                                    new CCalibration(channels, signal.adMin, signal.worldMin, signal.adMax,
-                                                     signal.worldMax, signal.baseFrequency),
-                                    1, &error);
+                                    calibration, 1, &error);
   if (file == nullptr) return false;
   std::vector<CStatusGroup*> made;
   for (const GroupSpec& g : groups) {

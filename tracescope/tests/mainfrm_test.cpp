@@ -37,6 +37,7 @@ class MainFrameTest : public testing::Test {
     if (frame && IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
     CQuilmaraModes::SetMode(0);
     uitest::PumpMessages();
+    uitest::DiscardQuit();
     platform::SetClock(nullptr);
     if (instance) KvtDdeClose(instance, nullptr);
   }

@@ -5,10 +5,25 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "platform/ui/commdlg.h"
+#include "shelltest.h"
+#include "tracescope/document/dspfile.h"
+#include "tracescope/document/sigdoc.h"
+#include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/appcfg.h"
+#include "tracescope/shell/mainfrm.h"
+#include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/sigdoctemplate.h"
+#include "tracescope/shell/traceframe.h"
+#include "tracescope/traceview/tracevw.h"
+#include "wavestore/model/logmtg.h"
+#include "workbench/reviewbars/chnnlbar.h"
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/childprocess.h"
@@ -137,6 +152,334 @@ TEST_F(Program, OnAnXServerTheMainFrameIsMappedAndClosesOnRequest) {
   const testsupport::ChildEnd end = child.Wait(std::chrono::milliseconds(20000));
   server.Kill(SIGTERM);
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
+}
+
+// The width and height of a PNG file (from its header chunk), or (0, 0) when it is not a PNG picture.
+SIZE PngSize(const std::string& path) {
+  const std::string bytes = testsupport::ReadBytes(path);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+      bytes.compare(12, 4, "IHDR") != 0) {
+    return SIZE{0, 0};
+  }
+  const auto big = [&](size_t at) {
+    return static_cast<LONG>(static_cast<unsigned char>(bytes[at]) << 24 | static_cast<unsigned char>(bytes[at + 1]) << 16 |
+                             static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]));
+  };
+  return SIZE{big(16), big(20)};
+}
+
+// The main job's demonstration where there is no display: the demonstration program opens a recording as the
+// program does, pages once and saves the main window (1280 x 800) before and after.
+TEST_F(Program, TheDemonstrationSavesTheFirstTwoPagesAsPicturesOfTheMainWindow) {
+  const std::string recording = folder / "demo.sig";
+  std::string out, errors;
+  testsupport::ChildEnd end = testsupport::RunProgram(
+      {testsupport::BuildProgram("sigtool"), "create", recording, "--channels", "8", "--seconds", "60", "--sections", "2"},
+      &out, &errors);
+  ASSERT_TRUE(end.exited && end.status == 0) << errors;
+  const std::string first = folder / "tracescope-page1.png";
+  const std::string second = folder / "tracescope-page2.png";
+  out.clear();
+  errors.clear();
+  end = testsupport::RunProgram({testsupport::BuildProgram("tracescope_demo"), recording, first, second}, &out, &errors,
+                                {"QT_QPA_PLATFORM=offscreen", "SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22"});
+  ASSERT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal << ": " << errors;
+  EXPECT_NE(out.find("page 1: " + first), std::string::npos) << out;
+  EXPECT_NE(out.find("page 2: " + second), std::string::npos) << out;
+  for (const std::string& picture : {first, second}) {
+    const SIZE size = PngSize(picture);
+    EXPECT_EQ(size.cx, 1280) << picture;
+    EXPECT_EQ(size.cy, 800) << picture;
+  }
+  // One encoder over the same pixels writes the same bytes: different files are different pages.
+  EXPECT_NE(testsupport::ReadBytes(first), testsupport::ReadBytes(second)) << "both pictures show the same page";
+}
+
+// ---- The program with recordings, run in this process through its own application object ------------------
+
+// The application as the program runs it; the test closes what it opened.
+class RunningProgram : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override { shelltest::TestUserRoot::Get(); }
+  void TearDown() override {
+    uitest::ClearScripts();
+    app.CloseAllDocuments(TRUE);
+    if (app.m_pMainWnd && IsWindow(app.m_pMainWnd->GetSafeHwnd())) app.m_pMainWnd->DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    uitest::PumpMessages();
+    uitest::DiscardQuit();
+    uitest::SetProgramArguments({"uitest"});
+  }
+  // A recording as the recording tool makes it.
+  std::string MakeRecording(const std::string& name) {
+    const std::string path = folder / name;
+    std::string out, errors;
+    const testsupport::ChildEnd end = testsupport::RunProgram(
+        {testsupport::BuildProgram("sigtool"), "create", path, "--channels", "8", "--seconds", "60"}, &out, &errors);
+    EXPECT_TRUE(end.exited && end.status == 0) << errors;
+    return path;
+  }
+  // The program started as `TraceScope <recording>`: its one trace view, or null.
+  CTraceView* Start(const std::string& recording) {
+    uitest::SetProgramArguments({"TraceScope", recording});
+    if (!app.InitInstance()) return nullptr;
+    uitest::PumpMessages();
+    const std::vector<CTraceView*> views = Views();
+    return views.size() == 1 ? views[0] : nullptr;
+  }
+  std::vector<CTraceView*> Views() {
+    std::vector<CTraceView*> views;
+    CSigDocTemplate* docs = app.GetDocTemplate();
+    for (POSITION pos = docs ? docs->GetFirstDocPosition() : nullptr; pos;) {
+      CDocument* doc = docs->GetNextDoc(pos);
+      POSITION at = doc->GetFirstViewPosition();
+      views.push_back(dynamic_cast<CTraceView*>(doc->GetNextView(at)));
+    }
+    return views;
+  }
+  CString StatusText() {
+    auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    return uitest::StatusPaneTexts(main->GetStatusBar().GetSafeHwnd()).at(1);
+  }
+  static CString Expected(CTraceView* view) {
+    CString text;
+    text.Format("Montage: Referenz  Time: %s  Time Scale: 10 mm/s  Time line interval: 1.0 s",
+                view->GetDspFile()->GetTimeAtPoint(view->GetFirstPoint(TRUE)).AsString(2));
+    return text;
+  }
+
+  CSigApp app;
+  testsupport::TempFolder folder{"tracescope-run"};
+};
+
+TEST_F(RunningProgram, OpensTheRecordingOfItsCommandLineAndPagesThroughIt) {
+  CTraceView* view = Start(MakeRecording("x.sig"));
+  ASSERT_NE(view, nullptr);
+  auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  ASSERT_NE(main, nullptr);
+  auto* frame = dynamic_cast<CTraceFrame*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->IsZoomed());
+  CDspFile* file = view->GetDspFile();
+  EXPECT_STREQ(file->GetMontage()->GetMontageName(), "Referenz");
+  CChannelBar* bar = view->GetChannelBar();
+  ASSERT_EQ(bar->GetNumChannels(), 8u);
+  for (UINT c = 0; c < 8; ++c) EXPECT_EQ(bar->GetChannelAt(c)->strLabel, file->GetMontage()->GetLabel(c));
+  EXPECT_EQ(view->GetFirstRecord(), 0);
+  EXPECT_EQ(StatusText(), Expected(view));
+  EXPECT_EQ(bar->GetTimeText(), file->GetTimeAtPoint(0).AsString(2));
+
+  // The Go to menu and the scroll bar move the page by the page and the line steps of 10 mm/s.
+  const int spr = static_cast<int>(file->GetVSigFile()->GetSamplesRecord());
+  const int records = file->GetVSigFile()->GetNumRecords();
+  CRect page;
+  view->GetPageRect(&page);
+  const int length = static_cast<int>((page.Width() / KvtGetLogPixelsX()) / 10 * 256);
+  ASSERT_GT(length, 0);
+  ASSERT_LT(length + length / 20, records * spr) << "the moves stay inside the recording";
+
+  const auto position = [&] {
+    return view->GetFirstRecord() * spr + view->GetPointOffset() * spr / file->GetPointsPerRecord();
+  };
+  CScrollBar* scroll = view->GetScrollBarCtrl(SB_HORZ);
+  ASSERT_NE(scroll, nullptr);
+  const auto scrollBy = [&](UINT code, UINT pos = 0) {
+    frame->GetSplitter().SendMessage(WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(scroll->GetSafeHwnd()));
+  };
+  const struct {
+    const char* name;
+    std::function<void()> move;
+    int expected;  // the page start in samples
+  } moves[] = {
+      {"Next Page", [&] { main->SendMessage(WM_COMMAND, 61254); }, length},
+      {"Previous Page", [&] { main->SendMessage(WM_COMMAND, 61255); }, 0},
+      {"line right", [&] { scrollBy(SB_LINERIGHT); }, length / 20},
+      {"line right", [&] { scrollBy(SB_LINERIGHT); }, 2 * (length / 20)},
+      {"line left", [&] { scrollBy(SB_LINELEFT); }, length / 20},
+      {"page right", [&] { scrollBy(SB_PAGERIGHT); }, length + length / 20},
+      {"page left", [&] { scrollBy(SB_PAGELEFT); }, length / 20},
+      {"Last Page", [&] { main->SendMessage(WM_COMMAND, 61253); }, (records - 1) * spr},
+      {"First Page", [&] { main->SendMessage(WM_COMMAND, 61252); }, 0},
+      {"thumb", [&] { scrollBy(SB_THUMBTRACK, 500); scrollBy(SB_THUMBPOSITION, 500); }, 500 * (records - 1) / 1000 * spr},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    m.move();
+    uitest::PumpMessages();
+
+    EXPECT_NEAR(position(), m.expected, spr * 0.5);
+    EXPECT_EQ(StatusText(), Expected(view));
+    EXPECT_EQ(bar->GetTimeText(), file->GetTimeAtPoint(view->GetFirstPoint(TRUE)).AsString(2));
+    EXPECT_EQ(scroll->GetScrollPos(), view->GetFirstRecord() * 1000 / (records - 1));
+  }
+}
+
+// The polylines of more than two points drawn on the page: the traces, one per row.
+std::vector<platform::ui::DrawRecord> Traces(const std::vector<platform::ui::DrawRecord>& records) {
+  std::vector<platform::ui::DrawRecord> traces;
+  for (const auto& r : records) {
+    if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() > 2) traces.push_back(r);
+  }
+  return traces;
+}
+
+// At 10 seconds a page: the first page as the view draws it, and the pages the Go to menu moves to, each drawn
+// anew with the channel bar's time and the status read-out following.
+TEST_F(RunningProgram, ShowsPagesOfTenSecondsAndMovesThemWithTheGoToMenu) {
+  const std::string recording = MakeRecording("x.sig");
+  {
+    CFileProfile ini;
+    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
+    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
+    ini.Write("Trace-View", "LastTimeScaleUsed", 10);
+    ini.Close();
+  }
+  CTraceView* view = Start(recording);
+  ASSERT_NE(view, nullptr);
+  auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  ASSERT_NE(main, nullptr);
+  CWnd* frame = view->GetParentFrame();
+  ASSERT_FALSE(view->IsTimeScaleMMs());
+  ASSERT_EQ(view->GetSecondsPerPage(), 10u);
+  CDspFile* file = view->GetDspFile();
+  ASSERT_STREQ(file->GetMontage()->GetMontageName(), "Referenz");
+  const int spr = static_cast<int>(file->GetVSigFile()->GetSamplesRecord());
+  const int recordsPerPage = 10 * static_cast<int>(file->GetBaseFrequency()) / spr;
+  ASSERT_GT(recordsPerPage, 0);
+  CChannelBar* bar = view->GetChannelBar();
+  ASSERT_EQ(bar->GetNumChannels(), 8u);
+  for (UINT c = 0; c < 8; ++c) EXPECT_EQ(bar->GetChannelAt(c)->strLabel, file->GetMontage()->GetLabel(c));
+  CRect client;
+  view->GetClientRect(&client);
+  ASSERT_GT(client.Width(), 100);
+  const auto expectedStatus = [&] {
+    CString text;
+    text.Format("Montage: Referenz  Time: %s  Time Scale: 10 s/page  Time line interval: 1.0 s",
+                file->GetTimeAtPoint(view->GetFirstPoint(TRUE)).AsString(2));
+    return text;
+  };
+
+  // The first page drawn by the view into its page: eight traces across the page, one per row from the top,
+  // each in its channel's colour, and a solid time line every second.
+  {
+    uitest::DrawingRecorder recorder(view->GetPageDC());
+    view->SetRedrawPage(TRUE);
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    const auto traces = Traces(recorder.Records());
+    ASSERT_EQ(traces.size(), 8u);
+    double above = -1e9;
+    for (size_t row = 0; row < traces.size(); ++row) {
+      SCOPED_TRACE(row);
+      const auto& points = traces[row].points;
+      EXPECT_LE(points.front().x, 1);
+      EXPECT_GE(points.back().x, client.right - 2);
+      double mean = 0;
+      for (const POINT& p : points) mean += p.y;
+      mean /= static_cast<double>(points.size());
+      EXPECT_GT(mean, above) << "rows in order from the top";
+      above = mean;
+      EXPECT_NEAR(mean, view->GetRowPosition(static_cast<int>(row)), client.Height() / 16.0);
+    }
+    std::vector<LONG> lines;
+    for (const auto& r : recorder.Records()) {
+      if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() == 2 && r.points[0].x == r.points[1].x &&
+          r.pen.color == app.GetAppCfg().GetTimelineColor() && r.pen.style == PS_SOLID && r.points[0].x >= 0 &&
+          r.points[0].x < client.right) {
+        lines.push_back(r.points[0].x);
+      }
+    }
+    ASSERT_EQ(lines.size(), 10u);
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_NEAR(lines[k], k * client.Width() / 10.0, 1.0) << k;
+  }
+  EXPECT_EQ(view->GetFirstRecord(), 0);
+  EXPECT_EQ(StatusText(), expectedStatus());
+  EXPECT_EQ(bar->GetTimeText(), file->GetTimeAtPoint(0).AsString(2));
+
+  std::map<int, uitest::WindowPicture> shown;  // by page
+  shown[0] = uitest::GrabWindow(frame->GetSafeHwnd());
+  const CSDateTime start = file->GetTimeAtPoint(0);
+  const struct {
+    const char* name;
+    UINT command;
+    int page;  // the page shown after it, counted from the first
+  } moves[] = {{"&Next Page", 61254, 1}, {"&Next Page", 61254, 2}, {"&Next Page", 61254, 3}, {"&Previous Page", 61255, 2}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(std::string(m.name) + " to page " + std::to_string(m.page));
+    uitest::DrawingRecorder recorder(view->GetPageDC());
+    main->SendMessage(WM_COMMAND, m.command);
+    uitest::PumpMessages();
+    EXPECT_EQ(view->GetFirstRecord(), m.page * recordsPerPage);
+    EXPECT_EQ(view->GetPointOffset(), 0);
+    const CSDateTime time = file->GetTimeAtPoint(view->GetFirstPoint(TRUE));
+    EXPECT_NEAR(static_cast<double>(time - start), 10.0 * m.page, 1e-3);
+    EXPECT_EQ(Traces(recorder.Records()).size(), 8u) << "the page is drawn anew";
+    EXPECT_EQ(StatusText(), expectedStatus());
+    EXPECT_EQ(bar->GetTimeText(), time.AsString(2));
+    const uitest::WindowPicture picture = uitest::GrabWindow(frame->GetSafeHwnd());
+    ASSERT_GT(picture.width, 0);
+    const auto seen = shown.find(m.page);
+    if (seen != shown.end()) {
+      EXPECT_TRUE(picture.pixels == seen->second.pixels) << "the page looks as when it was first shown";
+    } else {
+      shown[m.page] = picture;
+    }
+  }
+  ASSERT_EQ(shown.size(), 4u);
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) EXPECT_FALSE(shown[a].pixels == shown[b].pixels) << "pages " << a << " and " << b;
+  }
+}
+
+TEST_F(RunningProgram, OpenExternalOpensFurtherRecordingsUpToTen) {
+  const std::string first = MakeRecording("x.sig");
+  const std::string second = MakeRecording("y.sig");
+  uitest::SetProgramArguments({"TraceScope", first});
+  ASSERT_TRUE(app.InitInstance());
+  uitest::PumpMessages();
+  uitest::DialogDriver::Request asked;
+  uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
+    asked = d.Asked();
+    d.AnswerPath(second.c_str());
+  });
+  app.m_pMainWnd->SendMessage(WM_COMMAND, 33215);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  EXPECT_EQ(asked.filter, "*.SIG (QUILMARA)|*.SIG|*.EEG (TAMBERLO/SENTREL/BMSI/NK)|*.EEG|*.* (All Files)|*.*");
+  EXPECT_EQ(asked.defaultExtension.TrimLeft('.'), "SIG");
+  const std::vector<CTraceView*> views = Views();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_NE(views[0]->GetParentFrame(), views[1]->GetParentFrame());
+  EXPECT_EQ(views[1]->GetChannelBar()->GetNumChannels(), 8u);
+  // The folder is remembered.
+  EXPECT_EQ(std::string(app.GetAppCfg().GetFileOpenDirectory()), folder.path() + "/");
+
+  // Ten open: the eleventh is refused with 61404.
+  for (int i = static_cast<int>(Views().size()); i < 10; ++i) {
+    // Copies of the first recording under names of their own.
+    const std::string name = "MORE" + std::to_string(i);
+    for (const char* extension : {".SIG", ".STS"}) {
+      std::filesystem::copy_file(folder / ("X" + std::string(extension)), folder / (name + extension));
+    }
+    app.OpenDocumentFile((folder / (name + ".SIG")).c_str());
+  }
+  uitest::PumpMessages();
+  ASSERT_EQ(Views().size(), 10u);
+  uitest::TakeMessageBoxes();
+  bool asked11 = false;
+  uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
+    asked11 = true;
+    d.AnswerPath(second.c_str());
+  });
+  app.m_pMainWnd->SendMessage(WM_COMMAND, 33215);
+  uitest::PumpMessages();
+  EXPECT_FALSE(asked11);
+  const auto boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot open more than 10 files at same time.");
+  EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
+  EXPECT_EQ(Views().size(), 10u);
 }
 
 }  // namespace

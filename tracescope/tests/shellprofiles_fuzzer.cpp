@@ -1,6 +1,7 @@
 // Fuzz target of the shell's profile readers: the input is the text of the program ini, read by
-// CAppCfg::Load from the user folder and by CDlgBarsSettings::Read from a profile in memory. Whatever the
-// text, the lists hold no more entries than the text names.
+// CAppCfg::Load from the user folder, and by CDlgBarsSettings::Read and the file-open dialog's
+// ReadSettings from a profile in memory. Whatever the text, the lists hold no more entries than the text
+// names, and the file-open dialog's columns keep column 0 shown and each display place for one column.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
@@ -18,6 +20,7 @@
 #include "testsupport/tempfolder.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/dlgbarssettings.h"
+#include "tracescope/shell/fileopeninfodlg.h"
 
 namespace {
 
@@ -51,6 +54,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   bars.m_groupFlags.Add(1);
   CProfile written(8192);
   bars.Write(written);
+  CFileOpenInfoDlg::Settings fileOpen;
+  fileOpen.window = CRect(10, 20, 900, 600);
+  fileOpen.lastMedia = "E: {Studien}";
+  for (int i = 0; i < CFileInfoList::kColumns; ++i) {
+    fileOpen.positions[i] = i == 3 ? -1 : (i > 3 ? i - 1 : i);
+    fileOpen.widths[i] = 60 + i;
+  }
+  CFileOpenInfoDlg::WriteSettings(written, fileOpen);
   for (int i = 1; i < *argc; ++i) {
     if ((*argv)[i][0] == '-') continue;
     const std::string folder = (*argv)[i];
@@ -84,5 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   bars.GetGroupFlag("Arousal");
+
+  CFileOpenInfoDlg::Settings fileOpen;
+  for (int i = 0; i < CFileInfoList::kColumns; ++i) {
+    fileOpen.positions[i] = i;
+    fileOpen.widths[i] = 80;
+  }
+  CFileOpenInfoDlg::ReadSettings(profile, fileOpen);
+  bool taken[CFileInfoList::kColumns] = {};
+  for (int i = 0; i < CFileInfoList::kColumns; ++i) {
+    const int position = fileOpen.positions[i];
+    if (position < -1 || position >= CFileInfoList::kColumns || (i == 0 && position == -1) || fileOpen.widths[i] < 0)
+      std::abort();
+    if (position >= 0 && std::exchange(taken[position], true)) std::abort();
+  }
   return 0;
 }

@@ -20,6 +20,25 @@ using workbenchtest::ReportedAssertions;
 using workbenchtest::TestUserRoot;
 
 
+// What a command's update handlers make of it: enabled, and the check state (-1 when none was set).
+struct CommandState {
+  bool enabled;
+  int check;
+};
+// The state of the command after the target's update handlers; with disableIfNoHandler a command that no
+// handler takes is disabled, as a frame's menu does it.
+inline CommandState UpdateCommand(CCmdTarget* target, UINT id, BOOL disableIfNoHandler) {
+  struct Probe : CCmdUI {
+    bool enabled = true;
+    int check = -1;
+    void Enable(BOOL on) override { enabled = on != FALSE; }
+    void SetCheck(int state) override { check = state; }
+  } probe;
+  probe.m_nID = id;
+  probe.DoUpdate(target, disableIfNoHandler);
+  return {probe.enabled, probe.check};
+}
+
 // What a test partner of the trend program received, oldest first.
 inline std::vector<std::string>& TrendReceived() {
   static std::vector<std::string> received;

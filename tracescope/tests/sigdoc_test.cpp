@@ -39,6 +39,8 @@
 
 using filesettest::GroupSpec;
 using filesettest::ItemSpec;
+using filesettest::Stage;
+using filesettest::StageGroup;
 
 namespace {
 
@@ -83,18 +85,6 @@ class BareDoc : public CSigDoc {
   void SetSecondHypnogram(int second) { m_bSecondHypnogram = second; }
 };
 
-GroupSpec StageGroup(std::vector<std::pair<CString, CString>> properties = {{"EpochLength", "30"}}) {
-  return {StsGroupId::kSleepStages, "Stad.", 4, 0, 7, 0, std::move(properties)};
-}
-
-// A stage event that begins `seconds` after the start.
-ItemSpec Stage(int group, double seconds, std::vector<std::pair<CString, CString>> properties) {
-  ItemSpec item{group, static_cast<LONG>(seconds * 256), static_cast<LONG>(seconds * 256), "W"};
-  item.beginSeconds = seconds;
-  item.properties = std::move(properties);
-  return item;
-}
-
 // Writes the recording with one sample section over all its records, so that the file set shows every event.
 bool MakeShown(const std::string& path, LONG records, std::vector<GroupSpec> groups, std::vector<ItemSpec> items) {
   items.push_back({static_cast<int>(groups.size()), 0, records * 64 - 1, "Abschnitt"});
@@ -127,6 +117,7 @@ class SigDocTest : public testing::Test {
     app.CloseAllDocuments(TRUE);
     if (mdi && IsWindow(mdi->GetSafeHwnd())) mdi->DestroyWindow();
     uitest::PumpMessages();
+    uitest::DiscardQuit();
     uitest::ClearScripts();
     if (instance) KvtDdeClose(instance, nullptr);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))

@@ -113,21 +113,8 @@ class TraceFrameTest : public testing::Test {
     return pane ? pane->GetDlgItem(splitter.IdFromRowCol(row, col)) : nullptr;
   }
   // What the frame's update handler makes of a command (disabled when it has none).
-  struct State {
-    bool enabled;
-    int check;
-  };
-  static State Update(CFrameWnd* frame, UINT id) {
-    struct Probe : CCmdUI {
-      bool enabled = true;  // a command nobody disables stays enabled
-      int check = -1;
-      void Enable(BOOL on) override { enabled = on != FALSE; }
-      void SetCheck(int state) override { check = state; }
-    } probe;
-    probe.m_nID = id;
-    probe.DoUpdate(frame, TRUE);
-    return {probe.enabled, probe.check};
-  }
+  using State = shelltest::CommandState;
+  static State Update(CFrameWnd* frame, UINT id) { return shelltest::UpdateCommand(frame, id, TRUE); }
 
   ModeApp app;
   CString profile;

@@ -645,6 +645,7 @@ TEST_F(FileSetTest, DeletingTheSleepStagesResetsTheHypnogramBarInItsLineMode) {
   frame->DestroyWindow();
   app.m_pMainWnd = nullptr;
   uitest::PumpMessages();
+  uitest::DiscardQuit();
 }
 
 TEST_F(FileSetTest, GroupsAnnounceThemselvesAndTheirEventNames) {

@@ -8,6 +8,9 @@
 // tracevwpoints.cpp page points and the services to the tools, and those that follow). Main thread only.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/base/coll_ob.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
@@ -22,6 +25,8 @@
 #include "workbench/reviewbars/drolist.h"
 
 class CDspFile;
+class CDvSyncTool;
+class CSDateTime;
 class CSensiUpDownDlg;
 class CStatusItem;
 class CTraceTool;
@@ -44,6 +49,29 @@ struct TRACEDRAWINFO {
   TEXTMETRIC m_tmFont2{};
 };
 
+// A point or a direction in the voltage map's head space.
+struct VECTOR3F {
+  float x;
+  float y;
+  float z;
+};
+
+VECTOR3F Vector3Subtract(VECTOR3F a, VECTOR3F b);
+VECTOR3F Vector3Set(float x, float y, float z);
+VECTOR3F Vector3Add(VECTOR3F a, VECTOR3F b);
+float Vector3Dot(VECTOR3F a, VECTOR3F b);
+void Vector3Normalize(VECTOR3F& v);
+float Point3Distance(VECTOR3F p, VECTOR3F q);
+// The distance of p from the line through q along d (d not the zero vector).
+float Point3ToLineDistance(VECTOR3F p, VECTOR3F d, VECTOR3F q);
+// The mean of three values weighted by the inverses of their distances (no distance 0).
+float InverseDistanceMean3(float a, float b, float c, float da, float db, float dc);
+
+class CChannelBar;
+class CMainFrame;
+class CSensitivityBar;
+class CTraceFrame;
+
 class CTraceView : public CView {
   DECLARE_DYNCREATE(CTraceView)
  public:
@@ -54,21 +82,272 @@ class CTraceView : public CView {
     MTG_DISPLAYSETTINGS* m_pSettings = nullptr;  // owned by the view
   };
 
+  // The status-item handlers' group ids: the default entry and the pressure-therapy group.
+  static constexpr const char* kDefaultHandlerGroup = "AAAAAAAA-1796-405F-8D4A-BAFC8E385163";
+  static constexpr const char* kPapGroup = "96AE9B24-8B8C-40ff-8A8B-74A704459AE8";
+
+  // Reads the time scale, the status-item handlers, the channel-bar style and the scroll and artefact
+  // percentages ("hwsetup.ini", not in the browse edition).
   CTraceView();
+  // Releases what the view owns and, outside the browse edition, writes the two percentages back.
   ~CTraceView() override;
 
+  // Makes the pane (with the arguments the splitter gave) and the view inside it with the same id; FALSE
+  // after freeing the pane when the pane cannot be made.
+  BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+              UINT nID, void* pContext = nullptr) override;
+  // The splitter's shared bar of the view's row (vertical) or column (horizontal); null when the view has
+  // bars of its own or does not sit in a pane of the splitter.
+  CScrollBar* GetScrollBarCtrl(int nBar) const override;
+  void OnInitialUpdate() override;
   void OnDraw(CDC* pDC) override;
 
   // ---- Core ------------------------------------------------------------------------------------------
   CDspFile* GetDspFile() const { return m_DrawInfo.m_pDspFile; }
+  CStsItmManager& GetStsItmManager() { return m_StsItmManager; }
+  CAnnTipList& GetAnnTipList() { return m_AnnTipList; }
+  CDROList& GetDROList() { return m_DROList; }
+  CFont* GetPageFont() { return &(m_pDrawInfo ? m_pDrawInfo : &m_DrawInfo)->m_font1; }
+  void GetPageTextMetrics(TEXTMETRIC* tm) const { *tm = (m_pDrawInfo ? m_pDrawInfo : &m_DrawInfo)->m_tmFont1; }
+  BOOL IsDisplayEventsOn() const { return m_bDisplayEvents; }
+  BOOL IsDisplaySectionsOn() const { return m_bDisplaySections; }
+  BOOL IsDisplayStagesOn() const { return m_bDisplayStages; }
+  // The channel bar of the pane that holds the view (reported when the parent is not a trace pane).
+  CChannelBar* GetChannelBar() const;
+  // The main frame (reported when the frame's frame is not the CMainFrame).
+  CMainFrame* GetMainFrame() const;
+  CSensitivityBar* GetSensitivityBar() const;
+  // 0 full, 1 routine EEG, 2 LTM, 3 sleep: the loaded workspace's mode, else the application's.
+  int GetReviewMode() const;
+  // Set by whoever creates a second view before its initial update: the view it starts as a copy of.
+  void SetSourceView(CTraceView* view) { m_pSourceView = view; }
+  UINT GetScrollPercent() const { return m_nScrollPercent; }
+  int GetArtifactPercent() const { return m_nArtifactPercent; }
+  UINT GetSpeed() const { return m_nSpeed; }
+  UINT GetSecondsPerPage() const { return m_nSecondsPerPage; }
+  BOOL IsTimeScaleMMs() const { return m_bTimeScaleMMs; }
+  CVerticalLayout* GetLayout() const { return m_pLayout; }
+  int GetGoToCursorX() const { return m_nGoToCursorX; }
+  const WORD* GetBposLevels() const { return m_wBposLevel; }
+  BOOL HasDigVideo() const { return m_bHasDigVideo; }
+  UINT GetNumSections() const { return m_nSections; }
+  UINT GetNumEditableSections() const { return m_nEditableSections; }
+  BOOL IsRedrawPage() const { return m_bRedrawPage; }
+  BOOL IsSyncCursor() const { return m_bSyncCursor; }
+  BOOL IsScrollStatusPushed() const { return m_bScrollStatusPushed; }
+  CTraceTool* GetTool() const { return m_pTool; }
 
   // ---- Page geometry -----------------------------------------------------------------------------------
+  int GetFirstRecord() const;
   UINT GetRecordsPerPage() const;
+  int GetLastRecord() const;
+  LONG GetFirstPoint(BOOL withoutOffset = FALSE) const;
+  LONG GetLastPoint() const;
+  void GetPageRect(CRect* rect) const;
+  int PagePointToRecord(int point) const;
+  int RecordToPagePoint(int record) const;
+  LONG PointToPagePoint(LONG point) const;
+  LONG PagePointToPoint(LONG point) const;
+  LONG XToPoint(int x) const;
+  LONGLONG PointToX(LONG point) const;
+  int GetRowPosition(int row) const;
+  void GetChannelBand(CRect* rect, int row) const;
+  int GetRowAtY(int y, float factor = 1.0f) const;
+  int GetTraceY(LONG point, int row) const;
+  UINT GetPointsPerSecond() const;
 
   // ---- Page points and services to the tools -----------------------------------------------------------
+  int GetPagePointsForSeconds() const;
+  int GetPagePointsForSpeed() const;
+  double GetPointsPerPixel() const { return m_dPointsPerPixel; }
+  // Points per record at the time scale (seconds per page for that kind); sets the records per page.
+  UINT ComputePointsPerRecord(UINT secondsPerPage);
+  BOOL IsShowAllData() const { return m_bShowAllData; }
   int GetPointOffset() const;
   // The offset, or the display file's points per record - 1 when it is not below them.
   void SetPointOffset(UINT value);
+  CVerticalLayout* GetVerticalLayout() const { return m_pLayout; }
+  // Null deletes the current tool; any other tool replaces the pointer only.
+  void SetTool(CTraceTool* tool);
+  void SetToolId(UINT id) { m_nToolId = id; }
+  UINT GetToolId() const { return m_nToolId; }
+  CTraceTool* GetTool2() const { return m_pTool2; }
+  float GetGoToCursorPos() const { return m_fGoToCursorPos; }
+  CDC* GetPageDC() { return &m_dcPage; }
+  CDC* GetOffscreenDC();
+  void SetRedrawPage(BOOL redraw) { m_bRedrawPage = redraw; }
+  BOOL IsWatermarkOn() const { return m_bWatermarkOn; }
+  COLORREF GetStageWatermarkColor() const { return m_clrStageWatermark; }
+  void SetEventMarking(BOOL marking) { m_bEventMarking = marking; }
+  BOOL IsEventMarking() const { return m_bEventMarking; }
+  void SetSyncCursor(BOOL sync) { m_bSyncCursor = sync; }
+  // The screen points of the row as last drawn; null when there are none.
+  CPoint* GetRowPoints(int row, int* count) const;
+  CString GetBodyPositionName(float value) const;
+
+  // ---- Read-outs ---------------------------------------------------------------------------------------
+  void FillChannelBar();
+  void RefreshChannelBarTime();
+  void UpdateStatusText();
+  void ClearStatusText();
+  void FillSensitivityBar(BOOL rebuild);
+
+  // ---- Page painting --------------------------------------------------------------------------------------
+  // A page is drawn once into the page context (m_dcPage) and copied to the window; the tools draw their
+  // marks over a copy of it in the off-screen context (m_dcOffscreen). Horizontally the page contexts count
+  // display points of the page (0 at the page start), vertically pixels. Every drawing routine takes the
+  // drawing parameters in use (m_pDrawInfo).
+
+  // Copies the off-screen context to the window and ends the paint in progress.
+  void CopyOffscreenToScreen();
+  // Copies the page context to the window (a tool wiping its marks).
+  void CopyPageToScreen();
+  // The dotted grid lines of every shown row with its grid on; with clipped traces each row keeps inside
+  // its clip band (clipTop and clipBottom: one entry per row).
+  void DrawGridLines(CDC* pDC, int nFirst, int nLast, const int* clipTop, const int* clipBottom);
+  // The traces of rows firstRow .. lastRow (-1, -1: all) of records nFirst .. nLast, each row one connected
+  // line at rowY with its pen (null: the context's pen) scaled by nGain; a row whose clip top and bottom
+  // are both kSkipRow is left out. Nothing when a display record of the range is missing.
+  void DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CPen* const* pens, int nGain,
+                  const int* clipTop, const int* clipBottom, int firstRow, int lastRow);
+  // Fonts, sections strip and page rectangle for the client size; the page is drawn again.
+  void RecalcLayout();
+  static constexpr int kSkipRow = -123456;
+
+  // ---- Layers of a page (records a .. b) ------------------------------------------------------------------
+  // The selections that meet the records, over the traces band.
+  void DrawSelections(CDC* pDC, int nFirst, int nLast);
+  // The vertical time lines from the traces band top (0 with bFromTop) to the page bottom, solid on whole
+  // seconds; bHighlight draws them pure green.
+  void DrawTimeLines(CDC* pDC, int nFirst, int nLast, BOOL bFromTop, BOOL bHighlight);
+  // The go-to cursor mark in exclusive or (drawing it twice removes it), inside the clip rectangle
+  // (pixels); nothing on a printer.
+  void DrawGoToMark(CDC* pDC, LPCRECT clip);
+  // The sections strip and every shown status item of the records, through the drawers of their groups;
+  // items of groups of type 0 are drawn after all others.
+  void DrawEvents(CDC* pDC, int nFirst, int nLast);
+  // The digital read-outs of the rows that have them, at the whole-second time lines.
+  void DrawDigitalReadouts(CDC* pDC, int nFirst, int nLast);
+  // The display point of the index-th time line counted from the line at or before the start sample;
+  // whole tells whether it lies on a whole second. bFifth forces the step of 0.2 s.
+  LONG GetTimeLinePoint(LONG startSample, int index, BOOL* whole, BOOL bFifth) const;
+  // The step of the time lines in seconds for a page pageWidth pixels wide.
+  float GetTimeLineStep(int pageWidth) const;
+  int GetGoToMarkTop() const { return m_nGoToMarkTop; }
+
+ protected:
+  afx_msg void OnPaint();
+  // The page and off-screen bitmaps: made at the first paint, made again larger when the client outgrows
+  // them, never smaller.
+  void MakePageBitmaps(CDC* pDC, const CRect& client);
+  // Whether time lines are drawn at all.
+  BOOL TimeLinesOn() const;
+  CSize m_szPageBitmaps;
+  // The items of groups of type 0 with their positions, drawn after the others (kept for its capacity).
+  std::vector<std::pair<CStatusItem*, LONG>> m_arrLastItems;
+
+ public:
+  // ---- Page moves --------------------------------------------------------------------------------------
+  // The page start: the record (clamped) and a sample offset inside it.
+  void SetFirstRecord(int record, float sampleOffset);
+  // Moves the page to the record less percent of a page, and brings the other panes, the tools, the trend
+  // program (notifyTrend) and the video (syncVideo) along. Nothing on an empty client area.
+  void MoveCursor(int record, UINT percent, BOOL notifyTrend, BOOL syncVideo);
+  // The video follows the time when video synchronisation runs.
+  void SeekVideo(const CSDateTime& time);
+  // While a frame's border is dragged: the zoom tool's window placement as fractions of the page.
+  void OnSizingZoom(UINT side, LPRECT rect);
+  // The last thumb-track position of the scroll bar (kept per view).
+  UINT GetLastTrackPos() const { return m_nLastTrackPos; }
+
+  // ---- Activation and document updates ----------------------------------------------------------------
+  // Activation hands the shared bars (channel, sensitivity, combo, slider and hypnogram bars), the events
+  // bar and the configuration the view's state; deactivation in favour of another view clears the status
+  // read-out and the sensitivity bar.
+  void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+  // The view's reaction to a hint of its document (hints not handled do nothing).
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+  // On activation only: the document's hypnogram becomes the hypnogram bar's, its cursor follows the page
+  // and the bar restores its stage buttons for the hypnogram's stage type.
+  void ActivateHypnogramBar(BOOL bActivate);
+  // The hypnogram bar's cursor at the begin of the stage covering the page, else at the clock time of the
+  // first record's first point; only in the frame's active view of the frame's active document.
+  void SyncHypnogramCursor();
+  // The trend program is told (through the main frame's pending command) the clock time under the go-to
+  // cursor of a page that starts at the record; nothing without a link.
+  void PostTrendCursor(int record);
+
+ protected:
+  // The whole window invalidated with erasing, the page drawn again at the next paint.
+  void RedrawAll();
+  // The main frame's combo bar takes m_bComboButtons1 and m_nEventEntry and is repainted.
+  void ShowComboButtons();
+  // The view is its frame's active view.
+  BOOL IsFrameActiveView() const;
+  // The shown section groups counted again; with none the sections go off and the second tool goes.
+  void RecountSections();
+  // The page's pixel columns of the samples first to last, over the page's height, to be drawn again.
+  void InvalidateSampleColumns(LONG first, LONG last);
+  // The hints of added, removed and selected events, and of a changed event.
+  void OnItemHint(LPARAM hint, CObject* object);
+  // The hints of added, deleted, replaced and removed groups.
+  void OnGroupHint(LPARAM hint, CObject* object);
+  // The hints of the replaced physical montage.
+  void OnMontageHint(LPARAM hint, CObject* object);
+  // The calibration or the section layout changed: the page goes back to the first record.
+  void OnLayoutHint();
+
+ public:
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+
+ protected:
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnFirstPage();
+  afx_msg void OnLastPage();
+  afx_msg void OnNextPage();
+  afx_msg void OnPreviousPage();
+  afx_msg void OnUpdateFirstPage(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateLastPage(CCmdUI* pCmdUI);
+  afx_msg void OnPaneSync();
+  afx_msg void OnEditSections();
+  afx_msg void OnUpdateEditSections(CCmdUI* pCmdUI);
+  afx_msg void OnShowChannelLabels();
+  afx_msg void OnUpdateShowChannelLabels(CCmdUI* pCmdUI);
+  afx_msg void OnShowStageWatermark();
+  afx_msg void OnUpdateShowStageWatermark(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
+
+  // The trace frame that holds the view (reported when it is not one).
+  CTraceFrame* GetTraceFrame(LONG line) const;
+  // The first page of a recording: after the first shown section of flags 1 that begins at sample 0.
+  int FindFirstPageRecord();
+  // A running fast scroll stops (its timer killed).
+  void StopFastScroll();
+  // The page length in samples, as the scroll bar counts it.
+  UINT PageLengthInSamples() const;
+  // The XOR outlines of an event being dragged, drawn at the view's present page.
+  void DrawDragOutlines(CDC* dc);
+  void PlaceDragOutlines();
+  // Window extent of the page mapping (the page in display points by the client height).
+  CSize PageWindowExtent() const;
+  // The sections strip, the page rectangle below it and the stages, the page's scale for it and the scroll
+  // range: RecalcLayout after the fonts.
+  void LayOutPage();
+  // The display points per record, records per page and points per pixel for the page rectangle.
+  void ScalePage();
+  // The horizontal scroll bar the view moves (the splitter's shared bar).
+  CScrollBar* GetPageScrollBar() const;
+  // An active EEG zoom or channel zoom tool is refreshed.
+  void RefreshZoomTool();
+  // The view's document is the active document and the view its frame's active view.
+  BOOL IsStatusWriter() const;
+
+  // ---- Spectral file -----------------------------------------------------------------------------------
+  // Creates the recording's spectral file from its selections. TRUE when a file was created; strFileName
+  // then holds its path and bRegistered whether the catalogue took it.
+  BOOL CreateSpectralFile(CString& strFileName, BOOL& bRegistered);
 
  protected:
   CRect m_rcUpdate;
@@ -104,7 +383,7 @@ class CTraceView : public CView {
   BOOL m_bTimeScaleMMs = 1;
   int m_nBookmarkMode = 0;
   BOOL m_bInContextMenu = 0;
-  CTraceTool* m_pDvSyncTool = nullptr;
+  CDvSyncTool* m_pDvSyncTool = nullptr;
   BOOL m_bHasDigVideo = 0;
   BOOL m_bPrintSelection = FALSE;
   int m_nPrintFirstRecord = 0;
@@ -193,4 +472,7 @@ class CTraceView : public CView {
   DWORD (*m_pRowBuf)[5] = nullptr;
   int m_nRowBufSize = 0;
   UINT m_nScrollPercent = 5;
+
+ private:
+  UINT m_nLastTrackPos = 0;  // the last thumb-track position (the release rule)
 };

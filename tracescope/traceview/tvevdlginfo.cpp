@@ -1,5 +1,6 @@
 #include "tracescope/traceview/tvevdlginfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/hypno/hypinfo.h"
+#include "workbench/reviewbars/chnnlbar.h"
 #include "workbench/reviewbars/displaymtgdlg.h"
 #include "workbench/reviewbars/eventsdlg.h"
 
@@ -215,9 +217,22 @@ void CTraceViewEvDlgInfo::DropReplacedRow() {
   m_nReplaceIndex = -1;
 }
 
-void CTraceViewEvDlgInfo::GoToEvent(LONG, LONG) {
-  // The page move, the video and the channel bar come with the trace view's paging; without a view there
-  // is nothing to move.
+void CTraceViewEvDlgInfo::GoToEvent(LONG key, LONG) {
+  CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
+  if (!file) return;
+  // The event lands under the go-to cursor; one closer to the start than that goes to record 0.
+  const LONG point = file->SampleToDisplayPoint(key);
+  const LONG points = std::max(file->GetPointsPerRecord(), 1);
+  CRect client;
+  m_pView->GetClientRect(&client);
+  const double before = static_cast<double>(point) -
+                        m_pView->GetPointsPerPixel() * (m_pView->GetGoToCursorPos() * client.Width());
+  const int first = before >= 0 ? static_cast<int>(before / points) : 0;
+  m_pView->MoveCursor(first, 0, TRUE, TRUE);
+  // The video follows.
+  m_pView->SeekVideo(file->GetClockTimeAtPoint(point + points * 13 / 48));
+  CChannelBar* bar = m_pView->GetChannelBar();
+  if (bar && bar->GetSafeHwnd()) bar->ClearSelectedChan(TRUE);
 }
 
 int CTraceViewEvDlgInfo::DeleteEventItem(const SEVENTDATA* record) {

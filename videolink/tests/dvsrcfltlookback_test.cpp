@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/base/com.h"
-#include "platform/base/registry.h"
 #include "platform/base/sync.h"
 #include "platform/base/systime.h"
 #include "platform/base/thread.h"
@@ -18,6 +17,7 @@
 #include "platform/media/mediatest.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
+#include "playbackfixture.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/tempfolder.h"
 
@@ -279,13 +279,7 @@ class GrowingFilePlayback : public ::testing::Test {
   void SetUp() override {
     uitest::StartToolkit();
     CoInitialize(nullptr);
-    HKEY key;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, platform::media::kMediaSettingsKey, 0, nullptr, 0,
-                                            KEY_ALL_ACCESS, nullptr, &key, nullptr));
-    const char silent[] = "fakeaudiosink";
-    RegSetValueEx(key, platform::media::kAudioOutputValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(silent),
-                  sizeof silent);
-    RegCloseKey(key);
+    vltest::SilenceAudioOutput();
     platform::media::SetImageCallback([this](const platform::media::VideoFrame&) { ++m_frames; });
     ASSERT_TRUE(m_window.CreateEx(0, nullptr, "Video", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
   }

@@ -3,11 +3,19 @@
 // video that cannot be used is deleted (its folder for a "DV" folder, else only the index and its .MPG).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
 #include "mpeggen/mpeggen.h"
 #include "mpxfixture.h"
+#include "playbackfixture.h"
+#include "platform/media/dshow.h"
+#include "platform/media/mediatest.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/testdriver.h"
+#include "platform/ui/window.h"
+#include "testsupport/opengate.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvfrmidx.h"
 #include "videolink/mpeg/mpegrecover.h"
@@ -148,6 +156,67 @@ TEST_F(MpegRecoverTest, FlatRecordingLosesOnlyItsOwnVideo) {
   EXPECT_FALSE(Exists(data + "/A.MPX"));
   EXPECT_FALSE(Exists(data + "/A.MPG"));
   for (const char* other : {"B.MPX", "B.MPG", "A.EEG"}) EXPECT_TRUE(Exists(data + "/" + other)) << other;
+}
+
+// The index shrinks to one entry after the factory has opened it and before the recovery does (another
+// writer at work between the two openings): the recovery shows its message and deletes the video.
+TEST_F(MpegRecoverTest, IndexThatShrankBetweenTheOpeningsIsReported) {
+  Options o;
+  o.gops = 6;
+  o.endCode = false;
+  const mpeggen::Stream whole = mpeggen::Generate(o);
+  o.cutAt = whole.gops[4].offset + 1000;
+  WriteBytes(Mpg(), mpeggen::Generate(o).bytes);
+  ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), whole));
+  const std::string shrunk = vltest::Mpx2(0.04, {{0, 0.0, 0}});
+  // The factory reads the index twice (its version, then its entries); the third opening is the recovery's.
+  bool rewritten = false;
+  testsupport::OpenGate gate(Mpx(), 3, [&](int fd) { rewritten = testsupport::OpenGate::Rewrite(fd, shrunk); });
+  if (!gate.Available()) GTEST_SKIP() << "watching the file system's openings needs root";
+  uitest::StartToolkit();
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(CMpegRecover().Recover(Mpx().c_str()));
+  EXPECT_TRUE(gate.Acted());
+  EXPECT_TRUE(rewritten);
+  const std::vector<uitest::ShownMessageBox> shown = uitest::TakeMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_STREQ(shown[0].text, "Invalid MPX file: not enough entries in the Index.");
+  EXPECT_EQ(shown[0].type & 0x0F, static_cast<UINT>(MB_OK));
+  EXPECT_FALSE(Exists(Dv()));
+}
+
+// A recording of real elementary streams (the platform's test media) cut in its third GOP: after the
+// recovery the platform's player plays it to its end, the last repaired picture included.
+TEST_F(MpegRecoverTest, RepairedRealRecordingPlaysToItsEnd) {
+  platform::media::TestMediaOptions media;
+  media.longGops = true;
+  const std::string videoPath = m_folder / "video.es";
+  const std::string audioPath = m_folder / "audio.es";
+  const std::string why =
+      platform::media::WriteTestMedia(platform::media::TestMedia::Mpeg2Video, videoPath, 3, 160, 120, media);
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(platform::media::WriteTestMedia(platform::media::TestMedia::MpegAudio, audioPath, 3), "");
+  Options o;
+  o.mpeg2 = true;
+  o.frameRateCode = 3;
+  o.videoStream = ReadBytes(videoPath);
+  o.audioStream = ReadBytes(audioPath);
+  o.endCode = false;
+  const mpeggen::Stream whole = mpeggen::Generate(o);
+  ASSERT_GE(whole.gops.size(), 4u);
+  o.cutAt = whole.gops[2].offset + 3000;
+  WriteBytes(Mpg(), mpeggen::Generate(o).bytes);
+  ASSERT_TRUE(mpeggen::WriteMpx(Mpx(), whole));
+  ASSERT_TRUE(CMpegRecover().Recover(Mpx().c_str()));
+  const int pictures = whole.gops[2].frame;  // GOPs 0 and 1 stay
+
+  vltest::Playback played;
+  vltest::PlayToEnd(Mpg(), played);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(played.code, EC_COMPLETE);
+  // Every picture up to the last repaired one was shown (times from the first picture, 40 ms apart).
+  EXPECT_GE(played.frames, pictures - 1);
+  EXPECT_NEAR(static_cast<double>(played.last) / 1e7, (pictures - 1) / 25.0, 0.1);
 }
 
 }  // namespace

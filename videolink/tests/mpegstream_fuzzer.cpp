@@ -20,34 +20,12 @@ testsupport::TempFolder& Folder() {
   return *folder;
 }
 
-std::vector<std::pair<std::string, std::string>> Seeds() {
-  std::vector<std::pair<std::string, std::string>> seeds;
-  mpeggen::Options small;
-  small.gops = 2;
-  small.muxRate = 60000;
-  small.videoBitRate = 200000;
-  seeds.emplace_back("mpeg1", mpeggen::Generate(small).bytes);
-  mpeggen::Options mpeg2 = small;
-  mpeg2.mpeg2 = true;
-  mpeg2.packStuffing = 3;
-  mpeg2.videoPtsFlags = 3;
-  mpeg2.gopPattern = "IBBPBBPBBPBBPBB";
-  seeds.emplace_back("mpeg2", mpeggen::Generate(mpeg2).bytes);
-  mpeggen::Options split = small;
-  split.splitStartCodes = true;
-  split.privateStream2Every = 3;
-  seeds.emplace_back("split", mpeggen::Generate(split).bytes);
-  mpeggen::Options cut = mpeg2;
-  cut.cutAt = 20000;
-  seeds.emplace_back("cut", mpeggen::Generate(cut).bytes);
-  return seeds;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
-  vltest::WriteFuzzSeeds(*argc, *argv, Seeds());
+  vltest::WriteFuzzSeeds(*argc, *argv, mpeggen::FuzzSeeds());
   return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "bedrock/testsupport/privateroot.h"
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
 #include "testsupport/surroundings.h"
@@ -159,24 +160,15 @@ class AssertCounter {
 
 // The program folder of the test process becomes the user root; its TEMPLATE folder (the user's settings
 // folder) is made. Returns that folder with a trailing '/'.
-inline std::string UserSettingsFolder() {
-  static const std::string folder = [] {
-    const std::string program = testsupport::PrivateSurroundings::Current() / "program";
-    bedrock::SetModuleFolder(program + "/");
-    std::string path(KvtGetUserPath());
-    for (char& c : path)
-      if (c == '\\') c = '/';
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
-}
+inline std::string UserSettingsFolder() { return testsupport::PrivateTemplates(); }
 
 // Writes the seeds into the corpus folder of a fuzz target's command line (its first argument that is no
 // option), each as "seed-<name>" unless it is there already.
 inline void WriteFuzzSeeds(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& seeds) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] == '-') continue;
+    // A file given alone (a run that reproduces one input) gets no seeds beside it.
+    if (!std::filesystem::is_directory(argv[i])) return;
     for (const auto& [name, bytes] : seeds) {
       const std::string seed = std::string(argv[i]) + "/seed-" + name;
       if (!testsupport::Exists(seed)) testsupport::WriteBytes(seed, bytes);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -69,5 +72,69 @@ inline long long StreamMismatch(const BYTE* data, int count, long long position)
 inline void AwaitCondition(const std::function<bool()>& condition) {
   while (!condition()) std::this_thread::yield();
 }
+
+// A worker that writes bytes into a pipe in chunks of the given sizes (cycled), then stops writing.
+class PipeFeed {
+ public:
+  PipeFeed(CPipe& pipe, std::string bytes, std::vector<int> chunks = {1000})
+      : m_pipe(pipe), m_bytes(std::move(bytes)), m_chunks(std::move(chunks)), m_worker([this] { Run(); }) {}
+  // Starts the writing side (with the chain's workers' sides), then the thread (once every side started).
+  bool StartSide() {
+    int largest = 1;
+    for (int c : m_chunks) largest = c > largest ? c : largest;
+    return m_pipe.StartWriting(largest);
+  }
+  bool StartThread() { return m_worker.Start(); }
+  void Join() { m_worker.Join(); }
+
+ private:
+  void Run() {
+    size_t at = 0;
+    for (size_t k = 0; at < m_bytes.size(); ++k) {
+      const int want = m_chunks[k % m_chunks.size()];
+      const int size = static_cast<int>(std::min<size_t>(static_cast<size_t>(want), m_bytes.size() - at));
+      BYTE* data = nullptr;
+      if (m_pipe.GetWriteBuffer(size, &data) < size || !data) break;
+      std::memcpy(data, m_bytes.data() + at, static_cast<size_t>(size));
+      if (!m_pipe.ReleaseWriteBuffer(size)) break;
+      at += static_cast<size_t>(size);
+    }
+    m_pipe.StopWriting();
+  }
+  CPipe& m_pipe;
+  std::string m_bytes;
+  std::vector<int> m_chunks;
+  Worker m_worker;
+};
+
+// A worker that reads a pipe to its end into a string.
+class PipeDrain {
+ public:
+  PipeDrain(CPipe& pipe, int chunk) : m_pipe(pipe), m_chunk(chunk), m_worker([this] { Run(); }) {}
+  // Starts the reading side (with the chain's workers' sides), then the thread (once every side started).
+  bool StartSide() { return m_pipe.StartReading(m_chunk); }
+  bool StartThread() { return m_worker.Start(); }
+  // Waits for the end of the stream; the bytes read.
+  const std::string& Join() {
+    m_worker.Join();
+    return m_bytes;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      const BYTE* data = nullptr;
+      const int n = m_pipe.GetReadBuffer(m_chunk, &data);
+      if (n <= 0 || !data) break;
+      m_bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(n));
+      m_pipe.ReleaseReadBuffer(n);
+    }
+    m_pipe.StopReading();
+  }
+  CPipe& m_pipe;
+  int m_chunk;
+  std::string m_bytes;
+  Worker m_worker;
+};
 
 }  // namespace vltest

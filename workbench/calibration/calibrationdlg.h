@@ -63,6 +63,9 @@ class CCalibrationDlg : public CDialog {
   // separator; empty: the program folder's again), so that test programs running side by side each keep
   // their own working copies.
   static void SetCalibrationFolder(const CString& folder);
+  // The calibration folder with a trailing backslash: the program folder's "calibration\\" unless a test
+  // named another. The recording templates' checks look for calibration recordings there too.
+  static CString CalibrationFolder();
 
   // Without a template; for dynamic creation only.
   CCalibrationDlg();
@@ -150,8 +153,7 @@ class CCalibrationDlg : public CDialog {
   int VerifyChannelsSameUnit();
   int VerifyChannelsSameInputs();
 
-  // The calibration folder with a trailing backslash, and a file of it with ".SIG".
-  static CString CalibrationFolder();
+  // A file of the calibration folder with ".SIG".
   static CString CalibrationPath(LPCSTR name);
 
   CCalListBox m_lstChannels;

@@ -14,14 +14,13 @@
 #include "platform/ui/msgmap.h"
 #include "workbench/framework/openaddfiledlg.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/processing/procfiles.h"
 #include "workbench/processing/procmgr.h"
 
 namespace {
 
 constexpr char kSource[] = "SessSetDlg";
 constexpr char kExtension[] = "sng";
-// The catalogue's file type of additional parameter files ("SXT").
-constexpr UINT kParameterFileType = 3;
 // The buffer EditGeneralSettings writes the file to use into.
 constexpr SIZE_T kPathRoom = 260;
 
@@ -98,9 +97,7 @@ void CSessionSettingsDialog::Initialise() {
   tagKVTPROCSTATICSPECS specs;
   std::memset(&specs, 0, sizeof specs);
   m_pProcessor->GetStaticSpecs(&specs);
-  m_strFolder = m_strSettingsPath +
-                CString(specs.szSettingsFolder, static_cast<int>(kvtrecord::TextLength(specs.szSettingsFolder))) +
-                "\\";
+  m_strFolder = PrcSettingsFolder(m_strSettingsPath, specs);
 
   m_montageList.ResetContent();
   if (m_bUsesMontage) {
@@ -139,25 +136,11 @@ void CSessionSettingsDialog::Initialise() {
 void CSessionSettingsDialog::FillGeneralList(long montageIndex) {
   KVT_ASSERT(m_bUsesGeneralFile, kSource);
   m_generalList.ResetContent();
-  WIN32_FIND_DATA found;
-  HANDLE find = FindFirstFile(m_strFolder + "*." + kExtension, &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    const CString path = m_strFolder + found.cFileName;
-    int info = 0;
-    if (m_pProcessor->CheckGeneralSettingsFile(path, &info) != 0) continue;
-    if (montageIndex >= 0) {
-      int status = 0;
-      m_pProcessor->SetParameters(static_cast<int>(montageIndex), path, "", &status);
-      if (status == 3 || status == 5) continue;
-    }
-    char name[MAX_PATH] = {};
-    ExtractFName(path, name, sizeof name);
-    const int at = m_generalList.AddString(name);
-    if (path.CompareNoCase(m_strGeneralPath) == 0) m_generalList.SetCurSel(at);
-  } while (FindNextFile(find, &found));
-  FindClose(find);
+  PrcListGeneralSettingsFiles(m_pProcessor, m_strFolder, static_cast<int>(montageIndex),
+                              [this](const CString& path, const CString& name) {
+                                const int at = m_generalList.AddString(name);
+                                if (path.CompareNoCase(m_strGeneralPath) == 0) m_generalList.SetCurSel(at);
+                              });
 }
 
 void CSessionSettingsDialog::FillAdditionalList() {
@@ -171,13 +154,7 @@ void CSessionSettingsDialog::FillAdditionalList() {
   std::memset(&specs, 0, sizeof specs);
   m_pProcessor->GetStaticSpecs(&specs);
   CFileInfoSet set(m_pDatabase);
-  CString filter = CString("[") + CFileInfoSet::GetFieldNameFileType() + "] = ?";
-  std::vector<Ado::Value> values{Ado::Value(KvtGetFileTypeName(kParameterFileType))};
-  if (specs.GetParameterFilesPerPatient()) {
-    filter += CString(" AND [") + CFileInfoSet::GetFieldNameDbOwnerId() + "] = ?";
-    values.emplace_back(static_cast<LPCSTR>(m_strPatientId));
-  }
-  set.SetFilter(filter, values);
+  PrcFilterParameterFiles(set, specs.GetParameterFilesPerPatient() != 0, m_strPatientId);
   if (!set.OpenSet()) return;
   CString incompatible;
   for (; set.IsCurSelValid(0); set.MoveNext()) {

@@ -12,6 +12,7 @@
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/processing/prockeyfilter.h"
 #include "workbench/recording/biocaldefaults.h"
 
 namespace {
@@ -56,7 +57,7 @@ constexpr Button kUserButtons[4][5] = {
 constexpr int kDefaultProtocols = 25;
 constexpr unsigned int kDefaultProtocolSeconds = 120;
 
-// The mask and mode a new filter starts with, before the defaults set the mask to every category.
+// The mask the defaults give the filter: every category. A new filter starts with the fixed bits alone.
 constexpr DWORD kAllCategories = 31;
 
 // Modes 0 (full) and 3 (sleep) offer the sleep annotations: split night, PAP and body position.
@@ -220,8 +221,7 @@ class ProfileWriter {
 }  // namespace
 
 CRecordingTemplate::CRecordingTemplate(const char* templateFileName) : m_strTemplateFileName(templateFileName) {
-  m_dwFilterKey = kFixedFilterBits;
-  m_nFilterMode = 0;
+  m_pKeyFilter = new CKeyBooleanFilter<IKvtProcessor>(kFixedFilterBits, 0);
   biocaldefaults::Read(m_bioCalibration);
   m_bioCalibrationColor = 33023;
   m_bDVContinuous = 0;
@@ -232,7 +232,23 @@ CRecordingTemplate::CRecordingTemplate(const char* templateFileName) : m_strTemp
   SetToDefault();
 }
 
-CRecordingTemplate::~CRecordingTemplate() { delete m_pMontage; }
+CRecordingTemplate::~CRecordingTemplate() {
+  delete m_pMontage;
+  delete m_pKeyFilter;
+}
+
+CKeyBooleanFilter<IKvtProcessor>& CRecordingTemplate::KeyFilter() {
+  if (!m_pKeyFilter) m_pKeyFilter = new CKeyBooleanFilter<IKvtProcessor>(kFixedFilterBits, 0);
+  return *m_pKeyFilter;
+}
+
+void CRecordingTemplate::SetFilterKey(DWORD mask) { KeyFilter().SetMask(mask | kFixedFilterBits); }
+
+DWORD CRecordingTemplate::GetFilterKey() const { return m_pKeyFilter ? m_pKeyFilter->GetMask() : 0; }
+
+void CRecordingTemplate::SetFilterMode(UINT mode) { KeyFilter().SetKeyMode(mode); }
+
+UINT CRecordingTemplate::GetFilterMode() const { return m_pKeyFilter ? m_pKeyFilter->GetKeyMode() : 0; }
 
 int CRecordingTemplate::SetToDefault() {
   const UINT mode = m_nQuilmaraMode;
@@ -241,8 +257,8 @@ int CRecordingTemplate::SetToDefault() {
   m_bGlobalPhysicalMontage = 1;
   delete m_pMontage;
   m_pMontage = nullptr;
-  m_dwFilterKey = kAllCategories | kFixedFilterBits;
-  m_nFilterMode = 0;
+  SetFilterKey(kAllCategories);
+  SetFilterMode(0);
   m_strPhysicalMontage.Empty();
   m_strRecordingMontage.Empty();
   m_strStudyType.Empty();
@@ -355,8 +371,8 @@ int CRecordingTemplate::Copy(const CRecordingTemplate* source) {
   m_bManualSamplesOn = s.m_bManualSamplesOn;
   m_strDelayBeforeManual = s.m_strDelayBeforeManual;
   m_bDVManualSamples = s.m_bDVManualSamples;
-  SetFilterKey(s.m_dwFilterKey);
-  m_nFilterMode = s.m_nFilterMode;
+  SetFilterKey(s.GetFilterKey());
+  SetFilterMode(s.GetFilterMode());
   m_bPushButtonsOn = s.m_bPushButtonsOn;
   m_strDelayBeforePB = s.m_strDelayBeforePB;
   m_strDelayAfterPB = s.m_strDelayAfterPB;
@@ -579,7 +595,7 @@ void CRecordingTemplate::ReadProfile(CProfile& profile) {
   int mode = 0;
   profile.Read(kBase, "Quilmara Mode", mode, 0);
   m_nQuilmaraMode = mode >= 0 && static_cast<UINT>(mode) <= CQuilmaraModes::GetMaxMode() ? static_cast<UINT>(mode) : 0;
-  m_nFilterMode = m_nQuilmaraMode;
+  SetFilterMode(m_nQuilmaraMode);
   m_bPushButtonsOn = m_nQuilmaraMode == 0 || m_nQuilmaraMode == 2 ? 1 : 0;
 
   m_bTraceAsAcquiredLocal = ReadSwitch(profile, kBase, "Trace as Observed Local");
@@ -709,7 +725,7 @@ bool CRecordingTemplate::WriteProfile(CProfile& profile) const {
   w.Text(kBase, "Physical Montage", m_strPhysicalMontage);
   w.Text(kBase, "Recording Montage", m_strRecordingMontage);
   w.Text(kBase, "Calibration File", m_strCalibrationFileName);
-  w.Number(kBase, "Filter Key", m_dwFilterKey);
+  w.Number(kBase, "Filter Key", GetFilterKey());
   w.Switch(kBase, "Annotations", m_bAnnotationOn);
   w.Switch(kBase, "Manual Samples", m_bManualSamplesOn);
   w.Switch(kBase, "DV Manual Samples", m_bDVManualSamples);

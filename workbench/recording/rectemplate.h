@@ -16,8 +16,13 @@
 // places that Copy fills are copied uncut. The predefined and PAP texts have no setter: they are always the
 // fixed Workbench texts.
 //
-// Processor key filter: a category mask (EEG 1, epilepsy 2, sleep 4; the bits 8 and 16 are always set) and a
-// key mode choose which processing plug-ins the template offers.
+// Processor key filter: the template's own filter object (CKeyBooleanFilter<IKvtProcessor>) holds a category
+// mask (EEG 1, epilepsy 2, sleep 4; the bits 8 and 16 are always set) and a key mode, which choose the
+// processing plug-ins the template offers. SetKeyFilter hands the template another filter (or none).
+//
+// Checks (ValidateParameters and its three parts) are made before a recording and when the editor saves: each
+// answers non-zero when the template passes, else 0 with a German message in the caller's text; they never
+// change the template.
 //
 // Processor settings: six parallel lists of equal length (name, active, montage name, general settings,
 // additional parameters, digital video), found by the exact name, the first match counting. The two flags
@@ -34,8 +39,14 @@
 #include "platform/base/types.h"
 #include "workbench/recording/stimuliprotocol.h"
 
+class CPatient;
 class CPhysicalMontage;
 class CProfile;
+class CRecordingMontage;
+struct IKvtProcessor;
+struct IProcessingServices;
+template <class T>
+class CKeyBooleanFilter;
 
 class CRecordingTemplate : public CObject {
  public:
@@ -49,7 +60,7 @@ class CRecordingTemplate : public CObject {
   // are the defaults of "Biocalibration.Ini" in the template folder (biocaldefaults.h). The full path stays
   // empty until the owner sets it.
   explicit CRecordingTemplate(const char* templateFileName);
-  // Deletes the montage copy.
+  // Deletes the montage copy and the key filter.
   ~CRecordingTemplate() override;
   CRecordingTemplate(const CRecordingTemplate&) = delete;
   CRecordingTemplate& operator=(const CRecordingTemplate&) = delete;
@@ -59,7 +70,8 @@ class CRecordingTemplate : public CObject {
   // saved-since flag, the split-night text, the name and the path; clears both switch-off flags.
   int SetToDefault();
   // Copies the source into this template; 1. Not copied: the version texts, the split-night text, the
-  // saved-since flag, the bio-calibration colour and the predefined texts.
+  // saved-since flag, the bio-calibration colour and the predefined texts. A template without a key filter
+  // first gets one (mask 24, mode 0) to take the source's mask and mode.
   int Copy(const CRecordingTemplate* source);
 
   // ---- Identity and version ----
@@ -210,12 +222,37 @@ class CRecordingTemplate : public CObject {
   void GetStimuliProtocols(CStimuliProtocolArray& protocols) const { protocols.Copy(m_protocols); }
 
   // ---- Processor key filter ----
-  // Stores the mask with the bits 8 and 16 added.
-  void SetFilterKey(DWORD mask) { m_dwFilterKey = mask | kFixedFilterBits; }
-  DWORD GetFilterKey() const { return m_dwFilterKey; }
-  void SetFilterMode(UINT mode) { m_nFilterMode = mode; }
-  // The key mode, for the callers that read the filter's two values without the filter object.
-  UINT GetFilterMode() const { return m_nFilterMode; }
+  // Stores the mask with the bits 8 and 16 added. Without a filter (SetKeyFilter(nullptr)) this and
+  // SetFilterMode first make one of mask 24 and mode 0.
+  void SetFilterKey(DWORD mask);
+  // The filter's mask; 0 without a filter.
+  DWORD GetFilterKey() const;
+  void SetFilterMode(UINT mode);
+  // The key mode, for the callers that read the filter's two values without the filter object; 0 without
+  // a filter.
+  UINT GetFilterMode() const;
+  // The template's filter (still the template's), or null.
+  CKeyBooleanFilter<IKvtProcessor>* GetKeyFilter() const { return m_pKeyFilter; }
+  // The template takes the filter (null: none). The filter it held is not deleted: it is the caller's now.
+  void SetKeyFilter(CKeyBooleanFilter<IKvtProcessor>* filter) { m_pKeyFilter = filter; }
+
+  // ---- Checks ----
+  // The whole template for a recording of the patient (may be null) without the catalogue when dbLess: the
+  // montage copy and its recording montage, the calibration choice (ValidateCalibrationFile), the automatic
+  // start and stop times, the restart values, the manual-sample lead time, the push-button times
+  // (ValidatePBParam, when they are on) and the processing plug-ins (ValidateProcessors); the first failure
+  // ends the check.
+  int ValidateParameters(const CPatient* patient, IProcessingServices* services, CString& message, int dbLess);
+  // The three parts take the montage, or, when null, the montage copy's first recording montage (23508 when
+  // there is no copy). The calibration choice: a calibration recording of the calibration folder must match
+  // the montage channel by channel; the recording-file factory shows its own message when it cannot open it.
+  int ValidateCalibrationFile(const CRecordingMontage* montage, CString& message);
+  // The push-button lead and follow-up times: time spans, not negative, together longer than 2.5 records.
+  int ValidatePBParam(const CRecordingMontage* montage, CString& message);
+  // Every plug-in that the key filter lets through, set up as the template says, must be ready; an active one
+  // that needs the catalogue fails a recording without it.
+  int ValidateProcessors(const CRecordingMontage* montage, const CPatient* patient, IProcessingServices* services,
+                         CString& message, int dbLess);
 
   // ---- The template file (".TEM", an ini-format profile at the full path) ----
   // Reads the file at the full path into the template; 1 when it was read to its end. 0, with the template
@@ -249,6 +286,12 @@ class CRecordingTemplate : public CObject {
  private:
   // The category bits that every mask holds.
   static constexpr DWORD kFixedFilterBits = 8 | 16;
+
+  // The key filter, made (mask 24, mode 0) when the template has none.
+  CKeyBooleanFilter<IKvtProcessor>& KeyFilter();
+  // The montage a part of the checks works on: the given one, else the montage copy's first recording
+  // montage; null (with 23508 in the message) when there is neither.
+  const CRecordingMontage* CheckedMontage(const CRecordingMontage* montage, CString& message) const;
 
   // Sets the list to the source's length, each text cut to 40 characters.
   static void SetCutList(CStringArray& list, const CStringArray& source);
@@ -328,8 +371,7 @@ class CRecordingTemplate : public CObject {
   int m_bPhoticOn = 0;
   CStimuliProtocolArray m_protocols;
 
-  DWORD m_dwFilterKey = kFixedFilterBits;
-  UINT m_nFilterMode = 0;
+  CKeyBooleanFilter<IKvtProcessor>* m_pKeyFilter = nullptr;  // owned
 
   CStringArray m_procNames;
   CByteArray m_procActive;

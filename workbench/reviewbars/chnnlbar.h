@@ -162,6 +162,9 @@ class CChannelBar : public CControlBar, public CSensiStepChannels {
   void SetBigFontFlag(int bigFont);
   void SetRealTime(const CSDateTime& time);
   void SetElapsedTime(const CSTimeSpan& span);
+  // The time text as shown: a clock time, or the elapsed-time prefix and the span.
+  const CString& GetTimeText() const { return m_strTime; }
+  int IsRealTime() const { return m_bRealTime; }
   void SetMode(UINT mode) { m_nMode = mode; }
   void SetRecMontage(int recMontage) { m_bRecMontage = recMontage; }
   void SetFileReadOnly(int readOnly) { m_bFileReadOnly = readOnly; }
@@ -172,6 +175,10 @@ class CChannelBar : public CControlBar, public CSensiStepChannels {
   void SetSensiUpDownDlg(CSensiUpDownDlg* dlg) override { m_pSensiUpDownDlg = dlg; }
   void SetLeftPopupMenu(CICULeftPopupMenu* popup) { m_pLeftPopupMenu = popup; }
   UINT GetNumChannels() const { return m_nNumChannels; }
+  // The channel as it was added; null beyond the channels.
+  const SChannelBarChannel* GetChannelAt(UINT index) const {
+    return index < m_nNumChannels ? &m_channels[index] : nullptr;
+  }
   // Marks the channel, without drawing.
   void SetCurrentSel(UINT index);
   // Unmarks every channel (with redraw: their labels are drawn again), hides the step bar, and makes

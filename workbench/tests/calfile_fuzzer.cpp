@@ -3,19 +3,24 @@
 // events) is damaged by the input's edits (4 bytes each: what, where low, where high, value), opened from a
 // temporary folder and prepared for editing as the dialog does it: the working copy in the calibration
 // folder with the file's records and calibration events, its section events written and each channel's
-// labels removed. A refusal (with its message) and a full preparation are both fine; the sanitizers watch
-// for the rest.
+// labels removed; and, as a recording template's calibration choice, checked against the template's montage
+// from the calibration folder. A refusal (with its message) and a full preparation are both fine; the
+// sanitizers watch for the rest.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "bedrock/assertion.h"
 #include "caltest.h"
 #include "platform/ui/testdriver.h"
+#include "testroot.h"
+#include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
+#include "workbench/recording/rectemplate.h"
 
 namespace {
 
@@ -23,9 +28,13 @@ namespace {
 int Quiet(const char*, LONG, BOOL) { return 0; }
 
 struct Fixture {
+  // The process's own user root and settings, which the template reads.
+  testsupport::PrivateSurroundings surroundings;
   testsupport::TempFolder folder{"calfile-fuzz"};
   std::string sts;
   std::string sig;
+  // A template of the recording's three channels that names "PRUEF.SIG" as its calibration.
+  std::unique_ptr<CRecordingTemplate> checked;
 };
 
 Fixture* g_fixture = nullptr;
@@ -57,6 +66,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   caltest::MakeCalibrationFile(g_fixture->folder / "SOURCE.SIG", caltest::ThreeEeg(), 3, false);
   g_fixture->sts = testsupport::ReadBytes(g_fixture->folder / "SOURCE.STS");
   g_fixture->sig = testsupport::ReadBytes(g_fixture->folder / "SOURCE.SIG");
+  std::unique_ptr<CPhysicalMontage> montage(caltest::MakeMontage("Kal", "Ableitung", caltest::ThreeEeg()));
+  wbtest::Templates();  // the template reads its defaults in the private template folder
+  g_fixture->checked = std::make_unique<CRecordingTemplate>("Pruef");
+  g_fixture->checked->SetMontage(montage.get(), 0);
+  g_fixture->checked->SetCalibrationFileName("PRUEF.SIG");
   return 0;
 }
 
@@ -77,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   CSigFile::Delete((caltest::CalibrationFolder() + "Tempcalibrationfile.SIG").c_str());
+  testsupport::WriteBytes(caltest::CalibrationFolder() + "PRUEF.STS", sts);
+  testsupport::WriteBytes(caltest::CalibrationFolder() + "PRUEF.SIG", sig);
+  CString message;
+  g_fixture->checked->ValidateCalibrationFile(nullptr, message);
   uitest::TakeMessageBoxes();
   uitest::TakeUnexpectedDialogs();
   return 0;

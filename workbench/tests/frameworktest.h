@@ -13,6 +13,7 @@
 
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "bedrock/testsupport/privateroot.h"
 #include "platform/base/sysinfo.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
@@ -31,7 +32,7 @@ class TestUserRoot {
   TestUserRoot(const TestUserRoot&) = delete;
   ~TestUserRoot() { platform::SetSystemInfo(nullptr); }
   // The TEMPLATE folder, where the programs' own profiles lie, in local form with a trailing "/".
-  std::string Templates() const { return m_folder.path() + "/TEMPLATE/"; }
+  std::string Templates() const { return testsupport::PrivateTemplates(); }
 
  private:
   // A local session whatever the environment of the test run says.
@@ -41,11 +42,9 @@ class TestUserRoot {
   };
   TestUserRoot() {
     platform::SetSystemInfo(&m_system);
-    bedrock::SetModuleFolder(m_folder.path() + "/");
-    std::filesystem::create_directory(m_folder / "TEMPLATE");
+    testsupport::PrivateUserRoot();
   }
   LocalSystem m_system;
-  testsupport::TempFolder m_folder{"workbench"};
 };
 
 // The source name and line of every failed precondition reported while the object lives.

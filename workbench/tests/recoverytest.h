@@ -15,6 +15,7 @@
 #include "platform/base/eventlog.h"
 #include "platform/base/identity.h"
 #include "platform/base/power.h"
+#include "platform/base/testsupport/identity.h"
 #include "testsupport/loginaccounting.h"
 #include "testsupport/tempfolder.h"
 
@@ -39,34 +40,12 @@ class NotedPower : public platform::PowerService {
 };
 
 // Two accounts: ana (password "pw") and ben.
-class TwoAccounts : public platform::IdentityProvider {
+class TwoAccounts : public testsupport::MappedIdentity {
  public:
-  uint32_t ProcessUserId() override { return 1001; }
-  bool UserByName(const std::string& name, uint32_t* uid) override {
-    for (const auto& [id, user] : m_users)
-      if (user == name) return *uid = id, true;
-    return false;
-  }
-  bool UserName(uint32_t uid, std::string* name) override {
-    auto found = m_users.find(uid);
-    return found != m_users.end() && (*name = found->second, true);
-  }
-  bool GroupByName(const std::string&, uint32_t*) override { return false; }
-  bool GroupName(uint32_t, std::string*) override { return false; }
-  std::string FullName(uint32_t) override { return ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t) override { return {}; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t) override { return {}; }
-  std::vector<uint32_t> AllGroups() override { return {}; }
+  TwoAccounts() { users = {{1001, "ana"}, {1002, "ben"}}; }
   DWORD Authenticate(const std::string& user, const std::string& password) override {
     return user == "ana" && password == "pw" ? 0 : ERROR_LOGON_FAILURE;
   }
-  DWORD ConnectShare(const std::string&, const std::string&, const std::string&) override { return ERROR_BAD_NET_NAME; }
-  std::vector<std::string> NetworkDomains() override { return {}; }
-  bool DomainController(const std::string&, std::string*) override { return false; }
-  bool DomainGroups(const std::string&, std::vector<std::string>*) override { return false; }
-
- private:
-  std::map<uint32_t, std::string> m_users = {{1001, "ana"}, {1002, "ben"}};
 };
 
 using testsupport::LoginRecord;

@@ -1,16 +1,13 @@
-// The user root of a Workbench test program: a temporary program folder whose TEMPLATE folder holds the
-// user's profiles ("hwsetup.ini", "bposthres.ini"), in a local session. The user root is fixed for the
-// process on its first use, here, so every test of the program shares this one, whichever computer a test
-// poses as afterwards (the catalogue fixtures name theirs).
+// The user root of a Workbench test program (bedrock/testsupport/privateroot.h), in a local session: its
+// TEMPLATE folder holds the user's profiles ("hwsetup.ini", "bposthres.ini"). The user root is fixed for
+// the process before the first test, so every test of the program shares this one, whichever computer a
+// test poses as afterwards (the catalogue fixtures name theirs).
 #pragma once
 
-#include <filesystem>
 #include <string>
 
-#include "bedrock/bedrockmodule.h"
-#include "bedrock/userroot.h"
+#include "bedrock/testsupport/privateroot.h"
 #include "platform/base/sysinfo.h"
-#include "testsupport/tempfolder.h"
 
 namespace wbtest {
 
@@ -20,21 +17,17 @@ inline const std::string& Templates() {
     bool IsRemoteSession() override { return false; }
   };
   static LocalSession session;
-  static testsupport::TempFolder root("workbench-root");
   static const std::string templates = [] {
     platform::SetSystemInfo(&session);
-    bedrock::SetModuleFolder(root.path() + "/");
-    std::filesystem::create_directories(root / "TEMPLATE");
-    GetUserRootPath(nullptr, 0);
-    return root / "TEMPLATE/";
+    return testsupport::PrivateTemplates();
   }();
   return templates;
 }
 
 // The user root in local form, with a trailing "/".
 inline std::string UserRoot() {
-  const std::string& templates = Templates();
-  return templates.substr(0, templates.size() - std::string("TEMPLATE/").size());
+  Templates();
+  return testsupport::PrivateUserRoot();
 }
 
 }  // namespace wbtest

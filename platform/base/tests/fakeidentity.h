@@ -9,37 +9,22 @@
 #include <vector>
 
 #include "platform/base/identity.h"
+#include "platform/base/testsupport/identity.h"
 
 namespace {
 
 // Accounts of a made-up computer: alice (1001) and carol (1003) are administrators, bob (1002) is an
 // ordinary user whose account has expired.
-class FakeIdentity : public platform::IdentityProvider {
+class FakeIdentity : public testsupport::MappedIdentity {
  public:
-  uint32_t processUser = 1001;
-  std::map<uint32_t, std::string> users = {{1001, "alice"}, {1002, "bob"}, {1003, "carol"}};
-  std::map<uint32_t, std::string> groups = {{100, "users"}, {2001, "quilmara-administrators"}, {2002, "staff"}};
-  std::map<uint32_t, std::vector<uint32_t>> groupsOfUser = {{1001, {100, 2001}}, {1002, {100}}, {1003, {2002, 2001}}};
+  FakeIdentity() {
+    users = {{1001, "alice"}, {1002, "bob"}, {1003, "carol"}};
+    groups = {{100, "users"}, {2001, "quilmara-administrators"}, {2002, "staff"}};
+    groupsOfUser = {{1001, {100, 2001}}, {1002, {100}}, {1003, {2002, 2001}}};
+  }
   std::vector<std::string> domains = {"KLINIK", "WORKGROUP"};
 
-  uint32_t ProcessUserId() override { return processUser; }
-  bool UserByName(const std::string& name, uint32_t* uid) override { return Find(users, name, uid); }
-  bool UserName(uint32_t uid, std::string* name) override { return Name(users, uid, name); }
-  bool GroupByName(const std::string& name, uint32_t* gid) override { return Find(groups, name, gid); }
-  bool GroupName(uint32_t gid, std::string* name) override { return Name(groups, gid, name); }
   std::string FullName(uint32_t uid) override { return uid == 1001 ? "Alice M\xC3\xBCller" : ""; }
-  std::vector<uint32_t> GroupsOfUser(uint32_t uid) override { return groupsOfUser[uid]; }
-  std::vector<uint32_t> MembersOfGroup(uint32_t gid) override {
-    std::vector<uint32_t> members;
-    for (const auto& [uid, list] : groupsOfUser)
-      if (std::find(list.begin(), list.end(), gid) != list.end()) members.push_back(uid);
-    return members;
-  }
-  std::vector<uint32_t> AllGroups() override {
-    std::vector<uint32_t> all;
-    for (const auto& entry : groups) all.push_back(entry.first);
-    return all;
-  }
   DWORD Authenticate(const std::string& user, const std::string& password) override {
     authenticated.push_back(user);
     if (user == "bob") return ERROR_ACCOUNT_EXPIRED;
@@ -83,22 +68,6 @@ class FakeIdentity : public platform::IdentityProvider {
 
   std::vector<std::string> authenticated;
   std::vector<std::string> changes;
-
- private:
-  static bool Find(const std::map<uint32_t, std::string>& table, const std::string& name, uint32_t* id) {
-    for (const auto& [key, value] : table)
-      if (value == name) {
-        *id = key;
-        return true;
-      }
-    return false;
-  }
-  static bool Name(const std::map<uint32_t, std::string>& table, uint32_t id, std::string* name) {
-    auto it = table.find(id);
-    if (it == table.end()) return false;
-    *name = it->second;
-    return true;
-  }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/sync.h"
+#include "platform/base/systime.h"
 #include "platform/base/thread.h"
 
 namespace {
@@ -134,6 +135,25 @@ TEST_F(MessageQueue, GetMessageWaitsForAPostFromAnotherThread) {
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 7));
   EXPECT_EQ(msg.wParam, 77u);
   poster.join();
+}
+
+TEST_F(MessageQueue, AThreadWaitingForItsTimerTakesItWhenTheTestClockPassesIt) {
+  platform::TestClock clock(SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0});
+  platform::SetClock(&clock);
+  std::atomic<DWORD> thread{0};
+  std::atomic<bool> ticked{false};
+  std::thread waiter([&] {
+    platform::SetQueueTimer(nullptr, 0, 600000, 0);
+    thread = GetCurrentThreadId();
+    MSG msg{};
+    // Ten minutes on the test clock; the test moves it there while this thread waits.
+    ticked = GetMessage(&msg, nullptr, 0, 0) == TRUE && msg.message == 0x0113;
+  });
+  while (!thread) std::this_thread::yield();
+  clock.Advance(600000);
+  waiter.join();
+  platform::SetClock(nullptr);
+  EXPECT_TRUE(ticked);
 }
 
 // Stands in for a toolkit's event loop: waiting is done here, and a post wakes it.

@@ -133,6 +133,8 @@ inline QWidget* OuterWidget(const WindowRecord* rec) { return rec->frameWidget ?
 
 // The program's arguments as AfxWinInit received them (argv[0] first; empty before it ran).
 const std::vector<char*>& ProgramArguments();
+// Replaces them (argv[0] first), for a test that runs an application object as the program is started.
+void SetProgramArguments(const std::vector<std::string>& arguments);
 // The full path of a document's file (GetFullPathName; the path itself when that fails), as documents and
 // the recent-file list keep it.
 CString FullPath(LPCSTR path);

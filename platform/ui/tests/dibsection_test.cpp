@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drawtestutil.h"
+#include "platform/ui/bitmaplimit.h"
 #include "platform/ui/gdiobject.h"
 
 namespace {
@@ -220,6 +221,33 @@ TEST(DibSection, HeadersOutsideTheFormatsAreRefused) {
     EXPECT_EQ(CreateDIBSection(nullptr, info.Get(), c.usage, &bits, nullptr, 0), nullptr);
     EXPECT_EQ(bits, nullptr);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Bitmaps whose pixels cannot be allocated come back null instead of ending the process: over the test
+// limit, and for a size no allocator can satisfy.
+TEST(BitmapMemory, BitmapsThatCannotBeAllocatedAreRefused) {
+  CDC screen;
+  ASSERT_TRUE(screen.CreateCompatibleDC(nullptr));
+  platform::ui::SetBitmapPixelLimit(100 * 100);
+  CBitmap fits, over;
+  EXPECT_TRUE(fits.CreateCompatibleBitmap(&screen, 100, 100));
+  EXPECT_FALSE(over.CreateCompatibleBitmap(&screen, 100, 101));
+  EXPECT_EQ(over.m_hObject, nullptr);
+  EXPECT_EQ(::CreateBitmap(101, 100, 1, 32, nullptr), nullptr);
+  Info info = MakeInfo(101, 100, 8, {0, 0xFFFFFF});
+  void* bits = &info;
+  EXPECT_EQ(::CreateDIBSection(nullptr, info.Get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  EXPECT_EQ(bits, nullptr);
+  platform::ui::SetBitmapPixelLimit(0);
+  CBitmap now;
+  EXPECT_TRUE(now.CreateCompatibleBitmap(&screen, 100, 101)) << "0 lifts the limit";
+  // 2^31 x 2^31 pixels: more than any machine holds.
+  CBitmap huge;
+  EXPECT_FALSE(huge.CreateCompatibleBitmap(&screen, 0x7FFFFFFF, 0x7FFFFFFF));
 }
 
 }  // namespace

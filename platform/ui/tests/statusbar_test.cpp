@@ -368,6 +368,39 @@ TEST_F(BarTest, DraggedBandsComeBackFromTheirStoredRecords) {
   rebar.DestroyWindow();
 }
 
+TEST_F(BarTest, ABarShownOrHiddenInARebarTakesItsBandAlong) {
+  CReBar rebar;
+  ASSERT_TRUE(rebar.Create(frame, RBS_BANDBORDERS, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+  CToolBar tools;
+  ASSERT_TRUE(tools.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP));
+  BandWindows windows;
+  windows.Create(frame);
+  ASSERT_TRUE(rebar.AddBar(&windows.windows[0], "Playback:", nullptr, 0xA0));
+  ASSERT_TRUE(rebar.AddBar(&tools, "Zoom:", nullptr, 0xA0));
+  CReBarCtrl& ctrl = rebar.GetReBarCtrl();
+  auto hidden = [&ctrl](UINT band) {
+    REBARBANDINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_STYLE;
+    EXPECT_TRUE(ctrl.GetBandInfo(band, &info));
+    return (info.fStyle & RBBS_HIDDEN) != 0;
+  };
+  frame->ShowControlBar(&tools, FALSE, FALSE);
+  EXPECT_FALSE(tools.IsWindowVisible());
+  EXPECT_TRUE(hidden(1));
+  EXPECT_FALSE(hidden(0));
+  CRect band;
+  ASSERT_TRUE(ctrl.GetRect(1, &band));
+  EXPECT_TRUE(band.IsRectEmpty());
+  frame->ShowControlBar(&tools, TRUE, FALSE);
+  EXPECT_TRUE(tools.IsWindowVisible());
+  EXPECT_FALSE(hidden(1));
+  ASSERT_TRUE(ctrl.GetRect(1, &band));
+  EXPECT_FALSE(band.IsRectEmpty());
+  tools.DestroyWindow();
+  rebar.DestroyWindow();
+}
+
 TEST_F(BarTest, FrameWithStatusBarAndRebarSavesAPicture) {
   CStatusBar status;
   ASSERT_TRUE(status.CreateEx(frame, SBARS_SIZEGRIP));

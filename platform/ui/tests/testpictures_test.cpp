@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/windowdc.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
@@ -90,6 +91,39 @@ TEST_F(DrawingRecorderTest, ListsThePaintAndClientContextsInDeviceCoordinates) {
   CClientDC after(&window);
   EXPECT_EQ(dynamic_cast<platform::ui::RecordingTee*>(after.GetBackend()), nullptr);
   EXPECT_NE(after.GetBackend(), nullptr);
+}
+
+// A page kept in a memory bitmap: listed in the context's device coordinates while the recorder lives, drawn
+// on the bitmap all the same, and after the recorder drawn without listing.
+TEST_F(DrawingRecorderTest, ListsAMemoryContextAndStillDrawsItsBitmap) {
+  CClientDC screen(&window);
+  CDC memory;
+  ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+  CBitmap bitmap;
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 20, 10));
+  memory.SelectObject(&bitmap);
+  memory.PatBlt(0, 0, 20, 10, WHITENESS);
+  {
+    uitest::DrawingRecorder recorder(&memory);
+    memory.SetMapMode(MM_ANISOTROPIC);
+    memory.SetWindowExt(200, 10);
+    memory.SetViewportExt(20, 10);
+    const POINT points[] = {{0, 5}, {100, 5}, {190, 5}};
+    memory.Polyline(points, 3);
+    ASSERT_EQ(recorder.Records().size(), 1u);
+    const DrawRecord& line = recorder.Records()[0];
+    EXPECT_EQ(line.op, "Polyline");
+    ASSERT_EQ(line.points.size(), 3u);
+    EXPECT_EQ(line.points[1].x, 10);
+    EXPECT_EQ(line.points[2].x, 19);
+    memory.SetMapMode(MM_TEXT);
+  }
+  EXPECT_EQ(memory.GetPixel(10, 5), RGB(0, 0, 0));
+  EXPECT_EQ(memory.GetPixel(10, 6), RGB(255, 255, 255));
+  EXPECT_EQ(dynamic_cast<platform::ui::RecordingTee*>(memory.GetBackend()), nullptr);
+  memory.MoveTo(0, 0);
+  memory.LineTo(5, 0);
+  EXPECT_EQ(memory.GetPixel(2, 0), RGB(0, 0, 0));
 }
 
 TEST_F(DrawingRecorderTest, ComparePictureFindsAOnePixelDifference) {

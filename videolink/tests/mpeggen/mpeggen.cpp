@@ -338,6 +338,9 @@ Stream Generate(const Options& o) {
       video.units.push_back({i == 0 ? header : offset, stamp, o.splitStartCodes});
       if (i == 0 && o.splitStartCodes) video.units.push_back({offset, stamp, true});
       Append(video.bytes, {0, 0, 1, 0x00, (i >> 2) & 0xFF, ((i & 3) << 6) | (type << 3) | 7, 0xFF, 0xF8});
+      // The first slice's start code, as every coded picture has one (readers that probe the stream look
+      // for slices), then filler up to the index.
+      Append(video.bytes, {0, 0, 1, 0x01});
       while (video.bytes.size() < static_cast<size_t>(offset + 16)) video.bytes.push_back(0x55);
       AppendIndex(video.bytes, static_cast<unsigned>(gop));
       while (video.bytes.size() < static_cast<size_t>(offset + pictureBytes)) video.bytes.push_back(0x55);
@@ -376,6 +379,8 @@ Stream Generate(const Options& o) {
     }
   }
 
+  out.videoEs = video.bytes;
+  out.audioEs = audio.bytes;
   Muxer muxer(o, out);
   // File offsets of the headers and frames: found again in the multiplexed bytes below.
   muxer.Run(video, audio);
@@ -448,6 +453,30 @@ bool WriteMpx(const std::string& path, const Stream& stream, int gopsPerEntry, b
   if (endEntry && stream.pictures > 0)
     index.AppendFrame(stream.pictures - 1, base + CSTimeSpan((stream.pictures - 1) / fps), DVSECT_END);
   return index.Close() != 0;
+}
+
+std::vector<std::pair<std::string, std::string>> FuzzSeeds() {
+  std::vector<std::pair<std::string, std::string>> seeds;
+  Options small;
+  small.gops = 3;
+  small.muxRate = 30000;
+  small.videoBitRate = 100000;
+  small.audioBitRateIndex = 1;  // 32 kbit/s
+  seeds.emplace_back("mpeg1", Generate(small).bytes);
+  Options mpeg2 = small;
+  mpeg2.mpeg2 = true;
+  mpeg2.packStuffing = 3;
+  mpeg2.videoPtsFlags = 3;
+  mpeg2.gopPattern = "IBBPBBPBBPBBPBB";
+  seeds.emplace_back("mpeg2", Generate(mpeg2).bytes);
+  Options split = small;
+  split.splitStartCodes = true;
+  split.privateStream2Every = 3;
+  seeds.emplace_back("split", Generate(split).bytes);
+  Options cut = mpeg2;
+  cut.cutAt = 12000;
+  seeds.emplace_back("cut", Generate(cut).bytes);
+  return seeds;
 }
 
 }  // namespace mpeggen

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mpeggen {
@@ -61,6 +62,9 @@ struct Stream {
   std::vector<Gop> gops;
   std::vector<AudioFrame> audioFrames;
   int pictures = 0;
+  // The elementary streams as multiplexed (video 0xE0, audio 0xC0).
+  std::string videoEs;
+  std::string audioEs;
 };
 
 Stream Generate(const Options& options);
@@ -74,5 +78,9 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 // `endEntry`, a last entry of position 2 on the last picture. `baseSeconds` is added to 2024-03-01 08:00.
 bool WriteMpx(const std::string& path, const Stream& stream, int gopsPerEntry = 1, bool endEntry = true,
               double baseSeconds = 0.0);
+
+// Small streams for the seeds of the fuzz targets, by name: MPEG-1, MPEG-2 with B-pictures, PTS and DTS and
+// pack stuffing, split start codes with private stream 2 packets, and an MPEG-2 stream cut short.
+std::vector<std::pair<std::string, std::string>> FuzzSeeds();
 
 }  // namespace mpeggen

@@ -1,0 +1,3 @@
+#include "tracescope/groups/stsitmdrawstd.h"
+
+void CStsItmDrawStd::Draw(const CStatusItem*, CDC*, CView*, LONG, LONG, LONG, LONG) {}

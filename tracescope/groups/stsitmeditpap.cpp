@@ -1,0 +1,3 @@
+#include "tracescope/groups/stsitmeditpap.h"
+
+int CStsItmEditPap::Edit(CStatusItem*, int, CView*, CArrayNewWindows*) { return 0; }

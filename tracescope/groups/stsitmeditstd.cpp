@@ -1,0 +1,3 @@
+#include "tracescope/groups/stsitmeditstd.h"
+
+int CStsItmEditStd::Edit(CStatusItem*, int, CView*, CArrayNewWindows*) { return 0; }

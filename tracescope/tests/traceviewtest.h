@@ -1,0 +1,217 @@
+// The trace view's test fixture: a program with a main frame and the review document template over a view
+// of the tests (ProbeView, which sets and reads the fields a test needs), recordings written and opened in
+// a folder of the test's own. Shared by the trace view's test files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commons/commonsutil.h"
+#include "filesettest.h"
+#include "platform/base/systime.h"
+#include "platform/ui/splitter.h"
+#include "shelltest.h"
+#include "testsupport/tempfolder.h"
+#include "tracescope/document/dspfile.h"
+#include "tracescope/document/sigdoc.h"
+#include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/appcfg.h"
+#include "tracescope/shell/mainfrm.h"
+#include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/sigdoctemplate.h"
+#include "tracescope/shell/traceframe.h"
+#include "tracescope/tools/tracetool.h"
+#include "tracescope/traceview/tracevw.h"
+
+namespace traceviewtest {
+
+using filesettest::GroupSpec;
+using filesettest::ItemSpec;
+using filesettest::SignalSpec;
+
+inline CString HwSetup() { return CString(KvtGetUserPath()) + "hwsetup.ini"; }
+
+class TestApp : public CSigApp {
+ public:
+  void Choose(BOOL browse, int mode) {
+    m_bBrowseEdition = browse;
+    m_nAppMode = mode;
+  }
+};
+
+// The trace view with the fields a test sets.
+class ProbeView : public CTraceView {
+  DECLARE_DYNCREATE(ProbeView)
+ public:
+  void SetPointsPerPixel(double value) { m_dPointsPerPixel = value; }
+  void SetTimeScale(BOOL mms, UINT speed, UINT seconds) {
+    m_bTimeScaleMMs = mms;
+    m_nSpeed = speed;
+    m_nSecondsPerPage = seconds;
+  }
+  void SetShowAllData(BOOL on) { m_bShowAllData = on; }
+  void SetPageWidth(int width) { m_DrawInfo.m_rcPage = CRect(0, 0, width, 400); }
+  void SetRecordsPerPage(UINT records) { m_nRecordsPerPage = records; }
+  void SetScrollPercent(UINT percent) { m_nScrollPercent = percent; }
+  void SetLevels(std::initializer_list<WORD> levels) { std::copy(levels.begin(), levels.end(), m_wBposLevel); }
+  BOOL StyleFlag(int bit) const {
+    return bit == 1 ? m_bChanBarStyle1 : bit == 2 ? m_bChanBarStyle2 : bit == 4 ? m_bChanBarStyle4 : m_bChanBarStyle8;
+  }
+  void SetStyleFlags(BOOL one, BOOL two, BOOL four, BOOL eight) {
+    m_bChanBarStyle1 = one;
+    m_bChanBarStyle2 = two;
+    m_bChanBarStyle4 = four;
+    m_bChanBarStyle8 = eight;
+  }
+  void SetDragMove(CStatusItem* item, int sample, int lastX, const CRect& start) {
+    m_pDragItem = item;
+    m_bDragItemMove = TRUE;
+    m_nDragItemSample = sample;
+    m_nDragItemGrab1 = 0;
+    m_nDragItemRects = 1;
+    m_nDragItemLastX = lastX;
+    m_rcDragItemStart1 = start;
+    m_rcDragItem1 = start;
+  }
+  void EndDrag() {
+    m_pDragItem = nullptr;
+    m_bDragItemMove = FALSE;
+  }
+  void SetTool2(CTraceTool* tool) { m_pTool2 = tool; }
+  TRACEDRAWINFO& Info() { return m_DrawInfo; }
+  // The page painting's state.
+  void SetSectionIncluded(BOOL included) { m_bSectionIncluded = included; }
+  void SetInPaint(BOOL inPaint) { m_bInPaint = inPaint; }
+  BOOL IsInPaint() const { return m_bInPaint; }
+  void SetDisplaySections(BOOL on) { m_bDisplaySections = on; }
+  void SetDisplayStages(BOOL on) { m_bDisplayStages = on; }
+  void SetDisplayEvents(BOOL on) { m_bDisplayEvents = on; }
+  void SetGoToCursorX(int x) { m_nGoToCursorX = x; }
+  void SetPointOffsetRaw(int offset) { m_nPointOffset = offset; }
+  void SetToolRaw(CTraceTool* tool) { m_pTool = tool; }
+  CSize PageBitmapSize() const { return m_szPageBitmaps; }
+  CDC& PageDC() { return m_dcPage; }
+  int PageRight() const { return m_nPageRight; }
+  void Paint() { OnPaint(); }
+  // OnDraw counted, with the context it was given.
+  void OnDraw(CDC* pDC) override {
+    ++draws;
+    lastDrawDC = pDC;
+    CTraceView::OnDraw(pDC);
+  }
+  int draws = 0;
+  CDC* lastDrawDC = nullptr;
+  // What activation and the document's updates read and write.
+  void SetPauseLength(UINT milliseconds) { m_nPauseLength = milliseconds; }
+  void SetComboState(BOOL activated, UINT entry) {
+    m_bComboButtons1 = activated;
+    m_nEventEntry = entry;
+  }
+  BOOL ComboActivated() const { return m_bComboButtons1; }
+  UINT EventEntry() const { return m_nEventEntry; }
+  // A tool started from the event-marker menu with the command.
+  void SetMarkerTool(CTraceTool* tool, UINT command) {
+    m_pTool = tool;
+    m_nToolId = command;
+    m_nEventMarkerCmd = command;
+  }
+  UINT EventMarkerCmd() const { return m_nEventMarkerCmd; }
+  void SetTracesAsObserved(BOOL on) { m_bTracesAsObserved = on; }
+  void SetGoToCursorPos(float position) { m_fGoToCursorPos = position; }
+};
+
+// A tool of the tests: counts its page changes and its end.
+class CountingTool : public CTraceTool {
+ public:
+  explicit CountingTool(int* deleted = nullptr) : m_deleted(deleted) {}
+  ~CountingTool() override {
+    if (m_deleted) ++*m_deleted;
+  }
+  void OnPageChanged() override { ++pageChanges; }
+  int pageChanges = 0;
+  int* m_deleted;
+};
+
+class TraceViewTest : public testing::Test {
+ public:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    shelltest::TestUserRoot::Get();
+    shelltest::TrendReceived().clear();
+    profile = CAppCfg::ProgramIniPath();
+    std::filesystem::remove(shelltest::Native(profile));
+    std::filesystem::remove(shelltest::Native(HwSetup()));
+    app.m_pszProfileName = profile.GetString();
+    app.GetAppCfg().SetUseGroupFile(0);
+    CBaseSplitterWndEx::SetSplitted(FALSE);
+  }
+  void TearDown() override {
+    app.CloseAllDocuments(TRUE);
+    if (main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
+    uitest::PumpMessages();
+    uitest::DiscardQuit();
+    uitest::ClearScripts();
+    if (instance) KvtDdeClose(instance, app.GetTrendConversation());
+    app.SetTrendConversation(nullptr);
+    platform::SetClock(nullptr);
+    CBaseSplitterWndEx::SetSplitted(FALSE);
+  }
+  std::string Path(const char* name) const { return folder / name; }
+
+  void MakeProgram() {
+    main = new CMainFrame;
+    ASSERT_TRUE(main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+    app.m_pMainWnd = main;
+    main->ShowWindow(SW_SHOWNORMAL);
+    docTemplate = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(ProbeView));
+    app.AddDocTemplate(docTemplate);
+  }
+  // Writes and opens a recording with a hidden sample section over all its records; its first view.
+  ProbeView* Open(LONG records, std::vector<GroupSpec> groups = {}, std::vector<ItemSpec> items = {},
+                  const SignalSpec& signal = SignalSpec(), const char* name = "rec.sig") {
+    GroupSpec samples = filesettest::SectionGroup();
+    samples.visibility = 0;
+    items.push_back({static_cast<int>(groups.size()), 0, records * signal.samplesRecord - 1, "Abschnitt"});
+    groups.push_back(samples);
+    EXPECT_TRUE(filesettest::MakeRecording(Path(name), records, groups, items, signal));
+    doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(Path(name).c_str()));
+    uitest::PumpMessages();
+    if (!doc) return nullptr;
+    POSITION pos = doc->GetFirstViewPosition();
+    return dynamic_cast<ProbeView*>(doc->GetNextView(pos));
+  }
+  CString StatusText() const { return uitest::StatusPaneTexts(main->GetStatusBar().GetSafeHwnd()).at(1); }
+  // The page start in samples.
+  static double SamplePosition(ProbeView* view) {
+    const CDspFile* file = view->GetDspFile();
+    const int spr = static_cast<int>(file->GetVSigFile()->GetSamplesRecord());
+    return view->GetFirstRecord() * spr + static_cast<double>(view->GetPointOffset()) * spr / file->GetPointsPerRecord();
+  }
+  static CTraceFrame* FrameOf(CView* view) { return dynamic_cast<CTraceFrame*>(view->GetParentFrame()); }
+  static ProbeView* ViewAt(CTraceFrame* frame, int row, int col) {
+    CWnd* pane = frame->GetSplitter().GetPane(row, col);
+    return pane ? dynamic_cast<ProbeView*>(pane->GetDlgItem(frame->GetSplitter().IdFromRowCol(row, col))) : nullptr;
+  }
+  using State = shelltest::CommandState;
+  static State Update(CCmdTarget* target, UINT id) { return shelltest::UpdateCommand(target, id, FALSE); }
+  // The view at seconds per page with the page width and the points per record that go with them.
+  static void SecondsPerPage(ProbeView* view, UINT seconds, int width) {
+    view->SetShowAllData(FALSE);
+    view->SetTimeScale(FALSE, 10, seconds);
+    view->SetPageWidth(width);
+    view->GetDspFile()->SetPointsPerRecord(static_cast<int>(view->ComputePointsPerRecord(seconds)));
+  }
+
+  TestApp app;
+  CString profile;
+  CMainFrame* main = nullptr;
+  CSigDocTemplate* docTemplate = nullptr;
+  CSigDoc* doc = nullptr;
+  DWORD instance = 0;
+  // The timers' clock, for the tests that set it.
+  platform::TestClock clock{SYSTEMTIME{2026, 12, 3, 16, 9, 0, 0, 0}};
+  testsupport::TempFolder folder{"traceview_test"};
+};
+
+}  // namespace traceviewtest

@@ -1,0 +1,5 @@
+#include "tracescope/tools/channelsselectortool.h"
+
+IMPLEMENT_DYNCREATE(CChannelsSelectorTool, CTraceTool)
+
+BOOL CChannelsSelectorTool::Attach(CTraceView*, UINT) { return FALSE; }

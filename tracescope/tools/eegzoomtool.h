@@ -1,0 +1,31 @@
+// CEEGZoomTool ("EEG &Zoom"): a rectangular zoom cursor on the page whose region a zoom window shows
+// enlarged. The view refreshes the tool after every change of the page, forwards the zoom window's
+// notifications to it and keeps the window and the cursor in place while the view is resized.
+//
+// Until its cursor and its zoom window are built the tool refuses to attach, so its command leaves no tool;
+// the operations the view calls on it do nothing.
+#pragma once
+
+#include "platform/base/geometry.h"
+#include "tracescope/tools/tracetool.h"
+
+class CEEGZoomTool : public CTraceTool {
+  DECLARE_DYNCREATE(CEEGZoomTool)
+ public:
+  BOOL Attach(CTraceView* pView, UINT nCommandId) override;
+
+  // Brings the zoom window up to date with the page.
+  void Refresh();
+  // Stores the zoom settings and closes the zoom window; bAlreadyGone when the window is being destroyed.
+  void CloseZoomFrame(BOOL bAlreadyGone);
+  // Forgets the last cursor position (the zoom window is gone).
+  void ResetCursor();
+  // The zoom window's client area became size at zoom factor nZoom.
+  void OnZoomSizeChanged(const CSize& size, UINT nZoom);
+  // The zoom window's rectangle in screen coordinates (empty without a window) and the cursor rectangle.
+  void GetZoomPlacement(CRect& rcWindow, CRect& rcCursor);
+  // Places the window and the cursor at fractions of the view's new client width and height.
+  void RestorePlacement(float fWindowX, float fWindowY, float fCursorX, float fCursorY);
+  // Lays out the zoom window's content again after the view was resized.
+  void ResizeZoomContent();
+};

@@ -1,0 +1,5 @@
+#include "tracescope/tools/eventerasertool.h"
+
+IMPLEMENT_DYNCREATE(CEventEraserTool, CTraceTool)
+
+BOOL CEventEraserTool::Attach(CTraceView*, UINT) { return FALSE; }

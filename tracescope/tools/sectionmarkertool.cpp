@@ -1,0 +1,9 @@
+#include "tracescope/tools/sectionmarkertool.h"
+
+IMPLEMENT_DYNCREATE(CSectionMarkerTool, CTraceTool)
+
+BOOL CSectionMarkerTool::Attach(CTraceView* pView, UINT nCommandId) {
+  return CTraceTool::Attach(pView, nCommandId);
+}
+
+void CSectionMarkerTool::Show(BOOL) {}

@@ -1,0 +1,5 @@
+#include "tracescope/tools/selectionerasertool.h"
+
+IMPLEMENT_DYNCREATE(CSelectionEraserTool, CTraceTool)
+
+BOOL CSelectionEraserTool::Attach(CTraceView*, UINT) { return FALSE; }

@@ -1,0 +1,5 @@
+#include "tracescope/tools/tracecursortool.h"
+
+IMPLEMENT_DYNCREATE(CTraceCursorTool, CTraceTool)
+
+BOOL CTraceCursorTool::Attach(CTraceView*, UINT) { return FALSE; }

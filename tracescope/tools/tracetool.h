@@ -1,0 +1,66 @@
+// CTraceTool: the base of the trace view's mouse tools. The view creates one tool at a time for the tool
+// command the reader chooses (most of them from the tool's run-time class), attaches it, forwards its
+// mouse, paint, page and display events to it and deletes it when another tool is chosen. The base holds
+// what every tool shares: the view and main frame it works with, the pointer at the press and now (pixel,
+// display point and shown row), the drag state and the marked range of the selection tools.
+//
+// The virtual operations keep a fixed order; tools override the ones they need. Main thread only.
+#pragma once
+
+#include "platform/base/object.h"
+#include "platform/base/types.h"
+#include "platform/base/geometry.h"
+
+class CDisplayBarWnd;
+class CMainFrame;
+class CTraceView;
+
+class CTraceTool : public CObject {
+  DECLARE_DYNAMIC(CTraceTool)
+ public:
+  CTraceTool();
+  ~CTraceTool() override;
+
+  // Keeps the view, the main frame (the parent frame of the view's frame; null when the view is not
+  // inside one) and the command that started the tool. TRUE when the tool is ready.
+  virtual BOOL Attach(CTraceView* pView, UINT nCommandId);
+  // A left press at (x, y) in the view's client pixels. TRUE when the press was taken.
+  virtual BOOL OnLButtonDown(int x, int y, BOOL bDoubleClick);
+  // Draws the tool's marks into the view's off-screen image (TRUE) or takes them away (FALSE).
+  virtual void Show(BOOL bShow);
+  virtual void OnMarkChanged();
+  virtual void OnPageChanging();
+  virtual void OnPageChanged();
+  // Around a change of the view's display: the marks hide before it and show again after it.
+  virtual void OnDisplayChanging();
+  virtual void OnDisplayChanged();
+  virtual void OnRButtonDown(int x, int y);
+  virtual void OnMouseMove(int x, int y);
+  // Whether a press starts a drag: a double click is handed to OnDoubleClick and starts none.
+  virtual BOOL OnBeginDrag(int x, int y, BOOL bDoubleClick);
+  virtual void OnEndDrag(BOOL bCompleted);
+  virtual BOOL OnDoubleClick(int x, int y);
+
+  BOOL IsDragging() const { return m_bDragging; }
+
+ protected:
+  CTraceView* m_pView;
+  int m_nAnchorRow;
+  int m_nRow;
+  int m_nAnchorPoint;
+  int m_nPoint;
+  CPoint m_ptAnchor;
+  CPoint m_ptCurrent;
+  CMainFrame* m_pMainFrame;
+  int m_nStatusLevel = 0;
+  BOOL m_bDragging;
+  UINT m_nCommandId = 0;
+  CDisplayBarWnd* m_pReadOut;
+  CRect m_rcReadOut;
+  BOOL m_bReadOutPlaced;
+  int m_nMarkStart = 0;
+  int m_nMarkEnd = 0;
+  int m_nClicks;
+  BOOL m_bCapturing;
+  BOOL m_bEnding;
+};

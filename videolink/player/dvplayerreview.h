@@ -1,0 +1,278 @@
+// CDvPlayerReview: the video window the review program opens from its video tool, showing the patient video
+// in step with the traces. A top-level frame owned by the review program's view: the video pane above, and at
+// the bottom a rebar holding the transport, speed, frame-step and zoom tool bars, the time slider and the
+// patient-name and time bars; three tools modes, three window sizes, the letterbox and the right-click zoom,
+// "KEIN VIDEO" while no video exists for the time asked, and its layout kept in the running program's ini file.
+//
+// The frame is made at construction and stays hidden until a filter graph is built; the graph's builder
+// then calls the showing step (ShowPlayer), which applies the stored tools mode, size and placement. The
+// owner deletes the player; closing the window never does. Everything runs on the owner's window thread.
+#pragma once
+
+#include <string>
+
+#include "commons/datetime.h"
+#include "platform/base/cstring.h"
+#include "platform/media/dshow.h"
+#include "platform/ui/controlcommon.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/rebar.h"
+#include "videolink/player/videolinkbars.h"
+
+class CDvIdx;
+class CDvSrcFltLookback;
+struct HELPINFO;
+
+class CDvPlayerReview : public CFrameWnd {
+  DECLARE_DYNAMIC(CDvPlayerReview)
+ public:
+  // Tools modes and size modes; kept in the settings as these numbers.
+  enum { TOOLS_ALL = 0, TOOLS_MINIMAL = 1, TOOLS_NONE = 2 };
+  enum { SIZE_FREE = 0, SIZE_HALF = 1, SIZE_ORIGINAL = 2, SIZE_DOUBLE = 3 };
+  // The bands of a normal player (ids 0 to 6) and of a browse-mode player (ids 0 and 1).
+  enum { BAND_COUNT = 7, BROWSE_BAND_COUNT = 2 };
+
+  // Makes the frame at once, hidden: title as window text, the parent as owner, (0, 0, 360, 300); a
+  // browse-mode frame has no sizing border, no speed, frame-step and zoom tools and no name and time bars.
+  CDvPlayerReview(CWnd* pParent, CString title, CString patientName, BOOL browseMode);
+  // Releases the graph and the index and leaves COM for the thread.
+  ~CDvPlayerReview() override;
+
+  // Opens the recording's video index (.MPX) and builds the graph of its kind over the video files beside
+  // it; TRUE when the player is shown, paused on the first frame, and its refresh timer runs.
+  BOOL Initialize(const char* indexPath);
+  // TRUE from a successful start of playback until the window is closed.
+  BOOL IsWindowDisplayed() const { return m_bDisplayed; }
+  // The recording time of the picture on screen; while parked between sections, the time last asked for.
+  CSDateTime GetTickCount();
+  // Shows the picture of that time; at a time without video, parks on the nearest section boundary in the
+  // direction of travel, hides the picture and shows "KEIN VIDEO". FALSE before Initialize or after closing.
+  BOOL Seek(CSDateTime time);
+  // The Play command, then the slider's tracking ends. Always TRUE.
+  BOOL Play();
+  // The Pause command. Always TRUE.
+  BOOL Pause();
+  // 0 stopped, 1 paused, 2 running (the emulated state while the timer plays the rate).
+  long GetPlayBackState();
+  // Not in browse mode, while displayed: the time shown in the time bar.
+  void RefreshTime(CSDateTime time);
+  // Not in browse mode: an empty name hides the name bar, another is shown there (the bar shows in tools
+  // mode "all tools").
+  void SetPatientName(CString name);
+  void SetTitle(CString title) { SetWindowText(title); }
+  // The graph's video window is visible.
+  BOOL IsRenderWinVisible();
+  void SetTrackingState(BOOL tracking) { m_bTracking = tracking; }
+  BOOL GetTrackingState() const { return m_bTracking; }
+
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // Gives the focus to the owner; the object stays (its owner deletes it).
+  void PostNcDestroy() override;
+  // The bars, then the video pane above them with its client area filling the rest.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnClose();
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+
+  afx_msg void OnViewAllTools();
+  afx_msg void OnUpdateViewAllTools(CCmdUI* pCmdUI);
+  afx_msg void OnViewMinimalTools();
+  afx_msg void OnUpdateViewMinimalTools(CCmdUI* pCmdUI);
+  afx_msg void OnViewNoTools();
+  afx_msg void OnUpdateViewNoTools(CCmdUI* pCmdUI);
+  afx_msg void OnViewHalfSize();
+  afx_msg void OnUpdateViewHalfSize(CCmdUI* pCmdUI);
+  afx_msg void OnViewOriginalSize();
+  afx_msg void OnUpdateViewOriginalSize(CCmdUI* pCmdUI);
+  afx_msg void OnViewDoubleSize();
+  afx_msg void OnUpdateViewDoubleSize(CCmdUI* pCmdUI);
+  afx_msg void OnZoomReset();
+  afx_msg void OnUpdateZoomReset(CCmdUI* pCmdUI);
+  afx_msg void OnVideoProperties();
+  afx_msg void OnUpdateViewProperties(CCmdUI* pCmdUI);
+  afx_msg void OnHelp();
+
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnDvPlayerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnPlay();
+  afx_msg void OnUpdatePlay(CCmdUI* pCmdUI);
+  afx_msg void OnPause();
+  afx_msg void OnUpdatePause(CCmdUI* pCmdUI);
+  afx_msg void OnRewind();
+  afx_msg void OnUpdateRewind(CCmdUI* pCmdUI);
+  afx_msg void OnForward();
+  afx_msg void OnUpdateForward(CCmdUI* pCmdUI);
+  afx_msg void OnFramePrev();
+  afx_msg void OnUpdateFramePrev(CCmdUI* pCmdUI);
+  afx_msg void OnFrameNext();
+  afx_msg void OnUpdateFrameNext(CCmdUI* pCmdUI);
+  afx_msg void OnSpeedQuarter();
+  afx_msg void OnSpeedHalf();
+  afx_msg void OnSpeedOne();
+  afx_msg void OnSpeedTwo();
+  afx_msg void OnSpeedFive();
+  afx_msg void OnSpeedTen();
+  afx_msg void OnUpdateSpeed(CCmdUI* pCmdUI);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The tests' view of the window state that the graph's builder and playback set.
+  friend struct DvPlayerReviewProbe;
+  friend struct DvPlayerPlaybackProbe;
+
+  // The graph's video window: a child of the video pane, its mouse and key messages drained to the frame.
+  void PrepareVideoWindow();
+  // After a graph is built: the stored tools mode, the native video size, the stored placement (on a
+  // monitor) or the size mode, then the window is shown.
+  void ShowPlayer();
+  // Shows the bars of the tools mode (all tools, minimal tools: zoom, transport and slider, no tools: no
+  // rebar), then sizes the frame to the size mode.
+  void SetToolsMode(int toolsMode);
+  // The frame sized so that the pane shows the video halved, at its size or doubled (SIZE_FREE keeps the
+  // pane as it is); the size mode becomes the one asked for.
+  void AdjustWinSize(int sizeMode);
+  // Shows or hides a bar of the rebar, with its band.
+  void ShowBar(CControlBar& bar, BOOL show);
+  int ReBarHeight() const;
+  // Settings in section "DvPlayerReviewSettings" of the running program's ini file in the user's folder.
+  CString SettingsFile() const;
+  // The stored bands put into the rebar (and the stored size mode taken); FALSE when the default bands are
+  // to be used.
+  BOOL LoadState();
+  void SaveState();
+  // The band of that id (its window and title) appended to the rebar.
+  void AddBand(int id);
+  void SetInitialBandsID();
+  void ReleaseGraph();
+
+  // Playback (frames count the recorded sections only, from 0; -1 is none).
+  // The current frame from the graph's position, kept as the current frame.
+  LONGLONG GetFramePos();
+  // Goes to video frame n (switching AVI files when needed), never onto the last frame of a section, which
+  // is passed in the direction of travel (1 forwards, -1 backwards, 0: as n lies from the current frame,
+  // onto it counting as forwards); the graph stops at that section's end. Leaves the no-video state.
+  void GotoFramePos(LONGLONG frame, int direction = 0);
+  // A position of the current file: media time for MPEG-1/2, frames of the AVI file for MPEG-4.
+  LONGLONG FileFrameToPosition(LONGLONG fileFrame);
+  // The graph's state, asked again while it still changes.
+  long GraphState();
+  // The rate command: the active rate again gives 1.0.
+  void ChooseRate(double rate);
+  BOOL SetRate(double rate);
+  BOOL SetArtificialRate(double rate);
+  void RestorePlayState(long state);
+  void StartTimer();
+  // The slider shows the current frame when it is a valid one.
+  void UpdateSlider();
+
+  // The filter graphs.
+  BOOL BuildFilterGraph();
+  BOOL RenderGraph();
+  BOOL BuildGraphMPEG4();
+  BOOL SwitchVideoFile();
+  BOOL RemoveAudioRenderFlt();
+  BOOL InsertAudioRenderFlt();
+  // Creates the graph and asks it for the interfaces the player uses, with the notification set.
+  BOOL CreateGraph();
+  BOOL QueryGraphInterfaces();
+  // Connects the source's output to the AVI splitter's input, with the messages of each failure.
+  BOOL ConnectSourceToSplitter();
+  // Video window, media time or frames, run then pause, and the window shown.
+  BOOL StartPaused(const GUID& timeFormat);
+  // Runs the decoder registration script of the "DvControl" folder; FALSE when it cannot be started.
+  BOOL RunDecoderScript(const char* script);
+  // The video file of the current file, as the graph takes it.
+  CString VideoFilePath() const;
+  HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin);
+  IPin* GetInPin(IBaseFilter* filter, int n);
+  IPin* GetOutPin(IBaseFilter* filter, int n);
+  HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie);
+  void RemoveGraphFromRot(DWORD cookie);
+  // A message box owned by the owner window with a text of the library's table.
+  void OwnerMessage(UINT textId);
+
+  CWnd* m_pOwnerWnd;
+  BOOL m_bBrowseMode;
+  CString m_strPatientName;
+  BOOL m_bComInitialized = FALSE;
+
+  // Window members.
+  CWnd m_wndVideoPane;
+  CVideolinkMenu m_menu;
+  CVideolinkToolBar m_wndTransportBar;
+  CVideolinkToolBar m_wndSpeedBar;
+  CVideolinkToolBar m_wndFrameBar;
+  CVideolinkToolBar m_wndZoomBar;
+  CReBar m_wndReBar;
+  CSliderCtrl m_wndTimeSlider;
+  CVideolinkDialogBar m_wndNameBar;
+  CVideolinkDialogBar m_wndTimeBar;
+  CWnd* m_pBandWnd[BAND_COUNT] = {};
+  CString m_strBandTitle[BAND_COUNT];
+  int m_nBandOrder[BAND_COUNT] = {};
+  int m_nToolsMode = TOOLS_ALL;
+  int m_nSizeMode = SIZE_ORIGINAL;
+  BOOL m_bZoomed = FALSE;
+  int m_nVideoWidth = 0;
+  int m_nVideoHeight = 0;
+  double m_dAspectRatio = 0.0;
+
+  // Playback state the window consults.
+  BOOL m_bDisplayed = FALSE;
+  BOOL m_bNoVideo = FALSE;
+  BOOL m_bTracking = FALSE;
+  BOOL m_bArtificialRate = FALSE;
+  LONG m_lArtificialState = 0;
+  UINT_PTR m_nTimer = 0;
+  CDvIdx* m_pIdx = nullptr;
+  int m_nCurrentFile = 0;
+  CString m_strVideoFolder;
+  int m_nVideoKind = 0;
+  LONGLONG m_llFrameCount = 0;
+  LONGLONG m_llCurrentFrame = 0;
+  CSDateTime m_timeNoVideo;
+  double m_dRate = 1.0;
+  BOOL m_bRatePending = FALSE;
+  double m_dArtificialStep = 0.0;
+  double m_dFramePeriod = 0.04;
+  CSDateTime m_timeLastShown;
+  DWORD m_dwRotCookie = 0;
+
+  // The graph and the interfaces the window uses.
+  IGraphBuilder* m_pGraph = nullptr;
+  IMediaControl* m_pMediaControl = nullptr;
+  IVideoWindow* m_pVideoWindow = nullptr;
+  IMediaSeeking* m_pMediaSeeking = nullptr;
+  IBasicVideo* m_pBasicVideo = nullptr;
+  IMediaEventEx* m_pMediaEvent = nullptr;
+  IBaseFilter* m_pSplitter = nullptr;
+  IBaseFilter* m_pVideoDecoder = nullptr;
+  IBaseFilter* m_pAudioDecoder = nullptr;
+  IBaseFilter* m_pAudioNull = nullptr;
+  IBaseFilter* m_pAudioRenderer = nullptr;
+  IBaseFilter* m_pVideoRenderer = nullptr;
+  IBaseFilter* m_pAviSplitter = nullptr;
+  CDvSrcFltLookback* m_pSource = nullptr;
+};
+
+namespace videolink {
+// Tests only: the folder holding the decoder registration scripts (with a trailing separator) instead of
+// the program's "DvControl" folder; null gives that folder back.
+void SetDecoderScriptFolderForTesting(const char* folder);
+}  // namespace videolink
+
+// The video standard a frame rate (frames per second) stands for: "NTSC" or "PAL".
+const char* DvVideoStandard(double framesPerSecond);

@@ -1,0 +1,173 @@
+// The review player over GStreamer's decoding: an MPEG-2 recording of two sections in one program stream
+// with its frame index, and an MPEG-4 recording of three AVI files with its version-3 index. The review
+// program's loop (every 33 ms: while its cursor is dragged Pause and Seek, else GetTickCount and
+// RefreshTime) follows the playback in a section and in each AVI file. Real time is what these tests
+// watch, in short stretches.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "mpxfixture.h"
+#include "playbackfixture.h"
+#include "platform/media/mediatest.h"
+#include "platform/ui/testdriver.h"
+#include "testsupport/tempfolder.h"
+#include "videolink/mpeg/dvfrmidx.h"
+#include "videolink/player/dvplayerreview.h"
+
+namespace {
+
+using platform::media::TestMedia;
+using vltest::At;
+
+class RealPlayback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    vltest::UserSettingsFolder();
+    vltest::SilenceAudioOutput();
+    platform::media::SetImageCallback([this](const platform::media::VideoFrame& frame) {
+      m_number = platform::media::TestFrameNumber(frame);
+      ++m_shown;
+    });
+    std::filesystem::create_directories(m_folder / "DV");
+    ASSERT_TRUE(m_owner.CreateEx(0, AfxRegisterWndClass(0), "Besitzer", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100),
+                                 nullptr, 0));
+  }
+  void TearDown() override {
+    if (m_player && m_player->IsWindowDisplayed()) m_player->SendMessage(WM_CLOSE);
+    m_player.reset();
+    platform::media::SetImageCallback(nullptr);
+    m_owner.DestroyWindow();
+    uitest::PumpMessages();
+    std::filesystem::remove(vltest::UserSettingsFolder() + KvtGetAppIniFileName());
+  }
+
+  CDvPlayerReview& Open(const std::string& index) {
+    m_player = std::make_unique<CDvPlayerReview>(&m_owner, "Reviewing Aufnahme", "", FALSE);
+    EXPECT_TRUE(m_player->Initialize(index.c_str()));
+    return *m_player;
+  }
+  // A picture is shown after the call (the shown images are counted).
+  bool ShowsAPicture(const std::function<void()>& call) {
+    const int before = m_shown;
+    call();
+    return uitest::PumpUntil([&] { return m_shown > before; }, 5'000);
+  }
+  static double Seconds(CSDateTime a, CSDateTime b) { return a.GetValue() - b.GetValue(); }
+
+  // The review program's loop for up to `ms` milliseconds: the cursor dragged over `drag` ticks from
+  // `from` onwards, then released (Seek, and Play when it was running), then GetTickCount and RefreshTime
+  // each tick until `until` is on screen. The times read back never go backwards while it plays.
+  bool FollowUntil(CSDateTime from, int drag, CSDateTime until, int ms) {
+    CDvPlayerReview& player = *m_player;
+    const long state = player.GetPlayBackState();
+    player.Pause();
+    CSDateTime cursor = from;
+    for (int i = 0; i < drag; ++i) {
+      player.Pause();
+      player.Seek(cursor);
+      cursor = cursor + CSTimeSpan(0.04);
+      uitest::PumpUntil([] { return false; }, 33);
+    }
+    player.RefreshTime(cursor);
+    if (player.Seek(cursor) && state == State_Running) player.Play();
+    CSDateTime kept = player.GetTickCount();
+    for (int elapsed = 0; elapsed < ms; elapsed += 33) {
+      uitest::PumpUntil([] { return false; }, 33);
+      EXPECT_TRUE(player.IsWindowDisplayed());
+      const CSDateTime now = player.GetTickCount();
+      EXPECT_GE(now.GetValue(), kept.GetValue() - 1e-6);
+      if (now != kept) {
+        player.RefreshTime(now);
+        kept = now;
+      }
+      if (!(kept < until)) return true;
+    }
+    ADD_FAILURE() << "stopped at " << kept.AsString(0x11);
+    return false;
+  }
+
+  testsupport::TempFolder m_folder{"dvreal"};
+  CWnd m_owner;
+  std::unique_ptr<CDvPlayerReview> m_player;
+  std::atomic<int> m_number{-1};
+  std::atomic<int> m_shown{0};
+};
+
+TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
+  const std::string failure =
+      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 4, 320, 240);
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  // File frames 0 to 39 from 0 s, 40 to 99 from 10 s.
+  const std::string index = m_folder / "DV/DV.MPX";
+  {
+    CDvFrameIndexFile writer;
+    ASSERT_TRUE(writer.Create(25.0, index.c_str()));
+    writer.AppendFrame(0, At(0.0), DVSECT_BEGIN);
+    writer.AppendFrame(39, At(1.56), DVSECT_END);
+    writer.AppendFrame(40, At(10.0), DVSECT_BEGIN);
+    writer.AppendFrame(99, At(12.36), DVSECT_END);
+    ASSERT_TRUE(writer.Close());
+  }
+  CDvPlayerReview& player = Open(index);
+  EXPECT_TRUE(player.IsWindowVisible());
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+
+  for (double seconds : {11.0, 0.8}) {
+    SCOPED_TRACE(seconds);
+    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(At(seconds))); }));
+    // Within a frame period once the graph has got there.
+    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), At(seconds))) <= 0.04; }, 2'000);
+    EXPECT_NEAR(Seconds(player.GetTickCount(), At(seconds)), 0.0, 0.04);
+    EXPECT_TRUE(player.IsRenderWinVisible());
+  }
+  // Into the gap: parked, the picture hidden, the time asked kept.
+  ASSERT_TRUE(player.Seek(At(5.0)));
+  EXPECT_FALSE(player.IsRenderWinVisible());
+  EXPECT_EQ(player.GetTickCount(), At(5.0));
+
+  // Back into the later section, then playing.
+  EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(At(10.1))); }));
+  EXPECT_TRUE(player.IsRenderWinVisible());
+  player.Play();
+  EXPECT_TRUE(FollowUntil(At(10.2), 3, At(10.9), 2'000));
+}
+
+TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
+  for (const char* name : {"DV0.AVI", "DV1.AVI", "DV2.AVI"}) {
+    const std::string failure =
+        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 2, 320, 240);
+    if (!failure.empty()) GTEST_SKIP() << failure;
+  }
+  // One section over the three files of 50 frames each.
+  const std::string index = m_folder / "DV/DV.MPX";
+  testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 5.96}},
+                                              {{0, 0, 50, "DV0.AVI"}, {50, 0, 50, "DV1.AVI"}, {100, 0, 50, "DV2.AVI"}}));
+  CDvPlayerReview& player = Open(index);
+  EXPECT_TRUE(player.IsWindowVisible());
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+
+  for (double seconds : {3.0, 1.4, 5.0}) {
+    SCOPED_TRACE(seconds);
+    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(At(seconds))); }));
+    // Within a frame period once the graph has got there.
+    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), At(seconds))) <= 0.04; }, 2'000);
+    EXPECT_NEAR(Seconds(player.GetTickCount(), At(seconds)), 0.0, 0.04);
+  }
+
+  // Playing in the first file, then dragged into the second, which the graph switches to.
+  player.Play();
+  EXPECT_TRUE(FollowUntil(At(0.5), 2, At(1.2), 2'000));
+  EXPECT_TRUE(FollowUntil(At(2.4), 3, At(3.1), 2'000));
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+}
+
+}  // namespace
