@@ -2,7 +2,8 @@
 //  - a library includes only itself, platform/ and the libraries below it (the table below);
 //  - a file under a tests/ folder is included only by files of its own library; tests may include stand-ins;
 //  - a library's testsupport/ folder holds the test fixtures it shares: its files count as test files, and
-//    the tests of the library and of everything that stands on it may include them;
+//    the tests of the library and of everything that stands on it may include them; benchmarks set up their
+//    runs as tests do and count as tests here;
 //  - above platform/ (testsupport excepted), no system header that belongs to the platform;
 //  - toolkit headers (Qt, SQLite, libpq, GStreamer, GLib) only in platform/ implementation files and in
 //    platform/*/internal/ folders, and an internal/ header only by its own platform folder;
@@ -55,7 +56,8 @@ const std::map<std::string, std::vector<std::string>>& Allowed() {
     // montage editor asks the acquisition device for its channel mapping through Auxio.
     t["archivist"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio", "standins"});
     t["auxio"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore"});
-    t["videolink"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio"});
+    // The MPEG-2 multiplexer takes the records it hands the multiplexer library from the stand-in's header.
+    t["videolink"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio", "standins"});
     t["workbench"] = above({"bedrock", "prompter", "commons", "mathkit", "dossier", "wavestore", "auxio",
                             "archivist", "videolink"});
     return t;
@@ -91,6 +93,7 @@ Place PlaceOf(const std::string& relative) {
   } else if (kTopUnits.count(parts[0]) && parts.size() > 1) {
     place.unit = parts[0];
   }
+  if (parts[0] == "bench") place.test = true;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     if (parts[i] == "tests") place.test = true;
     if (i > 0 && parts[i] == "testsupport" && !place.unit.empty()) place.test = place.shared = true;
