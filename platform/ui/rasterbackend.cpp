@@ -156,6 +156,38 @@ bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<in
   return true;
 }
 
+// Bresenham's line from `from` up to, not including, `to`: plot(x, y) for each pixel in order.
+template <class Plot>
+inline void Bresenham(POINT from, POINT to, Plot&& plot) {
+  int x = from.x, y = from.y;
+  const int x1 = to.x, y1 = to.y;
+  const int dx = std::abs(x1 - x), dy = std::abs(y1 - y);
+  const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
+  if (dx >= dy) {
+    int err = 2 * dy - dx;
+    for (int k = 0; k < dx; ++k) {
+      plot(x, y);
+      if (err > 0) {
+        y += sy;
+        err -= 2 * dx;
+      }
+      err += 2 * dy;
+      x += sx;
+    }
+  } else {
+    int err = 2 * dx - dy;
+    for (int k = 0; k < dy; ++k) {
+      plot(x, y);
+      if (err > 0) {
+        x += sx;
+        err -= 2 * dy;
+      }
+      err += 2 * dx;
+      y += sy;
+    }
+  }
+}
+
 // A shrinking blit's source pixel for the source block [x0, x1) x [y0, y1): the AND of the block for
 // BLACKONWHITE (black lines survive), the OR for WHITEONBLACK, the average for HALFTONE.
 uint32_t Shrunk(const Surface& src, int x0, int y0, int x1, int y1, int mode, uint32_t nearest) {
@@ -264,37 +296,26 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
       d = Rop2(state.rop2, p, d);
     };
     const RECT near{-kFar, -kFar, m_surface->width + kFar, m_surface->height + kFar};
+    // A solid line copied onto a bitmap clipped to one rectangle (the traces of a page) writes its pixels
+    // directly: those of a segment that lies inside without a test each.
+    const bool plain = pattern.empty() && pen.brush.style == BS_SOLID && state.rop2 == R2_COPYPEN && m_clipRects.size() == 1;
+    const RECT clip = plain ? m_clipRects[0] : RECT{};
+    const auto inside = [&clip](const POINT& p) {
+      return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
+    };
     for (int i = 0; i + 1 < count; ++i) {
-      // Bresenham from the first point up to, not including, the second. Segments reaching far outside
-      // the bitmap are first cut to its neighbourhood; the pattern skips the pixels cut away.
+      // Segments reaching far outside the bitmap are first cut to its neighbourhood; the pattern skips the
+      // pixels cut away.
       POINT from = points[i], to = points[i + 1];
       if (!ClipSegment(near, from, to, pattern, run, left)) continue;
-      int x = from.x, y = from.y;
-      const int x1 = to.x, y1 = to.y;
-      const int dx = std::abs(x1 - x), dy = std::abs(y1 - y);
-      const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-      if (dx >= dy) {
-        int err = 2 * dy - dx;
-        for (int k = 0; k < dx; ++k) {
-          plot(x, y);
-          if (err > 0) {
-            y += sy;
-            err -= 2 * dx;
-          }
-          err += 2 * dy;
-          x += sx;
-        }
+      if (!plain) {
+        Bresenham(from, to, plot);
+      } else if (inside(from) && inside(to)) {
+        Bresenham(from, to, [&](int x, int y) { m_surface->Row(y)[x] = color; });
       } else {
-        int err = 2 * dx - dy;
-        for (int k = 0; k < dy; ++k) {
-          plot(x, y);
-          if (err > 0) {
-            x += sx;
-            err -= 2 * dy;
-          }
-          err += 2 * dx;
-          y += sy;
-        }
+        Bresenham(from, to, [&](int x, int y) {
+          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) m_surface->Row(y)[x] = color;
+        });
       }
     }
     return;
@@ -479,6 +500,23 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
     if (monoDest) value = Luminance(value) >= 128 ? 0xFFFFFF : 0;
     for (int y = firstRow; y < endRow; ++y)
       Span(y, dest.left, dest.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, value); });
+    return;
+  }
+  // A plain copy between two bitmaps of one depth, without stretching: row by row, the pixels the source
+  // holds (those outside it leave the destination as it is).
+  if (src && src != m_surface.get() && !mask && fore == 0xCC && srcW == destW && srcH == destH && monoSrc == monoDest) {
+    const int64_t shift = int64_t(source.rect.left) - dest.left;  // source column of a destination column
+    const int64_t left = std::max<int64_t>(dest.left, -shift), right = std::min<int64_t>(dest.right, src->width - shift);
+    if (left >= right) return;
+    for (int y = firstRow; y < endRow; ++y) {
+      const int64_t sy = int64_t(source.rect.top) + (y - dest.top);
+      if (sy < 0 || sy >= src->height) continue;
+      const uint32_t* s = src->Row(static_cast<int>(sy));
+      Span(y, static_cast<int>(left), static_cast<int>(right), [&](int a, int b) {
+        uint32_t* d = m_surface->Row(y);
+        for (int x = a; x < b; ++x) d[x] = s[x + shift] & 0xFFFFFF;
+      });
+    }
     return;
   }
   const bool usesPattern = ((fore >> 4) & 0x0F) != (fore & 0x0F) || ((back >> 4) & 0x0F) != (back & 0x0F);

@@ -355,6 +355,26 @@ TEST(RasterOperations, TernaryOperationsOfBitBlt) {
   }
 }
 
+// A copy reaching past the source's edges and through a clip region with a hole: only the pixels that
+// are both in the source and inside the clip change, each to its own source pixel.
+TEST(Blits, CopyTakesWhatTheSourceHoldsInsideTheClip) {
+  MemoryDC source(5, 4), dest(9, 7);
+  PaintGradient(source.dc, 5, 4);
+  dest.dc.IntersectClipRect(1, 0, 9, 7);
+  dest.dc.ExcludeClipRect(3, 3, 5, 4);
+  // Destination (x, y) shows source (x - 2, y - 3).
+  ASSERT_TRUE(dest.dc.BitBlt(0, 1, 8, 6, &source.dc, -2, -2, SRCCOPY));
+  dest.dc.SelectClipRgn(nullptr);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const int sx = x - 2, sy = y - 3;
+      const bool copied = y >= 1 && x < 8 && x >= 1 && !(x >= 3 && x < 5 && y == 3) && sx >= 0 && sx < 5 &&
+                          sy >= 0 && sy < 4;
+      EXPECT_EQ(dest.dc.GetPixel(x, y), copied ? source.dc.GetPixel(sx, sy) : kWhite) << x << ", " << y;
+    }
+  }
+}
+
 TEST(Blits, TransparentBlitShowsTheBackgroundThroughTheKey) {
   const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
   MemoryDC source(4, 1), dest(8, 2);
