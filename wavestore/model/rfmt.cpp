@@ -395,6 +395,7 @@ void CCReformater::Destroy() {
   m_globalInParts.clear();
   m_globalParts.clear();
   m_outputRoots.clear();
+  m_outputBase = 0;
 }
 
 BOOL CCReformater::Fail() {
@@ -415,6 +416,7 @@ BOOL CCReformater::Compile() {
   AddStandardUsrOps();
 
   // A compile starts from the formulas alone, whatever an earlier compile left.
+  m_outputBase = 0;
   m_usedInputs.clear();
   m_cursors.clear();
   m_usedGlobals.clear();
@@ -573,8 +575,9 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
     for (int k = 0; k < lastRecOfs; ++k) times[k] = times[k + 1];
     times[lastRecOfs] = records[0]->GetTime().GetValue();
   }
-  // Without inputs there is no record in the window and so no time to give.
-  if (lastRecOfs >= 0) {
+  // Without inputs there is no record in the window and so no time to give; a part of a montage leaves it
+  // to the part with the first channel.
+  if (lastRecOfs >= 0 && m_outputBase == 0) {
     CSDateTime time;
     time.SetValue(times[0]);
     output->SetTime(time);
@@ -616,17 +619,18 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
   EvalGlobals(full);
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());
-  KVT_ASSERT(output->GetNumChannels() == outputs, "RFMT");
+  const UINT base = m_outputBase;
+  KVT_ASSERT(base == 0 ? output->GetNumChannels() == outputs : output->GetNumChannels() >= base + outputs, "RFMT");
   pool.For(
       outputs,
       [&](size_t index) {
         const UINT i = static_cast<UINT>(index);
         const float* values = m_outputRoots[i]->Eval(full);
-        if (i >= output->GetNumChannels()) return;
+        if (base + i >= output->GetNumChannels()) return;
         const UINT samples = m_outputs.GetAt(i)->m_samplesRec;
-        const UINT have = output->GetNumSamples(i);
+        const UINT have = output->GetNumSamples(base + i);
         KVT_ASSERT(have == samples, "RFMT");
-        std::memcpy(output->GetAt(i), values, sizeof(float) * std::min(have, samples));
+        std::memcpy(output->GetAt(base + i), values, sizeof(float) * std::min(have, samples));
       },
       m_threads);
 }

@@ -69,6 +69,12 @@ class CCReformater : public CObject {
   // needs no computing (no filter with items). Defined beside the montage classes, on top of the Add
   // operations, AddStandardUsrOps and the plain Compile.
   BOOL Compile(const CLogicalMontage* montage, const CFilter* f1, const CFilter* f2, const CFilter* f3);
+  // As above, with the montage's channels firstChannel up to (not including) endChannel alone as outputs: a
+  // part of the montage. Its Eval writes them into the output record's channels from firstChannel on, and
+  // leaves the record's time to the part that starts at channel 0. The parts of a montage evaluated on the
+  // same windows, each on a thread of its own, give the record the whole montage gives.
+  BOOL CompilePart(const CLogicalMontage* montage, const CFilter* f1, const CFilter* f2, const CFilter* f3,
+                   UINT firstChannel, UINT endChannel);
   // Deletes every input, global and output; the operator table and the last diagnostic stay.
   void Destroy();
 
@@ -143,6 +149,7 @@ class CCReformater : public CObject {
   CString m_diagnostic;
   UINT m_diagnosticId = 0;
   UINT m_threads = 0;
+  UINT m_outputBase = 0;  // the output record's channel of output 0 (a part of a montage)
 };
 
 // Replaces every whole token of the formula equal to oldName (ignoring case) by newName. Tokens are runs of

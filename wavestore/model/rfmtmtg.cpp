@@ -5,6 +5,8 @@
 // and each output is a channel's formula wrapped in the filter calls of f1, f2 and f3, f1 innermost. A
 // recording montage without a filter that has an item needs no computing: the callers read its recorded
 // channels directly, so FALSE is returned and nothing is added.
+#include <algorithm>
+
 #include "bedrock/assertion.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/logmtg.h"
@@ -12,6 +14,11 @@
 #include "wavestore/model/rfmt.h"
 
 BOOL CCReformater::Compile(const CLogicalMontage* montage, const CFilter* f1, const CFilter* f2, const CFilter* f3) {
+  return CompilePart(montage, f1, f2, f3, 0, montage ? montage->GetNumChannels() : 0);
+}
+
+BOOL CCReformater::CompilePart(const CLogicalMontage* montage, const CFilter* f1, const CFilter* f2, const CFilter* f3,
+                               UINT firstChannel, UINT endChannel) {
   KVT_ASSERT(montage != nullptr, "RFMT");
   if (!montage) return FALSE;
   const CFilter* const filters[] = {f1, f2, f3};
@@ -28,7 +35,8 @@ BOOL CCReformater::Compile(const CLogicalMontage* montage, const CFilter* f1, co
              recording->GetFrequency(c), static_cast<WORD>(recording->GetType(c)),
              static_cast<WORD>(recording->GetUnit(c)));
   for (UINT g = 0; g < montage->GetNumGlobals(); ++g) AddGlobal(montage->GetGlobalName(g), montage->GetGlobalFormula(g));
-  for (UINT c = 0; c < montage->GetNumChannels(); ++c) {
+  endChannel = std::min(endChannel, montage->GetNumChannels());
+  for (UINT c = firstChannel; c < endChannel; ++c) {
     // The label of a recording montage lives in a shared buffer: keep a copy.
     const CString label = montage->GetLabel(c);
     CString formula = montage->GetFormula(c);
@@ -40,5 +48,6 @@ BOOL CCReformater::Compile(const CLogicalMontage* montage, const CFilter* f1, co
     Destroy();
     return FALSE;
   }
+  m_outputBase = firstChannel;
   return TRUE;
 }
