@@ -1,6 +1,8 @@
 // The page cache of display records and the status-item iterator of the page drawing.
 #include "tracescope/document/dspcache.h"
 
+#include <vector>
+
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/vsigfile.h"
 #include "wavestore/model/stsgroup.h"
@@ -14,6 +16,17 @@ CDspCache::CDspCache(UINT size, CDspFile* file) : CCacheDWordToOb(size, RUNTIME_
 int CDspCache::Load(DWORD key, CObject* object) {
   ++m_nLoads;
   return m_pDspFile->LoadDisplayRecord(static_cast<int>(key), static_cast<CDspRec*>(object));
+}
+
+UINT CDspCache::RunLength(DWORD key, DWORD) { return m_pDspFile->GetRunLength(static_cast<int>(key)); }
+
+UINT CDspCache::LoadRun(DWORD key, CObject* const* objects, UINT count) {
+  ++m_nLoads;
+  std::vector<CDspRec*> displays(count);
+  for (UINT i = 0; i < count; ++i) displays[i] = static_cast<CDspRec*>(objects[i]);
+  const UINT loaded = m_pDspFile->LoadDisplayRecords(static_cast<int>(key), displays.data(), count);
+  m_nLoads += loaded > 1 ? loaded - 1 : 0;
+  return loaded;
 }
 
 CStatusItemItr::CStatusItemItr(CDspFile* file, int firstRecord, int lastRecord) : m_pDspFile(file) {

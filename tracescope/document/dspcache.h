@@ -3,8 +3,10 @@
 // CDspCache keeps the display records (CDspRec) of the data records on and just around the current page,
 // keyed by record number of the file set's record sequence, so that painting, read-outs and tools read
 // display points without formatting the signal again. A miss formats the record through the display file
-// (CDspFile::LoadDisplayRecord); a failed load leaves the slot empty, so the next look-up tries again. The
-// display file never marks an entry changed, so nothing is ever saved.
+// (CDspFile::LoadDisplayRecord), or a run of the records from there to the end of the view's page at once
+// (CDspFile::LoadDisplayRecords, where the formatting is worth sharing out); a failed load leaves the slot
+// empty, so the next look-up tries again. The display file never marks an entry changed, so nothing is ever
+// saved.
 //
 // CStatusItemItr hands the page drawing the status items to be drawn over a range of data records: those
 // visible with their group and shown by the display file in the range. It lives on the stack of one pass.
@@ -25,6 +27,8 @@ class CDspCache : public CCacheDWordToOb {
 
  protected:
   int Load(DWORD key, CObject* object) override;
+  UINT RunLength(DWORD key, DWORD previous) override;
+  UINT LoadRun(DWORD key, CObject* const* objects, UINT count) override;
 
  private:
   CDspFile* m_pDspFile;

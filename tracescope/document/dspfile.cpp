@@ -9,6 +9,7 @@
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "platform/base/workpool.h"
 #include "tracescope/document/dspcache.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
@@ -45,6 +46,9 @@ bool IsReformatted(const CLogicalMontage* montage) {
 }
 
 bool HasItems(const CFilter* filter) { return filter != nullptr && filter->GetNumItems() > 0; }
+
+// The fewest channels of a part of the montage: fewer would cost more in handing out than they save.
+constexpr int kChannelsPerPart = 8;
 
 bool IsFilterName(const CString& name) { return name != kNoFilter && name != kNoFilterDash; }
 
@@ -187,6 +191,7 @@ void CDspFile::DeleteRecords() {
   m_nInputRecs = 0;
   delete m_pOutputRec;
   m_pOutputRec = nullptr;
+  m_parts.clear();
 }
 
 int CDspFile::NumRecords() const { return m_pVSigFile ? m_pVSigFile->GetNumRecords() : 0; }
@@ -317,7 +322,7 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
           m_ppInputRecs[0]->SetAll(0.0f);
         }
       }
-      if (read) m_pReformater->Eval(m_ppInputRecs, m_pOutputRec, 0);
+      if (read) Evaluate(m_ppInputRecs, m_pOutputRec, 0);
     } else {
       int k = 0;
       for (; k < m_nInputRecs && record + first + k < 0; ++k) m_ppInputRecs[k]->SetAll(0.0f);
@@ -331,7 +336,7 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
         if (read) m_pVSigFile->MoveNext();
       }
       for (; read && k < m_nInputRecs; ++k) m_ppInputRecs[k]->SetAll(0.0f);
-      if (read) m_pReformater->Eval(m_ppInputRecs, m_pOutputRec, 1);
+      if (read) Evaluate(m_ppInputRecs, m_pOutputRec, 1);
     }
   }
   if (!read) {
@@ -341,6 +346,88 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
   }
   m_nLastRecord = record;
   return m_pOutputRec;
+}
+
+void CDspFile::MakeParts(const CLogicalMontage* montage) {
+  m_parts.clear();
+  const int channels = m_pReformater->GetNumChannels();
+  const int parts = std::min(static_cast<int>(platform::WorkPool::Shared().GetThreads()), channels / kChannelsPerPart);
+  if (parts < 2) return;
+  for (int p = 0; p < parts; ++p) {
+    auto part = std::make_unique<CCReformater>();
+    const UINT first = static_cast<UINT>(channels * p / parts), end = static_cast<UINT>(channels * (p + 1) / parts);
+    // A part reads the same window as the whole, so that the window read for one serves all.
+    if (!part->CompilePart(montage, m_pLowFilter, m_pHighFilter, m_pNotchFilter, first, end) ||
+        part->GetFirstRecOfs() != m_pReformater->GetFirstRecOfs() ||
+        part->GetLastRecOfs() != m_pReformater->GetLastRecOfs()) {
+      m_parts.clear();
+      return;
+    }
+    part->SetThreads(1);
+    m_parts.push_back(std::move(part));
+  }
+}
+
+void CDspFile::Evaluate(CFmtSigRec** records, CFmtSigRec* output, int full) {
+  if (m_parts.empty()) {
+    m_pReformater->Eval(records, output, full);
+    return;
+  }
+  platform::WorkPool::Shared().For(m_parts.size(), [&](size_t p) { m_parts[p]->Eval(records, output, full); });
+}
+
+UINT CDspFile::GetRunLength(int record) const {
+  if (m_parts.empty() || m_pView == nullptr) return 1;
+  const int end = std::min(m_pView->GetFirstRecord() + m_nRecordsPerPage + 1, NumRecords());
+  return end - record > 1 ? static_cast<UINT>(end - record) : 1;
+}
+
+UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT count) {
+  const int records = NumRecords();
+  if (m_parts.empty() || count < 2 || record < 0 || record >= records || m_ppInputRecs == nullptr ||
+      m_pOutputRec == nullptr)
+    return LoadDisplayRecord(record, displays[0]) ? 1 : 0;
+  const int n = static_cast<int>(std::min<UINT>(count, static_cast<UINT>(records - record)));
+  // The inputs as GetFmtRecord reads them for the records one after the other: the window of the first
+  // (only its newest record when it follows the record formatted last), then the newest of each next one.
+  const int first = m_pReformater->GetFirstRecOfs();
+  const int last = m_pReformater->GetLastRecOfs();
+  const bool follows = record != 0 && record == m_nLastRecord + 1;
+  const int from = follows ? record + last : record + first;
+  const int inputs = record + n - 1 + last - from + 1;
+  while (static_cast<int>(m_runInputs.size()) < inputs) m_runInputs.emplace_back(m_pVSigFile->CreateCompatibleFmtCapturon());
+  while (static_cast<int>(m_runOutputs.size()) < n) m_runOutputs.emplace_back(m_pReformater->CreateCompatibleFmtSigRec());
+  m_runInputPtrs.resize(static_cast<size_t>(inputs));
+  int read = 0;
+  for (; read < inputs; ++read) {
+    CFmtSigRec* input = m_runInputs[static_cast<size_t>(read)].get();
+    m_runInputPtrs[static_cast<size_t>(read)] = input;
+    const int at = from + read;
+    if (at < 0 || at >= records) {
+      input->SetAll(0.0f);
+      continue;
+    }
+    m_pVSigFile->MoveTo(at);
+    if (!m_pVSigFile->ReadFmtRecord(input)) break;
+  }
+  // The records whose inputs were all read.
+  const int done = std::clamp(read - (record + last - from), 0, n);
+  if (done < n) m_nLastRecord = -1;
+  if (done == 0) return 0;
+  platform::WorkPool& pool = platform::WorkPool::Shared();
+  pool.For(m_parts.size(), [&](size_t p) {
+    for (int k = 0; k < done; ++k) {
+      const bool full = k == 0 && !follows;
+      CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : record + k + last - from);
+      m_parts[p]->Eval(window, m_runOutputs[static_cast<size_t>(k)].get(), full ? 1 : 0);
+    }
+  });
+  pool.For(static_cast<size_t>(done), [&](size_t k) {
+    displays[k]->Assign(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
+                        reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
+  });
+  if (done == n) m_nLastRecord = record + n - 1;
+  return static_cast<UINT>(done);
 }
 
 int CDspFile::LoadDisplayRecord(int record, CDspRec* display) {
@@ -490,6 +577,7 @@ int CDspFile::CompileAndMakeRecords(const CLogicalMontage* montage, bool markRef
     m_ppInputRecs = new CFmtSigRec*[static_cast<size_t>(std::max(m_nInputRecs, 1))]();
     for (int i = 0; i < m_nInputRecs; ++i) m_ppInputRecs[i] = m_pVSigFile->CreateCompatibleFmtCapturon();
     m_pOutputRec = made->CreateCompatibleFmtSigRec();
+    MakeParts(montage);
   } else {
     m_pOutputRec = m_pVSigFile->CreateCompatibleFmtCapturon();
   }

@@ -21,6 +21,9 @@
 // goes on: a channel index outside the montage is then read as 0 and written nowhere. Main thread only.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "commons/datetime.h"
 #include "commons/numarray.h"
 #include "platform/base/collections.h"
@@ -82,6 +85,8 @@ class CDspFile : public CObject {
   CVSigFile* GetVSigFile() const { return m_pVSigFile; }
   CTraceView* GetView() const { return m_pView; }
   CCReformater* GetReformater() const { return m_pReformater; }
+  // The parts the montage is evaluated in on the work pool (0: the reformatter evaluates it whole).
+  int GetNumParts() const { return static_cast<int>(m_parts.size()); }
 
   // ---- Records and values ------------------------------------------------------------------------------
 
@@ -92,6 +97,15 @@ class CDspFile : public CObject {
   CFmtSigRec* GetFmtRecord(int record);
   // Formats the record into the display record (P points of each shown row). 0 when it cannot be read.
   int LoadDisplayRecord(int record, CDspRec* display);
+  // Formats up to count records from record on into the display records, as LoadDisplayRecord one after
+  // the other would: the records are read here, and the montage's parts (see below) are evaluated on the
+  // work pool, each part over all the records, then the display records are filled on the pool. Returns
+  // how many display records from the first were filled (fewer when a read fails; 0 when the first cannot
+  // be formatted).
+  UINT LoadDisplayRecords(int record, CDspRec* const* displays, UINT count);
+  // How many records from record on a miss of the page cache formats at once: up to the end of the view's
+  // page and the record after it while the montage is evaluated in parts, else 1.
+  UINT GetRunLength(int record) const;
   // The cached display record; null for record -1, a record at or beyond the last, or a failed load.
   CDspRec* LookUpDisplayRecord(int record);
   float GetDisplayValue(int point, int row, int* found);
@@ -253,6 +267,12 @@ class CDspFile : public CObject {
   UINT ReadNotchType() const;
   // Steps 4 and 5 of building: decides and compiles the reformatter, then the records. 0: compile failed.
   int CompileAndMakeRecords(const CLogicalMontage* montage, bool markReformatted);
+  // The montage's channels in parts, a reformatter each, when there are channels enough for two parts
+  // and the work pool has threads for them; none otherwise (the whole reformatter evaluates them).
+  void MakeParts(const CLogicalMontage* montage);
+  // One output record from the window of input records: the reformatter's evaluation, or its parts' on
+  // the work pool.
+  void Evaluate(CFmtSigRec** records, CFmtSigRec* output, int full);
   void DeleteRecords();
   void ResetForMontage();
   int NumRecords() const;
@@ -287,6 +307,12 @@ class CDspFile : public CObject {
   int m_nInputRecs = 0;
   CFmtSigRec** m_ppInputRecs = nullptr;
   CFmtSigRec* m_pOutputRec = nullptr;
+  // The reformatter's parts (each evaluates a run of the montage's channels on one thread), and the input
+  // and output records of a run formatted at once.
+  std::vector<std::unique_ptr<CCReformater>> m_parts;
+  std::vector<std::unique_ptr<CFmtSigRec>> m_runInputs;
+  std::vector<CFmtSigRec*> m_runInputPtrs;
+  std::vector<std::unique_ptr<CFmtSigRec>> m_runOutputs;
   LONG* m_pSampleToPoint = nullptr;
   float m_fSensitivity[kMaxChannels] = {};
   float m_fBaseLine[kMaxChannels] = {};

@@ -1,10 +1,13 @@
 #include "tracescope/document/dspfile.h"
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commons/commonsutil.h"
+#include "platform/base/workpool.h"
 #include "filesettest.h"
 #include "shelltest.h"
 #include "testsupport/tempfolder.h"
@@ -24,6 +27,7 @@
 
 using filesettest::GroupSpec;
 using filesettest::ItemSpec;
+using filesettest::MontageSpec;
 using filesettest::SignalSpec;
 
 namespace {
@@ -33,6 +37,7 @@ class TestView : public CTraceView {
  public:
   void SetRecordsPerPage(UINT records) { m_nRecordsPerPage = records; }
   void Own(CDspFile* file) { m_DrawInfo.m_pDspFile = file; }
+  void SetFirstRecord(int record) { m_DrawInfo.m_nFirstRecord = record; }
 };
 
 constexpr LONG kSamples = 64;  // the writer's samples per record
@@ -614,6 +619,94 @@ TEST_F(DspFileTest, RecordsAreFormattedOnTheFullAndTheSequentialPath) {
   shelltest::ReportedAssertions reported;
   EXPECT_EQ(file->GetFmtRecord(kRecords), nullptr);
   EXPECT_EQ(reported.Sources(), std::vector<std::string>{"DSPFILE"});
+}
+
+// A montage of 24 channels, each the moving sum over one channel less the next channel, low-pass filtered:
+// every output carries state from record to record. Evaluated in parts on the work pool, in runs of the
+// page cache, the display records are those of the whole montage's reformatter evaluated record by record.
+TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
+  constexpr int kChannels = 24;
+  SignalSpec signal;
+  signal.channels.clear();
+  MontageSpec sums{"Summen", {}};
+  for (int c = 0; c < kChannels; ++c) {
+    const std::string name = "E" + std::to_string(c + 1);
+    signal.channels.push_back({name.c_str(), 1, 256});
+    const std::string next = "E" + std::to_string((c + 1) % kChannels + 1);
+    sums.channels.push_back({(name + "-" + next).c_str(), ("SUM(" + name + ",32,32)-" + next).c_str()});
+  }
+  signal.value = [](UINT channel, LONG sample) {
+    return static_cast<float>(0.3 * std::sin(0.01 * (channel + 1) * sample) + 0.001 * ((sample * 7 + channel) % 11));
+  };
+  signal.montages = {sums};
+  Open(signal);
+  CFilter* low = CFilterSet::GetInstance()->AddNew();
+  low->SetName("Tief");
+  low->SetFilterType(2);
+  low->Add(256, 0, "", 1, 2, 0.5f, 128.0f);
+  view.SetRecordsPerPage(12);
+  Make(16, Display("Summen"));
+  file->SetLowFilterOfType(1, "Tief");
+  ASSERT_TRUE(file->BuildReformater(0));
+  if (platform::WorkPool::Shared().GetThreads() >= 2) {
+    EXPECT_GE(file->GetNumParts(), 2);
+  }
+
+  CCReformater whole;
+  ASSERT_TRUE(whole.Compile(Display("Summen"), file->GetFilter(0), file->GetFilter(1), file->GetFilter(2)));
+  whole.SetThreads(1);
+  const int first = whole.GetFirstRecOfs(), last = whole.GetLastRecOfs();
+  // The display records of records from .. to as the whole reformatter gives them, from a jump to `from`.
+  auto reference = [&](int from, int to) {
+    std::vector<std::unique_ptr<CFmtSigRec>> window;
+    std::vector<CFmtSigRec*> records;
+    auto read = [&](int r) {
+      window.emplace_back(set->CreateCompatibleFmtCapturon());
+      if (r < 0 || r >= kRecords) {
+        window.back()->SetAll(0.0f);
+      } else {
+        set->MoveTo(r);
+        EXPECT_TRUE(set->ReadFmtRecord(window.back().get()));
+      }
+      records.push_back(window.back().get());
+    };
+    std::vector<CDspRec> out(static_cast<size_t>(to - from + 1));
+    std::unique_ptr<CFmtSigRec> output(whole.CreateCompatibleFmtSigRec());
+    for (int r = from; r <= to; ++r) {
+      records.clear();
+      if (r == from) {
+        for (int k = first; k <= last; ++k) read(r + k);
+      } else {
+        read(r + last);
+      }
+      whole.Eval(records.data(), output.get(), r == from);
+      out[static_cast<size_t>(r - from)].Assign(output.get(), 16, 256.0f);
+    }
+    return out;
+  };
+  // The cache's display records of records from .. to, against those of the reference from `start` on.
+  auto expectPage = [&](int from, int to, const std::vector<CDspRec>& expected, int start, const char* what) {
+    SCOPED_TRACE(what);
+    for (int r = from; r <= to; ++r) {
+      const CDspRec* display = file->LookUpDisplayRecord(r);
+      ASSERT_NE(display, nullptr) << r;
+      const CDspRec& want = expected[static_cast<size_t>(r - start)];
+      ASSERT_EQ(display->GetNumChannels(), static_cast<UINT>(kChannels));
+      for (UINT c = 0; c < display->GetNumChannels(); ++c)
+        for (UINT i = 0; i < 16; ++i) ASSERT_EQ(display->GetAt(c, i), want.GetAt(c, i)) << r << " " << c << " " << i;
+    }
+  };
+  // A jump to record 3: the page and the record after in runs; then the page six records on, its new
+  // records going on from the last one formatted.
+  view.SetFirstRecord(3);
+  const std::vector<CDspRec> page = reference(3, kRecords - 1);
+  expectPage(3, 15, page, 3, "the page after a jump");
+  view.SetFirstRecord(7);
+  expectPage(7, kRecords - 1, page, 3, "the page moved on");
+  // Back to the start after emptying the cache: the full path again, zero records before the recording.
+  file->EmptyPageCache();
+  view.SetFirstRecord(0);
+  expectPage(0, 12, reference(0, 12), 0, "the first page");
 }
 
 // ---- Montages --------------------------------------------------------------------------------------------
