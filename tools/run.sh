@@ -13,7 +13,7 @@ echo "== sigtool: a synthetic recording, made and shown"
 demo="$build/demo"
 mkdir -p "$demo"
 rm -f "$demo"/demo.* "$demo"/DEMO.*
-"$build/bin/sigtool" create "$demo/demo.sig" --channels 8 --rate 256 --seconds 60 --sections 2
+"$build/bin/sigtool" create "$demo/demo.sig" --channels 8 --rate 256 --seconds 120 --sections 2
 "$build/bin/sigtool" show "$demo/demo.sig" --records 0:1
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "== TraceScope over $demo/demo.sig on the desktop (the job goes on when it is closed)"

@@ -655,6 +655,39 @@ TEST_F(PaintTest, ShowAllDataDrawsSixtyFourPointsARecordAtOnePointAPixel) {
   for (int i = 0; i < count; ++i) ASSERT_EQ(points[i].x, i);
 }
 
+// At 10 mm/s the page's display points run across the whole client; "&Next Page" moves by a whole page, so a
+// page that reaches past the recording's end shows its traces up to the last sample and leaves the rest of
+// the page empty (the demonstration's second page).
+TEST_F(PaintTest, AtTenMillimetresASecondTheTracesFillThePageUpToTheRecordingsEnd) {
+  platform::ui::SetScreen(1920, 1080, 96);
+  constexpr LONG kRecords = 240;  // 60 s
+  ProbeView* view = OpenSized(kRecords, 1180, 400);
+  ASSERT_NE(view, nullptr);
+  view->SetShowAllData(FALSE);
+  view->SetTimeScale(TRUE, 10, 10);
+  view->RecalcLayout();
+  view->SetRedrawPage(TRUE);
+  view->Paint();
+  // 1180 pixels at 96 dpi are 312.2 mm, 31.2 s: the page's points reach the client's right edge.
+  const int ppr = view->GetDspFile()->GetPointsPerRecord();
+  EXPECT_NEAR(view->PageRight(), 31.22 * 256 * ppr / 64, ppr);
+  int count = 0;
+  const CPoint* points = view->GetRowPoints(0, &count);
+  ASSERT_NE(points, nullptr);
+  EXPECT_GE(points[count - 1].x, view->PageRight() - 1);
+  view->SendMessage(WM_COMMAND, 61254);
+  uitest::PumpMessages();
+  ASSERT_GT(view->GetFirstRecord(), 0);
+  view->SetRedrawPage(TRUE);
+  view->Paint();
+  points = view->GetRowPoints(0, &count);
+  ASSERT_NE(points, nullptr);
+  const int shown = kRecords * ppr - (view->GetFirstRecord() * ppr + view->GetPointOffset());
+  EXPECT_EQ(count, shown) << "the traces end at the recording's last sample";
+  EXPECT_EQ(points[count - 1].x, shown - 1);
+  EXPECT_LT(shown, view->PageRight());
+}
+
 // ---- Layout -------------------------------------------------------------------------------------------------
 
 TEST_F(PaintTest, TheLayoutFollowsTheWindowsSize) {
