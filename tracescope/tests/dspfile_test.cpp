@@ -644,6 +644,7 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
   low->SetName("Tief");
   low->SetFilterType(2);
   low->Add(256, 0, "", 1, 2, 0.5f, 128.0f);
+  shelltest::ReportedAssertions reported;
   view.SetRecordsPerPage(12);
   Make(16, Display("Summen"));
   file->SetLowFilterOfType(1, "Tief");
@@ -707,6 +708,7 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
   file->EmptyPageCache();
   view.SetFirstRecord(0);
   expectPage(0, 12, reference(0, 12), 0, "the first page");
+  EXPECT_EQ(reported.Sources(), std::vector<std::string>{});
 }
 
 // ---- Montages --------------------------------------------------------------------------------------------

@@ -396,6 +396,7 @@ void CCReformater::Destroy() {
   m_globalParts.clear();
   m_outputRoots.clear();
   m_outputBase = 0;
+  m_part = false;
 }
 
 BOOL CCReformater::Fail() {
@@ -417,6 +418,7 @@ BOOL CCReformater::Compile() {
 
   // A compile starts from the formulas alone, whatever an earlier compile left.
   m_outputBase = 0;
+  m_part = false;
   m_usedInputs.clear();
   m_cursors.clear();
   m_usedGlobals.clear();
@@ -620,7 +622,7 @@ void CCReformater::Eval(CFmtSigRec** records, CFmtSigRec* output, int full) {
 
   const UINT outputs = static_cast<UINT>(m_outputRoots.size());
   const UINT base = m_outputBase;
-  KVT_ASSERT(base == 0 ? output->GetNumChannels() == outputs : output->GetNumChannels() >= base + outputs, "RFMT");
+  KVT_ASSERT(m_part ? output->GetNumChannels() >= base + outputs : output->GetNumChannels() == outputs, "RFMT");
   pool.For(
       outputs,
       [&](size_t index) {

@@ -150,6 +150,7 @@ class CCReformater : public CObject {
   UINT m_diagnosticId = 0;
   UINT m_threads = 0;
   UINT m_outputBase = 0;  // the output record's channel of output 0 (a part of a montage)
+  bool m_part = false;    // compiled from a part of a montage: the output record may hold more channels
 };
 
 // Replaces every whole token of the formula equal to oldName (ignoring case) by newName. Tokens are runs of

@@ -49,5 +49,6 @@ BOOL CCReformater::CompilePart(const CLogicalMontage* montage, const CFilter* f1
     return FALSE;
   }
   m_outputBase = firstChannel;
+  m_part = firstChannel > 0 || endChannel < montage->GetNumChannels();
   return TRUE;
 }

@@ -126,4 +126,49 @@ TEST_F(MontageCompile, ReformattedMontageCompilesItsGlobalsAndChannels) {
   EXPECT_EQ(failing.GetNumChannels(), 0);
 }
 
+// The parts of a montage (a global, three channels with the low-pass), each evaluated on its own over the
+// same windows, a full one and continuations, fill the one record the whole montage fills: each its
+// channels, the part with channel 0 the time.
+TEST_F(MontageCompile, PartsOfAMontageFillTheWholesRecord) {
+  CReformatedMontage* montage = recording_->CreateReformatedMontage();
+  ASSERT_EQ(montage->AddGlobal("Avg", "(C3+C4)/2"), 1);
+  ASSERT_EQ(montage->AddChannel("C3-Avg", "C3-AVG", 0), 1);
+  ASSERT_EQ(montage->AddChannel("C4-Avg", "C4-AVG", 0), 1);
+  ASSERT_EQ(montage->AddChannel("C3-C4", "C3-C4", 0), 1);
+  CCReformater whole, front, back;
+  ASSERT_TRUE(whole.Compile(montage, &lowPass_, nullptr, nullptr));
+  ASSERT_TRUE(front.CompilePart(montage, &lowPass_, nullptr, nullptr, 0, 1));
+  ASSERT_TRUE(back.CompilePart(montage, &lowPass_, nullptr, nullptr, 1, 3));
+  EXPECT_EQ(front.GetNumChannels(), 1);
+  EXPECT_EQ(back.GetNumChannels(), 2);
+  ASSERT_EQ(back.GetFirstRecOfs(), whole.GetFirstRecOfs());
+  // Input records 0 .. 5 of a test signal, each with its own time.
+  const int first = whole.GetFirstRecOfs(), last = whole.GetLastRecOfs();
+  std::vector<std::unique_ptr<CFmtSigRec>> inputs;
+  for (int r = first; r <= 5 + last; ++r) {
+    inputs.push_back(std::make_unique<CFmtSigRec>(2, 64));
+    CSDateTime time;
+    time.SetValue(100.0 + r);
+    inputs.back()->SetTime(time);
+    for (UINT c = 0; c < 2; ++c)
+      for (UINT i = 0; i < 64; ++i) inputs.back()->SetAt(c, i, static_cast<float>(std::sin(0.37 * (r * 64 + i) + c) * 50));
+  }
+  std::unique_ptr<CFmtSigRec> expected(whole.CreateCompatibleFmtSigRec()), parted(whole.CreateCompatibleFmtSigRec());
+  for (int r = 0; r <= 5; ++r) {
+    SCOPED_TRACE(r);
+    // The window of record 0 starts at the first input; a continuation reads the newest alone.
+    std::vector<CFmtSigRec*> window;
+    for (size_t k = r == 0 ? 0 : static_cast<size_t>(r + last - first); k < inputs.size(); ++k) window.push_back(inputs[k].get());
+    whole.Eval(window.data(), expected.get(), r == 0);
+    parted->SetTime(CSDateTime());
+    back.Eval(window.data(), parted.get(), r == 0);
+    EXPECT_EQ(parted->GetTime().GetValue(), CSDateTime().GetValue()) << "a later part leaves the time alone";
+    front.Eval(window.data(), parted.get(), r == 0);
+    EXPECT_EQ(parted->GetTime().GetValue(), expected->GetTime().GetValue());
+    for (UINT c = 0; c < 3; ++c)
+      for (UINT i = 0; i < 64; ++i) ASSERT_EQ(parted->GetAt(c, i), expected->GetAt(c, i)) << c << " " << i;
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
 }  // namespace
