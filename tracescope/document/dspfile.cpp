@@ -351,8 +351,10 @@ CFmtSigRec* CDspFile::GetFmtRecord(int record) {
 void CDspFile::MakeParts(const CLogicalMontage* montage) {
   m_parts.clear();
   const int channels = m_pReformater->GetNumChannels();
-  const int parts = std::min(static_cast<int>(platform::WorkPool::Shared().GetThreads()), channels / kChannelsPerPart);
-  if (parts < 2) return;
+  // A few parts a thread: a thread held up elsewhere leaves its later parts to the others.
+  const int threads = static_cast<int>(platform::WorkPool::Shared().GetThreads());
+  const int parts = std::min(4 * threads, channels / kChannelsPerPart);
+  if (threads < 2 || parts < 2) return;
   for (int p = 0; p < parts; ++p) {
     auto part = std::make_unique<CCReformater>();
     const UINT first = static_cast<UINT>(channels * p / parts), end = static_cast<UINT>(channels * (p + 1) / parts);
