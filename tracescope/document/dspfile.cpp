@@ -192,6 +192,8 @@ void CDspFile::DeleteRecords() {
   delete m_pOutputRec;
   m_pOutputRec = nullptr;
   m_parts.clear();
+  // The run's output records have the channels of the montage that goes.
+  m_runOutputs.clear();
 }
 
 int CDspFile::NumRecords() const { return m_pVSigFile ? m_pVSigFile->GetNumRecords() : 0; }

@@ -622,23 +622,26 @@ TEST_F(DspFileTest, RecordsAreFormattedOnTheFullAndTheSequentialPath) {
 }
 
 // A montage of 24 channels, each the moving sum over one channel less the next channel, low-pass filtered:
-// every output carries state from record to record. Evaluated in parts on the work pool, in runs of the
-// page cache, the display records are those of the whole montage's reformatter evaluated record by record.
+// every output carries state from record to record; and its first 16 channels as a montage of their own,
+// shown first.
+// Evaluated in parts on the work pool, in runs of the page cache, the display records are those of the
+// whole montage's reformatter evaluated record by record, also after the montage changed.
 TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
   constexpr int kChannels = 24;
   SignalSpec signal;
   signal.channels.clear();
-  MontageSpec sums{"Summen", {}};
+  MontageSpec sums{"Summen", {}}, half{"Halb", {}};
   for (int c = 0; c < kChannels; ++c) {
     const std::string name = "E" + std::to_string(c + 1);
     signal.channels.push_back({name.c_str(), 1, 256});
     const std::string next = "E" + std::to_string((c + 1) % kChannels + 1);
     sums.channels.push_back({(name + "-" + next).c_str(), ("SUM(" + name + ",32,32)-" + next).c_str()});
+    if (c < 16) half.channels.push_back(sums.channels.back());
   }
   signal.value = [](UINT channel, LONG sample) {
     return static_cast<float>(0.3 * std::sin(0.01 * (channel + 1) * sample) + 0.001 * ((sample * 7 + channel) % 11));
   };
-  signal.montages = {sums};
+  signal.montages = {sums, half};
   Open(signal);
   CFilter* low = CFilterSet::GetInstance()->AddNew();
   low->SetName("Tief");
@@ -646,19 +649,20 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
   low->Add(256, 0, "", 1, 2, 0.5f, 128.0f);
   shelltest::ReportedAssertions reported;
   view.SetRecordsPerPage(12);
-  Make(16, Display("Summen"));
+  Make(16, Display("Halb"));
   file->SetLowFilterOfType(1, "Tief");
   ASSERT_TRUE(file->BuildReformater(0));
   if (platform::WorkPool::Shared().GetThreads() >= 2) {
     EXPECT_GE(file->GetNumParts(), 2);
   }
 
-  CCReformater whole;
-  ASSERT_TRUE(whole.Compile(Display("Summen"), file->GetFilter(0), file->GetFilter(1), file->GetFilter(2)));
-  whole.SetThreads(1);
-  const int first = whole.GetFirstRecOfs(), last = whole.GetLastRecOfs();
-  // The display records of records from .. to as the whole reformatter gives them, from a jump to `from`.
+  // The display records of records from .. to as the whole reformatter of the display file's montage gives
+  // them, from a jump to `from`.
   auto reference = [&](int from, int to) {
+    CCReformater whole;
+    EXPECT_TRUE(whole.Compile(file->GetMontage(), file->GetFilter(0), file->GetFilter(1), file->GetFilter(2)));
+    whole.SetThreads(1);
+    const int first = whole.GetFirstRecOfs(), last = whole.GetLastRecOfs();
     std::vector<std::unique_ptr<CFmtSigRec>> window;
     std::vector<CFmtSigRec*> records;
     auto read = [&](int r) {
@@ -692,7 +696,7 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
       const CDspRec* display = file->LookUpDisplayRecord(r);
       ASSERT_NE(display, nullptr) << r;
       const CDspRec& want = expected[static_cast<size_t>(r - start)];
-      ASSERT_EQ(display->GetNumChannels(), static_cast<UINT>(kChannels));
+      ASSERT_EQ(display->GetNumChannels(), want.GetNumChannels());
       for (UINT c = 0; c < display->GetNumChannels(); ++c)
         for (UINT i = 0; i < 16; ++i) ASSERT_EQ(display->GetAt(c, i), want.GetAt(c, i)) << r << " " << c << " " << i;
     }
@@ -708,6 +712,13 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
   file->EmptyPageCache();
   view.SetFirstRecord(0);
   expectPage(0, 12, reference(0, 12), 0, "the first page");
+  // Another montage, of more channels, and back: the run's records take the montage's channels.
+  for (const char* name : {"Summen", "Halb"}) {
+    ASSERT_TRUE(file->SetMontageAndBuild(Display(name)));
+    file->SetLowFilterOfType(1, "Tief");
+    ASSERT_TRUE(file->BuildReformater(0));
+    expectPage(0, 12, reference(0, 12), 0, name);
+  }
   EXPECT_EQ(reported.Sources(), std::vector<std::string>{});
 }
 
