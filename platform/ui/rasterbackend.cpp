@@ -159,32 +159,21 @@ bool ClipSegment(const RECT& limit, POINT& from, POINT& to, const std::vector<in
 // Bresenham's line from `from` up to, not including, `to`: plot(x, y) for each pixel in order.
 template <class Plot>
 inline void Bresenham(POINT from, POINT to, Plot&& plot) {
-  int x = from.x, y = from.y;
-  const int x1 = to.x, y1 = to.y;
-  const int dx = std::abs(x1 - x), dy = std::abs(y1 - y);
-  const int sx = x < x1 ? 1 : -1, sy = y < y1 ? 1 : -1;
-  if (dx >= dy) {
-    int err = 2 * dy - dx;
-    for (int k = 0; k < dx; ++k) {
-      plot(x, y);
-      if (err > 0) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
-      x += sx;
+  // Steps along the major axis (x when the line is at least as wide as high), the minor one as the error
+  // term says.
+  int at[2] = {from.x, from.y};
+  const int size[2] = {std::abs(to.x - from.x), std::abs(to.y - from.y)};
+  const int step[2] = {from.x < to.x ? 1 : -1, from.y < to.y ? 1 : -1};
+  const int major = size[0] >= size[1] ? 0 : 1, minor = 1 - major;
+  int err = 2 * size[minor] - size[major];
+  for (int k = 0; k < size[major]; ++k) {
+    plot(at[0], at[1]);
+    if (err > 0) {
+      at[minor] += step[minor];
+      err -= 2 * size[major];
     }
-  } else {
-    int err = 2 * dx - dy;
-    for (int k = 0; k < dy; ++k) {
-      plot(x, y);
-      if (err > 0) {
-        x += sx;
-        err -= 2 * dy;
-      }
-      err += 2 * dx;
-      y += sy;
-    }
+    err += 2 * size[minor];
+    at[major] += step[major];
   }
 }
 
