@@ -15,11 +15,8 @@
 
 namespace {
 
-struct Surroundings {
-  testsupport::TempFolder folder{"proctemplate-fuzz"};
-  testsupport::ScopedVariable machine{"QUILMARA_MACHINE_DIR", folder / "machine"};
-  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder / "config"};
-  proctest::ProcessorLibrary library;
+struct Surroundings : proctest::Hive {
+  Surroundings() : Hive("proctemplate-fuzz") {}
   CSigFile* file = nullptr;
   std::unique_ptr<CProcessorManager> manager;
   CKeyBooleanFilter<IKvtProcessor> key{24 | 1, 0};
