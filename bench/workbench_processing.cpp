@@ -25,14 +25,10 @@ namespace {
 constexpr int kRecords = 86400;
 constexpr int kChannels = 64;
 
-struct Surroundings {
-  testsupport::TempFolder folder{"bench-processing"};
-  testsupport::ScopedVariable machine{"QUILMARA_MACHINE_DIR", folder / "machine"};
-  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder / "config"};
-  proctest::ProcessorLibrary library;
+struct Surroundings : proctest::Hive {
   CSigFile* file = nullptr;
 
-  Surroundings() {
+  Surroundings() : Hive("bench-processing") {
     KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
     for (int i = 0; i < 3; ++i) {
       ProcessorScript& script = library.Script(i);

@@ -215,21 +215,22 @@ CString CProcessorManager::MontageNameOf(int montageIndex, const CString& keptNa
   return CString(record.szMontageName, static_cast<int>(kvtrecord::TextLength(record.szMontageName)));
 }
 
+int PrcMontageIndexOf(const CRecordingMontage* montage, const CString& montageName) {
+  if (!montage) return -1;
+  if (montageName == montage->GetMontageName()) return 0;
+  int montageIndex = -1;
+  for (UINT k = 0; k < montage->GetNumReformatedMontages(); ++k)
+    if (montageName == montage->GetReformatedMontageAt(static_cast<int>(k))->GetMontageName())
+      montageIndex = static_cast<int>(k) + 1;
+  return montageIndex;
+}
+
 void CProcessorManager::SetParamAt(UINT index, CString montageName, CString generalPath, CString additionalPath,
                                    int videoFlag, CString* error) {
   KVT_ASSERT(!m_bProcessing, kSource);
   CheckIndex(index);
   KVT_ASSERT(m_bInitialised, kSource);
-  int montageIndex = -1;
-  if (m_pMontage) {
-    if (montageName == m_pMontage->GetMontageName()) {
-      montageIndex = 0;
-    } else {
-      for (UINT k = 0; k < m_pMontage->GetNumReformatedMontages(); ++k)
-        if (montageName == m_pMontage->GetReformatedMontageAt(static_cast<int>(k))->GetMontageName())
-          montageIndex = static_cast<int>(k) + 1;
-    }
-  }
+  const int montageIndex = PrcMontageIndexOf(m_pMontage, montageName);
   m_montageIndex.SetAt(index, static_cast<DWORD>(montageIndex));
   m_keptMontageName.SetAt(index, montageIndex == -1 ? montageName : CString());
   m_generalPath.SetAt(index, generalPath);

@@ -56,6 +56,11 @@ constexpr UINT kProcSectionEndChanged = 0x0400 + 551;  // 1575
 // does not open or is shorter than 63 bytes.
 bool PrcReadSettingsFileText(LPCSTR path, CString* text);
 
+// The montage index of a montage name over the recording montage: 0 for the recording montage's own name,
+// k + 1 for the last of its reformatted montages k of that name, -1 for none (or without a montage). Names
+// compare byte for byte.
+int PrcMontageIndexOf(const CRecordingMontage* montage, const CString& montageName);
+
 // Orders two processors by the byte order (case counts) of their GetName texts: true when the first sorts
 // before the second. Each call asks both processors for their names.
 template <class T>
@@ -99,8 +104,7 @@ class CProcessorManager : public CObject {
   void SetActiveAt(UINT index, int active);
   int GetActiveAt(UINT index) const;
   int GetReadyStateAt(UINT index) const;
-  // Chooses the montage by name (0 the recording montage, k + 1 the last reformatted montage k of that
-  // name, -1 none: the name is then kept), stores the files and the video flag, and asks the processor
+  // Chooses the montage by name (PrcMontageIndexOf; -1: the name is then kept), stores the files and the video flag, and asks the processor
   // whether it is ready. When it is not and error is given, error receives the reason.
   void SetParamAt(UINT index, CString montageName, CString generalPath, CString additionalPath, int videoFlag,
                   CString* error);

@@ -17,11 +17,8 @@
 
 namespace {
 
-struct Surroundings {
-  testsupport::TempFolder folder{"procitems-fuzz"};
-  testsupport::ScopedVariable machine{"QUILMARA_MACHINE_DIR", folder / "machine"};
-  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder / "config"};
-  proctest::ProcessorLibrary library;
+struct Surroundings : proctest::Hive {
+  Surroundings() : Hive("procitems-fuzz") {}
   CSigFile* file = nullptr;
 };
 Surroundings* g_surroundings = nullptr;

@@ -63,6 +63,16 @@ class ProcessorLibrary {
   bool m_com = false;
 };
 
+// A private machine hive and configuration in a folder of the given name, with the stand-in loaded: the
+// surroundings of the fuzz targets and benchmarks that run processors outside a test.
+struct Hive {
+  explicit Hive(const char* name) : folder(name) {}
+  testsupport::TempFolder folder;
+  testsupport::ScopedVariable machine{"QUILMARA_MACHINE_DIR", folder / "machine"};
+  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder / "config"};
+  ProcessorLibrary library;
+};
+
 // Lists a class in the category under the entry name, as an installer does; false when the hive refuses.
 inline bool List(const std::string& entry, const CLSID& clsid) {
   HKEY key = nullptr;
