@@ -17,6 +17,7 @@
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/rebar.h"
+#include "videolink/player/dvplayerwindow.h"
 #include "videolink/player/videolinkbars.h"
 
 class CDvIdx;
@@ -27,10 +28,15 @@ class CDvPlayerReview : public CFrameWnd {
   DECLARE_DYNAMIC(CDvPlayerReview)
  public:
   // Tools modes and size modes; kept in the settings as these numbers.
-  enum { TOOLS_ALL = 0, TOOLS_MINIMAL = 1, TOOLS_NONE = 2 };
-  enum { SIZE_FREE = 0, SIZE_HALF = 1, SIZE_ORIGINAL = 2, SIZE_DOUBLE = 3 };
+  enum { TOOLS_ALL = dvplayer::TOOLS_ALL, TOOLS_MINIMAL = dvplayer::TOOLS_MINIMAL, TOOLS_NONE = dvplayer::TOOLS_NONE };
+  enum {
+    SIZE_FREE = dvplayer::SIZE_FREE,
+    SIZE_HALF = dvplayer::SIZE_HALF,
+    SIZE_ORIGINAL = dvplayer::SIZE_ORIGINAL,
+    SIZE_DOUBLE = dvplayer::SIZE_DOUBLE
+  };
   // The bands of a normal player (ids 0 to 6) and of a browse-mode player (ids 0 and 1).
-  enum { BAND_COUNT = 7, BROWSE_BAND_COUNT = 2 };
+  enum { BAND_COUNT = dvplayer::BAND_COUNT, BROWSE_BAND_COUNT = 2 };
 
   // Makes the frame at once, hidden: title as window text, the parent as owner, (0, 0, 360, 300); a
   // browse-mode frame has no sizing border, no speed, frame-step and zoom tools and no name and time bars.
@@ -144,8 +150,6 @@ class CDvPlayerReview : public CFrameWnd {
   // The frame sized so that the pane shows the video halved, at its size or doubled (SIZE_FREE keeps the
   // pane as it is); the size mode becomes the one asked for.
   void AdjustWinSize(int sizeMode);
-  // Shows or hides a bar of the rebar, with its band.
-  void ShowBar(CControlBar& bar, BOOL show);
   int ReBarHeight() const;
   // Settings in section "DvPlayerReviewSettings" of the running program's ini file in the user's folder.
   CString SettingsFile() const;
@@ -155,7 +159,6 @@ class CDvPlayerReview : public CFrameWnd {
   void SaveState();
   // The band of that id (its window and title) appended to the rebar.
   void AddBand(int id);
-  void SetInitialBandsID();
   void ReleaseGraph();
 
   // Playback (frames count the recorded sections only, from 0; -1 is none).
@@ -226,9 +229,7 @@ class CDvPlayerReview : public CFrameWnd {
   int m_nToolsMode = TOOLS_ALL;
   int m_nSizeMode = SIZE_ORIGINAL;
   BOOL m_bZoomed = FALSE;
-  int m_nVideoWidth = 0;
-  int m_nVideoHeight = 0;
-  double m_dAspectRatio = 0.0;
+  dvplayer::VideoSize m_video;
 
   // Playback state the window consults.
   BOOL m_bDisplayed = FALSE;
@@ -273,6 +274,3 @@ namespace videolink {
 // the program's "DvControl" folder; null gives that folder back.
 void SetDecoderScriptFolderForTesting(const char* folder);
 }  // namespace videolink
-
-// The video standard a frame rate (frames per second) stands for: "NTSC" or "PAL".
-const char* DvVideoStandard(double framesPerSecond);

@@ -1,0 +1,199 @@
+// CDvPlayerLookBack: the look-back player, a top-most frame in which the recorder program shows the video of
+// the recording in progress a little behind live. The video pane above, and at the bottom a rebar holding
+// the transport, speed, frame-step and zoom tool bars, the time line and the patient-name and time bars;
+// three tools modes, three window sizes, the letterbox and the right-click zoom, "KEIN VIDEO" while no
+// video exists for the time asked, and an intensive-care ("ICU") presentation without menu and frame
+// buttons, dragged by its client area and driven by a large transport bar. Its layout is kept in DVLB.INI
+// in the user's folder.
+//
+// The frame is made at construction and stays hidden until a filter graph is built; the graph's builder
+// then applies the window state (ApplyWindowState). The recorder program deletes the player; closing the
+// window never does. Everything runs on the recorder's window thread.
+#pragma once
+
+#include <optional>
+
+#include "commons/datetime.h"
+#include "platform/base/cstring.h"
+#include "platform/base/coll_ob.h"
+#include "platform/media/dshow.h"
+#include "platform/ui/controlcommon.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/rebar.h"
+#include "videolink/player/dvplayerwindow.h"
+#include "videolink/player/videolinkbars.h"
+
+class CDocument;
+class CView;
+class CDvIdx;
+class CDvSrcFltLookback;
+struct HELPINFO;
+
+class CDvPlayerLookBack : public CFrameWnd {
+  DECLARE_DYNAMIC(CDvPlayerLookBack)
+ public:
+  // Sent to the parent window on every other focus event: wParam 0, lParam the document.
+  static constexpr UINT WM_DVLB_FOCUS = WM_USER + 315;
+
+  // Makes the frame at once, hidden and top-most: the title as caption, the parent as owner, (0, 0, 360,
+  // 300). The ICU argument is only kept: SetICUMode applies the presentation. DVLB.INI of another major
+  // version is started again.
+  CDvPlayerLookBack(CDocument* document, CWnd* parent, const char* title, int icuMode);
+  // Releases the index and the graph, leaves COM for the thread and destroys the window if it is still there.
+  ~CDvPlayerLookBack() override;
+
+  // TRUE from a successful start until the window is closed.
+  BOOL IsWindowDisplayed() const { return m_bDisplayed; }
+  // The bytes of the growing .MPG that may be read; for MPEG-1/2 passed on to the source at once.
+  void SetDvSize(LONGLONG bytes);
+  // An empty name hides the name bar; another is set there and shown in "all tools" (and kept otherwise).
+  void SetPatientName(CString name);
+  // While displayed: the recording time in the time bar.
+  void RefreshTime(CSDateTime time);
+  // On: no minimize, maximize and close buttons, no sizing border, no menu, the large transport bar, no
+  // tools at native size. Off: the frame and menu 8 (whole) again, and the stored modes.
+  void SetICUMode(int on);
+  void SetTrackingState(int tracking) { m_bTracking = tracking; }
+  int GetTrackingState() const { return m_bTracking; }
+  void SetTitle(CString text) { SetWindowText(text); }
+  // Non-zero shows the window; zero pauses and hides it.
+  void ShowVideoMon(int show);
+  // The view whose window gets the player's key presses.
+  void SetAssociateView(CView* view);
+  // Kept for the recorder's interface; the player has no such settings.
+  void GetDVSettings(CStringArray& list, CString& first, CString& second, CString& third);
+  void SetDVSettings(CStringArray& list, CString& first, CString& second, CString& third);
+  // MPEG-2 video is expensive to decode.
+  BOOL IsPlayerTaxing() const;
+  BOOL GetCanResync() const { return m_bCanResync; }
+  void SetCanResync(BOOL canResync) { m_bCanResync = canResync; }
+
+  // Playback state: 0 stopped, 1 paused, 2 running (the emulated state under the artificial rate).
+  long GetPlayBackState();
+  // Runs the play command and ends the time line's tracking. Always TRUE.
+  BOOL Play();
+  // Runs the pause command. Always TRUE.
+  BOOL Pause();
+  // Stops the graph (and an emulated rate). Always TRUE.
+  BOOL Stop();
+
+ protected:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  // Gives the focus to the parent; the object stays (the recorder deletes it).
+  void PostNcDestroy() override;
+  // The bars, then the video pane between them with its client area filling the rest.
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnSetFocus(CWnd* pOldWnd);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnPaint();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnClose();
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  afx_msg void OnHelp();
+
+  afx_msg void OnPlay();
+  afx_msg void OnPause();
+  afx_msg void OnViewAllTools();
+  afx_msg void OnViewMinimalTools();
+  afx_msg void OnViewNoTools();
+  afx_msg void OnUpdateViewAllTools(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateViewMinimalTools(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateViewNoTools(CCmdUI* pCmdUI);
+  afx_msg void OnViewHalfSize();
+  afx_msg void OnViewOriginalSize();
+  afx_msg void OnViewDoubleSize();
+  afx_msg void OnUpdateViewHalfSize(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateViewOriginalSize(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateViewDoubleSize(CCmdUI* pCmdUI);
+  afx_msg void OnZoomReset();
+  afx_msg void OnUpdateZoomReset(CCmdUI* pCmdUI);
+  afx_msg void OnSpeaker();
+  afx_msg void OnUpdateSpeaker(CCmdUI* pCmdUI);
+  afx_msg void OnVideoProperties();
+  afx_msg void OnUpdateVideoProperties(CCmdUI* pCmdUI);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The tests' view of the window state that the graph's builder and playback set.
+  friend struct DvPlayerLookBackProbe;
+
+  // After the graph is built: the tools mode applied, then the stored placement (on a monitor, shown
+  // normal) or the frame sized to the size mode.
+  void ApplyWindowState();
+  // Shows the bars of a tools mode and sizes the frame to the size mode.
+  void SetToolsMode(int toolsMode);
+  // A tools or size command: its mode, then the settings unless in ICU mode.
+  void ToolsCommand(int toolsMode);
+  void SizeCommand(int sizeMode);
+  // The frame sized so that the pane shows the video halved, at its size or doubled (SIZE_FREE keeps the
+  // pane as it is), with the rebar (unless no tools) or in ICU mode the large transport bar; the size mode
+  // becomes the one asked for.
+  void AdjustWinSize(int sizeMode);
+  // Reads the size and tools modes and the placement of DVLB.INI; FALSE: the bands start from their defaults.
+  BOOL LoadState();
+  void SaveState();
+  // Menu 8 without the rates 2x, 4x, 8x and the speaker, set as the frame's menu.
+  BOOL LoadMenuWithoutExtras();
+  // The frame's own menu, destroyed.
+  void DropMenu();
+  void ReleaseGraph();
+
+  // Window members.
+  CWnd m_wndVideoPane;
+  CVideolinkMenu m_menu;
+  CVideolinkToolBar m_wndTransportBar;
+  CVideolinkToolBar m_wndLargeTransportBar;
+  CVideolinkToolBar m_wndSpeedBar;
+  CVideolinkToolBar m_wndFrameBar;
+  CVideolinkToolBar m_wndZoomBar;
+  CReBar m_wndReBar;
+  CSliderCtrl m_wndTimeSlider;
+  CVideolinkDialogBar m_wndNameBar;
+  CVideolinkDialogBar m_wndTimeBar;
+  CWnd* m_pBandWnd[dvplayer::BAND_COUNT] = {};
+  CString m_strBandTitle[dvplayer::BAND_COUNT];
+  int m_nBandOrder[dvplayer::BAND_COUNT] = {};
+
+  // The graph and the interfaces the window uses.
+  IGraphBuilder* m_pGraph = nullptr;
+  IMediaControl* m_pMediaControl = nullptr;
+  IVideoWindow* m_pVideoWindow = nullptr;
+  IBasicVideo* m_pBasicVideo = nullptr;
+  IMediaSeeking* m_pMediaSeeking = nullptr;
+  IMediaEventEx* m_pMediaEvent = nullptr;
+  CDvSrcFltLookback* m_pSource = nullptr;
+
+  LONGLONG m_llValidSize = 0;
+  int m_nToolsMode = dvplayer::TOOLS_ALL;
+  int m_nSizeMode = dvplayer::SIZE_ORIGINAL;
+  BOOL m_bZoomed = FALSE;
+  UINT_PTR m_nTimer = 0;
+  // The "MainFrame" placement of DVLB.INI, when one was read.
+  std::optional<WINDOWPLACEMENT> m_placement;
+  CString m_strSettingsPath;
+  CDvIdx* m_pIdx = nullptr;
+  CString m_strPatientName;
+  dvplayer::VideoSize m_video;
+  BOOL m_bTracking = FALSE;
+  int m_nVideoKind = -1;
+  int m_nCurrentFile = 0;
+  CWnd* m_pParent;
+  BOOL m_bArtificialRate = FALSE;
+  long m_lArtificialState = 0;
+  CDocument* m_pDocument;
+  CView* m_pAssociateView = nullptr;
+  HWND m_hAssociateWnd = nullptr;
+  BOOL m_bNoVideo = FALSE;
+  BOOL m_bDisplayed = FALSE;
+  BOOL m_bICUMode;
+  BOOL m_bCanResync = TRUE;
+  BOOL m_bComInitialized = FALSE;
+};
