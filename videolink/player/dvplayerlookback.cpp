@@ -12,7 +12,7 @@
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvsrcfltlookback.h"
 
-IMPLEMENT_DYNAMIC(CDvPlayerLookBack, CFrameWnd)
+IMPLEMENT_DYNAMIC(CDvPlayerLookBack, CDvPlayerFrame)
 
 using namespace dvplayer;
 
@@ -31,52 +31,23 @@ const Button kSpeedButtons[] = {
 // was told of a focus event, so that it hears of every other one.
 bool g_focusToldParent = false;
 
-template <class T>
-void ReleaseInterface(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CFrameWnd)
+BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerFrame)
   ON_WM_CREATE()
   ON_WM_SETFOCUS()
   ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_MOVE()
   ON_WM_LBUTTONDOWN()
-  ON_WM_RBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
   ON_WM_CLOSE()
   ON_WM_KEYDOWN()
-  ON_WM_HELPINFO()
-  ON_COMMAND(ID_HELP_PLAYER, OnHelp)
   ON_COMMAND(ID_PLAY, OnPlay)
   ON_COMMAND(ID_PAUSE, OnPause)
-  ON_COMMAND(ID_VIEW_ALLTOOLS, OnViewAllTools)
-  ON_COMMAND(ID_VIEW_MINIMALTOOLS, OnViewMinimalTools)
-  ON_COMMAND(ID_VIEW_NOTOOLS, OnViewNoTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_ALLTOOLS, OnUpdateViewAllTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_MINIMALTOOLS, OnUpdateViewMinimalTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_NOTOOLS, OnUpdateViewNoTools)
-  ON_COMMAND(ID_VIEW_HALFSIZE, OnViewHalfSize)
-  ON_COMMAND(ID_VIEW_ORIGINALSIZE, OnViewOriginalSize)
-  ON_COMMAND(ID_VIEW_DOUBLESIZE, OnViewDoubleSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_HALFSIZE, OnUpdateViewHalfSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_ORIGINALSIZE, OnUpdateViewOriginalSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_DOUBLESIZE, OnUpdateViewDoubleSize)
-  ON_COMMAND(ID_ZOOM_RESET, OnZoomReset)
-  ON_UPDATE_COMMAND_UI(ID_ZOOM_RESET, OnUpdateZoomReset)
   ON_COMMAND(ID_SPEAKER, OnSpeaker)
   ON_UPDATE_COMMAND_UI(ID_SPEAKER, OnUpdateSpeaker)
-  ON_COMMAND(ID_VIDEO_PROPERTIES, OnVideoProperties)
-  ON_UPDATE_COMMAND_UI(ID_VIDEO_PROPERTIES, OnUpdateVideoProperties)
 END_MESSAGE_MAP()
 
 CDvPlayerLookBack::CDvPlayerLookBack(CDocument* document, CWnd* parent, const char* title, int icuMode)
-    : m_pParent(parent), m_pDocument(document), m_bICUMode(icuMode) {
+    : CDvPlayerFrame(kHelpTopic), m_pParent(parent), m_pDocument(document), m_bICUMode(icuMode) {
   m_strSettingsPath = CString(KvtGetUserPath()) + kSettingsFile;
   VerifyIniFileVersion(m_strSettingsPath, 1, 0, 0);
   Create(nullptr, title ? title : "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 360, 300), parent);
@@ -88,34 +59,9 @@ CDvPlayerLookBack::~CDvPlayerLookBack() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CDvPlayerLookBack::ReleaseGraph() {
-  if (m_pIdx) {
-    m_pIdx->Release();
-    m_pIdx = nullptr;
-  }
-  if (m_pMediaEvent) m_pMediaEvent->SetNotifyWindow(0, 0, 0);
-  if (m_pVideoWindow) {
-    m_pVideoWindow->put_Visible(OAFALSE);
-    m_pVideoWindow->put_Owner(0);
-  }
-  ReleaseInterface(m_pVideoWindow);
-  ReleaseInterface(m_pMediaSeeking);
-  ReleaseInterface(m_pBasicVideo);
-  ReleaseInterface(m_pMediaControl);
-  ReleaseInterface(m_pMediaEvent);
-  if (m_pSource) {
-    m_pSource->CloseFile();
-    m_pSource->Release();
-    m_pSource = nullptr;
-  }
-  ReleaseInterface(m_pGraph);
-}
-
 BOOL CDvPlayerLookBack::PreCreateWindow(CREATESTRUCT& cs) {
-  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+  if (!CDvPlayerFrame::PreCreateWindow(cs)) return FALSE;
   cs.dwExStyle |= WS_EX_TOPMOST;
-  cs.lpszClass = AfxRegisterWndClass(0);
   return TRUE;
 }
 
@@ -224,11 +170,6 @@ void CDvPlayerLookBack::AdjustWinSize(int sizeMode) {
                                : m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr;
   SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, bar, !m_bICUMode);
   m_nSizeMode = sizeMode;
-}
-
-void CDvPlayerLookBack::RecalcLayout(BOOL bNotify) {
-  CFrameWnd::RecalcLayout(bNotify);
-  PlacePane(*this, m_wndVideoPane);
 }
 
 void CDvPlayerLookBack::SetDvSize(LONGLONG bytes) {
@@ -367,22 +308,6 @@ BOOL CDvPlayerLookBack::OnEraseBkgnd(CDC* pDC) {
   return CFrameWnd::OnEraseBkgnd(pDC);
 }
 
-void CDvPlayerLookBack::OnPaint() {
-  FitPicture(m_wndVideoPane, m_pVideoWindow, m_video, m_bZoomed, m_nSizeMode);
-  CFrameWnd::OnPaint();
-}
-
-void CDvPlayerLookBack::OnSize(UINT nType, int cx, int cy) {
-  m_bZoomed = FALSE;
-  if (m_wndVideoPane.m_hWnd) m_wndVideoPane.Invalidate();
-  CFrameWnd::OnSize(nType, cx, cy);
-}
-
-void CDvPlayerLookBack::OnMove(int x, int y) {
-  if (m_wndVideoPane.m_hWnd) m_wndVideoPane.Invalidate();
-  CFrameWnd::OnMove(x, y);
-}
-
 void CDvPlayerLookBack::OnLButtonDown(UINT nFlags, CPoint point) {
   if (m_bICUMode) {
     // The ICU window has no frame to take hold of: it is dragged by its client area.
@@ -398,15 +323,6 @@ void CDvPlayerLookBack::OnLButtonDown(UINT nFlags, CPoint point) {
     }
   }
   CFrameWnd::OnLButtonDown(nFlags, point);
-}
-
-void CDvPlayerLookBack::OnRButtonDown(UINT, CPoint point) {
-  if (!m_bICUMode && ZoomAt(m_wndVideoPane, m_pVideoWindow, point)) m_bZoomed = TRUE;
-}
-
-void CDvPlayerLookBack::OnMouseMove(UINT nFlags, CPoint point) {
-  SizeAllCursorOver(m_pVideoWindow, point);
-  CFrameWnd::OnMouseMove(nFlags, point);
 }
 
 void CDvPlayerLookBack::OnClose() {
@@ -432,35 +348,6 @@ void CDvPlayerLookBack::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   CFrameWnd::OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
-void CDvPlayerLookBack::OnHelp() { HelpFunction(nullptr, kHelpTopic); }
-
-BOOL CDvPlayerLookBack::OnHelpInfo(HELPINFO*) {
-  HelpFunction(nullptr, kHelpTopic);
-  return TRUE;
-}
-
-void CDvPlayerLookBack::OnViewAllTools() { ToolsCommand(TOOLS_ALL); }
-void CDvPlayerLookBack::OnViewMinimalTools() { ToolsCommand(TOOLS_MINIMAL); }
-void CDvPlayerLookBack::OnViewNoTools() { ToolsCommand(TOOLS_NONE); }
-void CDvPlayerLookBack::OnUpdateViewAllTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_ALL); }
-void CDvPlayerLookBack::OnUpdateViewMinimalTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_MINIMAL); }
-void CDvPlayerLookBack::OnUpdateViewNoTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_NONE); }
-
-void CDvPlayerLookBack::OnViewHalfSize() { SizeCommand(SIZE_HALF); }
-void CDvPlayerLookBack::OnViewOriginalSize() { SizeCommand(SIZE_ORIGINAL); }
-void CDvPlayerLookBack::OnViewDoubleSize() { SizeCommand(SIZE_DOUBLE); }
-void CDvPlayerLookBack::OnUpdateViewHalfSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_HALF); }
-void CDvPlayerLookBack::OnUpdateViewOriginalSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_ORIGINAL); }
-void CDvPlayerLookBack::OnUpdateViewDoubleSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_DOUBLE); }
-
-void CDvPlayerLookBack::OnZoomReset() {
-  m_bZoomed = FALSE;
-  m_wndVideoPane.Invalidate();
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
-void CDvPlayerLookBack::OnUpdateZoomReset(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bZoomed); }
-
 // The player holds no sound volume: the item is offered and does nothing.
 void CDvPlayerLookBack::OnSpeaker() {}
 
@@ -468,9 +355,3 @@ void CDvPlayerLookBack::OnUpdateSpeaker(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
   pCmdUI->SetCheck(FALSE);
 }
-
-void CDvPlayerLookBack::OnVideoProperties() {
-  if (m_pIdx) ShowProperties(this, *m_pIdx, m_nCurrentFile, m_video);
-}
-
-void CDvPlayerLookBack::OnUpdateVideoProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

@@ -20,6 +20,7 @@
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/rebar.h"
+#include "videolink/player/dvplayerframe.h"
 #include "videolink/player/dvplayerwindow.h"
 #include "videolink/player/videolinkbars.h"
 
@@ -27,9 +28,8 @@ class CDocument;
 class CView;
 class CDvIdx;
 class CDvSrcFltLookback;
-struct HELPINFO;
 
-class CDvPlayerLookBack : public CFrameWnd {
+class CDvPlayerLookBack : public CDvPlayerFrame {
   DECLARE_DYNAMIC(CDvPlayerLookBack)
  public:
   // Sent to the parent window on every other focus event: wParam 0, lParam the document.
@@ -78,46 +78,27 @@ class CDvPlayerLookBack : public CFrameWnd {
   BOOL Stop();
 
  protected:
+  // The frame of the players, top-most.
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   // Gives the focus to the parent; the object stays (the recorder deletes it).
   void PostNcDestroy() override;
-  // The bars, then the video pane between them with its client area filling the rest.
-  void RecalcLayout(BOOL bNotify = TRUE) override;
+  // A tools or size command: its mode, then the settings unless in ICU mode.
+  void ToolsCommand(int toolsMode) override;
+  void SizeCommand(int sizeMode) override;
+  // In ICU mode the right button does not zoom.
+  BOOL CanZoom() const override { return !m_bICUMode; }
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnPaint();
-  afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnMove(int x, int y);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnClose();
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
-  afx_msg void OnHelp();
 
   afx_msg void OnPlay();
   afx_msg void OnPause();
-  afx_msg void OnViewAllTools();
-  afx_msg void OnViewMinimalTools();
-  afx_msg void OnViewNoTools();
-  afx_msg void OnUpdateViewAllTools(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateViewMinimalTools(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateViewNoTools(CCmdUI* pCmdUI);
-  afx_msg void OnViewHalfSize();
-  afx_msg void OnViewOriginalSize();
-  afx_msg void OnViewDoubleSize();
-  afx_msg void OnUpdateViewHalfSize(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateViewOriginalSize(CCmdUI* pCmdUI);
-  afx_msg void OnUpdateViewDoubleSize(CCmdUI* pCmdUI);
-  afx_msg void OnZoomReset();
-  afx_msg void OnUpdateZoomReset(CCmdUI* pCmdUI);
   afx_msg void OnSpeaker();
   afx_msg void OnUpdateSpeaker(CCmdUI* pCmdUI);
-  afx_msg void OnVideoProperties();
-  afx_msg void OnUpdateVideoProperties(CCmdUI* pCmdUI);
 
   DECLARE_MESSAGE_MAP()
 
@@ -130,9 +111,6 @@ class CDvPlayerLookBack : public CFrameWnd {
   void ApplyWindowState();
   // Shows the bars of a tools mode and sizes the frame to the size mode.
   void SetToolsMode(int toolsMode);
-  // A tools or size command: its mode, then the settings unless in ICU mode.
-  void ToolsCommand(int toolsMode);
-  void SizeCommand(int sizeMode);
   // The frame sized so that the pane shows the video halved, at its size or doubled (SIZE_FREE keeps the
   // pane as it is), with the rebar (unless no tools) or in ICU mode the large transport bar; the size mode
   // becomes the one asked for.
@@ -144,10 +122,8 @@ class CDvPlayerLookBack : public CFrameWnd {
   BOOL LoadMenuWithoutExtras();
   // The frame's own menu, destroyed.
   void DropMenu();
-  void ReleaseGraph();
 
   // Window members.
-  CWnd m_wndVideoPane;
   CVideolinkMenu m_menu;
   CVideolinkToolBar m_wndTransportBar;
   CVideolinkToolBar m_wndLargeTransportBar;
@@ -162,29 +138,14 @@ class CDvPlayerLookBack : public CFrameWnd {
   CString m_strBandTitle[dvplayer::BAND_COUNT];
   int m_nBandOrder[dvplayer::BAND_COUNT] = {};
 
-  // The graph and the interfaces the window uses.
-  IGraphBuilder* m_pGraph = nullptr;
-  IMediaControl* m_pMediaControl = nullptr;
-  IVideoWindow* m_pVideoWindow = nullptr;
-  IBasicVideo* m_pBasicVideo = nullptr;
-  IMediaSeeking* m_pMediaSeeking = nullptr;
-  IMediaEventEx* m_pMediaEvent = nullptr;
-  CDvSrcFltLookback* m_pSource = nullptr;
-
   LONGLONG m_llValidSize = 0;
-  int m_nToolsMode = dvplayer::TOOLS_ALL;
-  int m_nSizeMode = dvplayer::SIZE_ORIGINAL;
-  BOOL m_bZoomed = FALSE;
   UINT_PTR m_nTimer = 0;
   // The "MainFrame" placement of DVLB.INI, when one was read.
   std::optional<WINDOWPLACEMENT> m_placement;
   CString m_strSettingsPath;
-  CDvIdx* m_pIdx = nullptr;
   CString m_strPatientName;
-  dvplayer::VideoSize m_video;
   BOOL m_bTracking = FALSE;
   int m_nVideoKind = -1;
-  int m_nCurrentFile = 0;
   CWnd* m_pParent;
   BOOL m_bArtificialRate = FALSE;
   long m_lArtificialState = 0;

@@ -25,7 +25,7 @@
 #include "videolink/player/dvsrcfltlookback.h"
 #include "videolink/player/videolinkmodule.h"
 
-IMPLEMENT_DYNAMIC(CDvPlayerReview, CFrameWnd)
+IMPLEMENT_DYNAMIC(CDvPlayerReview, CDvPlayerFrame)
 
 namespace {
 
@@ -68,45 +68,16 @@ HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBaseFilter), reinterpret_cast<void**>(filter));
 }
 
-template <class T>
-void ReleaseInterface(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 }  // namespace
 
 void videolink::SetDecoderScriptFolderForTesting(const char* folder) { g_scriptFolder = folder ? folder : ""; }
 
-BEGIN_MESSAGE_MAP(CDvPlayerReview, CFrameWnd)
+BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerFrame)
   ON_WM_CREATE()
   ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_MOVE()
-  ON_WM_RBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
   ON_WM_CLOSE()
-  ON_WM_HELPINFO()
   ON_WM_KEYDOWN()
   ON_WM_SETFOCUS()
-  ON_COMMAND(ID_VIEW_ALLTOOLS, OnViewAllTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_ALLTOOLS, OnUpdateViewAllTools)
-  ON_COMMAND(ID_VIEW_MINIMALTOOLS, OnViewMinimalTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_MINIMALTOOLS, OnUpdateViewMinimalTools)
-  ON_COMMAND(ID_VIEW_NOTOOLS, OnViewNoTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_NOTOOLS, OnUpdateViewNoTools)
-  ON_COMMAND(ID_VIEW_HALFSIZE, OnViewHalfSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_HALFSIZE, OnUpdateViewHalfSize)
-  ON_COMMAND(ID_VIEW_ORIGINALSIZE, OnViewOriginalSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_ORIGINALSIZE, OnUpdateViewOriginalSize)
-  ON_COMMAND(ID_VIEW_DOUBLESIZE, OnViewDoubleSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_DOUBLESIZE, OnUpdateViewDoubleSize)
-  ON_COMMAND(ID_ZOOM_RESET, OnZoomReset)
-  ON_UPDATE_COMMAND_UI(ID_ZOOM_RESET, OnUpdateZoomReset)
-  ON_COMMAND(ID_VIDEO_PROPERTIES, OnVideoProperties)
-  ON_UPDATE_COMMAND_UI(ID_VIDEO_PROPERTIES, OnUpdateViewProperties)
-  ON_COMMAND(ID_HELP_PLAYER, OnHelp)
   ON_WM_TIMER()
   ON_WM_HSCROLL()
   ON_WM_LBUTTONDOWN()
@@ -138,7 +109,7 @@ BEGIN_MESSAGE_MAP(CDvPlayerReview, CFrameWnd)
 END_MESSAGE_MAP()
 
 CDvPlayerReview::CDvPlayerReview(CWnd* pParent, CString title, CString patientName, BOOL browseMode)
-    : m_pOwnerWnd(pParent), m_bBrowseMode(browseMode), m_strPatientName(patientName) {
+    : CDvPlayerFrame(kHelpTopic), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode), m_strPatientName(patientName) {
   const DWORD style = browseMode ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX) : WS_OVERLAPPEDWINDOW;
   Create(nullptr, title, style, CRect(0, 0, 360, 300), pParent);
 }
@@ -148,25 +119,11 @@ CDvPlayerReview::~CDvPlayerReview() {
   if (m_bComInitialized) CoUninitialize();
 }
 
-void CDvPlayerReview::ReleaseGraph() {
-  if (m_pIdx) {
-    m_pIdx->Release();
-    m_pIdx = nullptr;
-  }
+void CDvPlayerReview::ReleaseFilters() {
   if (m_dwRotCookie) {
     RemoveGraphFromRot(m_dwRotCookie);
     m_dwRotCookie = 0;
   }
-  if (m_pMediaEvent) m_pMediaEvent->SetNotifyWindow(0, 0, 0);
-  if (m_pVideoWindow) {
-    m_pVideoWindow->put_Visible(OAFALSE);
-    m_pVideoWindow->put_Owner(0);
-  }
-  ReleaseInterface(m_pVideoWindow);
-  ReleaseInterface(m_pMediaSeeking);
-  ReleaseInterface(m_pBasicVideo);
-  ReleaseInterface(m_pMediaControl);
-  ReleaseInterface(m_pMediaEvent);
   ReleaseInterface(m_pSplitter);
   ReleaseInterface(m_pVideoDecoder);
   ReleaseInterface(m_pAudioDecoder);
@@ -174,19 +131,6 @@ void CDvPlayerReview::ReleaseGraph() {
   ReleaseInterface(m_pAudioRenderer);
   ReleaseInterface(m_pVideoRenderer);
   ReleaseInterface(m_pAviSplitter);
-  if (m_pSource) {
-    m_pSource->CloseFile();
-    m_pSource->Release();
-    m_pSource = nullptr;
-  }
-  ReleaseInterface(m_pGraph);
-}
-
-BOOL CDvPlayerReview::PreCreateWindow(CREATESTRUCT& cs) {
-  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
-  cs.lpszClass = AfxRegisterWndClass(0);
-  return TRUE;
 }
 
 int CDvPlayerReview::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -327,12 +271,6 @@ void CDvPlayerReview::AdjustWinSize(int sizeMode) {
   m_nSizeMode = sizeMode;
 }
 
-void CDvPlayerReview::RecalcLayout(BOOL bNotify) {
-  CFrameWnd::RecalcLayout(bNotify);
-  // The picture's area is the pane's client area: its border lies outside the place the layout gives it.
-  PlacePane(*this, m_wndVideoPane);
-}
-
 void CDvPlayerReview::SetPatientName(CString name) {
   if (m_bBrowseMode) return;
   m_strPatientName = name;
@@ -349,40 +287,8 @@ void CDvPlayerReview::SetToolsMode(int toolsMode) {
   AdjustWinSize(m_nSizeMode);
 }
 
-void CDvPlayerReview::OnViewAllTools() { SetToolsMode(TOOLS_ALL); }
-void CDvPlayerReview::OnViewMinimalTools() { SetToolsMode(TOOLS_MINIMAL); }
-void CDvPlayerReview::OnViewNoTools() { SetToolsMode(TOOLS_NONE); }
-
-void CDvPlayerReview::OnUpdateViewAllTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_ALL); }
-void CDvPlayerReview::OnUpdateViewMinimalTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_MINIMAL); }
-void CDvPlayerReview::OnUpdateViewNoTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_NONE); }
-
-void CDvPlayerReview::OnViewHalfSize() { AdjustWinSize(SIZE_HALF); }
-void CDvPlayerReview::OnViewOriginalSize() { AdjustWinSize(SIZE_ORIGINAL); }
-void CDvPlayerReview::OnViewDoubleSize() { AdjustWinSize(SIZE_DOUBLE); }
-void CDvPlayerReview::OnUpdateViewHalfSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_HALF); }
-void CDvPlayerReview::OnUpdateViewOriginalSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_ORIGINAL); }
-void CDvPlayerReview::OnUpdateViewDoubleSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_DOUBLE); }
-
-void CDvPlayerReview::OnZoomReset() {
-  m_bZoomed = FALSE;
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
-void CDvPlayerReview::OnUpdateZoomReset(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bZoomed); }
-
-void CDvPlayerReview::OnVideoProperties() {
-  if (m_pIdx) ShowProperties(this, *m_pIdx, m_nCurrentFile, m_video);
-}
-
-void CDvPlayerReview::OnUpdateViewProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
-
-void CDvPlayerReview::OnHelp() { HelpFunction(nullptr, kHelpTopic); }
-
-BOOL CDvPlayerReview::OnHelpInfo(HELPINFO*) {
-  HelpFunction(nullptr, kHelpTopic);
-  return TRUE;
-}
+void CDvPlayerReview::ToolsCommand(int toolsMode) { SetToolsMode(toolsMode); }
+void CDvPlayerReview::SizeCommand(int sizeMode) { AdjustWinSize(sizeMode); }
 
 void CDvPlayerReview::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar != VK_INSERT) {
@@ -397,35 +303,11 @@ void CDvPlayerReview::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void CDvPlayerReview::OnSetFocus(CWnd*) {}
 
-void CDvPlayerReview::OnPaint() {
-  FitPicture(m_wndVideoPane, m_pVideoWindow, m_video, m_bZoomed, m_nSizeMode);
-  CFrameWnd::OnPaint();
-}
-
 BOOL CDvPlayerReview::OnEraseBkgnd(CDC* pDC) {
   if (!m_bDisplayed) return FALSE;
   const CPoint centre = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : ReBarHeight()).CenterPoint();
   ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, m_bNoVideo ? &centre : nullptr);
   return CFrameWnd::OnEraseBkgnd(pDC);
-}
-
-void CDvPlayerReview::OnSize(UINT nType, int cx, int cy) {
-  m_bZoomed = FALSE;
-  CFrameWnd::OnSize(nType, cx, cy);
-}
-
-void CDvPlayerReview::OnMove(int x, int y) {
-  m_wndVideoPane.Invalidate();
-  CFrameWnd::OnMove(x, y);
-}
-
-void CDvPlayerReview::OnRButtonDown(UINT, CPoint point) {
-  if (!m_bBrowseMode && ZoomAt(m_wndVideoPane, m_pVideoWindow, point)) m_bZoomed = TRUE;
-}
-
-void CDvPlayerReview::OnMouseMove(UINT nFlags, CPoint point) {
-  SizeAllCursorOver(m_pVideoWindow, point);
-  CFrameWnd::OnMouseMove(nFlags, point);
 }
 
 void CDvPlayerReview::OnClose() {

@@ -17,14 +17,14 @@
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/rebar.h"
+#include "videolink/player/dvplayerframe.h"
 #include "videolink/player/dvplayerwindow.h"
 #include "videolink/player/videolinkbars.h"
 
 class CDvIdx;
 class CDvSrcFltLookback;
-struct HELPINFO;
 
-class CDvPlayerReview : public CFrameWnd {
+class CDvPlayerReview : public CDvPlayerFrame {
   DECLARE_DYNAMIC(CDvPlayerReview)
  public:
   // Tools modes and size modes; kept in the settings as these numbers.
@@ -72,41 +72,19 @@ class CDvPlayerReview : public CFrameWnd {
   BOOL GetTrackingState() const { return m_bTracking; }
 
  protected:
-  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   // Gives the focus to the owner; the object stays (its owner deletes it).
   void PostNcDestroy() override;
-  // The bars, then the video pane above them with its client area filling the rest.
-  void RecalcLayout(BOOL bNotify = TRUE) override;
+  // Tools commands show the mode's bars, size commands size the window.
+  void ToolsCommand(int toolsMode) override;
+  void SizeCommand(int sizeMode) override;
+  // A browse-mode player does not zoom.
+  BOOL CanZoom() const override { return !m_bBrowseMode; }
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnPaint();
-  afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnMove(int x, int y);
-  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnClose();
-  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
-
-  afx_msg void OnViewAllTools();
-  afx_msg void OnUpdateViewAllTools(CCmdUI* pCmdUI);
-  afx_msg void OnViewMinimalTools();
-  afx_msg void OnUpdateViewMinimalTools(CCmdUI* pCmdUI);
-  afx_msg void OnViewNoTools();
-  afx_msg void OnUpdateViewNoTools(CCmdUI* pCmdUI);
-  afx_msg void OnViewHalfSize();
-  afx_msg void OnUpdateViewHalfSize(CCmdUI* pCmdUI);
-  afx_msg void OnViewOriginalSize();
-  afx_msg void OnUpdateViewOriginalSize(CCmdUI* pCmdUI);
-  afx_msg void OnViewDoubleSize();
-  afx_msg void OnUpdateViewDoubleSize(CCmdUI* pCmdUI);
-  afx_msg void OnZoomReset();
-  afx_msg void OnUpdateZoomReset(CCmdUI* pCmdUI);
-  afx_msg void OnVideoProperties();
-  afx_msg void OnUpdateViewProperties(CCmdUI* pCmdUI);
-  afx_msg void OnHelp();
 
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
@@ -159,7 +137,8 @@ class CDvPlayerReview : public CFrameWnd {
   void SaveState();
   // The band of that id (its window and title) appended to the rebar.
   void AddBand(int id);
-  void ReleaseGraph();
+  // The running object table's entry and the filters of the graph.
+  void ReleaseFilters() override;
 
   // Playback (frames count the recorded sections only, from 0; -1 is none).
   // The current frame from the graph's position, kept as the current frame.
@@ -213,7 +192,6 @@ class CDvPlayerReview : public CFrameWnd {
   BOOL m_bComInitialized = FALSE;
 
   // Window members.
-  CWnd m_wndVideoPane;
   CVideolinkMenu m_menu;
   CVideolinkToolBar m_wndTransportBar;
   CVideolinkToolBar m_wndSpeedBar;
@@ -226,10 +204,6 @@ class CDvPlayerReview : public CFrameWnd {
   CWnd* m_pBandWnd[BAND_COUNT] = {};
   CString m_strBandTitle[BAND_COUNT];
   int m_nBandOrder[BAND_COUNT] = {};
-  int m_nToolsMode = TOOLS_ALL;
-  int m_nSizeMode = SIZE_ORIGINAL;
-  BOOL m_bZoomed = FALSE;
-  dvplayer::VideoSize m_video;
 
   // Playback state the window consults.
   BOOL m_bDisplayed = FALSE;
@@ -238,8 +212,6 @@ class CDvPlayerReview : public CFrameWnd {
   BOOL m_bArtificialRate = FALSE;
   LONG m_lArtificialState = 0;
   UINT_PTR m_nTimer = 0;
-  CDvIdx* m_pIdx = nullptr;
-  int m_nCurrentFile = 0;
   CString m_strVideoFolder;
   int m_nVideoKind = 0;
   LONGLONG m_llFrameCount = 0;
@@ -252,13 +224,7 @@ class CDvPlayerReview : public CFrameWnd {
   CSDateTime m_timeLastShown;
   DWORD m_dwRotCookie = 0;
 
-  // The graph and the interfaces the window uses.
-  IGraphBuilder* m_pGraph = nullptr;
-  IMediaControl* m_pMediaControl = nullptr;
-  IVideoWindow* m_pVideoWindow = nullptr;
-  IMediaSeeking* m_pMediaSeeking = nullptr;
-  IBasicVideo* m_pBasicVideo = nullptr;
-  IMediaEventEx* m_pMediaEvent = nullptr;
+  // The graph's filters.
   IBaseFilter* m_pSplitter = nullptr;
   IBaseFilter* m_pVideoDecoder = nullptr;
   IBaseFilter* m_pAudioDecoder = nullptr;
@@ -266,7 +232,6 @@ class CDvPlayerReview : public CFrameWnd {
   IBaseFilter* m_pAudioRenderer = nullptr;
   IBaseFilter* m_pVideoRenderer = nullptr;
   IBaseFilter* m_pAviSplitter = nullptr;
-  CDvSrcFltLookback* m_pSource = nullptr;
 };
 
 namespace videolink {

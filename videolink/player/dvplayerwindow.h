@@ -113,6 +113,13 @@ bool ReadPlacement(const CString& file, const char* section, WINDOWPLACEMENT& pl
 // A placement whose normal rectangle lies on no monitor is moved to (10, 10), keeping its size.
 void KeepOnMonitor(WINDOWPLACEMENT& placement);
 
+// Releases an interface held and forgets it.
+template <class T>
+void ReleaseInterface(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
 // The graph's state, asked again (for ten seconds at most) while it is still changing; stopped without a graph.
 long GraphState(IMediaControl* control);
 
