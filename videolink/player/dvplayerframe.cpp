@@ -1,6 +1,8 @@
 #include "videolink/player/dvplayerframe.h"
 
 #include "bedrock/versiontext.h"
+#include "commons/commonsutil.h"
+#include "platform/base/privateprofile.h"
 #include "platform/ui/windowclass.h"
 #include "platform/ui/windowdc.h"
 #include "videolink/mpeg/dvidx.h"
@@ -11,6 +13,7 @@ IMPLEMENT_DYNAMIC(CDvPlayerFrame, CFrameWnd)
 using namespace dvplayer;
 
 BEGIN_MESSAGE_MAP(CDvPlayerFrame, CFrameWnd)
+  ON_COMMAND(ID_PAUSE, OnPause)
   ON_WM_PAINT()
   ON_WM_SIZE()
   ON_WM_MOVE()
@@ -71,6 +74,83 @@ void CDvPlayerFrame::ReleaseGraph() {
     m_pSource = nullptr;
   }
   ReleaseInterface(m_pGraph);
+}
+
+void CDvPlayerFrame::ShowToolsBars(int toolsMode) {
+  ShowBar(*this, m_wndReBar, toolsMode != TOOLS_NONE);
+  if (toolsMode == TOOLS_NONE) return;
+  const BOOL all = toolsMode == TOOLS_ALL;
+  ShowBar(*this, m_wndSpeedBar, all);
+  ShowBar(*this, m_wndFrameBar, all);
+  ShowBar(*this, m_wndNameBar, all && !m_strPatientName.IsEmpty());
+  ShowBar(*this, m_wndTimeBar, all);
+  ShowBar(*this, m_wndZoomBar, TRUE);
+}
+
+void CDvPlayerFrame::ShowPatientName() {
+  if (m_strPatientName.IsEmpty()) {
+    ShowBar(*this, m_wndNameBar, FALSE);
+  } else {
+    if (m_wndNameBar.m_hWnd) m_wndNameBar.SetDlgItemText(kNameText, m_strPatientName);
+    if (m_nToolsMode == TOOLS_ALL) ShowBar(*this, m_wndNameBar, TRUE);
+  }
+  RecalcLayout();
+}
+
+void CDvPlayerFrame::SaveBarsAndModes(const CString& file, const char* section) {
+  CReBarCtrl& bands = m_wndReBar.GetReBarCtrl();
+  const UINT count = bands.GetBandCount();
+  for (UINT i = 0; i < count; ++i) {
+    REBARBANDINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = kStoredBandMask;
+    bands.GetBandInfo(i, &info);
+    char key[32];
+    BandKey(key, static_cast<int>(i));
+    WritePrivateProfileBinary(section, key, reinterpret_cast<const BYTE*>(&info), sizeof info, file);
+  }
+  WritePrivateProfileInt(section, kBandCountKey, static_cast<int>(count), file);
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ::GetWindowPlacement(m_hWnd, &placement);
+  WritePrivateProfileBinary(section, kPlacementKey, reinterpret_cast<const BYTE*>(&placement), sizeof placement,
+                            file);
+  WritePrivateProfileInt(section, kSizeKey, m_nSizeMode, file);
+  WritePrivateProfileInt(section, kToolsKey, m_nToolsMode, file);
+}
+
+long CDvPlayerFrame::GetPlayBackState() {
+  return m_bArtificialRate ? m_lArtificialState : GraphState(m_pMediaControl);
+}
+
+BOOL CDvPlayerFrame::Play() {
+  OnPlay();
+  m_bTracking = FALSE;
+  return TRUE;
+}
+
+void CDvPlayerFrame::ToggleRunning() {
+  const long state = GetPlayBackState();
+  if (state == State_Paused) {
+    Play();
+  } else if (state == State_Running) {
+    Pause();
+  }
+}
+
+BOOL CDvPlayerFrame::Pause() {
+  OnPause();
+  return TRUE;
+}
+
+void CDvPlayerFrame::OnPause() {
+  if (GetPlayBackState() == State_Paused) return;
+  if (m_bArtificialRate) {
+    m_lArtificialState = State_Paused;
+  } else if (m_pMediaControl) {
+    m_pMediaControl->Pause();
+    GraphState(m_pMediaControl);
+  }
 }
 
 void CDvPlayerFrame::OnPaint() {

@@ -5,9 +5,13 @@
 // video and the layout that gives the pane's client area the place left by the bars.
 #pragma once
 
+#include "platform/base/cstring.h"
 #include "platform/media/dshow.h"
+#include "platform/ui/controlcommon.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/rebar.h"
 #include "videolink/player/dvplayerwindow.h"
+#include "videolink/player/videolinkbars.h"
 
 class CDvIdx;
 class CDvSrcFltLookback;
@@ -15,6 +19,17 @@ struct HELPINFO;
 
 class CDvPlayerFrame : public CFrameWnd {
   DECLARE_DYNAMIC(CDvPlayerFrame)
+ public:
+  // 0 stopped, 1 paused, 2 running (the emulated state while the timer plays an artificial rate).
+  long GetPlayBackState();
+  // The Play command, then the slider's tracking ends. Always TRUE.
+  BOOL Play();
+  // The Pause command. Always TRUE.
+  BOOL Pause();
+  // TRUE while the user drags the time slider.
+  void SetTrackingState(BOOL tracking) { m_bTracking = tracking; }
+  BOOL GetTrackingState() const { return m_bTracking; }
+
  protected:
   // The help topic the help command and F1 open.
   explicit CDvPlayerFrame(const char* helpTopic) : m_pszHelpTopic(helpTopic) {}
@@ -34,6 +49,24 @@ class CDvPlayerFrame : public CFrameWnd {
   void ReleaseGraph();
   virtual void ReleaseFilters() {}
 
+  // The bars of a tools mode. All tools: the rebar, the speed, frame, time and zoom bars, and the name bar
+  // when a patient name is set; minimal tools: the rebar and the zoom bar, the others hidden; no tools: the
+  // rebar hidden, its bars keeping their state for the next mode. The transport bar and the slider always
+  // stay. Bars a player never made are left alone.
+  void ShowToolsBars(int toolsMode);
+  // The patient name into the name bar: an empty one hides the bar, another is set there and shown in "all
+  // tools"; then the frame is laid out again.
+  void ShowPatientName();
+  // The settings, in that order: the band records of the rebar ("ReBarBand0" onwards, 80 bytes with the
+  // mask 0xB41), "ReBarNbBands", "MainFrame" (the frame's placement), "SizeToView", "ToolsToView".
+  void SaveBarsAndModes(const CString& file, const char* section);
+  // Paused: the play command; running: the pause command; stopped: nothing.
+  void ToggleRunning();
+
+  // Paused already: nothing; under an artificial rate its state becomes paused; otherwise the graph pauses.
+  afx_msg void OnPause();
+  // The play command of the player.
+  afx_msg virtual void OnPlay() = 0;
   afx_msg void OnPaint();
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnMove(int x, int y);
@@ -61,7 +94,21 @@ class CDvPlayerFrame : public CFrameWnd {
   DECLARE_MESSAGE_MAP()
 
  protected:
+  // The window: the video pane, the menu, the bars and the bands of the rebar with their titles and order.
   CWnd m_wndVideoPane;
+  CVideolinkMenu m_menu;
+  CVideolinkToolBar m_wndTransportBar;
+  CVideolinkToolBar m_wndSpeedBar;
+  CVideolinkToolBar m_wndFrameBar;
+  CVideolinkToolBar m_wndZoomBar;
+  CReBar m_wndReBar;
+  CSliderCtrl m_wndTimeSlider;
+  CVideolinkDialogBar m_wndNameBar;
+  CVideolinkDialogBar m_wndTimeBar;
+  CWnd* m_pBandWnd[dvplayer::BAND_COUNT] = {};
+  CString m_strBandTitle[dvplayer::BAND_COUNT];
+  int m_nBandOrder[dvplayer::BAND_COUNT] = {};
+  CString m_strPatientName;
   int m_nToolsMode = dvplayer::TOOLS_ALL;
   int m_nSizeMode = dvplayer::SIZE_ORIGINAL;
   // TRUE after a right-click zoom until the next resize or zoom reset.
@@ -77,6 +124,10 @@ class CDvPlayerFrame : public CFrameWnd {
   IBasicVideo* m_pBasicVideo = nullptr;
   IMediaEventEx* m_pMediaEvent = nullptr;
   CDvSrcFltLookback* m_pSource = nullptr;
+  // Playback state the window consults: an emulated rate and its state, the slider's tracking.
+  BOOL m_bArtificialRate = FALSE;
+  LONG m_lArtificialState = 0;
+  BOOL m_bTracking = FALSE;
 
  private:
   const char* m_pszHelpTopic;

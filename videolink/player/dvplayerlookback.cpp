@@ -41,7 +41,6 @@ BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerFrame)
   ON_WM_CLOSE()
   ON_WM_KEYDOWN()
   ON_COMMAND(ID_PLAY, OnPlay)
-  ON_COMMAND(ID_PAUSE, OnPause)
   ON_COMMAND(ID_SPEAKER, OnSpeaker)
   ON_UPDATE_COMMAND_UI(ID_SPEAKER, OnUpdateSpeaker)
 END_MESSAGE_MAP()
@@ -132,7 +131,7 @@ BOOL CDvPlayerLookBack::LoadState() {
 
 void CDvPlayerLookBack::SaveState() {
   if (m_bICUMode || !m_hWnd) return;
-  dvplayer::SaveState(m_strSettingsPath, kSection, m_wndReBar, *this, m_nSizeMode, m_nToolsMode);
+  SaveBarsAndModes(m_strSettingsPath, kSection);
 }
 
 void CDvPlayerLookBack::ApplyWindowState() {
@@ -148,8 +147,7 @@ void CDvPlayerLookBack::ApplyWindowState() {
 }
 
 void CDvPlayerLookBack::SetToolsMode(int toolsMode) {
-  ShowToolsMode(*this, {m_wndReBar, m_wndSpeedBar, m_wndFrameBar, m_wndZoomBar, m_wndNameBar, m_wndTimeBar}, toolsMode,
-                !m_strPatientName.IsEmpty());
+  ShowToolsBars(toolsMode);
   m_nToolsMode = toolsMode;
   AdjustWinSize(m_nSizeMode);
 }
@@ -179,7 +177,7 @@ void CDvPlayerLookBack::SetDvSize(LONGLONG bytes) {
 
 void CDvPlayerLookBack::SetPatientName(CString name) {
   m_strPatientName = name;
-  if (m_hWnd) ShowPatientName(*this, m_wndNameBar, name, m_nToolsMode);
+  if (m_hWnd) ShowPatientName();
 }
 
 void CDvPlayerLookBack::RefreshTime(CSDateTime time) {
@@ -230,21 +228,6 @@ void CDvPlayerLookBack::SetDVSettings(CStringArray&, CString&, CString&, CString
 
 BOOL CDvPlayerLookBack::IsPlayerTaxing() const { return m_nVideoKind == DVKIND_MPEG2; }
 
-long CDvPlayerLookBack::GetPlayBackState() {
-  return m_bArtificialRate ? m_lArtificialState : GraphState(m_pMediaControl);
-}
-
-BOOL CDvPlayerLookBack::Play() {
-  OnPlay();
-  m_bTracking = FALSE;
-  return TRUE;
-}
-
-BOOL CDvPlayerLookBack::Pause() {
-  OnPause();
-  return TRUE;
-}
-
 BOOL CDvPlayerLookBack::Stop() {
   if (GetPlayBackState() == State_Stopped) return TRUE;
   if (m_bArtificialRate) {
@@ -268,15 +251,6 @@ void CDvPlayerLookBack::OnPlay() {
   }
 }
 
-void CDvPlayerLookBack::OnPause() {
-  if (GetPlayBackState() == State_Paused) return;
-  if (m_bArtificialRate) {
-    m_lArtificialState = State_Paused;
-  } else if (m_pMediaControl) {
-    m_pMediaControl->Pause();
-    GraphState(m_pMediaControl);
-  }
-}
 
 void CDvPlayerLookBack::OnSetFocus(CWnd* pOldWnd) {
   if (g_focusToldParent) {
@@ -315,12 +289,7 @@ void CDvPlayerLookBack::OnLButtonDown(UINT nFlags, CPoint point) {
     ClientToScreen(&screen);
     SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
   } else {
-    const long state = GetPlayBackState();
-    if (state == State_Paused) {
-      Play();
-    } else if (state == State_Running) {
-      Pause();
-    }
+    ToggleRunning();
   }
   CFrameWnd::OnLButtonDown(nFlags, point);
 }

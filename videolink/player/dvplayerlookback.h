@@ -53,8 +53,6 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   // On: no minimize, maximize and close buttons, no sizing border, no menu, the large transport bar, no
   // tools at native size. Off: the frame and menu 8 (whole) again, and the stored modes.
   void SetICUMode(int on);
-  void SetTrackingState(int tracking) { m_bTracking = tracking; }
-  int GetTrackingState() const { return m_bTracking; }
   void SetTitle(CString text) { SetWindowText(text); }
   // Non-zero shows the window; zero pauses and hides it.
   void ShowVideoMon(int show);
@@ -68,25 +66,19 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   BOOL GetCanResync() const { return m_bCanResync; }
   void SetCanResync(BOOL canResync) { m_bCanResync = canResync; }
 
-  // Playback state: 0 stopped, 1 paused, 2 running (the emulated state under the artificial rate).
-  long GetPlayBackState();
-  // Runs the play command and ends the time line's tracking. Always TRUE.
-  BOOL Play();
-  // Runs the pause command. Always TRUE.
-  BOOL Pause();
   // Stops the graph (and an emulated rate). Always TRUE.
   BOOL Stop();
 
  protected:
   // The frame of the players, top-most.
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-  // Gives the focus to the parent; the object stays (the recorder deletes it).
-  void PostNcDestroy() override;
+  // In ICU mode the right button does not zoom.
+  BOOL CanZoom() const override { return !m_bICUMode; }
   // A tools or size command: its mode, then the settings unless in ICU mode.
   void ToolsCommand(int toolsMode) override;
   void SizeCommand(int sizeMode) override;
-  // In ICU mode the right button does not zoom.
-  BOOL CanZoom() const override { return !m_bICUMode; }
+  // Gives the focus to the parent; the object stays (the recorder deletes it).
+  void PostNcDestroy() override;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
@@ -95,8 +87,7 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   afx_msg void OnClose();
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
-  afx_msg void OnPlay();
-  afx_msg void OnPause();
+  afx_msg void OnPlay() override;
   afx_msg void OnSpeaker();
   afx_msg void OnUpdateSpeaker(CCmdUI* pCmdUI);
 
@@ -123,32 +114,16 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   // The frame's own menu, destroyed.
   void DropMenu();
 
-  // Window members.
-  CVideolinkMenu m_menu;
-  CVideolinkToolBar m_wndTransportBar;
+  // The transport bar of the ICU presentation.
   CVideolinkToolBar m_wndLargeTransportBar;
-  CVideolinkToolBar m_wndSpeedBar;
-  CVideolinkToolBar m_wndFrameBar;
-  CVideolinkToolBar m_wndZoomBar;
-  CReBar m_wndReBar;
-  CSliderCtrl m_wndTimeSlider;
-  CVideolinkDialogBar m_wndNameBar;
-  CVideolinkDialogBar m_wndTimeBar;
-  CWnd* m_pBandWnd[dvplayer::BAND_COUNT] = {};
-  CString m_strBandTitle[dvplayer::BAND_COUNT];
-  int m_nBandOrder[dvplayer::BAND_COUNT] = {};
 
   LONGLONG m_llValidSize = 0;
   UINT_PTR m_nTimer = 0;
   // The "MainFrame" placement of DVLB.INI, when one was read.
   std::optional<WINDOWPLACEMENT> m_placement;
   CString m_strSettingsPath;
-  CString m_strPatientName;
-  BOOL m_bTracking = FALSE;
   int m_nVideoKind = -1;
   CWnd* m_pParent;
-  BOOL m_bArtificialRate = FALSE;
-  long m_lArtificialState = 0;
   CDocument* m_pDocument;
   CView* m_pAssociateView = nullptr;
   HWND m_hAssociateWnd = nullptr;

@@ -84,7 +84,6 @@ BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerFrame)
   ON_MESSAGE(WM_DVPLAYER_EVENT, OnDvPlayerEvent)
   ON_COMMAND(ID_PLAY, OnPlay)
   ON_UPDATE_COMMAND_UI(ID_PLAY, OnUpdatePlay)
-  ON_COMMAND(ID_PAUSE, OnPause)
   ON_UPDATE_COMMAND_UI(ID_PAUSE, OnUpdatePause)
   ON_COMMAND(ID_REWIND, OnRewind)
   ON_UPDATE_COMMAND_UI(ID_REWIND, OnUpdateRewind)
@@ -109,7 +108,8 @@ BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerFrame)
 END_MESSAGE_MAP()
 
 CDvPlayerReview::CDvPlayerReview(CWnd* pParent, CString title, CString patientName, BOOL browseMode)
-    : CDvPlayerFrame(kHelpTopic), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode), m_strPatientName(patientName) {
+    : CDvPlayerFrame(kHelpTopic), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode) {
+  m_strPatientName = patientName;
   const DWORD style = browseMode ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX) : WS_OVERLAPPEDWINDOW;
   Create(nullptr, title, style, CRect(0, 0, 360, 300), pParent);
 }
@@ -208,7 +208,7 @@ BOOL CDvPlayerReview::LoadState() {
   CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
   for (int i = 0; i < count; ++i) {
     char key[32];
-    std::snprintf(key, sizeof key, "%s%i", kBandKey, i);
+    BandKey(key, i);
     BYTE* bytes = nullptr;
     UINT length = 0;
     if (!GetPrivateProfileBinary(kSection, key, &bytes, &length, file)) continue;
@@ -241,7 +241,7 @@ BOOL CDvPlayerReview::LoadState() {
 }
 
 void CDvPlayerReview::SaveState() {
-  dvplayer::SaveState(SettingsFile(), kSection, m_wndReBar, *this, m_nSizeMode, m_nToolsMode);
+  SaveBarsAndModes(SettingsFile(), kSection);
 }
 
 void CDvPlayerReview::PrepareVideoWindow() { dvplayer::PrepareVideoWindow(m_pVideoWindow, m_wndVideoPane, *this); }
@@ -274,15 +274,14 @@ void CDvPlayerReview::AdjustWinSize(int sizeMode) {
 void CDvPlayerReview::SetPatientName(CString name) {
   if (m_bBrowseMode) return;
   m_strPatientName = name;
-  ShowPatientName(*this, m_wndNameBar, name, m_nToolsMode);
+  ShowPatientName();
 }
 
 BOOL CDvPlayerReview::IsRenderWinVisible() { return IsVideoVisible(m_pVideoWindow); }
 
 void CDvPlayerReview::SetToolsMode(int toolsMode) {
   // A browse-mode player has none of the bars but the rebar.
-  ShowToolsMode(*this, {m_wndReBar, m_wndSpeedBar, m_wndFrameBar, m_wndZoomBar, m_wndNameBar, m_wndTimeBar}, toolsMode,
-                !m_strPatientName.IsEmpty());
+  ShowToolsBars(toolsMode);
   m_nToolsMode = toolsMode;
   AdjustWinSize(m_nSizeMode);
 }
@@ -445,7 +444,6 @@ void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
 
 long CDvPlayerReview::GraphState() { return dvplayer::GraphState(m_pMediaControl); }
 
-long CDvPlayerReview::GetPlayBackState() { return m_bArtificialRate ? m_lArtificialState : GraphState(); }
 
 CSDateTime CDvPlayerReview::GetTickCount() {
   if (!m_pIdx) return CSDateTime();
@@ -497,17 +495,6 @@ BOOL CDvPlayerReview::Seek(CSDateTime time) {
   return TRUE;
 }
 
-BOOL CDvPlayerReview::Play() {
-  OnPlay();
-  m_bTracking = FALSE;
-  return TRUE;
-}
-
-BOOL CDvPlayerReview::Pause() {
-  OnPause();
-  return TRUE;
-}
-
 void CDvPlayerReview::RefreshTime(CSDateTime time) {
   if (m_bBrowseMode || !m_bDisplayed) return;
   m_timeLastShown = time;
@@ -536,16 +523,6 @@ void CDvPlayerReview::OnPlay() {
     m_lArtificialState = State_Running;
   } else if (m_pMediaControl) {
     m_pMediaControl->Run();
-    GraphState();
-  }
-}
-
-void CDvPlayerReview::OnPause() {
-  if (GetPlayBackState() == State_Paused) return;
-  if (m_bArtificialRate) {
-    m_lArtificialState = State_Paused;
-  } else if (m_pMediaControl) {
-    m_pMediaControl->Pause();
     GraphState();
   }
 }
@@ -732,12 +709,7 @@ void CDvPlayerReview::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 }
 
 void CDvPlayerReview::OnLButtonDown(UINT nFlags, CPoint point) {
-  const long state = GetPlayBackState();
-  if (state == State_Paused) {
-    OnPlay();
-  } else if (state == State_Running) {
-    OnPause();
-  }
+  ToggleRunning();
   CFrameWnd::OnLButtonDown(nFlags, point);
 }
 

@@ -54,12 +54,6 @@ class CDvPlayerReview : public CDvPlayerFrame {
   // Shows the picture of that time; at a time without video, parks on the nearest section boundary in the
   // direction of travel, hides the picture and shows "KEIN VIDEO". FALSE before Initialize or after closing.
   BOOL Seek(CSDateTime time);
-  // The Play command, then the slider's tracking ends. Always TRUE.
-  BOOL Play();
-  // The Pause command. Always TRUE.
-  BOOL Pause();
-  // 0 stopped, 1 paused, 2 running (the emulated state while the timer plays the rate).
-  long GetPlayBackState();
   // Not in browse mode, while displayed: the time shown in the time bar.
   void RefreshTime(CSDateTime time);
   // Not in browse mode: an empty name hides the name bar, another is shown there (the bar shows in tools
@@ -68,8 +62,6 @@ class CDvPlayerReview : public CDvPlayerFrame {
   void SetTitle(CString title) { SetWindowText(title); }
   // The graph's video window is visible.
   BOOL IsRenderWinVisible();
-  void SetTrackingState(BOOL tracking) { m_bTracking = tracking; }
-  BOOL GetTrackingState() const { return m_bTracking; }
 
  protected:
   // Gives the focus to the owner; the object stays (its owner deletes it).
@@ -90,9 +82,8 @@ class CDvPlayerReview : public CDvPlayerFrame {
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg LRESULT OnDvPlayerEvent(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnPlay();
+  afx_msg void OnPlay() override;
   afx_msg void OnUpdatePlay(CCmdUI* pCmdUI);
-  afx_msg void OnPause();
   afx_msg void OnUpdatePause(CCmdUI* pCmdUI);
   afx_msg void OnRewind();
   afx_msg void OnUpdateRewind(CCmdUI* pCmdUI);
@@ -188,29 +179,12 @@ class CDvPlayerReview : public CDvPlayerFrame {
 
   CWnd* m_pOwnerWnd;
   BOOL m_bBrowseMode;
-  CString m_strPatientName;
   BOOL m_bComInitialized = FALSE;
 
-  // Window members.
-  CVideolinkMenu m_menu;
-  CVideolinkToolBar m_wndTransportBar;
-  CVideolinkToolBar m_wndSpeedBar;
-  CVideolinkToolBar m_wndFrameBar;
-  CVideolinkToolBar m_wndZoomBar;
-  CReBar m_wndReBar;
-  CSliderCtrl m_wndTimeSlider;
-  CVideolinkDialogBar m_wndNameBar;
-  CVideolinkDialogBar m_wndTimeBar;
-  CWnd* m_pBandWnd[BAND_COUNT] = {};
-  CString m_strBandTitle[BAND_COUNT];
-  int m_nBandOrder[BAND_COUNT] = {};
 
   // Playback state the window consults.
   BOOL m_bDisplayed = FALSE;
   BOOL m_bNoVideo = FALSE;
-  BOOL m_bTracking = FALSE;
-  BOOL m_bArtificialRate = FALSE;
-  LONG m_lArtificialState = 0;
   UINT_PTR m_nTimer = 0;
   CString m_strVideoFolder;
   int m_nVideoKind = 0;

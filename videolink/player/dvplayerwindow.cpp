@@ -21,9 +21,9 @@ namespace {
 const UINT kBandStyle = RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP;
 const UINT kFileNameText = 22104, kKindText = 23567, kSizeText = 23568, kStandardText = 23569, kRateText = 23570;
 
-void BandKey(char (&key)[32], int position) { std::snprintf(key, sizeof key, "%s%i", kBandKey, position); }
-
 }  // namespace
+
+void BandKey(char (&key)[32], int position) { std::snprintf(key, sizeof key, "%s%i", kBandKey, position); }
 
 CString BandTitle(int id) {
   if (id < 0 || id >= BAND_COUNT || !kBandTitleTexts[id]) return CString();
@@ -74,49 +74,6 @@ void SetInitialBandsID(CReBar& rebar) {
 
 void ShowBar(CFrameWnd& frame, CControlBar& bar, BOOL show) {
   if (bar.m_hWnd) frame.ShowControlBar(&bar, show, FALSE);
-}
-
-void ShowToolsMode(CFrameWnd& frame, const ToolBars& bars, int toolsMode, BOOL hasName) {
-  ShowBar(frame, bars.rebar, toolsMode != TOOLS_NONE);
-  if (toolsMode == TOOLS_NONE) return;
-  const BOOL all = toolsMode == TOOLS_ALL;
-  ShowBar(frame, bars.speed, all);
-  ShowBar(frame, bars.frame, all);
-  ShowBar(frame, bars.name, all && hasName);
-  ShowBar(frame, bars.time, all);
-  ShowBar(frame, bars.zoom, TRUE);
-}
-
-void ShowPatientName(CFrameWnd& frame, CVideolinkDialogBar& nameBar, const CString& name, int toolsMode) {
-  if (name.IsEmpty()) {
-    ShowBar(frame, nameBar, FALSE);
-  } else {
-    if (nameBar.m_hWnd) nameBar.SetDlgItemText(kNameText, name);
-    if (toolsMode == TOOLS_ALL) ShowBar(frame, nameBar, TRUE);
-  }
-  frame.RecalcLayout();
-}
-
-void SaveState(const CString& file, const char* section, CReBar& rebar, CWnd& frame, int sizeMode, int toolsMode) {
-  CReBarCtrl& bands = rebar.GetReBarCtrl();
-  const UINT count = bands.GetBandCount();
-  for (UINT i = 0; i < count; ++i) {
-    REBARBANDINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = kStoredBandMask;
-    bands.GetBandInfo(i, &info);
-    char key[32];
-    BandKey(key, static_cast<int>(i));
-    WritePrivateProfileBinary(section, key, reinterpret_cast<const BYTE*>(&info), sizeof info, file);
-  }
-  WritePrivateProfileInt(section, kBandCountKey, static_cast<int>(count), file);
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof placement;
-  ::GetWindowPlacement(frame.m_hWnd, &placement);
-  WritePrivateProfileBinary(section, kPlacementKey, reinterpret_cast<const BYTE*>(&placement), sizeof placement,
-                            file);
-  WritePrivateProfileInt(section, kSizeKey, sizeMode, file);
-  WritePrivateProfileInt(section, kToolsKey, toolsMode, file);
 }
 
 bool ReadPlacement(const CString& file, const char* section, WINDOWPLACEMENT& placement) {

@@ -57,6 +57,8 @@ inline constexpr char kBandKey[] = "ReBarBand";
 // The band fields kept in the settings: style, size, id, ideal size and header size.
 inline constexpr UINT kStoredBandMask = RBBIM_STYLE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE | RBBIM_HEADERSIZE;
 static_assert(kStoredBandMask == 0xB41);
+// The key of the band record at a position: "ReBarBand" and the position in decimal.
+void BandKey(char (&key)[32], int position);
 
 // A button of a tool bar: its command, its style and the image it shows.
 struct Button {
@@ -90,24 +92,6 @@ void SetInitialBandsID(CReBar& rebar);
 
 // Shows or hides a bar (with its band, for one in the rebar); a bar never made is left alone.
 void ShowBar(CFrameWnd& frame, CControlBar& bar, BOOL show);
-// The bars of a tools mode. All tools: the rebar, the speed, frame, time and zoom bars, and the name bar when
-// a name is shown; minimal tools: the rebar and the zoom bar, the others hidden; no tools: the rebar hidden,
-// its bars keeping their state for the next mode. The transport bar and the slider always stay.
-struct ToolBars {
-  CReBar& rebar;
-  CControlBar& speed;
-  CControlBar& frame;
-  CControlBar& zoom;
-  CControlBar& name;
-  CControlBar& time;
-};
-void ShowToolsMode(CFrameWnd& frame, const ToolBars& bars, int toolsMode, BOOL hasName);
-// The patient name into the name bar: an empty one hides the bar, another is set and shown in "all tools".
-void ShowPatientName(CFrameWnd& frame, CVideolinkDialogBar& nameBar, const CString& name, int toolsMode);
-
-// The settings of a player, in that order: the band records of the rebar ("ReBarBand0" onwards, 80 bytes with
-// the mask 0xB41), "ReBarNbBands", "MainFrame" (the frame's placement), "SizeToView", "ToolsToView".
-void SaveState(const CString& file, const char* section, CReBar& rebar, CWnd& frame, int sizeMode, int toolsMode);
 // The stored placement; false when there is none, or when the value is not one whole placement record.
 bool ReadPlacement(const CString& file, const char* section, WINDOWPLACEMENT& placement);
 // A placement whose normal rectangle lies on no monitor is moved to (10, 10), keeping its size.

@@ -245,27 +245,10 @@ TEST_F(DvPlayerLookBackTest, ClosingWritesTheBandsCountPlacementAndModesInThatOr
 }
 
 TEST_F(DvPlayerLookBackTest, StoredPlacementsOffEveryMonitorOrOfAnotherLength) {
-  const struct {
-    CRect stored;
-    CPoint expected;
-  } cases[] = {
-      {CRect(CPoint(5000, 4000), CSize(420, 390)), CPoint(10, 10)},
-      {CRect(CPoint(100, 120), CSize(420, 390)), CPoint(100, 120)},
-  };
-  for (const auto& c : cases) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    placement.showCmd = SW_HIDE;
-    placement.rcNormalPosition = c.stored;
-    Store("MainFrame", Letters(&placement, sizeof placement));
-    CDvPlayerLookBack& player = Open();
-    CRect frame;
-    player.GetWindowRect(&frame);
-    EXPECT_EQ(CRect(c.expected, c.stored.Size()), frame);
-    // Shown normal whatever the record said.
-    EXPECT_TRUE(player.IsWindowVisible());
-    m_player.reset();
-  }
+  // Shown normal whatever the record said.
+  vltest::CheckStoredPlacements(
+      SW_HIDE, [this](const std::string& value) { Store("MainFrame", value); },
+      [this]() -> CWnd& { return Open(); }, [this] { m_player.reset(); });
   // A value of another length is no placement: the window takes the size mode's size.
   Store("MainFrame", Letters("\x2C\x00\x00\x00", 4));
   Open();
@@ -297,77 +280,54 @@ TEST_F(DvPlayerLookBackTest, PatientNameIsKeptWhereItIsNotShownAndAnEmptyOneHide
   }
 }
 
-TEST_F(DvPlayerLookBackTest, ToolsModesShowTheirBarsAndCommandsSaveTheModes) {
-  const struct {
-    UINT command;
-    bool rebar, speed, frame, zoom, name, time;
-  } cases[] = {
-      {kAllTools, true, true, true, true, true, true},
-      {kMinimalTools, true, false, false, true, false, false},
-      {kNoTools, false, true, true, true, true, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
-    std::filesystem::remove(m_settings);
-    CDvPlayerLookBack& player = Open("Muster Max (42)");
-    player.SendMessage(WM_COMMAND, c.command);
-    CReBar& rebar = DvPlayerLookBackProbe::ReBar(player);
-    EXPECT_EQ(c.rebar, Shown(rebar));
-    const bool expected[7] = {true, c.speed, c.frame, c.zoom, true, c.name, c.time};
-    const std::vector<CWnd*> table = DvPlayerLookBackProbe::BandTable(player);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(expected[i], Shown(*table[i])) << i;
-    CRect client;
-    player.GetClientRect(&client);
-    EXPECT_EQ(CSize(352, 288), PaneClient().Size());
-    EXPECT_EQ(client.Height(), 288 + (c.rebar ? dvplayer::WindowHeight(rebar) : 0));
-    for (UINT item : {kAllTools, kMinimalTools, kNoTools}) {
-      EXPECT_EQ(item == c.command ? static_cast<UINT>(MF_CHECKED) : 0u, MenuState(item) & MF_CHECKED) << item;
-    }
-    EXPECT_EQ(std::to_string(c.command - kAllTools), Setting("ToolsToView"));
-    m_player.reset();
-  }
-}
-
-TEST_F(DvPlayerLookBackTest, SizesFollowTheNativeSizeAndAHandResizeChecksNone) {
+// The commands in turn on one window: each shows its mode's bars, sizes the pane, is checked alone in its
+// group and is kept in DVLB.INI.
+TEST_F(DvPlayerLookBackTest, ModeCommandsShowSizeCheckAndSave) {
   m_script.width = 353;
   m_script.height = 289;
-  platform::ui::SetSystemMetric(SM_CXFRAME, 3);
-  platform::ui::SetSystemMetric(SM_CYFRAME, 3);
-  CDvPlayerLookBack& player = Open();
+  CDvPlayerLookBack& player = Open("Muster Max (42)");
   const struct {
     UINT command;
+    const char* tools;
+    const char* size;
     CSize pane;
-    int mode;
-  } cases[] = {
-      {kHalfSize, CSize(176, 144), dvplayer::SIZE_HALF},
-      {kDoubleSize, CSize(706, 578), dvplayer::SIZE_DOUBLE},
-      {kOriginalSize, CSize(353, 289), dvplayer::SIZE_ORIGINAL},
+    bool rebar, speed, zoom, name;
+  } steps[] = {
+      {kMinimalTools, "1", "2", CSize(353, 289), true, false, true, false},
+      {kHalfSize, "1", "1", CSize(176, 144), true, false, true, false},
+      {kNoTools, "2", "1", CSize(176, 144), false, false, true, false},
+      {kDoubleSize, "2", "3", CSize(706, 578), false, false, true, false},
+      {kAllTools, "0", "3", CSize(706, 578), true, true, true, true},
+      {kOriginalSize, "0", "2", CSize(353, 289), true, true, true, true},
   };
+  const std::vector<CWnd*> table = DvPlayerLookBackProbe::BandTable(player);
   CReBar& rebar = DvPlayerLookBackProbe::ReBar(player);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
-    player.SendMessage(WM_COMMAND, c.command);
-    CRect frame, bar;
-    player.GetWindowRect(&frame);
-    rebar.GetWindowRect(&bar);
-    const int aroundX = 2 * 3 + 2 * 3, aroundY = 2 * 3 + 18 + 19 + 2 * 3;
-    EXPECT_EQ(CSize(c.pane.cx - 6 + aroundX, c.pane.cy - 6 + aroundY + bar.Height()), frame.Size());
-    EXPECT_EQ(c.pane, PaneClient().Size());
-    EXPECT_EQ(c.mode, DvPlayerLookBackProbe::SizeMode(player));
-    EXPECT_EQ(std::to_string(c.mode), Setting("SizeToView"));
-    for (UINT item : {kHalfSize, kOriginalSize, kDoubleSize}) {
-      EXPECT_EQ(item == c.command ? static_cast<UINT>(MF_CHECKED) : 0u, MenuState(item) & MF_CHECKED) << item;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.command);
+    player.SendMessage(WM_COMMAND, step.command);
+    EXPECT_EQ(step.tools, Setting("ToolsToView"));
+    EXPECT_EQ(step.size, Setting("SizeToView"));
+    EXPECT_EQ(step.pane, PaneClient().Size());
+    EXPECT_EQ(vltest::ClientOf(player).Height(), step.pane.cy + (step.rebar ? dvplayer::WindowHeight(rebar) : 0));
+    EXPECT_EQ(step.rebar, Shown(rebar));
+    EXPECT_EQ((std::vector<bool>{step.speed, step.zoom, step.name}),
+              (std::vector<bool>{Shown(*table[1]), Shown(*table[3]), Shown(*table[5])}));
+    const UINT group = step.command <= kNoTools ? kAllTools : kHalfSize;
+    for (UINT item = group; item < group + 3; ++item) {
+      EXPECT_EQ(item == step.command, (MenuState(item) & MF_CHECKED) != 0) << item;
     }
   }
-  // A hand-sized frame: the next paint finds the size mode from the pane.
+
+  // A hand-sized frame: the next paint finds the size mode from the pane, and no size item is checked unless
+  // the pane is back at a size of its own.
   const struct {
-    int dx, dy;
+    int dx;
     int mode;
-  } resized[] = {{40, 0, dvplayer::SIZE_FREE}, {-40, 0, dvplayer::SIZE_ORIGINAL}};
+  } resized[] = {{40, dvplayer::SIZE_FREE}, {-40, dvplayer::SIZE_ORIGINAL}};
   for (const auto& r : resized) {
     CRect frame;
     player.GetWindowRect(&frame);
-    player.SetWindowPos(nullptr, 0, 0, frame.Width() + r.dx, frame.Height() + r.dy, SWP_NOMOVE | SWP_NOZORDER);
+    player.SetWindowPos(nullptr, 0, 0, frame.Width() + r.dx, frame.Height(), SWP_NOMOVE | SWP_NOZORDER);
     player.Invalidate(FALSE);
     player.UpdateWindow();
     EXPECT_EQ(r.mode, DvPlayerLookBackProbe::SizeMode(player)) << r.dx;

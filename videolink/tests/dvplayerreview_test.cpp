@@ -243,25 +243,9 @@ TEST_F(DvPlayerReviewTest, StoredBandCountsAndRecordsThatGiveTheDefaultsOrAreSki
 }
 
 TEST_F(DvPlayerReviewTest, StoredPlacementOffEveryMonitorReopensAtTenTen) {
-  const struct {
-    CRect stored;
-    CPoint expected;
-  } cases[] = {
-      {CRect(CPoint(5000, 4000), CSize(420, 390)), CPoint(10, 10)},
-      {CRect(CPoint(100, 120), CSize(420, 390)), CPoint(100, 120)},
-  };
-  for (const auto& c : cases) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = c.stored;
-    Store("MainFrame", Letters(&placement, sizeof placement));
-    Open();
-    CRect frame;
-    m_player->GetWindowRect(&frame);
-    EXPECT_EQ(CRect(c.expected, c.stored.Size()), frame);
-    m_player.reset();
-  }
+  vltest::CheckStoredPlacements(
+      SW_SHOWNORMAL, [this](const std::string& value) { Store("MainFrame", value); },
+      [this]() -> CWnd& { return Open(); }, [this] { m_player.reset(); });
   // A value of another length is no placement: the window takes the size mode's size.
   Store("MainFrame", Letters("\x2C\x00\x00\x00", 4));
   Open();

@@ -11,6 +11,7 @@
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowclass.h"
 #include "platform/ui/windownumber.h"
+#include "platform/ui/windowplace.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
 
@@ -111,6 +112,30 @@ std::string Setting(const std::string& file, const char* section, const char* ke
 
 void Store(const std::string& file, const char* section, const char* key, const std::string& value) {
   WritePrivateProfileString(section, key, value.c_str(), file.c_str());
+}
+
+void CheckStoredPlacements(UINT showCmd, const std::function<void(const std::string&)>& store,
+                           const std::function<CWnd&()>& open, const std::function<void()>& close) {
+  const struct {
+    CRect stored;
+    CPoint expected;
+  } cases[] = {
+      {CRect(CPoint(5000, 4000), CSize(420, 390)), CPoint(10, 10)},
+      {CRect(CPoint(100, 120), CSize(420, 390)), CPoint(100, 120)},
+  };
+  for (const auto& c : cases) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = showCmd;
+    placement.rcNormalPosition = c.stored;
+    store(Letters(&placement, sizeof placement));
+    CWnd& frame = open();
+    CRect rect;
+    frame.GetWindowRect(&rect);
+    EXPECT_EQ(CRect(c.expected, c.stored.Size()), rect);
+    EXPECT_TRUE(frame.IsWindowVisible());
+    close();
+  }
 }
 
 namespace {

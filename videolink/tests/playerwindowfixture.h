@@ -61,6 +61,12 @@ void UseTestMetrics();
 std::string Setting(const std::string& file, const char* section, const char* key);
 void Store(const std::string& file, const char* section, const char* key, const std::string& value);
 
+// Each stored "MainFrame" placement (through `store`, as the settings keep it) opens the frame (`open`) where
+// it says, or at (10, 10) when it lies on no monitor, keeping its size; then `close` ends the player. The
+// record's show command is `showCmd`.
+void CheckStoredPlacements(UINT showCmd, const std::function<void(const std::string&)>& store,
+                           const std::function<CWnd&()>& open, const std::function<void()>& close);
+
 // The help contexts asked for while `action` runs, with a help map giving the topic "HS_<topic>" the
 // context 4242.
 std::vector<ULONG_PTR> HelpContextsDuring(const char* topic, const std::function<void()>& action);
