@@ -92,7 +92,9 @@ void Run(bool browse, bool save) {
   if (!player->m_hWnd) __builtin_trap();
   DvPlayerReviewProbe::ShowOverGraph(*player);
   CWnd* windows[CDvPlayerReview::BAND_COUNT];
-  for (int id = 0; id < DvPlayerReviewProbe::Bands(*player); ++id) windows[id] = DvPlayerReviewProbe::BandWindow(*player, id);
+  for (int id = 0; id < DvPlayerReviewProbe::Bands(*player); ++id) {
+    windows[id] = DvPlayerReviewProbe::BandWindow(*player, id);
+  }
   Check(*player, DvPlayerReviewProbe::ReBar(*player), DvPlayerReviewProbe::Bands(*player), windows);
   if (save) player->SendMessage(WM_CLOSE);
 }
@@ -149,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (data[0] & 2) {
-    testsupport::WriteBytes(Around().lookBackSettings, std::string("[Version]\nMajor=1\nMinor=0\n") + kLookBackHeader + text);
+    const std::string version = "[Version]\nMajor=1\nMinor=0\n";
+    testsupport::WriteBytes(Around().lookBackSettings, version + kLookBackHeader + text);
     RunLookBack((data[0] & 1) != 0, false);
   } else {
     testsupport::WriteBytes(Around().settings, kReviewHeader + text);
