@@ -84,7 +84,11 @@ bool ReadPlacement(const CString& file, const char* section, WINDOWPLACEMENT& pl
       GetPrivateProfileBinary(section, kPlacementKey, &bytes, &length, file) && length == sizeof placement;
   if (stored) std::memcpy(&placement, bytes, sizeof placement);
   delete[] bytes;
-  return stored;
+  if (!stored) return false;
+  // A window the user cannot have made (empty, or larger than a window can be sized) is damage.
+  const CRect normal(placement.rcNormalPosition);
+  return normal.Width() > 0 && normal.Height() > 0 && normal.Width() <= GetSystemMetrics(SM_CXMAXTRACK) &&
+         normal.Height() <= GetSystemMetrics(SM_CYMAXTRACK);
 }
 
 void KeepOnMonitor(WINDOWPLACEMENT& placement) {

@@ -92,7 +92,8 @@ void SetInitialBandsID(CReBar& rebar);
 
 // Shows or hides a bar (with its band, for one in the rebar); a bar never made is left alone.
 void ShowBar(CFrameWnd& frame, CControlBar& bar, BOOL show);
-// The stored placement; false when there is none, or when the value is not one whole placement record.
+// The stored placement; false when there is none, when the value is not one whole placement record, or when
+// its normal rectangle is empty or larger than a window can be sized (SM_CXMAXTRACK, SM_CYMAXTRACK).
 bool ReadPlacement(const CString& file, const char* section, WINDOWPLACEMENT& placement);
 // A placement whose normal rectangle lies on no monitor is moved to (10, 10), keeping its size.
 void KeepOnMonitor(WINDOWPLACEMENT& placement);

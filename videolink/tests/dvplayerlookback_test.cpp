@@ -249,10 +249,17 @@ TEST_F(DvPlayerLookBackTest, StoredPlacementsOffEveryMonitorOrOfAnotherLength) {
   vltest::CheckStoredPlacements(
       SW_HIDE, [this](const std::string& value) { Store("MainFrame", value); },
       [this]() -> CWnd& { return Open(); }, [this] { m_player.reset(); });
-  // A value of another length is no placement: the window takes the size mode's size.
-  Store("MainFrame", Letters("\x2C\x00\x00\x00", 4));
-  Open();
-  EXPECT_EQ(CSize(352, 288), PaneClient().Size());
+  // A value of another length, or a rectangle no window can have, is no placement: the window takes the
+  // size mode's size.
+  WINDOWPLACEMENT huge{};
+  huge.length = sizeof huge;
+  huge.rcNormalPosition = CRect(0, 0, 100000, 90000);
+  for (const std::string& value : {Letters("\x2C\x00\x00\x00", 4), Letters(&huge, sizeof huge)}) {
+    Store("MainFrame", value);
+    Open();
+    EXPECT_EQ(CSize(352, 288), PaneClient().Size());
+    m_player.reset();
+  }
 }
 
 // ---- patient name, tools modes, sizes ----
