@@ -217,6 +217,9 @@ BOOL CDvPlayerReview::LoadState() {
     if (whole) std::memcpy(&info, bytes, sizeof info);
     delete[] bytes;
     if (!whole) continue;
+    // Only the fields the settings keep are applied: a record's own mask could name the band's window.
+    info.cbSize = sizeof info;
+    info.fMask = kStoredBandMask;
     const int id = static_cast<int>(info.wID);
     if (info.wID >= static_cast<UINT>(bands) || placed[id]) continue;
     placed[id] = true;
