@@ -22,43 +22,16 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowplace.h"
 #include "videolink/mpeg/dvidx.h"
-#include "videolink/player/dvpropertiesdlg.h"
 #include "videolink/player/dvsrcfltlookback.h"
 #include "videolink/player/videolinkmodule.h"
 
-IMPLEMENT_DYNAMIC(CDvPlayerReview, CFrameWnd)
+IMPLEMENT_DYNAMIC(CDvPlayerReview, CDvPlayerFrame)
 
 namespace {
 
+using namespace dvplayer;
+
 const char kSection[] = "DvPlayerReviewSettings";
-const char kToolsKey[] = "ToolsToView";
-const char kSizeKey[] = "SizeToView";
-const char kPlacementKey[] = "MainFrame";
-const char kBandCountKey[] = "ReBarNbBands";
-const char kBandKey[] = "ReBarBand";
-
-// The band fields kept in the settings: style, size, id, ideal size and header size.
-const UINT kStoredBandMask = RBBIM_STYLE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE | RBBIM_HEADERSIZE;
-static_assert(kStoredBandMask == 0xB41);
-const UINT kBandStyle = RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP;
-
-const UINT kMenu = 8;
-const UINT kZoomToolBar = 7, kTransportToolBar = 8, kSpeedToolBar = 9, kFrameToolBar = 10;
-const UINT kTimeBarTemplate = 1, kNameBarTemplate = 2;
-const int kNameText = 12;
-const UINT kTimeSliderId = 2000;
-
-const UINT ID_VIEW_ALLTOOLS = 32787, ID_VIEW_MINIMALTOOLS = 32788, ID_VIEW_NOTOOLS = 32789;
-const UINT ID_VIEW_HALFSIZE = 32791, ID_VIEW_ORIGINALSIZE = 32792, ID_VIEW_DOUBLESIZE = 32793;
-const UINT ID_PLAY = 32794, ID_PAUSE = 32795, ID_REWIND = 32796, ID_FORWARD = 32797;
-const UINT ID_SPEED_QUARTER = 32798, ID_SPEED_HALF = 32799, ID_SPEED_ONE = 32806, ID_SPEED_TWO = 32800,
-           ID_SPEED_FIVE = 32801, ID_SPEED_TEN = 32802;
-const UINT ID_FRAME_PREV = 32804, ID_FRAME_NEXT = 32805;
-const UINT ID_ZOOM_RESET = 32807, ID_SPEAKER = 32808, ID_HELP_PLAYER = 32809, ID_VIDEO_PROPERTIES = 32810;
-
-const UINT kNoVideoText = 22110;
-const UINT kFileNameText = 22104, kKindText = 23567, kSizeText = 23568, kStandardText = 23569, kRateText = 23570;
-const UINT kBandTitleTexts[CDvPlayerReview::BAND_COUNT] = {23598, 23599, 23600, 23601, 23602, 0, 0};
 const UINT kBrowseSliderTitle = 23602;
 
 const char kHelpTopic[] = "VIDEOLINK_IDD_DVRW";
@@ -68,8 +41,6 @@ constexpr const char* kUnit = "DvPlayerReview";
 const UINT WM_DVPLAYER_EVENT = WM_USER + 224;
 const UINT_PTR kRefreshTimer = 1;
 const UINT kRefreshPeriod = 66;  // ms
-const int kTimeText = 13;
-const UINT kTimeForm = 0x11;  // year-month-day hours:minutes:seconds.milliseconds
 const LONGLONG kRemoteFramesLost = 15;
 const double kMediaTimeUnits = 10'000'000.0;
 const UINT kAudioDeviceText = 23790, kDecoderText = 22105, kVideoRenderText = 22103;
@@ -97,60 +68,22 @@ HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBaseFilter), reinterpret_cast<void**>(filter));
 }
 
-template <class T>
-void ReleaseInterface(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 }  // namespace
 
 void videolink::SetDecoderScriptFolderForTesting(const char* folder) { g_scriptFolder = folder ? folder : ""; }
 
-const char* DvVideoStandard(double framesPerSecond) {
-  if (framesPerSecond >= 29) return "NTSC";
-  if (framesPerSecond >= 24) return "PAL";
-  if (framesPerSecond >= 14) return "NTSC";
-  if (framesPerSecond >= 11) return "PAL";
-  return "NTSC";
-}
-
-BEGIN_MESSAGE_MAP(CDvPlayerReview, CFrameWnd)
+BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerFrame)
   ON_WM_CREATE()
   ON_WM_ERASEBKGND()
-  ON_WM_PAINT()
-  ON_WM_SIZE()
-  ON_WM_MOVE()
-  ON_WM_RBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
   ON_WM_CLOSE()
-  ON_WM_HELPINFO()
   ON_WM_KEYDOWN()
   ON_WM_SETFOCUS()
-  ON_COMMAND(ID_VIEW_ALLTOOLS, OnViewAllTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_ALLTOOLS, OnUpdateViewAllTools)
-  ON_COMMAND(ID_VIEW_MINIMALTOOLS, OnViewMinimalTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_MINIMALTOOLS, OnUpdateViewMinimalTools)
-  ON_COMMAND(ID_VIEW_NOTOOLS, OnViewNoTools)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_NOTOOLS, OnUpdateViewNoTools)
-  ON_COMMAND(ID_VIEW_HALFSIZE, OnViewHalfSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_HALFSIZE, OnUpdateViewHalfSize)
-  ON_COMMAND(ID_VIEW_ORIGINALSIZE, OnViewOriginalSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_ORIGINALSIZE, OnUpdateViewOriginalSize)
-  ON_COMMAND(ID_VIEW_DOUBLESIZE, OnViewDoubleSize)
-  ON_UPDATE_COMMAND_UI(ID_VIEW_DOUBLESIZE, OnUpdateViewDoubleSize)
-  ON_COMMAND(ID_ZOOM_RESET, OnZoomReset)
-  ON_UPDATE_COMMAND_UI(ID_ZOOM_RESET, OnUpdateZoomReset)
-  ON_COMMAND(ID_VIDEO_PROPERTIES, OnVideoProperties)
-  ON_UPDATE_COMMAND_UI(ID_VIDEO_PROPERTIES, OnUpdateViewProperties)
-  ON_COMMAND(ID_HELP_PLAYER, OnHelp)
   ON_WM_TIMER()
   ON_WM_HSCROLL()
   ON_WM_LBUTTONDOWN()
   ON_MESSAGE(WM_DVPLAYER_EVENT, OnDvPlayerEvent)
   ON_COMMAND(ID_PLAY, OnPlay)
   ON_UPDATE_COMMAND_UI(ID_PLAY, OnUpdatePlay)
-  ON_COMMAND(ID_PAUSE, OnPause)
   ON_UPDATE_COMMAND_UI(ID_PAUSE, OnUpdatePause)
   ON_COMMAND(ID_REWIND, OnRewind)
   ON_UPDATE_COMMAND_UI(ID_REWIND, OnUpdateRewind)
@@ -175,7 +108,8 @@ BEGIN_MESSAGE_MAP(CDvPlayerReview, CFrameWnd)
 END_MESSAGE_MAP()
 
 CDvPlayerReview::CDvPlayerReview(CWnd* pParent, CString title, CString patientName, BOOL browseMode)
-    : m_pOwnerWnd(pParent), m_bBrowseMode(browseMode), m_strPatientName(patientName) {
+    : CDvPlayerFrame(kHelpTopic), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode) {
+  m_strPatientName = patientName;
   const DWORD style = browseMode ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX) : WS_OVERLAPPEDWINDOW;
   Create(nullptr, title, style, CRect(0, 0, 360, 300), pParent);
 }
@@ -185,25 +119,11 @@ CDvPlayerReview::~CDvPlayerReview() {
   if (m_bComInitialized) CoUninitialize();
 }
 
-void CDvPlayerReview::ReleaseGraph() {
-  if (m_pIdx) {
-    m_pIdx->Release();
-    m_pIdx = nullptr;
-  }
+void CDvPlayerReview::ReleaseFilters() {
   if (m_dwRotCookie) {
     RemoveGraphFromRot(m_dwRotCookie);
     m_dwRotCookie = 0;
   }
-  if (m_pMediaEvent) m_pMediaEvent->SetNotifyWindow(0, 0, 0);
-  if (m_pVideoWindow) {
-    m_pVideoWindow->put_Visible(OAFALSE);
-    m_pVideoWindow->put_Owner(0);
-  }
-  ReleaseInterface(m_pVideoWindow);
-  ReleaseInterface(m_pMediaSeeking);
-  ReleaseInterface(m_pBasicVideo);
-  ReleaseInterface(m_pMediaControl);
-  ReleaseInterface(m_pMediaEvent);
   ReleaseInterface(m_pSplitter);
   ReleaseInterface(m_pVideoDecoder);
   ReleaseInterface(m_pAudioDecoder);
@@ -211,36 +131,13 @@ void CDvPlayerReview::ReleaseGraph() {
   ReleaseInterface(m_pAudioRenderer);
   ReleaseInterface(m_pVideoRenderer);
   ReleaseInterface(m_pAviSplitter);
-  if (m_pSource) {
-    m_pSource->CloseFile();
-    m_pSource->Release();
-    m_pSource = nullptr;
-  }
-  ReleaseInterface(m_pGraph);
-}
-
-BOOL CDvPlayerReview::PreCreateWindow(CREATESTRUCT& cs) {
-  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
-  cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
-  cs.lpszClass = AfxRegisterWndClass(0);
-  return TRUE;
 }
 
 int CDvPlayerReview::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_bComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
 
-  // A class without background brush: the pane erases nothing over what the frame paints in it.
-  if (!m_wndVideoPane.Create(AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0),
-                             this, AFX_IDW_PANE_FIRST)) {
-    return -1;
-  }
-  m_wndVideoPane.SetParent(this);
-
-  if (!m_wndReBar.Create(this, RBS_BANDBORDERS,
-                         WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_BOTTOM, AFX_IDW_REBAR)) {
-    return -1;
-  }
+  if (!CreateVideoPane(*this, m_wndVideoPane) || !CreateReBar(*this, m_wndReBar)) return -1;
 
   if (m_menu.LoadMenu(kMenu)) {
     if (m_bBrowseMode) {
@@ -252,33 +149,19 @@ int CDvPlayerReview::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     SetMenu(&m_menu);
   }
 
-  const DWORD barStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP;
-  if (!m_wndTransportBar.CreateEx(this, TBSTYLE_FLAT, barStyle) || !m_wndTransportBar.LoadToolBar(kTransportToolBar)) {
-    return -1;
-  }
-  m_wndTransportBar.SetButtons(nullptr, 4);
-  m_wndTransportBar.SetButtonInfo(0, ID_PLAY, TBBS_GROUP, 0);
-  m_wndTransportBar.SetButtonInfo(1, ID_PAUSE, TBBS_GROUP, 1);
-  m_wndTransportBar.SetButtonInfo(2, ID_REWIND, TBBS_BUTTON, 2);
-  m_wndTransportBar.SetButtonInfo(3, ID_FORWARD, TBBS_BUTTON, 3);
-
+  if (!CreateToolBar(*this, m_wndTransportBar, kTransportToolBar, kTransportButtons)) return -1;
   if (!m_bBrowseMode) {
-    if (!m_wndSpeedBar.CreateEx(this, TBSTYLE_FLAT, barStyle) || !m_wndSpeedBar.LoadToolBar(kSpeedToolBar)) return -1;
-    const UINT speeds[] = {ID_SPEED_QUARTER, ID_SPEED_HALF, ID_SPEED_ONE, ID_SPEED_TWO, ID_SPEED_FIVE, ID_SPEED_TEN};
-    m_wndSpeedBar.SetButtons(nullptr, 6);
-    for (int i = 0; i < 6; ++i) m_wndSpeedBar.SetButtonInfo(i, speeds[i], TBBS_CHECKBOX, i);
-
-    if (!m_wndFrameBar.CreateEx(this, TBSTYLE_FLAT, barStyle) || !m_wndFrameBar.LoadToolBar(kFrameToolBar)) return -1;
-    m_wndFrameBar.SetButtons(nullptr, 2);
-    m_wndFrameBar.SetButtonInfo(0, ID_FRAME_PREV, TBBS_BUTTON, 0);
-    m_wndFrameBar.SetButtonInfo(1, ID_FRAME_NEXT, TBBS_BUTTON, 1);
-
-    if (!m_wndZoomBar.CreateEx(this, TBSTYLE_FLAT, barStyle) || !m_wndZoomBar.LoadToolBar(kZoomToolBar)) return -1;
-    m_wndZoomBar.SetButtons(nullptr, 1);
-    m_wndZoomBar.SetButtonInfo(0, ID_ZOOM_RESET, TBBS_BUTTON, 0);
+    const Button speeds[] = {{ID_SPEED_QUARTER, TBBS_CHECKBOX, 0}, {ID_SPEED_HALF, TBBS_CHECKBOX, 1},
+                             {ID_SPEED_ONE, TBBS_CHECKBOX, 2},     {ID_SPEED_TWO, TBBS_CHECKBOX, 3},
+                             {ID_SPEED_FIVE, TBBS_CHECKBOX, 4},    {ID_SPEED_TEN, TBBS_CHECKBOX, 5}};
+    if (!CreateToolBar(*this, m_wndSpeedBar, kSpeedToolBar, speeds) ||
+        !CreateToolBar(*this, m_wndFrameBar, kFrameToolBar, kFrameButtons) ||
+        !CreateToolBar(*this, m_wndZoomBar, kZoomToolBar, kZoomButtons)) {
+      return -1;
+    }
   }
 
-  m_wndTimeSlider.Create(WS_CHILD | WS_VISIBLE | TBS_NOTICKS, CRect(0, 0, 100, 25), this, kTimeSliderId);
+  CreateTimeSlider(*this, m_wndTimeSlider);
 
   if (!m_bBrowseMode) {
     m_wndNameBar.Create(this, kNameBarTemplate, 0, 0);
@@ -286,7 +169,7 @@ int CDvPlayerReview::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
 
   m_pBandWnd[0] = &m_wndTransportBar;
-  m_strBandTitle[0] = VideolinkLoadString(kBandTitleTexts[0]);
+  m_strBandTitle[0] = BandTitle(0);
   if (m_bBrowseMode) {
     m_pBandWnd[1] = &m_wndTimeSlider;
     m_strBandTitle[1] = VideolinkLoadString(kBrowseSliderTitle);
@@ -295,35 +178,21 @@ int CDvPlayerReview::OnCreate(LPCREATESTRUCT lpCreateStruct) {
                                        &m_wndTimeSlider,   &m_wndNameBar,  &m_wndTimeBar};
     for (int i = 0; i < BAND_COUNT; ++i) {
       m_pBandWnd[i] = windows[i];
-      m_strBandTitle[i] = kBandTitleTexts[i] ? VideolinkLoadString(kBandTitleTexts[i]) : CString();
+      m_strBandTitle[i] = BandTitle(i);
     }
   }
   const int bands = m_bBrowseMode ? BROWSE_BAND_COUNT : BAND_COUNT;
   for (int i = 0; i < BAND_COUNT; ++i) m_nBandOrder[i] = i;
   if (!LoadState()) {
     for (int i = 0; i < bands; ++i) AddBand(i);
-    SetInitialBandsID();
+    SetInitialBandsID(m_wndReBar);
   }
 
   SetPatientName(m_strPatientName);
   return 0;
 }
 
-void CDvPlayerReview::AddBand(int id) {
-  m_wndReBar.AddBar(m_pBandWnd[id], m_strBandTitle[id], nullptr, kBandStyle);
-}
-
-void CDvPlayerReview::SetInitialBandsID() {
-  CReBarCtrl& bands = m_wndReBar.GetReBarCtrl();
-  const UINT count = bands.GetBandCount();
-  for (UINT i = 0; i < count; ++i) {
-    REBARBANDINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = RBBIM_ID;
-    info.wID = i;
-    bands.SetBandInfo(i, &info);
-  }
-}
+void CDvPlayerReview::AddBand(int id) { dvplayer::AddBand(m_wndReBar, m_pBandWnd[id], m_strBandTitle[id]); }
 
 CString CDvPlayerReview::SettingsFile() const { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
 
@@ -339,7 +208,7 @@ BOOL CDvPlayerReview::LoadState() {
   CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
   for (int i = 0; i < count; ++i) {
     char key[32];
-    std::snprintf(key, sizeof key, "%s%i", kBandKey, i);
+    BandKey(key, i);
     BYTE* bytes = nullptr;
     UINT length = 0;
     if (!GetPrivateProfileBinary(kSection, key, &bytes, &length, file)) continue;
@@ -348,6 +217,9 @@ BOOL CDvPlayerReview::LoadState() {
     if (whole) std::memcpy(&info, bytes, sizeof info);
     delete[] bytes;
     if (!whole) continue;
+    // Only the fields the settings keep are applied: a record's own mask could name the band's window.
+    info.cbSize = sizeof info;
+    info.fMask = kStoredBandMask;
     const int id = static_cast<int>(info.wID);
     if (info.wID >= static_cast<UINT>(bands) || placed[id]) continue;
     placed[id] = true;
@@ -372,59 +244,20 @@ BOOL CDvPlayerReview::LoadState() {
 }
 
 void CDvPlayerReview::SaveState() {
-  const CString file = SettingsFile();
-  CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
-  const UINT count = rebar.GetBandCount();
-  for (UINT i = 0; i < count; ++i) {
-    REBARBANDINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = kStoredBandMask;
-    rebar.GetBandInfo(i, &info);
-    char key[32];
-    std::snprintf(key, sizeof key, "%s%i", kBandKey, static_cast<int>(i));
-    WritePrivateProfileBinary(kSection, key, reinterpret_cast<const BYTE*>(&info), sizeof info, file);
-  }
-  WritePrivateProfileInt(kSection, kBandCountKey, static_cast<int>(count), file);
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof placement;
-  ::GetWindowPlacement(m_hWnd, &placement);
-  WritePrivateProfileBinary(kSection, kPlacementKey, reinterpret_cast<const BYTE*>(&placement), sizeof placement,
-                            file);
-  WritePrivateProfileInt(kSection, kSizeKey, m_nSizeMode, file);
-  WritePrivateProfileInt(kSection, kToolsKey, m_nToolsMode, file);
+  SaveBarsAndModes(SettingsFile(), kSection);
 }
 
-void CDvPlayerReview::PrepareVideoWindow() {
-  if (!m_pVideoWindow) return;
-  m_pVideoWindow->put_Owner(reinterpret_cast<OAHWND>(m_wndVideoPane.m_hWnd));
-  m_pVideoWindow->put_MessageDrain(reinterpret_cast<OAHWND>(m_hWnd));
-  m_pVideoWindow->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
-}
+void CDvPlayerReview::PrepareVideoWindow() { dvplayer::PrepareVideoWindow(m_pVideoWindow, m_wndVideoPane, *this); }
 
 void CDvPlayerReview::ShowPlayer() {
   const CString file = SettingsFile();
   const int toolsMode = static_cast<int>(GetPrivateProfileInt(kSection, kToolsKey, TOOLS_ALL, file));
   if (toolsMode == TOOLS_ALL || toolsMode == TOOLS_MINIMAL || toolsMode == TOOLS_NONE) SetToolsMode(toolsMode);
-  LONG width = 0, height = 0;
-  if (m_pBasicVideo && SUCCEEDED(m_pBasicVideo->GetVideoSize(&width, &height)) && height > 0) {
-    m_nVideoWidth = width;
-    m_nVideoHeight = height;
-    m_dAspectRatio = static_cast<double>(width) / height;
-  }
+  ReadVideoSize(m_pBasicVideo, m_video);
 
-  BYTE* bytes = nullptr;
-  UINT length = 0;
   WINDOWPLACEMENT placement{};
-  // Only a whole placement record is taken.
-  bool stored = GetPrivateProfileBinary(kSection, kPlacementKey, &bytes, &length, file) && length == sizeof placement;
-  if (stored) std::memcpy(&placement, bytes, sizeof placement);
-  delete[] bytes;
-  if (stored) {
-    if (!MonitorFromRect(&placement.rcNormalPosition, MONITOR_DEFAULTTONULL)) {
-      CRect normal(placement.rcNormalPosition);
-      normal.MoveToXY(10, 10);
-      placement.rcNormalPosition = normal;
-    }
+  if (ReadPlacement(file, kSection, placement)) {
+    KeepOnMonitor(placement);
     placement.flags = WPF_SETMINPOSITION;
     ::SetWindowPlacement(m_hWnd, &placement);
   } else {
@@ -433,159 +266,31 @@ void CDvPlayerReview::ShowPlayer() {
   ShowWindow(SW_SHOW);
 }
 
-int CDvPlayerReview::ReBarHeight() const {
-  CRect rect;
-  m_wndReBar.GetWindowRect(&rect);
-  return rect.Height();
-}
+int CDvPlayerReview::ReBarHeight() const { return WindowHeight(m_wndReBar); }
 
 void CDvPlayerReview::AdjustWinSize(int sizeMode) {
-  // Until a graph gives the native size there is no size to take (the window is hidden then).
-  if (sizeMode != SIZE_FREE && (m_nVideoWidth <= 0 || m_nVideoHeight <= 0)) {
-    m_nSizeMode = sizeMode;
-    return;
-  }
-  int width = m_nVideoWidth, height = m_nVideoHeight;
-  if (sizeMode == SIZE_HALF) {
-    width /= 2;
-    height /= 2;
-  } else if (sizeMode == SIZE_DOUBLE) {
-    width *= 2;
-    height *= 2;
-  }
-  const int frameX = GetSystemMetrics(SM_CXFRAME), frameY = GetSystemMetrics(SM_CYFRAME);
-  // Twice: the second pass starts from the layout the first one left.
-  for (int pass = 0; pass < 2; ++pass) {
-    CRect rect;
-    int extraX = 0, extraY = 0;
-    if (sizeMode != SIZE_FREE) {
-      // The pane is made 2 x SM_CXFRAME smaller each way, which the frame adds back around it.
-      m_wndVideoPane.MoveWindow(0, 0, width - 2 * frameX, height - 2 * frameX);
-      m_wndVideoPane.GetWindowRect(&rect);
-      extraX = 2 * frameX;
-      extraY = 2 * frameY;
-    } else {
-      // A free size keeps the picture's area as it is.
-      m_wndVideoPane.GetClientRect(&rect);
-      m_wndVideoPane.ClientToScreen(&rect);
-    }
-    AdjustWindowRect(&rect, GetStyle(), TRUE);
-    const int frameHeight = rect.Height() + extraY + (m_nToolsMode != TOOLS_NONE ? ReBarHeight() : 0);
-    const int frameWidth = rect.Width() + extraX;
-    SetWindowPos(nullptr, 0, 0, frameWidth, frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RecalcLayout();
-  }
+  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
+                     TRUE);
   m_nSizeMode = sizeMode;
-}
-
-void CDvPlayerReview::RecalcLayout(BOOL bNotify) {
-  CFrameWnd::RecalcLayout(bNotify);
-  // The picture's area is the pane's client area: its border lies outside the place the layout gives it.
-  if (!m_wndVideoPane.m_hWnd) return;
-  CRect window, client;
-  m_wndVideoPane.GetWindowRect(&window);
-  ScreenToClient(&window);
-  m_wndVideoPane.GetClientRect(&client);
-  CPoint origin(0, 0);
-  m_wndVideoPane.ClientToScreen(&origin);
-  ScreenToClient(&origin);
-  // The place given is the client area; the frame of the pane goes around it.
-  const CRect place = window;
-  window.left = place.left - (origin.x - place.left);
-  window.top = place.top - (origin.y - place.top);
-  window.right = place.right + (place.Width() - client.Width() - (origin.x - place.left));
-  window.bottom = place.bottom + (place.Height() - client.Height() - (origin.y - place.top));
-  m_wndVideoPane.MoveWindow(&window);
-}
-
-void CDvPlayerReview::ShowBar(CControlBar& bar, BOOL show) {
-  if (bar.m_hWnd) ShowControlBar(&bar, show, FALSE);
 }
 
 void CDvPlayerReview::SetPatientName(CString name) {
   if (m_bBrowseMode) return;
   m_strPatientName = name;
-  if (name.IsEmpty()) {
-    ShowBar(m_wndNameBar, FALSE);
-  } else {
-    if (m_wndNameBar.m_hWnd) m_wndNameBar.SetDlgItemText(kNameText, name);
-    if (m_nToolsMode == TOOLS_ALL) ShowBar(m_wndNameBar, TRUE);
-  }
-  RecalcLayout();
+  ShowPatientName();
 }
 
-BOOL CDvPlayerReview::IsRenderWinVisible() {
-  LONG visible = OAFALSE;
-  return m_pVideoWindow && SUCCEEDED(m_pVideoWindow->get_Visible(&visible)) && visible == OATRUE;
-}
+BOOL CDvPlayerReview::IsRenderWinVisible() { return IsVideoVisible(m_pVideoWindow); }
 
 void CDvPlayerReview::SetToolsMode(int toolsMode) {
-  ShowBar(m_wndReBar, toolsMode != TOOLS_NONE);
-  // "No tools" hides the rebar as a whole; its bars keep their state for the next mode.
-  if (toolsMode != TOOLS_NONE && !m_bBrowseMode) {
-    const BOOL all = toolsMode == TOOLS_ALL;
-    ShowBar(m_wndSpeedBar, all);
-    ShowBar(m_wndFrameBar, all);
-    ShowBar(m_wndNameBar, all && !m_strPatientName.IsEmpty());
-    ShowBar(m_wndTimeBar, all);
-    ShowBar(m_wndZoomBar, TRUE);
-  }
+  // A browse-mode player has none of the bars but the rebar.
+  ShowToolsBars(toolsMode);
   m_nToolsMode = toolsMode;
   AdjustWinSize(m_nSizeMode);
 }
 
-void CDvPlayerReview::OnViewAllTools() { SetToolsMode(TOOLS_ALL); }
-void CDvPlayerReview::OnViewMinimalTools() { SetToolsMode(TOOLS_MINIMAL); }
-void CDvPlayerReview::OnViewNoTools() { SetToolsMode(TOOLS_NONE); }
-
-void CDvPlayerReview::OnUpdateViewAllTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_ALL); }
-void CDvPlayerReview::OnUpdateViewMinimalTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_MINIMAL); }
-void CDvPlayerReview::OnUpdateViewNoTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_NONE); }
-
-void CDvPlayerReview::OnViewHalfSize() { AdjustWinSize(SIZE_HALF); }
-void CDvPlayerReview::OnViewOriginalSize() { AdjustWinSize(SIZE_ORIGINAL); }
-void CDvPlayerReview::OnViewDoubleSize() { AdjustWinSize(SIZE_DOUBLE); }
-void CDvPlayerReview::OnUpdateViewHalfSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_HALF); }
-void CDvPlayerReview::OnUpdateViewOriginalSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_ORIGINAL); }
-void CDvPlayerReview::OnUpdateViewDoubleSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_DOUBLE); }
-
-void CDvPlayerReview::OnZoomReset() {
-  m_bZoomed = FALSE;
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
-void CDvPlayerReview::OnUpdateZoomReset(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bZoomed); }
-
-void CDvPlayerReview::OnVideoProperties() {
-  if (!m_pIdx) return;
-  CString names, values, line;
-  names += VideolinkLoadString(kFileNameText) + "\n";
-  values += m_pIdx->GetVideoFileName(m_nCurrentFile) + "\n";
-  names += VideolinkLoadString(kKindText) + "\n";
-  const int kind = m_pIdx->GetVideoKind();
-  line.Format("MPEG-%d\n", kind == DVKIND_MPEG4 ? 4 : kind == DVKIND_MPEG2 ? 2 : 1);
-  values += line;
-  names += VideolinkLoadString(kSizeText) + "\n";
-  line.Format("%i x %i\n", m_nVideoWidth, m_nVideoHeight);
-  values += line;
-  const double rate = m_pIdx->GetFrameRate();
-  names += VideolinkLoadString(kStandardText) + "\n";
-  values += CString(DvVideoStandard(rate)) + "\n";
-  names += VideolinkLoadString(kRateText) + "\n";
-  line.Format("%.2f Fps\n", rate);
-  values += line;
-  CDvPropertiesDlg dialog(names, values, this);
-  dialog.DoModal();
-}
-
-void CDvPlayerReview::OnUpdateViewProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
-
-void CDvPlayerReview::OnHelp() { HelpFunction(nullptr, kHelpTopic); }
-
-BOOL CDvPlayerReview::OnHelpInfo(HELPINFO*) {
-  HelpFunction(nullptr, kHelpTopic);
-  return TRUE;
-}
+void CDvPlayerReview::ToolsCommand(int toolsMode) { SetToolsMode(toolsMode); }
+void CDvPlayerReview::SizeCommand(int sizeMode) { AdjustWinSize(sizeMode); }
 
 void CDvPlayerReview::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (nChar != VK_INSERT) {
@@ -600,96 +305,11 @@ void CDvPlayerReview::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void CDvPlayerReview::OnSetFocus(CWnd*) {}
 
-void CDvPlayerReview::OnPaint() {
-  CRect client;
-  m_wndVideoPane.GetClientRect(&client);
-  const int cw = client.Width(), ch = client.Height();
-  // Before a graph gives the native size there is nothing to compare with.
-  if (m_nVideoWidth > 0 && m_nVideoHeight > 0) {
-    if (cw == m_nVideoWidth && ch == m_nVideoHeight) {
-      m_nSizeMode = SIZE_ORIGINAL;
-    } else if (cw == m_nVideoWidth / 2 && ch == m_nVideoHeight / 2) {
-      m_nSizeMode = SIZE_HALF;
-    } else if (cw == m_nVideoWidth * 2 && ch == m_nVideoHeight * 2) {
-      m_nSizeMode = SIZE_DOUBLE;
-    } else {
-      m_nSizeMode = SIZE_FREE;
-    }
-  }
-  if (!m_bZoomed && m_pVideoWindow && m_dAspectRatio > 0) {
-    double left = 0, top = 0, width, height;
-    if (cw < ch * m_dAspectRatio) {
-      width = cw;
-      height = cw / m_dAspectRatio;
-      top = (ch - height) / 2;
-    } else {
-      width = ch * m_dAspectRatio;
-      height = ch;
-      left = (cw - width) / 2;
-    }
-    m_pVideoWindow->SetWindowPosition(static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(width),
-                                      static_cast<LONG>(height));
-  }
-  CFrameWnd::OnPaint();
-}
-
 BOOL CDvPlayerReview::OnEraseBkgnd(CDC* pDC) {
   if (!m_bDisplayed) return FALSE;
-  // The pane has no background of its own and covers what the frame draws beneath it, so the frame paints
-  // the picture's area through the pane's context; the pane's client area lies at the frame's client origin.
-  CClientDC paneDC(&m_wndVideoPane);
-  if (!m_bZoomed) {
-    CRect pane;
-    m_wndVideoPane.GetClientRect(&pane);
-    paneDC.FillRect(&pane, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  }
-  if (m_bNoVideo) {
-    CRect rect;
-    GetClientRect(&rect);
-    rect.left += 2;
-    rect.top += 2;
-    rect.right -= 2;
-    rect.bottom -= m_nToolsMode == TOOLS_NONE ? 2 : ReBarHeight() + 2;
-    CPoint centre = rect.CenterPoint();
-    ClientToScreen(&centre);
-    m_wndVideoPane.ScreenToClient(&centre);
-    const int oldMode = paneDC.SetBkMode(TRANSPARENT);
-    paneDC.SetTextColor(RGB(255, 255, 255));
-    const UINT oldAlign = paneDC.SetTextAlign(TA_CENTER | TA_BASELINE);
-    paneDC.TextOut(centre.x, centre.y, VideolinkLoadString(kNoVideoText));
-    paneDC.SetBkMode(oldMode);
-    paneDC.SetTextAlign(oldAlign);
-  }
+  const CPoint centre = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : ReBarHeight()).CenterPoint();
+  ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, m_bNoVideo ? &centre : nullptr);
   return CFrameWnd::OnEraseBkgnd(pDC);
-}
-
-void CDvPlayerReview::OnSize(UINT nType, int cx, int cy) {
-  m_bZoomed = FALSE;
-  CFrameWnd::OnSize(nType, cx, cy);
-}
-
-void CDvPlayerReview::OnMove(int x, int y) {
-  m_wndVideoPane.Invalidate();
-  CFrameWnd::OnMove(x, y);
-}
-
-void CDvPlayerReview::OnRButtonDown(UINT, CPoint point) {
-  if (m_bBrowseMode || !IsRenderWinVisible()) return;
-  LONG left = 0, top = 0, width = 0, height = 0;
-  if (FAILED(m_pVideoWindow->GetWindowPosition(&left, &top, &width, &height))) return;
-  m_bZoomed = TRUE;
-  CRect pane;
-  m_wndVideoPane.GetClientRect(&pane);
-  m_pVideoWindow->SetWindowPosition(-point.x, -point.y, width + pane.Width(), height + pane.Height());
-}
-
-void CDvPlayerReview::OnMouseMove(UINT nFlags, CPoint point) {
-  LONG left = 0, top = 0, width = 0, height = 0;
-  if (m_pVideoWindow && SUCCEEDED(m_pVideoWindow->GetWindowPosition(&left, &top, &width, &height)) &&
-      CRect(0, 0, width, height).PtInRect(point)) {
-    SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
-  }
-  CFrameWnd::OnMouseMove(nFlags, point);
 }
 
 void CDvPlayerReview::OnClose() {
@@ -825,17 +445,8 @@ void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
   }
 }
 
-long CDvPlayerReview::GraphState() {
-  if (!m_pMediaControl) return State_Stopped;
-  OAFilterState state = State_Stopped;
-  // A graph that is still changing state is asked again (for ten seconds at most).
-  for (int i = 0; i < 20; ++i) {
-    if (m_pMediaControl->GetState(500, &state) != VFW_S_STATE_INTERMEDIATE) break;
-  }
-  return state;
-}
+long CDvPlayerReview::GraphState() { return dvplayer::GraphState(m_pMediaControl); }
 
-long CDvPlayerReview::GetPlayBackState() { return m_bArtificialRate ? m_lArtificialState : GraphState(); }
 
 CSDateTime CDvPlayerReview::GetTickCount() {
   if (!m_pIdx) return CSDateTime();
@@ -887,17 +498,6 @@ BOOL CDvPlayerReview::Seek(CSDateTime time) {
   return TRUE;
 }
 
-BOOL CDvPlayerReview::Play() {
-  OnPlay();
-  m_bTracking = FALSE;
-  return TRUE;
-}
-
-BOOL CDvPlayerReview::Pause() {
-  OnPause();
-  return TRUE;
-}
-
 void CDvPlayerReview::RefreshTime(CSDateTime time) {
   if (m_bBrowseMode || !m_bDisplayed) return;
   m_timeLastShown = time;
@@ -926,16 +526,6 @@ void CDvPlayerReview::OnPlay() {
     m_lArtificialState = State_Running;
   } else if (m_pMediaControl) {
     m_pMediaControl->Run();
-    GraphState();
-  }
-}
-
-void CDvPlayerReview::OnPause() {
-  if (GetPlayBackState() == State_Paused) return;
-  if (m_bArtificialRate) {
-    m_lArtificialState = State_Paused;
-  } else if (m_pMediaControl) {
-    m_pMediaControl->Pause();
     GraphState();
   }
 }
@@ -1122,12 +712,7 @@ void CDvPlayerReview::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 }
 
 void CDvPlayerReview::OnLButtonDown(UINT nFlags, CPoint point) {
-  const long state = GetPlayBackState();
-  if (state == State_Paused) {
-    OnPlay();
-  } else if (state == State_Running) {
-    OnPause();
-  }
+  ToggleRunning();
   CFrameWnd::OnLButtonDown(nFlags, point);
 }
 

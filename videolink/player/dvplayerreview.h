@@ -17,20 +17,26 @@
 #include "platform/ui/controlcommon.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/rebar.h"
+#include "videolink/player/dvplayerframe.h"
+#include "videolink/player/dvplayerwindow.h"
 #include "videolink/player/videolinkbars.h"
 
 class CDvIdx;
 class CDvSrcFltLookback;
-struct HELPINFO;
 
-class CDvPlayerReview : public CFrameWnd {
+class CDvPlayerReview : public CDvPlayerFrame {
   DECLARE_DYNAMIC(CDvPlayerReview)
  public:
   // Tools modes and size modes; kept in the settings as these numbers.
-  enum { TOOLS_ALL = 0, TOOLS_MINIMAL = 1, TOOLS_NONE = 2 };
-  enum { SIZE_FREE = 0, SIZE_HALF = 1, SIZE_ORIGINAL = 2, SIZE_DOUBLE = 3 };
+  enum { TOOLS_ALL = dvplayer::TOOLS_ALL, TOOLS_MINIMAL = dvplayer::TOOLS_MINIMAL, TOOLS_NONE = dvplayer::TOOLS_NONE };
+  enum {
+    SIZE_FREE = dvplayer::SIZE_FREE,
+    SIZE_HALF = dvplayer::SIZE_HALF,
+    SIZE_ORIGINAL = dvplayer::SIZE_ORIGINAL,
+    SIZE_DOUBLE = dvplayer::SIZE_DOUBLE
+  };
   // The bands of a normal player (ids 0 to 6) and of a browse-mode player (ids 0 and 1).
-  enum { BAND_COUNT = 7, BROWSE_BAND_COUNT = 2 };
+  enum { BAND_COUNT = dvplayer::BAND_COUNT, BROWSE_BAND_COUNT = 2 };
 
   // Makes the frame at once, hidden: title as window text, the parent as owner, (0, 0, 360, 300); a
   // browse-mode frame has no sizing border, no speed, frame-step and zoom tools and no name and time bars.
@@ -48,12 +54,6 @@ class CDvPlayerReview : public CFrameWnd {
   // Shows the picture of that time; at a time without video, parks on the nearest section boundary in the
   // direction of travel, hides the picture and shows "KEIN VIDEO". FALSE before Initialize or after closing.
   BOOL Seek(CSDateTime time);
-  // The Play command, then the slider's tracking ends. Always TRUE.
-  BOOL Play();
-  // The Pause command. Always TRUE.
-  BOOL Pause();
-  // 0 stopped, 1 paused, 2 running (the emulated state while the timer plays the rate).
-  long GetPlayBackState();
   // Not in browse mode, while displayed: the time shown in the time bar.
   void RefreshTime(CSDateTime time);
   // Not in browse mode: an empty name hides the name bar, another is shown there (the bar shows in tools
@@ -62,53 +62,28 @@ class CDvPlayerReview : public CFrameWnd {
   void SetTitle(CString title) { SetWindowText(title); }
   // The graph's video window is visible.
   BOOL IsRenderWinVisible();
-  void SetTrackingState(BOOL tracking) { m_bTracking = tracking; }
-  BOOL GetTrackingState() const { return m_bTracking; }
 
  protected:
-  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   // Gives the focus to the owner; the object stays (its owner deletes it).
   void PostNcDestroy() override;
-  // The bars, then the video pane above them with its client area filling the rest.
-  void RecalcLayout(BOOL bNotify = TRUE) override;
+  // Tools commands show the mode's bars, size commands size the window.
+  void ToolsCommand(int toolsMode) override;
+  void SizeCommand(int sizeMode) override;
+  // A browse-mode player does not zoom.
+  BOOL CanZoom() const override { return !m_bBrowseMode; }
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnPaint();
-  afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnMove(int x, int y);
-  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnClose();
-  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
-
-  afx_msg void OnViewAllTools();
-  afx_msg void OnUpdateViewAllTools(CCmdUI* pCmdUI);
-  afx_msg void OnViewMinimalTools();
-  afx_msg void OnUpdateViewMinimalTools(CCmdUI* pCmdUI);
-  afx_msg void OnViewNoTools();
-  afx_msg void OnUpdateViewNoTools(CCmdUI* pCmdUI);
-  afx_msg void OnViewHalfSize();
-  afx_msg void OnUpdateViewHalfSize(CCmdUI* pCmdUI);
-  afx_msg void OnViewOriginalSize();
-  afx_msg void OnUpdateViewOriginalSize(CCmdUI* pCmdUI);
-  afx_msg void OnViewDoubleSize();
-  afx_msg void OnUpdateViewDoubleSize(CCmdUI* pCmdUI);
-  afx_msg void OnZoomReset();
-  afx_msg void OnUpdateZoomReset(CCmdUI* pCmdUI);
-  afx_msg void OnVideoProperties();
-  afx_msg void OnUpdateViewProperties(CCmdUI* pCmdUI);
-  afx_msg void OnHelp();
 
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg LRESULT OnDvPlayerEvent(WPARAM wParam, LPARAM lParam);
-  afx_msg void OnPlay();
+  afx_msg void OnPlay() override;
   afx_msg void OnUpdatePlay(CCmdUI* pCmdUI);
-  afx_msg void OnPause();
   afx_msg void OnUpdatePause(CCmdUI* pCmdUI);
   afx_msg void OnRewind();
   afx_msg void OnUpdateRewind(CCmdUI* pCmdUI);
@@ -144,8 +119,6 @@ class CDvPlayerReview : public CFrameWnd {
   // The frame sized so that the pane shows the video halved, at its size or doubled (SIZE_FREE keeps the
   // pane as it is); the size mode becomes the one asked for.
   void AdjustWinSize(int sizeMode);
-  // Shows or hides a bar of the rebar, with its band.
-  void ShowBar(CControlBar& bar, BOOL show);
   int ReBarHeight() const;
   // Settings in section "DvPlayerReviewSettings" of the running program's ini file in the user's folder.
   CString SettingsFile() const;
@@ -155,8 +128,8 @@ class CDvPlayerReview : public CFrameWnd {
   void SaveState();
   // The band of that id (its window and title) appended to the rebar.
   void AddBand(int id);
-  void SetInitialBandsID();
-  void ReleaseGraph();
+  // The running object table's entry and the filters of the graph.
+  void ReleaseFilters() override;
 
   // Playback (frames count the recorded sections only, from 0; -1 is none).
   // The current frame from the graph's position, kept as the current frame.
@@ -206,39 +179,13 @@ class CDvPlayerReview : public CFrameWnd {
 
   CWnd* m_pOwnerWnd;
   BOOL m_bBrowseMode;
-  CString m_strPatientName;
   BOOL m_bComInitialized = FALSE;
 
-  // Window members.
-  CWnd m_wndVideoPane;
-  CVideolinkMenu m_menu;
-  CVideolinkToolBar m_wndTransportBar;
-  CVideolinkToolBar m_wndSpeedBar;
-  CVideolinkToolBar m_wndFrameBar;
-  CVideolinkToolBar m_wndZoomBar;
-  CReBar m_wndReBar;
-  CSliderCtrl m_wndTimeSlider;
-  CVideolinkDialogBar m_wndNameBar;
-  CVideolinkDialogBar m_wndTimeBar;
-  CWnd* m_pBandWnd[BAND_COUNT] = {};
-  CString m_strBandTitle[BAND_COUNT];
-  int m_nBandOrder[BAND_COUNT] = {};
-  int m_nToolsMode = TOOLS_ALL;
-  int m_nSizeMode = SIZE_ORIGINAL;
-  BOOL m_bZoomed = FALSE;
-  int m_nVideoWidth = 0;
-  int m_nVideoHeight = 0;
-  double m_dAspectRatio = 0.0;
 
   // Playback state the window consults.
   BOOL m_bDisplayed = FALSE;
   BOOL m_bNoVideo = FALSE;
-  BOOL m_bTracking = FALSE;
-  BOOL m_bArtificialRate = FALSE;
-  LONG m_lArtificialState = 0;
   UINT_PTR m_nTimer = 0;
-  CDvIdx* m_pIdx = nullptr;
-  int m_nCurrentFile = 0;
   CString m_strVideoFolder;
   int m_nVideoKind = 0;
   LONGLONG m_llFrameCount = 0;
@@ -251,13 +198,7 @@ class CDvPlayerReview : public CFrameWnd {
   CSDateTime m_timeLastShown;
   DWORD m_dwRotCookie = 0;
 
-  // The graph and the interfaces the window uses.
-  IGraphBuilder* m_pGraph = nullptr;
-  IMediaControl* m_pMediaControl = nullptr;
-  IVideoWindow* m_pVideoWindow = nullptr;
-  IMediaSeeking* m_pMediaSeeking = nullptr;
-  IBasicVideo* m_pBasicVideo = nullptr;
-  IMediaEventEx* m_pMediaEvent = nullptr;
+  // The graph's filters.
   IBaseFilter* m_pSplitter = nullptr;
   IBaseFilter* m_pVideoDecoder = nullptr;
   IBaseFilter* m_pAudioDecoder = nullptr;
@@ -265,7 +206,6 @@ class CDvPlayerReview : public CFrameWnd {
   IBaseFilter* m_pAudioRenderer = nullptr;
   IBaseFilter* m_pVideoRenderer = nullptr;
   IBaseFilter* m_pAviSplitter = nullptr;
-  CDvSrcFltLookback* m_pSource = nullptr;
 };
 
 namespace videolink {
@@ -273,6 +213,3 @@ namespace videolink {
 // the program's "DvControl" folder; null gives that folder back.
 void SetDecoderScriptFolderForTesting(const char* folder);
 }  // namespace videolink
-
-// The video standard a frame rate (frames per second) stands for: "NTSC" or "PAL".
-const char* DvVideoStandard(double framesPerSecond);

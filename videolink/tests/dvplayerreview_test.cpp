@@ -5,27 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "mpxfixture.h"
-#include "platform/base/privateprofile.h"
 #include "platform/media/mediatest.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
-#include "platform/ui/windowclass.h"
 #include "platform/ui/windowdc.h"
-#include "platform/ui/windownumber.h"
 #include "platform/ui/windowplace.h"
-#include "platform/ui/winhelp.h"
-#include "testsupport/filelock.h"
+#include "playerwindowfixture.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvidx.h"
 
@@ -33,15 +25,8 @@
 // displayed and no-video states.
 struct DvPlayerReviewProbe {
   static void ShowOverGraph(CDvPlayerReview& player) {
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IGraphBuilder),
-                                     reinterpret_cast<void**>(&player.m_pGraph)));
-    ASSERT_TRUE(SUCCEEDED(player.m_pGraph->RenderFile(u"/recordings/DV/dv.mpg", nullptr)));
-    IGraphBuilder* graph = player.m_pGraph;
-    ASSERT_EQ(S_OK, graph->QueryInterface(__uuidof(IMediaControl), reinterpret_cast<void**>(&player.m_pMediaControl)));
-    ASSERT_EQ(S_OK, graph->QueryInterface(__uuidof(IVideoWindow), reinterpret_cast<void**>(&player.m_pVideoWindow)));
-    ASSERT_EQ(S_OK, graph->QueryInterface(__uuidof(IMediaSeeking), reinterpret_cast<void**>(&player.m_pMediaSeeking)));
-    ASSERT_EQ(S_OK, graph->QueryInterface(__uuidof(IBasicVideo), reinterpret_cast<void**>(&player.m_pBasicVideo)));
-    ASSERT_EQ(S_OK, graph->QueryInterface(__uuidof(IMediaEventEx), reinterpret_cast<void**>(&player.m_pMediaEvent)));
+    ASSERT_TRUE(vltest::OpenScriptedGraph({&player.m_pGraph, &player.m_pMediaControl, &player.m_pVideoWindow,
+                                           &player.m_pMediaSeeking, &player.m_pBasicVideo, &player.m_pMediaEvent}));
     player.PrepareVideoWindow();
     player.m_pMediaControl->Run();
     player.m_pMediaControl->Pause();
@@ -72,40 +57,8 @@ constexpr UINT kAllTools = 32787, kMinimalTools = 32788, kNoTools = 32789;
 constexpr UINT kHalfSize = 32791, kOriginalSize = 32792, kDoubleSize = 32793;
 constexpr UINT kZoomReset = 32807, kHelp = 32809, kProperties = 32810;
 const char kSection[] = "DvPlayerReviewSettings";
-
-// Each byte as the settings keep it: 'A' plus the low four bits, then 'A' plus the high four bits.
-std::string Letters(const void* data, size_t size) {
-  std::string text;
-  for (size_t i = 0; i < size; ++i) {
-    const BYTE b = static_cast<const BYTE*>(data)[i];
-    text += static_cast<char>('A' + (b & 15));
-    text += static_cast<char>('A' + (b >> 4));
-  }
-  return text;
-}
-
-// The player's owner: a window that keeps the keys it is sent.
-class Owner : public CWnd {
- public:
-  std::vector<std::pair<UINT, LPARAM>> keys;
-
- protected:
-  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    keys.emplace_back(nChar, MAKELPARAM(nRepCnt, nFlags));
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(Owner, CWnd)
-  ON_WM_KEYDOWN()
-END_MESSAGE_MAP()
-
-struct Band {
-  HWND child;
-  UINT id;
-  UINT width;
-  bool hidden;
-  bool operator==(const Band&) const = default;
-};
+using vltest::Band;
+using vltest::Letters;
 
 class DvPlayerReviewTest : public ::testing::Test {
  protected:
@@ -115,12 +68,8 @@ class DvPlayerReviewTest : public ::testing::Test {
     m_settings = vltest::UserSettingsFolder() + KvtGetAppIniFileName();
     std::filesystem::remove(m_settings);
     platform::media::UseScriptedBackend(&m_script);
-    platform::ui::SetSystemMetric(SM_CXFRAME, 4);
-    platform::ui::SetSystemMetric(SM_CYFRAME, 4);
-    platform::ui::SetSystemMetric(SM_CYCAPTION, 18);
-    platform::ui::SetSystemMetric(SM_CYMENU, 19);
-    ASSERT_TRUE(m_owner.CreateEx(0, AfxRegisterWndClass(0), "Besitzer", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100),
-                                 nullptr, 0));
+    vltest::UseTestMetrics();
+    ASSERT_TRUE(m_owner.Make());
   }
   void TearDown() override {
     m_player.reset();
@@ -144,57 +93,19 @@ class DvPlayerReviewTest : public ::testing::Test {
     uitest::PumpMessages();
   }
 
-  std::vector<Band> Bands() {
-    CReBarCtrl& ctrl = DvPlayerReviewProbe::ReBar(*m_player).GetReBarCtrl();
-    std::vector<Band> bands;
-    for (UINT i = 0; i < ctrl.GetBandCount(); ++i) {
-      REBARBANDINFO info{};
-      info.cbSize = sizeof info;
-      info.fMask = RBBIM_CHILD | RBBIM_ID | RBBIM_SIZE | RBBIM_STYLE;
-      EXPECT_TRUE(ctrl.GetBandInfo(i, &info));
-      bands.push_back({ULongToHwnd(info.hwndChild), info.wID, info.cx, (info.fStyle & RBBS_HIDDEN) != 0});
-    }
-    return bands;
-  }
-  std::string Setting(const char* key) {
-    char value[4096];
-    GetPrivateProfileString(kSection, key, "", value, sizeof value, m_settings.c_str());
-    return value;
-  }
-  void Store(const char* key, const std::string& value) {
-    WritePrivateProfileString(kSection, key, value.c_str(), m_settings.c_str());
-  }
-  // Checks the items of the popup at `position` through the update handlers, as a menu opening does.
-  UINT MenuState(UINT id, int position) {
-    CMenu* menu = m_player->GetMenu();
-    HMENU popup = ::GetSubMenu(menu->m_hMenu, position);
-    m_player->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), static_cast<LPARAM>(position));
-    return ::GetMenuState(popup, id, MF_BYCOMMAND);
-  }
+  std::vector<Band> Bands() { return vltest::Bands(DvPlayerReviewProbe::ReBar(*m_player)); }
+  std::string Setting(const char* key) { return vltest::Setting(m_settings, kSection, key); }
+  void Store(const char* key, const std::string& value) { vltest::Store(m_settings, kSection, key, value); }
+  UINT MenuState(UINT id, int position) { return vltest::MenuState(*m_player, id, position); }
   // The picture's area.
-  CRect PaneClient() {
-    CRect rect;
-    DvPlayerReviewProbe::Pane(*m_player).GetClientRect(&rect);
-    return rect;
-  }
-  CRect VideoPosition() {
-    LONG left = 0, top = 0, width = 0, height = 0;
-    EXPECT_EQ(S_OK, DvPlayerReviewProbe::Video(*m_player)->GetWindowPosition(&left, &top, &width, &height));
-    return CRect(CPoint(left, top), CSize(width, height));
-  }
-  // Sizes the pane's client area and lets the frame paint.
+  CRect PaneClient() { return vltest::ClientOf(DvPlayerReviewProbe::Pane(*m_player)); }
+  CRect VideoPosition() { return vltest::VideoPosition(DvPlayerReviewProbe::Video(*m_player)); }
   void PaintWithPaneClient(int width, int height) {
-    CWnd& pane = DvPlayerReviewProbe::Pane(*m_player);
-    CRect window, client;
-    pane.GetWindowRect(&window);
-    pane.GetClientRect(&client);
-    pane.MoveWindow(0, 0, width + window.Width() - client.Width(), height + window.Height() - client.Height());
-    m_player->Invalidate(FALSE);
-    m_player->UpdateWindow();
+    vltest::PaintWithPaneClient(*m_player, DvPlayerReviewProbe::Pane(*m_player), width, height);
   }
 
   platform::media::MediaScript m_script;
-  Owner m_owner;
+  vltest::PlayerOwner m_owner;
   std::unique_ptr<CDvPlayerReview> m_player;
   std::string m_settings;
   vltest::AssertCounter m_asserts;
@@ -227,15 +138,7 @@ TEST_F(DvPlayerReviewTest, WithoutSettingsAllToolsAtTheNativeSizeAndTheBandsOfTh
       EXPECT_EQ(i, bands[i].id);
     }
     CReBar& rebar = DvPlayerReviewProbe::ReBar(player);
-    std::vector<std::string> titles;
-    {
-      uitest::DrawingRecorder recorder(rebar.m_hWnd);
-      rebar.RedrawWindow();
-      for (const auto& record : recorder.Records()) {
-        if (record.kind == platform::ui::DrawRecord::Kind::Text) titles.push_back(record.text);
-      }
-    }
-    EXPECT_EQ(c.titles, titles);
+    EXPECT_EQ(c.titles, vltest::DrawnTitles(rebar));
 
     // The rebar along the frame's bottom, the pane above it at the native size.
     CRect client, placed;
@@ -340,25 +243,9 @@ TEST_F(DvPlayerReviewTest, StoredBandCountsAndRecordsThatGiveTheDefaultsOrAreSki
 }
 
 TEST_F(DvPlayerReviewTest, StoredPlacementOffEveryMonitorReopensAtTenTen) {
-  const struct {
-    CRect stored;
-    CPoint expected;
-  } cases[] = {
-      {CRect(CPoint(5000, 4000), CSize(420, 390)), CPoint(10, 10)},
-      {CRect(CPoint(100, 120), CSize(420, 390)), CPoint(100, 120)},
-  };
-  for (const auto& c : cases) {
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = c.stored;
-    Store("MainFrame", Letters(&placement, sizeof placement));
-    Open();
-    CRect frame;
-    m_player->GetWindowRect(&frame);
-    EXPECT_EQ(CRect(c.expected, c.stored.Size()), frame);
-    m_player.reset();
-  }
+  vltest::CheckStoredPlacements(
+      SW_SHOWNORMAL, [this](const std::string& value) { Store("MainFrame", value); },
+      [this]() -> CWnd& { return Open(); }, [this] { m_player.reset(); });
   // A value of another length is no placement: the window takes the size mode's size.
   Store("MainFrame", Letters("\x2C\x00\x00\x00", 4));
   Open();
@@ -594,14 +481,6 @@ TEST_F(DvPlayerReviewTest, MenuLacksTheItemsThePlayerDoesNotOffer) {
   }
 }
 
-ULONG_PTR g_helpContext = 0;
-int g_helpRequests = 0;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_helpContext = context;
-  ++g_helpRequests;
-  return TRUE;
-}
-
 TEST_F(DvPlayerReviewTest, InsertReachesTheOwnerHelpOpensAndClosingSavesAndKeepsTheObject) {
   CDvPlayerReview& player = Open();
   // Pressed in the video window, whose keys the graph passes on to the frame.
@@ -616,24 +495,12 @@ TEST_F(DvPlayerReviewTest, InsertReachesTheOwnerHelpOpensAndClosingSavesAndKeeps
   EXPECT_EQ(static_cast<UINT>(VK_INSERT), m_owner.keys[0].first);
   EXPECT_EQ(1, LOWORD(m_owner.keys[0].second));
 
-  {
-    const testsupport::ExclusiveFileLock helpMap = testsupport::LockHelpMap();
-    const std::string program = bedrock::ModuleFile(nullptr);
-    const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
-    std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 7\nx HS_VIDEOLINK_IDD_DVRW 4242\n";
-    const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
-    g_helpRequests = 0;
+  const std::vector<ULONG_PTR> contexts = vltest::HelpContextsDuring("VIDEOLINK_IDD_DVRW", [&] {
     player.SendMessage(WM_COMMAND, kHelp);
-    EXPECT_EQ(1, g_helpRequests);
-    EXPECT_EQ(4242u, g_helpContext);
-    g_helpContext = 0;
     player.SetFocus();
     uitest::TypeKey(player.m_hWnd, VK_F1);
-    EXPECT_EQ(2, g_helpRequests);
-    EXPECT_EQ(4242u, g_helpContext);
-    platform::ui::SetHelpHandler(previous);
-    std::remove(map.c_str());
-  }
+  });
+  EXPECT_EQ((std::vector<ULONG_PTR>{4242, 4242}), contexts);
 
   Close();
   EXPECT_FALSE(::IsWindow(player.m_hWnd));
@@ -665,14 +532,7 @@ TEST_F(DvPlayerReviewTest, PropertiesNameTheFileKindSizeStandardAndRate) {
     ASSERT_NE(nullptr, index);
     CDvPlayerReview& player = Open();
     DvPlayerReviewProbe::SetIndex(player, index);
-    CString names, values;
-    uitest::OnDialog(6, [&](uitest::DialogDriver& d) {
-      EXPECT_EQ(CString("Video Eigenschaften"), d.Caption());
-      names = d.Text(14);
-      values = d.Text(15);
-      d.Click(IDOK);
-    });
-    player.SendMessage(WM_COMMAND, kProperties);
+    const auto [names, values] = vltest::PropertiesShown(player);
     EXPECT_EQ(CString("Dateiname\nTyp\nOriginalgr\xF6\xDF" "e\nStandard\nRahmenrate\n"), names);
     EXPECT_EQ(CString(c.values), values);
     m_player.reset();

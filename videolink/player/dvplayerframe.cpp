@@ -1,0 +1,214 @@
+#include "videolink/player/dvplayerframe.h"
+
+#include "bedrock/versiontext.h"
+#include "commons/commonsutil.h"
+#include "platform/base/privateprofile.h"
+#include "platform/ui/windowclass.h"
+#include "platform/ui/windowdc.h"
+#include "videolink/mpeg/dvidx.h"
+#include "videolink/player/dvsrcfltlookback.h"
+
+IMPLEMENT_DYNAMIC(CDvPlayerFrame, CFrameWnd)
+
+using namespace dvplayer;
+
+BEGIN_MESSAGE_MAP(CDvPlayerFrame, CFrameWnd)
+  ON_COMMAND(ID_PAUSE, OnPause)
+  ON_WM_PAINT()
+  ON_WM_SIZE()
+  ON_WM_MOVE()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_HELPINFO()
+  ON_COMMAND(ID_HELP_PLAYER, OnHelp)
+  ON_COMMAND(ID_VIEW_ALLTOOLS, OnViewAllTools)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_ALLTOOLS, OnUpdateViewAllTools)
+  ON_COMMAND(ID_VIEW_MINIMALTOOLS, OnViewMinimalTools)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_MINIMALTOOLS, OnUpdateViewMinimalTools)
+  ON_COMMAND(ID_VIEW_NOTOOLS, OnViewNoTools)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_NOTOOLS, OnUpdateViewNoTools)
+  ON_COMMAND(ID_VIEW_HALFSIZE, OnViewHalfSize)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_HALFSIZE, OnUpdateViewHalfSize)
+  ON_COMMAND(ID_VIEW_ORIGINALSIZE, OnViewOriginalSize)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_ORIGINALSIZE, OnUpdateViewOriginalSize)
+  ON_COMMAND(ID_VIEW_DOUBLESIZE, OnViewDoubleSize)
+  ON_UPDATE_COMMAND_UI(ID_VIEW_DOUBLESIZE, OnUpdateViewDoubleSize)
+  ON_COMMAND(ID_ZOOM_RESET, OnZoomReset)
+  ON_UPDATE_COMMAND_UI(ID_ZOOM_RESET, OnUpdateZoomReset)
+  ON_COMMAND(ID_VIDEO_PROPERTIES, OnVideoProperties)
+  ON_UPDATE_COMMAND_UI(ID_VIDEO_PROPERTIES, OnUpdateViewProperties)
+END_MESSAGE_MAP()
+
+BOOL CDvPlayerFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.dwExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
+  cs.lpszClass = AfxRegisterWndClass(0);
+  return TRUE;
+}
+
+void CDvPlayerFrame::RecalcLayout(BOOL bNotify) {
+  CFrameWnd::RecalcLayout(bNotify);
+  // The picture's area is the pane's client area: its border lies outside the place the layout gives it.
+  PlacePane(*this, m_wndVideoPane);
+}
+
+void CDvPlayerFrame::ReleaseGraph() {
+  if (m_pIdx) {
+    m_pIdx->Release();
+    m_pIdx = nullptr;
+  }
+  if (m_pMediaEvent) m_pMediaEvent->SetNotifyWindow(0, 0, 0);
+  if (m_pVideoWindow) {
+    m_pVideoWindow->put_Visible(OAFALSE);
+    m_pVideoWindow->put_Owner(0);
+  }
+  ReleaseInterface(m_pVideoWindow);
+  ReleaseInterface(m_pMediaSeeking);
+  ReleaseInterface(m_pBasicVideo);
+  ReleaseInterface(m_pMediaControl);
+  ReleaseInterface(m_pMediaEvent);
+  ReleaseFilters();
+  if (m_pSource) {
+    m_pSource->CloseFile();
+    m_pSource->Release();
+    m_pSource = nullptr;
+  }
+  ReleaseInterface(m_pGraph);
+}
+
+void CDvPlayerFrame::ShowToolsBars(int toolsMode) {
+  ShowBar(*this, m_wndReBar, toolsMode != TOOLS_NONE);
+  if (toolsMode == TOOLS_NONE) return;
+  const BOOL all = toolsMode == TOOLS_ALL;
+  ShowBar(*this, m_wndSpeedBar, all);
+  ShowBar(*this, m_wndFrameBar, all);
+  ShowBar(*this, m_wndNameBar, all && !m_strPatientName.IsEmpty());
+  ShowBar(*this, m_wndTimeBar, all);
+  ShowBar(*this, m_wndZoomBar, TRUE);
+}
+
+void CDvPlayerFrame::ShowPatientName() {
+  if (m_strPatientName.IsEmpty()) {
+    ShowBar(*this, m_wndNameBar, FALSE);
+  } else {
+    if (m_wndNameBar.m_hWnd) m_wndNameBar.SetDlgItemText(kNameText, m_strPatientName);
+    if (m_nToolsMode == TOOLS_ALL) ShowBar(*this, m_wndNameBar, TRUE);
+  }
+  RecalcLayout();
+}
+
+void CDvPlayerFrame::SaveBarsAndModes(const CString& file, const char* section) {
+  CReBarCtrl& bands = m_wndReBar.GetReBarCtrl();
+  const UINT count = bands.GetBandCount();
+  for (UINT i = 0; i < count; ++i) {
+    REBARBANDINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = kStoredBandMask;
+    bands.GetBandInfo(i, &info);
+    char key[32];
+    BandKey(key, static_cast<int>(i));
+    WritePrivateProfileBinary(section, key, reinterpret_cast<const BYTE*>(&info), sizeof info, file);
+  }
+  WritePrivateProfileInt(section, kBandCountKey, static_cast<int>(count), file);
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  ::GetWindowPlacement(m_hWnd, &placement);
+  WritePrivateProfileBinary(section, kPlacementKey, reinterpret_cast<const BYTE*>(&placement), sizeof placement,
+                            file);
+  WritePrivateProfileInt(section, kSizeKey, m_nSizeMode, file);
+  WritePrivateProfileInt(section, kToolsKey, m_nToolsMode, file);
+}
+
+long CDvPlayerFrame::GetPlayBackState() {
+  return m_bArtificialRate ? m_lArtificialState : GraphState(m_pMediaControl);
+}
+
+BOOL CDvPlayerFrame::Play() {
+  OnPlay();
+  m_bTracking = FALSE;
+  return TRUE;
+}
+
+void CDvPlayerFrame::ToggleRunning() {
+  const long state = GetPlayBackState();
+  if (state == State_Paused) {
+    Play();
+  } else if (state == State_Running) {
+    Pause();
+  }
+}
+
+BOOL CDvPlayerFrame::Pause() {
+  OnPause();
+  return TRUE;
+}
+
+void CDvPlayerFrame::OnPause() {
+  if (GetPlayBackState() == State_Paused) return;
+  if (m_bArtificialRate) {
+    m_lArtificialState = State_Paused;
+  } else if (m_pMediaControl) {
+    m_pMediaControl->Pause();
+    GraphState(m_pMediaControl);
+  }
+}
+
+void CDvPlayerFrame::OnPaint() {
+  FitPicture(m_wndVideoPane, m_pVideoWindow, m_video, m_bZoomed, m_nSizeMode);
+  CFrameWnd::OnPaint();
+}
+
+void CDvPlayerFrame::OnSize(UINT nType, int cx, int cy) {
+  m_bZoomed = FALSE;
+  if (m_wndVideoPane.m_hWnd) m_wndVideoPane.Invalidate();
+  CFrameWnd::OnSize(nType, cx, cy);
+}
+
+void CDvPlayerFrame::OnMove(int x, int y) {
+  if (m_wndVideoPane.m_hWnd) m_wndVideoPane.Invalidate();
+  CFrameWnd::OnMove(x, y);
+}
+
+void CDvPlayerFrame::OnRButtonDown(UINT, CPoint point) {
+  if (CanZoom() && ZoomAt(m_wndVideoPane, m_pVideoWindow, point)) m_bZoomed = TRUE;
+}
+
+void CDvPlayerFrame::OnMouseMove(UINT nFlags, CPoint point) {
+  SizeAllCursorOver(m_pVideoWindow, point);
+  CFrameWnd::OnMouseMove(nFlags, point);
+}
+
+void CDvPlayerFrame::OnHelp() { HelpFunction(nullptr, m_pszHelpTopic); }
+
+BOOL CDvPlayerFrame::OnHelpInfo(HELPINFO*) {
+  HelpFunction(nullptr, m_pszHelpTopic);
+  return TRUE;
+}
+
+void CDvPlayerFrame::OnViewAllTools() { ToolsCommand(TOOLS_ALL); }
+void CDvPlayerFrame::OnViewMinimalTools() { ToolsCommand(TOOLS_MINIMAL); }
+void CDvPlayerFrame::OnViewNoTools() { ToolsCommand(TOOLS_NONE); }
+void CDvPlayerFrame::OnUpdateViewAllTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_ALL); }
+void CDvPlayerFrame::OnUpdateViewMinimalTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_MINIMAL); }
+void CDvPlayerFrame::OnUpdateViewNoTools(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nToolsMode == TOOLS_NONE); }
+
+void CDvPlayerFrame::OnViewHalfSize() { SizeCommand(SIZE_HALF); }
+void CDvPlayerFrame::OnViewOriginalSize() { SizeCommand(SIZE_ORIGINAL); }
+void CDvPlayerFrame::OnViewDoubleSize() { SizeCommand(SIZE_DOUBLE); }
+void CDvPlayerFrame::OnUpdateViewHalfSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_HALF); }
+void CDvPlayerFrame::OnUpdateViewOriginalSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_ORIGINAL); }
+void CDvPlayerFrame::OnUpdateViewDoubleSize(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_nSizeMode == SIZE_DOUBLE); }
+
+void CDvPlayerFrame::OnZoomReset() {
+  m_bZoomed = FALSE;
+  m_wndVideoPane.Invalidate();
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CDvPlayerFrame::OnUpdateZoomReset(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bZoomed); }
+
+void CDvPlayerFrame::OnVideoProperties() {
+  if (m_pIdx) ShowProperties(this, *m_pIdx, m_nCurrentFile, m_video);
+}
+
+void CDvPlayerFrame::OnUpdateViewProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

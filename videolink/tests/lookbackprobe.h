@@ -1,0 +1,57 @@
+// The tests' and fuzz targets' view of the look-back player: what the graph's builder and playback give
+// its window.
+#pragma once
+
+#include <vector>
+
+#include "scriptedgraph.h"
+#include "videolink/mpeg/dvidx.h"
+#include "videolink/player/dvplayerlookback.h"
+
+// The graph of a rendered file shown paused, the index, the displayed and no-video states, and the bars.
+struct DvPlayerLookBackProbe {
+  // False when the graph cannot be had.
+  static bool ShowOverGraph(CDvPlayerLookBack& p) {
+    if (!vltest::OpenScriptedGraph({&p.m_pGraph, &p.m_pMediaControl, &p.m_pVideoWindow, &p.m_pMediaSeeking,
+                                    &p.m_pBasicVideo, &p.m_pMediaEvent})) {
+      return false;
+    }
+    dvplayer::PrepareVideoWindow(p.m_pVideoWindow, p.m_wndVideoPane, p);
+    p.ShowWindow(SW_SHOW);
+    p.Play();
+    p.Pause();
+    dvplayer::ReadVideoSize(p.m_pBasicVideo, p.m_video);
+    p.ApplyWindowState();
+    p.m_bDisplayed = TRUE;
+    // The scripted backend shows no pictures, so the video window does not show itself with the first one.
+    p.m_pVideoWindow->put_Visible(OATRUE);
+    return true;
+  }
+  static void SetIndex(CDvPlayerLookBack& p, CDvIdx* index, int file) {
+    p.m_pIdx = index;
+    p.m_nVideoKind = index->GetVideoKind();
+    p.m_nCurrentFile = file;
+  }
+  static void SetKind(CDvPlayerLookBack& p, int kind) { p.m_nVideoKind = kind; }
+  static void SetNoVideo(CDvPlayerLookBack& p, BOOL noVideo) { p.m_bNoVideo = noVideo; }
+  static void SetDisplayed(CDvPlayerLookBack& p, BOOL displayed) { p.m_bDisplayed = displayed; }
+  static CWnd& Pane(CDvPlayerLookBack& p) { return p.m_wndVideoPane; }
+  static CReBar& ReBar(CDvPlayerLookBack& p) { return p.m_wndReBar; }
+  static CToolBar& LargeTransport(CDvPlayerLookBack& p) { return p.m_wndLargeTransportBar; }
+  static CWnd& TimeBar(CDvPlayerLookBack& p) { return p.m_wndTimeBar; }
+  static IVideoWindow* Video(CDvPlayerLookBack& p) { return p.m_pVideoWindow; }
+  static IMediaControl* Control(CDvPlayerLookBack& p) { return p.m_pMediaControl; }
+  static int SizeMode(const CDvPlayerLookBack& p) { return p.m_nSizeMode; }
+  static int ToolsMode(const CDvPlayerLookBack& p) { return p.m_nToolsMode; }
+  static BOOL Zoomed(const CDvPlayerLookBack& p) { return p.m_bZoomed; }
+  static UINT_PTR Timer(const CDvPlayerLookBack& p) { return p.m_nTimer; }
+  static void StartTimer(CDvPlayerLookBack& p) { p.m_nTimer = p.SetTimer(44444, 250, nullptr); }
+  // The bars in the order of the band table.
+  static std::vector<CWnd*> BandTable(CDvPlayerLookBack& p) {
+    return {&p.m_wndTransportBar, &p.m_wndSpeedBar, &p.m_wndFrameBar, &p.m_wndZoomBar,
+            &p.m_wndTimeSlider,   &p.m_wndNameBar,  &p.m_wndTimeBar};
+  }
+  static std::vector<CToolBar*> ToolBars(CDvPlayerLookBack& p) {
+    return {&p.m_wndTransportBar, &p.m_wndLargeTransportBar, &p.m_wndSpeedBar, &p.m_wndFrameBar, &p.m_wndZoomBar};
+  }
+};
