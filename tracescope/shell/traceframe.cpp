@@ -114,16 +114,16 @@ void CTraceFrame::RebuildMontageMenu(BOOL redraw) {
   HMENU popup = CMainFrame::FindMenuWithCommand(menuBar ? menuBar->GetSafeHmenu() : nullptr, kRecordingMontageCommand);
   // The frame's own menu, when the main frame does not show it (yet).
   if (!popup) popup = CMainFrame::FindMenuWithCommand(m_menu.GetSafeHmenu(), kRecordingMontageCommand);
-  if (!popup) return;
-  // 1.
-  while (::GetMenuItemCount(popup) > 0 && ::GetMenuItemID(popup, 0) != kEditMontageCommand)
-    ::DeleteMenu(popup, 0, MF_BYPOSITION);
+  // Without a recording the menu stays as loaded.
   auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
   const CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;
   const CPhysicalMontage* physical = fileSet ? fileSet->GetPhysicalMontage() : nullptr;
   const CRecordingMontage* recording =
       physical && physical->GetNumRecordingMontages() > 0 ? physical->GetRecordingMontageAt(0) : nullptr;
-  if (!recording) return;
+  if (!popup || !recording) return;
+  // 1.
+  while (::GetMenuItemCount(popup) > 0 && ::GetMenuItemID(popup, 0) != kEditMontageCommand)
+    ::DeleteMenu(popup, 0, MF_BYPOSITION);
   // 2.
   UINT position = 0;
   CString text;

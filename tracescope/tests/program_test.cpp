@@ -494,6 +494,8 @@ TEST_F(RunningProgram, SwitchesMontagesFiltersTheTracesAndKeepsEachMontagesArran
   filtertest::FilterSetScope::Set({{"5 Hz", 2}});
   for (UINT rate : {128u, 200u, 250u, 256u, 500u, 512u, 1000u, 1024u})
     (*CFilterSet::GetInstance())[0].Add(rate, 0, "", 1, 2, 5.0f, rate / 2.0f);
+  uitest::TakeUnexpectedDialogs();
+  uitest::TakeMessageBoxes();
   CTraceView* view = Start(MakeRecording("x.sig"));
   ASSERT_NE(view, nullptr);
   auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
@@ -559,7 +561,8 @@ TEST_F(RunningProgram, SwitchesMontagesFiltersTheTracesAndKeepsEachMontagesArran
   EXPECT_EQ(file->IsChannelShown(1), 0);
   EXPECT_EQ(file->GetNumShownRows(), 6);
   EXPECT_FLOAT_EQ(file->GetSensitivity(0), changed);
-  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  for (const CString& unexpected : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << unexpected.GetString();
+  for (const auto& box : uitest::TakeMessageBoxTexts()) ADD_FAILURE() << box;
 }
 
 }  // namespace
