@@ -84,6 +84,15 @@ TEST_F(TraceViewFilters, TheBarIsLoadedWithTheViewsChannelsRecordsAndTypes) {
   EXPECT_TRUE(view->FilterDlgMode());
   // The filter commands follow the bar's channel types.
   for (UINT id : {33210u, 33211u, 33213u}) EXPECT_TRUE(Update(view, id).enabled) << id;
+
+  // A recording of a type the bar does not offer (type 5): the bar is off and so are the commands.
+  SignalSpec offered;
+  offered.channels = {{"X1", 5, 256}};
+  ProbeView* other = Open(4, {}, {}, offered, "other.sig");
+  ASSERT_NE(other, nullptr);
+  other->UpdateFilterBar();
+  EXPECT_FALSE(other->FilterDlgMode());
+  for (UINT id : {33210u, 33211u, 33213u}) EXPECT_FALSE(Update(other, id).enabled) << id;
 }
 
 TEST_F(TraceViewFilters, TheBarsNotificationsAsATableOfItsSenders) {

@@ -13,6 +13,7 @@
 #include "tracescope/tools/eegzoomtool.h"
 #include "tracescope/tools/voltagemapcursortool.h"
 #include "tracescope/traceview/tsmtgeditdlgs.h"
+#include "tracescope/traceview/tvevdlginfo.h"
 #include "traceviewtest.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
@@ -180,6 +181,8 @@ TEST_F(TraceViewMontage, AMontageChosenAgainGetsBackItsArrangementAndPerChannelF
   CDspFile* file = view->GetDspFile();
   Choose(view, kFirstDisplayCmd);  // Bipolar
   ASSERT_EQ(ShownName(view), "Bipolar");
+  // The events bar works for the view that switched.
+  EXPECT_EQ(doc->GetEventsDlgInfo()->GetView(), view);
   file->ShowChannel(1, 0);
   file->SetSensitivity(0, 70.0f);
   file->SetBaseLine(2, 0.25f);
