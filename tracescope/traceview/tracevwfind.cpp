@@ -8,6 +8,7 @@
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/tracepane.h"
 #include "tracescope/shell/traceframe.h"
 #include "tracescope/tools/dvsynctool.h"
 #include "tracescope/tools/voltagemapcursortool.h"
@@ -20,6 +21,7 @@
 #include "workbench/display/sensiupdowndlg.h"
 #include "workbench/framework/basesplitterwndex.h"
 #include "workbench/hypno/hypinfo.h"
+#include "workbench/reviewbars/chnnlbar.h"
 #include "workbench/reviewbars/displaymtgdlg.h"
 #include "workbench/reviewbars/eventsdlg.h"
 #include "workbench/reviewbars/gotolocationdlg.h"
@@ -282,6 +284,9 @@ void CTraceView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 
 void CTraceView::OnDestroy() {
   if (m_pSensiUpDownDlg) {
+    // The channel bar, which may outlive the view, forgets the dialog first.
+    auto* pane = dynamic_cast<CTracePane*>(GetParent());
+    if (pane && pane->GetChannelBar().GetSafeHwnd()) pane->GetChannelBar().SetSensiUpDownDlg(nullptr);
     if (m_pSensiUpDownDlg->GetSafeHwnd()) m_pSensiUpDownDlg->DestroyWindow();
     delete m_pSensiUpDownDlg;
     m_pSensiUpDownDlg = nullptr;
