@@ -154,9 +154,8 @@ INT_PTR CEditRecordingMontageDialog::RunOn(const CRecordingMontage* montage, CRe
   // The copy lives among the physical montage's recording montages while the dialog runs, so that the
   // model's checks see its neighbours; Show's montage is const, its physical montage gets the copy all the
   // same and loses it again below.
-  CPhysicalMontage* physical = const_cast<CPhysicalMontage*>(montage->GetPhysicalMontage());
-  m_pWorking = physical->CreateRecordingMontage();
-  *m_pWorking = *montage;
+  m_pWorking = MakeWorkingCopy(montage);
+  if (!m_pWorking) return IDCANCEL;
   const INT_PTR result = DoModal();
   if (result == IDOK && writeBack) *writeBack = *m_pWorking;
   // A paste may have put an imported montage of the same physical montage in the copy's place.
@@ -164,6 +163,13 @@ INT_PTR CEditRecordingMontageDialog::RunOn(const CRecordingMontage* montage, CRe
   m_pWorking = nullptr;
   DestroyMapWindow();
   return result;
+}
+
+CRecordingMontage* CEditRecordingMontageDialog::MakeWorkingCopy(const CRecordingMontage* montage) {
+  CPhysicalMontage* physical = const_cast<CPhysicalMontage*>(montage->GetPhysicalMontage());
+  CRecordingMontage* working = physical->CreateRecordingMontage();
+  *working = *montage;
+  return working;
 }
 
 int CEditRecordingMontageDialog::IsRecChLabelInUse(CString) { return 0; }

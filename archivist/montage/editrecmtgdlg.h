@@ -95,6 +95,10 @@ class CEditRecordingMontageDialog : public CArchivistDialog {
   virtual int IsRecChLabelInUse(CString label);
   // Handed to the model when a channel changes: whether labels of display channels follow.
   virtual int IsToUpdateRefChLabelWhenChangRecCh();
+  // The working copy of the montage, made in its physical montage and assigned from it; null when the
+  // physical montage refuses it.
+  virtual CRecordingMontage* MakeWorkingCopy(const CRecordingMontage* montage);
+  CRecordingMontage* GetWorkingMontage() const { return m_pWorking; }
 
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;

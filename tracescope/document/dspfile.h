@@ -188,6 +188,9 @@ class CDspFile : public CObject {
   void ResetHighFiltersPerType();
   void ResetNotchPerType();
   void ResetTypeForFilter();
+  // The entry chosen in the filter bar's type list.
+  int GetTypeForFilter() const { return m_nTypeForFilter; }
+  void SetTypeForFilter(int type) { m_nTypeForFilter = type; }
   // Every channel of the type (all for type 0) one step through the type's sensitivity levels; 1 when a
   // shown channel changed.
   int IncreaseSensitivities(int type);

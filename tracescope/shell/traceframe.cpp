@@ -1,10 +1,16 @@
 #include "tracescope/shell/traceframe.h"
 
+#include <algorithm>
+
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dockbar.h"
 #include "platform/ui/frameids.h"
 #include "tracescope/document/sigdoc.h"
+#include "tracescope/document/vsigfile.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 #include "tracescope/shell/dlgbarssettings.h"
 #include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
@@ -98,6 +104,44 @@ void CTraceFrame::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMen
   m_menu.LoadMenu(resource);
   CMDIChildWnd::OnUpdateFrameMenu(bActive, pActivateWnd, m_menu.GetSafeHmenu() ? m_menu.GetSafeHmenu() : hMenuAlt);
   if (previous) ::DestroyMenu(previous);
+  if (bActive) RebuildMontageMenu(FALSE);
+}
+
+void CTraceFrame::RebuildMontageMenu(BOOL redraw) {
+  constexpr UINT kEditMontageCommand = 32891;
+  CMDIFrameWnd* main = GetMDIFrame();
+  CMenu* menuBar = main ? main->GetMenu() : nullptr;
+  HMENU popup = CMainFrame::FindMenuWithCommand(menuBar ? menuBar->GetSafeHmenu() : nullptr, kRecordingMontageCommand);
+  // The frame's own menu, when the main frame does not show it (yet).
+  if (!popup) popup = CMainFrame::FindMenuWithCommand(m_menu.GetSafeHmenu(), kRecordingMontageCommand);
+  // Without a recording the menu stays as loaded.
+  auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
+  const CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;
+  const CPhysicalMontage* physical = fileSet ? fileSet->GetPhysicalMontage() : nullptr;
+  const CRecordingMontage* recording =
+      physical && physical->GetNumRecordingMontages() > 0 ? physical->GetRecordingMontageAt(0) : nullptr;
+  if (!popup || !recording) return;
+  // 1.
+  while (::GetMenuItemCount(popup) > 0 && ::GetMenuItemID(popup, 0) != kEditMontageCommand)
+    ::DeleteMenu(popup, 0, MF_BYPOSITION);
+  // 2.
+  UINT position = 0;
+  CString text;
+  text.Format("%s\tCtrl + 1", recording->GetMontageName());
+  ::InsertMenu(popup, position++, MF_BYPOSITION | MF_STRING, kRecordingMontageCommand, text);
+  ::InsertMenu(popup, position++, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  // 3.
+  const UINT displays = std::min(recording->GetNumReformatedMontages(), kMaxDisplayMontages);
+  for (UINT i = 0; i < displays; ++i) {
+    const CReformatedMontage* display = recording->GetReformatedMontageAt(static_cast<int>(i));
+    if (i <= 8)
+      text.Format("%s\tCtrl + %d", display->GetMontageName(), i <= 7 ? static_cast<int>(i) + 2 : 0);
+    else
+      text = display->GetMontageName();
+    ::InsertMenu(popup, position++, MF_BYPOSITION | MF_STRING, kRecordingMontageCommand + 1 + i, text);
+  }
+  if (displays > 0) ::InsertMenu(popup, position, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  if (redraw && main) main->DrawMenuBar();
 }
 
 void CTraceFrame::SetShowAllDataText(LPCSTR text) {

@@ -57,6 +57,12 @@ class CTraceFrame : public CMDIChildWnd {
   // the first recent time scale (32979) and comes back at position 5 with the text. Nothing happens when no
   // menu holds 32979.
   void SetShowAllDataText(LPCSTR text);
+  // The Montage menu (the menu holding 32776): the recording montage as 32776 ("%s\tCtrl + 1"), a
+  // separator, the display montages as 32777 upwards (at most 37; the first nine with "\tCtrl + 2" .. 9
+  // and 0), a separator, then the menu's entries from "&Edit..." (32891) on. Nothing without the anchor.
+  void RebuildMontageMenu(BOOL redraw);
+  static constexpr UINT kRecordingMontageCommand = 32776;
+  static constexpr UINT kMaxDisplayMontages = 37;
 
   // Shows the document's events bar or display-montage bar (anything else is reported): floating at the
   // place its information keeps, or docked at the right edge next to the other bar when that one is docked

@@ -26,6 +26,10 @@
 #include "workbench/reviewbars/chnnlbar.h"
 #include "platform/ui/remotewindows.h"
 #include "platform/ui/testdriver.h"
+#include "channellisttest.h"
+#include "filtertest.h"
+#include "workbench/display/chnsensdlg.h"
+#include "workbench/display/filterbar.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/surroundings.h"
@@ -480,6 +484,85 @@ TEST_F(RunningProgram, OpenExternalOpensFurtherRecordingsUpToTen) {
   EXPECT_EQ(boxes[0].text, "Cannot open more than 10 files at same time.");
   EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
   EXPECT_EQ(Views().size(), 10u);
+}
+
+// The reader switches to the display montage with the Montage menu, filters the traces through the filter
+// bar and finds the arrangement of a montage again after looking at another.
+TEST_F(RunningProgram, SwitchesMontagesFiltersTheTracesAndKeepsEachMontagesArrangement) {
+  // The user's filter set: a high-pass filter at 5 Hz for the common sampling rates.
+  filtertest::FilterSetScope filters;
+  filtertest::FilterSetScope::Set({{"5 Hz", 2}});
+  for (UINT rate : {128u, 200u, 250u, 256u, 500u, 512u, 1000u, 1024u})
+    (*CFilterSet::GetInstance())[0].Add(rate, 0, "", 1, 2, 5.0f, rate / 2.0f);
+  uitest::TakeUnexpectedDialogs();
+  uitest::TakeMessageBoxes();
+  CTraceView* view = Start(MakeRecording("x.sig"));
+  ASSERT_NE(view, nullptr);
+  auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  ASSERT_NE(main, nullptr);
+  // The Montage menu names the recording's montages with their shortcuts.
+  HMENU montages = CMainFrame::FindMenuWithCommand(main->GetMenu()->GetSafeHmenu(), 32776);
+  ASSERT_NE(montages, nullptr);
+  char text[64] = {};
+  ::GetMenuString(montages, 32776, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Referenz\tCtrl + 1");
+  ::GetMenuString(montages, 32777, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Bipolar\tCtrl + 2");
+
+  main->SendMessage(WM_COMMAND, 32777);
+  uitest::PumpMessages();
+  CDspFile* file = view->GetDspFile();
+  EXPECT_STREQ(file->GetMontage()->GetMontageName(), "Bipolar");
+  EXPECT_EQ(view->GetChannelBar()->GetNumChannels(), 7u);
+  EXPECT_EQ(file->GetNumShownRows(), 7);
+
+  // A low filter of the EEG filter set chosen in the filter bar: the page is drawn through it.
+  CFilterlDlgBar& bar = main->GetFilterBar();
+  ASSERT_GT(bar.m_cbChanType.GetCount(), 0);
+  ASSERT_GT(bar.m_cbLF.GetCount(), 1);
+  bar.m_cbChanType.SetCurSel(0);
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILTERBAR_TYPE, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(bar.m_cbChanType.GetSafeHwnd()));
+  int found = 0;
+  file->EmptyPageCache();
+  const float unfiltered = file->GetDisplayValue(200, 0, &found);
+  ASSERT_TRUE(found);
+  CString low;
+  bar.m_cbLF.GetLBText(bar.m_cbLF.GetCount() - 1, low);
+  bar.m_cbLF.SetCurSel(bar.m_cbLF.GetCount() - 1);
+  bar.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FILTERBAR_LF, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(bar.m_cbLF.GetSafeHwnd()));
+  uitest::PumpMessages();
+  EXPECT_EQ(file->GetLowFilterOfType(static_cast<int>(file->GetMontage()->GetType(0))), low);
+  file->EmptyPageCache();
+  EXPECT_NE(file->GetDisplayValue(200, 0, &found), unfiltered);
+
+  // Channel 2 hidden and channel 1 made more sensitive with "&Edit...".
+  const float sensitivity = file->GetSensitivity(0);
+  uitest::OnDialog(CChannelSensitivityDlg::IDD, [](uitest::DialogDriver& d) {
+    channellisttest::SelectOnly(d, IDC_CHNSENS_LIST, {1});
+    d.Click(IDC_CHNSENS_EXCLUDE);
+    channellisttest::SelectOnly(d, IDC_CHNSENS_LIST, {0});
+    d.Click(IDC_CHNSENS_INCREASE);
+    d.Click(IDOK);
+  });
+  main->SendMessage(WM_COMMAND, 32815);
+  uitest::PumpMessages();
+  ASSERT_EQ(file->IsChannelShown(1), 0);
+  const float changed = file->GetSensitivity(0);
+  ASSERT_NE(changed, sensitivity);
+
+  main->SendMessage(WM_COMMAND, 32776);
+  uitest::PumpMessages();
+  EXPECT_STREQ(file->GetMontage()->GetMontageName(), "Referenz");
+  EXPECT_EQ(file->GetNumShownRows(), 8);
+  main->SendMessage(WM_COMMAND, 32777);
+  uitest::PumpMessages();
+  EXPECT_EQ(file->IsChannelShown(1), 0);
+  EXPECT_EQ(file->GetNumShownRows(), 6);
+  EXPECT_FLOAT_EQ(file->GetSensitivity(0), changed);
+  for (const CString& unexpected : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << unexpected.GetString();
+  for (const auto& box : uitest::TakeMessageBoxTexts()) ADD_FAILURE() << box;
 }
 
 }  // namespace

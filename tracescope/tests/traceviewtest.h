@@ -38,6 +38,7 @@ class TestApp : public CSigApp {
     m_bBrowseEdition = browse;
     m_nAppMode = mode;
   }
+  void RequestReadOnly(BOOL on) { m_bOpenReadOnly = on; }
 };
 
 // The trace view with the fields a test sets.
@@ -119,6 +120,10 @@ class ProbeView : public CTraceView {
   UINT EventMarkerCmd() const { return m_nEventMarkerCmd; }
   void SetTracesAsObserved(BOOL on) { m_bTracesAsObserved = on; }
   void SetGoToCursorPos(float position) { m_fGoToCursorPos = position; }
+  // The montages and filters.
+  BOOL FilterDlgMode() const { return m_nFilterDlgMode; }
+  void SetLocate(std::initializer_list<int> values) { std::copy(values.begin(), values.end(), m_nLocate); }
+  CSensiUpDownDlg* SensiUpDownDlg() const { return m_pSensiUpDownDlg; }
 };
 
 // A tool of the tests: counts its page changes and its end.

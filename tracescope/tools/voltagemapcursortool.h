@@ -14,7 +14,7 @@ class CVoltageMapCursorTool : public CTraceTool {
   BOOL Attach(CTraceView* pView, UINT nCommandId) override;
 
   // Moves the cursor to the display point nValue (bAbsolute) or by nValue display points.
-  void MoveCursor(BOOL bAbsolute, int nValue);
+  virtual void MoveCursor(BOOL bAbsolute, int nValue);
   // Opens the map again at the cursor's sample (after a montage change).
   void RecreateMap();
 };

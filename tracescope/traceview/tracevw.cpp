@@ -30,6 +30,7 @@
 #include "wavestore/model/calib.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "workbench/display/filterbar.h"
 #include "workbench/display/sensiupdowndlg.h"
 #include "workbench/framework/uipreference.h"
 #include "workbench/reviewbars/chnnlbar.h"
@@ -58,6 +59,46 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_UPDATE_COMMAND_UI(33206, OnUpdateShowChannelLabels)
   ON_COMMAND(33222, OnShowStageWatermark)
   ON_UPDATE_COMMAND_UI(33222, OnUpdateShowStageWatermark)
+  // Montages.
+  ON_COMMAND_RANGE(32776, 32813, OnMontage)
+  ON_UPDATE_COMMAND_UI_RANGE(32776, 32813, OnUpdateMontage)
+  ON_COMMAND(32891, OnEditMontage)
+  ON_COMMAND(33117, OnCreateDisplayMontage)
+  ON_UPDATE_COMMAND_UI(33117, OnUpdateCreateDisplayMontage)
+  ON_COMMAND(33118, OnDeleteDisplayMontage)
+  ON_UPDATE_COMMAND_UI(33118, OnUpdateDeleteDisplayMontage)
+  ON_COMMAND(33166, OnNextMontage)
+  ON_UPDATE_COMMAND_UI(33166, OnUpdateNextMontage)
+  // Filters and channels.
+  ON_MESSAGE(WM_USER + 200, OnFilterBarChanged)
+  ON_COMMAND(33210, OnFilterPerType)
+  ON_UPDATE_COMMAND_UI(33210, OnUpdateFilterCommand)
+  ON_COMMAND(33211, OnFilterPerChannel)
+  ON_UPDATE_COMMAND_UI(33211, OnUpdateFilterCommand)
+  ON_COMMAND(33213, OnApplySleepFilter)
+  ON_UPDATE_COMMAND_UI(33213, OnUpdateApplySleepFilter)
+  ON_COMMAND_EX(33218, OnNotch)
+  ON_UPDATE_COMMAND_UI(33218, OnUpdateNotch)
+  ON_COMMAND_EX(33220, OnNotch)
+  ON_UPDATE_COMMAND_UI(33220, OnUpdateNotch)
+  ON_COMMAND(32815, OnEditChannels)
+  // Find, go to, bars, splits and the rest.
+  ON_COMMAND(32936, OnFindNext)
+  ON_COMMAND(32937, OnFindPrevious)
+  ON_COMMAND(32938, OnFindInList)
+  ON_UPDATE_COMMAND_UI(32938, OnUpdateFindInList)
+  ON_COMMAND(33223, OnGoToLocation)
+  ON_COMMAND(33233, OnDisplayMontageBar)
+  ON_UPDATE_COMMAND_UI(33233, OnUpdateDisplayMontageBar)
+  ON_COMMAND(33130, OnSplitVertical)
+  ON_UPDATE_COMMAND_UI(33130, OnUpdateSplitCommand)
+  ON_COMMAND(33129, OnSplitHorizontal)
+  ON_UPDATE_COMMAND_UI(33129, OnUpdateSplitCommand)
+  ON_COMMAND(33131, OnRemoveSplit)
+  ON_UPDATE_COMMAND_UI(57653, OnUpdateSplitCommand)
+  ON_COMMAND(32949, OnCommand32949)
+  ON_WM_CHAR()
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -115,6 +156,7 @@ CTraceView::CTraceView() : m_clrBackground(GetSysColor(COLOR_WINDOW)) {
 }
 
 CTraceView::~CTraceView() {
+  ClearMontageTraceSettings();
   m_AnnTipList.RemoveAll();
   m_DROList.RemoveAll();
   delete m_pPageBitmap;
@@ -357,7 +399,24 @@ void CTraceView::OnInitialUpdate() {
     file->ClearFiltersPerChannel();
     for (INT_PTR i = 0; i < cfg.GetFilterPerChannelCount(); ++i) file->SetFilterPerChannel(cfg.GetFilterPerChannelAt(i));
   }
-  // 16, 17. The filter bar joins with the montages and filters.
+  // 16. The filter bar.
+  if (!m_pSourceView) UpdateFilterBar();
+  // 17. The sleep filter.
+  if (CDspFile* file = GetDspFile()) {
+    CMainFrame* main = GetMainFrameWnd();
+    CFilterlDlgBar* filters = main && main->GetFilterBar().GetSafeHwnd() ? &main->GetFilterBar() : nullptr;
+    const BOOL sleepMode = GetReviewMode() == 3;
+    if (filters) filters->SetSleepMode(sleepMode);
+    if (sleepMode) {
+      if (filters) {
+        filters->SetSleepFilterClicked(file->GetSleepFilterOn());
+        filters->ChangeSleepButton(file->GetSleepFilterOn());
+      }
+      ApplyFilterChange(file->GetSleepFilterOn() ? FALSE : TRUE, TRUE);
+    } else {
+      ApplyFilterChange(FALSE, TRUE);
+    }
+  }
   // 18.
   if (CFrameWnd* frame = GetParentFrame()) frame->RecalcLayout();
 }

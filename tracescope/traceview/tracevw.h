@@ -32,8 +32,36 @@ class CStatusItem;
 class CTraceTool;
 class CUIPreference;
 class CVerticalLayout;
-struct MTG_DISPLAYSETTINGS;
 struct TRACEPRINTINFO;
+class CLogicalMontage;
+class CPhysicalMontage;
+class CRecordingMontage;
+class CVoltageMapCursorTool;
+
+// The display state of one montage as the view last showed it: per channel (at most 128) and per channel
+// type (1 to 32; index 0 unused).
+struct MTG_DISPLAYSETTINGS {
+  static constexpr int kChannels = 128;
+  static constexpr int kTypes = 33;
+  CString m_strLabel[kChannels];
+  int m_bShown[kChannels] = {};
+  int m_bWide[kChannels] = {};
+  float m_fSensitivity[kChannels] = {};
+  float m_fBaseLine[kChannels] = {};
+  int m_bGrid[kChannels] = {};
+  int m_bDigitalRO[kChannels] = {};
+  int m_bSelected[kChannels] = {};
+  int m_nTypeForSensitivity = 0;
+  CString m_strLowFilterOfType[kTypes];
+  CString m_strHighFilterOfType[kTypes];
+  int m_bNotchOfType[kTypes] = {};
+  int m_nTypeForFilter = 0;
+  int m_bFilterPerChannel[kChannels] = {};
+  CString m_strLowFilterOfChannel[kChannels];
+  CString m_strHighFilterOfChannel[kChannels];
+  int m_bNotchOfChannel[kChannels] = {};
+  int m_bSleepFilter = 0;
+};
 
 // The drawing parameters of a page: one inside the view for the screen, one owned by each print job.
 struct TRACEDRAWINFO {
@@ -260,6 +288,64 @@ class CTraceView : public CView {
   // The last thumb-track position of the scroll bar (kept per view).
   UINT GetLastTrackPos() const { return m_nLastTrackPos; }
 
+  // ---- Montages ----------------------------------------------------------------------------------------
+  // The montage command: shows the recording montage (32776) or display montage id - 32777.
+  void OnMontage(UINT nID);
+  UINT GetMontageCmd() const { return m_nMontageCmd; }
+  // Whether deleting the display montage of that name (without regard to case) would delete events or
+  // event groups: a channel label that events refer to and that no other montage of the recording has.
+  BOOL IsMontageDeletionDeletingEvents(LPCSTR name) const;
+  // The display montage shown takes the reference montage edited in the channel bar.
+  void ApplyChannelBarMontage();
+  // A display montage of every recording channel against the reference electrode (chosen when one of its
+  // name exists).
+  void CreateReferentialMontage(LPCSTR reference);
+  // The display montage shown takes the document's channel order.
+  void ApplyChannelOrderToMontage();
+  // The channels flagged 1 take the colour in the montage shown.
+  void SetChannelColours(COLORREF colour, const CWordArray& flags);
+
+  // ---- Trace settings kept per montage -------------------------------------------------------------------
+  void SaveMontageTraceSettings(const CLogicalMontage* montage);
+  // The montage has the channel count and, at every index, the block's label (case-sensitive).
+  BOOL MontageMatchesTraceSettings(const CLogicalMontage* montage, const MTG_DISPLAYSETTINGS* settings,
+                                   int channels) const;
+  void RestoreMontageTraceSettings(const MTG_DISPLAYSETTINGS* settings, int channels);
+  // Channel d takes the display state channel map[d] had; an index beyond the map raises the
+  // invalid-argument exception.
+  void ReorderChannelDisplayState(const CWordArray& map);
+  // Forgets every kept montage arrangement.
+  void ClearMontageTraceSettings();
+  INT_PTR GetNumMontageTraceSettings() const { return m_arrMtgTraceSettings.GetSize(); }
+  const MTG_TRACESETTINGS& GetMontageTraceSettingsAt(INT_PTR i) const { return m_arrMtgTraceSettings[i]; }
+
+  // ---- Filters and channel display ---------------------------------------------------------------------
+  // The main frame's filter bar takes the view's filter state.
+  void UpdateFilterBar();
+  // The filter bar's notification (WM_USER + 200): wParam 1 when the sleep filter was switched off, lParam
+  // whether the page is filtered again and redrawn.
+  afx_msg LRESULT OnFilterBarChanged(WPARAM wParam, LPARAM lParam);
+  // Rebuilds the filtering after a change: sleepOff when the sleep filter was switched off, else rebuild
+  // (with the per-channel records applied first unless applyRecords is FALSE).
+  void ApplyFilterChange(BOOL sleepOff, BOOL rebuild, BOOL applyRecords = TRUE);
+  // Every channel with a record of its label in the display file's per-channel list takes that record.
+  void ApplyChannelFilterList();
+  // The channel display dialog, with the channel (or -1) selected.
+  void EditChannels(int channel);
+  BOOL IsFilterDlgMode() const { return m_nFilterDlgMode; }
+
+  // ---- Find, go to and the dialog bars -------------------------------------------------------------------
+  // The events bar works for this view; rebuild its group lists under the wait cursor.
+  void ShowEventsDialog(BOOL rebuild);
+  // The display-montage bar shows the montage with the name of the view's montage.
+  void ShowMontageInDisplayMtgDlg(const CPhysicalMontage* montage);
+  // The voltage-map cursor tool when it is the current tool and the recording has records; else null.
+  CVoltageMapCursorTool* GetMapCursorTool() const;
+  void StepMapCursorBack();
+  void StepMapCursorForward();
+  // The kind and values of the last location (5 entries).
+  const int* GetLocate() const { return m_nLocate; }
+
   // ---- Activation and document updates ----------------------------------------------------------------
   // Activation hands the shared bars (channel, sensitivity, combo, slider and hypnogram bars), the events
   // bar and the configuration the view's state; deactivation in favour of another view clears the status
@@ -317,7 +403,73 @@ class CTraceView : public CView {
   afx_msg void OnUpdateShowChannelLabels(CCmdUI* pCmdUI);
   afx_msg void OnShowStageWatermark();
   afx_msg void OnUpdateShowStageWatermark(CCmdUI* pCmdUI);
+  // Montages.
+  afx_msg void OnUpdateMontage(CCmdUI* pCmdUI);
+  afx_msg void OnEditMontage();
+  afx_msg void OnCreateDisplayMontage();
+  afx_msg void OnUpdateCreateDisplayMontage(CCmdUI* pCmdUI);
+  afx_msg void OnDeleteDisplayMontage();
+  afx_msg void OnUpdateDeleteDisplayMontage(CCmdUI* pCmdUI);
+  afx_msg void OnNextMontage();
+  afx_msg void OnUpdateNextMontage(CCmdUI* pCmdUI);
+  // Filters and channels.
+  afx_msg void OnFilterPerType();
+  afx_msg void OnFilterPerChannel();
+  afx_msg void OnApplySleepFilter();
+  afx_msg void OnUpdateFilterCommand(CCmdUI* pCmdUI);
+  afx_msg void OnUpdateApplySleepFilter(CCmdUI* pCmdUI);
+  afx_msg BOOL OnNotch(UINT nID);
+  afx_msg void OnUpdateNotch(CCmdUI* pCmdUI);
+  afx_msg void OnEditChannels();
+  // Find, go to, bars, splits and the rest.
+  afx_msg void OnFindNext();
+  afx_msg void OnFindPrevious();
+  afx_msg void OnFindInList();
+  afx_msg void OnUpdateFindInList(CCmdUI* pCmdUI);
+  afx_msg void OnGoToLocation();
+  afx_msg void OnDisplayMontageBar();
+  afx_msg void OnUpdateDisplayMontageBar(CCmdUI* pCmdUI);
+  afx_msg void OnSplitVertical();
+  afx_msg void OnSplitHorizontal();
+  afx_msg void OnRemoveSplit();
+  afx_msg void OnUpdateSplitCommand(CCmdUI* pCmdUI);
+  afx_msg void OnCommand32949();
+  afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
+
+  // ---- Montage helpers ---------------------------------------------------------------------------------
+  // Before a switch: an EEG zoom, channel zoom or voltage-map cursor tool is closed.
+  void CloseZoomToolForSwitch();
+  // Before an edit, a creation or a deletion: any tool is closed (clearEntry also forgets the combo bar's
+  // entry; invalidate redraws the window when a section marker tool goes); the channel bar's selection goes.
+  void CloseToolForMontageEdit(BOOL clearEntry, BOOL invalidate);
+  // After the montage set changed: the event-marker buttons of the combo bar go off.
+  void ResetEventMarkerButtons();
+  // The copy becomes the file set's physical montage (under the wait cursor); the file set owns it.
+  void HandOverMontage(CPhysicalMontage* copy);
+  // A copy of the recording's physical montage; null without a document or file set.
+  CPhysicalMontage* CopyPhysicalMontage() const;
+  // A copy whose recording montage 0 is a CTraceScopeRecMtg.
+  CPhysicalMontage* CopyWithReviewRecordingMontage() const;
+  // Before a display montage is added: refused with 5434 when 37 exist, nothing without a writable file set.
+  // Otherwise copy becomes a copy of the physical montage and the result a second recording montage in it,
+  // assigned from recording montage 0, to make the new montage in; null when refused.
+  CRecordingMontage* PrepareMontageAddition(CPhysicalMontage*& copy);
+  // The index of the montage shown among recording montage 0's display montages; -1 for the recording
+  // montage or none.
+  int ShownDisplayMontageIndex() const;
+  // The file set is there and not read-only.
+  BOOL IsMontageSetWritable() const;
+  // The filter bar's per-channel list and type selections into the display file (step 1 of the
+  // notification).
+  void TakeFilterBarSelections();
+  // Find next (forward) or previous.
+  void FindEvent(BOOL forward);
+  // The stage item for the epoch number of the location dialog; null when there is none.
+  CStatusItem* FindEpochStageItem(UINT epoch) const;
+  // A dialog bar (the events bar or the display-montage bar) hidden when shown, else shown.
+  void ToggleDialogBar(BOOL events);
 
   // The trace frame that holds the view (reported when it is not one).
   CTraceFrame* GetTraceFrame(LONG line) const;

@@ -124,7 +124,9 @@ void CTraceView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDe
   // 5.
   CSigApp* app = GetSigApp();
   if (app && app->IsClosing()) return;
-  // 6. The filter bar's sleep mode and its reload for the view join with the montages and filters.
+  // 6.
+  if (main && main->GetFilterBar().GetSafeHwnd()) main->GetFilterBar().SetSleepMode(GetReviewMode() == 3);
+  UpdateFilterBar();
   // 7. The slider stands at the view's pause length.
   if (main && main->GetSliderBar().GetSafeHwnd()) {
     CSliderBar& slider = main->GetSliderBar();
@@ -239,8 +241,8 @@ void CTraceView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint) {
   CDspFile* file = GetDspFile();
   switch (lHint) {
     case kFilterSetEdited:
-      // Taking over the filter bar's settings (and, in the frame's active view, its trace frame) joins with
-      // the montages and filters.
+      OnFilterBarChanged(0, 1);
+      if (IsFrameActiveView()) GetTraceFrame(6602);
       FillChannelBar();
       InvalidateRect(&m_pDrawInfo->m_rcPage, FALSE);
       m_bRedrawPage = TRUE;
@@ -255,7 +257,8 @@ void CTraceView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint) {
       RedrawAll();
       if (file) file->EmptyPageCache();
       InvalidateRect(&m_pDrawInfo->m_rcPage, FALSE);
-      // The events bar's rebuilt lists and the display-montage bar's montage join with the dialog bars.
+      ShowEventsDialog(TRUE);
+      if (doc && doc->GetVSigFile()) ShowMontageInDisplayMtgDlg(doc->GetVSigFile()->GetPhysicalMontage());
       break;
     case kLayout:
       OnLayoutHint();
@@ -399,8 +402,11 @@ void CTraceView::OnMontageHint(LPARAM hint, CObject* object) {
     return;
   }
   if (!montage) Report(6692);
-  // In the frame's active view the frame's Montage menu and event-group menu items join with the montages
-  // and filters.
+  const BOOL active = IsFrameActiveView();
+  if (active) {
+    // The frame's event-group menu items join with the mouse and the tools.
+    if (CTraceFrame* frame = GetTraceFrame(6696)) frame->RebuildMontageMenu(TRUE);
+  }
   if (m_pTool) {
     m_bComboButtons1 = 0;
     ShowComboButtons();
@@ -409,7 +415,11 @@ void CTraceView::OnMontageHint(LPARAM hint, CObject* object) {
     m_pTool = nullptr;
     m_nToolId = 0;
   }
-  // The events bar's groups and the display-montage bar's new montage join with the dialog bars.
+  {
+    CWaitCursor wait;
+    ShowEventsDialog(TRUE);
+    if (montage) ShowMontageInDisplayMtgDlg(montage);
+  }
   CChannelBar* bar = GetChannelBar();
   const CLogicalMontage* shown = file ? file->GetMontage() : nullptr;
   if (bar && bar->GetSafeHwnd() && file) {
@@ -417,20 +427,31 @@ void CTraceView::OnMontageHint(LPARAM hint, CObject* object) {
     bar->SetCurrentMontage(file->GetMontage());
   }
   // The kept channel order: as many places as the montage has channels, taken from the channel bar's
-  // reference montage when it has one. Reordering the channels' display state by it (or by the document's
-  // order kept for a montage of the view's name) joins with the trace settings kept per montage.
+  // reference montage when it has one; the channels' display state follows it, or the document's order
+  // kept for a montage of the view's name.
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   if (doc && shown) {
     const UINT channels = shown->GetNumChannels();
     doc->SetChannelOrderSize(static_cast<int>(channels));
+    CWordArray order;
     if (bar && bar->GetSafeHwnd() && bar->GetReferenceMtgFlag()) {
-      for (UINT i = 0; i < channels; ++i)
-        doc->SetChannelOrderAt(static_cast<int>(i), static_cast<WORD>(bar->GetRefChanIndex(i)));
+      order.SetSize(channels);
+      for (UINT i = 0; i < channels; ++i) {
+        order[i] = static_cast<WORD>(bar->GetRefChanIndex(i));
+        doc->SetChannelOrderAt(static_cast<int>(i), order[i]);
+      }
+      if (order.GetSize() > 0) ReorderChannelDisplayState(order);
+    } else if (doc->IsChannelOrderOn() && doc->GetChannelOrderMontage() == shown->GetMontageName()) {
+      order.SetSize(doc->GetChannelOrderSize());
+      for (int i = 0; i < doc->GetChannelOrderSize(); ++i) order[i] = doc->GetChannelOrderAt(i);
+      if (order.GetSize() > 0) ReorderChannelDisplayState(order);
     }
   }
   if (bar && bar->GetSafeHwnd()) bar->ClearSelectedChan(1);
-  // In the frame's active view the filter bar's reload and the rebuilt filters join with the montages and
-  // filters.
+  if (active) {
+    UpdateFilterBar();
+    ApplyFilterChange(FALSE, TRUE);
+  }
   FillChannelBar();
   RedrawAll();
 }
