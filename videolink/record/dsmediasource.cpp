@@ -1,5 +1,6 @@
 #include "videolink/record/dsmediasource.h"
 
+#include <algorithm>
 #include <cstring>
 
 HRESULT MediaSampleCopy(IMediaSample* source, IMediaSample* destination) {
@@ -84,7 +85,8 @@ HRESULT CDSMediaSourcePin::SetMediaType(const CMediaType* type) {
   return hr;
 }
 
-// One second of sound, or one picture of the declared image size, per delivery buffer.
+// One second of sound, or one picture of the declared image size, per delivery buffer; at least the largest
+// sample announced.
 HRESULT CDSMediaSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) {
   if (!allocator || !request) return E_POINTER;
   CAutoLock lock(m_pFilter->pStateLock());
@@ -98,11 +100,29 @@ HRESULT CDSMediaSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
     return E_FAIL;
   }
   if (request->cbBuffer < 0) return E_FAIL;  // a declared size beyond 2 GiB
+  request->cbBuffer = std::max(request->cbBuffer, m_largestSample);
   if (request->cBuffers <= 0) request->cBuffers = 100;
   ALLOCATOR_PROPERTIES actual{};
   HRESULT hr = allocator->SetProperties(request, &actual);
   if (FAILED(hr)) return hr;
   return actual.cbBuffer < request->cbBuffer ? E_FAIL : S_OK;
+}
+
+HRESULT CDSMediaSourcePin::Active() {
+  LONG largest = 0;
+  {
+    CAutoLock lock(m_pFilter->pStateLock());
+    largest = m_largestSample;
+  }
+  ALLOCATOR_PROPERTIES now{};
+  if (m_pAllocator && largest > 0 && SUCCEEDED(m_pAllocator->GetProperties(&now)) && now.cbBuffer < largest) {
+    HRESULT hr = DecideBufferSize(m_pAllocator, &now);
+    // The buffers stay as they were: larger samples are then left out.
+    if (FAILED(hr))
+      DebugPrintf("DSMediaSource: the delivery buffers could not be raised to %d bytes (0x%08x)\n",
+                  static_cast<int>(largest), static_cast<unsigned>(hr));
+  }
+  return CSourceStream::Active();
 }
 
 HRESULT CDSMediaSourcePin::FillBuffer(IMediaSample* sample) {
@@ -155,6 +175,11 @@ HRESULT CDSMediaSource::GetStreamType(CMediaType* type) {
   CAutoLock lock(pStateLock());
   if (CDSMediaSourcePin* pin = Pin(); pin && type) *type = pin->m_streamType;
   return S_OK;
+}
+
+void CDSMediaSource::SetLargestSample(LONG bytes) {
+  CAutoLock lock(pStateLock());
+  if (CDSMediaSourcePin* pin = Pin()) pin->m_largestSample = std::max<LONG>(bytes, 0);
 }
 
 void CDSMediaSource::SetLink(CKvIOLink* link) {

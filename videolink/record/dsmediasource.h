@@ -3,6 +3,9 @@
 // delivered. A link buffer holds one sample reference (code 0, the pointer's bytes as its data); a buffer of
 // length 0, or with another code, ends the stream, which makes the AVI multiplexer finish its file.
 //
+// A delivery buffer holds one second of sound or one picture of the declared image size, or the largest
+// sample the producer announced when that is more; a sample larger than its delivery buffer is left out.
+//
 // Threading: the pin's streaming thread (started when the file graph pauses) is the only reader of the link;
 // it waits for the link without limit, so the producer puts the end-of-stream buffer before it stops the
 // file graph.
@@ -36,6 +39,9 @@ class CDSMediaSourcePin : public CSourceStream, public IQualityControl {
   HRESULT CheckMediaType(const CMediaType* type) override;
   HRESULT SetMediaType(const CMediaType* type) override;
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+  // Before the allocator is committed, its buffers are raised to the largest sample when that has grown
+  // since the connection.
+  HRESULT Active() override;
 
   // Every quality message is refused: the samples are recorded, none may be left out.
   STDMETHOD(Notify)(IBaseFilter*, Quality) override { return E_FAIL; }
@@ -43,6 +49,9 @@ class CDSMediaSourcePin : public CSourceStream, public IQualityControl {
 
   CMediaType m_streamType;  // empty until the controller sets it
   CKvIOLink* m_pLink = nullptr;  // not owned
+  // The largest sample the link may carry (0: unknown); the delivery buffers hold at least that much, so
+  // a compressed picture larger than the declared image size still reaches the file.
+  LONG m_largestSample = 0;
 
  private:
   CCritSec m_pinLock;  // held while a sample is taken from the link
@@ -55,5 +64,7 @@ class CDSMediaSource : public CSource {
   HRESULT SetStreamType(const CMediaType* type);
   HRESULT GetStreamType(CMediaType* type);
   void SetLink(CKvIOLink* link);
+  // The largest sample the producer may put into the link; takes effect when the file graph next pauses.
+  void SetLargestSample(LONG bytes);
   CDSMediaSourcePin* Pin() const { return static_cast<CDSMediaSourcePin*>(m_paStreams.empty() ? nullptr : m_paStreams[0]); }
 };

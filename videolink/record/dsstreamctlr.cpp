@@ -109,6 +109,11 @@ STDMETHODIMP CDSStreamCtlrInpPin::NotifyAllocator(IMemAllocator* allocator, BOOL
   if (!allocator) return E_POINTER;
   m_directUse = allocator == static_cast<IMemAllocator*>(m_pOwnAllocator) && !readOnly;
   m_pOwnAllocator->Commit();
+  // Every sample this pin queues lies in a buffer of its own allocator (given to the upstream pin, or
+  // copied into): the file graph's source of this stream takes delivery buffers that large.
+  ALLOCATOR_PROPERTIES own{};
+  m_pOwnAllocator->GetProperties(&own);
+  m_pCtlr->SetLargestSample(m_majorType, own.cbBuffer);
   return CBaseInputPin::NotifyAllocator(allocator, readOnly);
 }
 
@@ -364,9 +369,7 @@ void CDSStreamCtlr::QueueSample(SampleRecord* record) {
 
 HRESULT CDSStreamCtlr::ConnectSourceForType(const CMediaType* type) {
   if (!type || !m_pFileGraph || !m_pBuilder) return S_OK;
-  CDSMediaSource* source = type->majortype == MEDIATYPE_Video   ? m_pVideoSource
-                           : type->majortype == MEDIATYPE_Audio ? m_pAudioSource
-                                                                : nullptr;
+  CDSMediaSource* source = SourceFor(type->majortype);
   if (!source) return S_OK;
   source->SetStreamType(type);
   IPin* input = nullptr;
@@ -381,6 +384,14 @@ HRESULT CDSStreamCtlr::ConnectSourceForType(const CMediaType* type) {
   if (FAILED(hr)) DebugPrintf("DSStreamCtlr: the media source could not be connected to the multiplexer (0x%08x)\n",
                               static_cast<unsigned>(hr));
   return S_OK;
+}
+
+CDSMediaSource* CDSStreamCtlr::SourceFor(const GUID& majorType) const {
+  return majorType == MEDIATYPE_Video ? m_pVideoSource : majorType == MEDIATYPE_Audio ? m_pAudioSource : nullptr;
+}
+
+void CDSStreamCtlr::SetLargestSample(const GUID& majorType, LONG bytes) {
+  if (CDSMediaSource* source = SourceFor(majorType)) source->SetLargestSample(bytes);
 }
 
 void CDSStreamCtlr::ReleaseFileGraph() {

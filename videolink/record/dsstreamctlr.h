@@ -143,6 +143,10 @@ class CDSStreamCtlr : public CAMThread, public CBaseFilter {
   void NetStreamSamples(SampleRecord* record);
   void SendFormatHeader();
   HRESULT ConnectSourceForType(const CMediaType* type);
+  // The file graph's source of the major type (none for another type).
+  CDSMediaSource* SourceFor(const GUID& majorType) const;
+  // Tells the file graph's source of the major type the largest sample its link may carry.
+  void SetLargestSample(const GUID& majorType, LONG bytes);
   void QueueSample(SampleRecord* record);
   void ReleaseFileGraph();
   // The file graph's change to the next file (or the last one's close, with `finish`).

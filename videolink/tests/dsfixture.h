@@ -96,13 +96,21 @@ class Upstream : public CBaseFilter {
     }
     // One sample: `bytes` of the value, times when start >= 0, the key-frame flag; `kept` gets a reference.
     HRESULT Send(size_t bytes, BYTE value, REFERENCE_TIME start, bool sync, IMediaSample** kept = nullptr) {
+      return Send(std::vector<BYTE>(bytes, value), start, sync, kept);
+    }
+    // One sample of the given bytes.
+    HRESULT Send(const std::vector<BYTE>& bytes, REFERENCE_TIME start, bool sync, IMediaSample** kept = nullptr) {
       IMediaSample* sample = nullptr;
       HRESULT hr = GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
       if (FAILED(hr)) return hr;
+      if (bytes.size() > static_cast<size_t>(sample->GetSize())) {
+        sample->Release();
+        return E_INVALIDARG;
+      }
       BYTE* data = nullptr;
       sample->GetPointer(&data);
-      std::memset(data, value, bytes);
-      sample->SetActualDataLength(static_cast<LONG>(bytes));
+      if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+      sample->SetActualDataLength(static_cast<LONG>(bytes.size()));
       if (start >= 0) {
         REFERENCE_TIME stop = start + 400'000;
         sample->SetTime(&start, &stop);

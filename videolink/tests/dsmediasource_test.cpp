@@ -104,6 +104,41 @@ TEST_F(MediaSource, DeliveryBuffersHoldOneSecondOfSoundOrOnePicture) {
   EXPECT_TRUE(back == offered);
 }
 
+// The largest sample announced raises the delivery buffers above the declared size, never below it; one
+// announced after the connection takes effect when the source next pauses.
+TEST_F(MediaSource, DeliveryBuffersHoldTheLargestSampleAnnounced) {
+  ALLOCATOR_PROPERTIES picture = Connected(dstest::Mpeg4Type(176, 144, 12'345));
+  EXPECT_EQ(12'345, picture.cbBuffer);
+  CKvIOLink link(2, static_cast<int>(sizeof(void*)));
+  source->SetLink(&link);
+  source->SetLargestSample(20'000);
+  Put(link, nullptr);  // the stream ends at once
+  ASSERT_EQ(S_OK, source->Pause());
+  CComPtr<IMemAllocator> allocator;
+  ASSERT_EQ(S_OK, sink->in.GetAllocator(&allocator));
+  ALLOCATOR_PROPERTIES paused{};
+  allocator->GetProperties(&paused);
+  EXPECT_EQ(20'000, paused.cbBuffer);
+  EXPECT_EQ(picture.cBuffers, paused.cBuffers);
+  ASSERT_EQ(S_OK, source->Stop());
+
+  struct Case {
+    LONG largest;
+    LONG expected;
+  };
+  for (const Case& c : {Case{0, 12'345}, Case{1'000, 12'345}, Case{12'346, 12'346}, Case{-5, 12'345}}) {
+    SCOPED_TRACE(c.largest);
+    source->SetLargestSample(c.largest);
+    CComPtr<IMemAllocator> fresh;
+    fresh.Attach(new CMemAllocator);
+    ALLOCATOR_PROPERTIES request{};
+    ASSERT_EQ(S_OK, source->Pin()->DecideBufferSize(fresh, &request));
+    ALLOCATOR_PROPERTIES actual{};
+    fresh->GetProperties(&actual);
+    EXPECT_EQ(c.expected, actual.cbBuffer);
+  }
+}
+
 TEST_F(MediaSource, QualityMessagesAreRefused) {
   CComPtr<IQualityControl> quality;
   ASSERT_EQ(S_OK, source->Pin()->QueryInterface(__uuidof(IQualityControl), reinterpret_cast<void**>(&quality)));

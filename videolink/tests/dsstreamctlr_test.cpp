@@ -3,6 +3,9 @@
 // and the AVI files it writes from the test sources through the MPEG-4 and MPEG audio encoders.
 #include "videolink/record/dsstreamctlr.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "dsfixture.h"
 #include "platform/base/registry.h"
 #include "platform/media/devices.h"
@@ -271,6 +274,89 @@ TEST_F(StreamCtlr, MessagesCarryTheTypesAndSamplesInTheir32BitLayouts) {
   ASSERT_EQ(48u + 30, m[2].bytes.size());
   EXPECT_EQ(30u, U32(m[2].bytes, 12));
   EXPECT_EQ(9, m[2].bytes[48]);
+}
+
+// The data of the chunks of the video stream ("..dc" or "..db") in the "movi" list of an AVI file, in order.
+std::vector<std::vector<BYTE>> AviVideoChunks(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::vector<BYTE>> chunks;
+  const auto id = [&](size_t at, const char* four) { return at + 4 <= file.size() && std::memcmp(&file[at], four, 4) == 0; };
+  if (!id(0, "RIFF") || !id(8, "AVI ")) return chunks;
+  // Lists are entered, chunks stepped over (padded to even sizes); only the movi list's chunks are kept.
+  size_t at = 12, moviEnd = 0;
+  while (at + 8 <= file.size()) {
+    const size_t size = U32(file, at + 4);
+    if (id(at, "LIST")) {
+      if (id(at + 8, "movi")) moviEnd = at + 8 + size;
+      at += 12;
+      continue;
+    }
+    if (at + 8 + size > file.size()) break;
+    if (at < moviEnd && file[at + 2] == 'd' && (file[at + 3] == 'c' || file[at + 3] == 'b'))
+      chunks.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at + 8), file.begin() + static_cast<std::ptrdiff_t>(at + 8 + size));
+    at += 8 + size + (size & 1);
+  }
+  return chunks;
+}
+
+// A compressed picture larger than the declared image size (230,400 bytes), the 250,000-byte scratch buffer
+// and a message's 16-bit length, written through the platform's AVI multiplexer and file writer: it is in
+// the file byte for byte between its neighbours, and the sample callback never saw it.
+TEST_F(StreamCtlr, APictureTooLargeForAMessageReachesItsFileButNotTheCallback) {
+  HRESULT hr = E_FAIL;
+  auto* ctlr = new CDSStreamCtlr(Base().c_str(), 120, 1, &hr, nullptr, nullptr);
+  CComPtr<IBaseFilter> held;
+  held.Attach(ctlr);
+  ASSERT_EQ(S_OK, hr);
+  ctlr->m_pfnFileCallback = dstest::FileCallback;
+  ctlr->m_pfnSampleCallback = dstest::SampleCallback;
+  auto* upstream = new dstest::Upstream(dstest::Mpeg4Type(), dstest::MpegAudioType(), 300'000);
+  CComPtr<IBaseFilter> upstreamHeld;
+  upstreamHeld.Attach(upstream);
+  Feed(ctlr, upstream);
+  std::vector<BYTE> big(260'000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<BYTE>(i * 7 + i / 251);
+  const std::vector<BYTE> small(100, 7), after(120, 8);
+  // The multiplexer's audio branch parses the sound: ten silent MPEG-1 Layer II frames of 128 kbit/s at
+  // 48 kHz (384 bytes each, the 16,000 bytes a second of the declared format).
+  std::vector<BYTE> sound;
+  for (int frame = 0; frame < 10; ++frame) {
+    const BYTE header[4] = {0xFF, 0xFD, 0x84, 0x04};
+    sound.insert(sound.end(), header, header + 4);
+    sound.resize(sound.size() + 380, 0);
+  }
+  ASSERT_EQ(S_OK, upstream->m_video.Send(small, 0, true));
+  ASSERT_EQ(S_OK, upstream->m_audio.Send(sound, 100'000, true));
+  ASSERT_EQ(S_OK, upstream->m_video.Send(big, 400'000, false));
+  ASSERT_EQ(S_OK, upstream->m_audio.Send(sound, 500'000, true));
+  ASSERT_EQ(S_OK, upstream->m_video.Send(after, 800'000, false));
+  ASSERT_EQ(S_OK, upstream->m_audio.Send(sound, 900'000, true));
+  ASSERT_EQ(S_OK, upstream->m_video.Send(after, 1'200'000, false));  // taken by the stop, not written
+  // The message of the picture after the large one: that went into the file graph before it.
+  const auto pictures = [] {
+    size_t n = 0;
+    for (const dstest::Message& m : TheReports().messages) n += m.type == 10;
+    return n;
+  };
+  ASSERT_TRUE(TheReports().WaitFor([&] { return pictures() == 2 && ctlr->QueueLength() == 1; }));
+  ASSERT_EQ(S_OK, ctlr->Stop());
+  ASSERT_TRUE(TheReports().WaitFor([] { return !TheReports().files.empty(); }));
+  Unplug(ctlr, upstream);
+  {
+    std::lock_guard<std::mutex> lock(TheReports().mutex);
+    std::vector<size_t> lengths;  // of the picture messages
+    for (const dstest::Message& m : TheReports().messages)
+      if (m.type == 10) lengths.push_back(m.bytes.size());
+    EXPECT_EQ((std::vector<size_t>{48 + small.size(), 48 + after.size(), 48 + after.size()}), lengths)
+        << "a message for the large picture";
+    EXPECT_EQ(u"DV0.avi", TheReports().files[0].name);
+  }
+  const std::vector<std::vector<BYTE>> written = AviVideoChunks(folder / "DV0.avi");
+  ASSERT_EQ(3u, written.size());
+  EXPECT_EQ(small, written[0]);
+  EXPECT_TRUE(big == written[1]) << "the large picture was not written whole: " << written[1].size() << " bytes";
+  EXPECT_EQ(after, written[2]);
 }
 
 // The scripted device's run: frames 0 to 19 less the dropped 5 and 6 reach the encoder; each controller
