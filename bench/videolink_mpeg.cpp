@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,9 @@ class Drain : public CDvThread {
   CPipe& m_pipe;
 };
 
+// The processor time of the whole process so far (all its threads).
+double ProcessSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 class NoNotice : public CDvEvent {
  public:
   int Notify(int) override { return 1; }
@@ -229,6 +233,7 @@ void BM_BuildIndex(benchmark::State& state) {
   const std::string mpx = hour.folder / "DV.MPX";
   constexpr UINT kVideoBytesPerSecond = 1150000 / 8, kAudioBytesPerSecond = 24000;
   constexpr __int64 kCapacity = 8 << 20;
+  const double processorBefore = ProcessSeconds();
   for (auto _ : state) {
     CFilePipeEx input;
     CBridgePipe video, audio, videoOut, audioOut;
@@ -269,6 +274,8 @@ void BM_BuildIndex(benchmark::State& state) {
     input.Destroy();
     for (CBridgePipe* p : {&video, &audio, &videoOut, &audioOut}) p->Destroy();
   }
+  // The processor time of all the chain's threads, beside the real time that the machine's load stretches.
+  state.counters["all_threads_cpu_ms"] = (ProcessSeconds() - processorBefore) * 1000.0 / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(std::filesystem::file_size(hour.path)));
 }
 

@@ -8,6 +8,26 @@
 
 IMPLEMENT_DYNAMIC(CMpgFilter, CDvThread)
 
+namespace videolink {
+
+// The 01 bytes are found with memchr (the library scans many bytes at a time), each checked for the two
+// zeros before it.
+int NextStartCode(const BYTE* data, int size, int from) {
+  int one = (from < 0 ? 0 : from) + 2;  // where the 01 of a code starting at `from` lies
+  while (one + 2 <= size) {
+    const void* hit = std::memchr(data + one, 1, static_cast<size_t>(size - 1 - one));
+    if (!hit) return -1;
+    one = static_cast<int>(static_cast<const BYTE*>(hit) - data);
+    if (data[one - 1] == 0 && data[one - 2] == 0) return one - 2;
+    ++one;
+  }
+  return -1;
+}
+
+}  // namespace videolink
+
+using videolink::NextStartCode;
+
 namespace {
 
 constexpr char kUnit[] = "MpgFltr";
@@ -21,13 +41,6 @@ constexpr BYTE kSequenceEnd = 0xB7;
 constexpr BYTE kGop = 0xB8;
 
 // The start-code search: three bytes 00 00 01 with at least four bytes left. The offset, or -1.
-int NextStartCode(const BYTE* data, int size, int from) {
-  for (int i = from < 0 ? 0 : from; i + 4 <= size; ++i)
-    if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) return i;
-  return -1;
-}
-
-// The next start code with this id, or -1.
 int FindCode(const BYTE* data, int size, int from, BYTE id) {
   for (int i = NextStartCode(data, size, from); i >= 0; i = NextStartCode(data, size, i + 3))
     if (data[i + 3] == id) return i;

@@ -21,6 +21,14 @@
 #include "videolink/record/dvthread.h"
 #include "videolink/record/pipe.h"
 
+namespace videolink {
+
+// The offset of the first start code prefix 00 00 01 at `from` or later whose code byte (the byte after the
+// prefix) lies inside the `size` bytes, or -1.
+int NextStartCode(const BYTE* data, int size, int from);
+
+}  // namespace videolink
+
 // The video index list that the filter writes and the MPEG-2 multiplexer reads. No entries are queued in
 // this suite: the list only carries the two sides' flags, which the chain's owner checks between runs.
 class CMpgVideoIndexList : public CObject {

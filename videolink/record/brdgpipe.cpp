@@ -40,20 +40,11 @@ BOOL CBridgePipe::Create(__int64 reserve, __int64 capacity) {
 
 void CBridgePipe::Destroy() { delete[] m_ring.exchange(nullptr); }
 
-__int64 CBridgePipe::GetFill() {
-  CSingleLock hold(&m_lock, TRUE);
-  return m_fill;
-}
+__int64 CBridgePipe::GetFill() { return m_fill.load(); }
 
-BOOL CBridgePipe::IsWriterWaiting() {
-  CSingleLock hold(&m_lock, TRUE);
-  return m_writerRequest > 0;
-}
+BOOL CBridgePipe::IsWriterWaiting() { return m_writerRequest.load() > 0; }
 
-BOOL CBridgePipe::IsReaderWaiting() {
-  CSingleLock hold(&m_lock, TRUE);
-  return m_readerRequest > 0;
-}
+BOOL CBridgePipe::IsReaderWaiting() { return m_readerRequest.load() > 0; }
 
 BOOL CBridgePipe::AllocateRing() {
   if (m_capacity < 1) {  // Create was not called
@@ -108,18 +99,18 @@ int CBridgePipe::GetReadBuffer(int size, const BYTE** data) {
     KVT_ASSERT(false, kUnit);
     return 0;
   }
-  __int64 readable;
-  {
+  if (m_fill.load() - m_reserve.load() < size && m_writing) {
     CSingleLock hold(&m_lock, TRUE);
-    while (m_fill - m_reserve < size && m_writing) {
+    for (;;) {
       m_readerRequest = size;
+      if (m_fill.load() - m_reserve.load() >= size || !m_writing) break;
       hold.Unlock();
       m_dataEvent.Lock(INFINITE);
       hold.Lock();
     }
     m_readerRequest = 0;
-    readable = m_fill - m_reserve;
   }
+  const __int64 readable = m_fill.load() - m_reserve.load();
   const int granted = static_cast<int>(std::max<__int64>(0, std::min<__int64>(readable, size)));
   if (granted == 0) return 0;
   m_outRead = granted;
@@ -135,12 +126,16 @@ int CBridgePipe::ReleaseReadBuffer(int size) {
     size = std::clamp(size, 0, m_outRead);
   }
   if (m_capacity > 0) m_readPos = (m_readPos + size) % m_capacity;
-  CSingleLock hold(&m_lock, TRUE);
-  m_fill -= size;
   m_outRead = 0;
-  if (m_writerRequest > 0 && m_capacity - m_fill >= m_writerRequest) {
-    m_writerRequest = 0;
-    m_spaceEvent.SetEvent();
+  m_fill -= size;
+  const int request = m_writerRequest.load();
+  if (request > 0 && m_capacity - m_fill.load() >= request) {
+    CSingleLock hold(&m_lock, TRUE);
+    const int waiting = m_writerRequest.load();
+    if (waiting > 0 && m_capacity - m_fill.load() >= waiting) {
+      m_writerRequest = 0;
+      m_spaceEvent.SetEvent();
+    }
   }
   return TRUE;
 }
@@ -149,7 +144,7 @@ int CBridgePipe::StopReading() {
   m_reading = FALSE;
   CSingleLock hold(&m_lock, TRUE);
   if (m_writing) {
-    m_fill = m_reserve;
+    m_fill = m_reserve.load();
     m_spaceEvent.SetEvent();
   }
   return TRUE;
@@ -168,10 +163,11 @@ int CBridgePipe::GetWriteBuffer(int size, BYTE** data) {
     KVT_ASSERT(false, kUnit);
     return 0;
   }
-  if (m_reading) {
+  if (m_reading && m_capacity - m_fill.load() < size) {
     CSingleLock hold(&m_lock, TRUE);
-    while (m_capacity - m_fill < size && m_reading) {
+    for (;;) {
       m_writerRequest = size;
+      if (m_capacity - m_fill.load() >= size || !m_reading) break;
       hold.Unlock();
       m_spaceEvent.Lock(INFINITE);
       hold.Lock();
@@ -197,20 +193,24 @@ int CBridgePipe::ReleaseWriteBuffer(int size) {
   const __int64 end = m_writePos + size;
   if (end > m_capacity) std::memmove(ring, ring + m_capacity, static_cast<size_t>(end - m_capacity));
   m_writePos = end % m_capacity;
-  CSingleLock hold(&m_lock, TRUE);
-  m_fill += size;
   m_outWrite = 0;
-  if (m_readerRequest > 0 && m_fill - m_reserve >= m_readerRequest) {
-    m_readerRequest = 0;
-    m_dataEvent.SetEvent();
+  m_fill += size;
+  const int request = m_readerRequest.load();
+  if (request > 0 && m_fill.load() - m_reserve.load() >= request) {
+    CSingleLock hold(&m_lock, TRUE);
+    const int waiting = m_readerRequest.load();
+    if (waiting > 0 && m_fill.load() - m_reserve.load() >= waiting) {
+      m_readerRequest = 0;
+      m_dataEvent.SetEvent();
+    }
   }
   return TRUE;
 }
 
 int CBridgePipe::StopWriting() {
   CSingleLock hold(&m_lock, TRUE);
-  m_writing = FALSE;
   m_reserve = 0;
-  if (m_readerRequest > 0) m_dataEvent.SetEvent();
+  m_writing = FALSE;
+  if (m_readerRequest.load() > 0) m_dataEvent.SetEvent();
   return TRUE;
 }

@@ -42,7 +42,7 @@ class CBridgePipe : public CPipe {
   int StopWriting() override;
 
   __int64 GetCapacity() const { return m_capacity; }
-  // Bytes written and not yet released by the reader (under the lock).
+  // Bytes written and not yet released by the reader.
   __int64 GetFill();
   BOOL HasRing() const { return m_ring.load() != nullptr; }
   // Whether a side has published a request that the other side has not covered yet (it waits, or is about
@@ -54,22 +54,29 @@ class CBridgePipe : public CPipe {
   // Allocates the ring when both sides have started; under the lock.
   BOOL AllocateRing();
 
+  // The fields each side changes at every chunk lie in cache lines of their own, apart from the other
+  // side's: the two threads run on different processors.
+  // Set up at the start; read by both sides.
   std::atomic<BYTE*> m_ring{nullptr};
-  __int64 m_readPos = 0;     // offset of the next read chunk; the reader's own
-  __int64 m_writePos = 0;    // offset of the next write chunk; the writer's own
   int m_overflow = 0;        // the larger maximum chunk; that many bytes follow the ring
   int m_maxWrite = 0;
   int m_maxRead = 0;
-  __int64 m_reserve = 0;     // under the lock
   __int64 m_capacity = 0;
-  __int64 m_fill = 0;        // under the lock
-  int m_writerRequest = 0;   // under the lock; 0 when the writer does not wait
-  int m_readerRequest = 0;   // under the lock; 0 when the reader does not wait
-  int m_outWrite = 0;        // the writer's own
-  int m_outRead = 0;         // the reader's own
+  // The fill, the reserve and the requests are atomics: a side whose chunk is there (or whose space is free)
+  // goes on without the lock. A side that must wait publishes its request, then checks again; the other
+  // side changes the fill, then looks for a request: one of the two sees the other, and the wake-up is kept
+  // by the event. Waking a side takes the lock.
+  std::atomic<__int64> m_reserve{0};
   std::atomic<BOOL> m_writing{FALSE};  // changed under the lock
   std::atomic<BOOL> m_reading{FALSE};  // cleared without the lock; the writer sees it at its next operation
-  CCriticalSection m_lock;
+  alignas(64) std::atomic<int> m_writerRequest{0};  // 0 when the writer does not wait
+  std::atomic<int> m_readerRequest{0};              // 0 when the reader does not wait
+  alignas(64) std::atomic<__int64> m_fill{0};
+  alignas(64) __int64 m_writePos = 0;  // offset of the next write chunk; the writer's own
+  int m_outWrite = 0;                  // the writer's own
+  alignas(64) __int64 m_readPos = 0;   // offset of the next read chunk; the reader's own
+  int m_outRead = 0;                   // the reader's own
+  alignas(64) CCriticalSection m_lock;
   CEvent m_dataEvent;   // auto-reset; the reader waits on it
   CEvent m_spaceEvent;  // auto-reset; the writer waits on it
 };

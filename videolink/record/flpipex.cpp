@@ -208,9 +208,12 @@ int CFilePipeEx::StartReading(int size) {
     KVT_ASSERT(false, kUnit);
     return FALSE;
   }
-  m_buffer = new (std::nothrow) BYTE[static_cast<size_t>(size)];
+  const size_t capacity = static_cast<size_t>(size) + kReadAhead;
+  m_buffer = new (std::nothrow) BYTE[capacity];
   if (!m_buffer) return FALSE;
   m_bufferLength = size;
+  m_capacity = static_cast<int>(capacity);
+  m_start = 0;
   m_held = 0;
   return TRUE;
 }
@@ -225,21 +228,33 @@ int CFilePipeEx::GetReadBuffer(int size, const BYTE** data) {
     KVT_ASSERT(false, kUnit);
     return 0;
   }
-  *data = m_buffer;
   if (m_killed) {
+    *data = m_buffer;
     std::memset(m_buffer, 0, static_cast<size_t>(m_bufferLength));
     return 0;
   }
-  std::memset(m_buffer + m_held, 0, static_cast<size_t>(m_bufferLength - m_held));
+  // The held bytes move to the front when the storage cannot take a whole chunk from where they start.
+  if (m_start + m_bufferLength > m_capacity) {
+    std::memmove(m_buffer, m_buffer + m_start, static_cast<size_t>(m_held));
+    m_start = 0;
+  }
   if (m_held < size && !m_readError) {
+    // Reads whole blocks ahead: one system call serves many chunks.
     try {
-      m_held += static_cast<int>(m_file.Read(m_buffer + m_held, static_cast<UINT>(size - m_held)));
+      while (m_held < size && m_start + m_held < m_capacity) {
+        const UINT got = m_file.Read(m_buffer + m_start + m_held, static_cast<UINT>(m_capacity - m_start - m_held));
+        if (got == 0) break;
+        m_held += static_cast<int>(got);
+      }
     } catch (CException* e) {
       // Ends the stream here; the archiver counts the copy as failed.
       Swallow(e);
       m_readError = TRUE;
     }
   }
+  *data = m_buffer + m_start;
+  // The chunk's bytes past the end of the stream read as zeros.
+  if (m_held < m_bufferLength) std::memset(m_buffer + m_start + m_held, 0, static_cast<size_t>(m_bufferLength - m_held));
   return std::min(m_held, size);
 }
 
@@ -248,7 +263,7 @@ int CFilePipeEx::ReleaseReadBuffer(int size) {
     KVT_ASSERT(false, kUnit);
     size = std::clamp(size, 0, m_held);
   }
-  std::memmove(m_buffer, m_buffer + size, static_cast<size_t>(m_held - size));
+  m_start = m_held == size ? 0 : m_start + size;
   m_held -= size;
   m_bytesRead += size;
   return TRUE;
@@ -267,6 +282,7 @@ BOOL CFilePipeEx::Seek(__int64 position) {
   }
   if (m_writeMode || position >= m_fileLength) return FALSE;
   m_held = 0;
+  m_start = 0;
   if (m_buffer) std::memset(m_buffer, 0, static_cast<size_t>(m_bufferLength));
   try {
     m_file.Seek(position, CFile::begin);

@@ -7,9 +7,10 @@
 // StopWriting cuts the reservation that holds no data. A file that never got data, or that suffered a write
 // error, is deleted by Destroy.
 //
-// Reading (a demultiplexer from a stored DV.MPG): chunks from one buffer, with positioning, progress counters,
-// a way for the owner to end the reader, and read errors caught here: after one the reader gets the bytes
-// held and then 0, and IsReadErrorOccured says so.
+// Reading (a demultiplexer from a stored DV.MPG): chunks from one buffer, filled a megabyte at a time, with
+// positioning, progress counters, a way for the owner to end the reader, and read errors caught here: after
+// one the reader gets the bytes held and then 0, and IsReadErrorOccured says so. A chunk's bytes past the
+// end of the stream read as zeros.
 //
 // Threads. One worker uses the data side; the owner reads the flags and counters and calls KillReadingProcess
 // from its own thread (these are atomics). Everything else is the worker's.
@@ -73,8 +74,12 @@ class CFilePipeEx : public CPipe {
 
   CFile m_file;
   BYTE* m_buffer = nullptr;
-  int m_bufferLength = 0;
-  int m_held = 0;
+  int m_bufferLength = 0;  // the largest chunk
+  int m_held = 0;          // bytes of the stream held, from m_start
+  // Reading: the storage holds the largest chunk and a read-ahead block; the held bytes start at m_start.
+  static constexpr int kReadAhead = 1 << 20;
+  int m_capacity = 0;
+  int m_start = 0;
   int m_outWrite = 0;
   __int64 m_step = 0;
   BOOL m_extend = FALSE;

@@ -254,6 +254,48 @@ TEST_F(FilePipeRead, AKilledReaderGetsZeroAtOnce) {
   EXPECT_TRUE(m_pipe.IsReadingStopped());
 }
 
+// A file of several read-ahead blocks, read in chunks of changing sizes that are released in part: every
+// chunk holds the stream from where the last release left it, across the blocks' edges and after a seek,
+// and the bytes of the last chunk past the end of the file read as zeros.
+TEST(FilePipeReadAhead, ChunksFollowTheStreamAcrossTheBlocks) {
+  vltest::AssertCounter asserts;
+  testsupport::TempFolder folder{"vl-filepipe-ahead"};
+  const std::string path = folder / "DV.MPG";
+  constexpr int kLength = 2'600'000, kChunk = 70'000;
+  std::string bytes(kLength, '\0');
+  FillStream(reinterpret_cast<BYTE*>(bytes.data()), kLength, 0);
+  testsupport::WriteBytes(path, bytes);
+  CFilePipeEx pipe;
+  ASSERT_TRUE(pipe.Create(path.c_str(), kArchiveSource, nullptr, 0, FALSE));
+  ASSERT_TRUE(pipe.StartReading(kChunk));
+  const int sizes[] = {1, kChunk - 1, 4'096, kChunk, 2'324};
+  long long position = 0;
+  const BYTE* data = nullptr;
+  for (int round = 0; position < kLength; ++round) {
+    const int size = sizes[round % 5];
+    const int granted = pipe.GetReadBuffer(size, &data);
+    ASSERT_EQ(std::min<long long>(size, kLength - position), granted) << "at " << position;
+    ASSERT_EQ(-1, StreamMismatch(data, granted, position));
+    if (granted < size) {
+      EXPECT_EQ(std::vector<BYTE>(static_cast<size_t>(kChunk - granted), 0),
+                std::vector<BYTE>(data + granted, data + kChunk));
+    }
+    const int released = round % 3 == 0 ? granted : granted / 2;
+    pipe.ReleaseReadBuffer(released);
+    position += released;
+  }
+  EXPECT_EQ(0, pipe.GetReadBuffer(kChunk, &data));
+  EXPECT_EQ(kLength, pipe.GetNumBytesRead());
+
+  // Back to just before the first block's end.
+  const long long again = (1 << 20) - 10;
+  ASSERT_TRUE(pipe.Seek(again));
+  ASSERT_EQ(kChunk, pipe.GetReadBuffer(kChunk, &data));
+  EXPECT_EQ(-1, StreamMismatch(data, kChunk, again));
+  pipe.Destroy();
+  EXPECT_EQ(0, asserts.count());
+}
+
 // A file whose reads fail (the process's own memory at address 0 cannot be read): the stream ends and the
 // pipe says why, instead of the error reaching the reader's thread.
 TEST(FilePipeReadError, AReadErrorEndsTheStream) {

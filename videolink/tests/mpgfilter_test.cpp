@@ -4,6 +4,7 @@
 // video index list beside it.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,33 @@ TEST_F(MpgFilterTest, RealElementaryStreamsPassAndAreKept) {
       EXPECT_EQ(r.codes, std::vector<int>{8});
     }
   }
+}
+
+// The start-code search against a byte-by-byte search, over bytes rich in zeros and ones (runs of zeros
+// before a 01, prefixes cut by the end, codes whose code byte would lie past it), from every offset.
+TEST(MpgStartCodes, TheSearchFindsWhatAByteByByteSearchFinds) {
+  const auto byteByByte = [](const BYTE* data, int size, int from) {
+    for (int i = from < 0 ? 0 : from; i + 4 <= size; ++i)
+      if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) return i;
+    return -1;
+  };
+  std::mt19937 random(5);
+  std::discrete_distribution<int> pick({5, 3, 2});  // 00, 01, other
+  for (int round = 0; round < 200; ++round) {
+    std::vector<BYTE> bytes(1 + round % 40);
+    for (BYTE& b : bytes) {
+      const int kind = pick(random);
+      b = kind == 0 ? 0 : kind == 1 ? 1 : static_cast<BYTE>(2 + random() % 254);
+    }
+    const int size = static_cast<int>(bytes.size());
+    for (int from = -1; from <= size; ++from)
+      ASSERT_EQ(byteByByte(bytes.data(), size, from), videolink::NextStartCode(bytes.data(), size, from))
+          << "round " << round << " from " << from;
+  }
+  const BYTE cut[] = {0x55, 0, 0, 1};  // the code byte would lie past the end
+  EXPECT_EQ(-1, videolink::NextStartCode(cut, 4, 0));
+  const BYTE zeros[] = {0, 0, 0, 0, 1, 0xB3};
+  EXPECT_EQ(2, videolink::NextStartCode(zeros, 6, 0));
 }
 
 TEST(MpgVideoIndexList, ReportsWhatIsNotIdleAndResets) {
