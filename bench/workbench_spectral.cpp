@@ -1,0 +1,165 @@
+// The compressed spectral array factory as the review program's spectral-file creation drives it: every
+// record of a recording appended, every spectrum retrieved. A day of 32 channels at 256 Hz (4 s FFT at
+// 50 % overlap, epochs of 8 s every 8 s, and of 12 s every 4 s) and an hour of 128 channels at 1,024 Hz
+// (0.5 s FFT at 50 % overlap, epochs of 8 s every 8 s: a spectrum record holds at most 65,535 values), against each epoch's FFT windows transformed and
+// averaged directly (CFftFactory::Transform and CSpecRec) from the same records. The records cycle through
+// a pool of distinct ones, their times set as they are handed over. The counter "other_bytes" is what was
+// allocated beyond the FFT records themselves (one per window) from the first spectrum on, when every
+// buffer has its shape; it must stay 0.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "baseline_ratio.h"
+#include "testsupport/allocationprobe.h"
+#include "wavestore/files/fft.h"
+#include "wavestore/files/powerrec.h"
+#include "workbench/spectral/csafactory.h"
+#include "workbench/tests/spectraltest.h"
+
+namespace {
+
+using spectraltest::Montage;
+using spectraltest::SignalSource;
+
+constexpr long kPool = 64;
+
+struct Setup {
+  UINT base;
+  UINT channels;
+  double seconds;
+  double fftEpoch, fftRestart, csaEpoch, csaInterval;
+};
+
+// benchmark argument -> set-up
+const Setup kSetups[] = {
+    {256, 32, 86400, 4, 2, 8, 8},
+    {256, 32, 86400, 4, 2, 12, 4},
+    {1024, 128, 3600, 0.5, 0.25, 8, 8},
+};
+
+struct Recording {
+  Montage montage;
+  std::vector<std::unique_ptr<CFmtSigRec>> pool;
+  std::vector<UINT> channels;
+  double recordDuration = 0;
+  long records = 0;
+
+  explicit Recording(const Setup& s) : montage(spectraltest::MakeMontage(s.base, std::vector<UINT>(s.channels, s.base))) {
+    std::vector<std::vector<spectraltest::Sine>> signals;
+    for (UINT c = 0; c < s.channels; ++c)
+      signals.push_back({{20.0 + c, 1.5 + 0.37 * c, 0.1 * c}, {5, 11.0 + c % 7, 1.0}, {2, 33.3, 0.5 * c}});
+    const SignalSource source(montage.recording, signals);
+    for (long r = 0; r < kPool; ++r) pool.push_back(source.Make(r));
+    for (UINT c = 0; c < s.channels; ++c) channels.push_back(c);
+    recordDuration = source.RecordDuration();
+    records = static_cast<long>(s.seconds / recordDuration + 0.5);
+  }
+
+  CFmtSigRec* At(long r) const {
+    CFmtSigRec* record = pool[static_cast<size_t>(r % kPool)].get();
+    record->SetTime(spectraltest::StartTime() + CSTimeSpan(r * recordDuration));
+    return record;
+  }
+};
+
+const Recording& RecordingFor(size_t index) {
+  static std::unique_ptr<Recording> recordings[std::size(kSetups)];
+  if (!recordings[index]) recordings[index] = std::make_unique<Recording>(kSetups[index]);
+  return *recordings[index];
+}
+
+// The windows of one epoch.
+long WindowsPerEpoch(const Setup& s) {
+  return static_cast<long>(std::floor((s.csaEpoch - s.fftEpoch) / s.fftRestart + 1e-9)) + 1;
+}
+
+void BM_CsaFactory(benchmark::State& state) {
+  const auto index = static_cast<size_t>(state.range(0));
+  const Setup& s = kSetups[index];
+  const Recording& recording = RecordingFor(index);
+
+  // What one FFT record takes.
+  CFftFactory layout(s.fftEpoch, 1, 2);
+  for (UINT c : recording.channels) layout.AddChannel(c, s.base);
+  size_t perFft = 0;
+  {
+    testsupport::AllocationProbe probe;
+    delete layout.CreateCompatibleFftRec();
+    perFft = probe.Tally().totalBytes;
+  }
+
+  long spectra = 0, counted = 0;
+  size_t allocated = 0;
+  for (auto _ : state) {
+    CCsaFactory factory(s.fftEpoch, s.fftRestart, 1, 2, s.csaEpoch, s.csaInterval, recording.montage.recording,
+                        static_cast<UINT>(recording.channels.size()), recording.channels.data());
+    std::unique_ptr<CSpecRec> spectrum(factory.CreateCompatibleSpecRec());
+    factory.NewSection(0, -1);
+    spectra = 0;
+    counted = 0;
+    std::optional<testsupport::AllocationProbe> probe;
+    for (long r = 0; r < recording.records; ++r) {
+      factory.Append(recording.At(r));
+      if (!factory.Retrieve(spectrum.get())) continue;
+      ++spectra;
+      if (probe) ++counted;
+      else probe.emplace();
+    }
+    allocated = probe ? probe->Tally().totalBytes : 0;
+    factory.EndSection();
+    benchmark::DoNotOptimize(spectrum->GetValues());
+  }
+  state.counters["spectra"] = static_cast<double>(spectra);
+  state.counters["other_bytes"] =
+      static_cast<double>(allocated) - static_cast<double>(counted * WindowsPerEpoch(s)) * static_cast<double>(perFft);
+}
+
+void BM_DirectFft(benchmark::State& state) {
+  const auto index = static_cast<size_t>(state.range(0));
+  const Setup& s = kSetups[index];
+  const Recording& recording = RecordingFor(index);
+  CFftFactory fft(s.fftEpoch, 1, 2);
+  for (UINT c : recording.channels) fft.AddChannel(c, s.base);
+  std::unique_ptr<CFftRec> window(fft.CreateCompatibleFftRec());
+  std::vector<WORD> bins(recording.channels.size(), static_cast<WORD>(s.base / 2 * s.fftEpoch + 0.5));
+  CSpecRec result(static_cast<float>(1 / s.fftEpoch), static_cast<UINT>(bins.size()), bins.data());
+  CSpecRec power(static_cast<float>(1 / s.fftEpoch), static_cast<UINT>(bins.size()), bins.data());
+  const long windows = WindowsPerEpoch(s);
+  const long span = static_cast<long>(std::ceil(s.fftEpoch / recording.recordDuration)) + 1;
+  std::vector<CFmtSigRec*> pointers(static_cast<size_t>(span));
+  long spectra = 0;
+  for (auto _ : state) {
+    spectra = 0;
+    const double seconds = recording.records * recording.recordDuration;
+    for (double t = 0; t + s.csaEpoch <= seconds + 1e-9; t += s.csaInterval, ++spectra) {
+      for (long w = 0; w < windows; ++w) {
+        const double start = t + w * s.fftRestart;
+        const long first = static_cast<long>(std::floor(start / recording.recordDuration + 1e-9));
+        for (long k = 0; k < span; ++k) pointers[static_cast<size_t>(k)] = recording.At(first + k);
+        fft.Transform(start - first * recording.recordDuration, pointers.data(), *window);
+        if (w == 0) {
+          result.Transform(*window);
+          result += result;
+        } else {
+          power.Transform(*window);
+          result += power;
+          result += power;
+        }
+      }
+      result /= static_cast<float>(windows);
+      benchmark::DoNotOptimize(result.GetValues());
+    }
+  }
+  state.counters["spectra"] = static_cast<double>(spectra);
+}
+
+BENCHMARK(BM_CsaFactory)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_DirectFft)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunWithRatios(argc, argv, {{"BM_CsaFactory", "BM_DirectFft"}}); }
