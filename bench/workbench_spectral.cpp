@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "baseline_ratio.h"
@@ -18,14 +19,14 @@
 #include "wavestore/files/fft.h"
 #include "wavestore/files/powerrec.h"
 #include "workbench/spectral/csafactory.h"
-#include "workbench/tests/spectraltest.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/sigrec.h"
 
 namespace {
 
-using spectraltest::Montage;
-using spectraltest::SignalSource;
-
 constexpr long kPool = 64;
+const CSDateTime kStart(2023, 6, 1, 21, 0, 0, 0);
 
 struct Setup {
   UINT base;
@@ -41,27 +42,45 @@ const Setup kSetups[] = {
     {1024, 128, 3600, 0.5, 0.25, 8, 8},
 };
 
+// The recording: "C<c>" against "Ref" at the base frequency, 64 samples per record, and a pool of records
+// of three sines per channel.
 struct Recording {
-  Montage montage;
+  CPhysicalMontage physical{"Spektrum", 0};
+  CRecordingMontage* montage = nullptr;
   std::vector<std::unique_ptr<CFmtSigRec>> pool;
   std::vector<UINT> channels;
   double recordDuration = 0;
   long records = 0;
 
-  explicit Recording(const Setup& s) : montage(spectraltest::MakeMontage(s.base, std::vector<UINT>(s.channels, s.base))) {
-    std::vector<std::vector<spectraltest::Sine>> signals;
-    for (UINT c = 0; c < s.channels; ++c)
-      signals.push_back({{20.0 + c, 1.5 + 0.37 * c, 0.1 * c}, {5, 11.0 + c % 7, 1.0}, {2, 33.3, 0.5 * c}});
-    const SignalSource source(montage.recording, signals);
-    for (long r = 0; r < kPool; ++r) pool.push_back(source.Make(r));
-    for (UINT c = 0; c < s.channels; ++c) channels.push_back(c);
-    recordDuration = source.RecordDuration();
+  explicit Recording(const Setup& s) {
+    physical.AddElectrode("Ref", CPhysicalMontage::GetStdElecPosition("Cz"));
+    montage = physical.CreateRecordingMontage();
+    montage->SetBaseFrequency(s.base);
+    for (UINT c = 0; c < s.channels; ++c) {
+      const CString name = ("C" + std::to_string(c)).c_str();
+      physical.AddElectrode(name, CPhysicalMontage::GetStdElecPosition("Cz"));
+      montage->AddChannel(name, "Ref", 1, 1, s.base, 0, 1, "");
+      channels.push_back(c);
+    }
+    recordDuration = 64.0 / s.base;
     records = static_cast<long>(s.seconds / recordDuration + 0.5);
+    for (long r = 0; r < kPool; ++r) {
+      auto record = std::make_unique<CFmtSigRec>(s.channels, 64);
+      for (UINT c = 0; c < s.channels; ++c) {
+        for (UINT i = 0; i < 64; ++i) {
+          const double t = (r * 64 + i) / static_cast<double>(s.base);
+          record->SetAt(c, i, static_cast<float>((20.0 + c) * std::sin(2 * M_PI * (1.5 + 0.37 * c) * t + 0.1 * c) +
+                                                 5 * std::sin(2 * M_PI * (11.0 + c % 7) * t + 1.0) +
+                                                 2 * std::sin(2 * M_PI * 33.3 * t + 0.5 * c)));
+        }
+      }
+      pool.push_back(std::move(record));
+    }
   }
 
   CFmtSigRec* At(long r) const {
     CFmtSigRec* record = pool[static_cast<size_t>(r % kPool)].get();
-    record->SetTime(spectraltest::StartTime() + CSTimeSpan(r * recordDuration));
+    record->SetTime(kStart + CSTimeSpan(r * recordDuration));
     return record;
   }
 };
@@ -95,7 +114,7 @@ void BM_CsaFactory(benchmark::State& state) {
   long spectra = 0, counted = 0;
   size_t allocated = 0;
   for (auto _ : state) {
-    CCsaFactory factory(s.fftEpoch, s.fftRestart, 1, 2, s.csaEpoch, s.csaInterval, recording.montage.recording,
+    CCsaFactory factory(s.fftEpoch, s.fftRestart, 1, 2, s.csaEpoch, s.csaInterval, recording.montage,
                         static_cast<UINT>(recording.channels.size()), recording.channels.data());
     std::unique_ptr<CSpecRec> spectrum(factory.CreateCompatibleSpecRec());
     factory.NewSection(0, -1);
