@@ -96,18 +96,24 @@ long WindowsPerEpoch(const Setup& s) {
   return static_cast<long>(std::floor((s.csaEpoch - s.fftEpoch) / s.fftRestart + 1e-9)) + 1;
 }
 
+// The FFT factory of the set-up's windows (mean removal, Hanning taper).
+std::unique_ptr<CFftFactory> FftFactory(const Setup& s, const Recording& recording) {
+  auto fft = std::make_unique<CFftFactory>(s.fftEpoch, 1, 2);
+  for (UINT c : recording.channels) fft->AddChannel(c, s.base);
+  return fft;
+}
+
 void BM_CsaFactory(benchmark::State& state) {
   const auto index = static_cast<size_t>(state.range(0));
   const Setup& s = kSetups[index];
   const Recording& recording = RecordingFor(index);
 
   // What one FFT record takes.
-  CFftFactory layout(s.fftEpoch, 1, 2);
-  for (UINT c : recording.channels) layout.AddChannel(c, s.base);
   size_t perFft = 0;
   {
+    const std::unique_ptr<CFftFactory> layout = FftFactory(s, recording);
     testsupport::AllocationProbe probe;
-    delete layout.CreateCompatibleFftRec();
+    delete layout->CreateCompatibleFftRec();
     perFft = probe.Tally().totalBytes;
   }
 
@@ -141,8 +147,8 @@ void BM_DirectFft(benchmark::State& state) {
   const auto index = static_cast<size_t>(state.range(0));
   const Setup& s = kSetups[index];
   const Recording& recording = RecordingFor(index);
-  CFftFactory fft(s.fftEpoch, 1, 2);
-  for (UINT c : recording.channels) fft.AddChannel(c, s.base);
+  const std::unique_ptr<CFftFactory> fftFactory = FftFactory(s, recording);
+  CFftFactory& fft = *fftFactory;
   std::unique_ptr<CFftRec> window(fft.CreateCompatibleFftRec());
   std::vector<WORD> bins(recording.channels.size(), static_cast<WORD>(s.base / 2 * s.fftEpoch + 0.5));
   CSpecRec result(static_cast<float>(1 / s.fftEpoch), static_cast<UINT>(bins.size()), bins.data());
