@@ -293,18 +293,23 @@ TEST(CsaFactory, TheSpectrumRecordTakesTheFactorysLayoutAtTheFirstRetrieve) {
 class CsaRefusal : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override { uitest::TakeMessageBoxTexts(); }
+  void SetUp() override {
+    uitest::TakeMessageBoxTexts();
+    uitest::TakeUnexpectedDialogs();
+  }
 
   // Every record is refused with the message, and nothing comes out.
   static void ExpectRefused(CCsaFactory& factory, const SignalSource& source) {
     factory.NewSection(0, -1);
     CSpecRec spectrum;
     for (long r = 0; r < 40; ++r) {
+      uitest::AnswerMessageBox(IDOK);
       EXPECT_EQ(factory.Append(source.Make(r).get()), 0);
       EXPECT_EQ(factory.Retrieve(&spectrum), 0);
     }
     const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
     EXPECT_EQ(texts, std::vector<std::string>(40, "Dieser Fall wird nicht unterst\xFCtzt!"));
+    EXPECT_EQ(uitest::TakeUnexpectedDialogs(), std::vector<CString>{});
   }
 };
 
