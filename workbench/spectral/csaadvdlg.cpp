@@ -75,23 +75,28 @@ END_MESSAGE_MAP()
 
 CCsaAdvancedDlg::CCsaAdvancedDlg(int offline, CWnd* parent) : CDialog(IDD, parent), m_bOffline(offline) {}
 
+void CCsaAdvancedDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_CSAADV_OVERLAP, m_cmbOverlap);
+  DDX_Control(pDX, IDC_CSAADV_PREPROCESS, m_cmbPreprocess);
+  DDX_Control(pDX, IDC_CSAADV_TAPERING, m_cmbTapering);
+  DDX_Control(pDX, IDC_CSAADV_FFTEPOCH, m_cmbFftEpoch);
+  DDX_Control(pDX, IDC_CSAADV_CSAEPOCH, m_cmbCsaEpoch);
+}
+
 BOOL CCsaAdvancedDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* preprocess = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_PREPROCESS));
-  for (UINT i = 0; i < 3; ++i) preprocess->AddString(KvtLoadString(IDS_CSAADV_PREPROCESS_FIRST + i));
-  auto* tapering = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_TAPERING));
-  for (UINT i = 0; i < 5; ++i) tapering->AddString(KvtLoadString(IDS_CSAADV_TAPERING_FIRST + i));
-  static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_OVERLAP))->SetCurSel(m_nOverlap);
-  preprocess->SetCurSel(m_nPreprocessing);
-  tapering->SetCurSel(m_nTapering);
+  for (UINT i = 0; i < 3; ++i) m_cmbPreprocess.AddString(KvtLoadString(IDS_CSAADV_PREPROCESS_FIRST + i));
+  for (UINT i = 0; i < 5; ++i) m_cmbTapering.AddString(KvtLoadString(IDS_CSAADV_TAPERING_FIRST + i));
+  m_cmbOverlap.SetCurSel(m_nOverlap);
+  m_cmbPreprocess.SetCurSel(m_nPreprocessing);
+  m_cmbTapering.SetCurSel(m_nTapering);
 
-  auto* fftEpochs = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_FFTEPOCH));
-  csasetup::FillFftLengths(*fftEpochs, m_dMinFftEpoch, m_dMaxFftEpoch);
+  csasetup::FillFftLengths(m_cmbFftEpoch, m_dMinFftEpoch, m_dMaxFftEpoch);
   if (m_bSupplied) {
-    fftEpochs->SetCurSel(csasetup::FindLength(*fftEpochs, m_dFftEpoch));
+    m_cmbFftEpoch.SetCurSel(csasetup::FindLength(m_cmbFftEpoch, m_dFftEpoch));
     FillCsaEpochs(m_dFftEpoch);
-    auto* csaEpochs = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_CSAEPOCH));
-    csaEpochs->SetCurSel(csasetup::FindLength(*csaEpochs, m_dCsaEpoch));
+    m_cmbCsaEpoch.SetCurSel(csasetup::FindLength(m_cmbCsaEpoch, m_dCsaEpoch));
     CString text;
     text.Format("%.4f", m_dRestartInterval);
     SetDlgItemText(IDC_CSAADV_RESTART, text);
@@ -100,30 +105,26 @@ BOOL CCsaAdvancedDlg::OnInitDialog() {
 }
 
 void CCsaAdvancedDlg::FillCsaEpochs(double fftEpoch) {
-  auto* csaEpochs = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_CSAEPOCH));
-  csaEpochs->ResetContent();
-  for (int k = 1; k <= kMaxCsaEpochs; ++k) AddLength(*csaEpochs, k * fftEpoch);
+  m_cmbCsaEpoch.ResetContent();
+  for (int k = 1; k <= kMaxCsaEpochs; ++k) AddLength(m_cmbCsaEpoch, k * fftEpoch);
 }
 
 void CCsaAdvancedDlg::OnSelchangeIdcFftepochlength() {
-  auto* fftEpochs = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_FFTEPOCH));
-  const int item = fftEpochs->GetCurSel();
+  const int item = m_cmbFftEpoch.GetCurSel();
   if (item == CB_ERR) {
     AfxMessageBox(KvtLoadString(IDS_CSA_NO_FFTEPOCH), MB_OK);
     return;
   }
-  FillCsaEpochs(csasetup::ItemValue(*fftEpochs, item));
+  FillCsaEpochs(csasetup::ItemValue(m_cmbFftEpoch, item));
 }
 
 void CCsaAdvancedDlg::OnOK() {
-  auto* fftEpochs = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_FFTEPOCH));
-  auto* csaEpochs = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_CSAEPOCH));
-  const int fftItem = fftEpochs->GetCurSel();
-  const int csaItem = csaEpochs->GetCurSel();
+  const int fftItem = m_cmbFftEpoch.GetCurSel();
+  const int csaItem = m_cmbCsaEpoch.GetCurSel();
   CString restartText;
   GetDlgItemText(IDC_CSAADV_RESTART, restartText);
   const double restart = std::atof(restartText);
-  const double csaEpoch = csaItem == CB_ERR ? 0 : csasetup::ItemValue(*csaEpochs, csaItem);
+  const double csaEpoch = csaItem == CB_ERR ? 0 : csasetup::ItemValue(m_cmbCsaEpoch, csaItem);
   UINT refusal = 0;
   if (fftItem == CB_ERR)
     refusal = IDS_CSA_NO_FFTEPOCH;
@@ -141,10 +142,10 @@ void CCsaAdvancedDlg::OnOK() {
     AfxMessageBox(KvtLoadString(refusal), MB_OK);
     return;
   }
-  m_nOverlap = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_OVERLAP))->GetCurSel();
-  m_nPreprocessing = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_PREPROCESS))->GetCurSel();
-  m_nTapering = static_cast<CComboBox*>(GetDlgItem(IDC_CSAADV_TAPERING))->GetCurSel();
-  m_dFftEpoch = csasetup::ItemValue(*fftEpochs, fftItem);
+  m_nOverlap = m_cmbOverlap.GetCurSel();
+  m_nPreprocessing = m_cmbPreprocess.GetCurSel();
+  m_nTapering = m_cmbTapering.GetCurSel();
+  m_dFftEpoch = csasetup::ItemValue(m_cmbFftEpoch, fftItem);
   m_dCsaEpoch = csaEpoch;
   m_dRestartInterval = restart;
   EndDialog(IDOK);

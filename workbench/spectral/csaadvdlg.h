@@ -43,6 +43,7 @@ class CCsaAdvancedDlg : public CDialog {
   int m_bSupplied = 0;
 
  protected:
+  void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
   afx_msg void OnSelchangeIdcFftepochlength();
@@ -55,4 +56,9 @@ class CCsaAdvancedDlg : public CDialog {
   void FillCsaEpochs(double fftEpoch);
 
   int m_bOffline;
+  CComboBox m_cmbOverlap;
+  CComboBox m_cmbPreprocess;
+  CComboBox m_cmbTapering;
+  CComboBox m_cmbFftEpoch;
+  CComboBox m_cmbCsaEpoch;
 };
