@@ -9,6 +9,7 @@
 
 #include "dialogtest.h"
 #include "frameworktest.h"
+#include "testsupport/buildtree.h"
 
 namespace {
 
@@ -156,6 +157,19 @@ TEST_F(CsaAdvanced, HelpButtonAndF1OpenTheTopic) {
     });
   });
   EXPECT_EQ(contexts, (std::vector<ULONG_PTR>{5121, 5121}));
+}
+
+// The dialog with supplied values, its example picture below the lists.
+TEST_F(CsaAdvanced, Picture) {
+  CCsaAdvancedDlg dialog(1, nullptr);
+  Supply(dialog);
+  Run(dialog, CCsaAdvancedDlg::IDD, [](uitest::DialogDriver& d) {
+    uitest::PumpMessages();
+    const std::string reference = testsupport::SourcePath("workbench/tests/pictures/csaadvanced.png");
+    const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(d.Handle()), reference);
+    EXPECT_TRUE(compared.equal) << compared.message;
+    d.Click(IDCANCEL);
+  });
 }
 
 }  // namespace
