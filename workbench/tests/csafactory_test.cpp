@@ -221,14 +221,8 @@ TEST_F(CsaEpochs, EveryRecordIsTwiceTheMeanPowerOfTheWindowsInsideItsEpoch) {
 // A FIR reads one record ahead: each run ends with the record after the epoch, and every spectrum still
 // starts at its epoch's start.
 TEST_F(CsaEpochs, LookAheadRecordsFollowEachRun) {
-  CFilter highPass;
-  highPass.SetFilterType(2);
-  highPass.Add(256, 0, "", 2, 31, 1, 128);
-  CReformatedMontage* fir = m_montage.recording->CreateReformatedMontage();
-  {
-    wbtest::AssertCounter trialCompile;  // the montage's trial compile reports a FIR's record range
-    ASSERT_EQ(fir->AddChannel("X", highPass.GetFilteredFormula("E0-E1", 256, 1, "X"), 0), 1);
-  }
+  CReformatedMontage* fir = AddFirMontage(m_montage.recording);
+  ASSERT_NE(fir, nullptr);
   wbtest::AssertCounter reports;
   const UINT channel = 0;
   for (double interval : {8.0, 6.0, 10.0}) {
@@ -315,14 +309,8 @@ class CsaRefusal : public testing::Test {
 
 TEST_F(CsaRefusal, GapsThatTheLookAheadCoversAreNotSupported) {
   Montage m = MakeMontage(256, {256, 256});
-  CFilter highPass;
-  highPass.SetFilterType(2);
-  highPass.Add(256, 0, "", 2, 31, 1, 128);
-  CReformatedMontage* fir = m.recording->CreateReformatedMontage();
-  {
-    wbtest::AssertCounter trialCompile;  // the montage's trial compile reports a FIR's record range
-    ASSERT_EQ(fir->AddChannel("X", highPass.GetFilteredFormula("E0-E1", 256, 1, "X"), 0), 1);
-  }
+  CReformatedMontage* fir = AddFirMontage(m.recording);
+  ASSERT_NE(fir, nullptr);
   const SignalSource source(m.recording, {{{10, 3.0, 0}}});
   const UINT channel = 0;
   wbtest::AssertCounter reports;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,42 +103,38 @@ TEST(FmtFftFactory, TheBufferHoldsAnEpochAndOneRecord) {
   }
 }
 
-// Two channels at 256 Hz and a reformatted montage on them.
+// Reformatted montages on two channels at 256 Hz: a FIR (records of 64 samples) that reads one record on
+// each side, and an IIR (records of 1 s) that only looks back. Nothing is reported after they are made.
 class FmtFftReformatted : public testing::Test {
  protected:
   void SetUp() override {
-    m_montage = MakeMontage(256, {256, 256}, 256);
-    m_highPass.SetFilterType(2);
-    m_highPass.Add(256, 0, "", 2, 31, 1, 128);
-    m_lowPass.SetFilterType(1);
-    m_lowPass.Add(256, 0, "", 1, 2, 0, 30);
+    m_firMontage = MakeMontage(256, {256, 256});
+    m_fir = AddFirMontage(m_firMontage.recording);
+    ASSERT_NE(m_fir, nullptr);
+    m_iirMontage = MakeMontage(256, {256, 256}, 256);
+    CFilter lowPass;
+    lowPass.SetFilterType(1);
+    lowPass.Add(256, 0, "", 1, 2, 0, 30);
+    m_iir = m_iirMontage.recording->CreateReformatedMontage();
+    ASSERT_EQ(m_iir->AddChannel("X", lowPass.GetFilteredFormula("E0-E1", 256, 1, "X"), 0), 1);
+    m_reports.emplace();
   }
-  // A reformatted montage of the given formula.
-  CReformatedMontage* Reformatted(const CString& formula) {
-    CReformatedMontage* r = m_montage.recording->CreateReformatedMontage();
-    EXPECT_EQ(r->AddChannel("X", formula, 0), 1);
-    return r;
-  }
-
-  // Nothing of the factory's is reported (the montage's trial compile of a FIR formula reports a record
-  // range of its own).
   void TearDown() override {
-    for (const std::string& unit : m_reports.Units()) EXPECT_NE(unit, "FmtFft");
+    if (m_reports) {
+      EXPECT_EQ(m_reports->Units(), std::vector<std::string>{});
+    }
   }
 
-  wbtest::AssertCounter m_reports;
-  Montage m_montage;
-  CFilter m_highPass, m_lowPass;
+  Montage m_firMontage, m_iirMontage;
+  CReformatedMontage* m_fir = nullptr;
+  CReformatedMontage* m_iir = nullptr;
+  std::optional<wbtest::AssertCounter> m_reports;
 };
 
 TEST_F(FmtFftReformatted, AWindowOfThreeRecordsFillsFirstAndTheHistoryRunsOnAcrossSections) {
-  const Montage m = MakeMontage(256, {256, 256});
-  const SignalSource source(m.recording, {{{10, 3.0, 0}}});
+  const SignalSource source(m_firMontage.recording, {{{10, 3.0, 0}}});
   const UINT channel = 0;
-  // The FIR of 31 points reads one 0.25 s record on each side.
-  CReformatedMontage* fir = m.recording->CreateReformatedMontage();
-  ASSERT_EQ(fir->AddChannel("X", m_highPass.GetFilteredFormula("E0-E1", 256, 1, "X"), 0), 1);
-  CFmtFftFactory factory(0.25, 0.25, 0, 0, fir, nullptr, 1, &channel);
+  CFmtFftFactory factory(0.25, 0.25, 0, 0, m_fir, nullptr, 1, &channel);
   ASSERT_EQ(factory.GetFirstRecOfs(), -1);
   ASSERT_EQ(factory.GetLastRecOfs(), 1);
   factory.NewSection(0, -1);
@@ -164,10 +161,9 @@ TEST_F(FmtFftReformatted, AWindowOfThreeRecordsFillsFirstAndTheHistoryRunsOnAcro
 }
 
 TEST_F(FmtFftReformatted, AWindowThatOnlyLooksBackIsNotFilledAgainInALaterSection) {
-  const SignalSource source(m_montage.recording, {{{10, 3.0, 0}}});
+  const SignalSource source(m_iirMontage.recording, {{{10, 3.0, 0}}});
   const UINT channel = 0;
-  CReformatedMontage* iir = Reformatted(m_lowPass.GetFilteredFormula("E0-E1", 256, 1, "X"));
-  CFmtFftFactory factory(1.0, 1.0, 0, 0, iir, nullptr, 1, &channel);
+  CFmtFftFactory factory(1.0, 1.0, 0, 0, m_iir, nullptr, 1, &channel);
   ASSERT_LT(factory.GetFirstRecOfs(), 0);
   ASSERT_EQ(factory.GetLastRecOfs(), 0);
   const int window = 1 - factory.GetFirstRecOfs();

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "assertcounter.h"
 #include "commons/datetime.h"
 #include "platform/base/archive.h"
 #include "platform/base/file.h"
+#include "wavestore/model/filter.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 #include "wavestore/model/sigrec.h"
 
 namespace spectraltest {
@@ -66,6 +69,18 @@ inline Montage MakeMontage(UINT base, const std::vector<UINT>& frequencies, UINT
   }
   m.recording = m.physical->GetRecordingMontageAt(0);
   return m;
+}
+
+// A reformatted montage of one channel "X": E0 - E1 through a FIR high-pass of 31 points, which reads one
+// record of 64 samples on each side (null when the channel is refused). The montage's trial compile of the
+// FIR reports a record range of its own, which is counted aside here.
+inline CReformatedMontage* AddFirMontage(CRecordingMontage* recording) {
+  CFilter highPass;
+  highPass.SetFilterType(2);
+  highPass.Add(256, 0, "", 2, 31, 1, 128);
+  CReformatedMontage* fir = recording->CreateReformatedMontage();
+  wbtest::AssertCounter trialCompile;
+  return fir->AddChannel("X", highPass.GetFilteredFormula("E0-E1", 256, 1, "X"), 0) == 1 ? fir : nullptr;
 }
 
 // One sine of a signal: amplitude, frequency in Hz, phase.

@@ -3,6 +3,7 @@
 // counts every allocation.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "testsupport/allocationprobe.h"
@@ -30,51 +31,49 @@ TEST(SpectralAllocation, OnlyTheFftRecordsAreAllocatedPerRecord) {
   }
   ASSERT_GT(perFft, 0u);
   std::unique_ptr<CFmtSigRec> record = source.Make(0);
-
-  // The FFT factory: 0.5 s apart, one FFT per 0.25 s record after the first 2 s.
-  CFmtFftFactory fft(2.0, 0.25, 1, 2, m.recording, nullptr, 3, channels);
-  std::unique_ptr<CFftRec> out(fft.CreateCompatibleFftRec());
-  fft.NewSection(0, -1);
-  size_t ffts = 0;
-  const auto feed = [&](long from, long to) {
+  // Records from to (not including) to handed over; what they gave, and the bytes allocated meanwhile.
+  struct Fed {
+    size_t outputs;
+    size_t bytes;
+  };
+  const auto feed = [&](long from, long to, const std::function<size_t(const CFmtSigRec*)>& hand) {
+    Fed fed{0, 0};
+    testsupport::AllocationProbe probe;
     for (long r = from; r < to; ++r) {
       source.Fill(r, *record);
-      fft.Append(record.get());
-      while (fft.Retrieve(out.get())) ++ffts;
+      fed.outputs += hand(record.get());
     }
+    fed.bytes = probe.Tally().totalBytes;
+    return fed;
   };
-  feed(0, 20);
-  ffts = 0;
-  {
-    testsupport::AllocationProbe probe;
-    feed(20, 100);
-    const size_t bytes = probe.Tally().totalBytes;
-    probe.Disarm();
-    EXPECT_EQ(ffts, 80u);
-    EXPECT_EQ(bytes, ffts * perFft);
-  }
+
+  // The FFT factory: 0.25 s apart, one FFT per 0.25 s record after the first 2 s.
+  CFmtFftFactory fft(2.0, 0.25, 1, 2, m.recording, nullptr, 3, channels);
+  std::unique_ptr<CFftRec> out(fft.CreateCompatibleFftRec());
+  const auto appendFft = [&](const CFmtSigRec* r) {
+    fft.Append(r);
+    size_t n = 0;
+    while (fft.Retrieve(out.get())) ++n;
+    return n;
+  };
+  fft.NewSection(0, -1);
+  feed(0, 20, appendFft);
+  const Fed ffts = feed(20, 100, appendFft);
+  EXPECT_EQ(ffts.outputs, 80u);
+  EXPECT_EQ(ffts.bytes, ffts.outputs * perFft);
 
   // The spectral factory: epochs of 6 s every 4 s, each of five FFT windows.
   CCsaFactory csa(2.0, 1.0, 1, 2, 6, 4, m.recording, 3, channels);
   std::unique_ptr<CSpecRec> spectrum(csa.CreateCompatibleSpecRec());
-  csa.NewSection(0.1, -1);
-  size_t spectra = 0;
-  const auto append = [&](long from, long to) {
-    for (long r = from; r < to; ++r) {
-      source.Fill(r, *record);
-      csa.Append(record.get());
-      if (csa.Retrieve(spectrum.get())) ++spectra;
-    }
+  const auto appendCsa = [&](const CFmtSigRec* r) -> size_t {
+    csa.Append(r);
+    return csa.Retrieve(spectrum.get());
   };
-  append(0, 25);
-  ASSERT_EQ(spectra, 1u);
-  spectra = 0;
-  testsupport::AllocationProbe probe;
-  append(25, 200);
-  const size_t bytes = probe.Tally().totalBytes;
-  probe.Disarm();
-  EXPECT_EQ(spectra, 10u);  // the epochs from 4.1 s to 40.1 s
-  EXPECT_EQ(bytes, spectra * 5 * perFft);
+  csa.NewSection(0.1, -1);
+  ASSERT_EQ(feed(0, 25, appendCsa).outputs, 1u);
+  const Fed spectra = feed(25, 200, appendCsa);
+  EXPECT_EQ(spectra.outputs, 10u);  // the epochs from 4.1 s to 40.1 s
+  EXPECT_EQ(spectra.bytes, spectra.outputs * 5 * perFft);
 }
 
 }  // namespace
