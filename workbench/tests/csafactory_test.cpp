@@ -15,9 +15,14 @@
 #include "assertcounter.h"
 #include "platform/ui/testdriver.h"
 #include "spectraltest.h"
+#include "testsupport/tempfolder.h"
 #include "wavestore/files/fft.h"
+#include "wavestore/files/sigfile.h"
 #include "wavestore/files/powerrec.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/fileheader.h"
 #include "wavestore/model/filter.h"
+#include "wavestore/model/ptntinfo.h"
 #include "wavestore/model/reformmtg.h"
 
 using namespace spectraltest;
@@ -127,7 +132,7 @@ class CsaEpochs : public testing::Test {
   // The record as the montage has it: the recorded one, or X = E0 - E1 and Y = E2.
   std::unique_ptr<CFmtSigRec> AsMontage(const CLogicalMontage* montage, const CFmtSigRec& record) const {
     auto out = std::make_unique<CFmtSigRec>(record);
-    if (montage == m_montage.recording) return out;
+    if (montage->IsKindOf(RUNTIME_CLASS(CRecordingMontage))) return out;
     const WORD counts[] = {64, 32};
     out->Create(2, counts);
     for (UINT i = 0; i < 64; ++i) out->SetAt(0, i, record.GetAt(0, i) - record.GetAt(1, i));
@@ -138,6 +143,10 @@ class CsaEpochs : public testing::Test {
 
   // Twice the mean power spectrum of the FFT windows inside [t, t + C], transformed directly.
   std::unique_ptr<CSpecRec> Expected(const CCsaFactory& factory, double t) const {
+    return Expected(factory, t, m_records);
+  }
+  std::unique_ptr<CSpecRec> Expected(const CCsaFactory& factory, double t,
+                                     const std::vector<std::unique_ptr<CFmtSigRec>>& source) const {
     const CLogicalMontage* montage = factory.GetCsaMontage();
     const double e = factory.GetFftEpochLength();
     CFftFactory fft(e, factory.GetFftPreprocessing(), factory.GetFftTapering());
@@ -153,7 +162,8 @@ class CsaEpochs : public testing::Test {
       std::vector<std::unique_ptr<CFmtSigRec>> records;
       std::vector<CFmtSigRec*> pointers;
       for (long r = first; r <= first + static_cast<long>(e / 0.25); ++r) {
-        records.push_back(AsMontage(montage, *m_records[static_cast<size_t>(std::min(r, kRecords - 1))]));
+        const long last = static_cast<long>(source.size()) - 1;
+        records.push_back(AsMontage(montage, *source[static_cast<size_t>(std::min(r, last))]));
         pointers.push_back(records.back().get());
       }
       fft.Transform(start - first * 0.25, pointers.data(), *window);
@@ -216,6 +226,49 @@ TEST_F(CsaEpochs, EveryRecordIsTwiceTheMeanPowerOfTheWindowsInsideItsEpoch) {
     }
   }
   EXPECT_EQ(reports.Units(), std::vector<std::string>{});
+}
+
+// Records as the suite's writer stores them and reads them back: a native recording of the montage.
+TEST_F(CsaEpochs, RecordsReadFromAWrittenRecording) {
+  testsupport::TempFolder folder("csarec");
+  const std::string path = folder / "NACHT.SIG";
+  LONG error = 0;
+  CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Nacht", "Labor", 1, StartTime()), new CPatientInfo,
+                                    m_montage.physical.release(), new CCalibration(3, -2048, -0.5f, 2047, 0.5f, 256.0),
+                                    1, &error);
+  ASSERT_NE(file, nullptr);
+  const CRecordingMontage* montage = file->GetPhysicalMontage()->GetRecordingMontageAt(0);
+  m_montage.recording = nullptr;
+  // Sines within the calibrated range.
+  const SignalSource source(montage, {{{0.3, 2.0, 0.3}, {0.1, 10.25, 1.1}}, {{0.2, 7.5, 0}}, {{0.25, 4.0, 0.5}}});
+  for (long r = 0; r < 96; ++r) {
+    file->MoveTo(r);
+    ASSERT_TRUE(file->Write(source.Make(r).get()));
+  }
+  std::vector<std::unique_ptr<CFmtSigRec>> records;
+  file->MoveFirst();
+  for (long r = 0; r < 96; ++r, file->MoveNext()) {
+    records.emplace_back(file->CreateCompatibleFmtCapturon());
+    ASSERT_TRUE(file->Read(records.back().get()));
+  }
+
+  const UINT channels[] = {0, 2};
+  CCsaFactory factory(4, 2, 1, 2, 8, 8, montage, 2, channels);
+  std::unique_ptr<CSpecRec> spectrum(factory.CreateCompatibleSpecRec());
+  factory.NewSection(0, -1);
+  UINT s = 0;
+  for (const auto& record : records) {
+    ASSERT_EQ(factory.Append(record.get()), 1);
+    if (!factory.Retrieve(spectrum.get())) continue;
+    const std::unique_ptr<CSpecRec> expected = Expected(factory, 8.0 * s++, records);
+    float largest = 0;
+    for (UINT k = 0; k < expected->GetTotalValues(); ++k) largest = std::max(largest, expected->GetValues()[k]);
+    ASSERT_GT(largest, 0.001f);
+    for (UINT k = 0; k < expected->GetTotalValues(); ++k)
+      ASSERT_NEAR(spectrum->GetValues()[k], expected->GetValues()[k], largest * 1e-5) << k;
+  }
+  EXPECT_EQ(s, 3u);
+  EXPECT_TRUE(file->Close());
 }
 
 // A FIR reads one record ahead: each run ends with the record after the epoch, and every spectrum still
