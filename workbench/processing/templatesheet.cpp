@@ -260,3 +260,34 @@ void CTemplateSheetControl::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
       CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
   }
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// CTemplateSheetDialog
+
+BEGIN_MESSAGE_MAP(CTemplateSheetDialog, CDialog)
+  ON_WM_VSCROLL()
+  ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+CTemplateSheetDialog::CTemplateSheetDialog(UINT templateId, CWnd* parent, const CString& title,
+                                           CTemplateSheetControl& sheet, int placeholder)
+    : CDialog(templateId, parent), m_strTitle(title), m_sheet(sheet), m_nPlaceholder(placeholder) {}
+
+BOOL CTemplateSheetDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) { return CDialog::Create(nIDTemplate, pParentWnd); }
+
+void CTemplateSheetDialog::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+
+BOOL CTemplateSheetDialog::OnInitDialog() {
+  CDialog::OnInitDialog();
+  CString caption;
+  GetWindowText(caption);
+  SetWindowText(caption + " [" + m_strTitle + "]");
+  m_sheet.SubclassDlgItem(static_cast<UINT>(m_nPlaceholder), this);
+  return TRUE;
+}
+
+void CTemplateSheetDialog::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  m_sheet.OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CTemplateSheetDialog::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) { m_sheet.OnKeyDown(nChar, nRepCnt, nFlags); }

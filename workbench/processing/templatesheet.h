@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/window.h"
 
@@ -93,4 +94,29 @@ class CTemplateSheetControl : public CWnd {
   int m_nRowCount = 0;
   CFont m_boldFont;
   CFont m_normalFont;
+};
+
+// The modal frame of a sheet: its caption is the resource's caption followed by " [<title>]", the sheet takes
+// over the placeholder control, and the dialog passes scrolling and keys on to the sheet.
+class CTemplateSheetDialog : public CDialog {
+ public:
+  // The sheet is the derived dialog's member; it is used from OnInitDialog on.
+  CTemplateSheetDialog(UINT templateId, CWnd* parent, const CString& title, CTemplateSheetControl& sheet,
+                       int placeholder);
+
+  using CDialog::Create;
+  // Modeless, from the template.
+  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CString m_strTitle;
+  CTemplateSheetControl& m_sheet;
+  int m_nPlaceholder;
 };

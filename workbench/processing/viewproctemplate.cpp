@@ -32,40 +32,15 @@ void CViewProcTemplateControl::DumpToADC(CDC* dc, int prepared) {
   if (!prepared) SetRowCount(row);
 }
 
-BEGIN_MESSAGE_MAP(CViewProcTemplateDialog, CDialog)
-  ON_WM_VSCROLL()
-  ON_WM_KEYDOWN()
+BEGIN_MESSAGE_MAP(CViewProcTemplateDialog, CTemplateSheetDialog)
   ON_WM_HELPINFO()
   ON_COMMAND(IDC_HELPBUTTON_VWTEMPL, OnHelpbuttonvwtempl)
 END_MESSAGE_MAP()
 
 CViewProcTemplateDialog::CViewProcTemplateDialog(const CString& templateName,
                                                  CProcessorManagerKeyFilteringAdapter* adapter, CWnd* parent)
-    : CDialog(IDD_VIEW_PROCTEMPLATE, parent), m_strTemplateName(templateName) {
+    : CTemplateSheetDialog(IDD_VIEW_PROCTEMPLATE, parent, templateName, m_control, IDC_VIEW_PROCTEMPLATE_AREA) {
   m_control.Init(templateName, adapter);
-}
-
-BOOL CViewProcTemplateDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
-  return CDialog::Create(nIDTemplate, pParentWnd);
-}
-
-void CViewProcTemplateDialog::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
-
-BOOL CViewProcTemplateDialog::OnInitDialog() {
-  CDialog::OnInitDialog();
-  CString caption;
-  GetWindowText(caption);
-  SetWindowText(caption + " [" + m_strTemplateName + "]");
-  m_control.SubclassDlgItem(IDC_VIEW_PROCTEMPLATE_AREA, this);
-  return 1;
-}
-
-void CViewProcTemplateDialog::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  m_control.OnVScroll(nSBCode, nPos, pScrollBar);
-}
-
-void CViewProcTemplateDialog::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
-  m_control.OnKeyDown(nChar, nRepCnt, nFlags);
 }
 
 BOOL CViewProcTemplateDialog::OnHelpInfo(HELPINFO*) {

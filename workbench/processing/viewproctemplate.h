@@ -6,7 +6,6 @@
 #pragma once
 
 #include "platform/base/cstring.h"
-#include "platform/ui/dialog.h"
 #include "workbench/processing/templatesheet.h"
 
 class CDC;
@@ -33,26 +32,18 @@ class CViewProcTemplateControl : public CTemplateSheetControl {
   CProcessorManagerKeyFilteringAdapter* m_pAdapter = nullptr;
 };
 
-class CViewProcTemplateDialog : public CDialog {
+class CViewProcTemplateDialog : public CTemplateSheetDialog {
  public:
   CViewProcTemplateDialog(const CString& templateName, CProcessorManagerKeyFilteringAdapter* adapter,
                           CWnd* parent = nullptr);
 
-  using CDialog::Create;
-  // Modeless, from the template.
-  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
   CViewProcTemplateControl& GetControl() { return m_control; }
 
  protected:
-  void DoDataExchange(CDataExchange* pDX) override;
-  BOOL OnInitDialog() override;
-  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
-  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   afx_msg void OnHelpbuttonvwtempl();
   DECLARE_MESSAGE_MAP()
 
  private:
-  CString m_strTemplateName;
   CViewProcTemplateControl m_control;
 };

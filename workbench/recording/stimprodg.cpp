@@ -47,9 +47,32 @@ void ShowError(CWnd* window, const CString& text) { window->MessageBox(text, Kvt
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
+// CStimuliHelpDialog
+
+BEGIN_MESSAGE_MAP(CStimuliHelpDialog, CDialog)
+  ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CStimuliHelpDialog::CStimuliHelpDialog(UINT templateId, int helpButton, CWnd* pParent)
+    : CDialog(templateId, pParent), m_nHelpButton(helpButton) {}
+
+BOOL CStimuliHelpDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == m_nHelpButton && HIWORD(wParam) == BN_CLICKED) {
+    HelpFunction(nullptr, kHelpTopic);
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+BOOL CStimuliHelpDialog::OnHelpInfo(HELPINFO*) {
+  HelpFunction(nullptr, kHelpTopic);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // CStimuliProtocolDlg
 
-BEGIN_MESSAGE_MAP(CStimuliProtocolDlg, CDialog)
+BEGIN_MESSAGE_MAP(CStimuliProtocolDlg, CStimuliHelpDialog)
   ON_CBN_SELCHANGE(IDC_PROTOCOL_NAMES, OnSelChangeProtocol)
   ON_BN_CLICKED(IDC_PROTOCOL_NEW, OnAddProtocol)
   ON_BN_CLICKED(IDC_PROTOCOL_DELETE, OnDeleteProtocol)
@@ -58,12 +81,10 @@ BEGIN_MESSAGE_MAP(CStimuliProtocolDlg, CDialog)
   ON_BN_CLICKED(IDC_STEP_INSERT, OnInsertStep)
   ON_BN_CLICKED(IDC_STEP_EDIT, OnEditStep)
   ON_BN_CLICKED(IDC_STEP_REMOVE, OnRemoveStep)
-  ON_BN_CLICKED(IDC_PROTOCOL_HELP, OnHelp)
-  ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CStimuliProtocolDlg::CStimuliProtocolDlg(const CStimuliProtocolArray& protocols, CWnd* pParent)
-    : CDialog(IDD_STIMULI_PROTOCOL, pParent) {
+    : CStimuliHelpDialog(IDD_STIMULI_PROTOCOL, IDC_PROTOCOL_HELP, pParent) {
   m_protocols.Copy(protocols);
 }
 
@@ -212,22 +233,11 @@ void CStimuliProtocolDlg::OnOK() {
   EndDialog(IDOK);
 }
 
-void CStimuliProtocolDlg::OnHelp() { HelpFunction(nullptr, kHelpTopic); }
-
-BOOL CStimuliProtocolDlg::OnHelpInfo(HELPINFO*) {
-  OnHelp();
-  return TRUE;
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // CProtocolDefinitionDlg
 
-BEGIN_MESSAGE_MAP(CProtocolDefinitionDlg, CDialog)
-  ON_BN_CLICKED(IDC_PROTOCOL_NAME_HELP, OnHelp)
-  ON_WM_HELPINFO()
-END_MESSAGE_MAP()
-
-CProtocolDefinitionDlg::CProtocolDefinitionDlg(CWnd* pParent) : CDialog(IDD_PROTOCOL_DEFINITION, pParent) {}
+CProtocolDefinitionDlg::CProtocolDefinitionDlg(CWnd* pParent)
+    : CStimuliHelpDialog(IDD_PROTOCOL_DEFINITION, IDC_PROTOCOL_NAME_HELP, pParent) {}
 
 void CProtocolDefinitionDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
@@ -235,23 +245,11 @@ void CProtocolDefinitionDlg::DoDataExchange(CDataExchange* pDX) {
   DDV_MaxChars(pDX, m_strName, kNameLength);
 }
 
-void CProtocolDefinitionDlg::OnHelp() { HelpFunction(nullptr, kHelpTopic); }
-
-BOOL CProtocolDefinitionDlg::OnHelpInfo(HELPINFO*) {
-  OnHelp();
-  return TRUE;
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // CProtocolStepDlg
 
-BEGIN_MESSAGE_MAP(CProtocolStepDlg, CDialog)
-  ON_BN_CLICKED(IDC_STEP_HELP, OnHelp)
-  ON_WM_HELPINFO()
-END_MESSAGE_MAP()
-
 CProtocolStepDlg::CProtocolStepDlg(UINT frequency, UINT duration, CWnd* pParent)
-    : CDialog(IDD_PROTOCOL_STEP, pParent),
+    : CStimuliHelpDialog(IDD_PROTOCOL_STEP, IDC_STEP_HELP, pParent),
       m_nDuration(IsManual(duration) ? kManualDuration : duration),
       m_nFrequency(frequency) {}
 
@@ -308,11 +306,4 @@ void CProtocolStepDlg::OnOK() {
   m_nFrequency = frequency;
   m_nDuration = duration;
   EndDialog(IDOK);
-}
-
-void CProtocolStepDlg::OnHelp() { HelpFunction(nullptr, kHelpTopic); }
-
-BOOL CProtocolStepDlg::OnHelpInfo(HELPINFO*) {
-  OnHelp();
-  return TRUE;
 }

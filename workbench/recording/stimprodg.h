@@ -32,7 +32,21 @@
 #define IDC_STEP_DURATION 22345
 #define IDC_STEP_HELP 22347
 
-class CStimuliProtocolDlg : public CDialog {
+// The help of the protocol dialogs: the help button and the help key open "IDD_STIMULIPROTOCOLDEF".
+class CStimuliHelpDialog : public CDialog {
+ public:
+  CStimuliHelpDialog(UINT templateId, int helpButton, CWnd* pParent);
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  afx_msg BOOL OnHelpInfo(HELPINFO* info);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_nHelpButton;
+};
+
+class CStimuliProtocolDlg : public CStimuliHelpDialog {
  public:
   // Works on a copy of the list.
   CStimuliProtocolDlg(const CStimuliProtocolArray& protocols, CWnd* pParent = nullptr);
@@ -54,8 +68,6 @@ class CStimuliProtocolDlg : public CDialog {
   afx_msg void OnInsertStep();
   afx_msg void OnEditStep();
   afx_msg void OnRemoveStep();
-  afx_msg void OnHelp();
-  afx_msg BOOL OnHelpInfo(HELPINFO* info);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -69,22 +81,19 @@ class CStimuliProtocolDlg : public CDialog {
   UINT m_lastDuration = 1;
 };
 
-class CProtocolDefinitionDlg : public CDialog {
+class CProtocolDefinitionDlg : public CStimuliHelpDialog {
  public:
   explicit CProtocolDefinitionDlg(CWnd* pParent = nullptr);
   const char* GetProtocolName() const { return m_strName; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  afx_msg void OnHelp();
-  afx_msg BOOL OnHelpInfo(HELPINFO* info);
-  DECLARE_MESSAGE_MAP()
 
  private:
   CString m_strName;
 };
 
-class CProtocolStepDlg : public CDialog {
+class CProtocolStepDlg : public CStimuliHelpDialog {
  public:
   // The step shown at the start; a duration of 120 or 3600 shows the manual stop (and the dialog holds 120).
   CProtocolStepDlg(UINT frequency, UINT duration, CWnd* pParent = nullptr);
@@ -95,9 +104,6 @@ class CProtocolStepDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
-  afx_msg void OnHelp();
-  afx_msg BOOL OnHelpInfo(HELPINFO* info);
-  DECLARE_MESSAGE_MAP()
 
  private:
   CComboBox m_frequencies;

@@ -12,7 +12,6 @@
 
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
-#include "platform/ui/dialog.h"
 #include "workbench/processing/templatesheet.h"
 
 class CDC;
@@ -61,25 +60,14 @@ class CViewTemplateControl : public CTemplateSheetControl {
   int m_nTimeCodeFlag = 0;
 };
 
-class CViewTemplateDialog : public CDialog {
+class CViewTemplateDialog : public CTemplateSheetDialog {
  public:
   // A null title or template is a failed precondition (source "VIEWTEMP").
   CViewTemplateDialog(CRecordingTemplate* recTemplate, CProcessorManagerKeyFilteringAdapter* adapter, CWnd* parent,
                       const char* title, int timeCodeFlag);
 
-  using CDialog::Create;
-  // Modeless, from the template.
-  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
   CViewTemplateControl& GetControl() { return m_control; }
-
- protected:
-  void DoDataExchange(CDataExchange* pDX) override;
-  BOOL OnInitDialog() override;
-  afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
-  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
-  DECLARE_MESSAGE_MAP()
 
  private:
   CViewTemplateControl m_control;
-  CString m_strTitle;
 };
