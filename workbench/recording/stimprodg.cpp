@@ -261,31 +261,29 @@ void CProtocolStepDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CProtocolStepDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  CComboBox* frequencies = &m_frequencies;
-  CComboBox* durations = &m_durations;
-  frequencies->ResetContent();
-  frequencies->InsertString(0, KvtLoadString(kOff));
+  m_frequencies.ResetContent();
+  m_frequencies.InsertString(0, KvtLoadString(kOff));
   for (UINT f = 1; f < kFrequencyLimit; ++f) {
     CString item;
     item.Format("%u", f);
-    frequencies->AddString(item);
+    m_frequencies.AddString(item);
   }
-  durations->ResetContent();
-  for (const char* item : kDurations) durations->AddString(item);
-  durations->AddString(KvtLoadString(kManualStop));
+  m_durations.ResetContent();
+  for (const char* item : kDurations) m_durations.AddString(item);
+  m_durations.AddString(KvtLoadString(kManualStop));
 
   CString frequency;
   if (m_nFrequency == 0)
     frequency = KvtLoadString(kOff);
   else
     frequency.Format("%u", m_nFrequency);
-  frequencies->SetCurSel(frequencies->FindString(-1, frequency));
+  m_frequencies.SetCurSel(m_frequencies.FindString(-1, frequency));
   CString duration;
   if (m_nDuration == kManualDuration)
     duration = KvtLoadString(kManualStop);
   else
     duration.Format("%u", m_nDuration);
-  durations->SetWindowText(duration);
+  m_durations.SetWindowText(duration);
   return TRUE;
 }
 
