@@ -44,7 +44,8 @@ class CTemplateSaveLoadDialog : public CDialog {
   // A refusal shown with the caption "Fehler"; the name field gets the focus unless `focus` is false.
   void Refuse(const CString& text, UINT type, bool focus = true);
 
-  CPatient* m_pPatient;
+  // Kept with the template, as callers hand it; the dialog itself does not need it.
+  [[maybe_unused]] CPatient* m_pPatient;
   CRecordingTemplate* m_pTemplate;
   int m_bSave;
   CStringArray m_names;
