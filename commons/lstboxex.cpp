@@ -1,6 +1,7 @@
 #include "commons/lstboxex.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/dc.h"
@@ -138,6 +139,16 @@ UINT CListBoxEx::GetFieldType(int item, int column) {
   if (text[start] == kCheckBoxMark) return 2;
   if (text[start] == kColourMark) return 1;
   return 0;
+}
+
+int CListBoxEx::GetCurrentItem() const {
+  const int selected = GetSelCount();
+  if (selected <= 0) return -1;
+  const int caret = GetCaretIndex();
+  if (GetSel(caret) > 0) return caret;
+  std::vector<int> items(static_cast<size_t>(selected));
+  GetSelItems(selected, items.data());
+  return items.front();
 }
 
 int CListBoxEx::ColumnEnd(int column, int width) const {

@@ -30,6 +30,11 @@ class CListBoxEx : public CListBox {
   // Removes every column; the header shows it at its next repaint.
   void RemoveColumn();
 
+  // The item a command of a multiple-selection list works on: the caret's item when it is selected, else the
+  // first selected item (one the owner selected itself leaves the caret where the user left it); -1 without
+  // a selected item.
+  int GetCurrentItem() const;
+
   // Sets the item's data to the bold flag; FALSE for an item that does not exist.
   BOOL BoldItem(int item, int bold);
 

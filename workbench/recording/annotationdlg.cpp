@@ -280,18 +280,7 @@ void CAnnotationDialog::OnAddAnnotation() {
   ShowKeyLists();
 }
 
-void CAnnotationDialog::OnEditAnnotation() { EditAnnotation(FocusLine()); }
-
-int CAnnotationDialog::FocusLine() {
-  const int selected = m_annoList.GetSelCount();
-  if (selected <= 0) return -1;
-  const int caret = m_annoList.GetCaretIndex();
-  if (m_annoList.GetSel(caret) > 0) return caret;
-  // A line the dialog selected itself: the caret stayed where the user left it.
-  std::vector<int> lines(static_cast<size_t>(selected));
-  m_annoList.GetSelItems(selected, lines.data());
-  return lines.front();
-}
+void CAnnotationDialog::OnEditAnnotation() { EditAnnotation(m_annoList.GetCurrentItem()); }
 
 void CAnnotationDialog::EditAnnotation(int focus) {
   if (m_annoList.GetCount() == 0) return;
@@ -316,7 +305,7 @@ void CAnnotationDialog::EditAnnotation(int focus) {
 
 void CAnnotationDialog::OnDeleteAnnotation() {
   if (m_annoList.GetCount() == 0) return;
-  const int focus = FocusLine();
+  const int focus = m_annoList.GetCurrentItem();
   if (focus < 0) {
     AfxMessageBox(KvtLoadString(kNoFocusLine), MB_OK);
     return;

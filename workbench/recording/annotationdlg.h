@@ -93,9 +93,6 @@ class CAnnotationDialog : public CDialog {
   void EditAnnotation(int focus);
   // Runs the edit dialog; false when it was cancelled or gave an empty text or key (shown).
   bool Accepted(CEditAnnotationDialog& dialog);
-  // The line with the focus: the caret's line when it is selected, else the first selected line; -1
-  // without a selected line.
-  int FocusLine();
   void UpdateButtons();
   // Shows the model: the list's lines, the key lists, the body-position edits, the enabled controls.
   void ShowLines();

@@ -4,20 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "archivist/catalog/database/quilmaramodes.h"
-#include "bedrock/bedrockmodule.h"
 #include "commons/lstboxex.h"
+#include "columnstest.h"
 #include "dialogtest.h"
+#include "helptest.h"
 #include "texttest.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/windowdc.h"
-#include "platform/ui/winhelp.h"
-#include "testsupport/filelock.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -31,17 +29,8 @@ using Texts = wbtest::Texts;
 using wbtest::Fill;
 using wbtest::Of;
 using wbtest::Message;
+using wbtest::ColumnsOf;
 using platform::ui::DrawRecord;
-
-// The columns a list box was given.
-struct ColumnsOf : CListBoxEx {
-  static Texts Titles(CListBoxEx& list) { return Of(list.*(&ColumnsOf::m_arrColumnTitles)); }
-  static std::vector<UINT> Widths(CListBoxEx& list) { return Values(list.*(&ColumnsOf::m_arrColumnWidths)); }
-  static std::vector<UINT> Formats(CListBoxEx& list) { return Values(list.*(&ColumnsOf::m_arrColumnFormats)); }
-  static std::vector<UINT> Values(const CUIntArray& values) {
-    return std::vector<UINT>(values.GetData(), values.GetData() + values.GetSize());
-  }
-};
 
 bool Same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -336,35 +325,18 @@ TEST_F(AnnotationDlg, ColoursFillTheirSamples) {
   EXPECT_EQ(m_template->GetBPAnnotationColor(), RGB(200, 100, 0));
 }
 
-struct HelpRequest {
-  ULONG_PTR context = 0;
-  int count = 0;
-};
-HelpRequest g_help;
-BOOL RecordHelp(HWND, LPCSTR, UINT, ULONG_PTR context) {
-  g_help = {context, g_help.count + 1};
-  return TRUE;
-}
-
 TEST_F(AnnotationDlg, HelpAsksForTheRunningProgramsPage) {
-  const testsupport::ExclusiveFileLock lock = testsupport::LockHelpMap();
-  const std::string program = bedrock::ModuleFile(nullptr);
-  const std::string map = program.substr(0, program.find_last_of('/') + 1) + "QUILMARA.HH";
-  std::ofstream(map) << "x HS_DEFAULT_HELP_PAGE 1\nx HS_WORKBENCH_IDD_ANNOTATION_DIALOG 4713\n";
-  const platform::ui::HelpHandler previous = platform::ui::SetHelpHandler(RecordHelp);
-  g_help = HelpRequest();
+  const wbtest::HelpRecorder help("x HS_WORKBENCH_IDD_ANNOTATION_DIALOG 4713\n");
   Made(1);
   RunSetup([&](uitest::DialogDriver& d) {
     d.Click(IDC_ANNO_HELP);
-    EXPECT_EQ(g_help.count, 1);
+    EXPECT_EQ(help.Count(), 1);
     Item(d, IDC_ANNO_LIST)->SetFocus();
     uitest::KeyDown(Item(d, IDC_ANNO_LIST)->m_hWnd, VK_F1);
     d.Click(IDCANCEL);
   });
-  platform::ui::SetHelpHandler(previous);
-  std::remove(map.c_str());
-  EXPECT_EQ(g_help.count, 2);
-  EXPECT_EQ(g_help.context, 4713u);
+  EXPECT_EQ(help.Count(), 2);
+  EXPECT_EQ(help.Context(), 4713u);
 }
 
 TEST_F(AnnotationDlg, HasBPosChanLooksForTheBodyPositionChannel) {

@@ -119,8 +119,33 @@ class ProcessorCatalogue : private PrivateRoot, public volumetest::VolumeTest {
     }
     EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
   }
-  // The list's additional parameters selector (the control `id`) offers the case's files, with the chosen one
-  // selected and `paths` the full paths of its entries; choosing the last stores its full path.
+  // A processor list in a dialog of the test's own, opened for each case of ForListedFiles: `make` builds the
+  // dialog (template `dialogId`, its list the member `list` and the control `listId`) over the adapter. Row 0
+  // selected, the list's additional parameters selector (its child `selectorId`) offers the case's files, the
+  // stored one selected, and `paths` gives their full paths; choosing the last stores its full path, and
+  // the row then reads `rowStart` followed by that file's description.
+  template <class Make, class Paths>
+  void CheckListOffersCatalogueFiles(UINT dialogId, int listId, int selectorId, const char* rowStart, Make make,
+                                     Paths paths) {
+    uitest::StartToolkit();
+    ForListedFiles([&](const ListedFiles& c, CProcessorManager& manager, CProcessorManagerKeyFilteringAdapter& adapter) {
+      const auto dialog = make(adapter);
+      bool ran = false;
+      uitest::OnDialog(dialogId, [&](uitest::DialogDriver& d) {
+        ran = true;
+        uitest::PumpMessages();
+        uitest::DialogDriver list(dialog->list.m_hWnd);
+        d.Select(listId, 0);
+        CheckListedFiles(list, selectorId, paths(*dialog), c, manager);
+        EXPECT_EQ(dialog->list.GetTextAt(0), rowStart + c.listed.back());
+        d.Click(IDCANCEL);
+      });
+      dialog->DoModal();
+      EXPECT_TRUE(ran);
+    });
+  }
+
+ private:
   static void CheckListedFiles(uitest::DialogDriver& list, int id, const CStringArray& paths, const ListedFiles& c,
                                CProcessorManager& manager) {
     EXPECT_EQ(list.Items(id), c.listed);
@@ -133,6 +158,8 @@ class ProcessorCatalogue : private PrivateRoot, public volumetest::VolumeTest {
     manager.GetParamAt(0, nullptr, nullptr, &additional, nullptr, nullptr);
     EXPECT_EQ(std::string(additional), c.paths.back());
   }
+
+ protected:
 
   // The paths the processor was asked to check, in order.
   std::vector<std::string> Checked() const {

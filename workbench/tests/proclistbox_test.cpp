@@ -376,23 +376,13 @@ TEST_F(ProcList, WithoutACatalogueTheAdditionalBoxStaysEmpty) {
 class ProcListCatalogue : public proctest::ProcessorCatalogue {};
 
 TEST_P(ProcListCatalogue, OffersTheCatalogueFilesByTheirDescriptionsAndStoresThePick) {
-  uitest::StartToolkit();
-  ForListedFiles([&](const ListedFiles& c, CProcessorManager& manager, CProcessorManagerKeyFilteringAdapter& adapter) {
-    ListDialog dialog(&adapter, proctest::MontageOf(m_recording.get()));
-    bool ran = false;
-    uitest::OnDialog(kDialog, [&](uitest::DialogDriver& d) {
-      ran = true;
-      uitest::PumpMessages();
-      uitest::DialogDriver list(dialog.list.m_hWnd);
-      d.Select(kList, 0);
-      // The files offered and the pick stored; the fifth column shows the picked file's description.
-      CheckListedFiles(list, IDC_PROCLIST_ADDITIONAL, dialog.list.GetAdditionalFiles(), c, manager);
-      EXPECT_EQ(dialog.list.GetTextAt(0), "Bereit\tID1\t\t\t" + c.listed.back());
-      d.Click(IDCANCEL);
-    });
-    dialog.DoModal();
-    EXPECT_TRUE(ran);
-  });
+  // The fifth column shows the picked file's description.
+  CheckListOffersCatalogueFiles(
+      kDialog, kList, IDC_PROCLIST_ADDITIONAL, "Bereit\tID1\t\t\t",
+      [&](CProcessorManagerKeyFilteringAdapter& adapter) {
+        return std::make_unique<ListDialog>(&adapter, proctest::MontageOf(m_recording.get()));
+      },
+      [](ListDialog& dialog) -> const CStringArray& { return dialog.list.GetAdditionalFiles(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ProcListCatalogue, ::testing::Values("SQLite"), cattest::EngineName);

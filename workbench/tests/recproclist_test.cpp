@@ -542,23 +542,13 @@ TEST_F(RecProcList, ClicksKeepTheTopRowAndTheControlsFollowTheirRowWhenScrolled)
 class RecProcListCatalogue : public proctest::ProcessorCatalogue {};
 
 TEST_P(RecProcListCatalogue, OffersTheCatalogueFilesByDescriptionAndStoresTheChoice) {
-  uitest::StartToolkit();
-  ForListedFiles([&](const ListedFiles& c, CProcessorManager& manager, CProcessorManagerKeyFilteringAdapter& adapter) {
-    ListDialog dialog(&adapter, proctest::MontageOf(m_recording.get()), Layout{});
-    bool ran = false;
-    uitest::OnDialog(kDialog, [&](uitest::DialogDriver& d) {
-      ran = true;
-      uitest::PumpMessages();
-      uitest::DialogDriver list(dialog.list.m_hWnd);
-      d.Select(kList, 0);
-      // The files offered and the choice stored; the row shows the chosen file's description.
-      CheckListedFiles(list, IDC_RECPROC_ADDITIONAL, dialog.list.GetAdditionalPaths(), c, manager);
-      EXPECT_EQ(dialog.list.GetTextAt(0), "Bereit\tID1\tN/A\t\t\t" + c.listed.back());
-      d.Click(IDCANCEL);
-    });
-    dialog.DoModal();
-    EXPECT_TRUE(ran);
-  });
+  // The row shows the chosen file's description.
+  CheckListOffersCatalogueFiles(
+      kDialog, kList, IDC_RECPROC_ADDITIONAL, "Bereit\tID1\tN/A\t\t\t",
+      [&](CProcessorManagerKeyFilteringAdapter& adapter) {
+        return std::make_unique<ListDialog>(&adapter, proctest::MontageOf(m_recording.get()), Layout{});
+      },
+      [](ListDialog& dialog) -> const CStringArray& { return dialog.list.GetAdditionalPaths(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RecProcListCatalogue, ::testing::Values("SQLite"), cattest::EngineName);
