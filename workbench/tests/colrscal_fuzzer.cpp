@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bedrock/testsupport/privateroot.h"
+#include "commons/commonsutil.h"
 #include "grouptest.h"
 #include "workbench/reviewbars/colrscal.h"
 
@@ -18,7 +19,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = testsupport::PrivateUserRoot() + "colrscal_fuzz.ini";
+  // The scale's folder (KvtGetUserPath) in local form, under the process's private user root.
+  static const std::string path = [] {
+    testsupport::PrivateUserRoot();
+    std::string folder = KvtGetUserPath();
+    for (char& c : folder)
+      if (c == '\\') c = '/';
+    return folder + "colrscal_fuzz.ini";
+  }();
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                static_cast<std::streamsize>(size));
   CColorScale scale;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assertcounter.h"
+#include "colorscaletest.h"
 #include "commons/commonsutil.h"
 #include "platform/ui/recordingbackend.h"
 #include "recordingdc.h"
@@ -19,18 +20,8 @@
 
 namespace {
 
-std::vector<COLORREF> Colors(const CColorScale& scale) {
-  std::vector<COLORREF> colors;
-  for (UINT i = 0; i < scale.GetNumColors(); ++i) colors.push_back(scale.GetColorAt(i));
-  return colors;
-}
-
-CColorScale ScaleOf(const std::vector<COLORREF>& colors) {
-  CColorScale scale;
-  scale.Clear();
-  for (COLORREF c : colors) scale.AppendColor(c);
-  return scale;
-}
+using colorscaletest::Colors;
+using colorscaletest::ScaleOf;
 
 TEST(ColorScale, DefaultsRunFromBlueOverGreenToRedWithoutPureBlue) {
   const std::vector<COLORREF> colors = Colors(CColorScale());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "colorscaletest.h"
 #include "dialogtest.h"
 #include "frameworktest.h"
 #include "platform/ui/commdlg.h"
@@ -20,20 +21,10 @@
 
 namespace {
 
+using colorscaletest::Colors;
+using colorscaletest::ScaleOf;
+
 using Script = std::function<void(uitest::DialogDriver&)>;
-
-CColorScale ScaleOf(const std::vector<COLORREF>& colors) {
-  CColorScale scale;
-  scale.Clear();
-  for (COLORREF c : colors) scale.AppendColor(c);
-  return scale;
-}
-
-std::vector<COLORREF> Colors(const CColorScale& scale) {
-  std::vector<COLORREF> colors;
-  for (UINT i = 0; i < scale.GetNumColors(); ++i) colors.push_back(scale.GetColorAt(i));
-  return colors;
-}
 
 std::string Row(const char* value, COLORREF color) { return std::string(value) + "\t\x01" + std::to_string(color); }
 

@@ -256,7 +256,11 @@ TEST(MapMesh, CellsTakeTheInverseSquareDistanceMeanAndAnElectrodesOwnValueOnIt) 
     }
     return weighted / sum;
   };
-  for (UINT cell : {0u, 333u, 699u, 701u, 1200u}) EXPECT_NEAR(value, direct(cell), 1e-3) << cell;
+  for (UINT cell : {0u, 333u, 699u, 701u, 1200u}) {
+    const double expected = direct(cell);
+    mesh.GetCell(cell, lt, rb, value);
+    EXPECT_NEAR(value, expected, 1e-3) << cell;
+  }
   // New values at the same places: the same sums over the new values.
   electrodes.SetValueAt(1, 100);
   mesh.SetElectrodes(&electrodes);
