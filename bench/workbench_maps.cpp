@@ -2,7 +2,16 @@
 // 1,200 x 700 pixels (the cursor and labels handed over, the zoom window repainted from the bitmap that the
 // view drew once), against a plain BitBlt of the zoom window's size between two memory contexts (goal
 // within 1.5 x and under 2 ms).
+//
+// The topographic map: new electrode values (SetElectrodeValues) at 1,600, 6,400 and 25,600 cells with 21,
+// 32 and 78 electrodes, against a plain loop of the same inverse-distance sums over distances computed once
+// (goal under 10 ms at 25,600 cells and 78 electrodes); and a whole paint of 25,600 cells into a 600 x 600
+// map window on the raster back end, against FillSolidRect of the same rectangles on the same memory
+// context (goal under 30 ms).
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
 
 #include "baseline_ratio.h"
 #include "platform/ui/dc.h"
@@ -11,6 +20,7 @@
 #include "platform/ui/window.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/reviewbars/eegzoomframe.h"
+#include "workbench/reviewbars/kvtmap.h"
 
 namespace {
 
@@ -104,8 +114,141 @@ void BM_EEGZoomCursorMoveBaseline(benchmark::State& state) {
 BENCHMARK(BM_EEGZoomCursorMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EEGZoomCursorMoveBaseline)->Unit(benchmark::kMillisecond);
 
+// ---- The topographic map ----
+
+// The map window with its bitmap in reach.
+class BenchMap : public CKvtMap {
+ public:
+  CDC* Bitmap() { return m_pMemDC; }
+};
+
+// Electrodes spread over the upper half of the head on a spiral, in degrees.
+std::vector<CPolar3D> Electrodes(int count) {
+  std::vector<CPolar3D> positions;
+  for (int i = 0; i < count; ++i)
+    positions.emplace_back(1, 100.0 * std::sqrt((i + 0.5) / count), std::fmod(137.508 * i, 360.0));
+  return positions;
+}
+
+std::vector<float> Values(int count, int step) {
+  std::vector<float> values;
+  for (int i = 0; i < count; ++i) values.push_back(static_cast<float>(((i * 7 + step) % 101) - 50));
+  return values;
+}
+
+struct MapWindow {
+  MapWindow(UINT resolution, int electrodes, int size) {
+    uitest::StartToolkit();
+    host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, size + 20, size + 20), nullptr, 0);
+    positions = Electrodes(electrodes);
+    std::vector<float> values = Values(electrodes, 0);
+    CRect rect(0, 0, size, size);
+    map.Create(&host, rect, static_cast<UINT>(electrodes), positions.data(), values.data(), -50, 50, 0, nullptr, 1, 2, 2,
+               resolution, WS_CHILD | WS_VISIBLE, 1, "Karte", 1);
+    map.UpdateWindow();
+    uitest::PumpMessages();
+  }
+  ~MapWindow() {
+    map.DestroyWindow();
+    host.DestroyWindow();
+    uitest::PumpMessages();
+  }
+  CWnd host;
+  BenchMap map;
+  std::vector<CPolar3D> positions;
+};
+
+void BM_MapUpdate(benchmark::State& state) {
+  const int electrodes = static_cast<int>(state.range(1));
+  MapWindow window(static_cast<UINT>(state.range(0)), electrodes, 300);
+  int step = 0;
+  for (auto _ : state) {
+    std::vector<float> values = Values(electrodes, ++step);
+    benchmark::DoNotOptimize(window.map.SetElectrodeValues(values.data(), static_cast<UINT>(electrodes)));
+  }
+  state.counters["cells"] = window.map.GetCurrentResolution();
+}
+
+// The same weighted means over chord distances from each cell centre to each electrode, computed once.
+void BM_MapUpdateBaseline(benchmark::State& state) {
+  const int electrodes = static_cast<int>(state.range(1));
+  CMapMesh mesh;
+  mesh.SetSize(2, 2);
+  mesh.SetResolution(static_cast<UINT>(state.range(0)));
+  mesh.Build();
+  const UINT cells = mesh.GetNumCells();
+  const std::vector<CPolar3D> positions = Electrodes(electrodes);
+  std::vector<float> distances;
+  distances.reserve(static_cast<size_t>(cells) * electrodes);
+  for (UINT c = 0; c < cells; ++c) {
+    POINT2D lt{}, rb{};
+    float value = 0;
+    mesh.GetCell(c, lt, rb, value);
+    POINT3DSPH p{};
+    mesh.PlaneToSphere(POINT2D{(lt.x + rb.x) / 2, (lt.y + rb.y) / 2}, p);
+    for (const CPolar3D& e : positions) {
+      const double t = e.theta * 3.14159265359 / 180, f = e.phi * 3.14159265359 / 180;
+      const double dx = std::sin(t) * std::cos(f) - std::sin(p.polar) * std::cos(p.azimuth);
+      const double dy = std::sin(t) * std::sin(f) - std::sin(p.polar) * std::sin(p.azimuth);
+      const double dz = std::cos(t) - std::cos(p.polar);
+      distances.push_back(static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz)));
+    }
+  }
+  std::vector<float> out(cells);
+  int step = 0;
+  for (auto _ : state) {
+    const std::vector<float> values = Values(electrodes, ++step);
+    const float* d = distances.data();
+    for (UINT c = 0; c < cells; ++c) {
+      double sum = 0, weighted = 0;
+      for (int e = 0; e < electrodes; ++e, ++d) {
+        const double w = 1.0 / (static_cast<double>(*d) * *d);
+        sum += w;
+        weighted += w * values[static_cast<size_t>(e)];
+      }
+      out[c] = static_cast<float>(weighted / sum);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["cells"] = cells;
+}
+
+void BM_MapPaint(benchmark::State& state) {
+  MapWindow window(25600, 78, 600);
+  for (auto _ : state) {
+    window.map.Invalidate(FALSE);
+    window.map.UpdateWindow();
+  }
+}
+
+// FillSolidRect of the rectangles a paint of the map fills, on the map's own bitmap.
+void BM_MapPaintBaseline(benchmark::State& state) {
+  MapWindow window(25600, 78, 600);
+  std::vector<std::pair<RECT, COLORREF>> fills;
+  {
+    uitest::DrawingRecorder recorder(window.map.Bitmap());
+    window.map.Invalidate(FALSE);
+    window.map.UpdateWindow();
+    for (const platform::ui::DrawRecord& r : recorder.Records())
+      if (r.kind == platform::ui::DrawRecord::Kind::FillRect) fills.emplace_back(r.rect, r.brush.color);
+  }
+  CDC* dc = window.map.Bitmap();
+  for (auto _ : state) {
+    for (const auto& [rect, color] : fills) dc->FillSolidRect(&rect, color);
+  }
+  state.counters["fills"] = static_cast<double>(fills.size());
+}
+
+BENCHMARK(BM_MapUpdate)->ArgsProduct({{1600, 6400, 25600}, {21, 32, 78}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapUpdateBaseline)->ArgsProduct({{1600, 6400, 25600}, {21, 32, 78}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPaintBaseline)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::RunWithRatios(argc, argv, {{"BM_EEGZoomCursorMove", "BM_EEGZoomCursorMoveBaseline"}});
+  return bench::RunWithRatios(argc, argv,
+                              {{"BM_EEGZoomCursorMove", "BM_EEGZoomCursorMoveBaseline"},
+                               {"BM_MapUpdate", "BM_MapUpdateBaseline"},
+                               {"BM_MapPaint", "BM_MapPaintBaseline"}});
 }

@@ -1,0 +1,150 @@
+#include "workbench/reviewbars/colrscal.h"
+
+#include "bedrock/assertion.h"
+#include "commons/commonsutil.h"
+#include "commons/profile.h"
+#include "platform/ui/dc.h"
+
+namespace {
+
+constexpr char kUnit[] = "ColrScal";
+constexpr char kCountKey[] = "Number of Colors";
+constexpr char kColorKey[] = "Color";
+
+CString ColorKey(UINT number) {
+  CString key;
+  key.Format("%s%d", kColorKey, static_cast<int>(number));
+  return key;
+}
+
+CString ProfilePath(const char* fileName) { return CString(KvtGetUserPath()) + (fileName ? fileName : ""); }
+
+}  // namespace
+
+CColorScale::CColorScale() { SetDefaultColors(); }
+
+CColorScale::CColorScale(const CColorScale& other) { *this = other; }
+
+CColorScale::~CColorScale() = default;
+
+CColorScale& CColorScale::operator=(const CColorScale& other) {
+  if (this == &other) return *this;
+  Clear();
+  for (UINT i = 0; i < other.GetNumColors(); ++i) AppendColor(other.m_colors[i]);
+  return *this;
+}
+
+void CColorScale::Clear() { m_colors.RemoveAll(); }
+
+void CColorScale::AppendColor(COLORREF color) { m_colors.Add(color); }
+
+int CColorScale::InsertColorAt(UINT index, COLORREF color) {
+  if (index >= GetNumColors()) return 0;
+  m_colors.InsertAt(static_cast<INT_PTR>(index), color);
+  return 1;
+}
+
+int CColorScale::SetColorAt(UINT index, COLORREF color) {
+  if (index >= GetNumColors()) return 0;
+  m_colors[index] = color;
+  return 1;
+}
+
+int CColorScale::DeleteColorAt(UINT index) {
+  if (index >= GetNumColors()) return 0;
+  m_colors.RemoveAt(static_cast<INT_PTR>(index));
+  return 1;
+}
+
+void CColorScale::SetDefaultColors() {
+  Clear();
+  // Two runs of 32 in steps of 8: blue fades into green, then green into red.
+  for (int k = 1; k <= 32; ++k) {
+    const int up = k * 8 > 255 ? 255 : k * 8;
+    const int down = 255 - k * 8 < 0 ? 0 : 255 - k * 8;
+    AppendColor(RGB(0, up, down));
+  }
+  for (int k = 1; k <= 32; ++k) {
+    const int up = k * 8 > 255 ? 255 : k * 8;
+    const int down = 255 - k * 8 < 0 ? 0 : 255 - k * 8;
+    AppendColor(RGB(up, down, 0));
+  }
+}
+
+COLORREF CColorScale::GetColorAt(UINT index) const {
+  KVT_ASSERT(index < GetNumColors(), kUnit);
+  return index < GetNumColors() ? m_colors[index] : 0;
+}
+
+COLORREF CColorScale::GetColor(float value, float min, float max) const {
+  const UINT count = GetNumColors();
+  KVT_ASSERT(max >= min, kUnit);
+  KVT_ASSERT(count > 0, kUnit);
+  if (count == 0) return 0;
+  UINT index = 0;
+  if (max != min) {
+    // Clamped while still a float: a value that is not a number, or beyond what an integer holds, must not
+    // reach the conversion.
+    const float position = (value - min) * static_cast<float>(count - 1) / (max - min);
+    if (!(position >= 0.0f))
+      index = 0;
+    else if (position > static_cast<float>(count - 1))
+      index = count - 1;
+    else
+      index = static_cast<UINT>(position);
+  }
+  return m_colors[index];
+}
+
+int CColorScale::Load(const char* fileName, const char* section) {
+  CFileProfile profile;
+  if (!profile.Open(ProfilePath(fileName), TRUE)) return 0;
+  int count = 0;
+  if (!profile.Read(section, kCountKey, count) || count <= 0) return 0;
+  // Every key first: a scale with a gap is not taken at all.
+  CString text;
+  for (int k = 1; k <= count; ++k) {
+    if (!profile.Read(section, ColorKey(static_cast<UINT>(k)), text)) return 0;
+  }
+  Clear();
+  for (int k = 1; k <= count; ++k) {
+    int color = 0;
+    profile.Read(section, ColorKey(static_cast<UINT>(k)), color);
+    AppendColor(static_cast<COLORREF>(color));
+  }
+  profile.Close();
+  return 1;
+}
+
+int CColorScale::Save(const char* fileName, const char* section) const {
+  CFileProfile profile;
+  if (!profile.Open(ProfilePath(fileName), FALSE)) return 0;
+  const UINT count = GetNumColors();
+  int written = profile.Write(section, kCountKey, count);
+  for (UINT k = 1; k <= count; ++k) {
+    if (!profile.Write(section, ColorKey(k), static_cast<UINT>(m_colors[k - 1]))) written = 0;
+  }
+  const int closed = profile.Close();
+  return written && closed ? 1 : 0;
+}
+
+void PaintColorBands(CDC* dc, const RECT& rect, const CColorScale& scale, BOOL upward) {
+  const UINT count = scale.GetNumColors();
+  // FillSolidRect leaves its colour as the background colour; the caller's stays.
+  const COLORREF background = dc->GetBkColor();
+  // The edge the next band starts from, and the far edge it must reach.
+  int edge = upward ? rect.bottom : rect.left;
+  const int end = upward ? rect.top : rect.right;
+  for (UINT i = 0; i < count; ++i) {
+    const int remaining = upward ? edge - end : end - edge;
+    const int length = static_cast<int>(static_cast<double>(remaining) / (count - i) + 0.5);
+    if (upward) {
+      dc->FillSolidRect(rect.left, edge - length, rect.right - rect.left, length, scale.GetColorAt(i));
+      edge -= length;
+    } else {
+      dc->FillSolidRect(edge, rect.top, length, rect.bottom - rect.top, scale.GetColorAt(i));
+      edge += length;
+    }
+  }
+  dc->SetBkColor(background);
+}
