@@ -53,7 +53,9 @@ BOOL CVcrBase::Open(const char* library) {
 
 BOOL CVcrBase::Close() {
   KVT_ASSERT(m_hLibrary != nullptr, kUnit);
-  if (!m_hLibrary) return FALSE;
+  KVT_ASSERT(!IsWorkerRunning(), kUnit);
+  // Freeing the library under a running worker would leave it calling code that is gone.
+  if (!m_hLibrary || IsWorkerRunning()) return FALSE;
   if (Send(AVDEV_CLOSE, nullptr) != 0) return FALSE;
   if (!FreeLibrary(m_hLibrary)) return FALSE;
   m_pEntry = nullptr;

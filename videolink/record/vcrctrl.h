@@ -68,7 +68,8 @@ class CVcrBase {
 
   // Loads the library by its full path, finds its entry and sends 100; FALSE (nothing loaded) otherwise.
   BOOL Open(const char* library);
-  // Sends 190 and frees the library; FALSE, with everything kept, when either fails.
+  // Sends 190 and frees the library; FALSE, with everything kept, when either fails. While a time-sync
+  // worker still calls the driver, the call is reported and refused: the library stays loaded.
   BOOL Close();
   BOOL Info(tagAVDEVINFO* info);
   BOOL Status(tagAVDEVSTATUS* status);
@@ -83,6 +84,8 @@ class CVcrBase {
   static void VcrToSdtTime(DWORD userBits, CSDateTime& time);
 
  protected:
+  // Whether a worker of the derived class may still call into the library.
+  virtual BOOL IsWorkerRunning() const { return FALSE; }
   static DWORD SdtTimeToMillisec(const CSDateTime& time);
   int32_t Send(int32_t message, void* parameter);
 
@@ -110,6 +113,9 @@ class CVcrTimeCodeGenerator : public CVcrBase {
   static void LoadDllName(CString& name);
   static void SaveDeviceName(const char* name);
   static void SaveDllName(const char* name);
+
+ protected:
+  BOOL IsWorkerRunning() const override { return m_pThread != nullptr; }
 
  private:
   BOOL InitializeDevice();

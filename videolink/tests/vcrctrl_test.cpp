@@ -145,6 +145,15 @@ TEST_F(VcrTimeCode, RefusalsLeaveTheObjectAsItWas) {
   EXPECT_TRUE(m_generator.StopTimeSync());
   EXPECT_FALSE(m_generator.Active());
 
+  // A close while the worker runs is reported and refused: the worker still calls the driver.
+  ASSERT_TRUE(m_generator.StartTimeSync(&m_device, 4));
+  AdvanceUntil(10, 0);
+  EXPECT_FALSE(m_generator.Close());
+  EXPECT_EQ(g_reports, 1);
+  EXPECT_TRUE(m_generator.Opened());
+  EXPECT_TRUE(m_generator.StopTimeSync());
+  g_reports = 0;
+
   // A refused 190 keeps the library.
   simvcr::Refuse(m_path, "190");
   EXPECT_FALSE(m_generator.Close());
@@ -152,7 +161,7 @@ TEST_F(VcrTimeCode, RefusalsLeaveTheObjectAsItWas) {
   simvcr::Refuse(m_path, "");
   EXPECT_TRUE(m_generator.Close());
   EXPECT_EQ(simvcr::Messages(m_path),
-            (std::vector<int>{100, 100, 200, 200, 210, 290, 210, 290, 190, 190}));
+            (std::vector<int>{100, 100, 200, 200, 210, 290, 210, 290, 200, 210, 290, 190, 190}));
   EXPECT_EQ(simvcr::Log(m_path)[6].value, 3u);
   EXPECT_EQ(g_reports, 0);
 }
