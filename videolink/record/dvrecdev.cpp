@@ -1,15 +1,14 @@
 #include "videolink/record/dvrecdev.h"
 
 #include "bedrock/assertion.h"
-#include "bedrock/userroot.h"
-#include "commons/commonsutil.h"
-#include "commons/profile.h"
 #include "platform/base/module.h"
 #include "videolink/player/videolinkmodule.h"
+#include "videolink/record/ctlprofile.h"
 
 namespace {
 
 constexpr const char* kUnit = "DvRecDev";
+constexpr const char* kSettingsFile = "DvControl.Ini";
 constexpr const char* kSection = "DV Recording Device";
 constexpr const char* kNameKey = "DV Recording Device Name";
 constexpr const char* kDllKey = "DV Recording Device DLL";
@@ -20,27 +19,11 @@ constexpr UINT kErrorStrings[DVERR_LAST + 1] = {
     22072, 22071, 22082, 22076, 22093, 22092, 22084, 22088, 22090, 22220, 22099, 22085, 22101, 22094, 22086,
     22073, 22087, 22070, 22084, 22088, 22090, 22099, 22091, 22096, 22085, 22101, 22074, 22095};
 
-CString SettingsPath() {
-  CString path(KvtGetUserPath());
-  path += "DvControl.Ini";
-  VerifyIniFileVersion(path, 1, 0, 0);
-  return path;
-}
-
 void ReadSetting(const char* key, const char* defaultValue, CString& value) {
-  CFileProfile profile;
-  value = defaultValue;
-  if (!profile.Open(SettingsPath(), 0)) return;
-  profile.Read(kSection, key, value, defaultValue);
-  profile.Close();
+  ctlprofile::Read(kSettingsFile, kSection, key, defaultValue, value);
 }
 
-void WriteSetting(const char* key, const char* value) {
-  CFileProfile profile;
-  if (!profile.Open(SettingsPath(), 0)) return;
-  profile.Write(kSection, key, value ? value : "");
-  profile.Close();
-}
+void WriteSetting(const char* key, const char* value) { ctlprofile::Write(kSettingsFile, kSection, key, value); }
 
 }  // namespace
 
