@@ -14,6 +14,7 @@
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/plot/plotcanvas.h"
 #include "workbench/plot/plotpaint.h"
+#include "workbench/plot/plotsteps.h"
 #include "workbench/plot/plottitle.h"
 #include "workbench/plot/saturatingcast.h"
 
@@ -342,11 +343,7 @@ void CSleepHypWnd::RedrawXYCoordinates(CDC* dc) {
 void CSleepHypWnd::Draw(int stageType, int colorMode) {
   CPaintDC dc(this);
   if (IsIconic()) return;
-  DropCursorOutsideView();
-  CBrush window(::GetSysColor(COLOR_WINDOW));
-  dc.FillRect(&dc.m_ps.rcPaint, &window);
-  DisplayWindowTitle(TRUE);
-  if (!SetBaseMapMode(&dc)) return;
+  if (!BeginPlotPaint(&dc, false)) return;
   m_nStageType = stageType;
   if (stageType == 2)
     RedrawCoordinates(&dc);
@@ -385,7 +382,7 @@ void CSleepHypWnd::DrawBaseLine(CDC* dc, int y) {
 void CSleepHypWnd::DoDrawPlot(CDC* dc, int colorMode) {
   CPlotCanvas canvas(this, dc, false, kBlack);
   DrawBaseLine(dc, 1);
-  WalkItems(canvas, m_dXMin, GetNumXDataItem(), colorMode);
+  WalkItems(canvas, m_dXMin, GetNumXDataItem(), m_dXMax, colorMode);
   DrawBaseLine(dc, 1);
 }
 
@@ -403,7 +400,7 @@ void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
 void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
   {
     CPlotCanvas canvas(this, dc, true, kBlack);
-    WalkItems(canvas, xStart, itemsOnPage, colorMode);
+    WalkItems(canvas, xStart, itemsOnPage, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, colorMode);
     DrawBaseLine(dc, 0);
   }
   if (!m_bShowAnnotationsOn) return;
@@ -446,68 +443,32 @@ BOOL CSleepHypWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT 
   });
 }
 
-// The normal plot, on the screen (the view's items, drawn where they meet the paint rectangle) and on a
-// page (its items, everything drawn, gap runs left blank).
-void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, int colorMode) {
+// The step line of the stages, which a deriving window's codes feed: unscored epochs leave holes.
+CPlotSteps CSleepHypWnd::Steps(CPlotCanvas& canvas) {
   CDC* dc = canvas.DC();
-  const bool printer = canvas.Printer();
-  const bool annotations = m_bShowAnnotationsOn != FALSE;
+  return CPlotSteps(this, canvas, [this](double x) { return StageAt(x); }, kUnscored,
+                    [this, dc](int code) { return TransformStageToY(dc, code); });
+}
+
+// The normal plot, on the screen (the view's items, drawn where they meet the paint rectangle) and on a
+// page (its items, everything drawn, gap runs left blank): the steps with the colour fill under each, then
+// the REM-period bars.
+void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode) {
   StageBrushes colors;
-  // Each item's stage is asked for once: the walk looks one item ahead, and the next step starts there.
-  UINT cached = UINT_MAX;
-  int cachedCode = kNoStage;
-  auto xOf = [&](UINT i) { return first + static_cast<double>(i) * m_dXStep; };
-  auto codeOf = [&](UINT i) {
-    if (i != cached) {
-      cached = i;
-      cachedCode = StageAt(xOf(i));
-    }
-    return cachedCode;
-  };
-  // The next item counts while it lies in the view, or on the page.
-  auto nextCounts = [&](UINT i) { return printer ? i + 1 < count : xOf(i + 1) <= m_dXMax; };
-  auto markWidth = [&](int column) { return printer && canvas.DeviceWidth(column) <= 2 ? 2 : 1; };
-  const int fillDrop = printer ? 2 : 1;
-  bool afterGap = true;
-  for (UINT i = 0; i < count;) {
-    const double x = xOf(i);
-    const int code = codeOf(i);
-    const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 2));
-    if (code == kNoStage) {
-      UINT j = i + 1;
-      while (j < count && codeOf(j) == kNoStage) ++j;
-      const int width = static_cast<int>(std::min<UINT>(j - i, INT_MAX));
-      if (canvas.Meets(column, 0, column + width, canvas.h, 0)) canvas.Gap(column, width);
-      i = j;
-      afterGap = true;
-      continue;
-    }
-    const int next = nextCounts(i) ? codeOf(i + 1) : kNoStage;
-    // The marks go first: the fills cover their lower parts.
-    if (annotations) {
-      if (afterGap && IsAnnotationAt(x)) canvas.Mark(column, markWidth(column));
-      if (next != kNoStage && IsAnnotationAt(xOf(i + 1))) canvas.Mark(column + 1, markWidth(column + 1));
-    }
-    afterGap = false;
-    ++i;
-    if (code == kUnscored) continue;
-    const int y = TransformStageToY(dc, code);
-    const bool shown = canvas.Meets(column, 0, column + 1, canvas.h, 1);
-    if (colorMode != 0 && shown && y - fillDrop > 0)
-      canvas.Fill(column, 0, 1, y - fillDrop, colors.Get(StageColor(code)));
-    dc->MoveTo(column, y);
-    if (shown)
-      dc->LineTo(column + 1, y);
-    else
-      dc->MoveTo(column + 1, y);
-    if (next != kNoStage && next != kUnscored) dc->LineTo(column + 1, TransformStageToY(dc, next));
+  const int fillDrop = canvas.Printer() ? 2 : 1;
+  CPlotSteps steps = Steps(canvas);
+  if (colorMode != 0) {
+    steps.beforeStep = [&](int column, int code, int y) {
+      if (y - fillDrop > 0) canvas.Fill(column, 0, 1, y - fillDrop, colors.Get(StageColor(code)));
+    };
   }
+  steps.WalkItems(first, count, nextLast);
   if (!m_bShowRempOn) return;
   const int height = canvas.h / 14;
   if (height <= 0) return;
   CBrush black(kBlack);
   for (UINT i = 0; i < count; ++i) {
-    const double x = xOf(i);
+    const double x = first + static_cast<double>(i) * m_dXStep;
     const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 2));
     if (IsXValid(x) && EvalRemp(x) == 1 && canvas.Meets(column, 0, column + 1, height, 0))
       canvas.Fill(column, 0, 1, height, &black);
@@ -519,50 +480,15 @@ void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, int 
 // REM-period bars and the annotation marks over everything.
 void CSleepHypWnd::WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, double walkLast,
                                const std::function<bool(double)>& gapColumn, int colorMode) {
-  CDC* dc = canvas.DC();
-  const bool printer = canvas.Printer();
   StageBrushes colors;
-  const int fillDrop = printer ? 2 : 1;
-  auto isGap = [this](double item) { return StageAt(item) == kNoStage; };
-  // The line starts afresh at the first column, after a gap run and after a column without a stage.
-  bool restart = true;
-  for (long long k = 0; range.ItemX(k) <= walkLast;) {
-    const double x = range.ItemX(k);
-    const int column = range.Column(x);
-    if (!range.InData(x) || gapColumn(x)) {
-      const long long m = range.GapRunLength(k, isGap);
-      const int width = SaturatingCast<int>(static_cast<double>(m) * range.ratio);
-      if (canvas.Meets(column - 1, 0, column + width + 1, canvas.h, 0)) canvas.Gap(column, width);
-      k += m;
-      restart = true;
-      continue;
-    }
-    int highest = INT_MIN, lowest = INT_MAX, last = kNoStage;
-    k += range.TakeColumnGroup(k, [&](double item) {
-      last = StageAt(item);
-      if (last == kNoStage || last == kUnscored) return;
-      const int y = TransformStageToY(dc, last);
-      highest = std::max(highest, y);
-      lowest = std::min(lowest, y);
-    });
-    if (highest == INT_MIN) {
-      restart = true;
-      continue;
-    }
-    if (colorMode != 0 && highest - fillDrop > 0 && canvas.Meets(column, 0, column + 1, canvas.h, 0))
-      canvas.Fill(column, 0, 1, highest - fillDrop, colors.Get(StageColor(last)));
-    if (canvas.Meets(column - 2, 0, column + 3, canvas.h, 0)) {
-      if (restart)
-        dc->MoveTo(column, highest);
-      else
-        dc->LineTo(column, highest);
-      dc->LineTo(column, lowest);
-      dc->LineTo(column + 1, lowest);
-    } else {
-      dc->MoveTo(column + 1, lowest);
-    }
-    restart = false;
+  const int fillDrop = canvas.Printer() ? 2 : 1;
+  CPlotSteps steps = Steps(canvas);
+  if (colorMode != 0) {
+    steps.beforeColumn = [&](int column, int lastCode, int highest) {
+      if (highest - fillDrop > 0) canvas.Fill(column, 0, 1, highest - fillDrop, colors.Get(StageColor(lastCode)));
+    };
   }
+  steps.WalkColumns(range, walkLast, gapColumn);
   if (m_bShowRempOn) {
     const int height = canvas.h / 14;
     CBrush black(kBlack);
@@ -573,13 +499,7 @@ void CSleepHypWnd::WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, 
         canvas.Fill(column, 0, 1, height, &black);
     }
   }
-  if (m_bShowAnnotationsOn) {
-    for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
-      const double x = range.ItemX(k);
-      if (!range.InData(x) || EvalHyp(x) == kNoStage || !IsAnnotationAt(x)) continue;
-      canvas.Mark(range.LastColumnLimited(x), printer ? 2 : 1);
-    }
-  }
+  steps.MarkColumns(range, walkLast);
 }
 
 // ---------------------------------------------------------------------------------------------------------

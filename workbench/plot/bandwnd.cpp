@@ -303,12 +303,7 @@ double CBandWnd::GetCursorOverflowAmp(double& from, double& to) {
 void CBandWnd::OnPaint() {
   CPaintDC dc(this);
   if (IsIconic()) return;
-  DropCursorOutsideView();
-  CBrush window;
-  window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
-  dc.FillRect(&dc.m_ps.rcPaint, &window);
-  DisplayWindowTitle(TRUE);
-  if (!SetBaseMapMode(&dc)) return;
+  if (!BeginPlotPaint(&dc, false)) return;
   RedrawCoordinates(&dc);
   if (CanShowCursorVal())
     DoDrawPlot(&dc);

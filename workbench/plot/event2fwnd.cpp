@@ -283,20 +283,7 @@ BOOL CEvent2FWnd::GetCursorOverflowAmp(double& from, double& to, double& low, do
 void CEvent2FWnd::OnPaint() {
   CPaintDC dc(this);
   if (IsIconic()) return;
-  DropCursorOutsideView();
-  if (m_dwStyle & TitleBand) {
-    CRect client;
-    GetClientRect(&client);
-    CRect band(0, 0, client.right, static_cast<int>(m_uTitlePlacement));
-    band &= CRect(dc.m_ps.rcPaint);
-    if (!band.IsRectEmpty()) {
-      CBrush window;
-      window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
-      dc.FillRect(&band, &window);
-    }
-  }
-  DisplayWindowTitle(TRUE);
-  if (!SetBaseMapMode(&dc)) return;
+  if (!BeginPlotPaint(&dc, true)) return;
   RedrawCoordinates(&dc);
   if (CanShowCursorVal())
     DoDrawPlot(&dc);

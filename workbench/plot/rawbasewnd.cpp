@@ -9,6 +9,7 @@
 #include "bedrock/assertion.h"
 #include "platform/ui/control.h"
 #include "platform/ui/gdiobject.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/plot/saturatingcast.h"
 
@@ -599,6 +600,24 @@ void CRawBaseWnd::DrawSection(CDC* dc, double lo, double hi, BOOL frame, const R
 
 void CRawBaseWnd::DropCursorOutsideView() {
   if (m_bCursorVisible && (m_dCursorX < m_dXMin || m_dCursorX > m_dXMax)) m_bCursorVisible = FALSE;
+}
+
+bool CRawBaseWnd::BeginPlotPaint(CPaintDC* dc, bool titleOnly) {
+  DropCursorOutsideView();
+  CRect cleared(dc->m_ps.rcPaint);
+  if (titleOnly) {
+    CRect client;
+    GetClientRect(&client);
+    const int band = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
+    cleared &= CRect(0, 0, client.right, band);
+  }
+  if (!cleared.IsRectEmpty()) {
+    CBrush window;
+    window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+    dc->FillRect(&cleared, &window);
+  }
+  DisplayWindowTitle(TRUE);
+  return SetBaseMapMode(dc) != FALSE;
 }
 
 void CRawBaseWnd::PaintCursorAndSection(CPaintDC* dc) {

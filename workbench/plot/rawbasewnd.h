@@ -223,6 +223,11 @@ class CRawBaseWnd : public CWnd {
   // What the derived windows' painting shares. A visible cursor that lies outside the view is dropped
   // before a paint (it is not shown again when the view returns to it).
   void DropCursorOutsideView();
+  // The start of a derived window's paint on its CPaintDC: drops a cursor outside the view, clears the
+  // update rectangle (with titleOnly only its part in the title band, for a window whose plot covers the
+  // plot area) with the window colour, draws the title block and sets the base mapping. false when the base
+  // mapping cannot be set: nothing more is to be drawn.
+  bool BeginPlotPaint(CPaintDC* dc, bool titleOnly);
   // Inverts the cursor and the marked section over the painted plot, as the last step of a paint.
   void PaintCursorAndSection(CPaintDC* dc);
   // The measures of the coordinate frame on the screen, and on a printed page of itemsPerPage items from
