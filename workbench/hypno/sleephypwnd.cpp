@@ -7,7 +7,6 @@
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
-#include "commons/datetime.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
@@ -178,20 +177,11 @@ COLORREF CSleepHypWnd::StageColor(int code) const {
 // ---------------------------------------------------------------------------------------------------------
 // Texts
 
-BOOL CSleepHypWnd::IsAnnotationAt(double x) {
-  return IsXValid(x) && EvalHyp(x) != kNoStage && SaturatingCast<int>(x) % 20 == 0;
-}
+BOOL CSleepHypWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, StageAt(x) != kNoStage); }
 
-const char* CSleepHypWnd::GetAnnotationTextAt(double x) {
-  KVT_ASSERT(IsAnnotationAt(x), kUnit);
-  m_strText = "cough";
-  return m_strText;
-}
+const char* CSleepHypWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
 
-const char* CSleepHypWnd::FormatXValue(double x) {
-  m_strText.Format("%.0f", x);
-  return m_strText;
-}
+const char* CSleepHypWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
 BOOL CSleepHypWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
@@ -207,18 +197,7 @@ void CSleepHypWnd::DisplayWindowTitle(BOOL) {
   const double c = m_dCursorX;
   CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
 
-  CString time = "E";
-  if (cursor) time += (CSDateTime() + CSTimeSpan(c * 30.0)).AsString(2);
-  title.DrawPadded(0, time, "E22:59:57 ");
-
-  CString number;
-  number.Format(" %04d", SaturatingCast<int>(c));
-  title.DrawPadded(title.Width("E22:59:59"), cursor ? " " + epoch + number : "  " + epoch, "  " + epoch + " 59787");
-
-  number.Format(" %04d", SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1));
-  title.DrawPadded(title.Width("E22:59:59  " + epoch + " 5978"), " " + of + number, " " + of + " 5978 ");
-
-  const int stageX = title.Width("E22:59:59  " + epoch + " 5978 " + of + " 5978");
+  const int stageX = title.DrawEpochFields(cursor, c, SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1), epoch, of, " ");
   if (cursor) {
     const int code = EvalHyp(c);
     const CString name = code == kNoStage ? gap : CString(KvtGetSleepStageName(static_cast<UINT>(code), m_nStageType));
@@ -368,40 +347,29 @@ void CSleepHypWnd::PaintPlot(CPaintDC* dc) {
   PaintCursorAndSection(dc);
 }
 
-void CSleepHypWnd::DrawBaseLine(CDC* dc, int y) {
-  if ((m_dwStyle & XAxisBand) || !m_bBaseLineOn) return;
-  // Pixel for pixel, whatever the items are.
-  const CSize extent = dc->GetWindowExt();
-  const int width = dc->GetViewportExt().cx;
-  dc->SetWindowExt(width, extent.cy);
-  dc->MoveTo(0, y);
-  dc->LineTo(width, y);
-  dc->SetWindowExt(extent);
-}
-
 void CSleepHypWnd::DoDrawPlot(CDC* dc, int colorMode) {
   CPlotCanvas canvas(this, dc, false, kBlack);
-  DrawBaseLine(dc, 1);
+  canvas.BaseLine(1);
   WalkItems(canvas, m_dXMin, GetNumXDataItem(), m_dXMax, colorMode);
-  DrawBaseLine(dc, 1);
+  canvas.BaseLine(1);
 }
 
 void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
   KVT_ASSERT(!CanShowCursorVal(), kUnit);
   CPlotCanvas canvas(this, dc, false, kBlack);
-  DrawBaseLine(dc, 1);
+  canvas.BaseLine(1);
   // One logical unit per pixel column.
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   const PlotItemRange range = GetItemRange();
   WalkColumns(canvas, range, range.last, [this](double x) { return IsGroupDiscontinues(x); }, colorMode);
-  DrawBaseLine(dc, 1);
+  canvas.BaseLine(1);
 }
 
 void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
   {
     CPlotCanvas canvas(this, dc, true, kBlack);
     WalkItems(canvas, xStart, itemsOnPage, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, colorMode);
-    DrawBaseLine(dc, 0);
+    canvas.BaseLine(0);
   }
   if (!m_bShowAnnotationsOn) return;
   // The page's items as a range of their own: one per logical unit.
@@ -423,24 +391,18 @@ void CSleepHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPag
     WalkColumns(
         canvas, range, pageLast, [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage); },
         colorMode);
-    DrawBaseLine(dc, 0);
+    canvas.BaseLine(0);
   }
   if (!m_bShowAnnotationsOn) return;
   CPrintedAnnotations(dc).WriteItems(this, range, pageLast, true, [this](double x) { return StageAt(x) != kNoStage; });
 }
 
 BOOL CSleepHypWnd::IsGroupDiscontinues(double x) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return GetItemRange().IsGapColumn(x, [this](double item) { return EvalHyp(item) != kNoStage; });
+  return ScreenGapColumn(x, [this](double item) { return EvalHyp(item) != kNoStage; }, kUnit);
 }
 
 BOOL CSleepHypWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, [this](double item) {
-    return EvalHyp(item) != kNoStage;
-  });
+  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return EvalHyp(item) != kNoStage; }, kUnit);
 }
 
 // The step line of the stages, which a deriving window's codes feed: unscored epochs leave holes.

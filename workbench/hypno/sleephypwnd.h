@@ -151,6 +151,4 @@ class CSleepHypWnd : public CRawBaseWnd {
   void WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode);
   void WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, double walkLast,
                    const std::function<bool(double)>& gapColumn, int colorMode);
-  // The base line across the plot at y (without the x-axis band, when the base line is on).
-  void DrawBaseLine(CDC* dc, int y);
 };

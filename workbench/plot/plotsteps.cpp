@@ -10,7 +10,14 @@
 
 CPlotSteps::CPlotSteps(CRawBaseWnd* wnd, CPlotCanvas& canvas, std::function<int(double)> code, int hole,
                        std::function<int(int)> y)
-    : m_wnd(wnd), m_canvas(canvas), m_code(std::move(code)), m_hole(hole), m_y(std::move(y)) {}
+    : m_wnd(wnd), m_canvas(canvas), m_code(std::move(code)), m_hole(hole), m_y(std::move(y)), m_heights(64, INT_MIN) {}
+
+int CPlotSteps::Y(int code) {
+  if (code < 0 || code >= static_cast<int>(m_heights.size())) return m_y(code);
+  int& height = m_heights[static_cast<size_t>(code)];
+  if (height == INT_MIN) height = m_y(code);
+  return height;
+}
 
 void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
   CDC* dc = m_canvas.DC();
@@ -56,7 +63,7 @@ void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
     afterGap = false;
     ++i;
     if (code == m_hole) continue;
-    const int y = m_y(code);
+    const int y = Y(code);
     const bool shown = m_canvas.Meets(column, 0, column + 1, m_canvas.h, 1);
     if (beforeStep && shown) beforeStep(column, code, y);
     dc->MoveTo(column, y);
@@ -64,7 +71,7 @@ void CPlotSteps::WalkItems(double first, UINT count, double nextLast) {
       dc->LineTo(column + 1, y);
     else
       dc->MoveTo(column + 1, y);
-    if (next != kNoLevel && next != m_hole) dc->LineTo(column + 1, m_y(next));
+    if (next != kNoLevel && next != m_hole) dc->LineTo(column + 1, Y(next));
   }
 }
 
@@ -89,7 +96,7 @@ void CPlotSteps::WalkColumns(const PlotItemRange& range, double walkLast,
     k += range.TakeColumnGroup(k, [&](double item) {
       last = m_code(item);
       if (last == kNoLevel || last == m_hole) return;
-      const int y = m_y(last);
+      const int y = Y(last);
       highest = std::max(highest, y);
       lowest = std::min(lowest, y);
     });

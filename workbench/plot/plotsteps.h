@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "workbench/plot/plotitems.h"
@@ -47,4 +48,8 @@ class CPlotSteps {
   std::function<int(double)> m_code;
   int m_hole;
   std::function<int(int)> m_y;
+  // The heights of the codes 0 to 63 once asked for (the mapping does not change during a walk); INT_MIN
+  // for those not asked for yet.
+  int Y(int code);
+  std::vector<int> m_heights;
 };
