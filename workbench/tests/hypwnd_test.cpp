@@ -31,7 +31,6 @@ using plottest::TitleTexts;
 using Line = std::pair<CPoint, CPoint>;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
 
 // The window as the body-position view makes it: the coordinates it must supply, and levels of the test's
