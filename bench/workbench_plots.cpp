@@ -25,6 +25,12 @@
 // in the 8-hour window): a staging keystroke, the stage set on the active store and the repaint of the epoch
 // it refreshes, against a full paint of the same window (goal under 2 ms); and a full paint of the 24-hour
 // window, against the same column fills and step lines drawn straight into a memory bitmap (goal under 5 ms).
+//
+// The step-plot window and the presence window: a full paint of a day of one-second items (86,400, overflow
+// plots) on 1,600 x 300 pixels, the step plot with 4 levels (goal under 15 ms) and the presence window with
+// 10 rows (goal under 40 ms), against the same lines (a span and a step per pixel column) or fills (each
+// row's band cleared, one fill per present column) drawn straight into a memory bitmap of that size. The
+// counter "evals" is EvalHyp's or EvalPr's calls per paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +43,8 @@
 #include "platform/ui/windowdc.h"
 #include "workbench/hypno/hypbarwnd.h"
 #include "workbench/hypno/hypinfo.h"
+#include "workbench/hypno/hypwnd.h"
+#include "workbench/hypno/presencewnd.h"
 #include "workbench/hypno/sleephypwnd.h"
 #include "workbench/plot/bandwnd.h"
 #include "workbench/plot/event2fwnd.h"
@@ -518,6 +526,111 @@ BENCHMARK(BM_HypnogramFullPaint)->Arg(450)->Arg(1600)->Unit(benchmark::kMillisec
 BENCHMARK(BM_HypnogramFullPaintBaseline)->Arg(450)->Arg(1600)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------------------
+// The step-plot window and the presence window
+
+constexpr UINT kPresenceRows = 10;
+
+// Levels that change every minute, with a short gap every hour.
+class DayLevels : public CHypWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  int EvalHyp(double x) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (x < m_dXDataMin || x > m_dXDataMax || item % 3600 < 30) return -1;
+    return static_cast<int>(item / 60 * 31 % 4);
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+};
+
+// Events that come and go every few minutes, row by row, with a short gap every hour.
+class DayPresence : public CPresenceWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  int EvalPr(double x, UINT row) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (item % 3600 < 30) return -1;
+    return (item / 90 + row * 7) % 3 == 0 ? 1 : 0;
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+void BM_StepPlotFullPaint(benchmark::State& state) {
+  Hosted<DayLevels> plot(kDay, kBandWidth, kBandHeight, [](DayLevels& window) { window.SetNumYDataItem(4); });
+  const long long before = plot.window.evals;
+  for (auto _ : state) plot.PaintAll();
+  CountEvals(state, plot.window, before);
+}
+
+// A memory bitmap of the window's size to draw a baseline into.
+struct MemoryBitmap {
+  MemoryBitmap(int width, int height) {
+    screen.CreateCompatibleDC(nullptr);
+    memory.CreateCompatibleDC(&screen);
+    bitmap.CreateCompatibleBitmap(&screen, width, height);
+    previous = memory.SelectObject(&bitmap);
+  }
+  ~MemoryBitmap() { memory.SelectObject(previous); }
+  CDC screen, memory;
+  CBitmap bitmap;
+  CBitmap* previous = nullptr;
+};
+
+void BM_StepPlotFullPaintBaseline(benchmark::State& state) {
+  const int columns =
+      Hosted<DayLevels>(kDay, kBandWidth, kBandHeight, [](DayLevels& window) { window.SetNumYDataItem(4); })
+          .window.PlotWidth();
+  MemoryBitmap target(kBandWidth, kBandHeight);
+  for (auto _ : state) {
+    target.memory.MoveTo(0, 40);
+    for (int i = 0; i < columns; ++i) {
+      const int y = 40 + (i * 37) % (kBandHeight - 80);
+      target.memory.LineTo(i, y);
+      target.memory.LineTo(i, y + 60);
+      target.memory.LineTo(i + 1, y + 60);
+    }
+  }
+}
+
+void BM_PresenceFullPaint(benchmark::State& state) {
+  Hosted<DayPresence> plot(kDay, kBandWidth, kBandHeight, [](DayPresence& window) {
+    window.SetNumYDataItem(kPresenceRows);
+    window.SetColor(RGB(0, 0, 200));
+  });
+  const long long before = plot.window.evals;
+  for (auto _ : state) plot.PaintAll();
+  CountEvals(state, plot.window, before);
+}
+
+void BM_PresenceFullPaintBaseline(benchmark::State& state) {
+  Hosted<DayPresence> plot(kDay, kBandWidth, kBandHeight, [](DayPresence&) {});
+  const int columns = plot.window.PlotWidth(), band = plot.window.PlotHeight() / static_cast<int>(kPresenceRows);
+  MemoryBitmap target(kBandWidth, kBandHeight);
+  CBrush window(RGB(255, 255, 255)), present(RGB(0, 0, 200));
+  CBrush* previous = target.memory.SelectObject(&window);
+  for (auto _ : state) {
+    for (int row = 0; row < static_cast<int>(kPresenceRows); ++row) {
+      target.memory.SelectObject(&window);
+      target.memory.PatBlt(0, row * band, columns, band, PATCOPY);
+      target.memory.SelectObject(&present);
+      for (int i = 0; i < columns; ++i) {
+        if ((i / 2 + row) % 3 == 0) target.memory.PatBlt(i, row * band, 1, band, PATCOPY);
+      }
+    }
+  }
+  target.memory.SelectObject(previous);
+}
+
+BENCHMARK(BM_StepPlotFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepPlotFullPaintBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresenceFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresenceFullPaintBaseline)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------------
 // The hypnogram bar window
 
 constexpr int kBarWidth = 450;
@@ -587,5 +700,7 @@ int main(int argc, char** argv) {
                                {"BM_PairsRefreshNewest", "BM_PairsFullPaint"},
                                {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"},
                                {"BM_HypBarStaging", "BM_HypBarFullPaint"},
-                               {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"}});
+                               {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"},
+                               {"BM_StepPlotFullPaint", "BM_StepPlotFullPaintBaseline"},
+                               {"BM_PresenceFullPaint", "BM_PresenceFullPaintBaseline"}});
 }

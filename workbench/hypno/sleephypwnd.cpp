@@ -7,13 +7,13 @@
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
-#include "commons/datetime.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/plot/plotcanvas.h"
 #include "workbench/plot/plotpaint.h"
+#include "workbench/plot/plotsteps.h"
 #include "workbench/plot/plottitle.h"
 #include "workbench/plot/saturatingcast.h"
 
@@ -177,20 +177,11 @@ COLORREF CSleepHypWnd::StageColor(int code) const {
 // ---------------------------------------------------------------------------------------------------------
 // Texts
 
-BOOL CSleepHypWnd::IsAnnotationAt(double x) {
-  return IsXValid(x) && EvalHyp(x) != kNoStage && SaturatingCast<int>(x) % 20 == 0;
-}
+BOOL CSleepHypWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, StageAt(x) != kNoStage); }
 
-const char* CSleepHypWnd::GetAnnotationTextAt(double x) {
-  KVT_ASSERT(IsAnnotationAt(x), kUnit);
-  m_strText = "cough";
-  return m_strText;
-}
+const char* CSleepHypWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
 
-const char* CSleepHypWnd::FormatXValue(double x) {
-  m_strText.Format("%.0f", x);
-  return m_strText;
-}
+const char* CSleepHypWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
 BOOL CSleepHypWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
@@ -206,18 +197,7 @@ void CSleepHypWnd::DisplayWindowTitle(BOOL) {
   const double c = m_dCursorX;
   CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
 
-  CString time = "E";
-  if (cursor) time += (CSDateTime() + CSTimeSpan(c * 30.0)).AsString(2);
-  title.DrawPadded(0, time, "E22:59:57 ");
-
-  CString number;
-  number.Format(" %04d", SaturatingCast<int>(c));
-  title.DrawPadded(title.Width("E22:59:59"), cursor ? " " + epoch + number : "  " + epoch, "  " + epoch + " 59787");
-
-  number.Format(" %04d", SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1));
-  title.DrawPadded(title.Width("E22:59:59  " + epoch + " 5978"), " " + of + number, " " + of + " 5978 ");
-
-  const int stageX = title.Width("E22:59:59  " + epoch + " 5978 " + of + " 5978");
+  const int stageX = title.DrawEpochFields(cursor, c, SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1), epoch, of, " ");
   if (cursor) {
     const int code = EvalHyp(c);
     const CString name = code == kNoStage ? gap : CString(KvtGetSleepStageName(static_cast<UINT>(code), m_nStageType));
@@ -342,11 +322,7 @@ void CSleepHypWnd::RedrawXYCoordinates(CDC* dc) {
 void CSleepHypWnd::Draw(int stageType, int colorMode) {
   CPaintDC dc(this);
   if (IsIconic()) return;
-  DropCursorOutsideView();
-  CBrush window(::GetSysColor(COLOR_WINDOW));
-  dc.FillRect(&dc.m_ps.rcPaint, &window);
-  DisplayWindowTitle(TRUE);
-  if (!SetBaseMapMode(&dc)) return;
+  if (!BeginPlotPaint(&dc, false)) return;
   m_nStageType = stageType;
   if (stageType == 2)
     RedrawCoordinates(&dc);
@@ -371,40 +347,29 @@ void CSleepHypWnd::PaintPlot(CPaintDC* dc) {
   PaintCursorAndSection(dc);
 }
 
-void CSleepHypWnd::DrawBaseLine(CDC* dc, int y) {
-  if ((m_dwStyle & XAxisBand) || !m_bBaseLineOn) return;
-  // Pixel for pixel, whatever the items are.
-  const CSize extent = dc->GetWindowExt();
-  const int width = dc->GetViewportExt().cx;
-  dc->SetWindowExt(width, extent.cy);
-  dc->MoveTo(0, y);
-  dc->LineTo(width, y);
-  dc->SetWindowExt(extent);
-}
-
 void CSleepHypWnd::DoDrawPlot(CDC* dc, int colorMode) {
   CPlotCanvas canvas(this, dc, false, kBlack);
-  DrawBaseLine(dc, 1);
-  WalkItems(canvas, m_dXMin, GetNumXDataItem(), colorMode);
-  DrawBaseLine(dc, 1);
+  canvas.BaseLine(1);
+  WalkItems(canvas, m_dXMin, GetNumXDataItem(), m_dXMax, colorMode);
+  canvas.BaseLine(1);
 }
 
 void CSleepHypWnd::DoDrawOverflowPlot(CDC* dc, int colorMode) {
   KVT_ASSERT(!CanShowCursorVal(), kUnit);
   CPlotCanvas canvas(this, dc, false, kBlack);
-  DrawBaseLine(dc, 1);
+  canvas.BaseLine(1);
   // One logical unit per pixel column.
   dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
   const PlotItemRange range = GetItemRange();
   WalkColumns(canvas, range, range.last, [this](double x) { return IsGroupDiscontinues(x); }, colorMode);
-  DrawBaseLine(dc, 1);
+  canvas.BaseLine(1);
 }
 
 void CSleepHypWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage, int colorMode) {
   {
     CPlotCanvas canvas(this, dc, true, kBlack);
-    WalkItems(canvas, xStart, itemsOnPage, colorMode);
-    DrawBaseLine(dc, 0);
+    WalkItems(canvas, xStart, itemsOnPage, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, colorMode);
+    canvas.BaseLine(0);
   }
   if (!m_bShowAnnotationsOn) return;
   // The page's items as a range of their own: one per logical unit.
@@ -426,88 +391,46 @@ void CSleepHypWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPag
     WalkColumns(
         canvas, range, pageLast, [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage); },
         colorMode);
-    DrawBaseLine(dc, 0);
+    canvas.BaseLine(0);
   }
   if (!m_bShowAnnotationsOn) return;
   CPrintedAnnotations(dc).WriteItems(this, range, pageLast, true, [this](double x) { return StageAt(x) != kNoStage; });
 }
 
 BOOL CSleepHypWnd::IsGroupDiscontinues(double x) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return GetItemRange().IsGapColumn(x, [this](double item) { return EvalHyp(item) != kNoStage; });
+  return ScreenGapColumn(x, [this](double item) { return EvalHyp(item) != kNoStage; }, kUnit);
 }
 
 BOOL CSleepHypWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, [this](double item) {
-    return EvalHyp(item) != kNoStage;
-  });
+  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return EvalHyp(item) != kNoStage; }, kUnit);
+}
+
+// The step line of the stages, which a deriving window's codes feed: unscored epochs leave holes.
+CPlotSteps CSleepHypWnd::Steps(CPlotCanvas& canvas) {
+  CDC* dc = canvas.DC();
+  return CPlotSteps(this, canvas, [this](double x) { return StageAt(x); }, kUnscored,
+                    [this, dc](int code) { return TransformStageToY(dc, code); });
 }
 
 // The normal plot, on the screen (the view's items, drawn where they meet the paint rectangle) and on a
-// page (its items, everything drawn, gap runs left blank).
-void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, int colorMode) {
-  CDC* dc = canvas.DC();
-  const bool printer = canvas.Printer();
-  const bool annotations = m_bShowAnnotationsOn != FALSE;
+// page (its items, everything drawn, gap runs left blank): the steps with the colour fill under each, then
+// the REM-period bars.
+void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode) {
   StageBrushes colors;
-  // Each item's stage is asked for once: the walk looks one item ahead, and the next step starts there.
-  UINT cached = UINT_MAX;
-  int cachedCode = kNoStage;
-  auto xOf = [&](UINT i) { return first + static_cast<double>(i) * m_dXStep; };
-  auto codeOf = [&](UINT i) {
-    if (i != cached) {
-      cached = i;
-      cachedCode = StageAt(xOf(i));
-    }
-    return cachedCode;
-  };
-  // The next item counts while it lies in the view, or on the page.
-  auto nextCounts = [&](UINT i) { return printer ? i + 1 < count : xOf(i + 1) <= m_dXMax; };
-  auto markWidth = [&](int column) { return printer && canvas.DeviceWidth(column) <= 2 ? 2 : 1; };
-  const int fillDrop = printer ? 2 : 1;
-  bool afterGap = true;
-  for (UINT i = 0; i < count;) {
-    const double x = xOf(i);
-    const int code = codeOf(i);
-    const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 2));
-    if (code == kNoStage) {
-      UINT j = i + 1;
-      while (j < count && codeOf(j) == kNoStage) ++j;
-      const int width = static_cast<int>(std::min<UINT>(j - i, INT_MAX));
-      if (canvas.Meets(column, 0, column + width, canvas.h, 0)) canvas.Gap(column, width);
-      i = j;
-      afterGap = true;
-      continue;
-    }
-    const int next = nextCounts(i) ? codeOf(i + 1) : kNoStage;
-    // The marks go first: the fills cover their lower parts.
-    if (annotations) {
-      if (afterGap && IsAnnotationAt(x)) canvas.Mark(column, markWidth(column));
-      if (next != kNoStage && IsAnnotationAt(xOf(i + 1))) canvas.Mark(column + 1, markWidth(column + 1));
-    }
-    afterGap = false;
-    ++i;
-    if (code == kUnscored) continue;
-    const int y = TransformStageToY(dc, code);
-    const bool shown = canvas.Meets(column, 0, column + 1, canvas.h, 1);
-    if (colorMode != 0 && shown && y - fillDrop > 0)
-      canvas.Fill(column, 0, 1, y - fillDrop, colors.Get(StageColor(code)));
-    dc->MoveTo(column, y);
-    if (shown)
-      dc->LineTo(column + 1, y);
-    else
-      dc->MoveTo(column + 1, y);
-    if (next != kNoStage && next != kUnscored) dc->LineTo(column + 1, TransformStageToY(dc, next));
+  const int fillDrop = canvas.Printer() ? 2 : 1;
+  CPlotSteps steps = Steps(canvas);
+  if (colorMode != 0) {
+    steps.beforeStep = [&](int column, int code, int y) {
+      if (y - fillDrop > 0) canvas.Fill(column, 0, 1, y - fillDrop, colors.Get(StageColor(code)));
+    };
   }
+  steps.WalkItems(first, count, nextLast);
   if (!m_bShowRempOn) return;
   const int height = canvas.h / 14;
   if (height <= 0) return;
   CBrush black(kBlack);
   for (UINT i = 0; i < count; ++i) {
-    const double x = xOf(i);
+    const double x = first + static_cast<double>(i) * m_dXStep;
     const int column = static_cast<int>(std::min<UINT>(i, INT_MAX - 2));
     if (IsXValid(x) && EvalRemp(x) == 1 && canvas.Meets(column, 0, column + 1, height, 0))
       canvas.Fill(column, 0, 1, height, &black);
@@ -519,50 +442,15 @@ void CSleepHypWnd::WalkItems(CPlotCanvas& canvas, double first, UINT count, int 
 // REM-period bars and the annotation marks over everything.
 void CSleepHypWnd::WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, double walkLast,
                                const std::function<bool(double)>& gapColumn, int colorMode) {
-  CDC* dc = canvas.DC();
-  const bool printer = canvas.Printer();
   StageBrushes colors;
-  const int fillDrop = printer ? 2 : 1;
-  auto isGap = [this](double item) { return StageAt(item) == kNoStage; };
-  // The line starts afresh at the first column, after a gap run and after a column without a stage.
-  bool restart = true;
-  for (long long k = 0; range.ItemX(k) <= walkLast;) {
-    const double x = range.ItemX(k);
-    const int column = range.Column(x);
-    if (!range.InData(x) || gapColumn(x)) {
-      const long long m = range.GapRunLength(k, isGap);
-      const int width = SaturatingCast<int>(static_cast<double>(m) * range.ratio);
-      if (canvas.Meets(column - 1, 0, column + width + 1, canvas.h, 0)) canvas.Gap(column, width);
-      k += m;
-      restart = true;
-      continue;
-    }
-    int highest = INT_MIN, lowest = INT_MAX, last = kNoStage;
-    k += range.TakeColumnGroup(k, [&](double item) {
-      last = StageAt(item);
-      if (last == kNoStage || last == kUnscored) return;
-      const int y = TransformStageToY(dc, last);
-      highest = std::max(highest, y);
-      lowest = std::min(lowest, y);
-    });
-    if (highest == INT_MIN) {
-      restart = true;
-      continue;
-    }
-    if (colorMode != 0 && highest - fillDrop > 0 && canvas.Meets(column, 0, column + 1, canvas.h, 0))
-      canvas.Fill(column, 0, 1, highest - fillDrop, colors.Get(StageColor(last)));
-    if (canvas.Meets(column - 2, 0, column + 3, canvas.h, 0)) {
-      if (restart)
-        dc->MoveTo(column, highest);
-      else
-        dc->LineTo(column, highest);
-      dc->LineTo(column, lowest);
-      dc->LineTo(column + 1, lowest);
-    } else {
-      dc->MoveTo(column + 1, lowest);
-    }
-    restart = false;
+  const int fillDrop = canvas.Printer() ? 2 : 1;
+  CPlotSteps steps = Steps(canvas);
+  if (colorMode != 0) {
+    steps.beforeColumn = [&](int column, int lastCode, int highest) {
+      if (highest - fillDrop > 0) canvas.Fill(column, 0, 1, highest - fillDrop, colors.Get(StageColor(lastCode)));
+    };
   }
+  steps.WalkColumns(range, walkLast, gapColumn);
   if (m_bShowRempOn) {
     const int height = canvas.h / 14;
     CBrush black(kBlack);
@@ -573,13 +461,7 @@ void CSleepHypWnd::WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, 
         canvas.Fill(column, 0, 1, height, &black);
     }
   }
-  if (m_bShowAnnotationsOn) {
-    for (long long k = 0; range.ItemX(k) <= walkLast; ++k) {
-      const double x = range.ItemX(k);
-      if (!range.InData(x) || EvalHyp(x) == kNoStage || !IsAnnotationAt(x)) continue;
-      canvas.Mark(range.LastColumnLimited(x), printer ? 2 : 1);
-    }
-  }
+  steps.MarkColumns(range, walkLast);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "workbench/plot/rawbasewnd.h"
 
 class CPlotCanvas;
+class CPlotSteps;
 
 class CSleepHypWnd : public CRawBaseWnd {
   DECLARE_DYNAMIC(CSleepHypWnd)
@@ -144,11 +145,10 @@ class CSleepHypWnd : public CRawBaseWnd {
   // The x ticks of x ticks mode 1 on the screen, as blocks one logical unit wide hanging from the plot
   // bottom; false when the base mapping cannot be set.
   bool DrawTickBlocks(CDC* dc);
-  // The walks of the normal plot over count items from first (the next item counts up to nextLimit) and
+  CPlotSteps Steps(CPlotCanvas& canvas);
+  // The walks of the normal plot over count items from first (the next item counts up to nextLast) and
   // of the overflow plot over the range's items up to walkLast.
-  void WalkItems(CPlotCanvas& canvas, double first, UINT count, int colorMode);
+  void WalkItems(CPlotCanvas& canvas, double first, UINT count, double nextLast, int colorMode);
   void WalkColumns(CPlotCanvas& canvas, const PlotItemRange& range, double walkLast,
                    const std::function<bool(double)>& gapColumn, int colorMode);
-  // The base line across the plot at y (without the x-axis band, when the base line is on).
-  void DrawBaseLine(CDC* dc, int y);
 };

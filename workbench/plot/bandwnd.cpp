@@ -211,18 +211,11 @@ double CBandWnd::ValueAt(double x) {
   return std::isnan(value) ? DISCONT : value;
 }
 
-BOOL CBandWnd::IsAnnotationAt(double x) { return !IsGap(ValueAt(x)) && SaturatingCast<int>(x) % 20 == 0; }
+BOOL CBandWnd::IsAnnotationAt(double x) { return IsSampleAnnotation(x, !IsGap(ValueAt(x))); }
 
-const char* CBandWnd::GetAnnotationTextAt(double x) {
-  KVT_ASSERT(IsAnnotationAt(x), kUnit);
-  m_strText = "cough";
-  return m_strText;
-}
+const char* CBandWnd::GetAnnotationTextAt(double x) { return SampleAnnotationText(m_strText, x, kUnit); }
 
-const char* CBandWnd::FormatXValue(double x) {
-  m_strText.Format("%.0f", x);
-  return m_strText;
-}
+const char* CBandWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
 BOOL CBandWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
@@ -301,20 +294,9 @@ double CBandWnd::GetCursorOverflowAmp(double& from, double& to) {
 // Painting
 
 void CBandWnd::OnPaint() {
-  CPaintDC dc(this);
-  if (IsIconic()) return;
-  DropCursorOutsideView();
-  CBrush window;
-  window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
-  dc.FillRect(&dc.m_ps.rcPaint, &window);
-  DisplayWindowTitle(TRUE);
-  if (!SetBaseMapMode(&dc)) return;
-  RedrawCoordinates(&dc);
-  if (CanShowCursorVal())
-    DoDrawPlot(&dc);
-  else
-    DoDrawOverflowPlot(&dc);
-  PaintCursorAndSection(&dc);
+  PaintPlotWindow(
+      false, [this](CDC* dc) { RedrawCoordinates(dc); }, [this](CDC* dc) { DoDrawPlot(dc); },
+      [this](CDC* dc) { DoDrawOverflowPlot(dc); });
 }
 
 void CBandWnd::RedrawCoordinates(CDC* dc) {
@@ -340,15 +322,11 @@ void CBandWnd::DoDrawOverflowPlot(CDC* dc) {
 }
 
 BOOL CBandWnd::IsGroupDiscontinues(double x) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return GetItemRange().IsGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); });
+  return ScreenGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); }, kUnit);
 }
 
 BOOL CBandWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, [this](double item) { return !IsGap(ValueAt(item)); });
+  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return !IsGap(ValueAt(item)); }, kUnit);
 }
 
 // The plots of the screen and of a page walk the items alike; the Plot object holds what differs.
@@ -479,13 +457,10 @@ void CBandWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double wa
 }
 
 void CBandWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  PrSetBaseMapMode(dc, itemsPerPage);
-  if (PrIsMoreXDataThenPixels(dc, itemsPerPage))
-    PrDoDrawOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage);
-  else
-    PrDoDrawPlot(dc, xStart, itemsPerPage, itemsOnPage);
-  PrRedrawCoordinates(dc, xStart, itemsPerPage);
-  if (m_dwStyle & TitleBand) PrDisplayWindowTitle(dc);
+  PrintPlotPage(
+      dc, itemsPerPage, [&] { PrDoDrawPlot(dc, xStart, itemsPerPage, itemsOnPage); },
+      [&] { PrDoDrawOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage); },
+      [&] { PrRedrawCoordinates(dc, xStart, itemsPerPage); }, [&] { PrDisplayWindowTitle(dc); });
 }
 
 void CBandWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {

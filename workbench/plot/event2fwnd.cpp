@@ -197,10 +197,7 @@ const char* CEvent2FWnd::GetAnnotationTextAt(double x) {
   return m_strText;
 }
 
-const char* CEvent2FWnd::FormatXValue(double x) {
-  m_strText.Format("%.0f", x);
-  return m_strText;
-}
+const char* CEvent2FWnd::FormatXValue(double x) { return FormatWholeX(m_strText, x); }
 
 BOOL CEvent2FWnd::GetNextXTick(double, double, double&) { return FALSE; }
 
@@ -281,28 +278,9 @@ BOOL CEvent2FWnd::GetCursorOverflowAmp(double& from, double& to, double& low, do
 // Painting
 
 void CEvent2FWnd::OnPaint() {
-  CPaintDC dc(this);
-  if (IsIconic()) return;
-  DropCursorOutsideView();
-  if (m_dwStyle & TitleBand) {
-    CRect client;
-    GetClientRect(&client);
-    CRect band(0, 0, client.right, static_cast<int>(m_uTitlePlacement));
-    band &= CRect(dc.m_ps.rcPaint);
-    if (!band.IsRectEmpty()) {
-      CBrush window;
-      window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
-      dc.FillRect(&band, &window);
-    }
-  }
-  DisplayWindowTitle(TRUE);
-  if (!SetBaseMapMode(&dc)) return;
-  RedrawCoordinates(&dc);
-  if (CanShowCursorVal())
-    DoDrawPlot(&dc);
-  else
-    DoDrawOverflowPlot(&dc);
-  PaintCursorAndSection(&dc);
+  PaintPlotWindow(
+      true, [this](CDC* dc) { RedrawCoordinates(dc); }, [this](CDC* dc) { DoDrawPlot(dc); },
+      [this](CDC* dc) { DoDrawOverflowPlot(dc); });
 }
 
 void CEvent2FWnd::RedrawCoordinates(CDC* dc) {
@@ -341,15 +319,11 @@ void CEvent2FWnd::DoDrawOverflowPlot(CDC* dc) {
 }
 
 BOOL CEvent2FWnd::IsGroupDiscontinues(double x) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return GetItemRange().IsGapColumn(x, [this](double item) { return HasPair(item); });
+  return ScreenGapColumn(x, [this](double item) { return HasPair(item); }, kUnit);
 }
 
 BOOL CEvent2FWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
-  KVT_ASSERT(IsXValid(x), kUnit);
-  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, [this](double item) { return HasPair(item); });
+  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return HasPair(item); }, kUnit);
 }
 
 void CEvent2FWnd::WalkItems(Plot& plot, double first, UINT count) {
@@ -420,13 +394,10 @@ void CEvent2FWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double
 }
 
 void CEvent2FWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  PrSetBaseMapMode(dc, itemsPerPage);
-  if (PrIsMoreXDataThenPixels(dc, itemsPerPage))
-    PrDoDrawOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage);
-  else
-    PrDoDrawPlot(dc, xStart, itemsOnPage);
-  PrRedrawCoordinates(dc, xStart, itemsPerPage);
-  if (m_dwStyle & TitleBand) PrDisplayWindowTitle(dc);
+  PrintPlotPage(
+      dc, itemsPerPage, [&] { PrDoDrawPlot(dc, xStart, itemsOnPage); },
+      [&] { PrDoDrawOverflowPlot(dc, xStart, itemsPerPage, itemsOnPage); },
+      [&] { PrRedrawCoordinates(dc, xStart, itemsPerPage); }, [&] { PrDisplayWindowTitle(dc); });
 }
 
 void CEvent2FWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {

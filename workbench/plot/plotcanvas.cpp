@@ -13,7 +13,7 @@ constexpr COLORREF kAnnotationColor = RGB(255, 255, 0);
 }  // namespace
 
 CPlotCanvas::CPlotCanvas(CRawBaseWnd* wnd, CDC* dc, bool printer, COLORREF gapFallback)
-    : m_dc(dc), m_printer(printer) {
+    : m_wnd(wnd), m_dc(dc), m_printer(printer) {
   h = -dc->GetWindowExt().cy;
   m_annotation.CreateSolidBrush(kAnnotationColor);
   if (printer) return;
@@ -69,8 +69,10 @@ void CPlotCanvas::Mark(int x, int width) {
   if (Meets(x, 0, x + width, h, 1)) Fill(x, 0, width, h, &m_annotation);
 }
 
-void CPlotCanvas::Gap(int x, int width) {
-  if (!m_printer) Fill(x, 0, width, h, &m_gap);
+void CPlotCanvas::Gap(int x, int width) { Gap(x, 0, width, h); }
+
+void CPlotCanvas::Gap(int x, int y, int width, int height) {
+  if (!m_printer) Fill(x, y, width, height, &m_gap);
 }
 
 void CPlotCanvas::LineTo(int x, int y) {
@@ -79,4 +81,14 @@ void CPlotCanvas::LineTo(int x, int y) {
     m_dc->LineTo(x, y);
   else
     m_dc->MoveTo(x, y);
+}
+
+void CPlotCanvas::BaseLine(int y) {
+  if ((m_wnd->GetStyle() & CRawBaseWnd::XAxisBand) || !m_wnd->IsBaseLineOn()) return;
+  const CSize extent = m_dc->GetWindowExt();
+  const int width = m_dc->GetViewportExt().cx;
+  m_dc->SetWindowExt(width, extent.cy);
+  m_dc->MoveTo(0, y);
+  m_dc->LineTo(width, y);
+  m_dc->SetWindowExt(extent);
 }

@@ -33,12 +33,17 @@ class CPlotCanvas {
   void Fill(int x, int y, int width, int height, CBrush* brush);
   // An annotation mark over the whole plot height, width units wide, where it meets the paint rectangle.
   void Mark(int x, int width);
-  // A run of items without values over the whole plot height; on paper it stays blank.
+  // A run of items without values over the whole plot height, or over the band from y, height units high;
+  // on paper it stays blank.
   void Gap(int x, int width);
+  void Gap(int x, int y, int width, int height);
   void MoveTo(int x, int y) { m_dc->MoveTo(x, y); }
   // A line from the pen's position; a line that does not meet the paint rectangle (with a pixel on each
   // side) only moves the pen, so that what follows goes on from the right point.
   void LineTo(int x, int y);
+  // The base line along y across the plot width in dc's pen, pixel for pixel whatever the items are; only
+  // without the x-axis band and with the window's base line on.
+  void BaseLine(int y);
 
   CDC* DC() const { return m_dc; }
   bool Printer() const { return m_printer; }
@@ -46,6 +51,7 @@ class CPlotCanvas {
   int h = 0;  // the plot height in logical units
 
  protected:
+  CRawBaseWnd* m_wnd;
   CDC* m_dc;
   bool m_printer;
 

@@ -205,3 +205,40 @@ void CPlotFrame::DrawRowLabels(UINT intervals, const std::vector<PlotRowLabel>& 
     }
   });
 }
+
+int CPlotFrame::BandMiddle(UINT row, UINT rows) const {
+  const double h = static_cast<double>(m_layout.PlotHeight()) / rows;
+  return SaturatingCast<int>(m_layout.title + h / 2 + row * h);
+}
+
+void CPlotFrame::DrawBandTicks(UINT rows) {
+  const PlotFrameLayout& l = m_layout;
+  if (rows == 0 || !(l.style & CRawBaseWnd::YAxisBand)) return;
+  const int x = l.printer ? l.yAxis : l.yAxis - 1;
+  for (UINT k = 0; k < rows; ++k) {
+    const int y = BandMiddle(k, rows);
+    m_dc->MoveTo(x, y);
+    m_dc->LineTo(l.yAxis - l.yTickLength, y);
+  }
+}
+
+void CPlotFrame::DrawBandLabels(UINT rows, const std::function<CString(UINT row)>& label) {
+  const PlotFrameLayout& l = m_layout;
+  if (rows == 0 || !(l.style & CRawBaseWnd::YAxisBand) || !(l.style & CRawBaseWnd::YAxisLabels)) return;
+  DrawLabels([&](const TEXTMETRIC& metrics) {
+    const int x = l.yAxis - l.yLabelOffset;
+    const double h = static_cast<double>(l.PlotHeight()) / rows;
+    const int f = (metrics.tmHeight + metrics.tmExternalLeading) / 2;
+    for (UINT k = 0; k < rows; ++k) {
+      CString text = label(k);
+      text.Trim();
+      if (m_dc->GetTextExtent(text).cx > x) {
+        // The first characters that fit before the dots.
+        CString kept = text;
+        while (!kept.IsEmpty() && m_dc->GetTextExtent(kept + "...").cx > x) kept = kept.Left(kept.GetLength() - 1);
+        text = kept + "...";
+      }
+      Label(x, SaturatingCast<int>(f + k * h + h / 2 + l.title), TA_RIGHT | TA_BOTTOM, text);
+    }
+  });
+}

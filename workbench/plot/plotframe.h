@@ -81,10 +81,19 @@ class CPlotFrame {
   // the top by the font's descent; the bottom label stands at the x axis + F, or without the x-axis band
   // half a descent below the bottom.
   void DrawRowLabels(UINT intervals, const std::vector<PlotRowLabel>& labels);
+  // The ticks of a plot of `rows` equal bands, row 0 at the top (style bit 0x04): one at the middle of each
+  // band.
+  void DrawBandTicks(UINT rows);
+  // Their labels (style bits 0x04 and 0x08), right-aligned at the y labels' x and centred on the ticks:
+  // label(row) with blanks trimmed on both sides, shortened to its first characters and "..." when it is
+  // wider than the room left of the labels' x (to "..." alone when nothing else fits).
+  void DrawBandLabels(UINT rows, const std::function<CString(UINT row)>& label);
 
  private:
   int YTick(UINT k, UINT count) const;
   double YSpacing(UINT count) const;
+  // The middle of a band, from the top of the frame.
+  int BandMiddle(UINT row, UINT rows) const;
   void Label(int x, int y, UINT align, const CString& text);
   // Runs draw with the labels' font selected and transparent text, given the font's metrics; gives back
   // dc's font, background mode and alignment after it.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "commons/datetime.h"
 #include "platform/ui/sysmetrics.h"
 #include "workbench/plot/plotpaint.h"
+#include "workbench/plot/saturatingcast.h"
 
 CPlotTitle::CPlotTitle(CWnd* wnd, CFont* font, UINT bandHeight) : m_dc(wnd), m_bandHeight(bandHeight) {
   CRect client;
@@ -45,4 +47,17 @@ int CPlotTitle::DrawPadded(int x, const CString& text, const CString& templateTe
 
 void CPlotTitle::ClearFrom(int x) {
   if (x < m_clientWidth) m_dc.PatBlt(x, 0, m_clientWidth - x, static_cast<int>(m_bandHeight), PATCOPY);
+}
+
+int CPlotTitle::DrawEpochFields(bool cursor, double x, int epochs, const CString& epoch, const CString& of,
+                                const char* cursorLead) {
+  CString time = "E";
+  if (cursor) time += (CSDateTime() + CSTimeSpan(x * 30.0)).AsString(2);
+  DrawPadded(0, time, "E22:59:57 ");
+  CString number;
+  number.Format(" %04d", SaturatingCast<int>(x));
+  DrawPadded(Width("E22:59:59"), cursor ? cursorLead + epoch + number : "  " + epoch, "  " + epoch + " 59787");
+  number.Format(" %04d", epochs);
+  DrawPadded(Width("E22:59:59  " + epoch + " 5978"), " " + of + number, " " + of + " 5978 ");
+  return Width("E22:59:59  " + epoch + " 5978 " + of + " 5978");
 }

@@ -28,6 +28,12 @@ class CPlotTitle {
   // The text with blanks appended, at least one, until it is at least as wide as the template, at (x, 0);
   // returns the width drawn.
   int DrawPadded(int x, const CString& text, const CString& templateText);
+  // The first fields of a title block of 30-second epochs (the hypnogram windows'): at 0 "E" and, with a
+  // cursor at x, the time x epochs after midnight (wrapping after a day); the epoch field, cursorLead, the
+  // text epoch and x as " %04d" with a cursor, "  " and epoch without; the count field, " ", the text of
+  // and the number of epochs as " %04d". Returns the x of the field after them.
+  int DrawEpochFields(bool cursor, double x, int epochs, const CString& epoch, const CString& of,
+                      const char* cursorLead);
   // Fills the band from x to the client's right edge with the window colour.
   void ClearFrom(int x);
   // The colour of the texts drawn from now on; the context's own is restored at the end.

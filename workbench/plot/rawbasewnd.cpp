@@ -9,6 +9,7 @@
 #include "bedrock/assertion.h"
 #include "platform/ui/control.h"
 #include "platform/ui/gdiobject.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/plot/saturatingcast.h"
 
@@ -601,6 +602,64 @@ void CRawBaseWnd::DropCursorOutsideView() {
   if (m_bCursorVisible && (m_dCursorX < m_dXMin || m_dCursorX > m_dXMax)) m_bCursorVisible = FALSE;
 }
 
+bool CRawBaseWnd::BeginPlotPaint(CPaintDC* dc, bool titleOnly) {
+  DropCursorOutsideView();
+  CRect cleared(dc->m_ps.rcPaint);
+  if (titleOnly) {
+    CRect client;
+    GetClientRect(&client);
+    const int band = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
+    cleared &= CRect(0, 0, client.right, band);
+  }
+  if (!cleared.IsRectEmpty()) {
+    CBrush window;
+    window.CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
+    dc->FillRect(&cleared, &window);
+  }
+  DisplayWindowTitle(TRUE);
+  return SetBaseMapMode(dc) != FALSE;
+}
+
+BOOL CRawBaseWnd::IsSampleAnnotation(double x, bool hasValue) {
+  return hasValue && SaturatingCast<int>(x) % 20 == 0;
+}
+
+const char* CRawBaseWnd::SampleAnnotationText(CString& text, double x, const char* unit) {
+  KVT_ASSERT(IsAnnotationAt(x), unit);
+  text = "cough";
+  return text;
+}
+
+const char* CRawBaseWnd::FormatWholeX(CString& text, double x) {
+  text.Format("%.0f", x);
+  return text;
+}
+
+void CRawBaseWnd::PaintPlotWindow(bool titleOnly, const std::function<void(CDC*)>& frame,
+                                  const std::function<void(CDC*)>& plot,
+                                  const std::function<void(CDC*)>& overflowPlot) {
+  CPaintDC dc(this);
+  if (IsIconic() || !BeginPlotPaint(&dc, titleOnly)) return;
+  frame(&dc);
+  if (CanShowCursorVal())
+    plot(&dc);
+  else
+    overflowPlot(&dc);
+  PaintCursorAndSection(&dc);
+}
+
+void CRawBaseWnd::PrintPlotPage(CDC* dc, UINT itemsPerPage, const std::function<void()>& plot,
+                                const std::function<void()>& overflowPlot, const std::function<void()>& frame,
+                                const std::function<void()>& title) {
+  PrSetBaseMapMode(dc, itemsPerPage);
+  if (PrIsMoreXDataThenPixels(dc, itemsPerPage))
+    overflowPlot();
+  else
+    plot();
+  frame();
+  if (m_dwStyle & TitleBand) title();
+}
+
 void CRawBaseWnd::PaintCursorAndSection(CPaintDC* dc) {
   if (m_bCursorVisible) DoPaintingCursor(dc);
   if (m_bFrameSectionActive)
@@ -666,6 +725,19 @@ PlotItemRange CRawBaseWnd::GetItemRange() { return ItemRange(m_dXMin, m_dXMax, G
 PlotItemRange CRawBaseWnd::PrGetItemRange(CDC* dc, double xStart, UINT itemsPerPage) {
   return ItemRange(xStart, xStart + (static_cast<double>(itemsPerPage) - 1) * m_dXStep,
                    PrGetPxlToXUnitRatio(dc, itemsPerPage), PrPlotWidth(dc));
+}
+
+BOOL CRawBaseWnd::ScreenGapColumn(double x, const std::function<bool(double)>& hasValue, const char* unit) {
+  KVT_ASSERT(!CanShowCursorVal(), unit);
+  KVT_ASSERT(IsXValid(x), unit);
+  return GetItemRange().IsGapColumn(x, hasValue);
+}
+
+BOOL CRawBaseWnd::PageGapColumn(CDC* dc, double x, double xStart, UINT itemsPerPage,
+                                const std::function<bool(double)>& hasValue, const char* unit) {
+  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), unit);
+  KVT_ASSERT(IsXValid(x), unit);
+  return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, hasValue);
 }
 
 // ---------------------------------------------------------------------------------------------------------

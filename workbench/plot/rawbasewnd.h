@@ -22,6 +22,8 @@
 // SetXRange and RefreshXDataRegion only the parts concerned. Everything runs on the window's thread.
 #pragma once
 
+#include <functional>
+
 #include "platform/ui/gdi.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/window.h"
@@ -223,8 +225,30 @@ class CRawBaseWnd : public CWnd {
   // What the derived windows' painting shares. A visible cursor that lies outside the view is dropped
   // before a paint (it is not shown again when the view returns to it).
   void DropCursorOutsideView();
+  // The start of a derived window's paint on its CPaintDC: drops a cursor outside the view, clears the
+  // update rectangle (with titleOnly only its part in the title band, for a window whose plot covers the
+  // plot area) with the window colour, draws the title block and sets the base mapping. false when the base
+  // mapping cannot be set: nothing more is to be drawn.
+  bool BeginPlotPaint(CPaintDC* dc, bool titleOnly);
   // Inverts the cursor and the marked section over the painted plot, as the last step of a paint.
   void PaintCursorAndSection(CPaintDC* dc);
+  // What the windows' own sample series share: an item with a value (hasValue) is annotated when the
+  // integer part of x is a multiple of 20, with the text "cough" (kept in text; IsAnnotationAt(x) is a
+  // precondition, reported under unit); the x labels are x as "%.0f" (kept in text).
+  static BOOL IsSampleAnnotation(double x, bool hasValue);
+  const char* SampleAnnotationText(CString& text, double x, const char* unit);
+  static const char* FormatWholeX(CString& text, double x);
+  // The paint of a derived window's WM_PAINT (nothing while it is iconic): BeginPlotPaint, then the frame,
+  // the normal or the overflow plot (the plot width holds every item of the view, or not), the cursor and
+  // the section.
+  void PaintPlotWindow(bool titleOnly, const std::function<void(CDC*)>& frame, const std::function<void(CDC*)>& plot,
+                       const std::function<void(CDC*)>& overflowPlot);
+  // A printed page of itemsPerPage items as the derived windows print it: the page's base mapping, the
+  // overflow plot when the page has fewer pixel columns than items or else the normal plot, the frame and,
+  // with the title band, the printed title.
+  void PrintPlotPage(CDC* dc, UINT itemsPerPage, const std::function<void()>& plot,
+                     const std::function<void()>& overflowPlot, const std::function<void()>& frame,
+                     const std::function<void()>& title);
   // The measures of the coordinate frame on the screen, and on a printed page of itemsPerPage items from
   // xStart.
   PlotFrameLayout GetFrameLayout();
@@ -233,6 +257,12 @@ class CRawBaseWnd : public CWnd {
   // xStart + (itemsPerPage - 1) * x step, its columns those of the printed plot).
   PlotItemRange GetItemRange();
   PlotItemRange PrGetItemRange(CDC* dc, double xStart, UINT itemsPerPage);
+  // The gap tests of the overflow plot and of an overflow page of itemsPerPage items from xStart: TRUE when
+  // the item at x (in the data range) and the items after it to the end of its pixel column have no value
+  // (hasValue). An overflow plot, and x in the data range, are preconditions reported under unit.
+  BOOL ScreenGapColumn(double x, const std::function<bool(double)>& hasValue, const char* unit);
+  BOOL PageGapColumn(CDC* dc, double x, double xStart, UINT itemsPerPage, const std::function<bool(double)>& hasValue,
+                     const char* unit);
   // The left mouse button of the derived windows (their WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP).
   // With the cursor tool (1) a press shows the cursor where it is pressed and the cursor follows the mouse
   // while the button is held; with the section tool (2) a press starts a frame section, which follows the

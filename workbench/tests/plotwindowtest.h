@@ -227,4 +227,52 @@ struct PdfPrinter {
   CDC dc;
 };
 
+// Prints page `page` of the window (print mode 0) into the print rectangle on the PDF printer, with a
+// known font selected (the annotation texts take half of whatever font is selected) and, when given, a pen
+// of the test's; returns what the page draws and, when asked, sets the font the printer base font draws
+// with.
+template <class Window>
+std::vector<platform::ui::DrawRecord> PrintPdfPage(Window& window, testsupport::TempFolder& folder, UINT page,
+                                                   RECT area, platform::ui::FontSpec* printerFont = nullptr,
+                                                   CPen* pen = nullptr) {
+  PdfPrinter printer(folder);
+  CFont known;
+  known.CreateFont(-100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  printer.dc.SelectObject(&known);
+  if (pen) printer.dc.SelectObject(pen);
+  CPrintInfo info;
+  window.OnBeginPrinting(&printer.dc, &info, area, 0);
+  info.m_nCurPage = page;
+  window.OnPrint(&printer.dc, &info);
+  if (printerFont) *printerFont = printer.FontOf(window.GetPrBaseFont(&printer.dc));
+  return printer.recorder->Records();
+}
+
+// The left mouse button of a window 300 pixels wide over the data 0 to 250, showing 0 to 299 (a pixel an
+// item): a press beyond the data puts the cursor on the data max without keeping the capture; the section
+// tool drags a frame section that becomes a rect section on release, its end on the data max too. Then a
+// view that leaves the cursor outside drops it at the next paint.
+template <class Window>
+void ExpectMouseTools(Window& window) {
+  uitest::Click(window.m_hWnd, CPoint(280, 50));
+  EXPECT_EQ(window.GetCursor(), 250);
+  EXPECT_TRUE(window.IsCursorVisible());
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  window.SetCurrentTool(2);
+  uitest::MouseDown(window.m_hWnd, CPoint(100, 50));
+  uitest::MouseMove(window.m_hWnd, CPoint(290, 50), MK_LBUTTON);
+  EXPECT_TRUE(window.IsFrameSectionActive());
+  uitest::MouseUp(window.m_hWnd, CPoint(290, 50));
+  EXPECT_FALSE(window.IsFrameSectionActive());
+  EXPECT_TRUE(window.IsSectionMarked());
+  double min = 0, max = 0;
+  window.GetRectSection(min, max);
+  EXPECT_EQ(min, 100);
+  EXPECT_EQ(max, 250);
+  window.SetXRange(0, 199);
+  window.UpdateWindow();
+  uitest::PumpMessages();
+  EXPECT_FALSE(window.IsCursorVisible());
+}
+
 }  // namespace plottest

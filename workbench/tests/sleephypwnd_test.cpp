@@ -515,23 +515,7 @@ TEST_F(HypTitle, TheFieldsOfTheCursorsEpoch) {
 
 TEST_F(HypWindow, DrawDropsACursorOutsideTheViewAndTheMouseStopsAtTheDataMax) {
   MakeWindow(300, 100, 0, 250, 0, 299);
-  uitest::Click(hyp.m_hWnd, CPoint(280, 50));
-  EXPECT_EQ(hyp.GetCursor(), 250);
-  EXPECT_TRUE(hyp.IsCursorVisible());
-  EXPECT_EQ(CWnd::GetCapture(), nullptr);
-  hyp.SetCurrentTool(2);
-  uitest::MouseDown(hyp.m_hWnd, CPoint(100, 50));
-  uitest::MouseMove(hyp.m_hWnd, CPoint(290, 50), MK_LBUTTON);
-  EXPECT_TRUE(hyp.IsFrameSectionActive());
-  uitest::MouseUp(hyp.m_hWnd, CPoint(290, 50));
-  double min = 0, max = 0;
-  hyp.GetRectSection(min, max);
-  EXPECT_EQ(min, 100);
-  EXPECT_EQ(max, 250);
-  // The cursor at 250 lies outside the view 0 to 199.
-  hyp.SetXRange(0, 199);
-  Paint();
-  EXPECT_FALSE(hyp.IsCursorVisible());
+  plottest::ExpectMouseTools(hyp);
   EXPECT_EQ(g_asserts, 0);
 }
 
@@ -571,18 +555,7 @@ TEST_F(HypWindow, RecolouringDrawsOnlyThePendingRegion) {
 class HypPrinting : public HypWindow {
  protected:
   std::vector<DrawRecord> PrintPage(UINT page, RECT area) {
-    plottest::PdfPrinter printer(folder);
-    // The page's annotation texts take half of whatever font is selected: a known one.
-    CFont known;
-    known.CreateFont(-100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    printer.dc.SelectObject(&known);
-    CPrintInfo info;
-    hyp.OnBeginPrinting(&printer.dc, &info, area, 0);
-    info.m_nCurPage = page;
-    hyp.OnPrint(&printer.dc, &info);
-    std::vector<DrawRecord> records = printer.recorder->Records();
-    printerFont = printer.FontOf(hyp.GetPrBaseFont(&printer.dc));
-    return records;
+    return plottest::PrintPdfPage(hyp, folder, page, area, &printerFont);
   }
 
   testsupport::TempFolder folder{"hypprint"};
