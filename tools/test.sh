@@ -141,14 +141,16 @@ fi
 
 # The tests that compare the work pool's many threads with one and the vector kernels with the scalar code
 # run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
-# Only their programs are built there, with Videolink's for its threaded tests; each group below must name at
-# least one test.
+# Only their programs are built there, with Videolink's for its threaded tests and TraceScope's for the file-open
+# dialog's folder scan, which a change of medium stops; each group below must name at least one test.
 if [ "$sanitize" != 0 ]; then
   begin_phase ThreadSanitizer
   tsan_build=$root/build-tsan
   CXX=clang++ cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_TSAN=ON >/dev/null
-  cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests videolink_tests
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  cmake --build "$tsan_build" -j "$jobs" --target platform_base_tests mathkit_tests wavestore_tests videolink_tests \
+    tracescope_tests
+  # Reports from inside the toolkit (not built with ThreadSanitizer) are listed in tools/sanitizer/tsan.supp.
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/sanitizer/tsan.supp
   for group in '^platform\.base\.WorkPool\.' \
                '^mathkit\.(SymmetricFir|ScaleSamples|ScaleSampleRuns|CombineBlocks|CombineChain)\.' \
                '^mathkit\.BiquadTest\.BlockFilteringFollowsTheSampleBySampleFilter$' \
@@ -156,7 +158,8 @@ if [ "$sanitize" != 0 ]; then
                '^mathkit\.FftToolboxTest\.(TransformsRunOnManyThreadsAtOnce|RealFftPacksAlikeWithEveryKernel)$' \
                '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$' \
                '^videolink\.FrameIndexQueueThreads\.' \
-               '^videolink\.(BridgePipeThreads|KvIOLinkThreads)\.'; do
+               '^videolink\.(BridgePipeThreads|KvIOLinkThreads)\.' \
+               '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers)'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
   unset TSAN_OPTIONS

@@ -1,11 +1,19 @@
 #include "platform/base/inprocserver.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/base/module.h"
 #include "platform/base/registry.h"
 
 namespace platform {
+
+char* TaskMemText(const char* text) {
+  const size_t size = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(CoTaskMemAlloc(size));
+  if (copy) std::memcpy(copy, text, size);
+  return copy;
+}
 
 STDMETHODIMP StaticClassFactory::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;

@@ -143,27 +143,10 @@ HRESULT FillSnoring(tagKVTGROUP* group) {
 
 // Every class: the IUnknown slots, the four operations the suite never calls, and the group query.
 template <class Interface, Detector kind>
-class DefaultsObject : public Interface {
+class DefaultsObject : public platform::ServerObject<Interface> {
  public:
-  DefaultsObject() { ++g_objects; }
-  virtual ~DefaultsObject() { --g_objects; }
-  DefaultsObject(const DefaultsObject&) = delete;
-  DefaultsObject& operator=(const DefaultsObject&) = delete;
+  DefaultsObject() : platform::ServerObject<Interface>(g_objects) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != __uuidof(Interface)) return E_NOINTERFACE;
-    *object = static_cast<Interface*>(this);
-    AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    const LONG left = --m_refs;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
   STDMETHODIMP Unused3() override { return E_NOTIMPL; }
   STDMETHODIMP Unused4() override { return E_NOTIMPL; }
   STDMETHODIMP Unused5() override { return E_NOTIMPL; }
@@ -191,9 +174,6 @@ class DefaultsObject : public Interface {
     }
     return E_INVALIDARG;
   }
-
- private:
-  std::atomic<LONG> m_refs{1};
 };
 
 class RespiratoryObject final : public DefaultsObject<IKvtRespiratoryDefaults, Detector::kRespiratory> {
@@ -219,11 +199,7 @@ class RespiratoryObject final : public DefaultsObject<IKvtRespiratoryDefaults, D
 
 template <class Object>
 HRESULT Create(REFIID riid, void** object) {
-  auto* made = new (std::nothrow) Object;
-  if (!made) return E_OUTOFMEMORY;
-  const HRESULT hr = made->QueryInterface(riid, object);
-  made->Release();
-  return hr;
+  return platform::HandOut(new (std::nothrow) Object, riid, object);
 }
 
 platform::StaticClassFactory g_respiratory(Create<RespiratoryObject>, g_locks);

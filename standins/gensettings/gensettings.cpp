@@ -13,41 +13,17 @@ std::atomic<LONG> g_objects{0};
 std::atomic<LONG> g_locks{0};
 GeneralSettingsRecord g_record;
 
-char* TaskText(const char* text) {
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(CoTaskMemAlloc(size));
-  if (copy) std::memcpy(copy, text, size);
-  return copy;
-}
-
-class GeneralSettings final : public IKvtSettings {
+class GeneralSettings final : public platform::ServerObject<IKvtSettings> {
  public:
-  GeneralSettings() { ++g_objects; }
-  ~GeneralSettings() { --g_objects; }
+  GeneralSettings() : ServerObject(g_objects) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == __uuidof(IKvtSettings)) {
-      *object = static_cast<IKvtSettings*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
   STDMETHODIMP Reserved3() override { return E_NOTIMPL; }
   STDMETHODIMP Reserved4() override { return E_NOTIMPL; }
   STDMETHODIMP GetID(char** first, char** second, char** third) override {
     ++g_record.idCalls;
-    *first = TaskText(kGeneralSettingsIds[0]);
-    *second = TaskText(kGeneralSettingsIds[1]);
-    *third = TaskText(kGeneralSettingsIds[2]);
+    *first = platform::TaskMemText(kGeneralSettingsIds[0]);
+    *second = platform::TaskMemText(kGeneralSettingsIds[1]);
+    *third = platform::TaskMemText(kGeneralSettingsIds[2]);
     return S_OK;
   }
   STDMETHODIMP Run(const char* settingsPath, tagKVTMTG* display, tagKVTMTG* recording) override {
@@ -60,19 +36,9 @@ class GeneralSettings final : public IKvtSettings {
     g_record.runs.push_back(run);
     return S_OK;
   }
-
- private:
-  std::atomic<ULONG> m_refs{0};
 };
 
-HRESULT Create(REFIID riid, void** object) {
-  auto* settings = new (std::nothrow) GeneralSettings;
-  if (!settings) return E_OUTOFMEMORY;
-  settings->AddRef();
-  const HRESULT hr = settings->QueryInterface(riid, object);
-  settings->Release();
-  return hr;
-}
+HRESULT Create(REFIID riid, void** object) { return platform::HandOut(new (std::nothrow) GeneralSettings, riid, object); }
 
 platform::StaticClassFactory g_factory{Create, g_locks};
 

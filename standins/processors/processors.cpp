@@ -20,11 +20,7 @@ std::atomic<LONG> g_locks{0};
 ProcessorScript g_scripts[kScriptedClasses];
 ProcessorLog g_log;
 
-char* TaskText(const std::string& text) {
-  char* copy = static_cast<char*>(CoTaskMemAlloc(text.size() + 1));
-  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
+char* TaskText(const std::string& text) { return platform::TaskMemText(text.c_str()); }
 
 std::string Text(const char* text) { return text ? text : "(null)"; }
 
@@ -45,36 +41,9 @@ size_t RecordSize(const tagKVTMTG& montage) {
 }
 
 // What every processor object of the library shares: its reference count and the contract's plumbing.
-class ProcessorBase : public IKvtProcessor {
+class ProcessorBase : public platform::ServerObject<IKvtProcessor> {
  public:
-  ProcessorBase() { ++g_objects; }
-  virtual ~ProcessorBase() { --g_objects; }
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == __uuidof(IKvtProcessor)) {
-      *object = static_cast<IKvtProcessor*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) {
-      Released();
-      delete this;
-    }
-    return left;
-  }
-
- protected:
-  virtual void Released() {}
-
- private:
-  std::atomic<ULONG> m_refs{0};
+  ProcessorBase() : ServerObject(g_objects) {}
 };
 
 // ---- The scriptable processor ----------------------------------------------------------------------------
@@ -426,21 +395,12 @@ class SectionDetector final : public Detector {
   }
 };
 
-template <class Object>
-HRESULT Hand(Object* object, REFIID riid, void** out) {
-  if (!object) return E_OUTOFMEMORY;
-  object->AddRef();
-  const HRESULT hr = object->QueryInterface(riid, out);
-  object->Release();
-  return hr;
-}
-
 template <int Index>
 HRESULT CreateScripted(REFIID riid, void** object) {
-  return Hand(new (std::nothrow) ScriptedProcessor(Index), riid, object);
+  return platform::HandOut(new (std::nothrow) ScriptedProcessor(Index), riid, object);
 }
-HRESULT CreateThreshold(REFIID riid, void** object) { return Hand(new (std::nothrow) ThresholdDetector, riid, object); }
-HRESULT CreateSection(REFIID riid, void** object) { return Hand(new (std::nothrow) SectionDetector, riid, object); }
+HRESULT CreateThreshold(REFIID riid, void** object) { return platform::HandOut(new (std::nothrow) ThresholdDetector, riid, object); }
+HRESULT CreateSection(REFIID riid, void** object) { return platform::HandOut(new (std::nothrow) SectionDetector, riid, object); }
 
 struct Served {
   const CLSID& clsid;

@@ -36,13 +36,6 @@ void Record(int index, Change change) {
   change(g_records[index]);
 }
 
-char* TaskText(const char* text) {
-  const size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(CoTaskMemAlloc(size));
-  if (copy) std::memcpy(copy, text, size);
-  return copy;
-}
-
 class AddOn final : public IReviewerAddOn {
  public:
   // Without references: the first comes with the interface the creator asks for.
@@ -93,9 +86,9 @@ class AddOn final : public IReviewerAddOn {
     if (!first || !second || !third) return E_POINTER;
     const ClassAnswers& answers = kClasses[m_index];
     if (!answers.texts[0]) return E_FAIL;
-    *first = TaskText(answers.texts[0]);
-    *second = TaskText(answers.texts[1]);
-    *third = TaskText(answers.texts[2]);
+    *first = platform::TaskMemText(answers.texts[0]);
+    *second = platform::TaskMemText(answers.texts[1]);
+    *third = platform::TaskMemText(answers.texts[2]);
     return *first && *second && *third ? S_OK : E_OUTOFMEMORY;
   }
   STDMETHODIMP Init(HWND mainWindow) override {

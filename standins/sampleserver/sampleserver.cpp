@@ -13,27 +13,9 @@ namespace {
 std::atomic<LONG> g_objects{0};
 std::atomic<LONG> g_locks{0};
 
-class SampleCounter final : public ISampleCounter {
+class SampleCounter final : public platform::ServerObject<ISampleCounter> {
  public:
-  SampleCounter() { ++g_objects; }
-  ~SampleCounter() { --g_objects; }
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == __uuidof(ISampleCounter)) {
-      *object = static_cast<ISampleCounter*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
+  SampleCounter() : ServerObject(g_objects) {}
 
   STDMETHODIMP Add(LONG amount, LONG* total) override {
     if (!total) return E_POINTER;
@@ -48,16 +30,11 @@ class SampleCounter final : public ISampleCounter {
   }
 
  private:
-  std::atomic<ULONG> m_refs{1};
   LONG m_total = 0;
 };
 
 HRESULT CreateCounter(REFIID riid, void** object) {
-  auto* counter = new (std::nothrow) SampleCounter;
-  if (!counter) return E_OUTOFMEMORY;
-  HRESULT hr = counter->QueryInterface(riid, object);
-  counter->Release();
-  return hr;
+  return platform::HandOut(new (std::nothrow) SampleCounter, riid, object);
 }
 
 // The factory's references count as server locks, so the library stays while a client holds the factory.

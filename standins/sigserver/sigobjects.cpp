@@ -10,6 +10,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/inprocserver.h"
 #include "platform/base/lasterror.h"
 #include "standins/sigserver/sigscript.h"
 
@@ -89,39 +90,11 @@ Part* PartOf(IUnknown* object, Kind kind) {
 }
 
 // Reference counting and QueryInterface for an object serving `Interface` (and the interfaces it derives
-// from, listed in `Bases`).
+// from, listed in `Bases`), counted among the library's live objects.
 template <class Interface, class... Bases>
-class Object : public Interface {
+class Object : public platform::ServerObject<Interface, Bases...> {
  public:
-  Object() { ++g_objects; }
-  virtual ~Object() { --g_objects; }
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == __uuidof(Interface) || ((riid == __uuidof(Bases)) || ...)) {
-      *object = static_cast<Interface*>(this);
-    } else {
-      *object = Other(riid);
-      if (!*object) return E_NOINTERFACE;
-    }
-    this->AddRef();
-    return S_OK;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --m_refs;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  virtual void* Other(REFIID) { return nullptr; }
-
- private:
-  std::atomic<ULONG> m_refs{1};
+  Object() : platform::ServerObject<Interface, Bases...>(g_objects) {}
 };
 
 // An object the stand-in recognises when it comes back to it.
