@@ -31,6 +31,8 @@ class CSensitivityBar : public CToolBar {
   void SetTypeForSensitivity(UINT type);
 
   UINT GetEntryCount() const { return m_nEntries; }
+  // The sensitivity of an entry; 0 beyond the entries.
+  float GetEntrySensitivity(UINT index) const { return index < m_nEntries ? m_entries[index].sensitivity : 0.0f; }
   CComboBox& GetTypeList() { return m_typeList; }
   CStatic& GetSensitivityText() { return m_sensitivityText; }
 

@@ -40,6 +40,11 @@ using filesettest::SignalSpec;
 
 namespace traceviewtest {
 IMPLEMENT_DYNCREATE(ProbeView, CTraceView)
+BEGIN_MESSAGE_MAP(ProbeView, CTraceView)
+  ON_COMMAND_EX_RANGE(32816, 32817, NoteCommand)
+  ON_COMMAND_EX_RANGE(32968, 32971, NoteCommand)
+  ON_COMMAND_EX_RANGE(32892, 32893, NoteCommand)
+END_MESSAGE_MAP()
 }  // namespace traceviewtest
 
 using traceviewtest::CountingTool;

@@ -124,6 +124,29 @@ class ProbeView : public CTraceView {
   BOOL FilterDlgMode() const { return m_nFilterDlgMode; }
   void SetLocate(std::initializer_list<int> values) { std::copy(values.begin(), values.end(), m_nLocate); }
   CSensiUpDownDlg* SensiUpDownDlg() const { return m_pSensiUpDownDlg; }
+  // The time scales and the keyboard.
+  const CWordArray& MMSecScales() const { return m_arrMMSecScales; }
+  const CWordArray& SecPgScales() const { return m_arrSecPgScales; }
+  UINT TimeScaleCmd() const { return m_nTimeScaleCmd; }
+  CTraceView* SourceView() const { return m_pSourceView; }
+  void SetNumSections(UINT sections) { m_nSections = sections; }
+  void SetFastScroll(int state) { m_nFastScroll = state; }
+  BOOL AutoScrollPaused() const { return m_bAutoScroll; }
+  BOOL EpochStep() const { return m_bEpochStep; }
+  void SetEpochStep(BOOL on) { m_bEpochStep = on; }
+  void SetDragGoToMark(BOOL on) { m_bDragGoToMark = on; }
+  void SetDragEdges(BOOL end, BOOL begin) {
+    m_bDragItemEnd = end;
+    m_bDragItemBegin = begin;
+  }
+  void SetArtifactPercent(int percent) { m_nArtifactPercent = percent; }
+  // The commands of later features that the keys send, as they arrive (they go on to their handlers).
+  std::vector<UINT> commands;
+  BOOL NoteCommand(UINT nID) {
+    commands.push_back(nID);
+    return FALSE;
+  }
+  DECLARE_MESSAGE_MAP()
 };
 
 // A tool of the tests: counts its page changes and its end.

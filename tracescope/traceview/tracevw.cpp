@@ -3,6 +3,7 @@
 // frames.
 #include "tracescope/traceview/tracevw.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "archivist/catalog/database/quilmaramodes.h"
@@ -99,6 +100,22 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_COMMAND(32949, OnCommand32949)
   ON_WM_CHAR()
   ON_WM_DESTROY()
+  // Time scales, sensitivity and the keyboard.
+  ON_WM_CREATE()
+  ON_COMMAND_RANGE(32979, 32982, OnTimeScale)
+  ON_UPDATE_COMMAND_UI_RANGE(32979, 32982, OnUpdateTimeScale)
+  ON_COMMAND(5430, OnNextTimeScale)
+  ON_COMMAND(33172, OnShowAllData)
+  ON_UPDATE_COMMAND_UI(33172, OnUpdateShowAllData)
+  ON_COMMAND(33053, OnMoreTimeScales)
+  ON_COMMAND(33196, OnIncreaseSensitivity)
+  ON_COMMAND(33197, OnDecreaseSensitivity)
+  ON_COMMAND(32896, OnSectionBar)
+  ON_UPDATE_COMMAND_UI(32896, OnUpdateSectionBar)
+  ON_COMMAND_RANGE(33178, 33193, OnColourScale)
+  ON_WM_KEYDOWN()
+  ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheelMessage)
+  ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 namespace {
@@ -272,7 +289,9 @@ void CTraceView::OnInitialUpdate() {
     m_pDrawInfo = &m_DrawInfo;
     m_DrawInfo.m_nFirstRecord = -1;
     firstRecord = source->GetFirstRecord();
-    // Lowering the scale to the screen's limits joins with the time scales and the keyboard.
+    // The screen this view is shown on may allow less than the source's.
+    m_nSecondsPerPage = std::min(m_nSecondsPerPage, GetMaxSecondsPerPage());
+    m_nSpeed = std::max(m_nSpeed, GetMinSpeed());
   } else {
     // 5. The state from the settings.
     m_bDisplayEvents = cfg.GetDisplayEventsOn();

@@ -213,6 +213,19 @@ class CTraceView : public CView {
   CPoint* GetRowPoints(int row, int* count) const;
   CString GetBodyPositionName(float value) const;
 
+  // ---- Time scales, sensitivity and the keyboard ------------------------------------------------------------
+  // What the screen can show of the recording: the slowest paper speed (mm/s, at least 1) and the longest
+  // page (seconds), from the virtual-screen and full-screen widths and the screen's pixels per millimetre.
+  UINT GetMinSpeed() const;
+  UINT GetMaxSecondsPerPage() const;
+  // The "Show All Data" entry of the time-scale menu names the scale of the whole recording on one page.
+  void UpdateShowAllDataText();
+  // The channel's sensitivity fitted to its band on the page (with the sign it had), stored for its type.
+  void AutoScaleChannel(int channel);
+  // The sensitivity level whose trace of the page's values (tails of m_nArtifactPercent cut off) fits the
+  // channel's band; the channel's baseline goes to the middle of those values.
+  float ComputeAutoSensitivity(int channel);
+
   // ---- Read-outs ---------------------------------------------------------------------------------------
   void FillChannelBar();
   void RefreshChannelBarTime();
@@ -436,7 +449,39 @@ class CTraceView : public CView {
   afx_msg void OnCommand32949();
   afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
   afx_msg void OnDestroy();
+  // Time scales and sensitivity.
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  afx_msg void OnTimeScale(UINT nID);
+  afx_msg void OnUpdateTimeScale(CCmdUI* pCmdUI);
+  afx_msg void OnNextTimeScale();
+  afx_msg void OnShowAllData();
+  afx_msg void OnUpdateShowAllData(CCmdUI* pCmdUI);
+  afx_msg void OnMoreTimeScales();
+  afx_msg void OnIncreaseSensitivity();
+  afx_msg void OnDecreaseSensitivity();
+  afx_msg void OnSectionBar();
+  afx_msg void OnUpdateSectionBar(CCmdUI* pCmdUI);
+  afx_msg void OnColourScale(UINT nID);
+  // The keyboard and the wheel.
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  // The wheel (WM_MOUSEWHEEL): the keys and buttons held, the turn (below 0 towards the reader), the
+  // pointer's screen position; TRUE.
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  afx_msg LRESULT OnMouseWheelMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
+
+  // ---- Time-scale and keyboard helpers -------------------------------------------------------------------
+  // The page rectangle and the sections strip invalidated with erasing, the page drawn again.
+  void RedrawPageArea();
+  // Every channel of the sensitivity bar's type one level up or down.
+  void StepSensitivities(BOOL increase);
+  // Insert: a free-text comment at the middle of the page; FALSE when none was added.
+  BOOL AddCommentAtPageMiddle();
+  // Delete: the event under the pointer with its dependents; FALSE when nothing was deleted.
+  BOOL DeleteEventUnderPointer();
+  // F12: every selected and shown channel scaled to its band.
+  void AutoScaleSelectedChannels();
 
   // ---- Montage helpers ---------------------------------------------------------------------------------
   // Before a switch: an EEG zoom, channel zoom or voltage-map cursor tool is closed.

@@ -97,13 +97,14 @@ void CTraceView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDe
     cfg.SetTimeScaleTypeMMs(file->GetTimeScaleTypeMMs());
     cfg.SetShowAllTimeScale(m_bShowAllData);
     if (!m_bShowAllData) {
-      // Bringing the time scale within the screen's limits (the least speed, the most seconds per page)
-      // joins with the time scales and the keyboard.
+      // The time scale within the screen's limits first: the least speed, the most seconds per page.
       UINT value = 0;
       if (file->GetTimeScaleTypeMMs() == 1) {
+        m_nSpeed = std::max(m_nSpeed, GetMinSpeed());
         if (m_nSpeed == 0) Report(3999);
         value = m_nSpeed;
       } else {
+        m_nSecondsPerPage = std::min(m_nSecondsPerPage, GetMaxSecondsPerPage());
         if (m_nSecondsPerPage == 0) Report(4010);
         value = m_nSecondsPerPage;
       }
@@ -328,7 +329,11 @@ void CTraceView::OnItemHint(LPARAM hint, CObject* object) {
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   if (!item || !doc) return;
   // A removed event's annotation tip goes in every view, before the event is deleted.
-  if (hint == kItemRemoved) m_AnnTipList.RemoveAll();
+  if (hint == kItemRemoved) {
+    m_AnnTipList.RemoveAll();
+    // The event under the pointer is no longer there to be deleted by the Delete key.
+    if (m_AnnTipList.GetCurrentEvent() == item) m_AnnTipList.ClearCurrent();
+  }
   if (doc->IsProcessorsRunning()) return;
   if (hint == kItemChanged) {
     m_AnnTipList.SetItemToUpdate(item);

@@ -71,6 +71,8 @@ class CAnnTipList {
   // not empty. The tool tip shows it unchanged.
   char* GetCurrentTipText() { return m_szTipText; }
   const CStatusItem* GetCurrentEvent() const { return m_pCurrentItem; }
+  // Forgets the current event and its tip text (the event is about to be deleted).
+  void ClearCurrent();
   // Meaningful while there is a current event; the second rectangle only when GetRectNumber is 2.
   CRect GetCurrentRect() const { return m_rcCurrent1; }
   CRect GetCurrentRect2() const { return m_rcCurrent2; }
@@ -98,6 +100,5 @@ class CAnnTipList {
   UINT m_nCurrentRects = 0;
 
  private:
-  void ClearCurrent();
   void ComposeTipText(const CAnnTip& tip);
 };
