@@ -167,28 +167,48 @@ fi
 
 if [ "$fuzz_seconds" != 0 ]; then
   begin_phase fuzzing
-  # One target per core at a time, each for the same fixed time; the first failure is shown and fails the
+  # One target per core at a time, each for its share of the phase's time; the first failure is shown and fails the
   # command once the running targets have ended. libFuzzer checks every input for leaks; a library outside
   # the suite that fills its caches lazily during an input (fontconfig) is listed as for the tests.
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
+  # Each target's wall time beyond its fuzzing time (loading the program and its corpus, the final leak check),
+  # in seconds, one file per target that has ended.
+  overheads=$fuzz_build/fuzz-overhead
+  rm -rf "$overheads"
+  mkdir -p "$overheads"
   fuzz_one() {
-    local target=$1 name
+    local target=$1 seconds=$2 name start=$SECONDS
     name=$(basename "$target")
     mkdir -p "$fuzz_build/corpus/$name"
-    echo "fuzzing $name for ${fuzz_seconds}s"
-    "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+    echo "fuzzing $name for ${seconds}s"
+    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=0 \
       -artifact_prefix="$fuzz_build/" "$fuzz_build/corpus/$name" \
       2>"$fuzz_build/$name.log" || { echo "$name failed:"; tail -50 "$fuzz_build/$name.log"; return 1; }
+    echo $((SECONDS - start - seconds)) >"$overheads/$name"
   }
   # Without SUITE_FUZZ_SECONDS the phase keeps to about six minutes whatever the number of targets and cores:
-  # each target runs for that budget's share, 20 s at most and 5 s at least.
-  if [ -z "${SUITE_FUZZ_SECONDS:-}" ]; then
-    targets=0
-    for target in "$fuzz_build"/fuzz/*_fuzzer; do [ -x "$target" ] && targets=$((targets + 1)); done
-    fuzz_seconds=$((targets > 0 ? 360 * jobs / targets : 20))
-    [ "$fuzz_seconds" -le 20 ] || fuzz_seconds=20
-    [ "$fuzz_seconds" -ge 5 ] || fuzz_seconds=5
-  fi
+  # each target runs for that budget's share less the mean overhead of the targets that have ended so far
+  # (about 2 s on two cores), 20 s at most and 5 s at least.
+  targets=0
+  for target in "$fuzz_build"/fuzz/*_fuzzer; do [ -x "$target" ] && targets=$((targets + 1)); done
+  share=$((targets > 0 ? 360 * jobs / targets : 20))
+  target_seconds() {
+    if [ -n "${SUITE_FUZZ_SECONDS:-}" ]; then
+      echo "$fuzz_seconds"
+      return
+    fi
+    local overhead=0 ended=0 value seconds
+    for value in "$overheads"/*; do
+      [ -f "$value" ] || continue
+      read -r value <"$value" || true
+      overhead=$((overhead + ${value:-0}))
+      ended=$((ended + 1))
+    done
+    seconds=$((share - (ended > 0 ? (overhead + ended / 2) / ended : 0)))
+    [ "$seconds" -le 20 ] || seconds=20
+    [ "$seconds" -ge 5 ] || seconds=5
+    echo "$seconds"
+  }
   failed=0
   running=0
   for target in "$fuzz_build"/fuzz/*_fuzzer; do
@@ -197,7 +217,7 @@ if [ "$fuzz_seconds" != 0 ]; then
       wait -n || failed=1
       running=$((running - 1))
     fi
-    fuzz_one "$target" &
+    fuzz_one "$target" "$(target_seconds)" &
     running=$((running + 1))
   done
   while [ "$running" -gt 0 ]; do

@@ -191,6 +191,7 @@ TEST_P(CataloguedDelete, DeletedInstanceSkipsTheDisk) {
 }
 
 TEST_P(CataloguedDelete, RefusalsLeaveCatalogueAndDiskAlone) {
+  RefusedLocksAtOnce();
   const std::string id = Recording("Nacht");
   AddReportAndStatistic(id, true, true);
   AddSleepRows(id);

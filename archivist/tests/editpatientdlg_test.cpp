@@ -505,6 +505,7 @@ TEST_P(PatientEditor, UserFieldsShowTheTitledFieldsPacked) {
 }
 
 TEST_P(PatientEditor, EditLocksShowsReadOnlyAndChoosesTheDoctor) {
+  RefusedLocksAtOnce();
   CStringArray none;
   CEditPatientDialog nothing(&m_db, 0);
   EXPECT_EQ(nothing.Edit(none, 0), 0);
@@ -694,6 +695,7 @@ TEST_P(SeveralPatients, TypingIntoAMixedFieldAsksWhetherToReplace) {
 }
 
 TEST_P(SeveralPatients, MixedDoctorIsAskedForAndALockedPatientKeepsItsValues) {
+  RefusedLocksAtOnce();
   uitest::OnDialog(IDD_SELECTSTAFF, [&](uitest::DialogDriver& d) {
     m_asked.push_back("staff");
     EXPECT_EQ(d.Selection(IDC_SELECTSTAFF_LIST), -1);

@@ -170,6 +170,7 @@ TEST_P(EditPhyMtgCatalogue, AMontageChangedElsewhereIsSavedUnderANewName) {
 }
 
 TEST_P(EditPhyMtgCatalogue, ARowHeldElsewhereBringsTheDialogBack) {
+  RefusedLocksAtOnce();
   const CString id = AddMontage("PAT-1", "Sleep", {"C3"});
   testsupport::ChildProcess holder;
   ASSERT_TRUE(holder.Start([this, id] {

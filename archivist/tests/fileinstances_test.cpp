@@ -123,6 +123,7 @@ TEST_P(FileInstances, RenameChangesRowAndFilesOnDisk) {
 }
 
 TEST_P(FileInstances, RenameRefusals) {
+  RefusedLocksAtOnce();
   // A recording in progress, and a file whose volume is mounted nowhere.
   const std::string running = AddFile("run", m_volume["X"], "\\ZoroVoz\\Rec.SIG\\Rec.sig", "REC");
   CString error = "untouched";
@@ -202,6 +203,7 @@ TEST_P(FileInstances, OwnerChangeReachesTheRecording) {
 }
 
 TEST_P(FileInstances, EveryCopyAfterConfirmation) {
+  RefusedLocksAtOnce();
   // One copy: no question.
   const std::string solo = AddRecording("solo", "X", "\\ZoroVoz\\Solo.SIG\\Solo.sig");
   CString error;

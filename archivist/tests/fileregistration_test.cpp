@@ -212,6 +212,7 @@ TEST_P(FileRegistration, RefusalsComeBeforeAnyChange) {
 }
 
 TEST_P(FileRegistration, ARowLockedElsewhereStopsTheRegistration) {
+  RefusedLocksAtOnce();
   CString earlierId;
   ASSERT_EQ(RegisterAt("X:\\Data\\Rec1.sig", earlierId, 1, "Erste"), 1);
   CKorvantaDatabase other;

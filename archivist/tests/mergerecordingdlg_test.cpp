@@ -134,6 +134,7 @@ TEST_P(MergeRecordings, ChecksTheId1AndMovesEverythingToTheCurrentPatient) {
 }
 
 TEST_P(MergeRecordings, AFailedStepRollsEverythingBackAndTheDialogStays) {
+  RefusedLocksAtOnce();
   if (OnPostgreSQL()) {
     ASSERT_TRUE(cattest::RunAsAdmin(m_cluster, m_engineDatabase,
                                     "CREATE FUNCTION refusepatients() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE "

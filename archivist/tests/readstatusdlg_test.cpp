@@ -119,6 +119,7 @@ TEST_P(ReadStatusDialog, ChangesAreTrackedWrittenAndAudited) {
 }
 
 TEST_P(ReadStatusDialog, RowLockedElsewhereIsNeitherWrittenNorAudited) {
+  RefusedLocksAtOnce();
   CKorvantaDatabase& catalogue = WithRights(0);
   CKorvantaDatabase other;
   ASSERT_EQ(OpenEngineCatalogue(other), 1);

@@ -124,9 +124,11 @@ TEST_P(RecordSearch, SeekUsesTheIndexOfATableSet) {
   EXPECT_EQ(statement.Seek("=", &berta), 0) << "a statement's set offers no index";
 }
 
-// Each refusal waits out the catalogue's lock time-out of 2 s, three of them: real time that the server
-// (PostgreSQL's lock_timeout) or the lock file keeps, which no test clock reaches.
+// On the server each refusal waits out the catalogue's lock time-out of 2 s, three of them: real time that
+// PostgreSQL's lock_timeout keeps, which no test clock reaches. The embedded catalogue's lock file is polled
+// on the process's clock, which passes the time-outs at once.
 TEST_P(RecordSearch, RowLockKeepsOtherSessionsOut) {
+  RefusedLocksAtOnce();
   AddPeople({"Anna", "Berta", "-"});
   CAdoDatabase other;
   ASSERT_EQ(OpenEngineCatalogue(other), 1);

@@ -272,6 +272,7 @@ class EditReportDialog : public reporttest::ReportTest {
 };
 
 TEST_P(EditReportDialog, ShowsTheReportAndTakesTheEditLockOnlyForEditing) {
+  RefusedLocksAtOnce();
   if (!Ready()) return;
   const std::string unknown = Report("Befund", ".xyz");
   const std::string word = Report("Brief", ".doc", CFileReport::kStatusNew, "", "S1");
@@ -451,7 +452,10 @@ TEST_P(EditReportDialog, LockingSignsTheReportAndIsAudited) {
   EXPECT_EQ(LockLog(), (std::vector<std::string>{"Bericht sperren: " + subject, "Bericht entsperren: " + subject}));
 }
 
+// On the server, the refusals wait out the catalogue's lock time-out of 2 s each: real time that PostgreSQL's
+// lock_timeout keeps (the embedded catalogue passes it at once).
 TEST_P(EditReportDialog, RightsDecideWhoLocksAndUnlocks) {
+  RefusedLocksAtOnce();
   if (!Ready()) return;
   const std::string open = Report("Offen", ".doc");
   const std::string closed = Report("Gesperrt", ".doc", CFileReport::kStatusLocked, "Carl Adler");

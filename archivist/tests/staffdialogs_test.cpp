@@ -238,6 +238,7 @@ TEST_P(StaffEditor, ShowIsReadOnly) {
 }
 
 TEST_P(StaffEditor, MemberLockedElsewhereIsNotEdited) {
+  RefusedLocksAtOnce();
   // Another workstation edits Anna Berg.
   CKorvantaDatabase other;
   ASSERT_EQ(OpenEngineCatalogue(other), 1);

@@ -34,6 +34,7 @@
 #include "platform/base/registry.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/testsupport/identity.h"
+#include "platform/base/testsupport/nowaitclock.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -164,7 +165,10 @@ inline void MapShare(const std::string& share, const std::string& folder) {
 class CatalogueTest : public ::testing::Test {
  protected:
   // What the test made on the cluster goes after the test's own objects (its connections among them).
-  ~CatalogueTest() override { DropOwnDatabasesAndLogins(); }
+  ~CatalogueTest() override {
+    DropOwnDatabasesAndLogins();
+    if (m_noWait) platform::SetClock(nullptr);
+  }
   void SetUp() override {
     platform::SetSystemInfo(&m_computer);
     std::filesystem::create_directories(m_temp / "machine");
@@ -175,6 +179,13 @@ class CatalogueTest : public ::testing::Test {
   void TearDown() override {
     DeleteFile(KvDBaseIniPath());
     platform::SetSystemInfo(nullptr);
+  }
+  // For the rest of the test, a row lock that another session holds is refused without waiting out the
+  // two seconds' time-out on the embedded catalogue (the clock moves on by the time instead). The server's
+  // time-out runs on the server and is waited out there. Not for a test that waits for a lock to come free.
+  void RefusedLocksAtOnce() {
+    m_noWait = std::make_unique<testsupport::NoWaitClock>();
+    platform::SetClock(m_noWait.get());
   }
 
   std::string Profile() const { return m_temp / "machine/DataSources.ini"; }
@@ -304,6 +315,7 @@ class CatalogueTest : public ::testing::Test {
   }
 
   testsupport::TempFolder m_temp{"archivist"};
+  std::unique_ptr<testsupport::NoWaitClock> m_noWait;
   std::unique_ptr<testsupport::ScopedVariable> m_global;
   std::vector<std::string> m_ownDatabases;
   std::string m_engineDatabase;

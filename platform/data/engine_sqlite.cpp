@@ -12,11 +12,11 @@
 #include <cctype>
 #include <chrono>
 #include <list>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/base/systime.h"
 #include "platform/data/engine.h"
 
 namespace Ado::detail {
@@ -240,15 +240,17 @@ class SqliteEngine : public Engine {
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(key & 0x3FFFFFFFFFFFFFFFull);
     fl.l_len = 1;
-    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    // The kernel offers no timed wait for these locks; poll at a short interval until the time-out, on the
+    // process's clock (a test's clock lets the time-out pass without waiting for it).
+    platform::Clock& clock = platform::CurrentClock();
+    const ULONGLONG deadline = clock.MonotonicNanoseconds() + static_cast<ULONGLONG>(timeoutMs > 0 ? timeoutMs : 0) * 1'000'000ULL;
     bool waited = false;
-    // The kernel offers no timed wait for these locks; poll at a short interval until the time-out.
     while (fcntl(m_lockFd, F_OFD_SETLK, &fl) != 0) {
       if (errno != EAGAIN && errno != EACCES && errno != EINTR)
         ThrowError(kEFail, "Cannot lock the catalogue's lock file", Source());
-      if (timeoutMs >= 0 && Clock::now() >= deadline) return -1;
+      if (timeoutMs >= 0 && clock.MonotonicNanoseconds() >= deadline) return -1;
       waited = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      clock.SleepMilliseconds(5);
     }
     m_locks[key] = 1;
     return waited ? 1 : 0;
