@@ -1,6 +1,6 @@
 // The advanced spectral file settings: the lists it opens with, the CSA-epoch list, the checks of OK in
 // their order, the values it gives back, help and a picture.
-#include "workbench/spectral/csaadvdlg.h"
+#include "workbench/csa/csaadvdlg.h"
 
 #include <gtest/gtest.h>
 

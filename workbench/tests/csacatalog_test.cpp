@@ -1,6 +1,6 @@
 // The spectral set-up's look-up of a file name in the catalogue (a catalogue of the test's own): the name's
 // values travel as parameters, so quotation marks in a name are looked up as they are.
-#include "workbench/spectral/csacatalog.h"
+#include "workbench/csa/csacatalog.h"
 
 #include <gtest/gtest.h>
 

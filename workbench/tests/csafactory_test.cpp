@@ -1,7 +1,7 @@
 // The compressed spectral array factory: its epoch layout, when spectra are ready, what they hold for every
 // epoch case, offset and overlap (against the FFT windows transformed directly), the cases it refuses, the
 // spectrum record's layout and the broken calling rules.
-#include "workbench/spectral/csafactory.h"
+#include "workbench/csa/csafactory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "assertcounter.h"
 #include "platform/ui/testdriver.h"
-#include "spectraltest.h"
+#include "csatest.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/fft.h"
 #include "wavestore/files/sigfile.h"

@@ -1,6 +1,6 @@
 // The spectral file information dialog: the values of a file as its fields show them, names of codes
 // outside the lists, a file without records, the caption and the help topic.
-#include "workbench/spectral/csainfodlg.h"
+#include "workbench/csa/csainfodlg.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "dialogtest.h"
 #include "frameworktest.h"
-#include "spectraltest.h"
+#include "csatest.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/csafile.h"
 #include "wavestore/files/powerrec.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "commons/profile.h"
-#include "spectraltest.h"
-#include "workbench/spectral/csaprofile.h"
+#include "csatest.h"
+#include "workbench/csa/csaprofile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;

@@ -1,6 +1,6 @@
 // The spectral set-up in its profile section: what is written and in which order, when a stored set-up is
 // taken for the current montages, how far a stored panel is believed, and the epoch rules of OK.
-#include "workbench/spectral/csaprofile.h"
+#include "workbench/csa/csaprofile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commons/profile.h"
-#include "spectraltest.h"
+#include "csatest.h"
 
 namespace {
 

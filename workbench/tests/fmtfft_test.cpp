@@ -1,6 +1,6 @@
 // The FFT of formatted records: when FFTs come and where they start, the section limit and offset, the
 // buffer's bound, the reformatting window and its history across sections, and the broken calling rules.
-#include "workbench/spectral/fmtfft.h"
+#include "workbench/csa/fmtfft.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assertcounter.h"
-#include "spectraltest.h"
+#include "csatest.h"
 #include "wavestore/files/fft.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/reformmtg.h"

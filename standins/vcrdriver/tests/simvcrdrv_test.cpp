@@ -1,6 +1,7 @@
 // The simulated VCR driver on its own: its log of messages and records, and the messages it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ TEST_F(SimulatedVcrDriver, LogsEachMessageWithItsRecord) {
   tagAVDEVRECINFO record{};
   record.dwTimeOfDay = 45296789;
   record.dwUserValue = 7;
-  std::strcpy(record.szText1, "tape 1");
+  std::snprintf(record.szText1, sizeof record.szText1, "%s", "tape 1");
   std::memcpy(record.szText2, "twelve bytes", 12);  // no terminator: cut at the field's end
   EXPECT_EQ(m_entry(AVDEV_OPEN, nullptr), 0);
   EXPECT_EQ(m_entry(AVDEV_START_TIMESYNC, &record), 0);

@@ -9,9 +9,9 @@
 #include "testsupport/allocationprobe.h"
 #include "wavestore/files/fft.h"
 #include "wavestore/files/powerrec.h"
-#include "workbench/spectral/csafactory.h"
-#include "workbench/spectral/fmtfft.h"
-#include "workbench/tests/spectraltest.h"
+#include "workbench/csa/csafactory.h"
+#include "workbench/csa/fmtfft.h"
+#include "workbench/tests/csatest.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "workbench/spectral/fmtfft.h"
+#include "workbench/csa/fmtfft.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "workbench/spectral/csaadvdlg.h"
+#include "workbench/csa/csaadvdlg.h"
 
 #include <cmath>
 #include <cstdlib>

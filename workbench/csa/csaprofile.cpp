@@ -1,4 +1,4 @@
-#include "workbench/spectral/csaprofile.h"
+#include "workbench/csa/csaprofile.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "workbench/spectral/csacatalog.h"
+#include "workbench/csa/csacatalog.h"
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/fileinfo.h"

@@ -1,4 +1,4 @@
-#include "workbench/spectral/csainfodlg.h"
+#include "workbench/csa/csainfodlg.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "workbench/spectral/csafactory.h"
+#include "workbench/csa/csafactory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/sigrec.h"
 #include "workbench/framework/workbenchmodule.h"
-#include "workbench/spectral/fmtfft.h"
+#include "workbench/csa/fmtfft.h"
 
 IMPLEMENT_DYNAMIC(CCsaFactory, CObject)
 

@@ -18,7 +18,7 @@
 #include "testsupport/allocationprobe.h"
 #include "wavestore/files/fft.h"
 #include "wavestore/files/powerrec.h"
-#include "workbench/spectral/csafactory.h"
+#include "workbench/csa/csafactory.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/sigrec.h"
