@@ -97,12 +97,8 @@ const QImage& OpaqueCopy(const Surface& image, int left, int top, int width, int
 
 // Paints the part `area` of the image onto the widget; call it inside the widget's paint event only.
 void ShowImage(WindowRecord* rec, QWidget* widget, const RECT& area) {
-  const Surface& image = *rec->image;
-  const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
-  const int right = std::min<int>(area.right, image.width), bottom = std::min<int>(area.bottom, image.height);
-  if (left >= right || top >= bottom) return;
   QPainter painter(widget);
-  painter.drawImage(left, top, OpaqueCopy(image, left, top, right - left, bottom - top));
+  ShowSurfacePart(&painter, *rec->image, area);
 }
 
 // The widget shows the image again after drawing outside its paint event.
@@ -213,6 +209,13 @@ ItemPaint::ItemPaint(const QRect& rect, COLORREF background)
 
 ItemPaint::~ItemPaint() {
   if (m_dc) ::DeleteDC(m_dc);
+}
+
+void ShowSurfacePart(QPainter* painter, const Surface& image, const RECT& area) {
+  const int left = std::max<int>(area.left, 0), top = std::max<int>(area.top, 0);
+  const int right = std::min<int>(area.right, image.width), bottom = std::min<int>(area.bottom, image.height);
+  if (left >= right || top >= bottom) return;
+  painter->drawImage(left, top, OpaqueCopy(image, left, top, right - left, bottom - top));
 }
 
 void ItemPaint::Show(QPainter* painter) const {

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QGuiApplication>
@@ -767,7 +768,7 @@ class FrameFilter : public QObject {
           Dispatch(hWnd, WM_NCPAINT, 1, 0);
           if (!(rec = Record(hWnd)) || !rec->frameImage) return true;
         }
-        ShowFrame(rec);
+        ShowFrame(rec, static_cast<QPaintEvent*>(e)->region());
         return true;
       }
       case QEvent::MouseButtonPress:
@@ -795,16 +796,12 @@ class FrameFilter : public QObject {
   }
 
  private:
-  void ShowFrame(WindowRecord* rec) {
-    const Surface& image = *rec->frameImage;
-    QImage shown(image.width, image.height, QImage::Format_RGB32);
-    for (int y = 0; y < image.height; ++y) {
-      const uint32_t* in = image.Row(y);
-      auto* out = reinterpret_cast<uint32_t*>(shown.scanLine(y));
-      for (int x = 0; x < image.width; ++x) out[x] = in[x] | 0xFF000000u;
-    }
+  // Only the parts being painted are shown: the frame widget's own pixels are mostly under the client
+  // widget, which paints itself.
+  void ShowFrame(WindowRecord* rec, const QRegion& region) {
     QPainter painter(rec->frameWidget);
-    painter.drawImage(0, 0, shown);
+    for (const QRect& part : region)
+      ShowSurfacePart(&painter, *rec->frameImage, RECT{part.left(), part.top(), part.right() + 1, part.bottom() + 1});
   }
 
   void Mouse(WindowRecord* rec, QMouseEvent* e) {

@@ -326,6 +326,9 @@ inline LPARAM ClientSizeParam(HWND hWnd, int width, int height) {
 // Toolkit text from the suite's Windows-1252 and back.
 CString FromToolkitText(const char16_t* utf16, int length);
 
+// Inside a paint event on `painter`: shows the part `area` of a window's image (client or frame pixels),
+// made opaque as the toolkit wants it (windowpaint.cpp).
+void ShowSurfacePart(QPainter* painter, const Surface& image, const RECT& area);
 // Set while WM_PAINT of a plain window is dispatched: the widget that is being painted. The drawing
 // services paint on it through CPaintDC.
 QWidget* PaintingWidget();
