@@ -133,7 +133,8 @@ FILE* OpenCrtFile(LPCSTR path, LPCSTR mode, CrtAccess access) {
   int flags = O_CLOEXEC;
   switch (mode[0]) {
     case 'r': flags |= plus ? O_RDWR : O_RDONLY; break;
-    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    // "x" with "w": a new file only; an existing name, a symbolic link included, fails (ERROR_FILE_EXISTS).
+    case 'w': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | (strchr(mode, 'x') ? O_EXCL : O_TRUNC); break;
     case 'a': flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
   }
 

@@ -83,9 +83,30 @@ LRESULT DateTimeProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, bool
       if (wParam & GDTR_MAX) edit->setMaximumDateTime(FromSystemTime(range[1]));
       return TRUE;
     }
+    case DTM_GETRANGE: {
+      // The toolkit's picker always has both ends.
+      auto* range = reinterpret_cast<SYSTEMTIME*>(lParam);
+      if (!range) return 0;
+      range[0] = ToSystemTime(edit->minimumDateTime());
+      range[1] = ToSystemTime(edit->maximumDateTime());
+      return GDTR_MIN | GDTR_MAX;
+    }
     case DTM_SETFORMAT:
       if (lParam) edit->setDisplayFormat(ToolkitFormat(CString(reinterpret_cast<LPCSTR>(lParam))));
       return TRUE;
+    // The window's text is the date and time as the picker shows them.
+    case WM_GETTEXT: {
+      const CString shown = FromToolkitText(reinterpret_cast<const char16_t*>(edit->text().utf16()), static_cast<int>(edit->text().size()));
+      const int max = static_cast<int>(wParam);
+      auto* buffer = reinterpret_cast<LPSTR>(lParam);
+      if (max <= 0 || !buffer) return 0;
+      const int n = std::min(max - 1, shown.GetLength());
+      std::memcpy(buffer, shown.GetString(), static_cast<size_t>(n));
+      buffer[n] = '\0';
+      return n;
+    }
+    case WM_GETTEXTLENGTH:
+      return FromToolkitText(reinterpret_cast<const char16_t*>(edit->text().utf16()), static_cast<int>(edit->text().size())).GetLength();
     default:
       *handled = false;
       return 0;
@@ -453,6 +474,30 @@ BOOL CDateTimeCtrl::SetRange(const SYSTEMTIME* pMinRange, const SYSTEMTIME* pMax
     flags |= GDTR_MAX;
   }
   return static_cast<BOOL>(SendMessage(DTM_SETRANGE, flags, reinterpret_cast<LPARAM>(range)));
+}
+
+BOOL CDateTimeCtrl::GetTime(COleDateTime& timeDest) const {
+  SYSTEMTIME time{};
+  if (GetTime(&time) != GDT_VALID) {
+    timeDest.m_dt = 0;
+    timeDest.SetStatus(COleDateTime::null);
+    return FALSE;
+  }
+  timeDest = COleDateTime(time);
+  return timeDest.GetStatus() == COleDateTime::valid;
+}
+
+BOOL CDateTimeCtrl::SetTime(const COleDateTime& timeNew) {
+  SYSTEMTIME time{};
+  if (timeNew.GetStatus() != COleDateTime::valid || !timeNew.GetAsSystemTime(time)) return SetTime(nullptr);
+  return SetTime(&time);
+}
+
+BOOL CDateTimeCtrl::SetRange(const COleDateTime* pMinRange, const COleDateTime* pMaxRange) {
+  SYSTEMTIME low{}, high{};
+  const bool hasLow = pMinRange && pMinRange->GetStatus() == COleDateTime::valid && pMinRange->GetAsSystemTime(low);
+  const bool hasHigh = pMaxRange && pMaxRange->GetStatus() == COleDateTime::valid && pMaxRange->GetAsSystemTime(high);
+  return SetRange(hasLow ? &low : nullptr, hasHigh ? &high : nullptr);
 }
 
 BOOL CWnd::EnableToolTips(BOOL bEnable) {

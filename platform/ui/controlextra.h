@@ -1,6 +1,7 @@
 // Date and time picker and tool tips.
 #pragma once
 
+#include "platform/base/oledatetime.h"
 #include "platform/ui/control.h"
 
 // The controls' and the dialog's Create take their own arguments and hide CWnd's general Create on
@@ -122,6 +123,12 @@ class CDateTimeCtrl : public CWnd {
                                          reinterpret_cast<LPARAM>(pTimeNew)));
   }
   BOOL SetRange(const SYSTEMTIME* pMinRange, const SYSTEMTIME* pMaxRange);
+  // The same with OLE dates: GetTime gives TRUE with the picker's time, or FALSE with `timeDest` marked null
+  // when the picker holds none; a time marked anything but valid sets none (as GDT_NONE); a range end that
+  // is null or not valid is left open.
+  BOOL GetTime(COleDateTime& timeDest) const;
+  BOOL SetTime(const COleDateTime& timeNew);
+  BOOL SetRange(const COleDateTime* pMinRange, const COleDateTime* pMaxRange);
   // Windows format pictures: d, dd, M, MM, MMM, yy, yyyy, H, HH, h, hh, m, mm, s, ss, tt, 'text'.
   BOOL SetFormat(LPCSTR pstrFormat) { return static_cast<BOOL>(SendMessage(DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>(pstrFormat))); }
 };

@@ -370,15 +370,16 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
   std::shared_ptr<platform::ui::ToolkitInput> input = pending->input;
   std::erase_if(platform::ui::t_pending, [&](const PendingInput& p) { return &p == pending; });
   bool passOn = false;
-  // A character is typed into the control while its default handling runs, so that a window that lets the
-  // control have it sees the new text right after.
+  // A character, and a key that types none (Delete, the arrows), reaches the control while its default
+  // handling runs, so that a window that lets the control have it sees the result right after.
+  const bool keyDown = lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN;
   std::function<void()> passNow;
-  if (character) passNow = [input] { platform::ui::PassOn(*input); };
+  if (character || (keyDown && !input->translated && input->chars.empty()))
+    passNow = [input] { platform::ui::PassOn(*input); };
   const LRESULT result =
       platform::ui::DispatchInput(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam, &passOn, std::move(passNow));
   // A key that typed characters goes on to its control with the first character that reaches the
   // control's default handling (an edit that filters characters keeps the key from the control).
-  const bool keyDown = lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN;
   if (passOn && !(keyDown && input->translated)) platform::ui::PassOn(*input);
   return result;
 }

@@ -1,4 +1,5 @@
 #include "platform/base/crtfile.h"
+#include "platform/base/lasterror.h"
 #include "testsupport/tempfolder.h"
 
 #include <cstdlib>
@@ -97,6 +98,27 @@ TEST_F(CrtFileTest, OwnerOnlyFilesAreCreatedPrivate) {
   struct stat st;
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(CrtFileTest, ExclusiveCreationRefusesEveryExistingName) {
+  FILE* f = platform::OpenCrtFile(path_.c_str(), "wxt", platform::CrtAccess::OwnerOnly);
+  ASSERT_NE(f, nullptr);
+  std::fputs("neu\n", f);
+  std::fclose(f);
+  EXPECT_EQ(Bytes(), "neu\r\n");
+  // A second creation fails and leaves the file as it is; so does a name that is a link to another file.
+  EXPECT_EQ(platform::OpenCrtFile(path_.c_str(), "wx"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(Bytes(), "neu\r\n");
+  const std::string link = dir_ + "/link.txt";
+  ASSERT_EQ(::symlink(path_.c_str(), link.c_str()), 0);
+  EXPECT_EQ(platform::OpenCrtFile(link.c_str(), "wxb"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  const std::string dangling = dir_ + "/dangling.txt";
+  ASSERT_EQ(::symlink((dir_ + "/missing.txt").c_str(), dangling.c_str()), 0);
+  EXPECT_EQ(platform::OpenCrtFile(dangling.c_str(), "wx"), nullptr);
+  struct stat st;
+  EXPECT_NE(::stat((dir_ + "/missing.txt").c_str(), &st), 0) << "a link is never followed";
 }
 
 }  // namespace

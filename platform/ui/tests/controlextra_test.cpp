@@ -53,6 +53,40 @@ TEST_F(ExtraControlTest, DateTimePickerKeepsTheDateAndAnnouncesTheUsersChanges) 
   EXPECT_EQ(g_changes, std::vector<std::string>{"2026-2-15"});
 }
 
+TEST_F(ExtraControlTest, DateTimePickerTakesOleDatesAndShowsItsFormat) {
+  CDateTimeCtrl picker;
+  ASSERT_TRUE(picker.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 22), &form, 6));
+  const COleDateTime low(1800, 1, 1, 0, 0, 0), high(2999, 1, 1, 0, 0, 0);
+  ASSERT_TRUE(picker.SetRange(&low, &high));
+  SYSTEMTIME range[2]{};
+  EXPECT_EQ(picker.SendMessage(DTM_GETRANGE, 0, reinterpret_cast<LPARAM>(range)), GDTR_MIN | GDTR_MAX);
+  EXPECT_EQ(range[0].wYear, 1800);
+  EXPECT_EQ(range[1].wYear, 2999);
+  // The OLE zero date lies inside the range.
+  ASSERT_TRUE(picker.SetTime(COleDateTime(1899, 12, 30, 7, 5, 9)));
+  picker.SetFormat("yyyy'/'MM'/'dd HH:mm:ss");
+  CString shown;
+  picker.GetWindowText(shown);
+  EXPECT_EQ(shown, CString("1899/12/30 07:05:09"));
+  EXPECT_EQ(picker.GetWindowTextLength(), shown.GetLength());
+  COleDateTime back;
+  ASSERT_TRUE(picker.GetTime(back));
+  EXPECT_EQ(back.GetYear(), 1899);
+  EXPECT_EQ(back.GetSecond(), 9);
+  // A date that is not valid sets no time: the picker keeps the one it holds.
+  COleDateTime invalid;
+  invalid.SetStatus(COleDateTime::invalid);
+  EXPECT_TRUE(picker.SetTime(invalid));
+  ASSERT_TRUE(picker.GetTime(back));
+  EXPECT_EQ(back.GetHour(), 7);
+  // A range end that is not valid leaves that end open as it was.
+  const COleDateTime later(2100, 6, 1, 0, 0, 0);
+  ASSERT_TRUE(picker.SetRange(&invalid, &later));
+  picker.SendMessage(DTM_GETRANGE, 0, reinterpret_cast<LPARAM>(range));
+  EXPECT_EQ(range[0].wYear, 1800);
+  EXPECT_EQ(range[1].wYear, 2100);
+}
+
 TEST_F(ExtraControlTest, ToolTipsShowOverTheirToolsWhileActive) {
   CWnd tool;
   ASSERT_TRUE(tool.Create("BUTTON", "?", WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), &form, 7));
