@@ -454,6 +454,7 @@ BOOL CMpgArchiver::Archive(const char* destination, CWnd* parent, CString& error
   m_destinationMpx = paths.index;
   m_errorCode = 0;
   m_cancelled = FALSE;
+  m_archived = FALSE;
   auto note = std::make_unique<CWaitDialog>(VideolinkLoadString(kInitialising), nullptr, parent);
   WaitCursor(1);
   if (!PrepareArchive(value)) {
@@ -504,6 +505,7 @@ BOOL CMpgArchiver::Archive(const char* destination, CWnd* parent, CString& error
   FinishArchive();
   note.reset();
   WaitCursor(-1);
+  m_archived = TRUE;
   return TRUE;
 }
 
@@ -512,7 +514,8 @@ BOOL CMpgArchiver::Close(__int64* size) {
   if (m_sourceIndexOpen) m_sourceIndex.Close();
   m_sourceIndexOpen = FALSE;
   __int64 total = -1;
-  if (!m_destinationMpg.IsEmpty()) {
+  // Only an archive that ran to its end wrote files: after a refused one, files of those names are others'.
+  if (m_archived) {
     total = SizeIfThere(m_destinationMpg);
     if (total >= 0) {
       const __int64 index = SizeIfThere(m_destinationMpx);

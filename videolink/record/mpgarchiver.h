@@ -119,4 +119,5 @@ class CMpgArchiver : public CDvArchiver {
   BOOL m_mpeg2 = FALSE;
   SMpgFileInfo m_facts;
   BOOL m_sourceIndexOpen = FALSE;
+  BOOL m_archived = FALSE;  // the last Archive ran to its end
 };

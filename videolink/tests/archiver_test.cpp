@@ -124,7 +124,10 @@ TEST_F(ArchiverTest, FactoryFindsTheIndexAndChoosesTheArchiverByItsKind) {
     EXPECT_EQ(CDvArchiver::Create(path.c_str(), error), nullptr) << path;
     EXPECT_EQ(error, CString("unchanged"));
   }
-  // An MPEG-4 index without files opens as no index at all; one whose files cannot be had fails with 22101.
+  // The MPEG-4 archiver's own factory: an index it cannot open gives text 22101.
+  CString error;
+  EXPECT_EQ(CMpeg4Archiver::Create((m_folder / "NONE.MPX").c_str(), error), nullptr);
+  EXPECT_EQ(std::string(error.GetString()), Text(22101));
   EXPECT_EQ(m_asserts.count(), 0);
 }
 
@@ -553,11 +556,13 @@ TEST_F(ArchiverRuns, FlatDestinationsKeepTheirVideoBesideThem) {
 TEST_F(ArchiverRuns, SpansWithoutVideoFail) {
   const std::string source = Recording("NOVIDEO", Generated(40), kTwoSections);
   const std::string destination = FolderRecording("NODST");
+  // Files of the destination's names that were there before are not the archive's: Close reports none.
+  WriteBytes(VideoOf(destination, ".MPG"), "older video");
   const Outcome out = Run(source, {{13.0, 19.0}}, destination);
   EXPECT_FALSE(out.archived);
   EXPECT_EQ(out.text, ErrorText(28));
   EXPECT_EQ(out.size, -1);
-  EXPECT_FALSE(Exists(VideoOf(destination, ".MPG")));
+  EXPECT_EQ(ReadBytes(VideoOf(destination, ".MPG")), "older video");
 }
 
 // The parent of the archive's progress dialog. The dialog disables its parent as it opens (WM_ENABLE); then
