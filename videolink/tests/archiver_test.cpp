@@ -504,36 +504,40 @@ class ArchiverRuns : public ArchiverTest {
 };
 
 TEST_F(ArchiverRuns, TwoSpansOverTwoSectionsGiveADestinationWithThoseSections) {
-  const mpeggen::Stream stream = Generated(40);
-  const std::string source = Recording("SRC", stream, kTwoSections);
-  const std::string destination = FolderRecording("DST");
-  const Outcome out = Run(source, {{6.0, 26.0}}, destination);
-  ASSERT_TRUE(out.archived) << out.text;
-  EXPECT_EQ(out.text, "");
-  const std::string mpg = VideoOf(destination, ".MPG"), mpx = VideoOf(destination, ".MPX");
-  ASSERT_TRUE(Exists(mpg));
-  ASSERT_TRUE(Exists(mpx));
-  EXPECT_EQ(out.size, static_cast<__int64>(ReadBytes(mpg).size() + ReadBytes(mpx).size()));
+  for (const bool mpeg2 : {true, false}) {
+    const std::string kind = mpeg2 ? "MPEG-2" : "MPEG-1";
+    const mpeggen::Stream stream = Generated(40, mpeg2);
+    const std::string source = Recording(mpeg2 ? "SRC2" : "SRC1", stream, kTwoSections);
+    const std::string destination = FolderRecording(mpeg2 ? "DST2" : "DST1");
+    const Outcome out = Run(source, {{6.0, 26.0}}, destination);
+    ASSERT_TRUE(out.archived) << kind << ": " << out.text;
+    EXPECT_EQ(out.text, "") << kind;
+    const std::string mpg = VideoOf(destination, ".MPG"), mpx = VideoOf(destination, ".MPX");
+    ASSERT_TRUE(Exists(mpg)) << kind;
+    ASSERT_TRUE(Exists(mpx)) << kind;
+    EXPECT_EQ(out.size, static_cast<__int64>(ReadBytes(mpg).size() + ReadBytes(mpx).size())) << kind;
 
-  // GOPs 10-19 of the first section and 20-30 of the second: two sections of 150 and 165 frames.
-  CDvFrameIndexFile index;
-  ASSERT_TRUE(index.Open(mpx.c_str(), false));
-  std::vector<std::pair<int, int>> sections;
-  for (int i = 0; i < index.GetSize(); ++i) {
-    if (index.GetSectPosAt(i) == DVSECT_BEGIN) sections.emplace_back(index.GetFrameAt(i), -1);
-    if (index.GetSectPosAt(i) == DVSECT_END && !sections.empty()) sections.back().second = index.GetFrameAt(i);
+    // GOPs 10-19 of the first section and 20-30 of the second: two sections of 150 and 165 frames.
+    CDvFrameIndexFile index;
+    ASSERT_TRUE(index.Open(mpx.c_str(), false)) << kind;
+    std::vector<std::pair<int, int>> sections;
+    for (int i = 0; i < index.GetSize(); ++i) {
+      if (index.GetSectPosAt(i) == DVSECT_BEGIN) sections.emplace_back(index.GetFrameAt(i), -1);
+      if (index.GetSectPosAt(i) == DVSECT_END && !sections.empty()) sections.back().second = index.GetFrameAt(i);
+    }
+    EXPECT_EQ(sections, (std::vector<std::pair<int, int>>{{0, 149}, {150, 314}})) << kind;
+    EXPECT_NEAR(index.GetTimeAt(0).GetValue() - At(6.0).GetValue(), 0.0, 1e-6) << kind;
+    index.Close();
+    std::unique_ptr<CDvIdx, vltest::Releaser> opened(CDvIdx::Create(mpx.c_str()));
+    ASSERT_NE(opened, nullptr) << kind;
+    EXPECT_EQ(opened->GetFrameCount(), 315) << kind;
+    EXPECT_EQ(opened->GetVideoKind(), mpeg2 ? DVKIND_MPEG2 : DVKIND_MPEG1) << kind;
+    // The copy is a stream of the source's kind and GOPs.
+    SMpgFileInfo facts;
+    ASSERT_TRUE(ReadMpgFileInfo(mpg.c_str(), facts)) << kind;
+    EXPECT_EQ(facts.mpeg2, mpeg2 ? TRUE : FALSE) << kind;
+    EXPECT_EQ(facts.picturesPerGop, 15u) << kind;
   }
-  EXPECT_EQ(sections, (std::vector<std::pair<int, int>>{{0, 149}, {150, 314}}));
-  EXPECT_NEAR(index.GetTimeAt(0).GetValue() - At(6.0).GetValue(), 0.0, 1e-6);
-  index.Close();
-  std::unique_ptr<CDvIdx, vltest::Releaser> opened(CDvIdx::Create(mpx.c_str()));
-  ASSERT_NE(opened, nullptr);
-  EXPECT_EQ(opened->GetFrameCount(), 315);
-  // The copy is a stream whose facts are the source's.
-  SMpgFileInfo facts;
-  ASSERT_TRUE(ReadMpgFileInfo(mpg.c_str(), facts));
-  EXPECT_TRUE(facts.mpeg2);
-  EXPECT_EQ(facts.picturesPerGop, 15u);
 }
 
 TEST_F(ArchiverRuns, FlatDestinationsKeepTheirVideoBesideThem) {
