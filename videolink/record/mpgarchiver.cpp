@@ -315,22 +315,18 @@ DWORD CMpgArchiver::GopToOutputFrame(DWORD g, BOOL last) {
 }
 
 BOOL CMpgArchiver::BuildOutputIndex(CDvFrameIndex* queue) {
+  const auto append = [&](DWORD g, BOOL last, DWORD sourceFrame, int position) {
+    queue->AppendFrame(static_cast<int>(GopToOutputFrame(g, last)), m_sourceIndex.FrameToTime(static_cast<int>(sourceFrame)),
+                       position);
+  };
   for (INT_PTR r = 0; r < m_indexRanges.GetSize(); ++r) {
     const DWORD a = m_indexRanges[r].first, z = m_indexRanges[r].last;
-    for (DWORD g = a;; ++g) {
-      const DWORD j = g - a;
-      if (j == 0)
-        queue->AppendFrame(static_cast<int>(GopToOutputFrame(g, FALSE)),
-                           m_sourceIndex.FrameToTime(static_cast<int>(GopToFrame(g))), DVSECT_BEGIN);
-      if (g == z) {
-        queue->AppendFrame(static_cast<int>(GopToOutputFrame(g, TRUE)),
-                           m_sourceIndex.FrameToTime(static_cast<int>(GopToFrame(g + 1) - 1)), DVSECT_END);
-        break;
-      }
-      if (j > 0 && j % kCheckpointGops == 0)
-        queue->AppendFrame(static_cast<int>(GopToOutputFrame(g, FALSE)),
-                           m_sourceIndex.FrameToTime(static_cast<int>(GopToFrame(g))), DVSECT_INSIDE);
-    }
+    // The range's first GOP, every 120th GOP after it that is not its last, and its last GOP. The steps are
+    // taken directly: the GOP numbers come from the source index.
+    append(a, FALSE, GopToFrame(a), DVSECT_BEGIN);
+    for (ULONGLONG g = static_cast<ULONGLONG>(a) + kCheckpointGops; g < z; g += kCheckpointGops)
+      append(static_cast<DWORD>(g), FALSE, GopToFrame(static_cast<DWORD>(g)), DVSECT_INSIDE);
+    append(z, TRUE, GopToFrame(z + 1) - 1, DVSECT_END);
   }
   m_indexRanges.RemoveAll();
   return TRUE;
