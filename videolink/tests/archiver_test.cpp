@@ -473,6 +473,9 @@ TEST_F(ArchiverSpans, AudioRangesStayAlignedWithTheVideoAtEachJoin) {
 // The recording of two sections (kTwoSections' times) over a generated or real stream of 40 GOPs.
 class ArchiverRuns : public ArchiverTest {
  protected:
+  // No failed precondition anywhere in the chain.
+  void TearDown() override { EXPECT_EQ(m_asserts.count(), 0); }
+
   std::string Recording(const std::string& name, const mpeggen::Stream& stream, const std::vector<Anchor>& anchors) {
     const std::string recording = FolderRecording(name);
     WriteBytes(VideoOf(recording, ".MPG"), stream.bytes);
@@ -725,6 +728,8 @@ TEST_F(ArchiverRuns, TheCopyOfARealRecordingPlays) {
 // fps from At(0)) with two sections, 0-8 s and 12-28 s.
 class Mpeg4Archiver : public ArchiverTest {
  protected:
+  void TearDown() override { EXPECT_EQ(m_asserts.count(), 0); }
+
   void SetUp() override {
     ArchiverTest::SetUp();
     m_source = FolderRecording("M4SRC");
