@@ -54,9 +54,6 @@ int AudioFrequency(int index) { return index >= 0 && index < 4 ? kFrequencies[in
 
 bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStreams& streams) {
   // Without a unit the check reports nothing.
-  const auto report = [unit](bool condition) {
-    if (unit) KVT_ASSERT(condition, unit);
-  };
   streams = SystemStreams();
   if (size < 14 || !IsCode(chunk, kPackId)) return false;
   if ((chunk[4] >> 4) == 0x2) {
@@ -64,7 +61,7 @@ bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStr
   } else if ((chunk[4] >> 6) == 0x1) {
     streams.mpeg2 = true;
   } else {
-    report(false);
+    if (unit) KVT_ASSERT(false, unit);
   }
   const int header = PackHeaderLength(chunk, size, streams.mpeg2);
   if (header == 0 || header + 12 > size) return false;
@@ -78,16 +75,16 @@ bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStr
     if ((chunk[e + 1] & 0xC0) != 0xC0) return false;
     const BYTE id = chunk[e];
     if (IsVideoId(id)) {
-      report(!streams.hasVideo);
+      if (unit) KVT_ASSERT(!streams.hasVideo, unit);
       streams.videoId = id;
       streams.hasVideo = true;
     } else if (IsAudioId(id)) {
-      report(!streams.hasAudio);
+      if (unit) KVT_ASSERT(!streams.hasAudio, unit);
       streams.audioId = id;
       streams.hasAudio = true;
     }
   }
-  report(streams.hasVideo && streams.hasAudio);
+  if (unit) KVT_ASSERT(streams.hasVideo && streams.hasAudio, unit);
   return true;
 }
 
