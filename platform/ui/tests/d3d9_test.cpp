@@ -2,6 +2,8 @@
 // references, and pictures drawn on a small back buffer checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -428,6 +430,32 @@ TEST_F(D3DDeviceTest, IndexedTrianglesAndRequestsOutsideTheBuffersFail) {
   EXPECT_EQ(At(pixels, 25, 25), 0xFFFFFFFFu);  // the triangle 1, 2, 3
   EXPECT_EQ(At(pixels, 4, 4), kGrey);
   m_device->SetIndices(nullptr);
+}
+
+TEST_F(D3DDeviceTest, ConstantsAndDeclarationsReadBackAsTheyWereGiven) {
+  const float set[8] = {0.4f, 0.4f, 0.4f, 0.7f, 0.2f, 0.2f, 0.2f, 0.7f};
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(7, set, 2), D3D_OK);
+  float got[8] = {};
+  ASSERT_EQ(m_device->GetVertexShaderConstantF(7, got, 2), D3D_OK);
+  EXPECT_TRUE(std::equal(set, set + 8, got));
+  EXPECT_EQ(m_device->GetVertexShaderConstantF(95, got, 2), D3DERR_INVALIDCALL);
+
+  const D3DVERTEXELEMENT9 layout[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                      {0, 24, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(m_device->CreateVertexDeclaration(layout, &declaration), D3D_OK);
+  UINT count = 0;
+  ASSERT_EQ(declaration->GetDeclaration(nullptr, &count), D3D_OK);
+  EXPECT_EQ(count, 3u);
+  D3DVERTEXELEMENT9 elements[3] = {};
+  UINT small = 2;
+  EXPECT_EQ(declaration->GetDeclaration(elements, &small), D3DERR_INVALIDCALL);
+  ASSERT_EQ(declaration->GetDeclaration(elements, &count), D3D_OK);
+  EXPECT_EQ(elements[1].Offset, 24);
+  EXPECT_EQ(elements[1].Usage, D3DDECLUSAGE_COLOR);
+  EXPECT_EQ(elements[2].Stream, 0xFF);
+  declaration->Release();
 }
 
 TEST_F(D3DDeviceTest, AdapterAndCapsSatisfyTheHeadModelsConfirmation) {
