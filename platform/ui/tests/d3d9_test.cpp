@@ -641,16 +641,23 @@ TEST_F(D3DDeviceTest, StandInProgramLightsTheHeadBrighterTowardTheLight) {
   m_device->SetVertexShader(shader);
   ClearAll();
   ASSERT_EQ(Draw(sphere, D3DPT_TRIANGLESTRIP, 928), D3D_OK);
-  m_device->SetVertexShader(nullptr);
-  m_device->SetVertexDeclaration(nullptr);
-  declaration->Release();
-  shader->Release();
-  const auto pixels = BackBuffer();
+  auto pixels = BackBuffer();
   // The sphere is about 25 pixels across around the centre (32, 24).
   const uint32_t lit = At(pixels, 40, 24) & 0xFF, shaded = At(pixels, 24, 24) & 0xFF;
   EXPECT_NE(At(pixels, 24, 24), kGrey);
   EXPECT_GT(lit, shaded + 40) << lit << " " << shaded;
   EXPECT_NEAR(static_cast<int>(shaded), 0x80 * 0.4, 3);  // ambient only, doubled
+
+  // Normals of length 0 make the program's colour not a number: such pixels are black.
+  for (Vertex& v : sphere) v.nx = v.ny = v.nz = 0;
+  ClearAll();
+  ASSERT_EQ(Draw(sphere, D3DPT_TRIANGLESTRIP, 928), D3D_OK);
+  pixels = BackBuffer();
+  EXPECT_EQ(At(pixels, 32, 24), 0xFF000000u);
+  m_device->SetVertexShader(nullptr);
+  m_device->SetVertexDeclaration(nullptr);
+  declaration->Release();
+  shader->Release();
 }
 
 }  // namespace
