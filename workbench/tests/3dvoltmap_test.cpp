@@ -417,7 +417,38 @@ TEST_F(HeadModelTest, MessagesShowTheirTextsAndAfterAnExitNoMore) {
     std::string text;
     UINT icon;
   } cases[] = {
+      {C3DVoltMap::kErrNoDirect3D, 0,
+       "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
+       "installed on your\nsystem.  Also make sure that this program\nwas compiled with header files that match\nthe "
+       "installed DirectX DLLs.",
+       MB_ICONWARNING},
       {C3DVoltMap::kErrNoCompatibleDevices, 0, "Could not find any compatible Direct3D\ndevices.", MB_ICONWARNING},
+      {C3DVoltMap::kErrNoWindowableDevices, 0,
+       "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your desktop "
+       "settings to a\n16- or 32-bit display mode and re-run this\nsample.",
+       MB_ICONWARNING},
+      {C3DVoltMap::kErrNoHardwareDevice, 0, "No hardware-accelerated Direct3D devices\nwere found.", MB_ICONWARNING},
+      {C3DVoltMap::kErrHalNotCompatible, 0,
+       "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator.",
+       MB_ICONWARNING},
+      {C3DVoltMap::kErrNoWindowedHal, 0,
+       "Your Direct3D hardware accelerator cannot\nrender into a window.\nPress F2 while the app is running to see "
+       "a\nlist of available devices and modes.",
+       MB_ICONWARNING},
+      {C3DVoltMap::kErrNoDesktopHal, 0,
+       "Your Direct3D hardware accelerator cannot\nrender into a window with the current\ndesktop display "
+       "settings.\nPress F2 while the app is running to see a\nlist of available devices and modes.",
+       MB_ICONWARNING},
+      {C3DVoltMap::kErrNoHalThisMode, 0,
+       "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator with the "
+       "current desktop display\nsettings.\nPress F2 while the app is running to see a\nlist of available devices "
+       "and modes.",
+       MB_ICONWARNING},
+      {C3DVoltMap::kErrNullRefDevice, 0,
+       "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer only has "
+       "a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the full\nreference "
+       "device.\n",
+       MB_ICONWARNING},
       {C3DVoltMap::kErrMediaNotFound, 0, media, MB_ICONWARNING},
       {static_cast<HRESULT>(0x80070002), 2, media + refLine, MB_ICONWARNING},
       {C3DVoltMap::kErrNonZeroRefCount, 3,
@@ -628,6 +659,13 @@ TEST_F(HeadModelTest, MatricesOfTheFirstRenderMatchTheirReferences) {
   view->Device()->GetVertexShaderConstantF(20, c20, 4);
   ExpectMatrix(c16, Transpose(Mul(worldView, pose.projection)), "c16 to c19");
   ExpectMatrix(c20, worldView, "c20 to c23");
+
+  // A new size sets the projection of its aspect on the device.
+  view->MoveWindow(0, 0, 300, 150);
+  uitest::PumpMessages();
+  D3DMATRIX projection{};
+  view->Device()->GetTransform(D3DTS_PROJECTION, &projection);
+  ExpectMatrix(&projection._11, PerspectiveLH(kPi / 8, 2, 1, 50), "projection after the resize");
 }
 
 TEST_F(HeadModelTest, DraggingTurnsTheHeadAndTellsTheParent) {
