@@ -147,6 +147,8 @@ class TestView : public C3DVoltMap {
   IDirect3DDevice9* Device() const { return m_pd3dDevice; }
   const D3DPRESENT_PARAMETERS& PresentParams() const { return m_d3dpp; }
   D3DDEVTYPE ChosenType() const { return m_pSettings->device->deviceType; }
+  std::vector<int> ConfirmedProcessing() const { return m_pSettings->combo->vertexProcessingTypes; }
+  static constexpr int kSoftware = SOFTWARE_VP, kMixed = MIXED_VP, kHardware = HARDWARE_VP;
   IDirect3DTexture9* Floor() const { return m_pFloorTexture; }
   IDirect3DTexture9* Texture() const { return m_pTexture; }
   IDirect3DVertexDeclaration9* Declaration() const { return m_pVertexDeclaration; }
@@ -267,6 +269,8 @@ TEST_F(HeadModelTest, SetUpMakesAWindowedDeviceAndTheFirstContactsItsObjects) {
   EXPECT_EQ(pp.PresentationInterval, static_cast<UINT>(D3DPRESENT_INTERVAL_IMMEDIATE));
   EXPECT_EQ(pp.hDeviceWindow, view->m_hWnd);
   EXPECT_EQ(view->ChosenType(), D3DDEVTYPE_HAL);
+  // Each way of vertex processing was confirmed; the device is made with software processing all the same.
+  EXPECT_EQ(view->ConfirmedProcessing(), (std::vector<int>{TestView::kHardware, TestView::kMixed, TestView::kSoftware}));
   EXPECT_EQ(view->Floor(), nullptr);  // made by the first contacts
 
   ASSERT_EQ(view->SetContactsPoints(static_cast<unsigned>(head.contacts.size()), head.contacts.data()), 1);
