@@ -60,3 +60,11 @@ class CColorScale {
 // takes the remaining length divided by (N - i), rounded half up, so that the remainder is spread evenly
 // and the last band ends exactly at the far edge. An empty scale paints nothing.
 void PaintColorBands(CDC* dc, const RECT& rect, const CColorScale& scale, BOOL upward);
+// The colour bar of a map beside its area: a strip thickness / 2 wide at the right edge of the area
+// (landscape) or as high at its bottom edge, painted by PaintColorBands (colour 0 at the bottom or left),
+// with the minimum and maximum as "%.1f" labels in boxes of 7 average character widths by one line
+// (120 x 30 when the context's font cannot be measured): in landscape right-aligned left of the strip's
+// top and bottom, else above the strip's left end (left-aligned) and right end. FALSE when the font could
+// not be measured.
+BOOL DrawColorBarWithLabels(CDC* dc, const RECT& area, int thickness, BOOL landscape, const CColorScale& scale,
+                            float min, float max);
