@@ -18,26 +18,6 @@ namespace {
 
 constexpr const char* kUnit = "frqbnddg";
 
-// Controls; row r's have the first id + r.
-constexpr int kEnableFirst = 21888;
-constexpr int kNameFirst = 21926;
-constexpr int kLowerFirst = 21880;
-constexpr int kLowerDownFirst = 21910;
-constexpr int kLowerUpFirst = 21918;
-constexpr int kUpperDownFirst = 21852;
-constexpr int kUpperUpFirst = 21862;
-constexpr int kUpperFirst = 21870;
-constexpr int kTotalFirst = 21899;
-constexpr int kBaseFrequency = 21851;
-constexpr int kIncrement = 21878;
-constexpr int kHalfMaximum = 21898;
-constexpr int kRatio1 = 21896;
-constexpr int kRatio2 = 21897;
-constexpr int kNew = 21907;
-constexpr int kOpen = 21908;
-constexpr int kSave = 21909;
-constexpr int kHelp = 22035;
-
 // Lengths of the texts.
 constexpr int kNameLength = 7;
 constexpr int kLimitLength = 7;
@@ -102,10 +82,9 @@ const char* KvtGetIncrement(UINT index) {
 BEGIN_MESSAGE_MAP(CFrequencyBandsDlg, CDialog)
   ON_COMMAND_RANGE(kEnableFirst, kEnableFirst + CFrequencyBandsDlg::kRows - 1, OnEnableRow)
   ON_COMMAND_RANGE(kTotalFirst, kTotalFirst + CFrequencyBandsDlg::kRows - 1, OnTotalBand)
-  ON_COMMAND_RANGE(kLowerDownFirst, kLowerDownFirst + CFrequencyBandsDlg::kRows - 1, OnLowerDown)
-  ON_COMMAND_RANGE(kLowerUpFirst, kLowerUpFirst + CFrequencyBandsDlg::kRows - 1, OnLowerUp)
-  ON_COMMAND_RANGE(kUpperDownFirst, kUpperDownFirst + CFrequencyBandsDlg::kRows - 1, OnUpperDown)
-  ON_COMMAND_RANGE(kUpperUpFirst, kUpperUpFirst + CFrequencyBandsDlg::kRows - 1, OnUpperUp)
+  ON_COMMAND_RANGE(kLowerDownFirst, kLowerUpFirst + CFrequencyBandsDlg::kRows - 1, OnLimitButton)
+  ON_COMMAND_RANGE(kUpperDownFirst, kUpperDownFirst + CFrequencyBandsDlg::kRows - 1, OnLimitButton)
+  ON_COMMAND_RANGE(kUpperUpFirst, kUpperUpFirst + CFrequencyBandsDlg::kRows - 1, OnLimitButton)
   ON_BN_CLICKED(kHalfMaximum, OnHalfMaximum)
   ON_BN_CLICKED(kNew, OnNew)
   ON_BN_CLICKED(kOpen, OnOpen)
@@ -247,14 +226,8 @@ void CFrequencyBandsDlg::EnableRow(int row, bool enable) {
     CheckDlgButton(kTotalFirst + row, m_workBands.GetTotalBand() == row + 1 ? BST_CHECKED : BST_UNCHECKED);
     return;
   }
-  m_strName[row].Empty();
-  m_strMin[row].Empty();
-  m_strMax[row].Empty();
-  Show(kNameFirst + row, m_strName[row]);
-  Show(kLowerFirst + row, m_strMin[row]);
-  Show(kUpperFirst + row, m_strMax[row]);
+  ClearRow(row);
   m_colors[row] = m_emptyColor;
-  CheckDlgButton(kTotalFirst + row, BST_UNCHECKED);
   if (m_workBands.GetTotalBand() == row + 1) m_workBands.SetTotalBand(-1);
   // A row enabled later starts with a quarter to a half of the range.
   const float base = m_workBands.GetBaseFrequency();
@@ -301,11 +274,11 @@ BOOL CFrequencyBandsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   if (code == EN_KILLFOCUS && !m_bTransferring && !m_bChecking) {
     if (id >= kLowerFirst && id < kLowerFirst + kRows) {
-      OnLowerTyped(id - kLowerFirst);
+      OnLimitTyped(id - kLowerFirst, true);
       return TRUE;
     }
     if (id >= kUpperFirst && id < kUpperFirst + kRows) {
-      OnUpperTyped(id - kUpperFirst);
+      OnLimitTyped(id - kUpperFirst, false);
       return TRUE;
     }
   }
@@ -333,100 +306,84 @@ float CFrequencyBandsDlg::Limit() const {
 
 float CFrequencyBandsDlg::Step() const { return static_cast<float>(std::atof(KvtGetIncrement(m_nIncrement))); }
 
-void CFrequencyBandsDlg::OnLowerDown(UINT id) {
-  const int row = static_cast<int>(id) - kLowerDownFirst;
+void CFrequencyBandsDlg::OnLimitButton(UINT id) {
+  const int button = static_cast<int>(id);
+  int first = kUpperDownFirst;
+  for (int range : {kLowerDownFirst, kLowerUpFirst, kUpperUpFirst})
+    if (button >= range && button < range + kRows) first = range;
+  const bool lower = first == kLowerDownFirst || first == kLowerUpFirst;
+  const bool up = first == kLowerUpFirst || first == kUpperUpFirst;
+  const int row = button - first;
   if (!m_bEnabled[row]) return;
-  const float v = m_fMin[row] - Step();
-  m_fMin[row] = v > 0.0f ? v : 0.0f;
-  ShowLimits(row);
-  Changed();
-  Redraw(row);
-}
-
-void CFrequencyBandsDlg::OnLowerUp(UINT id) {
-  const int row = static_cast<int>(id) - kLowerUpFirst;
-  if (!m_bEnabled[row]) return;
-  const float v = m_fMin[row] + Step();
+  float& min = m_fMin[row];
+  float& max = m_fMax[row];
   const float limit = Limit();
-  if (v >= limit) {
-    m_fMin[row] = m_fMax[row] = limit;
-  } else if (v >= m_fMax[row]) {
-    m_fMin[row] = m_fMax[row] = v;
+  if (lower && !up) {
+    const float v = min - Step();
+    min = v > 0.0f ? v : 0.0f;
+  } else if (lower) {
+    const float v = min + Step();
+    if (v >= limit) {
+      min = max = limit;
+    } else if (v >= max) {
+      min = max = v;
+    } else {
+      min = v;
+    }
+  } else if (!up) {
+    const float v = max - Step();
+    if (v <= 0.0f) {
+      min = max = 0.0f;
+    } else if (v <= min) {
+      min = max = v;
+    } else {
+      max = v;
+    }
   } else {
-    m_fMin[row] = v;
+    const float v = max + Step();
+    max = v < limit ? v : limit;
   }
   ShowLimits(row);
   Changed();
   Redraw(row);
 }
 
-void CFrequencyBandsDlg::OnUpperDown(UINT id) {
-  const int row = static_cast<int>(id) - kUpperDownFirst;
-  if (!m_bEnabled[row]) return;
-  const float v = m_fMax[row] - Step();
-  if (v <= 0.0f) {
-    m_fMin[row] = m_fMax[row] = 0.0f;
-  } else if (v <= m_fMin[row]) {
-    m_fMin[row] = m_fMax[row] = v;
-  } else {
-    m_fMax[row] = v;
-  }
-  ShowLimits(row);
-  Changed();
-  Redraw(row);
-}
-
-void CFrequencyBandsDlg::OnUpperUp(UINT id) {
-  const int row = static_cast<int>(id) - kUpperUpFirst;
-  if (!m_bEnabled[row]) return;
-  const float v = m_fMax[row] + Step();
-  const float limit = Limit();
-  m_fMax[row] = v < limit ? v : limit;
-  ShowLimits(row);
-  Changed();
-  Redraw(row);
-}
-
-void CFrequencyBandsDlg::OnLowerTyped(int row) {
+void CFrequencyBandsDlg::OnLimitTyped(int row, bool lower) {
   if (!m_bEnabled[row]) return;
   m_bChecking = true;
-  GetDlgItemText(kLowerFirst + row, m_strMin[row]);
-  const float v = Number(m_strMin[row]);
-  if (v > Limit()) {
-    AfxMessageBox(KvtLoadString(kAboveLimit), MB_OK);
-    ShowLimits(row);
-  } else if (v >= m_fMax[row]) {
-    m_fMin[row] = v;
-    m_fMax[row] = v + Step();
-    ShowLimits(row);
-  } else if (v < 0.0f) {
-    AfxMessageBox(KvtLoadString(kNegative), MB_OK);
-    ShowLimits(row);
+  CString& text = lower ? m_strMin[row] : m_strMax[row];
+  GetDlgItemText((lower ? kLowerFirst : kUpperFirst) + row, text);
+  const float v = Number(text);
+  UINT refused = 0;
+  if (lower) {
+    if (v > Limit()) {
+      refused = kAboveLimit;
+    } else if (v >= m_fMax[row]) {
+      m_fMin[row] = v;
+      m_fMax[row] = v + Step();
+      ShowLimits(row);
+    } else if (v < 0.0f) {
+      refused = kNegative;
+    } else {
+      m_fMin[row] = v;
+    }
   } else {
-    m_fMin[row] = v;
+    if (v < 0.0f) {
+      refused = kNegative;
+    } else if (v <= m_fMin[row]) {
+      m_fMin[row] = v - Step();
+      m_fMax[row] = v;
+      ShowLimits(row);
+    } else if (v > Limit()) {
+      refused = kAboveLimit;
+    } else {
+      m_fMax[row] = v;
+    }
   }
-  m_bChecking = false;
-  Changed();
-  Redraw(row);
-}
-
-void CFrequencyBandsDlg::OnUpperTyped(int row) {
-  if (!m_bEnabled[row]) return;
-  m_bChecking = true;
-  GetDlgItemText(kUpperFirst + row, m_strMax[row]);
-  const float v = Number(m_strMax[row]);
-  if (v < 0.0f) {
-    AfxMessageBox(KvtLoadString(kNegative), MB_OK);
+  // A refused value gives way to the row's value again.
+  if (refused) {
+    AfxMessageBox(KvtLoadString(refused), MB_OK);
     ShowLimits(row);
-  } else if (v <= m_fMin[row]) {
-    m_fMin[row] = v - Step();
-    m_fMax[row] = v;
-    ShowLimits(row);
-  } else if (v > Limit()) {
-    AfxMessageBox(KvtLoadString(kAboveLimit), MB_OK);
-    ShowLimits(row);
-  } else {
-    m_fMax[row] = v;
   }
   m_bChecking = false;
   Changed();

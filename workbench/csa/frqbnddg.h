@@ -23,6 +23,27 @@ class CFrequencyBandsDlg : public CDialog {
  public:
   enum { IDD = 16404 };
   static constexpr int kRows = 8;
+  // The controls; row r's have the first id + r.
+  enum Control : int {
+    kEnableFirst = 21888,
+    kNameFirst = 21926,
+    kLowerFirst = 21880,
+    kLowerDownFirst = 21910,
+    kLowerUpFirst = 21918,
+    kUpperDownFirst = 21852,
+    kUpperUpFirst = 21862,
+    kUpperFirst = 21870,
+    kTotalFirst = 21899,
+    kBaseFrequency = 21851,
+    kIncrement = 21878,
+    kHalfMaximum = 21898,
+    kRatio1 = 21896,
+    kRatio2 = 21897,
+    kNew = 21907,
+    kOpen = 21908,
+    kSave = 21909,
+    kHelp = 22035,
+  };
 
   explicit CFrequencyBandsDlg(CWnd* parent);
 
@@ -39,10 +60,8 @@ class CFrequencyBandsDlg : public CDialog {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnEnableRow(UINT id);
   afx_msg void OnTotalBand(UINT id);
-  afx_msg void OnLowerDown(UINT id);
-  afx_msg void OnLowerUp(UINT id);
-  afx_msg void OnUpperDown(UINT id);
-  afx_msg void OnUpperUp(UINT id);
+  // The "-" and "+" buttons of both limits.
+  afx_msg void OnLimitButton(UINT id);
   afx_msg void OnHalfMaximum();
   afx_msg void OnNew();
   afx_msg void OnOpen();
@@ -73,8 +92,7 @@ class CFrequencyBandsDlg : public CDialog {
   // The rows and ratios from the working set's bands.
   void ShowBands();
   // A limit edit lost the focus: the typed value is checked and taken.
-  void OnLowerTyped(int row);
-  void OnUpperTyped(int row);
+  void OnLimitTyped(int row, bool lower);
 
   // The limit the "+" buttons and typed limits may reach, the step of the buttons.
   float Limit() const;

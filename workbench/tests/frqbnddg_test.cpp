@@ -22,24 +22,16 @@
 
 namespace {
 
-// Controls; row r's have the first id + r.
-constexpr int kEnable = 21888;
-constexpr int kName = 21926;
-constexpr int kLower = 21880;
-constexpr int kLowerDown = 21910;
-constexpr int kLowerUp = 21918;
-constexpr int kUpperDown = 21852;
-constexpr int kUpper = 21870;
-constexpr int kTotal = 21899;
-constexpr int kBaseFrequency = 21851;
-constexpr int kIncrement = 21878;
-constexpr int kHalfMaximum = 21898;
-constexpr int kRatio1 = 21896;
-constexpr int kRatio2 = 21897;
-constexpr int kNew = 21907;
-constexpr int kOpen = 21908;
-constexpr int kSave = 21909;
-constexpr int kHelp = 22035;
+// The editor's controls; row r's have the first id + r.
+constexpr int kEnable = CFrequencyBandsDlg::kEnableFirst;
+constexpr int kName = CFrequencyBandsDlg::kNameFirst;
+constexpr int kLower = CFrequencyBandsDlg::kLowerFirst;
+constexpr int kLowerDown = CFrequencyBandsDlg::kLowerDownFirst;
+constexpr int kLowerUp = CFrequencyBandsDlg::kLowerUpFirst;
+constexpr int kUpperDown = CFrequencyBandsDlg::kUpperDownFirst;
+constexpr int kUpper = CFrequencyBandsDlg::kUpperFirst;
+constexpr int kTotal = CFrequencyBandsDlg::kTotalFirst;
+using Ids = CFrequencyBandsDlg;
 
 std::string Text(UINT id) { return KvtLoadString(id); }
 
@@ -79,7 +71,7 @@ std::vector<std::string> BandsOf(const CFrequencyBands& set) {
 void Type(uitest::DialogDriver& d, int id, const char* text) {
   ::SetFocus(::GetDlgItem(d.Handle(), id));
   d.SetText(id, text);
-  ::SetFocus(::GetDlgItem(d.Handle(), kBaseFrequency));
+  ::SetFocus(::GetDlgItem(d.Handle(), Ids::kBaseFrequency));
 }
 
 class FrequencyBandsDlgTest : public wbtest::DialogTest {
@@ -122,7 +114,7 @@ TEST_F(FrequencyBandsDlgTest, ShowsTheCallersBandsInTheirRows) {
   const std::string folder = CurrentFolder();
   const int result = Edit(set, [](uitest::DialogDriver& d) {
     EXPECT_EQ(d.Caption(), "Frequenzbanddefinition [Unbenannt]");
-    EXPECT_EQ(d.Text(kBaseFrequency), "256");
+    EXPECT_EQ(d.Text(Ids::kBaseFrequency), "256");
     for (int r = 0; r < CFrequencyBandsDlg::kRows; ++r) {
       SCOPED_TRACE(r);
       const bool shown = r < 3;
@@ -133,8 +125,8 @@ TEST_F(FrequencyBandsDlgTest, ShowsTheCallersBandsInTheirRows) {
     EXPECT_EQ(d.Text(kLower + 0), "0.50");
     EXPECT_EQ(d.Text(kUpper + 2), "12.50");
     EXPECT_EQ(d.Text(kName + 3), "");
-    EXPECT_EQ(d.Text(kRatio2), "Alpha");
-    EXPECT_EQ(d.Text(kIncrement), "1.0");
+    EXPECT_EQ(d.Text(Ids::kRatio2), "Alpha");
+    EXPECT_EQ(d.Text(Ids::kIncrement), "1.0");
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(result, 0);
@@ -166,10 +158,10 @@ TEST_F(FrequencyBandsDlgTest, AnEnabledEmptyRowStartsWithAQuarterToAHalfInBlue) 
 }
 
 TEST_F(FrequencyBandsDlgTest, ButtonsStepTheLimitsWithinRange) {
-  CFrequencyBands set = SetOf(200, {{"A", 95, 98}, {"B", 2, 5}, {"C", 10, 20}, {"D", 10, 20}});
+  CFrequencyBands set = SetOf(200, {{"A", 95, 98}, {"B", 2, 5}, {"C", 10, 20}, {"D", 10, 20}, {"E", 85, 95}});
   Edit(set, [](uitest::DialogDriver& d) {
-    d.Select(kIncrement, 3);
-    EXPECT_EQ(d.Text(kIncrement), "10.0");
+    d.Select(Ids::kIncrement, 3);
+    EXPECT_EQ(d.Text(Ids::kIncrement), "10.0");
     d.Click(kLowerUp + 0);
     EXPECT_EQ(d.Text(kLower + 0), "100.00");
     EXPECT_EQ(d.Text(kUpper + 0), "100.00");
@@ -181,6 +173,8 @@ TEST_F(FrequencyBandsDlgTest, ButtonsStepTheLimitsWithinRange) {
     d.Click(kLowerUp + 3);  // 10 + 10 reaches the upper limit: both 20
     EXPECT_EQ(d.Text(kLower + 3), "20.00");
     EXPECT_EQ(d.Text(kUpper + 3), "20.00");
+    d.Click(Ids::kUpperUpFirst + 4);  // the upper "+" stops at the limit
+    EXPECT_EQ(d.Text(kLower + 4) + "-" + d.Text(kUpper + 4), "85.00-100.00");
     d.Click(IDCANCEL);
   });
 }
@@ -212,7 +206,7 @@ TEST_F(FrequencyBandsDlgTest, TypedLimitsAreCheckedWhenTheEditLosesTheFocus) {
     EXPECT_EQ(d.Text(kUpper + 4), "20.00");
 
     // With "1/2 Max Freq" the limit is a quarter of the base frequency.
-    d.Click(kHalfMaximum);
+    d.Click(Ids::kHalfMaximum);
     uitest::AnswerMessageBox(IDOK);
     Type(d, kUpper + 4, "51");
     EXPECT_EQ(Messages(), std::vector<std::string>({Text(23184)}));
@@ -223,13 +217,13 @@ TEST_F(FrequencyBandsDlgTest, TypedLimitsAreCheckedWhenTheEditLosesTheFocus) {
 TEST_F(FrequencyBandsDlgTest, HalfMaximumCutsTheBandsToAQuarterOfTheBase) {
   CFrequencyBands set = SetOf(200, {{"A", 40, 70}, {"B", 60, 70}, {"C", 10, 20}});
   Edit(set, [](uitest::DialogDriver& d) {
-    d.Click(kHalfMaximum);
-    EXPECT_EQ(d.CheckState(kHalfMaximum), BST_CHECKED);
+    d.Click(Ids::kHalfMaximum);
+    EXPECT_EQ(d.CheckState(Ids::kHalfMaximum), BST_CHECKED);
     EXPECT_EQ(d.Text(kLower + 0) + "-" + d.Text(kUpper + 0), "40.00-50.00");
     EXPECT_EQ(d.Text(kLower + 1) + "-" + d.Text(kUpper + 1), "50.00-50.00");
     EXPECT_EQ(d.Text(kLower + 2) + "-" + d.Text(kUpper + 2), "10.00-20.00");
-    d.Click(kHalfMaximum);
-    EXPECT_EQ(d.CheckState(kHalfMaximum), BST_UNCHECKED);
+    d.Click(Ids::kHalfMaximum);
+    EXPECT_EQ(d.CheckState(Ids::kHalfMaximum), BST_UNCHECKED);
     EXPECT_EQ(d.Text(kUpper + 0), "50.00");
     d.Click(IDCANCEL);
   });
@@ -243,7 +237,7 @@ TEST_F(FrequencyBandsDlgTest, SaveMovesTheEnabledRowsUpIntoTheFile) {
     d.Click(kEnable + 1);
     EXPECT_EQ(d.CheckState(kTotal + 2), BST_CHECKED);
     AnswerFile(path);
-    d.Click(kSave);
+    d.Click(Ids::kSave);
     EXPECT_EQ(d.Caption(), ("Frequency Bands Definition [" + path + "]").c_str());
     EXPECT_EQ(d.Text(kName + 1), "C");
     EXPECT_EQ(d.Text(kLower + 1), "5.00");
@@ -253,7 +247,7 @@ TEST_F(FrequencyBandsDlgTest, SaveMovesTheEnabledRowsUpIntoTheFile) {
     EXPECT_FALSE(d.IsEnabled(kName + 2));
     EXPECT_EQ(d.Text(kName + 2), "");
     // Saved: New asks nothing.
-    d.Click(kNew);
+    d.Click(Ids::kNew);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(d.Caption(), "Frequency Bands Definition [Untitled]");
     EXPECT_EQ(d.CheckState(kEnable + 0), BST_UNCHECKED);
@@ -295,7 +289,7 @@ TEST_F(FrequencyBandsDlgTest, RowsThatTheSetRefusesStopTheSave) {
       if (c.typedLower) Type(d, kLower, c.typedLower);
       if (!c.messages.empty()) uitest::AnswerMessageBox(IDOK);
       if (c.fileDialog) AnswerFile("");
-      d.Click(kSave);
+      d.Click(Ids::kSave);
       EXPECT_EQ(Messages(), c.messages);
       d.Click(IDCANCEL);
     });
@@ -329,15 +323,15 @@ TEST_F(FrequencyBandsDlgTest, RatiosNameBandsOfEnabledRows) {
     m_asked.clear();
     CFrequencyBands set = SetOf(200, {{"Delta", 1, 4}, {"Theta", 4, 8}, {"Alpha", 8, 12}});
     Edit(set, [&](uitest::DialogDriver& d) {
-      d.SetText(kRatio1, c.numerator);
-      d.SetText(kRatio2, c.denominator);
+      d.SetText(Ids::kRatio1, c.numerator);
+      d.SetText(Ids::kRatio2, c.denominator);
       const bool accepted = c.message.empty();
       if (accepted) {
         AnswerFile("");
       } else {
         uitest::AnswerMessageBox(IDOK);
       }
-      d.Click(kSave);
+      d.Click(Ids::kSave);
       const std::vector<std::string> shown = Messages();
       if (accepted) {
         EXPECT_TRUE(shown.empty());
@@ -358,25 +352,25 @@ TEST_F(FrequencyBandsDlgTest, OpenReadsABandFileFromTheTemplateFolder) {
   const std::string folder = CurrentFolder();
   Edit(set, [&](uitest::DialogDriver& d) {
     AnswerFile("");
-    d.Click(kOpen);
+    d.Click(Ids::kOpen);
     EXPECT_EQ(d.Text(kName + 1), "B");
     EXPECT_EQ(d.CheckState(kEnable + 1), BST_CHECKED);
 
-    d.Click(kHalfMaximum);
+    d.Click(Ids::kHalfMaximum);
     AnswerFile(good);
-    d.Click(kOpen);
+    d.Click(Ids::kOpen);
     // The file's bands at their own base frequency; the text and caption stay.
     EXPECT_EQ(d.Text(kName + 0) + " " + d.Text(kName + 1), "Delta Theta");
     EXPECT_EQ(d.Text(kLower + 0), "0.50");
     EXPECT_EQ(d.CheckState(kEnable + 2), BST_UNCHECKED);
-    EXPECT_EQ(d.Text(kRatio1) + "/" + d.Text(kRatio2), "Delta/Theta");
+    EXPECT_EQ(d.Text(Ids::kRatio1) + "/" + d.Text(Ids::kRatio2), "Delta/Theta");
     EXPECT_EQ(d.CheckState(kTotal + 0), BST_CHECKED);
-    EXPECT_EQ(d.CheckState(kHalfMaximum), BST_UNCHECKED);
-    EXPECT_EQ(d.Text(kBaseFrequency), "200");
+    EXPECT_EQ(d.CheckState(Ids::kHalfMaximum), BST_UNCHECKED);
+    EXPECT_EQ(d.Text(Ids::kBaseFrequency), "200");
     EXPECT_EQ(d.Caption(), "Frequenzbanddefinition [Unbenannt]");
 
     AnswerFile(damaged);
-    d.Click(kOpen);
+    d.Click(Ids::kOpen);
     for (int r = 0; r < CFrequencyBandsDlg::kRows; ++r) EXPECT_EQ(d.CheckState(kEnable + r), BST_UNCHECKED) << r;
     EXPECT_TRUE(Messages().empty());
     d.Click(IDCANCEL);
@@ -396,7 +390,7 @@ TEST_F(FrequencyBandsDlgTest, UnsavedChangesAreAskedForBeforeNewAndOpen) {
     d.Click(kLowerUp);
     // Cancel: nothing happens.
     uitest::AnswerMessageBox(IDCANCEL);
-    d.Click(kNew);
+    d.Click(Ids::kNew);
     std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, Text(23191).c_str());
@@ -405,17 +399,17 @@ TEST_F(FrequencyBandsDlgTest, UnsavedChangesAreAskedForBeforeNewAndOpen) {
     // Yes, but the file choice is cancelled: still unsaved, New asks again.
     uitest::AnswerMessageBox(IDYES);
     AnswerFile("");
-    d.Click(kNew);
+    d.Click(Ids::kNew);
     EXPECT_EQ(d.CheckState(kEnable), BST_CHECKED);
     uitest::AnswerMessageBox(IDCANCEL);
     AnswerFile("");
-    d.Click(kOpen);
+    d.Click(Ids::kOpen);
     EXPECT_EQ(Messages(), std::vector<std::string>({Text(23191), Text(23191)}));
     // No: the rows go without saving, and the next New asks nothing.
     uitest::AnswerMessageBox(IDNO);
-    d.Click(kNew);
+    d.Click(Ids::kNew);
     EXPECT_EQ(d.CheckState(kEnable), BST_UNCHECKED);
-    d.Click(kNew);
+    d.Click(Ids::kNew);
     EXPECT_EQ(Messages(), std::vector<std::string>({Text(23191)}));
     d.Click(IDCANCEL);
   });
@@ -481,7 +475,7 @@ TEST_F(FrequencyBandsDlgTest, OkWithoutChangesAndCancelCloseWithoutAFileDialog) 
                    AnswerFile("");
                    d.Click(IDOK);
                    uitest::AnswerMessageBox(IDCANCEL);
-                   d.Click(kNew);
+                   d.Click(Ids::kNew);
                    EXPECT_EQ(Messages(), std::vector<std::string>({Text(23191)}));
                    d.Click(IDCANCEL);
                  }),
@@ -522,7 +516,7 @@ TEST_F(FrequencyBandsDlgTest, HelpAndIncrements) {
   CFrequencyBands set = SetOf(200, {});
   const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_FREQBANDS", 4811, [&] {
     Edit(set, [](uitest::DialogDriver& d) {
-      d.Click(kHelp);
+      d.Click(Ids::kHelp);
       d.Click(IDCANCEL);
     });
   });
@@ -540,7 +534,7 @@ TEST_F(FrequencyBandsDlgTest, PictureOfFourBandsAtHalfMaximum) {
                                     {"Alpha", 8, 13, RGB(255, 0, 0)},
                                     {"Beta", 13, 70, RGB(200, 120, 0)}});
   Edit(set, [](uitest::DialogDriver& d) {
-    d.Click(kHalfMaximum);
+    d.Click(Ids::kHalfMaximum);
     uitest::PumpMessages();
     const std::string reference = testsupport::SourcePath("workbench/tests/pictures/freqbands_half.png");
     const uitest::PictureComparison compared = uitest::ComparePicture(uitest::GrabWindow(d.Handle()), reference);
