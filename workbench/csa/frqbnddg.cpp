@@ -106,7 +106,10 @@ int CFrequencyBandsDlg::Edit(CFrequencyBands* bands, int) {
   return DoModal() == IDOK ? 1 : 0;
 }
 
-void CFrequencyBandsDlg::DoDataExchange(CDataExchange* pDX) { CDialog::DoDataExchange(pDX); }
+void CFrequencyBandsDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kIncrement, m_increments);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Opening
@@ -116,17 +119,15 @@ BOOL CFrequencyBandsDlg::OnInitDialog() {
   m_bChanged = 0;
   m_bEnabled[kRows] = 0;
   m_nIncrement = 2;
-  if (auto* increments = static_cast<CComboBox*>(GetDlgItem(kIncrement))) {
-    for (const char* text : kIncrements) increments->AddString(text);
-    increments->SetCurSel(increments->FindStringExact(-1, KvtGetIncrement(m_nIncrement)));
-  }
+  for (const char* text : kIncrements) m_increments.AddString(text);
+  m_increments.SetCurSel(m_increments.FindStringExact(-1, KvtGetIncrement(m_nIncrement)));
   for (int r = 0; r < kRows; ++r) {
-    static_cast<CEdit*>(GetDlgItem(kNameFirst + r))->LimitText(kNameLength);
-    static_cast<CEdit*>(GetDlgItem(kLowerFirst + r))->LimitText(kLimitLength);
-    static_cast<CEdit*>(GetDlgItem(kUpperFirst + r))->LimitText(kLimitLength);
+    SendDlgItemMessage(kNameFirst + r, EM_LIMITTEXT, kNameLength);
+    SendDlgItemMessage(kLowerFirst + r, EM_LIMITTEXT, kLimitLength);
+    SendDlgItemMessage(kUpperFirst + r, EM_LIMITTEXT, kLimitLength);
   }
-  static_cast<CEdit*>(GetDlgItem(kRatio1))->LimitText(kRatioLength);
-  static_cast<CEdit*>(GetDlgItem(kRatio2))->LimitText(kRatioLength);
+  SendDlgItemMessage(kRatio1, EM_LIMITTEXT, kRatioLength);
+  SendDlgItemMessage(kRatio2, EM_LIMITTEXT, kRatioLength);
 
   // The bars lie between the lower limits' "+" and the upper limits' "-" buttons, a row as high as they.
   auto place = [this](int id) {
@@ -391,11 +392,10 @@ void CFrequencyBandsDlg::OnLimitTyped(int row, bool lower) {
 }
 
 void CFrequencyBandsDlg::OnSelchangeIncrement() {
-  auto* increments = static_cast<CComboBox*>(GetDlgItem(kIncrement));
-  const int chosen = increments->GetCurSel();
+  const int chosen = m_increments.GetCurSel();
   if (chosen < 0) return;
   CString text;
-  increments->GetLBText(chosen, text);
+  m_increments.GetLBText(chosen, text);
   for (UINT i = 0; i < kIncrementCount; ++i)
     if (text == kIncrements[i]) m_nIncrement = static_cast<WORD>(i);
 }

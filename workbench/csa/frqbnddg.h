@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "workbench/csa/freqband.h"
@@ -118,6 +119,7 @@ class CFrequencyBandsDlg : public CDialog {
   float m_fMax[kRows] = {};
   COLORREF m_colors[kRows] = {};
   WORD m_nIncrement = 2;
+  CComboBox m_increments;
   int m_bChanged = 0;
   CString m_strBaseFrequency;
   CString m_strRatio1;

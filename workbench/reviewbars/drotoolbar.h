@@ -123,6 +123,7 @@ class CDROToolBarDlg : public CDialog {
   CDROToolBarDlg(CDROToolBar* bar, CWnd* parent);
 
  protected:
+  void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
   afx_msg void OnSelchangeCount();
@@ -132,9 +133,9 @@ class CDROToolBarDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  CListBox* Lines();
-  CComboBox* Counts();
   CDROToolBar* m_pBar;
+  CListBox m_lines;
+  CComboBox m_counts;
 };
 
 // "Zuordung Anzeige <-> Kanal ändern": the channel of one read-out, from the no-channel name and the
@@ -148,6 +149,7 @@ class CDROEditSingleDlg : public CDialog {
   const char* GetLabel() const { return m_strLabel; }
 
  protected:
+  void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnOK() override;
   afx_msg void OnHelpButton();
@@ -155,6 +157,7 @@ class CDROEditSingleDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  CComboBox m_list;
   UINT m_nNumber;
   CString m_strLabel;
   const CLogicalMontage* m_pMontage;

@@ -42,54 +42,57 @@ END_MESSAGE_MAP()
 
 CDROToolBarDlg::CDROToolBarDlg(CDROToolBar* bar, CWnd* parent) : CDialog(IDD, parent), m_pBar(bar) {}
 
-CListBox* CDROToolBarDlg::Lines() { return static_cast<CListBox*>(GetDlgItem(kLines)); }
-CComboBox* CDROToolBarDlg::Counts() { return static_cast<CComboBox*>(GetDlgItem(kChoice)); }
+void CDROToolBarDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kLines, m_lines);
+  DDX_Control(pDX, kChoice, m_counts);
+}
 
 BOOL CDROToolBarDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   const UINT count = m_pBar ? m_pBar->GetNumReadOuts() : 0;
   CString number;
   number.Format("%u", count);
-  Counts()->SetCurSel(Counts()->FindStringExact(-1, number));
-  for (UINT i = 0; i < count; ++i) Lines()->AddString(Line(static_cast<int>(i) + 1, m_pBar->GetReadOutNameAt(i)));
+  m_counts.SetCurSel(m_counts.FindStringExact(-1, number));
+  for (UINT i = 0; i < count; ++i) m_lines.AddString(Line(static_cast<int>(i) + 1, m_pBar->GetReadOutNameAt(i)));
   return TRUE;
 }
 
 void CDROToolBarDlg::OnSelchangeCount() {
-  const int chosen = Counts()->GetCurSel();
+  const int chosen = m_counts.GetCurSel();
   if (chosen < 0) return;
   CString text;
-  Counts()->GetLBText(chosen, text);
+  m_counts.GetLBText(chosen, text);
   const int wanted = std::atoi(text);
   const CString none = CDROToolBar::GetNoChannelName();
-  while (Lines()->GetCount() < wanted) Lines()->AddString(Line(Lines()->GetCount() + 1, none));
-  while (Lines()->GetCount() > wanted) Lines()->DeleteString(static_cast<UINT>(Lines()->GetCount() - 1));
+  while (m_lines.GetCount() < wanted) m_lines.AddString(Line(m_lines.GetCount() + 1, none));
+  while (m_lines.GetCount() > wanted) m_lines.DeleteString(static_cast<UINT>(m_lines.GetCount() - 1));
 }
 
 void CDROToolBarDlg::OnEdit() {
-  const int selected = Lines()->GetCurSel();
+  const int selected = m_lines.GetCurSel();
   if (selected < 0) return;
   CString line;
-  Lines()->GetText(selected, line);
+  m_lines.GetText(selected, line);
   CDROEditSingleDlg single(static_cast<UINT>(selected) + 1, NameOfLine(line), m_pBar ? m_pBar->GetMontage() : nullptr,
                            this);
   if (single.DoModal() != IDOK) return;
-  Lines()->DeleteString(static_cast<UINT>(selected));
-  Lines()->InsertString(selected, Line(selected + 1, single.GetLabel()));
-  Lines()->SetCurSel(selected);
+  m_lines.DeleteString(static_cast<UINT>(selected));
+  m_lines.InsertString(selected, Line(selected + 1, single.GetLabel()));
+  m_lines.SetCurSel(selected);
 }
 
 void CDROToolBarDlg::OnOK() {
   // Without a chosen count the bar keeps its read-outs.
-  const int chosen = Counts()->GetCurSel();
+  const int chosen = m_counts.GetCurSel();
   if (chosen >= 0 && m_pBar) {
     CString text;
-    Counts()->GetLBText(chosen, text);
+    m_counts.GetLBText(chosen, text);
     const int wanted = std::atoi(text);
     m_pBar->Reset();
-    for (int i = 0; i < wanted && i < Lines()->GetCount(); ++i) {
+    for (int i = 0; i < wanted && i < m_lines.GetCount(); ++i) {
       CString line;
-      Lines()->GetText(i, line);
+      m_lines.GetText(i, line);
       m_pBar->AddReadOut(NameOfLine(line));
     }
   }
@@ -115,6 +118,11 @@ CDROEditSingleDlg::CDROEditSingleDlg(UINT number, const char* currentName, const
                                      CWnd* parent)
     : CDialog(IDD, parent), m_nNumber(number), m_strLabel(currentName ? currentName : ""), m_pMontage(montage) {}
 
+void CDROEditSingleDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kChoice, m_list);
+}
+
 BOOL CDROEditSingleDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   CString format;
@@ -123,7 +131,7 @@ BOOL CDROEditSingleDlg::OnInitDialog() {
   label.Format(format, m_nNumber);
   SetDlgItemText(kNumberLabel, label);
 
-  auto* list = static_cast<CComboBox*>(GetDlgItem(kChoice));
+  CComboBox* list = &m_list;
   const CString none = CDROToolBar::GetNoChannelName();
   list->AddString(none);
   if (m_pMontage) {
@@ -139,9 +147,8 @@ BOOL CDROEditSingleDlg::OnInitDialog() {
 }
 
 void CDROEditSingleDlg::OnOK() {
-  auto* list = static_cast<CComboBox*>(GetDlgItem(kChoice));
-  const int selected = list->GetCurSel();
-  if (selected >= 0) list->GetLBText(selected, m_strLabel);
+  const int selected = m_list.GetCurSel();
+  if (selected >= 0) m_list.GetLBText(selected, m_strLabel);
   CDialog::OnOK();
 }
 
