@@ -266,6 +266,31 @@ TEST_F(FrequencyBandsDlgTest, SaveMovesTheEnabledRowsUpIntoTheFile) {
   EXPECT_EQ(set.GetNumBands(), 3);
 }
 
+// A save to the very file the caller's set came from gives the caller the saved bands, also when the
+// editor is cancelled afterwards; a save elsewhere does not.
+TEST_F(FrequencyBandsDlgTest, SavingTheCallersFileUpdatesTheCallersSet) {
+  const std::string path = m_folder / "eigen.256";
+  testsupport::WriteBytes(path, freqbandtest::kTwoBands);
+  CFrequencyBands set;
+  ASSERT_EQ(set.Load(path.c_str()), 1);
+  Edit(set, [&](uitest::DialogDriver& d) {
+    d.Click(kLowerUp + 1);
+    AnswerFile(m_folder / "anders.256");
+    d.Click(Ids::kSave);
+    EXPECT_EQ(d.Text(kLower + 1), "5.00");
+    d.Click(kLowerUp + 1);
+    AnswerFile(path);
+    uitest::AnswerMessageBox(IDYES);  // the file is there: it is replaced
+    d.Click(Ids::kSave);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_EQ(BandsOf(set), std::vector<std::string>({"Delta 0.50-4.00", "Theta 6.00-8.00"}));
+  EXPECT_EQ(set.GetFileName(), path);
+  CFrequencyBands other;
+  ASSERT_EQ(other.Load((m_folder / "anders.256").c_str()), 1);
+  EXPECT_EQ(BandsOf(other), std::vector<std::string>({"Delta 0.50-4.00", "Theta 5.00-8.00"}));
+}
+
 TEST_F(FrequencyBandsDlgTest, RowsThatTheSetRefusesStopTheSave) {
   struct Case {
     const char* name;
