@@ -65,7 +65,7 @@ bool IsBlankName(const CString& name) {
   return true;
 }
 
-// The part of the path after its last separator.
+// Where the file name begins: after the path's last separator.
 int NameStart(const CString& path) {
   const int slash = path.ReverseFind('/');
   const int backslash = path.ReverseFind('\\');
@@ -572,14 +572,14 @@ int CFrequencyBandsDlg::CheckRatio() {
     int start = 0;
     while (true) {
       const int plus = text->Find('+', start);
-      CString piece = plus < 0 ? text->Mid(start) : text->Mid(start, plus - start);
-      piece.Trim(' ');
+      CString name = plus < 0 ? text->Mid(start) : text->Mid(start, plus - start);
+      name.Trim(' ');
       bool known = false;
       for (long b = 0; b < m_workBands.GetNumBands() && !known; ++b)
-        known = piece == m_workBands.GetBandName(static_cast<UINT>(b));
+        known = name == m_workBands.GetBandName(static_cast<UINT>(b));
       if (!known) {
         CString message;
-        message.Format(KvtLoadString(kUnknownBand), side, piece.GetString());
+        message.Format(KvtLoadString(kUnknownBand), side, name.GetString());
         AfxMessageBox(message, MB_OK);
         return 0;
       }

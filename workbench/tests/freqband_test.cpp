@@ -92,7 +92,7 @@ TEST_F(FrequencyBands, DamagedFilesFailAndResetTheSet) {
     size_t reports;  // a count above 8 is reported as well
   };
   std::vector<Case> cases = {{"version 2", version2, 0}, {"nine bands", nineBands, 1}, {"empty", "", 0}};
-  // Every shorter piece of a good file ends too early.
+  // Every shorter beginning of a good file ends too early.
   for (size_t length = 1; length < kTwoBands.size(); ++length)
     cases.push_back({"cut", kTwoBands.substr(0, length), 0});
   for (const Case& c : cases) {
