@@ -256,6 +256,31 @@ TEST_F(DROToolBarTest, ADockedBarTakesReadOutsWhileTheyFit) {
   EXPECT_TRUE(m_reports.Units().empty());
 }
 
+// In a dock bar the room is the dock bar's width, and each new field shows at once: the frame lays the
+// grown bar out again.
+TEST_F(DROToolBarTest, ABarInADockBarGrowsWithItsReadOuts) {
+  ASSERT_EQ(Make(900, nullptr, true), 1);
+  m_frame->DockControlBar(m_bar.get());
+  uitest::PumpMessages();
+  ASSERT_FALSE(m_bar->IsFloating());
+  m_bar->AddReadOut("Fp1");
+  m_bar->AddReadOut("C3");
+  CRect bar;
+  m_bar->GetWindowRect(&bar);
+  ASSERT_EQ(Fields().size(), 3u);
+  CRect last;
+  Fields()[2]->GetWindowRect(&last);
+  EXPECT_LE(last.right, bar.right);
+  CRect button;
+  m_bar->GetItemRect(3, &button);
+  EXPECT_GE(button.left, last.right - bar.left);
+  const int widest = Widest();
+  for (int i = 0; i < 20; ++i) m_bar->AddReadOut("Kanal");
+  EXPECT_LT(m_bar->GetNumReadOuts(), 23u);
+  EXPECT_LE(Used(), 900 - 10);
+  EXPECT_GT(Used() + CDROToolBar::GetNeededWidth("Kanal", widest), 900 - 10);
+}
+
 TEST_F(DROToolBarTest, NamesThatNoLongerFitAreDropped) {
   ASSERT_EQ(Make(300, "Alpha1,Alpha2,Alpha3,Alpha4,Alpha5,Alpha6"), 1);
   const int widest = Widest();
