@@ -140,15 +140,7 @@ void CEvent2FWnd::SetYRange(double min, double max) {
   KVT_ASSERT(min < max, kUnit);
   m_dYMin = min;
   m_dYMax = max;
-  if (!::IsWindow(m_hWnd)) return;
-  CRect client;
-  GetClientRect(&client);
-  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
-  const int yAxis = static_cast<int>(m_uYAxisPlacement);
-  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
-  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, title, client.right, bottom), TRUE);
-  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
-    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
+  InvalidateYScale();
 }
 
 void CEvent2FWnd::GetYRange(double& min, double& max) const {

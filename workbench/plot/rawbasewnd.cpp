@@ -740,6 +740,18 @@ BOOL CRawBaseWnd::PageGapColumn(CDC* dc, double x, double xStart, UINT itemsPerP
   return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, hasValue);
 }
 
+void CRawBaseWnd::InvalidateYScale() {
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
+  const int yAxis = static_cast<int>(m_uYAxisPlacement);
+  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
+  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, title, client.right, bottom), TRUE);
+  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
+    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The left mouse button of the derived windows
 

@@ -263,6 +263,10 @@ class CRawBaseWnd : public CWnd {
   BOOL ScreenGapColumn(double x, const std::function<bool(double)>& hasValue, const char* unit);
   BOOL PageGapColumn(CDC* dc, double x, double xStart, UINT itemsPerPage, const std::function<bool(double)>& hasValue,
                      const char* unit);
+  // What a change of a derived window's y range redraws (when the window exists): the plot area (from the
+  // y-axis placement with the y-axis band, below the title band, above the x-axis band) and, with the y-axis
+  // band and its labels, the labels' column left of the ticks.
+  void InvalidateYScale();
   // The left mouse button of the derived windows (their WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP).
   // With the cursor tool (1) a press shows the cursor where it is pressed and the cursor follows the mouse
   // while the button is held; with the section tool (2) a press starts a frame section, which follows the
