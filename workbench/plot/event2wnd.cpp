@@ -37,10 +37,10 @@ struct MergedPair {
 IMPLEMENT_DYNAMIC(CEvent2Wnd, CRawBaseWnd)
 
 BEGIN_MESSAGE_MAP(CEvent2Wnd, CRawBaseWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------------------------------------
@@ -57,7 +57,7 @@ class CEvent2Wnd::Plot : public CPlotColumns {
   }
 
   // The base line: a pixel above the plot's bottom on the screen, at its bottom on paper.
-  void BaseLineOfPlot() {
+  void EndPlot() override {
     if (m_valid) BaseLine(m_printer ? 0 : 1);
   }
 
@@ -187,8 +187,8 @@ void CEvent2Wnd::DisplayWindowTitle(BOOL) {
   int annotationX = -1;
   CString annotation;
   if (m_bShowAnnotationsOn) {
-    annotationX = title.Width("SAO    " + epoch + " 5978 " + of +
-                              (normal ? " 5978    57  57" : " 5978    57  57 (5978-5978) "));
+    annotationX =
+        title.Width("SAO    " + epoch + " 5978 " + of + (normal ? " 5978    57  57" : " 5978    57  57 (5978-5978) "));
     if (IsAnnotationAt(m_dCursorX)) annotation = "    " + CString(GetAnnotationTextAt(m_dCursorX));
   }
   title.DrawEventReadOut(x, values != FALSE, text, "    " + gap + " (5697-5697)  ", annotationX, annotation);
@@ -232,27 +232,24 @@ void CEvent2Wnd::RedrawCoordinates(CDC* dc) {
 
 void CEvent2Wnd::DoDrawPlot(CDC* dc) {
   Plot plot(this, dc, false);
-  plot.WalkItems(GetItemRange(), GetNumXDataItem(), m_bShowAnnotationsOn != FALSE);
-  plot.BaseLineOfPlot();
+  DrawColumnPlot(
+      plot, dc, false, [this](double x) { return HasValues(x); }, kUnit);
 }
 
 void CEvent2Wnd::DoDrawOverflowPlot(CDC* dc) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
   Plot plot(this, dc, false);
-  // One logical unit per pixel column.
-  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
-  const PlotItemRange range = GetItemRange();
-  plot.WalkColumns(range, range.last, [this](double x) { return IsGroupDiscontinues(x) != FALSE; },
-                   m_bShowAnnotationsOn != FALSE);
-  plot.BaseLineOfPlot();
+  DrawColumnPlot(
+      plot, dc, true, [this](double x) { return HasValues(x); }, kUnit);
 }
 
 BOOL CEvent2Wnd::IsGroupDiscontinues(double x) {
-  return ScreenGapColumn(x, [this](double item) { return HasValues(item); }, kUnit);
+  return ScreenGapColumn(
+      x, [this](double item) { return HasValues(item); }, kUnit);
 }
 
 BOOL CEvent2Wnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return HasValues(item); }, kUnit);
+  return PageGapColumn(
+      dc, x, xStart, itemsPerPage, [this](double item) { return HasValues(item); }, kUnit);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -266,34 +263,17 @@ void CEvent2Wnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT items
 }
 
 void CEvent2Wnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
-  PlotItemRange range = PrGetItemRange(dc, xStart, itemsOnPage);
-  {
-    Plot plot(this, dc, true);
-    plot.WalkItems(range, itemsOnPage, m_bShowAnnotationsOn != FALSE);
-    plot.BaseLineOfPlot();
-  }
-  PrWriteAnnotations(dc, range, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, false);
+  Plot plot(this, dc, true);
+  PrDrawColumnPlot(
+      plot, dc, xStart, itemsOnPage, itemsOnPage, false, m_uYMax > m_uYMin, [this](double x) { return HasValues(x); },
+      kUnit);
 }
 
 void CEvent2Wnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
-  const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
-  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
-  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
-  {
-    Plot plot(this, dc, true);
-    plot.WalkColumns(range, pageLast,
-                     [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage) != FALSE; },
-                     m_bShowAnnotationsOn != FALSE);
-    plot.BaseLineOfPlot();
-  }
-  PrWriteAnnotations(dc, range, pageLast, true);
-}
-
-void CEvent2Wnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
-  if (!m_bShowAnnotationsOn || m_uYMax <= m_uYMin) return;
-  CPrintedAnnotations(dc).WriteItems(this, range, walkLast, overflow,
-                                     [this](double x) { return HasValues(x); });
+  Plot plot(this, dc, true);
+  PrDrawColumnPlot(
+      plot, dc, xStart, itemsPerPage, itemsOnPage, true, m_uYMax > m_uYMin, [this](double x) { return HasValues(x); },
+      kUnit);
 }
 
 void CEvent2Wnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {

@@ -86,6 +86,4 @@ class CEvent2Wnd : public CRawBaseWnd {
   class Plot;
   // Whether the item at x lies within the data range and has values.
   bool HasValues(double x);
-  // The annotation texts of a page, written down from the top of its plot.
-  void PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow);
 };

@@ -28,10 +28,10 @@ constexpr int kNoCount = -1;
 IMPLEMENT_DYNAMIC(CEventWnd, CRawBaseWnd)
 
 BEGIN_MESSAGE_MAP(CEventWnd, CRawBaseWnd)
-  ON_WM_PAINT()
-  ON_WM_LBUTTONDOWN()
-  ON_WM_MOUSEMOVE()
-  ON_WM_LBUTTONUP()
+ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------------------------------------
@@ -47,7 +47,7 @@ class CEventWnd::Plot : public CPlotColumns {
   }
 
   // The base line: a pixel above the plot's bottom on the screen, at its bottom on paper.
-  void BaseLineOfPlot() {
+  void EndPlot() override {
     if (m_valid) BaseLine(m_printer ? 0 : 1);
   }
 
@@ -163,7 +163,8 @@ void CEventWnd::DisplayWindowTitle(BOOL) {
   int annotationX = -1;
   CString annotation;
   if (m_bShowAnnotationsOn) {
-    annotationX = title.Width(label + "    " + epoch + " 5978 " + of + (normal ? " 5978    57" : " 5978    57 (5978-5978)"));
+    annotationX =
+        title.Width(label + "    " + epoch + " 5978 " + of + (normal ? " 5978    57" : " 5978    57 (5978-5978)"));
     if (IsAnnotationAt(m_dCursorX)) annotation = "    " + CString(GetAnnotationTextAt(m_dCursorX));
   }
   title.DrawEventReadOut(x, count != kNoCount, text, "    " + gap + " ", annotationX, annotation);
@@ -205,27 +206,24 @@ void CEventWnd::RedrawCoordinates(CDC* dc) {
 
 void CEventWnd::DoDrawPlot(CDC* dc) {
   Plot plot(this, dc, false);
-  plot.WalkItems(GetItemRange(), GetNumXDataItem(), m_bShowAnnotationsOn != FALSE);
-  plot.BaseLineOfPlot();
+  DrawColumnPlot(
+      plot, dc, false, [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
 }
 
 void CEventWnd::DoDrawOverflowPlot(CDC* dc) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
   Plot plot(this, dc, false);
-  // One logical unit per pixel column.
-  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
-  const PlotItemRange range = GetItemRange();
-  plot.WalkColumns(range, range.last, [this](double x) { return IsGroupDiscontinues(x) != FALSE; },
-                   m_bShowAnnotationsOn != FALSE);
-  plot.BaseLineOfPlot();
+  DrawColumnPlot(
+      plot, dc, true, [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
 }
 
 BOOL CEventWnd::IsGroupDiscontinues(double x) {
-  return ScreenGapColumn(x, [this](double item) { return EvalEv(item) != kNoCount; }, kUnit);
+  return ScreenGapColumn(
+      x, [this](double item) { return EvalEv(item) != kNoCount; }, kUnit);
 }
 
 BOOL CEventWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT itemsPerPage) {
-  return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return EvalEv(item) != kNoCount; }, kUnit);
+  return PageGapColumn(
+      dc, x, xStart, itemsPerPage, [this](double item) { return EvalEv(item) != kNoCount; }, kUnit);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -239,34 +237,17 @@ void CEventWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsO
 }
 
 void CEventWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
-  PlotItemRange range = PrGetItemRange(dc, xStart, itemsOnPage);
-  {
-    Plot plot(this, dc, true);
-    plot.WalkItems(range, itemsOnPage, m_bShowAnnotationsOn != FALSE);
-    plot.BaseLineOfPlot();
-  }
-  PrWriteAnnotations(dc, range, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, false);
+  Plot plot(this, dc, true);
+  PrDrawColumnPlot(
+      plot, dc, xStart, itemsOnPage, itemsOnPage, false, m_uYMax > m_uYMin,
+      [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
 }
 
 void CEventWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
-  const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
-  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
-  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
-  {
-    Plot plot(this, dc, true);
-    plot.WalkColumns(range, pageLast,
-                     [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage) != FALSE; },
-                     m_bShowAnnotationsOn != FALSE);
-    plot.BaseLineOfPlot();
-  }
-  PrWriteAnnotations(dc, range, pageLast, true);
-}
-
-void CEventWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
-  if (!m_bShowAnnotationsOn || m_uYMax <= m_uYMin) return;
-  CPrintedAnnotations(dc).WriteItems(this, range, walkLast, overflow,
-                                     [this](double x) { return EvalEv(x) != kNoCount; });
+  Plot plot(this, dc, true);
+  PrDrawColumnPlot(
+      plot, dc, xStart, itemsPerPage, itemsOnPage, true, m_uYMax > m_uYMin,
+      [this](double x) { return EvalEv(x) != kNoCount; }, kUnit);
 }
 
 void CEventWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {

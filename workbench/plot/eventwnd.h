@@ -82,6 +82,4 @@ class CEventWnd : public CRawBaseWnd {
   class Plot;
   // EvalEv within the data range; -1 outside it.
   int CountAt(double x);
-  // The annotation texts of a page, written down from the top of its plot.
-  void PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow);
 };

@@ -27,6 +27,8 @@ class CPlotColumns : public CPlotCanvas {
   // the paint rectangle are walked (from the first column before them whose walk starts afresh).
   void WalkColumns(const PlotItemRange& range, double walkLast, const std::function<bool(double)>& gapColumn,
                    bool marks);
+  // What the plot draws over the rest when a walk is done (a base line); nothing by default.
+  virtual void EndPlot() {}
 
  protected:
   // Whether the item at x, within the data range, has values.

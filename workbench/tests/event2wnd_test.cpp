@@ -245,7 +245,8 @@ TEST_F(Event2Title, OverflowReadOutMergesTheCursorsColumn) {
   const int x0 = Width("SAO    Epoche 5978 v. 5978");
   std::vector<std::pair<std::string, int>> texts = plottest::ShowCursor(pairs, 11);
   ASSERT_EQ(texts.size(), 4u);
-  EXPECT_EQ(texts[3], std::make_pair(std::string(Padded("    37  63 (0010-0012)", "    UNTERBRECHUNG (5697-5697)  ")), x0));
+  EXPECT_EQ(texts[3],
+            std::make_pair(std::string(Padded("    37  63 (0010-0012)", "    UNTERBRECHUNG (5697-5697)  ")), x0));
   double from = 0, to = 0;
   UINT low = 0, high = 0;
   EXPECT_TRUE(pairs.GetCursorOverflowAmp(from, to, low, high));
@@ -253,7 +254,8 @@ TEST_F(Event2Title, OverflowReadOutMergesTheCursorsColumn) {
   EXPECT_EQ(high, 63u);
   // An annotated item: the field of the overflow plot.
   texts = plottest::ShowCursor(pairs, 60);
-  EXPECT_EQ(texts.back(), std::make_pair(std::string("    cough"), Width("SAO    Epoche 5978 v. 5978    57  57 (5978-5978) ")));
+  EXPECT_EQ(texts.back(),
+            std::make_pair(std::string("    cough"), Width("SAO    Epoche 5978 v. 5978    57  57 (5978-5978) ")));
   uitest::DrawingRecorder recorder(pairs.m_hWnd);
   pairs.DisplayCursor(119, 0);
   EXPECT_EQ(TitleTexts(recorder.Records()).back(), std::make_pair(std::string("    UNTERBRECHUNG (0118-0120)"), x0));
@@ -286,7 +288,8 @@ TEST_F(Event2Printing, APageShowsTitleAndOnlyTheBars) {
     return item != 3;
   };
   platform::ui::FontSpec printerFont;
-  const std::vector<DrawRecord> records = plottest::PrintPdfPage(pairs, folder, 1, RECT{0, 0, 4000, 2000}, &printerFont);
+  const std::vector<DrawRecord> records =
+      plottest::PrintPdfPage(pairs, folder, 1, RECT{0, 0, 4000, 2000}, &printerFont);
   EXPECT_TRUE(Fills(records, 0, true).empty());
   EXPECT_TRUE(Fills(records, kWhite).empty());
   // The plot below the title band; item 1 one printer pixel high at 12 of 100, item 2 from 37 to the top.
@@ -316,21 +319,25 @@ TEST_F(Event2Window, FailedPreconditionsAreReported) {
   };
   plottest::ExpectReported({
       {"y range reversed", [&] { pairs.SetYRange(1, 0); }},
-      {"low above high", [&] {
+      {"low above high",
+       [&] {
          pairs.pairs = lowAboveHigh;
          Painted();
        }},
-      {"low above high on paper", [&] {
+      {"low above high on paper",
+       [&] {
          pairs.pairs = lowAboveHigh;
          plottest::PrintPdfPage(pairs, folder, 1, RECT{0, 0, 4000, 2000});
        }},
-      {"annotation where there is none", [&] {
+      {"annotation where there is none",
+       [&] {
          pairs.pairs = nullptr;
          pairs.GetAnnotationTextAt(121);
        }},
       {"overflow plot of a normal view", [&] { pairs.DoDrawOverflowPlot(&screen); }},
       {"gap test of a normal view", [&] { pairs.IsGroupDiscontinues(10); }},
-      {"read-out without a cursor", [&] {
+      {"read-out without a cursor",
+       [&] {
          double from = 0, to = 0;
          UINT low = 0, high = 0;
          pairs.GetCursorOverflowAmp(from, to, low, high);

@@ -85,10 +85,9 @@ TEST(EventSample, CountsGapsAndAnnotations) {
     double x;
     int count;
     BOOL annotation;
-  } cases[] = {{0, 0, TRUE},     {1, 0, FALSE},    {20, 20, TRUE},   {63, 0, FALSE},  {64, 64, FALSE},
-               {100, 0, TRUE},   {101, -1, FALSE}, {120, -1, FALSE}, {149, -1, FALSE}, {150, 50, FALSE},
-               {160, 60, TRUE},  {300, 0, TRUE},   {301, -1, FALSE}, {499, -1, FALSE}, {500, 0, TRUE},
-               {1000, 0, FALSE}};
+  } cases[] = {{0, 0, TRUE},     {1, 0, FALSE},    {20, 20, TRUE},   {63, 0, FALSE},   {64, 64, FALSE}, {100, 0, TRUE},
+               {101, -1, FALSE}, {120, -1, FALSE}, {149, -1, FALSE}, {150, 50, FALSE}, {160, 60, TRUE}, {300, 0, TRUE},
+               {301, -1, FALSE}, {499, -1, FALSE}, {500, 0, TRUE},   {1000, 0, FALSE}};
   for (const auto& c : cases) {
     EXPECT_EQ(events.EvalEv(c.x), c.count) << c.x;
     // Outside the data range (1000) there is no annotation, whatever the pattern gives.
@@ -132,8 +131,8 @@ TEST_F(EventWindow, NormalPlotClampsTheCountToTheYRange) {
     UINT min, max;
     int count;
     int black;  // rows from the bottom
-  } cases[] = {{0, 50, 25, 50},  {0, 50, 80, 100}, {10, 50, 5, 0},   {10, 50, 30, 50},
-               {0, 1, 1, 100},   {0, 1, 7, 100},   {0, 1, 0, 0},     {0, 300, 100, 33}};
+  } cases[] = {{0, 50, 25, 50}, {0, 50, 80, 100}, {10, 50, 5, 0}, {10, 50, 30, 50},
+               {0, 1, 1, 100},  {0, 1, 7, 100},   {0, 1, 0, 0},   {0, 300, 100, 33}};
   for (const auto& c : cases) {
     events.SetYRange(c.min, c.max);
     events.counts = Every(c.count);
@@ -158,9 +157,9 @@ TEST_F(EventWindow, OverflowSumsAreNotClampedAndTheClipStopsThemAtTheTop) {
   // Column c holds items 10c - 1 to 10c + 8.
   events.counts = [](double x) {
     const int item = static_cast<int>(x);
-    if (item == 5000) return 100000000;  // its product with the plot height overflows 32 bits
-    if (item >= 5099 && item <= 5108) return 5;  // column 510: 50 of 100
-    if (item >= 5199 && item <= 5208) return 20;  // column 520: 200, twice the y maximum
+    if (item == 5000) return 100000000;            // its product with the plot height overflows 32 bits
+    if (item >= 5099 && item <= 5108) return 5;    // column 510: 50 of 100
+    if (item >= 5199 && item <= 5208) return 20;   // column 520: 200, twice the y maximum
     return item >= 5299 && item <= 5308 ? -1 : 0;  // column 530: a gap
   };
   const std::vector<DrawRecord> records = Painted();
@@ -299,11 +298,12 @@ TEST_F(EventTitle, OverflowReadOutSumsTheCursorsColumn) {
 using EventFrame = EventWindow;
 
 TEST_F(EventFrame, TicksAndLabels) {
-  const DWORD style = CRawBaseWnd::XAxisBand | CRawBaseWnd::XAxisLabels | CRawBaseWnd::YAxisBand |
-                      CRawBaseWnd::YAxisLabels;
+  const DWORD style =
+      CRawBaseWnd::XAxisBand | CRawBaseWnd::XAxisLabels | CRawBaseWnd::YAxisBand | CRawBaseWnd::YAxisLabels;
   MakeWindow(400, 150, style, 299, 0, 299);
   events.SetYRange(0, 90);
-  const int ya = static_cast<int>(events.GetYAxisPlacement()), bottom = 150 - static_cast<int>(events.GetXAxisPlacement());
+  const int ya = static_cast<int>(events.GetYAxisPlacement()),
+            bottom = 150 - static_cast<int>(events.GetXAxisPlacement());
   auto labels = [&] {
     std::vector<std::string> texts;
     for (const DrawRecord* t : Texts(Painted())) texts.push_back(t->text);
@@ -415,7 +415,8 @@ TEST_F(EventWindow, FailedPreconditionsAreReported) {
       {"annotation where there is none", [&] { events.GetAnnotationTextAt(121); }},
       {"overflow plot of a normal view", [&] { events.DoDrawOverflowPlot(&screen); }},
       {"gap test of a normal view", [&] { events.IsGroupDiscontinues(10); }},
-      {"read-out without a cursor", [&] {
+      {"read-out without a cursor",
+       [&] {
          double from = 0, to = 0;
          events.GetCursorOverflowAmp(from, to);
        }},
