@@ -1,4 +1,5 @@
 #include "workbench/plot/eventwnd.h"
+#include "workbench/plot/eventscale.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,27 @@ TEST(EventSample, CountsGapsAndAnnotations) {
   EXPECT_STREQ(events.GetAnnotationTextAt(40), "cough");
   EXPECT_STREQ(events.FormatXValue(119.6), "120");
   EXPECT_STREQ(events.FormatYValue(57), "57");
+}
+
+// Heights truncate toward zero without overflowing; tick values of a range beyond 2^31 stay right.
+TEST(EventScale, HeightsAndTickValues) {
+  const struct {
+    long long value;
+    UINT min, max;
+    int plot;
+    long long height;
+  } heights[] = {{25, 0, 50, 100, 50},
+                 {5, 10, 50, 100, -12},
+                 {-5, 0, 10, 100, -50},
+                 {100000000, 0, 100, 100, 101},
+                 {4000000000LL * 86400, 0, 4000000000u, 2000000000, 2000000000}};
+  for (const auto& c : heights) EXPECT_EQ(EventHeight(c.value, c.min, c.max, c.plot), c.height) << c.value;
+  EXPECT_EQ(EventTickValue(0, 0, 4000000000u, 5), 4000000000u);
+  EXPECT_EQ(EventTickValue(1, 0, 4000000000u, 5), 0u);
+  EXPECT_EQ(EventTickValue(4, 0, 4000000000u, 5), 1000000000u);
+  EXPECT_EQ(EventTickValue(2, 10, 100, 4), 70u);
+  TestEvents events;
+  EXPECT_STREQ(events.FormatYValue(3000000000u), "3000000000");
 }
 
 TEST_F(EventWindow, SampleGapRunsAndAnnotationMarks) {
