@@ -328,7 +328,8 @@ TEST_F(EventFrame, TicksAndLabels) {
             bottom = 150 - static_cast<int>(events.GetXAxisPlacement());
   auto labels = [&] {
     std::vector<std::string> texts;
-    for (const DrawRecord* t : Texts(Painted())) texts.push_back(t->text);
+    const std::vector<DrawRecord> records = Painted();
+    for (const DrawRecord* t : Texts(records)) texts.push_back(t->text);
     return texts;
   };
   auto yTicks = [&](const std::vector<DrawRecord>& records) {
@@ -405,7 +406,7 @@ TEST_F(EventPrinting, APageShowsTitleBarsAndAnnotationTextsWithoutGaps) {
   });
   EXPECT_NE(axis, lines.end());
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
-    return l.first == CPoint(ya, 2200) && l.second.y == 2200 && l.second.x < ya;
+    return l.first.x == ya && l.first.y == 2200 && l.second.y == 2200 && l.second.x < ya;
   }));
   EXPECT_EQ(g_asserts, 0);
 }
