@@ -21,6 +21,11 @@
 // straight into a memory bitmap of that size (goal under 15 ms), and the repaint after the newest item
 // changed against that full paint (goal under 2 ms).
 //
+// The event-count and two-value event windows: a full paint of a day of one-second items (86,400, overflow
+// plots) on 1,600 x 300 pixels (goal under 15 ms each), against the same column fills (the window colour
+// above a black bar, and for the two-value window below it too) drawn straight into a memory bitmap of that
+// size. The counter "evals" is EvalEv's or EvalEv2's calls per paint.
+//
 // The hypnogram bar window of the review program's tool bar (450 x 90 pixels, a night of 900 staged epochs
 // in the 8-hour window): a staging keystroke, the stage set on the active store and the repaint of the epoch
 // it refreshes, against a full paint of the same window (goal under 2 ms); and a full paint of the 24-hour
@@ -31,11 +36,6 @@
 // 10 rows (goal under 40 ms), against the same lines (a span and a step per pixel column) or fills (each
 // row's band cleared, one fill per present column) drawn straight into a memory bitmap of that size. The
 // counter "evals" is EvalHyp's or EvalPr's calls per paint.
-//
-// The event-count and two-value event windows: a full paint of a day of one-second items (86,400, overflow
-// plots) on 1,600 x 300 pixels (goal under 15 ms each), against the same column fills (the window colour
-// above a black bar, and for the two-value window below it too) drawn straight into a memory bitmap of that
-// size. The counter "evals" is EvalEv's or EvalEv2's calls per paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -638,6 +638,61 @@ BENCHMARK(BM_PresenceFullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresenceFullPaintBaseline)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------------------
+// The hypnogram bar window
+
+constexpr int kBarWidth = 450;
+constexpr int kBarHeight = 90;
+constexpr UINT kNightEpochs = 900;
+
+class BarWnd : public CHypBarWnd {
+ public:
+  BarWnd() : CHypBarWnd(nullptr) {}
+};
+
+struct HypBar : HostedHypnogram<BarWnd> {
+  // The window showing `lengthIndex`'s window length, its cursor at epoch 0.
+  explicit HypBar(int lengthIndex) {
+    uitest::StartToolkit();
+    host.CreateEx(0, nullptr, "hypnogram bar", WS_POPUP | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), nullptr, 0);
+    window.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), &host, 0);
+    for (UINT epoch = 0; epoch < kNightEpochs; ++epoch) info.SetHypStgAt(epoch, static_cast<int>(epoch / 4 * 31 % 7));
+    window.ActivateHypInfo(&info);
+    window.SetWndLenIx(lengthIndex);
+    window.UpdateWindow();
+    uitest::PumpMessages();
+  }
+  ~HypBar() { window.ActivateHypInfo(nullptr); }
+  CHypInfo info{CSDateTime(2026, 3, 4, 22, 0, 0, 0), CSDateTime(2026, 3, 4, 22, 0, 0, 0), 30.0F, 256.0F, 2};
+};
+
+void BM_HypBarStaging(benchmark::State& state) {
+  HypBar bar(static_cast<int>(state.range(0)));
+  int stage = 0;
+  for (auto _ : state) {
+    bar.info.SetHypStgAt(450u, stage);
+    bar.window.UpdateWindow();
+    stage = (stage + 1) % 5;
+  }
+}
+
+void BM_HypBarFullPaint(benchmark::State& state) {
+  HypBar bar(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    bar.window.Invalidate(FALSE);
+    bar.window.UpdateWindow();
+  }
+}
+
+void BM_HypBarFullPaintBaseline(benchmark::State& state) {
+  DrawStageColumns(state, kBarWidth, kBarHeight, HypBar(static_cast<int>(state.range(0))).PlotWidth());
+}
+
+BENCHMARK(BM_HypBarStaging)->Arg(3)->Unit(benchmark::kMillisecond);
+// The argument: the window-length index, 3 (8 hours) or 6 (24 hours).
+BENCHMARK(BM_HypBarFullPaint)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HypBarFullPaintBaseline)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------------
 // The event-count and two-value event windows
 
 // Counts of a few events a minute, with a short gap every hour.
@@ -712,61 +767,6 @@ BENCHMARK(BM_EventCountFullPaintBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EventPairsFullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EventPairsFullPaintBaseline)->Unit(benchmark::kMillisecond);
 
-// ---------------------------------------------------------------------------------------------------------
-// The hypnogram bar window
-
-constexpr int kBarWidth = 450;
-constexpr int kBarHeight = 90;
-constexpr UINT kNightEpochs = 900;
-
-class BarWnd : public CHypBarWnd {
- public:
-  BarWnd() : CHypBarWnd(nullptr) {}
-};
-
-struct HypBar : HostedHypnogram<BarWnd> {
-  // The window showing `lengthIndex`'s window length, its cursor at epoch 0.
-  explicit HypBar(int lengthIndex) {
-    uitest::StartToolkit();
-    host.CreateEx(0, nullptr, "hypnogram bar", WS_POPUP | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), nullptr, 0);
-    window.Create(nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, kBarWidth, kBarHeight), &host, 0);
-    for (UINT epoch = 0; epoch < kNightEpochs; ++epoch) info.SetHypStgAt(epoch, static_cast<int>(epoch / 4 * 31 % 7));
-    window.ActivateHypInfo(&info);
-    window.SetWndLenIx(lengthIndex);
-    window.UpdateWindow();
-    uitest::PumpMessages();
-  }
-  ~HypBar() { window.ActivateHypInfo(nullptr); }
-  CHypInfo info{CSDateTime(2026, 3, 4, 22, 0, 0, 0), CSDateTime(2026, 3, 4, 22, 0, 0, 0), 30.0F, 256.0F, 2};
-};
-
-void BM_HypBarStaging(benchmark::State& state) {
-  HypBar bar(static_cast<int>(state.range(0)));
-  int stage = 0;
-  for (auto _ : state) {
-    bar.info.SetHypStgAt(450u, stage);
-    bar.window.UpdateWindow();
-    stage = (stage + 1) % 5;
-  }
-}
-
-void BM_HypBarFullPaint(benchmark::State& state) {
-  HypBar bar(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    bar.window.Invalidate(FALSE);
-    bar.window.UpdateWindow();
-  }
-}
-
-void BM_HypBarFullPaintBaseline(benchmark::State& state) {
-  DrawStageColumns(state, kBarWidth, kBarHeight, HypBar(static_cast<int>(state.range(0))).PlotWidth());
-}
-
-BENCHMARK(BM_HypBarStaging)->Arg(3)->Unit(benchmark::kMillisecond);
-// The argument: the window-length index, 3 (8 hours) or 6 (24 hours).
-BENCHMARK(BM_HypBarFullPaint)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HypBarFullPaintBaseline)->Arg(6)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -780,11 +780,11 @@ int main(int argc, char** argv) {
                                {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"},
                                {"BM_PairsFullPaint", "BM_PairsFullPaintBaseline"},
                                {"BM_PairsRefreshNewest", "BM_PairsFullPaint"},
+                               {"BM_EventCountFullPaint", "BM_EventCountFullPaintBaseline"},
+                               {"BM_EventPairsFullPaint", "BM_EventPairsFullPaintBaseline"},
                                {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"},
                                {"BM_HypBarStaging", "BM_HypBarFullPaint"},
                                {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"},
                                {"BM_StepPlotFullPaint", "BM_StepPlotFullPaintBaseline"},
-                               {"BM_PresenceFullPaint", "BM_PresenceFullPaintBaseline"},
-                               {"BM_EventCountFullPaint", "BM_EventCountFullPaintBaseline"},
-                               {"BM_EventPairsFullPaint", "BM_EventPairsFullPaintBaseline"}});
+                               {"BM_PresenceFullPaint", "BM_PresenceFullPaintBaseline"}});
 }
