@@ -21,6 +21,11 @@
 // straight into a memory bitmap of that size (goal under 15 ms), and the repaint after the newest item
 // changed against that full paint (goal under 2 ms).
 //
+// The event-count and two-value event windows: a full paint of a day of one-second items (86,400, overflow
+// plots) on 1,600 x 300 pixels (goal under 15 ms each), against the same column fills (the window colour
+// above a black bar, and for the two-value window below it too) drawn straight into a memory bitmap of that
+// size. The counter "evals" is EvalEv's or EvalEv2's calls per paint.
+//
 // The hypnogram bar window of the review program's tool bar (450 x 90 pixels, a night of 900 staged epochs
 // in the 8-hour window): a staging keystroke, the stage set on the active store and the repaint of the epoch
 // it refreshes, against a full paint of the same window (goal under 2 ms); and a full paint of the 24-hour
@@ -48,6 +53,8 @@
 #include "workbench/hypno/sleephypwnd.h"
 #include "workbench/plot/bandwnd.h"
 #include "workbench/plot/event2fwnd.h"
+#include "workbench/plot/event2wnd.h"
+#include "workbench/plot/eventwnd.h"
 #include "workbench/plot/rawbasewnd.h"
 
 namespace {
@@ -685,6 +692,81 @@ BENCHMARK(BM_HypBarStaging)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HypBarFullPaint)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HypBarFullPaintBaseline)->Arg(6)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------------------
+// The event-count and two-value event windows
+
+// Counts of a few events a minute, with a short gap every hour.
+class DayEvents : public CEventWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  int EvalEv(double x) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (item % 3600 < 30) return -1;
+    return static_cast<int>((item * 7919) % 5);
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+// Saturation ranges of a few percent, with a short gap every hour.
+class DayPairs : public CEvent2Wnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  BOOL EvalEv2(double x, UINT& low, UINT& high) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (item % 3600 < 30) return FALSE;
+    low = static_cast<UINT>(85 + (item * 7919) % 8);
+    high = low + static_cast<UINT>((item * 104729) % 6);
+    return TRUE;
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+template <class Window>
+void PaintAllOf(benchmark::State& state, UINT yMax) {
+  Hosted<Window> plot(kDay, kBandWidth, kBandHeight, [yMax](Window& window) { window.SetYRange(0, yMax); });
+  const long long before = plot.window.evals;
+  for (auto _ : state) plot.PaintAll();
+  CountEvals(state, plot.window, before);
+}
+
+// The baseline: per pixel column of the plot a black bar with the window colour above it and, with `below`,
+// under it, drawn into a memory bitmap of the window's size.
+template <class Window>
+void DrawBarColumns(benchmark::State& state, bool below) {
+  Hosted<Window> plot(kDay, kBandWidth, kBandHeight, [](Window&) {});
+  const int columns = plot.window.PlotWidth(), height = plot.window.PlotHeight();
+  MemoryBitmap target(kBandWidth, kBandHeight);
+  CBrush window(RGB(255, 255, 255)), bar(RGB(0, 0, 0));
+  CBrush* previous = target.memory.SelectObject(&window);
+  for (auto _ : state) {
+    for (int i = 0; i < columns; ++i) {
+      const int top = 20 + (i * 37) % (height / 2), bottom = below ? height - (i * 13) % 40 : height;
+      target.memory.SelectObject(&window);
+      target.memory.PatBlt(i, 0, 1, top, PATCOPY);
+      if (below) target.memory.PatBlt(i, bottom, 1, height - bottom, PATCOPY);
+      target.memory.SelectObject(&bar);
+      target.memory.PatBlt(i, top, 1, bottom - top, PATCOPY);
+    }
+  }
+  target.memory.SelectObject(previous);
+}
+
+void BM_EventCountFullPaint(benchmark::State& state) { PaintAllOf<DayEvents>(state, 60); }
+void BM_EventCountFullPaintBaseline(benchmark::State& state) { DrawBarColumns<DayEvents>(state, false); }
+void BM_EventPairsFullPaint(benchmark::State& state) { PaintAllOf<DayPairs>(state, 100); }
+void BM_EventPairsFullPaintBaseline(benchmark::State& state) { DrawBarColumns<DayPairs>(state, true); }
+
+BENCHMARK(BM_EventCountFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventCountFullPaintBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventPairsFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventPairsFullPaintBaseline)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -698,6 +780,8 @@ int main(int argc, char** argv) {
                                {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"},
                                {"BM_PairsFullPaint", "BM_PairsFullPaintBaseline"},
                                {"BM_PairsRefreshNewest", "BM_PairsFullPaint"},
+                               {"BM_EventCountFullPaint", "BM_EventCountFullPaintBaseline"},
+                               {"BM_EventPairsFullPaint", "BM_EventPairsFullPaintBaseline"},
                                {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"},
                                {"BM_HypBarStaging", "BM_HypBarFullPaint"},
                                {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"},

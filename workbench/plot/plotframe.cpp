@@ -55,6 +55,13 @@ void CPlotFrame::DrawAxes(CPen* axisPen) {
   m_dc->SelectObject(previousBrush);
 }
 
+void CPlotFrame::DrawScale(CPen* axisPen, UINT count, const std::function<CString(UINT k)>& label) {
+  DrawAxes(axisPen);
+  DrawXTicks();
+  DrawYTicks(count);
+  DrawYLabels(count, label);
+}
+
 void CPlotFrame::Label(int x, int y, UINT align, const CString& text) {
   m_dc->SetTextAlign(align);
   m_dc->TextOut(x, y, text);

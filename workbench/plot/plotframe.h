@@ -65,6 +65,9 @@ class CPlotFrame {
   // The axis lines of the bands in use (x axis 0x01, y axis 0x04), in axisPen or, when null, in dc's pen;
   // on the screen each band is cleared with the window colour first.
   void DrawAxes(CPen* axisPen);
+  // The frame of a plot over a y scale: the axes (in axisPen, or dc's pen when null), the x ticks with
+  // their labels and count y ticks with their labels, label(k) the text of tick k.
+  void DrawScale(CPen* axisPen, UINT count, const std::function<CString(UINT k)>& label);
   // The x ticks of the window's x ticks mode, with their labels (FormatXValue) when style bit 0x02 is set;
   // without tickLines, in x ticks mode 1 the labels alone (for a window that marks its ticks itself).
   void DrawXTicks(bool tickLines = true);
