@@ -119,7 +119,9 @@ CMapWnd::~CMapWnd() {
   FreeScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush);
 }
 
-void CMapWnd::SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source) {
+bool CMapWnd::SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source) {
+  KVT_ASSERT(n > 0 && source, kUnit);
+  if (n == 0 || !source) return false;
   auto* newColours = new COLORREF[n];
   auto* newBrushes = new CBrush[n];
   for (UINT i = 0; i < n; ++i) {
@@ -130,6 +132,7 @@ void CMapWnd::SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n,
   size = n;
   colours = newColours;
   brushes = newBrushes;
+  return true;
 }
 
 void CMapWnd::FreeScale(UINT& size, COLORREF*& colours, CBrush*& brushes) {
@@ -141,19 +144,13 @@ void CMapWnd::FreeScale(UINT& size, COLORREF*& colours, CBrush*& brushes) {
 }
 
 void CMapWnd::CDSASetColorScale(UINT n, const COLORREF* colours) {
-  KVT_ASSERT(n > 0 && colours, kUnit);
-  if (n == 0 || !colours) return;
-  SetScale(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush, n, colours);
-  Repaint();
+  if (SetScale(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush, n, colours)) Repaint();
 }
 
 void CMapWnd::CDSAGetColorScale(COLORREF* out) const { std::copy_n(m_pcrCDSAColScale, m_uNumCDSAColScale, out); }
 
 void CMapWnd::CDSASetGrayScale(UINT n, const COLORREF* greys) {
-  KVT_ASSERT(n > 0 && greys, kUnit);
-  if (n == 0 || !greys) return;
-  SetScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush, n, greys);
-  Repaint();
+  if (SetScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush, n, greys)) Repaint();
 }
 
 void CMapWnd::CDSAGetGrayScale(COLORREF* out) const { std::copy_n(m_pcrCDSAGrayScale, m_uNumCDSAGrayScale, out); }

@@ -180,6 +180,8 @@ class CMapWnd : public CRawBaseWnd {
   // The shared scale of the style, and its brushes.
   UINT ScaleSize() const;
   CBrush* ScaleBrushes() const;
-  static void SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source);
+  // Replaces a shared scale by a copy of the n entries with a brush each; an empty scale is reported and
+  // refused (false).
+  static bool SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source);
   static void FreeScale(UINT& size, COLORREF*& colours, CBrush*& brushes);
 };
