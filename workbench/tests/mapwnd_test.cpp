@@ -483,7 +483,8 @@ TEST_F(MapWindow, XTicksFallOnMultiplesOfFiftyAndYLabelsAreDegrees) {
        299, 0, 299, 0, 3.14, 0.2);
   map.SetNumYTicks(3);
   std::vector<std::string> texts;
-  for (const DrawRecord* t : Texts(Painted())) texts.push_back(t->text);
+  const std::vector<DrawRecord> records = Painted();
+  for (const DrawRecord* t : Texts(records)) texts.push_back(t->text);
   const std::vector<std::string> expected = {"0", "50", "100", "150", "200", "250", "180", "0", "90"};
   EXPECT_EQ(texts, expected);
   EXPECT_EQ(g_asserts, 0);
