@@ -371,8 +371,8 @@ void CMapWnd::DoDrawOverflowPlot(CDC* dc) {
 void CMapWnd::WalkColumns(Plot& plot, double first, UINT count, bool overflow) {
   UINT begin = 0, end = count;
   int left = 0, right = 0;
-  // A repaint of a part walks the items that can reach it, with two on either side for the rounding of the
-  // mapping; every cell is tested against the part as well.
+  // A repaint of a strip walks the items that can reach it, with two on either side for the rounding of the
+  // mapping; every cell is tested against the paint rectangle as well.
   if (plot.ColumnsShown(left, right)) {
     begin = static_cast<UINT>(std::clamp<long long>(static_cast<long long>(left) - 2, 0, count));
     end = static_cast<UINT>(std::clamp<long long>(static_cast<long long>(right) + 2, 0, count));

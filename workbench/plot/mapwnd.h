@@ -72,8 +72,8 @@ class CMapWnd : public CRawBaseWnd {
 
   // x as "%.0f", in the text buffer.
   const char* FormatXValue(double x) override;
-  // Moves x on by 1 until its integer part is a multiple of 50; FALSE only for an x so large (or not a
-  // number) that adding 1 does not move it.
+  // Moves x on by 1 until x truncated to a whole number is a multiple of 50; FALSE only for an x so large
+  // (or not a number) that adding 1 does not move it.
   BOOL GetNextXTick(double from, double to, double& x) override;
   // "Spektrogramm", the z min, the legend one inch of the screen wide and the z max, in the title band.
   void DisplayWindowTitle(BOOL fromPaint) override;

@@ -300,8 +300,8 @@ TEST_F(MapWindow, APartialRepaintDrawsTheSamePixels) {
       CClientDC dc(&map);
       dc.FillSolidRect(0, 0, 400, 120, RGB(12, 34, 56));
     }
-    for (const CRect part : {CRect(0, 0, 200, 120), CRect(200, 0, 318, 120), CRect(318, 0, 400, 120)}) {
-      map.InvalidateRect(part, FALSE);
+    for (const CRect strip : {CRect(0, 0, 200, 120), CRect(200, 0, 318, 120), CRect(318, 0, 400, 120)}) {
+      map.InvalidateRect(strip, FALSE);
       Paint();
     }
     EXPECT_EQ(uitest::GrabWindow(map.m_hWnd).pixels, whole.pixels) << yStep;
