@@ -236,6 +236,15 @@ void CountEvals(benchmark::State& state, const Window& window, long long before)
   state.counters["evals"] = static_cast<double>(window.evals - before) / static_cast<double>(state.iterations());
 }
 
+// Full paints of a hosted window made for the run, with the value source's calls counted.
+template <class Hosting>
+void FullPaints(benchmark::State& state) {
+  Hosting plot;
+  const long long before = plot.window.evals;
+  for (auto _ : state) plot.PaintAll();
+  CountEvals(state, plot.window, before);
+}
+
 void BM_BandFullPaint(benchmark::State& state) {
   Band band(kDay, kBandWidth, kBandHeight, state.range(0) != 0);
   const long long before = band.window.evals;
@@ -377,12 +386,7 @@ struct Pairs : Hosted<TrendPairs> {
   Pairs() : Hosted(kDay, kBandWidth, kBandHeight, [](TrendPairs& window) { window.SetYRange(0, 1); }) {}
 };
 
-void BM_PairsFullPaint(benchmark::State& state) {
-  Pairs pairs;
-  const long long before = pairs.window.evals;
-  for (auto _ : state) pairs.PaintAll();
-  CountEvals(state, pairs.window, before);
-}
+void BM_PairsFullPaint(benchmark::State& state) { FullPaints<Pairs>(state); }
 
 // The baseline: each column's three fills, the window colour below and above a band and the band between,
 // drawn into a memory bitmap of the window's size.
@@ -666,12 +670,7 @@ struct Spectrum : Hosted<SpectrumMap> {
         }) {}
 };
 
-void BM_MapFullPaint(benchmark::State& state) {
-  Spectrum map;
-  const long long before = map.window.evals;
-  for (auto _ : state) map.PaintAll();
-  CountEvals(state, map.window, before);
-}
+void BM_MapFullPaint(benchmark::State& state) { FullPaints<Spectrum>(state); }
 
 // The baseline: the same 720 x 64 cells, each filled with one of the 30 brushes of a scale, drawn into a
 // memory bitmap of the window's size.
