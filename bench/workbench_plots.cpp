@@ -36,6 +36,11 @@
 // 10 rows (goal under 40 ms), against the same lines (a span and a step per pixel column) or fills (each
 // row's band cleared, one fill per present column) drawn straight into a memory bitmap of that size. The
 // counter "evals" is EvalHyp's or EvalPr's calls per paint.
+//
+// The colour-map window: a full paint of 720 columns x 64 rows on 1,600 x 300 pixels (a normal plot, about
+// two pixels a column and four a row), against the same cell fills, each with one of 30 brushes, drawn
+// straight into a memory bitmap of that size (goal under 50 ms). The counter "evals" is Eval's calls per
+// paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,6 +60,7 @@
 #include "workbench/plot/event2fwnd.h"
 #include "workbench/plot/event2wnd.h"
 #include "workbench/plot/eventwnd.h"
+#include "workbench/plot/mapwnd.h"
 #include "workbench/plot/rawbasewnd.h"
 
 namespace {
@@ -237,6 +243,15 @@ void CountEvals(benchmark::State& state, const Window& window, long long before)
   state.counters["evals"] = static_cast<double>(window.evals - before) / static_cast<double>(state.iterations());
 }
 
+// Full paints of a hosted window made for the run, with the value source's calls counted.
+template <class Hosting>
+void FullPaints(benchmark::State& state) {
+  Hosting plot;
+  const long long before = plot.window.evals;
+  for (auto _ : state) plot.PaintAll();
+  CountEvals(state, plot.window, before);
+}
+
 void BM_BandFullPaint(benchmark::State& state) {
   Band band(kDay, kBandWidth, kBandHeight, state.range(0) != 0);
   const long long before = band.window.evals;
@@ -378,12 +393,7 @@ struct Pairs : Hosted<TrendPairs> {
   Pairs() : Hosted(kDay, kBandWidth, kBandHeight, [](TrendPairs& window) { window.SetYRange(0, 1); }) {}
 };
 
-void BM_PairsFullPaint(benchmark::State& state) {
-  Pairs pairs;
-  const long long before = pairs.window.evals;
-  for (auto _ : state) pairs.PaintAll();
-  CountEvals(state, pairs.window, before);
-}
+void BM_PairsFullPaint(benchmark::State& state) { FullPaints<Pairs>(state); }
 
 // The baseline: each column's three fills, the window colour below and above a band and the band between,
 // drawn into a memory bitmap of the window's size.
@@ -638,6 +648,63 @@ BENCHMARK(BM_PresenceFullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresenceFullPaintBaseline)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------------------
+// The colour-map window
+
+constexpr int kMapColumns = 720;
+constexpr int kMapRows = 64;
+
+// A cheap cell source: a value from the item's and the row's numbers, spread over the z scale, so that
+// nearly every cell takes another brush than the one below it.
+class SpectrumMap : public CMapWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  double Eval(double x, double y, int) override {
+    ++evals;
+    const long long item = static_cast<long long>(x), row = static_cast<long long>(y);
+    return static_cast<double>((item * 7919 + row * 104729) % 1000) / 1000;
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+struct Spectrum : Hosted<SpectrumMap> {
+  Spectrum()
+      : Hosted(kMapColumns, kBandWidth, kBandHeight, [](SpectrumMap& window) {
+          window.SetYDataRange(0, kMapRows - 1, 1);
+          window.SetYRange(0, kMapRows - 1);
+          window.SetZScale(0, 1);
+        }) {}
+};
+
+void BM_MapFullPaint(benchmark::State& state) { FullPaints<Spectrum>(state); }
+
+// The baseline: the same 720 x 64 cells, each filled with one of the 30 brushes of a scale, drawn into a
+// memory bitmap of the window's size.
+void BM_MapFullPaintBaseline(benchmark::State& state) {
+  Spectrum map;
+  const int width = map.window.PlotWidth(), height = map.window.PlotHeight();
+  MemoryBitmap target(kBandWidth, kBandHeight);
+  std::vector<std::unique_ptr<CBrush>> brushes;
+  for (int i = 0; i < 30; ++i) brushes.push_back(std::make_unique<CBrush>(RGB(i * 8, 255 - i * 8, 0)));
+  CBrush* previous = target.memory.SelectObject(brushes[0].get());
+  const int cell = (height + kMapRows - 1) / kMapRows;
+  for (auto _ : state) {
+    for (int column = 0; column < kMapColumns; ++column) {
+      const int x0 = column * width / kMapColumns, x1 = (column + 1) * width / kMapColumns;
+      for (int row = 0; row < kMapRows; ++row) {
+        target.memory.SelectObject(brushes[static_cast<size_t>((column * 7919 + row * 104729) % 30)].get());
+        target.memory.PatBlt(x0, height - row * height / kMapRows - cell, x1 - x0, cell, PATCOPY);
+      }
+    }
+  }
+  target.memory.SelectObject(previous);
+}
+
+BENCHMARK(BM_MapFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFullPaintBaseline)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------------
 // The hypnogram bar window
 
 constexpr int kBarWidth = 450;
@@ -786,5 +853,6 @@ int main(int argc, char** argv) {
                                {"BM_HypBarStaging", "BM_HypBarFullPaint"},
                                {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"},
                                {"BM_StepPlotFullPaint", "BM_StepPlotFullPaintBaseline"},
-                               {"BM_PresenceFullPaint", "BM_PresenceFullPaintBaseline"}});
+                               {"BM_PresenceFullPaint", "BM_PresenceFullPaintBaseline"},
+                               {"BM_MapFullPaint", "BM_MapFullPaintBaseline"}});
 }

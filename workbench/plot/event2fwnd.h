@@ -101,5 +101,4 @@ class CEvent2FWnd : public CRawBaseWnd {
   // EvalEv2 inside the data range, with a pair holding a value that is not a number taken as no values.
   bool PairAt(double x, double& low, double& high);
   bool HasPair(double x);
-  CString YLabel(UINT k);
 };

@@ -187,6 +187,15 @@ void CPlotFrame::DrawYLabels(UINT count, const std::function<CString(UINT k)>& l
   });
 }
 
+void CPlotFrame::DrawYRangeLabels(UINT count, double min, double max,
+                                  const std::function<CString(double y)>& format) {
+  DrawYLabels(count, [&](UINT k) {
+    if (k == 0) return format(max);
+    if (k == 1) return format(min);
+    return format(max - (k - 1) * (max - min) / (count - 1));
+  });
+}
+
 void CPlotFrame::DrawRowLabels(UINT intervals, const std::vector<PlotRowLabel>& labels) {
   const PlotFrameLayout& l = m_layout;
   if (intervals == 0 || !(l.style & CRawBaseWnd::YAxisBand) || !(l.style & CRawBaseWnd::YAxisLabels)) return;

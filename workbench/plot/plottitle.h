@@ -52,6 +52,9 @@ class CPlotTitle {
   // The colour of the texts drawn from now on; the context's own is restored at the end.
   void SetTextColor(COLORREF color) { m_dc.SetTextColor(color); }
 
+  // The context, for a title block that draws more than texts; what it selects it selects back.
+  CDC* DC() { return &m_dc; }
+
   // The text widened as DrawPadded widens it.
   CString Padded(const CString& text, const CString& templateText);
 

@@ -82,18 +82,16 @@ COLORREF CColorScale::GetColor(float value, float min, float max) const {
   KVT_ASSERT(count > 0, kUnit);
   if (count == 0) return 0;
   UINT index = 0;
-  if (max != min) {
-    // Clamped while still a float: a value that is not a number, or beyond what an integer holds, must not
-    // reach the conversion.
-    const float position = (value - min) * static_cast<float>(count - 1) / (max - min);
-    if (!(position >= 0.0f))
-      index = 0;
-    else if (position > static_cast<float>(count - 1))
-      index = count - 1;
-    else
-      index = static_cast<UINT>(position);
-  }
+  if (max != min) index = ColorIndexWithin((value - min) * static_cast<float>(count - 1) / (max - min), count);
   return m_colors[index];
+}
+
+UINT ColorIndexWithin(double position, UINT count) {
+  // Clamped while still a floating-point number: a value that is not a number, or beyond what an integer
+  // holds, must not reach the conversion.
+  if (count == 0 || !(position >= 0.0)) return 0;
+  if (position > static_cast<double>(count - 1)) return count - 1;
+  return static_cast<UINT>(position);
 }
 
 int CColorScale::Load(const char* fileName, const char* section) {

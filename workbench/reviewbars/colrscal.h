@@ -56,6 +56,11 @@ class CColorScale {
   CDWordArray m_colors;
 };
 
+// The index of a colour at a position on a scale of count colours, the position truncated toward zero and
+// limited to 0 to count - 1 (0 for a position that is not a number, and on an empty scale). A float
+// position gives the same index as when it is converted first.
+UINT ColorIndexWithin(double position, UINT count);
+
 // Paints the scale as bands across the rectangle, colour 0 at the bottom (upward) or at the left: band i
 // takes the remaining length divided by (N - i), rounded half up, so that the remainder is spread evenly
 // and the last band ends exactly at the far edge. An empty scale paints nothing.
