@@ -73,16 +73,16 @@ void CMpeg4Archiver::SelectFiles() {
     const tagVIDEOSECTION span = m_requestedSpans[r];
     for (int s = 0; s < m_sourceIndex->GetNumSections(); ++s) {
       const tagVIDEOSECTION section = m_sourceIndex->GetSectionAt(s);
-      tagVIDEOSECTION piece;
+      tagVIDEOSECTION cut;
       if (section.begin <= span.begin) {
         if (section.end <= span.begin) continue;
-        piece.begin = span.begin;
+        cut.begin = span.begin;
       } else {
         if (section.begin >= span.end) break;
-        piece.begin = section.begin;
+        cut.begin = section.begin;
       }
-      piece.end = section.end < span.end ? section.end : span.end;
-      m_archiveSections.Add(piece);
+      cut.end = section.end < span.end ? section.end : span.end;
+      m_archiveSections.Add(cut);
     }
   }
   for (INT_PTR i = 0; i < m_archiveSections.GetSize(); ++i)
