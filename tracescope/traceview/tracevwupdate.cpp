@@ -383,8 +383,8 @@ void CTraceView::OnGroupHint(LPARAM hint, CObject* object) {
     return;
   }
   // Added, deleted or replaced.
-  if (IsFrameActiveView() && GetTraceFrame(6627)) {
-    // The frame's event-group menu items join with the mouse and the tools.
+  if (IsFrameActiveView()) {
+    if (CTraceFrame* frame = GetTraceFrame(6627)) frame->RebuildBookmarkMenu(TRUE);
     if (hint == kGroupAdded && group && events) events->AddGroup(group->GetGroupName(), 1);
     if (hint == kGroupReplaced && group && events && events->GetEventsDlg())
       events->ReplaceGroup(m_strOldGroupName, group->GetGroupName(), group->GetGroupVisibility());
@@ -409,8 +409,10 @@ void CTraceView::OnMontageHint(LPARAM hint, CObject* object) {
   if (!montage) Report(6692);
   const BOOL active = IsFrameActiveView();
   if (active) {
-    // The frame's event-group menu items join with the mouse and the tools.
-    if (CTraceFrame* frame = GetTraceFrame(6696)) frame->RebuildMontageMenu(TRUE);
+    if (CTraceFrame* frame = GetTraceFrame(6696)) {
+      frame->RebuildMontageMenu(TRUE);
+      frame->RebuildBookmarkMenu(TRUE);
+    }
   }
   if (m_pTool) {
     m_bComboButtons1 = 0;
