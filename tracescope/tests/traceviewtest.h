@@ -40,6 +40,7 @@ class TestApp : public CSigApp {
     m_nAppMode = mode;
   }
   void RequestReadOnly(BOOL on) { m_bOpenReadOnly = on; }
+  void SetElectrodeViewer(BOOL found) { m_bElectrodeViewer = found; }
 };
 
 // The trace view with the fields a test sets.
