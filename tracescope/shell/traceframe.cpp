@@ -110,13 +110,19 @@ void CTraceFrame::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMen
   }
 }
 
+HMENU CTraceFrame::FindMenuWithAnchor(UINT command) {
+  CMDIFrameWnd* main = GetMDIFrame();
+  CMenu* menuBar = main ? main->GetMenu() : nullptr;
+  const HMENU popup = CMainFrame::FindMenuWithCommand(menuBar ? menuBar->GetSafeHmenu() : nullptr, command);
+  // The frame's own menu, when the main frame does not show it (yet).
+  return popup ? popup : CMainFrame::FindMenuWithCommand(m_menu.GetSafeHmenu(), command);
+}
+
 void CTraceFrame::RebuildBookmarkMenu(BOOL redraw) {
   constexpr UINT kPlaceBookmark2Command = 33097;
   if (IsBrowseEditionRunning()) return;
   CMDIFrameWnd* main = GetMDIFrame();
-  CMenu* menuBar = main ? main->GetMenu() : nullptr;
-  HMENU popup = CMainFrame::FindMenuWithCommand(menuBar ? menuBar->GetSafeHmenu() : nullptr, kPlaceBookmark2Command);
-  if (!popup) popup = CMainFrame::FindMenuWithCommand(m_menu.GetSafeHmenu(), kPlaceBookmark2Command);
+  const HMENU popup = FindMenuWithAnchor(kPlaceBookmark2Command);
   auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
   const CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;
   if (!popup || !fileSet) return;
@@ -140,10 +146,7 @@ void CTraceFrame::RebuildBookmarkMenu(BOOL redraw) {
 void CTraceFrame::RebuildMontageMenu(BOOL redraw) {
   constexpr UINT kEditMontageCommand = 32891;
   CMDIFrameWnd* main = GetMDIFrame();
-  CMenu* menuBar = main ? main->GetMenu() : nullptr;
-  HMENU popup = CMainFrame::FindMenuWithCommand(menuBar ? menuBar->GetSafeHmenu() : nullptr, kRecordingMontageCommand);
-  // The frame's own menu, when the main frame does not show it (yet).
-  if (!popup) popup = CMainFrame::FindMenuWithCommand(m_menu.GetSafeHmenu(), kRecordingMontageCommand);
+  const HMENU popup = FindMenuWithAnchor(kRecordingMontageCommand);
   // Without a recording the menu stays as loaded.
   auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
   const CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;

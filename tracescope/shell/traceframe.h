@@ -84,6 +84,9 @@ class CTraceFrame : public CMDIChildWnd {
   afx_msg void OnUpdatePaneSync(CCmdUI* pCmdUI);
   afx_msg void OnUpdateRemoveSplit(CCmdUI* pCmdUI);
   afx_msg void OnAbsorbedCommand();
+  // The menu of the main frame's menu bar, else of the frame's own menu, that holds the command; null when
+  // none does.
+  HMENU FindMenuWithAnchor(UINT command);
   DECLARE_MESSAGE_MAP()
 
  private:
