@@ -309,6 +309,7 @@ class CTraceView : public CView {
   static std::vector<CStatusGroup*> GetEventMarkerGroups(const CVSigFile* fileSet);
   static constexpr UINT kFirstEventMarkerCmd = 32706;
   static constexpr UINT kLastEventMarkerCmd = 32753;
+  static BOOL IsEventMarkerCommand(UINT id) { return id >= kFirstEventMarkerCmd && id <= kLastEventMarkerCmd; }
   // The event-marker command: marking with the entry's group starts, or stops when chosen again.
   afx_msg void OnEventMarker(UINT nID);
   afx_msg void OnUpdateEventMarker(CCmdUI* pCmdUI);

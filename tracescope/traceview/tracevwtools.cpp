@@ -122,7 +122,7 @@ void CTraceView::SelectTool(CRuntimeClass* pClass, UINT nCommand) {
   }
   // 2. The active tool goes.
   if (m_pTool) {
-    if (m_nToolId >= kFirstEventMarkerCmd && m_nToolId <= kLastEventMarkerCmd) {
+    if (IsEventMarkerCommand(m_nToolId)) {
       if (CComboBar* combo = ComboBar()) combo->SetButtonsActivated(0);
       m_bComboButtons1 = 0;
     }

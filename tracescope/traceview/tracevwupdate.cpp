@@ -50,10 +50,6 @@ enum : LPARAM {
   kItemChanged = 33,
 };
 
-// The commands of the event-marker menu, whose tools the deletion of a group closes.
-constexpr UINT kFirstEventMarkerCmd = 32706;
-constexpr UINT kLastEventMarkerCmd = 32753;
-
 // A section group's type, and the type of the groups whose events the events bar finds without their name.
 constexpr UINT kSectionGroupType = 1;
 constexpr UINT kNamelessGroupType = 4;
@@ -372,7 +368,7 @@ void CTraceView::OnGroupHint(LPARAM hint, CObject* object) {
       RedrawAll();
     }
     if (group && events) events->DeleteGroup(group->GetGroupName());
-    if (m_nToolId >= kFirstEventMarkerCmd && m_nToolId <= kLastEventMarkerCmd) {
+    if (IsEventMarkerCommand(m_nToolId)) {
       m_bComboButtons1 = 0;
       m_nEventEntry = 0;
       ShowComboButtons();
