@@ -191,6 +191,29 @@ TEST_F(TraceViewTools, TheEventMarkerEntriesAreTheMarkableGroupsAndAuto) {
   }
 }
 
+TEST_F(TraceViewTools, TheEventsMenuFollowsTheGroupsAddedAndDeleted) {
+  ProbeView* view = OpenWith();
+  ASSERT_NE(view, nullptr);
+  view->GetParentFrame()->ActivateFrame();
+  uitest::PumpMessages();
+  ASSERT_EQ(MenuFrom(33097), (std::vector<UINT>{33097, 32706}));
+  CVSigFile* set = doc->GetVSigFile();
+  set->AddGroup(new CStatusGroup("11111111-2222-3333-4444-555555555555", "Eigene", "", 3, 0, 0, static_cast<UINT>(-1),
+                                 "", 0, 7, 1, 0));
+  uitest::PumpMessages();
+  EXPECT_EQ(MenuFrom(33097), (std::vector<UINT>{33097, 0, 32706, 32707}));
+  EXPECT_EQ(Update(view, 32706).text, CString("Eigene"));
+  EXPECT_EQ(Update(view, 32707).text, CString("<Auto>"));
+  for (UINT g = 0; g < set->GetNumGroups(); ++g) {
+    if (set->GetGroupAt(g)->GetGroupName() == "Eigene") {
+      set->DeleteGroup(g);
+      break;
+    }
+  }
+  uitest::PumpMessages();
+  EXPECT_EQ(MenuFrom(33097), (std::vector<UINT>{33097, 32706}));
+}
+
 TEST_F(TraceViewTools, TheCurrentEntryChosenAgainSwitchesMarkingOff) {
   ProbeView* view = OpenWith();
   ASSERT_NE(view, nullptr);
