@@ -345,6 +345,8 @@ TEST_F(TraceViewMouse, DropsOutsideTheRecordingOrOverAProtectedItemAreRefused) {
 }
 
 TEST_F(TraceViewMouse, DroppingTheMarkStoresItsPlaceAndTellsALinkedTrendProgram) {
+  // The main frame's timer waits for the test's clock.
+  platform::SetClock(&clock);
   ProbeView* view = OpenMarks(8, {});
   ASSERT_NE(view, nullptr);
   CRect client;
@@ -368,6 +370,10 @@ TEST_F(TraceViewMouse, DroppingTheMarkStoresItsPlaceAndTellsALinkedTrendProgram)
   CString expected;
   expected.Format("<REVMOVECURSOR> %f", view->GetDspFile()->GetClockTimeAtPoint(256).GetValue());
   EXPECT_EQ(main->GetPendingCursorCommand(), expected);
+  clock.Advance(100);
+  uitest::PumpUntil([] { return !shelltest::TrendReceived().empty(); });
+  EXPECT_EQ(shelltest::TrendReceived(), std::vector<std::string>{expected.GetString()});
+  EXPECT_TRUE(main->GetPendingCursorCommand().IsEmpty());
   // Leaving the window while dragging: the view keeps the new place, the configuration the old one.
   Press(view, 256, top);
   Move(view, -30, top, 0, MK_LBUTTON);
