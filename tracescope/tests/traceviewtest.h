@@ -156,6 +156,7 @@ class ProbeView : public CTraceView {
   }
   int FastScroll() const { return m_nFastScroll; }
   CRect DragRect1() const { return m_rcDragItem1; }
+  CRect DragRect2() const { return m_rcDragItem2; }
   // The document's hints as they reach the view.
   std::vector<LPARAM> hints;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {

@@ -539,6 +539,29 @@ TEST_F(TraceViewMouse, AResizeShowsItsReadOutAndStopsWhereTheEdgesMeet) {
   }
 }
 
+TEST_F(TraceViewMouse, TheFirstOutlineOfAMoveStopsAtTheFirstSampleAndTheSecondDoesNot) {
+  ProbeView* view = OpenMarks(8, {{0, 64, 191, "Eins"}});
+  ASSERT_NE(view, nullptr);
+  CStatusItem* item = Events().at(0);
+  // Drawn in two pieces: the first over samples 128 to 191, the second from 64 a row lower.
+  const CRect first(XOf(view, 128), 100, XOf(view, 191), 120);
+  const CRect second(XOf(view, 64), 130, XOf(view, 250), 150);
+  view->GetAnnTipList().Add(2, first, second, "Eins", "", "", 64, item);
+  // Pressed on sample 184: 56 samples right of the first piece's left edge, 120 of the second's.
+  Press(view, XOf(view, 184), 110);
+  ASSERT_TRUE(view->DragMove());
+  Move(view, XOf(view, 100), 110, 0, MK_LBUTTON);
+  EXPECT_EQ(view->DragRect1().left, XOf(view, 44));
+  EXPECT_EQ(view->DragRect2().left, XOf(view, 100) - 120);
+  Move(view, XOf(view, 10), 110, 0, MK_LBUTTON);
+  EXPECT_EQ(view->DragRect1().left, 0);
+  EXPECT_EQ(view->DragRect1().Width(), first.Width());
+  EXPECT_EQ(view->DragRect2().left, XOf(view, 10) - 120);
+  EXPECT_EQ(view->DragRect2().Width(), second.Width());
+  Release(view, XOf(view, 10), 110);
+  EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>{MB_ICONWARNING});
+}
+
 TEST_F(TraceViewMouse, TheOutlineOfAMoveStopsAtTheFirstSample) {
   ProbeView* view = OpenMarks(8, {{0, 64, 191, "Eins"}});
   ASSERT_NE(view, nullptr);
