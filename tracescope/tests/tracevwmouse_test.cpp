@@ -543,11 +543,11 @@ TEST_F(TraceViewMouse, TheFirstOutlineOfAMoveStopsAtTheFirstSampleAndTheSecondDo
   ProbeView* view = OpenMarks(8, {{0, 64, 191, "Eins"}});
   ASSERT_NE(view, nullptr);
   CStatusItem* item = Events().at(0);
-  // Drawn in two pieces: the first over samples 128 to 191, the second from 64 a row lower.
+  // Drawn in two runs: the first over samples 128 to 191, the second from 64 a row lower.
   const CRect first(XOf(view, 128), 100, XOf(view, 191), 120);
   const CRect second(XOf(view, 64), 130, XOf(view, 250), 150);
   view->GetAnnTipList().Add(2, first, second, "Eins", "", "", 64, item);
-  // Pressed on sample 184: 56 samples right of the first piece's left edge, 120 of the second's.
+  // Pressed on sample 184: 56 samples right of the first run's left edge, 120 of the second's.
   Press(view, XOf(view, 184), 110);
   ASSERT_TRUE(view->DragMove());
   Move(view, XOf(view, 100), 110, 0, MK_LBUTTON);

@@ -83,7 +83,7 @@ void CTraceView::PlaceDragOutlines() {
   if (!file || !m_pDragItem) return;
   const auto x = [&](LONG sample) { return static_cast<int>(PointToPagePoint(file->SampleToDisplayPoint(sample))); };
   if (m_bDragItemMove) {
-    // Outline 1 stops at the recording's first sample; outline 2 (the event's piece on the next row) not.
+    // Outline 1 stops at the recording's first sample; outline 2 (the event's run on the next row) not.
     m_rcDragItem1.left = x(std::max(0, m_nDragItemSample - m_nDragItemGrab1));
     m_rcDragItem1.right = m_rcDragItem1.left + m_rcDragItemStart1.Width();
     if (m_nDragItemRects == 2) {
