@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -95,9 +93,7 @@ TEST_F(LinkInfoTest, RunWritesSixLinesForTheUserAloneAndKeepsThemWhenTheProgramI
   EXPECT_FALSE(link.Run("kein Programm"));
   const std::string file = Only();
   EXPECT_EQ(testsupport::ReadBytes(file), "D:\\rec\\a.sig\r\nBipolar\r\n\r\n1\r\n0\r\n2559\r\n");
-  struct stat info {};
-  ASSERT_EQ(stat(file.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   const std::string name = fs::path(file).filename();
   EXPECT_EQ(name.rfind("lki", 0), 0u) << name;
   EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
