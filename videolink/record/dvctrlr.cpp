@@ -234,8 +234,14 @@ BOOL CDvControler::InitInstance() {
   if (!window) return FALSE;
   g_state.receiverWindow = window;
   g_state.lastDataTick = GetTickCount();
-  if (!g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
+  // A Stop that came before the thread got here ends it without a capture; one that comes while the capture
+  // starts ends that capture again.
+  if (m_stopped || !g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
   m_started = TRUE;
+  if (m_stopped) {
+    g_state.device->StopCapture();
+    return FALSE;
+  }
   Notify(kCaptureStarted);
   ::SetTimer(window, kTimerId, kTimerPeriod, nullptr);
   return TRUE;

@@ -134,6 +134,23 @@ TEST_F(SimulatedRecordingDevice, PacedChunksComeDueByTheMuxRateOnThePlatformCloc
   Send(DVDRV_ENDCAPTURE);
 }
 
+TEST_F(SimulatedRecordingDevice, ALeadChunkComesOneChunkAheadOfThePace) {
+  simdv::Settings settings;
+  settings.chunkSize = 2000;
+  settings.paced = true;
+  settings.leadChunk = true;
+  Load(settings, Stream(5000, 0, 2000));  // 100,000 bytes per second
+  ASSERT_EQ(Send(DVDRV_LOAD), 0);
+  ASSERT_EQ(Send(DVDRV_BEGINCAPTURE, nullptr, reinterpret_cast<void*>(uintptr_t{1234})), 0);
+  EXPECT_EQ(Take(), 2000);  // at the capture's start
+  EXPECT_EQ(Take(), 0);
+  m_clock.Advance(19);
+  EXPECT_EQ(Take(), 0);
+  m_clock.Advance(1);
+  EXPECT_EQ(Take(), 2000);
+  Send(DVDRV_ENDCAPTURE);
+}
+
 TEST_F(SimulatedRecordingDevice, PacingAStreamWithoutPackHeaderIsRefused) {
   simdv::Settings settings;
   settings.paced = true;
@@ -155,8 +172,10 @@ TEST_F(SimulatedRecordingDevice, FailureKnobs) {
     simdv::Settings settings;
     settings.zeroLengthRead = true;
     settings.frameRate = "0";
+    settings.refuseInit = true;
     Load(settings, Stream(5000));
     ASSERT_EQ(Send(DVDRV_LOAD), 0);
+    EXPECT_NE(Send(DVDRV_INIT), 0);
     ASSERT_EQ(Send(DVDRV_BEGINCAPTURE, nullptr, nullptr), 0);
     const BYTE* data = nullptr;
     int length = -1;
