@@ -601,7 +601,7 @@ TEST_F(MpgRecorderDisk, NoRoomForTheNextReservationSuspendsWritingWhilePacketsGo
   const size_t packets = m_program.PacketCount();
   // The device goes on to the end of its stream: every packet of it arrives.
   const size_t all = m_served.bytes.size() / (15 * 2324);
-  vltest::AwaitCondition([&] { return m_program.PacketCount() == all; });
+  m_program.AwaitPackets(all);
   EXPECT_GT(all, packets);
   EXPECT_GT(StopAndClose(), 0);
   EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted2, kNoDiskSpace, kStopped}));

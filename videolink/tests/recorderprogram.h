@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -96,6 +97,11 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_packets.size();
   }
+  // Waits until `count` packets have arrived in all.
+  void AwaitPackets(size_t count) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_arrived.wait(hold, [&] { return m_packets.size() >= count; });
+  }
   std::string PacketBytes() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_bytes;
@@ -129,6 +135,7 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
       if (self->m_packetThreads.empty() || self->m_packetThreads.back() != GetCurrentThreadId())
         self->m_packetThreads.push_back(GetCurrentThreadId());
     }
+    self->m_arrived.notify_all();
     delete packet;
     return 0;
   }
@@ -140,6 +147,7 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
   HWND m_window = nullptr;
   const std::function<void()>* m_call = nullptr;
   std::mutex m_lock;
+  std::condition_variable m_arrived;
   std::vector<StatusText> m_statuses;
   std::vector<Packet> m_packets;
   std::vector<DWORD> m_packetThreads;
