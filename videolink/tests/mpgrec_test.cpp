@@ -359,7 +359,7 @@ class MpgRecording : public MpgRecorderTest, public ::testing::WithParamInterfac
 // Two sections, the first beginning 20 s in the past (and ending 3 s later): the file's index holds them at
 // their times, the packets carried the stream from its start, the statuses came on the program's thread,
 // and the platform's player plays the recording of real media to its end (in real time: with the encoding
-// of the media, the real stream's case takes about 10 s).
+// of the media, the real stream's case takes 10 to 20 s).
 TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
   const bool real = GetParam();
   std::string why;
