@@ -391,6 +391,7 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
   mark(true);
   Advance(3000);
   mark(false);
+  Advance(2000);  // the device delivers the rest of the last GOP kept
 
   double stoppedAt = 0;
   __int64 bytes = 0;
@@ -456,6 +457,32 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
     ++pictures;
   EXPECT_EQ(pictures, index->GetFrameCount());
   index.reset();
+
+  if (!real) {
+    // The generated pictures carry their GOP's number: the pieces kept are the GOPs the device delivered
+    // at the sections' times (the anchors tied the stream to the acquisition clock).
+    std::vector<unsigned> gops;
+    for (size_t at = split.video.find(std::string("\0\0\1\0", 4)); at != std::string::npos && at + 20 <= split.video.size();
+         at = split.video.find(std::string("\0\0\1\0", 4), at + 4)) {
+      unsigned number = 0;
+      for (int k = 0; k < 4; ++k) number |= (static_cast<unsigned>(static_cast<unsigned char>(split.video[at + 16 + k])) & 0x7F) << (7 * k);
+      gops.push_back(number);
+    }
+    auto deliveredGop = [&](double acquisitionTime) {
+      const double elapsed = acquisitionTime - acquisition.offset.load() - started;
+      const size_t due = static_cast<size_t>(elapsed * served.muxRate);
+      return static_cast<double>(std::upper_bound(served.pictureEnds.begin(), served.pictureEnds.end(), due) -
+                                 served.pictureEnds.begin()) / 15.0;
+    };
+    ASSERT_FALSE(gops.empty());
+    const size_t jump = static_cast<size_t>(
+        std::adjacent_find(gops.begin(), gops.end(), [](unsigned a, unsigned b) { return b > a + 1; }) - gops.begin()) + 1;
+    ASSERT_LT(jump, gops.size());
+    EXPECT_NEAR(gops.front(), deliveredGop(times[0]), 1.0);
+    EXPECT_NEAR(gops[jump - 1], deliveredGop(times[1]), 1.0);
+    EXPECT_NEAR(gops[jump], deliveredGop(times[2]), 1.0);
+    EXPECT_NEAR(gops.back(), deliveredGop(times[3]), 1.0);
+  }
 
   if (!real) return;
   platform::SetClock(nullptr);
