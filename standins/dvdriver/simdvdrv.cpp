@@ -195,7 +195,8 @@ class Device {
   }
 
   int32_t BeginCapture(HWND window, UINT message) {
-    EndCapture();
+    std::lock_guard<std::mutex> capture(m_captureLock);
+    EndDelivery();
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_paced && m_bytesPerSecond == 0) return 3;  // a stream without a pack header has no pace
     m_window = window;
@@ -210,7 +211,14 @@ class Device {
     return 0;
   }
 
+  // Message 23 may come from several threads at once: one of them ends the capture's thread.
   void EndCapture() {
+    std::lock_guard<std::mutex> capture(m_captureLock);
+    EndDelivery();
+  }
+
+  // Under the capture lock.
+  void EndDelivery() {
     {
       std::lock_guard<std::mutex> hold(m_lock);
       m_ending = true;
@@ -264,6 +272,7 @@ class Device {
   std::mutex m_logLock;
   std::ofstream m_log;
 
+  std::mutex m_captureLock;  // starting and ending the capture's thread
   std::mutex m_lock;
   std::condition_variable m_wake;
   std::thread m_thread;

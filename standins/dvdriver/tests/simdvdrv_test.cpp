@@ -2,6 +2,8 @@
 // are taken or paced by the stream's mux rate on the test clock, its frame counter and its failure knobs.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -149,6 +151,18 @@ TEST_F(SimulatedRecordingDevice, ALeadChunkComesOneChunkAheadOfThePace) {
   m_clock.Advance(1);
   EXPECT_EQ(Take(), 2000);
   Send(DVDRV_ENDCAPTURE);
+}
+
+// The capture may be ended from two threads at once (the recorder's and a worker of its chain).
+TEST_F(SimulatedRecordingDevice, EndsTheCaptureForMessagesFromTwoThreadsAtOnce) {
+  Load(simdv::Settings{}, Stream(5000));
+  ASSERT_EQ(Send(DVDRV_LOAD), 0);
+  for (int round = 0; round < 50; ++round) {
+    ASSERT_EQ(Send(DVDRV_BEGINCAPTURE, nullptr, reinterpret_cast<void*>(uintptr_t{1234})), 0);
+    std::thread other([&] { EXPECT_EQ(Send(DVDRV_ENDCAPTURE), 0); });
+    EXPECT_EQ(Send(DVDRV_ENDCAPTURE), 0);
+    other.join();
+  }
 }
 
 TEST_F(SimulatedRecordingDevice, PacingAStreamWithoutPackHeaderIsRefused) {
