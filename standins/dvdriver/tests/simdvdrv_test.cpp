@@ -1,10 +1,10 @@
 // The simulated recording device on its own: its settings, its log, the chunks it hands out as fast as they
-// are taken or paced by the stream's mux rate on the test clock, its frame counter and its failure knobs.
+// are taken or paced by the stream's mux rate on the test clock, its frame counter, its failure knobs and
+// a capture ended from two threads at once.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/lasterror.h"
