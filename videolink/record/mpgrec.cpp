@@ -12,9 +12,9 @@
 #include "platform/base/systime.h"
 #include "platform/base/thread.h"
 #include "platform/ui/window.h"
-#include "platform/ui/windowclass.h"
 #include "videolink/player/videolinkmodule.h"
 #include "videolink/record/dvrecdev.h"
+#include "videolink/record/hiddenwnd.h"
 
 namespace {
 
@@ -142,16 +142,7 @@ void CMpgRecorder::SetLastError(int code) {
 
 void CMpgRecorder::GetLastErrorText(CString& text) { GetRecordingErrorText(m_lastError, text); }
 
-HWND CMpgRecorder::CreateStatusWindow() {
-  WNDCLASS statusClass = {};
-  statusClass.style = CS_CLASSDC;
-  statusClass.lpfnWndProc = StatusWindowProc;
-  statusClass.hInstance = VideolinkGetLibInstance();
-  statusClass.lpszClassName = kStatusClass;
-  // The class outlives a recording: a later recording of the process uses the one registered before.
-  if (!RegisterClass(&statusClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-  return CreateWindow(kStatusClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, VideolinkGetLibInstance(), nullptr);
-}
+HWND CMpgRecorder::CreateStatusWindow() { return CreateHiddenWindow(kStatusClass, StatusWindowProc); }
 
 void CMpgRecorder::DestroyPipes() {
   for (CBridgePipe* pipe : {&m_rawPipe, &m_videoPipe, &m_audioPipe, &m_filteredVideoPipe, &m_filteredAudioPipe})
