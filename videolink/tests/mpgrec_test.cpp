@@ -459,7 +459,7 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
   index.reset();
 
   if (!real) {
-    // The generated pictures carry their GOP's number: the pieces kept are the GOPs the device delivered
+    // The generated pictures carry their GOP's number: the stretches kept are the GOPs the device delivered
     // at the sections' times (the anchors tied the stream to the acquisition clock).
     std::vector<unsigned> gops;
     for (size_t at = split.video.find(std::string("\0\0\1\0", 4)); at != std::string::npos && at + 20 <= split.video.size();
@@ -491,7 +491,7 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
   vltest::PlayToEnd(Mpg(), played);
   if (HasFatalFailure()) return;
   EXPECT_EQ(played.code, EC_COMPLETE);
-  // Each recorded piece begins with a broken link: its first GOP's two leading B-pictures are not shown. (A
+  // Each recorded stretch begins with a broken link: its first GOP's two leading B-pictures are not shown. (A
   // machine too slowly loaded to decode in real time drops a late picture or two besides.)
   EXPECT_GE(played.pictures, pictures - 2 * 2 - 3);
 }
