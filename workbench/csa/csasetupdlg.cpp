@@ -72,12 +72,6 @@ constexpr double kLengthTolerance = 0.001;
 constexpr double kMaxRestart = 300;
 constexpr int kFolderSize = 260;
 
-CString Fixed4(double value) {
-  CString text;
-  text.Format("%.4f", value);
-  return text;
-}
-
 void Refuse(UINT id, UINT type = MB_OK) { AfxMessageBox(KvtLoadString(id), type); }
 
 // The widest text extent of the list's items, measured in the list's device context as it comes (its
@@ -522,10 +516,10 @@ void CCsaSetupDlg::UseAdvanced(BOOL use) {
   m_cmbFftEpoch.EnableWindow(!use);
 }
 
-void CCsaSetupDlg::ShowRestart(double value) { m_edtRestart.SetWindowText(Fixed4(value)); }
+void CCsaSetupDlg::ShowRestart(double value) { m_edtRestart.SetWindowText(csasetup::LengthText(value)); }
 
 void CCsaSetupDlg::SelectFftLength(double length) {
-  m_cmbFftEpoch.SetCurSel(m_cmbFftEpoch.FindString(-1, Fixed4(length)));
+  m_cmbFftEpoch.SetCurSel(m_cmbFftEpoch.FindString(-1, csasetup::LengthText(length)));
 }
 
 void CCsaSetupDlg::OnOK() {

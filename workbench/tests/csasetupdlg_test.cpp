@@ -22,6 +22,7 @@
 #include "archivist/testsupport/volumetest.h"
 #include "commons/commonsutil.h"
 #include "csatest.h"
+#include "dialogtest.h"
 #include "frameworktest.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/identity.h"
@@ -118,14 +119,7 @@ class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
 
   // Runs the dialog with the script; its result.
   static INT_PTR Run(CCsaSetupDlg& dialog, const std::function<void(uitest::DialogDriver&)>& script) {
-    bool ran = false;
-    uitest::OnDialog(CCsaSetupDlg::IDD, [&](uitest::DialogDriver& driver) {
-      ran = true;
-      script(driver);
-    });
-    const INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(ran) << "the dialog did not open";
-    return result;
+    return wbtest::RunDialog(dialog, CCsaSetupDlg::IDD, script);
   }
 
   // As the user: moves the labels into the chosen list one by one.
@@ -171,6 +165,13 @@ class CsaSetup : private PrivateRoot, public volumetest::VolumeTest {
     });
     d.Click(kAdvance);
     EXPECT_TRUE(ran) << "the advanced dialog did not open";
+  }
+  // As the user in the advanced dialog: the lengths by their texts and the restart, then OK.
+  static void AcceptLengths(uitest::DialogDriver& a, const char* fft, const char* csaEpoch, const char* restart) {
+    SelectLength(a, kAdvFftEpoch, fft);
+    SelectLength(a, kAdvCsaEpoch, csaEpoch);
+    a.SetText(kAdvRestart, restart);
+    a.Click(IDOK);
   }
   // The storage path of a name on E:.
   std::string StoragePath(const std::string& name) const { return "E:\\ZoroVoz\\" + name + ".SPC\\" + name + ".SPC"; }
@@ -457,10 +458,7 @@ TEST_P(CsaSetup, AdvancedValuesAreCheckedAgainstTheFftLengthAndInRealTime) {
       Fill(d);
       d.Click(kCheck);
       Advanced(d, [](uitest::DialogDriver& a) {
-        SelectLength(a, kAdvFftEpoch, "2.0000");
-        SelectLength(a, kAdvCsaEpoch, "4.0000");
-        a.SetText(kAdvRestart, "12");
-        a.Click(IDOK);
+        AcceptLengths(a, "2.0000", "4.0000", "12");
       });
       EXPECT_EQ(d.Text(kFftEpoch), "2.0000");
       EXPECT_EQ(d.Text(kRestart), "12.0000");
@@ -478,10 +476,7 @@ TEST_P(CsaSetup, AdvancedValuesAreCheckedAgainstTheFftLengthAndInRealTime) {
     SelectLength(d, kFftEpoch, "4.0000");
     d.Click(kCheck);
     Advanced(d, [](uitest::DialogDriver& a) {
-      SelectLength(a, kAdvFftEpoch, "4.0000");
-      SelectLength(a, kAdvCsaEpoch, "12.0000");
-      a.SetText(kAdvRestart, "12");
-      a.Click(IDOK);
+      AcceptLengths(a, "4.0000", "12.0000", "12");
     });
     d.SetText(kRestart, "8");
     Refused(d, kRealTime);
@@ -549,10 +544,7 @@ TEST_P(CsaSetup, ValuesOfTheAdvancedDialog) {
         a.Select(kAdvOverlap, overlap);
         a.Select(kAdvPreprocess, 2);
         a.Select(kAdvTapering, 0);
-        SelectLength(a, kAdvFftEpoch, "4.0000");
-        SelectLength(a, kAdvCsaEpoch, "12.0000");
-        a.SetText(kAdvRestart, "4");
-        a.Click(IDOK);
+        AcceptLengths(a, "4.0000", "12.0000", "4");
       });
       EXPECT_EQ(d.Text(kFftEpoch), "4.0000");
       EXPECT_EQ(d.Text(kRestart), "4.0000");
@@ -576,10 +568,7 @@ TEST_P(CsaSetup, ValuesOfTheAdvancedDialog) {
     Advanced(d, [&](uitest::DialogDriver& a) {
       SelectionWithoutNotice(a, kAdvPreprocess, -1);
       SelectionWithoutNotice(a, kAdvTapering, -1);
-      SelectLength(a, kAdvFftEpoch, "2.0000");
-      SelectLength(a, kAdvCsaEpoch, "4.0000");
-      a.SetText(kAdvRestart, "4");
-      a.Click(IDOK);
+      AcceptLengths(a, "2.0000", "4.0000", "4");
     });
     d.Click(IDOK);
   });
@@ -601,10 +590,7 @@ TEST_P(CsaSetup, TheCheckBoxSavesAndPutsBackThePlainValues) {
       EXPECT_FALSE(d.IsEnabled(kFftEpoch));
       Advanced(d, [](uitest::DialogDriver& a) {
         a.Select(kAdvOverlap, 3);
-        SelectLength(a, kAdvFftEpoch, "2.0000");
-        SelectLength(a, kAdvCsaEpoch, "8.0000");
-        a.SetText(kAdvRestart, "6");
-        a.Click(IDOK);
+        AcceptLengths(a, "2.0000", "8.0000", "6");
       });
       EXPECT_EQ(d.Text(kFftEpoch), "2.0000");
       EXPECT_EQ(d.Text(kRestart), "6.0000");
@@ -654,10 +640,7 @@ TEST_P(CsaSetup, OkWritesTheProfileAndTheNextOpeningRestoresIt) {
       a.Select(kAdvOverlap, 2);
       a.Select(kAdvPreprocess, 2);
       a.Select(kAdvTapering, 3);
-      SelectLength(a, kAdvFftEpoch, "4.0000");
-      SelectLength(a, kAdvCsaEpoch, "12.0000");
-      a.SetText(kAdvRestart, "4");
-      a.Click(IDOK);
+      AcceptLengths(a, "4.0000", "12.0000", "4");
     });
     d.Click(IDOK);
   });
