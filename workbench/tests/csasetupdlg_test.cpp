@@ -31,6 +31,7 @@
 #include "platform/ui/windowdc.h"
 #include "testroot.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/raises.h"
 #include "workbench/csa/csaadvdlg.h"
 #include "workbench/framework/closemessage.h"
 
@@ -520,7 +521,7 @@ TEST_P(CsaSetup, ValuesOfAPlainSetUp) {
     ASSERT_EQ(dialog.GetNumCsaChannels(), 2u);
     EXPECT_EQ(dialog.GetCsaChannelAt(0), 1u);
     EXPECT_EQ(dialog.GetCsaChannelAt(1), 3u);
-    EXPECT_THROW(dialog.GetCsaChannelAt(2), CInvalidArgException*);
+    EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { dialog.GetCsaChannelAt(2); }));
     EXPECT_EQ(dialog.GetLogicalMontage(), Bipolar());
     EXPECT_EQ(std::string(dialog.GetFileName()), StoragePath("Nacht 1"));
     EXPECT_TRUE(std::filesystem::is_directory(m_e + "/ZoroVoz/Nacht 1.SPC"));
