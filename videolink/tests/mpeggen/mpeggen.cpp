@@ -318,9 +318,11 @@ Stream Generate(const Options& o) {
     RealVideo(o, fps, video, out);
   } else {
   const int pictureBytes = static_cast<int>(o.videoBitRate / 8 / fps);
-  const int g = static_cast<int>(o.gopPattern.size());
   std::vector<long long> headers;
+  int first = 0;  // the GOP's first picture
   for (int gop = 0; gop < o.gops; ++gop) {
+    const std::string& pattern = gop == 0 && !o.firstGopPattern.empty() ? o.firstGopPattern : o.gopPattern;
+    const int g = static_cast<int>(pattern.size());
     const long long header = static_cast<long long>(video.bytes.size());
     headers.push_back(header);
     const int bits = o.videoBitRate / 400;
@@ -329,9 +331,9 @@ Stream Generate(const Options& o) {
     if (o.mpeg2) Append(video.bytes, {0, 0, 1, 0xB5, 0x14, 0x8A, 0x00, 0x01, 0x00, 0x00});
     Append(video.bytes, {0, 0, 1, 0xB8, 0x08, 0x00, 0x08, 0x00});
     for (int i = 0; i < g; ++i) {
-      const int j = gop * g + i;
+      const int j = first + i;
       const long long offset = static_cast<long long>(video.bytes.size());
-      const int type = PictureType(o.gopPattern[static_cast<size_t>(i)]);
+      const int type = PictureType(pattern[static_cast<size_t>(i)]);
       const bool bidirectional = type == 3;
       // The packet stamp of a packet whose first picture this is; a GOP's first packet starts at its header.
       const double stamp = o.start + (j - (bidirectional ? 3 : 0)) / fps;
@@ -345,10 +347,13 @@ Stream Generate(const Options& o) {
       AppendIndex(video.bytes, static_cast<unsigned>(gop));
       while (video.bytes.size() < static_cast<size_t>(offset + pictureBytes)) video.bytes.push_back(0x55);
     }
-    out.gops.push_back({header, gop * g, gop * g / fps});
+    out.gops.push_back({header, first, first / fps});
+    first += g;
   }
-  out.pictures = o.gops * g;
+  out.pictures = first;
   }
+  if (o.sequenceEnd && (video.bytes.size() < 4 || video.bytes.compare(video.bytes.size() - 4, 4, std::string("\0\0\1\xB7", 4)) != 0))
+    Append(video.bytes, {0, 0, 1, 0xB7});
   // The unit offsets of one GOP's first picture coincide with its header when not split: keep them ordered.
   std::vector<Unit> units;
   for (const Unit& u : video.units)
