@@ -664,6 +664,13 @@ QWidget* CreateStatic(HWND hWnd, QWidget* parent) {
                       Qt::AlignTop);
   label->setWordWrap(type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
   if (type == SS_ICON || type == SS_BITMAP) label->clear();
+  // The etched separators and frame (SS_ETCHEDHORZ, SS_ETCHEDVERT, SS_ETCHEDFRAME): a sunken line or box.
+  constexpr DWORD kEtchedHorz = 0x10, kEtchedVert = 0x11, kEtchedFrame = 0x12;
+  if (type == kEtchedHorz || type == kEtchedVert || type == kEtchedFrame) {
+    label->clear();
+    label->setFrameStyle((type == kEtchedHorz ? QFrame::HLine : type == kEtchedVert ? QFrame::VLine : QFrame::Box) |
+                         QFrame::Sunken);
+  }
   return label;
 }
 

@@ -178,7 +178,14 @@ TEST_F(LinkInfoTest, WrongSectionsAreReported) {
   link.GetSectionAt(1, start, end);
   EXPECT_EQ(start, 9);
   EXPECT_EQ(end, 8);
-  EXPECT_THROW(link.GetSectionAt(2, start, end), CInvalidArgException*);
+  bool refused = false;
+  try {
+    link.GetSectionAt(2, start, end);
+  } catch (CInvalidArgException* e) {
+    refused = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(refused);
   EXPECT_EQ(asserts.Units(), (std::vector<std::string>{"LinkInfo", "LinkInfo"}));
 }
 
