@@ -183,5 +183,4 @@ class CMapWnd : public CRawBaseWnd {
   // Replaces a shared scale by a copy of the n entries with a brush each; an empty scale is reported and
   // refused (false).
   static bool SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source);
-  static void FreeScale(UINT& size, COLORREF*& colours, CBrush*& brushes);
 };
