@@ -352,6 +352,39 @@ double C3dSpecBaseWnd::GetCorrectedX(double x, double y) {
   return bestX;
 }
 
+void C3dSpecBaseWnd::GetCells(double y, const float* values, std::vector<Cell>& cells) {
+  cells.clear();
+  const UINT columns = Columns();
+  if (columns == 0 || !values) return;
+  const bool merging = IsMoreXDataThenPixels() != FALSE;
+  const double ratio = merging ? GetPxlToXUnitRatio() : 0.0;
+  size_t element = 0;
+  double x = m_dXMin;
+  UINT k = 0;
+  while (k < columns) {
+    Cell cell;
+    cell.first = cell.last = k;
+    cell.firstX = cell.lastX = x;
+    ++k;
+    const double first = x;
+    x += m_dXDataStep;
+    if (IsXYValid(first, y)) {
+      cell.hasValue = true;
+      cell.value = values[element++];
+      if (merging) {
+        const long long column = PixelColumn(first, ratio);
+        while (k < columns && x <= m_dXMax && x <= m_dXDataMax && PixelColumn(x, ratio) == column) {
+          cell.value = std::max(cell.value, static_cast<double>(values[element++]));
+          cell.last = k++;
+          cell.lastX = x;
+          x += m_dXDataStep;
+        }
+      }
+    }
+    cells.push_back(cell);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The scroll bar
 

@@ -5,6 +5,8 @@
 // class-wide colour and grey scales.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/msgmap.h"
 #include "platform/ui/window.h"
@@ -111,6 +113,20 @@ class C3dSpecBaseWnd : public CWnd {
   // Plot width in pixels per displayed X value.
   double GetPxlToXUnitRatio();
   void UpdateScrollSettings();
+  // One cell of a spectrum's row: displayed X positions first to last (more than one where several fall
+  // on one pixel column), their X values, and the greatest of their values; a position outside the X data
+  // has no value and is a cell of its own.
+  struct Cell {
+    UINT first = 0;
+    UINT last = 0;
+    double firstX = 0.0;
+    double lastX = 0.0;
+    bool hasValue = false;
+    double value = 0.0;
+  };
+  // The cells of the spectrum at y, whose values (one for every displayed X value inside the X data) are
+  // given, left to right.
+  void GetCells(double y, const float* values, std::vector<Cell>& cells);
   // The entry of the active density scale for the value v.
   UINT CDSAColorIndex(double v) const;
   // The band of an X value, -1 for none.

@@ -33,6 +33,8 @@ class Test3dWnd : public C3dSpecBaseWnd {
   }
 
   using C3dSpecBaseWnd::CDSAColorIndex;
+  using C3dSpecBaseWnd::Cell;
+  using C3dSpecBaseWnd::GetCells;
   using C3dSpecBaseWnd::DYTonY;
   using C3dSpecBaseWnd::GetLogicalNet;
   using C3dSpecBaseWnd::GetPenIndex;
@@ -309,6 +311,45 @@ TEST_F(ThreeDWindow, ValuesUnderAPixel) {
   EXPECT_EQ(window.GetCorrectedX(5, 0), 6);  // 7 first at 6, not again at 7
   EXPECT_EQ(window.GetAmpForCursor(7, 0), 7);
   EXPECT_EQ(window.GetCorrectedX(9, 0), 9);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, CellsOfARow) {
+  // 512 X values on 256 pixels: positions 1 and 2, 3 and 4, ... 509 and 510 share a pixel column.
+  window.values = [](double x, double) { return static_cast<int>(x) % 3; };
+  Make(256, 50, S3DS_CDSA, 511, 9, 0, 9);
+  std::vector<Test3dWnd::Cell> cells;
+  window.GetCells(2, window.GetSpectrum(2), cells);
+  ASSERT_EQ(cells.size(), 257u);
+  EXPECT_EQ(cells.front().first, 0u);
+  EXPECT_EQ(cells.front().last, 0u);
+  EXPECT_EQ(cells.back().first, 511u);
+  EXPECT_EQ(cells.back().last, 511u);
+  for (size_t i = 1; i + 1 < cells.size(); ++i) {
+    const Test3dWnd::Cell& c = cells[i];
+    ASSERT_EQ(c.first, 2 * i - 1);
+    ASSERT_EQ(c.last, 2 * i);
+    ASSERT_EQ(c.lastX, c.last);
+    ASSERT_TRUE(c.hasValue);
+    ASSERT_EQ(c.value, std::max(c.first % 3, c.last % 3)) << i;
+  }
+  window.DestroyWindow();
+
+  // 200 X values on 256 pixels: nothing merges; positions outside the X data have no value and take no
+  // element of the spectrum.
+  window.values = nullptr;
+  Make(256, 50, S3DS_CDSA, 199, 9, 0, 9);
+  window.SetXRange(-3, 196);
+  window.GetCells(4, window.GetSpectrum(4), cells);
+  ASSERT_EQ(cells.size(), 200u);
+  for (UINT k = 0; k < 200; ++k) {
+    ASSERT_EQ(cells[k].first, k);
+    ASSERT_EQ(cells[k].last, k);
+    ASSERT_EQ(cells[k].hasValue, k >= 3);
+    if (k >= 3) {
+      ASSERT_EQ(cells[k].value, (k - 3.0) + 400);
+    }
+  }
   EXPECT_EQ(g_asserts, 0);
 }
 
