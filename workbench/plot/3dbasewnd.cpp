@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
@@ -18,6 +20,26 @@ UINT AxisCount(double min, double max, double step) {
   if (!(step > 0)) return 0;
   const double n = std::fabs(max - min) / step + 1;
   return n < 4e9 ? static_cast<UINT>(n) : 0;
+}
+
+constexpr int kTick = 6;
+
+// A Z limit with two decimals, cut before its first ".00" (a whole number shows without decimals).
+CString ZLimitText(double z) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", z);
+  if (char* zeros = std::strstr(text, ".00")) *zeros = '\0';
+  return CString(text);
+}
+
+void Tick(CDC* dc, int x0, int y0, int x1, int y1) {
+  dc->MoveTo(x0, y0);
+  dc->LineTo(x1, y1);
+}
+
+void TextAt(CDC* dc, int x, int y, UINT align, const char* text) {
+  dc->SetTextAlign(align);
+  dc->TextOut(x, y, text, static_cast<int>(std::strlen(text)));
 }
 
 }  // namespace
@@ -654,4 +676,167 @@ void C3dSpecBaseWnd::AGRefreshYDataRegion(double y) {
   strip.top -= 1;
   strip.bottom += 1;
   InvalidateRect(&strip, TRUE);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The axes
+
+void C3dSpecBaseWnd::RedrawCoordinates(CDC* dc, UINT columns, UINT rows) {
+  const bool xBand = (m_dwStyle & S3DS_XAXIS) != 0;
+  const bool yBand = (m_dwStyle & S3DS_YAXIS) != 0;
+  if (!xBand && !yBand) return;
+  dc->SetMapMode(MM_TEXT);
+  dc->SetViewportOrg(0, 0);
+  const CRect client = Client();
+  const int W = client.right;
+  const int H = client.bottom;
+  const int xh = static_cast<int>(m_uXAxisPlacement);
+  const int yw = static_cast<int>(m_uYAxisPlacement);
+  CFont* font = CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0)));
+  CFont* previousFont = font ? dc->SelectObject(font) : nullptr;
+  if (xBand) DrawXBand(dc, yBand ? yw : 0);
+  if (xBand && yBand) {
+    dc->PatBlt(yw - 5, 0, 4, H, PATCOPY);
+    dc->PatBlt(0, H - xh - 1, yw, xh + 1, PATCOPY);
+    dc->MoveTo(yw - 1, 0);
+    dc->LineTo(yw - 1, H - xh);
+    dc->LineTo(W, H - xh);
+  } else if (xBand) {
+    Tick(dc, 0, H - xh, W, H - xh);
+  } else {
+    dc->PatBlt(yw - 5, 0, 4, H, PATCOPY);
+    Tick(dc, yw - 1, 0, yw - 1, H);
+  }
+  if (xBand) DrawXTicks(dc, columns);
+  if (yBand) {
+    const int plotHeight = xBand ? H - xh : H;
+    DrawYTicks(dc, rows, plotHeight);
+    DrawRowLabels(dc, rows, plotHeight);
+  }
+  if (previousFont) dc->SelectObject(previousFont);
+}
+
+void C3dSpecBaseWnd::DrawXBand(CDC* dc, int left) {
+  const CRect client = Client();
+  const int W = client.right;
+  const int H = client.bottom;
+  const int xh = static_cast<int>(m_uXAxisPlacement);
+  if (!(m_dwStyle & S3DS_CDSA)) {
+    dc->PatBlt(0, H - xh, W, xh, PATCOPY);
+    return;
+  }
+  dc->PatBlt(0, H - xh, W, xh / 3, PATCOPY);
+  const bool colour = (m_dwStyle & S3DS_COLOR) != 0;
+  const UINT m = colour ? m_uNumCDSAColScale : m_uNumCDSAGrayScale;
+  CBrush* brushes = colour ? m_pCDSAColBrush : m_pCDSAGrayBrush;
+  if (m > 0) {
+    const double q = std::max(static_cast<double>(W - left) / m, 1.0);
+    for (UINT i = 0; i < m; ++i) {
+      const CRect entry(CPoint(static_cast<int>(i * q) + left, H - 2 * xh / 3),
+                        CSize(static_cast<int>(q) + 1, xh / 3));
+      dc->FillRect(&entry, &brushes[i]);
+    }
+  }
+  dc->PatBlt(0, H - xh / 3, W, xh / 3, PATCOPY);
+  if (!(m_dwStyle & S3DS_XLABELS)) return;
+  Tick(dc, left, H - xh / 3, left, H - xh / 3 + kTick);
+  Tick(dc, W - 1, H - xh / 3, W - 1, H - xh / 3 + kTick);
+  if (m_dCDSAZMax == m_dCDSAZMin) return;
+  TextAt(dc, left, H - xh / 3 + kTick, TA_LEFT | TA_TOP, ZLimitText(m_dCDSAZMin));
+  TextAt(dc, W - 1, H - xh / 3 + kTick, TA_RIGHT | TA_TOP, ZLimitText(m_dCDSAZMax));
+}
+
+void C3dSpecBaseWnd::DrawXTicks(CDC* dc, UINT columns) {
+  const UINT n = m_uNumXTicks;
+  if (n == 0 || columns == 0) return;
+  const CRect client = Client();
+  const int W = client.right;
+  const int y = client.bottom - static_cast<int>(m_uXAxisPlacement);
+  const bool yBand = (m_dwStyle & S3DS_YAXIS) != 0;
+  const int left = yBand ? static_cast<int>(m_uYAxisPlacement) : 0;
+  // With the Y band the ticks stand a pixel left of the columns' centres.
+  const int shift = yBand ? -1 : 0;
+  const int N = (W - left) / static_cast<int>(columns);
+  const int d = n == 1 ? 1 : (W - left - N) / static_cast<int>(n - 1);
+  const bool labels = (m_dwStyle & S3DS_XLABELS) != 0;
+  for (UINT k = 0; k < n; ++k) {
+    int x = 0;
+    if (k == 0)
+      x = left + N / 2 + shift;
+    else if (k == 1)
+      x = W - N / 2 - 1;
+    else
+      x = left + N / 2 + static_cast<int>(k - 1) * d + shift;
+    Tick(dc, x, y, x, y + kTick);
+    if (!labels) continue;
+    if (k == 0)
+      TextAt(dc, x, y + kTick, TA_LEFT | TA_TOP, FormatXValue(m_dXMin));
+    else if (k == 1)
+      TextAt(dc, W - N / 2, y + kTick, TA_RIGHT | TA_TOP, FormatXValue(m_dXMax));
+    else
+      TextAt(dc, x, y + kTick, TA_CENTER | TA_TOP,
+             FormatXValue(m_dXMin + (k - 1) * (m_dXMax - m_dXMin) / (n - 1)));
+  }
+}
+
+void C3dSpecBaseWnd::DrawYTicks(CDC* dc, UINT rows, int plotHeight) {
+  const UINT n = m_uNumYTicks;
+  if (n == 0 || rows == 0) return;
+  const int x = static_cast<int>(m_uYAxisPlacement) - 1;
+  const double p = static_cast<double>(plotHeight) / rows;
+  const double e = n == 1 ? 1.0 : (plotHeight - p) / (n - 1);
+  for (UINT k = 0; k < n; ++k) {
+    int y = 0;
+    if (k == 0)
+      y = static_cast<int>(p) / 2;
+    else if (k == 1)
+      y = static_cast<int>(plotHeight - p / 2);
+    else
+      y = static_cast<int>(p / 2 + (k - 1) * e);
+    Tick(dc, x, y, x - kTick, y);
+  }
+}
+
+void C3dSpecBaseWnd::DrawRowLabels(CDC* dc, UINT rows, int plotHeight) {
+  const int H = Client().bottom;
+  const int width = static_cast<int>(m_uYAxisPlacement) - 5;
+  if (!(m_dwStyle & S3DS_YLABELS)) {
+    dc->PatBlt(0, 0, width, H, PATCOPY);
+    return;
+  }
+  if (rows == 0) return;
+  const int saved = dc->SaveDC();
+  dc->IntersectClipRect(0, 0, width, H);
+  const double p = static_cast<double>(plotHeight) / rows;
+  TEXTMETRIC metrics{};
+  dc->GetTextMetrics(&metrics);
+  const int o = std::min((metrics.tmHeight + metrics.tmExternalLeading) / 2, static_cast<int>(p / 2));
+  dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
+  const bool labelled = m_bDataValid || m_bNoDataYet;
+  for (int pass = 0; pass < 2; ++pass) {
+    double y = m_dYMin;
+    for (UINT r = 0; r < rows; ++r, y += m_dYDataStep) {
+      const int top = static_cast<int>(p * r);
+      if (y > m_dYDataMax || !labelled) {
+        if (pass == 0) dc->PatBlt(0, top - 1, width, H - top + 1, PATCOPY);
+        break;
+      }
+      const int at = static_cast<int>(o + r * p + p / 2);
+      if (pass == 0) {
+        dc->PatBlt(0, top - 1, width, static_cast<int>(p) + 1, PATCOPY);
+        const char* text = FormatYValue(y);
+        dc->TextOut(0, at, text, static_cast<int>(std::strlen(text)));
+        continue;
+      }
+      // An annotated row's label again, widened with blanks to the band.
+      CString text = FormatYValue(y);
+      if (!IsAnnotation(y) || text.IsEmpty()) continue;
+      for (int previous = -1, now = dc->GetTextExtent(text, text.GetLength()).cx;
+           now < static_cast<int>(m_uYAxisPlacement) && now > previous;
+           previous = now, now = dc->GetTextExtent(text, text.GetLength()).cx)
+        text += ' ';
+      dc->TextOut(0, at, text);
+    }
+  }
+  dc->RestoreDC(saved);
 }

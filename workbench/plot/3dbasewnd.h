@@ -127,6 +127,9 @@ class C3dSpecBaseWnd : public CWnd {
   // The cells of the spectrum at y, whose values (one for every displayed X value inside the X data) are
   // given, left to right.
   void GetCells(double y, const float* values, std::vector<Cell>& cells);
+  // The axes: the X band (density: colour bar and Z limits), the axis lines, the ticks and their labels, and
+  // the row labels, for a grid of the columns and rows given.
+  void RedrawCoordinates(CDC* dc, UINT columns, UINT rows);
   // The entry of the active density scale for the value v.
   UINT CDSAColorIndex(double v) const;
   // The band of an X value, -1 for none.
@@ -203,6 +206,11 @@ class C3dSpecBaseWnd : public CWnd {
   UINT Rows();
   // The pixel column of an X value when more X values than pixels are shown.
   long long PixelColumn(double v, double ratio) const;
+  // The parts of the axes.
+  void DrawXBand(CDC* dc, int left);
+  void DrawXTicks(CDC* dc, UINT columns);
+  void DrawYTicks(CDC* dc, UINT rows, int plotHeight);
+  void DrawRowLabels(CDC* dc, UINT rows, int plotHeight);
   // Scroll-bar code for a key, -1 for none.
   static int ScrollCodeOfKey(UINT key);
 };

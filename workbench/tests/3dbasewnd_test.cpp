@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,7 +34,20 @@ class Test3dWnd : public C3dSpecBaseWnd {
     return m_spectrum.data();
   }
 
+  // Labels "x<value>" and "r<value>"; the annotated row.
+  const char* FormatXValue(double x) override {
+    m_label.Format("x%g", x);
+    return m_label;
+  }
+  const char* FormatYValue(double y) override {
+    m_label.Format("r%g", y);
+    return m_label;
+  }
+  BOOL IsAnnotation(double y) override { return y == annotated; }
+  double annotated = -1;
+
   using C3dSpecBaseWnd::CDSAColorIndex;
+  using C3dSpecBaseWnd::RedrawCoordinates;
   using C3dSpecBaseWnd::Cell;
   using C3dSpecBaseWnd::GetCells;
   using C3dSpecBaseWnd::DYTonY;
@@ -46,6 +61,7 @@ class Test3dWnd : public C3dSpecBaseWnd {
 
  private:
   std::vector<float> m_spectrum;
+  CString m_label;
 };
 
 class ThreeDWindow : public plottest::WindowTest<Test3dWnd> {
@@ -351,6 +367,111 @@ TEST_F(ThreeDWindow, CellsOfARow) {
     }
   }
   EXPECT_EQ(g_asserts, 0);
+}
+
+// The axes as a recording of their drawing on a context of the window.
+class ThreeDAxes : public ThreeDWindow {
+ protected:
+  std::vector<platform::ui::DrawRecord> Axes() {
+    uitest::DrawingRecorder recorder(window.m_hWnd);
+    {
+      CClientDC dc(&window);
+      UINT nx = 0, ny = 0;
+      window.GetLogicalNet(nx, ny);
+      window.RedrawCoordinates(&dc, nx / 2, ny / 2);
+    }
+    return recorder.Records();
+  }
+  // A text's width in the window's own font (the context's font when the window names none).
+  int TextWidth(const std::string& text) {
+    CClientDC dc(&window);
+    CFont* font = window.GetFont();
+    CFont* previous = font ? dc.SelectObject(font) : nullptr;
+    const int width = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
+    if (previous) dc.SelectObject(previous);
+    return width;
+  }
+  static bool Has(const std::vector<std::pair<CPoint, CPoint>>& lines, CPoint a, CPoint b) {
+    return std::find(lines.begin(), lines.end(), std::make_pair(a, b)) != lines.end();
+  }
+  static std::vector<std::string> TextsOf(const std::vector<platform::ui::DrawRecord>& records) {
+    std::vector<std::string> texts;
+    for (const platform::ui::DrawRecord* r : plottest::Texts(records)) texts.push_back(r->text);
+    return texts;
+  }
+};
+
+TEST_F(ThreeDAxes, BothBands) {
+  // 440 x 220: plot 400 x 200 from x 40; 10 columns of 40 pixels, 10 rows of 20; data up to row 5.
+  Make(440, 220, S3DS_CDSA | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 9, 5, 0, 9);
+  window.SetZScale(0, 12);
+  window.annotated = 2;
+  const auto records = Axes();
+  const auto lines = plottest::Lines(records);
+  EXPECT_TRUE(Has(lines, {39, 0}, {39, 200}));
+  EXPECT_TRUE(Has(lines, {39, 200}, {440, 200}));
+  // X ticks at the centres of the first and last column, less a pixel; Z ticks under the colour bar.
+  EXPECT_TRUE(Has(lines, {59, 200}, {59, 206}));
+  EXPECT_TRUE(Has(lines, {419, 200}, {419, 206}));
+  EXPECT_TRUE(Has(lines, {40, 214}, {40, 220}));
+  EXPECT_TRUE(Has(lines, {439, 214}, {439, 220}));
+  // Y ticks at the first and the last row's centre.
+  EXPECT_TRUE(Has(lines, {39, 10}, {33, 10}));
+  EXPECT_TRUE(Has(lines, {39, 190}, {33, 190}));
+  // The colour bar: 30 entries over 400 pixels from x 40, the middle third of the band.
+  std::vector<CRect> first;
+  for (const platform::ui::DrawRecord& r : records)
+    if (r.kind == platform::ui::DrawRecord::Kind::FillRect && r.brush.color == 0x0000000B) first.emplace_back(r.rect);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], CRect(40, 207, 54, 213));
+  // Texts: Z limits, X labels, the rows up to the last spectrum, the annotated row once more, widened.
+  const auto texts = TextsOf(records);
+  ASSERT_EQ(texts.size(), 2u + 2u + 6u + 1u);
+  EXPECT_EQ(texts[0], "0");
+  EXPECT_EQ(texts[1], "12");
+  EXPECT_EQ(texts[2], "x0");
+  EXPECT_EQ(texts[3], "x9");
+  EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.begin() + 10),
+            (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5"}));
+  EXPECT_EQ(texts[10].rfind("r2 ", 0), 0u);
+  EXPECT_GE(TextWidth(texts[10]), 40);
+  EXPECT_LT(TextWidth(texts[10].substr(0, texts[10].size() - 1)), 40);
+
+  window.SetZScale(0, 12.5);
+  EXPECT_EQ(TextsOf(Axes())[1], "12.50");
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDAxes, XBandOnlyAndRowsWithoutData) {
+  Make(440, 220, S3DS_AG | S3DS_XAXIS, 9, 5, 0, 9);
+  window.SetNumXTicks(1);
+  auto lines = plottest::Lines(Axes());
+  EXPECT_TRUE(Has(lines, {0, 214}, {440, 214}));
+  // One tick, at the centre of the first of 10 columns of 44 pixels.
+  EXPECT_TRUE(Has(lines, {22, 214}, {22, 220}));
+  EXPECT_EQ(lines.size(), 2u);
+  window.DestroyWindow();
+
+  // No data yet: rows are labelled only when SetYDataRange said so.
+  Test3dWnd fresh;
+  fresh.SetStyle(S3DS_CDSA | S3DS_YAXIS | S3DS_YLABELS);
+  fresh.SetXDataRange(0, 9, 1);
+  fresh.SetXRange(0, 9);
+  fresh.SetYRange(0, 9);
+  ASSERT_TRUE(fresh.Create("fresh", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 3));
+  const auto labels = [&] {
+    uitest::DrawingRecorder recorder(fresh.m_hWnd);
+    {
+      CClientDC dc(&fresh);
+      fresh.RedrawCoordinates(&dc, 10, 10);
+    }
+    return TextsOf(recorder.Records());
+  };
+  EXPECT_TRUE(labels().empty());
+  fresh.SetYDataRange(0, 3, 1, FALSE, TRUE);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
+  EXPECT_FALSE(fresh.DataValid());
+  fresh.DestroyWindow();
 }
 
 TEST_F(ThreeDWindow, DensityColourIndex) {
