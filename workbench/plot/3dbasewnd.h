@@ -29,6 +29,7 @@ class C3dSpecBaseWnd : public CWnd {
   C3dSpecBaseWnd& operator=(const C3dSpecBaseWnd&) = delete;
 
   // Creates the window with the default window class; with WS_VSCROLL the scroll bar shows the rows.
+  using CWnd::Create;
   virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // TRUE marks row y as annotated.
   virtual BOOL IsAnnotation(double y);
