@@ -23,6 +23,10 @@ UINT AxisCount(double min, double max, double step) {
 }
 
 constexpr int kTick = 6;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
 
 // A Z limit with two decimals, cut before its first ".00" (a whole number shows without decimals).
 CString ZLimitText(double z) {
@@ -53,6 +57,7 @@ COLORREF* C3dSpecBaseWnd::m_pcrCDSAGrayScale = nullptr;
 CBrush* C3dSpecBaseWnd::m_pCDSAGrayBrush = nullptr;
 
 BEGIN_MESSAGE_MAP(C3dSpecBaseWnd, CWnd)
+  ON_WM_PAINT()
   ON_WM_VSCROLL()
   ON_WM_KEYDOWN()
   ON_WM_SIZE()
@@ -839,4 +844,130 @@ void C3dSpecBaseWnd::DrawRowLabels(CDC* dc, UINT rows, int plotHeight) {
     }
   }
   dc->RestoreDC(saved);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Painting and the density plot
+
+void C3dSpecBaseWnd::OnPaint() {
+  CPaintDC dc(this);
+  if (IsIconic()) return;
+  if (m_dwStyle & S3DS_CDSA) DrawCDSAGraph(&dc);
+}
+
+void C3dSpecBaseWnd::DrawCDSAGraph(CPaintDC* dc) {
+  KVT_ASSERT(m_dCDSAZMax != m_dCDSAZMin, kUnit);
+  UINT nx = 0;
+  UINT ny = 0;
+  GetLogicalNet(nx, ny);
+  if (!SetMapModes(dc, nx, ny)) return;
+  const CRect update(dc->m_ps.rcPaint);
+  DoDrawCDSAPlot(dc, &update, nx, ny);
+  RedrawCoordinates(dc, nx / 2, ny / 2);
+}
+
+void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT ny) {
+  const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(m_uYAxisPlacement) : 0;
+  if (!m_bDataValid) {
+    CRect logical(*update);
+    dc->DPtoLP(&logical);
+    dc->PatBlt(logical.left, logical.top, logical.Width(), logical.Height(), PATCOPY);
+    const CRect plot(left, 0, Client().right, PlotHeight());
+    ValidateRect(&plot);
+    return;
+  }
+  const bool colour = (m_dwStyle & S3DS_COLOR) != 0;
+  CBrush* brushes = colour ? m_pCDSAColBrush : m_pCDSAGrayBrush;
+  if (!brushes) return;
+  CBrush* former = dc->SelectObject(&brushes[0]);
+  int lastEntry = 0;
+  CBrush white;
+  white.CreateSolidBrush(kWhite);
+  const double step = m_dXDataStep;
+  const double ratio = IsMoreXDataThenPixels() ? GetPxlToXUnitRatio() : 0.0;
+  const int runWidth = ratio > 0 ? 2 * static_cast<int>(1 / ratio + 1) : 2;
+  std::vector<Cell> cells;
+  double y = m_dYMin;
+  for (UINT r = 0; r < ny / 2; ++r, y += m_dYDataStep) {
+    const int top = 2 * static_cast<int>(r);
+    if (y < m_dYDataMin || y > m_dYDataMax) {
+      CBrush* kept = dc->SelectObject(&white);
+      dc->PatBlt(0, top, static_cast<int>(nx), 2, PATCOPY);
+      dc->SelectObject(kept);
+      continue;
+    }
+    const float* values = GetSpectrum(y);
+    KVT_ASSERT(values != nullptr, kUnit);
+    if (!values) continue;
+    double edge = 0;
+    bool edgeInRange = false;
+    if (GetSpecEdgeMarkForLastY(edge)) {
+      KVT_ASSERT(edge >= m_dXDataMin && edge <= m_dXDataMax, kUnit);
+      edgeInRange = edge >= m_dXMin - step / 2 && edge <= m_dXMax + step / 2;
+    }
+    bool edgePlaced = false;
+    int edgeLeft = 0;
+    GetCells(y, values, cells);
+    for (const Cell& cell : cells) {
+      const int entry = cell.hasValue ? static_cast<int>(CDSAColorIndex(cell.value)) : -1;
+      const bool single = cell.first == cell.last;
+      if (edgeInRange && !edgePlaced &&
+          (single ? std::fabs(cell.firstX - edge) <= step / 2
+                  : edge >= cell.firstX - step / 2 && edge <= cell.lastX + step / 2)) {
+        edgePlaced = true;
+        edgeLeft = 2 * static_cast<int>(cell.first);
+      }
+      CRect device(2 * static_cast<int>(cell.first), top, 2 * static_cast<int>(cell.last) + 2, top + 2);
+      dc->LPtoDP(&device);
+      if (!CRect().IntersectRect(&device, update)) continue;
+      if (entry != lastEntry) dc->SelectObject(entry >= 0 ? &brushes[entry] : former);
+      dc->PatBlt(2 * static_cast<int>(cell.first), top, single ? 2 : runWidth, 2, PATCOPY);
+      lastEntry = entry;
+    }
+    CRect row(0, top, static_cast<int>(nx), top + 2);
+    dc->LPtoDP(&row);
+    if (IsAnnotation(y) && CRect().IntersectRect(&row, update)) DrawCDSAAnnotation(y, update);
+    if (edgePlaced) {
+      // The mark goes through a context of its own, so that neither the update region nor the plot limits
+      // it.
+      CPoint corner(edgeLeft, top);
+      dc->LPtoDP(&corner);
+      CClientDC window(this);
+      CBrush mark;
+      mark.CreateSolidBrush(colour ? kGreen : kRed);
+      const CRect bar(corner, CSize(2, row.Height()));
+      window.FillRect(&bar, &mark);
+    }
+  }
+  dc->SelectObject(former);
+}
+
+void C3dSpecBaseWnd::DrawCDSAAnnotation(double y, const CRect* update) {
+  const double step = m_dYDataStep;
+  const UINT rows = Rows();
+  if (rows == 0 || !(step > 0)) return;
+  const int plotHeight = PlotHeight();
+  double h = static_cast<double>(plotHeight) / rows;
+  // While only the newest row's strip is repainted, the frame of the row above it stays as it is.
+  if (std::fabs(m_dYDataMax - m_dYMax) < step / 2 && std::fabs(y + step - m_dYMax) < step / 2 &&
+      update->Height() <= static_cast<int>(h + 1) && update->top > plotHeight - static_cast<int>(h + 3))
+    return;
+  CClientDC dc(this);
+  UINT nx = 0;
+  UINT ny = 0;
+  GetLogicalNet(nx, ny);
+  if (!SetMapModes(&dc, nx, ny)) return;
+  int n = static_cast<int>((y - m_dYMin) * 2 / step);
+  if (n % 2) ++n;
+  const CSize viewport = dc.GetViewportExt();
+  dc.SetWindowExt(viewport);
+  const int P = viewport.cx;
+  const int top = static_cast<int>(n * h / 2);
+  h = std::max(h, 1.0);
+  const int bottom = top + static_cast<int>(h) - 1;
+  CPen pen(PS_INSIDEFRAME, 2, kYellow);
+  CPen* previous = dc.SelectObject(&pen);
+  const POINT outline[] = {{1, top + 1}, {P - 2, top + 1}, {P - 2, bottom}, {1, bottom}, {1, top + 1}};
+  dc.Polyline(outline, 5);
+  dc.SelectObject(previous);
 }

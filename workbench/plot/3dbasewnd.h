@@ -10,6 +10,7 @@
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/msgmap.h"
 #include "platform/ui/window.h"
+#include "platform/ui/windowdc.h"
 
 // Style bits (SetStyle replaces the whole value).
 constexpr DWORD S3DS_NOBANDPENS = 0x001;
@@ -99,6 +100,7 @@ class C3dSpecBaseWnd : public CWnd {
   void AGRefreshYDataRegion(double y);
 
  protected:
+  afx_msg void OnPaint();
   afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
   afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
   afx_msg void OnSize(UINT type, int cx, int cy);
@@ -131,6 +133,11 @@ class C3dSpecBaseWnd : public CWnd {
   // The axes: the X band (density: colour bar and Z limits), the axis lines, the ticks and their labels, and
   // the row labels, for a grid of the columns and rows given.
   void RedrawCoordinates(CDC* dc, UINT columns, UINT rows);
+  // The density plot: the cells of the displayed rows, annotation frames and spectral-edge marks, then the
+  // axes. DoDrawCDSAPlot fills only the cells that meet the update rectangle (device units).
+  void DrawCDSAGraph(CPaintDC* dc);
+  void DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT ny);
+  void DrawCDSAAnnotation(double y, const CRect* update);
   // The entry of the active density scale for the value v.
   UINT CDSAColorIndex(double v) const;
   // The band of an X value, -1 for none.

@@ -17,6 +17,8 @@ namespace {
 
 using plottest::g_asserts;
 
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
 // A 3D window as a deriving program makes it: the value at (x, y) is computed from both, unless the test
 // gives values of its own; the spectrum holds the values of the displayed X values inside the data.
 class Test3dWnd : public C3dSpecBaseWnd {
@@ -44,7 +46,12 @@ class Test3dWnd : public C3dSpecBaseWnd {
     return m_label;
   }
   BOOL IsAnnotation(double y) override { return y == annotated; }
+  BOOL GetSpecEdgeMarkForLastY(double& x) override {
+    x = edge;
+    return !std::isnan(edge);
+  }
   double annotated = -1;
+  double edge = std::nan("");
 
   using C3dSpecBaseWnd::CDSAColorIndex;
   using C3dSpecBaseWnd::RedrawCoordinates;
@@ -72,6 +79,7 @@ class ThreeDWindow : public plottest::WindowTest<Test3dWnd> {
   void Make(int width, int height, DWORD style, double xMax, double yDataMax, double yMin, double yMax,
             DWORD windowStyle = 0) {
     window.SetStyle(style);
+    window.SetZScale(0, 30);
     window.SetXDataRange(0, xMax, 1);
     window.SetXRange(0, xMax);
     window.SetYDataRange(0, yDataMax, 1, FALSE, FALSE);
@@ -472,6 +480,56 @@ TEST_F(ThreeDAxes, XBandOnlyAndRowsWithoutData) {
   EXPECT_EQ(labels(), (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
   EXPECT_FALSE(fresh.DataValid());
   fresh.DestroyWindow();
+}
+
+TEST_F(ThreeDWindow, DensityPlot) {
+  // 10 x 10 cells of 10 pixels; the value 3x selects entry 3x of the colour scale over Z 0 to 30.
+  window.values = [](double x, double) { return 3 * x; };
+  Make(100, 100, S3DS_CDSA | S3DS_COLOR, 9, 7, 0, 9);
+  window.SetXDataRange(2, 9, 1);
+  window.SetZScale(0, 30);
+  window.annotated = 3;
+  window.edge = 4.5;
+  const auto records = Painted();
+  const auto white = plottest::Fills(records, kWhite);
+  // Rows 8 and 9 lie beyond the data: white across the plot; columns 0 and 1 lie before the X data and
+  // keep the paint's white brush.
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(0, 80, 100, 90)), white.end());
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(0, 90, 100, 100)), white.end());
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(10, 50, 20, 60)), white.end());
+  std::vector<COLORREF> colours(30);
+  window.CDSAGetColorScale(colours.data());
+  for (int x = 2; x < 10; ++x) {
+    const auto cells = plottest::Fills(records, colours[3 * x]);
+    ASSERT_EQ(cells.size(), 8u) << x;
+    EXPECT_EQ(cells[7], CRect(10 * x, 70, 10 * x + 10, 80));
+  }
+  // The edge halfway between 4 and 5 marks 4 only, in each row of data, green with the colour scale.
+  std::vector<CRect> marks;
+  for (const platform::ui::DrawRecord& r : records)
+    if (r.kind == platform::ui::DrawRecord::Kind::FillRect && r.brush.color == RGB(0, 255, 0)) marks.emplace_back(r.rect);
+  ASSERT_EQ(marks.size(), 8u);
+  EXPECT_EQ(marks[0], CRect(40, 0, 42, 10));
+  EXPECT_EQ(marks[7], CRect(40, 70, 42, 80));
+  // The annotated row is framed yellow.
+  int frames = 0;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.pen.color != RGB(255, 255, 0)) continue;
+    ++frames;
+    ASSERT_EQ(r.points.size(), 5u);
+    EXPECT_EQ(CPoint(r.points[0]), CPoint(1, 31));
+    EXPECT_EQ(CPoint(r.points[2]), CPoint(98, 39));
+  }
+  EXPECT_EQ(frames, 1);
+
+  // An edge more than half a step beyond the displayed X range is not marked.
+  window.SetXRange(0, 3);
+  window.edge = 4;
+  int greens = 0;
+  for (const platform::ui::DrawRecord& r : Painted())
+    greens += r.kind == platform::ui::DrawRecord::Kind::FillRect && r.brush.color == RGB(0, 255, 0);
+  EXPECT_EQ(greens, 0);
+  EXPECT_EQ(g_asserts, 0);
 }
 
 TEST_F(ThreeDWindow, DensityColourIndex) {
