@@ -63,18 +63,18 @@ BEGIN_MESSAGE_MAP(C3dSpecBaseWnd, CWnd)
   ON_WM_SIZE()
 END_MESSAGE_MAP()
 
+DensityScales C3dSpecBaseWnd::Scales() {
+  return {m_uWndCounter,       m_uNumCDSAColScale,  m_pcrCDSAColScale, m_pCDSAColBrush,
+          m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush};
+}
+
 C3dSpecBaseWnd::C3dSpecBaseWnd() {
-  if (m_uWndCounter == 0)
-    SetDefaultDensityScales(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush, m_uNumCDSAGrayScale,
-                            m_pcrCDSAGrayScale, m_pCDSAGrayBrush);
-  ++m_uWndCounter;
+  AddDensityScaleUser(Scales());
 }
 
 C3dSpecBaseWnd::~C3dSpecBaseWnd() {
   FreeBands();
-  if (--m_uWndCounter > 0) return;
-  FreeDensityScale(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush);
-  FreeDensityScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush);
+  RemoveDensityScaleUser(Scales());
 }
 
 BOOL C3dSpecBaseWnd::Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {

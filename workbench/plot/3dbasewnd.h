@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/gdiobject.h"
+#include "workbench/plot/densityscale.h"
 #include "platform/ui/msgmap.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowdc.h"
@@ -200,6 +201,8 @@ class C3dSpecBaseWnd : public CWnd {
   static UINT m_uNumCDSAGrayScale;
   static COLORREF* m_pcrCDSAGrayScale;
   static CBrush* m_pCDSAGrayBrush;
+  // The shared scales as one.
+  static DensityScales Scales();
 
  private:
   void FreeBands();

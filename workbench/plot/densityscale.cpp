@@ -37,14 +37,20 @@ void FreeDensityScale(UINT& size, COLORREF*& colours, CBrush*& brushes) {
   size = 0;
 }
 
-void SetDefaultDensityScales(UINT& colourSize, COLORREF*& colours, CBrush*& colourBrushes, UINT& greySize,
-                             COLORREF*& greys, CBrush*& greyBrushes) {
-  SetDensityScale(colourSize, colours, colourBrushes, static_cast<UINT>(std::size(kDefaultColours)),
-                  kDefaultColours);
+void AddDensityScaleUser(const DensityScales& scales) {
+  if (scales.users++ > 0) return;
+  SetDensityScale(scales.colourSize, scales.colours, scales.colourBrushes,
+                  static_cast<UINT>(std::size(kDefaultColours)), kDefaultColours);
   COLORREF defaultGreys[kDefaultGreys];
   for (UINT i = 0; i < kDefaultGreys; ++i) {
     const int v = 240 - static_cast<int>(i * 7.26);
     defaultGreys[i] = RGB(v, v, v);
   }
-  SetDensityScale(greySize, greys, greyBrushes, kDefaultGreys, defaultGreys);
+  SetDensityScale(scales.greySize, scales.greys, scales.greyBrushes, kDefaultGreys, defaultGreys);
+}
+
+void RemoveDensityScaleUser(const DensityScales& scales) {
+  if (--scales.users > 0) return;
+  FreeDensityScale(scales.colourSize, scales.colours, scales.colourBrushes);
+  FreeDensityScale(scales.greySize, scales.greys, scales.greyBrushes);
 }

@@ -93,17 +93,17 @@ class CMapWnd::Plot : public CPlotCanvas {
 // ---------------------------------------------------------------------------------------------------------
 // The shared scales
 
+DensityScales CMapWnd::Scales() {
+  return {m_uWndCounter,       m_uNumCDSAColScale,  m_pcrCDSAColScale, m_pCDSAColBrush,
+          m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush};
+}
+
 CMapWnd::CMapWnd() {
-  if (m_uWndCounter == 0)
-    SetDefaultDensityScales(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush, m_uNumCDSAGrayScale,
-                            m_pcrCDSAGrayScale, m_pCDSAGrayBrush);
-  ++m_uWndCounter;
+  AddDensityScaleUser(Scales());
 }
 
 CMapWnd::~CMapWnd() {
-  if (--m_uWndCounter > 0) return;
-  FreeDensityScale(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush);
-  FreeDensityScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush);
+  RemoveDensityScaleUser(Scales());
 }
 
 bool CMapWnd::SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source) {
