@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
