@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/framework/workbenchmodule.h"
+#include "workbench/plot/densityscale.h"
 #include "workbench/plot/plotcanvas.h"
 #include "workbench/plot/plotframe.h"
 #include "workbench/plot/plotpaint.h"
@@ -31,13 +31,6 @@ constexpr COLORREF kCursorColor = RGB(255, 50, 50);
 // The cursor is an outline around its item from this many pixels an item on.
 constexpr UINT kOutlineWidth = 6;
 
-// The default colour scale: red rising, then yellow over full red, then white over yellow.
-const COLORREF kDefaultColours[] = {
-    0x0000000B, 0x00000020, 0x00000035, 0x0000004A, 0x00000060, 0x00000075, 0x0000008A, 0x0000009F,
-    0x000000B5, 0x000000CA, 0x000000DF, 0x000000F4, 0x00000BFF, 0x000020FF, 0x000035FF, 0x00004AFF,
-    0x000060FF, 0x000075FF, 0x00008AFF, 0x00009FFF, 0x0000B5FF, 0x0000CAFF, 0x0000DFFF, 0x0000F4FF,
-    0x0010FFFF, 0x0030FFFF, 0x0050FFFF, 0x0070FFFF, 0x008FFFFF, 0x00AFFFFF};
-constexpr UINT kDefaultGreys = 32;
 
 }  // namespace
 
@@ -99,48 +92,22 @@ class CMapWnd::Plot : public CPlotCanvas {
 // ---------------------------------------------------------------------------------------------------------
 // The shared scales
 
+DensityScales CMapWnd::Scales() {
+  return {m_uWndCounter,       m_uNumCDSAColScale,  m_pcrCDSAColScale, m_pCDSAColBrush,
+          m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush};
+}
+
 CMapWnd::CMapWnd() {
-  if (m_uWndCounter == 0) {
-    SetScale(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush, static_cast<UINT>(std::size(kDefaultColours)),
-             kDefaultColours);
-    COLORREF greys[kDefaultGreys];
-    for (UINT i = 0; i < kDefaultGreys; ++i) {
-      const int v = 240 - static_cast<int>(i * 7.26);
-      greys[i] = RGB(v, v, v);
-    }
-    SetScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush, kDefaultGreys, greys);
-  }
-  ++m_uWndCounter;
+  AddDensityScaleUser(Scales());
 }
 
 CMapWnd::~CMapWnd() {
-  if (--m_uWndCounter > 0) return;
-  FreeScale(m_uNumCDSAColScale, m_pcrCDSAColScale, m_pCDSAColBrush);
-  FreeScale(m_uNumCDSAGrayScale, m_pcrCDSAGrayScale, m_pCDSAGrayBrush);
+  RemoveDensityScaleUser(Scales());
 }
 
 bool CMapWnd::SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source) {
   KVT_ASSERT(n > 0 && source, kUnit);
-  if (n == 0 || !source) return false;
-  auto* newColours = new COLORREF[n];
-  auto* newBrushes = new CBrush[n];
-  for (UINT i = 0; i < n; ++i) {
-    newColours[i] = source[i];
-    newBrushes[i].CreateSolidBrush(source[i]);
-  }
-  FreeScale(size, colours, brushes);
-  size = n;
-  colours = newColours;
-  brushes = newBrushes;
-  return true;
-}
-
-void CMapWnd::FreeScale(UINT& size, COLORREF*& colours, CBrush*& brushes) {
-  delete[] colours;
-  delete[] brushes;
-  colours = nullptr;
-  brushes = nullptr;
-  size = 0;
+  return SetDensityScale(size, colours, brushes, n, source);
 }
 
 void CMapWnd::CDSASetColorScale(UINT n, const COLORREF* colours) {

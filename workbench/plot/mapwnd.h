@@ -25,6 +25,7 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "workbench/plot/densityscale.h"
 #include "workbench/plot/rawbasewnd.h"
 
 class CMapWnd : public CRawBaseWnd {
@@ -151,6 +152,8 @@ class CMapWnd : public CRawBaseWnd {
   static UINT m_uNumCDSAGrayScale;
   static COLORREF* m_pcrCDSAGrayScale;
   static CBrush* m_pCDSAGrayBrush;
+  // The shared scales as one.
+  static DensityScales Scales();
 
  private:
   class Plot;
@@ -183,5 +186,4 @@ class CMapWnd : public CRawBaseWnd {
   // Replaces a shared scale by a copy of the n entries with a brush each; an empty scale is reported and
   // refused (false).
   static bool SetScale(UINT& size, COLORREF*& colours, CBrush*& brushes, UINT n, const COLORREF* source);
-  static void FreeScale(UINT& size, COLORREF*& colours, CBrush*& brushes);
 };

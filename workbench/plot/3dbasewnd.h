@@ -1,0 +1,227 @@
+// The 3D window of a growing sequence of spectra: rows of coloured cells (the density spectral array) or
+// stacked traces coloured by frequency band (the amplitude graph). A deriving class supplies the values;
+// this class keeps the data and display ranges, the logical grid of the cells, the mapping between pixels
+// and values, the vertical scroll bar, the amplitude Z scale from a sensitivity, the bands and the
+// class-wide colour and grey scales.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/gdiobject.h"
+#include "workbench/plot/densityscale.h"
+#include "platform/ui/msgmap.h"
+#include "platform/ui/window.h"
+#include "platform/ui/windowdc.h"
+
+// Style bits (SetStyle replaces the whole value).
+constexpr DWORD S3DS_NOBANDPENS = 0x001;
+constexpr DWORD S3DS_COLOR = 0x002;
+constexpr DWORD S3DS_XAXIS = 0x004;
+constexpr DWORD S3DS_YAXIS = 0x008;
+constexpr DWORD S3DS_XLABELS = 0x010;
+constexpr DWORD S3DS_YLABELS = 0x020;
+constexpr DWORD S3DS_CDSA = 0x040;
+constexpr DWORD S3DS_AG = 0x100;
+
+class C3dSpecBaseWnd : public CWnd {
+ public:
+  C3dSpecBaseWnd();
+  ~C3dSpecBaseWnd() override;
+  C3dSpecBaseWnd(const C3dSpecBaseWnd&) = delete;
+  C3dSpecBaseWnd& operator=(const C3dSpecBaseWnd&) = delete;
+
+  // Creates the window with the default window class; with WS_VSCROLL the scroll bar shows the rows.
+  using CWnd::Create;
+  virtual BOOL Create(const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // TRUE marks row y as annotated.
+  virtual BOOL IsAnnotation(double y);
+  // The value of the cell at X value x of the spectrum at Y value y.
+  virtual double GetZValue(double x, double y) = 0;
+  // The values of the spectrum at y, one for every displayed X value inside the X data range, in the order
+  // of the displayed X values; valid until the next call.
+  virtual const float* GetSpectrum(double y) = 0;
+  // TRUE with an X value: the spectrum just fetched has a spectral edge there.
+  virtual BOOL GetSpecEdgeMarkForLastY(double& x);
+  virtual const char* FormatXValue(double x);
+  virtual const char* FormatYValue(double y);
+  // FALSE keeps the row of y blank in the amplitude graph.
+  virtual BOOL AGIsYToShow(double y);
+
+  void SetStyle(DWORD style);
+  // The style bits (the window's own style is CWnd::GetStyle).
+  DWORD GetStyle() const { return m_dwStyle; }
+
+  void SetXDataRange(double a, double b, double step);
+  void GetXDataRange(double& min, double& max, double& step) const;
+  void SetYDataRange(double a, double b, double step, BOOL keepScrollBar, BOOL noDataYet);
+  void GetYDataRange(double& min, double& max, double& step) const;
+  void SetXRange(double min, double max);
+  void GetXRange(double& min, double& max) const;
+  UINT GetXRangeSize();
+  void SetYRange(double min, double max);
+  void GetYRange(double& min, double& max) const;
+  void SetZScale(double min, double max);
+  void GetZScale(double& min, double& max) const;
+  void AGSetSensitivityPerMm(double perMm, double basePercent);
+  void AGGetSensitivityPerMm(double& perMm, double& basePercent) const;
+  void SetNumXTicks(UINT n) { m_uNumXTicks = n; }
+  void SetNumYTicks(UINT n) { m_uNumYTicks = n; }
+  UINT GetNumXTicks() const { return m_uNumXTicks; }
+  UINT GetNumYTicks() const { return m_uNumYTicks; }
+  void SetXAxisPlacement(UINT pixels) { m_uXAxisPlacement = pixels; }
+  void SetYAxisPlacement(UINT pixels) { m_uYAxisPlacement = pixels; }
+  UINT GetXAxisPlacement() const { return m_uXAxisPlacement; }
+  UINT GetYAxisPlacement() const { return m_uYAxisPlacement; }
+
+  // The X (Y) value under a client coordinate.
+  double ClientToXValue(int x);
+  double ClientToYValue(int y);
+  // The value shown in the pixel column of x: the greatest of x and the X values after it in its column.
+  double GetAmpForCursor(double x, double y);
+  // The X value, from x on, whose value the pixel column of x shows.
+  double GetCorrectedX(double x, double y);
+  // The plot is narrower, in pixels, than the displayed X values.
+  BOOL IsMoreXDataThenPixels();
+
+  // The bands of the amplitude graph: count - 1 ascending limits and count colours.
+  void AGSetBandColors(UINT count, const double* limits, const COLORREF* colours);
+  void AGGetBandColors(double* limits, COLORREF* colours) const;
+  UINT AGGetNumBands() const { return m_uNumBands; }
+
+  // The class-wide scales of the density plot, lowest value first: replacing one recolours every window.
+  void CDSASetColorScale(UINT count, const COLORREF* colours);
+  void CDSASetGrayScale(UINT count, const COLORREF* colours);
+  UINT CDSAGetNumColScale() const { return m_uNumCDSAColScale; }
+  UINT CDSAGetNumGrayScale() const { return m_uNumCDSAGrayScale; }
+  void CDSAGetColorScale(COLORREF* colours) const;
+  void CDSAGetGrayScale(COLORREF* colours) const;
+
+  // Invalidate the region of the newly arrived spectrum at y.
+  void CDSARefreshYDataRegion(double y);
+  void AGRefreshYDataRegion(double y);
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+  afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ protected:
+  // The row index of y (the scroll bar's position), -1 outside the data and the view; the Y value of a row.
+  int DYTonY(double y);
+  double NYTodY(int n);
+  // The logical grid: 2 units a column and a row.
+  void GetLogicalNet(UINT& nx, UINT& ny);
+  BOOL IsXYValid(double x, double y) const;
+  // Plot width in pixels per displayed X value.
+  double GetPxlToXUnitRatio();
+  void UpdateScrollSettings();
+  // One cell of a spectrum's row: displayed X positions first to last (more than one where several fall
+  // on one pixel column), their X values, and the greatest of their values; a position outside the X data
+  // has no value and is a cell of its own.
+  struct Cell {
+    UINT first = 0;
+    UINT last = 0;
+    double firstX = 0.0;
+    double lastX = 0.0;
+    bool hasValue = false;
+    double value = 0.0;
+  };
+  // The cells of the spectrum at y, whose values (one for every displayed X value inside the X data) are
+  // given, left to right.
+  void GetCells(double y, const float* values, std::vector<Cell>& cells);
+  // The axes: the X band (density: colour bar and Z limits), the axis lines, the ticks and their labels, and
+  // the row labels, for a grid of the columns and rows given.
+  void RedrawCoordinates(CDC* dc, UINT columns, UINT rows);
+  // The density plot: the cells of the displayed rows, annotation frames and spectral-edge marks, then the
+  // axes. DoDrawCDSAPlot fills only the cells that meet the update rectangle (device units).
+  void DrawCDSAGraph(CPaintDC* dc);
+  void DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT ny);
+  void DrawCDSAAnnotation(double y, const CRect* update);
+  // The entry of the active density scale for the value v.
+  UINT CDSAColorIndex(double v) const;
+  // The band of an X value, -1 for none.
+  int GetPenIndex(double x) const;
+  // The amplitude Z scale from the sensitivity and the row height.
+  void AGGetNewZScale(double& zMin, double& zMax);
+  // The Z window of the amplitude row y (the next row at yNext).
+  void EvalZ(double y, double yNext, double& zLow, double& zHigh) const;
+  // The density (logical grid onto the plot) and amplitude (plot pixels) geometries; FALSE, with nothing
+  // set, when the plot area is empty.
+  BOOL SetMapModes(CDC* dc, UINT nx, UINT ny);
+  BOOL SetAmpMapModes(CDC* dc);
+  int ConvertdXToX(CDC* dc, double x);
+  int ConvertdZToY(CDC* dc, double z, double zLow, double zHigh);
+
+  BOOL m_bDataValid = FALSE;
+  BOOL m_bNoDataYet = FALSE;
+  DWORD m_dwStyle = S3DS_CDSA | S3DS_NOBANDPENS;
+  UINT m_uNumBands = 0;
+  double* m_pdBandLimits = nullptr;
+  COLORREF* m_pcrBandColors = nullptr;
+  CPen* m_pBandPens = nullptr;
+  double m_dXDataMin = 0.0;
+  double m_dXDataMax = 0.0;
+  double m_dXDataStep = 0.0;
+  double m_dYDataMin = 0.0;
+  double m_dYDataMax = 0.0;
+  double m_dYDataStep = 1.0;
+  double m_dCDSAZMin = 0.0;
+  double m_dCDSAZMax = 0.0;
+  double m_dAGZMin = 0.0;
+  double m_dAGZMax = 0.0;
+  double m_dAGSensPerMm = 0.0;
+  double m_dAGBasePercent = 0.0;
+  double m_dXMin = 0.0;
+  double m_dXMax = 0.0;
+  double m_dYMin = 0.0;
+  double m_dYMax = 0.0;
+  UINT m_uNumXTicks = 2;
+  UINT m_uNumYTicks = 2;
+  UINT m_uXAxisPlacement = 20;
+  UINT m_uYAxisPlacement = 40;
+  double m_dCursorX = 0.0;
+  double m_dCursorY = 0.0;
+  BOOL m_bCursorShown = FALSE;
+  double m_dCursor2Y = 0.0;
+  BOOL m_bCursor2Shown = FALSE;
+  double m_dSectionStart = 0.0;
+  double m_dSectionEnd = 0.0;
+  BOOL m_bSectionOutline = FALSE;
+  BOOL m_bSectionMarked = FALSE;
+  BOOL m_bVScroll = FALSE;
+  double m_dCDSAScrollRest = 0.0;
+  double m_dAGScrollRest = 0.0;
+
+  static UINT m_uWndCounter;
+  static UINT m_uNumCDSAColScale;
+  static COLORREF* m_pcrCDSAColScale;
+  static CBrush* m_pCDSAColBrush;
+  static UINT m_uNumCDSAGrayScale;
+  static COLORREF* m_pcrCDSAGrayScale;
+  static CBrush* m_pCDSAGrayBrush;
+  // The shared scales as one.
+  static DensityScales Scales();
+
+ private:
+  void FreeBands();
+  // Invalidates the client area (with erasing or not) when the window exists.
+  void Repaint(BOOL erase);
+  // The client rectangle, the plot's width and height in pixels.
+  CRect Client() const;
+  int PlotWidth() const;
+  int PlotHeight() const;
+  // Columns and rows of the grid (half of GetLogicalNet).
+  UINT Columns();
+  UINT Rows();
+  // The pixel column of an X value when more X values than pixels are shown.
+  long long PixelColumn(double v, double ratio) const;
+  // The parts of the axes.
+  void DrawXBand(CDC* dc, int left);
+  void DrawXTicks(CDC* dc, UINT columns);
+  void DrawYTicks(CDC* dc, UINT rows, int plotHeight);
+  void DrawRowLabels(CDC* dc, UINT rows, int plotHeight);
+  // Scroll-bar code for a key, -1 for none.
+  static int ScrollCodeOfKey(UINT key);
+};

@@ -1,0 +1,633 @@
+#include "workbench/plot/3dbasewnd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/testdriver.h"
+#include "plotwindowtest.h"
+
+namespace {
+
+using plottest::g_asserts;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A 3D window as a deriving program makes it: the value at (x, y) is computed from both, unless the test
+// gives values of its own; the spectrum holds the values of the displayed X values inside the data.
+class Test3dWnd : public C3dSpecBaseWnd {
+ public:
+  std::function<double(double x, double y)> values;
+  int spectra = 0;
+
+  double GetZValue(double x, double y) override { return values ? values(x, y) : x + 100 * y; }
+  const float* GetSpectrum(double y) override {
+    ++spectra;
+    m_spectrum.clear();
+    double x = m_dXMin;
+    for (UINT k = 0; k < GetXRangeSize(); ++k, x += m_dXDataStep)
+      if (IsXYValid(x, y)) m_spectrum.push_back(static_cast<float>(GetZValue(x, y)));
+    return m_spectrum.data();
+  }
+
+  // Labels "x<value>" and "r<value>"; the annotated row.
+  const char* FormatXValue(double x) override {
+    m_label.Format("x%g", x);
+    return m_label;
+  }
+  const char* FormatYValue(double y) override {
+    m_label.Format("r%g", y);
+    return m_label;
+  }
+  BOOL IsAnnotation(double y) override { return y == annotated; }
+  BOOL GetSpecEdgeMarkForLastY(double& x) override {
+    x = edge;
+    return !std::isnan(edge);
+  }
+  double annotated = -1;
+  double edge = std::nan("");
+
+  using C3dSpecBaseWnd::CDSAColorIndex;
+  using C3dSpecBaseWnd::RedrawCoordinates;
+  using C3dSpecBaseWnd::Cell;
+  using C3dSpecBaseWnd::GetCells;
+  using C3dSpecBaseWnd::DYTonY;
+  using C3dSpecBaseWnd::GetLogicalNet;
+  using C3dSpecBaseWnd::GetPenIndex;
+  using C3dSpecBaseWnd::NYTodY;
+  using C3dSpecBaseWnd::UpdateScrollSettings;
+  double ScrollRest(bool density) const { return density ? m_dCDSAScrollRest : m_dAGScrollRest; }
+  void SetScrollRests(double rest) { m_dCDSAScrollRest = m_dAGScrollRest = rest; }
+  BOOL DataValid() const { return m_bDataValid; }
+
+ private:
+  std::vector<float> m_spectrum;
+  CString m_label;
+};
+
+class ThreeDWindow : public plottest::WindowTest<Test3dWnd> {
+ protected:
+  ThreeDWindow() : WindowTest("3dbase") {}
+  // The window with a client area of width x height, the X data and view 0 to xMax in steps of 1, and
+  // the Y view yMin to yMax over the data 0 to yDataMax (step 1).
+  void Make(int width, int height, DWORD style, double xMax, double yDataMax, double yMin, double yMax,
+            DWORD windowStyle = 0) {
+    window.SetStyle(style);
+    window.SetZScale(0, 30);
+    window.SetXDataRange(0, xMax, 1);
+    window.SetXRange(0, xMax);
+    window.SetYDataRange(0, yDataMax, 1, FALSE, FALSE);
+    window.SetYRange(yMin, yMax);
+    ASSERT_TRUE(window.Create("3d", WS_CHILD | WS_VISIBLE | windowStyle, CRect(0, 0, width, height), &host, 1));
+    Paint();
+  }
+  // Whether the invalid region of the window is exactly the union of the rectangles.
+  bool InvalidIs(const std::vector<CRect>& rects) {
+    CRgn invalid;
+    invalid.CreateRectRgn(0, 0, 0, 0);
+    window.GetUpdateRgn(&invalid);
+    CRgn expected;
+    expected.CreateRectRgn(0, 0, 0, 0);
+    for (const CRect& r : rects) {
+      CRgn part;
+      part.CreateRectRgnIndirect(&r);
+      expected.CombineRgn(&expected, &part, RGN_OR);
+    }
+    return invalid.EqualRgn(&expected);
+  }
+  std::pair<int, int> ScrollRange() {
+    int min = -1;
+    int max = -1;
+    window.GetScrollRange(SB_VERT, &min, &max);
+    return {min, max};
+  }
+};
+
+TEST_F(ThreeDWindow, NewWindowAndSharedScales) {
+  EXPECT_EQ(window.GetStyle(), 0x41u);
+  EXPECT_EQ(window.GetNumXTicks(), 2u);
+  EXPECT_EQ(window.GetNumYTicks(), 2u);
+  EXPECT_EQ(window.GetXAxisPlacement(), 20u);
+  EXPECT_EQ(window.GetYAxisPlacement(), 40u);
+  double min = 0, max = 0, step = 0;
+  window.GetYDataRange(min, max, step);
+  EXPECT_EQ(step, 1.0);
+  ASSERT_EQ(window.CDSAGetNumColScale(), 30u);
+  ASSERT_EQ(window.CDSAGetNumGrayScale(), 32u);
+  std::vector<COLORREF> colours(30), greys(32);
+  window.CDSAGetColorScale(colours.data());
+  window.CDSAGetGrayScale(greys.data());
+  EXPECT_EQ(colours.front(), 0x0000000Bu);
+  EXPECT_EQ(colours[12], 0x00000BFFu);
+  EXPECT_EQ(colours.back(), 0x00AFFFFFu);
+  EXPECT_EQ(greys.front(), RGB(240, 240, 240));
+  EXPECT_EQ(greys[1], RGB(233, 233, 233));
+  EXPECT_EQ(greys.back(), RGB(15, 15, 15));
+
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// The scales live from the first window to the last; a later first window builds the defaults again.
+TEST(ThreeDScales, FirstWindowBuildsLastFrees) {
+  auto first = std::make_unique<Test3dWnd>();
+  auto second = std::make_unique<Test3dWnd>();
+  const COLORREF two[] = {RGB(1, 2, 3), RGB(4, 5, 6)};
+  second->CDSASetColorScale(2, two);
+  EXPECT_EQ(first->CDSAGetNumColScale(), 2u);
+  second.reset();
+  EXPECT_EQ(first->CDSAGetNumColScale(), 2u);
+  first.reset();
+  Test3dWnd later;
+  ASSERT_EQ(later.CDSAGetNumColScale(), 30u);
+  std::vector<COLORREF> colours(30);
+  later.CDSAGetColorScale(colours.data());
+  EXPECT_EQ(colours.back(), 0x00AFFFFFu);
+}
+
+TEST_F(ThreeDWindow, ColourScaleRepaintsTheCallerAndRecoloursTheOthers) {
+  Make(200, 100, S3DS_CDSA, 9, 9, 0, 9);
+  Test3dWnd other;
+  ASSERT_TRUE(other.Create("other", WS_CHILD | WS_VISIBLE, CRect(0, 200, 200, 300), &host, 2));
+  other.UpdateWindow();
+  uitest::PumpMessages();
+  const COLORREF three[] = {RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0)};
+  window.CDSASetColorScale(3, three);
+  EXPECT_TRUE(InvalidIs({CRect(0, 0, 200, 100)}));
+  CRect update;
+  EXPECT_FALSE(other.GetUpdateRect(&update));
+  std::vector<COLORREF> seen(3);
+  other.CDSAGetColorScale(seen.data());
+  EXPECT_EQ(seen, std::vector<COLORREF>(std::begin(three), std::end(three)));
+  other.DestroyWindow();
+}
+
+TEST_F(ThreeDWindow, GridAndRowIndices) {
+  UINT nx = 0, ny = 0;
+  window.SetXRange(3, 3);
+  window.SetYRange(5, 5);
+  window.GetLogicalNet(nx, ny);
+  EXPECT_EQ(nx, 2u);
+  EXPECT_EQ(ny, 2u);
+  window.SetXDataRange(0, 10, 0.5);
+  window.SetXRange(0, 10);
+  EXPECT_EQ(window.GetXRangeSize(), 21u);
+  window.GetLogicalNet(nx, ny);
+  EXPECT_EQ(nx, 42u);
+
+  // Against the counting loop, over 100,000 rows of fractional steps from a base that is not 0.
+  for (const double s : {0.1, 0.3, 1.0 / 3, 0.7}) {
+    window.SetYDataRange(2.5, 2.5 + 100000 * s, s, TRUE, FALSE);
+    window.SetYRange(2.5 + 10 * s, 2.5 + 20 * s);
+    EXPECT_EQ(window.DYTonY(2.5 - s / 2), -1);
+    EXPECT_EQ(window.DYTonY(2.5 + 100001 * s), -1);
+    int n = 0;
+    for (int i = 0; i < 100000; ++i) {
+      const double y = 2.5 + i * s + (i % 3) * s / 3;
+      while (2.5 + (n + 1) * s <= y) ++n;
+      ASSERT_EQ(window.DYTonY(y), n) << "step " << s << " row " << i;
+      ASSERT_LE(window.NYTodY(window.DYTonY(y)), y);
+    }
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, ExtendingDataBeyondTheViewInvalidatesNothing) {
+  Make(200, 100, S3DS_CDSA, 9, 20, 5, 10);
+  window.SetYDataRange(0, 21, 1, FALSE, FALSE);
+  CRect update;
+  EXPECT_FALSE(window.GetUpdateRect(&update));
+  // A view no longer inside the data repaints everything.
+  window.SetYDataRange(0, 8, 1, FALSE, FALSE);
+  EXPECT_TRUE(InvalidIs({CRect(0, 0, 200, 100)}));
+}
+
+TEST_F(ThreeDWindow, AppendingRefreshesTheNewRowAndTheLabels) {
+  // Density: plot 400 x 200 right of the Y band and above the X band; rows 20 pixels high.
+  Make(440, 220, S3DS_CDSA | S3DS_XAXIS | S3DS_YAXIS, 9, 5, 0, 9);
+  window.SetYDataRange(0, 6, 1, FALSE, FALSE);
+  EXPECT_TRUE(InvalidIs({CRect(40, 119, 440, 141), CRect(0, 0, 40, 220)}));
+  Paint();
+  // Without the Y band only the row.
+  window.SetStyle(S3DS_CDSA);
+  Paint();
+  window.SetYDataRange(0, 7, 1, FALSE, FALSE);
+  EXPECT_TRUE(InvalidIs({CRect(0, 153, 440, 177)}));
+  Paint();
+  window.DestroyWindow();
+
+  // Amplitude: 10 rows of 20 pixels on 200; the values rise with x from z min to z max of the row's band.
+  window.values = [](double x, double) { return x; };
+  Make(100, 200, S3DS_AG, 9, 5, 0, 9);
+  window.SetZScale(0, 9);
+  Paint();
+  window.SetYDataRange(0, 6, 1, FALSE, FALSE);
+  // Row 6: z high = 9 * 7, z low = -9 * 4, band 120 to 140: x = 0 lies on 140, x = 9 on 120.
+  EXPECT_TRUE(InvalidIs({CRect(0, 119, 100, 141)}));
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, ScrollBar) {
+  // All data visible: the range is 0..0.
+  Make(200, 260, S3DS_CDSA, 9, 20, 0, 25, WS_VSCROLL);
+  EXPECT_EQ(ScrollRange(), std::make_pair(0, 0));
+
+  window.SetYDataRange(0, 99, 1, FALSE, FALSE);
+  EXPECT_EQ(ScrollRange(), std::make_pair(0, 74));
+  EXPECT_EQ(window.GetScrollPos(SB_VERT), 0);
+  // 26 visible rows: a line is 2 rows, a page 26.
+  window.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+  double min = 0, max = 0;
+  window.GetYRange(min, max);
+  EXPECT_EQ(min, 2);
+  EXPECT_EQ(max, 27);
+  EXPECT_EQ(window.GetScrollPos(SB_VERT), 2);
+  window.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  window.GetYRange(min, max);
+  EXPECT_EQ(min, 28);
+  window.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 60), 0);
+  window.GetYRange(min, max);
+  EXPECT_EQ(min, 28);
+  window.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 60), 0);
+  window.GetYRange(min, max);
+  EXPECT_EQ(min, 60);
+  EXPECT_EQ(max, 85);
+
+  // The keys act as their scroll codes.
+  struct Key {
+    UINT key;
+    double first;
+  };
+  const Key keys[] = {{VK_NEXT, 74}, {VK_PRIOR, 48}, {VK_HOME, 0}, {VK_DOWN, 2}, {VK_END, 74}, {VK_UP, 72}};
+  for (const Key& k : keys) {
+    window.SendMessage(WM_KEYDOWN, k.key, 0);
+    window.GetYRange(min, max);
+    EXPECT_EQ(min, k.first) << k.key;
+    EXPECT_EQ(max, k.first + 25) << k.key;
+  }
+  // 4 visible rows: a line is 1 row.
+  window.SetYRange(10, 13);
+  window.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+  window.GetYRange(min, max);
+  EXPECT_EQ(min, 9);
+  EXPECT_EQ(max, 12);
+  // At the top, up does nothing.
+  window.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+  window.SendMessage(WM_KEYDOWN, VK_UP, 0);
+  window.GetYRange(min, max);
+  EXPECT_EQ(min, 0);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, StyleChangeRescalesTheXBandAndResetsTheRests) {
+  window.SetScrollRests(0.4);
+  window.SetStyle(S3DS_AG);
+  EXPECT_EQ(window.GetXAxisPlacement(), 6u);
+  EXPECT_EQ(window.ScrollRest(true), 0);
+  EXPECT_EQ(window.ScrollRest(false), 0);
+  window.SetScrollRests(0.4);
+  window.SetStyle(S3DS_CDSA);
+  EXPECT_EQ(window.GetXAxisPlacement(), 18u);
+  EXPECT_EQ(window.ScrollRest(true), 0);
+  // The same mode again keeps both.
+  window.SetScrollRests(0.4);
+  window.SetStyle(S3DS_CDSA | S3DS_COLOR);
+  EXPECT_EQ(window.GetXAxisPlacement(), 18u);
+  EXPECT_EQ(window.ScrollRest(true), 0.4);
+}
+
+TEST_F(ThreeDWindow, ValuesUnderAPixel) {
+  // X 0 to 9 on 400 pixels right of the 40-pixel band: 40 pixels a column.
+  Make(440, 220, S3DS_CDSA | S3DS_YAXIS | S3DS_XAXIS, 9, 9, 0, 9);
+  EXPECT_EQ(window.ClientToXValue(10), 0);
+  EXPECT_EQ(window.ClientToXValue(40), 0);
+  EXPECT_EQ(window.ClientToXValue(79), 0);
+  EXPECT_EQ(window.ClientToXValue(80), 1);
+  EXPECT_EQ(window.ClientToXValue(439), 9);
+  EXPECT_EQ(window.ClientToXValue(440), 9);
+  EXPECT_EQ(window.ClientToXValue(1000), 9);
+  // Y 0 to 9 on 200 pixels above the X band.
+  EXPECT_EQ(window.ClientToYValue(-3), 0);
+  EXPECT_EQ(window.ClientToYValue(19), 0);
+  EXPECT_EQ(window.ClientToYValue(20), 1);
+  EXPECT_EQ(window.ClientToYValue(199), 9);
+  EXPECT_EQ(window.ClientToYValue(205), 9);
+  window.DestroyWindow();
+
+  // 30 X values on 10 pixels: 3 a column; the greatest of x's column from x on, and the first X holding it.
+  window.values = [](double x, double) {
+    const double v[] = {1, 5, 5, 2, 9, 3, 7, 7, 7, 0, 0, 0};
+    return x < 12 ? v[static_cast<int>(x)] : 0.0;
+  };
+  Make(10, 10, S3DS_CDSA, 29, 9, 0, 9);
+  EXPECT_TRUE(window.IsMoreXDataThenPixels());
+  // Columns: floor((x + 1) / 3): {0, 1}, {2, 3, 4}, {5, 6, 7}, {8, 9, 10}.
+  EXPECT_EQ(window.GetAmpForCursor(0, 0), 5);
+  EXPECT_EQ(window.GetCorrectedX(0, 0), 1);
+  EXPECT_EQ(window.GetAmpForCursor(2, 0), 9);
+  EXPECT_EQ(window.GetCorrectedX(2, 0), 4);
+  EXPECT_EQ(window.GetAmpForCursor(3, 0), 9);
+  EXPECT_EQ(window.GetCorrectedX(5, 0), 6);  // 7 first at 6, not again at 7
+  EXPECT_EQ(window.GetAmpForCursor(7, 0), 7);
+  EXPECT_EQ(window.GetCorrectedX(9, 0), 9);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, CellsOfARow) {
+  // 512 X values on 256 pixels: positions 1 and 2, 3 and 4, ... 509 and 510 share a pixel column.
+  window.values = [](double x, double) { return static_cast<int>(x) % 3; };
+  Make(256, 50, S3DS_CDSA, 511, 9, 0, 9);
+  std::vector<Test3dWnd::Cell> cells;
+  window.GetCells(2, window.GetSpectrum(2), cells);
+  ASSERT_EQ(cells.size(), 257u);
+  EXPECT_EQ(cells.front().first, 0u);
+  EXPECT_EQ(cells.front().last, 0u);
+  EXPECT_EQ(cells.back().first, 511u);
+  EXPECT_EQ(cells.back().last, 511u);
+  for (size_t i = 1; i + 1 < cells.size(); ++i) {
+    const Test3dWnd::Cell& c = cells[i];
+    ASSERT_EQ(c.first, 2 * i - 1);
+    ASSERT_EQ(c.last, 2 * i);
+    ASSERT_EQ(c.lastX, c.last);
+    ASSERT_TRUE(c.hasValue);
+    ASSERT_EQ(c.value, std::max(c.first % 3, c.last % 3)) << i;
+  }
+  window.DestroyWindow();
+
+  // 200 X values on 256 pixels: nothing merges; positions outside the X data have no value and take no
+  // element of the spectrum.
+  window.values = nullptr;
+  Make(256, 50, S3DS_CDSA, 199, 9, 0, 9);
+  window.SetXRange(-3, 196);
+  window.GetCells(4, window.GetSpectrum(4), cells);
+  ASSERT_EQ(cells.size(), 200u);
+  for (UINT k = 0; k < 200; ++k) {
+    ASSERT_EQ(cells[k].first, k);
+    ASSERT_EQ(cells[k].last, k);
+    ASSERT_EQ(cells[k].hasValue, k >= 3);
+    if (k >= 3) {
+      ASSERT_EQ(cells[k].value, (k - 3.0) + 400);
+    }
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// The axes as a recording of their drawing on a context of the window.
+class ThreeDAxes : public ThreeDWindow {
+ protected:
+  std::vector<platform::ui::DrawRecord> Axes() {
+    uitest::DrawingRecorder recorder(window.m_hWnd);
+    {
+      CClientDC dc(&window);
+      UINT nx = 0, ny = 0;
+      window.GetLogicalNet(nx, ny);
+      window.RedrawCoordinates(&dc, nx / 2, ny / 2);
+    }
+    return recorder.Records();
+  }
+  // A text's width in the window's own font (the context's font when the window names none).
+  int TextWidth(const std::string& text) {
+    CClientDC dc(&window);
+    CFont* font = window.GetFont();
+    CFont* previous = font ? dc.SelectObject(font) : nullptr;
+    const int width = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
+    if (previous) dc.SelectObject(previous);
+    return width;
+  }
+  static bool Has(const std::vector<std::pair<CPoint, CPoint>>& lines, CPoint a, CPoint b) {
+    return std::find(lines.begin(), lines.end(), std::make_pair(a, b)) != lines.end();
+  }
+  static std::vector<std::string> TextsOf(const std::vector<platform::ui::DrawRecord>& records) {
+    std::vector<std::string> texts;
+    for (const platform::ui::DrawRecord* r : plottest::Texts(records)) texts.push_back(r->text);
+    return texts;
+  }
+};
+
+TEST_F(ThreeDAxes, BothBands) {
+  // 440 x 220: plot 400 x 200 from x 40; 10 columns of 40 pixels, 10 rows of 20; data up to row 5.
+  Make(440, 220, S3DS_CDSA | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 9, 5, 0, 9);
+  window.SetZScale(0, 12);
+  window.annotated = 2;
+  const auto records = Axes();
+  const auto lines = plottest::Lines(records);
+  EXPECT_TRUE(Has(lines, {39, 0}, {39, 200}));
+  EXPECT_TRUE(Has(lines, {39, 200}, {440, 200}));
+  // X ticks at the centres of the first and last column, less a pixel; Z ticks under the colour bar.
+  EXPECT_TRUE(Has(lines, {59, 200}, {59, 206}));
+  EXPECT_TRUE(Has(lines, {419, 200}, {419, 206}));
+  EXPECT_TRUE(Has(lines, {40, 214}, {40, 220}));
+  EXPECT_TRUE(Has(lines, {439, 214}, {439, 220}));
+  // Y ticks at the first and the last row's centre.
+  EXPECT_TRUE(Has(lines, {39, 10}, {33, 10}));
+  EXPECT_TRUE(Has(lines, {39, 190}, {33, 190}));
+  // The colour bar: 30 entries over 400 pixels from x 40, the middle third of the band.
+  std::vector<CRect> first;
+  for (const platform::ui::DrawRecord& r : records)
+    if (r.kind == platform::ui::DrawRecord::Kind::FillRect && r.brush.color == 0x0000000B) first.emplace_back(r.rect);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], CRect(40, 207, 54, 213));
+  // Texts: Z limits, X labels, the rows up to the last spectrum, the annotated row once more, widened.
+  const auto texts = TextsOf(records);
+  ASSERT_EQ(texts.size(), 2u + 2u + 6u + 1u);
+  EXPECT_EQ(texts[0], "0");
+  EXPECT_EQ(texts[1], "12");
+  EXPECT_EQ(texts[2], "x0");
+  EXPECT_EQ(texts[3], "x9");
+  EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.begin() + 10),
+            (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5"}));
+  EXPECT_EQ(texts[10].rfind("r2 ", 0), 0u);
+  EXPECT_GE(TextWidth(texts[10]), 40);
+  EXPECT_LT(TextWidth(texts[10].substr(0, texts[10].size() - 1)), 40);
+
+  window.SetZScale(0, 12.5);
+  EXPECT_EQ(TextsOf(Axes())[1], "12.50");
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDAxes, XBandOnlyAndRowsWithoutData) {
+  Make(440, 220, S3DS_AG | S3DS_XAXIS, 9, 5, 0, 9);
+  window.SetNumXTicks(1);
+  auto lines = plottest::Lines(Axes());
+  EXPECT_TRUE(Has(lines, {0, 214}, {440, 214}));
+  // One tick, at the centre of the first of 10 columns of 44 pixels.
+  EXPECT_TRUE(Has(lines, {22, 214}, {22, 220}));
+  EXPECT_EQ(lines.size(), 2u);
+  window.DestroyWindow();
+
+  // No data yet: rows are labelled only when SetYDataRange said so.
+  Test3dWnd fresh;
+  fresh.SetStyle(S3DS_CDSA | S3DS_YAXIS | S3DS_YLABELS);
+  fresh.SetXDataRange(0, 9, 1);
+  fresh.SetXRange(0, 9);
+  fresh.SetYRange(0, 9);
+  ASSERT_TRUE(fresh.Create("fresh", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &host, 3));
+  const auto labels = [&] {
+    uitest::DrawingRecorder recorder(fresh.m_hWnd);
+    {
+      CClientDC dc(&fresh);
+      fresh.RedrawCoordinates(&dc, 10, 10);
+    }
+    return TextsOf(recorder.Records());
+  };
+  EXPECT_TRUE(labels().empty());
+  fresh.SetYDataRange(0, 3, 1, FALSE, TRUE);
+  EXPECT_EQ(labels(), (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
+  EXPECT_FALSE(fresh.DataValid());
+  fresh.DestroyWindow();
+}
+
+TEST_F(ThreeDWindow, DensityPlot) {
+  // 10 x 10 cells of 10 pixels; the value 3x selects entry 3x of the colour scale over Z 0 to 30.
+  window.values = [](double x, double) { return 3 * x; };
+  Make(100, 100, S3DS_CDSA | S3DS_COLOR, 9, 7, 0, 9);
+  window.SetXDataRange(2, 9, 1);
+  window.SetZScale(0, 30);
+  window.annotated = 3;
+  window.edge = 4.5;
+  const auto records = Painted();
+  const auto white = plottest::Fills(records, kWhite);
+  // Rows 8 and 9 lie beyond the data: white across the plot; columns 0 and 1 lie before the X data and
+  // keep the paint's white brush.
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(0, 80, 100, 90)), white.end());
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(0, 90, 100, 100)), white.end());
+  EXPECT_NE(std::find(white.begin(), white.end(), CRect(10, 50, 20, 60)), white.end());
+  std::vector<COLORREF> colours(30);
+  window.CDSAGetColorScale(colours.data());
+  for (int x = 2; x < 10; ++x) {
+    const auto cells = plottest::Fills(records, colours[3 * x]);
+    ASSERT_EQ(cells.size(), 8u) << x;
+    EXPECT_EQ(cells[7], CRect(10 * x, 70, 10 * x + 10, 80));
+  }
+  // The edge halfway between 4 and 5 marks 4 only, in each row of data, green with the colour scale.
+  std::vector<CRect> marks;
+  for (const platform::ui::DrawRecord& r : records)
+    if (r.kind == platform::ui::DrawRecord::Kind::FillRect && r.brush.color == RGB(0, 255, 0)) marks.emplace_back(r.rect);
+  ASSERT_EQ(marks.size(), 8u);
+  EXPECT_EQ(marks[0], CRect(40, 0, 42, 10));
+  EXPECT_EQ(marks[7], CRect(40, 70, 42, 80));
+  // The annotated row is framed yellow.
+  int frames = 0;
+  for (const platform::ui::DrawRecord& r : records) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.pen.color != RGB(255, 255, 0)) continue;
+    ++frames;
+    ASSERT_EQ(r.points.size(), 5u);
+    EXPECT_EQ(CPoint(r.points[0]), CPoint(1, 31));
+    EXPECT_EQ(CPoint(r.points[2]), CPoint(98, 39));
+  }
+  EXPECT_EQ(frames, 1);
+
+  // An edge more than half a step beyond the displayed X range is not marked.
+  window.SetXRange(0, 3);
+  window.edge = 4;
+  int greens = 0;
+  for (const platform::ui::DrawRecord& r : Painted())
+    greens += r.kind == platform::ui::DrawRecord::Kind::FillRect && r.brush.color == RGB(0, 255, 0);
+  EXPECT_EQ(greens, 0);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, DensityColourIndex) {
+  window.SetStyle(S3DS_CDSA | S3DS_COLOR);
+  window.SetZScale(0, 30);
+  const std::pair<double, UINT> cases[] = {{0, 0},   {0.99, 0},    {1, 1}, {29.5, 29},
+                                           {30, 29}, {1000, 29},   {-5, 0}, {std::nan(""), 0}};
+  for (const auto& [value, entry] : cases) EXPECT_EQ(window.CDSAColorIndex(value), entry) << value;
+  // The grey scale has 32 entries.
+  window.SetStyle(S3DS_CDSA);
+  EXPECT_EQ(window.CDSAColorIndex(29.99), 31u);
+  EXPECT_EQ(window.CDSAColorIndex(15), 16u);
+}
+
+TEST_F(ThreeDWindow, BandOfAnXValue) {
+  const double limits[] = {4, 8, 13};
+  const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(9, 9, 9)};
+  window.AGSetBandColors(4, limits, colours);
+  EXPECT_EQ(window.AGGetNumBands(), 4u);
+  double seenLimits[3] = {};
+  COLORREF seenColours[4] = {};
+  window.AGGetBandColors(seenLimits, seenColours);
+  EXPECT_EQ(seenLimits[2], 13);
+  EXPECT_EQ(seenColours[3], RGB(9, 9, 9));
+  // With S3DS_NOBANDPENS (the default style) no band.
+  EXPECT_EQ(window.GetPenIndex(5), -1);
+  window.SetStyle(S3DS_AG | S3DS_COLOR);
+  const std::pair<double, int> cases[] = {{3.9, 0}, {4, 1}, {12.99, 2}, {13, 3}, {40, 3}};
+  for (const auto& [x, band] : cases) EXPECT_EQ(window.GetPenIndex(x), band) << x;
+  window.AGSetBandColors(1, nullptr, colours);
+  EXPECT_EQ(window.GetPenIndex(100), 0);
+  window.AGSetBandColors(0, nullptr, nullptr);
+  EXPECT_EQ(window.GetPenIndex(1), -1);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, SensitivityPerMillimetre) {
+  // 10 rows on a plot 400 pixels high, 96 pixels an inch: bands of 40 pixels, 10.583 mm.
+  Make(200, 400, S3DS_AG, 9, 9, 0, 9);
+  window.AGSetSensitivityPerMm(10, 25);
+  double min = 0, max = 0;
+  window.GetZScale(min, max);
+  EXPECT_NEAR(max - min, 105.833, 1e-3);
+  EXPECT_NEAR(min, -26.458, 1e-3);
+  EXPECT_NEAR(max, 79.375, 1e-3);
+  Paint();
+  window.AGSetSensitivityPerMm(10, 25);
+  CRect update;
+  EXPECT_FALSE(window.GetUpdateRect(&update));
+  // Twice the rows: half the span.
+  window.SetYRange(0, 19);
+  window.GetZScale(min, max);
+  EXPECT_NEAR(max - min, 105.833 / 2, 1e-3);
+  // A fixed scale turns the sensitivity off and stays through a resize.
+  window.SetZScale(-1, 1);
+  double perMm = -1, base = -1;
+  window.AGGetSensitivityPerMm(perMm, base);
+  EXPECT_EQ(perMm, 0);
+  EXPECT_EQ(base, 0);
+  window.MoveWindow(0, 0, 200, 300);
+  window.GetZScale(min, max);
+  EXPECT_EQ(min, -1);
+  EXPECT_EQ(max, 1);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, PreconditionsReportAndGoOn) {
+  plottest::ExpectReported({
+      {"X step 0 over a range", [&] { window.SetXDataRange(0, 1, 0); }},
+      {"negative X step", [&] { window.SetXDataRange(0, 1, -1); }},
+      {"Y step 0 over a range", [&] { window.SetYDataRange(0, 1, 0, FALSE, FALSE); }},
+      {"equal Z ends", [&] { window.SetZScale(1, 1); }},
+      {"sensitivity without window", [&] { window.AGSetSensitivityPerMm(1, 10); }},
+      {"X view reversed", [&] {
+         window.SetXDataRange(0, 1, 1);
+         window.SetXRange(2, 1);
+         window.GetXRangeSize();
+       }},
+      {"row index without step", [&] {
+         window.SetYDataRange(0, 1, 0, TRUE, FALSE);
+         window.DYTonY(0);
+       }},
+      {"scroll settings without bar", [&] { window.UpdateScrollSettings(); }},
+  });
+  // After the reports nothing divides by zero: no column or row, the ranges' starts.
+  Make(100, 100, S3DS_CDSA, 9, 9, 0, 9);
+  window.SetXDataRange(0, 10, 0);
+  window.SetXRange(0, 10);
+  EXPECT_EQ(window.GetXRangeSize(), 0u);
+  EXPECT_EQ(window.ClientToXValue(50), 0);
+  window.SetYDataRange(0, 10, 0, TRUE, FALSE);
+  window.SetYRange(2, 8);
+  UINT nx = 1, ny = 1;
+  window.GetLogicalNet(nx, ny);
+  EXPECT_EQ(nx, 0u);
+  EXPECT_EQ(ny, 0u);
+  EXPECT_EQ(window.DYTonY(3), -1);
+  EXPECT_EQ(window.ClientToYValue(50), 2);
+}
+
+}  // namespace
