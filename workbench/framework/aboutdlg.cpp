@@ -29,8 +29,8 @@ constexpr UINT kNoMode = 60152;
 
 constexpr UINT kSavedMode = 0xFFFFFFFF;
 constexpr UINT kNoModeGiven = 0xFFFFFFFE;
-// Update log lines longer than this are shown in pieces.
-constexpr int kUpdatePiece = 510;
+// Update log lines longer than this are shown in chunks.
+constexpr int kUpdateChunk = 510;
 
 // The suite's groups in the order they are tested.
 const struct {
@@ -103,11 +103,11 @@ BOOL CAboutDlg::OnInitDialog() {
   CString log;
   log.Format("%sUpdates\\Updates.log", KvtGetModuleDir());
   if (FILE* file = platform::OpenCrtFile(log, "rt")) {
-    char piece[kUpdatePiece + 1];
-    while (std::fgets(piece, sizeof piece, file)) {
-      const size_t length = std::strlen(piece);
-      if (length && piece[length - 1] == '\n') piece[length - 1] = '\0';
-      SendDlgItemMessage(kUpdates, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(piece));
+    char chunk[kUpdateChunk + 1];
+    while (std::fgets(chunk, sizeof chunk, file)) {
+      const size_t length = std::strlen(chunk);
+      if (length && chunk[length - 1] == '\n') chunk[length - 1] = '\0';
+      SendDlgItemMessage(kUpdates, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(chunk));
     }
     std::fclose(file);
   }

@@ -144,7 +144,7 @@ TEST_P(AboutBox, TitlesAndModeLines) {
   }
 }
 
-TEST_P(AboutBox, TheUpdateLogInPiecesOf510Characters) {
+TEST_P(AboutBox, TheUpdateLogInChunksOf510Characters) {
   if (!Ready()) return;
   // The program folder is shared by the test programs: the log is written and removed under a lock.
   std::string programFolder;
