@@ -39,6 +39,8 @@ class CPhysicalMontage;
 class CRecordingMontage;
 class CFileHeader;
 class CStatusGroup;
+class CDC;
+class CProgressDlg;
 struct HELPINFO;
 
 #define IDD_CALIBRATION_ONLINE 16605
@@ -107,6 +109,8 @@ class CCalibrationDlg : public CDialog {
   afx_msg void OnEditValues();
   afx_msg void OnSaveContinue();
   afx_msg void OnGo();
+  // Prints the list of every channel on the default printer, without asking; nothing without one.
+  afx_msg void OnPrint();
   afx_msg void OnHelp();
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
   afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
@@ -145,6 +149,12 @@ class CCalibrationDlg : public CDialog {
   int SetCalValuesForBPos();
   int ReadAdcDLLName();
   int ReadExtCalFlag();
+
+  // ---- Printout (calibrationprint.cpp) ---------------------------------------------------------------
+  // Prints the list as one document on the printer context, moving the progress (may be null) from channel
+  // to channel. Online the acquisition card is named in the heading; a driver that cannot be opened aborts
+  // the document. 1 when the document was printed.
+  int PrintList(CDC& dc, CProgressDlg* progress);
 
   // ---- Checks ----------------------------------------------------------------------------------------
   // 1 when the gain lies more than 30 % of its magnitude away from the channel's default gain, for a

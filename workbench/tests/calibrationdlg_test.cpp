@@ -15,14 +15,18 @@
 
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "commons/commonsutil.h"
 #include "caltest.h"
 #include "platform/base/systime.h"
 #include "platform/ui/moduleresources.h"
+#include "platform/ui/printing.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
 #include "simcontrol.h"
 #include "dialogtest.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
 #include "testsupport/filelock.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
@@ -1050,3 +1054,161 @@ TEST_F(CalibrationDlg, HelpOpensTheModesTopicWithWorkbenchsModuleWhileEditingIsA
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The printout
+
+namespace {
+
+// The texts of one printed page in logical units of the page's mapping, in drawing order.
+struct PrintedText {
+  std::string text;
+  double x, y;
+};
+
+// Text drawn on the printer, split into pages where a line stands above the one before it.
+std::vector<std::vector<PrintedText>> PrintedPages(const std::vector<platform::ui::DrawRecord>& records,
+                                                   double isotropic, double anisotropicY) {
+  std::vector<std::vector<PrintedText>> pages;
+  int previousY = -1;
+  for (const auto& record : records) {
+    if (record.kind != platform::ui::DrawRecord::Kind::Text) continue;
+    const POINT at = record.points.at(0);
+    if (pages.empty() || at.y < previousY) pages.emplace_back();
+    previousY = at.y;
+    const double scaleY = pages.size() == 1 ? isotropic : anisotropicY;
+    pages.back().push_back({record.text, at.x / isotropic, at.y / scaleY});
+  }
+  return pages;
+}
+
+std::string PdfText(const std::string& pdf) {
+  std::string text;
+  testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text);
+  return text;
+}
+
+int PdfPages(const std::string& pdf) {
+  std::string info;
+  if (!testsupport::RunProgram({"/usr/bin/pdfinfo", pdf}, &info).Succeeded()) return -1;
+  const size_t pages = info.find("Pages:");
+  return pages == std::string::npos ? -1 : std::stoi(info.substr(pages + 6));
+}
+
+}  // namespace
+
+TEST_F(CalibrationDlg, ThePrintoutListsEveryChannelInColumnsAndBreaksThePageAtTheLine1000) {
+  testsupport::TempFolder folder("calibration-print");
+  std::vector<Channel> channels;
+  std::vector<std::string> names;
+  for (int c = 0; c < 60; ++c) names.push_back("K" + std::to_string(c));
+  for (const std::string& name : names) channels.push_back({name.c_str(), "", 1, 1});
+  CSigFile* recording = caltest::MakeCalibrationFile(folder / "Aufnahme.SIG", channels, 1, true);
+  ASSERT_NE(recording, nullptr);
+  const std::string pdf = folder / "liste.pdf";
+  CDC printer;
+  ASSERT_TRUE(printer.CreateDC(nullptr, platform::ui::kPdfPrinterName, pdf.c_str(), nullptr));
+  const double width = printer.GetDeviceCaps(HORZRES), height = printer.GetDeviceCaps(VERTRES);
+  const double isotropic = std::min(width / 850, height / 1100), anisotropicY = height / 1100;
+  // The line height and column unit of the printout's font on the first page's mapping.
+  printer.SetMapMode(MM_ISOTROPIC);
+  printer.SetWindowExt(850, 1100);
+  printer.SetViewportExt(static_cast<int>(width), static_cast<int>(height));
+  CFont font;
+  font.CreateFont(10, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, 0x20, PROOF_QUALITY,
+                  6, "Arial");
+  CFont* previous = printer.SelectObject(&font);
+  TEXTMETRIC metrics{};
+  printer.GetTextMetrics(&metrics);
+  printer.SelectObject(previous);
+  printer.SetMapMode(MM_TEXT);
+  const double line = metrics.tmHeight + metrics.tmHeight / 2, unit = metrics.tmMaxCharWidth / 2;
+  ASSERT_GT(line, 0);
+
+  std::vector<platform::ui::DrawRecord> records;
+  TestCalibrationDlg dialog(nullptr, recording, nullptr, nullptr, 1, 0, nullptr, 1, 0, -1);
+  Run(dialog, IDD_CALIBRATION_OFFLINE, [&](uitest::DialogDriver& d) {
+    uitest::DrawingRecorder recorder(&printer);
+    EXPECT_EQ(dialog.PrintList(printer, nullptr), 1);
+    records = recorder.Records();
+    d.Click(IDCANCEL);
+  });
+  printer.DeleteDC();
+  recording->Close();
+  EXPECT_EQ(PdfPages(pdf), 2);
+
+  const auto pages = PrintedPages(records, isotropic, anisotropicY);
+  ASSERT_EQ(pages.size(), 2u);
+  const std::vector<PrintedText>& first = pages[0];
+  // Offline there is no card line: title, date, montage and rule, then the two heading lines and the rules.
+  const std::vector<std::string> heading = {"Liste der Kalibrationswerte", "Erstellungsdatum: 2024-03-04",
+                                            "Aufnahmemontage: Ableitung", std::string(62, '_')};
+  ASSERT_GT(first.size(), heading.size() + 2 + 9 + 9);
+  for (size_t k = 0; k < heading.size(); ++k) {
+    EXPECT_EQ(first[k].text, heading[k]);
+    EXPECT_NEAR(first[k].x, 40, 1) << k;
+    EXPECT_NEAR(first[k].y, 100 + k * line, 1) << k;
+  }
+  const double columns[] = {0, 10, 15, 20, 27, 35, 43, 49, 57};
+  EXPECT_EQ(first[4].text, "Eing.");
+  EXPECT_NEAR(first[4].x, 40 + 20 * unit, 1);
+  EXPECT_EQ(first[5].text, "Ausgabe");
+  EXPECT_NEAR(first[5].x, 40 + 35 * unit, 1);
+  const std::vector<std::string> titles = {"Name", "Typ", "Einh.", "Min", "Max", "Min", "Max", "Verst\xE4rkung",
+                                           "Offset"};
+  const std::vector<std::string> rules = {"_____", "____", "____", "___", "____", "___", "____", "____", "______"};
+  for (size_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(first[6 + k].text, titles[k]);
+    EXPECT_EQ(first[15 + k].text, rules[k]);
+    EXPECT_NEAR(first[6 + k].x, 40 + columns[k] * unit, 1) << k;
+    EXPECT_NEAR(first[15 + k].y, 100 + 6 * line, 1) << k;
+  }
+  // Channel K0: 1 uV per count of -32768 ... 32767 counts, as the fixture's calibration gives it.
+  EXPECT_EQ(first[24].text, "K0");
+  EXPECT_EQ(first[25].text, KvtGetTraceTypeName(1));
+  EXPECT_EQ(first[26].text, "uV");
+  EXPECT_NEAR(first[24].y, 100 + 7 * line, 1);
+  for (size_t k = 0; k < 9; ++k) EXPECT_NEAR(first[24 + k].x, 40 + columns[k] * unit, 1) << k;
+  // The page holds as many channels as lines fit before y reaches 1000; the rest go to the second page,
+  // which starts at 100 again on the anisotropic mapping.
+  const int onFirst = static_cast<int>(std::ceil((1000 - (100 + 7 * line)) / line));
+  EXPECT_EQ(static_cast<int>(first.size() - 24), onFirst * 9);
+  ASSERT_EQ(pages[1].size(), static_cast<size_t>((60 - onFirst) * 9));
+  EXPECT_EQ(pages[1][0].text, names[static_cast<size_t>(onFirst)]);
+  EXPECT_NEAR(pages[1][0].y, 100, 1);
+  EXPECT_NEAR(pages[1][0].x, 40, 1);
+}
+
+TEST_F(CalibrationDlg, PrintingOnlineNamesTheCardAndAnUncalibratedValuePrintsAsTheMissingMark) {
+  testsupport::TempFolder folder("calibration-print");
+  testsupport::ScopedVariable home{"HOME", folder.path()};
+  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder.path() + "/.config"};
+  std::filesystem::create_directories(folder.path() + "/Documents");
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  WithoutStandards(1);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"Thor", "", 4, 2}, {"E2", "", 1, 1}}));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    d.Click(IDC_CAL_PRINT);
+    d.Click(IDCANCEL);
+  });
+  const std::string pdf = folder.path() + "/Documents/Kalibrierung.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(PdfPages(pdf), 1);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Datenerfassungskarte: Simulated amplifier"), std::string::npos) << text;
+  EXPECT_NE(text.find("Aufnahmemontage: Ref"), std::string::npos) << text;
+  EXPECT_NE(text.find("Erstellungsdatum: 2024-03-04"), std::string::npos) << text;
+  EXPECT_NE(text.find("999999.00"), std::string::npos) << text;
+
+  // A driver that cannot be opened for the card's name leaves no document behind.
+  std::filesystem::remove(pdf);
+  dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    simdriver::FailCommand("simacq", KVDRV_OPEN, KVDRV_ERR_IN_USE, 1);
+    d.Click(IDC_CAL_PRINT);
+    d.Click(IDCANCEL);
+  });
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
