@@ -107,6 +107,9 @@ class CCalibrationDlg : public CDialog {
   afx_msg void OnByUnit();
   afx_msg void OnSelchangeSelection();
   afx_msg void OnEditValues();
+  // The automatic calibration of the selected modifiable channels, recorded into a copy of the working copy
+  // whose records and label events are taken over after OK.
+  afx_msg void OnAutomatic();
   afx_msg void OnSaveContinue();
   afx_msg void OnGo();
   // Prints the list of every channel on the default printer, without asking; nothing without one.
@@ -216,8 +219,8 @@ class CCalibrationDlg : public CDialog {
   // The rows of the channels, and the buttons as the modes and the list leave them.
   void AddRows();
   void SetButtons();
-  // The buttons after the values of channels changed.
-  void UpdateButtonsAfterCalibration();
+  // The buttons after the values of channels changed (by the automatic calibration, or by hand).
+  void UpdateButtonsAfterCalibration(bool automatic = false);
   void EnableItem(int id, BOOL enable);
   // The save; true when the calibration was stored (the dialog has then ended with IDOK).
   bool Save();

@@ -39,6 +39,8 @@
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/calibration/bposcalib.h"
+#include "workbench/calibration/calautodlg.h"
+#include "workbench/calibration/caltracewindow.h"
 #include "workbench/calibration/calvaluesdlg.h"
 #include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -1211,4 +1213,112 @@ TEST_F(CalibrationDlg, PrintingOnlineNamesTheCardAndAnUncalibratedValuePrintsAsT
   });
   platform::ui::SetPrintSystemForTesting(nullptr);
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The automatic calibration
+
+namespace {
+
+CCalAutoDlg* Automatic(uitest::DialogDriver& d) { return static_cast<CCalAutoDlg*>(CWnd::FromHandlePermanent(d.Handle())); }
+CCalTraceWindow* Traces(uitest::DialogDriver& d) {
+  return static_cast<CCalTraceWindow*>(CWnd::FromHandlePermanent(::GetDlgItem(d.Handle(), IDC_CALAUTO_TRACES)));
+}
+// Waits until the trace window received that many more records from the device (the simulated amplifier
+// delivers one every quarter second; the limit only ends a test whose device never delivers).
+bool AwaitRecords(uitest::DialogDriver& d, LONG count) {
+  CCalTraceWindow* traces = Traces(d);
+  const LONG target = traces->GetNumRecordsReceived() + count;
+  return uitest::PumpUntil([&] { return traces->GetNumRecordsReceived() >= target; }, 20000);
+}
+
+struct LabelEvent {
+  std::string channel, name, comments;
+  LONG sample;
+};
+std::vector<LabelEvent> LabelEvents(const CSigFile* file) {
+  std::vector<LabelEvent> events;
+  for (UINT i = 0; i < file->GetNumStatusItems(); ++i) {
+    const CStatusItem* item = file->GetStatusItemAt(i);
+    if (item->GetGroup()->GetGroupID() == caltest::kLabelGroup)
+      events.push_back({item->GetChannel().GetString(), item->GetName().GetString(), item->GetComments().GetString(),
+                        item->GetBeginSample()});
+  }
+  return events;
+}
+
+}  // namespace
+
+TEST_F(CalibrationDlg, TheAutomaticCalibrationTakesTheTrackedExtremesTheRecordsAndOnePairOfLabelsPerChannel) {
+  // The first two channels swing with their sines; the third stays flat until it is let go.
+  simdriver::AcquisitionSettings settings;
+  settings.heldChannel = 2;
+  settings.heldValue = 300;
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  LONG recorded = 0;
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 2});
+    bool opened = false;
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      opened = true;
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      EXPECT_TRUE(::IsZoomed(a.Handle()));
+      EXPECT_TRUE(caltest::RecordingExists("Tempautofile"));
+      CCalAutoDlg* automatic = Automatic(a);
+      EXPECT_EQ(Local(automatic->GetCalibrationFactorsAt(1).strName), "E3");
+      EXPECT_FALSE(a.IsEnabled(IDC_CALAUTO_DONE));
+      a.Click(IDC_CALAUTO_START);
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_DONE));
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_STOPEDIT));
+      ASSERT_TRUE(AwaitRecords(a, 5));
+      // The held channel is flat: Done names it and the dialog stays; a second press finds it again.
+      for (int press = 0; press < 2; ++press) {
+        uitest::AnswerMessageBox(IDOK);
+        a.Click(IDC_CALAUTO_DONE);
+        EXPECT_EQ(Boxes(), Texts{"Die Werte des oberen und unteren Spannungsausgangs sind\nidentisch f\xFCr Kanal E3. "
+                                 "Der Kanal kann nicht kalibriert werden."});
+      }
+      EXPECT_TRUE(::IsWindow(a.Handle()));
+      // Let go, the tracking restarts and both channels swing.
+      simdriver::AcquisitionSettings swinging;
+      simdriver::SetSettings(swinging);
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 6));
+      CCalTraceWindow* traces = Traces(a);
+      for (UINT p = 0; p < 2; ++p) {
+        EXPECT_LT(traces->GetMinOuputValAt(p), 0.0f) << p;
+        EXPECT_GT(traces->GetMaxOuputValAt(p), 0.0f) << p;
+      }
+      recorded = traces->GetNumRecordsReceived();
+      a.Click(IDC_CALAUTO_DONE);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    // The rows take the new points and gains; the calibration follows them.
+    for (UINT row : {0u, 2u}) {
+      const CALCHANINFO info = dialog->Channels().GetChannelCalInfoAt(row);
+      EXPECT_LT(info.fOutLow, 0.0f) << row;
+      EXPECT_GT(info.fOutHigh, 0.0f) << row;
+      float gain = 0, offset = 0;
+      dialog->GetCalibration()->GetCalibGain(row, gain, offset, 1);
+      EXPECT_FLOAT_EQ(info.fGain, gain) << row;
+      LONG ad1, ad2;
+      float volts1, world1, volts2, world2;
+      dialog->GetCalibration()->GetCalibPoints(row, ad1, volts1, world1, ad2, volts2, world2);
+      EXPECT_FLOAT_EQ(volts1, info.fOutLow) << row;
+      EXPECT_FLOAT_EQ(volts2, info.fOutHigh) << row;
+    }
+    // The working copy holds the records and one Low and one High event per channel.
+    const CSigFile* working = dialog->WorkingCopy();
+    EXPECT_GE(working->GetNumRecords(), recorded);
+    const std::vector<LabelEvent> events = LabelEvents(working);
+    ASSERT_EQ(events.size(), 4u);
+    std::multiset<std::string> kinds;
+    for (const LabelEvent& e : events) kinds.insert(e.channel + ":" + e.comments);
+    EXPECT_EQ(kinds, (std::multiset<std::string>{"E1:High", "E1:Low", "E3:High", "E3:Low"}));
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(g_assertions.empty());
 }
