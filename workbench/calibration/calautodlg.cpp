@@ -240,6 +240,9 @@ int CCalAutoDlg::PlayRecorder() {
     return 0;
   }
   m_bActivated = 0;
+  // Started before the warning below: closing its box activates this dialog again, which must not start a
+  // second time.
+  m_bStarted = 1;
   m_TraceWindow.SetRecording(1);
   CWordArray valid;
   for (UINT i = 0; i < m_nChannels; ++i) {
@@ -255,7 +258,6 @@ int CCalAutoDlg::PlayRecorder() {
     text.Format(KvtLoadString(kModeRefused), reason.GetString());
     ::MessageBox(nullptr, text, "", MB_SYSTEMMODAL | MB_ICONWARNING);
   }
-  m_bStarted = 1;
   return 1;
 }
 

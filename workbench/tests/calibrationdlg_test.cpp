@@ -28,6 +28,7 @@
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 #include "testsupport/filelock.h"
+#include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
@@ -1321,4 +1322,120 @@ TEST_F(CalibrationDlg, TheAutomaticCalibrationTakesTheTrackedExtremesTheRecordsA
     d.Click(IDCANCEL);
   });
   EXPECT_TRUE(g_assertions.empty());
+}
+
+TEST_F(CalibrationDlg, TheAutomaticCommandRefusesInOrderAndCancelLeavesTheWorkingCopyAsItWas) {
+  simdriver::AcquisitionSettings settings;
+  settings.standards = {Standard(0, 0, 0, 0), Standard(-1, 1, -1, 1, false), Standard(0, 0, 0, 0)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    const struct {
+      std::vector<int> rows;
+      bool driverFails;
+      std::string message;
+    } refusals[] = {
+        {{0}, true, "Fehler:\n\nDer AD-Treiber konnte nicht gefunden werden."},
+        {{}, false, "Bitte w\xE4hlen sie die zu kalibrierenden Kan\xE4le aus der Liste aus."},
+        {{1}, false, "Bitte w\xE4hlen sie mindestens einen ver\xE4nderbaren Kanal!"},
+    };
+    for (const auto& refusal : refusals) {
+      SelectRows(d, refusal.rows);
+      if (refusal.driverFails) simdriver::FailCommand("simacq", KVDRV_OPEN, KVDRV_ERR_IN_USE, 1);
+      uitest::AnswerMessageBox(IDOK);
+      d.Click(IDC_CAL_AUTOMATIC);
+      EXPECT_EQ(Boxes(), Texts{refusal.message});
+    }
+    // Both inputs 0: the automatic calibration gets an input high of 100. Cancel takes nothing over.
+    SelectRows(d, {0, 1, 2});
+    simdriver::TakeCalls();
+    bool opened = false;
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      opened = true;
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      const CCalAutoDlg* automatic = Automatic(a);
+      EXPECT_EQ(automatic->GetCalibrationFactorsAt(0).nChannel, 0u);
+      EXPECT_EQ(automatic->GetCalibrationFactorsAt(1).nChannel, 2u);
+      EXPECT_FLOAT_EQ(automatic->GetCalibrationFactorsAt(1).fInHigh, 100.0f);
+      EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { automatic->GetCalibrationFactorsAt(2); }));
+      a.Click(IDCANCEL);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    EXPECT_TRUE(opened);
+    const std::vector<int32_t> commands = simdriver::TakeCommands("simacq");
+    // The device was started in its calibration mode and stopped and released by Cancel.
+    for (int32_t command : {KVDRV_ACQ_INIT, KVDRV_ACQ_START, KVDRV_SET_MODE, KVDRV_ACQ_STOP, KVDRV_ACQ_RELEASE})
+      EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
+    EXPECT_TRUE(LabelEvents(dialog->WorkingCopy()).empty());
+    EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(0).fInHigh, 0.0f);
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, TheCalibrationModeIsAskedUnlessExternalAndARefusalIsWarnedWhileRecordingGoesOn) {
+  struct Case {
+    const char* what;
+    const char* profile;
+    bool refuse;
+    bool asked;
+  } cases[] = {
+      {"internal", "EXTCAL=0\r\n", false, true},
+      {"internal, refused", "EXTCAL=0\r\n", true, true},
+      {"external", "EXTCAL=1\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    caltest::WriteHwSetup(c.profile);
+    simdriver::Reset();
+    simdriver::AcquisitionSettings settings;
+    settings.capabilities = KVDRV_CAN_TELL_ERROR;
+    settings.errorText = "Kein Kalibrator";
+    simdriver::SetSettings(settings);
+    if (c.refuse) simdriver::FailCommand("simacq", KVDRV_SET_MODE, KVDRV_ERR_DRIVER_TEXT);
+    auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+    Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+      SelectRows(d, {0});
+      simdriver::TakeCalls();
+      uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+        ASSERT_TRUE(AwaitRecords(a, 2));
+        a.Click(IDCANCEL);
+      });
+      if (c.refuse && c.asked) uitest::AnswerMessageBox(IDOK);
+      d.Click(IDC_CAL_AUTOMATIC);
+      // Stopping puts the device back into its recording mode; only mode 2 is the calibration's.
+      int calibrationModes = 0;
+      for (const simdriver::Call& call : simdriver::TakeCalls())
+        calibrationModes += call.driver == "simacq" && call.command == KVDRV_SET_MODE && call.parameter == 2;
+      EXPECT_EQ(calibrationModes, c.asked ? 1 : 0);
+      const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+      if (c.refuse && c.asked) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(Local(boxes[0].text), "Das Aufnahmeger\xE4t konnte nicht in den Kalibrationsmodus gesetzt werden\n"
+                                        "Grund: Kein Kalibrator\nDer Vorgang wird im Aufnahmemodus fortgesetzt.");
+        EXPECT_EQ(boxes[0].type & (MB_SYSTEMMODAL | MB_ICONWARNING), static_cast<UINT>(MB_SYSTEMMODAL | MB_ICONWARNING));
+      } else {
+        EXPECT_TRUE(boxes.empty());
+      }
+      d.Click(IDCANCEL);
+    });
+  }
+}
+
+TEST_F(CalibrationDlg, AnAutomaticCalibrationWhoseDeviceCannotStartEndsWithZeroAndTheCopyIsDeleted) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0});
+    simdriver::FailCommand("simacq", KVDRV_ACQ_INIT, KVDRV_ERR_IN_USE, 1);
+    simdriver::TakeCalls();
+    d.Click(IDC_CAL_AUTOMATIC);
+    const std::vector<int32_t> commands = simdriver::TakeCommands("simacq");
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_ACQ_INIT), 1);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_ACQ_START), 0);
+    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
+    EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(0).fOutHigh, 32767.0f);
+    d.Click(IDCANCEL);
+  });
 }
