@@ -384,17 +384,23 @@ int CCalTraceWindow::ChannelOfLabel(const CString& label) const {
 
 void CCalTraceWindow::UpdateStatusLabelAt(UINT channel, LPCSTR comment, LONG sample, float value, CSDateTime time) {
   if (!m_pSigFile) return;
+  // The recording keeps its events sorted by their place: a moved event is taken out and put in again.
+  std::vector<UINT> found;
   for (UINT i = 0; i < m_pSigFile->GetNumStatusItems(); ++i) {
     const CStatusItem* item = m_pSigFile->GetStatusItemAt(i);
     if (!item || !item->GetGroup() || item->GetGroup()->GetGroupID() != StsGroupId::kCalibrationLabel) continue;
-    if (ChannelOfLabel(item->GetChannel()) != static_cast<int>(channel) || item->GetComments() != comment) continue;
-    CStatusItem moved(*item);
-    CString name;
-    name.Format("%.2f", value);
-    moved.SetName(name);
-    moved.SetSampleRange(sample, sample);
-    moved.SetTimeRange(time, time);
-    m_pSigFile->UpdateStatusItemAt(i, &moved);
+    if (ChannelOfLabel(item->GetChannel()) == static_cast<int>(channel) && item->GetComments() == comment)
+      found.push_back(i);
+  }
+  CString name;
+  name.Format("%.2f", value);
+  for (auto i = found.rbegin(); i != found.rend(); ++i) {
+    auto* moved = new CStatusItem(*m_pSigFile->GetStatusItemAt(*i));
+    moved->SetName(name);
+    moved->SetSampleRange(sample, sample);
+    moved->SetTimeRange(time, time);
+    m_pSigFile->DeleteStatusItemAt(*i);
+    m_pSigFile->AddStatusItem(moved);
   }
 }
 

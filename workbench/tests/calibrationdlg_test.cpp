@@ -42,6 +42,7 @@
 #include "workbench/calibration/bposcalib.h"
 #include "workbench/calibration/calautodlg.h"
 #include "workbench/calibration/caltracewindow.h"
+#include "workbench/calibration/setcaldlg.h"
 #include "workbench/calibration/calvaluesdlg.h"
 #include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -1436,6 +1437,74 @@ TEST_F(CalibrationDlg, AnAutomaticCalibrationWhoseDeviceCannotStartEndsWithZeroA
     EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
     EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
     EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(0).fOutHigh, 32767.0f);
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, StopAndEditShowsTheRecordsAndSetMaxTakesTheCursorsVoltageAndTheEnteredValue) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  float cursorValue = 0;
+  LONG cursorSample = -1;
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 1});
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 5));
+      a.Click(IDC_CALAUTO_STOPEDIT);
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_SETMIN));
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_SETMAX));
+      EXPECT_FALSE(a.IsEnabled(IDC_CALAUTO_START));
+      EXPECT_FALSE(a.IsEnabled(IDC_CALAUTO_STOPEDIT));
+      CCalTraceWindow* traces = Traces(a);
+      EXPECT_FALSE(traces->IsRecording());
+      EXPECT_EQ(traces->GetPosInFile(), 0);
+      // A click in the first band puts the cursor on E1 and the read-out names it.
+      CRect client;
+      traces->GetClientRect(&client);
+      const HWND traceWindow = traces->GetSafeHwnd();
+      uitest::Click(traceWindow, POINT{70, client.Height() / 4});
+      int position = -1;
+      CSDateTime time;
+      ASSERT_EQ(traces->GetCursorParameters(cursorValue, cursorSample, position, time), 1);
+      EXPECT_EQ(position, 0);
+      EXPECT_EQ(cursorSample, 70);
+      CString readOut;
+      ::GetDlgItemText(a.Handle(), IDC_CALAUTO_READOUT, readOut.GetBuffer(200), 200);
+      readOut.ReleaseBuffer();
+      CString expected;
+      expected.Format("\t\t\t\t\tE1 %s %.2f V", KvtGetTraceTypeName(1), cursorValue);
+      EXPECT_EQ(Local(readOut), Local(expected));
+      bool asked = false;
+      uitest::OnDialog(IDD_SETCAL, [&](uitest::DialogDriver& s) {
+        asked = true;
+        EXPECT_EQ(Local(s.Caption()), "Oberen Kalibr.wert setzen [E1]");
+        EXPECT_EQ(Local(s.Text(IDC_SETCAL_IN_LABEL)), "Eingang Hoch");
+        EXPECT_EQ(Local(s.Text(IDC_SETCAL_OUT_LABEL)), "Ausgang Hoch");
+        s.SetText(IDC_SETCAL_IN_VALUE, "5.5");
+        s.Click(IDOK);
+      });
+      a.Click(IDC_CALAUTO_SETMAX);
+      EXPECT_TRUE(asked);
+      EXPECT_FLOAT_EQ(traces->GetMaxOuputValAt(0), cursorValue);
+      EXPECT_EQ(traces->GetMaxSampleAt(0), cursorSample);
+      a.Click(IDC_CALAUTO_DONE);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    const CALCHANINFO info = dialog->Channels().GetChannelCalInfoAt(0);
+    EXPECT_FLOAT_EQ(info.fInHigh, 5.5f);
+    EXPECT_FLOAT_EQ(info.fOutHigh, cursorValue);
+    // The High event of E1 stands at the cursor's sample, named by the value; one pair per channel.
+    const std::vector<LabelEvent> events = LabelEvents(dialog->WorkingCopy());
+    EXPECT_EQ(events.size(), 4u);
+    int highs = 0;
+    for (const LabelEvent& e : events) {
+      if (e.channel != "E1" || e.comments != "High") continue;
+      ++highs;
+      EXPECT_EQ(e.name, "5.50");
+      EXPECT_EQ(e.sample, cursorSample);
+    }
+    EXPECT_EQ(highs, 1);
     d.Click(IDCANCEL);
   });
 }
