@@ -27,6 +27,7 @@ class CCalChannelLabels : public CControlBar {
   CCalChannelLabels();
   ~CCalChannelLabels() override;
 
+  using CWnd::Create;
   // The bar in the rectangle of the parent, with a label per channel; FALSE when the window cannot be made.
   BOOL Create(const RECT& rect, UINT channels, int labelPercent, CWnd* parent, UINT id);
   // Fills a label; an index outside the labels throws the invalid-argument exception.

@@ -41,6 +41,7 @@ class CCalTraceWindow : public CWnd {
   CCalTraceWindow();
   ~CCalTraceWindow() override;
 
+  using CWnd::Create;
   // A child of the owner in the rectangle, for the montage's channels; FALSE when it cannot be made.
   BOOL Create(const RECT& rect, const CRecordingMontage* montage, CCalAutoDlg* owner, UINT id);
 
