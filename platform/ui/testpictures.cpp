@@ -90,7 +90,7 @@ DrawingRecorder::DrawingRecorder(HWND hWnd)
 DrawingRecorder::DrawingRecorder(CDC* memoryContext)
     : m_log(std::make_shared<std::vector<platform::ui::DrawRecord>>()) {
   platform::ui::DcData* d = memoryContext ? platform::ui::DcDataOf(memoryContext->GetSafeHdc()) : nullptr;
-  if (!d || !d->memory || !d->backend) return;
+  if (!d || !(d->memory || d->printer) || !d->backend) return;
   m_hDC = memoryContext->GetSafeHdc();
   m_drawer = d->backend;
   m_tee = std::make_shared<platform::ui::RecordingTee>(m_drawer, m_log);

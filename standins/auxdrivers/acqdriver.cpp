@@ -1,10 +1,11 @@
 // The simulated amplifier: channels, base frequency and samples per record as set up by command 33; a sine
-// with a little noise per channel (SampleValue); records produced in real time by a thread of the driver and
-// announced through the caller's data event; impedance values while in impedance mode, a status block every
-// fourth record, annotations when asked for (AcquisitionSettings); the electrode test switched on and off
-// with the impedance mode, the deblocking mode switching itself off after one record; electrical
-// stimulation lists; channel mapping and error text as the capability flags offer them. The set-up fills
-// each channel's standard calibration values and clears its modifiable flag as the settings say.
+// with a little noise per channel (SampleValue), a constant on the held channel; records produced in real
+// time by a thread of the driver and announced through the caller's data event; impedance values while in
+// impedance mode, a status block every fourth record, annotations when asked for (AcquisitionSettings); the
+// electrode test switched on and off with the impedance mode, the deblocking mode switching itself off
+// after one record; electrical stimulation lists; channel mapping and error text as the capability flags
+// offer them. The set-up fills each channel's standard calibration values and clears its modifiable flag
+// as the settings say.
 //
 // A record handed out by command 50 is one block: its 12-byte head, four bytes of filler, then the samples;
 // the head's sample field gives their offset (16). The block stays valid until the next fetch of its kind.
@@ -266,7 +267,8 @@ void Amplifier::ProduceOne(uint32_t index) {
   std::memcpy(block.data(), &head, sizeof head);
   auto* samples = reinterpret_cast<int16_t*>(block.data() + kSampleOffset);
   for (uint32_t s = 0; s < m_samples; ++s)
-    for (uint16_t c = 0; c < m_channels; ++c) samples[s * m_channels + c] = simdriver::SampleValue(c, tick + s);
+    for (uint16_t c = 0; c < m_channels; ++c) samples[s * m_channels + c] =
+          c == settings.heldChannel ? settings.heldValue : simdriver::SampleValue(c, tick + s);
   {
     std::lock_guard<std::mutex> guard(m_lock);
     Push(KVDRV_PENDING_RECORD, std::move(block));

@@ -45,6 +45,9 @@ struct AcquisitionSettings {
   uint16_t inputWord = 0;          // what the digital input reads
   // Per channel of the set-up; a channel beyond the list gets the default ChannelStandard.
   std::vector<ChannelStandard> standards;
+  // A channel that stays at a constant value instead of its sine (-1: none).
+  int heldChannel = -1;
+  int16_t heldValue = 0;
 };
 
 // Driver side.

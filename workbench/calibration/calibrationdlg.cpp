@@ -15,6 +15,7 @@
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "workbench/calibration/bposcalib.h"
+#include "workbench/calibration/calautodlg.h"
 #include "workbench/calibration/calibrationfiles.h"
 #include "workbench/calibration/calvaluesdlg.h"
 #include "workbench/framework/closemessage.h"
@@ -37,6 +38,7 @@ constexpr UINT kGainOutOfRange = 60047;
 constexpr UINT kNameMissing = 23536;
 constexpr UINT kReplace = 23329;
 constexpr UINT kFileInUse = 23328;
+constexpr UINT kDriverNotFound = 23320;
 constexpr UINT kCannotWrite = 60044;       // "Fehler beim Schreiben auf %s"
 
 // The set-up records' flag of a channel whose calibration may be changed.
@@ -63,8 +65,10 @@ BEGIN_MESSAGE_MAP(CCalibrationDlg, CDialog)
   ON_CBN_SELCHANGE(IDC_CAL_SELECTION, OnSelchangeSelection)
   ON_BN_CLICKED(IDC_CAL_EDIT_VALUES, OnEditValues)
   ON_LBN_DBLCLK(IDC_CAL_CHANNELS, OnEditValues)
+  ON_BN_CLICKED(IDC_CAL_AUTOMATIC, OnAutomatic)
   ON_BN_CLICKED(IDC_CAL_SAVE, OnSaveContinue)
   ON_BN_CLICKED(IDC_CAL_GO, OnGo)
+  ON_BN_CLICKED(IDC_CAL_PRINT, OnPrint)
   ON_BN_CLICKED(IDC_CAL_HELP, OnHelp)
   ON_WM_HELPINFO()
   ON_MESSAGE(WM_KVT_CLOSEDIALOG, OnPrivateClose)
@@ -174,19 +178,12 @@ bool CCalibrationDlg::InitChannels() {
   m_arrTypeNames.RemoveAll();
   m_arrUnitNames.RemoveAll();
   const UINT channels = ChannelCount();
-  m_arrChanProps.assign(channels, _KVTADD_Channel_Properties{});
+  m_arrChanProps = calfiles::ChannelProperties(*m_pRecMontage);
   for (UINT c = 0; c < channels; ++c) {
-    _KVTADD_Channel_Properties& properties = m_arrChanProps[c];
-    // The record's name fields hold 8 characters and the terminator; longer names are cut.
-    std::strncpy(properties.szElectrode1, m_pRecMontage->GetElectrodeName1(c), KVDRV_NAME_SIZE - 1);
-    std::strncpy(properties.szElectrode2, m_pRecMontage->GetElectrodeName2(c), KVDRV_NAME_SIZE - 1);
-    properties.nType = static_cast<int32_t>(m_pRecMontage->GetType(c));
-    properties.nUnit = static_cast<int32_t>(m_pRecMontage->GetUnit(c));
     const LPCSTR type = KvtGetTraceTypeName(m_pRecMontage->GetType(c));
     if (!SearchArrayForCalValues(type, m_arrTypeNames)) m_arrTypeNames.Add(type);
     const LPCSTR unit = KvtGetUnitName(m_pRecMontage->GetUnit(c));
     if (!SearchArrayForCalValues(unit, m_arrUnitNames)) m_arrUnitNames.Add(unit);
-    properties.nThree = 3;
   }
   if (m_bOffLine || m_bViewOnly) return true;
   // The driver fills in each channel's default values and flags.
@@ -289,7 +286,7 @@ void CCalibrationDlg::SetButtons() {
   }
 }
 
-void CCalibrationDlg::UpdateButtonsAfterCalibration() {
+void CCalibrationDlg::UpdateButtonsAfterCalibration(bool automatic) {
   if (!m_lstChannels.IsComplete()) return;
   if (m_bOffLine) {
     EnableItem(IDC_CAL_SAVE, TRUE);
@@ -297,7 +294,8 @@ void CCalibrationDlg::UpdateButtonsAfterCalibration() {
     EnableItem(IDC_CAL_GO, TRUE);
   } else if (m_nGoMode > 0) {
     EnableItem(IDC_CAL_SAVE, TRUE);
-    EnableItem(IDC_CAL_GO, FALSE);
+    // After an automatic calibration Go keeps its state.
+    if (!automatic) EnableItem(IDC_CAL_GO, FALSE);
   } else {
     EnableItem(IDC_CAL_GO, TRUE);
     EnableItem(IDC_CAL_SAVE, TRUE);
@@ -414,6 +412,54 @@ void CCalibrationDlg::OnEditValues() {
   }
   *m_pCalibration = *values.GetCalibration();
   UpdateButtonsAfterCalibration();
+}
+
+void CCalibrationDlg::OnAutomatic() {
+  if (!ReadExtCalFlag()) return;
+  // Only a check that the driver can be opened: the automatic calibration opens it for itself.
+  if (!m_AqcDev.Open(m_strADDeviceName)) {
+    ShowMessage(kDriverNotFound);
+    return;
+  }
+  m_AqcDev.Close();
+  if (m_lstChannels.GetNumChannelsSelected() <= 0) {
+    ShowMessage(kNoneSelected);
+    return;
+  }
+  const std::vector<UINT> rows = SelectedModifiable();
+  if (rows.empty()) {
+    ShowMessage(kNoneModifiable);
+    return;
+  }
+  if (!m_pTempSigFile) return;
+  CSigFile* copy = CreateTempSigFileCopy(m_pTempSigFile, calfiles::kAutoCopy);
+  if (!copy) return;
+  {
+    CCalAutoDlg automatic(this, copy, m_pCalibration, static_cast<int>(rows.size()), m_bExtCal);
+    UINT added = 0;
+    for (UINT row : rows) {
+      const CALCHANINFO info = m_lstChannels.GetChannelCalInfoAt(row);
+      const float inHigh = info.fInLow == 0.0f && info.fInHigh == 0.0f ? 100.0f : info.fInHigh;
+      automatic.AddChannel(added++, row, info.strName, info.nUnit, info.nType, info.fInLow, inHigh, info.fOutLow,
+                           info.fOutHigh, info.fGain, info.fOffset);
+    }
+    if (added > 0 && automatic.DoModal() == IDOK) {
+      for (UINT k = 0; k < added; ++k) {
+        const CALCHANINFO info = automatic.GetCalibrationFactorsAt(static_cast<int>(k));
+        m_lstChannels.UpdateChannel(info.nChannel, info.fInLow, info.fInHigh, info.fOutLow, info.fOutHigh,
+                                    info.fGain, info.fOffset, IsGainOutOfRange(info.fGain, info.nChannel));
+        UpdateStatusLabelAt(info.nChannel);
+      }
+      if (automatic.GetCalibration() != m_pCalibration) *m_pCalibration = *automatic.GetCalibration();
+      auto* own = const_cast<CCalibration*>(m_pTempSigFile->GetCalibration());
+      if (own && own != m_pCalibration) *own = *m_pCalibration;
+      CopyStatusItems(copy, m_pTempSigFile, 1);
+      Append(copy, m_pTempSigFile);
+    }
+    UpdateButtonsAfterCalibration(true);
+  }
+  copy->Close();
+  CSigFile::Delete(CalibrationPath(calfiles::kAutoCopy));
 }
 
 bool CCalibrationDlg::HasBodyPositionChannel() const {

@@ -39,6 +39,8 @@ class CPhysicalMontage;
 class CRecordingMontage;
 class CFileHeader;
 class CStatusGroup;
+class CDC;
+class CProgressDlg;
 struct HELPINFO;
 
 #define IDD_CALIBRATION_ONLINE 16605
@@ -105,8 +107,13 @@ class CCalibrationDlg : public CDialog {
   afx_msg void OnByUnit();
   afx_msg void OnSelchangeSelection();
   afx_msg void OnEditValues();
+  // The automatic calibration of the selected modifiable channels, recorded into a copy of the working copy
+  // whose records and label events are taken over after OK.
+  afx_msg void OnAutomatic();
   afx_msg void OnSaveContinue();
   afx_msg void OnGo();
+  // Prints the list of every channel on the default printer, without asking; nothing without one.
+  afx_msg void OnPrint();
   afx_msg void OnHelp();
   afx_msg BOOL OnHelpInfo(HELPINFO* info);
   afx_msg LRESULT OnPrivateClose(WPARAM, LPARAM);
@@ -145,6 +152,12 @@ class CCalibrationDlg : public CDialog {
   int SetCalValuesForBPos();
   int ReadAdcDLLName();
   int ReadExtCalFlag();
+
+  // ---- Printout (calibrationprint.cpp) ---------------------------------------------------------------
+  // Prints the list as one document on the printer context, moving the progress (may be null) from channel
+  // to channel. Online the acquisition card is named in the heading; a driver that cannot be opened aborts
+  // the document. 1 when the document was printed.
+  int PrintList(CDC& dc, CProgressDlg* progress);
 
   // ---- Checks ----------------------------------------------------------------------------------------
   // 1 when the gain lies more than 30 % of its magnitude away from the channel's default gain, for a
@@ -206,8 +219,8 @@ class CCalibrationDlg : public CDialog {
   // The rows of the channels, and the buttons as the modes and the list leave them.
   void AddRows();
   void SetButtons();
-  // The buttons after the values of channels changed.
-  void UpdateButtonsAfterCalibration();
+  // The buttons after the values of channels changed (by the automatic calibration, or by hand).
+  void UpdateButtonsAfterCalibration(bool automatic = false);
   void EnableItem(int id, BOOL enable);
   // The save; true when the calibration was stored (the dialog has then ended with IDOK).
   bool Save();

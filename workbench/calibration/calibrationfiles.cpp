@@ -104,6 +104,20 @@ CFileHeader* calfiles::CopyHeader(const CFileHeader& header) {
                          header.GetCreationDateTime());
 }
 
+std::vector<_KVTADD_Channel_Properties> calfiles::ChannelProperties(const CRecordingMontage& montage) {
+  std::vector<_KVTADD_Channel_Properties> records(montage.GetNumChannels(), _KVTADD_Channel_Properties{});
+  for (UINT c = 0; c < records.size(); ++c) {
+    _KVTADD_Channel_Properties& properties = records[c];
+    // The record's name fields hold 8 characters and the terminator; longer names are cut.
+    std::strncpy(properties.szElectrode1, montage.GetElectrodeName1(c), KVDRV_NAME_SIZE - 1);
+    std::strncpy(properties.szElectrode2, montage.GetElectrodeName2(c), KVDRV_NAME_SIZE - 1);
+    properties.nType = static_cast<int32_t>(montage.GetType(c));
+    properties.nUnit = static_cast<int32_t>(montage.GetUnit(c));
+    properties.nThree = 3;
+  }
+  return records;
+}
+
 bool calfiles::CanCalibrate(float inLow, float inHigh, float outLow, float outHigh) {
   return inLow != inHigh && outLow != outHigh;
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "auxio/kvtadd.h"
 #include "platform/base/types.h"
 
 class CFileHeader;
 class CPhysicalMontage;
+class CRecordingMontage;
 class CSigFile;
 class CStatusGroup;
 
@@ -23,6 +25,13 @@ CStatusGroup* FindGroup(const CSigFile* file, LPCSTR id);
 CPhysicalMontage* CopyMontage(const CPhysicalMontage& montage);
 // A new header with the source's description, institution, file type and creation time.
 CFileHeader* CopyHeader(const CFileHeader& header);
+// The automatic calibration's copy of the working copy (with ".SIG").
+constexpr char kAutoCopy[] = "Tempautofile";
+
+// One set-up record per channel of the montage as the acquisition device is told the channels: the two
+// electrode names cut to the 8 characters their fields hold, trace type, unit and the flags 3; every other
+// field 0.
+std::vector<_KVTADD_Channel_Properties> ChannelProperties(const CRecordingMontage& montage);
 // Whether two calibration points of these values give a calibration: the calibration refuses (and reports)
 // points of equal values or of equal voltages, such as the four zeros of a channel without defaults.
 bool CanCalibrate(float inLow, float inHigh, float outLow, float outHigh);

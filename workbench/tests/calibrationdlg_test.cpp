@@ -15,15 +15,20 @@
 
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
+#include "commons/commonsutil.h"
 #include "caltest.h"
 #include "platform/base/systime.h"
 #include "platform/ui/moduleresources.h"
+#include "platform/ui/printing.h"
+#include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/winhelp.h"
 #include "simcontrol.h"
 #include "dialogtest.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
 #include "testsupport/filelock.h"
+#include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
@@ -35,6 +40,9 @@
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/calibration/bposcalib.h"
+#include "workbench/calibration/calautodlg.h"
+#include "workbench/calibration/caltracewindow.h"
+#include "workbench/calibration/setcaldlg.h"
 #include "workbench/calibration/calvaluesdlg.h"
 #include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -1050,3 +1058,453 @@ TEST_F(CalibrationDlg, HelpOpensTheModesTopicWithWorkbenchsModuleWhileEditingIsA
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The printout
+
+namespace {
+
+// The texts of one printed page in logical units of the page's mapping, in drawing order.
+struct PrintedText {
+  std::string text;
+  double x, y;
+};
+
+// Text drawn on the printer, split into pages where a line stands above the one before it.
+std::vector<std::vector<PrintedText>> PrintedPages(const std::vector<platform::ui::DrawRecord>& records,
+                                                   double isotropic, double anisotropicY) {
+  std::vector<std::vector<PrintedText>> pages;
+  int previousY = -1;
+  for (const auto& record : records) {
+    if (record.kind != platform::ui::DrawRecord::Kind::Text) continue;
+    const POINT at = record.points.at(0);
+    if (pages.empty() || at.y < previousY) pages.emplace_back();
+    previousY = at.y;
+    const double scaleY = pages.size() == 1 ? isotropic : anisotropicY;
+    pages.back().push_back({record.text, at.x / isotropic, at.y / scaleY});
+  }
+  return pages;
+}
+
+std::string PdfText(const std::string& pdf) {
+  std::string text;
+  testsupport::RunProgram({"/usr/bin/pdftotext", "-layout", pdf, "-"}, &text);
+  return text;
+}
+
+int PdfPages(const std::string& pdf) {
+  std::string info;
+  if (!testsupport::RunProgram({"/usr/bin/pdfinfo", pdf}, &info).Succeeded()) return -1;
+  const size_t pages = info.find("Pages:");
+  return pages == std::string::npos ? -1 : std::stoi(info.substr(pages + 6));
+}
+
+}  // namespace
+
+TEST_F(CalibrationDlg, ThePrintoutListsEveryChannelInColumnsAndBreaksThePageAtTheLine1000) {
+  testsupport::TempFolder folder("calibration-print");
+  std::vector<Channel> channels;
+  std::vector<std::string> names;
+  for (int c = 0; c < 60; ++c) names.push_back("K" + std::to_string(c));
+  for (const std::string& name : names) channels.push_back({name.c_str(), "", 1, 1});
+  CSigFile* recording = caltest::MakeCalibrationFile(folder / "Aufnahme.SIG", channels, 1, true);
+  ASSERT_NE(recording, nullptr);
+  const std::string pdf = folder / "liste.pdf";
+  CDC printer;
+  ASSERT_TRUE(printer.CreateDC(nullptr, platform::ui::kPdfPrinterName, pdf.c_str(), nullptr));
+  const double width = printer.GetDeviceCaps(HORZRES), height = printer.GetDeviceCaps(VERTRES);
+  const double isotropic = std::min(width / 850, height / 1100), anisotropicY = height / 1100;
+  // The line height and column unit of the printout's font on the first page's mapping.
+  printer.SetMapMode(MM_ISOTROPIC);
+  printer.SetWindowExt(850, 1100);
+  printer.SetViewportExt(static_cast<int>(width), static_cast<int>(height));
+  CFont font;
+  font.CreateFont(10, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS, 0x20, PROOF_QUALITY,
+                  6, "Arial");
+  CFont* previous = printer.SelectObject(&font);
+  TEXTMETRIC metrics{};
+  printer.GetTextMetrics(&metrics);
+  printer.SelectObject(previous);
+  printer.SetMapMode(MM_TEXT);
+  const double line = metrics.tmHeight + metrics.tmHeight / 2, unit = metrics.tmMaxCharWidth / 2;
+  ASSERT_GT(line, 0);
+
+  std::vector<platform::ui::DrawRecord> records;
+  TestCalibrationDlg dialog(nullptr, recording, nullptr, nullptr, 1, 0, nullptr, 1, 0, -1);
+  Run(dialog, IDD_CALIBRATION_OFFLINE, [&](uitest::DialogDriver& d) {
+    uitest::DrawingRecorder recorder(&printer);
+    EXPECT_EQ(dialog.PrintList(printer, nullptr), 1);
+    records = recorder.Records();
+    d.Click(IDCANCEL);
+  });
+  printer.DeleteDC();
+  recording->Close();
+  EXPECT_EQ(PdfPages(pdf), 2);
+
+  const auto pages = PrintedPages(records, isotropic, anisotropicY);
+  ASSERT_EQ(pages.size(), 2u);
+  const std::vector<PrintedText>& first = pages[0];
+  // Offline there is no card line: title, date, montage and rule, then the two heading lines and the rules.
+  const std::vector<std::string> heading = {"Liste der Kalibrationswerte", "Erstellungsdatum: 2024-03-04",
+                                            "Aufnahmemontage: Ableitung", std::string(62, '_')};
+  ASSERT_GT(first.size(), heading.size() + 2 + 9 + 9);
+  for (size_t k = 0; k < heading.size(); ++k) {
+    EXPECT_EQ(first[k].text, heading[k]);
+    EXPECT_NEAR(first[k].x, 40, 1) << k;
+    EXPECT_NEAR(first[k].y, 100 + k * line, 1) << k;
+  }
+  const double columns[] = {0, 10, 15, 20, 27, 35, 43, 49, 57};
+  EXPECT_EQ(first[4].text, "Eing.");
+  EXPECT_NEAR(first[4].x, 40 + 20 * unit, 1);
+  EXPECT_EQ(first[5].text, "Ausgabe");
+  EXPECT_NEAR(first[5].x, 40 + 35 * unit, 1);
+  const std::vector<std::string> titles = {"Name", "Typ", "Einh.", "Min", "Max", "Min", "Max", "Verst\xE4rkung",
+                                           "Offset"};
+  const std::vector<std::string> rules = {"_____", "____", "____", "___", "____", "___", "____", "____", "______"};
+  for (size_t k = 0; k < 9; ++k) {
+    EXPECT_EQ(first[6 + k].text, titles[k]);
+    EXPECT_EQ(first[15 + k].text, rules[k]);
+    EXPECT_NEAR(first[6 + k].x, 40 + columns[k] * unit, 1) << k;
+    EXPECT_NEAR(first[15 + k].y, 100 + 6 * line, 1) << k;
+  }
+  // Channel K0: 1 uV per count of -32768 ... 32767 counts, as the fixture's calibration gives it.
+  EXPECT_EQ(first[24].text, "K0");
+  EXPECT_EQ(first[25].text, KvtGetTraceTypeName(1));
+  EXPECT_EQ(first[26].text, "uV");
+  EXPECT_NEAR(first[24].y, 100 + 7 * line, 1);
+  for (size_t k = 0; k < 9; ++k) EXPECT_NEAR(first[24 + k].x, 40 + columns[k] * unit, 1) << k;
+  // The page holds as many channels as lines fit before y reaches 1000; the rest go to the second page,
+  // which starts at 100 again on the anisotropic mapping.
+  const int onFirst = static_cast<int>(std::ceil((1000 - (100 + 7 * line)) / line));
+  EXPECT_EQ(static_cast<int>(first.size() - 24), onFirst * 9);
+  ASSERT_EQ(pages[1].size(), static_cast<size_t>((60 - onFirst) * 9));
+  EXPECT_EQ(pages[1][0].text, names[static_cast<size_t>(onFirst)]);
+  EXPECT_NEAR(pages[1][0].y, 100, 1);
+  EXPECT_NEAR(pages[1][0].x, 40, 1);
+}
+
+TEST_F(CalibrationDlg, PrintingOnlineNamesTheCardAndAnUncalibratedValuePrintsAsTheMissingMark) {
+  testsupport::TempFolder folder("calibration-print");
+  testsupport::ScopedVariable home{"HOME", folder.path()};
+  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder.path() + "/.config"};
+  std::filesystem::create_directories(folder.path() + "/Documents");
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  WithoutStandards(1);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"Thor", "", 4, 2}, {"E2", "", 1, 1}}));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    d.Click(IDC_CAL_PRINT);
+    d.Click(IDCANCEL);
+  });
+  const std::string pdf = folder.path() + "/Documents/Kalibrierung.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(PdfPages(pdf), 1);
+  const std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Datenerfassungskarte: Simulated amplifier"), std::string::npos) << text;
+  EXPECT_NE(text.find("Aufnahmemontage: Ref"), std::string::npos) << text;
+  EXPECT_NE(text.find("Erstellungsdatum: 2024-03-04"), std::string::npos) << text;
+  EXPECT_NE(text.find("999999.00"), std::string::npos) << text;
+
+  // A driver that cannot be opened for the card's name leaves no document behind.
+  std::filesystem::remove(pdf);
+  dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    simdriver::FailCommand("simacq", KVDRV_OPEN, KVDRV_ERR_IN_USE, 1);
+    d.Click(IDC_CAL_PRINT);
+    d.Click(IDCANCEL);
+  });
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The automatic calibration
+
+namespace {
+
+CCalAutoDlg* Automatic(uitest::DialogDriver& d) { return static_cast<CCalAutoDlg*>(CWnd::FromHandlePermanent(d.Handle())); }
+CCalTraceWindow* Traces(uitest::DialogDriver& d) {
+  return static_cast<CCalTraceWindow*>(CWnd::FromHandlePermanent(::GetDlgItem(d.Handle(), IDC_CALAUTO_TRACES)));
+}
+// Waits until the trace window received that many more records from the device (the simulated amplifier
+// delivers one every quarter second; the limit only ends a test whose device never delivers).
+bool AwaitRecords(uitest::DialogDriver& d, LONG count) {
+  CCalTraceWindow* traces = Traces(d);
+  const LONG target = traces->GetNumRecordsReceived() + count;
+  return uitest::PumpUntil([&] { return traces->GetNumRecordsReceived() >= target; }, 20000);
+}
+
+struct LabelEvent {
+  std::string channel, name, comments;
+  LONG sample;
+};
+std::vector<LabelEvent> LabelEvents(const CSigFile* file) {
+  std::vector<LabelEvent> events;
+  for (UINT i = 0; i < file->GetNumStatusItems(); ++i) {
+    const CStatusItem* item = file->GetStatusItemAt(i);
+    if (item->GetGroup()->GetGroupID() == caltest::kLabelGroup)
+      events.push_back({item->GetChannel().GetString(), item->GetName().GetString(), item->GetComments().GetString(),
+                        item->GetBeginSample()});
+  }
+  return events;
+}
+
+}  // namespace
+
+TEST_F(CalibrationDlg, TheAutomaticCalibrationTakesTheTrackedExtremesTheRecordsAndOnePairOfLabelsPerChannel) {
+  // The first two channels swing with their sines; the third stays flat until it is let go.
+  simdriver::AcquisitionSettings settings;
+  settings.heldChannel = 2;
+  settings.heldValue = 300;
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  LONG recorded = 0;
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 2});
+    bool opened = false;
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      opened = true;
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      EXPECT_TRUE(::IsZoomed(a.Handle()));
+      EXPECT_TRUE(caltest::RecordingExists("Tempautofile"));
+      CCalAutoDlg* automatic = Automatic(a);
+      EXPECT_EQ(Local(automatic->GetCalibrationFactorsAt(1).strName), "E3");
+      EXPECT_FALSE(a.IsEnabled(IDC_CALAUTO_DONE));
+      a.Click(IDC_CALAUTO_START);
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_DONE));
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_STOPEDIT));
+      ASSERT_TRUE(AwaitRecords(a, 5));
+      // The held channel is flat: Done names it and the dialog stays; a second press finds it again.
+      for (int press = 0; press < 2; ++press) {
+        uitest::AnswerMessageBox(IDOK);
+        a.Click(IDC_CALAUTO_DONE);
+        EXPECT_EQ(Boxes(), Texts{"Die Werte des oberen und unteren Spannungsausgangs sind\nidentisch f\xFCr Kanal E3. "
+                                 "Der Kanal kann nicht kalibriert werden."});
+      }
+      EXPECT_TRUE(::IsWindow(a.Handle()));
+      // Let go, the tracking restarts and both channels swing.
+      simdriver::AcquisitionSettings swinging;
+      simdriver::SetSettings(swinging);
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 6));
+      CCalTraceWindow* traces = Traces(a);
+      for (UINT p = 0; p < 2; ++p) {
+        EXPECT_LT(traces->GetMinOuputValAt(p), 0.0f) << p;
+        EXPECT_GT(traces->GetMaxOuputValAt(p), 0.0f) << p;
+      }
+      recorded = traces->GetNumRecordsReceived();
+      a.Click(IDC_CALAUTO_DONE);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    // The rows take the new points and gains; the calibration follows them.
+    for (UINT row : {0u, 2u}) {
+      const CALCHANINFO info = dialog->Channels().GetChannelCalInfoAt(row);
+      EXPECT_LT(info.fOutLow, 0.0f) << row;
+      EXPECT_GT(info.fOutHigh, 0.0f) << row;
+      float gain = 0, offset = 0;
+      dialog->GetCalibration()->GetCalibGain(row, gain, offset, 1);
+      EXPECT_FLOAT_EQ(info.fGain, gain) << row;
+      LONG ad1, ad2;
+      float volts1, world1, volts2, world2;
+      dialog->GetCalibration()->GetCalibPoints(row, ad1, volts1, world1, ad2, volts2, world2);
+      EXPECT_FLOAT_EQ(volts1, info.fOutLow) << row;
+      EXPECT_FLOAT_EQ(volts2, info.fOutHigh) << row;
+    }
+    // The working copy holds the records and one Low and one High event per channel.
+    const CSigFile* working = dialog->WorkingCopy();
+    EXPECT_GE(working->GetNumRecords(), recorded);
+    const std::vector<LabelEvent> events = LabelEvents(working);
+    ASSERT_EQ(events.size(), 4u);
+    std::multiset<std::string> kinds;
+    for (const LabelEvent& e : events) kinds.insert(e.channel + ":" + e.comments);
+    EXPECT_EQ(kinds, (std::multiset<std::string>{"E1:High", "E1:Low", "E3:High", "E3:Low"}));
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(g_assertions.empty());
+}
+
+TEST_F(CalibrationDlg, TheAutomaticCommandRefusesInOrderAndCancelLeavesTheWorkingCopyAsItWas) {
+  simdriver::AcquisitionSettings settings;
+  settings.standards = {Standard(0, 0, 0, 0), Standard(-1, 1, -1, 1, false), Standard(0, 0, 0, 0)};
+  simdriver::SetSettings(settings);
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    const struct {
+      std::vector<int> rows;
+      bool driverFails;
+      std::string message;
+    } refusals[] = {
+        {{0}, true, "Fehler:\n\nDer AD-Treiber konnte nicht gefunden werden."},
+        {{}, false, "Bitte w\xE4hlen sie die zu kalibrierenden Kan\xE4le aus der Liste aus."},
+        {{1}, false, "Bitte w\xE4hlen sie mindestens einen ver\xE4nderbaren Kanal!"},
+    };
+    for (const auto& refusal : refusals) {
+      SelectRows(d, refusal.rows);
+      if (refusal.driverFails) simdriver::FailCommand("simacq", KVDRV_OPEN, KVDRV_ERR_IN_USE, 1);
+      uitest::AnswerMessageBox(IDOK);
+      d.Click(IDC_CAL_AUTOMATIC);
+      EXPECT_EQ(Boxes(), Texts{refusal.message});
+    }
+    // Both inputs 0: the automatic calibration gets an input high of 100. Cancel takes nothing over.
+    SelectRows(d, {0, 1, 2});
+    simdriver::TakeCalls();
+    bool opened = false;
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      opened = true;
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      const CCalAutoDlg* automatic = Automatic(a);
+      EXPECT_EQ(automatic->GetCalibrationFactorsAt(0).nChannel, 0u);
+      EXPECT_EQ(automatic->GetCalibrationFactorsAt(1).nChannel, 2u);
+      EXPECT_FLOAT_EQ(automatic->GetCalibrationFactorsAt(1).fInHigh, 100.0f);
+      EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { automatic->GetCalibrationFactorsAt(2); }));
+      a.Click(IDCANCEL);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    EXPECT_TRUE(opened);
+    const std::vector<int32_t> commands = simdriver::TakeCommands("simacq");
+    // The device was started in its calibration mode and stopped and released by Cancel.
+    for (int32_t command : {KVDRV_ACQ_INIT, KVDRV_ACQ_START, KVDRV_SET_MODE, KVDRV_ACQ_STOP, KVDRV_ACQ_RELEASE})
+      EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
+    EXPECT_TRUE(LabelEvents(dialog->WorkingCopy()).empty());
+    EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(0).fInHigh, 0.0f);
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, TheCalibrationModeIsAskedUnlessExternalAndARefusalIsWarnedWhileRecordingGoesOn) {
+  struct Case {
+    const char* what;
+    const char* profile;
+    bool refuse;
+    bool asked;
+  } cases[] = {
+      {"internal", "EXTCAL=0\r\n", false, true},
+      {"internal, refused", "EXTCAL=0\r\n", true, true},
+      {"external", "EXTCAL=1\r\n", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    caltest::WriteHwSetup(c.profile);
+    simdriver::Reset();
+    simdriver::AcquisitionSettings settings;
+    settings.capabilities = KVDRV_CAN_TELL_ERROR;
+    settings.errorText = "Kein Kalibrator";
+    simdriver::SetSettings(settings);
+    if (c.refuse) simdriver::FailCommand("simacq", KVDRV_SET_MODE, KVDRV_ERR_DRIVER_TEXT);
+    auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+    Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+      SelectRows(d, {0});
+      simdriver::TakeCalls();
+      uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+        ASSERT_TRUE(AwaitRecords(a, 2));
+        a.Click(IDCANCEL);
+      });
+      if (c.refuse && c.asked) uitest::AnswerMessageBox(IDOK);
+      d.Click(IDC_CAL_AUTOMATIC);
+      // Stopping puts the device back into its recording mode; only mode 2 is the calibration's.
+      int calibrationModes = 0;
+      for (const simdriver::Call& call : simdriver::TakeCalls())
+        calibrationModes += call.driver == "simacq" && call.command == KVDRV_SET_MODE && call.parameter == 2;
+      EXPECT_EQ(calibrationModes, c.asked ? 1 : 0);
+      const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+      if (c.refuse && c.asked) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(Local(boxes[0].text), "Das Aufnahmeger\xE4t konnte nicht in den Kalibrationsmodus gesetzt werden\n"
+                                        "Grund: Kein Kalibrator\nDer Vorgang wird im Aufnahmemodus fortgesetzt.");
+        EXPECT_EQ(boxes[0].type & (MB_SYSTEMMODAL | MB_ICONWARNING), static_cast<UINT>(MB_SYSTEMMODAL | MB_ICONWARNING));
+      } else {
+        EXPECT_TRUE(boxes.empty());
+      }
+      d.Click(IDCANCEL);
+    });
+  }
+}
+
+TEST_F(CalibrationDlg, AnAutomaticCalibrationWhoseDeviceCannotStartEndsWithZeroAndTheCopyIsDeleted) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0});
+    simdriver::FailCommand("simacq", KVDRV_ACQ_INIT, KVDRV_ERR_IN_USE, 1);
+    simdriver::TakeCalls();
+    d.Click(IDC_CAL_AUTOMATIC);
+    const std::vector<int32_t> commands = simdriver::TakeCommands("simacq");
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_ACQ_INIT), 1);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_ACQ_START), 0);
+    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
+    EXPECT_FLOAT_EQ(dialog->Channels().GetChannelCalInfoAt(0).fOutHigh, 32767.0f);
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, StopAndEditShowsTheRecordsAndSetMaxTakesTheCursorsVoltageAndTheEnteredValue) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  float cursorValue = 0;
+  LONG cursorSample = -1;
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 1});
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      a.Click(IDC_CALAUTO_START);
+      ASSERT_TRUE(AwaitRecords(a, 5));
+      a.Click(IDC_CALAUTO_STOPEDIT);
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_SETMIN));
+      EXPECT_TRUE(a.IsEnabled(IDC_CALAUTO_SETMAX));
+      EXPECT_FALSE(a.IsEnabled(IDC_CALAUTO_START));
+      EXPECT_FALSE(a.IsEnabled(IDC_CALAUTO_STOPEDIT));
+      CCalTraceWindow* traces = Traces(a);
+      EXPECT_FALSE(traces->IsRecording());
+      EXPECT_EQ(traces->GetPosInFile(), 0);
+      // A click in the first band puts the cursor on E1 and the read-out names it.
+      CRect client;
+      traces->GetClientRect(&client);
+      const HWND traceWindow = traces->GetSafeHwnd();
+      uitest::Click(traceWindow, POINT{70, client.Height() / 4});
+      int position = -1;
+      CSDateTime time;
+      ASSERT_EQ(traces->GetCursorParameters(cursorValue, cursorSample, position, time), 1);
+      EXPECT_EQ(position, 0);
+      EXPECT_EQ(cursorSample, 70);
+      CString readOut;
+      ::GetDlgItemText(a.Handle(), IDC_CALAUTO_READOUT, readOut.GetBuffer(200), 200);
+      readOut.ReleaseBuffer();
+      CString expected;
+      expected.Format("\t\t\t\t\tE1 %s %.2f V", KvtGetTraceTypeName(1), cursorValue);
+      EXPECT_EQ(Local(readOut), Local(expected));
+      bool asked = false;
+      uitest::OnDialog(IDD_SETCAL, [&](uitest::DialogDriver& s) {
+        asked = true;
+        EXPECT_EQ(Local(s.Caption()), "Oberen Kalibr.wert setzen [E1]");
+        EXPECT_EQ(Local(s.Text(IDC_SETCAL_IN_LABEL)), "Eingang Hoch");
+        EXPECT_EQ(Local(s.Text(IDC_SETCAL_OUT_LABEL)), "Ausgang Hoch");
+        s.SetText(IDC_SETCAL_IN_VALUE, "5.5");
+        s.Click(IDOK);
+      });
+      a.Click(IDC_CALAUTO_SETMAX);
+      EXPECT_TRUE(asked);
+      EXPECT_FLOAT_EQ(traces->GetMaxOuputValAt(0), cursorValue);
+      EXPECT_EQ(traces->GetMaxSampleAt(0), cursorSample);
+      a.Click(IDC_CALAUTO_DONE);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    const CALCHANINFO info = dialog->Channels().GetChannelCalInfoAt(0);
+    EXPECT_FLOAT_EQ(info.fInHigh, 5.5f);
+    EXPECT_FLOAT_EQ(info.fOutHigh, cursorValue);
+    // The High event of E1 stands at the cursor's sample, named by the value; one pair per channel.
+    const std::vector<LabelEvent> events = LabelEvents(dialog->WorkingCopy());
+    EXPECT_EQ(events.size(), 4u);
+    int highs = 0;
+    for (const LabelEvent& e : events) {
+      if (e.channel != "E1" || e.comments != "High") continue;
+      ++highs;
+      EXPECT_EQ(e.name, "5.50");
+      EXPECT_EQ(e.sample, cursorSample);
+    }
+    EXPECT_EQ(highs, 1);
+    d.Click(IDCANCEL);
+  });
+}

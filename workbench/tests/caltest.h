@@ -69,6 +69,7 @@ class TestCalibrationDlg : public CCalibrationDlg {
   using CCalibrationDlg::CreateTempSigFileCopy;
   using CCalibrationDlg::IsGainOutOfRange;
   using CCalibrationDlg::PrepareToEditFile;
+  using CCalibrationDlg::PrintList;
   using CCalibrationDlg::ReadExtCalFlag;
   using CCalibrationDlg::UpdateStatusLabelAt;
   using CCalibrationDlg::WriteSections;
