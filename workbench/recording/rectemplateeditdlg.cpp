@@ -438,19 +438,13 @@ void CRecTemplateEditDialog::OnSetupEvent() {
 
 void CRecTemplateEditDialog::OnICUCheck() { UpdateData(FALSE); }
 
-void CRecTemplateEditDialog::TraceAsAcquiredLocalConnection() {
-  CheckIfPresent(IDC_RTE_TRACE_LOCAL, 1);
-  CheckIfPresent(IDC_RTE_TRACE_ALL, 0);
-  m_pTemplate->SetTraceAsAcquiredLocal(1);
-  const bool online = m_pTemplate->GetCalibrationFileName() == CRecordingTemplate::kCalibrateEveryRecording;
-  CheckIfPresent(IDC_RTE_CAL_ONLINE, online);
-  CheckIfPresent(IDC_RTE_CAL_FILE, !online);
-}
+void CRecTemplateEditDialog::TraceAsAcquiredLocalConnection() { TraceAsAcquired(1); }
+void CRecTemplateEditDialog::TraceAsAcquiredAllConnection() { TraceAsAcquired(0); }
 
-void CRecTemplateEditDialog::TraceAsAcquiredAllConnection() {
-  CheckIfPresent(IDC_RTE_TRACE_ALL, 1);
-  CheckIfPresent(IDC_RTE_TRACE_LOCAL, 0);
-  m_pTemplate->SetTraceAsAcquiredLocal(0);
+void CRecTemplateEditDialog::TraceAsAcquired(int local) {
+  CheckIfPresent(IDC_RTE_TRACE_LOCAL, local);
+  CheckIfPresent(IDC_RTE_TRACE_ALL, !local);
+  m_pTemplate->SetTraceAsAcquiredLocal(local);
   const bool online = m_pTemplate->GetCalibrationFileName() == CRecordingTemplate::kCalibrateEveryRecording;
   CheckIfPresent(IDC_RTE_CAL_ONLINE, online);
   CheckIfPresent(IDC_RTE_CAL_FILE, !online);

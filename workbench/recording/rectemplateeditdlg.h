@@ -198,6 +198,8 @@ class CRecTemplateEditDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The traces-as-acquired radio buttons (20127 local, 20128 all) and the calibration radio buttons.
+  void TraceAsAcquired(int local);
   // The ICU rule of mode 0.
   void ApplyICURule();
   // The montage lists at the start; false when there is no electrode set at all.

@@ -46,16 +46,6 @@ constexpr UINT kProcessorSettingsRight = 11;
 constexpr size_t kMaxReformattedLabel = 17;
 constexpr UINT kBodyPositionType = 22;
 
-// The montage of index `index` of the recording montage: 0 the recording montage itself, j + 1 its
-// reformatted montage j; -1 when none is named so.
-int MontageIndex(const CRecordingMontage* recording, const CString& name) {
-  if (!recording) return -1;
-  if (name == recording->GetMontageName()) return 0;
-  for (UINT j = 0; j < recording->GetNumReformatedMontages(); ++j)
-    if (name == recording->GetReformatedMontageAt(static_cast<int>(j))->GetMontageName()) return static_cast<int>(j) + 1;
-  return -1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -181,7 +171,7 @@ void CRecTemplateEditDialog::OnProcessorSetup() {
   CString montage, general, additional;
   int video = 0;
   m_pAdapter->GetParamAt(i, &montage, &general, &additional, nullptr, &video);
-  const int index = MontageIndex(recording, montage);
+  const int index = PrcMontageIndexOf(recording, montage);
   if (specs.bUsesMontage && (index < 0 || index > static_cast<int>(recording->GetNumReformatedMontages()))) {
     Message(kChooseMontage);
     return;

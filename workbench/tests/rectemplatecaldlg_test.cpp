@@ -55,6 +55,20 @@ class RecTemplateCalibration : public wbtest::DialogTest {
     return Run(page, IDD_RECTEMPLATE_CALIBRATION, script);
   }
   static Texts Boxes() { return uitest::TakeMessageBoxTexts(); }
+  // A second process that opens the recording for writing and holds it until told; true once it holds it.
+  static bool Hold(testsupport::ChildProcess& child, const std::string& path) {
+    if (!child.Start([&] {
+          CSigFile* file = CSigFile::Open(path.c_str(), 0, nullptr, 0);
+          if (!file || file->IsReadOnly()) return 1;
+          testsupport::TellParent("holding");
+          testsupport::AwaitParent();
+          file->Close();
+          return 0;
+        }))
+      return false;
+    std::string message;
+    return child.Receive(&message);
+  }
 
   CPatient m_patient;
   CRecordingTemplate m_template{"Night1"};
@@ -66,17 +80,7 @@ TEST_F(RecTemplateCalibration, TheListLeavesOutWorkingFilesAndTheDefaultFactors)
   // A working file that another process holds stays, unlisted.
   Make("Tempautofile");
   testsupport::ChildProcess holder;
-  const std::string held = InFolder("Tempautofile");
-  ASSERT_TRUE(holder.Start([&] {
-    CSigFile* file = CSigFile::Open(held.c_str(), 0, nullptr, 0);
-    if (!file || file->IsReadOnly()) return 1;
-    testsupport::TellParent("holding");
-    testsupport::AwaitParent();
-    file->Close();
-    return 0;
-  }));
-  std::string message;
-  ASSERT_TRUE(holder.Receive(&message));
+  ASSERT_TRUE(Hold(holder, InFolder("Tempautofile")));
   m_template.SetCalibrationFileName("beta.SIG");
   EXPECT_EQ(RunPage([&](uitest::DialogDriver& d) {
               EXPECT_STREQ(d.Caption(), "Kalibrierung");
@@ -216,17 +220,7 @@ TEST_F(RecTemplateCalibration, EditAndDeleteWorkOnTheSelectedFile) {
     EXPECT_FALSE(d.IsEnabled(IDC_RTC_DELETE));
     // A file another process holds is not deleted.
     testsupport::ChildProcess holder;
-    const std::string held = InFolder("Beta");
-    ASSERT_TRUE(holder.Start([&] {
-      CSigFile* file = CSigFile::Open(held.c_str(), 0, nullptr, 0);
-      if (!file || file->IsReadOnly()) return 1;
-      testsupport::TellParent("holding");
-      testsupport::AwaitParent();
-      file->Close();
-      return 0;
-    }));
-    std::string message;
-    ASSERT_TRUE(holder.Receive(&message));
+    ASSERT_TRUE(Hold(holder, InFolder("Beta")));
     d.Select(IDC_RTC_LIST, 0);
     uitest::AnswerMessageBox(IDYES);
     uitest::AnswerMessageBox(IDOK);

@@ -619,6 +619,17 @@ TEST_F(RecTemplateEdit, ClearingAndVideoOffResetTheProcessorParameters) {
     EXPECT_EQ(adapter->GetActiveAt(0), 0);
     EXPECT_EQ(list.GetTextAt(0), CString("Bereit\tID-Alpha\tAus\t\t\t"));
     EXPECT_FALSE(d.IsEnabled(IDC_RTE_PROC_CLEAR));
+    // Without the catalogue's rights object the set-up is refused.
+    d.Select(IDC_RTE_PROCESSORS, 1);
+    EXPECT_TRUE(d.IsEnabled(IDC_RTE_PROC_SETUP));
+    uitest::AnswerMessageBox(IDOK);
+    d.Click(IDC_RTE_PROC_SETUP);
+    const std::vector<uitest::ShownMessageBox> refused = uitest::TakeMessageBoxes();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_STREQ(refused[0].text, "Sie sind nicht berechtigt, Prozessoreinstellungen zu \xE4ndern. Um die "
+                                  "Prozessoreinstellungen anzuzeigen, zeigen Sie die Aufnahmevorlage-Ansicht oder "
+                                  "Standard Log f\xFCr Details an.");
     d.Click(IDCANCEL);
   });
 }
