@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "archivist/catalog/records/patient.h"
 #include "caltest.h"
+#include "simcontrol.h"
 #include "commons/commonsutil.h"
 #include "dialogtest.h"
 #include "grouptest.h"
@@ -27,7 +30,10 @@
 #include "wavestore/model/stsgroup.h"
 #include "workbench/processing/grptemplate.h"
 #include "workbench/processing/prockeyfilter.h"
+#include "workbench/recording/annotationdlg.h"
+#include "workbench/recording/biocaldlg.h"
 #include "workbench/recording/rectemplate.h"
+#include "workbench/recording/stimprodg.h"
 #include "workbench/recording/savetemp.h"
 #include "workbench/recording/viewtemp.h"
 
@@ -389,6 +395,97 @@ TEST_F(RecTemplateEdit, AnUnnamedTemplateIsOfferedANameAndSavedUnderTheChosenOne
     std::filesystem::remove(m_templates + "Night2.TEM");
     EXPECT_TRUE(Boxes().empty());
   }
+}
+
+TEST_F(RecTemplateEdit, AnIcuTemplateOnDefaultFactorsNeedsTheDevicesDefaultsForEveryChannel) {
+  m_db.Add(Set("Set1", "Mtg", 500));
+  auto t = Template("Night1", 0);
+  t->SetICUTemplate(1);
+  t->SetCalibrationFileName(CRecordingTemplate::kDefaultCalibrationFactors);
+  simdriver::Reset();
+  simdriver::ChannelStandard none, some;
+  for (float& value : none.values) value = 0.0f;
+  some.values[0] = -100.0f;
+  some.values[1] = 100.0f;
+  some.values[2] = -0.5f;
+  some.values[3] = 0.5f;
+  const struct {
+    std::string hwsetup;  // empty: no "hwsetup.ini"
+    bool failInit;
+    std::vector<simdriver::ChannelStandard> standards;
+    const char* message;  // null: saved
+  } cases[] = {
+      {"", false, {}, "L'ouverture du fichier HwSetup.ini a \xE9" "chou\xE9"},
+      {"[Device Information]\nEXTCAL=1\n", false, {}, "La lecture du fichier HwSetup.ini a \xE9" "chou\xE9."},
+      {"[Device Information]\nADC DLL=/fehlt/libnone.so\n", false, {}, "Fehler:\n\nDer AD-Treiber konnte nicht gefunden werden."},
+      {"sim", true, {some, some}, "Das ausgew\xE4hlte Datenerfassungsger\xE4t ist nicht korrekt aufgesetzt.\nBitte "
+                                  "\xFC" "berpr\xFC" "fen Sie das Ger\xE4t im Hardware Setup."},
+      {"sim", false, {some, none}, nullptr},
+      {"sim", false, {some, some}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hwsetup);
+    std::filesystem::remove(m_templates + "hwsetup.ini");
+    if (c.hwsetup == "sim")
+      caltest::WriteHwSetup();
+    else if (!c.hwsetup.empty())
+      std::ofstream(m_templates + "hwsetup.ini") << c.hwsetup;
+    simdriver::Reset();
+    simdriver::AcquisitionSettings settings;
+    settings.standards = c.standards;
+    simdriver::SetSettings(settings);
+    if (c.failInit) simdriver::FailCommand("simacq", KVDRV_ACQ_INIT, KVDRV_ERR_DRIVER_TEXT);
+    const bool last = &c == &cases[std::size(cases) - 1];
+    const INT_PTR result = RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
+      Answer(1);
+      d.Click(IDOK);
+      if (!last) d.Click(IDCANCEL);
+    });
+    const Texts boxes = Boxes();
+    if (c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], c.message);
+    } else if (!last) {
+      // A channel whose four defaults are all 0.
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].rfind("Sie haben gew\xE4hlt, diese Vorlage f\xFCr ICU Aufnahmen", 0), 0u);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(result, IDOK);
+    }
+  }
+  simdriver::Reset();
+}
+
+TEST_F(RecTemplateEdit, TheFallbackLayoutListsCalibrationFilesAndTheCommandsOpenTheirDialogs) {
+  m_db.Add(Set("Set1"));
+  for (const auto& entry : std::filesystem::directory_iterator(caltest::CalibrationFolder()))
+    std::filesystem::remove_all(entry.path());
+  for (const char* name : {"Tempautofile", "Default Calibration Factors", "Alpha"})
+    caltest::MakeCalibrationFile(caltest::CalibrationFolder() + name + ".SIG", caltest::ThreeEeg(), 1, false);
+  auto t = Template("Night1", 7);
+  t->SetCalibrationFileName("Alpha.SIG");
+  for (UINT id : {IDD_ANNOTATION_KEYS, IDD_STIMULI_PROTOCOL, IDD_BIOCALIBRATION})
+    uitest::OnDialog(id, [](uitest::DialogDriver& d) { d.End(IDOK); });
+  RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+    EXPECT_TRUE(d.IsVisible(IDC_RTE_CAL_LIST));
+    EXPECT_EQ(d.Items(IDC_RTE_CAL_LIST), (std::vector<CString>{"ALPHA"}));
+    EXPECT_EQ(d.Selection(IDC_RTE_CAL_LIST), 0);
+    EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
+    d.Click(IDC_RTE_CAL_DEFAULT);
+    EXPECT_STREQ(t->GetCalibrationFileName(), "Default Calibration Factors");
+    d.Select(IDC_RTE_CAL_LIST, 0);
+    EXPECT_STREQ(t->GetCalibrationFileName(), "ALPHA.SIG");
+    EXPECT_TRUE(d.IsEnabled(IDC_RTE_CAL_DELETE));
+    // Each sub-dialog's OK marks the template modified.
+    d.Click(IDC_RTE_PHOTIC);
+    d.Click(IDC_RTE_BIOCAL);
+    for (int id : {IDC_RTE_ANNOTATIONS, IDC_RTE_PHOTIC_SETUP, IDC_RTE_BIOCAL_SETUP})
+      d.Click(id);
+    EXPECT_EQ(editor.IsModified(), 1);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(Boxes().empty());
 }
 
 // ---------------------------------------------------------------------------------------------------------
