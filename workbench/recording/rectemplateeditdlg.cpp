@@ -76,7 +76,6 @@ constexpr UINT kSaveFailed = 23787;
 constexpr UINT kGrfFailed = 60098;
 constexpr UINT kNoMtgFile = 60066;
 constexpr UINT kDropGroup = 60100;
-constexpr UINT kReady = 23628;
 
 constexpr WORD kDeviceSamples = 64;
 
@@ -230,6 +229,10 @@ void CRecTemplateEditDialog::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_RTE_STUDYTYPE, m_studyTypeCombo);
   if (GetDlgItem(IDC_RTE_PROCESSORS) && !m_procList.GetSafeHwnd()) DDX_Control(pDX, IDC_RTE_PROCESSORS, m_procList);
   if (GetDlgItem(IDC_RTE_ICU)) DDX_Control(pDX, IDC_RTE_ICU, m_icuCheck);
+  if (GetDlgItem(IDC_RTE_DB_SETS)) DDX_Control(pDX, IDC_RTE_DB_SETS, m_dbList);
+  if (GetDlgItem(IDC_RTE_PT_SETS)) DDX_Control(pDX, IDC_RTE_PT_SETS, m_ptList);
+  if (GetDlgItem(IDC_RTE_REC_MONTAGES)) DDX_Control(pDX, IDC_RTE_REC_MONTAGES, m_recList);
+  if (GetDlgItem(IDC_RTE_CAL_LIST)) DDX_Control(pDX, IDC_RTE_CAL_LIST, m_calList);
   if (!pDX->m_bSaveAndValidate) ApplyICURule();
 }
 
@@ -726,9 +729,9 @@ void CRecTemplateEditDialog::CopyElectrodeSet(const CPhysicalMontage* set) {
 }
 
 bool CRecTemplateEditDialog::FillMontageLists() {
-  CListBox* db = static_cast<CListBox*>(GetDlgItem(IDC_RTE_DB_SETS));
-  CListBox* pt = static_cast<CListBox*>(GetDlgItem(IDC_RTE_PT_SETS));
-  CListBox* rec = static_cast<CListBox*>(GetDlgItem(IDC_RTE_REC_MONTAGES));
+  CListBox* db = Bound(m_dbList);
+  CListBox* pt = Bound(m_ptList);
+  CListBox* rec = Bound(m_recList);
   if (!db || !pt || !rec) {
     KVT_ASSERT(false, kSource);
     return false;
@@ -800,9 +803,9 @@ bool CRecTemplateEditDialog::FillMontageLists() {
 
 void CRecTemplateEditDialog::ChooseElectrodeSet(int global) {
   if (m_bDbLess) return;
-  CListBox* own = static_cast<CListBox*>(GetDlgItem(global ? IDC_RTE_DB_SETS : IDC_RTE_PT_SETS));
-  CListBox* other = static_cast<CListBox*>(GetDlgItem(global ? IDC_RTE_PT_SETS : IDC_RTE_DB_SETS));
-  CListBox* rec = static_cast<CListBox*>(GetDlgItem(IDC_RTE_REC_MONTAGES));
+  CListBox* own = Bound(global ? m_dbList : m_ptList);
+  CListBox* other = Bound(global ? m_ptList : m_dbList);
+  CListBox* rec = Bound(m_recList);
   CObArray* sets = global ? m_pDbMontages : m_pPatientMontages;
   const int i = own ? own->GetCurSel() : -1;
   if (i < 0 || !sets || i >= sets->GetSize() || !rec) return;
@@ -825,13 +828,13 @@ void CRecTemplateEditDialog::OnSelchangeDbPhyMtgList() { ChooseElectrodeSet(1); 
 void CRecTemplateEditDialog::OnSelchangePtPhyMtgList() { ChooseElectrodeSet(0); }
 
 void CRecTemplateEditDialog::OnSelchangeRecMtgList() {
-  CListBox* rec = static_cast<CListBox*>(GetDlgItem(IDC_RTE_REC_MONTAGES));
+  CListBox* rec = Bound(m_recList);
   const CPhysicalMontage* set = nullptr;
   if (m_bDbLess) {
     set = m_pElectrodeSet.get();
   } else {
     const bool global = m_pTemplate->IsGlobalPhysicalMontage() != 0;
-    CListBox* list = static_cast<CListBox*>(GetDlgItem(global ? IDC_RTE_DB_SETS : IDC_RTE_PT_SETS));
+    CListBox* list = Bound(global ? m_dbList : m_ptList);
     CObArray* sets = global ? m_pDbMontages : m_pPatientMontages;
     const int i = list ? list->GetCurSel() : -1;
     if (i >= 0 && sets && i < sets->GetSize()) set = static_cast<const CPhysicalMontage*>(sets->GetAt(i));
@@ -856,7 +859,7 @@ void CRecTemplateEditDialog::OnSelchangeRecMtgList() {
 }
 
 void CRecTemplateEditDialog::RefillCopyMontages() {
-  CListBox* rec = static_cast<CListBox*>(GetDlgItem(IDC_RTE_REC_MONTAGES));
+  CListBox* rec = Bound(m_recList);
   if (!rec || !m_pElectrodeSet) return;
   rec->ResetContent();
   int selected = -1;
@@ -879,7 +882,7 @@ void CRecTemplateEditDialog::OnEditPhyMontage() {
   if (m_pTemplate->GetMontage()) SetDlgItemText(IDC_RTE_SET_NAME, m_pTemplate->GetMontage()->GetMontageName());
   if (count) SetUpProcessorsAgain();
   m_bModified = 1;
-  if (CListBox* db = static_cast<CListBox*>(GetDlgItem(IDC_RTE_DB_SETS))) {
+  if (CListBox* db = Bound(m_dbList)) {
     db->ResetContent();
     db->AddString(m_pElectrodeSet->GetMontageName());
   }
@@ -908,7 +911,7 @@ void CRecTemplateEditDialog::OnCreateRecMontage() {
   CEditRecordingMontageDialog editor(nullptr);
   if (created && editor.Edit(created, 1) == IDOK && m_pElectrodeSet->ImportRecordingMontage(created, nullptr, 0)) {
     RefillCopyMontages();
-    if (CListBox* rec = static_cast<CListBox*>(GetDlgItem(IDC_RTE_REC_MONTAGES))) rec->SetCurSel(rec->GetCount() - 1);
+    if (CListBox* rec = Bound(m_recList)) rec->SetCurSel(rec->GetCount() - 1);
     m_dbLessMontages.RemoveAll();
     m_dbLessMontages.Add(m_pElectrodeSet.get());
     m_nSelectedRecMontage = static_cast<int>(m_pElectrodeSet->GetNumRecordingMontages()) - 1;
@@ -948,7 +951,7 @@ int CRecTemplateEditDialog::IsGroupChanCompatible() {
       found = has(recording->GetReformatedMontageAt(static_cast<int>(j)), label);
     if (found) continue;
     CString question;
-    question.Format(KvtLoadString(kDropGroup), group->GetGroupName());
+    question.Format(KvtLoadString(kDropGroup), group->GetGroupName().GetString());
     if (AfxMessageBox(question, MB_YESNO) != IDYES) return 0;
     dropped.Add(group->GetGroupName());
   }

@@ -230,6 +230,11 @@ class CRecTemplateEditDialog : public CDialog {
   void RunCalibrationDialog(class CSigFile* file);
   void EnableCalibrationButtons(bool enable);
   void Message(UINT id, UINT type = MB_OK, bool errorCaption = false);
+  // The control when the layout has it, else null.
+  template <class T>
+  static T* Bound(T& control) {
+    return control.GetSafeHwnd() ? &control : nullptr;
+  }
 
  public:
   CComboBox m_studyTypeCombo;
@@ -253,6 +258,10 @@ class CRecTemplateEditDialog : public CDialog {
   CKeyBooleanFilter<IKvtProcessor>* m_pKeyFilter = nullptr;
   IProcessingServices* m_pServices;
   CRecProcListBox m_procList;
+  CListBox m_dbList;
+  CListBox m_ptList;
+  CListBox m_recList;
+  CComboBox m_calList;
   CStimuliProtocolArray m_protocols;
   int m_bDbLess;
   std::unique_ptr<CPhysicalMontage> m_pElectrodeSet;

@@ -278,7 +278,7 @@ int CRecTemplateEditDialog::SetCalValuesForBPos() {
 // Calibration controls
 
 void CRecTemplateEditDialog::FillCalibrationComboBox() {
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_RTE_CAL_LIST));
+  CComboBox* list = Bound(m_calList);
   if (!list) return;
   if (!templatecal::FillCalibrationList(*list, m_pTemplate->GetCalibrationFileName())) EnableCalibrationButtons(false);
 }
@@ -299,7 +299,7 @@ void CRecTemplateEditDialog::OnCalibrationDefault() {
 void CRecTemplateEditDialog::OnCalibrationFile() {}
 
 void CRecTemplateEditDialog::OnSelchangeCalibrationCombo() {
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_RTE_CAL_LIST));
+  CComboBox* list = Bound(m_calList);
   const int selected = list ? list->GetCurSel() : -1;
   if (selected < 0) {
     EnableCalibrationButtons(false);
@@ -313,7 +313,7 @@ void CRecTemplateEditDialog::OnSelchangeCalibrationCombo() {
 }
 
 void CRecTemplateEditDialog::RunCalibrationDialog(CSigFile* file) {
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_RTE_CAL_LIST));
+  CComboBox* list = Bound(m_calList);
   const templatecal::CalibrationRun run = templatecal::RunOnlineCalibration(
       file ? m_pParentWnd : this, this, file, file ? nullptr : const_cast<CPhysicalMontage*>(m_pTemplate->GetMontage()),
       false);
@@ -338,7 +338,7 @@ void CRecTemplateEditDialog::OnCalibrationNew() {
 }
 
 void CRecTemplateEditDialog::OnCalibrationEdit() {
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_RTE_CAL_LIST));
+  CComboBox* list = Bound(m_calList);
   if (!list || list->GetCurSel() < 0) return;
   CSigFile* file = templatecal::OpenCalibrationFile(m_pTemplate->GetCalibrationFileName());
   if (!file) {
@@ -349,7 +349,7 @@ void CRecTemplateEditDialog::OnCalibrationEdit() {
 }
 
 void CRecTemplateEditDialog::OnCalibrationDelete() {
-  CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_RTE_CAL_LIST));
+  CComboBox* list = Bound(m_calList);
   if (!list || list->GetCurSel() < 0) return;
   if (!templatecal::DeleteSelectedCalibration(this, *list)) return;
   list->SetCurSel(-1);
