@@ -44,10 +44,7 @@ class RecTemplateCalibration : public wbtest::DialogTest {
     Empty();
     simdriver::Reset();
   }
-  static void Empty() {
-    for (const auto& entry : std::filesystem::directory_iterator(caltest::CalibrationFolder()))
-      std::filesystem::remove_all(entry.path());
-  }
+  static void Empty() { caltest::EmptyCalibrationFolder(); }
   static std::string InFolder(const std::string& name) { return caltest::CalibrationFolder() + name + ".SIG"; }
   static void Make(const std::string& name) { caltest::MakeCalibrationFile(InFolder(name), caltest::ThreeEeg(), 1, false); }
   INT_PTR RunPage(const std::function<void(uitest::DialogDriver&)>& script) {

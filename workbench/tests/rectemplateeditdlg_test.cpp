@@ -459,8 +459,7 @@ TEST_F(RecTemplateEdit, AnIcuTemplateOnDefaultFactorsNeedsTheDevicesDefaultsForE
 
 TEST_F(RecTemplateEdit, TheFallbackLayoutListsCalibrationFilesAndTheCommandsOpenTheirDialogs) {
   m_db.Add(Set("Set1"));
-  for (const auto& entry : std::filesystem::directory_iterator(caltest::CalibrationFolder()))
-    std::filesystem::remove_all(entry.path());
+  caltest::EmptyCalibrationFolder();
   for (const char* name : {"Tempautofile", "Default Calibration Factors", "Alpha"})
     caltest::MakeCalibrationFile(caltest::CalibrationFolder() + name + ".SIG", caltest::ThreeEeg(), 1, false);
   auto t = Template("Night1", 7);
