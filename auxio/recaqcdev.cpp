@@ -276,35 +276,45 @@ int CRecAqcDev::ElecStimStart(UINT first, UINT second) {
   return CAqcDev::ElecStimStart(&m_Stimulation);
 }
 
-int CRecAqcDev::VerifyAdcDevice(HWND window, CPhysicalMontage* montage) {
-  CString driverPath;
-  {
-    CFileProfile profile;
-    if (!profile.Open(CString(KvtGetUserPath()) + "hwsetup.ini", TRUE)) {
-      AfxMessageBox(AuxioLoadString(1), MB_OK);
-      return 0;
-    }
-    const int found = profile.Read("Device Information", "ADC DLL", driverPath, nullptr);
-    profile.Close();
-    if (!found || driverPath.IsEmpty()) {
-      AfxMessageBox(AuxioLoadString(2), MB_OK);
-      return 0;
-    }
+int CRecAqcDev::DriverFromHwSetup(CString& driverPath) {
+  CFileProfile profile;
+  if (!profile.Open(CString(KvtGetUserPath()) + "hwsetup.ini", TRUE)) {
+    AfxMessageBox(AuxioLoadString(1), MB_OK);
+    return 0;
   }
-  const CRecordingMontage* recording = montage ? montage->GetRecordingMontageAt(0) : nullptr;
-  if (!recording) return 0;
-  const UINT channels =
-      recording->GetNumChannels() < KVDRV_MAX_CHANNELS ? recording->GetNumChannels() : KVDRV_MAX_CHANNELS;
+  const int found = profile.Read("Device Information", "ADC DLL", driverPath, nullptr);
+  profile.Close();
+  if (!found || driverPath.IsEmpty()) {
+    AfxMessageBox(AuxioLoadString(2), MB_OK);
+    return 0;
+  }
+  return 1;
+}
+
+std::vector<_KVTADD_Channel_Properties> CRecAqcDev::ChannelProperties(const CRecordingMontage* recording,
+                                                                      UINT channels) {
   std::vector<_KVTADD_Channel_Properties> properties(channels ? channels : 1);
-  for (UINT c = 0; c < channels; ++c) {
+  for (UINT c = 0; recording && c < channels; ++c) {
     _KVTADD_Channel_Properties& p = properties[c];
     std::memset(&p, 0, sizeof p);
+    // The record's name fields hold 8 characters and the terminator; longer names are cut.
     std::strncpy(p.szElectrode1, recording->GetElectrodeName1(c), KVDRV_NAME_SIZE - 1);
     std::strncpy(p.szElectrode2, recording->GetElectrodeName2(c), KVDRV_NAME_SIZE - 1);
     p.nType = static_cast<int32_t>(recording->GetType(c));
     p.nUnit = static_cast<int32_t>(recording->GetUnit(c));
     p.nThree = 3;
   }
+  return properties;
+}
+
+int CRecAqcDev::VerifyAdcDevice(HWND window, CPhysicalMontage* montage) {
+  CString driverPath;
+  if (!DriverFromHwSetup(driverPath)) return 0;
+  const CRecordingMontage* recording = montage ? montage->GetRecordingMontageAt(0) : nullptr;
+  if (!recording) return 0;
+  const UINT channels =
+      recording->GetNumChannels() < KVDRV_MAX_CHANNELS ? recording->GetNumChannels() : KVDRV_MAX_CHANNELS;
+  std::vector<_KVTADD_Channel_Properties> properties = ChannelProperties(recording, channels);
   if (!Open(driverPath)) return 0;
   if (!Init(window, KVDRV_MAX_SAMPLES, static_cast<WORD>(recording->GetBaseFrequency()), static_cast<WORD>(channels),
             properties.data(), nullptr, 0, 0))

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "auxio/acqdev.h"
 #include "auxio/dataqueue.h"
@@ -26,6 +27,8 @@ class CPhysicalMontage;
 #define WM_AUXIO_QUEUE_FULL (WM_USER + 506)
 #define WM_AUXIO_QUEUE_WARNING (WM_USER + 507)
 #define WM_AUXIO_DEBLOCK_OFF (WM_USER + 508)
+
+class CRecordingMontage;
 
 class CRecAqcDev : public CAqcDev {
  public:
@@ -67,6 +70,13 @@ class CRecAqcDev : public CAqcDev {
   // Checks that the driver named in "hwsetup.ini" accepts the channels of the montage's first recording
   // montage; the device stays open.
   int VerifyAdcDevice(HWND window, CPhysicalMontage* montage);
+  // The driver library named by "ADC DLL" of "hwsetup.ini" in the template folder; 0 after Auxio's message 1
+  // (the file does not open) or 2 (no such key, or an empty one).
+  static int DriverFromHwSetup(CString& driverPath);
+  // The channel records of the recording montage's first `channels` channels (at least one record): the
+  // electrode names cut to 8 characters, type and unit, and 3 in the flags; the driver fills the rest.
+  static std::vector<_KVTADD_Channel_Properties> ChannelProperties(const CRecordingMontage* recording,
+                                                                  UINT channels);
 
   static void InitImpedance(_KVTADD_Impedance_Values* values);
   static void InitStatus(_KVTADD_Status_Values* values);

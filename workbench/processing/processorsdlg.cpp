@@ -46,10 +46,10 @@ constexpr UINT kNotReady = 24310;
 constexpr UINT kNoneActive = 23386;
 constexpr UINT kReadyNotActive = 23388;
 constexpr UINT kSureToClear = 23389;
-constexpr UINT kWillDeactivate = 23390;
-constexpr UINT kDiscardActive = 23392;
+constexpr UINT kWillDeactivate = 23890;
+constexpr UINT kDiscardActive = 23892;
 constexpr UINT kChooseProcessor = 23574;
-constexpr UINT kUnnamed = 23394;
+constexpr UINT kUnnamed = 23894;
 constexpr UINT kTemporary = 23395;
 // Commons' text of a channel label too long for the processors.
 constexpr UINT kLabelTooLong = 43;

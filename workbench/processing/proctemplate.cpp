@@ -30,7 +30,7 @@ constexpr UINT kNameExists = 23382;
 constexpr UINT kSureToDelete = 23383;
 constexpr UINT kErrorCaption = 23384;
 constexpr UINT kWarningCaption = 24329;
-constexpr UINT kUnnamed = 23394;
+constexpr UINT kUnnamed = 23894;
 // An entry holds exactly this many fields.
 constexpr int kEntryFields = 5;
 // The in-memory profile a template file is built in: 1 MiB (+ 2 characters).

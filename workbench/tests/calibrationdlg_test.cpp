@@ -109,10 +109,7 @@ class CalibrationDlg : public wbtest::DialogTest {
     simdriver::Reset();
   }
 
-  static void EmptyCalibrationFolder() {
-    for (const auto& entry : std::filesystem::directory_iterator(caltest::CalibrationFolder()))
-      std::filesystem::remove_all(entry.path());
-  }
+  static void EmptyCalibrationFolder() { caltest::EmptyCalibrationFolder(); }
   static std::string InFolder(const std::string& name) { return caltest::CalibrationFolder() + name + ".SIG"; }
 
   // A new-file dialog over the montage.

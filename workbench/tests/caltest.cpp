@@ -135,4 +135,8 @@ void WriteHwSetup(const std::string& extraLines) {
       "[Device Information]\r\nADC DLL=" + testsupport::BuildLibrary("simacq") + "\r\n" + extraLines);
 }
 
+void EmptyCalibrationFolder() {
+  for (const auto& entry : std::filesystem::directory_iterator(CalibrationFolder())) std::filesystem::remove_all(entry.path());
+}
+
 }  // namespace caltest

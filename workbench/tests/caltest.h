@@ -51,6 +51,8 @@ CSDateTime StartTime();
 std::string CalibrationFolder();
 // The recording's two files in the calibration folder (any letter case), removed.
 void RemoveRecording(const std::string& name);
+// Removes everything in the calibration folder.
+void EmptyCalibrationFolder();
 // Whether the recording's sample file lies in the calibration folder (any letter case).
 bool RecordingExists(const std::string& name);
 
