@@ -195,6 +195,43 @@ class VoltageMapTest : public traceviewtest::TraceViewTest {
   double lastExtent = 0;
 };
 
+// The readers on the user folder: a damaged or missing file keeps what was read before.
+TEST_F(VoltageMapTest, DamagedFilesKeepTheModelRead) {
+  auto write = [](const char* name, const std::string& text) {
+    std::ofstream(Templates() + name, std::ios::binary | std::ios::trunc) << text;
+  };
+  ProbeMapFrame map;
+  write("10_10.s3d", "4\n#Fp1# 1 2 3 1 90 108\n[Cz] 0 0 92 1 0 0\n\"O2\" -15 -90 0 1 90 288\n'T7' -78 0 0 1 90 180\n");
+  ASSERT_TRUE(map.LoadHeadElectrodes());
+  ASSERT_EQ(map.GetNumHeadElectrodes(), 4);
+  EXPECT_EQ(map.GetHeadElectrodes()[1].name, "Cz");
+  EXPECT_EQ(map.GetHeadElectrodes()[1].color, 0x64642Cu);
+  EXPECT_EQ(map.GetHeadElectrodes()[1].channel, -1);
+  for (const std::string& damaged : {Electrodes(79), std::string("2\n'Cz' 0 0 92 1 0 0\n")}) {
+    write("10_10.s3d", damaged);
+    EXPECT_FALSE(map.LoadHeadElectrodes());
+    EXPECT_EQ(map.GetNumHeadElectrodes(), 4);
+    EXPECT_EQ(map.GetHeadElectrodes()[3].name, "T7");
+  }
+  fs::remove(Templates() + "10_10.s3d");
+  EXPECT_FALSE(map.LoadHeadElectrodes());
+  EXPECT_EQ(map.GetNumHeadElectrodes(), 4);
+  write("10_10.s3d", Electrodes(78));
+  EXPECT_TRUE(map.LoadHeadElectrodes());
+  EXPECT_EQ(map.GetNumHeadElectrodes(), 78);
+
+  CVoltageMap& views = map.GetMap();
+  write("scalp.s3d", "3\n0 0 0 0 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n1\n0 1 2\n");
+  ASSERT_TRUE(views.LoadScalpModel(0, nullptr));
+  EXPECT_EQ(views.GetNumScalpVertices(), 3);
+  write("scalp.s3d", "3\n0 0 0 0 0 1\n1 0 0 0 0 1\n0 1 0 0 0 1\n1\n0 1 3\n");
+  EXPECT_FALSE(views.LoadScalpModel(0, nullptr));
+  EXPECT_EQ(views.GetNumScalpVertices(), 3);
+  fs::remove(Templates() + "face.s3d");
+  EXPECT_FALSE(views.LoadFaceModel());
+  EXPECT_EQ(views.GetNumFaceVertices(), 0);
+}
+
 std::vector<filesettest::ChannelSpec> TenTwenty(const char* reference = "A1") {
   return {{"Fp1", 1, 256, reference}, {"C3", 1, 256, reference}, {"T3", 1, 256, reference},
           {"O2", 2, 256, reference},  {"Cz", 30, 256, reference}, {"Fz", 3, 256, reference}};
