@@ -388,7 +388,9 @@ TEST_F(VoltageMapTest, CreateMapPlacesTheFrameAndReadsTheProfile) {
   EXPECT_FALSE(frame->GetSafeHwnd());
   auto texts = uitest::TakeMessageBoxTexts();
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].rfind("A voltage map cannot be created because the map type", 0), 0u);
+  EXPECT_EQ(texts[0],
+            "A voltage map cannot be created because the map type (for the electrode set) was not defined. Do you "
+            "want to create a voltage map with the map type \"Circle\" ?");
 
   uitest::AnswerMessageBox(IDYES);
   ASSERT_TRUE(frame->CreateMap(nullptr, file, view, 20));
