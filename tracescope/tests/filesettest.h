@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,8 @@ struct ChannelSpec {
   CString electrode;
   UINT type = 1;
   UINT frequency = 256;
+  // Electrode 2 (empty: none).
+  CString reference = "";
 };
 
 // A display montage of the recording montage: its name and (label, formula) channels.
@@ -104,6 +107,10 @@ struct SignalSpec {
   WORD samplesRecord = 64;
   // Body positions of the calibration: threshold and name each (none: the calibration has none).
   std::vector<std::pair<WORD, CString>> bodyPositions{};
+  // The physical montage's map type, and electrode groups put into it before the channels' electrodes
+  // (which then get no entry of their own when a group has them).
+  UINT mapType = 0;
+  std::function<void(CPhysicalMontage*)> electrodeGroups = nullptr;
 };
 
 // Finds the bytes and rewrites the WORD at the offset inside them; false when they are not there once.
@@ -138,12 +145,17 @@ inline CPhysicalMontage* WithSamplesRecord(CPhysicalMontage* montage, WORD sampl
 // Writes the recording; false when the writer failed.
 inline bool MakeRecording(const std::string& path, LONG records, const std::vector<GroupSpec>& groups,
                           const std::vector<ItemSpec>& items, const SignalSpec& signal = SignalSpec()) {
-  auto* montage = new CPhysicalMontage("Test", 0);
-  for (const ChannelSpec& c : signal.channels) montage->AddElectrode(c.electrode, CPhysicalMontage::GetStdElecPosition("Cz"));
+  auto* montage = new CPhysicalMontage("Test", signal.mapType);
+  if (signal.electrodeGroups) signal.electrodeGroups(montage);
+  for (const ChannelSpec& c : signal.channels)
+    for (const CString& name : {c.electrode, c.reference})
+      if (!name.IsEmpty() && montage->GetElectrodeNumber(name) < 0 && !montage->IsElecOfGroup(name))
+        montage->AddElectrode(name, CPhysicalMontage::GetStdElecPosition("Cz"));
   CRecordingMontage* recording = montage->CreateRecordingMontage();
   recording->SetMontageName("Rec");
   recording->SetBaseFrequency(signal.baseFrequency);
-  for (const ChannelSpec& c : signal.channels) recording->AddChannel(c.electrode, "", c.type, 1, c.frequency, 0, 1, "");
+  for (const ChannelSpec& c : signal.channels)
+    recording->AddChannel(c.electrode, c.reference, c.type, 1, c.frequency, 0, 1, "");
   for (const MontageSpec& m : signal.montages) {
     CReformatedMontage* display = recording->CreateReformatedMontage();
     display->SetMontageName(m.name);

@@ -132,6 +132,9 @@ class C3DVoltMap : public CWnd {
   // A focus sphere of radius 2 at the position with its value, then a render; Remove3DFocus takes it away.
   void Set3DFocus(tagVECTOR3D position, float value);
   void Remove3DFocus();
+  // The focus position and value set last ({-1, -1, -1} without a focus).
+  tagVECTOR3D GetFocus() const { return m_vFocus; }
+  float GetFocusValue() const { return m_fFocusValue; }
   void ResetPosition();
   // The accumulated rotation and the pending yaw and pitch (radians).
   void GetRotationData(tagMATRIX4X4* rotation, float& yaw, float& pitch);
