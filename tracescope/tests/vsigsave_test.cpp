@@ -12,6 +12,7 @@
 #include "bedrock/temprecreposit.h"
 #include "commons/commonsutil.h"
 #include "filesettest.h"
+#include "mpeggen/mpeggen.h"
 #include "platform/ui/frame.h"
 #include "shelltest.h"
 #include "testsupport/filesizelimit.h"
@@ -19,6 +20,7 @@
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/sigapp.h"
+#include "videolink/mpeg/dvfrmidx.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -312,6 +314,69 @@ TEST_F(SaveSelectionsTest, TheEstimateCountsRecordsAndTheStatusShare) {
   EXPECT_EQ(signalBytes, 10 * (8 * 256 * 2 + 8) + 25000);
   EXPECT_EQ(videoBytes, 0);
   EXPECT_EQ(set->GetDvArchiver(), nullptr);
+}
+
+// ---- The video ------------------------------------------------------------------------------------------
+
+class SaveVideoTest : public SaveSelectionsTest {
+ protected:
+  // SRC.SIG of ten one-second records in one section, with a flat MPEG-2 video of 12 s from its start
+  // (SRC.MPG and SRC.MPX beside it); broken: a stream the archiver cannot read.
+  void OpenWithVideo(bool broken = false) {
+    mpeggen::Options o;
+    o.mpeg2 = true;
+    o.gops = 20;
+    o.gopPattern = "IBBPBBPBBPBBPBB";
+    o.sequenceEnd = true;
+    const mpeggen::Stream stream = mpeggen::Generate(o);
+    const double base = static_cast<double>(filesettest::Start() - CSDateTime(2024, 3, 1, 8, 0, 0, 0));
+    ASSERT_TRUE(mpeggen::WriteFile(Path("SRC.MPG"), broken ? std::string("no stream") : stream.bytes));
+    ASSERT_TRUE(mpeggen::WriteMpx(Path("SRC.MPX"), stream, 1, true, base));
+    Open(10, {filesettest::StartGroup(), filesettest::SectionGroup()}, {{1, 0, 639, "Abschnitt"}});
+  }
+};
+
+TEST_F(SaveVideoTest, TheMarkedSelectionsVideoIsArchivedBesideTheTarget) {
+  OpenWithVideo();
+  set->AddSelection(64, 255, 1);   // 1 s to 4 s
+  set->AddSelection(384, 511, 0);  // no video
+  std::filesystem::create_directories(Path("OUT"));
+  const std::string target = Path("OUT/NEW.SIG");
+  ASSERT_TRUE(set->SaveAsRecording(nullptr, "Neu", target.c_str(), 1, "", "", "", 0, FALSE));
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(Path("OUT/DV")));
+  // A flat target keeps its video beside it; the index covers the selection's span.
+  ASSERT_TRUE(std::filesystem::exists(Path("OUT/NEW.MPG")));
+  CDvFrameIndexFile index;
+  ASSERT_TRUE(index.Open(Path("OUT/NEW.MPX").c_str(), false));
+  ASSERT_GE(index.GetSize(), 2);
+  EXPECT_NEAR(static_cast<double>(index.GetTimeAt(0) - TimeOf(64)), 0.0, 0.6);
+  EXPECT_NEAR(static_cast<double>(index.GetTimeAt(index.GetSize() - 1) - TimeOf(255)), 0.0, 0.6);
+
+  // The estimate adds the archive and the source's index, and closes its archiver.
+  set->ReplaceMarkedSelections(0, 1, TRUE, 0, TRUE);  // copy only: the marked list is the selection list
+  __int64 signalBytes = 0, withVideo = 0, without = 0;
+  set->EstimateSelectionSize(&signalBytes, &without, FALSE);
+  EXPECT_EQ(without, 0);
+  set->EstimateSelectionSize(&signalBytes, &withVideo, TRUE);
+  EXPECT_GT(withVideo, static_cast<__int64>(std::filesystem::file_size(Path("SRC.MPX"))));
+  EXPECT_EQ(set->GetDvArchiver(), nullptr);
+}
+
+TEST_F(SaveVideoTest, AFailedVideoPartAsksWhetherToKeepTheRecording) {
+  OpenWithVideo(true);
+  set->AddSelection(64, 255, 1);
+  std::filesystem::create_directories(Path("KEEP"));
+  std::filesystem::create_directories(Path("DROP"));
+  uitest::AnswerMessageBox(IDYES);
+  EXPECT_TRUE(set->SaveAsRecording(nullptr, "Neu", Path("KEEP/NEW.SIG").c_str(), 1, "", "", "", 0, FALSE));
+  EXPECT_TRUE(std::filesystem::exists(Path("KEEP/NEW.SIG")));
+  uitest::AnswerMessageBox(IDNO);
+  EXPECT_FALSE(set->SaveAsRecording(nullptr, "Neu", Path("DROP/NEW.SIG").c_str(), 1, "", "", "", 0, FALSE));
+  EXPECT_FALSE(std::filesystem::exists(Path("DROP")));
+  const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
+  const std::string asked = KvtLoadString(5024);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), asked), 2);
 }
 
 }  // namespace
