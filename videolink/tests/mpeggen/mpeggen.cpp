@@ -233,32 +233,8 @@ class Muxer {
 };
 
 // Units of a real video stream: a GOP at each sequence header, a unit at each picture.
-// Every GOP header gets a sequence header before it (the first one of the stream, repeated) as the suite's
-// recorders write them.
 void RealVideo(const Options& o, double fps, Elementary& video, Stream& out) {
-  const std::string& in = o.videoStream;
-  const std::string seq("\0\0\1\xB3", 4), gop("\0\0\1\xB8", 4);
-  const size_t first = in.find(seq);
-  std::string header;
-  if (first != std::string::npos) {
-    size_t end = in.find(std::string("\0\0\1", 3), first + 4);
-    // A sequence extension (MPEG-2) belongs to the header.
-    while (end != std::string::npos && end + 3 < in.size() && static_cast<unsigned char>(in[end + 3]) == 0xB5)
-      end = in.find(std::string("\0\0\1", 3), end + 4);
-    header = in.substr(first, end == std::string::npos ? std::string::npos : end - first);
-  }
-  for (size_t i = 0; i < in.size();) {
-    const size_t next = in.find(gop, i);
-    const size_t stop = next == std::string::npos ? in.size() : next;
-    video.bytes.append(in, i, stop - i);
-    if (next == std::string::npos) break;
-    const size_t before = video.bytes.rfind(std::string("\0\0\1", 3));
-    const bool hasHeader = before != std::string::npos && (static_cast<unsigned char>(video.bytes[before + 3]) == 0xB3 ||
-                                                           static_cast<unsigned char>(video.bytes[before + 3]) == 0xB5);
-    if (!hasHeader) video.bytes += header;
-    video.bytes += gop;
-    i = next + 4;
-  }
+  video.bytes = WithSequenceHeaders(o.videoStream);
   const std::string& b = video.bytes;
   int j = -1;
   long long pendingHeader = -1;
@@ -305,6 +281,33 @@ void RealAudio(const Options& o, Elementary& audio, Stream& out) {
 double FrameRateOf(int code) {
   static const double kRates[] = {-1.0, 23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 59.94, 60.0};
   return code >= 1 && code <= 8 ? kRates[code] : -1.0;
+}
+
+std::string WithSequenceHeaders(const std::string& in) {
+  const std::string seq("\0\0\1\xB3", 4), gop("\0\0\1\xB8", 4);
+  const size_t first = in.find(seq);
+  std::string header;
+  if (first != std::string::npos) {
+    size_t end = in.find(std::string("\0\0\1", 3), first + 4);
+    // A sequence extension (MPEG-2) belongs to the header.
+    while (end != std::string::npos && end + 3 < in.size() && static_cast<unsigned char>(in[end + 3]) == 0xB5)
+      end = in.find(std::string("\0\0\1", 3), end + 4);
+    header = in.substr(first, end == std::string::npos ? std::string::npos : end - first);
+  }
+  std::string out;
+  for (size_t i = 0; i < in.size();) {
+    const size_t next = in.find(gop, i);
+    const size_t stop = next == std::string::npos ? in.size() : next;
+    out.append(in, i, stop - i);
+    if (next == std::string::npos) break;
+    const size_t before = out.rfind(std::string("\0\0\1", 3));
+    const bool hasHeader = before != std::string::npos && (static_cast<unsigned char>(out[before + 3]) == 0xB3 ||
+                                                           static_cast<unsigned char>(out[before + 3]) == 0xB5);
+    if (!hasHeader) out += header;
+    out += gop;
+    i = next + 4;
+  }
+  return out;
 }
 
 Stream Generate(const Options& o) {

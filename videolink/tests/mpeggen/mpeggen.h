@@ -70,6 +70,10 @@ struct Stream {
 };
 
 Stream Generate(const Options& options);
+
+// A real video elementary stream with a sequence header before every GOP header (the stream's first one,
+// repeated where none stands), as the suite's recording devices deliver it.
+std::string WithSequenceHeaders(const std::string& videoEs);
 double FrameRateOf(int code);
 
 // Writes the bytes to a file (false when it cannot be written).
