@@ -22,6 +22,7 @@
 #include "tracescope/document/vstatusitemarray.h"
 
 class CByteArray;
+class CKorvantaDatabase;
 class CCalibration;
 class CDvArchiver;
 class CFileHeader;
@@ -279,6 +280,22 @@ class CVSigFile : public CObject {
   SELECTION GetMarkedSelectionAt(int index) const;
   void ReplaceMarkedSelections(LONG first, LONG last, BOOL copyOnly, int video, BOOL startFromSelections);
   void ClearMarkedSelections(BOOL copyOnly, LONG first, LONG last);
+
+  // ---- Saving the selections as a new recording (samples of the sequence) -------------------------------
+
+  // Writes the selection list as a new recording of the file type (1 native, 2 legacy DOS, 5 through the
+  // signal-file server) with the video of the selections marked for it, and registers it: in the catalogue
+  // when one is given, else in the temporary recording repository. 0 when any step failed (after its
+  // message); the new recording stays written when only its registration failed.
+  BOOL SaveAsRecording(CKorvantaDatabase* catalogue, LPCSTR name, LPCSTR target, UINT fileType, LPCSTR folderId,
+                       LPCSTR createdBy, LPCSTR assignedTo, int fileCopyStatus, BOOL edited);
+  // Writes the selection runs as a new recording; its bytes (signal and status file) and creation time.
+  // A cancelled or failed write leaves no target.
+  BOOL WriteRecording(LPCSTR name, LPCSTR target, UINT fileType, __int64* size, CSDateTime* created);
+  // Archives the video of the selections marked for it into "DV\" beside the target; its bytes (-1: none).
+  BOOL ArchiveVideo(LPCSTR target, __int64* videoSize);
+  // The bytes that saving the marked selections would take: signal and status share, and video share. 1.
+  int EstimateSelectionSize(__int64* signalBytes, __int64* videoBytes, BOOL withVideo);
 
  private:
   explicit CVSigFile(CSigDoc* doc);
