@@ -27,6 +27,22 @@
 
 namespace volumetest {
 
+// The device "E" or "srv\vol1" in the platform's drive or share table as the local folder; an empty folder
+// takes the device out, so that it cannot be reached.
+inline void MapDeviceTo(const std::string& device, const std::string& folder) {
+  const bool share = device.find('\\') != std::string::npos;
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, share ? platform::kShareTableKey : platform::kDriveTableKey, 0, nullptr,
+                           0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (folder.empty())
+    RegDeleteValue(key, device.c_str());
+  else
+    RegSetValueEx(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                  static_cast<DWORD>(folder.size() + 1));
+  RegCloseKey(key);
+}
+
 class VolumeTest : public cattest::EngineTest {
  protected:
   explicit VolumeTest(const char* database) : EngineTest(database) {}
@@ -51,19 +67,12 @@ class VolumeTest : public cattest::EngineTest {
   // The device "E" (a drive letter, giving "E:") or "srv\vol1" (a share, giving "\\srv\vol1"), mapped to the
   // test's folder of the same name; its local folder.
   std::string MapDevice(const std::string& device) {
-    const bool share = device.find('\\') != std::string::npos;
     std::string folder = device;
     for (char& c : folder)
       if (c == '\\') c = '_';
     folder = m_temp / ("dev_" + folder);
     std::filesystem::create_directories(folder);
-    HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, share ? platform::kShareTableKey : platform::kDriveTableKey, 0, nullptr,
-                             0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueEx(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                  static_cast<DWORD>(folder.size() + 1));
-    RegCloseKey(key);
+    MapDeviceTo(device, folder);
     return folder;
   }
   static std::string DevicePath(const std::string& device) {
