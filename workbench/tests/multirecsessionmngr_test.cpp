@@ -26,6 +26,8 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/testdriver.h"
 #include "recsessiontest.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
 #include "testroot.h"
 #include "workbench/framework/workbenchmodule.h"
 
@@ -157,6 +159,16 @@ class RecSessionCatalogue : private PrivateRoot, public rptmgrtest::ReportManage
     return ids;
   }
   static std::string Text(UINT id) { return KvtLoadString(id); }
+  // The recorder stand-in on this process's program folder, user root and catalogue; its output.
+  static std::string RunRecorder(std::vector<std::string> args, int expectedStatus = 0) {
+    args.insert(args.begin(), {testsupport::BuildProgram("recorder"), "--root", testsupport::PrivateProgramFolder()});
+    std::string output, errors;
+    const testsupport::ChildEnd end =
+        testsupport::RunProgram(args, &output, &errors, {"SSH_CONNECTION=", "SSH_CLIENT=", "DISPLAY="});
+    EXPECT_TRUE(end.exited) << errors;
+    EXPECT_EQ(end.status, expectedStatus) << output << errors;
+    return output;
+  }
 
   BootedComputer m_computer;
   RecordingPower m_power;
@@ -593,6 +605,53 @@ TEST_P(RecSessionCatalogue, NoRecoveryWhileTheRecorderRuns) {
   EXPECT_EQ(manager.IsQuilmaraRunning(), 0);
   frame->DestroyWindow();
   EXPECT_EQ(manager.IsRecoveryNeeded(), 1);
+}
+
+// The recorder stand-in runs a session from the command line, and a recovery once its window is closed.
+TEST_P(RecSessionCatalogue, TheRecorderStandInRunsASession) {
+  if (!Ready()) return;
+  testsupport::WriteBytes(Data("REC0001.SIG"), std::string(100, 's'));
+  const std::string started = RunRecorder({"session", "pre-register", "D:\\DATA\\REC0001.SIG", m_patient, m_volume,
+                                           "PC7", "--study", "PSG", "--start", "2024-03-01 22:00:00"});
+  RecSessionState s;
+  ASSERT_TRUE(Session(s));
+  const std::string id = s.fileIds[0].GetString();
+  EXPECT_EQ(started, "result: 1\nFileInfo: " + id + " | REC0001 | REC | \\DATA\\REC0001.SIG | 0 | -1 | PSG\n" +
+                         "RecordInfo: PC7 | Anna Meier | D:\\DATA\\REC0001.SIG\n");
+  EXPECT_EQ(RunRecorder({"session", "post-register"}),
+            "result: 1\nFileInfo: " + id + " | REC0001 | SIG | \\DATA\\REC0001.SIG | 100 | -1 | PSG\n");
+
+  // The next file's recording ends abnormally; no recovery while the recorder's window is open.
+  testsupport::WriteBytes(Data("REC0002.SIG"), std::string(200, 's'));
+  testsupport::WriteBytes(Templates("REC0002.LOG"), "Start\r\n");
+  RunRecorder({"session", "pre-register", "D:\\DATA\\REC0002.SIG", m_patient, m_volume, "PC7"});
+  // Written before the computer started: no reboot is offered in the stand-in.
+  std::filesystem::last_write_time(Templates("RecRepository.bin"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3650));
+  testsupport::ChildProcess recorder;
+  ASSERT_TRUE(recorder.StartProgram(
+      {testsupport::BuildProgram("recorder"), "--root", testsupport::PrivateProgramFolder(), "window"}));
+  ASSERT_TRUE(uitest::PumpUntil([] { return FindWindow(nullptr, "Kaltwinde Rekorder") != nullptr; }, 15000));
+  {
+    CMultiRecSessionMngr manager;
+    EXPECT_EQ(manager.IsRecorderRunning(), 1);
+    EXPECT_EQ(manager.IsRecoveryNeeded(), 0);
+  }
+  ::SendMessage(FindWindow(nullptr, "Kaltwinde Rekorder"), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(recorder.Wait(std::chrono::seconds(15)).Succeeded());
+  ASSERT_TRUE(uitest::PumpUntil([] { return FindWindow(nullptr, "Kaltwinde Rekorder") == nullptr; }, 5000));
+  ASSERT_TRUE(Session(s));
+  const std::string second = s.fileIds[1].GetString();
+  const std::string recovered = RunRecorder({"session", "recover"});
+  EXPECT_NE(recovered.find("result: 1\n"), std::string::npos) << recovered;
+  EXPECT_NE(recovered.find("FileInfo: " + second + " | REC0002 | SIG | \\DATA\\REC0002.SIG | 200 | -1 | PSG\n"),
+            std::string::npos)
+      << recovered;
+  EXPECT_EQ(recovered.find("RecordInfo:"), std::string::npos) << recovered;
+  EXPECT_FALSE(RepositoryExists());
+  EXPECT_NE(testsupport::ReadBytes(Templates("RecoverHistory_1.log")).find("Start\r\n"), std::string::npos);
+  EXPECT_EQ(RunRecorder({"session", "recover"}), "recovery: not needed\n");
+  RunRecorder({"session", "bake"}, 2);
 }
 
 // Values with quotation marks reach their own rows only.
