@@ -18,6 +18,8 @@
 #include "archivist/testsupport/rptmgrtest.h"
 #include "archivist/testsupport/volumetest.h"
 #include "auxio/recoverrebootdlg.h"
+#include "archivist/storage/backupfilesdlg.h"
+#include "auxio/recconfig.h"
 #include "forcereadcounter.h"
 #include "mpeggen/mpeggen.h"
 #include "platform/base/identity.h"
@@ -26,6 +28,8 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/testdriver.h"
 #include "recsessiontest.h"
+#include "storagetest.h"
+#include "workbench/recording/rectemplate.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testroot.h"
@@ -452,6 +456,68 @@ TEST_P(RecSessionCatalogue, TheFinalRegistrationCompletesTheLastFile) {
   EXPECT_EQ(manager.FinalRegister(nullptr, nullptr, 1), 0);
   EXPECT_EQ(manager.IsRecoveryNeeded(), 0);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The backup offered at the end: every copy that became the original keeps a stored copy of the template.
+TEST_P(RecSessionCatalogue, TheBackupKeepsTheTemplateOfEveryCopy) {
+  if (!Ready()) return;
+  const std::string target = static_cast<LPCSTR>(m_cat->RegisterVolume("Ziel", "", CSDateTime::GetTickCount()));
+  const std::string e = m_temp / "dev_E";
+  volumetest::MapDeviceTo("E", e);
+  volumetest::WriteVolumeFile(e, target, "Ziel");
+  volumetest::WriteVolumeFile(m_d, m_volume, "VOL1");
+  volumetest::SetDevices({"D", "E"});
+  platform::SetDiskSpaceQuery([](const std::string&, platform::DiskSpace* space) -> DWORD {
+    *space = {1ULL << 30, 1ULL << 40, 1ULL << 30};
+    return ERROR_SUCCESS;
+  });
+  ASSERT_TRUE(storagetest::MakeNativeRecording("D:\\DATA\\REC0001.SIG"));
+  PreRegisterInfo r = Info();
+  r.offerBackup = 1;
+  {
+    CMultiRecSessionMngr manager;
+    ASSERT_EQ(manager.PreRegister(r), 1);
+  }
+  testsupport::WriteBytes(Templates("Nacht.TEM"), "[Template]\r\nQuilmara Mode=3\r\n");
+  CRecordingTemplate recTemplate("Nacht");
+  recTemplate.SetTemplateFullPath(CString(KvtGetUserPath()) + "Nacht.TEM");
+  const std::string profile = m_temp / "capturon.ini";
+  CRecordConfiguration configuration;
+  ASSERT_TRUE(configuration.Open(profile.c_str(), 0));
+  // The target last chosen is offered.
+  WriteKvDBase("Backup", "Last Media", "E: {Ziel}");
+  CString title;
+  uitest::OnDialog(IDD_BACKUPFILES, [&](uitest::DialogDriver& d) {
+    char caption[128] = "";
+    GetWindowText(d.Handle(), caption, sizeof caption);
+    title = caption;
+    EXPECT_STREQ(d.Text(IDC_BACKUP_TARGET), "E: {Ziel}");
+    uitest::AnswerMessageBox(IDOK);  // the backup's report
+    d.Click(IDOK);
+  });
+  {
+    CMultiRecSessionMngr manager;
+    EXPECT_EQ(manager.FinalRegister(&configuration, &recTemplate, 0), 1);
+  }
+  platform::SetDiskSpaceQuery({});
+  EXPECT_TRUE(configuration.Close());
+  EXPECT_EQ(title, "Recorder - Sicherung der Aufzeichnung");
+  EXPECT_FALSE(RepositoryExists());
+  // The copy on E: is the original now.
+  CAdoRecordSet copies(&m_db);
+  copies.SetFilter("[DbVolumeId] = ?", {Ado::Value(target.c_str())});
+  ASSERT_EQ(copies.OpenSet("SELECT * FROM FileInfo", nullptr), 1);
+  ASSERT_FALSE(copies.IsEOF());
+  const std::string copy = copies.GetFieldAt("DbObjId").GetString();
+  copies.Close();
+  const std::string list = testsupport::ReadBytes(profile);
+  EXPECT_NE(list.find("[Transcient Template Information]\r\nNumber of Templates=1\r\n1=" + copy + ",saved01\r\n"),
+            std::string::npos)
+      << list;
+  EXPECT_EQ(testsupport::ReadBytes(Templates("Stored Record Template/saved01.TEM")),
+            "[Template]\r\nQuilmara Mode=3\r\n");
+  std::filesystem::remove_all(Templates("Stored Record Template"));
+  for (const auto& box : uitest::TakeMessageBoxes()) EXPECT_NE(box.text.Find("Backup Logdatei"), -1) << box.text;
 }
 
 TEST_P(RecSessionCatalogue, RecoveryOffersARebootFirst) {
