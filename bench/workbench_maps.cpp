@@ -8,17 +8,25 @@
 // (goal under 10 ms at 25,600 cells and 78 electrodes); and a whole paint of 25,600 cells into a 600 x 600
 // map window on the raster back end, against FillSolidRect of the same rectangles on the same memory
 // context (goal under 30 ms).
+//
+// The voltage map's head: one cursor step (new colours for a scalp of 10,201 vertices and 78 contacts, then
+// Render at 800 x 600 with the colour bar over the picture), against the software device drawing the same
+// scene on its own (headscene.h, as bench/headmodel.cpp draws it, with the view's transforms so that the head
+// covers as many pixels), both on one rendering thread (goal within 1.3 x and under 60 ms).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "headscene.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowdc.h"
+#include "testsupport/buildtree.h"
+#include "workbench/reviewbars/3dvoltmap.h"
 #include "workbench/reviewbars/eegzoomframe.h"
 #include "workbench/reviewbars/kvtmap.h"
 
@@ -244,11 +252,107 @@ BENCHMARK(BM_MapUpdateBaseline)->ArgsProduct({{1600, 6400, 25600}, {21, 32, 78}}
 BENCHMARK(BM_MapPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapPaintBaseline)->Unit(benchmark::kMillisecond);
 
+// ---- The voltage map's head ----
+
+// The head view over the scene's scalp and contacts, with two colourings of the scalp and the contacts that
+// the cursor steps alternate between (as the review program's values change from one step to the next).
+struct VoltageHead {
+  VoltageHead() {
+    uitest::StartToolkit();
+    host.CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, headscene::kWidth, headscene::kHeight),
+                  nullptr, 0);
+    view.CreateEx(0, nullptr, "D3D", WS_CHILD | WS_VISIBLE, CRect(0, 0, headscene::kWidth, headscene::kHeight), &host, 1);
+    std::vector<headscene::Vertex> scalp;
+    headscene::Scalp(scalp, indices);
+    for (int set = 0; set < 2; ++set) {
+      for (size_t i = 0; i < scalp.size(); ++i) {
+        const headscene::Vertex& v = scalp[i];
+        tagKVTSCALPV r{};
+        r.x = v.x, r.y = v.y, r.z = v.z, r.nx = v.nx, r.ny = v.ny, r.nz = v.nz;
+        const COLORREF c = scale.GetColor(static_cast<float>((i * 7 + set * 31) % 101) - 50, -50, 50);
+        r.color = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        records[set].push_back(r);
+      }
+      for (int e = 0; e < headscene::kContacts; ++e) {
+        tagKVTELECT contact{};
+        headscene::ContactCentre(e, contact.x, contact.y, contact.z);
+        contact.channel = e;
+        contact.color = set ? 0x00FF8000 : 0x000080FF;
+        contacts[set].push_back(contact);
+      }
+    }
+    ok = view.InitializeDrawEnvironment(0) == 0 &&
+         view.SetContactsPoints(headscene::kContacts, contacts[0].data()) == 1 &&
+         view.SetScalpPoints(static_cast<unsigned long>(scalp.size()), indices.size() / 3, records[0].data(),
+                             indices.data()) == 1;
+    view.SetColorScale(&scale);
+    view.SetMinMaxValues(-50, 50);
+  }
+  ~VoltageHead() {
+    view.DestroyWindow();
+    host.DestroyWindow();
+    uitest::PumpMessages();
+  }
+  CWnd host;
+  C3DVoltMap view;
+  CColorScale scale;
+  std::vector<WORD> indices;
+  std::vector<tagKVTSCALPV> records[2];
+  std::vector<tagKVTELECT> contacts[2];
+  bool ok = false;
+};
+
+void BM_HeadCursorStep(benchmark::State& state) {
+  VoltageHead head;
+  if (!head.ok) {
+    state.SkipWithError("no head view");
+    return;
+  }
+  platform::ui::SetSoftwareDeviceThreads(1);
+  int step = 0;
+  for (auto _ : state) {
+    step ^= 1;
+    head.view.UpdateScalpPoints(0, head.records[step].data());
+    head.view.UpdateContactPoints(headscene::kContacts, head.contacts[step].data());
+    benchmark::DoNotOptimize(head.view.Render());
+  }
+  platform::ui::SetSoftwareDeviceThreads(0);
+}
+
+void BM_HeadCursorStepBaseline(benchmark::State& state) {
+  // The view's transforms and light after a render, so that both draw the head as large.
+  D3DXMATRIX world, view, projection;
+  float light[4];
+  {
+    VoltageHead head;
+    if (!head.ok || !head.view.Render()) {
+      state.SkipWithError("no head view");
+      return;
+    }
+    head.view.GetRenderMatrice(world, view, light);
+  }
+  D3DXMatrixPerspectiveFovLH(&projection, 0.39269909f, static_cast<float>(headscene::kWidth) / headscene::kHeight, 1, 50);
+  headscene::Scene scene(testsupport::SourcePath("standins/headmodel/brain.vsh"));
+  if (!scene.ok) {
+    state.SkipWithError("no device or program");
+    return;
+  }
+  scene.Transform(world, view, projection, light);
+  platform::ui::SetSoftwareDeviceThreads(1);
+  for (auto _ : state) scene.Frame();
+  platform::ui::SetSoftwareDeviceThreads(0);
+}
+
+// The rasteriser may hand work to other threads: real time.
+BENCHMARK(BM_HeadCursorStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeadCursorStepBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"BM_EEGZoomCursorMove", "BM_EEGZoomCursorMoveBaseline"},
                                {"BM_MapUpdate", "BM_MapUpdateBaseline"},
-                               {"BM_MapPaint", "BM_MapPaintBaseline"}});
+                               {"BM_MapPaint", "BM_MapPaintBaseline"},
+                               {"BM_HeadCursorStep", "BM_HeadCursorStepBaseline"}});
 }

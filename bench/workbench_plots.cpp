@@ -21,6 +21,11 @@
 // straight into a memory bitmap of that size (goal under 15 ms), and the repaint after the newest item
 // changed against that full paint (goal under 2 ms).
 //
+// The event-count and two-value event windows: a full paint of a day of one-second items (86,400, overflow
+// plots) on 1,600 x 300 pixels (goal under 15 ms each), against the same column fills (the window colour
+// above a black bar, and for the two-value window below it too) drawn straight into a memory bitmap of that
+// size. The counter "evals" is EvalEv's or EvalEv2's calls per paint.
+//
 // The hypnogram bar window of the review program's tool bar (450 x 90 pixels, a night of 900 staged epochs
 // in the 8-hour window): a staging keystroke, the stage set on the active store and the repaint of the epoch
 // it refreshes, against a full paint of the same window (goal under 2 ms); and a full paint of the 24-hour
@@ -31,6 +36,11 @@
 // 10 rows (goal under 40 ms), against the same lines (a span and a step per pixel column) or fills (each
 // row's band cleared, one fill per present column) drawn straight into a memory bitmap of that size. The
 // counter "evals" is EvalHyp's or EvalPr's calls per paint.
+//
+// The colour-map window: a full paint of 720 columns x 64 rows on 1,600 x 300 pixels (a normal plot, about
+// two pixels a column and four a row), against the same cell fills, each with one of 30 brushes, drawn
+// straight into a memory bitmap of that size (goal under 50 ms). The counter "evals" is Eval's calls per
+// paint.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -48,6 +58,9 @@
 #include "workbench/hypno/sleephypwnd.h"
 #include "workbench/plot/bandwnd.h"
 #include "workbench/plot/event2fwnd.h"
+#include "workbench/plot/event2wnd.h"
+#include "workbench/plot/eventwnd.h"
+#include "workbench/plot/mapwnd.h"
 #include "workbench/plot/rawbasewnd.h"
 
 namespace {
@@ -230,6 +243,15 @@ void CountEvals(benchmark::State& state, const Window& window, long long before)
   state.counters["evals"] = static_cast<double>(window.evals - before) / static_cast<double>(state.iterations());
 }
 
+// Full paints of a hosted window made for the run, with the value source's calls counted.
+template <class Hosting>
+void FullPaints(benchmark::State& state) {
+  Hosting plot;
+  const long long before = plot.window.evals;
+  for (auto _ : state) plot.PaintAll();
+  CountEvals(state, plot.window, before);
+}
+
 void BM_BandFullPaint(benchmark::State& state) {
   Band band(kDay, kBandWidth, kBandHeight, state.range(0) != 0);
   const long long before = band.window.evals;
@@ -371,12 +393,7 @@ struct Pairs : Hosted<TrendPairs> {
   Pairs() : Hosted(kDay, kBandWidth, kBandHeight, [](TrendPairs& window) { window.SetYRange(0, 1); }) {}
 };
 
-void BM_PairsFullPaint(benchmark::State& state) {
-  Pairs pairs;
-  const long long before = pairs.window.evals;
-  for (auto _ : state) pairs.PaintAll();
-  CountEvals(state, pairs.window, before);
-}
+void BM_PairsFullPaint(benchmark::State& state) { FullPaints<Pairs>(state); }
 
 // The baseline: each column's three fills, the window colour below and above a band and the band between,
 // drawn into a memory bitmap of the window's size.
@@ -631,6 +648,63 @@ BENCHMARK(BM_PresenceFullPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PresenceFullPaintBaseline)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------------------
+// The colour-map window
+
+constexpr int kMapColumns = 720;
+constexpr int kMapRows = 64;
+
+// A cheap cell source: a value from the item's and the row's numbers, spread over the z scale, so that
+// nearly every cell takes another brush than the one below it.
+class SpectrumMap : public CMapWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  double Eval(double x, double y, int) override {
+    ++evals;
+    const long long item = static_cast<long long>(x), row = static_cast<long long>(y);
+    return static_cast<double>((item * 7919 + row * 104729) % 1000) / 1000;
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+struct Spectrum : Hosted<SpectrumMap> {
+  Spectrum()
+      : Hosted(kMapColumns, kBandWidth, kBandHeight, [](SpectrumMap& window) {
+          window.SetYDataRange(0, kMapRows - 1, 1);
+          window.SetYRange(0, kMapRows - 1);
+          window.SetZScale(0, 1);
+        }) {}
+};
+
+void BM_MapFullPaint(benchmark::State& state) { FullPaints<Spectrum>(state); }
+
+// The baseline: the same 720 x 64 cells, each filled with one of the 30 brushes of a scale, drawn into a
+// memory bitmap of the window's size.
+void BM_MapFullPaintBaseline(benchmark::State& state) {
+  Spectrum map;
+  const int width = map.window.PlotWidth(), height = map.window.PlotHeight();
+  MemoryBitmap target(kBandWidth, kBandHeight);
+  std::vector<std::unique_ptr<CBrush>> brushes;
+  for (int i = 0; i < 30; ++i) brushes.push_back(std::make_unique<CBrush>(RGB(i * 8, 255 - i * 8, 0)));
+  CBrush* previous = target.memory.SelectObject(brushes[0].get());
+  const int cell = (height + kMapRows - 1) / kMapRows;
+  for (auto _ : state) {
+    for (int column = 0; column < kMapColumns; ++column) {
+      const int x0 = column * width / kMapColumns, x1 = (column + 1) * width / kMapColumns;
+      for (int row = 0; row < kMapRows; ++row) {
+        target.memory.SelectObject(brushes[static_cast<size_t>((column * 7919 + row * 104729) % 30)].get());
+        target.memory.PatBlt(x0, height - row * height / kMapRows - cell, x1 - x0, cell, PATCOPY);
+      }
+    }
+  }
+  target.memory.SelectObject(previous);
+}
+
+BENCHMARK(BM_MapFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapFullPaintBaseline)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------------------------------------------------
 // The hypnogram bar window
 
 constexpr int kBarWidth = 450;
@@ -685,6 +759,81 @@ BENCHMARK(BM_HypBarStaging)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HypBarFullPaint)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HypBarFullPaintBaseline)->Arg(6)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------------------------------------------------
+// The event-count and two-value event windows
+
+// Counts of a few events a minute, with a short gap every hour.
+class DayEvents : public CEventWnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  int EvalEv(double x) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (item % 3600 < 30) return -1;
+    return static_cast<int>((item * 7919) % 5);
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+// Saturation ranges of a few percent, with a short gap every hour.
+class DayPairs : public CEvent2Wnd {
+ public:
+  long long evals = 0;
+  void RedrawXYCoordinates(CDC*) override {}
+  BOOL EvalEv2(double x, UINT& low, UINT& high) override {
+    ++evals;
+    const long long item = static_cast<long long>(x);
+    if (item % 3600 < 30) return FALSE;
+    low = static_cast<UINT>(85 + (item * 7919) % 8);
+    high = low + static_cast<UINT>((item * 104729) % 6);
+    return TRUE;
+  }
+  int PlotWidth() { return GetPlotWidth(); }
+  int PlotHeight() { return GetPlotHeight(); }
+};
+
+template <class Window>
+void PaintAllOf(benchmark::State& state, UINT yMax) {
+  Hosted<Window> plot(kDay, kBandWidth, kBandHeight, [yMax](Window& window) { window.SetYRange(0, yMax); });
+  const long long before = plot.window.evals;
+  for (auto _ : state) plot.PaintAll();
+  CountEvals(state, plot.window, before);
+}
+
+// The baseline: per pixel column of the plot a black bar with the window colour above it and, with `below`,
+// under it, drawn into a memory bitmap of the window's size.
+template <class Window>
+void DrawBarColumns(benchmark::State& state, bool below) {
+  Hosted<Window> plot(kDay, kBandWidth, kBandHeight, [](Window&) {});
+  const int columns = plot.window.PlotWidth(), height = plot.window.PlotHeight();
+  MemoryBitmap target(kBandWidth, kBandHeight);
+  CBrush window(RGB(255, 255, 255)), bar(RGB(0, 0, 0));
+  CBrush* previous = target.memory.SelectObject(&window);
+  for (auto _ : state) {
+    for (int i = 0; i < columns; ++i) {
+      const int top = 20 + (i * 37) % (height / 2), bottom = below ? height - (i * 13) % 40 : height;
+      target.memory.SelectObject(&window);
+      target.memory.PatBlt(i, 0, 1, top, PATCOPY);
+      if (below) target.memory.PatBlt(i, bottom, 1, height - bottom, PATCOPY);
+      target.memory.SelectObject(&bar);
+      target.memory.PatBlt(i, top, 1, bottom - top, PATCOPY);
+    }
+  }
+  target.memory.SelectObject(previous);
+}
+
+void BM_EventCountFullPaint(benchmark::State& state) { PaintAllOf<DayEvents>(state, 60); }
+void BM_EventCountFullPaintBaseline(benchmark::State& state) { DrawBarColumns<DayEvents>(state, false); }
+void BM_EventPairsFullPaint(benchmark::State& state) { PaintAllOf<DayPairs>(state, 100); }
+void BM_EventPairsFullPaintBaseline(benchmark::State& state) { DrawBarColumns<DayPairs>(state, true); }
+
+BENCHMARK(BM_EventCountFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventCountFullPaintBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventPairsFullPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventPairsFullPaintBaseline)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -698,9 +847,12 @@ int main(int argc, char** argv) {
                                {"BM_BandNormalPlot", "BM_BandNormalPlotBaseline"},
                                {"BM_PairsFullPaint", "BM_PairsFullPaintBaseline"},
                                {"BM_PairsRefreshNewest", "BM_PairsFullPaint"},
+                               {"BM_EventCountFullPaint", "BM_EventCountFullPaintBaseline"},
+                               {"BM_EventPairsFullPaint", "BM_EventPairsFullPaintBaseline"},
                                {"BM_HypnogramFullPaint", "BM_HypnogramFullPaintBaseline"},
                                {"BM_HypBarStaging", "BM_HypBarFullPaint"},
                                {"BM_HypBarFullPaint", "BM_HypBarFullPaintBaseline"},
                                {"BM_StepPlotFullPaint", "BM_StepPlotFullPaintBaseline"},
-                               {"BM_PresenceFullPaint", "BM_PresenceFullPaintBaseline"}});
+                               {"BM_PresenceFullPaint", "BM_PresenceFullPaintBaseline"},
+                               {"BM_MapFullPaint", "BM_MapFullPaintBaseline"}});
 }

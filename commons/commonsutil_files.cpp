@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bedrock/userroot.h"
 #include "bedrock/assertion.h"
@@ -19,10 +20,11 @@ namespace {
 constexpr char kUnit[] = "CommonsUtil";
 
 std::string UserRoot() {
-  char root[261] = {};
-  int ok = GetUserRootPath(root, sizeof(root));
+  // A root may lie deeper than the 260 characters of old.
+  std::vector<char> root(32768);
+  int ok = GetUserRootPath(root.data(), static_cast<unsigned short>(root.size()));
   KVT_ASSERT(ok, kUnit);
-  return root;
+  return root.data();
 }
 
 // Creates the folder unless a folder of that name exists; errors are left to whoever uses the folder.

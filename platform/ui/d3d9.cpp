@@ -101,11 +101,23 @@ class Texture final : public ComObject<IDirect3DTexture9> {
 
 class VertexDeclaration final : public ComObject<IDirect3DVertexDeclaration9> {
  public:
-  explicit VertexDeclaration(const VertexLayout& layout) : m_layout(layout) {}
+  VertexDeclaration(const VertexLayout& layout, std::vector<D3DVERTEXELEMENT9> elements)
+      : m_layout(layout), m_elements(std::move(elements)) {}
   const VertexLayout& Layout() const { return m_layout; }
+  STDMETHOD(GetDeclaration)(D3DVERTEXELEMENT9* elements, UINT* count) override {
+    if (!count) return D3DERR_INVALIDCALL;
+    const UINT have = static_cast<UINT>(m_elements.size());
+    if (elements) {
+      if (*count < have) return D3DERR_INVALIDCALL;
+      std::copy(m_elements.begin(), m_elements.end(), elements);
+    }
+    *count = have;
+    return D3D_OK;
+  }
 
  private:
   VertexLayout m_layout;
+  std::vector<D3DVERTEXELEMENT9> m_elements;  // with the end marker
 };
 
 class VertexShader final : public ComObject<IDirect3DVertexShader9> {
@@ -348,8 +360,10 @@ class Device final : public ComObject<IDirect3DDevice9> {
   STDMETHOD(CreateVertexDeclaration)(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) override {
     if (!elements || !decl) return D3DERR_INVALIDCALL;
     VertexLayout layout;
+    std::vector<D3DVERTEXELEMENT9> kept;
     for (int i = 0;; ++i) {
       const D3DVERTEXELEMENT9& e = elements[i];
+      kept.push_back(e);
       if (e.Stream == 0xFF) break;
       if (i >= 16 || e.Stream != 0 || e.UsageIndex != 0 || e.Method != D3DDECLMETHOD_DEFAULT) return D3DERR_INVALIDCALL;
       if (e.Usage == D3DDECLUSAGE_POSITION && e.Type == D3DDECLTYPE_FLOAT3)
@@ -362,7 +376,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
         return E_NOTIMPL;
     }
     if (layout.position < 0) return D3DERR_INVALIDCALL;
-    *decl = new VertexDeclaration(layout);
+    *decl = new VertexDeclaration(layout, std::move(kept));
     return D3D_OK;
   }
   STDMETHOD(SetVertexDeclaration)(IDirect3DVertexDeclaration9* decl) override {
@@ -397,6 +411,11 @@ class Device final : public ComObject<IDirect3DDevice9> {
   STDMETHOD(SetVertexShaderConstantF)(UINT start, const float* data, UINT count) override {
     if (!data || start > kConstantRegisters || count > kConstantRegisters - start) return D3DERR_INVALIDCALL;
     for (UINT i = 0; i < count; ++i) std::memcpy(m_constants[start + i].data(), data + 4 * i, sizeof(Vec4));
+    return D3D_OK;
+  }
+  STDMETHOD(GetVertexShaderConstantF)(UINT start, float* data, UINT count) override {
+    if (!data || start > kConstantRegisters || count > kConstantRegisters - start) return D3DERR_INVALIDCALL;
+    for (UINT i = 0; i < count; ++i) std::memcpy(data + 4 * i, m_constants[start + i].data(), sizeof(Vec4));
     return D3D_OK;
   }
   STDMETHOD(SetStreamSource)(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {

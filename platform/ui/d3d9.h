@@ -282,7 +282,11 @@ struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
   STDMETHOD(LockRect)(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) PURE;
   STDMETHOD(UnlockRect)(UINT level) PURE;
 };
-struct IDirect3DVertexDeclaration9 : IUnknown {};
+struct IDirect3DVertexDeclaration9 : IUnknown {
+  // The elements it was made from, with the end marker: *count is set to their number; with elements, as
+  // many are copied (D3DERR_INVALIDCALL when *count was smaller).
+  STDMETHOD(GetDeclaration)(D3DVERTEXELEMENT9* elements, UINT* count) PURE;
+};
 struct IDirect3DVertexShader9 : IUnknown {};
 
 struct IDirect3DDevice9 : IUnknown {
@@ -314,6 +318,7 @@ struct IDirect3DDevice9 : IUnknown {
   STDMETHOD(CreateVertexShader)(const DWORD* function, IDirect3DVertexShader9** shader) PURE;
   STDMETHOD(SetVertexShader)(IDirect3DVertexShader9* shader) PURE;
   STDMETHOD(SetVertexShaderConstantF)(UINT startRegister, const float* data, UINT vector4fCount) PURE;
+  STDMETHOD(GetVertexShaderConstantF)(UINT startRegister, float* data, UINT vector4fCount) PURE;
   STDMETHOD(SetStreamSource)(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) PURE;
   STDMETHOD(SetIndices)(IDirect3DIndexBuffer9* indices) PURE;
 };

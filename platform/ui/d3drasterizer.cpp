@@ -102,7 +102,9 @@ float Factor(uint32_t blend, const float* src, const float* dst, int c) {
 }
 
 uint32_t ToByte(float v) {
-  v = std::clamp(v, 0.0f, 1.0f);
+  // A vertex program may compute a colour that is not a number (from a normal of length 0): it counts as 0.
+  if (!(v > 0.0f)) return 0;
+  v = std::min(v, 1.0f);
   return static_cast<uint32_t>(v * 255.0f + 0.5f);
 }
 

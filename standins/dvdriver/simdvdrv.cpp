@@ -11,7 +11,10 @@
 //   "Chunk Size"        bytes per chunk handed out (2,324)
 //   "Paced"             1: a chunk is ready once the stream's mux rate (its first pack header) has brought it,
 //                       on the platform's clock from the capture's start; 0: as fast as it is taken
+//   "Lead Chunk"        1: paced chunks come one chunk ahead of the pace (the first one at the capture's
+//                       start)
 //   "Refuse Load"       1: message 10 fails
+//   "Refuse Init"       1: message 20 fails
 //   "Zero Length Read"  1: message 24 answers success with a length of 0
 //   "Stop After"        bytes after which nothing more is delivered (0: the whole stream)
 // The settings and the stream are read at message 10.
@@ -106,8 +109,9 @@ class Device {
         info->dwAudioBitRate = m_audioRate;
         return 0;
       }
-      case DVDRV_CONFIGURE:
       case DVDRV_INIT:
+        return m_refuseInit ? 1 : 0;
+      case DVDRV_CONFIGURE:
       case DVDRV_UNINIT:
         return 0;
       case DVDRV_BEGINCAPTURE:
@@ -155,6 +159,8 @@ class Device {
     m_chunk = ReadInt(ini, "Chunk Size", 2324);
     if (m_chunk < 1) m_chunk = 1;
     m_paced = ReadInt(ini, "Paced", 0) != 0;
+    m_refuseInit = ReadInt(ini, "Refuse Init", 0) != 0;
+    m_leadChunk = ReadInt(ini, "Lead Chunk", 0) != 0;
     m_zeroLength = ReadInt(ini, "Zero Length Read", 0) != 0;
     const int stopAfter = ReadInt(ini, "Stop After", 0);
     m_stream.clear();
@@ -177,7 +183,7 @@ class Device {
   size_t Ready() const {
     if (!m_paced) return m_limit;
     const uint64_t elapsed = GetTickCount64() - m_startTick;
-    const uint64_t due = elapsed * m_bytesPerSecond / 1000;
+    const uint64_t due = elapsed * m_bytesPerSecond / 1000 + (m_leadChunk ? static_cast<uint64_t>(m_chunk) : 0);
     return due < m_limit ? static_cast<size_t>(due) : m_limit;
   }
 
@@ -189,7 +195,8 @@ class Device {
   }
 
   int32_t BeginCapture(HWND window, UINT message) {
-    EndCapture();
+    std::lock_guard<std::mutex> capture(m_captureLock);
+    EndDelivery();
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_paced && m_bytesPerSecond == 0) return 3;  // a stream without a pack header has no pace
     m_window = window;
@@ -204,7 +211,14 @@ class Device {
     return 0;
   }
 
+  // Message 23 may come from several threads at once: one of them ends the capture's thread.
   void EndCapture() {
+    std::lock_guard<std::mutex> capture(m_captureLock);
+    EndDelivery();
+  }
+
+  // Under the capture lock.
+  void EndDelivery() {
     {
       std::lock_guard<std::mutex> hold(m_lock);
       m_ending = true;
@@ -258,6 +272,7 @@ class Device {
   std::mutex m_logLock;
   std::ofstream m_log;
 
+  std::mutex m_captureLock;  // starting and ending the capture's thread
   std::mutex m_lock;
   std::condition_variable m_wake;
   std::thread m_thread;
@@ -269,6 +284,8 @@ class Device {
   double m_frameRate = 0;
   int m_chunk = 2324;
   bool m_paced = false;
+  bool m_refuseInit = false;
+  bool m_leadChunk = false;
   bool m_zeroLength = false;
   std::vector<uint8_t> m_stream;
   std::vector<size_t> m_pictures;  // the end of each picture start code

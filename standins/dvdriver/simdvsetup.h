@@ -22,7 +22,9 @@ struct Settings {
   std::string stream;  // local path of the file served; empty: nothing
   int chunkSize = 2324;
   bool paced = false;
+  bool leadChunk = false;  // paced: one chunk ahead of the pace, the first at once
   bool refuseLoad = false;
+  bool refuseInit = false;
   bool zeroLengthRead = false;
   int stopAfter = 0;
 };
@@ -51,7 +53,9 @@ inline std::string Install(const std::string& folder, const Settings& s, const s
   put("Stream", s.stream);
   put("Chunk Size", std::to_string(s.chunkSize));
   put("Paced", s.paced ? "1" : "0");
+  put("Lead Chunk", s.leadChunk ? "1" : "0");
   put("Refuse Load", s.refuseLoad ? "1" : "0");
+  put("Refuse Init", s.refuseInit ? "1" : "0");
   put("Zero Length Read", s.zeroLengthRead ? "1" : "0");
   put("Stop After", std::to_string(s.stopAfter));
   return library;

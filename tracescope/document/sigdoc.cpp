@@ -17,6 +17,7 @@
 #include "tracescope/shell/finditemdlg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
+#include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
 #include "tracescope/traceview/tvevdlginfo.h"
 #include "wavestore/files/sigfile.h"
@@ -251,6 +252,10 @@ void CSigDoc::OnCloseDocument() {
       app->QueueTrendCommand(app->GetDdeInstance(), app->GetTrendConversation(), command);
   }
   if (m_pVSigFile && !IsBrowseEditionRunning()) SaveBarsSettings();
+  // 5. Every view stops its timers and tools.
+  for (POSITION pos = GetFirstViewPosition(); pos;) {
+    if (auto* view = dynamic_cast<CTraceView*>(GetNextView(pos))) view->StopTimersAndTools();
+  }
 
   if (m_pHypInfo && mainFrame && mainFrame->GetHypBar().GetSafeHwnd()) {
     CHypBar& bar = mainFrame->GetHypBar();

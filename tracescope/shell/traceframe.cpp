@@ -104,16 +104,49 @@ void CTraceFrame::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMen
   m_menu.LoadMenu(resource);
   CMDIChildWnd::OnUpdateFrameMenu(bActive, pActivateWnd, m_menu.GetSafeHmenu() ? m_menu.GetSafeHmenu() : hMenuAlt);
   if (previous) ::DestroyMenu(previous);
-  if (bActive) RebuildMontageMenu(FALSE);
+  if (bActive) {
+    RebuildMontageMenu(FALSE);
+    RebuildBookmarkMenu(FALSE);
+  }
+}
+
+HMENU CTraceFrame::FindMenuWithAnchor(UINT command) {
+  CMDIFrameWnd* main = GetMDIFrame();
+  CMenu* menuBar = main ? main->GetMenu() : nullptr;
+  const HMENU popup = CMainFrame::FindMenuWithCommand(menuBar ? menuBar->GetSafeHmenu() : nullptr, command);
+  // The frame's own menu, when the main frame does not show it (yet).
+  return popup ? popup : CMainFrame::FindMenuWithCommand(m_menu.GetSafeHmenu(), command);
+}
+
+void CTraceFrame::RebuildBookmarkMenu(BOOL redraw) {
+  constexpr UINT kPlaceBookmark2Command = 33097;
+  if (IsBrowseEditionRunning()) return;
+  CMDIFrameWnd* main = GetMDIFrame();
+  const HMENU popup = FindMenuWithAnchor(kPlaceBookmark2Command);
+  auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
+  const CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;
+  if (!popup || !fileSet) return;
+  // Everything after the anchor goes.
+  int anchor = -1;
+  for (int i = 0; i < ::GetMenuItemCount(popup); ++i) {
+    if (::GetMenuItemID(popup, i) == kPlaceBookmark2Command) anchor = i;
+  }
+  while (::GetMenuItemCount(popup) > anchor + 1) ::DeleteMenu(popup, static_cast<UINT>(anchor + 1), MF_BYPOSITION);
+  // One entry a markable group, then the automatic entry; the view's update handler gives them their texts.
+  const std::vector<CStatusGroup*> groups = CTraceView::GetEventMarkerGroups(fileSet);
+  UINT command = CTraceView::kFirstEventMarkerCmd;
+  for (size_t k = 0; k < groups.size(); ++k) {
+    if (k == 0) ::AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenu(popup, MF_STRING, command++, "a");
+  }
+  ::AppendMenu(popup, MF_STRING, command, "a");
+  if (redraw && main) main->DrawMenuBar();
 }
 
 void CTraceFrame::RebuildMontageMenu(BOOL redraw) {
   constexpr UINT kEditMontageCommand = 32891;
   CMDIFrameWnd* main = GetMDIFrame();
-  CMenu* menuBar = main ? main->GetMenu() : nullptr;
-  HMENU popup = CMainFrame::FindMenuWithCommand(menuBar ? menuBar->GetSafeHmenu() : nullptr, kRecordingMontageCommand);
-  // The frame's own menu, when the main frame does not show it (yet).
-  if (!popup) popup = CMainFrame::FindMenuWithCommand(m_menu.GetSafeHmenu(), kRecordingMontageCommand);
+  const HMENU popup = FindMenuWithAnchor(kRecordingMontageCommand);
   // Without a recording the menu stays as loaded.
   auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
   const CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;

@@ -61,6 +61,10 @@ class CTraceFrame : public CMDIChildWnd {
   // separator, the display montages as 32777 upwards (at most 37; the first nine with "\tCtrl + 2" .. 9
   // and 0), a separator, then the menu's entries from "&Edit..." (32891) on. Nothing without the anchor.
   void RebuildMontageMenu(BOOL redraw);
+  // The event-marker part of the Events menu (after "Place Bookmark 2", 33097, full edition only): a
+  // separator and one entry 32706 + k for each group the event markers mark, then one more entry; the trace
+  // view names them. Nothing without the anchor.
+  void RebuildBookmarkMenu(BOOL redraw);
   static constexpr UINT kRecordingMontageCommand = 32776;
   static constexpr UINT kMaxDisplayMontages = 37;
 
@@ -80,6 +84,9 @@ class CTraceFrame : public CMDIChildWnd {
   afx_msg void OnUpdatePaneSync(CCmdUI* pCmdUI);
   afx_msg void OnUpdateRemoveSplit(CCmdUI* pCmdUI);
   afx_msg void OnAbsorbedCommand();
+  // The menu of the main frame's menu bar, else of the frame's own menu, that holds the command; null when
+  // none does.
+  HMENU FindMenuWithAnchor(UINT command);
   DECLARE_MESSAGE_MAP()
 
  private:

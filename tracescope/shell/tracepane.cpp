@@ -10,6 +10,9 @@ BEGIN_MESSAGE_MAP(CTracePane, CWnd)
   ON_WM_HSCROLL()
   ON_COMMAND_RANGE(CTracePane::kChannelBarId, CTracePane::kLastChannelBarCommand, OnChannelBarCommand)
   ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdate)
+  ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, OnToolTipText)
+  ON_NOTIFY_EX(TTN_NEEDTEXTW, 0, OnToolTipText)
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CTracePane::~CTracePane() {
@@ -66,4 +69,13 @@ void CTracePane::OnChannelBarCommand(UINT nID) {
 
 LRESULT CTracePane::OnInitialUpdate(WPARAM wParam, LPARAM lParam) {
   return m_pView ? m_pView->SendMessage(WM_INITIALUPDATE, wParam, lParam) : 0;
+}
+
+BOOL CTracePane::OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult) {
+  return m_pView && m_pView->GetSafeHwnd() ? m_pView->GetAnnotationTipText(id, pNMHDR, pResult) : FALSE;
+}
+
+void CTracePane::OnDestroy() {
+  if (m_pView) m_pView->StopTimersAndTools();
+  CWnd::OnDestroy();
 }

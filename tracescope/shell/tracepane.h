@@ -38,6 +38,10 @@ class CTracePane : public CWnd {
   afx_msg void OnChannelBarCommand(UINT nID);
   // A splitter hands a new pane its initial update; the view inside takes it (once).
   afx_msg LRESULT OnInitialUpdate(WPARAM wParam, LPARAM lParam);
+  // The tool tip's text requests (both character sets) are the view's to answer.
+  afx_msg BOOL OnToolTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
+  // The view stops its timers and tools before the pane and the view go.
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

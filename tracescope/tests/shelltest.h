@@ -24,6 +24,7 @@ using workbenchtest::TestUserRoot;
 struct CommandState {
   bool enabled;
   int check;
+  CString text;  // empty when the handlers set none
 };
 // The state of the command after the target's update handlers; with disableIfNoHandler a command that no
 // handler takes is disabled, as a frame's menu does it.
@@ -33,10 +34,12 @@ inline CommandState UpdateCommand(CCmdTarget* target, UINT id, BOOL disableIfNoH
     int check = -1;
     void Enable(BOOL on) override { enabled = on != FALSE; }
     void SetCheck(int state) override { check = state; }
+    void SetText(LPCSTR text) override { this->text = text; }
+    CString text;
   } probe;
   probe.m_nID = id;
   probe.DoUpdate(target, disableIfNoHandler);
-  return {probe.enabled, probe.check};
+  return {probe.enabled, probe.check, probe.text};
 }
 
 // What a test partner of the trend program received, oldest first.

@@ -44,6 +44,7 @@ BEGIN_MESSAGE_MAP(ProbeView, CTraceView)
   ON_COMMAND_EX_RANGE(32816, 32817, NoteCommand)
   ON_COMMAND_EX_RANGE(32968, 32971, NoteCommand)
   ON_COMMAND_EX_RANGE(32892, 32893, NoteCommand)
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 }  // namespace traceviewtest
 

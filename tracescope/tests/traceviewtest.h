@@ -21,6 +21,7 @@
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
 #include "tracescope/shell/traceframe.h"
+#include "tracescope/tools/dvsynctool.h"
 #include "tracescope/tools/tracetool.h"
 #include "tracescope/traceview/tracevw.h"
 
@@ -39,6 +40,7 @@ class TestApp : public CSigApp {
     m_nAppMode = mode;
   }
   void RequestReadOnly(BOOL on) { m_bOpenReadOnly = on; }
+  void SetElectrodeViewer(BOOL found) { m_bElectrodeViewer = found; }
 };
 
 // The trace view with the fields a test sets.
@@ -140,6 +142,30 @@ class ProbeView : public CTraceView {
     m_bDragItemBegin = begin;
   }
   void SetArtifactPercent(int percent) { m_nArtifactPercent = percent; }
+  // The mouse and the tools.
+  void SetDvSyncTool(CDvSyncTool* tool) { m_pDvSyncTool = tool; }
+  void SetInContextMenu(BOOL on) { m_bInContextMenu = on; }
+  UINT TipHitKind() const { return m_nTipHitKind; }
+  BOOL DragMove() const { return m_bDragItemMove; }
+  BOOL DragEnd() const { return m_bDragItemEnd; }
+  BOOL DragBegin() const { return m_bDragItemBegin; }
+  BOOL StatusMsgPushed() const { return m_bStatusMsgPushed; }
+  void SetTimersOn(BOOL timer6, UINT autoSave) {
+    m_bTimer6On = timer6;
+    m_nAutoSaveTimer = autoSave;
+  }
+  int FastScroll() const { return m_nFastScroll; }
+  CRect DragRect1() const { return m_rcDragItem1; }
+  CRect DragRect2() const { return m_rcDragItem2; }
+  // The document's hints as they reach the view.
+  std::vector<LPARAM> hints;
+  void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {
+    hints.push_back(lHint);
+    CTraceView::OnUpdate(pSender, lHint, pHint);
+  }
+  // The view's timers as they fire.
+  std::vector<UINT_PTR> timers;
+  void OnTimer(UINT_PTR nIDEvent) { timers.push_back(nIDEvent); }
   // The commands of later features that the keys send, as they arrive (they go on to their handlers).
   std::vector<UINT> commands;
   BOOL NoteCommand(UINT nID) {

@@ -492,7 +492,7 @@ TEST_F(TraceViewScale, TheColourScalesAreTakenAndDoNothing) {
     EXPECT_TRUE(view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr));
     EXPECT_FALSE(view->IsRedrawPage());
   }
-  EXPECT_FALSE(view->OnCmdMsg(33194, CN_COMMAND, nullptr, nullptr));
+  EXPECT_FALSE(view->OnCmdMsg(33177, CN_COMMAND, nullptr, nullptr));
 }
 
 }  // namespace

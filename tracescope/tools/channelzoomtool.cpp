@@ -8,9 +8,9 @@ void CChannelZoomTool::Refresh() {}
 
 void CChannelZoomTool::CloseZoomFrame(BOOL) {}
 
-void CChannelZoomTool::ResetCursor() {}
+void CChannelZoomTool::ResetLastPoint() {}
 
-void CChannelZoomTool::OnZoomSizeChanged(const CSize&, UINT) {}
+void CChannelZoomTool::OnZoomResized(const CSize*, UINT) {}
 
 void CChannelZoomTool::GetZoomPlacement(CRect& rcWindow, CRect& rcCursor) {
   rcWindow.SetRectEmpty();

@@ -16,13 +16,13 @@ class CChannelZoomTool : public CTraceTool {
   BOOL Attach(CTraceView* pView, UINT nCommandId) override;
 
   // Brings the zoom window up to date with the page.
-  void Refresh();
+  virtual void Refresh();
   // Stores the zoom settings and closes the zoom window; bAlreadyGone when the window is being destroyed.
-  void CloseZoomFrame(BOOL bAlreadyGone);
-  // Forgets the last pointer position (the zoom window is gone).
-  void ResetCursor();
-  // The zoom window's client area became size at zoom factor nZoom.
-  void OnZoomSizeChanged(const CSize& size, UINT nZoom);
+  virtual void CloseZoomFrame(BOOL bAlreadyGone);
+  // The last pointer position becomes (-1, -1) (the zoom window is gone).
+  virtual void ResetLastPoint();
+  // The zoom window's drawing area became size (width and height) at zoom factor nZoom.
+  virtual void OnZoomResized(const CSize* size, UINT nZoom);
   // The zoom window's rectangle in screen coordinates (empty without a window) and the bar's ends.
   void GetZoomPlacement(CRect& rcWindow, CRect& rcCursor);
   // Places the window and the bar at fractions of the view's new client width and height.

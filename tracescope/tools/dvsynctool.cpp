@@ -8,7 +8,7 @@ CDvSyncTool* CDvSyncTool::Create(CTraceView*, UINT) { return nullptr; }
 
 void CDvSyncTool::SeekPlayer(const CSDateTime&) {}
 
-void CDvSyncTool::PausePlayer() {}
+void CDvSyncTool::PauseIfShown() {}
 
 void CDvSyncTool::FollowPage() {}
 

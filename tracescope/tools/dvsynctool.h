@@ -21,9 +21,9 @@ class CDvSyncTool : public CTraceTool {
   // Pauses the player and seeks it to the time, when its window is shown.
   void SeekPlayer(const CSDateTime& time);
   // Pauses the player when its window is shown.
-  void PausePlayer();
+  virtual void PauseIfShown();
   // Brings the video to the cursor's place on the page after the view moved its page.
   void FollowPage();
   // A key was released in the view.
-  void OnKeyUp();
+  virtual void OnKeyUp();
 };

@@ -8,9 +8,9 @@ void CEEGZoomTool::Refresh() {}
 
 void CEEGZoomTool::CloseZoomFrame(BOOL) {}
 
-void CEEGZoomTool::ResetCursor() {}
+void CEEGZoomTool::ResetLastPoint() {}
 
-void CEEGZoomTool::OnZoomSizeChanged(const CSize&, UINT) {}
+void CEEGZoomTool::OnZoomResized(const CSize*, UINT) {}
 
 void CEEGZoomTool::GetZoomPlacement(CRect& rcWindow, CRect& rcCursor) {
   rcWindow.SetRectEmpty();

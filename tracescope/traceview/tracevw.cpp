@@ -26,6 +26,7 @@
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/tracepane.h"
 #include "tracescope/shell/traceframe.h"
+#include "tracescope/tools/dvsynctool.h"
 #include "tracescope/tools/tracetool.h"
 #include "tracescope/traceview/tvevdlginfo.h"
 #include "wavestore/model/calib.h"
@@ -116,6 +117,54 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_WM_KEYDOWN()
   ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheelMessage)
   ON_WM_ERASEBKGND()
+  // The mouse and the tool tip.
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDBLCLK()
+  ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+  ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, GetAnnotationTipText)
+  ON_NOTIFY_EX(TTN_NEEDTEXTW, 0, GetAnnotationTipText)
+  // The tools.
+  ON_COMMAND_EX(32898, OnToolCommand)
+  ON_COMMAND_EX(32940, OnToolCommand)
+  ON_COMMAND_EX(32899, OnToolCommand)
+  ON_COMMAND_EX(32939, OnToolCommand)
+  ON_COMMAND_EX(33194, OnToolCommand)
+  ON_COMMAND_EX(33170, OnToolCommand)
+  ON_COMMAND_EX(32947, OnToolCommand)
+  ON_COMMAND_EX(32900, OnToolCommand)
+  ON_COMMAND_EX(33100, OnToolCommand)
+  ON_COMMAND_EX(32901, OnToolCommand)
+  ON_COMMAND_EX(32704, OnToolCommand)
+  ON_COMMAND_EX(32703, OnToolCommand)
+  ON_COMMAND_EX(33082, OnToolCommand)
+  ON_COMMAND_EX(33198, OnToolCommand)
+  ON_COMMAND_EX(33209, OnToolCommand)
+  ON_UPDATE_COMMAND_UI(32898, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32940, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32899, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32939, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(33194, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(33170, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32947, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32900, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(33100, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32901, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32704, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(32703, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(33082, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(33198, OnUpdateToolCommand)
+  ON_UPDATE_COMMAND_UI(33209, OnUpdateToolCommand)
+  ON_COMMAND_RANGE(32706, 32753, OnEventMarker)
+  ON_UPDATE_COMMAND_UI_RANGE(32706, 32753, OnUpdateEventMarker)
+  // The zoom windows.
+  ON_MESSAGE(WM_USER + 400, OnDrawEEGZoom)
+  ON_MESSAGE(WM_USER + 401, OnZoomFrameClosing)
+  ON_MESSAGE(WM_USER + 402, OnZoomFrameResized)
+  ON_MESSAGE(WM_USER + 403, OnZoomFrameDestroyed)
+  ON_MESSAGE(WM_USER + 404, OnDrawChannelZoom)
+  ON_MESSAGE(WM_USER + 405, OnZoomRefresh)
 END_MESSAGE_MAP()
 
 namespace {
@@ -184,6 +233,8 @@ CTraceView::~CTraceView() {
   m_pTool = nullptr;
   delete m_pTool2;
   m_pTool2 = nullptr;
+  delete m_pDvSyncTool;
+  m_pDvSyncTool = nullptr;
   delete m_pSensiUpDownDlg;
   m_pSensiUpDownDlg = nullptr;
   CDspFile::Destroy(m_DrawInfo.m_pDspFile);

@@ -8,6 +8,7 @@
 // tracevwpoints.cpp page points and the services to the tools, and those that follow). Main thread only.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,9 @@ class CDspFile;
 class CDvSyncTool;
 class CSDateTime;
 class CSensiUpDownDlg;
+class CStatusGroup;
 class CStatusItem;
+class CVSigFile;
 class CTraceTool;
 class CUIPreference;
 class CVerticalLayout;
@@ -276,6 +279,53 @@ class CTraceView : public CView {
   float GetTimeLineStep(int pageWidth) const;
   int GetGoToMarkTop() const { return m_nGoToMarkTop; }
 
+  // ---- Mouse ---------------------------------------------------------------------------------------------
+  // The annotation under (x in page points, y in pixels): 1 on a hit, with its kind (0 body, 1 begin edge,
+  // 2 end edge, 3 not editable); a new tip under the pointer updates the tool tip unless an event is dragged.
+  int AnnotationTipHitTest(int x, int y, UINT& kind);
+  // The tool tip's text request (both character sets): the current tip's text while the pointer is inside
+  // the client area (TRUE), else nothing (FALSE).
+  afx_msg BOOL GetAnnotationTipText(UINT id, NMHDR* pNMHDR, LRESULT* pResult);
+  // A key release reaches the video tool; the pointer's moves over the view reach the tool tip.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The event being moved or resized, or under the pointer; null when none.
+  const CStatusItem* GetDragItem() const { return m_pDragItem; }
+  BOOL IsDraggingGoToMark() const { return m_bDragGoToMark; }
+
+  // ---- Tools -----------------------------------------------------------------------------------------------
+  // Starts the tool of the class for the command, replacing the active one; the active tool's own command
+  // switches it off. 33082 toggles the video tool beside the active tool.
+  void SelectTool(CRuntimeClass* pClass, UINT nCommand);
+  void SetChannelsSelectorMode(int mode) { m_nChannelsSelectorMode = mode; }
+  int GetChannelsSelectorMode() const { return m_nChannelsSelectorMode; }
+  void SetMarkingForDvSave(BOOL on) { m_bMarkingForDvSave = on; }
+  BOOL IsMarkingForDvSave() const { return m_bMarkingForDvSave; }
+  BOOL HasDvSyncTool() const { return m_pDvSyncTool != nullptr; }
+  CDvSyncTool* GetDvSyncTool() const { return m_pDvSyncTool; }
+  // The fast-scroll, hypnogram and auto-save timers stop; every tool goes.
+  void StopTimersAndTools();
+  // The event groups the event-marker commands mark, in the file set's group order: visible, markable,
+  // of type 2 or 3 (command 32706 + k marks the k-th; the next command marks without a group).
+  static std::vector<CStatusGroup*> GetEventMarkerGroups(const CVSigFile* fileSet);
+  static constexpr UINT kFirstEventMarkerCmd = 32706;
+  static constexpr UINT kLastEventMarkerCmd = 32753;
+  static BOOL IsEventMarkerCommand(UINT id) { return id >= kFirstEventMarkerCmd && id <= kLastEventMarkerCmd; }
+  // The event-marker command: marking with the entry's group starts, or stops when chosen again.
+  afx_msg void OnEventMarker(UINT nID);
+  afx_msg void OnUpdateEventMarker(CCmdUI* pCmdUI);
+  UINT GetEventMarkerCmd() const { return m_nEventMarkerCmd; }
+
+  // ---- Zoom windows ----------------------------------------------------------------------------------------
+  // WM_USER + 400: the page magnified by the factor (lParam) into the memory context (wParam).
+  afx_msg LRESULT OnDrawEEGZoom(WPARAM wParam, LPARAM lParam);
+  // WM_USER + 401, + 402, + 403, + 405: forwarded to the zoom tool.
+  afx_msg LRESULT OnZoomFrameClosing(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnZoomFrameResized(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnZoomFrameDestroyed(WPARAM wParam, LPARAM lParam);
+  // WM_USER + 404: the rows of the channel record (lParam) over the whole height of the memory context.
+  afx_msg LRESULT OnDrawChannelZoom(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnZoomRefresh(WPARAM wParam, LPARAM lParam);
+
  protected:
   afx_msg void OnPaint();
   // The page and off-screen bitmaps: made at the first paint, made again larger when the client outgrows
@@ -469,6 +519,15 @@ class CTraceView : public CView {
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   afx_msg LRESULT OnMouseWheelMessage(WPARAM wParam, LPARAM lParam);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  // The mouse.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
+  // The tool commands and their states.
+  afx_msg BOOL OnToolCommand(UINT nID);
+  afx_msg void OnUpdateToolCommand(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
   // ---- Time-scale and keyboard helpers -------------------------------------------------------------------
@@ -536,6 +595,34 @@ class CTraceView : public CView {
   void ScalePage();
   // The horizontal scroll bar the view moves (the splitter's shared bar).
   CScrollBar* GetPageScrollBar() const;
+  // ---- Mouse and tool helpers ---------------------------------------------------------------------------
+  // The pointer over the annotations at (x in pixels, y): the tip, the event under the pointer and the
+  // pointer's shape (overHandle: the pointer is on the go-to mark's handle and keeps its shape).
+  void UpdateHover(int x, int y, BOOL overHandle);
+  // x and y within 6 pixels of the go-to mark's handle.
+  BOOL IsOverGoToHandle(int x, int y) const;
+  // An event move, begin or end resize ends at the pointer x (pixels): the event is replaced by a changed
+  // copy, or the drop is refused with the warning beep.
+  void DropDraggedEvent(int x);
+  // The drag's resize read-out in the status bar: the event's channel, the two times and their distance.
+  void ShowResizeReadout(const CSDateTime& first, const CSDateTime& second);
+  // The status message level of a resize read-out is given back.
+  void PopResizeReadout();
+  // The event-marker tool or none, and whether the reader may drag events now (no tool, or the event
+  // marker without Shift).
+  BOOL MayEditEvents() const;
+  // The active tool goes: a section marker first switches the enlarged sections off.
+  void DeleteActiveTool();
+  // The zoom drawings' common steps: the page rectangle and the mapping of dc for the zoomed client
+  // rectangle, with the time axis of the zoomed page (speedFactor: the speed's factor for mm/s, scaled:
+  // the extents take the factor); FALSE when the client area is empty.
+  BOOL PrepareZoomPage(CDC* dc, UINT factor, BOOL scaled, int zoomHeight);
+  // The records first .. end of the rows at rowY (clip bands clipTop, clipBottom) into a zoom: the row
+  // pens, time lines every 0.2 s and the traces at the gain, rows firstRow .. lastRow (-1, -1 all).
+  void DrawZoomRecords(CDC* dc, int first, int end, const int* rowY, const int* clipTop, const int* clipBottom,
+                       int gain, int firstRow, int lastRow);
+  // Fills TTN_NEEDTEXTW's text (the wide copy of the tip is kept here).
+  std::u16string m_strWideTip;
   // An active EEG zoom or channel zoom tool is refreshed.
   void RefreshZoomTool();
   // The view's document is the active document and the view its frame's active view.

@@ -283,6 +283,8 @@ void CTraceView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void CTraceView::OnDestroy() {
+  // A view that goes before its pane (a split removed) is no longer the pane's to stop.
+  if (auto* pane = dynamic_cast<CTracePane*>(GetParent()); pane && pane->GetView() == this) pane->SetView(nullptr);
   if (m_pSensiUpDownDlg) {
     // The channel bar, which may outlive the view, forgets the dialog first.
     auto* pane = dynamic_cast<CTracePane*>(GetParent());

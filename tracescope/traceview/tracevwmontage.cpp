@@ -36,8 +36,6 @@ namespace {
 
 constexpr UINT kRecordingMontageCmd = 32776;
 constexpr UINT kFirstDisplayMontageCmd = 32777;
-constexpr UINT kFirstEventMarkerCmd = 32706;
-constexpr UINT kLastEventMarkerCmd = 32753;
 // The most display montages a recording holds.
 constexpr UINT kMaxDisplayMontages = 37;
 // The longest name a referential montage gets from the prefix and the reference.
@@ -51,8 +49,6 @@ constexpr UINT kReadOnlyColour = 61367;
 constexpr UINT kReadOnlyMove = 61368;
 // Workbench's prefix of a referential montage ("Referenz-").
 constexpr UINT kReferentialPrefix = 23089;
-
-BOOL IsEventMarkerCmd(UINT id) { return id >= kFirstEventMarkerCmd && id <= kLastEventMarkerCmd; }
 
 CRecordingMontage* RecordingMontageOf(CPhysicalMontage* physical) {
   return physical && physical->GetNumRecordingMontages() > 0 ? physical->GetRecordingMontageAt(0) : nullptr;
@@ -151,7 +147,7 @@ void CTraceView::CloseZoomToolForSwitch() {
 
 void CTraceView::CloseToolForMontageEdit(BOOL clearEntry, BOOL invalidate) {
   if (m_pTool) {
-    if (IsEventMarkerCmd(m_nToolId)) {
+    if (IsEventMarkerCommand(m_nToolId)) {
       CMainFrame* main = GetMainFrameWnd();
       if (main && main->GetComboBar().GetSafeHwnd()) main->GetComboBar().SetButtonsActivated(FALSE);
       m_bComboButtons1 = 0;
@@ -172,7 +168,7 @@ void CTraceView::CloseToolForMontageEdit(BOOL clearEntry, BOOL invalidate) {
 }
 
 void CTraceView::ResetEventMarkerButtons() {
-  if (!IsEventMarkerCmd(m_nEventMarkerCmd)) return;
+  if (!IsEventMarkerCommand(m_nEventMarkerCmd)) return;
   m_bComboButtons1 = 0;
   m_nEventEntry = 0;
   ShowComboButtons();

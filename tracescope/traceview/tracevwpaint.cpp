@@ -279,7 +279,13 @@ void CTraceView::OnDraw(CDC* pDC) {
   DrawGridLines(pDC, first, last, clipTop, clipBottom);
   DrawTraces(pDC, first, last, rowY, rowPens, 1, clipTop, clipBottom, -1, -1);
   DrawDigitalReadouts(pDC, first, last);
-  // 10. The hover state after a redraw joins with the mouse handling.
+  // 10. The pointer over the new page's annotations.
+  if (!pDC->IsPrinting() && m_ToolTip.GetSafeHwnd()) {
+    CPoint pointer;
+    ::GetCursorPos(&pointer);
+    ScreenToClient(&pointer);
+    UpdateHover(pointer.x, pointer.y, FALSE);
+  }
 }
 
 void CTraceView::DrawGridLines(CDC* pDC, int nFirst, int nLast, const int* clipTop, const int* clipBottom) {

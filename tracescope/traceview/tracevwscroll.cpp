@@ -20,6 +20,7 @@
 #include "tracescope/tools/voltagemapcursortool.h"
 #include "tracescope/traceview/pageunits.h"
 #include "tracescope/traceview/tracevw.h"
+#include "tracescope/traceview/outlinedc.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/display/sensiupdowndlg.h"
 #include "workbench/reviewbars/verticallayout.h"
@@ -82,7 +83,8 @@ void CTraceView::PlaceDragOutlines() {
   if (!file || !m_pDragItem) return;
   const auto x = [&](LONG sample) { return static_cast<int>(PointToPagePoint(file->SampleToDisplayPoint(sample))); };
   if (m_bDragItemMove) {
-    m_rcDragItem1.left = x(m_nDragItemSample - m_nDragItemGrab1);
+    // Outline 1 stops at the recording's first sample; outline 2 (the event's run on the next row) not.
+    m_rcDragItem1.left = x(std::max(0, m_nDragItemSample - m_nDragItemGrab1));
     m_rcDragItem1.right = m_rcDragItem1.left + m_rcDragItemStart1.Width();
     if (m_nDragItemRects == 2) {
       m_rcDragItem2.left = x(m_nDragItemSample - m_nDragItemGrab2);
@@ -101,10 +103,7 @@ void CTraceView::PlaceDragOutlines() {
 
 void CTraceView::DrawDragOutlines(CDC* dc) {
   if (!m_pDragItem) return;
-  const auto outline = [dc](const CRect& r) {
-    const POINT points[5] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
-    dc->Polyline(points, 5);
-  };
+  const auto outline = [dc](const CRect& r) { DrawOutline(dc, r); };
   if (m_bDragItemMove) {
     SetCursor(LoadCursor(nullptr, IDC_HAND));
     outline(m_rcDragItem1);
@@ -122,20 +121,14 @@ void CTraceView::DrawDragOutlines(CDC* dc) {
 
 void CTraceView::MoveCursor(int record, UINT percent, BOOL notifyTrend, BOOL syncVideo) {
   // 1.
-  CPen pen(PS_SOLID, 0, RGB(255, 255, 0));
   CRect client;
   GetClientRect(&client);
   CDspFile* file = GetDspFile();
   if (client.Width() == 0 || client.Height() == 0 || !file) return;
   const PageUnits u = UnitsOf(file);
   // 2. A window context mapped like the page, drawing in XOR.
-  CClientDC dc(this);
-  const int saved = dc.SaveDC();
-  dc.SetMapMode(MM_ANISOTROPIC);
-  dc.SetWindowExt(PageWindowExtent());
-  dc.SetViewportExt(client.Size());
-  CPen* oldPen = dc.SelectObject(&pen);
-  dc.SetROP2(R2_XORPEN);
+  COutlineDC outlines(this, PageWindowExtent());
+  CDC& dc = *outlines.Get();
   record = std::max(record, 0);
   // 3. The outlines being dragged go at the old page.
   PlaceDragOutlines();
@@ -194,9 +187,7 @@ void CTraceView::MoveCursor(int record, UINT percent, BOOL notifyTrend, BOOL syn
     placement.rcNormalPosition.right = width;
     m_pSensiUpDownDlg->SetWindowPlacement(&placement);
   }
-  // 9.
-  dc.SelectObject(oldPen);
-  dc.RestoreDC(saved);
+  // 9. The context is put back as it goes.
   // 10. The trend program hears of the cursor once a burst of moves ends.
   if (notifyTrend) PostTrendCursor(record);
   // 11.

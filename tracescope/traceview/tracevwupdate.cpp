@@ -50,10 +50,6 @@ enum : LPARAM {
   kItemChanged = 33,
 };
 
-// The commands of the event-marker menu, whose tools the deletion of a group closes.
-constexpr UINT kFirstEventMarkerCmd = 32706;
-constexpr UINT kLastEventMarkerCmd = 32753;
-
 // A section group's type, and the type of the groups whose events the events bar finds without their name.
 constexpr UINT kSectionGroupType = 1;
 constexpr UINT kNamelessGroupType = 4;
@@ -372,7 +368,7 @@ void CTraceView::OnGroupHint(LPARAM hint, CObject* object) {
       RedrawAll();
     }
     if (group && events) events->DeleteGroup(group->GetGroupName());
-    if (m_nToolId >= kFirstEventMarkerCmd && m_nToolId <= kLastEventMarkerCmd) {
+    if (IsEventMarkerCommand(m_nToolId)) {
       m_bComboButtons1 = 0;
       m_nEventEntry = 0;
       ShowComboButtons();
@@ -383,8 +379,8 @@ void CTraceView::OnGroupHint(LPARAM hint, CObject* object) {
     return;
   }
   // Added, deleted or replaced.
-  if (IsFrameActiveView() && GetTraceFrame(6627)) {
-    // The frame's event-group menu items join with the mouse and the tools.
+  if (IsFrameActiveView()) {
+    if (CTraceFrame* frame = GetTraceFrame(6627)) frame->RebuildBookmarkMenu(TRUE);
     if (hint == kGroupAdded && group && events) events->AddGroup(group->GetGroupName(), 1);
     if (hint == kGroupReplaced && group && events && events->GetEventsDlg())
       events->ReplaceGroup(m_strOldGroupName, group->GetGroupName(), group->GetGroupVisibility());
@@ -409,8 +405,10 @@ void CTraceView::OnMontageHint(LPARAM hint, CObject* object) {
   if (!montage) Report(6692);
   const BOOL active = IsFrameActiveView();
   if (active) {
-    // The frame's event-group menu items join with the mouse and the tools.
-    if (CTraceFrame* frame = GetTraceFrame(6696)) frame->RebuildMontageMenu(TRUE);
+    if (CTraceFrame* frame = GetTraceFrame(6696)) {
+      frame->RebuildMontageMenu(TRUE);
+      frame->RebuildBookmarkMenu(TRUE);
+    }
   }
   if (m_pTool) {
     m_bComboButtons1 = 0;

@@ -48,7 +48,12 @@ int PackHeaderLength(const BYTE* chunk, int size, bool mpeg2) {
   return size >= length ? length : 0;
 }
 
+int Layer2BitRate(int index) { return index >= 0 && index < 16 ? kLayer2Rates[index] : 0; }
+
+int AudioFrequency(int index) { return index >= 0 && index < 4 ? kFrequencies[index] : 0; }
+
 bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStreams& streams) {
+  // Without a unit the check reports nothing.
   streams = SystemStreams();
   if (size < 14 || !IsCode(chunk, kPackId)) return false;
   if ((chunk[4] >> 4) == 0x2) {
@@ -56,7 +61,7 @@ bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStr
   } else if ((chunk[4] >> 6) == 0x1) {
     streams.mpeg2 = true;
   } else {
-    KVT_ASSERT(false, unit);
+    if (unit) KVT_ASSERT(false, unit);
   }
   const int header = PackHeaderLength(chunk, size, streams.mpeg2);
   if (header == 0 || header + 12 > size) return false;
@@ -70,16 +75,16 @@ bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStr
     if ((chunk[e + 1] & 0xC0) != 0xC0) return false;
     const BYTE id = chunk[e];
     if (IsVideoId(id)) {
-      KVT_ASSERT(!streams.hasVideo, unit);
+      if (unit) KVT_ASSERT(!streams.hasVideo, unit);
       streams.videoId = id;
       streams.hasVideo = true;
     } else if (IsAudioId(id)) {
-      KVT_ASSERT(!streams.hasAudio, unit);
+      if (unit) KVT_ASSERT(!streams.hasAudio, unit);
       streams.audioId = id;
       streams.hasAudio = true;
     }
   }
-  KVT_ASSERT(streams.hasVideo && streams.hasAudio, unit);
+  if (unit) KVT_ASSERT(streams.hasVideo && streams.hasAudio, unit);
   return true;
 }
 
@@ -334,7 +339,12 @@ bool CMpgAdvDemux::GopPositions(DWORD g, DWORD& videoPack, DWORD& videoOffset, D
   }
   const double time = g == 0 ? 0.0 : (g - 1) * m_gopDuration + m_firstGopDuration;
   LONGLONG video = -1, audio = -1;
-  if (!m_stream.GetVideoAudioIdx(time, video, audio) || video < 0 || audio < 0) return false;
+  double found = time;
+  if (!m_stream.FindTargetVideoTime(found, video) || video < 0) return false;
+  // Past the file's last GOP the parser answers with that GOP: there is no GOP g, and a range that ends
+  // with the last GOP is copied to the end of the file.
+  if (found < time - m_gopDuration / 2) return false;
+  if (!m_stream.FindTargetAudioTime(found, audio) || audio < 0) return false;
   videoPack = static_cast<DWORD>(video / kPack);
   videoOffset = static_cast<DWORD>(video % kPack);
   audioPack = static_cast<DWORD>(audio / kPack);

@@ -47,8 +47,14 @@ struct SystemStreams {
   BYTE audioId = 0;
 };
 
+// The MPEG-1 Layer II bit rate (bits per second) of a bitrate_index and the sampling frequency (Hz) of a
+// sampling_frequency index; 0 for the free and forbidden indexes and outside the tables.
+int Layer2BitRate(int index);
+int AudioFrequency(int index);
+
 // The stream header check on a chunk that begins with the first pack: the kind from the pack header and
 // the stream ids from the system header. false when the chunk holds no valid pack and system header.
+// Unexpected kinds and streams are reported under the unit; a null unit reports nothing.
 bool CheckSystemStreams(const BYTE* chunk, int size, const char* unit, SystemStreams& streams);
 
 // The length of a pack header at the chunk's start (12 for MPEG-1, 14 + stuffing for MPEG-2); 0 when the

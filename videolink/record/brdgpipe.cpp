@@ -8,6 +8,7 @@
 
 namespace {
 constexpr const char* kUnit = "BrdgPipe";
+std::atomic<int> g_failingAllocation{0};  // counts down to the allocation that fails; 0: none
 }
 
 IMPLEMENT_DYNAMIC(CBridgePipe, CPipe)
@@ -38,6 +39,8 @@ BOOL CBridgePipe::Create(__int64 reserve, __int64 capacity) {
   return TRUE;
 }
 
+void CBridgePipe::FailRingAllocationForTesting(int count) { g_failingAllocation = count > 0 ? count : 0; }
+
 void CBridgePipe::Destroy() { delete[] m_ring.exchange(nullptr); }
 
 __int64 CBridgePipe::GetFill() { return m_fill.load(); }
@@ -51,6 +54,10 @@ BOOL CBridgePipe::AllocateRing() {
     KVT_ASSERT(false, kUnit);
     return FALSE;
   }
+  int countdown = g_failingAllocation.load();
+  while (countdown > 0 && !g_failingAllocation.compare_exchange_weak(countdown, countdown - 1)) {
+  }
+  if (countdown == 1) return FALSE;
   BYTE* ring = new (std::nothrow) BYTE[static_cast<size_t>(m_capacity) + static_cast<size_t>(m_overflow)];
   if (!ring) return FALSE;
   delete[] m_ring.exchange(ring);

@@ -49,6 +49,11 @@ class CBridgePipe : public CPipe {
   // to: the wake-up is kept by the event).
   BOOL IsWriterWaiting();
   BOOL IsReaderWaiting();
+  __int64 GetReserve() const { return m_reserve.load(); }
+
+  // Tests: the `count`-th ring allocation from now on, in any pipe of the process, fails as if memory had
+  // run out (1: the next one); 0 lets them all be made again.
+  static void FailRingAllocationForTesting(int count);
 
  private:
   // Allocates the ring when both sides have started; under the lock.

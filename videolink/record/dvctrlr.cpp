@@ -12,9 +12,9 @@
 #include "platform/ui/window.h"
 #include "platform/ui/windowclass.h"
 #include "videolink/mpeg/dvfrmidx.h"
-#include "videolink/player/videolinkmodule.h"
 #include "videolink/record/dvrecdev.h"
 #include "videolink/record/dvrecorder.h"
+#include "videolink/record/hiddenwnd.h"
 #include "videolink/record/pipe.h"
 
 IMPLEMENT_SERIAL(CDvData, CObject, 1)
@@ -222,20 +222,18 @@ BOOL CDvControler::Setup(CPipe* outputPipe, CDvRecordingDevice* device, CAqcDev*
 }
 
 BOOL CDvControler::InitInstance() {
-  WNDCLASS receiverClass = {};
-  receiverClass.style = CS_CLASSDC;
-  receiverClass.lpfnWndProc = ReceiverProc;
-  receiverClass.hInstance = VideolinkGetLibInstance();
-  receiverClass.lpszClassName = kReceiverClass;
-  // The class outlives a recording: a later recording of the process uses the one registered before.
-  if (!RegisterClass(&receiverClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return FALSE;
-  HWND window = CreateWindow(kReceiverClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                             VideolinkGetLibInstance(), nullptr);
+  HWND window = CreateHiddenWindow(kReceiverClass, ReceiverProc);
   if (!window) return FALSE;
   g_state.receiverWindow = window;
   g_state.lastDataTick = GetTickCount();
-  if (!g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
+  // A Stop that came before the thread got here ends it without a capture; one that comes while the capture
+  // starts ends that capture again.
+  if (m_stopped || !g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
   m_started = TRUE;
+  if (m_stopped) {
+    g_state.device->StopCapture();
+    return FALSE;
+  }
   Notify(kCaptureStarted);
   ::SetTimer(window, kTimerId, kTimerPeriod, nullptr);
   return TRUE;

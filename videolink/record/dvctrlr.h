@@ -82,7 +82,7 @@ class CDvControler : public CDvThread {
              HWND packetWindow, CDvEvent* event);
 
   // On the controller's thread: the receiver window, the device's capture and the timer; FALSE (the thread
-  // ends) when any of them cannot be had.
+  // ends) when any of them cannot be had, or when Stop came first (then no capture is left running).
   BOOL InitInstance() override;
   // Stops the pipe's writing side, so that its reader sees the end of the stream.
   int ExitInstance() override;

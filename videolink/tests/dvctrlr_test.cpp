@@ -21,7 +21,9 @@
 #include "platform/ui/app.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowclass.h"
+#include "acqfixture.h"
 #include "pipefixture.h"
+#include "recorderprogram.h"
 #include "simdvsetup.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
@@ -40,75 +42,20 @@ struct Packet {
   ULONGLONG position;
   int length;
   std::string bytes;
-  DWORD thread;
 };
 
-// The recorder program's side: a user-interface thread whose hidden window takes the packets, keeps what
-// they held and deletes them, as the recorder program does.
-class RecorderProgram : public CWinThread {
- public:
-  RecorderProgram() {
-    s_self = this;
-    m_bAutoDelete = FALSE;
+// Every packet the recorder program has taken, with its bytes, once it has taken what was posted before.
+std::vector<Packet> TakenPackets(vltest::RecorderProgram& program) {
+  program.Call([] {});
+  const std::string bytes = program.PacketBytes();
+  std::vector<Packet> packets;
+  size_t at = 0;
+  for (const vltest::RecorderProgram::Packet& p : program.Packets()) {
+    packets.push_back({p.position, p.length, bytes.substr(at, static_cast<size_t>(p.length))});
+    at += static_cast<size_t>(p.length);
   }
-  ~RecorderProgram() override {
-    if (m_hThread) {
-      PostThreadMessage(WM_QUIT, 0, 0);
-      WaitForSingleObject(m_hThread, INFINITE);
-    }
-    CloseHandle(m_ready);
-    CloseHandle(m_marked);
-    s_self = nullptr;
-  }
-  bool Start() { return CreateThread() && WaitForSingleObject(m_ready, INFINITE) == WAIT_OBJECT_0 && m_window; }
-  BOOL InitInstance() override {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = &Proc;
-    wc.lpszClassName = "recorder program harness";
-    RegisterClass(&wc);  // may exist from an earlier test of the process
-    m_window = CreateWindow(wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    SetEvent(m_ready);
-    return m_window != nullptr;
-  }
-  HWND Window() const { return m_window; }
-  // Every packet posted so far, once the thread has taken what was posted before this call.
-  std::vector<Packet> Packets() {
-    ResetEvent(m_marked);
-    ::PostMessage(m_window, kMarker, 0, 0);
-    WaitForSingleObject(m_marked, INFINITE);
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_packets;
-  }
-  size_t Count() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_packets.size();
-  }
-
- private:
-  static constexpr UINT kMarker = WM_USER + 500;
-
-  static LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kMarker) {
-      SetEvent(s_self->m_marked);
-      return 0;
-    }
-    if (message != WM_DV_PACKET) return DefWindowProc(window, message, wParam, lParam);
-    auto* packet = reinterpret_cast<CDvData*>(lParam);
-    std::lock_guard<std::mutex> hold(s_self->m_lock);
-    s_self->m_packets.push_back({packet->m_position, packet->m_length,
-                                 std::string(reinterpret_cast<const char*>(packet->m_data), packet->m_length),
-                                 GetCurrentThreadId()});
-    delete packet;
-    return 0;
-  }
-
-  static inline RecorderProgram* s_self = nullptr;
-  HANDLE m_ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  HANDLE m_marked = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  HWND m_window = nullptr;
-  std::mutex m_lock;
-  std::vector<Packet> m_packets;
-};
+  return packets;
+}
 
 // The anchors the controller writes, with the thread that wrote each.
 class RecordingIndex : public CDvFrameIndex {
@@ -135,31 +82,8 @@ class RecordingIndex : public CDvFrameIndex {
   std::vector<Anchor> m_anchors;
 };
 
-// An acquisition device that drops what it acquires.
-class QuietAcquisition : public CAqcDev {
- protected:
-  int OnRecord(const _KVTADD_Record*) override { return 1; }
-  int OnImpedance(const _KVTADD_Impedance_Values*) override { return 1; }
-  int OnStatus(const _KVTADD_Status_Values*) override { return 1; }
-  int OnAnnotation(const _KVTADD_Annotation*) override { return 1; }
-  int OnETestOn() override { return 1; }
-  int OnETestOff() override { return 1; }
-  int OnDeblockOff() override { return 1; }
-};
-
-// An acquisition device whose three answers a test sets: its clock is the platform's plus an offset.
-class ClockDevice : public QuietAcquisition {
- public:
-  int IsActive() const override {
-    ++asked;
-    return active;
-  }
-  CSDateTime GetTickCount() override { return CSDateTime::GetTickCount() + CSTimeSpan(offset.load()); }
-  int IsAcquisitionNormal() override { return active; }
-  std::atomic<int> active{1};
-  std::atomic<double> offset{100.0};
-  mutable std::atomic<int> asked{0};  // calls of IsActive
-};
+using vltest::ClockDevice;
+using vltest::QuietAcquisition;
 
 // Auxio's acquisition device over the simulated amplifier.
 class SimulatedAcquisition : public QuietAcquisition {
@@ -252,7 +176,7 @@ class DeviceController : public ::testing::Test {
   KvtAssertHook m_previousHook = nullptr;
   testsupport::TempFolder m_folder{"dvctrlr"};
   std::unique_ptr<platform::TestClock> m_clock;
-  RecorderProgram m_program;
+  vltest::RecorderProgram m_program;
   CDvRecordingDevice m_device;
   CBridgePipe m_pipe;
   RecordingIndex m_index;
@@ -285,7 +209,7 @@ TEST_P(DevicePackets, FollowEachOtherThroughTheStream) {
   Run();
   vltest::AwaitCondition([&] { return Piped() == c.size; });
   StopAndJoin();
-  const std::vector<Packet> packets = m_program.Packets();
+  const std::vector<Packet> packets = TakenPackets(m_program);
   ASSERT_EQ(packets.size(), c.lengths.size());
   ULONGLONG position = 0;
   for (size_t i = 0; i < packets.size(); ++i) {
@@ -293,9 +217,9 @@ TEST_P(DevicePackets, FollowEachOtherThroughTheStream) {
     EXPECT_EQ(packets[i].length, c.lengths[i]) << i;
     EXPECT_GE(packets[i].length, 32768);
     EXPECT_EQ(packets[i].bytes, m_stream.substr(position, static_cast<size_t>(packets[i].length))) << i;
-    EXPECT_EQ(packets[i].thread, m_program.m_nThreadID);
     position += static_cast<ULONGLONG>(packets[i].length);
   }
+  EXPECT_EQ(m_program.PacketThreads(), std::vector<DWORD>{m_program.Thread()});
   // Every byte reaches the pipe, those of the unfinished last packet too.
   EXPECT_EQ(m_piped, m_stream);
   EXPECT_EQ(g_reports.load(), c.reports);
@@ -317,11 +241,11 @@ TEST_F(DeviceController, WithWritingSuspendedPacketsGoOnAndThePipeGetsNothing) {
   Prepare(Stream(16384 * 8), settings);
   m_controller->SuspendWriting();
   Run();
-  vltest::AwaitCondition([&] { return m_program.Count() == 4; });
+  vltest::AwaitCondition([&] { return m_program.PacketCount() == 4; });
   StopAndJoin();
   EXPECT_EQ(m_piped, "");
   EXPECT_TRUE(m_pipeEnded);
-  const std::vector<Packet> packets = m_program.Packets();
+  const std::vector<Packet> packets = TakenPackets(m_program);
   ASSERT_EQ(packets.size(), 4u);
   EXPECT_EQ(packets[3].position, 3u * 32768);
 }
@@ -347,7 +271,7 @@ TEST_F(DeviceController, StopEndsTheCaptureTheThreadAndThePipe) {
   EXPECT_EQ(log[3], 22);
   EXPECT_EQ(log.back(), 23);
   // 10,000 bytes, no packet: an unfinished packet never reaches the program.
-  EXPECT_EQ(m_program.Count(), 0u);
+  EXPECT_EQ(m_program.PacketCount(), 0u);
 }
 
 TEST_F(DeviceController, ARefusedCaptureStartEndsTheThreadWithThePipeStopped) {

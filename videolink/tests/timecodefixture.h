@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "acqfixture.h"
 #include "auxio/acqdev.h"
 #include "bedrock/assertion.h"
 #include "commons/datetime.h"
@@ -18,7 +19,7 @@ namespace timecodetest {
 inline std::atomic<int> g_reports{0};
 
 // An acquisition device that acquires nothing; it is active and its clock reads what the test set.
-class ClockedDevice : public CAqcDev {
+class ClockedDevice : public vltest::QuietAcquisition {
  public:
   int IsActive() const override { return active; }
   CSDateTime GetTickCount() override {
@@ -32,15 +33,6 @@ class ClockedDevice : public CAqcDev {
   }
   std::atomic<int> active{1};
   std::atomic<int> reads{0};
-
- protected:
-  int OnRecord(const _KVTADD_Record*) override { return 1; }
-  int OnImpedance(const _KVTADD_Impedance_Values*) override { return 1; }
-  int OnStatus(const _KVTADD_Status_Values*) override { return 1; }
-  int OnAnnotation(const _KVTADD_Annotation*) override { return 1; }
-  int OnETestOn() override { return 1; }
-  int OnETestOff() override { return 1; }
-  int OnDeblockOff() override { return 1; }
 
  private:
   std::mutex m_lock;

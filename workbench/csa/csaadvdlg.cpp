@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bedrock/versiontext.h"
+#include "workbench/csa/csaprofile.h"
 #include "workbench/framework/workbenchmodule.h"
 
 namespace {
@@ -30,11 +31,7 @@ constexpr UINT IDS_CSA_RESTART_NOT_NUMERIC = 23639;
 constexpr double kLengthTolerance = 0.001;
 constexpr int kMaxCsaEpochs = 32;
 
-void AddLength(CComboBox& list, double value) {
-  CString text;
-  text.Format("%.4f", value);
-  list.AddString(text);
-}
+void AddLength(CComboBox& list, double value) { list.AddString(csasetup::LengthText(value)); }
 
 }  // namespace
 
@@ -97,9 +94,7 @@ BOOL CCsaAdvancedDlg::OnInitDialog() {
     m_cmbFftEpoch.SetCurSel(csasetup::FindLength(m_cmbFftEpoch, m_dFftEpoch));
     FillCsaEpochs(m_dFftEpoch);
     m_cmbCsaEpoch.SetCurSel(csasetup::FindLength(m_cmbCsaEpoch, m_dCsaEpoch));
-    CString text;
-    text.Format("%.4f", m_dRestartInterval);
-    SetDlgItemText(IDC_CSAADV_RESTART, text);
+    SetDlgItemText(IDC_CSAADV_RESTART, csasetup::LengthText(m_dRestartInterval));
   }
   return TRUE;
 }

@@ -22,12 +22,6 @@ CString Key(LPCSTR format, UINT a, UINT b) {
   return key;
 }
 
-CString Fixed4(double value) {
-  CString text;
-  text.Format("%.4f", value);
-  return text;
-}
-
 // Writes a montage's channel count, labels and frequencies under the given key forms.
 int WriteChannels(CProfile& profile, LPCSTR section, const CLogicalMontage& montage, LPCSTR countKey,
                   LPCSTR labelForm, LPCSTR frequencyForm, UINT number) {
@@ -93,6 +87,12 @@ int StoredMontageItem(CProfile& profile, LPCSTR section, const CRecordingMontage
 
 }  // namespace
 
+CString LengthText(double seconds) {
+  CString text;
+  text.Format("%.4f", seconds);
+  return text;
+}
+
 const CLogicalMontage* MontageAt(const CRecordingMontage& recording, int index) {
   if (index <= 0) return &recording;
   if (static_cast<UINT>(index) > recording.GetNumReformatedMontages()) return nullptr;
@@ -127,11 +127,11 @@ int StoreProfile(CProfile& profile, LPCSTR section, const CRecordingMontage& rec
     ok &= profile.Write(section, Key("CsaFrequency%d", c + 1), chosen.GetFrequency(channels[c]));
   if (values.advanceOption >= 0)
     ok &= profile.Write(section, "AdvanceOption", Key("%d", static_cast<UINT>(values.advanceOption)));
-  ok &= profile.Write(section, "FftMinEpochLength", Fixed4(values.minFftEpoch));
-  ok &= profile.Write(section, "FftMaxEpochLength", Fixed4(values.maxFftEpoch));
-  ok &= profile.Write(section, "FftEpochLength", Fixed4(values.fftEpoch));
-  ok &= profile.Write(section, "CsaEpochLength", Fixed4(values.csaEpoch));
-  ok &= profile.Write(section, "CsaRestartInterval", Fixed4(values.restartInterval));
+  ok &= profile.Write(section, "FftMinEpochLength", LengthText(values.minFftEpoch));
+  ok &= profile.Write(section, "FftMaxEpochLength", LengthText(values.maxFftEpoch));
+  ok &= profile.Write(section, "FftEpochLength", LengthText(values.fftEpoch));
+  ok &= profile.Write(section, "CsaEpochLength", LengthText(values.csaEpoch));
+  ok &= profile.Write(section, "CsaRestartInterval", LengthText(values.restartInterval));
   if (values.overlap > 100) values.overlap = 0;
   if (values.preprocessing > 2) values.preprocessing = 0;
   if (values.tapering > 4) values.tapering = 0;

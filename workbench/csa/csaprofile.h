@@ -46,6 +46,9 @@ struct StoredPanel {
   float maxFftEpoch = 0;
 };
 
+// A length (seconds) as the lists, the fields and the profile show it: "%.4f".
+CString LengthText(double seconds);
+
 // The recording montage's reformatted montage i - 1 for i > 0, else the recording montage; null past them.
 const CLogicalMontage* MontageAt(const CRecordingMontage& recording, int index);
 // 0 when the name is the recording montage's, else 1 + the index of the first reformatted montage of that

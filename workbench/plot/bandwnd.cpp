@@ -304,14 +304,7 @@ void CBandWnd::RedrawCoordinates(CDC* dc) {
   frame.DrawAxes(nullptr);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
-}
-
-// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
-CString CBandWnd::YLabel(UINT k) {
-  if (k == 0) return FormatYValue(m_dYMax);
-  if (k == 1) return FormatYValue(m_dYMin);
-  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
+  frame.DrawYRangeLabels(m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
 void CBandWnd::DoDrawPlot(CDC* dc) { DrawPlot(dc, false); }
@@ -490,7 +483,7 @@ void CBandWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
   frame.DrawAxes(&black);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+  frame.DrawYRangeLabels(m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
 void CBandWnd::PrDisplayWindowTitle(CDC* dc) { PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), "Band"); }

@@ -117,7 +117,6 @@ class CBandWnd : public CRawBaseWnd {
   // Eval's display value at x, or DISCONT outside the data range and for a value that is not a number.
   double ValueAt(double x);
   void Repaint();
-  CString YLabel(UINT k);
   // The screen's plot of either kind.
   void DrawPlot(CDC* dc, bool overflow);
   // The walks of the normal plot over count items from first, and of the overflow plot over the items of

@@ -11,7 +11,7 @@
 #include "platform/ui/windowdc.h"
 #include "workbench/framework/workbenchmodule.h"
 #include "workbench/plot/plotframe.h"
-#include "workbench/plot/plotcanvas.h"
+#include "workbench/plot/plotcolumns.h"
 #include "workbench/plot/plotitems.h"
 #include "workbench/plot/plotpaint.h"
 #include "workbench/plot/plottitle.h"
@@ -57,11 +57,10 @@ END_MESSAGE_MAP()
 // meet the paint rectangle. Logical x is an item (normal plot) or a pixel column (overflow plot), logical y
 // counts pixels (printer pixels on a page) up from the plot's bottom.
 
-class CEvent2FWnd::Plot : public CPlotCanvas {
+class CEvent2FWnd::Plot : public CPlotColumns {
  public:
   // Gap runs take the band colour when the gap bitmap cannot be loaded.
-  Plot(CEvent2FWnd* wnd, CDC* dc, bool printer, bool overflow)
-      : CPlotCanvas(wnd, dc, printer, wnd->m_crBand), m_wnd(wnd), m_overflow(overflow) {
+  Plot(CEvent2FWnd* wnd, CDC* dc, bool printer) : CPlotColumns(wnd, dc, printer, wnd->m_crBand), m_wnd(wnd) {
     valid = wnd->m_dYMax > wnd->m_dYMin;
     m_band.CreateSolidBrush(wnd->m_crBand);
     if (printer) {
@@ -100,32 +99,40 @@ class CEvent2FWnd::Plot : public CPlotCanvas {
     }
     Fill(x, y1, 1, y1 == y2 ? (m_printer ? m_equalHeight : 1) : y2 - y1, &m_band);
   }
-  // An annotation mark over the whole plot height, only over a valid y range.
-  void Annotation(int x, int width) {
-    if (valid) Mark(x, width);
-  }
-  // The width of an annotation mark: two pixel columns on an overflow page, else one unit.
-  int MarkWidth() const { return m_printer && m_overflow ? 2 : 1; }
-  // A run of items without values, at least one column wide; on paper it stays blank.
-  void GapRun(int x, int width) {
-    if (width > 0) Gap(x, width);
-  }
   // The base line across the plot in dc's pen: a pixel above the plot's bottom on the screen, at its
   // bottom on paper; only without the x-axis band and with the base line on.
-  void BaseLine() {
-    if (!valid || (m_wnd->GetStyle() & XAxisBand) || !m_wnd->IsBaseLineOn()) return;
-    const int y = m_printer ? 0 : 1;
-    m_dc->MoveTo(0, y);
-    m_dc->LineTo(m_dc->GetWindowExt().cx, y);
+  void EndPlot() override {
+    if (valid) BaseLine(m_printer ? 0 : 1);
   }
 
   bool valid = false;
   // Set when a red mark was painted on the screen.
   bool outOfRange = false;
 
+ protected:
+  bool HasValue(double x) override { return m_wnd->HasPair(x); }
+  void Clear() override { m_pair = Extremes(); }
+  bool Take(double x) override {
+    double low = 0, high = 0;
+    if (!m_wnd->PairAt(x, low, high)) return false;
+    m_pair.Take(low, high);
+    return true;
+  }
+  void DrawColumn(int x, bool) override {
+    KVT_ASSERT(m_pair.low <= m_pair.high, kUnit);
+    Band(x, m_pair.low, m_pair.high);
+  }
+  // A run of items without values; on paper it stays blank.
+  void DrawGap(int x, int width, bool) override { Gap(x, width); }
+  // An annotation mark over the whole plot height, only over a valid y range: two pixel columns wide on
+  // an overflow page, else one unit.
+  void DrawMark(int x, bool overflow) override {
+    if (valid) Mark(x, m_printer && overflow ? 2 : 1);
+  }
+
  private:
   CEvent2FWnd* m_wnd;
-  bool m_overflow;
+  Extremes m_pair;
   int m_equalHeight = 1;
   CBrush m_band, m_window, m_outOfRange;
 };
@@ -140,15 +147,7 @@ void CEvent2FWnd::SetYRange(double min, double max) {
   KVT_ASSERT(min < max, kUnit);
   m_dYMin = min;
   m_dYMax = max;
-  if (!::IsWindow(m_hWnd)) return;
-  CRect client;
-  GetClientRect(&client);
-  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
-  const int yAxis = static_cast<int>(m_uYAxisPlacement);
-  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
-  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, title, client.right, bottom), TRUE);
-  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
-    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
+  InvalidateYScale();
 }
 
 void CEvent2FWnd::GetYRange(double& min, double& max) const {
@@ -215,46 +214,27 @@ void CEvent2FWnd::DisplayWindowTitle(BOOL) {
   if (!(m_dwStyle & TitleBand) || !::IsWindow(m_hWnd)) return;
   const CString epoch = KvtLoadString(kEpochString), of = KvtLoadString(kOfString), gap = KvtLoadString(kGapString);
   CPlotTitle title(this, GetBaseFont(), m_uTitlePlacement);
-  CString number;
-  number.Format(" %04d", SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1));
-  const CString count = " " + of + number, countTemplate = " " + of + " 5978 ";
-  const CString epochTemplate = epoch + " 5978 ";
-  const CString fields = "SAO    " + epoch + " 5978 " + of + " 5978";
-  if (!m_bCursorVisible) {
-    title.Draw(0, "SAO");
-    title.DrawPadded(title.Width("SAO"), "    " + epoch, "    " + epochTemplate);
-    title.DrawPadded(title.Width("SAO    " + epoch + " 5978"), count, countTemplate);
-    title.ClearFrom(title.Width(fields));
-    return;
-  }
-  title.Draw(0, "SAO  ");
-  number.Format(" %04d", SaturatingCast<int>(m_dCursorX));
-  title.DrawPadded(title.Width("SAO  "), "  " + epoch + number, "  " + epochTemplate);
-  title.DrawPadded(title.Width("SAO    " + epoch + " 5978"), count, countTemplate);
-  const int k = title.Width(fields);
-
+  const int k = title.DrawEventFields(m_bCursorVisible != FALSE, m_dCursorX,
+                                      SaturatingCast<int>(m_dXDataMax - m_dXDataMin + 1), "SAO", epoch, of);
+  if (!m_bCursorVisible) return;
   const bool normal = CanShowCursorVal() != FALSE;
   double low = 0, high = 0, from = m_dCursorX, to = m_dCursorX;
   bool values = false;
   // A cursor beyond the data (which DisplayCursor allows up to x max) stands on a gap, as the plot shows.
   if (IsXValid(m_dCursorX))
     values = normal ? PairAt(m_dCursorX, low, high) : GetCursorOverflowAmp(from, to, low, high) != FALSE;
-  if (!values) {
-    CString text = "    " + gap;
-    if (!normal) text.AppendFormat(" (%04d-%04d)", SaturatingCast<int>(from), SaturatingCast<int>(to));
-    title.ClearFrom(k + title.Draw(k, text));
-    return;
-  }
-  CString text;
-  if (normal)
-    text.Format("    %.1f  %.1f", low, high);
-  else
+  CString text = "    " + gap;
+  if (!values && !normal) text.AppendFormat(" (%04d-%04d)", SaturatingCast<int>(from), SaturatingCast<int>(to));
+  if (values && normal) text.Format("    %.1f  %.1f", low, high);
+  if (values && !normal)
     text.Format("    %.1f  %.1f (%04d\\%04d)", low, high, SaturatingCast<int>(from), SaturatingCast<int>(to));
-  title.DrawPadded(k, text, "    " + gap + " (5697-5697)  ");
-  if (!m_bShowAnnotationsOn) return;
-  const int k2 = title.Width(fields + (normal ? "    57  57" : "    57  57 (5978-5978) "));
-  const CString annotation = IsAnnotationAt(m_dCursorX) ? "    " + CString(GetAnnotationTextAt(m_dCursorX)) : CString();
-  title.ClearFrom(k2 + (annotation.IsEmpty() ? 0 : title.Draw(k2, annotation)));
+  int k2 = -1;
+  CString annotation;
+  if (m_bShowAnnotationsOn) {
+    k2 = title.Width("SAO    " + epoch + " 5978 " + of + (normal ? " 5978    57  57" : " 5978    57  57 (5978-5978) "));
+    if (IsAnnotationAt(m_dCursorX)) annotation = "    " + CString(GetAnnotationTextAt(m_dCursorX));
+  }
+  title.DrawEventReadOut(k, values, text, "    " + gap + " (5697-5697)  ", k2, annotation);
 }
 
 BOOL CEvent2FWnd::GetCursorOverflowAmp(double& from, double& to, double& low, double& high) {
@@ -288,30 +268,19 @@ void CEvent2FWnd::RedrawCoordinates(CDC* dc) {
   frame.DrawAxes(nullptr);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
-}
-
-// The y labels: y max at the top, y min at the bottom, evenly spaced values between.
-CString CEvent2FWnd::YLabel(UINT k) {
-  if (k == 0) return FormatYValue(m_dYMax);
-  if (k == 1) return FormatYValue(m_dYMin);
-  return FormatYValue(m_dYMax - (k - 1) * (m_dYMax - m_dYMin) / (m_uNumYTicks - 1));
+  frame.DrawYRangeLabels(m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
 void CEvent2FWnd::DoDrawPlot(CDC* dc) {
-  Plot plot(this, dc, false, false);
-  WalkItems(plot, m_dXMin, GetNumXDataItem());
+  Plot plot(this, dc, false);
+  DrawColumnPlot(plot, dc, false, [this](double x) { return HasPair(x); }, kUnit);
 }
 
 void CEvent2FWnd::DoDrawOverflowPlot(CDC* dc) {
-  KVT_ASSERT(!CanShowCursorVal(), kUnit);
   bool outOfRange = false;
   {
-    Plot plot(this, dc, false, true);
-    // One logical unit per pixel column.
-    dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
-    const PlotItemRange range = GetItemRange();
-    WalkColumns(plot, range, range.last, [&](double x) { return IsGroupDiscontinues(x) != FALSE; });
+    Plot plot(this, dc, false);
+    DrawColumnPlot(plot, dc, true, [this](double x) { return HasPair(x); }, kUnit);
     outOfRange = plot.outOfRange;
   }
   // The title block shows the same whatever the number of columns outside the range: drawn once.
@@ -326,73 +295,6 @@ BOOL CEvent2FWnd::PrIsGroupDiscontinues(CDC* dc, double x, double xStart, UINT i
   return PageGapColumn(dc, x, xStart, itemsPerPage, [this](double item) { return HasPair(item); }, kUnit);
 }
 
-void CEvent2FWnd::WalkItems(Plot& plot, double first, UINT count) {
-  auto xOf = [&](UINT i) { return first + static_cast<double>(i) * m_dXStep; };
-  auto column = [](UINT i) { return static_cast<int>(std::min<UINT>(i, INT_MAX - 1)); };
-  for (UINT i = 0; i < count;) {
-    double low = 0, high = 0;
-    if (!PairAt(xOf(i), low, high)) {
-      UINT j = i + 1;
-      while (j < count && !HasPair(xOf(j))) ++j;
-      plot.GapRun(column(i), static_cast<int>(std::min<UINT>(j - i, INT_MAX)));
-      i = j;
-      continue;
-    }
-    KVT_ASSERT(low <= high, kUnit);
-    plot.Band(column(i), low, high);
-    ++i;
-  }
-  if (m_bShowAnnotationsOn) {
-    for (UINT i = 0; i < count; ++i) {
-      if (IsAnnotationAt(xOf(i))) plot.Annotation(column(i), plot.MarkWidth());
-    }
-  }
-  plot.BaseLine();
-}
-
-void CEvent2FWnd::WalkColumns(Plot& plot, const PlotItemRange& range, double walkLast,
-                              const std::function<bool(double)>& gapColumn) {
-  auto hasValue = [this](double item) { return HasPair(item); };
-  // A repaint of a few columns (the newest item of a trend) walks from shortly before them to their end:
-  // what lies further away cannot reach their pixels.
-  int left = 0, right = 0;
-  const bool limited = plot.ColumnsShown(left, right);
-  long long k = limited ? range.ResumeItem(left - 1, hasValue) : 0;
-  while (range.ItemX(k) <= walkLast) {
-    const double x = range.ItemX(k);
-    const int column = range.Column(x);
-    if (limited && column > right) break;
-    if (!range.InData(x) || gapColumn(x)) {
-      const long long m = range.GapRunLength(k, [&](double item) { return !hasValue(item); });
-      plot.GapRun(column, SaturatingCast<int>(static_cast<double>(m) * range.ratio));
-      k += m;
-      continue;
-    }
-    Extremes group;
-    k += range.TakeColumnGroup(k, [&](double item) {
-      double lo = 0, hi = 0;
-      if (PairAt(item, lo, hi)) group.Take(lo, hi);
-    });
-    if (!group.set) continue;
-    KVT_ASSERT(group.low <= group.high, kUnit);
-    plot.Band(column, group.low, group.high);
-  }
-  if (m_bShowAnnotationsOn) {
-    for (long long i = limited ? range.FirstItemOfColumn(left - 1) : 0; range.ItemX(i) <= walkLast; ++i) {
-      const double x = range.ItemX(i);
-      const int column = range.LastColumnLimited(x);
-      if (limited && column > right) break;
-      if (IsAnnotationAt(x)) plot.Annotation(column, plot.MarkWidth());
-    }
-  }
-  plot.BaseLine();
-}
-
-void CEvent2FWnd::PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow) {
-  if (!m_bShowAnnotationsOn || m_dYMax <= m_dYMin) return;
-  CPrintedAnnotations(dc).WriteItems(this, range, walkLast, overflow, [this](double x) { return HasPair(x); });
-}
-
 void CEvent2FWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
   PrintPlotPage(
       dc, itemsPerPage, [&] { PrDoDrawPlot(dc, xStart, itemsOnPage); },
@@ -401,29 +303,15 @@ void CEvent2FWnd::PrintPage(CDC* dc, double xStart, UINT itemsPerPage, UINT item
 }
 
 void CEvent2FWnd::PrDoDrawPlot(CDC* dc, double xStart, UINT itemsOnPage) {
-  {
-    Plot plot(this, dc, true, false);
-    WalkItems(plot, xStart, itemsOnPage);
-  }
-  PlotItemRange range;
-  range.first = xStart;
-  range.step = m_dXStep;
-  range.dataMin = m_dXDataMin;
-  range.dataMax = m_dXDataMax;
-  PrWriteAnnotations(dc, range, xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep, false);
+  Plot plot(this, dc, true);
+  PrDrawColumnPlot(plot, dc, xStart, itemsOnPage, itemsOnPage, false, m_dYMax > m_dYMin,
+                   [this](double x) { return HasPair(x); }, kUnit);
 }
 
 void CEvent2FWnd::PrDoDrawOverflowPlot(CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage) {
-  KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), kUnit);
-  const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
-  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
-  dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
-  {
-    Plot plot(this, dc, true, true);
-    WalkColumns(plot, range, pageLast,
-                [&](double x) { return PrIsGroupDiscontinues(dc, x, xStart, itemsPerPage) != FALSE; });
-  }
-  PrWriteAnnotations(dc, range, pageLast, true);
+  Plot plot(this, dc, true);
+  PrDrawColumnPlot(plot, dc, xStart, itemsPerPage, itemsOnPage, true, m_dYMax > m_dYMin,
+                   [this](double x) { return HasPair(x); }, kUnit);
 }
 
 void CEvent2FWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage) {
@@ -432,7 +320,7 @@ void CEvent2FWnd::PrRedrawCoordinates(CDC* dc, double xStart, UINT itemsPerPage)
   frame.DrawAxes(&black);
   frame.DrawXTicks();
   frame.DrawYTicks(m_uNumYTicks);
-  frame.DrawYLabels(m_uNumYTicks, [this](UINT k) { return YLabel(k); });
+  frame.DrawYRangeLabels(m_uNumYTicks, m_dYMin, m_dYMax, [this](double y) { return CString(FormatYValue(y)); });
 }
 
 void CEvent2FWnd::PrDisplayWindowTitle(CDC* dc) { PrintPlotTitle(dc, m_rcPrint, GetPrBaseFont(dc), "SAO"); }

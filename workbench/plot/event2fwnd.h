@@ -101,12 +101,4 @@ class CEvent2FWnd : public CRawBaseWnd {
   // EvalEv2 inside the data range, with a pair holding a value that is not a number taken as no values.
   bool PairAt(double x, double& low, double& high);
   bool HasPair(double x);
-  CString YLabel(UINT k);
-  // The walks of the normal plot over count items from first, and of the overflow plot over the items of
-  // the range up to walkLast, whose gap columns gapColumn finds; on the screen and on paper alike.
-  void WalkItems(Plot& plot, double first, UINT count);
-  void WalkColumns(Plot& plot, const PlotItemRange& range, double walkLast,
-                   const std::function<bool(double)>& gapColumn);
-  // The annotation texts of a page, written down from the top of its plot.
-  void PrWriteAnnotations(CDC* dc, const PlotItemRange& range, double walkLast, bool overflow);
 };

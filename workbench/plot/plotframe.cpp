@@ -55,6 +55,13 @@ void CPlotFrame::DrawAxes(CPen* axisPen) {
   m_dc->SelectObject(previousBrush);
 }
 
+void CPlotFrame::DrawScale(CPen* axisPen, UINT count, const std::function<CString(UINT k)>& label) {
+  DrawAxes(axisPen);
+  DrawXTicks();
+  DrawYTicks(count);
+  DrawYLabels(count, label);
+}
+
 void CPlotFrame::Label(int x, int y, UINT align, const CString& text) {
   m_dc->SetTextAlign(align);
   m_dc->TextOut(x, y, text);
@@ -177,6 +184,15 @@ void CPlotFrame::DrawYLabels(UINT count, const std::function<CString(UINT k)>& l
               SaturatingCast<int>((metrics.tmHeight + metrics.tmExternalLeading) / 2 + (k - 1) * spacing + l.title),
               TA_RIGHT | TA_BOTTOM, label(k));
     }
+  });
+}
+
+void CPlotFrame::DrawYRangeLabels(UINT count, double min, double max,
+                                  const std::function<CString(double y)>& format) {
+  DrawYLabels(count, [&](UINT k) {
+    if (k == 0) return format(max);
+    if (k == 1) return format(min);
+    return format(max - (k - 1) * (max - min) / (count - 1));
   });
 }
 

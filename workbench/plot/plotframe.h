@@ -65,6 +65,9 @@ class CPlotFrame {
   // The axis lines of the bands in use (x axis 0x01, y axis 0x04), in axisPen or, when null, in dc's pen;
   // on the screen each band is cleared with the window colour first.
   void DrawAxes(CPen* axisPen);
+  // The frame of a plot over a y scale: the axes (in axisPen, or dc's pen when null), the x ticks with
+  // their labels and count y ticks with their labels, label(k) the text of tick k.
+  void DrawScale(CPen* axisPen, UINT count, const std::function<CString(UINT k)>& label);
   // The x ticks of the window's x ticks mode, with their labels (FormatXValue) when style bit 0x02 is set;
   // without tickLines, in x ticks mode 1 the labels alone (for a window that marks its ticks itself).
   void DrawXTicks(bool tickLines = true);
@@ -74,6 +77,9 @@ class CPlotFrame {
   // Their labels (style bits 0x04 and 0x08): label(k) is the text of tick k, centred on it; the top label
   // hangs from the top, the bottom label stands on the bottom.
   void DrawYLabels(UINT count, const std::function<CString(UINT k)>& label);
+  // The labels of a y range from min (the bottom) to max (the top): tick 0 names max, tick 1 min and tick
+  // k >= 2 the value of its line of the even spacing from the top, each as format writes it.
+  void DrawYRangeLabels(UINT count, double min, double max, const std::function<CString(double y)>& format);
   // The labels of a plot of rows (style bits 0x04 and 0x08), right-aligned at the y labels' x, for the row
   // lines 0 (the top) to `intervals` (the bottom), labels[line]. With F half the font's line height: line
   // j between them stands with its bottom at the top + j row spacings + F; line 1 half an F lower when two

@@ -58,11 +58,15 @@ CString PadToWidth(CDC* dc, const CString& text, const CString& templateText, bo
 }
 
 void PrintPlotTitle(CDC* dc, const RECT& printRect, CFont* font, const char* text) {
+  PrintPlotTitle(dc, printRect, font, [&] { dc->TextOut(0, 0, text); });
+}
+
+void PrintPlotTitle(CDC* dc, const RECT& printRect, CFont* font, const std::function<void()>& draw) {
   dc->SetMapMode(MM_TEXT);
   dc->SetViewportOrg(printRect.left, printRect.top);
   CFont* previousFont = dc->SelectObject(font);
   const UINT previousAlign = dc->SetTextAlign(TA_LEFT);
-  dc->TextOut(0, 0, text);
+  draw();
   dc->SetTextAlign(previousAlign);
   dc->SelectObject(previousFont);
 }

@@ -41,6 +41,8 @@ CString PadToWidth(CDC* dc, const CString& text, const CString& templateText, bo
 // A printed plot's title: text at the top-left of the print rectangle in the font, left-aligned, in device
 // pixels (MM_TEXT with the rectangle's corner as the origin, which dc keeps); dc's font is given back.
 void PrintPlotTitle(CDC* dc, const RECT& printRect, CFont* font, const char* text);
+// The same set-up for a title block of the window's own, which draw writes on dc.
+void PrintPlotTitle(CDC* dc, const RECT& printRect, CFont* font, const std::function<void()>& draw);
 
 // Writes annotation texts down a printed page, one character per line from the top of the plot, each line
 // a text height lower, in a font "System" half as high as the font selected in dc when it is made (all

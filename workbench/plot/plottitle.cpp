@@ -61,3 +61,32 @@ int CPlotTitle::DrawEpochFields(bool cursor, double x, int epochs, const CString
   DrawPadded(Width("E22:59:59  " + epoch + " 5978"), " " + of + number, " " + of + " 5978 ");
   return Width("E22:59:59  " + epoch + " 5978 " + of + " 5978");
 }
+
+int CPlotTitle::DrawEventFields(bool cursor, double x, int epochs, const CString& label, const CString& epoch,
+                                const CString& of) {
+  CString number;
+  if (cursor) {
+    Draw(0, label + "  ");
+    number.Format(" %04d", SaturatingCast<int>(x));
+    DrawPadded(Width(label + "  "), "  " + epoch + number, "  " + epoch + " 5978 ");
+  } else {
+    Draw(0, label);
+    DrawPadded(Width(label), "    " + epoch, "    " + epoch + " 5978 ");
+  }
+  number.Format(" %04d", epochs);
+  DrawPadded(Width(label + "    " + epoch + " 5978"), " " + of + number, " " + of + " 5978 ");
+  const int readOut = Width(label + "    " + epoch + " 5978 " + of + " 5978");
+  if (!cursor) ClearFrom(readOut);
+  return readOut;
+}
+
+void CPlotTitle::DrawEventReadOut(int x, bool values, const CString& text, const CString& widenTo, int annotationX,
+                                  const CString& annotation) {
+  if (!values) {
+    ClearFrom(x + Draw(x, text));
+    return;
+  }
+  DrawPadded(x, text, widenTo);
+  if (annotationX < 0) return;
+  ClearFrom(annotationX + (annotation.IsEmpty() ? 0 : Draw(annotationX, annotation)));
+}

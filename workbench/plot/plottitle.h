@@ -34,10 +34,26 @@ class CPlotTitle {
   // and the number of epochs as " %04d". Returns the x of the field after them.
   int DrawEpochFields(bool cursor, double x, int epochs, const CString& epoch, const CString& of,
                       const char* cursorLead);
+  // The first fields of an event window's title block: the label (with two blanks behind it while the
+  // cursor is shown), the epoch field (four blanks and the text epoch; with the cursor two blanks, epoch and
+  // the cursor's epoch x as " %04d") and the count field (" ", the text of and epochs as " %04d"), each
+  // widened to its template. Returns the x of the read-out, the width of the label, four blanks, epoch,
+  // " 5978 ", of and " 5978"; without the cursor the band is cleared from there.
+  int DrawEventFields(bool cursor, double x, int epochs, const CString& label, const CString& epoch,
+                      const CString& of);
+  // An event window's read-out at x. Without values the text (four blanks and the text of no values, and
+  // in the overflow plot the column's ends) and the band cleared after it. With values the text widened to
+  // widenTo; then, with annotationX not negative, the annotation text (empty, or four blanks and the text) at
+  // annotationX and the band cleared after it.
+  void DrawEventReadOut(int x, bool values, const CString& text, const CString& widenTo, int annotationX,
+                        const CString& annotation);
   // Fills the band from x to the client's right edge with the window colour.
   void ClearFrom(int x);
   // The colour of the texts drawn from now on; the context's own is restored at the end.
   void SetTextColor(COLORREF color) { m_dc.SetTextColor(color); }
+
+  // The context, for a title block that draws more than texts; what it selects it selects back.
+  CDC* DC() { return &m_dc; }
 
   // The text widened as DrawPadded widens it.
   CString Padded(const CString& text, const CString& templateText);

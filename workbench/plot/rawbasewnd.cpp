@@ -11,6 +11,8 @@
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
+#include "workbench/plot/plotcolumns.h"
+#include "workbench/plot/plotpaint.h"
 #include "workbench/plot/saturatingcast.h"
 
 namespace {
@@ -738,6 +740,53 @@ BOOL CRawBaseWnd::PageGapColumn(CDC* dc, double x, double xStart, UINT itemsPerP
   KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), unit);
   KVT_ASSERT(IsXValid(x), unit);
   return PrGetItemRange(dc, xStart, itemsPerPage).IsGapColumn(x, hasValue);
+}
+
+void CRawBaseWnd::DrawColumnPlot(CPlotColumns& plot, CDC* dc, bool overflow,
+                                 const std::function<bool(double)>& hasValue, const char* unit) {
+  const bool marks = m_bShowAnnotationsOn != FALSE;
+  if (!overflow) {
+    plot.WalkItems(GetItemRange(), GetNumXDataItem(), marks);
+  } else {
+    KVT_ASSERT(!CanShowCursorVal(), unit);
+    dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+    const PlotItemRange range = GetItemRange();
+    plot.WalkColumns(range, range.last, [&](double x) { return ScreenGapColumn(x, hasValue, unit) != FALSE; }, marks);
+  }
+  plot.EndPlot();
+}
+
+void CRawBaseWnd::PrDrawColumnPlot(CPlotColumns& plot, CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage,
+                                   bool overflow, bool annotationTexts, const std::function<bool(double)>& hasValue,
+                                   const char* unit) {
+  if (overflow) {
+    KVT_ASSERT(PrIsMoreXDataThenPixels(dc, itemsPerPage), unit);
+    dc->SetWindowExt(dc->GetViewportExt().cx, dc->GetWindowExt().cy);
+  }
+  const PlotItemRange range = PrGetItemRange(dc, xStart, itemsPerPage);
+  const double pageLast = xStart + (static_cast<double>(itemsOnPage) - 1) * m_dXStep;
+  const bool marks = m_bShowAnnotationsOn != FALSE;
+  if (overflow) {
+    plot.WalkColumns(
+        range, pageLast,
+        [&](double x) { return PageGapColumn(dc, x, xStart, itemsPerPage, hasValue, unit) != FALSE; }, marks);
+  } else {
+    plot.WalkItems(range, itemsOnPage, marks);
+  }
+  plot.EndPlot();
+  if (marks && annotationTexts) CPrintedAnnotations(dc).WriteItems(this, range, pageLast, overflow, hasValue);
+}
+
+void CRawBaseWnd::InvalidateYScale() {
+  if (!::IsWindow(m_hWnd)) return;
+  CRect client;
+  GetClientRect(&client);
+  const int title = (m_dwStyle & TitleBand) ? static_cast<int>(m_uTitlePlacement) : 0;
+  const int yAxis = static_cast<int>(m_uYAxisPlacement);
+  const int bottom = (m_dwStyle & XAxisBand) ? client.bottom - static_cast<int>(m_uXAxisPlacement) : client.bottom;
+  InvalidateRect(CRect((m_dwStyle & YAxisBand) ? yAxis : 0, title, client.right, bottom), TRUE);
+  if ((m_dwStyle & YAxisBand) && (m_dwStyle & YAxisLabels))
+    InvalidateRect(CRect(0, title, yAxis - static_cast<int>(m_uTickLength), bottom), TRUE);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 
 class CFont;
 class CPaintDC;
+class CPlotColumns;
 class CScrollBar;
 
 class CRawBaseWnd : public CWnd {
@@ -263,6 +264,21 @@ class CRawBaseWnd : public CWnd {
   BOOL ScreenGapColumn(double x, const std::function<bool(double)>& hasValue, const char* unit);
   BOOL PageGapColumn(CDC* dc, double x, double xStart, UINT itemsPerPage, const std::function<bool(double)>& hasValue,
                      const char* unit);
+  // The plots of a window drawn column by column (plotcolumns.h), with the plot made for dc: on the screen
+  // the normal plot over the view or the overflow plot (a precondition reported under unit; dc has one
+  // logical unit per pixel column from then on); on paper those of a page of itemsPerPage items from
+  // xStart, itemsOnPage of them printed, and, with annotationTexts, the annotation texts written down the
+  // page. hasValue(x) tells the items with values (within the data range); the annotated ones are marked
+  // while annotations are shown. Then the plot's EndPlot.
+  void DrawColumnPlot(CPlotColumns& plot, CDC* dc, bool overflow, const std::function<bool(double)>& hasValue,
+                      const char* unit);
+  void PrDrawColumnPlot(CPlotColumns& plot, CDC* dc, double xStart, UINT itemsPerPage, UINT itemsOnPage,
+                        bool overflow, bool annotationTexts, const std::function<bool(double)>& hasValue,
+                        const char* unit);
+  // What a change of a derived window's y range redraws (when the window exists): the plot area (from the
+  // y-axis placement with the y-axis band, below the title band, above the x-axis band) and, with the y-axis
+  // band and its labels, the labels' column left of the ticks.
+  void InvalidateYScale();
   // The left mouse button of the derived windows (their WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP).
   // With the cursor tool (1) a press shows the cursor where it is pressed and the cursor follows the mouse
   // while the button is held; with the section tool (2) a press starts a frame section, which follows the

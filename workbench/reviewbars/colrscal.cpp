@@ -82,18 +82,16 @@ COLORREF CColorScale::GetColor(float value, float min, float max) const {
   KVT_ASSERT(count > 0, kUnit);
   if (count == 0) return 0;
   UINT index = 0;
-  if (max != min) {
-    // Clamped while still a float: a value that is not a number, or beyond what an integer holds, must not
-    // reach the conversion.
-    const float position = (value - min) * static_cast<float>(count - 1) / (max - min);
-    if (!(position >= 0.0f))
-      index = 0;
-    else if (position > static_cast<float>(count - 1))
-      index = count - 1;
-    else
-      index = static_cast<UINT>(position);
-  }
+  if (max != min) index = ColorIndexWithin((value - min) * static_cast<float>(count - 1) / (max - min), count);
   return m_colors[index];
+}
+
+UINT ColorIndexWithin(double position, UINT count) {
+  // Clamped while still a floating-point number: a value that is not a number, or beyond what an integer
+  // holds, must not reach the conversion.
+  if (count == 0 || !(position >= 0.0)) return 0;
+  if (position > static_cast<double>(count - 1)) return count - 1;
+  return static_cast<UINT>(position);
 }
 
 int CColorScale::Load(const char* fileName, const char* section) {
@@ -147,4 +145,40 @@ void PaintColorBands(CDC* dc, const RECT& rect, const CColorScale& scale, BOOL u
     }
   }
   dc->SetBkColor(background);
+}
+
+BOOL DrawColorBarWithLabels(CDC* dc, const RECT& area, int thickness, BOOL landscape, const CColorScale& scale,
+                            float min, float max) {
+  const int half = thickness / 2;
+  CRect bar;
+  if (landscape)
+    bar = CRect(area.right - half, area.top, area.right, area.bottom);
+  else
+    bar = CRect(area.left, area.bottom - half, area.right, area.bottom);
+  if (scale.GetNumColors() > 0) PaintColorBands(dc, bar, scale, landscape);
+
+  TEXTMETRIC metrics{};
+  int boxWidth = 120;
+  int boxHeight = 30;
+  const BOOL measured = dc->GetTextMetrics(&metrics);
+  if (measured) {
+    boxWidth = 7 * metrics.tmAveCharWidth;
+    boxHeight = metrics.tmHeight;
+  }
+  CString minText, maxText;
+  minText.Format("%.1f", min);
+  maxText.Format("%.1f", max);
+  CRect minBox, maxBox;
+  UINT minFormat = DT_RIGHT;
+  if (landscape) {
+    maxBox = CRect(bar.left - boxWidth, area.top, bar.left, area.top + boxHeight);
+    minBox = CRect(bar.left - boxWidth, area.bottom - boxHeight, bar.left, area.bottom);
+  } else {
+    minBox = CRect(area.left, bar.top - boxHeight, area.left + boxWidth, bar.top);
+    maxBox = CRect(area.right - boxWidth, bar.top - boxHeight, area.right, bar.top);
+    minFormat = DT_LEFT;
+  }
+  dc->DrawText(minText, &minBox, minFormat | DT_SINGLELINE | DT_NOPREFIX);
+  dc->DrawText(maxText, &maxBox, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+  return measured;
 }

@@ -56,7 +56,20 @@ class CColorScale {
   CDWordArray m_colors;
 };
 
+// The index of a colour at a position on a scale of count colours, the position truncated toward zero and
+// limited to 0 to count - 1 (0 for a position that is not a number, and on an empty scale). A float
+// position gives the same index as when it is converted first.
+UINT ColorIndexWithin(double position, UINT count);
+
 // Paints the scale as bands across the rectangle, colour 0 at the bottom (upward) or at the left: band i
 // takes the remaining length divided by (N - i), rounded half up, so that the remainder is spread evenly
 // and the last band ends exactly at the far edge. An empty scale paints nothing.
 void PaintColorBands(CDC* dc, const RECT& rect, const CColorScale& scale, BOOL upward);
+// The colour bar of a map beside its area: a strip thickness / 2 wide at the right edge of the area
+// (landscape) or as high at its bottom edge, painted by PaintColorBands (colour 0 at the bottom or left),
+// with the minimum and maximum as "%.1f" labels in boxes of 7 average character widths by one line
+// (120 x 30 when the context's font cannot be measured): in landscape right-aligned left of the strip's
+// top and bottom, else above the strip's left end (left-aligned) and right end. FALSE when the font could
+// not be measured.
+BOOL DrawColorBarWithLabels(CDC* dc, const RECT& area, int thickness, BOOL landscape, const CColorScale& scale,
+                            float min, float max);

@@ -498,40 +498,10 @@ void CKvtMap::DrawMap(CDC* dc) {
 }
 
 void CKvtMap::DrawColorBar(CDC* dc) {
-  const int w = m_nAreaWidth;
-  const int h = m_nAreaHeight;
-  const int half = m_nColorBarThickness / 2;
-  CRect bar;
-  if (m_bLandscape)
-    bar = CRect(m_nOriginX + w - half, m_nOriginY, m_nOriginX + w, m_nOriginY + h);
-  else
-    bar = CRect(m_nOriginX, m_nOriginY + h - half, m_nOriginX + w, m_nOriginY + h);
-  if (m_pColorScale->GetNumColors() > 0) PaintColorBands(dc, bar, *m_pColorScale, m_bLandscape);
-
-  TEXTMETRIC metrics{};
-  int boxWidth = 120;
-  int boxHeight = 30;
-  const BOOL measured = dc->GetTextMetrics(&metrics);
+  const CRect area(m_nOriginX, m_nOriginY, m_nOriginX + m_nAreaWidth, m_nOriginY + m_nAreaHeight);
+  const BOOL measured =
+      DrawColorBarWithLabels(dc, area, m_nColorBarThickness, m_bLandscape, *m_pColorScale, m_fMin, m_fMax);
   KVT_ASSERT(measured, kUnit);
-  if (measured) {
-    boxWidth = 7 * metrics.tmAveCharWidth;
-    boxHeight = metrics.tmHeight;
-  }
-  CString minText, maxText;
-  minText.Format("%.1f", m_fMin);
-  maxText.Format("%.1f", m_fMax);
-  CRect minBox, maxBox;
-  UINT minFormat = DT_RIGHT;
-  if (m_bLandscape) {
-    maxBox = CRect(bar.left - boxWidth, m_nOriginY, bar.left, m_nOriginY + boxHeight);
-    minBox = CRect(bar.left - boxWidth, m_nOriginY + h - boxHeight, bar.left, m_nOriginY + h);
-  } else {
-    minBox = CRect(m_nOriginX, bar.top - boxHeight, m_nOriginX + boxWidth, bar.top);
-    maxBox = CRect(m_nOriginX + w - boxWidth, bar.top - boxHeight, m_nOriginX + w, bar.top);
-    minFormat = DT_LEFT;
-  }
-  dc->DrawText(minText, &minBox, minFormat | DT_SINGLELINE | DT_NOPREFIX);
-  dc->DrawText(maxText, &maxBox, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void CKvtMap::OnPaint() {

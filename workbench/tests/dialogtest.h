@@ -16,6 +16,18 @@
 
 namespace wbtest {
 
+// Runs the modal dialog with the script (when it opens from the template); its result.
+inline INT_PTR RunDialog(CDialog& dialog, UINT templateId, const std::function<void(uitest::DialogDriver&)>& script) {
+  bool ran = false;
+  uitest::OnDialog(templateId, [&](uitest::DialogDriver& driver) {
+    ran = true;
+    script(driver);
+  });
+  const INT_PTR result = dialog.DoModal();
+  EXPECT_TRUE(ran) << "the dialog did not open";
+  return result;
+}
+
 class DialogTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
@@ -34,14 +46,7 @@ class DialogTest : public testing::Test {
 
   // Runs the dialog with the script; its result.
   static INT_PTR Run(CDialog& dialog, UINT templateId, const std::function<void(uitest::DialogDriver&)>& script) {
-    bool ran = false;
-    uitest::OnDialog(templateId, [&](uitest::DialogDriver& driver) {
-      ran = true;
-      script(driver);
-    });
-    const INT_PTR result = dialog.DoModal();
-    EXPECT_TRUE(ran) << "the dialog did not open";
-    return result;
+    return RunDialog(dialog, templateId, script);
   }
 
   std::string m_templates;

@@ -2,6 +2,8 @@
 // references, and pictures drawn on a small back buffer checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -430,6 +432,32 @@ TEST_F(D3DDeviceTest, IndexedTrianglesAndRequestsOutsideTheBuffersFail) {
   m_device->SetIndices(nullptr);
 }
 
+TEST_F(D3DDeviceTest, ConstantsAndDeclarationsReadBackAsTheyWereGiven) {
+  const float set[8] = {0.4f, 0.4f, 0.4f, 0.7f, 0.2f, 0.2f, 0.2f, 0.7f};
+  ASSERT_EQ(m_device->SetVertexShaderConstantF(7, set, 2), D3D_OK);
+  float got[8] = {};
+  ASSERT_EQ(m_device->GetVertexShaderConstantF(7, got, 2), D3D_OK);
+  EXPECT_TRUE(std::equal(set, set + 8, got));
+  EXPECT_EQ(m_device->GetVertexShaderConstantF(95, got, 2), D3DERR_INVALIDCALL);
+
+  const D3DVERTEXELEMENT9 layout[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                      {0, 24, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                      D3DDECL_END()};
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  ASSERT_EQ(m_device->CreateVertexDeclaration(layout, &declaration), D3D_OK);
+  UINT count = 0;
+  ASSERT_EQ(declaration->GetDeclaration(nullptr, &count), D3D_OK);
+  EXPECT_EQ(count, 3u);
+  D3DVERTEXELEMENT9 elements[3] = {};
+  UINT small = 2;
+  EXPECT_EQ(declaration->GetDeclaration(elements, &small), D3DERR_INVALIDCALL);
+  ASSERT_EQ(declaration->GetDeclaration(elements, &count), D3D_OK);
+  EXPECT_EQ(elements[1].Offset, 24);
+  EXPECT_EQ(elements[1].Usage, D3DDECLUSAGE_COLOR);
+  EXPECT_EQ(elements[2].Stream, 0xFF);
+  declaration->Release();
+}
+
 TEST_F(D3DDeviceTest, AdapterAndCapsSatisfyTheHeadModelsConfirmation) {
   EXPECT_EQ(Direct3DCreate9(31), nullptr);
   EXPECT_EQ(m_d3d->GetAdapterCount(), 1u);
@@ -613,16 +641,23 @@ TEST_F(D3DDeviceTest, StandInProgramLightsTheHeadBrighterTowardTheLight) {
   m_device->SetVertexShader(shader);
   ClearAll();
   ASSERT_EQ(Draw(sphere, D3DPT_TRIANGLESTRIP, 928), D3D_OK);
-  m_device->SetVertexShader(nullptr);
-  m_device->SetVertexDeclaration(nullptr);
-  declaration->Release();
-  shader->Release();
-  const auto pixels = BackBuffer();
+  auto pixels = BackBuffer();
   // The sphere is about 25 pixels across around the centre (32, 24).
   const uint32_t lit = At(pixels, 40, 24) & 0xFF, shaded = At(pixels, 24, 24) & 0xFF;
   EXPECT_NE(At(pixels, 24, 24), kGrey);
   EXPECT_GT(lit, shaded + 40) << lit << " " << shaded;
   EXPECT_NEAR(static_cast<int>(shaded), 0x80 * 0.4, 3);  // ambient only, doubled
+
+  // Normals of length 0 make the program's colour not a number: such pixels are black.
+  for (Vertex& v : sphere) v.nx = v.ny = v.nz = 0;
+  ClearAll();
+  ASSERT_EQ(Draw(sphere, D3DPT_TRIANGLESTRIP, 928), D3D_OK);
+  pixels = BackBuffer();
+  EXPECT_EQ(At(pixels, 32, 24), 0xFF000000u);
+  m_device->SetVertexShader(nullptr);
+  m_device->SetVertexDeclaration(nullptr);
+  declaration->Release();
+  shader->Release();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The simulated recording device on its own: its settings, its log, the chunks it hands out as fast as they
-// are taken or paced by the stream's mux rate on the test clock, its frame counter and its failure knobs.
+// are taken or paced by the stream's mux rate on the test clock, its frame counter, its failure knobs and
+// a capture ended from two threads at once.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/lasterror.h"
@@ -134,6 +136,35 @@ TEST_F(SimulatedRecordingDevice, PacedChunksComeDueByTheMuxRateOnThePlatformCloc
   Send(DVDRV_ENDCAPTURE);
 }
 
+TEST_F(SimulatedRecordingDevice, ALeadChunkComesOneChunkAheadOfThePace) {
+  simdv::Settings settings;
+  settings.chunkSize = 2000;
+  settings.paced = true;
+  settings.leadChunk = true;
+  Load(settings, Stream(5000, 0, 2000));  // 100,000 bytes per second
+  ASSERT_EQ(Send(DVDRV_LOAD), 0);
+  ASSERT_EQ(Send(DVDRV_BEGINCAPTURE, nullptr, reinterpret_cast<void*>(uintptr_t{1234})), 0);
+  EXPECT_EQ(Take(), 2000);  // at the capture's start
+  EXPECT_EQ(Take(), 0);
+  m_clock.Advance(19);
+  EXPECT_EQ(Take(), 0);
+  m_clock.Advance(1);
+  EXPECT_EQ(Take(), 2000);
+  Send(DVDRV_ENDCAPTURE);
+}
+
+// The capture may be ended from two threads at once (the recorder's and a worker of its chain).
+TEST_F(SimulatedRecordingDevice, EndsTheCaptureForMessagesFromTwoThreadsAtOnce) {
+  Load(simdv::Settings{}, Stream(5000));
+  ASSERT_EQ(Send(DVDRV_LOAD), 0);
+  for (int round = 0; round < 50; ++round) {
+    ASSERT_EQ(Send(DVDRV_BEGINCAPTURE, nullptr, reinterpret_cast<void*>(uintptr_t{1234})), 0);
+    std::thread other([&] { EXPECT_EQ(Send(DVDRV_ENDCAPTURE), 0); });
+    EXPECT_EQ(Send(DVDRV_ENDCAPTURE), 0);
+    other.join();
+  }
+}
+
 TEST_F(SimulatedRecordingDevice, PacingAStreamWithoutPackHeaderIsRefused) {
   simdv::Settings settings;
   settings.paced = true;
@@ -155,8 +186,10 @@ TEST_F(SimulatedRecordingDevice, FailureKnobs) {
     simdv::Settings settings;
     settings.zeroLengthRead = true;
     settings.frameRate = "0";
+    settings.refuseInit = true;
     Load(settings, Stream(5000));
     ASSERT_EQ(Send(DVDRV_LOAD), 0);
+    EXPECT_NE(Send(DVDRV_INIT), 0);
     ASSERT_EQ(Send(DVDRV_BEGINCAPTURE, nullptr, nullptr), 0);
     const BYTE* data = nullptr;
     int length = -1;

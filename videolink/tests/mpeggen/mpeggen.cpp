@@ -233,32 +233,8 @@ class Muxer {
 };
 
 // Units of a real video stream: a GOP at each sequence header, a unit at each picture.
-// Every GOP header gets a sequence header before it (the first one of the stream, repeated) as the suite's
-// recorders write them.
 void RealVideo(const Options& o, double fps, Elementary& video, Stream& out) {
-  const std::string& in = o.videoStream;
-  const std::string seq("\0\0\1\xB3", 4), gop("\0\0\1\xB8", 4);
-  const size_t first = in.find(seq);
-  std::string header;
-  if (first != std::string::npos) {
-    size_t end = in.find(std::string("\0\0\1", 3), first + 4);
-    // A sequence extension (MPEG-2) belongs to the header.
-    while (end != std::string::npos && end + 3 < in.size() && static_cast<unsigned char>(in[end + 3]) == 0xB5)
-      end = in.find(std::string("\0\0\1", 3), end + 4);
-    header = in.substr(first, end == std::string::npos ? std::string::npos : end - first);
-  }
-  for (size_t i = 0; i < in.size();) {
-    const size_t next = in.find(gop, i);
-    const size_t stop = next == std::string::npos ? in.size() : next;
-    video.bytes.append(in, i, stop - i);
-    if (next == std::string::npos) break;
-    const size_t before = video.bytes.rfind(std::string("\0\0\1", 3));
-    const bool hasHeader = before != std::string::npos && (static_cast<unsigned char>(video.bytes[before + 3]) == 0xB3 ||
-                                                           static_cast<unsigned char>(video.bytes[before + 3]) == 0xB5);
-    if (!hasHeader) video.bytes += header;
-    video.bytes += gop;
-    i = next + 4;
-  }
+  video.bytes = WithSequenceHeaders(o.videoStream);
   const std::string& b = video.bytes;
   int j = -1;
   long long pendingHeader = -1;
@@ -307,6 +283,33 @@ double FrameRateOf(int code) {
   return code >= 1 && code <= 8 ? kRates[code] : -1.0;
 }
 
+std::string WithSequenceHeaders(const std::string& in) {
+  const std::string seq("\0\0\1\xB3", 4), gop("\0\0\1\xB8", 4);
+  const size_t first = in.find(seq);
+  std::string header;
+  if (first != std::string::npos) {
+    size_t end = in.find(std::string("\0\0\1", 3), first + 4);
+    // A sequence extension (MPEG-2) belongs to the header.
+    while (end != std::string::npos && end + 3 < in.size() && static_cast<unsigned char>(in[end + 3]) == 0xB5)
+      end = in.find(std::string("\0\0\1", 3), end + 4);
+    header = in.substr(first, end == std::string::npos ? std::string::npos : end - first);
+  }
+  std::string out;
+  for (size_t i = 0; i < in.size();) {
+    const size_t next = in.find(gop, i);
+    const size_t stop = next == std::string::npos ? in.size() : next;
+    out.append(in, i, stop - i);
+    if (next == std::string::npos) break;
+    const size_t before = out.rfind(std::string("\0\0\1", 3));
+    const bool hasHeader = before != std::string::npos && (static_cast<unsigned char>(out[before + 3]) == 0xB3 ||
+                                                           static_cast<unsigned char>(out[before + 3]) == 0xB5);
+    if (!hasHeader) out += header;
+    out += gop;
+    i = next + 4;
+  }
+  return out;
+}
+
 Stream Generate(const Options& o) {
   Stream out;
   out.frameRate = FrameRateOf(o.frameRateCode);
@@ -318,9 +321,11 @@ Stream Generate(const Options& o) {
     RealVideo(o, fps, video, out);
   } else {
   const int pictureBytes = static_cast<int>(o.videoBitRate / 8 / fps);
-  const int g = static_cast<int>(o.gopPattern.size());
   std::vector<long long> headers;
+  int first = 0;  // the GOP's first picture
   for (int gop = 0; gop < o.gops; ++gop) {
+    const std::string& pattern = gop == 0 && !o.firstGopPattern.empty() ? o.firstGopPattern : o.gopPattern;
+    const int g = static_cast<int>(pattern.size());
     const long long header = static_cast<long long>(video.bytes.size());
     headers.push_back(header);
     const int bits = o.videoBitRate / 400;
@@ -329,9 +334,9 @@ Stream Generate(const Options& o) {
     if (o.mpeg2) Append(video.bytes, {0, 0, 1, 0xB5, 0x14, 0x8A, 0x00, 0x01, 0x00, 0x00});
     Append(video.bytes, {0, 0, 1, 0xB8, 0x08, 0x00, 0x08, 0x00});
     for (int i = 0; i < g; ++i) {
-      const int j = gop * g + i;
+      const int j = first + i;
       const long long offset = static_cast<long long>(video.bytes.size());
-      const int type = PictureType(o.gopPattern[static_cast<size_t>(i)]);
+      const int type = PictureType(pattern[static_cast<size_t>(i)]);
       const bool bidirectional = type == 3;
       // The packet stamp of a packet whose first picture this is; a GOP's first packet starts at its header.
       const double stamp = o.start + (j - (bidirectional ? 3 : 0)) / fps;
@@ -345,10 +350,13 @@ Stream Generate(const Options& o) {
       AppendIndex(video.bytes, static_cast<unsigned>(gop));
       while (video.bytes.size() < static_cast<size_t>(offset + pictureBytes)) video.bytes.push_back(0x55);
     }
-    out.gops.push_back({header, gop * g, gop * g / fps});
+    out.gops.push_back({header, first, first / fps});
+    first += g;
   }
-  out.pictures = o.gops * g;
+  out.pictures = first;
   }
+  if (o.sequenceEnd && (video.bytes.size() < 4 || video.bytes.compare(video.bytes.size() - 4, 4, std::string("\0\0\1\xB7", 4)) != 0))
+    Append(video.bytes, {0, 0, 1, 0xB7});
   // The unit offsets of one GOP's first picture coincide with its header when not split: keep them ordered.
   std::vector<Unit> units;
   for (const Unit& u : video.units)

@@ -25,6 +25,7 @@ struct Options {
   int videoBitRate = 1150000; // bits per second: the sequence header's value and the pictures' size
   int gops = 4;
   std::string gopPattern = "IPPPPPPPPPPPPPP";  // coded order; I, P, B or D each
+  std::string firstGopPattern;                 // the first GOP's own pattern (empty: gopPattern)
   bool audio = true;
   int audioBitRateIndex = 10;  // Layer II table: 10 = 192,000 bit/s
   int audioFrequencyIndex = 1; // 0 44,100, 1 48,000, 2 32,000 Hz
@@ -38,6 +39,7 @@ struct Options {
   int privateStream2Every = 0;   // a pack with a private stream 2 packet after every n packs (0: none)
   bool packetBeforeSystemHeader = false;
   bool endCode = true;
+  bool sequenceEnd = false;    // the video ends with a sequence end code, as the suite's recorders write it
   long long cutAt = -1;        // the stream cut to this many bytes
   // Real elementary streams (the platform's test media) instead of the synthetic ones: MPEG-1/2 video whose
   // sequence headers start the GOPs, and MPEG audio frames. `frameRateCode` must then be the video's.
@@ -68,6 +70,10 @@ struct Stream {
 };
 
 Stream Generate(const Options& options);
+
+// A real video elementary stream with a sequence header before every GOP header (the stream's first one,
+// repeated where none stands), as the suite's recording devices deliver it.
+std::string WithSequenceHeaders(const std::string& videoEs);
 double FrameRateOf(int code);
 
 // Writes the bytes to a file (false when it cannot be written).
