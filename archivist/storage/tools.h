@@ -266,6 +266,9 @@ class CTools {
   // 1 when a top-level window of the user's processes has the recorder's title text ("Kaltwinde Rekorder")
   // within the first 31 characters of its title (letter case counts).
   static int IsRecorderRunning();
+  // 1 when a top-level window of the user's processes holds the text within the first `characters`
+  // characters of its title (letter case counts); 0 for an empty text.
+  static int IsWindowTitled(LPCSTR text, int characters);
 
  private:
   // Reboot's request; 1 when the power service accepted it.

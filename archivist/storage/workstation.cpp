@@ -1,6 +1,7 @@
 // CTools' operations on the workstation: the restart after a device recovery, and whether the recorder
 // program runs.
 #include <cstring>
+#include <vector>
 
 #include "archivist/storage/archivistmodule.h"
 #include "archivist/storage/tools.h"
@@ -14,20 +15,21 @@
 namespace {
 
 constexpr UINT kRecorderTitle = 61248;
-// The part of a window title that is searched.
-constexpr int kTitleCharacters = 31;
+// The part of a window title that is searched for the recorder's title.
+constexpr int kRecorderTitleCharacters = 31;
 
-struct RecorderSearch {
-  CString title;
+struct TitleSearch {
+  CString text;
+  int characters;
   int found = 0;
 };
 
-BOOL FindRecorder(HWND window, LPARAM search) {
-  auto* recorder = reinterpret_cast<RecorderSearch*>(search);
-  char title[kTitleCharacters + 1] = "";
-  GetWindowText(window, title, sizeof title);
-  if (!std::strstr(title, recorder->title)) return TRUE;
-  recorder->found = 1;
+BOOL FindTitle(HWND window, LPARAM search) {
+  auto* wanted = reinterpret_cast<TitleSearch*>(search);
+  std::vector<char> title(static_cast<size_t>(wanted->characters) + 1, '\0');
+  GetWindowText(window, title.data(), static_cast<int>(title.size()));
+  if (!std::strstr(title.data(), wanted->text)) return TRUE;
+  wanted->found = 1;
   return FALSE;
 }
 
@@ -56,10 +58,11 @@ int CTools::RequestRestart() {
   return ExitWindowsEx(EWX_REBOOT, 0) ? 1 : 0;
 }
 
-int CTools::IsRecorderRunning() {
-  RecorderSearch search;
-  search.title = ArchivistLoadString(kRecorderTitle);
-  if (search.title.IsEmpty()) return 0;
-  EnumWindows(FindRecorder, reinterpret_cast<LPARAM>(&search));
+int CTools::IsRecorderRunning() { return IsWindowTitled(ArchivistLoadString(kRecorderTitle), kRecorderTitleCharacters); }
+
+int CTools::IsWindowTitled(LPCSTR text, int characters) {
+  if (!text || !*text || characters <= 0) return 0;
+  TitleSearch search{text, characters};
+  EnumWindows(FindTitle, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

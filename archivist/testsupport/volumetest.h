@@ -27,6 +27,50 @@
 
 namespace volumetest {
 
+// The device "E" or "srv\vol1" in the platform's drive or share table as the local folder; an empty folder
+// takes the device out, so that it cannot be reached.
+inline void MapDeviceTo(const std::string& device, const std::string& folder) {
+  const bool share = device.find('\\') != std::string::npos;
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, share ? platform::kShareTableKey : platform::kDriveTableKey, 0, nullptr,
+                           0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (folder.empty())
+    RegDeleteValue(key, device.c_str());
+  else
+    RegSetValueEx(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                  static_cast<DWORD>(folder.size() + 1));
+  RegCloseKey(key);
+}
+
+// The path of the device "E" ("E:") or "srv\vol1" ("\\srv\vol1").
+inline std::string DevicePath(const std::string& device) {
+  return device.find('\\') != std::string::npos ? "\\\\" + device : device + ":";
+}
+// The storage device list: these devices ("E", "srv\vol1"), in order, and the batch time-out in
+// milliseconds.
+inline void SetDevices(const std::vector<std::string>& devices, UINT timeout = 3000) {
+  const CString path = CString(KvtGetUserPath()) + "Storage.Ini";
+  DeleteFile(path);
+  CString text;
+  text.Format("%u", static_cast<UINT>(devices.size()));
+  WritePrivateProfileString("Quilmara Paths", "Total Number", text, path);
+  WritePrivateProfileString("Quilmara Paths", "Updated", "1", path);
+  for (size_t i = 0; i < devices.size(); ++i) {
+    CString key;
+    key.Format("%u", static_cast<UINT>(i + 1));
+    WritePrivateProfileString("Quilmara Paths", key, DevicePath(devices[i]).c_str(), path);
+  }
+  text.Format("%u", timeout);
+  WritePrivateProfileString("TimeOut", "msDuration", text, path);
+}
+// The volume file in the device's folder; an empty name leaves the key out.
+inline void WriteVolumeFile(const std::string& folder, const std::string& id, const std::string& name) {
+  std::filesystem::create_directories(folder + "/ZoroVoz");
+  testsupport::WriteBytes(folder + "/ZoroVoz/Volume.Inf", "[Volume Info]\nVolume ID=" + id + "\n" +
+                                                              (name.empty() ? "" : "Volume Name=" + name + "\n"));
+}
+
 class VolumeTest : public cattest::EngineTest {
  protected:
   explicit VolumeTest(const char* database) : EngineTest(database) {}
@@ -51,45 +95,20 @@ class VolumeTest : public cattest::EngineTest {
   // The device "E" (a drive letter, giving "E:") or "srv\vol1" (a share, giving "\\srv\vol1"), mapped to the
   // test's folder of the same name; its local folder.
   std::string MapDevice(const std::string& device) {
-    const bool share = device.find('\\') != std::string::npos;
     std::string folder = device;
     for (char& c : folder)
       if (c == '\\') c = '_';
     folder = m_temp / ("dev_" + folder);
     std::filesystem::create_directories(folder);
-    HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, share ? platform::kShareTableKey : platform::kDriveTableKey, 0, nullptr,
-                             0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueEx(key, device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                  static_cast<DWORD>(folder.size() + 1));
-    RegCloseKey(key);
+    MapDeviceTo(device, folder);
     return folder;
   }
-  static std::string DevicePath(const std::string& device) {
-    return device.find('\\') != std::string::npos ? "\\\\" + device : device + ":";
-  }
-  // The storage device list: these devices, in order, and the batch time-out in milliseconds.
+  static std::string DevicePath(const std::string& device) { return volumetest::DevicePath(device); }
   static void SetDevices(const std::vector<std::string>& devices, UINT timeout = 3000) {
-    const CString path = UserFile("Storage.Ini");
-    DeleteFile(path);
-    CString text;
-    text.Format("%u", static_cast<UINT>(devices.size()));
-    WritePrivateProfileString("Quilmara Paths", "Total Number", text, path);
-    WritePrivateProfileString("Quilmara Paths", "Updated", "1", path);
-    for (size_t i = 0; i < devices.size(); ++i) {
-      CString key;
-      key.Format("%u", static_cast<UINT>(i + 1));
-      WritePrivateProfileString("Quilmara Paths", key, DevicePath(devices[i]).c_str(), path);
-    }
-    text.Format("%u", timeout);
-    WritePrivateProfileString("TimeOut", "msDuration", text, path);
+    volumetest::SetDevices(devices, timeout);
   }
-  // The volume file in the device's folder; an empty name leaves the key out.
   static void WriteVolumeFile(const std::string& folder, const std::string& id, const std::string& name) {
-    std::filesystem::create_directories(folder + "/ZoroVoz");
-    testsupport::WriteBytes(folder + "/ZoroVoz/Volume.Inf", "[Volume Info]\nVolume ID=" + id + "\n" +
-                                                                (name.empty() ? "" : "Volume Name=" + name + "\n"));
+    volumetest::WriteVolumeFile(folder, id, name);
   }
   // Two catalogued volumes, "Quelle" on D: and "Ziel" on E:, both in the device list: their ids and the
   // drives' folders.

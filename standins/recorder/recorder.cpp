@@ -16,6 +16,24 @@
 //   recorder [options] recovery status
 //       the failure count, the saved log-on user, the start-up command, the log-on user and whether the
 //       previous shutdown was clean; each recovery command ends by printing this
+//   recorder [options] session pre-register <signal file> <patient id> <volume id> <work station>
+//            [--folder <id>] [--technician <id>] [--physician <id>] [--study <text>] [--type <number>]
+//            [--start <YYYY-MM-DD hh:mm:ss>] [--existing <file id>] [--video] [--backup] [--no-register]
+//       pre-registers the signal file of the session (started by the first file) through the session manager
+//   recorder [options] session post-register [--final] [--log]
+//       post-registers the session's files (with --final also the final registration; --log files the
+//       standard logs as reports)
+//   recorder [options] session final [--log] [--configuration <profile> --template <name>]
+//       the final registration; with a configuration profile and template the backed-up recordings keep a
+//       stored copy of "<name>.TEM"
+//   recorder [options] session recover
+//       recovers a session left over by a recorder that ended abnormally ("recovery: not needed" without one)
+//       Each session command prints "result: <answer>", then the FileInfo row of every file of the session
+//       ("FileInfo: <id> | <description> | <type> | <path> | <size> | <video size> | <study type>", or
+//       "(none)" for a row that is gone) and every station row ("RecordInfo: <station> | <patient> | <file>").
+//   recorder [options] window
+//       shows the recorder's main window, titled "Kaltwinde Rekorder", until it is closed; prints
+//       "window: <title>" once it is shown
 //   recorder [options] photic play <template> <protocol number>
 //       plays the template's protocol (numbered from 1) on the driver "Photic DLL" of "hwsetup.ini" and prints
 //       each progress message its window receives as "message <id> <wParam> <lParam>" until the play ends
@@ -31,6 +49,7 @@
 
 #include "auxio/recconfig.h"
 #include "bedrock/bedrockmodule.h"
+#include "session.h"
 #include "commons/commonsutil.h"
 #include "platform/base/administration.h"
 #include "platform/base/encoding.h"
@@ -298,6 +317,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin(), args.begin() + 2);
   }
   if (args.size() >= 2 && args[0] == "recovery") return Recovery(args);
+  if (!args.empty() && args[0] == "session") return recorderstandin::Session(argc, argv, args);
+  if (args.size() == 1 && args[0] == "window") return recorderstandin::ShowWindow(argc, argv);
   if (args.size() == 4 && args[0] == "photic" && args[1] == "play") return PlayPhotic(argc, argv, args[2], args[3]);
   if (args.size() < 2 || args[0] != "template") return kUsage;
   const std::string& command = args[1];
