@@ -82,12 +82,6 @@ class TraceToolDrag : public traceviewtest::TraceViewTest {
     Repaint(view);
     return view;
   }
-  static void Repaint(ProbeView* view) {
-    view->SetRedrawPage(TRUE);
-    view->Invalidate(FALSE);
-    view->UpdateWindow();
-    uitest::PumpMessages();
-  }
   DragTool* Give(ProbeView* view, UINT command = 32898) {
     auto* tool = new DragTool(log, main);
     tool->Attach(view, command);
