@@ -235,6 +235,13 @@ class TraceViewTest : public testing::Test {
     POSITION pos = doc->GetFirstViewPosition();
     return dynamic_cast<ProbeView*>(doc->GetNextView(pos));
   }
+  // The page drawn anew and shown.
+  static void Repaint(ProbeView* view) {
+    view->SetRedrawPage(TRUE);
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    uitest::PumpMessages();
+  }
   CString StatusText() const { return uitest::StatusPaneTexts(main->GetStatusBar().GetSafeHwnd()).at(1); }
   // The page start in samples.
   static double SamplePosition(ProbeView* view) {

@@ -104,12 +104,6 @@ class TraceViewMouse : public traceviewtest::TraceViewTest {
     Repaint(view);
     return view;
   }
-  static void Repaint(ProbeView* view) {
-    view->SetRedrawPage(TRUE);
-    view->Invalidate(FALSE);
-    view->UpdateWindow();
-    uitest::PumpMessages();
-  }
   std::vector<CStatusItem*> Events() const {
     std::vector<CStatusItem*> found;
     CVSigFile* set = doc->GetVSigFile();

@@ -1,10 +1,52 @@
 #include "tracescope/tools/tracetool.h"
 
+#include <cstdlib>
+
+#include "bedrock/assertion.h"
+#include "platform/base/msgqueue.h"
+#include "platform/ui/dc.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/windowdc.h"
+#include "tracescope/shell/displaybarwnd.h"
 #include "tracescope/shell/mainfrm.h"
+#include "tracescope/tools/amplitudecursortool.h"
+#include "tracescope/tools/eegzoomtool.h"
+#include "tracescope/tools/eventmarkertool.h"
+#include "tracescope/tools/sectionmarkertool.h"
+#include "tracescope/tools/tracecursortool.h"
 #include "tracescope/traceview/tracevw.h"
 
 IMPLEMENT_DYNAMIC(CTraceTool, CObject)
+
+namespace {
+
+// The scroll code a key sends to the view during a drag; -1 for the keys that are dropped.
+int ScrollCodeOfKey(WPARAM key) {
+  switch (key) {
+    case VK_PRIOR:
+      return SB_PAGELEFT;
+    case VK_NEXT:
+      return SB_PAGERIGHT;
+    case VK_END:
+      return SB_RIGHT;
+    case VK_HOME:
+      return SB_LEFT;
+    case VK_LEFT:
+      return SB_LINELEFT;
+    case VK_RIGHT:
+      return SB_LINERIGHT;
+    default:
+      return -1;
+  }
+}
+
+// Whether the box's near edge lies outside the band of 10 to 30 pixels from the pointer.
+bool OutsideBand(int pointer, int edge) {
+  const int distance = std::abs(pointer - edge);
+  return distance < 10 || distance > 30;
+}
+
+}  // namespace
 
 CTraceTool::CTraceTool()
     : m_pView(nullptr),
@@ -20,7 +62,12 @@ CTraceTool::CTraceTool()
       m_bCapturing(FALSE),
       m_bEnding(FALSE) {}
 
-CTraceTool::~CTraceTool() = default;
+CTraceTool::~CTraceTool() {
+  if (m_pReadOut) {
+    m_pReadOut->DestroyWindow();
+    delete m_pReadOut;
+  }
+}
 
 BOOL CTraceTool::Attach(CTraceView* pView, UINT nCommandId) {
   m_pView = pView;
@@ -30,15 +77,118 @@ BOOL CTraceTool::Attach(CTraceView* pView, UINT nCommandId) {
   return TRUE;
 }
 
-BOOL CTraceTool::OnLButtonDown(int, int, BOOL) { return FALSE; }
+void CTraceTool::TrackRow(int y) {
+  if (IsKindOf(RUNTIME_CLASS(CSectionMarkerTool)) || IsKindOf(RUNTIME_CLASS(CEEGZoomTool))) return;
+  m_nRow = m_pView->GetRowAtY(y, 1);
+  if (m_nRow == -1) m_nRow = 0;
+}
 
-void CTraceTool::Show(BOOL) {}
+BOOL CTraceTool::OnLButtonDown(int x, int y, BOOL bDoubleClick) {
+  if (!m_pView || CWnd::GetCapture()) return FALSE;
+  m_ptAnchor = m_ptCurrent = CPoint(x, y);
+  m_nAnchorPoint = m_nPoint = m_pView->XToPoint(x);
+  m_nAnchorRow = m_nRow = m_pView->GetRowAtY(y, 1);
+  if (!OnBeginDrag(x, y, bDoubleClick)) {
+    m_nClicks = 0;
+    return FALSE;
+  }
+  m_bCapturing = TRUE;
+  m_bDragging = TRUE;
+  ++m_nClicks;
+  m_pView->SetCapture();
+  CRect page;
+  m_pView->GetPageRect(&page);
+  if (m_pMainFrame) m_nStatusLevel = m_pMainFrame->PushStatusMessage();
+  m_pReadOut = new CDisplayBarWnd;
+  if (!m_pReadOut->Create(WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER, CRect(0, 0, 0, 0), m_pView)) {
+    delete m_pReadOut;
+    m_pReadOut = nullptr;
+  }
+  Show(TRUE);
+  m_pView->CopyOffscreenToScreen();
+
+  BOOL result = FALSE;
+  BOOL quit = FALSE;
+  int quitCode = 0;
+  for (;;) {
+    if (CWnd::GetCapture() != m_pView) break;
+    MSG msg{};
+    if (!GetMessage(&msg, nullptr, 0, 0)) {
+      // The program is asked to end while the button is held: reported, and asked again after the drag.
+      KvtAssert(nullptr, "vtools", 528);
+      quit = TRUE;
+      quitCode = static_cast<int>(msg.wParam);
+      continue;
+    }
+    if (msg.message == WM_LBUTTONUP) {
+      ReleaseCapture();
+      OnEndDrag(TRUE);
+      if (IsKindOf(RUNTIME_CLASS(CAmplitudeCursorTool)) || IsKindOf(RUNTIME_CLASS(CTraceCursorTool)) ||
+          IsKindOf(RUNTIME_CLASS(CSectionMarkerTool)) || IsKindOf(RUNTIME_CLASS(CEventMarkerTool))) {
+        RestoreOffscreen();
+      } else {
+        Show(TRUE);
+      }
+      m_pView->CopyOffscreenToScreen();
+      result = TRUE;
+      break;
+    }
+    if (msg.message == WM_KEYDOWN) {
+      if (msg.wParam == VK_ESCAPE) break;
+      const int code = ScrollCodeOfKey(msg.wParam);
+      if (code >= 0) m_pView->SendMessage(WM_HSCROLL, MAKEWPARAM(code, 0), 0);
+      continue;
+    }
+    if (msg.message == WM_MOUSEMOVE) {
+      const int mx = static_cast<short>(LOWORD(msg.lParam));
+      const int my = static_cast<short>(HIWORD(msg.lParam));
+      m_ptCurrent = CPoint(mx < page.left ? page.left : (mx > page.right - 1 ? page.right - 1 : mx), my);
+      m_nPoint = m_pView->XToPoint(m_ptCurrent.x);
+      TrackRow(my);
+      Show(TRUE);
+      m_pView->CopyOffscreenToScreen();
+      continue;
+    }
+    if (msg.message == WM_RBUTTONDOWN) continue;
+    DispatchMessage(&msg);
+  }
+
+  if (CWnd::GetCapture() == m_pView) ReleaseCapture();
+  m_bCapturing = FALSE;
+  m_bEnding = FALSE;
+  m_bDragging = FALSE;
+  if (m_pMainFrame) m_pMainFrame->PopStatusMessage();
+  if (m_pReadOut) {
+    m_pReadOut->DestroyWindow();
+    delete m_pReadOut;
+    m_pReadOut = nullptr;
+  }
+  if (quit) PostQuitMessage(quitCode);
+  return result;
+}
+
+void CTraceTool::Show(BOOL bShow) {
+  if (!bShow || !m_pReadOut) return;
+  if (m_bReadOutPlaced) {
+    m_pReadOut->MoveWindow(&m_rcReadOut);
+    m_pReadOut->UpdateWindow();
+  }
+  m_pReadOut->ShowWindow(SW_SHOW);
+  m_pReadOut->Invalidate(TRUE);
+  m_pReadOut->UpdateWindow();
+}
 
 void CTraceTool::OnMarkChanged() {}
 
 void CTraceTool::OnPageChanging() {}
 
-void CTraceTool::OnPageChanged() {}
+void CTraceTool::OnPageChanged() {
+  if (!m_pView) return;
+  m_nPoint = m_pView->XToPoint(m_ptCurrent.x);
+  TrackRow(m_ptCurrent.y);
+  Show(TRUE);
+  m_pView->CopyOffscreenToScreen();
+}
 
 void CTraceTool::OnDisplayChanging() { Show(FALSE); }
 
@@ -57,3 +207,98 @@ BOOL CTraceTool::OnBeginDrag(int x, int y, BOOL bDoubleClick) {
 void CTraceTool::OnEndDrag(BOOL) {}
 
 BOOL CTraceTool::OnDoubleClick(int, int) { return TRUE; }
+
+void CTraceTool::RestoreOffscreen() {
+  CDC* page = m_pView->GetPageDC();
+  CDC* offscreen = m_pView->GetOffscreenDC();
+  CRect rect;
+  m_pView->GetPageRect(&rect);
+  const int savedPage = page->SaveDC();
+  const int savedOffscreen = offscreen->SaveDC();
+  page->SetMapMode(MM_TEXT);
+  offscreen->SetMapMode(MM_TEXT);
+  offscreen->BitBlt(0, 0, rect.Width(), rect.Height(), page, 0, 0, SRCCOPY);
+  offscreen->RestoreDC(savedOffscreen);
+  page->RestoreDC(savedPage);
+}
+
+void CTraceTool::SetStatusText(LPCSTR text) {
+  if (m_pMainFrame) m_pMainFrame->SetStatusMessage(m_nStatusLevel, text);
+}
+
+void CTraceTool::SetReadOut(LPCSTR text) {
+  // 1. The lines: leading blanks become one space; a final line feed adds no line.
+  CStringArray lines;
+  CString rest(text ? text : "");
+  for (;;) {
+    const int feed = rest.Find('\n');
+    CString line = feed < 0 ? rest : rest.Left(feed);
+    line.TrimLeft(' ');
+    lines.Add(" " + line);
+    if (feed < 0) break;
+    rest = rest.Mid(feed + 1);
+    if (rest.IsEmpty()) break;
+  }
+  // 2. Measured in the view's own context.
+  int width = 0;
+  int height = 0;
+  {
+    CClientDC dc(m_pView);
+    for (int i = 0; i < lines.GetSize(); ++i) {
+      const CSize size = dc.GetTextExtent(lines[i]);
+      if (size.cx > width) width = size.cx;
+      if (i == 0) height = size.cy;
+    }
+  }
+  const int total = height * static_cast<int>(lines.GetSize());
+  CRect page;
+  m_pView->GetPageRect(&page);
+  const int cx = m_ptCurrent.x;
+  const int cy = m_ptCurrent.y;
+  CRect& box = m_rcReadOut;
+  // 3.-5. Beside the pointer, kept while the pointer stays within 10 to 30 pixels of the near edge.
+  m_bReadOutPlaced = TRUE;
+  auto vertical = [&] {
+    if (OutsideBand(cy, box.bottom)) {
+      box.top = cy - total - 20;
+      box.bottom = cy - 20;
+    }
+  };
+  if (cx < box.left) {
+    if (OutsideBand(cx, box.left)) {
+      box.left = cx + 20;
+      box.right = cx + width + 20;
+    } else {
+      vertical();
+    }
+  } else if (page.right - cx < width + 2) {
+    if (OutsideBand(cx, box.right)) {
+      box.left = cx - width - 20;
+      box.right = cx - 20;
+    } else {
+      vertical();
+    }
+  }
+  if (page.right - cx > width + 2 && cx > box.left) box.SetRect(cx + 20, cy - total - 20, cx + width + 20, cy - 20);
+  // 6. Inside the page.
+  if (page.right - box.right < 2) {
+    box.left = page.right - width - 5;
+    box.right = page.right - 5;
+  } else if (box.top - page.top < 2) {
+    box.top = page.top + 5;
+    box.bottom = page.top + total + 5;
+  } else if (page.bottom - box.bottom < 2) {
+    box.top = page.bottom - total - 5;
+    box.bottom = page.bottom - 5;
+  }
+  // 7.
+  if (m_pReadOut) m_pReadOut->SetLines(lines);
+}
+
+void CTraceTool::PostToolCommand() {
+  if (!m_pView) {
+    KvtAssert(nullptr, "vtools", 682);
+    return;
+  }
+  if (m_nCommandId != 0) m_pView->PostMessage(WM_COMMAND, m_nCommandId, 0);
+}

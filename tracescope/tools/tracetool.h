@@ -4,12 +4,19 @@
 // what every tool shares: the view and main frame it works with, the pointer at the press and now (pixel,
 // display point and shown row), the drag state and the marked range of the selection tools.
 //
+// A press runs the drag loop: a nested loop on the thread's queue with the view holding the capture, until
+// the button is released (the tool's OnEndDrag(TRUE)), Esc is pressed or the capture is lost. While it
+// runs the tool has a status-bar level and a read-out window beside the pointer. Tools draw their marks
+// only into the view's off-screen image, over a fresh copy of the page image (RestoreOffscreen), and the
+// view copies that image to the window.
+//
 // The virtual operations keep a fixed order; tools override the ones they need. Main thread only.
 #pragma once
 
 #include "platform/base/object.h"
 #include "platform/base/types.h"
 #include "platform/base/geometry.h"
+#include "platform/base/cstring.h"
 
 class CDisplayBarWnd;
 class CMainFrame;
@@ -42,8 +49,21 @@ class CTraceTool : public CObject {
   virtual BOOL OnDoubleClick(int x, int y);
 
   BOOL IsDragging() const { return m_bDragging; }
+  // Writes the text into the drag's status-bar level (only meaningful while dragging).
+  void SetStatusText(LPCSTR text);
+  // Sets the read-out's lines (split at line feeds) and computes its place beside the pointer; the window
+  // moves there at the next Show(TRUE).
+  void SetReadOut(LPCSTR text);
+  // Posts the tool's command to the view, which takes it as the reader choosing it again (the tool goes).
+  void PostToolCommand();
 
  protected:
+  // The drawing convention: copies the page image into the off-screen image over the page (one SRCCOPY
+  // from (0, 0), both contexts in MM_TEXT, both contexts' state put back). Erases the marks as well.
+  void RestoreOffscreen();
+  // The row under y, -1 (no row) taken as 0, unless the tool keeps its row (the sections and EEG zoom).
+  void TrackRow(int y);
+
   CTraceView* m_pView;
   int m_nAnchorRow;
   int m_nRow;
