@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "filtertest.h"
+#include "platform/ui/commdlg.h"
 #include "platform/ui/testdriver.h"
 #include "tracescope/shell/tracepane.h"
 #include "traceviewtest.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/filter.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
@@ -265,6 +268,206 @@ TEST_F(TraceViewChannelBar, ALowFilterGivesTheChannelsTheirOwnFiltersAndPerTypeT
   EXPECT_EQ(file()->GetFilterPerChannelAt(0).strLabel, CString("E2"));
   ASSERT_EQ(cfg.GetFilterPerChannelCount(), 1);
   EXPECT_EQ(cfg.GetFilterPerChannelAt(0).strLabel, CString("E2"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Impedance and channel properties ---------------------------------------------------------------------------
+
+GroupSpec CommentGroup() {
+  GroupSpec group = filesettest::AnnotationGroup();
+  group.properties = {{"ETEST_END", "E-Test End"}};
+  return group;
+}
+
+// Electrode tests ending at samples 200 and 400 (the later one named in other case), one past the page and
+// another comment.
+std::vector<ItemSpec> Tests() {
+  return {{0, 100, 200, "E-Test End"}, {0, 300, 400, "e-test END"}, {0, 9000, 9100, "E-Test End"},
+          {0, 500, 600, "Notiz"}};
+}
+
+class TraceViewImpedance : public TraceViewChannelBar {
+ protected:
+  // The comment of the status item that begins at the sample.
+  void Comment(LONG begin, const char* text) {
+    CVSigFile* fileSet = doc->GetVSigFile();
+    for (int i = 0; i < fileSet->GetNumStatusItems(); ++i)
+      if (fileSet->GetStatusItemAt(i)->GetBeginSample() == begin) fileSet->GetStatusItemAt(i)->SetComments(text);
+  }
+  ProbeView* OpenTests() {
+    ProbeView* view = OpenThree({CommentGroup()}, Tests());
+    if (!view) return nullptr;
+    SecondsPerPage(view, 10, 400);
+    view->SetPointsPerPixel(file()->GetPointsPerRecord() / 16.0);
+    Comment(100, "E1-REF: 5.00 E2-REF: 7.50");
+    Comment(300, "E1-REF: 9.00 E2-REF: 0.0");
+    Comment(9000, "E1-REF: 1.00");
+    return view;
+  }
+};
+
+TEST_F(TraceViewImpedance, TheLastTestBeforeThePagesEndIsFoundWithoutRegardToCase) {
+  ASSERT_NE(OpenTests(), nullptr);
+  const int found = m_view->FindLastImpedanceTest();
+  ASSERT_GE(found, 0);
+  EXPECT_EQ(doc->GetVSigFile()->GetStatusItemAt(found)->GetBeginSample(), 300);
+}
+
+TEST_F(TraceViewImpedance, TheReadOutShowsTheLastTestOrSaysWhyNot) {
+  ASSERT_NE(OpenTests(), nullptr);
+  CString caption;
+  uitest::OnDialog(CImpedanceDlg::IDD, [&caption](uitest::DialogDriver& d) {
+    caption = d.Caption();
+    d.End(IDCANCEL);
+  });
+  Choose({0}, IDM_CHANBAR_IMPEDANCE);
+  EXPECT_NE(caption.Find("at 10:00:01"), -1) << caption.GetString();
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+
+  // A comment that does not parse: 61312, no display.
+  Comment(300, "E1-REF: x");
+  BOOL shown = FALSE;
+  uitest::OnDialog(CImpedanceDlg::IDD, [&shown](uitest::DialogDriver& d) {
+    shown = TRUE;
+    d.End(IDCANCEL);
+  });
+  Choose({0}, IDM_CHANBAR_IMPEDANCE);
+  uitest::ClearScripts();
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>({KvtLoadString(61312)}));
+  EXPECT_FALSE(shown);
+}
+
+TEST_F(TraceViewImpedance, WithoutATestTheReadOutSays61290) {
+  ASSERT_NE(OpenThree({CommentGroup()}), nullptr);
+  EXPECT_EQ(m_view->FindLastImpedanceTest(), -1);
+  Choose({1}, IDM_CHANBAR_IMPEDANCE);
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>({KvtLoadString(61290)}));
+}
+
+TEST_F(TraceViewImpedance, ThePropertiesShowCalibrationImpedanceAndTheChannelsOwnFilters) {
+  // Filters that apply at 256 Hz; E1 gets the low filter of its own from the bar.
+  CFilterSet* set = CFilterSet::GetInstance();
+  (*set)[0].Add(256, 0, "", 1, 2, 20.0f, 128.0f);
+  (*set)[1].Add(256, 0, "", 1, 2, 30.0f, 0.0f);
+  ASSERT_NE(OpenTests(), nullptr);
+  Choose({0}, IDM_CHANBAR_LF_NONE + 1);
+  // Channel 0 calibrated by two points (state 2), channel 1 not (state 0).
+  CVSigFile* fileSet = doc->GetVSigFile();
+  auto* calibration = new CCalibration(*fileSet->GetCalibration());
+  calibration->SetCalibFromPoints(0, -2048, -0.5f, -0.5f, 2047, 0.5f, 0.5f);
+  fileSet->SetCalibration(calibration);
+  struct Seen {
+    CString method, impedance, time, low, high;
+  };
+  auto open = [this](UINT channel) {
+    Seen seen;
+    uitest::OnDialog(CChannelPropertyDialog::IDD, [&seen](uitest::DialogDriver& d) {
+      seen = {d.Text(IDC_CHNPROP_METHOD), d.Text(IDC_CHNPROP_IMPEDANCE), d.Text(IDC_CHNPROP_IMPTIME),
+              d.Text(IDC_CHNPROP_LOWNAME), d.Text(IDC_CHNPROP_HIGHNAME)};
+      d.End(IDCANCEL);
+    });
+    Choose({channel}, IDM_CHANBAR_VIEW_PROPERTIES);
+    return seen;
+  };
+  const CString notAvailable = KvtLoadString(60250);
+  // The recording montage: calibrated (state 2); E1 was tested at 9.00 kOhm by the last test.
+  Seen e1 = open(0);
+  EXPECT_EQ(e1.method, CString(KvtLoadString(60253 + 2)));
+  EXPECT_NE(e1.impedance.Find("9"), -1) << e1.impedance.GetString();
+  EXPECT_FALSE(e1.time.IsEmpty());
+  EXPECT_NE(e1.low.Find("Tief 20"), -1) << e1.low.GetString();
+  EXPECT_EQ(open(1).method, CString(KvtLoadString(60253)));
+  // The electrode EKG is not in the test.
+  Seen ekg = open(2);
+  EXPECT_EQ(ekg.impedance, notAvailable);
+  // A display montage has no calibration of its own (state -1).
+  m_view->OnMontage(32777);
+  Seen quer = open(0);
+  EXPECT_EQ(quer.method, notAvailable);
+}
+
+// ---- Filters recorded in the recording ---------------------------------------------------------------------------
+
+TEST_F(TraceViewChannelBar, RecordedFiltersTheWorkstationLacksAreListedOnceInOneMessage) {
+  const GroupSpec bookmarks{kBookmarks, "Lesezeichen", 3, 0, 7, 0};
+  const GroupSpec observed{kObserved, "Beobachtet", 3, 0, 7, 0};
+  const GroupSpec notes = filesettest::AnnotationGroup();
+  std::vector<ItemSpec> items = {
+      {0, 10, 20, "B1", -1, {}, {{"LFperType", "Tief 20,Fehlt,<NONE>,---,,fehlt"}, {"HFperChan", "Anders"}}},
+      {0, 30, 40, "B2", -1, {}, {{"HFperType", "FEHLT,Hoch 30"}, {"LFperChan", "tief 20"}}},
+      {1, 50, 60, "O1", -1, {}, {{"LFperChan", "Beobachtet"}}},
+      {2, 70, 80, "N1", -1, {}, {{"LFperType", "Notiz"}}}};
+  ASSERT_NE(OpenThree({bookmarks, observed, notes}, items), nullptr);
+  uitest::TakeMessageBoxTexts();
+  CTraceView::CheckRecordedFilters(doc->GetVSigFile(), kBookmarks);
+  const std::string bookmarkText = std::string(KvtLoadString(61225)) + "\tFehlt\n\tAnders\n\n" + KvtLoadString(61226);
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>({bookmarkText}));
+  CTraceView::CheckRecordedFilters(doc->GetVSigFile(), kObserved);
+  const std::string observedText = std::string(KvtLoadString(61223)) + "\tBeobachtet\n\n" + KvtLoadString(61224);
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>({observedText}));
+  // Other groups are not checked.
+  CTraceView::CheckRecordedFilters(doc->GetVSigFile(), "99E65CBA-9E82-417A-90A7-B398116464A2");
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Colour, order and the tools ----------------------------------------------------------------------------
+
+// A tool that logs the display notifications (the view owns it).
+class DisplayTool : public CTraceTool {
+ public:
+  explicit DisplayTool(std::vector<std::string>* log) : m_log(log) {}
+  void OnDisplayChanging() override { m_log->push_back("changing"); }
+  void OnDisplayChanged() override { m_log->push_back("changed"); }
+  std::vector<std::string>* m_log;
+};
+
+const CReformatedMontage* Quer(CSigDoc* doc) {
+  return doc->GetVSigFile()->GetPhysicalMontage()->GetRecordingMontageAt(0)->GetReformatedMontage("Quer");
+}
+
+TEST_F(TraceViewChannelBar, ColourAndOrderChangeTheDisplayMontageAndTheToolHearsBeforeAndAfter) {
+  ASSERT_NE(OpenThree(), nullptr);
+  m_view->OnMontage(32777);
+  uitest::PumpMessages();
+  std::vector<std::string> log;
+  m_view->SetToolRaw(new DisplayTool(&log));
+  doc->SetChannelOrderOn(1);
+  uitest::OnDialog(COLORDLGORD, [](uitest::DialogDriver& d) { d.AnswerColor(RGB(200, 100, 50)); });
+  Choose({1}, IDM_CHANBAR_COLOR);
+  EXPECT_EQ(doc->IsChannelOrderOn(), 0);
+  EXPECT_EQ(Quer(doc)->GetColor(1), static_cast<DWORD>(RGB(200, 100, 50)));
+  EXPECT_NE(Quer(doc)->GetColor(0), static_cast<DWORD>(RGB(200, 100, 50)));
+  // Told before and after (the montage handed over may close it in between).
+  ASSERT_GE(log.size(), 1U);
+  EXPECT_EQ(log.front(), "changing");
+  m_view->SetTool(nullptr);
+  m_view->SetToolRaw(new DisplayTool(&log));
+  log.clear();
+  Choose({0}, IDM_CHANBAR_GRID);
+  EXPECT_EQ(log, std::vector<std::string>({"changing", "changed"}));
+
+  // The first channel dragged below the last: the document keeps the bar's order for the montage.
+  Bar().ClearSelectedChan(FALSE);
+  int top = 0, bottom = 0, middle = 0;
+  ASSERT_TRUE(Bar().GetChannelVert(2, top, bottom, middle));
+  uitest::MouseDown(Bar().GetSafeHwnd(), In(0));
+  uitest::MouseMove(Bar().GetSafeHwnd(), In(1), MK_LBUTTON);
+  uitest::MouseMove(Bar().GetSafeHwnd(), CPoint(10, bottom - 2), MK_LBUTTON);
+  uitest::MouseUp(Bar().GetSafeHwnd(), CPoint(10, bottom - 2));
+  uitest::PumpMessages();
+  EXPECT_EQ(doc->GetChannelOrderMontage(), CString("Quer"));
+  ASSERT_EQ(doc->GetChannelOrderSize(), 3);
+  EXPECT_EQ(doc->GetChannelOrderAt(0), 1);
+  EXPECT_EQ(doc->GetChannelOrderAt(2), 0);
+  EXPECT_STREQ(Quer(doc)->GetLabel(0), "E2-EKG");
+  EXPECT_STREQ(Quer(doc)->GetLabel(2), "E1-E2");
 }
 
 }  // namespace
