@@ -879,6 +879,11 @@ void CDspFile::SetNotchOfType(int type, int on) {
   if (type >= 1) Config().SetNotchPerType(type, on);
 }
 
+void CDspFile::RemoveFilterPerChannel(LPCSTR label) {
+  for (INT_PTR i = m_arrFilterPerCh.GetSize() - 1; i >= 0; --i)
+    if (m_arrFilterPerCh[i].strLabel == label) m_arrFilterPerCh.RemoveAt(i);
+}
+
 void CDspFile::SetFilterPerChannel(const FILTER_perCH_SETTINGS& settings) {
   for (INT_PTR i = 0; i < m_arrFilterPerCh.GetSize(); ++i) {
     if (m_arrFilterPerCh[i].strLabel == settings.strLabel) {

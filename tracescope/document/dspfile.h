@@ -175,6 +175,8 @@ class CDspFile : public CObject {
   const FILTER_perCH_SETTINGS& GetFilterPerChannelAt(INT_PTR index) const { return m_arrFilterPerCh[index]; }
   // Empties the list of filters per channel label (the view refills it from the configuration).
   void ClearFiltersPerChannel() { m_arrFilterPerCh.RemoveAll(); }
+  // The record of the label goes (nothing when there is none).
+  void RemoveFilterPerChannel(LPCSTR label);
   // The channel type whose sensitivities the sensitivity bar steps (0: all).
   int GetTypeForSensitivity() const { return m_nTypeForSensitivity; }
   void SetTypeForSensitivity(int type) { m_nTypeForSensitivity = type; }

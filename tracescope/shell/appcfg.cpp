@@ -120,6 +120,11 @@ void CAppCfg::SetNotchPerType(int type, int on) {
   if (TypeOk(type)) m_bNotchPerType[type] = on;
 }
 
+void CAppCfg::RemoveFilterPerChannel(LPCSTR label) {
+  for (INT_PTR i = m_filterPerChannel.GetSize() - 1; i >= 0; --i)
+    if (m_filterPerChannel[i].strLabel == label) m_filterPerChannel.RemoveAt(i);
+}
+
 void CAppCfg::SetFilterPerChannel(LPCSTR label, LPCSTR lowFilter, LPCSTR highFilter, int notch) {
   for (INT_PTR i = 0; i < m_filterPerChannel.GetSize(); ++i) {
     FILTER_perCH_SETTINGS& record = m_filterPerChannel[i];

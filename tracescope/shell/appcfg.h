@@ -162,6 +162,8 @@ class CAppCfg : public CObject {
   INT_PTR GetFilterPerChannelCount() const { return m_filterPerChannel.GetSize(); }
   const FILTER_perCH_SETTINGS& GetFilterPerChannelAt(INT_PTR index) const { return m_filterPerChannel[index]; }
   void RemoveAllFiltersPerChannel() { m_filterPerChannel.RemoveAll(); }
+  // The record of the label goes (nothing when there is none).
+  void RemoveFilterPerChannel(LPCSTR label);
 
   // ---- Time scales
   // The entry (0..3) of the ascending copy of the active kind; another index is reported ("APPCFG") and

@@ -84,6 +84,7 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_COMMAND_EX(33220, OnNotch)
   ON_UPDATE_COMMAND_UI(33220, OnUpdateNotch)
   ON_COMMAND(32815, OnEditChannels)
+  ON_COMMAND_RANGE(61372, 61398, OnChannelBarCommand)
   // Find, go to, bars, splits and the rest.
   ON_COMMAND(32936, OnFindNext)
   ON_COMMAND(32937, OnFindPrevious)

@@ -99,6 +99,7 @@ float Point3ToLineDistance(VECTOR3F p, VECTOR3F d, VECTOR3F q);
 float InverseDistanceMean3(float a, float b, float c, float da, float db, float dc);
 
 class CChannelBar;
+class CChannelSensitivityDlg;
 class CMainFrame;
 class CSensitivityBar;
 class CTraceFrame;
@@ -395,6 +396,22 @@ class CTraceView : public CView {
   void ApplyChannelFilterList();
   // The channel display dialog, with the channel (or -1) selected.
   void EditChannels(int channel);
+
+  // ---- Channel-bar commands ------------------------------------------------------------------------------
+  // The channel bar's command (its id + the action's number) on the channels selected in the bar.
+  afx_msg void OnChannelBarCommand(UINT nID);
+  // The display file's grid lines of every channel type from the saved grid settings.
+  void ReloadGridLines();
+  // The impedance display of the last electrode test on or before the page (or why there is none).
+  void ShowImpedance();
+  // The index among the recording's status items of the last electrode-test end item whose end lies
+  // before the page's last sample; -1 when there is none.
+  int FindLastImpedanceTest() const;
+  // The channel's properties (label, calibration, impedance, filters), read-only.
+  void ShowChannelProperties(int channel);
+  // One message listing, once each, the filters that the items of the bookmark or observed-traces group
+  // name and the workstation's filter set lacks; other groups are not checked.
+  static void CheckRecordedFilters(const CVSigFile* fileSet, LPCSTR groupId);
   BOOL IsFilterDlgMode() const { return m_nFilterDlgMode; }
 
   // ---- Find, go to and the dialog bars -------------------------------------------------------------------
@@ -541,6 +558,12 @@ class CTraceView : public CView {
   BOOL DeleteEventUnderPointer();
   // F12: every selected and shown channel scaled to its band.
   void AutoScaleSelectedChannels();
+
+  // ---- Channel-bar helpers -------------------------------------------------------------------------------
+  // The filter commands of the bar (number n: per type, low, high, notch) on the selected channels.
+  void TakeChannelBarFilters(UINT n);
+  // The grid lines of every channel type as the dialog holds them.
+  void TakeGridLines(const CChannelSensitivityDlg& dialog);
 
   // ---- Montage helpers ---------------------------------------------------------------------------------
   // Before a switch: an EEG zoom, channel zoom or voltage-map cursor tool is closed.

@@ -281,12 +281,7 @@ void CTraceView::EditChannels(int channel) {
     file->SetWideChannel(i, dialog.IsChannelWidthOn(c));
     file->SetDigitalROOn(i, dialog.IsChannelDigitROOn(c));
   }
-  for (int t = 1; t <= kLastType; ++t) {
-    const auto lines = dialog.GetNumGridLine(static_cast<unsigned>(t));
-    file->SetNumGridLines(t, static_cast<int>(lines));
-    file->RemoveGridLines(t);
-    for (unsigned j = 0; j < lines; ++j) file->AddGridLine(t, dialog.GetGridAmplitudeAt(static_cast<unsigned>(t), j));
-  }
+  TakeGridLines(dialog);
   if (m_pTool) m_pTool->OnDisplayChanged();
   FillChannelBar();
   FillSensitivityBar(TRUE);
