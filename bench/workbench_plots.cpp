@@ -243,20 +243,24 @@ void CountEvals(benchmark::State& state, const Window& window, long long before)
   state.counters["evals"] = static_cast<double>(window.evals - before) / static_cast<double>(state.iterations());
 }
 
-// Full paints of a hosted window made for the run, with the value source's calls counted.
+// Full paints of a hosted window, with the value source's calls counted.
 template <class Hosting>
-void FullPaints(benchmark::State& state) {
-  Hosting plot;
+void MeasureFullPaints(benchmark::State& state, Hosting& plot) {
   const long long before = plot.window.evals;
   for (auto _ : state) plot.PaintAll();
   CountEvals(state, plot.window, before);
 }
 
+// The same for a hosted window made for the run.
+template <class Hosting>
+void FullPaints(benchmark::State& state) {
+  Hosting plot;
+  MeasureFullPaints(state, plot);
+}
+
 void BM_BandFullPaint(benchmark::State& state) {
   Band band(kDay, kBandWidth, kBandHeight, state.range(0) != 0);
-  const long long before = band.window.evals;
-  for (auto _ : state) band.PaintAll();
-  CountEvals(state, band.window, before);
+  MeasureFullPaints(state, band);
 }
 
 // The baseline of a paint: `count` column fills (argument 0) or line segments (1) drawn into a memory
@@ -797,9 +801,7 @@ class DayPairs : public CEvent2Wnd {
 template <class Window>
 void PaintAllOf(benchmark::State& state, UINT yMax) {
   Hosted<Window> plot(kDay, kBandWidth, kBandHeight, [yMax](Window& window) { window.SetYRange(0, yMax); });
-  const long long before = plot.window.evals;
-  for (auto _ : state) plot.PaintAll();
-  CountEvals(state, plot.window, before);
+  MeasureFullPaints(state, plot);
 }
 
 // The baseline: per pixel column of the plot a black bar with the window colour above it and, with `below`,
