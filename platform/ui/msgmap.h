@@ -167,6 +167,13 @@ LRESULT mouse(CCmdTarget* t, const QmMsgCall& c) {
   (QmTargetOf<F>(t)->*F)(static_cast<UINT>(c.wParam), CPoint(c.lParam));
   return 0;
 }
+// OnMouseWheel(UINT nFlags, short zDelta, CPoint pt): keys and buttons held, the turn (below 0 towards
+// the reader) and the pointer in screen coordinates.
+template <auto F, class = QmClassOf<F>>
+LRESULT wheel(CCmdTarget* t, const QmMsgCall& c) {
+  return (QmTargetOf<F>(t)->*F)(static_cast<UINT>(LOWORD(c.wParam)), static_cast<short>(HIWORD(c.wParam)),
+                                CPoint(c.lParam));
+}
 template <auto F, class = QmClassOf<F>>
 LRESULT key(CCmdTarget* t, const QmMsgCall& c) {
   // nRepCnt is the low word of lParam, nFlags the high word (scan code and key flags).
@@ -288,6 +295,7 @@ LRESULT notify(CCmdTarget* t, const QmMsgCall& c) {
 #define ON_WM_RBUTTONDOWN() QM_ON_MSG(WM_RBUTTONDOWN, mouse, OnRButtonDown)
 #define ON_WM_RBUTTONUP() QM_ON_MSG(WM_RBUTTONUP, mouse, OnRButtonUp)
 #define ON_WM_MOUSEMOVE() QM_ON_MSG(WM_MOUSEMOVE, mouse, OnMouseMove)
+#define ON_WM_MOUSEWHEEL() QM_ON_MSG(WM_MOUSEWHEEL, wheel, OnMouseWheel)
 #define ON_WM_KEYDOWN() QM_ON_MSG(WM_KEYDOWN, key, OnKeyDown)
 #define ON_WM_KEYUP() QM_ON_MSG(WM_KEYUP, key, OnKeyUp)
 #define ON_WM_CHAR() QM_ON_MSG(WM_CHAR, key, OnChar)

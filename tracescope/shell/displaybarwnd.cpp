@@ -6,12 +6,6 @@
 #include "platform/ui/windowdc.h"
 #include "platform/ui/windowdefs.h"
 
-// The class style that keeps what lies under the box while it shows (Windows' value; the platform keeps
-// a class's style bits as given).
-#ifndef CS_SAVEBITS
-#define CS_SAVEBITS 0x0800
-#endif
-
 namespace {
 const COLORREF kFill = RGB(255, 255, 200);
 }  // namespace

@@ -50,7 +50,7 @@ BEGIN_MESSAGE_MAP(CFileInfoList, CListCtrl)
   ON_MESSAGE(CFileInfoList::kSortMessage, OnSortItems)
   ON_MESSAGE(CFileInfoList::kCountMessage, OnCountChanged)
   ON_WM_MOUSEMOVE()
-  ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+  ON_WM_MOUSEWHEEL()
   ON_WM_VSCROLL()
   ON_WM_KEYUP()
 END_MESSAGE_MAP()
@@ -507,9 +507,9 @@ void CFileInfoList::OnMouseMove(UINT nFlags, CPoint point) {
   CListCtrl::OnMouseMove(nFlags, point);
 }
 
-LRESULT CFileInfoList::OnMouseWheel(WPARAM wParam, LPARAM lParam) {
+BOOL CFileInfoList::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   m_ptMouse = CPoint(-1, -1);
-  return Default();
+  return CListCtrl::OnMouseWheel(nFlags, zDelta, pt);
 }
 
 void CFileInfoList::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {

@@ -116,7 +116,7 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_UPDATE_COMMAND_UI(32896, OnUpdateSectionBar)
   ON_COMMAND_RANGE(33178, 33193, OnColourScale)
   ON_WM_KEYDOWN()
-  ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheelMessage)
+  ON_WM_MOUSEWHEEL()
   ON_WM_ERASEBKGND()
   // The mouse and the tool tip.
   ON_WM_LBUTTONDOWN()

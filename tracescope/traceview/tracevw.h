@@ -534,7 +534,6 @@ class CTraceView : public CView {
   // The wheel (WM_MOUSEWHEEL): the keys and buttons held, the turn (below 0 towards the reader), the
   // pointer's screen position; TRUE.
   afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
-  afx_msg LRESULT OnMouseWheelMessage(WPARAM wParam, LPARAM lParam);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   // The mouse.
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);

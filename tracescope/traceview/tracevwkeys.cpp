@@ -138,10 +138,6 @@ void CTraceView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
   if (m_pTool && !dynamic_cast<CVoltageMapCursorTool*>(m_pTool)) m_bRedrawPage = TRUE;
 }
 
-LRESULT CTraceView::OnMouseWheelMessage(WPARAM wParam, LPARAM lParam) {
-  return OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), CPoint(lParam));
-}
-
 BOOL CTraceView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
   (void)nFlags;
   (void)pt;

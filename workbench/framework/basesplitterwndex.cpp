@@ -13,7 +13,7 @@ constexpr const char* kUnit = "splitterex";
 BOOL CBaseSplitterWndEx::s_bSplitted = FALSE;
 
 BEGIN_MESSAGE_MAP(CBaseSplitterWndEx, CSplitterWnd)
-  ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+  ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CBaseSplitterWndEx::CBaseSplitterWndEx() = default;
@@ -122,4 +122,4 @@ BOOL CBaseSplitterWndEx::DoKeyboardSplit() {
   return KeyboardSplit(rows, cols, maxRows, maxCols);
 }
 
-LRESULT CBaseSplitterWndEx::OnMouseWheel(WPARAM, LPARAM) { return 0; }
+BOOL CBaseSplitterWndEx::OnMouseWheel(UINT, short, CPoint) { return FALSE; }

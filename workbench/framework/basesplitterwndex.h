@@ -43,7 +43,7 @@ class CBaseSplitterWndEx : public CSplitterWnd {
 
  protected:
   // WM_MOUSEWHEEL: nothing is done and 0 answered; the wheel is not passed on to the panes.
-  afx_msg LRESULT OnMouseWheel(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:
