@@ -20,6 +20,7 @@
 #include "platform/media/mediatest.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/remotewindows.h"
 #include "platform/ui/window.h"
 #include "testsupport/tempfolder.h"
 
@@ -393,11 +394,18 @@ TEST_F(DShowRecorderTest, FrameCountsAreTheCapturePinsCounters) {
   // The scripted device delivers frames 0 to 19 less 5 and 6.
   CDShowRecorder& r = Build("[Configuration]\nVideo Device=Osprey\n");
   ASSERT_EQ(S_OK, r.RunGraph(nullptr));
+  // Without an owner the preview is a top-most window of its own (shown with its first picture).
+  const HWND own = FindWindow(nullptr, "Korvanta Video Monitor");
+  ASSERT_NE(nullptr, own);
+  EXPECT_EQ(nullptr, ::GetParent(own));
+  EXPECT_NE(0, ::GetWindowLong(own, GWL_EXSTYLE) & WS_EX_TOPMOST);
   r.GetFrameCounts(&kept, &lost);
   EXPECT_EQ(18, kept);
   EXPECT_EQ(2, lost);
   EXPECT_EQ(20, r.GetTotalFrames());
   EXPECT_EQ(S_OK, r.StopGraph());
+  recorder.reset();
+  EXPECT_EQ(nullptr, FindWindow(nullptr, "Korvanta Video Monitor"));
 }
 
 // ---- a recording of the test sources ----
@@ -483,6 +491,24 @@ TEST_F(DShowRecorderRun, TheTestSourcesAreRecordedIntoFilesWhileThePreviewShows)
     EXPECT_EQ("AVI ", bytes.substr(8, 4)) << name;
   }
   owner.DestroyWindow();
+}
+
+// Without an owner the preview shows itself, top-most, with the first picture. Runs in real time until then.
+TEST_F(DShowRecorderRun, WithoutAnOwnerThePreviewIsAFreeTopmostWindow) {
+  {
+    CComPtr<IBaseFilter> probe;
+    if (FAILED(probe.CoCreateInstance(CLSID_Mpeg4VideoEncoder, nullptr, CLSCTX_INPROC_SERVER)))
+      GTEST_SKIP() << "GStreamer's encoders are not installed";
+  }
+  testsupport::WriteBytes(folder / "capture.ini", "");
+  CDShowRecorder recorder((folder / "capture.ini").c_str());
+  ASSERT_EQ(S_OK, recorder.Init((folder / "DV").c_str()));
+  ASSERT_EQ(S_OK, recorder.RunGraph(nullptr));
+  const HWND own = FindWindow(nullptr, "Korvanta Video Monitor");
+  ASSERT_NE(nullptr, own);
+  EXPECT_TRUE(uitest::PumpUntil([&] { return ::IsWindowVisible(own) != FALSE; }, 10000));
+  EXPECT_NE(0, ::GetWindowLong(own, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_EQ(S_OK, recorder.StopGraph());
 }
 
 }  // namespace
