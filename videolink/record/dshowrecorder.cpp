@@ -348,7 +348,9 @@ HRESULT CDShowRecorder::InitVideo() {
         info->bmiHeader.biWidth = size.width;
         info->bmiHeader.biHeight = height;
       }
-      if (m_fFrameRate > 0) info->AvgTimePerFrame = static_cast<REFERENCE_TIME>(10'000'000 / m_fFrameRate);
+      // A rate so small that its frame time leaves the 64-bit range is no rate (the device's time stays).
+      if (m_fFrameRate > 0 && 10'000'000 / m_fFrameRate < 9.0e18f)
+        info->AvgTimePerFrame = static_cast<REFERENCE_TIME>(10'000'000 / m_fFrameRate);
       HRESULT set = captureConfig->SetFormat(format);
       if (FAILED(set)) Trace("the capture format was refused", set);
       if (previewConfig && FAILED(set = previewConfig->SetFormat(format))) Trace("the preview format was refused", set);
