@@ -124,31 +124,14 @@ int CDvMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   // Mouse and key messages on the picture come to the frame.
   if (m_pVideoWindow) m_pVideoWindow->put_MessageDrain(reinterpret_cast<OAHWND>(m_hWnd));
   SetToolsMode(m_nToolsMode);
-  if (m_placement) {
-    WINDOWPLACEMENT placement = *m_placement;
-    placement.showCmd = SW_SHOWNORMAL;
-    KeepOnMonitor(placement);
-    ::SetWindowPlacement(m_hWnd, &placement);
-  } else {
-    AdjustWinSize(m_nSizeMode);
-  }
+  if (!RestorePlacement(m_placement)) AdjustWinSize(m_nSizeMode);
   if (m_bICUMode) SetICUMode(TRUE);
   return 0;
 }
 
 BOOL CDvMonitor::LoadState() {
-  m_nSizeMode = static_cast<int>(GetPrivateProfileInt(kSection, kSizeKey, SIZE_ORIGINAL, m_strSettingsPath));
+  ReadModesAndPlacement(m_strSettingsPath, kSection, m_placement);
   m_bICUMode = GetPrivateProfileInt(kSection, kICUKey, 0, m_strSettingsPath) != 0;
-  m_nToolsMode = static_cast<int>(GetPrivateProfileInt(kSection, kToolsKey, TOOLS_ALL, m_strSettingsPath));
-  // A mode that names none is damage: the default stands for it.
-  if (m_nSizeMode < SIZE_FREE || m_nSizeMode > SIZE_DOUBLE) m_nSizeMode = SIZE_ORIGINAL;
-  if (m_nToolsMode < TOOLS_ALL || m_nToolsMode > TOOLS_NONE) m_nToolsMode = TOOLS_ALL;
-  WINDOWPLACEMENT placement{};
-  if (ReadPlacement(m_strSettingsPath, kSection, placement)) {
-    m_placement = placement;
-  } else {
-    m_placement.reset();
-  }
   return FALSE;
 }
 
