@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "benchprogram.h"
 #include "benchreview.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
@@ -103,10 +104,7 @@ class Program {
   // Closes the recordings and the main frame while the toolkit still runs.
   static void End() {
     if (!s_program) return;
-    s_program->app.CloseAllDocuments(TRUE);
-    if (CWnd* main = s_program->app.m_pMainWnd; main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
-    s_program->app.m_pMainWnd = nullptr;
-    uitest::PumpMessages();
+    benchprogram::CloseProgram(s_program->app);
     delete s_program;
     s_program = nullptr;
   }
@@ -171,23 +169,8 @@ class Program {
 
   // Opens the recording and places its frame in row `row` of the main frame, its view kPageWidth wide.
   static BenchView* Open(CSigDocTemplate* docs, const std::string& path, int row) {
-    CDocument* doc = docs->OpenDocumentFile(path.c_str());
-    uitest::PumpMessages();
-    if (!doc) return nullptr;
-    POSITION at = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<BenchView*>(doc->GetNextView(at));
-    if (!view) return nullptr;
-    CFrameWnd* frame = view->GetParentFrame();
-    frame->ShowWindow(SW_RESTORE);
-    int width = kPageWidth + 100, height = kViewHeight + 60;
-    for (int pass = 0; pass < 2; ++pass) {
-      frame->MoveWindow(0, row * (kViewHeight + 60), width, height);
-      uitest::PumpMessages();
-      CRect client;
-      view->GetClientRect(&client);
-      width += kPageWidth - client.Width();
-      height += kViewHeight - client.Height();
-    }
+    BenchView* view = benchprogram::OpenFirstView<BenchView>(docs, path);
+    if (view) benchprogram::PlaceView(view, 0, row * (kViewHeight + 60), kPageWidth, kViewHeight);
     return view;
   }
 
