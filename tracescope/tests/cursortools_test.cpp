@@ -212,6 +212,30 @@ TEST_F(CursorTools, TheAmplitudeCursorReadsThePressedTraceInItsUnitOrTheKeysScal
   }
 }
 
+TEST_F(CursorTools, WithClippedTracesTheSquareStaysInTheRowsBand) {
+  ProbeView* view = OpenSignals();
+  ASSERT_NE(view, nullptr);
+  // The flat 35 far above its row at a sensitivity this high.
+  view->GetDspFile()->SetSensitivity(1, 0.01f);
+  CRect band;
+  view->GetChannelBand(&band, 1);
+  for (int clip = 0; clip < 2; ++clip) {
+    SCOPED_TRACE(clip);
+    view->GetDspFile()->SetClipTraces(clip);
+    log.clear();
+    Give<CAmplitudeCursorTool>(view, 32898);
+    Drag(view, POINT{60, band.CenterPoint().y}, {POINT{70, band.CenterPoint().y}}, POINT{70, band.CenterPoint().y});
+    ASSERT_FALSE(log.empty());
+    const std::vector<DrawRecord> square = Lines(log.back().drawn, 2);
+    ASSERT_FALSE(square.empty());
+    const int traceY = view->GetTraceY(view->XToPoint(70), 1);
+    ASSERT_TRUE(traceY < band.top || traceY > band.bottom);
+    const int expected = clip ? std::clamp(traceY, static_cast<int>(band.top), static_cast<int>(band.bottom)) : traceY;
+    EXPECT_EQ(square[0].points.front().y, expected - 4);
+    view->SetTool(nullptr);
+  }
+}
+
 TEST_F(CursorTools, WithAReformattedMontageTheKeysLeaveTheChannelsUnit) {
   ProbeView* view = OpenSignals(true);
   ASSERT_NE(view, nullptr);
