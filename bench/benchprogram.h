@@ -7,10 +7,45 @@
 
 #include "platform/ui/frame.h"
 #include "platform/ui/testdriver.h"
+#include "tracescope/document/sigdoc.h"
+#include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
+#include "tracescope/shell/traceframe.h"
 
 namespace benchprogram {
+
+// The one program of a benchmark run: made at the first Get, closed (Close) and deleted by End.
+template <class Program>
+class Single {
+ public:
+  static Program& Get() {
+    if (!s_program) s_program = new Program;
+    return *s_program;
+  }
+  static void End() {
+    if (!s_program) return;
+    s_program->Close();
+    delete s_program;
+    s_program = nullptr;
+  }
+
+ private:
+  static inline Program* s_program = nullptr;
+};
+
+// The main frame shown at (0, 0) in the size and the review document template with the view class; null
+// when the frame cannot be made.
+inline CSigDocTemplate* MakeMainFrame(CSigApp& app, int width, int height, CRuntimeClass* viewClass) {
+  auto* main = new CMainFrame;
+  if (!main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return nullptr;
+  app.m_pMainWnd = main;
+  main->ShowWindow(SW_SHOWNORMAL);
+  main->MoveWindow(0, 0, width, height);
+  auto* docs = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), viewClass);
+  app.AddDocTemplate(docs);
+  return docs;
+}
 
 // The recording's first view as the view class; null when it does not open.
 template <class View>

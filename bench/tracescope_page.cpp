@@ -95,19 +95,10 @@ class NoEditor : public CStsItmEdit {
 // The review program with the three recordings open, each in a trace frame of its own placed so that its
 // view is kPageWidth pixels wide: two of 128 channels under "Bipolar" with the three display filters, and the
 // one with the events.
-class Program {
+class Program : public benchprogram::Single<Program> {
  public:
-  static Program& Get() {
-    if (!s_program) s_program = new Program;
-    return *s_program;
-  }
   // Closes the recordings and the main frame while the toolkit still runs.
-  static void End() {
-    if (!s_program) return;
-    benchprogram::CloseProgram(s_program->app);
-    delete s_program;
-    s_program = nullptr;
-  }
+  void Close() { benchprogram::CloseProgram(app); }
   bool Ok() const { return views[0] && views[1] && events; }
   CSigApp app;
   BenchView* views[2] = {nullptr, nullptr};
@@ -143,13 +134,9 @@ class Program {
     config.SetLastTimeScaleUsed(kPageSeconds);
     config.SetDisplayEventsOn(1);
     config.SetDisplaySectionsOn(0);
-    auto* main = new CMainFrame;
-    if (!main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return;
-    app.m_pMainWnd = main;
-    main->ShowWindow(SW_SHOWNORMAL);
-    main->MoveWindow(0, 0, kPageWidth + 400, 3 * kViewHeight + 400);
-    auto* docs = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(BenchView));
-    app.AddDocTemplate(docs);
+    CSigDocTemplate* docs =
+        benchprogram::MakeMainFrame(app, kPageWidth + 400, 3 * kViewHeight + 400, RUNTIME_CLASS(BenchView));
+    if (!docs) return;
     views[0] = Open(docs, paths[0], 0);
     views[1] = Open(docs, paths[1], 1);
     events = Open(docs, eventsPath, 2);
@@ -175,7 +162,7 @@ class Program {
   }
 
   testsupport::TempFolder m_folder{"bench-page"};
-  static inline Program* s_program = nullptr;
+  friend class benchprogram::Single<Program>;
 };
 
 #define NEED_PROGRAM(program)                                         \

@@ -66,19 +66,10 @@ class SteppedCursor : public CAmplitudeCursorTool {
 };
 
 // The review program with a recording of 32 channels open in a trace frame whose view is resized per run.
-class Program {
+class Program : public benchprogram::Single<Program> {
  public:
-  static Program& Get() {
-    if (!s_program) s_program = new Program;
-    return *s_program;
-  }
   // Closes the recording and the main frame while the toolkit still runs.
-  static void End() {
-    if (!s_program) return;
-    benchprogram::CloseProgram(s_program->app);
-    delete s_program;
-    s_program = nullptr;
-  }
+  void Close() { benchprogram::CloseProgram(app); }
   bool Ok() const { return view != nullptr; }
   // The view's client made width x height and its page painted.
   bool Size(int width, int height) {
@@ -108,17 +99,12 @@ class Program {
     config.SetUseGroupFile(0);
     config.SetTimeScaleTypeMMs(0);
     config.SetLastTimeScaleUsed(10);
-    auto* main = new CMainFrame;
-    if (!main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return;
-    app.m_pMainWnd = main;
-    main->ShowWindow(SW_SHOWNORMAL);
-    main->MoveWindow(0, 0, 4400, 2700);
-    auto* docs = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(CTraceView));
-    app.AddDocTemplate(docs);
+    CSigDocTemplate* docs = benchprogram::MakeMainFrame(app, 4400, 2700, RUNTIME_CLASS(CTraceView));
+    if (!docs) return;
     view = benchprogram::OpenFirstView<CTraceView>(docs, path);
   }
   testsupport::TempFolder m_folder{"bench-tools"};
-  static inline Program* s_program = nullptr;
+  friend class benchprogram::Single<Program>;
 };
 
 // Steps across the page and back, 7 pixels a step, the pointer on the fourth row.
