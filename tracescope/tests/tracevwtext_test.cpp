@@ -12,6 +12,7 @@
 #include "platform/base/paths.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/filesizelimit.h"
 #include "traceviewtest.h"
 #include "wavestore/model/filter.h"
 #include "wavestore/model/logmtg.h"
@@ -236,6 +237,22 @@ TEST_F(TraceViewText, CancellingAsksWhetherToStop) {
   ASSERT_GE(lines.size(), static_cast<size_t>(kSamples));
   const std::vector<std::string> data(lines.end() - kSamples, lines.end());
   for (LONG s = 0; s < kSamples; ++s) ASSERT_EQ(data[static_cast<size_t>(s)], DataLine(s)) << s;
+}
+
+TEST_F(TraceViewText, AFailedWriteIsReportedAndLeavesNoFile) {
+  ProbeView* view = OpenThree(400);
+  ASSERT_NE(view, nullptr);
+  doc->GetVSigFile()->AddSelection(0, 400 * 64 - 1, 0);
+  {
+    // A full medium after 64 KB of the export's 1.2 MB.
+    testsupport::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Active());
+    EXPECT_FALSE(view->WriteSelectionAsText(Out("full.txt").c_str()));
+  }
+  const std::vector<uitest::ShownMessageBox> shown = uitest::TakeMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(shown[0].text.IsEmpty());
+  EXPECT_FALSE(std::filesystem::exists(Out("full.txt")));
 }
 
 TEST_F(TraceViewText, AFileThatCannotBeMadeIsReported) {

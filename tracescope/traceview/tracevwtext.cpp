@@ -8,6 +8,7 @@
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
 #include "commons/extdirw.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/file.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/paths.h"
@@ -154,64 +155,78 @@ BOOL CTraceView::WriteSelectionAsText(LPCSTR path) {
   }
   CProgressDlg progress(KvtLoadString(kProgressTitle), 0, total + 2, TRUE, nullptr);
 
-  // The header.
-  const CString pathName = doc->GetPathName();
-  char name[MAX_PATH];
-  char extension[MAX_PATH];
-  LPCSTR logical = ExtractLogicalFName(pathName, name, sizeof name);
-  LPCSTR ext = ExtractExt(pathName, extension, sizeof extension);
-  const CLogicalMontage* montage = clone->GetMontage();
-  const CPatientInfo* patient = fileSet->GetPatientInfo();
-  const CFileHeader* header = fileSet->GetFileHeader();
-  const CSDateTime created = header->GetCreationDateTime();
-  CString text = Format(kFileName, static_cast<LPCSTR>(Quoted(CString(logical ? logical : "") + (ext ? ext : ""))));
-  text += Format(kMontage, static_cast<LPCSTR>(Quoted(montage->GetMontageName())));
-  text += Format(kPatientName, static_cast<LPCSTR>(Quoted(patient->GetFirstName())),
-                 static_cast<LPCSTR>(Quoted(patient->GetLastName())));
-  text += Format(kRecordedAt, static_cast<LPCSTR>(Quoted(header->GetInstitution())));
-  text += Format(kDateRecorded, created.AsString(0x10));
-  text += Format(kTimeRecorded, created.AsString(2));
-  text += CString("\n") + KvtLoadString(kChannelsInformation);
-  const int rows = clone->GetNumShownRows();
-  for (int r = 0; r < rows; ++r) {
-    const UINT c = static_cast<UINT>(clone->GetRowChannel(r));
-    CString line;
-    line.Format("\"#%d %s,%s,%s,%d Hz\"", r + 1, static_cast<LPCSTR>(Quoted(montage->GetLabel(c))),
-                KvtGetTraceTypeName(montage->GetType(c)), KvtGetUnitName(montage->GetUnit(c)),
-                montage->GetFrequency(c));
-    text += line + "\n";
-    for (int f = 0; f < 3; ++f) text += FilterLine(f + 1, clone->GetFilter(f), montage, c);
-  }
-  text += CString("\n") + KvtLoadString(kTimeTitle);
-  for (int r = 0; r < rows; ++r)
-    text += ", \"" + Quoted(montage->GetLabel(static_cast<UINT>(clone->GetRowChannel(r)))) + "\"";
-  file.WriteString(text + "\n");
-
-  // One line per sample of every selection, one selection after the other.
-  LONGLONG done = 0;
-  CString line;
-  CString value;
-  for (const SELECTION& selection : selections) {
-    for (LONG p = selection.nFirst; p <= selection.nLast; ++p) {
-      line = clone->GetClockTimeAtPoint(p).AsString(1);
-      for (int r = 0; r < rows; ++r) {
-        value.Format(",%f", static_cast<double>(clone->GetDisplayValue(p, r, nullptr)));
-        line += value;
-      }
-      line += "\n";
-      file.WriteString(line);
-      if (progress.IsCanceled() && AfxMessageBox(kStopAsk, MB_ICONQUESTION | MB_YESNO) == IDYES) {
-        file.Close();
-        DeleteFile(path);
-        progress.DestroyWindow();
-        CDspFile::Destroy(clone);
-        return FALSE;
-      }
-      progress.SetPos(++done);
+  // A write that fails (a full medium) ends the export like a confirmed cancel, after its message: the
+  // partial file is removed.
+  try {
+    // The header.
+    const CString pathName = doc->GetPathName();
+    char name[MAX_PATH];
+    char extension[MAX_PATH];
+    LPCSTR logical = ExtractLogicalFName(pathName, name, sizeof name);
+    LPCSTR ext = ExtractExt(pathName, extension, sizeof extension);
+    const CLogicalMontage* montage = clone->GetMontage();
+    const CPatientInfo* patient = fileSet->GetPatientInfo();
+    const CFileHeader* header = fileSet->GetFileHeader();
+    const CSDateTime created = header->GetCreationDateTime();
+    CString text = Format(kFileName, static_cast<LPCSTR>(Quoted(CString(logical ? logical : "") + (ext ? ext : ""))));
+    text += Format(kMontage, static_cast<LPCSTR>(Quoted(montage->GetMontageName())));
+    text += Format(kPatientName, static_cast<LPCSTR>(Quoted(patient->GetFirstName())),
+                   static_cast<LPCSTR>(Quoted(patient->GetLastName())));
+    text += Format(kRecordedAt, static_cast<LPCSTR>(Quoted(header->GetInstitution())));
+    text += Format(kDateRecorded, created.AsString(0x10));
+    text += Format(kTimeRecorded, created.AsString(2));
+    text += CString("\n") + KvtLoadString(kChannelsInformation);
+    const int rows = clone->GetNumShownRows();
+    for (int r = 0; r < rows; ++r) {
+      const UINT c = static_cast<UINT>(clone->GetRowChannel(r));
+      CString line;
+      line.Format("\"#%d %s,%s,%s,%d Hz\"", r + 1, static_cast<LPCSTR>(Quoted(montage->GetLabel(c))),
+                  KvtGetTraceTypeName(montage->GetType(c)), KvtGetUnitName(montage->GetUnit(c)),
+                  montage->GetFrequency(c));
+      text += line + "\n";
+      for (int f = 0; f < 3; ++f) text += FilterLine(f + 1, clone->GetFilter(f), montage, c);
     }
+    text += CString("\n") + KvtLoadString(kTimeTitle);
+    for (int r = 0; r < rows; ++r)
+      text += ", \"" + Quoted(montage->GetLabel(static_cast<UINT>(clone->GetRowChannel(r)))) + "\"";
+    file.WriteString(text + "\n");
+
+    // One line per sample of every selection, one selection after the other.
+    LONGLONG done = 0;
+    CString line;
+    CString value;
+    for (const SELECTION& selection : selections) {
+      for (LONG p = selection.nFirst; p <= selection.nLast; ++p) {
+        line = clone->GetClockTimeAtPoint(p).AsString(1);
+        for (int r = 0; r < rows; ++r) {
+          value.Format(",%f", static_cast<double>(clone->GetDisplayValue(p, r, nullptr)));
+          line += value;
+        }
+        line += "\n";
+        file.WriteString(line);
+        if (progress.IsCanceled() && AfxMessageBox(kStopAsk, MB_ICONQUESTION | MB_YESNO) == IDYES) {
+          file.Close();
+          DeleteFile(path);
+          progress.DestroyWindow();
+          CDspFile::Destroy(clone);
+          return FALSE;
+        }
+        progress.SetPos(++done);
+      }
+    }
+    file.Close();
+    progress.DestroyWindow();
+    CDspFile::Destroy(clone);
+    return TRUE;
+  } catch (CException* e) {
+    char text[512] = "";
+    e->GetErrorMessage(text, sizeof text);
+    e->Delete();
+    file.Abort();
+    DeleteFile(path);
+    progress.DestroyWindow();
+    CDspFile::Destroy(clone);
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    return FALSE;
   }
-  progress.DestroyWindow();
-  CDspFile::Destroy(clone);
-  file.Close();
-  return TRUE;
 }
