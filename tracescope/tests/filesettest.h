@@ -111,6 +111,9 @@ struct SignalSpec {
   // (which then get no entry of their own when a group has them).
   UINT mapType = 0;
   std::function<void(CPhysicalMontage*)> electrodeGroups = nullptr;
+  // The patient's first and last name.
+  CString firstName = "";
+  CString lastName = "";
 };
 
 // Finds the bytes and rewrites the WORD at the offset inside them; false when they are not there once.
@@ -179,7 +182,10 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
       calibration->SetBposNamesAt(i, signal.bodyPositions[i].second);
     }
   }
-  CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", "Labor", 1, Start()), new CPatientInfo, montage,
+  auto* patient = new CPatientInfo;
+  patient->SetFirstName(signal.firstName);
+  patient->SetLastName(signal.lastName);
+  CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", "Labor", 1, Start()), patient, montage,
                                     calibration, 1, &error);
   if (file == nullptr) return false;
   std::vector<CStatusGroup*> made;

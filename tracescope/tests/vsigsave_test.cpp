@@ -12,6 +12,7 @@
 #include "bedrock/temprecreposit.h"
 #include "commons/commonsutil.h"
 #include "filesettest.h"
+#include "inloop.h"
 #include "mpeggen/mpeggen.h"
 #include "platform/ui/frame.h"
 #include "shelltest.h"
@@ -36,34 +37,9 @@ namespace {
 // from.
 float SampleValue(UINT, LONG sample) { return static_cast<float>(sample % 2000) / 4096.0f - 0.24f; }
 
+using shelltest::InLoop;
+
 GroupSpec TracesAsRecordedGroup() { return {"1A81FC5E-4022-44FF-9ABC-483925EF8D19", "Spuren wie bei Aufnahme", 3, 0, 7, 0}; }
-
-// Runs an action from inside the save's progress loop, once the progress dialog of that title is up: a
-// timer of this window is handled while the progress dialog handles the waiting messages.
-class InLoop : public CWnd {
- public:
-  InLoop(CString title, std::function<void(HWND)> action) : m_title(std::move(title)), m_action(std::move(action)) {
-    CreateEx(0, AfxRegisterWndClass(0), "inloop", WS_POPUP, 0, 0, 1, 1, nullptr, 0);
-    SetTimer(1, 1, nullptr);
-  }
-  ~InLoop() override { DestroyWindow(); }
-  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-    if (msg == WM_TIMER && !acted) {
-      if (HWND progress = FindWindow(nullptr, m_title)) {
-        acted = true;
-        KillTimer(1);
-        m_action(progress);
-      }
-      return 0;
-    }
-    return CWnd::WindowProc(msg, wParam, lParam);
-  }
-  bool acted = false;
-
- private:
-  CString m_title;
-  std::function<void(HWND)> m_action;
-};
 
 class SaveSelectionsTest : public testing::Test {
  protected:

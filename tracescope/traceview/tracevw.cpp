@@ -61,6 +61,8 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_UPDATE_COMMAND_UI(33206, OnUpdateShowChannelLabels)
   ON_COMMAND(33222, OnShowStageWatermark)
   ON_UPDATE_COMMAND_UI(33222, OnUpdateShowStageWatermark)
+  ON_COMMAND(33049, OnSaveSelectionAsText)
+  ON_UPDATE_COMMAND_UI(33049, OnUpdateSaveSelectionAsText)
   // Montages.
   ON_COMMAND_RANGE(32776, 32813, OnMontage)
   ON_UPDATE_COMMAND_UI_RANGE(32776, 32813, OnUpdateMontage)

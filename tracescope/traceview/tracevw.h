@@ -650,6 +650,19 @@ class CTraceView : public CView {
   // The view's document is the active document and the view its frame's active view.
   BOOL IsStatusWriter() const;
 
+  // ---- Selections as text -------------------------------------------------------------------------------
+ public:
+  // Asks for a text file (in the recording's folder) and writes the marked sections into it.
+  void SaveSelectionAsText();
+  // Writes the marked sections of the view's montage into the file as comma-separated text, a line per
+  // sample; FALSE when the file cannot be made (after the message) or the reader stopped the export (the
+  // file is then removed).
+  BOOL WriteSelectionAsText(LPCSTR path);
+
+ protected:
+  afx_msg void OnSaveSelectionAsText();
+  afx_msg void OnUpdateSaveSelectionAsText(CCmdUI* pCmdUI);
+
   // ---- Spectral file -----------------------------------------------------------------------------------
   // Creates the recording's spectral file from its selections. TRUE when a file was created; strFileName
   // then holds its path and bRegistered whether the catalogue took it.
