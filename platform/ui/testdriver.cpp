@@ -1,5 +1,6 @@
 // The UI test driver's input, pumping and pictures (dialog and message-box scripts live in testdriver_dialogs.cpp).
 #include "platform/ui/testdriver.h"
+#include "platform/ui/testdrivermenu.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -197,9 +197,6 @@ std::vector<Tone> TakeTones();
 // Chooses this command in the next pop-up menu (0: the user dismisses it). A pop-up menu that no choice
 // is queued for is dismissed and listed by TakeUnexpectedDialogs() as "popup menu".
 void ChooseFromPopupMenu(UINT commandId);
-// Runs the action while the next pop-up menu is open, before its choice is taken: what happens in the
-// program while the reader looks at the menu.
-void WhilePopupMenuOpen(std::function<void()> action);
 // The items (text and MF_* state; pop-ups as MF_POPUP) of each pop-up menu shown since the last call. A
 // pop-up item lists the items of its sub-menu, nested alike (empty for any other item).
 struct ShownMenuItem {

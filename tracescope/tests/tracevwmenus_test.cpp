@@ -15,6 +15,7 @@
 #include "commons/profile.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/testdrivermenu.h"
 #include "tracescope/tools/channelsselectortool.h"
 #include "traceviewtest.h"
 #include "wavestore/model/logmtg.h"
