@@ -1,5 +1,6 @@
 // The UI test driver's input, pumping and pictures (dialog and message-box scripts live in testdriver_dialogs.cpp).
 #include "platform/ui/testdriver.h"
+#include "platform/ui/testdrivermenu.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -255,6 +256,7 @@ void ModalLoopStarted(HWND hDlg) {
 }
 
 std::vector<UINT> g_menuChoices;
+std::vector<std::function<void()>> g_menuActions;
 std::vector<std::vector<ShownMenuItem>> g_shownMenus;
 
 // The items of the menu, with the items of every sub-menu nested in its pop-up item.
@@ -272,6 +274,11 @@ std::vector<ShownMenuItem> ListMenu(HMENU hMenu) {
 
 UINT PopupMenuShown(HMENU hMenu, HWND) {
   g_shownMenus.push_back(ListMenu(hMenu));
+  if (!g_menuActions.empty()) {
+    const std::function<void()> action = std::move(g_menuActions.front());
+    g_menuActions.erase(g_menuActions.begin());
+    action();
+  }
   if (g_menuChoices.empty()) {
     g_unexpected.push_back("popup menu");
     return 0;
@@ -284,6 +291,7 @@ UINT PopupMenuShown(HMENU hMenu, HWND) {
 }  // namespace
 
 void ChooseFromPopupMenu(UINT commandId) { g_menuChoices.push_back(commandId); }
+void WhilePopupMenuOpen(std::function<void()> action) { g_menuActions.push_back(std::move(action)); }
 std::vector<std::vector<ShownMenuItem>> TakePopupMenus() {
   std::vector<std::vector<ShownMenuItem>> menus;
   menus.swap(g_shownMenus);
@@ -441,6 +449,7 @@ std::vector<Tone> TakeTones() {
 void ClearScripts() {
   g_scripts.clear();
   g_menuChoices.clear();
+  g_menuActions.clear();
 }
 
 void StartToolkit() {

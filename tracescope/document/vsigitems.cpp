@@ -237,6 +237,9 @@ void CVSigFile::RemoveStatusItemAt(int index) {
     KVT_ASSERT(at >= 0, kUnit);
     if (at >= 0) m_pSigFile->DeleteStatusItemAt(static_cast<UINT>(at));
   }
+  // A selected event leaves the selection with the recording.
+  for (INT_PTR s = m_selectedItems.GetSize(); s-- > 0;)
+    if (m_selectedItems[s] == element) m_selectedItems.RemoveAt(s);
   delete element;
   m_bModified = 1;
 }

@@ -145,6 +145,7 @@ class ProbeView : public CTraceView {
   // The mouse and the tools.
   void SetDvSyncTool(CDvSyncTool* tool) { m_pDvSyncTool = tool; }
   void SetInContextMenu(BOOL on) { m_bInContextMenu = on; }
+  BOOL InContextMenu() const { return m_bInContextMenu; }
   UINT TipHitKind() const { return m_nTipHitKind; }
   BOOL DragMove() const { return m_bDragItemMove; }
   BOOL DragEnd() const { return m_bDragItemEnd; }

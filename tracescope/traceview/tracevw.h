@@ -540,6 +540,9 @@ class CTraceView : public CView {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  // The right button: the channels selector tool's own, the menu of the event under the pointer, or the
+  // traces menu from the top of the traces band down.
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
   afx_msg LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
   // The tool commands and their states.
   afx_msg BOOL OnToolCommand(UINT nID);
@@ -555,14 +558,26 @@ class CTraceView : public CView {
   BOOL AddCommentAtPageMiddle();
   // Delete: the event under the pointer with its dependents; FALSE when nothing was deleted.
   BOOL DeleteEventUnderPointer();
-  // F12: every selected and shown channel scaled to its band.
-  void AutoScaleSelectedChannels();
+  // F12: every selected and shown channel scaled to its band, the sensitivity bar refilled (rebuilt with
+  // rebuildSensitivityBar); FALSE, with nothing done, when the client area is empty.
+  BOOL AutoScaleSelectedChannels(BOOL rebuildSensitivityBar = FALSE);
 
   // ---- Channel-bar helpers -------------------------------------------------------------------------------
   // The filter commands of the bar (number n: per type, low, high, notch) on the selected channels.
   void TakeChannelBarFilters(UINT n);
   // The grid lines of every channel type as the dialog holds them.
   void TakeGridLines(const CChannelSensitivityDlg& dialog);
+
+  // ---- Context-menu helpers -------------------------------------------------------------------------------
+  // The menu of m_pDragItem at the client point: its names, properties and deletion.
+  void ShowEventMenu(CPoint point);
+  // The page colours, time lines, automatic scaling, coloured traces and reference electrode.
+  void ShowTracesMenu(CPoint point);
+  // A copy of the event of the event's own class (a plain status item when that class is not one).
+  static CStatusItem* CopyEvent(const CStatusItem& item);
+  // The event is replaced by the copy through the display file (notify, delete, add), which owns the copy
+  // from then on; it is no longer the event under the pointer.
+  void ReplaceEvent(CStatusItem* item, CStatusItem* copy);
 
   // ---- Montage helpers ---------------------------------------------------------------------------------
   // Before a switch: an EEG zoom, channel zoom or voltage-map cursor tool is closed.

@@ -202,22 +202,23 @@ BOOL CTraceView::DeleteEventUnderPointer() {
 
 // ---- Automatic scaling --------------------------------------------------------------------------------------
 
-void CTraceView::AutoScaleSelectedChannels() {
+BOOL CTraceView::AutoScaleSelectedChannels(BOOL rebuildSensitivityBar) {
   CRect client;
   GetClientRect(&client);
   CDspFile* file = GetDspFile();
   const CLogicalMontage* montage = file ? file->GetMontage() : nullptr;
   // 1.
-  if (client.Width() < 1 || client.Height() < 1 || !montage) return;
+  if (client.Width() < 1 || client.Height() < 1 || !montage) return FALSE;
   // 2.
   const int channels = static_cast<int>(montage->GetNumChannels());
   for (int c = 0; c < channels; ++c)
     if (file->IsChannelSelected(c) && file->IsChannelShown(c)) AutoScaleChannel(c);
   // 3.
-  FillSensitivityBar(FALSE);
+  FillSensitivityBar(rebuildSensitivityBar);
   FillChannelBar();
   m_bRedrawPage = TRUE;
   Invalidate(TRUE);
+  return TRUE;
 }
 
 void CTraceView::AutoScaleChannel(int channel) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "bedrock/assertion.h"
 #include "commons/datetime.h"
 #include "platform/base/encoding.h"
 #include "platform/ui/dialog.h"
@@ -282,24 +283,14 @@ void CTraceView::DropDraggedEvent(int x) {
       DrawDragOutlines(outlines.Get());
     }
   } else {
-    // A copy of the event's own class.
-    CObject* made = item->GetRuntimeClass()->CreateObject();
-    auto* copy = dynamic_cast<CStatusItem*>(made);
-    if (!copy) {
-      delete made;
-      copy = new CStatusItem;
-    }
-    *copy = *item;
+    CStatusItem* copy = CopyEvent(*item);
     copy->SetSampleRange(newBegin, newEnd);
     copy->SetTimeRange(beginTime, endTime);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     m_bDragItemMove = FALSE;
     m_bDragItemEnd = FALSE;
     m_bDragItemBegin = FALSE;
-    file->NotifyStatusItemChanged(item);
-    file->DeleteStatusItem(item, 0);
-    m_pDragItem = nullptr;
-    file->AddStatusItem(copy);
+    ReplaceEvent(item, copy);
   }
   m_bDragItemMove = FALSE;
   m_bDragItemEnd = FALSE;
@@ -307,6 +298,26 @@ void CTraceView::DropDraggedEvent(int x) {
   m_pDragItem = nullptr;
   Invalidate(FALSE);
   m_bRedrawPage = TRUE;
+}
+
+CStatusItem* CTraceView::CopyEvent(const CStatusItem& item) {
+  CObject* made = item.GetRuntimeClass()->CreateObject();
+  auto* copy = dynamic_cast<CStatusItem*>(made);
+  if (!copy) {
+    KvtAssert(nullptr, __FILE__, __LINE__);
+    delete made;
+    copy = new CStatusItem;
+  }
+  *copy = item;
+  return copy;
+}
+
+void CTraceView::ReplaceEvent(CStatusItem* item, CStatusItem* copy) {
+  CDspFile* file = GetDspFile();
+  file->NotifyStatusItemChanged(item);
+  file->DeleteStatusItem(item, 0);
+  m_pDragItem = nullptr;
+  file->AddStatusItem(copy);
 }
 
 LRESULT CTraceView::OnMouseLeave(WPARAM, LPARAM) {

@@ -279,8 +279,9 @@ void CTraceView::OnDraw(CDC* pDC) {
   DrawGridLines(pDC, first, last, clipTop, clipBottom);
   DrawTraces(pDC, first, last, rowY, rowPens, 1, clipTop, clipBottom, -1, -1);
   DrawDigitalReadouts(pDC, first, last);
-  // 10. The pointer over the new page's annotations.
-  if (!pDC->IsPrinting() && m_ToolTip.GetSafeHwnd()) {
+  // 10. The pointer over the new page's annotations; while a context menu is open its event stays the one
+  // under the pointer.
+  if (!pDC->IsPrinting() && m_ToolTip.GetSafeHwnd() && !m_bInContextMenu) {
     CPoint pointer;
     ::GetCursorPos(&pointer);
     ScreenToClient(&pointer);

@@ -327,8 +327,10 @@ void CTraceView::OnItemHint(LPARAM hint, CObject* object) {
   // A removed event's annotation tip goes in every view, before the event is deleted.
   if (hint == kItemRemoved) {
     m_AnnTipList.RemoveAll();
-    // The event under the pointer is no longer there to be deleted by the Delete key.
+    // The event under the pointer is no longer there to be deleted by the Delete key, nor to be dragged or
+    // to be acted on from its menu.
     if (m_AnnTipList.GetCurrentEvent() == item) m_AnnTipList.ClearCurrent();
+    if (m_pDragItem == item) m_pDragItem = nullptr;
   }
   if (doc->IsProcessorsRunning()) return;
   if (hint == kItemChanged) {
