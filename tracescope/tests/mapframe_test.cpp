@@ -577,6 +577,37 @@ TEST_F(MapToolTest, TheFirstReleaseOpensTheMapAndLaterOnesUpdateIt) {
   EXPECT_FALSE(IsWindow(window));
 }
 
+// While dragging, the status bar shows the time at the cursor.
+class StatusProbeTool : public CVoltageMapCursorTool {
+ public:
+  explicit StatusProbeTool(CMainFrame* main) : m_main(main) {}
+  void Show(BOOL bShow) override {
+    CVoltageMapCursorTool::Show(bShow);
+    if (IsDragging() && bShow)
+      seen.emplace_back(m_nPoint, uitest::StatusPaneTexts(m_main->GetStatusBar().GetSafeHwnd()).at(1));
+  }
+  std::vector<std::pair<int, CString>> seen;
+
+ private:
+  CMainFrame* m_main;
+};
+
+TEST_F(MapToolTest, TheDragShowsTheTimeAtTheCursor) {
+  ProbeView* view = OpenPaged();
+  ASSERT_NE(view, nullptr);
+  auto* tool = new StatusProbeTool(main);
+  ASSERT_TRUE(tool->Attach(view, kVoltageMapCmd));
+  view->SetToolRaw(tool);
+  view->SetToolId(kVoltageMapCmd);
+  Drag(view, 100, 150);
+  ASSERT_GE(tool->seen.size(), 3u);
+  for (const auto& [point, text] : tool->seen)
+    EXPECT_EQ(text, CString("Time ") + file->GetTimeAtPoint(point).AsString(1)) << point;
+  EXPECT_EQ(tool->seen.back().first, view->XToPoint(150));
+  view->SendMessage(WM_COMMAND, kVoltageMapCmd, 0);
+  EXPECT_EQ(view->GetMapCursorTool(), nullptr);
+}
+
 TEST_F(MapToolTest, StepsMoveTheCursorAndTheMapFollows) {
   ProbeView* view = OpenPaged();
   ASSERT_NE(view, nullptr);
