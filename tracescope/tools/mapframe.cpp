@@ -508,19 +508,15 @@ void CMapFrame::OnSysCommand(UINT nID, LPARAM lParam) {
     if (m_pTool) m_pTool->PostToolCommand();
     return;
   }
-  switch (nID) {
-    case kPropertiesCmd:
-      EditProperties();
-      UpdateMap(m_nPoint);
-      break;
-    case kPrevSampleCmd:
-      OnPrevSample();
-      break;
-    case kNextSampleCmd:
-      OnNextSample();
-      break;
-    default:
-      break;
+  // A step can end the tool and this frame with it: nothing of the frame is touched after it (the default
+  // processing of these commands of our own does nothing).
+  if (nID == kPrevSampleCmd || nID == kNextSampleCmd) {
+    StepSample(nID == kNextSampleCmd);
+    return;
+  }
+  if (nID == kPropertiesCmd) {
+    EditProperties();
+    UpdateMap(m_nPoint);
   }
   CFrameWnd::OnSysCommand(nID, lParam);
 }
