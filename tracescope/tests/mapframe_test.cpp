@@ -102,16 +102,10 @@ TEST_F(MapFrameTest, SystemMenuBarAndViewsBelowIt) {
   EXPECT_TRUE(bar->IsWindowVisible());
   EXPECT_EQ(bar->m_dwDockStyle & CBRS_ALIGN_ANY, static_cast<DWORD>(CBRS_ALIGN_LEFT));
   EXPECT_EQ(CSize(bar->m_sizeDefault), CSize(280, 45));
-  CRect barRect, flat, head;
+  // The views below it (VoltageMapTest.CreateMapPlacesTheFrameAndReadsTheProfile) take its height.
+  CRect barRect;
   bar->GetWindowRect(&barRect);
   EXPECT_EQ(barRect.Height(), 45);
-  // The views start below the bar less its border: 35 + 8 for the flat map, 4 more for the head.
-  frame->GetMap().GetWindowRect(&flat);
-  frame->GetMap().Get3DView()->GetWindowRect(&head);
-  frame->ScreenToClient(&flat);
-  frame->ScreenToClient(&head);
-  EXPECT_EQ(flat.top, 43);
-  EXPECT_EQ(head.top, 47);
   // A scalp map only: the combo shows "<Circle>" and is disabled; 3D checked, head reset shown.
   uitest::DialogDriver controls(bar->GetSafeHwnd());
   EXPECT_EQ(controls.Items(CVoltageMapBar::kGroupCombo), std::vector<CString>{"<Circle>"});
@@ -288,6 +282,16 @@ struct PropertyRun {
   CColorScale scale;
 };
 
+// The colour editor's answer to its next opening: two colours inserted after the first, then OK.
+void AddTwoColours() {
+  uitest::OnDialog(kColorScaleEditor, [](uitest::DialogDriver& e) {
+    e.SetText(21953, "2");  // the count of colours to insert
+    e.Select(21948, 0);     // the list of colours
+    e.Click(21952);         // auto insert
+    e.Click(IDOK);
+  });
+}
+
 PropertyRun RunProperties(BOOL flatMap, const std::function<void(uitest::DialogDriver&)>& script) {
   PropertyRun run;
   run.scale.Clear();
@@ -358,12 +362,7 @@ TEST_F(MapFrameTest, PropertyDialogResolutionColoursCancelAndHelp) {
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{"Invalid resolution!"});
     d.SetText(CMapPropertyDialog::kResolutionEdit, "25600");
     // The colour editor works on a copy; its new count shows.
-    uitest::OnDialog(kColorScaleEditor, [](uitest::DialogDriver& e) {
-      e.SetText(21953, "2");
-      e.Select(21948, 0);
-      e.Click(21952);
-      e.Click(IDOK);
-    });
+    AddTwoColours();
     d.Click(CMapPropertyDialog::kEditColorsButton);
     EXPECT_EQ(d.Text(CMapPropertyDialog::kColorCountEdit), "5");
     d.Click(IDOK);
@@ -386,12 +385,7 @@ TEST_F(MapFrameTest, PropertyDialogResolutionColoursCancelAndHelp) {
   // Cancel leaves every input, also after the colours were edited.
   run = RunProperties(TRUE, [](uitest::DialogDriver& d) {
     d.SetText(CMapPropertyDialog::kLowestEdit, "1");
-    uitest::OnDialog(kColorScaleEditor, [](uitest::DialogDriver& e) {
-      e.SetText(21953, "2");
-      e.Select(21948, 0);
-      e.Click(21952);
-      e.Click(IDOK);
-    });
+    AddTwoColours();
     d.Click(CMapPropertyDialog::kEditColorsButton);
     d.Click(IDCANCEL);
   });
