@@ -585,7 +585,7 @@ void CMapFrame::OnMove(int x, int y) {
   CPoint client(0, 0);
   ClientToScreen(&client);
   if (CWnd* parent = GetParent()) parent->ScreenToClient(&client);
-  if (client != CPoint(x, y)) return;
+  if (client.x != x || client.y != y) return;
   CFileProfile profile;
   if (profile.Open(ProfilePath(), 0)) {
     profile.Write(kInfoSection, "Position X", std::max(0, x - GetSystemMetrics(SM_CXFRAME)));
