@@ -147,7 +147,7 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheCursorsAndTheSectionMark
       {RUNTIME_CLASS(CTraceCursorTool), true, TRUE},       {RUNTIME_CLASS(CFreqCursorTool), true, TRUE},
       {RUNTIME_CLASS(CEEGZoomTool), true, FALSE},          {RUNTIME_CLASS(CChannelZoomTool), true, FALSE},
       {RUNTIME_CLASS(CSelectionMarkerTool), true, FALSE},  {RUNTIME_CLASS(CSelectionEraserTool), true, FALSE},
-      {RUNTIME_CLASS(CVoltageMapCursorTool), true, FALSE}, {RUNTIME_CLASS(CPropertyTool), true, FALSE},
+      {RUNTIME_CLASS(CVoltageMapCursorTool), true, TRUE},  {RUNTIME_CLASS(CPropertyTool), true, FALSE},
       {RUNTIME_CLASS(CChannelsSelectorTool), true, FALSE}, {RUNTIME_CLASS(CEventEraserTool), true, FALSE},
       {RUNTIME_CLASS(CDvSyncTool), true, FALSE},           {RUNTIME_CLASS(CSectionMarkerTool), true, TRUE},
       {RUNTIME_CLASS(CEventMarkerTool), false, FALSE},

@@ -2,6 +2,7 @@
 // and updating the map, the colours of the head, the two views and the picking of a head point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,7 @@
 
 #include "commons/profile.h"
 #include "testsupport/buildtree.h"
-#include "traceviewtest.h"
+#include "voltagemaptest.h"
 #include "tracescope/tools/headmodelfiles.h"
 #include "tracescope/tools/mapframe.h"
 #include "wavestore/model/calib.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 
-std::string Templates() { return shelltest::TestUserRoot::Get().Templates(); }
+using voltagemaptest::Templates;
 
 std::string ReadBuildFile(const char* name) {
   std::ifstream in(testsupport::BuildPath(std::string("lib/DEFTEMPLATE/") + name), std::ios::binary);
@@ -137,44 +138,13 @@ TEST(HeadModelFiles, DamagedFormsFailAndKeepWhatWasRead) {
 
 // ---- The map on a recording -------------------------------------------------------------------------------
 
-// Channel c carries (c + 1) x 10 world units plus a ramp, so that rows and points differ.
-float Ramp(UINT channel, LONG sample) { return static_cast<float>((channel + 1) * 0.01 + sample * 1e-5); }
+using voltagemaptest::TenTwenty;
 
-class VoltageMapTest : public traceviewtest::TraceViewTest {
+class VoltageMapTest : public voltagemaptest::MapTest {
  public:
-  void SetUp() override {
-    TraceViewTest::SetUp();
-    for (const char* name : {"10_10.s3d", "scalp.s3d", "face.s3d", "brain.vsh", "floor.bmp"})
-      fs::copy_file(testsupport::BuildPath(std::string("lib/DEFTEMPLATE/") + name), Templates() + name,
-                    fs::copy_options::overwrite_existing);
-    MakeProgram();
-  }
   void TearDown() override {
     frame.reset();
-    TraceViewTest::TearDown();
-  }
-  // A recording of the channels (electrode, reference, type) with map type 1 unless given.
-  ProbeView* OpenWith(std::vector<filesettest::ChannelSpec> channels, std::vector<filesettest::MontageSpec> montages = {},
-                      UINT mapType = 1, std::function<void(CPhysicalMontage*)> groups = nullptr) {
-    SignalSpec signal;
-    signal.channels = std::move(channels);
-    signal.montages = std::move(montages);
-    signal.mapType = mapType;
-    signal.electrodeGroups = std::move(groups);
-    signal.value = &Ramp;
-    ProbeView* view = Open(4, {}, {}, signal);
-    if (view) file = view->GetDspFile();
-    return view;
-  }
-  // Shows the display montage of the name.
-  void ShowMontage(const char* name) {
-    CLogicalMontage* montage = nullptr;
-    CRecordingMontage* recording = file->GetMontage()->GetRecordingMontage();
-    for (int i = 0; i < static_cast<int>(recording->GetNumReformatedMontages()); ++i)
-      if (CString(recording->GetReformatedMontageAt(i)->GetMontageName()) == name)
-        montage = recording->GetReformatedMontageAt(i);
-    ASSERT_NE(montage, nullptr);
-    ASSERT_TRUE(file->SetMontageAndBuild(montage));
+    MapTest::TearDown();
   }
   std::vector<std::string> HeadNames() {
     std::vector<std::string> names;
@@ -190,7 +160,6 @@ class VoltageMapTest : public traceviewtest::TraceViewTest {
     lastExtent = extent;
   }
 
-  CDspFile* file = nullptr;
   std::unique_ptr<ProbeMapFrame> frame;
   double lastExtent = 0;
 };
@@ -230,11 +199,6 @@ TEST_F(VoltageMapTest, DamagedFilesKeepTheModelRead) {
   fs::remove(Templates() + "face.s3d");
   EXPECT_FALSE(views.LoadFaceModel());
   EXPECT_EQ(views.GetNumFaceVertices(), 0);
-}
-
-std::vector<filesettest::ChannelSpec> TenTwenty(const char* reference = "A1") {
-  return {{"Fp1", 1, 256, reference}, {"C3", 1, 256, reference}, {"T3", 1, 256, reference},
-          {"O2", 2, 256, reference},  {"Cz", 30, 256, reference}, {"Fz", 3, 256, reference}};
 }
 
 TEST_F(VoltageMapTest, RecordingMontageJoinsTheHeadGroup) {
@@ -406,7 +370,10 @@ TEST_F(VoltageMapTest, CreateMapPlacesTheFrameAndReadsTheProfile) {
   view->GetClientRect(&client);
   frame->GetWindowRect(&placed);
   view->ScreenToClient(&placed);
-  EXPECT_EQ(placed, CRect(client.Width() / 3, client.Height() / 3, 2 * client.Width() / 3, 2 * client.Height() / 3));
+  // The middle third of the view, at least 300 x 300.
+  const int third = client.Width() / 3, thirdDown = client.Height() / 3;
+  EXPECT_EQ(placed, CRect(third, thirdDown, third + std::max(2 * client.Width() / 3 - third, 300),
+                          thirdDown + std::max(2 * client.Height() / 3 - thirdDown, 300)));
   // The range of the calibration's two points of channel 0.
   LONG ad1 = 0, ad2 = 0;
   float volts1 = 0, volts2 = 0, world1 = 0, world2 = 0;
@@ -418,15 +385,16 @@ TEST_F(VoltageMapTest, CreateMapPlacesTheFrameAndReadsTheProfile) {
   EXPECT_EQ(highest, world2);
   // The map keeps about as many cells as the resolution asks.
   EXPECT_NEAR(frame->GetMap().GetCurrentResolution(), 1600, 16);
-  // The head is shown for a scalp map, the flat map below the caption at 8 pixels, the head 4 lower.
+  // The head is shown for a scalp map, the flat map 8 pixels below the bar (45 less its border of 10), the
+  // head 4 lower.
   EXPECT_FALSE(frame->GetMap().IsShow2D());
   CRect flat, head;
   frame->GetMap().GetWindowRect(&flat);
   frame->GetMap().Get3DView()->GetWindowRect(&head);
   frame->ScreenToClient(&flat);
   frame->ScreenToClient(&head);
-  EXPECT_EQ(flat.top, 8);
-  EXPECT_EQ(head.top, 12);
+  EXPECT_EQ(flat.top, 43);
+  EXPECT_EQ(head.top, 47);
   EXPECT_EQ(head.bottom, flat.bottom);
   EXPECT_FALSE(frame->GetMap().IsWindowVisible());
   EXPECT_TRUE(frame->GetMap().Get3DView()->IsWindowVisible());
@@ -463,7 +431,8 @@ TEST_F(VoltageMapTest, CreateMapPlacesTheFrameAndReadsTheProfile) {
   ASSERT_TRUE(frame->CreateMap(nullptr, file, view, 20));
   frame->GetWindowRect(&placed);
   view->ScreenToClient(&placed);
-  EXPECT_EQ(placed, CRect(10, 20, 310, 220));
+  // The height of 200 is pushed to the least of 300.
+  EXPECT_EQ(placed, CRect(10, 20, 310, 320));
   frame->GetMap().GetCurrentMinMaxValue(lowest, highest);
   EXPECT_FLOAT_EQ(lowest, -2.0f);
   EXPECT_FLOAT_EQ(highest, 3.0f);
@@ -658,11 +627,11 @@ TEST_F(VoltageMapTest, PickingOnTheHead) {
     if (list[j].name == "C3") c3 = &list[j];
   ASSERT_NE(c3, nullptr);
   C3DVoltMap* head = map.Get3DView();
-  // A line upward through C3 meets the vertices facing along it (the upper cap) at C3's own vertex: the
-  // focus snaps to C3 with its exact value, also from a line 1 unit beside it.
+  // A line down through C3 (the viewer above the head) meets the vertices facing it (the upper cap) at C3's
+  // own vertex: the focus snaps to C3 with its exact value, also from a line 1 unit beside it.
   for (float beside : {0.0f, 1.0f}) {
     head->Remove3DFocus();
-    map.PickHeadPoint(tagLINE3DF{c3->x, c3->y + beside, -300, c3->x, c3->y + beside, 300});
+    map.PickHeadPoint(tagLINE3DF{c3->x, c3->y + beside, 300, c3->x, c3->y + beside, -300});
     EXPECT_EQ(map.GetFocusValue(), c3->value);
     EXPECT_EQ(map.GetFocus()[0], c3->x);
     EXPECT_EQ(map.GetFocus()[1], c3->y);
@@ -672,11 +641,12 @@ TEST_F(VoltageMapTest, PickingOnTheHead) {
     EXPECT_EQ(head->GetFocusValue(), c3->value);
   }
   // Far beside the head: the mark goes.
-  map.PickHeadPoint(tagLINE3DF{500, 500, -300, 500, 500, 300});
+  map.PickHeadPoint(tagLINE3DF{500, 500, 300, 500, 500, -300});
   EXPECT_EQ(head->GetFocus().x, -1);
   EXPECT_EQ(head->GetFocus().z, -1);
 
-  // Away from the mapped electrodes: the mean of the three nearest facing vertices, weighted by 1 / d.
+  // Away from the mapped electrodes: the mean of the three nearest vertices facing the viewer above,
+  // weighted by 1 / d.
   const float px = 41.3f, py = -27.7f;
   std::vector<std::pair<double, const tagKVTSCALPV*>> facing;
   for (int v = 0; v < map.GetNumScalpVertices(); ++v) {
@@ -691,7 +661,7 @@ TEST_F(VoltageMapTest, PickingOnTheHead) {
     z += facing[k].second->z / facing[k].first;
     value += facing[k].second->value / facing[k].first;
   }
-  map.PickHeadPoint(tagLINE3DF{px, py, -300, px, py, 300});
+  map.PickHeadPoint(tagLINE3DF{px, py, 300, px, py, -300});
   EXPECT_NEAR(map.GetFocus()[0], x / total, 1e-3);
   EXPECT_NEAR(map.GetFocus()[2], z / total, 1e-3);
   EXPECT_NEAR(map.GetFocusValue(), value / total, 1e-5);

@@ -1,15 +1,22 @@
 #include "tracescope/tools/mapframe.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "platform/ui/app.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/msgmap.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/windowplace.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/tools/headmodelfiles.h"
+#include "tracescope/tools/mappropertydlg.h"
+#include "tracescope/tools/tracetool.h"
+#include "tracescope/tools/voltagemapbar.h"
 #include "tracescope/traceview/tracevw.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/elecgroup.h"
@@ -25,6 +32,20 @@ constexpr UINT kNotCreatedText = 5012;
 constexpr UINT kCircleText = 5433;
 constexpr UINT kNothingToMapText = 61330;
 constexpr COLORREF kElectrodeColor = 0x64642C;
+constexpr UINT kPrevSampleText = 5008;
+constexpr UINT kNextSampleText = 5023;
+constexpr UINT kPropertiesText = 5019;
+// The head view passes its presses on with its instance number times this added to the flags.
+constexpr UINT kInstanceFactor = 1000000;
+
+CString ProfilePath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
+
+WINDOWPLACEMENT PlacementOf(const CWnd& wnd) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  wnd.GetWindowPlacement(&placement);
+  return placement;
+}
 
 bool IsMappedType(UINT type) { return type == 1 || type == 2 || type == 30; }
 
@@ -54,7 +75,28 @@ _CHANNELGROUP::~_CHANNELGROUP() {
 }
 
 BEGIN_MESSAGE_MAP(CMapFrame, CFrameWnd)
+  ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_WM_SYSCOMMAND()
+  ON_WM_KEYDOWN()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_SIZE()
+  ON_WM_MOVE()
+  ON_COMMAND(CMapFrame::kPrevSampleCmd, OnPrevSample)
+  ON_COMMAND(CVoltageMapBar::kPrevButton, OnPrevSample)
+  ON_COMMAND(CMapFrame::kNextSampleCmd, OnNextSample)
+  ON_COMMAND(CVoltageMapBar::kNextButton, OnNextSample)
+  ON_COMMAND(CMapFrame::kResetHeadCmd, OnResetHead)
+  ON_COMMAND(CVoltageMapBar::kResetHeadButton, OnResetHead)
+  ON_COMMAND(CMapFrame::kAutoscaleCmd, OnAutoscale)
+  ON_COMMAND(CVoltageMapBar::kAutoscaleCheck, OnAutoscale)
+  ON_COMMAND(CMapFrame::kToggle2DCmd, OnToggle2D)
+  ON_COMMAND(CVoltageMapBar::k2DRadio, OnToggle2D)
+  ON_COMMAND(CVoltageMapBar::k3DRadio, OnToggle2D)
+  ON_COMMAND(CMapFrame::kShowElectrodesCmd, OnShowElectrodes)
+  ON_COMMAND(CVoltageMapBar::kElectrodesCheck, OnShowElectrodes)
+  ON_COMMAND_RANGE(CMapFrame::kFirstGroupCmd, CMapFrame::kLastGroupCmd, OnShowGroup)
 END_MESSAGE_MAP()
 
 CMapFrame::CMapFrame() = default;
@@ -72,7 +114,12 @@ void CMapFrame::DeleteGroups() {
 BOOL CMapFrame::IsCreated() const { return GetSafeHwnd() != nullptr && m_map.GetSafeHwnd() != nullptr; }
 
 void CMapFrame::OnDestroy() {
-  m_pBar = nullptr;
+  if (m_pBar) {
+    CVoltageMapBar* bar = m_pBar;
+    bar->DestroyWindow();
+    delete bar;  // clears m_pBar
+    m_pBar = nullptr;
+  }
   m_bAutoscale = FALSE;
   m_bShowElectrodes = TRUE;
   CFrameWnd::OnDestroy();
@@ -363,7 +410,7 @@ BOOL CMapFrame::CreateMap(CTraceTool* tool, CDspFile* file, CTraceView* view, in
   int left = w / 3, top = h / 3, width = 2 * w / 3 - w / 3, height = 2 * h / 3 - h / 3;
   UINT resolution = kDefaultResolution;
   CFileProfile profile;
-  if (profile.Open(CString(KvtGetUserPath()) + KvtGetAppIniFileName(), 1)) {
+  if (profile.Open(ProfilePath(), 1)) {
     profile.Read(kInfoSection, "Window Width", width, width);
     profile.Read(kInfoSection, "Window Height", height, height);
     profile.Read(kInfoSection, "Position X", left, left);
@@ -378,11 +425,14 @@ BOOL CMapFrame::CreateMap(CTraceTool* tool, CDspFile* file, CTraceView* view, in
   scale.Load(KvtGetAppIniFileName(), kColorScaleSection);
 
   m_nPoint = point;
+  // A window whose views could not be made before goes first.
+  if (GetSafeHwnd()) DestroyWindow();
   if (!Create(nullptr, title, kFrameStyle, rect, view)) return FALSE;
-  // The map's bar comes with the frame's commands; without it the views start right below the caption.
-  const WORD barHeight = 0;
+  RecalcLayout();
   const BOOL created = m_map.CreateViews(this, physical, m_aGroups[m_nGroup], lowest, highest, extent, resolution,
-                                         &scale, barHeight, m_bShow2D);
+                                         &scale, BarHeight(), m_bShow2D);
+  if (!created && m_pBar)
+    if (CWnd* button = m_pBar->GetDlgItem(CVoltageMapBar::k3DRadio)) button->EnableWindow(FALSE);
   return created;
 }
 
@@ -419,4 +469,193 @@ BOOL CMapFrame::UpdateMap(int point) {
   const BOOL result = m_map.SetValues(static_cast<int>(count), values.data(), point, m_pDspFile);
   m_nPoint = point;
   return result;
+}
+
+// ---- The window -------------------------------------------------------------------------------------------
+
+WORD CMapFrame::BarHeight() const {
+  if (!m_pBar || !m_pBar->GetSafeHwnd()) return 0;
+  CRect bar;
+  m_pBar->GetWindowRect(&bar);
+  return static_cast<WORD>(std::max(0, bar.Height() - 10));
+}
+
+int CMapFrame::OnCreate(LPCREATESTRUCT lpcs) {
+  if (CMenu* menu = GetSystemMenu(FALSE)) {
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, kPrevSampleCmd, KvtLoadString(kPrevSampleText));
+    menu->AppendMenu(MF_STRING, kNextSampleCmd, KvtLoadString(kNextSampleText));
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, kPropertiesCmd, KvtLoadString(kPropertiesText));
+  }
+  const int result = CFrameWnd::OnCreate(lpcs);
+  if (result == -1) return result;
+  // A frame whose bar cannot be made goes on without it.
+  m_pBar = new CVoltageMapBar(&m_pBar);
+  if (m_pBar->Create(this, CVoltageMapBar::kTemplateId, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM, CVoltageMapBar::kTemplateId)) {
+    m_pBar->EnableDocking(CBRS_ALIGN_LEFT);
+    ShowControlBar(m_pBar, TRUE, FALSE);
+  } else {
+    delete m_pBar;
+    m_pBar = nullptr;
+  }
+  return result;
+}
+
+void CMapFrame::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) == SC_CLOSE) {
+    // The tool owns this frame: it goes with the tool, after this handler has returned.
+    if (m_pTool) m_pTool->PostToolCommand();
+    return;
+  }
+  // A step can end the tool and this frame with it: nothing of the frame is touched after it (the default
+  // processing of these commands of our own does nothing).
+  if (nID == kPrevSampleCmd || nID == kNextSampleCmd) {
+    StepSample(nID == kNextSampleCmd);
+    return;
+  }
+  if (nID == kPropertiesCmd) {
+    EditProperties();
+    UpdateMap(m_nPoint);
+  }
+  CFrameWnd::OnSysCommand(nID, lParam);
+}
+
+void CMapFrame::StepSample(BOOL forward) {
+  // The step may end the tool and this frame with it: only the view is used after it.
+  CTraceView* view = m_pView;
+  if (!view) return;
+  if (forward)
+    view->StepMapCursorForward();
+  else
+    view->StepMapCursorBack();
+  view->SetFocus();
+}
+
+void CMapFrame::OnPrevSample() { StepSample(FALSE); }
+
+void CMapFrame::OnNextSample() { StepSample(TRUE); }
+
+void CMapFrame::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+  if (nChar == VK_LEFT)
+    OnPrevSample();
+  else if (nChar == VK_RIGHT)
+    OnNextSample();
+  else
+    CFrameWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+void CMapFrame::OnLButtonDown(UINT nFlags, CPoint point) {
+  SetFocus();
+  // Presses of the head view carry its instance (0 here) above the flags.
+  if (nFlags / kInstanceFactor == 0) m_map.OnHeadClick(point.x, point.y);
+  Default();
+}
+
+void CMapFrame::OnRButtonDown(UINT, CPoint) {
+  EditProperties();
+  UpdateMap(m_nPoint);
+  Default();
+}
+
+void CMapFrame::OnSize(UINT nType, int cx, int cy) {
+  CFrameWnd::OnSize(nType, cx, cy);
+  if (cy == 0 || m_nSizing) return;
+  WINDOWPLACEMENT placement = PlacementOf(*this);
+  CRect normal(placement.rcNormalPosition);
+  if (normal.Width() < kMinSize) normal.right = normal.left + kMinSize;
+  if (normal.Height() < kMinSize) normal.bottom = normal.top + kMinSize;
+  placement.rcNormalPosition = normal;
+  ++m_nSizing;
+  SetWindowPlacement(&placement);
+  --m_nSizing;
+  CFileProfile profile;
+  if (profile.Open(ProfilePath(), 0)) {
+    profile.Write(kInfoSection, "Window Width", normal.Width());
+    profile.Write(kInfoSection, "Window Height", normal.Height());
+    profile.Close();
+  }
+  m_map.LayOut();
+}
+
+void CMapFrame::OnMove(int x, int y) {
+  CFrameWnd::OnMove(x, y);
+  // The head view passes its own moves on to this frame as WM_MOVE with its place in the frame: only the
+  // frame's own place, where its client area stands in the trace view, is kept.
+  CPoint client(0, 0);
+  ClientToScreen(&client);
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&client);
+  if (client.x != x || client.y != y) return;
+  CFileProfile profile;
+  if (profile.Open(ProfilePath(), 0)) {
+    profile.Write(kInfoSection, "Position X", std::max(0, x - GetSystemMetrics(SM_CXFRAME)));
+    profile.Write(kInfoSection, "Position Y",
+                  std::max(0, y - GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYFRAME)));
+    profile.Close();
+  }
+}
+
+void CMapFrame::OnResetHead() {
+  KVT_ASSERT(!m_map.IsShow2D(), "MapFrame");
+  if (m_map.IsShow2D()) return;
+  m_map.ResetHeadPosition();
+}
+
+void CMapFrame::OnAutoscale() {
+  m_bAutoscale = !m_bAutoscale;
+  if (m_bAutoscale) KVT_ASSERT(UpdateMap(m_nPoint), "MapFrame");
+}
+
+void CMapFrame::OnToggle2D() {
+  m_bShow2D = !m_bShow2D;
+  m_map.SetShow2D(m_bShow2D);
+}
+
+void CMapFrame::OnShowElectrodes() {
+  m_bShowElectrodes = !m_bShowElectrodes;
+  m_map.SetShowElectrodes(m_bShowElectrodes);
+}
+
+void CMapFrame::OnShowGroup(UINT nID) {
+  // The bar lists the grid groups from group 1 when there is no scalp map.
+  const int index = static_cast<int>(nID - kFirstGroupCmd) + (m_bScalpMap ? 0 : 1);
+  if (index == m_nGroup || index >= m_aGroups.GetSize() || !IsCreated()) return;
+  m_nGroup = index;
+  float lowest = 0, highest = 0;
+  m_map.GetCurrentMinMaxValue(lowest, highest);
+  const UINT resolution = m_map.GetCurrentResolution();
+  CColorScale scale;
+  m_map.GetCurrentColorScale(scale);
+  m_map.DestroyViews();
+  const CPhysicalMontage* physical = m_pDspFile ? m_pDspFile->GetVSigFile()->GetPhysicalMontage() : nullptr;
+  m_map.CreateViews(this, physical, m_aGroups[m_nGroup], lowest, highest, 1.0, resolution, &scale, BarHeight(),
+                    m_bShow2D);
+}
+
+void CMapFrame::EditProperties() {
+  if (!IsCreated()) return;
+  // The map keeps about as many cells as it was asked for; the dialog offers the nearest allowed number.
+  UINT resolution = std::clamp(m_map.GetCurrentResolution(), kMinResolution, kMaxResolution);
+  float lowest = 0, highest = 0;
+  m_map.GetCurrentMinMaxValue(lowest, highest);
+  CColorScale scale;
+  m_map.GetCurrentColorScale(scale);
+  CMapPropertyDialog dialog(this);
+  if (!dialog.Edit(kMinResolution, kMaxResolution, resolution, lowest, highest, scale, m_bShow2D)) return;
+  m_bAutoscale = FALSE;
+  if (m_pBar) m_pBar->SetAutoscaleCheck(FALSE);
+  {
+    CWaitCursor wait;
+    m_map.SetResolution(resolution);
+    m_map.SetMinMaxValue(lowest, highest);
+    m_map.SetColorScale(scale);
+  }
+  CFileProfile profile;
+  if (profile.Open(ProfilePath(), 0)) {
+    if (m_bShow2D) profile.Write(kInfoSection, "Resolution", resolution);
+    profile.Write(kInfoSection, "Lowest Value", lowest);
+    profile.Write(kInfoSection, "Highst Value", highest);
+    profile.Close();
+  }
+  scale.Save(KvtGetAppIniFileName(), kColorScaleSection);
 }

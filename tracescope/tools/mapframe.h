@@ -55,6 +55,22 @@ class CMapFrame : public CFrameWnd {
   static constexpr const char* kHeadElectrodesFile = "10_10.s3d";
   static constexpr DWORD kFrameStyle = 0x54CF0000;
   static constexpr UINT kDefaultResolution = 1600;
+  // The limits of the flat map's resolution the properties offer.
+  static constexpr UINT kMinResolution = 1600;
+  static constexpr UINT kMaxResolution = 25600;
+  // The smallest normal size of the window.
+  static constexpr int kMinSize = 300;
+  // Commands of the window: its system menu's items and the bar's.
+  static constexpr UINT kPrevSampleCmd = 32951;
+  static constexpr UINT kNextSampleCmd = 32952;
+  static constexpr UINT kPropertiesCmd = 32948;
+  static constexpr UINT kResetHeadCmd = 5436;
+  static constexpr UINT kAutoscaleCmd = 33159;
+  static constexpr UINT kToggle2DCmd = 33176;
+  static constexpr UINT kShowElectrodesCmd = 33177;
+  // Show group (command - 33178), counted in the bar's list.
+  static constexpr UINT kFirstGroupCmd = 33178;
+  static constexpr UINT kLastGroupCmd = 33193;
 
   CMapFrame();
   ~CMapFrame() override;
@@ -74,6 +90,10 @@ class CMapFrame : public CFrameWnd {
   tagKVTELECT* GetHeadElectrodes() { return m_pHeadElectrodes.empty() ? nullptr : m_pHeadElectrodes.data(); }
   int GetNumHeadElectrodes() const { return m_nHeadElectrodes; }
   void RefreshChannelValues(CDspFile* file, int point);
+  // The map property dialog for the flat map's settings; on OK they are applied and stored. Nothing while
+  // the map is not created.
+  void EditProperties();
+  CVoltageMapBar* GetBar() const { return m_pBar; }
 
   // The groups, for the map's bar and the tests.
   int GetNumGroups() const { return static_cast<int>(m_aGroups.GetSize()); }
@@ -84,6 +104,7 @@ class CMapFrame : public CFrameWnd {
   BOOL IsAutoscale() const { return m_bAutoscale; }
   void SetAutoscale(BOOL on) { m_bAutoscale = on; }
   BOOL IsShowElectrodes() const { return m_bShowElectrodes; }
+  BOOL IsShow2D() const { return m_bShow2D; }
 
  protected:
   // Reads the head electrode list; FALSE (the previous list kept) when the file is missing or damaged.
@@ -95,7 +116,26 @@ class CMapFrame : public CFrameWnd {
   void DeleteGroups();
 
   void PostNcDestroy() override {}
+  // The bar's height less its border as the views take it (0 without a bar).
+  WORD BarHeight() const;
+  // Steps the trace view's map cursor one display point and gives the view the focus.
+  void StepSample(BOOL forward);
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnDestroy();
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnMove(int x, int y);
+  afx_msg void OnPrevSample();
+  afx_msg void OnNextSample();
+  afx_msg void OnResetHead();
+  afx_msg void OnAutoscale();
+  afx_msg void OnToggle2D();
+  afx_msg void OnShowElectrodes();
+  afx_msg void OnShowGroup(UINT nID);
   DECLARE_MESSAGE_MAP()
 
   CStringArray m_astrNames;
@@ -116,4 +156,6 @@ class CMapFrame : public CFrameWnd {
   int m_nPoint = -1;
   int m_nHeadElectrodes = 0;
   std::vector<tagKVTELECT> m_pHeadElectrodes;
+  // Set while the size handler puts the normal size back, whose own size message is not handled again.
+  int m_nSizing = 0;
 };

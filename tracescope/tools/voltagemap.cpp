@@ -88,6 +88,15 @@ BOOL CVoltageMap::LayOut() {
   return TRUE;
 }
 
+void CVoltageMap::DestroyViews() {
+  if (m_p3D) {
+    if (m_p3D->GetSafeHwnd()) m_p3D->DestroyWindow();
+    delete m_p3D;
+    m_p3D = nullptr;
+  }
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
 BOOL CVoltageMap::CreateViews(CMapFrame* frame, const CPhysicalMontage*, _CHANNELGROUP* group, float lowest,
                               float highest, double extent, UINT resolution, CColorScale* scale, WORD barHeight,
                               BOOL show2D) {
@@ -272,11 +281,12 @@ void CVoltageMap::PickHeadPoint(const tagLINE3DF& line) {
     const float ex = line.x0 + t * dx - x, ey = line.y0 + t * dy - y, ez = line.z0 + t * dz - z;
     return std::sqrt(ex * ex + ey * ey + ez * ez);
   };
-  // The three nearest vertices facing along the line.
+  // The three nearest vertices facing the viewer: the line runs from the near to the far plane, so their
+  // outward normals point against it. (Those facing along it lie on the far side of the head.)
   float d[3] = {10000000, 10000000, 10000000};
   const tagKVTSCALPV* nearest[3] = {nullptr, nullptr, nullptr};
   for (const tagKVTSCALPV& v : m_pScalpVertices) {
-    if (!(dx * v.nx + dy * v.ny + dz * v.nz > 0)) continue;
+    if (!(dx * v.nx + dy * v.ny + dz * v.nz < 0)) continue;
     const float dv = distance(v.x, v.y, v.z);
     int at = dv < d[0] ? 0 : dv < d[1] ? 1 : dv < d[2] ? 2 : 3;
     if (at == 3) continue;

@@ -43,9 +43,14 @@ class CVoltageMap : public CKvtMap {
   BOOL ColourHead(CDspFile* file, int point, int numHeadElectrodes, tagKVTELECT* headElectrodes);
   // Places both views below the frame's bar.
   BOOL LayOut();
+  // Destroys both views' windows (the frame shows another group with new ones).
+  void DestroyViews();
   void SetShow2D(BOOL show2D);
   BOOL IsShow2D() const { return m_bShow2D; }
   void SetShowElectrodes(BOOL show);
+  // The electrodes flag of the views and the flat map's own.
+  BOOL IsShowElectrodes() const { return m_bShowElectrodes; }
+  int IsShowElec() const { return CKvtMap::m_bShowElectrodes; }
   void ResetHeadPosition();
   // A left click at a client point of the head view.
   void OnHeadClick(int x, int y);

@@ -306,7 +306,8 @@ CVoltageMapCursorTool* CTraceView::GetMapCursorTool() const {
 void CTraceView::StepMapCursorBack() {
   if (CVoltageMapCursorTool* tool = GetMapCursorTool()) {
     tool->MoveCursor(0, -1);
-    tool->Show(1);
+    // The page move of the step may have replaced the tool.
+    if (GetMapCursorTool() == tool) tool->Show(1);
     Invalidate(TRUE);
   }
 }
@@ -314,7 +315,7 @@ void CTraceView::StepMapCursorBack() {
 void CTraceView::StepMapCursorForward() {
   if (CVoltageMapCursorTool* tool = GetMapCursorTool()) {
     tool->MoveCursor(0, 1);
-    tool->Show(1);
+    if (GetMapCursorTool() == tool) tool->Show(1);
     Invalidate(TRUE);
   }
 }
