@@ -351,48 +351,35 @@ BOOL CTraceView::ApplyStoredSettings(int source, const CStatusItem* item) {
         changed = TRUE;
       }
       const int channels = static_cast<int>(montage->GetNumChannels());
+      // Per channel: the flag of letter i, or the number of word i of a present list.
+      const auto letters = [&](BOOL part, LPCSTR key, auto get, auto set) {
+        if (!part) return;
+        const CString text = Property(item, key);
+        for (int c = 0; c < channels; ++c) {
+          const BOOL on = LetterAt(text, c);
+          if (((file->*get)(c) != 0) == (on != 0)) continue;
+          (file->*set)(c, on);
+          changed = TRUE;
+        }
+      };
+      // A value that is not a finite number (or a sensitivity of 0) leaves the channel as it is.
+      const auto numbers = [&](BOOL part, LPCSTR key, BOOL zeroAllowed, auto get, auto set) {
+        const CString text = Property(item, key);
+        if (!part || text.IsEmpty()) return;
+        for (int c = 0; c < channels; ++c) {
+          const float value = static_cast<float>(std::atof(WordAt(text, c)));
+          if (!std::isfinite(value) || (value == 0.0f && !zeroAllowed) || value == (file->*get)(c)) continue;
+          (file->*set)(c, value);
+          changed = TRUE;
+        }
+      };
       // 3.
-      if (channelPart) {
-        for (int c = 0; c < channels; ++c) {
-          const BOOL on = LetterAt(channelsText, c);
-          if ((file->IsChannelShown(c) != 0) != (on != 0)) {
-            file->ShowChannel(c, on);
-            changed = TRUE;
-          }
-        }
-      }
-      // 4. A value that is not a finite number (or a sensitivity of 0) leaves the channel as it is.
-      const CString sensitivities = Property(item, "Sensitivities");
-      if (sensitivityPart && !sensitivities.IsEmpty()) {
-        for (int c = 0; c < channels; ++c) {
-          const float value = static_cast<float>(std::atof(WordAt(sensitivities, c)));
-          if (std::isfinite(value) && value != 0.0f && value != file->GetSensitivity(c)) {
-            file->SetSensitivity(c, value);
-            changed = TRUE;
-          }
-        }
-      }
-      const CString baselines = Property(item, "Baselines");
-      if (baseLinePart && !baselines.IsEmpty()) {
-        for (int c = 0; c < channels; ++c) {
-          const float value = static_cast<float>(std::atof(WordAt(baselines, c)));
-          if (std::isfinite(value) && value != file->GetBaseLine(c)) {
-            file->SetBaseLine(c, value);
-            changed = TRUE;
-          }
-        }
-      }
+      letters(channelPart, "Channels", &CDspFile::IsChannelShown, &CDspFile::ShowChannel);
+      // 4.
+      numbers(sensitivityPart, "Sensitivities", FALSE, &CDspFile::GetSensitivity, &CDspFile::SetSensitivity);
+      numbers(baseLinePart, "Baselines", TRUE, &CDspFile::GetBaseLine, &CDspFile::SetBaseLine);
       // 5.
-      if (gridPart) {
-        const CString grids = Property(item, "Grids");
-        for (int c = 0; c < channels; ++c) {
-          const BOOL on = LetterAt(grids, c);
-          if ((file->GetGridOn(c) != 0) != (on != 0)) {
-            file->SetGridOn(c, on);
-            changed = TRUE;
-          }
-        }
-      }
+      letters(gridPart, "Grids", &CDspFile::GetGridOn, &CDspFile::SetGridOn);
       // 6.
       if (filterPart && ApplyStoredFilters(item, channels)) changed = TRUE;
     }
