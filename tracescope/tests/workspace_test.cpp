@@ -18,6 +18,7 @@
 #include "traceviewtest.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
+#include "tracescope/traceview/tvdisplaymtgdlginfo.h"
 #include "wavestore/model/reformmtg.h"
 #include "workbench/display/sensitivitysettings.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -383,8 +384,11 @@ TEST_F(WorkspaceView, TheDocumentCapturesAndAppliesTheFramesPart) {
   CTraceFrame* frame = FrameOf(m_view);
   frame->TogglePaneSync();
   m_view->OnMontage(32777);
+  doc->GetDisplayMtgDlgInfo()->SetShowArrow(0);
   CWorkspace ws;
   doc->SaveWorkspace(ws);
+  // The bars' state outside the browse edition.
+  EXPECT_EQ(ws.m_dlgBarsSettings.m_bShowArrow, 0);
   EXPECT_EQ(ws.m_bPaneSync, 1);
   EXPECT_EQ(ws.m_nMode, static_cast<UINT>(app.GetCurrentMode()));
   EXPECT_EQ(ws.GetTraceViewSettings(1).m_strMontageName, "Quer");
@@ -408,6 +412,7 @@ TEST_F(WorkspaceView, TheBrowseEditionWritesItsWorkspaceAtClosing) {
   const std::string path = shelltest::Native(CString(KvtGetUserPath()) + "glancer.rwk");
   std::filesystem::remove(path);
   ASSERT_NE(OpenFour(), nullptr);
+  doc->GetDisplayMtgDlgInfo()->SetShowArrow(0);
   app.CloseAllDocuments(TRUE);
   uitest::PumpMessages();
   CFileProfile written;
@@ -424,6 +429,8 @@ TEST_F(WorkspaceView, TheBrowseEditionWritesItsWorkspaceAtClosing) {
   EXPECT_EQ(Value(written, "FrameLevelSetgs", "ShowCmd"), "1");
   EXPECT_EQ(Value(written, "FrameLevelSetgs", "LivePlHoriz"), "1");
   EXPECT_EQ(Value(written, "Traceview1", "Montage Name"), "Rec");
+  // The browse edition keeps no bar state of the document.
+  EXPECT_EQ(Value(written, "DialogBarsSettings", "ShowArrow"), "1");
   written.Close();
 }
 
