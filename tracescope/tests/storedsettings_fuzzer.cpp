@@ -45,6 +45,7 @@ class FuzzView : public CTraceView {
 };
 IMPLEMENT_DYNCREATE(FuzzView, CTraceView)
 
+testsupport::TempFolder* g_folder = nullptr;
 FuzzApp* g_app = nullptr;
 CSigDoc* g_doc = nullptr;
 FuzzView* g_view = nullptr;
@@ -66,9 +67,9 @@ CStatusItem* ItemOf(const char* id) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   uitest::StartToolkit();
   KvtSetAssertHook(&Quiet);
-  auto* folder = new testsupport::TempFolder("storedsettings-fuzz");  // lives as long as the process
-  bedrock::SetModuleFolder(folder->path() + "/");
-  std::filesystem::create_directory(*folder / "TEMPLATE");
+  g_folder = new testsupport::TempFolder("storedsettings-fuzz");  // lives as long as the process
+  bedrock::SetModuleFolder(g_folder->path() + "/");
+  std::filesystem::create_directory(*g_folder / "TEMPLATE");
   g_app = new FuzzApp;
   g_app->GetAppCfg().SetUseGroupFile(0);
   auto* main = new CMainFrame;
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   signal.montages = {{"Quer", {{"E1-E2", "E1-E2"}, {"EKG", "EKG"}}}};
   std::vector<std::pair<CString, CString>> properties;
   for (const char* key : kKeys) properties.push_back({key, ""});
-  const std::string path = *folder / "rec.sig";
+  const std::string path = *g_folder / "rec.sig";
   const std::vector<filesettest::GroupSpec> groups = {filesettest::SectionGroup(),
                                                       {kBookmarks, "Lesezeichen", 3, 0, 7, 0},
                                                       {kObserved, "Beobachtet", 3, 0, 7, 0}};

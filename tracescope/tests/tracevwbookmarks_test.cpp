@@ -314,6 +314,7 @@ TEST_F(TraceViewBookmarks, GoingToABookmarkWithoutTheGroupBeepsAndToolsStepAside
   EXPECT_EQ(uitest::TakeBeeps(), std::vector<UINT>{MB_ICONWARNING});
   app.CloseAllDocuments(TRUE);
   main->DestroyWindow();
+  main = nullptr;
   uitest::PumpMessages();
   // A voltage-map cursor tool is deleted; another tool is hidden for the change and shown again.
   ASSERT_NE(OpenFour({BookmarkGroup()}, {At(0, 100, {{"Type", "1"}}), At(0, 200, {{"Type", "1"}})}), nullptr);

@@ -295,6 +295,7 @@ TEST_F(WorkspaceView, TheSectionsBandFollowsTheModeAndTheSectionGroups) {
     EXPECT_EQ(app.GetAppCfg().GetDisplaySectionsOn(), c.shown);
     app.CloseAllDocuments(TRUE);
     main->DestroyWindow();
+    main = nullptr;
     uitest::PumpMessages();
   }
 }
