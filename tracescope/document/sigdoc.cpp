@@ -4,8 +4,10 @@
 
 #include "archivist/storage/diskvolume.h"
 #include "bedrock/assertion.h"
+#include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "commons/profile.h"
+#include "commons/profilefile.h"
 #include "commons/waitdlg.h"
 #include "platform/base/dde.h"
 #include "platform/base/file.h"
@@ -17,6 +19,8 @@
 #include "tracescope/shell/finditemdlg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/traceframe.h"
+#include "tracescope/shell/workspace.h"
 #include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
 #include "tracescope/traceview/tvevdlginfo.h"
@@ -39,6 +43,10 @@ constexpr UINT kReadOnlyText = 5155;
 constexpr UINT kSigFilterText = 61281;
 constexpr UINT kFreeTextText = 61318;
 constexpr UINT kWaitText = 61414;
+// "An error was encountered while saving the workspace to disk."
+constexpr UINT kWorkspaceSaveError = 61333;
+// The text of a workspace: the same room as any profile file the program opens.
+constexpr UINT kWorkspaceCapacity = 2u * 1024u * 1024u;
 constexpr char kProbeFile[] = "1$2$3$4$.1$3";
 constexpr size_t kPathBuffer = 1024;
 
@@ -242,6 +250,8 @@ void CSigDoc::SetTitle(LPCSTR) {
 
 void CSigDoc::OnCloseDocument() {
   CSigApp* app = GetSigApp();
+  // 1.
+  if (m_pVSigFile && IsBrowseEditionRunning()) SaveBrowseWorkspace();
   auto* mainFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
   if (mainFrame) mainFrame->SetActiveSigDoc(nullptr);
 
@@ -268,6 +278,49 @@ void CSigDoc::OnCloseDocument() {
     mainFrame->SetStatusMessage(0, "");
   }
   CDocument::OnCloseDocument();
+}
+
+void CSigDoc::SaveWorkspace(CWorkspace& ws) {
+  if (!IsBrowseEditionRunning()) GetBarsState(ws.m_dlgBarsSettings);
+  POSITION pos = GetFirstViewPosition();
+  CView* first = pos ? GetNextView(pos) : nullptr;
+  if (auto* frame = first ? dynamic_cast<CTraceFrame*>(first->GetParentFrame()) : nullptr) frame->FillWorkspace(ws);
+}
+
+void CSigDoc::ApplyWorkspace(CWorkspace& ws) {
+  POSITION pos = GetFirstViewPosition();
+  CView* first = pos ? GetNextView(pos) : nullptr;
+  if (auto* frame = first ? dynamic_cast<CTraceFrame*>(first->GetParentFrame()) : nullptr) frame->ApplyWorkspace(ws);
+  if (!IsBrowseEditionRunning()) ApplyBarsState(ws.m_dlgBarsSettings);
+  if (const int count = static_cast<int>(ws.m_arrMMSecScales.GetSize()); count != 0) {
+    SetNumMMSecScales(count);
+    for (int i = 0; i < count; ++i) SetMMSecScaleAt(i, ws.m_arrMMSecScales[i]);
+  }
+  if (const int count = static_cast<int>(ws.m_arrSecPgScales.GetSize()); count != 0) {
+    SetNumSecPgScales(count);
+    for (int i = 0; i < count; ++i) SetSecPgScaleAt(i, ws.m_arrSecPgScales[i]);
+  }
+}
+
+void CSigDoc::SaveBrowseWorkspace() {
+  CWorkspace ws;
+  SaveWorkspace(ws);
+  const CMainFrame* mainFrame = GetMainFrameWnd();
+  const CWorkspace* current = mainFrame ? mainFrame->GetWorkspace() : nullptr;
+  ws.m_bLivePlotting = current ? current->m_bLivePlotting : 0;
+  ws.m_fSizeRatio = 0.6f;
+  ws.m_nShowCmd = 1;
+  ws.m_bLivePlHoriz = 1;
+  // The new file is made whole beside the old one and replaces it only then: a failed write keeps the
+  // previous workspace.
+  CProfile profile(kWorkspaceCapacity);
+  CString error;
+  const CString path = CString(KvtGetUserPath()) + "glancer.rwk";
+  if (!ws.Save(profile, error) || !ReplaceFileWithProfile(path, profile)) {
+    CString message;
+    message.LoadString(kWorkspaceSaveError);
+    AfxMessageBox(message, MB_OK);
+  }
 }
 
 int CSigDoc::SaveBarsSettings() {

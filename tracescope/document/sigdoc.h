@@ -26,6 +26,7 @@ class CTraceView;
 class CTraceViewEvDlgInfo;
 class CTraceVwDisplayMtgDlgInfo;
 class CVSigFile;
+class CWorkspace;
 
 class CSigDoc : public CDocument {
   DECLARE_DYNCREATE(CSigDoc)
@@ -62,6 +63,10 @@ class CSigDoc : public CDocument {
   // onto the bars, which then take their places in the frame of the last view.
   void GetBarsState(CDlgBarsSettings& out);
   void ApplyBarsState(const CDlgBarsSettings& in);
+  // The document's part of a review workspace: the bars (not in the browse edition) and the frame of the
+  // first view; applying also takes the workspace's time-scale lists that are not empty.
+  void SaveWorkspace(CWorkspace& ws);
+  void ApplyWorkspace(CWorkspace& ws);
   // The bars' state into the program's profile (section "DialogBarsSettings"); 1.
   int SaveBarsSettings();
   const CDlgBarsSettings* GetBarsSettings() const { return m_pBarsSettings; }
@@ -168,6 +173,9 @@ class CSigDoc : public CDocument {
   static BOOL DecideReadOnly(LPCSTR path, BOOL openReadOnly);
   // The stage item's stage, SpO2, body position and PAP at its begin time.
   void SetHypValues(const CStatusItem* item);
+  // The browse edition's workspace "glancer.rwk" in the user folder, written at closing; the old file is
+  // replaced only by a whole new one (61333 when that fails).
+  void SaveBrowseWorkspace();
   // Opening steps 6 to 12, after the file set opened.
   void SetUpOpened(LPCSTR path, const CString& profilePath);
 };

@@ -17,6 +17,7 @@
 #include "workbench/reviewbars/displaymtgdlg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/workspace.h"
 
 IMPLEMENT_DYNCREATE(CTraceFrame, CMDIChildWnd)
 
@@ -193,19 +194,39 @@ void CTraceFrame::SyncCursorInPanes(CTraceView* caller, int record, float sample
   if (!m_bPaneSync || !m_wndSplitter.GetSafeHwnd()) return;
   for (int row = 0; row < m_wndSplitter.GetRowCount(); ++row) {
     for (int col = 0; col < m_wndSplitter.GetColumnCount(); ++col) {
-      CWnd* pane = m_wndSplitter.GetPane(row, col);
-      auto* view = pane ? dynamic_cast<CTraceView*>(pane->GetDlgItem(m_wndSplitter.IdFromRowCol(row, col))) : nullptr;
-      if (!view) {
-        KvtDumpStack();
-        KvtAssert(nullptr, "TRACEFM", 178);
-        continue;
-      }
+      CTraceView* view = GetPaneView(row, col, 178);
+      if (!view) continue;
       if (view == caller) continue;
       view->SetSyncCursor(syncCursor);
       view->SetFirstRecord(record, sampleOffset);
       if (repaintNow) view->UpdateWindow();
     }
   }
+}
+
+CTraceView* CTraceFrame::GetPaneView(int row, int col, LONG line) {
+  CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(row, col) : nullptr;
+  auto* view = pane ? dynamic_cast<CTraceView*>(pane->GetDlgItem(m_wndSplitter.IdFromRowCol(row, col))) : nullptr;
+  if (!view) {
+    KvtDumpStack();
+    KvtAssert(nullptr, "TRACEFM", line);
+  }
+  return view;
+}
+
+void CTraceFrame::ApplyWorkspace(CWorkspace& workspace) {
+  // 1. The first pane; the second pane's split follows the workspace once workspaces split the frame.
+  if (CTraceView* view = GetPaneView(0, 0, 178)) view->ApplyWorkspaceSettings(&workspace.GetTraceViewSettings(1));
+  // 3.
+  m_bPaneSync = workspace.m_bPaneSync;
+  OnUpdateFrameMenu(TRUE, this, nullptr);
+}
+
+void CTraceFrame::FillWorkspace(CWorkspace& workspace) {
+  CSigApp* app = GetSigApp();
+  workspace.m_nMode = static_cast<UINT>(app ? app->GetCurrentMode() : 0);
+  workspace.m_bPaneSync = m_bPaneSync;
+  if (CTraceView* view = GetPaneView(0, 0, 178)) view->CaptureWorkspaceSettings(&workspace.GetTraceViewSettings(1));
 }
 
 void CTraceFrame::OnUpdatePaneSync(CCmdUI* pCmdUI) {

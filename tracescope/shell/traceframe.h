@@ -12,6 +12,7 @@
 #include "workbench/framework/basesplitterwndex.h"
 
 class CTraceView;
+class CWorkspace;
 
 class CSplitterWndEx : public CBaseSplitterWndEx {
  public:
@@ -67,6 +68,14 @@ class CTraceFrame : public CMDIChildWnd {
   void RebuildBookmarkMenu(BOOL redraw);
   static constexpr UINT kRecordingMontageCommand = 32776;
   static constexpr UINT kMaxDisplayMontages = 37;
+
+  // The frame's part of a review workspace: the view of the first pane takes the workspace's first pane
+  // settings, the frame its pane-sync flag, and the menu is rebuilt; FillWorkspace captures the mode, the
+  // pane-sync flag and the first pane's settings.
+  void ApplyWorkspace(CWorkspace& workspace);
+  void FillWorkspace(CWorkspace& workspace);
+  // The trace view of the pane (reported with the line when the pane holds none); null without the pane.
+  CTraceView* GetPaneView(int row, int col, LONG line);
 
   // Shows the document's events bar or display-montage bar (anything else is reported): floating at the
   // place its information keeps, or docked at the right edge next to the other bar when that one is docked

@@ -162,6 +162,15 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_UPDATE_COMMAND_UI(33209, OnUpdateToolCommand)
   ON_COMMAND_RANGE(32706, 32753, OnEventMarker)
   ON_UPDATE_COMMAND_UI_RANGE(32706, 32753, OnUpdateEventMarker)
+  // Bookmarks.
+  ON_COMMAND(33096, OnPlaceBookmark1)
+  ON_COMMAND(33097, OnPlaceBookmark2)
+  ON_UPDATE_COMMAND_UI(33096, OnUpdatePlaceBookmark)
+  ON_UPDATE_COMMAND_UI(33097, OnUpdatePlaceBookmark)
+  ON_COMMAND(33098, OnPreviousBookmark)
+  ON_COMMAND(33099, OnNextBookmark)
+  ON_COMMAND_RANGE(32754, 32756, OnBookmarkKindCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32754, 32756, OnUpdateBookmarkKindCommand)
   // The zoom windows.
   ON_MESSAGE(WM_USER + 400, OnDrawEEGZoom)
   ON_MESSAGE(WM_USER + 401, OnZoomFrameClosing)
@@ -375,20 +384,8 @@ void CTraceView::OnInitialUpdate() {
       m_DrawInfo.m_pDspFile = CDspFile::Create(fileSet, this, nullptr, samples > 0 ? samples : 1, 1);
     }
     m_DrawInfo.m_fPixelsPerMmY = KvtGetLogPixelsY();
-    if (CDspFile* file = GetDspFile()) {
-      file->ShowAllChannels();
-      file->ResetSensitivities();
-      file->ResetBaseLines();
-      file->ResetDigitalRO();
-      file->ClearChannelSelection();
-      file->ResetGridOn();
-      file->ResetWideChannels();
-      file->ResetLowFiltersPerType();
-      file->ResetHighFiltersPerType();
-      file->ResetNotchPerType();
-      file->ResetTypeForFilter();
-      file->SetTypeForSensitivity(static_cast<int>(cfg.GetTypeForSensitivity()));
-    }
+    ResetDisplayFromSettings();
+    if (CDspFile* file = GetDspFile()) file->SetTypeForSensitivity(static_cast<int>(cfg.GetTypeForSensitivity()));
     if (CSensitivityBar* bar = GetSensitivityBar()) bar->SetTypeForSensitivity(cfg.GetTypeForSensitivity());
     m_bTimeScaleMMs = cfg.GetTimeScaleTypeMMs();
     m_fGoToCursorPos = cfg.GetGoToCursorPoz();
@@ -469,10 +466,7 @@ void CTraceView::OnInitialUpdate() {
     bar->CreateChanBarMenu();
   }
   // 15. The filters per channel label.
-  if (CDspFile* file = GetDspFile()) {
-    file->ClearFiltersPerChannel();
-    for (INT_PTR i = 0; i < cfg.GetFilterPerChannelCount(); ++i) file->SetFilterPerChannel(cfg.GetFilterPerChannelAt(i));
-  }
+  LoadChannelFilterRecords();
   // 16. The filter bar.
   if (!m_pSourceView) UpdateFilterBar();
   // 17. The sleep filter.

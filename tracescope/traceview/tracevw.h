@@ -103,6 +103,8 @@ class CChannelSensitivityDlg;
 class CMainFrame;
 class CSensitivityBar;
 class CTraceFrame;
+class CTraceViewSettings;
+struct FILTER_perCH_SETTINGS;
 
 class CTraceView : public CView {
   DECLARE_DYNCREATE(CTraceView)
@@ -394,6 +396,10 @@ class CTraceView : public CView {
   void ApplyFilterChange(BOOL sleepOff, BOOL rebuild, BOOL applyRecords = TRUE);
   // Every channel with a record of its label in the display file's per-channel list takes that record.
   void ApplyChannelFilterList();
+  // The records become the per-channel filter lists of the display file and of the configuration alike.
+  void StoreChannelFilterRecords(const CArray<FILTER_perCH_SETTINGS, const FILTER_perCH_SETTINGS&>& records);
+  // The display file's per-channel filter list becomes the configuration's.
+  void LoadChannelFilterRecords();
   // The channel display dialog, with the channel (or -1) selected.
   void EditChannels(int channel);
 
@@ -426,6 +432,58 @@ class CTraceView : public CView {
   // The kind and values of the last location (5 entries).
   const int* GetLocate() const { return m_nLocate; }
 
+  // ---- Stored display states: bookmarks, traces as observed, workspaces ------------------------------------
+  // A first (TRUE) or second bookmark 10 display points after the page start, holding the display state;
+  // the bookmark group is made when the recording has none. Nothing without data records.
+  void AddBookmark(BOOL first);
+  // The bookmark before (previous) or after the display point, of any kind (0) or of the first (1) or
+  // second (2) kind: its settings are applied and the page moves to it; a warning beep when there is none.
+  void GoToBookmark(LONG point, int kind, BOOL previous);
+  // The settings of a bookmark (source 1: every part) or of an observed-traces item (2: the parts the
+  // configuration enables); TRUE when something changed.
+  BOOL ApplyStoredSettings(int source, const CStatusItem* item);
+  // While the traces are shown as observed: the observed-traces item in force at the display point
+  // applied (the first one before it); TRUE when something changed. Without the group the mode goes off.
+  BOOL ApplyTracesAsObserved(LONG point);
+  int GetBookmarkMode() const { return m_nBookmarkMode; }
+  BOOL IsTracesAsObserved() const { return m_bTracesAsObserved; }
+  // A workspace's pane settings onto the view (montage, channels, filters, options, time scale, bands),
+  // and the view's state into a workspace's pane settings. Nothing without a display file.
+  void ApplyWorkspaceSettings(CTraceViewSettings* settings);
+  void CaptureWorkspaceSettings(CTraceViewSettings* settings);
+  // The recording's first group with the identifier (with or without regard to case); null when none.
+  static const CStatusGroup* FindGroupById(const CVSigFile* fileSet, LPCSTR id, BOOL ignoreCase);
+  // Whether a group already has the default name of the well-known group that is to be made; if so the
+  // reader is told (61403) that the group cannot be made.
+  static BOOL IsGroupNameTaken(const CVSigFile* fileSet, LPCSTR id);
+
+ protected:
+  afx_msg void OnPlaceBookmark1();
+  afx_msg void OnPlaceBookmark2();
+  afx_msg void OnUpdatePlaceBookmark(CCmdUI* pCmdUI);
+  afx_msg void OnPreviousBookmark();
+  afx_msg void OnNextBookmark();
+  // The entries of the bookmark-kind box (32754 to 32756).
+  afx_msg void OnBookmarkKindCommand(UINT nID);
+  afx_msg void OnUpdateBookmarkKindCommand(CCmdUI* pCmdUI);
+  // The display state as a settings item's properties, with "Type" 1 (first) or 2.
+  void StoreSettingsInItem(CStatusItem* item, BOOL first) const;
+  // Before stored settings change the display: a voltage-map cursor tool goes, another tool is hidden.
+  void StopToolForDisplayChange();
+  // The montage of a settings item by name (without regard to case): the one shown, the recording
+  // montage (m_nMontageCmd 32776) or a display montage (32777 + i); null when none has the name.
+  CLogicalMontage* FindStoredMontage(const CString& name);
+  // The filter part of a settings item; TRUE when something changed.
+  BOOL ApplyStoredFilters(const CStatusItem* item, int channels);
+  // The time scale of a settings item (999: Show All Data).
+  void ApplyStoredTimeScale(int value, BOOL mms);
+  // The display point of the page's first record.
+  LONG GetPageStartPoint() const;
+  // The display file's channels, sensitivities, baselines, read-outs, selection, grids, widths and the
+  // filters per type from the configuration.
+  void ResetDisplayFromSettings();
+
+ public:
   // ---- Activation and document updates ----------------------------------------------------------------
   // Activation hands the shared bars (channel, sensitivity, combo, slider and hypnogram bars), the events
   // bar and the configuration the view's state; deactivation in favour of another view clears the status

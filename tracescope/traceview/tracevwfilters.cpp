@@ -134,19 +134,33 @@ void CTraceView::TakeFilterBarSelections() {
     file->SetNotchOfChannel(k, found ? found->NotchSel : 0);
   }
   // d. Every entry, in use or not.
+  CArray<FILTER_perCH_SETTINGS, const FILTER_perCH_SETTINGS&> records;
+  for (INT_PTR e = 0; e < bar->m_FilterPerChArray.GetSize(); ++e) {
+    const FILTER_perCH_WORKBENCH& entry = bar->m_FilterPerChArray[e];
+    records.Add({entry.ChanName, entry.LFsel, entry.HFsel, entry.NotchSel});
+  }
+  StoreChannelFilterRecords(records);
+}
+
+void CTraceView::StoreChannelFilterRecords(const CArray<FILTER_perCH_SETTINGS, const FILTER_perCH_SETTINGS&>& records) {
+  CDspFile* file = GetDspFile();
+  if (!file) return;
   CAppCfg& cfg = GetRunningAppCfg();
   file->ClearFiltersPerChannel();
   cfg.RemoveAllFiltersPerChannel();
-  for (INT_PTR e = 0; e < bar->m_FilterPerChArray.GetSize(); ++e) {
-    const FILTER_perCH_WORKBENCH& entry = bar->m_FilterPerChArray[e];
-    FILTER_perCH_SETTINGS record;
-    record.strLabel = entry.ChanName;
-    record.strLowFilter = entry.LFsel;
-    record.strHighFilter = entry.HFsel;
-    record.nNotch = entry.NotchSel;
+  for (INT_PTR r = 0; r < records.GetSize(); ++r) {
+    const FILTER_perCH_SETTINGS& record = records[r];
     file->SetFilterPerChannel(record);
     cfg.SetFilterPerChannel(record.strLabel, record.strLowFilter, record.strHighFilter, record.nNotch);
   }
+}
+
+void CTraceView::LoadChannelFilterRecords() {
+  CDspFile* file = GetDspFile();
+  if (!file) return;
+  const CAppCfg& cfg = GetRunningAppCfg();
+  file->ClearFiltersPerChannel();
+  for (INT_PTR i = 0; i < cfg.GetFilterPerChannelCount(); ++i) file->SetFilterPerChannel(cfg.GetFilterPerChannelAt(i));
 }
 
 LRESULT CTraceView::OnFilterBarChanged(WPARAM wParam, LPARAM lParam) {

@@ -36,30 +36,17 @@ constexpr UINT kPreviousEpochCmd = 32968;
 constexpr UINT kNextEpochCmd = 32969;
 constexpr UINT kRecordingMontageCmd = 32776;
 
-// The comment group, and the text refusing a group of its name under another identifier.
+// The comment group.
 constexpr const char* kCommentGroupId = "99E65CBA-9E82-417A-90A7-B398116464A2";
-constexpr UINT kNameClashText = 61403;
 
 // The histogram of the automatic scaling.
 constexpr int kBins = 1000;
 
 // The comment group of the recording; when missing it is made, unless a group has its default name.
 const CStatusGroup* FindOrMakeCommentGroup(CVSigFile* fileSet) {
-  for (UINT g = 0; g < fileSet->GetNumGroups(); ++g) {
-    const CStatusGroup* group = fileSet->GetGroupAt(g);
-    if (group && group->GetGroupID().CompareNoCase(kCommentGroupId) == 0) return group;
-  }
-  const CString name = GetDefaultGroupName(kCommentGroupId);
-  for (UINT g = 0; g < fileSet->GetNumGroups(); ++g) {
-    const CStatusGroup* group = fileSet->GetGroupAt(g);
-    if (!group || group->GetGroupName() != name) continue;
-    CString format, message;
-    format.LoadString(kNameClashText);
-    message.Format(format, name.GetString());
-    AfxMessageBox(message, MB_OK | MB_ICONERROR);
-    return nullptr;
-  }
-  auto* group = new CStatusGroup(kCommentGroupId, name, GetDefaultGroupDesc(kCommentGroupId), 3, 0, 0, 0xFFFFFFFF, "",
+  if (const CStatusGroup* group = CTraceView::FindGroupById(fileSet, kCommentGroupId, TRUE)) return group;
+  if (CTraceView::IsGroupNameTaken(fileSet, kCommentGroupId)) return nullptr;
+  auto* group = new CStatusGroup(kCommentGroupId, GetDefaultGroupName(kCommentGroupId), GetDefaultGroupDesc(kCommentGroupId), 3, 0, 0, 0xFFFFFFFF, "",
                                  0x0000FFFF, 7, 1, 1);
   fileSet->AddGroup(group);
   return group;

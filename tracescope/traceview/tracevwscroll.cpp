@@ -43,9 +43,11 @@ void CTraceView::SetFirstRecord(int record, float sampleOffset) {
   // 3.
   if (record == m_pDrawInfo->m_nFirstRecord && !m_bSyncCursor) return;
   m_bSyncCursor = FALSE;
-  // Applying the traces as observed at the new page joins with the bookmarks and workspaces.
   const int delta = m_pDrawInfo->m_nFirstRecord - record;
-  if (std::abs(delta) < static_cast<int>(m_nRecordsPerPage)) {
+  if (ApplyTracesAsObserved(record * file->GetPointsPerRecord())) {
+    InvalidateRect(&m_pDrawInfo->m_rcPage, TRUE);
+    InvalidateRect(&m_pDrawInfo->m_rcSectionStrip, TRUE);
+  } else if (std::abs(delta) < static_cast<int>(m_nRecordsPerPage)) {
     InvalidateRect(&m_pDrawInfo->m_rcPage, FALSE);
     InvalidateRect(&m_pDrawInfo->m_rcSectionStrip, FALSE);
     if (m_bEpochStep && (m_nPointOffset == 0 || delta > 0))

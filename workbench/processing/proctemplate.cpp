@@ -7,6 +7,7 @@
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
 #include "commons/profile.h"
+#include "commons/profilefile.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/replacefile.h"
 #include "platform/ui/msgmap.h"
@@ -76,16 +77,6 @@ void ApplyEntry(const CString& entry, CProcessorManagerKeyFilteringAdapter& adap
   }
 }
 
-// The text as a text-mode file holds it: every line feed preceded by a carriage return.
-std::string TextModeBytes(LPCSTR text) {
-  std::string bytes;
-  for (LPCSTR at = text; at && *at; ++at) {
-    if (*at == '\n') bytes += '\r';
-    bytes += *at;
-  }
-  return bytes;
-}
-
 }  // namespace
 
 CString PrcTemplatePath(LPCSTR name) { return CString(KvtGetUserPath()) + name + "." + kExtension; }
@@ -145,7 +136,7 @@ bool PrcSaveTemplateFile(const CString& templateName, UINT filterKey, CProcessor
   profile.DeleteSection(kPrcTemplateSection);
   profile.CreateSection(kPrcTemplateSection);
   PrcWriteSelection(profile, kPrcTemplateSection, kPrcFilterKeySection, templateName, filterKey, adapter);
-  const std::string bytes = TextModeBytes(profile.GetContents()) + "\r\n\r\n";
+  const std::string bytes = ProfileDiskText(profile.GetContents()) + "\r\n\r\n";
   return platform::ReplaceFileContents(PrcTemplatePath(templateName), bytes.data(), bytes.size()) != FALSE;
 }
 
