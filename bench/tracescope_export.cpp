@@ -16,6 +16,7 @@
 #include <string>
 
 #include "baseline_ratio.h"
+#include "benchprogram.h"
 #include "benchreview.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
@@ -46,21 +47,11 @@ constexpr int kSaveSeconds = 600;
 
 // The review program with the text export's recording open in a trace view, and the save's recording
 // opened as a file set; both marked whole.
-class Program {
+class Program : public benchprogram::Single<Program> {
  public:
-  static Program& Get() {
-    if (!s_program) s_program = new Program;
-    return *s_program;
-  }
-  static void End() {
-    if (!s_program) return;
-    if (s_program->saveSet) s_program->saveSet->Close();
-    s_program->app.CloseAllDocuments(TRUE);
-    if (CWnd* main = s_program->app.m_pMainWnd; main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
-    s_program->app.m_pMainWnd = nullptr;
-    uitest::PumpMessages();
-    delete s_program;
-    s_program = nullptr;
+  void Close() {
+    if (saveSet) saveSet->Close();
+    benchprogram::CloseProgram(app);
   }
   std::string Out(const char* name) const { return m_folder / name; }
 
@@ -81,17 +72,9 @@ class Program {
                                      kSaveSeconds * static_cast<int>(kSaveRate) / kSamplesRecord, 0))
       return;
     app.GetAppCfg().SetUseGroupFile(0);
-    auto* main = new CMainFrame;
-    if (!main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return;
-    app.m_pMainWnd = main;
-    main->ShowWindow(SW_SHOWNORMAL);
-    auto* docs = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(CTraceView));
-    app.AddDocTemplate(docs);
-    CDocument* doc = docs->OpenDocumentFile(textPath.c_str());
-    uitest::PumpMessages();
-    if (doc == nullptr) return;
-    POSITION at = doc->GetFirstViewPosition();
-    view = dynamic_cast<CTraceView*>(doc->GetNextView(at));
+    CSigDocTemplate* docs = benchprogram::MakeMainFrame(app, 1600, 1000, RUNTIME_CLASS(CTraceView));
+    if (docs == nullptr) return;
+    view = benchprogram::OpenFirstView<CTraceView>(docs, textPath);
     if (view == nullptr) return;
     CVSigFile* textSet = view->GetDspFile()->GetVSigFile();
     textSet->AddSelection(0, kTextLines - 1, 0);
@@ -106,7 +89,7 @@ class Program {
   }
 
   testsupport::TempFolder m_folder{"bench-export"};
-  static inline Program* s_program = nullptr;
+  friend class benchprogram::Single<Program>;
 };
 
 void BM_TextExport(benchmark::State& state) {
