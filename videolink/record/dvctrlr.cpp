@@ -160,6 +160,9 @@ void OnDriverData() {
   const BYTE* data = nullptr;
   int length = 0;
   while (g_state.device->GetReadBuffer(&data, length)) {
+    // The watchdog counts from the newest chunk taken: a drain that runs on while the device keeps
+    // delivering is data arriving, not a silent board.
+    g_state.lastDataTick = GetTickCount();
     KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kUnit);
     if (length > 0 && data) {
       if (!g_state.writingSuspended) WriteToPipe(data, length);
