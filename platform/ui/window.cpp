@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -87,6 +88,25 @@ std::map<CString, const WindowClass*>& WindowClasses() {
 }
 
 HWND ToHandle(WindowRecord* record) { return reinterpret_cast<HWND>(record); }
+
+// A handle is the address of its record. A freed record's memory is held back for a while, so that a new
+// window does not take the handle of one just destroyed: a handle kept past its window's end then names no
+// window rather than another one.
+void FreeRecord(WindowRecord* rec) {
+  constexpr size_t kHeldBack = 4096;
+  static std::deque<void*> held;
+  rec->~WindowRecord();
+  void* oldest = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    held.push_back(rec);
+    if (held.size() > kHeldBack) {
+      oldest = held.front();
+      held.pop_front();
+    }
+  }
+  ::operator delete(oldest);
+}
 
 // The message being handled on this thread (for Default and GetCurrentMessage).
 thread_local MSG t_currentMessage{};
@@ -929,7 +949,7 @@ void DestroyRecord(HWND hWnd) {
     }
   }
   if (IsHeadless(rec)) {
-    delete rec;
+    FreeRecord(rec);
     return;
   }
   WindowsByWidget().erase(rec->widget);
@@ -938,7 +958,7 @@ void DestroyRecord(HWND hWnd) {
   rec->bridge->deleteLater();
   // The widget may be the one whose event is being handled; the toolkit deletes it when it is done.
   if (!rec->borrowedWidget) rec->widget->deleteLater();
-  delete rec;
+  FreeRecord(rec);
 }
 
 }  // namespace
@@ -966,7 +986,7 @@ void ForgetThreadWindows(DWORD thread) {
     if (rec->registered) --rec->registered->windows;
     // The program's own object may be gone already; a plain one the record made goes with it.
     if (rec->ownsWnd) delete rec->wnd;
-    delete rec;
+    FreeRecord(rec);
   }
 }
 

@@ -218,6 +218,19 @@ TEST_F(WindowTest, ThirtyTwoBitNumbersNameTheirWindowForItsLifeOnly) {
   EXPECT_EQ(ULongToHwnd(0), nullptr);
 }
 
+TEST_F(WindowTest, AHandleKeptPastItsWindowNamesNoOtherWindow) {
+  // Windows made and destroyed in turn: a handle of one gone stays invalid while new ones come.
+  std::vector<HWND> gone;
+  for (int i = 0; i < 64; ++i) {
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, "STATIC", "w", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    for (HWND old : gone) ASSERT_NE(old, w.m_hWnd);
+    gone.push_back(w.m_hWnd);
+    w.DestroyWindow();
+    for (HWND old : gone) ASSERT_FALSE(IsWindow(old));
+  }
+}
+
 TEST_F(WindowTest, CreationAndDestructionOrder) {
   auto* parent = new DerivedWnd;
   parent->name = "parent";
