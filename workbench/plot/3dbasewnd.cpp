@@ -1014,6 +1014,10 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
       dc->SelectObject(kept);
       continue;
     }
+    // A row outside the update rectangle keeps its cells, frame and edge mark as they are on the screen.
+    CRect row(0, top, static_cast<int>(nx), top + 2);
+    dc->LPtoDP(&row);
+    if (!CRect().IntersectRect(&row, update)) continue;
     const float* values = GetSpectrum(y);
     KVT_ASSERT(values != nullptr, kUnit);
     if (!values) continue;
@@ -1036,9 +1040,7 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
       dc->PatBlt(2 * static_cast<int>(cell.first), top, single ? 2 : runWidth, 2, PATCOPY);
       lastEntry = entry;
     }
-    CRect row(0, top, static_cast<int>(nx), top + 2);
-    dc->LPtoDP(&row);
-    if (IsAnnotation(y) && CRect().IntersectRect(&row, update)) DrawCDSAAnnotation(y, update);
+    if (IsAnnotation(y)) DrawCDSAAnnotation(y, update);
     if (edgePlaced) {
       // The mark goes through a context of its own, so that neither the update region nor the plot limits
       // it.
