@@ -40,6 +40,24 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPixel, b
 
 static bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+// Adds a band of runs (rectangles of one top and bottom, left to right) to rects; when the band added before
+// has exactly the same runs and ends where this one begins, its rectangles grow down instead.
+static void AddBand(std::vector<RECT>& rects, const std::vector<RECT>& band, std::vector<RECT>& previousBand) {
+  bool same = !band.empty() && band.size() == previousBand.size();
+  for (size_t k = 0; same && k < band.size(); ++k)
+    same = band[k].left == previousBand[k].left && band[k].right == previousBand[k].right &&
+           previousBand[k].bottom == band[k].top;
+  if (same) {
+    for (size_t k = 0; k < band.size(); ++k) {
+      rects[rects.size() - band.size() + k].bottom = band[k].bottom;
+      previousBand[k].bottom = band[k].bottom;
+    }
+  } else {
+    rects.insert(rects.end(), band.begin(), band.end());
+    previousBand = band;
+  }
+}
+
 Region::Region(const RECT& rect) {
   if (!Empty(rect)) m_rects.push_back(rect);
 }
@@ -64,19 +82,7 @@ Region Region::FromPolygon(const POINT* points, int count, bool winding) {
   std::vector<RECT> band, previousBand;
   LONG bandRow = box.top - 1;
   auto flush = [&]() {
-    bool same = !band.empty() && band.size() == previousBand.size();
-    for (size_t k = 0; same && k < band.size(); ++k)
-      same = band[k].left == previousBand[k].left && band[k].right == previousBand[k].right &&
-             previousBand[k].bottom == band[k].top;
-    if (same) {
-      for (size_t k = 0; k < band.size(); ++k) {
-        result.m_rects[result.m_rects.size() - band.size() + k].bottom = band[k].bottom;
-        previousBand[k].bottom = band[k].bottom;
-      }
-    } else {
-      result.m_rects.insert(result.m_rects.end(), band.begin(), band.end());
-      previousBand = band;
-    }
+    AddBand(result.m_rects, band, previousBand);
     band.clear();
   };
   const int counts[] = {count};
@@ -164,20 +170,7 @@ Region Region::Combine(const Region& other, int mode) const {
         band.push_back(RECT{xs[i], ys[j], xs[i + 1], ys[j + 1]});
     }
     // Extend the rectangles of the band above when this band has exactly the same runs.
-    bool same = !band.empty() && band.size() == previousBand.size();
-    for (size_t k = 0; same && k < band.size(); ++k)
-      same = band[k].left == previousBand[k].left && band[k].right == previousBand[k].right &&
-             previousBand[k].bottom == band[k].top;
-    if (same) {
-      for (size_t k = 0; k < band.size(); ++k) {
-        RECT& last = result.m_rects[result.m_rects.size() - band.size() + k];
-        last.bottom = band[k].bottom;
-        previousBand[k].bottom = band[k].bottom;
-      }
-    } else {
-      result.m_rects.insert(result.m_rects.end(), band.begin(), band.end());
-      previousBand = band;
-    }
+    AddBand(result.m_rects, band, previousBand);
   }
   return result;
 }
