@@ -618,6 +618,11 @@ TEST_F(ThreeDWindow, PreconditionsReportAndGoOn) {
          window.DYTonY(0);
        }},
       {"scroll settings without bar", [&] { window.UpdateScrollSettings(); }},
+      {"row cursor without a mode", [&] {
+         window.SetStyle(0);
+         window.DisplayCursor2(0);
+       }},
+      {"row cursor hidden without a mode", [&] { window.HideCursor2(); }},
   });
   // After the reports nothing divides by zero: no column or row, the ranges' starts.
   Make(100, 100, S3DS_CDSA, 9, 9, 0, 9);
