@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "baseline_ratio.h"
+#include "benchprogram.h"
 #include "benchreview.h"
 #include "bedrock/assertion.h"
 #include "bedrock/bedrockmodule.h"
@@ -94,22 +95,10 @@ class NoEditor : public CStsItmEdit {
 // The review program with the three recordings open, each in a trace frame of its own placed so that its
 // view is kPageWidth pixels wide: two of 128 channels under "Bipolar" with the three display filters, and the
 // one with the events.
-class Program {
+class Program : public benchprogram::Single<Program> {
  public:
-  static Program& Get() {
-    if (!s_program) s_program = new Program;
-    return *s_program;
-  }
   // Closes the recordings and the main frame while the toolkit still runs.
-  static void End() {
-    if (!s_program) return;
-    s_program->app.CloseAllDocuments(TRUE);
-    if (CWnd* main = s_program->app.m_pMainWnd; main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
-    s_program->app.m_pMainWnd = nullptr;
-    uitest::PumpMessages();
-    delete s_program;
-    s_program = nullptr;
-  }
+  void Close() { benchprogram::CloseProgram(app); }
   bool Ok() const { return views[0] && views[1] && events; }
   CSigApp app;
   BenchView* views[2] = {nullptr, nullptr};
@@ -145,13 +134,9 @@ class Program {
     config.SetLastTimeScaleUsed(kPageSeconds);
     config.SetDisplayEventsOn(1);
     config.SetDisplaySectionsOn(0);
-    auto* main = new CMainFrame;
-    if (!main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return;
-    app.m_pMainWnd = main;
-    main->ShowWindow(SW_SHOWNORMAL);
-    main->MoveWindow(0, 0, kPageWidth + 400, 3 * kViewHeight + 400);
-    auto* docs = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(BenchView));
-    app.AddDocTemplate(docs);
+    CSigDocTemplate* docs =
+        benchprogram::MakeMainFrame(app, kPageWidth + 400, 3 * kViewHeight + 400, RUNTIME_CLASS(BenchView));
+    if (!docs) return;
     views[0] = Open(docs, paths[0], 0);
     views[1] = Open(docs, paths[1], 1);
     events = Open(docs, eventsPath, 2);
@@ -171,28 +156,13 @@ class Program {
 
   // Opens the recording and places its frame in row `row` of the main frame, its view kPageWidth wide.
   static BenchView* Open(CSigDocTemplate* docs, const std::string& path, int row) {
-    CDocument* doc = docs->OpenDocumentFile(path.c_str());
-    uitest::PumpMessages();
-    if (!doc) return nullptr;
-    POSITION at = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<BenchView*>(doc->GetNextView(at));
-    if (!view) return nullptr;
-    CFrameWnd* frame = view->GetParentFrame();
-    frame->ShowWindow(SW_RESTORE);
-    int width = kPageWidth + 100, height = kViewHeight + 60;
-    for (int pass = 0; pass < 2; ++pass) {
-      frame->MoveWindow(0, row * (kViewHeight + 60), width, height);
-      uitest::PumpMessages();
-      CRect client;
-      view->GetClientRect(&client);
-      width += kPageWidth - client.Width();
-      height += kViewHeight - client.Height();
-    }
+    BenchView* view = benchprogram::OpenFirstView<BenchView>(docs, path);
+    if (view) benchprogram::PlaceView(view, 0, row * (kViewHeight + 60), kPageWidth, kViewHeight);
     return view;
   }
 
   testsupport::TempFolder m_folder{"bench-page"};
-  static inline Program* s_program = nullptr;
+  friend class benchprogram::Single<Program>;
 };
 
 #define NEED_PROGRAM(program)                                         \

@@ -173,14 +173,48 @@ void VideoOutput::SetStyle(LONG style) {
 }
 
 void VideoOutput::SetStyleEx(LONG style) {
+  MakeOwnWindow();
   std::lock_guard<std::mutex> lock(m_mutex);
   m_styleEx = style;
   if (m_pane) ::SetWindowLong(m_pane->m_hWnd, GWL_EXSTYLE, m_styleEx);
 }
 
 void VideoOutput::SetCaption(const std::u16string& caption) {
+  MakeOwnWindow();
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (m_pane) m_pane->SetWindowText(platform::Utf16ToCp1252(caption).c_str());
+  m_caption = platform::Utf16ToCp1252(caption);
+  if (m_pane) m_pane->SetWindowText(m_caption.c_str());
+}
+
+void VideoOutput::MakeOwnWindow() {
+  RECT rect;
+  LONG styleEx;
+  std::string caption;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pane || m_owner) return;
+    rect = m_rect;
+    styleEx = m_styleEx;
+    caption = m_caption;
+  }
+  // A window of its own has the picture's default size until it is given one.
+  if (rect.right <= rect.left || rect.bottom <= rect.top) rect = {0, 0, 320, 240};
+  auto* pane = new Pane(this);
+  if (!pane->CreateEx(static_cast<DWORD>(styleEx), nullptr, caption.c_str(), WS_OVERLAPPEDWINDOW, rect, nullptr, 0)) {
+    delete pane;
+    return;
+  }
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_pane || m_owner) {  // an owner came meanwhile
+    lock.unlock();
+    pane->DestroyWindow();
+    delete pane;
+    return;
+  }
+  m_pane = pane;
+  const bool show = m_visible && (!m_autoShow || m_shown);
+  lock.unlock();
+  pane->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 HRESULT VideoOutput::SetPosition(LONG left, LONG top, LONG width, LONG height) {

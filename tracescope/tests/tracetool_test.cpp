@@ -135,15 +135,16 @@ TEST_F(TraceToolInFrameTest, AttachKeepsTheViewTheMainFrameAndTheCommand) {
 }
 
 // Every tool class the view names: made from its class record where it is dynamic, registered by name,
-// derived from the tool base; until its own behaviour is built only the section marker attaches.
-TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndOnlyTheSectionMarkerAttachesYet) {
+// derived from the tool base; until their own behaviour is built only the four measuring cursors and the
+// section marker attach.
+TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheCursorsAndTheSectionMarkerAttach) {
   const struct {
     CRuntimeClass* runtimeClass;
     bool dynamic;
     BOOL attaches;
   } cases[] = {
-      {RUNTIME_CLASS(CAmplitudeCursorTool), true, FALSE},  {RUNTIME_CLASS(CDurationCursorTool), true, FALSE},
-      {RUNTIME_CLASS(CTraceCursorTool), true, FALSE},      {RUNTIME_CLASS(CFreqCursorTool), true, FALSE},
+      {RUNTIME_CLASS(CAmplitudeCursorTool), true, TRUE},   {RUNTIME_CLASS(CDurationCursorTool), true, TRUE},
+      {RUNTIME_CLASS(CTraceCursorTool), true, TRUE},       {RUNTIME_CLASS(CFreqCursorTool), true, TRUE},
       {RUNTIME_CLASS(CEEGZoomTool), true, FALSE},          {RUNTIME_CLASS(CChannelZoomTool), true, FALSE},
       {RUNTIME_CLASS(CSelectionMarkerTool), true, FALSE},  {RUNTIME_CLASS(CSelectionEraserTool), true, FALSE},
       {RUNTIME_CLASS(CVoltageMapCursorTool), true, FALSE}, {RUNTIME_CLASS(CPropertyTool), true, FALSE},

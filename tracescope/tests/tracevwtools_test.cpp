@@ -1,5 +1,4 @@
-// The trace view's tools: the tool commands that start, switch and stop the tools (with tools of the tests
-// where the tool of a command cannot attach yet), the event-marker entries of the menus and the combo bar,
+// The trace view's tools: the tool commands that start, switch and stop the tools, the event-marker entries of the menus and the combo bar,
 // their states, and the end of the view's timers and tools when its document closes.
 #include <gtest/gtest.h>
 
@@ -10,7 +9,9 @@
 #include "traceviewtest.h"
 #include "tracescope/tools/amplitudecursortool.h"
 #include "tracescope/tools/durationcursortool.h"
+#include "tracescope/tools/freqcursortool.h"
 #include "tracescope/tools/sectionmarkertool.h"
+#include "tracescope/tools/tracecursortool.h"
 #include "wavestore/model/stsgroup.h"
 #include "workbench/reviewbars/verticallayout.h"
 
@@ -19,21 +20,6 @@ namespace {
 using traceviewtest::CountingTool;
 using traceviewtest::GroupSpec;
 using traceviewtest::ProbeView;
-
-// Tools of the tests that attach where the program's cannot yet.
-class DurationTool : public CDurationCursorTool {
-  DECLARE_DYNCREATE(DurationTool)
- public:
-  BOOL Attach(CTraceView* pView, UINT nCommandId) override { return CTraceTool::Attach(pView, nCommandId); }
-};
-IMPLEMENT_DYNCREATE(DurationTool, CDurationCursorTool)
-
-class AmplitudeTool : public CAmplitudeCursorTool {
-  DECLARE_DYNCREATE(AmplitudeTool)
- public:
-  BOOL Attach(CTraceView* pView, UINT nCommandId) override { return CTraceTool::Attach(pView, nCommandId); }
-};
-IMPLEMENT_DYNCREATE(AmplitudeTool, CAmplitudeCursorTool)
 
 class TraceViewTools : public traceviewtest::TraceViewTest {
  protected:
@@ -74,26 +60,33 @@ class TraceViewTools : public traceviewtest::TraceViewTest {
 TEST_F(TraceViewTools, AToolCommandStartsItsToolAndStopsItWhenChosenAgain) {
   ProbeView* view = OpenWith();
   ASSERT_NE(view, nullptr);
-  view->SelectTool(RUNTIME_CLASS(DurationTool), 32940);
-  ASSERT_NE(view->GetTool(), nullptr);
-  EXPECT_TRUE(view->GetTool()->IsKindOf(RUNTIME_CLASS(DurationTool)));
-  EXPECT_EQ(Update(view, 32940).check, 1);
-  view->SelectTool(RUNTIME_CLASS(DurationTool), 32940);
-  EXPECT_EQ(view->GetTool(), nullptr);
-  EXPECT_EQ(view->GetToolId(), 0u);
-  EXPECT_EQ(Update(view, 32940).check, 0);
+  // Each measuring cursor's command starts it, and the same command again leaves no tool.
+  const struct {
+    UINT command;
+    CRuntimeClass* toolClass;
+  } cursors[] = {{32898, RUNTIME_CLASS(CAmplitudeCursorTool)},
+                 {32940, RUNTIME_CLASS(CDurationCursorTool)},
+                 {32899, RUNTIME_CLASS(CTraceCursorTool)},
+                 {32939, RUNTIME_CLASS(CFreqCursorTool)}};
+  for (const auto& c : cursors) {
+    SCOPED_TRACE(c.command);
+    EXPECT_TRUE(Send(view, c.command));
+    ASSERT_NE(view->GetTool(), nullptr);
+    EXPECT_TRUE(view->GetTool()->IsKindOf(c.toolClass));
+    EXPECT_EQ(view->GetToolId(), c.command);
+    EXPECT_EQ(Update(view, c.command).check, 1);
+    EXPECT_TRUE(Send(view, c.command));
+    EXPECT_EQ(view->GetTool(), nullptr);
+    EXPECT_EQ(view->GetToolId(), 0u);
+    EXPECT_EQ(Update(view, c.command).check, 0);
+  }
   // Another command replaces the tool.
-  view->SelectTool(RUNTIME_CLASS(DurationTool), 32940);
-  view->SelectTool(RUNTIME_CLASS(AmplitudeTool), 32898);
+  Send(view, 32940);
+  Send(view, 32898);
   ASSERT_NE(view->GetTool(), nullptr);
-  EXPECT_TRUE(view->GetTool()->IsKindOf(RUNTIME_CLASS(AmplitudeTool)));
+  EXPECT_TRUE(view->GetTool()->IsKindOf(RUNTIME_CLASS(CAmplitudeCursorTool)));
   EXPECT_EQ(Update(view, 32940).check, 0);
   EXPECT_EQ(Update(view, 32898).check, 1);
-  // The program's own duration cursor cannot attach yet: its command leaves no tool and no check mark.
-  EXPECT_TRUE(Send(view, 32940));
-  EXPECT_EQ(view->GetTool(), nullptr);
-  EXPECT_EQ(Update(view, 32940).check, 0);
-  EXPECT_EQ(Update(view, 32898).check, 0);
 }
 
 TEST_F(TraceViewTools, LeavingTheSectionMarkerSwitchesTheEnlargedSectionsOff) {
@@ -107,7 +100,7 @@ TEST_F(TraceViewTools, LeavingTheSectionMarkerSwitchesTheEnlargedSectionsOff) {
   view->SelectTool(RUNTIME_CLASS(CSectionMarkerTool), 33203);
   ASSERT_NE(view->GetTool(), nullptr);
   view->SetRedrawPage(FALSE);
-  view->SelectTool(RUNTIME_CLASS(AmplitudeTool), 32898);
+  view->SelectTool(RUNTIME_CLASS(CAmplitudeCursorTool), 32898);
   EXPECT_EQ(SectionsHeight(view), normal);
   EXPECT_TRUE(view->IsRedrawPage());
   EXPECT_EQ(view->GetToolId(), 32898u);

@@ -1,7 +1,7 @@
-// CDurationCursorTool: The duration cursor ("&Duration Cursor"): while the left button is held it measures the time between
-// the press and the pointer on a ruler with second ticks.
-//
-// Until its drawing and its drag are built the tool refuses to attach, so its command leaves no tool.
+// CDurationCursorTool: the duration cursor ("&Duration Cursor"): while the left button is held it draws a
+// red ruler from the pressed point to the pointer's point at the pointer's height, with a tick at every
+// fraction of a second the configuration asks for (long ticks at whole seconds from the press and at the
+// end), and shows the begin, the end and the length in the status bar and the length in the read-out.
 #pragma once
 
 #include "tracescope/tools/tracetool.h"
@@ -9,5 +9,5 @@
 class CDurationCursorTool : public CTraceTool {
   DECLARE_DYNCREATE(CDurationCursorTool)
  public:
-  BOOL Attach(CTraceView* pView, UINT nCommandId) override;
+  void Show(BOOL bShow) override;
 };

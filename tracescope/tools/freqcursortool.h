@@ -1,7 +1,7 @@
-// CFreqCursorTool: The statistics cursor ("&Statistics Cursor"): a range dragged on one trace opens the signal
-// statistics of that channel over the range.
-//
-// Until its drawing and its drag are built the tool refuses to attach, so its command leaves no tool.
+// CFreqCursorTool: the statistics cursor ("&Statistics Cursor"): while the left button is held it draws a
+// red frame over the row under the pointer from the pressed point to the pointer's point; at the release
+// it opens the signal statistics of that row's channel over the range (CFreqCursorDlg). A click without
+// movement, or a range that may not be marked, only beeps.
 #pragma once
 
 #include "tracescope/tools/tracetool.h"
@@ -9,5 +9,6 @@
 class CFreqCursorTool : public CTraceTool {
   DECLARE_DYNCREATE(CFreqCursorTool)
  public:
-  BOOL Attach(CTraceView* pView, UINT nCommandId) override;
+  void Show(BOOL bShow) override;
+  void OnEndDrag(BOOL bCompleted) override;
 };

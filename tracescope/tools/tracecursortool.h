@@ -1,7 +1,6 @@
-// CTraceCursorTool: The overlay cursor ("&Overlay Cursor"): while the left button is held it drags a copy of the pressed
-// trace up and down over the other traces.
-//
-// Until its drawing and its drag are built the tool refuses to attach, so its command leaves no tool.
+// CTraceCursorTool: the overlay cursor ("&Overlay Cursor"): while the left button is held it draws a red
+// copy of the pressed row's trace, shifted up or down by the pointer's vertical drag, over the other
+// traces so that two traces can be compared, and names the pressed channel in the status bar.
 #pragma once
 
 #include "tracescope/tools/tracetool.h"
@@ -9,5 +8,9 @@
 class CTraceCursorTool : public CTraceTool {
   DECLARE_DYNCREATE(CTraceCursorTool)
  public:
-  BOOL Attach(CTraceView* pView, UINT nCommandId) override;
+  void Show(BOOL bShow) override;
+
+ protected:
+  // The copy of the trace's points while it is drawn.
+  CPoint* m_pPoints = nullptr;
 };

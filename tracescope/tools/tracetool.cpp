@@ -7,6 +7,7 @@
 #include "platform/ui/dc.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/windowdc.h"
+#include "tracescope/document/dspfile.h"
 #include "tracescope/shell/displaybarwnd.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/tools/amplitudecursortool.h"
@@ -15,6 +16,7 @@
 #include "tracescope/tools/sectionmarkertool.h"
 #include "tracescope/tools/tracecursortool.h"
 #include "tracescope/traceview/tracevw.h"
+#include "wavestore/model/logmtg.h"
 
 IMPLEMENT_DYNAMIC(CTraceTool, CObject)
 
@@ -221,6 +223,37 @@ void CTraceTool::RestoreOffscreen() {
   offscreen->RestoreDC(savedOffscreen);
   page->RestoreDC(savedPage);
 }
+
+int CTraceTool::RowChannel(int row) const {
+  const CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
+  if (row < 0 || !file) return row;
+  return file->GetRowChannel(row);
+}
+
+CString CTraceTool::RowLabel(int row) const {
+  const CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
+  const CLogicalMontage* montage = file ? file->GetMontage() : nullptr;
+  const int channel = RowChannel(row);
+  if (!montage || channel < 0 || static_cast<UINT>(channel) >= montage->GetNumChannels()) return CString();
+  return montage->GetLabel(static_cast<UINT>(channel));
+}
+
+CString CTraceTool::PointTime(LONG point) const {
+  const CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
+  return file ? CString(file->GetTimeAtPoint(point).AsString(1)) : CString();
+}
+
+CString CTraceTool::LoadText(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
+
+CTraceTool::CMarkContext::CMarkContext(CTraceView* view) : m_pDC(view->GetOffscreenDC()), m_nSaved(m_pDC->SaveDC()) {
+  m_pDC->SetMapMode(MM_TEXT);
+}
+
+CTraceTool::CMarkContext::~CMarkContext() { m_pDC->RestoreDC(m_nSaved); }
 
 void CTraceTool::SetStatusText(LPCSTR text) {
   if (m_pMainFrame) m_pMainFrame->SetStatusMessage(m_nStatusLevel, text);

@@ -18,6 +18,7 @@
 #include "platform/base/geometry.h"
 #include "platform/base/cstring.h"
 
+class CDC;
 class CDisplayBarWnd;
 class CMainFrame;
 class CTraceView;
@@ -63,6 +64,29 @@ class CTraceTool : public CObject {
   void RestoreOffscreen();
   // The row under y, -1 (no row) taken as 0, unless the tool keeps its row (the sections and EEG zoom).
   void TrackRow(int y);
+  // The montage channel shown in the row (a negative row is passed on unchanged); the montage's label of
+  // a row's channel (empty for none); the time of a display point as "hh:mm:ss.mmm".
+  int RowChannel(int row) const;
+  CString RowLabel(int row) const;
+  CString PointTime(LONG point) const;
+  // A string of the program's resources.
+  static CString LoadText(UINT id);
+
+  // The off-screen context prepared for drawing marks in pixels: its state saved and MM_TEXT set, both put
+  // back when the object goes.
+  class CMarkContext {
+   public:
+    explicit CMarkContext(CTraceView* view);
+    ~CMarkContext();
+    CMarkContext(const CMarkContext&) = delete;
+    CMarkContext& operator=(const CMarkContext&) = delete;
+    CDC* operator->() const { return m_pDC; }
+    CDC* Get() const { return m_pDC; }
+
+   private:
+    CDC* m_pDC;
+    int m_nSaved;
+  };
 
   CTraceView* m_pView;
   int m_nAnchorRow;

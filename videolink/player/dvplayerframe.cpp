@@ -5,6 +5,7 @@
 #include "platform/base/privateprofile.h"
 #include "platform/ui/windowclass.h"
 #include "platform/ui/windowdc.h"
+#include "platform/ui/windowplace.h"
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvsrcfltlookback.h"
 
@@ -117,6 +118,30 @@ void CDvPlayerFrame::SaveBarsAndModes(const CString& file, const char* section) 
                             file);
   WritePrivateProfileInt(section, kSizeKey, m_nSizeMode, file);
   WritePrivateProfileInt(section, kToolsKey, m_nToolsMode, file);
+}
+
+void CDvPlayerFrame::ReadModesAndPlacement(const CString& file, const char* section,
+                                           std::optional<WINDOWPLACEMENT>& placement) {
+  m_nSizeMode = static_cast<int>(GetPrivateProfileInt(section, kSizeKey, SIZE_ORIGINAL, file));
+  m_nToolsMode = static_cast<int>(GetPrivateProfileInt(section, kToolsKey, TOOLS_ALL, file));
+  // A mode that names none is damage: the default stands for it.
+  if (m_nSizeMode < SIZE_FREE || m_nSizeMode > SIZE_DOUBLE) m_nSizeMode = SIZE_ORIGINAL;
+  if (m_nToolsMode < TOOLS_ALL || m_nToolsMode > TOOLS_NONE) m_nToolsMode = TOOLS_ALL;
+  WINDOWPLACEMENT stored{};
+  if (ReadPlacement(file, section, stored)) {
+    placement = stored;
+  } else {
+    placement.reset();
+  }
+}
+
+BOOL CDvPlayerFrame::RestorePlacement(const std::optional<WINDOWPLACEMENT>& placement) {
+  if (!placement) return FALSE;
+  WINDOWPLACEMENT restored = *placement;
+  restored.showCmd = SW_SHOWNORMAL;
+  KeepOnMonitor(restored);
+  ::SetWindowPlacement(m_hWnd, &restored);
+  return TRUE;
 }
 
 long CDvPlayerFrame::GetPlayBackState() {

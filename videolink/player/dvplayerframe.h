@@ -5,6 +5,8 @@
 // video and the layout that gives the pane's client area the place left by the bars.
 #pragma once
 
+#include <optional>
+
 #include "platform/base/cstring.h"
 #include "platform/media/dshow.h"
 #include "platform/ui/controlcommon.h"
@@ -60,6 +62,11 @@ class CDvPlayerFrame : public CFrameWnd {
   // The settings, in that order: the band records of the rebar ("ReBarBand0" onwards, 80 bytes with the
   // mask 0xB41), "ReBarNbBands", "MainFrame" (the frame's placement), "SizeToView", "ToolsToView".
   void SaveBarsAndModes(const CString& file, const char* section);
+  // The size and tools modes of the section (a mode that names none gives the default) and its placement
+  // (none when there is no whole, sensible record).
+  void ReadModesAndPlacement(const CString& file, const char* section, std::optional<WINDOWPLACEMENT>& placement);
+  // A stored placement applied, shown normal and moved onto a monitor when it lies on none; FALSE without one.
+  BOOL RestorePlacement(const std::optional<WINDOWPLACEMENT>& placement);
   // Paused: the play command; running: the pause command; stopped: nothing.
   void ToggleRunning();
 

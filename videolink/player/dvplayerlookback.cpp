@@ -115,17 +115,7 @@ void CDvPlayerLookBack::DropMenu() {
 }
 
 BOOL CDvPlayerLookBack::LoadState() {
-  m_nSizeMode = static_cast<int>(GetPrivateProfileInt(kSection, kSizeKey, SIZE_ORIGINAL, m_strSettingsPath));
-  m_nToolsMode = static_cast<int>(GetPrivateProfileInt(kSection, kToolsKey, TOOLS_ALL, m_strSettingsPath));
-  // A mode that names none is damage: the default stands for it.
-  if (m_nSizeMode < SIZE_FREE || m_nSizeMode > SIZE_DOUBLE) m_nSizeMode = SIZE_ORIGINAL;
-  if (m_nToolsMode < TOOLS_ALL || m_nToolsMode > TOOLS_NONE) m_nToolsMode = TOOLS_ALL;
-  WINDOWPLACEMENT placement{};
-  if (ReadPlacement(m_strSettingsPath, kSection, placement)) {
-    m_placement = placement;
-  } else {
-    m_placement.reset();
-  }
+  ReadModesAndPlacement(m_strSettingsPath, kSection, m_placement);
   return FALSE;
 }
 
@@ -136,14 +126,7 @@ void CDvPlayerLookBack::SaveState() {
 
 void CDvPlayerLookBack::ApplyWindowState() {
   SetToolsMode(m_nToolsMode);
-  if (m_placement) {
-    WINDOWPLACEMENT placement = *m_placement;
-    placement.showCmd = SW_SHOWNORMAL;
-    KeepOnMonitor(placement);
-    ::SetWindowPlacement(m_hWnd, &placement);
-  } else {
-    AdjustWinSize(m_nSizeMode);
-  }
+  if (!RestorePlacement(m_placement)) AdjustWinSize(m_nSizeMode);
 }
 
 void CDvPlayerLookBack::SetToolsMode(int toolsMode) {

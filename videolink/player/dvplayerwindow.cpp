@@ -177,7 +177,8 @@ void SizeAllCursorOver(IVideoWindow* video, CPoint point) {
   }
 }
 
-void ErasePicture(CFrameWnd& frame, CWnd& pane, BOOL zoomed, int extraBelow, const CPoint* noVideoAt) {
+void ErasePicture(CFrameWnd& frame, CWnd& pane, BOOL zoomed, int extraBelow, const CPoint* noVideoAt,
+                  const CRect* outline) {
   // The pane has no background of its own and covers what the frame draws beneath it, so the frame paints
   // the picture's area through the pane's context.
   CClientDC paneDC(&pane);
@@ -186,6 +187,13 @@ void ErasePicture(CFrameWnd& frame, CWnd& pane, BOOL zoomed, int extraBelow, con
     pane.GetClientRect(&client);
     client.bottom += extraBelow;
     paneDC.FillRect(&client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+  if (outline) {
+    CRect box = *outline;
+    frame.ClientToScreen(&box);
+    pane.ScreenToClient(&box);
+    CBrush white(RGB(255, 255, 255));
+    paneDC.FrameRect(&box, &white);
   }
   if (!noVideoAt) return;
   CPoint centre = *noVideoAt;

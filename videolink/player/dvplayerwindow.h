@@ -129,9 +129,10 @@ BOOL ZoomAt(CWnd& pane, IVideoWindow* video, CPoint point);
 // The four-headed arrow over the video window.
 void SizeAllCursorOver(IVideoWindow* video, CPoint point);
 // The picture's area erased: unless zoomed, the pane's client area (with `extraBelow` pixels more at its
-// bottom) filled black; with `noVideoAt` (frame client coordinates), "KEIN VIDEO" in white, centred on that
-// point and standing on it.
-void ErasePicture(CFrameWnd& frame, CWnd& pane, BOOL zoomed, int extraBelow, const CPoint* noVideoAt);
+// bottom) filled black; with `outline` (frame client coordinates), that rectangle outlined in white; with
+// `noVideoAt` (frame client coordinates), "KEIN VIDEO" in white, centred on that point and standing on it.
+void ErasePicture(CFrameWnd& frame, CWnd& pane, BOOL zoomed, int extraBelow, const CPoint* noVideoAt,
+                  const CRect* outline = nullptr);
 // The frame's client area less 2 pixels at the left, the top and the right and `bottom` + 2 at the bottom.
 CRect InnerArea(CWnd& frame, int bottom);
 // After the frame's layout: the pane's client area takes the place the layout gave the pane, its border

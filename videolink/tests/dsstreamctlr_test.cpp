@@ -59,7 +59,7 @@ class StingyAllocator : public CMemAllocator {
 // The recorder side the controller asks for the capture pin's counters.
 class CountingRecorder : public CDShowRecorder {
  public:
-  explicit CountingRecorder(IAMDroppedFrames* counters) {
+  explicit CountingRecorder(IAMDroppedFrames* counters) : CDShowRecorder(nullptr) {
     m_pDroppedFrames = counters;
     if (counters) counters->AddRef();
   }

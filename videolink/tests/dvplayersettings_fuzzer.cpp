@@ -1,7 +1,8 @@
-// Fuzz target of the players' settings: the input's first byte chooses the player (bit 1: the look-back
-// player, else the review player) and its kind (bit 0: ICU mode or browse mode); the rest is the text of the
-// player's section, "DvPlayerLookBackSettings" in DVLB.INI or "DvPlayerReviewSettings" in the program's ini
-// file. A player is made over a graph of the scripted backend (the bands and modes are read at creation, the
+// Fuzz target of the players' settings: the input's first byte chooses the player (bit 2: the live monitor,
+// else bit 1: the look-back player, else the review player) and its kind (bit 0: ICU mode or browse mode); the
+// rest is the text of the player's section, "DvMonitorSettings" in DVMON.INI, "DvPlayerLookBackSettings" in
+// DVLB.INI or "DvPlayerReviewSettings" in the program's ini file. The monitor is made over a capture recorder
+// of scripted devices. A player is made over a graph of the scripted backend (the bands and modes are read at creation, the
 // tools mode and the placement applied when the window is shown). Whatever the settings hold, every bar of
 // the player sits once in its rebar under its own id and the window lies on a monitor or was moved there.
 // The seeds are settings as the players write them.
@@ -22,7 +23,9 @@
 #include "lookbackprobe.h"
 #include "scriptedgraph.h"
 #include "testsupport/tempfolder.h"
+#include "videolink/player/dvmonitor.h"
 #include "videolink/player/dvplayerreview.h"
+#include "videolink/record/dshowrecorder.h"
 
 struct DvPlayerReviewProbe {
   static void ShowOverGraph(CDvPlayerReview& player) {
@@ -49,12 +52,20 @@ struct Surroundings {
   CWnd owner;
   std::string settings;
   std::string lookBackSettings;
+  std::string monitorSettings;
   Surroundings() {
     uitest::StartToolkit();
     // The private user root; the player keeps its settings in the program's ini file in its settings folder.
     const std::string path = testsupport::PrivateTemplates();
     settings = path + KvtGetAppIniFileName();
     lookBackSettings = path + "DVLB.INI";
+    monitorSettings = path + "DVMON.INI";
+    platform::media::ScriptedVideoDevice camera;
+    camera.name = "Camera";
+    script.videoDevices = {camera};
+    platform::media::ScriptedAudioDevice sound;
+    sound.name = "Sound";
+    script.audioDevices = {sound};
     platform::media::UseScriptedBackend(&script);
     if (!owner.CreateEx(0, nullptr, "owner", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0)) __builtin_trap();
   }
@@ -115,6 +126,20 @@ void RunLookBack(bool icu, bool save) {
   if (save) player->SendMessage(WM_CLOSE);
 }
 
+// The live monitor over a capture recorder; in ICU mode it is left again. With `save` closed by the user.
+void RunMonitor(bool icu, bool save) {
+  CDShowRecorder recorder((Around().folder / "none.ini").c_str());
+  if (recorder.Init((Around().folder / "DV").c_str()) != S_OK) __builtin_trap();
+  auto monitor = std::make_unique<CDvMonitor>(&recorder, nullptr, "Monitor", "Name");
+  if (!monitor->m_hWnd) __builtin_trap();
+  if (icu) monitor->SetICUMode(TRUE);
+  CWnd* rebar = monitor->GetDlgItem(AFX_IDW_REBAR);
+  if (!rebar || rebar->SendMessage(RB_GETBANDCOUNT) != 4) __builtin_trap();
+  monitor->SetICUMode(FALSE);
+  if (save) monitor->SendMessage(WM_CLOSE);
+  monitor.reset();
+}
+
 // The section's text as the player wrote it.
 std::string Section(const std::string& file, const std::string& header) {
   std::string text = testsupport::ReadBytes(file);
@@ -124,6 +149,7 @@ std::string Section(const std::string& file, const std::string& header) {
 
 const char kReviewHeader[] = "[DvPlayerReviewSettings]";
 const char kLookBackHeader[] = "[DvPlayerLookBackSettings]";
+const char kMonitorHeader[] = "[DvMonitorSettings]";
 
 std::vector<std::pair<std::string, std::string>> Seeds() {
   std::vector<std::pair<std::string, std::string>> seeds;
@@ -136,6 +162,9 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
   std::filesystem::remove(Around().lookBackSettings);
   RunLookBack(false, true);
   seeds.emplace_back("lookback", "\2" + Section(Around().lookBackSettings, kLookBackHeader));
+  std::filesystem::remove(Around().monitorSettings);
+  RunMonitor(false, true);
+  seeds.emplace_back("monitor", "\4" + Section(Around().monitorSettings, kMonitorHeader));
   return seeds;
 }
 
@@ -150,7 +179,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (data[0] & 2) {
+  if (data[0] & 4) {
+    const std::string version = "[Version]\nMajor=1\nMinor=0\n";
+    testsupport::WriteBytes(Around().monitorSettings, version + kMonitorHeader + text);
+    RunMonitor((data[0] & 1) != 0, false);
+  } else if (data[0] & 2) {
     const std::string version = "[Version]\nMajor=1\nMinor=0\n";
     testsupport::WriteBytes(Around().lookBackSettings, version + kLookBackHeader + text);
     RunLookBack((data[0] & 1) != 0, false);

@@ -1,10 +1,13 @@
 // The video renderer's window: a child window of the owner that paints the latest frame scaled to its
 // rectangle (or letter-boxed in it) and posts its mouse and key messages to the message drain. Made on the owner's (UI) thread
-// when the owner is set; frames arrive from the streaming thread.
+// when the owner is set; frames arrive from the streaming thread. Without an owner, a caption or an extended
+// style asks for a top-level window of its own (overlapped, the picture's default size until positioned),
+// made on the calling (UI) thread; setting an owner later replaces it.
 #pragma once
 
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/media/mediatest.h"
@@ -37,6 +40,8 @@ class VideoOutput {
 
  private:
   class Pane;
+  // The top-level window of an output without owner, unless there is one.
+  void MakeOwnWindow();
   mutable std::mutex m_mutex;
   Pane* m_pane = nullptr;  // owned; destroyed with the window
   OAHWND m_owner = 0;
@@ -47,6 +52,7 @@ class VideoOutput {
   bool m_visible = true;
   bool m_shown = false;  // a frame was shown since the window was made (auto-show)
   RECT m_rect{0, 0, 0, 0};
+  std::string m_caption;
 };
 
 }  // namespace platform::media

@@ -1,6 +1,6 @@
-// The other process of the remote-window tests: "remotewnd_helper <title>" makes a top-level window
-// with that title and writes "ready <id>" (its own id of the registered message "QM_REMOTE_PING") on
-// standard output. It reports what reaches the window, a line each: "ping <wParam> <lParam>",
+// The other process of the remote-window tests: "remotewnd_helper <title> [<message>]" makes a top-level
+// window with that title and writes "ready <id>" (its own id of the registered message "QM_REMOTE_PING", or
+// of the message named) on standard output. It reports what reaches the window, a line each: "ping <wParam> <lParam>",
 // "copydata <dwData> <bytes in hex> <sender's window text>"; WM_USER+5 ends it ("quit"), 20 s at most.
 #include <unistd.h>
 
@@ -54,13 +54,13 @@ END_MESSAGE_MAP()
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 3) return 2;
   alarm(20);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   uitest::StartToolkit();
   // Other names first, so that this process's id of the ping differs from the test's.
   for (int i = 0; i < 40; ++i) RegisterWindowMessage(("QM_REMOTE_FILLER_" + std::to_string(i)).c_str());
-  g_ping = RegisterWindowMessage("QM_REMOTE_PING");
+  g_ping = RegisterWindowMessage(argc == 3 ? argv[2] : "QM_REMOTE_PING");
   HelperWnd wnd;
   if (!wnd.CreateEx(0, nullptr, argv[1], WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0)) return 3;
   std::printf("ready %u\n", g_ping);

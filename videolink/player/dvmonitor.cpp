@@ -1,0 +1,249 @@
+#include "videolink/player/dvmonitor.h"
+
+#include "bedrock/userroot.h"
+#include "commons/commonsutil.h"
+#include "platform/base/privateprofile.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/remotewindows.h"
+#include "platform/ui/windowdc.h"
+#include "videolink/player/dvpropertiesdlg.h"
+#include "videolink/player/videolinkmodule.h"
+#include "videolink/record/dshowrecorder.h"
+
+IMPLEMENT_DYNAMIC(CDvMonitor, CDvPlayerFrame)
+
+using namespace dvplayer;
+
+namespace {
+
+const char kSettingsFile[] = "DVMON.INI";
+const char kSection[] = "DvMonitorSettings";
+const char kICUKey[] = "ICUMode";
+const char kHelpTopic[] = "VIDEOLINK_IDD_DVRT";
+const char kClosingMessage[] = "DVMONITOR_CLOSING";
+// The frame styles the ICU presentation takes away.
+const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
+// The monitor's bands: playback, patient name, zoom, time; the first and the third with a title.
+enum { kPlaybackBand, kNameBand, kZoomBand, kTimeBand, kMonitorBands };
+const UINT kPlaybackTitle = 23598, kZoomTitle = 23601;
+const UINT kKindText = 23567, kSizeText = 23568, kStandardText = 23569, kRateText = 23570, kDecompressedText = 23791;
+// The playback bar's buttons: play and pause.
+const Button kPlaybackButtons[] = {{ID_PLAY, TBBS_GROUP, 0}, {ID_PAUSE, TBBS_GROUP, 1}};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDvMonitor, CDvPlayerFrame)
+  ON_WM_CREATE()
+  ON_WM_SETFOCUS()
+  ON_WM_ERASEBKGND()
+  ON_WM_NCHITTEST()
+  ON_WM_ENTERSIZEMOVE()
+  ON_WM_EXITSIZEMOVE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_CLOSE()
+  ON_COMMAND(ID_VIDEO_PROPERTIES, OnMonitorProperties)
+  // Nothing plays: play and pause show disabled.
+  ON_UPDATE_COMMAND_UI(ID_PLAY, OnUpdateDisabled)
+  ON_UPDATE_COMMAND_UI(ID_PAUSE, OnUpdateDisabled)
+END_MESSAGE_MAP()
+
+UINT CDvMonitor::ClosingMessage() { return RegisterWindowMessage(kClosingMessage); }
+
+CDvMonitor::CDvMonitor(CDShowRecorder* recorder, CWnd* parent, const char* title, const char* patientName)
+    : CDvPlayerFrame(kHelpTopic) {
+  m_bComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  if (!m_bComInitialized) AfxMessageBox("DVRT: CoInitialize failed", MB_OK);
+  m_strSettingsPath = CString(KvtGetUserPath()) + kSettingsFile;
+  VerifyIniFileVersion(m_strSettingsPath, 1, 0, 0);
+  if (recorder) {
+    m_pVideoWindow = recorder->GetVideoWindow();
+    m_pBasicVideo = recorder->GetBasicVideo();
+  }
+  ReadVideoSize(m_pBasicVideo, m_video);
+  REFTIME frameTime = 0;
+  if (m_pBasicVideo && SUCCEEDED(m_pBasicVideo->get_AvgTimePerFrame(&frameTime)) && frameTime > 0)
+    m_dFrameRate = 1.0 / frameTime;
+  m_strPatientName = patientName ? patientName : "";
+  Create(nullptr, title ? title : "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 360, 300), parent);
+  ClosingMessage();
+}
+
+CDvMonitor::~CDvMonitor() {
+  // The preview's interfaces are the recorder's: they are only forgotten.
+  m_pVideoWindow = nullptr;
+  m_pBasicVideo = nullptr;
+  if (m_hWnd) DestroyWindow();
+  if (m_bComInitialized) CoUninitialize();
+}
+
+BOOL CDvMonitor::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CDvPlayerFrame::PreCreateWindow(cs)) return FALSE;
+  cs.dwExStyle |= WS_EX_TOPMOST;
+  return TRUE;
+}
+
+BOOL CDvMonitor::LoadMonitorMenu() {
+  if (!m_menu.LoadMenu(kMenu)) return FALSE;
+  m_menu.DeleteMenu(1, MF_BYPOSITION);
+  m_menu.DeleteMenu(ID_SPEAKER, MF_BYCOMMAND);
+  SetMenu(&m_menu);
+  return TRUE;
+}
+
+int CDvMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  if (!CreateVideoPane(*this, m_wndVideoPane) || !CreateReBar(*this, m_wndReBar)) return -1;
+  LoadMonitorMenu();
+  // Commands nobody handles (the "about" item) show disabled.
+  m_bAutoMenuEnable = TRUE;
+  if (!CreateToolBar(*this, m_wndTransportBar, kTransportToolBar, kPlaybackButtons) ||
+      !m_wndNameBar.Create(this, kNameBarTemplate, 0, 0) || !m_wndClockBar.Create(this, kTimeBarTemplate, 0, 0) ||
+      !CreateToolBar(*this, m_wndZoomBar, kZoomToolBar, kZoomButtons)) {
+    return -1;
+  }
+
+  CWnd* const windows[kMonitorBands] = {&m_wndTransportBar, &m_wndNameBar, &m_wndZoomBar, &m_wndClockBar};
+  for (int i = 0; i < kMonitorBands; ++i) {
+    m_pBandWnd[i] = windows[i];
+    m_nBandOrder[i] = i;
+  }
+  m_strBandTitle[kPlaybackBand] = VideolinkLoadString(kPlaybackTitle);
+  m_strBandTitle[kZoomBand] = VideolinkLoadString(kZoomTitle);
+  ShowWindow(SW_SHOW);
+  m_bDisplayed = TRUE;
+  // The band records of DVMON.INI are not read back: the bands always start from their defaults.
+  if (!LoadState()) {
+    for (int i = 0; i < kMonitorBands; ++i) {
+      AddBand(m_wndReBar, m_pBandWnd[m_nBandOrder[i]], m_strBandTitle[m_nBandOrder[i]]);
+    }
+    SetInitialBandsID(m_wndReBar);
+  }
+  ShowBar(*this, m_wndTransportBar, FALSE);
+  ShowBar(*this, m_wndClockBar, FALSE);
+  SetPatientName(m_strPatientName);
+  // Mouse and key messages on the picture come to the frame.
+  if (m_pVideoWindow) m_pVideoWindow->put_MessageDrain(reinterpret_cast<OAHWND>(m_hWnd));
+  SetToolsMode(m_nToolsMode);
+  if (!RestorePlacement(m_placement)) AdjustWinSize(m_nSizeMode);
+  if (m_bICUMode) SetICUMode(TRUE);
+  return 0;
+}
+
+BOOL CDvMonitor::LoadState() {
+  ReadModesAndPlacement(m_strSettingsPath, kSection, m_placement);
+  m_bICUMode = GetPrivateProfileInt(kSection, kICUKey, 0, m_strSettingsPath) != 0;
+  return FALSE;
+}
+
+void CDvMonitor::SaveState() {
+  if (m_hWnd) SaveBarsAndModes(m_strSettingsPath, kSection);
+}
+
+void CDvMonitor::SetToolsMode(int toolsMode) {
+  // The name bar and the zoom bar follow the mode; the playback and time bars stay hidden.
+  ShowToolsBars(toolsMode);
+  m_nToolsMode = toolsMode;
+  AdjustWinSize(m_nSizeMode);
+}
+
+void CDvMonitor::AdjustWinSize(int sizeMode) {
+  RecalcLayout();
+  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
+                     !m_bICUMode);
+  m_nSizeMode = sizeMode;
+}
+
+void CDvMonitor::ShowVideoMon(BOOL show) {
+  if (m_hWnd) ShowWindow(show ? SW_SHOW : SW_HIDE);
+  m_bDisplayed = show ? TRUE : FALSE;
+}
+
+void CDvMonitor::SetPatientName(CString name) {
+  m_strPatientName = name;
+  if (m_hWnd) ShowPatientName();
+}
+
+void CDvMonitor::SetICUMode(BOOL on) {
+  m_bICUMode = on;
+  if (!m_hWnd) return;
+  if (on) {
+    ModifyStyle(kICUStyles, 0, SWP_FRAMECHANGED);
+    SetMenu(nullptr);
+    m_nSizeMode = SIZE_ORIGINAL;
+    SetToolsMode(TOOLS_NONE);
+    return;
+  }
+  ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED);
+  SetMenu(nullptr);
+  if (m_menu.m_hMenu) m_menu.DestroyMenu();
+  if (!LoadMonitorMenu()) {
+    AfxMessageBox("NO MENU!!!", MB_OK);
+    return;
+  }
+  LoadState();
+  // Leaving it is asked for now, whatever DVMON.INI says.
+  m_bICUMode = FALSE;
+  SetToolsMode(m_nToolsMode);
+}
+
+void CDvMonitor::OnSetFocus(CWnd*) {
+  // The focus stays on the frame.
+}
+
+BOOL CDvMonitor::OnEraseBkgnd(CDC* pDC) {
+  const BOOL noVideo = !IsVideoVisible(m_pVideoWindow);
+  const CRect area = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : WindowHeight(m_wndReBar));
+  const CPoint at(area.Width() / 2, area.Height() / 2);
+  ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, noVideo ? &at : nullptr, noVideo ? &area : nullptr);
+  return CFrameWnd::OnEraseBkgnd(pDC);
+}
+
+LRESULT CDvMonitor::OnNcHitTest(CPoint point) {
+  // The body of the window is a caption: it is dragged by it.
+  const LRESULT hit = CFrameWnd::OnNcHitTest(point);
+  return hit == HTCLIENT ? HTCAPTION : hit;
+}
+
+void CDvMonitor::OnEnterSizeMove() {
+  RECT work{};
+  if (SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) ClipCursor(&work);
+}
+
+void CDvMonitor::OnExitSizeMove() {
+  // The pointer is given back to the desktop with the end of the move or size.
+  ClipCursor(nullptr);
+}
+
+void CDvMonitor::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (m_bICUMode) {
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+  }
+  CFrameWnd::OnLButtonDown(nFlags, point);
+}
+
+void CDvMonitor::OnClose() {
+  SaveState();
+  ShowVideoMon(FALSE);
+  DWORD recipients = BSM_APPLICATIONS;
+  BroadcastSystemMessage(BSF_POSTMESSAGE, &recipients, ClosingMessage(), 0, 0);
+}
+
+void CDvMonitor::OnMonitorProperties() {
+  CString names, values, line;
+  names += VideolinkLoadString(kKindText) + "\n";
+  values += VideolinkLoadString(kDecompressedText) + "\n";
+  names += VideolinkLoadString(kSizeText) + "\n";
+  line.Format("%i x %i\n", m_video.width, m_video.height);
+  values += line;
+  names += VideolinkLoadString(kStandardText) + "\n";
+  values += CString(DvVideoStandard(m_dFrameRate)) + "\n";
+  names += VideolinkLoadString(kRateText) + "\n";
+  line.Format("%.2f Fps\n", m_dFrameRate);
+  values += line;
+  CDvPropertiesDlg dialog(names, values, this);
+  dialog.DoModal();
+}
+
+void CDvMonitor::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
