@@ -81,6 +81,8 @@ class Region {
  public:
   Region() = default;
   explicit Region(const RECT& rect);
+  // The pixels of a closed polygon as GDI fills them, with the alternate or the winding rule.
+  static Region FromPolygon(const POINT* points, int count, bool winding);
   const std::vector<RECT>& Rects() const { return m_rects; }
   bool IsEmpty() const { return m_rects.empty(); }
   bool Contains(int x, int y) const;

@@ -515,6 +515,9 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
+// A region of the pixels a closed polygon fills, with the fill mode ALTERNATE or WINDING; null for fewer
+// than 3 points or another mode.
+HRGN CreatePolygonRgn(const POINT* points, int count, int mode);
 int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode);
 BOOL PtInRegion(HRGN region, int x, int y);
 int GetRgnBox(HRGN region, LPRECT rect);

@@ -147,6 +147,9 @@ class CRgn : public CGdiObject {
   operator HRGN() const { return static_cast<HRGN>(m_hObject); }
   BOOL CreateRectRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateRectRgn(x1, y1, x2, y2)); }
   BOOL CreateRectRgnIndirect(LPCRECT rect) { return Attach(::CreateRectRgnIndirect(rect)); }
+  BOOL CreatePolygonRgn(const POINT* points, int count, int mode) {
+    return Attach(::CreatePolygonRgn(points, count, mode));
+  }
   int CombineRgn(const CRgn* a, const CRgn* b, int mode) {
     return ::CombineRgn(static_cast<HRGN>(m_hObject), a ? static_cast<HRGN>(a->m_hObject) : nullptr,
                         b ? static_cast<HRGN>(b->m_hObject) : nullptr, mode);

@@ -429,6 +429,14 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
   return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
 }
 
+HRGN CreatePolygonRgn(const POINT* points, int count, int mode) {
+  if (!points || count < 3 || (mode != ALTERNATE && mode != WINDING)) return nullptr;
+  auto data = std::make_unique<GdiObjectData>();
+  data->type = OBJ_REGION;
+  data->region = Region::FromPolygon(points, count, mode == WINDING);
+  return static_cast<HRGN>(Register(std::move(data)));
+}
+
 static GdiObjectData* RegionData(HRGN region) {
   GdiObjectData* data = Lookup(region);
   return data && data->type == OBJ_REGION ? data : nullptr;

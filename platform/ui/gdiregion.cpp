@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/ui/drawbackend.h"
+#include "platform/ui/rasterops.h"
 
 namespace platform::ui {
 
@@ -39,8 +40,66 @@ std::shared_ptr<Surface> Surface::Create(int width, int height, int bitsPixel, b
 
 static bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
+// Adds a band of runs (rectangles of one top and bottom, left to right) to rects; when the band added before
+// has exactly the same runs and ends where this one begins, its rectangles grow down instead.
+static void AddBand(std::vector<RECT>& rects, const std::vector<RECT>& band, std::vector<RECT>& previousBand) {
+  bool same = !band.empty() && band.size() == previousBand.size();
+  for (size_t k = 0; same && k < band.size(); ++k)
+    same = band[k].left == previousBand[k].left && band[k].right == previousBand[k].right &&
+           previousBand[k].bottom == band[k].top;
+  if (same) {
+    for (size_t k = 0; k < band.size(); ++k) {
+      rects[rects.size() - band.size() + k].bottom = band[k].bottom;
+      previousBand[k].bottom = band[k].bottom;
+    }
+  } else {
+    rects.insert(rects.end(), band.begin(), band.end());
+    previousBand = band;
+  }
+}
+
 Region::Region(const RECT& rect) {
   if (!Empty(rect)) m_rects.push_back(rect);
+}
+
+Region Region::FromPolygon(const POINT* points, int count, bool winding) {
+  Region result;
+  if (!points || count < 3) return result;
+  // GDI's coordinate space is 27 bits; nothing outside it is scanned.
+  constexpr LONG kLimit = 1 << 27;
+  RECT box{kLimit, kLimit, -kLimit, -kLimit};
+  for (int i = 0; i < count; ++i) {
+    box.left = std::min(box.left, points[i].x);
+    box.top = std::min(box.top, points[i].y);
+    box.right = std::max(box.right, points[i].x);
+    box.bottom = std::max(box.bottom, points[i].y);
+  }
+  box.left = std::max(box.left, -kLimit);
+  box.top = std::max(box.top, -kLimit);
+  box.right = std::min(box.right, kLimit);
+  box.bottom = std::min(box.bottom, kLimit);
+  // One band of runs per pixel row; a row with the same runs as the row above extends its rectangles.
+  std::vector<RECT> band, previousBand;
+  LONG bandRow = box.top - 1;
+  auto flush = [&]() {
+    AddBand(result.m_rects, band, previousBand);
+    band.clear();
+  };
+  const int counts[] = {count};
+  ScanPolygons(points, counts, 1, winding, box, [&](int y, int x0, int x1) {
+    if (y != bandRow) {
+      if (!band.empty()) flush();
+      if (y != bandRow + 1) previousBand.clear();
+      bandRow = y;
+    }
+    // Runs of one row arrive left to right; touching or overlapping runs (winding rule) join.
+    if (!band.empty() && band.back().right >= x0)
+      band.back().right = std::max<LONG>(band.back().right, x1);
+    else
+      band.push_back(RECT{x0, y, x1, y + 1});
+  });
+  if (!band.empty()) flush();
+  return result;
 }
 
 bool Region::Contains(int x, int y) const {
@@ -111,20 +170,7 @@ Region Region::Combine(const Region& other, int mode) const {
         band.push_back(RECT{xs[i], ys[j], xs[i + 1], ys[j + 1]});
     }
     // Extend the rectangles of the band above when this band has exactly the same runs.
-    bool same = !band.empty() && band.size() == previousBand.size();
-    for (size_t k = 0; same && k < band.size(); ++k)
-      same = band[k].left == previousBand[k].left && band[k].right == previousBand[k].right &&
-             previousBand[k].bottom == band[k].top;
-    if (same) {
-      for (size_t k = 0; k < band.size(); ++k) {
-        RECT& last = result.m_rects[result.m_rects.size() - band.size() + k];
-        last.bottom = band[k].bottom;
-        previousBand[k].bottom = band[k].bottom;
-      }
-    } else {
-      result.m_rects.insert(result.m_rects.end(), band.begin(), band.end());
-      previousBand = band;
-    }
+    AddBand(result.m_rects, band, previousBand);
   }
   return result;
 }

@@ -2,7 +2,11 @@
 // Internal to platform/ui.
 #pragma once
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/ui/gdi.h"
 
@@ -72,6 +76,57 @@ inline bool HatchBit(int hatch, int x, int y) {
     case HS_CROSS: return hx == 0 || hy == 0;
     case HS_DIAGCROSS: return hx == hy || hx == 7 - hy;
     default: return false;
+  }
+}
+
+// Sample points of the scan conversion: pixel (x, y) is inside when the point (x, y) is, counting left
+// and top edges in and right and bottom edges out (so a polygon over a rectangle fills what FillRect does).
+template <class Emit>
+inline void ScanPolygons(const POINT* points, const int* counts, int polygons, bool winding, const RECT& limit, Emit&& span) {
+  struct Edge {
+    double x0, y0, x1, y1;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  LONG top = INT32_MAX, bottom = INT32_MIN;
+  int start = 0;
+  for (int p = 0; p < polygons; ++p) {
+    const int n = counts[p];
+    for (int i = 0; i < n; ++i) {
+      const POINT& a = points[start + i];
+      const POINT& b = points[start + (i + 1) % n];
+      top = std::min(top, a.y);
+      bottom = std::max(bottom, a.y);
+      if (a.y == b.y) continue;
+      edges.push_back(Edge{double(a.x), double(a.y), double(b.x), double(b.y), a.y < b.y ? 1 : -1});
+    }
+    start += n;
+  }
+  if (edges.empty()) return;
+  struct Crossing {
+    double x;
+    int dir;
+  };
+  std::vector<Crossing> crossings;
+  // Only the rows and columns within limit are produced, so far-away coordinates cost nothing.
+  top = std::max(top, limit.top);
+  bottom = std::min(bottom, limit.bottom);
+  for (LONG y = top; y < bottom; ++y) {
+    crossings.clear();
+    for (const Edge& e : edges) {
+      const double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
+      if (y < lo || y >= hi) continue;
+      crossings.push_back(Crossing{e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
+    }
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.x < b.x; });
+    int inside = 0;
+    for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+      inside = winding ? inside + crossings[i].dir : (inside ^ 1);
+      if (inside == 0) continue;
+      const double a = std::clamp(std::ceil(crossings[i].x), double(limit.left), double(limit.right));
+      const double b = std::clamp(std::ceil(crossings[i + 1].x), double(limit.left), double(limit.right));
+      if (b > a) span(static_cast<int>(y), static_cast<int>(a), static_cast<int>(b));
+    }
   }
 }
 

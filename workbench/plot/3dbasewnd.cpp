@@ -27,6 +27,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kCyan = RGB(0, 255, 255);
 
 // A Z limit with two decimals, cut before its first ".00" (a whole number shows without decimals).
 CString ZLimitText(double z) {
@@ -108,6 +109,21 @@ int C3dSpecBaseWnd::PlotWidth() const {
 int C3dSpecBaseWnd::PlotHeight() const {
   const CRect client = Client();
   return client.bottom - ((m_dwStyle & S3DS_XAXIS) ? static_cast<int>(m_uXAxisPlacement) : 0);
+}
+
+CRect C3dSpecBaseWnd::PlotRect() const {
+  CRect plot = Client();
+  if (m_dwStyle & S3DS_YAXIS) plot.left = static_cast<int>(m_uYAxisPlacement);
+  if (m_dwStyle & S3DS_XAXIS) plot.bottom -= static_cast<int>(m_uXAxisPlacement);
+  return plot;
+}
+
+BOOL C3dSpecBaseWnd::ClipToPlot(CDC* dc, CRgn& clip) {
+  if (!(m_dwStyle & (S3DS_XAXIS | S3DS_YAXIS))) return FALSE;
+  const CRect plot = PlotRect();
+  clip.CreateRectRgnIndirect(&plot);
+  dc->SelectClipRgn(&clip);
+  return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -195,14 +211,60 @@ UINT C3dSpecBaseWnd::GetXRangeSize() {
 }
 
 void C3dSpecBaseWnd::SetYRange(double min, double max) {
-  // The view is shown anew: the carried fractions of a pixel start over.
-  m_dCDSAScrollRest = m_dAGScrollRest = 0;
-  m_dYMin = min;
-  m_dYMax = max;
+  const double s = m_dYDataStep;
+  const bool sectionAside = !m_bSectionMarked || m_dYMax < m_dSectionStart || m_dYMin > m_dSectionEnd;
+  const UINT rows = Rows();
+  // The view moves on by one row and its new last row is the last spectrum: the pixels scroll.
+  const bool fast = ::IsWindow(m_hWnd) && s > 0 && rows > 0 && std::fabs(min - (m_dYMin + s)) < s / 2 &&
+                    std::fabs(max - (m_dYMax + s)) < s / 2 && std::fabs(max - m_dYDataMax) < s / 2 &&
+                    !m_bCursorShown && !m_bCursor2Shown && !m_bSectionOutline && sectionAside;
+  if (fast) {
+    FollowByScrolling(min, max, rows);
+  } else {
+    // The view is shown anew: the carried fractions of a pixel start over.
+    m_dCDSAScrollRest = m_dAGScrollRest = 0;
+    m_dYMin = min;
+    m_dYMax = max;
+  }
   if (m_bVScroll) UpdateScrollSettings();
   if (!::IsWindow(m_hWnd)) return;
   if (m_dAGSensPerMm > 0) AGGetNewZScale(m_dAGZMin, m_dAGZMax);
-  Invalidate(FALSE);
+  if (!fast) Invalidate(FALSE);
+}
+
+void C3dSpecBaseWnd::FollowByScrolling(double min, double max, UINT rows) {
+  const CRect plot = PlotRect();
+  const double h = static_cast<double>(plot.bottom) / rows;
+  const bool density = (m_dwStyle & S3DS_CDSA) != 0;
+  double& rest = density ? m_dCDSAScrollRest : m_dAGScrollRest;
+  // The row height plus the fraction carried from the scrolls before, rounded half up: the pixels scrolled
+  // stay within half a pixel of the rows' true places however many rows follow.
+  const double wanted = h + rest;
+  const int pixels = static_cast<int>(std::floor(wanted + 0.5));
+  rest = wanted - pixels;
+  const int strip = pixels;
+  CRect uncovered(0, 0, 0, 0);
+  ScrollWindowEx(0, -pixels, &plot, &plot, nullptr, &uncovered, 0);
+  m_dYMin = min;
+  m_dYMax = max;
+  CClientDC dc(this);
+  const bool onlyTheStrip = strip + 2 >= uncovered.Height();
+  if (!onlyTheStrip) {
+    // More than the new row was uncovered: the plot is painted again.
+    InvalidateRect(&plot, FALSE);
+  } else {
+    InvalidateRect(&uncovered, TRUE);
+    if (m_dwStyle & S3DS_AG) dc.FillSolidRect(&uncovered, kWhite);
+  }
+  if (m_dwStyle & S3DS_AG) {
+    // The newest spectrum is drawn at once; its strip needs no paint.
+    if (AGIsYToShow(max)) DrawLastAmpSpectra(&dc);
+    if (onlyTheStrip) {
+      const CRect drawn(plot.left, plot.bottom - strip - 2, plot.right, plot.bottom);
+      ValidateRect(&drawn);
+    }
+  }
+  RedrawCoordinates(&dc, Columns(), rows);
 }
 
 void C3dSpecBaseWnd::GetYRange(double& min, double& max) const {
@@ -851,8 +913,42 @@ void C3dSpecBaseWnd::DrawRowLabels(CDC* dc, UINT rows, int plotHeight) {
 
 void C3dSpecBaseWnd::OnPaint() {
   CPaintDC dc(this);
+  if (CorrectPaintRect(&dc)) {
+    // The next paint covers everything.
+    Invalidate(FALSE);
+    return;
+  }
   if (IsIconic()) return;
-  if (m_dwStyle & S3DS_CDSA) DrawCDSAGraph(&dc);
+  if (m_dwStyle & S3DS_CDSA)
+    DrawCDSAGraph(&dc);
+  else
+    DrawAmpGraph(&dc);
+  if (m_bSectionOutline)
+    DoPaintingSection(&dc, m_dSectionStart, m_dSectionEnd, 1);
+  else if (m_bSectionMarked)
+    DoPaintingSection(&dc, m_dSectionStart, m_dSectionEnd, 0);
+}
+
+BOOL C3dSpecBaseWnd::CorrectPaintRect(CPaintDC* dc) {
+  const double s = m_dYDataStep;
+  const UINT rows = Rows();
+  if (rows == 0 || !(std::fabs(m_dYDataMax - m_dYMax) <= s / 2)) return FALSE;
+  const CRect paint(dc->m_ps.rcPaint);
+  const CRect client = Client();
+  if (paint == client || (paint.left == client.left && paint.right == client.right) ||
+      (paint.top == client.top && paint.bottom == client.bottom))
+    return FALSE;
+  // The window is not covered at one of its corners (the client's corner pixels).
+  bool uncovered = false;
+  for (CPoint corner : {CPoint(client.right - 1, 0), CPoint(client.right - 1, client.bottom - 1),
+                        CPoint(0, client.bottom - 1)}) {
+    ClientToScreen(&corner);
+    const CWnd* at = CWnd::WindowFromPoint(corner);
+    uncovered = uncovered || (at && at->m_hWnd == m_hWnd);
+  }
+  if (!uncovered) return FALSE;
+  const double h = static_cast<double>(PlotHeight()) / rows;
+  return static_cast<int>(h + 1) < paint.Height();
 }
 
 void C3dSpecBaseWnd::DrawCDSAGraph(CPaintDC* dc) {
@@ -866,16 +962,39 @@ void C3dSpecBaseWnd::DrawCDSAGraph(CPaintDC* dc) {
   RedrawCoordinates(dc, nx / 2, ny / 2);
 }
 
+void C3dSpecBaseWnd::PaintWithoutData(CDC* dc, const CRect* update) {
+  CRect logical(*update);
+  dc->DPtoLP(&logical);
+  dc->PatBlt(logical.left, logical.top, logical.Width(), logical.Height(), PATCOPY);
+  const CRect plot = PlotRect();
+  ValidateRect(&plot);
+}
+
+BOOL C3dSpecBaseWnd::EdgeOfLastSpectrum(double& edge) {
+  if (!GetSpecEdgeMarkForLastY(edge)) return FALSE;
+  KVT_ASSERT(edge >= m_dXDataMin && edge <= m_dXDataMax, kUnit);
+  const double step = m_dXDataStep;
+  return edge >= m_dXMin - step / 2 && edge <= m_dXMax + step / 2;
+}
+
+BOOL C3dSpecBaseWnd::CellHoldsEdge(const Cell& cell, double edge) const {
+  const double step = m_dXDataStep;
+  if (cell.first == cell.last) return std::fabs(cell.firstX - edge) <= step / 2;
+  return edge >= cell.firstX - step / 2 && edge <= cell.lastX + step / 2;
+}
+
 void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT ny) {
-  const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(m_uYAxisPlacement) : 0;
   if (!m_bDataValid) {
-    CRect logical(*update);
-    dc->DPtoLP(&logical);
-    dc->PatBlt(logical.left, logical.top, logical.Width(), logical.Height(), PATCOPY);
-    const CRect plot(left, 0, Client().right, PlotHeight());
-    ValidateRect(&plot);
+    PaintWithoutData(dc, update);
     return;
   }
+  // The cursors are drawn by exclusive-or: erased before the cells and drawn again after them.
+  const BOOL cellCursor = m_bCursorShown;
+  const BOOL rowCursor = m_bCursor2Shown;
+  if (cellCursor) HideCDSACursor();
+  if (rowCursor) DisplayCDSACursor(0, m_dCursor2Y, TRUE);
+  m_bCursorShown = cellCursor;
+  m_bCursor2Shown = rowCursor;
   const bool colour = (m_dwStyle & S3DS_COLOR) != 0;
   CBrush* brushes = colour ? m_pCDSAColBrush : m_pCDSAGrayBrush;
   if (!brushes) return;
@@ -883,7 +1002,6 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
   int lastEntry = 0;
   CBrush white;
   white.CreateSolidBrush(kWhite);
-  const double step = m_dXDataStep;
   const double ratio = IsMoreXDataThenPixels() ? GetPxlToXUnitRatio() : 0.0;
   const int runWidth = ratio > 0 ? 2 * static_cast<int>(1 / ratio + 1) : 2;
   std::vector<Cell> cells;
@@ -896,24 +1014,22 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
       dc->SelectObject(kept);
       continue;
     }
+    // A row outside the update rectangle keeps its cells, frame and edge mark as they are on the screen.
+    CRect row(0, top, static_cast<int>(nx), top + 2);
+    dc->LPtoDP(&row);
+    if (!CRect().IntersectRect(&row, update)) continue;
     const float* values = GetSpectrum(y);
     KVT_ASSERT(values != nullptr, kUnit);
     if (!values) continue;
     double edge = 0;
-    bool edgeInRange = false;
-    if (GetSpecEdgeMarkForLastY(edge)) {
-      KVT_ASSERT(edge >= m_dXDataMin && edge <= m_dXDataMax, kUnit);
-      edgeInRange = edge >= m_dXMin - step / 2 && edge <= m_dXMax + step / 2;
-    }
+    const bool edgeInRange = EdgeOfLastSpectrum(edge) != FALSE;
     bool edgePlaced = false;
     int edgeLeft = 0;
     GetCells(y, values, cells);
     for (const Cell& cell : cells) {
       const int entry = cell.hasValue ? static_cast<int>(CDSAColorIndex(cell.value)) : -1;
       const bool single = cell.first == cell.last;
-      if (edgeInRange && !edgePlaced &&
-          (single ? std::fabs(cell.firstX - edge) <= step / 2
-                  : edge >= cell.firstX - step / 2 && edge <= cell.lastX + step / 2)) {
+      if (edgeInRange && !edgePlaced && CellHoldsEdge(cell, edge)) {
         edgePlaced = true;
         edgeLeft = 2 * static_cast<int>(cell.first);
       }
@@ -924,9 +1040,7 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
       dc->PatBlt(2 * static_cast<int>(cell.first), top, single ? 2 : runWidth, 2, PATCOPY);
       lastEntry = entry;
     }
-    CRect row(0, top, static_cast<int>(nx), top + 2);
-    dc->LPtoDP(&row);
-    if (IsAnnotation(y) && CRect().IntersectRect(&row, update)) DrawCDSAAnnotation(y, update);
+    if (IsAnnotation(y)) DrawCDSAAnnotation(y, update);
     if (edgePlaced) {
       // The mark goes through a context of its own, so that neither the update region nor the plot limits
       // it.
@@ -940,6 +1054,8 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
     }
   }
   dc->SelectObject(former);
+  if (cellCursor) DisplayCDSACursor(m_dCursorX, m_dCursorY, FALSE);
+  if (rowCursor) DisplayCDSACursor(0, m_dCursor2Y, TRUE);
 }
 
 void C3dSpecBaseWnd::DrawCDSAAnnotation(double y, const CRect* update) {
@@ -970,4 +1086,468 @@ void C3dSpecBaseWnd::DrawCDSAAnnotation(double y, const CRect* update) {
   const POINT outline[] = {{1, top + 1}, {P - 2, top + 1}, {P - 2, bottom}, {1, bottom}, {1, top + 1}};
   dc.Polyline(outline, 5);
   dc.SelectObject(previous);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The amplitude graph
+
+void C3dSpecBaseWnd::DrawAmpGraph(CPaintDC* dc) {
+  // An amplitude Z scale with equal ends shows neither plot nor axes.
+  if (m_dAGZMax == m_dAGZMin) return;
+  const UINT columns = Columns();
+  const UINT rows = Rows();
+  if (columns == 0 || rows == 0 || !SetAmpMapModes(dc)) return;
+  const CRect update(dc->m_ps.rcPaint);
+  DoDrawAmpPlot(dc, &update, columns, rows);
+  RedrawCoordinates(dc, columns, rows);
+}
+
+void C3dSpecBaseWnd::DoDrawAmpPlot(CDC* dc, const CRect* update, UINT columns, UINT rows) {
+  if (!m_bDataValid) {
+    PaintWithoutData(dc, update);
+    return;
+  }
+  if (columns == 0 || rows == 0) return;
+  const BOOL cellCursor = m_bCursorShown;
+  const BOOL rowCursor = m_bCursor2Shown;
+  if (cellCursor) DisplayAmpCursor(m_dCursorX, m_dCursorY, TRUE, FALSE);
+  if (rowCursor) DisplayAmpCursor(0, m_dCursor2Y, FALSE, FALSE);
+  m_bCursorShown = cellCursor;
+  m_bCursor2Shown = rowCursor;
+  CRgn clip;
+  const BOOL clipped = ClipToPlot(dc, clip);
+  CPen edgePen(PS_SOLID, 2, kRed);
+  const CSize extent = dc->GetWindowExt();
+  const int W = extent.cx;
+  const double e = static_cast<double>(extent.cy) / rows;
+  dc->PatBlt(0, 0, W, 1, PATCOPY);
+  CPen* kept = nullptr;
+  int band = -1;
+  double y = m_dYMin;
+  for (UINT i = 0; i < rows; ++i, y += m_dYDataStep) {
+    dc->PatBlt(0, static_cast<int>(i * e) + 1, W, static_cast<int>(e + 1), PATCOPY);
+    if (y < m_dYDataMin || y > m_dYDataMax || !AGIsYToShow(y)) continue;
+    double zLow = 0;
+    double zHigh = 0;
+    EvalZ(y, y + m_dYDataStep, zLow, zHigh);
+    if (!PaintAmpAnnotation(dc, update, y, columns, IsAnnotation(y))) continue;
+    // The edge mark of a row below the last spectrum's goes through a context of its own.
+    DrawAmpTrace(dc, y, zLow, zHigh, edgePen, m_dYDataMax >= m_dYMax, kept, band);
+  }
+  if (kept) dc->SelectObject(kept);
+  if (m_bCursorShown) DisplayAmpCursor(m_dCursorX, m_dCursorY, TRUE, FALSE);
+  if (m_bCursor2Shown) DisplayAmpCursor(0, m_dCursor2Y, FALSE, FALSE);
+  if (clipped) dc->SelectClipRgn(nullptr);
+}
+
+void C3dSpecBaseWnd::AmpPoints(CDC* dc, const std::vector<Cell>& cells, double zLow, double zHigh,
+                               std::vector<POINT>& points, std::vector<size_t>* pointCells) {
+  points.clear();
+  if (pointCells) pointCells->clear();
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const Cell& cell = cells[c];
+    if (!cell.hasValue) {
+      // Positions outside the X data lie only before and after the trace.
+      if (points.empty()) continue;
+      break;
+    }
+    const double v = std::clamp(cell.value, zLow, zHigh);
+    points.push_back(POINT{ConvertdXToX(dc, cell.lastX), ConvertdZToY(dc, v, zLow, zHigh)});
+    if (pointCells) pointCells->push_back(c);
+  }
+}
+
+BOOL C3dSpecBaseWnd::FillUnderTrace(CDC* dc, const CRect* update, double y, BOOL annotated) {
+  UINT inData = 0;
+  double x = m_dXMin;
+  for (UINT k = 0; k < Columns(); ++k, x += m_dXDataStep) inData += IsXYValid(x, y) ? 1 : 0;
+  if (inData < 2) return FALSE;
+  double zLow = 0;
+  double zHigh = 0;
+  EvalZ(y, y + m_dYDataStep, zLow, zHigh);
+  const float* values = GetSpectrum(y);
+  KVT_ASSERT(values != nullptr, kUnit);
+  if (!values) return FALSE;
+  std::vector<Cell> cells;
+  GetCells(y, values, cells);
+  std::vector<POINT> outline;
+  AmpPoints(dc, cells, zLow, zHigh, outline, nullptr);
+  if (outline.empty()) return FALSE;
+  const int zero = ConvertdZToY(dc, 0, zLow, zHigh);
+  const LONG firstX = outline.front().x;
+  const LONG lastX = outline.back().x;
+  outline.insert(outline.begin(), POINT{firstX, zero});
+  outline.push_back(POINT{lastX, zero});
+  // Regions are in device units.
+  dc->LPtoDP(outline.data(), static_cast<int>(outline.size()));
+  CRgn area;
+  if (!area.CreatePolygonRgn(outline.data(), static_cast<int>(outline.size()), ALTERNATE)) return FALSE;
+  if (update) {
+    CRect box;
+    if (area.GetRgnBox(&box) == NULLREGION || box.IsRectEmpty()) {
+      // A flat trace: the pixel row just above the zero line.
+      box = CRect(firstX, zero - 1, lastX, zero);
+      dc->LPtoDP(&box);
+      box.NormalizeRect();
+    }
+    if (!CRect().IntersectRect(&box, update)) return FALSE;
+  }
+  CBrush fill;
+  fill.CreateSolidBrush(annotated ? kYellow : kWhite);
+  dc->FillRgn(&area, &fill);
+  return TRUE;
+}
+
+BOOL C3dSpecBaseWnd::PaintAmpAnnotation(CDC* dc, const CRect* update, double y, UINT, BOOL annotated) {
+  return FillUnderTrace(dc, update, y, annotated);
+}
+
+void C3dSpecBaseWnd::DrawAmpAnnotation(CDC* dc, double y, UINT, BOOL annotated) {
+  FillUnderTrace(dc, nullptr, y, annotated);
+}
+
+void C3dSpecBaseWnd::DrawAmpTrace(CDC* dc, double y, double zLow, double zHigh, CPen& edgePen, BOOL edgeOnDc,
+                                  CPen*& kept, int& band) {
+  const float* values = GetSpectrum(y);
+  KVT_ASSERT(values != nullptr, kUnit);
+  if (!values) return;
+  double edge = 0;
+  const bool edgeInRange = EdgeOfLastSpectrum(edge) != FALSE;
+  bool edgeMarked = false;
+  std::vector<Cell> cells;
+  GetCells(y, values, cells);
+  std::vector<POINT> points;
+  std::vector<size_t> pointCells;
+  AmpPoints(dc, cells, zLow, zHigh, points, &pointCells);
+  const bool colour = (m_dwStyle & S3DS_COLOR) != 0;
+  auto selectBand = [&](double x) {
+    if (!colour) return;
+    const int index = GetPenIndex(x);
+    if (index == -1 || index == band) return;
+    CPen* previous = dc->SelectObject(&m_pBandPens[index]);
+    if (!kept) kept = previous;
+    band = index;
+  };
+  POINT last{0, 0};
+  for (size_t p = 0; p < points.size(); ++p) {
+    const POINT& point = points[p];
+    const Cell& cell = cells[pointCells[p]];
+    if (p == 0) {
+      dc->MoveTo(point);
+      selectBand(cell.lastX);
+    } else if (point.x >= last.x) {
+      selectBand(cell.lastX);
+      dc->LineTo(point);
+    } else {
+      continue;
+    }
+    last = point;
+    if (!edgeInRange || edgeMarked || !CellHoldsEdge(cell, edge)) continue;
+    edgeMarked = true;
+    if (edgeOnDc) {
+      CPen* previous = dc->SelectObject(&edgePen);
+      dc->MoveTo(point.x, point.y - 10);
+      dc->LineTo(point);
+      dc->SelectObject(previous);
+    } else {
+      // Neither the update region nor the clip region limits the mark.
+      POINT line[2] = {{point.x, point.y - 10}, point};
+      dc->LPtoDP(line, 2);
+      CClientDC window(this);
+      CPen* previous = window.SelectObject(&edgePen);
+      window.MoveTo(line[0]);
+      window.LineTo(line[1]);
+      window.SelectObject(previous);
+    }
+  }
+}
+
+void C3dSpecBaseWnd::DrawLastAmpSpectra(CDC* dc) {
+  const UINT columns = Columns();
+  if (columns == 0 || !SetAmpMapModes(dc)) return;
+  if (!m_bDataValid) {
+    const CRect plot = PlotRect();
+    ValidateRect(&plot);
+    return;
+  }
+  CRgn clip;
+  const BOOL clipped = ClipToPlot(dc, clip);
+  CPen edgePen(PS_SOLID, 2, kRed);
+  const double y = m_dYMax;
+  double zLow = 0;
+  double zHigh = 0;
+  EvalZ(y, y + m_dYDataStep, zLow, zHigh);
+  DrawAmpAnnotation(dc, y, columns, IsAnnotation(y));
+  CPen* kept = nullptr;
+  int band = -1;
+  DrawAmpTrace(dc, y, zLow, zHigh, edgePen, TRUE, kept, band);
+  if (kept) dc->SelectObject(kept);
+  if (m_bCursorShown) DisplayAmpCursor(m_dCursorX, m_dCursorY, TRUE, FALSE);
+  if (clipped) dc->SelectClipRgn(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Cursors
+
+void C3dSpecBaseWnd::DisplayCDSACursor(double x, double y, BOOL row) {
+  UINT nx = 0;
+  UINT ny = 0;
+  GetLogicalNet(nx, ny);
+  CClientDC dc(this);
+  if (!SetMapModes(&dc, nx, ny)) return;
+  const double xStep = m_dXDataStep;
+  const double yStep = m_dYDataStep;
+  if (!(yStep > 0) || (!row && !(xStep > 0))) return;
+  long long c = 0;
+  if (!row) {
+    c = static_cast<long long>((x - m_dXMin) * 2 / xStep);
+    if (c % 2) ++c;
+  }
+  long long n = static_cast<long long>((y - m_dYMin) * 2 / yStep);
+  if (n % 2) ++n;
+  // Pixels of the plot area for the drawing.
+  const CSize window = dc.GetWindowExt();
+  const CSize viewport = dc.GetViewportExt();
+  dc.SetWindowExt(viewport);
+  const int P = viewport.cx;
+  const int Q = viewport.cy;
+  double w = row ? P - 2 : static_cast<double>(P) / (nx / 2);
+  double h = static_cast<double>(Q) / (ny / 2);
+  int left = static_cast<int>(c * w / 2);
+  const int top = static_cast<int>(n * h / 2);
+  if (static_cast<UINT>(left) >= static_cast<UINT>(P - 1)) left = P - 2;
+  w = std::max(w, 1.0);
+  h = std::max(h, 1.0);
+  const int right = left + static_cast<int>(w);
+  const int bottom = top + static_cast<int>(h);
+  const int mix = dc.SetROP2(R2_XORPEN);
+  CPen pen(PS_SOLID, 1, kWhite);
+  CPen* previous = dc.SelectObject(&pen);
+  const POINT outline[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+  dc.Polyline(outline, 5);
+  dc.SelectObject(previous);
+  dc.SetROP2(mix);
+  dc.SetWindowExt(window);
+  if (row) {
+    m_bCursor2Shown = TRUE;
+    m_dCursor2Y = y;
+  } else {
+    m_bCursorShown = TRUE;
+    m_dCursorX = x;
+    m_dCursorY = y;
+  }
+}
+
+void C3dSpecBaseWnd::HideCDSACursor() {
+  DisplayCDSACursor(m_dCursorX, m_dCursorY, FALSE);
+  m_bCursorShown = FALSE;
+}
+
+void C3dSpecBaseWnd::DisplayAmpCursor(double x, double y, BOOL marker, BOOL markerOnly) {
+  KVT_ASSERT(y >= m_dYDataMin && y <= m_dYDataMax, kUnit);
+  if (marker) KVT_ASSERT(x >= m_dXDataMin && x <= m_dXDataMax, kUnit);
+  if (Columns() == 0 || Rows() == 0) return;
+  CClientDC dc(this);
+  if (!SetAmpMapModes(&dc)) return;
+  CRgn clip;
+  const BOOL clipped = ClipToPlot(&dc, clip);
+  double zLow = 0;
+  double zHigh = 0;
+  EvalZ(y, y + m_dYDataStep, zLow, zHigh);
+  if (!markerOnly) {
+    UINT inData = 0;
+    double v = m_dXMin;
+    for (UINT k = 0; k < Columns(); ++k, v += m_dXDataStep) inData += IsXYValid(v, y) ? 1 : 0;
+    KVT_ASSERT(inData >= 1, kUnit);
+    const float* values = inData >= 1 ? GetSpectrum(y) : nullptr;
+    KVT_ASSERT(inData < 1 || values != nullptr, kUnit);
+    if (values) {
+      std::vector<Cell> cells;
+      GetCells(y, values, cells);
+      std::vector<POINT> points;
+      AmpPoints(&dc, cells, zLow, zHigh, points, nullptr);
+      if (points.size() >= 2) {
+        const int mix = dc.SetROP2(R2_XORPEN);
+        CPen pen(PS_SOLID, 1, kRed);
+        CPen* previous = dc.SelectObject(&pen);
+        dc.Polyline(points.data(), static_cast<int>(points.size()));
+        dc.SelectObject(previous);
+        dc.SetROP2(mix);
+      }
+    }
+  }
+  if (marker) {
+    const double v = std::clamp(GetAmpForCursor(x, y), zLow, zHigh);
+    CBrush cyan;
+    cyan.CreateSolidBrush(kCyan);
+    CBrush* previous = dc.SelectObject(&cyan);
+    dc.PatBlt(ConvertdXToX(&dc, x) - 4, ConvertdZToY(&dc, v, zLow, zHigh) - 4, 8, 8, PATINVERT);
+    dc.SelectObject(previous);
+    m_bCursorShown = TRUE;
+    m_dCursorX = x;
+    m_dCursorY = y;
+  } else {
+    m_bCursor2Shown = TRUE;
+    m_dCursor2Y = y;
+  }
+  if (clipped) dc.SelectClipRgn(nullptr);
+}
+
+void C3dSpecBaseWnd::HideAmpCursor(BOOL markerOnly) {
+  DisplayAmpCursor(m_dCursorX, m_dCursorY, TRUE, markerOnly);
+  m_bCursorShown = FALSE;
+}
+
+void C3dSpecBaseWnd::DisplayCursor(double x, double y) {
+  if (!m_bDataValid || !IsXYValid(x, y)) return;
+  if (m_bCursorShown && m_dCursorX == x && m_dCursorY == y) return;
+  if (m_dwStyle & S3DS_CDSA) {
+    if (m_bCursorShown) HideCDSACursor();
+    DisplayCDSACursor(x, y, FALSE);
+  } else if (m_dwStyle & S3DS_AG) {
+    if (!m_bCursorShown) {
+      DisplayAmpCursor(x, y, TRUE, FALSE);
+    } else if (y != m_dCursorY) {
+      HideAmpCursor(FALSE);
+      DisplayAmpCursor(x, y, TRUE, FALSE);
+    } else {
+      // Within one spectrum only the marker moves.
+      HideAmpCursor(TRUE);
+      DisplayAmpCursor(x, y, TRUE, TRUE);
+    }
+  }
+}
+
+void C3dSpecBaseWnd::HideCursor() {
+  if (!m_bDataValid || !m_bCursorShown) return;
+  if (m_dwStyle & S3DS_CDSA)
+    HideCDSACursor();
+  else if (m_dwStyle & S3DS_AG)
+    HideAmpCursor(FALSE);
+}
+
+void C3dSpecBaseWnd::DrawRowCursor(double y) {
+  if (m_dwStyle & S3DS_AG)
+    DisplayAmpCursor(0, y, FALSE, FALSE);
+  else if (m_dwStyle & S3DS_CDSA)
+    DisplayCDSACursor(0, y, TRUE);
+}
+
+void C3dSpecBaseWnd::DisplayCursor2(double y) {
+  KVT_ASSERT(m_dwStyle & (S3DS_CDSA | S3DS_AG), kUnit);
+  if (!m_bDataValid || !(y >= m_dYDataMin && y <= m_dYDataMax)) return;
+  if (m_bCursor2Shown && m_dCursor2Y == y) return;
+  if (m_bCursor2Shown) DrawRowCursor(m_dCursor2Y);
+  DrawRowCursor(y);
+}
+
+void C3dSpecBaseWnd::HideCursor2() {
+  KVT_ASSERT(m_dwStyle & (S3DS_CDSA | S3DS_AG), kUnit);
+  if (!m_bDataValid || !m_bCursor2Shown) return;
+  DrawRowCursor(m_dCursor2Y);
+  m_bCursor2Shown = FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Sections
+
+void C3dSpecBaseWnd::MarkSection(double a, double b, int kind) {
+  const double start = std::min(a, b);
+  const double end = std::max(a, b);
+  const bool same = start == m_dSectionStart && end == m_dSectionEnd;
+  if (same && ((kind != 0 && m_bSectionOutline) || (kind == 0 && m_bSectionMarked))) return;
+  if (m_bSectionOutline || m_bSectionMarked) HideSection();
+  DoMarkingSection(start, end, kind);
+  m_bSectionOutline = kind != 0;
+  m_bSectionMarked = kind == 0;
+  m_dSectionStart = start;
+  m_dSectionEnd = end;
+}
+
+void C3dSpecBaseWnd::HideSection() {
+  if (m_bSectionOutline) {
+    DoMarkingSection(m_dSectionStart, m_dSectionEnd, 1);
+    m_bSectionOutline = FALSE;
+  } else if (m_bSectionMarked) {
+    DoMarkingSection(m_dSectionStart, m_dSectionEnd, 0);
+    m_bSectionMarked = FALSE;
+  }
+}
+
+void C3dSpecBaseWnd::DoMarkingSection(double start, double end, int kind) {
+  KVT_ASSERT(end >= start, kUnit);
+  if (!::IsWindow(m_hWnd)) return;
+  CClientDC dc(this);
+  CRgn clip;
+  const CRect plot = PlotRect();
+  clip.CreateRectRgnIndirect(&plot);
+  dc.SelectClipRgn(&clip);
+  if (SetAmpMapModes(&dc)) DrawSectionFigure(&dc, start, end, kind);
+}
+
+void C3dSpecBaseWnd::DoPaintingSection(CPaintDC* dc, double start, double end, int kind) {
+  KVT_ASSERT(end >= start, kUnit);
+  CRect area(dc->m_ps.rcPaint);
+  if (m_dwStyle & S3DS_XAXIS) area.bottom = std::min(area.bottom, PlotRect().bottom);
+  CRgn clip;
+  clip.CreateRectRgnIndirect(&area);
+  dc->SelectClipRgn(&clip);
+  if (SetAmpMapModes(dc)) DrawSectionFigure(dc, start, end, kind);
+  dc->SelectClipRgn(nullptr);
+}
+
+int C3dSpecBaseWnd::ConvertdYToY(CDC* dc, double y) {
+  const UINT rows = Rows();
+  const double V = dc->GetWindowExt().cy;
+  if (rows == 0 || !(m_dYDataStep > 0)) return -20;
+  const double h = V / rows;
+  const double r = (y - m_dYMin) / m_dYDataStep;
+  if (r < 0) return -20;
+  if (r * h > V + 2) return static_cast<int>(V) + 20;
+  return static_cast<int>(r * h);
+}
+
+void C3dSpecBaseWnd::DrawSectionFigure(CDC* dc, double start, double end, int kind) {
+  const int w = dc->GetWindowExt().cx;
+  const int l = 3;
+  const int r = w - 4;
+  const int t = ConvertdYToY(dc, start) + 2;
+  const int u = ConvertdYToY(dc, end + m_dYDataStep) - 2;
+  const bool density = (m_dwStyle & S3DS_CDSA) != 0;
+  if (kind == 0 && !density) {
+    // The marked rows are inverted: true colour contexts take a dark solid brush.
+    CBrush solid;
+    CGdiObject* previous = nullptr;
+    if (static_cast<unsigned>(dc->GetDeviceCaps(NUMCOLORS)) < 257) {
+      previous = dc->SelectStockObject(GRAY_BRUSH);
+    } else {
+      solid.CreateSolidBrush(RGB(0x28, 0x28, 0x28));
+      previous = dc->SelectObject(&solid);
+    }
+    dc->PatBlt(0, t - 2, w, u - t + 5, PATINVERT);
+    dc->SelectObject(previous);
+    return;
+  }
+  // Outlines by exclusive-or: density a white inside-frame pen (2 wide for the outline, 4 for the marked
+  // section), amplitude a grey pen of 1.
+  const int inset = density ? 2 : 0;
+  const int corner = density ? (kind == 0 ? 6 : 4) : 1;
+  CPen pen;
+  if (density)
+    pen.CreatePen(PS_INSIDEFRAME, kind == 0 ? 4 : 2, kWhite);
+  else
+    pen.CreatePen(PS_SOLID, 1, RGB(0x64, 0x64, 0x64));
+  CPen* previous = dc->SelectObject(&pen);
+  const int mix = dc->SetROP2(R2_XORPEN);
+  const int L = l + inset;
+  const int R = r - inset;
+  const int T = t + inset;
+  const int B = u - inset;
+  const int corner2 = density ? corner - inset : corner;
+  Tick(dc, L, T, R, T);
+  Tick(dc, R, T + corner2, R, B);
+  Tick(dc, R - corner2, B, L, B);
+  Tick(dc, L, B - corner2, L, T + corner2);
+  dc->SetROP2(mix);
+  dc->SelectObject(previous);
 }

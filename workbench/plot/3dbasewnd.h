@@ -73,6 +73,15 @@ class C3dSpecBaseWnd : public CWnd {
   UINT GetXAxisPlacement() const { return m_uXAxisPlacement; }
   UINT GetYAxisPlacement() const { return m_uYAxisPlacement; }
 
+  // The cell cursor at (x, y) and the row cursor at y, drawn by exclusive-or; shown only inside the data.
+  void DisplayCursor(double x, double y);
+  void HideCursor();
+  void DisplayCursor2(double y);
+  void HideCursor2();
+  // The section of the rows a to b: kind 1 an outline, kind 0 marked; one section is shown at a time.
+  void MarkSection(double a, double b, int kind);
+  void HideSection();
+
   // The X (Y) value under a client coordinate.
   double ClientToXValue(int x);
   double ClientToYValue(int y);
@@ -139,6 +148,29 @@ class C3dSpecBaseWnd : public CWnd {
   void DrawCDSAGraph(CPaintDC* dc);
   void DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT ny);
   void DrawCDSAAnnotation(double y, const CRect* update);
+  // The amplitude graph: for every displayed spectrum its band cleared, the area under its trace filled
+  // (yellow when annotated) and the trace drawn in the band colours, then the axes.
+  void DrawAmpGraph(CPaintDC* dc);
+  void DoDrawAmpPlot(CDC* dc, const CRect* update, UINT columns, UINT rows);
+  // Fills under the trace of y; PaintAmpAnnotation only where the fill meets the update rectangle (FALSE:
+  // the spectrum is skipped).
+  BOOL PaintAmpAnnotation(CDC* dc, const CRect* update, double y, UINT columns, BOOL annotated);
+  void DrawAmpAnnotation(CDC* dc, double y, UINT columns, BOOL annotated);
+  // Draws the spectrum of the last displayed row at once (after a fast scroll).
+  void DrawLastAmpSpectra(CDC* dc);
+  // The cursors by exclusive-or: the density cell (or with row the row) cursor, the amplitude highlight of
+  // a spectrum and its marker. The Hide operations draw the cell cursor once more.
+  void DisplayCDSACursor(double x, double y, BOOL row);
+  void HideCDSACursor();
+  void DisplayAmpCursor(double x, double y, BOOL marker, BOOL markerOnly);
+  void HideAmpCursor(BOOL markerOnly);
+  // Sections: on a context of the window, or again on the paint context.
+  void DoMarkingSection(double start, double end, int kind);
+  void DoPaintingSection(CPaintDC* dc, double start, double end, int kind);
+  // The pixel row of the Y value y in the amplitude geometry; 20 pixels beyond an edge outside the rows.
+  int ConvertdYToY(CDC* dc, double y);
+  // TRUE while following the end when a partial repaint is taller than one row: repaint everything.
+  BOOL CorrectPaintRect(CPaintDC* dc);
   // The entry of the active density scale for the value v.
   UINT CDSAColorIndex(double v) const;
   // The band of an X value, -1 for none.
@@ -222,6 +254,33 @@ class C3dSpecBaseWnd : public CWnd {
   void DrawXTicks(CDC* dc, UINT columns);
   void DrawYTicks(CDC* dc, UINT rows, int plotHeight);
   void DrawRowLabels(CDC* dc, UINT rows, int plotHeight);
+  // The fast scroll of SetYRange: the plot's pixels move up by one row of the rows given.
+  void FollowByScrolling(double min, double max, UINT rows);
+  // The plot area in client pixels.
+  CRect PlotRect() const;
+  // Limits drawing of a context to the plot area when an axis band is shown; FALSE when none was set.
+  BOOL ClipToPlot(CDC* dc, CRgn& clip);
+  // What a paint without data does: the update rectangle filled with the current brush, the plot validated.
+  void PaintWithoutData(CDC* dc, const CRect* update);
+  // The spectral edge of the spectrum just fetched: TRUE with its X value when it lies within half a step
+  // of the displayed X range.
+  BOOL EdgeOfLastSpectrum(double& edge);
+  // Whether a cell holds the spectral edge.
+  BOOL CellHoldsEdge(const Cell& cell, double edge) const;
+  // The points of the amplitude trace of a spectrum's cells in the Z window: the cells from the first with
+  // a value up to the next without; pointCells gives each point's cell.
+  void AmpPoints(CDC* dc, const std::vector<Cell>& cells, double zLow, double zHigh, std::vector<POINT>& points,
+                 std::vector<size_t>* pointCells);
+  // Fills under the trace of y; the update rectangle, when given, must meet the fill.
+  BOOL FillUnderTrace(CDC* dc, const CRect* update, double y, BOOL annotated);
+  // Draws the trace of the spectrum y with its band pens and spectral-edge mark (through dc itself with
+  // edgeOnDc, else through a context of its own). kept receives the pen before the first band pen.
+  void DrawAmpTrace(CDC* dc, double y, double zLow, double zHigh, CPen& edgePen, BOOL edgeOnDc, CPen*& kept,
+                    int& band);
+  // The section's figure on a context with the amplitude geometry set.
+  void DrawSectionFigure(CDC* dc, double start, double end, int kind);
+  // The row cursor of the current mode at y.
+  void DrawRowCursor(double y);
   // Scroll-bar code for a key, -1 for none.
   static int ScrollCodeOfKey(UINT key);
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/testdriver.h"
 #include "plotwindowtest.h"
+#include "testsupport/buildtree.h"
 
 namespace {
 
@@ -50,8 +51,10 @@ class Test3dWnd : public C3dSpecBaseWnd {
     x = edge;
     return !std::isnan(edge);
   }
+  BOOL AGIsYToShow(double y) override { return y != hidden; }
   double annotated = -1;
   double edge = std::nan("");
+  double hidden = -1;
 
   using C3dSpecBaseWnd::CDSAColorIndex;
   using C3dSpecBaseWnd::RedrawCoordinates;
@@ -65,6 +68,8 @@ class Test3dWnd : public C3dSpecBaseWnd {
   double ScrollRest(bool density) const { return density ? m_dCDSAScrollRest : m_dAGScrollRest; }
   void SetScrollRests(double rest) { m_dCDSAScrollRest = m_dAGScrollRest = rest; }
   BOOL DataValid() const { return m_bDataValid; }
+  BOOL CursorShown() const { return m_bCursorShown; }
+  BOOL Cursor2Shown() const { return m_bCursor2Shown; }
 
  private:
   std::vector<float> m_spectrum;
@@ -613,6 +618,11 @@ TEST_F(ThreeDWindow, PreconditionsReportAndGoOn) {
          window.DYTonY(0);
        }},
       {"scroll settings without bar", [&] { window.UpdateScrollSettings(); }},
+      {"row cursor without a mode", [&] {
+         window.SetStyle(0);
+         window.DisplayCursor2(0);
+       }},
+      {"row cursor hidden without a mode", [&] { window.HideCursor2(); }},
   });
   // After the reports nothing divides by zero: no column or row, the ranges' starts.
   Make(100, 100, S3DS_CDSA, 9, 9, 0, 9);
@@ -628,6 +638,374 @@ TEST_F(ThreeDWindow, PreconditionsReportAndGoOn) {
   EXPECT_EQ(ny, 0u);
   EXPECT_EQ(window.DYTonY(3), -1);
   EXPECT_EQ(window.ClientToYValue(50), 2);
+}
+
+}  // namespace
+
+namespace {
+
+using platform::ui::DrawRecord;
+
+// The lines of a recording drawn by LineTo with their pen colour.
+struct Segment {
+  CPoint from;
+  CPoint to;
+  COLORREF colour;
+};
+std::vector<Segment> Segments(const std::vector<DrawRecord>& records) {
+  std::vector<Segment> segments;
+  for (const DrawRecord& r : records)
+    if (r.kind == DrawRecord::Kind::Polyline && r.op == "LineTo" && r.points.size() == 2)
+      segments.push_back({CPoint(r.points[0]), CPoint(r.points[1]), r.pen.color});
+  return segments;
+}
+
+int CountFills(const std::vector<DrawRecord>& records, COLORREF colour) {
+  int n = 0;
+  for (const DrawRecord& r : records)
+    n += r.kind == DrawRecord::Kind::FillRect && r.brush.style == BS_SOLID && r.brush.color == colour;
+  return n;
+}
+
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+
+TEST_F(ThreeDWindow, AmplitudeGraph) {
+  // 10 columns of 10 pixels, 10 rows of 20 on 100 x 200, Z 0 to 10: x 0 at the Z minimum, x 1 at the
+  // maximum, x 2 and 3 far above and below the row's reach, the rest halfway.
+  window.values = [](double x, double) {
+    const double v[] = {0, 10, 1000, -1000};
+    return x < 4 ? v[static_cast<int>(x)] : 5;
+  };
+  Make(100, 200, S3DS_AG, 9, 9, 0, 9);
+  window.SetZScale(0, 10);
+  std::vector<Segment> segments = Segments(Painted());
+  ASSERT_EQ(segments.size(), 90u);
+  for (int i = 0; i < 10; ++i) {
+    const Segment* row = &segments[9 * i];
+    // The minimum on the band's bottom edge (the last row: the plot's bottom pixel), the maximum on its
+    // top edge; far above the plot's top row, far below its bottom row; column centres at 10 k + 5.
+    EXPECT_EQ(row[0].from, CPoint(5, i == 9 ? 199 : 20 * (i + 1))) << i;
+    EXPECT_EQ(row[0].to, CPoint(15, 20 * i)) << i;
+    EXPECT_EQ(row[1].to, CPoint(25, 0)) << i;
+    EXPECT_EQ(row[2].to, CPoint(35, 199)) << i;
+    EXPECT_EQ(row[0].colour, RGB(0, 0, 0));
+  }
+
+  // Bands limited at 4, 8 and 13 colour the segments by the X value each ends at, only with S3DS_COLOR
+  // and without S3DS_NOBANDPENS.
+  const double limits[] = {4, 8, 13};
+  const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(9, 9, 9)};
+  window.AGSetBandColors(4, limits, colours);
+  window.SetXDataRange(0, 19, 1);
+  window.SetXRange(0, 19);
+  for (DWORD style : {S3DS_AG | S3DS_COLOR, S3DS_AG | S3DS_COLOR | S3DS_NOBANDPENS, DWORD{S3DS_AG}}) {
+    window.SetStyle(style);
+    segments = Segments(Painted());
+    ASSERT_EQ(segments.size(), 190u);
+    const bool banded = style == (S3DS_AG | S3DS_COLOR);
+    // Row 0: segments ending at x 1 .. 19; x 3.x ends in band 0, 4 in band 1, 13 and 19 in band 3.
+    EXPECT_EQ(segments[2].colour, banded ? colours[0] : RGB(0, 0, 0)) << style;
+    EXPECT_EQ(segments[3].colour, banded ? colours[1] : RGB(0, 0, 0)) << style;
+    EXPECT_EQ(segments[11].colour, banded ? colours[2] : RGB(0, 0, 0)) << style;
+    EXPECT_EQ(segments[12].colour, banded ? colours[3] : RGB(0, 0, 0)) << style;
+    EXPECT_EQ(segments[18].colour, banded ? colours[3] : RGB(0, 0, 0)) << style;
+  }
+  window.AGSetBandColors(0, nullptr, nullptr);
+  window.SetStyle(S3DS_AG | S3DS_COLOR);
+  for (const Segment& segment : Segments(Painted())) EXPECT_EQ(segment.colour, RGB(0, 0, 0));
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDWindow, AmplitudeFillsAndBlankRows) {
+  window.values = [](double x, double) { return x; };
+  Make(100, 200, S3DS_AG, 9, 9, 0, 9);
+  window.SetZScale(0, 10);
+  // Only row 3 is filled yellow; every other spectrum white.
+  window.annotated = 3;
+  auto records = Painted();
+  std::vector<CRect> yellow;
+  for (const DrawRecord& r : records)
+    if (r.kind == DrawRecord::Kind::FillRect && r.brush.color == kYellow) yellow.emplace_back(r.rect);
+  ASSERT_FALSE(yellow.empty());
+  CRect box = yellow.front();
+  for (const CRect& r : yellow) box.UnionRect(&box, &r);
+  // Under the trace from the first column's centre (x 0 on the zero line, 80) to the last's (x 9 at 62),
+  // down to the zero line.
+  EXPECT_EQ(box, CRect(10, 63, 95, 80));
+  // A row that AGIsYToShow hides stays blank: no trace in its band.
+  window.hidden = 4;
+  records = Painted();
+  int inBand4 = 0;
+  for (const Segment& segment : Segments(records))
+    inBand4 += segment.from.y > 80 && segment.from.y < 100 && segment.to.y > 80 && segment.to.y < 100;
+  EXPECT_EQ(inBand4, 0);
+  EXPECT_EQ(Segments(records).size(), 81u);
+  // One X value of the spectra in the data: neither filled nor traced.
+  window.hidden = -1;
+  window.SetXDataRange(9, 30, 1);
+  records = Painted();
+  EXPECT_TRUE(Segments(records).empty());
+  EXPECT_EQ(CountFills(records, kYellow), 0);
+  // An amplitude Z scale with equal ends: neither plot nor axes.
+  window.SetXDataRange(0, 9, 1);
+  window.SetStyle(S3DS_AG | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS);
+  window.SetZScale(0, 10);
+  EXPECT_FALSE(Segments(Painted()).empty());
+  window.SetZScale(5, 5);
+  --g_asserts;
+  records = Painted();
+  EXPECT_TRUE(Segments(records).empty());
+  EXPECT_TRUE(plottest::Texts(records).empty());
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// Sections and cursors on the raster back end: what the window shows, pixel by pixel.
+class ThreeDMarks : public ThreeDWindow {
+ protected:
+  uitest::WindowPicture Shown() {
+    Paint();
+    return uitest::GrabWindow(window.m_hWnd);
+  }
+  static bool Same(const uitest::WindowPicture& a, const uitest::WindowPicture& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+  }
+  void MakeMode(DWORD mode) {
+    window.values = [](double x, double y) { return std::fmod(x * 3 + y, 30.0); };
+    Make(240, 200, mode | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_YLABELS, 19, 30, 5, 14);
+    window.SetZScale(0, 30);
+  }
+};
+
+TEST_F(ThreeDMarks, SectionsDrawOnceAndHideWhole) {
+  for (DWORD mode : {S3DS_CDSA, S3DS_AG}) {
+    MakeMode(mode);
+    const auto plain = Shown();
+    window.MarkSection(10, 7, 1);
+    const auto outline = Shown();
+    EXPECT_FALSE(Same(outline, plain)) << mode;
+    window.MarkSection(7, 10, 1);
+    EXPECT_TRUE(Same(Shown(), outline)) << mode;
+    window.HideSection();
+    EXPECT_TRUE(Same(Shown(), plain)) << mode;
+    window.MarkSection(7, 10, 0);
+    const auto marked = Shown();
+    EXPECT_FALSE(Same(marked, plain)) << mode;
+    window.HideSection();
+    // Another kind removes the first figure before it draws.
+    window.MarkSection(7, 10, 1);
+    window.MarkSection(7, 10, 0);
+    EXPECT_TRUE(Same(Shown(), marked)) << mode;
+    // A repaint of part of the window draws the section again there.
+    const CRect part(60, 50, 150, 120);
+    window.InvalidateRect(&part, TRUE);
+    EXPECT_TRUE(Same(Shown(), marked)) << mode;
+    window.HideSection();
+    EXPECT_TRUE(Same(Shown(), plain)) << mode;
+    window.DestroyWindow();
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDMarks, CursorsAreIndependentAndSurviveRepaints) {
+  for (DWORD mode : {S3DS_CDSA, S3DS_AG}) {
+    MakeMode(mode);
+    const auto plain = Shown();
+    window.DisplayCursor2(9);
+    const auto rowOnly = Shown();
+    EXPECT_FALSE(Same(rowOnly, plain)) << mode;
+    window.HideCursor2();
+    window.DisplayCursor(4, 11);
+    const auto cellOnly = Shown();
+    EXPECT_FALSE(Same(cellOnly, plain)) << mode;
+    // Both together; the same cursor twice changes nothing.
+    window.DisplayCursor2(9);
+    const auto both = Shown();
+    window.DisplayCursor(4, 11);
+    window.DisplayCursor2(9);
+    EXPECT_TRUE(Same(Shown(), both)) << mode;
+    // A partial repaint leaves both whole.
+    const CRect part(70, 60, 160, 150);
+    window.InvalidateRect(&part, TRUE);
+    EXPECT_TRUE(Same(Shown(), both)) << mode;
+    window.Invalidate(TRUE);
+    EXPECT_TRUE(Same(Shown(), both)) << mode;
+    // Hiding one leaves the other.
+    window.HideCursor();
+    EXPECT_TRUE(Same(Shown(), rowOnly)) << mode;
+    window.DisplayCursor(4, 11);
+    window.HideCursor2();
+    EXPECT_TRUE(Same(Shown(), cellOnly)) << mode;
+    EXPECT_TRUE(window.CursorShown());
+    EXPECT_FALSE(window.Cursor2Shown());
+    // Outside the data nothing is drawn.
+    window.DisplayCursor(4, 31);
+    window.DisplayCursor2(-1);
+    EXPECT_TRUE(Same(Shown(), cellOnly)) << mode;
+    window.HideCursor();
+    EXPECT_TRUE(Same(Shown(), plain)) << mode;
+    window.DestroyWindow();
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDMarks, CursorFigures) {
+  // Density: the row cursor spans the plot width less 2 pixels from the plot's left edge, whatever X range.
+  Make(140, 120, S3DS_CDSA | S3DS_YAXIS, 9, 20, 0, 9);
+  window.SetXRange(3, 6);
+  {
+    uitest::DrawingRecorder recorder(window.m_hWnd);
+    window.DisplayCursor2(2);
+    ASSERT_EQ(recorder.Records().size(), 1u);
+    const DrawRecord& r = recorder.Records()[0];
+    ASSERT_EQ(r.points.size(), 5u);
+    EXPECT_EQ(CPoint(r.points[0]), CPoint(40, 24));
+    EXPECT_EQ(CPoint(r.points[1]), CPoint(40 + 98, 24));
+    EXPECT_EQ(CPoint(r.points[2]), CPoint(40 + 98, 36));
+    EXPECT_EQ(r.state.rop2, R2_XORPEN);
+  }
+  window.DestroyWindow();
+  // Amplitude: a move within one spectrum redraws only the marker.
+  window.values = [](double x, double) { return x; };
+  Make(100, 200, S3DS_AG, 9, 9, 0, 9);
+  window.SetZScale(0, 10);
+  window.DisplayCursor(2, 4);
+  uitest::DrawingRecorder recorder(window.m_hWnd);
+  window.DisplayCursor(6, 4);
+  int markers = 0;
+  for (const DrawRecord& r : recorder.Records()) {
+    EXPECT_NE(r.kind, DrawRecord::Kind::Polyline);
+    if (r.kind != DrawRecord::Kind::Blt) continue;
+    EXPECT_EQ(r.rop, static_cast<DWORD>(PATINVERT));
+    ++markers;
+  }
+  EXPECT_EQ(markers, 2);
+  // Another spectrum: the highlight moves as well.
+  recorder.Clear();
+  window.DisplayCursor(6, 5);
+  int highlights = 0;
+  for (const DrawRecord& r : recorder.Records()) highlights += r.kind == DrawRecord::Kind::Polyline;
+  EXPECT_EQ(highlights, 2);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// Following new spectra: one step scrolls the pixels, the rest stays true to the row height.
+TEST_F(ThreeDMarks, FollowingTheEndScrolls) {
+  // 10 rows of 4.7 pixels; one column; every row its own colour.
+  window.values = [](double, double y) { return std::fmod(y, 30.0) + 0.5; };
+  Make(20, 47, S3DS_CDSA | S3DS_COLOR, 0, 9, 0, 9);
+  std::vector<COLORREF> colours(30);
+  window.CDSAGetColorScale(colours.data());
+  auto topOf = [&](const uitest::WindowPicture& picture, COLORREF colour) {
+    for (int y = 0; y < picture.height; ++y)
+      if (picture.At(10, y) == colour) return y;
+    return -100;
+  };
+  for (int step = 1; step <= 100; ++step) {
+    window.SetYDataRange(0, 9 + step, 1, FALSE, FALSE);
+    window.SetYRange(step, 9 + step);
+    // Only the uncovered strip at the bottom is left to paint.
+    CRect update;
+    ASSERT_TRUE(window.GetUpdateRect(&update));
+    ASSERT_GE(update.top, 40) << step;
+    ASSERT_LE(std::fabs(window.ScrollRest(true)), 0.5) << step;
+    const auto scrolled = Shown();
+    window.Invalidate(FALSE);
+    const auto whole = Shown();
+    for (int row = step + 1; row < step + 9; ++row) {
+      const COLORREF colour = colours[row % 30];
+      ASSERT_LE(std::abs(topOf(scrolled, colour) - topOf(whole, colour)), 1) << "step " << step << " row " << row;
+    }
+  }
+  // Two steps at once, or a cursor shown: the whole window, and the rests start over.
+  window.SetYDataRange(0, 111, 1, FALSE, FALSE);
+  window.SetYRange(102, 111);
+  EXPECT_TRUE(InvalidIs({CRect(0, 0, 20, 47)}));
+  EXPECT_EQ(window.ScrollRest(true), 0.0);
+  Paint();
+  window.SetScrollRests(0.25);
+  window.DisplayCursor(0, 105);
+  window.SetYDataRange(0, 112, 1, FALSE, FALSE);
+  window.SetYRange(103, 112);
+  EXPECT_TRUE(InvalidIs({CRect(0, 0, 20, 47)}));
+  EXPECT_EQ(window.ScrollRest(false), 0.0);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDMarks, FollowingTheEndInTheAmplitudeModeDrawsTheNewestAtOnce) {
+  window.values = [](double x, double) { return x; };
+  Make(100, 200, S3DS_AG, 9, 9, 0, 9);
+  window.SetZScale(0, 10);
+  Paint();
+  window.SetYDataRange(0, 10, 1, FALSE, FALSE);
+  uitest::DrawingRecorder recorder(window.m_hWnd);
+  window.SetYRange(1, 10);
+  // The newest trace is drawn at once and its strip needs no paint.
+  EXPECT_EQ(Segments(recorder.Records()).size(), 9u);
+  CRect update;
+  EXPECT_FALSE(window.GetUpdateRect(&update));
+  const auto scrolled = uitest::GrabWindow(window.m_hWnd);
+  window.Invalidate(TRUE);
+  const auto whole = Shown();
+  // The same as a whole paint: the rows above and the newest row's band. The formerly last row (band 161
+  // to 180) lies a pixel higher where it touched the plot's bottom, which only the last row's Z minimum
+  // does; the plot's first pixel row is cleared by a paint and filled from the row above by the scroll.
+  ASSERT_EQ(whole.pixels.size(), scrolled.pixels.size());
+  auto rowsEqual = [&](int from, int to) {
+    return std::equal(whole.pixels.begin() + from * whole.width, whole.pixels.begin() + to * whole.width,
+                      scrolled.pixels.begin() + from * whole.width);
+  };
+  EXPECT_TRUE(rowsEqual(1, 161));
+  EXPECT_TRUE(rowsEqual(181, 200));
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDMarks, PartialRepaintWhileFollowingRepaintsEverything) {
+  Make(100, 200, S3DS_CDSA, 9, 9, 0, 9);
+  // Taller than one row (20 pixels): the paint asks for the whole window.
+  const CRect tall(10, 100, 50, 150);
+  window.InvalidateRect(&tall, FALSE);
+  window.UpdateWindow();
+  EXPECT_TRUE(InvalidIs({CRect(0, 0, 100, 200)}));
+  Paint();
+  // One row high, or as wide as the window: painted as it is.
+  CRect update;
+  const CRect row(10, 100, 50, 115);
+  window.InvalidateRect(&row, FALSE);
+  window.UpdateWindow();
+  EXPECT_FALSE(window.GetUpdateRect(&update));
+  const CRect wide(0, 100, 100, 150);
+  window.InvalidateRect(&wide, FALSE);
+  window.UpdateWindow();
+  EXPECT_FALSE(window.GetUpdateRect(&update));
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// A density and an amplitude window of 40 spectra with both bands and labels, a band colouring, an
+// annotated spectrum, a spectral edge and both cursors, as the reference pictures show them.
+TEST_F(ThreeDMarks, Pictures) {
+  const double limits[] = {10, 25};
+  const COLORREF bands[] = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 0, 0)};
+  const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "spectral_density.png"},
+                                                 {S3DS_AG, "spectral_amplitude.png"}};
+  for (const auto& [mode, reference] : modes) {
+    window.values = [](double x, double y) { return 15 + 12 * std::sin(x * 0.2 + y * 0.4) * std::cos(x * 0.05); };
+    window.annotated = 12;
+    window.edge = 20;
+    window.AGSetBandColors(3, limits, bands);
+    window.SetNumXTicks(3);
+    window.SetNumYTicks(4);
+    Make(400, 300, mode | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 39, 39, 0, 39);
+    window.SetXAxisPlacement(mode == S3DS_AG ? 20 : 30);
+    window.Invalidate(TRUE);
+    Paint();
+    window.DisplayCursor(17, 20);
+    window.DisplayCursor2(30);
+    const uitest::PictureComparison compared = uitest::ComparePicture(
+        Shown(), testsupport::SourcePath(std::string("workbench/tests/pictures/") + reference));
+    EXPECT_TRUE(compared.equal) << reference << ": " << compared.message;
+    window.DestroyWindow();
+  }
+  EXPECT_EQ(g_asserts, 0);
 }
 
 }  // namespace

@@ -675,6 +675,59 @@ TEST(Regions, FillAndFrameFollowTheRegion) {
   EXPECT_EQ(Row(frame.dc, 5, 0, 10), "..######..");
 }
 
+TEST(Regions, PolygonRegionHoldsThePixelsThePolygonFills) {
+  // A five-pointed star drawn in one stroke: its centre is inside with WINDING and outside with ALTERNATE.
+  const POINT star[5] = {{20, 1}, {32, 38}, {1, 14}, {39, 14}, {8, 38}};
+  for (int mode : {ALTERNATE, WINDING}) {
+    CRgn region;
+    ASSERT_TRUE(region.CreatePolygonRgn(star, 5, mode)) << "mode " << mode;
+    CBrush black(kBlack);
+    MemoryDC filled(42, 42);
+    EXPECT_TRUE(filled.dc.FillRgn(&region, &black));
+    MemoryDC drawn(42, 42);
+    drawn.dc.SelectStockObject(NULL_PEN);
+    drawn.dc.SelectStockObject(BLACK_BRUSH);
+    drawn.dc.SetPolyFillMode(mode);
+    drawn.dc.Polygon(star, 5);
+    for (int y = 0; y < 42; ++y) ASSERT_EQ(Row(filled.dc, y, 0, 42), Row(drawn.dc, y, 0, 42)) << "row " << y;
+    EXPECT_EQ(region.PtInRegion(20, 22), mode == WINDING) << "mode " << mode;
+    RECT box{};
+    EXPECT_EQ(region.GetRgnBox(&box), COMPLEXREGION);
+    // The apex at y 1 covers no pixel centre: the pixels start a row lower.
+    EXPECT_EQ(box.left, 1);
+    EXPECT_EQ(box.top, 2);
+    EXPECT_EQ(box.right, 39);
+    EXPECT_EQ(box.bottom, 38);
+    // Combined with a rectangle and used as a clip region like any other.
+    CRgn half, clip;
+    half.CreateRectRgn(0, 0, 20, 42);
+    clip.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(clip.CombineRgn(&region, &half, RGN_AND), COMPLEXREGION);
+    MemoryDC clipped(42, 42);
+    clipped.dc.SelectClipRgn(&clip);
+    CRect all(0, 0, 42, 42);
+    clipped.dc.FillRect(&all, &black);
+    int inside = 0;
+    for (int y = 0; y < 42; ++y)
+      for (int x = 0; x < 42; ++x) {
+        const bool set = clipped.dc.GetPixel(x, y) == kBlack;
+        ASSERT_EQ(set, x < 20 && drawn.dc.GetPixel(x, y) == kBlack) << x << "," << y;
+        inside += set;
+      }
+    EXPECT_GT(inside, 100);
+  }
+  // A square covers what FillRect covers; a rectangle region equals it.
+  const POINT square[4] = {{2, 3}, {9, 3}, {9, 8}, {2, 8}};
+  CRgn polygon, rect;
+  polygon.CreatePolygonRgn(square, 4, ALTERNATE);
+  rect.CreateRectRgn(2, 3, 9, 8);
+  EXPECT_TRUE(polygon.EqualRgn(&rect));
+  // Too few points or an unknown fill mode make no region.
+  EXPECT_EQ(CreatePolygonRgn(square, 2, ALTERNATE), nullptr);
+  EXPECT_EQ(CreatePolygonRgn(square, 4, 3), nullptr);
+  EXPECT_EQ(CreatePolygonRgn(nullptr, 4, WINDING), nullptr);
+}
+
 TEST(Dibs, SectionRowsRunBottomUpOrTopDown) {
   for (LONG height : {2, -2}) {
     BITMAPINFO info{};
