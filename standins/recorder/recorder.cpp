@@ -4,6 +4,8 @@
 //       a new template with the defaults of the mode, saved as "<name>.TEM" in the template folder
 //   recorder [--root <program folder>] template show <name>
 //       loads "<name>.TEM" from the template folder and prints every field, one "field: value" a line
+//   recorder [--root <program folder>] template edit <name> [--mode <n>] [--no-database]
+//       opens the template editor on "<name>.TEM" with the catalogue's electrode sets (templateedit.h)
 //   recorder [--root <program folder>] template store <signal file> <name> <configuration profile>
 //       adds the signal file to the configuration's list of stored templates, copies "<name>.TEM" onto the
 //       entry's stored copy and writes the list back; prints "entry <number> <stored name>"
@@ -50,6 +52,7 @@
 #include "auxio/recconfig.h"
 #include "bedrock/bedrockmodule.h"
 #include "session.h"
+#include "templateedit.h"
 #include "commons/commonsutil.h"
 #include "platform/base/administration.h"
 #include "platform/base/encoding.h"
@@ -79,11 +82,7 @@ std::string Joined(const CStringArray& texts) {
   return joined;
 }
 
-CString TemplatePath(const std::string& name) {
-  CString path;
-  path.Format("%s%s.%s", KvtGetUserPath(), name.c_str(), "TEM");
-  return path;
-}
+using recorderstandin::TemplatePath;
 
 int New(UINT mode, const std::string& name) {
   if (mode > 3) return kUsage;
@@ -329,6 +328,10 @@ int main(int argc, char** argv) {
     return New(static_cast<UINT>(mode), args[4]);
   }
   if (command == "show" && args.size() == 3) return Show(args[2]);
+  if (command == "edit" && args.size() >= 3) {
+    AfxWinInit(argc, argv);
+    return recorderstandin::EditTemplate(std::vector<std::string>(args.begin() + 2, args.end()));
+  }
   if (command == "store" && args.size() == 5) return Store(args[2], args[3], args[4]);
   return kUsage;
 }
