@@ -351,7 +351,8 @@ class SpinBuddyKeys : public QObject {
   SpinBuddyKeys(HWND spin, QObject* parent) : QObject(parent), m_spin(spin) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-    const UINT vk = VirtualKeyOfToolkitKey(static_cast<QKeyEvent*>(event)->key());
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const UINT vk = VirtualKeyOfToolkitKey(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     if (vk != VK_UP && vk != VK_DOWN && vk != VK_LEFT && vk != VK_RIGHT) return false;
     if (event->type() == QEvent::KeyRelease) {
       SpinKeyUp(m_spin);

@@ -274,7 +274,12 @@ std::string CharsOfVirtualKey(UINT vk, bool shift, bool control) {
     return std::string(1, static_cast<char>(shift ? vk : vk - 'A' + 'a'));
   }
   if (vk >= '0' && vk <= '9' && !shift && !control) return std::string(1, static_cast<char>(vk));
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9 && !control) return std::string(1, static_cast<char>('0' + vk - VK_NUMPAD0));
   switch (vk) {
+    case VK_MULTIPLY: return "*";
+    case VK_ADD: return "+";
+    case VK_SUBTRACT: return "-";
+    case VK_DIVIDE: return "/";
     case VK_BACK: return "\b";
     case VK_TAB: return "\t";
     case VK_RETURN: return "\r";
@@ -421,6 +426,7 @@ void keybd_event(BYTE bVk, BYTE, DWORD dwFlags, ULONG_PTR) {
   if (GetAsyncKeyState(VK_SHIFT) < 0 || (bVk == VK_SHIFT && !up)) modifiers |= Qt::ShiftModifier;
   if (GetAsyncKeyState(VK_CONTROL) < 0 || (bVk == VK_CONTROL && !up)) modifiers |= Qt::ControlModifier;
   if (GetAsyncKeyState(VK_MENU) < 0 || (bVk == VK_MENU && !up)) modifiers |= Qt::AltModifier;
+  if (platform::ui::IsKeypadKey(bVk)) modifiers |= Qt::KeypadModifier;
   QString text;
   if (!up) {
     const std::string chars = platform::ui::CharsOfVirtualKey(bVk, modifiers & Qt::ShiftModifier,

@@ -89,7 +89,9 @@ void SendKey(HWND hWnd, QEvent::Type type, UINT vk, LPCSTR text, UINT keys) {
     const std::u16string utf16 = platform::Cp1252ToUtf16(text);
     qtext = QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
   }
-  QKeyEvent event(type, platform::ui::ToolkitKeyOfVirtualKey(vk), ModifiersOf(keys), qtext);
+  Qt::KeyboardModifiers modifiers = ModifiersOf(keys);
+  if (platform::ui::IsKeypadKey(vk)) modifiers |= Qt::KeypadModifier;
+  QKeyEvent event(type, platform::ui::ToolkitKeyOfVirtualKey(vk), modifiers, qtext);
   QApplication::sendEvent(widget, &event);
   HandleInput();
 }

@@ -152,7 +152,7 @@ void NoteButtons(Qt::MouseButtons buttons) {
 bool IsExtendedKey(UINT vk) {
   switch (vk) {
     case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT:
-    case VK_DOWN: case VK_INSERT: case VK_DELETE:
+    case VK_DOWN: case VK_INSERT: case VK_DELETE: case VK_DIVIDE:
       return true;
     default:
       return false;
@@ -162,7 +162,21 @@ bool IsExtendedKey(UINT vk) {
 }  // namespace
 
 // The virtual key of a toolkit key; 0 for keys the suite never sees.
-UINT VirtualKeyOfToolkitKey(int key) {
+UINT VirtualKeyOfToolkitKey(int key, bool keypad) {
+  // The number pad's digits and operators have keys of their own (with Num Lock off its digits come as
+  // the cursor keys, which the toolkit reports as such).
+  if (keypad) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return VK_NUMPAD0 + (key - Qt::Key_0);
+    switch (key) {
+      case Qt::Key_Asterisk: return VK_MULTIPLY;
+      case Qt::Key_Plus: return VK_ADD;
+      case Qt::Key_Minus: return VK_SUBTRACT;
+      case Qt::Key_Slash: return VK_DIVIDE;
+      case Qt::Key_Comma:
+      case Qt::Key_Period: return VK_DECIMAL;
+      default: break;
+    }
+  }
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
   if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + (key - Qt::Key_F1);
@@ -193,7 +207,10 @@ UINT VirtualKeyOfToolkitKey(int key) {
   }
 }
 
+bool IsKeypadKey(UINT vk) { return vk >= VK_NUMPAD0 && vk <= VK_DIVIDE && vk != VK_SEPARATOR; }
+
 int ToolkitKeyOfVirtualKey(UINT vk) {
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return Qt::Key_0 + static_cast<int>(vk - VK_NUMPAD0);
   if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
   if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
   if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
@@ -218,6 +235,11 @@ int ToolkitKeyOfVirtualKey(UINT vk) {
     case VK_MENU: return Qt::Key_Alt;
     case VK_PAUSE: return Qt::Key_Pause;
     case VK_CAPITAL: return Qt::Key_CapsLock;
+    case VK_MULTIPLY: return Qt::Key_Asterisk;
+    case VK_ADD: return Qt::Key_Plus;
+    case VK_SUBTRACT: return Qt::Key_Minus;
+    case VK_DIVIDE: return Qt::Key_Slash;
+    case VK_DECIMAL: return Qt::Key_Comma;
     default: return Qt::Key_unknown;
   }
 }
@@ -501,7 +523,7 @@ class WindowBridge : public QObject {
   bool Key(QKeyEvent* e) {
     const bool down = e->type() == QEvent::KeyPress;
     NoteModifiers(e->modifiers());
-    const UINT vk = VirtualKeyOfToolkitKey(e->key());
+    const UINT vk = VirtualKeyOfToolkitKey(e->key(), e->modifiers().testFlag(Qt::KeypadModifier));
     if (vk) NoteKeyState(vk, down);
     const std::string chars = down ? Utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(e->text().utf16()),
                                                                      static_cast<size_t>(e->text().size())))

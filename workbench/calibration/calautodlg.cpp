@@ -33,10 +33,6 @@ constexpr UINT kOutputHigh = 22135;
 constexpr UINT kInputLow = 23537;
 constexpr UINT kOutputLow = 23538;
 
-// The numeric keypad's plus and minus keys.
-constexpr WPARAM kKeypadPlus = 0x6B;
-constexpr WPARAM kKeypadMinus = 0x6D;
-
 // The device's calibration mode.
 constexpr WORD kCalibrationMode = 2;
 
@@ -272,12 +268,16 @@ LRESULT CCalAutoDlg::OnReceiveRecord(WPARAM, LPARAM) {
   if (!m_AqcDev.IsActive() || !m_pSigFile || !m_pRawRec || !m_pVoltRec) return 0;
   while (m_AqcDev.GetNumRecordsInQueue() > 0) {
     if (!m_AqcDev.ReadRecord(m_pRawRec.get())) break;
-    m_pSigFile->MoveTo(m_pSigFile->GetNumRecords());
-    m_pSigFile->Write(m_pRawRec.get());
-    m_pCalibration->CalibrateAsVolts(*m_pRawRec, *m_pVoltRec);
-    m_TraceWindow.AddFmtRecord(m_pVoltRec.get());
+    TakeRecord();
   }
   return 0;
+}
+
+void CCalAutoDlg::TakeRecord() {
+  m_pSigFile->MoveTo(m_pSigFile->GetNumRecords());
+  m_pSigFile->Write(m_pRawRec.get());
+  m_pCalibration->CalibrateAsVolts(*m_pRawRec, *m_pVoltRec);
+  m_TraceWindow.AddFmtRecord(m_pVoltRec.get());
 }
 
 // ---- Commands -------------------------------------------------------------------------------------------
@@ -420,8 +420,8 @@ BOOL CCalAutoDlg::PreTranslateMessage(MSG* msg) {
       case VK_HOME: m_TraceWindow.HideCursor(); m_TraceWindow.Home(); return TRUE;
       case VK_LEFT: m_TraceWindow.HideCursor(); m_TraceWindow.LineLeft(); return TRUE;
       case VK_RIGHT: m_TraceWindow.HideCursor(); m_TraceWindow.LineRight(); return TRUE;
-      case kKeypadPlus: OnIncrCalSens(); return TRUE;
-      case kKeypadMinus: OnDecrCalSens(); return TRUE;
+      case VK_ADD: OnIncrCalSens(); return TRUE;
+      case VK_SUBTRACT: OnDecrCalSens(); return TRUE;
       default: break;
     }
   }

@@ -100,6 +100,10 @@ class CCalAutoDlg : public CDialog {
   afx_msg LRESULT OnReceiveRecord(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
+ protected:
+  // The device's record in m_pRawRec: appended to the recording, converted to volts and handed to the trace
+  // window (tracked, its column invalidated).
+  void TakeRecord();
   // The point commands: high (true) or low.
   void SetPoint(bool high);
   void EnableItem(int id, BOOL enable);

@@ -248,9 +248,12 @@ void NotePointer(HWND hWnd, POINT client);
 // opens, the application is deactivated).
 void CancelMode();
 // The toolkit's key of a virtual key (Qt::Key_unknown for keys the suite does not type), and back (0 for
-// keys the suite never sees).
+// keys the suite never sees); the number pad's keys are the toolkit's keys with its keypad modifier
+// (keypad: the toolkit's event carries it).
 int ToolkitKeyOfVirtualKey(UINT vk);
-UINT VirtualKeyOfToolkitKey(int key);
+UINT VirtualKeyOfToolkitKey(int key, bool keypad);
+// Whether a virtual key is one of the number pad's digits or operators.
+bool IsKeypadKey(UINT vk);
 // The character a key types without help from the toolkit (keybd_event's keys), in Windows-1252; empty
 // for keys that type none.
 std::string CharsOfVirtualKey(UINT vk, bool shift, bool control);

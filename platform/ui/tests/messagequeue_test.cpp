@@ -2,6 +2,9 @@
 // painting and timers; nested loops of the shapes the suite runs (a drag loop under capture, a dialog's
 // close loop, a stop loop that only paints, a modal dialog opened from a timer, idle processing); thread
 // timers, mouse tracking and synthesised keys.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -15,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/windowdc.h"
+#include "platform/ui/internal/windowinternal.h"
 #include "resources/sample.h"
 #include "uifixture.h"
 
@@ -542,6 +546,61 @@ TEST_F(MessageQueue, SynthesisedBackspaceReachesTheFocusedEdit) {
   edit.GetWindowText(text);
   EXPECT_EQ(text, "ab");
   parent.DestroyWindow();
+}
+
+// The number pad's digits and operators arrive as keys of their own, typing their characters; the main
+// keyboard's digits and plus do not (its plus has no key of the suite's).
+TEST_F(MessageQueue, KeypadKeysArriveAsTheirOwnVirtualKeysAndTypeTheirCharacters) {
+  Recorder wnd;
+  wnd.watched = {WM_KEYDOWN, WM_CHAR};
+  ASSERT_TRUE(wnd.Make("ziffernblock", CRect(0, 0, 40, 40)));
+  wnd.SetFocus();
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    UINT vk;
+  };
+  const Case cases[] = {
+      {Qt::Key_Plus, Qt::KeypadModifier, "+", VK_ADD},        {Qt::Key_Minus, Qt::KeypadModifier, "-", VK_SUBTRACT},
+      {Qt::Key_Asterisk, Qt::KeypadModifier, "*", VK_MULTIPLY}, {Qt::Key_Slash, Qt::KeypadModifier, "/", VK_DIVIDE},
+      {Qt::Key_7, Qt::KeypadModifier, "7", VK_NUMPAD7},       {Qt::Key_Comma, Qt::KeypadModifier, ",", VK_DECIMAL},
+      {Qt::Key_Home, Qt::KeypadModifier, "", VK_HOME},        {Qt::Key_7, Qt::NoModifier, "7", '7'},
+      {Qt::Key_Plus, Qt::NoModifier, "+", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    wnd.seen.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString::fromLatin1(c.text));
+    QApplication::sendEvent(platform::ui::WidgetOf(wnd), &press);
+    QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+    QApplication::sendEvent(platform::ui::WidgetOf(wnd), &release);
+    uitest::PumpMessages();
+    std::vector<UINT> expected{WM_KEYDOWN};
+    if (*c.text) expected.push_back(WM_CHAR);
+    ASSERT_EQ(wnd.Messages(), expected);
+    EXPECT_EQ(wnd.seen[0].wParam, WPARAM(c.vk));
+    if (*c.text) {
+      EXPECT_EQ(wnd.seen.back().wParam, WPARAM(static_cast<unsigned char>(*c.text)));
+    }
+  }
+
+  // The test driver's and the synthesised keys take the same way: the key and its character.
+  wnd.seen.clear();
+  uitest::TypeKey(wnd, VK_ADD, "+");
+  keybd_event(VK_SUBTRACT, 0, 0, 0);
+  keybd_event(VK_SUBTRACT, 0, KEYEVENTF_KEYUP, 0);
+  keybd_event(VK_NUMPAD0, 0, 0, 0);
+  keybd_event(VK_NUMPAD0, 0, KEYEVENTF_KEYUP, 0);
+  uitest::PumpMessages();
+  ASSERT_EQ(wnd.Messages(), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR}));
+  EXPECT_EQ(wnd.seen[0].wParam, WPARAM(VK_ADD));
+  EXPECT_EQ(wnd.seen[1].wParam, WPARAM('+'));
+  EXPECT_EQ(wnd.seen[2].wParam, WPARAM(VK_SUBTRACT));
+  EXPECT_EQ(wnd.seen[3].wParam, WPARAM('-'));
+  EXPECT_EQ(wnd.seen[4].wParam, WPARAM(VK_NUMPAD0));
+  EXPECT_EQ(wnd.seen[5].wParam, WPARAM('0'));
+  wnd.DestroyWindow();
 }
 
 // The keyboard state a handler sees is the one of the message it handles, not of the input still queued.
