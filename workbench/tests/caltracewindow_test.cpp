@@ -151,7 +151,7 @@ class CalTraceWindow : public testing::Test {
   CCalTraceWindow m_traces;
 };
 
-std::vector<const DrawRecord*> Polylines(const std::vector<DrawRecord>& records, COLORREF color) {
+[[maybe_unused]] std::vector<const DrawRecord*> Polylines(const std::vector<DrawRecord>& records, COLORREF color) {
   std::vector<const DrawRecord*> lines;
   for (const DrawRecord& r : records)
     if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == color) lines.push_back(&r);
