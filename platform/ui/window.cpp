@@ -94,15 +94,16 @@ HWND ToHandle(WindowRecord* record) { return reinterpret_cast<HWND>(record); }
 // window rather than another one.
 void FreeRecord(WindowRecord* rec) {
   constexpr size_t kHeldBack = 4096;
-  static std::deque<void*> held;
+  // Never destroyed: what it holds stays reachable until the process has ended, for the leak check too.
+  static auto* const held = new std::deque<void*>;
   rec->~WindowRecord();
   void* oldest = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_tableMutex);
-    held.push_back(rec);
-    if (held.size() > kHeldBack) {
-      oldest = held.front();
-      held.pop_front();
+    held->push_back(rec);
+    if (held->size() > kHeldBack) {
+      oldest = held->front();
+      held->pop_front();
     }
   }
   ::operator delete(oldest);
