@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/app.h"
+#include "platform/ui/barstatekeys.h"
 #include "platform/ui/frameids.h"
 #include "platform/ui/rebar.h"
 #include "platform/ui/windownumber.h"
@@ -1056,43 +1057,94 @@ int ReadInt(CWinApp* app, LPCSTR section, LPCSTR key, int fallback) {
   return static_cast<int>(app->GetProfileInt(section, key, fallback));
 }
 
+
+// The application profile's section of one record.
+class AppProfileKeys : public CBarStateKeys {
+ public:
+  AppProfileKeys(CWinApp* app, LPCSTR section) : m_app(app), m_section(section) {}
+  BOOL WriteInt(LPCSTR key, int value) override { return m_app->WriteProfileInt(m_section, key, value); }
+  int GetInt(LPCSTR key, int fallback) override { return ReadInt(m_app, m_section, key, fallback); }
+
+ private:
+  CWinApp* m_app;
+  LPCSTR m_section;
+};
+
 }  // namespace
+
+BOOL WriteBarStateKeys(const CControlBarInfo& info, CBarStateKeys& keys) {
+  BOOL ok = keys.WriteInt("BarID", static_cast<int>(info.m_nBarID));
+  if (!info.m_bVisible) ok &= keys.WriteInt("Visible", 0);
+  if (info.m_bFloating) {
+    ok &= keys.WriteInt("Horz", info.m_bHorz ? 1 : 0);
+    ok &= keys.WriteInt("Floating", 1);
+  }
+  ok &= keys.WriteInt("XPos", info.m_pointPos.x);
+  ok &= keys.WriteInt("YPos", info.m_pointPos.y);
+  if (info.m_nMRUWidth != 32767) ok &= keys.WriteInt("MRUWidth", static_cast<int>(info.m_nMRUWidth));
+  ok &= keys.WriteInt("Docking", info.m_bDocking ? 1 : 0);
+  if (info.m_bDocking) {
+    ok &= keys.WriteInt("MRUDockID", static_cast<int>(info.m_uMRUDockID));
+    ok &= keys.WriteInt("MRUDockLeftPos", info.m_rectMRUDockPos.left);
+    ok &= keys.WriteInt("MRUDockTopPos", info.m_rectMRUDockPos.top);
+    ok &= keys.WriteInt("MRUDockRightPos", info.m_rectMRUDockPos.right);
+    ok &= keys.WriteInt("MRUDockBottomPos", info.m_rectMRUDockPos.bottom);
+    ok &= keys.WriteInt("MRUFloatStyle", static_cast<int>(info.m_dwMRUFloatStyle));
+    ok &= keys.WriteInt("MRUFloatXPos", info.m_ptMRUFloatPos.x);
+    ok &= keys.WriteInt("MRUFloatYPos", info.m_ptMRUFloatPos.y);
+  }
+  if (info.m_arrBarID.GetSize() > 1) {
+    ok &= keys.WriteInt("Bars", static_cast<int>(info.m_arrBarID.GetSize()));
+    for (INT_PTR i = 0; i < info.m_arrBarID.GetSize(); ++i) {
+      CString key;
+      key.Format("Bar#%d", static_cast<int>(i));
+      ok &= keys.WriteInt(key.GetString(), static_cast<int>(info.m_arrBarID[i]));
+    }
+  }
+  return ok;
+}
+
+int ReadBarStateKeys(CControlBarInfo& info, CBarStateKeys& keys) {
+  info.m_nBarID = static_cast<UINT>(keys.GetInt("BarID", 0));
+  info.m_bVisible = keys.GetInt("Visible", TRUE) != 0;
+  info.m_bFloating = keys.GetInt("Floating", FALSE) != 0;
+  info.m_bHorz = info.m_bFloating ? keys.GetInt("Horz", TRUE) != 0 : TRUE;
+  info.m_pointPos = CPoint(keys.GetInt("XPos", -1), keys.GetInt("YPos", -1));
+  info.m_nMRUWidth = static_cast<UINT>(keys.GetInt("MRUWidth", 32767));
+  info.m_bDocking = keys.GetInt("Docking", 0) != 0;
+  if (info.m_bDocking) {
+    info.m_uMRUDockID = static_cast<UINT>(keys.GetInt("MRUDockID", 0));
+    info.m_rectMRUDockPos = CRect(keys.GetInt("MRUDockLeftPos", 0), keys.GetInt("MRUDockTopPos", 0),
+                                  keys.GetInt("MRUDockRightPos", 0), keys.GetInt("MRUDockBottomPos", 0));
+    info.m_dwMRUFloatStyle = static_cast<DWORD>(keys.GetInt("MRUFloatStyle", 0));
+    info.m_ptMRUFloatPos = CPoint(keys.GetInt("MRUFloatXPos", 0), keys.GetInt("MRUFloatYPos", 0));
+  }
+  info.m_bDockBar = info.m_nBarID >= AFX_IDW_DOCKBAR_TOP && info.m_nBarID <= AFX_IDW_DOCKBAR_FLOAT;
+  return keys.GetInt("Bars", 0);
+}
+
+void ReadBarListKeys(CControlBarInfo& info, CBarStateKeys& keys, int count) {
+  info.m_arrBarID.RemoveAll();
+  for (int i = 0; i < count; ++i) {
+    CString key;
+    key.Format("Bar#%d", i);
+    info.m_arrBarID.Add(static_cast<DWORD>(keys.GetInt(key.GetString(), 0)));
+  }
+}
+
+void ScaleBarPlaces(CControlBarInfo& info, const CDockState& state) {
+  state.ScalePoint(info.m_pointPos);
+  state.ScaleRectPos(info.m_rectMRUDockPos);
+  state.ScalePoint(info.m_ptMRUFloatPos);
+}
 
 BOOL CControlBarInfo::SaveState(LPCSTR lpszProfileName, int nIndex) const {
   CWinApp* app = AfxGetApp();
   if (!app) return FALSE;
   const CString section = BarSection(lpszProfileName, nIndex);
-  const LPCSTR s = section.GetString();
-  app->WriteProfileString(s, nullptr, nullptr);
-  BOOL ok = app->WriteProfileInt(s, "BarID", static_cast<int>(m_nBarID));
-  if (!m_bVisible) ok &= app->WriteProfileInt(s, "Visible", 0);
-  if (m_bFloating) {
-    ok &= app->WriteProfileInt(s, "Horz", m_bHorz ? 1 : 0);
-    ok &= app->WriteProfileInt(s, "Floating", 1);
-  }
-  ok &= app->WriteProfileInt(s, "XPos", m_pointPos.x);
-  ok &= app->WriteProfileInt(s, "YPos", m_pointPos.y);
-  if (m_nMRUWidth != 32767) ok &= app->WriteProfileInt(s, "MRUWidth", static_cast<int>(m_nMRUWidth));
-  ok &= app->WriteProfileInt(s, "Docking", m_bDocking ? 1 : 0);
-  if (m_bDocking) {
-    ok &= app->WriteProfileInt(s, "MRUDockID", static_cast<int>(m_uMRUDockID));
-    ok &= app->WriteProfileInt(s, "MRUDockLeftPos", m_rectMRUDockPos.left);
-    ok &= app->WriteProfileInt(s, "MRUDockTopPos", m_rectMRUDockPos.top);
-    ok &= app->WriteProfileInt(s, "MRUDockRightPos", m_rectMRUDockPos.right);
-    ok &= app->WriteProfileInt(s, "MRUDockBottomPos", m_rectMRUDockPos.bottom);
-    ok &= app->WriteProfileInt(s, "MRUFloatStyle", static_cast<int>(m_dwMRUFloatStyle));
-    ok &= app->WriteProfileInt(s, "MRUFloatXPos", m_ptMRUFloatPos.x);
-    ok &= app->WriteProfileInt(s, "MRUFloatYPos", m_ptMRUFloatPos.y);
-  }
-  if (m_arrBarID.GetSize() > 1) {
-    ok &= app->WriteProfileInt(s, "Bars", static_cast<int>(m_arrBarID.GetSize()));
-    for (INT_PTR i = 0; i < m_arrBarID.GetSize(); ++i) {
-      CString key;
-      key.Format("Bar#%d", static_cast<int>(i));
-      ok &= app->WriteProfileInt(s, key.GetString(), static_cast<int>(m_arrBarID[i]));
-    }
-  }
-  return ok;
+  app->WriteProfileString(section.GetString(), nullptr, nullptr);
+  AppProfileKeys keys(app, section.GetString());
+  return WriteBarStateKeys(*this, keys);
 }
 
 BOOL CControlBarInfo::LoadState(LPCSTR lpszProfileName, int nIndex, CDockState* pDockState, CString* error) {
@@ -1100,43 +1152,21 @@ BOOL CControlBarInfo::LoadState(LPCSTR lpszProfileName, int nIndex, CDockState* 
   if (!app) return FALSE;
   const CString section = BarSection(lpszProfileName, nIndex);
   const LPCSTR s = section.GetString();
-  m_nBarID = app->GetProfileInt(s, "BarID", 0);
-  m_bVisible = ReadInt(app, s, "Visible", TRUE) != 0;
-  m_bFloating = ReadInt(app, s, "Floating", FALSE) != 0;
-  m_bHorz = m_bFloating ? ReadInt(app, s, "Horz", TRUE) != 0 : TRUE;
-  m_pointPos = CPoint(ReadInt(app, s, "XPos", -1), ReadInt(app, s, "YPos", -1));
-  m_nMRUWidth = app->GetProfileInt(s, "MRUWidth", 32767);
-  m_bDocking = ReadInt(app, s, "Docking", 0) != 0;
-  if (m_bDocking) {
-    m_uMRUDockID = app->GetProfileInt(s, "MRUDockID", 0);
-    m_rectMRUDockPos = CRect(ReadInt(app, s, "MRUDockLeftPos", 0), ReadInt(app, s, "MRUDockTopPos", 0),
-                             ReadInt(app, s, "MRUDockRightPos", 0), ReadInt(app, s, "MRUDockBottomPos", 0));
-    m_dwMRUFloatStyle = app->GetProfileInt(s, "MRUFloatStyle", 0);
-    m_ptMRUFloatPos = CPoint(ReadInt(app, s, "MRUFloatXPos", 0), ReadInt(app, s, "MRUFloatYPos", 0));
-  }
-  m_bDockBar = m_nBarID >= AFX_IDW_DOCKBAR_TOP && m_nBarID <= AFX_IDW_DOCKBAR_FLOAT;
+  AppProfileKeys keys(app, s);
+  const int count = ReadBarStateKeys(*this, keys);
   if (!CDockState::PlausiblePlaces(m_pointPos, m_rectMRUDockPos, m_ptMRUFloatPos)) {
     if (error) error->Format("%s: a stored position lies beyond any screen", s);
     return FALSE;
   }
   m_arrBarID.RemoveAll();
-  const int count = ReadInt(app, s, "Bars", 0);
   CString last;
   last.Format("Bar#%d", count - 1);
   if (count < 0 || count > CDockState::kMaxListEntries || (count > 0 && !HasKey(app, s, last.GetString()))) {
     if (error) error->Format("%s: the bar list counts %d entries, not what is stored", s, count);
     return FALSE;
   }
-  for (int i = 0; i < count; ++i) {
-    CString key;
-    key.Format("Bar#%d", i);
-    m_arrBarID.Add(app->GetProfileInt(s, key.GetString(), 0));
-  }
-  if (pDockState) {
-    pDockState->ScalePoint(m_pointPos);
-    pDockState->ScaleRectPos(m_rectMRUDockPos);
-    pDockState->ScalePoint(m_ptMRUFloatPos);
-  }
+  ReadBarListKeys(*this, keys, count);
+  if (pDockState) ScaleBarPlaces(*this, *pDockState);
   return TRUE;
 }
 
@@ -1182,11 +1212,7 @@ void CControlBarInfo::Serialize(CArchive& ar, CDockState* pDockState) {
     ar >> entry;
     m_arrBarID.Add(entry);
   }
-  if (pDockState) {
-    pDockState->ScalePoint(m_pointPos);
-    pDockState->ScaleRectPos(m_rectMRUDockPos);
-    pDockState->ScalePoint(m_ptMRUFloatPos);
-  }
+  if (pDockState) ScaleBarPlaces(*this, *pDockState);
 }
 
 CDockState::~CDockState() { Clear(); }

@@ -104,3 +104,32 @@ BYTE CDlgBarsSettings::GetGroupFlag(LPCSTR name) const {
   }
   return 1;
 }
+
+void CDlgBarsSettings::Copy(const CDlgBarsSettings& other) {
+  m_nHdrItemAstWidth = other.m_nHdrItemAstWidth;
+  m_nHdrItemNameWidth = other.m_nHdrItemNameWidth;
+  m_nHdrItemTypeWidth = other.m_nHdrItemTypeWidth;
+  m_nHdrItemTimeWidth = other.m_nHdrItemTimeWidth;
+  m_nHdrItemDurationWidth = other.m_nHdrItemDurationWidth;
+  m_nEvFloatX = other.m_nEvFloatX;
+  m_nEvFloatY = other.m_nEvFloatY;
+  m_nEvFloatWidth = other.m_nEvFloatWidth;
+  m_nEvFloatHeight = other.m_nEvFloatHeight;
+  m_bHideEvDialog = other.m_bHideEvDialog;
+  m_bEvDlgFloating = other.m_bEvDlgFloating;
+  m_bHideEvGroups = other.m_bHideEvGroups;
+  m_nGroupsNum = other.m_nGroupsNum;
+  m_groupFlags.RemoveAll();
+  m_groupNames.RemoveAll();
+  for (INT_PTR i = 0; i < other.m_groupFlags.GetSize(); ++i) m_groupFlags.Add(other.m_groupFlags[i]);
+  for (INT_PTR i = 0; i < other.m_groupNames.GetSize(); ++i) m_groupNames.Add(other.m_groupNames[i]);
+  m_bShowArrow = other.m_bShowArrow;
+  m_bHideMtgDialog = other.m_bHideMtgDialog;
+  m_bMtgDlgFloating = other.m_bMtgDlgFloating;
+  m_nMtgFloatX = other.m_nMtgFloatX;
+  m_nMtgFloatY = other.m_nMtgFloatY;
+  m_nMtgFloatWidth = other.m_nMtgFloatWidth;
+  m_nMtgFloatHeight = other.m_nMtgFloatHeight;
+  m_nDockedWidth = other.m_nDockedWidth;
+  m_bMtgDlgOnTop = other.m_bMtgDlgOnTop;
+}

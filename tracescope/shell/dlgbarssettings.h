@@ -24,6 +24,8 @@ class CDlgBarsSettings : public CObject {
   void Read(CProfile& profile);
   // The check mark saved for the events-list group of exactly this name; 1 when none is saved.
   BYTE GetGroupFlag(LPCSTR name) const;
+  // Every value of the other settings, the groups entry by entry.
+  void Copy(const CDlgBarsSettings& other);
 
   UINT m_nHdrItemAstWidth;
   UINT m_nHdrItemNameWidth;

@@ -26,12 +26,25 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-}  // namespace
 
-int IndexedKeyBound(const CProfile& profile, const char* section, std::initializer_list<const char*> prefixes) {
+// The index n of a name "<prefix>n" (n in decimal), or -1 when the name is not one.
+long long IndexOf(std::string_view name, const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  if (name.size() <= length || !EqualNoCase(name.substr(0, length), prefix)) return -1;
+  const std::string_view digits = name.substr(length);
+  // Indexes are written by the shell from 0 up; nine digits hold every index a count can reach.
+  if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return -1;
+  }
+  return std::atoll(std::string(digits).c_str());
+}
+
+// Walks the profile's text line by line as the profile reads it: onSection gets each section's name,
+// onKey each key of the sections for which onSection answered true.
+template <class OnSection, class OnKey>
+void WalkProfile(const CProfile& profile, OnSection onSection, OnKey onKey) {
   std::string_view text = profile.GetContents() ? profile.GetContents() : "";
   bool inSection = false;
-  std::set<long long> indexes;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
@@ -40,24 +53,38 @@ int IndexedKeyBound(const CProfile& profile, const char* section, std::initializ
     const size_t open = line.find('[');
     if (open != std::string_view::npos) {
       const size_t close = line.find(']', open);
-      inSection = close != std::string_view::npos && EqualNoCase(line.substr(open + 1, close - open - 1), section);
+      inSection = close != std::string_view::npos && onSection(line.substr(open + 1, close - open - 1));
       continue;
     }
     if (!inSection) continue;
     const size_t equals = line.find('=');
-    if (equals == std::string_view::npos) continue;
-    const std::string_view key = TrimBlanks(line.substr(0, equals));
-    for (const char* prefix : prefixes) {
-      const size_t length = std::strlen(prefix);
-      if (key.size() <= length || !EqualNoCase(key.substr(0, length), prefix)) continue;
-      const std::string_view digits = key.substr(length);
-      // Indexes are written by the shell from 0 up; nine digits hold every index a count can reach.
-      if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        continue;
-      }
-      indexes.insert(std::atoll(std::string(digits).c_str()));
-    }
+    if (equals != std::string_view::npos) onKey(TrimBlanks(line.substr(0, equals)));
   }
+}
+
+}  // namespace
+
+int IndexedKeyBound(const CProfile& profile, const char* section, std::initializer_list<const char*> prefixes) {
+  std::set<long long> indexes;
+  WalkProfile(
+      profile, [section](std::string_view name) { return EqualNoCase(name, section); },
+      [&](std::string_view key) {
+        for (const char* prefix : prefixes) {
+          if (const long long n = IndexOf(key, prefix); n >= 0) indexes.insert(n);
+        }
+      });
+  return static_cast<int>(indexes.size());
+}
+
+int IndexedSectionBound(const CProfile& profile, const char* prefix) {
+  std::set<long long> indexes;
+  WalkProfile(
+      profile,
+      [&](std::string_view name) {
+        if (const long long n = IndexOf(name, prefix); n >= 0) indexes.insert(n);
+        return false;
+      },
+      [](std::string_view) {});
   return static_cast<int>(indexes.size());
 }
 

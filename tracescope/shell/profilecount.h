@@ -14,6 +14,9 @@ class CProfile;
 // case, as the profile's own reads do.
 int IndexedKeyBound(const CProfile& profile, const char* section, std::initializer_list<const char*> prefixes);
 
+// The number of distinct n for which the profile holds a section "<prefix>n".
+int IndexedSectionBound(const CProfile& profile, const char* prefix);
+
 // The stored count bounded as above; a negative count reads as 0.
 inline int BoundedCount(int stored, int bound) { return stored < 0 ? 0 : (stored < bound ? stored : bound); }
 

@@ -15,6 +15,7 @@
 #include "platform/base/cstring.h"
 #include "platform/base/object.h"
 #include "platform/base/types.h"
+#include "platform/ui/dockbar.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/dlgbarssettings.h"
 
@@ -48,6 +49,14 @@ class CTraceViewSettings : public CObject {
   // Sections "Traceview<pane>" and "DvLookBackPlayer<pane>" (the look-back player's keys empty). FALSE on a
   // failed write, with string 61333 in error; the rest is then not written.
   virtual BOOL Write(CProfile& profile, int pane, CString& error) const;
+  // Sections "Traceview<pane>" and "DvLookBackPlayer<pane>"; missing keys take their reading defaults, a
+  // missing "TimeScaleShowAll" keeps the present value. The channel count is at most 128 (a negative one
+  // reads as 0); the per-channel filter records and the rebar bands are read only up to the entries their
+  // section holds. In the browse edition a bar style of 0 reads as 17.
+  virtual void Read(CProfile& profile, int pane);
+  // Every stored value of the other settings: the per-channel values of its channels and its per-channel
+  // filter records one by one.
+  void Copy(const CTraceViewSettings& other);
 
   CString m_strMontageName;
   UINT m_nNumChannels = 0;
@@ -105,10 +114,16 @@ class CTraceViewSettings : public CObject {
   UINT m_nMaxTimeLine = 20;
 };
 
+// The default bar layout, the file "RevDockState.cfg" in the user folder (a dock state in the platform's
+// archive form), with its positions scaled to the present screen. FALSE (the state emptied) when the file
+// cannot be opened or is damaged or short.
+BOOL LoadDefaultDockState(CDockState& state);
+
 class CWorkspace : public CObject {
   DECLARE_DYNAMIC(CWorkspace)
  public:
-  CWorkspace() = default;
+  // The values of a new workspace; its bar layout holds no bars and belongs to the present screen.
+  CWorkspace();
   ~CWorkspace() override = default;
 
   // Pane 1 or 2; another number is reported (source "workspace") and answers pane 1.
@@ -117,14 +132,26 @@ class CWorkspace : public CObject {
   BOOL IsSplitted() const { return m_bSplitted; }
   UINT GetSplitRowCount() const { return m_nSplitRowCount; }
   // Writes the whole workspace into the profile, section by section in the file's order (the versions set
-  // to "1.0" and "2.0" first). The bar layout holds no bar records yet: "Toolbars-SummarySection" gets
-  // "Bars" 0 and the present screen size. FALSE on a failed write, with string 61333 in error (a failed "Version"
+  // to "1.0" and "2.0" first). FALSE on a failed write, with string 61333 in error (a failed "Version"
   // leaves error as it was); the results of the pane and dialog-bar sections are not looked at.
   BOOL Save(CProfile& profile, CString& error);
+  // Reads the whole workspace from the profile. A file of the older layout (another version, or none)
+  // takes its bars from the default bar layout (LoadDefaultDockState); FALSE, with string 61349 in error,
+  // when that cannot be read. Missing keys take their defaults; counts are used only up to the entries the
+  // file holds, and the bar positions are scaled from the stored screen size to the present one.
+  BOOL Load(CProfile& profile, CString& error);
+  // The values of a new workspace, but the present application mode, the standard time-scale lists and
+  // both panes and the dialog bars at their defaults.
+  void Reset();
+  // Every stored value of the other workspace; its bar records are scaled from its screen size to the
+  // present one.
+  void Copy(const CWorkspace& other);
 
   CString m_strMajor{"1.0"};
   CString m_strMinor{"2.0"};
+  // Set when the file had no bar count in "Toolbars-SummarySection"; the main frame clears it before saving.
   int m_bNoToolbarSummary = 0;
+  CDockState m_dockState;
   UINT m_nMode = 0;
   int m_bPaneSync = 0;
   int m_bSplitted = 0;

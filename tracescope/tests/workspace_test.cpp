@@ -408,6 +408,47 @@ TEST_F(WorkspaceView, TheDocumentCapturesAndAppliesTheFramesPart) {
   EXPECT_EQ(doc->GetNumSecPgScales(), secPg);
 }
 
+TEST_F(WorkspaceView, AWorkspaceWrittenAndReadBackGivesTheViewItsLook) {
+  ASSERT_NE(OpenFour(), nullptr);
+  m_view->OnMontage(32777);
+  file()->SetSensitivity(2, 70.0f);
+  file()->SetSensitivity(3, 150.0f);
+  m_view->SetTimeScale(FALSE, 10, 5);
+  CWorkspace ws;
+  doc->SaveWorkspace(ws);
+  CProfile profile(1 << 20);
+  CString error;
+  ASSERT_TRUE(ws.Save(profile, error));
+  // Another look, then the workspace read from its text into a new object.
+  m_view->OnMontage(32776);
+  file()->SetSensitivity(2, 7.0f);
+  m_view->SetTimeScale(FALSE, 10, 10);
+  CWorkspace read;
+  ASSERT_TRUE(read.Load(profile, error));
+  doc->ApplyWorkspace(read);
+  EXPECT_STREQ(file()->GetMontage()->GetMontageName(), "Quer");
+  EXPECT_FLOAT_EQ(file()->GetSensitivity(2), 70.0f);
+  EXPECT_FLOAT_EQ(file()->GetSensitivity(3), 150.0f);
+  EXPECT_FALSE(m_view->IsTimeScaleMMs());
+  EXPECT_EQ(m_view->GetSecondsPerPage(), 5u);
+  // The stored montage with one formula changed is not the recording's any more.
+  CString& formula = read.GetTraceViewSettings(1).m_arrChannelFormulas[1];
+  formula += "x";
+  int index = 7;
+  EXPECT_FALSE(read.GetTraceViewSettings(1).FindMontage(Recording(), &index));
+}
+
+TEST_F(WorkspaceView, TheBrowseEditionReadsBarStyleZeroAsSeventeen) {
+  CProfile profile(4096);
+  profile.SetContents("[Traceview1]\nChannelBarShowStyle=0\n");
+  for (BOOL browse : {FALSE, TRUE}) {
+    app.Choose(browse, 0);
+    CTraceViewSettings s;
+    s.Read(profile, 1);
+    EXPECT_EQ(s.m_nChannelBarShowStyle, browse ? 17u : 0u);
+  }
+}
+
 TEST_F(WorkspaceView, TheBrowseEditionWritesItsWorkspaceAtClosing) {
   app.Choose(TRUE, 0);
   const std::string path = shelltest::Native(CString(KvtGetUserPath()) + "glancer.rwk");
