@@ -13,6 +13,7 @@
 #include "platform/ui/windowdc.h"
 #include "workbench/plot/plotcolumns.h"
 #include "workbench/plot/plotpaint.h"
+#include "workbench/plot/printscale.h"
 #include "workbench/plot/saturatingcast.h"
 
 namespace {
@@ -982,10 +983,8 @@ void CRawBaseWnd::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printRect, UIN
   PrintRange(lo, total);
   UINT pages = 1;
   if (mode != 2) {
-    const UINT perPage = ItemsPerPage(dc);
-    const UINT items = static_cast<UINT>(total);
     // A mode whose pages hold no item prints no page.
-    pages = perPage == 0 ? 0 : items / perPage + (items % perPage != 0 ? 1 : 0);
+    pages = PageCount(static_cast<UINT>(total), ItemsPerPage(dc));
   }
   info->SetMinPage(1);
   info->SetMaxPage(pages);
@@ -1007,9 +1006,7 @@ void CRawBaseWnd::OnPrint(CDC* dc, CPrintInfo* info) {
 }
 
 UINT CRawBaseWnd::GetNumBinToPrint(UINT itemsPerPage, UINT total, UINT page) {
-  const unsigned long long full = static_cast<unsigned long long>(itemsPerPage) * page;
-  if (total < full) return total - itemsPerPage * (page - 1);
-  return itemsPerPage;
+  return ItemsOnPage(itemsPerPage, total, page);
 }
 
 int CRawBaseWnd::PrPlotWidth(CDC* dc) {
@@ -1048,9 +1045,7 @@ double CRawBaseWnd::PrGetPxlToXUnitRatio(CDC* dc, UINT itemsPerPage) {
 
 UINT CRawBaseWnd::ScrToPr(CDC* dc, UINT pixels, BOOL vertical) {
   KVT_ASSERT(dc->IsPrinting(), kUnit);
-  const int index = vertical ? LOGPIXELSY : LOGPIXELSX;
-  const double inches = static_cast<double>(pixels) / ScreenCaps(index);
-  return static_cast<UINT>(SaturatingCast<long long>(dc->GetDeviceCaps(index) * inches));
+  return ScreenToPrinter(dc, ScreenCaps(vertical ? LOGPIXELSY : LOGPIXELSX), pixels, vertical);
 }
 
 UINT CRawBaseWnd::PrGetXAxisPlacement(CDC* dc) { return ScrToPr(dc, m_uXAxisPlacement, TRUE); }
