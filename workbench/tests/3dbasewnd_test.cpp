@@ -5,17 +5,23 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/ui/docview.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/gdiobject.h"
 #include "platform/ui/preview.h"
 #include "platform/ui/rasterbackend.h"
 #include "platform/ui/testdriver.h"
 #include "plotwindowtest.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
 
 namespace {
 
@@ -1431,6 +1437,221 @@ TEST_F(ThreeDPrinting, Pictures) {
     EXPECT_TRUE(compared.equal) << reference << ": " << compared.message;
     window.DestroyWindow();
   }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// A view whose print handlers print the 3D window into the whole printable page, in the mode the test sets.
+class SpectralPrintView : public CView {
+  DECLARE_DYNCREATE(SpectralPrintView)
+ public:
+  void OnDraw(CDC*) override {}
+  BOOL OnPreparePrinting(CPrintInfo* info) override { return DoPreparePrinting(info); }
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override {
+    area = CRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+    spectral->OnBeginPrinting(dc, info, area, mode);
+  }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    printed.push_back(info->m_nCurPage);
+    spectral->OnPrint(dc, info);
+  }
+  Test3dWnd* spectral = nullptr;
+  UINT mode = 0;
+  CRect area;
+  std::vector<UINT> printed;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(SpectralPrintView, CView)
+BEGIN_MESSAGE_MAP(SpectralPrintView, CView)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+END_MESSAGE_MAP()
+
+// A pdftoppm picture of a piece of a PDF page: the pixels from (x, y), width x height, at the resolution.
+struct PagePiece {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  COLORREF At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
+  }
+};
+PagePiece RenderPiece(const std::string& pdf, int page, int resolution, CRect piece, const std::string& stem) {
+  PagePiece picture;
+  const std::string p = std::to_string(page);
+  if (!testsupport::RunProgram({"/usr/bin/pdftoppm", "-f", p, "-l", p, "-r", std::to_string(resolution), "-x",
+                                std::to_string(piece.left), "-y", std::to_string(piece.top), "-W",
+                                std::to_string(piece.Width()), "-H", std::to_string(piece.Height()), "-singlefile",
+                                pdf, stem})
+           .Succeeded())
+    return picture;
+  std::ifstream in(stem + ".ppm", std::ios::binary);
+  std::string magic;
+  int max = 0;
+  in >> magic >> picture.width >> picture.height >> max;
+  in.get();
+  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+  in.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+  if (static_cast<size_t>(in.gcount()) != picture.rgb.size()) picture = PagePiece{};
+  return picture;
+}
+
+// The 3D window in a frame's view that prints it, on the PDF printer (the print system has none).
+class ThreeDPrintLoop : public ThreeDWindow {
+ protected:
+  void SetUp() override {
+    ThreeDWindow::SetUp();
+    std::filesystem::create_directories(folder.path() + "/Documents");
+    platform::ui::SetPrintSystemForTesting(&none);
+    doc = new CDocument;
+    doc->m_bAutoDelete = FALSE;
+    doc->SetTitle("Spektren");
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(SpectralPrintView);
+    context.m_pCurrentDoc = doc;
+    frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Spektren", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400), nullptr, nullptr, 0,
+                              &context));
+    app.m_pMainWnd = frame;
+    view = static_cast<SpectralPrintView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+    ASSERT_NE(view, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    frame->SetActiveView(view);
+    view->spectral = &window;
+  }
+  void TearDown() override {
+    if (::IsWindow(window.m_hWnd)) window.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+    delete doc;
+    platform::ui::SetPrintSystemForTesting(nullptr);
+    ThreeDWindow::TearDown();
+  }
+  // The window as a child of the view: 300 x 220 pixels over the X values 0 to 29 and the spectra 0 to
+  // rows - 1, 10 of them shown.
+  void MakeInView(DWORD style, double rows) {
+    window.SetStyle(style);
+    window.SetZScale(0, 30);
+    window.SetXDataRange(0, 29, 1);
+    window.SetXRange(0, 29);
+    window.SetYDataRange(0, rows - 1, 1, FALSE, FALSE);
+    window.SetYRange(0, 9);
+    ASSERT_TRUE(window.Create("3d", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 220), view, 1));
+    window.SetXAxisPlacement(20);
+    Paint();
+  }
+
+  CWinApp app{"Spektren"};
+  testsupport::TempFolder folder{"3dprintloop_test"};
+  testsupport::ScopedVariable home{"HOME", folder.path()};
+  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder.path() + "/.config"};
+  const std::vector<platform::ui::PrinterDescription> none;
+  CDocument* doc = nullptr;
+  CFrameWnd* frame = nullptr;
+  SpectralPrintView* view = nullptr;
+};
+
+// One job of three pages on the PDF printer: the cells' colours and a trace where they are printed, and
+// the lower part of the short last page white.
+TEST_F(ThreeDPrintLoop, PdfJobShowsCellsAndTraces) {
+  // Every row the same: the cell of X value x has the value x, colour entry x.
+  window.values = [](double x, double) { return x + 0.5; };
+  MakeInView(S3DS_CDSA | S3DS_COLOR | S3DS_XAXIS, 23);
+  std::vector<COLORREF> colours(30);
+  window.CDSAGetColorScale(colours.data());
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(view->printed, (std::vector<UINT>{1, 2, 3}));
+  const std::string pdf = folder.path() + "/Documents/Spektren.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  // At 60 dots per inch a printer pixel is a tenth of a picture pixel; the X band is 125 printer pixels.
+  const CRect area = view->area;
+  const int columnWidth = area.Width() / 30;
+  const int plotHeight = area.Height() - 125;
+  auto render = [&](int page) {
+    return RenderPiece(pdf, page, 60, CRect(0, 0, area.Width() / 10, area.Height() / 10),
+                       folder.path() + "/page" + std::to_string(page));
+  };
+  const PagePiece first = render(1);
+  ASSERT_GT(first.width, 0);
+  for (int x : {0, 7, 15, 29}) {
+    const int cx = (x * columnWidth + columnWidth / 2) / 10;
+    for (int row : {0, 5, 9}) {
+      const int cy = (row * plotHeight / 10 + plotHeight / 20) / 10;
+      EXPECT_EQ(first.At(cx, cy), colours[static_cast<size_t>(x)]) << "column " << x << " row " << row;
+    }
+  }
+  const PagePiece last = render(3);
+  ASSERT_GT(last.width, 0);
+  const int cx = (7 * columnWidth + columnWidth / 2) / 10;
+  EXPECT_EQ(last.At(cx, (2 * plotHeight / 10 + plotHeight / 20) / 10), colours[7]);
+  for (int row : {3, 6, 9})
+    EXPECT_EQ(last.At(cx, (row * plotHeight / 10 + plotHeight / 20) / 10), RGB(255, 255, 255)) << row;
+
+  // The amplitude graph: a flat trace at a third of each band in the band's colour, seen at the printer's
+  // resolution.
+  window.DestroyWindow();
+  std::filesystem::remove(pdf);
+  view->printed.clear();
+  window.values = [](double, double) { return 10.0; };
+  const double limits[] = {100};
+  const COLORREF bands[] = {RGB(0, 0, 255), RGB(255, 0, 0)};
+  window.AGSetBandColors(2, limits, bands);
+  MakeInView(S3DS_AG | S3DS_COLOR | S3DS_XAXIS, 10);
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(view->printed, (std::vector<UINT>{1}));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  for (int row : {0, 4, 9}) {
+    const int traceY = (row + 1) * plotHeight / 10 - plotHeight / 30;
+    const int x = area.Width() / 2;
+    const PagePiece piece =
+        RenderPiece(pdf, 1, 600, CRect(x, traceY - 10, x + 4, traceY + 10), folder.path() + "/trace");
+    ASSERT_EQ(piece.height, 20) << row;
+    int blue = 0;
+    for (int y = 0; y < piece.height; ++y) blue += piece.At(1, y) == RGB(0, 0, 255) ? 1 : 0;
+    EXPECT_GE(blue, 1) << "row " << row;
+    EXPECT_EQ(piece.At(1, 0), RGB(255, 255, 255)) << row;
+    EXPECT_EQ(piece.At(1, 19), RGB(255, 255, 255)) << row;
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// The framework's print preview: the row labels stop at the label band's edge on the preview's screen.
+TEST_F(ThreeDPrintLoop, PreviewClipsRowLabelsToTheirBand) {
+  MakeInView(S3DS_CDSA | S3DS_XAXIS | S3DS_YAXIS | S3DS_YLABELS, 23);
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  uitest::PumpMessages();
+  CView* active = frame->GetActiveView();
+  ASSERT_TRUE(active && active->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+  auto* preview = static_cast<CPreviewView*>(active);
+  std::vector<DrawRecord> records;
+  {
+    uitest::DrawingRecorder recorder(preview->m_hWnd);
+    preview->Invalidate();
+    preview->UpdateWindow();
+    uitest::PumpMessages();
+    records = recorder.Records();
+  }
+  int num = 0, den = 0;
+  preview->GetScale(&num, &den);
+  ASSERT_GT(num, 0);
+  const CPoint corner = preview->GetPageCorner(0);
+  // The band ends at 350 - 37 - 1 printer pixels.
+  const int right = static_cast<int>(std::floor(312.0 * num / den)) + corner.x;
+  int labels = 0;
+  for (const DrawRecord* text : plottest::Texts(records)) {
+    if (text->text.empty() || text->text[0] != 'r') continue;
+    ++labels;
+    ASSERT_FALSE(text->clip.empty()) << text->text;
+    CRect box(text->clip[0]);
+    for (const RECT& r : text->clip) box.UnionRect(&box, &r);
+    EXPECT_EQ(box.right, right) << text->text;
+    EXPECT_LE(box.left, corner.x) << text->text;
+  }
+  EXPECT_EQ(labels, 10);
+  frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  uitest::PumpMessages();
+  EXPECT_EQ(frame->GetActiveView(), view);
   EXPECT_EQ(g_asserts, 0);
 }
 
