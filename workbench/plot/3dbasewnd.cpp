@@ -383,8 +383,10 @@ double C3dSpecBaseWnd::NYTodY(int n) {
 }
 
 double C3dSpecBaseWnd::ClientToXValue(int x) {
-  const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(m_uYAxisPlacement) : 0;
-  const int right = Client().right;
+  return XValueAt(x, (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(m_uYAxisPlacement) : 0, Client().right);
+}
+
+double C3dSpecBaseWnd::XValueAt(int x, int left, int right) {
   if (x <= left) return m_dXMin;
   if (x >= right) return m_dXMax;
   const UINT columns = Columns();
@@ -394,14 +396,13 @@ double C3dSpecBaseWnd::ClientToXValue(int x) {
   return std::min(m_dXMin + i * m_dXDataStep, m_dXMax);
 }
 
-double C3dSpecBaseWnd::ClientToYValue(int y) {
-  const int height = PlotHeight();
-  if (y >= height) return m_dYMax;
-  if (y <= 0) return m_dYMin;
-  const UINT rows = Rows();
-  if (rows == 0) return m_dYMin;
+double C3dSpecBaseWnd::ClientToYValue(int y) { return YValueAt(y, PlotHeight(), m_dYMin, m_dYMax, Rows()); }
+
+double C3dSpecBaseWnd::YValueAt(int y, long long height, double first, double last, UINT rows) const {
+  if (y >= height) return last;
+  if (y <= 0 || rows == 0) return first;
   const double i = std::trunc(y / (static_cast<double>(height) / rows));
-  return std::min(m_dYMin + i * m_dYDataStep, m_dYMax);
+  return std::min(first + i * m_dYDataStep, last);
 }
 
 long long C3dSpecBaseWnd::PixelColumn(double v, double ratio) const {
@@ -1658,31 +1659,20 @@ void C3dSpecBaseWnd::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printable, 
   double yFirst = 0;
   UINT total = 0;
   PrintRange(yFirst, total);
-  // The page count keeps its full width: a long recording printed a row a page has more pages than 16 bits
-  // hold.
-  UINT pages = 0;
-  if (mode == 2)
-    pages = 1;
-  else if (mode < 2)
-    pages = PageCount(total, RowsPerPage(dc));
   info->SetMinPage(1);
-  info->SetMaxPage(pages);
+  // The page count keeps its full width: a long recording printed a row a page has more pages than 16 bits
+  // hold. Another mode has no page.
+  info->SetMaxPage(JobPages(total, mode == 2 ? 0 : RowsPerPage(dc), mode == 2));
 }
 
 void C3dSpecBaseWnd::OnPrint(CDC* dc, CPrintInfo* info) {
   double yFirst = 0;
   UINT total = 0;
   PrintRange(yFirst, total);
-  if (m_uPrintMode == 2) {
-    PrintPage(dc, yFirst, total, total);
-    return;
-  }
-  if (m_uPrintMode > 2) return;
-  const UINT perPage = RowsPerPage(dc);
-  const UINT page = info->m_nCurPage;
-  if (perPage == 0 || page == 0) return;
-  PrintPage(dc, yFirst + static_cast<double>(page - 1) * perPage * m_dYDataStep, perPage,
-            GetNumSpectraToPrint(perPage, total, page));
+  const bool onePage = m_uPrintMode == 2;
+  PageSlice slice;
+  if (SliceOfJob(yFirst, m_dYDataStep, total, onePage ? 0 : RowsPerPage(dc), onePage, info->m_nCurPage, slice))
+    PrintPage(dc, slice.first, slice.perPage, slice.items);
 }
 
 void C3dSpecBaseWnd::PrintPage(CDC* dc, double yFirst, UINT rowsPerPage, UINT rows) {
@@ -1799,25 +1789,14 @@ void C3dSpecBaseWnd::PrRedrawCoordinates(CDC* dc, UINT columns, UINT rowsPerPage
 
 double C3dSpecBaseWnd::PrClientToXValue(CDC* dc, RECT page, int x) {
   const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(std::min<UINT>(PrGetYAxisPlacement(dc), 0x7FFFFFFF)) : 0;
-  const int right = page.right;
-  if (x <= left) return m_dXMin;
-  if (x >= right) return m_dXMax;
-  const UINT columns = Columns();
-  if (columns == 0) return m_dXMin;
-  const double w = static_cast<double>(right - left) / columns;
-  const double i = std::trunc((x - left) / w);
-  return std::min(m_dXMin + i * m_dXDataStep, m_dXMax);
+  return XValueAt(x, left, page.right);
 }
 
 double C3dSpecBaseWnd::PrClientToYValue(CDC* dc, RECT page, int y, double yFirst, UINT rows) {
   const double s = m_dYDataStep;
   const double yLast = yFirst + (rows > 0 ? rows - 1 : 0) * s;
   const long long band = (m_dwStyle & S3DS_XAXIS) ? PrGetXAxisPlacement(dc) : 0;
-  const long long bottom = page.bottom - band;
-  if (y >= bottom) return yLast;
-  if (y <= 0 || rows == 0) return yFirst;
-  const double i = std::trunc(y / (static_cast<double>(bottom) / rows));
-  return std::min(yFirst + s * i, yLast);
+  return YValueAt(y, page.bottom - band, yFirst, yLast, rows);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -310,6 +310,10 @@ class C3dSpecBaseWnd : public CWnd {
     CRect labelClip;
   };
   void DrawAxes(CDC* dc, const Axes& axes, UINT columns);
+  // The X value under x on a plot from left to right.
+  double XValueAt(int x, int left, int right);
+  // The Y value under y on a plot `height` pixels high of the rows first to last.
+  double YValueAt(int y, long long height, double first, double last, UINT rows) const;
   // The rows to print: the first Y value and the count.
   void PrintRange(double& yFirst, UINT& total);
   // The rows a page holds in the current mode (0 for a mode that prints nothing).

@@ -24,3 +24,17 @@ UINT ItemsOnPage(UINT perPage, UINT total, UINT page) {
   if (total < full) return total - perPage * (page - 1);
   return perPage;
 }
+
+UINT JobPages(UINT total, UINT perPage, bool onePage) { return onePage ? 1 : PageCount(total, perPage); }
+
+bool SliceOfJob(double first, double step, UINT total, UINT perPage, bool onePage, UINT page, PageSlice& slice) {
+  if (onePage) {
+    slice = PageSlice{first, total, total};
+    return true;
+  }
+  if (perPage == 0 || page == 0) return false;
+  slice.first = first + static_cast<double>(perPage) * (page - 1) * step;
+  slice.perPage = perPage;
+  slice.items = ItemsOnPage(perPage, total, page);
+  return true;
+}

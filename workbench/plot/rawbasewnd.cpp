@@ -981,28 +981,20 @@ void CRawBaseWnd::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printRect, UIN
   double lo = 0;
   int total = 0;
   PrintRange(lo, total);
-  UINT pages = 1;
-  if (mode != 2) {
-    // A mode whose pages hold no item prints no page.
-    pages = PageCount(static_cast<UINT>(total), ItemsPerPage(dc));
-  }
   info->SetMinPage(1);
-  info->SetMaxPage(pages);
+  // A mode whose pages hold no item prints no page.
+  info->SetMaxPage(JobPages(static_cast<UINT>(total), mode == 2 ? 0 : ItemsPerPage(dc), mode == 2));
 }
 
 void CRawBaseWnd::OnPrint(CDC* dc, CPrintInfo* info) {
-  const UINT page = info->m_nCurPage;
   double lo = 0;
   int total = 0;
   PrintRange(lo, total);
-  if (m_uPrintMode == 2) {
-    PrintPage(dc, lo, static_cast<UINT>(total), static_cast<UINT>(total));
-    return;
-  }
-  const UINT perPage = ItemsPerPage(dc);
-  if (perPage == 0) return;
-  PrintPage(dc, lo + static_cast<double>(perPage) * (page - 1) * m_dXStep, perPage,
-            GetNumBinToPrint(perPage, static_cast<UINT>(total), page));
+  const bool onePage = m_uPrintMode == 2;
+  PageSlice slice;
+  if (SliceOfJob(lo, m_dXStep, static_cast<UINT>(total), onePage ? 0 : ItemsPerPage(dc), onePage, info->m_nCurPage,
+                 slice))
+    PrintPage(dc, slice.first, slice.perPage, slice.items);
 }
 
 UINT CRawBaseWnd::GetNumBinToPrint(UINT itemsPerPage, UINT total, UINT page) {

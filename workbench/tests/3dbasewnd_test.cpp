@@ -124,6 +124,20 @@ class ThreeDWindow : public plottest::WindowTest<Test3dWnd> {
     }
     return invalid.EqualRgn(&expected);
   }
+  // The window of the pictures, 400 x 300 over 40 spectra of 40 values showing the rows 0 to yMax, with
+  // both bands and labels, a band colouring, an annotated spectrum and a spectral edge.
+  void MakePictured(DWORD mode, double yMax) {
+    const double limits[] = {10, 25};
+    const COLORREF bands[] = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 0, 0)};
+    window.values = [](double x, double y) { return 15 + 12 * std::sin(x * 0.2 + y * 0.4) * std::cos(x * 0.05); };
+    window.annotated = 12;
+    window.edge = 20;
+    window.AGSetBandColors(3, limits, bands);
+    window.SetNumXTicks(3);
+    window.SetNumYTicks(4);
+    Make(400, 300, mode | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 39, 39, 0, yMax);
+    window.SetXAxisPlacement(mode == S3DS_AG ? 20 : 30);
+  }
   std::pair<int, int> ScrollRange() {
     int min = -1;
     int max = -1;
@@ -1001,19 +1015,10 @@ TEST_F(ThreeDMarks, PartialRepaintWhileFollowingRepaintsEverything) {
 // A density and an amplitude window of 40 spectra with both bands and labels, a band colouring, an
 // annotated spectrum, a spectral edge and both cursors, as the reference pictures show them.
 TEST_F(ThreeDMarks, Pictures) {
-  const double limits[] = {10, 25};
-  const COLORREF bands[] = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 0, 0)};
   const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "spectral_density.png"},
                                                  {S3DS_AG, "spectral_amplitude.png"}};
   for (const auto& [mode, reference] : modes) {
-    window.values = [](double x, double y) { return 15 + 12 * std::sin(x * 0.2 + y * 0.4) * std::cos(x * 0.05); };
-    window.annotated = 12;
-    window.edge = 20;
-    window.AGSetBandColors(3, limits, bands);
-    window.SetNumXTicks(3);
-    window.SetNumYTicks(4);
-    Make(400, 300, mode | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 39, 39, 0, 39);
-    window.SetXAxisPlacement(mode == S3DS_AG ? 20 : 30);
+    MakePictured(mode, 39);
     window.Invalidate(TRUE);
     Paint();
     window.DisplayCursor(17, 20);
@@ -1399,18 +1404,10 @@ TEST_F(ThreeDPrinting, ValuesUnderAPrintedPoint) {
 
 // The pages on a small printable rectangle of a 600 dots per inch printer, drawn by the raster back end.
 TEST_F(ThreeDPrinting, Pictures) {
-  const double limits[] = {10, 25};
-  const COLORREF bands[] = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 0, 0)};
   const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "spectral_density_printed.png"},
                                                  {S3DS_AG, "spectral_amplitude_printed.png"}};
   for (const auto& [mode, reference] : modes) {
-    window.values = [](double x, double y) { return 15 + 12 * std::sin(x * 0.2 + y * 0.4) * std::cos(x * 0.05); };
-    window.annotated = 12;
-    window.edge = 20;
-    window.AGSetBandColors(3, limits, bands);
-    window.SetNumXTicks(3);
-    window.SetNumYTicks(4);
-    Make(400, 300, mode | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 39, 39, 0, 19);
+    MakePictured(mode, 19);
     window.DisplayCursor(17, 5);
     const int width = 900, height = 700;
     auto surface = platform::ui::Surface::Create(width, height, 32, false);
