@@ -1543,7 +1543,7 @@ class ThreeDPrintLoop : public ThreeDWindow {
   testsupport::TempFolder folder{"3dprintloop_test"};
   testsupport::ScopedVariable home{"HOME", folder.path()};
   testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder.path() + "/.config"};
-  const std::vector<platform::ui::PrinterDescription> none;
+  const std::vector<platform::ui::PrinterDescription> none{};
   CDocument* doc = nullptr;
   CFrameWnd* frame = nullptr;
   SpectralPrintView* view = nullptr;
