@@ -7,8 +7,11 @@
 
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
+#include "platform/ui/preview.h"
 #include "platform/ui/windowdc.h"
 #include "workbench/plot/densityscale.h"
+#include "workbench/plot/printscale.h"
+#include "workbench/plot/saturatingcast.h"
 
 namespace {
 
@@ -380,8 +383,10 @@ double C3dSpecBaseWnd::NYTodY(int n) {
 }
 
 double C3dSpecBaseWnd::ClientToXValue(int x) {
-  const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(m_uYAxisPlacement) : 0;
-  const int right = Client().right;
+  return XValueAt(x, (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(m_uYAxisPlacement) : 0, Client().right);
+}
+
+double C3dSpecBaseWnd::XValueAt(int x, int left, int right) {
   if (x <= left) return m_dXMin;
   if (x >= right) return m_dXMax;
   const UINT columns = Columns();
@@ -391,14 +396,13 @@ double C3dSpecBaseWnd::ClientToXValue(int x) {
   return std::min(m_dXMin + i * m_dXDataStep, m_dXMax);
 }
 
-double C3dSpecBaseWnd::ClientToYValue(int y) {
-  const int height = PlotHeight();
-  if (y >= height) return m_dYMax;
-  if (y <= 0) return m_dYMin;
-  const UINT rows = Rows();
-  if (rows == 0) return m_dYMin;
+double C3dSpecBaseWnd::ClientToYValue(int y) { return YValueAt(y, PlotHeight(), m_dYMin, m_dYMax, Rows()); }
+
+double C3dSpecBaseWnd::YValueAt(int y, long long height, double first, double last, UINT rows) const {
+  if (y >= height) return last;
+  if (y <= 0 || rows == 0) return first;
   const double i = std::trunc(y / (static_cast<double>(height) / rows));
-  return std::min(m_dYMin + i * m_dYDataStep, m_dYMax);
+  return std::min(first + i * m_dYDataStep, last);
 }
 
 long long C3dSpecBaseWnd::PixelColumn(double v, double ratio) const {
@@ -442,11 +446,15 @@ double C3dSpecBaseWnd::GetCorrectedX(double x, double y) {
 }
 
 void C3dSpecBaseWnd::GetCells(double y, const float* values, std::vector<Cell>& cells) {
+  GetCells(y, values, cells, IsMoreXDataThenPixels() ? GetPxlToXUnitRatio() : 0.0);
+}
+
+void C3dSpecBaseWnd::GetCells(double y, const float* values, std::vector<Cell>& cells, double merge) {
   cells.clear();
   const UINT columns = Columns();
   if (columns == 0 || !values) return;
-  const bool merging = IsMoreXDataThenPixels() != FALSE;
-  const double ratio = merging ? GetPxlToXUnitRatio() : 0.0;
+  const bool merging = merge > 0;
+  const double ratio = merge;
   size_t element = 0;
   double x = m_dXMin;
   UINT k = 0;
@@ -661,26 +669,37 @@ BOOL C3dSpecBaseWnd::SetAmpMapModes(CDC* dc) {
 }
 
 void C3dSpecBaseWnd::EvalZ(double y, double yNext, double& zLow, double& zHigh) const {
-  const double span = m_dAGZMax - m_dAGZMin;
-  const double d = yNext - y;
-  if (d == 0) {
-    zLow = m_dAGZMin;
-    zHigh = m_dAGZMax;
-    return;
-  }
-  zHigh = m_dAGZMin + (yNext - m_dYMin) * span / d;
-  zLow = m_dAGZMax - (m_dYMax + m_dYDataStep - y) * span / d;
+  RowZWindow(y, yNext, m_dAGZMin, m_dAGZMax, m_dYMin, m_dYMax, zLow, zHigh);
 }
 
-int C3dSpecBaseWnd::ConvertdXToX(CDC* dc, double x) {
+void C3dSpecBaseWnd::RowZWindow(double y, double y2, double zMin, double zMax, double first, double last,
+                                double& zLow, double& zHigh) const {
+  const double span = zMax - zMin;
+  const double d = y2 - y;
+  if (d == 0) {
+    zLow = zMin;
+    zHigh = zMax;
+    return;
+  }
+  zHigh = zMin + (y2 - first) * span / d;
+  zLow = zMax - (last + m_dYDataStep - y) * span / d;
+}
+
+int C3dSpecBaseWnd::ConvertdXToX(CDC* dc, double x) { return XPixel(x, dc->GetWindowExt().cx); }
+
+int C3dSpecBaseWnd::ConvertdZToY(CDC* dc, double z, double zLow, double zHigh) {
+  return ZPixel(z, zLow, zHigh, dc->GetWindowExt().cy);
+}
+
+int C3dSpecBaseWnd::XPixel(double x, int width) {
   const UINT columns = Columns();
   if (columns == 0 || !(m_dXDataStep > 0)) return 0;
-  const double w = static_cast<double>(dc->GetWindowExt().cx) / columns;
+  const double w = static_cast<double>(width) / columns;
   return static_cast<int>(std::trunc((x - m_dXMin) / m_dXDataStep * w + w / 2));
 }
 
-int C3dSpecBaseWnd::ConvertdZToY(CDC* dc, double z, double zLow, double zHigh) {
-  const double h = dc->GetWindowExt().cy;
+int C3dSpecBaseWnd::ZPixel(double z, double zLow, double zHigh, int height) {
+  const double h = height;
   const double d = zHigh - zLow;
   if (!(d > 0)) return 0;
   if (z > zHigh) return static_cast<int>(std::trunc(-h * (z - zHigh) / d));
@@ -749,50 +768,66 @@ void C3dSpecBaseWnd::AGRefreshYDataRegion(double y) {
 // The axes
 
 void C3dSpecBaseWnd::RedrawCoordinates(CDC* dc, UINT columns, UINT rows) {
-  const bool xBand = (m_dwStyle & S3DS_XAXIS) != 0;
-  const bool yBand = (m_dwStyle & S3DS_YAXIS) != 0;
-  if (!xBand && !yBand) return;
   dc->SetMapMode(MM_TEXT);
   dc->SetViewportOrg(0, 0);
   const CRect client = Client();
-  const int W = client.right;
-  const int H = client.bottom;
-  const int xh = static_cast<int>(m_uXAxisPlacement);
-  const int yw = static_cast<int>(m_uYAxisPlacement);
+  Axes axes;
+  axes.width = client.right;
+  axes.height = client.bottom;
+  axes.xBand = static_cast<int>(m_uXAxisPlacement);
+  axes.yBand = static_cast<int>(m_uYAxisPlacement);
+  axes.tickDown = axes.tickLeft = kTick;
+  axes.yFirst = m_dYMin;
+  axes.gridRows = axes.rows = rows;
+  DrawAxes(dc, axes, columns);
+}
+
+void C3dSpecBaseWnd::DrawAxes(CDC* dc, const Axes& axes, UINT columns) {
+  const bool xBand = (m_dwStyle & S3DS_XAXIS) != 0;
+  const bool yBand = (m_dwStyle & S3DS_YAXIS) != 0;
+  if (!xBand && !yBand) return;
+  const int W = axes.width;
+  const int H = axes.height;
+  const int xh = axes.xBand;
+  const int yw = axes.yBand;
+  const bool clear = !axes.paper;
   CFont* font = CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0)));
   CFont* previousFont = font ? dc->SelectObject(font) : nullptr;
-  if (xBand) DrawXBand(dc, yBand ? yw : 0);
+  if (xBand) DrawXBand(dc, axes);
   if (xBand && yBand) {
-    dc->PatBlt(yw - 5, 0, 4, H, PATCOPY);
-    dc->PatBlt(0, H - xh - 1, yw, xh + 1, PATCOPY);
+    if (clear) {
+      dc->PatBlt(yw - 5, 0, 4, H, PATCOPY);
+      dc->PatBlt(0, H - xh - 1, yw, xh + 1, PATCOPY);
+    }
     dc->MoveTo(yw - 1, 0);
     dc->LineTo(yw - 1, H - xh);
     dc->LineTo(W, H - xh);
   } else if (xBand) {
     Tick(dc, 0, H - xh, W, H - xh);
   } else {
-    dc->PatBlt(yw - 5, 0, 4, H, PATCOPY);
+    if (clear) dc->PatBlt(yw - 5, 0, 4, H, PATCOPY);
     Tick(dc, yw - 1, 0, yw - 1, H);
   }
-  if (xBand) DrawXTicks(dc, columns);
+  if (xBand) DrawXTicks(dc, axes, columns);
   if (yBand) {
     const int plotHeight = xBand ? H - xh : H;
-    DrawYTicks(dc, rows, plotHeight);
-    DrawRowLabels(dc, rows, plotHeight);
+    DrawYTicks(dc, axes, plotHeight);
+    DrawRowLabels(dc, axes, plotHeight);
   }
   if (previousFont) dc->SelectObject(previousFont);
 }
 
-void C3dSpecBaseWnd::DrawXBand(CDC* dc, int left) {
-  const CRect client = Client();
-  const int W = client.right;
-  const int H = client.bottom;
-  const int xh = static_cast<int>(m_uXAxisPlacement);
+void C3dSpecBaseWnd::DrawXBand(CDC* dc, const Axes& axes) {
+  const int W = axes.width;
+  const int H = axes.height;
+  const int xh = axes.xBand;
+  const int left = (m_dwStyle & S3DS_YAXIS) ? axes.yBand : 0;
+  const bool clear = !axes.paper;
   if (!(m_dwStyle & S3DS_CDSA)) {
-    dc->PatBlt(0, H - xh, W, xh, PATCOPY);
+    if (clear) dc->PatBlt(0, H - xh, W, xh, PATCOPY);
     return;
   }
-  dc->PatBlt(0, H - xh, W, xh / 3, PATCOPY);
+  if (clear) dc->PatBlt(0, H - xh, W, xh / 3, PATCOPY);
   const bool colour = (m_dwStyle & S3DS_COLOR) != 0;
   const UINT m = colour ? m_uNumCDSAColScale : m_uNumCDSAGrayScale;
   CBrush* brushes = colour ? m_pCDSAColBrush : m_pCDSAGrayBrush;
@@ -804,25 +839,30 @@ void C3dSpecBaseWnd::DrawXBand(CDC* dc, int left) {
       dc->FillRect(&entry, &brushes[i]);
     }
   }
-  dc->PatBlt(0, H - xh / 3, W, xh / 3, PATCOPY);
+  if (clear)
+    dc->PatBlt(0, H - xh / 3, W, xh / 3, PATCOPY);
+  else
+    Tick(dc, left, H - xh / 3, W - 1, H - xh / 3);
   if (!(m_dwStyle & S3DS_XLABELS)) return;
-  Tick(dc, left, H - xh / 3, left, H - xh / 3 + kTick);
-  Tick(dc, W - 1, H - xh / 3, W - 1, H - xh / 3 + kTick);
+  const int t = axes.tickDown;
+  Tick(dc, left, H - xh / 3, left, H - xh / 3 + t);
+  Tick(dc, W - 1, H - xh / 3, W - 1, H - xh / 3 + t);
   if (m_dCDSAZMax == m_dCDSAZMin) return;
-  TextAt(dc, left, H - xh / 3 + kTick, TA_LEFT | TA_TOP, ZLimitText(m_dCDSAZMin));
-  TextAt(dc, W - 1, H - xh / 3 + kTick, TA_RIGHT | TA_TOP, ZLimitText(m_dCDSAZMax));
+  TextAt(dc, left, H - xh / 3 + t, TA_LEFT | TA_TOP, ZLimitText(m_dCDSAZMin));
+  TextAt(dc, W - 1, H - xh / 3 + t, TA_RIGHT | TA_TOP, ZLimitText(m_dCDSAZMax));
 }
 
-void C3dSpecBaseWnd::DrawXTicks(CDC* dc, UINT columns) {
+void C3dSpecBaseWnd::DrawXTicks(CDC* dc, const Axes& axes, UINT columns) {
   const UINT n = m_uNumXTicks;
   if (n == 0 || columns == 0) return;
-  const CRect client = Client();
-  const int W = client.right;
-  const int y = client.bottom - static_cast<int>(m_uXAxisPlacement);
+  const int W = axes.width;
+  const int y = axes.height - axes.xBand;
+  const int t = axes.tickDown;
   const bool yBand = (m_dwStyle & S3DS_YAXIS) != 0;
-  const int left = yBand ? static_cast<int>(m_uYAxisPlacement) : 0;
-  // With the Y band the ticks stand a pixel left of the columns' centres.
+  const int left = yBand ? axes.yBand : 0;
+  // With the Y band the ticks stand a pixel left of the columns' centres; on the screen the last one too.
   const int shift = yBand ? -1 : 0;
+  const int lastShift = axes.paper ? 0 : -1;
   const int N = (W - left) / static_cast<int>(columns);
   const int d = n == 1 ? 1 : (W - left - N) / static_cast<int>(n - 1);
   const bool labels = (m_dwStyle & S3DS_XLABELS) != 0;
@@ -831,25 +871,25 @@ void C3dSpecBaseWnd::DrawXTicks(CDC* dc, UINT columns) {
     if (k == 0)
       x = left + N / 2 + shift;
     else if (k == 1)
-      x = W - N / 2 - 1;
+      x = W - N / 2 + lastShift;
     else
       x = left + N / 2 + static_cast<int>(k - 1) * d + shift;
-    Tick(dc, x, y, x, y + kTick);
+    Tick(dc, x, y, x, y + t);
     if (!labels) continue;
     if (k == 0)
-      TextAt(dc, x, y + kTick, TA_LEFT | TA_TOP, FormatXValue(m_dXMin));
+      TextAt(dc, x, y + t, TA_LEFT | TA_TOP, FormatXValue(m_dXMin));
     else if (k == 1)
-      TextAt(dc, W - N / 2, y + kTick, TA_RIGHT | TA_TOP, FormatXValue(m_dXMax));
+      TextAt(dc, W - N / 2, y + t, TA_RIGHT | TA_TOP, FormatXValue(m_dXMax));
     else
-      TextAt(dc, x, y + kTick, TA_CENTER | TA_TOP,
-             FormatXValue(m_dXMin + (k - 1) * (m_dXMax - m_dXMin) / (n - 1)));
+      TextAt(dc, x, y + t, TA_CENTER | TA_TOP, FormatXValue(m_dXMin + (k - 1) * (m_dXMax - m_dXMin) / (n - 1)));
   }
 }
 
-void C3dSpecBaseWnd::DrawYTicks(CDC* dc, UINT rows, int plotHeight) {
+void C3dSpecBaseWnd::DrawYTicks(CDC* dc, const Axes& axes, int plotHeight) {
   const UINT n = m_uNumYTicks;
+  const UINT rows = axes.gridRows;
   if (n == 0 || rows == 0) return;
-  const int x = static_cast<int>(m_uYAxisPlacement) - 1;
+  const int x = axes.yBand - 1;
   const double p = static_cast<double>(plotHeight) / rows;
   const double e = n == 1 ? 1.0 : (plotHeight - p) / (n - 1);
   for (UINT k = 0; k < n; ++k) {
@@ -860,37 +900,47 @@ void C3dSpecBaseWnd::DrawYTicks(CDC* dc, UINT rows, int plotHeight) {
       y = static_cast<int>(plotHeight - p / 2);
     else
       y = static_cast<int>(p / 2 + (k - 1) * e);
-    Tick(dc, x, y, x - kTick, y);
+    Tick(dc, x, y, x - axes.tickLeft, y);
   }
 }
 
-void C3dSpecBaseWnd::DrawRowLabels(CDC* dc, UINT rows, int plotHeight) {
-  const int H = Client().bottom;
-  const int width = static_cast<int>(m_uYAxisPlacement) - 5;
+void C3dSpecBaseWnd::DrawRowLabels(CDC* dc, const Axes& axes, int plotHeight) {
+  const int H = axes.height;
+  const int width = axes.yBand - 5;
+  const bool paper = axes.paper;
   if (!(m_dwStyle & S3DS_YLABELS)) {
-    dc->PatBlt(0, 0, width, H, PATCOPY);
+    if (!paper) dc->PatBlt(0, 0, width, H, PATCOPY);
     return;
   }
-  if (rows == 0) return;
+  if (axes.gridRows == 0) return;
   const int saved = dc->SaveDC();
-  dc->IntersectClipRect(0, 0, width, H);
-  const double p = static_cast<double>(plotHeight) / rows;
+  CRgn band;
+  if (paper) {
+    band.CreateRectRgnIndirect(&axes.labelClip);
+    dc->SelectClipRgn(&band);
+  } else {
+    dc->IntersectClipRect(0, 0, width, H);
+  }
+  const double p = static_cast<double>(plotHeight) / axes.gridRows;
   TEXTMETRIC metrics{};
   dc->GetTextMetrics(&metrics);
-  const int o = std::min((metrics.tmHeight + metrics.tmExternalLeading) / 2, static_cast<int>(p / 2));
+  const int offset = (metrics.tmHeight + metrics.tmExternalLeading) / 2;
+  // On the screen the label stays within its row.
+  const int o = paper ? offset : std::min(offset, static_cast<int>(p / 2));
   dc->SetTextAlign(TA_LEFT | TA_BOTTOM);
   const bool labelled = m_bDataValid || m_bNoDataYet;
-  for (int pass = 0; pass < 2; ++pass) {
-    double y = m_dYMin;
-    for (UINT r = 0; r < rows; ++r, y += m_dYDataStep) {
+  // Paper is blank: no clearing, and the annotated rows' labels are not widened.
+  for (int pass = 0; pass < (paper ? 1 : 2); ++pass) {
+    double y = axes.yFirst;
+    for (UINT r = 0; r < axes.rows; ++r, y += m_dYDataStep) {
       const int top = static_cast<int>(p * r);
       if (y > m_dYDataMax || !labelled) {
-        if (pass == 0) dc->PatBlt(0, top - 1, width, H - top + 1, PATCOPY);
+        if (pass == 0 && !paper) dc->PatBlt(0, top - 1, width, H - top + 1, PATCOPY);
         break;
       }
       const int at = static_cast<int>(o + r * p + p / 2);
       if (pass == 0) {
-        dc->PatBlt(0, top - 1, width, static_cast<int>(p) + 1, PATCOPY);
+        if (!paper) dc->PatBlt(0, top - 1, width, static_cast<int>(p) + 1, PATCOPY);
         const char* text = FormatYValue(y);
         dc->TextOut(0, at, text, static_cast<int>(std::strlen(text)));
         continue;
@@ -899,12 +949,12 @@ void C3dSpecBaseWnd::DrawRowLabels(CDC* dc, UINT rows, int plotHeight) {
       CString text = FormatYValue(y);
       if (!IsAnnotation(y) || text.IsEmpty()) continue;
       for (int previous = -1, now = dc->GetTextExtent(text, text.GetLength()).cx;
-           now < static_cast<int>(m_uYAxisPlacement) && now > previous;
-           previous = now, now = dc->GetTextExtent(text, text.GetLength()).cx)
+           now < axes.yBand && now > previous; previous = now, now = dc->GetTextExtent(text, text.GetLength()).cx)
         text += ' ';
       dc->TextOut(0, at, text);
     }
   }
+  if (paper) dc->SelectClipRgn(nullptr);
   dc->RestoreDC(saved);
 }
 
@@ -970,6 +1020,34 @@ void C3dSpecBaseWnd::PaintWithoutData(CDC* dc, const CRect* update) {
   ValidateRect(&plot);
 }
 
+BOOL C3dSpecBaseWnd::DrawCDSARow(CDC* dc, double y, const float* values, int top, double merge,
+                                 const CRect* update, CBrush* brushes, CBrush* former, int& lastEntry,
+                                 int& edgeLeft) {
+  const int runWidth = merge > 0 ? 2 * static_cast<int>(1 / merge + 1) : 2;
+  double edge = 0;
+  const bool edgeInRange = EdgeOfLastSpectrum(edge) != FALSE;
+  bool edgePlaced = false;
+  std::vector<Cell> cells;
+  GetCells(y, values, cells, merge);
+  for (const Cell& cell : cells) {
+    const int entry = cell.hasValue ? static_cast<int>(CDSAColorIndex(cell.value)) : -1;
+    const bool single = cell.first == cell.last;
+    if (edgeInRange && !edgePlaced && CellHoldsEdge(cell, edge)) {
+      edgePlaced = true;
+      edgeLeft = 2 * static_cast<int>(cell.first);
+    }
+    if (update) {
+      CRect device(2 * static_cast<int>(cell.first), top, 2 * static_cast<int>(cell.last) + 2, top + 2);
+      dc->LPtoDP(&device);
+      if (!CRect().IntersectRect(&device, update)) continue;
+    }
+    if (entry != lastEntry) dc->SelectObject(entry >= 0 ? &brushes[entry] : former);
+    dc->PatBlt(2 * static_cast<int>(cell.first), top, single ? 2 : runWidth, 2, PATCOPY);
+    lastEntry = entry;
+  }
+  return edgePlaced ? TRUE : FALSE;
+}
+
 BOOL C3dSpecBaseWnd::EdgeOfLastSpectrum(double& edge) {
   if (!GetSpecEdgeMarkForLastY(edge)) return FALSE;
   KVT_ASSERT(edge >= m_dXDataMin && edge <= m_dXDataMax, kUnit);
@@ -1002,9 +1080,7 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
   int lastEntry = 0;
   CBrush white;
   white.CreateSolidBrush(kWhite);
-  const double ratio = IsMoreXDataThenPixels() ? GetPxlToXUnitRatio() : 0.0;
-  const int runWidth = ratio > 0 ? 2 * static_cast<int>(1 / ratio + 1) : 2;
-  std::vector<Cell> cells;
+  const double merge = IsMoreXDataThenPixels() ? GetPxlToXUnitRatio() : 0.0;
   double y = m_dYMin;
   for (UINT r = 0; r < ny / 2; ++r, y += m_dYDataStep) {
     const int top = 2 * static_cast<int>(r);
@@ -1021,25 +1097,8 @@ void C3dSpecBaseWnd::DoDrawCDSAPlot(CDC* dc, const CRect* update, UINT nx, UINT 
     const float* values = GetSpectrum(y);
     KVT_ASSERT(values != nullptr, kUnit);
     if (!values) continue;
-    double edge = 0;
-    const bool edgeInRange = EdgeOfLastSpectrum(edge) != FALSE;
-    bool edgePlaced = false;
     int edgeLeft = 0;
-    GetCells(y, values, cells);
-    for (const Cell& cell : cells) {
-      const int entry = cell.hasValue ? static_cast<int>(CDSAColorIndex(cell.value)) : -1;
-      const bool single = cell.first == cell.last;
-      if (edgeInRange && !edgePlaced && CellHoldsEdge(cell, edge)) {
-        edgePlaced = true;
-        edgeLeft = 2 * static_cast<int>(cell.first);
-      }
-      CRect device(2 * static_cast<int>(cell.first), top, 2 * static_cast<int>(cell.last) + 2, top + 2);
-      dc->LPtoDP(&device);
-      if (!CRect().IntersectRect(&device, update)) continue;
-      if (entry != lastEntry) dc->SelectObject(entry >= 0 ? &brushes[entry] : former);
-      dc->PatBlt(2 * static_cast<int>(cell.first), top, single ? 2 : runWidth, 2, PATCOPY);
-      lastEntry = entry;
-    }
+    const BOOL edgePlaced = DrawCDSARow(dc, y, values, top, merge, update, brushes, former, lastEntry, edgeLeft);
     if (IsAnnotation(y)) DrawCDSAAnnotation(y, update);
     if (edgePlaced) {
       // The mark goes through a context of its own, so that neither the update region nor the plot limits
@@ -1073,19 +1132,25 @@ void C3dSpecBaseWnd::DrawCDSAAnnotation(double y, const CRect* update) {
   UINT ny = 0;
   GetLogicalNet(nx, ny);
   if (!SetMapModes(&dc, nx, ny)) return;
-  int n = static_cast<int>((y - m_dYMin) * 2 / step);
-  if (n % 2) ++n;
   const CSize viewport = dc.GetViewportExt();
   dc.SetWindowExt(viewport);
   const int P = viewport.cx;
-  const int top = static_cast<int>(n * h / 2);
-  h = std::max(h, 1.0);
+  int top = 0;
+  AnnotatedRow(y, m_dYMin, rows, plotHeight, top, h);
   const int bottom = top + static_cast<int>(h) - 1;
   CPen pen(PS_INSIDEFRAME, 2, kYellow);
   CPen* previous = dc.SelectObject(&pen);
   const POINT outline[] = {{1, top + 1}, {P - 2, top + 1}, {P - 2, bottom}, {1, bottom}, {1, top + 1}};
   dc.Polyline(outline, 5);
   dc.SelectObject(previous);
+}
+
+void C3dSpecBaseWnd::AnnotatedRow(double y, double yFirst, UINT rows, int height, int& top, double& h) const {
+  h = rows > 0 ? static_cast<double>(height) / rows : 0.0;
+  int n = m_dYDataStep > 0 ? SaturatingCast<int>((y - yFirst) * 2 / m_dYDataStep) : 0;
+  if (n % 2) ++n;
+  top = SaturatingCast<int>(n * h / 2);
+  h = std::max(h, 1.0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1123,6 +1188,7 @@ void C3dSpecBaseWnd::DoDrawAmpPlot(CDC* dc, const CRect* update, UINT columns, U
   dc->PatBlt(0, 0, W, 1, PATCOPY);
   CPen* kept = nullptr;
   int band = -1;
+  const Sheet sheet = ScreenSheet(dc);
   double y = m_dYMin;
   for (UINT i = 0; i < rows; ++i, y += m_dYDataStep) {
     dc->PatBlt(0, static_cast<int>(i * e) + 1, W, static_cast<int>(e + 1), PATCOPY);
@@ -1132,7 +1198,7 @@ void C3dSpecBaseWnd::DoDrawAmpPlot(CDC* dc, const CRect* update, UINT columns, U
     EvalZ(y, y + m_dYDataStep, zLow, zHigh);
     if (!PaintAmpAnnotation(dc, update, y, columns, IsAnnotation(y))) continue;
     // The edge mark of a row below the last spectrum's goes through a context of its own.
-    DrawAmpTrace(dc, y, zLow, zHigh, edgePen, m_dYDataMax >= m_dYMax, kept, band);
+    DrawAmpTrace(dc, sheet, y, zLow, zHigh, edgePen, m_dYDataMax >= m_dYMax, kept, band);
   }
   if (kept) dc->SelectObject(kept);
   if (m_bCursorShown) DisplayAmpCursor(m_dCursorX, m_dCursorY, TRUE, FALSE);
@@ -1140,7 +1206,7 @@ void C3dSpecBaseWnd::DoDrawAmpPlot(CDC* dc, const CRect* update, UINT columns, U
   if (clipped) dc->SelectClipRgn(nullptr);
 }
 
-void C3dSpecBaseWnd::AmpPoints(CDC* dc, const std::vector<Cell>& cells, double zLow, double zHigh,
+void C3dSpecBaseWnd::AmpPoints(const Sheet& sheet, const std::vector<Cell>& cells, double zLow, double zHigh,
                                std::vector<POINT>& points, std::vector<size_t>* pointCells) {
   points.clear();
   if (pointCells) pointCells->clear();
@@ -1152,28 +1218,26 @@ void C3dSpecBaseWnd::AmpPoints(CDC* dc, const std::vector<Cell>& cells, double z
       break;
     }
     const double v = std::clamp(cell.value, zLow, zHigh);
-    points.push_back(POINT{ConvertdXToX(dc, cell.lastX), ConvertdZToY(dc, v, zLow, zHigh)});
+    points.push_back(POINT{XPixel(cell.lastX, sheet.width), ZPixel(v, zLow, zHigh, sheet.height)});
     if (pointCells) pointCells->push_back(c);
   }
 }
 
-BOOL C3dSpecBaseWnd::FillUnderTrace(CDC* dc, const CRect* update, double y, BOOL annotated) {
+BOOL C3dSpecBaseWnd::FillUnderTrace(CDC* dc, const Sheet& sheet, const CRect* update, double y, double zLow,
+                                    double zHigh, BOOL annotated) {
   UINT inData = 0;
   double x = m_dXMin;
   for (UINT k = 0; k < Columns(); ++k, x += m_dXDataStep) inData += IsXYValid(x, y) ? 1 : 0;
   if (inData < 2) return FALSE;
-  double zLow = 0;
-  double zHigh = 0;
-  EvalZ(y, y + m_dYDataStep, zLow, zHigh);
   const float* values = GetSpectrum(y);
   KVT_ASSERT(values != nullptr, kUnit);
   if (!values) return FALSE;
   std::vector<Cell> cells;
-  GetCells(y, values, cells);
+  GetCells(y, values, cells, sheet.merge);
   std::vector<POINT> outline;
-  AmpPoints(dc, cells, zLow, zHigh, outline, nullptr);
+  AmpPoints(sheet, cells, zLow, zHigh, outline, nullptr);
   if (outline.empty()) return FALSE;
-  const int zero = ConvertdZToY(dc, 0, zLow, zHigh);
+  const int zero = ZPixel(0, zLow, zHigh, sheet.height);
   const LONG firstX = outline.front().x;
   const LONG lastX = outline.back().x;
   outline.insert(outline.begin(), POINT{firstX, zero});
@@ -1199,15 +1263,28 @@ BOOL C3dSpecBaseWnd::FillUnderTrace(CDC* dc, const CRect* update, double y, BOOL
 }
 
 BOOL C3dSpecBaseWnd::PaintAmpAnnotation(CDC* dc, const CRect* update, double y, UINT, BOOL annotated) {
-  return FillUnderTrace(dc, update, y, annotated);
+  double zLow = 0;
+  double zHigh = 0;
+  EvalZ(y, y + m_dYDataStep, zLow, zHigh);
+  return FillUnderTrace(dc, ScreenSheet(dc), update, y, zLow, zHigh, annotated);
 }
 
-void C3dSpecBaseWnd::DrawAmpAnnotation(CDC* dc, double y, UINT, BOOL annotated) {
-  FillUnderTrace(dc, nullptr, y, annotated);
+void C3dSpecBaseWnd::DrawAmpAnnotation(CDC* dc, double y, UINT columns, BOOL annotated) {
+  PaintAmpAnnotation(dc, nullptr, y, columns, annotated);
 }
 
-void C3dSpecBaseWnd::DrawAmpTrace(CDC* dc, double y, double zLow, double zHigh, CPen& edgePen, BOOL edgeOnDc,
-                                  CPen*& kept, int& band) {
+C3dSpecBaseWnd::Sheet C3dSpecBaseWnd::ScreenSheet(CDC* dc) {
+  Sheet sheet;
+  sheet.merge = IsMoreXDataThenPixels() ? GetPxlToXUnitRatio() : 0.0;
+  const CSize extent = dc->GetWindowExt();
+  sheet.width = extent.cx;
+  sheet.height = extent.cy;
+  sheet.edgeLength = 10;
+  return sheet;
+}
+
+void C3dSpecBaseWnd::DrawAmpTrace(CDC* dc, const Sheet& sheet, double y, double zLow, double zHigh,
+                                  CPen& edgePen, BOOL edgeOnDc, CPen*& kept, int& band) {
   const float* values = GetSpectrum(y);
   KVT_ASSERT(values != nullptr, kUnit);
   if (!values) return;
@@ -1215,10 +1292,10 @@ void C3dSpecBaseWnd::DrawAmpTrace(CDC* dc, double y, double zLow, double zHigh, 
   const bool edgeInRange = EdgeOfLastSpectrum(edge) != FALSE;
   bool edgeMarked = false;
   std::vector<Cell> cells;
-  GetCells(y, values, cells);
+  GetCells(y, values, cells, sheet.merge);
   std::vector<POINT> points;
   std::vector<size_t> pointCells;
-  AmpPoints(dc, cells, zLow, zHigh, points, &pointCells);
+  AmpPoints(sheet, cells, zLow, zHigh, points, &pointCells);
   const bool colour = (m_dwStyle & S3DS_COLOR) != 0;
   auto selectBand = [&](double x) {
     if (!colour) return;
@@ -1246,12 +1323,12 @@ void C3dSpecBaseWnd::DrawAmpTrace(CDC* dc, double y, double zLow, double zHigh, 
     edgeMarked = true;
     if (edgeOnDc) {
       CPen* previous = dc->SelectObject(&edgePen);
-      dc->MoveTo(point.x, point.y - 10);
+      dc->MoveTo(point.x, point.y - sheet.edgeLength);
       dc->LineTo(point);
       dc->SelectObject(previous);
     } else {
       // Neither the update region nor the clip region limits the mark.
-      POINT line[2] = {{point.x, point.y - 10}, point};
+      POINT line[2] = {{point.x, point.y - sheet.edgeLength}, point};
       dc->LPtoDP(line, 2);
       CClientDC window(this);
       CPen* previous = window.SelectObject(&edgePen);
@@ -1280,7 +1357,7 @@ void C3dSpecBaseWnd::DrawLastAmpSpectra(CDC* dc) {
   DrawAmpAnnotation(dc, y, columns, IsAnnotation(y));
   CPen* kept = nullptr;
   int band = -1;
-  DrawAmpTrace(dc, y, zLow, zHigh, edgePen, TRUE, kept, band);
+  DrawAmpTrace(dc, ScreenSheet(dc), y, zLow, zHigh, edgePen, TRUE, kept, band);
   if (kept) dc->SelectObject(kept);
   if (m_bCursorShown) DisplayAmpCursor(m_dCursorX, m_dCursorY, TRUE, FALSE);
   if (clipped) dc->SelectClipRgn(nullptr);
@@ -1365,7 +1442,7 @@ void C3dSpecBaseWnd::DisplayAmpCursor(double x, double y, BOOL marker, BOOL mark
       std::vector<Cell> cells;
       GetCells(y, values, cells);
       std::vector<POINT> points;
-      AmpPoints(&dc, cells, zLow, zHigh, points, nullptr);
+      AmpPoints(ScreenSheet(&dc), cells, zLow, zHigh, points, nullptr);
       if (points.size() >= 2) {
         const int mix = dc.SetROP2(R2_XORPEN);
         CPen pen(PS_SOLID, 1, kRed);
@@ -1550,4 +1627,329 @@ void C3dSpecBaseWnd::DrawSectionFigure(CDC* dc, double start, double end, int ki
   Tick(dc, L, B - corner2, L, T + corner2);
   dc->SetROP2(mix);
   dc->SelectObject(previous);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Printing: pages and the printed axes
+
+void C3dSpecBaseWnd::PrintRange(double& yFirst, UINT& total) {
+  const double start = m_bSectionMarked ? m_dSectionStart : m_dYDataMin;
+  const double end = m_bSectionMarked ? m_dSectionEnd : m_dYDataMax;
+  yFirst = start;
+  total = 0;
+  if (!(m_dYDataStep > 0) || end < start) return;
+  total = SaturatingCast<UINT>((end - start) / m_dYDataStep + 1);
+}
+
+UINT C3dSpecBaseWnd::RowsPerPage(CDC* dc) {
+  switch (m_uPrintMode) {
+    case 0:
+      return Rows();
+    case 1:
+      return PrMode1GetNumYDataItem(dc);
+    default:
+      return 0;
+  }
+}
+
+void C3dSpecBaseWnd::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printable, UINT mode) {
+  KVT_ASSERT(mode <= 2, kUnit);
+  m_uPrintMode = mode;
+  m_rectPrint = printable;
+  double yFirst = 0;
+  UINT total = 0;
+  PrintRange(yFirst, total);
+  info->SetMinPage(1);
+  // The page count keeps its full width: a long recording printed a row a page has more pages than 16 bits
+  // hold. Another mode has no page.
+  info->SetMaxPage(JobPages(total, mode == 2 ? 0 : RowsPerPage(dc), mode == 2));
+}
+
+void C3dSpecBaseWnd::OnPrint(CDC* dc, CPrintInfo* info) {
+  double yFirst = 0;
+  UINT total = 0;
+  PrintRange(yFirst, total);
+  const bool onePage = m_uPrintMode == 2;
+  PageSlice slice;
+  if (SliceOfJob(yFirst, m_dYDataStep, total, onePage ? 0 : RowsPerPage(dc), onePage, info->m_nCurPage, slice))
+    PrintPage(dc, slice.first, slice.perPage, slice.items);
+}
+
+void C3dSpecBaseWnd::PrintPage(CDC* dc, double yFirst, UINT rowsPerPage, UINT rows) {
+  if (m_dwStyle & S3DS_CDSA)
+    PrintCDSAGraph(dc, yFirst, rowsPerPage, rows);
+  else
+    PrintAmpGraph(dc, yFirst, rowsPerPage, rows);
+}
+
+UINT C3dSpecBaseWnd::GetNumSpectraToPrint(UINT rowsPerPage, UINT total, UINT page) {
+  return ItemsOnPage(rowsPerPage, total, page);
+}
+
+int C3dSpecBaseWnd::ScreenPerInch(BOOL vertical) {
+  const int index = vertical ? LOGPIXELSY : LOGPIXELSX;
+  if (::IsWindow(m_hWnd)) {
+    CClientDC dc(this);
+    return dc.GetDeviceCaps(index);
+  }
+  CClientDC screen(nullptr);
+  return screen.GetDeviceCaps(index);
+}
+
+UINT C3dSpecBaseWnd::PrMode1GetNumYDataItem(CDC* dc) {
+  const UINT rows = Rows();
+  const int screenPerInch = ScreenPerInch(TRUE);
+  const int printerPerInch = PrinterCaps(dc, LOGPIXELSY);
+  if (rows == 0 || screenPerInch <= 0 || printerPerInch <= 0) return 1;
+  const double rowInches = static_cast<double>(PlotHeight()) / rows / screenPerInch;
+  const double printableInches = static_cast<double>(PrPlotHeight(dc)) / printerPerInch;
+  if (!(rowInches > 0)) return 1;
+  // Where not even one row of the window's height fits, a page holds one row drawn at the printable height.
+  return std::max<UINT>(SaturatingCast<UINT>(printableInches / rowInches), 1);
+}
+
+UINT C3dSpecBaseWnd::ScrToPr(CDC* dc, UINT pixels, int vertical) {
+  KVT_ASSERT(dc->IsPrinting(), kUnit);
+  if (!dc->IsPrinting()) return pixels;
+  return ScreenToPrinter(dc, ScreenPerInch(vertical != 0), pixels, vertical != 0);
+}
+
+UINT C3dSpecBaseWnd::PrGetXAxisPlacement(CDC* dc) { return ScrToPr(dc, m_uXAxisPlacement, 1); }
+
+UINT C3dSpecBaseWnd::PrGetYAxisPlacement(CDC* dc) {
+  // The printed row labels get more room than the screen's.
+  return SaturatingCast<UINT>(ScrToPr(dc, m_uYAxisPlacement, 0) * 1.4);
+}
+
+int C3dSpecBaseWnd::PrPlotWidth(CDC* dc) {
+  const long long band = (m_dwStyle & S3DS_YAXIS) ? PrGetYAxisPlacement(dc) : 0;
+  return SaturatingCast<int>(static_cast<double>(m_rectPrint.Width() - band));
+}
+
+int C3dSpecBaseWnd::PrPlotHeight(CDC* dc) {
+  const long long band = (m_dwStyle & S3DS_XAXIS) ? PrGetXAxisPlacement(dc) : 0;
+  return SaturatingCast<int>(static_cast<double>(m_rectPrint.Height() - band));
+}
+
+BOOL C3dSpecBaseWnd::PrIsMoreXDataThenPixels(CDC* dc) {
+  const int width = PrPlotWidth(dc);
+  return static_cast<UINT>(width) < GetXRangeSize();
+}
+
+double C3dSpecBaseWnd::PrGetPxlToXUnitRatio(CDC* dc) {
+  const UINT n = GetXRangeSize();
+  return n > 0 ? static_cast<double>(PrPlotWidth(dc)) / n : 0.0;
+}
+
+C3dSpecBaseWnd::Sheet C3dSpecBaseWnd::PrintSheet(CDC* dc) {
+  Sheet sheet;
+  sheet.merge = PrIsMoreXDataThenPixels(dc) ? PrGetPxlToXUnitRatio(dc) : 0.0;
+  sheet.width = PrPlotWidth(dc);
+  sheet.height = PrPlotHeight(dc);
+  sheet.edgeLength = static_cast<int>(std::min<UINT>(ScrToPr(dc, 10, 1), 0x7FFFFFFF));
+  return sheet;
+}
+
+void C3dSpecBaseWnd::AdjustClipRect(CDC* dc, CRect& rect) {
+  dc->LPtoDP(&rect);
+  CPreviewDC* preview = dynamic_cast<CPreviewDC*>(dc);
+  if (!preview) return;
+  CPoint corners[2] = {rect.TopLeft(), rect.BottomRight()};
+  const CPoint origin = preview->GetOutputViewportOrg();
+  for (CPoint& corner : corners) {
+    preview->PrinterDPtoScreenDP(&corner);
+    corner += origin;
+  }
+  rect = CRect(corners[0], corners[1]);
+}
+
+void C3dSpecBaseWnd::PrRedrawCoordinates(CDC* dc, UINT columns, UINT rowsPerPage, double yFirst, UINT rows) {
+  Axes axes;
+  axes.paper = true;
+  axes.width = m_rectPrint.Width();
+  axes.height = m_rectPrint.Height();
+  axes.xBand = (m_dwStyle & S3DS_XAXIS) ? static_cast<int>(std::min<UINT>(PrGetXAxisPlacement(dc), 0x7FFFFFFF)) : 0;
+  axes.yBand = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(std::min<UINT>(PrGetYAxisPlacement(dc), 0x7FFFFFFF)) : 0;
+  axes.tickDown = static_cast<int>(std::min<UINT>(ScrToPr(dc, kTick, 1), 0x7FFFFFFF));
+  axes.tickLeft = static_cast<int>(std::min<UINT>(ScrToPr(dc, kTick, 0), 0x7FFFFFFF));
+  axes.yFirst = yFirst;
+  axes.gridRows = rowsPerPage;
+  axes.rows = rows;
+  dc->SetMapMode(MM_TEXT);
+  if (m_dwStyle & S3DS_YLABELS) {
+    // The label band in the page's own coordinates, as a clip region wants it.
+    dc->SetViewportOrg(0, 0);
+    axes.labelClip = CRect(m_rectPrint.left, m_rectPrint.top, m_rectPrint.left + axes.yBand - axes.tickLeft - 1,
+                           m_rectPrint.bottom);
+    AdjustClipRect(dc, axes.labelClip);
+  }
+  dc->SetViewportOrg(m_rectPrint.left, m_rectPrint.top);
+  DrawAxes(dc, axes, columns);
+}
+
+double C3dSpecBaseWnd::PrClientToXValue(CDC* dc, RECT page, int x) {
+  const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(std::min<UINT>(PrGetYAxisPlacement(dc), 0x7FFFFFFF)) : 0;
+  return XValueAt(x, left, page.right);
+}
+
+double C3dSpecBaseWnd::PrClientToYValue(CDC* dc, RECT page, int y, double yFirst, UINT rows) {
+  const double s = m_dYDataStep;
+  const double yLast = yFirst + (rows > 0 ? rows - 1 : 0) * s;
+  const long long band = (m_dwStyle & S3DS_XAXIS) ? PrGetXAxisPlacement(dc) : 0;
+  return YValueAt(y, page.bottom - band, yFirst, yLast, rows);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Printed plots
+
+void C3dSpecBaseWnd::PrintCDSAGraph(CDC* dc, double yFirst, UINT rowsPerPage, UINT rows) {
+  const UINT columns = Columns();
+  const UINT nx = 2 * columns;
+  const UINT ny = 2 * std::min<UINT>(rowsPerPage, 0x3FFFFFFF);
+  if (nx > 0 && ny > 0 && PrPlotWidth(dc) > 0 && PrPlotHeight(dc) > 0) {
+    const int saved = dc->SaveDC();
+    PrCDSASetMapModes(dc, nx, ny);
+    DoPrintCDSAPlot(dc, yFirst, rows, nx, ny);
+    dc->RestoreDC(saved);
+  }
+  PrRedrawCoordinates(dc, columns, rowsPerPage, yFirst, rows);
+}
+
+void C3dSpecBaseWnd::PrCDSASetMapModes(CDC* dc, UINT nx, UINT ny) {
+  const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(std::min<UINT>(PrGetYAxisPlacement(dc), 0x7FFFFFFF)) : 0;
+  dc->SetMapMode(MM_ANISOTROPIC);
+  dc->SetWindowExt(static_cast<int>(std::min<UINT>(nx, 0x7FFFFFFF)), static_cast<int>(std::min<UINT>(ny, 0x7FFFFFFF)));
+  dc->SetViewportExt(PrPlotWidth(dc), PrPlotHeight(dc));
+  dc->SetViewportOrg(m_rectPrint.left + left, m_rectPrint.top);
+}
+
+void C3dSpecBaseWnd::DoPrintCDSAPlot(CDC* dc, double yFirst, UINT rows, UINT, UINT ny) {
+  if (!m_bDataValid) return;
+  const bool colour = (m_dwStyle & S3DS_COLOR) != 0;
+  CBrush* brushes = colour ? m_pCDSAColBrush : m_pCDSAGrayBrush;
+  if (!brushes) return;
+  // Cells without value keep the printer's own brush (paper stays as it is).
+  CBrush* former = dc->SelectObject(&brushes[0]);
+  int lastEntry = 0;
+  const double merge = PrIsMoreXDataThenPixels(dc) ? PrGetPxlToXUnitRatio(dc) : 0.0;
+  const int edgeWidth = static_cast<int>(std::min<UINT>(ScrToPr(dc, 2, 0), 0x7FFFFFFF));
+  CBrush mark;
+  mark.CreateSolidBrush(colour ? kGreen : kRed);
+  const UINT rowsPerPage = ny / 2;
+  double y = yFirst;
+  for (UINT r = 0; r < rows; ++r, y += m_dYDataStep) {
+    const float* values = GetSpectrum(y);
+    KVT_ASSERT(values != nullptr, kUnit);
+    if (!values) continue;
+    const int top = 2 * static_cast<int>(r);
+    int edgeLeft = 0;
+    const BOOL edgePlaced = DrawCDSARow(dc, y, values, top, merge, nullptr, brushes, former, lastEntry, edgeLeft);
+    if (IsAnnotation(y)) PrintCDSAAnnotation(dc, y, yFirst, rowsPerPage);
+    if (!edgePlaced) continue;
+    // The mark in printer pixels: from the cell's left edge over the row's height.
+    CRect bar(edgeLeft, top, edgeLeft, top + 2);
+    dc->LPtoDP(&bar);
+    bar.right = bar.left + edgeWidth;
+    const int saved = dc->SaveDC();
+    dc->SetMapMode(MM_TEXT);
+    dc->SetViewportOrg(0, 0);
+    dc->SetWindowOrg(0, 0);
+    dc->FillRect(&bar, &mark);
+    dc->RestoreDC(saved);
+  }
+  dc->SelectObject(former);
+}
+
+void C3dSpecBaseWnd::PrintCDSAAnnotation(CDC* dc, double y, double yFirst, UINT rowsPerPage) {
+  if (rowsPerPage == 0) return;
+  const CSize window = dc->GetWindowExt();
+  const CSize viewport = dc->GetViewportExt();
+  dc->SetWindowExt(viewport);
+  const int P = viewport.cx;
+  int top = 0;
+  double h = 0;
+  AnnotatedRow(y, yFirst, rowsPerPage, viewport.cy, top, h);
+  // A frame one millimetre wide, inside the row.
+  const int pw = static_cast<int>(PrinterCaps(dc, LOGPIXELSY) / 25.4);
+  const int g = pw / 2;
+  const int bottom = top + static_cast<int>(h) - g;
+  CPen pen(PS_INSIDEFRAME, pw, kYellow);
+  CPen* previous = dc->SelectObject(&pen);
+  const POINT outline[] = {{g, top + g}, {P - g, top + g}, {P - g, bottom}, {g, bottom}, {g, top + g}};
+  dc->Polyline(outline, 5);
+  dc->SelectObject(previous);
+  dc->SetWindowExt(window);
+}
+
+void C3dSpecBaseWnd::PrintAmpGraph(CDC* dc, double yFirst, UINT rowsPerPage, UINT rows) {
+  double zMin = 0;
+  double zMax = 0;
+  AGPrAdjustZScale(dc, zMin, zMax, rowsPerPage);
+  // A Z scale with equal ends prints neither plot nor axes.
+  if (zMin == zMax) return;
+  const UINT columns = Columns();
+  if (columns > 0 && rowsPerPage > 0) {
+    const int saved = dc->SaveDC();
+    PrAGSetMapModes(dc);
+    DoPrintAmpPlot(dc, yFirst, rows, 2 * columns, 2 * std::min<UINT>(rowsPerPage, 0x3FFFFFFF), zMin, zMax);
+    dc->RestoreDC(saved);
+  }
+  PrRedrawCoordinates(dc, columns, rowsPerPage, yFirst, rows);
+}
+
+void C3dSpecBaseWnd::PrAGSetMapModes(CDC* dc) {
+  const int left = (m_dwStyle & S3DS_YAXIS) ? static_cast<int>(std::min<UINT>(PrGetYAxisPlacement(dc), 0x7FFFFFFF)) : 0;
+  dc->SetMapMode(MM_TEXT);
+  dc->SetViewportOrg(m_rectPrint.left + left, m_rectPrint.top);
+}
+
+void C3dSpecBaseWnd::AGPrAdjustZScale(CDC* dc, double& zMin, double& zMax, UINT rowsPerPage) {
+  zMin = m_dAGZMin;
+  zMax = m_dAGZMax;
+  if (m_dAGSensPerMm == 0) return;
+  const int perInch = PrinterCaps(dc, LOGPIXELSY);
+  if (perInch <= 0 || rowsPerPage == 0) return;
+  // One printed band's height in millimetres times the sensitivity; the screen's minimum stays.
+  zMax = static_cast<double>(PrPlotHeight(dc)) / perInch * 25.4 / rowsPerPage * m_dAGSensPerMm;
+}
+
+void C3dSpecBaseWnd::PrEvalZ(double y, double y2, double& zLow, double& zHigh, double zMin, double zMax,
+                             double yFirst, UINT rowsPerPage) const {
+  const double yLast = yFirst + (rowsPerPage > 0 ? rowsPerPage - 1 : 0) * m_dYDataStep;
+  RowZWindow(y, y2, zMin, zMax, yFirst, yLast, zLow, zHigh);
+}
+
+int C3dSpecBaseWnd::PrConvertdXToX(CDC* dc, double x) { return XPixel(x, PrPlotWidth(dc)); }
+
+int C3dSpecBaseWnd::PrConvertdZToY(CDC* dc, double z, double zLow, double zHigh) {
+  return ZPixel(z, zLow, zHigh, PrPlotHeight(dc));
+}
+
+void C3dSpecBaseWnd::DoPrintAmpPlot(CDC* dc, double yFirst, UINT rows, UINT nx, UINT ny, double zMin,
+                                    double zMax) {
+  if (!m_bDataValid || nx == 0 || ny == 0) return;
+  const UINT columns = nx / 2;
+  const UINT rowsPerPage = ny / 2;
+  const Sheet sheet = PrintSheet(dc);
+  CPen edgePen(PS_SOLID, 2, kRed);
+  CPen* kept = nullptr;
+  int band = -1;
+  double y = yFirst;
+  for (UINT i = 0; i < rows; ++i, y += m_dYDataStep) {
+    if (y < m_dYDataMin || y > m_dYDataMax || !AGIsYToShow(y)) continue;
+    double zLow = 0;
+    double zHigh = 0;
+    PrEvalZ(y, y + m_dYDataStep, zLow, zHigh, zMin, zMax, yFirst, rowsPerPage);
+    PrintAmpAnnotation(dc, y, columns, IsAnnotation(y), zMin, zMax, yFirst, rowsPerPage);
+    DrawAmpTrace(dc, sheet, y, zLow, zHigh, edgePen, TRUE, kept, band);
+  }
+  if (kept) dc->SelectObject(kept);
+}
+
+void C3dSpecBaseWnd::PrintAmpAnnotation(CDC* dc, double y, UINT, BOOL annotated, double zMin, double zMax,
+                                        double yFirst, UINT rowsPerPage) {
+  double zLow = 0;
+  double zHigh = 0;
+  PrEvalZ(y, y + m_dYDataStep, zLow, zHigh, zMin, zMax, yFirst, rowsPerPage);
+  FillUnderTrace(dc, PrintSheet(dc), nullptr, y, zLow, zHigh, annotated);
 }

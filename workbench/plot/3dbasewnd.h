@@ -10,6 +10,7 @@
 #include "platform/ui/gdiobject.h"
 #include "workbench/plot/densityscale.h"
 #include "platform/ui/msgmap.h"
+#include "platform/ui/printing.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowdc.h"
 
@@ -109,6 +110,16 @@ class C3dSpecBaseWnd : public CWnd {
   void CDSARefreshYDataRegion(double y);
   void AGRefreshYDataRegion(double y);
 
+  // Printing, called from the owner's print handlers. OnBeginPrinting fixes the printable rectangle (printer
+  // pixels) and the pagination (0: the rows the window shows a page, 1: the rows that fit at the window's
+  // row height in inches, 2: all rows on one page) and sets the print information's page range; OnPrint
+  // prints its current page. The rows are the marked section's, else the Y data's.
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printable, UINT mode);
+  void OnPrint(CDC* dc, CPrintInfo* info);
+  // The X (Y) value under a printed point of the page rectangle given.
+  double PrClientToXValue(CDC* dc, RECT page, int x);
+  double PrClientToYValue(CDC* dc, RECT page, int y, double yFirst, UINT rows);
+
  protected:
   afx_msg void OnPaint();
   afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
@@ -140,6 +151,8 @@ class C3dSpecBaseWnd : public CWnd {
   // The cells of the spectrum at y, whose values (one for every displayed X value inside the X data) are
   // given, left to right.
   void GetCells(double y, const float* values, std::vector<Cell>& cells);
+  // The same with merge pixels per displayed X value when several share a pixel column (0: none merge).
+  void GetCells(double y, const float* values, std::vector<Cell>& cells, double merge);
   // The axes: the X band (density: colour bar and Z limits), the axis lines, the ticks and their labels, and
   // the row labels, for a grid of the columns and rows given.
   void RedrawCoordinates(CDC* dc, UINT columns, UINT rows);
@@ -186,6 +199,35 @@ class C3dSpecBaseWnd : public CWnd {
   int ConvertdXToX(CDC* dc, double x);
   int ConvertdZToY(CDC* dc, double z, double zLow, double zHigh);
 
+  // Printing frame: one page of rows, the rows on a page, screen pixels on the printer, the printed bands and
+  // axes, and the clip rectangle of a printing or preview context (device units it takes).
+  void PrintPage(CDC* dc, double yFirst, UINT rowsPerPage, UINT rows);
+  UINT GetNumSpectraToPrint(UINT rowsPerPage, UINT total, UINT page);
+  UINT PrMode1GetNumYDataItem(CDC* dc);
+  UINT ScrToPr(CDC* dc, UINT pixels, int vertical);
+  UINT PrGetXAxisPlacement(CDC* dc);
+  UINT PrGetYAxisPlacement(CDC* dc);
+  void PrRedrawCoordinates(CDC* dc, UINT columns, UINT rowsPerPage, double yFirst, UINT rows);
+  void AdjustClipRect(CDC* dc, CRect& rect);
+  BOOL PrIsMoreXDataThenPixels(CDC* dc);
+  double PrGetPxlToXUnitRatio(CDC* dc);
+  // Printed plots: the density cells (a logical grid of 2 units a column and a row over the printed plot)
+  // and the amplitude traces (printer pixels) of a page's rows, then the page's axes.
+  void PrintCDSAGraph(CDC* dc, double yFirst, UINT rowsPerPage, UINT rows);
+  void PrCDSASetMapModes(CDC* dc, UINT nx, UINT ny);
+  void DoPrintCDSAPlot(CDC* dc, double yFirst, UINT rows, UINT nx, UINT ny);
+  void PrintCDSAAnnotation(CDC* dc, double y, double yFirst, UINT rowsPerPage);
+  void PrintAmpGraph(CDC* dc, double yFirst, UINT rowsPerPage, UINT rows);
+  void PrAGSetMapModes(CDC* dc);
+  void AGPrAdjustZScale(CDC* dc, double& zMin, double& zMax, UINT rowsPerPage);
+  void DoPrintAmpPlot(CDC* dc, double yFirst, UINT rows, UINT nx, UINT ny, double zMin, double zMax);
+  void PrEvalZ(double y, double y2, double& zLow, double& zHigh, double zMin, double zMax, double yFirst,
+               UINT rowsPerPage) const;
+  int PrConvertdXToX(CDC* dc, double x);
+  int PrConvertdZToY(CDC* dc, double z, double zLow, double zHigh);
+  void PrintAmpAnnotation(CDC* dc, double y, UINT columns, BOOL annotated, double zMin, double zMax, double yFirst,
+                          UINT rowsPerPage);
+
   BOOL m_bDataValid = FALSE;
   BOOL m_bNoDataYet = FALSE;
   DWORD m_dwStyle = S3DS_CDSA | S3DS_NOBANDPENS;
@@ -225,6 +267,8 @@ class C3dSpecBaseWnd : public CWnd {
   BOOL m_bVScroll = FALSE;
   double m_dCDSAScrollRest = 0.0;
   double m_dAGScrollRest = 0.0;
+  UINT m_uPrintMode = 0;
+  CRect m_rectPrint;
 
   static UINT m_uWndCounter;
   static UINT m_uNumCDSAColScale;
@@ -237,6 +281,62 @@ class C3dSpecBaseWnd : public CWnd {
   static DensityScales Scales();
 
  private:
+  // Where the rows of a spectrum are drawn (the screen's plot or a printed page): pixels per displayed X value
+  // when several share a pixel column (else 0), the amplitude geometry's width and height in pixels, and the
+  // amplitude spectral-edge mark's length.
+  struct Sheet {
+    double merge = 0.0;
+    int width = 0;
+    int height = 0;
+    int edgeLength = 10;
+  };
+  // The screen's sheet, with the amplitude geometry as the context's window extent holds it.
+  Sheet ScreenSheet(CDC* dc);
+  // The printed plot's sheet.
+  Sheet PrintSheet(CDC* dc);
+  // The measures of the axes: the client area, or a printed page (paper: nothing is cleared, the last X tick
+  // stands at W - N/2, and the row labels of the rows on the page are clipped to labelClip, device units).
+  struct Axes {
+    bool paper = false;
+    int width = 0;
+    int height = 0;
+    int xBand = 0;
+    int yBand = 0;
+    int tickDown = 6;
+    int tickLeft = 6;
+    double yFirst = 0.0;
+    UINT gridRows = 0;
+    UINT rows = 0;
+    CRect labelClip;
+  };
+  void DrawAxes(CDC* dc, const Axes& axes, UINT columns);
+  // The X value under x on a plot from left to right.
+  double XValueAt(int x, int left, int right);
+  // The Y value under y on a plot `height` pixels high of the rows first to last.
+  double YValueAt(int y, long long height, double first, double last, UINT rows) const;
+  // The rows to print: the first Y value and the count.
+  void PrintRange(double& yFirst, UINT& total);
+  // The rows a page holds in the current mode (0 for a mode that prints nothing).
+  UINT RowsPerPage(CDC* dc);
+  // The printed plot's width and height (the page less the printed bands).
+  int PrPlotWidth(CDC* dc);
+  int PrPlotHeight(CDC* dc);
+  // The screen's pixels per inch (of a context of the window).
+  int ScreenPerInch(BOOL vertical);
+  // The cells of one density row at the logical top given, with the plot's brush cache; only cells meeting
+  // the update rectangle (device units) when one is given. TRUE with the logical left of the cell holding
+  // the spectral edge.
+  BOOL DrawCDSARow(CDC* dc, double y, const float* values, int top, double merge, const CRect* update,
+                   CBrush* brushes, CBrush* former, int& lastEntry, int& edgeLeft);
+  // The top and height of an annotated row y of a plot `height` pixels high holding `rows` rows from yFirst.
+  void AnnotatedRow(double y, double yFirst, UINT rows, int height, int& top, double& h) const;
+  // The Z window of row y (the next at y2) on a plot of the rows first to last with the Z scale given.
+  void RowZWindow(double y, double y2, double zMin, double zMax, double first, double last, double& zLow,
+                  double& zHigh) const;
+  // The pixel column of an X value on a plot `width` pixels wide; the pixel row of a Z value in a row
+  // window on a plot `height` pixels high.
+  int XPixel(double x, int width);
+  static int ZPixel(double z, double zLow, double zHigh, int height);
   void FreeBands();
   // Invalidates the client area (with erasing or not) when the window exists.
   void Repaint(BOOL erase);
@@ -250,10 +350,10 @@ class C3dSpecBaseWnd : public CWnd {
   // The pixel column of an X value when more X values than pixels are shown.
   long long PixelColumn(double v, double ratio) const;
   // The parts of the axes.
-  void DrawXBand(CDC* dc, int left);
-  void DrawXTicks(CDC* dc, UINT columns);
-  void DrawYTicks(CDC* dc, UINT rows, int plotHeight);
-  void DrawRowLabels(CDC* dc, UINT rows, int plotHeight);
+  void DrawXBand(CDC* dc, const Axes& axes);
+  void DrawXTicks(CDC* dc, const Axes& axes, UINT columns);
+  void DrawYTicks(CDC* dc, const Axes& axes, int plotHeight);
+  void DrawRowLabels(CDC* dc, const Axes& axes, int plotHeight);
   // The fast scroll of SetYRange: the plot's pixels move up by one row of the rows given.
   void FollowByScrolling(double min, double max, UINT rows);
   // The plot area in client pixels.
@@ -269,14 +369,15 @@ class C3dSpecBaseWnd : public CWnd {
   BOOL CellHoldsEdge(const Cell& cell, double edge) const;
   // The points of the amplitude trace of a spectrum's cells in the Z window: the cells from the first with
   // a value up to the next without; pointCells gives each point's cell.
-  void AmpPoints(CDC* dc, const std::vector<Cell>& cells, double zLow, double zHigh, std::vector<POINT>& points,
+  void AmpPoints(const Sheet& sheet, const std::vector<Cell>& cells, double zLow, double zHigh, std::vector<POINT>& points,
                  std::vector<size_t>* pointCells);
-  // Fills under the trace of y; the update rectangle, when given, must meet the fill.
-  BOOL FillUnderTrace(CDC* dc, const CRect* update, double y, BOOL annotated);
+  // Fills under the trace of y in its Z window; the update rectangle, when given, must meet the fill.
+  BOOL FillUnderTrace(CDC* dc, const Sheet& sheet, const CRect* update, double y, double zLow, double zHigh,
+                      BOOL annotated);
   // Draws the trace of the spectrum y with its band pens and spectral-edge mark (through dc itself with
   // edgeOnDc, else through a context of its own). kept receives the pen before the first band pen.
-  void DrawAmpTrace(CDC* dc, double y, double zLow, double zHigh, CPen& edgePen, BOOL edgeOnDc, CPen*& kept,
-                    int& band);
+  void DrawAmpTrace(CDC* dc, const Sheet& sheet, double y, double zLow, double zHigh, CPen& edgePen,
+                    BOOL edgeOnDc, CPen*& kept, int& band);
   // The section's figure on a context with the amplitude geometry set.
   void DrawSectionFigure(CDC* dc, double start, double end, int kind);
   // The row cursor of the current mode at y.

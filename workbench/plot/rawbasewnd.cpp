@@ -13,6 +13,7 @@
 #include "platform/ui/windowdc.h"
 #include "workbench/plot/plotcolumns.h"
 #include "workbench/plot/plotpaint.h"
+#include "workbench/plot/printscale.h"
 #include "workbench/plot/saturatingcast.h"
 
 namespace {
@@ -980,36 +981,24 @@ void CRawBaseWnd::OnBeginPrinting(CDC* dc, CPrintInfo* info, RECT printRect, UIN
   double lo = 0;
   int total = 0;
   PrintRange(lo, total);
-  UINT pages = 1;
-  if (mode != 2) {
-    const UINT perPage = ItemsPerPage(dc);
-    const UINT items = static_cast<UINT>(total);
-    // A mode whose pages hold no item prints no page.
-    pages = perPage == 0 ? 0 : items / perPage + (items % perPage != 0 ? 1 : 0);
-  }
   info->SetMinPage(1);
-  info->SetMaxPage(pages);
+  // A mode whose pages hold no item prints no page.
+  info->SetMaxPage(JobPages(static_cast<UINT>(total), mode == 2 ? 0 : ItemsPerPage(dc), mode == 2));
 }
 
 void CRawBaseWnd::OnPrint(CDC* dc, CPrintInfo* info) {
-  const UINT page = info->m_nCurPage;
   double lo = 0;
   int total = 0;
   PrintRange(lo, total);
-  if (m_uPrintMode == 2) {
-    PrintPage(dc, lo, static_cast<UINT>(total), static_cast<UINT>(total));
-    return;
-  }
-  const UINT perPage = ItemsPerPage(dc);
-  if (perPage == 0) return;
-  PrintPage(dc, lo + static_cast<double>(perPage) * (page - 1) * m_dXStep, perPage,
-            GetNumBinToPrint(perPage, static_cast<UINT>(total), page));
+  const bool onePage = m_uPrintMode == 2;
+  PageSlice slice;
+  if (SliceOfJob(lo, m_dXStep, static_cast<UINT>(total), onePage ? 0 : ItemsPerPage(dc), onePage, info->m_nCurPage,
+                 slice))
+    PrintPage(dc, slice.first, slice.perPage, slice.items);
 }
 
 UINT CRawBaseWnd::GetNumBinToPrint(UINT itemsPerPage, UINT total, UINT page) {
-  const unsigned long long full = static_cast<unsigned long long>(itemsPerPage) * page;
-  if (total < full) return total - itemsPerPage * (page - 1);
-  return itemsPerPage;
+  return ItemsOnPage(itemsPerPage, total, page);
 }
 
 int CRawBaseWnd::PrPlotWidth(CDC* dc) {
@@ -1048,9 +1037,7 @@ double CRawBaseWnd::PrGetPxlToXUnitRatio(CDC* dc, UINT itemsPerPage) {
 
 UINT CRawBaseWnd::ScrToPr(CDC* dc, UINT pixels, BOOL vertical) {
   KVT_ASSERT(dc->IsPrinting(), kUnit);
-  const int index = vertical ? LOGPIXELSY : LOGPIXELSX;
-  const double inches = static_cast<double>(pixels) / ScreenCaps(index);
-  return static_cast<UINT>(SaturatingCast<long long>(dc->GetDeviceCaps(index) * inches));
+  return ScreenToPrinter(dc, ScreenCaps(vertical ? LOGPIXELSY : LOGPIXELSX), pixels, vertical);
 }
 
 UINT CRawBaseWnd::PrGetXAxisPlacement(CDC* dc) { return ScrToPr(dc, m_uXAxisPlacement, TRUE); }

@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/ui/docview.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/gdiobject.h"
+#include "platform/ui/preview.h"
+#include "platform/ui/rasterbackend.h"
 #include "platform/ui/testdriver.h"
 #include "plotwindowtest.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
 
 namespace {
 
@@ -26,10 +35,12 @@ class Test3dWnd : public C3dSpecBaseWnd {
  public:
   std::function<double(double x, double y)> values;
   int spectra = 0;
+  std::vector<double> fetched;
 
   double GetZValue(double x, double y) override { return values ? values(x, y) : x + 100 * y; }
   const float* GetSpectrum(double y) override {
     ++spectra;
+    fetched.push_back(y);
     m_spectrum.clear();
     double x = m_dXMin;
     for (UINT k = 0; k < GetXRangeSize(); ++k, x += m_dXDataStep)
@@ -70,6 +81,13 @@ class Test3dWnd : public C3dSpecBaseWnd {
   BOOL DataValid() const { return m_bDataValid; }
   BOOL CursorShown() const { return m_bCursorShown; }
   BOOL Cursor2Shown() const { return m_bCursor2Shown; }
+  double AGZMin() const { return m_dAGZMin; }
+  using C3dSpecBaseWnd::AGPrAdjustZScale;
+  using C3dSpecBaseWnd::PrCDSASetMapModes;
+  using C3dSpecBaseWnd::PrGetPxlToXUnitRatio;
+  using C3dSpecBaseWnd::PrGetXAxisPlacement;
+  using C3dSpecBaseWnd::PrGetYAxisPlacement;
+  using C3dSpecBaseWnd::ScrToPr;
 
  private:
   std::vector<float> m_spectrum;
@@ -105,6 +123,20 @@ class ThreeDWindow : public plottest::WindowTest<Test3dWnd> {
       expected.CombineRgn(&expected, &part, RGN_OR);
     }
     return invalid.EqualRgn(&expected);
+  }
+  // The window of the pictures, 400 x 300 over 40 spectra of 40 values showing the rows 0 to yMax, with
+  // both bands and labels, a band colouring, an annotated spectrum and a spectral edge.
+  void MakePictured(DWORD mode, double yMax) {
+    const double limits[] = {10, 25};
+    const COLORREF bands[] = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 0, 0)};
+    window.values = [](double x, double y) { return 15 + 12 * std::sin(x * 0.2 + y * 0.4) * std::cos(x * 0.05); };
+    window.annotated = 12;
+    window.edge = 20;
+    window.AGSetBandColors(3, limits, bands);
+    window.SetNumXTicks(3);
+    window.SetNumYTicks(4);
+    Make(400, 300, mode | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 39, 39, 0, yMax);
+    window.SetXAxisPlacement(mode == S3DS_AG ? 20 : 30);
   }
   std::pair<int, int> ScrollRange() {
     int min = -1;
@@ -983,19 +1015,10 @@ TEST_F(ThreeDMarks, PartialRepaintWhileFollowingRepaintsEverything) {
 // A density and an amplitude window of 40 spectra with both bands and labels, a band colouring, an
 // annotated spectrum, a spectral edge and both cursors, as the reference pictures show them.
 TEST_F(ThreeDMarks, Pictures) {
-  const double limits[] = {10, 25};
-  const COLORREF bands[] = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(200, 0, 0)};
   const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "spectral_density.png"},
                                                  {S3DS_AG, "spectral_amplitude.png"}};
   for (const auto& [mode, reference] : modes) {
-    window.values = [](double x, double y) { return 15 + 12 * std::sin(x * 0.2 + y * 0.4) * std::cos(x * 0.05); };
-    window.annotated = 12;
-    window.edge = 20;
-    window.AGSetBandColors(3, limits, bands);
-    window.SetNumXTicks(3);
-    window.SetNumYTicks(4);
-    Make(400, 300, mode | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS | S3DS_XLABELS | S3DS_YLABELS, 39, 39, 0, 39);
-    window.SetXAxisPlacement(mode == S3DS_AG ? 20 : 30);
+    MakePictured(mode, 39);
     window.Invalidate(TRUE);
     Paint();
     window.DisplayCursor(17, 20);
@@ -1008,4 +1031,626 @@ TEST_F(ThreeDMarks, Pictures) {
   EXPECT_EQ(g_asserts, 0);
 }
 
+
+// ---------------------------------------------------------------------------------------------------------
+// Printing
+
+using platform::ui::DrawRecord;
+
+// The cells a printed density page fills (PatBlt with a brush), as device rectangles.
+std::vector<CRect> Cells(const std::vector<DrawRecord>& records) {
+  std::vector<CRect> cells;
+  for (const DrawRecord& r : records)
+    if (r.kind == DrawRecord::Kind::Blt && r.rop == PATCOPY) cells.push_back(CRect(r.rect));
+  return cells;
+}
+
+int LowestBottom(const std::vector<CRect>& rects) {
+  int bottom = INT_MIN;
+  for (const CRect& r : rects) bottom = std::max(bottom, static_cast<int>(r.bottom));
+  return bottom;
+}
+
+class ThreeDPrinting : public ThreeDWindow {
+ protected:
+  // A window of 300 x 220 pixels (with the X band a plot 200 pixels high) over the spectra 0 to rows - 1 of
+  // the X values 0 to 49, showing the rows 0 to visible - 1.
+  void MakePrinted(DWORD style, double rows, double visible) {
+    window.values = [](double x, double y) { return std::fmod(x + 2 * y, 30.0); };
+    Make(300, 220, style, 49, rows - 1, 0, visible - 1);
+  }
+  // Begins a job on the PDF printer's measures; the last page.
+  UINT Begin(RECT area, UINT mode, CDC* dc = nullptr) {
+    CPrintInfo info;
+    window.OnBeginPrinting(dc ? dc : &printer.dc, &info, area, mode);
+    EXPECT_EQ(info.GetMinPage(), 1u);
+    return info.GetMaxPage();
+  }
+  // What printing page `page` draws; window.fetched holds the rows asked for.
+  std::vector<DrawRecord> Print(UINT page) {
+    printer.recorder->Clear();
+    window.fetched.clear();
+    CPrintInfo info;
+    info.m_nCurPage = page;
+    window.OnPrint(&printer.dc, &info);
+    return printer.recorder->Records();
+  }
+
+  testsupport::TempFolder folder{"3dprint_test"};
+  plottest::PdfPrinter printer{folder};
+};
+
+TEST_F(ThreeDPrinting, PagesOfTheThreeModes) {
+  MakePrinted(S3DS_CDSA | S3DS_XAXIS, 95, 20);
+  // The printed X band is 125 pixels: the plot is 6100 pixels high.
+  const RECT tall{0, 0, 4000, 6225};
+  EXPECT_EQ(Begin(tall, 0), 5u);
+  // The fifth page holds 15 rows at the height of 20.
+  std::vector<CRect> cells = Cells(Print(5));
+  ASSERT_EQ(window.fetched.size(), 15u);
+  EXPECT_EQ(window.fetched.front(), 80);
+  EXPECT_EQ(window.fetched.back(), 94);
+  EXPECT_NEAR(LowestBottom(cells), 6100 * 15 / 20, 1);
+  Print(2);
+  ASSERT_EQ(window.fetched.size(), 20u);
+  EXPECT_EQ(window.fetched.front(), 20);
+
+  EXPECT_EQ(Begin(tall, 2), 1u);
+  cells = Cells(Print(1));
+  ASSERT_EQ(window.fetched.size(), 95u);
+  EXPECT_EQ(window.fetched.front(), 0);
+  EXPECT_NEAR(LowestBottom(cells), 6100, 1);
+
+  // A row is 10 of 96 inches on the screen; a plot of 1050 printer pixels is 1.75 inches: 16 rows a page.
+  const RECT small{0, 0, 4000, 1175};
+  EXPECT_EQ(Begin(small, 1), 6u);
+  Print(6);
+  ASSERT_EQ(window.fetched.size(), 95u - 5 * 16);
+  EXPECT_EQ(window.fetched.front(), 80);
+  Print(2);
+  ASSERT_EQ(window.fetched.size(), 16u);
+  EXPECT_EQ(window.fetched.front(), 16);
+
+  // One shown row of 200 pixels does not fit on 500 printer pixels: a row a page, at the page's height.
+  window.SetYRange(0, 0);
+  const RECT shallow{0, 0, 4000, 625};
+  EXPECT_EQ(Begin(shallow, 1), 95u);
+  cells = Cells(Print(95));
+  EXPECT_EQ(window.fetched, std::vector<double>{94});
+  EXPECT_NEAR(LowestBottom(cells), 500, 1);
+  // Counted, not printed: more pages than 16 bits hold.
+  window.SetYDataRange(0, 69999, 1, FALSE, FALSE);
+  window.SetYRange(0, 0);
+  EXPECT_EQ(Begin(shallow, 1), 70000u);
+  Print(70000);
+  EXPECT_EQ(window.fetched, std::vector<double>{69999});
+  EXPECT_EQ(g_asserts, 0);
+
+  // Another mode is reported and prints nothing.
+  EXPECT_EQ(Begin(tall, 3), 0u);
+  EXPECT_GE(g_asserts, 1);
+  EXPECT_TRUE(Print(1).empty());
+  EXPECT_TRUE(window.fetched.empty());
+}
+
+TEST_F(ThreeDPrinting, MarkedSectionRestrictsTheRowsWhenPrinted) {
+  MakePrinted(S3DS_CDSA | S3DS_XAXIS, 95, 20);
+  const RECT area{0, 0, 4000, 6225};
+  window.MarkSection(10, 29, 0);
+  EXPECT_EQ(Begin(area, 2), 1u);
+  Print(1);
+  ASSERT_EQ(window.fetched.size(), 20u);
+  EXPECT_EQ(window.fetched.front(), 10);
+  // An outline does not restrict printing.
+  window.MarkSection(10, 29, 1);
+  Print(1);
+  EXPECT_EQ(window.fetched.size(), 95u);
+  // Each page takes the rows from the window as it is then: the count of pages stays.
+  window.HideSection();
+  EXPECT_EQ(Begin(area, 0), 5u);
+  window.MarkSection(40, 49, 0);
+  Print(1);
+  ASSERT_EQ(window.fetched.size(), 10u);
+  EXPECT_EQ(window.fetched.front(), 40);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDPrinting, ScreenSizesOnThePrinter) {
+  MakePrinted(S3DS_CDSA | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS, 20, 20);
+  CDC& dc = printer.dc;
+  EXPECT_EQ(window.ScrToPr(&dc, 10, 1), 62u);
+  EXPECT_EQ(window.ScrToPr(&dc, 2, 0), 12u);
+  EXPECT_EQ(window.PrGetXAxisPlacement(&dc), 125u);
+  // The printed Y band is 1.4 times the converted screen band (250).
+  EXPECT_EQ(window.PrGetYAxisPlacement(&dc), 350u);
+  // A screen of 120 pixels per inch.
+  platform::ui::SetScreen(1920, 1080, 120);
+  EXPECT_EQ(window.ScrToPr(&dc, 10, 1), 50u);
+  platform::ui::SetScreen(1920, 1080, 96);
+  EXPECT_EQ(g_asserts, 0);
+  // A context that does not print is reported and gets the pixels as they are.
+  CDC screen;
+  screen.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), platform::ui::DeviceCaps{});
+  EXPECT_EQ(window.ScrToPr(&screen, 10, 1), 10u);
+  EXPECT_GE(g_asserts, 1);
+}
+
+TEST_F(ThreeDPrinting, AnnotationFrameAndEdgeMarksInPrinterPixels) {
+  window.annotated = 3;
+  window.edge = 20;
+  MakePrinted(S3DS_CDSA | S3DS_COLOR | S3DS_XAXIS | S3DS_YAXIS, 20, 20);
+  // The plot: 1000 x 2000 printer pixels from (450, 200); 20 pixels a column, 100 a row.
+  const RECT area{100, 200, 100 + 350 + 1000, 200 + 2000 + 125};
+  EXPECT_EQ(Begin(area, 0), 1u);
+  const std::vector<DrawRecord> records = Print(1);
+  std::vector<const DrawRecord*> frames;
+  std::vector<CRect> marks;
+  for (const DrawRecord& r : records) {
+    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == RGB(255, 255, 0)) frames.push_back(&r);
+    if (r.kind == DrawRecord::Kind::FillRect && r.brush.color == RGB(0, 255, 0)) marks.push_back(CRect(r.rect));
+  }
+  // One millimetre wide (trunc(600 / 25.4) = 23), inset by 11, inside the fourth row (300 to 400).
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->pen.width, 23);
+  const std::vector<POINT> outline = frames[0]->points;
+  ASSERT_EQ(outline.size(), 5u);
+  EXPECT_EQ(CPoint(outline[0]), CPoint(461, 511));
+  EXPECT_EQ(CPoint(outline[1]), CPoint(1439, 511));
+  EXPECT_EQ(CPoint(outline[2]), CPoint(1439, 589));
+  EXPECT_EQ(CPoint(outline[3]), CPoint(461, 589));
+  // A density edge mark a row, 12 printer pixels wide, at the left edge of the column of X value 20.
+  ASSERT_EQ(marks.size(), 20u);
+  EXPECT_EQ(marks[0], CRect(850, 200, 862, 300));
+  EXPECT_EQ(marks[19], CRect(850, 2100, 862, 2200));
+
+  // The amplitude edge mark: 2 printer pixels wide, 62 long.
+  window.DestroyWindow();
+  MakePrinted(S3DS_AG | S3DS_XAXIS | S3DS_YAXIS, 20, 20);
+  Begin(area, 0);
+  std::vector<std::pair<CPoint, CPoint>> red;
+  for (const DrawRecord& r : Print(1))
+    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == RGB(255, 0, 0) && r.pen.width == 2)
+      red.emplace_back(r.points[0], r.points[1]);
+  ASSERT_EQ(red.size(), 20u);
+  for (const auto& [from, to] : red) {
+    EXPECT_EQ(from.x, to.x);
+    EXPECT_EQ(to.y - from.y, 62);
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDPrinting, PrintedAxes) {
+  MakePrinted(S3DS_CDSA | S3DS_XAXIS | S3DS_XLABELS, 20, 20);
+  window.SetNumXTicks(1);
+  const RECT area{100, 200, 1100, 2325};
+  Begin(area, 0);
+  std::vector<DrawRecord> records = Print(1);
+  // With only the X band and one tick: one tick, 37 printer pixels long, at the centre of the first column
+  // (20 pixels wide), and the axis line along the band.
+  const auto lines = plottest::Lines(records);
+  const std::pair<CPoint, CPoint> tick{CPoint(110, 2200), CPoint(110, 2237)};
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), tick), 1);
+  const std::pair<CPoint, CPoint> axis{CPoint(100, 2200), CPoint(1100, 2200)};
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), axis), 1);
+  // The grey bar (32 entries) in the band's middle third, its lower line, and the Z limits below it.
+  std::vector<CRect> bar;
+  for (const DrawRecord& r : records)
+    if (r.op == "FillRect") bar.push_back(CRect(r.rect));
+  ASSERT_EQ(bar.size(), 32u);
+  EXPECT_EQ(bar.front().left, 100);
+  EXPECT_EQ(bar.front().top, 2325 - 2 * 125 / 3);
+  EXPECT_EQ(bar.front().Height(), 125 / 3);
+  const std::pair<CPoint, CPoint> lower{CPoint(100, 2325 - 41), CPoint(1099, 2325 - 41)};
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), lower), 1);
+  std::vector<std::string> texts;
+  for (const DrawRecord* t : plottest::Texts(records)) texts.push_back(t->text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "0"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "30"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "x0"), texts.end());
+
+  // Row labels: clipped to the label band (x to 100 + 350 - 37 - 1), one a row on the page.
+  window.DestroyWindow();
+  MakePrinted(S3DS_CDSA | S3DS_YAXIS | S3DS_YLABELS, 23, 10);
+  Begin(area, 0);
+  records = Print(3);
+  const std::vector<const DrawRecord*> labels = plottest::Texts(records);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0]->text, "r20");
+  EXPECT_EQ(labels[2]->text, "r22");
+  for (const DrawRecord* label : labels) {
+    ASSERT_EQ(label->clip.size(), 1u);
+    EXPECT_EQ(CRect(label->clip[0]), CRect(100, 200, 412, 2325));
+  }
+  // In print preview the band is in the preview's screen pixels: a fifth of the printer's, from (30, 40).
+  CPreviewDC preview;
+  preview.SetAttribDC(printer.dc.m_hDC);
+  CDC out;
+  auto shown = std::make_shared<platform::ui::RecordingBackend>();
+  out.AttachBackend(shown, platform::ui::DeviceCaps{DT_RASDISPLAY, 2000, 2000});
+  preview.SetOutputDC(out.m_hDC);
+  preview.SetScaleRatio(1, 5);
+  preview.SetTopLeftOffset(CSize(30, 40));
+  Begin(area, 0, &preview);
+  CPrintInfo info;
+  info.m_nCurPage = 3;
+  window.OnPrint(&preview, &info);
+  preview.ReleaseOutputDC();
+  const std::vector<const DrawRecord*> previewed = plottest::Texts(shown->Records());
+  ASSERT_EQ(previewed.size(), 3u);
+  for (const DrawRecord* label : previewed) {
+    ASSERT_FALSE(label->clip.empty());
+    CRect box(label->clip[0]);
+    for (const RECT& r : label->clip) box.UnionRect(&box, &r);
+    EXPECT_EQ(box, CRect(100 / 5 + 30, 200 / 5 + 40, 412 / 5 + 30, 2325 / 5 + 40));
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDPrinting, ShortLastPageKeepsItsRowsAtTheTop) {
+  const RECT area{0, 0, 1000, 2125};
+  for (DWORD mode : {S3DS_CDSA, S3DS_AG}) {
+    MakePrinted(mode | S3DS_XAXIS, 23, 10);
+    // The amplitude mode's band is a third of the density's.
+    window.SetXAxisPlacement(20);
+    window.annotated = 21;
+    EXPECT_EQ(Begin(area, 0), 3u);
+    const std::vector<DrawRecord> records = Print(3);
+    // The amplitude mode asks for a spectrum for its fill and again for its trace.
+    EXPECT_EQ(window.fetched.size(), mode == S3DS_CDSA ? 3u : 3u * 2);
+    // Rows of 200 printer pixels: the three rows end at 600; below only the X band is printed.
+    int bottom = INT_MIN;
+    int drawn = 0;
+    for (const DrawRecord& r : records) {
+      const bool trace = r.kind == DrawRecord::Kind::Polyline && r.pen.color != RGB(0, 0, 0);
+      const bool fill = (r.kind == DrawRecord::Kind::Blt && r.rop == PATCOPY) ||
+                        (r.kind == DrawRecord::Kind::FillRect && r.rect.bottom <= 2000);
+      if (!trace && !fill) continue;
+      ++drawn;
+      for (const POINT& p : r.points) bottom = std::max(bottom, static_cast<int>(p.y));
+      if (fill) bottom = std::max(bottom, static_cast<int>(r.rect.bottom));
+    }
+    EXPECT_GT(drawn, 3) << mode;
+    EXPECT_LE(bottom, 600) << mode;
+    EXPECT_GT(bottom, 400) << mode;
+    window.DestroyWindow();
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDPrinting, PrintedAmplitudeZScale) {
+  MakePrinted(S3DS_AG | S3DS_XAXIS, 20, 20);
+  window.SetXAxisPlacement(20);
+  // A printer of 254 dots per inch: 10 printer pixels a millimetre.
+  CDC dc;
+  platform::ui::DeviceCaps caps;
+  caps.technology = DT_RASPRINTER;
+  caps.dpiX = caps.dpiY = 254;
+  dc.AttachBackend(std::make_shared<platform::ui::RecordingBackend>(), caps);
+  dc.m_bPrinting = TRUE;
+  // The printed X band is trunc(254 x 20 / 96) = 52: a plot of 500 pixels, 10 bands of 5 mm.
+  Begin(RECT{0, 0, 1000, 552}, 0, &dc);
+  double zMin = 0, zMax = 0;
+  window.AGPrAdjustZScale(&dc, zMin, zMax, 10);
+  EXPECT_EQ(zMin, 0);
+  EXPECT_EQ(zMax, 30);
+  window.AGSetSensitivityPerMm(10, 20);
+  ASSERT_LT(window.AGZMin(), 0);
+  window.AGPrAdjustZScale(&dc, zMin, zMax, 10);
+  EXPECT_DOUBLE_EQ(zMax, 50);
+  EXPECT_EQ(zMin, window.AGZMin());
+  EXPECT_EQ(g_asserts, 0);
+  // A Z scale with equal ends prints nothing, axes included.
+  window.SetZScale(5, 5);
+  Begin(RECT{0, 0, 1000, 552}, 0);
+  EXPECT_TRUE(Print(1).empty());
+}
+
+TEST_F(ThreeDPrinting, NoCursorOnPaperAndMergedRuns) {
+  for (DWORD mode : {S3DS_CDSA, S3DS_AG}) {
+    MakePrinted(mode | S3DS_XAXIS, 20, 20);
+    window.DisplayCursor(10, 5);
+    window.DisplayCursor2(7);
+    Begin(RECT{0, 0, 1000, 2125}, 0);
+    for (const DrawRecord& r : Print(1)) {
+      EXPECT_NE(r.rop, static_cast<DWORD>(PATINVERT)) << mode;
+      EXPECT_NE(r.state.rop2, R2_XORPEN) << mode;
+      EXPECT_NE(r.pen.color, RGB(255, 255, 255)) << mode;
+    }
+    window.DestroyWindow();
+  }
+  // 1024 X values on a printed plot of 500 pixels (q = 0.488): merged runs are 2 x trunc(1 / q + 1) = 6
+  // logical units wide.
+  window.values = [](double x, double y) { return std::fmod(x + y, 30.0); };
+  Make(300, 220, S3DS_CDSA | S3DS_YAXIS, 1023, 9, 0, 9);
+  const RECT area{0, 0, 850, 1000};
+  Begin(area, 0);
+  const std::vector<CRect> cells = Cells(Print(1));
+  std::vector<Test3dWnd::Cell> walk;
+  window.GetCells(0, window.GetSpectrum(0), walk, window.PrGetPxlToXUnitRatio(&printer.dc));
+  CDC probe;
+  printer.Attach(probe, std::make_shared<platform::ui::RecordingBackend>());
+  window.PrCDSASetMapModes(&probe, 2048, 20);
+  int merged = 0;
+  for (const Test3dWnd::Cell& cell : walk) {
+    if (cell.first == cell.last) continue;
+    ++merged;
+    CRect run(2 * static_cast<int>(cell.first), 0, 2 * static_cast<int>(cell.first) + 6, 2);
+    probe.LPtoDP(&run);
+    EXPECT_NE(std::find(cells.begin(), cells.end(), run), cells.end()) << cell.first;
+  }
+  EXPECT_GT(merged, 400);
+  EXPECT_EQ(g_asserts, 0);
+}
+
+TEST_F(ThreeDPrinting, ValuesUnderAPrintedPoint) {
+  MakePrinted(S3DS_CDSA | S3DS_XAXIS | S3DS_YAXIS, 95, 20);
+  // The printed Y band is 350, the X band 125: 50 columns of 20 pixels, 20 rows of 100.
+  const RECT page{0, 0, 1350, 2125};
+  CDC& dc = printer.dc;
+  const struct {
+    int x;
+    double value;
+  } xs[] = {{350, 0}, {-5, 0}, {1350, 49}, {5000, 49}, {351, 0}, {350 + 7 * 20 + 5, 7}, {1349, 49}};
+  for (const auto& c : xs) EXPECT_EQ(window.PrClientToXValue(&dc, page, c.x), c.value) << c.x;
+  const struct {
+    int y;
+    UINT rows;
+    double value;
+  } ys[] = {{0, 20, 40}, {-3, 20, 40}, {2000, 20, 59}, {2125, 20, 59}, {550, 20, 45}, {1999, 20, 59},
+            {1500, 3, 42}, {2000, 3, 42}};
+  for (const auto& c : ys) EXPECT_EQ(window.PrClientToYValue(&dc, page, c.y, 40, c.rows), c.value) << c.y;
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// The pages on a small printable rectangle of a 600 dots per inch printer, drawn by the raster back end.
+TEST_F(ThreeDPrinting, Pictures) {
+  const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "spectral_density_printed.png"},
+                                                 {S3DS_AG, "spectral_amplitude_printed.png"}};
+  for (const auto& [mode, reference] : modes) {
+    MakePictured(mode, 19);
+    window.DisplayCursor(17, 5);
+    const int width = 900, height = 700;
+    auto surface = platform::ui::Surface::Create(width, height, 32, false);
+    auto raster = std::make_shared<platform::ui::RasterBackend>(surface);
+    platform::ui::DeviceCaps caps = printer.caps;
+    caps.width = width;
+    caps.height = height;
+    CDC page;
+    page.AttachBackend(raster, caps);
+    page.m_bPrinting = TRUE;
+    page.PatBlt(0, 0, width, height, WHITENESS);
+    CPrintInfo info;
+    window.OnBeginPrinting(&page, &info, RECT{20, 20, width - 20, height - 20}, 0);
+    EXPECT_EQ(info.GetMaxPage(), 2u);
+    info.m_nCurPage = 1;
+    window.OnPrint(&page, &info);
+    uitest::WindowPicture picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) picture.pixels.push_back(raster->GetPixel(x, y));
+    const uitest::PictureComparison compared = uitest::ComparePicture(
+        picture, testsupport::SourcePath(std::string("workbench/tests/pictures/") + reference));
+    EXPECT_TRUE(compared.equal) << reference << ": " << compared.message;
+    window.DestroyWindow();
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// A view whose print handlers print the 3D window into the whole printable page, in the mode the test sets.
+class SpectralPrintView : public CView {
+  DECLARE_DYNCREATE(SpectralPrintView)
+ public:
+  void OnDraw(CDC*) override {}
+  BOOL OnPreparePrinting(CPrintInfo* info) override { return DoPreparePrinting(info); }
+  void OnBeginPrinting(CDC* dc, CPrintInfo* info) override {
+    area = CRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+    spectral->OnBeginPrinting(dc, info, area, mode);
+  }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    printed.push_back(info->m_nCurPage);
+    spectral->OnPrint(dc, info);
+  }
+  Test3dWnd* spectral = nullptr;
+  UINT mode = 0;
+  CRect area;
+  std::vector<UINT> printed;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(SpectralPrintView, CView)
+BEGIN_MESSAGE_MAP(SpectralPrintView, CView)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
+END_MESSAGE_MAP()
+
+// A pdftoppm picture of a piece of a PDF page: the pixels from (x, y), width x height, at the resolution.
+struct PagePiece {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  COLORREF At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
+  }
+};
+PagePiece RenderPiece(const std::string& pdf, int page, int resolution, CRect piece, const std::string& stem) {
+  PagePiece picture;
+  const std::string p = std::to_string(page);
+  if (!testsupport::RunProgram({"/usr/bin/pdftoppm", "-f", p, "-l", p, "-r", std::to_string(resolution), "-x",
+                                std::to_string(piece.left), "-y", std::to_string(piece.top), "-W",
+                                std::to_string(piece.Width()), "-H", std::to_string(piece.Height()), "-singlefile",
+                                pdf, stem})
+           .Succeeded())
+    return picture;
+  std::ifstream in(stem + ".ppm", std::ios::binary);
+  std::string magic;
+  int max = 0;
+  in >> magic >> picture.width >> picture.height >> max;
+  in.get();
+  picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
+  in.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+  if (static_cast<size_t>(in.gcount()) != picture.rgb.size()) picture = PagePiece{};
+  return picture;
+}
+
+// The 3D window in a frame's view that prints it, on the PDF printer (the print system has none).
+class ThreeDPrintLoop : public ThreeDWindow {
+ protected:
+  void SetUp() override {
+    ThreeDWindow::SetUp();
+    std::filesystem::create_directories(folder.path() + "/Documents");
+    platform::ui::SetPrintSystemForTesting(&none);
+    doc = new CDocument;
+    doc->m_bAutoDelete = FALSE;
+    doc->SetTitle("Spektren");
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(SpectralPrintView);
+    context.m_pCurrentDoc = doc;
+    frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Spektren", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400), nullptr, nullptr, 0,
+                              &context));
+    app.m_pMainWnd = frame;
+    view = static_cast<SpectralPrintView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+    ASSERT_NE(view, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    frame->SetActiveView(view);
+    view->spectral = &window;
+  }
+  void TearDown() override {
+    if (::IsWindow(window.m_hWnd)) window.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    if (::IsWindow(frame->m_hWnd)) frame->DestroyWindow();
+    delete doc;
+    platform::ui::SetPrintSystemForTesting(nullptr);
+    ThreeDWindow::TearDown();
+  }
+  // The window as a child of the view: 300 x 220 pixels over the X values 0 to 29 and the spectra 0 to
+  // rows - 1, 10 of them shown.
+  void MakeInView(DWORD style, double rows) {
+    window.SetStyle(style);
+    window.SetZScale(0, 30);
+    window.SetXDataRange(0, 29, 1);
+    window.SetXRange(0, 29);
+    window.SetYDataRange(0, rows - 1, 1, FALSE, FALSE);
+    window.SetYRange(0, 9);
+    ASSERT_TRUE(window.Create("3d", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 220), view, 1));
+    window.SetXAxisPlacement(20);
+    Paint();
+  }
+
+  CWinApp app{"Spektren"};
+  testsupport::TempFolder folder{"3dprintloop_test"};
+  testsupport::ScopedVariable home{"HOME", folder.path()};
+  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder.path() + "/.config"};
+  const std::vector<platform::ui::PrinterDescription> none{};
+  CDocument* doc = nullptr;
+  CFrameWnd* frame = nullptr;
+  SpectralPrintView* view = nullptr;
+};
+
+// One job of three pages on the PDF printer: the cells' colours and a trace where they are printed, and
+// the lower part of the short last page white.
+TEST_F(ThreeDPrintLoop, PdfJobShowsCellsAndTraces) {
+  // Every row the same: the cell of X value x has the value x, colour entry x.
+  window.values = [](double x, double) { return x + 0.5; };
+  MakeInView(S3DS_CDSA | S3DS_COLOR | S3DS_XAXIS, 23);
+  std::vector<COLORREF> colours(30);
+  window.CDSAGetColorScale(colours.data());
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(view->printed, (std::vector<UINT>{1, 2, 3}));
+  const std::string pdf = folder.path() + "/Documents/Spektren.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  // At 60 dots per inch a printer pixel is a tenth of a picture pixel; the X band is 125 printer pixels.
+  const CRect area = view->area;
+  const int columnWidth = area.Width() / 30;
+  const int plotHeight = area.Height() - 125;
+  auto render = [&](int page) {
+    return RenderPiece(pdf, page, 60, CRect(0, 0, area.Width() / 10, area.Height() / 10),
+                       folder.path() + "/page" + std::to_string(page));
+  };
+  const PagePiece first = render(1);
+  ASSERT_GT(first.width, 0);
+  for (int x : {0, 7, 15, 29}) {
+    const int cx = (x * columnWidth + columnWidth / 2) / 10;
+    for (int row : {0, 5, 9}) {
+      const int cy = (row * plotHeight / 10 + plotHeight / 20) / 10;
+      EXPECT_EQ(first.At(cx, cy), colours[static_cast<size_t>(x)]) << "column " << x << " row " << row;
+    }
+  }
+  const PagePiece last = render(3);
+  ASSERT_GT(last.width, 0);
+  const int cx = (7 * columnWidth + columnWidth / 2) / 10;
+  EXPECT_EQ(last.At(cx, (2 * plotHeight / 10 + plotHeight / 20) / 10), colours[7]);
+  for (int row : {3, 6, 9})
+    EXPECT_EQ(last.At(cx, (row * plotHeight / 10 + plotHeight / 20) / 10), RGB(255, 255, 255)) << row;
+
+  // The amplitude graph: a flat trace at a third of each band in the band's colour, seen at the printer's
+  // resolution.
+  window.DestroyWindow();
+  std::filesystem::remove(pdf);
+  view->printed.clear();
+  window.values = [](double, double) { return 10.0; };
+  const double limits[] = {100};
+  const COLORREF bands[] = {RGB(0, 0, 255), RGB(255, 0, 0)};
+  window.AGSetBandColors(2, limits, bands);
+  MakeInView(S3DS_AG | S3DS_COLOR | S3DS_XAXIS, 10);
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  EXPECT_EQ(view->printed, (std::vector<UINT>{1}));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  for (int row : {0, 4, 9}) {
+    const int traceY = (row + 1) * plotHeight / 10 - plotHeight / 30;
+    const int x = area.Width() / 2;
+    const PagePiece piece =
+        RenderPiece(pdf, 1, 600, CRect(x, traceY - 10, x + 4, traceY + 10), folder.path() + "/trace");
+    ASSERT_EQ(piece.height, 20) << row;
+    int blue = 0;
+    for (int y = 0; y < piece.height; ++y) blue += piece.At(1, y) == RGB(0, 0, 255) ? 1 : 0;
+    EXPECT_GE(blue, 1) << "row " << row;
+    EXPECT_EQ(piece.At(1, 0), RGB(255, 255, 255)) << row;
+    EXPECT_EQ(piece.At(1, 19), RGB(255, 255, 255)) << row;
+  }
+  EXPECT_EQ(g_asserts, 0);
+}
+
+// The framework's print preview: the row labels stop at the label band's edge on the preview's screen.
+TEST_F(ThreeDPrintLoop, PreviewClipsRowLabelsToTheirBand) {
+  MakeInView(S3DS_CDSA | S3DS_XAXIS | S3DS_YAXIS | S3DS_YLABELS, 23);
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  uitest::PumpMessages();
+  CView* active = frame->GetActiveView();
+  ASSERT_TRUE(active && active->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+  auto* preview = static_cast<CPreviewView*>(active);
+  std::vector<DrawRecord> records;
+  {
+    uitest::DrawingRecorder recorder(preview->m_hWnd);
+    preview->Invalidate();
+    preview->UpdateWindow();
+    uitest::PumpMessages();
+    records = recorder.Records();
+  }
+  int num = 0, den = 0;
+  preview->GetScale(&num, &den);
+  ASSERT_GT(num, 0);
+  const CPoint corner = preview->GetPageCorner(0);
+  // The band ends at 350 - 37 - 1 printer pixels.
+  const int right = static_cast<int>(std::floor(312.0 * num / den)) + corner.x;
+  int labels = 0;
+  for (const DrawRecord* text : plottest::Texts(records)) {
+    if (text->text.empty() || text->text[0] != 'r') continue;
+    ++labels;
+    ASSERT_FALSE(text->clip.empty()) << text->text;
+    CRect box(text->clip[0]);
+    for (const RECT& r : text->clip) box.UnionRect(&box, &r);
+    EXPECT_EQ(box.right, right) << text->text;
+    EXPECT_LE(box.left, corner.x) << text->text;
+  }
+  EXPECT_EQ(labels, 10);
+  frame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  uitest::PumpMessages();
+  EXPECT_EQ(frame->GetActiveView(), view);
+  EXPECT_EQ(g_asserts, 0);
+}
+
 }  // namespace
+
