@@ -1465,8 +1465,8 @@ BEGIN_MESSAGE_MAP(SpectralPrintView, CView)
   ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
 END_MESSAGE_MAP()
 
-// A pdftoppm picture of a piece of a PDF page: the pixels from (x, y), width x height, at the resolution.
-struct PagePiece {
+// A pdftoppm picture of a patch of a PDF page: the pixels from (x, y), width x height, at the resolution.
+struct PagePatch {
   int width = 0, height = 0;
   std::vector<unsigned char> rgb;
   COLORREF At(int x, int y) const {
@@ -1474,12 +1474,12 @@ struct PagePiece {
     return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
   }
 };
-PagePiece RenderPiece(const std::string& pdf, int page, int resolution, CRect piece, const std::string& stem) {
-  PagePiece picture;
+PagePatch RenderPatch(const std::string& pdf, int page, int resolution, CRect patch, const std::string& stem) {
+  PagePatch picture;
   const std::string p = std::to_string(page);
   if (!testsupport::RunProgram({"/usr/bin/pdftoppm", "-f", p, "-l", p, "-r", std::to_string(resolution), "-x",
-                                std::to_string(piece.left), "-y", std::to_string(piece.top), "-W",
-                                std::to_string(piece.Width()), "-H", std::to_string(piece.Height()), "-singlefile",
+                                std::to_string(patch.left), "-y", std::to_string(patch.top), "-W",
+                                std::to_string(patch.Width()), "-H", std::to_string(patch.Height()), "-singlefile",
                                 pdf, stem})
            .Succeeded())
     return picture;
@@ -1490,7 +1490,7 @@ PagePiece RenderPiece(const std::string& pdf, int page, int resolution, CRect pi
   in.get();
   picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
   in.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
-  if (static_cast<size_t>(in.gcount()) != picture.rgb.size()) picture = PagePiece{};
+  if (static_cast<size_t>(in.gcount()) != picture.rgb.size()) picture = PagePatch{};
   return picture;
 }
 
@@ -1566,10 +1566,10 @@ TEST_F(ThreeDPrintLoop, PdfJobShowsCellsAndTraces) {
   const int columnWidth = area.Width() / 30;
   const int plotHeight = area.Height() - 125;
   auto render = [&](int page) {
-    return RenderPiece(pdf, page, 60, CRect(0, 0, area.Width() / 10, area.Height() / 10),
+    return RenderPatch(pdf, page, 60, CRect(0, 0, area.Width() / 10, area.Height() / 10),
                        folder.path() + "/page" + std::to_string(page));
   };
-  const PagePiece first = render(1);
+  const PagePatch first = render(1);
   ASSERT_GT(first.width, 0);
   for (int x : {0, 7, 15, 29}) {
     const int cx = (x * columnWidth + columnWidth / 2) / 10;
@@ -1578,7 +1578,7 @@ TEST_F(ThreeDPrintLoop, PdfJobShowsCellsAndTraces) {
       EXPECT_EQ(first.At(cx, cy), colours[static_cast<size_t>(x)]) << "column " << x << " row " << row;
     }
   }
-  const PagePiece last = render(3);
+  const PagePatch last = render(3);
   ASSERT_GT(last.width, 0);
   const int cx = (7 * columnWidth + columnWidth / 2) / 10;
   EXPECT_EQ(last.At(cx, (2 * plotHeight / 10 + plotHeight / 20) / 10), colours[7]);
@@ -1601,14 +1601,14 @@ TEST_F(ThreeDPrintLoop, PdfJobShowsCellsAndTraces) {
   for (int row : {0, 4, 9}) {
     const int traceY = (row + 1) * plotHeight / 10 - plotHeight / 30;
     const int x = area.Width() / 2;
-    const PagePiece piece =
-        RenderPiece(pdf, 1, 600, CRect(x, traceY - 10, x + 4, traceY + 10), folder.path() + "/trace");
-    ASSERT_EQ(piece.height, 20) << row;
+    const PagePatch patch =
+        RenderPatch(pdf, 1, 600, CRect(x, traceY - 10, x + 4, traceY + 10), folder.path() + "/trace");
+    ASSERT_EQ(patch.height, 20) << row;
     int blue = 0;
-    for (int y = 0; y < piece.height; ++y) blue += piece.At(1, y) == RGB(0, 0, 255) ? 1 : 0;
+    for (int y = 0; y < patch.height; ++y) blue += patch.At(1, y) == RGB(0, 0, 255) ? 1 : 0;
     EXPECT_GE(blue, 1) << "row " << row;
-    EXPECT_EQ(piece.At(1, 0), RGB(255, 255, 255)) << row;
-    EXPECT_EQ(piece.At(1, 19), RGB(255, 255, 255)) << row;
+    EXPECT_EQ(patch.At(1, 0), RGB(255, 255, 255)) << row;
+    EXPECT_EQ(patch.At(1, 19), RGB(255, 255, 255)) << row;
   }
   EXPECT_EQ(g_asserts, 0);
 }
