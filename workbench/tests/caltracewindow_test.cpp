@@ -85,7 +85,7 @@ class CalTraceWindow : public testing::Test {
   void TearDown() override {
     m_traces.DestroyWindow();
     m_owner.DestroyWindow();
-    if (m_file) m_file->Close();
+    m_file.reset();
     uitest::PumpMessages();
   }
   const CRecordingMontage* Recording() const { return m_montage->GetRecordingMontageAt(0); }
@@ -151,7 +151,7 @@ class CalTraceWindow : public testing::Test {
   CCalTraceWindow m_traces;
 };
 
-[[maybe_unused]] std::vector<const DrawRecord*> Polylines(const std::vector<DrawRecord>& records, COLORREF color) {
+std::vector<const DrawRecord*> Polylines(const std::vector<DrawRecord>& records, COLORREF color) {
   std::vector<const DrawRecord*> lines;
   for (const DrawRecord& r : records)
     if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == color) lines.push_back(&r);
@@ -204,6 +204,144 @@ TEST_F(CalTraceWindow, RecordingSweepsARingOfRecordColumnsWithTheRedBarAndJoinsE
   EXPECT_EQ(Pending(), CRect(1 * 64 - 1, 0, 2 * 64 + 8, kHeight));
   EXPECT_EQ(m_traces.GetWriteSlot(), 2);
   EXPECT_EQ(m_traces.GetRingSize(), 11u);
+}
+
+TEST_F(CalTraceWindow, StoredRecordsShowLabelBoxesByTheirSignClampedOnTheLeftAndBreaksAsThreeLines) {
+  m_owner.SetLabelGroup(nullptr);
+  ShowRecording(4);
+  const std::vector<DrawRecord> painted = Paint();
+  // The break at sample 200: three full-height lines in the group's colour.
+  std::vector<LONG> breakLines;
+  for (const DrawRecord* line : Polylines(painted, kBreakColor)) {
+    ASSERT_EQ(line->points.size(), 2u);
+    EXPECT_EQ(line->points[0].x, line->points[1].x);
+    EXPECT_EQ(line->points[0].y, 0);
+    EXPECT_EQ(line->points[1].y, kHeight);
+    breakLines.push_back(line->points[0].x);
+  }
+  EXPECT_EQ(breakLines, (std::vector<LONG>{199, 200, 201}));
+
+  // Labels: a black line from the trace (the start event's break lines run the full height), then the box in
+  // the label group's colour where the line ends.
+  struct Label {
+    POINT from, to;
+    CRect box;
+  };
+  std::vector<Label> labels;
+  for (const DrawRecord& r : painted) {
+    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == RGB(0, 0, 0) && r.points.size() == 2 &&
+        r.points[0].x == r.points[1].x && !(r.points[0].y == 0 && r.points[1].y == kHeight)) {
+      labels.push_back({r.points[0], r.points[1], CRect()});
+    } else if (r.kind == DrawRecord::Kind::FillRect && r.brush.color == RGB(255, 255, 0) && !labels.empty()) {
+      labels.back().box = r.rect;
+    }
+  }
+  // Four records shown with one "100 uV" label per channel and record; channel 1 (E2) is not shown.
+  ASSERT_EQ(labels.size(), 4u * 2 + 1);
+  const Label* negative = nullptr;
+  int width = 0;  // of a "100 uV" box: six average characters and 2 pixels on each side
+  for (const Label& label : labels) {
+    if (label.from.x == 1) {
+      negative = &label;
+      continue;
+    }
+    // "100 uV" reads positive: the line goes down and the box hangs below it, centred on the event.
+    const bool e1 = label.from.x % 64 == 10;  // E1 at sample 10 of each record, E3 at 12
+    EXPECT_TRUE(e1 || label.from.x % 64 == 12) << label.from.x;
+    EXPECT_LT(std::abs(label.from.y - Centre(e1 ? 0 : 1, 2)), kHeight / 4) << label.from.x;  // in its band
+    const int h = label.to.y - label.from.y;
+    EXPECT_GT(h, 0) << label.from.x;
+    EXPECT_EQ(label.box.top, label.to.y);
+    EXPECT_EQ(label.box.bottom, label.to.y + h);
+    EXPECT_EQ(label.box.left + label.box.right, 2 * label.from.x);
+    width = label.box.Width();
+  }
+  ASSERT_NE(negative, nullptr);
+  ASSERT_EQ((width - 4) % 6, 0);
+  const int average = (width - 4) / 6;
+  EXPECT_GT(average, 0);
+  // "-5.00" reads negative: up, the box above the line's end; at x 1 it starts at 0 and is widened rightwards.
+  const int h = negative->from.y - negative->to.y;
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(negative->box, CRect(0, negative->to.y - h, 1 + 5 * average + 2, negative->to.y));
+}
+
+TEST_F(CalTraceWindow, TheCursorDrawnTwiceInXorLeavesThePictureAsItWasAndAClickBelowTheBandsPicksTheLastChannel) {
+  m_owner.SetLabelGroup(nullptr);
+  ShowRecording(4);
+  const uitest::WindowPicture before = uitest::GrabWindow(m_traces.GetSafeHwnd());
+  ASSERT_EQ(before.width, kWidth);
+  uitest::Click(m_traces.GetSafeHwnd(), POINT{100, 40});
+  float value = 0;
+  LONG sample = 0;
+  int position = -1;
+  CSDateTime time;
+  ASSERT_EQ(m_traces.GetCursorParameters(value, sample, position, time), 1);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(sample, 100);
+  const int y = Centre(0, 2) + static_cast<int>(value * Scale(m_traces.GetChannelSensAt(0)));
+  const uitest::WindowPicture shown = uitest::GrabWindow(m_traces.GetSafeHwnd());
+  // The full-height line (away from the box) and the box's corners are drawn over what was there.
+  for (int row : {0, kHeight / 2 + 60, kHeight - 1}) EXPECT_NE(shown.At(100, row), before.At(100, row)) << row;
+  for (POINT corner : {POINT{95, y - 5}, POINT{105, y - 5}, POINT{95, y + 5}, POINT{105, y + 5}})
+    EXPECT_NE(shown.At(corner.x, corner.y), before.At(corner.x, corner.y)) << corner.x << "," << corner.y;
+  m_traces.HideCursor();
+  const uitest::WindowPicture after = uitest::GrabWindow(m_traces.GetSafeHwnd());
+  EXPECT_TRUE(after.pixels == before.pixels);
+  EXPECT_EQ(m_traces.GetCursorParameters(value, sample, position, time), 0);
+
+  // The client's last row lies below the two bands (150 pixels each): the last channel of the list.
+  uitest::Click(m_traces.GetSafeHwnd(), POINT{70, kHeight - 1});
+  ASSERT_EQ(m_traces.GetCursorParameters(value, sample, position, time), 1);
+  EXPECT_EQ(position, 1);
+  m_traces.HideCursor();
+}
+
+TEST_F(CalTraceWindow, AShortMoveScrollsTheShownRecordsAndRepaintsTheStripALongOneRepaintsTheWholeArea) {
+  m_owner.SetLabelGroup(nullptr);
+  ShowRecording(30);
+  const HWND hWnd = m_traces.GetSafeHwnd();
+  const uitest::WindowPicture atStart = uitest::GrabWindow(hWnd);
+  ASSERT_EQ(atStart.At(200, 20), kBreakColor);
+
+  // One record to the right: the picture moves 64 pixels left before anything is painted.
+  m_traces.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(m_traces.GetPosInFile(), 1);
+  EXPECT_EQ(Pending(), CRect(kWidth - 64, 0, kWidth, kHeight));
+  std::vector<DrawRecord> painted = PaintPending();
+  std::vector<LONG> columns;
+  for (const DrawRecord& r : painted)
+    if (r.kind == DrawRecord::Kind::FillRect && r.brush.color == RGB(255, 255, 255)) columns.push_back(r.rect.left);
+  EXPECT_EQ(columns, std::vector<LONG>{kWidth - 64});
+  const uitest::WindowPicture moved = uitest::GrabWindow(hWnd);
+  EXPECT_EQ(moved.At(136, 20), kBreakColor);
+  EXPECT_NE(moved.At(200, 20), kBreakColor);
+
+  // Two records back to the left: the strip of the two records and the joins before them is repainted.
+  m_traces.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+  uitest::PumpMessages();
+  m_traces.SendMessage(WM_HSCROLL, SB_PAGELEFT, 0);  // eleven back, clamped at 0: a move of 2
+  EXPECT_EQ(m_traces.GetPosInFile(), 0);
+  EXPECT_EQ(Pending(), CRect(0, 0, 2 * 2 * 64 + 1, kHeight));
+  uitest::PumpMessages();
+  EXPECT_EQ(uitest::GrabWindow(hWnd).At(200, 20), kBreakColor);
+
+  // Eleven records or more repaint the whole area; SB_LEFT and SB_RIGHT go to the first and the last record.
+  m_traces.SendMessage(WM_HSCROLL, SB_PAGERIGHT, 0);
+  EXPECT_EQ(m_traces.GetPosInFile(), 11);
+  EXPECT_EQ(Pending(), CRect(0, 0, kWidth, kHeight));
+  uitest::PumpMessages();
+  m_traces.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(m_traces.GetPosInFile(), 29);
+  m_traces.SendMessage(WM_HSCROLL, SB_LEFT, 0);
+  EXPECT_EQ(m_traces.GetPosInFile(), 0);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::GrabWindow(hWnd).pixels == atStart.pixels);
+  // While recording the scroll bar moves nothing.
+  m_traces.SetRecording(1);
+  m_traces.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(m_traces.GetPosInFile(), 0);
+  m_traces.SetRecording(0);
 }
 
 }  // namespace
