@@ -1361,14 +1361,19 @@ TEST_F(CalibrationDlg, TheAutomaticCommandRefusesInOrderAndCancelLeavesTheWorkin
       EXPECT_EQ(automatic->GetCalibrationFactorsAt(1).nChannel, 2u);
       EXPECT_FLOAT_EQ(automatic->GetCalibrationFactorsAt(1).fInHigh, 100.0f);
       EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { automatic->GetCalibrationFactorsAt(2); }));
+      // Activated again (the operator came back from another window): nothing more is started.
+      ::SendMessage(a.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+      ASSERT_TRUE(AwaitRecords(a, 1));
       a.Click(IDCANCEL);
     });
     d.Click(IDC_CAL_AUTOMATIC);
     EXPECT_TRUE(opened);
     const std::vector<int32_t> commands = simdriver::TakeCommands("simacq");
-    // The device was started in its calibration mode and stopped and released by Cancel.
-    for (int32_t command : {KVDRV_ACQ_INIT, KVDRV_ACQ_START, KVDRV_SET_MODE, KVDRV_ACQ_STOP, KVDRV_ACQ_RELEASE})
-      EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+    // The device was started once in its calibration mode and stopped and released by Cancel (stopping sets
+    // its recording mode again).
+    for (int32_t command : {KVDRV_ACQ_INIT, KVDRV_ACQ_START, KVDRV_ACQ_STOP, KVDRV_ACQ_RELEASE})
+      EXPECT_EQ(std::count(commands.begin(), commands.end(), command), 1) << command;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_SET_MODE), 2);
     EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
     EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
     EXPECT_TRUE(LabelEvents(dialog->WorkingCopy()).empty());
@@ -1461,10 +1466,18 @@ TEST_F(CalibrationDlg, StopAndEditShowsTheRecordsAndSetMaxTakesTheCursorsVoltage
       CCalTraceWindow* traces = Traces(a);
       EXPECT_FALSE(traces->IsRecording());
       EXPECT_EQ(traces->GetPosInFile(), 0);
-      // A click in the first band puts the cursor on E1 and the read-out names it.
       CRect client;
       traces->GetClientRect(&client);
       const HWND traceWindow = traces->GetSafeHwnd();
+      // A first high point, set at sample 30 with 4 entered, is replaced by the second below.
+      uitest::Click(traceWindow, POINT{30, client.Height() / 4});
+      uitest::OnDialog(IDD_SETCAL, [&](uitest::DialogDriver& s) {
+        s.SetText(IDC_SETCAL_IN_VALUE, "4");
+        s.Click(IDOK);
+      });
+      a.Click(IDC_CALAUTO_SETMAX);
+      ASSERT_EQ(traces->GetMaxSampleAt(0), 30);
+      // A click in the first band puts the cursor on E1 and the read-out names it.
       uitest::Click(traceWindow, POINT{70, client.Height() / 4});
       int position = -1;
       CSDateTime time;

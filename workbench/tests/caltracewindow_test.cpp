@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,14 @@ class CalTraceWindow : public testing::Test {
       record.SetTime(caltest::StartTime() + CSTimeSpan(r * 0.25));
       m_traces.AddFmtRecord(&record);
     }
+  }
+  // Feeds record `r` with the voltages of `volts` (channel, sample).
+  void FeedOne(LONG r, const std::function<float(UINT, UINT)>& volts) {
+    CFmtSigRec record(3, kSamples);
+    for (UINT c = 0; c < 3; ++c)
+      for (UINT s = 0; s < kSamples; ++s) record.SetAt(c, s, volts(c, s));
+    record.SetTime(caltest::StartTime() + CSTimeSpan(r * 0.25));
+    m_traces.AddFmtRecord(&record);
   }
   // What a full paint draws.
   std::vector<DrawRecord> Paint() {
@@ -204,6 +213,55 @@ TEST_F(CalTraceWindow, RecordingSweepsARingOfRecordColumnsWithTheRedBarAndJoinsE
   EXPECT_EQ(Pending(), CRect(1 * 64 - 1, 0, 2 * 64 + 8, kHeight));
   EXPECT_EQ(m_traces.GetWriteSlot(), 2);
   EXPECT_EQ(m_traces.GetRingSize(), 11u);
+}
+
+TEST_F(CalTraceWindow, EachChannelsExtremesKeepTheirFirstOccurrenceAndStartRestartsThemAtTheNextRecord) {
+  // Nothing received yet.
+  for (UINT p : {0u, 1u}) {
+    EXPECT_EQ(m_traces.GetMinOuputValAt(p), 10000.0f) << p;
+    EXPECT_EQ(m_traces.GetMaxOuputValAt(p), -10000.0f) << p;
+  }
+  m_traces.SetRecording(1);
+  const CSDateTime start = caltest::StartTime();
+  // Record 0: E1 reaches 0.5 V at samples 3 and 7 and -0.25 V at 5 and 9; E3 stays at 0.1 V; E2, not
+  // calibrated, goes far beyond both.
+  FeedOne(0, [](UINT c, UINT s) {
+    if (c == 1) return 9.0f;
+    if (c == 2) return 0.1f;
+    return s == 3 || s == 7 ? 0.5f : s == 5 || s == 9 ? -0.25f : 0.0f;
+  });
+  // Record 1: E1 reaches 0.5 V again (the first occurrence stays) and a new lowest at its sample 4.
+  FeedOne(1, [](UINT c, UINT s) {
+    if (c == 1) return -9.0f;
+    if (c == 2) return 0.1f;
+    return s == 2 ? 0.5f : s == 4 ? -0.3f : 0.0f;
+  });
+  EXPECT_EQ(m_traces.GetMaxOuputValAt(0), 0.5f);
+  EXPECT_EQ(m_traces.GetMaxSampleAt(0), 3);
+  EXPECT_TRUE(m_traces.GetMaxTimeAt(0) == start);
+  EXPECT_EQ(m_traces.GetMinOuputValAt(0), -0.3f);
+  EXPECT_EQ(m_traces.GetMinSampleAt(0), 64 + 4);
+  EXPECT_TRUE(m_traces.GetMinTimeAt(0) == start + CSTimeSpan(0.25));
+  EXPECT_EQ(m_traces.GetMinOuputValAt(1), 0.1f);
+  EXPECT_EQ(m_traces.GetMaxOuputValAt(1), 0.1f);
+  EXPECT_EQ(m_traces.GetMinSampleAt(1), 0);
+  EXPECT_EQ(m_traces.GetMaxSampleAt(1), 0);
+
+  // Start: the next record begins the tracking anew, its samples still counted from the first record.
+  m_owner.RestartTracking();
+  FeedOne(2, [](UINT c, UINT s) {
+    if (c == 2) return 0.2f;
+    return c == 0 && s == 6 ? 0.02f : 0.01f;
+  });
+  EXPECT_EQ(m_owner.GetResetStatus(), 0);
+  EXPECT_EQ(m_traces.GetMaxOuputValAt(0), 0.02f);
+  EXPECT_EQ(m_traces.GetMaxSampleAt(0), 128 + 6);
+  EXPECT_EQ(m_traces.GetMinOuputValAt(0), 0.01f);
+  EXPECT_EQ(m_traces.GetMinSampleAt(0), 128);
+  EXPECT_TRUE(m_traces.GetMinTimeAt(0) == start + CSTimeSpan(0.5));
+  EXPECT_EQ(m_traces.GetMinOuputValAt(1), 0.2f);
+  EXPECT_EQ(m_traces.GetMaxOuputValAt(1), 0.2f);
+  EXPECT_EQ(m_traces.GetMinSampleAt(1), 128);
 }
 
 TEST_F(CalTraceWindow, StoredRecordsShowLabelBoxesByTheirSignClampedOnTheLeftAndBreaksAsThreeLines) {
