@@ -52,23 +52,28 @@ class EditingDialog : public CCalibrationDlg {
   using CCalibrationDlg::PrepareToEditFile;
 };
 
+// A new native recording at the path of kChannels channels "E1" ... at the rate, 1 uV per count.
+CSigFile* CreateRecording(const std::string& path, UINT rate) {
+  auto* montage = new CPhysicalMontage("Kal", 0);
+  CRecordingMontage* recording = montage->CreateRecordingMontage();
+  recording->SetMontageName("Ref");
+  recording->SetBaseFrequency(rate);
+  for (UINT c = 0; c < kChannels; ++c) {
+    const std::string name = "E" + std::to_string(c + 1);
+    montage->AddElectrode(name.c_str(), CPhysicalMontage::GetStdElecPosition("Cz"));
+    recording->AddChannel(name.c_str(), "", 1, 1, rate, 0, 0, "");
+  }
+  auto* calibration = new CCalibration(kChannels, -32768, -3.2768f, 32767, 3.2767f, rate);
+  for (UINT c = 0; c < kChannels; ++c) calibration->SetCalibFromGain(c, 10000.0, 0.0, 1);
+  return CSigFile::Create(path.c_str(), new CFileHeader("Kalibrierung", "Labor", 1, CSDateTime(2024, 3, 4, 8, 0, 0, 0)),
+                          new CPatientInfo, montage, calibration, 1, nullptr);
+}
+
 class CalibrationFile {
  public:
   CalibrationFile() {
-    auto* montage = new CPhysicalMontage("Kal", 0);
-    CRecordingMontage* recording = montage->CreateRecordingMontage();
-    recording->SetMontageName("Ref");
-    recording->SetBaseFrequency(kRate);
-    for (UINT c = 0; c < kChannels; ++c) {
-      const std::string name = "E" + std::to_string(c + 1);
-      montage->AddElectrode(name.c_str(), CPhysicalMontage::GetStdElecPosition("Cz"));
-      recording->AddChannel(name.c_str(), "", 1, 1, kRate, 0, 0, "");
-    }
-    auto* calibration = new CCalibration(kChannels, -32768, -3.2768f, 32767, 3.2767f, kRate);
-    for (UINT c = 0; c < kChannels; ++c) calibration->SetCalibFromGain(c, 10000.0, 0.0, 1);
     const CSDateTime start(2024, 3, 4, 8, 0, 0, 0);
-    CSigFile* file = CSigFile::Create(m_path.c_str(), new CFileHeader("Kalibrierung", "Labor", 1, start),
-                                      new CPatientInfo, montage, calibration, 1, nullptr);
+    CSigFile* file = CreateRecording(m_path, kRate);
     if (!file) return;
     auto* begin = new CStatusGroup("6F80B696-F252-4D4E-8B70-CCBBA0AB2374", "Start", "", 0, 0, 0,
                                    static_cast<UINT>(-1), "", 0, 0, 1, 0);
@@ -92,6 +97,7 @@ class CalibrationFile {
     file->AddStatusItem(new CStatusItem(section, 0, at(0), records * samples - 1, at(records * samples - 1), "", "",
                                         "", 255, 1));
     const LONG each = kSecondsEach * kRate;
+    const CRecordingMontage* recording = file->GetPhysicalMontage()->GetRecordingMontageAt(0);
     for (LONG k = 0; k < kCalibrations; ++k) {
       for (UINT c = 0; c < kChannels; ++c) {
         const LONG sample = k * each + 10 * kRate + static_cast<LONG>(c);
@@ -167,19 +173,7 @@ constexpr UINT kSamples = 64;
 class RecordingDialog : public CCalAutoDlg {
  public:
   bool Make(const std::string& path) {
-    auto* montage = new CPhysicalMontage("Kal", 0);
-    CRecordingMontage* recording = montage->CreateRecordingMontage();
-    recording->SetMontageName("Ref");
-    recording->SetBaseFrequency(kAutoRate);
-    for (UINT c = 0; c < kChannels; ++c) {
-      const std::string name = "E" + std::to_string(c + 1);
-      montage->AddElectrode(name.c_str(), CPhysicalMontage::GetStdElecPosition("Cz"));
-      recording->AddChannel(name.c_str(), "", 1, 1, kAutoRate, 0, 0, "");
-    }
-    auto* calibration = new CCalibration(kChannels, -32768, -3.2768f, 32767, 3.2767f, kAutoRate);
-    for (UINT c = 0; c < kChannels; ++c) calibration->SetCalibFromGain(c, 10000.0, 0.0, 1);
-    m_file = CSigFile::Create(path.c_str(), new CFileHeader("Kalibrierung", "Labor", 1, CSDateTime(2024, 3, 4, 8, 0, 0, 0)),
-                              new CPatientInfo, montage, calibration, 1, nullptr);
+    m_file = CreateRecording(path, kAutoRate);
     if (!m_file) return false;
     m_pSigFile = m_file;
     m_calibration = std::make_unique<CCalibration>(*m_file->GetCalibration());
