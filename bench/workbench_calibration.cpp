@@ -2,11 +2,20 @@
 // recording in the calibration folder, every record copied record by record, the calibration events carried
 // over) against the signal-file layer's copy of the same recording.
 //
+// The automatic calibration's handling of the device's records, 128 channels of 64 samples at 2,048 Hz (a
+// record every 31 ms): each appended to the temporary recording, converted to volts, tracked and its column
+// painted by the trace window on the raster back end; one record a message, and a queue of 200 records
+// drained by one message. The times of single messages are kept for their 99th percentile, in wall time
+// (p99_ms) and in the process's processor time (p99_cpu_ms).
+//
 // The calibration file holds ten automatic calibrations of 60 s of 128 channels at 1,024 Hz, about 157 MB of
 // samples, with their calibration events: a recording start, the section over all records and a label per
 // channel and calibration.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +24,7 @@
 #include "baseline_ratio.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
+#include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
@@ -25,6 +35,7 @@
 #include "wavestore/model/sigrec.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
+#include "workbench/calibration/calautodlg.h"
 #include "workbench/calibration/calibrationdlg.h"
 
 namespace {
@@ -41,23 +52,28 @@ class EditingDialog : public CCalibrationDlg {
   using CCalibrationDlg::PrepareToEditFile;
 };
 
+// A new native recording at the path of kChannels channels "E1" ... at the rate, 1 uV per count.
+CSigFile* CreateRecording(const std::string& path, UINT rate) {
+  auto* montage = new CPhysicalMontage("Kal", 0);
+  CRecordingMontage* recording = montage->CreateRecordingMontage();
+  recording->SetMontageName("Ref");
+  recording->SetBaseFrequency(rate);
+  for (UINT c = 0; c < kChannels; ++c) {
+    const std::string name = "E" + std::to_string(c + 1);
+    montage->AddElectrode(name.c_str(), CPhysicalMontage::GetStdElecPosition("Cz"));
+    recording->AddChannel(name.c_str(), "", 1, 1, rate, 0, 0, "");
+  }
+  auto* calibration = new CCalibration(kChannels, -32768, -3.2768f, 32767, 3.2767f, rate);
+  for (UINT c = 0; c < kChannels; ++c) calibration->SetCalibFromGain(c, 10000.0, 0.0, 1);
+  return CSigFile::Create(path.c_str(), new CFileHeader("Kalibrierung", "Labor", 1, CSDateTime(2024, 3, 4, 8, 0, 0, 0)),
+                          new CPatientInfo, montage, calibration, 1, nullptr);
+}
+
 class CalibrationFile {
  public:
   CalibrationFile() {
-    auto* montage = new CPhysicalMontage("Kal", 0);
-    CRecordingMontage* recording = montage->CreateRecordingMontage();
-    recording->SetMontageName("Ref");
-    recording->SetBaseFrequency(kRate);
-    for (UINT c = 0; c < kChannels; ++c) {
-      const std::string name = "E" + std::to_string(c + 1);
-      montage->AddElectrode(name.c_str(), CPhysicalMontage::GetStdElecPosition("Cz"));
-      recording->AddChannel(name.c_str(), "", 1, 1, kRate, 0, 0, "");
-    }
-    auto* calibration = new CCalibration(kChannels, -32768, -3.2768f, 32767, 3.2767f, kRate);
-    for (UINT c = 0; c < kChannels; ++c) calibration->SetCalibFromGain(c, 10000.0, 0.0, 1);
     const CSDateTime start(2024, 3, 4, 8, 0, 0, 0);
-    CSigFile* file = CSigFile::Create(m_path.c_str(), new CFileHeader("Kalibrierung", "Labor", 1, start),
-                                      new CPatientInfo, montage, calibration, 1, nullptr);
+    CSigFile* file = CreateRecording(m_path, kRate);
     if (!file) return;
     auto* begin = new CStatusGroup("6F80B696-F252-4D4E-8B70-CCBBA0AB2374", "Start", "", 0, 0, 0,
                                    static_cast<UINT>(-1), "", 0, 0, 1, 0);
@@ -81,6 +97,7 @@ class CalibrationFile {
     file->AddStatusItem(new CStatusItem(section, 0, at(0), records * samples - 1, at(records * samples - 1), "", "",
                                         "", 255, 1));
     const LONG each = kSecondsEach * kRate;
+    const CRecordingMontage* recording = file->GetPhysicalMontage()->GetRecordingMontageAt(0);
     for (LONG k = 0; k < kCalibrations; ++k) {
       for (UINT c = 0; c < kChannels; ++c) {
         const LONG sample = k * each + 10 * kRate + static_cast<LONG>(c);
@@ -145,6 +162,101 @@ void BM_SigFileCopy(benchmark::State& state) {
 
 BENCHMARK(BM_PrepareToEditFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SigFileCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The automatic calibration's records ----------------------------------------------------------------
+
+constexpr UINT kAutoRate = 2048;
+constexpr UINT kSamples = 64;
+
+// The automatic dialog as the device's messages find it while recording, without a device: the temporary
+// recording, the calibration and the trace window (1,280 pixels, every channel shown) made by hand.
+class RecordingDialog : public CCalAutoDlg {
+ public:
+  bool Make(const std::string& path) {
+    m_file = CreateRecording(path, kAutoRate);
+    if (!m_file) return false;
+    m_pSigFile = m_file;
+    m_calibration = std::make_unique<CCalibration>(*m_file->GetCalibration());
+    m_pCalibration = m_calibration.get();
+    m_pRawRec.reset(m_file->CreateCompatibleRawCapturon());
+    m_pVoltRec.reset(m_file->CreateCompatibleFmtCapturon());
+    m_nChannels = kChannels;
+    m_arrCalInfo.SetSize(kChannels);
+    m_bActivated = 1;  // never starts a device
+    if (!CreateEx(0, nullptr, "Kalibrieren", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1400, 900), nullptr, 0)) return false;
+    const CRecordingMontage* shown = m_file->GetPhysicalMontage()->GetRecordingMontageAt(0);
+    if (!m_TraceWindow.Create(CRect(0, 0, 1280, 860), shown, this, IDC_CALAUTO_TRACES)) return false;
+    if (m_pRawRec->GetNumSamples(0) != kSamples) return false;
+    m_TraceWindow.SetSamplesRec(kSamples);
+    // A client area of 1,280 pixels (21 slots), whatever the frame and the scroll bar take.
+    CRect window, client;
+    m_TraceWindow.GetWindowRect(&window);
+    m_TraceWindow.GetClientRect(&client);
+    m_TraceWindow.MoveWindow(0, 0, 1280 + window.Width() - client.Width(), window.Height());
+    CWordArray valid;
+    for (UINT c = 0; c < kChannels; ++c) {
+      valid.Add(static_cast<WORD>(c));
+      m_TraceWindow.SetChannelInclAt(c, 1);
+    }
+    m_TraceWindow.SetValidIndexes(valid);
+    m_TraceWindow.SetNumChannelsVisible(kChannels);
+    m_TraceWindow.SetRecording(1);
+    uitest::PumpMessages();
+    return true;
+  }
+  ~RecordingDialog() override {
+    if (GetSafeHwnd()) DestroyWindow();
+    if (m_file) m_file->Close();
+  }
+  // As the device's message: `count` records taken from the queue, then the invalidated columns painted.
+  void Receive(int count) {
+    for (int i = 0; i < count; ++i) {
+      ++m_record;
+      for (UINT c = 0; c < kChannels; ++c)
+        for (UINT s = 0; s < m_pRawRec->GetNumSamples(c); ++s)
+          m_pRawRec->SetAt(c, s, static_cast<short>((m_record * 64 + s) % 2000 - 1000 + c));
+      TakeRecord();
+    }
+    m_TraceWindow.UpdateWindow();
+  }
+
+ private:
+  CSigFile* m_file = nullptr;
+  std::unique_ptr<CCalibration> m_calibration;
+  LONG m_record = 0;
+};
+
+double Percentile99(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  return times[std::min(times.size() - 1, times.size() * 99 / 100)] * 1e3;
+}
+
+void ReceiveRecords(benchmark::State& state, int perMessage) {
+  uitest::StartToolkit();
+  testsupport::TempFolder folder("bench-calauto");
+  RecordingDialog dialog;
+  if (!dialog.Make(folder / "TEMPAUTOFILE.SIG")) return state.SkipWithError("the automatic dialog could not be made");
+  // Wall time and the process's processor time of every message: on a shared machine the wall time's tail
+  // measures the other load.
+  std::vector<double> times, processorTimes;
+  for (auto _ : state) {
+    const std::clock_t processor = std::clock();
+    const auto start = std::chrono::steady_clock::now();
+    dialog.Receive(perMessage);
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    processorTimes.push_back(static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC);
+  }
+  state.counters["p99_ms"] = Percentile99(times);
+  state.counters["p99_cpu_ms"] = Percentile99(processorTimes);
+  state.SetItemsProcessed(state.iterations() * perMessage);
+}
+
+void BM_AutoCalibrationRecord(benchmark::State& state) { ReceiveRecords(state, 1); }
+void BM_AutoCalibrationDrain200(benchmark::State& state) { ReceiveRecords(state, 200); }
+
+BENCHMARK(BM_AutoCalibrationRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+BENCHMARK(BM_AutoCalibrationDrain200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // thresholds, the failures of the preparation and the help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,9 +23,11 @@
 #include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/windowdc.h"
 #include "platform/ui/winhelp.h"
 #include "simcontrol.h"
 #include "dialogtest.h"
+#include "frameworktest.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 #include "testsupport/filelock.h"
@@ -41,9 +44,11 @@
 #include "wavestore/model/stsitm.h"
 #include "workbench/calibration/bposcalib.h"
 #include "workbench/calibration/calautodlg.h"
+#include "workbench/calibration/calchanlabels.h"
 #include "workbench/calibration/caltracewindow.h"
 #include "workbench/calibration/setcaldlg.h"
 #include "workbench/calibration/calvaluesdlg.h"
+#include "workbench/display/chnsensdlg.h"
 #include "workbench/framework/closemessage.h"
 #include "workbench/framework/workbenchmodule.h"
 
@@ -1356,14 +1361,19 @@ TEST_F(CalibrationDlg, TheAutomaticCommandRefusesInOrderAndCancelLeavesTheWorkin
       EXPECT_EQ(automatic->GetCalibrationFactorsAt(1).nChannel, 2u);
       EXPECT_FLOAT_EQ(automatic->GetCalibrationFactorsAt(1).fInHigh, 100.0f);
       EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { automatic->GetCalibrationFactorsAt(2); }));
+      // Activated again (the operator came back from another window): nothing more is started.
+      ::SendMessage(a.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+      ASSERT_TRUE(AwaitRecords(a, 1));
       a.Click(IDCANCEL);
     });
     d.Click(IDC_CAL_AUTOMATIC);
     EXPECT_TRUE(opened);
     const std::vector<int32_t> commands = simdriver::TakeCommands("simacq");
-    // The device was started in its calibration mode and stopped and released by Cancel.
-    for (int32_t command : {KVDRV_ACQ_INIT, KVDRV_ACQ_START, KVDRV_SET_MODE, KVDRV_ACQ_STOP, KVDRV_ACQ_RELEASE})
-      EXPECT_NE(std::find(commands.begin(), commands.end(), command), commands.end()) << command;
+    // The device was started once in its calibration mode and stopped and released by Cancel (stopping sets
+    // its recording mode again).
+    for (int32_t command : {KVDRV_ACQ_INIT, KVDRV_ACQ_START, KVDRV_ACQ_STOP, KVDRV_ACQ_RELEASE})
+      EXPECT_EQ(std::count(commands.begin(), commands.end(), command), 1) << command;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), KVDRV_SET_MODE), 2);
     EXPECT_FALSE(caltest::RecordingExists("Tempautofile"));
     EXPECT_EQ(dialog->WorkingCopy()->GetNumRecords(), 0);
     EXPECT_TRUE(LabelEvents(dialog->WorkingCopy()).empty());
@@ -1456,10 +1466,18 @@ TEST_F(CalibrationDlg, StopAndEditShowsTheRecordsAndSetMaxTakesTheCursorsVoltage
       CCalTraceWindow* traces = Traces(a);
       EXPECT_FALSE(traces->IsRecording());
       EXPECT_EQ(traces->GetPosInFile(), 0);
-      // A click in the first band puts the cursor on E1 and the read-out names it.
       CRect client;
       traces->GetClientRect(&client);
       const HWND traceWindow = traces->GetSafeHwnd();
+      // A first high point, set at sample 30 with 4 entered, is replaced by the second below.
+      uitest::Click(traceWindow, POINT{30, client.Height() / 4});
+      uitest::OnDialog(IDD_SETCAL, [&](uitest::DialogDriver& s) {
+        s.SetText(IDC_SETCAL_IN_VALUE, "4");
+        s.Click(IDOK);
+      });
+      a.Click(IDC_CALAUTO_SETMAX);
+      ASSERT_EQ(traces->GetMaxSampleAt(0), 30);
+      // A click in the first band puts the cursor on E1 and the read-out names it.
       uitest::Click(traceWindow, POINT{70, client.Height() / 4});
       int position = -1;
       CSDateTime time;
@@ -1504,4 +1522,255 @@ TEST_F(CalibrationDlg, StopAndEditShowsTheRecordsAndSetMaxTakesTheCursorsVoltage
     EXPECT_EQ(highs, 1);
     d.Click(IDCANCEL);
   });
+}
+
+namespace {
+
+CCalChannelLabels* LabelBar(uitest::DialogDriver& d) {
+  return static_cast<CCalChannelLabels*>(CWnd::FromHandlePermanent(::GetDlgItem(d.Handle(), IDC_CALAUTO_LABELS)));
+}
+CRect ItemRect(HWND dialog, int id) {
+  CRect rect;
+  ::GetWindowRect(::GetDlgItem(dialog, id), &rect);
+  CWnd::FromHandle(dialog)->ScreenToClient(&rect);
+  return rect;
+}
+// The label bar and the trace window side by side above the read-out, split where the left of "&Min. setzen"
+// widened by the label column percent puts it. (A column widened by more than about 90 percent leaves the
+// traces no room: the trace window then has no width.)
+void ExpectBarAndTracesBeside(HWND dialog, int percent) {
+  CRect client;
+  ::GetClientRect(dialog, &client);
+  const CRect setMin = ItemRect(dialog, IDC_CALAUTO_SETMIN);
+  const CRect readOut = ItemRect(dialog, IDC_CALAUTO_READOUT);
+  const int w = (percent + 100) * setMin.left / 100;
+  EXPECT_EQ(ItemRect(dialog, IDC_CALAUTO_LABELS), CRect(10, 5, w - 10, readOut.top - 5));
+  EXPECT_EQ(ItemRect(dialog, IDC_CALAUTO_TRACES), CRect(w, 5, std::max<int>(w, client.right - 20), readOut.top - 5));
+}
+
+}  // namespace
+
+TEST_F(CalibrationDlg, KeysPageJumpAndStepThroughStoredRecordsOnlyAndTheKeypadScalesEveryChannel) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 1, 2});
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      ASSERT_TRUE(AwaitRecords(a, 1));
+      CCalTraceWindow* traces = Traces(a);
+      // While recording the paging keys move nothing; the keypad's plus halves and its minus doubles the
+      // sensitivity of every channel.
+      for (UINT vk : {VK_NEXT, VK_END, VK_RIGHT}) a.PressKey(vk);
+      EXPECT_EQ(traces->GetPosInFile(), 0);
+      const float start = traces->GetChannelSensAt(0);
+      a.PressKey(VK_ADD);
+      for (UINT c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(traces->GetChannelSensAt(c), start / 2) << c;
+      a.PressKey(VK_SUBTRACT);
+      a.PressKey(VK_SUBTRACT);
+      for (UINT c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(traces->GetChannelSensAt(c), start * 2) << c;
+
+      ASSERT_TRUE(AwaitRecords(a, 8));
+      a.Click(IDC_CALAUTO_START);  // enables Stop & Edit
+      a.Click(IDC_CALAUTO_STOPEDIT);
+      ASSERT_EQ(traces->IsRecording(), 0);
+      const LONG last = traces->GetNumRecordsReceived() - 1;
+      ASSERT_GE(last, 8);
+      // A trace window of three slots (128 pixels).
+      CRect window, client;
+      traces->GetWindowRect(&window);
+      traces->GetClientRect(&client);
+      traces->SetWindowPos(nullptr, 0, 0, 128 + window.Width() - client.Width(), window.Height(),
+                           SWP_NOMOVE | SWP_NOZORDER);
+      ASSERT_EQ(traces->GetNumSlots(), 3);
+      const struct {
+        UINT vk;
+        LONG first;
+      } steps[] = {{VK_NEXT, 3},           {VK_NEXT, 6},     {VK_RIGHT, 7},   {VK_END, last}, {VK_RIGHT, last},
+                   {VK_PRIOR, last - 3}, {VK_LEFT, last - 4}, {VK_HOME, 0}, {VK_LEFT, 0},   {VK_PRIOR, 0}};
+      for (const auto& step : steps) {
+        a.PressKey(step.vk);
+        EXPECT_EQ(traces->GetPosInFile(), step.first) << step.vk;
+      }
+      a.PressKey(VK_ADD);
+      EXPECT_FLOAT_EQ(traces->GetChannelSensAt(1), start);
+      a.Click(IDCANCEL);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, ExcludingAChannelInTheSensitivityDialogHidesItsBandAndLabelRowAndTheOthersShareTheHeight) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+    SelectRows(d, {0, 1, 2});
+    uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+      ASSERT_TRUE(AwaitRecords(a, 2));
+      a.Click(IDC_CALAUTO_START);
+      a.Click(IDC_CALAUTO_STOPEDIT);
+      ASSERT_EQ(Traces(a)->IsRecording(), 0);
+      bool asked = false;
+      uitest::OnDialog(CChannelSensitivityDlg::IDD, [&](uitest::DialogDriver& s) {
+        asked = true;
+        EXPECT_EQ(s.Items(IDC_CHNSENS_LIST).size(), 3u);
+        CListBox* list = static_cast<CListBox*>(CWnd::FromHandle(::GetDlgItem(s.Handle(), IDC_CHNSENS_LIST)));
+        list->SetSel(-1, FALSE);
+        list->SetSel(1, TRUE);
+        CWnd::FromHandle(s.Handle())->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHNSENS_LIST, LBN_SELCHANGE),
+                                                 reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+        s.Click(IDC_CHNSENS_EXCLUDE);
+        s.Click(IDOK);
+      });
+      a.Click(IDC_CALAUTO_CHANNELS);
+      ASSERT_TRUE(asked);
+      CCalTraceWindow* traces = Traces(a);
+      EXPECT_EQ(traces->GetChannelInclAt(0), 1);
+      EXPECT_EQ(traces->GetChannelInclAt(1), 0);
+      EXPECT_EQ(traces->GetChannelInclAt(2), 1);
+      // The label bar: E1 and E3 in list order, each in half of the height.
+      CCalChannelLabels* bar = LabelBar(a);
+      EXPECT_EQ(bar->GetNumChannelsVisible(), 2u);
+      // (A paint may come twice while the messages are pumped: the same rows each time.)
+      std::set<std::pair<std::string, LONG>> rows;
+      {
+        uitest::DrawingRecorder recorder(bar->GetSafeHwnd());
+        bar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        uitest::PumpMessages();
+        for (const platform::ui::DrawRecord& r : recorder.Records())
+          if (r.kind == platform::ui::DrawRecord::Kind::Text && (r.text == "E1" || r.text == "E2" || r.text == "E3"))
+            rows.emplace(r.text, r.points.at(0).y);
+      }
+      const std::vector<std::pair<std::string, LONG>> names(rows.begin(), rows.end());
+      ASSERT_EQ(names.size(), 2u);
+      EXPECT_EQ(names[0].first, "E1");
+      EXPECT_EQ(names[1].first, "E3");
+      CRect barClient;
+      bar->GetClientRect(&barClient);
+      EXPECT_NEAR(names[1].second - names[0].second, barClient.Height() / 2, 1);
+      // The traces: two bands, at a quarter and three quarters of the height (flattened to their centres).
+      for (UINT c = 0; c < 3; ++c) traces->SetChannelSensAt(c, 1e9f);
+      CRect traceClient;
+      traces->GetClientRect(&traceClient);
+      std::set<LONG> bandStarts;
+      {
+        uitest::DrawingRecorder recorder(traces->GetSafeHwnd());
+        traces->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        uitest::PumpMessages();
+        for (const platform::ui::DrawRecord& r : recorder.Records())
+          if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() >= 64 && r.points[0].x == 0)
+            bandStarts.insert(r.points[0].y);
+      }
+      const LONG height = traceClient.Height();
+      EXPECT_EQ(bandStarts, (std::set<LONG>{height / 4, 3 * height / 4}));
+      a.Click(IDCANCEL);
+    });
+    d.Click(IDC_CAL_AUTOMATIC);
+    d.Click(IDCANCEL);
+  });
+}
+
+TEST_F(CalibrationDlg, TheLayoutMovesTheControlsWithTheBottomCentreAndWidensTheLabelColumnByTheLongestName) {
+  // Longest labels of 2, 7 and 17 characters (the longest a montage label can be): a label column of 0, 4
+  // and 45 percent more.
+  const struct {
+    caltest::Channel channel;
+    const char* label;
+    int percent;
+  } cases[] = {{{"E3", "", 1, 1}, "E3", 0},
+               {{"Elektr3", "", 1, 1}, "Elektr3", 4},
+               {{"Elektro1", "Elektro2", 1, 1}, "Elektro1-Elektro2", 45}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    simdriver::Reset();
+    auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", {{"E1", "", 1, 1}, {"E2", "", 1, 1}, c.channel}));
+    Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+      SelectRows(d, {0, 2});
+      uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+        ASSERT_TRUE(AwaitRecords(a, 1));
+        EXPECT_EQ(Local(Automatic(a)->GetCalibrationFactorsAt(1).strName), c.label);
+        const int ids[12] = {IDC_CALAUTO_CHANNELS, IDC_CALAUTO_INCREASE, IDC_CALAUTO_DECREASE, IDC_CALAUTO_START,
+                             IDC_CALAUTO_DONE,     IDCANCEL,             IDC_CALAUTO_HELP,     IDC_CALAUTO_STOPEDIT,
+                             IDC_CALAUTO_SETMIN,   IDC_CALAUTO_SETMAX,   IDC_CALAUTO_READOUT,  IDC_CALAUTO_BUTTONS};
+        auto check = [&](const char* what) {
+          SCOPED_TRACE(what);
+          ExpectBarAndTracesBeside(a.Handle(), c.percent);
+        };
+        check("maximised");
+        CRect maximised[12];
+        CRect client;
+        ::GetClientRect(a.Handle(), &client);
+        for (int k = 0; k < 12; ++k) maximised[k] = ItemRect(a.Handle(), ids[k]);
+        // Restored to the template's size the controls stand where the template puts them; maximised they
+        // keep their size and move by half the widening and by the whole heightening.
+        ::ShowWindow(a.Handle(), SW_RESTORE);
+        uitest::PumpMessages();
+        CRect restored;
+        ::GetClientRect(a.Handle(), &restored);
+        ASSERT_LT(restored.Width(), client.Width());
+        const CSize shift(client.Width() / 2 - restored.Width() / 2, client.Height() - restored.Height());
+        for (int k = 0; k < 12; ++k) {
+          CRect expected = ItemRect(a.Handle(), ids[k]);
+          expected.OffsetRect(shift);
+          EXPECT_EQ(maximised[k], expected) << ids[k];
+        }
+        check("restored");
+        a.Click(IDCANCEL);
+      });
+      d.Click(IDC_CAL_AUTOMATIC);
+      d.Click(IDCANCEL);
+    });
+  }
+}
+
+namespace {
+
+// The automatic dialog made without its caller and without a device, for one channel of the given name.
+class NamedChannelDialog : public CCalAutoDlg {
+ public:
+  NamedChannelDialog(CSigFile* recording, const std::string& name) {
+    m_pSigFile = recording;
+    m_pRawRec.reset(recording->CreateCompatibleRawCapturon());
+    m_pVoltRec.reset(recording->CreateCompatibleFmtCapturon());
+    m_nChannels = 1;
+    m_arrCalInfo.SetSize(1);
+    m_bActivated = 1;  // never starts a device
+    AddChannel(0, 0, name.c_str(), 1, 1, 0, 100, 0, 0, 1, 0);
+  }
+  ~NamedChannelDialog() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+};
+
+}  // namespace
+
+TEST_F(CalibrationDlg, ALongerNameGivenToTheAutomaticDialogWidensTheLabelColumnByAtMostItsWidth) {
+  testsupport::TempFolder folder("calibration-labelcolumn");
+  std::unique_ptr<CSigFile, void (*)(CSigFile*)> recording(
+      caltest::MakeCalibrationFile(folder / "kal.sig", caltest::ThreeEeg(), 1, true), [](CSigFile* file) {
+        if (file) file->Close();
+      });
+  ASSERT_NE(recording, nullptr);
+  for (const auto& [length, percent] : std::vector<std::pair<int, int>>{{29, 95}, {30, 100}, {40, 100}}) {
+    SCOPED_TRACE(length);
+    NamedChannelDialog dialog(recording.get(), std::string(static_cast<size_t>(length), 'E'));
+    ASSERT_TRUE(dialog.Create(IDD_CAL_AUTO, nullptr));
+    dialog.ShowWindow(SW_SHOWMAXIMIZED);
+    uitest::PumpMessages();
+    ExpectBarAndTracesBeside(dialog.GetSafeHwnd(), percent);
+  }
+}
+
+TEST_F(CalibrationDlg, TheAutomaticCalibrationsHelpOpensItsTopic) {
+  auto dialog = NewFile(caltest::MakeMontage("Kal", "Ref", caltest::ThreeEeg()));
+  const std::vector<ULONG_PTR> contexts = workbenchtest::HelpContextsOf("WORKBENCH_IDD_AUTO_CALIBRATION", 4712, [&] {
+    Run(*dialog, IDD_CALIBRATION_ONLINE, [&](uitest::DialogDriver& d) {
+      SelectRows(d, {0});
+      uitest::OnDialog(IDD_CAL_AUTO, [&](uitest::DialogDriver& a) {
+        a.Click(IDC_CALAUTO_HELP);
+        a.Click(IDCANCEL);
+      });
+      d.Click(IDC_CAL_AUTOMATIC);
+      d.Click(IDCANCEL);
+    });
+  });
+  EXPECT_EQ(contexts, std::vector<ULONG_PTR>{4712});
 }
