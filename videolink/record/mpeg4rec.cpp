@@ -154,6 +154,7 @@ BOOL CMpeg4Recorder::Open(CAqcDev* acquisitionDevice, double lookBackSeconds, co
   m_capturing = FALSE;
   m_running = FALSE;
   KillSyncTimer();
+  m_syncTicksDone = 0;
   m_byteCount = 0;
   if (g_recorder.load() != this || !eegFilePath || !acquisitionDevice || !statusSink) {
     KVT_ASSERT(g_recorder.load() == this, kUnit);  // another MPEG-4 recording is open in the process
@@ -313,7 +314,10 @@ int CMpeg4Recorder::OnSample(BYTE kind, WORD length, const void* data) {
 }
 
 void CMpeg4Recorder::OnSyncTick(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
-  if (CMpeg4Recorder* recorder = g_recorder.load()) recorder->SyncTick();
+  if (CMpeg4Recorder* recorder = g_recorder.load()) {
+    recorder->SyncTick();
+    ++recorder->m_syncTicksDone;
+  }
 }
 
 void CMpeg4Recorder::DeleteVideoFile(const char* name) { DeleteFile(m_folder + name); }

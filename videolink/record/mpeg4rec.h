@@ -104,6 +104,8 @@ class CMpeg4Recorder : public CDvRecorder {
   // The names of the pending files, oldest first (under the lock).
   CString GetPendingNames();
   BOOL IsSyncTicking() const { return m_syncTimer.load() != 0; }
+  // Sync ticks that have run to their end since Open.
+  int GetSyncTicksDone() const { return m_syncTicksDone.load(); }
 
  private:
   CMpeg4Recorder(CDvRecordingDevice* device, const char* driverPath);
@@ -139,6 +141,7 @@ class CMpeg4Recorder : public CDvRecorder {
   CCriticalSection m_lock;
   std::atomic<__int64> m_byteCount{0};
   std::atomic<UINT> m_syncTimer{0};
+  std::atomic<int> m_syncTicksDone{0};
   HWND m_notifyWindow = nullptr;
   CDvStatusSink* m_statusSink = nullptr;
   CDvData* m_currentPacket = nullptr;  // the last one posted (the receiver's)
