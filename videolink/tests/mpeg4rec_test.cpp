@@ -22,6 +22,7 @@
 #include "acqfixture.h"
 #include "mpxfixture.h"
 #include "pipefixture.h"
+#include "playbackfixture.h"
 #include "platform/base/com.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/registry.h"
@@ -483,3 +484,130 @@ TEST_F(Mpeg4RecorderTest, TheFactoryBuildsTheRecorderThatFitsTheDevice) {
 }
 
 }  // namespace
+
+// ---- a whole recording of the test sources ----
+
+class Mpeg4Recording : public Mpeg4RecorderTest {
+ protected:
+  void SetUp() override {
+    Mpeg4RecorderTest::SetUp();
+    platform::media::UseScriptedBackend(nullptr);
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, platform::media::kMediaSettingsKey, 0, nullptr, 0,
+                                            KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    const DWORD on = 1;
+    RegSetValueEx(key, platform::media::kTestSourcesValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    RegCloseKey(key);
+    vltest::SilenceAudioOutput();
+  }
+  void TearDown() override {
+    HKEY key;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, platform::media::kMediaSettingsKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+      RegDeleteValue(key, platform::media::kTestSourcesValue);
+      RegCloseKey(key);
+    }
+    Mpeg4RecorderTest::TearDown();
+  }
+  static bool HasEncoders() {
+    CComPtr<IBaseFilter> probe;
+    return SUCCEEDED(probe.CoCreateInstance(CLSID_Mpeg4VideoEncoder, nullptr, CLSCTX_INPROC_SERVER));
+  }
+  size_t ClosedFiles() { return Lines(Folder() + "/DVInfo.log").size(); }
+  // Handles messages until that many files have closed in all.
+  void AwaitFiles(size_t count) { ASSERT_TRUE(uitest::PumpUntil([&] { return ClosedFiles() >= count; }, 30'000)) << count; }
+};
+
+// Files of 1 s with a look-back of 2 s: two sections, each a few files long, with files before, between and
+// after them. The index lists both sections and exactly the files that overlap them; the others are gone;
+// every kind of packet reached the program; the review player plays in each kept file. Runs in real time (the
+// sources are live, some 16 files of a second are recorded, then played in part): about 25 s.
+TEST_F(Mpeg4Recording, KeepsTheFilesOfTheSectionsAndPlaysAcrossThem) {
+  if (!HasEncoders()) GTEST_SKIP() << "GStreamer's encoders are not installed";
+  CMpeg4Recorder& r = MakeRecorder({{"FileDuration", "1"}, {"Audio Sample Rate", "48000"}});
+  ASSERT_TRUE(Open(2.0));
+  EXPECT_EQ(r.GetPendingMaximum(), 3);
+  m_program.Call([&] {
+    ASSERT_TRUE(r.Start());
+    r.StartCapture();
+  });
+  std::vector<CSDateTime> marks;
+  auto mark = [&](bool begin) {
+    const CSDateTime t = m_acquisition.GetTickCount();
+    marks.push_back(t);
+    m_program.Call([&] { begin ? r.BeginSection(t) : r.EndSection(t); });
+  };
+  AwaitFiles(5);
+  mark(true);
+  AwaitFiles(8);
+  mark(false);
+  AwaitFiles(11);
+  mark(true);
+  AwaitFiles(13);
+  mark(false);
+  AwaitFiles(16);
+  m_program.Call([&] { r.ShowPreview(FALSE, nullptr); });
+  EXPECT_FALSE(r.GetMonitor()->IsWindowDisplayed());
+  m_program.Call([&] { r.ShowPreview(TRUE, nullptr); });
+  EXPECT_TRUE(r.GetMonitor()->IsWindowDisplayed());
+  __int64 bytes = 0;
+  double seconds = 0;
+  r.GetRecordedSize(&bytes, &seconds);
+  EXPECT_GT(bytes, 0);
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_GT(r.GetDataRate(), 0);
+  __int64 size = StopAndClose();
+  EXPECT_EQ(m_program.Texts(), (std::vector<std::string>{kStarted, kStopped}));
+
+  // Every kind of packet came.
+  std::set<ULONGLONG> kinds;
+  for (const auto& packet : m_program.Packets()) kinds.insert(packet.position);
+  EXPECT_EQ(kinds, (std::set<ULONGLONG>{0, 10, 11}));
+
+  std::unique_ptr<CMpeg4VideoIdx, vltest::Releaser> index(CMpeg4VideoIdx::Open((Folder() + "/DV.MPX").c_str()));
+  ASSERT_NE(index, nullptr);
+  ASSERT_EQ(index->GetNumSections(), 2);
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_EQ(index->GetSectionAt(s).begin.GetValue(), marks[2 * s].GetValue()) << s;
+    EXPECT_GT(index->GetSectionAt(s).end.GetValue(), marks[2 * s].GetValue()) << s;
+    EXPECT_LE(index->GetSectionAt(s).end.GetValue(), marks[2 * s + 1].GetValue()) << s;
+  }
+  EXPECT_GT(index->GetPeriod(), 0.0);
+  // The files listed are those on disk, each overlapping a section; the others closed are gone.
+  std::set<std::string> listed;
+  ULONGLONG listedBytes = 0;
+  for (int f = 0; f < index->GetNumFiles(); ++f) {
+    const tagVIDEOFILE file = index->GetVideoFileAt(f);
+    listed.insert(file.name.GetString());
+    listedBytes += std::filesystem::file_size(Folder() + "/" + file.name.GetString());
+    EXPECT_TRUE(index->OverlapsSection(index->GetFrameTime(file.firstFrame),
+                                       index->GetFrameTime(file.firstFrame + file.totalFrames), TRUE))
+        << file.name.GetString();
+  }
+  EXPECT_EQ(AviFiles(), listed);
+  EXPECT_GE(listed.size(), 2u);
+  EXPECT_LT(listed.size(), ClosedFiles() - 4) << "files before, between and after the sections were kept";
+  EXPECT_EQ(index->GetVideoSize(), listedBytes);
+  EXPECT_EQ(static_cast<ULONGLONG>(size), listedBytes);
+
+  // The review player plays the recording in each of its files (found by the time asked).
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Besitzer", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+  {
+    CDvPlayerReview player(&owner, "Aufnahme", "", FALSE);
+    ASSERT_TRUE(player.Initialize((Folder() + "/DV.MPX").c_str()));
+    for (int f = 0; f < index->GetNumFiles(); ++f) {
+      const tagVIDEOFILE file = index->GetVideoFileAt(f);
+      const CSDateTime from = index->GetFrameTime(file.firstFrame + 2);
+      const CSDateTime to = index->GetFrameTime(file.firstFrame + file.totalFrames / 2);
+      if (!index->IsTimeInVideo(from) || !index->IsTimeInVideo(to)) continue;  // a file at a section's edge
+      ASSERT_TRUE(player.Seek(from)) << file.name.GetString();
+      player.Play();
+      EXPECT_TRUE(uitest::PumpUntil([&] { return player.GetTickCount() >= to; }, 20'000)) << file.name.GetString();
+      player.Pause();
+    }
+    if (player.IsWindowDisplayed()) player.SendMessage(WM_CLOSE);
+  }
+  owner.DestroyWindow();
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
