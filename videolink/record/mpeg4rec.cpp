@@ -359,12 +359,20 @@ void CMpeg4Recorder::FileClosed(LONGLONG firstFrame, LONGLONG droppedFrames, LON
   if (m_index->OverlapsSection(begin, end, !m_inSection)) {
     m_index->AddVideoFile(firstFrame, droppedFrames, totalFrames, file.fileName);
     const CSDateTime last = m_index->GetFrameTime(firstFrame + totalFrames - 1);
-    if (m_inSection || last < m_videoEnd) m_videoEnd = last;
-    m_index->SetLastSectionEnd(m_videoEnd);
+    // A file reported late may belong to an earlier section only: the last one keeps its end.
+    if (ReachesLastSection(last)) {
+      if (m_inSection || last < m_videoEnd) m_videoEnd = last;
+      m_index->SetLastSectionEnd(m_videoEnd);
+    }
     m_index->Save();
   } else {
     DeleteVideoFile(file.fileName);
   }
+}
+
+BOOL CMpeg4Recorder::ReachesLastSection(CSDateTime time) const {
+  const int sections = m_index->GetNumSections();
+  return sections > 0 && !(time < m_index->GetSectionAt(sections - 1).begin);
 }
 
 void CMpeg4Recorder::FlushPendingFiles(BOOL inSection) {
@@ -375,7 +383,8 @@ void CMpeg4Recorder::FlushPendingFiles(BOOL inSection) {
     const CSDateTime end = m_index->GetFrameTime(file.firstFrame + file.totalFrames);
     if (m_index->OverlapsSection(begin, end, !inSection)) {
       m_index->AddVideoFile(file.firstFrame, file.droppedFrames, file.totalFrames, file.fileName);
-      m_index->SetLastSectionEnd(m_index->GetFrameTime(file.firstFrame + file.totalFrames - 1));
+      const CSDateTime last = m_index->GetFrameTime(file.firstFrame + file.totalFrames - 1);
+      if (ReachesLastSection(last)) m_index->SetLastSectionEnd(last);
       added = TRUE;
     } else {
       DeleteVideoFile(file.fileName);

@@ -115,6 +115,8 @@ class CMpeg4Recorder : public CDvRecorder {
   void SyncTick();
   // Under the lock: the pending files that overlap a section go into the index, the others are deleted.
   void FlushPendingFiles(BOOL inSection);
+  // Whether a file's last frame at that time lies in or after the last section's begin (under the lock).
+  BOOL ReachesLastSection(CSDateTime time) const;
   // Raises the drop limit of DVDropLimit.ini to the device's, as Open does.
   void UpdateDropLimit();
   // Undoes a failed Open.

@@ -257,37 +257,49 @@ TEST_F(Mpeg4RecorderTest, PendingFilesFollowTheLookBackAndTheSections) {
   });
   EXPECT_EQ(r.GetPendingNames(), "");
   EXPECT_EQ(AviFiles(), (std::set<std::string>{"DV2.avi"}));
-  Closed(u"DV3.avi", 750, 250);  // inside the open section
   m_program.Call([&] {
     r.EndSection(at(35.0));
     EXPECT_TRUE(r.GetSectionState(&closed, &last));
   });
   EXPECT_TRUE(closed);
   EXPECT_EQ(last.GetValue(), at(35.0).GetValue());
-  Closed(u"DV4.avi", 1000, 250);  // after the section: pending again
-  EXPECT_EQ(r.GetPendingNames(), "DV4.avi");
+  // The next section begins before the capture reports the file [30 s, 40 s] of the first one: the file
+  // joins the recording, the new section keeps its end.
+  m_program.Call([&] { r.BeginSection(at(42.0)); });
+  Closed(u"DV3.avi", 750, 250);
+  ASSERT_EQ(r.GetIndex()->GetNumSections(), 2);
+  EXPECT_EQ(r.GetIndex()->GetSectionAt(1).end.GetValue(), at(42.0).GetValue());
+  Closed(u"DV4.avi", 1000, 250);  // inside the open section: its end follows the file
+  EXPECT_EQ(r.GetIndex()->GetSectionAt(1).end.GetValue(), r.GetIndex()->GetFrameTime(1249).GetValue());
+  m_program.Call([&] { r.EndSection(at(48.0)); });
+  Closed(u"DV5.avi", 1250, 250);  // after the sections: pending again
+  EXPECT_EQ(r.GetPendingNames(), "DV5.avi");
 
   // Close drops the pending file that touches no section.
   __int64 size = -1;
   m_program.Call([&] { r.Close(&size); });
-  EXPECT_EQ(size, 2000);
-  EXPECT_EQ(AviFiles(), (std::set<std::string>{"DV2.avi", "DV3.avi"}));
+  EXPECT_EQ(size, 3000);
+  EXPECT_EQ(AviFiles(), (std::set<std::string>{"DV2.avi", "DV3.avi", "DV4.avi"}));
   std::unique_ptr<CMpeg4VideoIdx, vltest::Releaser> index(CMpeg4VideoIdx::Open((Folder() + "/DV.MPX").c_str()));
   ASSERT_NE(index, nullptr);
-  ASSERT_EQ(index->GetNumSections(), 1);
+  ASSERT_EQ(index->GetNumSections(), 2);
   EXPECT_EQ(index->GetSectionAt(0).begin.GetValue(), at(24.0).GetValue());
   EXPECT_EQ(index->GetSectionAt(0).end.GetValue(), at(35.0).GetValue());
-  ASSERT_EQ(index->GetNumFiles(), 2);
+  EXPECT_EQ(index->GetSectionAt(1).begin.GetValue(), at(42.0).GetValue());
+  EXPECT_EQ(index->GetSectionAt(1).end.GetValue(), at(48.0).GetValue());
+  ASSERT_EQ(index->GetNumFiles(), 3);
   EXPECT_EQ(index->GetVideoFileName(0), "DV2.avi");
   EXPECT_EQ(index->GetVideoFileAt(0).droppedFrames, 2);
   EXPECT_EQ(index->GetVideoFileName(1), "DV3.avi");
-  EXPECT_EQ(index->GetVideoSize(), 2000u);
+  EXPECT_EQ(index->GetVideoFileName(2), "DV4.avi");
+  EXPECT_EQ(index->GetVideoSize(), 3000u);
   EXPECT_EQ(Lines(Folder() + "/DVInfo.log"),
             (std::vector<std::string>{"DV0.avi: START= 0,\t NBDROPS= 101,\t NBTOTAL= 250",
                                       "DV1.avi: START= 250,\t NBDROPS= 100,\t NBTOTAL= 250",
                                       "DV2.avi: START= 500,\t NBDROPS= 2,\t NBTOTAL= 250",
                                       "DV3.avi: START= 750,\t NBDROPS= 0,\t NBTOTAL= 250",
-                                      "DV4.avi: START= 1000,\t NBDROPS= 0,\t NBTOTAL= 250"}));
+                                      "DV4.avi: START= 1000,\t NBDROPS= 0,\t NBTOTAL= 250",
+                                      "DV5.avi: START= 1250,\t NBDROPS= 0,\t NBTOTAL= 250"}));
   EXPECT_EQ(m_asserts.count(), 0);
 }
 
