@@ -21,6 +21,7 @@
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvfrmidx.h"
 #include "videolink/player/dvplayerreview.h"
+#include "videolink/record/dvcontrolscript.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 //   "Refuse Init"       1: message 20 fails
 //   "Zero Length Read"  1: message 24 answers success with a length of 0
 //   "Stop After"        bytes after which nothing more is delivered (0: the whole stream)
+//   "Remove Settings"   1: the settings file is deleted once read (an installation that lost it)
 // The settings and the stream are read at message 10.
 //
 // Every message received is appended to the log beside the library (its path with ".log"), one line each:
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -170,6 +172,7 @@ class Device {
       if (!file) return 2;
       m_stream.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    if (ReadInt(ini, "Remove Settings", 0)) std::remove(ini.c_str());
     m_limit = m_stream.size();
     if (stopAfter > 0 && static_cast<size_t>(stopAfter) < m_limit) m_limit = static_cast<size_t>(stopAfter);
     m_pictures.clear();

@@ -27,6 +27,7 @@ struct Settings {
   bool refuseInit = false;
   bool zeroLengthRead = false;
   int stopAfter = 0;
+  bool removeSettings = false;
 };
 
 // Copies the driver into the folder as <name>.so, writes <name>.ini beside it and returns the copy's path.
@@ -58,6 +59,7 @@ inline std::string Install(const std::string& folder, const Settings& s, const s
   put("Refuse Init", s.refuseInit ? "1" : "0");
   put("Zero Length Read", s.zeroLengthRead ? "1" : "0");
   put("Stop After", std::to_string(s.stopAfter));
+  put("Remove Settings", s.removeSettings ? "1" : "0");
   return library;
 }
 

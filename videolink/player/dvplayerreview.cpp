@@ -24,6 +24,7 @@
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvsrcfltlookback.h"
 #include "videolink/player/videolinkmodule.h"
+#include "videolink/record/dvcontrolscript.h"
 
 IMPLEMENT_DYNAMIC(CDvPlayerReview, CDvPlayerFrame)
 
@@ -56,21 +57,15 @@ const char16_t kAviSplitterName[] = u"AVI Splitter";
 
 const char kMpeg2Script[] = "MPEG2LoadRevDec.bat";
 const char kMpeg4Script[] = "MPEG4LoadDec.bat";
-const DWORD kScriptWait = 10'000;  // ms
 const char kVersionKey[] = "Software\\Korvanta Systems\\Version";
 const char kVersionValue[] = "Version";
 const DWORD kVersionMax = 100;
-
-// A test's own scripts folder instead of the program's "DvControl".
-std::string g_scriptFolder;
 
 HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter) {
   return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBaseFilter), reinterpret_cast<void**>(filter));
 }
 
 }  // namespace
-
-void videolink::SetDecoderScriptFolderForTesting(const char* folder) { g_scriptFolder = folder ? folder : ""; }
 
 BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerFrame)
   ON_WM_CREATE()
@@ -756,32 +751,6 @@ CString CDvPlayerReview::VideoFilePath() const {
   return m_strVideoFolder + (m_pIdx ? m_pIdx->GetVideoFileName(m_nCurrentFile) : CString());
 }
 
-BOOL CDvPlayerReview::RunDecoderScript(const char* script) {
-  const CString folder = g_scriptFolder.empty() ? CString(KvtGetDvControlFolderPath()) : CString(g_scriptFolder.c_str());
-  DWORD attributes = 0;
-  // The script starts in its folder; the process's own current folder stays as it is.
-  const bool exists = KvtGetFileAttributes(folder + ".", &attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  if (!exists) AfxMessageBox("Failed to do _chdir!", MB_OK);
-  const CString path = folder + script;
-  STARTUPINFO startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcess(path, nullptr, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
-                     exists ? static_cast<LPCSTR>(folder) : nullptr, &startup, &process)) {
-    return FALSE;
-  }
-  WaitForSingleObject(process.hProcess, kScriptWait);
-  DWORD exitCode = STILL_ACTIVE;
-  while (GetExitCodeProcess(process.hProcess, &exitCode) && exitCode == STILL_ACTIVE) {
-    WaitForSingleObject(process.hProcess, kScriptWait);
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return TRUE;
-}
-
 BOOL CDvPlayerReview::CreateGraph() {
   return SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IGraphBuilder),
                                     reinterpret_cast<void**>(&m_pGraph)));
@@ -800,7 +769,7 @@ BOOL CDvPlayerReview::QueryGraphInterfaces() {
 }
 
 BOOL CDvPlayerReview::BuildFilterGraph() {
-  if (!RunDecoderScript(kMpeg2Script)) {
+  if (!videolink::RunDvControlScript(kMpeg2Script)) {
     AfxMessageBox("Failed to CreateProcess MPEG2LoadRevDec.bat!", MB_OK);
     return FALSE;
   }
@@ -869,7 +838,7 @@ BOOL CDvPlayerReview::BuildGraphMPEG4() {
       RegQueryValueEx(key, kVersionValue, nullptr, &type, reinterpret_cast<BYTE*>(version), &size);
       RegCloseKey(key);
     }
-    if (!std::strstr(version, "6.1") && !RunDecoderScript(kMpeg4Script)) return FALSE;
+    if (!std::strstr(version, "6.1") && !videolink::RunDvControlScript(kMpeg4Script)) return FALSE;
   }
   if (!CreateGraph()) return FALSE;
   if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer))) {

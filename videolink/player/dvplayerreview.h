@@ -165,8 +165,6 @@ class CDvPlayerReview : public CDvPlayerFrame {
   BOOL ConnectSourceToSplitter();
   // Video window, media time or frames, run then pause, and the window shown.
   BOOL StartPaused(const GUID& timeFormat);
-  // Runs the decoder registration script of the "DvControl" folder; FALSE when it cannot be started.
-  BOOL RunDecoderScript(const char* script);
   // The video file of the current file, as the graph takes it.
   CString VideoFilePath() const;
   HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin);
@@ -208,8 +206,3 @@ class CDvPlayerReview : public CDvPlayerFrame {
   IBaseFilter* m_pAviSplitter = nullptr;
 };
 
-namespace videolink {
-// Tests only: the folder holding the decoder registration scripts (with a trailing separator) instead of
-// the program's "DvControl" folder; null gives that folder back.
-void SetDecoderScriptFolderForTesting(const char* folder);
-}  // namespace videolink

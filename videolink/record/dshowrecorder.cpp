@@ -58,6 +58,28 @@ std::u16string FriendlyName(IMoniker* moniker) {
   return name;
 }
 
+// Calls `visit` (moniker, friendly name) for each device of the category whose friendly name contains the
+// text (case-sensitive; an empty text matches every one), in the system's order, until it returns true.
+template <class Visit>
+void ForEachNamedDevice(REFCLSID category, const WCHAR* part, Visit visit) {
+  ICreateDevEnum* devices = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ICreateDevEnum),
+                              reinterpret_cast<void**>(&devices))))
+    return;
+  IEnumMoniker* monikers = nullptr;
+  if (devices->CreateClassEnumerator(category, &monikers, 0) == S_OK && monikers) {
+    IMoniker* moniker = nullptr;
+    bool done = false;
+    while (!done && monikers->Next(1, &moniker, nullptr) == S_OK) {
+      const std::u16string name = FriendlyName(moniker);
+      if (name.find(part) != std::u16string::npos) done = visit(moniker, name);
+      moniker->Release();
+    }
+    monikers->Release();
+  }
+  devices->Release();
+}
+
 // Whether the pin's category is the one given.
 bool PinHasCategory(IPin* pin, const GUID& category) {
   IKsPropertySet* properties = nullptr;
@@ -218,26 +240,22 @@ CDShowRecorder::~CDShowRecorder() {
 }
 
 IBaseFilter* CDShowRecorder::ChooseFilter(REFCLSID category, const WCHAR* part, bool nextOnFailedAdd) {
-  ICreateDevEnum* devices = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ICreateDevEnum),
-                              reinterpret_cast<void**>(&devices))))
-    return nullptr;
-  IEnumMoniker* monikers = nullptr;
   IBaseFilter* chosen = nullptr;
-  if (devices->CreateClassEnumerator(category, &monikers, 0) == S_OK && monikers) {
-    IMoniker* moniker = nullptr;
-    while (!chosen && monikers->Next(1, &moniker, nullptr) == S_OK) {
-      const std::u16string name = FriendlyName(moniker);
-      if (name.find(part) != std::u16string::npos &&
-          SUCCEEDED(moniker->BindToObject(nullptr, nullptr, __uuidof(IBaseFilter), reinterpret_cast<void**>(&chosen)))) {
-        if (FAILED(m_pFilterGraph->AddFilter(chosen, name.c_str())) && nextOnFailedAdd) Release(chosen);
-      }
-      moniker->Release();
+  ForEachNamedDevice(category, part, [&](IMoniker* moniker, const std::u16string& name) {
+    if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, __uuidof(IBaseFilter), reinterpret_cast<void**>(&chosen)))) {
+      if (FAILED(m_pFilterGraph->AddFilter(chosen, name.c_str())) && nextOnFailedAdd) Release(chosen);
     }
-    monikers->Release();
-  }
-  devices->Release();
+    return chosen != nullptr;
+  });
   return chosen;
+}
+
+BOOL HasConfiguredVideoCompressor(const char* settingsPath) {
+  WCHAR codec[100] = {};
+  ReadText(kConfiguration, "Video Codec", settingsPath ? settingsPath : "", codec);
+  bool found = false;
+  ForEachNamedDevice(CLSID_VideoCompressorCategory, codec, [&](IMoniker*, const std::u16string&) { return found = true; });
+  return found;
 }
 
 HRESULT CDShowRecorder::Init(const char* basePath) {

@@ -33,6 +33,9 @@ IPin* FindPinByName(const WCHAR* name, PIN_DIRECTION direction, IBaseFilter* fil
 // Everything downstream of the filter's connected pins: each downstream filter is torn down first, then the
 // pins are disconnected and the filter is removed from the graph.
 void TearDownDownstream(IGraphBuilder* graph, IBaseFilter* filter);
+// Whether the video compressor category holds the compressor that the settings file's "Video Codec" text
+// names, found as the recorder's Init finds it (a part of its friendly name; an empty text: the first).
+BOOL HasConfiguredVideoCompressor(const char* settingsPath);
 
 class CDShowRecorder {
  public:

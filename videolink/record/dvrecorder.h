@@ -45,6 +45,12 @@ class CDvRecorder : public CObject {
   CDvRecorder();
   ~CDvRecorder() override;
 
+  // Opens the recording device's driver (null: the one configured in "DvControl.Ini"), reads its information
+  // record and makes the recorder that fits it: the MPEG-1/2 recorder for MPEG-1 or MPEG-2 devices (tested
+  // first), else the MPEG-4 recorder for MPEG-4 devices. The recorder owns the device. Null with errorText
+  // set on failure; the device is then closed and nothing stays loaded.
+  static CDvRecorder* Create(CString& errorText, const char* driverPath);
+
   // acquisitionDevice: the EEG acquisition device whose clock stamps the index, or null (MPEG-1/2 only);
   // lookBackSeconds: how far into the past a section may begin; eegFilePath: its folder holds the video
   // folder "DV"; reserved: not negative, otherwise unused; notifyWindow: receives the messages above;

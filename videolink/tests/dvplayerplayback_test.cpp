@@ -18,6 +18,7 @@
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/player/dvplayerreview.h"
+#include "videolink/record/dvcontrolscript.h"
 #include "videolink/player/videolinkmodule.h"
 
 struct DvPlayerPlaybackProbe {

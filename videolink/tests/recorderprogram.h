@@ -2,6 +2,9 @@
 // thread with a hidden window that takes the data packets (WM_DV_PACKET) and the notices that the recording
 // ended by itself (WM_DV_RECORDING_ENDED), a status sink that keeps each text with its time and thread, and
 // a way to run the recorder's operations on that thread, as the program calls them all from its one thread.
+// A recorder that shows windows (the MPEG-4 recorder's monitor) needs the UI thread: StartHere makes the
+// program's window on the calling thread, which must be the UI thread; then messages arrive while the test
+// pumps.
 #pragma once
 
 #include <atomic>
@@ -14,6 +17,7 @@
 #include "platform/base/msgqueue.h"
 #include "platform/base/sync.h"
 #include "platform/ui/app.h"
+#include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 #include "platform/ui/windowclass.h"
 #include "videolink/record/dvctrlr.h"
@@ -36,6 +40,7 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
     m_bAutoDelete = FALSE;
   }
   ~RecorderProgram() override {
+    if (m_here && m_window) DestroyWindow(m_window);
     if (m_hThread) {
       PostThreadMessage(WM_QUIT, 0, 0);
       WaitForSingleObject(m_hThread, INFINITE);
@@ -45,6 +50,12 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
     s_self = nullptr;
   }
   bool Start() { return CreateThread() && WaitForSingleObject(m_ready, INFINITE) == WAIT_OBJECT_0 && m_window; }
+  // The program on the calling thread (the UI thread).
+  bool StartHere() {
+    m_here = true;
+    m_nThreadID = GetCurrentThreadId();
+    return InitInstance() != FALSE;
+  }
   BOOL InitInstance() override {
     WNDCLASS wc{};
     wc.lpfnWndProc = &Proc;
@@ -60,6 +71,11 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
   // Runs the call on the program's thread and waits for it; the thread handles every message queued
   // before it first.
   void Call(const std::function<void()>& call) {
+    if (m_here) {
+      uitest::PumpMessages();
+      call();
+      return;
+    }
     ResetEvent(m_done);
     m_call = &call;
     ::PostMessage(m_window, kCall, 0, 0);
@@ -99,6 +115,10 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
   }
   // Waits until `count` packets have arrived in all.
   void AwaitPackets(size_t count) {
+    if (m_here) {
+      uitest::PumpUntil([&] { return PacketCount() >= count; }, 20'000);
+      return;
+    }
     std::unique_lock<std::mutex> hold(m_lock);
     m_arrived.wait(hold, [&] { return m_packets.size() >= count; });
   }
@@ -142,6 +162,7 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
 
   static inline RecorderProgram* s_self = nullptr;
   const bool m_keepBytes;
+  bool m_here = false;
   HANDLE m_ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   HANDLE m_done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   HWND m_window = nullptr;
