@@ -61,13 +61,16 @@ CDvSyncTool::~CDvSyncTool() {
   if (m_nKeyTimerId) ::KillTimer(nullptr, m_nKeyTimerId);
   m_nKeyTimerId = 0;
   if (m_nVideoStatusLevel != 0 && m_pMainFrame && ::IsWindow(m_pMainFrame->GetSafeHwnd())) m_pMainFrame->PopStatusMessage();
-  if (m_pPlayer) {
-    if (m_pPlayer->IsWindowDisplayed()) m_pPlayer->SendMessage(WM_CLOSE);
-    // A player that never showed keeps its hidden frame.
-    if (m_pPlayer->GetSafeHwnd()) m_pPlayer->DestroyWindow();
-    delete m_pPlayer;
-    m_pPlayer = nullptr;
-  }
+  ClosePlayer();
+}
+
+void CDvSyncTool::ClosePlayer() {
+  if (!m_pPlayer) return;
+  if (m_pPlayer->IsWindowDisplayed()) m_pPlayer->SendMessage(WM_CLOSE);
+  // A player that never showed keeps its hidden frame.
+  if (m_pPlayer->GetSafeHwnd()) m_pPlayer->DestroyWindow();
+  delete m_pPlayer;
+  m_pPlayer = nullptr;
 }
 
 CDvSyncTool* CDvSyncTool::Create(CTraceView* pView, UINT nCommandId) {
@@ -94,6 +97,7 @@ BOOL CDvSyncTool::Init(CTraceView* pView, UINT nCommandId) {
   CString title;
   title.Format(LoadText(kTitleText), doc->GetTitle().GetString());
   const CString path = VideoIndexPath(fileSet->GetFileName());
+  ClosePlayer();
   m_pPlayer = new CDvPlayerReview(pView, title, "", IsBrowseEditionRunning());
   if (!m_pPlayer->Initialize(path)) return FALSE;
   // 3.
@@ -113,7 +117,7 @@ BOOL CDvSyncTool::Init(CTraceView* pView, UINT nCommandId) {
   }
   // 7.
   m_tVideo = m_pPlayer->GetTickCount();
-  if (m_pMainFrame) m_nVideoStatusLevel = m_pMainFrame->PushStatusMessage();
+  if (m_pMainFrame && m_nVideoStatusLevel == 0) m_nVideoStatusLevel = m_pMainFrame->PushStatusMessage();
   WriteTime(m_nPoint);
   m_ptCurrent.x = static_cast<int>(m_pView->PointToX(m_nPoint));
   // 8.
@@ -136,7 +140,11 @@ void CDvSyncTool::SeekPlayer(const CSDateTime& time) {
 }
 
 void CDvSyncTool::PauseIfShown() {
-  if (IsPlayerShown()) m_pPlayer->Pause();
+  if (!IsPlayerShown()) return;
+  // The view pauses the player at every press before the press reaches the tool: a drag that begins
+  // with it resumes what ran before.
+  m_nPressPlayState = static_cast<int>(m_pPlayer->GetPlayBackState());
+  m_pPlayer->Pause();
 }
 
 LONG CDvSyncTool::PagePlace() const {
@@ -324,7 +332,8 @@ BOOL CDvSyncTool::OnBeginDrag(int, int, BOOL) {
   if (m_nSyncMode == 1) KvtAssert(nullptr, "vtools", 4128);
   m_nSyncMode = 1;
   m_nSentPoint = -1;
-  m_nSavedPlayState = static_cast<int>(m_pPlayer->GetPlayBackState());
+  m_nSavedPlayState = std::max(static_cast<int>(m_pPlayer->GetPlayBackState()), m_nPressPlayState);
+  m_nPressPlayState = 0;
   m_pPlayer->Pause();
   return TRUE;
 }

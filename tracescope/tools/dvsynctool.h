@@ -32,7 +32,7 @@ class CDvSyncTool : public CTraceTool {
 
   // Pauses the player and seeks it to the time, when its window is shown.
   void SeekPlayer(const CSDateTime& time);
-  // Pauses the player when its window is shown.
+  // Pauses the player when its window is shown (the view, at every left press in the traces band).
   virtual void PauseIfShown();
   // Brings the video to the cursor's place on the page after the view moved its page.
   void FollowPage();
@@ -79,10 +79,14 @@ class CDvSyncTool : public CTraceTool {
   // Whether the recording holds an event of a section group (asked again after the document changed).
   bool HasSectionItem();
   bool IsPlayerShown() const;
+  // Closes the player's window and deletes the player.
+  void ClosePlayer();
 
   static inline CDvSyncTool* s_pExisting = nullptr;
   // The point last sent to the player while dragging.
   LONG m_nSentPoint = -1;
   UINT_PTR m_nKeyTimerId = 0;
+  // The playback state when the view paused the player at the latest press.
+  int m_nPressPlayState = 0;
   int m_nSectionKnown = 0;  // 0 unknown, 1 none, 2 one at least
 };
