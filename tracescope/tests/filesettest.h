@@ -114,6 +114,8 @@ struct SignalSpec {
   // The patient's first and last name.
   CString firstName = "";
   CString lastName = "";
+  // The patient's identifier.
+  CString patientId = "";
 };
 
 // Finds the bytes and rewrites the WORD at the offset inside them; false when they are not there once.
@@ -185,6 +187,7 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
   auto* patient = new CPatientInfo;
   patient->SetFirstName(signal.firstName);
   patient->SetLastName(signal.lastName);
+  patient->SetPatientId1(signal.patientId);
   CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", "Labor", 1, Start()), patient, montage,
                                     calibration, 1, &error);
   if (file == nullptr) return false;

@@ -135,9 +135,9 @@ TEST_F(TraceToolInFrameTest, AttachKeepsTheViewTheMainFrameAndTheCommand) {
 }
 
 // Every tool class the view names: made from its class record where it is dynamic, registered by name,
-// derived from the tool base; until their own behaviour is built only the four measuring cursors and the
-// section marker attach.
-TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheCursorsAndTheSectionMarkerAttach) {
+// derived from the tool base; until their own behaviour is built the zoom, property, selector and event
+// tools do not attach.
+TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
   const struct {
     CRuntimeClass* runtimeClass;
     bool dynamic;
@@ -146,10 +146,10 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheCursorsAndTheSectionMark
       {RUNTIME_CLASS(CAmplitudeCursorTool), true, TRUE},   {RUNTIME_CLASS(CDurationCursorTool), true, TRUE},
       {RUNTIME_CLASS(CTraceCursorTool), true, TRUE},       {RUNTIME_CLASS(CFreqCursorTool), true, TRUE},
       {RUNTIME_CLASS(CEEGZoomTool), true, FALSE},          {RUNTIME_CLASS(CChannelZoomTool), true, FALSE},
-      {RUNTIME_CLASS(CSelectionMarkerTool), true, FALSE},  {RUNTIME_CLASS(CSelectionEraserTool), true, FALSE},
+      {RUNTIME_CLASS(CSelectionMarkerTool), true, TRUE},   {RUNTIME_CLASS(CSelectionEraserTool), true, TRUE},
       {RUNTIME_CLASS(CVoltageMapCursorTool), true, TRUE},  {RUNTIME_CLASS(CPropertyTool), true, FALSE},
       {RUNTIME_CLASS(CChannelsSelectorTool), true, FALSE}, {RUNTIME_CLASS(CEventEraserTool), true, FALSE},
-      {RUNTIME_CLASS(CDvSyncTool), true, FALSE},           {RUNTIME_CLASS(CSectionMarkerTool), true, TRUE},
+      {RUNTIME_CLASS(CDvSyncTool), true, TRUE},            {RUNTIME_CLASS(CSectionMarkerTool), true, TRUE},
       {RUNTIME_CLASS(CEventMarkerTool), false, FALSE},
   };
   for (const auto& c : cases) {
@@ -166,7 +166,6 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheCursorsAndTheSectionMark
   }
   CEventMarkerTool marker;
   EXPECT_FALSE(marker.AttachGroup(nullptr, view, 32706));
-  EXPECT_EQ(CDvSyncTool::Create(view, 33082), nullptr);
 }
 
 TEST(TraceTool, ZoomToolsWithoutAWindowGiveEmptyPlacements) {

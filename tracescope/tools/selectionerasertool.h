@@ -1,13 +1,14 @@
 // CSelectionEraserTool: The selection eraser ("Section &Eraser"): two clicks take a range out of the recording's selections; a
-// double click takes out the whole section under the pointer.
-//
-// Until its drawing and its drag are built the tool refuses to attach, so its command leaves no tool.
+// double click takes out the whole section under the pointer. Ranges of either kind go.
 #pragma once
 
-#include "tracescope/tools/tracetool.h"
+#include "tracescope/tools/selectiontool.h"
 
-class CSelectionEraserTool : public CTraceTool {
+class CSelectionEraserTool : public CSelectionTool {
   DECLARE_DYNCREATE(CSelectionEraserTool)
- public:
-  BOOL Attach(CTraceView* pView, UINT nCommandId) override;
+ protected:
+  // A range of one point takes out that point.
+  void ApplyRange(CDspFile* file, LONG lo, LONG hi) override;
+  void PreviewRange(CDspFile* file, LONG lo, LONG hi, BOOL firstOnly) override;
+  void ApplySection(CVSigFile* fileSet, LONG first, LONG last) override;
 };

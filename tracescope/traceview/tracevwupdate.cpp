@@ -13,6 +13,7 @@
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/tracepane.h"
 #include "tracescope/shell/traceframe.h"
+#include "tracescope/tools/dvsynctool.h"
 #include "tracescope/tools/tracetool.h"
 #include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
@@ -234,6 +235,8 @@ void CTraceView::InvalidateSampleColumns(LONG first, LONG last) {
 void CTraceView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint) {
   // Updates reach only a view that was attached to its document.
   if (!m_pDrawInfo) return;
+  // The video tool asks the recording for its sections again only after a change.
+  if (m_pDvSyncTool) m_pDvSyncTool->OnDocumentChanged(lHint);
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   CDspFile* file = GetDspFile();
   switch (lHint) {
