@@ -28,6 +28,7 @@
 #include "tracescope/tools/dvsynctool.h"
 #include "tracescope/traceview/tracevw.h"
 #include "videolink/player/dvplayerreview.h"
+#include "videolink/record/dvcontrolscript.h"
 
 namespace {
 

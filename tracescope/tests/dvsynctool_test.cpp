@@ -20,6 +20,7 @@
 #include "traceviewtest.h"
 #include "tracescope/tools/dvsynctool.h"
 #include "videolink/player/dvplayerreview.h"
+#include "videolink/record/dvcontrolscript.h"
 #include "wavestore/model/ptntinfo.h"
 #include "workbench/reviewbars/verticallayout.h"
 
