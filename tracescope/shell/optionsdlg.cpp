@@ -16,6 +16,23 @@ constexpr int kFollowingMontage[4] = {2190, 2185, 2184, 2191};
 
 }  // namespace
 
+OptionsDisplayChoices::OptionsDisplayChoices(const CAppCfg& cfg)
+    : elapsedTime(cfg.GetElapsedTime()),
+      horizontalAnnotation(cfg.GetHorizontalAnnotation()),
+      drawAllSamples(cfg.GetDrawAllSamples()) {}
+
+void OptionsDisplayChoices::Exchange(CDataExchange* pDX) {
+  DDX_Radio(pDX, 2162, elapsedTime);
+  DDX_Radio(pDX, 2322, horizontalAnnotation);
+  DDX_Check(pDX, 2172, drawAllSamples);
+}
+
+void OptionsDisplayChoices::WriteTo(CAppCfg& cfg) const {
+  cfg.SetElapsedTime(elapsedTime);
+  cfg.SetHorizontalAnnotation(horizontalAnnotation);
+  cfg.SetDrawAllSamples(drawAllSamples);
+}
+
 // ---- COptionsDlg ------------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
@@ -31,9 +48,7 @@ COptionsDlg::COptionsDlg(CAppCfg& cfg, int mode, CWnd* parent)
       m_nMode(mode),
       m_nTicksIndex(static_cast<int>(cfg.GetRulerTicksPerSecond()) - 1),
       m_bDetections(cfg.GetDisplayDetectionsOn()),
-      m_nElapsedTime(cfg.GetElapsedTime()),
-      m_nHorizontalAnnotation(cfg.GetHorizontalAnnotation()),
-      m_bDrawAllSamples(cfg.GetDrawAllSamples()),
+      m_display(cfg),
       m_bObserved{cfg.GetTracesAsObservedMontageOn(),    cfg.GetTracesAsObservedChannelOn(),
                   cfg.GetTracesAsObservedSensitivityOn(), cfg.GetTracesAsObservedBaseLineOn(),
                   cfg.GetTracesAsObservedGridOn(),        cfg.GetTracesAsObservedTimeScaleOn(),
@@ -61,9 +76,7 @@ void COptionsDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
   DDX_CBIndex(pDX, 2126, m_nTicksIndex);
   DDX_Check(pDX, 2161, m_bDetections);
-  DDX_Radio(pDX, 2162, m_nElapsedTime);
-  DDX_Radio(pDX, 2322, m_nHorizontalAnnotation);
-  DDX_Check(pDX, 2172, m_bDrawAllSamples);
+  m_display.Exchange(pDX);
   for (int i = 0; i < 7; ++i) DDX_Check(pDX, kObservedIds[i], m_bObserved[i]);
   DDX_Check(pDX, 2348, m_bEventsFilter);
   DDX_Radio(pDX, 2342, m_nWheelScrollOnePage);
@@ -95,9 +108,7 @@ void COptionsDlg::OnOK() {
   // A stored tick count outside 1..5 shows no entry; without a choice it is kept.
   if (m_nTicksIndex >= 0) m_cfg.SetRulerTicksPerSecond(static_cast<WORD>(m_nTicksIndex + 1));
   m_cfg.SetDisplayDetectionsOn(m_bDetections);
-  m_cfg.SetElapsedTime(m_nElapsedTime);
-  m_cfg.SetHorizontalAnnotation(m_nHorizontalAnnotation);
-  m_cfg.SetDrawAllSamples(m_bDrawAllSamples);
+  m_display.WriteTo(m_cfg);
   m_cfg.SetTracesAsObservedMontageOn(m_bObserved[0]);
   m_cfg.SetTracesAsObservedChannelOn(m_bObserved[1]);
   m_cfg.SetTracesAsObservedSensitivityOn(m_bObserved[2]);
@@ -118,9 +129,7 @@ CGlancerOptionsDlg::CGlancerOptionsDlg(CAppCfg& cfg, CWnd* parent)
     : CDialog(IDD, parent),
       m_cfg(cfg),
       m_dInterval(cfg.GetTimeLineInterval()),
-      m_nElapsedTime(cfg.GetElapsedTime()),
-      m_nHorizontalAnnotation(cfg.GetHorizontalAnnotation()),
-      m_bDrawAllSamples(cfg.GetDrawAllSamples()) {}
+      m_display(cfg) {}
 
 BOOL CGlancerOptionsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
@@ -147,9 +156,7 @@ BOOL CGlancerOptionsDlg::OnInitDialog() {
 
 void CGlancerOptionsDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
-  DDX_Radio(pDX, 2162, m_nElapsedTime);
-  DDX_Radio(pDX, 2322, m_nHorizontalAnnotation);
-  DDX_Check(pDX, 2172, m_bDrawAllSamples);
+  m_display.Exchange(pDX);
 }
 
 void CGlancerOptionsDlg::OnOK() {
@@ -164,8 +171,6 @@ void CGlancerOptionsDlg::OnOK() {
     }
   }
   m_cfg.SetTimeLineInterval(m_dInterval);
-  m_cfg.SetElapsedTime(m_nElapsedTime);
-  m_cfg.SetHorizontalAnnotation(m_nHorizontalAnnotation);
-  m_cfg.SetDrawAllSamples(m_bDrawAllSamples);
+  m_display.WriteTo(m_cfg);
   EndDialog(IDOK);
 }

@@ -8,6 +8,18 @@
 
 class CAppCfg;
 
+// The display settings both editions' dialogs offer: the time display (2162 time of day, 2160 elapsed), the
+// annotation direction (2322 vertical, 2323 horizontal) and the enhanced waveform display (2172).
+struct OptionsDisplayChoices {
+  explicit OptionsDisplayChoices(const CAppCfg& cfg);
+  void Exchange(CDataExchange* pDX);
+  void WriteTo(CAppCfg& cfg) const;
+
+  int elapsedTime;
+  int horizontalAnnotation;
+  int drawAllSamples;
+};
+
 class COptionsDlg : public CDialog {
  public:
   static constexpr UINT IDD = 143;
@@ -39,9 +51,7 @@ class COptionsDlg : public CDialog {
   int m_nMode;
   int m_nTicksIndex;
   int m_bDetections;
-  int m_nElapsedTime;
-  int m_nHorizontalAnnotation;
-  int m_bDrawAllSamples;
+  OptionsDisplayChoices m_display;
   // montage, channels, sensitivities, baselines, grids, time scale, filters
   int m_bObserved[7];
   int m_bEventsFilter;
@@ -65,9 +75,7 @@ class CGlancerOptionsDlg : public CDialog {
  private:
   CAppCfg& m_cfg;
   double m_dInterval;
-  int m_nElapsedTime;
-  int m_nHorizontalAnnotation;
-  int m_bDrawAllSamples;
+  OptionsDisplayChoices m_display;
 };
 
 class CPageSizeDlg : public CDialog {
