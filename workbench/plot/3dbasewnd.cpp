@@ -935,7 +935,7 @@ BOOL C3dSpecBaseWnd::CorrectPaintRect(CPaintDC* dc) {
   if (rows == 0 || !(std::fabs(m_dYDataMax - m_dYMax) <= s / 2)) return FALSE;
   const CRect paint(dc->m_ps.rcPaint);
   const CRect client = Client();
-  if (paint == client || (paint.left == client.left && paint.right == client.right) ||
+  if (paint.EqualRect(&client) || (paint.left == client.left && paint.right == client.right) ||
       (paint.top == client.top && paint.bottom == client.bottom))
     return FALSE;
   // The window is not covered at one of its corners (the client's corner pixels).
