@@ -4,7 +4,6 @@
 
 #include "bedrock/versiontext.h"
 #include "platform/ui/app.h"
-#include "platform/ui/controlcommon.h"
 
 // ---- CAutoSaveDlg -----------------------------------------------------------------------------------------
 
@@ -17,13 +16,13 @@ CAutoSaveDlg::CAutoSaveDlg(BOOL on, UINT minutes, CWnd* parent)
 
 BOOL CAutoSaveDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(kSpin));
-  if (spin) spin->SetRange(kMinMinutes, kMaxMinutes);
+  const BOOL spin = m_spin.SubclassDlgItem(kSpin, this);
+  if (spin) m_spin.SetRange(kMinMinutes, kMaxMinutes);
   CheckDlgButton(kOn, m_bOn ? BST_CHECKED : BST_UNCHECKED);
   EnableMinutes(m_bOn);
   const bool inRange = m_nMinutes >= kMinMinutes && m_nMinutes <= kMaxMinutes;
   const int shown = inRange ? static_cast<int>(m_nMinutes) : kDefaultMinutes;
-  if (spin) spin->SetPos(shown);
+  if (spin) m_spin.SetPos(shown);
   SetDlgItemInt(kMinutes, static_cast<UINT>(shown), FALSE);
   return TRUE;
 }

@@ -3,6 +3,7 @@
 // rectangle go: all it touches or only those wholly inside (dialog 124 of the framework library).
 #pragma once
 
+#include "platform/ui/controlcommon.h"
 #include "platform/ui/dialog.h"
 
 class CAutoSaveDlg : public CDialog {
@@ -27,6 +28,7 @@ class CAutoSaveDlg : public CDialog {
 
   BOOL m_bOn;
   UINT m_nMinutes;
+  CSpinButtonCtrl m_spin;
 };
 
 class CDeleteItemDlg : public CDialog {

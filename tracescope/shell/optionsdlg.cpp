@@ -59,8 +59,8 @@ COptionsDlg::COptionsDlg(CAppCfg& cfg, int mode, CWnd* parent)
       m_bStartWithRefMtg(cfg.GetStartWithRefMtg()) {}
 
 BOOL COptionsDlg::OnInitDialog() {
-  if (auto* ticks = static_cast<CComboBox*>(GetDlgItem(2126))) {
-    for (const char* item : {"1", "2", "3", "4", "5"}) ticks->AddString(item);
+  if (m_ticks.SubclassDlgItem(2126, this)) {
+    for (const char* item : {"1", "2", "3", "4", "5"}) m_ticks.AddString(item);
   }
   CDialog::OnInitDialog();
   if (m_nMode != 0 && m_nMode != 3) {
@@ -133,8 +133,8 @@ CGlancerOptionsDlg::CGlancerOptionsDlg(CAppCfg& cfg, CWnd* parent)
 
 BOOL CGlancerOptionsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* list = static_cast<CComboBox*>(GetDlgItem(kInterval));
-  if (!list) return TRUE;
+  if (!m_interval.SubclassDlgItem(kInterval, this)) return TRUE;
+  CComboBox* list = &m_interval;
   list->AddString(KvtLoadString(60120));
   for (const char* item : {"0.2", "1.0", "2.0", "3.0", "5.0", "10.0"}) list->AddString(item);
   // The entry that begins with the interval; none when no entry does.
@@ -162,11 +162,11 @@ void CGlancerOptionsDlg::DoDataExchange(CDataExchange* pDX) {
 void CGlancerOptionsDlg::OnOK() {
   if (!UpdateData(TRUE)) return;
   m_dInterval = 0;
-  if (auto* list = static_cast<CComboBox*>(GetDlgItem(kInterval))) {
-    const int selection = list->GetCurSel();
+  if (m_interval.GetSafeHwnd()) {
+    const int selection = m_interval.GetCurSel();
     if (selection >= 0) {
       CString item;
-      list->GetLBText(selection, item);
+      m_interval.GetLBText(selection, item);
       if (item != KvtLoadString(60120)) m_dInterval = platform::StrToDoubleC(item);
     }
   }

@@ -4,6 +4,7 @@
 // size's dialog (165).
 #pragma once
 
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 
 class CAppCfg;
@@ -49,6 +50,7 @@ class COptionsDlg : public CDialog {
 
   CAppCfg& m_cfg;
   int m_nMode;
+  CComboBox m_ticks;
   int m_nTicksIndex;
   int m_bDetections;
   OptionsDisplayChoices m_display;
@@ -75,6 +77,7 @@ class CGlancerOptionsDlg : public CDialog {
  private:
   CAppCfg& m_cfg;
   double m_dInterval;
+  CComboBox m_interval;
   OptionsDisplayChoices m_display;
 };
 

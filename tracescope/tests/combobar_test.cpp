@@ -9,6 +9,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/windowdc.h"
 #include "shelltest.h"
+#include "testsupport/raises.h"
 #include "tracescope/shell/combobar.h"
 #include "tracescope/shell/sigapp.h"
 
@@ -218,7 +219,7 @@ TEST_F(ComboBarTest, ChoicesAndTheButtonFaceSendTheirCommandsToTheMainWindow) {
 
   bar.SetButtonsActivated(TRUE);
   EXPECT_TRUE(bar.GetButtonActivated(0));
-  EXPECT_THROW(bar.GetButtonActivated(1), CInvalidArgException*);
+  EXPECT_TRUE(testsupport::Raises<CInvalidArgException>([&] { bar.GetButtonActivated(1); }));
 }
 
 TEST_F(ComboBarTest, TheBookmarkFormSendsFirstPlusSelection) {
