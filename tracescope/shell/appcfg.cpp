@@ -7,6 +7,7 @@
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
 #include "platform/ui/sysmetrics.h"
+#include "tracescope/shell/optionsdlg.h"
 #include "tracescope/shell/profilecount.h"
 #include "tracescope/shell/sigapp.h"
 
@@ -45,6 +46,15 @@ CAppCfg::CAppCfg() {
 CAppCfg::~CAppCfg() = default;
 
 CString CAppCfg::ProgramIniPath() { return CString(KvtGetUserPath()) + KvtGetAppIniFileName(); }
+
+BOOL CAppCfg::EditOptions(int context, CWnd* parent) {
+  if (IsBrowseEditionRunning()) {
+    CGlancerOptionsDlg dialog(*this, parent);
+    return dialog.DoModal() == IDOK;
+  }
+  COptionsDlg dialog(*this, context, parent);
+  return dialog.DoModal() == IDOK;
+}
 
 void CAppCfg::SetChannelBarStyle(WORD style) { m_wChannelBarStyle = style == 0 && IsBrowseEditionRunning() ? 17 : style; }
 

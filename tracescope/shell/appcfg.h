@@ -16,6 +16,7 @@
 #include "platform/base/types.h"
 
 class CProfile;
+class CWnd;
 
 struct FILTER_perCH_SETTINGS {
   CString strLabel;
@@ -37,6 +38,9 @@ class CAppCfg : public CObject {
   void Load();
   // Writes the three files; nothing at all when the program ini cannot be opened for writing.
   void Save();
+  // Shows the Options dialog on this configuration, modally: CGlancerOptionsDlg in the browse edition, else
+  // COptionsDlg with the context value (the application mode). TRUE when the user closed it with OK.
+  BOOL EditOptions(int context, CWnd* parent);
 
   // ---- Trace-View flags and scalars
   int GetQuickStagingOn() const { return m_bQuickStagingOn; }

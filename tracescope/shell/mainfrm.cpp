@@ -75,6 +75,11 @@ BOOL CMainFrame::CreateBars() {
   if (!m_wndEventBar.Create(this, kBarStyle, kEventBarId) || !m_wndEventBar.LoadToolBar(browse ? 179 : 129)) {
     return FALSE;
   }
+  // The event groups to mark, in front of button 0, drawn as a button.
+  if (!m_wndEventBar.AddComboBox(kFirstEventCommand, kLastEventCommand, LoadText(5027), 0,
+                                 GetSystemMetrics(SM_CXSCREEN) / 6, GetSystemMetrics(SM_CYSCREEN) / 3, TRUE)) {
+    return FALSE;
+  }
   if (!m_wndSensitivityBar.Create(this, kBarStyle, kSensitivityBarId)) return FALSE;
   // The filter bar is made hidden; the sleep filter is offered in the sleep mode.
   if (!m_wndFilterBar.Create(this, IDD_FILTER_BAR, kBarStyle & ~WS_VISIBLE, kFilterBarId)) return FALSE;

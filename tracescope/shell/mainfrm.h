@@ -30,6 +30,9 @@ enum : UINT {
   kSliderBarId = 33156,
   kBookmarkBarId = 61216,
   kStatusBarId = 59393,
+  // The event bar's list: the commands that mark with an event group.
+  kFirstEventCommand = 32706,
+  kLastEventCommand = 32753,
   // The timer that sends the pending cursor command.
   kCursorTimer = 5,
 };

@@ -1,5 +1,6 @@
 #include "tracescope/shell/sensitivitybar.h"
 
+#include <cmath>
 #include <vector>
 
 #include "bedrock/assertion.h"
@@ -109,6 +110,46 @@ void CSensitivityBar::SetTypeForSensitivity(UINT type) {
   m_nTypeForSensitivity = type;
   if (CSigApp* app = GetSigApp()) app->GetAppCfg().SetTypeForSensitivity(type);
   m_bUpdateNeeded = TRUE;
+}
+
+void CSensitivityBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  CToolBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+  if (!m_bUpdateNeeded || !m_typeList.GetSafeHwnd()) return;
+  // 1. The type's entry; a type no longer listed falls back to all types (in the bar only).
+  int selection = -1;
+  for (int i = 0; i < m_typeList.GetCount(); ++i) {
+    if (static_cast<UINT>(m_typeList.GetItemData(i)) == m_nTypeForSensitivity) {
+      selection = i;
+      break;
+    }
+  }
+  if (selection < 0) {
+    m_nTypeForSensitivity = 0;
+    selection = 0;
+  }
+  m_typeList.SetCurSel(selection);
+  // 2. The value the considered entries share.
+  const Entry* reference = nullptr;
+  bool common = true;
+  for (UINT i = 0; i < m_nEntries && common; ++i) {
+    const Entry& e = m_entries[i];
+    if (m_nTypeForSensitivity != 0 && e.type != m_nTypeForSensitivity) continue;
+    if (!reference) {
+      reference = &e;
+    } else if (e.sensitivity != reference->sensitivity || e.unit != reference->unit) {
+      common = false;
+    }
+  }
+  // 3. Inverted polarity shows as the positive value.
+  CString text;
+  if (!reference || !common) {
+    text = KvtLoadString(5074);
+  } else {
+    text.Format("%.2f %s/mm", std::fabs(reference->sensitivity), KvtGetUnitName(reference->unit));
+  }
+  // 4.
+  m_sensitivityText.SetWindowText(text);
+  m_bUpdateNeeded = FALSE;
 }
 
 void CSensitivityBar::OnSelChangeTypeList() {

@@ -29,6 +29,9 @@ class CSensitivityBar : public CToolBar {
   UINT GetTypeForSensitivity() const { return m_nTypeForSensitivity; }
   // Also the configuration's "TypeForSensitivity".
   void SetTypeForSensitivity(UINT type);
+  // After a change: selects the type for sensitivity in the list (falling back to "All" when it no longer
+  // occurs) and shows the sensitivity the considered entries share, or "Mixed".
+  void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
 
   UINT GetEntryCount() const { return m_nEntries; }
   // The sensitivity of an entry; 0 beyond the entries.

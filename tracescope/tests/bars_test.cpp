@@ -1,8 +1,10 @@
 // The sensitivity and slider bars of the main frame.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/frame.h"
+#include "platform/ui/sysmetrics.h"
 #include "shelltest.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/sensitivitybar.h"
@@ -78,6 +80,59 @@ TEST_F(BarTest, TheSensitivityBarKeepsItsHundredTwentyEightEntries) {
   bar.SetChannelSensitivity(128, 10.0f);
   bar.SetChannelSensitivity(1000, 10.0f);
   EXPECT_EQ(reports.Sources(), (std::vector<std::string>{"sensibar", "sensibar", "sensibar"}));
+}
+
+TEST_F(BarTest, TheSensitivityBarShowsTheSensitivityItsChannelsShare) {
+  CSensitivityBar bar;
+  ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, 32945));
+  CRect text, second;
+  bar.GetSensitivityText().GetWindowRect(&text);
+  bar.ScreenToClient(&text);
+  bar.GetItemRect(1, &second);
+  EXPECT_EQ(text.Width(), static_cast<int>(GetSystemMetrics(SM_CXSCREEN) / 7.5));
+  EXPECT_EQ(text.top, second.top + 3);
+  auto shown = [&] {
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    CString value;
+    bar.GetSensitivityText().GetWindowText(value);
+    return std::string(value.GetString());
+  };
+  // After Clear alone: "Mixed", the list empty and disabled.
+  EXPECT_EQ(shown(), "Mixed");
+  EXPECT_EQ(bar.GetTypeList().GetCount(), 0);
+  EXPECT_FALSE(bar.GetTypeList().IsWindowEnabled());
+
+  const struct {
+    const char* what;
+    std::vector<std::pair<UINT, float>> channels;  // type and sensitivity, unit 1
+    UINT type;                                     // type for sensitivity
+    std::string text;
+  } cases[] = {
+      {"one channel, inverted", {{1, -7.5f}}, 0, "7.50 uV/mm"},
+      {"the same value inverted", {{1, 7.5f}, {1, -7.5f}}, 0, "Mixed"},
+      {"two values", {{1, 7.5f}, {1, 10.0f}}, 0, "Mixed"},
+      {"only the chosen type counts", {{1, 7.5f}, {3, 10.0f}, {1, 7.5f}}, 1, "7.50 uV/mm"},
+      {"no channel of the chosen type", {{1, 7.5f}}, 3, "7.50 uV/mm"},
+  };
+  for (const auto& c : cases) {
+    bar.Clear();
+    for (const auto& [type, sensitivity] : c.channels) bar.AddChannel(type, 1, sensitivity);
+    bar.SetTypeForSensitivity(c.type);
+    EXPECT_EQ(shown(), c.text) << c.what;
+  }
+  // The type chosen last no longer occurs: the list falls back to "All".
+  EXPECT_EQ(bar.GetTypeForSensitivity(), 0u);
+  EXPECT_EQ(bar.GetTypeList().GetCurSel(), 0);
+
+  // A change of one entry's sensitivity shows at the next pass.
+  bar.Clear();
+  bar.AddChannel(1, 1, 7.5f);
+  bar.AddChannel(1, 1, 7.5f);
+  EXPECT_EQ(shown(), "7.50 uV/mm");
+  bar.SetChannelSensitivity(1, 15.0f);
+  EXPECT_EQ(shown(), "Mixed");
+  bar.SetChannelSensitivity(0, 15.0f);
+  EXPECT_EQ(shown(), "15.00 uV/mm");
 }
 
 TEST_F(BarTest, PauseLengthsAndSliderPositions) {

@@ -11,6 +11,7 @@
 #include "filtertest.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/testdriver.h"
+#include "tracescope/shell/sensitivitybar.h"
 #include "tracescope/shell/tracepane.h"
 #include "traceviewtest.h"
 #include "wavestore/model/calib.h"
@@ -468,6 +469,42 @@ TEST_F(TraceViewChannelBar, ColourAndOrderChangeTheDisplayMontageAndTheToolHears
   EXPECT_EQ(doc->GetChannelOrderAt(2), 0);
   EXPECT_STREQ(Quer(doc)->GetLabel(0), "E2-EKG");
   EXPECT_STREQ(Quer(doc)->GetLabel(2), "E1-E2");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The sensitivity bar over the view's channels ---------------------------------------------------------
+
+TEST_F(TraceViewChannelBar, TheSensitivityBarShowsWhatTheShownChannelsOfItsTypeShare) {
+  ASSERT_NE(OpenThree(), nullptr);
+  CSensitivityBar& bar = main->GetSensitivityBar();
+  auto shown = [&] {
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    CString text;
+    bar.GetSensitivityText().GetWindowText(text);
+    return std::string(text.GetString());
+  };
+  // Both EEG channels at -15 (negative up), the ECG channel at 10.
+  Answer("15");
+  Choose({0, 1}, IDM_CHANBAR_SENSITIVITY);
+  Choose({0, 1}, IDM_CHANBAR_NEGATIVE_UP);
+  ASSERT_FLOAT_EQ(file()->GetSensitivity(0), -15.0f);
+  ASSERT_FLOAT_EQ(file()->GetSensitivity(1), -15.0f);
+  EXPECT_EQ(bar.GetEntryCount(), 3u);
+  bar.SetTypeForSensitivity(0);
+  EXPECT_EQ(shown(), "Mixed") << "all types";
+  bar.SetTypeForSensitivity(1);
+  const std::string eeg = shown();
+  EXPECT_EQ(eeg.substr(0, 6), "15.00 ");
+  EXPECT_EQ(eeg.substr(eeg.size() - 3), "/mm");
+  // One EEG channel changed: the EEG channels share no value any more.
+  Answer("20");
+  Choose({0}, IDM_CHANBAR_SENSITIVITY);
+  EXPECT_EQ(shown(), "Mixed");
+  bar.SetTypeForSensitivity(2);
+  EXPECT_EQ(shown().substr(0, 6), "10.00 ");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
 #include "tracescope/tools/amplitudecursortool.h"
@@ -267,6 +268,84 @@ TEST_F(TraceViewTools, StoppingEndsTheTimersAndDeletesEveryTool) {
   doc->OnCloseDocument();
   uitest::PumpMessages();
   EXPECT_EQ(deleted, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The event bar over the view ---------------------------------------------------------------------------
+
+class EventBarInProgram : public TraceViewTools {
+ protected:
+  std::vector<std::string> Items() {
+    CBtnComboBox& box = *main->GetComboBar().GetComboBox(0);
+    std::vector<std::string> items;
+    for (int i = 0; i < box.GetCount(); ++i) {
+      CString text;
+      box.GetLBText(i, text);
+      items.emplace_back(text.GetString());
+    }
+    return items;
+  }
+  // The idle update of the main frame's bars.
+  void Update() {
+    main->GetComboBar().SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    uitest::PumpMessages();
+  }
+  std::vector<GroupSpec> ThreeGroups() const {
+    return {{"0A0B0C0D-0000-4000-8000-000000000011", "Apnoe", 3, 0, 7, 0},
+            {"0A0B0C0D-0000-4000-8000-000000000012", "Arousal", 3, 0, 7, 0},
+            {"0A0B0C0D-0000-4000-8000-000000000013", "Spike", 3, 0, 7, 0}};
+  }
+};
+
+TEST_F(EventBarInProgram, TheListShowsTheGroupsToMarkAndChoosingOneStartsMarking) {
+  ProbeView* view = OpenWith(ThreeGroups());
+  ASSERT_NE(view, nullptr);
+  view->GetParentFrame()->ActivateFrame();
+  uitest::PumpMessages();
+  Update();
+  CBtnComboBox& box = *main->GetComboBar().GetComboBox(0);
+  EXPECT_EQ(Items(), (std::vector<std::string>{"<Events>", "Apnoe", "Arousal", "Spike", "<Auto>"}));
+  EXPECT_TRUE(box.IsWindowEnabled());
+  EXPECT_TRUE(box.GetButtonOnTop());
+  EXPECT_EQ(box.GetCurSel(), 0);
+  CRect rect;
+  box.GetWindowRect(&rect);
+  EXPECT_EQ(rect.Width(), GetSystemMetrics(SM_CXSCREEN) / 6);
+
+  // The second group chosen: the view's event-marker command 32707 runs. The marker tool cannot attach
+  // yet, so what shows is that the active tool went and the entry is not kept.
+  int deleted = 0;
+  view->SetMarkerTool(new CountingTool(&deleted), 32706);
+  view->SetComboState(FALSE, 0);
+  box.ShowDropDown(TRUE);
+  uitest::PumpMessages();
+  uitest::ClickDroppedItem(box.GetSafeHwnd(), 2);
+  uitest::PumpMessages();
+  EXPECT_EQ(main->GetComboBar().GetSelection(), 2);
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(view->GetTool(), nullptr);
+  EXPECT_EQ(view->GetToolId(), 0u);
+  EXPECT_EQ(view->EventEntry(), 0u);
+  EXPECT_EQ(CWnd::GetFocus(), view);
+  // The entry the view checks is selected at the next pass.
+  view->SetMarkerTool(new CountingTool(&deleted), 32708);
+  Update();
+  EXPECT_EQ(box.GetCurSel(), 3);
+}
+
+TEST_F(EventBarInProgram, AReadOnlyRecordingKeepsTheListDisabled) {
+  app.RequestReadOnly(TRUE);
+  ProbeView* view = OpenWith(ThreeGroups());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(doc->GetVSigFile()->IsReadOnly());
+  view->GetParentFrame()->ActivateFrame();
+  uitest::PumpMessages();
+  Update();
+  EXPECT_EQ(Items(), (std::vector<std::string>{"<Events>", "Apnoe", "Arousal", "Spike", "<Auto>"}));
+  EXPECT_FALSE(main->GetComboBar().GetComboBox(0)->IsWindowEnabled());
 }
 
 }  // namespace

@@ -26,14 +26,6 @@ using traceviewtest::GroupSpec;
 using traceviewtest::ItemSpec;
 using traceviewtest::ProbeView;
 
-// The main frame's combo bar holds its combo boxes privately; a test gives it one to read its state from.
-struct ComboAccess : CComboBar {
-  static void AddBox(CComboBar& bar, CWnd* box) {
-    (bar.*(&ComboAccess::m_combos)).Add(box);
-    (bar.*(&ComboAccess::m_activated)).Add(FALSE);
-  }
-};
-
 // A visible section group of the tests (type 1, flags 1).
 GroupSpec Sections(const char* id, const char* name) { return {id, name, 1, 1, 7, 1}; }
 
@@ -92,10 +84,10 @@ class TraceViewUpdateTest : public traceviewtest::TraceViewTest {
 
 TEST_F(TraceViewUpdateTest, ActivationHandsTheSharedBarsAndTheConfigurationTheViewsState) {
   MakeProgram();
-  auto* box = new CComboBox;
-  ASSERT_TRUE(box->Create(CBS_DROPDOWNLIST | WS_CHILD, CRect(0, 0, 80, 120), &main->GetComboBar(), 1));
-  for (const char* entry : {"A", "B", "C"}) box->AddString(entry);
-  ComboAccess::AddBox(main->GetComboBar(), box);
+  // The event bar's list, with two entries beside "<Events>".
+  ASSERT_EQ(main->GetComboBar().GetComboCount(), 1);
+  CBtnComboBox* box = main->GetComboBar().GetComboBox(0);
+  for (const char* entry : {"A", "B"}) box->AddString(entry);
   ProbeView* upper = Open(400);
   ASSERT_NE(upper, nullptr);
   // Opening activated the view: the document's bars work for it.

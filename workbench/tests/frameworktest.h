@@ -64,6 +64,12 @@ class ReportedAssertions {
     for (const Report& r : Reports()) sources.push_back(r.source);
     return sources;
   }
+  // The lines reported so far, oldest first.
+  std::vector<LONG> Lines() const {
+    std::vector<LONG> lines;
+    for (const Report& r : Reports()) lines.push_back(r.line);
+    return lines;
+  }
 
  private:
   static std::vector<Report>& Reports() {
