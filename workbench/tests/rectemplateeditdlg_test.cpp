@@ -24,6 +24,7 @@
 #include "platform/base/file.h"
 #include "platform/ui/sysmetrics.h"
 #include "procviewtest.h"
+#include "rectemplateedittest.h"
 #include "texttest.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
@@ -39,12 +40,15 @@
 
 namespace {
 
+using rtetest::kNoRight;
+using rtetest::EditorScript;
+using rtetest::RunEditorOn;
+using rtetest::Template;
+using rtetest::TwoChannels;
 using wbtest::Texts;
 
 constexpr char kNoSet[] = "There is no electrode set defined\nin database. Could not edit a template.";
 constexpr char kValuesUnread[] = "Die Eingabedaten konnten nicht gelesen werden.";
-
-std::vector<caltest::Channel> TwoChannels() { return {{"C3", "A2", 1, 1}, {"O1", "A1", 1, 1}}; }
 
 class RecTemplateEdit : public wbtest::DialogTest {
  protected:
@@ -63,31 +67,13 @@ class RecTemplateEdit : public wbtest::DialogTest {
     }
     wbtest::DialogTest::TearDown();
   }
-  // A template of the mode named so, with its full path in the template folder, on the set and montage.
-  std::unique_ptr<CRecordingTemplate> Template(const char* name, UINT mode, const char* set = "Set1",
-                                               const char* recording = "Mtg") {
-    auto t = std::make_unique<CRecordingTemplate>(name);
-    t->SetQuilmaraMode(mode);
-    t->SetToDefault();
-    t->SetTemplateFullPath((std::string(KvtGetUserPath()) + name + (std::string(name).ends_with(".TEM") ? "" : ".TEM")).c_str());
-    t->SetPhysicalMontage(set);
-    t->SetRecordingMontage(recording);
-    t->SetCalibrationFileName(CRecordingTemplate::kCalibrateEveryRecording);
-    return t;
-  }
   static CPhysicalMontage* Set(const char* name, const char* recording = "Mtg", UINT rate = 256) {
     return caltest::MakeMontage(name, recording, TwoChannels(), rate);
   }
   // Runs the editor on the template in the layout of its mode.
-  INT_PTR RunEditor(CRecordingTemplate& t, const std::function<void(uitest::DialogDriver&, CRecTemplateEditDialog&)>& script,
-                    int readOnly = 0, int dbLess = 0, UINT layout = 0) {
-    CStringArray names, types;
-    wbtest::Fill(names, m_names);
-    wbtest::Fill(types, m_types);
-    const UINT id = layout ? layout : CRecTemplateEditDialog::GetResourceID(t.GetQuilmaraMode());
-    CRecTemplateEditDialog editor(nullptr, &t, &m_patient, nullptr, &m_db, &m_pt, names, types, id, dbLess,
-                                  readOnly, "");
-    return Run(editor, id, [&](uitest::DialogDriver& d) { script(d, editor); });
+  INT_PTR RunEditor(CRecordingTemplate& t, const EditorScript& script, int readOnly = 0, int dbLess = 0,
+                    UINT layout = 0) {
+    return RunEditorOn(t, m_patient, m_db, m_pt, m_names, m_types, script, readOnly, dbLess, layout);
   }
   // The texts of the message boxes since the last call.
   static Texts Boxes() { return uitest::TakeMessageBoxTexts(); }
@@ -723,9 +709,7 @@ TEST_F(RecTemplateEdit, ClearingAndVideoOffResetTheProcessorParameters) {
     const std::vector<uitest::ShownMessageBox> refused = uitest::TakeMessageBoxes();
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
-    EXPECT_STREQ(refused[0].text, "Sie sind nicht berechtigt, Prozessoreinstellungen zu \xE4ndern. Um die "
-                                  "Prozessoreinstellungen anzuzeigen, zeigen Sie die Aufnahmevorlage-Ansicht oder "
-                                  "Standard Log f\xFCr Details an.");
+    EXPECT_STREQ(refused[0].text, kNoRight);
     d.Click(IDCANCEL);
   });
 }
