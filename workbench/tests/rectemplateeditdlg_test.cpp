@@ -29,6 +29,7 @@
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/stsgroup.h"
+#include "workbench/processing/evtgrpseditdlg.h"
 #include "workbench/processing/grptemplate.h"
 #include "workbench/processing/prockeyfilter.h"
 #include "workbench/recording/annotationdlg.h"
@@ -122,6 +123,7 @@ TEST_F(RecTemplateEdit, EachModeOpensItsLayoutNarrowedToOkAndCentred) {
                 const int w = ok.right + 10;
                 EXPECT_EQ(window.Width(), w / 2 * 2);
                 EXPECT_EQ(window.left, GetSystemMetrics(SM_CXFULLSCREEN) / 2 - w / 2);
+                EXPECT_EQ(window.top, GetSystemMetrics(SM_CYFULLSCREEN) / 2 - window.Height() / 2);
                 EXPECT_EQ(::SendMessage(::GetDlgItem(d.Handle(), IDC_RTE_RESTART_COUNT), EM_GETLIMITTEXT, 0, 0), 3);
                 EXPECT_EQ(::SendMessage(::GetDlgItem(d.Handle(), IDC_RTE_RESTART_HOURS), EM_GETLIMITTEXT, 0, 0), 2);
                 EXPECT_EQ(d.Items(IDC_RTE_STUDYTYPE), (std::vector<CString>{"<Keine>", "Schlaf", "Routine"}));
@@ -473,6 +475,74 @@ TEST_F(RecTemplateEdit, TheFallbackLayoutListsCalibrationFilesAndTheCommandsOpen
   EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(RecTemplateEdit, EachSubDialogMarksTheTemplateModifiedOnlyOnOk) {
+  m_db.Add(Set("Set1"));
+  const struct {
+    int button;
+    UINT dialog;
+  } commands[] = {{IDC_RTE_ANNOTATIONS, IDD_ANNOTATION_SETUP},
+                  {IDC_RTE_PHOTIC_SETUP, IDD_STIMULI_PROTOCOL},
+                  {IDC_RTE_BIOCAL_SETUP, IDD_BIOCALIBRATION},
+                  {IDC_RTE_EVENTS, IDD_EVENT_GROUPS_DLG}};
+  for (const auto& c : commands) {
+    for (INT_PTR answer : {IDCANCEL, IDOK}) {
+      SCOPED_TRACE(std::to_string(c.button) + (answer == IDOK ? " OK" : " Cancel"));
+      auto t = Template("Night1", 0);
+      t->SetPhoticOn(1);
+      t->SetBioCalibrationOn(1);
+      bool opened = false;
+      uitest::OnDialog(c.dialog, [&](uitest::DialogDriver& sub) {
+        opened = true;
+        sub.End(answer);
+      });
+      RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+        EXPECT_EQ(editor.IsModified(), 0);
+        d.Click(c.button);
+        EXPECT_EQ(editor.IsModified(), answer == IDOK ? 1 : 0);
+        d.Click(IDCANCEL);
+      });
+      EXPECT_TRUE(opened);
+      uitest::ClearScripts();
+    }
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(RecTemplateEdit, OkAsksAboutReadyInactiveProcessorsAndReportsFilesItCannotWrite) {
+  m_env.Scripted(0, "Eeg", 1);
+  m_db.Add(Set("Set1"));
+  auto t = Template("Night1", 0);
+  // Folders stand where the template and its group file would be written.
+  std::filesystem::create_directory(m_templates + "Night1.TEM");
+  std::filesystem::create_directory(m_templates + "Night1.GRF");
+  const char* const readyInactive = "Achtung!\n\nEinige Analysen sind bereit aber nicht aktiv\n und werden daher nicht "
+                                    "benutzt werden.\nM\xF6" "chten sie trotzdem fortfahren?";
+  const INT_PTR result = RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+    CStatusGroup* group = grouptest::NewCoughGroup();
+    group->SetGroupChannelAndType("C3-A2", 0);
+    editor.GetEventGroups().Add(group);
+    // No keeps the editor open and writes nothing.
+    uitest::AnswerMessageBox(IDNO);
+    d.Click(IDOK);
+    const std::vector<uitest::ShownMessageBox> asked = uitest::TakeMessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_STREQ(asked[0].caption, "Analysen");
+    EXPECT_STREQ(asked[0].text, readyInactive);
+    EXPECT_EQ(asked[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_FALSE(std::filesystem::exists(m_templates + "Night1.MTG"));
+    // Yes goes on: the group file cannot be written, nor the template, which cancels the editor.
+    uitest::AnswerMessageBox(IDYES);
+    Answer(2);
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(Boxes(), (Texts{readyInactive, "GRF Datei kann nicht gespeichert werden.",
+                            "Die Vorlage konnte nicht gespeichert werden."}));
+  EXPECT_TRUE(std::filesystem::exists(m_templates + "Night1.MTG"));
+  std::filesystem::remove(m_templates + "Night1.TEM");
+  std::filesystem::remove(m_templates + "Night1.GRF");
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Event groups and files
 
@@ -701,6 +771,14 @@ TEST_F(RecTemplateEdit, ClearingAndVideoOffResetTheProcessorParameters) {
     EXPECT_EQ(adapter->GetActiveAt(0), 0);
     EXPECT_EQ(list.GetTextAt(0), CString("Bereit\tID-Alpha\tAus\t\t\t"));
     EXPECT_FALSE(d.IsEnabled(IDC_RTE_PROC_CLEAR));
+    EXPECT_EQ(d.Selection(IDC_RTE_PROCESSORS), -1);
+    // A processor without video shows "N/A" once cleared.
+    d.Select(IDC_RTE_PROCESSORS, 1);
+    uitest::AnswerMessageBox(IDYES);
+    d.Click(IDC_RTE_PROC_CLEAR);
+    EXPECT_EQ(uitest::TakeMessageBoxes().size(), 1u);
+    EXPECT_EQ(list.GetTextAt(1), CString("Bereit\tID-Beta\tN/A\t\t\t"));
+    EXPECT_EQ(adapter->GetActiveAt(1), 0);
     // Without the catalogue's rights object the set-up is refused.
     d.Select(IDC_RTE_PROCESSORS, 1);
     EXPECT_TRUE(d.IsEnabled(IDC_RTE_PROC_SETUP));
