@@ -28,7 +28,9 @@
 #include "texttest.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 #include "wavestore/model/stsgroup.h"
+#include "workbench/calibration/calibrationdlg.h"
 #include "workbench/processing/evtgrpseditdlg.h"
 #include "workbench/processing/grptemplate.h"
 #include "workbench/processing/prockeyfilter.h"
@@ -49,6 +51,8 @@ using rtetest::TwoChannels;
 using wbtest::Texts;
 
 constexpr char kNoSet[] = "There is no electrode set defined\nin database. Could not edit a template.";
+constexpr char kDeviceSetup[] = "Das ausgew\xE4hlte Datenerfassungsger\xE4t ist nicht korrekt aufgesetzt.\nBitte "
+                                "\xFC" "berpr\xFC" "fen Sie das Ger\xE4t im Hardware Setup.";
 constexpr char kValuesUnread[] = "Die Eingabedaten konnten nicht gelesen werden.";
 
 class RecTemplateEdit : public wbtest::DialogTest {
@@ -406,8 +410,7 @@ TEST_F(RecTemplateEdit, AnIcuTemplateOnDefaultFactorsNeedsTheDevicesDefaultsForE
       {"", false, {}, "L'ouverture du fichier HwSetup.ini a \xE9" "chou\xE9"},
       {"[Device Information]\nEXTCAL=1\n", false, {}, "La lecture du fichier HwSetup.ini a \xE9" "chou\xE9."},
       {"[Device Information]\nADC DLL=/fehlt/libnone.so\n", false, {}, "Fehler:\n\nDer AD-Treiber konnte nicht gefunden werden."},
-      {"sim", true, {some, some}, "Das ausgew\xE4hlte Datenerfassungsger\xE4t ist nicht korrekt aufgesetzt.\nBitte "
-                                  "\xFC" "berpr\xFC" "fen Sie das Ger\xE4t im Hardware Setup."},
+      {"sim", true, {some, some}, kDeviceSetup},
       {"sim", false, {some, none}, nullptr},
       {"sim", false, {some, some}, nullptr},
   };
@@ -464,6 +467,22 @@ TEST_F(RecTemplateEdit, TheFallbackLayoutListsCalibrationFilesAndTheCommandsOpen
     d.Select(IDC_RTE_CAL_LIST, 0);
     EXPECT_STREQ(t->GetCalibrationFileName(), "ALPHA.SIG");
     EXPECT_TRUE(d.IsEnabled(IDC_RTE_CAL_DELETE));
+    // "Neu" on a device that refuses the set shows 60141; otherwise the calibration dialog records a new file,
+    // which is selected and stored.
+    caltest::WriteHwSetup();
+    simdriver::FailCommand("simacq", KVDRV_ACQ_INIT, KVDRV_ERR_DRIVER_TEXT);
+    Answer(1);
+    d.Click(IDC_RTE_CAL_NEW);
+    EXPECT_EQ(Boxes(), (Texts{kDeviceSetup}));
+    simdriver::Reset();
+    uitest::OnDialog(IDD_CALIBRATION_ONLINE, [](uitest::DialogDriver& c) {
+      c.SetText(IDC_CAL_FILENAME, "Neu1");
+      c.Click(IDC_CAL_SAVE);
+    });
+    d.Click(IDC_RTE_CAL_NEW);
+    EXPECT_EQ(d.Items(IDC_RTE_CAL_LIST), (std::vector<CString>{"ALPHA", "Neu1"}));
+    EXPECT_EQ(d.Selection(IDC_RTE_CAL_LIST), 1);
+    EXPECT_STREQ(t->GetCalibrationFileName(), "Neu1.SIG");
     // Each sub-dialog's OK marks the template modified.
     d.Click(IDC_RTE_PHOTIC);
     d.Click(IDC_RTE_BIOCAL);
@@ -594,6 +613,20 @@ TEST_F(RecTemplateEdit, GroupFilesTakeTheWholeBaseNameAndAGroupWithoutItsChannel
     d.Click(IDOK);
   });
   EXPECT_FALSE(std::filesystem::exists(m_templates + "EEG.v2.GRF"));
+  EXPECT_EQ(Boxes().size(), 1u);
+  // A channel that only a reformatted montage of "Ohne" has is enough: nothing is asked, the group stays.
+  CReformatedMontage* extra = other->CreateReformatedMontage();
+  extra->SetMontageName("Extra");
+  ASSERT_EQ(extra->AddChannel("C3-A2", "O1*2", 0), 1);
+  auto v3 = Template("EEG.v3", 0);
+  RunEditor(*v3, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+    ASSERT_EQ(editor.GetEventGroups().GetSize(), 1);
+    d.Select(IDC_RTE_REC_MONTAGES, 1);
+    EXPECT_STREQ(v3->GetRecordingMontage(), "Ohne");
+    EXPECT_EQ(editor.GetEventGroups().GetSize(), 1);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(Boxes().empty());
 }
 
 // ---------------------------------------------------------------------------------------------------------
