@@ -30,6 +30,7 @@
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/stsgroup.h"
+#include "archivist/montage/editrecmtgdlg.h"
 #include "workbench/calibration/calibrationdlg.h"
 #include "workbench/processing/evtgrpseditdlg.h"
 #include "workbench/processing/grptemplate.h"
@@ -704,10 +705,21 @@ TEST_F(RecTemplateEdit, WithoutTheCatalogueTheSetComesFromTheMtgFile) {
   auto t = Template("Night1", 0, "Eigen", "Zweite");
   RunEditor(
       *t,
-      [&](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
+      [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
         EXPECT_STREQ(d.Text(IDC_RTE_SET_NAME), "Eigen");
         EXPECT_EQ(d.Selection(IDC_RTE_REC_MONTAGES), 1);
         EXPECT_TRUE(d.IsEnabled(IDC_RTE_REC_EDIT));
+        // A recording montage created and its editor cancelled: the set stays, the template counts as changed.
+        EXPECT_EQ(editor.IsModified(), 0);
+        bool created = false;
+        uitest::OnDialog(IDD_EDITRECORDINGMONTAGE, [&](uitest::DialogDriver& montage) {
+          created = true;
+          montage.End(IDCANCEL);
+        });
+        d.Click(IDC_RTE_REC_CREATE);
+        EXPECT_TRUE(created);
+        EXPECT_EQ(d.Items(IDC_RTE_REC_MONTAGES), (std::vector<CString>{"Erste", "Zweite"}));
+        EXPECT_EQ(editor.IsModified(), 1);
         d.Click(IDOK);
       },
       0, 1);
