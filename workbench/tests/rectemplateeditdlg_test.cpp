@@ -169,12 +169,21 @@ TEST_F(RecTemplateEdit, HiddenValuesPassThroughModeOneAndTheIcuFlagIsCleared) {
   t->SetDVEnabled(1);
   t->SetDVPushButton(1);
   t->SetICUTemplate(1);
+  // The processor's settings in the template give way to those the processor host holds after its start.
+  m_env.Scripted(0, "Eeg", 1);
+  t->AddProcessor("ID-Eeg", 1, "Mtg", "a.sng", "b.prm", 1);
   ASSERT_TRUE(t->SaveToDisk());
   EXPECT_EQ(RunEditor(*t, [](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
               d.Click(IDOK);
             }),
             IDOK);
   EXPECT_TRUE(Boxes().empty());
+  int active = 1, video = 1;
+  CString montage, general, additional;
+  t->GetParameter("ID-Eeg", active, montage, general, additional, video);
+  EXPECT_EQ(active, 0);
+  EXPECT_EQ(montage + general + additional, CString());
+  EXPECT_EQ(video, 0);
   EXPECT_STREQ(t->GetStartDateString(), "2024-03-04");
   EXPECT_STREQ(t->GetStartTimeString(), "22:00:00");
   EXPECT_STREQ(t->GetStopDateString(), "2024-03-05");
