@@ -774,8 +774,18 @@ TEST_F(RecTemplateEdit, TheKeyFilterOffersTheProcessorsOfTheMode) {
       EXPECT_EQ(d.Items(IDC_RTE_PROCESSORS).size(), c.mode == 1 ? 0u : c.offered.size());
       if (c.mode != 1) {
         CRecProcListBox& list = editor.GetProcessorList();
-        EXPECT_EQ(list.GetNumColumnPositions(), c.mode == 3 ? 5 : 6);
+        ASSERT_EQ(list.GetNumColumnPositions(), c.mode == 3 ? 5 : 6);
         EXPECT_EQ(static_cast<int>(list.GetDVIndex()), c.mode == 3 ? -1 : 2);
+        // Widths in average characters: state 11, name 40, DV 4 (not in the sleep layout), montage 15,
+        // general settings 26 (the last, additional parameters, ends nowhere); the list keeps two characters
+        // between columns.
+        const std::vector<int> widths = c.mode == 3 ? std::vector<int>{11, 40, 15, 26} : std::vector<int>{11, 40, 4, 15, 26};
+        const int character = (list.GetColumnPosition(1) - list.GetColumnPosition(0)) / (11 + 2);
+        EXPECT_GT(character, 0);
+        for (size_t k = 0; k < widths.size(); ++k)
+          EXPECT_EQ(list.GetColumnPosition(static_cast<int>(k) + 1) - list.GetColumnPosition(static_cast<int>(k)),
+                    (widths[k] + 2) * character)
+              << k;
       }
       uitest::AnswerMessageBox(IDYES);
       d.Click(IDOK);
