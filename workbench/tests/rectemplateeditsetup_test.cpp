@@ -88,15 +88,6 @@ class RecTemplateEditSetUp : public proctest::ProcessorCatalogue {
     for (const uitest::ShownMessageBox& box : uitest::TakeMessageBoxes()) boxes.emplace_back(box.text, box.type & MB_ICONMASK);
     return boxes;
   }
-  // The montage index and the file the processor's own set-up was called with, one line per call.
-  std::vector<std::string> EditorCalls() const {
-    std::vector<std::string> calls;
-    const std::string call = "Proz EditGeneralSettings " + std::string(KvtGetProcSettingsPath()) + " ";
-    for (const std::string& line : m_library.Log())
-      if (line.rfind(call, 0) == 0) calls.push_back(line.substr(call.size()));
-    return calls;
-  }
-
   CObArray m_db;
   CString m_general;
   std::string m_row;
