@@ -11,6 +11,7 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/schema/catalogschema.h"
 #include "archivist/testsupport/volumetest.h"
+#include "commons/commonsutil.h"
 #include "platform/base/identity.h"
 #include "platform/ui/testdriver.h"
 #include "proctest.h"
@@ -161,6 +162,15 @@ class ProcessorCatalogue : private PrivateRoot, public volumetest::VolumeTest {
 
  protected:
 
+  // The montage index and general settings path the processor's own set-up was called with, one line per
+  // call.
+  std::vector<std::string> EditorCalls() const {
+    std::vector<std::string> calls;
+    const std::string call = "Proz EditGeneralSettings " + std::string(KvtGetProcSettingsPath()) + " ";
+    for (const std::string& line : m_library.Log())
+      if (line.rfind(call, 0) == 0) calls.push_back(line.substr(call.size()));
+    return calls;
+  }
   // The paths the processor was asked to check, in order.
   std::vector<std::string> Checked() const {
     std::vector<std::string> paths;

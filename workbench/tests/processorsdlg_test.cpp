@@ -717,14 +717,6 @@ class ProcDialogSetUp : public proctest::ProcessorCatalogue {
     outcome.boxes = uitest::TakeMessageBoxTexts();
     return outcome;
   }
-  // The montage index and path the processor's editor was called with, one line per call.
-  std::vector<std::string> EditorCalls() const {
-    std::vector<std::string> calls;
-    const std::string call = "Proz EditGeneralSettings " + std::string(KvtGetProcSettingsPath()) + " ";
-    for (const std::string& line : m_library.Log())
-      if (line.rfind(call, 0) == 0) calls.push_back(line.substr(call.size()));
-    return calls;
-  }
 
   std::string m_profile;
   CProcessorManager m_manager;

@@ -24,10 +24,15 @@
 #include "platform/base/file.h"
 #include "platform/ui/sysmetrics.h"
 #include "procviewtest.h"
+#include "rectemplateedittest.h"
 #include "texttest.h"
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
 #include "wavestore/model/stsgroup.h"
+#include "archivist/montage/editrecmtgdlg.h"
+#include "workbench/calibration/calibrationdlg.h"
+#include "workbench/processing/evtgrpseditdlg.h"
 #include "workbench/processing/grptemplate.h"
 #include "workbench/processing/prockeyfilter.h"
 #include "workbench/recording/annotationdlg.h"
@@ -39,12 +44,17 @@
 
 namespace {
 
+using rtetest::kNoRight;
+using rtetest::EditorScript;
+using rtetest::RunEditorOn;
+using rtetest::Template;
+using rtetest::TwoChannels;
 using wbtest::Texts;
 
 constexpr char kNoSet[] = "There is no electrode set defined\nin database. Could not edit a template.";
+constexpr char kDeviceSetup[] = "Das ausgew\xE4hlte Datenerfassungsger\xE4t ist nicht korrekt aufgesetzt.\nBitte "
+                                "\xFC" "berpr\xFC" "fen Sie das Ger\xE4t im Hardware Setup.";
 constexpr char kValuesUnread[] = "Die Eingabedaten konnten nicht gelesen werden.";
-
-std::vector<caltest::Channel> TwoChannels() { return {{"C3", "A2", 1, 1}, {"O1", "A1", 1, 1}}; }
 
 class RecTemplateEdit : public wbtest::DialogTest {
  protected:
@@ -63,31 +73,13 @@ class RecTemplateEdit : public wbtest::DialogTest {
     }
     wbtest::DialogTest::TearDown();
   }
-  // A template of the mode named so, with its full path in the template folder, on the set and montage.
-  std::unique_ptr<CRecordingTemplate> Template(const char* name, UINT mode, const char* set = "Set1",
-                                               const char* recording = "Mtg") {
-    auto t = std::make_unique<CRecordingTemplate>(name);
-    t->SetQuilmaraMode(mode);
-    t->SetToDefault();
-    t->SetTemplateFullPath((std::string(KvtGetUserPath()) + name + (std::string(name).ends_with(".TEM") ? "" : ".TEM")).c_str());
-    t->SetPhysicalMontage(set);
-    t->SetRecordingMontage(recording);
-    t->SetCalibrationFileName(CRecordingTemplate::kCalibrateEveryRecording);
-    return t;
-  }
   static CPhysicalMontage* Set(const char* name, const char* recording = "Mtg", UINT rate = 256) {
     return caltest::MakeMontage(name, recording, TwoChannels(), rate);
   }
   // Runs the editor on the template in the layout of its mode.
-  INT_PTR RunEditor(CRecordingTemplate& t, const std::function<void(uitest::DialogDriver&, CRecTemplateEditDialog&)>& script,
-                    int readOnly = 0, int dbLess = 0, UINT layout = 0) {
-    CStringArray names, types;
-    wbtest::Fill(names, m_names);
-    wbtest::Fill(types, m_types);
-    const UINT id = layout ? layout : CRecTemplateEditDialog::GetResourceID(t.GetQuilmaraMode());
-    CRecTemplateEditDialog editor(nullptr, &t, &m_patient, nullptr, &m_db, &m_pt, names, types, id, dbLess,
-                                  readOnly, "");
-    return Run(editor, id, [&](uitest::DialogDriver& d) { script(d, editor); });
+  INT_PTR RunEditor(CRecordingTemplate& t, const EditorScript& script, int readOnly = 0, int dbLess = 0,
+                    UINT layout = 0) {
+    return RunEditorOn(t, m_patient, m_db, m_pt, m_names, m_types, script, readOnly, dbLess, layout);
   }
   // The texts of the message boxes since the last call.
   static Texts Boxes() { return uitest::TakeMessageBoxTexts(); }
@@ -136,6 +128,7 @@ TEST_F(RecTemplateEdit, EachModeOpensItsLayoutNarrowedToOkAndCentred) {
                 const int w = ok.right + 10;
                 EXPECT_EQ(window.Width(), w / 2 * 2);
                 EXPECT_EQ(window.left, GetSystemMetrics(SM_CXFULLSCREEN) / 2 - w / 2);
+                EXPECT_EQ(window.top, GetSystemMetrics(SM_CYFULLSCREEN) / 2 - window.Height() / 2);
                 EXPECT_EQ(::SendMessage(::GetDlgItem(d.Handle(), IDC_RTE_RESTART_COUNT), EM_GETLIMITTEXT, 0, 0), 3);
                 EXPECT_EQ(::SendMessage(::GetDlgItem(d.Handle(), IDC_RTE_RESTART_HOURS), EM_GETLIMITTEXT, 0, 0), 2);
                 EXPECT_EQ(d.Items(IDC_RTE_STUDYTYPE), (std::vector<CString>{"<Keine>", "Schlaf", "Routine"}));
@@ -176,12 +169,21 @@ TEST_F(RecTemplateEdit, HiddenValuesPassThroughModeOneAndTheIcuFlagIsCleared) {
   t->SetDVEnabled(1);
   t->SetDVPushButton(1);
   t->SetICUTemplate(1);
+  // The processor's settings in the template give way to those the processor host holds after its start.
+  m_env.Scripted(0, "Eeg", 1);
+  t->AddProcessor("ID-Eeg", 1, "Mtg", "a.sng", "b.prm", 1);
   ASSERT_TRUE(t->SaveToDisk());
   EXPECT_EQ(RunEditor(*t, [](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
               d.Click(IDOK);
             }),
             IDOK);
   EXPECT_TRUE(Boxes().empty());
+  int active = 1, video = 1;
+  CString montage, general, additional;
+  t->GetParameter("ID-Eeg", active, montage, general, additional, video);
+  EXPECT_EQ(active, 0);
+  EXPECT_EQ(montage + general + additional, CString());
+  EXPECT_EQ(video, 0);
   EXPECT_STREQ(t->GetStartDateString(), "2024-03-04");
   EXPECT_STREQ(t->GetStartTimeString(), "22:00:00");
   EXPECT_STREQ(t->GetStopDateString(), "2024-03-05");
@@ -418,8 +420,7 @@ TEST_F(RecTemplateEdit, AnIcuTemplateOnDefaultFactorsNeedsTheDevicesDefaultsForE
       {"", false, {}, "L'ouverture du fichier HwSetup.ini a \xE9" "chou\xE9"},
       {"[Device Information]\nEXTCAL=1\n", false, {}, "La lecture du fichier HwSetup.ini a \xE9" "chou\xE9."},
       {"[Device Information]\nADC DLL=/fehlt/libnone.so\n", false, {}, "Fehler:\n\nDer AD-Treiber konnte nicht gefunden werden."},
-      {"sim", true, {some, some}, "Das ausgew\xE4hlte Datenerfassungsger\xE4t ist nicht korrekt aufgesetzt.\nBitte "
-                                  "\xFC" "berpr\xFC" "fen Sie das Ger\xE4t im Hardware Setup."},
+      {"sim", true, {some, some}, kDeviceSetup},
       {"sim", false, {some, none}, nullptr},
       {"sim", false, {some, some}, nullptr},
   };
@@ -476,6 +477,22 @@ TEST_F(RecTemplateEdit, TheFallbackLayoutListsCalibrationFilesAndTheCommandsOpen
     d.Select(IDC_RTE_CAL_LIST, 0);
     EXPECT_STREQ(t->GetCalibrationFileName(), "ALPHA.SIG");
     EXPECT_TRUE(d.IsEnabled(IDC_RTE_CAL_DELETE));
+    // "Neu" on a device that refuses the set shows 60141; otherwise the calibration dialog records a new file,
+    // which is selected and stored.
+    caltest::WriteHwSetup();
+    simdriver::FailCommand("simacq", KVDRV_ACQ_INIT, KVDRV_ERR_DRIVER_TEXT);
+    Answer(1);
+    d.Click(IDC_RTE_CAL_NEW);
+    EXPECT_EQ(Boxes(), (Texts{kDeviceSetup}));
+    simdriver::Reset();
+    uitest::OnDialog(IDD_CALIBRATION_ONLINE, [](uitest::DialogDriver& c) {
+      c.SetText(IDC_CAL_FILENAME, "Neu1");
+      c.Click(IDC_CAL_SAVE);
+    });
+    d.Click(IDC_RTE_CAL_NEW);
+    EXPECT_EQ(d.Items(IDC_RTE_CAL_LIST), (std::vector<CString>{"ALPHA", "Neu1"}));
+    EXPECT_EQ(d.Selection(IDC_RTE_CAL_LIST), 1);
+    EXPECT_STREQ(t->GetCalibrationFileName(), "Neu1.SIG");
     // Each sub-dialog's OK marks the template modified.
     d.Click(IDC_RTE_PHOTIC);
     d.Click(IDC_RTE_BIOCAL);
@@ -485,6 +502,74 @@ TEST_F(RecTemplateEdit, TheFallbackLayoutListsCalibrationFilesAndTheCommandsOpen
     d.Click(IDCANCEL);
   });
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(RecTemplateEdit, EachSubDialogMarksTheTemplateModifiedOnlyOnOk) {
+  m_db.Add(Set("Set1"));
+  const struct {
+    int button;
+    UINT dialog;
+  } commands[] = {{IDC_RTE_ANNOTATIONS, IDD_ANNOTATION_SETUP},
+                  {IDC_RTE_PHOTIC_SETUP, IDD_STIMULI_PROTOCOL},
+                  {IDC_RTE_BIOCAL_SETUP, IDD_BIOCALIBRATION},
+                  {IDC_RTE_EVENTS, IDD_EVENT_GROUPS_DLG}};
+  for (const auto& c : commands) {
+    for (INT_PTR answer : {IDCANCEL, IDOK}) {
+      SCOPED_TRACE(std::to_string(c.button) + (answer == IDOK ? " OK" : " Cancel"));
+      auto t = Template("Night1", 0);
+      t->SetPhoticOn(1);
+      t->SetBioCalibrationOn(1);
+      bool opened = false;
+      uitest::OnDialog(c.dialog, [&](uitest::DialogDriver& sub) {
+        opened = true;
+        sub.End(answer);
+      });
+      RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+        EXPECT_EQ(editor.IsModified(), 0);
+        d.Click(c.button);
+        EXPECT_EQ(editor.IsModified(), answer == IDOK ? 1 : 0);
+        d.Click(IDCANCEL);
+      });
+      EXPECT_TRUE(opened);
+      uitest::ClearScripts();
+    }
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(RecTemplateEdit, OkAsksAboutReadyInactiveProcessorsAndReportsFilesItCannotWrite) {
+  m_env.Scripted(0, "Eeg", 1);
+  m_db.Add(Set("Set1"));
+  auto t = Template("Night1", 0);
+  // Folders stand where the template and its group file would be written.
+  std::filesystem::create_directory(m_templates + "Night1.TEM");
+  std::filesystem::create_directory(m_templates + "Night1.GRF");
+  const char* const readyInactive = "Achtung!\n\nEinige Analysen sind bereit aber nicht aktiv\n und werden daher nicht "
+                                    "benutzt werden.\nM\xF6" "chten sie trotzdem fortfahren?";
+  const INT_PTR result = RunEditor(*t, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+    CStatusGroup* group = grouptest::NewCoughGroup();
+    group->SetGroupChannelAndType("C3-A2", 0);
+    editor.GetEventGroups().Add(group);
+    // No keeps the editor open and writes nothing.
+    uitest::AnswerMessageBox(IDNO);
+    d.Click(IDOK);
+    const std::vector<uitest::ShownMessageBox> asked = uitest::TakeMessageBoxes();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_STREQ(asked[0].caption, "Analysen");
+    EXPECT_STREQ(asked[0].text, readyInactive);
+    EXPECT_EQ(asked[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+    EXPECT_FALSE(std::filesystem::exists(m_templates + "Night1.MTG"));
+    // Yes goes on: the group file cannot be written, nor the template, which cancels the editor.
+    uitest::AnswerMessageBox(IDYES);
+    Answer(2);
+    d.Click(IDOK);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(Boxes(), (Texts{readyInactive, "GRF Datei kann nicht gespeichert werden.",
+                            "Die Vorlage konnte nicht gespeichert werden."}));
+  EXPECT_TRUE(std::filesystem::exists(m_templates + "Night1.MTG"));
+  std::filesystem::remove(m_templates + "Night1.TEM");
+  std::filesystem::remove(m_templates + "Night1.GRF");
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -538,6 +623,20 @@ TEST_F(RecTemplateEdit, GroupFilesTakeTheWholeBaseNameAndAGroupWithoutItsChannel
     d.Click(IDOK);
   });
   EXPECT_FALSE(std::filesystem::exists(m_templates + "EEG.v2.GRF"));
+  EXPECT_EQ(Boxes().size(), 1u);
+  // A channel that only a reformatted montage of "Ohne" has is enough: nothing is asked, the group stays.
+  CReformatedMontage* extra = other->CreateReformatedMontage();
+  extra->SetMontageName("Extra");
+  ASSERT_EQ(extra->AddChannel("C3-A2", "O1*2", 0), 1);
+  auto v3 = Template("EEG.v3", 0);
+  RunEditor(*v3, [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
+    ASSERT_EQ(editor.GetEventGroups().GetSize(), 1);
+    d.Select(IDC_RTE_REC_MONTAGES, 1);
+    EXPECT_STREQ(v3->GetRecordingMontage(), "Ohne");
+    EXPECT_EQ(editor.GetEventGroups().GetSize(), 1);
+    d.Click(IDCANCEL);
+  });
+  EXPECT_TRUE(Boxes().empty());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -615,10 +714,21 @@ TEST_F(RecTemplateEdit, WithoutTheCatalogueTheSetComesFromTheMtgFile) {
   auto t = Template("Night1", 0, "Eigen", "Zweite");
   RunEditor(
       *t,
-      [&](uitest::DialogDriver& d, CRecTemplateEditDialog&) {
+      [&](uitest::DialogDriver& d, CRecTemplateEditDialog& editor) {
         EXPECT_STREQ(d.Text(IDC_RTE_SET_NAME), "Eigen");
         EXPECT_EQ(d.Selection(IDC_RTE_REC_MONTAGES), 1);
         EXPECT_TRUE(d.IsEnabled(IDC_RTE_REC_EDIT));
+        // A recording montage created and its editor cancelled: the set stays, the template counts as changed.
+        EXPECT_EQ(editor.IsModified(), 0);
+        bool created = false;
+        uitest::OnDialog(IDD_EDITRECORDINGMONTAGE, [&](uitest::DialogDriver& montage) {
+          created = true;
+          montage.End(IDCANCEL);
+        });
+        d.Click(IDC_RTE_REC_CREATE);
+        EXPECT_TRUE(created);
+        EXPECT_EQ(d.Items(IDC_RTE_REC_MONTAGES), (std::vector<CString>{"Erste", "Zweite"}));
+        EXPECT_EQ(editor.IsModified(), 1);
         d.Click(IDOK);
       },
       0, 1);
@@ -664,8 +774,18 @@ TEST_F(RecTemplateEdit, TheKeyFilterOffersTheProcessorsOfTheMode) {
       EXPECT_EQ(d.Items(IDC_RTE_PROCESSORS).size(), c.mode == 1 ? 0u : c.offered.size());
       if (c.mode != 1) {
         CRecProcListBox& list = editor.GetProcessorList();
-        EXPECT_EQ(list.GetNumColumnPositions(), c.mode == 3 ? 5 : 6);
+        ASSERT_EQ(list.GetNumColumnPositions(), c.mode == 3 ? 5 : 6);
         EXPECT_EQ(static_cast<int>(list.GetDVIndex()), c.mode == 3 ? -1 : 2);
+        // Widths in average characters: state 11, name 40, DV 4 (not in the sleep layout), montage 15,
+        // general settings 26 (the last, additional parameters, ends nowhere); the list keeps two characters
+        // between columns.
+        const std::vector<int> widths = c.mode == 3 ? std::vector<int>{11, 40, 15, 26} : std::vector<int>{11, 40, 4, 15, 26};
+        const int character = (list.GetColumnPosition(1) - list.GetColumnPosition(0)) / (11 + 2);
+        EXPECT_GT(character, 0);
+        for (size_t k = 0; k < widths.size(); ++k)
+          EXPECT_EQ(list.GetColumnPosition(static_cast<int>(k) + 1) - list.GetColumnPosition(static_cast<int>(k)),
+                    (widths[k] + 2) * character)
+              << k;
       }
       uitest::AnswerMessageBox(IDYES);
       d.Click(IDOK);
@@ -715,6 +835,14 @@ TEST_F(RecTemplateEdit, ClearingAndVideoOffResetTheProcessorParameters) {
     EXPECT_EQ(adapter->GetActiveAt(0), 0);
     EXPECT_EQ(list.GetTextAt(0), CString("Bereit\tID-Alpha\tAus\t\t\t"));
     EXPECT_FALSE(d.IsEnabled(IDC_RTE_PROC_CLEAR));
+    EXPECT_EQ(d.Selection(IDC_RTE_PROCESSORS), -1);
+    // A processor without video shows "N/A" once cleared.
+    d.Select(IDC_RTE_PROCESSORS, 1);
+    uitest::AnswerMessageBox(IDYES);
+    d.Click(IDC_RTE_PROC_CLEAR);
+    EXPECT_EQ(uitest::TakeMessageBoxes().size(), 1u);
+    EXPECT_EQ(list.GetTextAt(1), CString("Bereit\tID-Beta\tN/A\t\t\t"));
+    EXPECT_EQ(adapter->GetActiveAt(1), 0);
     // Without the catalogue's rights object the set-up is refused.
     d.Select(IDC_RTE_PROCESSORS, 1);
     EXPECT_TRUE(d.IsEnabled(IDC_RTE_PROC_SETUP));
@@ -723,9 +851,7 @@ TEST_F(RecTemplateEdit, ClearingAndVideoOffResetTheProcessorParameters) {
     const std::vector<uitest::ShownMessageBox> refused = uitest::TakeMessageBoxes();
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
-    EXPECT_STREQ(refused[0].text, "Sie sind nicht berechtigt, Prozessoreinstellungen zu \xE4ndern. Um die "
-                                  "Prozessoreinstellungen anzuzeigen, zeigen Sie die Aufnahmevorlage-Ansicht oder "
-                                  "Standard Log f\xFCr Details an.");
+    EXPECT_STREQ(refused[0].text, kNoRight);
     d.Click(IDCANCEL);
   });
 }
