@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
 #include "tracescope/shell/sliderbar.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commons/commonsutil.h"
+#include "bedrock/assertion.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
 #include "wavestore/model/stsgroup.h"
@@ -170,6 +171,17 @@ TEST_F(TraceViewStaging, ANeonatalRecordingRefusesStage4AndAPageWithoutAnEpochBe
   EXPECT_EQ(StageOf(1), "9");
   EXPECT_TRUE(view->AssignStage(2));
   EXPECT_EQ(StageOf(1), "2");
+  // The bar's "Unstage" has no code of its own: reported, it leaves the epoch undefined.
+  static std::vector<LONG> reported;
+  reported.clear();
+  const KvtAssertHook old = KvtSetAssertHook([](const char* unit, LONG line, BOOL) {
+    if (std::string(unit) == "tracevw") reported.push_back(line);
+    return 0;
+  });
+  Send(view, 61300);
+  KvtSetAssertHook(old);
+  EXPECT_EQ(reported, std::vector<LONG>{13717});
+  EXPECT_EQ(StageOf(1), "9");
   // 190 s: after the last epoch.
   view->SetFirstRecord(760, 0.0f);
   Send(view, 61297);
@@ -400,10 +412,11 @@ TEST_F(TraceViewStaging, TheViewTogglesSwitchStoreAndRedraw) {
   // Clip Traces.
   const int clip = file->GetClipTraces();
   view->SetRedrawPage(FALSE);
-  Send(view, 32959);
+  view->SendMessage(WM_COMMAND, 32959, 0);
   EXPECT_EQ(file->GetClipTraces(), !clip);
   EXPECT_EQ(cfg.GetClipTraces(), !clip);
   EXPECT_EQ(Update(view, 32959).check, !clip ? 1 : 0);
+  EXPECT_TRUE(view->IsRedrawPage());
   // Sleep Stages (only with a hypnogram).
   const BOOL stages = view->IsDisplayStagesOn();
   Send(view, 33047);
@@ -476,7 +489,9 @@ TEST_F(TraceViewStaging, TheStageMenuListsTheSchemesStages) {
         ids.push_back(::GetMenuItemID(popup, i));
       return std::make_pair(popup, ids);
     };
-    // Rebuilt, also twice, the menu holds the entries once, before the epoch entries.
+    // The frame's activation built them; rebuilt, also twice, the menu holds them once, before the epoch
+    // entries.
+    EXPECT_EQ(entries().second, c.commands);
     frame->RebuildStageMenu(TRUE);
     frame->RebuildStageMenu(TRUE);
     auto [popup, ids] = entries();
