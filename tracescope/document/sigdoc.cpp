@@ -258,8 +258,7 @@ void CSigDoc::OnCloseDocument() {
   if (app && m_pVSigFile && app->GetTrendConversation()) {
     CString command;
     command.Format("<REVCLOSEDOC> \"%s\"", m_pVSigFile->GetFileName());
-    if (!KvtDdeCommand(app->GetDdeInstance(), app->GetTrendConversation(), command, FALSE))
-      app->QueueTrendCommand(app->GetDdeInstance(), app->GetTrendConversation(), command);
+    app->SendTrendCommand(command);
   }
   if (m_pVSigFile && !IsBrowseEditionRunning()) SaveBarsSettings();
   // 5. Every view stops its timers and tools.

@@ -210,6 +210,12 @@ void CSigApp::QueueTrendCommand(DWORD, HCONV, LPCSTR text) {
   m_trendQueue.AddTail(command);
 }
 
+BOOL CSigApp::SendTrendCommand(LPCSTR text) {
+  if (KvtDdeCommand(m_dwDdeInstance, m_hPeerConversation, text, FALSE)) return TRUE;
+  QueueTrendCommand(m_dwDdeInstance, m_hPeerConversation, text);
+  return FALSE;
+}
+
 void CSigApp::EmptyTrendQueue() {
   while (!m_trendQueue.IsEmpty()) delete static_cast<DDECMD*>(m_trendQueue.RemoveHead());
 }

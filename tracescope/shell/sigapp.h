@@ -54,6 +54,8 @@ class CSigApp : public CKvtWinApp {
   static UINT FrameResourceFor(BOOL browse) { return browse ? 177 : 2; }
   // Keeps the text for a later send to the trend program; the queue is never cut.
   void QueueTrendCommand(DWORD instance, HCONV conversation, LPCSTR text);
+  // Sends the text to the linked trend program; when the send fails it is queued. FALSE when queued.
+  BOOL SendTrendCommand(LPCSTR text);
   // The commands waiting for the trend program, oldest first.
   const CPtrList& GetTrendQueue() const { return m_trendQueue; }
 

@@ -4,6 +4,7 @@
 
 #include "bedrock/assertion.h"
 #include "platform/ui/frame.h"
+#include "tracescope/traceview/tracevw.h"
 
 IMPLEMENT_DYNAMIC(CSliderBar, CToolBar)
 
@@ -94,6 +95,8 @@ void CSliderBar::DetachView() {
 }
 
 void CSliderBar::OnHScroll(UINT, UINT, CScrollBar*) {
-  // The view reads the slider itself (its pause handler); here it gets the keyboard back.
-  if (m_pView && m_pView->GetSafeHwnd()) m_pView->SetFocus();
+  // The view reads the slider itself, then it gets the keyboard back.
+  if (!m_pView || !m_pView->GetSafeHwnd()) return;
+  if (auto* view = dynamic_cast<CTraceView*>(m_pView)) view->OnPauseLengthChanged();
+  m_pView->SetFocus();
 }

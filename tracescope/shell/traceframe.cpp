@@ -1,6 +1,7 @@
 #include "tracescope/shell/traceframe.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/app.h"
@@ -108,7 +109,40 @@ void CTraceFrame::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMen
   if (bActive) {
     RebuildMontageMenu(FALSE);
     RebuildBookmarkMenu(FALSE);
+    const int mode = app ? app->GetCurrentMode() : 0;
+    if (mode == 0 || mode == 3) RebuildStageMenu(FALSE);
   }
+}
+
+void CTraceFrame::RebuildStageMenu(BOOL redraw) {
+  constexpr UINT kPreviousEpochCommand = 32968;
+  // The entries that stay at the end of the menu.
+  constexpr int kFixedEntries = 13;
+  struct StageEntry {
+    UINT command;
+    UINT text;
+  };
+  static constexpr StageEntry kAdult[] = {{32960, 61259}, {32961, 61260}, {32962, 61261}, {32963, 61262},
+                                          {32964, 61263}, {32965, 61264}, {32966, 61265}, {32967, 61266}};
+  static constexpr StageEntry kNeonatal[] = {{61293, 61259}, {61294, 61260}, {61295, 61267}, {61296, 61269},
+                                             {61297, 61270}, {61298, 61283}, {61299, 61268}};
+  const HMENU popup = FindMenuWithAnchor(kPreviousEpochCommand);
+  if (!popup) return;
+  // The entries of an earlier build (and the resource's placeholder) go.
+  while (::GetMenuItemCount(popup) > kFixedEntries)
+    ::DeleteMenu(popup, static_cast<UINT>(::GetMenuItemCount(popup) - kFixedEntries - 1), MF_BYPOSITION);
+  auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
+  const int scheme = doc ? doc->GetHypLayout() : 0;
+  const StageEntry* entries = scheme == 2 ? kAdult : scheme == 1 ? kNeonatal : nullptr;
+  const size_t count = scheme == 2 ? std::size(kAdult) : scheme == 1 ? std::size(kNeonatal) : 0;
+  for (size_t i = 0; i < count; ++i) {
+    CString text;
+    text.LoadString(entries[i].text);
+    ::InsertMenu(popup, static_cast<UINT>(::GetMenuItemCount(popup) - kFixedEntries), MF_BYPOSITION | MF_STRING,
+                 entries[i].command, text);
+  }
+  CMDIFrameWnd* main = GetMDIFrame();
+  if (redraw && main) main->DrawMenuBar();
 }
 
 HMENU CTraceFrame::FindMenuWithAnchor(UINT command) {

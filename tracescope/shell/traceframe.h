@@ -66,6 +66,10 @@ class CTraceFrame : public CMDIChildWnd {
   // separator and one entry 32706 + k for each group the event markers mark, then one more entry; the trace
   // view names them. Nothing without the anchor.
   void RebuildBookmarkMenu(BOOL redraw);
+  // The stage entries of the Staging menu (the menu holding 32968, whose last 13 entries stay): those of
+  // the previous build go, then the document's staging scheme's come first: 2 the adult stages 32960 to
+  // 32967, 1 the neonatal stages 61293 to 61299, another scheme none. Nothing without the anchor.
+  void RebuildStageMenu(BOOL redraw);
   static constexpr UINT kRecordingMontageCommand = 32776;
   static constexpr UINT kMaxDisplayMontages = 37;
 

@@ -84,7 +84,7 @@ class ProbeView : public CTraceView {
   void SetTool2(CTraceTool* tool) { m_pTool2 = tool; }
   TRACEDRAWINFO& Info() { return m_DrawInfo; }
   // The page painting's state.
-  void SetSectionIncluded(BOOL included) { m_bSectionIncluded = included; }
+  BOOL SectionIncluded() const { return m_bSectionIncluded; }
   void SetInPaint(BOOL inPaint) { m_bInPaint = inPaint; }
   BOOL IsInPaint() const { return m_bInPaint; }
   void SetDisplaySections(BOOL on) { m_bDisplaySections = on; }
@@ -166,7 +166,10 @@ class ProbeView : public CTraceView {
   }
   // The view's timers as they fire.
   std::vector<UINT_PTR> timers;
-  void OnTimer(UINT_PTR nIDEvent) { timers.push_back(nIDEvent); }
+  void OnTimer(UINT_PTR nIDEvent) {
+    timers.push_back(nIDEvent);
+    CTraceView::OnTimer(nIDEvent);
+  }
   // The commands of later features that the keys send, as they arrive (they go on to their handlers).
   std::vector<UINT> commands;
   BOOL NoteCommand(UINT nID) {

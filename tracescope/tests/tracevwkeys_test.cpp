@@ -76,8 +76,9 @@ class TraceViewKeys : public traceviewtest::TraceViewTest {
 // ---- Keys --------------------------------------------------------------------------------------------------
 
 TEST_F(TraceViewKeys, PageKeysMoveThePageAndRecordAndEpochKeysSendTheirCommands) {
-  // 100 s of records of a quarter second; a page of 10 s holds 40 of them.
-  ProbeView* view = OpenWith(400);
+  // 100 s of records of a quarter second; a page of 10 s holds 40 of them. A sleep stage at 0 s gives the
+  // recording a hypnogram, without which the epoch commands are disabled.
+  ProbeView* view = OpenWith(400, SignalSpec(), {filesettest::StageGroup()}, {filesettest::Stage(0, 0, {{"Stage", "1"}})});
   ASSERT_NE(view, nullptr);
   SecondsPerPage(view, 10, 640);
   view->SetFirstRecord(200, 0.0f);
@@ -108,9 +109,13 @@ TEST_F(TraceViewKeys, PageKeysMoveThePageAndRecordAndEpochKeysSendTheirCommands)
     EXPECT_EQ(view->EpochStep(), c.epoch);
   }
   // Keys of the accelerator table become its commands and never reach the view's key handler.
+  view->SetFirstRecord(last, 0.0f);
   view->commands.clear();
   Press(view, VK_LEFT, true);
   EXPECT_EQ(view->commands, std::vector<UINT>{32893});
+  // Fast backward ends again, and the page goes back to the end.
+  view->SendMessage(WM_CANCELMODE);
+  view->SetFirstRecord(last, 0.0f);
   // Nothing at all while the go-to mark is dragged.
   view->SetDragGoToMark(TRUE);
   view->commands.clear();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
@@ -251,8 +252,11 @@ TEST_F(TraceViewTools, StoppingEndsTheTimersAndDeletesEveryTool) {
   view->SetTool2(new CountingTool(&deleted));
   view->SetDvSyncTool(new CDvSyncTool);
   view->StopTimersAndTools();
+  // The view reports the timer it does not know.
+  const KvtAssertHook old = KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
   clock.Advance(100);
   uitest::PumpMessages();
+  KvtSetAssertHook(old);
   ASSERT_FALSE(view->timers.empty());
   for (UINT_PTR timer : view->timers) EXPECT_EQ(timer, 7u);
   view->KillTimer(7);

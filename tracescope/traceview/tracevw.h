@@ -29,6 +29,7 @@ class CDspFile;
 class CDvSyncTool;
 class CSDateTime;
 class CSensiUpDownDlg;
+class CSliderCtrl;
 class CStatusGroup;
 class CStatusItem;
 class CVSigFile;
@@ -722,6 +723,81 @@ class CTraceView : public CView {
   void RefreshZoomTool();
   // The view's document is the active document and the view its frame's active view.
   BOOL IsStatusWriter() const;
+
+  // ---- Automatic scrolling and the view's timers ------------------------------------------------------
+ public:
+  // The main frame's pause slider moved: the pause of the slider's position, stored in the configuration; a
+  // running scroll timer starts again with it.
+  void OnPauseLengthChanged();
+  // The cancel mode (also Escape): a running scroll timer stops (the pause flag stays), the channel bar's
+  // selection goes.
+  void OnCancelMode();
+  UINT GetPauseLength() const { return m_nPauseLength; }
+  int GetFastScroll() const { return m_nFastScroll; }
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg LRESULT OnCancelModeMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnFastForward();
+  afx_msg void OnUpdateFastForward(CCmdUI* pCmdUI);
+  afx_msg void OnFastBackward();
+  afx_msg void OnUpdateFastBackward(CCmdUI* pCmdUI);
+  afx_msg void OnPreviousRecord();
+  afx_msg void OnUpdatePreviousRecord(CCmdUI* pCmdUI);
+  afx_msg void OnNextRecord();
+  afx_msg void OnUpdateNextRecord(CCmdUI* pCmdUI);
+  // Fast forward (TRUE) or backward: starts, switches direction or, given again, stops the page scrolling.
+  void ToggleFastScroll(BOOL forward);
+  // Epoch fast forward (TRUE) or backward: starts or, given again, stops the epoch scrolling.
+  void ToggleEpochScroll(BOOL forward);
+  // The main frame's pause slider; null without one.
+  CSliderCtrl* GetPauseSlider() const;
+
+  // ---- Sleep staging, epochs and the view toggles ---------------------------------------------------------
+ public:
+  // The page's epoch gets the stage code (a changed copy replaces the epoch); FALSE, with nothing changed,
+  // on a read-only recording, without hypnogram information, for a negative code, without an epoch on the
+  // page and for code 4 on a neonatal hypnogram.
+  BOOL AssignStage(int code);
+  // With quick staging the code waits for the step to the next epoch, which assigns it; otherwise it is
+  // assigned at once. Nothing without an epoch on the page.
+  void StageOrQueue(int code);
+  // The page moves to the epoch before or after the page's epoch (a waiting quick stage assigned first).
+  void GoToPreviousEpoch();
+  void GoToNextEpoch();
+  void EpochFastBackward() { ToggleEpochScroll(FALSE); }
+  void EpochFastForward() { ToggleEpochScroll(TRUE); }
+  // Called by the display-sections dialog: whether the page's section is included (drawn unhatched).
+  void SetSectionIncluded(BOOL included);
+  BOOL IsQuickStaging() const { return m_bQuickStaging; }
+  // The staging epoch shown on the page: the one covering the page, else the first beginning on it.
+  CStatusItem* GetPageStageItem() const;
+
+ protected:
+  afx_msg void OnStageCommand(UINT nID);
+  afx_msg void OnUpdateStageCommand(CCmdUI* pCmdUI);
+  afx_msg void OnStageKey(UINT nID);
+  afx_msg void OnPreviousEpoch();
+  afx_msg void OnNextEpoch();
+  afx_msg void OnUpdateEpochStep(CCmdUI* pCmdUI);
+  afx_msg void OnEpochFastBackward();
+  afx_msg void OnEpochFastForward();
+  afx_msg void OnUpdateEpochFastScroll(CCmdUI* pCmdUI);
+  afx_msg void OnQuickStaging();
+  afx_msg void OnUpdateQuickStaging(CCmdUI* pCmdUI);
+  afx_msg void OnGoToHypnogramCursor();
+  afx_msg void OnClipTraces();
+  afx_msg void OnUpdateClipTraces(CCmdUI* pCmdUI);
+  afx_msg void OnTracesAsObservedCommand();
+  afx_msg void OnUpdateTracesAsObserved(CCmdUI* pCmdUI);
+  afx_msg void OnSleepStages();
+  afx_msg void OnUpdateSleepStages(CCmdUI* pCmdUI);
+  afx_msg void OnDisplayEvents();
+  afx_msg void OnUpdateDisplayEvents(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePrintPreview(CCmdUI* pCmdUI);
+  // The page starts at the epoch: at its record, and at its point in the record at the seconds-per-page
+  // scale.
+  void PositionAtEpoch(const CStatusItem* epoch);
 
   // ---- Selections as text -------------------------------------------------------------------------------
  public:

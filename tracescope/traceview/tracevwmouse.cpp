@@ -316,7 +316,7 @@ void CTraceView::ReplaceEvent(CStatusItem* item, CStatusItem* copy) {
   CDspFile* file = GetDspFile();
   file->NotifyStatusItemChanged(item);
   file->DeleteStatusItem(item, 0);
-  m_pDragItem = nullptr;
+  if (m_pDragItem == item) m_pDragItem = nullptr;
   file->AddStatusItem(copy);
 }
 

@@ -288,7 +288,7 @@ void CTraceView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint) {
       if (IsFrameActiveView()) {
         if (CHypBar* bar = HypnogramBar()) bar->ActivateHypInfo(doc ? doc->GetHypInfo() : nullptr);
         ActivateHypnogramBar(TRUE);
-        // The frame's staging menu items join with the automatic scrolling and staging.
+        if (CTraceFrame* frame = GetTraceFrame(6640)) frame->RebuildStageMenu(TRUE);
       }
       break;
     case kFirstHypnogram:
