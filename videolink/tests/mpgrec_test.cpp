@@ -692,7 +692,14 @@ TEST_F(MpgRecorderTest, ASilentDeviceIsReportedOnlyToASink) {
     ASSERT_TRUE(Start());
     Call([](CMpgRecorder& r) { ASSERT_TRUE(r.StartCapture()); });
     Advance(25000, 1000);  // ticks at 10 and 20 s; the last data at 3 s
-    vltest::AwaitCondition([&] { return m_recorder->HasCode(CDvControler::kNoData); });
+    // The controller's thread may take the last data only once the clock has gone on (it runs behind the
+    // test): the clock goes on until the silence has lasted a watchdog period past the data it took.
+    vltest::AwaitCondition([&] {
+      if (m_recorder->HasCode(CDvControler::kNoData)) return true;
+      m_clock->Advance(100);
+      m_elapsed += 100;
+      return false;
+    });
     if (sink) vltest::AwaitCondition([&] { return m_program.Ended() == 1; });
     StopAndClose();
     Destroy();
