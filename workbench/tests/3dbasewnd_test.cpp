@@ -1015,8 +1015,8 @@ TEST_F(ThreeDMarks, PartialRepaintWhileFollowingRepaintsEverything) {
 // A density and an amplitude window of 40 spectra with both bands and labels, a band colouring, an
 // annotated spectrum, a spectral edge and both cursors, as the reference pictures show them.
 TEST_F(ThreeDMarks, Pictures) {
-  const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "spectral_density.png"},
-                                                 {S3DS_AG, "spectral_amplitude.png"}};
+  const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "plot3d_density.png"},
+                                                 {S3DS_AG, "plot3d_amplitude.png"}};
   for (const auto& [mode, reference] : modes) {
     MakePictured(mode, 39);
     window.Invalidate(TRUE);
@@ -1404,8 +1404,8 @@ TEST_F(ThreeDPrinting, ValuesUnderAPrintedPoint) {
 
 // The pages on a small printable rectangle of a 600 dots per inch printer, drawn by the raster back end.
 TEST_F(ThreeDPrinting, Pictures) {
-  const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "spectral_density_printed.png"},
-                                                 {S3DS_AG, "spectral_amplitude_printed.png"}};
+  const std::pair<DWORD, const char*> modes[] = {{S3DS_CDSA, "plot3d_density_printed.png"},
+                                                 {S3DS_AG, "plot3d_amplitude_printed.png"}};
   for (const auto& [mode, reference] : modes) {
     MakePictured(mode, 19);
     window.DisplayCursor(17, 5);
