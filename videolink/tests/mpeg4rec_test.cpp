@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -110,11 +109,11 @@ class TickAcquisition : public vltest::QuietAcquisition {
 };
 
 // The test clock, which only the test moves: a Sleep (the stream controller's worker polls its queue with
-// them) passes in real time and leaves the clock where it is.
+// them) gives the processor to the other threads and leaves the clock where it is.
 class StillClock : public platform::TestClock {
  public:
   StillClock() : platform::TestClock(SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}) {}
-  void SleepMilliseconds(DWORD milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+  void SleepMilliseconds(DWORD) override { std::this_thread::yield(); }
 };
 
 class Mpeg4RecorderTest : public ::testing::Test {
