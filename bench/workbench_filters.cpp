@@ -115,10 +115,11 @@ void BM_ResponsesFast(benchmark::State& state) {
   Taps high(2, kOrder, kRate, 0.5f, kRate * 0.5f);
   Taps stop(4, kOrder, kRate, 45, 55);
   std::vector<float> r1(FastResponses::kLength / 2 + 1), r2(r1.size()), r3(r1.size());
-  // The fast responses are the design's to within float rounding.
-  fft.Respond(low, r1);
-  for (unsigned i = 0; i < low.GetNumFreqs(); i += 97) {
-    if (std::abs(r1[i] - low.GetFreqResponseAt(i)) > 1e-4f) state.SkipWithError("the FFT misses the design");
+  // The fast responses are the designs' to within float rounding.
+  for (Taps* taps : {&low, &high, &stop}) {
+    fft.Respond(*taps, r1);
+    for (unsigned i = 0; i < taps->GetNumFreqs(); i += 7)
+      if (std::abs(r1[i] - taps->GetFreqResponseAt(i)) > 1e-4f) state.SkipWithError("the FFT misses the design");
   }
   for (auto _ : state) {
     fft.Respond(low, r1);
