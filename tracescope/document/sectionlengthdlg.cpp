@@ -3,6 +3,8 @@
 #include "bedrock/assertion.h"
 #include "bedrock/versiontext.h"
 #include "platform/ui/windowdefs.h"
+#include "tracescope/document/vsigfile.h"
+#include "wavestore/model/stsgroup.h"
 
 namespace {
 constexpr UINT kUseTimeFormat = 61271;
@@ -116,6 +118,45 @@ void CEditSectionLengthDlg::OnOK() {
 void CEditSectionLengthDlg::OnHelp() { HelpFunction(nullptr, "IDD_SECTIONLENGTH"); }
 
 BOOL CEditSectionLengthDlg::OnHelpInfo(HELPINFO*) {
+  OnHelp();
+  return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CAllSectionLengthDlg, CDialog)
+ON_BN_CLICKED(CAllSectionLengthDlg::kHelp, OnHelp)
+ON_WM_HELPINFO()
+END_MESSAGE_MAP()
+
+CAllSectionLengthDlg::CAllSectionLengthDlg(CVSigFile* pFileSet, CWnd* pParent)
+    : CDialog(IDD, pParent), m_nGroup(0), m_pFileSet(pFileSet) {}
+
+void CAllSectionLengthDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kGroupCombo, m_comboGroup);
+  DDX_Text(pDX, kSkipEdit, m_tsSkip);
+  DDX_Text(pDX, kRemoveEdit, m_tsRemove);
+}
+
+BOOL CAllSectionLengthDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const int groups = m_pFileSet != nullptr ? m_pFileSet->GetNumSectionGroups() : 0;
+  for (int i = 0; i < groups; ++i) {
+    const CStatusGroup* group = m_pFileSet->GetSectionGroupAt(i);
+    m_comboGroup.AddString(group != nullptr ? static_cast<LPCSTR>(group->GetGroupName()) : "");
+  }
+  m_comboGroup.SetCurSel(0);
+  return TRUE;
+}
+
+void CAllSectionLengthDlg::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  m_nGroup = m_comboGroup.GetCurSel();
+  EndDialog(IDOK);
+}
+
+void CAllSectionLengthDlg::OnHelp() { HelpFunction(nullptr, "IDD_ALLSECTIONLENGTH"); }
+
+BOOL CAllSectionLengthDlg::OnHelpInfo(HELPINFO*) {
   OnHelp();
   return TRUE;
 }

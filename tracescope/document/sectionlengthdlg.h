@@ -1,10 +1,15 @@
 // CEditSectionLengthDlg (template 103): the new displayed start and stop of one long-term-monitoring
 // section, each given either as a clock time within the recorded section or as a duration cut off it.
 // The file set clamps what it is given into the section; this dialog only checks the clock times.
+// CAllSectionLengthDlg (template 104): one duration to skip at the beginning and one to remove from the
+// end, for every section of a chosen section group.
 #pragma once
 
 #include "commons/datetime.h"
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
+
+class CVSigFile;
 
 class CEditSectionLengthDlg : public CDialog {
  public:
@@ -55,4 +60,32 @@ class CEditSectionLengthDlg : public CDialog {
   CSDateTime m_tRecordedEnd;
   CSDateTime* m_ptDisplayStart;
   CSDateTime* m_ptDisplayStop;
+};
+
+class CAllSectionLengthDlg : public CDialog {
+ public:
+  enum { IDD = 104 };
+  enum { kSkipEdit = 2017, kRemoveEdit = 2020, kGroupCombo = 2156, kHelp = 2197 };
+
+  CAllSectionLengthDlg(CVSigFile* pFileSet, CWnd* pParent = nullptr);
+
+  // After OK: the chosen section group's number (the file set's numbering) and the two durations.
+  int GetGroup() const { return m_nGroup; }
+  CSTimeSpan GetSkip() const { return m_tsSkip; }
+  CSTimeSpan GetRemove() const { return m_tsRemove; }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  afx_msg void OnHelp();
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CComboBox m_comboGroup;
+  CSTimeSpan m_tsSkip;
+  CSTimeSpan m_tsRemove;
+  int m_nGroup;
+  CVSigFile* m_pFileSet;
 };
