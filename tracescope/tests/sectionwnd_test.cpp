@@ -208,8 +208,9 @@ TEST_F(SectionWndTest, TheMarkInvertedTwiceLeavesTheStripAsItWas) {
 }
 
 TEST_F(SectionWndTest, ScrollBarCodesMoveByRowsPagesAndEnds) {
-  // 48 rows of 1800 s, five shown: the top row runs from 0 to 43.
-  auto strip = Make(1800, 400, 100);
+  // 48 rows of 1800 s, five shown: the top row runs from 0 to 43. The client area is 10 pixels higher
+  // than the rows, so a repaint of the whole window shows apart from moved content.
+  auto strip = Make(1800, 400, 110);
   struct Case {
     UINT code;
     UINT pos;
@@ -234,7 +235,7 @@ TEST_F(SectionWndTest, ScrollBarCodesMoveByRowsPagesAndEnds) {
     if (c.top == previous) {
       EXPECT_FALSE(dirty);
     } else if (c.whole) {
-      EXPECT_EQ(update.Height(), 100);
+      EXPECT_EQ(update.Height(), 110);
     } else {
       // The content moved; only the rows that came into view are painted.
       EXPECT_EQ(update.Height(), 20 * std::abs(c.top - previous));
