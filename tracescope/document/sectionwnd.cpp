@@ -144,7 +144,9 @@ void CSectionWnd::SetMark(const CSDateTime& tBegin, const CSDateTime& tEnd) {
   if (GetSafeHwnd() != nullptr) {
     CClientDC dc(this);
     if (m_tFirstShown <= m_tMarkBegin && m_tMarkBegin <= m_tLastShown) InvertMark(&dc, m_tMarkBegin, m_tMarkEnd);
-    InvertMark(&dc, tBegin, tEnd);
+    // A mark that begins outside the shown span is neither painted nor taken away later, so it is not
+    // inverted now either (its clamped piece would stay behind).
+    if (m_tFirstShown <= tBegin && tBegin <= m_tLastShown) InvertMark(&dc, tBegin, tEnd);
   }
   m_tMarkBegin = tBegin;
   m_tMarkEnd = tEnd;

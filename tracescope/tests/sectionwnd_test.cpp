@@ -198,8 +198,10 @@ TEST_F(SectionWndTest, TheMarkInvertedTwiceLeavesTheStripAsItWas) {
   EXPECT_EQ(end, At(9, 23, 15));
   const uitest::WindowPicture marked = uitest::GrabWindow(strip->GetSafeHwnd());
   EXPECT_NE(marked.pixels, before.pixels);
-  // Moving the mark takes the old one away; clearing it takes the new one.
+  // Moving the mark takes the old one away; clearing it takes the new one. A mark beginning before the
+  // shown rows leaves nothing behind either.
   strip->SetMark(At(9, 22, 40), At(9, 22, 40));
+  strip->SetMark(At(9, 21, 0), At(9, 21, 30));
   strip->ClearMark();
   EXPECT_EQ(uitest::GrabWindow(strip->GetSafeHwnd()).pixels, before.pixels);
   strip->GetMark(begin, end);
