@@ -9,10 +9,12 @@
 #include "commons/profile.h"
 #include "filesettest.h"
 #include "platform/ui/frame.h"
+#include "helptest.h"
 #include "shelltest.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
+#include "tracescope/document/sectionlengthdlg.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
@@ -387,6 +389,43 @@ TEST_F(FileSetTest, DisplayedRangesStayInsideTheirSection) {
   EXPECT_FALSE(set->IsSectionGroupFullyDisplayed(Group("Sampleabschnitt")));
   set->ApplySectionLayout(nullptr);
   EXPECT_EQ(set->GetNumRecords(), 2);
+}
+
+// The dialog of every section's length: it offers the section groups and its durations go to the chosen
+// group's shown sections.
+TEST_F(FileSetTest, TheAllSectionsDialogCutsTheChosenGroupsSections) {
+  Open(10,
+       {filesettest::StartGroup(), filesettest::SectionGroup(),
+        {"566C42BA-7D61-4E14-B164-A6C0E292EA63", "Kalibrationsabschnitt", 1, 1, 7, 1}},
+       {{1, 0, 255, "A"}, {2, 320, 639, "B"}});
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->GetNumShownSections(), 2);
+  const wbtest::HelpRecorder help("x HS_" + wbtest::HelpRecorder::ProgramName() + "_IDD_ALLSECTIONLENGTH 77\n");
+  uitest::OnDialog(CAllSectionLengthDlg::IDD, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(d.Caption(), "Edit Length of Displayed Sections");
+    EXPECT_EQ(d.Text(CAllSectionLengthDlg::kSkipEdit), "00:00:00");
+    EXPECT_EQ(d.Text(CAllSectionLengthDlg::kRemoveEdit), "00:00:00");
+    EXPECT_EQ(d.Items(CAllSectionLengthDlg::kGroupCombo),
+              (std::vector<CString>{"Sampleabschnitt", "Kalibrationsabschnitt"}));
+    EXPECT_EQ(d.Selection(CAllSectionLengthDlg::kGroupCombo), 0);
+    d.Click(CAllSectionLengthDlg::kHelp);
+    d.Select(CAllSectionLengthDlg::kGroupCombo, 1);
+    d.SetText(CAllSectionLengthDlg::kSkipEdit, "00:00:00.500");
+    d.SetText(CAllSectionLengthDlg::kRemoveEdit, "00:00:00.250");
+    d.Click(IDOK);
+  });
+  CAllSectionLengthDlg dlg(set);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(help.Count(), 1);
+  EXPECT_EQ(dlg.GetGroup(), 1);
+  EXPECT_EQ(dlg.GetSkip(), CSTimeSpan(0.5));
+  EXPECT_EQ(dlg.GetRemove(), CSTimeSpan(0.25));
+  // 256 samples a second: half a second and a quarter are 128 and 64 samples.
+  set->SetGroupSectionsRange(dlg.GetGroup(), dlg.GetSkip(), dlg.GetRemove());
+  EXPECT_EQ(std::make_pair(set->GetShownSectionDisplayBegin(0), set->GetShownSectionDisplayEnd(0)),
+            std::make_pair(LONG{0}, LONG{255}));
+  EXPECT_EQ(std::make_pair(set->GetShownSectionDisplayBegin(1), set->GetShownSectionDisplayEnd(1)),
+            std::make_pair(LONG{448}, LONG{575}));
 }
 
 TEST_F(FileSetTest, SelectionsAreMergedSplitAndClamped) {
