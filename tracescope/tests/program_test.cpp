@@ -16,6 +16,7 @@
 #include "platform/base/registry.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/printdlg.h"
+#include "tracescope/shell/autosavedlg.h"
 #include "tracescope/shell/fileopeninfodlg.h"
 #include "tracescope/shell/optionsdlg.h"
 #include "workbench/framework/aboutdlg.h"
@@ -656,6 +657,48 @@ TEST_F(RunningProgram, OptionsChangeTheTimeDisplayOfEveryOpenRecording) {
   app.m_pMainWnd->SendMessage(WM_COMMAND, 32941);
   uitest::PumpMessages();
   for (CTraceView* view : Views()) EXPECT_FALSE(view->GetChannelBar()->IsRealTime());
+}
+
+// Auto Save (33106) through dialog 187: the choice goes to the main frame and to "Auto Save" of the program
+// ini; Cancel changes nothing.
+TEST_F(RunningProgram, AutoSaveKeepsTheChoiceInTheMainFrameAndTheProgramIni) {
+  CTraceView* view = Start(MakeRecording("x.sig"));
+  ASSERT_NE(view, nullptr);
+  auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  CFrameWnd* frame = view->GetParentFrame();
+  const CString ini = CAppCfg::ProgramIniPath();
+  auto choose = [&](int on, LPCSTR minutes, int result) {
+    uitest::OnDialog(CAutoSaveDlg::IDD, [=](uitest::DialogDriver& d) {
+      if (d.CheckState(CAutoSaveDlg::kOn) != on) d.Click(CAutoSaveDlg::kOn);
+      if (on) d.SetText(CAutoSaveDlg::kMinutes, minutes);
+      d.Click(result);
+    });
+    frame->SendMessage(WM_COMMAND, 33106);
+    uitest::PumpMessages();
+  };
+  const struct {
+    const char* what;
+    int on;
+    const char* minutes;
+    int result;
+    BOOL mainOn;
+    UINT mainMinutes;
+    int iniChecked;  // -1: not written
+    int iniMinutes;
+  } steps[] = {{"cancelled", 1, "7", IDCANCEL, FALSE, 20, -1, -1},
+               {"on with 5 minutes", 1, "5", IDOK, TRUE, 5, 1, 5},
+               {"another interval", 1, "9", IDOK, TRUE, 9, 1, 9},
+               {"off", 0, nullptr, IDOK, FALSE, 9, 0, 9}};
+  std::filesystem::remove(shelltest::Native(ini));
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    choose(s.on, s.minutes, s.result);
+    EXPECT_EQ(main->IsAutoSaveOn(), s.mainOn);
+    EXPECT_EQ(main->GetAutoSaveInterval(), s.mainMinutes);
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Is Checked", -1, ini)), s.iniChecked);
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Interval Time", -1, ini)), s.iniMinutes);
+  }
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
 // The reader switches to the display montage with the Montage menu, filters the traces through the filter
