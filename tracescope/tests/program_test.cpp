@@ -219,7 +219,11 @@ class ProgramApp : public CSigApp {
 class RunningProgram : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override { shelltest::TestUserRoot::Get(); }
+  void SetUp() override {
+    shelltest::TestUserRoot::Get();
+    // What earlier tests of the process left unclaimed is theirs.
+    uitest::TakeUnexpectedDialogs();
+  }
   void TearDown() override {
     uitest::ClearScripts();
     app.CloseAllDocuments(TRUE);
