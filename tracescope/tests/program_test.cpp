@@ -284,6 +284,26 @@ class RunningProgram : public testing::Test {
     uitest::PumpMessages();
   }
 
+  // With ten recordings open the command shows 61404 with the error icon, asks for no file and opens
+  // nothing.
+  void ExpectTheEleventhRefused(UINT command, UINT fileDialog) {
+    uitest::TakeMessageBoxes();
+    bool asked = false;
+    uitest::OnDialog(fileDialog, [&](uitest::DialogDriver& d) {
+      asked = true;
+      d.Click(IDCANCEL);
+    });
+    app.m_pMainWnd->SendMessage(WM_COMMAND, command);
+    uitest::PumpMessages();
+    uitest::ClearScripts();
+    EXPECT_FALSE(asked);
+    const auto boxes = uitest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot open more than 10 files at same time.");
+    EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
+    EXPECT_EQ(Views().size(), 10u);
+  }
+
   ProgramApp app;
   testsupport::TempFolder folder{"tracescope-run"};
 };
@@ -493,20 +513,7 @@ TEST_F(RunningProgram, OpenExternalOpensFurtherRecordingsUpToTen) {
   // Ten open: the eleventh is refused with 61404.
   OpenCopiesUntil(10, "X");
   ASSERT_EQ(Views().size(), 10u);
-  uitest::TakeMessageBoxes();
-  bool asked11 = false;
-  uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
-    asked11 = true;
-    d.AnswerPath(second.c_str());
-  });
-  app.m_pMainWnd->SendMessage(WM_COMMAND, 33215);
-  uitest::PumpMessages();
-  EXPECT_FALSE(asked11);
-  const auto boxes = uitest::TakeMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Cannot open more than 10 files at same time.");
-  EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
-  EXPECT_EQ(Views().size(), 10u);
+  ExpectTheEleventhRefused(33215, FILEOPENORD);
 }
 
 // File Open: the recording chosen in dialog 5436 opens in a maximised trace frame; its folder is remembered
@@ -569,20 +576,7 @@ TEST_F(RunningProgram, FileOpenOpensTheRecordingChosenInTheOpenDialog) {
   EXPECT_TRUE(asked);
   EXPECT_EQ(Views().size(), 9u);
   OpenCopiesUntil(10, "X");
-  uitest::TakeMessageBoxes();
-  asked = false;
-  uitest::OnDialog(CFileOpenInfoDlg::IDD, [&](uitest::DialogDriver& d) {
-    asked = true;
-    d.Click(IDCANCEL);
-  });
-  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN);
-  uitest::PumpMessages();
-  EXPECT_FALSE(asked);
-  const auto boxes = uitest::TakeMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Cannot open more than 10 files at same time.");
-  EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
-  EXPECT_EQ(Views().size(), 10u);
+  ExpectTheEleventhRefused(ID_FILE_OPEN, CFileOpenInfoDlg::IDD);
 }
 
 // The shell's new-file entry of ".SIG" is gone after the start; the ".SIG" key stays.
