@@ -11,6 +11,10 @@
 #include "commons/waitdlg.h"
 #include "platform/base/com.h"
 #include "platform/base/filesystem.h"
+#include "platform/base/registry.h"
+#include "platform/ui/printdlg.h"
+#include "tracescope/shell/fileopeninfodlg.h"
+#include "workbench/framework/aboutdlg.h"
 #include "platform/ui/dialog.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/document/sigdoc.h"
@@ -25,6 +29,9 @@
 IMPLEMENT_DYNAMIC(CSigApp, CKvtWinApp)
 
 BEGIN_MESSAGE_MAP(CSigApp, CKvtWinApp)
+  ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+  ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
+  ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
   ON_COMMAND(33215, OnFileOpenExternal)
   ON_UPDATE_COMMAND_UI(33215, OnUpdateFileOpenExternal)
 END_MESSAGE_MAP()
@@ -38,6 +45,12 @@ constexpr int kProfilePathSize = 261;
 constexpr int kMaxDocuments = 10;
 // The folder Open External falls back to when the last one cannot be reached.
 constexpr const char* kFallbackFolder = "D:\\ZoroVoz";
+
+// The folder part (drive and folders, with the closing separator) of a chosen path.
+CString FolderOf(const CString& path) {
+  const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+  return slash >= 0 ? path.Left(slash + 1) : CString();
+}
 
 bool FileExists(const CString& path) {
   WIN32_FIND_DATA data;
@@ -159,6 +172,7 @@ BOOL CSigApp::InitInstance() {
   m_nAppMode = m_bBrowseEdition ? -1 : static_cast<int>(CQuilmaraModes::GetMode());
   AddSigDocTemplate();
   EnableShellOpen();
+  RemoveShellNewKey();
 
   // 12. Dropped files open; the configuration.
   frame->DragAcceptFiles(TRUE);
@@ -268,10 +282,50 @@ void CSigApp::OnFileOpenExternal() {
   if (dialog.DoModal() != IDOK) return;
   // 4. The folder is remembered; the read-only check box decides.
   const CString path = dialog.GetPathName();
-  const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
-  m_appCfg.SetFileOpenDirectory(slash >= 0 ? path.Left(slash + 1) : CString());
+  m_appCfg.SetFileOpenDirectory(FolderOf(path));
   m_bOpenReadOnly = dialog.GetReadOnlyPref();
   OpenDocumentFile(path);
 }
 
 void CSigApp::OnUpdateFileOpenExternal(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CSigApp::RemoveShellNewKey() {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, ".SIG", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  RegDeleteKey(key, "ShellNew");
+  RegCloseKey(key);
+}
+
+void CSigApp::OnFileOpen() {
+  if (IsDocumentLimitReached()) return;
+  CFileOpenInfoDlg dialog;
+  if (dialog.DoModal() != IDOK) return;
+  // "Open" with no row chosen names no recording: nothing to open.
+  const CString path = dialog.GetPath();
+  if (path.IsEmpty()) return;
+  m_appCfg.SetFileOpenDirectory(FolderOf(path));
+  m_bOpenReadOnly = FALSE;
+  OpenDocumentFile(path);
+}
+
+void CSigApp::SetLandscapeOnce() {
+  if (m_bPrinterLandscapeSet) return;
+  PRINTDLG selection = {};
+  if (!GetPrinterDeviceDefaults(&selection) || !m_hDevMode) return;
+  if (auto* mode = static_cast<DEVMODE*>(GlobalLock(m_hDevMode))) {
+    mode->dmFields |= DM_ORIENTATION;
+    mode->dmOrientation = DMORIENT_LANDSCAPE;
+    GlobalUnlock(m_hDevMode);
+    m_bPrinterLandscapeSet = TRUE;
+  }
+}
+
+void CSigApp::OnFilePrintSetup() {
+  SetLandscapeOnce();
+  CKvtWinApp::OnFilePrintSetup();
+}
+
+void CSigApp::OnAppAbout() {
+  CAboutDlg about(static_cast<UINT>(GetCurrentMode()), nullptr, m_bBrowseEdition ? 0 : 1);
+  about.DoModal();
+}

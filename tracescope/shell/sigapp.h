@@ -65,6 +65,10 @@ class CSigApp : public CKvtWinApp {
   // the trace view, and adds it to the application.
   void AddSigDocTemplate();
 
+  // The first time in a run: the default printer's device mode is set to landscape. Later changes of the
+  // orientation by the user stay.
+  void SetLandscapeOnce();
+
   // For tests: the DDE instance that a test registered itself.
   void SetDdeInstanceForTest(DWORD instance) { m_dwDdeInstance = instance; }
 
@@ -78,6 +82,11 @@ class CSigApp : public CKvtWinApp {
   void EmptyTrendQueue();
   // TRUE when ten or more recordings are open: message 61404 was shown.
   BOOL IsDocumentLimitReached();
+  // Removes the shell's new-file entry ".SIG\\ShellNew" of the classes root; without it nothing happens.
+  void RemoveShellNewKey();
+  afx_msg void OnFileOpen();
+  afx_msg void OnFilePrintSetup();
+  afx_msg void OnAppAbout();
   afx_msg void OnFileOpenExternal();
   afx_msg void OnUpdateFileOpenExternal(CCmdUI* pCmdUI);
 

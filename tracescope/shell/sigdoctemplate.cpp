@@ -1,8 +1,18 @@
 #include "tracescope/shell/sigdoctemplate.h"
 
 #include "platform/ui/app.h"
+#include "tracescope/shell/sigapp.h"
 
 IMPLEMENT_DYNAMIC(CSigDocTemplate, CMultiDocTemplate)
+
+BEGIN_MESSAGE_MAP(CSigDocTemplate, CMultiDocTemplate)
+  ON_COMMAND(32941, OnOptions)
+END_MESSAGE_MAP()
+
+namespace {
+// The views' hint for a changed configuration.
+constexpr LPARAM kOptionsChangedHint = 2;
+}  // namespace
 
 CSigDocTemplate::CSigDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
                                  CRuntimeClass* pViewClass)
@@ -16,4 +26,11 @@ CDocument* CSigDocTemplate::OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisi
 void CSigDocTemplate::UpdateAllDocuments(LPARAM hint, CObject* object) {
   POSITION pos = GetFirstDocPosition();
   while (pos) GetNextDoc(pos)->UpdateAllViews(nullptr, hint, object);
+}
+
+void CSigDocTemplate::OnOptions() {
+  CSigApp* app = GetSigApp();
+  if (!app) return;
+  CAppCfg& cfg = app->GetAppCfg();
+  if (cfg.EditOptions(app->GetCurrentMode(), nullptr)) UpdateAllDocuments(kOptionsChangedHint, &cfg);
 }

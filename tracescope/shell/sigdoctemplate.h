@@ -15,4 +15,10 @@ class CSigDocTemplate : public CMultiDocTemplate {
   CDocument* OpenDocumentFile(LPCSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
   // UpdateAllViews(no sender, hint, object) on every open document of the template in turn.
   void UpdateAllDocuments(LPARAM hint, CObject* object);
+
+ protected:
+  // Options (32941): the options dialog of the edition in the current mode; after OK every view of every
+  // open recording is told (hint 2 with the configuration).
+  afx_msg void OnOptions();
+  DECLARE_MESSAGE_MAP()
 };

@@ -12,6 +12,9 @@
 #include "wavestore/model/physmtg.h"
 #include "wavestore/model/recmtg.h"
 #include "wavestore/model/reformmtg.h"
+#include "commons/profile.h"
+#include "tracescope/shell/appcfg.h"
+#include "tracescope/shell/autosavedlg.h"
 #include "tracescope/shell/dlgbarssettings.h"
 #include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvdisplaymtgdlginfo.h"
@@ -27,6 +30,7 @@ BEGIN_MESSAGE_MAP(CTraceFrame, CMDIChildWnd)
   ON_COMMAND(CTraceFrame::kPaneSyncCommand, OnPaneSync)
   ON_UPDATE_COMMAND_UI(CTraceFrame::kPaneSyncCommand, OnUpdatePaneSync)
   ON_UPDATE_COMMAND_UI(CTraceFrame::kRemoveSplitCommand, OnUpdateRemoveSplit)
+  ON_COMMAND(33106, OnAutoSave)
   // Absorbed here: their buttons and menu entries stay enabled.
   ON_COMMAND(2, OnAbsorbedCommand)
   ON_COMMAND(30, OnAbsorbedCommand)
@@ -388,4 +392,34 @@ void CTraceFrame::RecalcLayout(BOOL bNotify) {
     CMDIChildWnd::RecalcLayout(bNotify);
   }
   m_bInBarLayout = FALSE;
+}
+
+void CTraceFrame::OnAutoSave() {
+  // The active view's commands: start and stop its automatic saving.
+  constexpr UINT kStartAutoSave = 1625, kStopAutoSave = 1626;
+  CMainFrame* main = GetMainFrameWnd();
+  if (!main) return;
+  const BOOL wasOn = main->IsAutoSaveOn();
+  CAutoSaveDlg dialog(wasOn, main->GetAutoSaveInterval(), this);
+  if (dialog.DoModal() != IDOK) return;
+  const BOOL on = dialog.IsOn() ? TRUE : FALSE;
+  if (on != wasOn) {
+    if (on) {
+      main->SetAutoSaveInterval(dialog.GetInterval());
+      SendMessage(WM_COMMAND, kStartAutoSave);
+    } else {
+      SendMessage(WM_COMMAND, kStopAutoSave);
+    }
+    main->SetAutoSaveOn(on);
+  } else if (on && dialog.GetInterval() != main->GetAutoSaveInterval()) {
+    main->SetAutoSaveInterval(dialog.GetInterval());
+    SendMessage(WM_COMMAND, kStopAutoSave);
+    SendMessage(WM_COMMAND, kStartAutoSave);
+  }
+  CFileProfile ini;
+  if (ini.Open(CAppCfg::ProgramIniPath(), FALSE)) {
+    ini.Write("Auto Save", "Is Checked", on ? 1 : 0);
+    ini.Write("Auto Save", "Interval Time", static_cast<int>(main->GetAutoSaveInterval()));
+    ini.Close();
+  }
 }

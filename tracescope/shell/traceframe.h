@@ -97,6 +97,9 @@ class CTraceFrame : public CMDIChildWnd {
   afx_msg void OnUpdatePaneSync(CCmdUI* pCmdUI);
   afx_msg void OnUpdateRemoveSplit(CCmdUI* pCmdUI);
   afx_msg void OnAbsorbedCommand();
+  // Auto Save (33106): dialog 187 on the main frame's values; a change starts (1625) or stops (1626) the
+  // active view's saving, and the choice is kept in "Auto Save" of the program ini.
+  afx_msg void OnAutoSave();
   // The menu of the main frame's menu bar, else of the frame's own menu, that holds the command; null when
   // none does.
   HMENU FindMenuWithAnchor(UINT command);

@@ -11,7 +11,15 @@
 
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "platform/base/paths.h"
+#include "platform/base/privateprofile.h"
+#include "platform/base/registry.h"
 #include "platform/ui/commdlg.h"
+#include "platform/ui/printdlg.h"
+#include "tracescope/shell/autosavedlg.h"
+#include "tracescope/shell/fileopeninfodlg.h"
+#include "tracescope/shell/optionsdlg.h"
+#include "workbench/framework/aboutdlg.h"
 #include "shelltest.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
@@ -201,11 +209,21 @@ TEST_F(Program, TheDemonstrationSavesTheFirstTwoPagesAsPicturesOfTheMainWindow) 
 
 // ---- The program with recordings, run in this process through its own application object ------------------
 
+// The application object as the program has it, with the framework's read-only open flag in reach.
+class ProgramApp : public CSigApp {
+ public:
+  using CSigApp::m_bOpenReadOnly;
+};
+
 // The application as the program runs it; the test closes what it opened.
 class RunningProgram : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override { shelltest::TestUserRoot::Get(); }
+  void SetUp() override {
+    shelltest::TestUserRoot::Get();
+    // What earlier tests of the process left unclaimed is theirs.
+    uitest::TakeUnexpectedDialogs();
+  }
   void TearDown() override {
     uitest::ClearScripts();
     app.CloseAllDocuments(TRUE);
@@ -253,7 +271,40 @@ class RunningProgram : public testing::Test {
     return text;
   }
 
-  CSigApp app;
+  // Opens copies of the recording `source` (in the test's folder, without extension) under names of their
+  // own until `count` recordings are open.
+  void OpenCopiesUntil(size_t count, const std::string& source) {
+    for (size_t i = Views().size(); i < count; ++i) {
+      const std::string name = "MORE" + std::to_string(i);
+      for (const char* extension : {".SIG", ".STS"}) {
+        std::filesystem::copy_file(folder / (source + extension), folder / (name + extension));
+      }
+      app.OpenDocumentFile((folder / (name + ".SIG")).c_str());
+    }
+    uitest::PumpMessages();
+  }
+
+  // With ten recordings open the command shows 61404 with the error icon, asks for no file and opens
+  // nothing.
+  void ExpectTheEleventhRefused(UINT command, UINT fileDialog) {
+    uitest::TakeMessageBoxes();
+    bool asked = false;
+    uitest::OnDialog(fileDialog, [&](uitest::DialogDriver& d) {
+      asked = true;
+      d.Click(IDCANCEL);
+    });
+    app.m_pMainWnd->SendMessage(WM_COMMAND, command);
+    uitest::PumpMessages();
+    uitest::ClearScripts();
+    EXPECT_FALSE(asked);
+    const auto boxes = uitest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot open more than 10 files at same time.");
+    EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
+    EXPECT_EQ(Views().size(), 10u);
+  }
+
+  ProgramApp app;
   testsupport::TempFolder folder{"tracescope-run"};
 };
 
@@ -460,30 +511,192 @@ TEST_F(RunningProgram, OpenExternalOpensFurtherRecordingsUpToTen) {
   EXPECT_EQ(std::string(app.GetAppCfg().GetFileOpenDirectory()), folder.path() + "/");
 
   // Ten open: the eleventh is refused with 61404.
-  for (int i = static_cast<int>(Views().size()); i < 10; ++i) {
-    // Copies of the first recording under names of their own.
-    const std::string name = "MORE" + std::to_string(i);
-    for (const char* extension : {".SIG", ".STS"}) {
-      std::filesystem::copy_file(folder / ("X" + std::string(extension)), folder / (name + extension));
-    }
-    app.OpenDocumentFile((folder / (name + ".SIG")).c_str());
-  }
-  uitest::PumpMessages();
+  OpenCopiesUntil(10, "X");
   ASSERT_EQ(Views().size(), 10u);
-  uitest::TakeMessageBoxes();
-  bool asked11 = false;
-  uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
-    asked11 = true;
-    d.AnswerPath(second.c_str());
-  });
-  app.m_pMainWnd->SendMessage(WM_COMMAND, 33215);
+  ExpectTheEleventhRefused(33215, FILEOPENORD);
+}
+
+// File Open: the recording chosen in dialog 5436 opens in a maximised trace frame; its folder is remembered
+// and a pending read-only request is dropped. The tenth open recording is the last one File Open allows.
+TEST_F(RunningProgram, FileOpenOpensTheRecordingChosenInTheOpenDialog) {
+  // Drive F: is a folder of the test, listed as the only storage device.
+  const std::string drive = folder / "drive_F";
+  std::filesystem::create_directories(drive + "/ZoroVoz/2026");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kDriveTableKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                           nullptr),
+            ERROR_SUCCESS);
+  RegSetValueEx(key, "F", 0, REG_SZ, reinterpret_cast<const BYTE*>(drive.c_str()), static_cast<DWORD>(drive.size() + 1));
+  RegCloseKey(key);
+  const CString storage = CString(KvtGetUserPath()) + "Storage.Ini";
+  WritePrivateProfileString("Quilmara Paths", "Total Number", "1", storage);
+  WritePrivateProfileString("Quilmara Paths", "Updated", "1", storage);
+  WritePrivateProfileString("Quilmara Paths", "1", "F:", storage);
+  WritePrivateProfileString("TimeOut", "msDuration", "3000", storage);
+  WritePrivateProfileString("Volume Info", "Volume ID", "F-id", (drive + "/ZoroVoz/Volume.Inf").c_str());
+  WritePrivateProfileString("Volume Info", "Volume Name", "Studien", (drive + "/ZoroVoz/Volume.Inf").c_str());
+  MakeRecording("drive_F/ZoroVoz/2026/night.sig");
+
+  uitest::SetProgramArguments({"TraceScope"});
+  ASSERT_TRUE(app.InitInstance());
   uitest::PumpMessages();
-  EXPECT_FALSE(asked11);
-  const auto boxes = uitest::TakeMessageBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Cannot open more than 10 files at same time.");
-  EXPECT_TRUE(boxes[0].type & MB_ICONERROR);
-  EXPECT_EQ(Views().size(), 10u);
+  app.m_bOpenReadOnly = TRUE;
+  // As the reader: waits for the scan to find the recording, clicks its row and "Open".
+  auto chooseFirstRow = [](uitest::DialogDriver& d) {
+    ASSERT_TRUE(uitest::PumpUntil([&] { return d.IsEnabled(IDOK); }, 20000))
+        << d.Items(CFileOpenInfoDlg::kMediaCombo).size() << " media";
+    const HWND list = ::GetDlgItem(d.Handle(), CFileOpenInfoDlg::kFileList);
+    RECT row = {LVIR_BOUNDS, 0, 0, 0};
+    ASSERT_TRUE(::SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    uitest::Click(list, CPoint((row.left + row.right) / 2, (row.top + row.bottom) / 2));
+    d.Click(IDOK);
+  };
+  uitest::OnDialog(CFileOpenInfoDlg::IDD, chooseFirstRow);
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  std::vector<CTraceView*> views = Views();
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0]->GetChannelBar()->GetNumChannels(), 8u);
+  EXPECT_TRUE(views[0]->GetParentFrame()->IsZoomed());
+  EXPECT_FALSE(app.m_bOpenReadOnly);
+  EXPECT_EQ(std::string(app.GetAppCfg().GetFileOpenDirectory()), "F:\\ZoroVoz\\2026\\");
+
+  // Nine open: the dialog comes; ten open: 61404 with the error icon, and no dialog.
+  MakeRecording("x.sig");
+  OpenCopiesUntil(9, "X");
+  ASSERT_EQ(Views().size(), 9u);
+  bool asked = false;
+  uitest::OnDialog(CFileOpenInfoDlg::IDD, [&](uitest::DialogDriver& d) {
+    asked = true;
+    d.Click(IDCANCEL);
+  });
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+  uitest::PumpMessages();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Views().size(), 9u);
+  OpenCopiesUntil(10, "X");
+  ExpectTheEleventhRefused(ID_FILE_OPEN, CFileOpenInfoDlg::IDD);
+}
+
+// The shell's new-file entry of ".SIG" is gone after the start; the ".SIG" key stays.
+TEST_F(RunningProgram, TheStartRemovesTheShellsNewFileEntry) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, ".SIG\\ShellNew", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  uitest::SetProgramArguments({"TraceScope"});
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_NE(RegOpenKeyEx(HKEY_CLASSES_ROOT, ".SIG\\ShellNew", 0, KEY_READ, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, ".SIG", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+// Print Setup turns the default printer to landscape once; the reader's own choice afterwards stays. About
+// shows the full form of the about box.
+TEST_F(RunningProgram, PrintSetupTurnsToLandscapeOnceAndAboutShowsTheFullForm) {
+  uitest::SetProgramArguments({"TraceScope"});
+  ASSERT_TRUE(app.InitInstance());
+  uitest::PumpMessages();
+  int landscapeShown = -1, portraitShown = -1;
+  uitest::OnDialog(PRNSETUPDLGORD, [&](uitest::DialogDriver& d) {
+    landscapeShown = d.CheckState(rad2);
+    d.Click(rad1);  // the reader wants portrait
+    d.Click(IDOK);
+  });
+  uitest::OnDialog(PRNSETUPDLGORD, [&](uitest::DialogDriver& d) {
+    portraitShown = d.CheckState(rad1);
+    d.Click(IDOK);
+  });
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+  uitest::PumpMessages();
+  EXPECT_EQ(landscapeShown, BST_CHECKED);
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+  uitest::PumpMessages();
+  EXPECT_EQ(portraitShown, BST_CHECKED);
+  ASSERT_NE(app.m_hDevMode, nullptr);
+  const auto* mode = static_cast<const DEVMODE*>(GlobalLock(app.m_hDevMode));
+  EXPECT_EQ(mode->dmOrientation, DMORIENT_PORTRAIT);
+  GlobalUnlock(app.m_hDevMode);
+
+  CString title;
+  uitest::OnDialog(CAboutDlg::IDD, [&](uitest::DialogDriver& d) {
+    title = d.Text(23786);
+    d.Click(IDOK);
+  });
+  app.m_pMainWnd->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  EXPECT_EQ(title, "QUILMARA");
+}
+
+// Options (32941) with two recordings open: after OK both views show the changed time display.
+TEST_F(RunningProgram, OptionsChangeTheTimeDisplayOfEveryOpenRecording) {
+  const std::string second = MakeRecording("y.sig");
+  ASSERT_NE(Start(MakeRecording("x.sig")), nullptr);
+  app.OpenDocumentFile(second.c_str());
+  uitest::PumpMessages();
+  ASSERT_EQ(Views().size(), 2u);
+  for (CTraceView* view : Views()) EXPECT_TRUE(view->GetChannelBar()->IsRealTime());
+  uitest::OnDialog(COptionsDlg::IDD, [](uitest::DialogDriver& d) {
+    d.Click(2160);  // "Show elapsed time"
+    d.Click(IDOK);
+  });
+  app.m_pMainWnd->SendMessage(WM_COMMAND, 32941);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  EXPECT_EQ(app.GetAppCfg().GetElapsedTime(), 1);
+  for (CTraceView* view : Views()) EXPECT_FALSE(view->GetChannelBar()->IsRealTime());
+  // Cancel changes nothing.
+  uitest::OnDialog(COptionsDlg::IDD, [](uitest::DialogDriver& d) {
+    d.Click(2162);
+    d.Click(IDCANCEL);
+  });
+  app.m_pMainWnd->SendMessage(WM_COMMAND, 32941);
+  uitest::PumpMessages();
+  for (CTraceView* view : Views()) EXPECT_FALSE(view->GetChannelBar()->IsRealTime());
+}
+
+// Auto Save (33106) through dialog 187: the choice goes to the main frame and to "Auto Save" of the program
+// ini; Cancel changes nothing.
+TEST_F(RunningProgram, AutoSaveKeepsTheChoiceInTheMainFrameAndTheProgramIni) {
+  CTraceView* view = Start(MakeRecording("x.sig"));
+  ASSERT_NE(view, nullptr);
+  auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+  CFrameWnd* frame = view->GetParentFrame();
+  const CString ini = CAppCfg::ProgramIniPath();
+  auto choose = [&](int on, LPCSTR minutes, int result) {
+    uitest::OnDialog(CAutoSaveDlg::IDD, [=](uitest::DialogDriver& d) {
+      if (d.CheckState(CAutoSaveDlg::kOn) != on) d.Click(CAutoSaveDlg::kOn);
+      if (on) d.SetText(CAutoSaveDlg::kMinutes, minutes);
+      d.Click(result);
+    });
+    frame->SendMessage(WM_COMMAND, 33106);
+    uitest::PumpMessages();
+  };
+  const struct {
+    const char* what;
+    int on;
+    const char* minutes;
+    int result;
+    BOOL mainOn;
+    UINT mainMinutes;
+    int iniChecked;  // -1: not written
+    int iniMinutes;
+  } steps[] = {{"cancelled", 1, "7", IDCANCEL, FALSE, 20, -1, -1},
+               {"on with 5 minutes", 1, "5", IDOK, TRUE, 5, 1, 5},
+               {"another interval", 1, "9", IDOK, TRUE, 9, 1, 9},
+               {"off", 0, nullptr, IDOK, FALSE, 9, 0, 9}};
+  std::filesystem::remove(shelltest::Native(ini));
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    choose(s.on, s.minutes, s.result);
+    EXPECT_EQ(main->IsAutoSaveOn(), s.mainOn);
+    EXPECT_EQ(main->GetAutoSaveInterval(), s.mainMinutes);
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Is Checked", -1, ini)), s.iniChecked);
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Interval Time", -1, ini)), s.iniMinutes);
+  }
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
 // The reader switches to the display montage with the Montage menu, filters the traces through the filter
