@@ -3,6 +3,7 @@
 // dialog and the event property tool with a test editor registered for the event group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -114,6 +115,7 @@ class EventTools : public traceviewtest::TraceViewTest {
     Log() = EditorLog();
     uitest::TakeBeeps();
     uitest::TakeTones();
+    uitest::TakePopupMenus();
   }
   // Two channels at 256 Hz, 30 records of a second, 10 s a page on 320 pixels (8 samples a pixel); the
   // event group "Marke" (with extent), the group "Fest" whose events may not be edited, the section
@@ -183,6 +185,14 @@ class EventTools : public traceviewtest::TraceViewTest {
   LONG WholeLast(ProbeView* view, int x) {
     const LONG n = static_cast<LONG>(FileSet(view)->GetSamplesRecord());
     return SampleAt(view, x) / n * n + n - 1;
+  }
+  // A pixel that shows the sample.
+  static int XOfSample(ProbeView* view, LONG sample) {
+    CRect page;
+    view->GetPageRect(&page);
+    for (int x = page.left; x < page.right; ++x)
+      if (SampleAt(view, x) >= sample) return x;
+    return page.right - 1;
   }
   template <class Tool>
   Tool* Give(ProbeView* view, UINT command) {
@@ -300,6 +310,147 @@ TEST_F(EventTools, TheSectionMarkerDrawsItsBoxOverTheSectionsBandAndShowsTheRang
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].status, "Channel <All>  Begin " + early + "  End " + late + "  Length " + length);
   EXPECT_EQ(log[1].boxes, std::vector<CRect>{box});
+}
+
+// ---- event eraser ----
+
+// Events of "Marke" over samples 512-639 on Fp1 (inside the rectangle), 1024-1279 on Fp2 (touched only)
+// and 512-639 on Fp2 (not in the rows when only Fp1 is erased).
+std::vector<ItemSpec> ErasedEvents() {
+  return {{0, 512, 639, "Innen", -1, "Fp1"}, {0, 1024, 1279, "Halb", -1, "Fp2"}, {0, 512, 639, "Unten", -1, "Fp2"}};
+}
+
+TEST_F(EventTools, TheEventEraserDeletesTheTouchedOrOnlyTheContainedEventsAfterTheDialog) {
+  const struct {
+    const char* what;
+    int answer;     // 0: cancel
+    int choice;     // the button clicked before OK, 0: none
+    std::vector<CString> left;
+  } cases[] = {{"all touched", IDOK, 2057, {}},
+               {"only contained", IDOK, 2058, {"Halb"}},
+               {"cancel", 0, 0, {"Innen", "Halb", "Unten"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ProbeView* view = OpenWith({}, ErasedEvents());
+    ASSERT_NE(view, nullptr);
+    Give<CEventEraserTool>(view, 32704);
+    // Samples 256 to 1152: the first event wholly, the second partly; both rows.
+    const int a = XOfSample(view, 256), b = XOfSample(view, 1152);
+    bool shown = false;
+    uitest::OnDialog(CDeleteItemDlg::IDD, [&](uitest::DialogDriver& d) {
+      shown = true;
+      EXPECT_EQ(d.Text(2057), CString("&Alle 3 angeschnittenen Ereignisse"));
+      EXPECT_EQ(d.Text(2058), CString("&Nur die 2 komplett enthaltenen Ereignisse"));
+      EXPECT_EQ(d.CheckState(2057), BST_CHECKED);
+      // The touched events are shown selected while the dialog asks.
+      for (int i = 0; i < FileSet(view)->GetNumStatusItems(); ++i) {
+        const CStatusItem* item = FileSet(view)->GetStatusItemAt(i);
+        if (item->GetGroup()->GetGroupType() == 3) {
+          EXPECT_TRUE(FileSet(view)->IsItemSelected(item));
+        }
+      }
+      if (c.choice) d.Click(c.choice);
+      d.Click(c.answer ? IDOK : IDCANCEL);
+    });
+    Drag(view, a, RowY(view, 0), b, RowY(view, 1));
+    EXPECT_TRUE(shown);
+    std::vector<CString> left;
+    for (const Event& e : Events(view, 3)) left.push_back(e.name);
+    std::sort(left.begin(), left.end());
+    std::vector<CString> expected = c.left;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    for (int i = 0; i < FileSet(view)->GetNumStatusItems(); ++i)
+      EXPECT_FALSE(FileSet(view)->IsItemSelected(FileSet(view)->GetStatusItemAt(i)));
+  }
+}
+
+TEST_F(EventTools, TheEventEraserAsksNothingWithoutEventsAndPreselectsOnlyContainedWhenAllAreInside) {
+  ProbeView* view = OpenWith({}, ErasedEvents());
+  ASSERT_NE(view, nullptr);
+  Give<CEventEraserTool>(view, 32704);
+  // Over Fp1 only, samples 256 to 900: the one event there lies wholly inside.
+  int dialogs = 0;
+  uitest::OnDialog(CDeleteItemDlg::IDD, [&](uitest::DialogDriver& d) {
+    ++dialogs;
+    EXPECT_EQ(d.CheckState(2058), BST_CHECKED);
+    d.Click(IDOK);
+  });
+  Drag(view, XOfSample(view, 256), RowY(view, 0), XOfSample(view, 900), RowY(view, 0));
+  EXPECT_EQ(dialogs, 1);
+  std::vector<CString> left;
+  for (const Event& e : Events(view, 3)) left.push_back(e.name);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<CString>{"Halb", "Unten"}));
+  // Nothing under the rectangle: no dialog.
+  Drag(view, XOfSample(view, 1600), RowY(view, 0), XOfSample(view, 2000), RowY(view, 1));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(Events(view, 3).size(), 2u);
+}
+
+// ---- event property tool ----
+
+TEST_F(EventTools, ThePropertyToolEditsTheOneEventUnderItsRectangleAndReplacesItOnOk) {
+  const struct {
+    const char* what;
+    const char* answer;  // null: cancel
+    BOOL readOnlyFile;
+    std::vector<CString> names;
+    std::vector<int> readOnly;
+  } cases[] = {{"ok", "Neu", FALSE, {"Halb", "Neu", "Unten"}, {0}},
+               {"cancel", nullptr, FALSE, {"Halb", "Innen", "Unten"}, {0}},
+               {"read-only recording", "Neu", TRUE, {"Halb", "Innen", "Unten"}, {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    app.RequestReadOnly(c.readOnlyFile);
+    ProbeView* view = OpenWith({}, ErasedEvents());
+    ASSERT_NE(view, nullptr);
+    Give<CPropertyTool>(view, 32703);
+    Log().newName = c.answer;
+    Drag(view, XOfSample(view, 256), RowY(view, 0), XOfSample(view, 900), RowY(view, 0));
+    EXPECT_EQ(Log().names, std::vector<CString>{"Innen"});
+    EXPECT_EQ(Log().readOnly, c.readOnly);
+    std::vector<CString> names;
+    for (const Event& e : Events(view, 3)) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+    EXPECT_TRUE(uitest::TakePopupMenus().empty());
+  }
+}
+
+TEST_F(EventTools, ThePropertyToolOffersOneEntryPerGroupAndNameWhenSeveralEventsAreTouched) {
+  // Two "Marke: Gleich" events, one "Fest: Anders" (not editable: read-only) and a group name with a colon.
+  std::vector<ItemSpec> items = {{0, 512, 639, "Gleich", -1, "Fp1"},
+                                 {0, 700, 760, "Gleich", -1, "Fp1"},
+                                 {1, 600, 800, "Anders", -1, "Fp1"}};
+  ProbeView* view = OpenWith({}, items);
+  ASSERT_NE(view, nullptr);
+  Give<CPropertyTool>(view, 32703);
+  Log().newName = nullptr;
+  const int a = XOfSample(view, 256), b = XOfSample(view, 900), y = RowY(view, 0);
+  const struct {
+    UINT choice;
+    std::vector<CString> edited;
+    std::vector<int> readOnly;
+  } cases[] = {{0, {}, {}}, {1, {"Gleich"}, {0}}, {2, {"Anders"}, {1}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Log() = EditorLog();
+    uitest::ChooseFromPopupMenu(c.choice);
+    Drag(view, b, y, a, y);
+    const auto menus = uitest::TakePopupMenus();
+    ASSERT_EQ(menus.size(), 1u);
+    std::vector<CString> entries;
+    for (const auto& item : menus[0]) entries.push_back(item.text);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<CString>{"Fest: Anders", "Marke: Gleich"}));
+    EXPECT_EQ(Log().names, c.edited);
+    EXPECT_EQ(Log().readOnly, c.readOnly);
+  }
 }
 
 }  // namespace
