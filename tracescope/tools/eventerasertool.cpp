@@ -26,10 +26,9 @@ void CEventEraserTool::Show(BOOL) {
 void CEventEraserTool::OnEndDrag(BOOL bCompleted) {
   CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
   if (bCompleted && file) {
-    const LONG lo = std::min(m_nAnchorPoint, m_nPoint);
-    const LONG hi = std::max(m_nAnchorPoint, m_nPoint);
-    const int r1 = std::min(m_nAnchorRow, m_nRow);
-    const int r2 = std::max(m_nAnchorRow, m_nRow);
+    LONG lo = 0, hi = 0;
+    int r1 = 0, r2 = 0;
+    GetOrderedRect(&lo, &r1, &hi, &r2);
     int touched = 0, contained = 0;
     if (file->CountItemsInRect(lo, r1, hi, r2, kErasable, &touched, &contained, TRUE) > 0) {
       CDeleteItemDlg dialog(static_cast<UINT>(touched), static_cast<UINT>(contained), nullptr);

@@ -41,10 +41,9 @@ void CPropertyTool::Show(BOOL bShow) {
 void CPropertyTool::OnEndDrag(BOOL bCompleted) {
   CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
   if (bCompleted && file) {
-    const LONG lo = std::min(m_nAnchorPoint, m_nPoint);
-    const LONG hi = std::max(m_nAnchorPoint, m_nPoint);
-    const int r1 = std::min(m_nAnchorRow, m_nRow);
-    const int r2 = std::max(m_nAnchorRow, m_nRow);
+    LONG lo = 0, hi = 0;
+    int r1 = 0, r2 = 0;
+    GetOrderedRect(&lo, &r1, &hi, &r2);
     CObArray items;
     CStatusItem* chosen = nullptr;
     if (file->CollectItemsInRect(lo, r1, hi, r2, &items) > 1) {

@@ -260,6 +260,13 @@ void CTraceTool::DrawRangeBox(int top, int bottom) {
   if (oldBrush) dc->SelectObject(oldBrush);
 }
 
+void CTraceTool::GetOrderedRect(LONG* lo, int* r1, LONG* hi, int* r2) const {
+  *lo = std::min(m_nAnchorPoint, m_nPoint);
+  *hi = std::max(m_nAnchorPoint, m_nPoint);
+  *r1 = std::min(m_nAnchorRow, m_nRow);
+  *r2 = std::max(m_nAnchorRow, m_nRow);
+}
+
 void CTraceTool::GetRowsSpan(int* top, int* bottom) const {
   CRect first, last;
   m_pView->GetChannelBand(&first, std::min(m_nAnchorRow, m_nRow));

@@ -75,6 +75,8 @@ class CTraceTool : public CObject {
   // The hollow red box of the range tools in the off-screen image: from the press point to the current
   // point (one pixel past it), from top to bottom; both axes in ascending order.
   void DrawRangeBox(int top, int bottom);
+  // The press and current points and rows, each pair in ascending order.
+  void GetOrderedRect(LONG* lo, int* r1, LONG* hi, int* r2) const;
   // The top of the band of the smaller of the press and current rows and the bottom of the larger's.
   void GetRowsSpan(int* top, int* bottom) const;
   // "Channel <label>  Begin ...  End ...  Length ..." with the earlier time of the two points first.
