@@ -135,8 +135,8 @@ TEST_F(TraceToolInFrameTest, AttachKeepsTheViewTheMainFrameAndTheCommand) {
 }
 
 // Every tool class the view names: made from its class record where it is dynamic, registered by name,
-// derived from the tool base; until their own behaviour is built the zoom, property, selector and event
-// tools do not attach.
+// derived from the tool base; until their own behaviour is built the zoom, selector and event-marker tools
+// do not attach.
 TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
   const struct {
     CRuntimeClass* runtimeClass;
@@ -147,8 +147,8 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
       {RUNTIME_CLASS(CTraceCursorTool), true, TRUE},       {RUNTIME_CLASS(CFreqCursorTool), true, TRUE},
       {RUNTIME_CLASS(CEEGZoomTool), true, FALSE},          {RUNTIME_CLASS(CChannelZoomTool), true, FALSE},
       {RUNTIME_CLASS(CSelectionMarkerTool), true, TRUE},   {RUNTIME_CLASS(CSelectionEraserTool), true, TRUE},
-      {RUNTIME_CLASS(CVoltageMapCursorTool), true, TRUE},  {RUNTIME_CLASS(CPropertyTool), true, FALSE},
-      {RUNTIME_CLASS(CChannelsSelectorTool), true, FALSE}, {RUNTIME_CLASS(CEventEraserTool), true, FALSE},
+      {RUNTIME_CLASS(CVoltageMapCursorTool), true, TRUE},  {RUNTIME_CLASS(CPropertyTool), true, TRUE},
+      {RUNTIME_CLASS(CChannelsSelectorTool), true, FALSE}, {RUNTIME_CLASS(CEventEraserTool), true, TRUE},
       {RUNTIME_CLASS(CDvSyncTool), true, TRUE},            {RUNTIME_CLASS(CSectionMarkerTool), true, TRUE},
       {RUNTIME_CLASS(CEventMarkerTool), false, FALSE},
   };

@@ -93,6 +93,7 @@ class ProbeView : public CTraceView {
   void SetGoToCursorX(int x) { m_nGoToCursorX = x; }
   void SetPointOffsetRaw(int offset) { m_nPointOffset = offset; }
   void SetToolRaw(CTraceTool* tool) { m_pTool = tool; }
+  void SetTool2Raw(CTraceTool* tool) { m_pTool2 = tool; }
   CSize PageBitmapSize() const { return m_szPageBitmaps; }
   CDC& PageDC() { return m_dcPage; }
   int PageRight() const { return m_nPageRight; }

@@ -1,7 +1,5 @@
-// CEventEraserTool: The event eraser ("Event E&raser"): a rectangle drawn over traces and time deletes the events it
-// touches or holds.
-//
-// Until its drawing and its drag are built the tool refuses to attach, so its command leaves no tool.
+// CEventEraserTool: The event eraser ("Event E&raser"): a rectangle drawn over traces and time deletes the
+// events it touches, or only those it wholly holds, after the reader confirms which.
 #pragma once
 
 #include "tracescope/tools/tracetool.h"
@@ -9,5 +7,6 @@
 class CEventEraserTool : public CTraceTool {
   DECLARE_DYNCREATE(CEventEraserTool)
  public:
-  BOOL Attach(CTraceView* pView, UINT nCommandId) override;
+  void Show(BOOL bShow) override;
+  void OnEndDrag(BOOL bCompleted) override;
 };

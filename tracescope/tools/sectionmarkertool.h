@@ -1,8 +1,6 @@
 // CSectionMarkerTool ("Edit &Sections"): adds sections to the recording by dragging in the view's sections
 // band. The view makes it directly and keeps it beside the active tool while the sections band is
-// enlarged.
-//
-// Until its drawing and its drag are built it attaches like the base, draws nothing and takes no press.
+// enlarged. At the release the reader chooses among the shown section groups when there are several.
 #pragma once
 
 #include "tracescope/tools/tracetool.h"
@@ -14,7 +12,11 @@ class CSectionMarkerTool : public CTraceTool {
  public:
   BOOL Attach(CTraceView* pView, UINT nCommandId) override;
   void Show(BOOL bShow) override;
+  void OnEndDrag(BOOL bCompleted) override;
+  // Marks the tool as the one kept beside the active tool.
+  virtual BOOL IsBesideTool();
 
  protected:
+  // The section group of the last section added.
   CStatusGroup* m_pGroup = nullptr;
 };

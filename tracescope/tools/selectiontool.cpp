@@ -19,7 +19,6 @@ namespace {
 constexpr UINT kStatusText = 61310;
 constexpr UINT kFirstReadOut = 5159;
 constexpr UINT kSecondReadOut = 5160;
-constexpr int kMenuOffsetX = 8;
 // The sample sections of a recording: never the section a double click means when another one is there.
 constexpr const char* kSampleSectionGroup = "3B105C44-0417-4B59-9B0A-5E6AC9291806";
 
@@ -138,10 +137,7 @@ BOOL CSelectionTool::OnDoubleClick(int x, int y) {
     CMenu menu;
     if (!menu.CreatePopupMenu()) return FALSE;
     for (size_t k = 0; k < hits.size(); ++k) menu.AppendMenu(MF_STRING, k + 1, hits[k].groupName);
-    CPoint screen(x, y);
-    m_pView->ClientToScreen(&screen);
-    const UINT command = static_cast<UINT>(
-        menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x + kMenuOffsetX, screen.y, m_pView));
+    const UINT command = ChooseFromMenu(menu, CPoint(x, y));
     if (command == 0 || command > hits.size()) return FALSE;
     chosen = command - 1;
   }

@@ -1,11 +1,14 @@
 #include "tracescope/tools/tracetool.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bedrock/assertion.h"
 #include "platform/base/msgqueue.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/gdiobject.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/windowdc.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/shell/displaybarwnd.h"
@@ -241,6 +244,53 @@ CString CTraceTool::RowLabel(int row) const {
 CString CTraceTool::PointTime(LONG point) const {
   const CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
   return file ? CString(file->GetTimeAtPoint(point).AsString(1)) : CString();
+}
+
+void CTraceTool::DrawRangeBox(int top, int bottom) {
+  int x1 = static_cast<int>(m_pView->PointToX(m_nAnchorPoint));
+  int x2 = static_cast<int>(m_pView->PointToX(m_nPoint)) + 1;
+  if (x1 > x2) std::swap(x1, x2);
+  if (top > bottom) std::swap(top, bottom);
+  CMarkContext dc(m_pView);
+  CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+  dc->Rectangle(x1, top, x2, bottom);
+  dc->SelectObject(oldPen);
+  if (oldBrush) dc->SelectObject(oldBrush);
+}
+
+void CTraceTool::GetOrderedRect(LONG* lo, int* r1, LONG* hi, int* r2) const {
+  *lo = std::min(m_nAnchorPoint, m_nPoint);
+  *hi = std::max(m_nAnchorPoint, m_nPoint);
+  *r1 = std::min(m_nAnchorRow, m_nRow);
+  *r2 = std::max(m_nAnchorRow, m_nRow);
+}
+
+void CTraceTool::GetRowsSpan(int* top, int* bottom) const {
+  CRect first, last;
+  m_pView->GetChannelBand(&first, std::min(m_nAnchorRow, m_nRow));
+  m_pView->GetChannelBand(&last, std::max(m_nAnchorRow, m_nRow));
+  *top = first.top;
+  *bottom = last.bottom;
+}
+
+CString CTraceTool::RangeStatusText(LPCSTR label) const {
+  const CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
+  if (!file) return CString();
+  CSDateTime begin = file->GetTimeAtPoint(m_nAnchorPoint);
+  CSDateTime end = file->GetTimeAtPoint(m_nPoint);
+  if (end < begin) std::swap(begin, end);
+  CString status;
+  status.Format(LoadText(5124), label, CString(begin.AsString(1)).GetString(), CString(end.AsString(1)).GetString(),
+                CString((end - begin).AsString(5)).GetString());
+  return status;
+}
+
+UINT CTraceTool::ChooseFromMenu(CMenu& menu, CPoint client) const {
+  CPoint screen = client;
+  m_pView->ClientToScreen(&screen);
+  return static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, screen.x + 8, screen.y, m_pView));
 }
 
 CString CTraceTool::LoadText(UINT id) {

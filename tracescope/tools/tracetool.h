@@ -20,6 +20,7 @@
 
 class CDC;
 class CDisplayBarWnd;
+class CMenu;
 class CMainFrame;
 class CTraceView;
 
@@ -71,6 +72,19 @@ class CTraceTool : public CObject {
   CString PointTime(LONG point) const;
   // A string of the program's resources.
   static CString LoadText(UINT id);
+  // The hollow red box of the range tools in the off-screen image: from the press point to the current
+  // point (one pixel past it), from top to bottom; both axes in ascending order.
+  void DrawRangeBox(int top, int bottom);
+  // The press and current points and rows, each pair in ascending order.
+  void GetOrderedRect(LONG* lo, int* r1, LONG* hi, int* r2) const;
+  // The top of the band of the smaller of the press and current rows and the bottom of the larger's.
+  void GetRowsSpan(int* top, int* bottom) const;
+  // "Channel <label>  Begin ...  End ...  Length ..." with the earlier time of the two points first.
+  CString RangeStatusText(LPCSTR label) const;
+  // Shows the pop-up menu 8 pixels right of the current pointer and returns the command chosen (0: none)
+  // without sending it.
+  UINT ChooseFromMenu(CMenu& menu, CPoint client) const;
+  UINT ChooseFromMenu(CMenu& menu) const { return ChooseFromMenu(menu, m_ptCurrent); }
 
   // The off-screen context prepared for drawing marks in pixels: its state saved and MM_TEXT set, both put
   // back when the object goes.
