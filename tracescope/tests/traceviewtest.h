@@ -159,6 +159,19 @@ class ProbeView : public CTraceView {
   int FastScroll() const { return m_nFastScroll; }
   CRect DragRect1() const { return m_rcDragItem1; }
   CRect DragRect2() const { return m_rcDragItem2; }
+  // The print job.
+  void SetPrintJob(BOOL selection, int firstRecord) {
+    m_bPrintSelection = selection;
+    m_nPrintFirstRecord = firstRecord;
+  }
+  CString CommonLF() const { return m_strCommonLF; }
+  CString CommonHF() const { return m_strCommonHF; }
+  BOOL CommonNotch() const { return m_bCommonNotch; }
+  std::vector<CString> ChannelFilterTexts() const {
+    std::vector<CString> texts;
+    for (INT_PTR i = 0; i < m_arrChannelFilterText.GetSize(); ++i) texts.push_back(m_arrChannelFilterText[i]);
+    return texts;
+  }
   // The document's hints as they reach the view.
   std::vector<LPARAM> hints;
   void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {

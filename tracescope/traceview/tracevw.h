@@ -37,6 +37,7 @@ class CTraceTool;
 class CUIPreference;
 class CVerticalLayout;
 struct TRACEPRINTINFO;
+struct PRINTPIECE;
 class CLogicalMontage;
 class CPhysicalMontage;
 class CRecordingMontage;
@@ -798,6 +799,26 @@ class CTraceView : public CView {
   // The page starts at the epoch: at its record, and at its point in the record at the seconds-per-page
   // scale.
   void PositionAtEpoch(const CStatusItem* epoch);
+
+  // ---- Printing --------------------------------------------------------------------------------------
+ public:
+  // The records a printed page shows for a page rectangle pageWidth printer pixels and widthMm millimetres
+  // wide: the page width over the samples per record in Show All Data, else the samples of the time scale
+  // (seconds per page, or the paper width at the speed) over the samples per record; at least 1.
+  int GetPrintRecordsPerPage(int pageWidth, double widthMm) const;
+  // The runs of records printed page `page` (from 1) shows at `records` per page: with m_bPrintSelection
+  // the pieces of the selections laid end to end, else the page from m_nPrintFirstRecord on. Empty when the
+  // page has nothing to show.
+  void GetPrintPagePieces(int page, int records, std::vector<PRINTPIECE>& pieces) const;
+  // The pages the selections fill at `records` per page.
+  int CountPrintSelectionPages(int records) const;
+  // The filter set most filtered channels share (m_strCommonLF, m_strCommonHF, m_bCommonNotch) and each
+  // channel's filter note (m_arrChannelFilterText): "---" without filters, "F" with the common set, "OF"
+  // with another.
+  void BuildPrintFilterSummaries();
+  // The sensitivity most rows of the most common unit show, its unit and the calibration mark's text (ten
+  // millimetres of it); "" with value 0 when no shown row has a unit of 1 to 16.
+  CString GetReferenceSensitivity(float& value, UINT& unit) const;
 
   // ---- Selections as text -------------------------------------------------------------------------------
  public:
