@@ -21,6 +21,7 @@
 #include "tracescope/shell/optionsdlg.h"
 #include "workbench/framework/aboutdlg.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
@@ -221,6 +222,7 @@ class RunningProgram : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     // What earlier tests of the process left unclaimed is theirs.
     uitest::TakeUnexpectedDialogs();
   }

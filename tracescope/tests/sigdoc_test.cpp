@@ -13,6 +13,7 @@
 #include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/vsigfile.h"
@@ -103,6 +104,7 @@ class SigDocTest : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     g_received.clear();
     profile = CAppCfg::ProgramIniPath();
     std::filesystem::remove(shelltest::Native(profile));

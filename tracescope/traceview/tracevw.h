@@ -352,7 +352,7 @@ class CTraceView : public CView {
   // The video follows the time when video synchronisation runs.
   void SeekVideo(const CSDateTime& time);
   // While a frame's border is dragged: the zoom tool's window placement as fractions of the page.
-  void OnSizingZoom(UINT side, LPRECT rect);
+  virtual void OnSizingZoom(UINT side, LPRECT rect);
   // The last thumb-track position of the scroll bar (kept per view).
   UINT GetLastTrackPos() const { return m_nLastTrackPos; }
 
