@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::create_directory(*g_folder / "TEMPLATE");
   // The main frame starts with the default bar layout the build writes.
   std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"),
-                             *g_folder / "TEMPLATE" / "RevDockState.cfg");
+                             *g_folder / "TEMPLATE/RevDockState.cfg");
   g_app = new FuzzApp;
   g_app->GetAppCfg().SetUseGroupFile(0);
   auto* main = new CMainFrame;
