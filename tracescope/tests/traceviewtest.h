@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,11 @@ class ProbeView : public CTraceView {
     m_bDragItemMove = FALSE;
   }
   void SetTool2(CTraceTool* tool) { m_pTool2 = tool; }
+  // Drops the view's event editors and painters, so that a test registers its own for every group.
+  void DropItemHandlers() {
+    m_StsItmManager.~CStsItmManager();
+    new (&m_StsItmManager) CStsItmManager;
+  }
   TRACEDRAWINFO& Info() { return m_DrawInfo; }
   // The page painting's state.
   BOOL SectionIncluded() const { return m_bSectionIncluded; }
