@@ -34,6 +34,7 @@ using traceviewtest::SignalSpec;
 
 constexpr const char* kMarks = "22222222-0000-0000-0000-000000000001";
 constexpr const char* kLocked = "22222222-0000-0000-0000-000000000002";
+constexpr const char* kColon = "22222222-0000-0000-0000-000000000003";
 
 using tooltest::EditorLog;
 using tooltest::NoPainter;
@@ -74,13 +75,13 @@ class EventTools : public traceviewtest::TraceViewTest {
     uitest::TakePopupMenus();
   }
   // Two channels at 256 Hz, 30 records of a second, 10 s a page on 320 pixels (8 samples a pixel); the
-  // event group "Marke" (with extent), the group "Fest" whose events may not be edited, the section
-  // groups given and the events given.
+  // event group "Marke" (with extent), the group "Fest" whose events may not be edited, the group "Art: A"
+  // with a colon in its name, the section groups given and the events given.
   ProbeView* OpenWith(std::vector<const char*> sectionGroups, std::vector<ItemSpec> items = {}) {
     MakeProgram();
     SignalSpec signal;
     signal.channels = {{"Fp1", 1, 256}, {"Fp2", 1, 256}};
-    std::vector<GroupSpec> groups = {{kMarks, "Marke", 3, 0, 7, 1}, {kLocked, "Fest", 3, 0, 5, 1}};
+    std::vector<GroupSpec> groups = {{kMarks, "Marke", 3, 0, 7, 1}, {kLocked, "Fest", 3, 0, 5, 1}, {kColon, "Art: A", 3, 0, 7, 1}};
     int n = 3;
     for (const char* name : sectionGroups) {
       CString id;
@@ -97,6 +98,7 @@ class EventTools : public traceviewtest::TraceViewTest {
     Repaint(view);
     view->GetStsItmManager().AddHandler(kMarks, new TestEditor, new NoPainter, 0);
     view->GetStsItmManager().AddHandler(kLocked, new TestEditor, new NoPainter, 0);
+    view->GetStsItmManager().AddHandler(kColon, new TestEditor, new NoPainter, 0);
     return view;
   }
   CVSigFile* FileSet(ProbeView* view) { return view->GetDspFile()->GetVSigFile(); }
@@ -379,7 +381,7 @@ TEST_F(EventTools, ThePropertyToolEditsTheOneEventUnderItsRectangleAndReplacesIt
 }
 
 TEST_F(EventTools, ThePropertyToolOffersOneEntryPerGroupAndNameWhenSeveralEventsAreTouched) {
-  // Two "Marke: Gleich" events, one "Fest: Anders" (not editable: read-only) and a group name with a colon.
+  // Two "Marke: Gleich" events and one "Fest: Anders" (not editable: read-only).
   std::vector<ItemSpec> items = {{0, 512, 639, "Gleich", -1, "Fp1"},
                                  {0, 700, 760, "Gleich", -1, "Fp1"},
                                  {1, 600, 800, "Anders", -1, "Fp1"}};
@@ -407,6 +409,41 @@ TEST_F(EventTools, ThePropertyToolOffersOneEntryPerGroupAndNameWhenSeveralEvents
     EXPECT_EQ(Log().names, c.edited);
     EXPECT_EQ(Log().readOnly, c.readOnly);
   }
+}
+
+TEST_F(EventTools, ThePropertyToolSplitsTheEntryAtItsFirstColonAndShowsTheRangeAsDrawn) {
+  ProbeView* view = OpenWith({}, {{0, 512, 639, "Gleich", -1, "Fp1"}, {2, 600, 800, "X", -1, "Fp2"}});
+  ASSERT_NE(view, nullptr);
+  auto* tool = new Seen<CPropertyTool>(log, main);
+  ASSERT_TRUE(tool->Attach(view, 32703));
+  delete view->GetTool();
+  view->SetToolRaw(tool);
+  const int a = XOfSample(view, 256), b = XOfSample(view, 900);
+  // From bottom right to top left.
+  uitest::ChooseFromPopupMenu(0);
+  Drag(view, b, RowY(view, 1), a, RowY(view, 0));
+  auto menus = uitest::TakePopupMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  UINT colon = 0;
+  for (const auto& item : menus[0])
+    if (item.text == "Art: A: X") colon = item.id;
+  ASSERT_NE(colon, 0u);
+  CRect top, bottom;
+  view->GetChannelBand(&top, 0);
+  view->GetChannelBand(&bottom, 1);
+  const CRect box(static_cast<int>(view->PointToX(view->XToPoint(a))) + 1, top.top,
+                  static_cast<int>(view->PointToX(view->XToPoint(b))), bottom.bottom);
+  // At the press, at the move and once more at the release.
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(RedBoxes(log[1].drawn), std::vector<CRect>{box});
+  // The labels top to bottom; the times as drawn: the press is the later one.
+  EXPECT_EQ(log[1].status, "Fp1... Fp2  Begin " + Time(view, b) + "  End " + Time(view, a) + "  Length " + Span(view, a, b));
+  // The group name ends at the first colon: "Art" has no event "A: X".
+  uitest::ChooseFromPopupMenu(colon);
+  Drag(view, b, RowY(view, 1), a, RowY(view, 0));
+  EXPECT_EQ(uitest::TakePopupMenus().size(), 1u);
+  EXPECT_TRUE(Log().names.empty());
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
 // ---- event marker ----
