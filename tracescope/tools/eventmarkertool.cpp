@@ -262,9 +262,9 @@ BOOL CEventMarkerTool::NameNewEvent(CStatusItem* item) {
     return TRUE;
   }
   const BOOL freeNames = group->GetGroupEventNameType() != 0;
-  const CString recent = fileSet->GetMruEventName(groupName);
   // 6. Free text, starting from the name last used.
   const auto freeText = [&] {
+    const CString recent = fileSet->GetMruEventName(groupName);
     return EditFreeText(item, recent == kNoRecentName ? CString(KvtLoadString(kFreeTextName)) : recent);
   };
   // 2.-4. Applying the name last used.
@@ -273,6 +273,7 @@ BOOL CEventMarkerTool::NameNewEvent(CStatusItem* item) {
       if (group->GetGroupType() != 2) item->SetName(groupName);
       return TRUE;
     }
+    const CString recent = fileSet->GetMruEventName(groupName);
     if (recent == kNoRecentName) return freeText();
     if (fileSet->GetMruEventValue(groupName) == 0) return PickEventName(item);
     item->SetName(recent);
