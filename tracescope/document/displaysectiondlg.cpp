@@ -215,10 +215,19 @@ void CDisplaySectionDlg::MoveToViewRecord(LONG nLine) {
   m_tCurrent = time;
 }
 
+CTraceView* CDisplaySectionDlg::LiveView() const {
+  if (m_pView == nullptr || m_pDoc == nullptr) return nullptr;
+  POSITION pos = m_pDoc->GetFirstViewPosition();
+  while (pos != nullptr) {
+    if (m_pDoc->GetNextView(pos) == m_pView) return m_pView;
+  }
+  return nullptr;
+}
+
 template <typename Fn>
 void CDisplaySectionDlg::ForViews(BOOL bAll, Fn fn) {
   if (!bAll) {
-    if (m_pView != nullptr) fn(m_pView);
+    if (CTraceView* view = LiveView()) fn(view);
     return;
   }
   if (m_pDoc == nullptr) return;
@@ -350,7 +359,7 @@ void CDisplaySectionDlg::StepSection(int nStep) {
 
 void CDisplaySectionDlg::SetView(CTraceView* pView) {
   m_pView = pView;
-  if (m_pView != nullptr) m_nViewRecord = m_pView->GetFirstRecord();
+  if (CTraceView* view = LiveView()) m_nViewRecord = view->GetFirstRecord();
   if (m_pStrip == nullptr || m_pStrip->GetSafeHwnd() == nullptr) return;
   // The dialog goes to the view's section even when that is where it stood.
   m_tPrevious = ZeroTime();
@@ -584,8 +593,8 @@ void CDisplaySectionDlg::OnClose() {
     view->Invalidate();
   });
   m_bKeyLoop = FALSE;
-  if (m_pView != nullptr)
-    m_pView->PostMessage(kClosedMessage, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+  if (CTraceView* view = LiveView())
+    view->PostMessage(kClosedMessage, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
 }
 
 void CDisplaySectionDlg::OnCancel() { OnClose(); }

@@ -123,6 +123,8 @@ class CDisplaySectionDlg : public CDialog {
   // The current section at the view's record (the nearest one when none holds it); the mark collapses onto
   // the time. The line of the failed precondition when there is none.
   void MoveToViewRecord(LONG nLine);
+  // The dialog's view while it is still one of the document's (a closed pane's view is gone); null otherwise.
+  CTraceView* LiveView() const;
   // Each view the go-to step reaches: all of the document's, or the dialog's view alone.
   template <typename Fn>
   void ForViews(BOOL bAll, Fn fn);
