@@ -11,6 +11,7 @@
 #include "platform/base/msgqueue.h"
 #include "platform/ui/testdriver.h"
 #include "tracescope/document/displaysectiondlg.h"
+#include "tracescope/document/sectionlengthdlg.h"
 #include "traceviewtest.h"
 
 namespace {
@@ -363,6 +364,41 @@ TEST_F(DisplaySectionTest, TheDocumentRefreshesTheOpenWindow) {
   // Deleted: the hint carries no group, the list is filled anew all the same.
   set->DeleteGroup(set->GetNumGroups() - 1);
   EXPECT_EQ(driver.Items(CDisplaySectionDlg::kGroups).size(), 2u);
+}
+
+// "&Length...": one chosen section gets the single-section dialog, a range the dialog of a whole group.
+TEST_F(DisplaySectionTest, LengthEditsTheChosenSectionOrTheGroup) {
+  ProbeView* view = OpenSections();
+  ASSERT_NE(view, nullptr);
+  CDisplaySectionDlg* dialog = OpenDialog(view);
+  ::PostMessage(dialog->GetSafeHwnd(), WM_KEYDOWN, VK_RIGHT, 0);
+  uitest::PumpMessages();
+  ASSERT_EQ(dialog->GetCurrent(), 2);
+  uitest::OnDialog(CEditSectionLengthDlg::IDD, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(d.Text(CEditSectionLengthDlg::kGroupName), "Sampleabschnitt");
+    d.Click(CEditSectionLengthDlg::kStartAsSkip);
+    d.SetText(CEditSectionLengthDlg::kStartEdit, "00:00:00.500");
+    d.Click(CEditSectionLengthDlg::kStopAsRemove);
+    d.SetText(CEditSectionLengthDlg::kStopEdit, "00:00:00.000");
+    d.Click(IDOK);
+  });
+  dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kLength);
+  EXPECT_EQ(FileSet()->GetShownSectionStartTime(2), At(10) + CSTimeSpan(0.5));
+  CSDateTime begin, end;
+  dialog->GetStrip()->GetMark(begin, end);
+  EXPECT_EQ(begin, At(10) + CSTimeSpan(0.5));
+  // Shift+Right makes a range: the dialog of every section of a group opens.
+  int opened = 0;
+  uitest::OnDialog(CAllSectionLengthDlg::IDD, [&opened](uitest::DialogDriver& d) {
+    ++opened;
+    d.Click(IDCANCEL);
+  });
+  uitest::KeyDown(dialog->GetSafeHwnd(), VK_RIGHT, nullptr, MK_SHIFT);
+  uitest::PumpMessages();
+  ASSERT_NE(dialog->GetAnchor(), dialog->GetCurrent());
+  dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kLength);
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 
 // A window of the tests that lists the messages it gets.
