@@ -79,6 +79,7 @@ class CDisplaySectionDlg : public CDialog {
 
   // What the dialog shows (for the document and for checks).
   CTraceView* GetView() const { return m_pView; }
+  CSigDoc* GetDocument() const { return m_pDoc; }
   CDisplaySectionWnd* GetStrip() const { return m_pStrip; }
   int GetCurrent() const { return m_nCurrent; }
   int GetAnchor() const { return m_nAnchor; }

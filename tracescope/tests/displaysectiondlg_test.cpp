@@ -126,7 +126,9 @@ TEST_F(DisplaySectionTest, ARecordingWithoutShownSectionsOpensInEditModeAndIgnor
   EXPECT_EQ(begin, CSDateTime());
   // Nothing is included: edit mode cannot be left.
   uitest::TakeMessageBoxes();
+  uitest::AnswerMessageBox(IDOK);
   dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kEdit);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
   const auto boxes = uitest::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Please include at least one section!");
