@@ -8,6 +8,7 @@
 
 #include "commons/commonsutil.h"
 #include "platform/ui/printdlg.h"
+#include "platform/ui/preview.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
 #include "testsupport/environment.h"
@@ -295,6 +296,50 @@ TEST_F(TraceViewPrint, APrintJobDrawsOnPaperGeometryAndGivesTheScreenBack) {
   EXPECT_EQ(view->GetDspFile()->GetPointsPerRecord(), screenPoints);
 }
 
+TEST_F(TraceViewPrint, TheFooterNamesTheTimeScaleAndTheTracesFollowTheColourSetting) {
+  ProbeView* view = Open(240, {}, {}, SixChannels());
+  ASSERT_NE(view, nullptr);
+  CDspFile* file = view->GetDspFile();
+  for (UINT c = 0; c < 6; ++c) file->GetMontage()->SetColor(c, RGB(200, 0, 0));
+  struct Case {
+    BOOL mms;
+    BOOL all;
+    BOOL colour;
+    const char* scale;  // the start of the time-scale text in the footer
+  } cases[] = {
+      {FALSE, FALSE, TRUE, "Time Scale: 30.0 sec/page Time line Interval: "},
+      {TRUE, FALSE, FALSE, "Time Scale: 30.0 mm/sec  Time line Interval: "},
+      {FALSE, TRUE, TRUE, "Show All Data (30.0 s/page) "},
+      {TRUE, TRUE, FALSE, "Show All Data ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    view->SetTimeScale(c.mms, 30, 30);
+    view->SetShowAllData(c.all);
+    GetRunningAppCfg().SetColorTraces(c.colour);
+    RecordedPrinter printer;
+    CPrintInfo info;
+    info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
+    info.m_pPD->m_pd.nToPage = 1;
+    view->OnBeginPrinting(&printer.dc, &info);
+    info.m_nCurPage = 1;
+    view->OnPrint(&printer.dc, &info);
+    view->OnEndPrinting(&printer.dc, &info);
+    bool scale = false;
+    for (const std::string& t : printer.Texts())
+      scale = scale || (t.rfind("Montage: ", 0) == 0 && t.find(c.scale) != std::string::npos);
+    EXPECT_TRUE(scale);
+    int traces = 0;
+    for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+      if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.points.size() < 50) continue;
+      ++traces;
+      EXPECT_EQ(r.pen.color, c.colour ? RGB(200, 0, 0) : RGB(0, 0, 0));
+    }
+    EXPECT_EQ(traces, 6);
+  }
+  GetRunningAppCfg().SetColorTraces(1);
+}
+
 TEST_F(TraceViewPrint, TheCalibrationMarkAndTimeLabelsOfRecordsOfTwoSeconds) {
   // Records of 64 samples at 32 Hz: a label at most every ten seconds, never overlapping.
   ProbeView* view = Open(60, {}, {}, Signal(32, 64));
@@ -364,6 +409,30 @@ TEST_F(TraceViewPrint, PrintWithoutDialogPrintsTheWholeRecordingInLandscapeOnThe
   EXPECT_EQ(pages.count, 2);
   EXPECT_TRUE(pages.landscape);
   EXPECT_EQ(view->PrintSet(), nullptr);
+}
+
+TEST_F(TraceViewPrint, ThePreviewRunsInFullScreenAndItsEndGivesTheFrameBack) {
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  ProbeView* view = Open(240, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  SecondsPerPage(view, 30, 600);
+  // As after "Pre&view" in the print dialog: the preview's job takes the choices made there.
+  CTracePrintState::Get().m_nPrintRequest = 2;
+  view->SendMessage(WM_COMMAND, 33105);
+  uitest::PumpMessages();
+  auto* preview = dynamic_cast<CPreviewView*>(main->GetActiveView());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(main->IsFullScreen());
+  EXPECT_TRUE(CMainFrame::PrintPreviewFlag());
+  EXPECT_NE(view->PrintSet(), nullptr);
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_FALSE(main->IsFullScreen());
+  EXPECT_FALSE(CMainFrame::PrintPreviewFlag());
+  EXPECT_EQ(view->PrintSet(), nullptr);
+  EXPECT_TRUE(view->DrawsOnScreenSet());
 }
 
 }  // namespace
