@@ -411,6 +411,35 @@ TEST_F(TraceViewPrint, PrintWithoutDialogPrintsTheWholeRecordingInLandscapeOnThe
   EXPECT_EQ(view->PrintSet(), nullptr);
 }
 
+TEST_F(TraceViewPrint, ThePrintCommandCountsForTheCloseAndStartsInLandscapeWithNumberedPages) {
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  ProbeView* view = Open(240, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  view->GetDROList().Add(CRect(0, 0, 10, 10), "1.0");
+  ASSERT_EQ(view->GetDROList().Intersect(CRect(0, 0, 10, 10)), 1);
+  const int allowance = CMainFrame::CloseAllowance();
+  int dialogs = 0;
+  uitest::OnDialog(PRINTDLGORD, [&](uitest::DialogDriver& d) {
+    ++dialogs;
+    d.Click(IDCANCEL);
+  });
+  view->SendMessage(WM_COMMAND, 33104);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(CMainFrame::CloseAllowance(), allowance + 1);
+  CMainFrame::CloseAllowance() = allowance;
+  EXPECT_EQ(CTracePrintState::Get().m_nPrintRequest, 1);
+  EXPECT_EQ(view->GetDROList().Intersect(CRect(0, 0, 10, 10)), 0);
+  EXPECT_FALSE(view->PrintSelection());  // no selections: numbered pages
+  EXPECT_EQ(view->PrintSet(), nullptr);  // cancelled: no job
+  ASSERT_NE(app.m_hDevMode, nullptr);
+  const auto* mode = static_cast<const DEVMODE*>(GlobalLock(app.m_hDevMode));
+  EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+  GlobalUnlock(app.m_hDevMode);
+}
+
 TEST_F(TraceViewPrint, ThePreviewRunsInFullScreenAndItsEndGivesTheFrameBack) {
   const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
   platform::ui::SetPrintSystemForTesting(&none);
