@@ -44,6 +44,11 @@ int& CMainFrame::CloseAllowance() {
   return allowance;
 }
 
+BOOL& CMainFrame::PrintPreviewFlag() {
+  static BOOL raised = FALSE;
+  return raised;
+}
+
 CMainFrame::CMainFrame() {
   m_statusMessages.Add(CString());
   CFileProfile ini;
@@ -216,8 +221,10 @@ void CMainFrame::OnClose() {
   int& allowance = CloseAllowance();
   if (allowance <= 0) return;
   --allowance;
-  if (CSigApp* app = GetSigApp()) app->SetClosing(TRUE);
-  CKvtAppWndState::SaveState(m_hWnd);
+  if (!PrintPreviewFlag()) {
+    if (CSigApp* app = GetSigApp()) app->SetClosing(TRUE);
+    CKvtAppWndState::SaveState(m_hWnd);
+  }
   CMDIFrameWnd::OnClose();
 }
 

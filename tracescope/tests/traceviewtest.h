@@ -170,6 +170,9 @@ class ProbeView : public CTraceView {
     m_bPrintSelection = selection;
     m_nPrintFirstRecord = firstRecord;
   }
+  TRACEPRINTINFO* PrintSet() const { return m_pPrintDrawInfo; }
+  BOOL PrintSelection() const { return m_bPrintSelection; }
+  BOOL DrawsOnScreenSet() const { return m_pDrawInfo == &m_DrawInfo; }
   CString CommonLF() const { return m_strCommonLF; }
   CString CommonHF() const { return m_strCommonHF; }
   BOOL CommonNotch() const { return m_bCommonNotch; }
