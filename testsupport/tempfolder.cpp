@@ -27,6 +27,26 @@ std::map<std::string, pid_t>& Makers() {
   return *makers;
 }
 
+// Removes the folders this process made that are still held when it ends through exit(): folders of objects
+// made to live as long as the process (a fuzz target's fixture, which libFuzzer never destroys) and those of
+// a test program ended by exit() before its main's objects went. A process that dies of a signal or through
+// _exit() leaves its folders behind (the test command runs every phase in a temporary folder of its own).
+void RemoveHeldFolders() {
+  std::vector<std::string> held;
+  {
+    std::lock_guard<std::mutex> guard(g_makersLock);
+    for (auto it = Makers().begin(); it != Makers().end();) {
+      if (it->second != ::getpid()) {
+        ++it;
+        continue;
+      }
+      held.push_back(it->first);
+      it = Makers().erase(it);
+    }
+  }
+  for (const std::string& folder : held) RemoveTree(folder);
+}
+
 }  // namespace
 
 bool RemoveTree(const std::string& folder) {
@@ -58,6 +78,8 @@ TempFolder::TempFolder(const std::string& prefix) {
   char resolved[PATH_MAX];
   m_path = ::realpath(name.data(), resolved) ? resolved : name.data();
   std::lock_guard<std::mutex> guard(g_makersLock);
+  static const bool atExit = std::atexit(&RemoveHeldFolders) == 0;
+  (void)atExit;
   Makers()[m_path] = ::getpid();
 }
 

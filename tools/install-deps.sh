@@ -84,3 +84,15 @@ if [ ! -d /var/lib/quilmara/calibration ]; then
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
   $SUDO install -d -m 1777 /var/lib/quilmara/calibration
 fi
+
+# The compiler cache serves the plain, the sanitizer and the ThreadSanitizer builds of every clone and work tree
+# of the machine (about 0.8 GB of compressed objects for one version of all three). At ccache's default of
+# 5 GB the sanitizer build's test objects, which only a whole test run compiles, were pushed out by the other
+# builds between two runs, and each run compiled them anew (about an hour of processor time). A smaller limit
+# is raised to 16 GB; a larger one or none (0) is left as it is.
+if command -v ccache >/dev/null; then
+  limit=$(numfmt --from=iec "$(ccache -k max_size 2>/dev/null)" 2>/dev/null || echo 0)
+  if [ "$limit" != 0 ] && [ "$limit" -lt "$(numfmt --from=iec 16G)" ]; then
+    ccache --max-size 16G >/dev/null
+  fi
+fi

@@ -30,22 +30,37 @@ children_cpu() {
   read -r -a stat </proc/$$/stat
   echo $(((stat[15] + stat[16]) / ticks))
 }
+# Every phase runs with a temporary folder of its own (TMPDIR), emptied when the phase begins; whatever a
+# test, a fuzz target or a build step leaves in it is listed when the phase ends and fails the command. The
+# folder goes when the command ends, whatever way it ends. It lies in the system's temporary folder under a
+# short name, not in the build tree: the tests' local sockets lie in their private runtime folders under it,
+# and a socket's path may not exceed 107 bytes (a clone's path in front made the DDE tests fail).
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qXXXXXX")
+leftovers=()
 begin_phase() {
   end_phase
   phase_name=$1
   phase_start=$SECONDS
   phase_cpu_start=$(children_cpu)
+  chmod -R u+rwx "$scratch"
+  find "$scratch" -mindepth 1 -delete
+  export TMPDIR=$scratch
 }
 end_phase() {
   if [ -n "$phase_name" ]; then
     phase_names+=("$phase_name")
     phase_seconds+=($((SECONDS - phase_start)))
     phase_cpu+=($(($(children_cpu) - phase_cpu_start)))
+    if [ -n "$(ls -A "$scratch" 2>/dev/null)" ]; then
+      leftovers+=("$phase_name")
+      echo "$phase_name left temporary files in $scratch:"
+      find "$scratch" -mindepth 1 -maxdepth 1 -exec du -sh {} + 2>/dev/null | head -40 || true
+    fi
     phase_name=""
   fi
 }
 report_phases() {
-  local status=$? failed=$phase_name i
+  local status=$run_status failed=$phase_name i
   end_phase
   echo
   echo "test command: $(nproc) cores (wall time, processor time)"
@@ -56,6 +71,16 @@ report_phases() {
   done
   printf '  %-22s %4d:%02d %6d:%02d\n' "whole" $(((SECONDS - run_start) / 60)) $(((SECONDS - run_start) % 60)) \
     $(($(children_cpu) / 60)) $(($(children_cpu) % 60))
+}
+# Fails the command (after the reports) when a phase left temporary files; removes the temporary folder.
+check_leftovers() {
+  local status=$run_status
+  rm -rf "$scratch"
+  if [ "${#leftovers[@]}" -gt 0 ]; then
+    echo "temporary files left behind by: ${leftovers[*]}"
+    exit 1
+  fi
+  exit "$status"
 }
 # The test passes that ran, as "name|build folder". Every GoogleTest program of the build writes its report
 # of each CTest test to <build>/test-results/ (cmake/Suite.cmake); a pass empties it first.
@@ -81,7 +106,8 @@ report_cases() {
     printf '  %-22s %s\n' "${pass%%|*}" "$(count_cases "${pass#*|}")"
   done
 }
-trap 'report_phases; report_cases' EXIT
+run_status=0
+trap 'run_status=$?; report_phases; report_cases; check_leftovers' EXIT
 
 begin_phase dependencies
 tools/install-deps.sh
@@ -171,6 +197,13 @@ if [ "$fuzz_seconds" != 0 ]; then
   # command once the running targets have ended. libFuzzer checks every input for leaks; a library outside
   # the suite that fills its caches lazily during an input (fontconfig) is listed as for the tests.
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
+  # Targets that start the toolkit need the user's runtime folder; a machine without a login session (CI) names
+  # none, and the toolkit would make one of its own in the temporary folder and leave it there.
+  if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR=$fuzz_build/runtime
+    rm -rf "$XDG_RUNTIME_DIR"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+  fi
   # Each target's wall time beyond its fuzzing time (loading the program and its corpus, the final leak check),
   # in seconds, one file per target that has ended.
   overheads=$fuzz_build/fuzz-overhead

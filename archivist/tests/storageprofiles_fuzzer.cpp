@@ -3,7 +3,6 @@
 // device list and the storage device query read them.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "archivist/storage/diskvolume.h"
@@ -11,13 +10,13 @@
 #include "archivist/storage/storagequery.h"
 #include "bedrock/assertion.h"
 #include "commons/profile.h"
+#include "testsupport/tempfolder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
   // A damaged list is told in the event report: into a log of the fuzzer's own, not the program folder's.
-  const std::filesystem::path log = std::filesystem::temp_directory_path() / "storageprofiles_fuzzer_log";
-  std::filesystem::create_directories(log);
-  bedrock::SetLogFolder(log.string() + "/");
+  static const testsupport::TempFolder log{"storageprofiles-fuzz-log"};  // removed when the run ends
+  bedrock::SetLogFolder(log.path() + "/");
   return 0;
 }
 

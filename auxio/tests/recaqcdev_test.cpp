@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "auxio/auxiomodule.h"
-#include "bedrock/bedrockmodule.h"
 #include "commons/commonsutil.h"
 #include "platform/base/msgqueue.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/window.h"
 #include "simdrivers.h"
-#include "testsupport/tempfolder.h"
 #include "platform/base/systime.h"
 #include "platform/ui/dialog.h"
 #include "wavestore/model/physmtg.h"
@@ -64,7 +62,6 @@ class Recording : public auxiotest::DriverTest {
   void SetUp() override {
     DriverTest::SetUp();
     uitest::StartToolkit();
-    bedrock::SetModuleFolder(m_root.path() + "/");
     std::filesystem::create_directories(LocalPath(KvtGetUserPath()));
     ASSERT_TRUE(m_window.CreateEx(0, "STATIC", "Aufnahme", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
     simdriver::AcquisitionSettings settings;
@@ -99,7 +96,6 @@ class Recording : public auxiotest::DriverTest {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  testsupport::TempFolder m_root{"auxiorec"};
   CWnd m_window;
 };
 

@@ -5,6 +5,7 @@
 #include "bedrock/credentials.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -70,11 +71,12 @@ TEST_F(CredentialsTest, AnswersAndTheCallersBuffers) {
 }
 
 TEST_F(CredentialsTest, ThePasswordIsMasked) {
+  const testsupport::TempFolder pictures{"bedrock-credentials"};
   LONG userStyle = 0, passwordStyle = 0;
   uitest::OnDialog(101, [&](uitest::DialogDriver& d) {
     userStyle = ::GetWindowLong(::GetDlgItem(d.Handle(), 1003), GWL_STYLE);
     passwordStyle = ::GetWindowLong(::GetDlgItem(d.Handle(), 1004), GWL_STYLE);
-    EXPECT_TRUE(d.SaveImage("/tmp/bedrock_credentials.png"));
+    EXPECT_TRUE(d.SaveImage((pictures / "credentials.png").c_str()));
     d.Click(IDCANCEL);
   });
   EXPECT_EQ(GetUserNamePwd(nullptr, user_, password_), 0);

@@ -381,7 +381,7 @@ class ToolLog : public ::testing::Test {
     program_ = (suite / "bin" / "tool").string();
     std::filesystem::copy_file(helper, program_);
   }
-  int Run() { return testsupport::RunProgram({program_, folder_.path(), "toollog"}).status; }
+  int Run() { return testsupport::RunProgram({program_, folder_.path() + "/", "toollog"}).status; }
   std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

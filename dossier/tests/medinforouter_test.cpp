@@ -127,7 +127,7 @@ TEST_F(RouterTest, ChoosingARepositoryStoresItAndImportsThroughItsPlugIn) {
     for (int i = 0; i < 3; ++i) entries[i] = ListItem(d.Handle(), i);
     initial = d.Selection(201);
     d.Select(201, 2);
-    EXPECT_TRUE(d.SaveImage("/tmp/dossier_select_repository.png"));
+    EXPECT_TRUE(d.SaveImage((folder_ / "select_repository.png").c_str()));
     d.Click(IDOK);
   });
   CLightWeightPatientInfo patient;

@@ -134,6 +134,7 @@ class FilterGraph : public IGraphBuilder,
     if (State() != State_Stopped) return VFW_E_NOT_STOPPED;
     if (!InGraph(output) || !InGraph(input)) return VFW_E_NOT_IN_GRAPH;
     m_dirty = true;
+    NoteNewSource(input);
     return output->Connect(input, type);
   }
 
@@ -152,6 +153,7 @@ class FilterGraph : public IGraphBuilder,
     if (State() != State_Stopped) return VFW_E_NOT_STOPPED;
     if (!InGraph(output) || !InGraph(input)) return VFW_E_NOT_IN_GRAPH;
     m_dirty = true;
+    NoteNewSource(input);
     return ConnectThrough(output, input, 0) ? S_OK : VFW_E_CANNOT_CONNECT;
   }
 
@@ -778,6 +780,17 @@ class FilterGraph : public IGraphBuilder,
     m_renderers = renderers;
     m_dirty = false;
     return S_OK;
+  }
+
+  // A splitter connected to a source (while stopped) reads it from its beginning to its end: the positions
+  // of a stream it read before do not apply to this one.
+  void NoteNewSource(IPin* input) {
+    MediaPin* pin = AsMediaPinOf(input);
+    if (!pin || pin->Direction() != PINDIR_INPUT || pin->Filter()->Role() != FilterRole::Splitter) return;
+    if (m_stop < 0 && m_session->Position() == 0) return;  // at the beginning already
+    m_stop = -1;
+    const REFERENCE_TIME start = 0, none = -1;
+    m_session->Seek(&start, false, &none, m_rate);
   }
 
   // The filters connected to the pins of the direction (not held: the graph holds them).

@@ -323,6 +323,9 @@ class GstSession : public PlaybackSession {
     }
     if (m_target == State_Stopped && state != State_Stopped) {
       m_eos = false;  // a new run: the last one's end is behind it
+      // So are the ends the renderers' inputs made at the stop position: without a flush on the way out of
+      // the ready state, an input still ended would drop every picture and the pipeline could not preroll.
+      for (auto& input : m_inputs) input->ended = false;
       for (MediaFilter* filter : m_filters)
         if (filter->Role() == FilterRole::FileWriter && !SetOutputFile(m_elements[filter], *filter)) return E_FAIL;
     }
@@ -331,6 +334,11 @@ class GstSession : public PlaybackSession {
       m_resume = true;
       FinishFiles();
       gst_element_set_state(m_pipeline, GST_STATE_READY);
+      {
+        // The splitters give their streams anew on the next run, counted from the first again.
+        std::lock_guard<std::mutex> padLock(m_padMutex);
+        m_padCounts.clear();
+      }
       m_target = state;
       return S_OK;
     }
@@ -388,6 +396,7 @@ class GstSession : public PlaybackSession {
 
   HRESULT Seek(const REFERENCE_TIME* current, bool keyFrame, const REFERENCE_TIME* stop, double rate) override {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const bool sameRate = rate == m_rate;
     if (stop) m_stop = *stop;
     m_rate = rate;
     if (!m_pipeline || m_target == State_Stopped) {
@@ -405,6 +414,13 @@ class GstSession : public PlaybackSession {
       m_pending.valid = true;
       return S_OK;
     }
+    // A new stop alone is no seek while no input has got to the old one: the renderers' inputs compare
+    // each picture and sound with the stop as it comes. A flush here would only throw away what the
+    // pipeline has read ahead.
+    if (!current && sameRate && !m_eos && std::none_of(m_inputs.begin(), m_inputs.end(), [](const auto& input) {
+          return input->ended.load();
+        }))
+      return S_OK;
     REFERENCE_TIME from = current ? *current : QueryPosition();
     REFERENCE_TIME end = m_stop;
     return DoSeek(&from, current && keyFrame, end >= 0 ? &end : nullptr, rate);
@@ -459,7 +475,7 @@ class GstSession : public PlaybackSession {
   struct RendererInput {
     GstSession* session;
     bool video;
-    bool ended = false;
+    std::atomic<bool> ended{false};
     GstSegment segment;
   };
 
@@ -496,8 +512,10 @@ class GstSession : public PlaybackSession {
     }
     REFERENCE_TIME stop = self->m_stop;
     if (stop >= 0 && at - self->m_offset >= stop && self->m_target != State_Stopped) {
-      input->ended = true;
+      // The end passes this very probe on its way in: the input counts as ended once it is through, so
+      // that only the stream's own later end is held back.
       gst_pad_send_event(pad, gst_event_new_eos());
+      input->ended = true;
       return GST_PAD_PROBE_DROP;
     }
     return GST_PAD_PROBE_OK;
@@ -1091,7 +1109,17 @@ class GstSession : public PlaybackSession {
     // deliver on threads of their own: without it one sink waiting for its preroll would hold the
     // demuxer's only thread and the other sink would never preroll.
     GstPad* sink = gst_element_get_static_pad(target, "sink");
-    if (sink && !gst_pad_is_linked(sink)) {
+    GstPad* upstream = sink ? gst_pad_get_peer(sink) : nullptr;
+    if (upstream) {
+      // The stream comes again after the splitter went through the ready state (a stop and a new run): the
+      // queue in front of its target takes it as before.
+      GstElement* queue = gst_pad_get_parent_element(upstream);
+      GstPad* queueSink = queue ? gst_element_get_static_pad(queue, "sink") : nullptr;
+      if (queueSink && !gst_pad_is_linked(queueSink)) gst_pad_link(pad, queueSink);
+      if (queueSink) gst_object_unref(queueSink);
+      if (queue) gst_object_unref(queue);
+      gst_object_unref(upstream);
+    } else if (sink) {
       GstElement* queue = gst_element_factory_make("queue", nullptr);
       g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time", guint64(3 * GST_SECOND),
                    nullptr);

@@ -10,6 +10,7 @@
 #include "platform/ui/testdriver.h"
 #include "prompter/kvmsgbox.h"
 #include "prompter/kvmsgboxbuilder.h"
+#include "testsupport/tempfolder.h"
 
 namespace {
 
@@ -293,6 +294,7 @@ TEST_F(KvMsgBoxTest, EachBoxOpensWithTheCheckStatesItsCallerGives) {
 TEST_F(KvMsgBoxTest, DetailsReopensTheBoxWithTheStatusStack) {
   SysStatus::Put(0x00070002, "Kanal 3 ohne Signal");
   SysStatus::Put(0x80020001, "Repository nicht lesbar");
+  const testsupport::TempFolder pictures{"prompter-details"};
   int boxes = 0;
   auto first = [&](uitest::DialogDriver& d) {
     ++boxes;
@@ -308,7 +310,7 @@ TEST_F(KvMsgBoxTest, DetailsReopensTheBoxWithTheStatusStack) {
     EXPECT_EQ(::GetDlgItem(d.Handle(), KVID_DETAILS), nullptr);
     EXPECT_EQ(d.CheckState(KVID_ASKAGAIN), BST_CHECKED);  // kept from the first box
     pane = d.Text(102);                                    // icon 100, text 101
-    EXPECT_TRUE(d.SaveImage("/tmp/prompter_details.png"));
+    EXPECT_TRUE(d.SaveImage((pictures / "details.png").c_str()));
     d.Click(KVID_OK);
   };
   uitest::OnDialogCaption("Fehler", first);

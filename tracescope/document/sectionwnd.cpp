@@ -180,6 +180,12 @@ void CSectionWnd::SetZoom(UINT nSecondsPerRow, UINT nRows) {
   Invalidate();
 }
 
+void CSectionWnd::SetBands(UINT nBands) {
+  if (std::max<UINT>(1, nBands) == m_nBands) return;
+  m_nBands = std::max<UINT>(1, nBands);
+  if (GetSafeHwnd() != nullptr) Invalidate();
+}
+
 CFont* CSectionWnd::ParentFont() const {
   CWnd* parent = GetParent();
   if (parent == nullptr) return nullptr;

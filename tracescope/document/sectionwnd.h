@@ -31,6 +31,8 @@ class CSectionWnd : public CWnd {
 
   // Changes the zoom, lays the window out again and repaints all of it.
   void SetZoom(UINT nSecondsPerRow, UINT nRows);
+  // Changes the number of bands per row (at least one) and repaints all of the window.
+  void SetBands(UINT nBands);
 
   // The marked span; both ends are the null date-time when there is none.
   void GetMark(CSDateTime& tBegin, CSDateTime& tEnd) const;

@@ -333,6 +333,8 @@ int CSigDoc::SaveBarsSettings() {
 }
 
 void CSigDoc::DeleteContents() {
+  // The section editor reads the file set: it goes first.
+  CloseSectionDlg();
   if (m_pVSigFile) m_pVSigFile->Close();  // the file set deletes itself
   m_pVSigFile = nullptr;
   delete m_pHypInfo;

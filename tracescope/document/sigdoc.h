@@ -98,8 +98,12 @@ class CSigDoc : public CDocument {
   CTraceVwDisplayMtgDlgInfo* GetDisplayMtgDlgInfo() const { return m_pDisplayMtgDlgInfo; }
   BOOL IsSecondHypnogram() const { return m_bSecondHypnogram; }
   int GetHypLayout() const { return m_nHypLayout; }
-  void SetActiveView(CTraceView* view) { m_pActiveView = view; }
+  // The view last activated; an open section editor window works for it from now on.
+  void SetActiveView(CTraceView* view);
   CTraceView* GetActiveView() const { return m_pActiveView; }
+  // The section editor window while it is open (null otherwise); the document destroys and deletes it.
+  CDisplaySectionDlg* GetSectionDlg() const { return m_pSectionDlg; }
+  void SetSectionDlg(CDisplaySectionDlg* dialog) { m_pSectionDlg = dialog; }
   // Null or the value -1 mean every group.
   void SetFindGroup(CStatusGroup* group) { m_pFindGroup = group; }
   CStatusGroup* GetFindGroup() const { return m_pFindGroup; }
@@ -166,6 +170,11 @@ class CSigDoc : public CDocument {
   void ApplyEventsBarSettings(const CDlgBarsSettings& in);
   void ApplyEventsBarSizes(const CDlgBarsSettings& in);
   void RequestEventsRefresh();
+  // The open section editor window after a change: repainted for a removed or added section item (hints 13,
+  // 14, 15), its group list refilled for a section group added, replaced or deleted (hints 18, 20, 22).
+  void RefreshSectionDlg(int hint, CObject* object);
+  // Destroys and deletes the section editor window when it is open.
+  void CloseSectionDlg();
   // Opening step 11: the events bar and the display-montage bar in the frame of the last view.
   void CreateDialogBars();
   // Whether the recording opens read-only: restricted user, the open-read-only request, a folder that

@@ -120,8 +120,15 @@ void CSigDoc::UpdateAllViews(CView* sender, int hint, CObject* object) {
         SetHypValues(item);
         m_pHypInfo->SetHypNum(m_bSecondHypnogram ? 2 : 1);
       }
+      RefreshSectionDlg(hint, object);
       break;
     }
+    case 14:
+    case 18:
+    case 20:
+    case 22:
+      RefreshSectionDlg(hint, object);
+      break;
     case 19:
     case 24:
       if (IsStageGroup(dynamic_cast<CStatusGroup*>(object))) {

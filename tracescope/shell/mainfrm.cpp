@@ -68,6 +68,11 @@ int& CMainFrame::CloseAllowance() {
   return allowance;
 }
 
+BOOL& CMainFrame::PrintPreviewFlag() {
+  static BOOL raised = FALSE;
+  return raised;
+}
+
 CMainFrame::CMainFrame() {
   m_statusMessages.Add(CString());
   CFileProfile ini;
@@ -299,10 +304,12 @@ void CMainFrame::OnClose() {
   int& allowance = CloseAllowance();
   if (allowance <= 0) return;
   --allowance;
-  if (CSigApp* app = GetSigApp()) app->SetClosing(TRUE);
-  CKvtAppWndState::SaveState(m_hWnd);
-  // The bar layout for the next start ("General-Summary" and one section per bar).
-  SaveBarState("General");
+  if (!PrintPreviewFlag()) {
+    if (CSigApp* app = GetSigApp()) app->SetClosing(TRUE);
+    CKvtAppWndState::SaveState(m_hWnd);
+    // The bar layout for the next start ("General-Summary" and one section per bar).
+    SaveBarState("General");
+  }
   CMDIFrameWnd::OnClose();
 }
 

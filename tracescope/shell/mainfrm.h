@@ -94,6 +94,9 @@ class CMainFrame : public CMDIFrameWnd {
   // The close allowance: a close request passes while it is above 0 (each takes one); the trace view's
   // printing adds one per print job.
   static int& CloseAllowance();
+  // Raised while the trace view's print preview is on the screen (and for a print run started from it):
+  // a close then leaves the window placement and the bar layout as they were saved before.
+  static BOOL& PrintPreviewFlag();
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);

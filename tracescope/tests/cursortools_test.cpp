@@ -15,6 +15,7 @@
 #include "helptest.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
+#include "tooltest.h"
 #include "traceviewtest.h"
 #include "tracescope/shell/displaybarwnd.h"
 #include "tracescope/tools/amplitudecursortool.h"
@@ -32,53 +33,9 @@ using platform::ui::DrawRecord;
 using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 
-// What a cursor showed at one Show of its drag.
-struct Shown {
-  CString status;
-  std::vector<CString> readOut;
-  bool readOutVisible = false;
-  std::vector<DrawRecord> drawn;  // into the off-screen context
-  bool modesKept = false;         // both contexts' mapping modes after the Show as before it
-};
-
-// The program's cursor with what it shows recorded.
-template <class Tool>
-class Seen : public Tool {
- public:
-  Seen(std::vector<Shown>& log, CMainFrame* main) : m_log(log), m_main(main) {}
-  void Show(BOOL bShow) override {
-    if (!this->IsDragging()) return Tool::Show(bShow);
-    CDC* offscreen = this->m_pView->GetOffscreenDC();
-    const int offscreenMode = offscreen->GetMapMode();
-    const int pageMode = this->m_pView->GetPageDC()->GetMapMode();
-    uitest::DrawingRecorder recorder(offscreen);
-    Tool::Show(bShow);
-    Shown s;
-    s.status = uitest::StatusPaneTexts(m_main->GetStatusBar().GetSafeHwnd()).at(1);
-    if (this->m_pReadOut) {
-      for (int i = 0; i < this->m_pReadOut->GetLines().GetSize(); ++i) s.readOut.push_back(this->m_pReadOut->GetLines()[i]);
-      s.readOutVisible = this->m_pReadOut->IsWindowVisible();
-    }
-    s.drawn = recorder.Records();
-    s.modesKept = offscreen->GetMapMode() == offscreenMode && this->m_pView->GetPageDC()->GetMapMode() == pageMode;
-    m_log.push_back(std::move(s));
-  }
-  using Tool::m_nAnchorPoint;
-  using Tool::m_nPoint;
-
- private:
-  std::vector<Shown>& m_log;
-  CMainFrame* m_main;
-};
-
-bool IsRed(const DrawRecord& r) { return r.pen.color == RGB(255, 0, 0); }
-
-std::vector<DrawRecord> Lines(const std::vector<DrawRecord>& drawn, int width = 0) {
-  std::vector<DrawRecord> lines;
-  for (const DrawRecord& r : drawn)
-    if (r.kind == DrawRecord::Kind::Polyline && IsRed(r) && (width == 0 || r.pen.width == width)) lines.push_back(r);
-  return lines;
-}
+using tooltest::RedLines;
+using tooltest::Seen;
+using tooltest::Shown;
 
 // Channel values: 0 the sine of 10 Hz (crossing zero at every tenth sample of 200 per second), 1 a flat
 // 35, 2 a body position of 35.
@@ -198,12 +155,12 @@ TEST_F(CursorTools, TheAmplitudeCursorReadsThePressedTraceInItsUnitOrTheKeysScal
     EXPECT_EQ(s.readOut, (std::vector<CString>{" Amplitude " + amount, " Time " + time}));
     EXPECT_TRUE(s.readOutVisible);
     // The line over the page and the square of two pixels around the pressed trace's pixel.
-    const std::vector<DrawRecord> line = Lines(s.drawn, 1);
+    const std::vector<DrawRecord> line = RedLines(s.drawn, 1);
     ASSERT_EQ(line.size(), 1u);
     const int x = static_cast<int>(view->PointToX(view->XToPoint(80)));
     EXPECT_EQ(line[0].points.front().x, x);
     EXPECT_EQ(line[0].points.front().y, page.top);
-    const std::vector<DrawRecord> square = Lines(s.drawn, 2);
+    const std::vector<DrawRecord> square = RedLines(s.drawn, 2);
     ASSERT_FALSE(square.empty());
     const int traceY = view->GetTraceY(view->XToPoint(80), c.row);
     EXPECT_EQ(square[0].points.front().x, x - 4);
@@ -226,7 +183,7 @@ TEST_F(CursorTools, WithClippedTracesTheSquareStaysInTheRowsBand) {
     Give<CAmplitudeCursorTool>(view, 32898);
     Drag(view, POINT{60, band.CenterPoint().y}, {POINT{70, band.CenterPoint().y}}, POINT{70, band.CenterPoint().y});
     ASSERT_FALSE(log.empty());
-    const std::vector<DrawRecord> square = Lines(log.back().drawn, 2);
+    const std::vector<DrawRecord> square = RedLines(log.back().drawn, 2);
     ASSERT_FALSE(square.empty());
     const int traceY = view->GetTraceY(view->XToPoint(70), 1);
     ASSERT_TRUE(traceY < band.top || traceY > band.bottom);
@@ -262,7 +219,7 @@ TEST_F(CursorTools, WithAReformattedMontageTheKeysLeaveTheChannelsUnit) {
 // The ticks the duration cursor drew: their x and half length, without the line.
 std::vector<std::pair<int, int>> Ticks(const Shown& s) {
   std::vector<std::pair<int, int>> ticks;
-  for (const DrawRecord& r : Lines(s.drawn))
+  for (const DrawRecord& r : RedLines(s.drawn))
     if (r.points.front().x == r.points.back().x && r.points.front().y != r.points.back().y) ticks.emplace_back(r.points.front().x, (r.points.back().y - r.points.front().y) / 2);
   return ticks;
 }
@@ -308,7 +265,7 @@ TEST_F(CursorTools, TheDurationCursorDrawsARulerWithSecondTicks) {
     EXPECT_EQ(Ticks(s), expected);
     // The line at the pointer's height.
     bool line = false;
-    for (const DrawRecord& r : Lines(s.drawn))
+    for (const DrawRecord& r : RedLines(s.drawn))
       line = line || (r.points.front().y == 100 && r.points.back().y == 100);
     EXPECT_TRUE(line);
     EXPECT_EQ(s.status, "Begin " + Time(view, from) + "  End " + Time(view, to) +
@@ -338,7 +295,7 @@ TEST_F(CursorTools, TheOverlayCursorDrawsThePressedTraceShiftedByTheDrag) {
     int count = 0;
     const CPoint* points = view->GetRowPoints(0, &count);
     ASSERT_NE(points, nullptr);
-    const std::vector<DrawRecord> traces = Lines(s.drawn);
+    const std::vector<DrawRecord> traces = RedLines(s.drawn);
     ASSERT_EQ(traces.size(), 1u);
     ASSERT_EQ(traces[0].points.size(), static_cast<size_t>(count));
     // One point a pixel across (the page's display points over its width); down, the shift of the drag.

@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bedrock/assertion.h"
+#include "commons/profile.h"
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
+#include "tooltest.h"
 #include "traceviewtest.h"
 #include "tracescope/shell/autosavedlg.h"
 #include "tracescope/tools/eventerasertool.h"
+#include "tracescope/tools/eventmarkertool.h"
 #include "tracescope/tools/propertytool.h"
 #include "tracescope/tools/sectionmarkertool.h"
 #include "wavestore/model/stsgroup.h"
@@ -30,31 +34,15 @@ using traceviewtest::SignalSpec;
 
 constexpr const char* kMarks = "22222222-0000-0000-0000-000000000001";
 constexpr const char* kLocked = "22222222-0000-0000-0000-000000000002";
+constexpr const char* kColon = "22222222-0000-0000-0000-000000000003";
 
-// What the test editor saw and answers.
-struct EditorLog {
-  std::vector<int> readOnly;
-  std::vector<CString> names;  // the event's name as the editor got it
-  const char* newName = nullptr;  // null: cancel
-};
-EditorLog& Log() {
-  static EditorLog log;
-  return log;
-}
-class TestEditor : public CStsItmEdit {
- public:
-  int Edit(CStatusItem* item, int readOnly, CView*, CArrayNewWindows*) override {
-    Log().readOnly.push_back(readOnly);
-    Log().names.push_back(item->GetName());
-    if (!Log().newName) return 0;
-    item->SetName(Log().newName);
-    return 1;
-  }
-};
-class NoPainter : public CStsItmDraw {
- public:
-  void Draw(const CStatusItem*, CDC*, CView*, LONG, LONG, LONG, LONG) override {}
-};
+using tooltest::EditorLog;
+using tooltest::NoPainter;
+using tooltest::RedBoxes;
+using tooltest::Seen;
+using tooltest::Shown;
+using tooltest::TestEditor;
+EditorLog& Log() { return tooltest::Editing(); }
 
 struct Event {
   CString group;
@@ -68,37 +56,6 @@ std::ostream& operator<<(std::ostream& out, const Event& e) {
   return out << e.group.GetString() << " " << e.first << "-" << e.last << " '" << e.channel.GetString() << "' '"
              << e.name.GetString() << "'";
 }
-
-// What a tool showed at one Show while it was dragged.
-struct Shown {
-  CString status;
-  std::vector<CRect> boxes;  // the red hollow rectangles drawn into the off-screen image
-};
-
-std::vector<CRect> RedBoxes(const std::vector<platform::ui::DrawRecord>& drawn) {
-  std::vector<CRect> boxes;
-  for (const auto& r : drawn)
-    if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.pen.color == RGB(255, 0, 0) && r.points.size() == 5)
-      boxes.emplace_back(r.points[0].x, r.points[0].y, r.points[2].x + 1, r.points[2].y + 1);
-  return boxes;
-}
-
-// The program's tool with what it shows during its drags recorded.
-template <class Tool>
-class Seen : public Tool {
- public:
-  Seen(std::vector<Shown>& log, CMainFrame* main) : m_log(log), m_main(main) {}
-  void Show(BOOL bShow) override {
-    if (!this->IsDragging()) return Tool::Show(bShow);
-    uitest::DrawingRecorder recorder(this->m_pView->GetOffscreenDC());
-    Tool::Show(bShow);
-    m_log.push_back({uitest::StatusPaneTexts(m_main->GetStatusBar().GetSafeHwnd()).at(1), RedBoxes(recorder.Records())});
-  }
-
- private:
-  std::vector<Shown>& m_log;
-  CMainFrame* m_main;
-};
 
 }  // namespace
 
@@ -118,13 +75,13 @@ class EventTools : public traceviewtest::TraceViewTest {
     uitest::TakePopupMenus();
   }
   // Two channels at 256 Hz, 30 records of a second, 10 s a page on 320 pixels (8 samples a pixel); the
-  // event group "Marke" (with extent), the group "Fest" whose events may not be edited, the section
-  // groups given and the events given.
+  // event group "Marke" (with extent), the group "Fest" whose events may not be edited, the group "Art: A"
+  // with a colon in its name, the section groups given and the events given.
   ProbeView* OpenWith(std::vector<const char*> sectionGroups, std::vector<ItemSpec> items = {}) {
     MakeProgram();
     SignalSpec signal;
     signal.channels = {{"Fp1", 1, 256}, {"Fp2", 1, 256}};
-    std::vector<GroupSpec> groups = {{kMarks, "Marke", 3, 0, 7, 1}, {kLocked, "Fest", 3, 0, 5, 1}};
+    std::vector<GroupSpec> groups = {{kMarks, "Marke", 3, 0, 7, 1}, {kLocked, "Fest", 3, 0, 5, 1}, {kColon, "Art: A", 3, 0, 7, 1}};
     int n = 3;
     for (const char* name : sectionGroups) {
       CString id;
@@ -141,6 +98,7 @@ class EventTools : public traceviewtest::TraceViewTest {
     Repaint(view);
     view->GetStsItmManager().AddHandler(kMarks, new TestEditor, new NoPainter, 0);
     view->GetStsItmManager().AddHandler(kLocked, new TestEditor, new NoPainter, 0);
+    view->GetStsItmManager().AddHandler(kColon, new TestEditor, new NoPainter, 0);
     return view;
   }
   CVSigFile* FileSet(ProbeView* view) { return view->GetDspFile()->GetVSigFile(); }
@@ -309,7 +267,7 @@ TEST_F(EventTools, TheSectionMarkerDrawsItsBoxOverTheSectionsBandAndShowsTheRang
   // At the press and at the move.
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].status, "Channel <All>  Begin " + early + "  End " + late + "  Length " + length);
-  EXPECT_EQ(log[1].boxes, std::vector<CRect>{box});
+  EXPECT_EQ(RedBoxes(log[1].drawn), std::vector<CRect>{box});
 }
 
 // ---- event eraser ----
@@ -423,7 +381,7 @@ TEST_F(EventTools, ThePropertyToolEditsTheOneEventUnderItsRectangleAndReplacesIt
 }
 
 TEST_F(EventTools, ThePropertyToolOffersOneEntryPerGroupAndNameWhenSeveralEventsAreTouched) {
-  // Two "Marke: Gleich" events, one "Fest: Anders" (not editable: read-only) and a group name with a colon.
+  // Two "Marke: Gleich" events and one "Fest: Anders" (not editable: read-only).
   std::vector<ItemSpec> items = {{0, 512, 639, "Gleich", -1, "Fp1"},
                                  {0, 700, 760, "Gleich", -1, "Fp1"},
                                  {1, 600, 800, "Anders", -1, "Fp1"}};
@@ -451,6 +409,482 @@ TEST_F(EventTools, ThePropertyToolOffersOneEntryPerGroupAndNameWhenSeveralEvents
     EXPECT_EQ(Log().names, c.edited);
     EXPECT_EQ(Log().readOnly, c.readOnly);
   }
+}
+
+TEST_F(EventTools, ThePropertyToolSplitsTheEntryAtItsFirstColonAndShowsTheRangeAsDrawn) {
+  ProbeView* view = OpenWith({}, {{0, 512, 639, "Gleich", -1, "Fp1"}, {2, 600, 800, "X", -1, "Fp2"}});
+  ASSERT_NE(view, nullptr);
+  auto* tool = new Seen<CPropertyTool>(log, main);
+  ASSERT_TRUE(tool->Attach(view, 32703));
+  delete view->GetTool();
+  view->SetToolRaw(tool);
+  const int a = XOfSample(view, 256), b = XOfSample(view, 900);
+  // From bottom right to top left.
+  uitest::ChooseFromPopupMenu(0);
+  Drag(view, b, RowY(view, 1), a, RowY(view, 0));
+  auto menus = uitest::TakePopupMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  UINT colon = 0;
+  for (const auto& item : menus[0])
+    if (item.text == "Art: A: X") colon = item.id;
+  ASSERT_NE(colon, 0u);
+  CRect top, bottom;
+  view->GetChannelBand(&top, 0);
+  view->GetChannelBand(&bottom, 1);
+  const CRect box(static_cast<int>(view->PointToX(view->XToPoint(a))) + 1, top.top,
+                  static_cast<int>(view->PointToX(view->XToPoint(b))), bottom.bottom);
+  // At the press, at the move and once more at the release.
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(RedBoxes(log[1].drawn), std::vector<CRect>{box});
+  // The labels top to bottom; the times as drawn: the press is the later one.
+  EXPECT_EQ(log[1].status, "Fp1... Fp2  Begin " + Time(view, b) + "  End " + Time(view, a) + "  Length " + Span(view, a, b));
+  // The group name ends at the first colon: "Art" has no event "A: X".
+  uitest::ChooseFromPopupMenu(colon);
+  Drag(view, b, RowY(view, 1), a, RowY(view, 0));
+  EXPECT_EQ(uitest::TakePopupMenus().size(), 1u);
+  EXPECT_TRUE(Log().names.empty());
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
+
+// ---- event marker ----
+
+// Reports of the base services' assertion: file and line.
+std::vector<std::pair<std::string, LONG>>& Reports() {
+  static std::vector<std::pair<std::string, LONG>> reports;
+  return reports;
+}
+
+// The program's marker with the view's marking flag kept at every Show of its drag; it can take the capture
+// away from the view at a Show.
+class ProbeMarker : public Seen<CEventMarkerTool> {
+ public:
+  using Seen<CEventMarkerTool>::Seen;
+  void Show(BOOL bShow) override {
+    if (IsDragging()) {
+      marking.push_back(m_pView->IsEventMarking());
+      if (thief && static_cast<int>(marking.size()) == stealAt) thief->SetCapture();
+    }
+    Seen<CEventMarkerTool>::Show(bShow);
+  }
+  std::vector<BOOL> marking;
+  CWnd* thief = nullptr;
+  int stealAt = 0;
+};
+
+class EventMarker : public EventTools {
+ protected:
+  void SetUp() override {
+    EventTools::SetUp();
+    Reports().clear();
+    KvtSetAssertHook([](const char* file, LONG line, BOOL) {
+      Reports().emplace_back(file, line);
+      return 0;
+    });
+  }
+  void TearDown() override {
+    KvtSetAssertHook(nullptr);
+    EventTools::TearDown();
+  }
+  // Six channels at 256 Hz, 30 records of a second, 10 s a page on 320 pixels (8 samples a pixel), and the
+  // groups of the marker's choices and names: "Kanal" on "fp1", "Alle" on all channels, the detector groups of periodic limb movements
+  // (over "LAT1,RAT1") and of extrasystoles (over "EKG", instants), "Punkt" (instants), the section group "Teil" (the recording's first group: its sections inside a
+  // range make the recording refuse the range),
+  // "Frei" with free names and the default names "Alpha" and "Beta", "Text" with free names and no default
+  // names, "Erkannt" of type 2, desaturations with the one default name "Desat", pressure therapy with the
+  // modes "Cpap-Modus" and "BiLevel" and the default names "bilevel" and "Auto", the body position with
+  // "Links" and "Rechts", and "Gesperrt" whose names may not be edited.
+  ProbeView* OpenMarking(std::vector<ItemSpec> items = {}) {
+    MakeProgram();
+    SignalSpec signal;
+    signal.channels = {{"Fp1", 1, 256}, {"Fp2", 1, 256}, {"LAT1", 1, 256}, {"RAT1", 1, 256}, {"EKG", 1, 256}, {"C3", 1, 256}};
+    std::vector<GroupSpec> groups = {
+        {"44444444-0000-0000-0000-000000000001", "Kanal", 3, 0, 7, 1},
+        {"44444444-0000-0000-0000-000000000002", "Alle", 3, 0, 7, 1},
+        {CString(StsGroupId::kPeriodicLimbMovements).MakeLower(), "PLM", 3, 0, 7, 1, {{"DetChan", "LAT1,RAT1"}}},
+        {StsGroupId::kExtrasystole, "ES", 3, 0, 7, 0, {{"DetChan", "EKG"}}},
+        {"44444444-0000-0000-0000-000000000005", "Punkt", 3, 0, 7, 0},
+        {"44444444-0000-0000-0000-000000000006", "Teil", 1, 0, 7, 1},
+        {"44444444-0000-0000-0000-000000000007", "Frei", 3, 0, 7, 1},
+        {"44444444-0000-0000-0000-000000000008", "Text", 3, 0, 7, 1},
+        {"44444444-0000-0000-0000-000000000009", "Erkannt", 2, 0, 7, 1},
+        {StsGroupId::kDesaturation, "Entsaettigung", 3, 0, 7, 1},
+        {StsGroupId::kPap, "PAP", 3, 0, 7, 1, {{"CPAP", "Cpap-Modus"}, {"BILEVEL", "BiLevel"}}},
+        {StsGroupId::kBodyPosition, "Lage", 3, 0, 7, 1},
+        {"44444444-0000-0000-0000-00000000000d", "Gesperrt", 3, 0, 5, 1}};
+    ProbeView* view = Open(30, groups, items, signal);
+    if (!view) return nullptr;
+    Group(view, "Kanal")->SetGroupChannelAndType("fp1", 0);
+    Group(view, "PLM")->SetGroupChannelAndType("", 0xFFFFFFFE);
+    Group(view, "ES")->SetGroupChannelAndType("", 0xFFFFFFFE);
+    const auto names = [&](const char* group, std::vector<std::pair<const char*, COLORREF>> defaults) {
+      CStatusGroup* g = Group(view, group);
+      g->SetGroupEventNameType(1);
+      for (const auto& [name, colour] : defaults) g->AddDefaultEvent(name, colour);
+    };
+    names("Frei", {{"Alpha", 0x0000FF}, {"Beta", 0xFF0000}});
+    names("Text", {});
+    names("Entsaettigung", {{"Desat", 0x00FFFF}});
+    names("PAP", {{"bilevel", 0x000080}, {"Auto", 0x008000}});
+    names("Lage", {{"Links", 0x800000}, {"Rechts", 0x808000}});
+    names("Gesperrt", {{"Alpha", 0x0000FF}});
+    Group(view, "PAP")->AddProperty("Name", "");
+    FileSet(view)->RefreshMruEventNames();
+    app.GetAppCfg().SetTimeScaleTypeMMs(0);
+    view->SetFocus();
+    SecondsPerPage(view, 10, 320);
+    Repaint(view);
+    view->DropItemHandlers();
+    for (UINT g = 0; g < FileSet(view)->GetNumGroups(); ++g)
+      view->GetStsItmManager().AddHandler(FileSet(view)->GetGroupAt(g)->GetGroupID(), new TestEditor, new NoPainter, 0);
+    return view;
+  }
+  CStatusGroup* Group(ProbeView* view, const char* name) {
+    for (UINT g = 0; g < FileSet(view)->GetNumGroups(); ++g)
+      if (FileSet(view)->GetGroupAt(g)->GetGroupName() == name) return const_cast<CStatusGroup*>(FileSet(view)->GetGroupAt(g));
+    ADD_FAILURE() << "no group " << name;
+    return nullptr;
+  }
+  // The marker of the group (null: automatic), made and attached as the view does.
+  ProbeMarker* Marker(ProbeView* view, CStatusGroup* group) {
+    auto* tool = new ProbeMarker(log, main);
+    EXPECT_TRUE(tool->AttachGroup(group, view, CTraceView::kFirstEventMarkerCmd));
+    delete view->GetTool();
+    view->SetToolRaw(tool);
+    view->SetToolId(CTraceView::kFirstEventMarkerCmd);
+    return tool;
+  }
+  // The program ini's "Apply MRU event" ("": missing).
+  static void ApplyMru(const char* value) {
+    CFileProfile ini;
+    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), 0));
+    if (*value) ini.Write("Trace-View", "Apply MRU event", value);
+    ini.Close();
+  }
+  static CString AppliedMru() {
+    CFileProfile ini;
+    CString value;
+    if (ini.Open(CAppCfg::ProgramIniPath(), 1)) ini.Read("Trace-View", "Apply MRU event", value, "<missing>");
+    return value;
+  }
+  // A drag with the keys held at the release.
+  static void DragWith(ProbeView* view, int x, int y, int x2, UINT keys) {
+    const HWND wnd = view->GetSafeHwnd();
+    {
+      uitest::QueuedInput queued;
+      uitest::MouseMove(wnd, POINT{x, y}, 0);
+      uitest::MouseDown(wnd, POINT{x, y}, MK_LBUTTON);
+      if (x2 != x) uitest::MouseMove(wnd, POINT{x2, y}, MK_LBUTTON, keys);
+      uitest::MouseUp(wnd, POINT{x2, y}, MK_LBUTTON, keys);
+    }
+    uitest::PumpMessages();
+  }
+  std::set<const CStatusItem*> Items(ProbeView* view) {
+    std::set<const CStatusItem*> items;
+    for (int i = 0; i < FileSet(view)->GetNumStatusItems(); ++i) items.insert(FileSet(view)->GetStatusItemAt(i));
+    return items;
+  }
+  // The one event that is not among those before; null when none was added.
+  const CStatusItem* Added(ProbeView* view, const std::set<const CStatusItem*>& before) {
+    const CStatusItem* added = nullptr;
+    for (const CStatusItem* item : Items(view)) {
+      if (before.count(item)) continue;
+      EXPECT_EQ(added, nullptr) << "more than one event added";
+      added = item;
+    }
+    return added;
+  }
+  static Event EventOf(const CStatusItem* item) {
+    return {item->GetGroup()->GetGroupName(), item->GetBeginSample(), item->GetEndSample(), item->GetChannel(), item->GetName()};
+  }
+};
+
+TEST_F(EventMarker, TheGroupIsTheFixedOneWhileItsChannelIsShownOrTheOneOfTheRowPressed) {
+  const struct {
+    const char* what;
+    const char* group;  // null: automatic
+    int row;
+    bool hideFp1;
+    const char* marked;  // null: refused
+    const char* channel;
+  } cases[] = {{"channel group from another row", "Kanal", 5, false, "Kanal", "fp1"},
+               {"channel group not shown", "Kanal", 1, true, nullptr, ""},
+               {"all-channel group", "Alle", 3, false, "Alle", ""},
+               {"automatic: the channel's group", nullptr, 0, false, "Kanal", "fp1"},
+               {"automatic: listed by the PLMS group", nullptr, 3, false, "PLM", "RAT1"},
+               {"automatic: the extrasystole group", nullptr, 4, false, "ES", "EKG"},
+               {"automatic: no group for the row", nullptr, 5, false, nullptr, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ProbeView* view = OpenMarking();
+    ASSERT_NE(view, nullptr);
+    if (c.hideFp1) {
+      view->GetDspFile()->ShowChannel(0, 0);
+      Repaint(view);
+    }
+    ProbeMarker* tool = Marker(view, c.group ? Group(view, c.group) : nullptr);
+    const auto before = Items(view);
+    const int a = 60, b = 200, y = RowY(view, c.row);
+    Drag(view, a, y, b, y);
+    EXPECT_FALSE(view->IsEventMarking());
+    const CStatusItem* added = Added(view, before);
+    if (!c.marked) {
+      EXPECT_EQ(added, nullptr);
+      EXPECT_EQ(uitest::TakeTones(), (std::vector<uitest::Tone>{{400, 100}}));
+      EXPECT_TRUE(tool->marking.empty());
+      continue;
+    }
+    EXPECT_TRUE(uitest::TakeTones().empty());
+    EXPECT_EQ(tool->marking, std::vector<BOOL>(tool->marking.size(), TRUE));
+    EXPECT_FALSE(tool->marking.empty());
+    ASSERT_NE(added, nullptr);
+    const bool extent = Group(view, c.marked)->GetGroupExtent() != 0;
+    // Named after the group: the missing "Apply MRU event" applies.
+    EXPECT_EQ(EventOf(added), (Event{c.marked, extent ? SampleAt(view, a) : SampleAt(view, b), SampleAt(view, b), c.channel, c.marked}));
+    EXPECT_EQ(added->GetColor(), Group(view, c.marked)->GetGroupColor());
+    EXPECT_EQ(added->GetVisibility(), 1u);
+  }
+  EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(EventMarker, AFixedGroupOfAnotherTypeIsReportedAndTheFlagIsOffAfterEscOrALostCapture) {
+  ProbeView* view = OpenMarking();
+  ASSERT_NE(view, nullptr);
+  Marker(view, Group(view, "Teil"));
+  Drag(view, 60, RowY(view, 0), 200, RowY(view, 0));
+  EXPECT_EQ(Reports(), (std::vector<std::pair<std::string, LONG>>{{"vtools", 2109}}));
+  EXPECT_FALSE(view->IsEventMarking());
+  const size_t before = FileSet(view)->GetNumStatusItems();
+  for (int lost = 0; lost < 2; ++lost) {
+    SCOPED_TRACE(lost);
+    ProbeMarker* tool = Marker(view, Group(view, "Alle"));
+    const HWND wnd = view->GetSafeHwnd();
+    if (lost) {
+      tool->thief = main;
+      tool->stealAt = 2;
+    }
+    {
+      uitest::QueuedInput queued;
+      uitest::MouseMove(wnd, POINT{60, RowY(view, 0)}, 0);
+      uitest::MouseDown(wnd, POINT{60, RowY(view, 0)}, MK_LBUTTON);
+      uitest::MouseMove(wnd, POINT{200, RowY(view, 0)}, MK_LBUTTON);
+      if (!lost) uitest::KeyDown(wnd, VK_ESCAPE);
+    }
+    uitest::PumpMessages();
+    if (CWnd::GetCapture()) ReleaseCapture();
+    EXPECT_EQ(tool->marking, (std::vector<BOOL>{TRUE, TRUE}));
+    EXPECT_FALSE(tool->IsDragging());
+    EXPECT_FALSE(view->IsEventMarking());
+    uitest::MouseUp(wnd, POINT{200, RowY(view, 0)});
+    uitest::PumpMessages();
+  }
+  EXPECT_EQ(static_cast<size_t>(FileSet(view)->GetNumStatusItems()), before);
+}
+
+TEST_F(EventMarker, ItDrawsOverTheTargetRowOrTheTracesAndShowsTheRangeInOrder) {
+  ProbeView* view = OpenMarking();
+  ASSERT_NE(view, nullptr);
+  UINT top = 0, bottom = 0;
+  view->GetLayout()->GetTracesBand(top, bottom);
+  CRect fp1;
+  view->GetChannelBand(&fp1, 0);
+  const int a = 60, b = 200;
+  const int left = static_cast<int>(view->PointToX(view->XToPoint(a))) + 1;
+  const int right = static_cast<int>(view->PointToX(view->XToPoint(b)));
+  const CString range = "  Begin " + Time(view, a) + "  End " + Time(view, b) + "  Length " + Span(view, a, b);
+  const struct {
+    const char* group;
+    int row;
+    std::vector<CRect> boxes;
+    std::vector<int> lines;
+    CString status;
+  } cases[] = {{"Kanal", 5, {CRect(left, fp1.top, right, fp1.bottom)}, {}, "Channel Fp1" + range},
+               {"Alle", 2, {CRect(left, static_cast<int>(top), right, static_cast<int>(bottom))}, {}, "Channel <All>" + range},
+               {"Punkt", 2, {}, {static_cast<int>(view->PointToX(view->XToPoint(a)))}, "Channel <All>" + range}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    log.clear();
+    Marker(view, Group(view, c.group));
+    // Right to left: the earlier time first all the same.
+    Drag(view, b, RowY(view, c.row), a, RowY(view, c.row));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].status, c.status);
+    EXPECT_EQ(RedBoxes(log[1].drawn), c.boxes);
+    EXPECT_EQ(tooltest::RedVerticals(log[1].drawn), c.lines);
+    EXPECT_TRUE(log[1].modesKept);
+  }
+  // The marks go with the release: the page image is copied over them.
+  Marker(view, Group(view, "Alle"));
+  uitest::DrawingRecorder recorder(view->GetOffscreenDC());
+  Drag(view, a, RowY(view, 0), b, RowY(view, 0));
+  const auto drawn = recorder.Records();
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().kind, platform::ui::DrawRecord::Kind::Blt);
+}
+
+TEST_F(EventMarker, TheReleaseRefusesEmptyAndRefusedRangesAndMarksAnInstantWithoutMoving) {
+  // An event of the section group "Teil" (the recording's first group) over samples 1200-1300.
+  ProbeView* view = OpenMarking({{5, 1200, 1300, "Drin"}});
+  ASSERT_NE(view, nullptr);
+  const int x = XOfSample(view, 1000), inside = XOfSample(view, 1250), beyond = XOfSample(view, 1400);
+  auto before = Items(view);
+  Marker(view, Group(view, "Alle"));
+  Drag(view, x, RowY(view, 0), x, RowY(view, 0));
+  Drag(view, beyond, RowY(view, 0), x, RowY(view, 0));
+  EXPECT_EQ(uitest::TakeBeeps(), (std::vector<UINT>{MB_ICONWARNING, MB_ICONWARNING}));
+  EXPECT_EQ(Added(view, before), nullptr);
+  // A range that holds no event of the first group whole is marked.
+  Drag(view, inside, RowY(view, 0), beyond, RowY(view, 0));
+  EXPECT_TRUE(uitest::TakeBeeps().empty());
+  const CStatusItem* added = Added(view, before);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(EventOf(added), (Event{"Alle", SampleAt(view, inside), SampleAt(view, beyond), "", "Alle"}));
+  // An instant: also without moving.
+  before = Items(view);
+  Marker(view, Group(view, "Punkt"));
+  Drag(view, x, RowY(view, 3), x, RowY(view, 3));
+  added = Added(view, before);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(EventOf(added), (Event{"Punkt", SampleAt(view, x), SampleAt(view, x), "", "Punkt"}));
+  EXPECT_TRUE(uitest::TakeBeeps().empty());
+}
+
+TEST_F(EventMarker, TheSettingAndCtrlTellWhetherTheLastNameIsAppliedOrAsked) {
+  const struct {
+    const char* setting;  // "": missing
+    UINT keys;
+    bool applies;
+  } cases[] = {{"", 0, true},        {"", MK_CONTROL, true},   {"Yes", 0, true},
+               {"Yes", MK_CONTROL, false}, {"No", 0, false}, {"No", MK_CONTROL, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + (c.keys ? " with Ctrl" : ""));
+    TearDown();
+    SetUp();
+    ProbeView* view = OpenMarking();
+    ASSERT_NE(view, nullptr);
+    ApplyMru(c.setting);
+    FileSet(view)->SetMruEventName("Frei", "Beta", 1);
+    Marker(view, Group(view, "Frei"));
+    const auto before = Items(view);
+    uitest::ChooseFromPopupMenu(1);
+    DragWith(view, 60, RowY(view, 0), 200, c.keys);
+    const auto menus = uitest::TakePopupMenus();
+    EXPECT_EQ(menus.size(), c.applies ? 0u : 1u);
+    uitest::ClearScripts();
+    const CStatusItem* added = Added(view, before);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), c.applies ? "Beta" : "Alpha");
+    EXPECT_EQ(added->GetColor(), c.applies ? 0xFF0000u : 0x0000FFu);
+    EXPECT_EQ(FileSet(view)->GetMruEventName("Frei"), c.applies ? "Beta" : "Alpha");
+    EXPECT_EQ(AppliedMru(), *c.setting ? c.setting : "Yes");
+  }
+}
+
+TEST_F(EventMarker, ApplyingNamesByTheGroup) {
+  ProbeView* view = OpenMarking();
+  ASSERT_NE(view, nullptr);
+  ApplyMru("Yes");
+  const struct {
+    const char* group;
+    UINT choice;               // from the menu, when one shows
+    const char* edited;        // the editor's answer, when it opens (null: cancel)
+    bool menu;
+    std::vector<CString> editor;  // the names the editor got
+    const char* name;          // null: nothing added
+    COLORREF colour;
+  } cases[] = {
+      {"Alle", 0, nullptr, false, {}, "Alle", 0x00FF00},
+      {"Erkannt", 0, nullptr, false, {}, "", 0x00FF00},
+      // Free names not yet chosen since the recording opened: the menu all the same.
+      {"Frei", 0, nullptr, true, {}, nullptr, 0},
+      {"Frei", 2, nullptr, true, {}, "Beta", 0xFF0000},
+      {"Frei", 0, nullptr, false, {}, "Beta", 0xFF0000},
+      // No name yet: the editor, starting from the free text.
+      {"Text", 0, nullptr, false, {"Freier Text"}, nullptr, 0},
+      {"Text", 0, "Notiz", false, {"Freier Text"}, "Notiz", 0x00FF00},
+      {"Text", 0, nullptr, false, {}, "Notiz", 0x00FF00},
+      {"Entsaettigung", 0, nullptr, false, {}, "Desat", 0x00FFFF},
+      // Always asked.
+      {"Lage", 2, nullptr, true, {}, "Rechts", 0x808000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.choice));
+    Log() = EditorLog();
+    Log().newName = c.edited;
+    const auto before = Items(view);
+    Marker(view, Group(view, c.group));
+    uitest::ChooseFromPopupMenu(c.choice);
+    Drag(view, 60, RowY(view, 0), 200, RowY(view, 0));
+    EXPECT_EQ(uitest::TakePopupMenus().size(), c.menu ? 1u : 0u);
+    uitest::ClearScripts();
+    EXPECT_EQ(Log().names, c.editor);
+    const CStatusItem* added = Added(view, before);
+    if (!c.name) {
+      EXPECT_EQ(added, nullptr);
+      continue;
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), c.name);
+    EXPECT_EQ(added->GetColor(), c.colour);
+  }
+}
+
+TEST_F(EventMarker, ThePickMenuOffersTheLastNameTheDefaultNamesAndFreeText) {
+  ProbeView* view = OpenMarking();
+  ASSERT_NE(view, nullptr);
+  ApplyMru("No");
+  using MenuItems = std::vector<std::pair<UINT, CString>>;
+  const auto shown = [](const std::vector<uitest::ShownMenuItem>& menu) {
+    MenuItems items;
+    for (const auto& item : menu) items.emplace_back(item.id, item.text);
+    return items;
+  };
+  const struct {
+    const char* group;
+    UINT choice;
+    const char* edited;
+    MenuItems items;
+    std::vector<CString> editor;
+    const char* name;  // null: nothing added
+    const char* mode;  // the "Name" property of a pressure event
+  } cases[] = {
+      {"Frei", 100, "Eigen", {{150, "Alpha"}, {0, ""}, {1, "Alpha"}, {2, "Beta"}, {0, ""}, {100, "Free Text..."}},
+       {"Freier Text"}, "Eigen", ""},
+      {"Frei", 150, nullptr, {{150, "Eigen"}, {0, ""}, {1, "Alpha"}, {2, "Beta"}, {0, ""}, {100, "Free Text..."}},
+       {}, "Eigen", ""},
+      {"Frei", 100, nullptr, {{150, "Eigen"}, {0, ""}, {1, "Alpha"}, {2, "Beta"}, {0, ""}, {100, "Free Text..."}},
+       {"Freier Text"}, nullptr, ""},
+      // Names that may not be edited are not offered.
+      {"Gesperrt", 0, nullptr, {{150, "Alpha"}, {0, ""}, {0, ""}, {100, "Free Text..."}}, {}, nullptr, ""},
+      // Pressure therapy: the mode goes into the property, the event keeps no name, the editor confirms.
+      {"PAP", 1, "", {{150, "bilevel"}, {0, ""}, {1, "bilevel"}, {2, "Auto"}}, {""}, "", "BiLevel"},
+      {"PAP", 2, "", {{150, "bilevel"}, {0, ""}, {1, "bilevel"}, {2, "Auto"}}, {""}, "", "Cpap-Modus"},
+      {"PAP", 2, nullptr, {{150, "Auto"}, {0, ""}, {1, "bilevel"}, {2, "Auto"}}, {""}, nullptr, ""},
+      {"Lage", 1, nullptr, {{150, "Links"}, {0, ""}, {1, "Links"}, {2, "Rechts"}}, {}, "Links", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.choice));
+    Log() = EditorLog();
+    Log().newName = c.edited;
+    const auto before = Items(view);
+    Marker(view, Group(view, c.group));
+    uitest::ChooseFromPopupMenu(c.choice);
+    Drag(view, 60, RowY(view, 0), 200, RowY(view, 0));
+    const auto menus = uitest::TakePopupMenus();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(shown(menus[0]), c.items);
+    EXPECT_EQ(Log().names, c.editor);
+    const CStatusItem* added = Added(view, before);
+    if (!c.name) {
+      EXPECT_EQ(added, nullptr);
+      continue;
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetName(), c.name);
+    EXPECT_EQ(CString(added->GetPropertyValueAt("Name")), c.mode);
+  }
+  EXPECT_TRUE(Reports().empty());
 }
 
 }  // namespace

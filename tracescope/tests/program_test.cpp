@@ -16,6 +16,7 @@
 #include "platform/base/registry.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/printdlg.h"
+#include "platform/ui/printing.h"
 #include "tracescope/shell/autosavedlg.h"
 #include "tracescope/shell/fileopeninfodlg.h"
 #include "tracescope/shell/optionsdlg.h"
@@ -37,9 +38,11 @@
 #include "platform/ui/testdriver.h"
 #include "channellisttest.h"
 #include "filtertest.h"
+#include "pdfpages.h"
 #include "workbench/display/chnsensdlg.h"
 #include "workbench/display/filterbar.h"
 #include "testsupport/childprocess.h"
+#include "testsupport/environment.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
@@ -630,6 +633,39 @@ TEST_F(RunningProgram, PrintSetupTurnsToLandscapeOnceAndAboutShowsTheFullForm) {
   uitest::PumpMessages();
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
   EXPECT_EQ(title, "QUILMARA");
+}
+
+// "/p" (the shell's print): the whole recording on the application's printer, no dialog, and the program
+// ends. At 30 seconds per page a recording of 60 seconds fills two landscape pages of the PDF printer, which
+// writes them into the user's documents folder.
+TEST_F(RunningProgram, PrintCommandLinePrintsTheWholeRecordingWithoutADialogAndEnds) {
+  const std::string recording = MakeRecording("x.sig");
+  {
+    CFileProfile ini;
+    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
+    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
+    ini.Write("Trace-View", "LastTimeScaleUsed", 30);
+    ini.Close();
+  }
+  const std::string home = folder / "home";
+  std::filesystem::create_directories(home + "/Documents");
+  testsupport::ScopedVariable homeVariable{"HOME", home};
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  uitest::SetProgramArguments({"TraceScope", "/p", recording});
+  const BOOL stays = app.InitInstance();
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_FALSE(stays);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  std::string pdf;
+  for (const auto& entry : std::filesystem::directory_iterator(home + "/Documents"))
+    if (entry.path().extension() == ".pdf") pdf = entry.path().string();
+  ASSERT_FALSE(pdf.empty());
+  const pdfpages::PdfPages pages = pdfpages::PagesOf(pdf);
+  EXPECT_EQ(pages.count, 2);
+  EXPECT_TRUE(pages.landscape);
 }
 
 // Options (32941) with two recordings open: after OK both views show the changed time display.

@@ -14,6 +14,7 @@
 #include "platform/ui/recordingbackend.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
+#include "tooltest.h"
 #include "traceviewtest.h"
 #include "tracescope/shell/displaybarwnd.h"
 #include "tracescope/tools/selectionerasertool.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-using platform::ui::DrawRecord;
 using traceviewtest::GroupSpec;
 using traceviewtest::ItemSpec;
 using traceviewtest::ProbeView;
@@ -32,43 +32,9 @@ constexpr UINT kMarker = 32900;
 constexpr UINT kMarkerForDv = 33100;
 constexpr UINT kEraser = 32901;
 
-// What a tool showed at one Show while it was dragged.
-struct Shown {
-  CString status;
-  std::vector<CString> readOut;
-  std::vector<int> lines;  // x of the red vertical lines drawn into the off-screen image
-};
-
-std::vector<int> RedLines(const std::vector<DrawRecord>& drawn) {
-  std::vector<int> xs;
-  for (const DrawRecord& r : drawn)
-    if (r.kind == DrawRecord::Kind::Polyline && r.pen.color == RGB(255, 0, 0) && r.points.size() == 2 &&
-        r.points[0].x == r.points[1].x)
-      xs.push_back(r.points[0].x);
-  return xs;
-}
-
-// The program's tool with what it shows during its drags recorded.
-template <class Tool>
-class Seen : public Tool {
- public:
-  Seen(std::vector<Shown>& log, CMainFrame* main) : m_log(log), m_main(main) {}
-  void Show(BOOL bShow) override {
-    if (!this->IsDragging()) return Tool::Show(bShow);
-    uitest::DrawingRecorder recorder(this->m_pView->GetOffscreenDC());
-    Tool::Show(bShow);
-    Shown s;
-    s.status = uitest::StatusPaneTexts(m_main->GetStatusBar().GetSafeHwnd()).at(1);
-    if (this->m_pReadOut)
-      for (int i = 0; i < this->m_pReadOut->GetLines().GetSize(); ++i) s.readOut.push_back(this->m_pReadOut->GetLines()[i]);
-    s.lines = RedLines(recorder.Records());
-    m_log.push_back(std::move(s));
-  }
-
- private:
-  std::vector<Shown>& m_log;
-  CMainFrame* m_main;
-};
+using tooltest::RedVerticals;
+using tooltest::Seen;
+using tooltest::Shown;
 
 struct Range {
   LONG first;
@@ -177,7 +143,7 @@ class SelectionTools : public traceviewtest::TraceViewTest {
     uitest::DrawingRecorder recorder(view->GetOffscreenDC());
     view->Invalidate(FALSE);
     view->UpdateWindow();
-    return RedLines(recorder.Records());
+    return RedVerticals(recorder.Records());
   }
   static CSDateTime TimeAt(ProbeView* view, int x) { return view->GetDspFile()->GetTimeAtPoint(view->XToPoint(x)); }
   static CString Time(ProbeView* view, int x) { return TimeAt(view, x).AsString(1); }
@@ -260,17 +226,17 @@ TEST_F(SelectionTools, TheFirstBoundaryStaysDrawnAndTheSecondFollowsThePointer) 
   log.clear();
   Press(view, 150, {170, 190});
   ASSERT_GE(log.size(), 4u);
-  EXPECT_EQ(log[0].lines, std::vector<int>{150});
-  EXPECT_EQ(log[1].lines, std::vector<int>{170});
-  EXPECT_EQ(log[2].lines, std::vector<int>{190});
+  EXPECT_EQ(RedVerticals(log[0].drawn), std::vector<int>{150});
+  EXPECT_EQ(RedVerticals(log[1].drawn), std::vector<int>{170});
+  EXPECT_EQ(RedVerticals(log[2].drawn), std::vector<int>{190});
   // At the release no line; nor afterwards.
-  EXPECT_TRUE(log.back().lines.empty());
+  EXPECT_TRUE(RedVerticals(log.back().drawn).empty());
   EXPECT_TRUE(PaintedLines(view).empty());
   // The next press sets a first boundary again, drawn while it is dragged and where it was released.
   log.clear();
   Press(view, 260, {280});
   ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[1].lines, std::vector<int>{280});
+  EXPECT_EQ(RedVerticals(log[1].drawn), std::vector<int>{280});
   EXPECT_EQ(PaintedLines(view), std::vector<int>{280});
 }
 

@@ -137,8 +137,8 @@ TEST_F(TraceToolInFrameTest, AttachKeepsTheViewTheMainFrameAndTheCommand) {
 }
 
 // Every tool class the view names: made from its class record where it is dynamic, registered by name,
-// derived from the tool base; until their own behaviour is built the zoom, selector and event-marker tools
-// do not attach.
+// derived from the tool base; until their own behaviour is built the zoom and selector tools do not attach.
+// The event marker has no dynamic creation: the view makes it and attaches it with its group.
 TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
   const struct {
     CRuntimeClass* runtimeClass;
@@ -152,7 +152,7 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
       {RUNTIME_CLASS(CVoltageMapCursorTool), true, TRUE},  {RUNTIME_CLASS(CPropertyTool), true, TRUE},
       {RUNTIME_CLASS(CChannelsSelectorTool), true, FALSE}, {RUNTIME_CLASS(CEventEraserTool), true, TRUE},
       {RUNTIME_CLASS(CDvSyncTool), true, TRUE},            {RUNTIME_CLASS(CSectionMarkerTool), true, TRUE},
-      {RUNTIME_CLASS(CEventMarkerTool), false, FALSE},
+      {RUNTIME_CLASS(CEventMarkerTool), false, TRUE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.runtimeClass->m_lpszClassName);
@@ -167,7 +167,7 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
     delete tool;
   }
   CEventMarkerTool marker;
-  EXPECT_FALSE(marker.AttachGroup(nullptr, view, 32706));
+  EXPECT_TRUE(marker.AttachGroup(nullptr, view, 32706));
 }
 
 TEST(TraceTool, ZoomToolsWithoutAWindowGiveEmptyPlacements) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,11 @@ class ProbeView : public CTraceView {
     m_bDragItemMove = FALSE;
   }
   void SetTool2(CTraceTool* tool) { m_pTool2 = tool; }
+  // Drops the view's event editors and painters, so that a test registers its own for every group.
+  void DropItemHandlers() {
+    m_StsItmManager.~CStsItmManager();
+    new (&m_StsItmManager) CStsItmManager;
+  }
   TRACEDRAWINFO& Info() { return m_DrawInfo; }
   // The page painting's state.
   BOOL SectionIncluded() const { return m_bSectionIncluded; }
@@ -171,6 +177,9 @@ class ProbeView : public CTraceView {
     m_bPrintSelection = selection;
     m_nPrintFirstRecord = firstRecord;
   }
+  TRACEPRINTINFO* PrintSet() const { return m_pPrintDrawInfo; }
+  BOOL PrintSelection() const { return m_bPrintSelection; }
+  BOOL DrawsOnScreenSet() const { return m_pDrawInfo == &m_DrawInfo; }
   CString CommonLF() const { return m_strCommonLF; }
   CString CommonHF() const { return m_strCommonHF; }
   BOOL CommonNotch() const { return m_bCommonNotch; }

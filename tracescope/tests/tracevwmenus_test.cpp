@@ -16,8 +16,9 @@
 #include "platform/ui/commdlg.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/testdrivermenu.h"
-#include "tracescope/tools/channelsselectortool.h"
+#include "tooltest.h"
 #include "traceviewtest.h"
+#include "tracescope/tools/channelsselectortool.h"
 #include "wavestore/model/logmtg.h"
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
@@ -62,29 +63,10 @@ const uitest::ShownMenuItem* FindPopup(const std::vector<uitest::ShownMenuItem>&
   return nullptr;
 }
 
-// The editor of the tests: keeps the read-only flag it was given and renames the copy unless told to leave
-// it unchanged.
-struct EditorLog {
-  std::vector<int> readOnly;
-  const char* newName = nullptr;  // null: the dialog is cancelled
-};
-EditorLog& Log() {
-  static EditorLog log;
-  return log;
-}
-class RenamingEditor : public CStsItmEdit {
- public:
-  int Edit(CStatusItem* item, int a, CView*, CArrayNewWindows*) override {
-    Log().readOnly.push_back(a);
-    if (!Log().newName) return 0;
-    item->SetName(Log().newName);
-    return 1;
-  }
-};
-class NoPainter : public CStsItmDraw {
- public:
-  void Draw(const CStatusItem*, CDC*, CView*, LONG, LONG, LONG, LONG) override {}
-};
+using tooltest::EditorLog;
+using tooltest::NoPainter;
+using tooltest::TestEditor;
+EditorLog& Log() { return tooltest::Editing(); }
 
 class SelectorTool : public CChannelsSelectorTool {
  public:
@@ -125,7 +107,7 @@ class TraceViewMenus : public traceviewtest::TraceViewTest {
       group->AddDefaultEvent("Beta", RGB(4, 5, 6));
       group->AddDefaultEvent("Gamma", RGB(7, 8, 9));
     }
-    m_view->GetStsItmManager().AddHandler(kMarks, new RenamingEditor, new NoPainter, 0);
+    m_view->GetStsItmManager().AddHandler(kMarks, new TestEditor, new NoPainter, 0);
     return m_view;
   }
   void TearDown() override {

@@ -50,11 +50,12 @@ class ClickTool : public CTraceTool {
     return TRUE;
   }
 };
+// The program's event marker, keeping the presses that reach its drag.
 class MarkerTool : public CEventMarkerTool {
  public:
-  BOOL OnLButtonDown(int x, int y, BOOL bDoubleClick) override {
+  BOOL OnBeginDrag(int x, int y, BOOL bDoubleClick) override {
     Clicks().push_back({"marker", x, y, bDoubleClick});
-    return TRUE;
+    return CEventMarkerTool::OnBeginDrag(x, y, bDoubleClick);
   }
 };
 class VideoTool : public CDvSyncTool {
@@ -212,7 +213,9 @@ TEST_F(TraceViewMouse, TheEventMarkerLeavesAPlainPressOnAnEventToTheMoveAndShift
   const int y = RowOf(view, item);
   ASSERT_GE(y, 0);
   const int x = XOf(view, 150);
-  view->SetToolRaw(new MarkerTool);
+  auto* marker = new MarkerTool;
+  ASSERT_TRUE(marker->AttachGroup(item->GetGroup(), view, CTraceView::kFirstEventMarkerCmd));
+  view->SetToolRaw(marker);
   // Plain: the pointer over the body takes the event, the press starts its move.
   Press(view, x, y);
   EXPECT_TRUE(Clicks().empty());
@@ -221,12 +224,21 @@ TEST_F(TraceViewMouse, TheEventMarkerLeavesAPlainPressOnAnEventToTheMoveAndShift
   EXPECT_TRUE(view->IsEventMarking());
   Release(view, x, y);
   EXPECT_FALSE(view->IsEventMarking());
-  // With Shift the marker has the press.
-  Press(view, x, y, MK_SHIFT);
+  EXPECT_EQ(Events().size(), 1u);
+  // With Shift the marker has the press: it marks a new event from there.
+  {
+    uitest::QueuedInput queued;
+    uitest::MouseMove(Wnd(view), POINT{x, y}, 0, MK_SHIFT);
+    uitest::MouseDown(Wnd(view), POINT{x, y}, MK_LBUTTON, MK_SHIFT);
+    uitest::MouseMove(Wnd(view), POINT{x + 60, y}, MK_LBUTTON, MK_SHIFT);
+    uitest::MouseUp(Wnd(view), POINT{x + 60, y});
+  }
+  uitest::PumpMessages();
   ASSERT_EQ(Clicks().size(), 1u);
   EXPECT_EQ(Clicks()[0].tool, "marker");
   EXPECT_FALSE(view->DragMove());
-  Release(view, x, y);
+  EXPECT_FALSE(view->IsEventMarking());
+  EXPECT_EQ(Events().size(), 2u);
   view->SetTool(nullptr);
 }
 

@@ -2,9 +2,18 @@
 // the selections laid end to end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "commons/commonsutil.h"
+#include "platform/ui/printdlg.h"
+#include "platform/ui/preview.h"
+#include "platform/ui/printing.h"
+#include "platform/ui/recordingbackend.h"
+#include "testsupport/environment.h"
+#include "workbench/reviewbars/verticallayout.h"
+#include "pdfpages.h"
 #include "traceviewtest.h"
 #include "tracescope/traceview/tracevwprint.h"
 
@@ -179,6 +188,280 @@ TEST_F(TraceViewPrint, TheReferenceSensitivityIsTheMostFrequentOneTimesTenUncut)
     EXPECT_EQ(unit, eegUnit);
     EXPECT_EQ(text, CString(c.number) + " " + unitName);
   }
+}
+
+// A raster printer of A4 landscape at 600 dots per inch that records what is drawn on it.
+struct RecordedPrinter {
+  std::shared_ptr<platform::ui::RecordingBackend> recorder = std::make_shared<platform::ui::RecordingBackend>();
+  CDC dc;
+  RecordedPrinter() {
+    platform::ui::DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.width = 7016;
+    caps.height = 4961;
+    caps.dpiX = caps.dpiY = 600;
+    dc.AttachBackend(recorder, caps);
+    dc.m_bPrinting = TRUE;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const platform::ui::DrawRecord& r : recorder->Records())
+      if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
+    return texts;
+  }
+  bool HasText(const std::string& text) const {
+    for (const std::string& t : Texts())
+      if (t == text) return true;
+    return false;
+  }
+};
+
+int CharacterHeight(CFont& font) {
+  LOGFONT lf{};
+  font.GetLogFont(&lf);
+  return -lf.lfHeight;
+}
+
+TEST_F(TraceViewPrint, APrintJobDrawsOnPaperGeometryAndGivesTheScreenBack) {
+  // 300 s at 256 Hz in records of 64 samples, 30 s per page, three numbered pages.
+  ProbeView* view = Open(1200, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  SecondsPerPage(view, 30, 600);
+  Repaint(view);
+  CVerticalLayout* layout = view->GetVerticalLayout();
+  ASSERT_NE(layout, nullptr);
+  UINT screenTop = 0, screenBottom = 0;
+  layout->GetTracesBand(screenTop, screenBottom);
+  const UINT screenClientTop = layout->GetClientTop();
+  const double screenPointsPerPixel = view->GetPointsPerPixel();
+  const int screenPageRight = view->PageRight();
+  const int screenPoints = view->GetDspFile()->GetPointsPerRecord();
+
+  RecordedPrinter printer;
+  CPrintInfo info;
+  info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
+  info.m_pPD->m_pd.nToPage = 3;
+  view->OnBeginPrinting(&printer.dc, &info);
+  TRACEPRINTINFO* set = view->PrintSet();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(CharacterHeight(set->m_fontHeader), 74);
+  EXPECT_EQ(CharacterHeight(set->m_font2), 59);
+  EXPECT_EQ(CharacterHeight(set->m_font3), 416);
+  const int th = set->m_tmHeader.tmHeight;
+  EXPECT_EQ(set->m_rcHeader, CRect(0, 0, 7016, th * 110 / 100));
+  EXPECT_EQ(set->m_rcFooter, CRect(0, 4961 - th * 210 / 100, 7016, 4961));
+  EXPECT_EQ(set->m_rcPage.bottom, set->m_rcFooter.top - 150);
+  EXPECT_EQ(set->m_rcPage.right, 7016);
+  EXPECT_FLOAT_EQ(set->m_fPixelsPerMmY, 24.0f);
+  EXPECT_EQ(set->m_pDspFile->GetPointsPerRecord(), 64);
+  EXPECT_NE(set->m_pDspFile, view->GetDspFile());
+  EXPECT_FALSE(view->PrintSelection());
+  EXPECT_EQ(info.GetFromPage(), 1u);
+  EXPECT_EQ(info.GetToPage(), 3u);
+
+  info.m_nCurPage = 2;
+  view->OnPrint(&printer.dc, &info);
+  EXPECT_TRUE(view->DrawsOnScreenSet());
+  EXPECT_TRUE(printer.HasText("Page 2"));
+  bool scale = false, header = false;
+  for (const std::string& t : printer.Texts()) {
+    scale = scale || t.find("Time Scale: 30.0 sec/page Time line Interval: ") != std::string::npos;
+    header = header || (t.rfind("File: REC  ID: ", 0) == 0 && t.find("  Date: ") != std::string::npos);
+  }
+  EXPECT_TRUE(scale);
+  EXPECT_TRUE(header);
+  // The traces lie inside the page rectangle, page 2 starting with record 120 of the paper's 120 a page.
+  int traces = 0;
+  for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+    if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.points.size() < 100) continue;
+    ++traces;
+    for (const POINT& p : r.points) {
+      EXPECT_GE(p.x, set->m_rcPage.left - 1);
+      EXPECT_LE(p.x, set->m_rcPage.right + 1);
+    }
+  }
+  EXPECT_GT(traces, 0);
+  EXPECT_EQ(set->m_nFirstRecord, 120);
+
+  view->OnEndPrinting(&printer.dc, &info);
+  EXPECT_EQ(view->PrintSet(), nullptr);
+  EXPECT_EQ(info.m_pPD, nullptr);
+  UINT top = 0, bottom = 0;
+  layout->GetTracesBand(top, bottom);
+  EXPECT_EQ(top, screenTop);
+  EXPECT_EQ(bottom, screenBottom);
+  EXPECT_EQ(layout->GetClientTop(), screenClientTop);
+  EXPECT_EQ(view->GetPointsPerPixel(), screenPointsPerPixel);
+  EXPECT_EQ(view->PageRight(), screenPageRight);
+  EXPECT_EQ(view->GetDspFile()->GetPointsPerRecord(), screenPoints);
+}
+
+TEST_F(TraceViewPrint, TheFooterNamesTheTimeScaleAndTheTracesFollowTheColourSetting) {
+  ProbeView* view = Open(240, {}, {}, SixChannels());
+  ASSERT_NE(view, nullptr);
+  CDspFile* file = view->GetDspFile();
+  for (UINT c = 0; c < 6; ++c) file->GetMontage()->SetColor(c, RGB(200, 0, 0));
+  struct Case {
+    BOOL mms;
+    BOOL all;
+    BOOL colour;
+    const char* scale;  // the start of the time-scale text in the footer
+  } cases[] = {
+      {FALSE, FALSE, TRUE, "Time Scale: 30.0 sec/page Time line Interval: "},
+      {TRUE, FALSE, FALSE, "Time Scale: 30.0 mm/sec  Time line Interval: "},
+      {FALSE, TRUE, TRUE, "Show All Data (30.0 s/page) "},
+      {TRUE, TRUE, FALSE, "Show All Data ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    view->SetTimeScale(c.mms, 30, 30);
+    view->SetShowAllData(c.all);
+    GetRunningAppCfg().SetColorTraces(c.colour);
+    RecordedPrinter printer;
+    CPrintInfo info;
+    info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
+    info.m_pPD->m_pd.nToPage = 1;
+    view->OnBeginPrinting(&printer.dc, &info);
+    info.m_nCurPage = 1;
+    view->OnPrint(&printer.dc, &info);
+    view->OnEndPrinting(&printer.dc, &info);
+    bool scale = false;
+    for (const std::string& t : printer.Texts())
+      scale = scale || (t.rfind("Montage: ", 0) == 0 && t.find(c.scale) != std::string::npos);
+    EXPECT_TRUE(scale);
+    int traces = 0;
+    for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+      if (r.kind != platform::ui::DrawRecord::Kind::Polyline || r.points.size() < 50) continue;
+      ++traces;
+      EXPECT_EQ(r.pen.color, c.colour ? RGB(200, 0, 0) : RGB(0, 0, 0));
+    }
+    EXPECT_EQ(traces, 6);
+  }
+  GetRunningAppCfg().SetColorTraces(1);
+}
+
+TEST_F(TraceViewPrint, TheCalibrationMarkAndTimeLabelsOfRecordsOfTwoSeconds) {
+  // Records of 64 samples at 32 Hz: a label at most every ten seconds, never overlapping.
+  ProbeView* view = Open(60, {}, {}, Signal(32, 64));
+  ASSERT_NE(view, nullptr);
+  SecondsPerPage(view, 60, 600);
+  CDspFile* file = view->GetDspFile();
+  file->SetSensitivity(0, 7.0f);
+  RecordedPrinter printer;
+  CPrintInfo info;
+  info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
+  info.m_pPD->m_pd.nToPage = 1;
+  view->OnBeginPrinting(&printer.dc, &info);
+  info.m_nCurPage = 1;
+  view->OnPrint(&printer.dc, &info);
+  std::vector<std::pair<int, std::string>> labels;
+  const std::vector<platform::ui::DrawRecord>& records = printer.recorder->Records();
+  for (const platform::ui::DrawRecord& r : records)
+    if (r.kind == platform::ui::DrawRecord::Kind::Text && r.text.size() == 8 && r.text[2] == ':')
+      labels.emplace_back(r.points.at(0).x, r.text);
+  ASSERT_GE(labels.size(), 2u);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i].second.substr(6, 2).back(), '0') << labels[i].second;  // whole ten seconds
+    if (i > 0) {
+      EXPECT_GT(labels[i].first, labels[i - 1].first);
+    }
+  }
+  const CString unit = KvtGetUnitName(file->GetMontage()->GetUnit(0));
+  EXPECT_TRUE(printer.HasText("1s"));
+  EXPECT_TRUE(printer.HasText(std::string("70 ") + static_cast<LPCSTR>(unit) +
+                              "  (Different sensitivities are indicated at right of traces.)"));
+  // The mark: one wide black pen, down by 10 mm (236 pixels at 600 dpi), right by one second (the spacing
+  // of the labels over ten), up again.
+  std::vector<std::pair<POINT, POINT>> mark;
+  for (const platform::ui::DrawRecord& r : records)
+    if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.pen.width > 1 && r.points.size() == 2)
+      mark.emplace_back(r.points[0], r.points[1]);
+  ASSERT_EQ(mark.size(), 3u);
+  EXPECT_EQ(mark[0].first.x, mark[0].second.x);
+  EXPECT_NEAR(mark[0].second.y - mark[0].first.y, 236, 2);
+  const double second = (labels[1].first - labels[0].first) / 10.0;
+  EXPECT_NEAR(mark[1].second.x - mark[1].first.x, second, 2);
+  EXPECT_EQ(mark[1].first.y, mark[1].second.y);
+  EXPECT_LT(mark[2].second.y, mark[2].first.y);
+  view->OnEndPrinting(&printer.dc, &info);
+}
+
+TEST_F(TraceViewPrint, PrintWithoutDialogPrintsTheWholeRecordingInLandscapeOnThePdfPrinter) {
+  testsupport::TempFolder folder("tracevwprint_test");
+  testsupport::ScopedVariable home{"HOME", folder.path()};
+  testsupport::ScopedVariable config{"XDG_CONFIG_HOME", folder.path() + "/.config"};
+  std::filesystem::create_directories(folder.path() + "/Documents");
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  // 60 s at 256 Hz at 30 s per page: two pages.
+  ProbeView* view = Open(240, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  SecondsPerPage(view, 30, 600);
+  view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_TRUE(view->GetDspFile()->GetVSigFile()->HasSelections());
+  std::string pdf;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path() + "/Documents"))
+    if (entry.path().extension() == ".pdf") pdf = entry.path().string();
+  ASSERT_FALSE(pdf.empty());
+  const pdfpages::PdfPages pages = pdfpages::PagesOf(pdf);
+  EXPECT_EQ(pages.count, 2);
+  EXPECT_TRUE(pages.landscape);
+  EXPECT_EQ(view->PrintSet(), nullptr);
+}
+
+TEST_F(TraceViewPrint, ThePrintCommandCountsForTheCloseAndStartsInLandscapeWithNumberedPages) {
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  ProbeView* view = Open(240, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  view->GetDROList().Add(CRect(0, 0, 10, 10), "1.0");
+  ASSERT_EQ(view->GetDROList().Intersect(CRect(0, 0, 10, 10)), 1);
+  const int allowance = CMainFrame::CloseAllowance();
+  int dialogs = 0;
+  uitest::OnDialog(PRINTDLGORD, [&](uitest::DialogDriver& d) {
+    ++dialogs;
+    d.Click(IDCANCEL);
+  });
+  view->SendMessage(WM_COMMAND, 33104);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(CMainFrame::CloseAllowance(), allowance + 1);
+  CMainFrame::CloseAllowance() = allowance;
+  EXPECT_EQ(CTracePrintState::Get().m_nPrintRequest, 1);
+  EXPECT_EQ(view->GetDROList().Intersect(CRect(0, 0, 10, 10)), 0);
+  EXPECT_FALSE(view->PrintSelection());  // no selections: numbered pages
+  EXPECT_EQ(view->PrintSet(), nullptr);  // cancelled: no job
+  ASSERT_NE(app.m_hDevMode, nullptr);
+  const auto* mode = static_cast<const DEVMODE*>(GlobalLock(app.m_hDevMode));
+  EXPECT_EQ(mode->dmOrientation, DMORIENT_LANDSCAPE);
+  GlobalUnlock(app.m_hDevMode);
+}
+
+TEST_F(TraceViewPrint, ThePreviewRunsInFullScreenAndItsEndGivesTheFrameBack) {
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  ProbeView* view = Open(240, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  SecondsPerPage(view, 30, 600);
+  // As after "Pre&view" in the print dialog: the preview's job takes the choices made there.
+  CTracePrintState::Get().m_nPrintRequest = 2;
+  view->SendMessage(WM_COMMAND, 33105);
+  uitest::PumpMessages();
+  auto* preview = dynamic_cast<CPreviewView*>(main->GetActiveView());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(main->IsFullScreen());
+  EXPECT_TRUE(CMainFrame::PrintPreviewFlag());
+  EXPECT_NE(view->PrintSet(), nullptr);
+  preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_FALSE(main->IsFullScreen());
+  EXPECT_FALSE(CMainFrame::PrintPreviewFlag());
+  EXPECT_EQ(view->PrintSet(), nullptr);
+  EXPECT_TRUE(view->DrawsOnScreenSet());
 }
 
 }  // namespace

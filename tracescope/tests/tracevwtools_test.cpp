@@ -11,6 +11,7 @@
 #include "traceviewtest.h"
 #include "tracescope/tools/amplitudecursortool.h"
 #include "tracescope/tools/durationcursortool.h"
+#include "tracescope/tools/eventmarkertool.h"
 #include "tracescope/tools/freqcursortool.h"
 #include "tracescope/tools/sectionmarkertool.h"
 #include "tracescope/tools/tracecursortool.h"
@@ -228,11 +229,11 @@ TEST_F(TraceViewTools, TheCurrentEntryChosenAgainSwitchesMarkingOff) {
   EXPECT_FALSE(view->ComboActivated());
   EXPECT_EQ(view->EventEntry(), 0u);
   EXPECT_EQ(Update(view, 32706).check, 0);
-  // "<Auto>" chosen: the program's marker cannot attach yet, so marking does not start.
+  // "<Auto>" chosen: the program's marker attaches without a group and marking starts.
   EXPECT_TRUE(Send(view, 32706));
-  EXPECT_EQ(view->GetTool(), nullptr);
-  EXPECT_EQ(view->EventMarkerCmd(), 0u);
-  EXPECT_EQ(Update(view, 32706).check, 0);
+  EXPECT_NE(dynamic_cast<CEventMarkerTool*>(view->GetTool()), nullptr);
+  EXPECT_EQ(view->EventMarkerCmd(), 32706u);
+  EXPECT_EQ(Update(view, 32706).check, 1);
 }
 
 TEST_F(TraceViewTools, StoppingEndsTheTimersAndDeletesEveryTool) {
@@ -319,8 +320,8 @@ TEST_F(EventBarInProgram, TheListShowsTheGroupsToMarkAndChoosingOneStartsMarking
   box.GetWindowRect(&rect);
   EXPECT_EQ(rect.Width(), GetSystemMetrics(SM_CXSCREEN) / 6);
 
-  // The second group chosen: the view's event-marker command 32707 runs. The marker tool cannot attach
-  // yet, so what shows is that the active tool went and the entry is not kept.
+  // The second group chosen: the view's event-marker command 32707 runs: the active tool goes and the
+  // program's marker takes its place, the entry kept.
   int deleted = 0;
   view->SetMarkerTool(new CountingTool(&deleted), 32706);
   view->SetComboState(FALSE, 0);
@@ -330,11 +331,12 @@ TEST_F(EventBarInProgram, TheListShowsTheGroupsToMarkAndChoosingOneStartsMarking
   uitest::PumpMessages();
   EXPECT_EQ(main->GetComboBar().GetSelection(), 2);
   EXPECT_EQ(deleted, 1);
-  EXPECT_EQ(view->GetTool(), nullptr);
-  EXPECT_EQ(view->GetToolId(), 0u);
-  EXPECT_EQ(view->EventEntry(), 0u);
+  EXPECT_NE(dynamic_cast<CEventMarkerTool*>(view->GetTool()), nullptr);
+  EXPECT_EQ(view->GetToolId(), 32707u);
+  EXPECT_EQ(view->EventEntry(), 2u);
   EXPECT_EQ(CWnd::GetFocus(), view);
   // The entry the view checks is selected at the next pass.
+  delete view->GetTool();
   view->SetMarkerTool(new CountingTool(&deleted), 32708);
   Update();
   EXPECT_EQ(box.GetCurSel(), 3);

@@ -28,6 +28,7 @@
 #include "tracescope/shell/traceframe.h"
 #include "tracescope/tools/dvsynctool.h"
 #include "tracescope/tools/tracetool.h"
+#include "tracescope/traceview/tracevwprint.h"
 #include "tracescope/traceview/tvevdlginfo.h"
 #include "wavestore/model/calib.h"
 #include "wavestore/model/stsgroup.h"
@@ -218,6 +219,11 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_COMMAND(32775, OnDisplayEvents)
   ON_UPDATE_COMMAND_UI(32775, OnUpdateDisplayEvents)
   ON_UPDATE_COMMAND_UI(57609, OnUpdatePrintPreview)
+  // Printing.
+  ON_COMMAND(33104, OnPrintCommand)
+  ON_COMMAND(ID_FILE_PRINT_DIRECT, OnPrintDirect)
+  ON_COMMAND(33105, OnPrintPreviewCommand)
+  ON_COMMAND(ID_FILE_PRINT, OnPrintFromPreview)
   // The zoom windows.
   ON_MESSAGE(WM_USER + 400, OnDrawEEGZoom)
   ON_MESSAGE(WM_USER + 401, OnZoomFrameClosing)
@@ -244,6 +250,7 @@ constexpr UINT kSectionGroupType = 1;
 }  // namespace
 
 CTraceView::CTraceView() : m_clrBackground(GetSysColor(COLOR_WINDOW)) {
+  CTracePrintState::Get().m_bPreviewSelection = FALSE;
   CAppCfg& cfg = GetRunningAppCfg();
   // 3. The last time scale used serves the kind in use; the other starts at 10 mm/s or 30 s per page.
   const UINT last = static_cast<UINT>(cfg.GetLastTimeScaleUsed());

@@ -102,6 +102,7 @@ float InverseDistanceMean3(float a, float b, float c, float da, float db, float 
 
 class CChannelBar;
 class CChannelSensitivityDlg;
+class CSDateTime;
 class CMainFrame;
 class CSensitivityBar;
 class CTraceFrame;
@@ -139,7 +140,8 @@ class CTraceView : public CView {
   void OnDraw(CDC* pDC) override;
 
   // ---- Core ------------------------------------------------------------------------------------------
-  CDspFile* GetDspFile() const { return m_DrawInfo.m_pDspFile; }
+  // The display file of the drawing parameters in use: a print job's clone while it draws a page.
+  CDspFile* GetDspFile() const { return (m_pDrawInfo ? m_pDrawInfo : &m_DrawInfo)->m_pDspFile; }
   CStsItmManager& GetStsItmManager() { return m_StsItmManager; }
   CAnnTipList& GetAnnTipList() { return m_AnnTipList; }
   CDROList& GetDROList() { return m_DROList; }
@@ -819,6 +821,40 @@ class CTraceView : public CView {
   // The sensitivity most rows of the most common unit show, its unit and the calibration mark's text (ten
   // millimetres of it); "" with value 0 when no shown row has a unit of 1 to 16.
   CString GetReferenceSensitivity(float& value, UINT& unit) const;
+
+  // The print run: the print dialog chosen (FALSE stops the job), the print set made for the printer
+  // (fonts, rectangles, paper layout, page range), a page drawn, and the screen's state given back.
+  BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+  void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+  void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+  // The preview's end, then full screen off and the preview flag lowered.
+  void OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CView* pView) override;
+  // The header line, the footer lines and the channel labels of a printed page (printer pixels).
+  void PrintHeader(CDC* pDC, int page);
+  // The traces area of a printed page with its time labels, sensitivity notes and calibration mark.
+  void PrintPage(CDC* pDC, int page);
+  // The time label of the record `offset` records into the page, when it reaches the next label time
+  // (always at a break) and has room; the end x of the label either way, 0 when skipped for its time.
+  int PrintTimeLabel(CDC* pDC, int offset, const CSDateTime& time, BOOL bBreak);
+  // The 10 mm and one-second mark after the page's first time label, with "1s" and the reference text.
+  void PrintCalibrationMark(CDC* pDC, int startX, const CString& reference);
+  // Display points of the paper page and of one second on it (64 points per record whatever the record
+  // length); the paper width in millimetres gives the span with mm/s.
+  int GetPrintPageExtent(int pageWidth, double widthMm) const;
+  int GetPrintPointsPerSecond() const;
+
+ protected:
+  afx_msg void OnPrintCommand();
+  afx_msg void OnPrintDirect();
+  afx_msg void OnPrintPreviewCommand();
+  afx_msg void OnPrintFromPreview();
+
+ private:
+  // The sensitivity notes at the right of the traces (the context in the page's mapping).
+  void PrintSensitivityNotes(CDC* pDC, int extent, const int* rowY, float refValue, UINT refUnit);
+
+ public:
 
   // ---- Selections as text -------------------------------------------------------------------------------
  public:

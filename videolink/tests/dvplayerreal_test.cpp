@@ -170,4 +170,49 @@ TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
   EXPECT_EQ(player.GetPlayBackState(), State_Running);
 }
 
+// Playing goes on from the last frame of one file into the next, and pauses on the last frame of the
+// recording. Three files of a second each, one section over them; played in real time from 0.6 s (about
+// 2.5 s).
+TEST_F(RealPlayback, AnMpeg4RecordingPlaysOnFromFileToFile) {
+  for (const char* name : {"DV0.AVI", "DV1.AVI", "DV2.AVI"}) {
+    const std::string failure =
+        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 1, 320, 240);
+    if (!failure.empty()) GTEST_SKIP() << failure;
+  }
+  const std::string index = m_folder / "DV/DV.MPX";
+  testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 2.96}},
+                                              {{0, 0, 25, "DV0.AVI"}, {25, 0, 25, "DV1.AVI"}, {50, 0, 25, "DV2.AVI"}}));
+  CDvPlayerReview& player = Open(index);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+  ASSERT_TRUE(player.Seek(At(0.6)));
+  player.Play();
+  // The times read back never go backwards while it plays; each file shows pictures.
+  CSDateTime kept = player.GetTickCount();
+  int shownAt = m_shown;
+  bool backwards = false;
+  auto follow = [&](CSDateTime until) {
+    return uitest::PumpUntil(
+        [&] {
+          const CSDateTime now = player.GetTickCount();
+          backwards = backwards || now < kept;
+          kept = now;
+          return !(now < until);
+        },
+        10'000);
+  };
+  for (double seconds : {1.1, 2.1}) {
+    SCOPED_TRACE(seconds);
+    EXPECT_TRUE(follow(At(seconds))) << kept.AsString(0x11);
+    EXPECT_EQ(player.GetPlayBackState(), State_Running);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > shownAt + 2; }, 5'000));
+    shownAt = m_shown;
+  }
+  EXPECT_FALSE(backwards);
+  // The end: paused on the last frame shown (the section's last frame is never shown).
+  EXPECT_TRUE(uitest::PumpUntil([&] { return player.GetPlayBackState() == State_Paused; }, 10'000));
+  EXPECT_EQ(player.GetTickCount(), At(2.92));
+  EXPECT_TRUE(player.IsRenderWinVisible());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+}
+
 }  // namespace

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "platform/data/adoerror.h"
 #include "platform/data/rowstore.h"
+#include "testsupport/tempfolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/rowstore_fuzz_" + std::to_string(getpid()) + ".qmr";
+  static const testsupport::TempFolder folder{"rowstore-fuzz"};  // removed when the run ends
+  static const std::string path = folder / "set.qmr";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   // Half of the inputs get the file's magic in front, so that the reader's body is explored as well.

@@ -23,14 +23,11 @@ extern char** environ;
 namespace {
 
 // A runtime folder of this test program's own, set before any window publishes itself, so that other
-// programs' windows stay out of the enumeration. Removed at exit (the path is kept in plain storage,
-// which outlives the exit handlers).
-char g_runtime[64] = "/tmp/remotewnd-XXXXXX";
-const bool g_runtimeSet = [] {
-  if (!mkdtemp(g_runtime)) return false;
-  setenv("XDG_RUNTIME_DIR", g_runtime, 1);
-  std::atexit([] { testsupport::RemoveTree(g_runtime); });
-  return true;
+// programs' windows stay out of the enumeration. Kept until the process ends, which removes it.
+const testsupport::TempFolder* const g_runtime = [] {
+  auto* runtime = new testsupport::TempFolder("remotewnd");
+  setenv("XDG_RUNTIME_DIR", runtime->c_str(), 1);
+  return runtime;
 }();
 
 UINT g_ping = 0;
