@@ -333,6 +333,7 @@ int CSigDoc::SaveBarsSettings() {
 }
 
 void CSigDoc::DeleteContents() {
+  CloseSectionDlg();
   if (m_pVSigFile) m_pVSigFile->Close();  // the file set deletes itself
   m_pVSigFile = nullptr;
   delete m_pHypInfo;

@@ -225,6 +225,10 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_MESSAGE(WM_USER + 403, OnZoomFrameDestroyed)
   ON_MESSAGE(WM_USER + 404, OnDrawChannelZoom)
   ON_MESSAGE(WM_USER + 405, OnZoomRefresh)
+  // Automatic saving and the section editor.
+  ON_COMMAND(1625, OnStartAutoSave)
+  ON_COMMAND(1626, OnStopAutoSave)
+  ON_MESSAGE(WM_USER + 678, OnSectionDlgClosed)
 END_MESSAGE_MAP()
 
 namespace {
@@ -357,7 +361,8 @@ void CTraceView::OnInitialUpdate() {
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;
   CAppCfg& cfg = GetRunningAppCfg();
-  // 1. The auto-save timer joins with the document commands.
+  // 1. Automatic saving, when the reader has it on.
+  if (const CMainFrame* main = GetMainFrameWnd(); main && main->IsAutoSaveOn()) OnStartAutoSave();
   // 2. Tool tips, shown also while the window is inactive, their text asked for on demand.
   {
     CClientDC dc(this);

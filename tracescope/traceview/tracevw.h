@@ -738,6 +738,11 @@ class CTraceView : public CView {
 
  protected:
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  // 1625: timer 5 every auto-save interval of the main frame (none for 0 minutes); 1626: the timer stops.
+  afx_msg void OnStartAutoSave();
+  afx_msg void OnStopAutoSave();
+  // WM_USER + 678: the section editor (lParam) closed itself; the document destroys it.
+  afx_msg LRESULT OnSectionDlgClosed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCancelModeMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnFastForward();
   afx_msg void OnUpdateFastForward(CCmdUI* pCmdUI);

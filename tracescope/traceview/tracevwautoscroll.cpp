@@ -10,6 +10,7 @@
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sliderbar.h"
+#include "tracescope/shell/traceframe.h"
 #include "tracescope/traceview/tracevw.h"
 #include "workbench/hypno/hypinfo.h"
 #include "workbench/reviewbars/chnnlbar.h"
@@ -25,8 +26,6 @@ enum : UINT_PTR {
   kAutoSaveTimer = 5,
   kHypnogramTimer = 6,
 };
-
-constexpr const char* kRefreshCommand = "<REVREFRESH>";
 
 int NumRecordsOf(const CDspFile* file) {
   const CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
@@ -145,12 +144,7 @@ void CTraceView::OnTimer(UINT_PTR nIDEvent) {
       return;
     }
     case kAutoSaveTimer: {
-      CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
-      if (fileSet) fileSet->Flush();
-      CSigApp* app = GetSigApp();
-      CMainFrame* main = GetMainFrameWnd();
-      if (app && app->GetTrendConversation() && main && !main->IsTrendProgramHidden())
-        app->SendTrendCommand(kRefreshCommand);
+      if (auto* doc = dynamic_cast<CSigDoc*>(GetDocument())) doc->SaveChanges();
       return;
     }
     case kHypnogramTimer: {
@@ -180,4 +174,26 @@ void CTraceView::OnCancelMode() {
   }
   CChannelBar* bar = GetChannelBar();
   if (bar && bar->GetSafeHwnd()) bar->ClearSelectedChan(1);
+}
+
+// ---- Automatic saving -------------------------------------------------------------------------------------
+
+void CTraceView::OnStartAutoSave() {
+  CTraceFrame* frame = GetTraceFrame(12170);
+  auto* main = frame ? dynamic_cast<CMainFrame*>(frame->GetParentFrame()) : nullptr;
+  if (!main) return;
+  const UINT minutes = main->GetAutoSaveInterval();
+  if (minutes != 0) m_nAutoSaveTimer = static_cast<UINT>(SetTimer(kAutoSaveTimer, minutes * 60u * 1000u, nullptr));
+}
+
+void CTraceView::OnStopAutoSave() {
+  // The id stays: stopping the view's timers and tools clears it.
+  if (m_nAutoSaveTimer) KillTimer(m_nAutoSaveTimer);
+}
+
+// ---- The section editor ----------------------------------------------------------------------------------
+
+LRESULT CTraceView::OnSectionDlgClosed(WPARAM, LPARAM lParam) {
+  if (auto* doc = dynamic_cast<CSigDoc*>(GetDocument())) doc->OnSectionDlgClosed(reinterpret_cast<CWnd*>(lParam));
+  return 0;
 }
