@@ -1029,3 +1029,84 @@ TEST_F(SigDocTest, TheSectionEditorToggles) {
   doc->OnSectionDlgClosed(doc->GetSectionDlg());
   EXPECT_EQ(doc->GetSectionDlg(), nullptr);
 }
+
+TEST_F(SigDocTest, HypnogramCommandsNeedStagesAndTheSecondHypnogramSwitchesTheStageProperty) {
+  MakeProgram(true);
+  main->GetHypBar().ShowWindow(SW_SHOW);
+  ASSERT_TRUE(MakeShown(Path("plain.sig"), 400, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* plain = OpenDoc(Path("plain.sig"));
+  ASSERT_NE(plain, nullptr);
+  for (UINT command : {32975u, 33107u, 33158u, 33090u, 32973u, 61307u})
+    EXPECT_FALSE(shelltest::UpdateCommand(plain, command, TRUE).enabled) << command;
+  app.CloseAllDocuments(TRUE);
+
+  ASSERT_TRUE(MakeShown(Path("rec.sig"), 400, {StageGroup()},
+                        {Stage(0, 60, {{"Stage", "1"}, {"Stage1", "3"}}), Stage(0, 90, {{"Stage", "2"}, {"Stage1", "4"}})}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  main->GetHypBar().ActivateHypInfo(doc->GetHypInfo());
+  for (UINT command : {32975u, 33107u, 33158u, 33090u})
+    EXPECT_TRUE(shelltest::UpdateCommand(doc, command, TRUE).enabled) << command;
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33090, TRUE).check, 0);
+  EXPECT_EQ(doc->GetHypInfo()->GetHypStgAt(0u), 1);
+  POSITION pos = doc->GetFirstViewPosition();
+  auto* view = static_cast<RecordingView*>(doc->GetNextView(pos));
+  doc->OnCmdMsg(33090, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(doc->IsSecondHypnogram());
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  EXPECT_EQ(doc->GetHypInfo()->GetHypStgAt(0u), 3);
+  EXPECT_EQ(main->GetHypBar().GetActiveInfo(), doc->GetHypInfo());
+  EXPECT_EQ(view->hints.back(), 32);
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33090, TRUE).check, 1);
+  doc->OnCmdMsg(33090, CN_COMMAND, nullptr, nullptr);
+  EXPECT_FALSE(doc->IsSecondHypnogram());
+  EXPECT_EQ(doc->GetHypInfo()->GetHypStgAt(0u), 1);
+  EXPECT_EQ(view->hints.back(), 31);
+  // Large and colour switch the bar.
+  const BOOL wide = main->GetHypBar().GetWideMode();
+  doc->OnCmdMsg(33158, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(main->GetHypBar().GetWideMode(), !wide);
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33158, TRUE).check, !wide ? 1 : 0);
+  main->GetHypBar().ActivateHypInfo(nullptr);
+
+  // The time-base commands are never there in the browse edition.
+  app.Choose(TRUE, FALSE);
+  EXPECT_FALSE(shelltest::UpdateCommand(doc, 32973, TRUE).enabled);
+  EXPECT_FALSE(shelltest::UpdateCommand(doc, 61306, TRUE).enabled);
+  app.Choose(FALSE, FALSE);
+}
+
+TEST_F(SigDocTest, SelectEntireFileBeginsAfterTheCalibration) {
+  MakeProgram();
+  const GroupSpec calibration{StsGroupId::kCalibrationSection, "Kalibrierung", 1, 0, 7, 1};
+  const LONG last = 400 * 64 - 1;
+  const struct {
+    const char* what;
+    std::vector<ItemSpec> items;
+    int answer;
+    int result;
+    LONG first;
+  } cases[] = {
+      {"no calibration", {}, IDOK, 1, 0},
+      {"calibration at the start", {{0, 0, 999, "Kal"}}, IDOK, 1, 1000},
+      {"calibration to the end", {{0, 0, last, "Kal"}}, IDOK, 0, 0},
+      {"declined", {}, IDCANCEL, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(MakeShown(Path("rec.sig"), 400, {calibration}, c.items));
+    CSigDoc* doc = OpenDoc(Path("rec.sig"));
+    ASSERT_NE(doc, nullptr);
+    uitest::AnswerMessageBox(c.answer);
+    EXPECT_EQ(doc->SelectEntireFile(), c.result);
+    CVSigFile* set = doc->GetVSigFile();
+    ASSERT_EQ(set->GetNumSelections(), c.result);
+    if (c.result) {
+      EXPECT_EQ(set->GetSelectionAt(0).nFirst, c.first);
+      EXPECT_EQ(set->GetSelectionAt(0).nLast, last);
+    }
+    app.CloseAllDocuments(TRUE);
+    uitest::TakeMessageBoxTexts();
+  }
+}
