@@ -131,6 +131,11 @@ class CSigDoc : public CDocument {
   // Asks 5079 and adds one selection from after the calibration section (from 0 without one) to the last
   // sample: 1 when added, 0 when declined or nothing is left to select.
   int SelectEntireFile();
+  // The body-position thresholds of the calibration for the two staging processors ("bposthres.txt" in
+  // their settings folders): 1 when the first recording montage has a body-position channel and the
+  // calibration has body positions (also when a file could not be opened), else 0 and nothing written.
+  int WriteBposThresholdFiles();
+  void DeleteBposThresholdFiles();
   // The trend program's "<LPMOVECURSOR> <seconds>#": the first view moves so that the record of that many
   // seconds after the date-time origin stands at its go-to cursor. Any other text does nothing.
   void MoveCursorToTime(LPCSTR command);

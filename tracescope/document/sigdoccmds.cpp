@@ -10,7 +10,11 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/storage/readstatusdlg.h"
 #include "bedrock/assertion.h"
+#include "commons/commonsutil.h"
 #include "commons/datetime.h"
+#include "platform/base/file.h"
+#include "platform/base/filesystem.h"
+#include "wavestore/model/calib.h"
 #include "platform/ui/app.h"
 #include "tracescope/document/displaysectiondlg.h"
 #include "tracescope/document/dlgseled.h"
@@ -107,7 +111,45 @@ CString RangeEndText(const CVSigFile* fileSet, LONG sample) {
   return text;
 }
 
+// The processors that read the body-position thresholds, and the channel type of body positions.
+const char* const kBposProcessors[] = {"Staging Epoch Refresher", "Stage Epoch Marking"};
+constexpr UINT kBodyPositionType = 22;
+constexpr UINT kBposEntries = 5;
+
+CString BposThresholdPath(const char* processor) {
+  return CString(KvtGetProcSettingsPath()) + processor + "\\bposthres.txt";
+}
+
 }  // namespace
+
+// ---- Body-position thresholds for the staging processors ---------------------------------------------------
+
+int CSigDoc::WriteBposThresholdFiles() {
+  const CPhysicalMontage* montage = m_pVSigFile ? m_pVSigFile->GetPhysicalMontage() : nullptr;
+  const CRecordingMontage* recording = montage ? montage->GetRecordingMontageAt(0) : nullptr;
+  if (recording == nullptr) return 0;
+  BOOL bodyPosition = FALSE;
+  for (UINT c = 0; c < recording->GetNumChannels() && !bodyPosition; ++c)
+    bodyPosition = recording->GetType(c) == kBodyPositionType;
+  const CCalibration* calibration = m_pVSigFile->GetCalibration();
+  if (!bodyPosition || calibration == nullptr || calibration->GetNumBpos() == 0) return 0;
+  for (const char* processor : kBposProcessors) {
+    CStdioFile file;
+    if (!file.Open(BposThresholdPath(processor), CFile::modeCreate | CFile::modeWrite)) continue;
+    for (UINT i = 0; i < kBposEntries; ++i) {
+      CString line;
+      line.Format("%s %s %d %d\n", calibration->GetBposKeysAt(i).GetString(), calibration->GetBposNamesAt(i).GetString(),
+                  static_cast<int>(calibration->GetBposThresAt(i)), static_cast<int>(calibration->GetBposUidAt(i)));
+      file.WriteString(line);
+    }
+    file.Close();
+  }
+  return 1;
+}
+
+void CSigDoc::DeleteBposThresholdFiles() {
+  for (const char* processor : kBposProcessors) DeleteFile(BposThresholdPath(processor));
+}
 
 // ---- Save changes -------------------------------------------------------------------------------------
 

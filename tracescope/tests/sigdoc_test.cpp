@@ -20,6 +20,7 @@
 #include "tracescope/groups/editgroupsdlg.h"
 #include "tracescope/shell/fileinfodlg.h"
 #include "tracescope/shell/finditemdlg.h"
+#include "wavestore/model/calib.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/ptntinfo.h"
 #include "workbench/display/filtersdlg.h"
@@ -1108,5 +1109,58 @@ TEST_F(SigDocTest, SelectEntireFileBeginsAfterTheCalibration) {
     }
     app.CloseAllDocuments(TRUE);
     uitest::TakeMessageBoxTexts();
+  }
+}
+
+TEST_F(SigDocTest, BodyPositionThresholdFilesNeedABodyPositionChannelAndCalibration) {
+  MakeProgram();
+  const struct {
+    const char* what;
+    UINT channelType;
+    UINT positions;
+    int result;
+  } cases[] = {
+      {"body position channel and calibration", 22, 5, 1},
+      {"no body positions in the calibration", 22, 0, 0},
+      {"no body position channel", 1, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    filesettest::SignalSpec signal;
+    signal.channels = {{"E1", 1, 256}, {"Lage", c.channelType, 256}};
+    signal.montages = {{"Quer", {{"E1", "E1"}, {"Lage", "Lage"}}}};
+    ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}, signal));
+    CSigDoc* doc = OpenDoc(Path("rec.sig"));
+    ASSERT_NE(doc, nullptr);
+    auto* calibration = const_cast<CCalibration*>(doc->GetVSigFile()->GetCalibration());
+    ASSERT_NE(calibration, nullptr);
+    calibration->SetBposArrSize(5);
+    calibration->SetNumBpos(c.positions);
+    for (UINT i = 0; i < 5; ++i) {
+      calibration->SetBposKeysAt(i, ("K" + std::to_string(i)).c_str());
+      calibration->SetBposNamesAt(i, ("Lage" + std::to_string(i)).c_str());
+      calibration->SetBposThresAt(i, static_cast<WORD>(100 * (i + 1)));
+      calibration->SetBposUidAt(i, static_cast<WORD>(i + 7));
+    }
+    std::vector<std::filesystem::path> files;
+    for (const char* processor : {"Staging Epoch Refresher", "Stage Epoch Marking"}) {
+      const std::filesystem::path folder = shelltest::Native(CString(KvtGetProcSettingsPath()) + processor);
+      std::filesystem::create_directories(folder);
+      files.push_back(folder / "bposthres.txt");
+    }
+    EXPECT_EQ(doc->WriteBposThresholdFiles(), c.result);
+    for (const auto& file : files) {
+      ASSERT_EQ(std::filesystem::exists(file), c.result == 1) << file;
+      if (c.result != 1) continue;
+      std::ifstream in(file);
+      std::string line;
+      std::vector<std::string> lines;
+      while (std::getline(in, line)) lines.push_back(line.substr(0, line.find('\r')));
+      EXPECT_EQ(lines, (std::vector<std::string>{"K0 Lage0 100 7", "K1 Lage1 200 8", "K2 Lage2 300 9", "K3 Lage3 400 10",
+                                                 "K4 Lage4 500 11"}));
+    }
+    doc->DeleteBposThresholdFiles();
+    for (const auto& file : files) EXPECT_FALSE(std::filesystem::exists(file));
+    app.CloseAllDocuments(TRUE);
   }
 }

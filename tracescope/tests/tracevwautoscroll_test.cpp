@@ -12,6 +12,7 @@
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
 #include "tracescope/document/displaysectiondlg.h"
+#include "wavestore/model/calib.h"
 #include "tracescope/shell/sliderbar.h"
 #include "workbench/hypno/hypinfo.h"
 #include "workbench/reviewbars/chnnlbar.h"
@@ -367,4 +368,33 @@ TEST_F(TraceViewAutoScroll, TheSectionEditorsCloseMessageReachesTheDocumentThrou
   dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kClose);
   uitest::PumpMessages();
   EXPECT_EQ(doc->GetSectionDlg(), nullptr);
+}
+
+TEST_F(TraceViewAutoScroll, CalibrationRecomputesTheBodyPositionLevelsOnlyWithBodyPositions) {
+  ProbeView* view = OpenWith();
+  ASSERT_NE(view, nullptr);
+  auto* calibration = const_cast<CCalibration*>(doc->GetVSigFile()->GetCalibration());
+  ASSERT_NE(calibration, nullptr);
+  calibration->SetBposArrSize(5);
+  for (UINT i = 0; i < 5; ++i) calibration->SetBposThresAt(i, static_cast<WORD>(100 * (i + 1) + (i == 2 ? 1 : 0)));
+  const struct {
+    UINT positions;
+    std::vector<WORD> levels;
+  } cases[] = {{0, {9, 8, 7, 6, 5}}, {5, {150, 150, 251, 351, 450}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.positions);
+    calibration->SetNumBpos(c.positions);
+    view->SetLevels({9, 8, 7, 6, 5});
+    int shown = 0;
+    for (UINT id : {16605u, 29058u, 29059u})
+      uitest::OnDialog(id, [&](uitest::DialogDriver& d) {
+        ++shown;
+        d.End(IDCANCEL);
+      });
+    view->SendMessage(WM_COMMAND, 33081);
+    uitest::ClearScripts();
+    EXPECT_EQ(shown, 1);
+    const WORD* levels = view->GetBposLevels();
+    EXPECT_EQ(std::vector<WORD>(levels, levels + 5), c.levels);
+  }
 }

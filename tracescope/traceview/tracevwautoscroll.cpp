@@ -12,6 +12,7 @@
 #include "tracescope/shell/sliderbar.h"
 #include "tracescope/shell/traceframe.h"
 #include "tracescope/traceview/tracevw.h"
+#include "wavestore/model/calib.h"
 #include "workbench/hypno/hypinfo.h"
 #include "workbench/reviewbars/chnnlbar.h"
 
@@ -174,6 +175,26 @@ void CTraceView::OnCancelMode() {
   }
   CChannelBar* bar = GetChannelBar();
   if (bar && bar->GetSafeHwnd()) bar->ClearSelectedChan(1);
+}
+
+// ---- Calibration ------------------------------------------------------------------------------------------
+
+void CTraceView::UpdateBposLevels() {
+  // Halfway between two thresholds (signed halving toward zero); without body positions they stay.
+  const CDspFile* file = GetDspFile();
+  const CCalibration* calibration = file ? file->GetCalibration() : nullptr;
+  if (!calibration || calibration->GetNumBpos() == 0) return;
+  int t[5];
+  for (UINT i = 0; i < 5; ++i) t[i] = calibration->GetBposThresAt(i);
+  m_wBposLevel[1] = static_cast<WORD>(t[1] - (t[1] - t[0]) / 2);
+  m_wBposLevel[0] = m_wBposLevel[1];
+  for (int i = 2; i < 5; ++i) m_wBposLevel[i] = static_cast<WORD>(t[i] - (t[i] - t[i - 1]) / 2);
+}
+
+void CTraceView::OnCalibration() {
+  CDspFile* file = GetDspFile();
+  if (CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr) fileSet->OnCalibration(-1);
+  UpdateBposLevels();
 }
 
 // ---- Automatic saving -------------------------------------------------------------------------------------
