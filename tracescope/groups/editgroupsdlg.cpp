@@ -10,8 +10,8 @@ CEditGroupsDlg::CEditGroupsDlg(int mode, CVSigFile* fileSet, CWnd* parent)
 
 BOOL CEditGroupsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  auto* list = static_cast<CListBox*>(GetDlgItem(kGroupList));
-  if (list && m_pVSigFile) {
+  CListBox* list = &m_list;
+  if (list->SubclassDlgItem(kGroupList, this) && m_pVSigFile) {
     const int groups = m_pVSigFile->GetNumOrderedGroups();
     for (int i = 0; i < groups; ++i)
       if (const CStatusGroup* group = m_pVSigFile->GetOrderedGroupAt(i)) list->AddString(KvtEventGroupRow(*group));

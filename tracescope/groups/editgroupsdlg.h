@@ -3,6 +3,7 @@
 // modally with the application mode, the file set and the main window.
 #pragma once
 
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 
 class CVSigFile;
@@ -21,6 +22,7 @@ class CEditGroupsDlg : public CDialog {
   BOOL OnInitDialog() override;
 
  private:
+  CListBox m_list;
   int m_nMode;
   CVSigFile* m_pVSigFile;
 };

@@ -37,6 +37,7 @@ BOOL CFindItemDlg::OnInitDialog() {
 
 void CFindItemDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kTargetList, m_list);
   CWaitCursor wait;
   if (pDX->m_bSaveAndValidate)
     Read();
@@ -68,8 +69,7 @@ void CFindItemDlg::Fill() {
     if (group->GetGroupName() == stored) m_nTarget = reinterpret_cast<INT_PTR>(group);
   }
 
-  auto* list = static_cast<CComboBox*>(GetDlgItem(kTargetList));
-  if (list == nullptr) return;
+  CComboBox* list = &m_list;
   list->ResetContent();
   list->SetItemData(list->AddString(KvtLoadString(kAnyItemText)), 0);
   list->SetItemData(list->AddString(KvtLoadString(kSectionMarkText)), static_cast<DWORD_PTR>(kSectionMark));
@@ -86,8 +86,8 @@ void CFindItemDlg::Fill() {
 }
 
 void CFindItemDlg::Read() {
-  auto* list = static_cast<CComboBox*>(GetDlgItem(kTargetList));
-  const int selected = list ? list->GetCurSel() : -1;
+  CComboBox* list = &m_list;
+  const int selected = list->GetCurSel();
   if (selected >= 0) {
     m_nTarget = static_cast<INT_PTR>(list->GetItemData(selected));
     if (m_pDoc) m_pDoc->SetFindGroup(reinterpret_cast<CStatusGroup*>(m_nTarget));

@@ -5,6 +5,7 @@
 // kept by name in the program ini ("FindItem", "GroupItemName").
 #pragma once
 
+#include "platform/ui/control.h"
 #include "platform/ui/dialog.h"
 
 class CSigDoc;
@@ -44,6 +45,7 @@ class CFindItemDlg : public CDialog {
   INT_PTR m_nTarget = 0;
   // 1 backward, 0 forward.
   int m_nDirection = 0;
+  CComboBox m_list;
 
  private:
   void Fill();
