@@ -26,6 +26,8 @@
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
+#include "platform/base/systime.h"
+#include "wavestore/model/stsgroup.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
@@ -721,11 +723,17 @@ TEST_F(RunningProgram, AutoSaveKeepsTheChoiceInTheMainFrameAndTheProgramIni) {
     UINT mainMinutes;
     int iniChecked;  // -1: not written
     int iniMinutes;
-  } steps[] = {{"cancelled", 1, "7", IDCANCEL, FALSE, 20, -1, -1},
-               {"on with 5 minutes", 1, "5", IDOK, TRUE, 5, 1, 5},
-               {"another interval", 1, "9", IDOK, TRUE, 9, 1, 9},
-               {"off", 0, nullptr, IDOK, FALSE, 9, 0, 9}};
+    UINT savesEveryMs;  // 0: the view does not save by itself
+  } steps[] = {{"cancelled", 1, "7", IDCANCEL, FALSE, 20, -1, -1, 0},
+               {"on with 5 minutes", 1, "5", IDOK, TRUE, 5, 1, 5, 300000},
+               {"another interval", 1, "9", IDOK, TRUE, 9, 1, 9, 540000},
+               {"off", 0, nullptr, IDOK, FALSE, 9, 0, 9, 0}};
   std::filesystem::remove(shelltest::Native(ini));
+  // The view's saving timer runs on a test clock; an added group is the change it writes.
+  platform::TestClock clock{SYSTEMTIME{2026, 12, 3, 16, 9, 0, 0, 0}};
+  platform::SetClock(&clock);
+  CVSigFile* fileSet = view->GetDspFile()->GetVSigFile();
+  int added = 0;
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
     choose(s.on, s.minutes, s.result);
@@ -733,7 +741,18 @@ TEST_F(RunningProgram, AutoSaveKeepsTheChoiceInTheMainFrameAndTheProgramIni) {
     EXPECT_EQ(main->GetAutoSaveInterval(), s.mainMinutes);
     EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Is Checked", -1, ini)), s.iniChecked);
     EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Interval Time", -1, ini)), s.iniMinutes);
+    const CString id = CString("AUTOSAVE-") + std::to_string(++added).c_str();
+    fileSet->AddGroup(new CStatusGroup(id, id, "", 3, 0, 0, 0xFFFFFFFF, "", 0, 7, 1, 0));
+    ASSERT_TRUE(fileSet->IsModified());
+    const UINT wait = s.savesEveryMs ? s.savesEveryMs : 600000;
+    clock.Advance(wait - 10);
+    uitest::PumpMessages();
+    EXPECT_TRUE(fileSet->IsModified());
+    clock.Advance(10);
+    uitest::PumpMessages();
+    EXPECT_EQ(fileSet->IsModified(), s.savesEveryMs == 0);
   }
+  platform::SetClock(nullptr);
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 

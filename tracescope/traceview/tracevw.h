@@ -740,6 +740,15 @@ class CTraceView : public CView {
 
  protected:
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  // Calibration (33081): the file set's calibration of every channel, then the body-position levels anew.
+  afx_msg void OnCalibration();
+  // The body-position levels from the calibration's thresholds; kept when it has no body positions.
+  void UpdateBposLevels();
+  // 1625: timer 5 every auto-save interval of the main frame (none for 0 minutes); 1626: the timer stops.
+  afx_msg void OnStartAutoSave();
+  afx_msg void OnStopAutoSave();
+  // WM_USER + 678: the section editor (lParam) closed itself; the document destroys it.
+  afx_msg LRESULT OnSectionDlgClosed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCancelModeMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnFastForward();
   afx_msg void OnUpdateFastForward(CCmdUI* pCmdUI);
