@@ -168,8 +168,15 @@ TEST_P(ProgramOnXServer, MapsItsWindowsWithItsClassAndClosesOnRequest) {
   const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
   ASSERT_TRUE(uitest::PumpUntil([&] { return std::filesystem::exists(socket); }, 5000)) << "no X server on " << name;
 
+  // With a recording open: closing the main frame closes its document too.
+  const std::string recording = folder / "xserver.sig";
+  std::string out;
+  const testsupport::ChildEnd made = testsupport::RunProgram(
+      {testsupport::BuildProgram("sigtool"), "create", recording, "--channels", "8", "--seconds", "60"}, &out, &errors);
+  ASSERT_TRUE(made.exited && made.status == 0) << errors;
+  errors.clear();
   testsupport::ChildProcess child;
-  ASSERT_TRUE(child.StartProgram({testsupport::BuildProgram(program)},
+  ASSERT_TRUE(child.StartProgram({testsupport::BuildProgram(program), recording},
                                  {"QT_QPA_PLATFORM", "DISPLAY=" + name, "SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22"}));
   HWND frame = nullptr;
   uitest::PumpUntil([&] { return (frame = WindowTitled(program)) != nullptr; }, 20000);
