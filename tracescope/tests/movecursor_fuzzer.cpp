@@ -11,6 +11,7 @@
 #include "bedrock/bedrockmodule.h"
 #include "filesettest.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
@@ -38,6 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_folder = new testsupport::TempFolder("movecursor-fuzz");  // lives as long as the process
   bedrock::SetModuleFolder(g_folder->path() + "/");
   std::filesystem::create_directory(*g_folder / "TEMPLATE");
+  // The main frame starts with the default bar layout the build writes.
+  std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"),
+                             *g_folder / "TEMPLATE/RevDockState.cfg");
   auto* app = new FuzzApp;
   app->GetAppCfg().SetUseGroupFile(0);
   auto* main = new CMainFrame;
