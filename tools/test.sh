@@ -101,6 +101,15 @@ count_cases() {
   failed=$(grep -c '<failure ' <<<"$cases" || true)
   echo "$run ($skipped skipped, $failed failures)"
 }
+# Whether a test log's failed tests all failed by a crash of LeakSanitizer's tracer alone: as many failed tests
+# as such crashes, and no failed case, sanitizer report, time-out or exception among them.
+only_tracer_crashes() {
+  local failed crashes
+  failed=$(grep -c '[*][*][*]Failed\|[*][*][*]Exception\|[*][*][*]Timeout\|[*][*][*]Not Run' "$1" || true)
+  crashes=$(grep -c 'LeakSanitizer has encountered a fatal error' "$1" || true)
+  [ "$failed" -gt 0 ] && [ "$failed" = "$crashes" ] &&
+    ! grep -q '\[  FAILED  \]\|ERROR: AddressSanitizer\|ERROR: LeakSanitizer: detected\|runtime error:\|SUMMARY: ' "$1"
+}
 report_cases() {
   local pass
   [ "${#test_passes[@]}" -gt 0 ] || return 0
@@ -159,11 +168,20 @@ if [ "$sanitize" != 0 ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   begin_phase "sanitizer tests"
   begin_tests "sanitizer tests" "$fuzz_build"
-  if ! ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900; then
+  sanitizer_log=$fuzz_build/sanitizer-tests.log
+  if ! ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900 2>&1 | tee "$sanitizer_log"; then
     echo "Running the failed tests again with symbolized reports:"
+    rerun=0
     ASAN_OPTIONS=$sanitizer_options:symbolize=1 \
-      ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900 --rerun-failed || true
-    exit 1
+      ctest --test-dir "$fuzz_build" -j "$jobs" --output-on-failure --timeout 900 --rerun-failed || rerun=1
+    # LeakSanitizer's own tracer can crash while it stops a process's threads at its end ("Tracer caught signal
+    # 11"): that reports nothing of the suite. A pass whose every failed test failed only so, with no failed
+    # case and no sanitizer report in its output, and whose failed tests then pass, passes.
+    if [ "$rerun" = 0 ] && only_tracer_crashes "$sanitizer_log"; then
+      echo "Accepted: the only failures were crashes of LeakSanitizer's tracer, and those tests passed again."
+    else
+      exit 1
+    fi
   fi
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 fi
