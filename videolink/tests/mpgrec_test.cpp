@@ -625,8 +625,8 @@ TEST_F(MpgRecorderDisk, NoRoomForTheNextReservationSuspendsWritingWhilePacketsGo
   Record();
   StartSection();
   vltest::AwaitCondition([&] { return m_program.HasText(kNoDiskSpace); });
-  const size_t packets = m_program.PacketCount();
-  // The device goes on to the end of its stream: every packet of it arrives.
+  const size_t packets = m_program.PacketsAtText(kNoDiskSpace);
+  // The device goes on to the end of its stream: every packet of it arrives, also after the suspension.
   const size_t all = m_served.bytes.size() / (15 * 2324);
   m_program.AwaitPackets(all);
   EXPECT_GT(all, packets);

@@ -30,6 +30,7 @@ struct StatusText {
   std::string source;
   std::string text;
   DWORD thread;
+  size_t packets;  // the packets that had arrived when the text came
 };
 
 class RecorderProgram : public CWinThread, public CDvStatusSink {
@@ -84,7 +85,7 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
 
   void ReportStatus(CSDateTime time, const char* source, const char* text) override {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_statuses.push_back({time.GetValue(), source, text, GetCurrentThreadId()});
+    m_statuses.push_back({time.GetValue(), source, text, GetCurrentThreadId(), m_packets.size()});
   }
 
   std::vector<StatusText> Statuses() {
@@ -100,6 +101,12 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
     for (const StatusText& s : Statuses())
       if (s.text == text) return true;
     return false;
+  }
+  // The packets that had arrived when the text first came (0 when it has not).
+  size_t PacketsAtText(const std::string& text) {
+    for (const StatusText& s : Statuses())
+      if (s.text == text) return s.packets;
+    return 0;
   }
   struct Packet {
     ULONGLONG position;
