@@ -50,6 +50,17 @@ class Lists {
   ULONG m_calls = 0;
 };
 
+// Both texts in task memory for the caller, or neither (false when memory runs out).
+bool TaskMemTexts(const std::string& first, const std::string& second, char** outFirst, char** outSecond) {
+  *outFirst = platform::TaskMemText(first.c_str());
+  *outSecond = platform::TaskMemText(second.c_str());
+  if (*outFirst && *outSecond) return true;
+  CoTaskMemFree(*outFirst);
+  CoTaskMemFree(*outSecond);
+  *outFirst = *outSecond = nullptr;
+  return false;
+}
+
 class FormatList final : public platform::ServerObject<IKvtFileFormatList> {
  public:
   FormatList() : ServerObject(g_objects) {}
@@ -72,14 +83,7 @@ class FormatList final : public platform::ServerObject<IKvtFileFormatList> {
     const auto& formats = m_lists.Catalogue().formats;
     if (m_next >= formats.size()) return S_FALSE;
     const filetypes::Format& format = formats[m_next];
-    *name = platform::TaskMemText(format.name.c_str());
-    *second = platform::TaskMemText(format.second.c_str());
-    if (!*name || !*second) {
-      CoTaskMemFree(*name);
-      CoTaskMemFree(*second);
-      *name = *second = nullptr;
-      return E_OUTOFMEMORY;
-    }
+    if (!TaskMemTexts(format.name, format.second, name, second)) return E_OUTOFMEMORY;
     ++m_next;
     if (fetched) *fetched = 1;
     return S_OK;
@@ -115,14 +119,7 @@ class TypeList final : public platform::ServerObject<IKvtFileTypeList> {
     if (!m_lists.Allowed(filetypes::Call::TypeNext) || !m_format) return E_FAIL;
     if (m_next >= m_format->types.size()) return S_FALSE;
     const filetypes::FileType& type = m_format->types[m_next];
-    *description = platform::TaskMemText(type.description.c_str());
-    *pattern = platform::TaskMemText(type.pattern.c_str());
-    if (!*description || !*pattern) {
-      CoTaskMemFree(*description);
-      CoTaskMemFree(*pattern);
-      *description = *pattern = nullptr;
-      return E_OUTOFMEMORY;
-    }
+    if (!TaskMemTexts(type.description, type.pattern, description, pattern)) return E_OUTOFMEMORY;
     *flags = type.flags;
     ++m_next;
     if (fetched) *fetched = 1;
