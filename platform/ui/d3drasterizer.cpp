@@ -14,6 +14,7 @@ constexpr int64_t kOne = int64_t{1} << kSubBits;
 // Clipping keeps x/w and y/w within this many half-viewports of the centre, so snapped coordinates fit
 // comfortably into the 64-bit edge products.
 constexpr float kGuardBand = 8.0f;
+constexpr float kSnapLimit = 2 * kGuardBand;
 constexpr int kBandRows = 16;
 
 struct ScreenTriangle {
@@ -117,6 +118,9 @@ bool Setup(const ClipVertex* v, bool flat, const Vec4& flatColour, const RasterS
     float invW = 1.0f / p[3];
     float sx = (p[0] * invW + 1.0f) * halfW;
     float sy = (1.0f - p[1] * invW) * halfH;
+    // Clipping leaves every corner inside the guard band; a corner that is not a number or lies far outside it
+    // came from coordinates too large for single precision and cannot be snapped.
+    if (!(std::fabs(sx - halfW) <= kSnapLimit * halfW && std::fabs(sy - halfH) <= kSnapLimit * halfH)) return false;
     t.x[i] = std::llround(static_cast<double>(sx) * kOne);
     t.y[i] = std::llround(static_cast<double>(sy) * kOne);
     t.z[i] = p[2] * invW;
@@ -217,6 +221,11 @@ void DrawTriangles(const RenderTarget& target, const RasterState& state, const s
   for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
     const ClipVertex* corner[3] = {&vertices[triangles[i]], &vertices[triangles[i + 1]], &vertices[triangles[i + 2]]};
     const Vec4 flatColour = corner[0]->colour;
+    // A corner at an infinite or undefined position (a transform that overflowed) leaves no triangle to draw.
+    bool finite = true;
+    for (const ClipVertex* c : corner)
+      for (float coordinate : c->position) finite = finite && std::isfinite(coordinate);
+    if (!finite) continue;
     polygon.assign({*corner[0], *corner[1], *corner[2]});
     Clip(polygon, scratch);
     for (size_t k = 1; k + 1 < polygon.size(); ++k) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/ui/d3d9.h"
@@ -382,6 +383,38 @@ TEST_F(D3DDeviceTest, GeometryBehindTheNearPlaneIsClippedAway) {
   const auto pixels = BackBuffer();
   EXPECT_EQ(At(pixels, 32, kHeight - 1), 0xFFFFFFFFu);
   EXPECT_EQ(At(pixels, 32, 0), kGrey);
+}
+
+TEST_F(D3DDeviceTest, CornersAtPositionsBeyondSinglePrecisionAreDroppedOrClippedAndSpareTheRest) {
+  // A head turned by a degenerate focus gives corners that are infinite, not a number, or so large that the
+  // clipper's arithmetic overflows. A triangle with a corner that is no position is dropped; one with a corner
+  // far away is clipped to the strip it covers on the screen (here between the lines x + y = 70 and 90, going
+  // up for a corner far up and right, down for one far down and left). The good triangle is drawn either way.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Vertex> good = {AtPixel(4, 4, 0.5f, 0xFFFF0000), AtPixel(30, 4, 0.5f, 0xFFFF0000),
+                                    AtPixel(4, 30, 0.5f, 0xFFFF0000)};
+  const struct {
+    float corner;
+    int greenPixels;  // 0: none; 1: some
+    int x, y;         // a pixel in the strip when it is drawn
+  } cases[] = {{inf, 0, 0, 0}, {-inf, 0, 0, 0}, {nan, 0, 0, 0}, {3e38f, 1, 59, 25}, {-3e38f, 1, 45, 35}};
+  for (const auto& c : cases) {
+    std::vector<Vertex> vertices = {AtPixel(40, 30, 0.5f, 0xFF00FF00), AtPixel(60, 30, 0.5f, 0xFF00FF00),
+                                    {c.corner, c.corner, 0.5f, 0, 0, -1, 0xFF00FF00}};
+    vertices.insert(vertices.end(), good.begin(), good.end());
+    ClearAll();
+    ASSERT_EQ(Draw(vertices, D3DPT_TRIANGLELIST, 2), D3D_OK) << c.corner;
+    const auto pixels = BackBuffer();
+    EXPECT_EQ(At(pixels, 8, 8), 0xFFFF0000u) << c.corner;
+    const auto green = std::count(pixels.begin(), pixels.end(), 0xFF00FF00u);
+    if (c.greenPixels == 0) {
+      EXPECT_EQ(green, 0) << c.corner;
+    } else {
+      EXPECT_EQ(At(pixels, c.x, c.y), 0xFF00FF00u) << c.corner;
+      EXPECT_EQ(At(pixels, 50, 45), kGrey) << c.corner;  // x + y beyond the strip
+    }
+  }
 }
 
 TEST_F(D3DDeviceTest, IndexedTrianglesAndRequestsOutsideTheBuffersFail) {
