@@ -420,7 +420,7 @@ TEST_F(TraceViewPrint, ThePrintCommandCountsForTheCloseAndStartsInLandscapeWithN
   ASSERT_EQ(view->GetDROList().Intersect(CRect(0, 0, 10, 10)), 1);
   const int allowance = CMainFrame::CloseAllowance();
   int dialogs = 0;
-  uitest::OnDialog(PRINTDLGORD, [&](uitest::DialogDriver& d) {
+  uitest::OnDialog(186, [&](uitest::DialogDriver& d) {  // the trace view's own print dialog
     ++dialogs;
     d.Click(IDCANCEL);
   });
