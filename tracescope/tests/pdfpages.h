@@ -13,6 +13,7 @@ namespace pdfpages {
 struct PdfPages {
   int count = 0;
   bool landscape = false;
+  double width = 0, height = 0;  // the first page's size in points
 };
 inline PdfPages PagesOf(const std::string& pdf) {
   PdfPages pages;
@@ -23,7 +24,11 @@ inline PdfPages PagesOf(const std::string& pdf) {
   while (std::getline(lines, line)) {
     if (line.rfind("Pages:", 0) == 0) pages.count = std::stoi(line.substr(6));
     double w = 0, h = 0;
-    if (std::sscanf(line.c_str(), "Page size: %lf x %lf", &w, &h) == 2) pages.landscape = w > h;
+    if (std::sscanf(line.c_str(), "Page size: %lf x %lf", &w, &h) == 2) {
+      pages.landscape = w > h;
+      pages.width = w;
+      pages.height = h;
+    }
   }
   return pages;
 }

@@ -666,6 +666,45 @@ TEST_F(RunningProgram, PrintCommandLinePrintsTheWholeRecordingWithoutADialogAndE
   EXPECT_TRUE(pages.landscape);
 }
 
+// Ctrl+P, "Print " 2 pages with "Print to fi&le" and a file name: the PDF printer writes two landscape A4
+// pages (842 x 595 points) with the traces on them into that file.
+TEST_F(RunningProgram, CtrlPPrintsTwoPagesIntoAFileThroughThePrintDialog) {
+  const std::string recording = MakeRecording("x.sig");
+  {
+    CFileProfile ini;
+    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
+    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
+    ini.Write("Trace-View", "LastTimeScaleUsed", 30);
+    ini.Close();
+  }
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer alone
+  platform::ui::SetPrintSystemForTesting(&none);
+  CTraceView* view = Start(recording);
+  ASSERT_NE(view, nullptr);
+  const std::string pdf = folder / "two pages.pdf";
+  uitest::OnDialog(186, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(d.Caption(), "Print");
+    EXPECT_EQ(d.CheckState(2244), BST_CHECKED);  // "Print " pages: the recording has no selections
+    d.SetText(2245, "2");
+    d.Click(2252);  // "Print to fi&le"
+    d.Click(IDOK);
+  });
+  uitest::OnDialog(FILEOPENORD, [&pdf](uitest::DialogDriver& d) { d.AnswerPath(pdf.c_str()); });
+  view->SetFocus();
+  uitest::KeyDown(view->GetSafeHwnd(), VK_CONTROL, nullptr, MK_CONTROL);
+  uitest::TypeKey(view->GetSafeHwnd(), 'P', nullptr, MK_CONTROL);
+  uitest::KeyUp(view->GetSafeHwnd(), VK_CONTROL);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  const pdfpages::PdfPages pages = pdfpages::PagesOf(pdf);
+  EXPECT_EQ(pages.count, 2);
+  EXPECT_TRUE(pages.landscape);
+  EXPECT_NEAR(pages.width, 842, 1);
+  EXPECT_NEAR(pages.height, 595, 1);
+  EXPECT_TRUE(pdfpages::HasInk(pdf, 2, folder.path()));
+}
+
 // Options (32941) with two recordings open: after OK both views show the changed time display.
 TEST_F(RunningProgram, OptionsChangeTheTimeDisplayOfEveryOpenRecording) {
   const std::string second = MakeRecording("y.sig");
