@@ -13,6 +13,7 @@
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "pdfpages.h"
+#include "printtest.h"
 #include "traceviewtest.h"
 #include "tracescope/traceview/printdialogs.h"
 #include "tracescope/traceview/tracevwprint.h"
@@ -99,18 +100,8 @@ BOOL NoPrinters(std::vector<BYTE>* buffer, DWORD* count) {
   return TRUE;
 }
 
-class PrintDialogs : public traceviewtest::TraceViewTest {
+class PrintDialogs : public printtest::PrintTest {
  protected:
-  void SetUp() override {
-    TraceViewTest::SetUp();
-    CTracePrintState::Get().Reset();
-    MakeProgram();
-  }
-  void TearDown() override {
-    CMyPrintDialog::SetEnumerationForTesting(nullptr);
-    CTracePrintState::Get().Reset();
-    TraceViewTest::TearDown();
-  }
   // The dialog as the print run reaches it, for the print command (request 1).
   INT_PTR Run(CMyPrintDialog& dialog, DWORD range) {
     CTracePrintState::Get().m_nPrintRequest = 1;

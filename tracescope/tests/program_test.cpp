@@ -245,6 +245,14 @@ class RunningProgram : public testing::Test {
     EXPECT_TRUE(end.exited && end.status == 0) << errors;
     return path;
   }
+  // The time scale the program starts with: seconds per page.
+  static void SetSecondsPerPage(int seconds) {
+    CFileProfile ini;
+    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
+    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
+    ini.Write("Trace-View", "LastTimeScaleUsed", seconds);
+    ini.Close();
+  }
   // The program started as `TraceScope <recording>`: its one trace view, or null.
   CTraceView* Start(const std::string& recording) {
     uitest::SetProgramArguments({"TraceScope", recording});
@@ -386,13 +394,7 @@ std::vector<platform::ui::DrawRecord> Traces(const std::vector<platform::ui::Dra
 // anew with the channel bar's time and the status read-out following.
 TEST_F(RunningProgram, ShowsPagesOfTenSecondsAndMovesThemWithTheGoToMenu) {
   const std::string recording = MakeRecording("x.sig");
-  {
-    CFileProfile ini;
-    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
-    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
-    ini.Write("Trace-View", "LastTimeScaleUsed", 10);
-    ini.Close();
-  }
+  SetSecondsPerPage(10);
   CTraceView* view = Start(recording);
   ASSERT_NE(view, nullptr);
   auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
@@ -638,13 +640,7 @@ TEST_F(RunningProgram, PrintSetupTurnsToLandscapeOnceAndAboutShowsTheFullForm) {
 // writes them into the user's documents folder.
 TEST_F(RunningProgram, PrintCommandLinePrintsTheWholeRecordingWithoutADialogAndEnds) {
   const std::string recording = MakeRecording("x.sig");
-  {
-    CFileProfile ini;
-    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
-    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
-    ini.Write("Trace-View", "LastTimeScaleUsed", 30);
-    ini.Close();
-  }
+  SetSecondsPerPage(30);
   const std::string home = folder / "home";
   std::filesystem::create_directories(home + "/Documents");
   testsupport::ScopedVariable homeVariable{"HOME", home};
@@ -670,13 +666,7 @@ TEST_F(RunningProgram, PrintCommandLinePrintsTheWholeRecordingWithoutADialogAndE
 // pages (842 x 595 points) with the traces on them into that file.
 TEST_F(RunningProgram, CtrlPPrintsTwoPagesIntoAFileThroughThePrintDialog) {
   const std::string recording = MakeRecording("x.sig");
-  {
-    CFileProfile ini;
-    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
-    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
-    ini.Write("Trace-View", "LastTimeScaleUsed", 30);
-    ini.Close();
-  }
+  SetSecondsPerPage(30);
   const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer alone
   platform::ui::SetPrintSystemForTesting(&none);
   CTraceView* view = Start(recording);

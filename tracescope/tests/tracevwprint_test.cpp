@@ -14,6 +14,7 @@
 #include "testsupport/environment.h"
 #include "workbench/reviewbars/verticallayout.h"
 #include "pdfpages.h"
+#include "printtest.h"
 #include "traceviewtest.h"
 #include "tracescope/traceview/tracevwprint.h"
 
@@ -40,18 +41,7 @@ std::vector<std::pair<int, int>> Pieces(ProbeView* view, int page, int records) 
 
 using Runs = std::vector<std::pair<int, int>>;
 
-class TraceViewPrint : public traceviewtest::TraceViewTest {
- protected:
-  void SetUp() override {
-    TraceViewTest::SetUp();
-    CTracePrintState::Get().Reset();
-    MakeProgram();
-  }
-  void TearDown() override {
-    CTracePrintState::Get().Reset();
-    TraceViewTest::TearDown();
-  }
-};
+using TraceViewPrint = printtest::PrintTest;
 
 TEST_F(TraceViewPrint, RecordsPerPageCoverTheTimeScaleWhateverTheRecordLength) {
   struct Case {
@@ -209,6 +199,12 @@ struct RecordedPrinter {
       if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
     return texts;
   }
+  // A job of numbered pages begun on this printer.
+  void Begin(ProbeView* view, CPrintInfo& info, WORD pages) {
+    info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
+    info.m_pPD->m_pd.nToPage = pages;
+    view->OnBeginPrinting(&dc, &info);
+  }
   bool HasText(const std::string& text) const {
     for (const std::string& t : Texts())
       if (t == text) return true;
@@ -239,9 +235,7 @@ TEST_F(TraceViewPrint, APrintJobDrawsOnPaperGeometryAndGivesTheScreenBack) {
 
   RecordedPrinter printer;
   CPrintInfo info;
-  info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
-  info.m_pPD->m_pd.nToPage = 3;
-  view->OnBeginPrinting(&printer.dc, &info);
+  printer.Begin(view, info, 3);
   TRACEPRINTINFO* set = view->PrintSet();
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(CharacterHeight(set->m_fontHeader), 74);
@@ -319,9 +313,7 @@ TEST_F(TraceViewPrint, TheFooterNamesTheTimeScaleAndTheTracesFollowTheColourSett
     GetRunningAppCfg().SetColorTraces(c.colour);
     RecordedPrinter printer;
     CPrintInfo info;
-    info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
-    info.m_pPD->m_pd.nToPage = 1;
-    view->OnBeginPrinting(&printer.dc, &info);
+    printer.Begin(view, info, 1);
     info.m_nCurPage = 1;
     view->OnPrint(&printer.dc, &info);
     view->OnEndPrinting(&printer.dc, &info);
@@ -359,9 +351,7 @@ TEST_F(TraceViewPrint, TheInstitutionIsShortenedAndTheLabelsStandBesideTheirRows
     view->GetDspFile()->SetWideChannel(1, TRUE);
     RecordedPrinter printer;
     CPrintInfo info;
-    info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
-    info.m_pPD->m_pd.nToPage = 1;
-    view->OnBeginPrinting(&printer.dc, &info);
+    printer.Begin(view, info, 1);
     TRACEPRINTINFO* set = view->PrintSet();
     ASSERT_NE(set, nullptr);
     UINT tracesTop = 0, tracesBottom = 0, sectionsTop = 0, sectionsBottom = 0;
@@ -414,9 +404,7 @@ TEST_F(TraceViewPrint, TheCalibrationMarkAndTimeLabelsOfRecordsOfTwoSeconds) {
   file->SetSensitivity(0, 7.0f);
   RecordedPrinter printer;
   CPrintInfo info;
-  info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
-  info.m_pPD->m_pd.nToPage = 1;
-  view->OnBeginPrinting(&printer.dc, &info);
+  printer.Begin(view, info, 1);
   info.m_nCurPage = 1;
   view->OnPrint(&printer.dc, &info);
   std::vector<std::pair<int, std::string>> labels;
