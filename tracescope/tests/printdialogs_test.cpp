@@ -25,7 +25,6 @@ using traceviewtest::ProbeView;
 using traceviewtest::SignalSpec;
 
 constexpr int kPropertiesPortrait = 0x0420;  // rad1 of the printer's property sheet
-constexpr int kPreviewCommand = 33105;
 constexpr int kPrintCommand = 33104;
 
 SignalSpec Signal256() {

@@ -16,7 +16,6 @@ constexpr UINT kNoPrinterInstalled = 61256;
 constexpr UINT kNoPrinterDevice = 61282;
 constexpr UINT kPreviewCommand = 33105;
 constexpr char kUnit[] = "MyPrintDialog";
-constexpr WORD kFirstNameOffset = sizeof(DEVNAMES);
 constexpr WORD kSelectionPages = 1000;
 
 CMyPrintDialog::Enumeration g_enumeration = nullptr;
