@@ -116,6 +116,8 @@ struct SignalSpec {
   CString lastName = "";
   // The patient's identifier.
   CString patientId = "";
+  // Where it was recorded.
+  CString institution = "Labor";
 };
 
 // Finds the bytes and rewrites the WORD at the offset inside them; false when they are not there once.
@@ -188,7 +190,7 @@ inline bool MakeRecording(const std::string& path, LONG records, const std::vect
   patient->SetFirstName(signal.firstName);
   patient->SetLastName(signal.lastName);
   patient->SetPatientId1(signal.patientId);
-  CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", "Labor", 1, Start()), patient, montage,
+  CSigFile* file = CSigFile::Create(path.c_str(), new CFileHeader("Test", signal.institution, 1, Start()), patient, montage,
                                     calibration, 1, &error);
   if (file == nullptr) return false;
   std::vector<CStatusGroup*> made;

@@ -287,6 +287,14 @@ class RunningProgram : public testing::Test {
     EXPECT_TRUE(end.exited && end.status == 0) << errors;
     return path;
   }
+  // The time scale the program starts with: seconds per page.
+  static void SetSecondsPerPage(int seconds) {
+    CFileProfile ini;
+    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
+    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
+    ini.Write("Trace-View", "LastTimeScaleUsed", seconds);
+    ini.Close();
+  }
   // The program started as `TraceScope <recording>`: its one trace view, or null.
   CTraceView* Start(const std::string& recording) {
     uitest::SetProgramArguments({"TraceScope", recording});
@@ -428,13 +436,7 @@ std::vector<platform::ui::DrawRecord> Traces(const std::vector<platform::ui::Dra
 // anew with the channel bar's time and the status read-out following.
 TEST_F(RunningProgram, ShowsPagesOfTenSecondsAndMovesThemWithTheGoToMenu) {
   const std::string recording = MakeRecording("x.sig");
-  {
-    CFileProfile ini;
-    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
-    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
-    ini.Write("Trace-View", "LastTimeScaleUsed", 10);
-    ini.Close();
-  }
+  SetSecondsPerPage(10);
   CTraceView* view = Start(recording);
   ASSERT_NE(view, nullptr);
   auto* main = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
@@ -729,13 +731,7 @@ TEST_F(RunningProgram, PrintSetupTurnsToLandscapeOnceAndAboutShowsTheFullForm) {
 // writes them into the user's documents folder.
 TEST_F(RunningProgram, PrintCommandLinePrintsTheWholeRecordingWithoutADialogAndEnds) {
   const std::string recording = MakeRecording("x.sig");
-  {
-    CFileProfile ini;
-    ASSERT_TRUE(ini.Open(CAppCfg::ProgramIniPath(), FALSE));
-    ini.Write("Trace-View", "TimeScaleTypeMMs", 0);
-    ini.Write("Trace-View", "LastTimeScaleUsed", 30);
-    ini.Close();
-  }
+  SetSecondsPerPage(30);
   const std::string home = folder / "home";
   std::filesystem::create_directories(home + "/Documents");
   testsupport::ScopedVariable homeVariable{"HOME", home};
@@ -755,6 +751,39 @@ TEST_F(RunningProgram, PrintCommandLinePrintsTheWholeRecordingWithoutADialogAndE
   const pdfpages::PdfPages pages = pdfpages::PagesOf(pdf);
   EXPECT_EQ(pages.count, 2);
   EXPECT_TRUE(pages.landscape);
+}
+
+// Ctrl+P, "Print " 2 pages with "Print to fi&le" and a file name: the PDF printer writes two landscape A4
+// pages (842 x 595 points) with the traces on them into that file.
+TEST_F(RunningProgram, CtrlPPrintsTwoPagesIntoAFileThroughThePrintDialog) {
+  const std::string recording = MakeRecording("x.sig");
+  SetSecondsPerPage(30);
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer alone
+  platform::ui::SetPrintSystemForTesting(&none);
+  CTraceView* view = Start(recording);
+  ASSERT_NE(view, nullptr);
+  const std::string pdf = folder / "two pages.pdf";
+  uitest::OnDialog(186, [](uitest::DialogDriver& d) {
+    EXPECT_EQ(d.Caption(), "Print");
+    EXPECT_EQ(d.CheckState(2244), BST_CHECKED);  // "Print " pages: the recording has no selections
+    d.SetText(2245, "2");
+    d.Click(2252);  // "Print to fi&le"
+    d.Click(IDOK);
+  });
+  uitest::OnDialog(FILEOPENORD, [&pdf](uitest::DialogDriver& d) { d.AnswerPath(pdf.c_str()); });
+  view->SetFocus();
+  uitest::KeyDown(view->GetSafeHwnd(), VK_CONTROL, nullptr, MK_CONTROL);
+  uitest::TypeKey(view->GetSafeHwnd(), 'P', nullptr, MK_CONTROL);
+  uitest::KeyUp(view->GetSafeHwnd(), VK_CONTROL);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+  const pdfpages::PdfPages pages = pdfpages::PagesOf(pdf);
+  EXPECT_EQ(pages.count, 2);
+  EXPECT_TRUE(pages.landscape);
+  EXPECT_NEAR(pages.width, 842, 1);
+  EXPECT_NEAR(pages.height, 595, 1);
+  EXPECT_TRUE(pdfpages::HasInk(pdf, 2, folder.path()));
 }
 
 // Options (32941) with two recordings open: after OK both views show the changed time display.

@@ -14,6 +14,7 @@
 #include "testsupport/environment.h"
 #include "workbench/reviewbars/verticallayout.h"
 #include "pdfpages.h"
+#include "printtest.h"
 #include "traceviewtest.h"
 #include "tracescope/traceview/tracevwprint.h"
 
@@ -40,18 +41,7 @@ std::vector<std::pair<int, int>> Pieces(ProbeView* view, int page, int records) 
 
 using Runs = std::vector<std::pair<int, int>>;
 
-class TraceViewPrint : public traceviewtest::TraceViewTest {
- protected:
-  void SetUp() override {
-    TraceViewTest::SetUp();
-    CTracePrintState::Get().Reset();
-    MakeProgram();
-  }
-  void TearDown() override {
-    CTracePrintState::Get().Reset();
-    TraceViewTest::TearDown();
-  }
-};
+using TraceViewPrint = printtest::PrintTest;
 
 TEST_F(TraceViewPrint, RecordsPerPageCoverTheTimeScaleWhateverTheRecordLength) {
   struct Case {
@@ -209,6 +199,12 @@ struct RecordedPrinter {
       if (r.kind == platform::ui::DrawRecord::Kind::Text) texts.push_back(r.text);
     return texts;
   }
+  // A job of numbered pages begun on this printer.
+  void Begin(ProbeView* view, CPrintInfo& info, WORD pages) {
+    info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
+    info.m_pPD->m_pd.nToPage = pages;
+    view->OnBeginPrinting(&dc, &info);
+  }
   bool HasText(const std::string& text) const {
     for (const std::string& t : Texts())
       if (t == text) return true;
@@ -239,9 +235,7 @@ TEST_F(TraceViewPrint, APrintJobDrawsOnPaperGeometryAndGivesTheScreenBack) {
 
   RecordedPrinter printer;
   CPrintInfo info;
-  info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
-  info.m_pPD->m_pd.nToPage = 3;
-  view->OnBeginPrinting(&printer.dc, &info);
+  printer.Begin(view, info, 3);
   TRACEPRINTINFO* set = view->PrintSet();
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(CharacterHeight(set->m_fontHeader), 74);
@@ -319,9 +313,7 @@ TEST_F(TraceViewPrint, TheFooterNamesTheTimeScaleAndTheTracesFollowTheColourSett
     GetRunningAppCfg().SetColorTraces(c.colour);
     RecordedPrinter printer;
     CPrintInfo info;
-    info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
-    info.m_pPD->m_pd.nToPage = 1;
-    view->OnBeginPrinting(&printer.dc, &info);
+    printer.Begin(view, info, 1);
     info.m_nCurPage = 1;
     view->OnPrint(&printer.dc, &info);
     view->OnEndPrinting(&printer.dc, &info);
@@ -340,6 +332,69 @@ TEST_F(TraceViewPrint, TheFooterNamesTheTimeScaleAndTheTracesFollowTheColourSett
   GetRunningAppCfg().SetColorTraces(1);
 }
 
+// The footer's institution at the left edge, cut to (room / 7) - 2 characters and "..." when it does not
+// fit beside the montage and time scale; and the labels of four rows, the second wide, centred beside them.
+TEST_F(TraceViewPrint, TheInstitutionIsShortenedAndTheLabelsStandBesideTheirRows) {
+  const CString longName('W', 700);
+  struct Case {
+    CString institution;
+    bool shortened;
+  } const cases[] = {{"Labor", false}, {longName, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shortened ? "long" : "short");
+    SignalSpec signal;
+    signal.channels = {{"E1", 1, 256}, {"E2", 1, 256}, {"E3", 1, 256}, {"E4", 1, 256}};
+    signal.institution = c.institution;
+    ProbeView* view = Open(240, {}, {}, signal, c.shortened ? "long.sig" : "short.sig");
+    ASSERT_NE(view, nullptr);
+    SecondsPerPage(view, 30, 600);
+    view->GetDspFile()->SetWideChannel(1, TRUE);
+    RecordedPrinter printer;
+    CPrintInfo info;
+    printer.Begin(view, info, 1);
+    TRACEPRINTINFO* set = view->PrintSet();
+    ASSERT_NE(set, nullptr);
+    UINT tracesTop = 0, tracesBottom = 0, sectionsTop = 0, sectionsBottom = 0;
+    view->GetVerticalLayout()->GetTracesBand(tracesTop, tracesBottom);
+    view->GetVerticalLayout()->GetSectionsBand(sectionsTop, sectionsBottom);
+    const int k = static_cast<int>(tracesTop + 2 * (sectionsBottom - sectionsTop));
+    const int t = static_cast<int>(tracesBottom) - k;
+    const int th = set->m_tmHeader.tmHeight;
+    const int footerY = set->m_rcFooter.bottom - th;
+    info.m_nCurPage = 1;
+    view->OnPrint(&printer.dc, &info);
+    view->OnEndPrinting(&printer.dc, &info);
+
+    int montageX = -1;
+    std::string institution;
+    std::vector<std::pair<std::string, int>> labels;
+    for (const platform::ui::DrawRecord& r : printer.recorder->Records()) {
+      if (r.kind != platform::ui::DrawRecord::Kind::Text || r.points.empty()) continue;
+      const POINT at = r.points[0];
+      if (at.y == footerY && r.text.rfind("Montage: ", 0) == 0) montageX = at.x;
+      if (at.y == footerY && at.x == 0 && r.text.rfind("Recorded at ", 0) == 0) institution = r.text;
+      if (at.x == 0 && r.text.size() >= 2 && r.text[0] == 'E' && r.text[1] >= '1' && r.text[1] <= '4')
+        labels.emplace_back(r.text.substr(0, 2), at.y + th / 2);
+    }
+    ASSERT_GT(montageX, 0);
+    const std::string whole = "Recorded at " + std::string(c.institution) + ".  ";
+    if (c.shortened) {
+      const size_t kept = static_cast<size_t>(montageX / 7 - 2);
+      ASSERT_LT(kept, whole.size());
+      EXPECT_EQ(institution, whole.substr(0, kept) + "...");
+    } else {
+      EXPECT_EQ(institution, whole);
+    }
+    // Centres at K + T/10, K + 4T/10, K + 7T/10 and K + 9T/10 (the wide row takes two shares).
+    ASSERT_EQ(labels.size(), 4u);
+    const int tenths[] = {1, 4, 7, 9};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(labels[i].first, "E" + std::to_string(i + 1));
+      EXPECT_NEAR(labels[i].second, k + tenths[i] * t / 10, 2) << labels[i].first;
+    }
+  }
+}
+
 TEST_F(TraceViewPrint, TheCalibrationMarkAndTimeLabelsOfRecordsOfTwoSeconds) {
   // Records of 64 samples at 32 Hz: a label at most every ten seconds, never overlapping.
   ProbeView* view = Open(60, {}, {}, Signal(32, 64));
@@ -349,9 +404,7 @@ TEST_F(TraceViewPrint, TheCalibrationMarkAndTimeLabelsOfRecordsOfTwoSeconds) {
   file->SetSensitivity(0, 7.0f);
   RecordedPrinter printer;
   CPrintInfo info;
-  info.m_pPD->m_pd.Flags = PD_PAGENUMS | PD_NOSELECTION;
-  info.m_pPD->m_pd.nToPage = 1;
-  view->OnBeginPrinting(&printer.dc, &info);
+  printer.Begin(view, info, 1);
   info.m_nCurPage = 1;
   view->OnPrint(&printer.dc, &info);
   std::vector<std::pair<int, std::string>> labels;
@@ -420,7 +473,7 @@ TEST_F(TraceViewPrint, ThePrintCommandCountsForTheCloseAndStartsInLandscapeWithN
   ASSERT_EQ(view->GetDROList().Intersect(CRect(0, 0, 10, 10)), 1);
   const int allowance = CMainFrame::CloseAllowance();
   int dialogs = 0;
-  uitest::OnDialog(PRINTDLGORD, [&](uitest::DialogDriver& d) {
+  uitest::OnDialog(186, [&](uitest::DialogDriver& d) {  // the trace view's own print dialog
     ++dialogs;
     d.Click(IDCANCEL);
   });
@@ -462,6 +515,30 @@ TEST_F(TraceViewPrint, ThePreviewRunsInFullScreenAndItsEndGivesTheFrameBack) {
   EXPECT_FALSE(CMainFrame::PrintPreviewFlag());
   EXPECT_EQ(view->PrintSet(), nullptr);
   EXPECT_TRUE(view->DrawsOnScreenSet());
+}
+
+// The framework's preview cannot start without a frame to show it in: the main frame keeps its menu and
+// status bar and does not stay in full screen.
+TEST_F(TraceViewPrint, APreviewThatCannotStartLeavesTheMainFrameAsItWas) {
+  ProbeView* view = Open(240, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(main->GetMenu(), nullptr);
+  ASSERT_TRUE(main->GetStatusBar().IsWindowVisible());
+  // The view out of its frame, and no main window the preview could take instead.
+  CWnd holder;
+  ASSERT_TRUE(holder.CreateEx(0, nullptr, "holder", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+  CWnd* frame = view->SetParent(&holder);
+  app.m_pMainWnd = nullptr;
+  view->SendMessage(WM_COMMAND, 33105);
+  app.m_pMainWnd = main;
+  view->SetParent(frame);
+  holder.DestroyWindow();
+  uitest::PumpMessages();
+  EXPECT_EQ(dynamic_cast<CPreviewView*>(main->GetActiveView()), nullptr);
+  EXPECT_FALSE(main->IsFullScreen());
+  EXPECT_NE(main->GetMenu(), nullptr);
+  EXPECT_TRUE(main->GetStatusBar().IsWindowVisible());
+  EXPECT_FALSE(CMainFrame::PrintPreviewFlag());
 }
 
 }  // namespace

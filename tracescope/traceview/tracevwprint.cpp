@@ -12,6 +12,7 @@
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
+#include "tracescope/traceview/printdialogs.h"
 #include "tracescope/traceview/pageunits.h"
 #include "wavestore/model/fileheader.h"
 #include "wavestore/model/filter.h"
@@ -301,7 +302,7 @@ void CTraceView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo, POINT point, CVi
 BOOL CTraceView::OnPreparePrinting(CPrintInfo* pInfo) {
   if (CSigApp* app = GetSigApp()) app->SetLandscapeOnce();
   delete pInfo->m_pPD;
-  pInfo->m_pPD = new CPrintDialog(FALSE, PD_NOSELECTION | PD_NOPAGENUMS, nullptr);
+  pInfo->m_pPD = new CMyPrintDialog(FALSE, PD_NOSELECTION | PD_NOPAGENUMS, nullptr);
   DWORD& flags = pInfo->m_pPD->m_pd.Flags;
   const CDspFile* file = GetDspFile();
   const CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
