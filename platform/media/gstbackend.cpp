@@ -326,8 +326,10 @@ class GstSession : public PlaybackSession {
       // So are the ends the renderers' inputs made at the stop position: without a flush on the way out of
       // the ready state, an input still ended would drop every picture and the pipeline could not preroll.
       for (auto& input : m_inputs) input->ended = false;
-      for (MediaFilter* filter : m_filters)
+      for (MediaFilter* filter : m_filters) {
         if (filter->Role() == FilterRole::FileWriter && !SetOutputFile(m_elements[filter], *filter)) return E_FAIL;
+        if (filter->Role() == FilterRole::VideoDecoder) ReopenDecoders(m_elements[filter]);
+      }
     }
     if (state == State_Stopped) {
       m_position = QueryPosition();
@@ -564,6 +566,28 @@ class GstSession : public PlaybackSession {
       gst_object_unref(src);
     }
     return bin;
+  }
+
+  // A video decoder forgets its output format in the ready state, but libmpeg2's keeps the stream's
+  // sequence header there and takes the same header in the next run as a repetition: the format would
+  // never be set again and the first picture fails ("output_state"). Taken through the null state, a
+  // decoder opens anew and the next run is a new stream to it.
+  static void ReopenDecoders(GstElement* bin) {
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+      auto* element = GST_ELEMENT(g_value_get_object(&item));
+      GstState current = GST_STATE_VOID_PENDING;
+      if (GST_IS_VIDEO_DECODER(element) &&
+          gst_element_get_state(element, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS &&
+          current == GST_STATE_READY) {
+        gst_element_set_state(element, GST_STATE_NULL);
+        gst_element_set_state(element, GST_STATE_READY);
+      }
+      g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
   }
 
   void ConfigureVideoSink(GstElement* sink) {

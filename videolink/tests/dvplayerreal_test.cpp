@@ -140,6 +140,47 @@ TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
   EXPECT_TRUE(FollowUntil(At(10.2), 3, At(10.9), 2'000));
 }
 
+// Playing goes on from the end of the first section into the second, across the gap between them: the
+// completion at the section's end stops the graph and runs it again from the later section's first frame.
+// Played in real time from 1.2 s (about 1 s).
+TEST_F(RealPlayback, AnMpeg2RecordingPlaysOnAcrossTheSectionGap) {
+  const std::string failure =
+      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 3, 320, 240);
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  // File frames 0 to 39 from 0 s, 40 to 74 from 10 s.
+  const std::string index = m_folder / "DV/DV.MPX";
+  {
+    CDvFrameIndexFile writer;
+    ASSERT_TRUE(writer.Create(25.0, index.c_str()));
+    writer.AppendFrame(0, At(0.0), DVSECT_BEGIN);
+    writer.AppendFrame(39, At(1.56), DVSECT_END);
+    writer.AppendFrame(40, At(10.0), DVSECT_BEGIN);
+    writer.AppendFrame(74, At(11.36), DVSECT_END);
+    ASSERT_TRUE(writer.Close());
+  }
+  CDvPlayerReview& player = Open(index);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+  ASSERT_TRUE(player.Seek(At(1.2)));
+  player.Play();
+  CSDateTime kept = player.GetTickCount();
+  bool backwards = false;
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] {
+        const CSDateTime now = player.GetTickCount();
+        backwards = backwards || now < kept;
+        kept = now;
+        return !(now < At(10.3));
+      },
+      10'000))
+      << kept.AsString(0x11);
+  EXPECT_FALSE(backwards);
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+  EXPECT_TRUE(player.IsRenderWinVisible());
+  const int shownAt = m_shown;
+  EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > shownAt + 2; }, 5'000));
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+}
+
 TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
   for (const char* name : {"DV0.AVI", "DV1.AVI", "DV2.AVI"}) {
     const std::string failure =
