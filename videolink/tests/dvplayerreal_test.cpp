@@ -18,6 +18,7 @@
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvfrmidx.h"
+#include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvplayerreview.h"
 
 namespace {
@@ -27,6 +28,11 @@ using vltest::At;
 
 class RealPlayback : public ::testing::Test {
  protected:
+  static platform::media::TestMediaOptions Numbered() {
+    platform::media::TestMediaOptions options;
+    options.numberedFrames = true;
+    return options;
+  }
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     vltest::UserSettingsFolder();
@@ -60,6 +66,30 @@ class RealPlayback : public ::testing::Test {
     return uitest::PumpUntil([&] { return m_shown > before; }, 5'000);
   }
   static double Seconds(CSDateTime a, CSDateTime b) { return a.GetValue() - b.GetValue(); }
+  // The number a numbered test picture shows for the recording's frame of that time (the index's
+  // TimeToFrame): its frame in its file, as each file's pictures are numbered from 0.
+  static int NumberAt(const std::string& index, CSDateTime time) {
+    CDvIdx* idx = CDvIdx::Create(index.c_str());
+    if (!idx) return -2;
+    int file = 0;
+    const LONGLONG fileFrame = idx->VideoFrameToFileFrame(idx->TimeToFrame(time), &file);
+    idx->Release();
+    return static_cast<int>(fileFrame % platform::media::kTestFrameNumbers);
+  }
+  // Seeks to the time: the picture of its frame is shown, and the time read back is within a frame period
+  // of it once the graph has got there.
+  void ShowsTheFrameOf(const std::string& index, CSDateTime time) {
+    CDvPlayerReview& player = *m_player;
+    const int expected = NumberAt(index, time);
+    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(time)); }));
+    uitest::PumpUntil([&] { return m_number == expected; }, 2'000);
+    EXPECT_EQ(m_number, expected);
+    // A recording time holds about a microsecond (days in a double).
+    const double period = 0.04 + 1e-5;
+    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), time)) <= period; }, 2'000);
+    EXPECT_NEAR(Seconds(player.GetTickCount(), time), 0.0, period);
+    EXPECT_TRUE(player.IsRenderWinVisible());
+  }
 
   // The review program's loop for up to `ms` milliseconds: the cursor dragged over `drag` ticks from
   // `from` onwards, then released (Seek, and Play when it was running), then GetTickCount and RefreshTime
@@ -102,7 +132,7 @@ class RealPlayback : public ::testing::Test {
 
 TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
   const std::string failure =
-      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 4, 320, 240);
+      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 4, 320, 240, Numbered());
   if (!failure.empty()) GTEST_SKIP() << failure;
   // File frames 0 to 39 from 0 s, 40 to 99 from 10 s.
   const std::string index = m_folder / "DV/DV.MPX";
@@ -120,13 +150,9 @@ TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
 
-  for (double seconds : {11.0, 0.8}) {
+  for (double seconds : {11.0, 0.8, 10.52, 1.28}) {
     SCOPED_TRACE(seconds);
-    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(At(seconds))); }));
-    // Within a frame period once the graph has got there.
-    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), At(seconds))) <= 0.04; }, 2'000);
-    EXPECT_NEAR(Seconds(player.GetTickCount(), At(seconds)), 0.0, 0.04);
-    EXPECT_TRUE(player.IsRenderWinVisible());
+    ShowsTheFrameOf(index, At(seconds));
   }
   // Into the gap: parked, the picture hidden, the time asked kept.
   ASSERT_TRUE(player.Seek(At(5.0)));
@@ -145,7 +171,7 @@ TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
 // Played in real time from 1.2 s (about 1 s).
 TEST_F(RealPlayback, AnMpeg2RecordingPlaysOnAcrossTheSectionGap) {
   const std::string failure =
-      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 3, 320, 240);
+      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 3, 320, 240, Numbered());
   if (!failure.empty()) GTEST_SKIP() << failure;
   // File frames 0 to 39 from 0 s, 40 to 74 from 10 s.
   const std::string index = m_folder / "DV/DV.MPX";
@@ -178,13 +204,17 @@ TEST_F(RealPlayback, AnMpeg2RecordingPlaysOnAcrossTheSectionGap) {
   EXPECT_TRUE(player.IsRenderWinVisible());
   const int shownAt = m_shown;
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > shownAt + 2; }, 5'000));
+  // Paused there, the picture is the later section's frame of the time read back.
+  player.Pause();
+  const int expected = NumberAt(index, player.GetTickCount());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return m_number == expected; }, 2'000)) << m_number << " " << expected;
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
 TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
   for (const char* name : {"DV0.AVI", "DV1.AVI", "DV2.AVI"}) {
     const std::string failure =
-        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 2, 320, 240);
+        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 2, 320, 240, Numbered());
     if (!failure.empty()) GTEST_SKIP() << failure;
   }
   // One section over the three files of 50 frames each.
@@ -196,12 +226,9 @@ TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
 
-  for (double seconds : {3.0, 1.4, 5.0}) {
+  for (double seconds : {3.0, 1.4, 5.0, 0.52}) {
     SCOPED_TRACE(seconds);
-    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(At(seconds))); }));
-    // Within a frame period once the graph has got there.
-    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), At(seconds))) <= 0.04; }, 2'000);
-    EXPECT_NEAR(Seconds(player.GetTickCount(), At(seconds)), 0.0, 0.04);
+    ShowsTheFrameOf(index, At(seconds));
   }
 
   // Playing in the first file, then dragged into the second, which the graph switches to.
