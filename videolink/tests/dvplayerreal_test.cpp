@@ -168,7 +168,7 @@ TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
 
 // Playing goes on from the end of the first section into the second, across the gap between them: the
 // completion at the section's end stops the graph and runs it again from the later section's first frame.
-// Played in real time from 1.2 s (about 1 s).
+// So does Play while parked in the gap. Played in real time, three times about half a second.
 TEST_F(RealPlayback, AnMpeg2RecordingPlaysOnAcrossTheSectionGap) {
   const std::string failure =
       platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 3, 320, 240, Numbered());
@@ -208,6 +208,21 @@ TEST_F(RealPlayback, AnMpeg2RecordingPlaysOnAcrossTheSectionGap) {
   player.Pause();
   const int expected = NumberAt(index, player.GetTickCount());
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_number == expected; }, 2'000)) << m_number << " " << expected;
+
+  // Parked in the gap, coming from the earlier section and from the later one: Play goes on in the later
+  // section, with its picture.
+  for (double from : {1.2, 11.0}) {
+    SCOPED_TRACE(from);
+    ASSERT_TRUE(player.Seek(At(from)));
+    ASSERT_TRUE(player.Seek(At(5.0)));
+    EXPECT_FALSE(player.IsRenderWinVisible());
+    player.Play();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !(player.GetTickCount() < At(10.2)); }, 10'000))
+        << player.GetTickCount().AsString(0x11);
+    EXPECT_TRUE(player.IsRenderWinVisible());
+    EXPECT_EQ(player.GetPlayBackState(), State_Running);
+    player.Pause();
+  }
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }
 
