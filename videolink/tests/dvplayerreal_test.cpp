@@ -149,6 +149,7 @@ TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
   EXPECT_TRUE(player.IsWindowVisible());
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+  EXPECT_EQ(m_number, 0);  // the first frame
 
   for (double seconds : {11.0, 0.8, 10.52, 1.28}) {
     SCOPED_TRACE(seconds);
@@ -240,6 +241,7 @@ TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
   EXPECT_TRUE(player.IsWindowVisible());
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+  EXPECT_EQ(m_number, 0);  // the first frame
 
   for (double seconds : {3.0, 1.4, 5.0, 0.52}) {
     SCOPED_TRACE(seconds);
