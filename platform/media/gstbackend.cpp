@@ -250,7 +250,9 @@ struct PullFeed {
 };
 
 // Reads the pull pin at the offsets the element downstream asks for, on its streaming thread, never past
-// the length the pin reports.
+// the length the pin reports. A demuxer that pulls a range takes the buffer it gets as that range (a
+// chunk of 40 bytes read as 4096 would carry the next chunks into its decoder): it gets as many bytes as
+// it asked for. Without a size asked, blocks of 4096 bytes go.
 void OnNeedData(GstAppSrc* source, guint length, gpointer data) {
   auto* pull = static_cast<PullFeed*>(data);
   LONGLONG total = 0, available = 0;
@@ -259,7 +261,8 @@ void OnNeedData(GstAppSrc* source, guint length, gpointer data) {
     gst_app_src_end_of_stream(source);
     return;
   }
-  LONG wanted = static_cast<LONG>(std::min<LONGLONG>(std::max<guint>(length, 4096), total - pull->offset));
+  const LONGLONG asked = length > 0 && length != G_MAXUINT ? length : 4096;
+  LONG wanted = static_cast<LONG>(std::min<LONGLONG>(asked, total - pull->offset));
   GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(wanted), nullptr);
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_WRITE);
@@ -326,8 +329,11 @@ class GstSession : public PlaybackSession {
       // So are the ends the renderers' inputs made at the stop position: without a flush on the way out of
       // the ready state, an input still ended would drop every picture and the pipeline could not preroll.
       for (auto& input : m_inputs) input->ended = false;
-      for (MediaFilter* filter : m_filters)
+      m_showPreroll = true;
+      for (MediaFilter* filter : m_filters) {
         if (filter->Role() == FilterRole::FileWriter && !SetOutputFile(m_elements[filter], *filter)) return E_FAIL;
+        if (filter->Role() == FilterRole::VideoDecoder) ReopenDecoders(m_elements[filter]);
+      }
     }
     if (state == State_Stopped) {
       m_position = QueryPosition();
@@ -490,6 +496,7 @@ class GstSession : public PlaybackSession {
           break;
         case GST_EVENT_FLUSH_STOP:
           input->ended = false;
+          if (input->video) self->m_showPreroll = true;
           break;
         case GST_EVENT_EOS:
           if (input->ended) return GST_PAD_PROBE_DROP;  // this input ended the stream already
@@ -566,6 +573,28 @@ class GstSession : public PlaybackSession {
     return bin;
   }
 
+  // A video decoder forgets its output format in the ready state, but libmpeg2's keeps the stream's
+  // sequence header there and takes the same header in the next run as a repetition: the format would
+  // never be set again and the first picture fails ("output_state"). Taken through the null state, a
+  // decoder opens anew and the next run is a new stream to it.
+  static void ReopenDecoders(GstElement* bin) {
+    GstIterator* children = gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+      auto* element = GST_ELEMENT(g_value_get_object(&item));
+      GstState current = GST_STATE_VOID_PENDING;
+      if (GST_IS_VIDEO_DECODER(element) &&
+          gst_element_get_state(element, &current, nullptr, 0) == GST_STATE_CHANGE_SUCCESS &&
+          current == GST_STATE_READY) {
+        gst_element_set_state(element, GST_STATE_NULL);
+        gst_element_set_state(element, GST_STATE_READY);
+      }
+      g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(children);
+  }
+
   void ConfigureVideoSink(GstElement* sink) {
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
     g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 2, nullptr);
@@ -573,12 +602,20 @@ class GstSession : public PlaybackSession {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* appsink, gpointer self) {
       GstSample* sample = gst_app_sink_pull_sample(appsink);
+      static_cast<GstSession*>(self)->m_showPreroll = false;
       if (sample) static_cast<GstSession*>(self)->ShowSample(sample);
       return GST_FLOW_OK;
     };
+    // A paused picture is shown when it is the first after a flush or out of the stopped state (a seek, a
+    // step, the start). A pause while playing prerolls the next picture before its time: the window keeps
+    // the one it shows, which is the one of the position, and the next comes when playing goes on.
     callbacks.new_preroll = [](GstAppSink* appsink, gpointer self) {
       GstSample* sample = gst_app_sink_pull_preroll(appsink);
-      if (sample) static_cast<GstSession*>(self)->ShowSample(sample);
+      if (!sample) return GST_FLOW_OK;
+      if (static_cast<GstSession*>(self)->m_showPreroll.exchange(false))
+        static_cast<GstSession*>(self)->ShowSample(sample);
+      else
+        gst_sample_unref(sample);
       return GST_FLOW_OK;
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
@@ -1211,6 +1248,7 @@ class GstSession : public PlaybackSession {
   std::atomic<FILTER_STATE> m_target{State_Stopped};
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
   std::atomic<bool> m_pauseAwaited{false};  // EC_PAUSED comes with the pipeline's preroll
+  std::atomic<bool> m_showPreroll{true};    // the next paused picture is shown (see ConfigureVideoSink)
   std::mutex m_finishMutex;                 // FinishFiles and the end it waits for
   std::condition_variable m_finishDone;
   bool m_finishing = false;

@@ -118,7 +118,7 @@ void UseScriptedBackend(MediaScript* script);
 // else why not ("GStreamer element x is not installed" when an encoder is missing).
 enum class TestMedia {
   ProgramStream,  // MPEG-2 video and MPEG audio in an MPEG-2 program stream, its system header right after
-                  // the first pack header
+                  // the first pack header, its first packet right after that (no program stream map)
   Avi,            // MPEG-4 video and MPEG audio in an AVI file
   Wave,
   Mpeg4Video,  // the MPEG-4 video alone, as an elementary stream

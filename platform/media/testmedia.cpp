@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,33 @@ std::string Encode(const std::string& description, const std::vector<const char*
   return result;
 }
 
+// GStreamer's program stream multiplexer puts a program stream map into the first pack, between the system
+// header and the first packet; recorded streams carry none. GStreamer's demuxer looks for the first time
+// in the packet right after a pack's system header: behind the map it finds none there, takes the second
+// pack's time as the file's start and cuts the pictures before it. The map is taken out; nothing in the
+// stream points at byte positions, so the packets after it simply move up.
+std::string DropFirstStreamMap(const std::string& path) {
+  std::vector<char> bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  auto startCode = [&](size_t i, unsigned char code) {
+    return i + 6 <= bytes.size() && at(i) == 0 && at(i + 1) == 0 && at(i + 2) == 1 && at(i + 3) == code;
+  };
+  if (!startCode(0, 0xBA) || bytes.size() < 14) return "the program stream does not start with a pack";
+  size_t i = 14 + (at(13) & 7);
+  if (startCode(i, 0xBB)) i += 6 + ((size_t(at(i + 4)) << 8) | at(i + 5));
+  if (!startCode(i, 0xBC)) return std::string();
+  const size_t length = 6 + ((size_t(at(i + 4)) << 8) | at(i + 5));
+  if (i + length > bytes.size()) return "the program stream map is cut short";
+  bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.begin() + static_cast<std::ptrdiff_t>(i + length));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return out ? std::string() : "the program stream could not be written";
+}
+
 }  // namespace
 
 std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds, LONG width, LONG height,
@@ -158,13 +187,16 @@ std::string WriteTestMedia(TestMedia kind, const std::string& path, int seconds,
   const std::string mpeg4 =
       "avenc_mpeg4 gop-size=12" + (options.videoKbps > 0 ? " bitrate=" + std::to_string(options.videoKbps * 1000) : "");
   switch (kind) {
-    case TestMedia::ProgramStream:
+    case TestMedia::ProgramStream: {
       // Every group of pictures carries its sequence header, as recorded streams do, so decoding can start
       // at any key frame. The multiplexer writes the system header right after the first pack header.
-      return Encode(video + mpegVideo(3) +
-                        " sequence-header-every-gop=true ! mpegvideoparse ! mpegpsmux name=mux ! filesink name=out " +
-                        audio + "mpegaudioparse ! mux.",
-                    {"mpeg2enc", "mpegpsmux", "avenc_mp2"}, path, numbered);
+      const std::string failure =
+          Encode(video + mpegVideo(3) +
+                     " sequence-header-every-gop=true ! mpegvideoparse ! mpegpsmux name=mux ! filesink name=out " +
+                     audio + "mpegaudioparse ! mux.",
+                 {"mpeg2enc", "mpegpsmux", "avenc_mp2"}, path, numbered);
+      return failure.empty() ? DropFirstStreamMap(path) : failure;
+    }
     case TestMedia::Avi:
       return Encode(video + mpeg4 + " ! avimux name=mux ! filesink name=out " + audio + "mux.",
                     {"avenc_mpeg4", "avimux", "avenc_mp2"}, path, numbered);

@@ -18,6 +18,7 @@
 #include "platform/ui/testdriver.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvfrmidx.h"
+#include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvplayerreview.h"
 
 namespace {
@@ -27,6 +28,11 @@ using vltest::At;
 
 class RealPlayback : public ::testing::Test {
  protected:
+  static platform::media::TestMediaOptions Numbered() {
+    platform::media::TestMediaOptions options;
+    options.numberedFrames = true;
+    return options;
+  }
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     vltest::UserSettingsFolder();
@@ -60,6 +66,30 @@ class RealPlayback : public ::testing::Test {
     return uitest::PumpUntil([&] { return m_shown > before; }, 5'000);
   }
   static double Seconds(CSDateTime a, CSDateTime b) { return a.GetValue() - b.GetValue(); }
+  // The number a numbered test picture shows for the recording's frame of that time (the index's
+  // TimeToFrame): its frame in its file, as each file's pictures are numbered from 0.
+  static int NumberAt(const std::string& index, CSDateTime time) {
+    CDvIdx* idx = CDvIdx::Create(index.c_str());
+    if (!idx) return -2;
+    int file = 0;
+    const LONGLONG fileFrame = idx->VideoFrameToFileFrame(idx->TimeToFrame(time), &file);
+    idx->Release();
+    return static_cast<int>(fileFrame % platform::media::kTestFrameNumbers);
+  }
+  // Seeks to the time: the picture of its frame is shown, and the time read back is within a frame period
+  // of it once the graph has got there.
+  void ShowsTheFrameOf(const std::string& index, CSDateTime time) {
+    CDvPlayerReview& player = *m_player;
+    const int expected = NumberAt(index, time);
+    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(time)); }));
+    uitest::PumpUntil([&] { return m_number == expected; }, 2'000);
+    EXPECT_EQ(m_number, expected);
+    // A recording time holds about a microsecond (days in a double).
+    const double period = 0.04 + 1e-5;
+    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), time)) <= period; }, 2'000);
+    EXPECT_NEAR(Seconds(player.GetTickCount(), time), 0.0, period);
+    EXPECT_TRUE(player.IsRenderWinVisible());
+  }
 
   // The review program's loop for up to `ms` milliseconds: the cursor dragged over `drag` ticks from
   // `from` onwards, then released (Seek, and Play when it was running), then GetTickCount and RefreshTime
@@ -102,7 +132,7 @@ class RealPlayback : public ::testing::Test {
 
 TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
   const std::string failure =
-      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 4, 320, 240);
+      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 4, 320, 240, Numbered());
   if (!failure.empty()) GTEST_SKIP() << failure;
   // File frames 0 to 39 from 0 s, 40 to 99 from 10 s.
   const std::string index = m_folder / "DV/DV.MPX";
@@ -119,14 +149,11 @@ TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
   EXPECT_TRUE(player.IsWindowVisible());
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+  EXPECT_EQ(m_number, 0);  // the first frame
 
-  for (double seconds : {11.0, 0.8}) {
+  for (double seconds : {11.0, 0.8, 10.52, 1.28}) {
     SCOPED_TRACE(seconds);
-    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(At(seconds))); }));
-    // Within a frame period once the graph has got there.
-    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), At(seconds))) <= 0.04; }, 2'000);
-    EXPECT_NEAR(Seconds(player.GetTickCount(), At(seconds)), 0.0, 0.04);
-    EXPECT_TRUE(player.IsRenderWinVisible());
+    ShowsTheFrameOf(index, At(seconds));
   }
   // Into the gap: parked, the picture hidden, the time asked kept.
   ASSERT_TRUE(player.Seek(At(5.0)));
@@ -140,10 +167,70 @@ TEST_F(RealPlayback, AnMpeg2RecordingSeeksByTimeAndPlays) {
   EXPECT_TRUE(FollowUntil(At(10.2), 3, At(10.9), 2'000));
 }
 
+// Playing goes on from the end of the first section into the second, across the gap between them: the
+// completion at the section's end stops the graph and runs it again from the later section's first frame.
+// So does Play while parked in the gap. Played in real time, three times about half a second.
+TEST_F(RealPlayback, AnMpeg2RecordingPlaysOnAcrossTheSectionGap) {
+  const std::string failure =
+      platform::media::WriteTestMedia(TestMedia::ProgramStream, m_folder / "DV/dv.mpg", 3, 320, 240, Numbered());
+  if (!failure.empty()) GTEST_SKIP() << failure;
+  // File frames 0 to 39 from 0 s, 40 to 74 from 10 s.
+  const std::string index = m_folder / "DV/DV.MPX";
+  {
+    CDvFrameIndexFile writer;
+    ASSERT_TRUE(writer.Create(25.0, index.c_str()));
+    writer.AppendFrame(0, At(0.0), DVSECT_BEGIN);
+    writer.AppendFrame(39, At(1.56), DVSECT_END);
+    writer.AppendFrame(40, At(10.0), DVSECT_BEGIN);
+    writer.AppendFrame(74, At(11.36), DVSECT_END);
+    ASSERT_TRUE(writer.Close());
+  }
+  CDvPlayerReview& player = Open(index);
+  ASSERT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+  ASSERT_TRUE(player.Seek(At(1.2)));
+  player.Play();
+  CSDateTime kept = player.GetTickCount();
+  bool backwards = false;
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] {
+        const CSDateTime now = player.GetTickCount();
+        backwards = backwards || now < kept;
+        kept = now;
+        return !(now < At(10.3));
+      },
+      10'000))
+      << kept.AsString(0x11);
+  EXPECT_FALSE(backwards);
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+  EXPECT_TRUE(player.IsRenderWinVisible());
+  const int shownAt = m_shown;
+  EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > shownAt + 2; }, 5'000));
+  // Paused there, the picture is the later section's frame of the time read back.
+  player.Pause();
+  const int expected = NumberAt(index, player.GetTickCount());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return m_number == expected; }, 2'000)) << m_number << " " << expected;
+
+  // Parked in the gap, coming from the earlier section and from the later one: Play goes on in the later
+  // section, with its picture.
+  for (double from : {1.2, 11.0}) {
+    SCOPED_TRACE(from);
+    ASSERT_TRUE(player.Seek(At(from)));
+    ASSERT_TRUE(player.Seek(At(5.0)));
+    EXPECT_FALSE(player.IsRenderWinVisible());
+    player.Play();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !(player.GetTickCount() < At(10.2)); }, 10'000))
+        << player.GetTickCount().AsString(0x11);
+    EXPECT_TRUE(player.IsRenderWinVisible());
+    EXPECT_EQ(player.GetPlayBackState(), State_Running);
+    player.Pause();
+  }
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+}
+
 TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
   for (const char* name : {"DV0.AVI", "DV1.AVI", "DV2.AVI"}) {
     const std::string failure =
-        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 2, 320, 240);
+        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 2, 320, 240, Numbered());
     if (!failure.empty()) GTEST_SKIP() << failure;
   }
   // One section over the three files of 50 frames each.
@@ -154,13 +241,11 @@ TEST_F(RealPlayback, AnMpeg4RecordingSeeksAndPlaysInEachOfItsFiles) {
   EXPECT_TRUE(player.IsWindowVisible());
   EXPECT_EQ(player.GetPlayBackState(), State_Paused);
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > 0; }, 5'000));
+  EXPECT_EQ(m_number, 0);  // the first frame
 
-  for (double seconds : {3.0, 1.4, 5.0}) {
+  for (double seconds : {3.0, 1.4, 5.0, 0.52}) {
     SCOPED_TRACE(seconds);
-    EXPECT_TRUE(ShowsAPicture([&] { ASSERT_TRUE(player.Seek(At(seconds))); }));
-    // Within a frame period once the graph has got there.
-    uitest::PumpUntil([&] { return std::abs(Seconds(player.GetTickCount(), At(seconds))) <= 0.04; }, 2'000);
-    EXPECT_NEAR(Seconds(player.GetTickCount(), At(seconds)), 0.0, 0.04);
+    ShowsTheFrameOf(index, At(seconds));
   }
 
   // Playing in the first file, then dragged into the second, which the graph switches to.

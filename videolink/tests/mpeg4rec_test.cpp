@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -618,29 +619,48 @@ TEST_F(Mpeg4Recording, KeepsTheFilesOfTheSectionsAndPlaysAcrossThem) {
   EXPECT_EQ(index->GetVideoSize(), listedBytes);
   EXPECT_EQ(static_cast<ULONGLONG>(size), listedBytes);
 
-  // The review player finds each kept file by the time asked, and plays in the first one (in the plain build:
-  // under the sanitizers its graph does not reach its paused state in time).
+  // The review player finds each kept file by the time asked, and plays on from the end of one file into the
+  // next inside a section (in the plain build: under the sanitizers its graph does not reach its paused state
+  // in time).
   if (!kKeepsPace) return;
+  auto inOneSection = [&](CSDateTime from, CSDateTime to) {
+    for (int s = 0; s < index->GetNumSections(); ++s)
+      if (!(from < index->GetSectionAt(s).begin) && !(index->GetSectionAt(s).end < to)) return true;
+    return false;
+  };
   CWnd owner;
   ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Besitzer", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
   {
     CDvPlayerReview player(&owner, "Aufnahme", "", FALSE);
     ASSERT_TRUE(player.Initialize((Folder() + "/DV.MPX").c_str())) << testing::PrintToString(uitest::TakeMessageBoxTexts());
-    bool played = false;
+    int sought = 0;
     for (int f = 0; f < index->GetNumFiles(); ++f) {
       const tagVIDEOFILE file = index->GetVideoFileAt(f);
       const CSDateTime from = index->GetFrameTime(file.firstFrame + 2);
       const CSDateTime to = index->GetFrameTime(file.firstFrame + file.totalFrames / 2);
-      if (!index->IsTimeInVideo(from) || !index->IsTimeInVideo(to)) continue;  // a file at a section's edge
+      if (!inOneSection(from, to)) continue;  // a file at a section's edge
       ASSERT_TRUE(player.Seek(from)) << file.name.GetString();
       EXPECT_EQ(player.GetTickCount().GetValue(), from.GetValue()) << file.name.GetString();
-      if (played) continue;
+      ++sought;
+    }
+    EXPECT_GT(sought, 0);
+    // From half a second before a file's end to a few frames into the next file.
+    bool crossed = false;
+    for (int f = 0; f + 1 < index->GetNumFiles() && !crossed; ++f) {
+      const tagVIDEOFILE file = index->GetVideoFileAt(f);
+      const tagVIDEOFILE next = index->GetVideoFileAt(f + 1);
+      const LONGLONG half = std::max<LONGLONG>(1, std::llround(0.5 / index->GetPeriod()));
+      const CSDateTime from = index->GetFrameTime(file.firstFrame + file.totalFrames - half);
+      const CSDateTime to = index->GetFrameTime(next.firstFrame + 3);
+      if (next.firstFrame > file.firstFrame + file.totalFrames || !inOneSection(from, to)) continue;
+      ASSERT_TRUE(player.Seek(from)) << file.name.GetString();
       player.Play();
       EXPECT_TRUE(uitest::PumpUntil([&] { return player.GetTickCount() >= to; }, 20'000)) << file.name.GetString();
+      EXPECT_EQ(player.GetPlayBackState(), State_Running) << file.name.GetString();
       player.Pause();
-      played = true;
+      crossed = true;
     }
-    EXPECT_TRUE(played);
+    EXPECT_TRUE(crossed);
     if (player.IsWindowDisplayed()) player.SendMessage(WM_CLOSE);
   }
   owner.DestroyWindow();

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(TestMedia, VideoStreams,
                                   (info.param.ntsc ? "At2997" : "At25");
                          });
 
-TEST_F(TestMediaFiles, TheProgramStreamsSystemHeaderFollowsItsFirstPackHeader) {
+TEST_F(TestMediaFiles, TheProgramStreamsSystemHeaderAndFirstPacketFollowItsFirstPackHeader) {
   const std::string path = m_folder / "DV.MPG";
   const std::string failure = platform::media::WriteTestMedia(TestMedia::ProgramStream, path, 1, 176, 144);
   if (!failure.empty()) GTEST_SKIP() << failure;
@@ -120,6 +120,11 @@ TEST_F(TestMediaFiles, TheProgramStreamsSystemHeaderFollowsItsFirstPackHeader) {
   EXPECT_EQ(bytes[4] >> 6, 1);  // an MPEG-2 pack header: 14 bytes and its stuffing
   const size_t system = 14 + (bytes[13] & 7);
   EXPECT_EQ(StartCodes(bytes, 0xBB).at(0), system);
+  // Then the first packet, with its time (a demuxer finds the file's start there), and no stream map.
+  const size_t first = system + 6 + ((size_t(bytes[system + 4]) << 8) | bytes[system + 5]);
+  ASSERT_LT(first + 8, bytes.size());
+  EXPECT_TRUE(bytes[first + 3] >= 0xC0 && bytes[first + 3] <= 0xEF) << int(bytes[first + 3]);  // audio or video
+  EXPECT_EQ(bytes[first + 7] & 0x80, 0x80);  // a presentation time
 }
 
 // ---- numbered pictures, shown ----
@@ -144,17 +149,25 @@ class NumberedPictures : public mediatest::MediaTest {
   std::atomic<int> lastGreen{-1};
 };
 
-TEST_F(NumberedPictures, AFrameShownAtAKnownPositionReadsBackAsItsNumber) {
-  const std::string path = folder / "DV0.AVI";
+// An AVI file through the MPEG-4 decoder, a program stream through the MPEG-2 one.
+class NumberedFiles : public NumberedPictures, public ::testing::WithParamInterface<TestMedia> {};
+
+TEST_P(NumberedFiles, AFrameShownAtAKnownPositionReadsBackAsItsNumber) {
+  const bool avi = GetParam() == TestMedia::Avi;
+  const std::string path = folder / (avi ? "DV0.AVI" : "DV.MPG");
   TestMediaOptions options;
   options.numberedFrames = true;
-  const std::string failure = platform::media::WriteTestMedia(TestMedia::Avi, path, 2, 320, 240, options);
+  const std::string failure = platform::media::WriteTestMedia(GetParam(), path, 2, 320, 240, options);
   if (!failure.empty()) GTEST_SKIP() << failure;
   OpenGraph();
-  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
-  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
-  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_MPEG4VideoDecoder), u"Korvanta MPEG Video Decoder"));
-  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_AviSplitter), u"AVI Splitter"));
+  if (avi) {
+    ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
+    ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
+    ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_MPEG4VideoDecoder), u"Korvanta MPEG Video Decoder"));
+    ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_AviSplitter), u"AVI Splitter"));
+  } else {
+    AddReviewFilters();
+  }
   std::u16string wide(path.begin(), path.end());
   ASSERT_EQ(S_OK, graph->RenderFile(wide.c_str(), nullptr));
   ASSERT_EQ(S_OK, video->put_Owner(reinterpret_cast<OAHWND>(window.m_hWnd)));
@@ -168,5 +181,10 @@ TEST_F(NumberedPictures, AFrameShownAtAKnownPositionReadsBackAsItsNumber) {
   }
   ASSERT_EQ(S_OK, control->Stop());
 }
+
+INSTANTIATE_TEST_SUITE_P(TestMedia, NumberedFiles, ::testing::Values(TestMedia::Avi, TestMedia::ProgramStream),
+                         [](const ::testing::TestParamInfo<TestMedia>& info) {
+                           return std::string(info.param == TestMedia::Avi ? "Avi" : "ProgramStream");
+                         });
 
 }  // namespace
