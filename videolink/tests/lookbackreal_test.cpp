@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "lookbackprobe.h"
 #include "mpxfixture.h"
@@ -122,6 +123,43 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg2RecordingPlaysToTheLiveEndAndOnAfterTh
   EXPECT_EQ(std::filesystem::current_path().string(), here);
   EXPECT_TRUE(PausesAtTheLiveEnd());
   EXPECT_GE(Last(), 90 * 400'000);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+// About 3 s of real time: three AVI files of 1 s played in two stretches.
+TEST_F(LookBackRealPlayback, AGrowingMpeg4RecordingPlaysAcrossItsFilesAndIntoANewOne) {
+  for (const char* name : {"DV0.AVI", "DV1.AVI", "DV2.AVI"}) {
+    const std::string failure =
+        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 1, 320, 240);
+    if (!failure.empty()) GTEST_SKIP() << failure;
+  }
+  const std::string here = std::filesystem::current_path().string();
+  // Two files closed so far; then the third.
+  const std::vector<vltest::VideoFile> files = {{0, 0, 25, "DV0.AVI"}, {25, 0, 25, "DV1.AVI"}, {50, 0, 25, "DV2.AVI"}};
+  const std::string index = m_folder / "DV/DV.MPX";
+  testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 1.96}}, {files[0], files[1]}));
+  m_player = std::make_unique<CDvPlayerLookBack>(nullptr, &m_parent, "Look-back Aufnahme", 0);
+  ASSERT_TRUE(m_player->Initialize(index.c_str()));
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_EQ(Probe::FrameCount(*m_player), 49);
+
+  // The recorder puts the player on the time it looks back to; that seek also sets the graph's stop.
+  ASSERT_TRUE(m_player->Seek(vltest::At(0.2)));
+  m_player->Play();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Probe::File(*m_player) == 1; }, 5'000));
+  EXPECT_TRUE(PausesAtTheLiveEnd());
+  EXPECT_EQ(Probe::File(*m_player), 1);
+
+  testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 2.96}}, files));
+  TickToRefresh(40);
+  EXPECT_EQ(Probe::FrameCount(*m_player), 74);
+  EXPECT_FALSE(Probe::RefreshPending(*m_player));
+  const int shown = m_shown;
+  m_player->Play();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Probe::File(*m_player) == 2; }, 5'000));
+  EXPECT_TRUE(PausesAtTheLiveEnd());
+  EXPECT_GT(m_shown, shown + 10);
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
