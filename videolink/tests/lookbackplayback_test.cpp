@@ -390,6 +390,32 @@ TEST_F(LookBackPlayback, ASeekStopsAtTheSectionEndAndSkipsTheLastFrameOfASection
   EXPECT_EQ(Probe::Frame(player), 100);
 }
 
+TEST_F(LookBackPlayback, AFrameLandingOnSectionEndsThreeTimesLeavesThePlayerPausedWhereItWas) {
+  // Sections of one frame at 0 s, 1 s, 2 s and 3 s, then one from 4 s: video frames 0, 1, 2, 3, then 4 on.
+  Mpeg12Recording(true, 50);
+  testsupport::WriteBytes(IndexPath(), vltest::Mpx2(0.04, {{0, 0.0, 0},
+                                                           {0, 0.0, 2},
+                                                           {1, 1.0, 0},
+                                                           {1, 1.0, 2},
+                                                           {2, 2.0, 0},
+                                                           {2, 2.0, 2},
+                                                           {3, 3.0, 0},
+                                                           {3, 3.0, 2},
+                                                           {4, 4.0, 0},
+                                                           {60, 6.24, 2}}));
+  CDvPlayerLookBack& player = Open(IndexPath());
+  ASSERT_EQ(Probe::FrameCount(player), 61);
+  Command(kPlay);
+  const LONGLONG position = Position();
+  Probe::Goto(player, 1);
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_EQ(Position(), position);
+  // Two ends in a row are passed: on to frame 4.
+  Probe::Goto(player, 2);
+  EXPECT_EQ(Probe::Frame(player), 4);
+  EXPECT_EQ(Position(), MediaTime(4));
+}
+
 TEST_F(LookBackPlayback, PlayingPausesAtTheLiveEndAndPlayWaitsForTheNextRefresh) {
   CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
   Probe::Goto(player, 140);
