@@ -308,6 +308,12 @@ TEST_F(LookBackPlayback, TheIndexIsReadAgainEveryFortiethTickOrEveryTwoHundredFo
     EXPECT_EQ(line.GetPos(), 30);
     EXPECT_TRUE(Probe::RefreshPending(player));
     EXPECT_EQ(Probe::Threshold(player), 150);
+    // Play runs it: MPEG-1 takes the source out and renders it again, MPEG-2 rebuilds; both go on at 30.
+    Command(kPlay);
+    EXPECT_FALSE(Probe::RefreshPending(player));
+    EXPECT_EQ(player.GetPlayBackState(), State_Running);
+    EXPECT_EQ(Probe::FramePos(player), 30);
+    EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
     player.SendMessage(WM_CLOSE);
     m_player.reset();
   }
@@ -569,6 +575,23 @@ TEST_F(LookBackPlayback, AnMpeg2RebuildResumesAtTheSameFrameRateAndState) {
     player.SendMessage(WM_CLOSE);
     m_player.reset();
   }
+}
+
+TEST_F(LookBackPlayback, AFailedMpeg2RebuildShowsNoVideoAndTheNextSeekTriesAgain) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
+  Probe::Goto(player, 130);
+  m_script.FailClass(CLSID_MPEG2VideoDecoder);
+  Probe::Actualize(player);
+  EXPECT_TRUE(Probe::NoVideo(player));
+  EXPECT_EQ(player.GetTickCount(), At(11.2));
+  EXPECT_TRUE(Probe::RefreshPending(player));
+  m_script.AllowClass(CLSID_MPEG2VideoDecoder);
+  Probe::Goto(player, 120);
+  EXPECT_FALSE(Probe::NoVideo(player));
+  EXPECT_FALSE(Probe::RefreshPending(player));
+  EXPECT_TRUE(Visible());
+  EXPECT_EQ(Probe::FramePos(player), 120);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
 // ---- the no-video state ----
