@@ -26,6 +26,7 @@ std::string& CachedRoot() {
   return *root;
 }
 bool g_temporary = false;
+int g_writableForTest = -1;
 
 // The number of processes that use the temporary root, shared by every process that loads Bedrock.
 platform::SharedMemoryBlock& SharedCount() {
@@ -67,6 +68,7 @@ int GetUserRootPath(char* buffer, unsigned short size) {
     if (programFolder.empty()) return 0;
     std::string root = programFolder;
     bool seed = false;
+    bool overwrite = true;
 
     if (g_temporary) {
       std::string temporary;
@@ -79,18 +81,27 @@ int GetUserRootPath(char* buffer, unsigned short size) {
           seed = true;
         }
       }
-    } else if (platform::CurrentSystemInfo().IsRemoteSession()) {
-      std::string data;
-      if (platform::UserDataFolder(&data)) {
-        std::string folder = platform::SuitePath(data) + kProduct + "/";
-        if (IsFolder(folder) || CreateDirectory(folder.c_str(), nullptr)) root = folder;
+    } else {
+      // A remote session keeps its settings with the user; so does an installed program, whose folder its
+      // users cannot write: its root would find no TEMPLATE folder and keep nothing.
+      const bool remote = platform::CurrentSystemInfo().IsRemoteSession();
+      if (remote || !IsAppRootFolderWritable()) {
+        std::string data;
+        if (platform::UserDataFolder(&data)) {
+          std::string folder = platform::SuitePath(data) + kProduct + "/";
+          if (IsFolder(folder) || CreateDirectory(folder.c_str(), nullptr)) root = folder;
+        }
+        seed = true;
+        // The installed program's seeding adds what is missing and keeps the user's own templates.
+        overwrite = remote;
       }
-      seed = true;
     }
 
     std::string templates = root + "TEMPLATE";
     if (!IsFolder(templates)) CreateDirectory(templates.c_str(), nullptr);
-    if (seed) CopyDirTree((programFolder + "DEFTEMPLATE").c_str(), templates.c_str(), nullptr, 0, FALSE, TRUE, TRUE);
+    if (seed) {
+      CopyDirTree((programFolder + "DEFTEMPLATE").c_str(), templates.c_str(), nullptr, 0, FALSE, overwrite, TRUE);
+    }
     CachedRoot() = root;
   }
   if (!buffer || size == 0) return 1;
@@ -101,6 +112,7 @@ int GetUserRootPath(char* buffer, unsigned short size) {
 }
 
 int IsAppRootFolderWritable() {
+  if (g_writableForTest >= 0) return g_writableForTest;
   std::string programFolder = bedrock::ModuleFolder();
   return !programFolder.empty() && IsPathAccessible(programFolder.c_str(), TRUE) ? 1 : 0;
 }
@@ -119,6 +131,8 @@ void VerifyIniFileVersion(const char* path, unsigned major, unsigned minor, int 
 }
 
 namespace bedrock {
+
+void SetProgramFolderWritable(int writable) { g_writableForTest = writable < 0 ? -1 : (writable ? 1 : 0); }
 
 void ReleaseTemporaryRoot() {
   if (!g_temporary) return;

@@ -2,9 +2,11 @@
 // version check of profiles.
 //
 // The root is normally the folder that holds Bedrock (the program folder). A program whose folder cannot
-// be written switches the process to a temporary root first (UseTemporaryRootPath); a process of a remote
-// session uses the user's data folder. In both cases the root's TEMPLATE folder is seeded from the
-// DEFTEMPLATE folder beside Bedrock. The temporary root is private to the user; the first process that
+// be written may switch the process to a temporary root first (UseTemporaryRootPath); a process of a
+// remote session, and one whose program folder cannot be written (an installed program) and that did not
+// choose the temporary root, use "Quilmara/" in the user's data folder. In these cases the root's TEMPLATE
+// folder is seeded from the DEFTEMPLATE folder beside Bedrock (for the installed program without
+// replacing the files a user already has there). The temporary root is private to the user; the first process that
 // uses it empties it, the last one that leaves deletes it.
 #pragma once
 
@@ -23,5 +25,9 @@ namespace bedrock {
 
 // Called when Bedrock leaves the process: gives back this process's use of the temporary root.
 void ReleaseTemporaryRoot();
+
+// For tests, which run with rights to write anywhere: 0 makes the program folder count as not writable, 1
+// as writable, -1 asks the disk again. Takes effect for a root not computed yet.
+void SetProgramFolderWritable(int writable);
 
 }  // namespace bedrock

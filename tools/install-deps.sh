@@ -15,6 +15,8 @@ packages=(
   # The window placement test runs on an X server of its own and reads it back; windows are restacked
   # there through the X protocol library.
   xvfb x11-utils libxcb1-dev
+  # The installation's test checks the desktop entries of the installed programs.
+  desktop-file-utils
   # Playback of the media layer: GStreamer with its demuxers, decoders and sinks (and its encoders, with
   # which the tests make their fixture files).
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -13,13 +13,17 @@ echo "== sigtool: a synthetic recording, made and shown"
 demo="$build/demo"
 mkdir -p "$demo"
 rm -f "$demo"/demo.* "$demo"/DEMO.*
-"$build/bin/sigtool" create "$demo/demo.sig" --channels 8 --rate 256 --seconds 120 --sections 2
+"$build/bin/sigtool" create "$demo/demo.sig" --channels 8 --rate 256 --seconds 120 --sections 2 --events-every 15
 "$build/bin/sigtool" show "$demo/demo.sig" --records 0:1
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+# On a desktop the program itself chooses the toolkit's platform (the X server), not the offscreen one of the
+# rest of the job; SUITE_SHOW=0 leaves it out.
+if { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; } && [ "${SUITE_SHOW:-1}" != 0 ]; then
   echo "== TraceScope over $demo/demo.sig on the desktop (the job goes on when it is closed)"
   env -u QT_QPA_PLATFORM "$build/bin/TraceScope" "$demo/demo.sig"
 else
-  echo "== TraceScope: no display, the first two pages of $demo/demo.sig drawn as pictures"
+  echo "== TraceScope: not started (no display, or SUITE_SHOW=0); on a desktop, start it with"
+  echo "     $build/bin/TraceScope $demo/demo.sig"
+  echo "== TraceScope: the first two pages of $demo/demo.sig drawn as pictures"
   "$build/bin/tracescope_demo" "$demo/demo.sig" "$demo/tracescope-page1.png" "$demo/tracescope-page2.png"
 fi
 for b in "$build"/bin/bench_*; do

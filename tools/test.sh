@@ -36,6 +36,9 @@ children_cpu() {
 # short name, not in the build tree: the tests' local sockets lie in their private runtime folders under it,
 # and a socket's path may not exceed 107 bytes (a clone's path in front made the DDE tests fail).
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qXXXXXX")
+# Open to every user, as the system's temporary folder is: some tests run programs as other users (the
+# database server as postgres, the installed program as nobody) in folders under it.
+chmod 1777 "$scratch"
 leftovers=()
 begin_phase() {
   end_phase

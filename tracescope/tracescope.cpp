@@ -1,4 +1,4 @@
-// The review program TraceScope, and under the name "glancer" its browse edition.
+// The review program TraceScope, and built as Glancer its browse edition.
 #include "platform/ui/app.h"
 #include "tracescope/shell/sigapp.h"
 

@@ -161,6 +161,7 @@ BOOL AfxWinInit(int argc, char** argv) {
   s_argv.push_back(nullptr);
   platform::ui::ChooseToolkitPlatform();
   new QApplication(s_argc, s_argv.data());
+  platform::ui::NameToolkitApplication();
   // The toolkit sets the whole locale from the environment; numbers and times stay in "C".
   setlocale(LC_NUMERIC, "C");
   setlocale(LC_TIME, "C");

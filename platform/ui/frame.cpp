@@ -232,6 +232,8 @@ void CFrameWnd::OnClose() {
     app->CloseAllDocuments(FALSE);
     // Closing the documents may have destroyed this frame already.
     if (!app->m_pMainWnd) return;
+    // The active document was closed with the others (an MDI frame's is its active child's).
+    doc = nullptr;
   }
   // The last frame of a document closes the document, which destroys the frame.
   if (doc && doc->m_bAutoDelete) {

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "platform/base/module.h"
 #include "platform/ui/sysmetrics.h"
 
 namespace platform::ui {
@@ -31,9 +32,17 @@ void EnsureGuiApplication() {
   static char* argv[] = {name, nullptr};
   // A widgets application, so that windows still work when drawing started the toolkit first.
   new QApplication(argc, argv);
+  NameToolkitApplication();
   std::setlocale(LC_NUMERIC, "C");
   std::setlocale(LC_TIME, "C");
   TakeScreenFromToolkit();
+}
+
+void NameToolkitApplication() {
+  const QString name = QString::fromLocal8Bit(platform::ExecutableName().c_str());
+  if (name.isEmpty()) return;
+  QCoreApplication::setApplicationName(name);
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quilmara.") + name);
 }
 
 void TakeScreenFromToolkit() {

@@ -14,6 +14,11 @@ void EnsureGuiApplication();
 // without any display.
 void ChooseToolkitPlatform();
 
+// Names the toolkit application after the executable (its resolved file name, "TraceScope") and its
+// desktop entry ("org.quilmara.TraceScope"): the window class on X11 and the application id on Wayland, by
+// which the desktop matches the program's windows to its entry and icon. Called before the first window.
+void NameToolkitApplication();
+
 // The system metrics take the screen's size and resolution from the toolkit when it has a real screen;
 // on the offscreen and minimal platforms (tests) they keep their fixed defaults. Called at start-up.
 void TakeScreenFromToolkit();

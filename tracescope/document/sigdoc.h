@@ -128,9 +128,53 @@ class CSigDoc : public CDocument {
   int IsChannelOrderOn() const { return m_bChannelOrderOn; }
   void SetChannelOrderSize(int n) { m_arrChannelOrder.SetSize(n); }
   int GetChannelOrderSize() const { return static_cast<int>(m_arrChannelOrder.GetSize()); }
+
+  // Save Changes and each tick of automatic saving: the file set is written out, and a linked trend program
+  // whose window shows is told ("<REVREFRESH>", queued when the send fails).
+  void SaveChanges();
+  // Asks 5079 and adds one selection from after the calibration section (from 0 without one) to the last
+  // sample: 1 when added, 0 when declined or nothing is left to select.
+  int SelectEntireFile();
+  // The body-position thresholds of the calibration for the two staging processors ("bposthres.txt" in
+  // their settings folders): 1 when the first recording montage has a body-position channel and the
+  // calibration has body positions (also when a file could not be opened), else 0 and nothing written.
+  int WriteBposThresholdFiles();
+  void DeleteBposThresholdFiles();
+  // The trend program's "<LPMOVECURSOR> <seconds>#": the first view moves so that the record of that many
+  // seconds after the date-time origin stands at its go-to cursor. Any other text does nothing.
+  void MoveCursorToTime(LPCSTR command);
+  // The section editor closed itself: when it is the document's, it is destroyed and forgotten.
+  void OnSectionDlgClosed(CWnd* window);
   // An index outside the order raises the framework's invalid-argument exception.
   WORD GetChannelOrderAt(int i) const { return m_arrChannelOrder.GetAt(i); }
   void SetChannelOrderAt(int i, WORD channel) { m_arrChannelOrder.SetAt(i, channel); }
+
+ protected:
+  // Document commands (sigdoccmds.cpp).
+  afx_msg void OnFileSave();
+  afx_msg void OnUpdateFileSave(CCmdUI* pCmdUI);
+  afx_msg void OnFind();
+  afx_msg void OnFileInfo();
+  afx_msg void OnReadStatus();
+  afx_msg void OnCreateReport();
+  afx_msg void OnMultipleSections();
+  afx_msg void OnEventGroups();
+  afx_msg void OnUpdateEventGroups(CCmdUI* pCmdUI);
+  afx_msg void OnEditFilters();
+  afx_msg void OnSectionEditor();
+  afx_msg void OnUpdateSectionEditor(CCmdUI* pCmdUI);
+  afx_msg void OnNextTimeBase();
+  afx_msg void OnPreviousTimeBase();
+  afx_msg void OnUpdateTimeBase(CCmdUI* pCmdUI);
+  afx_msg void OnHideHypnogram();
+  afx_msg void OnUpdateHideHypnogram(CCmdUI* pCmdUI);
+  afx_msg void OnSecondHypnogram();
+  afx_msg void OnUpdateSecondHypnogram(CCmdUI* pCmdUI);
+  afx_msg void OnColorHypnogram();
+  afx_msg void OnUpdateColorHypnogram(CCmdUI* pCmdUI);
+  afx_msg void OnLargeHypnogram();
+  afx_msg void OnUpdateLargeHypnogram(CCmdUI* pCmdUI);
+  DECLARE_MESSAGE_MAP()
 
  protected:
   int m_bTracesAsObservedGroup = 0;
@@ -185,6 +229,8 @@ class CSigDoc : public CDocument {
   // The browse edition's workspace "glancer.rwk" in the user folder, written at closing; the old file is
   // replaced only by a whole new one (61333 when that fails).
   void SaveBrowseWorkspace();
+  // The main frame's hypnogram bar, when the main window is the main frame (else reported at the line).
+  class CHypBar* HypnogramBar(LONG line) const;
   // Opening steps 6 to 12, after the file set opened.
   void SetUpOpened(LPCSTR path, const CString& profilePath);
 };

@@ -1,14 +1,19 @@
 #include "tracescope/shell/mainfrm.h"
 
+#include <iterator>
+
 #include "archivist/catalog/database/quilmaramodes.h"
+#include "bedrock/assertion.h"
 #include "bedrock/versiontext.h"
 #include "commons/profile.h"
 #include "platform/base/exceptions.h"
 #include "platform/ui/app.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/dockbar.h"
 #include "platform/ui/sysmetrics.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/workspace.h"
 #include "workbench/framework/ddeexec.h"
 #include "workbench/framework/kvtappwndstate.h"
 
@@ -19,6 +24,25 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
   ON_WM_CLOSE()
   ON_WM_TIMER()
   ON_WM_HELPINFO()
+  ON_COMMAND(ID_HELP_FINDER, OnHelpFinder)
+  // The View menu: each bar shown or hidden by its id, with its check mark (59392 and the status bar
+  // 59393 are the framework's own).
+  ON_COMMAND_EX(kEventBarId, OnBarCheck)
+  ON_COMMAND_EX(kMainToolBarId, OnBarCheck)
+  ON_COMMAND_EX(kGoToBarId, OnBarCheck)
+  ON_COMMAND_EX(kSensitivityBarId, OnBarCheck)
+  ON_COMMAND_EX(kFilterBarId, OnBarCheck)
+  ON_COMMAND_EX(kSliderBarId, OnBarCheck)
+  ON_COMMAND_EX(kHypnogramBarId, OnBarCheck)
+  ON_COMMAND_EX(kBookmarkBarId, OnBarCheck)
+  ON_UPDATE_COMMAND_UI(kEventBarId, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(kMainToolBarId, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(kGoToBarId, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(kSensitivityBarId, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(kFilterBarId, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(kSliderBarId, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(kHypnogramBarId, OnUpdateControlBarMenu)
+  ON_UPDATE_COMMAND_UI(kBookmarkBarId, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 namespace {
@@ -65,6 +89,8 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+  delete m_pWorkspace;
+  m_workspaceNames.RemoveAll();
   if (g_mainFrame == this) g_mainFrame = nullptr;
 }
 
@@ -72,17 +98,46 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   CKvtAppWndState::RestoreState(m_hWnd);
   if (CMDIFrameWnd::OnCreate(lpcs) == -1) return -1;
   if (!CreateBars()) return -1;
+  DockBars();
+  if (!ApplyStartLayout()) return -1;
+  // 5.
+  if (!::IsWindow(m_hWnd)) {
+    KvtDumpStack();
+    KvtAssert(nullptr, "MAINFRM", 636);
+  }
+  // 6. The browse edition offers neither the main, the go-to nor the bookmark bar, whatever the layout.
+  if (IsBrowseEditionRunning()) {
+    for (CControlBar* bar : {static_cast<CControlBar*>(&m_wndMainBar), static_cast<CControlBar*>(&m_wndGoToBar),
+                             static_cast<CControlBar*>(&m_wndBookmarkBar)}) {
+      ShowControlBar(bar, FALSE, FALSE);
+    }
+  }
+  // 8. The hypnogram bar serves the sleep and full modes only.
+  if (!CQuilmaraModes::IsSleep() && !CQuilmaraModes::IsFull()) ShowControlBar(&m_wndHypBar, FALSE, FALSE);
   return 0;
 }
 
 BOOL CMainFrame::CreateBars() {
   const BOOL browse = IsBrowseEditionRunning();
+  if (!m_wndMainBar.Create(this, kBarStyle, kMainToolBarId) || !m_wndMainBar.LoadToolBar(2)) return FALSE;
+  if (!m_wndTraceBar.Create(this, kBarStyle, kTraceToolBarId) || !m_wndTraceBar.LoadToolBar(browse ? 176 : 172)) {
+    return FALSE;
+  }
+  if (!m_wndGoToBar.Create(this, kBarStyle, kGoToBarId) || !m_wndGoToBar.LoadToolBar(121)) return FALSE;
   if (!m_wndEventBar.Create(this, kBarStyle, kEventBarId) || !m_wndEventBar.LoadToolBar(browse ? 179 : 129)) {
     return FALSE;
   }
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int droppedHeight = GetSystemMetrics(SM_CYSCREEN) / 3;
   // The event groups to mark, in front of button 0, drawn as a button.
-  if (!m_wndEventBar.AddComboBox(kFirstEventCommand, kLastEventCommand, LoadText(5027), 0,
-                                 GetSystemMetrics(SM_CXSCREEN) / 6, GetSystemMetrics(SM_CYSCREEN) / 3, TRUE)) {
+  if (!m_wndEventBar.AddComboBox(kFirstEventCommand, kLastEventCommand, LoadText(5027), 0, screenWidth / 6,
+                                 droppedHeight, TRUE)) {
+    return FALSE;
+  }
+  // The bookmarks to go to, in front of button 3, a plain combo box without a fixed first entry.
+  if (!m_wndBookmarkBar.Create(this, kBarStyle, kBookmarkBarId) || !m_wndBookmarkBar.LoadToolBar(182) ||
+      !m_wndBookmarkBar.AddComboBox(kFirstBookmarkCommand, kLastBookmarkCommand, nullptr, 3, screenWidth / 8,
+                                    droppedHeight, FALSE)) {
     return FALSE;
   }
   if (!m_wndSensitivityBar.Create(this, kBarStyle, kSensitivityBarId)) return FALSE;
@@ -103,17 +158,22 @@ BOOL CMainFrame::CreateBars() {
     return FALSE;
   }
   const UINT panes[] = {ID_SEPARATOR, ID_SEPARATOR};
-  m_wndStatusBar.SetIndicators(panes, 2);
+  return m_wndStatusBar.SetIndicators(panes, 2);
+}
 
+void CMainFrame::DockBars() {
+  constexpr DWORD kAny = CBRS_ALIGN_ANY;
+  constexpr DWORD kTopBottom = CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM;
   struct Bar {
     CControlBar* bar;
     UINT title;
     DWORD docking;
-  } bars[] = {{&m_wndEventBar, 5034, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
-              {&m_wndSensitivityBar, 5035, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
-              {&m_wndFilterBar, 5036, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
-              {&m_wndSliderBar, 61405, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM},
-              {&m_wndHypBar, 5037, CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM}};
+  } const bars[] = {{&m_wndMainBar, 5031, kAny},          {&m_wndTraceBar, 5032, kAny},
+                    {&m_wndGoToBar, 5033, kAny},          {&m_wndEventBar, 5034, kTopBottom},
+                    {&m_wndSensitivityBar, 5035, kTopBottom}, {&m_wndFilterBar, 5036, kTopBottom},
+                    {&m_wndSliderBar, 61405, kTopBottom}, {&m_wndHypBar, 5037, kTopBottom},
+                    {&m_wndBookmarkBar, 61217, kTopBottom}};
+  static_assert(std::size(bars) == std::size(kBarDockOrder));
   EnableDocking(CBRS_ALIGN_ANY);
   for (const Bar& b : bars) {
     b.bar->SetWindowText(LoadText(b.title));
@@ -124,8 +184,31 @@ BOOL CMainFrame::CreateBars() {
   // Pane 0 stretches without a border; pane 1 holds the status messages, half the screen wide.
   m_wndStatusBar.SetPaneInfo(0, ID_SEPARATOR, SBPS_STRETCH | SBPS_NOBORDERS, 0);
   m_wndStatusBar.SetPaneInfo(1, ID_SEPARATOR, SBPS_NORMAL, GetSystemMetrics(SM_CXSCREEN) / 2);
-  // The hypnogram bar serves the sleep and full modes only.
-  if (!CQuilmaraModes::IsSleep() && !CQuilmaraModes::IsFull()) ShowControlBar(&m_wndHypBar, FALSE, FALSE);
+}
+
+BOOL CMainFrame::ApplyStartLayout() {
+  delete m_pWorkspace;
+  m_pWorkspace = new CWorkspace;
+  if (IsBrowseEditionRunning()) {
+    // The browse edition's layout is its workspace "glancer".
+    m_strDefaultWorkspace = "glancer";
+    return TRUE;
+  }
+  if (!m_strDefaultWorkspace.IsEmpty()) return TRUE;
+  m_pWorkspace->Reset();
+  m_strCurrentWorkspace.Empty();
+  // The layout saved at the last close, else the default bar layout of the user folder.
+  CWinApp* app = AfxGetApp();
+  if (app && static_cast<int>(app->GetProfileInt("General-Summary", "Bars", 0)) >= 1) {
+    LoadBarState("General");
+    return TRUE;
+  }
+  CDockState state;
+  if (!LoadDefaultDockState(state)) {
+    AfxMessageBox(LoadText(61349), MB_OK | MB_ICONERROR);
+    return FALSE;
+  }
+  SetDockState(state);
   return TRUE;
 }
 
@@ -224,6 +307,8 @@ void CMainFrame::OnClose() {
   if (!PrintPreviewFlag()) {
     if (CSigApp* app = GetSigApp()) app->SetClosing(TRUE);
     CKvtAppWndState::SaveState(m_hWnd);
+    // The bar layout for the next start ("General-Summary" and one section per bar).
+    SaveBarState("General");
   }
   CMDIFrameWnd::OnClose();
 }

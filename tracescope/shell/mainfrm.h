@@ -10,6 +10,7 @@
 #include "platform/ui/statusbar.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/windowplace.h"
+#include "tracescope/shell/barids.h"
 #include "tracescope/shell/combobar.h"
 #include "tracescope/shell/sensitivitybar.h"
 #include "tracescope/shell/sliderbar.h"
@@ -19,20 +20,13 @@
 class CDocument;
 class CWorkspace;
 
-// Bar and pane identifiers of the main frame.
 enum : UINT {
-  kEventBarId = 32930,
-  kMainToolBarId = 32931,
-  kSensitivityBarId = 32945,
-  kFilterBarId = 32946,
-  kHypnogramBarId = 32977,
-  kGoToBarId = 33063,
-  kSliderBarId = 33156,
-  kBookmarkBarId = 61216,
-  kStatusBarId = 59393,
   // The event bar's list: the commands that mark with an event group.
   kFirstEventCommand = 32706,
   kLastEventCommand = 32753,
+  // The bookmark bar's list: the bookmarks to go to.
+  kFirstBookmarkCommand = 32754,
+  kLastBookmarkCommand = 32756,
   // The timer that sends the pending cursor command.
   kCursorTimer = 5,
 };
@@ -45,6 +39,10 @@ class CMainFrame : public CMDIFrameWnd {
   CMainFrame();
   ~CMainFrame() override;
 
+  CToolBar& GetMainToolBar() { return m_wndMainBar; }
+  CToolBar& GetTraceToolBar() { return m_wndTraceBar; }
+  CToolBar& GetGoToBar() { return m_wndGoToBar; }
+  CComboBar& GetBookmarkBar() { return m_wndBookmarkBar; }
   CComboBar& GetComboBar() { return m_wndEventBar; }
   CSensitivityBar& GetSensitivityBar() { return m_wndSensitivityBar; }
   CFilterlDlgBar& GetFilterBar() { return m_wndFilterBar; }
@@ -109,19 +107,27 @@ class CMainFrame : public CMDIFrameWnd {
 
  private:
   BOOL CreateBars();
+  // Titles, docking sides and the docking of the nine bars on the top dock bar.
+  void DockBars();
+  // The start layout; FALSE (after showing why) when the program cannot start with it.
+  BOOL ApplyStartLayout();
   void ShowStatusText(LPCSTR text);
 
   CString m_strPendingCursor;
+  CToolBar m_wndMainBar;
+  CToolBar m_wndTraceBar;
   CComboBar m_wndEventBar;
   CSensitivityBar m_wndSensitivityBar;
   CFilterlDlgBar m_wndFilterBar;
   CSliderBar m_wndSliderBar;
   CHypBar m_wndHypBar;
+  CToolBar m_wndGoToBar;
   CStatusBar m_wndStatusBar;
   CStringArray m_statusMessages;
   CDocument* m_pActiveDoc = nullptr;
   UINT m_nAutoSaveInterval = 20;
   BOOL m_bAutoSaveOn = FALSE;
+  CComboBar m_wndBookmarkBar;
   BOOL m_bNotch60Hz = TRUE;
   CStringArray m_workspaceNames;
   CString m_strDefaultWorkspace;
@@ -132,7 +138,7 @@ class CMainFrame : public CMDIFrameWnd {
   HMENU m_hSavedMenu = nullptr;
   BOOL m_bFullScreen = FALSE;
   WINDOWPLACEMENT m_savedPlacement{};
-  // The bars that full screen hides, in creation order.
+  // The nine bars in their docking order (full screen hides them).
   CPtrArray m_bars;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/base/registry.h"
 #include "platform/ui/printdlg.h"
 #include "tracescope/shell/fileopeninfodlg.h"
+#include "tracescope/shell/filetypeserver.h"
 #include "workbench/framework/aboutdlg.h"
 #include "platform/ui/dialog.h"
 #include "tracescope/shell/mainfrm.h"
@@ -266,7 +267,7 @@ void CSigApp::OnFileOpenExternal() {
     CString all;
     filter.LoadString(5039);
     all.LoadString(5162);
-    // The file-type server's entries join here with the external file filter.
+    filter += GetExternalFileFilter();
     filter += all;
   }
   // 2, 3. The last folder, or the fallback when it cannot be reached.
@@ -285,6 +286,48 @@ void CSigApp::OnFileOpenExternal() {
   m_appCfg.SetFileOpenDirectory(FolderOf(path));
   m_bOpenReadOnly = dialog.GetReadOnlyPref();
   OpenDocumentFile(path);
+}
+
+CString CSigApp::GetExternalFileFilter() {
+  CComPtr<IKvtFileFormatList> formats;
+  CComPtr<IKvtFileTypeList> types;
+  if (FAILED(formats.CoCreateInstance(CLSID_KvtFileFormatList, nullptr, CLSCTX_INPROC_SERVER)) ||
+      FAILED(types.CoCreateInstance(CLSID_KvtFileTypeList, nullptr, CLSCTX_INPROC_SERVER)) || !formats || !types) {
+    return CString();
+  }
+  IMalloc* allocator = nullptr;
+  if (FAILED(CoGetMalloc(MEMCTX_TASK, &allocator))) return CString();
+  CString filter;
+  HRESULT result = formats->Reset();
+  while (SUCCEEDED(result)) {
+    char* name = nullptr;
+    char* second = nullptr;
+    result = formats->Next(&name, &second, nullptr);
+    if (result == S_OK) {
+      result = types->Reset(name ? name : "");
+      while (SUCCEEDED(result)) {
+        char* description = nullptr;
+        char* pattern = nullptr;
+        ULONG flags = 0;
+        result = types->Next(&description, &pattern, &flags, nullptr);
+        if (result == S_OK && !(flags & 2)) {
+          CString upper = pattern ? pattern : "";
+          upper.MakeUpper();
+          filter += upper + " (" + (description ? description : "") + ")|" + upper + "|";
+        }
+        allocator->Free(description);
+        allocator->Free(pattern);
+        if (result != S_OK) break;
+      }
+      // The type list's end is no failure: the next format follows.
+      if (result == S_FALSE) result = S_OK;
+    }
+    allocator->Free(name);
+    allocator->Free(second);
+    if (result != S_OK) break;
+  }
+  allocator->Release();
+  return FAILED(result) ? CString() : filter;
 }
 
 void CSigApp::OnUpdateFileOpenExternal(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }

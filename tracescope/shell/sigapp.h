@@ -69,6 +69,10 @@ class CSigApp : public CKvtWinApp {
   // orientation by the user stay.
   void SetLandscapeOnce();
 
+  // The entries of the file-type server for Open External's filter: per offered type "*.PAT (description)|
+  // *.PAT|". Empty without a registered server and when the enumeration ended with a failing call.
+  CString GetExternalFileFilter();
+
   // For tests: the DDE instance that a test registered itself.
   void SetDdeInstanceForTest(DWORD instance) { m_dwDdeInstance = instance; }
 

@@ -27,6 +27,7 @@ IMPLEMENT_DYNCREATE(CTraceFrame, CMDIChildWnd)
 
 BEGIN_MESSAGE_MAP(CTraceFrame, CMDIChildWnd)
   ON_WM_CREATE()
+  ON_WM_SIZING()
   ON_COMMAND(CTraceFrame::kPaneSyncCommand, OnPaneSync)
   ON_UPDATE_COMMAND_UI(CTraceFrame::kPaneSyncCommand, OnUpdatePaneSync)
   ON_UPDATE_COMMAND_UI(CTraceFrame::kRemoveSplitCommand, OnUpdateRemoveSplit)
@@ -75,6 +76,11 @@ int CTraceFrame::OnCreate(LPCREATESTRUCT lpcs) {
   if (CMDIChildWnd::OnCreate(lpcs) == -1) return -1;
   EnableDocking(CBRS_ALIGN_ANY);
   return 0;
+}
+
+void CTraceFrame::OnSizing(UINT fwSide, LPRECT pRect) {
+  CMDIChildWnd::OnSizing(fwSide, pRect);
+  if (CTraceView* view = GetPaneView(0, 0, 178)) view->OnSizingZoom(fwSide, pRect);
 }
 
 BOOL CTraceFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {
@@ -253,8 +259,39 @@ CTraceView* CTraceFrame::GetPaneView(int row, int col, LONG line) {
 }
 
 void CTraceFrame::ApplyWorkspace(CWorkspace& workspace) {
-  // 1. The first pane; the second pane's split follows the workspace once workspaces split the frame.
+  // 1.
+  if (m_wndSplitter.GetRowCount() > 1 || m_wndSplitter.GetColumnCount() > 1) m_wndSplitter.RemoveSplit();
   if (CTraceView* view = GetPaneView(0, 0, 178)) view->ApplyWorkspaceSettings(&workspace.GetTraceViewSettings(1));
+  // 2. A split that cannot be made clears the workspace's split.
+  if (workspace.m_bSplitted) {
+    auto unsplit = [&workspace] {
+      workspace.m_bSplitted = 0;
+      workspace.m_nSplitRowCount = 1;
+    };
+    CRect client;
+    GetClientRect(&client);
+    if (workspace.m_nSplitRowCount < 2) {
+      const int x = static_cast<int>(workspace.m_fPanel1RelSize * static_cast<float>(client.Width()));
+      if (x == 0 || !m_wndSplitter.SplitColumn(x) || m_wndSplitter.GetColumnCount() != 2) {
+        unsplit();
+      } else if (CTraceView* second = GetPaneView(0, 1, 178)) {
+        second->ApplyWorkspaceSettings(&workspace.GetTraceViewSettings(2));
+      }
+    } else {
+      const int y = static_cast<int>(workspace.m_fPanel1RelSize * static_cast<float>(client.Height()));
+      if (y == 0) {
+        unsplit();
+      } else {
+        m_wndSplitter.SplitRow(y);
+        m_wndSplitter.SetSplitterOrientation(1, 0);
+        if (m_wndSplitter.GetRowCount() == 2) {
+          if (CTraceView* second = GetPaneView(1, 0, 178)) second->ApplyWorkspaceSettings(&workspace.GetTraceViewSettings(2));
+        } else {
+          workspace.m_bSplitted = 0;
+        }
+      }
+    }
+  }
   // 3.
   m_bPaneSync = workspace.m_bPaneSync;
   OnUpdateFrameMenu(TRUE, this, nullptr);
@@ -264,7 +301,22 @@ void CTraceFrame::FillWorkspace(CWorkspace& workspace) {
   CSigApp* app = GetSigApp();
   workspace.m_nMode = static_cast<UINT>(app ? app->GetCurrentMode() : 0);
   workspace.m_bPaneSync = m_bPaneSync;
+  workspace.m_bSplitted = CBaseSplitterWndEx::IsSplitted();
+  workspace.m_nSplitRowCount = static_cast<UINT>(m_wndSplitter.GetRowCount());
   if (CTraceView* view = GetPaneView(0, 0, 178)) view->CaptureWorkspaceSettings(&workspace.GetTraceViewSettings(1));
+  if (!workspace.m_bSplitted) return;
+  // Side by side the first pane's share of the width, in rows of the height.
+  CRect client;
+  GetClientRect(&client);
+  const bool columns = m_wndSplitter.GetRowCount() < 2;
+  CRect first;
+  if (CWnd* pane = m_wndSplitter.GetPane(0, 0)) pane->GetWindowRect(&first);
+  const int size = columns ? first.Width() : first.Height();
+  const int whole = columns ? client.Width() : client.Height();
+  workspace.m_fPanel1RelSize = whole > 0 ? static_cast<float>(size) / static_cast<float>(whole) : 1.0f;
+  if (CTraceView* second = columns ? GetPaneView(0, 1, 178) : GetPaneView(1, 0, 178)) {
+    second->CaptureWorkspaceSettings(&workspace.GetTraceViewSettings(2));
+  }
 }
 
 void CTraceFrame::OnUpdatePaneSync(CCmdUI* pCmdUI) {

@@ -73,9 +73,13 @@ class CTraceFrame : public CMDIChildWnd {
   static constexpr UINT kRecordingMontageCommand = 32776;
   static constexpr UINT kMaxDisplayMontages = 37;
 
-  // The frame's part of a review workspace: the view of the first pane takes the workspace's first pane
-  // settings, the frame its pane-sync flag, and the menu is rebuilt; FillWorkspace captures the mode, the
-  // pane-sync flag and the first pane's settings.
+  // The frame's part of a review workspace: an existing split goes, the view of the first pane takes the
+  // workspace's first pane settings; a split workspace splits the frame side by side (fewer than 2 rows) or
+  // into rows at its relative size of the client area, and the second pane takes the second settings (a
+  // split that cannot be made clears the workspace's split); the frame takes its pane-sync flag, and the
+  // menu is rebuilt. FillWorkspace captures the mode, the pane-sync flag, the split, the first pane's
+  // settings and, when split, the first pane's share of the client width (height with rows) and the
+  // second pane's settings.
   void ApplyWorkspace(CWorkspace& workspace);
   void FillWorkspace(CWorkspace& workspace);
   // The trace view of the pane (reported with the line when the pane holds none); null without the pane.
@@ -93,6 +97,8 @@ class CTraceFrame : public CMDIChildWnd {
   // The splitter: dynamic, at most 2 x 2 panes of at least 16 x 16 pixels, the first pane's id.
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+  // Dragging the frame's border: the view of the first pane follows each step (its zoom keeps its scale).
+  afx_msg void OnSizing(UINT fwSide, LPRECT pRect);
   afx_msg void OnPaneSync();
   afx_msg void OnUpdatePaneSync(CCmdUI* pCmdUI);
   afx_msg void OnUpdateRemoveSplit(CCmdUI* pCmdUI);

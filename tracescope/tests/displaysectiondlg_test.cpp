@@ -340,6 +340,11 @@ TEST_F(DisplaySectionTest, ClosingAppliesAndPostsTheCloseMessageToTheView) {
   MSG msg;
   ASSERT_TRUE(PeekMessage(&msg, view->GetSafeHwnd(), WM_USER + 678, WM_USER + 678, PM_REMOVE));
   EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(static_cast<CWnd*>(dialog)));
+  // Delivered, the view hands the close to the document, which destroys and forgets its window.
+  const HWND window = dialog->GetSafeHwnd();
+  ::DispatchMessage(&msg);
+  EXPECT_EQ(doc->GetSectionDlg(), nullptr);
+  EXPECT_FALSE(::IsWindow(window));
 }
 
 TEST_F(DisplaySectionTest, TheDocumentRefreshesTheOpenWindow) {

@@ -1,6 +1,10 @@
 #include "tracescope/shell/mainfrm.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/sysmetrics.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "testsupport/raises.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/sigapp.h"
@@ -23,15 +28,24 @@ namespace {
 std::vector<std::string>& g_received = shelltest::TrendReceived();
 using shelltest::TrendPartner;
 
+// The application with the edition chosen by the test.
+struct EditionApp : CSigApp {
+  void SetBrowseEdition(BOOL browse) { m_bBrowseEdition = browse; }
+};
+
 class MainFrameTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     g_received.clear();
     // The framework's profile (bar layouts) in the test's user folder, not in the current folder.
     profile = CAppCfg::ProgramIniPath();
     app.m_pszProfileName = profile.GetString();
+    // No bar layout of an earlier close.
+    app.WriteProfileString("General-Summary", nullptr, nullptr);
+    CMainFrame::CloseAllowance() = 1;
   }
   void TearDown() override {
     if (frame && IsWindow(frame->GetSafeHwnd())) frame->DestroyWindow();
@@ -39,6 +53,7 @@ class MainFrameTest : public testing::Test {
     uitest::PumpMessages();
     uitest::DiscardQuit();
     platform::SetClock(nullptr);
+    platform::ui::ResetSystemMetrics();
     if (instance) KvtDdeClose(instance, nullptr);
   }
   void WriteProgramIni(const std::string& text) {
@@ -54,7 +69,40 @@ class MainFrameTest : public testing::Test {
   }
   void LinkTrendPartner() { shelltest::LinkTrendPartner(app, instance); }
 
-  CSigApp app;
+  // The top dock bar's list: the bars' ids in their order, 0 ending a row.
+  std::vector<UINT> TopDockList() const {
+    CDockState state;
+    frame->GetDockState(state);
+    std::vector<UINT> list;
+    for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+      const auto* info = static_cast<const CControlBarInfo*>(state.m_arrBarInfo[i]);
+      if (info->m_nBarID != AFX_IDW_DOCKBAR_TOP) continue;
+      for (INT_PTR k = 0; k < info->m_arrBarID.GetSize(); ++k) list.push_back(info->m_arrBarID[k]);
+    }
+    return list;
+  }
+  // The ids of the bars on the top dock bar, in their order.
+  std::vector<UINT> TopBars() const {
+    std::vector<UINT> top;
+    for (const UINT id : TopDockList()) {
+      if (id != 0) top.push_back(id);
+    }
+    // Each is there as the user sees it.
+    for (const uitest::BarPlace& place : uitest::BarLayout(frame->GetSafeHwnd())) {
+      if (std::find(top.begin(), top.end(), place.id) != top.end()) {
+        EXPECT_EQ(place.dockBar, static_cast<UINT>(AFX_IDW_DOCKBAR_TOP)) << place.id;
+      }
+    }
+    return top;
+  }
+  // The nine bars and the status bar, by id.
+  std::vector<CControlBar*> Bars() const {
+    std::vector<CControlBar*> bars;
+    for (const UINT id : kBarDockOrder) bars.push_back(frame->GetControlBar(id));
+    return bars;
+  }
+
+  EditionApp app;
   CString profile;
   CMainFrame* frame = nullptr;
   DWORD instance = 0;
@@ -62,23 +110,126 @@ class MainFrameTest : public testing::Test {
   platform::TestClock clock{SYSTEMTIME{2026, 12, 3, 16, 9, 0, 0, 0}};
 };
 
-TEST_F(MainFrameTest, BarsAreDockedAtTheTopInTheirOrderAboveATwoPaneStatusBar) {
+// The ids of a tool bar's items (0 for a separator).
+std::vector<UINT> Buttons(CToolBar& bar) {
+  std::vector<UINT> ids;
+  for (int i = 0; i < bar.GetCount(); ++i) ids.push_back(bar.GetItemID(i));
+  return ids;
+}
+
+TEST_F(MainFrameTest, TheNineBarsAreDockedAtTheTopInTheirOrderAboveATwoPaneStatusBar) {
+  platform::ui::SetScreen(1920, 1080, 96);
   Create();
   EXPECT_EQ(GetMainFrameWnd(), frame);
-  std::vector<UINT> top;
-  for (const uitest::BarPlace& place : uitest::BarLayout(frame->GetSafeHwnd())) {
-    if (place.dockBar == AFX_IDW_DOCKBAR_TOP) top.push_back(place.id);
+  EXPECT_EQ(TopBars(), std::vector<UINT>(std::begin(kBarDockOrder), std::end(kBarDockOrder)));
+  const std::map<UINT, std::string> titles = {
+      {32931, "Main Toolbar"},        {59392, "Trace Toolbar"},       {33063, "Go To Toolbar"},
+      {32930, "Event Toolbar"},       {61216, "Bookmarks Toolbar"},   {32945, "Sensitivity Toolbar"},
+      {32946, "Filter Toolbar"},      {33156, "Review Speed Slider Tool Bar"}, {32977, "Hypno Toolbar"}};
+  for (const auto& [id, title] : titles) {
+    CControlBar* bar = frame->GetControlBar(id);
+    ASSERT_NE(bar, nullptr) << id;
+    CString text;
+    bar->GetWindowText(text);
+    EXPECT_EQ(text, title.c_str());
+    EXPECT_TRUE(bar->IsWindowVisible()) << id;
   }
-  EXPECT_EQ(top, (std::vector<UINT>{kEventBarId, kSensitivityBarId, kFilterBarId, kSliderBarId, kHypnogramBarId}));
+  // The edition's buttons; the bookmark list sits in front of button 3.
+  EXPECT_EQ(Buttons(frame->GetMainToolBar()),
+            (std::vector<UINT>{57601, 33215, 0, 57603, 33104, 0, 33095, 0, 33048, 32959, 61250}));
+  EXPECT_EQ(Buttons(frame->GetTraceToolBar()), (std::vector<UINT>{32898, 32940, 32899, 32939, 33194, 33198, 33209,
+                                                                  33170, 32947, 0, 33082, 0, 33100, 32900, 32934, 32901}));
+  EXPECT_EQ(Buttons(frame->GetGoToBar()), (std::vector<UINT>{32935, 32937, 32936, 32938, 33223}));
+  CComboBar& bookmarks = frame->GetBookmarkBar();
+  EXPECT_EQ(Buttons(bookmarks), (std::vector<UINT>{33096, 33097, 0, 0, 33098, 33099}));
+  ASSERT_EQ(bookmarks.GetComboCount(), 1);
+  CBtnComboBox* list = bookmarks.GetComboBox(0);
+  CRect box, item;
+  list->GetWindowRect(&box);
+  bookmarks.ScreenToClient(&box);
+  bookmarks.GetItemRect(3, &item);
+  EXPECT_EQ(box.left, item.left);
+  EXPECT_EQ(box.Width(), 240);
+  EXPECT_EQ(list->GetCount(), 0) << "no fixed first entry";
+
   ASSERT_EQ(frame->GetStatusBar().GetCount(), 2);
   EXPECT_EQ(frame->GetStatusBar().GetDlgCtrlID(), static_cast<int>(kStatusBarId));
   UINT id = 0, style = 0;
   int width = 0;
   frame->GetStatusBar().GetPaneInfo(1, id, style, width);
-  EXPECT_EQ(width, GetSystemMetrics(SM_CXSCREEN) / 2);
-  CString title;
-  frame->GetComboBar().GetWindowText(title);
-  EXPECT_EQ(title, "Event Toolbar");
+  EXPECT_EQ(width, 960);
+}
+
+TEST_F(MainFrameTest, TheBrowseEditionHidesTheMainGoToAndBookmarkBarsAndHasItsOwnButtons) {
+  app.SetBrowseEdition(TRUE);
+  Create();
+  for (CControlBar* bar : Bars()) {
+    const UINT id = static_cast<UINT>(bar->GetDlgCtrlID());
+    EXPECT_EQ(bar->IsWindowVisible() != FALSE, id != kMainToolBarId && id != kGoToBarId && id != kBookmarkBarId) << id;
+  }
+  EXPECT_EQ(Buttons(frame->GetTraceToolBar()), (std::vector<UINT>{32898, 33082}));
+  EXPECT_EQ(Buttons(frame->GetComboBar()), (std::vector<UINT>{0, 32703}));
+}
+
+TEST_F(MainFrameTest, TheViewMenuHidesAndShowsEachBarWithItsCheckMark) {
+  Create();
+  std::vector<UINT> ids(std::begin(kBarDockOrder), std::end(kBarDockOrder));
+  ids.push_back(kStatusBarId);
+  for (const UINT id : ids) {
+    SCOPED_TRACE(id);
+    CControlBar* bar = frame->GetControlBar(id);
+    ASSERT_NE(bar, nullptr);
+    for (const int check : {0, 1}) {
+      frame->SendMessage(WM_COMMAND, id);
+      uitest::PumpMessages();
+      EXPECT_EQ(bar->IsWindowVisible() != FALSE, check == 1);
+      const shelltest::CommandState state = shelltest::UpdateCommand(frame, id, TRUE);
+      EXPECT_TRUE(state.enabled);
+      EXPECT_EQ(state.check, check);
+    }
+  }
+}
+
+TEST_F(MainFrameTest, TheLayoutSavedAtCloseComesBackAtTheNextStart) {
+  Create();
+  frame->DockControlBar(&frame->GetMainToolBar(), AFX_IDW_DOCKBAR_LEFT);
+  frame->ShowControlBar(&frame->GetGoToBar(), FALSE, FALSE);
+  uitest::PumpMessages();
+  frame->SendMessage(WM_CLOSE);
+  uitest::PumpMessages();
+  uitest::DiscardQuit();
+  frame = nullptr;
+  app.m_pMainWnd = nullptr;
+  EXPECT_GE(static_cast<int>(app.GetProfileInt("General-Summary", "Bars", 0)), 1);
+
+  // Even without the default layout file the saved one is taken.
+  std::filesystem::remove(shelltest::Native(CString(KvtGetUserPath()) + "RevDockState.cfg"));
+  Create();
+  UINT side = 0;
+  for (const uitest::BarPlace& place : uitest::BarLayout(frame->GetSafeHwnd())) {
+    if (place.id == kMainToolBarId) side = place.dockBar;
+  }
+  EXPECT_EQ(side, static_cast<UINT>(AFX_IDW_DOCKBAR_LEFT));
+  EXPECT_FALSE(frame->GetGoToBar().IsWindowVisible());
+  EXPECT_TRUE(frame->GetBookmarkBar().IsWindowVisible());
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+}
+
+TEST_F(MainFrameTest, WithoutASavedLayoutOrTheDefaultLayoutFileTheStartFails) {
+  std::filesystem::remove(shelltest::Native(CString(KvtGetUserPath()) + "RevDockState.cfg"));
+  uitest::TakeMessageBoxTexts();
+  auto* made = new CMainFrame;  // goes with its window
+  EXPECT_FALSE(made->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
+  uitest::PumpMessages();
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(),
+            std::vector<std::string>{"Cannot open file RevDockState.cfg.\nPlease ensure that the file exists in "
+                                     "Quilmara\\Template folder."});
+  EXPECT_EQ(GetMainFrameWnd(), nullptr);
+}
+
+TEST_F(MainFrameTest, TheDefaultLayoutFileGivesTheNineBarsInRowsOfThree) {
+  Create();
+  EXPECT_EQ(TopDockList(), (std::vector<UINT>{32931, 59392, 33063, 0, 32930, 32945, 32946, 0, 33156, 32977, 61216, 0}));
 }
 
 TEST_F(MainFrameTest, TheHypnogramBarShowsInTheSleepAndFullModesOnly) {
@@ -162,6 +313,7 @@ TEST_F(MainFrameTest, AutoSaveIntervalsOutsideOneToHundredTwentyAreTwentyMinutes
 
 TEST_F(MainFrameTest, FullScreenHidesMenuAndBarsAndGivesThemBackWithThePlacement) {
   Create();
+  frame->FloatControlBar(&frame->GetGoToBar(), CPoint(300, 300));
   frame->MoveWindow(100, 80, 900, 600);
   uitest::PumpMessages();
   WINDOWPLACEMENT before{};
@@ -175,10 +327,9 @@ TEST_F(MainFrameTest, FullScreenHidesMenuAndBarsAndGivesThemBackWithThePlacement
   EXPECT_EQ(frame->GetMenu(), nullptr);
   EXPECT_FALSE(frame->GetStyle() & WS_CAPTION);
   EXPECT_TRUE(frame->IsZoomed());
-  for (CControlBar* bar : {static_cast<CControlBar*>(&frame->GetComboBar()), static_cast<CControlBar*>(&frame->GetSensitivityBar()),
-                           static_cast<CControlBar*>(&frame->GetSliderBar()), static_cast<CControlBar*>(&frame->GetStatusBar())}) {
-    EXPECT_FALSE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
-  }
+  std::vector<CControlBar*> bars = Bars();
+  bars.push_back(&frame->GetStatusBar());
+  for (CControlBar* bar : bars) EXPECT_FALSE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
 
   frame->SetFullScreen(FALSE);
   uitest::PumpMessages();
@@ -190,10 +341,8 @@ TEST_F(MainFrameTest, FullScreenHidesMenuAndBarsAndGivesThemBackWithThePlacement
   frame->GetWindowPlacement(&after);
   EXPECT_EQ(after.showCmd, before.showCmd);
   EXPECT_EQ(CRect(after.rcNormalPosition), CRect(before.rcNormalPosition));
-  for (CControlBar* bar : {static_cast<CControlBar*>(&frame->GetComboBar()), static_cast<CControlBar*>(&frame->GetSensitivityBar()),
-                           static_cast<CControlBar*>(&frame->GetSliderBar()), static_cast<CControlBar*>(&frame->GetStatusBar())}) {
-    EXPECT_TRUE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
-  }
+  for (CControlBar* bar : bars) EXPECT_TRUE(bar->IsWindowVisible()) << bar->GetDlgCtrlID();
+  EXPECT_TRUE(frame->GetGoToBar().IsFloating()) << "a floating bar floats again";
 }
 
 TEST_F(MainFrameTest, TheNotchChoiceIsAlsoTheConfigurationsNotchType) {

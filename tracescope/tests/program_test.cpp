@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,9 +23,13 @@
 #include "tracescope/shell/optionsdlg.h"
 #include "workbench/framework/aboutdlg.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
+#include "standins/filetypes/registration.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
+#include "platform/base/systime.h"
+#include "wavestore/model/stsgroup.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
@@ -124,12 +129,36 @@ INSTANTIATE_TEST_SUITE_P(Names, ProgramEdition,
                                          Edition{"GLANCER", "Glancer", "GLANCER.ini"}),
                          [](const testing::TestParamInfo<Edition>& info) { return std::string(info.param.name); });
 
-// On a desktop: the program itself chooses the X server (no QT_QPA_PLATFORM), maps its main frame there with
-// the title of resource 2, and ends when a WM_CLOSE reaches it through the windows of other processes.
-TEST_F(Program, OnAnXServerTheMainFrameIsMappedAndClosesOnRequest) {
+// The first top-level window of the user's programs whose title begins with the text; null when none.
+HWND WindowTitled(const std::string& prefix) {
+  struct Search {
+    std::string prefix;
+    HWND found = nullptr;
+  } search{prefix};
+  EnumWindows(
+      [](HWND window, LPARAM data) {
+        auto* s = reinterpret_cast<Search*>(data);
+        char title[256] = "";
+        GetWindowText(window, title, sizeof title);
+        if (std::string(title).rfind(s->prefix, 0) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class ProgramOnXServer : public Program, public testing::WithParamInterface<const char*> {};
+
+// On a desktop: the built program itself chooses the X server (no QT_QPA_PLATFORM), maps its main frame
+// there with the window class of its desktop entry, and ends when a WM_CLOSE reaches it through the windows
+// of other processes.
+TEST_P(ProgramOnXServer, MapsItsWindowsWithItsClassAndClosesOnRequest) {
+  const std::string program = GetParam();
   if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xwininfo")) {
     GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
   }
+  std::string errors;
   // A display number of this test's own: the name of its private folders is unique among running tests.
   const int display = 100 + static_cast<int>(std::hash<std::string>()(folder.path()) % 800);
   const std::string name = ":" + std::to_string(display);
@@ -139,35 +168,47 @@ TEST_F(Program, OnAnXServerTheMainFrameIsMappedAndClosesOnRequest) {
   const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
   ASSERT_TRUE(uitest::PumpUntil([&] { return std::filesystem::exists(socket); }, 5000)) << "no X server on " << name;
 
+  // With a recording open: closing the main frame closes its document too.
+  const std::string recording = folder / "xserver.sig";
+  std::string out;
+  const testsupport::ChildEnd made = testsupport::RunProgram(
+      {testsupport::BuildProgram("sigtool"), "create", recording, "--channels", "8", "--seconds", "60"}, &out, &errors);
+  ASSERT_TRUE(made.exited && made.status == 0) << errors;
+  errors.clear();
   testsupport::ChildProcess child;
-  const std::string program = CopyProgram(folder, "TraceScope");
-  ASSERT_TRUE(StartProgram(child, program, {"QT_QPA_PLATFORM", "DISPLAY=" + name}));
-  const HWND frame = AwaitWindow("TraceScope");
-  ASSERT_NE(frame, nullptr);
-  std::string out, errors;
+  ASSERT_TRUE(child.StartProgram({testsupport::BuildProgram(program), recording},
+                                 {"QT_QPA_PLATFORM", "DISPLAY=" + name, "SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22"}));
+  HWND frame = nullptr;
+  uitest::PumpUntil([&] { return (frame = WindowTitled(program)) != nullptr; }, 20000);
+  ASSERT_NE(frame, nullptr) << "no main frame titled " << program;
+  // The frame is listed as '<id> "<title>": ("<program>" "<program>")': the window class the desktop entry
+  // names. The toolkit names a hidden helper window after the program too, without a class.
+  const std::string windowClass = ": (\"" + program + "\" \"" + program + "\")";
   bool mapped = false;
+  std::string tree;
   uitest::PumpUntil(
       [&] {
-        // The toolkit names a hidden helper window after the program too: the frame is the one with a
-        // window class, listed as '<id> "TraceScope": ("TraceScope" ...'.
-        out.clear();
-        testsupport::RunProgram({"/usr/bin/xwininfo", "-display", name, "-root", "-tree"}, &out, &errors);
-        const size_t at = out.find("\"TraceScope\": (\"");
-        if (at == std::string::npos) return false;
-        const size_t start = out.rfind("0x", at);
-        const std::string id = out.substr(start, out.find(' ', start) - start);
-        std::string info;
-        testsupport::RunProgram({"/usr/bin/xwininfo", "-display", name, "-id", id}, &info, &errors);
-        mapped = info.find("Map State: IsViewable") != std::string::npos;
-        return mapped;
+        tree.clear();
+        testsupport::RunProgram({"/usr/bin/xwininfo", "-display", name, "-root", "-tree"}, &tree, &errors);
+        for (size_t at = tree.find(windowClass); at != std::string::npos; at = tree.find(windowClass, at + 1)) {
+          const size_t start = tree.rfind("0x", at);
+          const std::string id = tree.substr(start, tree.find(' ', start) - start);
+          std::string info;
+          testsupport::RunProgram({"/usr/bin/xwininfo", "-display", name, "-id", id}, &info, &errors);
+          if (info.find("Map State: IsViewable") != std::string::npos) return mapped = true;
+        }
+        return false;
       },
       20000);
-  EXPECT_TRUE(mapped) << out << errors;
+  EXPECT_TRUE(mapped) << tree << errors;
   EXPECT_TRUE(PostMessage(frame, WM_CLOSE, 0, 0));
   const testsupport::ChildEnd end = child.Wait(std::chrono::milliseconds(20000));
   server.Kill(SIGTERM);
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, ProgramOnXServer, testing::Values("TraceScope", "Glancer"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The width and height of a PNG file (from its header chunk), or (0, 0) when it is not a PNG picture.
 SIZE PngSize(const std::string& path) {
@@ -224,6 +265,7 @@ class RunningProgram : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     // What earlier tests of the process left unclaimed is theirs.
     uitest::TakeUnexpectedDialogs();
   }
@@ -519,6 +561,55 @@ TEST_F(RunningProgram, OpenExternalOpensFurtherRecordingsUpToTen) {
   ExpectTheEleventhRefused(33215, FILEOPENORD);
 }
 
+// Open External's filter takes the offered types of the file-type server between 5039 and 5162: a type
+// with the flag value 2 is left out, and a call failing in the middle leaves the server's part empty.
+TEST_F(RunningProgram, OpenExternalOffersTheTypesOfTheFileTypeServer) {
+  uitest::SetProgramArguments({"TraceScope"});
+  ASSERT_TRUE(app.InitInstance());
+  uitest::PumpMessages();
+  const std::string builtIn = "*.SIG (QUILMARA)|*.SIG|*.EEG (TAMBERLO/SENTREL/BMSI/NK)|*.EEG|";
+  const std::string types =
+      "[Formats]\n1=EDF|{A0BF55CD-E97E-11D1-BB8F-00001B4E6868}\n2=Other|x\n"
+      "[EDF]\n1=European Data Format|*.edf|0\n2=Annotations|*.ann|2\n[Other]\n1=Other Data|*.oth|0\n";
+  const struct {
+    const char* name;
+    std::string profile;
+    std::string server;  // the server's part of the filter
+  } cases[] = {
+      {"every offered type", types, "*.EDF (European Data Format)|*.EDF|*.OTH (Other Data)|*.OTH|"},
+      {"a failing next type in the middle", types + "[Fail]\nCall=TypeNext\nAfter=2\n", ""},
+      {"a failing reset of the second format", types + "[Fail]\nCall=TypeReset\nAfter=1\n", ""},
+      {"a failing first call", types + "[Fail]\nCall=FormatReset\n", ""},
+  };
+  // The server leaves the registry with the test, whatever happens.
+  struct Unregister {
+    ~Unregister() {
+      filetypes::CallServerExport("DllUnregisterServer");
+      CoFreeUnusedLibraries();
+    }
+  } unregister;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string profile = folder / "types.ini";
+    std::ofstream(profile, std::ios::trunc) << c.profile;
+    ASSERT_TRUE(filetypes::RegisterServer(profile));
+    uitest::DialogDriver::Request asked;
+    uitest::OnDialog(FILEOPENORD, [&](uitest::DialogDriver& d) {
+      asked = d.Asked();
+      d.Click(IDCANCEL);
+    });
+    app.m_pMainWnd->SendMessage(WM_COMMAND, 33215);
+    uitest::PumpMessages();
+    uitest::ClearScripts();
+    EXPECT_EQ(std::string(asked.filter), builtIn + c.server + "*.* (All Files)|*.*");
+    EXPECT_EQ(std::string(app.GetExternalFileFilter()), c.server);
+  }
+  // Unregistered again: the built-in entries only.
+  ASSERT_EQ(filetypes::CallServerExport("DllUnregisterServer"), S_OK);
+  EXPECT_EQ(app.GetExternalFileFilter(), "");
+  EXPECT_TRUE(Views().empty());
+}
+
 // File Open: the recording chosen in dialog 5436 opens in a maximised trace frame; its folder is remembered
 // and a pending read-only request is dropped. The tenth open recording is the last one File Open allows.
 TEST_F(RunningProgram, FileOpenOpensTheRecordingChosenInTheOpenDialog) {
@@ -719,11 +810,17 @@ TEST_F(RunningProgram, AutoSaveKeepsTheChoiceInTheMainFrameAndTheProgramIni) {
     UINT mainMinutes;
     int iniChecked;  // -1: not written
     int iniMinutes;
-  } steps[] = {{"cancelled", 1, "7", IDCANCEL, FALSE, 20, -1, -1},
-               {"on with 5 minutes", 1, "5", IDOK, TRUE, 5, 1, 5},
-               {"another interval", 1, "9", IDOK, TRUE, 9, 1, 9},
-               {"off", 0, nullptr, IDOK, FALSE, 9, 0, 9}};
+    UINT savesEveryMs;  // 0: the view does not save by itself
+  } steps[] = {{"cancelled", 1, "7", IDCANCEL, FALSE, 20, -1, -1, 0},
+               {"on with 5 minutes", 1, "5", IDOK, TRUE, 5, 1, 5, 300000},
+               {"another interval", 1, "9", IDOK, TRUE, 9, 1, 9, 540000},
+               {"off", 0, nullptr, IDOK, FALSE, 9, 0, 9, 0}};
   std::filesystem::remove(shelltest::Native(ini));
+  // The view's saving timer runs on a test clock; an added group is the change it writes.
+  platform::TestClock clock{SYSTEMTIME{2026, 12, 3, 16, 9, 0, 0, 0}};
+  platform::SetClock(&clock);
+  CVSigFile* fileSet = view->GetDspFile()->GetVSigFile();
+  int added = 0;
   for (const auto& s : steps) {
     SCOPED_TRACE(s.what);
     choose(s.on, s.minutes, s.result);
@@ -731,7 +828,18 @@ TEST_F(RunningProgram, AutoSaveKeepsTheChoiceInTheMainFrameAndTheProgramIni) {
     EXPECT_EQ(main->GetAutoSaveInterval(), s.mainMinutes);
     EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Is Checked", -1, ini)), s.iniChecked);
     EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Auto Save", "Interval Time", -1, ini)), s.iniMinutes);
+    const CString id = CString("AUTOSAVE-") + std::to_string(++added).c_str();
+    fileSet->AddGroup(new CStatusGroup(id, id, "", 3, 0, 0, 0xFFFFFFFF, "", 0, 7, 1, 0));
+    ASSERT_TRUE(fileSet->IsModified());
+    const UINT wait = s.savesEveryMs ? s.savesEveryMs : 600000;
+    clock.Advance(wait - 10);
+    uitest::PumpMessages();
+    EXPECT_TRUE(fileSet->IsModified());
+    clock.Advance(10);
+    uitest::PumpMessages();
+    EXPECT_EQ(fileSet->IsModified(), s.savesEveryMs == 0);
   }
+  platform::SetClock(nullptr);
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
 }
 

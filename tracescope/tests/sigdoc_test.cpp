@@ -13,9 +13,19 @@
 #include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "testsupport/raises.h"
 #include "testsupport/tempfolder.h"
+#include "tracescope/document/displaysectiondlg.h"
 #include "tracescope/document/vsigfile.h"
+#include "tracescope/groups/editgroupsdlg.h"
+#include "tracescope/shell/fileinfodlg.h"
+#include "tracescope/shell/finditemdlg.h"
+#include "wavestore/model/calib.h"
+#include "wavestore/model/fileheader.h"
+#include "wavestore/model/ptntinfo.h"
+#include "workbench/display/filtersdlg.h"
+#include "workbench/processing/evtgrpseditdlg.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/dlgbarssettings.h"
 #include "tracescope/shell/mainfrm.h"
@@ -103,6 +113,7 @@ class SigDocTest : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     g_received.clear();
     profile = CAppCfg::ProgramIniPath();
     std::filesystem::remove(shelltest::Native(profile));
@@ -831,3 +842,327 @@ TEST_F(EventsBarTest, TheBarsStateRoundTrips) {
 }
 
 }  // namespace
+
+// ---- Document commands ----------------------------------------------------------------------------------
+
+TEST_F(SigDocTest, SaveChangesIsEnabledWhileModifiedFlushesAndTellsAShownTrendProgram) {
+  MakeProgram(true);
+  LinkTrendPartner();
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  CVSigFile* set = doc->GetVSigFile();
+  EXPECT_FALSE(shelltest::UpdateCommand(doc, 57603, TRUE).enabled);
+  auto* group = const_cast<CStatusGroup*>(set->GetGroupAt(0));
+  set->AddStatusItem(
+      new CStatusItem(group, 10, set->GetTimeAtSample(10), 10, set->GetTimeAtSample(10), "", "neu", "", 0, 1));
+  ASSERT_TRUE(set->IsModified());
+  EXPECT_TRUE(shelltest::UpdateCommand(doc, 57603, TRUE).enabled);
+  g_received.clear();
+  EXPECT_TRUE(doc->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr));
+  uitest::PumpMessages();
+  EXPECT_FALSE(set->IsModified());
+  EXPECT_FALSE(shelltest::UpdateCommand(doc, 57603, TRUE).enabled);
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0], "<REVREFRESH>");
+  // A hidden trend program is not told.
+  main->SetTrendProgramHidden(TRUE);
+  g_received.clear();
+  doc->OnCmdMsg(57603, CN_COMMAND, nullptr, nullptr);
+  uitest::PumpMessages();
+  EXPECT_TRUE(g_received.empty());
+}
+
+TEST_F(SigDocTest, FindOffersTheShownGroupsKeepsTheChoiceAndPostsTheSearch) {
+  MakeProgram();
+  GroupSpec hidden = filesettest::AnnotationGroup();
+  hidden.id = "BBBB";
+  hidden.name = "Versteckt";
+  hidden.visibility = 0;
+  GroupSpec other = filesettest::AnnotationGroup();
+  other.id = "CCCC";
+  other.name = "Kommentar";
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup(), hidden, other}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  std::vector<CString> offered;
+  uitest::OnDialog(CFindItemDlg::IDD, [&](uitest::DialogDriver& d) {
+    offered = d.Items(CFindItemDlg::kTargetList);
+    EXPECT_EQ(d.CheckState(CFindItemDlg::kRight), BST_CHECKED);
+    d.Select(CFindItemDlg::kTargetList, 3);  // "Kommentar"
+    d.Click(CFindItemDlg::kLeft);
+    d.Click(CFindItemDlg::kFindNext);
+  });
+  EXPECT_TRUE(doc->OnCmdMsg(32935, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(offered, (std::vector<CString>{"<Any Item>", "<Section Mark>", "Anmerkung", "Kommentar"}));
+  ASSERT_NE(doc->GetFindGroup(), nullptr);
+  EXPECT_EQ(doc->GetFindGroup()->GetGroupName(), "Kommentar");
+  CFileProfile ini;
+  ASSERT_TRUE(ini.Open(profile, 1));
+  CString stored;
+  ini.Read("FindItem", "GroupItemName", stored);
+  ini.Close();
+  EXPECT_EQ(stored, "Kommentar");
+  // The main window hears Find Previous ("&Left").
+  MSG msg{};
+  EXPECT_TRUE(PeekMessage(&msg, mdi->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(LOWORD(msg.wParam), CFindItemDlg::kFindPreviousCommand);
+
+  // The next time the group is chosen again; "<Any Item>" keeps the stored name and searches every group.
+  int selected = -1;
+  uitest::OnDialog(CFindItemDlg::IDD, [&](uitest::DialogDriver& d) {
+    selected = d.Selection(CFindItemDlg::kTargetList);
+    d.Select(CFindItemDlg::kTargetList, 0);
+    d.Click(CFindItemDlg::kRight);
+    d.Click(CFindItemDlg::kFindNext);
+  });
+  doc->OnCmdMsg(32935, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(selected, 3);
+  EXPECT_TRUE(doc->IsFindAllGroups());
+  ASSERT_TRUE(ini.Open(profile, 1));
+  ini.Read("FindItem", "GroupItemName", stored);
+  ini.Close();
+  EXPECT_EQ(stored, "Kommentar");
+  EXPECT_TRUE(PeekMessage(&msg, mdi->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(LOWORD(msg.wParam), CFindItemDlg::kFindNextCommand);
+}
+
+TEST_F(SigDocTest, InformationShowsTheDescriptionLineByLine) {
+  MakeProgram();
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  const_cast<CFileHeader*>(doc->GetVSigFile()->GetFileHeader())->SetFileDesc("Zeile eins\nZeile zwei");
+  CString description, name;
+  uitest::OnDialog(CFileInfoDlg::IDD, [&](uitest::DialogDriver& d) {
+    description = d.Text(CFileInfoDlg::kDescription);
+    name = d.Text(CFileInfoDlg::kPatientName);
+    d.End(IDOK);
+  });
+  EXPECT_TRUE(doc->OnCmdMsg(32944, CN_COMMAND, nullptr, nullptr));
+  EXPECT_EQ(description, "Zeile eins\r\nZeile zwei");
+  const CPatientInfo* patient = doc->GetVSigFile()->GetPatientInfo();
+  EXPECT_EQ(name, patient->GetFirstName() + " " + patient->GetLastName());
+}
+
+TEST_F(SigDocTest, ReadStatusAndReportWithoutCatalogueSayWhy) {
+  MakeProgram();
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  for (const auto& [command, text] : {std::pair<UINT, const char*>{33095, "Kein Lesestatus verf"},
+                                      std::pair<UINT, const char*>{32943, "Unable to create report.\nDatabase not"}}) {
+    uitest::TakeMessageBoxTexts();
+    for (int i = 0; i < 3; ++i) uitest::AnswerMessageBox(IDOK);
+    EXPECT_TRUE(doc->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr));
+    const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
+    ASSERT_FALSE(texts.empty()) << command;
+    EXPECT_EQ(texts.back().rfind(text, 0), 0u) << command << ": " << texts.back();
+  }
+  uitest::ClearScripts();
+}
+
+TEST_F(SigDocTest, EventGroupsListTheGroupsInOrderAndAreRefusedReadOnly) {
+  MakeProgram(true);
+  GroupSpec other = filesettest::AnnotationGroup();
+  other.id = "CCCC";
+  other.name = "Kommentar";
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup(), other}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(shelltest::UpdateCommand(doc, 32702, TRUE).enabled);
+  std::vector<CString> rows;
+  uitest::OnDialog(CEditGroupsDlg::IDD, [&](uitest::DialogDriver& d) {
+    rows = d.Items(CEditGroupsDlg::kGroupList);
+    d.End(IDOK);
+  });
+  EXPECT_TRUE(doc->OnCmdMsg(32702, CN_COMMAND, nullptr, nullptr));
+  CVSigFile* set = doc->GetVSigFile();
+  ASSERT_EQ(rows.size(), static_cast<size_t>(set->GetNumOrderedGroups()));
+  for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], KvtEventGroupRow(*set->GetOrderedGroupAt(static_cast<int>(i))));
+  app.CloseAllDocuments(TRUE);
+  app.RequestReadOnly();
+  doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(shelltest::UpdateCommand(doc, 32702, TRUE).enabled);
+}
+
+TEST_F(SigDocTest, FiltersRunEditableAndTellEveryViewAfterOk) {
+  MakeProgram(true);
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec2.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  CSigDoc* second = OpenDoc(Path("rec2.sig"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(second, nullptr);
+  auto hintsOf = [](CSigDoc* d) {
+    POSITION pos = d->GetFirstViewPosition();
+    return static_cast<RecordingView*>(d->GetNextView(pos))->hints;
+  };
+  const size_t before = hintsOf(second).size();
+  uitest::OnDialog(CFiltersDlg::IDD, [](uitest::DialogDriver& d) { d.End(IDCANCEL); });
+  doc->OnCmdMsg(32890, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(hintsOf(second).size(), before);
+  uitest::OnDialog(CFiltersDlg::IDD, [](uitest::DialogDriver& d) { d.Click(IDOK); });
+  doc->OnCmdMsg(32890, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(hintsOf(second).size(), before + 1);
+  EXPECT_EQ(hintsOf(second).back(), 1);
+  EXPECT_EQ(hintsOf(doc).back(), 1);
+}
+
+TEST_F(SigDocTest, TheSectionEditorToggles) {
+  MakeProgram(true);
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33048, TRUE).check, 0);
+  doc->OnCmdMsg(33048, CN_COMMAND, nullptr, nullptr);
+  CDisplaySectionDlg* dialog = doc->GetSectionDlg();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsWindowVisible());
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33048, TRUE).check, 1);
+  doc->OnCmdMsg(33048, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(doc->GetSectionDlg(), nullptr);
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33048, TRUE).check, 0);
+  // Another window than the document's leaves it open.
+  doc->OnCmdMsg(33048, CN_COMMAND, nullptr, nullptr);
+  ASSERT_NE(doc->GetSectionDlg(), nullptr);
+  doc->OnSectionDlgClosed(mdi);
+  EXPECT_NE(doc->GetSectionDlg(), nullptr);
+  doc->OnSectionDlgClosed(doc->GetSectionDlg());
+  EXPECT_EQ(doc->GetSectionDlg(), nullptr);
+}
+
+TEST_F(SigDocTest, HypnogramCommandsNeedStagesAndTheSecondHypnogramSwitchesTheStageProperty) {
+  MakeProgram(true);
+  main->GetHypBar().ShowWindow(SW_SHOW);
+  ASSERT_TRUE(MakeShown(Path("plain.sig"), 400, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* plain = OpenDoc(Path("plain.sig"));
+  ASSERT_NE(plain, nullptr);
+  for (UINT command : {32975u, 33107u, 33158u, 33090u, 32973u, 61307u})
+    EXPECT_FALSE(shelltest::UpdateCommand(plain, command, TRUE).enabled) << command;
+  app.CloseAllDocuments(TRUE);
+
+  ASSERT_TRUE(MakeShown(Path("rec.sig"), 400, {StageGroup()},
+                        {Stage(0, 60, {{"Stage", "1"}, {"Stage1", "3"}}), Stage(0, 90, {{"Stage", "2"}, {"Stage1", "4"}})}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  main->GetHypBar().ActivateHypInfo(doc->GetHypInfo());
+  for (UINT command : {32975u, 33107u, 33158u, 33090u})
+    EXPECT_TRUE(shelltest::UpdateCommand(doc, command, TRUE).enabled) << command;
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33090, TRUE).check, 0);
+  EXPECT_EQ(doc->GetHypInfo()->GetHypStgAt(0u), 1);
+  POSITION pos = doc->GetFirstViewPosition();
+  auto* view = static_cast<RecordingView*>(doc->GetNextView(pos));
+  doc->OnCmdMsg(33090, CN_COMMAND, nullptr, nullptr);
+  EXPECT_TRUE(doc->IsSecondHypnogram());
+  ASSERT_NE(doc->GetHypInfo(), nullptr);
+  EXPECT_EQ(doc->GetHypInfo()->GetHypStgAt(0u), 3);
+  EXPECT_EQ(main->GetHypBar().GetActiveInfo(), doc->GetHypInfo());
+  EXPECT_EQ(view->hints.back(), 32);
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33090, TRUE).check, 1);
+  doc->OnCmdMsg(33090, CN_COMMAND, nullptr, nullptr);
+  EXPECT_FALSE(doc->IsSecondHypnogram());
+  EXPECT_EQ(doc->GetHypInfo()->GetHypStgAt(0u), 1);
+  EXPECT_EQ(view->hints.back(), 31);
+  // Large and colour switch the bar.
+  const BOOL wide = main->GetHypBar().GetWideMode();
+  doc->OnCmdMsg(33158, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(main->GetHypBar().GetWideMode(), !wide);
+  EXPECT_EQ(shelltest::UpdateCommand(doc, 33158, TRUE).check, !wide ? 1 : 0);
+  main->GetHypBar().ActivateHypInfo(nullptr);
+
+  // The time-base commands are never there in the browse edition.
+  app.Choose(TRUE, FALSE);
+  EXPECT_FALSE(shelltest::UpdateCommand(doc, 32973, TRUE).enabled);
+  EXPECT_FALSE(shelltest::UpdateCommand(doc, 61306, TRUE).enabled);
+  app.Choose(FALSE, FALSE);
+}
+
+TEST_F(SigDocTest, SelectEntireFileBeginsAfterTheCalibration) {
+  MakeProgram();
+  const GroupSpec calibration{StsGroupId::kCalibrationSection, "Kalibrierung", 1, 0, 7, 1};
+  const LONG last = 400 * 64 - 1;
+  const struct {
+    const char* what;
+    std::vector<ItemSpec> items;
+    int answer;
+    int result;
+    LONG first;
+  } cases[] = {
+      {"no calibration", {}, IDOK, 1, 0},
+      {"calibration at the start", {{0, 0, 999, "Kal"}}, IDOK, 1, 1000},
+      {"calibration to the end", {{0, 0, last, "Kal"}}, IDOK, 0, 0},
+      {"declined", {}, IDCANCEL, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(MakeShown(Path("rec.sig"), 400, {calibration}, c.items));
+    CSigDoc* doc = OpenDoc(Path("rec.sig"));
+    ASSERT_NE(doc, nullptr);
+    uitest::AnswerMessageBox(c.answer);
+    EXPECT_EQ(doc->SelectEntireFile(), c.result);
+    CVSigFile* set = doc->GetVSigFile();
+    ASSERT_EQ(set->GetNumSelections(), c.result);
+    if (c.result) {
+      EXPECT_EQ(set->GetSelectionAt(0).nFirst, c.first);
+      EXPECT_EQ(set->GetSelectionAt(0).nLast, last);
+    }
+    app.CloseAllDocuments(TRUE);
+    uitest::TakeMessageBoxTexts();
+  }
+}
+
+TEST_F(SigDocTest, BodyPositionThresholdFilesNeedABodyPositionChannelAndCalibration) {
+  MakeProgram();
+  const struct {
+    const char* what;
+    UINT channelType;
+    UINT positions;
+    int result;
+  } cases[] = {
+      {"body position channel and calibration", 22, 5, 1},
+      {"no body positions in the calibration", 22, 0, 0},
+      {"no body position channel", 1, 5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    filesettest::SignalSpec signal;
+    signal.channels = {{"E1", 1, 256}, {"Lage", c.channelType, 256}};
+    signal.montages = {{"Quer", {{"E1", "E1"}, {"Lage", "Lage"}}}};
+    ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}, signal));
+    CSigDoc* doc = OpenDoc(Path("rec.sig"));
+    ASSERT_NE(doc, nullptr);
+    auto* calibration = const_cast<CCalibration*>(doc->GetVSigFile()->GetCalibration());
+    ASSERT_NE(calibration, nullptr);
+    calibration->SetBposArrSize(5);
+    calibration->SetNumBpos(c.positions);
+    for (UINT i = 0; i < 5; ++i) {
+      calibration->SetBposKeysAt(i, ("K" + std::to_string(i)).c_str());
+      calibration->SetBposNamesAt(i, ("Lage" + std::to_string(i)).c_str());
+      calibration->SetBposThresAt(i, static_cast<WORD>(100 * (i + 1)));
+      calibration->SetBposUidAt(i, static_cast<WORD>(i + 7));
+    }
+    std::vector<std::filesystem::path> files;
+    for (const char* processor : {"Staging Epoch Refresher", "Stage Epoch Marking"}) {
+      const std::filesystem::path folder = shelltest::Native(CString(KvtGetProcSettingsPath()) + processor);
+      std::filesystem::create_directories(folder);
+      files.push_back(folder / "bposthres.txt");
+    }
+    EXPECT_EQ(doc->WriteBposThresholdFiles(), c.result);
+    for (const auto& file : files) {
+      ASSERT_EQ(std::filesystem::exists(file), c.result == 1) << file;
+      if (c.result != 1) continue;
+      std::ifstream in(file);
+      std::string line;
+      std::vector<std::string> lines;
+      while (std::getline(in, line)) lines.push_back(line.substr(0, line.find('\r')));
+      EXPECT_EQ(lines, (std::vector<std::string>{"K0 Lage0 100 7", "K1 Lage1 200 8", "K2 Lage2 300 9", "K3 Lage3 400 10",
+                                                 "K4 Lage4 500 11"}));
+    }
+    doc->DeleteBposThresholdFiles();
+    for (const auto& file : files) EXPECT_FALSE(std::filesystem::exists(file));
+    app.CloseAllDocuments(TRUE);
+  }
+}

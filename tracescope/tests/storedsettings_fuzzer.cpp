@@ -16,6 +16,7 @@
 #include "commons/commonsutil.h"
 #include "filesettest.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
@@ -70,6 +71,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_folder = new testsupport::TempFolder("storedsettings-fuzz");  // lives as long as the process
   bedrock::SetModuleFolder(g_folder->path() + "/");
   std::filesystem::create_directory(*g_folder / "TEMPLATE");
+  // The main frame starts with the default bar layout the build writes.
+  std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"),
+                             *g_folder / "TEMPLATE/RevDockState.cfg");
   g_app = new FuzzApp;
   g_app->GetAppCfg().SetUseGroupFile(0);
   auto* main = new CMainFrame;

@@ -6,6 +6,7 @@
 #include "platform/ui/docview.h"
 #include "platform/ui/menu.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
@@ -79,6 +80,7 @@ class TraceFrameTest : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     CBaseSplitterWndEx::SetSplitted(FALSE);
     // The framework's profile in the test's user folder, not in the current folder.
     profile = CAppCfg::ProgramIniPath();

@@ -5,6 +5,7 @@
 #include "platform/ui/frameids.h"
 #include "platform/ui/mdi.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
@@ -94,6 +95,7 @@ class TraceToolInFrameTest : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     profile = CAppCfg::ProgramIniPath();
     app.m_pszProfileName = profile.GetString();
     main = new CMainFrame;

@@ -13,6 +13,7 @@
 #include "platform/base/systime.h"
 #include "platform/ui/splitter.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
@@ -48,6 +49,12 @@ class TestApp : public CSigApp {
 class ProbeView : public CTraceView {
   DECLARE_DYNCREATE(ProbeView)
  public:
+  // Every border step the frame passed on: the side and the rectangle.
+  std::vector<std::pair<UINT, CRect>> sizings;
+  void OnSizingZoom(UINT side, LPRECT rect) override {
+    sizings.emplace_back(side, CRect(*rect));
+    CTraceView::OnSizingZoom(side, rect);
+  }
   void SetPointsPerPixel(double value) { m_dPointsPerPixel = value; }
   void SetTimeScale(BOOL mms, UINT speed, UINT seconds) {
     m_bTimeScaleMMs = mms;
@@ -219,6 +226,7 @@ class TraceViewTest : public testing::Test {
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
+    shelltest::PutShippedBarLayout();
     shelltest::TrendReceived().clear();
     profile = CAppCfg::ProgramIniPath();
     std::filesystem::remove(shelltest::Native(profile));

@@ -3,12 +3,16 @@
 // and hypnogram timers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bedrock/assertion.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
+#include "tracescope/document/displaysectiondlg.h"
+#include "wavestore/model/calib.h"
 #include "tracescope/shell/sliderbar.h"
 #include "workbench/hypno/hypinfo.h"
 #include "workbench/reviewbars/chnnlbar.h"
@@ -288,3 +292,109 @@ TEST_F(TraceViewAutoScroll, TheHypnogramTimerWithoutHypnogramInformationDoesNoth
 }
 
 }  // namespace
+
+// ---- Automatic saving -------------------------------------------------------------------------------------
+
+TEST_F(TraceViewAutoScroll, AutoSaveStartsTimerFiveEveryIntervalAndStops) {
+  ProbeView* view = OpenWith();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    UINT minutes;
+    bool runs;
+  } cases[] = {{5, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    main->SetAutoSaveInterval(c.minutes);
+    view->SendMessage(WM_COMMAND, 1625);
+    view->timers.clear();
+    Tick(5 * 60000 - 10);
+    EXPECT_TRUE(view->timers.empty());
+    Tick(10);
+    EXPECT_EQ(view->timers, c.runs ? std::vector<UINT_PTR>{5} : std::vector<UINT_PTR>{});
+    // 1626 stops it.
+    view->SendMessage(WM_COMMAND, 1626);
+    view->timers.clear();
+    Tick(5 * 60000);
+    EXPECT_TRUE(view->timers.empty());
+  }
+}
+
+TEST_F(TraceViewAutoScroll, TheTrendProgramsCursorCommandMovesTheFirstView) {
+  ProbeView* view = OpenWith();
+  ASSERT_NE(view, nullptr);
+  CVSigFile* fileSet = doc->GetVSigFile();
+  CDspFile* file = view->GetDspFile();
+  view->SetGoToCursorPos(0.0f);
+  // The time of record 200, as seconds after the date-time origin.
+  const CSDateTime target = fileSet->GetTimeAtSample(200 * static_cast<LONG>(fileSet->GetSamplesRecord()));
+  const double seconds = static_cast<double>(target - CSDateTime());
+  char text[64];
+  std::snprintf(text, sizeof text, "<LPMOVECURSOR> %f#", seconds);
+  const struct {
+    std::string command;
+    bool moves;
+  } cases[] = {
+      {text, true},
+      {"<LPMOVECURSOR>", false},
+      {"<LPMOVECURSOR> ", false},
+      {"<LPMOVECURSOR> abc#", false},
+      {std::string(text, std::strlen(text) - 1), false},
+      {"<LPMOVECURSOR> #", false},
+      {"<LPMOVECURSOR> 12,5#", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    view->SetFirstRecord(0, 0.0f);
+    doc->MoveCursorToTime(c.command.c_str());
+    EXPECT_EQ(view->GetFirstRecord(), c.moves ? 200 : 0);
+  }
+  // The go-to cursor in the middle of the page: the record stands under it.
+  view->SetGoToCursorPos(0.5f);
+  view->SetFirstRecord(0, 0.0f);
+  doc->MoveCursorToTime(text);
+  CRect client;
+  view->GetClientRect(&client);
+  const int offset = static_cast<int>(view->GetPointsPerPixel() * 0.5 * client.Width() / file->GetPointsPerRecord());
+  EXPECT_EQ(view->GetFirstRecord(), 200 - offset);
+}
+
+TEST_F(TraceViewAutoScroll, TheSectionEditorsCloseMessageReachesTheDocumentThroughTheView) {
+  ProbeView* view = OpenWith();
+  ASSERT_NE(view, nullptr);
+  doc->OnCmdMsg(33048, CN_COMMAND, nullptr, nullptr);
+  CDisplaySectionDlg* dialog = doc->GetSectionDlg();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetView(), view);
+  dialog->SendMessage(WM_COMMAND, CDisplaySectionDlg::kClose);
+  uitest::PumpMessages();
+  EXPECT_EQ(doc->GetSectionDlg(), nullptr);
+}
+
+TEST_F(TraceViewAutoScroll, CalibrationRecomputesTheBodyPositionLevelsOnlyWithBodyPositions) {
+  ProbeView* view = OpenWith();
+  ASSERT_NE(view, nullptr);
+  auto* calibration = const_cast<CCalibration*>(doc->GetVSigFile()->GetCalibration());
+  ASSERT_NE(calibration, nullptr);
+  calibration->SetBposArrSize(5);
+  for (UINT i = 0; i < 5; ++i) calibration->SetBposThresAt(i, static_cast<WORD>(100 * (i + 1) + (i == 2 ? 1 : 0)));
+  const struct {
+    UINT positions;
+    std::vector<WORD> levels;
+  } cases[] = {{0, {9, 8, 7, 6, 5}}, {5, {150, 150, 251, 351, 450}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.positions);
+    calibration->SetNumBpos(c.positions);
+    view->SetLevels({9, 8, 7, 6, 5});
+    int shown = 0;
+    for (UINT id : {16605u, 29058u, 29059u})
+      uitest::OnDialog(id, [&](uitest::DialogDriver& d) {
+        ++shown;
+        d.End(IDCANCEL);
+      });
+    view->SendMessage(WM_COMMAND, 33081);
+    uitest::ClearScripts();
+    EXPECT_EQ(shown, 1);
+    const WORD* levels = view->GetBposLevels();
+    EXPECT_EQ(std::vector<WORD>(levels, levels + 5), c.levels);
+  }
+}

@@ -11,6 +11,7 @@
 #include "platform/ui/frame.h"
 #include "helptest.h"
 #include "shelltest.h"
+#include "shippedlayout.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
 #include "testsupport/filesizelimit.h"
@@ -654,6 +655,7 @@ TEST_F(FileSetTest, DeletingTheSleepStagesResetsTheHypnogramBarInItsLineMode) {
   ASSERT_NE(set, nullptr);
   const CString profile = CAppCfg::ProgramIniPath();
   app.m_pszProfileName = profile.GetString();
+  shelltest::PutShippedBarLayout();
   auto* frame = new CMainFrame;
   ASSERT_TRUE(frame->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
   app.m_pMainWnd = frame;

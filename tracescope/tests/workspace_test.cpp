@@ -496,4 +496,98 @@ TEST_F(WorkspaceView, AFailedWorkspaceWriteKeepsThePreviousFile) {
   EXPECT_EQ(text, "[Version]\r\nMajor=1.0\r\n");
 }
 
+// ---- The frame's split ---------------------------------------------------------------------------------------
+
+class WorkspaceSplit : public WorkspaceView {
+ protected:
+  void SetUp() override {
+    WorkspaceView::SetUp();
+    ASSERT_NE(OpenFour(), nullptr);
+    frame = FrameOf(m_view);
+    frame->GetClientRect(&client);
+    // The first pane shows the recording montage, the second "Quer".
+    Capture(ws.GetTraceViewSettings(1));
+    m_view->OnMontage(32777);
+    Capture(ws.GetTraceViewSettings(2));
+    m_view->OnMontage(32776);
+  }
+  ProbeView* Pane(int row, int col) { return dynamic_cast<ProbeView*>(frame->GetPaneView(row, col, 0)); }
+  static CString MontageOf(ProbeView* view) { return view->GetDspFile()->GetMontage()->GetMontageName(); }
+  CRect FirstPane() {
+    CRect rect;
+    frame->GetSplitter().GetPane(0, 0)->GetWindowRect(&rect);
+    return rect;
+  }
+  void Split(UINT rows, float size) {
+    ws.m_bSplitted = 1;
+    ws.m_nSplitRowCount = rows;
+    ws.m_fPanel1RelSize = size;
+    frame->ApplyWorkspace(ws);
+    uitest::PumpMessages();
+  }
+
+  CTraceFrame* frame = nullptr;
+  CRect client;
+  CWorkspace ws;
+};
+
+TEST_F(WorkspaceSplit, SideBySideGivesTwoColumnsAndTheSecondSettingsToTheRightPane) {
+  Split(1, 0.5f);
+  CSplitterWndEx& splitter = frame->GetSplitter();
+  ASSERT_EQ(splitter.GetColumnCount(), 2);
+  EXPECT_EQ(splitter.GetRowCount(), 1);
+  EXPECT_NEAR(FirstPane().Width(), client.Width() / 2, 1);
+  EXPECT_EQ(MontageOf(Pane(0, 1)), "Quer");
+  EXPECT_NE(MontageOf(Pane(0, 0)), "Quer");
+
+  // Captured: the first pane's share of the width and the right pane's settings.
+  CWorkspace captured;
+  frame->FillWorkspace(captured);
+  EXPECT_EQ(captured.m_bSplitted, 1);
+  EXPECT_EQ(captured.m_nSplitRowCount, 1u);
+  EXPECT_FLOAT_EQ(captured.m_fPanel1RelSize, static_cast<float>(FirstPane().Width()) / static_cast<float>(client.Width()));
+  EXPECT_EQ(captured.GetTraceViewSettings(2).m_strMontageName, "Quer");
+
+  // Applying a workspace without a split takes the split away.
+  ws.m_bSplitted = 0;
+  frame->ApplyWorkspace(ws);
+  EXPECT_EQ(splitter.GetColumnCount(), 1);
+  EXPECT_EQ(splitter.GetRowCount(), 1);
+}
+
+TEST_F(WorkspaceSplit, RowsGiveTheSecondSettingsToTheLowerPane) {
+  Split(2, 0.5f);
+  CSplitterWndEx& splitter = frame->GetSplitter();
+  ASSERT_EQ(splitter.GetRowCount(), 2);
+  EXPECT_EQ(splitter.GetColumnCount(), 1);
+  EXPECT_EQ(MontageOf(Pane(1, 0)), "Quer");
+  CWorkspace captured;
+  frame->FillWorkspace(captured);
+  EXPECT_EQ(captured.m_nSplitRowCount, 2u);
+  EXPECT_FLOAT_EQ(captured.m_fPanel1RelSize,
+                  static_cast<float>(FirstPane().Height()) / static_cast<float>(client.Height()));
+  EXPECT_EQ(captured.GetTraceViewSettings(2).m_strMontageName, "Quer");
+}
+
+TEST_F(WorkspaceSplit, ARelativeSizeOfZeroClearsTheWorkspacesSplit) {
+  for (const UINT rows : {1u, 2u}) {
+    SCOPED_TRACE(rows);
+    Split(rows, 0.0f);
+    EXPECT_EQ(ws.m_bSplitted, 0);
+    EXPECT_EQ(ws.m_nSplitRowCount, 1u);
+    EXPECT_EQ(frame->GetSplitter().GetRowCount(), 1);
+    EXPECT_EQ(frame->GetSplitter().GetColumnCount(), 1);
+  }
+}
+
+TEST_F(WorkspaceSplit, DraggingTheFramesBorderTellsTheFirstPanesView) {
+  CRect rect(10, 20, 600, 400);
+  frame->SendMessage(WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&rect));
+  rect.bottom = 450;
+  frame->SendMessage(WM_SIZING, WMSZ_BOTTOM, reinterpret_cast<LPARAM>(&rect));
+  const std::vector<std::pair<UINT, CRect>> expected = {{WMSZ_RIGHT, CRect(10, 20, 600, 400)},
+                                                        {WMSZ_BOTTOM, CRect(10, 20, 600, 450)}};
+  EXPECT_EQ(m_view->sizings, expected);
+}
+
 }  // namespace

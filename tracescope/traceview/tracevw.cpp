@@ -231,6 +231,11 @@ BEGIN_MESSAGE_MAP(CTraceView, CView)
   ON_MESSAGE(WM_USER + 403, OnZoomFrameDestroyed)
   ON_MESSAGE(WM_USER + 404, OnDrawChannelZoom)
   ON_MESSAGE(WM_USER + 405, OnZoomRefresh)
+  // Automatic saving and the section editor.
+  ON_COMMAND(33081, OnCalibration)
+  ON_COMMAND(1625, OnStartAutoSave)
+  ON_COMMAND(1626, OnStopAutoSave)
+  ON_MESSAGE(WM_USER + 678, OnSectionDlgClosed)
 END_MESSAGE_MAP()
 
 namespace {
@@ -364,7 +369,8 @@ void CTraceView::OnInitialUpdate() {
   auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
   CVSigFile* fileSet = doc ? doc->GetVSigFile() : nullptr;
   CAppCfg& cfg = GetRunningAppCfg();
-  // 1. The auto-save timer joins with the document commands.
+  // 1. Automatic saving, when the reader has it on.
+  if (const CMainFrame* main = GetMainFrameWnd(); main && main->IsAutoSaveOn()) OnStartAutoSave();
   // 2. Tool tips, shown also while the window is inactive, their text asked for on demand.
   {
     CClientDC dc(this);
@@ -450,17 +456,8 @@ void CTraceView::OnInitialUpdate() {
     }
     firstRecord = FindFirstPageRecord();
   }
-  // 6. The body-position levels: halfway between two thresholds (signed halving toward zero).
-  if (CDspFile* file = GetDspFile()) {
-    const CCalibration* calibration = file->GetCalibration();
-    if (calibration && calibration->GetNumBpos() > 0) {
-      int t[5];
-      for (UINT i = 0; i < 5; ++i) t[i] = calibration->GetBposThresAt(i);
-      m_wBposLevel[1] = static_cast<WORD>(t[1] - (t[1] - t[0]) / 2);
-      m_wBposLevel[0] = m_wBposLevel[1];
-      for (int i = 2; i < 5; ++i) m_wBposLevel[i] = static_cast<WORD>(t[i] - (t[i] - t[i - 1]) / 2);
-    }
-  }
+  // 6. The body-position levels.
+  UpdateBposLevels();
   // 7. Digital video.
   m_bHasDigVideo = fileSet && CTools::IsFileHasDigVideo(fileSet->GetFileName()) ? 1 : 0;
   // 8. The mouse leaving the view is reported.

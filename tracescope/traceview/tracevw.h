@@ -354,7 +354,7 @@ class CTraceView : public CView {
   // The video follows the time when video synchronisation runs.
   void SeekVideo(const CSDateTime& time);
   // While a frame's border is dragged: the zoom tool's window placement as fractions of the page.
-  void OnSizingZoom(UINT side, LPRECT rect);
+  virtual void OnSizingZoom(UINT side, LPRECT rect);
   // The last thumb-track position of the scroll bar (kept per view).
   UINT GetLastTrackPos() const { return m_nLastTrackPos; }
 
@@ -740,6 +740,15 @@ class CTraceView : public CView {
 
  protected:
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  // Calibration (33081): the file set's calibration of every channel, then the body-position levels anew.
+  afx_msg void OnCalibration();
+  // The body-position levels from the calibration's thresholds; kept when it has no body positions.
+  void UpdateBposLevels();
+  // 1625: timer 5 every auto-save interval of the main frame (none for 0 minutes); 1626: the timer stops.
+  afx_msg void OnStartAutoSave();
+  afx_msg void OnStopAutoSave();
+  // WM_USER + 678: the section editor (lParam) closed itself; the document destroys it.
+  afx_msg LRESULT OnSectionDlgClosed(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCancelModeMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnFastForward();
   afx_msg void OnUpdateFastForward(CCmdUI* pCmdUI);

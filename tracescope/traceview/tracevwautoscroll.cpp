@@ -10,7 +10,9 @@
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sliderbar.h"
+#include "tracescope/shell/traceframe.h"
 #include "tracescope/traceview/tracevw.h"
+#include "wavestore/model/calib.h"
 #include "workbench/hypno/hypinfo.h"
 #include "workbench/reviewbars/chnnlbar.h"
 
@@ -25,8 +27,6 @@ enum : UINT_PTR {
   kAutoSaveTimer = 5,
   kHypnogramTimer = 6,
 };
-
-constexpr const char* kRefreshCommand = "<REVREFRESH>";
 
 int NumRecordsOf(const CDspFile* file) {
   const CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
@@ -145,12 +145,7 @@ void CTraceView::OnTimer(UINT_PTR nIDEvent) {
       return;
     }
     case kAutoSaveTimer: {
-      CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
-      if (fileSet) fileSet->Flush();
-      CSigApp* app = GetSigApp();
-      CMainFrame* main = GetMainFrameWnd();
-      if (app && app->GetTrendConversation() && main && !main->IsTrendProgramHidden())
-        app->SendTrendCommand(kRefreshCommand);
+      if (auto* doc = dynamic_cast<CSigDoc*>(GetDocument())) doc->SaveChanges();
       return;
     }
     case kHypnogramTimer: {
@@ -180,4 +175,46 @@ void CTraceView::OnCancelMode() {
   }
   CChannelBar* bar = GetChannelBar();
   if (bar && bar->GetSafeHwnd()) bar->ClearSelectedChan(1);
+}
+
+// ---- Calibration ------------------------------------------------------------------------------------------
+
+void CTraceView::UpdateBposLevels() {
+  // Halfway between two thresholds (signed halving toward zero); without body positions they stay.
+  const CDspFile* file = GetDspFile();
+  const CCalibration* calibration = file ? file->GetCalibration() : nullptr;
+  if (!calibration || calibration->GetNumBpos() == 0) return;
+  int t[5];
+  for (UINT i = 0; i < 5; ++i) t[i] = calibration->GetBposThresAt(i);
+  m_wBposLevel[1] = static_cast<WORD>(t[1] - (t[1] - t[0]) / 2);
+  m_wBposLevel[0] = m_wBposLevel[1];
+  for (int i = 2; i < 5; ++i) m_wBposLevel[i] = static_cast<WORD>(t[i] - (t[i] - t[i - 1]) / 2);
+}
+
+void CTraceView::OnCalibration() {
+  CDspFile* file = GetDspFile();
+  if (CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr) fileSet->OnCalibration(-1);
+  UpdateBposLevels();
+}
+
+// ---- Automatic saving -------------------------------------------------------------------------------------
+
+void CTraceView::OnStartAutoSave() {
+  CTraceFrame* frame = GetTraceFrame(12170);
+  auto* main = frame ? dynamic_cast<CMainFrame*>(frame->GetParentFrame()) : nullptr;
+  if (!main) return;
+  const UINT minutes = main->GetAutoSaveInterval();
+  if (minutes != 0) m_nAutoSaveTimer = static_cast<UINT>(SetTimer(kAutoSaveTimer, minutes * 60u * 1000u, nullptr));
+}
+
+void CTraceView::OnStopAutoSave() {
+  // The id stays: stopping the view's timers and tools clears it.
+  if (m_nAutoSaveTimer) KillTimer(m_nAutoSaveTimer);
+}
+
+// ---- The section editor ----------------------------------------------------------------------------------
+
+LRESULT CTraceView::OnSectionDlgClosed(WPARAM, LPARAM lParam) {
+  if (auto* doc = dynamic_cast<CSigDoc*>(GetDocument())) doc->OnSectionDlgClosed(reinterpret_cast<CWnd*>(lParam));
+  return 0;
 }

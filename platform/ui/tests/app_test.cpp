@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
+
+#include "platform/base/module.h"
 #include "platform/ui/app.h"
 #include "uifixture.h"
 
@@ -80,6 +83,15 @@ TEST_F(UiTest, ApplicationNamesAndMainWindow) {
   EXPECT_EQ(AfxGetMainWnd(), nullptr);
   app.m_nExitCode = 5;
   EXPECT_EQ(app.Run(), 0);  // returns at once with the quit's code
+}
+
+// The desktop matches windows to a program's entry by the toolkit application's names: the executable's
+// own name and "org.quilmara." before it.
+TEST_F(UiTest, TheToolkitApplicationIsNamedAfterTheExecutable) {
+  const std::string name = platform::ExecutableName();
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(QCoreApplication::applicationName().toStdString(), name);
+  EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), "org.quilmara." + name);
 }
 
 TEST_F(UiTest, WaitCursorNestsAndRestores) {

@@ -212,6 +212,22 @@ TEST_F(MdiTest, ActiveChildsTemplateGivesTheMenuAndTranslatesKeysBeforeTheFrame)
   EXPECT_EQ(main->MDIGetActive(), nullptr);
 }
 
+TEST_F(MdiTest, ClosingTheMainFrameWithAnActiveChildClosesItsDocumentsAndEndsTheProgram) {
+  CDocument* first = review->OpenDocumentFile(nullptr);
+  CDocument* second = curves->OpenDocumentFile(nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  main->MDIActivate(ChildOf(first));
+  ASSERT_EQ(main->GetActiveDocument(), first);
+  const HWND frame = main->m_hWnd;
+  main->SendMessage(WM_CLOSE);
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_FALSE(::IsWindow(frame));
+  EXPECT_EQ(app.GetOpenDocumentCount(), 0);
+  MSG msg;
+  EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(MdiTest, ChildrenOpenMaximisedWhileTheActiveOneIsAndItsButtonsJoinTheMenuBar) {
   CDocument* first = browse->OpenDocumentFile(nullptr);
   ASSERT_NE(first, nullptr);

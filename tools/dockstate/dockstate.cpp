@@ -1,0 +1,69 @@
+// Writes the review program's default bar layout "RevDockState.cfg" in the platform's archive form of a
+// dock state: the nine bars of the main frame visible on the top dock bar, in their docking order, three
+// to a row. Called at build time with the folders to write it into.
+#include <cstdio>
+#include <iterator>
+
+#include "platform/base/archive.h"
+#include "platform/base/file.h"
+#include "platform/ui/dockbar.h"
+#include "platform/ui/frameids.h"
+#include "tracescope/shell/barids.h"
+
+namespace {
+
+constexpr size_t kBarsPerRow = 3;
+
+void Fill(CDockState& state) {
+  state.SetScreenSize(CSize(1024, 768));
+  auto* top = new CControlBarInfo;
+  top->m_nBarID = AFX_IDW_DOCKBAR_TOP;
+  top->m_bDockBar = TRUE;
+  for (size_t i = 0; i < std::size(kBarDockOrder); ++i) {
+    top->m_arrBarID.Add(kBarDockOrder[i]);
+    if (i % kBarsPerRow == kBarsPerRow - 1 || i + 1 == std::size(kBarDockOrder)) top->m_arrBarID.Add(0);
+  }
+  for (const std::uint32_t id : kBarDockOrder) {
+    auto* bar = new CControlBarInfo;
+    bar->m_nBarID = id;
+    bar->m_bDocking = TRUE;
+    bar->m_uMRUDockID = AFX_IDW_DOCKBAR_TOP;
+    state.m_arrBarInfo.Add(bar);
+  }
+  state.m_arrBarInfo.Add(top);
+}
+
+bool Write(const char* folder) {
+  CDockState state;
+  Fill(state);
+  CString path;
+  path.Format("%s/RevDockState.cfg", folder);
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
+  try {
+    CArchive archive(&file, CArchive::store);
+    state.Serialize(archive);
+    archive.Close();
+    file.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: suite_dockstate FOLDER...\n");
+    return 2;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (!Write(argv[i])) {
+      std::fprintf(stderr, "suite_dockstate: cannot write %s/RevDockState.cfg\n", argv[i]);
+      return 1;
+    }
+  }
+  return 0;
+}
