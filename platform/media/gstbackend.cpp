@@ -1353,7 +1353,7 @@ class GstBackend : public PlaybackBackend {
                        GstCaps* caps = gst_pad_get_current_caps(pad);
                        if (!caps) caps = gst_pad_query_caps(pad, nullptr);
                        GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-                       g_object_set(sink, "async", FALSE, nullptr);
+                       g_object_set(sink, "async", FALSE, "sync", FALSE, nullptr);
                        gst_bin_add(GST_BIN(state->pipeline), sink);
                        gst_element_sync_state_with_parent(sink);
                        GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
@@ -1370,7 +1370,9 @@ class GstBackend : public PlaybackBackend {
                        state->done.notify_all();
                      }),
                      &found);
-    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    // Playing, not paused: a sink waiting in preroll on its first buffer would hold the demuxer's streaming
+    // thread, and a demuxer that finds its streams in the data (a program stream) would never find the next.
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
     HRESULT hr = VFW_E_UNSUPPORTED_STREAM;
     std::unique_lock<std::mutex> lock(found.mutex);
     if (found.done.wait_for(lock, std::chrono::seconds(10), [&] { return found.all; })) {

@@ -58,6 +58,10 @@ void CDvPlayerFrame::ReleaseGraph() {
     m_pIdx->Release();
     m_pIdx = nullptr;
   }
+  TearDownGraph();
+}
+
+void CDvPlayerFrame::TearDownGraph() {
   if (m_pMediaEvent) m_pMediaEvent->SetNotifyWindow(0, 0, 0);
   if (m_pVideoWindow) {
     m_pVideoWindow->put_Visible(OAFALSE);

@@ -49,6 +49,8 @@ class CDvPlayerFrame : public CFrameWnd {
   // Releases the index and the graph: the video window hidden and given up, the interfaces, the player's own
   // filters (ReleaseFilters), the source with its file closed, the graph builder.
   void ReleaseGraph();
+  // The same without the index: the graph alone, for a rebuild over the same recording.
+  void TearDownGraph();
   virtual void ReleaseFilters() {}
 
   // The bars of a tools mode. All tools: the rebar, the speed, frame, time and zoom bars, and the name bar

@@ -1,8 +1,15 @@
 #include "videolink/player/dvplayerlookback.h"
 
+#include <cmath>
+
+#include "bedrock/assertion.h"
 #include "bedrock/userroot.h"
 #include "bedrock/versiontext.h"
+#include "bedrock/worktools/worktools.h"
 #include "commons/commonsutil.h"
+#include "commons/extdirw.h"
+#include "commons/kvtmsgbox.h"
+#include "platform/base/systime.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/docview.h"
@@ -11,6 +18,8 @@
 #include "platform/ui/windowplace.h"
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvsrcfltlookback.h"
+#include "videolink/player/videolinkmodule.h"
+#include "videolink/record/dvcontrolscript.h"
 
 IMPLEMENT_DYNAMIC(CDvPlayerLookBack, CDvPlayerFrame)
 
@@ -27,6 +36,47 @@ const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICK
 const Button kSpeedButtons[] = {
     {ID_SPEED_QUARTER, TBBS_CHECKBOX, 0}, {ID_SPEED_HALF, TBBS_CHECKBOX, 1}, {ID_SPEED_ONE, TBBS_CHECKBOX, 2}};
 
+// Playback.
+constexpr const char* kUnit = "DvPlayerLookBack";
+const UINT_PTR kTimerId = 44444;
+const UINT kTimerPeriod = 250;  // ms
+const UINT kRefreshMpeg2 = 60000, kRefreshOther = 10000;  // ms
+const LONGLONG kRemoteFramesLost = 15;
+const double kMediaTimeUnits = 10'000'000.0;
+const int kOpenAttempts = 4, kReopenAttempts = 3;
+const DWORD kOpenRetryMs = 50;
+const UINT kTooLittleVideoText = 23546, kNoSoundText = 23790, kVideoRenderText = 22103;
+const UINT kAppTitleText = 57344;
+// The assertions' lines, as the recorder's support knows them.
+const LONG kReopenAssertLine = 1910, kSeekAssertLine = 498;
+const DWORD kFilterContext = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+
+// The filters' names in the graph: the sound renderer and the audio decoder are found again by them.
+const char16_t kSplitterName[] = u"MPEG Splitter";
+const char16_t kAviSplitterName[] = u"AVI Splitter";
+const char16_t kVideoDecoderName[] = u"MPEG Video Decoder";
+const char16_t kMpeg4DecoderName[] = u"Korvanta MPEG Video Decoder";
+const char16_t kAudioNullName[] = u"Elecard Audio Null";
+const char16_t kAudioDecoderName[] = u"Moonlight Odio Dekoda";
+const char16_t kSoundRendererName[] = u"Default DirectSound Device";
+const char16_t kVideoRendererName[] = u"Video Renderer";
+
+const char kMpeg2Script[] = "MPEG2LoadRevDec.bat";
+const char kMpeg1Script[] = "MPEG2UnloadDec.bat";
+const char kMpeg4Script[] = "MPEG4LoadDec.bat";
+
+struct RateCommand {
+  UINT id;
+  double rate;
+};
+const RateCommand kRates[] = {{ID_SPEED_QUARTER, 0.25}, {ID_SPEED_HALF, 0.5}, {ID_SPEED_ONE, 1.0},
+                              {ID_SPEED_TWO, 2.0},      {ID_SPEED_FIVE, 5.0}, {ID_SPEED_TEN, 10.0}};
+
+void AssertAt(LONG line) {
+  KvtDumpStack();
+  KvtAssert(nullptr, kUnit, line);
+}
+
 // Shared by all look-back players of the process and touched only on the window thread: set when the parent
 // was told of a focus event, so that it hears of every other one.
 bool g_focusToldParent = false;
@@ -40,7 +90,24 @@ BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerFrame)
   ON_WM_LBUTTONDOWN()
   ON_WM_CLOSE()
   ON_WM_KEYDOWN()
+  ON_WM_TIMER()
+  ON_WM_HSCROLL()
+  ON_MESSAGE(WM_DVPLAYER_EVENT, OnDvPlayerEvent)
   ON_COMMAND(ID_PLAY, OnPlay)
+  ON_UPDATE_COMMAND_UI(ID_PLAY, OnUpdatePlay)
+  ON_UPDATE_COMMAND_UI(ID_PAUSE, OnUpdatePause)
+  ON_COMMAND(ID_REWIND, OnRewind)
+  ON_UPDATE_COMMAND_UI(ID_REWIND, OnUpdateRewind)
+  ON_COMMAND(ID_FORWARD, OnForward)
+  ON_UPDATE_COMMAND_UI(ID_FORWARD, OnUpdateForward)
+  ON_COMMAND(ID_FRAME_PREV, OnFramePrev)
+  ON_UPDATE_COMMAND_UI(ID_FRAME_PREV, OnUpdateFramePrev)
+  ON_COMMAND(ID_FRAME_NEXT, OnFrameNext)
+  ON_UPDATE_COMMAND_UI(ID_FRAME_NEXT, OnUpdateFrameNext)
+  ON_COMMAND_RANGE(ID_SPEED_QUARTER, ID_SPEED_TEN, OnSpeedCommand)
+  ON_COMMAND_RANGE(ID_SPEED_ONE, ID_SPEED_ONE, OnSpeedCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_SPEED_QUARTER, ID_SPEED_TEN, OnUpdateSpeed)
+  ON_UPDATE_COMMAND_UI(ID_SPEED_ONE, OnUpdateSpeed)
   ON_COMMAND(ID_SPEAKER, OnSpeaker)
   ON_UPDATE_COMMAND_UI(ID_SPEAKER, OnUpdateSpeaker)
 END_MESSAGE_MAP()
@@ -224,17 +291,6 @@ BOOL CDvPlayerLookBack::Stop() {
   return TRUE;
 }
 
-void CDvPlayerLookBack::OnPlay() {
-  if (GetPlayBackState() == State_Running) return;
-  if (m_bArtificialRate) {
-    m_lArtificialState = State_Running;
-  } else if (m_pMediaControl) {
-    m_pMediaControl->Run();
-    GraphState(m_pMediaControl);
-  }
-}
-
-
 void CDvPlayerLookBack::OnSetFocus(CWnd* pOldWnd) {
   if (g_focusToldParent) {
     CFrameWnd::OnSetFocus(pOldWnd);
@@ -306,4 +362,788 @@ void CDvPlayerLookBack::OnSpeaker() {}
 void CDvPlayerLookBack::OnUpdateSpeaker(CCmdUI* pCmdUI) {
   pCmdUI->Enable(TRUE);
   pCmdUI->SetCheck(FALSE);
+}
+
+// ---- Playback -------------------------------------------------------------------------------------------
+
+CDvIdx* CDvPlayerLookBack::OpenIndex(int attempts) const {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) Sleep(kOpenRetryMs);
+    if (CDvIdx* index = CDvIdx::Create(m_strIndexPath)) return index;
+  }
+  return nullptr;
+}
+
+void CDvPlayerLookBack::ShowTooLittleVideo() {
+  const CString text = VideolinkLoadString(kTooLittleVideoText);
+  CString title;
+  CWinApp* app = AfxGetApp();
+  if (!title.LoadString(kAppTitleText) && app && app->m_pszAppName) title = app->m_pszAppName;
+  if (m_bICUMode) {
+    CKvtMessageBox box(title, text, 0);
+    box.DoModal();
+  } else {
+    ::MessageBox(m_hWnd, text, title, MB_OK | MB_TOPMOST);
+  }
+}
+
+BOOL CDvPlayerLookBack::Initialize(const char* indexPath) {
+  if (!indexPath || !*indexPath) return FALSE;
+  // An index and graph of an earlier call go first.
+  ReleaseGraph();
+  m_strIndexPath = indexPath;
+  m_pIdx = OpenIndex(kOpenAttempts);
+  if (!m_pIdx) {
+    ShowTooLittleVideo();
+    return FALSE;
+  }
+  if (m_pIdx->GetNumFiles() == 0) {
+    m_pIdx->Release();
+    m_pIdx = nullptr;
+    return FALSE;
+  }
+  char folder[MAX_PATH];
+  m_strIndexFolder = ExtractDriveDir(indexPath, folder, sizeof folder) ? folder : "";
+  m_strVideoPath = m_strIndexFolder + m_pIdx->GetVideoFileName(0);
+  m_nVideoKind = m_pIdx->GetVideoKind();
+  m_nCurrentFile = 0;
+  m_llCurrentFrame = 0;
+  RefreshFrameCount();
+  const double rate = m_pIdx->GetFrameRate();
+  if (rate > 0) m_dFramePeriod = 1.0 / rate;
+  m_wndTimeSlider.SetRange(0, static_cast<int>(LiveEnd()), FALSE);
+  m_wndTimeSlider.SetPageSize(static_cast<int>(std::lround(rate)));
+  m_wndTimeSlider.SetLineSize(1);
+
+  const BOOL built = m_nVideoKind == DVKIND_MPEG4 ? BuildGraphMPEG4() : BuildFilterGraph() && RenderGraph();
+  if (!built) return FALSE;
+  m_nRefreshPeriod = m_nVideoKind == DVKIND_MPEG2 ? kRefreshMpeg2 : kRefreshOther;
+  if (!m_nTimer) StartTimer();
+  m_bDisplayed = TRUE;
+  return TRUE;
+}
+
+void CDvPlayerLookBack::StartTimer() {
+  m_nTickCounter = 0;
+  m_nTimer = SetTimer(kTimerId, kTimerPeriod, nullptr);
+}
+
+LONGLONG CDvPlayerLookBack::RefreshFrameCount() {
+  if (!m_pIdx) return m_llFrameCount;
+  m_llFrameCount = m_pIdx->GetFrameCount();
+  if (IsRemoteSession()) m_llFrameCount -= kRemoteFramesLost;
+  return m_llFrameCount;
+}
+
+LONGLONG CDvPlayerLookBack::FileFrameToPosition(LONGLONG fileFrame) {
+  const LONGLONG stream = m_pIdx->FileFrameToStream(fileFrame, m_nCurrentFile);
+  if (m_nVideoKind == DVKIND_MPEG4) return stream;
+  return static_cast<LONGLONG>(std::floor(static_cast<double>(stream) / m_pIdx->GetFrameRate() * kMediaTimeUnits + 0.5));
+}
+
+LONGLONG CDvPlayerLookBack::GetFramePos() {
+  LONGLONG position = 0;
+  if (!m_pIdx || !m_pMediaSeeking || FAILED(m_pMediaSeeking->GetCurrentPosition(&position))) return m_llCurrentFrame;
+  if (m_nVideoKind != DVKIND_MPEG4) {
+    position = static_cast<LONGLONG>(
+        std::floor(static_cast<double>(position) * m_pIdx->GetFrameRate() / kMediaTimeUnits + 0.5));
+  }
+  const LONGLONG fileFrame = m_pIdx->StreamToFileFrame(position, m_nCurrentFile);
+  m_llCurrentFrame = m_pIdx->FileFrameToVideoFrame(fileFrame, m_nCurrentFile);
+  return m_llCurrentFrame;
+}
+
+void CDvPlayerLookBack::GotoFramePos(LONGLONG frame) {
+  RefreshFrameCount();
+  if (!m_pIdx || frame >= m_llFrameCount || frame < 0) return;
+  GetPlayBackState();
+  if (m_bLengthRefreshPending && frame >= m_llSizeThreshold) {
+    m_bLengthRefreshPending = FALSE;
+    ActualizeFilterSize();
+  }
+  if (!m_pMediaSeeking) return;
+  LONGLONG fileFrame = 0, endFrame = -1;
+  BOOL hasEnd = FALSE;
+  for (int attempt = 0;; ++attempt) {
+    RefreshFrameCount();
+    int file = m_nCurrentFile;
+    fileFrame = m_pIdx->VideoFrameToFileFrame(frame, &file);
+    if (fileFrame < 0) return;
+    if (file != m_nCurrentFile) {
+      m_nCurrentFile = file;
+      SwitchVideoFile();
+    }
+    hasEnd = m_pIdx->GetSectionEndFrame(fileFrame, m_nCurrentFile, &endFrame);
+    if (!hasEnd) {
+      // No section end after the frame (an index that does not close its last section): the file's last
+      // frame, when the recording's last frame lies in this file.
+      int lastFile = m_nCurrentFile;
+      const LONGLONG last = m_pIdx->VideoFrameToFileFrame(m_pIdx->GetFrameCount() - 1, &lastFile);
+      hasEnd = last >= 0 && lastFile == m_nCurrentFile;
+      endFrame = last;
+    }
+    if (!hasEnd || fileFrame != endFrame) break;
+    // The last frame of a section is never shown: it is passed in the direction of travel (onto the
+    // frame already shown counts as forwards, so that the live end, the live section's last frame, stays).
+    frame = frame >= m_llCurrentFrame ? frame + 1 : frame - 1;
+    if (frame >= m_llFrameCount || frame < 0) {
+      OnPause();
+      break;
+    }
+    if (attempt + 1 >= 3) {
+      OnPause();
+      return;
+    }
+  }
+  if (hasEnd) {
+    LONGLONG stop = FileFrameToPosition(endFrame);
+    m_pMediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
+  }
+  LONGLONG current = FileFrameToPosition(fileFrame);
+  m_pMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
+                                AM_SEEKING_NoPositioning);
+  m_llCurrentFrame = std::min(frame, m_llFrameCount - 1);
+
+  if (m_bNoVideo) {
+    const long state = GetPlayBackState();
+    m_bNoVideo = FALSE;
+    GraphState(m_pMediaControl);
+    if (m_pVideoWindow) m_pVideoWindow->put_Visible(OATRUE);
+    // While the timer plays an emulated rate the graph itself stays paused.
+    if (m_pMediaControl && !m_bArtificialRate) {
+      m_pMediaControl->Run();
+      GraphState(m_pMediaControl);
+      if (state == State_Paused) OnPause();
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+  }
+}
+
+CSDateTime CDvPlayerLookBack::GetTickCount() {
+  if (m_bNoVideo) return m_timeNoVideo;
+  if (!m_pIdx) return CSDateTime();
+  return m_pIdx->FrameToTime(GetFramePos());
+}
+
+BOOL CDvPlayerLookBack::Seek(CSDateTime time) {
+  if (!m_bDisplayed) return FALSE;
+  if (!m_pIdx) {
+    AssertAt(kSeekAssertLine);
+    return FALSE;
+  }
+  if (m_pIdx->IsTimeInVideo(time)) {
+    const LONGLONG frame = m_pIdx->TimeToFrame(time);
+    if (frame != -1) {
+      GotoFramePos(frame);
+      return TRUE;
+    }
+  }
+  if (m_bNoVideo) return TRUE;
+
+  CSDateTime boundary = time;
+  if (m_pIdx->FrameToTime(GetFramePos()) > time) {
+    if (!m_pIdx->GetNextSectionBegin(time, &boundary)) m_pIdx->GetPrevSectionEnd(time, &boundary);
+  } else if (!m_pIdx->GetPrevSectionEnd(time, &boundary)) {
+    m_pIdx->GetNextSectionBegin(time, &boundary);
+  }
+  GotoFramePos(m_pIdx->TimeToFrame(boundary));
+  m_bNoVideo = TRUE;
+  m_timeNoVideo = time;
+  if (m_pVideoWindow) m_pVideoWindow->put_Visible(OAFALSE);
+  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  return TRUE;
+}
+
+void CDvPlayerLookBack::OnPlay() {
+  RefreshFrameCount();
+  if (GetPlayBackState() == State_Running) return;
+  if (m_bLengthRefreshPending) {
+    m_bLengthRefreshPending = FALSE;
+    ActualizeFilterSize();
+  }
+  if (m_bNoVideo) {
+    m_bNoVideo = FALSE;
+    if (m_pVideoWindow) m_pVideoWindow->put_Visible(OATRUE);
+    if (m_pMediaControl) {
+      m_pMediaControl->Run();
+      GraphState(m_pMediaControl);
+      m_pMediaControl->Stop();
+      GraphState(m_pMediaControl);
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+  }
+  if (m_llCurrentFrame >= LiveEnd()) return;
+  if (m_bArtificialRate) {
+    m_lArtificialState = State_Running;
+  } else if (m_pMediaControl) {
+    m_pMediaControl->Run();
+    GraphState(m_pMediaControl);
+  }
+}
+
+void CDvPlayerLookBack::RestorePlayState(long state) {
+  if (state == State_Running) {
+    Play();
+  } else if (state == State_Paused) {
+    Pause();
+  }
+}
+
+void CDvPlayerLookBack::UpdateTimeLine() {
+  const LONGLONG frame = GetFramePos();
+  if (!m_wndTimeSlider.m_hWnd || frame < 0 || frame > LiveEnd()) return;
+  if (m_wndTimeSlider.GetPos() != frame) m_wndTimeSlider.SetPos(static_cast<int>(frame));
+}
+
+void CDvPlayerLookBack::OnRewind() {
+  RefreshFrameCount();
+  const LONGLONG target = 15;
+  m_bTracking = FALSE;
+  m_bCanResync = FALSE;
+  Play();
+  GotoFramePos(target);
+  Play();
+  Pause();
+  GotoFramePos(target);
+  if (!m_bTracking) UpdateTimeLine();
+}
+
+void CDvPlayerLookBack::OnForward() {
+  const LONGLONG target = RefreshFrameCount() - 1;
+  m_bTracking = FALSE;
+  m_bCanResync = FALSE;
+  Play();
+  GotoFramePos(target);
+  Play();
+  Pause();
+  GotoFramePos(target);
+  if (!m_bTracking) UpdateTimeLine();
+}
+
+void CDvPlayerLookBack::OnFramePrev() {
+  GotoFramePos(GetFramePos() - 1);
+  m_bTracking = FALSE;
+}
+
+void CDvPlayerLookBack::OnFrameNext() {
+  GotoFramePos(GetFramePos() + 1);
+  m_bTracking = FALSE;
+}
+
+void CDvPlayerLookBack::OnUpdatePlay(CCmdUI* pCmdUI) {
+  RefreshFrameCount();
+  pCmdUI->Enable(m_llCurrentFrame < m_llFrameCount);
+  const BOOL running = GetPlayBackState() == State_Running;
+  if (running) m_bTracking = FALSE;
+  pCmdUI->SetCheck(running);
+}
+
+void CDvPlayerLookBack::OnUpdatePause(CCmdUI* pCmdUI) {
+  RefreshFrameCount();
+  if (GetPlayBackState() != State_Paused) {
+    pCmdUI->SetCheck(FALSE);
+    return;
+  }
+  const BOOL enabled = m_llCurrentFrame < LiveEnd() && m_llCurrentFrame != -1;
+  pCmdUI->Enable(enabled);
+  pCmdUI->SetCheck(enabled);
+}
+
+void CDvPlayerLookBack::OnUpdateRewind(CCmdUI* pCmdUI) { pCmdUI->Enable(m_llCurrentFrame >= 16); }
+void CDvPlayerLookBack::OnUpdateFramePrev(CCmdUI* pCmdUI) { pCmdUI->Enable(m_llCurrentFrame >= 1); }
+
+void CDvPlayerLookBack::OnUpdateForward(CCmdUI* pCmdUI) {
+  RefreshFrameCount();
+  pCmdUI->Enable(m_llCurrentFrame < LiveEnd() && m_llCurrentFrame != -1);
+}
+
+void CDvPlayerLookBack::OnUpdateFrameNext(CCmdUI* pCmdUI) { OnUpdateForward(pCmdUI); }
+
+void CDvPlayerLookBack::OnSpeedCommand(UINT id) {
+  for (const RateCommand& command : kRates) {
+    if (command.id != id) continue;
+    SetRate(id == ID_SPEED_ONE || m_dRate != command.rate ? command.rate : 1.0);
+    return;
+  }
+}
+
+void CDvPlayerLookBack::OnUpdateSpeed(CCmdUI* pCmdUI) {
+  for (const RateCommand& command : kRates) {
+    if (command.id != pCmdUI->m_nID) continue;
+    pCmdUI->SetCheck(m_dRate == command.rate);
+    pCmdUI->Enable(command.rate <= 1.0 || m_nVideoKind != DVKIND_MPEG2);
+  }
+}
+
+BOOL CDvPlayerLookBack::SetRate(double rate) {
+  if (!m_bDisplayed) return FALSE;
+  const long state = GetPlayBackState();
+  const bool remote = IsRemoteSession() != 0;
+  if ((rate != 1.0 && m_nVideoKind == DVKIND_MPEG2) || (rate != 1.0 && m_nVideoKind == DVKIND_MPEG1 && remote) ||
+      (rate > 2.0 && m_nVideoKind == DVKIND_MPEG4)) {
+    SetArtificialRate(rate);
+    return FALSE;
+  }
+  if (!remote && m_nVideoKind != DVKIND_MPEG4) {
+    // Above twice the speed the sound is left out.
+    if (rate > 2.0) {
+      RemoveAudioRenderFlt();
+    } else {
+      InsertAudioRenderFlt();
+    }
+  }
+  if (m_pMediaSeeking) m_pMediaSeeking->SetRate(rate);
+  m_bArtificialRate = FALSE;
+  m_dRate = rate;
+  RestorePlayState(state);
+  GraphState(m_pMediaControl);
+  return TRUE;
+}
+
+void CDvPlayerLookBack::SetArtificialRate(double rate) {
+  const double period = m_dFramePeriod;
+  const double seconds = (period + period + (kTimerPeriod - 1000 * period) / 1000 + 0.004) * rate;
+  m_dFramesPerTick = seconds / period;
+  m_dRate = rate;
+  if (m_bArtificialRate) return;
+  const bool running = GraphState(m_pMediaControl) == State_Running;
+  if (m_pMediaControl) {
+    m_pMediaControl->Pause();
+    GraphState(m_pMediaControl);
+  }
+  m_bArtificialRate = TRUE;
+  m_lArtificialState = State_Paused;
+  if (running) {
+    Play();
+  } else {
+    Pause();
+  }
+}
+
+void CDvPlayerLookBack::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kTimerId) {
+    CFrameWnd::OnTimer(nIDEvent);
+    return;
+  }
+  RefreshFrameCount();
+  if (GetPlayBackState() == State_Running && GetFramePos() >= LiveEnd()) {
+    Pause();
+    GotoFramePos(LiveEnd());
+  }
+  if (m_bArtificialRate && m_lArtificialState == State_Running) {
+    const LONGLONG step = static_cast<LONGLONG>(std::floor(m_dFramesPerTick + 0.5));
+    const LONGLONG frame = GetFramePos();
+    if (frame + step >= m_llFrameCount) {
+      GotoFramePos(LiveEnd());
+      Pause();
+    } else {
+      GotoFramePos(frame + step);
+    }
+  }
+  if (!m_bTracking) UpdateTimeLine();
+  for (CVideolinkToolBar* bar : {&m_wndTransportBar, &m_wndLargeTransportBar, &m_wndFrameBar}) {
+    if (bar->m_hWnd) bar->OnUpdateCmdUI(this, TRUE);
+  }
+  const int ticksPerRefresh = static_cast<int>(m_nRefreshPeriod / kTimerPeriod);
+  if (m_nTickCounter > 0 && ticksPerRefresh > 0 && m_nTickCounter % ticksPerRefresh == 0) RefreshIndex();
+  ++m_nTickCounter;
+}
+
+void CDvPlayerLookBack::RefreshIndex() {
+  if (!m_bLengthRefreshPending && m_pIdx) m_llSizeThreshold = m_pIdx->GetFrameCount();
+  // The new index is opened before the old one goes: a recording whose index cannot be read just now
+  // keeps being shown from the previous one.
+  if (CDvIdx* fresh = OpenIndex(kReopenAttempts)) {
+    if (m_pIdx) m_pIdx->Release();
+    m_pIdx = fresh;
+  } else {
+    AssertAt(kReopenAssertLine);
+  }
+  RefreshFrameCount();
+  if (m_wndTimeSlider.m_hWnd) {
+    const int position = m_wndTimeSlider.GetPos();
+    m_wndTimeSlider.SetRange(0, static_cast<int>(LiveEnd()), FALSE);
+    m_wndTimeSlider.SetPos(static_cast<int>(LiveEnd()));
+    m_wndTimeSlider.SetPos(position);
+  }
+  if (m_nVideoKind != DVKIND_MPEG4) {
+    m_bLengthRefreshPending = TRUE;
+    if (GetPlayBackState() == State_Running) {
+      m_bLengthRefreshPending = FALSE;
+      ActualizeFilterSize();
+    }
+  }
+  if (m_bNoVideo) Seek(m_timeNoVideo);
+}
+
+void CDvPlayerLookBack::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+  if (!pScrollBar || pScrollBar->m_hWnd != m_wndTimeSlider.m_hWnd) {
+    CFrameWnd::OnHScroll(nSBCode, nPos, pScrollBar);
+    return;
+  }
+  if (nSBCode == SB_THUMBPOSITION) return;
+  if (!m_bTracking) {
+    m_bTracking = TRUE;
+    Pause();
+  }
+  GotoFramePos(m_wndTimeSlider.GetPos());
+  if (nSBCode == SB_ENDSCROLL) m_bTracking = FALSE;
+}
+
+LRESULT CDvPlayerLookBack::OnDvPlayerEvent(WPARAM, LPARAM) {
+  if (!m_bDisplayed || !m_pMediaEvent) return 0;
+  LONG code = 0;
+  LONG_PTR param1 = 0, param2 = 0;
+  while (m_pMediaEvent && m_pMediaEvent->GetEvent(&code, &param1, &param2, 0) == S_OK) {
+    m_pMediaEvent->FreeEventParams(code, param1, param2);
+    if (code != EC_COMPLETE) continue;
+    const LONGLONG frame = GetFramePos();
+    if (frame >= LiveEnd() || frame == -1) {
+      Pause();
+      continue;
+    }
+    // The end of a section or of a file: on into the next one. An MPEG-1/2 graph is stopped and run
+    // again from the new position (run at the old stop position first, it would complete once more).
+    const bool restart = m_nVideoKind != DVKIND_MPEG4 && m_pMediaControl;
+    if (restart) {
+      m_pMediaControl->Stop();
+      GraphState(m_pMediaControl);
+    }
+    GotoFramePos(frame + 1);
+    if (restart) Play();
+  }
+  return 0;
+}
+
+// ---- Filter graphs --------------------------------------------------------------------------------------
+
+void CDvPlayerLookBack::ParentMessage(UINT textId) {
+  const CString text = VideolinkLoadString(textId);
+  if (m_pParent && ::IsWindow(m_pParent->m_hWnd)) {
+    m_pParent->MessageBox(text, nullptr, MB_OK);
+  } else {
+    AfxMessageBox(text, MB_OK);
+  }
+}
+
+void CDvPlayerLookBack::ReleaseFilters() {
+  if (m_dwRotCookie) {
+    RemoveGraphFromRot(m_dwRotCookie);
+    m_dwRotCookie = 0;
+  }
+  ReleaseInterface(m_pVideoRenderer);
+  ReleaseInterface(m_pAudioRenderer);
+  ReleaseInterface(m_pAudioDecoder);
+  ReleaseInterface(m_pAudioNull);
+  ReleaseInterface(m_pVideoDecoder);
+  ReleaseInterface(m_pSplitter);
+  ReleaseInterface(m_pAviSplitter);
+}
+
+void CDvPlayerLookBack::AttachVideoWindow() { PrepareVideoWindow(m_pVideoWindow, m_wndVideoPane, *this); }
+
+void CDvPlayerLookBack::TakeVideoSize() {
+  ReadVideoSize(m_pBasicVideo, m_video);
+  const double rate = m_pIdx ? m_pIdx->GetFrameRate() : 0.0;
+  if (rate > 0) m_dFramePeriod = 1.0 / rate;
+  ApplyWindowState();
+}
+
+BOOL CDvPlayerLookBack::BuildFilterGraph() { return RegisterFilters() && CreateFilterGraph(); }
+
+BOOL CDvPlayerLookBack::RegisterFilters() {
+  return videolink::RunDvControlScript(m_nVideoKind == DVKIND_MPEG2 ? kMpeg2Script : kMpeg1Script);
+}
+
+BOOL CDvPlayerLookBack::CreateSource(const CString& path) {
+  CMediaType type;
+  type.SetType(&MEDIATYPE_Stream);
+  type.SetSubtype(m_nVideoKind == DVKIND_MPEG4   ? &MEDIASUBTYPE_Avi
+                  : m_nVideoKind == DVKIND_MPEG2 ? &MEDIASUBTYPE_MPEG2_PROGRAM
+                                                 : &MEDIASUBTYPE_MPEG1System);
+  HRESULT hr = E_FAIL;
+  auto* source = new CDvSrcFltLookback(path, &type, &hr);
+  if (SUCCEEDED(hr)) {
+    // The creator's reference is the player's.
+    m_pSource = source;
+    return TRUE;
+  }
+  source->Release();
+  CString text;
+  text.Format("Could not create LookBack source filter HRESULT 0x%8.8X\n", static_cast<unsigned>(hr));
+  AfxMessageBox(text, MB_OK);
+  return FALSE;
+}
+
+BOOL CDvPlayerLookBack::CreateFilterGraph() {
+  if (FAILED(CreateGraph(&m_pGraph, kFilterContext))) return FALSE;
+  if (m_nVideoKind == DVKIND_MPEG2) {
+    if (FAILED(CreateFilter(CLSID_MPEG2Splitter, &m_pSplitter, kFilterContext)) ||
+        FAILED(CreateFilter(CLSID_MPEG2VideoDecoder, &m_pVideoDecoder, kFilterContext)) ||
+        FAILED(CreateFilter(CLSID_MPEG2AudioNull, &m_pAudioNull, kFilterContext))) {
+      return FALSE;
+    }
+  } else if (FAILED(CreateFilter(CLSID_MPEG1Splitter, &m_pSplitter, kFilterContext)) ||
+             FAILED(CreateFilter(CLSID_CMpegVideoCodec, &m_pVideoDecoder, kFilterContext))) {
+    return FALSE;
+  }
+  if (FAILED(CreateFilter(CLSID_MPEGAudioDecoder, &m_pAudioDecoder, kFilterContext))) return FALSE;
+  if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer, kFilterContext))) {
+    ParentMessage(kNoSoundText);
+    return FALSE;
+  }
+  if (FAILED(CreateFilter(CLSID_VideoRenderer, &m_pVideoRenderer, kFilterContext))) return FALSE;
+  if (!QueryGraphInterfaces(m_pGraph, {&m_pMediaControl, &m_pVideoWindow, &m_pMediaSeeking, &m_pBasicVideo,
+                                       &m_pMediaEvent},
+                            *this)) {
+    return FALSE;
+  }
+  if (!CreateSource(m_strVideoPath)) return FALSE;
+  m_pSource->SetSize(m_llValidSize);
+  return TRUE;
+}
+
+BOOL CDvPlayerLookBack::ConnectAndRenderGraph() {
+  if (!m_pGraph || !m_pSource || FAILED(m_pGraph->AddFilter(m_pSource, nullptr)) ||
+      FAILED(m_pGraph->AddFilter(m_pSplitter, kSplitterName)) ||
+      FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kVideoDecoderName)) ||
+      (m_nVideoKind == DVKIND_MPEG2 && FAILED(m_pGraph->AddFilter(m_pAudioNull, kAudioNullName))) ||
+      FAILED(m_pGraph->AddFilter(m_pAudioDecoder, kAudioDecoderName))) {
+    return FALSE;
+  }
+  // In a remote session the sound stays on the remote side: no sound renderer.
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
+    ParentMessage(kNoSoundText);
+    return FALSE;
+  }
+  if (FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kVideoRendererName))) return FALSE;
+  IPin* out = nullptr;
+  FindPin(m_pSource, PINDIR_OUTPUT, 0, &out);
+  const HRESULT rendered = out ? m_pGraph->Render(out) : E_FAIL;
+  if (out) out->Release();
+  if (FAILED(rendered)) return FALSE;
+  AddGraphToRot(m_pGraph, &m_dwRotCookie);
+  AttachVideoWindow();
+  return SUCCEEDED(m_pMediaSeeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME));
+}
+
+BOOL CDvPlayerLookBack::RenderGraph() {
+  if (!ConnectAndRenderGraph()) return FALSE;
+  ShowWindow(SW_SHOW);
+  Play();
+  Pause();
+  TakeVideoSize();
+  return TRUE;
+}
+
+BOOL CDvPlayerLookBack::ConnectSourceToAviSplitter() {
+  IPin* out = nullptr;
+  FindPin(m_pSource, PINDIR_OUTPUT, 0, &out);
+  if (!out) {
+    AfxMessageBox("Unable to obtain FileSource outpin.", MB_OK);
+    return FALSE;
+  }
+  IPin* in = nullptr;
+  FindPin(m_pAviSplitter, PINDIR_INPUT, 0, &in);
+  if (!in) {
+    out->Release();
+    AfxMessageBox("Unable to obtain AVI Splitter inputpin.", MB_OK);
+    return FALSE;
+  }
+  const HRESULT hr = m_pGraph->Connect(out, in);
+  out->Release();
+  in->Release();
+  if (FAILED(hr)) {
+    AfxMessageBox("Unable to connect File Source to MPEG Splitter.", MB_OK);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CDvPlayerLookBack::RenderAviSplitter(const UINT (&failureTexts)[2], const char* const (&failureMessages)[2]) {
+  for (int pin = 0; pin < 2; ++pin) {
+    IPin* out = nullptr;
+    FindPin(m_pAviSplitter, PINDIR_OUTPUT, pin, &out);
+    const HRESULT rendered = out ? m_pGraph->Render(out) : E_FAIL;
+    if (out) out->Release();
+    if (SUCCEEDED(rendered)) continue;
+    AfxMessageBox(failureMessages[pin] ? CString(failureMessages[pin]) : VideolinkLoadString(failureTexts[pin]), MB_OK);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CDvPlayerLookBack::BuildGraphMPEG4() {
+  ShowWindow(SW_SHOW);
+  if (!videolink::RunDvControlScript(kMpeg4Script)) return FALSE;
+  const CString path = m_strIndexFolder + m_pIdx->GetVideoFileName(m_nCurrentFile);
+  if (FAILED(CreateGraph(&m_pGraph, kFilterContext))) return FALSE;
+  if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer, kFilterContext))) {
+    ParentMessage(kNoSoundText);
+    return FALSE;
+  }
+  if (FAILED(CreateFilter(CLSID_MPEG4VideoDecoder, &m_pVideoDecoder, kFilterContext)) ||
+      FAILED(CreateFilter(CLSID_AviSplitter, &m_pAviSplitter, kFilterContext))) {
+    return FALSE;
+  }
+  // A missing video renderer shows when it is added.
+  CreateFilter(CLSID_VideoRenderer, &m_pVideoRenderer, kFilterContext);
+  if (!QueryGraphInterfaces(m_pGraph, {&m_pMediaControl, &m_pVideoWindow, &m_pMediaSeeking, &m_pBasicVideo,
+                                       &m_pMediaEvent},
+                            *this) ||
+      !CreateSource(path)) {
+    return FALSE;
+  }
+  m_pSource->SetSize(static_cast<LONGLONG>(KvtGetFileSize(path)));
+  if (FAILED(m_pGraph->AddFilter(m_pSource, nullptr))) return FALSE;
+  if (!IsRemoteSession() && FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
+    ParentMessage(kNoSoundText);
+    return FALSE;
+  }
+  if (!m_pVideoRenderer || FAILED(m_pGraph->AddFilter(m_pVideoRenderer, kVideoRendererName))) return FALSE;
+  if (FAILED(m_pGraph->AddFilter(m_pVideoDecoder, kMpeg4DecoderName))) {
+    AfxMessageBox("AddFilter MPEGDecoder failed!", MB_OK);
+    return FALSE;
+  }
+  if (FAILED(m_pGraph->AddFilter(m_pAviSplitter, kAviSplitterName))) {
+    AfxMessageBox("AddFilter AVI Splitter failed!", MB_OK);
+    return FALSE;
+  }
+  IPin* out = nullptr;
+  FindPin(m_pSource, PINDIR_OUTPUT, 0, &out);
+  if (!out) return FALSE;
+  out->Release();
+  if (!ConnectSourceToAviSplitter() ||
+      !RenderAviSplitter({kVideoRenderText, kNoSoundText}, {nullptr, nullptr})) {
+    return FALSE;
+  }
+  AddGraphToRot(m_pGraph, &m_dwRotCookie);
+  AttachVideoWindow();
+  if (FAILED(m_pMediaSeeking->SetTimeFormat(&TIME_FORMAT_FRAME))) return FALSE;
+  m_pMediaControl->Run();
+  GraphState(m_pMediaControl);
+  m_pMediaControl->Pause();
+  GraphState(m_pMediaControl);
+  TakeVideoSize();
+  return TRUE;
+}
+
+BOOL CDvPlayerLookBack::SwitchVideoFile() {
+  if (!m_pGraph || !m_pSource || !m_pMediaControl || !m_pIdx) return FALSE;
+  const CString path = m_strIndexFolder + m_pIdx->GetVideoFileName(m_nCurrentFile);
+  const long state = GetPlayBackState();
+  const double rate = m_dRate;
+  Pause();
+  m_pMediaControl->Stop();
+  GraphState(m_pMediaControl);
+  // Events of the old file (its completion above all) mean nothing for the new one.
+  LONG code = 0;
+  LONG_PTR param1 = 0, param2 = 0;
+  while (m_pMediaEvent && m_pMediaEvent->GetEvent(&code, &param1, &param2, 0) == S_OK) {
+    m_pMediaEvent->FreeEventParams(code, param1, param2);
+  }
+  if (FAILED(m_pGraph->RemoveFilter(m_pSource))) {
+    AfxMessageBox("Failed to RemoveFilter File Source (Async.)!\n", MB_OK);
+    return FALSE;
+  }
+  m_pSource->CloseFile();
+  m_pSource->OpenFile(path);
+  m_pSource->SetSize(static_cast<LONGLONG>(KvtGetFileSize(path)));
+  if (FAILED(m_pGraph->AddFilter(m_pSource, nullptr)) || !ConnectSourceToAviSplitter() ||
+      !RenderAviSplitter({0, 0}, {"Render AviSplitter pin 0 failed!", "Render AviSplitter pin 1 failed!"}) ||
+      FAILED(m_pMediaSeeking->SetTimeFormat(&TIME_FORMAT_FRAME))) {
+    return FALSE;
+  }
+  RestorePlayState(state);
+  SetRate(1.0);
+  SetRate(rate);
+  return TRUE;
+}
+
+void CDvPlayerLookBack::ActualizeFilterSize() {
+  if (!m_pIdx) return;
+  const long state = GetPlayBackState();
+  Pause();
+  const LONGLONG frame = GetFramePos();
+  const double rate = m_dRate;
+  Stop();
+  GraphState(m_pMediaControl);
+
+  if (m_nVideoKind == DVKIND_MPEG2) {
+    // Rebuilt whole: the new source takes the latest valid size. The decoder script is not run again.
+    if (m_pVideoWindow) m_pVideoWindow->put_MessageDrain(0);
+    TearDownGraph();
+    if (!CreateFilterGraph() || !ConnectAndRenderGraph()) {
+      // No working graph: "KEIN VIDEO" until a later refresh builds one (any seek or play tries again).
+      m_bNoVideo = TRUE;
+      m_timeNoVideo = m_pIdx->FrameToTime(frame);
+      m_bLengthRefreshPending = TRUE;
+      m_llSizeThreshold = 0;
+      if (m_pVideoWindow) m_pVideoWindow->put_Visible(OAFALSE);
+      RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      return;
+    }
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_ALLCHILDREN);
+    GotoFramePos(frame);
+    RestorePlayState(state);
+    if (m_pVideoWindow) m_pVideoWindow->put_Visible(OATRUE);
+    SetRate(rate);
+    return;
+  }
+
+  if (FAILED(m_pGraph->RemoveFilter(m_pSource))) AfxMessageBox("Failed to Remove source filter from the graph!", MB_OK);
+  if (FAILED(m_pGraph->AddFilter(m_pSource, nullptr))) {
+    AfxMessageBox("Failed to add LookBack source filter to the graph!", MB_OK);
+  }
+  IPin* out = nullptr;
+  FindPin(m_pSource, PINDIR_OUTPUT, 0, &out);
+  const HRESULT rendered = out ? m_pGraph->Render(out) : E_FAIL;
+  if (out) out->Release();
+  if (FAILED(rendered)) AfxMessageBox("DV LB Player: Render source filter pin failed!", MB_OK);
+  GotoFramePos(frame);
+  RestorePlayState(state);
+  SetRate(1.0);
+  SetRate(rate);
+}
+
+BOOL CDvPlayerLookBack::RemoveAudioRenderFlt() {
+  if (!m_pGraph) return FALSE;
+  IBaseFilter* renderer = nullptr;
+  if (FAILED(m_pGraph->FindFilterByName(kSoundRendererName, &renderer)) || !renderer) return FALSE;
+  if (m_pMediaControl) m_pMediaControl->StopWhenReady();
+  m_pGraph->RemoveFilter(renderer);
+  renderer->Release();
+  return TRUE;
+}
+
+BOOL CDvPlayerLookBack::InsertAudioRenderFlt() {
+  if (!m_pGraph) return FALSE;
+  IBaseFilter* present = nullptr;
+  if (SUCCEEDED(m_pGraph->FindFilterByName(kSoundRendererName, &present)) && present) {
+    present->Release();
+    return FALSE;
+  }
+  if (m_pMediaControl) m_pMediaControl->StopWhenReady();
+  ReleaseInterface(m_pAudioRenderer);
+  if (FAILED(CreateFilter(CLSID_DSoundRender, &m_pAudioRenderer)) ||
+      FAILED(m_pGraph->AddFilter(m_pAudioRenderer, kSoundRendererName))) {
+    return FALSE;
+  }
+  IBaseFilter* decoder = nullptr;
+  if (FAILED(m_pGraph->FindFilterByName(kAudioDecoderName, &decoder)) || !decoder) {
+    AfxMessageBox("Cannot Find MoonLight Odio Dekoda Filter!", MB_OK);
+    // Nothing could feed it: the renderer goes again.
+    m_pGraph->RemoveFilter(m_pAudioRenderer);
+    return FALSE;
+  }
+  // The decoder's pins are its input and then its output.
+  IPin* out = nullptr;
+  IPin* in = nullptr;
+  FindPin(decoder, PINDIR_OUTPUT, 0, &out);
+  FindPin(m_pAudioRenderer, PINDIR_INPUT, 0, &in);
+  if (out && in) m_pGraph->Connect(out, in);
+  if (out) out->Release();
+  if (in) in->Release();
+  decoder->Release();
+  return TRUE;
 }

@@ -66,8 +66,17 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   BOOL GetCanResync() const { return m_bCanResync; }
   void SetCanResync(BOOL canResync) { m_bCanResync = canResync; }
 
+  // Opens the video index (.MPX) of the recording in progress, retrying for a while (the recorder may not
+  // have written enough of it yet: message 23546), and builds the graph of its kind over the growing video;
+  // TRUE when the player is shown, paused on the first frame, with its timer running.
+  BOOL Initialize(const char* indexPath);
   // Stops the graph (and an emulated rate). Always TRUE.
   BOOL Stop();
+  // Shows the picture of that time; at a time without video, parks on a section boundary, hides the picture
+  // and shows "KEIN VIDEO". FALSE when not displayed.
+  BOOL Seek(CSDateTime time);
+  // The recording time of the picture on screen; while parked, the time last asked for.
+  CSDateTime GetTickCount();
 
  protected:
   // The frame of the players, top-most.
@@ -88,6 +97,21 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
 
   afx_msg void OnPlay() override;
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+  afx_msg LRESULT OnDvPlayerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnUpdatePlay(CCmdUI* pCmdUI);
+  afx_msg void OnUpdatePause(CCmdUI* pCmdUI);
+  afx_msg void OnRewind();
+  afx_msg void OnUpdateRewind(CCmdUI* pCmdUI);
+  afx_msg void OnForward();
+  afx_msg void OnUpdateForward(CCmdUI* pCmdUI);
+  afx_msg void OnFramePrev();
+  afx_msg void OnUpdateFramePrev(CCmdUI* pCmdUI);
+  afx_msg void OnFrameNext();
+  afx_msg void OnUpdateFrameNext(CCmdUI* pCmdUI);
+  afx_msg void OnSpeedCommand(UINT id);
+  afx_msg void OnUpdateSpeed(CCmdUI* pCmdUI);
   afx_msg void OnSpeaker();
   afx_msg void OnUpdateSpeaker(CCmdUI* pCmdUI);
 
@@ -114,11 +138,81 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   // The frame's own menu, destroyed.
   void DropMenu();
 
+  // Playback (video frames count the recorded sections only, from 0; -1 is none).
+  // The index's frame count, 15 less in a remote session; the live end is one less.
+  LONGLONG RefreshFrameCount();
+  LONGLONG LiveEnd() const { return m_llFrameCount - 1; }
+  // The current frame from the graph's position, kept as the current frame.
+  LONGLONG GetFramePos();
+  // Puts the graph on video frame v, stopping at the end of its section (never on that last frame itself).
+  void GotoFramePos(LONGLONG frame);
+  // A file frame of the current file as a graph position (100 ns for MPEG-1/2, frames for MPEG-4).
+  LONGLONG FileFrameToPosition(LONGLONG fileFrame);
+  BOOL SetRate(double rate);
+  void SetArtificialRate(double rate);
+  void RestorePlayState(long state);
+  void StartTimer();
+  // The time line shows the current frame when it lies in 0 .. live end.
+  void UpdateTimeLine();
+  // Every refresh period: the index read again, the time line's range grown, the graph's length renewed.
+  void RefreshIndex();
+  // The index opened up to `attempts` times, 50 ms apart; null when it cannot be.
+  CDvIdx* OpenIndex(int attempts) const;
+  // Message 23546 (the recording is too short yet), with the application's title.
+  void ShowTooLittleVideo();
+
+  // The filter graphs.
+  BOOL BuildFilterGraph();
+  BOOL RegisterFilters();
+  BOOL CreateFilterGraph();
+  BOOL ConnectAndRenderGraph();
+  BOOL RenderGraph();
+  BOOL BuildGraphMPEG4();
+  BOOL SwitchVideoFile();
+  void ActualizeFilterSize();
+  BOOL InsertAudioRenderFlt();
+  BOOL RemoveAudioRenderFlt();
+  // The graph and its filters torn down (the source's file closed), for a rebuild or the destructor.
+  void ReleaseFilters() override;
+  // The source over the video path with the media type of the video kind; FALSE after its message.
+  BOOL CreateSource(const CString& path);
+  // The source's output into the AVI splitter, with the message of each failure.
+  BOOL ConnectSourceToAviSplitter();
+  // Renders the AVI splitter's video and audio outputs; FALSE after the message of the failing one.
+  BOOL RenderAviSplitter(const UINT (&failureTexts)[2], const char* const (&failureMessages)[2]);
+  // A text of the library's table in a message box of the parent window, without caption.
+  void ParentMessage(UINT textId);
+  // The graph's video window in the pane, messages drained to the frame.
+  void AttachVideoWindow();
+  // After the first build: the native size, aspect ratio and frame period, and the window state.
+  void TakeVideoSize();
+
   // The transport bar of the ICU presentation.
   CVideolinkToolBar m_wndLargeTransportBar;
 
   LONGLONG m_llValidSize = 0;
   UINT_PTR m_nTimer = 0;
+  int m_nTickCounter = 0;
+  UINT m_nRefreshPeriod = 10000;
+  CString m_strIndexPath;
+  CString m_strIndexFolder;
+  CString m_strVideoPath;
+  LONGLONG m_llCurrentFrame = 0;
+  LONGLONG m_llFrameCount = 0;
+  LONGLONG m_llSizeThreshold = 0;
+  BOOL m_bLengthRefreshPending = FALSE;
+  double m_dFramePeriod = 0.04;
+  double m_dFramesPerTick = 0.0;
+  double m_dRate = 1.0;
+  CSDateTime m_timeNoVideo;
+  DWORD m_dwRotCookie = 0;
+  IBaseFilter* m_pSplitter = nullptr;
+  IBaseFilter* m_pAviSplitter = nullptr;
+  IBaseFilter* m_pVideoDecoder = nullptr;
+  IBaseFilter* m_pAudioNull = nullptr;
+  IBaseFilter* m_pAudioDecoder = nullptr;
+  IBaseFilter* m_pAudioRenderer = nullptr;
+  IBaseFilter* m_pVideoRenderer = nullptr;
   // The "MainFrame" placement of DVLB.INI, when one was read.
   std::optional<WINDOWPLACEMENT> m_placement;
   CString m_strSettingsPath;

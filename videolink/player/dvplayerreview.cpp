@@ -39,7 +39,6 @@ const char kHelpTopic[] = "VIDEOLINK_IDD_DVRW";
 constexpr const char* kUnit = "DvPlayerReview";
 
 // Playback.
-const UINT WM_DVPLAYER_EVENT = WM_USER + 224;
 const UINT_PTR kRefreshTimer = 1;
 const UINT kRefreshPeriod = 66;  // ms
 const LONGLONG kRemoteFramesLost = 15;
@@ -60,10 +59,6 @@ const char kMpeg4Script[] = "MPEG4LoadDec.bat";
 const char kVersionKey[] = "Software\\Korvanta Systems\\Version";
 const char kVersionValue[] = "Version";
 const DWORD kVersionMax = 100;
-
-HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter) {
-  return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IBaseFilter), reinterpret_cast<void**>(filter));
-}
 
 }  // namespace
 
@@ -751,21 +746,11 @@ CString CDvPlayerReview::VideoFilePath() const {
   return m_strVideoFolder + (m_pIdx ? m_pIdx->GetVideoFileName(m_nCurrentFile) : CString());
 }
 
-BOOL CDvPlayerReview::CreateGraph() {
-  return SUCCEEDED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IGraphBuilder),
-                                    reinterpret_cast<void**>(&m_pGraph)));
-}
+BOOL CDvPlayerReview::CreateGraph() { return SUCCEEDED(dvplayer::CreateGraph(&m_pGraph)); }
 
 BOOL CDvPlayerReview::QueryGraphInterfaces() {
-  if (FAILED(m_pGraph->QueryInterface(__uuidof(IMediaControl), reinterpret_cast<void**>(&m_pMediaControl))) ||
-      FAILED(m_pGraph->QueryInterface(__uuidof(IVideoWindow), reinterpret_cast<void**>(&m_pVideoWindow))) ||
-      FAILED(m_pGraph->QueryInterface(__uuidof(IMediaSeeking), reinterpret_cast<void**>(&m_pMediaSeeking))) ||
-      FAILED(m_pGraph->QueryInterface(__uuidof(IBasicVideo), reinterpret_cast<void**>(&m_pBasicVideo))) ||
-      FAILED(m_pGraph->QueryInterface(__uuidof(IMediaEventEx), reinterpret_cast<void**>(&m_pMediaEvent)))) {
-    return FALSE;
-  }
-  m_pMediaEvent->SetNotifyWindow(reinterpret_cast<OAHWND>(m_hWnd), WM_DVPLAYER_EVENT, 0);
-  return TRUE;
+  return dvplayer::QueryGraphInterfaces(
+      m_pGraph, {&m_pMediaControl, &m_pVideoWindow, &m_pMediaSeeking, &m_pBasicVideo, &m_pMediaEvent}, *this);
 }
 
 BOOL CDvPlayerReview::BuildFilterGraph() {
@@ -987,24 +972,9 @@ BOOL CDvPlayerReview::InsertAudioRenderFlt() {
 }
 
 HRESULT CDvPlayerReview::GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin) {
-  *pin = nullptr;
-  IEnumPins* pins = nullptr;
-  HRESULT hr = filter ? filter->EnumPins(&pins) : E_POINTER;
-  if (FAILED(hr)) {
-    AfxMessageBox("GetPin EnumPins failed!", MB_OK);
-    return hr;
-  }
-  IPin* next = nullptr;
-  while (pins->Next(1, &next, nullptr) == S_OK) {
-    PIN_DIRECTION found;
-    if (SUCCEEDED(next->QueryDirection(&found)) && found == direction && n-- == 0) {
-      *pin = next;
-      break;
-    }
-    next->Release();
-  }
-  pins->Release();
-  return *pin ? S_OK : E_FAIL;
+  const HRESULT hr = FindPin(filter, direction, n, pin);
+  if (FAILED(hr) && hr != E_FAIL) AfxMessageBox("GetPin EnumPins failed!", MB_OK);
+  return hr;
 }
 
 IPin* CDvPlayerReview::GetInPin(IBaseFilter* filter, int n) {
@@ -1024,13 +994,6 @@ IPin* CDvPlayerReview::GetOutPin(IBaseFilter* filter, int n) {
   return pin;
 }
 
-// The platform has no running object table for debugging tools to attach through: the registration fails
-// as the table's creation does, and the players go on without it.
-HRESULT CDvPlayerReview::AddGraphToRot(IUnknown* graph, DWORD* cookie) {
-  *cookie = 0;
-  IRunningObjectTable* table = nullptr;
-  if (!graph || FAILED(GetRunningObjectTable(0, &table)) || !table) return E_FAIL;
-  return E_NOTIMPL;
-}
+HRESULT CDvPlayerReview::AddGraphToRot(IUnknown* graph, DWORD* cookie) { return dvplayer::AddGraphToRot(graph, cookie); }
 
-void CDvPlayerReview::RemoveGraphFromRot(DWORD) {}
+void CDvPlayerReview::RemoveGraphFromRot(DWORD cookie) { dvplayer::RemoveGraphFromRot(cookie); }

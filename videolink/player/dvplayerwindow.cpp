@@ -107,6 +107,55 @@ long GraphState(IMediaControl* control) {
   return state;
 }
 
+HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter, DWORD context) {
+  return CoCreateInstance(clsid, nullptr, context, __uuidof(IBaseFilter), reinterpret_cast<void**>(filter));
+}
+
+HRESULT CreateGraph(IGraphBuilder** graph, DWORD context) {
+  return CoCreateInstance(CLSID_FilterGraph, nullptr, context, __uuidof(IGraphBuilder),
+                          reinterpret_cast<void**>(graph));
+}
+
+BOOL QueryGraphInterfaces(IGraphBuilder* graph, const GraphInterfaces& out, CWnd& frame) {
+  if (!graph ||
+      FAILED(graph->QueryInterface(__uuidof(IMediaControl), reinterpret_cast<void**>(out.control))) ||
+      FAILED(graph->QueryInterface(__uuidof(IVideoWindow), reinterpret_cast<void**>(out.video))) ||
+      FAILED(graph->QueryInterface(__uuidof(IMediaSeeking), reinterpret_cast<void**>(out.seeking))) ||
+      FAILED(graph->QueryInterface(__uuidof(IBasicVideo), reinterpret_cast<void**>(out.basic))) ||
+      FAILED(graph->QueryInterface(__uuidof(IMediaEventEx), reinterpret_cast<void**>(out.events)))) {
+    return FALSE;
+  }
+  (*out.events)->SetNotifyWindow(reinterpret_cast<OAHWND>(frame.m_hWnd), WM_DVPLAYER_EVENT, 0);
+  return TRUE;
+}
+
+HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin) {
+  *pin = nullptr;
+  IEnumPins* pins = nullptr;
+  const HRESULT hr = filter ? filter->EnumPins(&pins) : E_POINTER;
+  if (FAILED(hr)) return hr;
+  IPin* next = nullptr;
+  while (pins->Next(1, &next, nullptr) == S_OK) {
+    PIN_DIRECTION found;
+    if (SUCCEEDED(next->QueryDirection(&found)) && found == direction && n-- == 0) {
+      *pin = next;
+      break;
+    }
+    next->Release();
+  }
+  pins->Release();
+  return *pin ? S_OK : E_FAIL;
+}
+
+HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie) {
+  *cookie = 0;
+  IRunningObjectTable* table = nullptr;
+  if (!graph || FAILED(GetRunningObjectTable(0, &table)) || !table) return E_FAIL;
+  return E_NOTIMPL;
+}
+
+void RemoveGraphFromRot(DWORD) {}
+
 void PrepareVideoWindow(IVideoWindow* video, CWnd& pane, CWnd& frame) {
   if (!video) return;
   video->put_Owner(reinterpret_cast<OAHWND>(pane.m_hWnd));

@@ -108,6 +108,31 @@ void ReleaseInterface(T*& p) {
 // The graph's state, asked again (for ten seconds at most) while it is still changing; stopped without a graph.
 long GraphState(IMediaControl* control);
 
+// The graph's events reach the player's frame as this message (instance data 0).
+inline constexpr UINT WM_DVPLAYER_EVENT = WM_USER + 224;
+// A filter made in-process by its class, as IBaseFilter.
+HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter, DWORD context = CLSCTX_INPROC_SERVER);
+// The filter graph made in-process, as IGraphBuilder.
+HRESULT CreateGraph(IGraphBuilder** graph, DWORD context = CLSCTX_INPROC_SERVER);
+// The interfaces a player takes from its graph (media control, video window, media seeking, basic video,
+// media event, in that order), the events sent to the frame as WM_DVPLAYER_EVENT. FALSE at the first that
+// cannot be had.
+struct GraphInterfaces {
+  IMediaControl** control;
+  IVideoWindow** video;
+  IMediaSeeking** seeking;
+  IBasicVideo** basic;
+  IMediaEventEx** events;
+};
+BOOL QueryGraphInterfaces(IGraphBuilder* graph, const GraphInterfaces& out, CWnd& frame);
+// The n-th pin (from 0) of that direction with its reference, S_OK; E_FAIL and null when there is none; the
+// failure of the pin enumeration when it fails.
+HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin);
+// The platform has no running object table for debugging tools to attach through: the registration fails
+// as the table's creation does (cookie 0), and the players go on without it. Revoking 0 does nothing.
+HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie);
+void RemoveGraphFromRot(DWORD cookie);
+
 // The graph's video window made a child of the pane, its mouse and key messages drained to the frame.
 void PrepareVideoWindow(IVideoWindow* video, CWnd& pane, CWnd& frame);
 // The graph's video window exists and is visible.

@@ -23,6 +23,8 @@ struct DvPlayerLookBackProbe {
     dvplayer::ReadVideoSize(p.m_pBasicVideo, p.m_video);
     p.ApplyWindowState();
     p.m_bDisplayed = TRUE;
+    // Without an index the player keeps its frame count: video to play up to a live end far ahead.
+    p.m_llFrameCount = 1000;
     // The scripted backend shows no pictures, so the video window does not show itself with the first one.
     p.m_pVideoWindow->put_Visible(OATRUE);
     return true;
@@ -46,6 +48,27 @@ struct DvPlayerLookBackProbe {
   static BOOL Zoomed(const CDvPlayerLookBack& p) { return p.m_bZoomed; }
   static UINT_PTR Timer(const CDvPlayerLookBack& p) { return p.m_nTimer; }
   static void StartTimer(CDvPlayerLookBack& p) { p.m_nTimer = p.SetTimer(44444, 250, nullptr); }
+  // Playback.
+  static LONGLONG Frame(CDvPlayerLookBack& p) { return p.m_llCurrentFrame; }
+  static LONGLONG FrameCount(CDvPlayerLookBack& p) { return p.m_llFrameCount; }
+  static int File(CDvPlayerLookBack& p) { return p.m_nCurrentFile; }
+  static int Ticks(CDvPlayerLookBack& p) { return p.m_nTickCounter; }
+  static BOOL Emulated(CDvPlayerLookBack& p) { return p.m_bArtificialRate; }
+  static double Step(CDvPlayerLookBack& p) { return p.m_dFramesPerTick; }
+  static double Rate(CDvPlayerLookBack& p) { return p.m_dRate; }
+  static BOOL NoVideo(CDvPlayerLookBack& p) { return p.m_bNoVideo; }
+  static BOOL RefreshPending(CDvPlayerLookBack& p) { return p.m_bLengthRefreshPending; }
+  static LONGLONG Threshold(CDvPlayerLookBack& p) { return p.m_llSizeThreshold; }
+  static CDvIdx* Index(CDvPlayerLookBack& p) { return p.m_pIdx; }
+  static IGraphBuilder* Graph(CDvPlayerLookBack& p) { return p.m_pGraph; }
+  static IMediaSeeking* Seeking(CDvPlayerLookBack& p) { return p.m_pMediaSeeking; }
+  static CSliderCtrl& TimeLine(CDvPlayerLookBack& p) { return p.m_wndTimeSlider; }
+  static BOOL InsertAudio(CDvPlayerLookBack& p) { return p.InsertAudioRenderFlt(); }
+  static BOOL RemoveAudio(CDvPlayerLookBack& p) { return p.RemoveAudioRenderFlt(); }
+  static void Actualize(CDvPlayerLookBack& p) { p.ActualizeFilterSize(); }
+  static void Goto(CDvPlayerLookBack& p, LONGLONG frame) { p.GotoFramePos(frame); }
+  static LONGLONG FramePos(CDvPlayerLookBack& p) { return p.GetFramePos(); }
+  static BOOL SetRate(CDvPlayerLookBack& p, double rate) { return p.SetRate(rate); }
   // The bars in the order of the band table.
   static std::vector<CWnd*> BandTable(CDvPlayerLookBack& p) {
     return {&p.m_wndTransportBar, &p.m_wndSpeedBar, &p.m_wndFrameBar, &p.m_wndZoomBar,

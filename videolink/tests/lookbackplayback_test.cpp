@@ -1,0 +1,663 @@
+// The look-back player's playback over graphs of the scripted backend, on the test clock: opening the index
+// of a recording in progress (retries, message 23546), the graphs of each kind with their filters and
+// scripts, the timer with its index refreshes and the pending length refresh, the live end, the remote
+// session, the rates and their emulation, positioning and the command states, and the no-video state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lookbackprobe.h"
+#include "mpxfixture.h"
+#include "platform/base/sysinfo.h"
+#include "platform/base/systime.h"
+#include "platform/media/mediatest.h"
+#include "platform/ui/testdriver.h"
+#include "playerwindowfixture.h"
+#include "testsupport/tempfolder.h"
+#include "videolink/player/dvplayerlookback.h"
+#include "videolink/player/videolinkmodule.h"
+#include "videolink/record/dvcontrolscript.h"
+
+namespace {
+
+using Probe = DvPlayerLookBackProbe;
+using vltest::At;
+
+constexpr UINT kPlay = 32794, kPause = 32795, kRewind = 32796, kForward = 32797;
+constexpr UINT kQuarter = 32798, kHalf = 32799, kOne = 32806, kTwo = 32800, kFour = 32801, kEight = 32802;
+constexpr UINT kFramePrev = 32804, kFrameNext = 32805;
+constexpr UINT_PTR kTimer = 44444;
+
+class Session : public platform::SystemInfo {
+ public:
+  bool remote = false;
+  bool IsRemoteSession() override { return remote; }
+};
+
+// Media time of a frame at 25 frames per second.
+LONGLONG MediaTime(LONGLONG frame) { return static_cast<LONGLONG>(std::floor(frame / 25.0 * 10'000'000 + 0.5)); }
+
+// The lines of the assertions raised while it lives.
+class AssertLines {
+ public:
+  AssertLines() {
+    s_lines.clear();
+    m_previous = KvtSetAssertHook([](const char* unit, LONG line, BOOL) {
+      s_lines.push_back(std::string(unit) + ":" + std::to_string(line));
+      return 0;
+    });
+  }
+  ~AssertLines() { KvtSetAssertHook(m_previous); }
+  std::vector<std::string> Take() { return std::move(s_lines); }
+
+ private:
+  static inline std::vector<std::string> s_lines;
+  KvtAssertHook m_previous;
+};
+
+// A command's enabled and checked state, as its update handler leaves it.
+struct CommandState : public CCmdUI {
+  int enabled = -1;
+  int checked = -1;
+  void Enable(BOOL on = TRUE) override { enabled = on ? 1 : 0; }
+  void SetCheck(int check = 1) override { checked = check; }
+};
+
+class LookBackPlayback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    uitest::ClearScripts();
+    std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
+    platform::SetClock(&m_clock);
+    platform::SetSystemInfo(&m_session);
+    platform::media::UseScriptedBackend(&m_script);
+    m_script.duration = 100'000'000;
+    videolink::SetDecoderScriptFolderForTesting((m_scripts.path() + "/").c_str());
+    for (const char* name : {"MPEG2LoadRevDec.bat", "MPEG2UnloadDec.bat", "MPEG4LoadDec.bat"}) WriteScript(name);
+    std::filesystem::create_directories(m_folder / "DV");
+    ASSERT_TRUE(m_parent.Make());
+  }
+  void TearDown() override {
+    if (m_player && m_player->IsWindowDisplayed()) m_player->SendMessage(WM_CLOSE);
+    m_player.reset();
+    m_parent.DestroyWindow();
+    uitest::PumpMessages();
+    platform::media::UseScriptedBackend(nullptr);
+    videolink::SetDecoderScriptFolderForTesting(nullptr);
+    platform::SetSystemInfo(nullptr);
+    platform::SetClock(nullptr);
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
+  }
+
+  // A script that notes the folder it runs in.
+  void WriteScript(const std::string& name) {
+    const std::string path = m_scripts / name;
+    testsupport::WriteBytes(path, "#!/bin/sh\npwd >> \"$(dirname \"$0\")/" + name + ".log\"\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  std::string ScriptRuns(const std::string& name) {
+    const std::string log = m_scripts / (name + ".log");
+    return std::filesystem::exists(log) ? testsupport::ReadBytes(log) : std::string();
+  }
+
+  std::string IndexPath() { return m_folder / "DV/DV.MPX"; }
+  // An MPEG-1/2 recording in progress at 25 frames per second: a closed section [0 s, 3.96 s] (file frames 0
+  // to 99), and the open section from 10 s holding `open` frames so far: 100 + open video frames.
+  std::string Mpeg12Recording(bool mpeg1, int open) {
+    testsupport::WriteBytes(m_folder / "DV/dv.mpg",
+                            (mpeg1 ? vltest::Mpeg1Start() : vltest::Mpeg2Start(0)) + std::string(4096, '\0'));
+    m_script.container = mpeg1 ? MEDIASUBTYPE_MPEG1System : MEDIASUBTYPE_MPEG2_PROGRAM;
+    Grow(open);
+    return IndexPath();
+  }
+  // The recorder wrote more: the open section now holds `open` frames.
+  void Grow(int open) {
+    testsupport::WriteBytes(IndexPath(), vltest::Mpx2(0.04, {{0, 0.0, 0},
+                                                             {99, 3.96, 2},
+                                                             {100, 10.0, 0},
+                                                             {100 + open - 1, 10.0 + (open - 1) * 0.04, 1}}));
+  }
+  // Two sections ([1 s, 5 s] and [10 s, 12 s]) over three AVI files (100, 150 and 100 frames) at 25 frames
+  // per second.
+  std::string Mpeg4Recording() {
+    for (const char* name : {"DV0.AVI", "DV1.AVI", "DV2.AVI"}) {
+      testsupport::WriteBytes(m_folder / (std::string("DV/") + name), "RIFF");
+    }
+    testsupport::WriteBytes(IndexPath(), vltest::Mpx3(0.04, 0.0, 0, {{1.0, 5.0}, {10.0, 12.0}},
+                                                      {{0, 0, 100, "DV0.AVI"}, {100, 0, 150, "DV1.AVI"},
+                                                       {250, 0, 100, "DV2.AVI"}}));
+    m_script.container = MEDIASUBTYPE_Avi;
+    return IndexPath();
+  }
+
+  CDvPlayerLookBack& Make(int icu = 0) {
+    m_player = std::make_unique<CDvPlayerLookBack>(m_document, &m_parent, "Look-back Aufnahme", icu);
+    if (icu) m_player->SetICUMode(TRUE);
+    return *m_player;
+  }
+  CDvPlayerLookBack& Open(const std::string& index, int icu = 0) {
+    CDvPlayerLookBack& player = Make(icu);
+    EXPECT_TRUE(player.Initialize(index.c_str()));
+    uitest::PumpMessages();
+    return player;
+  }
+  void Command(UINT id) { m_player->SendMessage(WM_COMMAND, id); }
+  void Tick(int count = 1) {
+    for (int i = 0; i < count; ++i) m_player->SendMessage(WM_TIMER, kTimer);
+  }
+  // Ticks until the tick counter reaches `counter` (the tick of that counter not yet run).
+  void TickTo(int counter) { Tick(counter - Probe::Ticks(*m_player)); }
+  void Advance(ULONGLONG ms) {
+    m_clock.Advance(ms);
+    m_script.Update();
+  }
+  CommandState State(UINT id) {
+    CommandState state;
+    state.m_nID = id;
+    state.DoUpdate(m_player.get(), TRUE);
+    return state;
+  }
+  bool Visible() { return IsVideoVisible(Probe::Video(*m_player)) != FALSE; }
+  static BOOL IsVideoVisible(IVideoWindow* video) { return dvplayer::IsVideoVisible(video); }
+  LONGLONG StopPosition() {
+    LONGLONG stop = 0;
+    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetStopPosition(&stop));
+    return stop;
+  }
+  LONGLONG Position() {
+    LONGLONG current = 0;
+    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetCurrentPosition(&current));
+    return current;
+  }
+  bool InGraph(const char16_t* name) {
+    IBaseFilter* filter = nullptr;
+    const bool found = SUCCEEDED(Probe::Graph(*m_player)->FindFilterByName(name, &filter)) && filter;
+    if (filter) filter->Release();
+    return found;
+  }
+  double GraphRate() {
+    double rate = 0;
+    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetRate(&rate));
+    return rate;
+  }
+
+  platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
+  Session m_session;
+  platform::media::MediaScript m_script;
+  testsupport::TempFolder m_folder{"lookback"};
+  testsupport::TempFolder m_scripts{"dvcontrol"};
+  vltest::PlayerOwner m_parent;
+  CDocument* const m_document = reinterpret_cast<CDocument*>(0x5eed);
+  std::unique_ptr<CDvPlayerLookBack> m_player;
+  AssertLines m_asserts;
+};
+
+// ---- opening ----
+
+TEST_F(LookBackPlayback, AnIndexThatCannotBeOpenedIsTriedFourTimesThenMessage23546) {
+  const CString text = VideolinkLoadString(23546);
+  for (const int icu : {0, 1}) {
+    SCOPED_TRACE(icu);
+    // Fewer than three anchors: the recorder has not written enough yet.
+    testsupport::WriteBytes(m_folder / "DV/dv.mpg", vltest::Mpeg2Start(0) + std::string(4096, '\0'));
+    testsupport::WriteBytes(IndexPath(), vltest::Mpx2(0.04, {{0, 0.0, 0}, {10, 0.4, 1}}));
+    CDvPlayerLookBack& player = Make(icu);
+    if (!icu) uitest::AnswerMessageBox(IDOK);
+    const ULONGLONG before = ::GetTickCount64();
+    EXPECT_FALSE(player.Initialize(IndexPath().c_str()));
+    // Four attempts, 50 ms apart on the clock.
+    EXPECT_EQ(::GetTickCount64() - before, 150u);
+    EXPECT_FALSE(player.IsWindowDisplayed());
+    EXPECT_FALSE(player.IsWindowVisible());
+    const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    const std::vector<CString> dialogs = uitest::TakeUnexpectedDialogs();
+    if (icu) {
+      // The suite's own message box, dismissed by the driver.
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(dialogs.size(), 1u);
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, text);
+      EXPECT_EQ(boxes[0].type & MB_TOPMOST, static_cast<UINT>(MB_TOPMOST));
+      EXPECT_TRUE(dialogs.empty());
+    }
+    EXPECT_TRUE(ScriptRuns("MPEG2LoadRevDec.bat").empty());
+  }
+  EXPECT_FALSE(Make().Initialize(""));
+}
+
+TEST_F(LookBackPlayback, EachKindBuildsItsGraphWithItsScriptAndStandsPausedOnTheFirstFrame) {
+  const std::string here = std::filesystem::current_path().string();
+  const struct {
+    int kind;
+    const char* script;
+    std::vector<const char16_t*> filters;
+  } cases[] = {
+      {0, "MPEG2UnloadDec.bat",
+       {u"MPEG Splitter", u"MPEG Video Decoder", u"Moonlight Odio Dekoda", u"Default DirectSound Device",
+        u"Video Renderer"}},
+      {1, "MPEG2LoadRevDec.bat",
+       {u"MPEG Splitter", u"MPEG Video Decoder", u"Elecard Audio Null", u"Moonlight Odio Dekoda",
+        u"Default DirectSound Device", u"Video Renderer"}},
+      {2, "MPEG4LoadDec.bat",
+       {u"AVI Splitter", u"Korvanta MPEG Video Decoder", u"Default DirectSound Device", u"Video Renderer"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string index = c.kind == 2 ? Mpeg4Recording() : Mpeg12Recording(c.kind == 0, 100);
+    CDvPlayerLookBack& player = Open(index);
+    EXPECT_TRUE(player.IsWindowDisplayed());
+    EXPECT_TRUE(player.IsWindowVisible());
+    EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+    EXPECT_EQ(Probe::Frame(player), 0);
+    EXPECT_EQ(Probe::Timer(player), kTimer);
+    EXPECT_EQ(Probe::Ticks(player), 0);
+    for (const char16_t* name : c.filters) EXPECT_TRUE(InGraph(name));
+    EXPECT_EQ(InGraph(u"Elecard Audio Null"), c.kind == 1);
+    // The script ran once in the scripts' folder; the process's folder did not move.
+    EXPECT_EQ(ScriptRuns(c.script), m_scripts.path() + "\n");
+    EXPECT_EQ(std::filesystem::current_path().string(), here);
+    std::filesystem::remove(m_scripts / (std::string(c.script) + ".log"));
+    player.SendMessage(WM_CLOSE);
+    m_player.reset();
+  }
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+TEST_F(LookBackPlayback, WithoutASoundDeviceTheGraphFailsWith23790) {
+  m_script.FailClass(CLSID_DSoundRender);
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(Make().Initialize(Mpeg12Recording(false, 50).c_str()));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{VideolinkLoadString(23790).GetString()});
+  m_player.reset();
+  // In a remote session an MPEG-4 graph still renders the audio pin, and fails when it cannot.
+  m_session.remote = true;
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(Make().Initialize(Mpeg4Recording().c_str()));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{VideolinkLoadString(23790).GetString()});
+}
+
+// ---- the timer and the refreshes ----
+
+TEST_F(LookBackPlayback, TheIndexIsReadAgainEveryFortiethTickOrEveryTwoHundredFortiethForMpeg2) {
+  for (const bool mpeg1 : {true, false}) {
+    SCOPED_TRACE(mpeg1);
+    CDvPlayerLookBack& player = Open(Mpeg12Recording(mpeg1, 50));
+    const int period = mpeg1 ? 40 : 240;
+    EXPECT_EQ(Probe::FrameCount(player), 150);
+    CSliderCtrl& line = Probe::TimeLine(player);
+    EXPECT_EQ(line.GetRangeMax(), 149);
+    Probe::Goto(player, 30);
+    Tick();
+    EXPECT_EQ(line.GetPos(), 30);
+    Grow(100);
+    TickTo(period);
+    EXPECT_EQ(Probe::FrameCount(player), 150);
+    EXPECT_FALSE(Probe::RefreshPending(player));
+    Tick();
+    EXPECT_EQ(Probe::Ticks(player), period + 1);
+    EXPECT_EQ(Probe::FrameCount(player), 200);
+    // The time line grew and kept its thumb; paused, the length refresh waits.
+    EXPECT_EQ(line.GetRangeMax(), 199);
+    EXPECT_EQ(line.GetPos(), 30);
+    EXPECT_TRUE(Probe::RefreshPending(player));
+    EXPECT_EQ(Probe::Threshold(player), 150);
+    // Play runs it: MPEG-1 takes the source out and renders it again, MPEG-2 rebuilds; both go on at 30.
+    Command(kPlay);
+    EXPECT_FALSE(Probe::RefreshPending(player));
+    EXPECT_EQ(player.GetPlayBackState(), State_Running);
+    EXPECT_EQ(Probe::FramePos(player), 30);
+    EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+    player.SendMessage(WM_CLOSE);
+    m_player.reset();
+  }
+}
+
+TEST_F(LookBackPlayback, ThePendingLengthRefreshRunsAtOnceWhileRunningOrAtPlayOrASeekBeyondTheThreshold) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
+  Probe::Goto(player, 120);
+  Grow(150);
+  // Each graph compared is held, so that a new one cannot take its address.
+  CComPtr<IGraphBuilder> graph = Probe::Graph(player);
+  TickTo(240);
+  Tick();
+  ASSERT_TRUE(Probe::RefreshPending(player));
+  EXPECT_EQ(Probe::Graph(player), graph);
+  // A seek below the threshold leaves it; one at the threshold rebuilds the MPEG-2 graph.
+  Probe::Goto(player, 150);
+  EXPECT_TRUE(Probe::RefreshPending(player));
+  Probe::Goto(player, 200);
+  EXPECT_FALSE(Probe::RefreshPending(player));
+  EXPECT_NE(Probe::Graph(player), graph);
+  EXPECT_EQ(Probe::Frame(player), 200);
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+
+  // Pending again: the play command runs it.
+  Grow(200);
+  graph = Probe::Graph(player);
+  TickTo(480);
+  Tick();
+  ASSERT_TRUE(Probe::RefreshPending(player));
+  Command(kPlay);
+  EXPECT_FALSE(Probe::RefreshPending(player));
+  EXPECT_NE(Probe::Graph(player), graph);
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+
+  // Running: the refresh runs at once and the graph plays on.
+  Grow(250);
+  graph = Probe::Graph(player);
+  TickTo(720);
+  Tick();
+  EXPECT_FALSE(Probe::RefreshPending(player));
+  EXPECT_NE(Probe::Graph(player), graph);
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+TEST_F(LookBackPlayback, AnIndexThatCannotBeReadAgainIsReportedAndThePreviousOneKept) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
+  CDvIdx* index = Probe::Index(player);
+  testsupport::WriteBytes(IndexPath(), "kaputt");
+  const ULONGLONG before = ::GetTickCount64();
+  TickTo(40);
+  Tick();
+  EXPECT_EQ(m_asserts.Take(), std::vector<std::string>{"DvPlayerLookBack:1910"});
+  EXPECT_EQ(::GetTickCount64() - before, 100u);
+  EXPECT_EQ(Probe::Index(player), index);
+  EXPECT_EQ(Probe::FrameCount(player), 150);
+  // A later refresh opens the grown index.
+  Grow(80);
+  TickTo(80);
+  Tick();
+  EXPECT_TRUE(m_asserts.Take().empty());
+  EXPECT_EQ(Probe::FrameCount(player), 180);
+}
+
+// ---- positioning and the live end ----
+
+TEST_F(LookBackPlayback, ASeekStopsAtTheSectionEndAndSkipsTheLastFrameOfASection) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
+  Probe::Goto(player, 40);
+  EXPECT_EQ(StopPosition(), MediaTime(99));
+  EXPECT_EQ(Position(), MediaTime(40));
+  // Forwards onto the section's last frame: on into the next section.
+  Probe::Goto(player, 99);
+  EXPECT_EQ(Probe::Frame(player), 100);
+  EXPECT_EQ(StopPosition(), MediaTime(149));
+  // Out of range: nothing.
+  Probe::Goto(player, 150);
+  Probe::Goto(player, -1);
+  EXPECT_EQ(Probe::Frame(player), 100);
+}
+
+TEST_F(LookBackPlayback, AFrameLandingOnSectionEndsThreeTimesLeavesThePlayerPausedWhereItWas) {
+  // Sections of one frame at 0 s, 1 s, 2 s and 3 s, then one from 4 s: video frames 0, 1, 2, 3, then 4 on.
+  Mpeg12Recording(true, 50);
+  testsupport::WriteBytes(IndexPath(), vltest::Mpx2(0.04, {{0, 0.0, 0},
+                                                           {0, 0.0, 2},
+                                                           {1, 1.0, 0},
+                                                           {1, 1.0, 2},
+                                                           {2, 2.0, 0},
+                                                           {2, 2.0, 2},
+                                                           {3, 3.0, 0},
+                                                           {3, 3.0, 2},
+                                                           {4, 4.0, 0},
+                                                           {60, 6.24, 2}}));
+  CDvPlayerLookBack& player = Open(IndexPath());
+  ASSERT_EQ(Probe::FrameCount(player), 61);
+  Command(kPlay);
+  const LONGLONG position = Position();
+  Probe::Goto(player, 1);
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_EQ(Position(), position);
+  // Two ends in a row are passed: on to frame 4.
+  Probe::Goto(player, 2);
+  EXPECT_EQ(Probe::Frame(player), 4);
+  EXPECT_EQ(Position(), MediaTime(4));
+}
+
+TEST_F(LookBackPlayback, PlayingPausesAtTheLiveEndAndPlayWaitsForTheNextRefresh) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
+  Probe::Goto(player, 140);
+  Command(kPlay);
+  ASSERT_EQ(player.GetPlayBackState(), State_Running);
+  Advance(2000);
+  Tick();
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_EQ(Probe::Frame(player), 149);
+  // Play stays enabled there and does nothing.
+  EXPECT_EQ(State(kPlay).enabled, 1);
+  EXPECT_EQ(State(kForward).enabled, 0);
+  Command(kPlay);
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  // The next refresh raises the count: play goes on.
+  Grow(100);
+  TickTo(40);
+  Tick();
+  Command(kPlay);
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+}
+
+TEST_F(LookBackPlayback, InARemoteSessionTheLiveEndIsFifteenFramesEarlierAndMpeg12HasNoSound) {
+  m_session.remote = true;
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
+  EXPECT_EQ(Probe::FrameCount(player), 135);
+  EXPECT_EQ(Probe::TimeLine(player).GetRangeMax(), 134);
+  EXPECT_FALSE(InGraph(u"Default DirectSound Device"));
+  Command(kForward);
+  EXPECT_EQ(Probe::Frame(player), 134);
+  // Rates of MPEG-1 are emulated in a remote session.
+  EXPECT_FALSE(Probe::SetRate(player, 2.0));
+  EXPECT_TRUE(Probe::Emulated(player));
+}
+
+TEST_F(LookBackPlayback, ToStartAndToEndClearResyncAndTheCommandStatesFollowTheFrame) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
+  player.SetCanResync(TRUE);
+  Command(kForward);
+  EXPECT_EQ(Probe::Frame(player), 149);
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_FALSE(player.GetCanResync());
+  EXPECT_EQ(Probe::TimeLine(player).GetPos(), 149);
+  player.SetCanResync(TRUE);
+  Command(kRewind);
+  EXPECT_EQ(Probe::Frame(player), 15);
+  EXPECT_FALSE(player.GetCanResync());
+
+  const struct {
+    LONGLONG frame;
+    int rewind, prev, next, pause;
+  } cases[] = {{0, 0, 0, 1, 1}, {15, 0, 1, 1, 1}, {16, 1, 1, 1, 1}, {148, 1, 1, 1, 1}, {149, 1, 1, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    Probe::Goto(player, c.frame);
+    EXPECT_EQ(Probe::FramePos(player), c.frame);
+    EXPECT_EQ(State(kRewind).enabled, c.rewind);
+    EXPECT_EQ(State(kFramePrev).enabled, c.prev);
+    EXPECT_EQ(State(kFrameNext).enabled, c.next);
+    EXPECT_EQ(State(kForward).enabled, c.next);
+    EXPECT_EQ(State(kPause).enabled, c.pause);
+    EXPECT_EQ(State(kPause).checked, c.pause);
+    EXPECT_EQ(State(kPlay).enabled, 1);
+    EXPECT_EQ(State(kPlay).checked, 0);
+  }
+  Probe::Goto(player, 20);
+  player.SetTrackingState(TRUE);
+  Command(kPlay);
+  EXPECT_EQ(State(kPlay).checked, 1);
+  EXPECT_EQ(State(kPause).checked, 0);
+  EXPECT_FALSE(player.GetTrackingState());
+  Command(kPause);
+  Command(kFrameNext);
+  EXPECT_EQ(Probe::Frame(player), 21);
+  Command(kFramePrev);
+  EXPECT_EQ(Probe::Frame(player), 20);
+}
+
+// ---- rates ----
+
+TEST_F(LookBackPlayback, FastMpeg1PlaysWithoutTheSoundRendererAndOneXPutsItBack) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
+  Command(kPlay);
+  Command(kFour);
+  EXPECT_DOUBLE_EQ(Probe::Rate(player), 5.0);
+  EXPECT_DOUBLE_EQ(GraphRate(), 5.0);
+  EXPECT_FALSE(Probe::Emulated(player));
+  EXPECT_FALSE(InGraph(u"Default DirectSound Device"));
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+  EXPECT_FALSE(Probe::RemoveAudio(player));
+  Command(kFour);
+  EXPECT_DOUBLE_EQ(Probe::Rate(player), 1.0);
+  EXPECT_TRUE(InGraph(u"Default DirectSound Device"));
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+  // Already there: nothing.
+  EXPECT_FALSE(Probe::InsertAudio(player));
+  Command(kEight);
+  EXPECT_DOUBLE_EQ(GraphRate(), 10.0);
+  Command(kTwo);
+  EXPECT_DOUBLE_EQ(GraphRate(), 2.0);
+  EXPECT_TRUE(InGraph(u"Default DirectSound Device"));
+  EXPECT_EQ(State(kTwo).checked, 1);
+  EXPECT_EQ(State(kTwo).enabled, 1);
+}
+
+TEST_F(LookBackPlayback, HalfSpeedMpeg2IsEmulatedWithTheGraphPausedFourFramesPerTick) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
+  EXPECT_EQ(State(kFour).enabled, 0);
+  EXPECT_EQ(State(kHalf).enabled, 1);
+  Probe::Goto(player, 110);
+  Command(kPlay);
+  Command(kHalf);
+  EXPECT_TRUE(Probe::Emulated(player));
+  EXPECT_NEAR(Probe::Step(player), 3.675, 1e-9);
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+  OAFilterState graphState = State_Stopped;
+  Probe::Control(player)->GetState(0, &graphState);
+  EXPECT_EQ(graphState, State_Paused);
+  EXPECT_EQ(State(kHalf).checked, 1);
+  Tick();
+  EXPECT_EQ(Probe::Frame(player), 114);
+  Tick();
+  EXPECT_EQ(Probe::Frame(player), 118);
+  // A quarter is emulated too; 1x plays through the graph again.
+  Command(kQuarter);
+  EXPECT_NEAR(Probe::Step(player), 1.8375, 1e-9);
+  Command(kOne);
+  EXPECT_FALSE(Probe::Emulated(player));
+  EXPECT_EQ(player.GetPlayBackState(), State_Running);
+}
+
+TEST_F(LookBackPlayback, AnMpeg2RebuildResumesAtTheSameFrameRateAndState) {
+  const struct {
+    bool run;
+    double rate;
+  } cases[] = {{false, 1.0}, {true, 1.0}, {true, 0.5}, {false, 0.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
+    Probe::Goto(player, 130);
+    if (c.run) Command(kPlay);
+    Probe::SetRate(player, c.rate);
+    CComPtr<IGraphBuilder> graph = Probe::Graph(player);
+    Probe::Actualize(player);
+    EXPECT_NE(Probe::Graph(player), graph);
+    EXPECT_EQ(Probe::FramePos(player), 130);
+    EXPECT_DOUBLE_EQ(Probe::Rate(player), c.rate);
+    EXPECT_EQ(Probe::Emulated(player), c.rate != 1.0);
+    EXPECT_EQ(player.GetPlayBackState(), c.run ? State_Running : State_Paused);
+    EXPECT_TRUE(Visible());
+    player.SendMessage(WM_CLOSE);
+    m_player.reset();
+  }
+}
+
+TEST_F(LookBackPlayback, AFailedMpeg2RebuildShowsNoVideoAndTheNextSeekTriesAgain) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(false, 100));
+  Probe::Goto(player, 130);
+  m_script.FailClass(CLSID_MPEG2VideoDecoder);
+  Probe::Actualize(player);
+  EXPECT_TRUE(Probe::NoVideo(player));
+  EXPECT_EQ(player.GetTickCount(), At(11.2));
+  EXPECT_TRUE(Probe::RefreshPending(player));
+  m_script.AllowClass(CLSID_MPEG2VideoDecoder);
+  Probe::Goto(player, 120);
+  EXPECT_FALSE(Probe::NoVideo(player));
+  EXPECT_FALSE(Probe::RefreshPending(player));
+  EXPECT_TRUE(Visible());
+  EXPECT_EQ(Probe::FramePos(player), 120);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+// ---- the no-video state ----
+
+TEST_F(LookBackPlayback, ASeekIntoTheGapParksShowsNoVideoAndARefreshFindsTheTimeLater) {
+  CDvPlayerLookBack& player = Open(Mpeg12Recording(true, 50));
+  Probe::Goto(player, 120);
+  // From a later frame into the gap: the begin of the next section.
+  ASSERT_TRUE(player.Seek(At(6.0)));
+  EXPECT_TRUE(Probe::NoVideo(player));
+  EXPECT_EQ(Probe::Frame(player), 100);
+  EXPECT_FALSE(Visible());
+  EXPECT_EQ(player.GetTickCount(), At(6.0));
+  // Into the same gap again: nothing moves, the time first asked for stays.
+  ASSERT_TRUE(player.Seek(At(7.0)));
+  EXPECT_EQ(player.GetTickCount(), At(6.0));
+  // Into video: the picture again.
+  ASSERT_TRUE(player.Seek(At(2.0)));
+  EXPECT_FALSE(Probe::NoVideo(player));
+  EXPECT_TRUE(Visible());
+  EXPECT_EQ(Probe::Frame(player), 50);
+
+  // Beyond the newest frame: parked at the live section; the refresh that finds the time recorded shows it.
+  ASSERT_TRUE(player.Seek(At(12.5)));
+  EXPECT_TRUE(Probe::NoVideo(player));
+  Grow(100);
+  TickTo(40);
+  Tick();
+  EXPECT_FALSE(Probe::NoVideo(player));
+  EXPECT_TRUE(Visible());
+  EXPECT_EQ(Probe::Frame(player), 162);
+
+  // The play command and a frame step leave the state too.
+  for (const UINT command : {kPlay, kFrameNext}) {
+    ASSERT_TRUE(player.Seek(At(6.0)));
+    ASSERT_TRUE(Probe::NoVideo(player));
+    Command(command);
+    EXPECT_FALSE(Probe::NoVideo(player));
+    EXPECT_TRUE(Visible());
+    Command(kPause);
+  }
+  player.SendMessage(WM_CLOSE);
+  EXPECT_FALSE(player.Seek(At(2.0)));
+}
+
+TEST_F(LookBackPlayback, Mpeg4MovesFromFileToFileAndStopsAtEachFilesEnd) {
+  CDvPlayerLookBack& player = Open(Mpeg4Recording());
+  // The first section (1 s to 5 s) lies in files 0 and 1, the second (10 s to 12 s) in file 2.
+  Probe::Goto(player, 30);
+  EXPECT_EQ(Probe::File(player), 0);
+  // The section goes on in file 1: the play stops at file 0's last frame.
+  EXPECT_EQ(StopPosition(), 99);
+  Probe::Goto(player, 80);
+  EXPECT_EQ(Probe::File(player), 1);
+  // The section ends in file 1 at 5 s: its file frame 25 is the stop position.
+  EXPECT_EQ(StopPosition(), 25);
+  Probe::Goto(player, 120);
+  EXPECT_EQ(Probe::File(player), 2);
+  EXPECT_EQ(player.GetPlayBackState(), State_Paused);
+  EXPECT_TRUE(InGraph(u"AVI Splitter"));
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  // Rates above 2 are emulated for MPEG-4; 2 plays through the graph.
+  EXPECT_TRUE(Probe::SetRate(player, 2.0));
+  EXPECT_FALSE(Probe::Emulated(player));
+  EXPECT_FALSE(Probe::SetRate(player, 5.0));
+  EXPECT_TRUE(Probe::Emulated(player));
+}
+
+}  // namespace
