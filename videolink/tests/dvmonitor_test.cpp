@@ -485,7 +485,7 @@ TEST_F(DvMonitorTest, PicturesInTheThreeToolsModesAndInIcuMode) {
     monitor.SendMessage(WM_COMMAND, c.tools);
     if (c.icu) monitor.SetICUMode(TRUE);
     monitor.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_TRUE(uitest::SaveWindowImage(monitor.m_hWnd, c.file)) << c.file;
+    EXPECT_TRUE(uitest::SaveWindowImage(monitor.m_hWnd, (m_folder / c.file).c_str())) << c.file;
   }
 }
 

@@ -577,11 +577,12 @@ TEST_F(DvPlayerLookBackTest, PicturesWithAllToolsAndInIcuMode) {
     bool icu;
     const char* file;
   } cases[] = {{false, "dvplayerlookback-alltools.png"}, {true, "dvplayerlookback-icu.png"}};
+  testsupport::TempFolder folder("pictures");
   for (const auto& c : cases) {
     CDvPlayerLookBack& player = Open("Muster Max (42)", c.icu);
     player.RefreshTime(vltest::At(3.25));
     player.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_TRUE(uitest::SaveWindowImage(player.m_hWnd, c.file)) << c.file;
+    EXPECT_TRUE(uitest::SaveWindowImage(player.m_hWnd, (folder / c.file).c_str())) << c.file;
     m_player.reset();
   }
 }

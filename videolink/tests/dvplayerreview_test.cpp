@@ -561,13 +561,14 @@ TEST_F(DvPlayerReviewTest, PicturesOfTheToolsModesAndTheNoVideoState) {
       {kNoTools, false, "dvplayerreview-notools.png"},
       {kAllTools, true, "dvplayerreview-novideo.png"},
   };
+  testsupport::TempFolder folder("pictures");
   CDvPlayerReview& player = Open(FALSE, "Muster Max (42)");
   for (const auto& c : cases) {
     player.SendMessage(WM_COMMAND, c.command);
     DvPlayerReviewProbe::SetNoVideo(player, c.noVideo);
     if (c.noVideo) DvPlayerReviewProbe::Video(player)->put_Visible(OAFALSE);
     player.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    EXPECT_TRUE(uitest::SaveWindowImage(player.m_hWnd, c.file)) << c.file;
+    EXPECT_TRUE(uitest::SaveWindowImage(player.m_hWnd, (folder / c.file).c_str())) << c.file;
   }
 }
 
