@@ -174,6 +174,9 @@ class CSigDoc : public CDocument {
   afx_msg void OnUpdateColorHypnogram(CCmdUI* pCmdUI);
   afx_msg void OnLargeHypnogram();
   afx_msg void OnUpdateLargeHypnogram(CCmdUI* pCmdUI);
+  // Processors (sigdocproc.cpp).
+  afx_msg void OnProcessors();
+  afx_msg void OnUpdateProcessors(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  protected:

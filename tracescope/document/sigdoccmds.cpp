@@ -68,6 +68,8 @@ BEGIN_MESSAGE_MAP(CSigDoc, CDocument)
   ON_UPDATE_COMMAND_UI(33107, OnUpdateColorHypnogram)
   ON_COMMAND(33158, OnLargeHypnogram)
   ON_UPDATE_COMMAND_UI(33158, OnUpdateLargeHypnogram)
+  ON_COMMAND(33042, OnProcessors)
+  ON_UPDATE_COMMAND_UI(33042, OnUpdateProcessors)
 END_MESSAGE_MAP()
 
 namespace {

@@ -297,6 +297,15 @@ class CVSigFile : public CObject {
   // The bytes that saving the marked selections would take: signal and status share, and video share. 1.
   int EstimateSelectionSize(__int64* signalBytes, __int64* videoBytes, BOOL withVideo);
 
+  // ---- Processors ----------------------------------------------------------------------------------------
+
+  // The reader chooses processing plug-ins in the processors dialog; the records of the selection runs are
+  // fed to them with a progress dialog, and the groups and events they return are added. 1 when the run
+  // went to its end (also when the reader stopped it), 0 when it was refused (a group name declared twice
+  // or already in the recording, logged), cancelled in the processors dialog, failed to start (after the
+  // manager's message) or met a record it could not read.
+  BOOL RunProcessors();
+
  private:
   explicit CVSigFile(CSigDoc* doc);
 
@@ -321,6 +330,10 @@ class CVSigFile : public CObject {
   static INT_PTR MergeSelection(CArray<SELECTION>& list, SELECTION& pending);
   static void JoinVideoSelections(CArray<SELECTION>& list);
   void CutSelections(CArray<SELECTION>& list, LONG first, LONG last, bool notify);
+  // What a processor is told of the record at the sample (of the sequence): the kind by the displayed
+  // electrode-test, calibration and release sections there, and 0 for connected inside a displayed
+  // patient-not-connected section (later sections win).
+  void RecordStateAt(LONG sample, UINT* kind, int* connected) const;
 
   int m_bLayoutChanged = 1;
   CSigFile* m_pSigFile = nullptr;
