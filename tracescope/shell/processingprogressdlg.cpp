@@ -32,6 +32,11 @@ BOOL CProcessingProgressDlg::OnInitDialog() {
   m_log.SubclassDlgItem(kLog, this);
   m_progress.SubclassDlgItem(kProgress, this);
   m_progress.SetRange(0, 100);
+  CRect client;
+  m_log.GetClientRect(&client);
+  m_nWidest = client.Width();
+  m_log.SetHorizontalExtent(m_nWidest);
+  CenterWindow();
   return TRUE;
 }
 
@@ -40,6 +45,18 @@ void CProcessingProgressDlg::AddMessage(const CSDateTime* time, LPCSTR source, L
   CString line;
   line.Format("%s\t%s\t%s", time ? time->AsString(kTimeForm) : "", source ? source : "", text ? text : "");
   m_log.AddString(line);
+  // The widest line so far decides how far the log scrolls sideways.
+  if (CDC* dc = m_log.GetDC()) {
+    CFont* font = m_log.GetFont();
+    CFont* old = font ? dc->SelectObject(font) : nullptr;
+    const int width = dc->GetTextExtent(line).cx;
+    if (old) dc->SelectObject(old);
+    m_log.ReleaseDC(dc);
+    if (width > m_nWidest) {
+      m_nWidest = width;
+      m_log.SetHorizontalExtent(width);
+    }
+  }
   m_log.UpdateWindow();
 }
 

@@ -28,8 +28,8 @@ class CProcessingProgressDlg : public CDialog {
   CProcessingProgressDlg(const CProcessingProgressDlg&) = delete;
   CProcessingProgressDlg& operator=(const CProcessingProgressDlg&) = delete;
 
-  // Appends the log line "<time>\t<source>\t<text>", the time of day as "hh:mm:ss" (empty without a time).
-  // Nothing once the window is gone.
+  // Appends the log line "<time>\t<source>\t<text>", the time of day as "hh:mm:ss" (empty without a time);
+  // a line wider than every earlier one widens the log's horizontal extent. Nothing once the window is gone.
   void AddMessage(const CSDateTime* time, LPCSTR source, LPCSTR text);
   // The bar at (i + 1) * 100 / n percent, then the waiting messages are dispatched. Nothing once the
   // window is gone.
@@ -57,6 +57,8 @@ class CProcessingProgressDlg : public CDialog {
 
   CWnd* m_pParent;
   int m_bStopped = 0;
+  // The widest log line so far in pixels: the log's horizontal extent.
+  int m_nWidest = 0;
   CListBox m_log;
   CProgressCtrl m_progress;
 };

@@ -1,8 +1,12 @@
 #include "tracescope/shell/processingservices.h"
 
 #include "bedrock/assertion.h"
+#include "commons/datetime.h"
+#include "platform/base/inprocserver.h"
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/processingprogressdlg.h"
+#include "wavestore/model/ptntinfo.h"
+#include "workbench/processing/prcconvert.h"
 
 namespace {
 
@@ -30,11 +34,34 @@ STDMETHODIMP_(ULONG) CProcessingServices::Release() {
   return count;
 }
 
-STDMETHODIMP CProcessingServices::GetFileName(char**) { return E_NOTIMPL; }
+STDMETHODIMP CProcessingServices::GetFileName(char** fileName) {
+  if (fileName == nullptr) return E_POINTER;
+  *fileName = platform::TaskMemText(m_pVSigFile->GetFileName());
+  return S_OK;
+}
 
-STDMETHODIMP CProcessingServices::GetPatientInfo(tagKVTPATIENT*) { return E_NOTIMPL; }
+STDMETHODIMP CProcessingServices::GetPatientInfo(tagKVTPATIENT* patient) {
+  if (patient == nullptr) return E_POINTER;
+  const CPatientInfo* info = m_pVSigFile->GetPatientInfo();
+  PrcWorkbenchToKvtPatient(info, patient);
+  // The record's day of week counts from 0 (Sunday); the sex goes over as the recording holds it.
+  SYSTEMTIME birth = patient->GetBirthDate();
+  if (birth.wDayOfWeek > 0) --birth.wDayOfWeek;
+  patient->SetBirthDate(birth);
+  patient->SetSex(static_cast<LONG>(info->GetSex()));
+  return S_OK;
+}
 
-STDMETHODIMP CProcessingServices::LogMessage(const SYSTEMTIME*, const char*, const char*) { return E_NOTIMPL; }
+STDMETHODIMP CProcessingServices::LogMessage(const SYSTEMTIME* time, const char* source, const char* message) {
+  if (m_pProgressDlg == nullptr) return E_UNEXPECTED;
+  if (time != nullptr && time->wYear != 0) {
+    const CSDateTime when(*time);
+    m_pProgressDlg->AddMessage(&when, source, message);
+  } else {
+    m_pProgressDlg->AddMessage(nullptr, source, message);
+  }
+  return S_OK;
+}
 
 STDMETHODIMP CProcessingServices::SaveFileDialog(HWND, UINT, const char*, char**) { return E_NOTIMPL; }
 

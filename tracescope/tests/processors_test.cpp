@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/processingprogressdlg.h"
+#include "tracescope/shell/processingservices.h"
+#include "wavestore/model/ptntinfo.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
 #include "tracescope/shell/traceframe.h"
@@ -360,6 +363,66 @@ TEST_F(ProcessorsRun, ThresholdFilesStandDuringTheRunOnlyWithBodyPositions) {
   }
 }
 
+// ---- The services the processors reach the recording through ------------------------------------------------
+
+TEST_F(ProcessorsRun, TheServicesGiveThePathAndPatientAndLogOnlyWhileADialogIsAttached) {
+  CSigDoc* doc = Open(4, {filesettest::AnnotationGroup()}, {});
+  ASSERT_NE(doc, nullptr);
+  CVSigFile* set = doc->GetVSigFile();
+  auto* patient = const_cast<CPatientInfo*>(set->GetPatientInfo());
+  const std::string longName(30, 'L');
+  patient->SetLastName(longName.c_str());
+  ASSERT_EQ(patient->GetLastName().GetLength(), 30);
+  const CSDateTime birth(1970, 7, 14, 0, 0, 0, 0);  // a Tuesday: the date-time type's 3
+  ASSERT_EQ(birth.GetDayOfWeek(), 3u);
+  patient->SetBirthDate(birth);
+  patient->SetSex(2);
+
+  auto* services = new CProcessingServices(set);
+  services->AddRef();
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(services->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  EXPECT_EQ(unknown->Release(), 1u);
+  void* other = &other;
+  EXPECT_EQ(services->QueryInterface(IID_IClassFactory, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, &other) << "left as it was";
+
+  char* path = nullptr;
+  ASSERT_EQ(services->GetFileName(&path), S_OK);
+  EXPECT_STREQ(path, set->GetFileName());
+  CoTaskMemFree(path);
+  auto record = std::make_unique<tagKVTPATIENT>();
+  ASSERT_EQ(services->GetPatientInfo(record.get()), S_OK);
+  EXPECT_EQ(std::string(record->szLastName), longName.substr(0, 24));
+  EXPECT_EQ(record->GetBirthDate().wYear, 1970);
+  EXPECT_EQ(record->GetBirthDate().wDay, 14);
+  EXPECT_EQ(record->GetBirthDate().wDayOfWeek, 2);
+  EXPECT_EQ(record->GetSex(), 2);
+
+  SYSTEMTIME noYear{};
+  noYear.wHour = 5;
+  SYSTEMTIME time{};
+  time.wYear = 2021;
+  time.wMonth = 3;
+  time.wDay = 4;
+  time.wHour = 22;
+  time.wMinute = 5;
+  time.wSecond = 9;
+  EXPECT_EQ(services->LogMessage(nullptr, "Spindler", "vorher"), E_UNEXPECTED);
+  {
+    CProcessingProgressDlg dialog(mdi);
+    services->SetProgressDlg(&dialog);
+    EXPECT_EQ(services->LogMessage(&noYear, "Spindler", "ohne Jahr"), S_OK);
+    EXPECT_EQ(services->LogMessage(&time, "Spindler", "mit Zeit"), S_OK);
+    EXPECT_EQ(services->LogMessage(nullptr, "Spindler", "ohne Zeit"), S_OK);
+    services->SetProgressDlg(nullptr);
+    EXPECT_EQ(services->LogMessage(nullptr, "Spindler", "danach"), E_UNEXPECTED);
+    EXPECT_EQ(uitest::DialogDriver(dialog.GetSafeHwnd()).Items(CProcessingProgressDlg::kLog),
+              (std::vector<CString>{"\tSpindler\tohne Jahr", "22:05:09\tSpindler\tmit Zeit", "\tSpindler\tohne Zeit"}));
+  }
+  EXPECT_EQ(services->Release(), 0u);
+}
+
 // ---- The progress dialog ----------------------------------------------------------------------------------
 
 class ProcessingProgress : public testing::Test {
@@ -396,11 +459,31 @@ TEST_F(ProcessingProgress, LogLinesAndPercentages) {
   const struct {
     UINT i, n;
     int percent;
-  } cases[] = {{0, 1, 100}, {0, 200, 0}, {1, 200, 1}, {49, 100, 50}, {99, 100, 100}};
+  } cases[] = {{0, 1, 100}, {0, 200, 0}, {1, 200, 1}, {0, 0, 1} /* no count: the bar stays */, {49, 100, 50},
+               {99, 100, 100}};
   for (const auto& c : cases) {
     dialog.SetProgress(c.i, c.n);
     EXPECT_EQ(static_cast<int>(bar->SendMessage(PBM_GETPOS)), c.percent) << c.i << "/" << c.n;
   }
+}
+
+TEST_F(ProcessingProgress, OnlyAWiderLineWidensTheLog) {
+  CProcessingProgressDlg dialog(&parent);
+  CWnd* log = dialog.GetDlgItem(CProcessingProgressDlg::kLog);
+  ASSERT_NE(log, nullptr);
+  auto extent = [log] { return static_cast<int>(log->SendMessage(LB_GETHORIZONTALEXTENT)); };
+  CRect client;
+  log->GetClientRect(&client);
+  EXPECT_EQ(extent(), client.Width()) << "the log's own width to begin with";
+  dialog.AddMessage(nullptr, "Reviewer", "kurz");
+  EXPECT_EQ(extent(), client.Width());
+  dialog.AddMessage(nullptr, "Reviewer", std::string(300, 'W').c_str());
+  const int wide = extent();
+  EXPECT_GT(wide, client.Width());
+  dialog.AddMessage(nullptr, "Reviewer", std::string(200, 'W').c_str());
+  EXPECT_EQ(extent(), wide);
+  dialog.AddMessage(nullptr, "Reviewer", std::string(400, 'W').c_str());
+  EXPECT_GT(extent(), wide);
 }
 
 TEST_F(ProcessingProgress, StopThenCloseAndEscapeClosesNothing) {
