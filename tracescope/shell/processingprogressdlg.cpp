@@ -1,5 +1,6 @@
 #include "tracescope/shell/processingprogressdlg.h"
 
+#include "bedrock/versiontext.h"
 #include "commons/datetime.h"
 #include "platform/ui/app.h"
 #include "workbench/framework/workbenchmodule.h"
@@ -14,6 +15,8 @@ constexpr UINT kTimeForm = 2;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CProcessingProgressDlg, CDialog)
+  ON_BN_CLICKED(CProcessingProgressDlg::kHelp, OnHelp)
+  ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CProcessingProgressDlg::CProcessingProgressDlg(CWnd* parent) : m_pParent(parent) {
@@ -103,6 +106,13 @@ void CProcessingProgressDlg::OnOK() {
 }
 
 void CProcessingProgressDlg::OnCancel() {}
+
+void CProcessingProgressDlg::OnHelp() { HelpFunction(nullptr, "IDD_PROCESSING"); }
+
+BOOL CProcessingProgressDlg::OnHelpInfo(HELPINFO*) {
+  OnHelp();
+  return TRUE;
+}
 
 BOOL CProcessingProgressDlg::PreTranslateMessage(MSG* pMsg) {
   if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return TRUE;

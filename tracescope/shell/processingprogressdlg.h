@@ -49,6 +49,9 @@ class CProcessingProgressDlg : public CDialog {
   // Escape and the like do not close the dialog.
   void OnCancel() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // "&Help" and F1: the topic "IDD_PROCESSING".
+  afx_msg void OnHelp();
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
  private:

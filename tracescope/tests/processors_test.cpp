@@ -16,6 +16,7 @@
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
 #include "filesettest.h"
+#include "helptest.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/mdi.h"
 #include "platform/ui/testdriver.h"
@@ -516,6 +517,18 @@ TEST_F(ProcessingProgress, StopThenCloseAndEscapeClosesNothing) {
   dialog.SetProgress(0, 1);
   for (const CString& unexpected : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << unexpected;
   for (const auto& box : uitest::TakeMessageBoxes()) ADD_FAILURE() << box.text;
+}
+
+TEST_F(ProcessingProgress, HelpButtonAndF1OpenTheTopic) {
+  CProcessingProgressDlg dialog(&parent);
+  const wbtest::HelpRecorder help("x HS_" + wbtest::HelpRecorder::ProgramName() + "_IDD_PROCESSING 166\n");
+  dialog.SendMessage(WM_COMMAND, CProcessingProgressDlg::kHelp);
+  EXPECT_EQ(help.Count(), 1);
+  EXPECT_EQ(help.Context(), 166u);
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  EXPECT_TRUE(dialog.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_EQ(help.Count(), 2);
 }
 
 TEST_F(ProcessingProgress, DestroyedUnfinishedItGivesTheParentBack) {
