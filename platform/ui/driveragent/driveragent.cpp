@@ -1,6 +1,7 @@
 // The UI test driver's agent in a driven program (programdriver.h): preloaded by the test, it opens the
 // endpoint "uidriver.p<pid>" when the program's toolkit starts and answers on the UI thread, between the
 // program's own events (in its modal loops too). What the person does is done after the answer.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -181,7 +182,12 @@ void Accept(int listening) {
     QObject::connect(conn->notifier.get(), &QSocketNotifier::activated, [conn] {
       std::vector<std::string> frames;
       const bool open = conn->reader.Read(conn->socket, &frames);
-      if (!frames.empty()) platform::ipc::SendFrame(conn->socket, Serve(frames[0]));
+      if (!frames.empty()) {
+        // A large answer (a picture) goes out while the asking side reads it: the send waits for room, up
+        // to the endpoint's send time-out.
+        ::fcntl(conn->socket, F_SETFL, ::fcntl(conn->socket, F_GETFL) & ~O_NONBLOCK);
+        platform::ipc::SendFrame(conn->socket, Serve(frames[0]));
+      }
       if (!open || !frames.empty()) {
         // One request per connection: the asking side closes after the answer.
         conn->notifier->setEnabled(false);
