@@ -9,8 +9,9 @@
 //
 // What the person does (a click, a key, a menu command) is handed to the program and done there after the
 // answer, so that a modal dialog it opens does not hold the test: the test then waits for what the person
-// would see (a window, a text, a picture), as PumpUntil does in this process. Windows are named by the
-// program's own handles (the numbers of its HWNDs).
+// would see (a window, a text, a picture), as PumpUntil does in this process. The actions are done in the
+// order asked, each once the one before has been handled (a click that opens a dialog counts as handled once
+// the dialog is up). Windows are named by the program's own handles (the numbers of its HWNDs).
 #pragma once
 
 #include <sys/types.h>

@@ -226,6 +226,7 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
   const Window list = person->Find(open.handle, CFileOpenInfoDlg::kFileList);
   EXPECT_FALSE(driver.ItemRect(list.handle, 0).IsRectEmpty());
   EXPECT_TRUE(driver.ItemRect(list.handle, 1).IsRectEmpty());
+  ASSERT_TRUE(driver.Click(list.handle, driver.ItemRect(list.handle, 0).CenterPoint()));
   ASSERT_TRUE(driver.Press(openButton.handle));
   ASSERT_TRUE(person->AwaitGone(open.handle)) << person->Screen();
 

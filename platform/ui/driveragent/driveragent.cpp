@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,9 +74,32 @@ std::string Windows() {
   return w.Bytes() + list.Bytes().substr(1);
 }
 
-// Done after the answer went out: the person's action may open a modal loop.
+// The person's actions, done after the answer went out and one after the other, as a person's input comes:
+// an action waits until the one before it has been handled (a click's press and release), unless that one
+// opened a modal loop (a dialog or a box), where the person goes on.
+std::deque<std::function<void()>> g_actions;
+std::vector<int> g_runningSince;  // the modal loops started when each running action began, innermost last
+int g_modalLoops = 0;             // modal loops started so far
+
+void RunActions() {
+  while (!g_actions.empty()) {
+    if (!g_runningSince.empty() && g_runningSince.back() == g_modalLoops) return;  // runs again at its end
+    std::function<void()> action = std::move(g_actions.front());
+    g_actions.pop_front();
+    g_runningSince.push_back(g_modalLoops);
+    action();
+    g_runningSince.pop_back();
+  }
+}
+
 void Later(std::function<void()> action) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(action), Qt::QueuedConnection);
+  g_actions.push_back(std::move(action));
+  QMetaObject::invokeMethod(QCoreApplication::instance(), RunActions, Qt::QueuedConnection);
+}
+
+void ModalLoopStarted(HWND) {
+  ++g_modalLoops;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), RunActions, Qt::QueuedConnection);
 }
 
 // The answer to one request; kRefused when it names no window of the program or is damaged.
@@ -114,7 +139,7 @@ std::string Serve(const std::string& frame) {
       const HWND h = HandleOf(r.U64());
       const UINT id = r.U32();
       if (!r.Done() || !platform::ui::Record(h)) return refused;
-      ::PostMessage(h, WM_COMMAND, id, 0);
+      Later([h, id] { ::PostMessage(h, WM_COMMAND, id, 0); });
       return done;
     }
     case driver::kItemRect: {
@@ -203,6 +228,7 @@ void StartAgent() {
   const int listening = platform::ipc::Listen(driver::EndpointName(::getpid()), &s_path);
   if (listening < 0) return;
   std::atexit([] { ::unlink(s_path.c_str()); });
+  platform::ui::g_modalLoopStarted = &ModalLoopStarted;
   auto* notifier = new QSocketNotifier(listening, QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [listening] { Accept(listening); });
 }
