@@ -214,6 +214,14 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
   ASSERT_TRUE(driver.Command(main.handle, kMainToolBarId));
   EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return mainBarVisible(); })) << "the main bar stayed hidden";
 
+  // The review speed slider waits for a recording.
+  const auto slider = [&] {
+    const Window bar = person->Find(main.handle, kSliderBarId);
+    return person->Find(bar.handle, 0, "msctls_trackbar32");
+  };
+  ASSERT_NE(slider().handle, 0u) << person->Screen();
+  EXPECT_FALSE(slider().enabled);
+
   // File Open: the dialog lists the recording of drive F: once its scan is done; a click on its row and Open.
   ASSERT_TRUE(driver.Command(main.handle, ID_FILE_OPEN));
   Window open;
@@ -243,6 +251,7 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
       << "the trace frame is not maximised in " << client.rect.left << "," << client.rect.top << "\n" << person->Screen();
   std::string status;
   ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return slider().enabled; })) << "the slider stayed disabled";
   EXPECT_EQ(status.rfind("Montage: Referenz  Time: ", 0), 0u) << status;
   // The view: the innermost pane of the frame's splitter.
   Window view;
