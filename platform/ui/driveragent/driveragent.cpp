@@ -233,6 +233,12 @@ void StartAgent() {
   QObject::connect(notifier, &QSocketNotifier::activated, [listening] { Accept(listening); });
 }
 
+// The programs the driven program starts are not driven: they do not inherit the agent.
+[[maybe_unused]] const bool g_notInherited = [] {
+  ::unsetenv("LD_PRELOAD");
+  return true;
+}();
+
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(StartAgent)

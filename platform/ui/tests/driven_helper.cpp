@@ -1,7 +1,7 @@
 // The program of the driver tests for other processes: "driven_helper" makes a window titled "driven" with a
 // button "Press" (id 100) and an edit (id 101), as a program would, without the test driver's dialog scripts.
 // The button shows a message box "Pressed" and then titles the window "answered <button>"; the command 200
-// titles it "command 200"; the command 201 ends the program with status 0 (30 s at most).
+// titles it "command 200"; 202 titles it "preload <LD_PRELOAD, or none>"; the command 201 ends the program with status 0 (30 s at most).
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,12 +25,17 @@ class DrivenWnd : public CWnd {
   }
   afx_msg void OnTitle() { SetWindowText("command 200"); }
   afx_msg void OnQuit() { g_quit = true; }
+  afx_msg void OnPreload() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    SetWindowText((std::string("preload ") + (preload ? preload : "none")).c_str());
+  }
   DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(DrivenWnd, CWnd)
 ON_BN_CLICKED(100, OnPress)
 ON_COMMAND(200, OnTitle)
 ON_COMMAND(201, OnQuit)
+ON_COMMAND(202, OnPreload)
 END_MESSAGE_MAP()
 
 }  // namespace

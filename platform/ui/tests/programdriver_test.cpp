@@ -87,6 +87,10 @@ TEST_F(ProgramDriverTest, DrivesTheControlsAndTheModalBoxOfAnotherProgram) {
   EXPECT_TRUE(driver->Grab(0x1234).pixels.empty());
   EXPECT_TRUE(driver->BarLayout(main.handle).empty());
 
+  // What the program starts is not driven: the agent is not handed on.
+  ASSERT_TRUE(driver->Command(main.handle, 202));
+  EXPECT_TRUE(TitleBecomes("preload none"));
+
   ASSERT_TRUE(driver->Command(main.handle, 201));
   const testsupport::ChildEnd end = program.Wait(std::chrono::milliseconds(20000));
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
