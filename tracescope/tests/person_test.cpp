@@ -167,7 +167,7 @@ class PersonOnXServer : public testing::Test {
 
 // TraceScope from its start without a file to its exit: the bars, File Open with its dialog, paging with the
 // menu and the scroll bar, Print Setup, About and Options, and what the program keeps for the next start.
-// About 5 s: the program starts on the X server and makes its first pages of a five-minute recording.
+// About 5 to 10 s: the program starts twice on the X server and draws pages of a five-minute recording.
 TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) {
   // Drive F: is a folder of the test, the only storage device the open dialog lists.
   const std::string drive = folder / "drive_F";
@@ -199,6 +199,11 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
   for (const uitest::BarPlace& bar : bars) {
     if (bar.visible && bar.dockBar == AFX_IDW_DOCKBAR_TOP) shown.push_back(bar.id);
   }
+  std::set<LONG> rows;
+  for (const uitest::BarPlace& bar : bars) {
+    if (bar.visible && bar.dockBar == AFX_IDW_DOCKBAR_TOP) rows.insert(bar.rect.top);
+  }
+  EXPECT_EQ(rows.size(), 3u) << "the shipped layout has three rows of three";
   std::sort(shown.begin(), shown.end());
   std::vector<UINT> nine(std::begin(kBarDockOrder), std::end(kBarDockOrder));
   std::sort(nine.begin(), nine.end());
@@ -310,7 +315,14 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
   ASSERT_TRUE(driver.Press(person->Find(options.handle, IDOK).handle));
   ASSERT_TRUE(person->AwaitGone(options.handle));
 
-  // File Exit ends the program; it kept the chosen folder, the option and the bar layout for the next start.
+  // The person hides the event bar; File Exit ends the program. It kept the chosen folder, the option and
+  // the bar layout for the next start.
+  ASSERT_TRUE(driver.Command(main.handle, kEventBarId));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    for (const uitest::BarPlace& bar : driver.BarLayout(main.handle))
+      if (bar.id == kEventBarId) return !bar.visible;
+    return false;
+  }));
   Exit(main.handle);
   CString folderKept, elapsed;
   const std::string ini = ChildUserFolder() + "TraceScope.ini";
@@ -329,6 +341,16 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
     layoutSaved = layoutSaved || text.str().find("[General-Summary]") != std::string::npos;
   }
   EXPECT_TRUE(layoutSaved) << "no saved bar layout in the user's data folder";
+
+  // The next start shows the bars as the person left them.
+  Start("TraceScope", {});
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  std::set<UINT> hidden;
+  for (const uitest::BarPlace& bar : person->driver.BarLayout(main.handle)) {
+    if (!bar.visible) hidden.insert(bar.id);
+  }
+  EXPECT_EQ(hidden, std::set<UINT>{kEventBarId});
+  Exit(main.handle);
 }
 
 // Glancer with a recording on its command line: the browse edition's bars, paging, its About and its end.
