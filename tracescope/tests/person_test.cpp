@@ -30,6 +30,7 @@
 #include "testsupport/childprocess.h"
 #include "testsupport/surroundings.h"
 #include "testsupport/tempfolder.h"
+#include "startedprogram.h"
 #include "xserver.h"
 
 namespace {
@@ -42,12 +43,7 @@ constexpr UINT kOptions = 32941;
 constexpr UINT kAboutTitle = 23786;
 constexpr UINT kShowElapsedTime = 2160;
 
-// The user folder of the started program: started as from a remote session, its user root lies in the user's
-// data folder, which is the test's own.
-std::string ChildUserFolder() {
-  return testsupport::PrivateSurroundings::Current() / "data" + "/Quilmara/TEMPLATE/";
-}
-
+// The program's windows, a line each, for failure messages.
 std::string Dump(const Windows& windows) {
   std::ostringstream out;
   for (const Window& w : windows) {
@@ -179,8 +175,8 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
             ERROR_SUCCESS);
   RegSetValueEx(key, "F", 0, REG_SZ, reinterpret_cast<const BYTE*>(drive.c_str()), static_cast<DWORD>(drive.size() + 1));
   RegCloseKey(key);
-  std::filesystem::create_directories(ChildUserFolder());
-  const std::string storage = ChildUserFolder() + "Storage.Ini";
+  std::filesystem::create_directories(shelltest::StartedProgramUserFolder());
+  const std::string storage = shelltest::StartedProgramUserFolder() + "Storage.Ini";
   WritePrivateProfileString("Quilmara Paths", "Total Number", "1", storage.c_str());
   WritePrivateProfileString("Quilmara Paths", "Updated", "1", storage.c_str());
   WritePrivateProfileString("Quilmara Paths", "1", "F:", storage.c_str());
@@ -325,7 +321,7 @@ TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) 
   }));
   Exit(main.handle);
   CString folderKept, elapsed;
-  const std::string ini = ChildUserFolder() + "TraceScope.ini";
+  const std::string ini = shelltest::StartedProgramUserFolder() + "TraceScope.ini";
   GetPrivateProfileString("Trace-View", "FileOpenDirectory", "", folderKept.GetBuffer(260), 260, ini.c_str());
   folderKept.ReleaseBuffer();
   GetPrivateProfileString("Trace-View", "ElapsedTime", "", elapsed.GetBuffer(260), 260, ini.c_str());

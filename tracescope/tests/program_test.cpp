@@ -24,6 +24,7 @@
 #include "workbench/framework/aboutdlg.h"
 #include "shelltest.h"
 #include "shippedlayout.h"
+#include "startedprogram.h"
 #include "xserver.h"
 #include "standins/filetypes/registration.h"
 #include "tracescope/document/dspfile.h"
@@ -69,13 +70,6 @@ std::string CopyProgram(const testsupport::TempFolder& folder, const std::string
   return copy;
 }
 
-// The user folder of a program this test starts. Started as from a remote session, the program keeps its
-// user root in the user's data folder, which is the test's own, rather than beside the suite's libraries,
-// which every test would share.
-std::string ChildUserFolder() {
-  return testsupport::PrivateSurroundings::Current() / "data" + "/Quilmara/TEMPLATE/";
-}
-
 // Starts the program (or a copy) with the environment given; the child ends when the test is done.
 bool StartProgram(testsupport::ChildProcess& child, const std::string& path, std::vector<std::string> env) {
   env.push_back("SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22");
@@ -117,7 +111,7 @@ TEST_P(ProgramEdition, StartsWithoutAFileAndEndsWhenItsMainFrameIsClosed) {
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
   // The exit wrote the configuration.
   CFileProfile ini;
-  ASSERT_TRUE(ini.Open((ChildUserFolder() + c.ini).c_str(), TRUE));
+  ASSERT_TRUE(ini.Open((shelltest::StartedProgramUserFolder() + c.ini).c_str(), TRUE));
   UINT pause = 0;
   EXPECT_TRUE(ini.Read("Trace-View", "PauseLength ms", pause));
   EXPECT_EQ(pause, 1000u);
