@@ -171,6 +171,34 @@ TEST_F(MainFrameTest, TheBrowseEditionHidesTheMainGoToAndBookmarkBarsAndHasItsOw
   EXPECT_EQ(Buttons(frame->GetComboBar()), (std::vector<UINT>{0, 32703}));
 }
 
+// F1 on the main frame (WM_HELP) asks for the help of the main view in the full edition; the build tree has
+// no help map, which the help says. The browse edition shows nothing. Both take the message.
+TEST_F(MainFrameTest, HelpOnTheMainFrameIsTheFullEditionsOnly) {
+  for (const BOOL browse : {FALSE, TRUE}) {
+    SCOPED_TRACE(browse ? "browse edition" : "full edition");
+    app.SetBrowseEdition(browse);
+    Create();
+    uitest::TakeMessageBoxes();
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    EXPECT_EQ(frame->SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), TRUE);
+    uitest::PumpMessages();
+    const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    uitest::TakeUnexpectedDialogs();
+    if (browse) {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, "Hilfe Fehler");
+      EXPECT_EQ(boxes[0].text, "Datei Quilmara.hh nicht gefunden!");
+    }
+    frame->DestroyWindow();
+    frame = nullptr;
+    uitest::PumpMessages();
+    uitest::DiscardQuit();
+  }
+}
+
 TEST_F(MainFrameTest, TheViewMenuHidesAndShowsEachBarWithItsCheckMark) {
   Create();
   std::vector<UINT> ids(std::begin(kBarDockOrder), std::end(kBarDockOrder));

@@ -24,6 +24,8 @@
 #include "workbench/framework/aboutdlg.h"
 #include "shelltest.h"
 #include "shippedlayout.h"
+#include "startedprogram.h"
+#include "xserver.h"
 #include "standins/filetypes/registration.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
@@ -68,13 +70,6 @@ std::string CopyProgram(const testsupport::TempFolder& folder, const std::string
   return copy;
 }
 
-// The user folder of a program this test starts. Started as from a remote session, the program keeps its
-// user root in the user's data folder, which is the test's own, rather than beside the suite's libraries,
-// which every test would share.
-std::string ChildUserFolder() {
-  return testsupport::PrivateSurroundings::Current() / "data" + "/Quilmara/TEMPLATE/";
-}
-
 // Starts the program (or a copy) with the environment given; the child ends when the test is done.
 bool StartProgram(testsupport::ChildProcess& child, const std::string& path, std::vector<std::string> env) {
   env.push_back("SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22");
@@ -116,7 +111,7 @@ TEST_P(ProgramEdition, StartsWithoutAFileAndEndsWhenItsMainFrameIsClosed) {
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
   // The exit wrote the configuration.
   CFileProfile ini;
-  ASSERT_TRUE(ini.Open((ChildUserFolder() + c.ini).c_str(), TRUE));
+  ASSERT_TRUE(ini.Open((shelltest::StartedProgramUserFolder() + c.ini).c_str(), TRUE));
   UINT pause = 0;
   EXPECT_TRUE(ini.Read("Trace-View", "PauseLength ms", pause));
   EXPECT_EQ(pause, 1000u);
@@ -155,18 +150,13 @@ class ProgramOnXServer : public Program, public testing::WithParamInterface<cons
 // of other processes.
 TEST_P(ProgramOnXServer, MapsItsWindowsWithItsClassAndClosesOnRequest) {
   const std::string program = GetParam();
-  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xwininfo")) {
+  if (!shelltest::TestXServer::Available()) {
     GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh installs them)";
   }
   std::string errors;
-  // A display number of this test's own: the name of its private folders is unique among running tests.
-  const int display = 100 + static_cast<int>(std::hash<std::string>()(folder.path()) % 800);
-  const std::string name = ":" + std::to_string(display);
-  testsupport::ChildProcess server;
-  ASSERT_TRUE(server.StartProgram({"/usr/bin/Xvfb", name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
-  // The server is up once its socket exists (an outside program: there is no event to wait for).
-  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-  ASSERT_TRUE(uitest::PumpUntil([&] { return std::filesystem::exists(socket); }, 5000)) << "no X server on " << name;
+  shelltest::TestXServer server;
+  ASSERT_TRUE(server.Start(folder.path())) << "no X server on " << server.Name();
+  const std::string name = server.Name();
 
   // With a recording open: closing the main frame closes its document too.
   const std::string recording = folder / "xserver.sig";
@@ -203,7 +193,6 @@ TEST_P(ProgramOnXServer, MapsItsWindowsWithItsClassAndClosesOnRequest) {
   EXPECT_TRUE(mapped) << tree << errors;
   EXPECT_TRUE(PostMessage(frame, WM_CLOSE, 0, 0));
   const testsupport::ChildEnd end = child.Wait(std::chrono::milliseconds(20000));
-  server.Kill(SIGTERM);
   EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commons/commonsutil.h"
+#include "platform/base/privateprofile.h"
 #include "platform/ui/printdlg.h"
 #include "platform/ui/preview.h"
 #include "platform/ui/printing.h"
@@ -515,6 +516,36 @@ TEST_F(TraceViewPrint, ThePreviewRunsInFullScreenAndItsEndGivesTheFrameBack) {
   EXPECT_FALSE(CMainFrame::PrintPreviewFlag());
   EXPECT_EQ(view->PrintSet(), nullptr);
   EXPECT_TRUE(view->DrawsOnScreenSet());
+}
+
+// A close while the preview is on the screen ends the preview and not the program, and saves nothing; the
+// next close ends the program and saves the window state and the "General" bar layout.
+TEST_F(TraceViewPrint, ACloseDuringThePreviewEndsThePreviewAndTheNextEndsTheProgram) {
+  const std::vector<platform::ui::PrinterDescription> none;  // the PDF printer is the default
+  platform::ui::SetPrintSystemForTesting(&none);
+  ProbeView* view = Open(240, {}, {}, Signal(256, 64));
+  ASSERT_NE(view, nullptr);
+  CTracePrintState::Get().m_nPrintRequest = 2;
+  view->SendMessage(WM_COMMAND, 33105);
+  uitest::PumpMessages();
+  ASSERT_NE(dynamic_cast<CPreviewView*>(main->GetActiveView()), nullptr);
+  ASSERT_TRUE(CMainFrame::PrintPreviewFlag());
+  CMainFrame::CloseAllowance() = 2;
+  const HWND frame = main->GetSafeHwnd();
+  main->SendMessage(WM_CLOSE);
+  uitest::PumpMessages();
+  platform::ui::SetPrintSystemForTesting(nullptr);
+  ASSERT_TRUE(IsWindow(frame)) << "the close ended the program";
+  EXPECT_EQ(dynamic_cast<CPreviewView*>(main->GetActiveView()), nullptr);
+  EXPECT_FALSE(CMainFrame::PrintPreviewFlag());
+  EXPECT_FALSE(main->IsFullScreen());
+  EXPECT_EQ(GetPrivateProfileInt("General-Summary", "Bars", -1, profile), static_cast<UINT>(-1));
+
+  main->SendMessage(WM_CLOSE);
+  uitest::PumpMessages();
+  EXPECT_FALSE(IsWindow(frame));
+  main = nullptr;
+  EXPECT_GE(static_cast<int>(GetPrivateProfileInt("General-Summary", "Bars", -1, profile)), 9);
 }
 
 // The framework's preview cannot start without a frame to show it in: the main frame keeps its menu and

@@ -1,0 +1,56 @@
+// The program of the driver tests for other processes: "driven_helper" makes a window titled "driven" with a
+// button "Press" (id 100) and an edit (id 101), as a program would, without the test driver's dialog scripts.
+// The button shows a message box "Pressed" and then titles the window "answered <button>"; the command 200
+// titles it "command 200"; 202 titles it "preload <LD_PRELOAD, or none>"; the command 201 ends the program with status 0 (30 s at most).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/ui/app.h"
+#include "platform/ui/control.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/testdriver.h"
+
+namespace {
+
+bool g_quit = false;
+
+class DrivenWnd : public CWnd {
+ public:
+  afx_msg void OnPress() {
+    const int answer = ::MessageBox(m_hWnd, "Pressed", "driven", MB_OKCANCEL);
+    SetWindowText(("answered " + std::to_string(answer)).c_str());
+  }
+  afx_msg void OnTitle() { SetWindowText("command 200"); }
+  afx_msg void OnQuit() { g_quit = true; }
+  afx_msg void OnPreload() {
+    const char* preload = std::getenv("LD_PRELOAD");
+    SetWindowText((std::string("preload ") + (preload ? preload : "none")).c_str());
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DrivenWnd, CWnd)
+ON_BN_CLICKED(100, OnPress)
+ON_COMMAND(200, OnTitle)
+ON_COMMAND(201, OnQuit)
+ON_COMMAND(202, OnPreload)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  alarm(30);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  AfxWinInit(argc, argv);
+  DrivenWnd wnd;
+  if (!wnd.CreateEx(0, nullptr, "driven", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0)) return 3;
+  CButton press;
+  CEdit edit;
+  if (!press.Create("Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 110, 40), &wnd, 100)) return 3;
+  if (!edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 60, 200, 90), &wnd, 101)) return 3;
+  uitest::PumpUntil([] { return g_quit; }, 30000);
+  wnd.DestroyWindow();
+  return g_quit ? 0 : 4;
+}

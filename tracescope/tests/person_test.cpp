@@ -1,0 +1,384 @@
+// TraceScope and Glancer as a person uses them: the built program started on an X server of the test's own,
+// in a process of its own, and driven through its windows with the UI test driver for other processes
+// (platform/ui/programdriver.h). The test sees what the person sees: titles, dialogs, bars, the status bar's
+// texts, the trace view's picture, and the files the program writes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/paths.h"
+#include "platform/base/registry.h"
+#include "platform/base/privateprofile.h"
+#include "platform/ui/commdlg.h"
+#include "platform/ui/dockbar.h"
+#include "platform/ui/frameids.h"
+#include "platform/ui/programdriver.h"
+#include "tracescope/shell/barids.h"
+#include "tracescope/shell/fileopeninfodlg.h"
+#include "tracescope/shell/optionsdlg.h"
+#include "workbench/framework/aboutdlg.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
+#include "testsupport/surroundings.h"
+#include "testsupport/tempfolder.h"
+#include "startedprogram.h"
+#include "xserver.h"
+
+namespace {
+
+using Window = uitest::ProgramDriver::Window;
+using Windows = std::vector<Window>;
+
+constexpr UINT kNextPage = 61254;
+constexpr UINT kOptions = 32941;
+constexpr UINT kAboutTitle = 23786;
+constexpr UINT kShowElapsedTime = 2160;
+
+// The program's windows, a line each, for failure messages.
+std::string Dump(const Windows& windows) {
+  std::ostringstream out;
+  for (const Window& w : windows) {
+    out << std::hex << w.handle << " in " << w.parent << std::dec << " id " << w.id << " " << w.className << " \""
+        << w.text << "\" template " << w.templateId << (w.visible ? " visible" : "") << (w.enabled ? " enabled" : "")
+        << " (" << w.rect.left << "," << w.rect.top << "," << w.rect.right << "," << w.rect.bottom << ")\n";
+  }
+  return out.str();
+}
+
+// A person at the program: finds its windows and acts on them, failing with what was on the screen.
+class Person {
+ public:
+  explicit Person(pid_t program) : driver(program) {}
+
+  // The top-level window shown whose title begins with `title`.
+  bool AwaitTopLevel(const std::string& title, Window* found) {
+    return driver.Await(
+        [&](const Window& w) { return !w.parent && w.visible && w.text.rfind(title, 0) == 0; }, found);
+  }
+  // The dialog made from the template, shown.
+  bool AwaitDialog(UINT templateId, Window* found) {
+    return driver.Await([&](const Window& w) { return !w.parent && w.visible && w.templateId == templateId; },
+                        found);
+  }
+  bool AwaitGone(uint64_t handle) {
+    return driver.AwaitWindows([&](const Windows& windows) {
+      for (const Window& w : windows)
+        if (w.handle == handle && w.visible) return false;
+      return true;
+    });
+  }
+  // The window's descendant with the control id (the first in creation order); an empty one when none.
+  Window Find(uint64_t ancestor, UINT id, const std::string& className = std::string()) {
+    const Windows windows = driver.Windows();
+    std::set<uint64_t> inside{ancestor};
+    for (const Window& w : windows) {
+      if (!inside.count(w.parent)) continue;
+      inside.insert(w.handle);
+      if ((id == 0 || w.id == id) && (className.empty() || w.className == className)) return w;
+    }
+    return Window{};
+  }
+  // The status bar's second pane: the montage, the page's time and the time scale.
+  std::string StatusText(uint64_t main) {
+    const std::vector<std::string> panes = driver.StatusPaneTexts(Find(main, AFX_IDW_STATUS_BAR).handle);
+    return panes.size() > 1 ? panes[1] : std::string();
+  }
+  bool AwaitStatusChange(uint64_t main, const std::string& before, std::string* after) {
+    return driver.AwaitWindows([&](const Windows&) {
+      *after = StatusText(main);
+      return !after->empty() && *after != before;
+    });
+  }
+  std::string Screen() { return Dump(driver.Windows()); }
+
+  uitest::ProgramDriver driver;
+};
+
+// The recording tool's recording of eight channels.
+std::string MakeRecording(const std::string& path, int seconds = 60) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::string out, errors;
+  const testsupport::ChildEnd end = testsupport::RunProgram(
+      {testsupport::BuildProgram("sigtool"), "create", path, "--channels", "8", "--seconds", std::to_string(seconds)},
+      &out, &errors);
+  EXPECT_TRUE(end.exited && end.status == 0) << errors;
+  return path;
+}
+
+class PersonOnXServer : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    if (!shelltest::TestXServer::Available()) GTEST_SKIP() << "Xvfb and xwininfo are needed (tools/install-deps.sh)";
+    ASSERT_TRUE(server.Start(folder.path())) << "no X server on " << server.Name();
+  }
+  // The built program started on the test's X server as from the desktop (the program chooses the X server
+  // itself), with the driver's agent.
+  void Start(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> environment = uitest::ProgramDriver::Environment();
+    environment.push_back("QT_QPA_PLATFORM");
+    environment.push_back("DISPLAY=" + server.Name());
+    environment.push_back("SSH_CONNECTION=127.0.0.1 50000 127.0.0.1 22");
+    std::vector<std::string> argv{testsupport::BuildProgram(program)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ASSERT_TRUE(child.StartProgram(argv, environment));
+    person = std::make_unique<Person>(child.Pid());
+  }
+  // Chooses File Exit and waits for the program's end.
+  void Exit(uint64_t main) {
+    ASSERT_TRUE(person->driver.Command(main, ID_APP_EXIT));
+    const testsupport::ChildEnd end = child.Wait(std::chrono::milliseconds(30000));
+    EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << " signal " << end.signal;
+  }
+  // The view's picture once it shows traces (the view draws its page when the program gets to it): besides
+  // the background, a good number of pixels of other colours. The last picture when none came.
+  uitest::WindowPicture AwaitTraces(uint64_t view, size_t* inked) {
+    uitest::WindowPicture picture;
+    person->driver.AwaitWindows([&](const Windows&) {
+      picture = person->driver.Grab(view);
+      std::map<COLORREF, size_t> colours;
+      for (COLORREF c : picture.pixels) ++colours[c];
+      size_t background = 0;
+      for (const auto& [colour, count] : colours) background = std::max(background, count);
+      *inked = picture.pixels.size() - background;
+      return picture.width > 100 && picture.height > 100 && *inked > picture.pixels.size() / 200;
+    });
+    return picture;
+  }
+
+  testsupport::TempFolder folder{"tracescope-person"};
+  shelltest::TestXServer server;
+  testsupport::ChildProcess child;
+  std::unique_ptr<Person> person;
+};
+
+// TraceScope from its start without a file to its exit: the bars, File Open with its dialog, paging with the
+// menu and the scroll bar, Print Setup, About and Options, and what the program keeps for the next start.
+// About 5 to 10 s: the program starts twice on the X server and draws pages of a five-minute recording.
+TEST_F(PersonOnXServer, TraceScopeOpensARecordingThroughFileOpenPagesItAndEnds) {
+  // Drive F: is a folder of the test, the only storage device the open dialog lists.
+  const std::string drive = folder / "drive_F";
+  // Five minutes: the pages moved to below are within it.
+  MakeRecording(drive + "/ZoroVoz/2026/night.sig", 300);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, platform::kDriveTableKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                           nullptr),
+            ERROR_SUCCESS);
+  RegSetValueEx(key, "F", 0, REG_SZ, reinterpret_cast<const BYTE*>(drive.c_str()), static_cast<DWORD>(drive.size() + 1));
+  RegCloseKey(key);
+  std::filesystem::create_directories(shelltest::StartedProgramUserFolder());
+  const std::string storage = shelltest::StartedProgramUserFolder() + "Storage.Ini";
+  WritePrivateProfileString("Quilmara Paths", "Total Number", "1", storage.c_str());
+  WritePrivateProfileString("Quilmara Paths", "Updated", "1", storage.c_str());
+  WritePrivateProfileString("Quilmara Paths", "1", "F:", storage.c_str());
+  WritePrivateProfileString("TimeOut", "msDuration", "3000", storage.c_str());
+  WritePrivateProfileString("Volume Info", "Volume ID", "F-id", (drive + "/ZoroVoz/Volume.Inf").c_str());
+  WritePrivateProfileString("Volume Info", "Volume Name", "Studien", (drive + "/ZoroVoz/Volume.Inf").c_str());
+
+  Start("TraceScope", {});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+
+  // The nine bars of the shipped layout, docked at the top in their order.
+  std::vector<uitest::BarPlace> bars = driver.BarLayout(main.handle);
+  std::vector<UINT> shown;
+  for (const uitest::BarPlace& bar : bars) {
+    if (bar.visible && bar.dockBar == AFX_IDW_DOCKBAR_TOP) shown.push_back(bar.id);
+  }
+  std::set<LONG> rows;
+  for (const uitest::BarPlace& bar : bars) {
+    if (bar.visible && bar.dockBar == AFX_IDW_DOCKBAR_TOP) rows.insert(bar.rect.top);
+  }
+  EXPECT_EQ(rows.size(), 3u) << "the shipped layout has three rows of three";
+  std::sort(shown.begin(), shown.end());
+  std::vector<UINT> nine(std::begin(kBarDockOrder), std::end(kBarDockOrder));
+  std::sort(nine.begin(), nine.end());
+  EXPECT_EQ(shown, nine);
+  // The View menu hides the main bar and shows it again.
+  const auto mainBarVisible = [&] {
+    for (const uitest::BarPlace& bar : driver.BarLayout(main.handle))
+      if (bar.id == kMainToolBarId) return bar.visible;
+    return false;
+  };
+  ASSERT_TRUE(driver.Command(main.handle, kMainToolBarId));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return !mainBarVisible(); })) << "the main bar stayed";
+  ASSERT_TRUE(driver.Command(main.handle, kMainToolBarId));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return mainBarVisible(); })) << "the main bar stayed hidden";
+
+  // The review speed slider waits for a recording.
+  const auto slider = [&] {
+    const Window bar = person->Find(main.handle, kSliderBarId);
+    return person->Find(bar.handle, 0, "msctls_trackbar32");
+  };
+  ASSERT_NE(slider().handle, 0u) << person->Screen();
+  EXPECT_FALSE(slider().enabled);
+
+  // File Open: the dialog lists the recording of drive F: once its scan is done; a click on its row and Open.
+  ASSERT_TRUE(driver.Command(main.handle, ID_FILE_OPEN));
+  Window open;
+  ASSERT_TRUE(person->AwaitDialog(CFileOpenInfoDlg::IDD, &open)) << person->Screen();
+  Window openButton;
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.parent == open.handle && w.id == IDOK && w.enabled; },
+                           &openButton))
+      << "the scan found no recording\n" << person->Screen();
+  // The only recording found is the chosen row.
+  const Window list = person->Find(open.handle, CFileOpenInfoDlg::kFileList);
+  EXPECT_FALSE(driver.ItemRect(list.handle, 0).IsRectEmpty());
+  EXPECT_TRUE(driver.ItemRect(list.handle, 1).IsRectEmpty());
+  ASSERT_TRUE(driver.Click(list.handle, driver.ItemRect(list.handle, 0).CenterPoint()));
+  ASSERT_TRUE(driver.Press(openButton.handle));
+  ASSERT_TRUE(person->AwaitGone(open.handle)) << person->Screen();
+
+  // The recording shows in a maximised trace frame titled with its patient, time and name; the status bar
+  // gives the page's time, and the view shows traces.
+  Window traceFrame;
+  ASSERT_TRUE(person->driver.Await(
+      [](const Window& w) { return w.parent && w.visible && w.text.find("NIGHT Studien [F:]") != std::string::npos; },
+      &traceFrame))
+      << person->Screen();
+  const Window client = person->Find(main.handle, AFX_IDW_PANE_FIRST);
+  EXPECT_TRUE(traceFrame.rect.left <= client.rect.left && traceFrame.rect.right >= client.rect.right &&
+              traceFrame.rect.bottom >= client.rect.bottom)
+      << "the trace frame is not maximised in " << client.rect.left << "," << client.rect.top << "\n" << person->Screen();
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) { return slider().enabled; })) << "the slider stayed disabled";
+  EXPECT_EQ(status.rfind("Montage: Referenz  Time: ", 0), 0u) << status;
+  // The view: the innermost pane of the frame's splitter.
+  Window view;
+  for (const Window& w : driver.Windows()) {
+    if (w.id == AFX_IDW_PANE_FIRST && w.visible && traceFrame.rect.PtInRect(w.rect.TopLeft()) &&
+        w.handle != traceFrame.handle)
+      view = w;
+  }
+  ASSERT_NE(view.handle, 0u) << person->Screen();
+  size_t inked = 0;
+  const uitest::WindowPicture first = AwaitTraces(view.handle, &inked);
+  EXPECT_GT(inked, first.pixels.size() / 200) << "the view shows no traces";
+
+  // Paging: the Go to menu's Next Page, then a click into the scroll bar right of its box; each moves the page
+  // (its time in the status bar) and the view draws the new page.
+  ASSERT_TRUE(driver.Command(main.handle, kNextPage));
+  std::string next;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, status, &next)) << "Next Page did not move the page";
+  const Window scroll = person->Find(traceFrame.handle, AFX_IDW_HSCROLL_FIRST, "SCROLLBAR");
+  ASSERT_TRUE(scroll.visible) << person->Screen();
+  ASSERT_TRUE(driver.Click(scroll.handle, POINT{scroll.rect.Width() * 3 / 4, scroll.rect.Height() / 2}));
+  std::string third;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, next, &third)) << "the scroll bar did not move the page";
+  const uitest::WindowPicture later = AwaitTraces(view.handle, &inked);
+  EXPECT_GT(inked, later.pixels.size() / 200) << "the view shows no traces";
+  EXPECT_NE(later.pixels, first.pixels) << "the view shows the first page still";
+
+  // Print Setup shows landscape the first time; the person's portrait stays for the second.
+  ASSERT_TRUE(driver.Command(main.handle, ID_FILE_PRINT_SETUP));
+  Window setup;
+  ASSERT_TRUE(person->AwaitDialog(PRNSETUPDLGORD, &setup)) << person->Screen();
+  EXPECT_EQ(person->Find(setup.handle, rad2).checked, BST_CHECKED) << "not landscape";
+  ASSERT_TRUE(driver.Press(person->Find(setup.handle, rad1).handle));
+  ASSERT_TRUE(driver.Await([&](const Window& w) { return w.parent == setup.handle && w.id == rad1 && w.checked; }, nullptr));
+  ASSERT_TRUE(driver.Press(person->Find(setup.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(setup.handle));
+  ASSERT_TRUE(driver.Command(main.handle, ID_FILE_PRINT_SETUP));
+  ASSERT_TRUE(person->AwaitDialog(PRNSETUPDLGORD, &setup)) << person->Screen();
+  EXPECT_EQ(person->Find(setup.handle, rad1).checked, BST_CHECKED) << "the person's portrait was not kept";
+  ASSERT_TRUE(driver.Press(person->Find(setup.handle, IDCANCEL).handle));
+  ASSERT_TRUE(person->AwaitGone(setup.handle));
+
+  // About: the full edition's form.
+  ASSERT_TRUE(driver.Command(main.handle, ID_APP_ABOUT));
+  Window about;
+  ASSERT_TRUE(person->AwaitDialog(CAboutDlg::IDD, &about)) << person->Screen();
+  EXPECT_EQ(person->Find(about.handle, kAboutTitle).text, "QUILMARA");
+  ASSERT_TRUE(driver.Press(person->Find(about.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(about.handle));
+
+  // Options: "Show elapsed time", OK.
+  ASSERT_TRUE(driver.Command(main.handle, kOptions));
+  Window options;
+  ASSERT_TRUE(person->AwaitDialog(COptionsDlg::IDD, &options)) << person->Screen();
+  ASSERT_TRUE(driver.Press(person->Find(options.handle, kShowElapsedTime).handle));
+  ASSERT_TRUE(driver.Press(person->Find(options.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(options.handle));
+
+  // The person hides the event bar; File Exit ends the program. It kept the chosen folder, the option and
+  // the bar layout for the next start.
+  ASSERT_TRUE(driver.Command(main.handle, kEventBarId));
+  EXPECT_TRUE(driver.AwaitWindows([&](const Windows&) {
+    for (const uitest::BarPlace& bar : driver.BarLayout(main.handle))
+      if (bar.id == kEventBarId) return !bar.visible;
+    return false;
+  }));
+  Exit(main.handle);
+  CString folderKept, elapsed;
+  const std::string ini = shelltest::StartedProgramUserFolder() + "TraceScope.ini";
+  GetPrivateProfileString("Trace-View", "FileOpenDirectory", "", folderKept.GetBuffer(260), 260, ini.c_str());
+  folderKept.ReleaseBuffer();
+  GetPrivateProfileString("Trace-View", "ElapsedTime", "", elapsed.GetBuffer(260), 260, ini.c_str());
+  elapsed.ReleaseBuffer();
+  EXPECT_EQ(folderKept, "F:\\ZoroVoz\\2026\\");
+  EXPECT_EQ(elapsed, "1");
+  bool layoutSaved = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::PrivateSurroundings::Current() / "data")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path());
+    std::stringstream text;
+    text << file.rdbuf();
+    layoutSaved = layoutSaved || text.str().find("[General-Summary]") != std::string::npos;
+  }
+  EXPECT_TRUE(layoutSaved) << "no saved bar layout in the user's data folder";
+
+  // The next start shows the bars as the person left them.
+  Start("TraceScope", {});
+  ASSERT_TRUE(person->AwaitTopLevel("TraceScope", &main)) << person->Screen();
+  std::set<UINT> hidden;
+  for (const uitest::BarPlace& bar : person->driver.BarLayout(main.handle)) {
+    if (!bar.visible) hidden.insert(bar.id);
+  }
+  EXPECT_EQ(hidden, std::set<UINT>{kEventBarId});
+  Exit(main.handle);
+}
+
+// Glancer with a recording on its command line: the browse edition's bars, paging, its About and its end.
+TEST_F(PersonOnXServer, GlancerShowsTheRecordingOfItsCommandLineWithTheBrowseEditionsBars) {
+  const std::string recording = MakeRecording(folder / "browse/x.sig");
+  Start("Glancer", {recording});
+  Window main;
+  ASSERT_TRUE(person->AwaitTopLevel("Glancer", &main)) << person->Screen();
+  uitest::ProgramDriver& driver = person->driver;
+  std::string status;
+  ASSERT_TRUE(person->AwaitStatusChange(main.handle, "", &status)) << person->Screen();
+
+  // The main, go-to and bookmark bars are hidden; the other six show.
+  std::set<UINT> hidden, shown;
+  for (const uitest::BarPlace& bar : driver.BarLayout(main.handle)) {
+    if (bar.id != AFX_IDW_STATUS_BAR) (bar.visible ? shown : hidden).insert(bar.id);
+  }
+  EXPECT_EQ(hidden, (std::set<UINT>{kMainToolBarId, kGoToBarId, kBookmarkBarId}));
+  EXPECT_EQ(shown, (std::set<UINT>{kTraceToolBarId, kEventBarId, kSensitivityBarId, kFilterBarId, kSliderBarId,
+                                   kHypnogramBarId}));
+
+  ASSERT_TRUE(driver.Command(main.handle, kNextPage));
+  std::string next;
+  EXPECT_TRUE(person->AwaitStatusChange(main.handle, status, &next)) << "Next Page did not move the page";
+
+  ASSERT_TRUE(driver.Command(main.handle, ID_APP_ABOUT));
+  Window about;
+  ASSERT_TRUE(person->AwaitDialog(CAboutDlg::IDD, &about)) << person->Screen();
+  EXPECT_EQ(person->Find(about.handle, kAboutTitle).text, "Quilmara Signal File Browser");
+  ASSERT_TRUE(driver.Press(person->Find(about.handle, IDOK).handle));
+  ASSERT_TRUE(person->AwaitGone(about.handle));
+  Exit(main.handle);
+}
+
+}  // namespace
