@@ -72,6 +72,7 @@ class CDvRealtimeStream : public CAsyncStream {
   LONGLONG GetGapOffset() const { return m_llGapOffset; }
   LONGLONG Available() const { return m_llAvailable.load(); }
   LONG HeaderLength() const { return m_lHeaderLength.load(); }
+  CDvSrcFltRealtime* Filter() const { return m_pFilter; }
 
  private:
   // Copies `bytes` ring bytes from ring offset `offset` (wrapping at the ring's end) into `buffer`.
