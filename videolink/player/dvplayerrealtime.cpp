@@ -334,7 +334,12 @@ BOOL CDvPlayerRealTime::StartStream(const CDvData& packet) {
 void CDvPlayerRealTime::AbandonAttempt() {
   ReleaseObjects();
   m_nStreamKind = KIND_UNDETERMINED;
-  if (m_hWnd) DestroyWindow();
+  if (m_hWnd) {
+    // The next attempt makes the window and loads its menu again.
+    SetMenu(nullptr);
+    DestroyWindow();
+  }
+  if (m_menu.m_hMenu) m_menu.DestroyMenu();
 }
 
 void CDvPlayerRealTime::AppendStreamMPEG(const CDvData& packet) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/base/systime.h"
 #include "videolink/record/dvctrlr.h"
@@ -15,7 +16,9 @@ void CDvRealtimeStream::SetBufSize(int bytes) {
   if (bytes <= 0) return;
   CAutoLock ring(&m_ringLock);
   if (!m_ring) {
-    m_ring.reset(new BYTE[bytes]());
+    // The size comes from the stream's first pack header: a size that cannot be had leaves no ring.
+    m_ring.reset(new (std::nothrow) BYTE[bytes]());
+    if (!m_ring) return;
     m_llAllocated = bytes;
   }
   m_llBufSize = std::min<LONGLONG>(bytes, m_llAllocated);
@@ -79,7 +82,7 @@ void CDvRealtimeStream::AppendStream(const BYTE* data, DWORD length, LONGLONG po
   if (position == 0) {
     const LONG header = m_lHeaderLength.load();
     const DWORD kept = std::min<DWORD>(length, static_cast<DWORD>(kHeaderBytes - header));
-    memcpy(m_header.get() + header, data, kept);
+    if (kept > 0) memcpy(m_header.get() + header, data, kept);
     m_lHeaderLength.store(header + static_cast<LONG>(kept));
     m_llAvailable.fetch_add(kept);
     return;
@@ -91,7 +94,7 @@ void CDvRealtimeStream::AppendStream(const BYTE* data, DWORD length, LONGLONG po
     available -= m_lHeaderLength.load();
   }
   const LONGLONG size = m_llBufSize;
-  if (size > 0) {
+  if (size > 0 && length > 0) {
     CAutoLock ring(&m_ringLock);
     // Of a packet longer than the ring only its last ring-size bytes stay; each byte lands where a reader
     // of its stream position looks for it.

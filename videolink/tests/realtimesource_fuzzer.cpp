@@ -36,6 +36,7 @@ std::string Script(const std::vector<Record>& records) {
 
 LONGLONG Get64(const std::vector<BYTE>& bytes) {
   LONGLONG value = 0;
+  if (bytes.empty()) return 0;
   memcpy(&value, bytes.data(), std::min<size_t>(bytes.size(), sizeof value));
   return value;
 }
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (read > count) __builtin_trap();
         if (set == S_OK && position == 0) {
           const size_t kept = std::min<size_t>({header.size(), count, size_t{CDvRealtimeStream::kHeaderBytes}});
-          if (memcmp(buffer.data(), header.data(), kept) != 0) __builtin_trap();
+          if (kept > 0 && memcmp(buffer.data(), header.data(), kept) != 0) __builtin_trap();
         }
         break;
       }
