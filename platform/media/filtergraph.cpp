@@ -305,6 +305,12 @@ class FilterGraph : public IGraphBuilder,
   }
   STDMETHOD(GetAvailable)(LONGLONG* earliest, LONGLONG* latest) override {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    LONGLONG first = 0, last = 0;
+    if (m_session && m_session->AvailableInFormat(&first, &last)) {
+      if (earliest) *earliest = first;
+      if (latest) *latest = last;
+      return S_OK;
+    }
     if (earliest) *earliest = 0;
     if (latest) *latest = ToFormat(Duration());
     return S_OK;

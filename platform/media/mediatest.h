@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ class MediaScript {
   int intermediateAnswers = 0;
   // Whether completion comes by itself at the stop position (else only as a scripted event).
   bool completeAtStop = true;
+  // What IMediaSeeking::GetAvailable answers (earliest, latest), as they are, in whatever time format the
+  // graph has: the range a live source holds. Unset: 0 and the duration.
+  std::optional<std::pair<LONGLONG, LONGLONG>> available;
 
   // The capture devices the system device enumerator lists, in this order.
   std::vector<ScriptedVideoDevice> videoDevices;

@@ -123,6 +123,13 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
 
   REFERENCE_TIME Duration() override { return m_script->duration; }
 
+  bool AvailableInFormat(LONGLONG* earliest, LONGLONG* latest) override {
+    if (!m_script->available) return false;
+    *earliest = m_script->available->first;
+    *latest = m_script->available->second;
+    return true;
+  }
+
   void Scripted(LONG code, LONG_PTR param1, LONG_PTR param2) override {
     {
       std::lock_guard<std::mutex> lock(m_mutex);

@@ -23,12 +23,7 @@ const char kHelpTopic[] = "VIDEOLINK_IDD_DVRT";
 const char kClosingMessage[] = "DVMONITOR_CLOSING";
 // The frame styles the ICU presentation takes away.
 const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
-// The monitor's bands: playback, patient name, zoom, time; the first and the third with a title.
-enum { kPlaybackBand, kNameBand, kZoomBand, kTimeBand, kMonitorBands };
-const UINT kPlaybackTitle = 23598, kZoomTitle = 23601;
-const UINT kKindText = 23567, kSizeText = 23568, kStandardText = 23569, kRateText = 23570, kDecompressedText = 23791;
-// The playback bar's buttons: play and pause.
-const Button kPlaybackButtons[] = {{ID_PLAY, TBBS_GROUP, 0}, {ID_PAUSE, TBBS_GROUP, 1}};
+const UINT kDecompressedText = 23791;
 
 }  // namespace
 
@@ -82,42 +77,13 @@ BOOL CDvMonitor::PreCreateWindow(CREATESTRUCT& cs) {
   return TRUE;
 }
 
-BOOL CDvMonitor::LoadMonitorMenu() {
-  if (!m_menu.LoadMenu(kMenu)) return FALSE;
-  m_menu.DeleteMenu(1, MF_BYPOSITION);
-  m_menu.DeleteMenu(ID_SPEAKER, MF_BYCOMMAND);
-  SetMenu(&m_menu);
-  return TRUE;
-}
-
 int CDvMonitor::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
-  if (!CreateVideoPane(*this, m_wndVideoPane) || !CreateReBar(*this, m_wndReBar)) return -1;
-  LoadMonitorMenu();
-  // Commands nobody handles (the "about" item) show disabled.
-  m_bAutoMenuEnable = TRUE;
-  if (!CreateToolBar(*this, m_wndTransportBar, kTransportToolBar, kPlaybackButtons) ||
-      !m_wndNameBar.Create(this, kNameBarTemplate, 0, 0) || !m_wndClockBar.Create(this, kTimeBarTemplate, 0, 0) ||
-      !CreateToolBar(*this, m_wndZoomBar, kZoomToolBar, kZoomButtons)) {
-    return -1;
-  }
-
-  CWnd* const windows[kMonitorBands] = {&m_wndTransportBar, &m_wndNameBar, &m_wndZoomBar, &m_wndClockBar};
-  for (int i = 0; i < kMonitorBands; ++i) {
-    m_pBandWnd[i] = windows[i];
-    m_nBandOrder[i] = i;
-  }
-  m_strBandTitle[kPlaybackBand] = VideolinkLoadString(kPlaybackTitle);
-  m_strBandTitle[kZoomBand] = VideolinkLoadString(kZoomTitle);
+  if (!CreateLiveWindow(m_wndClockBar)) return -1;
   ShowWindow(SW_SHOW);
   m_bDisplayed = TRUE;
   // The band records of DVMON.INI are not read back: the bands always start from their defaults.
-  if (!LoadState()) {
-    for (int i = 0; i < kMonitorBands; ++i) {
-      AddBand(m_wndReBar, m_pBandWnd[m_nBandOrder[i]], m_strBandTitle[m_nBandOrder[i]]);
-    }
-    SetInitialBandsID(m_wndReBar);
-  }
+  if (!LoadState()) AddLiveBands();
   ShowBar(*this, m_wndTransportBar, FALSE);
   ShowBar(*this, m_wndClockBar, FALSE);
   SetPatientName(m_strPatientName);
@@ -176,7 +142,7 @@ void CDvMonitor::SetICUMode(BOOL on) {
   ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED);
   SetMenu(nullptr);
   if (m_menu.m_hMenu) m_menu.DestroyMenu();
-  if (!LoadMonitorMenu()) {
+  if (!LoadLiveMenu()) {
     AfxMessageBox("NO MENU!!!", MB_OK);
     return;
   }
@@ -231,19 +197,7 @@ void CDvMonitor::OnClose() {
 }
 
 void CDvMonitor::OnMonitorProperties() {
-  CString names, values, line;
-  names += VideolinkLoadString(kKindText) + "\n";
-  values += VideolinkLoadString(kDecompressedText) + "\n";
-  names += VideolinkLoadString(kSizeText) + "\n";
-  line.Format("%i x %i\n", m_video.width, m_video.height);
-  values += line;
-  names += VideolinkLoadString(kStandardText) + "\n";
-  values += CString(DvVideoStandard(m_dFrameRate)) + "\n";
-  names += VideolinkLoadString(kRateText) + "\n";
-  line.Format("%.2f Fps\n", m_dFrameRate);
-  values += line;
-  CDvPropertiesDlg dialog(names, values, this);
-  dialog.DoModal();
+  ShowLiveProperties(this, VideolinkLoadString(kDecompressedText), m_video, m_dFrameRate, true);
 }
 
 void CDvMonitor::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }

@@ -78,9 +78,6 @@ class CDvMonitor : public CDvPlayerFrame {
   // Reads the modes, the ICU flag and the placement of DVMON.INI; FALSE: the bands start from their defaults.
   BOOL LoadState();
   void SaveState();
-  // Menu 8 without its "Abspielen" popup and the speaker, set as the frame's menu; FALSE when it cannot be
-  // loaded.
-  BOOL LoadMonitorMenu();
 
   // The time bar: kept hidden, apart from the players' time bar that their tools modes show.
   CVideolinkDialogBar m_wndClockBar;

@@ -8,6 +8,7 @@
 #include "platform/ui/windowplace.h"
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvsrcfltlookback.h"
+#include "videolink/player/videolinkmodule.h"
 
 IMPLEMENT_DYNAMIC(CDvPlayerFrame, CFrameWnd)
 
@@ -115,6 +116,10 @@ void CDvPlayerFrame::SaveBarsAndModes(const CString& file, const char* section) 
     WritePrivateProfileBinary(section, key, reinterpret_cast<const BYTE*>(&info), sizeof info, file);
   }
   WritePrivateProfileInt(section, kBandCountKey, static_cast<int>(count), file);
+  SaveModesAndPlacement(file, section);
+}
+
+void CDvPlayerFrame::SaveModesAndPlacement(const CString& file, const char* section) {
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   ::GetWindowPlacement(m_hWnd, &placement);
@@ -241,3 +246,46 @@ void CDvPlayerFrame::OnVideoProperties() {
 }
 
 void CDvPlayerFrame::OnUpdateViewProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+namespace {
+// The live frames' bands: playback, patient name, zoom, time; the first and the third with a title.
+enum { kPlaybackBand, kNameBand, kZoomBand, kTimeBand, kLiveBands };
+const UINT kPlaybackTitle = 23598, kZoomTitle = 23601;
+// The playback bar's buttons: play and pause.
+const Button kPlaybackButtons[] = {{ID_PLAY, TBBS_GROUP, 0}, {ID_PAUSE, TBBS_GROUP, 1}};
+}  // namespace
+
+BOOL CDvPlayerFrame::LoadLiveMenu() {
+  if (!m_menu.LoadMenu(kMenu)) return FALSE;
+  m_menu.DeleteMenu(1, MF_BYPOSITION);
+  m_menu.DeleteMenu(ID_SPEAKER, MF_BYCOMMAND);
+  SetMenu(&m_menu);
+  return TRUE;
+}
+
+BOOL CDvPlayerFrame::CreateLiveWindow(CVideolinkDialogBar& clockBar) {
+  if (!CreateVideoPane(*this, m_wndVideoPane) || !CreateReBar(*this, m_wndReBar)) return FALSE;
+  LoadLiveMenu();
+  // Commands nobody handles (the "about" item) show disabled.
+  m_bAutoMenuEnable = TRUE;
+  if (!CreateToolBar(*this, m_wndTransportBar, kTransportToolBar, kPlaybackButtons) ||
+      !m_wndNameBar.Create(this, kNameBarTemplate, 0, 0) || !clockBar.Create(this, kTimeBarTemplate, 0, 0) ||
+      !CreateToolBar(*this, m_wndZoomBar, kZoomToolBar, kZoomButtons)) {
+    return FALSE;
+  }
+  CWnd* const windows[kLiveBands] = {&m_wndTransportBar, &m_wndNameBar, &m_wndZoomBar, &clockBar};
+  for (int i = 0; i < kLiveBands; ++i) {
+    m_pBandWnd[i] = windows[i];
+    m_nBandOrder[i] = i;
+  }
+  m_strBandTitle[kPlaybackBand] = VideolinkLoadString(kPlaybackTitle);
+  m_strBandTitle[kZoomBand] = VideolinkLoadString(kZoomTitle);
+  return TRUE;
+}
+
+void CDvPlayerFrame::AddLiveBands() {
+  for (int i = 0; i < kLiveBands; ++i) {
+    AddBand(m_wndReBar, m_pBandWnd[m_nBandOrder[i]], m_strBandTitle[m_nBandOrder[i]]);
+  }
+  SetInitialBandsID(m_wndReBar);
+}

@@ -64,6 +64,17 @@ class CDvPlayerFrame : public CFrameWnd {
   // The settings, in that order: the band records of the rebar ("ReBarBand0" onwards, 80 bytes with the
   // mask 0xB41), "ReBarNbBands", "MainFrame" (the frame's placement), "SizeToView", "ToolsToView".
   void SaveBarsAndModes(const CString& file, const char* section);
+  // "MainFrame", "SizeToView", "ToolsToView" alone.
+  void SaveModesAndPlacement(const CString& file, const char* section);
+  // The live frames (the monitor, the real-time player): the video pane and the rebar, menu 8 without its
+  // "Abspielen" popup and the speaker, the playback bar (play and pause), the name bar, the zoom bar and the
+  // given time bar, as the bands' windows in that order with their titles. FALSE when one cannot be made.
+  BOOL CreateLiveWindow(CVideolinkDialogBar& clockBar);
+  // Menu 8 without its "Abspielen" popup and the speaker, set as the frame's menu; FALSE when it cannot be
+  // loaded.
+  BOOL LoadLiveMenu();
+  // The live frames' four bands in their default order, each with its position as id.
+  void AddLiveBands();
   // The size and tools modes of the section (a mode that names none gives the default) and its placement
   // (none when there is no whole, sensible record).
   void ReadModesAndPlacement(const CString& file, const char* section, std::optional<WINDOWPLACEMENT>& placement);

@@ -323,6 +323,25 @@ int WindowHeight(const CWnd& window) {
   return rect.Height();
 }
 
+namespace {
+// The rows after the kind: size, standard and (with `withRate`) frame rate; then the dialog.
+void ShowVideoRows(CWnd* parent, CString names, CString values, const VideoSize& size, double rate, bool withRate) {
+  CString line;
+  names += VideolinkLoadString(kSizeText) + "\n";
+  line.Format("%i x %i\n", size.width, size.height);
+  values += line;
+  names += VideolinkLoadString(kStandardText) + "\n";
+  values += CString(DvVideoStandard(rate)) + "\n";
+  if (withRate) {
+    names += VideolinkLoadString(kRateText) + "\n";
+    line.Format("%.2f Fps\n", rate);
+    values += line;
+  }
+  CDvPropertiesDlg dialog(names, values, parent);
+  dialog.DoModal();
+}
+}  // namespace
+
 void ShowProperties(CWnd* parent, CDvIdx& index, int file, const VideoSize& size) {
   CString names, values, line;
   names += VideolinkLoadString(kFileNameText) + "\n";
@@ -331,17 +350,11 @@ void ShowProperties(CWnd* parent, CDvIdx& index, int file, const VideoSize& size
   const int kind = index.GetVideoKind();
   line.Format("MPEG-%d\n", kind == DVKIND_MPEG4 ? 4 : kind == DVKIND_MPEG2 ? 2 : 1);
   values += line;
-  names += VideolinkLoadString(kSizeText) + "\n";
-  line.Format("%i x %i\n", size.width, size.height);
-  values += line;
-  const double rate = index.GetFrameRate();
-  names += VideolinkLoadString(kStandardText) + "\n";
-  values += CString(DvVideoStandard(rate)) + "\n";
-  names += VideolinkLoadString(kRateText) + "\n";
-  line.Format("%.2f Fps\n", rate);
-  values += line;
-  CDvPropertiesDlg dialog(names, values, parent);
-  dialog.DoModal();
+  ShowVideoRows(parent, names, values, size, index.GetFrameRate(), true);
+}
+
+void ShowLiveProperties(CWnd* parent, const CString& kind, const VideoSize& size, double frameRate, bool withRate) {
+  ShowVideoRows(parent, VideolinkLoadString(kKindText) + "\n", kind + "\n", size, frameRate, withRate);
 }
 
 }  // namespace dvplayer

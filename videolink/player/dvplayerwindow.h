@@ -179,6 +179,9 @@ int WindowHeight(const CWnd& window);
 // The video properties dialog over the index: the file's name, the kind, the native size, the standard and
 // the frame rate.
 void ShowProperties(CWnd* parent, CDvIdx& index, int file, const VideoSize& size);
+// The video properties dialog of a live picture: the kind as given, the native size, the standard and, with
+// `withRate`, the frame rate.
+void ShowLiveProperties(CWnd* parent, const CString& kind, const VideoSize& size, double frameRate, bool withRate);
 
 }  // namespace dvplayer
 

@@ -376,6 +376,9 @@ class PlaybackSession {
   virtual HRESULT Seek(const REFERENCE_TIME* current, bool keyFrame, const REFERENCE_TIME* stop, double rate) = 0;
   virtual REFERENCE_TIME Position() = 0;
   virtual REFERENCE_TIME Duration() = 0;
+  // The seekable range in the graph's time format when the session knows it by itself (a scripted one);
+  // false: the graph answers from its duration.
+  virtual bool AvailableInFormat(LONGLONG* earliest, LONGLONG* latest) { return false; }
 };
 
 class PlaybackBackend {

@@ -1,0 +1,392 @@
+// The real-time player over graphs of the scripted backend, on the test clock: the first packet's kind and
+// rate, the graph rendered and run a few packets later at the start position, the supervision timer and
+// its recoveries, failed builds, closing with its settings and the objects released, the MPEG-4 path
+// through the splitter source, the properties and the settings handed to the caller.
+#include "videolink/player/dvplayerrealtime.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mpxfixture.h"
+#include "platform/base/privateprofile.h"
+#include "platform/base/sysinfo.h"
+#include "platform/base/systime.h"
+#include "platform/media/mediatest.h"
+#include "platform/ui/testdriver.h"
+#include "playerwindowfixture.h"
+#include "splitterpackets.h"
+#include "testsupport/tempfolder.h"
+#include "videolink/player/dvsplitter.h"
+#include "videolink/player/dvsrcfltrealtime.h"
+#include "videolink/record/dvcontrolscript.h"
+#include "videolink/record/dvctrlr.h"
+
+struct DvPlayerRealTimeProbe {
+  static int Kind(CDvPlayerRealTime& p) { return p.m_nStreamKind; }
+  static LONGLONG Rate(CDvPlayerRealTime& p) { return p.m_llRate; }
+  static LONGLONG Count(CDvPlayerRealTime& p) { return p.m_llPacketCount; }
+  static BOOL Running(CDvPlayerRealTime& p) { return p.m_bRunning; }
+  static void SetRecovering(CDvPlayerRealTime& p, BOOL on) { p.m_bRecovering = on; }
+  static UINT_PTR Timer(CDvPlayerRealTime& p) { return p.m_nTimer; }
+  static CDvSrcFltRealtime* Source(CDvPlayerRealTime& p) { return p.m_pRtSource; }
+  static CDVSplitter* Splitter(CDvPlayerRealTime& p) { return p.m_pPushSource; }
+  static IGraphBuilder* Graph(CDvPlayerRealTime& p) { return p.m_pGraph; }
+  static IMediaSeeking* Seeking(CDvPlayerRealTime& p) { return p.m_pMediaSeeking; }
+};
+
+namespace {
+
+using Probe = DvPlayerRealTimeProbe;
+const char kSection[] = "DvRealTimePlayerSettings";
+
+class Session : public platform::SystemInfo {
+ public:
+  bool remote = false;
+  bool IsRemoteSession() override { return remote; }
+};
+
+// The first bytes of a program stream as the recorder captures it, `bytes` long, with the multiplex rate
+// field given (units of 50 bytes per second).
+std::string FirstPacket(bool mpeg1, int bytes, int muxRate) {
+  std::string s = mpeg1 ? vltest::Mpeg1Start() : vltest::Mpeg2Start(3);
+  if (mpeg1) {
+    s[9] = static_cast<char>(0x80 | ((muxRate >> 15) & 0x7F));
+    s[10] = static_cast<char>(muxRate >> 7);
+    s[11] = static_cast<char>(((muxRate << 1) & 0xFE) | 1);
+  } else {
+    s[10] = static_cast<char>(muxRate >> 14);
+    s[11] = static_cast<char>(muxRate >> 6);
+    s[12] = static_cast<char>(((muxRate << 2) & 0xFC) | 3);
+  }
+  s.resize(static_cast<size_t>(bytes), '\0');
+  return s;
+}
+
+class RealTimePlayback : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  void SetUp() override {
+    uitest::ClearScripts();
+    std::filesystem::remove(Settings());
+    platform::SetClock(&m_clock);
+    platform::SetSystemInfo(&m_session);
+    platform::media::UseScriptedBackend(&m_script);
+    m_script.duration = 100'000'000;
+    videolink::SetDecoderScriptFolderForTesting((m_scripts.path() + "/").c_str());
+    for (const char* name : {"MPEG2LoadObsDec.bat", "MPEG2UnloadDec.bat", "MPEG4LoadDec.bat"}) WriteScript(name);
+    ASSERT_TRUE(m_parent.Make());
+  }
+  void TearDown() override {
+    if (m_player && m_player->m_hWnd) m_player->SendMessage(WM_CLOSE);
+    m_player.reset();
+    m_parent.DestroyWindow();
+    uitest::PumpMessages();
+    platform::media::UseScriptedBackend(nullptr);
+    videolink::SetDecoderScriptFolderForTesting(nullptr);
+    platform::SetSystemInfo(nullptr);
+    platform::SetClock(nullptr);
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    std::filesystem::remove(Settings());
+  }
+  static std::string Settings() { return vltest::UserSettingsFolder() + "DVRT.INI"; }
+  void WriteScript(const std::string& name) {
+    const std::string path = m_scripts / name;
+    testsupport::WriteBytes(path, "#!/bin/sh\npwd >> \"$(dirname \"$0\")/" + name + ".log\"\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  bool ScriptRan(const std::string& name) { return std::filesystem::exists(m_scripts / (name + ".log")); }
+
+  CDvPlayerRealTime& Make() {
+    m_player = std::make_unique<CDvPlayerRealTime>(m_document, &m_parent, "Echtzeit", "Muster, Hans");
+    return *m_player;
+  }
+  void Send(const std::string& bytes, ULONGLONG position) {
+    CDvData packet;
+    packet.m_position = position;
+    packet.m_length = static_cast<WORD>(bytes.size());
+    packet.m_data = new BYTE[bytes.size()];
+    memcpy(packet.m_data, bytes.data(), bytes.size());
+    m_player->AppendStream(packet);
+  }
+  void Send(const std::vector<BYTE>& bytes, ULONGLONG kind) { Send(std::string(bytes.begin(), bytes.end()), kind); }
+  // The stream of a program stream recording: its first packet and then `more` packets of 2000 bytes.
+  void Stream(bool mpeg1, int more, int muxRate = 20'000) {
+    if (Probe::Count(*m_player) == 0) Send(FirstPacket(mpeg1, 600, muxRate), 0);
+    for (int i = 0; i < more; ++i) Send(std::string(2000, static_cast<char>(i)), 600 + m_sent++ * 2000ULL);
+  }
+  void Tick() { m_player->SendMessage(WM_TIMER, CDvPlayerRealTime::kTimerId); }
+  bool InGraph(const char16_t* name) {
+    IBaseFilter* filter = nullptr;
+    const bool found = SUCCEEDED(Probe::Graph(*m_player)->FindFilterByName(name, &filter)) && filter;
+    if (filter) filter->Release();
+    return found;
+  }
+  int FilterCount() {
+    IEnumFilters* filters = nullptr;
+    Probe::Graph(*m_player)->EnumFilters(&filters);
+    int count = 0;
+    IBaseFilter* filter = nullptr;
+    while (filters->Next(1, &filter, nullptr) == S_OK) {
+      ++count;
+      filter->Release();
+    }
+    filters->Release();
+    return count;
+  }
+  LONGLONG Position() {
+    LONGLONG current = 0;
+    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetCurrentPosition(&current));
+    return current;
+  }
+
+  platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
+  Session m_session;
+  platform::media::MediaScript m_script;
+  testsupport::TempFolder m_scripts{"dvcontrol"};
+  vltest::PlayerOwner m_parent;
+  CDocument* const m_document = reinterpret_cast<CDocument*>(0x5eed);
+  std::unique_ptr<CDvPlayerRealTime> m_player;
+  int m_sent = 0;
+};
+
+TEST_F(RealTimePlayback, TheFirstPacketDecidesTheKindTheRateAndTheScript) {
+  const struct {
+    int bytes;
+    bool mpeg1;
+    int kind;
+    const char* script;
+  } cases[] = {{499, false, 2, "MPEG4LoadDec.bat"},
+               {500, false, 1, "MPEG2LoadObsDec.bat"},
+               {500, true, 0, "MPEG2UnloadDec.bat"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::filesystem::remove_all(m_scripts.path());
+    std::filesystem::create_directories(m_scripts.path());
+    for (const char* name : {"MPEG2LoadObsDec.bat", "MPEG2UnloadDec.bat", "MPEG4LoadDec.bat"}) WriteScript(name);
+    CDvPlayerRealTime& player = Make();
+    EXPECT_EQ(nullptr, player.m_hWnd);
+    EXPECT_TRUE(player.IsWindowDisplayed());
+    EXPECT_FALSE(player.Play());
+    EXPECT_FALSE(player.Pause());
+    EXPECT_FALSE(player.Stop());
+    EXPECT_EQ(0, player.GetPlayBackState());
+    Send(FirstPacket(c.mpeg1, c.bytes, 20'000), 0);
+    EXPECT_EQ(c.kind, Probe::Kind(player));
+    EXPECT_TRUE(ScriptRan(c.script));
+    EXPECT_NE(nullptr, player.m_hWnd);
+    EXPECT_FALSE(player.IsWindowVisible());  // until rendered
+    EXPECT_EQ(c.kind == 1, player.IsPlayerTaxing() != FALSE);
+    if (c.kind != 2) {
+      EXPECT_EQ(1'000'000, Probe::Rate(player));
+      EXPECT_EQ(4'000'000, Probe::Source(player)->Stream().GetBufSize());
+      EXPECT_EQ(1, Probe::Count(player));
+    }
+    player.SendMessage(WM_CLOSE);
+  }
+}
+
+TEST_F(RealTimePlayback, AnMpeg2StreamRunsAtItsFourthPacketAQuarterSecondAfterTheEarliestPosition) {
+  m_script.available = std::make_pair(40'000'000LL, 90'000'000LL);
+  CDvPlayerRealTime& player = Make();
+  Stream(false, 2);
+  EXPECT_EQ(3, Probe::Count(player));
+  EXPECT_FALSE(Probe::Running(player));
+  EXPECT_FALSE(player.IsWindowVisible());
+  EXPECT_EQ(0u, Probe::Timer(player));
+  Stream(false, 1);
+  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_TRUE(player.IsWindowVisible());
+  EXPECT_EQ(CDvPlayerRealTime::kTimerId, Probe::Timer(player));
+  EXPECT_EQ(State_Running, player.GetPlayBackState());
+  for (const char16_t* name : {u"MPEG Splitter", u"MPEG Video Decoder", u"Moonlight Odio Dekoda",
+                               u"Default DirectSound Device", u"Video Renderer"}) {
+    EXPECT_TRUE(InGraph(name));
+  }
+  GUID format{};
+  Probe::Seeking(player)->GetTimeFormat(&format);
+  EXPECT_EQ(TIME_FORMAT_MEDIA_TIME, format);
+  EXPECT_EQ(42'500'000, Position());
+  const int filters = FilterCount();
+  Stream(false, 3);
+  EXPECT_EQ(filters, FilterCount());  // not rendered again
+  EXPECT_EQ(7, Probe::Count(player));
+  // The play command starts at the bytes the source holds.
+  EXPECT_EQ(TRUE, player.Pause());
+  player.SendMessage(WM_COMMAND, 32794);
+  EXPECT_EQ(State_Running, player.GetPlayBackState());
+}
+
+TEST_F(RealTimePlayback, AnMpeg1StreamRunsAtItsSecondPacketInByteTime) {
+  CDvPlayerRealTime& player = Make();
+  Stream(true, 0);
+  EXPECT_FALSE(Probe::Running(player));
+  Stream(true, 1);
+  EXPECT_TRUE(Probe::Running(player));
+  GUID format{};
+  Probe::Seeking(player)->GetTimeFormat(&format);
+  EXPECT_EQ(TIME_FORMAT_BYTE, format);
+  EXPECT_EQ(1'000'000, Probe::Rate(player));
+}
+
+TEST_F(RealTimePlayback, ThreeStillPlayingErrorsOrOneAbortRecoverThePlayback) {
+  CDvPlayerRealTime& player = Make();
+  Stream(false, 3);
+  ASSERT_TRUE(Probe::Running(player));
+  CDvRealtimeStream& stream = Probe::Source(player)->Stream();
+  EXPECT_EQ(6000, stream.Available());
+  for (LONG code : {EC_STREAM_ERROR_STILLPLAYING, EC_ERROR_STILLPLAYING}) {
+    m_script.RaiseEvent(code);
+    Tick();
+    EXPECT_TRUE(Probe::Running(player));
+  }
+  EXPECT_EQ(2, CDvPlayerRealTime::StillPlayingErrors());
+  // Other events change nothing.
+  m_script.RaiseEvent(EC_COMPLETE);
+  Tick();
+  EXPECT_TRUE(Probe::Running(player));
+  m_script.RaiseEvent(EC_STREAM_ERROR_STILLPLAYING);
+  Tick();
+  EXPECT_FALSE(Probe::Running(player));
+  EXPECT_EQ(0, CDvPlayerRealTime::StillPlayingErrors());
+  EXPECT_EQ(State_Stopped, player.GetPlayBackState());
+  EXPECT_EQ(600, stream.Available());  // the header alone
+  EXPECT_EQ(0, stream.GetGapOffset());
+  EXPECT_EQ(CDvPlayerRealTime::kTimerId, Probe::Timer(player));
+  // The next packet runs again.
+  Stream(false, 1);
+  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_EQ(State_Running, player.GetPlayBackState());
+  m_script.RaiseEvent(EC_ERRORABORT);
+  Tick();
+  EXPECT_FALSE(Probe::Running(player));
+  // Packets during a recovery are dropped and not counted.
+  const LONGLONG count = Probe::Count(player);
+  Probe::SetRecovering(player, TRUE);
+  Stream(false, 1);
+  EXPECT_EQ(count, Probe::Count(player));
+  Probe::SetRecovering(player, FALSE);
+}
+
+TEST_F(RealTimePlayback, ClosingBeforeTheGraphRanSavesNoSettings) {
+  CDvPlayerRealTime& player = Make();
+  Stream(false, 1);
+  player.SendMessage(WM_CLOSE);
+  EXPECT_FALSE(player.IsWindowDisplayed());
+  EXPECT_EQ(0u, GetPrivateProfileInt(kSection, "SizeToView", 0, Settings().c_str()));
+  char text[64] = {};
+  GetPrivateProfileString(kSection, "MainFrame", "", text, sizeof text, Settings().c_str());
+  EXPECT_STREQ("", text);
+  // Packets after closing are dropped.
+  Stream(false, 1);
+  EXPECT_EQ(2, Probe::Count(player));
+}
+
+TEST_F(RealTimePlayback, ClosingAbortsTheSourceStopsTheGraphSavesAndReleasesEverything) {
+  CDvPlayerRealTime& player = Make();
+  Stream(false, 3);
+  ASSERT_TRUE(Probe::Running(player));
+  player.SendMessage(WM_COMMAND, 32791);  // half size
+  CDvSrcFltRealtime* source = Probe::Source(player);
+  IGraphBuilder* graph = Probe::Graph(player);
+  source->AddRef();
+  graph->AddRef();
+  player.SendMessage(WM_CLOSE);
+  EXPECT_FALSE(player.IsWindowDisplayed());
+  EXPECT_EQ(nullptr, Probe::Source(player));
+  EXPECT_EQ(nullptr, Probe::Graph(player));
+  // Aborted: appends change nothing.
+  const LONGLONG available = source->Stream().Available();
+  const std::vector<BYTE> bytes(100, 1);
+  source->Stream().AppendStream(bytes.data(), 100, 99'999);
+  EXPECT_EQ(available, source->Stream().Available());
+  IMediaControl* control = nullptr;
+  ASSERT_EQ(S_OK, graph->QueryInterface(__uuidof(IMediaControl), reinterpret_cast<void**>(&control)));
+  OAFilterState state = -1;
+  control->GetState(0, &state);
+  EXPECT_EQ(State_Stopped, state);
+  control->Release();
+  EXPECT_EQ(0u, graph->Release());  // the graph held the source: it goes with it
+  EXPECT_EQ(0u, source->Release());
+  EXPECT_EQ(1u, GetPrivateProfileInt(kSection, "SizeToView", 7, Settings().c_str()));
+  EXPECT_EQ(0u, GetPrivateProfileInt(kSection, "ToolsToView", 7, Settings().c_str()));
+  char text[512] = {};
+  GetPrivateProfileString(kSection, "MainFrame", "", text, sizeof text, Settings().c_str());
+  EXPECT_STRNE("", text);
+}
+
+TEST_F(RealTimePlayback, AGraphThatCannotBeBuiltIsTriedThreeTimesThenPacketsAreDropped) {
+  m_script.FailClass(CLSID_VideoRenderer);
+  CDvPlayerRealTime& player = Make();
+  for (int i = 0; i < 3; ++i) {
+    uitest::AnswerMessageBox(IDOK);
+    Send(FirstPacket(false, 600, 20'000), 0);
+    EXPECT_EQ(0, Probe::Count(player));
+    EXPECT_EQ(nullptr, player.m_hWnd);  // the attempt's window went with its objects
+    EXPECT_EQ(nullptr, Probe::Graph(player));
+  }
+  const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(3u, boxes.size());
+  EXPECT_EQ(CString("Failed to create Video Renderer."), boxes[0].text);
+  m_script.AllowClass(CLSID_VideoRenderer);
+  Send(FirstPacket(false, 600, 20'000), 0);
+  EXPECT_EQ(0, Probe::Count(player));
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+TEST_F(RealTimePlayback, AnMpeg4StreamRunsAtItsFormatPacketThroughTheSplitterSource) {
+  CDvPlayerRealTime& player = Make();
+  const std::vector<BYTE> format = vltest::FormatPacket(400'000);
+  ASSERT_LT(format.size(), 500u);
+  Send(format, kDvFormatPacket);
+  EXPECT_EQ(CDvPlayerRealTime::KIND_MPEG4, Probe::Kind(player));
+  EXPECT_TRUE(Probe::Running(player));
+  EXPECT_TRUE(player.IsWindowVisible());
+  for (const char16_t* name : {u"Korvanta DVSplitter", u"Korvanta MPEG Video Decoder", u"Video Renderer"}) {
+    EXPECT_TRUE(InGraph(name));
+  }
+  EXPECT_EQ(6, Probe::Splitter(player)->QuarterSecondFrames());
+  EXPECT_EQ(0u, Probe::Timer(player));  // supervision watches the program streams only
+  Send(vltest::SamplePacket(true, 100, 1), kDvVideoPacket);
+  Send(vltest::SamplePacket(false, 50, 2), kDvAudioPacket);
+  EXPECT_EQ(3, Probe::Count(player));
+  EXPECT_FALSE(player.IsPlayerTaxing());
+}
+
+TEST_F(RealTimePlayback, PropertiesNameTheKindAndLeaveTheFrameRateOutInARemoteSession) {
+  CDvPlayerRealTime& player = Make();
+  Stream(true, 1);
+  auto [names, values] = vltest::PropertiesShown(player);
+  EXPECT_EQ(CString("Typ\nOriginalgr\xF6\xDF" "e\nStandard\nRahmenrate\n"), names);
+  EXPECT_EQ(0, values.Find("MPEG-1\n"));
+  m_session.remote = true;
+  names = vltest::PropertiesShown(player).first;
+  EXPECT_EQ(CString("Typ\nOriginalgr\xF6\xDF" "e\nStandard\n"), names);
+}
+
+TEST_F(RealTimePlayback, TheSettingsGoToTheCallerAndComeBack) {
+  CDvPlayerRealTime& player = Make();
+  Stream(false, 3);
+  player.SendMessage(WM_COMMAND, 32793);  // double size
+  CStringArray bands;
+  CString placement, size, tools;
+  player.GetDVSettings(bands, placement, size, tools);
+  EXPECT_EQ(4, bands.GetSize());
+  EXPECT_EQ(CString("3"), size);
+  EXPECT_EQ(CString("0"), tools);
+  EXPECT_FALSE(placement.IsEmpty());
+  CString half("1"), none("2");
+  bands[0] = "text";
+  player.SetDVSettings(bands, placement, half, none);
+  char text[64] = {};
+  GetPrivateProfileString(kSection, "ReBarBand#0", "", text, sizeof text, Settings().c_str());
+  EXPECT_STREQ("text", text);
+  player.GetDVSettings(bands, placement, size, tools);
+  EXPECT_EQ(4, bands.GetSize());  // laid out again
+  EXPECT_EQ(CString("2"), tools);
+}
+
+}  // namespace
