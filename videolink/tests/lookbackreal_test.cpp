@@ -56,22 +56,8 @@ class LookBackRealPlayback : public ::testing::Test {
                             vltest::Mpx2(0.04, {{0, 0.0, 0}, {last / 2, last / 2 * 0.04, 1}, {last, last * 0.04, 1}}));
     if (m_player) m_player->SetDvSize(static_cast<LONGLONG>(bytes));
   }
-  // Sends timer ticks until the player has re-read its index once more.
-  void TickToRefresh(int period) {
-    const int target = (Probe::Ticks(*m_player) / period + 1) * period;
-    while (Probe::Ticks(*m_player) <= target) m_player->SendMessage(WM_TIMER, 44444);
-  }
-  // Paused on the live end, or on the key frame before it where the seek there landed (the test media
-  // have a key frame every 12 frames).
-  bool PausesAtTheLiveEnd() {
-    const LONGLONG end = Probe::FrameCount(*m_player) - 1;
-    return uitest::PumpUntil(
-        [&] {
-          const LONGLONG frame = Probe::FramePos(*m_player);
-          return m_player->GetPlayBackState() == State_Paused && frame <= end && frame > end - 12;
-        },
-        10'000);
-  }
+  void TickToRefresh(int period) { Probe::TickToRefresh(*m_player, period); }
+  bool PausesAtTheLiveEnd() { return Probe::PausesAtTheLiveEnd(*m_player); }
   REFERENCE_TIME Last() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_last;

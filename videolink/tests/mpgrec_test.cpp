@@ -16,10 +16,12 @@
 #include "acqfixture.h"
 #include "commons/commonsutil.h"
 #include "demuxfixture.h"
+#include "lookbackprobe.h"
 #include "mpeggen/mpeggen.h"
 #include "mpxfixture.h"
 #include "pipefixture.h"
 #include "playbackfixture.h"
+#include "playerwindowfixture.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/systime.h"
 #include "platform/media/mediatest.h"
@@ -29,6 +31,7 @@
 #include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvidx.h"
+#include "videolink/player/dvplayerlookback.h"
 #include "videolink/record/dvrecdev.h"
 #include "videolink/record/mpgrec.h"
 
@@ -498,6 +501,110 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpgRecording, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Real" : "Generated"; });
+
+// The look-back player follows a recording of real media while the recorder writes it: the harness hands the
+// player the bytes written so far (SetDvSize), as the recorder program does. The index lists a section once
+// it is closed (an open one only every 20 GOPs), so the recording is made of short sections. The player plays
+// to the live end of what the index holds and pauses there; after the device has delivered more, its index
+// refresh raises the live end, and play rebuilds the MPEG-2 graph over the grown file from the frame it stood
+// on and plays across the new sections to the new live end. Real time: the media's encoding, then 2 s and
+// some 7 s of playback (about 25 s in all).
+TEST_F(MpgRecorderTest, TheLookBackPlayerFollowsTheRecordingAsItGrows) {
+  std::string why;
+  const Served served = Real(m_folder, 45, &why);
+  if (!why.empty()) GTEST_SKIP() << why;
+  uitest::StartToolkit();
+  vltest::SilenceAudioOutput();
+  std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
+  UseTestClock();
+  simdv::Settings settings;
+  settings.paced = true;
+  settings.leadChunk = true;
+  MakeRecorder(settings, served);
+  ASSERT_TRUE(Open(2.0, &m_program));
+  ASSERT_TRUE(Start());
+  Call([](CMpgRecorder& r) { ASSERT_TRUE(r.StartCapture()); });
+  // Short sections ahead of what the device has delivered, their anchors written as the filter reaches
+  // their ends, and a long one that keeps the multiplexer going (it writes the video in chunks of 2 s).
+  const CSDateTime t0 = CSDateTime::GetTickCount();
+  Call([&](CMpgRecorder& r) {
+    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{1, 5}, {6, 8}, {9, 11}, {12, 14}, {15, 17}, {18, 60}}) {
+      EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(from)));
+      EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(to)));
+    }
+  });
+  // The frames the index lists (it reads only closed sections), and the pictures in the bytes written.
+  std::unique_ptr<CDvIdx, vltest::Releaser> reader;
+  auto indexed = [&] {
+    reader.reset(CDvIdx::Create(Mpx().c_str()));
+    return reader ? static_cast<LONGLONG>(reader->GetFrameCount()) : 0;
+  };
+  auto written = [&] {
+    __int64 bytes = 0;
+    Call([&](CMpgRecorder& r) { r.GetRecordedSize(&bytes, nullptr); });
+    return static_cast<LONGLONG>(bytes);
+  };
+  auto pictures = [&] {
+    const std::string mpg = testsupport::ReadBytes(Mpg()).substr(0, static_cast<size_t>(written()));
+    const std::string video = vltest::Demultiplex(mpg, FALSE, {2324}).video;
+    LONGLONG n = 0;
+    for (size_t at = video.find(std::string("\0\0\1\0", 4)); at != std::string::npos; at = video.find(std::string("\0\0\1\0", 4), at + 4)) ++n;
+    return n;
+  };
+  // Delivers the stream on in steps of 200 ms, each taken by the demultiplexer (the raw pipe keeps the
+  // look-back and 10 s more), until the index lists at least `frames` frames and the file holds them all.
+  CBridgePipe& raw = m_recorder->GetPipe(CMpgRecorder::kRawPipe);
+  auto record = [&](LONGLONG frames) {
+    for (;;) {
+      const LONGLONG count = indexed();
+      if (count >= frames && pictures() >= count) return count;
+      Advance(200);
+      vltest::AwaitCondition([&] { return raw.GetFill() < raw.GetReserve() + 2 * settings.chunkSize; });
+    }
+  };
+  const LONGLONG firstCount = record(140);
+  reader.reset();
+
+  vltest::PlayerOwner parent;
+  ASSERT_TRUE(parent.Make());
+  const std::string here = std::filesystem::current_path().string();
+  auto player = std::make_unique<CDvPlayerLookBack>(nullptr, &parent, "Look-back Aufnahme", 0);
+  player->SetDvSize(written());
+  ASSERT_TRUE(player->Initialize(Mpx().c_str())) << testing::PrintToString(uitest::TakeMessageBoxTexts());
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_EQ(DvPlayerLookBackProbe::FrameCount(*player), firstCount);
+  EXPECT_EQ(player->GetPlayBackState(), State_Paused);
+  DvPlayerLookBackProbe::Goto(*player, firstCount - 50);
+  player->Play();
+  EXPECT_TRUE(DvPlayerLookBackProbe::PausesAtTheLiveEnd(*player));
+
+  // The device delivers on; the refresh (the 241st tick) reads the grown index, and play takes the grown file.
+  const LONGLONG grown = record(firstCount + 40);
+  player->SetDvSize(written());
+  DvPlayerLookBackProbe::TickToRefresh(*player, 240);
+  const LONGLONG secondCount = DvPlayerLookBackProbe::FrameCount(*player);
+  EXPECT_EQ(secondCount, grown);
+  ASSERT_TRUE(DvPlayerLookBackProbe::RefreshPending(*player));
+  const LONGLONG stood = DvPlayerLookBackProbe::FramePos(*player);
+  player->Play();
+  EXPECT_FALSE(DvPlayerLookBackProbe::RefreshPending(*player));
+  EXPECT_EQ(player->GetPlayBackState(), State_Running);
+  EXPECT_GE(DvPlayerLookBackProbe::FramePos(*player), stood - 15);
+  EXPECT_LT(DvPlayerLookBackProbe::FramePos(*player), secondCount - 30);
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_TRUE(DvPlayerLookBackProbe::PausesAtTheLiveEnd(*player, 30'000));
+  EXPECT_GT(DvPlayerLookBackProbe::FramePos(*player), stood + 30);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  if (player->IsWindowDisplayed()) player->SendMessage(WM_CLOSE);
+  player.reset();
+  parent.DestroyWindow();
+  uitest::PumpMessages();
+  std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
+
+  EXPECT_GT(StopAndClose(), 0);
+  Destroy();
+  EXPECT_EQ(m_asserts.count(), 0);
+}
 
 // Each recording of the process reads the multiplexer's rate at its first written bytes.
 TEST_F(MpgRecorderTest, EachRecordingReadsTheMultiplexersRateAgain) {
