@@ -149,4 +149,23 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg4RecordingPlaysAcrossItsFilesAndIntoANe
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
 }
 
+// About 2 s of real time: the graph as Initialize builds it, played without a seek (no stop position set),
+// completes at the end of the first file and goes on into the next one, up to the live end.
+TEST_F(LookBackRealPlayback, AnMpeg4RecordingPlayedFromItsStartMovesIntoTheNextFile) {
+  for (const char* name : {"DV0.AVI", "DV1.AVI"}) {
+    const std::string failure =
+        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 1, 320, 240);
+    if (!failure.empty()) GTEST_SKIP() << failure;
+  }
+  const std::string index = m_folder / "DV/DV.MPX";
+  testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 1.96}}, {{0, 0, 25, "DV0.AVI"}, {25, 0, 25, "DV1.AVI"}}));
+  m_player = std::make_unique<CDvPlayerLookBack>(nullptr, &m_parent, "Look-back Aufnahme", 0);
+  ASSERT_TRUE(m_player->Initialize(index.c_str()));
+  m_player->Play();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Probe::File(*m_player) == 1; }, 5'000));
+  EXPECT_TRUE(PausesAtTheLiveEnd());
+  // Pictures of both files were shown.
+  EXPECT_GT(m_shown, 30);
+}
+
 }  // namespace

@@ -140,13 +140,15 @@ Served Generated(int gops, int videoBitRate = 1150000, int audioIndex = 10, int 
   return Serve(mpeggen::Generate(o).bytes, videoBitRate, kAudioRates[audioIndex]);
 }
 
-// The platform's test media (MPEG-2 video of 15-picture GOPs and MPEG audio) joined by the multiplexer
-// library; empty when the platform cannot encode them.
-Served Real(const testsupport::TempFolder& folder, int seconds, std::string* why) {
+// The platform's test media (MPEG-2 or MPEG-1 video of 15-picture GOPs and MPEG audio) joined by the
+// multiplexer library into a program stream or an MPEG-1 system stream; empty when the platform cannot encode
+// them.
+Served Real(const testsupport::TempFolder& folder, int seconds, std::string* why, bool mpeg2 = true) {
   platform::media::TestMediaOptions media;
   media.longGops = true;
   const std::string videoPath = folder / "video.es", audioPath = folder / "audio.es";
-  *why = platform::media::WriteTestMedia(platform::media::TestMedia::Mpeg2Video, videoPath, seconds, 160, 120, media);
+  *why = platform::media::WriteTestMedia(mpeg2 ? platform::media::TestMedia::Mpeg2Video : platform::media::TestMedia::Mpeg1Video,
+                                         videoPath, seconds, 160, 120, media);
   if (!why->empty()) return {};
   *why = platform::media::WriteTestMedia(platform::media::TestMedia::MpegAudio, audioPath, seconds);
   if (!why->empty()) return {};
@@ -154,7 +156,7 @@ Served Real(const testsupport::TempFolder& folder, int seconds, std::string* why
   mpstest::MemorySource audio(testsupport::ReadBytes(audioPath));
   const int videoBits = static_cast<int>(video.bytes.size() * 8 / static_cast<size_t>(seconds));
   const int audioBits = static_cast<int>(audio.bytes.size() * 8 / static_cast<size_t>(seconds));
-  if (mpstest::Multiplex(video, audio, true) <= 0) {
+  if (mpstest::Multiplex(video, audio, mpeg2) <= 0) {
     *why = "the multiplexer library refused the test media";
     return {};
   }
@@ -507,17 +509,21 @@ INSTANTIATE_TEST_SUITE_P(Streams, MpgRecording, ::testing::Values(false, true),
 // it is closed (an open one only every 20 GOPs), so the recording is made of short sections. The player plays
 // to the live end of what the index holds and pauses there; after the device has delivered more, its index
 // refresh raises the live end, and play rebuilds the MPEG-2 graph over the grown file from the frame it stood
-// on and plays across the new sections to the new live end. Real time: the media's encoding, then 2 s and
-// some 7 s of playback (about 25 s in all).
-TEST_F(MpgRecorderTest, TheLookBackPlayerFollowsTheRecordingAsItGrows) {
+// on (MPEG-2: rebuilds the graph; MPEG-1: renders the source anew) and plays across the new sections to the
+// new live end. Real time: the media's encoding, then 2 s and some 7 s of playback (about 25 s in all).
+class MpgLookBack : public MpgRecorderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
+  const bool mpeg2 = GetParam();
   std::string why;
-  const Served served = Real(m_folder, 45, &why);
+  const Served served = Real(m_folder, 45, &why, mpeg2);
   if (!why.empty()) GTEST_SKIP() << why;
   uitest::StartToolkit();
   vltest::SilenceAudioOutput();
   std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
   UseTestClock();
   simdv::Settings settings;
+  settings.flags = mpeg2 ? DVDEV_MPEG2 : DVDEV_MPEG1;
   settings.paced = true;
   settings.leadChunk = true;
   MakeRecorder(settings, served);
@@ -572,16 +578,18 @@ TEST_F(MpgRecorderTest, TheLookBackPlayerFollowsTheRecordingAsItGrows) {
   player->SetDvSize(written());
   ASSERT_TRUE(player->Initialize(Mpx().c_str())) << testing::PrintToString(uitest::TakeMessageBoxTexts());
   EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_EQ(DvPlayerLookBackProbe::Index(*player)->GetVideoKind(), mpeg2 ? DVKIND_MPEG2 : DVKIND_MPEG1);
   EXPECT_EQ(DvPlayerLookBackProbe::FrameCount(*player), firstCount);
   EXPECT_EQ(player->GetPlayBackState(), State_Paused);
   DvPlayerLookBackProbe::Goto(*player, firstCount - 50);
   player->Play();
   EXPECT_TRUE(DvPlayerLookBackProbe::PausesAtTheLiveEnd(*player));
 
-  // The device delivers on; the refresh (the 241st tick) reads the grown index, and play takes the grown file.
+  // The device delivers on; the refresh (the 241st tick for MPEG-2, the 41st for MPEG-1) reads the grown
+  // index, and play takes the grown file.
   const LONGLONG grown = record(firstCount + 40);
   player->SetDvSize(written());
-  DvPlayerLookBackProbe::TickToRefresh(*player, 240);
+  DvPlayerLookBackProbe::TickToRefresh(*player, mpeg2 ? 240 : 40);
   const LONGLONG secondCount = DvPlayerLookBackProbe::FrameCount(*player);
   EXPECT_EQ(secondCount, grown);
   ASSERT_TRUE(DvPlayerLookBackProbe::RefreshPending(*player));
@@ -605,6 +613,9 @@ TEST_F(MpgRecorderTest, TheLookBackPlayerFollowsTheRecordingAsItGrows) {
   Destroy();
   EXPECT_EQ(m_asserts.count(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MpgLookBack, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mpeg2" : "Mpeg1"; });
 
 // Each recording of the process reads the multiplexer's rate at its first written bytes.
 TEST_F(MpgRecorderTest, EachRecordingReadsTheMultiplexersRateAgain) {
