@@ -516,7 +516,8 @@ class MpgLookBack : public MpgRecorderTest, public ::testing::WithParamInterface
 TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
   const bool mpeg2 = GetParam();
   std::string why;
-  const Served served = Real(m_folder, 45, &why, mpeg2);
+  const int kSeconds = 45;
+  const Served served = Real(m_folder, kSeconds, &why, mpeg2);
   if (!why.empty()) GTEST_SKIP() << why;
   uitest::StartToolkit();
   vltest::SilenceAudioOutput();
@@ -530,13 +531,16 @@ TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
   ASSERT_TRUE(Open(2.0, &m_program));
   ASSERT_TRUE(Start());
   Call([](CMpgRecorder& r) { ASSERT_TRUE(r.StartCapture()); });
-  // Short sections ahead of what the device has delivered, their anchors written as the filter reaches
-  // their ends, and a long one that keeps the multiplexer going (it writes the video in chunks of 2 s).
+  // Sections ahead of what the device has delivered, their anchors written as the filter reaches their ends:
+  // 4 s, then 2 s every 3 s to the end of the stream, so that there is always more to come (the multiplexer
+  // writes the video in chunks of 2 s, so the file holds a section once the next one has been written).
   const CSDateTime t0 = CSDateTime::GetTickCount();
   Call([&](CMpgRecorder& r) {
-    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{1, 5}, {6, 8}, {9, 11}, {12, 14}, {15, 17}, {18, 60}}) {
-      EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(from)));
-      EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(to)));
+    EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(1.0)));
+    EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(5.0)));
+    for (int from = 6; from + 2 < kSeconds; from += 3) {
+      EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(static_cast<double>(from))));
+      EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(from + 2.0)));
     }
   });
   // The frames the index lists (it reads only closed sections), and the pictures in the bytes written.
@@ -564,6 +568,10 @@ TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
     for (;;) {
       const LONGLONG count = indexed();
       if (count >= frames && pictures() >= count) return count;
+      if (m_elapsed > kSeconds * 1000ULL) {
+        ADD_FAILURE() << "the stream ended with " << count << " frames indexed, " << frames << " wanted";
+        return count;
+      }
       Advance(200);
       vltest::AwaitCondition([&] { return raw.GetFill() < raw.GetReserve() + 2 * settings.chunkSize; });
     }
