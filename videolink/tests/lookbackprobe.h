@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/ui/testdriver.h"
 #include "scriptedgraph.h"
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvplayerlookback.h"
@@ -69,6 +70,22 @@ struct DvPlayerLookBackProbe {
   static void Goto(CDvPlayerLookBack& p, LONGLONG frame) { p.GotoFramePos(frame); }
   static LONGLONG FramePos(CDvPlayerLookBack& p) { return p.GetFramePos(); }
   static BOOL SetRate(CDvPlayerLookBack& p, double rate) { return p.SetRate(rate); }
+  // Sends timer ticks until the player has re-read its index once more (period: ticks between refreshes).
+  static void TickToRefresh(CDvPlayerLookBack& p, int period) {
+    const int target = (Ticks(p) / period + 1) * period;
+    while (Ticks(p) <= target) p.SendMessage(WM_TIMER, 44444);
+  }
+  // Waits until the player is paused on its live end, or on the key frame before it where the seek there
+  // landed (the test media have a key frame every 12 or 15 frames).
+  static bool PausesAtTheLiveEnd(CDvPlayerLookBack& p, int timeoutMs = 10'000) {
+    return uitest::PumpUntil(
+        [&] {
+          const LONGLONG end = FrameCount(p) - 1;
+          const LONGLONG frame = FramePos(p);
+          return p.GetPlayBackState() == State_Paused && frame <= end && frame > end - 15;
+        },
+        timeoutMs);
+  }
   // The bars in the order of the band table.
   static std::vector<CWnd*> BandTable(CDvPlayerLookBack& p) {
     return {&p.m_wndTransportBar, &p.m_wndSpeedBar, &p.m_wndFrameBar, &p.m_wndZoomBar,

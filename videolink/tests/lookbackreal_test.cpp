@@ -56,22 +56,8 @@ class LookBackRealPlayback : public ::testing::Test {
                             vltest::Mpx2(0.04, {{0, 0.0, 0}, {last / 2, last / 2 * 0.04, 1}, {last, last * 0.04, 1}}));
     if (m_player) m_player->SetDvSize(static_cast<LONGLONG>(bytes));
   }
-  // Sends timer ticks until the player has re-read its index once more.
-  void TickToRefresh(int period) {
-    const int target = (Probe::Ticks(*m_player) / period + 1) * period;
-    while (Probe::Ticks(*m_player) <= target) m_player->SendMessage(WM_TIMER, 44444);
-  }
-  // Paused on the live end, or on the key frame before it where the seek there landed (the test media
-  // have a key frame every 12 frames).
-  bool PausesAtTheLiveEnd() {
-    const LONGLONG end = Probe::FrameCount(*m_player) - 1;
-    return uitest::PumpUntil(
-        [&] {
-          const LONGLONG frame = Probe::FramePos(*m_player);
-          return m_player->GetPlayBackState() == State_Paused && frame <= end && frame > end - 12;
-        },
-        10'000);
-  }
+  void TickToRefresh(int period) { Probe::TickToRefresh(*m_player, period); }
+  bool PausesAtTheLiveEnd() { return Probe::PausesAtTheLiveEnd(*m_player); }
   REFERENCE_TIME Last() {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_last;
@@ -161,6 +147,25 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg4RecordingPlaysAcrossItsFilesAndIntoANe
   EXPECT_GT(m_shown, shown + 10);
   EXPECT_EQ(std::filesystem::current_path().string(), here);
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+}
+
+// About 2 s of real time: the graph as Initialize builds it, played without a seek (no stop position set),
+// completes at the end of the first file and goes on into the next one, up to the live end.
+TEST_F(LookBackRealPlayback, AnMpeg4RecordingPlayedFromItsStartMovesIntoTheNextFile) {
+  for (const char* name : {"DV0.AVI", "DV1.AVI"}) {
+    const std::string failure =
+        platform::media::WriteTestMedia(TestMedia::Avi, m_folder / (std::string("DV/") + name), 1, 320, 240);
+    if (!failure.empty()) GTEST_SKIP() << failure;
+  }
+  const std::string index = m_folder / "DV/DV.MPX";
+  testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 1.96}}, {{0, 0, 25, "DV0.AVI"}, {25, 0, 25, "DV1.AVI"}}));
+  m_player = std::make_unique<CDvPlayerLookBack>(nullptr, &m_parent, "Look-back Aufnahme", 0);
+  ASSERT_TRUE(m_player->Initialize(index.c_str()));
+  m_player->Play();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Probe::File(*m_player) == 1; }, 5'000));
+  EXPECT_TRUE(PausesAtTheLiveEnd());
+  // Pictures of both files were shown.
+  EXPECT_GT(m_shown, 30);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "acqfixture.h"
+#include "lookbackprobe.h"
 #include "mpxfixture.h"
 #include "pipefixture.h"
 #include "playbackfixture.h"
@@ -36,6 +37,7 @@
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/mpeg/framelookup.h"
 #include "videolink/mpeg/mpeg4videoidx.h"
+#include "videolink/player/dvplayerlookback.h"
 #include "videolink/player/dvmonitor.h"
 #include "videolink/player/dvplayerreview.h"
 #include "videolink/player/videolinkmodule.h"
@@ -666,4 +668,67 @@ TEST_F(Mpeg4Recording, KeepsTheFilesOfTheSectionsAndPlaysAcrossThem) {
   owner.DestroyWindow();
   uitest::PumpMessages();
   EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
+
+// The look-back player follows the recording of the test sources while files of 1 s close: it opens the index
+// with the files listed so far, plays across them to the live end and pauses; the refresh finds the files
+// closed since, and play goes on into them. Real time (live sources): some 10 s of recording, 3 s of
+// playback; left to the plain build, as the review player's checks above.
+TEST_F(Mpeg4Recording, TheLookBackPlayerFollowsTheFilesAsTheyClose) {
+  if (!HasEncoders()) GTEST_SKIP() << "GStreamer's encoders are not installed";
+  if (!kKeepsPace) GTEST_SKIP() << "the capture does not keep its pace under the sanitizers";
+  CMpeg4Recorder& r = MakeRecorder({{"FileDuration", "1"}, {"Audio Sample Rate", "48000"}});
+  ASSERT_TRUE(Open(2.0));
+  m_program.Call([&] {
+    ASSERT_TRUE(r.Start());
+    r.StartCapture();
+  });
+  ASSERT_TRUE(uitest::PumpUntil([&] { return r.GetIndex()->GetPeriod() > 0.0; }, 30'000));
+  AwaitFiles(ClosedFiles() + 1);
+  m_program.Call([&] { r.BeginSection(m_acquisition.GetTickCount()); });
+  const std::string mpx = Folder() + "/DV.MPX";
+  auto listed = [&] {
+    std::unique_ptr<CMpeg4VideoIdx, vltest::Releaser> index(CMpeg4VideoIdx::Open(mpx.c_str()));
+    return index ? index->GetNumFiles() : 0;
+  };
+  ASSERT_TRUE(uitest::PumpUntil([&] { return listed() >= 2; }, 30'000));
+
+  // The decoder script, which notes its folder as the encoder script does.
+  const std::string decoderScript = m_scripts / "MPEG4LoadDec.bat";
+  std::filesystem::copy_file(m_scripts / "MPEG4LoadEnc.bat", decoderScript);
+  const std::string runs = ScriptRuns();
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Besitzer", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+  const std::string here = std::filesystem::current_path().string();
+  auto player = std::make_unique<CDvPlayerLookBack>(nullptr, &owner, "Look-back Aufnahme", 0);
+  ASSERT_TRUE(player->Initialize(mpx.c_str())) << testing::PrintToString(uitest::TakeMessageBoxTexts());
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  // The decoder script ran once, in its own folder.
+  EXPECT_EQ(ScriptRuns(), runs + std::filesystem::path(m_scripts.path()).string() + "\n");
+  const int files = DvPlayerLookBackProbe::Index(*player)->GetNumFiles();
+  ASSERT_GE(files, 2);
+  const LONGLONG count = DvPlayerLookBackProbe::FrameCount(*player);
+  // From the first file's fifth frame (the recorder program puts the player on the time it looks back to).
+  ASSERT_TRUE(player->Seek(DvPlayerLookBackProbe::Index(*player)->FrameToTime(5)));
+  player->Play();
+  EXPECT_TRUE(DvPlayerLookBackProbe::PausesAtTheLiveEnd(*player, 20'000));
+  EXPECT_EQ(DvPlayerLookBackProbe::File(*player), files - 1);
+
+  // A file more closed: the refresh (the 41st tick) lists it, and play goes on into it.
+  ASSERT_TRUE(uitest::PumpUntil([&] { return listed() > files; }, 30'000));
+  DvPlayerLookBackProbe::TickToRefresh(*player, 40);
+  EXPECT_GT(DvPlayerLookBackProbe::FrameCount(*player), count);
+  EXPECT_GT(DvPlayerLookBackProbe::Index(*player)->GetNumFiles(), files);
+  player->Play();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return DvPlayerLookBackProbe::File(*player) == files; }, 20'000));
+  EXPECT_TRUE(DvPlayerLookBackProbe::PausesAtTheLiveEnd(*player, 20'000));
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  if (player->IsWindowDisplayed()) player->SendMessage(WM_CLOSE);
+  player.reset();
+  owner.DestroyWindow();
+  uitest::PumpMessages();
+
+  m_program.Call([&] { r.EndSection(m_acquisition.GetTickCount()); });
+  EXPECT_GT(StopAndClose(), 0);
 }

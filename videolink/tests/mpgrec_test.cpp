@@ -16,10 +16,12 @@
 #include "acqfixture.h"
 #include "commons/commonsutil.h"
 #include "demuxfixture.h"
+#include "lookbackprobe.h"
 #include "mpeggen/mpeggen.h"
 #include "mpxfixture.h"
 #include "pipefixture.h"
 #include "playbackfixture.h"
+#include "playerwindowfixture.h"
 #include "platform/base/filesystem.h"
 #include "platform/base/systime.h"
 #include "platform/media/mediatest.h"
@@ -29,6 +31,7 @@
 #include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/mpeg/dvidx.h"
+#include "videolink/player/dvplayerlookback.h"
 #include "videolink/record/dvrecdev.h"
 #include "videolink/record/mpgrec.h"
 
@@ -137,13 +140,15 @@ Served Generated(int gops, int videoBitRate = 1150000, int audioIndex = 10, int 
   return Serve(mpeggen::Generate(o).bytes, videoBitRate, kAudioRates[audioIndex]);
 }
 
-// The platform's test media (MPEG-2 video of 15-picture GOPs and MPEG audio) joined by the multiplexer
-// library; empty when the platform cannot encode them.
-Served Real(const testsupport::TempFolder& folder, int seconds, std::string* why) {
+// The platform's test media (MPEG-2 or MPEG-1 video of 15-picture GOPs and MPEG audio) joined by the
+// multiplexer library into a program stream or an MPEG-1 system stream; empty when the platform cannot encode
+// them.
+Served Real(const testsupport::TempFolder& folder, int seconds, std::string* why, bool mpeg2 = true) {
   platform::media::TestMediaOptions media;
   media.longGops = true;
   const std::string videoPath = folder / "video.es", audioPath = folder / "audio.es";
-  *why = platform::media::WriteTestMedia(platform::media::TestMedia::Mpeg2Video, videoPath, seconds, 160, 120, media);
+  *why = platform::media::WriteTestMedia(mpeg2 ? platform::media::TestMedia::Mpeg2Video : platform::media::TestMedia::Mpeg1Video,
+                                         videoPath, seconds, 160, 120, media);
   if (!why->empty()) return {};
   *why = platform::media::WriteTestMedia(platform::media::TestMedia::MpegAudio, audioPath, seconds);
   if (!why->empty()) return {};
@@ -151,7 +156,7 @@ Served Real(const testsupport::TempFolder& folder, int seconds, std::string* why
   mpstest::MemorySource audio(testsupport::ReadBytes(audioPath));
   const int videoBits = static_cast<int>(video.bytes.size() * 8 / static_cast<size_t>(seconds));
   const int audioBits = static_cast<int>(audio.bytes.size() * 8 / static_cast<size_t>(seconds));
-  if (mpstest::Multiplex(video, audio, true) <= 0) {
+  if (mpstest::Multiplex(video, audio, mpeg2) <= 0) {
     *why = "the multiplexer library refused the test media";
     return {};
   }
@@ -498,6 +503,127 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpgRecording, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Real" : "Generated"; });
+
+// The look-back player follows a recording of real media while the recorder writes it: the harness hands the
+// player the bytes written so far (SetDvSize), as the recorder program does. The index lists a section once
+// it is closed (an open one only every 20 GOPs), so the recording is made of short sections. The player plays
+// to the live end of what the index holds and pauses there; after the device has delivered more, its index
+// refresh raises the live end, and play rebuilds the MPEG-2 graph over the grown file from the frame it stood
+// on (MPEG-2: rebuilds the graph; MPEG-1: renders the source anew) and plays across the new sections to the
+// new live end. Real time: the media's encoding, then 2 s and some 7 s of playback (about 25 s in all).
+class MpgLookBack : public MpgRecorderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
+  const bool mpeg2 = GetParam();
+  std::string why;
+  const int kSeconds = 45;
+  const Served served = Real(m_folder, kSeconds, &why, mpeg2);
+  if (!why.empty()) GTEST_SKIP() << why;
+  uitest::StartToolkit();
+  vltest::SilenceAudioOutput();
+  std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
+  UseTestClock();
+  simdv::Settings settings;
+  settings.flags = mpeg2 ? DVDEV_MPEG2 : DVDEV_MPEG1;
+  settings.paced = true;
+  settings.leadChunk = true;
+  MakeRecorder(settings, served);
+  ASSERT_TRUE(Open(2.0, &m_program));
+  ASSERT_TRUE(Start());
+  Call([](CMpgRecorder& r) { ASSERT_TRUE(r.StartCapture()); });
+  // Sections ahead of what the device has delivered, their anchors written as the filter reaches their ends:
+  // 4 s, then 2 s every 3 s to the end of the stream, so that there is always more to come (the multiplexer
+  // writes the video in chunks of 2 s, so the file holds a section once the next one has been written).
+  const CSDateTime t0 = CSDateTime::GetTickCount();
+  Call([&](CMpgRecorder& r) {
+    EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(1.0)));
+    EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(5.0)));
+    for (int from = 6; from + 2 < kSeconds; from += 3) {
+      EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(static_cast<double>(from))));
+      EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(from + 2.0)));
+    }
+  });
+  // The frames the index lists (it reads only closed sections), and the pictures in the bytes written.
+  std::unique_ptr<CDvIdx, vltest::Releaser> reader;
+  auto indexed = [&] {
+    reader.reset(CDvIdx::Create(Mpx().c_str()));
+    return reader ? static_cast<LONGLONG>(reader->GetFrameCount()) : 0;
+  };
+  auto written = [&] {
+    __int64 bytes = 0;
+    Call([&](CMpgRecorder& r) { r.GetRecordedSize(&bytes, nullptr); });
+    return static_cast<LONGLONG>(bytes);
+  };
+  auto pictures = [&] {
+    const std::string mpg = testsupport::ReadBytes(Mpg()).substr(0, static_cast<size_t>(written()));
+    const std::string video = vltest::Demultiplex(mpg, FALSE, {2324}).video;
+    LONGLONG n = 0;
+    for (size_t at = video.find(std::string("\0\0\1\0", 4)); at != std::string::npos; at = video.find(std::string("\0\0\1\0", 4), at + 4)) ++n;
+    return n;
+  };
+  // Delivers the stream on in steps of 200 ms, each taken by the demultiplexer (the raw pipe keeps the
+  // look-back and 10 s more), until the index lists at least `frames` frames and the file holds them all.
+  CBridgePipe& raw = m_recorder->GetPipe(CMpgRecorder::kRawPipe);
+  auto record = [&](LONGLONG frames) {
+    for (;;) {
+      const LONGLONG count = indexed();
+      if (count >= frames && pictures() >= count) return count;
+      if (m_elapsed > kSeconds * 1000ULL) {
+        ADD_FAILURE() << "the stream ended with " << count << " frames indexed, " << frames << " wanted";
+        return count;
+      }
+      Advance(200);
+      vltest::AwaitCondition([&] { return raw.GetFill() < raw.GetReserve() + 2 * settings.chunkSize; });
+    }
+  };
+  const LONGLONG firstCount = record(140);
+  reader.reset();
+
+  vltest::PlayerOwner parent;
+  ASSERT_TRUE(parent.Make());
+  const std::string here = std::filesystem::current_path().string();
+  auto player = std::make_unique<CDvPlayerLookBack>(nullptr, &parent, "Look-back Aufnahme", 0);
+  player->SetDvSize(written());
+  ASSERT_TRUE(player->Initialize(Mpx().c_str())) << testing::PrintToString(uitest::TakeMessageBoxTexts());
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_EQ(DvPlayerLookBackProbe::Index(*player)->GetVideoKind(), mpeg2 ? DVKIND_MPEG2 : DVKIND_MPEG1);
+  EXPECT_EQ(DvPlayerLookBackProbe::FrameCount(*player), firstCount);
+  EXPECT_EQ(player->GetPlayBackState(), State_Paused);
+  DvPlayerLookBackProbe::Goto(*player, firstCount - 50);
+  player->Play();
+  EXPECT_TRUE(DvPlayerLookBackProbe::PausesAtTheLiveEnd(*player));
+
+  // The device delivers on; the refresh (the 241st tick for MPEG-2, the 41st for MPEG-1) reads the grown
+  // index, and play takes the grown file.
+  const LONGLONG grown = record(firstCount + 40);
+  player->SetDvSize(written());
+  DvPlayerLookBackProbe::TickToRefresh(*player, mpeg2 ? 240 : 40);
+  const LONGLONG secondCount = DvPlayerLookBackProbe::FrameCount(*player);
+  EXPECT_EQ(secondCount, grown);
+  ASSERT_TRUE(DvPlayerLookBackProbe::RefreshPending(*player));
+  const LONGLONG stood = DvPlayerLookBackProbe::FramePos(*player);
+  player->Play();
+  EXPECT_FALSE(DvPlayerLookBackProbe::RefreshPending(*player));
+  EXPECT_EQ(player->GetPlayBackState(), State_Running);
+  EXPECT_GE(DvPlayerLookBackProbe::FramePos(*player), stood - 15);
+  EXPECT_LT(DvPlayerLookBackProbe::FramePos(*player), secondCount - 30);
+  EXPECT_EQ(std::filesystem::current_path().string(), here);
+  EXPECT_TRUE(DvPlayerLookBackProbe::PausesAtTheLiveEnd(*player, 30'000));
+  EXPECT_GT(DvPlayerLookBackProbe::FramePos(*player), stood + 30);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  if (player->IsWindowDisplayed()) player->SendMessage(WM_CLOSE);
+  player.reset();
+  parent.DestroyWindow();
+  uitest::PumpMessages();
+  std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
+
+  EXPECT_GT(StopAndClose(), 0);
+  Destroy();
+  EXPECT_EQ(m_asserts.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MpgLookBack, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mpeg2" : "Mpeg1"; });
 
 // Each recording of the process reads the multiplexer's rate at its first written bytes.
 TEST_F(MpgRecorderTest, EachRecordingReadsTheMultiplexersRateAgain) {
