@@ -150,7 +150,7 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
       {RUNTIME_CLASS(CEEGZoomTool), true, TRUE},           {RUNTIME_CLASS(CChannelZoomTool), true, TRUE},
       {RUNTIME_CLASS(CSelectionMarkerTool), true, TRUE},   {RUNTIME_CLASS(CSelectionEraserTool), true, TRUE},
       {RUNTIME_CLASS(CVoltageMapCursorTool), true, TRUE},  {RUNTIME_CLASS(CPropertyTool), true, TRUE},
-      {RUNTIME_CLASS(CChannelsSelectorTool), true, FALSE}, {RUNTIME_CLASS(CEventEraserTool), true, TRUE},
+      {RUNTIME_CLASS(CChannelsSelectorTool), true, TRUE},  {RUNTIME_CLASS(CEventEraserTool), true, TRUE},
       {RUNTIME_CLASS(CDvSyncTool), true, TRUE},            {RUNTIME_CLASS(CSectionMarkerTool), true, TRUE},
       {RUNTIME_CLASS(CEventMarkerTool), false, TRUE},
   };
