@@ -199,6 +199,12 @@ TEST_F(ZoomTools, ClosingTheEEGZoomStoresItsSettingsAndTheNextDragOpensWithThem)
   view->SendMessage(WM_ZOOM_RESIZED, reinterpret_cast<WPARAM>(&area), 4);
   EXPECT_NEAR(tool->FactorX(), 0.125f, 0.001f);
   EXPECT_NEAR(tool->FactorY(), 0.0625f, 0.001f);
+  // Twice as wide at the same factor: the cursor twice as wide.
+  const float narrow = tool->FactorX();
+  CSize wider(area.cx * 2, area.cy);
+  view->SendMessage(WM_ZOOM_RESIZED, reinterpret_cast<WPARAM>(&wider), 4);
+  EXPECT_FLOAT_EQ(tool->FactorX(), 2 * narrow);
+  view->SendMessage(WM_ZOOM_RESIZED, reinterpret_cast<WPARAM>(&area), 4);
   // Esc in the view: the window goes, the settings are stored, the tool stays.
   uitest::KeyDown(view->GetSafeHwnd(), VK_ESCAPE);
   uitest::PumpMessages();
