@@ -57,7 +57,7 @@ void CChannelZoomTool::PlaceBar() {
 
 void CChannelZoomTool::Show(BOOL bShow) {
   if (!m_pView) return;
-  if (!IsDragging() && m_ptLastCursor == CPoint(-1, -1)) return;
+  if (!IsDragging() && zoomframes::IsNoCursor(m_ptLastCursor)) return;
   m_pView->GetClientRect(&m_rcView);
   RestoreOffscreen();
   if (!bShow) ::SetCursor(::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(kChannelZoomPointer)));

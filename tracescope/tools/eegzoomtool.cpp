@@ -69,7 +69,7 @@ void CEEGZoomTool::UpdateFrameCursor() {
 
 void CEEGZoomTool::Show(BOOL bShow) {
   if (!m_pView) return;
-  if (!IsDragging() && m_ptLastCursor == CPoint(-1, -1)) return;
+  if (!IsDragging() && zoomframes::IsNoCursor(m_ptLastCursor)) return;
   const CPoint centre = IsDragging() ? m_ptCurrent : m_ptLastCursor;
   m_pView->GetClientRect(&m_rcView);
   RestoreOffscreen();

@@ -21,6 +21,9 @@ struct Settings {
   int showBar = 0;
 };
 
+// Whether the last cursor position is (-1, -1): no cursor drawn yet, or its window gone.
+inline bool IsNoCursor(const CPoint& point) { return point.x == -1 && point.y == -1; }
+
 // The EEG zoom's and the channel zoom's stored settings. Either factor not positive gives zoom factor 2 and
 // the fallback factors (the tool bar flag as stored).
 Settings ReadEEGZoom(const CAppCfg& cfg);
