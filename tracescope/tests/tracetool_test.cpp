@@ -137,7 +137,7 @@ TEST_F(TraceToolInFrameTest, AttachKeepsTheViewTheMainFrameAndTheCommand) {
 }
 
 // Every tool class the view names: made from its class record where it is dynamic, registered by name,
-// derived from the tool base; until their own behaviour is built the zoom and selector tools do not attach.
+// derived from the tool base; every one attaches.
 // The event marker has no dynamic creation: the view makes it and attaches it with its group.
 TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
   const struct {
@@ -147,10 +147,10 @@ TEST_F(TraceToolInFrameTest, EveryToolClassIsKnownAndTheBuiltToolsAttach) {
   } cases[] = {
       {RUNTIME_CLASS(CAmplitudeCursorTool), true, TRUE},   {RUNTIME_CLASS(CDurationCursorTool), true, TRUE},
       {RUNTIME_CLASS(CTraceCursorTool), true, TRUE},       {RUNTIME_CLASS(CFreqCursorTool), true, TRUE},
-      {RUNTIME_CLASS(CEEGZoomTool), true, FALSE},          {RUNTIME_CLASS(CChannelZoomTool), true, FALSE},
+      {RUNTIME_CLASS(CEEGZoomTool), true, TRUE},           {RUNTIME_CLASS(CChannelZoomTool), true, TRUE},
       {RUNTIME_CLASS(CSelectionMarkerTool), true, TRUE},   {RUNTIME_CLASS(CSelectionEraserTool), true, TRUE},
       {RUNTIME_CLASS(CVoltageMapCursorTool), true, TRUE},  {RUNTIME_CLASS(CPropertyTool), true, TRUE},
-      {RUNTIME_CLASS(CChannelsSelectorTool), true, FALSE}, {RUNTIME_CLASS(CEventEraserTool), true, TRUE},
+      {RUNTIME_CLASS(CChannelsSelectorTool), true, TRUE},  {RUNTIME_CLASS(CEventEraserTool), true, TRUE},
       {RUNTIME_CLASS(CDvSyncTool), true, TRUE},            {RUNTIME_CLASS(CSectionMarkerTool), true, TRUE},
       {RUNTIME_CLASS(CEventMarkerTool), false, TRUE},
   };

@@ -36,8 +36,8 @@ class EEGZoom : public CEEGZoomTool {
   BOOL Attach(CTraceView* pView, UINT nCommandId) override { return CTraceTool::Attach(pView, nCommandId); }
   void Refresh() override { Calls().push_back("eeg refresh"); }
   void CloseZoomFrame(BOOL gone) override { Calls().push_back(gone ? "eeg close gone" : "eeg close"); }
-  void ResetLastPoint() override { Calls().push_back("eeg reset"); }
-  void OnZoomResized(const CSize* size, UINT zoom) override {
+  void ResetCursor() override { Calls().push_back("eeg reset"); }
+  void OnZoomSizeChanged(const CSize* size, UINT zoom) override {
     Calls().push_back("eeg resized " + std::to_string(size->cx) + "x" + std::to_string(size->cy) + " " + std::to_string(zoom));
   }
 };
@@ -49,8 +49,8 @@ class ChannelZoom : public CChannelZoomTool {
   BOOL Attach(CTraceView* pView, UINT nCommandId) override { return CTraceTool::Attach(pView, nCommandId); }
   void Refresh() override { Calls().push_back("channel refresh"); }
   void CloseZoomFrame(BOOL gone) override { Calls().push_back(gone ? "channel close gone" : "channel close"); }
-  void ResetLastPoint() override { Calls().push_back("channel reset"); }
-  void OnZoomResized(const CSize* size, UINT zoom) override {
+  void ResetCursor() override { Calls().push_back("channel reset"); }
+  void OnZoomSizeChanged(const CSize* size, UINT zoom) override {
     Calls().push_back("channel resized " + std::to_string(size->cx) + "x" + std::to_string(size->cy) + " " +
                       std::to_string(zoom));
   }

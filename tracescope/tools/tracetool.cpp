@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bedrock/assertion.h"
+#include "platform/base/coll_ob.h"
 #include "platform/base/msgqueue.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/frame.h"
@@ -239,6 +240,23 @@ CString CTraceTool::RowLabel(int row) const {
   const int channel = RowChannel(row);
   if (!montage || channel < 0 || static_cast<UINT>(channel) >= montage->GetNumChannels()) return CString();
   return montage->GetLabel(static_cast<UINT>(channel));
+}
+
+void CTraceTool::GetShownRows(int r1, int r2, CStringArray& labels, CWordArray& wide) const {
+  labels.RemoveAll();
+  wide.RemoveAll();
+  const CDspFile* file = m_pView ? m_pView->GetDspFile() : nullptr;
+  const CLogicalMontage* montage = file ? file->GetMontage() : nullptr;
+  if (!montage) return;
+  int row = 0;
+  for (UINT c = 0; c < montage->GetNumChannels() && row <= r2; ++c) {
+    if (!file->IsChannelShown(static_cast<int>(c))) continue;
+    if (row >= r1) {
+      labels.Add(montage->GetLabel(c));
+      wide.Add(static_cast<WORD>(file->IsWideChannel(file->GetRowChannel(row)) ? 1 : 0));
+    }
+    ++row;
+  }
 }
 
 CString CTraceTool::PointTime(LONG point) const {

@@ -20,6 +20,8 @@
 
 class CDC;
 class CDisplayBarWnd;
+class CStringArray;
+class CWordArray;
 class CMenu;
 class CMainFrame;
 class CTraceView;
@@ -72,6 +74,10 @@ class CTraceTool : public CObject {
   CString PointTime(LONG point) const;
   // A string of the program's resources.
   static CString LoadText(UINT id);
+  // The labels and wide flags of the rows r1 to r2 as the zoom windows list them: entry r is the montage
+  // channel that the display shows r-th in montage order, with the wide flag of the channel shown on row r;
+  // entries beyond the shown channels are left out.
+  void GetShownRows(int r1, int r2, CStringArray& labels, CWordArray& wide) const;
   // The hollow red box of the range tools in the off-screen image: from the press point to the current
   // point (one pixel past it), from top to bottom; both axes in ascending order.
   void DrawRangeBox(int top, int bottom);

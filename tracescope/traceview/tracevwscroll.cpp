@@ -416,13 +416,14 @@ void CTraceView::OnSizingZoom(UINT, LPRECT) {
     eeg->GetZoomPlacement(window, second);
   else
     channel->GetZoomPlacement(window, second);
+  // The window comes in screen coordinates, the cursor (or the channel bar) in the view's own.
   ScreenToClient(&window);
-  ScreenToClient(&second);
   const float width = static_cast<float>(std::max(client.Width(), 1));
   const float height = static_cast<float>(std::max(client.Height(), 1));
   m_fZoomTop = static_cast<float>(window.top) / height;
   m_fZoomLeft = static_cast<float>(window.left) / width;
   m_fZoomRight = static_cast<float>(second.left) / width;
+  m_fZoomBottom = static_cast<float>(second.top) / height;
 }
 
 void CTraceView::OnRButtonUp(UINT, CPoint) {}

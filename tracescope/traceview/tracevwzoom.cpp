@@ -249,14 +249,14 @@ LRESULT CTraceView::OnZoomFrameClosing(WPARAM, LPARAM) {
 LRESULT CTraceView::OnZoomFrameResized(WPARAM wParam, LPARAM lParam) {
   const auto* size = reinterpret_cast<const CSize*>(wParam);
   const UINT zoom = static_cast<UINT>(lParam);
-  if (auto* eeg = dynamic_cast<CEEGZoomTool*>(m_pTool)) eeg->OnZoomResized(size, zoom);
-  if (auto* channel = dynamic_cast<CChannelZoomTool*>(m_pTool)) channel->OnZoomResized(size, zoom);
+  if (auto* eeg = dynamic_cast<CEEGZoomTool*>(m_pTool)) eeg->OnZoomSizeChanged(size, zoom);
+  if (auto* channel = dynamic_cast<CChannelZoomTool*>(m_pTool)) channel->OnZoomSizeChanged(size, zoom);
   return 0;
 }
 
 LRESULT CTraceView::OnZoomFrameDestroyed(WPARAM, LPARAM) {
-  if (auto* eeg = dynamic_cast<CEEGZoomTool*>(m_pTool)) eeg->ResetLastPoint();
-  if (auto* channel = dynamic_cast<CChannelZoomTool*>(m_pTool)) channel->ResetLastPoint();
+  if (auto* eeg = dynamic_cast<CEEGZoomTool*>(m_pTool)) eeg->ResetCursor();
+  if (auto* channel = dynamic_cast<CChannelZoomTool*>(m_pTool)) channel->ResetCursor();
   return 0;
 }
 

@@ -159,6 +159,7 @@ class CChannelBar : public CControlBar, public CSensiStepChannels {
   void SetMargins(int top, int bottom);
   void Activate(int active);
   void SetHighlightIndex(int index);
+  int GetHighlightIndex() const { return m_nHighlight; }
   void SetBigFontFlag(int bigFont);
   void SetRealTime(const CSDateTime& time);
   void SetElapsedTime(const CSTimeSpan& span);
