@@ -10,34 +10,20 @@
 #include "archivist/catalog/rights/permissions.h"
 #include "archivist/testsupport/volumetest.h"
 #include "commons/commonsutil.h"
-#include "filesettest.h"
-#include "platform/base/paths.h"
-#include "platform/ui/docview.h"
-#include "platform/ui/testdriver.h"
-#include "shelltest.h"
-#include "shippedlayout.h"
+#include "saveastest.h"
 #include "testsupport/tempfolder.h"
-#include "tracescope/document/sigdoc.h"
-#include "tracescope/document/vsigfile.h"
-#include "tracescope/shell/appcfg.h"
-#include "tracescope/shell/saveasdlg.h"
-#include "tracescope/shell/sigapp.h"
-#include "tracescope/shell/sigdoctemplate.h"
-#include "tracescope/shell/traceframe.h"
 #include "tracescope/tools/dvsynctool.h"
 #include "tracescope/traceview/tracevw.h"
-#include "wavestore/files/sigfile.h"
+
+namespace saveastest {
+IMPLEMENT_DYNCREATE(PlainView, CView)
+}  // namespace saveastest
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class PlainView : public CView {
-  DECLARE_DYNCREATE(PlainView)
- public:
-  void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(PlainView, CView)
+using saveastest::Choice;
+using saveastest::RecordsOf;
 
 // A trace view that holds a video synchronisation tool of the test's.
 class PlayingView : public CTraceView {
@@ -45,54 +31,17 @@ class PlayingView : public CTraceView {
   PlayingView() { m_pDvSyncTool = new CDvSyncTool; }
 };
 
-// The recording's records as the signal-file layer reads them; -1 when it does not open.
-LONG RecordsOf(const std::string& path) {
-  LONG error = 0;
-  CSigFile* file = CSigFile::Open(path.c_str(), 1, &error, 0);
-  if (file == nullptr) return -1;
-  const LONG records = file->GetNumRecords();
-  file->Close();
-  return records;
-}
-
-// The application with a read-only request of the test's.
-class TestApp : public CSigApp {
- public:
-  void RequestReadOnly() { m_bOpenReadOnly = TRUE; }
-};
-
-// What the reader does in the dialog.
-struct Choice {
-  enum Mode { kEditedBackup, kEditedDelete, kNewOriginal } mode;
-  const char* name = nullptr;  // typed into the name edit ("New Original")
-  int format = 0;              // index in the format list ("New Original")
-};
-
-class SaveSelectionAs : public testing::Test {
+class SaveSelectionAs : public testing::Test, public saveastest::Program {
  public:
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
     shelltest::TestUserRoot::Get();
-    shelltest::PutShippedBarLayout();
-    profile = CAppCfg::ProgramIniPath();
-    fs::remove(shelltest::Native(profile));
-    app.m_pszProfileName = profile.GetString();
-    app.GetAppCfg().SetUseGroupFile(0);
     fs::create_directories(drive / "ZoroVoz");
     volumetest::MapDeviceTo("X", drive.path());
-    mdi = new CMDIFrameWnd;
-    ASSERT_TRUE(mdi->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = mdi;
-    docTemplate = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame), RUNTIME_CLASS(PlainView));
-    app.AddDocTemplate(docTemplate);
-    uitest::TakeMessageBoxes();
+    Start();
   }
   void TearDown() override {
-    app.CloseAllDocuments(TRUE);
-    if (mdi && IsWindow(mdi->GetSafeHwnd())) mdi->DestroyWindow();
-    uitest::PumpMessages();
-    uitest::DiscardQuit();
-    uitest::ClearScripts();
+    Stop();
     volumetest::MapDeviceTo("X", "");
     volumetest::MapDeviceTo("C", "");
     fs::remove(shelltest::Native(CPermissions::RightsCachePath()));
@@ -101,66 +50,7 @@ class SaveSelectionAs : public testing::Test {
   // A native path on X:.
   std::string Local(const char* path) const { return shelltest::Native(path); }
 
-  // Writes the recording of 8 records (64 samples each) at the path on X: and opens it with the selections.
-  CSigDoc* Open(const char* path, std::vector<std::pair<LONG, LONG>> selections, int video = 0) {
-    fs::create_directories(fs::path(shelltest::Native(path)).parent_path());
-    EXPECT_TRUE(filesettest::MakeRecording(path, 8, {filesettest::StartGroup(), filesettest::SectionGroup()},
-                                           {{1, 0, 8 * 64 - 1, "Abschnitt"}}));
-    auto* doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(path));
-    uitest::PumpMessages();
-    EXPECT_NE(doc, nullptr) << path;
-    if (doc)
-      for (const auto& [first, last] : selections) doc->GetVSigFile()->AddSelection(first, last, video);
-    return doc;
-  }
-  bool IsOpen(const CSigDoc* doc) {
-    for (POSITION pos = docTemplate->GetFirstDocPosition(); pos;)
-      if (docTemplate->GetNextDoc(pos) == doc) return true;
-    return false;
-  }
-  // Runs the command; the dialog, when it opens, takes the choice (none: Cancel). Whether it opened.
-  bool Run(CSigDoc* doc, const Choice* choice) {
-    bool shown = false;
-    uitest::OnDialog(CSaveAsDlg::IDD, [&](uitest::DialogDriver& d) {
-      shown = true;
-      shownMedia = d.Text(CSaveAsDlg::kMedia);
-      shownRequired = d.Text(CSaveAsDlg::kRequiredSpace);
-      editedEnabled = d.IsEnabled(CSaveAsDlg::kEdited);
-      char folder[MAX_PATH] = "";
-      GetCurrentDirectory(sizeof folder, folder);
-      folderDuring = folder;
-      if (choice == nullptr) {
-        d.Click(IDCANCEL);
-        return;
-      }
-      switch (choice->mode) {
-        case Choice::kEditedBackup:
-        case Choice::kEditedDelete:
-          d.Click(CSaveAsDlg::kEdited);
-          shownName = d.Text(CSaveAsDlg::kName);
-          d.Click(choice->mode == Choice::kEditedBackup ? CSaveAsDlg::kMakeOriginalBackup : CSaveAsDlg::kDeleteOriginal);
-          break;
-        case Choice::kNewOriginal:
-          d.Click(CSaveAsDlg::kNewOriginal);
-          d.SetText(CSaveAsDlg::kName, choice->name);
-          d.Select(CSaveAsDlg::kFormat, choice->format);
-          break;
-      }
-      d.Click(IDOK);
-    });
-    doc->OnCmdMsg(32897, CN_COMMAND, nullptr, nullptr);
-    uitest::PumpMessages();
-    uitest::ClearScripts();
-    return shown;
-  }
-
-  TestApp app;
-  CString profile;
-  CMDIFrameWnd* mdi = nullptr;
-  CSigDocTemplate* docTemplate = nullptr;
   testsupport::TempFolder drive{"sigdocarchive_x"};
-  CString shownMedia, shownRequired, shownName, folderDuring;
-  bool editedEnabled = false;
 };
 
 TEST_F(SaveSelectionAs, IsEnabledExactlyWhileThereAreSelections) {
@@ -177,7 +67,7 @@ TEST_F(SaveSelectionAs, ANewOriginalIsWrittenBesideAndTheDocumentStays) {
   __int64 signal = 0, video = 0;
   doc->GetVSigFile()->EstimateSelectionSize(&signal, &video, 0);
   const Choice choice{Choice::kNewOriginal, "NEU"};
-  ASSERT_TRUE(Run(doc, &choice));
+  ASSERT_TRUE(SaveAs(doc, &choice));
   EXPECT_EQ(shownMedia, "X:");
   EXPECT_EQ(shownRequired, KvtFormatFileSize(static_cast<ULONGLONG>(signal)));
   EXPECT_TRUE(editedEnabled);
@@ -218,7 +108,7 @@ TEST_F(SaveSelectionAs, RefusalsSaveNothing) {
       player = new PlayingView;
       doc->AddView(player);
     }
-    EXPECT_EQ(Run(doc, &c.choice), c.dialog);
+    EXPECT_EQ(SaveAs(doc, &c.choice), c.dialog);
     const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, CString(KvtLoadString(c.message)));
@@ -247,7 +137,7 @@ TEST_F(SaveSelectionAs, OneSelectionOrAnotherExtensionGoesOnToTheSave) {
     CSigDoc* doc = Open("X:\\ZoroVoz\\ABC.SIG", selections);
     ASSERT_NE(doc, nullptr);
     const Choice choice{Choice::kNewOriginal, "NEU", format};
-    ASSERT_TRUE(Run(doc, &choice));
+    ASSERT_TRUE(SaveAs(doc, &choice));
     for (const auto& box : uitest::TakeMessageBoxes()) EXPECT_NE(box.text, CString(KvtLoadString(61316)));
     EXPECT_STREQ(app.GetAppCfg().GetFileArchiveDirectory(), "X:\\ZoroVoz\\NEU.SIG\\");
     app.CloseAllDocuments(TRUE);
@@ -263,10 +153,10 @@ TEST_F(SaveSelectionAs, TheCurrentFolderIsDriveCWhileTheDialogRunsAndComesBack) 
   CSigDoc* doc = Open("X:\\ZoroVoz\\ABC.SIG", {{0, 127}});
   ASSERT_NE(doc, nullptr);
   // Without a drive C: the folder stays as it is.
-  ASSERT_TRUE(Run(doc, nullptr));
+  ASSERT_TRUE(SaveAs(doc, nullptr));
   EXPECT_EQ(folderDuring, CString(start));
   volumetest::MapDeviceTo("C", c.path());
-  ASSERT_TRUE(Run(doc, nullptr));
+  ASSERT_TRUE(SaveAs(doc, nullptr));
   EXPECT_EQ(fs::path(shelltest::Native(folderDuring)), fs::path(c.path()));
   char after[MAX_PATH] = "";
   GetCurrentDirectory(sizeof after, after);
@@ -279,7 +169,7 @@ TEST_F(SaveSelectionAs, AReadOnlyRecordingOffersOnlyANewOriginal) {
   app.RequestReadOnly();
   CSigDoc* doc = Open("X:\\ZoroVoz\\ABC.SIG", {{0, 127}});
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(Run(doc, nullptr));
+  ASSERT_TRUE(SaveAs(doc, nullptr));
   EXPECT_FALSE(editedEnabled);
 }
 
@@ -296,7 +186,7 @@ TEST_F(SaveSelectionAs, AnEditedCopyReplacesTheOriginalInItsPlace) {
     CSigDoc* doc = Open(c.original, {{0, 127}});
     ASSERT_NE(doc, nullptr);
     const Choice choice{Choice::kEditedDelete};
-    ASSERT_TRUE(Run(doc, &choice));
+    ASSERT_TRUE(SaveAs(doc, &choice));
     EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
     EXPECT_FALSE(IsOpen(doc));
     EXPECT_EQ(RecordsOf(Local(c.replaced)), 2);
@@ -312,7 +202,7 @@ TEST_F(SaveSelectionAs, AFailedFinalRenameLeavesTheOriginalWholeAndKeepsTheCopy)
   fs::create_directories(Local("X:\\ZoroVoz\\TEMP_EDITED.SIG"));
   std::ofstream(Local("X:\\ZoroVoz\\TEMP_EDITED.SIG\\ABC.SIG")) << "alt";
   const Choice choice{Choice::kEditedDelete};
-  ASSERT_TRUE(Run(doc, &choice));
+  ASSERT_TRUE(SaveAs(doc, &choice));
   const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0].text.IsEmpty());
@@ -326,7 +216,7 @@ TEST_F(SaveSelectionAs, AnEditedCopyElsewhereDeletesTheOriginalAndKeepingItLeave
   CSigDoc* doc = Open("X:\\Studien\\ABC.SIG", {{0, 127}});
   ASSERT_NE(doc, nullptr);
   Choice choice{Choice::kEditedBackup};
-  ASSERT_TRUE(Run(doc, &choice));
+  ASSERT_TRUE(SaveAs(doc, &choice));
   EXPECT_EQ(shownName, "ABC");
   EXPECT_TRUE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG\\ABC.SIG")), 2);
@@ -334,7 +224,7 @@ TEST_F(SaveSelectionAs, AnEditedCopyElsewhereDeletesTheOriginalAndKeepingItLeave
 
   fs::remove_all(Local("X:\\ZoroVoz\\ABC.SIG"));
   choice.mode = Choice::kEditedDelete;
-  ASSERT_TRUE(Run(doc, &choice));
+  ASSERT_TRUE(SaveAs(doc, &choice));
   EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
   EXPECT_FALSE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG\\ABC.SIG")), 2);
@@ -348,7 +238,7 @@ TEST_F(SaveSelectionAs, AFailedSaveLeavesTheOriginalAndTheDocument) {
   // A file where the temporary recording's folder would go.
   std::ofstream(Local("X:\\ZoroVoz\\TEMP_EDITED.SIG")) << "im Weg";
   const Choice choice{Choice::kEditedDelete};
-  ASSERT_TRUE(Run(doc, &choice));
+  ASSERT_TRUE(SaveAs(doc, &choice));
   EXPECT_FALSE(uitest::TakeMessageBoxes().empty());
   EXPECT_TRUE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG")), 8);
