@@ -3,6 +3,7 @@
 #include "archivist/storage/tools.h"
 #include "commons/commonsutil.h"
 #include "commons/extdirw.h"
+#include "commons/profile.h"
 #include "platform/base/paths.h"
 #include "platform/ui/control.h"
 
@@ -17,6 +18,17 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr char kVolumeFolder[] = "\\ZoroVoz";
+constexpr char kRefusedNameCharacters[] = "<>:\"/?|\\_.;*!~#$%^&()=+'{}[]";
+constexpr int kMaxName = 64;
+// What the medium keeps free beyond the selections.
+constexpr ULONGLONG kReserveBytes = 2097152;
+constexpr char kSection[] = "Save As Dialog";
+constexpr UINT kTargetExistsText = 5070;
+constexpr UINT kNoMediaText = 5071;
+constexpr UINT kNoSpaceText = 5072;
+constexpr UINT kTargetExistsOnMediaText = 61407;
+constexpr UINT kOverwriteQuestion = 61371;
+constexpr UINT kOtherMediaQuestion = 61418;
 
 // The built-in formats: description string, extension, kind.
 const struct {
@@ -39,6 +51,32 @@ CSaveAsDlg::CSaveAsDlg(LPCSTR name, LPCSTR folder, CWnd* parent, int withVideo, 
     m_strTargetPath = current;
     if (m_strTargetPath.Right(1) != "\\") m_strTargetPath += "\\";
   }
+  m_editName.SetInvalidChars(kRefusedNameCharacters);
+  ReadSettings();
+}
+
+void CSaveAsDlg::ReadSettings() {
+  CFileProfile profile;
+  if (!profile.Open(CString(KvtGetUserPath()) + KvtGetAppIniFileName(), TRUE)) return;
+  profile.Read(kSection, "Default Media", m_strMedia, "");
+  profile.Read(kSection, "Created By Id", m_strCreatedById, "");
+  profile.Read(kSection, "Assign To Id", m_strAssignToId, "");
+  profile.Read(kSection, "File Backup", m_bBackupAfterSaving, 0);
+  profile.Read(kSection, "File Copy Status", m_bMakeOriginalBackup, 1);
+  profile.Read(kSection, "Create New Original", m_nNewOriginal, 0);
+  profile.Close();
+}
+
+void CSaveAsDlg::WriteSettings() {
+  CFileProfile profile;
+  if (!profile.Open(CString(KvtGetUserPath()) + KvtGetAppIniFileName(), FALSE)) return;
+  profile.Write(kSection, "Default Media", m_strMedia);
+  profile.Write(kSection, "Created By Id", m_strCreatedById);
+  profile.Write(kSection, "Assign To Id", m_strAssignToId);
+  profile.Write(kSection, "File Backup", m_bBackupAfterSaving);
+  profile.Write(kSection, "File Copy Status", m_bMakeOriginalBackup);
+  profile.Write(kSection, "Create New Original", m_nNewOriginal);
+  profile.Close();
 }
 
 BOOL CSaveAsDlg::OnInitDialog() {
@@ -71,10 +109,12 @@ CString CSaveAsDlg::BuildTargetPath(const CString& name, const CSignalFileType& 
 
 void CSaveAsDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, kName, m_editName);
   DDX_Text(pDX, kName, m_strName);
   DDX_Check(pDX, kBackupAfterSaving, m_bBackupAfterSaving);
   if (!pDX->m_bSaveAndValidate) {
     BuildFileTypeList();
+    m_editName.LimitText(kMaxName);
     SendDlgItemMessage(kFormat, CB_RESETCONTENT);
     for (INT_PTR i = 0; i < m_fileTypes.GetSize(); ++i)
       SendDlgItemMessage(kFormat, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_fileTypes[i].description.GetString()));
@@ -96,6 +136,38 @@ void CSaveAsDlg::DoDataExchange(CDataExchange* pDX) {
   const CSignalFileType& type = m_fileTypes[selected];
   m_strTargetPath = BuildTargetPath(m_strName, type);
   m_nFileType = type.kind;
+  if (!IsReplaceOriginal()) {
+    if (KvtCheckFileExist(m_strTargetPath)) {
+      AfxMessageBox(m_bMakeOriginalBackup ? kTargetExistsOnMediaText : kTargetExistsText, MB_OK);
+      pDX->Fail();
+    }
+  } else {
+    // A flat recording is replaced by the folder-based form of its own path.
+    char fileName[MAX_PATH] = "";
+    const CString sourceFolderForm =
+        m_strSourcePath + "\\" + (ExtractFNameExt(m_strSourcePath, fileName, sizeof fileName) ? fileName : "");
+    const BOOL samePlace =
+        m_strSourcePath.CompareNoCase(m_strTargetPath) == 0 || sourceFolderForm.CompareNoCase(m_strTargetPath) == 0;
+    const UINT question = samePlace ? kOverwriteQuestion : kOtherMediaQuestion;
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) pDX->Fail();
+  }
+  WriteSettings();
+}
+
+void CSaveAsDlg::OnOK() {
+  GetDlgItemText(kMedia, m_strMedia);
+  if (m_strMedia.IsEmpty()) {
+    AfxMessageBox(kNoMediaText, MB_OK);
+    return;
+  }
+  // A drive whose free space cannot be read does not take the selections either.
+  ULARGE_INTEGER free{};
+  const BOOL known = KvtGetStorageDeviceFreeSpace(MediaDrive() + "\\", free);
+  if (!known || free.QuadPart < kReserveBytes || free.QuadPart - kReserveBytes < GetRequiredSize()) {
+    AfxMessageBox(kNoSpaceText, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  CDialog::OnOK();
 }
 
 void CSaveAsDlg::ApplyMode() {

@@ -5,9 +5,14 @@
 // the choices back; the saving itself is not done here.
 //
 // The target path is "<drive of the medium>\ZoroVoz\<name><extension of the format>", in its folder-based
-// form where the format has one. The medium starts as the source's drive.
+// form where the format has one. The medium starts as the one chosen last, else the source's drive.
+//
+// "OK" needs a medium with the required space and 2 MiB more, a target that does not exist yet (unless it
+// replaces the recording) and, to replace the recording, the reader's confirmation; the choices are then
+// kept in the program's profile (section "Save As Dialog") for the next time.
 #pragma once
 
+#include "commons/editfilename.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/dialog.h"
@@ -70,6 +75,7 @@ class CSaveAsDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  void OnOK() override;
   afx_msg void OnEdited();
   afx_msg void OnNewOriginal();
   afx_msg void OnMakeOriginalBackup();
@@ -86,6 +92,9 @@ class CSaveAsDlg : public CDialog {
   // "<drive>\ZoroVoz\<name><extension>" in its folder-based form where there is one; the kind of the type.
   CString BuildTargetPath(const CString& name, const CSignalFileType& type) const;
   void EnableOk();
+  // The six settings of the program's profile; nothing is read or written when it cannot be opened.
+  void ReadSettings();
+  void WriteSettings();
 
   CString m_strSourcePath;
   ULONGLONG m_nDataSize = 0;
@@ -103,4 +112,5 @@ class CSaveAsDlg : public CDialog {
   CString m_strCreatedById;
   CString m_strAssignToId;
   CArray<CSignalFileType> m_fileTypes;
+  CEditFileName m_editName;
 };

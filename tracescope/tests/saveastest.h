@@ -55,6 +55,7 @@ struct Choice {
   enum Mode { kEditedBackup, kEditedDelete, kNewOriginal } mode;
   const char* name = nullptr;  // typed into the name edit ("New Original")
   int format = 0;              // index in the format list ("New Original")
+  bool confirm = true;         // the answer to the question of "Delete Original file"
 };
 
 // The program's main window and document template; the test makes the toolkit and the user root first.
@@ -115,6 +116,7 @@ class Program {
       switch (choice->mode) {
         case Choice::kEditedBackup:
         case Choice::kEditedDelete:
+          if (choice->mode == Choice::kEditedDelete) uitest::AnswerMessageBox(choice->confirm ? IDYES : IDNO);
           d.Click(CSaveAsDlg::kEdited);
           shownName = d.Text(CSaveAsDlg::kName);
           d.Click(choice->mode == Choice::kEditedBackup ? CSaveAsDlg::kMakeOriginalBackup : CSaveAsDlg::kDeleteOriginal);
@@ -126,10 +128,18 @@ class Program {
           break;
       }
       d.Click(IDOK);
+      // A reader who declines the question cancels the dialog.
+      if (choice->mode == Choice::kEditedDelete && !choice->confirm) d.Click(IDCANCEL);
     });
     doc->OnCmdMsg(32897, CN_COMMAND, nullptr, nullptr);
     uitest::PumpMessages();
     uitest::ClearScripts();
+    messages = uitest::TakeMessageBoxes();
+    question.Empty();
+    if (!messages.empty() && (messages.front().type & MB_TYPEMASK) == MB_YESNO) {
+      question = messages.front().text;
+      messages.erase(messages.begin());
+    }
     return shown;
   }
 
@@ -138,6 +148,9 @@ class Program {
   CMDIFrameWnd* mdi = nullptr;
   CSigDocTemplate* docTemplate = nullptr;
   CString shownMedia, shownRequired, shownName, folderDuring;
+  // The question "Delete Original file" asked (empty: none), and the other message boxes of the command.
+  CString question;
+  std::vector<uitest::ShownMessageBox> messages;
   bool editedEnabled = false;
 };
 

@@ -71,7 +71,7 @@ TEST_F(SaveSelectionAs, ANewOriginalIsWrittenBesideAndTheDocumentStays) {
   EXPECT_EQ(shownMedia, "X:");
   EXPECT_EQ(shownRequired, KvtFormatFileSize(static_cast<ULONGLONG>(signal)));
   EXPECT_TRUE(editedEnabled);
-  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\NEU.SIG\\NEU.SIG")), 2);
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG")), 8);
@@ -109,7 +109,7 @@ TEST_F(SaveSelectionAs, RefusalsSaveNothing) {
       doc->AddView(player);
     }
     EXPECT_EQ(SaveAs(doc, &c.choice), c.dialog);
-    const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    const std::vector<uitest::ShownMessageBox> boxes = messages;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, CString(KvtLoadString(c.message)));
     if (c.message == 61331) {
@@ -138,7 +138,7 @@ TEST_F(SaveSelectionAs, OneSelectionOrAnotherExtensionGoesOnToTheSave) {
     ASSERT_NE(doc, nullptr);
     const Choice choice{Choice::kNewOriginal, "NEU", format};
     ASSERT_TRUE(SaveAs(doc, &choice));
-    for (const auto& box : uitest::TakeMessageBoxes()) EXPECT_NE(box.text, CString(KvtLoadString(61316)));
+    for (const auto& box : messages) EXPECT_NE(box.text, CString(KvtLoadString(61316)));
     EXPECT_STREQ(app.GetAppCfg().GetFileArchiveDirectory(), "X:\\ZoroVoz\\NEU.SIG\\");
     app.CloseAllDocuments(TRUE);
   }
@@ -161,7 +161,7 @@ TEST_F(SaveSelectionAs, TheCurrentFolderIsDriveCWhileTheDialogRunsAndComesBack) 
   char after[MAX_PATH] = "";
   GetCurrentDirectory(sizeof after, after);
   EXPECT_STREQ(after, start);
-  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_TRUE(IsOpen(doc));
 }
 
@@ -187,7 +187,8 @@ TEST_F(SaveSelectionAs, AnEditedCopyReplacesTheOriginalInItsPlace) {
     ASSERT_NE(doc, nullptr);
     const Choice choice{Choice::kEditedDelete};
     ASSERT_TRUE(SaveAs(doc, &choice));
-    EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+    EXPECT_EQ(question, CString(KvtLoadString(61371)));
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(IsOpen(doc));
     EXPECT_EQ(RecordsOf(Local(c.replaced)), 2);
     EXPECT_FALSE(fs::exists(Local("X:\\ZoroVoz\\TEMP_EDITED.SIG")));
@@ -203,7 +204,7 @@ TEST_F(SaveSelectionAs, AFailedFinalRenameLeavesTheOriginalWholeAndKeepsTheCopy)
   std::ofstream(Local("X:\\ZoroVoz\\TEMP_EDITED.SIG\\ABC.SIG")) << "alt";
   const Choice choice{Choice::kEditedDelete};
   ASSERT_TRUE(SaveAs(doc, &choice));
-  const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+  const std::vector<uitest::ShownMessageBox> boxes = messages;
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_FALSE(boxes[0].text.IsEmpty());
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG")), 8);
@@ -223,9 +224,16 @@ TEST_F(SaveSelectionAs, AnEditedCopyElsewhereDeletesTheOriginalAndKeepingItLeave
   EXPECT_EQ(RecordsOf(Local("X:\\Studien\\ABC.SIG")), 8);
 
   fs::remove_all(Local("X:\\ZoroVoz\\ABC.SIG"));
+  // Declining the question keeps everything.
   choice.mode = Choice::kEditedDelete;
+  choice.confirm = false;
   ASSERT_TRUE(SaveAs(doc, &choice));
-  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_EQ(question, CString(KvtLoadString(61418)));
+  EXPECT_TRUE(IsOpen(doc));
+  EXPECT_FALSE(fs::exists(Local("X:\\ZoroVoz\\ABC.SIG\\ABC.SIG")));
+  choice.confirm = true;
+  ASSERT_TRUE(SaveAs(doc, &choice));
+  EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG\\ABC.SIG")), 2);
   EXPECT_FALSE(fs::exists(Local("X:\\Studien\\ABC.SIG")));
@@ -239,7 +247,7 @@ TEST_F(SaveSelectionAs, AFailedSaveLeavesTheOriginalAndTheDocument) {
   std::ofstream(Local("X:\\ZoroVoz\\TEMP_EDITED.SIG")) << "im Weg";
   const Choice choice{Choice::kEditedDelete};
   ASSERT_TRUE(SaveAs(doc, &choice));
-  EXPECT_FALSE(uitest::TakeMessageBoxes().empty());
+  EXPECT_FALSE(messages.empty());
   EXPECT_TRUE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC.SIG")), 8);
 }

@@ -82,7 +82,7 @@ TEST_P(SaveSelectionAsCatalogued, AnEditedCopyElsewhereDeletesTheOriginalThrough
   ASSERT_FALSE(original.empty());
   const Choice choice{Choice::kEditedDelete};
   ASSERT_TRUE(SaveAs(doc, &choice));
-  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(shelltest::Native("X:\\ZoroVoz\\ABC.SIG\\ABC.SIG")), 2);
   EXPECT_FALSE(fs::exists(shelltest::Native("X:\\Studien\\ABC.SIG")));
@@ -100,7 +100,7 @@ TEST_P(SaveSelectionAsCatalogued, AnEditedCopyInPlaceKeepsTheOriginalsRow) {
   const CString path = doc->GetVSigFile()->GetFileName();
   const Choice choice{Choice::kEditedDelete};
   ASSERT_TRUE(SaveAs(doc, &choice));
-  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_TRUE(messages.empty());
   EXPECT_FALSE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(shelltest::Native("X:\\ZoroVoz\\DEF.SIG\\DEF.SIG")), 2);
   EXPECT_FALSE(fs::exists(shelltest::Native("X:\\ZoroVoz\\TEMP_EDITED.SIG")));
@@ -117,7 +117,7 @@ TEST_P(SaveSelectionAsCatalogued, AFailedSaveKeepsEverything) {
   ASSERT_NE(doc, nullptr);
   const Choice choice{Choice::kEditedDelete};
   ASSERT_TRUE(SaveAs(doc, &choice));
-  EXPECT_FALSE(uitest::TakeMessageBoxes().empty());
+  EXPECT_FALSE(messages.empty());
   EXPECT_TRUE(IsOpen(doc));
   EXPECT_EQ(RecordsOf(shelltest::Native("X:\\ZoroVoz\\ABC.SIG")), 8);
 }
