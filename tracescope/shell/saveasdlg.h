@@ -69,6 +69,8 @@ class CSaveAsDlg : public CDialog {
   int GetMakeOriginalBackup() const { return m_bMakeOriginalBackup; }
   // "Edited" with "Delete Original file": the saved selections replace the recording.
   BOOL IsReplaceOriginal() const { return m_nNewOriginal == 0 && m_bMakeOriginalBackup == 0; }
+  // The catalogue the dialog was made with; null without one.
+  CKorvantaDatabase* GetCatalogue() const { return m_pCatalogue; }
   // The formats offered, in the order of the format list.
   const CArray<CSignalFileType>& GetFileTypes() const { return m_fileTypes; }
 
