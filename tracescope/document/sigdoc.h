@@ -8,6 +8,8 @@
 // find group). Main thread only.
 #pragma once
 
+#include <memory>
+
 #include "platform/base/coll_ob.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/docview.h"
@@ -19,6 +21,7 @@ class CDlgBarsSettings;
 class CFrameWnd;
 class CFindItemDlg;
 class CHypInfo;
+class CKorvantaDatabase;
 class CSaveAsDlg;
 class CStatusGroup;
 class CStatusItem;
@@ -145,6 +148,11 @@ class CSigDoc : public CDocument {
   void MoveCursorToTime(LPCSTR command);
   // The section editor closed itself: when it is the document's, it is destroyed and forgotten.
   void OnSectionDlgClosed(CWnd* window);
+  // Whether the recording is the catalogue's original (master) copy: 1 also without a catalogue and for a
+  // recording the catalogue does not know; for a copy 0, after telling the reader it opens read-only.
+  static int IsOriginalFile(LPCSTR path);
+  // The save dialog while Save Selection As runs it; null otherwise.
+  CSaveAsDlg* GetSaveAsDlg() const { return m_pSaveAsDlg; }
   // An index outside the order raises the framework's invalid-argument exception.
   WORD GetChannelOrderAt(int i) const { return m_arrChannelOrder.GetAt(i); }
   void SetChannelOrderAt(int i, WORD channel) { m_arrChannelOrder.SetAt(i, channel); }
@@ -177,6 +185,9 @@ class CSigDoc : public CDocument {
   // Processors (sigdocproc.cpp).
   afx_msg void OnProcessors();
   afx_msg void OnUpdateProcessors(CCmdUI* pCmdUI);
+  // Save Selection As (sigdocarchive.cpp).
+  afx_msg void OnFileArchive();
+  afx_msg void OnUpdateFileArchive(CCmdUI* pCmdUI);
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -207,6 +218,8 @@ class CSigDoc : public CDocument {
   int m_bProcessorsRunning = 0;
 
  private:
+  // The workstation's catalogue, opened; null when it does not open.
+  static std::unique_ptr<CKorvantaDatabase> OpenCatalogue();
   // A failed precondition, reported with the source "sigdoc" and the line given.
   static void Report(LONG line);
   // The events bar's part of creating the bars, of their state and of the change handler (hint 33: the list

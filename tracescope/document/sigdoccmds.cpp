@@ -70,6 +70,8 @@ BEGIN_MESSAGE_MAP(CSigDoc, CDocument)
   ON_UPDATE_COMMAND_UI(33158, OnUpdateLargeHypnogram)
   ON_COMMAND(33042, OnProcessors)
   ON_UPDATE_COMMAND_UI(33042, OnUpdateProcessors)
+  ON_COMMAND(32897, OnFileArchive)
+  ON_UPDATE_COMMAND_UI(32897, OnUpdateFileArchive)
 END_MESSAGE_MAP()
 
 namespace {
@@ -98,13 +100,6 @@ BOOL TellShownTrendProgram(LPCSTR command) {
   return TRUE;
 }
 
-// An opened catalogue, or none.
-std::unique_ptr<CKorvantaDatabase> OpenCatalogue() {
-  auto catalogue = std::make_unique<CKorvantaDatabase>();
-  if (!catalogue->OpenDb(nullptr, 0, 1, 1)) return nullptr;
-  return catalogue;
-}
-
 CString RangeEndText(const CVSigFile* fileSet, LONG sample) {
   const CSDateTime time = fileSet->GetTimeAtSample(sample);
   CString text = time.AsString(kDateForm);
@@ -123,6 +118,12 @@ CString BposThresholdPath(const char* processor) {
 }
 
 }  // namespace
+
+std::unique_ptr<CKorvantaDatabase> CSigDoc::OpenCatalogue() {
+  auto catalogue = std::make_unique<CKorvantaDatabase>();
+  if (!catalogue->OpenDb(nullptr, 0, 1, 1)) return nullptr;
+  return catalogue;
+}
 
 // ---- Body-position thresholds for the staging processors ---------------------------------------------------
 
