@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "commons/commonsmodule.h"
+#include "platform/base/paths.h"
 #include "platform/base/registry.h"
+#include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
 #include "standins/reviewaddon/addonlibrary.h"
 #include "testsupport/buildtree.h"
@@ -25,6 +28,8 @@
 #include "wavestore/model/stsgroup.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/addonmgr.h"
+#include "workbench/framework/ddeexec.h"
+#include "workbench/framework/workbenchmodule.h"
 
 namespace {
 
@@ -228,6 +233,140 @@ TEST_F(TraceViewAddOns, NothingIsHandedOverWithoutAnAddOnOrWithAnOverlongLabel) 
     main = nullptr;
     m_manager.reset();
   }
+}
+
+// ---- Spectral array -------------------------------------------------------------------------------------------
+
+UINT g_forceRead = 0;
+
+// Counts the catalogue's change announcements.
+class ForceReadCounter : public CWnd {
+ public:
+  bool Start() {
+    g_forceRead = RegisterWindowMessage("DB_FORCEREAD");
+    return CreateEx(0, nullptr, "Katalogaenderungen", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0) != FALSE;
+  }
+  ~ForceReadCounter() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+  int received = 0;
+
+ protected:
+  afx_msg LRESULT OnForceRead(WPARAM, LPARAM) {
+    ++received;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ForceReadCounter, CWnd)
+ON_REGISTERED_MESSAGE(g_forceRead, OnForceRead)
+END_MESSAGE_MAP()
+
+class TraceViewSpectralArray : public traceviewtest::TraceViewTest {
+ protected:
+  void TearDown() override {
+    SetSpectralFileAnswer(FALSE, "", FALSE);
+    EndViewer();
+    TraceViewTest::TearDown();
+  }
+  std::string Log() const { return folder / "brindle.log"; }
+  std::string ViewerLine(const std::string& options = "") const {
+    return "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" Brindle --log \"" + Log() + "\"" +
+           (options.empty() ? "" : " " + options);
+  }
+  // A viewer that runs and answers.
+  void StartViewer(const std::string& options = "") {
+    std::string line = ViewerLine(options);
+    STARTUPINFO startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    EXPECT_EQ(WaitForInputIdle(process.hProcess, 20000), 0u);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  // Ends every running viewer (a program that does not exist is named, so that none is started).
+  void EndViewer() const {
+    const std::string none = "\"" + std::string(folder / "kein Programm") + "\"";
+    for (int i = 0; i < 3 && DdeExec(none.c_str(), "Brindle", "[end]", 0); ++i) {
+    }
+  }
+  // The commands the viewer received.
+  std::vector<std::string> Executed() const {
+    std::vector<std::string> lines;
+    std::istringstream in(testsupport::ReadBytes(Log()));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("execute ", 0) == 0) lines.push_back(line.substr(line.find(' ', 8) + 1));
+    return lines;
+  }
+};
+
+TEST_F(TraceViewSpectralArray, TheSpectralFileGoesToTheViewerUnlessItsPathWouldEndTheCommand) {
+  MakeProgram();
+  ProbeView* view = Open(40);
+  ASSERT_NE(view, nullptr);
+  ForceReadCounter counter;
+  ASSERT_TRUE(counter.Start());
+  const std::string noViewer = KvtLoadString(5120);
+  ASSERT_FALSE(noViewer.empty());
+  const struct {
+    const char* what;
+    BOOL created;
+    const char* path;
+    BOOL registered;
+    const char* viewerOptions;  // null: no viewer runs
+    std::vector<std::string> executed;
+    std::vector<std::string> messages;
+    int announcements;
+  } cases[] = {
+      {"no spectral file", FALSE, "", FALSE, "", {}, {}, 0},
+      {"a registered file", TRUE, "C:\\Spektren\\Rec 1.SPC", TRUE, "", {"[open(\"C:\\Spektren\\Rec 1.SPC\")]"}, {}, 1},
+      {"an unregistered file", TRUE, "C:\\Spektren\\rec.spc", FALSE, "", {"[open(\"C:\\Spektren\\rec.spc\")]"}, {}, 0},
+      {"a quotation mark in the path", TRUE, "C:\\a\")][close(\"b.spc", FALSE, "", {}, {noViewer}, 0},
+      {"a closing bracket in the path", TRUE, "C:\\a]b.spc", TRUE, "", {}, {noViewer}, 1},
+      {"a viewer that refuses", TRUE, "C:\\rec.spc", FALSE, "--refuse", {"[open(\"C:\\rec.spc\")]"}, {noViewer}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(Log());
+    StartViewer(c.viewerOptions);
+    SetSpectralFileAnswer(c.created, c.path, c.registered);
+    counter.received = 0;
+    view->SendMessage(WM_COMMAND, 33064, 0);
+    uitest::PumpMessages();
+    EXPECT_EQ(Executed(), c.executed);
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.messages);
+    EXPECT_EQ(counter.received, c.announcements);
+    EndViewer();
+  }
+}
+
+TEST_F(TraceViewSpectralArray, TheViewerStartsFromTheProgramFolderWhenNoneAnswers) {
+  MakeProgram();
+  ProbeView* view = Open(40);
+  ASSERT_NE(view, nullptr);
+  // The program folder is shared by the test programs: the viewer is put there and removed under a lock.
+  std::string programFolder;
+  ASSERT_TRUE(platform::NativePath(KvtGetModuleDir(), &programFolder));
+  const testsupport::ExclusiveFileLock lock((fs::path(programFolder) / "Brindle.lock").string());
+  const fs::path viewer = fs::path(programFolder) / "Brindle.exe";
+  testsupport::WriteBytes(viewer.string(), "#!/bin/sh\nexec " + ViewerLine() + "\n");
+  fs::permissions(viewer, fs::perms::owner_all);
+  SetSpectralFileAnswer(TRUE, "C:\\rec.spc", FALSE);
+  view->SendMessage(WM_COMMAND, 33064, 0);
+  uitest::PumpMessages();
+  EXPECT_EQ(Executed(), std::vector<std::string>{"[open(\"C:\\rec.spc\")]"});
+  EndViewer();
+  fs::remove(viewer);
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+
+  // Without the program nothing answers and nothing starts.
+  std::filesystem::remove(Log());
+  view->SendMessage(WM_COMMAND, 33064, 0);
+  uitest::PumpMessages();
+  EXPECT_EQ(Executed(), std::vector<std::string>{});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{std::string(KvtLoadString(5120))});
 }
 
 }  // namespace
