@@ -369,4 +369,58 @@ TEST_F(TraceViewSpectralArray, TheViewerStartsFromTheProgramFolderWhenNoneAnswer
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{std::string(KvtLoadString(5120))});
 }
 
+// ---- Event names of a range ----------------------------------------------------------------------------------
+
+class TraceViewItemNames : public traceviewtest::TraceViewTest {};
+
+TEST_F(TraceViewItemNames, TheNamesOfTheGroupsEventsInTheRangeUntilTheFirstAfterIt) {
+  MakeProgram();
+  traceviewtest::GroupSpec other = filesettest::AnnotationGroup();
+  other.id = "0C7A22F1-5B6E-4D0A-8E7D-5A5E00000185";
+  other.name = "Andere";
+  ProbeView* view = Open(40, {filesettest::AnnotationGroup(), other},
+                         {{0, 100, 100, "a1"}, {1, 200, 200, "b1"}, {0, 300, 300, "a2"}, {1, 400, 400, "b2"},
+                          {0, 500, 500, "a3"}});
+  ASSERT_NE(view, nullptr);
+  const CVSigFile* set = doc->GetVSigFile();
+  auto indexOf = [&](const char* name) {
+    for (int i = 0; i < set->GetNumStatusItems(); ++i)
+      if (set->GetStatusItemAt(i)->GetName() == name) return i;
+    return -1;
+  };
+  const CStatusGroup* groups[2] = {set->GetStatusItemAt(indexOf("a1"))->GetGroup(),
+                                   set->GetStatusItemAt(indexOf("b1"))->GetGroup()};
+  const struct {
+    const char* what;
+    int group;
+    LONG begin, end;
+    const char* from;
+    std::vector<CString> names;
+    const char* next;  // the position afterwards (by name)
+    BOOL done;
+  } cases[] = {
+      {"two events, stopping at the next", 0, 100, 350, "a1", {"a1", "a2"}, "a3", FALSE},
+      {"an event before the range is passed over", 0, 150, 350, "a1", {"a2"}, "a3", FALSE},
+      {"the list ends in the range", 0, 400, 600, "a3", {"a3"}, "a3", TRUE},
+      {"the first event after the range", 0, 0, 50, "a1", {}, "a1", FALSE},
+      {"another group's events only", 1, 200, 450, "b1", {"b1", "b2"}, "b1", TRUE},
+      {"an empty range at an event", 1, 200, 200, "b1", {"b1"}, "b2", FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int position = indexOf(c.from);
+    ASSERT_GE(position, 0);
+    CStringArray names;
+    names.Add("vorher");
+    BOOL done = FALSE;
+    view->CollectItemNames(c.begin, c.end, groups[c.group], position, names, done);
+    std::vector<CString> collected;
+    for (INT_PTR i = 1; i < names.GetSize(); ++i) collected.push_back(names[i]);
+    EXPECT_EQ(names[0], "vorher");
+    EXPECT_EQ(collected, c.names);
+    EXPECT_EQ(position, indexOf(c.next));
+    EXPECT_EQ(done, c.done);
+  }
+}
+
 }  // namespace

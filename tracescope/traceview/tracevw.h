@@ -882,6 +882,7 @@ class CTraceView : public CView {
   // Creates the recording's spectral file from its selections. TRUE when a file was created; strFileName
   // then holds its path and bRegistered whether the catalogue took it.
   BOOL CreateSpectralFile(CString& strFileName, BOOL& bRegistered);
+ public:
   // The names of the events of `group` that begin within [begin, end], appended to `names`, scanning the
   // file set's sorted events from `position` (an event of the group). `position` then holds the first event of
   // the group that begins after `end`; when the list ends first, `done` is set instead. Nothing changes when
