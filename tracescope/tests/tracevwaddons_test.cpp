@@ -16,7 +16,6 @@
 #include "commons/commonsmodule.h"
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
-#include "platform/base/winprocess.h"
 #include "platform/ui/testdriver.h"
 #include "standins/reviewaddon/addonlibrary.h"
 #include "testsupport/buildtree.h"
@@ -275,16 +274,10 @@ class TraceViewSpectralArray : public traceviewtest::TraceViewTest {
     return "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" Brindle --log \"" + Log() + "\"" +
            (options.empty() ? "" : " " + options);
   }
-  // A viewer that runs and answers.
-  void StartViewer(const std::string& options = "") {
-    std::string line = ViewerLine(options);
-    STARTUPINFO startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    EXPECT_EQ(WaitForInputIdle(process.hProcess, 20000), 0u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+  // A viewer that runs and answers (started by the first command it gets, whose lines are then dropped).
+  void StartViewer(const std::string& options = "") const {
+    DdeExec(ViewerLine(options).c_str(), "Brindle", "[bereit]", 0);
+    std::filesystem::remove(Log());
   }
   // Ends every running viewer (a program that does not exist is named, so that none is started).
   void EndViewer() const {
@@ -329,7 +322,6 @@ TEST_F(TraceViewSpectralArray, TheSpectralFileGoesToTheViewerUnlessItsPathWouldE
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(Log());
     StartViewer(c.viewerOptions);
     SetSpectralFileAnswer(c.created, c.path, c.registered);
     counter.received = 0;
