@@ -43,6 +43,13 @@ class ReviewAddOnLibrary {
     if (m_recordOf) m_recordOf(index, &record);
     return record;
   }
+  // Sets the probe of every activation (null: none); false without the export.
+  bool SetActivationProbe(AddOnActivationProbe probe) const {
+    auto set = m_library ? reinterpret_cast<SetActivationProbeFunction>(GetProcAddress(m_library, "SetActivationProbe"))
+                         : nullptr;
+    if (set) set(probe);
+    return set != nullptr;
+  }
   bool HasRecord(int index) const {
     AddOnRecord record{};
     return m_recordOf && m_recordOf(index, &record);

@@ -37,3 +37,9 @@ struct AddOnRecord {
 
 // The library's export "AddOnRecordOf": the record of class `index` (0 to 2); false for another index.
 typedef bool (*AddOnRecordOfFunction)(int index, AddOnRecord* record);
+
+// Called inside every ActivateUI, after it was recorded, with the services and the view it got: what a test
+// wants to see of the review program while an add-on runs, or an add-on keeping a reference of its own.
+typedef void (*AddOnActivationProbe)(ITraceScopeServices* services, HWND view);
+// The library's export "SetActivationProbe": the probe from now on (null: none).
+typedef void (*SetActivationProbeFunction)(AddOnActivationProbe probe);

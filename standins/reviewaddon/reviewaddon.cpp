@@ -29,6 +29,7 @@ std::mutex g_lock;
 AddOnRecord g_records[kAddOnClasses];
 LONG g_initsSoFar = 0;
 std::atomic<LONG> g_locks{0};
+std::atomic<AddOnActivationProbe> g_probe{nullptr};
 
 template <class Change>
 void Record(int index, Change change) {
@@ -105,6 +106,7 @@ class AddOn final : public IReviewerAddOn {
       r.services = services;
       r.activationView = view;
     });
+    if (const AddOnActivationProbe probe = g_probe) probe(services, view);
     return S_OK;
   }
   STDMETHODIMP CanUnload(BOOL* mayUnload) override {
@@ -176,5 +178,7 @@ bool AddOnRecordOf(int index, AddOnRecord* record) {
   *record = g_records[index];
   return true;
 }
+
+void SetActivationProbe(AddOnActivationProbe probe) { g_probe = probe; }
 
 }  // extern "C"

@@ -43,6 +43,8 @@ class TestApp : public CSigApp {
   }
   void RequestReadOnly(BOOL on) { m_bOpenReadOnly = on; }
   void SetElectrodeViewer(BOOL found) { m_bElectrodeViewer = found; }
+  // The review add-ons' manager, owned by the caller (null: none; set it back before the manager goes).
+  void SetAddOnManager(CAddOnManager* manager) { m_pAddOnManager = manager; }
 };
 
 // The trace view with the fields a test sets.

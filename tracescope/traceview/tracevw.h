@@ -882,6 +882,22 @@ class CTraceView : public CView {
   // Creates the recording's spectral file from its selections. TRUE when a file was created; strFileName
   // then holds its path and bRegistered whether the catalogue took it.
   BOOL CreateSpectralFile(CString& strFileName, BOOL& bRegistered);
+ public:
+  // The names of the events of `group` that begin within [begin, end], appended to `names`, scanning the
+  // file set's sorted events from `position` (an event of the group). `position` then holds the first event of
+  // the group that begins after `end`; when the list ends first, `done` is set instead. Nothing changes when
+  // the event at `position` already begins after `end`.
+  void CollectItemNames(LONG begin, LONG end, const CStatusGroup* group, int& position, CStringArray& names,
+                        BOOL& done) const;
+
+  // ---- Review add-ons and the spectral-array viewer ------------------------------------------------------
+ protected:
+  // 33065-33080: the add-on of that place in the add-on menu gets services over this view. Refused with
+  // Commons' text 43 while a display montage holds a channel label longer than 17 characters.
+  afx_msg void OnAddOnCommand(UINT nID);
+  afx_msg void OnUpdateAddOnCommand(CCmdUI* pCmdUI);
+  // 33064: the recording's spectral file, opened in the spectral-array viewer through DDE ("Brindle").
+  afx_msg void OnSpectralArray();
 
  protected:
   CRect m_rcUpdate;

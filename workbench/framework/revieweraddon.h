@@ -9,9 +9,11 @@
 struct HWND__;
 typedef HWND__* HWND;
 
-// The services the review program hands an add-on when the user chooses it. The review program defines the
-// interface; the add-on manager only passes it on.
-struct ITraceScopeServices;
+// The services the review program hands an add-on when the user chooses it (made by the review program's
+// trace view, one object per activation); the add-on manager only passes them on. Slots 0 to 2 are IUnknown's;
+// the review program's operations on the open recording follow from slot 3.
+struct ITraceScopeServices : IUnknown {};
+QM_DEFINE_IID(ITraceScopeServices, "{C94EEBE0-D6BD-11D0-B5FE-00C04FBA89FE}");
 
 struct IReviewerAddOn : IUnknown {
   // Slot 3: the category flags; the review program lists the add-on in its epilepsy sub-menu by the bit of

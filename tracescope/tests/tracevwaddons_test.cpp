@@ -1,0 +1,418 @@
+// The trace view's hand-overs to outside components: the review add-ons of the add-on menu (against the add-on
+// stand-in), the spectral-array viewer through DDE (against the DDE partner of Workbench's tests, answering as
+// "Brindle"), and the names of the events of a range for the spectral file's epochs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "archivist/catalog/database/korvantadatabase.h"
+#include "commons/commonsmodule.h"
+#include "platform/base/paths.h"
+#include "platform/base/registry.h"
+#include "platform/ui/testdriver.h"
+#include "standins/reviewaddon/addonlibrary.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/filelock.h"
+#include "traceviewtest.h"
+#include "tracescope/shell/tracescopeservices.h"
+#include "tracescope/tools/csafilecreate.h"
+#include "tracescope/traceview/tvevdlginfo.h"
+#include "wavestore/model/stsgroup.h"
+#include "wavestore/model/stsitm.h"
+#include "workbench/framework/addonmgr.h"
+#include "workbench/framework/ddeexec.h"
+#include "workbench/framework/workbenchmodule.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using traceviewtest::ProbeView;
+
+constexpr char kAddOnCategory[] = "SOFTWARE\\Korvanta Systems\\Korvanta Quilmara\\Reviewer Add-ons";
+constexpr char kSpike[] = "{7A3D5C10-2E4B-4F61-9C8A-1B2D3E4F5A60}";
+constexpr char kSpindle[] = "{7A3D5C11-2E4B-4F61-9C8A-1B2D3E4F5A60}";
+constexpr int kSpikeClass = 0;
+constexpr int kSpindleClass = 1;
+const char* const kThresholdProcessors[] = {"Staging Epoch Refresher", "Stage Epoch Marking"};
+
+// What the probe saw inside an add-on's activation.
+struct Seen {
+  int activations = 0;
+  ULONG referencesWithOurs = 0;  // the services' count after the probe's AddRef
+  int processorsRunning = -1;
+  std::vector<bool> thresholdFiles;
+  ITraceScopeServices* kept = nullptr;  // the probe's own reference
+};
+Seen g_seen;
+CSigDoc* g_doc = nullptr;
+
+fs::path ThresholdFile(const char* processor) {
+  return fs::path(shelltest::Native(CString(KvtGetProcSettingsPath()) + processor)) / "bposthres.txt";
+}
+
+void Probe(ITraceScopeServices* services, HWND) {
+  ++g_seen.activations;
+  g_seen.referencesWithOurs = services->AddRef();
+  g_seen.kept = services;
+  g_seen.processorsRunning = g_doc ? g_doc->IsProcessorsRunning() : -1;
+  g_seen.thresholdFiles.clear();
+  for (const char* processor : kThresholdProcessors) g_seen.thresholdFiles.push_back(fs::exists(ThresholdFile(processor)));
+  // An add-on that renames a group in place, which nothing announces: the events bar shows the new name once
+  // the command is over.
+  if (g_doc) {
+    CVSigFile* set = g_doc->GetVSigFile();
+    for (UINT g = 0; g < set->GetNumGroups(); ++g)
+      if (set->GetGroupAt(g)->GetGroupName() == "Anmerkung")
+        const_cast<CStatusGroup*>(set->GetGroupAt(g))->SetGroupName("Vom Zusatz");
+  }
+}
+
+class TraceViewAddOns : public traceviewtest::TraceViewTest {
+ protected:
+  void SetUp() override {
+    TraceViewTest::SetUp();
+    g_seen = Seen();
+    g_doc = nullptr;
+    ASSERT_EQ(m_library.Begin(), S_OK);
+    ASSERT_TRUE(m_library.SetActivationProbe(&Probe));
+    AddEntry("1 Spitzen", kSpike);
+    AddEntry("2 Spindeln", kSpindle);
+    for (const char* processor : kThresholdProcessors)
+      fs::create_directories(ThresholdFile(processor).parent_path());
+  }
+  void TearDown() override {
+    app.SetAddOnManager(nullptr);
+    TraceViewTest::TearDown();
+    m_manager.reset();
+    if (g_seen.kept) g_seen.kept->Release();
+    g_seen.kept = nullptr;
+    m_library.SetActivationProbe(nullptr);
+    m_library.End();
+    for (const std::string& entry : m_entries) {
+      RegDeleteKey(HKEY_LOCAL_MACHINE, (std::string(kAddOnCategory) + "\\" + entry + "\\CLSID").c_str());
+      RegDeleteKey(HKEY_LOCAL_MACHINE, (std::string(kAddOnCategory) + "\\" + entry).c_str());
+    }
+    RegDeleteKey(HKEY_LOCAL_MACHINE, kAddOnCategory);
+    g_doc = nullptr;
+  }
+  void AddEntry(const std::string& entry, const char* clsid) {
+    HKEY key = nullptr;
+    const std::string path = std::string(kAddOnCategory) + "\\" + entry + "\\CLSID";
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid),
+                            static_cast<DWORD>(std::strlen(clsid) + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    m_entries.push_back(entry);
+  }
+  // The program with its add-ons loaded, and a recording with a body-position channel, five body positions
+  // and a display montage whose label has `labelLength` characters.
+  ProbeView* OpenWithAddOns(int labelLength, bool withManager = true) {
+    MakeProgram();
+    if (withManager) {
+      m_manager = std::make_unique<CAddOnManager>();
+      CString error;
+      EXPECT_TRUE(m_manager->LoadDLLsAndInit(main, error));
+      EXPECT_EQ(m_manager->GetNumAddOns(), 2u);
+      app.SetAddOnManager(m_manager.get());
+    }
+    traceviewtest::SignalSpec signal;
+    signal.channels = {{"E1", 1, 256}, {"Lage", 22, 256}};
+    signal.montages = {{"Quer", {{CString(std::string(static_cast<size_t>(labelLength), 'L').c_str()), "E1"},
+                                 {"Lage", "Lage"}}}};
+    signal.bodyPositions = {{100, "Links"}, {200, "Rechts"}, {300, "Bauch"}, {400, "Ruecken"}, {500, "Aufrecht"}};
+    ProbeView* view = Open(40, {filesettest::AnnotationGroup()}, {}, signal);
+    g_doc = doc;
+    return view;
+  }
+  AddOnRecord RecordOf(int index) const { return m_library.RecordOf(index); }
+  std::vector<CString> BarGroups() const {
+    std::vector<CString> groups;
+    CTraceViewEvDlgInfo* info = doc->GetEventsDlgInfo();
+    for (UINT g = 0; g < info->GetGroupsNum(); ++g) groups.push_back(info->GetGroupNameAt(static_cast<int>(g)));
+    return groups;
+  }
+
+  ReviewAddOnLibrary m_library{testsupport::BuildLibrary("reviewaddon").c_str()};
+  std::unique_ptr<CAddOnManager> m_manager;
+  std::vector<std::string> m_entries;
+};
+
+// ---- Add-ons ------------------------------------------------------------------------------------------------
+
+TEST_F(TraceViewAddOns, AnAddOnGetsTheViewsServicesWhileTheDocumentIsBusy) {
+  ProbeView* view = OpenWithAddOns(17);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(doc->GetEventsDlgInfo()->GetEventsDlg(), nullptr);
+  doc->GetEventsDlgInfo()->UpdateGroups();
+  const std::vector<CString> before = BarGroups();
+
+  // The second entry of the menu is the second add-on of the category.
+  view->SendMessage(WM_COMMAND, 33066, 0);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  const AddOnRecord spindle = RecordOf(kSpindleClass);
+  EXPECT_EQ(spindle.activations, 1);
+  EXPECT_EQ(spindle.activationView, view->GetSafeHwnd());
+  EXPECT_EQ(RecordOf(kSpikeClass).activations, 0);
+  ASSERT_EQ(g_seen.activations, 1);
+  EXPECT_EQ(static_cast<void*>(spindle.services), static_cast<void*>(g_seen.kept));
+  // The view's one reference and the add-on's own.
+  EXPECT_EQ(g_seen.referencesWithOurs, 2u);
+  EXPECT_EQ(g_seen.processorsRunning, 1);
+  EXPECT_EQ(g_seen.thresholdFiles, (std::vector<bool>{true, true}));
+
+  // Afterwards: the view's reference is gone (the add-on's is the last), the document is no longer busy, the
+  // threshold files are gone and the events bar shows the group's new name.
+  EXPECT_EQ(g_seen.kept->Release(), 0u);
+  g_seen.kept = nullptr;
+  EXPECT_EQ(doc->IsProcessorsRunning(), 0);
+  for (const char* processor : kThresholdProcessors) EXPECT_FALSE(fs::exists(ThresholdFile(processor))) << processor;
+  EXPECT_EQ(before, std::vector<CString>{"Anmerkung"});
+  EXPECT_EQ(BarGroups(), std::vector<CString>{"Vom Zusatz"});
+}
+
+TEST_F(TraceViewAddOns, TheServicesAnswerOnlyTheirOwnInterface) {
+  ITraceScopeServices* services = new CTraceScopeServices(nullptr);
+  EXPECT_EQ(services->AddRef(), 1u);
+  IUnknown* unknown = nullptr;
+  ASSERT_EQ(services->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  EXPECT_EQ(unknown, static_cast<IUnknown*>(services));
+  ITraceScopeServices* again = nullptr;
+  ASSERT_EQ(services->QueryInterface(__uuidof(ITraceScopeServices), reinterpret_cast<void**>(&again)), S_OK);
+  EXPECT_EQ(again, services);
+  // Another interface: no reference, the pointer left as it was.
+  void* other = &other;
+  EXPECT_EQ(services->QueryInterface(__uuidof(IReviewerAddOn), &other), E_NOINTERFACE);
+  EXPECT_EQ(other, static_cast<void*>(&other));
+  EXPECT_EQ(services->Release(), 2u);
+  EXPECT_EQ(services->Release(), 1u);
+  EXPECT_EQ(services->Release(), 0u);
+}
+
+TEST_F(TraceViewAddOns, NothingIsHandedOverWithoutAnAddOnOrWithAnOverlongLabel) {
+  const struct {
+    const char* what;
+    bool manager;
+    int labelLength;
+    UINT command;
+    bool message;
+  } cases[] = {
+      {"an index beyond the add-ons", true, 17, 33067, false},
+      {"the last index of the menu", true, 17, 33080, false},
+      {"no add-on manager", false, 17, 33065, false},
+      {"a display label of 18 characters", true, 18, 33065, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProbeView* view = OpenWithAddOns(c.labelLength, c.manager);
+    ASSERT_NE(view, nullptr);
+    view->SendMessage(WM_COMMAND, c.command, 0);
+    uitest::PumpMessages();
+    const std::vector<std::string> texts = uitest::TakeMessageBoxTexts();
+    EXPECT_EQ(texts, c.message ? std::vector<std::string>{std::string(CommonsLoadString(43))}
+                               : std::vector<std::string>{});
+    EXPECT_EQ(g_seen.activations, 0);
+    EXPECT_EQ(RecordOf(kSpikeClass).activations + RecordOf(kSpindleClass).activations, 0);
+    EXPECT_EQ(doc->IsProcessorsRunning(), 0);
+    for (const char* processor : kThresholdProcessors) EXPECT_FALSE(fs::exists(ThresholdFile(processor)));
+    app.SetAddOnManager(nullptr);
+    app.CloseAllDocuments(TRUE);
+    main->DestroyWindow();
+    uitest::PumpMessages();
+    uitest::DiscardQuit();
+    main = nullptr;
+    m_manager.reset();
+  }
+}
+
+// ---- Spectral array -------------------------------------------------------------------------------------------
+
+UINT g_forceRead = 0;
+
+// Counts the catalogue's change announcements.
+class ForceReadCounter : public CWnd {
+ public:
+  bool Start() {
+    g_forceRead = RegisterWindowMessage("DB_FORCEREAD");
+    return CreateEx(0, nullptr, "Katalogaenderungen", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0) != FALSE;
+  }
+  ~ForceReadCounter() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+  int received = 0;
+
+ protected:
+  afx_msg LRESULT OnForceRead(WPARAM, LPARAM) {
+    ++received;
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ForceReadCounter, CWnd)
+ON_REGISTERED_MESSAGE(g_forceRead, OnForceRead)
+END_MESSAGE_MAP()
+
+class TraceViewSpectralArray : public traceviewtest::TraceViewTest {
+ protected:
+  void TearDown() override {
+    SetSpectralFileAnswer(FALSE, "", FALSE);
+    EndViewer();
+    TraceViewTest::TearDown();
+  }
+  std::string Log() const { return folder / "brindle.log"; }
+  std::string ViewerLine(const std::string& options = "") const {
+    return "\"" + testsupport::BuildProgram("workbench_ddepartner_helper") + "\" Brindle --log \"" + Log() + "\"" +
+           (options.empty() ? "" : " " + options);
+  }
+  // A viewer that runs and answers (started by the first command it gets, whose lines are then dropped).
+  void StartViewer(const std::string& options = "") const {
+    DdeExec(ViewerLine(options).c_str(), "Brindle", "[bereit]", 0);
+    std::filesystem::remove(Log());
+  }
+  // Ends every running viewer (a program that does not exist is named, so that none is started).
+  void EndViewer() const {
+    const std::string none = "\"" + std::string(folder / "kein Programm") + "\"";
+    for (int i = 0; i < 3 && DdeExec(none.c_str(), "Brindle", "[end]", 0); ++i) {
+    }
+  }
+  // The commands the viewer received.
+  std::vector<std::string> Executed() const {
+    std::vector<std::string> lines;
+    std::istringstream in(testsupport::ReadBytes(Log()));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("execute ", 0) == 0) lines.push_back(line.substr(line.find(' ', 8) + 1));
+    return lines;
+  }
+};
+
+TEST_F(TraceViewSpectralArray, TheSpectralFileGoesToTheViewerUnlessItsPathWouldEndTheCommand) {
+  MakeProgram();
+  ProbeView* view = Open(40);
+  ASSERT_NE(view, nullptr);
+  ForceReadCounter counter;
+  ASSERT_TRUE(counter.Start());
+  const std::string noViewer = KvtLoadString(5120);
+  ASSERT_FALSE(noViewer.empty());
+  const struct {
+    const char* what;
+    BOOL created;
+    const char* path;
+    BOOL registered;
+    const char* viewerOptions;  // null: no viewer runs
+    std::vector<std::string> executed;
+    std::vector<std::string> messages;
+    int announcements;
+  } cases[] = {
+      {"no spectral file", FALSE, "", FALSE, "", {}, {}, 0},
+      {"a registered file", TRUE, "C:\\Spektren\\Rec 1.SPC", TRUE, "", {"[open(\"C:\\Spektren\\Rec 1.SPC\")]"}, {}, 1},
+      {"an unregistered file", TRUE, "C:\\Spektren\\rec.spc", FALSE, "", {"[open(\"C:\\Spektren\\rec.spc\")]"}, {}, 0},
+      {"a quotation mark in the path", TRUE, "C:\\a\")][close(\"b.spc", FALSE, "", {}, {noViewer}, 0},
+      {"a closing bracket in the path", TRUE, "C:\\a]b.spc", TRUE, "", {}, {noViewer}, 1},
+      {"a viewer that refuses", TRUE, "C:\\rec.spc", FALSE, "--refuse", {"[open(\"C:\\rec.spc\")]"}, {noViewer}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartViewer(c.viewerOptions);
+    SetSpectralFileAnswer(c.created, c.path, c.registered);
+    counter.received = 0;
+    view->SendMessage(WM_COMMAND, 33064, 0);
+    uitest::PumpMessages();
+    EXPECT_EQ(Executed(), c.executed);
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.messages);
+    EXPECT_EQ(counter.received, c.announcements);
+    EndViewer();
+  }
+}
+
+TEST_F(TraceViewSpectralArray, TheViewerStartsFromTheProgramFolderWhenNoneAnswers) {
+  MakeProgram();
+  ProbeView* view = Open(40);
+  ASSERT_NE(view, nullptr);
+  // The program folder is shared by the test programs: the viewer is put there and removed under a lock.
+  std::string programFolder;
+  ASSERT_TRUE(platform::NativePath(KvtGetModuleDir(), &programFolder));
+  const testsupport::ExclusiveFileLock lock((fs::path(programFolder) / "Brindle.lock").string());
+  const fs::path viewer = fs::path(programFolder) / "Brindle.exe";
+  testsupport::WriteBytes(viewer.string(), "#!/bin/sh\nexec " + ViewerLine() + "\n");
+  fs::permissions(viewer, fs::perms::owner_all);
+  SetSpectralFileAnswer(TRUE, "C:\\rec.spc", FALSE);
+  view->SendMessage(WM_COMMAND, 33064, 0);
+  uitest::PumpMessages();
+  EXPECT_EQ(Executed(), std::vector<std::string>{"[open(\"C:\\rec.spc\")]"});
+  EndViewer();
+  fs::remove(viewer);
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+
+  // Without the program nothing answers and nothing starts.
+  std::filesystem::remove(Log());
+  view->SendMessage(WM_COMMAND, 33064, 0);
+  uitest::PumpMessages();
+  EXPECT_EQ(Executed(), std::vector<std::string>{});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{std::string(KvtLoadString(5120))});
+}
+
+// ---- Event names of a range ----------------------------------------------------------------------------------
+
+class TraceViewItemNames : public traceviewtest::TraceViewTest {};
+
+TEST_F(TraceViewItemNames, TheNamesOfTheGroupsEventsInTheRangeUntilTheFirstAfterIt) {
+  MakeProgram();
+  traceviewtest::GroupSpec other = filesettest::AnnotationGroup();
+  other.id = "0C7A22F1-5B6E-4D0A-8E7D-5A5E00000185";
+  other.name = "Andere";
+  ProbeView* view = Open(40, {filesettest::AnnotationGroup(), other},
+                         {{0, 100, 100, "a1"}, {1, 200, 200, "b1"}, {0, 300, 300, "a2"}, {1, 400, 400, "b2"},
+                          {0, 500, 500, "a3"}});
+  ASSERT_NE(view, nullptr);
+  const CVSigFile* set = doc->GetVSigFile();
+  auto indexOf = [&](const char* name) {
+    for (int i = 0; i < set->GetNumStatusItems(); ++i)
+      if (set->GetStatusItemAt(i)->GetName() == name) return i;
+    return -1;
+  };
+  const CStatusGroup* groups[2] = {set->GetStatusItemAt(indexOf("a1"))->GetGroup(),
+                                   set->GetStatusItemAt(indexOf("b1"))->GetGroup()};
+  const struct {
+    const char* what;
+    int group;
+    LONG begin, end;
+    const char* from;
+    std::vector<CString> names;
+    const char* next;  // the position afterwards (by name)
+    BOOL done;
+  } cases[] = {
+      {"two events, stopping at the next", 0, 100, 350, "a1", {"a1", "a2"}, "a3", FALSE},
+      {"an event before the range is passed over", 0, 150, 350, "a1", {"a2"}, "a3", FALSE},
+      {"the list ends in the range", 0, 400, 600, "a3", {"a3"}, "a3", TRUE},
+      {"the first event after the range", 0, 0, 50, "a1", {}, "a1", FALSE},
+      {"another group's events only", 1, 200, 450, "b1", {"b1", "b2"}, "b1", TRUE},
+      {"an empty range at an event", 1, 200, 200, "b1", {"b1"}, "b2", FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int position = indexOf(c.from);
+    ASSERT_GE(position, 0);
+    CStringArray names;
+    names.Add("vorher");
+    BOOL done = FALSE;
+    view->CollectItemNames(c.begin, c.end, groups[c.group], position, names, done);
+    std::vector<CString> collected;
+    for (INT_PTR i = 1; i < names.GetSize(); ++i) collected.push_back(names[i]);
+    EXPECT_EQ(names[0], "vorher");
+    EXPECT_EQ(collected, c.names);
+    EXPECT_EQ(position, indexOf(c.next));
+    EXPECT_EQ(done, c.done);
+  }
+}
+
+}  // namespace

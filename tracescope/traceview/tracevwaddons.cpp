@@ -1,0 +1,119 @@
+// The trace view's commands that hand the recording to programs and components outside it: the review
+// add-ons of the add-on menu, and the spectral-array viewer; and the collection of event names for the
+// spectral file's epochs.
+#include <cstring>
+
+#include "archivist/catalog/database/korvantadatabase.h"
+#include "commons/commonsmodule.h"
+#include "commons/commonsutil.h"
+#include "tracescope/document/dspfile.h"
+#include "tracescope/document/sigdoc.h"
+#include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/tracescopeservices.h"
+#include "tracescope/traceview/tracevw.h"
+#include "tracescope/traceview/tvevdlginfo.h"
+#include "wavestore/model/physmtg.h"
+#include "wavestore/model/recmtg.h"
+#include "wavestore/model/reformmtg.h"
+#include "wavestore/model/stsitm.h"
+#include "workbench/framework/addonmgr.h"
+#include "workbench/framework/ddeexec.h"
+
+namespace {
+
+constexpr UINT kFirstAddOnCommand = 33065;
+// The add-ons take channel labels of at most 17 characters (the message names another limit; its text is
+// Commons').
+constexpr size_t kMaxAddOnLabel = 17;
+constexpr UINT kLabelTooLong = 43;  // Commons'
+constexpr UINT kNoSpectralViewer = 5120;
+
+// TRUE when a display montage of the recording's first recording montage holds a label over the add-ons'
+// limit.
+BOOL HasOverlongDisplayLabel(const CVSigFile* fileSet) {
+  const CPhysicalMontage* physical = fileSet ? fileSet->GetPhysicalMontage() : nullptr;
+  const CRecordingMontage* recording =
+      physical && physical->GetNumRecordingMontages() > 0 ? physical->GetRecordingMontageAt(0) : nullptr;
+  if (!recording) return FALSE;
+  for (UINT m = 0; m < recording->GetNumReformatedMontages(); ++m) {
+    const CReformatedMontage* display = recording->GetReformatedMontageAt(static_cast<int>(m));
+    for (UINT c = 0; display && c < display->GetNumChannels(); ++c) {
+      const char* label = display->GetLabel(c);
+      if (label && std::strlen(label) > kMaxAddOnLabel) return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// A path the viewer's command can carry: a quotation mark would end the quoted path, a closing bracket the
+// command, and what followed would be commands of their own.
+bool FitsViewerCommand(const CString& path) { return path.FindOneOf("\"]") < 0; }
+
+}  // namespace
+
+void CTraceView::OnAddOnCommand(UINT nID) {
+  CDspFile* file = GetDspFile();
+  if (HasOverlongDisplayLabel(file ? file->GetVSigFile() : nullptr)) {
+    AfxMessageBox(CommonsLoadString(kLabelTooLong), MB_OK);
+    return;
+  }
+  const CSigApp* app = GetSigApp();
+  CAddOnManager* manager = app ? app->GetAddOnManager() : nullptr;
+  const UINT index = nID - kFirstAddOnCommand;
+  if (!manager || index >= manager->GetNumAddOns()) return;
+
+  auto* doc = dynamic_cast<CSigDoc*>(GetDocument());
+  const int wroteThresholds = doc ? doc->WriteBposThresholdFiles() : 0;
+  if (doc) doc->SetProcessorsRunning(1);
+
+  ITraceScopeServices* services = new CTraceScopeServices(this);
+  services->AddRef();
+  manager->ActivateUIAt(index, services, this);
+  services->Release();
+
+  if (doc) {
+    doc->SetProcessorsRunning(0);
+    if (CTraceViewEvDlgInfo* events = doc->GetEventsDlgInfo()) events->UpdateGroups();
+  }
+  Invalidate(TRUE);
+  if (wroteThresholds && doc) doc->DeleteBposThresholdFiles();
+}
+
+void CTraceView::OnUpdateAddOnCommand(CCmdUI*) {}
+
+void CTraceView::OnSpectralArray() {
+  CString path;
+  BOOL registered = FALSE;
+  if (!CreateSpectralFile(path, registered)) return;
+  if (registered) CKorvantaDatabase::BroadcastForceRead();
+  if (!FitsViewerCommand(path)) {
+    AfxMessageBox(kNoSpectralViewer, MB_OK);
+    return;
+  }
+  CString command;
+  command.Format("[open(\"%s\")]", path.GetString());
+  const CString program = "\"" + CString(KvtGetModuleDir()) + "Brindle.exe\"";
+  if (!DdeExec(program, "Brindle", command, SW_SHOWNORMAL)) AfxMessageBox(kNoSpectralViewer, MB_OK);
+}
+
+void CTraceView::CollectItemNames(LONG begin, LONG end, const CStatusGroup* group, int& position, CStringArray& names,
+                                  BOOL& done) const {
+  const CDspFile* file = GetDspFile();
+  const CVSigFile* fileSet = file ? file->GetVSigFile() : nullptr;
+  if (!fileSet) return;
+  const int count = fileSet->GetNumStatusItems();
+  if (position < 0 || position >= count) return;
+  if (fileSet->GetStatusItemAt(position)->GetBeginSample() > end) return;
+  for (int i = position; i < count; ++i) {
+    const CStatusItem* item = fileSet->GetStatusItemAt(i);
+    if (item->GetGroup() != group) continue;
+    const LONG start = item->GetBeginSample();
+    if (start > end) {
+      position = i;
+      return;
+    }
+    if (start >= begin) names.Add(item->GetName());
+  }
+  done = TRUE;
+}
