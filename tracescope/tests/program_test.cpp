@@ -30,6 +30,7 @@
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
 #include "platform/base/systime.h"
+#include "platform/base/winprocess.h"
 #include "wavestore/model/stsgroup.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
@@ -1128,11 +1129,6 @@ TEST_F(DdeLinks, TheTrendProgramAndTheViewerKeepConversationsOfTheirOwn) {
   EXPECT_EQ(app.GetTrendConversation(), nullptr);
   EXPECT_EQ(app.GetViewerConversation(), viewer);
 
-  // A recording path with a quotation mark starts nothing and sends no REV text.
-  StartTrendProgram(TrendArguments("a\"b.sig").c_str());
-  EXPECT_EQ(app.GetTrendConversation(), nullptr);
-  EXPECT_FALSE(HasSoundQuotedValues("<REVCLOSEDOC> \"a\"b.sig\"", 1));
-  EXPECT_TRUE(HasSoundQuotedValues("<REVCLOSEDOC> \"ab.sig\"", 1));
 }
 
 TEST_F(DdeLinks, TheTrendProgramsCursorCommandMovesTheActiveRecording) {
@@ -1234,6 +1230,108 @@ TEST_F(DdeLinks, TheShellOpensARecordingAtATime) {
   EXPECT_TRUE(Views()[0]->GetDspFile()->GetVSigFile()->IsReadOnly());
   EXPECT_EQ(Views()[0]->GetFirstRecord(), 0);
   for (const auto& box : uitest::TakeMessageBoxTexts()) ADD_FAILURE() << box;
+}
+
+// The partner programs started from a program folder of the test's own: the stand-in under the names
+// "LivePlot", "Skimview" and "Korvanta Orvelle", each writing "<name>.log" there.
+class StartedPartners : public DdeLinks {
+ protected:
+  void SetUp() override {
+    DdeLinks::SetUp();
+    for (const char* name : {"LivePlot", "Skimview", "Korvanta Orvelle"}) {
+      std::filesystem::create_symlink(testsupport::BuildProgram("reviewpeer"), programs / name);
+    }
+  }
+  void TearDown() override {
+    // The program's end ends the partners' conversations, and with them the partners.
+    KvtDdeClose(app.GetDdeInstance(), app.GetTrendConversation());
+    app.SetDdeInstanceForTest(0);
+    for (const char* name : {"LivePlot", "Skimview", "Korvanta Orvelle"}) {
+      if (!std::filesystem::exists(programs / (std::string(name) + ".log"))) continue;
+      EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged(name, "end").empty(); }, 10000)) << name << " still runs";
+    }
+    DdeLinks::TearDown();
+  }
+  void Start() {
+    ASSERT_TRUE(app.InitInstance());
+    app.SetProgramFolderForTest((programs.path() + "/").c_str());
+  }
+  std::vector<std::string> Logged(const std::string& program, const std::string& kind) const {
+    std::vector<std::string> lines;
+    std::ifstream in(programs / (program + ".log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, kind.size(), kind) == 0) lines.push_back(line.substr(std::min(line.size(), kind.size() + 1)));
+    return lines;
+  }
+  testsupport::TempFolder programs{"tracescope-partners"};
+};
+
+TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
+  Start();
+  const std::string recording = MakeRecording("trend.sig");
+  const std::string arguments = TrendArguments(recording);
+  StartTrendProgram(arguments.c_str());
+  ASSERT_NE(app.GetTrendConversation(), nullptr);
+  std::vector<std::string> expected;
+  for (const CString& item : platform::SplitCommandLine(("LivePlot " + arguments).c_str())) expected.push_back(item.GetString());
+  expected.erase(expected.begin());
+  EXPECT_EQ(Logged("LivePlot", "argument"), expected);
+  // Started with /V it connects back: its conversation is the server conversation.
+  EXPECT_TRUE(uitest::PumpUntil([&] { return app.GetServerConversation() != nullptr; }, 10000));
+
+  // What it sends is done: a placement moves the main window.
+  auto* main = Main();
+  main->ShowWindow(SW_SHOWNORMAL);
+  app.SetTrendLayout(TRUE);
+  ASSERT_TRUE(KvtDdeCommand(app.GetDdeInstance(), app.GetTrendConversation(), "[say <LPPLACEMENT> 600,0,1024#]", FALSE));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged("LivePlot", "said").empty(); }, 10000));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  main->GetWindowPlacement(&placement);
+  EXPECT_EQ(placement.rcNormalPosition.bottom, 600);
+  EXPECT_EQ(placement.rcNormalPosition.right, 1024);
+
+  // A running trend program is only connected to.
+  app.SetTrendConversation(nullptr);
+  StartTrendProgram(arguments.c_str());
+  EXPECT_NE(app.GetTrendConversation(), nullptr);
+  EXPECT_EQ(Logged("LivePlot", "start").size(), 1u);
+
+  // The viewer starts apart; the cursor command still reaches the trend program, and the closing of a
+  // recording too.
+  StartElectrodeViewer("/R:\"\"Anna\" \"Muster\" \"4711\" \"x.sig\" \"Referenz\" \"Fp1\"/R:\"");
+  ASSERT_NE(app.GetViewerConversation(), nullptr);
+  EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
+  EXPECT_FALSE(Logged("Korvanta Orvelle", "argument").empty());
+  ASSERT_TRUE(app.OpenDocumentFile(recording.c_str()));
+  uitest::PumpMessages();
+  main->SetPendingCursorCommand("<REVMOVECURSOR> 12.000000");
+  const auto has = [&](const std::string& command) {
+    const auto lines = Logged("LivePlot", "execute");
+    return std::find(lines.begin(), lines.end(), command) != lines.end();
+  };
+  EXPECT_TRUE(uitest::PumpUntil([&] { return has("<REVMOVECURSOR> 12.000000"); }, 10000));
+  app.CloseAllDocuments(TRUE);
+  uitest::PumpMessages();
+  // The recording's name as the file set gives it.
+  const auto lines = Logged("LivePlot", "execute");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind("<REVCLOSEDOC> \"", 0) == 0 && line.find("TREND.SIG\"") != std::string::npos;
+                          }),
+            1)
+      << testing::PrintToString(lines);
+  EXPECT_TRUE(Logged("Korvanta Orvelle", "execute").empty());
+}
+
+TEST_F(StartedPartners, ARecordingPathWithAQuotationMarkStartsNothing) {
+  Start();
+  // The path's quotation mark would end the value early and let the rest stand for the workspace.
+  StartTrendProgram(TrendArguments(folder / "a\" /W:\"x.sig").c_str());
+  EXPECT_EQ(app.GetTrendConversation(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(programs / "LivePlot.log")) << "the trend program was started";
+  EXPECT_FALSE(HasSoundQuotedValues("<REVCLOSEDOC> \"a\"b.sig\"", 1));
+  EXPECT_TRUE(HasSoundQuotedValues("<REVCLOSEDOC> \"ab.sig\"", 1));
 }
 
 }  // namespace
