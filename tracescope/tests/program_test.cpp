@@ -258,6 +258,7 @@ TEST_F(Program, TheDemonstrationSavesTheFirstTwoPagesAsPicturesOfTheMainWindow) 
 // The application object as the program has it, with the framework's read-only open flag in reach.
 class ProgramApp : public CSigApp {
  public:
+  using CSigApp::m_bBrowseEdition;
   using CSigApp::m_bOpenReadOnly;
 };
 
@@ -1322,6 +1323,16 @@ TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
             1)
       << testing::PrintToString(lines);
   EXPECT_TRUE(Logged("Korvanta Orvelle", "execute").empty());
+}
+
+TEST_F(StartedPartners, TheBrowseEditionStartsSkimview) {
+  Start();
+  app.m_bBrowseEdition = TRUE;
+  StartTrendProgram(TrendArguments(folder / "b.sig").c_str());
+  app.m_bBrowseEdition = FALSE;
+  EXPECT_NE(app.GetTrendConversation(), nullptr);
+  EXPECT_EQ(Logged("Skimview", "start").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(programs / "LivePlot.log"));
 }
 
 TEST_F(StartedPartners, ARecordingPathWithAQuotationMarkStartsNothing) {
