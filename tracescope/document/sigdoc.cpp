@@ -258,7 +258,7 @@ void CSigDoc::OnCloseDocument() {
   if (app && m_pVSigFile && app->GetTrendConversation()) {
     CString command;
     command.Format("<REVCLOSEDOC> \"%s\"", m_pVSigFile->GetFileName());
-    app->SendTrendCommand(command);
+    if (HasSoundQuotedValues(command, 1)) app->SendTrendCommand(command);
   }
   if (m_pVSigFile && !IsBrowseEditionRunning()) SaveBarsSettings();
   // 5. Every view stops its timers and tools.

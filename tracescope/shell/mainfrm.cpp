@@ -246,6 +246,13 @@ void CMainFrame::SetPendingCursorCommand(LPCSTR text) {
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kTrendQueueTimer) {
+    // The queue is pumped every second for the rest of the run, also when it is empty.
+    KillTimer(nIDEvent);
+    if (CSigApp* app = GetSigApp()) app->SendQueuedTrendCommands();
+    SetTimer(kTrendQueueTimer, 1000);
+    return;
+  }
   if (nIDEvent != kCursorTimer) {
     CMDIFrameWnd::OnTimer(nIDEvent);
     return;
@@ -261,6 +268,49 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent) {
 void CMainFrame::SetActiveSigDoc(CDocument* document) {
   if (document == m_pActiveDoc) return;
   m_pActiveDoc = document;
+}
+
+void CMainFrame::ApplyTrendPlacement(LPCSTR text) {
+  int v[3];
+  if (!ParseTrendFields(text, 3, v)) return;
+  CSigApp* app = GetSigApp();
+  const BOOL horizontal = app ? app->GetTrendLayout() : TRUE;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(&placement);
+  RECT& normal = placement.rcNormalPosition;
+  if (horizontal) {
+    if (v[0] <= 200) return;
+    normal.bottom = v[0];
+    normal.left = v[1];
+    normal.right = v[2];
+  } else {
+    if (v[1] <= 200) return;
+    normal.top = v[0];
+    normal.right = v[1];
+    normal.bottom = v[2];
+  }
+  SetWindowPlacement(&placement);
+}
+
+void CMainFrame::ApplyTrendClose(LPCSTR text) {
+  int v[2];
+  if (!ParseTrendFields(text, 2, v)) return;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(&placement);
+  // The trend program gives back the space it used.
+  placement.rcNormalPosition.bottom = v[0];
+  placement.rcNormalPosition.right = v[1];
+  SetWindowPlacement(&placement);
+  MDITile(MDITILE_VERTICAL);
+}
+
+void CMainFrame::ApplyTrendActivation() {
+  if (IsZoomed()) return;
+  ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // A pending activation timer then does not send "<REVACTIVATE>" back.
+  SetAppActive(FALSE);
 }
 
 void CMainFrame::SetNotch60Hz(BOOL on) {

@@ -27,6 +27,8 @@ enum : UINT {
   // The bookmark bar's list: the bookmarks to go to.
   kFirstBookmarkCommand = 32754,
   kLastBookmarkCommand = 32756,
+  // The timer that sends "<REVACTIVATE>" after the program became active.
+  kActivationTimer = 4,
   // The timer that sends the pending cursor command.
   kCursorTimer = 5,
 };
@@ -77,6 +79,17 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL IsTrendProgramHidden() const { return m_bTrendHidden; }
   void SetTrendProgramHidden(BOOL hidden) { m_bTrendHidden = hidden; }
   void SetAppActive(BOOL active) { m_bAppActive = active; }
+  BOOL IsAppActive() const { return m_bAppActive; }
+  // The trend program's placement "a,b,c#": horizontal arrangement, a above 200: the normal rectangle's
+  // bottom a, left b, right c; vertical, b above 200: top a, right b, bottom c. Anything else changes
+  // nothing; the show state stays.
+  void ApplyTrendPlacement(LPCSTR text);
+  // The trend program's close "a,b#": the normal rectangle's bottom a and right b, then the trace windows
+  // side by side.
+  void ApplyTrendClose(LPCSTR text);
+  // The trend program's own activation: unless maximised, the frame goes to the top without being
+  // activated, and the application-active flag is cleared.
+  void ApplyTrendActivation();
   // Also the configuration's "Notch Type" (1 for 60 Hz, 0 for 50 Hz).
   void SetNotch60Hz(BOOL on);
   BOOL IsNotch60Hz() const { return m_bNotch60Hz; }

@@ -157,6 +157,9 @@ void CSigApp::ReadUserRights() {
 BOOL CSigApp::InitInstance() {
   PrepareProfiles();
 
+  // 8. The service of the trend program's commands; without it every DDE link is skipped.
+  KvtDdeInitialize(m_dwDdeInstance, AppDdeCallback, "Korvanta Reviewer");
+
   // 9. The main frame from the edition's resources.
   auto* frame = new CMainFrame;
   if (!frame->LoadFrame(FrameResourceFor(m_bBrowseEdition), WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
@@ -183,7 +186,8 @@ BOOL CSigApp::InitInstance() {
   if (m_bBrowseEdition) frame->SetNotch60Hz(m_appCfg.GetNotchType() == 1);
 
   // 14. The grid-electrode viewer beside the program.
-  m_bElectrodeViewer = FileExists(CString(KvtGetModuleDir()) + "Korvanta Orvelle.exe");
+  m_bElectrodeViewer = FileExists(GetProgramFolder() + "Korvanta Orvelle.exe") ||
+                       FileExists(GetProgramFolder() + "Korvanta Orvelle");
 
   frame->ShowWindow(m_nCmdShow);
   // 15.
@@ -203,6 +207,8 @@ BOOL CSigApp::InitInstance() {
   // 17. The command line; without a file nothing opens.
   ParseCommandLine(m_cmdInfo);
   m_pSavedCmdInfo = m_pCmdInfo;
+  // A start for the shell's DDE command shows the window with this command once the command comes.
+  if (m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileDDE) m_nDdeStartShow = m_nCmdShow;
   if (m_cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew) return ProcessShellCommand(m_cmdInfo);
   return TRUE;
 }
@@ -213,26 +219,13 @@ int CSigApp::ExitInstance() {
   m_pCmdInfo = m_pSavedCmdInfo;
   m_appCfg.Save();
   CoUninitialize();
+  if (m_hViewerConversation) DdeDisconnect(m_hViewerConversation);
+  m_hViewerConversation = nullptr;
   KvtDdeClose(m_dwDdeInstance, m_hPeerConversation);
   m_hPeerConversation = nullptr;
+  m_hServerConversation = nullptr;
   m_dwDdeInstance = 0;
   return CKvtWinApp::ExitInstance();
-}
-
-void CSigApp::QueueTrendCommand(DWORD, HCONV, LPCSTR text) {
-  auto* command = new DDECMD;
-  command->strCommand = text;
-  m_trendQueue.AddTail(command);
-}
-
-BOOL CSigApp::SendTrendCommand(LPCSTR text) {
-  if (KvtDdeCommand(m_dwDdeInstance, m_hPeerConversation, text, FALSE)) return TRUE;
-  QueueTrendCommand(m_dwDdeInstance, m_hPeerConversation, text);
-  return FALSE;
-}
-
-void CSigApp::EmptyTrendQueue() {
-  while (!m_trendQueue.IsEmpty()) delete static_cast<DDECMD*>(m_trendQueue.RemoveHead());
 }
 
 void CSigApp::AddSigDocTemplate() {

@@ -321,6 +321,174 @@ TEST_F(MainFrameTest, TimerFiveSendsTheLastCursorCommandOnceABurstEnds) {
   EXPECT_EQ(frame->GetPendingCursorCommand(), "<REVMOVECURSOR> 7.000000");
 }
 
+// A partner of the trend program that refuses every command until it is told to take them; it keeps what
+// it was sent, taken or not.
+struct ChoosyPartner {
+  static inline bool take = false;
+  static inline std::vector<std::string> received;
+  static HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+    if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(1);
+    if (type != XTYP_EXECUTE) return nullptr;
+    DWORD size = 0;
+    const LPBYTE bytes = DdeAccessData(data, &size);
+    received.emplace_back(bytes ? reinterpret_cast<const char*>(bytes) : "");
+    DdeUnaccessData(data);
+    return reinterpret_cast<HDDEDATA>(static_cast<uintptr_t>(take ? DDE_FACK : 0));
+  }
+};
+
+TEST_F(MainFrameTest, TheTrendQueueSendsInOrderOnceASecondAndGivesUpAfterFiftyTries) {
+  platform::SetClock(&clock);
+  ChoosyPartner::take = false;
+  ChoosyPartner::received.clear();
+  ASSERT_TRUE(KvtDdeInitialize(instance, ChoosyPartner::Callback, "Waehlertrend"));
+  const HCONV conversation = KvtDdeConnect(instance, nullptr, "Waehlertrend", "system", FALSE, 0);
+  ASSERT_NE(conversation, nullptr);
+  app.SetDdeInstanceForTest(instance);
+  app.SetTrendConversation(conversation);
+  const auto& received = ChoosyPartner::received;
+  const auto queued = [&] { return app.GetTrendQueue().GetCount(); };
+  // One second of the test clock, and the pass it brings.
+  const auto second = [&](DWORD ms = 1000) {
+    clock.Advance(ms);
+    uitest::PumpMessages();
+  };
+
+  // Without a main window nothing is queued.
+  app.QueueTrendCommand(instance, conversation, "<REVHIDE>");
+  EXPECT_EQ(queued(), 0);
+  Create();
+
+  // The first command starts timer 1 with 200 ms; a refused command stays in front, and the command behind
+  // it is not tried in that pass.
+  app.QueueTrendCommand(instance, conversation, "<REVOPENDOC> \"EMPTY\" \"a.sig\"");
+  second(199);
+  EXPECT_TRUE(received.empty());
+  second(1);
+  ASSERT_EQ(received.size(), 1u);
+  app.QueueTrendCommand(instance, conversation, "<REVCLOSEDOC> \"a.sig\"");
+  second();
+  EXPECT_EQ(received, (std::vector<std::string>{"<REVOPENDOC> \"EMPTY\" \"a.sig\"", "<REVOPENDOC> \"EMPTY\" \"a.sig\""}));
+  EXPECT_EQ(queued(), 2);
+  // Taken: both go in their order, in one pass.
+  ChoosyPartner::take = true;
+  second();
+  EXPECT_EQ(std::vector<std::string>(received.end() - 2, received.end()),
+            (std::vector<std::string>{"<REVOPENDOC> \"EMPTY\" \"a.sig\"", "<REVCLOSEDOC> \"a.sig\""}));
+  EXPECT_EQ(queued(), 0);
+  // The timer goes on with an empty queue: a later command goes within the second.
+  second();
+  app.QueueTrendCommand(instance, conversation, "<REVREFRESH>");
+  second();
+  EXPECT_EQ(received.back(), "<REVREFRESH>");
+  EXPECT_EQ(queued(), 0);
+
+  // A command that is always refused is tried 50 times, once a second, then dropped.
+  ChoosyPartner::take = false;
+  const size_t before = received.size();
+  app.QueueTrendCommand(instance, conversation, "<REVHIDE>");
+  for (int i = 0; i < 49; ++i) second();
+  EXPECT_EQ(received.size() - before, 49u);
+  EXPECT_EQ(queued(), 1);
+  second();
+  EXPECT_EQ(received.size() - before, 50u);
+  EXPECT_EQ(queued(), 0);
+  second();
+  EXPECT_EQ(received.size() - before, 50u);
+
+  // At most 100 commands wait; the 101st is dropped.
+  for (int i = 0; i < 101; ++i) {
+    CString text;
+    text.Format("<REVMOVECURSOR> %d.000000", i);
+    app.QueueTrendCommand(instance, conversation, text);
+  }
+  ASSERT_EQ(queued(), 100);
+  EXPECT_EQ(static_cast<const DDECMD*>(app.GetTrendQueue().GetTail())->strCommand, "<REVMOVECURSOR> 99.000000");
+}
+
+TEST_F(MainFrameTest, QueuingStopsThePendingActivationTimer) {
+  platform::SetClock(&clock);
+  Create();
+  // Whether the frame's timer 4 came due: its WM_TIMER taken from the queue before anyone handles it.
+  const auto activationDue = [&] {
+    clock.Advance(400);
+    MSG msg;
+    bool due = false;
+    while (PeekMessage(&msg, frame->GetSafeHwnd(), WM_TIMER, WM_TIMER, PM_REMOVE)) due |= msg.wParam == kActivationTimer;
+    frame->KillTimer(kActivationTimer);
+    return due;
+  };
+  frame->SetTimer(kActivationTimer, 200);
+  EXPECT_TRUE(activationDue());
+  frame->SetTimer(kActivationTimer, 200);
+  app.QueueTrendCommand(0, nullptr, "<REVACTIVATE>");
+  EXPECT_FALSE(activationDue());
+}
+
+TEST_F(MainFrameTest, TheTrendProgramsPlacementAndCloseMoveTheNormalRectangle) {
+  Create();
+  const CRect start(10, 20, 810, 620);
+  const std::string fifty(47, '0');
+  const struct {
+    const char* what;
+    BOOL horizontal;
+    std::string text;
+    CRect after;
+  } cases[] = {
+      {"no opening bracket", TRUE, "LPPLACEMENT> 600,0,1024#", start},
+      {"a name of 50 characters", TRUE, "<" + std::string(50, 'L') + "> 600,0,1024#", start},
+      {"an unknown name", TRUE, "<LPPLACE> 600,0,1024#", start},
+      {"horizontal", TRUE, "<LPPLACEMENT> 600,0,1024#", CRect(0, 20, 1024, 600)},
+      {"horizontal, 200 or less", TRUE, "<LPPLACEMENT> 150,0,1024#", start},
+      {"vertical", FALSE, "<LPPLACEMENT> 100,900,700#", CRect(10, 100, 900, 700)},
+      {"vertical, 200 or less", FALSE, "<LPPLACEMENT> 100,150,700#", start},
+      {"a field of 49 characters", TRUE, "<LPPLACEMENT>" + std::string(46, '0') + "600,0,1024#", CRect(0, 20, 1024, 600)},
+      {"a field of 50 characters", TRUE, "<LPPLACEMENT>" + fifty + "600,0,1024#", start},
+      {"an empty first field", TRUE, "<LPPLACEMENT> ,0,1024#", start},
+      {"too few fields", TRUE, "<LPPLACEMENT> 600,0#", start},
+      {"close", TRUE, "<LPCLOSE> 700.000000,1280.000000#", CRect(10, 20, 1280, 700)},
+      {"close with a field of 50 characters", TRUE, "<LPCLOSE>" + fifty + "700,1280#", start},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    frame->GetWindowPlacement(&placement);
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = start;
+    frame->SetWindowPlacement(&placement);
+    app.SetTrendLayout(c.horizontal);
+    OnTrendCommand(c.text.c_str());
+    frame->GetWindowPlacement(&placement);
+    EXPECT_EQ(CRect(placement.rcNormalPosition), c.after);
+    EXPECT_EQ(placement.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+  }
+}
+
+TEST_F(MainFrameTest, TheTrendProgramsActivationLeavesAMaximisedFrameAlone) {
+  Create();
+  frame->ShowWindow(SW_SHOWMAXIMIZED);
+  frame->SetAppActive(TRUE);
+  OnTrendCommand("<LPACTIVATE>");
+  EXPECT_TRUE(frame->IsAppActive());
+  EXPECT_TRUE(frame->IsZoomed());
+
+  // Otherwise the frame goes above another window of the program without being activated.
+  frame->ShowWindow(SW_RESTORE);
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "anderes Fenster", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             CRect(0, 0, 200, 200), nullptr, 0));
+  other.SetForegroundWindow();
+  uitest::PumpMessages();
+  ASSERT_EQ(::GetWindow(frame->GetSafeHwnd(), GW_HWNDFIRST), other.GetSafeHwnd());
+  OnTrendCommand("<LPACTIVATE>");
+  uitest::PumpMessages();
+  EXPECT_FALSE(frame->IsAppActive());
+  EXPECT_EQ(::GetWindow(frame->GetSafeHwnd(), GW_HWNDFIRST), frame->GetSafeHwnd());
+  EXPECT_EQ(::GetForegroundWindow(), other.GetSafeHwnd());
+  other.DestroyWindow();
+}
+
 TEST_F(MainFrameTest, AutoSaveIntervalsOutsideOneToHundredTwentyAreTwentyMinutes) {
   const struct {
     const char* ini;

@@ -12,6 +12,7 @@
 
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "platform/base/ipcsocket.h"
 #include "platform/base/paths.h"
 #include "platform/base/privateprofile.h"
 #include "platform/base/registry.h"
@@ -31,6 +32,7 @@
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
 #include "platform/base/systime.h"
+#include "platform/base/winprocess.h"
 #include "wavestore/model/stsgroup.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/mainfrm.h"
@@ -245,6 +247,7 @@ TEST_F(Program, TheDemonstrationSavesTheFirstTwoPagesAsPicturesOfTheMainWindow) 
 // The application object as the program has it, with the framework's read-only open flag in reach.
 class ProgramApp : public CSigApp {
  public:
+  using CSigApp::m_bBrowseEdition;
   using CSigApp::m_bOpenReadOnly;
 };
 
@@ -266,6 +269,12 @@ class RunningProgram : public testing::Test {
     uitest::PumpMessages();
     uitest::DiscardQuit();
     uitest::SetProgramArguments({"uitest"});
+    // The program's DDE service ends with the test.
+    KvtDdeClose(app.GetDdeInstance(), nullptr);
+    app.SetDdeInstanceForTest(0);
+    app.SetTrendConversation(nullptr);
+    app.SetViewerConversation(nullptr);
+    app.SetServerConversation(nullptr);
   }
   // A recording as the recording tool makes it.
   std::string MakeRecording(const std::string& name) {
@@ -938,6 +947,391 @@ TEST_F(RunningProgram, SwitchesMontagesFiltersTheTracesAndKeepsEachMontagesArran
   EXPECT_FLOAT_EQ(file->GetSensitivity(0), changed);
   for (const CString& unexpected : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << unexpected.GetString();
   for (const auto& box : uitest::TakeMessageBoxTexts()) ADD_FAILURE() << box;
+}
+
+// ---- DDE: the service "Korvanta Reviewer", the partners' links and the shell's commands ----------------
+
+// The test's own DDE side: a client of the program's service, and the services of the partner programs
+// ("Live Plotting" and "Korvanta Orvelle", topic "Korvanta Reviewer"), which keep what they are sent.
+struct TestPartners {
+  static inline std::vector<std::string> received;
+  static inline std::map<std::string, HCONV> served;  // the service's side of each partner's conversation
+  static inline DWORD instance = 0;
+  static HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV conversation, HSZ topic, HSZ service, HDDEDATA data,
+                                    ULONG_PTR, ULONG_PTR) {
+    char text[256] = "";
+    switch (type) {
+      case XTYP_CONNECT:
+        DdeQueryString(instance, topic, text, sizeof text, CP_WINANSI);
+        return reinterpret_cast<HDDEDATA>(static_cast<uintptr_t>(std::string(text) == "Korvanta Reviewer"));
+      case XTYP_CONNECT_CONFIRM:
+        DdeQueryString(instance, service, text, sizeof text, CP_WINANSI);
+        served[text] = conversation;
+        return nullptr;
+      case XTYP_EXECUTE: {
+        DWORD size = 0;
+        const LPBYTE bytes = DdeAccessData(data, &size);
+        received.emplace_back(bytes ? reinterpret_cast<const char*>(bytes) : "");
+        DdeUnaccessData(data);
+        return reinterpret_cast<HDDEDATA>(DDE_FACK);
+      }
+      default:
+        return nullptr;
+    }
+  }
+};
+
+bool RefuseEveryPeer(int) { return false; }
+
+class DdeLinks : public RunningProgram {
+ protected:
+  void SetUp() override {
+    RunningProgram::SetUp();
+    TestPartners::received.clear();
+    TestPartners::served.clear();
+    uitest::SetProgramArguments({"TraceScope"});
+  }
+  void TearDown() override {
+    platform::ipc::SetPeerCheckForTesting(nullptr);
+    if (TestPartners::instance) DdeUninitialize(TestPartners::instance);
+    TestPartners::instance = 0;
+    RunningProgram::TearDown();
+  }
+  // The test's instance with the partners' services.
+  void ServePartners() {
+    ASSERT_EQ(DdeInitialize(&TestPartners::instance, TestPartners::Callback, APPCLASS_STANDARD, 0),
+              static_cast<UINT>(DMLERR_NO_ERROR));
+    for (const char* name : {"Live Plotting", "Korvanta Orvelle"}) {
+      ASSERT_TRUE(DdeNameService(TestPartners::instance, DdeCreateStringHandle(TestPartners::instance, name, CP_WINANSI),
+                                 nullptr, DNS_REGISTER));
+    }
+  }
+  // A conversation of the test with the program's service on the topic (null when refused).
+  HCONV Connect(LPCSTR topic) {
+    HSZ service = DdeCreateStringHandle(TestPartners::instance, "Korvanta Reviewer", CP_WINANSI);
+    HSZ name = DdeCreateStringHandle(TestPartners::instance, topic, CP_WINANSI);
+    HCONV conversation = DdeConnect(TestPartners::instance, service, name, nullptr);
+    DdeFreeStringHandle(TestPartners::instance, name);
+    DdeFreeStringHandle(TestPartners::instance, service);
+    return conversation;
+  }
+  // An execute of `bytes` bytes: the text padded with blanks, then its terminating zero. The answer's flags.
+  static DWORD Execute(HCONV conversation, std::string text, size_t bytes) {
+    text.resize(bytes - 1, ' ');
+    DWORD status = 0;
+    DdeClientTransaction(reinterpret_cast<LPBYTE>(text.data()), static_cast<DWORD>(bytes), conversation, nullptr,
+                         CF_TEXT, XTYP_EXECUTE, 10000, &status);
+    return status;
+  }
+  CMainFrame* Main() { return dynamic_cast<CMainFrame*>(app.m_pMainWnd); }
+  // The arguments that start the trend program for a recording.
+  static std::string TrendArguments(const std::string& recording) {
+    return "/V /F:\"" + recording + "\" /W:\"" + KvtGetModuleDir() +
+           "TEMPLATE\\LivePlot\\Workspace\\Reviewer\\EMPTY\" /H:1 /S:1 /L:0 /T:648 /R:1920 /B:1050#";
+  }
+};
+
+TEST_F(DdeLinks, TheServiceTakesTheTrendProgramsConversationAndItsCommandsOnly) {
+  ASSERT_TRUE(app.InitInstance());
+  ASSERT_NE(app.GetDdeInstance(), 0u) << "the service is registered at start-up";
+  ServePartners();
+  EXPECT_EQ(Connect("Other"), nullptr);
+  EXPECT_EQ(Connect("liveplotting"), nullptr);
+  const HCONV first = Connect("LivePlotting");
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(app.GetServerConversation(), nullptr);
+
+  // Executes under 500 bytes are taken; an unknown command changes nothing but is acknowledged.
+  EXPECT_EQ(Execute(first, "<LPUNKNOWN>", 499) & DDE_FACK, static_cast<DWORD>(DDE_FACK));
+  EXPECT_EQ(Execute(first, "<LPUNKNOWN>", 500), 0u);
+  // A request for the result item has no data.
+  HSZ item = DdeCreateStringHandle(TestPartners::instance, "$LP$EXECUTE$RESULT", CP_WINANSI);
+  EXPECT_EQ(DdeClientTransaction(nullptr, 0, first, item, CF_TEXT, XTYP_REQUEST, 10000, nullptr), nullptr);
+  DdeFreeStringHandle(TestPartners::instance, item);
+
+  // A later connection is the server conversation; the first one's executes are not taken.
+  const HCONV second = Connect("LivePlotting");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Execute(first, "<LPACTIVATE>", 13), 0u);
+  EXPECT_EQ(Execute(second, "<LPACTIVATE>", 13) & DDE_FACK, static_cast<DWORD>(DDE_FACK));
+
+  // A received placement moves the main window.
+  auto* main = Main();
+  main->ShowWindow(SW_SHOWNORMAL);
+  app.SetTrendLayout(TRUE);
+  EXPECT_EQ(Execute(second, "<LPPLACEMENT> 600,0,1024#", 26) & DDE_FACK, static_cast<DWORD>(DDE_FACK));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  main->GetWindowPlacement(&placement);
+  EXPECT_EQ(placement.rcNormalPosition.bottom, 600);
+  EXPECT_EQ(placement.rcNormalPosition.right, 1024);
+
+  // With the instance identifier 0 nothing is answered.
+  const DWORD instance = app.GetDdeInstance();
+  app.SetDdeInstanceForTest(0);
+  EXPECT_EQ(AppDdeCallback(XTYP_CONNECT, 0, nullptr, nullptr, nullptr, nullptr, 0, 0), nullptr);
+  app.SetDdeInstanceForTest(instance);
+
+  // A connection that the platform's peer check refuses (a process of another user) reaches no callback.
+  DdeDisconnect(second);
+  uitest::PumpUntil([&] { return app.GetServerConversation() == nullptr; }, 5000);
+  EXPECT_EQ(app.GetServerConversation(), nullptr) << "the ended server conversation is forgotten";
+  platform::ipc::SetPeerCheckForTesting(RefuseEveryPeer);
+  EXPECT_EQ(Connect("LivePlotting"), nullptr);
+  platform::ipc::SetPeerCheckForTesting(nullptr);
+  uitest::PumpMessages();
+  EXPECT_EQ(app.GetServerConversation(), nullptr);
+  DdeDisconnect(first);
+}
+
+TEST_F(DdeLinks, TheTrendProgramAndTheViewerKeepConversationsOfTheirOwn) {
+  ASSERT_TRUE(app.InitInstance());
+  ServePartners();
+  const std::string recording = MakeRecording("link.sig");
+  // Running partners are only connected to.
+  StartTrendProgram(TrendArguments(recording).c_str());
+  ASSERT_NE(app.GetTrendConversation(), nullptr);
+  StartElectrodeViewer("/R:\"\"Anna\" \"Muster\" \"4711\" \"x.sig\" \"Referenz\" \"Fp1\"/R:\"");
+  ASSERT_NE(app.GetViewerConversation(), nullptr);
+  EXPECT_NE(app.GetViewerConversation(), app.GetTrendConversation());
+
+  // The cursor command still reaches the trend program.
+  ASSERT_TRUE(app.OpenDocumentFile(recording.c_str()));
+  uitest::PumpMessages();
+  Main()->SetPendingCursorCommand("<REVMOVECURSOR> 12.000000");
+  const auto sent = [] {
+    return !TestPartners::received.empty() && TestPartners::received.back() == "<REVMOVECURSOR> 12.000000";
+  };
+  uitest::PumpUntil(sent, 5000);
+  EXPECT_TRUE(sent());
+
+  // The viewer's end leaves the trend link, and the trend program's end the viewer's.
+  const HCONV trend = app.GetTrendConversation();
+  DdeDisconnect(TestPartners::served.at("Korvanta Orvelle"));
+  uitest::PumpUntil([&] { return app.GetViewerConversation() == nullptr; }, 5000);
+  EXPECT_EQ(app.GetViewerConversation(), nullptr);
+  EXPECT_EQ(app.GetTrendConversation(), trend);
+  StartElectrodeViewer("/R:\"x/R:\"");
+  const HCONV viewer = app.GetViewerConversation();
+  ASSERT_NE(viewer, nullptr);
+  DdeDisconnect(TestPartners::served.at("Live Plotting"));
+  uitest::PumpUntil([&] { return app.GetTrendConversation() == nullptr; }, 5000);
+  EXPECT_EQ(app.GetTrendConversation(), nullptr);
+  EXPECT_EQ(app.GetViewerConversation(), viewer);
+
+}
+
+TEST_F(DdeLinks, TheTrendProgramsCursorCommandMovesTheActiveRecording) {
+  ASSERT_TRUE(app.InitInstance());
+  // Without an active recording nothing happens.
+  OnTrendCommand("<LPMOVECURSOR> 20.000000#");
+  const std::string recording = MakeRecording("cursor.sig");
+  auto* doc = dynamic_cast<CSigDoc*>(app.OpenDocumentFile(recording.c_str()));
+  ASSERT_NE(doc, nullptr);
+  uitest::PumpMessages();
+  Main()->SetActiveSigDoc(doc);
+  CTraceView* view = Views().at(0);
+  const int before = view->GetFirstRecord();
+  const CSDateTime start = doc->GetVSigFile()->GetTimeAtSample(0);
+  CString text;
+  text.Format("<LPMOVECURSOR> %f#", (start + CSTimeSpan(40.0)).GetValue());
+  OnTrendCommand(text);
+  const int moved = view->GetFirstRecord();
+  EXPECT_NE(moved, before);
+  // The document's own reading of the same text gives the same place.
+  view->MoveCursor(0, 0, FALSE, FALSE);
+  CString arguments = text.Mid(text.Find('>') + 1);
+  doc->MoveCursorToTime(arguments);
+  EXPECT_EQ(view->GetFirstRecord(), moved);
+}
+
+TEST_F(DdeLinks, TheShellOpensARecordingAtATime) {
+  ASSERT_TRUE(app.InitInstance());
+  const std::string recording = MakeRecording("shell.sig");
+  // The recording's start and a time 30 s in, as the shell's text gives them.
+  CString startText;
+  {
+    auto* doc = dynamic_cast<CSigDoc*>(app.OpenDocumentFile(recording.c_str()));
+    ASSERT_NE(doc, nullptr);
+    startText = doc->GetVSigFile()->GetTimeAtSample(0).AsString(0x12);
+    app.CloseAllDocuments(TRUE);
+  }
+  CSDateTime start;
+  ASSERT_TRUE(start.FromString(startText));
+  const CString at = (start + CSTimeSpan(30.0)).AsString(0x12);
+  const auto command = [&](const std::string& text) {
+    std::vector<char> bytes(text.begin(), text.end());
+    bytes.push_back('\0');
+    return app.OnDDECommand(bytes.data());
+  };
+  const std::string openAt = "[openAt(\"" + recording + "\",\"" + at.GetString() + "\")]";
+  const struct {
+    const char* what;
+    std::string text;
+  } refused[] = {
+      {"tile before a plain open", "[tile] [open(\"" + recording + "\")]"},
+      {"a blank between the parts", "[openAt(\"" + recording + "\" \"" + at.GetString() + "\")]"},
+      {"a time that does not parse", "[openAt(\"" + recording + "\",\"gestern\")]"},
+      {"no closing quote", "[openAt(\"" + recording + "\",\"" + at.GetString() + ")]"},
+      {"read-only before", "[ReadOnly][openAt(\"" + recording + "\",\"" + at.GetString() + "\")]"},
+      {"a path longer than the platform's", "[openAt(\"/" + std::string(MAX_PATH, 'p') + "\",\"" + at.GetString() + "\")]"},
+      {"a time text of 65 characters", "[openAt(\"" + recording + "\",\"" + at.GetString() + std::string(65 - at.GetLength(), ' ') + "\")]"},
+      {"a file that cannot be opened", "[openAt(\"" + (folder / "fehlt.sig") + "\",\"" + at.GetString() + "\")]"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    uitest::TakeMessageBoxes();
+    EXPECT_FALSE(command(c.text));
+    uitest::PumpMessages();
+    uitest::TakeMessageBoxes();
+    EXPECT_TRUE(Views().empty());
+    EXPECT_FALSE(app.m_bOpenReadOnly);
+  }
+
+  // "[tile] " opens it in the lower half of the desktop, the cursor at the time.
+  ASSERT_TRUE(command("[tile] " + openAt));
+  uitest::PumpMessages();
+  ASSERT_EQ(Views().size(), 1u);
+  CTraceView* view = Views()[0];
+  CVSigFile* file = view->GetDspFile()->GetVSigFile();
+  int found = 0;
+  const LONG sample = file->GetSampleAtTime(start + CSTimeSpan(30.0), &found);
+  EXPECT_EQ(view->GetFirstRecord(), static_cast<int>(sample / static_cast<LONG>(file->GetSamplesRecord())));
+  EXPECT_GT(view->GetFirstRecord(), 0);
+  WINDOWPLACEMENT main{};
+  main.length = sizeof main;
+  Main()->GetWindowPlacement(&main);
+  RECT expected;
+  ::GetWindowRect(::GetDesktopWindow(), &expected);
+  expected.top += (expected.bottom - expected.top + 1) / 2;
+  expected.bottom -= 24;
+  EXPECT_EQ(CRect(main.rcNormalPosition), CRect(expected))
+      << main.rcNormalPosition.left << "," << main.rcNormalPosition.top << "," << main.rcNormalPosition.right << ","
+      << main.rcNormalPosition.bottom;
+  EXPECT_GT(expected.bottom - expected.top, 100);
+  EXPECT_FALSE(file->IsReadOnly());
+  app.CloseAllDocuments(TRUE);
+
+  // "[ReadOnly]" after the command opens the recording read-only; a time before the recording puts the
+  // cursor on its first section's edge.
+  ASSERT_TRUE(command("[openAt(\"" + recording + "\",\"" + (start - CSTimeSpan(3600.0)).AsString(0x12) + "\")][ReadOnly]"));
+  uitest::PumpMessages();
+  ASSERT_EQ(Views().size(), 1u);
+  EXPECT_TRUE(Views()[0]->GetDspFile()->GetVSigFile()->IsReadOnly());
+  EXPECT_EQ(Views()[0]->GetFirstRecord(), 0);
+  for (const auto& box : uitest::TakeMessageBoxTexts()) ADD_FAILURE() << box;
+}
+
+// The partner programs started from a program folder of the test's own: the stand-in under the names
+// "LivePlot", "Skimview" and "Korvanta Orvelle", each writing "<name>.log" there.
+class StartedPartners : public DdeLinks {
+ protected:
+  void SetUp() override {
+    DdeLinks::SetUp();
+    for (const char* name : {"LivePlot", "Skimview", "Korvanta Orvelle"}) {
+      std::filesystem::create_symlink(testsupport::BuildProgram("reviewpeer"), programs / name);
+    }
+  }
+  void TearDown() override {
+    // The program's end ends the partners' conversations, and with them the partners.
+    KvtDdeClose(app.GetDdeInstance(), app.GetTrendConversation());
+    app.SetDdeInstanceForTest(0);
+    for (const char* name : {"LivePlot", "Skimview", "Korvanta Orvelle"}) {
+      if (!std::filesystem::exists(programs / (std::string(name) + ".log"))) continue;
+      EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged(name, "end").empty(); }, 10000)) << name << " still runs";
+    }
+    DdeLinks::TearDown();
+  }
+  void Start() {
+    ASSERT_TRUE(app.InitInstance());
+    app.SetProgramFolderForTest((programs.path() + "/").c_str());
+  }
+  std::vector<std::string> Logged(const std::string& program, const std::string& kind) const {
+    std::vector<std::string> lines;
+    std::ifstream in(programs / (program + ".log"));
+    for (std::string line; std::getline(in, line);)
+      if (line.compare(0, kind.size(), kind) == 0) lines.push_back(line.substr(std::min(line.size(), kind.size() + 1)));
+    return lines;
+  }
+  testsupport::TempFolder programs{"tracescope-partners"};
+};
+
+TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
+  Start();
+  const std::string recording = MakeRecording("trend.sig");
+  const std::string arguments = TrendArguments(recording);
+  StartTrendProgram(arguments.c_str());
+  ASSERT_NE(app.GetTrendConversation(), nullptr);
+  std::vector<std::string> expected;
+  for (const CString& item : platform::SplitCommandLine(("LivePlot " + arguments).c_str())) expected.push_back(item.GetString());
+  expected.erase(expected.begin());
+  EXPECT_EQ(Logged("LivePlot", "argument"), expected);
+  // Started with /V it connects back: its conversation is the server conversation.
+  EXPECT_TRUE(uitest::PumpUntil([&] { return app.GetServerConversation() != nullptr; }, 10000));
+
+  // What it sends is done: a placement moves the main window.
+  auto* main = Main();
+  main->ShowWindow(SW_SHOWNORMAL);
+  app.SetTrendLayout(TRUE);
+  ASSERT_TRUE(KvtDdeCommand(app.GetDdeInstance(), app.GetTrendConversation(), "[say <LPPLACEMENT> 600,0,1024#]", FALSE));
+  EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged("LivePlot", "said").empty(); }, 10000));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  main->GetWindowPlacement(&placement);
+  EXPECT_EQ(placement.rcNormalPosition.bottom, 600);
+  EXPECT_EQ(placement.rcNormalPosition.right, 1024);
+
+  // A running trend program is only connected to.
+  app.SetTrendConversation(nullptr);
+  StartTrendProgram(arguments.c_str());
+  EXPECT_NE(app.GetTrendConversation(), nullptr);
+  EXPECT_EQ(Logged("LivePlot", "start").size(), 1u);
+
+  // The viewer starts apart; the cursor command still reaches the trend program, and the closing of a
+  // recording too.
+  StartElectrodeViewer("/R:\"\"Anna\" \"Muster\" \"4711\" \"x.sig\" \"Referenz\" \"Fp1\"/R:\"");
+  ASSERT_NE(app.GetViewerConversation(), nullptr);
+  EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
+  EXPECT_FALSE(Logged("Korvanta Orvelle", "argument").empty());
+  ASSERT_TRUE(app.OpenDocumentFile(recording.c_str()));
+  uitest::PumpMessages();
+  main->SetPendingCursorCommand("<REVMOVECURSOR> 12.000000");
+  const auto has = [&](const std::string& command) {
+    const auto lines = Logged("LivePlot", "execute");
+    return std::find(lines.begin(), lines.end(), command) != lines.end();
+  };
+  EXPECT_TRUE(uitest::PumpUntil([&] { return has("<REVMOVECURSOR> 12.000000"); }, 10000));
+  app.CloseAllDocuments(TRUE);
+  uitest::PumpMessages();
+  // The recording's name as the file set gives it.
+  const auto lines = Logged("LivePlot", "execute");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) {
+                            return line.rfind("<REVCLOSEDOC> \"", 0) == 0 && line.find("TREND.SIG\"") != std::string::npos;
+                          }),
+            1)
+      << testing::PrintToString(lines);
+  EXPECT_TRUE(Logged("Korvanta Orvelle", "execute").empty());
+}
+
+TEST_F(StartedPartners, TheBrowseEditionStartsSkimview) {
+  Start();
+  app.m_bBrowseEdition = TRUE;
+  StartTrendProgram(TrendArguments(folder / "b.sig").c_str());
+  app.m_bBrowseEdition = FALSE;
+  EXPECT_NE(app.GetTrendConversation(), nullptr);
+  EXPECT_EQ(Logged("Skimview", "start").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(programs / "LivePlot.log"));
+}
+
+TEST_F(StartedPartners, ARecordingPathWithAQuotationMarkStartsNothing) {
+  Start();
+  // The path's quotation mark would end the value early and let the rest stand for the workspace.
+  StartTrendProgram(TrendArguments(folder / "a\" /W:\"x.sig").c_str());
+  EXPECT_EQ(app.GetTrendConversation(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(programs / "LivePlot.log")) << "the trend program was started";
+  EXPECT_FALSE(HasSoundQuotedValues("<REVCLOSEDOC> \"a\"b.sig\"", 1));
+  EXPECT_TRUE(HasSoundQuotedValues("<REVCLOSEDOC> \"ab.sig\"", 1));
 }
 
 }  // namespace

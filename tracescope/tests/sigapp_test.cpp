@@ -91,19 +91,6 @@ TEST_F(SigAppTest, AProgramIniOfAnotherMajorVersionStartsAgain) {
   EXPECT_EQ(GetPrivateProfileInt("Trace-View", "PauseLength ms", 0, ini), 0u);
 }
 
-TEST_F(SigAppTest, TheTrendQueueKeepsEveryText) {
-  CSigApp app;
-  for (int i = 0; i < 150; ++i) {
-    CString text;
-    text.Format("<REVMOVECURSOR> %d.000000", i);
-    app.QueueTrendCommand(0, nullptr, text);
-  }
-  ASSERT_EQ(app.GetTrendQueue().GetCount(), 150);
-  POSITION pos = app.GetTrendQueue().GetHeadPosition();
-  EXPECT_EQ(static_cast<DDECMD*>(app.GetTrendQueue().GetNext(pos))->strCommand, "<REVMOVECURSOR> 0.000000");
-  EXPECT_EQ(static_cast<DDECMD*>(app.GetTrendQueue().GetTail())->strCommand, "<REVMOVECURSOR> 149.000000");
-}
-
 // A rights cache "PD.Dat" in the archive's form: connect text, action count, domain, security mode and the
 // group masks of the 54 actions.
 std::string RightsCache(uint16_t securityMode, std::map<int, uint32_t> masks) {
