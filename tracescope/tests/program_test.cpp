@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
 #include "tracescope/shell/traceframe.h"
+#include "tracescope/tools/channelsselectortool.h"
 #include "tracescope/traceview/tracevw.h"
 #include "wavestore/model/logmtg.h"
 #include "workbench/reviewbars/chnnlbar.h"
@@ -1312,6 +1314,48 @@ TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
             1)
       << testing::PrintToString(lines);
   EXPECT_TRUE(Logged("Korvanta Orvelle", "execute").empty());
+}
+
+// The channels selector's sending, through the link to the grid-electrode viewer.
+class SendingSelector : public CChannelsSelectorTool {
+ public:
+  void Select(std::initializer_list<int> channels) {
+    for (int c : channels) m_bSelected[c] = TRUE;
+  }
+  void Send() { SendSelection(); }
+};
+
+TEST_F(StartedPartners, TheChannelsSelectorStartsTheViewerWithItsTextAndThenSendsIt) {
+  Start();
+  const std::string recording = MakeRecording("grid.sig");
+  ASSERT_TRUE(app.OpenDocumentFile(recording.c_str()));
+  uitest::PumpMessages();
+  const std::vector<CTraceView*> views = Views();
+  ASSERT_EQ(views.size(), 1u);
+  auto tool = std::make_unique<SendingSelector>();  // ends before the view goes
+  SendingSelector& selector = *tool;
+  ASSERT_TRUE(selector.Attach(views[0], 33170));
+  selector.Select({0, 1});
+  CString text;
+  ASSERT_TRUE(selector.BuildViewerText(text));
+  // Not connected: the viewer starts with the text between /R:" marks, and is then told it.
+  selector.Send();
+  ASSERT_NE(app.GetViewerConversation(), nullptr);
+  EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
+  EXPECT_FALSE(Logged("Korvanta Orvelle", "argument").empty());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Logged("Korvanta Orvelle", "execute").size() == 1; }, 10000));
+  EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), std::vector<std::string>{text.GetString()});
+  // Connected: only told, no second start; the trend program's link is not touched.
+  selector.Send();
+  EXPECT_TRUE(uitest::PumpUntil([&] { return Logged("Korvanta Orvelle", "execute").size() == 2; }, 10000));
+  EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
+  EXPECT_EQ(app.GetTrendConversation(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(programs / "LivePlot.log"));
+  tool.reset();
+  KvtDdeClose(app.GetDdeInstance(), app.GetViewerConversation());
+  app.SetViewerConversation(nullptr);
+  app.CloseAllDocuments(TRUE);
+  uitest::PumpMessages();
 }
 
 TEST_F(StartedPartners, TheBrowseEditionStartsSkimview) {

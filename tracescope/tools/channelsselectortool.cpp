@@ -12,6 +12,7 @@
 #include "tracescope/traceview/tracevw.h"
 #include "wavestore/model/logmtg.h"
 #include "wavestore/model/ptntinfo.h"
+#include "workbench/framework/ddeexec.h"
 #include "workbench/reviewbars/chnnlbar.h"
 
 IMPLEMENT_DYNCREATE(CChannelsSelectorTool, CTraceTool)
@@ -236,7 +237,11 @@ void CChannelsSelectorTool::SendSelection() {
   SendToViewer(text);
 }
 
-BOOL CChannelsSelectorTool::SendToViewer(const CString&) {
-  // The grid-electrode viewer's own conversation and its start join here with the application's DDE links.
-  return FALSE;
+BOOL CChannelsSelectorTool::SendToViewer(const CString& text) {
+  CSigApp* app = GetSigApp();
+  if (!app) return FALSE;
+  // A viewer not yet connected is started with the text as its argument, and then told it as well.
+  if (!app->GetViewerConversation()) StartElectrodeViewer("/R:\"" + text + "/R:\"");
+  const HCONV conversation = app->GetViewerConversation();
+  return conversation && KvtDdeCommand(app->GetDdeInstance(), conversation, text, 0);
 }
