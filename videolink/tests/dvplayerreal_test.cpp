@@ -35,6 +35,8 @@ class RealPlayback : public ::testing::Test {
   }
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
+    // These tests read the number of the picture shown at a time while the video plays in real time.
+    if (!vltest::kKeepsPace) GTEST_SKIP() << "real-time pictures are checked in the plain build";
     vltest::UserSettingsFolder();
     vltest::SilenceAudioOutput();
     platform::media::SetImageCallback([this](const platform::media::VideoFrame& frame) {

@@ -50,20 +50,6 @@ namespace {
 
 using testsupport::Exists;
 
-// Whether the live capture keeps its pace: under the sanitizers the encoders fall behind the live sources, the
-// capture's frame count no longer rises by a second's frames per second and the frame clock drifts, so the
-// whole recording's checks that depend on the clock, and the review player's, are left to the plain build (the
-// recording itself runs).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-constexpr bool kKeepsPace = false;
-#else
-constexpr bool kKeepsPace = true;
-#endif
-#else
-constexpr bool kKeepsPace = true;
-#endif
-
 const std::string kStarted = "MPEG4 Aufzeichnung gestartet";
 const std::string kStopped = "Erfassung gestoppt";
 
@@ -616,7 +602,7 @@ TEST_F(Mpeg4Recording, KeepsTheFilesOfTheSectionsAndPlaysAcrossThem) {
         << file.name.GetString();
   }
   EXPECT_EQ(AviFiles(), listed);
-  EXPECT_GE(listed.size(), kKeepsPace ? 2u : 1u);
+  EXPECT_GE(listed.size(), vltest::kKeepsPace ? 2u : 1u);
   EXPECT_LT(listed.size(), ClosedFiles() - 4) << "files before, between and after the sections were kept";
   EXPECT_EQ(index->GetVideoSize(), listedBytes);
   EXPECT_EQ(static_cast<ULONGLONG>(size), listedBytes);
@@ -624,7 +610,7 @@ TEST_F(Mpeg4Recording, KeepsTheFilesOfTheSectionsAndPlaysAcrossThem) {
   // The review player finds each kept file by the time asked, and plays on from the end of one file into the
   // next inside a section (in the plain build: under the sanitizers its graph does not reach its paused state
   // in time).
-  if (!kKeepsPace) return;
+  if (!vltest::kKeepsPace) return;
   auto inOneSection = [&](CSDateTime from, CSDateTime to) {
     for (int s = 0; s < index->GetNumSections(); ++s)
       if (!(from < index->GetSectionAt(s).begin) && !(index->GetSectionAt(s).end < to)) return true;
@@ -676,7 +662,7 @@ TEST_F(Mpeg4Recording, KeepsTheFilesOfTheSectionsAndPlaysAcrossThem) {
 // playback; left to the plain build, as the review player's checks above.
 TEST_F(Mpeg4Recording, TheLookBackPlayerFollowsTheFilesAsTheyClose) {
   if (!HasEncoders()) GTEST_SKIP() << "GStreamer's encoders are not installed";
-  if (!kKeepsPace) GTEST_SKIP() << "the capture does not keep its pace under the sanitizers";
+  if (!vltest::kKeepsPace) GTEST_SKIP() << "the capture does not keep its pace under the sanitizers";
   CMpeg4Recorder& r = MakeRecorder({{"FileDuration", "1"}, {"Audio Sample Rate", "48000"}});
   ASSERT_TRUE(Open(2.0));
   m_program.Call([&] {

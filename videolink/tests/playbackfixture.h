@@ -16,6 +16,20 @@
 
 namespace vltest {
 
+// Whether real-time media keeps its pace: under the sanitizers the encoders fall behind the live sources and
+// the decoders behind the clock (a busy machine makes it worse), so a capture's frame count no longer rises by
+// a second's frames per second, and a picture shown while playing or just after a pause can be a few frames
+// off its time. Checks that depend on that pace are left to the plain build.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool kKeepsPace = false;
+#else
+constexpr bool kKeepsPace = true;
+#endif
+#else
+constexpr bool kKeepsPace = true;
+#endif
+
 // The audio renderer plays into a silent sink (the private registry of the test process).
 inline void SilenceAudioOutput() {
   HKEY key;
