@@ -253,7 +253,32 @@ enum { kPlaybackBand, kNameBand, kZoomBand, kTimeBand, kLiveBands };
 const UINT kPlaybackTitle = 23598, kZoomTitle = 23601;
 // The playback bar's buttons: play and pause.
 const Button kPlaybackButtons[] = {{ID_PLAY, TBBS_GROUP, 0}, {ID_PAUSE, TBBS_GROUP, 1}};
+// The frame styles the ICU presentation takes away.
+const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
 }  // namespace
+
+void CDvPlayerFrame::TakeICUFrame() {
+  ModifyStyle(kICUStyles, 0, SWP_FRAMECHANGED);
+  SetMenu(nullptr);
+  m_nSizeMode = SIZE_ORIGINAL;
+}
+
+void CDvPlayerFrame::LeaveICUFrame() { ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED); }
+
+BOOL CDvPlayerFrame::RestoreLiveFrame() {
+  LeaveICUFrame();
+  SetMenu(nullptr);
+  if (m_menu.m_hMenu) m_menu.DestroyMenu();
+  if (LoadLiveMenu()) return TRUE;
+  AfxMessageBox("NO MENU!!!", MB_OK);
+  return FALSE;
+}
+
+void CDvPlayerFrame::EraseLiveBackground(BOOL noVideo) {
+  const CRect area = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : WindowHeight(m_wndReBar));
+  const CPoint at(area.Width() / 2, area.Height() / 2);
+  ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, noVideo ? &at : nullptr, noVideo ? &area : nullptr);
+}
 
 BOOL CDvPlayerFrame::LoadLiveMenu() {
   if (!m_menu.LoadMenu(kMenu)) return FALSE;

@@ -73,6 +73,17 @@ class CDvPlayerFrame : public CFrameWnd {
   // Menu 8 without its "Abspielen" popup and the speaker, set as the frame's menu; FALSE when it cannot be
   // loaded.
   BOOL LoadLiveMenu();
+  // The ICU presentation's frame: no minimize, maximize and close buttons, no sizing border, no menu, and
+  // the native size as the size mode.
+  void TakeICUFrame();
+  // The buttons and the sizing border back.
+  void LeaveICUFrame();
+  // A live frame out of the ICU presentation: the buttons, the sizing border and the live menu back; FALSE
+  // after "NO MENU!!!" when the menu cannot be loaded.
+  BOOL RestoreLiveFrame();
+  // A live frame's background: the letterbox, and "KEIN VIDEO" over the area left by the bars while there is
+  // no video.
+  void EraseLiveBackground(BOOL noVideo);
   // The live frames' four bands in their default order, each with its position as id.
   void AddLiveBands();
   // The size and tools modes of the section (a mode that names none gives the default) and its placement

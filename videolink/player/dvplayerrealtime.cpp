@@ -26,7 +26,6 @@ const char kSettingsFile[] = "DVRT.INI";
 const char kSection[] = "DvRealTimePlayerSettings";
 const char kHelpTopic[] = "VIDEOLINK_IDD_DVRT";
 const char kBandTextKey[] = "ReBarBand#";
-const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
 const UINT kNoSoundText = 23790;
 const DWORD kSettingsTextBuffer = 4096;
 
@@ -156,19 +155,11 @@ void CDvPlayerRealTime::SetICUMode(BOOL on) {
   m_bICUMode = on;
   if (!m_hWnd) return;
   if (on) {
-    ModifyStyle(kICUStyles, 0, SWP_FRAMECHANGED);
-    SetMenu(nullptr);
-    m_nSizeMode = SIZE_ORIGINAL;
+    TakeICUFrame();
     SetToolsMode(TOOLS_NONE);
     return;
   }
-  ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED);
-  SetMenu(nullptr);
-  if (m_menu.m_hMenu) m_menu.DestroyMenu();
-  if (!LoadLiveMenu()) {
-    AfxMessageBox("NO MENU!!!", MB_OK);
-    return;
-  }
+  if (!RestoreLiveFrame()) return;
   LoadState();
   SetToolsMode(m_nToolsMode);
 }
@@ -213,10 +204,7 @@ void CDvPlayerRealTime::SetDVSettings(CStringArray& bands, CString& placement, C
 
 BOOL CDvPlayerRealTime::OnEraseBkgnd(CDC* pDC) {
   if (m_bClosing) return TRUE;
-  const BOOL noVideo = m_bRunning && !IsVideoVisible(m_pVideoWindow);
-  const CRect area = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : WindowHeight(m_wndReBar));
-  const CPoint at(area.Width() / 2, area.Height() / 2);
-  ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, noVideo ? &at : nullptr, noVideo ? &area : nullptr);
+  EraseLiveBackground(m_bRunning && !IsVideoVisible(m_pVideoWindow));
   return CFrameWnd::OnEraseBkgnd(pDC);
 }
 
