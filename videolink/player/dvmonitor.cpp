@@ -111,10 +111,7 @@ void CDvMonitor::SetToolsMode(int toolsMode) {
 }
 
 void CDvMonitor::AdjustWinSize(int sizeMode) {
-  RecalcLayout();
-  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
-                     !m_bICUMode);
-  m_nSizeMode = sizeMode;
+  SizeLiveFrame(sizeMode, !m_bICUMode);
 }
 
 void CDvMonitor::ShowVideoMon(BOOL show) {
@@ -130,16 +127,11 @@ void CDvMonitor::SetPatientName(CString name) {
 void CDvMonitor::SetICUMode(BOOL on) {
   m_bICUMode = on;
   if (!m_hWnd) return;
-  if (on) {
-    TakeICUFrame();
-    SetToolsMode(TOOLS_NONE);
-    return;
-  }
-  if (!RestoreLiveFrame()) return;
-  LoadState();
-  // Leaving it is asked for now, whatever DVMON.INI says.
-  m_bICUMode = FALSE;
-  SetToolsMode(m_nToolsMode);
+  SwitchLiveICUFrame(on, [this] {
+    LoadState();
+    // Leaving it is asked for now, whatever DVMON.INI says.
+    m_bICUMode = FALSE;
+  });
 }
 
 void CDvMonitor::OnSetFocus(CWnd*) {

@@ -265,13 +265,28 @@ void CDvPlayerFrame::TakeICUFrame() {
 
 void CDvPlayerFrame::LeaveICUFrame() { ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED); }
 
-BOOL CDvPlayerFrame::RestoreLiveFrame() {
+void CDvPlayerFrame::SwitchLiveICUFrame(BOOL on, const std::function<void()>& restore) {
+  if (on) {
+    TakeICUFrame();
+    ToolsCommand(TOOLS_NONE);
+    return;
+  }
   LeaveICUFrame();
   SetMenu(nullptr);
   if (m_menu.m_hMenu) m_menu.DestroyMenu();
-  if (LoadLiveMenu()) return TRUE;
-  AfxMessageBox("NO MENU!!!", MB_OK);
-  return FALSE;
+  if (!LoadLiveMenu()) {
+    AfxMessageBox("NO MENU!!!", MB_OK);
+    return;
+  }
+  restore();
+  ToolsCommand(m_nToolsMode);
+}
+
+void CDvPlayerFrame::SizeLiveFrame(int sizeMode, BOOL countMenu) {
+  RecalcLayout();
+  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
+                     countMenu);
+  m_nSizeMode = sizeMode;
 }
 
 void CDvPlayerFrame::EraseLiveBackground(BOOL noVideo) {

@@ -384,17 +384,8 @@ BOOL CDvPlayerLookBack::Initialize(const char* indexPath) {
     ShowTooLittleVideo();
     return FALSE;
   }
-  if (m_pIdx->GetNumFiles() == 0) {
-    m_pIdx->Release();
-    m_pIdx = nullptr;
-    return FALSE;
-  }
-  char folder[MAX_PATH];
-  m_strIndexFolder = ExtractDriveDir(indexPath, folder, sizeof folder) ? folder : "";
+  if (!TakeIndex(indexPath, m_strIndexFolder)) return FALSE;
   m_strVideoPath = m_strIndexFolder + m_pIdx->GetVideoFileName(0);
-  m_nVideoKind = m_pIdx->GetVideoKind();
-  m_nCurrentFile = 0;
-  m_llCurrentFrame = 0;
   RefreshFrameCount();
   const double rate = m_pIdx->GetFrameRate();
   if (rate > 0) m_dFramePeriod = 1.0 / rate;

@@ -128,11 +128,8 @@ void CDvPlayerRealTime::SetToolsMode(int toolsMode) {
 }
 
 void CDvPlayerRealTime::AdjustWinSize(int sizeMode) {
-  RecalcLayout();
   // The frame's size always counts the menu bar.
-  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
-                     TRUE);
-  m_nSizeMode = sizeMode;
+  SizeLiveFrame(sizeMode, TRUE);
 }
 
 void CDvPlayerRealTime::SetAssociateView(CView* view) {
@@ -154,14 +151,7 @@ void CDvPlayerRealTime::SetICUMode(BOOL on) {
   if ((on != FALSE) == (m_bICUMode != FALSE)) return;
   m_bICUMode = on;
   if (!m_hWnd) return;
-  if (on) {
-    TakeICUFrame();
-    SetToolsMode(TOOLS_NONE);
-    return;
-  }
-  if (!RestoreLiveFrame()) return;
-  LoadState();
-  SetToolsMode(m_nToolsMode);
+  SwitchLiveICUFrame(on, [this] { LoadState(); });
 }
 
 void CDvPlayerRealTime::GetDVSettings(CStringArray& bands, CString& placement, CString& size, CString& tools) {

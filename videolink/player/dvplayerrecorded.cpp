@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commons/extdirw.h"
 #include "platform/ui/windowdc.h"
 #include "videolink/mpeg/dvidx.h"
 #include "videolink/player/dvsrcfltlookback.h"
@@ -31,6 +32,20 @@ IPin* CDvPlayerRecorded::FilterPin(IBaseFilter* filter, PIN_DIRECTION direction,
   IPin* pin = nullptr;
   FindPin(filter, direction, n, &pin);
   return pin;
+}
+
+BOOL CDvPlayerRecorded::TakeIndex(const char* indexPath, CString& folder) {
+  if (m_pIdx->GetNumFiles() == 0) {
+    m_pIdx->Release();
+    m_pIdx = nullptr;
+    return FALSE;
+  }
+  char drive[MAX_PATH];
+  folder = ExtractDriveDir(indexPath, drive, sizeof drive) ? drive : "";
+  m_nVideoKind = m_pIdx->GetVideoKind();
+  m_nCurrentFile = 0;
+  m_llCurrentFrame = 0;
+  return TRUE;
 }
 
 LONGLONG CDvPlayerRecorded::FileFrameToPosition(LONGLONG fileFrame) {

@@ -35,6 +35,9 @@ class CDvPlayerRecorded : public CDvPlayerFrame {
   // A pin of a filter for the connections the player makes itself (null when it has none).
   virtual IPin* FilterPin(IBaseFilter* filter, PIN_DIRECTION direction, int n);
 
+  // The index just opened (m_pIdx) taken on: FALSE, the index released, when it names no video file; else
+  // the folder of the video files beside it, its video kind, and the first file and frame as current.
+  BOOL TakeIndex(const char* indexPath, CString& folder);
   // The current frame from the graph's position, kept as the current frame.
   LONGLONG GetFramePos();
   // A file frame of the current file as a graph position (100 ns for MPEG-1/2, frames for MPEG-4).

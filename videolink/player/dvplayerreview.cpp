@@ -313,16 +313,7 @@ BOOL CDvPlayerReview::Initialize(const char* indexPath) {
     m_strVideoFolder.Empty();
     return FALSE;
   }
-  if (m_pIdx->GetNumFiles() == 0) {
-    m_pIdx->Release();
-    m_pIdx = nullptr;
-    return FALSE;
-  }
-  char folder[MAX_PATH];
-  m_strVideoFolder = ExtractDriveDir(indexPath, folder, sizeof folder) ? folder : "";
-  m_nVideoKind = m_pIdx->GetVideoKind();
-  m_nCurrentFile = 0;
-  m_llCurrentFrame = 0;
+  if (!TakeIndex(indexPath, m_strVideoFolder)) return FALSE;
   m_llFrameCount = m_pIdx->GetFrameCount();
   if (IsRemoteSession()) m_llFrameCount -= kRemoteFramesLost;
   const double rate = m_pIdx->GetFrameRate();

@@ -165,6 +165,5 @@ class CDvPlayerReview : public CDvPlayerRecorded {
   BOOL m_bRatePending = FALSE;
   double m_dArtificialStep = 0.0;
   CSDateTime m_timeLastShown;
-
 };
 

@@ -82,6 +82,31 @@ CRect ClientOf(CWnd& window) {
   return rect;
 }
 
+LONGLONG StopPosition(IMediaSeeking* seeking) {
+  LONGLONG stop = 0;
+  EXPECT_EQ(S_OK, seeking->GetStopPosition(&stop));
+  return stop;
+}
+
+LONGLONG CurrentPosition(IMediaSeeking* seeking) {
+  LONGLONG current = 0;
+  EXPECT_EQ(S_OK, seeking->GetCurrentPosition(&current));
+  return current;
+}
+
+double GraphRate(IMediaSeeking* seeking) {
+  double rate = 0;
+  EXPECT_EQ(S_OK, seeking->GetRate(&rate));
+  return rate;
+}
+
+bool InGraph(IGraphBuilder* graph, const char16_t* name) {
+  IBaseFilter* filter = nullptr;
+  const bool found = SUCCEEDED(graph->FindFilterByName(name, &filter)) && filter;
+  if (filter) filter->Release();
+  return found;
+}
+
 CRect VideoPosition(IVideoWindow* video) {
   LONG left = 0, top = 0, width = 0, height = 0;
   EXPECT_EQ(S_OK, video->GetWindowPosition(&left, &top, &width, &height));

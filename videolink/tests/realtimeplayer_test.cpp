@@ -137,11 +137,7 @@ class RealTimePlayback : public ::testing::Test {
     filters->Release();
     return count;
   }
-  LONGLONG Position() {
-    LONGLONG current = 0;
-    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetCurrentPosition(&current));
-    return current;
-  }
+  LONGLONG Position() { return vltest::CurrentPosition(Probe::Seeking(*m_player)); }
 
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
   Session m_session;
