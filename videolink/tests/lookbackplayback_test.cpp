@@ -86,12 +86,7 @@ class LookBackPlayback : public ::testing::Test {
     if (m_player && m_player->IsWindowDisplayed()) m_player->SendMessage(WM_CLOSE);
     m_player.reset();
     m_parent.DestroyWindow();
-    uitest::PumpMessages();
-    platform::media::UseScriptedBackend(nullptr);
-    videolink::SetDecoderScriptFolderForTesting(nullptr);
-    platform::SetSystemInfo(nullptr);
-    platform::SetClock(nullptr);
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    vltest::RestoreSurroundings();
     std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
   }
 

@@ -84,12 +84,7 @@ class RealTimePlayback : public ::testing::Test {
     if (m_player && m_player->m_hWnd) m_player->SendMessage(WM_CLOSE);
     m_player.reset();
     m_parent.DestroyWindow();
-    uitest::PumpMessages();
-    platform::media::UseScriptedBackend(nullptr);
-    videolink::SetDecoderScriptFolderForTesting(nullptr);
-    platform::SetSystemInfo(nullptr);
-    platform::SetClock(nullptr);
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    vltest::RestoreSurroundings();
     std::filesystem::remove(Settings());
   }
   static std::string Settings() { return vltest::UserSettingsFolder() + "DVRT.INI"; }
