@@ -21,8 +21,6 @@ const char kSection[] = "DvMonitorSettings";
 const char kICUKey[] = "ICUMode";
 const char kHelpTopic[] = "VIDEOLINK_IDD_DVRT";
 const char kClosingMessage[] = "DVMONITOR_CLOSING";
-// The frame styles the ICU presentation takes away.
-const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
 const UINT kDecompressedText = 23791;
 
 }  // namespace
@@ -113,10 +111,7 @@ void CDvMonitor::SetToolsMode(int toolsMode) {
 }
 
 void CDvMonitor::AdjustWinSize(int sizeMode) {
-  RecalcLayout();
-  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
-                     !m_bICUMode);
-  m_nSizeMode = sizeMode;
+  SizeLiveFrame(sizeMode, !m_bICUMode);
 }
 
 void CDvMonitor::ShowVideoMon(BOOL show) {
@@ -132,24 +127,11 @@ void CDvMonitor::SetPatientName(CString name) {
 void CDvMonitor::SetICUMode(BOOL on) {
   m_bICUMode = on;
   if (!m_hWnd) return;
-  if (on) {
-    ModifyStyle(kICUStyles, 0, SWP_FRAMECHANGED);
-    SetMenu(nullptr);
-    m_nSizeMode = SIZE_ORIGINAL;
-    SetToolsMode(TOOLS_NONE);
-    return;
-  }
-  ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED);
-  SetMenu(nullptr);
-  if (m_menu.m_hMenu) m_menu.DestroyMenu();
-  if (!LoadLiveMenu()) {
-    AfxMessageBox("NO MENU!!!", MB_OK);
-    return;
-  }
-  LoadState();
-  // Leaving it is asked for now, whatever DVMON.INI says.
-  m_bICUMode = FALSE;
-  SetToolsMode(m_nToolsMode);
+  SwitchLiveICUFrame(on, [this] {
+    LoadState();
+    // Leaving it is asked for now, whatever DVMON.INI says.
+    m_bICUMode = FALSE;
+  });
 }
 
 void CDvMonitor::OnSetFocus(CWnd*) {
@@ -157,10 +139,7 @@ void CDvMonitor::OnSetFocus(CWnd*) {
 }
 
 BOOL CDvMonitor::OnEraseBkgnd(CDC* pDC) {
-  const BOOL noVideo = !IsVideoVisible(m_pVideoWindow);
-  const CRect area = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : WindowHeight(m_wndReBar));
-  const CPoint at(area.Width() / 2, area.Height() / 2);
-  ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, noVideo ? &at : nullptr, noVideo ? &area : nullptr);
+  EraseLiveBackground(!IsVideoVisible(m_pVideoWindow));
   return CFrameWnd::OnEraseBkgnd(pDC);
 }
 

@@ -253,7 +253,47 @@ enum { kPlaybackBand, kNameBand, kZoomBand, kTimeBand, kLiveBands };
 const UINT kPlaybackTitle = 23598, kZoomTitle = 23601;
 // The playback bar's buttons: play and pause.
 const Button kPlaybackButtons[] = {{ID_PLAY, TBBS_GROUP, 0}, {ID_PAUSE, TBBS_GROUP, 1}};
+// The frame styles the ICU presentation takes away.
+const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
 }  // namespace
+
+void CDvPlayerFrame::TakeICUFrame() {
+  ModifyStyle(kICUStyles, 0, SWP_FRAMECHANGED);
+  SetMenu(nullptr);
+  m_nSizeMode = SIZE_ORIGINAL;
+}
+
+void CDvPlayerFrame::LeaveICUFrame() { ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED); }
+
+void CDvPlayerFrame::SwitchLiveICUFrame(BOOL on, const std::function<void()>& restore) {
+  if (on) {
+    TakeICUFrame();
+    ToolsCommand(TOOLS_NONE);
+    return;
+  }
+  LeaveICUFrame();
+  SetMenu(nullptr);
+  if (m_menu.m_hMenu) m_menu.DestroyMenu();
+  if (!LoadLiveMenu()) {
+    AfxMessageBox("NO MENU!!!", MB_OK);
+    return;
+  }
+  restore();
+  ToolsCommand(m_nToolsMode);
+}
+
+void CDvPlayerFrame::SizeLiveFrame(int sizeMode, BOOL countMenu) {
+  RecalcLayout();
+  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
+                     countMenu);
+  m_nSizeMode = sizeMode;
+}
+
+void CDvPlayerFrame::EraseLiveBackground(BOOL noVideo) {
+  const CRect area = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : WindowHeight(m_wndReBar));
+  const CPoint at(area.Width() / 2, area.Height() / 2);
+  ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, noVideo ? &at : nullptr, noVideo ? &area : nullptr);
+}
 
 BOOL CDvPlayerFrame::LoadLiveMenu() {
   if (!m_menu.LoadMenu(kMenu)) return FALSE;

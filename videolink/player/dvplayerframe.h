@@ -5,6 +5,7 @@
 // video and the layout that gives the pane's client area the place left by the bars.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "platform/base/cstring.h"
@@ -73,6 +74,21 @@ class CDvPlayerFrame : public CFrameWnd {
   // Menu 8 without its "Abspielen" popup and the speaker, set as the frame's menu; FALSE when it cannot be
   // loaded.
   BOOL LoadLiveMenu();
+  // The ICU presentation's frame: no minimize, maximize and close buttons, no sizing border, no menu, and
+  // the native size as the size mode.
+  void TakeICUFrame();
+  // The buttons and the sizing border back.
+  void LeaveICUFrame();
+  // A live frame into the ICU presentation: the ICU frame and no tools. Out of it: the buttons, the sizing
+  // border and the live menu back, then `restore` (the stored state read again) and the bars of the tools
+  // mode; a menu that cannot be loaded ends it after "NO MENU!!!".
+  void SwitchLiveICUFrame(BOOL on, const std::function<void()>& restore);
+  // A live frame sized so that the pane shows the video at the size mode, with the rebar unless no tools
+  // (the menu bar counted when asked); the size mode becomes that one.
+  void SizeLiveFrame(int sizeMode, BOOL countMenu);
+  // A live frame's background: the letterbox, and "KEIN VIDEO" over the area left by the bars while there is
+  // no video.
+  void EraseLiveBackground(BOOL noVideo);
   // The live frames' four bands in their default order, each with its position as id.
   void AddLiveBands();
   // The size and tools modes of the section (a mode that names none gives the default) and its placement

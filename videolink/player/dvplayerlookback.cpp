@@ -21,7 +21,7 @@
 #include "videolink/player/videolinkmodule.h"
 #include "videolink/record/dvcontrolscript.h"
 
-IMPLEMENT_DYNAMIC(CDvPlayerLookBack, CDvPlayerFrame)
+IMPLEMENT_DYNAMIC(CDvPlayerLookBack, CDvPlayerRecorded)
 
 using namespace dvplayer;
 
@@ -30,8 +30,6 @@ namespace {
 const char kSettingsFile[] = "DVLB.INI";
 const char kSection[] = "DvPlayerLookBackSettings";
 const char kHelpTopic[] = "VIDEOLINK_IDD_DVLB";
-// The frame styles the ICU presentation takes away.
-const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
 
 const Button kSpeedButtons[] = {
     {ID_SPEED_QUARTER, TBBS_CHECKBOX, 0}, {ID_SPEED_HALF, TBBS_CHECKBOX, 1}, {ID_SPEED_ONE, TBBS_CHECKBOX, 2}};
@@ -42,7 +40,6 @@ const UINT_PTR kTimerId = 44444;
 const UINT kTimerPeriod = 250;  // ms
 const UINT kRefreshMpeg2 = 60000, kRefreshOther = 10000;  // ms
 const LONGLONG kRemoteFramesLost = 15;
-const double kMediaTimeUnits = 10'000'000.0;
 const int kOpenAttempts = 4, kReopenAttempts = 3;
 const DWORD kOpenRetryMs = 50;
 const UINT kTooLittleVideoText = 23546, kNoSoundText = 23790, kVideoRenderText = 22103;
@@ -83,7 +80,7 @@ bool g_focusToldParent = false;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerFrame)
+BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerRecorded)
   ON_WM_CREATE()
   ON_WM_SETFOCUS()
   ON_WM_ERASEBKGND()
@@ -91,19 +88,11 @@ BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerFrame)
   ON_WM_CLOSE()
   ON_WM_KEYDOWN()
   ON_WM_TIMER()
-  ON_WM_HSCROLL()
-  ON_MESSAGE(WM_DVPLAYER_EVENT, OnDvPlayerEvent)
-  ON_COMMAND(ID_PLAY, OnPlay)
   ON_UPDATE_COMMAND_UI(ID_PLAY, OnUpdatePlay)
   ON_UPDATE_COMMAND_UI(ID_PAUSE, OnUpdatePause)
   ON_COMMAND(ID_REWIND, OnRewind)
   ON_UPDATE_COMMAND_UI(ID_REWIND, OnUpdateRewind)
   ON_COMMAND(ID_FORWARD, OnForward)
-  ON_UPDATE_COMMAND_UI(ID_FORWARD, OnUpdateForward)
-  ON_COMMAND(ID_FRAME_PREV, OnFramePrev)
-  ON_UPDATE_COMMAND_UI(ID_FRAME_PREV, OnUpdateFramePrev)
-  ON_COMMAND(ID_FRAME_NEXT, OnFrameNext)
-  ON_UPDATE_COMMAND_UI(ID_FRAME_NEXT, OnUpdateFrameNext)
   ON_COMMAND_RANGE(ID_SPEED_QUARTER, ID_SPEED_TEN, OnSpeedCommand)
   ON_COMMAND_RANGE(ID_SPEED_ONE, ID_SPEED_ONE, OnSpeedCommand)
   ON_UPDATE_COMMAND_UI_RANGE(ID_SPEED_QUARTER, ID_SPEED_TEN, OnUpdateSpeed)
@@ -113,7 +102,7 @@ BEGIN_MESSAGE_MAP(CDvPlayerLookBack, CDvPlayerFrame)
 END_MESSAGE_MAP()
 
 CDvPlayerLookBack::CDvPlayerLookBack(CDocument* document, CWnd* parent, const char* title, int icuMode)
-    : CDvPlayerFrame(kHelpTopic), m_pParent(parent), m_pDocument(document), m_bICUMode(icuMode) {
+    : CDvPlayerRecorded(kHelpTopic, -1), m_pParent(parent), m_pDocument(document), m_bICUMode(icuMode) {
   m_strSettingsPath = CString(KvtGetUserPath()) + kSettingsFile;
   VerifyIniFileVersion(m_strSettingsPath, 1, 0, 0);
   Create(nullptr, title ? title : "", WS_OVERLAPPEDWINDOW, CRect(0, 0, 360, 300), parent);
@@ -238,14 +227,12 @@ void CDvPlayerLookBack::SetICUMode(int on) {
   m_bICUMode = on;
   if (!m_hWnd) return;
   if (on) {
-    ModifyStyle(kICUStyles, 0, SWP_FRAMECHANGED);
-    SetMenu(nullptr);
-    m_nSizeMode = SIZE_ORIGINAL;
+    TakeICUFrame();
     ShowBar(*this, m_wndLargeTransportBar, TRUE);
     SetToolsMode(TOOLS_NONE);
     return;
   }
-  ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED);
+  LeaveICUFrame();
   ShowBar(*this, m_wndLargeTransportBar, FALSE);
   DropMenu();
   if (!m_menu.LoadMenu(kMenu)) {
@@ -397,17 +384,8 @@ BOOL CDvPlayerLookBack::Initialize(const char* indexPath) {
     ShowTooLittleVideo();
     return FALSE;
   }
-  if (m_pIdx->GetNumFiles() == 0) {
-    m_pIdx->Release();
-    m_pIdx = nullptr;
-    return FALSE;
-  }
-  char folder[MAX_PATH];
-  m_strIndexFolder = ExtractDriveDir(indexPath, folder, sizeof folder) ? folder : "";
+  if (!TakeIndex(indexPath, m_strIndexFolder)) return FALSE;
   m_strVideoPath = m_strIndexFolder + m_pIdx->GetVideoFileName(0);
-  m_nVideoKind = m_pIdx->GetVideoKind();
-  m_nCurrentFile = 0;
-  m_llCurrentFrame = 0;
   RefreshFrameCount();
   const double rate = m_pIdx->GetFrameRate();
   if (rate > 0) m_dFramePeriod = 1.0 / rate;
@@ -435,25 +413,7 @@ LONGLONG CDvPlayerLookBack::RefreshFrameCount() {
   return m_llFrameCount;
 }
 
-LONGLONG CDvPlayerLookBack::FileFrameToPosition(LONGLONG fileFrame) {
-  const LONGLONG stream = m_pIdx->FileFrameToStream(fileFrame, m_nCurrentFile);
-  if (m_nVideoKind == DVKIND_MPEG4) return stream;
-  return static_cast<LONGLONG>(std::floor(static_cast<double>(stream) / m_pIdx->GetFrameRate() * kMediaTimeUnits + 0.5));
-}
-
-LONGLONG CDvPlayerLookBack::GetFramePos() {
-  LONGLONG position = 0;
-  if (!m_pIdx || !m_pMediaSeeking || FAILED(m_pMediaSeeking->GetCurrentPosition(&position))) return m_llCurrentFrame;
-  if (m_nVideoKind != DVKIND_MPEG4) {
-    position = static_cast<LONGLONG>(
-        std::floor(static_cast<double>(position) * m_pIdx->GetFrameRate() / kMediaTimeUnits + 0.5));
-  }
-  const LONGLONG fileFrame = m_pIdx->StreamToFileFrame(position, m_nCurrentFile);
-  m_llCurrentFrame = m_pIdx->FileFrameToVideoFrame(fileFrame, m_nCurrentFile);
-  return m_llCurrentFrame;
-}
-
-void CDvPlayerLookBack::GotoFramePos(LONGLONG frame) {
+void CDvPlayerLookBack::GotoFramePos(LONGLONG frame, int) {
   RefreshFrameCount();
   if (!m_pIdx || frame >= m_llFrameCount || frame < 0) return;
   GetPlayBackState();
@@ -495,10 +455,7 @@ void CDvPlayerLookBack::GotoFramePos(LONGLONG frame) {
       return;
     }
   }
-  if (hasEnd) {
-    LONGLONG stop = FileFrameToPosition(endFrame);
-    m_pMediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
-  }
+  SetStopPosition(hasEnd, endFrame);
   LONGLONG current = FileFrameToPosition(fileFrame);
   m_pMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning | AM_SEEKING_SeekToKeyFrame, nullptr,
                                 AM_SEEKING_NoPositioning);
@@ -531,14 +488,7 @@ BOOL CDvPlayerLookBack::Seek(CSDateTime time) {
     AssertAt(kSeekAssertLine);
     return FALSE;
   }
-  if (m_pIdx->IsTimeInVideo(time)) {
-    const LONGLONG frame = m_pIdx->TimeToFrame(time);
-    if (frame != -1) {
-      GotoFramePos(frame);
-      return TRUE;
-    }
-  }
-  if (m_bNoVideo) return TRUE;
+  if (SeekInVideo(time) || m_bNoVideo) return TRUE;
 
   CSDateTime boundary = time;
   if (m_pIdx->FrameToTime(GetFramePos()) > time) {
@@ -547,10 +497,7 @@ BOOL CDvPlayerLookBack::Seek(CSDateTime time) {
     m_pIdx->GetNextSectionBegin(time, &boundary);
   }
   GotoFramePos(m_pIdx->TimeToFrame(boundary));
-  m_bNoVideo = TRUE;
-  m_timeNoVideo = time;
-  if (m_pVideoWindow) m_pVideoWindow->put_Visible(OAFALSE);
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  ShowNoVideo(time);
   return TRUE;
 }
 
@@ -595,40 +542,23 @@ void CDvPlayerLookBack::UpdateTimeLine() {
   if (m_wndTimeSlider.GetPos() != frame) m_wndTimeSlider.SetPos(static_cast<int>(frame));
 }
 
+void CDvPlayerLookBack::JumpTo(LONGLONG target) {
+  m_bTracking = FALSE;
+  m_bCanResync = FALSE;
+  Play();
+  GotoFramePos(target);
+  Play();
+  Pause();
+  GotoFramePos(target);
+  if (!m_bTracking) UpdateTimeLine();
+}
+
 void CDvPlayerLookBack::OnRewind() {
   RefreshFrameCount();
-  const LONGLONG target = 15;
-  m_bTracking = FALSE;
-  m_bCanResync = FALSE;
-  Play();
-  GotoFramePos(target);
-  Play();
-  Pause();
-  GotoFramePos(target);
-  if (!m_bTracking) UpdateTimeLine();
+  JumpTo(15);
 }
 
-void CDvPlayerLookBack::OnForward() {
-  const LONGLONG target = RefreshFrameCount() - 1;
-  m_bTracking = FALSE;
-  m_bCanResync = FALSE;
-  Play();
-  GotoFramePos(target);
-  Play();
-  Pause();
-  GotoFramePos(target);
-  if (!m_bTracking) UpdateTimeLine();
-}
-
-void CDvPlayerLookBack::OnFramePrev() {
-  GotoFramePos(GetFramePos() - 1);
-  m_bTracking = FALSE;
-}
-
-void CDvPlayerLookBack::OnFrameNext() {
-  GotoFramePos(GetFramePos() + 1);
-  m_bTracking = FALSE;
-}
+void CDvPlayerLookBack::OnForward() { JumpTo(RefreshFrameCount() - 1); }
 
 void CDvPlayerLookBack::OnUpdatePlay(CCmdUI* pCmdUI) {
   RefreshFrameCount();
@@ -650,14 +580,6 @@ void CDvPlayerLookBack::OnUpdatePause(CCmdUI* pCmdUI) {
 }
 
 void CDvPlayerLookBack::OnUpdateRewind(CCmdUI* pCmdUI) { pCmdUI->Enable(m_llCurrentFrame >= 16); }
-void CDvPlayerLookBack::OnUpdateFramePrev(CCmdUI* pCmdUI) { pCmdUI->Enable(m_llCurrentFrame >= 1); }
-
-void CDvPlayerLookBack::OnUpdateForward(CCmdUI* pCmdUI) {
-  RefreshFrameCount();
-  pCmdUI->Enable(m_llCurrentFrame < LiveEnd() && m_llCurrentFrame != -1);
-}
-
-void CDvPlayerLookBack::OnUpdateFrameNext(CCmdUI* pCmdUI) { OnUpdateForward(pCmdUI); }
 
 void CDvPlayerLookBack::OnSpeedCommand(UINT id) {
   for (const RateCommand& command : kRates) {
@@ -685,12 +607,7 @@ BOOL CDvPlayerLookBack::SetRate(double rate) {
     return FALSE;
   }
   if (!remote && m_nVideoKind != DVKIND_MPEG4) {
-    // Above twice the speed the sound is left out.
-    if (rate > 2.0) {
-      RemoveAudioRenderFlt();
-    } else {
-      InsertAudioRenderFlt();
-    }
+    SoundForRate(rate);
   }
   if (m_pMediaSeeking) m_pMediaSeeking->SetRate(rate);
   m_bArtificialRate = FALSE;
@@ -776,43 +693,16 @@ void CDvPlayerLookBack::RefreshIndex() {
   if (m_bNoVideo) Seek(m_timeNoVideo);
 }
 
-void CDvPlayerLookBack::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (!pScrollBar || pScrollBar->m_hWnd != m_wndTimeSlider.m_hWnd) {
-    CFrameWnd::OnHScroll(nSBCode, nPos, pScrollBar);
-    return;
+void CDvPlayerLookBack::PlayOnAfter(LONGLONG frame) {
+  // An MPEG-1/2 graph is stopped and run again from the new position (run at the old stop position first,
+  // it would complete once more).
+  const bool restart = m_nVideoKind != DVKIND_MPEG4 && m_pMediaControl;
+  if (restart) {
+    m_pMediaControl->Stop();
+    GraphState(m_pMediaControl);
   }
-  if (nSBCode == SB_THUMBPOSITION) return;
-  if (!m_bTracking) {
-    m_bTracking = TRUE;
-    Pause();
-  }
-  GotoFramePos(m_wndTimeSlider.GetPos());
-  if (nSBCode == SB_ENDSCROLL) m_bTracking = FALSE;
-}
-
-LRESULT CDvPlayerLookBack::OnDvPlayerEvent(WPARAM, LPARAM) {
-  if (!m_bDisplayed || !m_pMediaEvent) return 0;
-  LONG code = 0;
-  LONG_PTR param1 = 0, param2 = 0;
-  while (m_pMediaEvent && m_pMediaEvent->GetEvent(&code, &param1, &param2, 0) == S_OK) {
-    m_pMediaEvent->FreeEventParams(code, param1, param2);
-    if (code != EC_COMPLETE) continue;
-    const LONGLONG frame = GetFramePos();
-    if (frame >= LiveEnd() || frame == -1) {
-      Pause();
-      continue;
-    }
-    // The end of a section or of a file: on into the next one. An MPEG-1/2 graph is stopped and run
-    // again from the new position (run at the old stop position first, it would complete once more).
-    const bool restart = m_nVideoKind != DVKIND_MPEG4 && m_pMediaControl;
-    if (restart) {
-      m_pMediaControl->Stop();
-      GraphState(m_pMediaControl);
-    }
-    GotoFramePos(frame + 1);
-    if (restart) Play();
-  }
-  return 0;
+  GotoFramePos(frame + 1);
+  if (restart) Play();
 }
 
 // ---- Filter graphs --------------------------------------------------------------------------------------
@@ -824,20 +714,6 @@ void CDvPlayerLookBack::ParentMessage(UINT textId) {
   } else {
     AfxMessageBox(text, MB_OK);
   }
-}
-
-void CDvPlayerLookBack::ReleaseFilters() {
-  if (m_dwRotCookie) {
-    RemoveGraphFromRot(m_dwRotCookie);
-    m_dwRotCookie = 0;
-  }
-  ReleaseInterface(m_pVideoRenderer);
-  ReleaseInterface(m_pAudioRenderer);
-  ReleaseInterface(m_pAudioDecoder);
-  ReleaseInterface(m_pAudioNull);
-  ReleaseInterface(m_pVideoDecoder);
-  ReleaseInterface(m_pSplitter);
-  ReleaseInterface(m_pAviSplitter);
 }
 
 void CDvPlayerLookBack::AttachVideoWindow() { PrepareVideoWindow(m_pVideoWindow, m_wndVideoPane, *this); }
@@ -936,30 +812,6 @@ BOOL CDvPlayerLookBack::RenderGraph() {
   return TRUE;
 }
 
-BOOL CDvPlayerLookBack::ConnectSourceToAviSplitter() {
-  IPin* out = nullptr;
-  FindPin(m_pSource, PINDIR_OUTPUT, 0, &out);
-  if (!out) {
-    AfxMessageBox("Unable to obtain FileSource outpin.", MB_OK);
-    return FALSE;
-  }
-  IPin* in = nullptr;
-  FindPin(m_pAviSplitter, PINDIR_INPUT, 0, &in);
-  if (!in) {
-    out->Release();
-    AfxMessageBox("Unable to obtain AVI Splitter inputpin.", MB_OK);
-    return FALSE;
-  }
-  const HRESULT hr = m_pGraph->Connect(out, in);
-  out->Release();
-  in->Release();
-  if (FAILED(hr)) {
-    AfxMessageBox("Unable to connect File Source to MPEG Splitter.", MB_OK);
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CDvPlayerLookBack::RenderAviSplitter(const UINT (&failureTexts)[2], const char* const (&failureMessages)[2]) {
   for (int pin = 0; pin < 2; ++pin) {
     IPin* out = nullptr;
@@ -1013,7 +865,7 @@ BOOL CDvPlayerLookBack::BuildGraphMPEG4() {
   FindPin(m_pSource, PINDIR_OUTPUT, 0, &out);
   if (!out) return FALSE;
   out->Release();
-  if (!ConnectSourceToAviSplitter() ||
+  if (!ConnectSourceToSplitter() ||
       !RenderAviSplitter({kVideoRenderText, kNoSoundText}, {nullptr, nullptr})) {
     return FALSE;
   }
@@ -1049,7 +901,7 @@ BOOL CDvPlayerLookBack::SwitchVideoFile() {
   m_pSource->CloseFile();
   m_pSource->OpenFile(path);
   m_pSource->SetSize(static_cast<LONGLONG>(KvtGetFileSize(path)));
-  if (FAILED(m_pGraph->AddFilter(m_pSource, nullptr)) || !ConnectSourceToAviSplitter() ||
+  if (FAILED(m_pGraph->AddFilter(m_pSource, nullptr)) || !ConnectSourceToSplitter() ||
       !RenderAviSplitter({0, 0}, {"Render AviSplitter pin 0 failed!", "Render AviSplitter pin 1 failed!"}) ||
       FAILED(m_pMediaSeeking->SetTimeFormat(&TIME_FORMAT_FRAME))) {
     return FALSE;
@@ -1141,9 +993,7 @@ BOOL CDvPlayerLookBack::InsertAudioRenderFlt() {
   IPin* in = nullptr;
   FindPin(decoder, PINDIR_OUTPUT, 0, &out);
   FindPin(m_pAudioRenderer, PINDIR_INPUT, 0, &in);
-  if (out && in) m_pGraph->Connect(out, in);
-  if (out) out->Release();
-  if (in) in->Release();
+  ConnectPins(out, in);
   decoder->Release();
   return TRUE;
 }

@@ -13,23 +13,15 @@
 
 #include <optional>
 
-#include "commons/datetime.h"
-#include "platform/base/cstring.h"
 #include "platform/base/coll_ob.h"
-#include "platform/media/dshow.h"
-#include "platform/ui/controlcommon.h"
-#include "platform/ui/frame.h"
-#include "platform/ui/rebar.h"
-#include "videolink/player/dvplayerframe.h"
-#include "videolink/player/dvplayerwindow.h"
-#include "videolink/player/videolinkbars.h"
+#include "videolink/player/dvplayerrecorded.h"
 
 class CDocument;
 class CView;
 class CDvIdx;
 class CDvSrcFltLookback;
 
-class CDvPlayerLookBack : public CDvPlayerFrame {
+class CDvPlayerLookBack : public CDvPlayerRecorded {
   DECLARE_DYNAMIC(CDvPlayerLookBack)
  public:
   // Sent to the parent window on every other focus event: wParam 0, lParam the document.
@@ -98,18 +90,11 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
 
   afx_msg void OnPlay() override;
   afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
-  afx_msg LRESULT OnDvPlayerEvent(WPARAM wParam, LPARAM lParam);
   afx_msg void OnUpdatePlay(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePause(CCmdUI* pCmdUI);
   afx_msg void OnRewind();
   afx_msg void OnUpdateRewind(CCmdUI* pCmdUI);
   afx_msg void OnForward();
-  afx_msg void OnUpdateForward(CCmdUI* pCmdUI);
-  afx_msg void OnFramePrev();
-  afx_msg void OnUpdateFramePrev(CCmdUI* pCmdUI);
-  afx_msg void OnFrameNext();
-  afx_msg void OnUpdateFrameNext(CCmdUI* pCmdUI);
   afx_msg void OnSpeedCommand(UINT id);
   afx_msg void OnUpdateSpeed(CCmdUI* pCmdUI);
   afx_msg void OnSpeaker();
@@ -140,14 +125,15 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
 
   // Playback (video frames count the recorded sections only, from 0; -1 is none).
   // The index's frame count, 15 less in a remote session; the live end is one less.
-  LONGLONG RefreshFrameCount();
+  LONGLONG RefreshFrameCount() override;
   LONGLONG LiveEnd() const { return m_llFrameCount - 1; }
-  // The current frame from the graph's position, kept as the current frame.
-  LONGLONG GetFramePos();
-  // Puts the graph on video frame v, stopping at the end of its section (never on that last frame itself).
-  void GotoFramePos(LONGLONG frame);
-  // A file frame of the current file as a graph position (100 ns for MPEG-1/2, frames for MPEG-4).
-  LONGLONG FileFrameToPosition(LONGLONG fileFrame);
+  // Puts the graph on video frame v, stopping at the end of its section (never on that last frame itself,
+  // which is passed as the frame lies from the current one: the direction is not used).
+  void GotoFramePos(LONGLONG frame, int direction = 0) override;
+  // Stopped and run again from the next frame (MPEG-1/2), or just moved on (MPEG-4).
+  void PlayOnAfter(LONGLONG frame) override;
+  // Goes to the frame and shows it paused, the slider following.
+  void JumpTo(LONGLONG target);
   BOOL SetRate(double rate);
   void SetArtificialRate(double rate);
   void RestorePlayState(long state);
@@ -170,14 +156,10 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   BOOL BuildGraphMPEG4();
   BOOL SwitchVideoFile();
   void ActualizeFilterSize();
-  BOOL InsertAudioRenderFlt();
-  BOOL RemoveAudioRenderFlt();
-  // The graph and its filters torn down (the source's file closed), for a rebuild or the destructor.
-  void ReleaseFilters() override;
+  BOOL InsertAudioRenderFlt() override;
+  BOOL RemoveAudioRenderFlt() override;
   // The source over the video path with the media type of the video kind; FALSE after its message.
   BOOL CreateSource(const CString& path);
-  // The source's output into the AVI splitter, with the message of each failure.
-  BOOL ConnectSourceToAviSplitter();
   // Renders the AVI splitter's video and audio outputs; FALSE after the message of the failing one.
   BOOL RenderAviSplitter(const UINT (&failureTexts)[2], const char* const (&failureMessages)[2]);
   // A text of the library's table in a message box of the parent window, without caption.
@@ -191,38 +173,21 @@ class CDvPlayerLookBack : public CDvPlayerFrame {
   CVideolinkToolBar m_wndLargeTransportBar;
 
   LONGLONG m_llValidSize = 0;
-  UINT_PTR m_nTimer = 0;
   int m_nTickCounter = 0;
   UINT m_nRefreshPeriod = 10000;
   CString m_strIndexPath;
   CString m_strIndexFolder;
   CString m_strVideoPath;
-  LONGLONG m_llCurrentFrame = 0;
-  LONGLONG m_llFrameCount = 0;
   LONGLONG m_llSizeThreshold = 0;
   BOOL m_bLengthRefreshPending = FALSE;
-  double m_dFramePeriod = 0.04;
   double m_dFramesPerTick = 0.0;
-  double m_dRate = 1.0;
-  CSDateTime m_timeNoVideo;
-  DWORD m_dwRotCookie = 0;
-  IBaseFilter* m_pSplitter = nullptr;
-  IBaseFilter* m_pAviSplitter = nullptr;
-  IBaseFilter* m_pVideoDecoder = nullptr;
-  IBaseFilter* m_pAudioNull = nullptr;
-  IBaseFilter* m_pAudioDecoder = nullptr;
-  IBaseFilter* m_pAudioRenderer = nullptr;
-  IBaseFilter* m_pVideoRenderer = nullptr;
   // The "MainFrame" placement of DVLB.INI, when one was read.
   std::optional<WINDOWPLACEMENT> m_placement;
   CString m_strSettingsPath;
-  int m_nVideoKind = -1;
   CWnd* m_pParent;
   CDocument* m_pDocument;
   CView* m_pAssociateView = nullptr;
   HWND m_hAssociateWnd = nullptr;
-  BOOL m_bNoVideo = FALSE;
-  BOOL m_bDisplayed = FALSE;
   BOOL m_bICUMode;
   BOOL m_bCanResync = TRUE;
   BOOL m_bComInitialized = FALSE;

@@ -26,7 +26,6 @@ const char kSettingsFile[] = "DVRT.INI";
 const char kSection[] = "DvRealTimePlayerSettings";
 const char kHelpTopic[] = "VIDEOLINK_IDD_DVRT";
 const char kBandTextKey[] = "ReBarBand#";
-const DWORD kICUStyles = WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU | WS_THICKFRAME;
 const UINT kNoSoundText = 23790;
 const DWORD kSettingsTextBuffer = 4096;
 
@@ -129,11 +128,8 @@ void CDvPlayerRealTime::SetToolsMode(int toolsMode) {
 }
 
 void CDvPlayerRealTime::AdjustWinSize(int sizeMode) {
-  RecalcLayout();
   // The frame's size always counts the menu bar.
-  SizeFrameToPicture(*this, m_wndVideoPane, sizeMode, m_video, m_nToolsMode != TOOLS_NONE ? &m_wndReBar : nullptr,
-                     TRUE);
-  m_nSizeMode = sizeMode;
+  SizeLiveFrame(sizeMode, TRUE);
 }
 
 void CDvPlayerRealTime::SetAssociateView(CView* view) {
@@ -155,22 +151,7 @@ void CDvPlayerRealTime::SetICUMode(BOOL on) {
   if ((on != FALSE) == (m_bICUMode != FALSE)) return;
   m_bICUMode = on;
   if (!m_hWnd) return;
-  if (on) {
-    ModifyStyle(kICUStyles, 0, SWP_FRAMECHANGED);
-    SetMenu(nullptr);
-    m_nSizeMode = SIZE_ORIGINAL;
-    SetToolsMode(TOOLS_NONE);
-    return;
-  }
-  ModifyStyle(0, kICUStyles, SWP_FRAMECHANGED);
-  SetMenu(nullptr);
-  if (m_menu.m_hMenu) m_menu.DestroyMenu();
-  if (!LoadLiveMenu()) {
-    AfxMessageBox("NO MENU!!!", MB_OK);
-    return;
-  }
-  LoadState();
-  SetToolsMode(m_nToolsMode);
+  SwitchLiveICUFrame(on, [this] { LoadState(); });
 }
 
 void CDvPlayerRealTime::GetDVSettings(CStringArray& bands, CString& placement, CString& size, CString& tools) {
@@ -213,10 +194,7 @@ void CDvPlayerRealTime::SetDVSettings(CStringArray& bands, CString& placement, C
 
 BOOL CDvPlayerRealTime::OnEraseBkgnd(CDC* pDC) {
   if (m_bClosing) return TRUE;
-  const BOOL noVideo = m_bRunning && !IsVideoVisible(m_pVideoWindow);
-  const CRect area = InnerArea(*this, m_nToolsMode == TOOLS_NONE ? 0 : WindowHeight(m_wndReBar));
-  const CPoint at(area.Width() / 2, area.Height() / 2);
-  ErasePicture(*this, m_wndVideoPane, m_bZoomed, 0, noVideo ? &at : nullptr, noVideo ? &area : nullptr);
+  EraseLiveBackground(m_bRunning && !IsVideoVisible(m_pVideoWindow));
   return CFrameWnd::OnEraseBkgnd(pDC);
 }
 

@@ -26,7 +26,7 @@
 #include "videolink/player/videolinkmodule.h"
 #include "videolink/record/dvcontrolscript.h"
 
-IMPLEMENT_DYNAMIC(CDvPlayerReview, CDvPlayerFrame)
+IMPLEMENT_DYNAMIC(CDvPlayerReview, CDvPlayerRecorded)
 
 namespace {
 
@@ -42,7 +42,6 @@ constexpr const char* kUnit = "DvPlayerReview";
 const UINT_PTR kRefreshTimer = 1;
 const UINT kRefreshPeriod = 66;  // ms
 const LONGLONG kRemoteFramesLost = 15;
-const double kMediaTimeUnits = 10'000'000.0;
 const UINT kAudioDeviceText = 23790, kDecoderText = 22105, kVideoRenderText = 22103;
 
 // The filters' names in the graph: the audio renderer and the audio decoder are found again by them.
@@ -62,27 +61,19 @@ const DWORD kVersionMax = 100;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerFrame)
+BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerRecorded)
   ON_WM_CREATE()
   ON_WM_ERASEBKGND()
   ON_WM_CLOSE()
   ON_WM_KEYDOWN()
   ON_WM_SETFOCUS()
   ON_WM_TIMER()
-  ON_WM_HSCROLL()
   ON_WM_LBUTTONDOWN()
-  ON_MESSAGE(WM_DVPLAYER_EVENT, OnDvPlayerEvent)
-  ON_COMMAND(ID_PLAY, OnPlay)
   ON_UPDATE_COMMAND_UI(ID_PLAY, OnUpdatePlay)
   ON_UPDATE_COMMAND_UI(ID_PAUSE, OnUpdatePause)
   ON_COMMAND(ID_REWIND, OnRewind)
   ON_UPDATE_COMMAND_UI(ID_REWIND, OnUpdateRewind)
   ON_COMMAND(ID_FORWARD, OnForward)
-  ON_UPDATE_COMMAND_UI(ID_FORWARD, OnUpdateForward)
-  ON_COMMAND(ID_FRAME_PREV, OnFramePrev)
-  ON_UPDATE_COMMAND_UI(ID_FRAME_PREV, OnUpdateFramePrev)
-  ON_COMMAND(ID_FRAME_NEXT, OnFrameNext)
-  ON_UPDATE_COMMAND_UI(ID_FRAME_NEXT, OnUpdateFrameNext)
   ON_COMMAND(ID_SPEED_QUARTER, OnSpeedQuarter)
   ON_COMMAND(ID_SPEED_HALF, OnSpeedHalf)
   ON_COMMAND(ID_SPEED_ONE, OnSpeedOne)
@@ -98,7 +89,7 @@ BEGIN_MESSAGE_MAP(CDvPlayerReview, CDvPlayerFrame)
 END_MESSAGE_MAP()
 
 CDvPlayerReview::CDvPlayerReview(CWnd* pParent, CString title, CString patientName, BOOL browseMode)
-    : CDvPlayerFrame(kHelpTopic), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode) {
+    : CDvPlayerRecorded(kHelpTopic, DVKIND_MPEG1), m_pOwnerWnd(pParent), m_bBrowseMode(browseMode) {
   m_strPatientName = patientName;
   const DWORD style = browseMode ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX) : WS_OVERLAPPEDWINDOW;
   Create(nullptr, title, style, CRect(0, 0, 360, 300), pParent);
@@ -107,20 +98,6 @@ CDvPlayerReview::CDvPlayerReview(CWnd* pParent, CString title, CString patientNa
 CDvPlayerReview::~CDvPlayerReview() {
   ReleaseGraph();
   if (m_bComInitialized) CoUninitialize();
-}
-
-void CDvPlayerReview::ReleaseFilters() {
-  if (m_dwRotCookie) {
-    RemoveGraphFromRot(m_dwRotCookie);
-    m_dwRotCookie = 0;
-  }
-  ReleaseInterface(m_pSplitter);
-  ReleaseInterface(m_pVideoDecoder);
-  ReleaseInterface(m_pAudioDecoder);
-  ReleaseInterface(m_pAudioNull);
-  ReleaseInterface(m_pAudioRenderer);
-  ReleaseInterface(m_pVideoRenderer);
-  ReleaseInterface(m_pAviSplitter);
 }
 
 int CDvPlayerReview::OnCreate(LPCREATESTRUCT lpCreateStruct) {
@@ -336,16 +313,7 @@ BOOL CDvPlayerReview::Initialize(const char* indexPath) {
     m_strVideoFolder.Empty();
     return FALSE;
   }
-  if (m_pIdx->GetNumFiles() == 0) {
-    m_pIdx->Release();
-    m_pIdx = nullptr;
-    return FALSE;
-  }
-  char folder[MAX_PATH];
-  m_strVideoFolder = ExtractDriveDir(indexPath, folder, sizeof folder) ? folder : "";
-  m_nVideoKind = m_pIdx->GetVideoKind();
-  m_nCurrentFile = 0;
-  m_llCurrentFrame = 0;
+  if (!TakeIndex(indexPath, m_strVideoFolder)) return FALSE;
   m_llFrameCount = m_pIdx->GetFrameCount();
   if (IsRemoteSession()) m_llFrameCount -= kRemoteFramesLost;
   const double rate = m_pIdx->GetFrameRate();
@@ -364,24 +332,6 @@ BOOL CDvPlayerReview::Initialize(const char* indexPath) {
 
 void CDvPlayerReview::StartTimer() {
   if (!m_nTimer) m_nTimer = SetTimer(kRefreshTimer, kRefreshPeriod, nullptr);
-}
-
-LONGLONG CDvPlayerReview::FileFrameToPosition(LONGLONG fileFrame) {
-  const LONGLONG stream = m_pIdx->FileFrameToStream(fileFrame, m_nCurrentFile);
-  if (m_nVideoKind == DVKIND_MPEG4) return stream;
-  return static_cast<LONGLONG>(std::floor(static_cast<double>(stream) / m_pIdx->GetFrameRate() * kMediaTimeUnits + 0.5));
-}
-
-LONGLONG CDvPlayerReview::GetFramePos() {
-  LONGLONG position = 0;
-  if (!m_pIdx || !m_pMediaSeeking || FAILED(m_pMediaSeeking->GetCurrentPosition(&position))) return m_llCurrentFrame;
-  if (m_nVideoKind != DVKIND_MPEG4) {
-    position = static_cast<LONGLONG>(
-        std::floor(static_cast<double>(position) * m_pIdx->GetFrameRate() / kMediaTimeUnits + 0.5));
-  }
-  const LONGLONG fileFrame = m_pIdx->StreamToFileFrame(position, m_nCurrentFile);
-  m_llCurrentFrame = m_pIdx->FileFrameToVideoFrame(fileFrame, m_nCurrentFile);
-  return m_llCurrentFrame;
 }
 
 void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
@@ -409,10 +359,7 @@ void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
     }
     frame = moved;
   }
-  if (hasEnd) {
-    LONGLONG stop = FileFrameToPosition(endFrame);
-    m_pMediaSeeking->SetPositions(nullptr, AM_SEEKING_NoPositioning, &stop, AM_SEEKING_AbsolutePositioning);
-  }
+  SetStopPosition(hasEnd, endFrame);
   LONGLONG current = FileFrameToPosition(fileFrame);
   m_pMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   m_llCurrentFrame = frame;
@@ -451,14 +398,7 @@ BOOL CDvPlayerReview::Seek(CSDateTime time) {
     KVT_ASSERT(FALSE, kUnit);
     return FALSE;
   }
-  if (m_pIdx->IsTimeInVideo(time)) {
-    const LONGLONG frame = m_pIdx->TimeToFrame(time);
-    if (frame != -1) {
-      GotoFramePos(frame);
-      return TRUE;
-    }
-  }
-  if (m_bNoVideo) return TRUE;
+  if (SeekInVideo(time) || m_bNoVideo) return TRUE;
 
   // Parked on the boundary nearest in the direction of travel: going backwards the begin of the next
   // section, going forwards the end of the one before.
@@ -481,10 +421,7 @@ BOOL CDvPlayerReview::Seek(CSDateTime time) {
     }
   }
   GotoFramePos(m_pIdx->TimeToFrame(park), direction);
-  m_bNoVideo = TRUE;
-  m_timeNoVideo = time;
-  if (m_pVideoWindow) m_pVideoWindow->put_Visible(OAFALSE);
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  ShowNoVideo(time);
   return TRUE;
 }
 
@@ -553,16 +490,6 @@ void CDvPlayerReview::OnForward() {
   UpdateSlider();
 }
 
-void CDvPlayerReview::OnFramePrev() {
-  GotoFramePos(GetFramePos() - 1);
-  m_bTracking = FALSE;
-}
-
-void CDvPlayerReview::OnFrameNext() {
-  GotoFramePos(GetFramePos() + 1);
-  m_bTracking = FALSE;
-}
-
 void CDvPlayerReview::OnUpdatePlay(CCmdUI* pCmdUI) {
   if (m_llCurrentFrame >= m_llFrameCount - 1) {
     pCmdUI->Enable(FALSE);
@@ -585,13 +512,6 @@ void CDvPlayerReview::OnUpdatePause(CCmdUI* pCmdUI) {
 }
 
 void CDvPlayerReview::OnUpdateRewind(CCmdUI* pCmdUI) { pCmdUI->Enable(m_llCurrentFrame > 0); }
-void CDvPlayerReview::OnUpdateFramePrev(CCmdUI* pCmdUI) { pCmdUI->Enable(m_llCurrentFrame > 0); }
-void CDvPlayerReview::OnUpdateForward(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(m_llCurrentFrame < m_llFrameCount - 1 && m_llCurrentFrame != -1);
-}
-void CDvPlayerReview::OnUpdateFrameNext(CCmdUI* pCmdUI) {
-  pCmdUI->Enable(m_llCurrentFrame < m_llFrameCount - 1 && m_llCurrentFrame != -1);
-}
 
 namespace {
 struct RateCommand {
@@ -626,12 +546,7 @@ BOOL CDvPlayerReview::SetRate(double rate) {
   }
   if (!remote) {
     if (m_nVideoKind == DVKIND_MPEG1) {
-      // Above twice the speed the sound is left out.
-      if (rate > 2.0) {
-        RemoveAudioRenderFlt();
-      } else {
-        InsertAudioRenderFlt();
-      }
+      SoundForRate(rate);
     } else if (m_nVideoKind == DVKIND_MPEG2 && rate != 1.0) {
       return SetArtificialRate(rate);
     }
@@ -687,48 +602,21 @@ void CDvPlayerReview::OnTimer(UINT_PTR nIDEvent) {
   if (m_wndFrameBar.m_hWnd) m_wndFrameBar.OnUpdateCmdUI(this, FALSE);
 }
 
-void CDvPlayerReview::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
-  if (!pScrollBar || pScrollBar->m_hWnd != m_wndTimeSlider.m_hWnd) {
-    CFrameWnd::OnHScroll(nSBCode, nPos, pScrollBar);
-    return;
-  }
-  if (nSBCode == SB_THUMBPOSITION) return;
-  if (!m_bTracking) {
-    m_bTracking = TRUE;
-    OnPause();
-  }
-  GotoFramePos(m_wndTimeSlider.GetPos());
-  if (nSBCode == SB_ENDSCROLL) m_bTracking = FALSE;
-}
-
 void CDvPlayerReview::OnLButtonDown(UINT nFlags, CPoint point) {
   ToggleRunning();
   CFrameWnd::OnLButtonDown(nFlags, point);
 }
 
-LRESULT CDvPlayerReview::OnDvPlayerEvent(WPARAM, LPARAM) {
-  if (!m_bDisplayed || !m_pMediaEvent) return 0;
-  LONG code = 0;
-  LONG_PTR param1 = 0, param2 = 0;
-  while (m_pMediaEvent && m_pMediaEvent->GetEvent(&code, &param1, &param2, 0) == S_OK) {
-    m_pMediaEvent->FreeEventParams(code, param1, param2);
-    if (code != EC_COMPLETE) continue;
-    const LONGLONG frame = GetFramePos();
-    if (frame >= m_llFrameCount - 1 || frame == -1) {
-      OnPause();
-      continue;
-    }
-    // The end of a section or of a file: on into the next one. An MPEG-1/2 graph is stopped and run
-    // again, from the new position: run at the stop position, it would complete once more.
-    const bool restart = m_nVideoKind != DVKIND_MPEG4 && m_pMediaControl;
-    if (restart) m_pMediaControl->Stop();
-    GotoFramePos(frame + 1);
-    if (restart) {
-      m_pMediaControl->Run();
-      GraphState();
-    }
+void CDvPlayerReview::PlayOnAfter(LONGLONG frame) {
+  // An MPEG-1/2 graph is stopped and run again, from the new position: run at the stop position, it would
+  // complete once more.
+  const bool restart = m_nVideoKind != DVKIND_MPEG4 && m_pMediaControl;
+  if (restart) m_pMediaControl->Stop();
+  GotoFramePos(frame + 1);
+  if (restart) {
+    m_pMediaControl->Run();
+    GraphState();
   }
-  return 0;
 }
 
 // ---- Filter graphs --------------------------------------------------------------------------------------
@@ -883,28 +771,6 @@ BOOL CDvPlayerReview::BuildGraphMPEG4() {
   return StartPaused(TIME_FORMAT_FRAME);
 }
 
-BOOL CDvPlayerReview::ConnectSourceToSplitter() {
-  IPin* out = GetOutPin(m_pSource, 0);
-  if (!out) {
-    AfxMessageBox("Unable to obtain FileSource outpin.", MB_OK);
-    return FALSE;
-  }
-  IPin* in = GetInPin(m_pAviSplitter, 0);
-  if (!in) {
-    out->Release();
-    AfxMessageBox("Unable to obtain AVI Splitter inputpin.", MB_OK);
-    return FALSE;
-  }
-  const HRESULT hr = m_pGraph->Connect(out, in);
-  out->Release();
-  in->Release();
-  if (FAILED(hr)) {
-    AfxMessageBox("Unable to connect File Source to MPEG Splitter.", MB_OK);
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CDvPlayerReview::SwitchVideoFile() {
   if (!m_pGraph || !m_pSource || !m_pMediaControl) return FALSE;
   const long state = GetPlayBackState();
@@ -964,9 +830,7 @@ BOOL CDvPlayerReview::InsertAudioRenderFlt() {
   }
   IPin* out = GetOutPin(decoder, 0);
   IPin* in = GetInPin(m_pAudioRenderer, 0);
-  if (out && in) m_pGraph->Connect(out, in);
-  if (out) out->Release();
-  if (in) in->Release();
+  ConnectPins(out, in);
   decoder->Release();
   return TRUE;
 }
@@ -992,6 +856,10 @@ IPin* CDvPlayerReview::GetOutPin(IBaseFilter* filter, int n) {
     AfxMessageBox(text, MB_OK);
   }
   return pin;
+}
+
+IPin* CDvPlayerReview::FilterPin(IBaseFilter* filter, PIN_DIRECTION direction, int n) {
+  return direction == PINDIR_INPUT ? GetInPin(filter, n) : GetOutPin(filter, n);
 }
 
 HRESULT CDvPlayerReview::AddGraphToRot(IUnknown* graph, DWORD* cookie) { return dvplayer::AddGraphToRot(graph, cookie); }

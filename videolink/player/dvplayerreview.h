@@ -11,20 +11,12 @@
 
 #include <string>
 
-#include "commons/datetime.h"
-#include "platform/base/cstring.h"
-#include "platform/media/dshow.h"
-#include "platform/ui/controlcommon.h"
-#include "platform/ui/frame.h"
-#include "platform/ui/rebar.h"
-#include "videolink/player/dvplayerframe.h"
-#include "videolink/player/dvplayerwindow.h"
-#include "videolink/player/videolinkbars.h"
+#include "videolink/player/dvplayerrecorded.h"
 
 class CDvIdx;
 class CDvSrcFltLookback;
 
-class CDvPlayerReview : public CDvPlayerFrame {
+class CDvPlayerReview : public CDvPlayerRecorded {
   DECLARE_DYNAMIC(CDvPlayerReview)
  public:
   // Tools modes and size modes; kept in the settings as these numbers.
@@ -79,20 +71,13 @@ class CDvPlayerReview : public CDvPlayerFrame {
   afx_msg void OnSetFocus(CWnd* pOldWnd);
 
   afx_msg void OnTimer(UINT_PTR nIDEvent);
-  afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg LRESULT OnDvPlayerEvent(WPARAM wParam, LPARAM lParam);
   afx_msg void OnPlay() override;
   afx_msg void OnUpdatePlay(CCmdUI* pCmdUI);
   afx_msg void OnUpdatePause(CCmdUI* pCmdUI);
   afx_msg void OnRewind();
   afx_msg void OnUpdateRewind(CCmdUI* pCmdUI);
   afx_msg void OnForward();
-  afx_msg void OnUpdateForward(CCmdUI* pCmdUI);
-  afx_msg void OnFramePrev();
-  afx_msg void OnUpdateFramePrev(CCmdUI* pCmdUI);
-  afx_msg void OnFrameNext();
-  afx_msg void OnUpdateFrameNext(CCmdUI* pCmdUI);
   afx_msg void OnSpeedQuarter();
   afx_msg void OnSpeedHalf();
   afx_msg void OnSpeedOne();
@@ -128,18 +113,14 @@ class CDvPlayerReview : public CDvPlayerFrame {
   void SaveState();
   // The band of that id (its window and title) appended to the rebar.
   void AddBand(int id);
-  // The running object table's entry and the filters of the graph.
-  void ReleaseFilters() override;
 
   // Playback (frames count the recorded sections only, from 0; -1 is none).
-  // The current frame from the graph's position, kept as the current frame.
-  LONGLONG GetFramePos();
   // Goes to video frame n (switching AVI files when needed), never onto the last frame of a section, which
   // is passed in the direction of travel (1 forwards, -1 backwards, 0: as n lies from the current frame,
   // onto it counting as forwards); the graph stops at that section's end. Leaves the no-video state.
-  void GotoFramePos(LONGLONG frame, int direction = 0);
-  // A position of the current file: media time for MPEG-1/2, frames of the AVI file for MPEG-4.
-  LONGLONG FileFrameToPosition(LONGLONG fileFrame);
+  void GotoFramePos(LONGLONG frame, int direction = 0) override;
+  // Stopped, moved on to the next frame and run again (MPEG-1/2), or just moved on (MPEG-4).
+  void PlayOnAfter(LONGLONG frame) override;
   // The graph's state, asked again while it still changes.
   long GraphState();
   // The rate command: the active rate again gives 1.0.
@@ -156,13 +137,11 @@ class CDvPlayerReview : public CDvPlayerFrame {
   BOOL RenderGraph();
   BOOL BuildGraphMPEG4();
   BOOL SwitchVideoFile();
-  BOOL RemoveAudioRenderFlt();
-  BOOL InsertAudioRenderFlt();
+  BOOL RemoveAudioRenderFlt() override;
+  BOOL InsertAudioRenderFlt() override;
   // Creates the graph and asks it for the interfaces the player uses, with the notification set.
   BOOL CreateGraph();
   BOOL QueryGraphInterfaces();
-  // Connects the source's output to the AVI splitter's input, with the messages of each failure.
-  BOOL ConnectSourceToSplitter();
   // Video window, media time or frames, run then pause, and the window shown.
   BOOL StartPaused(const GUID& timeFormat);
   // The video file of the current file, as the graph takes it.
@@ -170,6 +149,8 @@ class CDvPlayerReview : public CDvPlayerFrame {
   HRESULT GetPin(IBaseFilter* filter, PIN_DIRECTION direction, int n, IPin** pin);
   IPin* GetInPin(IBaseFilter* filter, int n);
   IPin* GetOutPin(IBaseFilter* filter, int n);
+  // The pins of the player's own connections, with the messages of GetInPin and GetOutPin.
+  IPin* FilterPin(IBaseFilter* filter, PIN_DIRECTION direction, int n) override;
   HRESULT AddGraphToRot(IUnknown* graph, DWORD* cookie);
   void RemoveGraphFromRot(DWORD cookie);
   // A message box owned by the owner window with a text of the library's table.
@@ -179,30 +160,10 @@ class CDvPlayerReview : public CDvPlayerFrame {
   BOOL m_bBrowseMode;
   BOOL m_bComInitialized = FALSE;
 
-
-  // Playback state the window consults.
-  BOOL m_bDisplayed = FALSE;
-  BOOL m_bNoVideo = FALSE;
-  UINT_PTR m_nTimer = 0;
+  // Playback state of the review player alone.
   CString m_strVideoFolder;
-  int m_nVideoKind = 0;
-  LONGLONG m_llFrameCount = 0;
-  LONGLONG m_llCurrentFrame = 0;
-  CSDateTime m_timeNoVideo;
-  double m_dRate = 1.0;
   BOOL m_bRatePending = FALSE;
   double m_dArtificialStep = 0.0;
-  double m_dFramePeriod = 0.04;
   CSDateTime m_timeLastShown;
-  DWORD m_dwRotCookie = 0;
-
-  // The graph's filters.
-  IBaseFilter* m_pSplitter = nullptr;
-  IBaseFilter* m_pVideoDecoder = nullptr;
-  IBaseFilter* m_pAudioDecoder = nullptr;
-  IBaseFilter* m_pAudioNull = nullptr;
-  IBaseFilter* m_pAudioRenderer = nullptr;
-  IBaseFilter* m_pVideoRenderer = nullptr;
-  IBaseFilter* m_pAviSplitter = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mpxfixture.h"
+#include "playerwindowfixture.h"
 #include "platform/base/registry.h"
 #include "platform/base/sysinfo.h"
 #include "platform/base/systime.h"
@@ -94,12 +95,7 @@ class PlaybackTest : public ::testing::Test {
     if (m_player && m_player->IsWindowDisplayed()) m_player->SendMessage(WM_CLOSE);
     m_player.reset();
     m_owner.DestroyWindow();
-    uitest::PumpMessages();
-    platform::media::UseScriptedBackend(nullptr);
-    videolink::SetDecoderScriptFolderForTesting(nullptr);
-    platform::SetSystemInfo(nullptr);
-    platform::SetClock(nullptr);
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    vltest::RestoreSurroundings();
     std::filesystem::remove(vltest::UserSettingsFolder() + KvtGetAppIniFileName());
   }
 
@@ -152,22 +148,9 @@ class PlaybackTest : public ::testing::Test {
     m_script.Update();
   }
   bool Visible() { return m_player->IsRenderWinVisible() != FALSE; }
-  LONGLONG Stop() {
-    LONGLONG stop = 0;
-    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetStopPosition(&stop));
-    return stop;
-  }
-  bool InGraph(const char16_t* name) {
-    IBaseFilter* filter = nullptr;
-    const bool found = SUCCEEDED(Probe::Graph(*m_player)->FindFilterByName(name, &filter)) && filter;
-    if (filter) filter->Release();
-    return found;
-  }
-  double GraphRate() {
-    double rate = 0;
-    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetRate(&rate));
-    return rate;
-  }
+  LONGLONG Stop() { return vltest::StopPosition(Probe::Seeking(*m_player)); }
+  bool InGraph(const char16_t* name) { return vltest::InGraph(Probe::Graph(*m_player), name); }
+  double GraphRate() { return vltest::GraphRate(Probe::Seeking(*m_player)); }
 
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
   Session m_session;

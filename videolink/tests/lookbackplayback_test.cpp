@@ -86,12 +86,7 @@ class LookBackPlayback : public ::testing::Test {
     if (m_player && m_player->IsWindowDisplayed()) m_player->SendMessage(WM_CLOSE);
     m_player.reset();
     m_parent.DestroyWindow();
-    uitest::PumpMessages();
-    platform::media::UseScriptedBackend(nullptr);
-    videolink::SetDecoderScriptFolderForTesting(nullptr);
-    platform::SetSystemInfo(nullptr);
-    platform::SetClock(nullptr);
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    vltest::RestoreSurroundings();
     std::filesystem::remove(vltest::UserSettingsFolder() + "DVLB.INI");
   }
 
@@ -165,27 +160,10 @@ class LookBackPlayback : public ::testing::Test {
   }
   bool Visible() { return IsVideoVisible(Probe::Video(*m_player)) != FALSE; }
   static BOOL IsVideoVisible(IVideoWindow* video) { return dvplayer::IsVideoVisible(video); }
-  LONGLONG StopPosition() {
-    LONGLONG stop = 0;
-    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetStopPosition(&stop));
-    return stop;
-  }
-  LONGLONG Position() {
-    LONGLONG current = 0;
-    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetCurrentPosition(&current));
-    return current;
-  }
-  bool InGraph(const char16_t* name) {
-    IBaseFilter* filter = nullptr;
-    const bool found = SUCCEEDED(Probe::Graph(*m_player)->FindFilterByName(name, &filter)) && filter;
-    if (filter) filter->Release();
-    return found;
-  }
-  double GraphRate() {
-    double rate = 0;
-    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetRate(&rate));
-    return rate;
-  }
+  LONGLONG StopPosition() { return vltest::StopPosition(Probe::Seeking(*m_player)); }
+  LONGLONG Position() { return vltest::CurrentPosition(Probe::Seeking(*m_player)); }
+  bool InGraph(const char16_t* name) { return vltest::InGraph(Probe::Graph(*m_player), name); }
+  double GraphRate() { return vltest::GraphRate(Probe::Seeking(*m_player)); }
 
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
   Session m_session;

@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "bedrock/bedrockmodule.h"
+#include "platform/base/sysinfo.h"
+#include "platform/base/systime.h"
+#include "platform/media/mediatest.h"
 #include "platform/base/privateprofile.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/windowplace.h"
 #include "platform/ui/winhelp.h"
 #include "testsupport/filelock.h"
+#include "videolink/record/dvcontrolscript.h"
 
 namespace vltest {
 
@@ -80,6 +84,40 @@ CRect ClientOf(CWnd& window) {
   CRect rect;
   window.GetClientRect(&rect);
   return rect;
+}
+
+void RestoreSurroundings() {
+  uitest::PumpMessages();
+  platform::media::UseScriptedBackend(nullptr);
+  videolink::SetDecoderScriptFolderForTesting(nullptr);
+  platform::SetSystemInfo(nullptr);
+  platform::SetClock(nullptr);
+  EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+}
+
+LONGLONG StopPosition(IMediaSeeking* seeking) {
+  LONGLONG stop = 0;
+  EXPECT_EQ(S_OK, seeking->GetStopPosition(&stop));
+  return stop;
+}
+
+LONGLONG CurrentPosition(IMediaSeeking* seeking) {
+  LONGLONG current = 0;
+  EXPECT_EQ(S_OK, seeking->GetCurrentPosition(&current));
+  return current;
+}
+
+double GraphRate(IMediaSeeking* seeking) {
+  double rate = 0;
+  EXPECT_EQ(S_OK, seeking->GetRate(&rate));
+  return rate;
+}
+
+bool InGraph(IGraphBuilder* graph, const char16_t* name) {
+  IBaseFilter* filter = nullptr;
+  const bool found = SUCCEEDED(graph->FindFilterByName(name, &filter)) && filter;
+  if (filter) filter->Release();
+  return found;
 }
 
 CRect VideoPosition(IVideoWindow* video) {

@@ -52,8 +52,17 @@ UINT MenuState(CFrameWnd& frame, UINT id, int position);
 CRect ClientOf(CWnd& window);
 // The video window's position in the pane.
 CRect VideoPosition(IVideoWindow* video);
+// The graph's stop and current positions and rate (each read expected to succeed), and whether a filter of
+// that name is in the graph.
+LONGLONG StopPosition(IMediaSeeking* seeking);
+LONGLONG CurrentPosition(IMediaSeeking* seeking);
+double GraphRate(IMediaSeeking* seeking);
+bool InGraph(IGraphBuilder* graph, const char16_t* name);
 // Sizes the pane's client area and lets the frame paint.
 void PaintWithPaneClient(CFrameWnd& frame, CWnd& pane, int width, int height);
+// After a player test: the window messages pumped, the scripted media, the decoder scripts' folder, the
+// system information and the clock back to the real ones, and no dialog left unexpected.
+void RestoreSurroundings();
 // The frame metrics of the window tests: frames of 4, a caption of 18, a menu of 19.
 void UseTestMetrics();
 

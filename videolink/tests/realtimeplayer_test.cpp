@@ -84,12 +84,7 @@ class RealTimePlayback : public ::testing::Test {
     if (m_player && m_player->m_hWnd) m_player->SendMessage(WM_CLOSE);
     m_player.reset();
     m_parent.DestroyWindow();
-    uitest::PumpMessages();
-    platform::media::UseScriptedBackend(nullptr);
-    videolink::SetDecoderScriptFolderForTesting(nullptr);
-    platform::SetSystemInfo(nullptr);
-    platform::SetClock(nullptr);
-    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    vltest::RestoreSurroundings();
     std::filesystem::remove(Settings());
   }
   static std::string Settings() { return vltest::UserSettingsFolder() + "DVRT.INI"; }
@@ -137,11 +132,7 @@ class RealTimePlayback : public ::testing::Test {
     filters->Release();
     return count;
   }
-  LONGLONG Position() {
-    LONGLONG current = 0;
-    EXPECT_EQ(S_OK, Probe::Seeking(*m_player)->GetCurrentPosition(&current));
-    return current;
-  }
+  LONGLONG Position() { return vltest::CurrentPosition(Probe::Seeking(*m_player)); }
 
   platform::TestClock m_clock{SYSTEMTIME{2024, 3, 5, 1, 8, 0, 0, 0}};
   Session m_session;
