@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/lasterror.h"
+#include "platform/base/process.h"
 #include "platform/base/systime.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -135,6 +136,49 @@ TEST_F(StartedPrograms, TheShowCommandReachesAProgramBuiltOnThePlatform) {
   startup.wShowWindow = 3;
   EXPECT_EQ(ExitCode(Start(std::string(kReady) + " --show", &startup)), 3u);
   EXPECT_EQ(ExitCode(Start(std::string(kReady) + " --show")), 99u);
+}
+
+TEST_F(StartedPrograms, AProgramReadsItsArgumentsAsTheCommandLineWroteThem) {
+  const std::string out = m_temp.path() + "/text.txt";
+  const std::string head = "--argument-text " + out;
+  // Quotes, doubled blanks and a backslash before a quote stay as the line wrote them.
+  const std::string texts[] = {
+      head + " /R:\"\"Ana\" \"M\xFCller\"  \"C:\\REC\\\"/R:\"",
+      head + " \"two words\" a\\\"b",
+      head,
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ExitCode(Start(kReady + " " + text)), 0u);
+    EXPECT_EQ(testsupport::ReadBytes(out), text);
+  }
+  // After a program word joined from unquoted words, and with the program named apart.
+  const std::string folder = m_temp.path() + "/ready helper";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::filesystem::create_symlink(kReady, folder + "/ready");
+  EXPECT_EQ(ExitCode(Start(folder + "/ready.exe   " + head + " \"x\"")), 0u);
+  EXPECT_EQ(testsupport::ReadBytes(out), head + " \"x\"");
+  std::string line = "ready " + head + " \"y\"";
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcess((folder + "/ready").c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &info));
+  EXPECT_EQ(ExitCode(info), 0u);
+  EXPECT_EQ(testsupport::ReadBytes(out), head + " \"y\"");
+
+  // Started otherwise, or with a text that is not its own, it reads its arguments joined, quoted where needed.
+  const std::vector<CString> arguments = {"--argument-text", out.c_str(), "x y", "a\"b", "", "c\\", "d e\\"};
+  const std::string joined = head + " \"x y\" \"a\\\"b\" \"\" c\\ \"d e\\\\\"";
+  for (const std::vector<CString>& variables : {std::vector<CString>{}, std::vector<CString>{"QUILMARA_ARGUMENT_TEXT=other"}}) {
+    platform::Process process;
+    ASSERT_TRUE(process.Start(kReady.c_str(), arguments, nullptr, &variables));
+    ASSERT_TRUE(process.Wait(30000));
+    EXPECT_EQ(testsupport::ReadBytes(out), joined);
+    std::vector<std::string> items;
+    for (const CString& item : platform::SplitCommandLine(("p " + joined).c_str())) items.emplace_back(static_cast<LPCSTR>(item));
+    items.erase(items.begin());
+    EXPECT_EQ(items, Texts(arguments));
+  }
 }
 
 TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
