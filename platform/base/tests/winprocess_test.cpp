@@ -169,13 +169,15 @@ TEST_F(StartedPrograms, AProgramReadsItsArgumentsAsTheCommandLineWroteThem) {
   // Started otherwise, or with a text that is not its own, it reads its arguments joined, quoted where needed.
   const std::vector<CString> arguments = {"--argument-text", out.c_str(), "x y", "a\"b", "", "c\\", "d e\\"};
   const std::string joined = head + " \"x y\" \"a\\\"b\" \"\" c\\ \"d e\\\\\"";
-  for (const std::vector<CString>& variables : {std::vector<CString>{}, std::vector<CString>{"QUILMARA_ARGUMENT_TEXT=other"}}) {
+  const std::vector<CString> stale = {"QUILMARA_ARGUMENT_TEXT=other"};
+  for (const std::vector<CString>& variables : {std::vector<CString>{}, stale}) {
     platform::Process process;
     ASSERT_TRUE(process.Start(kReady.c_str(), arguments, nullptr, &variables));
     ASSERT_TRUE(process.Wait(30000));
     EXPECT_EQ(testsupport::ReadBytes(out), joined);
     std::vector<std::string> items;
-    for (const CString& item : platform::SplitCommandLine(("p " + joined).c_str())) items.emplace_back(static_cast<LPCSTR>(item));
+    for (const CString& item : platform::SplitCommandLine(("p " + joined).c_str()))
+      items.emplace_back(static_cast<LPCSTR>(item));
     items.erase(items.begin());
     EXPECT_EQ(items, Texts(arguments));
   }
