@@ -23,10 +23,7 @@ class COrvelleApp : public CWinApp {
   BOOL InitInstance() override {
     auto* viewer = new orvelle::CViewerWindow;
     if (!viewer->Start(LogPath(), m_lpCmdLine ? m_lpCmdLine : "")) {
-      if (viewer->GetSafeHwnd())
-        viewer->DestroyWindow();
-      else
-        delete viewer;
+      delete viewer;
       return FALSE;
     }
     m_pMainWnd = viewer;

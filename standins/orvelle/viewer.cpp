@@ -35,7 +35,23 @@ BOOL CViewerWindow::Start(const std::string& logPath, const std::string& argumen
   m_log = logPath;
   Log("start " + std::to_string(GetCurrentProcessId()));
   Log("argument " + Printable(argument));
-  if (!CreateEx(0, nullptr, kService, WS_OVERLAPPEDWINDOW, CRect(100, 100, 600, 400), nullptr, 0)) return FALSE;
+  // The service comes first: making the window may already find the queue empty, which tells the starter
+  // that the viewer is ready to be connected to.
+  g_viewer = this;
+  if (DdeInitialize(&m_instance, Callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) {
+    m_instance = 0;
+    g_viewer = nullptr;
+    return FALSE;
+  }
+  m_service = DdeCreateStringHandle(m_instance, kService, CP_WINANSI);
+  if (!DdeNameService(m_instance, m_service, nullptr, DNS_REGISTER) ||
+      !CreateEx(0, nullptr, kService, WS_OVERLAPPEDWINDOW, CRect(100, 100, 600, 400), nullptr, 0)) {
+    DdeUninitialize(m_instance);
+    m_instance = 0;
+    g_viewer = nullptr;
+    return FALSE;
+  }
+  Log("registered");
   if (!argument.empty()) {
     Selection selection;
     const std::string refused = ReadStartArgument(argument, &selection);
@@ -44,12 +60,8 @@ BOOL CViewerWindow::Start(const std::string& logPath, const std::string& argumen
     else
       Log("refused " + refused);
   }
-  g_viewer = this;
-  if (DdeInitialize(&m_instance, Callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) return FALSE;
-  m_service = DdeCreateStringHandle(m_instance, kService, CP_WINANSI);
-  if (!DdeNameService(m_instance, m_service, nullptr, DNS_REGISTER)) return FALSE;
-  Log("registered");
   SetTimer(kNobodyTimer, kNobodyMilliseconds);
+  m_started = true;
   return TRUE;
 }
 
@@ -85,7 +97,10 @@ void CViewerWindow::OnDestroy() {
   CWnd::OnDestroy();
 }
 
-void CViewerWindow::PostNcDestroy() { delete this; }
+void CViewerWindow::PostNcDestroy() {
+  // Until started, the one who called Start owns the object.
+  if (m_started) delete this;
+}
 
 HDDEDATA CALLBACK CViewerWindow::Callback(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ, HDDEDATA data, ULONG_PTR,
                                           ULONG_PTR) {

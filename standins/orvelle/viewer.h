@@ -23,8 +23,9 @@ inline constexpr char kTopic[] = "Korvanta Reviewer";
 
 class CViewerWindow : public CWnd {
  public:
-  // Creates the window, shows what the start argument names and registers the service. FALSE when the
-  // window or the service cannot be made.
+  // Registers the service, creates the window and shows what the start argument names; from then on the
+  // window owns the object (it deletes it when destroyed). FALSE when the service or the window cannot be
+  // made: the caller still owns the object.
   BOOL Start(const std::string& logPath, const std::string& argument);
   // The text the window shows.
   CString GetShownText() const;
@@ -50,6 +51,7 @@ class CViewerWindow : public CWnd {
   HSZ m_service = nullptr;
   std::set<HCONV> m_conversations;
   bool m_connected = false;
+  bool m_started = false;
 };
 
 }  // namespace orvelle

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/process.h"
@@ -197,6 +198,19 @@ TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
   PROCESS_INFORMATION quits = Start(std::string(kChild) + " --sleep 0");
   EXPECT_EQ(WaitForInputIdle(quits.hProcess, 20000), WAIT_FAILED);
   EXPECT_EQ(ExitCode(quits), 0u);
+}
+
+TEST_F(StartedPrograms, MakingADdeInstanceIsNotWaitingForInput) {
+  const std::string made = m_temp.path() + "/made", go = m_temp.path() + "/go";
+  PROCESS_INFORMATION info = Start(kReady + " --dde " + made + " " + go);
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  for (int waited = 0; !std::filesystem::exists(made) && waited < 30000; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(made)) << "the helper made no DDE instance";
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  std::ofstream(go) << "go";
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u);
+  EXPECT_EQ(ExitCode(info), 0u);
 }
 
 TEST_F(StartedPrograms, AProgramThatNeverReportsRunsTheWaitToItsTimeOut) {

@@ -106,7 +106,7 @@ TEST_F(ViewerPartner, AStartArgumentOutOfShapeShowsNothingAndAViewerNobodyTalksT
   clock.Advance(1000);
   EXPECT_TRUE(uitest::PumpUntil([&] { return !::IsWindow(window); }));
   EXPECT_EQ(Log(), (std::vector<std::string>{Log()[0], "argument /R:\"\"E?va\" \"B\" \"1\" \"a\" \"M\"/R:\"",
-                                             "refused control character in value 1", "registered", "end"}));
+                                             "registered", "refused control character in value 1", "end"}));
 }
 
 // The program as the review program starts it: from a command line whose argument holds the text between
@@ -122,7 +122,7 @@ TEST_F(ViewerPartner, TheProgramReadsItsArgumentWholeAnswersAndEndsWithItsLastCo
   unsetenv("ORVELLE_LOG");
   ASSERT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u);
   HCONV conversation = Connect();
-  ASSERT_NE(conversation, nullptr);
+  ASSERT_NE(conversation, nullptr) << GetLastError() << " " << DdeGetLastError(m_instance) << testing::PrintToString(Log());
   EXPECT_TRUE(Send(conversation, kText));
   EXPECT_FALSE(Send(conversation, "\"Ana\""));
   DdeDisconnect(conversation);
