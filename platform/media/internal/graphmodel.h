@@ -340,7 +340,7 @@ class MediaFilter : public IBaseFilter {
   std::vector<std::unique_ptr<MediaPin>> m_retired;  // output pins of an earlier input connection
   std::string m_path;
   SourceInfo m_source;
-  FILTER_STATE m_state = State_Stopped;
+  std::atomic<FILTER_STATE> m_state{State_Stopped};  // read by the streaming threads of base-class pins
   std::unique_ptr<Extension> m_extension;
   std::unique_ptr<CaptureState> m_capture;
 };
