@@ -53,7 +53,7 @@ class TestApp : public CSigApp {
 // What the reader does in the dialog.
 struct Choice {
   enum Mode { kEditedBackup, kEditedDelete, kNewOriginal } mode;
-  const char* name = nullptr;  // typed into the name edit ("New Original")
+  const char* name = nullptr;  // typed into the name edit ("New Original"; none: the proposed name)
   int format = 0;              // index in the format list ("New Original")
   bool confirm = true;         // the answer to the question of "Delete Original file"
 };
@@ -123,7 +123,8 @@ class Program {
           break;
         case Choice::kNewOriginal:
           d.Click(CSaveAsDlg::kNewOriginal);
-          d.SetText(CSaveAsDlg::kName, choice->name);
+          shownName = d.Text(CSaveAsDlg::kName);
+          if (choice->name) d.SetText(CSaveAsDlg::kName, choice->name);
           d.Select(CSaveAsDlg::kFormat, choice->format);
           break;
       }
