@@ -13,6 +13,7 @@
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
 #include "helptest.h"
+#include "saveastest.h"
 #include "shelltest.h"
 #include "standins/filetypes/registration.h"
 #include "testsupport/tempfolder.h"
@@ -40,18 +41,7 @@ class SaveAsDialog : public testing::Test {
   // Runs the dialog over the source with the required size; the script acts, then "OK" is clicked and, when
   // the dialog is still open, Cancel. The dialog's result; `messages` receives the message boxes.
   INT_PTR Run(CSaveAsDlg& dialog, LPCSTR source, ULONGLONG required, const uitest::DialogScript& script) {
-    dialog.SetSourcePath(source);
-    dialog.SetSizes(required, 0);
-    uitest::OnDialog(CSaveAsDlg::IDD, [&](uitest::DialogDriver& d) {
-      script(d);
-      d.Click(IDOK);
-      // A refused "OK" keeps the dialog; the reader then cancels.
-      if (dialog.ContinueModal()) d.Click(IDCANCEL);
-    });
-    const INT_PTR result = dialog.DoModal();
-    uitest::ClearScripts();
-    messages = uitest::TakeMessageBoxTexts();
-    return result;
+    return saveastest::RunDialog(dialog, source, required, script, messages);
   }
   // Opens the dialog over the source in "New Original"; the script then acts and the dialog is cancelled.
   void Look(LPCSTR source, const uitest::DialogScript& script) {

@@ -50,20 +50,9 @@ class ShellCatalogue : public volumetest::VolumeTest, public saveastest::Program
                  {Ado::Value(("F-" + std::to_string(++next)).c_str()), Ado::Value(KvtGetFileTypeName(kind)),
                   Ado::Value(description)});
   }
-  // Runs the dialog with the catalogue over X:\Studien\ABC.SIG; the script acts, then OK, and Cancel when
-  // the dialog stays. The result; `shown` receives the message boxes.
+  // Runs the dialog with the catalogue over X:\Studien\ABC.SIG; `shown` receives the message boxes.
   INT_PTR RunDialog(CSaveAsDlg& dialog, const uitest::DialogScript& script) {
-    dialog.SetSourcePath("X:\\Studien\\ABC.SIG");
-    dialog.SetSizes(1000, 0);
-    uitest::OnDialog(CSaveAsDlg::IDD, [&](uitest::DialogDriver& d) {
-      script(d);
-      d.Click(IDOK);
-      if (dialog.ContinueModal()) d.Click(IDCANCEL);
-    });
-    const INT_PTR result = dialog.DoModal();
-    uitest::ClearScripts();
-    shown = uitest::TakeMessageBoxTexts();
-    return result;
+    return saveastest::RunDialog(dialog, "X:\\Studien\\ABC.SIG", 1000, script, shown);
   }
 
   std::string m_patient, m_folder;
