@@ -177,13 +177,15 @@ TEST_F(ColourListDrawing, TextAndBackgroundFollowTheState) {
   list.EnableWindow(TRUE);
   // A single disabled row is grey as well.
   list.Enable(0, FALSE);
-  const DrawRecord* text = Find(Draw(0, 0), DrawRecord::Kind::Text);
+  const std::vector<DrawRecord> disabledRow = Draw(0, 0);
+  const DrawRecord* text = Find(disabledRow, DrawRecord::Kind::Text);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->state.textColor, grey);
 }
 
 TEST_F(ColourListDrawing, TheSquareShowsThePositionsColour) {
-  const DrawRecord* square = Square(Draw(1, 0));
+  const std::vector<DrawRecord> second = Draw(1, 0);
+  const DrawRecord* square = Square(second);
   ASSERT_NE(square, nullptr);
   EXPECT_EQ(square->brush.color, RGB(0, 0, 255));
   EXPECT_EQ(CRect(square->rect), CRect(kRect.left + 2, kRect.top + 2, kRect.left + 10, kRect.bottom - 2));
@@ -193,9 +195,9 @@ TEST_F(ColourListDrawing, TheSquareShowsThePositionsColour) {
   EXPECT_EQ(Square(plain), nullptr);
   // Colours stay with the positions: after the first row is deleted the former second is drawn green.
   list.DeleteString(0);
-  const DrawRecord* moved = Square(Draw(0, 0));
-  ASSERT_NE(moved, nullptr);
-  EXPECT_EQ(moved->brush.color, RGB(0, 128, 0));
+  const std::vector<DrawRecord> moved = Draw(0, 0);
+  ASSERT_NE(Square(moved), nullptr);
+  EXPECT_EQ(Square(moved)->brush.color, RGB(0, 128, 0));
   // The focus frame of an empty list has no row to draw and no colour.
   list.ResetContent();
   const std::vector<DrawRecord> focus = Draw(-1, ODS_FOCUS, ODA_FOCUS);
