@@ -128,6 +128,16 @@ TEST_F(AddOnServices, WithoutARecordingOnlyTheOperationsOfTheProgramAnswer) {
   EXPECT_EQ(text, nullptr);
   EXPECT_EQ(number, 7);
 
+  // Without a catalogue the catalogue operations fail, without a message.
+  uitest::TakeMessageBoxes();
+  EXPECT_EQ(s->IsDatabaseAvailable(), E_FAIL);
+  EXPECT_EQ(s->GetNumVolumes(&number), E_FAIL);
+  EXPECT_EQ(s->GetDbFileId("/tmp/x.SIG", &text), E_FAIL);
+  EXPECT_EQ(s->UpdateFileSize("/tmp/x.SIG", 10), E_FAIL);
+  EXPECT_TRUE(uitest::TakeMessageBoxes().empty());
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(number, 7);
+
   EXPECT_EQ(s->GetHypnogramNumber(&number), S_OK);
   EXPECT_EQ(number, 0);
   ASSERT_EQ(s->GetProcSettingsPath(&text), S_OK);
@@ -259,6 +269,47 @@ TEST_F(AddOnServices, TheViewMovesByShareOfAPageAndToASample) {
   ASSERT_EQ(services->GoToSample(20 * spr, 0), S_OK);
   EXPECT_EQ(services->GoToSample(100 * spr, 0), E_FAIL);
   EXPECT_EQ(view->GetFirstRecord(), 20);
+}
+
+TEST_F(AddOnServices, SelectionsAreReadAddedAndRemovedAsRanges) {
+  ASSERT_NE(OpenRecording(40), nullptr);
+  int count = -1;
+  ASSERT_EQ(services->GetNumSelections(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(services->AddSelection(100, 300), S_OK);
+  ASSERT_EQ(services->AddSelection(1000, 1200), S_OK);
+  // A range whose first sample is not before its last changes nothing.
+  EXPECT_EQ(services->AddSelection(500, 500), E_FAIL);
+  EXPECT_EQ(services->RemoveSelection(300, 100), E_FAIL);
+  ASSERT_EQ(services->GetNumSelections(&count), S_OK);
+  ASSERT_EQ(count, 2);
+  LONG first = -1, last = -1;
+  ASSERT_EQ(services->GetSelection(1, &first, &last), S_OK);
+  EXPECT_EQ(first, 1000);
+  EXPECT_EQ(last, 1200);
+  EXPECT_EQ(FileSet()->GetSelectionAt(1).bVideo, 0);
+  EXPECT_EQ(services->GetSelection(2, &first, &last), E_FAIL);
+  EXPECT_EQ(first, 1000);
+
+  ASSERT_EQ(services->RemoveSelection(0, 999), S_OK);
+  ASSERT_EQ(services->GetNumSelections(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  ASSERT_EQ(services->GetSelection(0, &first, &last), S_OK);
+  EXPECT_EQ(first, 1000);
+}
+
+TEST_F(AddOnServices, ARecordingWithoutSectionsHasNoSampleAtAnyTime) {
+  MakeProgram();
+  ASSERT_TRUE(filesettest::MakeRecording(Path("bare.sig"), 8, {}, {}, ThreeChannels()));
+  doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(Path("bare.sig").c_str()));
+  uitest::PumpMessages();
+  ASSERT_NE(doc, nullptr);
+  POSITION pos = doc->GetFirstViewPosition();
+  Over(dynamic_cast<CTraceView*>(doc->GetNextView(pos)));
+  const SYSTEMTIME start = static_cast<SYSTEMTIME>(filesettest::Start());
+  LONG sample = 5;
+  ASSERT_EQ(services->GetSampleAtTime(&start, &sample), S_OK);
+  EXPECT_EQ(sample, -1);
 }
 
 TEST_F(AddOnServices, HeaderAndPatientTextsAreCutToTheirFields) {
