@@ -158,6 +158,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   return 0;
 }
 
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext) {
+  if (!CMDIFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext)) return FALSE;
+  // The frame's menu is in place only once its window is made: the workspace entries of creation (steps 4
+  // and 7) go into it now.
+  UpdateWorkspaceMenu();
+  return TRUE;
+}
+
 BOOL CMainFrame::CreateBars() {
   const BOOL browse = IsBrowseEditionRunning();
   if (!m_wndMainBar.Create(this, kBarStyle, kMainToolBarId) || !m_wndMainBar.LoadToolBar(2)) return FALSE;
@@ -229,9 +237,13 @@ void CMainFrame::DockBars() {
 
 BOOL CMainFrame::ApplyStartLayout() {
   if (IsBrowseEditionRunning()) {
-    // The browse edition's layout is its workspace "glancer".
+    // The browse edition's layout is its workspace "glancer"; before the first one is saved (a first start,
+    // or a fresh temporary root), the default bar layout when there is one.
     m_strDefaultWorkspace = "glancer";
-    ApplyStartWorkspace(m_strDefaultWorkspace);
+    if (!ApplyStartWorkspace(m_strDefaultWorkspace)) {
+      CDockState state;
+      if (LoadDefaultDockState(state)) SetDockState(state);
+    }
     return TRUE;
   }
   if (!m_strDefaultWorkspace.IsEmpty()) {
@@ -887,6 +899,9 @@ void CMainFrame::OnChooseWorkspace(UINT nID) {
 
 void CMainFrame::OnUpdateChooseWorkspace(CCmdUI* pCmdUI) {
   pCmdUI->Enable(pCmdUI->m_nID != kFirstWorkspaceCommand || m_workspaceNames.GetSize() > 0);
+  // The check mark of the menu's build stays.
+  const INT_PTR index = static_cast<INT_PTR>(pCmdUI->m_nID - kFirstWorkspaceCommand);
+  pCmdUI->SetCheck(index < m_workspaceNames.GetSize() && m_workspaceNames[index] == m_strCurrentWorkspace ? 1 : 0);
 }
 
 int CMainFrame::FindListedWorkspace(LPCSTR name) const {

@@ -178,6 +178,9 @@ class CMainFrame : public CMDIFrameWnd {
   BOOL IsFullScreen() const { return m_bFullScreen; }
 
   void RecalcLayout(BOOL bNotify = TRUE) override;
+  // The frame, then the workspace entries of its menu.
+  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
 
   // The close allowance: a close request passes while it is above 0 (each takes one); the trace view's
   // printing adds one per print job.

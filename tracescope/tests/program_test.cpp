@@ -1406,7 +1406,7 @@ TEST_F(StartedPartners, TheBrowseEditionStartsWithItsWorkspaceAndTheTrendProgram
   expected.erase(expected.begin());
   EXPECT_EQ(Logged("Skimview", "argument"), expected);
   app.m_bBrowseEdition = FALSE;
-  std::filesystem::remove(std::string(KvtGetUserPath()) + "glancer.rwk");
+  std::filesystem::remove(shelltest::Native(CString(KvtGetUserPath()) + "glancer.rwk"));
   platform::ui::ResetSystemMetrics();
 }
 
@@ -1458,7 +1458,7 @@ TEST_F(StartedPartners, TheFirstActivationStartsTheTrendProgramOfTheWorkspaceOrO
   uitest::PumpMessages();
   EXPECT_EQ(opens(), 1);
   EXPECT_EQ(Logged("LivePlot", "start").size(), 1u);
-  std::filesystem::remove(std::string(KvtGetUserPath()) + "Nacht.rwk");
+  std::filesystem::remove(shelltest::Native(CString(KvtGetUserPath()) + "Nacht.rwk"));
   platform::ui::ResetSystemMetrics();
 }
 

@@ -369,7 +369,7 @@ TEST_F(TrendLink, TheTrendAndWorkspaceCommandsAreEnabledAndCheckedByTheirRules) 
       {"linked, shown, horizontal", false, true, false, true, false, "0111110000", "1100010000"},
       {"linked, shown, vertical", false, true, false, false, false, "0111110000", "1010010000"},
       {"linked, hidden", false, true, true, true, false, "0001110000", "0100010000"},
-      {"a document and a current workspace", true, false, false, true, true, "1001111111", "0000000000"},
+      {"a document and a current workspace", true, false, false, true, true, "1001111111", "0001000000"},
   };
   CDocument* document = nullptr;
   for (const Case& c : cases) {
