@@ -100,8 +100,9 @@ UINT CSigApp::DocResourceFor(BOOL browse, int mode) {
 }
 
 int CSigApp::GetCurrentMode() const {
-  // The workspaces' own mode joins when the main frame keeps a workspace.
-  return m_nAppMode;
+  // The loaded workspace's own mode, else the application's.
+  const CMainFrame* main = GetMainFrameWnd();
+  return main ? main->GetWorkspaceMode() : m_nAppMode;
 }
 
 void CSigApp::PrepareProfiles() {

@@ -22,6 +22,9 @@
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/workspace.h"
+#include "platform/ui/sysmetrics.h"
+#include "platform/ui/toolbar.h"
+#include "workbench/framework/addonmgr.h"
 
 IMPLEMENT_DYNCREATE(CTraceFrame, CMDIChildWnd)
 
@@ -97,31 +100,139 @@ void CTraceFrame::ActivateFrame(int nCmdShow) {
     KvtAssert(nullptr, "TRACEFM", 593);
   }
   if (main && !main->MDIGetActive()) nCmdShow = SW_SHOWMAXIMIZED;
+  CSigApp* app = GetSigApp();
   if (m_bFirstActivation) {
-    // Applying the main frame's workspace and telling the trend program join here with the workspaces.
+    OnFirstActivation();
     m_bFirstActivation = FALSE;
   }
-  CSigApp* app = GetSigApp();
   if (app && app->IsClosing()) return;
   CMDIChildWnd::ActivateFrame(nCmdShow);
   ModifyStyle(0, WS_SYSMENU);
 }
 
+void CTraceFrame::OnFirstActivation() {
+  CMainFrame* main = GetMainFrameWnd();
+  CSigApp* app = GetSigApp();
+  auto* doc = dynamic_cast<CSigDoc*>(m_pDocument);
+  if (!main || !app || !doc) return;
+  const CString recording = doc->GetVSigFile() ? CString(doc->GetVSigFile()->GetFileName()) : CString();
+  const CString name = main->GetCurrentWorkspaceName();
+  CWorkspace* workspace = main->GetWorkspace();
+  if (name.IsEmpty() || !workspace) {
+    if (app->GetTrendConversation()) SendOpenDocument(CMainFrame::TrendWorkspacePath("EMPTY"), recording);
+    return;
+  }
+  doc->ApplyWorkspace(*workspace);
+  main->UpdateWorkspaceMenu();
+  if (!workspace->m_bLivePlotting) return;
+  main->SetTrendProgramHidden(FALSE);
+  if (app->GetTrendConversation()) {
+    SendOpenDocument(CMainFrame::TrendWorkspacePath(name), recording);
+    return;
+  }
+  // The review window above (or left of) the trend program, which starts beside it.
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const float ratio = workspace->m_fSizeRatio;
+  if (workspace->m_bLivePlHoriz) {
+    const int edge = static_cast<int>(ratio * static_cast<float>(height));
+    main->PlaceFrame(0, 0, width, edge);
+    main->StartTrendProgramBeside(TRUE, edge, SW_SHOWNORMAL, recording, name);
+  } else {
+    const int edge = static_cast<int>(ratio * static_cast<float>(width));
+    main->PlaceFrame(0, 0, edge, height);
+    main->StartTrendProgramBeside(FALSE, edge, SW_SHOWNORMAL, recording, name);
+  }
+}
+
+void CTraceFrame::SendOpenDocument(const CString& workspacePath, const CString& recording) {
+  CString command;
+  command.Format("<REVOPENDOC> \"%s\" \"%s\"", workspacePath.GetString(), recording.GetString());
+  if (CMainFrame* main = GetMainFrameWnd()) main->SendOrQueueTrendCommand(command, 2);
+}
+
 void CTraceFrame::OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) {
   CSigApp* app = GetSigApp();
-  const UINT resource = CSigApp::DocResourceFor(IsBrowseEditionRunning(), app ? app->GetCurrentMode() : 0);
+  CMainFrame* main = GetMainFrameWnd();
+  // 1. The loaded workspace's mode, else the application's.
+  const int mode = app ? app->GetCurrentMode() : 0;
+  const UINT resource = CSigApp::DocResourceFor(IsBrowseEditionRunning(), mode);
   // The new menu goes in place before the previous one is destroyed, so the MDI frame never holds a menu
   // that is gone.
   const HMENU previous = m_menu.Detach();
   m_menu.LoadMenu(resource);
   CMDIChildWnd::OnUpdateFrameMenu(bActive, pActivateWnd, m_menu.GetSafeHmenu() ? m_menu.GetSafeHmenu() : hMenuAlt);
   if (previous) ::DestroyMenu(previous);
+  // 3.
   if (bActive) {
     RebuildMontageMenu(FALSE);
     RebuildBookmarkMenu(FALSE);
-    const int mode = app ? app->GetCurrentMode() : 0;
+    RebuildAddOnMenu(FALSE);
     if (mode == 0 || mode == 3) RebuildStageMenu(FALSE);
+    if (main && !IsBrowseEditionRunning() && main->GetComboBar().GetSafeHwnd()) {
+      // Edit Sections on the event bar, but in the routine EEG and sleep modes.
+      constexpr UINT kEditSectionsCommand = 33203;
+      if (mode == 1 || mode == 3) {
+        main->GetComboBar().SetButtonInfo(4, kEditSectionsCommand, TBBS_SEPARATOR, 2);
+      } else {
+        main->GetComboBar().SetButtonInfo(4, kEditSectionsCommand, TBBS_BUTTON, 3);
+      }
+    }
+    if (main) main->DrawMenuBar();
   }
+  // 4.
+  if (main) main->UpdateWorkspaceMenu();
+}
+
+void CTraceFrame::RebuildAddOnMenu(BOOL redraw) {
+  constexpr UINT kProcessorsCommand = 33042;
+  constexpr UINT kFirstAddOnCommand = 33065;
+  constexpr unsigned int kMaxAddOns = 16;
+  // The add-on categories that choose the sub-menu.
+  constexpr DWORD kEpilepsyAddOn = 2, kSleepAddOn = 4;
+  if (IsBrowseEditionRunning()) return;
+  CSigApp* app = GetSigApp();
+  CAddOnManager* addOns = app ? app->GetAddOnManager() : nullptr;
+  if (!addOns || addOns->GetNumAddOns() == 0) return;
+  const HMENU popup = FindMenuWithAnchor(kProcessorsCommand);
+  const int count = popup ? ::GetMenuItemCount(popup) : 0;
+  if (count < 3) return;
+  // 1. The last three entries: the EEG, epilepsy and sleep sub-menus.
+  HMENU eeg = ::GetSubMenu(popup, count - 3);
+  HMENU epilepsy = ::GetSubMenu(popup, count - 2);
+  HMENU sleep = ::GetSubMenu(popup, count - 1);
+  if (!eeg || !epilepsy || !sleep) return;
+  for (HMENU sub : {eeg, epilepsy, sleep}) {
+    while (::GetMenuItemCount(sub) > 0) ::DeleteMenu(sub, 0, MF_BYPOSITION);
+  }
+  // 2.
+  const unsigned int addOnCount = std::min(addOns->GetNumAddOns(), kMaxAddOns);
+  for (unsigned int i = 0; i < addOnCount; ++i) {
+    CString name, second, third, fourth;
+    addOns->GetIDAt(i, &name, &second, &third, &fourth);
+    const DWORD flags = addOns->GetCategoryFlagsAt(i);
+    HMENU target = flags & kEpilepsyAddOn ? epilepsy : flags & kSleepAddOn ? sleep : eeg;
+    ::AppendMenu(target, MF_STRING, kFirstAddOnCommand + i, name);
+  }
+  for (int position = count - 3; position < count; ++position) {
+    ::EnableMenuItem(popup, static_cast<UINT>(position), MF_BYPOSITION | MF_ENABLED);
+  }
+  // 3. By the mode (positions from the end, so the earlier removals do not move them).
+  CMainFrame* main = GetMainFrameWnd();
+  const int mode = app->GetCurrentMode();
+  const auto removeAt = [popup](int position) { ::DeleteMenu(popup, static_cast<UINT>(position), MF_BYPOSITION); };
+  if (mode == 3) {
+    removeAt(count - 2);
+    removeAt(count - 3);
+  } else if (mode == 2) {
+    removeAt(count - 1);
+  } else if (mode == 1) {
+    removeAt(count - 1);
+    removeAt(count - 2);
+    // The EEG sub-menu, the separator and the Processors entry.
+    for (int k = 0; k < 3 && ::GetMenuItemCount(popup) > 0; ++k) removeAt(::GetMenuItemCount(popup) - 1);
+  }
+  if (redraw && main) main->DrawMenuBar();
 }
 
 void CTraceFrame::RebuildStageMenu(BOOL redraw) {

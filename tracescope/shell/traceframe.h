@@ -47,11 +47,14 @@ class CTraceFrame : public CMDIChildWnd {
   void SyncCursorInPanes(CTraceView* caller, int record, float sampleOffset, BOOL syncCursor, BOOL repaintNow);
 
   // The first trace frame opens maximised (no MDI child is active yet); later ones as the framework opens
-  // them, in the state of the active one. Nothing is shown while the application closes. A trace frame
-  // always keeps its system menu.
+  // them, in the state of the active one. The first activation applies the main frame's current workspace
+  // and opens the recording in the trend program, or starts it beside the main frame when the workspace
+  // shows it. Nothing is shown while the application closes. A trace frame always keeps its system menu.
   void ActivateFrame(int nCmdShow = -1) override;
   // Loads the menu of the edition and the current mode (4 in the browse edition, else 184, 183, 182 or 178
-  // for mode 1, 2, 3 or any other) in place of the frame's previous one and lets the MDI frame show it.
+  // for mode 1, 2, 3 or any other) in place of the frame's previous one and lets the MDI frame show it. The
+  // frame being activated fills the montage, bookmark, add-on and (modes 0 and 3) stage parts and sets the
+  // event bar's Edit Sections button; the main frame's workspace entries are rebuilt each time.
   using CMDIChildWnd::OnUpdateFrameMenu;
   void OnUpdateFrameMenu(BOOL bActive, CWnd* pActivateWnd, HMENU hMenuAlt) override;
   // The text of "Show All Data" (33172): the entry leaves the menu of the main frame's menu bar that holds
@@ -70,6 +73,11 @@ class CTraceFrame : public CMDIChildWnd {
   // the previous build go, then the document's staging scheme's come first: 2 the adult stages 32960 to
   // 32967, 1 the neonatal stages 61293 to 61299, another scheme none. Nothing without the anchor.
   void RebuildStageMenu(BOOL redraw);
+  // The add-on sub-menus of the Analysis menu (the last three entries of the menu holding "Processors...",
+  // 33042: EEG, epilepsy, sleep), full edition with add-ons only: the first 16 add-ons as 33065 + index by
+  // their category (2 epilepsy, else 4 sleep, else EEG); the sleep mode keeps only the sleep sub-menu, the
+  // long-term mode drops it, the routine EEG mode drops the sub-menus and "Processors...".
+  void RebuildAddOnMenu(BOOL redraw);
   static constexpr UINT kRecordingMontageCommand = 32776;
   static constexpr UINT kMaxDisplayMontages = 37;
 
@@ -110,6 +118,12 @@ class CTraceFrame : public CMDIChildWnd {
   // none does.
   HMENU FindMenuWithAnchor(UINT command);
   DECLARE_MESSAGE_MAP()
+
+ private:
+  void OnFirstActivation();
+  // "<REVOPENDOC>" with the trend workspace and the recording, sent or queued.
+  static void SendOpenDocument(const CString& workspacePath, const CString& recording);
+
 
  private:
   CDocument* m_pDocument = nullptr;

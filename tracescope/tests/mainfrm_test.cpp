@@ -10,6 +10,7 @@
 
 #include "archivist/catalog/database/quilmaramodes.h"
 #include "commons/commonsutil.h"
+#include "commons/profile.h"
 #include "platform/base/dde.h"
 #include "platform/base/systime.h"
 #include "platform/ui/dockbar.h"
@@ -20,6 +21,7 @@
 #include "testsupport/raises.h"
 #include "tracescope/shell/appcfg.h"
 #include "tracescope/shell/sigapp.h"
+#include "tracescope/shell/workspace.h"
 #include "workbench/framework/ddeexec.h"
 
 namespace {
@@ -68,6 +70,13 @@ class MainFrameTest : public testing::Test {
     return frame;
   }
   void LinkTrendPartner() { shelltest::LinkTrendPartner(app, instance); }
+  // The frame gone, as at the end of a program; the next one may be made.
+  void Close() {
+    frame->DestroyWindow();
+    frame = nullptr;
+    uitest::PumpMessages();
+    uitest::DiscardQuit();
+  }
 
   // The top dock bar's list: the bars' ids in their order, 0 ending a row.
   std::vector<UINT> TopDockList() const {
@@ -258,6 +267,70 @@ TEST_F(MainFrameTest, WithoutASavedLayoutOrTheDefaultLayoutFileTheStartFails) {
 TEST_F(MainFrameTest, TheDefaultLayoutFileGivesTheNineBarsInRowsOfThree) {
   Create();
   EXPECT_EQ(TopDockList(), (std::vector<UINT>{32931, 59392, 33063, 0, 32930, 32945, 32946, 0, 33156, 32977, 61216, 0}));
+}
+
+// A workspace file of the user folder with the default bar layout, the event bar hidden in it.
+void WriteWorkspaceHidingTheEventBar(const std::string& name, UINT mode) {
+  CWorkspace ws;
+  ws.Reset();
+  ws.m_nMode = mode;
+  CDockState state;
+  ASSERT_TRUE(LoadDefaultDockState(state));
+  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+    auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
+    if (info->m_nBarID == kEventBarId) info->m_bVisible = FALSE;
+    ws.m_dockState.m_arrBarInfo.Add(info);
+  }
+  state.m_arrBarInfo.RemoveAll();
+  CFileProfile profile;
+  ASSERT_TRUE(profile.Open(CString(KvtGetUserPath()) + name.c_str() + ".rwk", FALSE));
+  CString error;
+  ASSERT_TRUE(ws.Save(profile, error));
+  profile.Close();
+}
+
+TEST_F(MainFrameTest, TheStartLayoutComesFromTheBrowseEditionsOrTheDefaultWorkspace) {
+  const std::string folder = KvtGetUserPath();
+  // The browse edition before its first workspace: the default bar layout.
+  app.SetBrowseEdition(TRUE);
+  Create();
+  EXPECT_EQ(TopDockList(), (std::vector<UINT>{32931, 59392, 33063, 0, 32930, 32945, 32946, 0, 33156, 32977, 61216, 0}));
+  EXPECT_TRUE(frame->GetCurrentWorkspaceName().IsEmpty());
+  Close();
+  // With its workspace "glancer": that one's bars.
+  WriteWorkspaceHidingTheEventBar("glancer", 0);
+  Create();
+  EXPECT_EQ(frame->GetCurrentWorkspaceName(), "glancer");
+  EXPECT_FALSE(frame->GetComboBar().IsWindowVisible());
+  EXPECT_TRUE(frame->GetSensitivityBar().IsWindowVisible());
+  Close();
+  std::filesystem::remove(shelltest::Native((folder + "glancer.rwk").c_str()));
+  app.SetBrowseEdition(FALSE);
+
+  // The full edition with a default name: its workspace, the sleep filter by its mode, the menu built.
+  WriteWorkspaceHidingTheEventBar("Schlaf", 3);
+  WriteProgramIni("[Workspaces]\r\nDefault=Schlaf\r\n");
+  Create();
+  EXPECT_EQ(frame->GetCurrentWorkspaceName(), "Schlaf");
+  EXPECT_EQ(frame->GetDefaultWorkspaceName(), "Schlaf");
+  EXPECT_FALSE(frame->GetComboBar().IsWindowVisible());
+  EXPECT_EQ(frame->GetFilterBar().GetSleepMode(), 1);
+  EXPECT_EQ(app.GetCurrentMode(), 3);
+  CMenu* bar = frame->GetMenu();
+  const HMENU menu = CMainFrame::FindMenuWithCommand(bar->GetSafeHmenu(), kStandardWorkspaceCommand);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(::GetMenuItemID(menu, 0), static_cast<UINT>(kFirstWorkspaceCommand));
+  EXPECT_EQ(shelltest::UpdateCommand(frame, kFirstWorkspaceCommand, TRUE).check, 1);
+  Close();
+  std::filesystem::remove(shelltest::Native((folder + "Schlaf.rwk").c_str()));
+  // A default name without its file: the bars as created, no current name, the default name dropped.
+  WriteProgramIni("[Workspaces]\r\nDefault=Weg\r\n");
+  Create();
+  EXPECT_TRUE(frame->GetCurrentWorkspaceName().IsEmpty());
+  EXPECT_TRUE(frame->GetDefaultWorkspaceName().IsEmpty());
+  EXPECT_EQ(frame->GetFilterBar().GetSleepMode(), 0);
+  EXPECT_TRUE(frame->GetComboBar().IsWindowVisible());
+  WriteProgramIni("");
 }
 
 TEST_F(MainFrameTest, TheHypnogramBarShowsInTheSleepAndFullModesOnly) {

@@ -2,6 +2,7 @@
 // a WM_CLOSE posted to its main frame from another process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -40,11 +41,13 @@
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
 #include "tracescope/shell/traceframe.h"
+#include "tracescope/shell/workspace.h"
 #include "tracescope/tools/channelsselectortool.h"
 #include "tracescope/traceview/tracevw.h"
 #include "wavestore/model/logmtg.h"
 #include "workbench/reviewbars/chnnlbar.h"
 #include "platform/ui/remotewindows.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "channellisttest.h"
 #include "filtertest.h"
@@ -1372,6 +1375,97 @@ TEST_F(StartedPartners, TheBrowseEditionStartsSkimview) {
   EXPECT_NE(app.GetTrendConversation(), nullptr);
   EXPECT_EQ(Logged("Skimview", "start").size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(programs / "LivePlot.log"));
+}
+
+// A workspace file of the user folder that shows the trend program.
+void WriteTrendWorkspace(const std::string& name, int horizontal) {
+  CWorkspace ws;
+  ws.Reset();
+  ws.m_bLivePlotting = 1;
+  ws.m_bLivePlHoriz = horizontal;
+  ws.m_fSizeRatio = 0.6f;
+  CFileProfile profile;
+  ASSERT_TRUE(profile.Open((CString(KvtGetUserPath()) + name.c_str() + ".rwk").GetString(), FALSE));
+  CString error;
+  ASSERT_TRUE(ws.Save(profile, error));
+  profile.Close();
+}
+
+TEST_F(StartedPartners, TheBrowseEditionStartsWithItsWorkspaceAndTheTrendProgramBelow) {
+  platform::ui::SetScreen(1920, 1080, 96);
+  WriteTrendWorkspace("glancer", 1);
+  app.m_bBrowseEdition = TRUE;
+  app.SetProgramFolderForTest((programs.path() + "/").c_str());
+  ASSERT_TRUE(app.InitInstance());
+  auto* main = Main();
+  EXPECT_EQ(main->GetCurrentWorkspaceName(), "glancer");
+  EXPECT_TRUE(app.GetTrendLayout());
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  main->GetWindowPlacement(&placement);
+  EXPECT_EQ(CRect(placement.rcNormalPosition), CRect(0, 0, 1920, 648));
+  ASSERT_NE(app.GetTrendConversation(), nullptr);
+  std::vector<std::string> expected;
+  const std::string arguments = "/V /F:\"\" /W:\"" + std::string(KvtGetModuleDir()) +
+                                "TEMPLATE\\LivePlot\\Workspace\\Reviewer\\glancer\" /H:1 /S:1 /L:0 /T:648 /R:1920 /B:1050#";
+  for (const CString& item : platform::SplitCommandLine(("Skimview " + arguments).c_str())) expected.push_back(item.GetString());
+  expected.erase(expected.begin());
+  EXPECT_EQ(Logged("Skimview", "argument"), expected);
+  app.m_bBrowseEdition = FALSE;
+  std::filesystem::remove(shelltest::Native(CString(KvtGetUserPath()) + "glancer.rwk"));
+  platform::ui::ResetSystemMetrics();
+}
+
+TEST_F(StartedPartners, TheFirstActivationStartsTheTrendProgramOfTheWorkspaceOrOpensTheRecordingInIt) {
+  platform::ui::SetScreen(1920, 1080, 96);
+  Start();
+  auto* main = Main();
+  // A current workspace that shows the trend program beside the review window.
+  WriteTrendWorkspace("Nacht", 0);
+  CWorkspace* ws = main->GetWorkspace();
+  ASSERT_NE(ws, nullptr);
+  ASSERT_TRUE(main->LoadWorkspace("Nacht", *ws));
+  main->SetCurrentWorkspaceName("Nacht");
+  main->SetTrendProgramHidden(TRUE);
+  const std::string first = MakeRecording("first.sig");
+  ASSERT_NE(app.OpenDocumentFile(first.c_str()), nullptr);
+  uitest::PumpMessages();
+  EXPECT_FALSE(main->IsTrendProgramHidden());
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  main->GetWindowPlacement(&placement);
+  EXPECT_EQ(CRect(placement.rcNormalPosition), CRect(0, 0, 1152, 1080));
+  ASSERT_NE(app.GetTrendConversation(), nullptr);
+  const std::string path = std::string(KvtGetModuleDir()) + "TEMPLATE\\LivePlot\\Workspace\\Reviewer\\Nacht";
+  const CString file = main->ActiveRecordingName();
+  std::vector<std::string> expected;
+  const std::string arguments = "/V /F:\"" + std::string(file) + "\" /W:\"" + path +
+                                "\" /H:0 /S:1 /L:1152 /T:0 /R:1920 /B:1050#";
+  for (const CString& item : platform::SplitCommandLine(("LivePlot " + arguments).c_str())) expected.push_back(item.GetString());
+  expected.erase(expected.begin());
+  EXPECT_EQ(Logged("LivePlot", "argument"), expected);
+
+  // Linked: the next recording is opened in it; activating the first frame again opens nothing.
+  const std::string second = MakeRecording("second.sig");
+  ASSERT_NE(app.OpenDocumentFile(second.c_str()), nullptr);
+  uitest::PumpMessages();
+  const std::string opened = "<REVOPENDOC> \"" + path + "\" \"" + std::string(main->ActiveRecordingName()) + "\"";
+  const auto opens = [&] {
+    const auto lines = Logged("LivePlot", "execute");
+    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("<REVOPENDOC>", 0) == 0; });
+  };
+  EXPECT_TRUE(uitest::PumpUntil([&] { return opens() == 1; }, 10000));
+  const auto lines = Logged("LivePlot", "execute");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), opened), lines.end()) << testing::PrintToString(lines);
+  std::vector<CTraceView*> views = Views();
+  ASSERT_EQ(views.size(), 2u);
+  views[0]->GetParentFrame()->ActivateFrame();
+  views[1]->GetParentFrame()->ActivateFrame();
+  uitest::PumpMessages();
+  EXPECT_EQ(opens(), 1);
+  EXPECT_EQ(Logged("LivePlot", "start").size(), 1u);
+  std::filesystem::remove(shelltest::Native(CString(KvtGetUserPath()) + "Nacht.rwk"));
+  platform::ui::ResetSystemMetrics();
 }
 
 TEST_F(StartedPartners, ARecordingPathWithAQuotationMarkStartsNothing) {

@@ -538,6 +538,9 @@ TEST_F(SigDocTest, ClosingTellsTheTrendProgramSavesTheBarsAndEmptiesTheShell) {
   main->SetStatusMessage(0, "Seite 1");
   ASSERT_EQ(uitest::StatusPaneTexts(main->GetStatusBar().GetSafeHwnd()).at(1), "Seite 1");
   EXPECT_EQ(doc->SaveModified(), TRUE);
+  // What the opening and activating told the trend program is not the close's.
+  uitest::PumpMessages();
+  g_received.clear();
   doc->OnCloseDocument();
   uitest::PumpMessages();
   ASSERT_EQ(g_received.size(), 1u) << app.GetTrendQueue().GetCount();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
@@ -22,6 +23,10 @@
 #include "testsupport/buildtree.h"
 #include "testsupport/filelock.h"
 #include "traceviewtest.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/toolbar.h"
+#include "tracescope/shell/mainfrm.h"
+#include "tracescope/shell/traceframe.h"
 #include "tracescope/shell/tracescopeservices.h"
 #include "tracescope/tools/csafilecreate.h"
 #include "tracescope/traceview/tvevdlginfo.h"
@@ -153,6 +158,90 @@ class TraceViewAddOns : public traceviewtest::TraceViewTest {
 };
 
 // ---- Add-ons ------------------------------------------------------------------------------------------------
+
+// The commands of a menu's entries (0 for a separator or a sub-menu).
+std::vector<UINT> Commands(HMENU menu) {
+  std::vector<UINT> ids;
+  for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+    const UINT id = ::GetMenuItemID(menu, i);
+    ids.push_back(id == static_cast<UINT>(-1) ? 0 : id);
+  }
+  return ids;
+}
+
+TEST_F(TraceViewAddOns, TheAnalysisMenuListsTheFirstSixteenAddOnsByCategoryAndMode) {
+  // Seventeen add-ons: the epilepsy, sleep and plain classes in turn (the fixture listed the first two).
+  const char* const classes[] = {kSpike, kSpindle, "{7A3D5C12-2E4B-4F61-9C8A-1B2D3E4F5A60}"};
+  for (int i = 2; i < 17; ++i) AddEntry((i < 10 ? "3 Zusatz0" : "3 Zusatz") + std::to_string(i), classes[i % 3]);
+  ProbeView* view = OpenWithAddOns(3, false);
+  ASSERT_NE(view, nullptr);
+  m_manager = std::make_unique<CAddOnManager>();
+  CString error;
+  m_manager->LoadDLLsAndInit(main, error);
+  ASSERT_EQ(m_manager->GetNumAddOns(), 17u);
+  app.SetAddOnManager(m_manager.get());
+  auto* frame = dynamic_cast<CTraceFrame*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  std::vector<UINT> eeg, epilepsy, sleep;
+  for (UINT i = 0; i < 16; ++i) (i % 3 == 0 ? epilepsy : i % 3 == 1 ? sleep : eeg).push_back(33065 + i);
+  const auto analysis = [&] {
+    CMenu* bar = main->GetMenu();
+    return CMainFrame::FindMenuWithCommand(bar ? bar->GetSafeHmenu() : nullptr, 33042);
+  };
+  const auto button4 = [&] {
+    UINT id = 0, style = 0;
+    int image = 0;
+    main->GetComboBar().GetButtonInfo(4, id, style, image);
+    return std::make_tuple(id, style, image);
+  };
+  // Mode 0: all three sub-menus, the entries by category; Edit Sections a button with image 3.
+  app.Choose(FALSE, 0);
+  frame->OnUpdateFrameMenu(TRUE, frame, nullptr);
+  HMENU menu = analysis();
+  ASSERT_NE(menu, nullptr);
+  int count = ::GetMenuItemCount(menu);
+  ASSERT_GE(count, 3);
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 3)), eeg);
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 2)), epilepsy);
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 1)), sleep);
+  char name[64] = "";
+  ::GetMenuString(::GetSubMenu(menu, count - 2), 0, name, sizeof name, MF_BYPOSITION);
+  EXPECT_STREQ(name, "Spike-Erkennung");
+  EXPECT_EQ(button4(), std::make_tuple(33203u, static_cast<UINT>(TBBS_BUTTON), 3));
+  // Mode 3: the sleep sub-menu alone; Edit Sections a separator 2 pixels wide.
+  app.Choose(FALSE, 3);
+  frame->OnUpdateFrameMenu(TRUE, frame, nullptr);
+  menu = analysis();
+  ASSERT_NE(menu, nullptr);
+  count = ::GetMenuItemCount(menu);
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 1)), sleep);
+  EXPECT_EQ(::GetSubMenu(menu, count - 2), nullptr);
+  EXPECT_EQ(button4(), std::make_tuple(33203u, static_cast<UINT>(TBBS_SEPARATOR), 2));
+  // Mode 2: no sleep sub-menu.
+  app.Choose(FALSE, 2);
+  frame->OnUpdateFrameMenu(TRUE, frame, nullptr);
+  menu = analysis();
+  ASSERT_NE(menu, nullptr);
+  count = ::GetMenuItemCount(menu);
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 1)), epilepsy);
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 2)), eeg);
+  // Mode 1: neither "Processors..." nor the sub-menus.
+  app.Choose(FALSE, 1);
+  frame->OnUpdateFrameMenu(TRUE, frame, nullptr);
+  EXPECT_EQ(analysis(), nullptr);
+  CMenu* bar = main->GetMenu();
+  EXPECT_EQ(CMainFrame::FindMenuWithCommand(bar->GetSafeHmenu(), 33065), nullptr);
+  EXPECT_EQ(button4(), std::make_tuple(33203u, static_cast<UINT>(TBBS_SEPARATOR), 2));
+  // Without add-ons the sub-menus stay as loaded.
+  app.SetAddOnManager(nullptr);
+  app.Choose(FALSE, 0);
+  frame->OnUpdateFrameMenu(TRUE, frame, nullptr);
+  menu = analysis();
+  ASSERT_NE(menu, nullptr);
+  count = ::GetMenuItemCount(menu);
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 3)), std::vector<UINT>{33065});
+  EXPECT_EQ(Commands(::GetSubMenu(menu, count - 1)), std::vector<UINT>{33067});
+}
 
 TEST_F(TraceViewAddOns, AnAddOnGetsTheViewsServicesWhileTheDocumentIsBusy) {
   ProbeView* view = OpenWithAddOns(17);

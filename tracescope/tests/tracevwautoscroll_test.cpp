@@ -219,6 +219,8 @@ TEST_F(TraceViewAutoScroll, AutoSaveFlushesAndRefreshesTheShownTrendProgram) {
   };
   shelltest::LinkTrendPartner(app, instance);
   const HCONV conversation = app.GetTrendConversation();
+  // The program's activation at its start is not told here.
+  main->SetAppActive(FALSE);
   view->SetTimer(5, 60000, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

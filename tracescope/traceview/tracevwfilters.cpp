@@ -243,8 +243,8 @@ void CTraceView::OnUpdateApplySleepFilter(CCmdUI* pCmdUI) {
   pCmdUI->SetCheck(file && file->GetSleepFilterOn() ? 1 : 0);
 }
 
-// The notch items stand only in the browse edition's menu; the full edition's menus use 33220 for saving
-// the workspace, which the command routing passes on.
+// The notch items stand only in the browse edition's menu; in the full edition the command is not taken
+// here.
 BOOL CTraceView::OnNotch(UINT nID) {
   if (!IsBrowseEditionRunning()) return FALSE;
   if (CMainFrame* main = GetMainFrameWnd()) main->SetNotch60Hz(nID == kNotch60Cmd ? TRUE : FALSE);
