@@ -502,6 +502,7 @@ std::vector<SampleRange> SelectedSamples(const CDspFile& file) {
 }
 
 BOOL WriteSpectralFile(CTraceView& view, const SpectralFileSetup& setup, BOOL& registered) {
+  registered = FALSE;
   SpectralRun run(view, setup);
   return run.Run(registered);
 }
