@@ -102,7 +102,7 @@ class SpectralFileTest : public traceviewtest::TraceViewTest {
   }
   CVSigFile* Set() const { return doc->GetVSigFile(); }
   // The settings of a spectrum of 1 s FFT epochs, averaged over 2 s every 2 s, of the recording's channel.
-  SpectralFileSetup Setup(ProbeView* view, const std::string& target) const {
+  SpectralFileSetup SetupFor(ProbeView* view, const std::string& target) const {
     SpectralFileSetup setup;
     setup.target = target.c_str();
     setup.montage = view->GetDspFile()->GetMontage();
@@ -199,7 +199,7 @@ TEST_F(SpectralFileTest, TheSelectionsSpectraAndAnnotationsGoIntoTheNewPair) {
   Set()->AddSelection(0, 40 * kRecord - 1, 0);
   const std::string target = Target();
   BOOL registered = TRUE;
-  ASSERT_TRUE(WriteSpectralFile(*view, Setup(view, target), registered));
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
   EXPECT_FALSE(registered) << "no catalogue";
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
   const Pair pair = Read(target);
@@ -218,7 +218,7 @@ TEST_F(SpectralFileTest, ASelectionShorterThanOneSpectralRecordLeavesNothing) {
   const std::string target = Target();
   BOOL registered = FALSE;
   uitest::AnswerMessageBox(IDOK);
-  EXPECT_FALSE(WriteSpectralFile(*view, Setup(view, target), registered));
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, target), registered));
   const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(std::string(boxes[0].text), Text(5098));
@@ -238,7 +238,7 @@ TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
   const bool writable = std::ofstream(fs::path(locked).parent_path() / "x").good();
   if (!writable) {
     uitest::AnswerMessageBox(IDOK);
-    EXPECT_FALSE(WriteSpectralFile(*view, Setup(view, locked), registered));
+    EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, locked), registered));
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5092)});
   }
   fs::permissions(fs::path(locked).parent_path(), fs::perms::owner_all);
@@ -251,7 +251,7 @@ TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
     CFile other;
     ASSERT_TRUE(other.Open(held.c_str(), CFile::modeRead | CFile::shareExclusive));
     uitest::AnswerMessageBox(IDOK);
-    EXPECT_FALSE(WriteSpectralFile(*view, Setup(view, held), registered));
+    EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, held), registered));
   }
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5093)});
   EXPECT_EQ(testsupport::ReadBytes(held), "alt");
@@ -260,7 +260,7 @@ TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
   // The spectral file refuses a path without its extension.
   const std::string wrong = Target("Falsch") + ".txt";
   uitest::AnswerMessageBox(IDOK);
-  EXPECT_FALSE(WriteSpectralFile(*view, Setup(view, wrong), registered));
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, wrong), registered));
   EXPECT_EQ(uitest::TakeMessageBoxTexts(),
             Lines{"Unable to create spectral file!  Possible cause is that the destination disk is full."});
   EXPECT_TRUE(FilesIn(fs::path(wrong).parent_path()).empty());
@@ -272,14 +272,14 @@ TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
   Set()->AddSelection(0, 40 * kRecord - 1, 0);
   BOOL registered = FALSE;
   const std::string first = Target("nacht");
-  ASSERT_TRUE(WriteSpectralFile(*view, Setup(view, first), registered));
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
   const std::string folder = fs::path(first).parent_path();
   ASSERT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
   // The old pair, read-only, is replaced by the new one under the name in upper case.
   fs::permissions(folder + "/NACHT.SPC", fs::perms::owner_read);
   Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
   Set()->AddSelection(0, 20 * kRecord - 1, 0);
-  ASSERT_TRUE(WriteSpectralFile(*view, Setup(view, first), registered));
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
   EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
   EXPECT_EQ(Read(folder + "/NACHT.SPC").records, 2u);
@@ -288,7 +288,7 @@ TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
   Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
   Set()->AddSelection(0, 3, 0);
   uitest::AnswerMessageBox(IDOK);
-  EXPECT_FALSE(WriteSpectralFile(*view, Setup(view, first), registered));
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, first), registered));
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5098)});
   EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
   EXPECT_EQ(Read(folder + "/NACHT.SPC").records, 2u);
@@ -307,7 +307,7 @@ TEST_F(SpectralFileTest, CancelAskedAndAnsweredGoesOnOrRemovesThePair) {
     presser.PostMessage(WM_USER + 1);
     uitest::AnswerMessageBox(answer);
     BOOL registered = FALSE;
-    const BOOL created = WriteSpectralFile(*view, Setup(view, target), registered);
+    const BOOL created = WriteSpectralFile(*view, SetupFor(view, target), registered);
     EXPECT_EQ(created, answer == IDNO ? TRUE : FALSE);
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5096)});
     EXPECT_EQ(Read(target).records, answer == IDNO ? 4u : 0u);
