@@ -396,7 +396,6 @@ END_MESSAGE_MAP()
 class TraceViewSpectralArray : public traceviewtest::TraceViewTest {
  protected:
   void TearDown() override {
-    SetSpectralFileAnswer(FALSE, "", FALSE);
     EndViewer();
     TraceViewTest::TearDown();
   }
@@ -426,6 +425,20 @@ class TraceViewSpectralArray : public traceviewtest::TraceViewTest {
   }
 };
 
+TEST_F(TraceViewSpectralArray, WithoutASpectralFileNothingIsHandedOver) {
+  // Without a catalogue the set-up dialog refuses to open (the user has no right to make spectral files).
+  MakeProgram();
+  ProbeView* view = Open(40);
+  ASSERT_NE(view, nullptr);
+  view->GetDspFile()->GetVSigFile()->AddSelection(0, 2559, 0);
+  StartViewer();
+  uitest::AnswerMessageBox(IDOK);
+  view->SendMessage(WM_COMMAND, 33064, 0);
+  uitest::PumpMessages();
+  EXPECT_EQ(Executed(), std::vector<std::string>{});
+  EXPECT_EQ(uitest::TakeMessageBoxTexts().size(), 1u);
+}
+
 TEST_F(TraceViewSpectralArray, TheSpectralFileGoesToTheViewerUnlessItsPathWouldEndTheCommand) {
   MakeProgram();
   ProbeView* view = Open(40);
@@ -436,7 +449,6 @@ TEST_F(TraceViewSpectralArray, TheSpectralFileGoesToTheViewerUnlessItsPathWouldE
   ASSERT_FALSE(noViewer.empty());
   const struct {
     const char* what;
-    BOOL created;
     const char* path;
     BOOL registered;
     const char* viewerOptions;  // null: no viewer runs
@@ -444,19 +456,17 @@ TEST_F(TraceViewSpectralArray, TheSpectralFileGoesToTheViewerUnlessItsPathWouldE
     std::vector<std::string> messages;
     int announcements;
   } cases[] = {
-      {"no spectral file", FALSE, "", FALSE, "", {}, {}, 0},
-      {"a registered file", TRUE, "C:\\Spektren\\Rec 1.SPC", TRUE, "", {"[open(\"C:\\Spektren\\Rec 1.SPC\")]"}, {}, 1},
-      {"an unregistered file", TRUE, "C:\\Spektren\\rec.spc", FALSE, "", {"[open(\"C:\\Spektren\\rec.spc\")]"}, {}, 0},
-      {"a quotation mark in the path", TRUE, "C:\\a\")][close(\"b.spc", FALSE, "", {}, {noViewer}, 0},
-      {"a closing bracket in the path", TRUE, "C:\\a]b.spc", TRUE, "", {}, {noViewer}, 1},
-      {"a viewer that refuses", TRUE, "C:\\rec.spc", FALSE, "--refuse", {"[open(\"C:\\rec.spc\")]"}, {noViewer}, 0},
+      {"a registered file", "C:\\Spektren\\Rec 1.SPC", TRUE, "", {"[open(\"C:\\Spektren\\Rec 1.SPC\")]"}, {}, 1},
+      {"an unregistered file", "C:\\Spektren\\rec.spc", FALSE, "", {"[open(\"C:\\Spektren\\rec.spc\")]"}, {}, 0},
+      {"a quotation mark in the path", "C:\\a\")][close(\"b.spc", FALSE, "", {}, {noViewer}, 0},
+      {"a closing bracket in the path", "C:\\a]b.spc", TRUE, "", {}, {noViewer}, 1},
+      {"a viewer that refuses", "C:\\rec.spc", FALSE, "--refuse", {"[open(\"C:\\rec.spc\")]"}, {noViewer}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StartViewer(c.viewerOptions);
-    SetSpectralFileAnswer(c.created, c.path, c.registered);
     counter.received = 0;
-    view->SendMessage(WM_COMMAND, 33064, 0);
+    HandOverSpectralFile(c.path, c.registered, "Brindle.exe", "Brindle", 5120);
     uitest::PumpMessages();
     EXPECT_EQ(Executed(), c.executed);
     EXPECT_EQ(uitest::TakeMessageBoxTexts(), c.messages);
@@ -476,8 +486,7 @@ TEST_F(TraceViewSpectralArray, TheViewerStartsFromTheProgramFolderWhenNoneAnswer
   const fs::path viewer = fs::path(programFolder) / "Brindle.exe";
   testsupport::WriteBytes(viewer.string(), "#!/bin/sh\nexec " + ViewerLine() + "\n");
   fs::permissions(viewer, fs::perms::owner_all);
-  SetSpectralFileAnswer(TRUE, "C:\\rec.spc", FALSE);
-  view->SendMessage(WM_COMMAND, 33064, 0);
+  HandOverSpectralFile("C:\\rec.spc", FALSE, "Brindle.exe", "Brindle", 5120);
   uitest::PumpMessages();
   EXPECT_EQ(Executed(), std::vector<std::string>{"[open(\"C:\\rec.spc\")]"});
   EndViewer();
@@ -486,7 +495,7 @@ TEST_F(TraceViewSpectralArray, TheViewerStartsFromTheProgramFolderWhenNoneAnswer
 
   // Without the program nothing answers and nothing starts.
   std::filesystem::remove(Log());
-  view->SendMessage(WM_COMMAND, 33064, 0);
+  HandOverSpectralFile("C:\\rec.spc", FALSE, "Brindle.exe", "Brindle", 5120);
   uitest::PumpMessages();
   EXPECT_EQ(Executed(), std::vector<std::string>{});
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{std::string(KvtLoadString(5120))});

@@ -878,10 +878,12 @@ class CTraceView : public CView {
   afx_msg void OnSaveSelectionAsText();
   afx_msg void OnUpdateSaveSelectionAsText(CCmdUI* pCmdUI);
 
-  // ---- Spectral file -----------------------------------------------------------------------------------
-  // Creates the recording's spectral file from its selections. TRUE when a file was created; strFileName
-  // then holds its path and bRegistered whether the catalogue took it.
-  BOOL CreateSpectralFile(CString& strFileName, BOOL& bRegistered);
+  // ---- Spectral file and the analysis programs ---------------------------------------------------------
+  // 32953 "&Create Spectral File", 32954 "&Spectra", 32956 "C&oherence" (always enabled).
+  afx_msg void OnCreateSpectralFile();
+  afx_msg void OnSpectra();
+  afx_msg void OnCoherence();
+  afx_msg void OnUpdateAnalysisCommand(CCmdUI* pCmdUI);
  public:
   // The names of the events of `group` that begin within [begin, end], appended to `names`, scanning the
   // file set's sorted events from `position` (an event of the group). `position` then holds the first event of

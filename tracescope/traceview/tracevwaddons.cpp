@@ -1,9 +1,8 @@
 // The trace view's commands that hand the recording to programs and components outside it: the review
-// add-ons of the add-on menu, and the spectral-array viewer; and the collection of event names for the
-// spectral file's epochs.
+// add-ons of the add-on menu, the spectral file and the spectral, spectral-array and coherence programs; and
+// the collection of event names for the spectral file's epochs.
 #include <cstring>
 
-#include "archivist/catalog/database/korvantadatabase.h"
 #include "commons/commonsmodule.h"
 #include "commons/commonsutil.h"
 #include "tracescope/document/dspfile.h"
@@ -11,6 +10,7 @@
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/tracescopeservices.h"
+#include "tracescope/tools/csafilecreate.h"
 #include "tracescope/traceview/tracevw.h"
 #include "tracescope/traceview/tvevdlginfo.h"
 #include "wavestore/model/physmtg.h"
@@ -18,7 +18,6 @@
 #include "wavestore/model/reformmtg.h"
 #include "wavestore/model/stsitm.h"
 #include "workbench/framework/addonmgr.h"
-#include "workbench/framework/ddeexec.h"
 
 namespace {
 
@@ -45,10 +44,6 @@ BOOL HasOverlongDisplayLabel(const CVSigFile* fileSet) {
   }
   return FALSE;
 }
-
-// A path the viewer's command can carry: a quotation mark would end the quoted path, a closing bracket the
-// command, and what followed would be commands of their own.
-bool FitsViewerCommand(const CString& path) { return path.FindOneOf("\"]") < 0; }
 
 }  // namespace
 
@@ -85,17 +80,17 @@ void CTraceView::OnUpdateAddOnCommand(CCmdUI*) {}
 void CTraceView::OnSpectralArray() {
   CString path;
   BOOL registered = FALSE;
-  if (!CreateSpectralFile(path, registered)) return;
-  if (registered) CKorvantaDatabase::BroadcastForceRead();
-  if (!FitsViewerCommand(path)) {
-    AfxMessageBox(kNoSpectralViewer, MB_OK);
-    return;
-  }
-  CString command;
-  command.Format("[open(\"%s\")]", path.GetString());
-  const CString program = "\"" + CString(KvtGetModuleDir()) + "Brindle.exe\"";
-  if (!DdeExec(program, "Brindle", command, SW_SHOWNORMAL)) AfxMessageBox(kNoSpectralViewer, MB_OK);
+  if (CreateSpectralFile(*this, path, registered))
+    HandOverSpectralFile(path, registered, "Brindle.exe", "Brindle", kNoSpectralViewer);
 }
+
+void CTraceView::OnCreateSpectralFile() { CreateSpectralFileCommand(*this); }
+
+void CTraceView::OnSpectra() { SpectraCommand(*this); }
+
+void CTraceView::OnCoherence() { CoherenceCommand(*this); }
+
+void CTraceView::OnUpdateAnalysisCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 void CTraceView::CollectItemNames(LONG begin, LONG end, const CStatusGroup* group, int& position, CStringArray& names,
                                   BOOL& done) const {

@@ -1,0 +1,383 @@
+// The spectral file of a trace view's selections (stretches, records, annotations, endings, replacement) and
+// the hand-over to the coherence program, on recordings of one channel at 256 Hz with records of 64 samples
+// (a quarter of a second), written in a folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/dde.h"
+#include "platform/base/sync.h"
+#include "platform/ui/msgmap.h"
+#include "platform/ui/remotewindows.h"
+#include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
+#include "testsupport/environment.h"
+#include "testsupport/filelock.h"
+#include "testsupport/tempfolder.h"
+#include "traceviewtest.h"
+#include "tracescope/tools/csafilecreate.h"
+#include "wavestore/files/csafile.h"
+#include "wavestore/files/progressdlg.h"
+#include "workbench/framework/ddeexec.h"
+#include "workbench/framework/workbenchmodule.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using filesettest::GroupSpec;
+using filesettest::ItemSpec;
+using traceviewtest::ProbeView;
+using Lines = std::vector<std::string>;
+using Starts = std::vector<int>;
+
+constexpr LONG kRecord = 64;  // samples per record
+
+// Presses Cancel in the progress dialog when its posted message arrives (the dialog handles the messages
+// while it is set up, and the loop after every record).
+class CancelPresser : public CWnd {
+ public:
+  ~CancelPresser() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+  bool pressed = false;
+
+ protected:
+  static BOOL PressIn(HWND window, LPARAM self) {
+    auto* progress = dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(window));
+    if (!progress) return TRUE;
+    progress->OnCancel();
+    reinterpret_cast<CancelPresser*>(self)->pressed = true;
+    return FALSE;
+  }
+  afx_msg LRESULT OnPress(WPARAM, LPARAM) {
+    EnumWindows(PressIn, reinterpret_cast<LPARAM>(this));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CancelPresser, CWnd)
+ON_MESSAGE(WM_USER + 1, OnPress)
+END_MESSAGE_MAP()
+
+class SpectralFileTest : public traceviewtest::TraceViewTest {
+ protected:
+  void SetUp() override {
+    TraceViewTest::SetUp();
+    uitest::TakeMessageBoxes();
+    uitest::TakeUnexpectedDialogs();
+    MakeProgram();
+  }
+  void TearDown() override {
+    for (const CString& caption : uitest::TakeUnexpectedDialogs()) ADD_FAILURE() << "unexpected: " << caption.GetString();
+    TraceViewTest::TearDown();
+  }
+  // A recording of `records` records whose sample sections (signal-file samples) are given, the annotations
+  // of the annotation group with it; its view, showing a record as 64 points.
+  ProbeView* OpenWith(LONG records, std::vector<ItemSpec> sections, const std::vector<ItemSpec>& annotations = {},
+                      const char* name = "rec.sig") {
+    std::vector<GroupSpec> groups = {filesettest::SectionGroup(), filesettest::AnnotationGroup()};
+    groups[0].visibility = 0;
+    for (ItemSpec a : annotations) {
+      a.group = 1;
+      sections.push_back(a);
+    }
+    EXPECT_TRUE(filesettest::MakeRecording(Path(name), records, groups, sections));
+    doc = dynamic_cast<CSigDoc*>(docTemplate->OpenDocumentFile(Path(name).c_str()));
+    uitest::PumpMessages();
+    if (!doc) return nullptr;
+    POSITION pos = doc->GetFirstViewPosition();
+    auto* view = dynamic_cast<ProbeView*>(doc->GetNextView(pos));
+    if (view) view->GetDspFile()->SetPointsPerRecord(static_cast<int>(kRecord));
+    return view;
+  }
+  ProbeView* OpenWhole(LONG records, const std::vector<ItemSpec>& annotations = {}) {
+    return OpenWith(records, {{0, 0, records * kRecord - 1, "Abschnitt"}}, annotations);
+  }
+  CVSigFile* Set() const { return doc->GetVSigFile(); }
+  // The settings of a spectrum of 1 s FFT epochs, averaged over 2 s every 2 s, of the recording's channel.
+  SpectralFileSetup SetupFor(ProbeView* view, const std::string& target) const {
+    SpectralFileSetup setup;
+    setup.target = target.c_str();
+    setup.montage = view->GetDspFile()->GetMontage();
+    setup.channels = {0};
+    setup.fftEpoch = 1.0;
+    setup.fftRestart = 1.0;
+    setup.csaEpoch = 2.0;
+    setup.csaRestart = 2.0;
+    return setup;
+  }
+  // The spectral file's own folder, as the set-up dialog makes it.
+  std::string Target(const char* name = "Spek") const {
+    const fs::path folder = fs::path(folder_) / (std::string(name) + ".SPC");
+    fs::create_directories(folder);
+    return (folder / (std::string(name) + ".SPC")).string();
+  }
+  static std::string Text(UINT id) { return KvtLoadString(id); }
+  struct Pair {
+    bool open = false;
+    DWORD records = 0;
+    std::vector<std::pair<DWORD, std::string>> annotations;
+  };
+  static Pair Read(const std::string& path) {
+    Pair pair;
+    CCsaFile* file = CCsaFile::Open(path.c_str(), TRUE);
+    if (!file) return pair;
+    pair.open = true;
+    pair.records = file->GetNumRecords();
+    for (UINT i = 0; i < file->GetNumPairsAnnotRecIx(); ++i) {
+      DWORD record = 0;
+      CString text;
+      file->GetPairAnnotRecIxAt(i, record, text);
+      pair.annotations.emplace_back(record, text.GetString());
+    }
+    file->Close();
+    return pair;
+  }
+  static std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const std::string folder_ = folder.path();
+};
+
+// ---- Stretches -----------------------------------------------------------------------------------------------
+
+TEST_F(SpectralFileTest, SelectionsAreCutIntoStretchesAtTheGapsOfTheRecordingsTime) {
+  // Signal-file records 0-3, then 5-9: sequence record 4 begins 0.25 s after the sample before it. Sample 1.5
+  // periods after the one before it (records 12 and 13 of the second file): no new stretch.
+  ProbeView* view = OpenWith(10, {{0, 0, 255, "A"}, {0, 320, 639, "B"}});
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(Set()->GetNumRecords(), 9);
+  const struct {
+    const char* what;
+    int first, last;
+    Starts starts;
+  } cases[] = {
+      {"within one section", 0, 3, {0}},
+      {"across the gap", 1, 6, {1, 4}},
+      {"beginning after the gap", 4, 8, {4}},
+      {"reaching past the last record", 2, 20, {2, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FindStretchStarts(*Set(), c.first, c.last), c.starts);
+  }
+}
+
+TEST_F(SpectralFileTest, AGapOfOneAndAHalfSamplePeriodsJoinsTheStretches) {
+  // Section B begins 1.5 samples after A's last one in time (beginSeconds): no stretch; 2 samples: a stretch.
+  for (const double later : {1.5, 2.0}) {
+    SCOPED_TRACE(later);
+    ItemSpec second{0, 256, 511, "B"};
+    second.beginSeconds = (255 + later) / 256.0;
+    CString name;
+    name.Format("gap%d.sig", static_cast<int>(later * 10));
+    ProbeView* view = OpenWith(8, {{0, 0, 255, "A"}, second}, {}, name);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(FindStretchStarts(*Set(), 0, 7), later > 1.5 ? Starts({0, 4}) : Starts({0}));
+    app.CloseAllDocuments(TRUE);
+  }
+}
+
+// ---- Creation ----------------------------------------------------------------------------------------------
+
+TEST_F(SpectralFileTest, TheSelectionsSpectraAndAnnotationsGoIntoTheNewPair) {
+  // 10 s; the annotations begin at 0.5 s, 3 s and 9.9 s (the last in no written record's window).
+  ProbeView* view = OpenWhole(40, {{1, 128, 128, "Augen zu"}, {1, 768, 768, "Augen auf"}, {1, 2534, 2534, "Ende"}});
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  const std::string target = Target();
+  BOOL registered = TRUE;
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  EXPECT_FALSE(registered) << "no catalogue";
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  const Pair pair = Read(target);
+  ASSERT_TRUE(pair.open);
+  // Epochs of records 0-7, 8-15, 16-23 and 24-31; the last one would need records after the selection.
+  EXPECT_EQ(pair.records, 4u);
+  EXPECT_EQ(pair.annotations, (std::vector<std::pair<DWORD, std::string>>{{0, "Augen zu"}, {1, "Augen auf"}}));
+  EXPECT_EQ(FilesIn(fs::path(target).parent_path()), (std::vector<std::string>{"SPEK.SPC", "SPEK.SPH"}))
+      << "no probe file remains";
+}
+
+TEST_F(SpectralFileTest, ASelectionShorterThanOneSpectralRecordLeavesNothing) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(10, 5 * kRecord, 0);
+  const std::string target = Target();
+  BOOL registered = FALSE;
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(std::string(boxes[0].text), Text(5098));
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_FALSE(fs::exists(fs::path(target).parent_path())) << "the pair's folder is removed";
+}
+
+TEST_F(SpectralFileTest, TheTargetsChecksShowTheirMessagesAndCreateNothing) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  BOOL registered = FALSE;
+
+  // A folder where nothing can be created.
+  const std::string locked = Target("Gesperrt");
+  fs::permissions(fs::path(locked).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const bool writable = std::ofstream(fs::path(locked).parent_path() / "x").good();
+  if (!writable) {
+    uitest::AnswerMessageBox(IDOK);
+    EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, locked), registered));
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5092)});
+  }
+  fs::permissions(fs::path(locked).parent_path(), fs::perms::owner_all);
+  EXPECT_TRUE(FilesIn(fs::path(locked).parent_path()).size() == (writable ? 1u : 0u));
+
+  // A target that another process of the suite holds open exclusively: the old file stays as it was.
+  const std::string held = Target("Belegt");
+  testsupport::WriteBytes(held, "alt");
+  {
+    CFile other;
+    ASSERT_TRUE(other.Open(held.c_str(), CFile::modeRead | CFile::shareExclusive));
+    uitest::AnswerMessageBox(IDOK);
+    EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, held), registered));
+  }
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5093)});
+  EXPECT_EQ(testsupport::ReadBytes(held), "alt");
+  EXPECT_EQ(FilesIn(fs::path(held).parent_path()), Lines{"Belegt.SPC"});
+
+  // The spectral file refuses a path without its extension.
+  const std::string wrong = Target("Falsch") + ".txt";
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, wrong), registered));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(),
+            Lines{"Unable to create spectral file!  Possible cause is that the destination disk is full."});
+  EXPECT_TRUE(FilesIn(fs::path(wrong).parent_path()).empty());
+}
+
+TEST_F(SpectralFileTest, AnExistingPairIsReplacedOnlyWhenTheNewOneIsComplete) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  BOOL registered = FALSE;
+  const std::string first = Target("nacht");
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
+  const std::string folder = fs::path(first).parent_path();
+  ASSERT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
+  // The old pair, read-only, is replaced by the new one under the name in upper case.
+  fs::permissions(folder + "/NACHT.SPC", fs::perms::owner_read);
+  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
+  Set()->AddSelection(0, 20 * kRecord - 1, 0);
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, first), registered));
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
+  EXPECT_EQ(Read(folder + "/NACHT.SPC").records, 2u);
+
+  // A run that fails while replacing removes its temporary pair and keeps the old one.
+  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
+  Set()->AddSelection(0, 3, 0);
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, first), registered));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5098)});
+  EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPC", "NACHT.SPH"}));
+  EXPECT_EQ(Read(folder + "/NACHT.SPC").records, 2u);
+}
+
+TEST_F(SpectralFileTest, CancelAskedAndAnsweredGoesOnOrRemovesThePair) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+    const std::string target = Target(answer == IDYES ? "Ja" : "Nein");
+    // Cancel is pressed in the progress dialog once the first record is done; the question is answered.
+    CancelPresser presser;
+    ASSERT_TRUE(presser.CreateEx(0, nullptr, "Abbrecher", WS_OVERLAPPED, CRect(0, 0, 10, 10), nullptr, 0));
+    presser.PostMessage(WM_USER + 1);
+    uitest::AnswerMessageBox(answer);
+    BOOL registered = FALSE;
+    const BOOL created = WriteSpectralFile(*view, SetupFor(view, target), registered);
+    EXPECT_EQ(created, answer == IDNO ? TRUE : FALSE);
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5096)});
+    EXPECT_EQ(Read(target).records, answer == IDNO ? 4u : 0u);
+    EXPECT_TRUE(presser.pressed);
+  }
+}
+
+// ---- Commands --------------------------------------------------------------------------------------------------
+
+TEST_F(SpectralFileTest, WithoutSelectionsAndTheWholeRecordingDeclinedNothingIsAsked) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  for (const UINT command : {32953u, 32954u, 32956u}) {
+    SCOPED_TRACE(command);
+    uitest::AnswerMessageBox(IDCANCEL);
+    view->SendMessage(WM_COMMAND, command, 0);
+    uitest::PumpMessages();
+    EXPECT_EQ(uitest::TakeMessageBoxes().size(), 1u) << "the whole-recording question alone";
+    EXPECT_TRUE(uitest::TakeUnexpectedDialogs().empty());
+    EXPECT_EQ(Update(view, command).enabled, TRUE);
+  }
+}
+
+class CoherenceTest : public SpectralFileTest {
+ protected:
+  void TearDown() override {
+    const std::string none = "\"" + (m_runtime / "kein Programm") + "\"";
+    if (DdeExec(none.c_str(), "coherenc", "[end]", 0)) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (Log().empty() || Log().back() != "end") {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        static HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        WaitForSingleObject(never, 5);
+      }
+    }
+    SpectralFileTest::TearDown();
+  }
+  Lines Log() const {
+    Lines lines;
+    std::istringstream in(testsupport::ReadBytes(m_runtime / "coherenc.log"));
+    for (std::string line; std::getline(in, line);)
+      if (line != "ready" && line.rfind("open ", 0) != 0) lines.push_back(line);
+    return lines;
+  }
+  testsupport::TempFolder m_runtime{"coherencerun"};
+  testsupport::ScopedVariable m_xdg{"XDG_RUNTIME_DIR", m_runtime.path()};
+  testsupport::ScopedVariable m_log{"COHERENC_LOG", m_runtime / "coherenc.log"};
+};
+
+TEST_F(CoherenceTest, TheLinkFileListsTheStretchesInTheSignalFilesSamples) {
+  // Signal-file records 0-3 and 5-9; the selection from sequence sample 100 to 400 crosses the gap.
+  ProbeView* view = OpenWith(10, {{0, 0, 255, "A"}, {0, 320, 639, "B"}});
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(100, 400, 0);
+  view->SendMessage(WM_COMMAND, 32956, 0);
+  uitest::PumpMessages();
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  EXPECT_EQ(Log(), (Lines{"recording " + std::string(doc->GetPathName()), "montage Rec", "instance ", "sections 2",
+                          "section 100 255", "section 320 464"}));
+}
+
+TEST_F(CoherenceTest, WithoutSelectionsTheWholeRecordingIsHandedOver) {
+  ProbeView* view = OpenWhole(8);
+  ASSERT_NE(view, nullptr);
+  uitest::AnswerMessageBox(IDOK);
+  view->SendMessage(WM_COMMAND, 32956, 0);
+  uitest::PumpMessages();
+  uitest::TakeMessageBoxes();
+  EXPECT_EQ(Log(), (Lines{"recording " + std::string(doc->GetPathName()), "montage Rec", "instance ", "sections 1",
+                          "section 0 511"}));
+}
+
+}  // namespace
