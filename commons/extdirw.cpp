@@ -243,33 +243,51 @@ int IsFolderBasedStorage(LPCSTR path, LPSTR folderName, size_t size) {
   return Put(name, folderName, size) ? 1 : 0;
 }
 
-int BuildFolderBasedPath(LPCSTR source, LPSTR target, size_t size) {
-  if (!target || !source) return 0;
-  NoResult(target, size);
+namespace {
+
+// The folder-based form of the source: the folder and the path in it; false when there is none or it is
+// not shorter than MAX_PATH and the target's size.
+bool FolderBasedForm(LPCSTR source, size_t size, std::string& folder, std::string& result) {
   Parts parts;
   std::string volume = VolumeFolder(Backslashed(source));
-  if (!Split(source, parts) || parts.drive.empty() || volume.empty() || parts.ext.empty()) return 0;
+  if (!Split(source, parts) || parts.drive.empty() || volume.empty() || parts.ext.empty()) return false;
   std::string ext = parts.ext;
   for (char& c : ext) c = Upper(c);
 
-  // The result is checked before the folder is made, so that a refused path leaves nothing behind.
   std::string base = parts.drive + volume;
   std::string folderName = FolderBasedName(source);
-  std::string folder, result;
   if (!folderName.empty()) {
     folder = base + folderName;
     result = source;
   } else {
-    if (parts.fname.empty()) return 0;
+    if (parts.fname.empty()) return false;
     if (ext == ".SIG" || ext == ".EEG" || ext == ".EDF" || ext == ".REC")
       folder = base + parts.fname + ".SIG";
     else if (ext == ".SPC" || ext == ".EMG" || ext == ".SXT")
       folder = base + parts.fname + ext;
     else
-      return 0;
+      return false;
     result = folder + "\\" + parts.fname + parts.ext;
   }
-  if (result.size() >= MAX_PATH || result.size() >= size) return 0;
+  return result.size() < MAX_PATH && result.size() < size;
+}
+
+}  // namespace
+
+int FormFolderBasedPath(LPCSTR source, LPSTR target, size_t size) {
+  if (!target || !source) return 0;
+  NoResult(target, size);
+  std::string folder, result;
+  if (!FolderBasedForm(source, size, folder, result)) return 0;
+  return Put(result, target, size) ? 1 : 0;
+}
+
+int BuildFolderBasedPath(LPCSTR source, LPSTR target, size_t size) {
+  if (!target || !source) return 0;
+  NoResult(target, size);
+  // The result is checked before the folder is made, so that a refused path leaves nothing behind.
+  std::string folder, result;
+  if (!FolderBasedForm(source, size, folder, result)) return 0;
   if (!MakeFolder(folder)) return 0;
   return Put(result, target, size) ? 1 : 0;
 }

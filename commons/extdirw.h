@@ -55,3 +55,5 @@ int IsFolderBasedStorage(LPCSTR path, LPSTR folderName, size_t size);
 // that chooses no folder, the result is not shorter than MAX_PATH or does not fit in the target (nothing is
 // created then), or the folder cannot be created.
 int BuildFolderBasedPath(LPCSTR source, LPSTR target, size_t size);
+// The same path, without creating its folder.
+int FormFolderBasedPath(LPCSTR source, LPSTR target, size_t size);

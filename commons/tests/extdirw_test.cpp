@@ -247,6 +247,12 @@ TEST_F(FolderBasedPath, BuildsTheRecordingFolderInTheVolumeFolder) {
   };
   for (const Case& c : cases) {
     char target[MAX_PATH] = "";
+    // Formed alone, the path is the same and no folder is made.
+    EXPECT_EQ(FormFolderBasedPath(c.source, target, sizeof target), c.result) << c.source;
+    EXPECT_STREQ(target, c.result ? c.target : "") << c.source;
+    if (c.createdFolder) {
+      EXPECT_FALSE(Exists(drive_ / c.createdFolder)) << c.createdFolder;
+    }
     EXPECT_EQ(BuildFolderBasedPath(c.source, target, sizeof target), c.result) << c.source;
     if (c.result) {
       EXPECT_STREQ(target, c.target) << c.source;

@@ -22,6 +22,7 @@
 #include "platform/base/encoding.h"
 #include "platform/base/ipcframe.h"
 #include "platform/base/ipcsocket.h"
+#include "platform/base/kernel.h"
 #include "platform/base/modalloop.h"
 #include "platform/base/msgqueue.h"
 #include "platform/base/thread.h"
@@ -716,8 +717,9 @@ UINT DdeInitialize(LPDWORD pidInst, PFNCALLBACK pfnCallback, DWORD afCmd, DWORD)
   Core& c = Core::Get();
   std::string folder;
   if (!platform::ipc::EndpointFolder(&folder)) return DMLERR_SYS_ERROR;
-  MSG msg;
-  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, through which callbacks arrive
+  // The thread's queue, through which callbacks arrive. Made without looking into it: a program that makes
+  // an instance while it starts is not yet waiting for input (WaitForInputIdle, winprocess.h).
+  platform::PrepareThreadMessageQueue(GetCurrentThreadId());
   std::lock_guard<std::mutex> guard(c.lock);
   if (*pidInst) {
     Instance* inst = FindInstance(c, *pidInst);

@@ -26,8 +26,8 @@ class Kernel {
   static DWORD NewThreadId();
   // Gives the calling thread an id chosen before it started (CreateThread reports it to the creator).
   static void AdoptThreadId(DWORD id);
-  // Makes the queue of a thread that has not started yet, so that posts to it succeed from now on; the
-// thread takes it over on its first queue call (msgqueue.cpp).
+  // Makes the queue of a thread that has not started yet (or of the calling thread, without taking from it),
+// so that posts to it succeed from now on; the thread takes it over on its first queue call (msgqueue.cpp).
 void PrepareThreadMessageQueue(DWORD threadId);
 
 // The calling thread is ending: mutexes it still owns become abandoned. Runs again, harmlessly, from
@@ -42,8 +42,8 @@ void PrepareThreadMessageQueue(DWORD threadId);
                        bool* poll);
 };
 
-// Makes the queue of a thread that has not started yet, so that posts to it succeed from now on; the
-// thread takes it over on its first queue call (msgqueue.cpp).
+// Makes the queue of a thread that has not started yet (or of the calling thread, without taking from it),
+// so that posts to it succeed from now on; the thread takes it over on its first queue call (msgqueue.cpp).
 void PrepareThreadMessageQueue(DWORD threadId);
 
 // The calling thread is ending: its message queue goes, and posts to it fail from now on (msgqueue.cpp).

@@ -87,7 +87,7 @@ BOOL Process::Start(LPCSTR program, const std::vector<CString>& arguments, LPCST
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
-    if (name == kReadyEndpointVariable || name == kShowCommandVariable) continue;
+    if (name == kReadyEndpointVariable || name == kShowCommandVariable || name == kArgumentTextVariable) continue;
     bool replaced = false;
     for (const std::string& g : given) replaced = replaced || named(entry, g.substr(0, g.find('=')));
     if (!replaced) variables.push_back(std::move(entry));

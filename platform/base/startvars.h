@@ -8,5 +8,7 @@ namespace platform {
 inline constexpr char kReadyEndpointVariable[] = "QUILMARA_READY_ENDPOINT";
 // The show command of the start information, in decimal.
 inline constexpr char kShowCommandVariable[] = "QUILMARA_SHOW_COMMAND";
+// The program's arguments as one text, as the starter's command line wrote them (after the program word).
+inline constexpr char kArgumentTextVariable[] = "QUILMARA_ARGUMENT_TEXT";
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -202,19 +203,38 @@ bool ResolveProgram(const std::string& word, std::string* program) {
   return false;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the first item of a command line (the program word) ends: at the first blank outside quotes.
+size_t EndOfProgramWord(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  for (bool quoted = false; i < text.size() && (quoted || !IsBlank(text[i])); ++i)
+    if (text[i] == '"') quoted = !quoted;
+  return i;
+}
+
+// The text of a command line from `end` on, without the blanks that separate it from the program word.
+std::string ArgumentTextFrom(const std::string& text, size_t end) {
+  while (end < text.size() && IsBlank(text[end])) ++end;
+  return text.substr(std::min(end, text.size()));
+}
+
 // The program and the arguments of a command line without a separate program name, the program word resolved
-// as the system resolves it. A quoted program word is taken whole. An unquoted one that names no program is
-// joined with the following words, blank by blank, until the joined text names one, so that a program in a
-// folder whose name holds blanks starts from an unquoted line. When no join names a program, the first word
-// stands, and starting it reports why it cannot be started.
-void ProgramOfCommandLine(LPCSTR commandLine, CString* program, std::vector<CString>* arguments) {
+// as the system resolves it, and the arguments' text as the line writes it. A quoted program word is taken
+// whole. An unquoted one that names no program is joined with the following words, blank by blank, until the
+// joined text names one, so that a program in a folder whose name holds blanks starts from an unquoted line.
+// When no join names a program, the first word stands, and starting it reports why it cannot be started.
+void ProgramOfCommandLine(LPCSTR commandLine, CString* program, std::vector<CString>* arguments,
+                          std::string* argumentText) {
   std::vector<CString> items = SplitCommandLine(commandLine);
   if (items.empty()) return;
   arguments->assign(items.begin() + 1, items.end());
   std::string resolved;
   const std::string text(commandLine);
+  *argumentText = ArgumentTextFrom(text, EndOfProgramWord(text));
   const size_t start = text.find_first_not_of(" \t");
-  const auto blank = [&](size_t k) { return k < text.size() && (text[k] == ' ' || text[k] == '\t'); };
+  const auto blank = [&](size_t k) { return k < text.size() && IsBlank(text[k]); };
   if (text[start] != '"') {
     for (size_t end = start; end < text.size();) {
       while (end < text.size() && !blank(end)) ++end;
@@ -225,6 +245,7 @@ void ProgramOfCommandLine(LPCSTR commandLine, CString* program, std::vector<CStr
         *program = resolved.c_str();
         std::vector<CString> rest = SplitCommandLine(("x" + text.substr(end)).c_str());
         arguments->assign(rest.begin() + 1, rest.end());
+        *argumentText = ArgumentTextFrom(text, end);
         return;
       }
       while (blank(end)) ++end;
@@ -234,6 +255,34 @@ void ProgramOfCommandLine(LPCSTR commandLine, CString* program, std::vector<CStr
     return;
   }
   *program = items.front();
+}
+
+// One argument written so that SplitCommandLine gives it back: as it is when it holds no blank, tab or
+// quote, else quoted, with the backslashes before a quote (and before the closing one) doubled.
+std::string QuotedArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
+// This program's arguments as it received them (without the program), in Windows-1252.
+std::vector<std::string> ReceivedArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> arguments;
+  for (std::string item; std::getline(in, item, '\0');) arguments.push_back(Utf8ToCp1252(item));
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
 }
 
 }  // namespace
@@ -247,15 +296,12 @@ std::vector<CString> SplitCommandLine(LPCSTR commandLine) {
   while (blank(i)) ++i;
   if (i >= text.size()) return items;
   // The program: up to the next blank outside quotes, backslashes as they are.
-  std::string program;
-  bool quoted = false;
-  for (; i < text.size() && (quoted || !blank(i)); ++i) {
-    if (text[i] == '"')
-      quoted = !quoted;
-    else
-      program += text[i];
-  }
+  const size_t end = EndOfProgramWord(text);
+  std::string program = text.substr(i, end - i);
+  program.erase(std::remove(program.begin(), program.end(), '"'), program.end());
   items.emplace_back(program.c_str());
+  i = end;
+  bool quoted = false;
   for (;;) {
     while (blank(i)) ++i;
     if (i >= text.size()) break;
@@ -299,6 +345,22 @@ int StartupShowCommand(int otherwise) {
   return *end == '\0' && command >= 0 && command <= 11 ? static_cast<int>(command) : otherwise;
 }
 
+CString ArgumentText() {
+  const std::vector<std::string> received = ReceivedArguments();
+  // The starter's text counts only when it gives exactly the arguments received: a variable that outlived
+  // its start (handed on by a program not built on the platform) is not this program's.
+  if (const char* given = std::getenv(kArgumentTextVariable)) {
+    const std::string text = Utf8ToCp1252(given);
+    const std::vector<CString> items = SplitCommandLine(("x " + text).c_str());
+    bool same = items.size() == received.size() + 1;
+    for (size_t i = 0; same && i < received.size(); ++i) same = received[i] == static_cast<LPCSTR>(items[i + 1]);
+    if (same) return text.c_str();
+  }
+  std::string joined;
+  for (const std::string& argument : received) joined += (joined.empty() ? "" : " ") + QuotedArgument(argument);
+  return joined.c_str();
+}
+
 void ReportReadyForInput() {
   static std::atomic<bool> reported{false};
   if (reported.load(std::memory_order_relaxed) || !IsMainThread() || reported.exchange(true)) return;
@@ -329,12 +391,14 @@ BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBU
   }
   CString program;
   std::vector<CString> arguments;
+  std::string argumentText;
   if (applicationName) {
     program = applicationName;
     std::vector<CString> items = SplitCommandLine(commandLine);
     if (items.size() > 1) arguments.assign(items.begin() + 1, items.end());
+    if (commandLine) argumentText = ArgumentTextFrom(commandLine, EndOfProgramWord(commandLine));
   } else {
-    ProgramOfCommandLine(commandLine, &program, &arguments);
+    ProgramOfCommandLine(commandLine, &program, &arguments, &argumentText);
   }
   if (program.IsEmpty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -349,6 +413,7 @@ BOOL CreateProcess(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBU
   if (listen >= 0) variables.emplace_back((std::string(kReadyEndpointVariable) + "=" + endpoint).c_str());
   if (startupInfo && (startupInfo->dwFlags & STARTF_USESHOWWINDOW))
     variables.emplace_back((std::string(kShowCommandVariable) + "=" + std::to_string(startupInfo->wShowWindow)).c_str());
+  variables.emplace_back((std::string(kArgumentTextVariable) + "=" + argumentText).c_str());
 
   auto object = std::make_shared<StartedProcess>(listen, endpoint);
   if (!object->process().Start(program, arguments, currentDirectory, &variables)) return FALSE;

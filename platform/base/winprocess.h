@@ -73,7 +73,8 @@ typedef PROCESS_INFORMATION* LPPROCESS_INFORMATION;
 // rest of the line giving the arguments; when no join names a program the first word stands. A program word
 // ending in ".exe" that names nothing is started from the file of the same name without the extension, as the
 // suite's programs carry none here. The arguments are split by the system's quoting rules
-// (platform::SplitCommandLine). The show command of the start information (with
+// (platform::SplitCommandLine); the program also learns the arguments' text as the line writes it
+// (platform::ArgumentText). The show command of the start information (with
 // STARTF_USESHOWWINDOW) reaches a program built on the platform as its first window's show command. Handles
 // are never inherited; creation flags are accepted and have no effect (a priority class among them is
 // applied after the start); an environment block is not supported (ERROR_INVALID_PARAMETER). FALSE with the
@@ -112,6 +113,12 @@ namespace platform {
 // literal quote; other backslashes are themselves. The first item (the program) ends at the next blank
 // outside quotes and takes backslashes as they are.
 std::vector<CString> SplitCommandLine(LPCSTR commandLine);
+
+// This program's arguments as one text, as the command line it was started with wrote them after the program
+// word (the text that CreateProcess received, quotes and all), for a program that reads its arguments by
+// rules of its own. Started otherwise (from a shell, or by a program not built on the platform), the arguments
+// it received, joined by blanks, each quoted where needed so that SplitCommandLine gives them back.
+CString ArgumentText();
 
 // The show command that the starting program gave in its start information, or `otherwise` when it gave
 // none.

@@ -707,12 +707,20 @@ class FilterGraph : public IGraphBuilder,
     return S_OK;
   }
 
-  // The longest of the graph's files, and the frame time of the first video stream.
+  // The longest of the graph's files, and the frame time of the first video stream. A live source lasts
+  // as long as what it holds now, at the rate it was probed with.
+  static REFERENCE_TIME DurationOf(const MediaFilter& filter, LONGLONG* bytes) {
+    const SourceInfo& source = filter.Source();
+    const LONGLONG live = filter.LiveBytes();
+    *bytes = live >= 0 ? live : source.bytes;
+    return live >= 0 ? ScaleLinear(live, source.duration, source.bytes) : source.duration;
+  }
   REFERENCE_TIME Duration() const {
     REFERENCE_TIME duration = 0;
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (filter && filter->ReadsFile()) duration = std::max(duration, filter->Source().duration);
+      LONGLONG bytes = 0;
+      if (filter && filter->ReadsFile()) duration = std::max(duration, DurationOf(*filter, &bytes));
     }
     return duration;
   }
@@ -722,9 +730,11 @@ class FilterGraph : public IGraphBuilder,
     LONGLONG bytes = 0;
     for (const GraphEntry& entry : m_filters) {
       MediaFilter* filter = AsMediaFilter(entry.filter);
-      if (!filter || !filter->ReadsFile() || filter->Source().duration < duration) continue;
-      duration = filter->Source().duration;
-      bytes = filter->Source().bytes;
+      LONGLONG length = 0;
+      const REFERENCE_TIME time = filter && filter->ReadsFile() ? DurationOf(*filter, &length) : -1;
+      if (time < duration) continue;
+      duration = time;
+      bytes = length;
     }
     return bytes;
   }
@@ -740,25 +750,20 @@ class FilterGraph : public IGraphBuilder,
     }
     return 0;
   }
+  // Byte positions map linearly onto the file's time: the file reader reads its whole length in the time
+  // the file lasts.
   LONGLONG ToFormat(REFERENCE_TIME time) {
     if (m_timeFormat == TIME_FORMAT_FRAME) {
       REFERENCE_TIME frame = FrameTime();
       return frame > 0 ? (time + frame / 2) / frame : 0;
     }
-    if (m_timeFormat == TIME_FORMAT_BYTE) return Scale(time, Bytes(), Duration());
+    if (m_timeFormat == TIME_FORMAT_BYTE) return ScaleLinear(time, Bytes(), Duration());
     return time;
   }
   REFERENCE_TIME FromFormat(LONGLONG value) {
     if (m_timeFormat == TIME_FORMAT_FRAME) return value * FrameTime();
-    if (m_timeFormat == TIME_FORMAT_BYTE) return Scale(value, Duration(), Bytes());
+    if (m_timeFormat == TIME_FORMAT_BYTE) return ScaleLinear(value, Duration(), Bytes());
     return value;
-  }
-  // Byte positions map linearly onto the file's time: the file reader reads its whole length in the time
-  // the file lasts. value * to / from, rounded, without overflow for files of any length.
-  static LONGLONG Scale(LONGLONG value, LONGLONG to, LONGLONG from) {
-    if (from <= 0) return 0;
-    __int128 product = static_cast<__int128>(value) * to + from / 2;
-    return static_cast<LONGLONG>(product / from);
   }
 
   // A changed set of filters or connections reaches the backend before it plays.

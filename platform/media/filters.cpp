@@ -875,6 +875,17 @@ void MediaFilter::InputChanged(const MediaPin& input) {
   }
 }
 
+LONGLONG MediaFilter::LiveBytes() const {
+  MediaPin* input = InputPin();
+  CComPtr<IAsyncReader> reader;
+  if (!m_source.live || !input || !input->Peer() ||
+      FAILED(input->Peer()->QueryInterface(__uuidof(IAsyncReader), reinterpret_cast<void**>(&reader))))
+    return -1;
+  LONGLONG total = 0, available = 0;
+  reader->Length(&total, &available);
+  return std::max<LONGLONG>(available, 0);
+}
+
 MediaFilter* AsMediaFilter(IBaseFilter* filter) {
   void* inner = nullptr;
   if (!filter || FAILED(filter->QueryInterface(kFilterInternal, &inner))) return nullptr;

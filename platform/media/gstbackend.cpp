@@ -246,45 +246,82 @@ GUID ContainerOf(const GstCaps* caps) {
 
 struct PullFeed {
   CComPtr<IAsyncReader> reader;
-  guint64 offset;
+  std::atomic<guint64> offset{0};
+  // A live source is read forward from the offset it was set to, as far as it holds bytes: a read waits
+  // until it has more, or until the pipeline is taken down (`stopping`). `limit` ends a feed at a length
+  // (a live source's probe reads what it held then).
+  bool live = false;
+  LONGLONG limit = -1;
+  std::atomic<bool> stopping{false};
 };
+
+// A pull pin whose length is an estimate beyond the bytes it has: a source that grows while it plays.
+bool IsLive(IAsyncReader* reader, LONGLONG* available) {
+  LONGLONG total = 0;
+  *available = 0;
+  return reader->Length(&total, available) == VFW_S_ESTIMATED && *available < total;
+}
 
 // Reads the pull pin at the offsets the element downstream asks for, on its streaming thread, never past
 // the length the pin reports. A demuxer that pulls a range takes the buffer it gets as that range (a
 // chunk of 40 bytes read as 4096 would carry the next chunks into its decoder): it gets as many bytes as
-// it asked for. Without a size asked, blocks of 4096 bytes go.
+// it asked for. Without a size asked, blocks of 4096 bytes go. A live source gives what it has, up to
+// that.
 void OnNeedData(GstAppSrc* source, guint length, gpointer data) {
   auto* pull = static_cast<PullFeed*>(data);
+  const auto offset = static_cast<LONGLONG>(pull->offset.load());
   LONGLONG total = 0, available = 0;
   pull->reader->Length(&total, &available);
-  if (static_cast<LONGLONG>(pull->offset) >= total) {
+  if (pull->live) {
+    total = pull->limit >= 0 ? pull->limit : available;
+    while (pull->limit < 0 && offset >= total && !pull->stopping) {
+      g_usleep(10'000);
+      LONGLONG length = 0;
+      pull->reader->Length(&length, &total);
+    }
+    if (pull->stopping) {
+      gst_app_src_end_of_stream(source);
+      return;
+    }
+  }
+  if (offset >= total) {
     gst_app_src_end_of_stream(source);
     return;
   }
   const LONGLONG asked = length > 0 && length != G_MAXUINT ? length : 4096;
-  LONG wanted = static_cast<LONG>(std::min<LONGLONG>(asked, total - pull->offset));
+  LONG wanted = static_cast<LONG>(std::min<LONGLONG>(asked, total - offset));
   GstBuffer* buffer = gst_buffer_new_allocate(nullptr, static_cast<gsize>(wanted), nullptr);
   GstMapInfo map;
   gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-  HRESULT hr = pull->reader->SyncRead(static_cast<LONGLONG>(pull->offset), wanted, map.data);
+  HRESULT hr = pull->reader->SyncRead(offset, wanted, map.data);
   gst_buffer_unmap(buffer, &map);
   if (FAILED(hr)) {
     gst_buffer_unref(buffer);
     gst_app_src_end_of_stream(source);
     return;
   }
-  GST_BUFFER_OFFSET(buffer) = pull->offset;
-  pull->offset += static_cast<guint64>(wanted);
+  GST_BUFFER_OFFSET(buffer) = static_cast<guint64>(offset);
+  pull->offset = static_cast<guint64>(offset + wanted);
   gst_app_src_push_buffer(source, buffer);
 }
 
-// Makes the application source a random-access one over the pull pin.
-void ReadThrough(GstElement* source, IAsyncReader* reader) {
-  LONGLONG total = 0, available = 0;
-  reader->Length(&total, &available);
-  g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "format", GST_FORMAT_BYTES, "size",
-               static_cast<gint64>(total), nullptr);
-  auto* pull = new PullFeed{reader, 0};
+// Makes the application source a random-access one over the pull pin; a live source's a stream read
+// forward (up to `limit` bytes when one is given).
+PullFeed* ReadThrough(GstElement* source, IAsyncReader* reader, LONGLONG limit = -1) {
+  LONGLONG available = 0;
+  const bool live = IsLive(reader, &available);
+  if (live) {
+    g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_STREAM, "format", GST_FORMAT_BYTES, nullptr);
+  } else {
+    LONGLONG total = 0;
+    reader->Length(&total, &available);
+    g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_RANDOM_ACCESS, "format", GST_FORMAT_BYTES, "size",
+                 static_cast<gint64>(total), nullptr);
+  }
+  auto* pull = new PullFeed;
+  pull->reader = reader;
+  pull->live = live;
+  pull->limit = live ? limit : -1;
   GstAppSrcCallbacks callbacks{};
   callbacks.need_data = &OnNeedData;
   callbacks.seek_data = [](GstAppSrc*, guint64 offset, gpointer data) {
@@ -293,6 +330,7 @@ void ReadThrough(GstElement* source, IAsyncReader* reader) {
   };
   gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, pull,
                             [](gpointer data) { delete static_cast<PullFeed*>(data); });
+  return pull;
 }
 
 class GstSession : public PlaybackSession {
@@ -339,6 +377,7 @@ class GstSession : public PlaybackSession {
       m_position = QueryPosition();
       m_resume = true;
       FinishFiles();
+      for (PullFeed* feed : m_liveFeeds) feed->stopping = true;  // a read waiting for more returns
       gst_element_set_state(m_pipeline, GST_STATE_READY);
       {
         // The splitters give their streams anew on the next run, counted from the first again.
@@ -351,6 +390,17 @@ class GstSession : public PlaybackSession {
     // A pipeline fed by push sources of the base classes cannot preroll before they start (after this
     // call): it plays their samples as they come, and positions asked for while stopped do not apply.
     if (!m_pushInputs.empty()) {
+      m_pending = Pending();
+      m_resume = false;
+    }
+    // A live source has no preroll to seek in: it is read on from the position asked for while stopped,
+    // else from the end of what it holds, and plays what comes as it comes.
+    if (m_target == State_Stopped && !m_liveFeeds.empty()) {
+      const LONGLONG from = m_pending.hasCurrent ? LiveOffset(m_pending.current) : LiveEnd();
+      for (PullFeed* feed : m_liveFeeds) {
+        feed->offset = static_cast<guint64>(std::max<LONGLONG>(from, 0));
+        feed->stopping = false;
+      }
       m_pending = Pending();
       m_resume = false;
     }
@@ -420,6 +470,17 @@ class GstSession : public PlaybackSession {
       m_pending.valid = true;
       return S_OK;
     }
+    // A live source is read on from the new position: stopped and started again there (it cannot change
+    // its rate or stop ahead of what comes).
+    if (!m_liveFeeds.empty()) {
+      if (!current) return S_OK;
+      const FILTER_STATE target = m_target;
+      SetState(State_Stopped);
+      m_pending = Pending();
+      m_pending.valid = m_pending.hasCurrent = true;
+      m_pending.current = *current;
+      return SetState(target);
+    }
     // A new stop alone is no seek while no input has got to the old one: the renderers' inputs compare
     // each picture and sound with the stop as it comes. A flush here would only throw away what the
     // pipeline has read ahead.
@@ -450,6 +511,18 @@ class GstSession : public PlaybackSession {
     REFERENCE_TIME stop = 0;
     double rate = 1.0;
   };
+
+  // The byte of a live source at a time (at the rate it was probed with), and the end of what it holds.
+  LONGLONG LiveOffset(REFERENCE_TIME time) const {
+    for (MediaFilter* filter : m_filters)
+      if (filter->Source().live) return ScaleLinear(time, filter->Source().bytes, filter->Source().duration);
+    return 0;
+  }
+  LONGLONG LiveEnd() const {
+    LONGLONG end = 0;
+    for (MediaFilter* filter : m_filters) end = std::max(end, filter->LiveBytes());
+    return end;
+  }
 
   REFERENCE_TIME QueryPosition() {
     gint64 position = 0;
@@ -1003,7 +1076,8 @@ class GstSession : public PlaybackSession {
     CComPtr<IAsyncReader> reader;
     pin->Peer()->QueryInterface(__uuidof(IAsyncReader), reinterpret_cast<void**>(&reader));
     if (reader) {
-      ReadThrough(source, reader);
+      PullFeed* feed = ReadThrough(source, reader);
+      if (feed->live) m_liveFeeds.push_back(feed);
     } else {
       g_object_set(source, "stream-type", GST_APP_STREAM_TYPE_STREAM, "format", GST_FORMAT_TIME, "block", TRUE,
                    "max-bytes", guint64(4 << 20), nullptr);
@@ -1223,7 +1297,9 @@ class GstSession : public PlaybackSession {
 
   void Teardown() {
     if (!m_pipeline) return;
+    for (PullFeed* feed : m_liveFeeds) feed->stopping = true;
     gst_element_set_state(m_pipeline, GST_STATE_NULL);  // a push waiting in an application source returns
+    m_liveFeeds.clear();
     for (auto& [pin, source] : m_pushInputs) {
       pin->SetReceiver(nullptr, nullptr);
       gst_object_unref(source);
@@ -1256,6 +1332,7 @@ class GstSession : public PlaybackSession {
   std::vector<std::unique_ptr<RendererInput>> m_inputs;
   std::vector<std::unique_ptr<PictureTimes>> m_pictureTimes;
   std::vector<std::pair<MediaPin*, GstElement*>> m_pushInputs;  // the sources are held
+  std::vector<PullFeed*> m_liveFeeds;                            // their application sources'
   std::map<MediaPin*, GstElement*> m_foreignSinks;  // the pipeline's
   // Stream time of the file's first picture (or sound): positions count from there, as the players'
   // frame arithmetic expects position 0 at frame 0.
@@ -1334,7 +1411,10 @@ class GstBackend : public PlaybackBackend {
       gst_object_unref(pipeline);
       return VFW_E_UNSUPPORTED_STREAM;
     }
-    ReadThrough(source, reader);
+    // A live source is probed over what it holds now; the times of its pictures and sounds give its rate.
+    LONGLONG held = 0;
+    const bool live = IsLive(reader, &held);
+    ReadThrough(source, reader, live ? held : -1);
     if (GstCaps* caps = CapsOf(input->Type())) {
       gst_app_src_set_caps(GST_APP_SRC(source), caps);
       gst_caps_unref(caps);
@@ -1347,6 +1427,7 @@ class GstBackend : public PlaybackBackend {
       std::condition_variable done;
       bool all = false;
       std::vector<GstCaps*> caps;  // held
+      GstClockTime first = GST_CLOCK_TIME_NONE, last = GST_CLOCK_TIME_NONE;
     } found{pipeline, {}, {}, false, {}};
     g_signal_connect(demuxer, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
                        auto* state = static_cast<Found*>(data);
@@ -1359,6 +1440,19 @@ class GstBackend : public PlaybackBackend {
                        GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
                        gst_pad_link(pad, sinkPad);
                        gst_object_unref(sinkPad);
+                       gst_pad_add_probe(
+                           pad, GST_PAD_PROBE_TYPE_BUFFER,
+                           +[](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                             const GstClockTime time = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+                             auto* state = static_cast<Found*>(data);
+                             std::lock_guard<std::mutex> lock(state->mutex);
+                             if (GST_CLOCK_TIME_IS_VALID(time)) {
+                               if (!GST_CLOCK_TIME_IS_VALID(state->first) || time < state->first) state->first = time;
+                               if (!GST_CLOCK_TIME_IS_VALID(state->last) || time > state->last) state->last = time;
+                             }
+                             return GST_PAD_PROBE_OK;
+                           },
+                           state, nullptr);
                        std::lock_guard<std::mutex> lock(state->mutex);
                        state->caps.push_back(caps);
                      }),
@@ -1375,15 +1469,39 @@ class GstBackend : public PlaybackBackend {
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     HRESULT hr = VFW_E_UNSUPPORTED_STREAM;
     std::unique_lock<std::mutex> lock(found.mutex);
-    if (found.done.wait_for(lock, std::chrono::seconds(10), [&] { return found.all; })) {
+    // A live source's probe ends with what it held: its streams are the ones found in those bytes (the
+    // demuxer may wait for more before it says that it found all), and the span of their times counts
+    // once every byte was read.
+    bool probed = false;
+    if (live) {
+      lock.unlock();
+      GstBus* bus = gst_element_get_bus(pipeline);
+      GstMessage* end = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
+                                                   static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+      probed = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+      if (end) gst_message_unref(end);
+      gst_object_unref(bus);
+      lock.lock();
+    } else {
+      probed = found.done.wait_for(lock, std::chrono::seconds(10), [&] { return found.all; });
+    }
+    if (probed) {
       info->type = input->Type();
       info->streams.clear();
-      LONGLONG available = 0;
-      reader->Length(&info->bytes, &available);
+      info->live = live;
       gint64 duration = 0;
-      info->duration = gst_element_query_duration(demuxer, GST_FORMAT_TIME, &duration) && duration > 0
-                           ? static_cast<REFERENCE_TIME>(duration / 100)
-                           : 0;
+      if (live) {
+        info->bytes = held;
+        info->duration = GST_CLOCK_TIME_IS_VALID(found.first) && found.last > found.first
+                             ? static_cast<REFERENCE_TIME>((found.last - found.first) / 100)
+                             : 0;
+      } else {
+        LONGLONG available = 0;
+        reader->Length(&info->bytes, &available);
+        info->duration = gst_element_query_duration(demuxer, GST_FORMAT_TIME, &duration) && duration > 0
+                             ? static_cast<REFERENCE_TIME>(duration / 100)
+                             : 0;
+      }
       int counts[2] = {0, 0};
       for (GstCaps* caps : found.caps) {
         const char* name = caps && !gst_caps_is_empty(caps) ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";

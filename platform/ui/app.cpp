@@ -190,6 +190,10 @@ int AfxWinMain(int argc, char** argv) {
   if (!AfxWinInit(argc, argv)) return -1;
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
+  // The arguments as the starter's command line wrote them, for the program's own reading.
+  static CString s_commandLine;
+  s_commandLine = platform::ArgumentText();
+  app->m_lpCmdLine = s_commandLine.GetBuffer();
   int result;
   if (!app->InitApplication() || !app->InitInstance()) {
     if (app->m_pMainWnd) app->m_pMainWnd->DestroyWindow();

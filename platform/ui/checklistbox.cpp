@@ -47,6 +47,8 @@ BOOL CCheckListBox::IsEnabled(int nIndex) {
   return static_cast<BOOL>(SendMessage(platform::ui::kLbIsRowEnabled, static_cast<WPARAM>(nIndex)));
 }
 
+int CCheckListBox::GetMinItemHeight() { return kCheckBoxWidth; }
+
 BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   if (message == WM_MEASUREITEM) {
     auto* measure = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);

@@ -27,6 +27,8 @@ class CCheckListBox : public CListBox {
   // A disabled row's box is drawn inactive and does not change by the user's hand.
   void Enable(int nIndex, BOOL bEnabled = TRUE);
   BOOL IsEnabled(int nIndex);
+  // The least height of a row: the height of its box.
+  static int GetMinItemHeight();
 
   // Draws the row's box, then calls DrawItem with the rectangle right of it; rows are at least as high as
   // the box.

@@ -1,12 +1,9 @@
-// The partner programs of the review program's DDE links, as far as the review program sees them: the
-// grid-electrode viewer and the trend program. The program takes its part from the name it was started
-// under (the review program starts it from its program folder):
-//   "Korvanta Orvelle"      the grid-electrode viewer: the service "Korvanta Orvelle"
-//   any other name          the trend program: the service "Live Plotting"; started with /V it connects back
-//                           to the review program ("Korvanta Reviewer", topic "LivePlotting")
-// Either accepts conversations on the topic "Korvanta Reviewer" (exactly that text) and acknowledges every
-// execute. "[say <text>]" also makes it send <text> to the review program over its own conversation once it
-// has answered. It appends what happens to "<name>.log" beside its start name, a line each:
+// The trend program as far as the review program's DDE link to it reaches, for the tests. The review program
+// starts it from its program folder as "LivePlot" (or "Skimview"); it serves "Live Plotting" on the topic
+// "Korvanta Reviewer" (exactly that text) and acknowledges every execute; started with /V it connects back to
+// the review program ("Korvanta Reviewer", topic "LivePlotting"). "[say <text>]" also makes it send <text> to
+// the review program over its own conversation once it has answered. It appends what happens to "<name>.log"
+// beside its start name, a line each:
 //   "start <process id>", "argument <text>" (one per argument), "registered", "ready",
 //   "connect <topic>", "execute <text>", "said <text>" or "unsaid <text>", "disconnect", "end"
 // It ends when the last conversation opened to it has ended, and by itself 30 s after its start.
@@ -28,7 +25,6 @@ constexpr UINT kSayMessage = WM_APP + 1;
 constexpr char kTopic[] = "Korvanta Reviewer";
 
 std::string g_log;
-bool g_trend = true;
 bool g_linkBack = false;
 DWORD g_inst = 0;
 DWORD g_serverThread = 0;
@@ -108,7 +104,7 @@ HDDEDATA CALLBACK Callback(UINT type, UINT, HCONV conversation, HSZ hsz1, HSZ, H
 // The DDE side, on a thread of its own; runs until the last conversation ended or the main thread ends it.
 DWORD Serve(LPVOID) {
   if (DdeInitialize(&g_inst, Callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) return 3;
-  HSZ service = DdeCreateStringHandle(g_inst, g_trend ? "Live Plotting" : "Korvanta Orvelle", CP_WINANSI);
+  HSZ service = DdeCreateStringHandle(g_inst, "Live Plotting", CP_WINANSI);
   if (!DdeNameService(g_inst, service, nullptr, DNS_REGISTER)) return 4;
   Log("registered");
   SetEvent(g_registered);
@@ -129,15 +125,11 @@ DWORD Serve(LPVOID) {
 
 int main(int argc, char** argv) {
   if (argc < 1) return 2;
-  const std::string start = argv[0];
-  const size_t slash = start.find_last_of('/');
-  const std::string name = slash == std::string::npos ? start : start.substr(slash + 1);
-  g_log = start + ".log";
-  g_trend = name != "Korvanta Orvelle";
+  g_log = std::string(argv[0]) + ".log";
   Log("start " + std::to_string(GetCurrentProcessId()));
   for (int i = 1; i < argc; ++i) {
     Log(std::string("argument ") + argv[i]);
-    if (g_trend && std::string(argv[i]) == "/V") g_linkBack = true;
+    if (std::string(argv[i]) == "/V") g_linkBack = true;
   }
   const ULONGLONG started = GetTickCount64();
   g_registered = CreateEvent(nullptr, TRUE, FALSE, nullptr);

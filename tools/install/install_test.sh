@@ -48,7 +48,7 @@ for program in TraceScope Glancer; do
     fail "$program does not take the installed libraries ($bedrock)"
 done
 check "quilmara-note" test -x "$folder/bin/quilmara-note"
-for file in libbedrock.so libplatform_base.so libworkbench.so libimplode.so qv.dll coherenc DvControl/MPEG4LoadEnc.bat; do
+for file in libbedrock.so libplatform_base.so libworkbench.so libimplode.so qv.dll coherenc "Korvanta Orvelle" DvControl/MPEG4LoadEnc.bat; do
   check "lib/quilmara/lib/$file" test -e "$folder/lib/$file"
 done
 check "the calibration folder is the computer's" test "$(readlink "$folder/lib/calibration")" = /var/lib/quilmara/calibration

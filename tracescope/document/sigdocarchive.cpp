@@ -89,28 +89,30 @@ CString SetAsidePath(const CString& original, BOOL folderBased) {
 
 // The saved copy takes the place of the original: the original is set aside (with its companions), the copy
 // renamed into its place, and only then the set-aside original deleted. When the copy cannot be renamed the
-// original comes back, the error is shown and the copy stays where it was written.
-void ReplaceOriginal(const CString& original, const CString& place, const CString& copy, BOOL folderBased) {
+// original comes back, the error is shown and the copy stays where it was written. TRUE when the copy took
+// the original's place.
+BOOL ReplaceOriginal(const CString& original, const CString& place, const CString& copy, BOOL folderBased) {
   const CString aside = SetAsidePath(original, folderBased);
   if (GetFileAttributes(aside) != INVALID_FILE_ATTRIBUTES) {
     // Left from an earlier replacement: it may be the only copy of a recording, so it is not overwritten.
     ShowSystemError(ERROR_ALREADY_EXISTS);
-    return;
+    return FALSE;
   }
   SetLastError(0);
   if (!CTools::RenameFile(original, aside, kSigFileType, 1)) {
     ShowSystemError(GetLastError());
-    return;
+    return FALSE;
   }
   SetLastError(0);
   if (!CTools::RenameFile(copy, place, kSigFileType, 1)) {
     const DWORD error = GetLastError();
     CTools::RenameFile(aside, original, kSigFileType, 1);
     ShowSystemError(error);
-    return;
+    return FALSE;
   }
   SetLastError(0);
   if (!CTools::DeleteFileA(aside, kSigFileType, 1)) ShowSystemError(GetLastError(), kDeleteFolderCaption, MB_ICONINFORMATION);
+  return TRUE;
 }
 
 }  // namespace
@@ -184,12 +186,15 @@ void CSigDoc::OnFileArchive() {
     target.Format("%s%s\\%s\\%s%s", Part(ExtractDrive, original).GetString(), kVolumeFolder, kEditedName, kEditedName,
                   ".SIG");
 
-  // 9.
+  // 9. Saving in place rewrites the original's row before the copy takes its place: the row as it was is
+  // kept to be given back should the copy not get there.
   CString fileId, folderId;
+  std::unique_ptr<CFileInfo> rowBefore;
   if (catalogue && catalogue->GetDbFileId(original, fileId)) {
     CFileInfo* info = nullptr;
     if (catalogue->GetFileInfo(fileId, info) && info != nullptr) folderId = info->GetDbFolderId();
-    delete info;
+    if (inPlace) rowBefore.reset(info);
+    else delete info;
   }
 
   // 10.
@@ -201,7 +206,8 @@ void CSigDoc::OnFileArchive() {
   if (saved && replace) {
     OnCloseDocument();
     if (inPlace) {
-      ReplaceOriginal(original, folderBased ? original : place, target, folderBased);
+      if (!ReplaceOriginal(original, folderBased ? original : place, target, folderBased) && rowBefore)
+        catalogue->RegisterFileRestoreData(fileId, *rowBefore);
     } else if (catalogue) {
       CTools::DeleteFileA(catalogue.get(), fileId, 0);
     } else {

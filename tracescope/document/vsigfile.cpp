@@ -57,6 +57,7 @@ CVSigFile::~CVSigFile() {
 }
 
 void CVSigFile::Hint(int hint, CObject* object) {
+  ++m_nChanges;
   if (m_pDoc) m_pDoc->UpdateAllViews(nullptr, hint, object);
 }
 

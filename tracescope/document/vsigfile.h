@@ -116,6 +116,8 @@ class CVSigFile : public CObject {
   // The signal file's Flush (a failure it raises counts as a failed flush); the modified flag follows.
   int Flush();
   int IsModified() const { return m_bModified; }
+  // Counts the changes announced to the document (every hint): equal counts mean no announced change between.
+  UINT GetChangeCount() const { return m_nChanges; }
   // Rebuilds the record sequence when the layout changed, empties the selection list and sends hint 11.
   void ApplySectionLayout(CWnd* progressParent);
   BOOL IsLayoutChanged() const { return m_bLayoutChanged; }
@@ -350,6 +352,7 @@ class CVSigFile : public CObject {
   CDWordArray m_displayedSections;
   CSigDoc* m_pDoc = nullptr;
   int m_bModified = 0;
+  UINT m_nChanges = 0;
   CArray<SELECTION> m_selections;
   CArray<SELECTION> m_markedSelections;
   CMapPtrToWord m_groupToSectionGroup{10};

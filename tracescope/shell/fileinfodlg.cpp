@@ -9,6 +9,7 @@
 
 BEGIN_MESSAGE_MAP(CFileInfoDlg, CDialog)
   ON_BN_CLICKED(CFileInfoDlg::kHelp, OnHelp)
+  ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CFileInfoDlg::CFileInfoDlg(const CFileHeader* header, const CPatientInfo* patient, CWnd* parent)
@@ -58,6 +59,9 @@ void CFileInfoDlg::DoDataExchange(CDataExchange* pDX) {
   SetDlgItemText(kDescription, description);
 }
 
-void CFileInfoDlg::OnHelp() {
-  if (!IsBrowseEditionRunning()) HelpFunction(AfxGetInstanceHandle(), "IDD_FILEINFO");
+void CFileInfoDlg::OnHelp() { HelpFunction(AfxGetInstanceHandle(), "IDD_FILEINFO"); }
+
+BOOL CFileInfoDlg::OnHelpInfo(HELPINFO*) {
+  if (!IsBrowseEditionRunning()) OnHelp();
+  return TRUE;
 }

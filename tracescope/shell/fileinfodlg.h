@@ -30,7 +30,10 @@ class CFileInfoDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
+  // "&Help": the topic "IDD_FILEINFO"; F1 the same, except in the browse edition, where it does nothing (and
+  // the button is disabled).
   afx_msg void OnHelp();
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
  private:

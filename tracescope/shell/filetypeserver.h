@@ -4,6 +4,8 @@
 // freed by the caller.
 #pragma once
 
+#include <functional>
+
 #include "platform/base/com.h"
 
 // The format list. Slots 3 to 6 are operations of the server that the suite never calls.
@@ -36,3 +38,13 @@ QM_DEFINE_IID(IKvtFileTypeList, "{A0BF55F1-E97E-11D1-BB8F-00001B4E6868}");
 
 constexpr CLSID CLSID_KvtFileFormatList = platform::GuidFromText("{A0BF55F0-E97E-11D1-BB8F-00001B4E6868}");
 constexpr CLSID CLSID_KvtFileTypeList = platform::GuidFromText("{A0BF55F2-E97E-11D1-BB8F-00001B4E6868}");
+
+// One type the server lists: the second text of its format, its description, its file name pattern and its
+// flags (never null texts; they live for the call only).
+using ServerFileTypeVisitor =
+    std::function<void(const char* second, const char* description, const char* pattern, ULONG flags)>;
+
+// Walks every type of every format the server lists, in its order. S_OK once the lists are walked to their
+// ends; otherwise the failure that ended the walk (the server missing, a call refused), after the types
+// visited before it.
+HRESULT ForEachServerFileType(const ServerFileTypeVisitor& visit);

@@ -25,6 +25,7 @@ constexpr char kKey[] = "GroupItemName";
 BEGIN_MESSAGE_MAP(CFindItemDlg, CDialog)
   ON_BN_CLICKED(CFindItemDlg::kFindNext, OnFindNext)
   ON_BN_CLICKED(CFindItemDlg::kHelp, OnHelp)
+  ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CFindItemDlg::CFindItemDlg(CVSigFile* fileSet, CSigDoc* doc, CWnd* parent)
@@ -110,3 +111,8 @@ void CFindItemDlg::OnFindNext() {
 }
 
 void CFindItemDlg::OnHelp() { HelpFunction(AfxGetInstanceHandle(), "IDD_FINDITEM"); }
+
+BOOL CFindItemDlg::OnHelpInfo(HELPINFO*) {
+  OnHelp();
+  return TRUE;
+}

@@ -37,7 +37,9 @@ class CFindItemDlg : public CDialog {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   afx_msg void OnFindNext();
+  // "&Help" and F1: the topic "IDD_FINDITEM".
   afx_msg void OnHelp();
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
   CVSigFile* m_pVSigFile;  // not owned

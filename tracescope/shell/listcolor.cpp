@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bedrock/assertion.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/sysmetrics.h"
@@ -13,7 +14,63 @@ const COLORREF kDisabledText = RGB(128, 128, 128);
 const int kSquareLeft = 2;
 const int kSquareRight = 10;
 const int kSquareInset = 2;
+const int kMinColumnWidth = 120;
+constexpr char kUnit[] = "ListColor";
+constexpr char kEllipsis[] = "...";
+// The list box's answer when it has no room for another row.
+constexpr int kOutOfSpace = -2;
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CListColor, CCheckListBox)
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+int CListColor::AddString(LPCSTR lpszItem) {
+  const int result = CCheckListBox::AddString(lpszItem);
+  if (result != LB_ERR && result != kOutOfSpace) RecalcColumnWidth();
+  return result;
+}
+
+int CListColor::InsertString(int nIndex, LPCSTR lpszItem) {
+  const int result = CCheckListBox::InsertString(nIndex, lpszItem);
+  if (result != LB_ERR && result != kOutOfSpace) RecalcColumnWidth();
+  return result;
+}
+
+int CListColor::DeleteString(UINT nIndex) {
+  const int result = CCheckListBox::DeleteString(nIndex);
+  if (result != LB_ERR) RecalcColumnWidth();
+  return result;
+}
+
+void CListColor::OnSize(UINT nType, int cx, int cy) {
+  CCheckListBox::OnSize(nType, cx, cy);
+  RecalcColumnWidth();
+}
+
+void CListColor::RecalcColumnWidth() {
+  const int count = GetCount();
+  if (count <= 0) return;
+  CRect client;
+  GetClientRect(&client);
+  // A box lower than one row still shows one row per column.
+  const int itemHeight = GetItemHeight(0);
+  const int rows = itemHeight > 0 ? std::max(1, client.Height() / itemHeight) : 1;
+  const int columns = count / rows;
+  SetColumnWidth(std::max(kMinColumnWidth, client.Width() / (columns + 1)));
+}
+
+void CListColor::ShortenText(CDC* pDC, CString& text, int width) {
+  if (width < 1 || pDC->GetTextExtent(text, text.GetLength()).cx <= width) return;
+  for (int keep = text.GetLength() - 1; keep > 0; --keep) {
+    const CString candidate = text.Left(keep) + kEllipsis;
+    if (pDC->GetTextExtent(candidate, candidate.GetLength()).cx <= width) {
+      text = candidate;
+      return;
+    }
+  }
+  text = kEllipsis;
+}
 
 void CListColor::SetItemColor(int nIndex, COLORREF color) {
   if (nIndex < 0) return;
@@ -38,10 +95,14 @@ void CListColor::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     const COLORREF oldText = dc->SetTextColor(text);
     const COLORREF oldBack = dc->SetBkColor(back);
     dc->FillSolidRect(&rect, back);
+    const DWORD style = GetStyle();
+    KVT_ASSERT((style & LBS_OWNERDRAWFIXED) != 0 && (style & LBS_HASSTRINGS) != 0, kUnit);
+    KVT_ASSERT(GetItemHeight(row) >= GetMinItemHeight(), kUnit);
     CString label;
     GetText(row, label);
     CFont* font = GetFont();
     CFont* oldFont = font != nullptr ? dc->SelectObject(font) : nullptr;
+    ShortenText(dc, label, rect.Width());
     const int textHeight = dc->GetTextExtent("Ag", 2).cy;
     const int top = rect.top + std::max(0, (rect.Height() - textHeight) / 2);
     dc->ExtTextOut(rect.left, top, ETO_CLIPPED, &rect, label, label.GetLength(), nullptr);

@@ -1,8 +1,18 @@
 #include "tracescope/shell/processingservices.h"
 
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "archivist/catalog/database/korvantadatabase.h"
+#include "archivist/catalog/records/fileinfo.h"
+#include "archivist/storage/catalogfiledlgs.h"
 #include "bedrock/assertion.h"
+#include "commons/commonsutil.h"
 #include "commons/datetime.h"
+#include "commons/extdirw.h"
 #include "platform/base/inprocserver.h"
+#include "platform/base/paths.h"
 #include "tracescope/document/vsigfile.h"
 #include "tracescope/shell/processingprogressdlg.h"
 #include "wavestore/model/ptntinfo.h"
@@ -11,6 +21,15 @@
 namespace {
 
 constexpr char kUnit[] = "ProcServices";
+
+// The size cut toward zero; a size beyond what 64 bits hold becomes the nearest count they hold, no number 0.
+__int64 WholeBytes(double size) {
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (std::isnan(size)) return 0;
+  if (size >= kLimit) return std::numeric_limits<__int64>::max();
+  if (size < -kLimit) return std::numeric_limits<__int64>::min();
+  return static_cast<__int64>(size);
+}
 
 }  // namespace
 
@@ -63,8 +82,41 @@ STDMETHODIMP CProcessingServices::LogMessage(const SYSTEMTIME* time, const char*
   return S_OK;
 }
 
-STDMETHODIMP CProcessingServices::SaveFileDialog(HWND, UINT, const char*, char**) { return E_NOTIMPL; }
+STDMETHODIMP CProcessingServices::SaveFileDialog(HWND parent, UINT fileType, const char* proposedName, char** path) {
+  if (path == nullptr) return E_POINTER;
+  const CString profile = CString(KvtGetUserPath()) + KvtGetAppIniFileName();
+  CDbFileSaveDlg dialog(proposedName, fileType, profile, "TraceScopeServices", CWnd::FromHandle(parent));
+  if (dialog.DoModal() != IDOK) return E_FAIL;
+  *path = platform::TaskMemText(dialog.GetFullPath());
+  return S_OK;
+}
 
-STDMETHODIMP CProcessingServices::OpenPatientFileDialog(HWND, UINT, char**) { return E_NOTIMPL; }
+STDMETHODIMP CProcessingServices::OpenPatientFileDialog(HWND parent, UINT fileType, char** path) {
+  if (path == nullptr) return E_POINTER;
+  CDbOpenPatientFileDlg dialog(m_pVSigFile->GetPatientInfo()->GetPatientId1(), fileType, CWnd::FromHandle(parent));
+  if (dialog.DoModal() != IDOK) return E_FAIL;
+  *path = platform::TaskMemText(dialog.GetFullPath());
+  return S_OK;
+}
 
-STDMETHODIMP CProcessingServices::RegisterFile(const char*, UINT, double, SYSTEMTIME) { return E_NOTIMPL; }
+STDMETHODIMP CProcessingServices::RegisterFile(const char* path, UINT fileType, double size, SYSTEMTIME date) {
+  if (path == nullptr) return E_POINTER;
+  // Without a catalogue there is nothing to register in, which is no failure of the plug-in's.
+  auto catalogue = std::make_unique<CKorvantaDatabase>();
+  if (!catalogue->OpenDb(nullptr, 0, 1, 1)) return S_OK;
+  // A file the catalogue knows already stays in its folder.
+  CString folderId;
+  CString fileId;
+  CFileInfo* known = nullptr;
+  if (catalogue->GetDbFileId(path, fileId) && catalogue->GetFileInfo(fileId, known) && known != nullptr)
+    folderId = known->GetDbFolderId();
+  delete known;
+  char logicalName[MAX_PATH] = "";
+  const char* name = ExtractLogicalFName(path, logicalName, sizeof logicalName);
+  CString newFileId;
+  const int registered =
+      catalogue->RegisterFile(m_pVSigFile->GetPatientInfo()->GetPatientId1(), "", name ? name : "", fileType,
+                              WholeBytes(size), CSDateTime(date), path, newFileId, folderId, -1, "", "", "");
+  catalogue->Close();
+  return registered ? S_OK : E_FAIL;
+}

@@ -5,13 +5,18 @@
 // the choices back; the saving itself is not done here.
 //
 // The target path is "<drive of the medium>\ZoroVoz\<name><extension of the format>", in its folder-based
-// form where the format has one. The medium starts as the one chosen last, else the source's drive.
+// form where the format has one. The medium starts as the one chosen last, else the source's drive; "&Browse"
+// chooses another. The formats are the four built-in ones and those the file-type server offers. A "New
+// Original" is proposed the name "<logical name of the source>_Selection<n>" with the first n whose file or
+// recording folder is not on the medium; proposing a name makes and deletes nothing.
 //
 // "OK" needs a medium with the required space and 2 MiB more, a target that does not exist yet (unless it
-// replaces the recording) and, to replace the recording, the reader's confirmation; the choices are then
-// kept in the program's profile (section "Save As Dialog") for the next time.
+// replaces the recording), for a new file a name the catalogue does not hold for its kind and, to replace
+// the recording, the reader's confirmation; the choices are then kept in the program's profile (section
+// "Save As Dialog") for the next time.
 #pragma once
 
+#include "archivist/staff/staffcombo.h"
 #include "commons/editfilename.h"
 #include "platform/base/collections.h"
 #include "platform/base/cstring.h"
@@ -83,16 +88,30 @@ class CSaveAsDlg : public CDialog {
   afx_msg void OnMakeOriginalBackup();
   afx_msg void OnDeleteOriginal();
   afx_msg void OnChangeName();
+  afx_msg void OnBrowse();
+  // "&Help" and F1: the topic "IDD_SAVEAS".
+  afx_msg void OnHelp();
+  afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
   DECLARE_MESSAGE_MAP()
 
-  // Fills the format list: the built-in formats.
+  // Fills the format list: the built-in formats, then those of the file-type server.
   virtual void BuildFileTypeList();
+  // The format selected in the list; null without one.
+  const CSignalFileType* SelectedType() const;
+  // "<logical name of the source>_Selection<n>" for the first n whose target is free on the medium; empty,
+  // after telling the reader, when the name would be longer than the name edit takes.
+  CString ProposeName();
+  // Whether the catalogue holds a file of the kind described by the logical name of the target.
+  BOOL IsCatalogued(const CString& target, UINT kind) const;
+  // The free space of the medium's drive (empty when it cannot be read) and the required space.
+  void ShowSpace();
   // The mode's state of the controls ("Edited" or "New Original").
   void ApplyMode();
   // The drive of the medium text; empty without one.
   CString MediaDrive() const;
-  // "<drive>\ZoroVoz\<name><extension>" in its folder-based form where there is one; the kind of the type.
-  CString BuildTargetPath(const CString& name, const CSignalFileType& type) const;
+  // "<drive>\ZoroVoz\<name><extension>" in its folder-based form where there is one, with the recording
+  // folder made (makeFolder non-zero) or only named.
+  CString BuildTargetPath(const CString& name, const CSignalFileType& type, int makeFolder = 1) const;
   void EnableOk();
   // The six settings of the program's profile; nothing is read or written when it cannot be opened.
   void ReadSettings();
@@ -111,8 +130,12 @@ class CSaveAsDlg : public CDialog {
   int m_bMakeOriginalBackup = 0;
   int m_bBackupAfterSaving = 0;
   CString m_strMedia;
+  // The medium a "New Original" is proposed on: the one shown when the dialog opened.
+  CString m_strNewOriginalMedia;
   CString m_strCreatedById;
   CString m_strAssignToId;
   CArray<CSignalFileType> m_fileTypes;
   CEditFileName m_editName;
+  CComboBoxStaff m_comboCreatedBy;
+  CComboBoxStaff m_comboAssignTo;
 };

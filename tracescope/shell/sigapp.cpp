@@ -282,44 +282,13 @@ void CSigApp::OnFileOpenExternal() {
 }
 
 CString CSigApp::GetExternalFileFilter() {
-  CComPtr<IKvtFileFormatList> formats;
-  CComPtr<IKvtFileTypeList> types;
-  if (FAILED(formats.CoCreateInstance(CLSID_KvtFileFormatList, nullptr, CLSCTX_INPROC_SERVER)) ||
-      FAILED(types.CoCreateInstance(CLSID_KvtFileTypeList, nullptr, CLSCTX_INPROC_SERVER)) || !formats || !types) {
-    return CString();
-  }
-  IMalloc* allocator = nullptr;
-  if (FAILED(CoGetMalloc(MEMCTX_TASK, &allocator))) return CString();
   CString filter;
-  HRESULT result = formats->Reset();
-  while (SUCCEEDED(result)) {
-    char* name = nullptr;
-    char* second = nullptr;
-    result = formats->Next(&name, &second, nullptr);
-    if (result == S_OK) {
-      result = types->Reset(name ? name : "");
-      while (SUCCEEDED(result)) {
-        char* description = nullptr;
-        char* pattern = nullptr;
-        ULONG flags = 0;
-        result = types->Next(&description, &pattern, &flags, nullptr);
-        if (result == S_OK && !(flags & 2)) {
-          CString upper = pattern ? pattern : "";
-          upper.MakeUpper();
-          filter += upper + " (" + (description ? description : "") + ")|" + upper + "|";
-        }
-        allocator->Free(description);
-        allocator->Free(pattern);
-        if (result != S_OK) break;
-      }
-      // The type list's end is no failure: the next format follows.
-      if (result == S_FALSE) result = S_OK;
-    }
-    allocator->Free(name);
-    allocator->Free(second);
-    if (result != S_OK) break;
-  }
-  allocator->Release();
+  const HRESULT result = ForEachServerFileType([&](const char*, const char* description, const char* pattern, ULONG flags) {
+    if (flags & 2) return;
+    CString upper = pattern;
+    upper.MakeUpper();
+    filter += upper + " (" + description + ")|" + upper + "|";
+  });
   return FAILED(result) ? CString() : filter;
 }
 

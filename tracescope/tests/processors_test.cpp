@@ -16,6 +16,7 @@
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
 #include "filesettest.h"
+#include "archivist/storage/catalogfiledlgs.h"
 #include "helptest.h"
 #include "platform/ui/docview.h"
 #include "platform/ui/mdi.h"
@@ -421,6 +422,31 @@ TEST_F(ProcessorsRun, TheServicesGiveThePathAndPatientAndLogOnlyWhileADialogIsAt
     EXPECT_EQ(uitest::DialogDriver(dialog.GetSafeHwnd()).Items(CProcessingProgressDlg::kLog),
               (std::vector<CString>{"\tSpindler\tohne Jahr", "22:05:09\tSpindler\tmit Zeit", "\tSpindler\tohne Zeit"}));
   }
+  // The catalogue's dialogs cancelled: E_FAIL and no path.
+  bool saveShown = false, openShown = false;
+  uitest::OnDialog(IDD_FILESAVE, [&](uitest::DialogDriver& d) {
+    saveShown = true;
+    d.Click(IDCANCEL);
+  });
+  uitest::OnDialog(IDD_OPENPATIENTFILE, [&](uitest::DialogDriver& d) {
+    openShown = true;
+    d.Click(IDCANCEL);
+  });
+  char* chosen = nullptr;
+  EXPECT_EQ(services->SaveFileDialog(mdi->GetSafeHwnd(), 2, "Spektrum", &chosen), E_FAIL);
+  EXPECT_EQ(chosen, nullptr);
+  EXPECT_EQ(services->OpenPatientFileDialog(mdi->GetSafeHwnd(), 2, &chosen), E_FAIL);
+  EXPECT_EQ(chosen, nullptr);
+  uitest::ClearScripts();
+  EXPECT_TRUE(saveShown);
+  EXPECT_TRUE(openShown);
+  uitest::TakeMessageBoxes();
+  // Without a catalogue a file is not registered, which is no failure.
+  SYSTEMTIME written{};
+  written.wYear = 2024;
+  written.wMonth = 5;
+  written.wDay = 6;
+  EXPECT_EQ(services->RegisterFile("X:\\ZoroVoz\\SPEKTRUM.SPC\\SPEKTRUM.SPC", 2, 1234.9, written), S_OK);
   EXPECT_EQ(services->Release(), 0u);
 }
 

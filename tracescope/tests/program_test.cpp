@@ -1224,15 +1224,17 @@ TEST_F(DdeLinks, TheShellOpensARecordingAtATime) {
   for (const auto& box : uitest::TakeMessageBoxTexts()) ADD_FAILURE() << box;
 }
 
-// The partner programs started from a program folder of the test's own: the stand-in under the names
-// "LivePlot", "Skimview" and "Korvanta Orvelle", each writing "<name>.log" there.
+// The partner programs started from a program folder of the test's own: the trend program's stand-in under
+// the names "LivePlot" and "Skimview", and the grid-electrode viewer, each writing "<name>.log" there.
 class StartedPartners : public DdeLinks {
  protected:
   void SetUp() override {
     DdeLinks::SetUp();
-    for (const char* name : {"LivePlot", "Skimview", "Korvanta Orvelle"}) {
+    for (const char* name : {"LivePlot", "Skimview"})
       std::filesystem::create_symlink(testsupport::BuildProgram("reviewpeer"), programs / name);
-    }
+    std::filesystem::create_symlink(testsupport::BuildPath("lib/Korvanta Orvelle"), programs / "Korvanta Orvelle");
+    // The viewer inherits it from the program that starts it.
+    ASSERT_EQ(setenv("ORVELLE_LOG", (programs / "Korvanta Orvelle.log").c_str(), 1), 0);
   }
   void TearDown() override {
     // The program's end ends the partners' conversations, and with them the partners.
@@ -1242,6 +1244,7 @@ class StartedPartners : public DdeLinks {
       if (!std::filesystem::exists(programs / (std::string(name) + ".log"))) continue;
       EXPECT_TRUE(uitest::PumpUntil([&] { return !Logged(name, "end").empty(); }, 10000)) << name << " still runs";
     }
+    unsetenv("ORVELLE_LOG");
     DdeLinks::TearDown();
   }
   void Start() {
@@ -1291,10 +1294,12 @@ TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
 
   // The viewer starts apart; the cursor command still reaches the trend program, and the closing of a
   // recording too.
-  StartElectrodeViewer("/R:\"\"Anna\" \"Muster\" \"4711\" \"x.sig\" \"Referenz\" \"Fp1\"/R:\"");
+  const std::string viewerArgument = "/R:\"\"Anna\" \"Muster\" \"4711\" \"x.sig\" \"Referenz\" \"Fp1\"/R:\"";
+  StartElectrodeViewer(viewerArgument.c_str());
   ASSERT_NE(app.GetViewerConversation(), nullptr);
   EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
-  EXPECT_FALSE(Logged("Korvanta Orvelle", "argument").empty());
+  EXPECT_EQ(Logged("Korvanta Orvelle", "argument"), std::vector<std::string>{viewerArgument});
+  EXPECT_TRUE(Logged("Korvanta Orvelle", "refused").empty());
   ASSERT_TRUE(app.OpenDocumentFile(recording.c_str()));
   uitest::PumpMessages();
   main->SetPendingCursorCommand("<REVMOVECURSOR> 12.000000");
@@ -1338,11 +1343,12 @@ TEST_F(StartedPartners, TheChannelsSelectorStartsTheViewerWithItsTextAndThenSend
   selector.Select({0, 1});
   CString text;
   ASSERT_TRUE(selector.BuildViewerText(text));
-  // Not connected: the viewer starts with the text between /R:" marks, and is then told it.
+  // Not connected: the viewer starts with the text between /R:" marks, reads it whole, and is then told it.
   selector.Send();
   ASSERT_NE(app.GetViewerConversation(), nullptr);
   EXPECT_EQ(Logged("Korvanta Orvelle", "start").size(), 1u);
-  EXPECT_FALSE(Logged("Korvanta Orvelle", "argument").empty());
+  EXPECT_EQ(Logged("Korvanta Orvelle", "argument"), std::vector<std::string>{"/R:\"" + std::string(text.GetString()) + "/R:\""});
+  EXPECT_TRUE(Logged("Korvanta Orvelle", "refused").empty());
   EXPECT_TRUE(uitest::PumpUntil([&] { return Logged("Korvanta Orvelle", "execute").size() == 1; }, 10000));
   EXPECT_EQ(Logged("Korvanta Orvelle", "execute"), std::vector<std::string>{text.GetString()});
   // Connected: only told, no second start; the trend program's link is not touched.

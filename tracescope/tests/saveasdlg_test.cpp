@@ -12,7 +12,10 @@
 #include "archivist/testsupport/volumetest.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
+#include "helptest.h"
+#include "saveastest.h"
 #include "shelltest.h"
+#include "standins/filetypes/registration.h"
 #include "testsupport/tempfolder.h"
 
 namespace {
@@ -38,19 +41,23 @@ class SaveAsDialog : public testing::Test {
   // Runs the dialog over the source with the required size; the script acts, then "OK" is clicked and, when
   // the dialog is still open, Cancel. The dialog's result; `messages` receives the message boxes.
   INT_PTR Run(CSaveAsDlg& dialog, LPCSTR source, ULONGLONG required, const uitest::DialogScript& script) {
+    return saveastest::RunDialog(dialog, source, required, script, messages);
+  }
+  // Opens the dialog over the source in "New Original"; the script then acts and the dialog is cancelled.
+  void Look(LPCSTR source, const uitest::DialogScript& script) {
+    CSaveAsDlg dialog(nullptr, nullptr, nullptr, 0, 0, nullptr);
     dialog.SetSourcePath(source);
-    dialog.SetSizes(required, 0);
+    dialog.SetSizes(1000, 0);
     uitest::OnDialog(CSaveAsDlg::IDD, [&](uitest::DialogDriver& d) {
+      d.Click(CSaveAsDlg::kNewOriginal);
       script(d);
-      d.Click(IDOK);
-      // A refused "OK" keeps the dialog; the reader then cancels.
       if (dialog.ContinueModal()) d.Click(IDCANCEL);
     });
-    const INT_PTR result = dialog.DoModal();
+    dialog.DoModal();
     uitest::ClearScripts();
     messages = uitest::TakeMessageBoxTexts();
-    return result;
   }
+  fs::path OnDrive(const char* relative) const { return fs::path(drive.path()) / relative; }
   CString Setting(LPCSTR key) {
     CFileProfile ini;
     CString value = "<none>";
@@ -168,6 +175,180 @@ TEST_F(SaveAsDialog, TheChoicesAreKeptForTheNextTime) {
   EXPECT_EQ(newOriginal, BST_CHECKED);
   EXPECT_EQ(media, "X:");
   EXPECT_FALSE(second.IsEdited());
+}
+
+TEST_F(SaveAsDialog, ANewOriginalIsProposedTheFirstFreeName) {
+  const struct Case {
+    const char* what;
+    const char* file;    // made on the drive before (none: nullptr)
+    const char* folder;  // made on the drive before (none: nullptr)
+    const char* proposed;
+  } cases[] = {
+      {"nothing there", nullptr, nullptr, "ABC_Selection1"},
+      {"the first recording there", "ZoroVoz/ABC_Selection1.SIG/ABC_Selection1.SIG", nullptr, "ABC_Selection2"},
+      {"only the first recording's folder there", "ZoroVoz/ABC_Selection1.SIG/Video/clip.avi", nullptr,
+       "ABC_Selection2"},
+      {"an empty folder of the first", nullptr, "ZoroVoz/ABC_Selection1.SIG", "ABC_Selection2"},
+      {"the first two there", "ZoroVoz/ABC_Selection1.SIG/ABC_Selection1.SIG", "ZoroVoz/ABC_Selection2.SIG",
+       "ABC_Selection3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(OnDrive("ZoroVoz"));
+    fs::create_directories(OnDrive("ZoroVoz"));
+    if (c.file) {
+      fs::create_directories(OnDrive(c.file).parent_path());
+      std::ofstream(OnDrive(c.file)) << "da";
+    }
+    if (c.folder) fs::create_directories(OnDrive(c.folder));
+    std::vector<fs::path> before;
+    for (const auto& entry : fs::recursive_directory_iterator(OnDrive("ZoroVoz"))) before.push_back(entry.path());
+    CString proposed;
+    bool okEnabled = false;
+    Look("X:\\Studien\\ABC.SIG", [&](uitest::DialogDriver& d) {
+      proposed = d.Text(CSaveAsDlg::kName);
+      okEnabled = d.IsEnabled(IDOK);
+    });
+    EXPECT_EQ(proposed, c.proposed);
+    EXPECT_TRUE(okEnabled);
+    EXPECT_TRUE(messages.empty());
+    // Proposing made and deleted nothing on the medium.
+    std::vector<fs::path> after;
+    for (const auto& entry : fs::recursive_directory_iterator(OnDrive("ZoroVoz"))) after.push_back(entry.path());
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(SaveAsDialog, ANameTooLongIsNotProposed) {
+  // 54 characters and "_Selection1" make 65.
+  const std::string source = "X:\\Studien\\" + std::string(54, 'L') + ".SIG";
+  CString proposed = "<unread>";
+  bool okEnabled = true;
+  Look(source.c_str(), [&](uitest::DialogDriver& d) {
+    proposed = d.Text(CSaveAsDlg::kName);
+    okEnabled = d.IsEnabled(IDOK);
+  });
+  EXPECT_EQ(proposed, "");
+  EXPECT_FALSE(okEnabled);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "A New Original file name could not be automatically created\nbecause its number of characters "
+                         "will exceed the maximum allowed.");
+  // One character less still fits.
+  Look(("X:\\Studien\\" + std::string(53, 'L') + ".SIG").c_str(),
+       [&](uitest::DialogDriver& d) { proposed = d.Text(CSaveAsDlg::kName); });
+  EXPECT_EQ(proposed, CString(std::string(53, 'L').c_str()) + "_Selection1");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SaveAsDialog, TheFormatChoosesExtensionAndKind) {
+  const struct Case {
+    int format;
+    const char* target;
+    UINT kind;
+  } cases[] = {{0, "X:\\ZoroVoz\\NEU.SIG\\NEU.SIG", 1},
+               {1, "X:\\ZoroVoz\\NEU.SIG\\NEU.EEG", 2},
+               {2, "X:\\ZoroVoz\\NEU.SIG\\NEU.rec", 5},
+               {3, "X:\\ZoroVoz\\NEU.SIG\\NEU.edf", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    CSaveAsDlg dialog(nullptr, nullptr, nullptr, 0, 0, nullptr);
+    ASSERT_EQ(Run(dialog, "X:\\Studien\\ABC.SIG", 1000,
+                  [&](uitest::DialogDriver& d) {
+                    d.Click(CSaveAsDlg::kNewOriginal);
+                    d.SetText(CSaveAsDlg::kName, "NEU");
+                    d.Select(CSaveAsDlg::kFormat, c.format);
+                  }),
+              IDOK);
+    EXPECT_EQ(dialog.GetTargetPath(), c.target);
+    EXPECT_EQ(dialog.GetFileType(), c.kind);
+    fs::remove_all(OnDrive("ZoroVoz/NEU.SIG"));
+  }
+}
+
+TEST_F(SaveAsDialog, TheFileTypeServerAddsItsFormats) {
+  const std::vector<CString> builtIn{"Signal File (Quilmara)", "Eeg File (Tamberlo/Sentrel)",
+                                     "EDF File (European Data Format)", "EDF+ File (European Data Format)"};
+  const auto offered = [&] {
+    std::vector<CString> items;
+    Look("X:\\Studien\\ABC.SIG", [&](uitest::DialogDriver& d) { items = d.Items(CSaveAsDlg::kFormat); });
+    return items;
+  };
+  EXPECT_EQ(offered(), builtIn);
+  // The program's thread is in an apartment (the application does it at start).
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  struct Uninitialize {
+    ~Uninitialize() { CoUninitialize(); }
+  } uninitialize;
+  struct Unregister {
+    ~Unregister() {
+      filetypes::CallServerExport("DllUnregisterServer");
+      CoFreeUnusedLibraries();
+    }
+  } unregister;
+  testsupport::TempFolder folder("saveasdlg_types");
+  const std::string profile = folder.path() + "/types.ini";
+  std::ofstream(profile) << "[Formats]\n1=EDF|{a0bf55cd-e97e-11d1-bb8f-00001b4e6868}\n2=Other|x\n"
+                            "[EDF]\n1=European Data Format|*.edf|0\n"
+                            "[Other]\n1=Other Data|*.oth|0\n2=Annotations|*.ann|2\n3=Many|*.m*x|1\n";
+  ASSERT_TRUE(filetypes::RegisterServer(profile));
+  std::vector<CString> expected = builtIn;
+  expected.push_back("Other Data (.oth)");
+  expected.push_back("Many (.mx)");
+  EXPECT_EQ(offered(), expected);
+  // A type of the server saves with its extension and kind 5.
+  CSaveAsDlg dialog(nullptr, nullptr, nullptr, 0, 0, nullptr);
+  ASSERT_EQ(Run(dialog, "X:\\Studien\\ABC.SIG", 1000,
+                [&](uitest::DialogDriver& d) {
+                  d.Click(CSaveAsDlg::kNewOriginal);
+                  d.SetText(CSaveAsDlg::kName, "NEU");
+                  d.Select(CSaveAsDlg::kFormat, 4);
+                }),
+            IDOK);
+  EXPECT_EQ(dialog.GetTargetPath(), "X:\\ZoroVoz\\NEU.oth");
+  EXPECT_EQ(dialog.GetFileType(), 5u);
+  // A server failing in the middle keeps what it listed before.
+  std::ofstream(profile, std::ios::app) << "[Fail]\nCall=TypeNext\nAfter=3\n";
+  expected.pop_back();
+  EXPECT_EQ(offered(), expected);
+}
+
+TEST_F(SaveAsDialog, SpaceBrowseAndHelp) {
+  // Without a medium there is no free space to show.
+  CString free = "<unread>", required;
+  Look("/tmp/ABC.SIG", [&](uitest::DialogDriver& d) { free = d.Text(CSaveAsDlg::kFreeSpace); });
+  EXPECT_EQ(free, "");
+  Look("X:\\Studien\\ABC.SIG", [&](uitest::DialogDriver& d) {
+    free = d.Text(CSaveAsDlg::kFreeSpace);
+    required = d.Text(CSaveAsDlg::kRequiredSpace);
+  });
+  EXPECT_FALSE(free.IsEmpty());
+  EXPECT_EQ(required, KvtFormatFileSize(1000));
+
+  // "&Browse" takes the medium the reader chooses and shows its free space.
+  volumetest::WriteVolumeFile(drive.path(), "V-1", "Archiv");
+  volumetest::SetDevices({"X"});
+  CString media;
+  free.Empty();
+  uitest::OnDialog(16600, [](uitest::DialogDriver& d) {
+    d.Select(4001, 0);
+    d.Click(IDOK);
+  });
+  Look("/tmp/ABC.SIG", [&](uitest::DialogDriver& d) {
+    d.Click(CSaveAsDlg::kBrowse);
+    media = d.Text(CSaveAsDlg::kMedia);
+    free = d.Text(CSaveAsDlg::kFreeSpace);
+  });
+  DeleteFile(CString(KvtGetUserPath()) + "Storage.Ini");
+  EXPECT_EQ(media, "X: {Archiv}");
+  EXPECT_FALSE(free.IsEmpty());
+
+  const wbtest::HelpRecorder help("x HS_" + wbtest::HelpRecorder::ProgramName() + "_IDD_SAVEAS 146\n");
+  Look("X:\\Studien\\ABC.SIG", [&](uitest::DialogDriver& d) {
+    d.Click(CSaveAsDlg::kHelp);
+    d.PressKey(VK_F1);
+  });
+  EXPECT_EQ(help.Count(), 2);
+  EXPECT_EQ(help.Context(), 146u);
 }
 
 }  // namespace

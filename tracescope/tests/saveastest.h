@@ -50,10 +50,28 @@ class TestApp : public CSigApp {
   void RequestReadOnly() { m_bOpenReadOnly = TRUE; }
 };
 
+// Runs the dialog over the source with the required size; the script acts, then "OK" is clicked and, when
+// the dialog is still open (a refused "OK"), Cancel. The dialog's result; `messages` receives the message
+// boxes' texts.
+inline INT_PTR RunDialog(CSaveAsDlg& dialog, LPCSTR source, ULONGLONG required, const uitest::DialogScript& script,
+                         std::vector<std::string>& messages) {
+  dialog.SetSourcePath(source);
+  dialog.SetSizes(required, 0);
+  uitest::OnDialog(CSaveAsDlg::IDD, [&](uitest::DialogDriver& d) {
+    script(d);
+    d.Click(IDOK);
+    if (dialog.ContinueModal()) d.Click(IDCANCEL);
+  });
+  const INT_PTR result = dialog.DoModal();
+  uitest::ClearScripts();
+  messages = uitest::TakeMessageBoxTexts();
+  return result;
+}
+
 // What the reader does in the dialog.
 struct Choice {
   enum Mode { kEditedBackup, kEditedDelete, kNewOriginal } mode;
-  const char* name = nullptr;  // typed into the name edit ("New Original")
+  const char* name = nullptr;  // typed into the name edit ("New Original"; none: the proposed name)
   int format = 0;              // index in the format list ("New Original")
   bool confirm = true;         // the answer to the question of "Delete Original file"
 };
@@ -123,7 +141,8 @@ class Program {
           break;
         case Choice::kNewOriginal:
           d.Click(CSaveAsDlg::kNewOriginal);
-          d.SetText(CSaveAsDlg::kName, choice->name);
+          shownName = d.Text(CSaveAsDlg::kName);
+          if (choice->name) d.SetText(CSaveAsDlg::kName, choice->name);
           d.Select(CSaveAsDlg::kFormat, choice->format);
           break;
       }

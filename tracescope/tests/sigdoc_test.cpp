@@ -9,6 +9,7 @@
 
 #include "commons/profile.h"
 #include "filesettest.h"
+#include "helptest.h"
 #include "platform/base/filesystem.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
@@ -943,6 +944,44 @@ TEST_F(SigDocTest, InformationShowsTheDescriptionLineByLine) {
   EXPECT_EQ(description, "Zeile eins\r\nZeile zwei");
   const CPatientInfo* patient = doc->GetVSigFile()->GetPatientInfo();
   EXPECT_EQ(name, patient->GetFirstName() + " " + patient->GetLastName());
+}
+
+// Help of the find and information dialogs: the button and F1; the browse edition gives none for the
+// information.
+TEST_F(SigDocTest, FindAndInformationGiveTheirHelp) {
+  MakeProgram();
+  ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
+  CSigDoc* doc = OpenDoc(Path("rec.sig"));
+  ASSERT_NE(doc, nullptr);
+  const std::string program = wbtest::HelpRecorder::ProgramName();
+  const wbtest::HelpRecorder help("x HS_" + program + "_IDD_FINDITEM 138\nx HS_" + program + "_IDD_FILEINFO 155\n");
+  uitest::OnDialog(CFindItemDlg::IDD, [&](uitest::DialogDriver& d) {
+    d.Click(CFindItemDlg::kHelp);
+    d.PressKey(VK_F1);
+    d.End(IDCANCEL);
+  });
+  doc->OnCmdMsg(32935, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(help.Count(), 2);
+  EXPECT_EQ(help.Context(), 138u);
+  for (const BOOL browse : {FALSE, TRUE}) {
+    SCOPED_TRACE(browse);
+    app.Choose(browse, FALSE);
+    const int before = help.Count();
+    bool helpEnabled = !browse;
+    uitest::OnDialog(CFileInfoDlg::IDD, [&](uitest::DialogDriver& d) {
+      helpEnabled = d.IsEnabled(CFileInfoDlg::kHelp);
+      if (helpEnabled) d.Click(CFileInfoDlg::kHelp);
+      d.PressKey(VK_F1);
+      d.End(IDOK);
+    });
+    doc->OnCmdMsg(32944, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(helpEnabled, !browse);
+    EXPECT_EQ(help.Count() - before, browse ? 0 : 2);
+    if (!browse) {
+      EXPECT_EQ(help.Context(), 155u);
+    }
+  }
+  app.Choose(FALSE, FALSE);
 }
 
 TEST_F(SigDocTest, ReadStatusAndReportWithoutCatalogueSayWhy) {

@@ -78,6 +78,19 @@ TEST_F(SaveSelectionAs, ANewOriginalIsWrittenBesideAndTheDocumentStays) {
   EXPECT_STREQ(app.GetAppCfg().GetFileArchiveDirectory(), "X:\\ZoroVoz\\NEU.SIG\\");
 }
 
+TEST_F(SaveSelectionAs, ANewOriginalIsWrittenUnderTheProposedName) {
+  CSigDoc* doc = Open("X:\\ZoroVoz\\ABC.SIG", {{0, 127}});
+  ASSERT_NE(doc, nullptr);
+  // The first name is taken by a recording folder already.
+  fs::create_directories(Local("X:\\ZoroVoz\\ABC_Selection1.SIG"));
+  const Choice choice{Choice::kNewOriginal};
+  ASSERT_TRUE(SaveAs(doc, &choice));
+  EXPECT_EQ(shownName, "ABC_Selection2");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(RecordsOf(Local("X:\\ZoroVoz\\ABC_Selection2.SIG\\ABC_Selection2.SIG")), 2);
+  EXPECT_TRUE(fs::is_empty(Local("X:\\ZoroVoz\\ABC_Selection1.SIG")));
+}
+
 TEST_F(SaveSelectionAs, RefusalsSaveNothing) {
   const struct Case {
     const char* what;

@@ -1,6 +1,7 @@
 // Save Selection As and the original-copy check with the workstation's catalogue: the drive X: is a folder of
 // the test carrying a volume file of the catalogue.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,43 @@ TEST_P(SaveSelectionAsCatalogued, AnEditedCopyInPlaceKeepsTheOriginalsRow) {
   EXPECT_EQ(std::string(id), original);
   EXPECT_EQ(Stored("FileInfo", "StorageStatus", id), CString("Edited"));
   EXPECT_TRUE(Announced());
+}
+
+// A replacement in place that does not get there (the copy's temporary place taken, or a set-aside original
+// left from an earlier attempt) leaves the original where it was: its row keeps describing it, and the catalogue
+// still finds it there.
+TEST_P(SaveSelectionAsCatalogued, AReplacementThatDoesNotTakePlaceLeavesTheOriginalsRowAsItWas) {
+  const struct {
+    const char* original;
+    const char* blocker;
+  } cases[] = {
+      {"X:\\ZoroVoz\\ABC.SIG", "X:\\ZoroVoz\\TEMP_EDITED.SIG\\ABC.SIG"},
+      {"X:\\ZoroVoz\\DEF.SIG\\DEF.SIG", "X:\\ZoroVoz\\TEMP_ORIGINAL.SIG\\TEMP_ORIGINAL.SIG"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.original);
+    CSigDoc* doc = nullptr;
+    const std::string original = OpenRegistered(c.original, doc);
+    ASSERT_FALSE(original.empty());
+    const CString path = doc->GetVSigFile()->GetFileName();
+    const std::vector<CString> before = {Stored("FileInfo", "Path", original.c_str()),
+                                         Stored("FileInfo", "StorageStatus", original.c_str()),
+                                         Stored("FileInfo", "FileSize", original.c_str())};
+    fs::create_directories(fs::path(shelltest::Native(c.blocker)).parent_path());
+    std::ofstream(shelltest::Native(c.blocker)) << "alt";
+    const Choice choice{Choice::kEditedDelete};
+    ASSERT_TRUE(SaveAs(doc, &choice));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(IsOpen(doc));
+    EXPECT_EQ(RecordsOf(shelltest::Native(c.original)), 8);
+    CString id;
+    ASSERT_EQ(m_db.GetDbFileId(path, id), 1);
+    EXPECT_EQ(std::string(id), original);
+    const std::vector<CString> after = {Stored("FileInfo", "Path", id), Stored("FileInfo", "StorageStatus", id),
+                                        Stored("FileInfo", "FileSize", id)};
+    EXPECT_EQ(after, before);
+    fs::remove_all(fs::path(shelltest::Native(c.blocker)).parent_path());
+  }
 }
 
 TEST_P(SaveSelectionAsCatalogued, AFailedSaveKeepsEverything) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -52,6 +53,8 @@ struct Seen {
 };
 Seen g_seen;
 CSigDoc* g_doc = nullptr;
+// What the add-on does with the services besides (a test's own add-on body).
+std::function<void(ITraceScopeServices*)> g_addOnBody;
 
 fs::path ThresholdFile(const char* processor) {
   return fs::path(shelltest::Native(CString(KvtGetProcSettingsPath()) + processor)) / "bposthres.txt";
@@ -72,6 +75,7 @@ void Probe(ITraceScopeServices* services, HWND) {
       if (set->GetGroupAt(g)->GetGroupName() == "Anmerkung")
         const_cast<CStatusGroup*>(set->GetGroupAt(g))->SetGroupName("Vom Zusatz");
   }
+  if (g_addOnBody) g_addOnBody(services);
 }
 
 class TraceViewAddOns : public traceviewtest::TraceViewTest {
@@ -80,6 +84,7 @@ class TraceViewAddOns : public traceviewtest::TraceViewTest {
     TraceViewTest::SetUp();
     g_seen = Seen();
     g_doc = nullptr;
+    g_addOnBody = nullptr;
     ASSERT_EQ(m_library.Begin(), S_OK);
     ASSERT_TRUE(m_library.SetActivationProbe(&Probe));
     AddEntry("1 Spitzen", kSpike);
@@ -101,6 +106,7 @@ class TraceViewAddOns : public traceviewtest::TraceViewTest {
     }
     RegDeleteKey(HKEY_LOCAL_MACHINE, kAddOnCategory);
     g_doc = nullptr;
+    g_addOnBody = nullptr;
   }
   void AddEntry(const std::string& entry, const char* clsid) {
     HKEY key = nullptr;
@@ -196,6 +202,42 @@ TEST_F(TraceViewAddOns, TheServicesAnswerOnlyTheirOwnInterface) {
   EXPECT_EQ(services->Release(), 2u);
   EXPECT_EQ(services->Release(), 1u);
   EXPECT_EQ(services->Release(), 0u);
+}
+
+TEST_F(TraceViewAddOns, AnAddOnReadsTheGroupRecordAtTheContractsOffsets) {
+  ProbeView* view = OpenWithAddOns(17);
+  ASSERT_NE(view, nullptr);
+  // The annotation group tied to the recording montage's second channel, with more access bits than the
+  // add-ons see.
+  UINT index = 0;
+  while (doc->GetVSigFile()->GetGroupAt(index)->GetGroupName() != "Anmerkung") ++index;
+  auto* notes = const_cast<CStatusGroup*>(doc->GetVSigFile()->GetGroupAt(index));
+  notes->SetGroupChannelAndType("Lage", 0);
+  notes->SetGroupAccess(0x0F);
+  std::vector<unsigned char> bytes(62805, 0xCD);
+  HRESULT read = E_UNEXPECTED;
+  int groups = 0;
+  g_addOnBody = [&](ITraceScopeServices* services) {
+    read = services->GetGroup(index, reinterpret_cast<tagKVTGROUP*>(bytes.data()));
+    services->GetNumGroups(&groups);
+  };
+  view->SendMessage(WM_COMMAND, 33065, 0);
+  uitest::PumpMessages();
+  ASSERT_EQ(RecordOf(kSpikeClass).activations, 1);
+  ASSERT_EQ(read, S_OK);
+  EXPECT_EQ(groups, 2);
+  const auto number = [&](size_t offset) {
+    LONG value = 0;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+  };
+  // The name as the probe renamed it before the body ran.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 40)), "Vom Zusatz");
+  EXPECT_EQ(number(2121), 3);       // type
+  EXPECT_EQ(number(2129), 0);       // the recording montage
+  EXPECT_EQ(number(2133), 1);       // its second channel
+  EXPECT_EQ(number(62801), 7);      // access bits 1, 2 and 4
+  EXPECT_EQ(static_cast<DWORD>(number(53549)), 0xCDCDCDCDu);  // left as the add-on filled it
 }
 
 TEST_F(TraceViewAddOns, NothingIsHandedOverWithoutAnAddOnOrWithAnOverlongLabel) {

@@ -250,6 +250,7 @@ void CDvPlayerFrame::OnUpdateViewProperties(CCmdUI* pCmdUI) { pCmdUI->Enable(TRU
 namespace {
 // The live frames' bands: playback, patient name, zoom, time; the first and the third with a title.
 enum { kPlaybackBand, kNameBand, kZoomBand, kTimeBand, kLiveBands };
+
 const UINT kPlaybackTitle = 23598, kZoomTitle = 23601;
 // The playback bar's buttons: play and pause.
 const Button kPlaybackButtons[] = {{ID_PLAY, TBBS_GROUP, 0}, {ID_PAUSE, TBBS_GROUP, 1}};
@@ -324,8 +325,49 @@ BOOL CDvPlayerFrame::CreateLiveWindow(CVideolinkDialogBar& clockBar) {
 }
 
 void CDvPlayerFrame::AddLiveBands() {
+  static_assert(kLiveBands == kLiveBandCount);
   for (int i = 0; i < kLiveBands; ++i) {
     AddBand(m_wndReBar, m_pBandWnd[m_nBandOrder[i]], m_strBandTitle[m_nBandOrder[i]]);
   }
   SetInitialBandsID(m_wndReBar);
+}
+
+void CDvPlayerFrame::AddStoredBands(const CString& file, const char* section, const char* keyPrefix, int count,
+                                    int bands) {
+  bool placed[BAND_COUNT] = {};
+  CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
+  for (int i = 0; i < count; ++i) {
+    char key[32];
+    BandKey(key, i, keyPrefix);
+    BYTE* bytes = nullptr;
+    UINT length = 0;
+    if (!GetPrivateProfileBinary(section, key, &bytes, &length, file)) continue;
+    REBARBANDINFO info{};
+    const bool whole = length == sizeof info;
+    if (whole) std::memcpy(&info, bytes, sizeof info);
+    delete[] bytes;
+    if (!whole) continue;
+    // Only the fields the settings keep are applied: a record's own mask could name the band's window.
+    info.cbSize = sizeof info;
+    info.fMask = kStoredBandMask;
+    const int id = static_cast<int>(info.wID);
+    if (info.wID >= static_cast<UINT>(bands) || placed[id]) continue;
+    placed[id] = true;
+    const UINT position = rebar.GetBandCount();
+    m_nBandOrder[position] = id;
+    AddBand(m_wndReBar, m_pBandWnd[id], m_strBandTitle[id]);
+    rebar.SetBandInfo(position, &info);
+  }
+  // Bands the settings lost are put after the others, so that every bar has its place.
+  for (int id = 0; id < bands; ++id) {
+    if (placed[id]) continue;
+    const UINT position = rebar.GetBandCount();
+    m_nBandOrder[position] = id;
+    AddBand(m_wndReBar, m_pBandWnd[id], m_strBandTitle[id]);
+    REBARBANDINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_ID;
+    info.wID = static_cast<UINT>(id);
+    rebar.SetBandInfo(position, &info);
+  }
 }

@@ -90,7 +90,12 @@ class CDvPlayerFrame : public CFrameWnd {
   // no video.
   void EraseLiveBackground(BOOL noVideo);
   // The live frames' four bands in their default order, each with its position as id.
+  static constexpr int kLiveBandCount = 4;
   void AddLiveBands();
+  // Adds to the empty rebar, in their order, the bands that the `count` records stored under `keyPrefix` and
+  // the position name (of the `bands` the frame has, each once; damaged records skipped), then the bands no
+  // record named, in the default order, so that every bar has its place.
+  void AddStoredBands(const CString& file, const char* section, const char* keyPrefix, int count, int bands);
   // The size and tools modes of the section (a mode that names none gives the default) and its placement
   // (none when there is no whole, sensible record).
   void ReadModesAndPlacement(const CString& file, const char* section, std::optional<WINDOWPLACEMENT>& placement);

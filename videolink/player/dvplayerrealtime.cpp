@@ -186,8 +186,8 @@ void CDvPlayerRealTime::SetDVSettings(CStringArray& bands, CString& placement, C
   if (!m_hWnd) return;
   CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
   for (int i = static_cast<int>(rebar.GetBandCount()) - 1; i >= 0; --i) rebar.DeleteBand(i);
-  // The bands are laid out again in their default order, so that every bar keeps its place.
-  AddLiveBands();
+  // The bands are laid out again from the given records where they name bands, the others after them.
+  AddStoredBands(m_strSettingsPath, kSection, kBandTextKey, static_cast<int>(bands.GetSize()), kLiveBandCount);
   SetToolsMode(m_nToolsMode);
   if (!RestorePlacement(m_placement)) AdjustWinSize(m_nSizeMode);
 }

@@ -171,42 +171,7 @@ BOOL CDvPlayerReview::LoadState() {
   // A count the layout cannot hold is damage, not a layout.
   if (count <= 0 || count == 3 || count > bands) return FALSE;
 
-  bool placed[BAND_COUNT] = {};
-  CReBarCtrl& rebar = m_wndReBar.GetReBarCtrl();
-  for (int i = 0; i < count; ++i) {
-    char key[32];
-    BandKey(key, i);
-    BYTE* bytes = nullptr;
-    UINT length = 0;
-    if (!GetPrivateProfileBinary(kSection, key, &bytes, &length, file)) continue;
-    REBARBANDINFO info{};
-    const bool whole = length == sizeof info;
-    if (whole) std::memcpy(&info, bytes, sizeof info);
-    delete[] bytes;
-    if (!whole) continue;
-    // Only the fields the settings keep are applied: a record's own mask could name the band's window.
-    info.cbSize = sizeof info;
-    info.fMask = kStoredBandMask;
-    const int id = static_cast<int>(info.wID);
-    if (info.wID >= static_cast<UINT>(bands) || placed[id]) continue;
-    placed[id] = true;
-    const UINT position = rebar.GetBandCount();
-    m_nBandOrder[position] = id;
-    AddBand(id);
-    rebar.SetBandInfo(position, &info);
-  }
-  // Bands the settings lost are put after the others, so that every bar has its place.
-  for (int id = 0; id < bands; ++id) {
-    if (placed[id]) continue;
-    const UINT position = rebar.GetBandCount();
-    m_nBandOrder[position] = id;
-    AddBand(id);
-    REBARBANDINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = RBBIM_ID;
-    info.wID = static_cast<UINT>(id);
-    rebar.SetBandInfo(position, &info);
-  }
+  AddStoredBands(file, kSection, kBandKey, count, bands);
   return TRUE;
 }
 

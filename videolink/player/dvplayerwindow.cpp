@@ -23,7 +23,9 @@ const UINT kFileNameText = 22104, kKindText = 23567, kSizeText = 23568, kStandar
 
 }  // namespace
 
-void BandKey(char (&key)[32], int position) { std::snprintf(key, sizeof key, "%s%i", kBandKey, position); }
+void BandKey(char (&key)[32], int position, const char* prefix) {
+  std::snprintf(key, sizeof key, "%s%i", prefix, position);
+}
 
 CString BandTitle(int id) {
   if (id < 0 || id >= BAND_COUNT || !kBandTitleTexts[id]) return CString();

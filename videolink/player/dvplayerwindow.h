@@ -57,8 +57,8 @@ inline constexpr char kBandKey[] = "ReBarBand";
 // The band fields kept in the settings: style, size, id, ideal size and header size.
 inline constexpr UINT kStoredBandMask = RBBIM_STYLE | RBBIM_SIZE | RBBIM_ID | RBBIM_IDEALSIZE | RBBIM_HEADERSIZE;
 static_assert(kStoredBandMask == 0xB41);
-// The key of the band record at a position: "ReBarBand" and the position in decimal.
-void BandKey(char (&key)[32], int position);
+// The key of the band record at a position: "ReBarBand" (or the prefix given) and the position in decimal.
+void BandKey(char (&key)[32], int position, const char* prefix = kBandKey);
 
 // A button of a tool bar: its command, its style and the image it shows.
 struct Button {

@@ -38,6 +38,8 @@
 #include "videolink/mpeg/framelookup.h"
 #include "videolink/mpeg/mpeg4videoidx.h"
 #include "videolink/player/dvplayerlookback.h"
+#include "videolink/player/dvplayerrealtime.h"
+#include "videolink/player/dvsplitter.h"
 #include "videolink/player/dvmonitor.h"
 #include "videolink/player/dvplayerreview.h"
 #include "videolink/player/videolinkmodule.h"
@@ -717,4 +719,52 @@ TEST_F(Mpeg4Recording, TheLookBackPlayerFollowsTheFilesAsTheyClose) {
 
   m_program.Call([&] { r.EndSection(m_acquisition.GetTickCount()); });
   EXPECT_GT(StopAndClose(), 0);
+}
+
+// The real-time player takes every packet the recorder posts as it arrives (as the recorder program hands them
+// on): it builds its splitter-source graph at the format packet and shows the pictures of the test sources as
+// they come (counted once the recorder's monitor is hidden). Runs in real time: the recorder's start and 2 s of
+// pictures (about 4 s).
+TEST_F(Mpeg4Recording, TheRealTimePlayerShowsThePicturesAsTheyCome) {
+  if (!HasEncoders()) GTEST_SKIP() << "GStreamer's encoders are not installed";
+  if (!vltest::kKeepsPace) GTEST_SKIP() << "real-time pictures are checked in the plain build";
+  const std::string settings = m_user + "DVRT.INI";
+  std::filesystem::remove(settings);
+  testsupport::WriteBytes(m_scripts / "MPEG4LoadDec.bat", "#!/bin/sh\n");
+  std::filesystem::permissions(m_scripts / "MPEG4LoadDec.bat", std::filesystem::perms::owner_all);
+  CMpeg4Recorder& r = MakeRecorder({{"FileDuration", "2"}, {"Audio Sample Rate", "48000"}});
+  auto player = std::make_unique<CDvPlayerRealTime>(nullptr, nullptr, "Echtzeit", "Muster, Hans");
+  // Video packets handed to the player, and the pictures shown.
+  std::atomic<long long> handed{0}, shown{0};
+  m_program.SetPacketHook([&](const CDvData& packet) {
+    if ((packet.m_position & 0xFFFF) == kDvVideoPacket) ++handed;
+    player->AppendStream(packet);
+  });
+  ASSERT_TRUE(Open(2.0));
+  // The recorder's monitor is hidden, so that the pictures shown are the player's (packets reach it once the
+  // test handles messages).
+  m_program.Call([&] {
+    ASSERT_TRUE(r.Start());
+    r.StartCapture();
+  });
+  ASSERT_TRUE(uitest::PumpUntil([&] { return r.GetMonitor() && r.GetMonitor()->IsWindowDisplayed(); }, 10'000));
+  m_program.Call([&] { r.ShowPreview(FALSE, nullptr); });
+  ASSERT_FALSE(r.GetMonitor()->IsWindowDisplayed());
+  platform::media::SetImageCallback([&](const platform::media::VideoFrame&) { ++shown; });
+  EXPECT_TRUE(uitest::PumpUntil([&] { return shown >= 25; }, 30'000)) << shown << " shown of " << handed;
+  EXPECT_EQ(player->GetPlayBackState(), State_Running);
+  // The pictures go on coming with the packets: a second's more packets bring a second's more pictures.
+  const long long handedBefore = handed, shownBefore = shown;
+  EXPECT_TRUE(uitest::PumpUntil([&] { return handed >= handedBefore + 25 && shown >= shownBefore + 25; }, 10'000))
+      << shown - shownBefore << " shown of " << handed - handedBefore;
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), std::vector<std::string>{});
+  player->SendMessage(WM_CLOSE);
+  platform::media::SetImageCallback(nullptr);
+  m_program.SetPacketHook(nullptr);
+  player.reset();
+  char text[256] = {};
+  GetPrivateProfileString("DvRealTimePlayerSettings", "SizeToView", "", text, sizeof text, settings.c_str());
+  EXPECT_STRNE("", text);
+  StopAndClose();
+  std::filesystem::remove(settings);
 }

@@ -36,6 +36,7 @@ struct DvPlayerRealTimeProbe {
   static CDVSplitter* Splitter(CDvPlayerRealTime& p) { return p.m_pPushSource; }
   static IGraphBuilder* Graph(CDvPlayerRealTime& p) { return p.m_pGraph; }
   static IMediaSeeking* Seeking(CDvPlayerRealTime& p) { return p.m_pMediaSeeking; }
+  static CReBarCtrl& Bands(CDvPlayerRealTime& p) { return p.m_wndReBar.GetReBarCtrl(); }
 };
 
 namespace {
@@ -378,6 +379,40 @@ TEST_F(RealTimePlayback, TheSettingsGoToTheCallerAndComeBack) {
   player.GetDVSettings(bands, placement, size, tools);
   EXPECT_EQ(4, bands.GetSize());  // laid out again
   EXPECT_EQ(CString("2"), tools);
+
+  // Band records in their stored text form lay the bands out: the zoom band (id 2, 150 wide) first, then
+  // the playback band; a damaged record and a second one of the zoom band are skipped, and the bands no
+  // record names follow in their default order.
+  auto record = [&](UINT id, UINT width) {
+    REBARBANDINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_ID | RBBIM_SIZE;
+    info.wID = id;
+    info.cx = width;
+    WritePrivateProfileBinary("Scratch", "Band", reinterpret_cast<const BYTE*>(&info), sizeof info, Settings().c_str());
+    char stored[512] = {};
+    GetPrivateProfileString("Scratch", "Band", "", stored, sizeof stored, Settings().c_str());
+    return CString(stored);
+  };
+  bands.RemoveAll();
+  bands.Add(record(2, 150));
+  bands.Add("0011");
+  bands.Add(record(0, 90));
+  bands.Add(record(2, 60));
+  player.SetDVSettings(bands, placement, size, tools);
+  CReBarCtrl& rebar = Probe::Bands(player);
+  ASSERT_EQ(4u, rebar.GetBandCount());
+  const UINT order[] = {2, 0, 1, 3};
+  for (UINT i = 0; i < 4; ++i) {
+    REBARBANDINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = RBBIM_ID | RBBIM_SIZE;
+    ASSERT_TRUE(rebar.GetBandInfo(i, &info));
+    EXPECT_EQ(order[i], info.wID) << i;
+    if (i == 0) {
+      EXPECT_EQ(150u, info.cx);
+    }
+  }
 }
 
 }  // namespace

@@ -138,6 +138,9 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
     return m_packetThreads;
   }
   int Ended() const { return m_ended.load(); }
+  // Each packet is also handed to the hook as it arrives, on the program's thread (as the program hands it
+  // to its real-time player).
+  void SetPacketHook(std::function<void(const CDvData&)> hook) { m_hook = std::move(hook); }
 
  private:
   static constexpr UINT kCall = WM_USER + 501;
@@ -163,6 +166,7 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
         self->m_packetThreads.push_back(GetCurrentThreadId());
     }
     self->m_arrived.notify_all();
+    if (self->m_hook) self->m_hook(*packet);
     delete packet;
     return 0;
   }
@@ -181,6 +185,7 @@ class RecorderProgram : public CWinThread, public CDvStatusSink {
   std::vector<DWORD> m_packetThreads;
   std::string m_bytes;
   std::atomic<int> m_ended{0};
+  std::function<void(const CDvData&)> m_hook;
 };
 
 }  // namespace vltest

@@ -130,7 +130,7 @@ struct tagKVTGROUP {
   char szGroupDescription[2048];
   DWORD nGroupType;                 // 0 to 4
   DWORD nExtent;                    // 0 events arrive whole; 1 as a begin and a later end
-  DWORD nReserved1;                 // not read by the host
+  DWORD nReserved1;                 // not read by the processing host; the montage index for review add-ons
   LONG nChannel;                    // -2, -1, or a channel index of the processor's montage
   DWORD crGroupColor;
   DWORD nNumDefaultNames;           // at most 32
@@ -150,6 +150,9 @@ struct tagKVTGROUP {
   KVT_NUMBER(DWORD, GroupType, nGroupType)
   KVT_NUMBER(DWORD, Extent, nExtent)
   KVT_NUMBER(LONG, Channel, nChannel)
+  // The review add-ons' montage index of the group's channel (-1 none, 0 the recording montage, n its
+  // reformatted montage n-1), in the field processors leave unused.
+  KVT_NUMBER(LONG, MontageIndex, nReserved1)
   KVT_NUMBER(DWORD, GroupColor, crGroupColor)
   KVT_NUMBER(DWORD, NumDefaultNames, nNumDefaultNames)
   KVT_NUMBERS(DWORD, DefaultColor, crDefaultColor)

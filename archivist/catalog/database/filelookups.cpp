@@ -310,6 +310,19 @@ int CKorvantaDatabase::RegisterFileReplaceData(const char* fileId, const char* p
   return StoreAndAnnounce(this, set, file);
 }
 
+int CKorvantaDatabase::RegisterFileRestoreData(const char* fileId, const CFileInfo& saved) {
+  CFileInfoSet set(this);
+  CFileInfo file;
+  if (!OpenFileRow(set, fileId, file)) return 0;
+  file.SetFileSize(saved.GetFileSize());
+  file.SetVideoSize(saved.GetVideoSize());
+  file.SetPath(saved.GetPath());
+  file.SetStorageStatus(saved.GetStorageStatus());
+  file.SetDbTechnicianId(saved.GetDbTechnicianId());
+  file.SetDbPhysicianId(saved.GetDbPhysicianId());
+  return StoreAndAnnounce(this, set, file);
+}
+
 int CKorvantaDatabase::SetStorageStatus(const char* path, unsigned int storageStatus) {
   // A path on no volume selects no row: nothing changes.
   CString volumeId, storedPath;

@@ -152,6 +152,10 @@ class CKorvantaDatabase : public CAdoDatabase {
   // stay. As RegisterFileUpdateFileSize otherwise.
   int RegisterFileReplaceData(const char* fileId, const char* path, __int64 fileSize, __int64 videoSize,
                               unsigned int storageStatus, const char* technicianId, const char* physicianId);
+  // Gives the row the fields RegisterFileReplaceData changes (stored path, sizes, storage status, technician and
+  // physician) as they stand in saved, a copy of the row read before: for a replacement that did not take
+  // place. As RegisterFileUpdateFileSize otherwise.
+  int RegisterFileRestoreData(const char* fileId, const CFileInfo& saved);
   // The storage status of the row registered for the full path, without transaction or broadcast. 1 also
   // when no row is registered there (nothing changes); 0 when the table does not open or the server refuses
   // the change, and for a null or empty path.

@@ -1,17 +1,43 @@
 // A program built on the platform that the process tests start:
 //   "ready_helper --ready-after <ms> <exit code>" looks at its empty message queue after <ms> milliseconds
 //   (which reports it ready to its starter), then ends a little later with the exit code;
-//   "ready_helper --show" ends with the show command its starter gave it (99 when none).
+//   "ready_helper --show" ends with the show command its starter gave it (99 when none);
+//   "ready_helper --argument-text <file> ..." writes its arguments' text (platform::ArgumentText) into the file;
+//   "ready_helper --dde <made> <go>" makes a DDE instance, then the file <made>, waits (at most 30 s) for the
+//   file <go> and only then looks at its empty queue.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sys/stat.h>
 
+#include "platform/base/dde.h"
 #include "platform/base/msgqueue.h"
 #include "platform/base/winprocess.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--show") == 0) return platform::StartupShowCommand(99);
+  if (argc >= 3 && std::strcmp(argv[1], "--argument-text") == 0) {
+    std::ofstream out(argv[2], std::ios::binary);
+    out << static_cast<LPCSTR>(platform::ArgumentText());
+    return out ? 0 : 101;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--dde") == 0) {
+    DWORD instance = 0;
+    const auto callback = [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA { return nullptr; };
+    if (DdeInitialize(&instance, callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) return 102;
+    std::ofstream(argv[2]) << "made";
+    struct stat st;
+    for (int waited = 0; ::stat(argv[3], &st) != 0; waited += 10) {
+      if (waited > 30000) return 103;
+      usleep(10 * 1000);
+    }
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+    DdeUninitialize(instance);
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "--ready-after") == 0) {
     usleep(static_cast<useconds_t>(std::atoi(argv[2])) * 1000);
     MSG msg;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/base/lasterror.h"
+#include "platform/base/process.h"
 #include "platform/base/systime.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -137,6 +139,51 @@ TEST_F(StartedPrograms, TheShowCommandReachesAProgramBuiltOnThePlatform) {
   EXPECT_EQ(ExitCode(Start(std::string(kReady) + " --show")), 99u);
 }
 
+TEST_F(StartedPrograms, AProgramReadsItsArgumentsAsTheCommandLineWroteThem) {
+  const std::string out = m_temp.path() + "/text.txt";
+  const std::string head = "--argument-text " + out;
+  // Quotes, doubled blanks and a backslash before a quote stay as the line wrote them.
+  const std::string texts[] = {
+      head + " /R:\"\"Ana\" \"M\xFCller\"  \"C:\\REC\\\"/R:\"",
+      head + " \"two words\" a\\\"b",
+      head,
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ExitCode(Start(kReady + " " + text)), 0u);
+    EXPECT_EQ(testsupport::ReadBytes(out), text);
+  }
+  // After a program word joined from unquoted words, and with the program named apart.
+  const std::string folder = m_temp.path() + "/ready helper";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::filesystem::create_symlink(kReady, folder + "/ready");
+  EXPECT_EQ(ExitCode(Start(folder + "/ready.exe   " + head + " \"x\"")), 0u);
+  EXPECT_EQ(testsupport::ReadBytes(out), head + " \"x\"");
+  std::string line = "ready " + head + " \"y\"";
+  STARTUPINFO startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  ASSERT_TRUE(CreateProcess((folder + "/ready").c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &info));
+  EXPECT_EQ(ExitCode(info), 0u);
+  EXPECT_EQ(testsupport::ReadBytes(out), head + " \"y\"");
+
+  // Started otherwise, or with a text that is not its own, it reads its arguments joined, quoted where needed.
+  const std::vector<CString> arguments = {"--argument-text", out.c_str(), "x y", "a\"b", "", "c\\", "d e\\"};
+  const std::string joined = head + " \"x y\" \"a\\\"b\" \"\" c\\ \"d e\\\\\"";
+  const std::vector<CString> stale = {"QUILMARA_ARGUMENT_TEXT=other"};
+  for (const std::vector<CString>& variables : {std::vector<CString>{}, stale}) {
+    platform::Process process;
+    ASSERT_TRUE(process.Start(kReady.c_str(), arguments, nullptr, &variables));
+    ASSERT_TRUE(process.Wait(30000));
+    EXPECT_EQ(testsupport::ReadBytes(out), joined);
+    std::vector<std::string> items;
+    for (const CString& item : platform::SplitCommandLine(("p " + joined).c_str()))
+      items.emplace_back(static_cast<LPCSTR>(item));
+    items.erase(items.begin());
+    EXPECT_EQ(items, Texts(arguments));
+  }
+}
+
 TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
   PROCESS_INFORMATION info = Start(std::string(kReady) + " --ready-after 300 7");
   DWORD code = 0;
@@ -151,6 +198,19 @@ TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
   PROCESS_INFORMATION quits = Start(std::string(kChild) + " --sleep 0");
   EXPECT_EQ(WaitForInputIdle(quits.hProcess, 20000), WAIT_FAILED);
   EXPECT_EQ(ExitCode(quits), 0u);
+}
+
+TEST_F(StartedPrograms, MakingADdeInstanceIsNotWaitingForInput) {
+  const std::string made = m_temp.path() + "/made", go = m_temp.path() + "/go";
+  PROCESS_INFORMATION info = Start(kReady + " --dde " + made + " " + go);
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  for (int waited = 0; !std::filesystem::exists(made) && waited < 30000; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(made)) << "the helper made no DDE instance";
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  std::ofstream(go) << "go";
+  EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u);
+  EXPECT_EQ(ExitCode(info), 0u);
 }
 
 TEST_F(StartedPrograms, AProgramThatNeverReportsRunsTheWaitToItsTimeOut) {

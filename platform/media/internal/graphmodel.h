@@ -63,7 +63,18 @@ struct SourceInfo {
   std::vector<StreamInfo> streams;
   REFERENCE_TIME duration = 0;
   LONGLONG bytes = 0;
+  // A pull source that grows while it plays (its length an estimate beyond what it has): `bytes` and
+  // `duration` are then what it held when it was probed, which gives its rate, and it is read as a live
+  // stream (LiveBytes).
+  bool live = false;
 };
+
+// value * to / from, rounded, without overflow for values of any size (0 when `from` is not positive).
+inline LONGLONG ScaleLinear(LONGLONG value, LONGLONG to, LONGLONG from) {
+  if (from <= 0) return 0;
+  __int128 product = static_cast<__int128>(value) * to + from / 2;
+  return static_cast<LONGLONG>(product / from);
+}
 
 // A COM object of one interface that counts its own references.
 template <class Interface>
@@ -219,6 +230,8 @@ class MediaFilter : public IBaseFilter {
   // Whether the filter knows a file's contents: a file source, or a splitter fed by a pull source of the
   // base classes.
   bool ReadsFile() const { return m_role == FilterRole::FileSource || !m_source.streams.empty(); }
+  // The bytes a live pull source connected to the input holds now; -1 when the filter reads no live source.
+  LONGLONG LiveBytes() const;
   // Called when the input pin connected or disconnected: splitters grow or drop their output pins.
   void InputChanged(const MediaPin& input);
   // Output pins that deliver to base-class input pins commit their allocators when the filter leaves the
@@ -327,7 +340,7 @@ class MediaFilter : public IBaseFilter {
   std::vector<std::unique_ptr<MediaPin>> m_retired;  // output pins of an earlier input connection
   std::string m_path;
   SourceInfo m_source;
-  FILTER_STATE m_state = State_Stopped;
+  std::atomic<FILTER_STATE> m_state{State_Stopped};  // read by the streaming threads of base-class pins
   std::unique_ptr<Extension> m_extension;
   std::unique_ptr<CaptureState> m_capture;
 };
