@@ -35,6 +35,7 @@
 #include "platform/base/sysinfo.h"
 #include "platform/base/testsupport/identity.h"
 #include "platform/base/testsupport/nowaitclock.h"
+#include "platform/data/testsupport/clusteradmin.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/childprocess.h"
@@ -83,31 +84,28 @@ inline std::string ClusterDir() {
   return dir;
 }
 
-// Runs statements on the cluster as its administrator through the server's own client, which keeps the
-// case of quoted names (the data layer folds them). Each statement is a transaction of its own (as
-// CREATE DATABASE and DROP DATABASE must be); the first that fails ends the run. A statement made by
-// ConnectTo moves the run to another database: one run (a start of the client costs far more than its
-// statements) can make databases and then their tables.
+// Runs statements on the cluster as its administrator, sent as written (quoted names keep their case, which
+// the data layer folds), over the session the test process keeps on the cluster
+// (platform/data/testsupport/clusteradmin.h). Each statement is a transaction of its own (as CREATE DATABASE
+// and DROP DATABASE must be); the first that fails ends the run. A statement made by ConnectTo moves the run
+// to another database: one run can make databases and then their tables.
 inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::vector<std::string>& sql) {
   std::ifstream in(cluster + "/password");
   std::string password;
   std::getline(in, password);
-  std::vector<std::string> argv = {"/usr/lib/postgresql/15/bin/psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
-                                   cluster, "-U", "catalogue", "-d", database};
-  std::string text;
-  for (const std::string& statement : sql) {
-    argv.insert(argv.end(), {"-c", statement});
-    text += statement + "\n";
+  std::string errors;
+  const bool done = pgtest::RunAsAdministrator(cluster, password, database, sql, &errors);
+  if (!done) {
+    std::string text;
+    for (const std::string& statement : sql) text += statement + "\n";
+    ADD_FAILURE() << text << errors;
   }
-  std::string output, errors;
-  const testsupport::ChildEnd end = testsupport::RunProgram(argv, &output, &errors, {"PGPASSWORD=" + password});
-  EXPECT_TRUE(end.Succeeded()) << text << errors;
-  return end.Succeeded();
+  return done;
 }
 inline bool RunAsAdmin(const std::string& cluster, const std::string& database, const std::string& sql) {
   return RunAsAdmin(cluster, database, std::vector<std::string>{sql});
 }
-// The client's command that moves a run of RunAsAdmin to the database.
+// The command that moves a run of RunAsAdmin to the database.
 inline std::string ConnectTo(const std::string& database) { return "\\connect \"" + database + "\""; }
 
 // The server login every catalogue server shares.

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/data/catalog.h"
 #include "platform/data/command.h"
 #include "platform/data/recordset.h"
+#include "platform/data/testsupport/clusteradmin.h"
 #include "testsupport/tempfolder.h"
 
 namespace dbtest {
@@ -39,19 +41,22 @@ class EngineTest : public ::testing::TestWithParam<std::string> {
       if (m_cluster.empty()) GTEST_SKIP() << "no PostgreSQL test cluster configured (QM_TEST_PGCLUSTER)";
       static int counter = 0;
       m_database = "t" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-      Ado::Connection admin;
-      admin.Open(PgConnectionString(m_cluster, "postgres"));
-      admin.Execute(CString(("CREATE DATABASE " + m_database).c_str()), nullptr, Ado::adExecuteNoRecords);
+      Admin("CREATE DATABASE " + m_database);
     }
   }
 
   void TearDown() override {
-    if (!m_database.empty()) {
-      Ado::Connection admin;
-      admin.Open(PgConnectionString(m_cluster, "postgres"));
-      admin.Execute(CString(("DROP DATABASE IF EXISTS " + m_database + " WITH (FORCE)").c_str()), nullptr,
-                    Ado::adExecuteNoRecords);
-    }
+    if (!m_database.empty()) Admin("DROP DATABASE IF EXISTS " + m_database + " WITH (FORCE)");
+  }
+
+  // A statement on the cluster's "postgres" database as its administrator, over the session the test process
+  // keeps there.
+  void Admin(const std::string& statement) const {
+    std::ifstream in(m_cluster + "/password");
+    std::string password, errors;
+    std::getline(in, password);
+    ASSERT_TRUE(pgtest::RunAsAdministrator(m_cluster, password, "postgres", {statement}, &errors))
+        << statement << ": " << errors;
   }
 
   CString ConnectionString() const {

@@ -9,6 +9,7 @@
 #include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "testsupport/childprocess.h"
+#include "platform/data/testsupport/clusteradmin.h"
 
 using namespace Ado;
 
@@ -156,4 +157,40 @@ TEST_F(ServerTest, TheDataSourcesSslModeReachesTheConnection) {
     Connection c;
     EXPECT_NO_THROW(c.Open(DataSourceConnectionString(sourceWith(mode), "postgres"))) << mode;
   }
+}
+
+// The tests' administrator session: statements sent as written (a quoted name keeps its case), a run that
+// stops at its first failure, and the kept session opened anew once the server has ended it.
+TEST_F(ServerTest, AdministratorRunsKeepNamesStopAtAFailureAndOutliveTheirSession) {
+  std::string password, errors;
+  std::getline(std::ifstream(m_cluster + "/password"), password);
+  const std::string role = "Qm Admin " + std::to_string(getpid());
+  const std::string count = "SELECT count(*) AS n FROM pg_roles WHERE rolname = '" + role + "'";
+  auto roles = [&] {
+    Connection c;
+    c.Open(dbtest::PgConnectionString(m_cluster, "postgres"));
+    return std::string(c.Execute(CString(count.c_str()))->GetCollect("n").AsText().str());
+  };
+
+  EXPECT_FALSE(pgtest::RunAsAdministrator(m_cluster, password, "postgres",
+                                          {"SELECT 1/0", "CREATE ROLE \"" + role + "\""}, &errors));
+  EXPECT_NE(errors.find("division by zero"), std::string::npos) << errors;
+  EXPECT_EQ(roles(), "0");
+
+  ASSERT_TRUE(pgtest::RunAsAdministrator(m_cluster, password, "postgres", {"CREATE ROLE \"" + role + "\""}, &errors))
+      << errors;
+  EXPECT_EQ(roles(), "1");
+  // The server ends the kept session (waiting until it is gone); the next run opens another.
+  {
+    Connection c;
+    c.Open(dbtest::PgConnectionString(m_cluster, "postgres"));
+    // OFFSET 0 keeps the choice of sessions apart from the call, which would otherwise see every session.
+    const std::string terminate = "SELECT count(*) AS n FROM (SELECT pid FROM pg_stat_activity WHERE "
+                                  "application_name = '" + pgtest::SessionName() +
+                                  "' OFFSET 0) AS s WHERE pg_terminate_backend(s.pid, 10000)";
+    EXPECT_EQ(std::string(c.Execute(CString(terminate.c_str()))->GetCollect("n").AsText().str()), "1");
+  }
+  EXPECT_TRUE(pgtest::RunAsAdministrator(m_cluster, password, "postgres", {"DROP ROLE \"" + role + "\""}, &errors))
+      << errors;
+  EXPECT_EQ(roles(), "0");
 }
