@@ -225,6 +225,7 @@ std::vector<std::pair<int, int>> Ticks(const Shown& s) {
 }
 
 TEST_F(CursorTools, TheDurationCursorDrawsARulerWithSecondTicks) {
+  DefaultScreen();
   ProbeView* view = OpenSignals();
   ASSERT_NE(view, nullptr);
   const LONG second = PointsPerSecond(view);
@@ -399,6 +400,7 @@ class StatisticsCursor : public CursorTools {
 };
 
 TEST_F(StatisticsCursor, TheDialogShowsTheStatisticsOfTheRange) {
+  DefaultScreen();
   ProbeView* view = OpenSignals();
   ASSERT_NE(view, nullptr);
   // Two seconds of the 10 Hz sine, either way.

@@ -436,6 +436,7 @@ TEST_F(DvSyncTools, AShiftPressIsRefusedWhileThePlayerIsClosedAndADragClosingItL
 }
 
 TEST_F(DvSyncTools, APageMoveWithResynchronisationKeepsTheCursorsPlaceAndSeeksThere) {
+  DefaultScreen();
   ProbeView* view = OpenVideo();
   ASSERT_NE(view, nullptr);
   CDvSyncTool* tool = Start(view);

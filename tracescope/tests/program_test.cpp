@@ -265,7 +265,11 @@ class RunningProgram : public testing::Test {
     shelltest::PutShippedBarLayout();
     // What earlier tests of the process left unclaimed is theirs.
     uitest::TakeUnexpectedDialogs();
+    // A small screen: every view keeps two page bitmaps of the screen's size and draws its page across it.
+    platform::ui::SetScreen(800, 600, 96);
   }
+  // The default screen, for the cases whose window places follow it (before the program starts).
+  static void DefaultScreen() { platform::ui::SetScreen(1920, 1080, 96); }
   void TearDown() override {
     uitest::ClearScripts();
     app.CloseAllDocuments(TRUE);
@@ -280,6 +284,7 @@ class RunningProgram : public testing::Test {
     app.SetTrendConversation(nullptr);
     app.SetViewerConversation(nullptr);
     app.SetServerConversation(nullptr);
+    platform::ui::ResetSystemMetrics();
   }
   // A recording as the recording tool makes it.
   std::string MakeRecording(const std::string& name) {
@@ -1037,6 +1042,7 @@ class DdeLinks : public RunningProgram {
 };
 
 TEST_F(DdeLinks, TheServiceTakesTheTrendProgramsConversationAndItsCommandsOnly) {
+  DefaultScreen();
   ASSERT_TRUE(app.InitInstance());
   ASSERT_NE(app.GetDdeInstance(), 0u) << "the service is registered at start-up";
   ServePartners();
@@ -1265,6 +1271,7 @@ class StartedPartners : public DdeLinks {
 };
 
 TEST_F(StartedPartners, TheTrendProgramStartsFromTheProgramFolderAndTalksBack) {
+  DefaultScreen();
   Start();
   const std::string recording = MakeRecording("trend.sig");
   const std::string arguments = TrendArguments(recording);

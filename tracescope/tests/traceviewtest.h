@@ -12,6 +12,7 @@
 #include "filesettest.h"
 #include "platform/base/systime.h"
 #include "platform/ui/splitter.h"
+#include "platform/ui/sysmetrics.h"
 #include "shelltest.h"
 #include "shippedlayout.h"
 #include "testsupport/tempfolder.h"
@@ -236,7 +237,11 @@ class TraceViewTest : public testing::Test {
     app.m_pszProfileName = profile.GetString();
     app.GetAppCfg().SetUseGroupFile(0);
     CBaseSplitterWndEx::SetSplitted(FALSE);
+    // A small screen: every view keeps two page bitmaps of the screen's size and draws its page across it.
+    platform::ui::SetScreen(800, 600, 96);
   }
+  // The default screen, for the cases whose readings follow the page width it gives (before MakeProgram).
+  static void DefaultScreen() { platform::ui::SetScreen(1920, 1080, 96); }
   void TearDown() override {
     app.CloseAllDocuments(TRUE);
     if (main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
@@ -247,6 +252,7 @@ class TraceViewTest : public testing::Test {
     app.SetTrendConversation(nullptr);
     platform::SetClock(nullptr);
     CBaseSplitterWndEx::SetSplitted(FALSE);
+    platform::ui::ResetSystemMetrics();
   }
   std::string Path(const char* name) const { return folder / name; }
 

@@ -500,6 +500,7 @@ TEST_F(TraceViewMouse, TheMarkFollowsThePointerWithinTheClientAndTheSelectorHear
 }
 
 TEST_F(TraceViewMouse, AResizeShowsItsReadOutAndStopsWhereTheEdgesMeet) {
+  DefaultScreen();
   SignalSpec signal;
   signal.channels = {{"Fp1", 1, 256}, {"Fp2", 1, 256}};
   GroupSpec bound = MarkGroup();
