@@ -238,8 +238,8 @@ TEST_F(TraceFrameTest, TheMenuFollowsTheEditionAndTheMode) {
   } cases[] = {{FALSE, 1, 184}, {FALSE, 2, 183}, {FALSE, 3, 182}, {FALSE, 0, 178}, {FALSE, 4, 178}, {TRUE, -1, 4}};
   CTraceFrame* frame = Open();
   ASSERT_NE(frame, nullptr);
-  // The menus must differ, or the comparison would prove nothing: 182 holds the entries of 178, the others
-  // differ from them and from one another.
+  // The menus must differ, or the comparison would prove nothing: each of the five differs from the others
+  // (182 holds the entries of 178 but the spectral ones).
   std::set<std::string> seen;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.resource);
@@ -253,7 +253,7 @@ TEST_F(TraceFrameTest, TheMenuFollowsTheEditionAndTheMode) {
     EXPECT_EQ(shown, Describe(expected.GetSafeHmenu()));
     seen.insert(shown);
   }
-  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen.size(), 5u);
   // The last frame going gives the main frame its own menu back.
   app.CloseAllDocuments(TRUE);
   uitest::PumpMessages();
