@@ -226,7 +226,10 @@ TEST_F(TraceViewTest, TheInitialUpdateSetsUpLevelsBarsCursorAndASecondViewCopies
   const struct {
     std::vector<WORD> thresholds;
     std::vector<WORD> levels;
-  } cases[] = {{{200, 101, 300, 400, 500}, {150, 150, 201, 350, 450}}, {{}, {0, 1, 2, 3, 4}}};
+  } cases[] = {{{200, 101, 300, 400, 500}, {150, 150, 201, 350, 450}},
+               {{}, {0, 1, 2, 3, 4}},
+               {{200, 101, 300}, {150, 150, 201, 3, 4}},
+               {{200}, {0, 1, 2, 3, 4}}};
   int n = 0;
   for (const auto& c : cases) {
     SignalSpec signal;

@@ -2,6 +2,8 @@
 // the main frame's slider, the record steps move the page by a scroll step, and the timer handler runs the
 // page scrolling (timers 1 and 2), the epoch scrolling (3 and 4), the auto save (5) and the hypnogram's
 // wait for a paint (6).
+#include <algorithm>
+
 #include "bedrock/assertion.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
@@ -180,15 +182,18 @@ void CTraceView::OnCancelMode() {
 // ---- Calibration ------------------------------------------------------------------------------------------
 
 void CTraceView::UpdateBposLevels() {
-  // Halfway between two thresholds (signed halving toward zero); without body positions they stay.
+  // Halfway between two thresholds (signed halving toward zero); without body positions they stay. A
+  // calibration of fewer than five positions sets the levels its thresholds reach; the others stay.
   const CDspFile* file = GetDspFile();
   const CCalibration* calibration = file ? file->GetCalibration() : nullptr;
   if (!calibration || calibration->GetNumBpos() == 0) return;
-  int t[5];
-  for (UINT i = 0; i < 5; ++i) t[i] = calibration->GetBposThresAt(i);
+  const int count = static_cast<int>(std::min(calibration->GetNumBpos(), 5u));
+  int t[5] = {};
+  for (int i = 0; i < count; ++i) t[i] = calibration->GetBposThresAt(static_cast<UINT>(i));
+  if (count < 2) return;
   m_wBposLevel[1] = static_cast<WORD>(t[1] - (t[1] - t[0]) / 2);
   m_wBposLevel[0] = m_wBposLevel[1];
-  for (int i = 2; i < 5; ++i) m_wBposLevel[i] = static_cast<WORD>(t[i] - (t[i] - t[i - 1]) / 2);
+  for (int i = 2; i < count; ++i) m_wBposLevel[i] = static_cast<WORD>(t[i] - (t[i] - t[i - 1]) / 2);
 }
 
 void CTraceView::OnCalibration() {

@@ -394,6 +394,10 @@ void CCalibration::Serialize(CArchive& ar) {
     m_bposNames.Serialize(ar);
     m_bposKeys.Serialize(ar);
     m_bposUids.Serialize(ar);
+    // Every body position has its threshold, name, key and id: a count beyond a list is a damaged file.
+    const INT_PTR listed = std::min({m_bposThresholds.GetSize(), m_bposNames.GetSize(), m_bposKeys.GetSize(),
+                                     m_bposUids.GetSize()});
+    if (positions > listed) AfxThrowArchiveException(CArchiveException::genericException);
     m_nBpos = positions;
   }
   m_dTrueFrequency = frequency;

@@ -91,7 +91,7 @@ TEST_F(Calibration, InsertChannelMovesGains) {
 
 // Calibration data of the given schema for one channel (world = volts over -1..1 V and +-1000 counts;
 // world2 other than 1 gives another factor, world2 = 0 a channel whose factor back to counts is zero).
-Bytes CalibBytes(unsigned schema, float world2 = 1) {
+Bytes CalibBytes(unsigned schema, float world2 = 1, unsigned positions = 1) {
   Bytes b;
   Put16(b, schema);
   PutDouble(b, 512);
@@ -108,7 +108,7 @@ Bytes CalibBytes(unsigned schema, float world2 = 1) {
   PutFloat(b, 1);
   PutFloat(b, world2);
   if (schema >= 3) {
-    Put16(b, 1);
+    Put16(b, positions);
     Put16(b, 1);  // thresholds: count 1, one WORD
     Put16(b, 300);
     Put16(b, 1);
@@ -138,6 +138,10 @@ TEST_F(Calibration, LoadsEverySchema) {
   }
   CCalibration cal;
   EXPECT_EQ(LoadFailure(cal, CalibBytes(4)), CArchiveException::badSchema);
+  // More body positions than the lists hold: a damaged file.
+  EXPECT_EQ(LoadFailure(cal, CalibBytes(3, 1, 2)), CArchiveException::genericException);
+  ASSERT_EQ(LoadFailure(cal, CalibBytes(3, 1, 0)), 0);
+  EXPECT_EQ(cal.GetNumBpos(), 0u);
 }
 
 // A calibration that cannot be converted back is refused where it is set; one loaded from a file writes
