@@ -409,11 +409,22 @@ class TraceViewSpectralArray : public traceviewtest::TraceViewTest {
     DdeExec(ViewerLine(options).c_str(), "Brindle", "[bereit]", 0);
     std::filesystem::remove(Log());
   }
-  // Ends every running viewer (a program that does not exist is named, so that none is started).
+  // Ends every running viewer (a program that does not exist is named, so that none is started) and waits
+  // until each one told has gone, its last line written: a viewer still ending would take later commands.
   void EndViewer() const {
     const std::string none = "\"" + std::string(folder / "kein Programm") + "\"";
-    for (int i = 0; i < 3 && DdeExec(none.c_str(), "Brindle", "[end]", 0); ++i) {
+    for (int i = 0; i < 3; ++i) {
+      const size_t ended = Ended();
+      if (!DdeExec(none.c_str(), "Brindle", "[end]", 0)) return;
+      EXPECT_TRUE(uitest::PumpUntil([&] { return Ended() > ended; }, 30000)) << "the viewer did not end";
     }
+  }
+  // How many viewers have ended since the log was last removed.
+  size_t Ended() const {
+    size_t count = 0;
+    std::istringstream in(testsupport::ReadBytes(Log()));
+    for (std::string line; std::getline(in, line);) count += line == "end" ? 1 : 0;
+    return count;
   }
   // The commands the viewer received.
   std::vector<std::string> Executed() const {
