@@ -1,12 +1,9 @@
 #include "tracescope/shell/processingservices.h"
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 #include "archivist/catalog/database/korvantadatabase.h"
 #include "archivist/catalog/records/fileinfo.h"
-#include "archivist/storage/catalogfiledlgs.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
 #include "commons/datetime.h"
@@ -14,6 +11,7 @@
 #include "platform/base/inprocserver.h"
 #include "platform/base/paths.h"
 #include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/catalogueservices.h"
 #include "tracescope/shell/processingprogressdlg.h"
 #include "wavestore/model/ptntinfo.h"
 #include "workbench/processing/prcconvert.h"
@@ -21,15 +19,6 @@
 namespace {
 
 constexpr char kUnit[] = "ProcServices";
-
-// The size cut toward zero; a size beyond what 64 bits hold becomes the nearest count they hold, no number 0.
-__int64 WholeBytes(double size) {
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (std::isnan(size)) return 0;
-  if (size >= kLimit) return std::numeric_limits<__int64>::max();
-  if (size < -kLimit) return std::numeric_limits<__int64>::min();
-  return static_cast<__int64>(size);
-}
 
 }  // namespace
 
@@ -84,19 +73,12 @@ STDMETHODIMP CProcessingServices::LogMessage(const SYSTEMTIME* time, const char*
 
 STDMETHODIMP CProcessingServices::SaveFileDialog(HWND parent, UINT fileType, const char* proposedName, char** path) {
   if (path == nullptr) return E_POINTER;
-  const CString profile = CString(KvtGetUserPath()) + KvtGetAppIniFileName();
-  CDbFileSaveDlg dialog(proposedName, fileType, profile, "TraceScopeServices", CWnd::FromHandle(parent));
-  if (dialog.DoModal() != IDOK) return E_FAIL;
-  *path = platform::TaskMemText(dialog.GetFullPath());
-  return S_OK;
+  return RunCatalogueSaveDialog(parent, fileType, proposedName, path);
 }
 
 STDMETHODIMP CProcessingServices::OpenPatientFileDialog(HWND parent, UINT fileType, char** path) {
   if (path == nullptr) return E_POINTER;
-  CDbOpenPatientFileDlg dialog(m_pVSigFile->GetPatientInfo()->GetPatientId1(), fileType, CWnd::FromHandle(parent));
-  if (dialog.DoModal() != IDOK) return E_FAIL;
-  *path = platform::TaskMemText(dialog.GetFullPath());
-  return S_OK;
+  return RunPatientFileOpenDialog(parent, fileType, m_pVSigFile->GetPatientInfo()->GetPatientId1(), path);
 }
 
 STDMETHODIMP CProcessingServices::RegisterFile(const char* path, UINT fileType, double size, SYSTEMTIME date) {
@@ -116,7 +98,7 @@ STDMETHODIMP CProcessingServices::RegisterFile(const char* path, UINT fileType, 
   CString newFileId;
   const int registered =
       catalogue->RegisterFile(m_pVSigFile->GetPatientInfo()->GetPatientId1(), "", name ? name : "", fileType,
-                              WholeBytes(size), CSDateTime(date), path, newFileId, folderId, -1, "", "", "");
+                              ServiceFileSize(size), CSDateTime(date), path, newFileId, folderId, -1, "", "", "");
   catalogue->Close();
   return registered ? S_OK : E_FAIL;
 }

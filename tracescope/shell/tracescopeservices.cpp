@@ -8,7 +8,6 @@
 #include "archivist/catalog/records/fileinfo.h"
 #include "archivist/catalog/records/volumeinfo.h"
 #include "archivist/catalog/records/patient.h"
-#include "archivist/storage/catalogfiledlgs.h"
 #include "archivist/storage/tools.h"
 #include "bedrock/assertion.h"
 #include "commons/commonsutil.h"
@@ -18,6 +17,7 @@
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/document/vsigfile.h"
+#include "tracescope/shell/catalogueservices.h"
 #include "tracescope/traceview/tracevw.h"
 #include "wavestore/files/sigfile.h"
 #include "wavestore/model/calib.h"
@@ -35,7 +35,6 @@
 namespace {
 
 constexpr char kSource[] = "tracescopeservices";
-constexpr char kProfileSection[] = "TraceScopeServices";
 constexpr UINT kEntries = KVT_MAX_GROUP_ENTRIES;
 // The group access bits the add-ons see, and the one that lets them delete or replace.
 constexpr UINT kAccessBits = 1 | 2 | 4;
@@ -46,13 +45,6 @@ HRESULT HandOut(const char* text, char** out) {
   if (!copy) return E_FAIL;
   *out = copy;
   return S_OK;
-}
-
-// A size from an add-on as a 64-bit whole number, cut toward zero; a value outside that range (or not a
-// number) gives 0.
-__int64 WholeSize(double size) {
-  if (!(std::fabs(size) < 9.2e18)) return 0;
-  return static_cast<__int64>(size);
 }
 
 // The position of the first label of the montage that equals the label (case-sensitive or not); -1.
@@ -588,20 +580,14 @@ STDMETHODIMP CTraceScopeServices::IsDatabaseAvailable() {
 STDMETHODIMP CTraceScopeServices::SaveFileDialog(HWND parent, UINT fileType, const char* proposedName, char** path) {
   if (!path) return E_POINTER;
   if (!FileSet()) return E_FAIL;
-  CString profile;
-  profile.Format("%s%s", KvtGetUserPath(), KvtGetAppIniFileName());
-  CDbFileSaveDlg dialog(proposedName ? proposedName : "", fileType, profile, kProfileSection, CWnd::FromHandle(parent));
-  if (dialog.DoModal() != IDOK) return E_FAIL;
-  return HandOut(dialog.GetFullPath(), path);
+  return RunCatalogueSaveDialog(parent, fileType, proposedName, path);
 }
 
 STDMETHODIMP CTraceScopeServices::OpenPatientFileDialog(HWND parent, UINT fileType, char** path) {
   if (!path) return E_POINTER;
   const CVSigFile* file = FileSet();
   if (!file) return E_FAIL;
-  CDbOpenPatientFileDlg dialog(file->GetPatientInfo()->GetPatientId1(), fileType, CWnd::FromHandle(parent));
-  if (dialog.DoModal() != IDOK) return E_FAIL;
-  return HandOut(dialog.GetFullPath(), path);
+  return RunPatientFileOpenDialog(parent, fileType, file->GetPatientInfo()->GetPatientId1(), path);
 }
 
 STDMETHODIMP CTraceScopeServices::RegisterFile(const char* path, UINT fileType, double size, SYSTEMTIME created) {
@@ -617,7 +603,7 @@ STDMETHODIMP CTraceScopeServices::RegisterFile(const char* path, UINT fileType, 
   const char* name = ExtractLogicalFName(path, logical, sizeof logical);
   CString id;
   const int registered =
-      catalogue.RegisterFile(owner->GetPatientId1(), "", name ? name : "", fileType, WholeSize(size),
+      catalogue.RegisterFile(owner->GetPatientId1(), "", name ? name : "", fileType, ServiceFileSize(size),
                              CSDateTime(created), path, id, recording->GetDbFolderId(), -1, "", "", "");
   return registered ? S_OK : E_FAIL;
 }
@@ -633,7 +619,7 @@ STDMETHODIMP CTraceScopeServices::UpdateFileSize(const char* path, double size) 
   CKorvantaDatabase catalogue;
   CString id;
   if (!path || !catalogue.OpenDb(nullptr, 0, 1, 0) || !catalogue.GetDbFileId(path, id)) return E_FAIL;
-  return catalogue.RegisterFileUpdateFileSize(id, WholeSize(size)) ? S_OK : E_FAIL;
+  return catalogue.RegisterFileUpdateFileSize(id, ServiceFileSize(size)) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CTraceScopeServices::GetNumVolumes(int* count) {
