@@ -12,7 +12,7 @@ set(SUITE_INSTALLED_BIN ${CMAKE_INSTALL_PREFIX}/bin)
 get_property(suite_libraries GLOBAL PROPERTY SUITE_LIBRARIES)
 # The stand-ins of outside components that the libraries link or the programs load at run time.
 install(TARGETS ${suite_libraries} implode mpspsm LIBRARY DESTINATION ${SUITE_INSTALL_FOLDER}/lib)
-install(TARGETS coherenc orvelle spectra RUNTIME DESTINATION ${SUITE_INSTALL_FOLDER}/lib)
+install(TARGETS coherenc orvelle csaviewer RUNTIME DESTINATION ${SUITE_INSTALL_FOLDER}/lib)
 install(FILES ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/qv.dll DESTINATION ${SUITE_INSTALL_FOLDER}/lib)
 # Whatever the build wrote into DEFTEMPLATE (the head model, the default bar layout), from which Bedrock seeds
 # each user's TEMPLATE folder.

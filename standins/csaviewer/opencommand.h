@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace spectra {
+namespace csaviewer {
 
 // Limits of a command: the execute's bytes (terminating zero included) and the path's characters.
 constexpr size_t kMaxExecute = 4095;
@@ -15,4 +15,4 @@ constexpr size_t kMaxPath = 260;
 // within the limits, the path not empty and without a quotation mark or zero byte. Empty otherwise.
 std::string ParseOpenCommand(const char* data, size_t size);
 
-}  // namespace spectra
+}  // namespace csaviewer

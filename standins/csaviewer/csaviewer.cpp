@@ -10,7 +10,7 @@
 #include <string>
 
 #include "standins/ddeserver/ddeserver.h"
-#include "standins/spectra/spectracommand.h"
+#include "standins/csaviewer/opencommand.h"
 #include "wavestore/files/csafile.h"
 
 namespace {
@@ -42,7 +42,7 @@ bool Show(const std::string& path) {
 }
 
 bool Execute(const char* data, size_t size) {
-  const std::string path = spectra::ParseOpenCommand(data, size);
+  const std::string path = csaviewer::ParseOpenCommand(data, size);
   if (path.empty()) {
     Log("refused " + Printable(data, size));
     return false;

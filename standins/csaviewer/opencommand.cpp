@@ -1,8 +1,8 @@
-#include "standins/spectra/spectracommand.h"
+#include "standins/csaviewer/opencommand.h"
 
 #include <algorithm>
 
-namespace spectra {
+namespace csaviewer {
 
 std::string ParseOpenCommand(const char* data, size_t size) {
   if (!data || size > kMaxExecute) return std::string();
@@ -19,4 +19,4 @@ std::string ParseOpenCommand(const char* data, size_t size) {
   return path;
 }
 
-}  // namespace spectra
+}  // namespace csaviewer

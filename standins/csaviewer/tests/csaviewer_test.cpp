@@ -10,7 +10,7 @@
 
 #include "platform/base/dde.h"
 #include "platform/base/sync.h"
-#include "standins/spectra/spectracommand.h"
+#include "standins/csaviewer/opencommand.h"
 #include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
@@ -24,7 +24,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(SpectraCommand, OnlyAnOpenCommandWithinItsLimitsGivesAPath) {
-  const std::string longPath(spectra::kMaxPath, 'a');
+  const std::string longPath(csaviewer::kMaxPath, 'a');
   const struct {
     const char* what;
     std::string command;
@@ -44,14 +44,14 @@ TEST(SpectraCommand, OnlyAnOpenCommandWithinItsLimitsGivesAPath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(spectra::ParseOpenCommand(c.command.data(), c.command.size()), c.path);
+    EXPECT_EQ(csaviewer::ParseOpenCommand(c.command.data(), c.command.size()), c.path);
   }
   // An execute of 4096 bytes is refused even when it holds a valid command followed by zeros.
   std::string padded = "[open(\"a.spc\")]";
-  padded.resize(spectra::kMaxExecute + 1, '\0');
-  EXPECT_EQ(spectra::ParseOpenCommand(padded.data(), padded.size()), "");
-  padded.resize(spectra::kMaxExecute);
-  EXPECT_EQ(spectra::ParseOpenCommand(padded.data(), padded.size()), "a.spc");
+  padded.resize(csaviewer::kMaxExecute + 1, '\0');
+  EXPECT_EQ(csaviewer::ParseOpenCommand(padded.data(), padded.size()), "");
+  padded.resize(csaviewer::kMaxExecute);
+  EXPECT_EQ(csaviewer::ParseOpenCommand(padded.data(), padded.size()), "a.spc");
 }
 
 class SpectraProgram : public ::testing::Test {
@@ -129,9 +129,9 @@ TEST_F(SpectraProgram, RegistersReadsThePairAndEndsWhenTold) {
 }
 
 TEST_F(SpectraProgram, RefusesCommandsBeyondItsLimits) {
-  const std::string longPath(spectra::kMaxPath + 1, 'a');
+  const std::string longPath(csaviewer::kMaxPath + 1, 'a');
   const std::string commands[] = {"[open(\"" + longPath + "\")]", "[open(\"a.spc\")][run(\"b\")]",
-                                  "[open(\"x\")]" + std::string(spectra::kMaxExecute, ' ')};
+                                  "[open(\"x\")]" + std::string(csaviewer::kMaxExecute, ' ')};
   for (const std::string& command : commands) EXPECT_FALSE(Send(command)) << command.substr(0, 40);
   End();
   const Lines log = Log();
