@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
+#include <string>
 
 #include "platform/base/dde.h"
 #include "platform/base/msgqueue.h"
@@ -27,12 +27,10 @@ int main(int argc, char** argv) {
     DWORD instance = 0;
     const auto callback = [](UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) -> HDDEDATA { return nullptr; };
     if (DdeInitialize(&instance, callback, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR) return 102;
-    std::ofstream(argv[2]) << "made";
-    struct stat st;
-    for (int waited = 0; ::stat(argv[3], &st) != 0; waited += 10) {
-      if (waited > 30000) return 103;
-      usleep(10 * 1000);
-    }
+    // Both are pipes of the test: opening one waits until the test opens its other end.
+    if (!(std::ofstream(argv[2]) << "made")) return 103;
+    std::string go;
+    if (!(std::ifstream(argv[3]) >> go)) return 104;
     MSG msg;
     PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
     DdeUninitialize(instance);

@@ -1,11 +1,12 @@
 #include "platform/base/winprocess.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "platform/base/lasterror.h"
 #include "platform/base/process.h"
@@ -201,12 +202,15 @@ TEST_F(StartedPrograms, AStartedProgramIsIdleOnceItsQueueIsFirstEmpty) {
 }
 
 TEST_F(StartedPrograms, MakingADdeInstanceIsNotWaitingForInput) {
+  // The helper tells through one pipe that it made its instance and waits on the other for the go.
   const std::string made = m_temp.path() + "/made", go = m_temp.path() + "/go";
+  ASSERT_EQ(mkfifo(made.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
   PROCESS_INFORMATION info = Start(kReady + " --dde " + made + " " + go);
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  for (int waited = 0; !std::filesystem::exists(made) && waited < 30000; waited += 10)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(std::filesystem::exists(made)) << "the helper made no DDE instance";
+  std::string word;
+  ASSERT_TRUE(std::ifstream(made) >> word) << "the helper made no DDE instance";
+  EXPECT_EQ(word, "made");
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   std::ofstream(go) << "go";
   EXPECT_EQ(WaitForInputIdle(info.hProcess, 20000), 0u);
