@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "archivist/storage/catalogfiledlgs.h"
-#include "archivist/testsupport/volumetest.h"
+#include "cataloguetest.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
 #include "tracescope/shell/tracescopeservices.h"
@@ -21,21 +21,13 @@ std::string Taken(char* text) {
   return value;
 }
 
-class AddOnCatalogue : public volumetest::VolumeTest {
+class AddOnCatalogue : public tscatalogue::CatalogueTest {
  protected:
-  AddOnCatalogue() : VolumeTest("qm_tsaddon") {}
+  AddOnCatalogue() : CatalogueTest("qm_tsaddon") {}
   static void SetUpTestSuite() { uitest::StartToolkit(); }
   void SetUp() override {
-    VolumeTest::SetUp();
+    CatalogueTest::SetUp();
     if (!Ready()) return;
-    UseMessagesAndObjectIds();
-    shelltest::TestUserRoot::Get();
-    const std::string volume = Register("Archiv 1");
-    WriteVolumeFile(MapDevice("X"), volume, "Archiv 1");
-    SetDevices({"X"});
-    std::tie(m_patient, m_folder) = PatientWithDefaultFolder("P-1");
-    // Free access: the workstation's catalogue, which the services open themselves.
-    WithRights(0);
     shelltest::PutShippedBarLayout();
     profile = CAppCfg::ProgramIniPath();
     std::filesystem::remove(shelltest::Native(profile));
@@ -56,7 +48,7 @@ class AddOnCatalogue : public volumetest::VolumeTest {
     uitest::PumpMessages();
     uitest::DiscardQuit();
     uitest::ClearScripts();
-    VolumeTest::TearDown();
+    CatalogueTest::TearDown();
   }
   // Writes and opens the recording at the path (catalogued for P-1 when `catalogued`); the services over its
   // view.
@@ -94,7 +86,7 @@ class AddOnCatalogue : public volumetest::VolumeTest {
   CSigDocTemplate* docTemplate = nullptr;
   CSigDoc* doc = nullptr;
   ITraceScopeServices* services = nullptr;
-  std::string m_patient, m_folder, m_recording;
+  std::string m_recording;
 };
 
 TEST_P(AddOnCatalogue, ACataloguedPathIsLookedUpAndItsSizeUpdated) {
