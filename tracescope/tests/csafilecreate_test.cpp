@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "platform/base/dde.h"
 #include "platform/base/sync.h"
 #include "platform/ui/msgmap.h"
@@ -19,6 +20,7 @@
 #include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/filelock.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 #include "traceviewtest.h"
 #include "tracescope/tools/csafilecreate.h"
@@ -313,6 +315,108 @@ TEST_F(SpectralFileTest, CancelAskedAndAnsweredGoesOnOrRemovesThePair) {
     EXPECT_EQ(Read(target).records, answer == IDNO ? 4u : 0u);
     EXPECT_TRUE(presser.pressed);
   }
+}
+
+// ---- Faults --------------------------------------------------------------------------------------------------
+
+TEST_F(SpectralFileTest, ARecordTheFactoryRefusesRemovesThePairWithoutAMessageOfItsOwn) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  // An FFT epoch of 0.3 s is no whole number of records: the factory reports the layout and refuses the first
+  // record with its own message.
+  static int asserted = 0;
+  asserted = 0;
+  const KvtAssertHook old = KvtSetAssertHook([](const char*, LONG, BOOL) {
+    ++asserted;
+    return 0;
+  });
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "new");
+    const std::string target = Target(replacing ? "Alt" : "Neu");
+    const std::string folder = fs::path(target).parent_path();
+    BOOL registered = TRUE;
+    if (replacing) {
+      ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+    }
+    const Lines before = FilesIn(folder);
+    SpectralFileSetup setup = SetupFor(view, target);
+    setup.fftEpoch = setup.fftRestart = 0.3;
+    uitest::AnswerMessageBox(IDOK);
+    EXPECT_FALSE(WriteSpectralFile(*view, setup, registered));
+    EXPECT_FALSE(registered);
+    EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(22169)}) << "the factory's message alone";
+    // The pair's folder stays; what it held before the run is all it holds.
+    EXPECT_EQ(FilesIn(folder), before);
+    if (replacing) {
+      EXPECT_EQ(Read(folder + "/ALT.SPC").records, 4u);
+    }
+  }
+  KvtSetAssertHook(old);
+  EXPECT_GT(asserted, 0);
+}
+
+TEST_F(SpectralFileTest, AWriteThatFailsShows5097AndKeepsAnOldPair) {
+  // 25 s in spectra of one record each: more than the spectral file keeps in memory, so that writing a record
+  // stores an earlier one, which a full disk refuses.
+  ProbeView* view = OpenWhole(100);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 100 * kRecord - 1, 0);
+  for (const bool replacing : {false, true}) {
+    SCOPED_TRACE(replacing ? "replacing" : "new");
+    const std::string target = Target(replacing ? "Alt" : "Neu");
+    const std::string folder = fs::path(target).parent_path();
+    BOOL registered = TRUE;
+    if (replacing) {
+      ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+    }
+    SpectralFileSetup setup = SetupFor(view, target);
+    setup.fftEpoch = setup.fftRestart = setup.csaEpoch = setup.csaRestart = 0.25;
+    uitest::AnswerMessageBox(IDOK);
+    BOOL created = TRUE;
+    {
+      testsupport::FileSizeLimit full(2000);
+      ASSERT_TRUE(full.Active());
+      created = WriteSpectralFile(*view, setup, registered);
+    }
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(registered);
+    const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes[0].text), "Not enough disk space to create spectral file.");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    if (replacing) {
+      EXPECT_EQ(FilesIn(folder), (Lines{"ALT.SPC", "ALT.SPH"})) << "the old pair alone";
+      EXPECT_EQ(Read(folder + "/ALT.SPC").records, 12u) << "2 s spectra of the 25 s";
+    } else {
+      EXPECT_FALSE(fs::exists(folder)) << "the pair's folder is removed";
+    }
+  }
+}
+
+TEST_F(SpectralFileTest, WhenTheSecondMoveFailsTheOldPairIsBackWhole) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  BOOL registered = FALSE;
+  const std::string target = Target("nacht");
+  const std::string folder = fs::path(target).parent_path();
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  // The old pair under its name in lower case; the upper-case header name taken by a folder, so that the new
+  // records move into place and the new header cannot.
+  fs::rename(folder + "/NACHT.SPC", folder + "/nacht.SPC");
+  fs::rename(folder + "/NACHT.SPH", folder + "/nacht.SPH");
+  const std::string oldRecords = testsupport::ReadBytes(folder + "/nacht.SPC");
+  const std::string oldHeader = testsupport::ReadBytes(folder + "/nacht.SPH");
+  fs::create_directories(folder + "/NACHT.SPH/belegt");
+  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
+  Set()->AddSelection(0, 20 * kRecord - 1, 0);
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5099)});
+  EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPH", "nacht.SPC", "nacht.SPH"})) << "no temporary or new file remains";
+  EXPECT_EQ(testsupport::ReadBytes(folder + "/nacht.SPC"), oldRecords);
+  EXPECT_EQ(testsupport::ReadBytes(folder + "/nacht.SPH"), oldHeader);
 }
 
 // ---- Commands --------------------------------------------------------------------------------------------------
