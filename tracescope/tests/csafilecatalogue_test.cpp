@@ -132,7 +132,7 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
   }
   // Runs the command; the set-up dialog takes the recording's channel, an FFT epoch of 1 s and a spectrum every
   // 2 s, and OK. What the dialog showed and the current folder during it are kept.
-  void Command(CTraceView* view, UINT command) {
+  void Command(CTraceView* view, UINT command, const char* name = nullptr) {
     opened = false;
     uitest::OnDialog(CCsaSetupDlg::IDD, [&](uitest::DialogDriver& d) {
       opened = true;
@@ -150,6 +150,7 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
       for (size_t i = 0; i < lengths.size(); ++i)
         if (lengths[i] == "1.0000") d.Select(kFftEpoch, static_cast<int>(i));
       d.SetText(kRestart, "2");
+      if (name) d.SetText(kFileName, name);
       d.Click(IDOK);
     });
     view->SendMessage(WM_COMMAND, command, 0);
@@ -172,6 +173,7 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
     return fs::exists(m_runtime / "spectra.log") ? testsupport::ReadBytes(m_runtime / "spectra.log") : std::string();
   }
   void EndViewer() {
+    if (ViewerLog().empty()) return;  // never started
     const std::string none = "\"" + (m_runtime / "kein Programm") + "\"";
     if (!DdeExec(none.c_str(), "spectra", "[end]", 0)) return;
     EXPECT_TRUE(uitest::PumpUntil([&] { return ViewerLog().find("end\n") != std::string::npos; }, 30000))
@@ -298,6 +300,19 @@ TEST_P(SpectralFileCatalogued, SpectraReceivesTheNewFile) {
       EXPECT_FALSE(uitest::PumpUntil([&] { return listener.received > 0; }, 300)) << "nothing announced";
     Forget();
   }
+}
+
+TEST_P(SpectralFileCatalogued, APathTheCommandCannotCarryIsCreatedAndNotSent) {
+  // A closing bracket would end the command early: the file is made and registered, the program not told.
+  CTraceView* view = Open("P-1");
+  ASSERT_NE(view, nullptr);
+  uitest::AnswerMessageBox(IDOK);
+  Command(view, 32954, "Nacht]2");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{"Cannot start Spectra program!"});
+  EXPECT_GT(Records("X:\\ZoroVoz\\Nacht]2.SPC\\Nacht]2.SPC"), 0);
+  EXPECT_TRUE(Announced());
+  EXPECT_EQ(ViewerLog(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SpectralFileCatalogued, ::testing::Values("SQLite"), cattest::EngineName);
