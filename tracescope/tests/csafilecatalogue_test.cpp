@@ -16,6 +16,7 @@
 #include "platform/base/privateprofile.h"
 #include "platform/ui/testdriver.h"
 #include "testsupport/buildtree.h"
+#include "testsupport/childprocess.h"
 #include "testsupport/environment.h"
 #include "testsupport/tempfolder.h"
 #include "traceviewtest.h"
@@ -168,6 +169,20 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
     return uitest::PumpUntil([&] { return listener.received >= 1; }, 5000);
   }
 
+  // A window of another process that lists every "DB_FORCEREAD" reaching it as "ping 0 0" (the platform's
+  // remote-window helper, its output in a file); false when it did not come up.
+  bool StartOtherListener() {
+    const std::string program = testsupport::BuildProgram("platform_ui_remotewnd_helper");
+    const std::string command = "exec \"" + program + "\" Katalogleser DB_FORCEREAD > \"" + OtherOutputPath() + "\"";
+    if (!m_otherListener.StartProgram({"/bin/sh", "-c", command})) return false;
+    // A helper built with the sanitizers can take seconds to start on a loaded machine.
+    return uitest::PumpUntil([&] { return OtherOutput().find("ready ") != std::string::npos; }, 60000);
+  }
+  std::string OtherOutputPath() const { return m_runtime / "leser.txt"; }
+  std::string OtherOutput() const {
+    return fs::exists(OtherOutputPath()) ? testsupport::ReadBytes(OtherOutputPath()) : std::string();
+  }
+
   // The spectral program's stand-in: its log, and the program folder's copy ended after the test.
   std::string ViewerLog() const {
     return fs::exists(m_runtime / "spectra.log") ? testsupport::ReadBytes(m_runtime / "spectra.log") : std::string();
@@ -186,18 +201,20 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
   CSigDocTemplate* docTemplate = nullptr;
   CSigDoc* doc = nullptr;
   tscatalogue::ForceReadListener listener;
+  testsupport::ChildProcess m_otherListener;  // killed when the test ends
   std::string m_recordingId;
   bool opened = false;
   CString folderDuring, shownName, shownVolume, shownMontage;
   testsupport::TempFolder m_runtime{"spectralrun"};
-  testsupport::ScopedVariable m_xdg{"XDG_RUNTIME_DIR", m_runtime.path()};
   testsupport::ScopedVariable m_log{"SPECTRA_LOG", m_runtime / "spectra.log"};
 };
 
+// Starts a second process (the listening window): a few seconds on a loaded machine.
 TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatientAndAnnounced) {
   const std::string technician = Staff("TK-7");
   CTraceView* view = Open("P-1", technician);
   ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(StartOtherListener());
   // The dialog works in the recording's folder; the program's own comes back after it.
   testsupport::TempFolder elsewhere("spectralcwd");
   ASSERT_TRUE(SetCurrentDirectory(elsewhere.path().c_str()));
@@ -217,7 +234,8 @@ TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatient
   EXPECT_STREQ(stored, "1.0000");
 
   EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5088)});
-  EXPECT_TRUE(Announced());
+  EXPECT_TRUE(uitest::PumpUntil([&] { return OtherOutput().find("ping 0 0") != std::string::npos; }, 30000))
+      << "the other process's window is told: " << OtherOutput();
   EXPECT_GT(Records(kTarget), 0);
   // RegisterFile's arguments, as the row keeps them.
   CString id;
@@ -279,6 +297,7 @@ TEST_P(SpectralFileCatalogued, APatientNumberWithAQuotationMarkFindsOnlyThatPati
   EXPECT_EQ(Stored("FileInfo", "DbOwnerId", id), quoted.c_str());
 }
 
+// Starts the spectral program's stand-in and creates two files: a few seconds on a loaded machine.
 TEST_P(SpectralFileCatalogued, SpectraReceivesTheNewFile) {
   // The stand-in lies in the program folder under the program's name; it reads the pair it is sent.
   ASSERT_TRUE(fs::exists(testsupport::BuildPath("lib/spectra")));
