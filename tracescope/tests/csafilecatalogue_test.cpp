@@ -216,6 +216,8 @@ TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatient
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(StartOtherListener());
   // The dialog works in the recording's folder; the program's own comes back after it.
+  char before[MAX_PATH] = "";
+  GetCurrentDirectory(sizeof before, before);
   testsupport::TempFolder elsewhere("spectralcwd");
   ASSERT_TRUE(SetCurrentDirectory(elsewhere.path().c_str()));
   uitest::AnswerMessageBox(IDOK);
@@ -225,6 +227,7 @@ TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatient
   char now[MAX_PATH] = "";
   GetCurrentDirectory(sizeof now, now);
   EXPECT_TRUE(fs::equivalent(shelltest::Native(now), elsewhere.path())) << now;
+  SetCurrentDirectory(before);
   // Mode 1 with the view's montage, the name beside the recording and the program ini's section "SPC".
   EXPECT_EQ(shownMontage, "Rec");
   EXPECT_EQ(shownName, "Nacht");
@@ -251,6 +254,7 @@ TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatient
   EXPECT_EQ(Stored("FileInfo", "DbPhysicianId", id), "");
 }
 
+// Three creations: a few seconds on a loaded machine.
 TEST_P(SpectralFileCatalogued, WhatTheCatalogueDoesNotKnowKeepsTheFileUnregistered) {
   // A patient row without number: the recording's patient is found, but no patient of its number.
   const std::string nameless = Patient("");
@@ -281,6 +285,16 @@ TEST_P(SpectralFileCatalogued, WhatTheCatalogueDoesNotKnowKeepsTheFileUnregister
     EXPECT_FALSE(uitest::PumpUntil([&] { return listener.received > 0; }, 300)) << "nothing announced";
     Forget();
   }
+  // Spectra is not told of a file its patient's number does not name.
+  CTraceView* view = Open("P-1");
+  ASSERT_NE(view, nullptr);
+  m_db.Execute("UPDATE FileInfo SET DbOwnerId = ? WHERE DbObjId = ?", 0,
+               {Ado::Value(nameless.c_str()), Ado::Value(m_recordingId.c_str())});
+  Command(view, 32954);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
+  EXPECT_GT(Records(kTarget), 0);
+  EXPECT_EQ(ViewerLog(), "") << "the spectral program is not started";
 }
 
 TEST_P(SpectralFileCatalogued, APatientNumberWithAQuotationMarkFindsOnlyThatPatient) {
