@@ -221,7 +221,9 @@ TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatient
   testsupport::TempFolder elsewhere("spectralcwd");
   ASSERT_TRUE(SetCurrentDirectory(elsewhere.path().c_str()));
   uitest::AnswerMessageBox(IDOK);
+  const double started = CSDateTime::GetTickCount().GetValue();
   Command(view, 32953);
+  const double ended = CSDateTime::GetTickCount().GetValue();
   ASSERT_TRUE(opened);
   EXPECT_TRUE(fs::equivalent(shelltest::Native(folderDuring), m_x + "/ZoroVoz")) << folderDuring;
   char now[MAX_PATH] = "";
@@ -252,6 +254,12 @@ TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatient
   EXPECT_EQ(Stored("FileInfo", "Path", id), "\\ZoroVoz\\Nacht.SPC\\Nacht.SPC");
   EXPECT_EQ(Stored("FileInfo", "DbFolderId", id), m_folder.c_str());
   EXPECT_EQ(Stored("FileInfo", "DbPhysicianId", id), "");
+  CFileInfo* row = nullptr;
+  ASSERT_EQ(m_db.GetFileInfo(id, row), 1);
+  const double created = row->GetDateTimeCreated().GetValue();
+  delete row;
+  EXPECT_GE(created, started - 1) << "the time of the registration (stored to the second)";
+  EXPECT_LE(created, ended + 1);
 }
 
 // Three creations: a few seconds on a loaded machine.
