@@ -37,28 +37,15 @@ constexpr const char* kTarget = "X:\\ZoroVoz\\Nacht.SPC\\Nacht.SPC";
 
 std::string Text(UINT id) { return static_cast<LPCSTR>(KvtLoadString(id)); }
 
-class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
+class SpectralFileCatalogued : public tscatalogue::CatalogueProgram {
  protected:
-  SpectralFileCatalogued() : CatalogueTest("qm_tsspectral") {}
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
+  SpectralFileCatalogued() : CatalogueProgram("qm_tsspectral") {}
   void SetUp() override {
-    CatalogueTest::SetUp();
+    CatalogueProgram::SetUp();
     if (!Ready()) return;
-    shelltest::PutShippedBarLayout();
-    profile = CAppCfg::ProgramIniPath();
-    fs::remove(shelltest::Native(profile));
     dialogProfile = CString(KvtGetUserPath()) + KvtGetAppIniFileName();
     fs::remove(shelltest::Native(dialogProfile));
-    app.m_pszProfileName = profile.GetString();
-    app.GetAppCfg().SetUseGroupFile(0);
-    main = new CMainFrame;
-    ASSERT_TRUE(main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = main;
-    docTemplate = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame),
-                                      RUNTIME_CLASS(traceviewtest::ProbeView));
-    app.AddDocTemplate(docTemplate);
     ASSERT_TRUE(listener.Start());
-    uitest::TakeMessageBoxes();
     uitest::TakeUnexpectedDialogs();
   }
   void TearDown() override {
@@ -66,15 +53,10 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
       EndViewer();
       for (const CString& caption : uitest::TakeUnexpectedDialogs())
         ADD_FAILURE() << "unexpected: " << caption.GetString();
-      app.CloseAllDocuments(TRUE);
-      if (main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
       listener.DestroyWindow();
-      uitest::PumpMessages();
-      uitest::DiscardQuit();
-      uitest::ClearScripts();
       fs::remove(shelltest::Native(dialogProfile));
     }
-    CatalogueTest::TearDown();
+    CatalogueProgram::TearDown();
   }
 
   // A staff row; its object id.
@@ -87,17 +69,6 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
     EXPECT_EQ(set.Update(&staff), 1);
     set.Close();
     return staff.GetDbObjId();
-  }
-  // A patient row of the number; its object id.
-  std::string Patient(const char* number) {
-    CPatient patient;
-    patient.SetPatientId1(number);
-    CPatientSet patients(&m_db);
-    EXPECT_EQ(patients.OpenSet(), 1);
-    patients.AddNew();
-    EXPECT_EQ(patients.Update(&patient), 1);
-    patients.Close();
-    return patient.GetDbObjId();
   }
   // Writes and opens the 10 s recording on X: with all of it selected; catalogued for the patient of the
   // number when one is given, with the technician's row. Its view.
@@ -195,11 +166,7 @@ class SpectralFileCatalogued : public tscatalogue::CatalogueTest {
         << "the spectral program did not end";
   }
 
-  traceviewtest::TestApp app;
-  CString profile, dialogProfile;
-  CMainFrame* main = nullptr;
-  CSigDocTemplate* docTemplate = nullptr;
-  CSigDoc* doc = nullptr;
+  CString dialogProfile;
   tscatalogue::ForceReadListener listener;
   testsupport::ChildProcess m_otherListener;  // killed when the test ends
   std::string m_recordingId;
@@ -265,7 +232,7 @@ TEST_P(SpectralFileCatalogued, TheDialogsFileIsRegisteredForTheRecordingsPatient
 // Three creations: a few seconds on a loaded machine.
 TEST_P(SpectralFileCatalogued, WhatTheCatalogueDoesNotKnowKeepsTheFileUnregistered) {
   // A patient row without number: the recording's patient is found, but no patient of its number.
-  const std::string nameless = Patient("");
+  const std::string nameless = PatientWithDefaultFolder("").first;
   const struct Case {
     const char* what;
     bool catalogued;
@@ -308,7 +275,7 @@ TEST_P(SpectralFileCatalogued, WhatTheCatalogueDoesNotKnowKeepsTheFileUnregister
 TEST_P(SpectralFileCatalogued, APatientNumberWithAQuotationMarkFindsOnlyThatPatient) {
   // The filter takes the number as a value: "P-1" OR "1"="1" would find every patient as text.
   const char* const number = "Q\" OR \"1\"=\"1";
-  const std::string quoted = Patient(number);
+  const std::string quoted = PatientWithDefaultFolder(number).first;
   CTraceView* view = Open(number);
   ASSERT_NE(view, nullptr);
   uitest::AnswerMessageBox(IDOK);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,12 @@ class SpectralFileTest : public traceviewtest::TraceViewTest {
     setup.csaEpoch = 2.0;
     setup.csaRestart = 2.0;
     return setup;
+  }
+  // A target "Neu", or "Alt" holding an old pair of the view's selections; empty when the old pair failed.
+  std::string OldOrNewTarget(ProbeView* view, bool replacing) const {
+    const std::string target = Target(replacing ? "Alt" : "Neu");
+    BOOL registered = FALSE;
+    return !replacing || WriteSpectralFile(*view, SetupFor(view, target), registered) ? target : std::string();
   }
   // The spectral file's own folder, as the set-up dialog makes it.
   std::string Target(const char* name = "Spek") const {
@@ -319,79 +326,70 @@ TEST_F(SpectralFileTest, CancelAskedAndAnsweredGoesOnOrRemovesThePair) {
 
 // ---- Faults --------------------------------------------------------------------------------------------------
 
-TEST_F(SpectralFileTest, ARecordTheFactoryRefusesRemovesThePairWithoutAMessageOfItsOwn) {
-  ProbeView* view = OpenWhole(40);
+TEST_F(SpectralFileTest, ARefusedRecordOrAFailedWriteKeepsAnOldPairAndLeavesNoNewFile) {
+  // 25 s of records; the old pair of a replacement holds its 2 s spectra.
+  ProbeView* view = OpenWhole(100);
   ASSERT_NE(view, nullptr);
-  Set()->AddSelection(0, 40 * kRecord - 1, 0);
-  // An FFT epoch of 0.3 s is no whole number of records: the factory reports the layout and refuses the first
-  // record with its own message.
+  Set()->AddSelection(0, 100 * kRecord - 1, 0);
   static int asserted = 0;
   asserted = 0;
   const KvtAssertHook old = KvtSetAssertHook([](const char*, LONG, BOOL) {
     ++asserted;
     return 0;
   });
-  for (const bool replacing : {false, true}) {
-    SCOPED_TRACE(replacing ? "replacing" : "new");
-    const std::string target = Target(replacing ? "Alt" : "Neu");
+  const struct Case {
+    const char* what;
+    bool replacing;
+    bool fullDisk;  // else the factory refuses
+  } cases[] = {{"refused", false, false}, {"refused, replacing", true, false},
+               {"full disk", false, true}, {"full disk, replacing", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = OldOrNewTarget(view, c.replacing);
+    ASSERT_FALSE(target.empty());
     const std::string folder = fs::path(target).parent_path();
-    BOOL registered = TRUE;
-    if (replacing) {
-      ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
-    }
-    const Lines before = FilesIn(folder);
     SpectralFileSetup setup = SetupFor(view, target);
-    setup.fftEpoch = setup.fftRestart = 0.3;
-    uitest::AnswerMessageBox(IDOK);
-    EXPECT_FALSE(WriteSpectralFile(*view, setup, registered));
-    EXPECT_FALSE(registered);
-    EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(22169)}) << "the factory's message alone";
-    // The pair's folder stays; what it held before the run is all it holds.
-    EXPECT_EQ(FilesIn(folder), before);
-    if (replacing) {
-      EXPECT_EQ(Read(folder + "/ALT.SPC").records, 4u);
+    if (c.fullDisk) {
+      // Spectra of one record each, more than the spectral file keeps in memory: writing a record stores an
+      // earlier one, which the full disk refuses.
+      setup.fftEpoch = setup.fftRestart = setup.csaEpoch = setup.csaRestart = 0.25;
+    } else {
+      // An FFT epoch of 0.3 s is no whole number of records: the factory reports the layout and refuses the
+      // first record with its own message.
+      setup.fftEpoch = setup.fftRestart = 0.3;
     }
-  }
-  KvtSetAssertHook(old);
-  EXPECT_GT(asserted, 0);
-}
-
-TEST_F(SpectralFileTest, AWriteThatFailsShows5097AndKeepsAnOldPair) {
-  // 25 s in spectra of one record each: more than the spectral file keeps in memory, so that writing a record
-  // stores an earlier one, which a full disk refuses.
-  ProbeView* view = OpenWhole(100);
-  ASSERT_NE(view, nullptr);
-  Set()->AddSelection(0, 100 * kRecord - 1, 0);
-  for (const bool replacing : {false, true}) {
-    SCOPED_TRACE(replacing ? "replacing" : "new");
-    const std::string target = Target(replacing ? "Alt" : "Neu");
-    const std::string folder = fs::path(target).parent_path();
-    BOOL registered = TRUE;
-    if (replacing) {
-      ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
-    }
-    SpectralFileSetup setup = SetupFor(view, target);
-    setup.fftEpoch = setup.fftRestart = setup.csaEpoch = setup.csaRestart = 0.25;
     uitest::AnswerMessageBox(IDOK);
-    BOOL created = TRUE;
+    BOOL registered = TRUE, created = TRUE;
     {
-      testsupport::FileSizeLimit full(2000);
-      ASSERT_TRUE(full.Active());
+      std::optional<testsupport::FileSizeLimit> full;
+      if (c.fullDisk) {
+        full.emplace(2000);
+        ASSERT_TRUE(full->Active());
+      }
       created = WriteSpectralFile(*view, setup, registered);
     }
     EXPECT_FALSE(created);
     EXPECT_FALSE(registered);
     const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(std::string(boxes[0].text), "Not enough disk space to create spectral file.");
-    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    if (replacing) {
+    if (c.fullDisk) {
+      EXPECT_EQ(std::string(boxes[0].text), "Not enough disk space to create spectral file.");
+      EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    } else {
+      EXPECT_EQ(std::string(boxes[0].text), Text(22169)) << "the factory's message alone";
+    }
+    if (c.replacing) {
       EXPECT_EQ(FilesIn(folder), (Lines{"ALT.SPC", "ALT.SPH"})) << "the old pair alone";
       EXPECT_EQ(Read(folder + "/ALT.SPC").records, 12u) << "2 s spectra of the 25 s";
-    } else {
+    } else if (c.fullDisk) {
       EXPECT_FALSE(fs::exists(folder)) << "the pair's folder is removed";
+    } else {
+      EXPECT_EQ(FilesIn(folder), Lines{}) << "the pair is removed from its folder";
     }
+    fs::remove_all(folder);
   }
+  KvtSetAssertHook(old);
+  EXPECT_GT(asserted, 0);
 }
 
 TEST_F(SpectralFileTest, WhenTheSecondMoveFailsTheOldPairIsBackWhole) {

@@ -21,34 +21,12 @@ std::string Taken(char* text) {
   return value;
 }
 
-class AddOnCatalogue : public tscatalogue::CatalogueTest {
+class AddOnCatalogue : public tscatalogue::CatalogueProgram {
  protected:
-  AddOnCatalogue() : CatalogueTest("qm_tsaddon") {}
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    CatalogueTest::SetUp();
-    if (!Ready()) return;
-    shelltest::PutShippedBarLayout();
-    profile = CAppCfg::ProgramIniPath();
-    std::filesystem::remove(shelltest::Native(profile));
-    app.m_pszProfileName = profile.GetString();
-    app.GetAppCfg().SetUseGroupFile(0);
-    main = new CMainFrame;
-    ASSERT_TRUE(main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = main;
-    docTemplate = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame),
-                                      RUNTIME_CLASS(traceviewtest::ProbeView));
-    app.AddDocTemplate(docTemplate);
-    uitest::TakeMessageBoxes();
-  }
+  AddOnCatalogue() : CatalogueProgram("qm_tsaddon") {}
   void TearDown() override {
     if (services) services->Release();
-    app.CloseAllDocuments(TRUE);
-    if (main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
-    uitest::PumpMessages();
-    uitest::DiscardQuit();
-    uitest::ClearScripts();
-    CatalogueTest::TearDown();
+    CatalogueProgram::TearDown();
   }
   // Writes and opens the recording at the path (catalogued for P-1 when `catalogued`); the services over its
   // view.
@@ -80,11 +58,6 @@ class AddOnCatalogue : public tscatalogue::CatalogueTest {
     return rows;
   }
 
-  traceviewtest::TestApp app;
-  CString profile;
-  CMainFrame* main = nullptr;
-  CSigDocTemplate* docTemplate = nullptr;
-  CSigDoc* doc = nullptr;
   ITraceScopeServices* services = nullptr;
   std::string m_recording;
 };
