@@ -3,7 +3,6 @@
 // (a quarter of a second), written in a folder of the test's own.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -438,12 +437,8 @@ class CoherenceTest : public SpectralFileTest {
   void TearDown() override {
     const std::string none = "\"" + (m_runtime / "kein Programm") + "\"";
     if (DdeExec(none.c_str(), "coherenc", "[end]", 0)) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (Log().empty() || Log().back() != "end") {
-        if (std::chrono::steady_clock::now() > deadline) break;
-        static HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-        WaitForSingleObject(never, 5);
-      }
+      EXPECT_TRUE(uitest::PumpUntil([&] { return !Log().empty() && Log().back() == "end"; }, 30000))
+          << "the coherence program did not end";
     }
     SpectralFileTest::TearDown();
   }
