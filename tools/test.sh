@@ -162,8 +162,12 @@ if [ "$sanitize" != 0 ]; then
   # symbolizer in every process that ends with a listed leak of an outside library (most windowed tests; about
   # 0.6 s of processor time each). The list names those libraries by module, which needs no symbols. Tests
   # that fail run once more with symbolized stacks, so their reports name functions and lines.
+  # The run keeps 10 frames of each allocation's stack, not 30: unwinding and storing the longer stacks cost
+  # the windowed tests up to a tenth of their processor time, and each library of the leak list allocates
+  # within the first frames (the same leaks matched as with 30). The failed tests' second run keeps the full
+  # stacks.
   sanitizer_options=detect_leaks=1:detect_odr_violation=2:strict_init_order=1:abort_on_error=0
-  export ASAN_OPTIONS=$sanitizer_options:symbolize=0
+  export ASAN_OPTIONS=$sanitizer_options:symbolize=0:malloc_context_size=10
   export LSAN_OPTIONS=suppressions=$root/tools/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   begin_phase "sanitizer tests"

@@ -13,6 +13,7 @@
 #include "platform/base/filesystem.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/docview.h"
+#include "platform/ui/sysmetrics.h"
 #include "shelltest.h"
 #include "shippedlayout.h"
 #include "testsupport/raises.h"
@@ -120,6 +121,8 @@ class SigDocTest : public testing::Test {
     std::filesystem::remove(shelltest::Native(profile));
     app.m_pszProfileName = profile.GetString();
     app.GetAppCfg().SetUseGroupFile(0);
+    // A small screen: every trace view keeps two page bitmaps of the screen's size and draws its page across it.
+    platform::ui::SetScreen(800, 600, 96);
   }
   void TearDown() override {
     if (bare) {
@@ -134,7 +137,11 @@ class SigDocTest : public testing::Test {
     if (instance) KvtDdeClose(instance, nullptr);
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
       std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    platform::ui::ResetSystemMetrics();
   }
+  // The default screen, for the cases that count what the shown trend program is told: on the small one the
+  // main frame's activation reached it late now and then, after what the case looks at (before MakeProgram).
+  static void DefaultScreen() { platform::ui::SetScreen(1920, 1080, 96); }
   std::string Path(const char* name) const { return folder / name; }
 
   // The main window and the template of trace frames with recording views. The program's main frame
@@ -526,6 +533,7 @@ TEST_F(SigDocTest, TimeScaleListsAreTheDocumentsAndTheConfigurations) {
 // ---- Closing ------------------------------------------------------------------------------------------
 
 TEST_F(SigDocTest, ClosingTellsTheTrendProgramSavesTheBarsAndEmptiesTheShell) {
+  DefaultScreen();
   MakeProgram(true);
   main->GetHypBar().ShowWindow(SW_SHOW);
   LinkTrendPartner();
@@ -850,6 +858,7 @@ TEST_F(EventsBarTest, TheBarsStateRoundTrips) {
 // ---- Document commands ----------------------------------------------------------------------------------
 
 TEST_F(SigDocTest, SaveChangesIsEnabledWhileModifiedFlushesAndTellsAShownTrendProgram) {
+  DefaultScreen();
   MakeProgram(true);
   LinkTrendPartner();
   ASSERT_TRUE(filesettest::MakeRecording(Path("rec.sig"), 4, {filesettest::AnnotationGroup()}, {}));
@@ -867,7 +876,7 @@ TEST_F(SigDocTest, SaveChangesIsEnabledWhileModifiedFlushesAndTellsAShownTrendPr
   uitest::PumpMessages();
   EXPECT_FALSE(set->IsModified());
   EXPECT_FALSE(shelltest::UpdateCommand(doc, 57603, TRUE).enabled);
-  ASSERT_EQ(g_received.size(), 1u);
+  ASSERT_EQ(g_received.size(), 1u) << testing::PrintToString(g_received);
   EXPECT_EQ(g_received[0], "<REVREFRESH>");
   // A hidden trend program is not told.
   main->SetTrendProgramHidden(TRUE);
