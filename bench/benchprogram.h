@@ -3,10 +3,14 @@
 // closed while the toolkit still runs.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
+#include "commons/commonsutil.h"
+#include "platform/base/paths.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/testdriver.h"
+#include "testsupport/buildtree.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
@@ -35,8 +39,16 @@ class Single {
 };
 
 // The main frame shown at (0, 0) in the size and the review document template with the view class; null
-// when the frame cannot be made.
+// when the frame cannot be made. The frame starts with the default bar layout the build writes, as at a
+// program's first start.
 inline CSigDocTemplate* MakeMainFrame(CSigApp& app, int width, int height, CRuntimeClass* viewClass) {
+  std::string native;
+  platform::NativePath(KvtGetUserPath(), &native, true);
+  const std::filesystem::path templates = native;
+  std::error_code error;
+  std::filesystem::create_directories(templates, error);
+  std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"), templates / "RevDockState.cfg",
+                             std::filesystem::copy_options::skip_existing, error);
   auto* main = new CMainFrame;
   if (!main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return nullptr;
   app.m_pMainWnd = main;

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,7 +12,6 @@
 #include "bedrock/bedrockmodule.h"
 #include "benchprogram.h"
 #include "benchreview.h"
-#include "testsupport/buildtree.h"
 #include "testsupport/tempfolder.h"
 #include "tracescope/document/dspfile.h"
 #include "tracescope/document/vsigfile.h"
@@ -45,10 +43,6 @@ class Program : public benchprogram::Single<Program> {
     KvtSetAssertHook([](const char*, LONG, BOOL) { return 0; });
     bedrock::SetModuleFolder(m_folder.path() + "/");
     uitest::StartToolkit();
-    // The main frame starts with the default bar layout the build writes.
-    std::filesystem::create_directory(m_folder / "TEMPLATE");
-    std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"),
-                               m_folder / "TEMPLATE/RevDockState.cfg");
     app.GetAppCfg().SetUseGroupFile(0);
     CSigDocTemplate* docs = benchprogram::MakeMainFrame(app, 1200, 800, RUNTIME_CLASS(CTraceView));
     if (!docs) {
