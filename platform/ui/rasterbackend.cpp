@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/base/encoding.h"
+#include "platform/base/workpool.h"
 #include "platform/ui/internal/fontengine.h"
 #include "platform/ui/rasterops.h"
 
@@ -126,6 +128,42 @@ inline void Bresenham(POINT from, POINT to, Plot&& plot) {
   }
 }
 
+// The neighbourhood of the bitmap that lines are cut to before they are walked.
+RECT Near(const Surface& surface) { return RECT{-kFar, -kFar, surface.width + kFar, surface.height + kFar}; }
+
+// Whether a pen draws a solid one-pixel line in its colour.
+bool PlainLine(const PenSpec& pen) {
+  return pen.width <= 1 && pen.style != PS_NULL && pen.brush.style == BS_SOLID && CosmeticPenPattern(pen.style).empty();
+}
+
+// A solid line copied onto the pixels of `clip` (within the bitmap): the pixels of a segment that lies
+// inside are written without a test each, and segments above or below it are passed over (a segment cut
+// to the bitmap's neighbourhood reaches at most one row beyond its end points).
+void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t color, const RECT& clip) {
+  const RECT near = Near(surface);
+  const std::vector<int> solid;
+  size_t run = 0;
+  int left = 0;
+  const auto inside = [&clip](const POINT& p) {
+    return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
+  };
+  for (int i = 0; i + 1 < count; ++i) {
+    POINT from = points[i], to = points[i + 1];
+    if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
+    if (!ClipSegment(near, from, to, solid, run, left)) continue;
+    if (inside(from) && inside(to)) {
+      Bresenham(from, to, [&](int x, int y) { surface.Row(y)[x] = color; });
+    } else {
+      Bresenham(from, to, [&](int x, int y) {
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) surface.Row(y)[x] = color;
+      });
+    }
+  }
+}
+
+// Batches of fewer points are drawn line by line on the caller's thread.
+const size_t kBandedPoints = 16384;
+
 // A shrinking blit's source pixel for the source block [x0, x1) x [y0, y1): the AND of the block for
 // BLACKONWHITE (black lines survive), the OR for WHITEONBLACK, the average for HALFTONE.
 uint32_t Shrunk(const Surface& src, int x0, int y0, int x1, int y1, int mode, uint32_t nearest) {
@@ -233,28 +271,16 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
       if (on && pen.brush.style != BS_SOLID && !BrushPixel(pen.brush, state, x, y, p)) return;
       d = Rop2(state.rop2, p, d);
     };
-    const RECT near{-kFar, -kFar, m_surface->width + kFar, m_surface->height + kFar};
-    // A solid line copied onto a bitmap clipped to one rectangle (the traces of a page) writes its pixels
-    // directly: those of a segment that lies inside without a test each.
-    const bool plain = pattern.empty() && pen.brush.style == BS_SOLID && state.rop2 == R2_COPYPEN && m_clipRects.size() == 1;
-    const RECT clip = plain ? m_clipRects[0] : RECT{};
-    const auto inside = [&clip](const POINT& p) {
-      return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
-    };
+    if (PlainLine(pen) && state.rop2 == R2_COPYPEN && m_clipRects.size() == 1) {
+      PlainSegments(*m_surface, points, count, color, m_clipRects[0]);
+      return;
+    }
+    const RECT near = Near(*m_surface);
     for (int i = 0; i + 1 < count; ++i) {
       // Segments reaching far outside the bitmap are first cut to its neighbourhood; the pattern skips the
       // pixels cut away.
       POINT from = points[i], to = points[i + 1];
-      if (!ClipSegment(near, from, to, pattern, run, left)) continue;
-      if (!plain) {
-        Bresenham(from, to, plot);
-      } else if (inside(from) && inside(to)) {
-        Bresenham(from, to, [&](int x, int y) { m_surface->Row(y)[x] = color; });
-      } else {
-        Bresenham(from, to, [&](int x, int y) {
-          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) m_surface->Row(y)[x] = color;
-        });
-      }
+      if (ClipSegment(near, from, to, pattern, run, left)) Bresenham(from, to, plot);
     }
     return;
   }
@@ -336,6 +362,47 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
       x = e;
     }
   }
+}
+
+void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState& state) {
+  bool plain = m_surface && n > 1 && state.rop2 == R2_COPYPEN && m_clipRects.size() == 1;
+  size_t points = 0;
+  for (int i = 0; plain && i < n; ++i) {
+    plain = PlainLine(lines[i].pen);
+    points += static_cast<size_t>(std::max(lines[i].count, 0));
+  }
+  platform::WorkPool& pool = platform::WorkPool::Shared();
+  const RECT clip = plain ? m_clipRects[0] : RECT{};
+  const int rows = clip.bottom - clip.top;
+  const int bands = std::min(static_cast<int>(pool.GetThreads()) * 2, rows / 16);
+  if (!plain || points < kBandedPoints || bands < 2) {
+    DrawingBackend::Polylines(lines, n, state);
+    return;
+  }
+  const DibSync sync(m_surface.get());
+  // Each line's rows, so that a band passes over the lines that do not reach it.
+  std::vector<std::pair<LONG, LONG>> spans(static_cast<size_t>(n));
+  pool.For(static_cast<size_t>(n), [&](size_t i) {
+    LONG low = 0, high = -1;
+    if (lines[i].count >= 2) {
+      const auto [lowest, highest] = std::minmax_element(lines[i].points, lines[i].points + lines[i].count,
+                                                         [](const POINT& a, const POINT& b) { return a.y < b.y; });
+      low = lowest->y;
+      high = highest->y;
+    }
+    spans[i] = {low, high};
+  });
+  // Each band draws every line that reaches it, in order, within its rows: each pixel ends as the last line
+  // over it left it, as when the lines are drawn one after the other.
+  pool.For(static_cast<size_t>(bands), [&](size_t b) {
+    RECT band = clip;
+    band.top = clip.top + static_cast<LONG>(static_cast<long long>(rows) * static_cast<long long>(b) / bands);
+    band.bottom = clip.top + static_cast<LONG>(static_cast<long long>(rows) * static_cast<long long>(b + 1) / bands);
+    for (int i = 0; i < n; ++i) {
+      if (spans[static_cast<size_t>(i)].second < band.top - 1 || spans[static_cast<size_t>(i)].first > band.bottom) continue;
+      PlainSegments(*m_surface, lines[i].points, lines[i].count, ToPixel(lines[i].pen.color), band);
+    }
+  });
 }
 
 void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {
