@@ -375,6 +375,43 @@ TEST(Blits, CopyTakesWhatTheSourceHoldsInsideTheClip) {
   }
 }
 
+// Copies and fills of bitmaps large enough to be split into bands of rows: every pixel ends as one pass
+// over the rows leaves it, at the bands' edges too (a band count that does not divide the rows, a clip
+// region with a hole across several bands, a copy reaching past the source).
+TEST(Blits, LargeCopiesAndFillsLeaveEveryRowAsOnePassDoes) {
+  const int width = 1031, height = 613;
+  const COLORREF green = RGB(0, 200, 0);
+  MemoryDC source(width, height), dest(width, height);
+  PaintGradient(source.dc, width, height);
+  dest.dc.IntersectClipRect(0, 1, width, height - 1);
+  dest.dc.ExcludeClipRect(100, 200, 900, 451);
+  // Destination (x, y) shows source (x + 3, y - 5).
+  ASSERT_TRUE(dest.dc.BitBlt(0, 0, width, height, &source.dc, 3, -5, SRCCOPY));
+  dest.dc.SelectClipRgn(nullptr);
+  const auto inClip = [&](int x, int y) { return y >= 1 && y < height - 1 && !(x >= 100 && x < 900 && y >= 200 && y < 451); };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int sx = x + 3, sy = y - 5;
+      const bool copied = inClip(x, y) && sx < width && sy >= 0;
+      ASSERT_EQ(dest.dc.GetPixel(x, y), copied ? source.dc.GetPixel(sx, sy) : kWhite) << x << ", " << y;
+    }
+  }
+  // Through the same clip, a solid fill, then black over a part of it; the hole and the rows outside the
+  // clip stay white.
+  dest.dc.IntersectClipRect(0, 1, width, height - 1);
+  dest.dc.ExcludeClipRect(100, 200, 900, 451);
+  CRect all(0, 0, width, height);
+  dest.dc.FillSolidRect(&all, green);
+  ASSERT_TRUE(dest.dc.PatBlt(7, 0, 600, height, BLACKNESS));
+  dest.dc.SelectClipRgn(nullptr);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const COLORREF expected = !inClip(x, y) ? kWhite : x >= 7 && x < 607 ? kBlack : green;
+      ASSERT_EQ(dest.dc.GetPixel(x, y), expected) << x << ", " << y;
+    }
+  }
+}
+
 TEST(Blits, TransparentBlitShowsTheBackgroundThroughTheKey) {
   const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
   MemoryDC source(4, 1), dest(8, 2);
