@@ -1,21 +1,25 @@
-// The review program as its benchmarks run it: the first view of a recording opened through a document
-// template, its trace frame sized so that the view's client area has the size asked for, and the program
-// closed while the toolkit still runs.
+// The review program as its benchmarks run it: the main frame with the default bar layout the build writes,
+// the first view of a recording opened through a document template, its trace frame sized so that the view's
+// client area has the size asked for, the rounds of a progress dialog that long operations take, and the
+// program closed while the toolkit still runs. A benchmark that uses it depends on the build's bar layout
+// (suite_dockstate_files).
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
-#include "commons/commonsutil.h"
-#include "platform/base/paths.h"
+#include "bedrock/bedrockmodule.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/testdriver.h"
+#include "platform/ui/window.h"
 #include "testsupport/buildtree.h"
 #include "tracescope/document/sigdoc.h"
 #include "tracescope/shell/mainfrm.h"
 #include "tracescope/shell/sigapp.h"
 #include "tracescope/shell/sigdoctemplate.h"
 #include "tracescope/shell/traceframe.h"
+#include "wavestore/files/progressdlg.h"
 
 namespace benchprogram {
 
@@ -38,17 +42,20 @@ class Single {
   static inline Program* s_program = nullptr;
 };
 
-// The main frame shown at (0, 0) in the size and the review document template with the view class; null
-// when the frame cannot be made. The frame starts with the default bar layout the build writes, as at a
-// program's first start.
-inline CSigDocTemplate* MakeMainFrame(CSigApp& app, int width, int height, CRuntimeClass* viewClass) {
-  std::string native;
-  platform::NativePath(KvtGetUserPath(), &native, true);
-  const std::filesystem::path templates = native;
+// The build's default bar layout put where the main frame reads it (TEMPLATE in the module folder), unless
+// one is there.
+inline void ProvideDockState() {
+  const std::filesystem::path folder = std::filesystem::path(bedrock::ModuleFolder()) / "TEMPLATE";
   std::error_code error;
-  std::filesystem::create_directories(templates, error);
-  std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"), templates / "RevDockState.cfg",
+  std::filesystem::create_directories(folder, error);
+  std::filesystem::copy_file(testsupport::BuildPath("lib/DEFTEMPLATE/RevDockState.cfg"), folder / "RevDockState.cfg",
                              std::filesystem::copy_options::skip_existing, error);
+}
+
+// The main frame shown at (0, 0) in the size and the review document template with the view class; null
+// when the frame cannot be made.
+inline CSigDocTemplate* MakeMainFrame(CSigApp& app, int width, int height, CRuntimeClass* viewClass) {
+  ProvideDockState();
   auto* main = new CMainFrame;
   if (!main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return nullptr;
   app.m_pMainWnd = main;
@@ -83,6 +90,20 @@ inline void PlaceView(CView* view, int x, int y, int width, int height) {
     w += width - client.Width();
     h += height - client.Height();
   }
+}
+
+// The rounds of a progress dialog with Cancel that a long operation takes, one a step: the cancel check and
+// the step, and with pump the waiting messages handled. The number of checks that saw a cancel.
+inline LONG ProgressRounds(LONGLONG steps, bool pump) {
+  CProgressDlg progress("Rounds", 0, steps + 2, TRUE, nullptr);
+  LONG canceled = 0;
+  for (LONGLONG step = 1; step <= steps; ++step) {
+    canceled += progress.IsCanceled();
+    progress.SetPos(step);
+    if (pump) PumpWaitingMessages();
+  }
+  progress.DestroyWindow();
+  return canceled;
 }
 
 // Closes the recordings and the main frame.

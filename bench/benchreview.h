@@ -1,7 +1,8 @@
 // Recordings for the review program's benchmarks, written by the signal-file layer: channels of sines under
-// the recording montage "Referenz" and a bipolar display montage "Bipolar" of neighbouring channels, one
-// sample section over all records and annotations spread evenly over them; and the low and high display
-// filters of the user's filter set that the benchmarks compile their montages with.
+// the recording montage "Referenz" and a bipolar display montage "Bipolar" of neighbouring channels, sample
+// sections over the records (one over all, or parts with a record outside all sections between them) and
+// annotations spread evenly over them; and the low and high display filters of the user's filter set that
+// the benchmarks compile their montages with.
 #pragma once
 
 #include <cmath>
@@ -34,8 +35,11 @@ inline CStatusGroup* Group(const char* id, const char* name, UINT type, UINT ext
   return new CStatusGroup(id, name, "", type, 0, extent, 0xFFFFFFFF, "", 0, 7, 1, 0);
 }
 
-// Writes the recording; false when it cannot be created.
-inline bool WriteRecording(const std::string& path, UINT channels, UINT rate, int records, int eventCount) {
+// Writes the recording; false when it cannot be created. With several sections the records are cut into as
+// many parts of about equal length, each part one sample section but for its last record (the last part's
+// included), so that the review program shows the parts as runs with a gap between each two.
+inline bool WriteRecording(const std::string& path, UINT channels, UINT rate, int records, int eventCount,
+                           int sectionCount = 1) {
   auto* montage = new CPhysicalMontage("Bench", 0);
   std::vector<CString> names(channels);
   for (UINT c = 0; c < channels; ++c) {
@@ -62,7 +66,12 @@ inline bool WriteRecording(const std::string& path, UINT channels, UINT rate, in
   file->AddGroup(annotations);
   const LONG n = static_cast<LONG>(file->GetSamplesRecord());
   auto at = [&](LONG s) { return Start() + CSTimeSpan(static_cast<double>(s) / rate); };
-  file->AddStatusItem(new CStatusItem(sections, 0, at(0), records * n - 1, at(records * n - 1), "", "", "", 0, 1));
+  for (int part = 0; part < sectionCount; ++part) {
+    const LONG begin = static_cast<LONG>(static_cast<long long>(part) * records / sectionCount) * n;
+    const LONG next = static_cast<LONG>(static_cast<long long>(part + 1) * records / sectionCount) * n;
+    const LONG end = (part + 1 < sectionCount ? next - n : next) - 1;
+    file->AddStatusItem(new CStatusItem(sections, begin, at(begin), end, at(end), "", "", "", 0, 1));
+  }
   for (int e = 0; e < eventCount; ++e) {
     const LONG s = static_cast<LONG>(static_cast<long long>(e + 1) * records * n / (eventCount + 1));
     file->AddStatusItem(new CStatusItem(annotations, s, at(s), s, at(s), "", "A", "", 0, 1));

@@ -32,7 +32,6 @@
 #include "tracescope/shell/sigdoctemplate.h"
 #include "tracescope/shell/traceframe.h"
 #include "tracescope/traceview/tracevw.h"
-#include "wavestore/files/progressdlg.h"
 
 namespace {
 
@@ -116,16 +115,7 @@ void BM_ProgressRounds(benchmark::State& state) {
     state.SkipWithError("the review program does not open the recording");
     return;
   }
-  for (auto _ : state) {
-    CProgressDlg progress("Rounds", 0, kTextLines + 2, TRUE, nullptr);
-    LONG canceled = 0;
-    for (LONG line = 1; line <= kTextLines; ++line) {
-      canceled += progress.IsCanceled();
-      progress.SetPos(line);
-    }
-    benchmark::DoNotOptimize(canceled);
-    progress.DestroyWindow();
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(benchprogram::ProgressRounds(kTextLines, false));
 }
 
 void BM_SaveRecording(benchmark::State& state) {

@@ -10,14 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "bedrock/assertion.h"
 #include "mpeggen/mpeggen.h"
 #include "recorderprogram.h"
+#include "residentmemory.h"
 #include "simdvsetup.h"
 #include "testsupport/tempfolder.h"
 #include "videolink/record/dvrecdev.h"
@@ -55,26 +54,6 @@ Stream& TheStream() {
   return *stream;
 }
 
-// Resident memory in kB: the peak since the last reset, or now.
-long ResidentKilobytes(const char* field) {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  long value = 0;
-  while (std::fgets(line, sizeof line, status))
-    if (std::strncmp(line, field, std::strlen(field)) == 0) value = std::atol(line + std::strlen(field));
-  std::fclose(status);
-  return value;
-}
-
-// Lets the peak start again from the present (the kernel's "clear_refs" 5).
-void ResetPeak() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
-
 void BM_RecordTenMinutes(benchmark::State& state) {
   Stream& stream = TheStream();
   simdv::Settings settings;
@@ -101,8 +80,8 @@ void BM_RecordTenMinutes(benchmark::State& state) {
     for (auto pipe : {CMpgRecorder::kRawPipe, CMpgRecorder::kVideoPipe, CMpgRecorder::kAudioPipe,
                       CMpgRecorder::kFilteredVideoPipe, CMpgRecorder::kFilteredAudioPipe})
       pipesMb += static_cast<double>(recorder->GetPipe(pipe).GetCapacity()) / 1e6;
-    const long before = ResidentKilobytes("VmRSS:");
-    ResetPeak();
+    const long before = bench::ResidentKilobytes("VmRSS:");
+    bench::ResetResidentPeak();
     state.ResumeTiming();
 
     const auto start = std::chrono::steady_clock::now();
@@ -121,7 +100,7 @@ void BM_RecordTenMinutes(benchmark::State& state) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     state.PauseTiming();
-    peakMb = std::max(peakMb, static_cast<double>(ResidentKilobytes("VmHWM:") - before) / 1e3);
+    peakMb = std::max(peakMb, static_cast<double>(bench::ResidentKilobytes("VmHWM:") - before) / 1e3);
     received = program.PacketCount();
     program.Call([&] {
       recorder->Close(&size);

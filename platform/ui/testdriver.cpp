@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -479,11 +481,20 @@ void DiscardQuit() {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  // Between looks the thread sleeps until the toolkit has an event for it (a message posted to the thread
+  // wakes it so), and at the latest after kLookMs: what the test waits for may also change without an event
+  // (another thread's flag, another process, a file, a timer of the thread's queue coming due).
+  constexpr qint64 kLookMs = 10;
+  QTimer look;
+  look.setSingleShot(true);
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    if (clock.elapsed() >= timeoutMs) return done();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    const qint64 left = timeoutMs - clock.elapsed();
+    if (left <= 0) return done();
+    look.start(static_cast<int>(std::min(left, kLookMs)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    look.stop();
     PumpMessages();
   }
   return true;

@@ -3,14 +3,15 @@
 // (a quarter of a second), written in a folder of the test's own.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bedrock/assertion.h"
 #include "platform/base/dde.h"
 #include "platform/base/sync.h"
 #include "platform/ui/msgmap.h"
@@ -19,6 +20,7 @@
 #include "testsupport/buildtree.h"
 #include "testsupport/environment.h"
 #include "testsupport/filelock.h"
+#include "testsupport/filesizelimit.h"
 #include "testsupport/tempfolder.h"
 #include "traceviewtest.h"
 #include "tracescope/tools/csafilecreate.h"
@@ -112,6 +114,12 @@ class SpectralFileTest : public traceviewtest::TraceViewTest {
     setup.csaEpoch = 2.0;
     setup.csaRestart = 2.0;
     return setup;
+  }
+  // A target "Neu", or "Alt" holding an old pair of the view's selections; empty when the old pair failed.
+  std::string OldOrNewTarget(ProbeView* view, bool replacing) const {
+    const std::string target = Target(replacing ? "Alt" : "Neu");
+    BOOL registered = FALSE;
+    return !replacing || WriteSpectralFile(*view, SetupFor(view, target), registered) ? target : std::string();
   }
   // The spectral file's own folder, as the set-up dialog makes it.
   std::string Target(const char* name = "Spek") const {
@@ -315,6 +323,99 @@ TEST_F(SpectralFileTest, CancelAskedAndAnsweredGoesOnOrRemovesThePair) {
   }
 }
 
+// ---- Faults --------------------------------------------------------------------------------------------------
+
+TEST_F(SpectralFileTest, ARefusedRecordOrAFailedWriteKeepsAnOldPairAndLeavesNoNewFile) {
+  // 25 s of records; the old pair of a replacement holds its 2 s spectra.
+  ProbeView* view = OpenWhole(100);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 100 * kRecord - 1, 0);
+  static int asserted = 0;
+  asserted = 0;
+  const KvtAssertHook old = KvtSetAssertHook([](const char*, LONG, BOOL) {
+    ++asserted;
+    return 0;
+  });
+  const struct Case {
+    const char* what;
+    bool replacing;
+    bool fullDisk;  // else the factory refuses
+  } cases[] = {{"refused", false, false}, {"refused, replacing", true, false},
+               {"full disk", false, true}, {"full disk, replacing", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = OldOrNewTarget(view, c.replacing);
+    ASSERT_FALSE(target.empty());
+    const std::string folder = fs::path(target).parent_path();
+    SpectralFileSetup setup = SetupFor(view, target);
+    if (c.fullDisk) {
+      // Spectra of one record each, more than the spectral file keeps in memory: writing a record stores an
+      // earlier one, which the full disk refuses.
+      setup.fftEpoch = setup.fftRestart = setup.csaEpoch = setup.csaRestart = 0.25;
+    } else {
+      // An FFT epoch of 0.3 s is no whole number of records: the factory reports the layout and refuses the
+      // first record with its own message.
+      setup.fftEpoch = setup.fftRestart = 0.3;
+    }
+    uitest::AnswerMessageBox(IDOK);
+    BOOL registered = TRUE, created = TRUE;
+    {
+      std::optional<testsupport::FileSizeLimit> full;
+      if (c.fullDisk) {
+        full.emplace(2000);
+        ASSERT_TRUE(full->Active());
+      }
+      created = WriteSpectralFile(*view, setup, registered);
+    }
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(registered);
+    const std::vector<uitest::ShownMessageBox> boxes = uitest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    if (c.fullDisk) {
+      EXPECT_EQ(std::string(boxes[0].text), "Not enough disk space to create spectral file.");
+      EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    } else {
+      EXPECT_EQ(std::string(boxes[0].text), Text(22169)) << "the factory's message alone";
+    }
+    if (c.replacing) {
+      EXPECT_EQ(FilesIn(folder), (Lines{"ALT.SPC", "ALT.SPH"})) << "the old pair alone";
+      EXPECT_EQ(Read(folder + "/ALT.SPC").records, 12u) << "2 s spectra of the 25 s";
+    } else if (c.fullDisk) {
+      EXPECT_FALSE(fs::exists(folder)) << "the pair's folder is removed";
+    } else {
+      EXPECT_EQ(FilesIn(folder), Lines{}) << "the pair is removed from its folder";
+    }
+    fs::remove_all(folder);
+  }
+  KvtSetAssertHook(old);
+  EXPECT_GT(asserted, 0);
+}
+
+TEST_F(SpectralFileTest, WhenTheSecondMoveFailsTheOldPairIsBackWhole) {
+  ProbeView* view = OpenWhole(40);
+  ASSERT_NE(view, nullptr);
+  Set()->AddSelection(0, 40 * kRecord - 1, 0);
+  BOOL registered = FALSE;
+  const std::string target = Target("nacht");
+  const std::string folder = fs::path(target).parent_path();
+  ASSERT_TRUE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  // The old pair under its name in lower case; the upper-case header name taken by a folder, so that the new
+  // records move into place and the new header cannot.
+  fs::rename(folder + "/NACHT.SPC", folder + "/nacht.SPC");
+  fs::rename(folder + "/NACHT.SPH", folder + "/nacht.SPH");
+  const std::string oldRecords = testsupport::ReadBytes(folder + "/nacht.SPC");
+  const std::string oldHeader = testsupport::ReadBytes(folder + "/nacht.SPH");
+  fs::create_directories(folder + "/NACHT.SPH/belegt");
+  Set()->RemoveSelectionRange(0, 40 * kRecord - 1);
+  Set()->AddSelection(0, 20 * kRecord - 1, 0);
+  uitest::AnswerMessageBox(IDOK);
+  EXPECT_FALSE(WriteSpectralFile(*view, SetupFor(view, target), registered));
+  EXPECT_EQ(uitest::TakeMessageBoxTexts(), Lines{Text(5099)});
+  EXPECT_EQ(FilesIn(folder), (Lines{"NACHT.SPH", "nacht.SPC", "nacht.SPH"})) << "no temporary or new file remains";
+  EXPECT_EQ(testsupport::ReadBytes(folder + "/nacht.SPC"), oldRecords);
+  EXPECT_EQ(testsupport::ReadBytes(folder + "/nacht.SPH"), oldHeader);
+}
+
 // ---- Commands --------------------------------------------------------------------------------------------------
 
 TEST_F(SpectralFileTest, WithoutSelectionsAndTheWholeRecordingDeclinedNothingIsAsked) {
@@ -336,12 +437,8 @@ class CoherenceTest : public SpectralFileTest {
   void TearDown() override {
     const std::string none = "\"" + (m_runtime / "kein Programm") + "\"";
     if (DdeExec(none.c_str(), "coherenc", "[end]", 0)) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (Log().empty() || Log().back() != "end") {
-        if (std::chrono::steady_clock::now() > deadline) break;
-        static HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-        WaitForSingleObject(never, 5);
-      }
+      EXPECT_TRUE(uitest::PumpUntil([&] { return !Log().empty() && Log().back() == "end"; }, 30000))
+          << "the coherence program did not end";
     }
     SpectralFileTest::TearDown();
   }

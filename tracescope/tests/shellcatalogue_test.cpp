@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archivist/testsupport/volumetest.h"
+#include "cataloguetest.h"
 #include "commons/commonsutil.h"
 #include "commons/profile.h"
 #include "saveastest.h"
@@ -17,21 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ShellCatalogue : public volumetest::VolumeTest, public saveastest::Program {
+class ShellCatalogue : public tscatalogue::CatalogueTest, public saveastest::Program {
  protected:
-  ShellCatalogue() : VolumeTest("qm_tsshell") {}
+  ShellCatalogue() : CatalogueTest("qm_tsshell") {}
   void SetUp() override {
-    VolumeTest::SetUp();
+    CatalogueTest::SetUp();
     if (!Ready()) return;
-    UseMessagesAndObjectIds();
-    shelltest::TestUserRoot::Get();
-    const std::string volume = Register("Archiv 1");
-    WriteVolumeFile(MapDevice("X"), volume, "Archiv 1");
-    SetDevices({"X"});
-    const auto [patient, folder] = PatientWithDefaultFolder("P-1");
-    m_patient = patient;
-    m_folder = folder;
-    WithRights(0);
     Start();
     dialogProfile = CString(KvtGetUserPath()) + KvtGetAppIniFileName();
     fs::remove(shelltest::Native(dialogProfile));
@@ -41,7 +32,7 @@ class ShellCatalogue : public volumetest::VolumeTest, public saveastest::Program
       fs::remove(shelltest::Native(dialogProfile));
       Stop();
     }
-    VolumeTest::TearDown();
+    CatalogueTest::TearDown();
   }
   // A file entry of the kind's type name with the description, as the catalogue keeps it.
   void Catalogue(UINT kind, const char* description) {
@@ -55,7 +46,6 @@ class ShellCatalogue : public volumetest::VolumeTest, public saveastest::Program
     return saveastest::RunDialog(dialog, "X:\\Studien\\ABC.SIG", 1000, script, shown);
   }
 
-  std::string m_patient, m_folder;
   CString dialogProfile;
   std::vector<std::string> shown;
 };

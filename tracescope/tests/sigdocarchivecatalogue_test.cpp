@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "archivist/storage/archivistmodule.h"
-#include "archivist/testsupport/volumetest.h"
-#include "platform/ui/msgmap.h"
+#include "cataloguetest.h"
 #include "platform/ui/window.h"
 #include "saveastest.h"
 
@@ -17,47 +16,19 @@ namespace fs = std::filesystem;
 using saveastest::Choice;
 using saveastest::RecordsOf;
 
-UINT g_forceRead = 0;
-
-// A top-level window that counts the catalogue's change announcements.
-class ForceReadListener : public CWnd {
- public:
-  int received = 0;
-
+class SaveSelectionAsCatalogued : public tscatalogue::CatalogueTest, public saveastest::Program {
  protected:
-  afx_msg LRESULT OnForceRead(WPARAM, LPARAM) {
-    ++received;
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(ForceReadListener, CWnd)
-  ON_REGISTERED_MESSAGE(g_forceRead, OnForceRead)
-END_MESSAGE_MAP()
-
-class SaveSelectionAsCatalogued : public volumetest::VolumeTest, public saveastest::Program {
- protected:
-  SaveSelectionAsCatalogued() : VolumeTest("qm_tsarchive") {}
+  SaveSelectionAsCatalogued() : CatalogueTest("qm_tsarchive") {}
   void SetUp() override {
-    VolumeTest::SetUp();
+    CatalogueTest::SetUp();
     if (!Ready()) return;
-    UseMessagesAndObjectIds();
-    shelltest::TestUserRoot::Get();
-    const std::string volume = Register("Archiv 1");
-    WriteVolumeFile(MapDevice("X"), volume, "Archiv 1");
-    SetDevices({"X"});
-    m_folder = PatientWithDefaultFolder("P-1").second;
-    // Free access: the workstation's catalogue, which the document opens itself.
-    WithRights(0);
     Start();
-    g_forceRead = RegisterWindowMessage("DB_FORCEREAD");
-    ASSERT_TRUE(listener.CreateEx(0, nullptr, "Katalogleser", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0));
+    ASSERT_TRUE(listener.Start());
   }
   void TearDown() override {
     if (IsWindow(listener.GetSafeHwnd())) listener.DestroyWindow();
     Stop();
-    VolumeTest::TearDown();
+    CatalogueTest::TearDown();
   }
   // Writes, opens and registers the recording for patient P-1; its file id.
   std::string OpenRegistered(const char* path, CSigDoc*& doc) {
@@ -73,8 +44,7 @@ class SaveSelectionAsCatalogued : public volumetest::VolumeTest, public saveaste
     return uitest::PumpUntil([&] { return listener.received >= 1; }, 5000);
   }
 
-  std::string m_folder;
-  ForceReadListener listener;
+  tscatalogue::ForceReadListener listener;
 };
 
 TEST_P(SaveSelectionAsCatalogued, AnEditedCopyElsewhereDeletesTheOriginalThroughTheCatalogue) {

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "archivist/storage/catalogfiledlgs.h"
-#include "archivist/testsupport/volumetest.h"
+#include "cataloguetest.h"
 #include "platform/ui/testdriver.h"
 #include "traceviewtest.h"
 #include "tracescope/shell/tracescopeservices.h"
@@ -21,42 +21,12 @@ std::string Taken(char* text) {
   return value;
 }
 
-class AddOnCatalogue : public volumetest::VolumeTest {
+class AddOnCatalogue : public tscatalogue::CatalogueProgram {
  protected:
-  AddOnCatalogue() : VolumeTest("qm_tsaddon") {}
-  static void SetUpTestSuite() { uitest::StartToolkit(); }
-  void SetUp() override {
-    VolumeTest::SetUp();
-    if (!Ready()) return;
-    UseMessagesAndObjectIds();
-    shelltest::TestUserRoot::Get();
-    const std::string volume = Register("Archiv 1");
-    WriteVolumeFile(MapDevice("X"), volume, "Archiv 1");
-    SetDevices({"X"});
-    std::tie(m_patient, m_folder) = PatientWithDefaultFolder("P-1");
-    // Free access: the workstation's catalogue, which the services open themselves.
-    WithRights(0);
-    shelltest::PutShippedBarLayout();
-    profile = CAppCfg::ProgramIniPath();
-    std::filesystem::remove(shelltest::Native(profile));
-    app.m_pszProfileName = profile.GetString();
-    app.GetAppCfg().SetUseGroupFile(0);
-    main = new CMainFrame;
-    ASSERT_TRUE(main->LoadFrame(2, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE));
-    app.m_pMainWnd = main;
-    docTemplate = new CSigDocTemplate(178, RUNTIME_CLASS(CSigDoc), RUNTIME_CLASS(CTraceFrame),
-                                      RUNTIME_CLASS(traceviewtest::ProbeView));
-    app.AddDocTemplate(docTemplate);
-    uitest::TakeMessageBoxes();
-  }
+  AddOnCatalogue() : CatalogueProgram("qm_tsaddon") {}
   void TearDown() override {
     if (services) services->Release();
-    app.CloseAllDocuments(TRUE);
-    if (main && IsWindow(main->GetSafeHwnd())) main->DestroyWindow();
-    uitest::PumpMessages();
-    uitest::DiscardQuit();
-    uitest::ClearScripts();
-    VolumeTest::TearDown();
+    CatalogueProgram::TearDown();
   }
   // Writes and opens the recording at the path (catalogued for P-1 when `catalogued`); the services over its
   // view.
@@ -88,13 +58,8 @@ class AddOnCatalogue : public volumetest::VolumeTest {
     return rows;
   }
 
-  traceviewtest::TestApp app;
-  CString profile;
-  CMainFrame* main = nullptr;
-  CSigDocTemplate* docTemplate = nullptr;
-  CSigDoc* doc = nullptr;
   ITraceScopeServices* services = nullptr;
-  std::string m_patient, m_folder, m_recording;
+  std::string m_recording;
 };
 
 TEST_P(AddOnCatalogue, ACataloguedPathIsLookedUpAndItsSizeUpdated) {

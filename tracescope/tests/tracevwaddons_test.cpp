@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archivist/catalog/database/korvantadatabase.h"
+#include "cataloguetest.h"
 #include "commons/commonsmodule.h"
 #include "platform/base/paths.h"
 #include "platform/base/registry.h"
@@ -367,32 +368,6 @@ TEST_F(TraceViewAddOns, NothingIsHandedOverWithoutAnAddOnOrWithAnOverlongLabel) 
 
 // ---- Spectral array -------------------------------------------------------------------------------------------
 
-UINT g_forceRead = 0;
-
-// Counts the catalogue's change announcements.
-class ForceReadCounter : public CWnd {
- public:
-  bool Start() {
-    g_forceRead = RegisterWindowMessage("DB_FORCEREAD");
-    return CreateEx(0, nullptr, "Katalogaenderungen", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 80), nullptr, 0) != FALSE;
-  }
-  ~ForceReadCounter() override {
-    if (GetSafeHwnd()) DestroyWindow();
-  }
-  int received = 0;
-
- protected:
-  afx_msg LRESULT OnForceRead(WPARAM, LPARAM) {
-    ++received;
-    return 0;
-  }
-  DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(ForceReadCounter, CWnd)
-ON_REGISTERED_MESSAGE(g_forceRead, OnForceRead)
-END_MESSAGE_MAP()
-
 class TraceViewSpectralArray : public traceviewtest::TraceViewTest {
  protected:
   void TearDown() override {
@@ -454,7 +429,7 @@ TEST_F(TraceViewSpectralArray, TheSpectralFileGoesToTheViewerUnlessItsPathWouldE
   MakeProgram();
   ProbeView* view = Open(40);
   ASSERT_NE(view, nullptr);
-  ForceReadCounter counter;
+  tscatalogue::ForceReadListener counter;
   ASSERT_TRUE(counter.Start());
   const std::string noViewer = KvtLoadString(5120);
   ASSERT_FALSE(noViewer.empty());

@@ -532,13 +532,15 @@ TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
   ASSERT_TRUE(Start());
   Call([](CMpgRecorder& r) { ASSERT_TRUE(r.StartCapture()); });
   // Sections ahead of what the device has delivered, their anchors written as the filter reaches their ends:
-  // 4 s, then 2 s every 3 s to the end of the stream, so that there is always more to come (the multiplexer
-  // writes the video in chunks of 2 s, so the file holds a section once the next one has been written).
+  // 4 s, then 2 s every 4 s to the end of the stream, so that there is always more to come (the multiplexer
+  // writes the video in chunks of 2 s, so the file holds a section once the next one has been written). The
+  // filter keeps whole GOPs (15 pictures), so two sections stay apart only where a whole GOP lies between
+  // them: a gap of 2 s (50 pictures) always holds one, whatever picture the capture's timing puts a time on.
   const CSDateTime t0 = CSDateTime::GetTickCount();
   Call([&](CMpgRecorder& r) {
     EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(1.0)));
     EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(5.0)));
-    for (int from = 6; from + 2 < kSeconds; from += 3) {
+    for (int from = 7; from + 2 < kSeconds; from += 4) {
       EXPECT_TRUE(r.BeginSection(t0 + CSTimeSpan(static_cast<double>(from))));
       EXPECT_TRUE(r.EndSection(t0 + CSTimeSpan(from + 2.0)));
     }
@@ -561,9 +563,12 @@ TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
     for (size_t at = video.find(std::string("\0\0\1\0", 4)); at != std::string::npos; at = video.find(std::string("\0\0\1\0", 4), at + 4)) ++n;
     return n;
   };
-  // Delivers the stream on in steps of 200 ms, each taken by the demultiplexer (the raw pipe keeps the
-  // look-back and 10 s more), until the index lists at least `frames` frames and the file holds them all.
-  CBridgePipe& raw = m_recorder->GetPipe(CMpgRecorder::kRawPipe);
+  // Delivers the stream on in steps of 200 ms, until the index lists at least `frames` frames and the file
+  // holds them all. After each step the chain works through what it was given until each of its workers
+  // waits for input (the demultiplexer on the raw pipe, which keeps the look-back and 10 s more, the filter
+  // on its video or audio pipe, the multiplexer on the filtered ones): index and file then stand still until
+  // the next step, so that what the player is handed is what the index lists.
+  auto waits = [&](CMpgRecorder::Pipe pipe) { return m_recorder->GetPipe(pipe).IsReaderWaiting() != FALSE; };
   auto record = [&](LONGLONG frames) {
     for (;;) {
       const LONGLONG count = indexed();
@@ -573,7 +578,11 @@ TEST_P(MpgLookBack, ThePlayerFollowsTheRecordingAsItGrows) {
         return count;
       }
       Advance(200);
-      vltest::AwaitCondition([&] { return raw.GetFill() < raw.GetReserve() + 2 * settings.chunkSize; });
+      vltest::AwaitCondition([&] {
+        return waits(CMpgRecorder::kRawPipe) &&
+               (waits(CMpgRecorder::kVideoPipe) || waits(CMpgRecorder::kAudioPipe)) &&
+               (waits(CMpgRecorder::kFilteredVideoPipe) || waits(CMpgRecorder::kFilteredAudioPipe));
+      });
     }
   };
   const LONGLONG firstCount = record(140);

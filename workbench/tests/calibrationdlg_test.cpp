@@ -22,6 +22,7 @@
 #include "platform/ui/moduleresources.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/recordingbackend.h"
+#include "platform/ui/sysmetrics.h"
 #include "platform/ui/testdriver.h"
 #include "platform/ui/windowdc.h"
 #include "platform/ui/winhelp.h"
@@ -97,6 +98,9 @@ class CalibrationDlg : public wbtest::DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
+    // A small screen: the automatic dialog opens maximised, and its traces are drawn across it at every
+    // record. Every size a case checks is taken from the dialog as it stands.
+    platform::ui::SetScreen(800, 600, 96);
     for (const char* folder : {"Stage Epoch Marking", "Staging Epoch Refresher"})
       std::filesystem::remove_all(wbtest::UserRoot() + "Extend/Settings/" + folder);
     EmptyCalibrationFolder();
@@ -109,6 +113,7 @@ class CalibrationDlg : public wbtest::DialogTest {
     for (const auto& box : uitest::TakeMessageBoxes()) ADD_FAILURE() << "not looked at: " << box.text.GetString();
     EXPECT_TRUE(g_assertions.empty()) << g_assertions.front();
     KvtSetAssertHook(m_previousHook);
+    platform::ui::ResetSystemMetrics();
     DialogTest::TearDown();
     EmptyCalibrationFolder();
     simdriver::Reset();
