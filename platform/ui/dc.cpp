@@ -6,8 +6,10 @@
 #include <map>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/base/encoding.h"
+#include "platform/base/workpool.h"
 #include "platform/ui/dcdata.h"
 #include "platform/ui/dibformat.h"
 #include "platform/ui/internal/fontengine.h"
@@ -829,6 +831,43 @@ BOOL CDC::Polyline(const POINT* points, int count) {
   for (POINT& p : device) p = m.ToDevice(p);
   const PenSpec pen = PenOf(d->s);
   if (pen.style != PS_NULL) d->backend->Polyline(device.data(), count, pen, StateOf(d->s, "Polyline"));
+  return TRUE;
+}
+
+BOOL CDC::Polylines(const POINT* const* lines, const int* counts, CPen* const* pens, int n) {
+  DcData* d = Data();
+  if (!Drawable(d) || !lines || !counts || n <= 0) return FALSE;
+  const PenSpec current = PenOf(d->s);
+  std::vector<platform::ui::DrawingBackend::PolylineItem> items;
+  std::vector<const POINT*> logical;
+  size_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!lines[i] || counts[i] < 2) continue;
+    PenSpec pen = current;
+    if (pens && pens[i]) {
+      CPen* old = SelectObject(pens[i]);
+      pen = PenOf(d->s);
+      SelectObject(old);
+    }
+    if (pen.style == PS_NULL) continue;
+    items.push_back({nullptr, counts[i], pen});
+    logical.push_back(lines[i]);
+    total += static_cast<size_t>(counts[i]);
+  }
+  // The device points of all lines in one buffer kept for the next batch of this thread.
+  thread_local std::vector<POINT> device;
+  device.resize(total);
+  size_t at = 0;
+  for (platform::ui::DrawingBackend::PolylineItem& item : items) {
+    item.points = device.data() + at;
+    at += static_cast<size_t>(item.count);
+  }
+  const Mapper m{d->s};
+  platform::WorkPool::Shared().For(items.size(), [&](size_t i) {
+    POINT* out = const_cast<POINT*>(items[i].points);
+    for (int k = 0; k < items[i].count; ++k) out[k] = m.ToDevice(logical[i][k]);
+  });
+  if (!items.empty()) d->backend->Polylines(items.data(), static_cast<int>(items.size()), StateOf(d->s, "Polyline"));
   return TRUE;
 }
 

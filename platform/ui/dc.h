@@ -173,6 +173,9 @@ class CDC : public CObject {
   CPoint GetCurrentPosition() const;
   BOOL Polyline(const POINT* points, int count);
   BOOL PolyPolyline(const POINT* points, const DWORD* counts, int polylines);
+  // Draws lines[i] (counts[i] points) as Polyline would, one after the other, with pens[i] or, where that is
+  // null (or pens is), the selected pen; on a bitmap the lines may be drawn at once.
+  BOOL Polylines(const POINT* const* lines, const int* counts, CPen* const* pens, int n);
   BOOL Polygon(const POINT* points, int count);
   BOOL PolyPolygon(const POINT* points, const INT* counts, int polygons);
   BOOL Rectangle(int x1, int y1, int x2, int y2);

@@ -172,6 +172,17 @@ class DrawingBackend {
   // Draws from points[0] through points[count-1]; the last point is not drawn. The pen's dash pattern
   // starts afresh with each call.
   virtual void Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) = 0;
+  // One polyline of a batch.
+  struct PolylineItem {
+    const POINT* points;
+    int count;
+    PenSpec pen;
+  };
+  // Draws the polylines one after the other, each as Polyline draws it; back ends may draw them at once
+  // where the pixels come out the same.
+  virtual void Polylines(const PolylineItem* lines, int n, const DrawState& state) {
+    for (int i = 0; i < n; ++i) Polyline(lines[i].points, lines[i].count, lines[i].pen, state);
+  }
   // Fills the pixels (x, y) with left <= x < right and top <= y < bottom.
   virtual void FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) = 0;
   // Fills one or more closed polygons with the state's fill mode; pixels whose centre's top-left corner

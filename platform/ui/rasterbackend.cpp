@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/base/encoding.h"
+#include "platform/base/workpool.h"
 #include "platform/ui/internal/fontengine.h"
 #include "platform/ui/rasterops.h"
 
@@ -126,6 +128,70 @@ inline void Bresenham(POINT from, POINT to, Plot&& plot) {
   }
 }
 
+// The neighbourhood of the bitmap that lines are cut to before they are walked.
+RECT Near(const Surface& surface) { return RECT{-kFar, -kFar, surface.width + kFar, surface.height + kFar}; }
+
+// Whether a pen draws a solid one-pixel line in its colour.
+bool PlainLine(const PenSpec& pen) {
+  return pen.width <= 1 && pen.style != PS_NULL && pen.brush.style == BS_SOLID && CosmeticPenPattern(pen.style).empty();
+}
+
+// A solid line copied onto the pixels of `clip` (within the bitmap): the pixels of a segment that lies
+// inside are written without a test each, and segments above or below it are passed over (a segment cut
+// to the bitmap's neighbourhood reaches at most one row beyond its end points).
+void PlainSegments(Surface& surface, const POINT* points, int count, uint32_t color, const RECT& clip) {
+  const RECT near = Near(surface);
+  const std::vector<int> solid;
+  size_t run = 0;
+  int left = 0;
+  const auto inside = [&clip](const POINT& p) {
+    return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
+  };
+  for (int i = 0; i + 1 < count; ++i) {
+    POINT from = points[i], to = points[i + 1];
+    if ((from.y < clip.top - 1 && to.y < clip.top - 1) || (from.y > clip.bottom && to.y > clip.bottom)) continue;
+    if (!ClipSegment(near, from, to, solid, run, left)) continue;
+    if (inside(from) && inside(to)) {
+      Bresenham(from, to, [&](int x, int y) { surface.Row(y)[x] = color; });
+    } else {
+      Bresenham(from, to, [&](int x, int y) {
+        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) surface.Row(y)[x] = color;
+      });
+    }
+  }
+}
+
+// Batches of fewer points are drawn line by line on the caller's thread.
+const size_t kBandedPoints = 16384;
+// Fills and copies of fewer pixels run on the caller's thread.
+const int64_t kBandedPixels = int64_t(1) << 18;
+
+// body(top, bottom) over the rows [first, end) split into bands (two per pool thread, at least 16 rows each)
+// on the work pool; false, calling nothing, when the rows make fewer than two bands.
+template <class Body>
+bool InBands(int first, int end, Body&& body) {
+  const int64_t rows = int64_t(end) - first;
+  platform::WorkPool& pool = platform::WorkPool::Shared();
+  const int bands = static_cast<int>(std::min<int64_t>(int64_t(pool.GetThreads()) * 2, rows / 16));
+  if (bands < 2) return false;
+  pool.For(static_cast<size_t>(bands), [&](size_t b) {
+    body(static_cast<int>(first + rows * static_cast<int64_t>(b) / bands),
+         static_cast<int>(first + rows * static_cast<int64_t>(b + 1) / bands));
+  });
+  return true;
+}
+
+// row(y) for every row of [first, end), each once; rows holding many pixels (width each) in bands on the
+// work pool, so row must touch its own row only.
+template <class Row>
+void ForRows(int first, int end, int64_t width, Row&& row) {
+  const auto band = [&](int top, int bottom) {
+    for (int y = top; y < bottom; ++y) row(y);
+  };
+  if ((int64_t(end) - first) * width >= kBandedPixels && InBands(first, end, band)) return;
+  band(first, end);
+}
+
 // A shrinking blit's source pixel for the source block [x0, x1) x [y0, y1): the AND of the block for
 // BLACKONWHITE (black lines survive), the OR for WHITEONBLACK, the average for HALFTONE.
 uint32_t Shrunk(const Surface& src, int x0, int y0, int x1, int y1, int mode, uint32_t nearest) {
@@ -233,28 +299,16 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
       if (on && pen.brush.style != BS_SOLID && !BrushPixel(pen.brush, state, x, y, p)) return;
       d = Rop2(state.rop2, p, d);
     };
-    const RECT near{-kFar, -kFar, m_surface->width + kFar, m_surface->height + kFar};
-    // A solid line copied onto a bitmap clipped to one rectangle (the traces of a page) writes its pixels
-    // directly: those of a segment that lies inside without a test each.
-    const bool plain = pattern.empty() && pen.brush.style == BS_SOLID && state.rop2 == R2_COPYPEN && m_clipRects.size() == 1;
-    const RECT clip = plain ? m_clipRects[0] : RECT{};
-    const auto inside = [&clip](const POINT& p) {
-      return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom;
-    };
+    if (PlainLine(pen) && state.rop2 == R2_COPYPEN && m_clipRects.size() == 1) {
+      PlainSegments(*m_surface, points, count, color, m_clipRects[0]);
+      return;
+    }
+    const RECT near = Near(*m_surface);
     for (int i = 0; i + 1 < count; ++i) {
       // Segments reaching far outside the bitmap are first cut to its neighbourhood; the pattern skips the
       // pixels cut away.
       POINT from = points[i], to = points[i + 1];
-      if (!ClipSegment(near, from, to, pattern, run, left)) continue;
-      if (!plain) {
-        Bresenham(from, to, plot);
-      } else if (inside(from) && inside(to)) {
-        Bresenham(from, to, [&](int x, int y) { m_surface->Row(y)[x] = color; });
-      } else {
-        Bresenham(from, to, [&](int x, int y) {
-          if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom) m_surface->Row(y)[x] = color;
-        });
-      }
+      if (ClipSegment(near, from, to, pattern, run, left)) Bresenham(from, to, plot);
     }
     return;
   }
@@ -338,16 +392,59 @@ void RasterBackend::Polyline(const POINT* points, int count, const PenSpec& pen,
   }
 }
 
+void RasterBackend::Polylines(const PolylineItem* lines, int n, const DrawState& state) {
+  bool plain = m_surface && n > 1 && state.rop2 == R2_COPYPEN && m_clipRects.size() == 1;
+  size_t points = 0;
+  for (int i = 0; plain && i < n; ++i) {
+    plain = PlainLine(lines[i].pen);
+    points += static_cast<size_t>(std::max(lines[i].count, 0));
+  }
+  if (!plain || points < kBandedPoints || m_clipRects[0].bottom - m_clipRects[0].top < 32) {
+    DrawingBackend::Polylines(lines, n, state);
+    return;
+  }
+  platform::WorkPool& pool = platform::WorkPool::Shared();
+  const RECT clip = m_clipRects[0];
+  const DibSync sync(m_surface.get());
+  // Each line's rows, so that a band passes over the lines that do not reach it.
+  std::vector<std::pair<LONG, LONG>> spans(static_cast<size_t>(n));
+  pool.For(static_cast<size_t>(n), [&](size_t i) {
+    LONG low = 0, high = -1;
+    if (lines[i].count >= 2) {
+      const auto [lowest, highest] = std::minmax_element(lines[i].points, lines[i].points + lines[i].count,
+                                                         [](const POINT& a, const POINT& b) { return a.y < b.y; });
+      low = lowest->y;
+      high = highest->y;
+    }
+    spans[i] = {low, high};
+  });
+  // Each band draws every line that reaches it, in order, within its rows: each pixel ends as the last line
+  // over it left it, as when the lines are drawn one after the other.
+  const auto draw = [&](int top, int bottom) {
+    RECT band = clip;
+    band.top = top;
+    band.bottom = bottom;
+    for (int i = 0; i < n; ++i) {
+      if (spans[static_cast<size_t>(i)].second < band.top - 1 || spans[static_cast<size_t>(i)].first > band.bottom) continue;
+      PlainSegments(*m_surface, lines[i].points, lines[i].count, ToPixel(lines[i].pen.color), band);
+    }
+  };
+  if (!InBands(clip.top, clip.bottom, draw)) draw(clip.top, clip.bottom);
+}
+
 void RasterBackend::FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) {
   const DibSync sync(m_surface.get());
   if (!m_surface || brush.style == BS_NULL) return;
   const bool plain = brush.style == BS_SOLID && state.rop2 == R2_COPYPEN;
   const uint32_t solid = ToPixel(brush.color);
-  for (int y = std::max<int>(rect.top, 0); y < std::min<int>(rect.bottom, m_surface->height); ++y) {
-    if (plain) {
+  const int firstRow = std::max<int>(rect.top, 0), endRow = std::min<int>(rect.bottom, m_surface->height);
+  if (plain) {
+    ForRows(firstRow, endRow, int64_t(rect.right) - rect.left, [&](int y) {
       Span(y, rect.left, rect.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, solid); });
-      continue;
-    }
+    });
+    return;
+  }
+  for (int y = firstRow; y < endRow; ++y) {
     Span(y, rect.left, rect.right, [&](int a, int b) {
       uint32_t* d = m_surface->Row(y);
       uint32_t p;
@@ -436,8 +533,9 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
   if (!src && !mask && (fore == 0x00 || fore == 0xFF || (fore == 0xF0 && brush.style == BS_SOLID))) {
     uint32_t value = fore == 0x00 ? 0 : fore == 0xFF ? 0xFFFFFF : ToPixel(brush.color);
     if (monoDest) value = Luminance(value) >= 128 ? 0xFFFFFF : 0;
-    for (int y = firstRow; y < endRow; ++y)
+    ForRows(firstRow, endRow, destW, [&](int y) {
       Span(y, dest.left, dest.right, [&](int a, int b) { std::fill(m_surface->Row(y) + a, m_surface->Row(y) + b, value); });
+    });
     return;
   }
   // A plain copy between two bitmaps of one depth, without stretching: row by row, the pixels the source
@@ -446,15 +544,15 @@ void RasterBackend::Blt(const RECT& dest, const BlitSource& source, DWORD rop, c
     const int64_t shift = int64_t(source.rect.left) - dest.left;  // source column of a destination column
     const int64_t left = std::max<int64_t>(dest.left, -shift), right = std::min<int64_t>(dest.right, src->width - shift);
     if (left >= right) return;
-    for (int y = firstRow; y < endRow; ++y) {
+    ForRows(firstRow, endRow, right - left, [&](int y) {
       const int64_t sy = int64_t(source.rect.top) + (y - dest.top);
-      if (sy < 0 || sy >= src->height) continue;
+      if (sy < 0 || sy >= src->height) return;
       const uint32_t* s = src->Row(static_cast<int>(sy));
       Span(y, static_cast<int>(left), static_cast<int>(right), [&](int a, int b) {
         uint32_t* d = m_surface->Row(y);
         for (int x = a; x < b; ++x) d[x] = s[x + shift] & 0xFFFFFF;
       });
-    }
+    });
     return;
   }
   const bool usesPattern = ((fore >> 4) & 0x0F) != (fore & 0x0F) || ((back >> 4) & 0x0F) != (back & 0x0F);

@@ -28,6 +28,9 @@ class RasterBackend : public DrawingBackend {
 
   void SetClip(const Region* clip) override;
   void Polyline(const POINT* points, int count, const PenSpec& pen, const DrawState& state) override;
+  // Solid lines copied onto a bitmap clipped to one rectangle are drawn in bands of rows on the work pool,
+  // each band taking the lines in order; others one after the other.
+  void Polylines(const PolylineItem* lines, int n, const DrawState& state) override;
   void FillRect(const RECT& rect, const BrushSpec& brush, const DrawState& state) override;
   void FillPolygon(const POINT* points, const int* counts, int polygons, const BrushSpec& brush,
                    const DrawState& state) override;

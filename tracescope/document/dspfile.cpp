@@ -3,6 +3,8 @@
 #include "tracescope/document/dspfile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -402,34 +404,63 @@ UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT cou
   while (static_cast<int>(m_runInputs.size()) < inputs) m_runInputs.emplace_back(m_pVSigFile->CreateCompatibleFmtCapturon());
   while (static_cast<int>(m_runOutputs.size()) < n) m_runOutputs.emplace_back(m_pReformater->CreateCompatibleFmtSigRec());
   m_runInputPtrs.resize(static_cast<size_t>(inputs));
-  int read = 0;
-  for (; read < inputs; ++read) {
-    CFmtSigRec* input = m_runInputs[static_cast<size_t>(read)].get();
-    m_runInputPtrs[static_cast<size_t>(read)] = input;
-    const int at = from + read;
-    if (at < 0 || at >= records) {
-      input->SetAll(0.0f);
-      continue;
+  for (int i = 0; i < inputs; ++i) m_runInputPtrs[static_cast<size_t>(i)] = m_runInputs[static_cast<size_t>(i)].get();
+  // The inputs are read while the parts evaluate: iteration 0 reads them one after the other and publishes
+  // how many it has (kEnded set once a read failed), the parts each take the records in order, record k as
+  // soon as its newest input is there. The part finishing a record last fills its display record.
+  constexpr int kEnded = 1 << 30;
+  std::atomic<int> ready{0};
+  const auto readInputs = [&] {
+    for (int i = 0; i < inputs; ++i) {
+      const int at = from + i;
+      CFmtSigRec* input = m_runInputs[static_cast<size_t>(i)].get();
+      if (at < 0 || at >= records) {
+        input->SetAll(0.0f);
+      } else {
+        m_pVSigFile->MoveTo(at);
+        if (!m_pVSigFile->ReadFmtRecord(input)) {
+          ready.store(i | kEnded, std::memory_order_release);
+          ready.notify_all();
+          return;
+        }
+      }
+      ready.store(i + 1, std::memory_order_release);
+      ready.notify_all();
     }
-    m_pVSigFile->MoveTo(at);
-    if (!m_pVSigFile->ReadFmtRecord(input)) break;
-  }
+  };
+  // Whether input `index` was read, waiting for the reader as long as it may still come.
+  const auto awaitInput = [&](int index) {
+    for (unsigned spins = 0;; ++spins) {
+      const int state = ready.load(std::memory_order_acquire);
+      if ((state & ~kEnded) > index) return true;
+      if ((state & kEnded) != 0) return false;
+      if (spins < 64) continue;
+      ready.wait(state, std::memory_order_acquire);
+    }
+  };
+  const int newest = record + last - from;  // the newest input of the run's first record
+  const std::unique_ptr<std::atomic<int>[]> pending(new std::atomic<int>[static_cast<size_t>(n)]);
+  for (int k = 0; k < n; ++k) pending[static_cast<size_t>(k)].store(static_cast<int>(m_parts.size()), std::memory_order_relaxed);
+  const auto fill = [&](int k) {
+    displays[k]->Assign(m_runOutputs[static_cast<size_t>(k)].get(), static_cast<UINT>(m_nPointsPerRecord),
+                        static_cast<UINT>(m_nShownRows), reinterpret_cast<const UINT*>(m_nRowToChan),
+                        static_cast<float>(m_nBaseFrequency));
+  };
+  platform::WorkPool::Shared().For(m_parts.size() + 1, [&](size_t task) {
+    if (task == 0) return readInputs();
+    CCReformater* part = m_parts[task - 1].get();
+    for (int k = 0; k < n && awaitInput(newest + k); ++k) {
+      const bool full = k == 0 && !follows;
+      CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : newest + k);
+      part->Eval(window, m_runOutputs[static_cast<size_t>(k)].get(), full ? 1 : 0);
+      if (pending[static_cast<size_t>(k)].fetch_sub(1, std::memory_order_acq_rel) == 1) fill(k);
+    }
+  });
   // The records whose inputs were all read.
-  const int done = std::clamp(read - (record + last - from), 0, n);
+  const int read = ready.load(std::memory_order_acquire) & ~kEnded;
+  const int done = std::clamp(read - newest, 0, n);
   if (done < n) m_nLastRecord = -1;
   if (done == 0) return 0;
-  platform::WorkPool& pool = platform::WorkPool::Shared();
-  pool.For(m_parts.size(), [&](size_t p) {
-    for (int k = 0; k < done; ++k) {
-      const bool full = k == 0 && !follows;
-      CFmtSigRec** window = m_runInputPtrs.data() + (full ? 0 : record + k + last - from);
-      m_parts[p]->Eval(window, m_runOutputs[static_cast<size_t>(k)].get(), full ? 1 : 0);
-    }
-  });
-  pool.For(static_cast<size_t>(done), [&](size_t k) {
-    displays[k]->Assign(m_runOutputs[k].get(), static_cast<UINT>(m_nPointsPerRecord), static_cast<UINT>(m_nShownRows),
-                        reinterpret_cast<const UINT*>(m_nRowToChan), static_cast<float>(m_nBaseFrequency));
-  });
   if (done == n) m_nLastRecord = record + n - 1;
   return static_cast<UINT>(done);
 }

@@ -409,13 +409,19 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
     }
     count += points - from;
   }
-  // 6. One connected line a row.
+  // 6. One connected line a row, all rows in one batch.
+  const POINT* lines[CDspFile::kMaxChannels];
+  int counts[CDspFile::kMaxChannels];
+  CPen* linePens[CDspFile::kMaxChannels];
+  int drawn = 0;
   for (int r = firstRow; r <= lastRow; ++r) {
     if (rs[r].skip) continue;
-    CPen* oldPen = pens && pens[r] ? pDC->SelectObject(pens[r]) : nullptr;
-    pDC->Polyline(m_pPointBuf + rs[r].offset, count);
-    if (oldPen) pDC->SelectObject(oldPen);
+    lines[drawn] = m_pPointBuf + rs[r].offset;
+    counts[drawn] = count;
+    linePens[drawn] = pens ? pens[r] : nullptr;
+    ++drawn;
   }
+  pDC->Polylines(lines, counts, linePens, drawn);
   // 7.
   m_nRowBufSize = count;
   if (pDC->IsPrinting() && count > 0) {

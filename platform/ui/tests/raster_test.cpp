@@ -375,6 +375,43 @@ TEST(Blits, CopyTakesWhatTheSourceHoldsInsideTheClip) {
   }
 }
 
+// Copies and fills of bitmaps large enough to be split into bands of rows: every pixel ends as one pass
+// over the rows leaves it, at the bands' edges too (a band count that does not divide the rows, a clip
+// region with a hole across several bands, a copy reaching past the source).
+TEST(Blits, LargeCopiesAndFillsLeaveEveryRowAsOnePassDoes) {
+  const int width = 1031, height = 613;
+  const COLORREF green = RGB(0, 200, 0);
+  MemoryDC source(width, height), dest(width, height);
+  PaintGradient(source.dc, width, height);
+  dest.dc.IntersectClipRect(0, 1, width, height - 1);
+  dest.dc.ExcludeClipRect(100, 200, 900, 451);
+  // Destination (x, y) shows source (x + 3, y - 5).
+  ASSERT_TRUE(dest.dc.BitBlt(0, 0, width, height, &source.dc, 3, -5, SRCCOPY));
+  dest.dc.SelectClipRgn(nullptr);
+  const auto inClip = [&](int x, int y) { return y >= 1 && y < height - 1 && !(x >= 100 && x < 900 && y >= 200 && y < 451); };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int sx = x + 3, sy = y - 5;
+      const bool copied = inClip(x, y) && sx < width && sy >= 0;
+      ASSERT_EQ(dest.dc.GetPixel(x, y), copied ? source.dc.GetPixel(sx, sy) : kWhite) << x << ", " << y;
+    }
+  }
+  // Through the same clip, a solid fill, then black over a part of it; the hole and the rows outside the
+  // clip stay white.
+  dest.dc.IntersectClipRect(0, 1, width, height - 1);
+  dest.dc.ExcludeClipRect(100, 200, 900, 451);
+  CRect all(0, 0, width, height);
+  dest.dc.FillSolidRect(&all, green);
+  ASSERT_TRUE(dest.dc.PatBlt(7, 0, 600, height, BLACKNESS));
+  dest.dc.SelectClipRgn(nullptr);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const COLORREF expected = !inClip(x, y) ? kWhite : x >= 7 && x < 607 ? kBlack : green;
+      ASSERT_EQ(dest.dc.GetPixel(x, y), expected) << x << ", " << y;
+    }
+  }
+}
+
 TEST(Blits, TransparentBlitShowsTheBackgroundThroughTheKey) {
   const COLORREF magenta = RGB(255, 0, 255), blue = RGB(0, 0, 255), red = RGB(255, 0, 0);
   MemoryDC source(4, 1), dest(8, 2);
@@ -797,3 +834,84 @@ TEST(Objects, SelectReturnsThePreviousObjectAndStockObjectsSurviveDelete) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random walks across a 640 x 360 bitmap in logical units of a mapping that halves x, some jumping far out of
+// the bitmap, so that lines cross each other, their bands and the clip's edges.
+std::vector<std::vector<POINT>> CrossingLines(int lines, int points) {
+  std::vector<std::vector<POINT>> out(static_cast<size_t>(lines));
+  uint32_t seed = 12345;
+  const auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (int i = 0; i < lines; ++i) {
+    int y = next(360);
+    for (int k = 0; k < points; ++k) {
+      y += next(41) - 20;
+      const bool far = next(97) == 0;
+      out[static_cast<size_t>(i)].push_back(POINT{k * 1280 / points, far ? (next(2) ? 20000 : -20000) : y});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// A batch of lines is drawn as the same lines one after the other: pixel for pixel on bitmaps (the banded
+// path for solid pens with one clip rectangle or none, and the line-by-line path for a dotted pen or two
+// clip rectangles), call for call on the recording back end.
+TEST(Polylines, ABatchDrawsAsTheLinesOneAfterTheOther) {
+  const auto lines = CrossingLines(48, 500);
+  CPen red(PS_SOLID, 1, RGB(200, 0, 0)), blue(PS_SOLID, 0, RGB(0, 0, 210)), dotted(PS_DOT, 1, RGB(0, 120, 0));
+  struct Case {
+    const char* name;
+    bool withDotted;
+    int clipRects;  // 0: none, 1: one rectangle, 2: two
+  };
+  const Case cases[] = {{"solid, unclipped", false, 0}, {"solid, one clip rectangle", false, 1},
+                        {"with a dotted pen", true, 1}, {"solid, two clip rectangles", false, 2}};
+  for (const Case& c : cases) {
+    std::vector<const POINT*> points;
+    std::vector<int> counts;
+    std::vector<CPen*> pens;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      points.push_back(lines[i].data());
+      counts.push_back(static_cast<int>(lines[i].size()));
+      pens.push_back(i % 3 == 0 ? nullptr : i % 3 == 1 ? &red : c.withDotted && i % 6 == 2 ? &dotted : &blue);
+    }
+    const auto prepare = [&c](CDC& dc) {
+      dc.SetMapMode(MM_ANISOTROPIC);
+      dc.SetWindowExt(1280, 360);
+      dc.SetViewportExt(640, 360);
+      if (c.clipRects >= 1) dc.IntersectClipRect(15, 30, 1250, 330);
+      if (c.clipRects == 2) dc.ExcludeClipRect(0, 100, 1280, 120);
+    };
+    MemoryDC batch(640, 360), single(640, 360);
+    prepare(batch.dc);
+    prepare(single.dc);
+    EXPECT_TRUE(batch.dc.Polylines(points.data(), counts.data(), pens.data(), static_cast<int>(points.size())));
+    for (size_t i = 0; i < points.size(); ++i) {
+      CPen* old = pens[i] ? single.dc.SelectObject(pens[i]) : nullptr;
+      single.dc.Polyline(points[i], counts[i]);
+      if (old) single.dc.SelectObject(old);
+    }
+    batch.dc.SelectClipRgn(nullptr);
+    single.dc.SelectClipRgn(nullptr);
+    batch.dc.SetMapMode(MM_TEXT);
+    single.dc.SetMapMode(MM_TEXT);
+    EXPECT_GT(CountPixels(batch.dc, 640, 360, RGB(200, 0, 0)), 1000) << c.name;
+    EXPECT_TRUE(SamePixels(batch.dc, single.dc, 640, 360)) << c.name;
+
+    RecordingDC r;
+    r.dc.Polylines(points.data(), counts.data(), pens.data(), static_cast<int>(points.size()));
+    ASSERT_EQ(r.Records().size(), lines.size()) << c.name;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(r.Records()[i].op, "Polyline");
+      EXPECT_EQ(r.Records()[i].pen.color, pens[i] ? (pens[i] == &red ? RGB(200, 0, 0) : pens[i] == &blue ? RGB(0, 0, 210) : RGB(0, 120, 0)) : kBlack);
+      ASSERT_EQ(r.Records()[i].points.size(), lines[i].size());
+      EXPECT_EQ(r.Records()[i].points[7].x, lines[i][7].x) << "MM_TEXT on the recorder";
+    }
+  }
+}
