@@ -10,6 +10,7 @@
 #include "platform/base/systime.h"
 #include "platform/ui/app.h"
 #include "videolink/mpeg/dvpaths.h"
+#include "videolink/mpeg/framelookup.h"
 #include "videolink/player/videolinkmodule.h"
 #include "videolink/record/dvrecdev.h"
 #include "wavestore/files/progressdlg.h"
@@ -219,7 +220,8 @@ __int64 CMpgArchiver::GetArchiveSize() {
   for (INT_PTR i = 0; i < m_gopRanges.GetSize(); ++i) gops += static_cast<double>(m_gopRanges[i].last - m_gopRanges[i].first) + 1.0;
   double pictures = gops * m_picturesPerGop;
   if (m_gopRanges[0].first == 0) pictures += static_cast<double>(m_picturesFirstGop) - m_picturesPerGop;
-  return static_cast<__int64>(static_cast<double>(m_muxRate) * pictures / m_sourceIndex.GetFrameRate());
+  // The frame rate comes from the recording's index: an absurd one gives an absurd size, not an overflow.
+  return SaturateToLongLong(static_cast<double>(m_muxRate) * pictures / m_sourceIndex.GetFrameRate());
 }
 
 void CMpgArchiver::Reset() {
@@ -242,7 +244,7 @@ double CMpgArchiver::GopEnd(DWORD i) const {
 }
 
 LONGLONG CMpgArchiver::AudioFrameNear(double seconds) const {
-  return static_cast<LONGLONG>(std::ceil(seconds / m_audioFrameDuration + 0.5));
+  return SaturateToLongLong(std::ceil(seconds / m_audioFrameDuration + 0.5));
 }
 
 BOOL CMpgArchiver::ComputeAudioRanges() {

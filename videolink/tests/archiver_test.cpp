@@ -235,10 +235,11 @@ TEST_F(ArchiverTest, FactoryFailuresGiveTheirTexts) {
 // A recording of 40 GOPs of 15 pictures at 25 fps (0.6 s a GOP) whose index is given by the test.
 class ArchiverSpans : public ArchiverTest {
  protected:
-  CMpgArchiver* Make(const std::vector<Anchor>& anchors, int gops = 40, const std::string& firstGop = "") {
+  CMpgArchiver* Make(const std::vector<Anchor>& anchors, int gops = 40, const std::string& firstGop = "",
+                     double period = 0.04) {
     const std::string recording = FolderRecording("SPANS" + std::to_string(++m_made));
     WriteBytes(VideoOf(recording, ".MPG"), Generated(gops, true, firstGop).bytes);
-    WriteBytes(VideoOf(recording, ".MPX"), vltest::Mpx2(0.04, anchors));
+    WriteBytes(VideoOf(recording, ".MPX"), vltest::Mpx2(period, anchors));
     CString error;
     CMpgArchiver* archiver = CMpgArchiver::Create(recording.c_str(), error);
     EXPECT_NE(archiver, nullptr) << error.GetString();
@@ -357,6 +358,15 @@ TEST_F(ArchiverSpans, ArchiveSizeAndReset) {
     EXPECT_EQ(b->GopToOutputFrame(f.gop, FALSE), f.first) << f.gop;
     EXPECT_EQ(b->GopToOutputFrame(f.gop, TRUE), f.last) << f.gop;
   }
+
+  // A damaged index's absurd frame period gives an absurd but representable size, and no audio ranges.
+  CMpgArchiver* c = Make({{0, 0.0, 0}, {599, 23.96, 2}}, 40, "", 1e185);
+  ASSERT_NE(c, nullptr);
+  c->BeginSection(At(1.0));
+  c->EndSection(At(5.0));
+  ASSERT_FALSE(c->GetGopRanges().IsEmpty());
+  EXPECT_GT(c->GetArchiveSize(), static_cast<__int64>(1e18));
+  EXPECT_FALSE(c->ComputeAudioRanges());
 }
 
 // The destination index's entries, as appended.
