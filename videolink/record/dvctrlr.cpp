@@ -69,6 +69,10 @@ struct ControllerState {
   std::atomic<bool> watchdogFired{false};
   std::atomic<bool> writingSuspended{false};
   std::atomic<bool> stopped{false};
+  // The platform clock's milliseconds at which the timer's current period began, as far as the handled ticks
+  // know (read after the timer was set or its tick taken, so never before the period's true start).
+  std::atomic<ULONGLONG> periodStart{0};
+  std::atomic<bool> timing{false};  // the timer was set
 };
 
 ControllerState g_state;
@@ -91,6 +95,8 @@ void ResetState() {
   g_state.watchdogFired = false;
   g_state.writingSuspended = false;
   g_state.stopped = false;
+  g_state.periodStart = 0;
+  g_state.timing = false;
 }
 
 void Notify(int code) {
@@ -172,7 +178,7 @@ void OnDriverData() {
   }
 }
 
-void OnTimerTick() {
+void Tick() {
   if (!g_state.synchronising || g_state.stopped) return;
   if (g_state.acquisition && !g_state.acquisition->IsActive()) return;
   if (!g_state.watchdogFired && GetTickCount() - g_state.lastDataTick > CDvControler::kWatchdogLimit) {
@@ -184,6 +190,14 @@ void OnTimerTick() {
   int frame = 0;
   if (!g_state.device->GetCurrentFrameIndex(frame)) return;
   g_state.frameIndex->AppendFrame(frame, time, 0);
+}
+
+// The period that ends with this tick ran from the time it was taken; it counts as begun once the tick
+// has written its anchor (or found nothing to write).
+void OnTimerTick() {
+  const ULONGLONG taken = GetTickCount64();
+  Tick();
+  g_state.periodStart = taken;
 }
 
 LRESULT ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -237,8 +251,11 @@ BOOL CDvControler::InitInstance() {
     g_state.device->StopCapture();
     return FALSE;
   }
-  Notify(kCaptureStarted);
+  // The timer runs before the start is reported: whoever sees code 10 can count the ticks from then.
   ::SetTimer(window, kTimerId, kTimerPeriod, nullptr);
+  g_state.periodStart = GetTickCount64();
+  g_state.timing = true;
+  Notify(kCaptureStarted);
   return TRUE;
 }
 
@@ -297,6 +314,11 @@ void CDvControler::SuspendWriting() {
 BOOL CDvControler::IsCapturing() {
   int frame = 0;
   return m_started && g_state.device && g_state.device->GetCurrentFrameIndex(frame) && frame > 0;
+}
+
+BOOL CDvControler::IsTickPending() const {
+  if (m_stopped || !g_state.timing) return FALSE;
+  return GetTickCount64() - g_state.periodStart.load() >= kTimerPeriod ? TRUE : FALSE;
 }
 
 CSDateTime CDvControler::GetTime() {

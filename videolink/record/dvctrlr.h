@@ -98,6 +98,10 @@ class CDvControler : public CDvThread {
   // The acquisition time now (see the recorder's status texts).
   CSDateTime GetTime();
   BOOL IsStopped() const { return m_stopped.load(); }
+  // For the owner's checks on a test clock: a timer period has passed on the platform's clock since the timer
+  // was set or its last tick was taken, and that tick has not yet been handled to its end. FALSE while no
+  // timer runs (before the thread set it, after Stop).
+  BOOL IsTickPending() const;
 
  private:
   std::atomic<BOOL> m_stopped{FALSE};

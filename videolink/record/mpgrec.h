@@ -99,6 +99,8 @@ class CMpgRecorder : public CDvRecorder {
   __int64 GetReservationStep() const { return m_reservationStep; }
   UINT GetVideoBytesPerSecond() const { return m_videoBytesPerSecond; }
   UINT GetAudioBytesPerSecond() const { return m_audioBytesPerSecond; }
+  // The device controller's tick is due and not yet handled (CDvControler::IsTickPending).
+  BOOL IsControllerTickPending() const { return m_controller.IsTickPending(); }
   // The status window of the recording in progress (null without a sink or outside Open ... Close).
   static HWND GetStatusWindow();
 

@@ -340,6 +340,49 @@ TEST_F(DeviceController, AnchorsEveryTenSecondsWhileSynchronisingAndActive) {
   EXPECT_EQ(g_reports.load(), 0);
 }
 
+// A tick is pending from the moment it falls due until it has written its anchor; no tick is pending once the
+// controller stopped, however long since the last.
+TEST_F(DeviceController, ATickIsPendingFromItsDueTimeUntilItHasWrittenItsAnchor) {
+  // The acquisition holds the tick (its first question) while the test looks.
+  class HeldClockDevice : public ClockDevice {
+   public:
+    int IsActive() const override {
+      if (hold) {
+        inside = true;
+        vltest::AwaitCondition([&] { return !hold.load(); });
+      }
+      return ClockDevice::IsActive();
+    }
+    mutable std::atomic<bool> hold{false};
+    mutable std::atomic<bool> inside{false};
+  } acquisition;
+  UseTestClock();
+  simdv::Settings settings;
+  settings.chunkSize = 500;
+  settings.paced = true;
+  Prepare(Stream(200000, 250, 20), settings, &acquisition);
+  EXPECT_FALSE(m_controller->IsTickPending());
+  Run();
+  vltest::AwaitCondition([&] { return !m_event.Codes().empty(); });
+  const double start = CSDateTime::GetTickCount().GetValue() + 100.0;
+  ASSERT_TRUE(m_controller->StartSync());  // t = 0: an anchor at once
+  AdvanceAndDrain(9999, 9500);
+  EXPECT_FALSE(m_controller->IsTickPending());
+  acquisition.hold = true;
+  m_clock->Advance(1);  // t = 10 s
+  vltest::AwaitCondition([&] { return acquisition.inside.load(); });
+  EXPECT_TRUE(m_controller->IsTickPending());
+  acquisition.hold = false;
+  vltest::AwaitCondition([&] { return !m_controller->IsTickPending(); });
+  const std::vector<RecordingIndex::Anchor> anchors = m_index.Anchors();
+  ASSERT_EQ(anchors.size(), 2u);
+  EXPECT_NEAR(anchors[1].time - start, 10.0, 1e-3);
+  StopAndJoin();
+  m_clock->Advance(20000);
+  EXPECT_FALSE(m_controller->IsTickPending());
+  EXPECT_EQ(g_reports.load(), 0);
+}
+
 TEST_F(DeviceController, ASilentDeviceRaisesCode12OnceAtTheFirstTickAfterTenSeconds) {
   UseTestClock();
   simdv::Settings settings;

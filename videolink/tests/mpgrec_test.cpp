@@ -251,7 +251,9 @@ class MpgRecorderTest : public ::testing::Test {
   }
 
   // Moves the test clock on in steps; after each step waits until the device has handed out every whole
-  // chunk due since Start returned (its capture began no later), its pictures counted.
+  // chunk due since Start returned (its capture began no later), its pictures counted, and until the
+  // controller has handled the tick that fell due, so that its anchor carries the time of the step it fell
+  // due in (the clock goes on only after it).
   void Advance(ULONGLONG milliseconds, ULONGLONG step = 100) {
     const size_t limit = m_settings.stopAfter > 0 ? std::min<size_t>(m_settings.stopAfter, m_served.bytes.size())
                                                   : m_served.bytes.size();
@@ -268,6 +270,7 @@ class MpgRecorderTest : public ::testing::Test {
         int frame = 0;
         return m_device->GetCurrentFrameIndex(frame) && frame >= pictures;
       });
+      vltest::AwaitCondition([&] { return !m_recorder->IsControllerTickPending(); });
     }
   }
 
@@ -389,8 +392,12 @@ TEST_P(MpgRecording, KeepsTheSectionsAtTheirTimes) {
     times.push_back(t.GetValue());
     Call([&](CMpgRecorder& r) { begin ? r.BeginSection(t) : r.EndSection(t); });
   };
-  Advance(30000);
-  mark(true, 20.0);   // 10 s after the capture began
+  // The index times a picture from the newest anchor at or before it, and the simulated device counts the
+  // pictures in the bytes it handed out, which a real stream does not spread evenly: two anchors may disagree
+  // by a few pictures. Each section therefore lies, with the GOPs kept around its ends, after one tick's
+  // anchor and before the next (ticks at 10, 20 and 30 s).
+  Advance(31000);
+  mark(true, 20.0);   // 11 s after the capture began
   mark(false, 17.0);  // 3 s of it
   Advance(2000);
   mark(true);
