@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "platform/base/registry.h"
 #include "platform/media/internal/capturedevices.h"
@@ -353,7 +354,7 @@ class GstSession : public PlaybackSession {
 
   HRESULT SetState(FILTER_STATE state) override {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_aborted.exchange(false)) m_target = State_Stopped;
+    TakeAbort();
     if (state != State_Stopped && !m_pipeline) {
       HRESULT hr = MakePipeline();
       if (FAILED(hr)) return hr;
@@ -364,6 +365,11 @@ class GstSession : public PlaybackSession {
     }
     if (m_target == State_Stopped && state != State_Stopped) {
       m_eos = false;  // a new run: the last one's end is behind it
+      {
+        // The splitters give their streams anew, counted from the first again, however the last run ended.
+        std::lock_guard<std::mutex> padLock(m_padMutex);
+        m_padCounts.clear();
+      }
       // So are the ends the renderers' inputs made at the stop position: without a flush on the way out of
       // the ready state, an input still ended would drop every picture and the pipeline could not preroll.
       for (auto& input : m_inputs) input->ended = false;
@@ -375,6 +381,7 @@ class GstSession : public PlaybackSession {
     }
     if (state == State_Stopped) {
       m_position = QueryPosition();
+      m_shownTime = -1;
       m_resume = true;
       FinishFiles();
       for (PullFeed* feed : m_liveFeeds) feed->stopping = true;  // a read waiting for more returns
@@ -437,7 +444,7 @@ class GstSession : public PlaybackSession {
     GstElement* pipeline;
     {
       std::lock_guard<std::recursive_mutex> lock(m_mutex);
-      if (m_aborted.exchange(false)) m_target = State_Stopped;
+      TakeAbort();
       *state = m_target;
       if (!m_pipeline || m_target == State_Stopped) return S_OK;
       pipeline = GST_ELEMENT(gst_object_ref(m_pipeline));
@@ -524,9 +531,17 @@ class GstSession : public PlaybackSession {
     return end;
   }
 
+  // Playing, the clock's position; paused, the time of the picture on screen. A pause comes at any time
+  // between two pictures, and the clock stands where it came while the window keeps the picture shown
+  // before it: the position read back is that picture's, not up to a frame period beyond it.
   REFERENCE_TIME QueryPosition() {
     gint64 position = 0;
     if (m_eos) return m_eosPosition;
+    const REFERENCE_TIME shown = m_shownTime;
+    if (m_target == State_Paused && shown >= 0) {
+      m_position = shown;
+      return m_position;
+    }
     if (m_pipeline && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) && position >= 0)
       m_position = std::max<REFERENCE_TIME>(0, position / 100 - m_offset);
     return m_position;
@@ -541,6 +556,8 @@ class GstSession : public PlaybackSession {
                                                      : GST_SEEK_FLAG_ACCURATE));
     m_eos = false;
     if (stop) m_stop = *stop;
+    // A picture shown before the flush is not the one of the new position.
+    m_shownTime = -1;
     gboolean ok = gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags,
                                    current ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
                                    current ? (*current + m_offset) * 100 : 0, GST_SEEK_TYPE_NONE, 0);
@@ -569,7 +586,10 @@ class GstSession : public PlaybackSession {
           break;
         case GST_EVENT_FLUSH_STOP:
           input->ended = false;
-          if (input->video) self->m_showPreroll = true;
+          if (input->video) {
+            self->m_showPreroll = true;
+            self->m_shownTime = -1;  // after any picture that was on its way before the flush
+          }
           break;
         case GST_EVENT_EOS:
           if (input->ended) return GST_PAD_PROBE_DROP;  // this input ended the stream already
@@ -709,7 +729,10 @@ class GstSession : public PlaybackSession {
       if (const GstSegment* segment = gst_sample_get_segment(sample))
         time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, time);
       frame.time = GST_CLOCK_TIME_IS_VALID(time) ? static_cast<REFERENCE_TIME>(time / 100) - m_offset : 0;
-      if (map.size >= static_cast<gsize>(frame.stride) * static_cast<gsize>(frame.height)) m_events->Frame(frame);
+      if (map.size >= static_cast<gsize>(frame.stride) * static_cast<gsize>(frame.height)) {
+        if (GST_CLOCK_TIME_IS_VALID(time)) m_shownTime = std::max<REFERENCE_TIME>(0, frame.time);
+        m_events->Frame(frame);
+      }
       gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);
@@ -720,6 +743,7 @@ class GstSession : public PlaybackSession {
     m_elements.clear();
     m_offsetKnown = false;
     m_offset = 0;
+    m_shownTime = -1;
     m_hasVideo = false;
     for (MediaFilter* filter : m_filters) m_hasVideo = m_hasVideo || filter->Role() == FilterRole::VideoRenderer;
     for (MediaFilter* filter : m_filters) {
@@ -1281,12 +1305,26 @@ class GstSession : public PlaybackSession {
             self->m_finishDone.notify_all();
           }
         }
-        self->m_events->Event(EC_ERRORABORT, E_FAIL, 0);
-        // The state cannot change from a streaming thread: the pipeline stops from GStreamer's own.
-        gst_element_call_async(
-            self->m_pipeline, [](GstElement* pipeline, gpointer) { gst_element_set_state(pipeline, GST_STATE_READY); },
-            nullptr, nullptr);
+        // The state cannot change from a streaming thread: the pipeline stops from GStreamer's own, unless
+        // the application's next call took the abort first and stopped it itself (a late stop would end
+        // the run that call may have begun since).
+        {
+          std::lock_guard<std::mutex> lock(self->m_abortGate->mutex);
+          self->m_abortGate->stopPending = true;
+        }
         self->m_aborted = true;
+        self->m_events->Event(EC_ERRORABORT, E_FAIL, 0);
+        gst_element_call_async(
+            self->m_pipeline,
+            [](GstElement* pipeline, gpointer data) {
+              AbortGate& gate = **static_cast<std::shared_ptr<AbortGate>*>(data);
+              std::lock_guard<std::mutex> lock(gate.mutex);
+              if (!gate.stopPending) return;
+              gate.stopPending = false;
+              gst_element_set_state(pipeline, GST_STATE_READY);
+            },
+            new std::shared_ptr<AbortGate>(self->m_abortGate),
+            [](gpointer data) { delete static_cast<std::shared_ptr<AbortGate>*>(data); });
         break;
       }
       default:
@@ -1295,8 +1333,28 @@ class GstSession : public PlaybackSession {
     return GST_BUS_DROP;
   }
 
+  // An error stopped the playback: the pipeline is stopped here and now (whether or not GStreamer's thread
+  // got to it), so that the next run starts from the ready state as after a stop. Under the session's lock.
+  void TakeAbort() {
+    if (!m_aborted.exchange(false)) return;
+    if (m_target != State_Stopped) m_position = QueryPosition();
+    {
+      std::lock_guard<std::mutex> lock(m_abortGate->mutex);
+      m_abortGate->stopPending = false;
+      if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_READY);
+    }
+    m_shownTime = -1;
+    m_resume = true;
+    m_target = State_Stopped;
+  }
+
   void Teardown() {
     if (!m_pipeline) return;
+    {
+      std::lock_guard<std::mutex> lock(m_abortGate->mutex);
+      m_abortGate->stopPending = false;  // the pipeline ends here
+    }
+    m_aborted = false;
     for (PullFeed* feed : m_liveFeeds) feed->stopping = true;
     gst_element_set_state(m_pipeline, GST_STATE_NULL);  // a push waiting in an application source returns
     m_liveFeeds.clear();
@@ -1323,6 +1381,13 @@ class GstSession : public PlaybackSession {
   std::map<std::pair<GstElement*, bool>, int> m_padCounts;  // streams of each kind a splitter gave so far
   std::atomic<FILTER_STATE> m_target{State_Stopped};
   std::atomic<bool> m_aborted{false};  // an error stopped the pipeline
+  // Whether GStreamer's thread is still to stop the pipeline after an error; shared with that call, which
+  // may come after the session ended.
+  struct AbortGate {
+    std::mutex mutex;
+    bool stopPending = false;
+  };
+  std::shared_ptr<AbortGate> m_abortGate = std::make_shared<AbortGate>();
   std::atomic<bool> m_pauseAwaited{false};  // EC_PAUSED comes with the pipeline's preroll
   std::atomic<bool> m_showPreroll{true};    // the next paused picture is shown (see ConfigureVideoSink)
   std::mutex m_finishMutex;                 // FinishFiles and the end it waits for
@@ -1346,6 +1411,9 @@ class GstSession : public PlaybackSession {
   double m_rate = 1.0;
   std::atomic<bool> m_eos{false};  // the end was reached: the position stays where it ended
   std::atomic<REFERENCE_TIME> m_eosPosition{0};
+  // The time of the picture on screen, from the position's origin; -1 while none was shown since the last
+  // start or flush.
+  std::atomic<REFERENCE_TIME> m_shownTime{-1};
 };
 
 class GstBackend : public PlaybackBackend {

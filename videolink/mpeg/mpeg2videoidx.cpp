@@ -149,11 +149,14 @@ LONGLONG CMpeg2VideoIdx::FileFrameAt(CSDateTime t) {
     if (e.time > value) {
       const SFrameTime& previous = m_anchors[i - 1];
       const double frames = (value - previous.time) * rate;
+      // A time equal to a frame's (as the suite's times compare) is that frame's, though the sum that
+      // gave it (FileFrameTime) lies a rounding error below or above it.
+      const double equal = 0.0001 * rate;
       double offset;
       if (e.sectPos == DVSECT_BEGIN)
-        offset = std::ceil(frames);
+        offset = std::ceil(frames - equal);
       else if (e.sectPos == DVSECT_END)
-        offset = std::floor(frames);
+        offset = std::floor(frames + equal);
       else
         offset = std::floor(frames + 0.5);
       return previous.frame + videolink::SaturateToLongLong(offset);

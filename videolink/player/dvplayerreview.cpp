@@ -662,6 +662,13 @@ BOOL CDvPlayerReview::StartPaused(const GUID& timeFormat) {
   GraphState();
   m_pMediaControl->Pause();
   GraphState();
+  // Run for a moment, an MPEG-1/2 graph may have played on past the first picture (a busy machine is slow
+  // to pause it): the first picture is the one that stands.
+  if (m_nVideoKind != DVKIND_MPEG4) {
+    LONGLONG first = 0;
+    m_pMediaSeeking->SetPositions(&first, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+    GraphState();
+  }
   ShowPlayer();
   return TRUE;
 }

@@ -207,10 +207,17 @@ TEST_F(RealPlayback, AnMpeg2RecordingPlaysOnAcrossTheSectionGap) {
   EXPECT_TRUE(player.IsRenderWinVisible());
   const int shownAt = m_shown;
   EXPECT_TRUE(uitest::PumpUntil([&] { return m_shown > shownAt + 2; }, 5'000));
-  // Paused there, the picture is the later section's frame of the time read back.
+  // Paused there, the picture is the later section's frame of the time read back (a picture on its way
+  // when the pause came is shown after it, and the time read back then is its).
   player.Pause();
-  const int expected = NumberAt(index, player.GetTickCount());
-  EXPECT_TRUE(uitest::PumpUntil([&] { return m_number == expected; }, 2'000)) << m_number << " " << expected;
+  int expected = -1;
+  EXPECT_TRUE(uitest::PumpUntil(
+      [&] {
+        expected = NumberAt(index, player.GetTickCount());
+        return m_number == expected;
+      },
+      2'000))
+      << m_number << " " << expected;
 
   // Parked in the gap, coming from the earlier section and from the later one: Play goes on in the later
   // section, with its picture.

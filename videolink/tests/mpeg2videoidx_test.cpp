@@ -176,6 +176,10 @@ TEST_F(VideoIndex, TimeToFrameRoundsByWhereTheInstantLies) {
     SCOPED_TRACE(c.seconds);
     EXPECT_EQ(index->TimeToFrame(At(c.seconds)), c.frame);
   }
+  // The time of each frame is that frame again: in the last stretch of a section too, where a sum that
+  // gives a frame's time a rounding error below it must not round down to the frame before.
+  for (LONGLONG frame = 0; frame < index->GetFrameCount(); ++frame)
+    EXPECT_EQ(index->TimeToFrame(index->FrameToTime(frame)), frame) << frame;
   EXPECT_EQ(m_asserts.count(), 0);
   // Past the last anchor: reported, and the clamped total.
   EXPECT_EQ(index->TimeToFrame(At(40.0)), 499 + 500);
