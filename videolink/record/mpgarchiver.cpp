@@ -221,7 +221,7 @@ __int64 CMpgArchiver::GetArchiveSize() {
   double pictures = gops * m_picturesPerGop;
   if (m_gopRanges[0].first == 0) pictures += static_cast<double>(m_picturesFirstGop) - m_picturesPerGop;
   // The frame rate comes from the recording's index: an absurd one gives an absurd size, not an overflow.
-  return SaturateToLongLong(static_cast<double>(m_muxRate) * pictures / m_sourceIndex.GetFrameRate());
+  return videolink::SaturateToLongLong(static_cast<double>(m_muxRate) * pictures / m_sourceIndex.GetFrameRate());
 }
 
 void CMpgArchiver::Reset() {
@@ -244,7 +244,7 @@ double CMpgArchiver::GopEnd(DWORD i) const {
 }
 
 LONGLONG CMpgArchiver::AudioFrameNear(double seconds) const {
-  return SaturateToLongLong(std::ceil(seconds / m_audioFrameDuration + 0.5));
+  return videolink::SaturateToLongLong(std::ceil(seconds / m_audioFrameDuration + 0.5));
 }
 
 BOOL CMpgArchiver::ComputeAudioRanges() {
