@@ -284,11 +284,14 @@ void WorkPool::Run(size_t count, void (*call)(void*, size_t), void* context, uns
   State& s = *m_state;
   const unsigned wanted = maxThreads == 0 ? s.threads : std::min(maxThreads, s.threads);
   const unsigned threads = static_cast<unsigned>(std::min<size_t>(wanted, count));
-  std::unique_lock<std::mutex> loop(s.loopLock, std::try_to_lock);
-  if (threads <= 1 || !loop.owns_lock() || (!s.workers.empty() && s.forks != g_forks.load(std::memory_order_relaxed))) {
+  const auto alone = [&] {
     for (size_t i = 0; i < count; ++i) call(context, i);
-    return;
-  }
+  };
+  // A loop for one thread leaves the lock alone: loops nested in the iterations of another (a montage's
+  // parts) would otherwise all write its line, from every thread, many times a record.
+  if (threads <= 1) return alone();
+  std::unique_lock<std::mutex> loop(s.loopLock, std::try_to_lock);
+  if (!loop.owns_lock() || (!s.workers.empty() && s.forks != g_forks.load(std::memory_order_relaxed))) return alone();
   unsigned helpers = 0;
   {
     std::lock_guard<std::mutex> guard(s.mutex);

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "bedrock/assertion.h"
+#include "platform/base/workpool.h"
 #include "platform/ui/sysmetrics.h"
 #include "platform/ui/windowdc.h"
 #include "tracescope/document/dspfile.h"
@@ -387,8 +389,15 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
     std::memcpy(&m_pRowBuf[r][3], &s.scale, sizeof(float));
     std::memcpy(&m_pRowBuf[r][4], &s.baseline, sizeof(float));
   }
-  // 5. The points, record by record; a record or row missing from the page cache ends the drawing.
+  // 5. The points, record by record; a record or row missing from the page cache ends the drawing. The
+  // records are looked up (and loaded) here, their points then computed row by row on the work pool.
   if (m_nPointOffset >= u.ppr) m_nPointOffset = 0;
+  struct Span {
+    const CDspRec* display;
+    int from, points, at;  // the record's points [from, points) go to the row's points from `at` on
+  };
+  std::vector<Span> spans;
+  spans.reserve(static_cast<size_t>(nLast - nFirst + 1));
   int count = 0;
   for (int j = nFirst; j <= nLast; ++j) {
     const CDspRec* display = file->LookUpDisplayRecord(j);
@@ -396,19 +405,24 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
     const int from = j == nFirst ? m_nPointOffset : 0;
     const int points = std::min(u.ppr, static_cast<int>(display->GetNumSamples()));
     if (points <= from) continue;
-    for (int r = firstRow; r <= lastRow; ++r) {
-      const RowScale& s = rs[r];
-      if (s.skip) continue;
-      const float* values = display->GetAt(static_cast<UINT>(r));
-      if (!values) return;
-      CPoint* out = m_pPointBuf + s.offset + count;
-      for (int p = from; p < points; ++p, ++out) {
-        out->x = count + (p - from);
+    // A record holding samples holds every channel's: its rows all have values when its first has.
+    if (!display->GetAt(static_cast<UINT>(firstRow))) return;
+    spans.push_back({display, from, points, count});
+    count += points - from;
+  }
+  platform::WorkPool::Shared().For(static_cast<size_t>(lastRow - firstRow + 1), [&](size_t index) {
+    const int r = firstRow + static_cast<int>(index);
+    const RowScale& s = rs[r];
+    if (s.skip) return;
+    for (const Span& span : spans) {
+      const float* values = span.display->GetAt(static_cast<UINT>(r));
+      CPoint* out = m_pPointBuf + s.offset + span.at;
+      for (int p = span.from; p < span.points; ++p, ++out) {
+        out->x = span.at + (p - span.from);
         out->y = ValueToY(values[p], s.baseline, s.scale, s.centre, s.top, s.bottom);
       }
     }
-    count += points - from;
-  }
+  });
   // 6. One connected line a row, all rows in one batch.
   const POINT* lines[CDspFile::kMaxChannels];
   int counts[CDspFile::kMaxChannels];
