@@ -279,12 +279,10 @@ STDMETHODIMP CMemAllocator::Commit() {
   if (m_properties.cBuffers <= 0 || m_properties.cbBuffer <= 0) return VFW_E_SIZENOTSET;
   if (m_samples.empty()) {
     size_t stride = static_cast<size_t>(m_properties.cbBuffer) + static_cast<size_t>(m_properties.cbPrefix);
-    try {
-      m_memory.assign(stride * static_cast<size_t>(m_properties.cBuffers) + static_cast<size_t>(m_properties.cbAlign), 0);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    BYTE* base = m_memory.data();
+    m_memory.reset(static_cast<BYTE*>(
+        std::calloc(stride * static_cast<size_t>(m_properties.cBuffers) + static_cast<size_t>(m_properties.cbAlign), 1)));
+    if (!m_memory) return E_OUTOFMEMORY;
+    BYTE* base = m_memory.get();
     size_t misalign = reinterpret_cast<uintptr_t>(base + m_properties.cbPrefix) % static_cast<size_t>(m_properties.cbAlign);
     if (misalign) base += m_properties.cbAlign - misalign;
     for (LONG i = 0; i < m_properties.cBuffers; ++i) {
@@ -314,8 +312,7 @@ void CMemAllocator::FreeWhenIdle() {
   for (CMediaSample* sample : m_samples) delete sample;
   m_samples.clear();
   m_free.clear();
-  m_memory.clear();
-  m_memory.shrink_to_fit();
+  m_memory.reset();
 }
 
 STDMETHODIMP CMemAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME* start, REFERENCE_TIME* stop,

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -312,7 +314,12 @@ class CMemAllocator : public IMemAllocator {
   bool m_committed = false;
   std::vector<CMediaSample*> m_samples;  // all of them
   std::vector<CMediaSample*> m_free;
-  std::vector<BYTE> m_memory;
+  // Zeroed by calloc: the pages of a large block come zeroed when first written, as committed virtual memory
+  // does, so a commit does not touch every buffer (a recorder's queue holds dozens of pictures).
+  struct FreeMemory {
+    void operator()(BYTE* block) const { std::free(block); }
+  };
+  std::unique_ptr<BYTE, FreeMemory> m_memory;
 };
 constexpr CLSID CLSID_MemoryAllocator = platform::GuidFromText("{1E651CC0-B199-11D0-8212-00C04FC32C45}");
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,12 +165,18 @@ class RecSessionCatalogue : private PrivateRoot, public rptmgrtest::ReportManage
     return ids;
   }
   static std::string Text(UINT id) { return KvtLoadString(id); }
-  // The recorder stand-in on this process's program folder, user root and catalogue; its output.
+  // The recorder stand-in on this process's program folder, user root and catalogue; its output. The
+  // stand-in asks the other processes for their windows (is the recorder running?), this one among them:
+  // the test's thread answers while it waits for the stand-in's end, which would otherwise wait out its
+  // question's time-out (5 s).
   static std::string RunRecorder(std::vector<std::string> args, int expectedStatus = 0) {
     args.insert(args.begin(), {testsupport::BuildProgram("recorder"), "--root", testsupport::PrivateProgramFolder()});
     std::string output, errors;
-    const testsupport::ChildEnd end =
-        testsupport::RunProgram(args, &output, &errors, {"SSH_CONNECTION=", "SSH_CLIENT=", "DISPLAY="});
+    std::future<testsupport::ChildEnd> run = std::async(std::launch::async, [&] {
+      return testsupport::RunProgram(args, &output, &errors, {"SSH_CONNECTION=", "SSH_CLIENT=", "DISPLAY="});
+    });
+    uitest::PumpUntil([&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60'000);
+    const testsupport::ChildEnd end = run.get();
     EXPECT_TRUE(end.exited) << errors;
     EXPECT_EQ(end.status, expectedStatus) << output << errors;
     return output;
