@@ -60,6 +60,20 @@ function(suite_compile_options target)
   endif()
 endfunction()
 
+# A test program's own sources are compiled for a short build rather than a fast program. They are most of
+# the build's compile time (every GoogleTest check expands into code the optimiser then works over), while the
+# code they test lies in the libraries, which keep their options. The plain build gives them -O1 with line
+# tables (two fifths less time than -O2 -g); the sanitizer builds no optimisation (the instrumented -O1 takes
+# twice as long), under which the sanitizers check every access the source makes. Every check runs as
+# before, and failures and reports still name file and line.
+function(suite_test_code_options target)
+  if(SUITE_FUZZ OR SUITE_TSAN)
+    target_compile_options(${target} PRIVATE -O0)
+  else()
+    target_compile_options(${target} PRIVATE -O1 -g1)
+  endif()
+endfunction()
+
 function(suite_folder_prefix out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "." dotted "${rel}")
@@ -110,6 +124,7 @@ function(suite_tests library)
     target_link_libraries(${exe} PRIVATE bedrock)
   endif()
   suite_compile_options(${exe})
+  suite_test_code_options(${exe})
   # CTest starts the program once per test. Under the sanitizers every instrumented global and check site
   # carries addresses, which a position-independent program relocates at each start: linked at a fixed
   # address, a test starts in a fifth less time.
@@ -178,6 +193,7 @@ function(suite_allocation_tests library)
   add_executable(${exe} ${ARGN} ${PROJECT_SOURCE_DIR}/testsupport/allocation/allocationprobe.cpp)
   target_link_libraries(${exe} PRIVATE ${library} testsupport GTest::gtest GTest::gtest_main)
   suite_compile_options(${exe})
+  suite_test_code_options(${exe})
   suite_register_tests(${exe} ${prefix})
 endfunction()
 

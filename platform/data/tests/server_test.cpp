@@ -82,6 +82,7 @@ TEST_F(ServerTest, LoginIsRefusedWithoutTheRightSecret) {
   EXPECT_NE(c.GetConnectionString().Find("Password File="), -1);
 }
 
+// Takes seconds: a server of its own started and stopped under the connection, the stop being what is tested.
 TEST_F(ServerTest, ServerStoppedUnderAConnectionGivesTheBrokenLinkCodeOnce) {
   // A private cluster, so that stopping it disturbs no other test: a copy of the shared one's fresh state.
   std::string cluster = m_temp + "/cluster";
