@@ -13,7 +13,8 @@
 #   with SUITE_SANITIZE); its tests are registered with CTest (suite_register_tests: one per test suite)
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
 #   PROPERTIES are set on every test (for example a fixture the tests need); PER_CASE names suites or cases
-#   that get a test per case. Every test program links testsupport (temporary folders, child processes,
+#   that get a test per case. ALONE names test sources compiled on their own rather than in a batch
+#   (suite_test_batches). Every test program links testsupport (temporary folders, child processes,
 #   file-size limits) and its main function, which gives each test process private surroundings
 #   (testsupport/surroundings.h): CTest starts every test in a process of its own, so tests run beside each
 #   other without sharing the user's or the computer's folders; the cases of one suite share its process.
@@ -74,6 +75,62 @@ function(suite_test_code_options target)
   endif()
 endfunction()
 
+# A test program's sources are compiled SUITE_TEST_BATCH at a time, as one unit that includes them in turn
+# (1 compiles each alone). Most of a test source's compile time is the headers it parses (GoogleTest's, the
+# standard library's, the platform's) and the inline code of theirs it instantiates, both the same for every
+# source of a program: a batch of eight compiles in about a quarter of the time of its sources one by one.
+# The unit includes each source through a link to the tests folder inside the build tree, by a path that is
+# the same in every clone (so the compiler cache serves them all alike), and __FILE__ names the source from the
+# top of the tree as before. Sources in ALONE are compiled by themselves: their own helpers have the names of
+# another source's, which a shared unit would join.
+set(SUITE_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each on its own)")
+
+function(suite_test_batches out exe)
+  cmake_parse_arguments(ARG "" "" "SOURCES;ALONE" ${ARGN})
+  if(SUITE_TEST_BATCH LESS_EQUAL 1)
+    set(${out} ${ARG_SOURCES} PARENT_SCOPE)
+    return()
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/batches/${exe})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  get_filename_component(parent ${root}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/tests ${root}/${rel} SYMBOLIC)
+  set(result "")
+  set(batch "")
+  set(count 0)
+  set(index 0)
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(name ${src} NAME)
+    if(name IN_LIST ARG_ALONE)
+      list(APPEND result ${src})
+      continue()
+    endif()
+    string(APPEND batch "#include \"${rel}/${name}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL SUITE_TEST_BATCH)
+      file(CONFIGURE OUTPUT ${root}/batch${index}.cpp CONTENT "${batch}")
+      list(APPEND result ${root}/batch${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    file(CONFIGURE OUTPUT ${root}/batch${index}.cpp CONTENT "${batch}")
+    list(APPEND result ${root}/batch${index}.cpp)
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The path __FILE__ gives a test source reached through its batch's link: from the top of the tree. It comes
+# after the target's other maps, since the compilers take the last (gcc) or the longest (clang) that matches.
+function(suite_test_batch_options exe)
+  if(SUITE_TEST_BATCH GREATER 1)
+    target_compile_options(${exe} PRIVATE -fmacro-prefix-map=${CMAKE_BINARY_DIR}/batches/${exe}/=)
+  endif()
+endfunction()
+
 function(suite_folder_prefix out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "." dotted "${rel}")
@@ -106,7 +163,7 @@ function(suite_tests library)
   if(NOT SUITE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "USER_ROOT" "" "LINKS;HELPERS;PROPERTIES;PER_CASE" ${ARGN})
+  cmake_parse_arguments(ARG "USER_ROOT" "" "LINKS;HELPERS;PROPERTIES;PER_CASE;ALONE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "_fuzzer\\.cpp$|_helper\\.cpp$")
   if(NOT srcs)
@@ -114,7 +171,8 @@ function(suite_tests library)
   endif()
   suite_folder_prefix(prefix)
   string(REPLACE "." "_" exe "${prefix}_tests")
-  add_executable(${exe} ${srcs})
+  suite_test_batches(units ${exe} SOURCES ${srcs} ALONE ${ARG_ALONE})
+  add_executable(${exe} ${units})
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} testsupport testsupport_main GTest::gtest GTest::gmock)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   # USER_ROOT: the program's tests keep the user root in the process's private surroundings
@@ -125,6 +183,7 @@ function(suite_tests library)
   endif()
   suite_compile_options(${exe})
   suite_test_code_options(${exe})
+  suite_test_batch_options(${exe})
   # CTest starts the program once per test. Under the sanitizers every instrumented global and check site
   # carries addresses, which a position-independent program relocates at each start: linked at a fixed
   # address, a test starts in a fifth less time.
