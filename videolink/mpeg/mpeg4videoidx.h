@@ -116,6 +116,8 @@ class CMpeg4VideoIdx : public CDvIdx {
   void Log(const char* line) const;
   // The first and last clock frames of section i.
   LONGLONG SectionFirstFrame(int i) const;
+  // The suite's time equality in clock frames.
+  double EqualFrames() const;
   LONGLONG SectionLastFrame(int i) const;
   // File entry f: reported and the invalid-argument exception when there is none.
   const tagVIDEOFILE& File(int f) const;

@@ -302,9 +302,9 @@ TEST_F(RealPlayback, AnMpeg4RecordingPlaysOnFromFileToFile) {
     shownAt = m_shown;
   }
   EXPECT_FALSE(backwards);
-  // The end: paused on the last frame shown (the section's last frame is never shown).
+  // The end: paused at the section's end, the third file's last picture (2.96 s).
   EXPECT_TRUE(uitest::PumpUntil([&] { return player.GetPlayBackState() == State_Paused; }, 10'000));
-  EXPECT_EQ(player.GetTickCount(), At(2.92));
+  EXPECT_EQ(player.GetTickCount(), At(2.96));
   EXPECT_TRUE(player.IsRenderWinVisible());
   EXPECT_TRUE(uitest::TakeMessageBoxTexts().empty());
 }

@@ -127,7 +127,7 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg4RecordingPlaysAcrossItsFilesAndIntoANe
   m_player = std::make_unique<CDvPlayerLookBack>(nullptr, &m_parent, "Look-back Aufnahme", 0);
   ASSERT_TRUE(m_player->Initialize(index.c_str()));
   EXPECT_EQ(std::filesystem::current_path().string(), here);
-  EXPECT_EQ(Probe::FrameCount(*m_player), 49);
+  EXPECT_EQ(Probe::FrameCount(*m_player), 50);  // the section ends on the second file's last picture
 
   // The recorder puts the player on the time it looks back to; that seek also sets the graph's stop.
   ASSERT_TRUE(m_player->Seek(vltest::At(0.2)));
@@ -138,7 +138,7 @@ TEST_F(LookBackRealPlayback, AGrowingMpeg4RecordingPlaysAcrossItsFilesAndIntoANe
 
   testsupport::WriteBytes(index, vltest::Mpx3(0.04, 0.0, 0, {{0.0, 2.96}}, files));
   TickToRefresh(40);
-  EXPECT_EQ(Probe::FrameCount(*m_player), 74);
+  EXPECT_EQ(Probe::FrameCount(*m_player), 75);
   EXPECT_FALSE(Probe::RefreshPending(*m_player));
   const int shown = m_shown;
   m_player->Play();

@@ -368,6 +368,40 @@ TEST_F(Mpeg4Mapping, SectionBoundaries) {
   EXPECT_EQ(m_asserts.count(), 1);
 }
 
+// Sections whose edges lie on frame times (as a recorder writes them, and as the sums of the clock give
+// them a rounding error above or below): each section holds the frames from its begin to its end, and the
+// time of each frame is that frame again.
+TEST_F(Mpeg4Index, TimeToFrameRoundsByWhereTheInstantLies) {
+  const struct {
+    double start;
+    std::vector<std::pair<double, double>> sections;
+    std::vector<vltest::VideoFile> files;
+    LONGLONG frames;
+  } layouts[] = {
+      {0.0, {{0.0, 5.96}}, {{0, 0, 50, "DV0.AVI"}, {50, 0, 50, "DV1.AVI"}, {100, 0, 50, "DV2.AVI"}}, 150},
+      {0.0, {{1.0, 5.0}, {10.0, 12.0}}, {{0, 10, 100, "DV0.AVI"}, {100, 0, 150, "DV1.AVI"}, {250, 50, 100, "DV2.AVI"}},
+       101 + 51},
+      {0.12, {{0.36, 2.96}, {3.72, 7.48}}, {{0, 0, 200, "DV0.AVI"}}, 66 + 95},
+      {0.0, {{0.0, 2.96}}, {{0, 0, 25, "DV0.AVI"}, {25, 0, 25, "DV1.AVI"}, {50, 0, 25, "DV2.AVI"}}, 75},
+  };
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.start);
+    Mpeg4Ptr index = OpenBytes(vltest::Mpx3(0.04, layout.start, 0, layout.sections, layout.files));
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->GetFrameCount(), layout.frames);
+    for (LONGLONG frame = 0; frame < index->GetFrameCount(); ++frame)
+      EXPECT_EQ(index->TimeToFrame(index->FrameToTime(frame)), frame) << frame;
+    // A section's edges are its first and last frames.
+    LONGLONG first = 0;
+    for (const auto& [begin, end] : layout.sections) {
+      EXPECT_EQ(index->TimeToFrame(At(begin)), first) << begin;
+      first += std::llround((end - begin) / 0.04) + 1;
+      EXPECT_EQ(index->TimeToFrame(At(end)), first - 1) << end;
+    }
+  }
+  EXPECT_EQ(m_asserts.count(), 0);
+}
+
 TEST_F(Mpeg4Index, SectionQueriesWithoutSectionsRaiseInvalidArgument) {
   Mpeg4Ptr index(CMpeg4VideoIdx::Create(Mpx().c_str()));
   ASSERT_NE(index, nullptr);
