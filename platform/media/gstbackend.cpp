@@ -695,8 +695,14 @@ class GstSession : public PlaybackSession {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* appsink, gpointer self) {
       GstSample* sample = gst_app_sink_pull_sample(appsink);
-      static_cast<GstSession*>(self)->m_showPreroll = false;
-      if (sample) static_cast<GstSession*>(self)->ShowSample(sample);
+      auto* session = static_cast<GstSession*>(self);
+      session->m_showPreroll = false;
+      // A picture the sink renders once the graph was told to pause comes too late: paused, the graph
+      // holds the picture it showed, and the position read back stays that picture's.
+      if (sample && session->m_target == State_Paused)
+        gst_sample_unref(sample);
+      else if (sample)
+        session->ShowSample(sample);
       return GST_FLOW_OK;
     };
     // A paused picture is shown when it is the first after a flush or out of the stopped state (a seek, a

@@ -325,6 +325,9 @@ void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
     frame = moved;
   }
   SetStopPosition(hasEnd, endFrame);
+  // Back from a gap the picture shows again: the window is visible before the seek brings the frame's
+  // picture, so that the picture it shows is that one.
+  if (m_bNoVideo && m_pVideoWindow) m_pVideoWindow->put_Visible(OATRUE);
   LONGLONG current = FileFrameToPosition(fileFrame);
   m_pMediaSeeking->SetPositions(&current, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   m_llCurrentFrame = frame;
@@ -336,7 +339,6 @@ void CDvPlayerReview::GotoFramePos(LONGLONG frame, int direction) {
       m_bRatePending = FALSE;
       SetRate(m_dRate);
     }
-    if (m_pVideoWindow) m_pVideoWindow->put_Visible(OATRUE);
     // While the timer plays the rate the graph itself stays paused.
     if (m_pMediaControl && !m_bArtificialRate) {
       m_pMediaControl->Run();

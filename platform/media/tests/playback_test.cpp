@@ -46,6 +46,30 @@ class PlaybackTest : public mediatest::MediaTest {
     int target = frames + more;
     return uitest::PumpUntil([&] { return frames >= target; }, 10'000);
   }
+  // The MPEG-4 graph over an AVI file that a pull source reads from memory (as the players' own source
+  // feeds it), in frames; with the sound renderer on the splitter's second pin when `audio`.
+  void BuildPullGraph(mediatest::MemoryStream& stream, bool audio) {
+    OpenGraph();
+    HRESULT hr = E_FAIL;
+    CComPtr<IBaseFilter> reader;
+    reader.Attach(new mediatest::MemoryReader(&stream, MEDIASUBTYPE_Avi, &hr));
+    ASSERT_EQ(S_OK, hr);
+    CComPtr<IBaseFilter> splitter = Create(CLSID_AviSplitter);
+    ASSERT_EQ(S_OK, graph->AddFilter(reader, u"File Source"));
+    ASSERT_EQ(S_OK, graph->AddFilter(splitter, u"AVI Splitter"));
+    if (audio) {
+      ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
+    }
+    ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_MPEG4VideoDecoder), u"Korvanta MPEG Video Decoder"));
+    ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
+    ASSERT_EQ(S_OK, graph->ConnectDirect(GetPin(reader, PINDIR_OUTPUT, 0), GetPin(splitter, PINDIR_INPUT, 0), nullptr));
+    ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 0)));
+    if (audio) {
+      ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 1)));
+    }
+    GUID frames = TIME_FORMAT_FRAME;
+    ASSERT_EQ(S_OK, seeking->SetTimeFormat(&frames));
+  }
   void Settle() {
     OAFilterState state;
     ASSERT_TRUE(SUCCEEDED(control->GetState(INFINITE, &state)));
@@ -308,22 +332,7 @@ TEST_F(PlaybackTest, PullSourceFeedsTheAviSplitterAndCountsFramesWithinTheAnnoun
   std::ifstream in(file, std::ios::binary);
   mediatest::MemoryStream stream(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
   stream.announced = stream.Length();
-  OpenGraph();
-  HRESULT hr = E_FAIL;
-  CComPtr<IBaseFilter> reader;
-  reader.Attach(new mediatest::MemoryReader(&stream, MEDIASUBTYPE_Avi, &hr));
-  ASSERT_EQ(S_OK, hr);
-  CComPtr<IBaseFilter> splitter = Create(CLSID_AviSplitter);
-  ASSERT_EQ(S_OK, graph->AddFilter(reader, u"File Source"));
-  ASSERT_EQ(S_OK, graph->AddFilter(splitter, u"AVI Splitter"));
-  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_DSoundRender), u"Default DirectSound Device"));
-  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_MPEG4VideoDecoder), u"Korvanta MPEG Video Decoder"));
-  ASSERT_EQ(S_OK, graph->AddFilter(Create(CLSID_VideoRenderer), u"Video Renderer"));
-  ASSERT_EQ(S_OK, graph->ConnectDirect(GetPin(reader, PINDIR_OUTPUT, 0), GetPin(splitter, PINDIR_INPUT, 0), nullptr));
-  ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 0)));
-  ASSERT_EQ(S_OK, graph->Render(GetPin(splitter, PINDIR_OUTPUT, 1)));
-  GUID frames = TIME_FORMAT_FRAME;
-  ASSERT_EQ(S_OK, seeking->SetTimeFormat(&frames));
+  ASSERT_NO_FATAL_FAILURE(BuildPullGraph(stream, true));
   LONGLONG duration = 0;
   ASSERT_EQ(S_OK, seeking->GetDuration(&duration));
   EXPECT_EQ(75, duration);
@@ -332,6 +341,37 @@ TEST_F(PlaybackTest, PullSourceFeedsTheAviSplitterAndCountsFramesWithinTheAnnoun
   ASSERT_TRUE(FramesArrive(5));
   ASSERT_EQ(S_OK, control->Stop());
   EXPECT_LE(stream.furthest, stream.announced);
+}
+
+// Run and at once paused, as the players start: once the pause is done the renderer shows no picture more
+// (a picture it was about to show when the pause came is not shown), so the picture on screen is the
+// one of the position read back. Several starts, as the sink's streaming thread may be late at any.
+TEST_F(PlaybackTest, ARunGraphPausedShowsNoPictureOnceThePauseIsDone) {
+  std::string file = Make(platform::media::TestMedia::Avi, "DV0.AVI");
+  FIXTURE_OR_SKIP(file);
+  std::ifstream in(file, std::ios::binary);
+  mediatest::MemoryStream stream(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}));
+  stream.announced = stream.Length();
+  ASSERT_NO_FATAL_FAILURE(BuildPullGraph(stream, false));
+  ShowIn(video);
+  for (int start = 0; start < 8; ++start) {
+    SCOPED_TRACE(start);
+    ASSERT_EQ(S_OK, control->Run());
+    Settle();
+    ASSERT_EQ(S_OK, control->Pause());
+    Settle();
+    const int shown = frames;
+    const REFERENCE_TIME last = lastFrameTime;
+    LONGLONG position = -1;
+    ASSERT_EQ(S_OK, seeking->GetCurrentPosition(&position));
+    // Stopping ends the streaming threads: whatever they were to show has come by then.
+    ASSERT_EQ(S_OK, control->Stop());
+    EXPECT_EQ(shown, frames.load());
+    EXPECT_EQ(last, lastFrameTime.load());
+    EXPECT_EQ(last, position * 400'000);
+    LONGLONG first = 0;
+    ASSERT_EQ(S_OK, seeking->SetPositions(&first, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  }
 }
 
 TEST_F(PlaybackTest, WaveFileMeasuresWithoutAnAudioOutput) {
