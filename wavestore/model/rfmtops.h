@@ -131,6 +131,11 @@ class CCIirOp : public CCFilterOp {
 
  private:
   BOOL SetLength(int length) override;
+  // A continuation through this operator and the IIR operators it applies to one after the other, in one
+  // pipeline; null when the operand is no IIR operator that continues over the same indices.
+  float* EvalChain();
+  // Whether a continuation computes the same indices here as in `other`.
+  bool ContinuesAlike(const CCIirOp& other) const;
 
   int m_order = 0;
   std::unique_ptr<CBiquad> m_filter;

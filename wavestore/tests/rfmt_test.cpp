@@ -763,6 +763,51 @@ TEST_F(Formula, FilterOperatorsEqualTheScalarFilters) {
   EXPECT_EQ(g_reports, 0);
 }
 
+// Filter operators applied one to the other's output (the display's low, high and notch filters) continue
+// record by record in one pipeline; bit for bit what each filter's block filtering gives in turn over the
+// ranges the operators plan: each from rest 128 n samples before the range of the operator it feeds, on
+// either kernel.
+TEST_F(Formula, NestedFilterOperatorsEqualTheirFiltersInTurn) {
+  Recording rec(8, 2, kSamples, Noise);
+  const int start = 3 * static_cast<int>(kSamples);
+  for (bool avx2 : {false, true}) {
+    mathkit_simd::AllowAvx2(avx2);
+    SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    CCReformater rf;
+    std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"OUT", "IIR(IIR(IIR(C3-C4,2,2,0.5,0),1,2,0,70),4,5,48,52)"}});
+    ASSERT_TRUE(out);
+    // Innermost first, each with the first index of its range.
+    CBiquad filters[] = {CBiquad(2, 2, 256.0f, 0.5f, 0), CBiquad(1, 2, 256.0f, 0, 70), CBiquad(4, 5, 256.0f, 48, 52)};
+    const int from[] = {start - 128 * (5 + 2 + 2), start - 128 * (5 + 2), start - 128 * 5};
+    auto input = [](int n) { return n < 0 ? 0.0f : Noise(0, n) - Noise(1, n); };
+    // Filters [begin, end] of the input through the three filters in turn; the last filter's values.
+    auto filter = [&](int begin, int end) {
+      std::vector<float> values(static_cast<size_t>(end - begin + 1));
+      for (int n = begin; n <= end; ++n) values[static_cast<size_t>(n - begin)] = input(n);
+      for (CBiquad& f : filters) f.FilterBlock(values.data(), values.data(), values.size());
+      return values;
+    };
+    for (CBiquad& f : filters) f.Init(0.0f);
+    // The full evaluation: each filter over its own range, the next one taking the part of its output in
+    // its range.
+    std::vector<float> stage(static_cast<size_t>(start + kSamples - from[0]));
+    for (int n = from[0]; n < start + static_cast<int>(kSamples); ++n) stage[static_cast<size_t>(n - from[0])] = input(n);
+    for (int f = 0; f < 3; ++f) {
+      float* at = stage.data() + (from[f] - from[0]);
+      filters[f].FilterBlock(at, at, static_cast<size_t>(start + static_cast<int>(kSamples) - from[f]));
+    }
+    for (int r = 3; r < 7; ++r) {
+      rec.Eval(rf, r, r == 3 ? 1 : 0, out.get());
+      const std::vector<float> expected =
+          r == 3 ? std::vector<float>(stage.end() - kSamples, stage.end())
+                 : filter(r * static_cast<int>(kSamples), (r + 1) * static_cast<int>(kSamples) - 1);
+      for (UINT i = 0; i < kSamples; ++i) ASSERT_EQ(out->GetAt(0, i), expected[i]) << "record " << r << " sample " << i;
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  EXPECT_EQ(g_reports, 0);
+}
+
 TEST_F(Formula, InputUsedWithAndWithoutLookBehindFillsOneBuffer) {
   Recording rec(3, 2, kSamples, Ramp);
   CCReformater rf;
