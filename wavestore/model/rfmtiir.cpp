@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "bedrock/assertion.h"
 #include "mathkit/biquad.h"
 #include "wavestore/model/rfmtops.h"
@@ -7,6 +10,8 @@ IMPLEMENT_DYNCREATE(CCIirOp, CCUsrOp)
 namespace {
 // Samples of warm-up before the range, per unit of order.
 const int kWarmUpPerOrder = 128;
+// IIR operators continued in one chain at most.
+const size_t kMostChained = 8;
 }  // namespace
 
 CCIirOp::CCIirOp() : CCFilterOp("rfmtiir") {}
@@ -49,24 +54,27 @@ bool CCIirOp::ContinuesAlike(const CCIirOp& other) const {
 }
 
 float* CCIirOp::EvalChain() {
-  // The display's filters nest three deep (low, high and notch): the operators down the chain, this first.
-  constexpr int kMost = 8;
-  CCIirOp* ops[kMost];
-  int count = 0;
-  for (CCIirOp* op = this; op != nullptr && count < kMost && op->ContinuesAlike(*this);
-       op = dynamic_cast<CCIirOp*>(op->m_operand.get()))
-    ops[count++] = op;
-  if (count < 2) return nullptr;
-  const float* x = ops[count - 1]->m_operand->Eval(0);
-  CBiquad* filters[kMost];
-  float* outputs[kMost];
-  int from = m_last + 1;
-  for (int i = 0; i < count; ++i) {
-    CCIirOp* op = ops[count - 1 - i];  // the innermost filters first
-    from = op->BeginEval(0);
-    filters[i] = op->m_filter.get();
-    outputs[i] = op->Values() + from;
+  if (!m_chainFound) {
+    // The display's filters nest three deep (low, high and notch): the operators down the chain.
+    m_chainFound = true;
+    // At most as many as one call takes; an operator beyond goes on with a chain of its own.
+    for (CCIirOp* op = this; op != nullptr && m_chain.size() < kMostChained && op->ContinuesAlike(*this);
+         op = dynamic_cast<CCIirOp*>(op->m_operand.get()))
+      m_chain.push_back(op);
+    std::reverse(m_chain.begin(), m_chain.end());
+    if (m_chain.size() < 2) m_chain.clear();
+    for (CCIirOp* op : m_chain) m_chainFilters.push_back(op->m_filter.get());
   }
-  if (m_last >= from) CBiquad::FilterBlockChain(filters, count, x + from, outputs, static_cast<size_t>(m_last - from + 1));
+  if (m_chain.empty()) return nullptr;
+  const float* x = m_chain.front()->m_operand->Eval(0);
+  float* outputs[kMostChained];
+  const size_t count = m_chain.size();
+  int from = m_last + 1;
+  for (size_t i = 0; i < count; ++i) {
+    from = m_chain[i]->BeginEval(0);
+    outputs[i] = m_chain[i]->Values() + from;
+  }
+  if (m_last >= from)
+    CBiquad::FilterBlockChain(m_chainFilters.data(), static_cast<int>(count), x + from, outputs, static_cast<size_t>(m_last - from + 1));
   return Values();
 }

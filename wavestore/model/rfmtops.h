@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "wavestore/model/rfmtnode.h"
 
@@ -139,4 +140,9 @@ class CCIirOp : public CCFilterOp {
 
   int m_order = 0;
   std::unique_ptr<CBiquad> m_filter;
+  // EvalChain's operators, innermost first, and their filters; found at the first continuation (the tree
+  // and its ranges stay as planned), empty when there is no chain.
+  bool m_chainFound = false;
+  std::vector<CCIirOp*> m_chain;
+  std::vector<CBiquad*> m_chainFilters;
 };
