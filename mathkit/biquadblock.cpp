@@ -135,46 +135,12 @@ __attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k
 // Sections are taken in groups of up to this many, each group over all blocks.
 const int kGroup = 16;
 
-// The blocks through sections first .. first + count - 1, from x to y (which may be x), times scale. The
-// sections work as a pipeline: at step s section k takes block s - k, so that the sections of one step do
-// not wait for each other and their latencies overlap.
-template <int B>
-__attribute__((always_inline)) inline void Group(const Sections& c, int first, int count, const float* x, float* y,
-                                                 size_t blocks, float scale) {
-  typedef typename mathkit_simd::Lanes<B>::Type Vec;
-  alignas(64) float stage[kGroup + 1][B];
-  const size_t steps = blocks + static_cast<size_t>(count) - 1;
-  for (size_t s = 0; s < steps; ++s) {
-    const int high = s < static_cast<size_t>(count) - 1 ? static_cast<int>(s) : count - 1;
-    const int low = s >= blocks ? static_cast<int>(s - blocks + 1) : 0;
-    // From the last section down: each takes its input before the section below overwrites it.
-    for (int k = high; k >= low; --k) {
-      if (k == 0) std::memcpy(stage[0], x + s * B, sizeof stage[0]);
-      SectionBlock<B>(c, first + k, c.blockCoefs + (first + k) * SectionFloats(B), stage[k], stage[k + 1]);
-    }
-    if (high == count - 1) {
-      Vec out;
-      std::memcpy(&out, stage[count], sizeof out);
-      out *= scale;
-      std::memcpy(y + (s - static_cast<size_t>(count - 1)) * B, &out, sizeof out);
-    }
-  }
-}
-
-template <int B>
-__attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
-  if (blocks == 0) return;
-  for (int first = 0; first < c.sections; first += kGroup) {
-    const int count = c.sections - first < kGroup ? c.sections - first : kGroup;
-    const bool last = first + count == c.sections;
-    Group<B>(c, first, count, first == 0 ? x : y, y, blocks, last ? c.scale : 1.0f);
-  }
-}
-
-// A chain of filters over the blocks: `count` sections (at most kGroup) in one pipeline as in Group, section
-// k with the coefficients coefs[k]; after a section that ends filter f (ends[k] = f, else -1) its block is
-// multiplied by scales[f], stored to y[f] and passed on so scaled, as the filter's own call would store it
-// and the next filter's call read it.
+// A group of sections over the blocks of x, the sections of one filter or of several filters one after the
+// other: `count` sections (at most kGroup), section k with the coefficients coefs[k]; after a section that
+// ends filter f (ends[k] = f, else -1) its block is multiplied by scales[f], stored to y[f] and passed on so
+// scaled, as the filter's own call would store it and the next filter's call read it. The sections work as a
+// pipeline: at step s section k takes block s - k, so that the sections of one step do not wait for each
+// other and their latencies overlap.
 struct Chain {
   int count;
   const float* coefs[kGroup];
@@ -194,6 +160,7 @@ __attribute__((always_inline)) inline void ChainBlocks(const Sections& c, const 
   for (size_t s = 0; s < steps; ++s) {
     const int high = s < static_cast<size_t>(count) - 1 ? static_cast<int>(s) : count - 1;
     const int low = s >= blocks ? static_cast<int>(s - blocks + 1) : 0;
+    // From the last section down: each takes its input before the section below overwrites it.
     for (int k = high; k >= low; --k) {
       if (k == 0) std::memcpy(stage[0], x + s * B, sizeof stage[0]);
       SectionBlock<B>(c, k, chain.coefs[k], stage[k], stage[k + 1]);
@@ -205,6 +172,28 @@ __attribute__((always_inline)) inline void ChainBlocks(const Sections& c, const 
         std::memcpy(chain.y[f] + (s - static_cast<size_t>(k)) * B, &out, sizeof out);
       }
     }
+  }
+}
+
+
+// One filter's sections, in groups of up to kGroup, each group over all blocks; the scale after the last.
+template <int B>
+__attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
+  if (blocks == 0) return;
+  for (int first = 0; first < c.sections; first += kGroup) {
+    const int count = c.sections - first < kGroup ? c.sections - first : kGroup;
+    const bool last = first + count == c.sections;
+    const Sections part = {count, c.b1 + first, c.b2 + first, c.a1 + first, c.a2 + first, c.s1 + first, c.s2 + first,
+                           c.scale, nullptr};
+    Chain chain;
+    chain.count = count;
+    for (int k = 0; k < count; ++k) {
+      chain.coefs[k] = c.blockCoefs + (first + k) * SectionFloats(B);
+      chain.ends[k] = k == count - 1 ? 0 : -1;
+    }
+    chain.scales[0] = last ? c.scale : 1.0f;
+    chain.y[0] = y;
+    ChainBlocks<B>(part, chain, first == 0 ? x : y, blocks);
   }
 }
 
