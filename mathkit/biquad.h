@@ -41,6 +41,11 @@ class CBiquad {
   // of Filter would, up to rounding; several times faster. y may be x (in place) but must not overlap it
   // otherwise. The first call prepares the block coefficients (a few hundred floats per section).
   void FilterBlock(const float* x, float* y, size_t n);
+  // x[0 .. n-1] through filters[0] into y[0], y[0] through filters[1] into y[1], and so on: bit for bit what
+  // FilterBlock called for each filter in turn gives, with the sections of all the filters run as one
+  // pipeline over the blocks, so that their latencies overlap. The y arrays overlap neither x nor each
+  // other.
+  static void FilterBlockChain(CBiquad* const* filters, int count, const float* x, float* const* y, size_t n);
 
   // Half the sampling rate, truncated: the number of 1 Hz response points (0 below 2 Hz).
   unsigned int GetNumFreqs() const { return m_numFreqs; }
@@ -99,6 +104,9 @@ class CBiquad {
   float m_peakGain = 1.0f;  // largest raw response value, at least 1
   float m_scale = 1.0f;     // 1 / m_peakGain
   std::vector<float> m_response;
+  // Makes FilterBlock's coefficients for blocks of `lanes` samples, unless there.
+  void PrepareBlocks(int lanes);
+
   // FilterBlock's coefficients for blocks of m_blockLanes samples (0 until its first call).
   std::vector<float> m_blockCoefs;
   int m_blockLanes = 0;

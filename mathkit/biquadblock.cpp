@@ -100,7 +100,8 @@ __attribute__((noinline)) void ExactTail(const Sections& c, const float* x, floa
 
 // Section k on one block: in to out.
 template <int B>
-__attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k, const float* in, float* out) {
+__attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k, const float* coefs, const float* in,
+                                                        float* out) {
   typedef typename mathkit_simd::Lanes<B>::Type Vec;
   typedef typename mathkit_simd::Lanes<B>::Loose Loose;
   if (AtRest(c.s1[k], c.s2[k])) {
@@ -108,7 +109,7 @@ __attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k
     ExactSection(c, k, out, B);
     return;
   }
-  const Loose* col = reinterpret_cast<const Loose*>(c.blockCoefs + k * SectionFloats(B));
+  const Loose* col = reinterpret_cast<const Loose*>(coefs);
   // The inputs' part in four independent sums, so that the multiply-adds do not wait for each other; the
   // states' part last, since only it depends on the previous block.
   Vec w[4], yv[4];
@@ -134,13 +135,26 @@ __attribute__((always_inline)) inline void SectionBlock(const Sections& c, int k
 // Sections are taken in groups of up to this many, each group over all blocks.
 const int kGroup = 16;
 
-// The blocks through sections first .. first + count - 1, from x to y (which may be x), times scale. The
-// sections work as a pipeline: at step s section k takes block s - k, so that the sections of one step do
-// not wait for each other and their latencies overlap.
+// A group of sections over the blocks of x, the sections of one filter or of several filters one after the
+// other: `count` sections (at most kGroup), section k with the coefficients coefs[k]; after a section that
+// ends filter f (ends[k] = f, else -1) its block is multiplied by scales[f], stored to y[f] and passed on so
+// scaled, as the filter's own call would store it and the next filter's call read it. The sections work as a
+// pipeline: at step s section k takes block s - k, so that the sections of one step do not wait for each
+// other and their latencies overlap.
+struct Chain {
+  int count;
+  const float* coefs[kGroup];
+  int ends[kGroup];
+  float scales[kGroup];
+  float* y[kGroup];
+};
+
 template <int B>
-__attribute__((always_inline)) inline void Group(const Sections& c, int first, int count, const float* x, float* y,
-                                                 size_t blocks, float scale) {
+__attribute__((always_inline)) inline void ChainBlocks(const Sections& c, const Chain& chain, const float* x,
+                                                       size_t blocks) {
   typedef typename mathkit_simd::Lanes<B>::Type Vec;
+  if (blocks == 0) return;
+  const int count = chain.count;
   alignas(64) float stage[kGroup + 1][B];
   const size_t steps = blocks + static_cast<size_t>(count) - 1;
   for (size_t s = 0; s < steps; ++s) {
@@ -149,26 +163,45 @@ __attribute__((always_inline)) inline void Group(const Sections& c, int first, i
     // From the last section down: each takes its input before the section below overwrites it.
     for (int k = high; k >= low; --k) {
       if (k == 0) std::memcpy(stage[0], x + s * B, sizeof stage[0]);
-      SectionBlock<B>(c, first + k, stage[k], stage[k + 1]);
-    }
-    if (high == count - 1) {
-      Vec out;
-      std::memcpy(&out, stage[count], sizeof out);
-      out *= scale;
-      std::memcpy(y + (s - static_cast<size_t>(count - 1)) * B, &out, sizeof out);
+      SectionBlock<B>(c, k, chain.coefs[k], stage[k], stage[k + 1]);
+      if (const int f = chain.ends[k]; f >= 0) {
+        Vec out;
+        std::memcpy(&out, stage[k + 1], sizeof out);
+        out *= chain.scales[f];
+        std::memcpy(stage[k + 1], &out, sizeof out);
+        std::memcpy(chain.y[f] + (s - static_cast<size_t>(k)) * B, &out, sizeof out);
+      }
     }
   }
 }
 
+
+// One filter's sections, in groups of up to kGroup, each group over all blocks; the scale after the last.
 template <int B>
 __attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
   if (blocks == 0) return;
   for (int first = 0; first < c.sections; first += kGroup) {
     const int count = c.sections - first < kGroup ? c.sections - first : kGroup;
     const bool last = first + count == c.sections;
-    Group<B>(c, first, count, first == 0 ? x : y, y, blocks, last ? c.scale : 1.0f);
+    const Sections part = {count, c.b1 + first, c.b2 + first, c.a1 + first, c.a2 + first, c.s1 + first, c.s2 + first,
+                           c.scale, nullptr};
+    Chain chain;
+    chain.count = count;
+    for (int k = 0; k < count; ++k) {
+      chain.coefs[k] = c.blockCoefs + (first + k) * SectionFloats(B);
+      chain.ends[k] = k == count - 1 ? 0 : -1;
+    }
+    chain.scales[0] = last ? c.scale : 1.0f;
+    chain.y[0] = y;
+    ChainBlocks<B>(part, chain, first == 0 ? x : y, blocks);
   }
 }
+
+__attribute__((target("avx2,fma"))) void ChainAvx2(const Sections& c, const Chain& chain, const float* x, size_t blocks) {
+  ChainBlocks<8>(c, chain, x, blocks);
+}
+
+void ChainSse2(const Sections& c, const Chain& chain, const float* x, size_t blocks) { ChainBlocks<4>(c, chain, x, blocks); }
 
 __attribute__((target("avx2,fma"))) void BlocksAvx2(const Sections& c, const float* x, float* y, size_t blocks) {
   Blocks<8>(c, x, y, blocks);
@@ -185,6 +218,15 @@ Kernel ChosenKernel() { return mathkit_simd::UseAvx2() ? Kernel{8, BlocksAvx2} :
 
 }  // namespace
 
+void CBiquad::PrepareBlocks(int lanes) {
+  if (m_blockLanes == lanes) return;
+  const int perSection = SectionFloats(lanes);
+  m_blockCoefs.assign(static_cast<size_t>(perSection) * m_sections, 0.0f);
+  for (int k = 0; k < m_sections; ++k)
+    PrepareSection(m_b1[k], m_b2[k], m_a1[k], m_a2[k], lanes, m_blockCoefs.data() + k * perSection);
+  m_blockLanes = lanes;
+}
+
 void CBiquad::FilterBlock(const float* x, float* y, size_t n) {
   if (n == 0) return;
   if (m_sections == 0) {
@@ -192,13 +234,7 @@ void CBiquad::FilterBlock(const float* x, float* y, size_t n) {
     return;
   }
   const Kernel kernel = ChosenKernel();
-  if (m_blockLanes != kernel.lanes) {
-    const int perSection = SectionFloats(kernel.lanes);
-    m_blockCoefs.assign(static_cast<size_t>(perSection) * m_sections, 0.0f);
-    for (int k = 0; k < m_sections; ++k)
-      PrepareSection(m_b1[k], m_b2[k], m_a1[k], m_a2[k], kernel.lanes, m_blockCoefs.data() + k * perSection);
-    m_blockLanes = kernel.lanes;
-  }
+  PrepareBlocks(kernel.lanes);
   // The states change with every block: they are kept on this thread's stack meanwhile, so that filters
   // of other channels running on other threads never share a cache line with them.
   const int kLocalSections = 64;
@@ -217,5 +253,55 @@ void CBiquad::FilterBlock(const float* x, float* y, size_t n) {
   if (local) {
     std::memcpy(m_state1.data(), s1, m_sections * sizeof(float));
     std::memcpy(m_state2.data(), s2, m_sections * sizeof(float));
+  }
+}
+
+void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* x, float* const* y, size_t n) {
+  if (n == 0 || count <= 0) return;
+  // One pipeline holds at most kGroup sections; a filter without sections gives zeros of its own.
+  int total = 0;
+  bool plain = count == 1;
+  for (int f = 0; f < count && !plain; ++f) {
+    plain = filters[f]->m_sections == 0;
+    total += filters[f]->m_sections;
+  }
+  if (plain || total > kGroup) {
+    for (int f = 0; f < count; ++f) filters[f]->FilterBlock(f == 0 ? x : y[f - 1], y[f], n);
+    return;
+  }
+  const bool avx2 = mathkit_simd::UseAvx2();
+  const int lanes = avx2 ? 8 : 4;
+  // The sections of all filters in order, their states on this thread's stack as in FilterBlock.
+  float b1[kGroup], b2[kGroup], a1[kGroup], a2[kGroup], s1[kGroup], s2[kGroup];
+  Chain chain;
+  chain.count = total;
+  for (int f = 0, k = 0; f < count; ++f) {
+    CBiquad& filter = *filters[f];
+    filter.PrepareBlocks(lanes);
+    for (int j = 0; j < filter.m_sections; ++j, ++k) {
+      b1[k] = filter.m_b1[j];
+      b2[k] = filter.m_b2[j];
+      a1[k] = filter.m_a1[j];
+      a2[k] = filter.m_a2[j];
+      s1[k] = filter.m_state1[j];
+      s2[k] = filter.m_state2[j];
+      chain.coefs[k] = filter.m_blockCoefs.data() + j * SectionFloats(lanes);
+      chain.ends[k] = j + 1 == filter.m_sections ? f : -1;
+    }
+    chain.scales[f] = filter.m_scale;
+    chain.y[f] = y[f];
+  }
+  const Sections all = {total, b1, b2, a1, a2, s1, s2, 1.0f, nullptr};
+  const size_t blocks = n / static_cast<size_t>(lanes);
+  (avx2 ? ChainAvx2 : ChainSse2)(all, chain, x, blocks);
+  // The samples after the last whole block, filter by filter as FilterBlock takes them; then the states.
+  const size_t done = blocks * static_cast<size_t>(lanes);
+  for (int f = 0, k = 0; f < count; ++f) {
+    CBiquad& filter = *filters[f];
+    const Sections own = {filter.m_sections, b1 + k, b2 + k, a1 + k, a2 + k, s1 + k, s2 + k, filter.m_scale, nullptr};
+    ExactTail(own, (f == 0 ? x : y[f - 1]) + done, y[f] + done, static_cast<int>(n - done));
+    std::memcpy(filter.m_state1.data(), s1 + k, filter.m_sections * sizeof(float));
+    std::memcpy(filter.m_state2.data(), s2 + k, filter.m_sections * sizeof(float));
+    k += filter.m_sections;
   }
 }

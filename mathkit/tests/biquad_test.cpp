@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -346,6 +347,62 @@ TEST_F(BiquadTest, BlockFilteringFollowsTheSampleBySampleFilter) {
   undefined.FilterBlock(x.data() + quiet, y.data(), y.size());
   EXPECT_EQ(y, std::vector<float>(5, 0.0f));
   EXPECT_EQ(g_assertions, 1);
+}
+
+// A chain of filters in one pipeline against FilterBlock called for each filter in turn, bit for bit, on
+// both vector kernels: chains of one to four filters (the display's low, high and notch filters among them),
+// one without sections, and one of more sections than one pipeline holds; calls of odd lengths continue
+// each other, from rest and from a steady state.
+TEST_F(BiquadTest, AChainOfFiltersEqualsTheirBlockFilteringInTurn) {
+  const std::vector<std::vector<Design>> chains = {
+      {{CBiquad::HighPass, 2, 2048, 0.5, 0}, {CBiquad::LowPass, 2, 2048, 0, 70}, {CBiquad::BandStop, 5, 2048, 48, 52}},
+      {{CBiquad::LowPass, 1, 256, 0, 30}},
+      {{CBiquad::LowPass, 3, 256, 0, 30}, {CBiquad::HighPass, 1, 256, 0.5, 0}},
+      {{CBiquad::BandPass, 4, 1024, 8, 12}, {CBiquad::HighPass, 5, 1024, 1, 0}, {CBiquad::LowPass, 1, 1024, 0, 60},
+       {CBiquad::BandStop, 2, 1024, 45, 55}},
+      {{CBiquad::HighPass, 2, 1024, 0.5, 0}, {0, 2, 1024, 1, 10}, {CBiquad::LowPass, 2, 1024, 0, 70}},
+      {{CBiquad::BandStop, 17, 1024, 45, 55}, {CBiquad::BandPass, 3, 1024, 8, 12}},
+  };
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> uniform(-100, 100);
+  std::vector<float> x(6000, 0.0f);
+  for (size_t i = 37; i < 4000; ++i) x[i] = 25 + uniform(random);
+  const size_t pieces[] = {64, 1, 7, 333, 8, 13, 1000, 3, 4096};
+  for (bool avx2 : {true, false}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (const std::vector<Design>& designs : chains) {
+      for (float start : {0.0f, 30.0f}) {
+        SCOPED_TRACE(Describe(designs[0]) + " and " + std::to_string(designs.size() - 1) + " more, from " +
+                     std::to_string(start) + (avx2 ? " AVX2" : " SSE2"));
+        std::vector<CBiquad> chained, alone;
+        for (const Design& d : designs) chained.emplace_back(d.kind, d.order, d.fs, d.f1, d.f2);
+        for (CBiquad& filter : chained) filter.Init(start);
+        alone = chained;
+        const size_t count = designs.size();
+        std::vector<std::vector<float>> expected(count, std::vector<float>(x.size())), actual = expected;
+        for (size_t at = 0, p = 0; at < x.size(); ++p) {
+          const size_t n = std::min(pieces[p % std::size(pieces)], x.size() - at);
+          std::vector<CBiquad*> filters;
+          std::vector<float*> outputs;
+          for (size_t f = 0; f < count; ++f) {
+            alone[f].FilterBlock(f == 0 ? x.data() + at : expected[f - 1].data() + at, expected[f].data() + at, n);
+            filters.push_back(&chained[f]);
+            outputs.push_back(actual[f].data() + at);
+          }
+          CBiquad::FilterBlockChain(filters.data(), static_cast<int>(count), x.data() + at, outputs.data(), n);
+          at += n;
+        }
+        for (size_t f = 0; f < count; ++f) {
+          for (size_t i = 0; i < x.size(); ++i) {
+            // Bit for bit: compares the representations, so that -0 and 0 count as different.
+            ASSERT_EQ(std::bit_cast<unsigned>(actual[f][i]), std::bit_cast<unsigned>(expected[f][i]))
+                << "filter " << f << ", sample " << i << ": " << actual[f][i] << " against " << expected[f][i];
+          }
+        }
+      }
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
 }
 
 TEST_F(BiquadTest, InitStartsInTheSteadyStateOfAConstantInput) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "bedrock/assertion.h"
 #include "mathkit/biquad.h"
 #include "wavestore/model/rfmtops.h"
@@ -7,6 +10,8 @@ IMPLEMENT_DYNCREATE(CCIirOp, CCUsrOp)
 namespace {
 // Samples of warm-up before the range, per unit of order.
 const int kWarmUpPerOrder = 128;
+// IIR operators continued in one chain at most.
+const size_t kMostChained = 8;
 }  // namespace
 
 CCIirOp::CCIirOp() : CCFilterOp("rfmtiir") {}
@@ -28,6 +33,9 @@ void CCIirOp::Plan(int frequency, int samplesRec, int first, int last) {
 }
 
 float* CCIirOp::Eval(int full) {
+  if (!full) {
+    if (float* chained = EvalChain()) return chained;
+  }
   const float* x = m_operand->Eval(full);
   if (full) m_filter->Init(0.0f);
   // A continuation filters only the operand's newest record, going on from the state the previous call
@@ -36,4 +44,37 @@ float* CCIirOp::Eval(int full) {
   float* v = Values();
   if (m_last >= from) m_filter->FilterBlock(x + from, v + from, static_cast<size_t>(m_last - from + 1));
   return v;
+}
+
+bool CCIirOp::ContinuesAlike(const CCIirOp& other) const {
+  // BeginEval(0) slides and leaves the newest record's indices when the record fits the values.
+  const size_t s = m_samplesRec > 0 ? static_cast<size_t>(m_samplesRec) : 0;
+  return m_filter != nullptr && m_operand != nullptr && s <= m_values.GetLength() && m_samplesRec == other.m_samplesRec &&
+         m_last == other.m_last;
+}
+
+float* CCIirOp::EvalChain() {
+  if (!m_chainFound) {
+    // The display's filters nest three deep (low, high and notch): the operators down the chain.
+    m_chainFound = true;
+    // At most as many as one call takes; an operator beyond goes on with a chain of its own.
+    for (CCIirOp* op = this; op != nullptr && m_chain.size() < kMostChained && op->ContinuesAlike(*this);
+         op = dynamic_cast<CCIirOp*>(op->m_operand.get()))
+      m_chain.push_back(op);
+    std::reverse(m_chain.begin(), m_chain.end());
+    if (m_chain.size() < 2) m_chain.clear();
+    for (CCIirOp* op : m_chain) m_chainFilters.push_back(op->m_filter.get());
+  }
+  if (m_chain.empty()) return nullptr;
+  const float* x = m_chain.front()->m_operand->Eval(0);
+  float* outputs[kMostChained];
+  const size_t count = m_chain.size();
+  int from = m_last + 1;
+  for (size_t i = 0; i < count; ++i) {
+    from = m_chain[i]->BeginEval(0);
+    outputs[i] = m_chain[i]->Values() + from;
+  }
+  if (m_last >= from)
+    CBiquad::FilterBlockChain(m_chainFilters.data(), static_cast<int>(count), x + from, outputs, static_cast<size_t>(m_last - from + 1));
+  return Values();
 }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "wavestore/model/rfmtnode.h"
 
@@ -131,7 +132,17 @@ class CCIirOp : public CCFilterOp {
 
  private:
   BOOL SetLength(int length) override;
+  // A continuation through this operator and the IIR operators it applies to one after the other, in one
+  // pipeline; null when the operand is no IIR operator that continues over the same indices.
+  float* EvalChain();
+  // Whether a continuation computes the same indices here as in `other`.
+  bool ContinuesAlike(const CCIirOp& other) const;
 
   int m_order = 0;
   std::unique_ptr<CBiquad> m_filter;
+  // EvalChain's operators, innermost first, and their filters; found at the first continuation (the tree
+  // and its ranges stay as planned), empty when there is no chain.
+  bool m_chainFound = false;
+  std::vector<CCIirOp*> m_chain;
+  std::vector<CBiquad*> m_chainFilters;
 };

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -757,6 +758,70 @@ TEST_F(Formula, FilterOperatorsEqualTheScalarFilters) {
         ASSERT_NEAR(filtered[i], expected, 1e-4f * (1.0f + std::fabs(expected))) << "sample " << i;
       else
         ASSERT_EQ(filtered[i], expected) << "sample " << i;
+    }
+  }
+  mathkit_simd::AllowAvx2(true);
+  EXPECT_EQ(g_reports, 0);
+}
+
+// Filter operators applied one to the other's output (the display's low, high and notch filters; ten
+// nested, more than one chain takes) continue record by record in chained block filters; bit for bit what
+// each filter's block filtering gives in turn over the ranges the operators plan: each from rest 128 n
+// samples before the range of the operator it feeds, on either kernel.
+TEST_F(Formula, NestedFilterOperatorsEqualTheirFiltersInTurn) {
+  struct Iir {
+    int type, order;
+    float cut1, cut2;
+  };
+  const std::vector<std::vector<Iir>> chains = {
+      {{2, 2, 0.5f, 0}, {1, 2, 0, 70}, {4, 5, 48, 52}},
+      {{2, 1, 0.5f, 0}, {1, 1, 0, 70}, {2, 1, 1, 0}, {1, 2, 0, 60}, {3, 1, 8, 12}, {2, 1, 0.3f, 0}, {1, 1, 0, 100},
+       {4, 1, 45, 55}, {2, 2, 0.5f, 0}, {1, 1, 0, 90}},
+  };
+  Recording rec(8, 2, kSamples, Noise);
+  const int start = 3 * static_cast<int>(kSamples);
+  const int end = start + static_cast<int>(kSamples);  // of the first record evaluated
+  auto input = [](int n) { return n < 0 ? 0.0f : Noise(0, n) - Noise(1, n); };
+  for (bool avx2 : {false, true}) {
+    mathkit_simd::AllowAvx2(avx2);
+    for (const std::vector<Iir>& chain : chains) {
+      SCOPED_TRACE(std::to_string(chain.size()) + (avx2 ? " filters, AVX2" : " filters, SSE2"));
+      std::string formula = "C3-C4";
+      for (const Iir& f : chain) {
+        char text[64];
+        std::snprintf(text, sizeof text, ",%d,%d,%g,%g)", f.type, f.order, f.cut1, f.cut2);
+        formula = "IIR(" + formula + text;
+      }
+      CCReformater rf;
+      std::unique_ptr<CFmtSigRec> out = CompileOutputs(rf, {{"OUT", formula.c_str()}});
+      ASSERT_TRUE(out);
+      // Innermost first, each with the first index of its range.
+      std::vector<CBiquad> filters;
+      std::vector<int> from(chain.size());
+      int warmUp = 0;
+      for (size_t k = chain.size(); k-- > 0;) {
+        warmUp += 128 * chain[k].order;
+        from[k] = start - warmUp;
+      }
+      for (const Iir& f : chain) filters.emplace_back(f.type, f.order, 256.0f, f.cut1, f.cut2);
+      // The full evaluation: each filter over its own range, the next taking the part of its output in its
+      // range; then each record through the filters in turn.
+      std::vector<float> stage(static_cast<size_t>(end - from[0]));
+      for (int n = from[0]; n < end; ++n) stage[static_cast<size_t>(n - from[0])] = input(n);
+      for (size_t f = 0; f < chain.size(); ++f) {
+        filters[f].Init(0.0f);
+        filters[f].FilterBlock(stage.data() + (from[f] - from[0]), stage.data() + (from[f] - from[0]),
+                               static_cast<size_t>(end - from[f]));
+      }
+      for (int r = 3; r < 7; ++r) {
+        rec.Eval(rf, r, r == 3 ? 1 : 0, out.get());
+        std::vector<float> expected(stage.end() - kSamples, stage.end());
+        if (r > 3) {
+          for (UINT i = 0; i < kSamples; ++i) expected[i] = input(r * static_cast<int>(kSamples) + static_cast<int>(i));
+          for (CBiquad& f : filters) f.FilterBlock(expected.data(), expected.data(), expected.size());
+        }
+        for (UINT i = 0; i < kSamples; ++i) ASSERT_EQ(out->GetAt(0, i), expected[i]) << "record " << r << " sample " << i;
+      }
     }
   }
   mathkit_simd::AllowAvx2(true);
