@@ -175,7 +175,6 @@ __attribute__((always_inline)) inline void ChainBlocks(const Sections& c, const 
   }
 }
 
-
 // One filter's sections, in groups of up to kGroup, each group over all blocks; the scale after the last.
 template <int B>
 __attribute__((always_inline)) inline void Blocks(const Sections& c, const float* x, float* y, size_t blocks) {
@@ -197,11 +196,14 @@ __attribute__((always_inline)) inline void Blocks(const Sections& c, const float
   }
 }
 
-__attribute__((target("avx2,fma"))) void ChainAvx2(const Sections& c, const Chain& chain, const float* x, size_t blocks) {
+__attribute__((target("avx2,fma"))) void ChainAvx2(const Sections& c, const Chain& chain, const float* x,
+                                                    size_t blocks) {
   ChainBlocks<8>(c, chain, x, blocks);
 }
 
-void ChainSse2(const Sections& c, const Chain& chain, const float* x, size_t blocks) { ChainBlocks<4>(c, chain, x, blocks); }
+void ChainSse2(const Sections& c, const Chain& chain, const float* x, size_t blocks) {
+  ChainBlocks<4>(c, chain, x, blocks);
+}
 
 __attribute__((target("avx2,fma"))) void BlocksAvx2(const Sections& c, const float* x, float* y, size_t blocks) {
   Blocks<8>(c, x, y, blocks);
@@ -212,9 +214,12 @@ void BlocksSse2(const Sections& c, const float* x, float* y, size_t blocks) { Bl
 struct Kernel {
   int lanes;
   void (*run)(const Sections&, const float*, float*, size_t);
+  void (*chain)(const Sections&, const Chain&, const float*, size_t);
 };
 
-Kernel ChosenKernel() { return mathkit_simd::UseAvx2() ? Kernel{8, BlocksAvx2} : Kernel{4, BlocksSse2}; }
+Kernel ChosenKernel() {
+  return mathkit_simd::UseAvx2() ? Kernel{8, BlocksAvx2, ChainAvx2} : Kernel{4, BlocksSse2, ChainSse2};
+}
 
 }  // namespace
 
@@ -269,8 +274,8 @@ void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* 
     for (int f = 0; f < count; ++f) filters[f]->FilterBlock(f == 0 ? x : y[f - 1], y[f], n);
     return;
   }
-  const bool avx2 = mathkit_simd::UseAvx2();
-  const int lanes = avx2 ? 8 : 4;
+  const Kernel kernel = ChosenKernel();
+  const int lanes = kernel.lanes;
   // The sections of all filters in order, their states on this thread's stack as in FilterBlock.
   float b1[kGroup], b2[kGroup], a1[kGroup], a2[kGroup], s1[kGroup], s2[kGroup];
   Chain chain;
@@ -293,7 +298,7 @@ void CBiquad::FilterBlockChain(CBiquad* const* filters, int count, const float* 
   }
   const Sections all = {total, b1, b2, a1, a2, s1, s2, 1.0f, nullptr};
   const size_t blocks = n / static_cast<size_t>(lanes);
-  (avx2 ? ChainAvx2 : ChainSse2)(all, chain, x, blocks);
+  kernel.chain(all, chain, x, blocks);
   // The samples after the last whole block, filter by filter as FilterBlock takes them; then the states.
   const size_t done = blocks * static_cast<size_t>(lanes);
   for (int f = 0, k = 0; f < count; ++f) {

@@ -29,6 +29,10 @@ void CCIirOp::Plan(int frequency, int samplesRec, int first, int last) {
   const int from = first - kWarmUpPerOrder * m_order;
   InitRange(samplesRec, from, last, "rfmtiir");
   m_filter = std::make_unique<CBiquad>(m_type, m_order, static_cast<float>(frequency), m_cut1, m_cut2);
+  // The chain holds the operators' filters and ranges, which a plan makes anew.
+  m_chainFound = false;
+  m_chain.clear();
+  m_chainFilters.clear();
   if (m_operand) m_operand->Plan(frequency, samplesRec, from, last);
 }
 
@@ -49,8 +53,8 @@ float* CCIirOp::Eval(int full) {
 bool CCIirOp::ContinuesAlike(const CCIirOp& other) const {
   // BeginEval(0) slides and leaves the newest record's indices when the record fits the values.
   const size_t s = m_samplesRec > 0 ? static_cast<size_t>(m_samplesRec) : 0;
-  return m_filter != nullptr && m_operand != nullptr && s <= m_values.GetLength() && m_samplesRec == other.m_samplesRec &&
-         m_last == other.m_last;
+  return m_filter != nullptr && m_operand != nullptr && s <= m_values.GetLength() &&
+         m_samplesRec == other.m_samplesRec && m_last == other.m_last;
 }
 
 float* CCIirOp::EvalChain() {
@@ -75,6 +79,7 @@ float* CCIirOp::EvalChain() {
     outputs[i] = m_chain[i]->Values() + from;
   }
   if (m_last >= from)
-    CBiquad::FilterBlockChain(m_chainFilters.data(), static_cast<int>(count), x + from, outputs, static_cast<size_t>(m_last - from + 1));
+    CBiquad::FilterBlockChain(m_chainFilters.data(), static_cast<int>(count), x + from, outputs,
+                              static_cast<size_t>(m_last - from + 1));
   return Values();
 }
