@@ -1,7 +1,8 @@
 # Helpers shared by every deliverable of the suite.
 #
-# suite_library(<target> [SOURCES_FROM <dir>] [LINKS <targets...>])
-#   A shared library built from every .cpp in the calling folder (tests and fuzz targets excluded). It
+# suite_library(<target> [SOURCES <sources...>] [LINKS <targets...>] [ALONE <sources...>])
+#   A shared library built from every .cpp in the calling folder and SOURCES, compiled in batches
+#   (suite_batches) but for the sources in ALONE (tests and fuzz targets excluded). It
 #   publishes an include root of its own (suite_include_root), so it sees another library's headers only
 #   through a declared link.
 # suite_include_root(<target>)
@@ -14,7 +15,7 @@
 #   under the folder's path in dots (platform/base -> "platform.base."), so "ctest -R ^platform.base" runs them.
 #   PROPERTIES are set on every test (for example a fixture the tests need); PER_CASE names suites or cases
 #   that get a test per case. ALONE names test sources compiled on their own rather than in a batch
-#   (suite_test_batches). Every test program links testsupport (temporary folders, child processes,
+#   (suite_batches). Every test program links testsupport (temporary folders, child processes,
 #   file-size limits) and its main function, which gives each test process private surroundings
 #   (testsupport/surroundings.h): CTest starts every test in a process of its own, so tests run beside each
 #   other without sharing the user's or the computer's folders; the cases of one suite share its process.
@@ -75,40 +76,47 @@ function(suite_test_code_options target)
   endif()
 endfunction()
 
-# A test program's sources are compiled SUITE_TEST_BATCH at a time, as one unit that includes them in turn
-# (1 compiles each alone). Most of a test source's compile time is the headers it parses (GoogleTest's, the
-# standard library's, the platform's) and the inline code of theirs it instantiates, both the same for every
-# source of a program: a batch of eight compiles in about a quarter of the time of its sources one by one.
-# The unit includes each source through a link to the tests folder inside the build tree, by a path that is
-# the same in every clone (so the compiler cache serves them all alike), and __FILE__ names the source from the
-# top of the tree as before. Sources in ALONE are compiled by themselves: their own helpers have the names of
-# another source's, which a shared unit would join.
-set(SUITE_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each on its own)")
+# The sources of a library or a test program are compiled SUITE_BATCH at a time, as one unit that includes them
+# in turn (1 compiles each alone). Most of a source's compile time is the headers it parses (the standard
+# library's, the platform's, GoogleTest's) and the inline code of theirs it instantiates, much the same for
+# every source of a target: a batch of eight compiles in a third to a quarter of the time of its sources one
+# by one. The unit includes each source through a link to its top folder inside the build tree, by a path the
+# same in every clone (so the compiler cache serves them all alike), and __FILE__ names the source from the top
+# of the tree as before (suite_batch_options). Sources named in ALONE (by name or by path from the calling
+# folder) are compiled by themselves: their file-local names are those of another source of the target,
+# which a shared unit would join, or they carry options of their own (set_source_files_properties). Sources
+# the build generates are compiled by themselves too.
+set(SUITE_BATCH 8 CACHE STRING "Sources compiled together in one unit (1: each on its own)")
 
-function(suite_test_batches out exe)
+function(suite_batches out target)
   cmake_parse_arguments(ARG "" "" "SOURCES;ALONE" ${ARGN})
-  if(SUITE_TEST_BATCH LESS_EQUAL 1)
+  if(SUITE_BATCH LESS_EQUAL 1)
     set(${out} ${ARG_SOURCES} PARENT_SCOPE)
     return()
   endif()
-  set(root ${CMAKE_BINARY_DIR}/batches/${exe})
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  get_filename_component(parent ${root}/${rel} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/tests ${root}/${rel} SYMBOLIC)
+  set(root ${CMAKE_BINARY_DIR}/units/${target})
+  file(MAKE_DIRECTORY ${root})
   set(result "")
   set(batch "")
   set(count 0)
   set(index 0)
   foreach(src ${ARG_SOURCES})
+    get_filename_component(src ${src} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    file(RELATIVE_PATH local ${CMAKE_CURRENT_SOURCE_DIR} ${src})
     get_filename_component(name ${src} NAME)
-    if(name IN_LIST ARG_ALONE)
+    string(FIND "${src}/" "${CMAKE_BINARY_DIR}/" generated)
+    if(name IN_LIST ARG_ALONE OR local IN_LIST ARG_ALONE OR rel MATCHES "^\\.\\./" OR generated EQUAL 0)
       list(APPEND result ${src})
       continue()
     endif()
-    string(APPEND batch "#include \"${rel}/${name}\"\n")
+    string(REGEX REPLACE "/.*" "" top "${rel}")
+    if(NOT EXISTS ${root}/${top})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${top} ${root}/${top} SYMBOLIC)
+    endif()
+    string(APPEND batch "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
-    if(count EQUAL SUITE_TEST_BATCH)
+    if(count EQUAL SUITE_BATCH)
       file(CONFIGURE OUTPUT ${root}/batch${index}.cpp CONTENT "${batch}")
       list(APPEND result ${root}/batch${index}.cpp)
       math(EXPR index "${index} + 1")
@@ -120,14 +128,21 @@ function(suite_test_batches out exe)
     file(CONFIGURE OUTPUT ${root}/batch${index}.cpp CONTENT "${batch}")
     list(APPEND result ${root}/batch${index}.cpp)
   endif()
+  # Units of an earlier configuration that no longer exist go, so that nothing reads them as current.
+  file(GLOB units ${root}/batch*.cpp)
+  foreach(unit ${units})
+    if(NOT unit IN_LIST result)
+      file(REMOVE ${unit})
+    endif()
+  endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# The path __FILE__ gives a test source reached through its batch's link: from the top of the tree. It comes
-# after the target's other maps, since the compilers take the last (gcc) or the longest (clang) that matches.
-function(suite_test_batch_options exe)
-  if(SUITE_TEST_BATCH GREATER 1)
-    target_compile_options(${exe} PRIVATE -fmacro-prefix-map=${CMAKE_BINARY_DIR}/batches/${exe}/=)
+# The path __FILE__ gives a source reached through its batch's link: from the top of the tree. It comes after
+# the target's other maps, since the compilers take the last (gcc) or the longest (clang) that matches.
+function(suite_batch_options target)
+  if(SUITE_BATCH GREATER 1)
+    target_compile_options(${target} PRIVATE -fmacro-prefix-map=${CMAKE_BINARY_DIR}/units/${target}/=)
   endif()
 endfunction()
 
@@ -149,13 +164,15 @@ function(suite_include_root target)
 endfunction()
 
 function(suite_library target)
-  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;SOURCES;ALONE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(APPEND srcs ${ARG_SOURCES})
-  add_library(${target} SHARED ${srcs})
+  suite_batches(units ${target} SOURCES ${srcs} ALONE ${ARG_ALONE})
+  add_library(${target} SHARED ${units})
   suite_include_root(${target})
   target_link_libraries(${target} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   suite_compile_options(${target})
+  suite_batch_options(${target})
   set_property(GLOBAL APPEND PROPERTY SUITE_LIBRARIES ${target})
 endfunction()
 
@@ -171,7 +188,7 @@ function(suite_tests library)
   endif()
   suite_folder_prefix(prefix)
   string(REPLACE "." "_" exe "${prefix}_tests")
-  suite_test_batches(units ${exe} SOURCES ${srcs} ALONE ${ARG_ALONE})
+  suite_batches(units ${exe} SOURCES ${srcs} ALONE ${ARG_ALONE})
   add_executable(${exe} ${units})
   target_link_libraries(${exe} PRIVATE ${library} ${ARG_LINKS} testsupport testsupport_main GTest::gtest GTest::gmock)
   target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
@@ -183,7 +200,7 @@ function(suite_tests library)
   endif()
   suite_compile_options(${exe})
   suite_test_code_options(${exe})
-  suite_test_batch_options(${exe})
+  suite_batch_options(${exe})
   # CTest starts the program once per test. Under the sanitizers every instrumented global and check site
   # carries addresses, which a position-independent program relocates at each start: linked at a fixed
   # address, a test starts in a fifth less time.
