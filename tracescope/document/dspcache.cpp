@@ -11,7 +11,8 @@
 
 IMPLEMENT_DYNAMIC(CDspCache, CCacheDWordToOb)
 
-CDspCache::CDspCache(UINT size, CDspFile* file) : CCacheDWordToOb(size, RUNTIME_CLASS(CDspRec)), m_pDspFile(file) {}
+CDspCache::CDspCache(UINT size, CDspFile* file)
+    : CCacheDWordToOb(size, RUNTIME_CLASS(CDspRec), size), m_pDspFile(file) {}
 
 int CDspCache::Load(DWORD key, CObject* object) {
   ++m_nLoads;
@@ -22,6 +23,7 @@ UINT CDspCache::RunLength(DWORD key, DWORD) { return m_pDspFile->GetRunLength(st
 
 UINT CDspCache::LoadRun(DWORD key, CObject* const* objects, UINT count) {
   ++m_nLoads;
+  ++m_nRuns;
   std::vector<CDspRec*> displays(count);
   for (UINT i = 0; i < count; ++i) displays[i] = static_cast<CDspRec*>(objects[i]);
   const UINT loaded = m_pDspFile->LoadDisplayRecords(static_cast<int>(key), displays.data(), count);

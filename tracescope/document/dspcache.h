@@ -8,6 +8,14 @@
 // empty, so the next look-up tries again. The display file never marks an entry changed, so nothing is ever
 // saved.
 //
+// A run may fill every entry but the most recently used, so that a page drawn from a cold cache is formatted
+// in one run (records per page + 1 entries: the page's records and the one its right edge reaches into, the
+// last of them loaded alone). The page drawing holds the display records of the records it looked up before
+// (from the page's first on); a run from record r asks for no more than the records from r to the end of
+// the view's page, which is no more than the entries the drawing does not hold, and the cache takes them
+// from the least recently used on: it never reuses an entry the drawing holds. That needs the drawn range to
+// start at or after the view's first record and to hold no more records than the cache has entries.
+//
 // CStatusItemItr hands the page drawing the status items to be drawn over a range of data records: those
 // visible with their group and shown by the display file in the range. It lives on the stack of one pass.
 #pragma once
@@ -24,6 +32,8 @@ class CDspCache : public CCacheDWordToOb {
 
   // Display records loaded (formatted) since the cache was made: what a page move cost.
   UINT GetLoadCount() const { return m_nLoads; }
+  // Runs of records loaded together since the cache was made: the loops of formatting a page move cost.
+  UINT GetRunCount() const { return m_nRuns; }
 
  protected:
   int Load(DWORD key, CObject* object) override;
@@ -33,6 +43,7 @@ class CDspCache : public CCacheDWordToOb {
  private:
   CDspFile* m_pDspFile;
   UINT m_nLoads = 0;
+  UINT m_nRuns = 0;
 };
 
 class CStatusItemItr {

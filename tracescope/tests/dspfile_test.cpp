@@ -701,10 +701,23 @@ TEST_F(DspFileTest, ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord) {
         for (UINT i = 0; i < 16; ++i) ASSERT_EQ(display->GetAt(c, i), want.GetAt(c, i)) << r << " " << c << " " << i;
     }
   };
-  // A jump to record 3: the page and the record after in runs; then the page six records on, its new
-  // records going on from the last one formatted.
+  // A jump to record 3: the page in one run, the record after it (the cache's thirteenth entry) alone; the
+  // page drawing holds every display record it looked up until it has them all, and the run reused none of
+  // them. Then the page six records on, its new records going on from the last one formatted.
   view.SetFirstRecord(3);
   const std::vector<CDspRec> page = reference(3, kRecords - 1);
+  CDspCache* cache = file->GetPageCache();
+  const UINT runs = cache->GetRunCount(), loads = cache->GetLoadCount();
+  std::vector<const CDspRec*> held;
+  for (int r = 3; r <= 15; ++r) held.push_back(file->LookUpDisplayRecord(r));
+  EXPECT_EQ(cache->GetRunCount(), runs + 1);
+  EXPECT_EQ(cache->GetLoadCount(), loads + 13);
+  for (size_t i = 0; i < held.size(); ++i) {
+    ASSERT_NE(held[i], nullptr) << i;
+    ASSERT_EQ(held[i]->GetNumChannels(), page[i].GetNumChannels());
+    for (UINT c = 0; c < held[i]->GetNumChannels(); ++c)
+      for (UINT p = 0; p < 16; ++p) ASSERT_EQ(held[i]->GetAt(c, p), page[i].GetAt(c, p)) << i << " " << c << " " << p;
+  }
   expectPage(3, 15, page, 3, "the page after a jump");
   view.SetFirstRecord(7);
   expectPage(7, kRecords - 1, page, 3, "the page moved on");

@@ -6,7 +6,7 @@
 
 IMPLEMENT_DYNAMIC(CCacheDWordToOb, CObject)
 
-CCacheDWordToOb::CCacheDWordToOb(UINT size, CRuntimeClass* objectClass) {
+CCacheDWordToOb::CCacheDWordToOb(UINT size, CRuntimeClass* objectClass, UINT maxRun) {
   const bool creatable = objectClass != nullptr && objectClass->m_pfnCreateObject != nullptr;
   KVT_ASSERT(size != 0 && creatable, "CACHEDWO");
   if (size == 0 || !creatable) return;
@@ -20,7 +20,7 @@ CCacheDWordToOb::CCacheDWordToOb(UINT size, CRuntimeClass* objectClass) {
     entry.previous = &m_entries[(i + size - 1) % size];
   }
   m_head = &m_entries[0];
-  m_nMaxRun = 1 + size / 4;
+  m_nMaxRun = maxRun == 0 ? 1 + size / 4 : std::min(maxRun, size);
   m_run = std::make_unique<Entry*[]>(m_nMaxRun);
   m_runObjects = std::make_unique<CObject*[]>(m_nMaxRun);
 }

@@ -8,9 +8,14 @@
 // stays consistent: an entry never answers for a key whose data it does not hold.
 //
 // A miss for reading may load a run of following keys with the key, in one transfer (RunLength, LoadRun):
-// each into a clean entry from the least recently used on, never more than a quarter of the entries, and
-// never a key the cache holds already (its entry may be changed). The run's entries follow the key's at the
-// front of the order, so that the misses until they are used do not reuse them.
+// each into a clean entry from the least recently used on, never the most recently used one, never more
+// entries than the cache's run limit (given at construction; a quarter of the entries and the key's by
+// default), and never a key the cache holds already (its entry may be changed). The run's entries follow
+// the key's at the front of the order, so that the misses until they are used do not reuse them. So a run
+// never reuses one of the GetSize() - limit most recently used entries: a caller that holds the objects of
+// its last few lookups keeps them, as long as they are that few. A deriving class whose RunLength already
+// keeps the entries its callers hold (it asks for no more keys than the entries they do not hold) may
+// give a limit up to the number of entries.
 //
 // After construction the cache allocates nothing: objects are refilled in place (a CByteArray keeps its
 // buffer when it is refilled with a record of the same size). A lookup walks at most GetSize entries.
@@ -33,7 +38,9 @@ class CCacheDWordToOb : public CObject {
 
   // size entries, each with a new object of objectClass. A size of 0, a null class or a class that cannot
   // be created is a precondition violation; the cache then has no entries and every LookUp returns 0.
-  CCacheDWordToOb(UINT size, CRuntimeClass* objectClass);
+  // maxRun: how many entries a run may fill, the key's included (0: a quarter of the entries and one;
+  // more than size: size).
+  CCacheDWordToOb(UINT size, CRuntimeClass* objectClass, UINT maxRun = 0);
   CCacheDWordToOb(const CCacheDWordToOb&) = delete;
   CCacheDWordToOb& operator=(const CCacheDWordToOb&) = delete;
   // Deletes the objects without saving them.
@@ -82,7 +89,7 @@ class CCacheDWordToOb : public CObject {
 
   UINT m_nSize = 0;
   std::unique_ptr<Entry[]> m_entries;
-  UINT m_nMaxRun = 1;                    // the key and at most a quarter of the entries
+  UINT m_nMaxRun = 1;                    // the run limit, the key included
   std::unique_ptr<Entry*[]> m_run;       // the entries of a run being loaded
   std::unique_ptr<CObject*[]> m_runObjects;
   DWORD m_previousKey = kEmptyKey;

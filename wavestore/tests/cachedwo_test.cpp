@@ -20,7 +20,7 @@ namespace {
 // Save are logged ("L5", "S7") and can be made to fail for one key.
 class NumberCache : public CCacheDWordToOb {
  public:
-  explicit NumberCache(UINT size) : CCacheDWordToOb(size, RUNTIME_CLASS(CDWordArray)) {}
+  explicit NumberCache(UINT size, UINT maxRun = 0) : CCacheDWordToOb(size, RUNTIME_CLASS(CDWordArray), maxRun) {}
 
   std::vector<std::string> log;
   std::vector<DWORD> saved;  // values written back, in order
@@ -69,7 +69,8 @@ class NumberCache : public CCacheDWordToOb {
 // the others, as a read that stops short does; a run from failLoad on fails whole.
 class RunCache : public NumberCache {
  public:
-  RunCache(UINT size, UINT runLength, UINT fill) : NumberCache(size), runLength_(runLength), fill_(fill) {}
+  RunCache(UINT size, UINT runLength, UINT fill, UINT maxRun = 0)
+      : NumberCache(size, maxRun), runLength_(runLength), fill_(fill) {}
 
  protected:
   UINT RunLength(DWORD key, DWORD previous) override { return previous + 1 == key ? runLength_ : 1; }
@@ -162,6 +163,32 @@ TEST_F(CacheDWordToOb, AForwardMissLoadsARunIntoCleanEntriesAheadOfTheOthers) {
                                                   : key * 100;
       EXPECT_EQ(cache.Read(key), expected) << step;
     }
+    EXPECT_EQ(cache.Log(), c.log);
+  }
+  EXPECT_EQ(Reports(), 0);
+}
+
+// The run limit given at construction (0: a quarter of the entries and the key's) up to the whole cache: a
+// run then fills every entry but the most recently used, whose object the caller may still hold.
+TEST_F(CacheDWordToOb, ARunLimitUpToTheWholeCacheLeavesTheMostRecentlyUsedEntry) {
+  struct Case {
+    UINT limit;
+    const char* log;
+  };
+  const Case cases[] = {
+      {0, "L100 L200 L300 L400 L1 R2+2 R4+2 R6+2"},
+      {3, "L100 L200 L300 L400 L1 R2+3 R5+3"},
+      {4, "L100 L200 L300 L400 L1 R2+3 R5+3"},
+      {9, "L100 L200 L300 L400 L1 R2+3 R5+3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    RunCache cache(4, 9, 9, c.limit);
+    for (DWORD key : {100u, 200u, 300u, 400u, 1u, 2u, 3u}) ASSERT_EQ(cache.Read(key), key * 100);
+    CObject* held = nullptr;
+    ASSERT_TRUE(cache.LookUp(4, held, 0));
+    for (DWORD key : {5u, 6u, 7u}) ASSERT_EQ(cache.Read(key), key * 100);
+    EXPECT_EQ(static_cast<CDWordArray*>(held)->GetAt(0), 400u);
     EXPECT_EQ(cache.Log(), c.log);
   }
   EXPECT_EQ(Reports(), 0);
