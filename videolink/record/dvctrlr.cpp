@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "auxio/acqdev.h"
 #include "bedrock/assertion.h"
@@ -73,6 +75,11 @@ struct ControllerState {
   // know (read after the timer was set or its tick taken, so never before the period's true start).
   std::atomic<ULONGLONG> periodStart{0};
   std::atomic<bool> timing{false};  // the timer was set
+  // Orders the capture's start and end against the drain's reads: the capture ends (Stop, from any thread)
+  // only between two reads, never while the controller holds one of the driver's buffers, and no read follows
+  // it. Held only for the driver's calls and the copy, never while the pipe is waited for.
+  std::mutex captureLock;
+  std::vector<BYTE> chunk;  // the controller's thread only: the chunk taken from the driver
 };
 
 ControllerState g_state;
@@ -97,6 +104,7 @@ void ResetState() {
   g_state.stopped = false;
   g_state.periodStart = 0;
   g_state.timing = false;
+  g_state.chunk.clear();
 }
 
 void Notify(int code) {
@@ -161,20 +169,33 @@ void CollectIntoPackets(const BYTE* data, int length) {
   }
 }
 
-void OnDriverData() {
-  g_state.lastDataTick = GetTickCount();
+// Takes the driver's next chunk into the controller's own buffer and hands the driver's back; FALSE when there
+// is none or the capture has ended.
+bool TakeChunk() {
+  std::lock_guard<std::mutex> hold(g_state.captureLock);
+  if (g_state.stopped) return false;
   const BYTE* data = nullptr;
   int length = 0;
-  while (g_state.device->GetReadBuffer(&data, length)) {
+  if (!g_state.device->GetReadBuffer(&data, length)) return false;
+  KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kUnit);
+  if (length > 0 && data)
+    g_state.chunk.assign(data, data + length);
+  else
+    g_state.chunk.clear();
+  g_state.device->ReleaseReadBuffer();
+  return true;
+}
+
+void OnDriverData() {
+  g_state.lastDataTick = GetTickCount();
+  while (TakeChunk()) {
     // The watchdog counts from the newest chunk taken: a drain that runs on while the device keeps
     // delivering is data arriving, not a silent board.
     g_state.lastDataTick = GetTickCount();
-    KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kUnit);
-    if (length > 0 && data) {
-      if (!g_state.writingSuspended) WriteToPipe(data, length);
-      CollectIntoPackets(data, length);
-    }
-    g_state.device->ReleaseReadBuffer();
+    if (g_state.chunk.empty()) continue;
+    const int length = static_cast<int>(g_state.chunk.size());
+    if (!g_state.writingSuspended) WriteToPipe(g_state.chunk.data(), length);
+    CollectIntoPackets(g_state.chunk.data(), length);
   }
 }
 
@@ -243,14 +264,14 @@ BOOL CDvControler::InitInstance() {
   if (!window) return FALSE;
   g_state.receiverWindow = window;
   g_state.lastDataTick = GetTickCount();
-  // A Stop that came before the thread got here ends it without a capture; one that comes while the capture
-  // starts ends that capture again.
-  if (m_stopped || !g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
-  m_started = TRUE;
-  if (m_stopped) {
-    g_state.device->StopCapture();
-    return FALSE;
+  {
+    // A Stop that came before the thread got here ends it without a capture; one that comes later waits for
+    // the start and ends that capture.
+    std::lock_guard<std::mutex> hold(g_state.captureLock);
+    if (m_stopped || !g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
+    m_started = TRUE;
   }
+  if (m_stopped) return FALSE;  // that Stop ends the capture, if it has not yet
   // The timer runs before the start is reported: whoever sees code 10 can count the ticks from then.
   ::SetTimer(window, kTimerId, kTimerPeriod, nullptr);
   g_state.periodStart = GetTickCount64();
@@ -271,9 +292,12 @@ int CDvControler::ExitInstance() {
 
 void CDvControler::Stop() {
   if (m_stopped.exchange(TRUE)) return;
-  g_state.stopped = true;
   if (HWND window = g_state.receiverWindow.load()) ::KillTimer(window, kTimerId);
-  if (g_state.device) g_state.device->StopCapture();
+  {
+    std::lock_guard<std::mutex> hold(g_state.captureLock);
+    g_state.stopped = true;
+    if (g_state.device) g_state.device->StopCapture();
+  }
   ::PostThreadMessage(m_nThreadID, WM_QUIT, 0, 0);
   Notify(kCaptureStopped);
 }

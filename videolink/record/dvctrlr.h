@@ -88,7 +88,8 @@ class CDvControler : public CDvThread {
   int ExitInstance() override;
 
   // Once: kills the timer (on the controller's own thread; ticks after Stop do nothing elsewhere), ends the
-  // capture, posts WM_QUIT to the thread and raises code 11.
+  // capture (between two of the drain's reads, after which the driver is not read again), posts WM_QUIT to
+  // the thread and raises code 11.
   void Stop();
   BOOL StartSync();
   void StopSync();

@@ -137,7 +137,7 @@ class DeviceController : public ::testing::Test {
     m_driver = simdv::Install(m_folder.path(), settings);
     ASSERT_TRUE(m_device.Open(m_driver.c_str()));
     ASSERT_TRUE(m_device.Initialize());
-    ASSERT_TRUE(m_pipe.Create(0, 1 << 20));
+    ASSERT_TRUE(m_pipe.Create(0, m_pipeCapacity));
     ASSERT_TRUE(m_pipe.StartReading(kReadChunk));
     m_controller = std::make_unique<CDvControler>();
     ASSERT_TRUE(m_controller->Setup(&m_pipe, &m_device, acquisition, &m_index, m_program.Window(), &m_event));
@@ -155,7 +155,9 @@ class DeviceController : public ::testing::Test {
       m_pipe.StopReading();
       m_pipeEnded = true;
     });
-    ASSERT_TRUE(m_reader->Start());
+    if (!m_holdReader) {
+      ASSERT_TRUE(m_reader->Start());
+    }
   }
   void Run() { ASSERT_TRUE(m_controller->CreateThread()); }
   size_t Piped() {
@@ -183,6 +185,8 @@ class DeviceController : public ::testing::Test {
   vltest::RecordingEvent m_event;
   std::unique_ptr<CDvControler> m_controller;
   std::unique_ptr<vltest::Worker> m_reader;
+  __int64 m_pipeCapacity = 1 << 20;
+  bool m_holdReader = false;  // Prepare leaves the reader's thread to the test
   std::mutex m_pipeLock;
   std::string m_piped;
   std::atomic<bool> m_pipeEnded{false};
@@ -272,6 +276,30 @@ TEST_F(DeviceController, StopEndsTheCaptureTheThreadAndThePipe) {
   EXPECT_EQ(log.back(), 23);
   // 10,000 bytes, no packet: an unfinished packet never reaches the program.
   EXPECT_EQ(m_program.PacketCount(), 0u);
+}
+
+// The capture ends between two of the drain's reads and the driver is not read after it: a Stop that comes
+// while the drain waits for room in the pipe ends the capture at once, and the chunk already taken still
+// reaches the pipe.
+TEST_F(DeviceController, StopEndsTheCaptureBetweenTwoReadsAndNoReadFollows) {
+  simdv::Settings settings;
+  settings.chunkSize = 1000;
+  m_pipeCapacity = 2000;
+  m_holdReader = true;
+  Prepare(Stream(5000, 500), settings);
+  Run();
+  // Two chunks fill the pipe; the drain waits for room for the third.
+  vltest::AwaitCondition([&] { return m_pipe.IsWriterWaiting(); });
+  m_controller->Stop();
+  const std::vector<int> atStop = simdv::LoggedMessages(m_driver);
+  EXPECT_EQ(atStop.empty() ? 0 : atStop.back(), 23);
+  ASSERT_TRUE(m_reader->Start());
+  m_controller->WaitForThreadEnd();
+  m_reader->Join();
+  EXPECT_EQ(simdv::LoggedMessages(m_driver), atStop);
+  EXPECT_EQ(m_piped.size(), 3000u);
+  EXPECT_TRUE(m_piped == m_stream.substr(0, m_piped.size()));
+  EXPECT_TRUE(m_pipeEnded);
 }
 
 TEST_F(DeviceController, ARefusedCaptureStartEndsTheThreadWithThePipeStopped) {
