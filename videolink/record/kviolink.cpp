@@ -86,6 +86,21 @@ LinkBuffer* CKvIOLink::GetFreeBuffer(DWORD timeout) {
   return buffer;
 }
 
+LinkBuffer* CKvIOLink::GetFreeBufferUnless(HANDLE event, DWORD timeout) {
+  // A count of the free semaphore stands for one buffer in the free queue (both change under the mutex),
+  // so the buffer is there once the count is taken; a free buffer goes before the event.
+  const HANDLE either[2] = {m_freeSemaphore, event};
+  if (WaitForMultipleObjects(2, either, FALSE, timeout) != WAIT_OBJECT_0) return nullptr;
+  WaitForSingleObject(m_freeMutex, INFINITE);
+  LinkBuffer* buffer = nullptr;
+  if (!m_freeQueue.IsEmpty()) {
+    buffer = m_freeQueue.RemoveHead();
+    m_state[IndexOf(buffer)] = State::held;
+  }
+  ReleaseMutex(m_freeMutex);
+  return buffer;
+}
+
 BOOL CKvIOLink::ReleaseBuffer(LinkBuffer* buffer) {
   const int index = IndexOf(buffer);
   if (index < 0 || m_state[index] != State::held) {
@@ -111,6 +126,16 @@ LinkBuffer* CKvIOLink::GetUsedBuffer(DWORD timeout) {
   const HANDLE both[2] = {m_usedMutex, m_usedSemaphore};
   const DWORD result = WaitForMultipleObjects(2, both, TRUE, timeout);
   if (!Obtained(result, 2)) return nullptr;
+  LinkBuffer* buffer = TakeFirstUsed();
+  ReleaseMutex(m_usedMutex);
+  return buffer;
+}
+
+LinkBuffer* CKvIOLink::GetUsedBufferUnless(HANDLE event, DWORD timeout) {
+  // As for free buffers: a count of the used semaphore stands for one queued buffer.
+  const HANDLE either[2] = {m_usedSemaphore, event};
+  if (WaitForMultipleObjects(2, either, FALSE, timeout) != WAIT_OBJECT_0) return nullptr;
+  WaitForSingleObject(m_usedMutex, INFINITE);
   LinkBuffer* buffer = TakeFirstUsed();
   ReleaseMutex(m_usedMutex);
   return buffer;
