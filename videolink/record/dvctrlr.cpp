@@ -77,9 +77,12 @@ struct ControllerState {
   std::atomic<bool> timing{false};  // the timer was set
   // Orders the capture's start and end against the drain's reads: the capture ends (Stop, from any thread)
   // only between two reads, never while the controller holds one of the driver's buffers, and no read follows
-  // it. Held only for the driver's calls and the copy, never while the pipe is waited for.
+  // it. Held only for the driver's calls and the copies, never while the pipe is waited for.
   std::mutex captureLock;
   std::vector<BYTE> chunk;  // the controller's thread only: the chunk taken from the driver
+  // Under the capture lock: what the driver still held when Stop came, taken by Stop before it ended the
+  // capture; the controller's thread passes it on after the chunks it took before.
+  std::vector<BYTE> heldAtStop;
 };
 
 ControllerState g_state;
@@ -105,6 +108,7 @@ void ResetState() {
   g_state.periodStart = 0;
   g_state.timing = false;
   g_state.chunk.clear();
+  g_state.heldAtStop.clear();
 }
 
 void Notify(int code) {
@@ -169,21 +173,28 @@ void CollectIntoPackets(const BYTE* data, int length) {
   }
 }
 
-// Takes the driver's next chunk into the controller's own buffer and hands the driver's back; FALSE when there
-// is none or the capture has ended.
-bool TakeChunk() {
-  std::lock_guard<std::mutex> hold(g_state.captureLock);
-  if (g_state.stopped) return false;
+// Under the capture lock: appends the driver's next chunk to `into` and hands the driver's buffer back;
+// FALSE when the driver has none.
+bool ReadDriverChunk(std::vector<BYTE>& into) {
   const BYTE* data = nullptr;
   int length = 0;
   if (!g_state.device->GetReadBuffer(&data, length)) return false;
   KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kUnit);
-  if (length > 0 && data)
-    g_state.chunk.assign(data, data + length);
-  else
-    g_state.chunk.clear();
+  if (length > 0 && data) into.insert(into.end(), data, data + length);
   g_state.device->ReleaseReadBuffer();
   return true;
+}
+
+// Takes the next chunk into the controller's own buffer: the driver's while the capture runs, then once what
+// Stop took from the driver. FALSE when there is none.
+bool TakeChunk() {
+  std::lock_guard<std::mutex> hold(g_state.captureLock);
+  g_state.chunk.clear();
+  if (g_state.stopped) {
+    g_state.chunk.swap(g_state.heldAtStop);
+    return !g_state.chunk.empty();
+  }
+  return ReadDriverChunk(g_state.chunk);
 }
 
 void OnDriverData() {
@@ -271,7 +282,9 @@ BOOL CDvControler::InitInstance() {
     if (m_stopped || !g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
     m_started = TRUE;
   }
-  if (m_stopped) return FALSE;  // that Stop ends the capture, if it has not yet
+  // That Stop takes what the driver holds, ends the capture and then posts the WM_QUIT that ends the thread,
+  // whose exit passes on what it took.
+  if (m_stopped) return TRUE;
   // The timer runs before the start is reported: whoever sees code 10 can count the ticks from then.
   ::SetTimer(window, kTimerId, kTimerPeriod, nullptr);
   g_state.periodStart = GetTickCount64();
@@ -281,6 +294,8 @@ BOOL CDvControler::InitInstance() {
 }
 
 int CDvControler::ExitInstance() {
+  // What Stop took from the driver goes out here when no driver message came after the stop.
+  if (g_state.stopped) OnDriverData();
   if (g_state.pipe) g_state.pipe->StopWriting();
   // A packet still being filled when the capture stops is never handed over.
   delete g_state.packet;
@@ -294,8 +309,13 @@ void CDvControler::Stop() {
   if (m_stopped.exchange(TRUE)) return;
   if (HWND window = g_state.receiverWindow.load()) ::KillTimer(window, kTimerId);
   {
+    // What the driver holds is taken before the end (after it the driver is not read); the controller's
+    // thread passes it on.
     std::lock_guard<std::mutex> hold(g_state.captureLock);
     g_state.stopped = true;
+    if (m_started)
+      while (ReadDriverChunk(g_state.heldAtStop)) {
+      }
     if (g_state.device) g_state.device->StopCapture();
   }
   ::PostThreadMessage(m_nThreadID, WM_QUIT, 0, 0);
