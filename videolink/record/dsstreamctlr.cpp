@@ -471,16 +471,20 @@ void CDSStreamCtlr::SendFormatHeader() {
   SendMessage(0, length);
 }
 
-LinkBuffer* CDSStreamCtlr::FreeBufferFor(int kind) {
-  CKvIOLink* link = kind == 1 ? m_videoLink.get() : m_audioLink.get();
+CKvIOLink* CDSStreamCtlr::LinkOf(int kind) const { return kind == 1 ? m_videoLink.get() : m_audioLink.get(); }
+
+CDSMediaSourcePin* CDSStreamCtlr::SourcePinOf(int kind) const {
   CDSMediaSource* source = kind == 1 ? m_pVideoSource : m_pAudioSource;
-  CDSMediaSourcePin* pin = source ? source->Pin() : nullptr;
-  return pin ? link->GetFreeBufferUnless(pin->IdleEvent(), INFINITE) : link->GetFreeBuffer(0);
+  return source ? source->Pin() : nullptr;
+}
+
+LinkBuffer* CDSStreamCtlr::FreeBufferFor(int kind) {
+  CDSMediaSourcePin* pin = SourcePinOf(kind);
+  return pin ? LinkOf(kind)->GetFreeBufferUnless(pin->IdleEvent(), INFINITE) : LinkOf(kind)->GetFreeBuffer(0);
 }
 
 CDSMediaSourcePin* CDSStreamCtlr::ConnectedSource(int kind) const {
-  CDSMediaSource* source = kind == 1 ? m_pVideoSource : m_pAudioSource;
-  CDSMediaSourcePin* pin = source ? source->Pin() : nullptr;
+  CDSMediaSourcePin* pin = SourcePinOf(kind);
   return pin && pin->IsConnected() ? pin : nullptr;
 }
 
@@ -499,7 +503,6 @@ int CDSStreamCtlr::DropWhatIsLeft(CKvIOLink* link) {
 }
 
 void CDSStreamCtlr::Deliver(SampleRecord* record) {
-  CKvIOLink* link = record->kind == 1 ? m_videoLink.get() : m_audioLink.get();
   LinkBuffer* buffer = FreeBufferFor(record->kind);
   if (!buffer) {
     ++m_leftOut;  // the file graph takes nothing: the sample is not written
@@ -508,7 +511,7 @@ void CDSStreamCtlr::Deliver(SampleRecord* record) {
   }
   std::memcpy(buffer->data(), &record->sample, sizeof record->sample);
   buffer->length = static_cast<int>(sizeof record->sample);
-  link->PutUsedBuffer(buffer);  // the sample's reference now travels with the buffer
+  LinkOf(record->kind)->PutUsedBuffer(buffer);  // the sample's reference now travels with the buffer
 }
 
 void CDSStreamCtlr::ChangeFile(const SampleRecord* record, bool finish) {
@@ -530,12 +533,12 @@ void CDSStreamCtlr::ChangeFile(const SampleRecord* record, bool finish) {
         continue;
       }
       buffer->length = 0;
-      (kind == 1 ? m_videoLink : m_audioLink)->PutUsedBuffer(buffer);
+      LinkOf(kind)->PutUsedBuffer(buffer);
     }
     for (int kind : {1, 0})
       if (CDSMediaSourcePin* source = ConnectedSource(kind)) WaitForSingleObject(source->IdleEvent(), INFINITE);
     for (int kind : {1, 0})
-      if (DropWhatIsLeft((kind == 1 ? m_videoLink : m_audioLink).get()) > 0 && ConnectedSource(kind)) ended = false;
+      if (DropWhatIsLeft(LinkOf(kind)) > 0 && ConnectedSource(kind)) ended = false;
     if (m_leftOut > 0)
       DebugPrintf("DSStreamCtlr: %d samples of file %d were left out: the file graph took none\n", m_leftOut,
                   m_fileIndex);

@@ -157,10 +157,12 @@ class CDSStreamCtlr : public CAMThread, public CBaseFilter {
   // The file graph's change to the next file (or the last one's close, with `finish`).
   void ChangeFile(const SampleRecord* record, bool finish);
   void Deliver(SampleRecord* record);
-  // A free buffer of the link of the kind (1 video, 0 audio), or null when none is free while the link's
-  // source takes nothing.
+  // The link of the kind (1 video, 0 audio) and the file graph's source pin it feeds (null before the graph).
+  CKvIOLink* LinkOf(int kind) const;
+  CDSMediaSourcePin* SourcePinOf(int kind) const;
+  // A free buffer of the link of the kind, or null when none is free while the link's source takes nothing.
   LinkBuffer* FreeBufferFor(int kind);
-  // The file graph's source pin fed by the link of the kind, when it is connected to the multiplexer.
+  // The source pin of the kind, when it is connected to the multiplexer.
   CDSMediaSourcePin* ConnectedSource(int kind) const;
   // Releases what is left in the link (with the samples it holds); the number of buffers it took.
   static int DropWhatIsLeft(CKvIOLink* link);

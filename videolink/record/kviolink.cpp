@@ -73,15 +73,18 @@ int CKvIOLink::IndexOf(const LinkBuffer* buffer) const {
   return it != m_all.end() && *it == buffer ? static_cast<int>(it - m_all.begin()) : -1;
 }
 
+LinkBuffer* CKvIOLink::TakeFirstFree() {
+  if (m_freeQueue.IsEmpty()) return nullptr;
+  LinkBuffer* buffer = m_freeQueue.RemoveHead();
+  m_state[IndexOf(buffer)] = State::held;
+  return buffer;
+}
+
 LinkBuffer* CKvIOLink::GetFreeBuffer(DWORD timeout) {
   const HANDLE both[2] = {m_freeMutex, m_freeSemaphore};
   const DWORD result = WaitForMultipleObjects(2, both, TRUE, timeout);
   if (!Obtained(result, 2)) return nullptr;
-  LinkBuffer* buffer = nullptr;
-  if (!m_freeQueue.IsEmpty()) {
-    buffer = m_freeQueue.RemoveHead();
-    m_state[IndexOf(buffer)] = State::held;
-  }
+  LinkBuffer* buffer = TakeFirstFree();
   ReleaseMutex(m_freeMutex);
   return buffer;
 }
@@ -92,11 +95,7 @@ LinkBuffer* CKvIOLink::GetFreeBufferUnless(HANDLE event, DWORD timeout) {
   const HANDLE either[2] = {m_freeSemaphore, event};
   if (WaitForMultipleObjects(2, either, FALSE, timeout) != WAIT_OBJECT_0) return nullptr;
   WaitForSingleObject(m_freeMutex, INFINITE);
-  LinkBuffer* buffer = nullptr;
-  if (!m_freeQueue.IsEmpty()) {
-    buffer = m_freeQueue.RemoveHead();
-    m_state[IndexOf(buffer)] = State::held;
-  }
+  LinkBuffer* buffer = TakeFirstFree();
   ReleaseMutex(m_freeMutex);
   return buffer;
 }

@@ -73,7 +73,8 @@ class CKvIOLink {
   // The index of a buffer of this link in m_all, or -1.
   int IndexOf(const LinkBuffer* buffer) const;
   static void ResetBuffer(LinkBuffer* buffer);
-  // Under the used-side mutex; the caller holds the buffer afterwards.
+  // Under the mutex of their side (free, used); the caller holds the buffer afterwards.
+  LinkBuffer* TakeFirstFree();
   LinkBuffer* TakeFirstUsed();
 
   int m_bufferCount = 0;
