@@ -90,13 +90,18 @@ LinkBuffer* CKvIOLink::GetFreeBuffer(DWORD timeout) {
 }
 
 LinkBuffer* CKvIOLink::GetFreeBufferUnless(HANDLE event, DWORD timeout) {
-  // A count of the free semaphore stands for one buffer in the free queue (both change under the mutex),
-  // so the buffer is there once the count is taken; a free buffer goes before the event.
-  const HANDLE either[2] = {m_freeSemaphore, event};
+  return TakeCountedUnless(m_freeSemaphore, m_freeMutex, &CKvIOLink::TakeFirstFree, event, timeout);
+}
+
+LinkBuffer* CKvIOLink::TakeCountedUnless(HANDLE semaphore, HANDLE mutex, LinkBuffer* (CKvIOLink::*take)(),
+                                         HANDLE event, DWORD timeout) {
+  // A count of the side's semaphore stands for one buffer in its queue (both change under the side's mutex),
+  // so the buffer is there once the count is taken; a queued buffer goes before the event.
+  const HANDLE either[2] = {semaphore, event};
   if (WaitForMultipleObjects(2, either, FALSE, timeout) != WAIT_OBJECT_0) return nullptr;
-  WaitForSingleObject(m_freeMutex, INFINITE);
-  LinkBuffer* buffer = TakeFirstFree();
-  ReleaseMutex(m_freeMutex);
+  WaitForSingleObject(mutex, INFINITE);
+  LinkBuffer* buffer = (this->*take)();
+  ReleaseMutex(mutex);
   return buffer;
 }
 
@@ -131,13 +136,7 @@ LinkBuffer* CKvIOLink::GetUsedBuffer(DWORD timeout) {
 }
 
 LinkBuffer* CKvIOLink::GetUsedBufferUnless(HANDLE event, DWORD timeout) {
-  // As for free buffers: a count of the used semaphore stands for one queued buffer.
-  const HANDLE either[2] = {m_usedSemaphore, event};
-  if (WaitForMultipleObjects(2, either, FALSE, timeout) != WAIT_OBJECT_0) return nullptr;
-  WaitForSingleObject(m_usedMutex, INFINITE);
-  LinkBuffer* buffer = TakeFirstUsed();
-  ReleaseMutex(m_usedMutex);
-  return buffer;
+  return TakeCountedUnless(m_usedSemaphore, m_usedMutex, &CKvIOLink::TakeFirstUsed, event, timeout);
 }
 
 BOOL CKvIOLink::PutUsedBuffer(LinkBuffer* buffer) {

@@ -76,6 +76,10 @@ class CKvIOLink {
   // Under the mutex of their side (free, used); the caller holds the buffer afterwards.
   LinkBuffer* TakeFirstFree();
   LinkBuffer* TakeFirstUsed();
+  // A buffer of one side (its semaphore, mutex and take), or null when none is queued while the event is set
+  // or after the time-out.
+  LinkBuffer* TakeCountedUnless(HANDLE semaphore, HANDLE mutex, LinkBuffer* (CKvIOLink::*take)(), HANDLE event,
+                                DWORD timeout);
 
   int m_bufferCount = 0;
   HANDLE m_freeSemaphore = nullptr;
