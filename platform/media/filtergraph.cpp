@@ -854,13 +854,22 @@ class FilterGraph : public IGraphBuilder,
       if (AsMediaFilter(downstream)) return true;
     return false;
   }
+  // A filter run from the stopped state is paused first, as every filter expects: its own Run need not
+  // pause it (and one that does its work for the pause after that for the run would undo the run).
   HRESULT ChangeOwnFilters(FILTER_STATE state, Own which = Own::All) {
     std::vector<IBaseFilter*> filters = OwnFiltersDownstreamFirst();
     if (state == State_Stopped) std::reverse(filters.begin(), filters.end());
+    const bool fromStopped = m_state == State_Stopped;
     HRESULT result = S_OK;
     for (IBaseFilter* filter : filters) {
       if (which != Own::All && Feeds(filter) != (which == Own::Feeders)) continue;
-      HRESULT hr = state == State_Stopped ? filter->Stop() : state == State_Paused ? filter->Pause() : filter->Run(0);
+      HRESULT hr = S_OK;
+      if (state == State_Stopped) {
+        hr = filter->Stop();
+      } else {
+        if (state == State_Paused || fromStopped) hr = filter->Pause();
+        if (SUCCEEDED(hr) && state == State_Running) hr = filter->Run(0);
+      }
       if (FAILED(hr) && SUCCEEDED(result)) result = hr;
     }
     return result;

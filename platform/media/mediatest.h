@@ -75,6 +75,11 @@ class MediaScript {
   int intermediateAnswers = 0;
   // Whether completion comes by itself at the stop position (else only as a scripted event).
   bool completeAtStop = true;
+  // Whether the graph refuses to run (its Run fails; pausing still works).
+  bool refuseRun = false;
+  // What the graph's own filters answer to each sample a base-class pin delivers to them (a failure: the
+  // pipeline takes no more).
+  HRESULT receiveResult = S_OK;
   // What IMediaSeeking::GetAvailable answers (earliest, latest), as they are, in whatever time format the
   // graph has: the range a live source holds. Unset: 0 and the duration.
   std::optional<std::pair<LONGLONG, LONGLONG>> available;

@@ -70,16 +70,30 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   HRESULT Build(const std::vector<MediaFilter*>& filters) override {
     EndDeliveries();
     m_filters = filters;
+    // Samples from base-class pins get the script's answer; once every such input got the end of its
+    // stream in a run, the graph completes, as a file writer's does.
+    m_pushInputs = 0;
+    for (MediaFilter* filter : m_filters)
+      for (MediaPin* pin : filter->Pins())
+        if (pin->Direction() == PINDIR_INPUT && pin->ForeignPeer()) {
+          ++m_pushInputs;
+          pin->SetReceiver([script = m_script](IMediaSample*) { return script->receiveResult; },
+                           [this] {
+                             if (++m_pushEnds == m_pushInputs) m_events->Event(EC_COMPLETE, S_OK, 0);
+                           });
+        }
     return S_OK;
   }
 
   HRESULT SetState(FILTER_STATE state) override {
+    if (state == State_Running && m_script->refuseRun) return E_FAIL;
     if (state == State_Stopped)
       EndDeliveries();
     else if (m_deliveries.empty())
       StartDeliveries();
     std::lock_guard<std::mutex> lock(m_mutex);
     Advance();
+    if (state != State_Stopped && m_target == State_Stopped) m_pushEnds = 0;
     if (state == m_target && m_pending == 0) return S_OK;
     m_target = state;
     m_pending = m_script->intermediateAnswers;
@@ -209,6 +223,8 @@ class ScriptedSession : public PlaybackSession, public MediaScript::Listener {
   double m_rate = 1.0;
   bool m_completed = false;
   std::vector<MediaFilter*> m_filters;  // held by the graph
+  int m_pushInputs = 0;                  // inputs fed by base-class pins
+  std::atomic<int> m_pushEnds{0};        // of those, the ones whose stream ended in this run
   std::vector<std::thread> m_deliveries;
   std::atomic<bool> m_ending{false};
 };

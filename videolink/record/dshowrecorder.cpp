@@ -485,7 +485,9 @@ HRESULT CDShowRecorder::RunGraph(HWND owner) {
       SysFreeString(caption);
     }
   }
-  m_pMediaControl->Run();
+  // A graph that does not run records nothing: its failure is the answer.
+  const HRESULT hr = m_pMediaControl->Run();
+  if (FAILED(hr)) return hr;
   OAFilterState state = State_Stopped;
   while (m_pMediaControl->GetState(500, &state) == VFW_S_STATE_INTERMEDIATE) {
   }

@@ -52,12 +52,17 @@ HRESULT MediaSampleCopy(IMediaSample* source, IMediaSample* destination) {
 // ---- the pin ----
 
 CDSMediaSourcePin::CDSMediaSourcePin(HRESULT* result, CSource* filter, LPCWSTR name)
-    : CSourceStream("DSMediaSourcePin", result, filter, name) {
+    : CSourceStream("DSMediaSourcePin", result, filter, name),
+      m_idle(CreateEvent(nullptr, TRUE, TRUE, nullptr)),
+      m_stopping(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {
   m_streamType.InitMediaType();
-  if (result) *result = S_OK;
+  if (result) *result = m_idle && m_stopping ? S_OK : E_OUTOFMEMORY;
 }
 
-CDSMediaSourcePin::~CDSMediaSourcePin() = default;
+CDSMediaSourcePin::~CDSMediaSourcePin() {
+  for (HANDLE event : {m_idle, m_stopping})
+    if (event) CloseHandle(event);
+}
 
 HRESULT CDSMediaSourcePin::NonDelegatingQueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -122,7 +127,27 @@ HRESULT CDSMediaSourcePin::Active() {
       DebugPrintf("DSMediaSource: the delivery buffers could not be raised to %d bytes (0x%08x)\n",
                   static_cast<int>(largest), static_cast<unsigned>(hr));
   }
-  return CSourceStream::Active();
+  // Taking from the link from now on: the thread's loop starts after the call returns.
+  if (!ThreadExists()) {
+    ResetEvent(m_stopping);
+    ResetEvent(m_idle);
+  }
+  HRESULT hr = CSourceStream::Active();
+  if (FAILED(hr)) SetEvent(m_idle);
+  return hr;
+}
+
+HRESULT CDSMediaSourcePin::Inactive() {
+  SetEvent(m_stopping);
+  HRESULT hr = CSourceStream::Inactive();
+  SetEvent(m_idle);
+  return hr;
+}
+
+HRESULT CDSMediaSourcePin::DoBufferProcessingLoop() {
+  HRESULT hr = CSourceStream::DoBufferProcessingLoop();
+  SetEvent(m_idle);
+  return hr;
 }
 
 HRESULT CDSMediaSourcePin::FillBuffer(IMediaSample* sample) {
@@ -130,8 +155,8 @@ HRESULT CDSMediaSourcePin::FillBuffer(IMediaSample* sample) {
   CAutoLock lock(&m_pinLock);
   if (!m_pLink) return S_OK;
   for (;;) {
-    LinkBuffer* buffer = m_pLink->GetUsedBuffer(INFINITE);
-    if (!buffer) return S_FALSE;
+    LinkBuffer* buffer = m_pLink->GetUsedBufferUnless(m_stopping, INFINITE);
+    if (!buffer) return S_FALSE;  // stopped
     bool copied = false;
     if (buffer->code == 0 && buffer->length > 0) {
       IMediaSample* held = nullptr;

@@ -8,7 +8,10 @@
 //
 // Threading: the pin's streaming thread (started when the file graph pauses) is the only reader of the link;
 // it waits for the link without limit, so the producer puts the end-of-stream buffer before it stops the
-// file graph.
+// file graph. The pin's idle event is set whenever that thread takes nothing from the link: before the
+// graph pauses, once the stream ended or the multiplexer refused a sample, and after the stop; a producer
+// waiting for room in the link waits for it too. The stop ends the thread's wait for the link (the stream
+// then ends), so the file graph can be stopped whatever the link holds.
 #pragma once
 
 #include "platform/media/baseclasses.h"
@@ -42,6 +45,9 @@ class CDSMediaSourcePin : public CSourceStream, public IQualityControl {
   // Before the allocator is committed, its buffers are raised to the largest sample when that has grown
   // since the connection.
   HRESULT Active() override;
+  HRESULT Inactive() override;
+  // Set while the pin's thread takes nothing from the link (manual reset).
+  HANDLE IdleEvent() const { return m_idle; }
 
   // Every quality message is refused: the samples are recorded, none may be left out.
   STDMETHOD(Notify)(IBaseFilter*, Quality) override { return E_FAIL; }
@@ -53,8 +59,13 @@ class CDSMediaSourcePin : public CSourceStream, public IQualityControl {
   // a compressed picture larger than the declared image size still reaches the file.
   LONG m_largestSample = 0;
 
+ protected:
+  HRESULT DoBufferProcessingLoop() override;
+
  private:
   CCritSec m_pinLock;  // held while a sample is taken from the link
+  HANDLE m_idle;
+  HANDLE m_stopping;  // set from the stop until the next pause (manual reset)
 };
 
 class CDSMediaSource : public CSource {

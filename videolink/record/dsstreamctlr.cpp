@@ -285,16 +285,8 @@ CDSStreamCtlr::~CDSStreamCtlr() {
   }
   RemoveGraphFromRot(m_rotRegistration);
   ReleaseFileGraph();
-  for (CKvIOLink* link : {m_audioLink.get(), m_videoLink.get()}) {
-    while (LinkBuffer* buffer = link->GetUsedBuffer(1)) {
-      IMediaSample* held = nullptr;
-      if (buffer->code == 0 && buffer->length >= static_cast<int>(sizeof held)) {
-        std::memcpy(&held, buffer->read, sizeof held);
-        if (held) held->Release();
-      }
-      link->ReleaseBuffer(buffer);
-    }
-  }
+  DropWhatIsLeft(m_audioLink.get());
+  DropWhatIsLeft(m_videoLink.get());
   for (auto& entry : m_queue) entry.second.sample->Release();
   m_queue.clear();
   delete m_pVideoPin;
@@ -330,7 +322,13 @@ STDMETHODIMP CDSStreamCtlr::GetClassID(CLSID* clsid) {
 STDMETHODIMP CDSStreamCtlr::Pause() {
   CAutoLock lock(&m_filterLock);
   HRESULT hr = CBaseFilter::Pause();
-  if (m_pControl) m_pControl->Pause();
+  if (SUCCEEDED(hr) && m_pControl) {
+    const HRESULT paused = m_pControl->Pause();
+    if (FAILED(paused)) {
+      DebugPrintf("DSStreamCtlr: the file graph could not be paused (0x%08x)\n", static_cast<unsigned>(paused));
+      hr = paused;
+    }
+  }
   return hr;
 }
 
@@ -341,7 +339,11 @@ STDMETHODIMP CDSStreamCtlr::Run(REFERENCE_TIME start) {
     LONG code = 0;
     LONG_PTR p1 = 0, p2 = 0;
     while (m_pEvent->GetEvent(&code, &p1, &p2, 0) == S_OK) m_pEvent->FreeEventParams(code, p1, p2);
-    m_pControl->Run();
+    const HRESULT hr = m_pControl->Run();
+    if (FAILED(hr)) {
+      DebugPrintf("DSStreamCtlr: the file graph could not be run (0x%08x)\n", static_cast<unsigned>(hr));
+      return hr;
+    }
   }
   SendFormatHeader();
   return CBaseFilter::Run(start);
@@ -469,16 +471,47 @@ void CDSStreamCtlr::SendFormatHeader() {
   SendMessage(0, length);
 }
 
+CKvIOLink* CDSStreamCtlr::LinkOf(int kind) const { return kind == 1 ? m_videoLink.get() : m_audioLink.get(); }
+
+CDSMediaSourcePin* CDSStreamCtlr::SourcePinOf(int kind) const {
+  CDSMediaSource* source = kind == 1 ? m_pVideoSource : m_pAudioSource;
+  return source ? source->Pin() : nullptr;
+}
+
+LinkBuffer* CDSStreamCtlr::FreeBufferFor(int kind) {
+  CDSMediaSourcePin* pin = SourcePinOf(kind);
+  return pin ? LinkOf(kind)->GetFreeBufferUnless(pin->IdleEvent(), INFINITE) : LinkOf(kind)->GetFreeBuffer(0);
+}
+
+CDSMediaSourcePin* CDSStreamCtlr::ConnectedSource(int kind) const {
+  CDSMediaSourcePin* pin = SourcePinOf(kind);
+  return pin && pin->IsConnected() ? pin : nullptr;
+}
+
+int CDSStreamCtlr::DropWhatIsLeft(CKvIOLink* link) {
+  int dropped = 0;
+  while (LinkBuffer* buffer = link->GetUsedBuffer(0)) {
+    IMediaSample* held = nullptr;
+    if (buffer->code == 0 && buffer->length >= static_cast<int>(sizeof held)) {
+      std::memcpy(&held, buffer->read, sizeof held);
+      if (held) held->Release();
+    }
+    link->ReleaseBuffer(buffer);
+    ++dropped;
+  }
+  return dropped;
+}
+
 void CDSStreamCtlr::Deliver(SampleRecord* record) {
-  CKvIOLink* link = record->kind == 1 ? m_videoLink.get() : m_audioLink.get();
-  LinkBuffer* buffer = link->GetFreeBuffer(INFINITE);
+  LinkBuffer* buffer = FreeBufferFor(record->kind);
   if (!buffer) {
+    ++m_leftOut;  // the file graph takes nothing: the sample is not written
     record->sample->Release();
     return;
   }
   std::memcpy(buffer->data(), &record->sample, sizeof record->sample);
   buffer->length = static_cast<int>(sizeof record->sample);
-  link->PutUsedBuffer(buffer);  // the sample's reference now travels with the buffer
+  LinkOf(record->kind)->PutUsedBuffer(buffer);  // the sample's reference now travels with the buffer
 }
 
 void CDSStreamCtlr::ChangeFile(const SampleRecord* record, bool finish) {
@@ -486,14 +519,31 @@ void CDSStreamCtlr::ChangeFile(const SampleRecord* record, bool finish) {
   m_pControl->GetState(0, &state);
   const bool writing = state != State_Stopped;
   if (writing) {
-    // End of stream on both sources; the multiplexer then finishes the file.
-    for (CKvIOLink* link : {m_videoLink.get(), m_audioLink.get()}) {
-      LinkBuffer* buffer = link->GetFreeBuffer(INFINITE);
-      if (!buffer) continue;
+    // End of stream on both sources; the multiplexer then finishes the file. Each source's thread leaves
+    // its loop once it took its end, or as soon as the multiplexer refuses a sample; what it left in its
+    // link was not taken, and a graph that did not take both ends will not complete the file.
+    // A source not connected to the multiplexer takes nothing and has no end to take.
+    bool ended = true;
+    for (int kind : {1, 0}) {
+      CDSMediaSourcePin* source = ConnectedSource(kind);
+      if (!source) continue;
+      LinkBuffer* buffer = FreeBufferFor(kind);
+      if (!buffer) {
+        ended = false;
+        continue;
+      }
       buffer->length = 0;
-      link->PutUsedBuffer(buffer);
+      LinkOf(kind)->PutUsedBuffer(buffer);
     }
-    for (;;) {
+    for (int kind : {1, 0})
+      if (CDSMediaSourcePin* source = ConnectedSource(kind)) WaitForSingleObject(source->IdleEvent(), INFINITE);
+    for (int kind : {1, 0})
+      if (DropWhatIsLeft(LinkOf(kind)) > 0 && ConnectedSource(kind)) ended = false;
+    if (m_leftOut > 0)
+      DebugPrintf("DSStreamCtlr: %d samples of file %d were left out: the file graph took none\n", m_leftOut,
+                  m_fileIndex);
+    m_leftOut = 0;
+    while (ended) {
       LONG code = 0;
       LONG_PTR p1 = 0, p2 = 0;
       if (m_pEvent->GetEvent(&code, &p1, &p2, INFINITE) != S_OK) continue;
@@ -501,6 +551,9 @@ void CDSStreamCtlr::ChangeFile(const SampleRecord* record, bool finish) {
       // A graph that aborted has stopped itself: no completion will come.
       if (code == EC_COMPLETE || code == EC_PAUSED || code == EC_ERRORABORT) break;
     }
+    if (!ended)
+      DebugPrintf("DSStreamCtlr: the file graph stopped taking samples; file %d is closed with what it took\n",
+                  m_fileIndex);
     m_pControl->Stop();
     for (;;) {
       OAFilterState now = State_Running;
@@ -533,7 +586,11 @@ void CDSStreamCtlr::ChangeFile(const SampleRecord* record, bool finish) {
     LONG code = 0;
     LONG_PTR p1 = 0, p2 = 0;
     while (m_pEvent->GetEvent(&code, &p1, &p2, 0) == S_OK) m_pEvent->FreeEventParams(code, p1, p2);
-    m_pControl->Run();
+    // A graph that does not run takes nothing: the samples until the next change are left out.
+    const HRESULT hr = m_pControl->Run();
+    if (FAILED(hr))
+      DebugPrintf("DSStreamCtlr: the file graph could not be run for file %d (0x%08x)\n", m_fileIndex,
+                  static_cast<unsigned>(hr));
   }
 }
 

@@ -17,6 +17,11 @@
 // construction until the finish request that Stop (or the destructor) sends, the file graph's sources read
 // the links on their own threads. The filter lock guards the queue and the pins; the callback mutex
 // serialises the two callbacks. A controller records once: its worker is never started again.
+//
+// The worker waits for room in a link only while that link's source takes from it: a file graph that does
+// not run, or whose multiplexer refused a sample, takes nothing, and the worker then leaves out what it
+// cannot put (traced), closes the file with what the graph took and stops that graph, so a stop always
+// ends the worker. A file graph that does not run is traced, and Run and Pause report its failure.
 #pragma once
 
 #include <map>
@@ -152,6 +157,17 @@ class CDSStreamCtlr : public CAMThread, public CBaseFilter {
   // The file graph's change to the next file (or the last one's close, with `finish`).
   void ChangeFile(const SampleRecord* record, bool finish);
   void Deliver(SampleRecord* record);
+  // The link of the kind (1 video, 0 audio) and the file graph's source pin it feeds (null before the graph).
+  CKvIOLink* LinkOf(int kind) const;
+  CDSMediaSourcePin* SourcePinOf(int kind) const;
+  // A free buffer of the link of the kind, or null when none is free while the link's source takes nothing.
+  LinkBuffer* FreeBufferFor(int kind);
+  // The source pin of the kind, when it is connected to the multiplexer.
+  CDSMediaSourcePin* ConnectedSource(int kind) const;
+  // Releases what is left in the link (with the samples it holds); the number of buffers it took.
+  static int DropWhatIsLeft(CKvIOLink* link);
+  // Samples left out since the last file change because the file graph took nothing.
+  int m_leftOut = 0;
   // Calls the sample callback under the callback mutex with `length` bytes of the scratch buffer.
   void SendMessage(BYTE type, size_t length);
   // The dropped count last seen on the capture pin, per controller.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "auxio/acqdev.h"
 #include "bedrock/assertion.h"
@@ -73,6 +75,14 @@ struct ControllerState {
   // know (read after the timer was set or its tick taken, so never before the period's true start).
   std::atomic<ULONGLONG> periodStart{0};
   std::atomic<bool> timing{false};  // the timer was set
+  // Orders the capture's start and end against the drain's reads: the capture ends (Stop, from any thread)
+  // only between two reads, never while the controller holds one of the driver's buffers, and no read follows
+  // it. Held only for the driver's calls and the copies, never while the pipe is waited for.
+  std::mutex captureLock;
+  std::vector<BYTE> chunk;  // the controller's thread only: the chunk taken from the driver
+  // Under the capture lock: what the driver still held when Stop came, taken by Stop before it ended the
+  // capture; the controller's thread passes it on after the chunks it took before.
+  std::vector<BYTE> heldAtStop;
 };
 
 ControllerState g_state;
@@ -97,6 +107,8 @@ void ResetState() {
   g_state.stopped = false;
   g_state.periodStart = 0;
   g_state.timing = false;
+  g_state.chunk.clear();
+  g_state.heldAtStop.clear();
 }
 
 void Notify(int code) {
@@ -161,20 +173,40 @@ void CollectIntoPackets(const BYTE* data, int length) {
   }
 }
 
-void OnDriverData() {
-  g_state.lastDataTick = GetTickCount();
+// Under the capture lock: appends the driver's next chunk to `into` and hands the driver's buffer back;
+// FALSE when the driver has none.
+bool ReadDriverChunk(std::vector<BYTE>& into) {
   const BYTE* data = nullptr;
   int length = 0;
-  while (g_state.device->GetReadBuffer(&data, length)) {
+  if (!g_state.device->GetReadBuffer(&data, length)) return false;
+  KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kUnit);
+  if (length > 0 && data) into.insert(into.end(), data, data + length);
+  g_state.device->ReleaseReadBuffer();
+  return true;
+}
+
+// Takes the next chunk into the controller's own buffer: the driver's while the capture runs, then once what
+// Stop took from the driver. FALSE when there is none.
+bool TakeChunk() {
+  std::lock_guard<std::mutex> hold(g_state.captureLock);
+  g_state.chunk.clear();
+  if (g_state.stopped) {
+    g_state.chunk.swap(g_state.heldAtStop);
+    return !g_state.chunk.empty();
+  }
+  return ReadDriverChunk(g_state.chunk);
+}
+
+void OnDriverData() {
+  g_state.lastDataTick = GetTickCount();
+  while (TakeChunk()) {
     // The watchdog counts from the newest chunk taken: a drain that runs on while the device keeps
     // delivering is data arriving, not a silent board.
     g_state.lastDataTick = GetTickCount();
-    KVT_ASSERT(length < CDvControler::kMaxDriverChunk, kUnit);
-    if (length > 0 && data) {
-      if (!g_state.writingSuspended) WriteToPipe(data, length);
-      CollectIntoPackets(data, length);
-    }
-    g_state.device->ReleaseReadBuffer();
+    if (g_state.chunk.empty()) continue;
+    const int length = static_cast<int>(g_state.chunk.size());
+    if (!g_state.writingSuspended) WriteToPipe(g_state.chunk.data(), length);
+    CollectIntoPackets(g_state.chunk.data(), length);
   }
 }
 
@@ -243,14 +275,16 @@ BOOL CDvControler::InitInstance() {
   if (!window) return FALSE;
   g_state.receiverWindow = window;
   g_state.lastDataTick = GetTickCount();
-  // A Stop that came before the thread got here ends it without a capture; one that comes while the capture
-  // starts ends that capture again.
-  if (m_stopped || !g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
-  m_started = TRUE;
-  if (m_stopped) {
-    g_state.device->StopCapture();
-    return FALSE;
+  {
+    // A Stop that came before the thread got here ends it without a capture; one that comes later waits for
+    // the start and ends that capture.
+    std::lock_guard<std::mutex> hold(g_state.captureLock);
+    if (m_stopped || !g_state.device || !g_state.device->StartCapture(window, WM_DV_DRIVER_DATA)) return FALSE;
+    m_started = TRUE;
   }
+  // That Stop takes what the driver holds, ends the capture and then posts the WM_QUIT that ends the thread,
+  // whose exit passes on what it took.
+  if (m_stopped) return TRUE;
   // The timer runs before the start is reported: whoever sees code 10 can count the ticks from then.
   ::SetTimer(window, kTimerId, kTimerPeriod, nullptr);
   g_state.periodStart = GetTickCount64();
@@ -260,6 +294,8 @@ BOOL CDvControler::InitInstance() {
 }
 
 int CDvControler::ExitInstance() {
+  // What Stop took from the driver goes out here when no driver message came after the stop.
+  if (g_state.stopped) OnDriverData();
   if (g_state.pipe) g_state.pipe->StopWriting();
   // A packet still being filled when the capture stops is never handed over.
   delete g_state.packet;
@@ -271,9 +307,17 @@ int CDvControler::ExitInstance() {
 
 void CDvControler::Stop() {
   if (m_stopped.exchange(TRUE)) return;
-  g_state.stopped = true;
   if (HWND window = g_state.receiverWindow.load()) ::KillTimer(window, kTimerId);
-  if (g_state.device) g_state.device->StopCapture();
+  {
+    // What the driver holds is taken before the end (after it the driver is not read); the controller's
+    // thread passes it on.
+    std::lock_guard<std::mutex> hold(g_state.captureLock);
+    g_state.stopped = true;
+    if (m_started)
+      while (ReadDriverChunk(g_state.heldAtStop)) {
+      }
+    if (g_state.device) g_state.device->StopCapture();
+  }
   ::PostThreadMessage(m_nThreadID, WM_QUIT, 0, 0);
   Notify(kCaptureStopped);
 }

@@ -82,13 +82,17 @@ class CDvControler : public CDvThread {
              HWND packetWindow, CDvEvent* event);
 
   // On the controller's thread: the receiver window, the device's capture and the timer; FALSE (the thread
-  // ends) when any of them cannot be had, or when Stop came first (then no capture is left running).
+  // ends) when any of them cannot be had, or when Stop came first (then no capture is left running). A Stop
+  // that comes while the capture starts ends that capture; the thread then waits for its WM_QUIT.
   BOOL InitInstance() override;
-  // Stops the pipe's writing side, so that its reader sees the end of the stream.
+  // Passes on what Stop took from the driver (when no driver message did), then stops the pipe's writing
+  // side, so that its reader sees the end of the stream.
   int ExitInstance() override;
 
-  // Once: kills the timer (on the controller's own thread; ticks after Stop do nothing elsewhere), ends the
-  // capture, posts WM_QUIT to the thread and raises code 11.
+  // Once: kills the timer (on the controller's own thread; ticks after Stop do nothing elsewhere), takes what
+  // the driver still holds and ends the capture (between two of the drain's reads, after which the driver is
+  // not read again; the controller's thread passes what was taken on to the pipe and the packets), posts
+  // WM_QUIT to the thread and raises code 11.
   void Stop();
   BOOL StartSync();
   void StopSync();

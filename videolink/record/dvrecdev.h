@@ -9,8 +9,9 @@
 //
 // Threads. The object is not locked: the device controller's thread sends 22, 24, 25 and 26, the recorder
 // program's thread 20, 21, 23, 26 and 27, a worker of the recording chain may send 23, and 10, 12, 13 and
-// 11 come from the threads that create and destroy the recorder. A driver must take its messages from any
-// thread.
+// 11 come from the threads that create and destroy the recorder. Whoever ends the capture with 23 first
+// reads what the driver holds (24 and 25) while the controller's reads wait. A driver must take its
+// messages from any thread.
 //
 // Copies share the loaded library with their source; exactly one of them is closed.
 #pragma once

@@ -73,16 +73,35 @@ int CKvIOLink::IndexOf(const LinkBuffer* buffer) const {
   return it != m_all.end() && *it == buffer ? static_cast<int>(it - m_all.begin()) : -1;
 }
 
+LinkBuffer* CKvIOLink::TakeFirstFree() {
+  if (m_freeQueue.IsEmpty()) return nullptr;
+  LinkBuffer* buffer = m_freeQueue.RemoveHead();
+  m_state[IndexOf(buffer)] = State::held;
+  return buffer;
+}
+
 LinkBuffer* CKvIOLink::GetFreeBuffer(DWORD timeout) {
   const HANDLE both[2] = {m_freeMutex, m_freeSemaphore};
   const DWORD result = WaitForMultipleObjects(2, both, TRUE, timeout);
   if (!Obtained(result, 2)) return nullptr;
-  LinkBuffer* buffer = nullptr;
-  if (!m_freeQueue.IsEmpty()) {
-    buffer = m_freeQueue.RemoveHead();
-    m_state[IndexOf(buffer)] = State::held;
-  }
+  LinkBuffer* buffer = TakeFirstFree();
   ReleaseMutex(m_freeMutex);
+  return buffer;
+}
+
+LinkBuffer* CKvIOLink::GetFreeBufferUnless(HANDLE event, DWORD timeout) {
+  return TakeCountedUnless(m_freeSemaphore, m_freeMutex, &CKvIOLink::TakeFirstFree, event, timeout);
+}
+
+LinkBuffer* CKvIOLink::TakeCountedUnless(HANDLE semaphore, HANDLE mutex, LinkBuffer* (CKvIOLink::*take)(),
+                                         HANDLE event, DWORD timeout) {
+  // A count of the side's semaphore stands for one buffer in its queue (both change under the side's mutex),
+  // so the buffer is there once the count is taken; a queued buffer goes before the event.
+  const HANDLE either[2] = {semaphore, event};
+  if (WaitForMultipleObjects(2, either, FALSE, timeout) != WAIT_OBJECT_0) return nullptr;
+  WaitForSingleObject(mutex, INFINITE);
+  LinkBuffer* buffer = (this->*take)();
+  ReleaseMutex(mutex);
   return buffer;
 }
 
@@ -114,6 +133,10 @@ LinkBuffer* CKvIOLink::GetUsedBuffer(DWORD timeout) {
   LinkBuffer* buffer = TakeFirstUsed();
   ReleaseMutex(m_usedMutex);
   return buffer;
+}
+
+LinkBuffer* CKvIOLink::GetUsedBufferUnless(HANDLE event, DWORD timeout) {
+  return TakeCountedUnless(m_usedSemaphore, m_usedMutex, &CKvIOLink::TakeFirstUsed, event, timeout);
 }
 
 BOOL CKvIOLink::PutUsedBuffer(LinkBuffer* buffer) {

@@ -39,11 +39,16 @@ class CKvIOLink {
 
   // An empty buffer, or null when none came within the time-out.
   virtual LinkBuffer* GetFreeBuffer(DWORD timeout);
+  // An empty buffer, or null when none is free while the event is set (the consumer will free none), or
+  // when none came within the time-out.
+  LinkBuffer* GetFreeBufferUnless(HANDLE event, DWORD timeout);
   // Gives a held buffer back to the free queue (reset). FALSE for a buffer the caller does not hold.
   virtual BOOL ReleaseBuffer(LinkBuffer* buffer);
   // The first used buffer (messages first, then the oldest), or null after the time-out. The caller holds
   // it and gives it back with ReleaseBuffer.
   virtual LinkBuffer* GetUsedBuffer(DWORD timeout);
+  // The first used buffer, or null when none is queued while the event is set, or after the time-out.
+  LinkBuffer* GetUsedBufferUnless(HANDLE event, DWORD timeout);
   // Queues a held buffer for the consumers by its key (after those of the same key).
   virtual BOOL PutUsedBuffer(LinkBuffer* buffer);
   // Gives every used buffer back to the free queue.
@@ -68,8 +73,13 @@ class CKvIOLink {
   // The index of a buffer of this link in m_all, or -1.
   int IndexOf(const LinkBuffer* buffer) const;
   static void ResetBuffer(LinkBuffer* buffer);
-  // Under the used-side mutex; the caller holds the buffer afterwards.
+  // Under the mutex of their side (free, used); the caller holds the buffer afterwards.
+  LinkBuffer* TakeFirstFree();
   LinkBuffer* TakeFirstUsed();
+  // A buffer of one side (its semaphore, mutex and take), or null when none is queued while the event is set
+  // or after the time-out.
+  LinkBuffer* TakeCountedUnless(HANDLE semaphore, HANDLE mutex, LinkBuffer* (CKvIOLink::*take)(), HANDLE event,
+                                DWORD timeout);
 
   int m_bufferCount = 0;
   HANDLE m_freeSemaphore = nullptr;

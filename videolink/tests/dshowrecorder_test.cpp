@@ -408,6 +408,16 @@ TEST_F(DShowRecorderTest, FrameCountsAreTheCapturePinsCounters) {
   EXPECT_EQ(nullptr, FindWindow(nullptr, "Korvanta Video Monitor"));
 }
 
+// A graph that does not run (here the scripted one, so the stream controller's file graph as well) is
+// reported, not taken as running.
+TEST_F(DShowRecorderTest, AGraphThatDoesNotRunIsReported) {
+  CDShowRecorder& r = Build("[Configuration]\nVideo Device=Osprey\n");
+  script.refuseRun = true;
+  EXPECT_EQ(E_FAIL, r.RunGraph(nullptr));
+  EXPECT_EQ(S_OK, r.StopGraph());
+  recorder.reset();
+}
+
 // ---- a recording of the test sources ----
 
 class DShowRecorderRun : public testing::Test {

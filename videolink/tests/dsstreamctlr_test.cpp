@@ -227,6 +227,48 @@ TEST_F(StreamCtlr, AStopWithOnlyAudioQueuedClosesTheFileWithoutAFurtherRecord) {
   EXPECT_EQ(0u, ctlr->QueueLength());
 }
 
+// The file graph's multiplexer refuses the first sample and completes nothing: its sources stop taking,
+// and the stop still closes the file with what the graph took and ends the worker, instead of waiting for
+// room in a link or for a completion that never comes.
+TEST_F(StreamCtlr, AStopEndsTheWorkerWhenTheFileGraphTakesNoMore) {
+  CDSStreamCtlr* ctlr = nullptr;
+  CComPtr<IBaseFilter> held = Scripted(120, 2, &ctlr);
+  script.receiveResult = E_FAIL;
+  script.completeAtStop = false;
+  auto* upstream = new dstest::Upstream(dstest::Mpeg4Type(), dstest::MpegAudioType());
+  CComPtr<IBaseFilter> upstreamHeld;
+  upstreamHeld.Attach(upstream);
+  Feed(ctlr, upstream);
+  for (BYTE i = 0; i < 4; ++i)
+    ASSERT_EQ(S_OK, upstream->m_video.Send(100, i, 1'000'000 + i * 1'000'000, i == 0));
+  ASSERT_EQ(S_OK, upstream->m_audio.Send(40, 10, 9'000'000, true));
+  // Three pictures leave the queue (with the format header, four messages).
+  ASSERT_TRUE(TheReports().WaitFor([] { return TheReports().messages.size() >= 4; }));
+  ASSERT_EQ(S_OK, ctlr->Stop());
+  ASSERT_TRUE(TheReports().WaitFor([] { return !TheReports().files.empty(); }));
+  Unplug(ctlr, upstream);
+  std::lock_guard<std::mutex> lock(TheReports().mutex);
+  ASSERT_EQ(1u, TheReports().files.size());
+  EXPECT_EQ(u"DV0.avi", TheReports().files[0].name);
+  EXPECT_EQ(4, TheReports().files[0].total);
+}
+
+// A file graph that does not run makes the controller's run fail; the stop ends the worker all the same.
+TEST_F(StreamCtlr, AFileGraphThatDoesNotRunFailsTheRun) {
+  CDSStreamCtlr* ctlr = nullptr;
+  CComPtr<IBaseFilter> held = Scripted(120, 2, &ctlr);
+  script.refuseRun = true;
+  auto* upstream = new dstest::Upstream(dstest::Mpeg4Type(), dstest::MpegAudioType());
+  CComPtr<IBaseFilter> upstreamHeld;
+  upstreamHeld.Attach(upstream);
+  ASSERT_EQ(S_OK, upstream->m_video.Connect(ctlr->GetPin(0), &upstream->m_video.m_type));
+  ASSERT_EQ(S_OK, upstream->m_audio.Connect(ctlr->GetPin(1), &upstream->m_audio.m_type));
+  ASSERT_EQ(S_OK, ctlr->Pause());
+  EXPECT_EQ(E_FAIL, ctlr->Run(0));
+  EXPECT_EQ(S_OK, ctlr->Stop());
+  Unplug(ctlr, upstream);
+}
+
 TEST_F(StreamCtlr, MessagesCarryTheTypesAndSamplesInTheir32BitLayouts) {
   CDSStreamCtlr* ctlr = nullptr;
   CComPtr<IBaseFilter> held = Scripted(120, 1, &ctlr);

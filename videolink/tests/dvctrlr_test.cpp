@@ -4,7 +4,9 @@
 // capture start; and the packets' archive form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -98,6 +100,36 @@ class SimulatedAcquisition : public QuietAcquisition {
 
 using simdv::Stream;
 
+// The controller's codes; once told to, it holds the controller's thread in the report of the capture's start
+// until the test lets it go.
+class ControllerEvents : public vltest::RecordingEvent {
+ public:
+  int Notify(int code) override {
+    if (code == CDvControler::kCaptureStarted && m_holdStart) {
+      m_started.set_value();
+      m_letGo.wait();
+    }
+    return RecordingEvent::Notify(code);
+  }
+  void HoldTheStart() { m_holdStart = true; }
+  void AwaitTheStart() { m_startedReported.wait(); }
+  void LetGo() {
+    if (m_holdStart && !m_letGoDone.exchange(true)) m_letGoPromise.set_value();
+  }
+
+ private:
+  bool m_holdStart = false;
+  std::promise<void> m_started, m_letGoPromise;
+  std::future<void> m_startedReported = m_started.get_future(), m_letGo = m_letGoPromise.get_future();
+  std::atomic<bool> m_letGoDone{false};
+};
+
+// The driver's messages after the capture's start (22), the last one included.
+std::vector<int> SinceTheStart(const std::vector<int>& log) {
+  const auto start = std::find(log.rbegin(), log.rend(), 22);
+  return start == log.rend() ? std::vector<int>{} : std::vector<int>(start.base() - 1, log.end());
+}
+
 class DeviceController : public ::testing::Test {
  protected:
   // The pipe's reader takes 500 bytes at a time: every stream of the tests is a multiple of it.
@@ -112,6 +144,7 @@ class DeviceController : public ::testing::Test {
     ASSERT_TRUE(m_program.Start());
   }
   void TearDown() override {
+    m_event.LetGo();
     if (m_controller) {
       m_controller->Stop();
       m_controller->WaitForThreadEnd();
@@ -137,7 +170,7 @@ class DeviceController : public ::testing::Test {
     m_driver = simdv::Install(m_folder.path(), settings);
     ASSERT_TRUE(m_device.Open(m_driver.c_str()));
     ASSERT_TRUE(m_device.Initialize());
-    ASSERT_TRUE(m_pipe.Create(0, 1 << 20));
+    ASSERT_TRUE(m_pipe.Create(0, m_pipeCapacity));
     ASSERT_TRUE(m_pipe.StartReading(kReadChunk));
     m_controller = std::make_unique<CDvControler>();
     ASSERT_TRUE(m_controller->Setup(&m_pipe, &m_device, acquisition, &m_index, m_program.Window(), &m_event));
@@ -155,7 +188,9 @@ class DeviceController : public ::testing::Test {
       m_pipe.StopReading();
       m_pipeEnded = true;
     });
-    ASSERT_TRUE(m_reader->Start());
+    if (!m_holdReader) {
+      ASSERT_TRUE(m_reader->Start());
+    }
   }
   void Run() { ASSERT_TRUE(m_controller->CreateThread()); }
   size_t Piped() {
@@ -180,9 +215,11 @@ class DeviceController : public ::testing::Test {
   CDvRecordingDevice m_device;
   CBridgePipe m_pipe;
   RecordingIndex m_index;
-  vltest::RecordingEvent m_event;
+  ControllerEvents m_event;
   std::unique_ptr<CDvControler> m_controller;
   std::unique_ptr<vltest::Worker> m_reader;
+  __int64 m_pipeCapacity = 1 << 20;
+  bool m_holdReader = false;  // Prepare leaves the reader's thread to the test
   std::mutex m_pipeLock;
   std::string m_piped;
   std::atomic<bool> m_pipeEnded{false};
@@ -272,6 +309,54 @@ TEST_F(DeviceController, StopEndsTheCaptureTheThreadAndThePipe) {
   EXPECT_EQ(log.back(), 23);
   // 10,000 bytes, no packet: an unfinished packet never reaches the program.
   EXPECT_EQ(m_program.PacketCount(), 0u);
+}
+
+// The capture ends between two of the drain's reads and the driver is not read after it: a Stop that comes
+// while the drain waits for room in the pipe takes what the driver still holds, then ends the capture; the
+// chunk the drain had taken and those Stop took reach the pipe in their order.
+TEST_F(DeviceController, StopEndsTheCaptureBetweenTwoReadsAndNoReadFollows) {
+  simdv::Settings settings;
+  settings.chunkSize = 1000;
+  m_pipeCapacity = 2000;
+  m_holdReader = true;
+  Prepare(Stream(5000, 500), settings);
+  Run();
+  // Two chunks fill the pipe; the drain waits for room for the third.
+  vltest::AwaitCondition([&] { return m_pipe.IsWriterWaiting(); });
+  m_controller->Stop();
+  const std::vector<int> atStop = simdv::LoggedMessages(m_driver);
+  // Three chunks read and released by the drain, two by Stop, which finds no more and ends the capture.
+  EXPECT_EQ(SinceTheStart(atStop), (std::vector<int>{22, 24, 25, 24, 25, 24, 25, 24, 25, 24, 25, 24, 23}));
+  ASSERT_TRUE(m_reader->Start());
+  m_controller->WaitForThreadEnd();
+  m_reader->Join();
+  EXPECT_EQ(simdv::LoggedMessages(m_driver), atStop);
+  EXPECT_TRUE(m_piped == m_stream) << m_piped.size() << " bytes piped";
+  EXPECT_TRUE(m_pipeEnded);
+}
+
+// A capture stopped right after it starts, before the controller read anything, still records what the
+// driver held at the stop: the pipe gets it and the packets are made of it.
+TEST_F(DeviceController, AStopRightAfterTheStartKeepsWhatTheDriverHeld) {
+  simdv::Settings settings;
+  settings.chunkSize = 10000;
+  Prepare(Stream(40000), settings);
+  m_event.HoldTheStart();
+  Run();
+  m_event.AwaitTheStart();  // the capture runs; the controller's thread waits in its report of it
+  m_controller->Stop();
+  const std::vector<int> atStop = simdv::LoggedMessages(m_driver);
+  EXPECT_EQ(SinceTheStart(atStop), (std::vector<int>{22, 24, 25, 24, 25, 24, 25, 24, 25, 24, 23}));
+  m_event.LetGo();
+  m_controller->WaitForThreadEnd();
+  m_reader->Join();
+  EXPECT_EQ(simdv::LoggedMessages(m_driver), atStop);
+  EXPECT_TRUE(m_piped == m_stream) << m_piped.size() << " bytes piped";
+  EXPECT_TRUE(m_pipeEnded);
+  const std::vector<Packet> packets = TakenPackets(m_program);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].position, 0u);
+  EXPECT_TRUE(packets[0].bytes == m_stream);
 }
 
 TEST_F(DeviceController, ARefusedCaptureStartEndsTheThreadWithThePipeStopped) {

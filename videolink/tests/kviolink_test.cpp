@@ -37,6 +37,25 @@ TEST(KvIOLink, ALinkWithoutBuffersGivesNullAfterItsTimeOut) {
   EXPECT_EQ(link.PeekUsedBuffer(0), nullptr);
 }
 
+// A free buffer goes before the event; with none free, the event set ends the wait at once.
+TEST(KvIOLink, AWaitForAFreeBufferEndsWhenTheEventIsSetAndNoneIsFree) {
+  CKvIOLink link(1, 16);
+  HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+  LinkBuffer* buffer = link.GetFreeBufferUnless(event, INFINITE);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(link.GetFreeBufferUnless(event, INFINITE), nullptr);
+  EXPECT_TRUE(link.ReleaseBuffer(buffer));
+  ResetEvent(event);
+  buffer = link.GetFreeBufferUnless(event, 0);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(link.GetFreeBufferUnless(event, 0), nullptr) << "none free and the event not set: the time-out";
+  EXPECT_TRUE(link.PutUsedBuffer(buffer));
+  EXPECT_EQ(FreeBuffers(link), 0);
+  EXPECT_TRUE(link.ReleaseBuffer(link.GetUsedBuffer(0)));
+  EXPECT_EQ(FreeBuffers(link), 1);
+  CloseHandle(event);
+}
+
 TEST(KvIOLink, APriorityMessageOvertakesQueuedData) {
   CKvIOLink link(5, 16);
   PutData(link, "one");

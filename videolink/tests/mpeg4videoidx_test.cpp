@@ -179,8 +179,15 @@ TEST_F(Mpeg4Index, StuckAndZeroFrameCountsAreReportedAndLogged) {
 }
 
 TEST_F(Mpeg4Index, TheMaximumOfRepeatsComesFromTheRecorderSettings) {
-  WritePrivateProfileString("Previous Settings", "DV MAX ERRORS", "2", (m_settings + "CAPTURON.INI").c_str());
+  // The index reads the setting when it is made. The settings file is the process's: the value is put back
+  // (or taken out) right after.
+  const std::string file = m_settings + "CAPTURON.INI";
+  char before[32] = {};
+  const bool had = GetPrivateProfileString("Previous Settings", "DV MAX ERRORS", "\x01", before, sizeof before,
+                                           file.c_str()) > 0 && before[0] != '\x01';
+  WritePrivateProfileString("Previous Settings", "DV MAX ERRORS", "2", file.c_str());
   Mpeg4Ptr index(CMpeg4VideoIdx::Create(Mpx().c_str()));
+  WritePrivateProfileString("Previous Settings", "DV MAX ERRORS", had ? before : nullptr, file.c_str());
   ASSERT_NE(index, nullptr);
   EXPECT_TRUE(index->AddFrameSample(100, At(0.0), 25.0, FALSE));
   EXPECT_TRUE(index->AddFrameSample(100, At(1.0), 25.0, FALSE));

@@ -402,6 +402,48 @@ TEST_F(ScriptedGraphTest, VideoWindowIsAChildOfTheOwnerAndPassesInputToTheDrain)
   EXPECT_FALSE(window.GetWindow(GW_CHILD));
 }
 
+// A base-class filter that notes the state calls it gets.
+class StateNotingFilter : public CBaseFilter {
+ public:
+  StateNotingFilter()
+      : CBaseFilter("state noting", nullptr, &m_lock, platform::GuidFromText("{3C8E1D52-7B46-4A0F-9E21-5D6A0B7C4F19}")) {}
+  int GetPinCount() override { return 0; }
+  CBasePin* GetPin(int) override { return nullptr; }
+  STDMETHOD(Pause)() override {
+    calls += "pause ";
+    return CBaseFilter::Pause();
+  }
+  STDMETHOD(Run)(REFERENCE_TIME start) override {
+    calls += "run ";
+    return CBaseFilter::Run(start);
+  }
+  STDMETHOD(Stop)() override {
+    calls += "stop ";
+    return CBaseFilter::Stop();
+  }
+  std::string calls;
+
+ private:
+  CCritSec m_lock;
+};
+
+// As every graph does, a run from the stopped state pauses each filter before it runs it, whatever the
+// filter's own Run does; a run from the paused state only runs it.
+TEST_F(ScriptedGraphTest, ARunFromTheStoppedStatePausesEachFilterFirst) {
+  auto* filter = new StateNotingFilter;
+  CComPtr<IBaseFilter> held;
+  held.Attach(filter);
+  ASSERT_EQ(S_OK, graph->AddFilter(filter, u"Noting"));
+  ASSERT_EQ(S_OK, control->Run());
+  EXPECT_EQ("pause run ", filter->calls);
+  filter->calls.clear();
+  ASSERT_EQ(S_OK, control->Pause());
+  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_EQ(S_OK, control->Stop());
+  EXPECT_EQ("pause run stop ", filter->calls);
+  ASSERT_EQ(S_OK, graph->RemoveFilter(filter));
+}
+
 TEST_F(ScriptedGraphTest, NoRunningObjectTable) {
   IRunningObjectTable* table = reinterpret_cast<IRunningObjectTable*>(1);
   EXPECT_TRUE(FAILED(GetRunningObjectTable(0, &table)));
