@@ -14,7 +14,9 @@
 // (from the page's first on); a run from record r asks for no more than the records from r to the end of
 // the view's page, which is no more than the entries the drawing does not hold, and the cache takes them
 // from the least recently used on: it never reuses an entry the drawing holds. That needs the drawn range to
-// start at or after the view's first record and to hold no more records than the cache has entries.
+// start at or after the view's first record and to hold no more records than the cache has entries
+// (CDspFile::KeepsDisplayRecords); a range that does not, as a printed piece longer than the screen's page,
+// is drawn with each record's points computed right after its look-up.
 //
 // CStatusItemItr hands the page drawing the status items to be drawn over a range of data records: those
 // visible with their group and shown by the display file in the range. It lives on the stack of one pass.

@@ -388,6 +388,11 @@ UINT CDspFile::GetRunLength(int record) const {
   return end - record > 1 ? static_cast<UINT>(end - record) : 1;
 }
 
+bool CDspFile::KeepsDisplayRecords(int first, int last) const {
+  if (m_pPageCache == nullptr || last - first + 1 > static_cast<int>(m_pPageCache->GetSize())) return false;
+  return m_pView == nullptr || first >= m_pView->GetFirstRecord();
+}
+
 UINT CDspFile::LoadDisplayRecords(int record, CDspRec* const* displays, UINT count) {
   const int records = NumRecords();
   if (m_parts.empty() || count < 2 || record < 0 || record >= records || m_ppInputRecs == nullptr ||

@@ -106,6 +106,9 @@ class CDspFile : public CObject {
   // How many records from record on a miss of the page cache formats at once: up to the end of the view's
   // page and the record after it while the montage is evaluated in parts, else 1.
   UINT GetRunLength(int record) const;
+  // Whether the display records of first..last, looked up one after the other, all stay valid until the last
+  // is looked up: the range starts at or after the view's first record and fits the page cache.
+  bool KeepsDisplayRecords(int first, int last) const;
   // The cached display record; null for record -1, a record at or beyond the last, or a failed load.
   CDspRec* LookUpDisplayRecord(int record);
   float GetDisplayValue(int point, int row, int* found);

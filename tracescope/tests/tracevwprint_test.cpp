@@ -573,3 +573,59 @@ TEST_F(TraceViewPrint, APreviewThatCannotStartLeavesTheMainFrameAsItWas) {
 }
 
 }  // namespace
+
+// A level of its own for every record of 64 samples, rising through the recording.
+float RecordLevel(UINT, LONG sample) { return -0.45f + 0.9f * static_cast<float>(sample / 64) / 300.0f; }
+
+// The printed traces show each record's own values, also where a printed piece holds far more records than
+// the screen's page (Show All Data on paper) and where a selection starts before the screen's page: every
+// record's points lie on one level, and the levels rise with the records as the signal does.
+TEST_F(TraceViewPrint, EveryPrintedRecordShowsItsOwnValues) {
+  SignalSpec signal = Signal(256, 64);
+  signal.value = RecordLevel;
+  ProbeView* view = Open(300, {}, {}, signal);
+  ASSERT_NE(view, nullptr);
+  view->GetDspFile()->SetSensitivity(0, 0.02f);  // about four pixels between the levels of two records
+  struct Case {
+    BOOL selection;
+    int first;  // the screen's first record
+  } cases[] = {{FALSE, 100}, {TRUE, 150}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    SecondsPerPage(view, 10, 600);  // 40 records on the screen's page
+    view->SetFirstRecord(c.first, 0.0f);
+    view->SetShowAllData(TRUE);
+    CVSigFile* fileSet = view->GetDspFile()->GetVSigFile();
+    fileSet->RemoveSelectionRange(0, 300 * 64 - 1);
+    if (c.selection) fileSet->AddSelection(20 * 64, 200 * 64 - 1, 0);
+    RecordedPrinter printer;
+    CPrintInfo info;
+    if (c.selection) {
+      info.m_pPD->m_pd.Flags = PD_SELECTION | PD_NOPAGENUMS;
+      view->OnBeginPrinting(&printer.dc, &info);
+    } else {
+      printer.Begin(view, info, 1);
+    }
+    ASSERT_NE(view->PrintSet(), nullptr);
+    info.m_nCurPage = 1;
+    view->OnPrint(&printer.dc, &info);
+    const int piece = view->GetPrintRecordsPerPage(view->PrintSet()->m_rcPage.Width(), 297.0);
+    view->OnEndPrinting(&printer.dc, &info);
+    ASSERT_GT(piece, 41);
+    const platform::ui::DrawRecord* trace = nullptr;
+    for (const platform::ui::DrawRecord& r : printer.recorder->Records())
+      if (r.kind == platform::ui::DrawRecord::Kind::Polyline && r.points.size() >= 64u * piece) trace = &r;
+    ASSERT_NE(trace, nullptr);
+    std::vector<LONG> levels;
+    for (size_t k = 0; k < trace->points.size() / 64; ++k) {
+      const LONG y = trace->points[64 * k].y;
+      for (size_t p = 64 * k; p < 64 * k + 64; ++p) ASSERT_EQ(trace->points[p].y, y) << "record " << k;
+      levels.push_back(y);
+    }
+    // A larger value lies lower on paper (higher y) or higher (lower y); either way one direction throughout.
+    ASSERT_NE(levels.front(), levels.back());
+    const bool down = levels.back() > levels.front();
+    for (size_t k = 1; k < levels.size(); ++k)
+      EXPECT_TRUE(down ? levels[k] > levels[k - 1] : levels[k] < levels[k - 1]) << "record " << k << ": " << levels[k - 1] << ", " << levels[k];
+  }
+}

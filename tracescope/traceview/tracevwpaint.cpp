@@ -390,14 +390,34 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
     std::memcpy(&m_pRowBuf[r][4], &s.baseline, sizeof(float));
   }
   // 5. The points, record by record; a record or row missing from the page cache ends the drawing. The
-  // records are looked up (and loaded) here, their points then computed row by row on the work pool.
+  // records are looked up (and loaded) here, their points then computed row by row on the work pool: all
+  // records at once when the page cache keeps every looked-up record until the last (the screen's page),
+  // else each record's right after its look-up, before the next can reuse its entry (a printed piece or
+  // selection longer than the screen's page).
   if (m_nPointOffset >= u.ppr) m_nPointOffset = 0;
   struct Span {
     const CDspRec* display;
     int from, points, at;  // the record's points [from, points) go to the row's points from `at` on
   };
+  const bool keep = file->KeepsDisplayRecords(nFirst, nLast);
   std::vector<Span> spans;
-  spans.reserve(static_cast<size_t>(nLast - nFirst + 1));
+  spans.reserve(keep ? static_cast<size_t>(nLast - nFirst + 1) : 1);
+  const auto computePoints = [&] {
+    platform::WorkPool::Shared().For(static_cast<size_t>(lastRow - firstRow + 1), [&](size_t index) {
+      const int r = firstRow + static_cast<int>(index);
+      const RowScale& s = rs[r];
+      if (s.skip) return;
+      for (const Span& span : spans) {
+        const float* values = span.display->GetAt(static_cast<UINT>(r));
+        CPoint* out = m_pPointBuf + s.offset + span.at;
+        for (int p = span.from; p < span.points; ++p, ++out) {
+          out->x = span.at + (p - span.from);
+          out->y = ValueToY(values[p], s.baseline, s.scale, s.centre, s.top, s.bottom);
+        }
+      }
+    });
+    spans.clear();
+  };
   int count = 0;
   for (int j = nFirst; j <= nLast; ++j) {
     const CDspRec* display = file->LookUpDisplayRecord(j);
@@ -409,20 +429,9 @@ void CTraceView::DrawTraces(CDC* pDC, int nFirst, int nLast, const int* rowY, CP
     if (!display->GetAt(static_cast<UINT>(firstRow))) return;
     spans.push_back({display, from, points, count});
     count += points - from;
+    if (!keep) computePoints();
   }
-  platform::WorkPool::Shared().For(static_cast<size_t>(lastRow - firstRow + 1), [&](size_t index) {
-    const int r = firstRow + static_cast<int>(index);
-    const RowScale& s = rs[r];
-    if (s.skip) return;
-    for (const Span& span : spans) {
-      const float* values = span.display->GetAt(static_cast<UINT>(r));
-      CPoint* out = m_pPointBuf + s.offset + span.at;
-      for (int p = span.from; p < span.points; ++p, ++out) {
-        out->x = span.at + (p - span.from);
-        out->y = ValueToY(values[p], s.baseline, s.scale, s.centre, s.top, s.bottom);
-      }
-    }
-  });
+  if (keep) computePoints();
   // 6. One connected line a row, all rows in one batch.
   const POINT* lines[CDspFile::kMaxChannels];
   int counts[CDspFile::kMaxChannels];
