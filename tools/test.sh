@@ -192,8 +192,9 @@ fi
 
 # The tests that compare the work pool's many threads with one and the vector kernels with the scalar code
 # run once more under ThreadSanitizer (clang, build-tsan/), which finds the races the checks above cannot.
-# Only their programs are built there, with Videolink's for its threaded tests and TraceScope's for the file-open
-# dialog's folder scan, which a change of medium stops; each group below must name at least one test.
+# Only their programs are built there, with Videolink's for its threaded tests and TraceScope's for the display
+# file's runs (the reader and the montage's parts on the pool) and the file-open dialog's folder scan, which a
+# change of medium stops; each group below must name at least one test.
 if [ "$sanitize" != 0 ]; then
   begin_phase ThreadSanitizer
   tsan_build=$root/build-tsan
@@ -210,6 +211,7 @@ if [ "$sanitize" != 0 ]; then
                '^wavestore\.Formula\.(ThreadsGiveTheSameOutputBitForBit|FilterOperatorsEqualTheScalarFilters)$' \
                '^videolink\.FrameIndexQueueThreads\.' \
                '^videolink\.(BridgePipeThreads|KvIOLinkThreads|RealtimeStreamThreads)\.' \
+               '^tracescope\.DspFileTest\.ARunFormattedInPartsEqualsTheWholeMontageRecordByRecord$' \
                '^tracescope\.FileOpenTest\.(ChoosingAnotherMediumStopsTheRunningScan|AStopLeavesTimers)'; do
     ctest --test-dir "$tsan_build" -j "$jobs" --output-on-failure --timeout 900 --no-tests=error -R "$group"
   done
