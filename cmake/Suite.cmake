@@ -79,10 +79,11 @@ endfunction()
 # The sources of a library or a test program are compiled SUITE_BATCH at a time, as one unit that includes them
 # in turn (1 compiles each alone). Most of a source's compile time is the headers it parses (the standard
 # library's, the platform's, GoogleTest's) and the inline code of theirs it instantiates, much the same for
-# every source of a target: a batch of eight compiles in a third to a quarter of the time of its sources one
-# by one. The unit includes each source through a link to its top folder inside the build tree, by a path the
-# same in every clone (so the compiler cache serves them all alike), and __FILE__ names the source from the top
-# of the tree as before (suite_batch_options). Sources named in ALONE (by name or by path from the calling
+# every source of a target: a batch of eight compiles in a half (library sources) to a quarter (test sources)
+# of the time of its sources one by one. The unit includes each source through a link to its top folder inside
+# the build tree, by a path the same in every clone (so the compiler cache serves them all alike), and
+# __FILE__ names the source from the top of the tree (suite_batch_options; with the compiler cache's base
+# folder set, the cache makes the paths relative and __FILE__ names it from the build folder). Sources named in ALONE (by name or by path from the calling
 # folder) are compiled by themselves: their file-local names are those of another source of the target,
 # which a shared unit would join, or they carry options of their own (set_source_files_properties). Sources
 # the build generates are compiled by themselves too.
