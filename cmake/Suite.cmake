@@ -64,15 +64,15 @@ endfunction()
 
 # A test program's own sources are compiled for a short build rather than a fast program. They are most of
 # the build's compile time (every GoogleTest check expands into code the optimiser then works over), while the
-# code they test lies in the libraries, which keep their options. The plain build gives them -O1 with line
-# tables (two fifths less time than -O2 -g); the sanitizer builds no optimisation (the instrumented -O1 takes
-# twice as long), under which the sanitizers check every access the source makes. Every check runs as
-# before, and failures and reports still name file and line.
+# code they test lies in the libraries, which keep their options. Every build gives them no optimisation
+# (-O1 takes a third longer in the plain build, the instrumented -O1 twice as long in the sanitizer builds,
+# where the sanitizers then check every access the source makes), and the plain build line tables only. Every
+# check runs as before, and failures and reports still name file and line.
 function(suite_test_code_options target)
   if(SUITE_FUZZ OR SUITE_TSAN)
     target_compile_options(${target} PRIVATE -O0)
   else()
-    target_compile_options(${target} PRIVATE -O1 -g1)
+    target_compile_options(${target} PRIVATE -O0 -g1)
   endif()
 endfunction()
 
